@@ -1,0 +1,22 @@
+# Flags shared by all native code.
+#
+# Guest code depends on exact IEEE results: single-precision multiply-add is fma in double rounded
+# once more to single, so the compiler must never fuse or reorder on its own (-ffp-contract=off,
+# never -ffast-math), while -mfma lets the explicit fma calls compile to one instruction.
+# -fnon-call-exceptions lets a fault inside guest memory leave the faulting frame as a guest
+# exception (see docs/exceptions-and-jumps.md).
+add_compile_options(-ffp-contract=off -mfma -fno-fast-math -fnon-call-exceptions)
+
+# Warnings are on everywhere and kept clean.
+set(TAVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+    -Wnull-dereference -Wimplicit-fallthrough -Werror=return-type)
+
+function(tavo_target_warnings target)
+  target_compile_options(${target} PRIVATE ${TAVO_WARNINGS})
+endfunction()
+
+if(TAVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,10 @@
+# Debian packages the build links against (installed by scripts/install-deps.sh).
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+if(TAVO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TAVO_BUILD_BENCH AND NOT TAVO_SANITIZE)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test: the normal build, the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and one short benchmark pass that
+# checks the benchmarks still run. Exits non-zero when anything fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh"
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+echo "== build (RelWithDebInfo)"
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
+
+echo "== build (sanitizers)"
+"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON \
+  -DTAVO_BUILD_BENCH=OFF
+echo "== tests (sanitizers)"
+ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
+
+echo "== benchmarks (smoke run)"
+"$root/build/bench/tavo_bench" --benchmark_min_time=0.01 >/dev/null
+echo "all tests passed"
