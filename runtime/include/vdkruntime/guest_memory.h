@@ -1,0 +1,60 @@
+// The guest address space: one host reservation of 4 GB + 4 KB in which only committed regions are
+// accessible; every other access faults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <vdk/ppc/memory.h>
+
+namespace vdk::memory {
+
+class GuestMemory {
+ public:
+  // Reserves the whole space without committing any of it. Returns null when the host refuses the
+  // reservation. At most one guest memory exists at a time; it becomes the active one.
+  static std::unique_ptr<GuestMemory> Create();
+  ~GuestMemory();
+  GuestMemory(const GuestMemory&) = delete;
+  GuestMemory& operator=(const GuestMemory&) = delete;
+
+  // The memory of the running process, or null before one is created.
+  static GuestMemory* Active() { return active_; }
+
+  uint8_t* base() const { return base_; }
+
+  // Makes the guest range [address, address + size) readable and writable (zero-filled when first
+  // committed). Each guest address maps by the physical-view rule, so a range that crosses
+  // 0xE0000000 commits two host pieces and never the unaddressable page between them. Whole host
+  // pages are committed. Fails on an empty range or one that leaves the 32-bit space.
+  bool Commit(uint32_t address, uint32_t size);
+  // Returns the range to the faulting state and drops its contents.
+  bool Decommit(uint32_t address, uint32_t size);
+
+  // True when the host pointer lies inside the reservation.
+  bool ContainsHost(const void* host) const {
+    auto p = static_cast<const uint8_t*>(host);
+    return p >= base_ && p < base_ + mem::kGuestSpaceBytes;
+  }
+  // Guest address of a host pointer inside the reservation (the physical view folds back).
+  uint32_t GuestAddressOf(const void* host) const;
+
+ private:
+  explicit GuestMemory(uint8_t* base) : base_(base) {}
+  bool Protect(uint32_t address, uint32_t size, bool accessible);
+  bool ProtectHost(uint64_t start, uint64_t end, bool accessible);
+
+  uint8_t* base_;
+  static inline GuestMemory* active_ = nullptr;
+};
+
+// Copies size bytes from host memory without faulting; false (dst partly written) when any of them
+// is not readable. For diagnostics that read memory they cannot trust; slower than memcpy.
+bool TryReadHost(const void* src, void* dst, size_t size);
+
+// The same for a guest range of the memory at base: the physical-view rule applies to each byte
+// and the address wraps at 32 bits.
+bool TryReadGuest(const uint8_t* base, uint32_t address, void* dst, size_t size);
+
+}  // namespace vdk::memory

@@ -1,0 +1,65 @@
+// Log categories: one spdlog logger per named category, all writing to one shared set of sinks.
+// Every line carries its source file, line and function.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/sink.h>
+
+namespace vdk {
+
+// Handle of a registered category. Only values returned by RegisterLogCategory name a category.
+enum class LogCategoryId : uint16_t {};
+
+// Returns the category's id, creating its logger on the first call for the name. Thread-safe;
+// the same name always gives the same id.
+LogCategoryId RegisterLogCategory(std::string_view name);
+
+// The category's logger, valid for the rest of the process; null for an id never handed out.
+spdlog::logger* GetLoggerRaw(LogCategoryId id);
+
+namespace logging {
+
+// Most categories a process can register; further names share the first category's logger and
+// the overflow is reported as an error.
+inline constexpr size_t kMaxCategories = 256;
+
+// Line layout of every sink: time, category, level, source file:line function, message.
+inline constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [%n] [%^%l%$] [%s:%# %!] %v";
+
+// Adds a sink to every category, present and future, and gives it kPattern (set another pattern
+// on the sink afterwards to override it). Removing a sink never added does nothing.
+void AddSink(spdlog::sink_ptr sink);
+void RemoveSink(const spdlog::sink_ptr& sink);
+
+// Writes out whatever the sinks buffer.
+void Flush();
+
+// Level of one category, and the level of every category registered now or later.
+void SetCategoryLevel(LogCategoryId id, spdlog::level::level_enum level);
+spdlog::level::level_enum CategoryLevel(LogCategoryId id);
+void SetDefaultLevel(spdlog::level::level_enum level);
+
+}  // namespace logging
+}  // namespace vdk
+
+// Logs on a category with the caller's source location; the arguments are formatted only when the
+// category's level lets the line through. Example: VDK_LOG_WARN(cpu, "Unknown trap type {}", t).
+#define VDK_LOG(category_id, level, ...)                                                     \
+  do {                                                                                       \
+    if (::spdlog::logger* vdk_log_logger_ = ::vdk::GetLoggerRaw(category_id);                \
+        vdk_log_logger_ != nullptr && vdk_log_logger_->should_log(level)) {                  \
+      vdk_log_logger_->log(::spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, level, \
+                           __VA_ARGS__);                                                     \
+    }                                                                                        \
+  } while (false)
+
+#define VDK_LOG_TRACE(category_id, ...) VDK_LOG(category_id, ::spdlog::level::trace, __VA_ARGS__)
+#define VDK_LOG_DEBUG(category_id, ...) VDK_LOG(category_id, ::spdlog::level::debug, __VA_ARGS__)
+#define VDK_LOG_INFO(category_id, ...) VDK_LOG(category_id, ::spdlog::level::info, __VA_ARGS__)
+#define VDK_LOG_WARN(category_id, ...) VDK_LOG(category_id, ::spdlog::level::warn, __VA_ARGS__)
+#define VDK_LOG_ERROR(category_id, ...) VDK_LOG(category_id, ::spdlog::level::err, __VA_ARGS__)
+#define VDK_LOG_CRITICAL(category_id, ...) \
+  VDK_LOG(category_id, ::spdlog::level::critical, __VA_ARGS__)

@@ -1,0 +1,69 @@
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/logging.h>
+
+#include "cpu_log.h"
+
+namespace vdk::runtime {
+
+namespace {
+
+// A broken mapping table could refuse every entry; past this many lines only the count is logged.
+constexpr int kMaxRefusalLines = 16;
+
+const char* RefusalReason(const PPCFuncMapping& entry) {
+  if (entry.guest > UINT32_MAX || !FunctionTableServes(static_cast<uint32_t>(entry.guest))) {
+    return "outside the range the function table serves";
+  }
+  if ((entry.guest & 3) != 0) return "not on a 4-byte boundary";
+  if (entry.host == nullptr) return "without a host function";
+  return nullptr;
+}
+
+}  // namespace
+
+bool FillFunctionTable(uint8_t* base, const PPCImageInfo& info) {
+  const LogCategoryId log = CpuLog();
+  memory::GuestMemory* memory = memory::GuestMemory::Active();
+  if (memory == nullptr || memory->base() != base) {
+    VDK_LOG_ERROR(log, "Function table: no guest memory at the given base");
+    return false;
+  }
+  if (info.code_base != image::kCodeBase ||
+      info.image_base + info.image_size != image::kFunctionTableBase) {
+    VDK_LOG_ERROR(log,
+                  "Function table: image description (code base {:08X}, image {:08X} + {:08X}) "
+                  "does not match the table's layout",
+                  info.code_base, info.image_base, info.image_size);
+    return false;
+  }
+  if (info.func_mappings == nullptr) {
+    VDK_LOG_ERROR(log, "Function table: image description has no mapping table");
+    return false;
+  }
+  if (!memory->Commit(image::kFunctionTableBase, image::kFunctionTableSize)) {
+    VDK_LOG_ERROR(log, "Function table: cannot commit {:08X} bytes at {:08X}",
+                  image::kFunctionTableSize, image::kFunctionTableBase);
+    return false;
+  }
+
+  int refused = 0;
+  for (const PPCFuncMapping* entry = info.func_mappings;
+       entry->guest != 0 || entry->host != nullptr; ++entry) {
+    if (const char* reason = RefusalReason(*entry)) {
+      if (refused++ < kMaxRefusalLines) {
+        VDK_LOG_ERROR(log, "Function table: refused mapping entry for {:08X}: {}", entry->guest,
+                      reason);
+      }
+      continue;
+    }
+    WriteFunctionTable(base, static_cast<uint32_t>(entry->guest), entry->host);
+  }
+  if (refused > 0) {
+    VDK_LOG_ERROR(log, "Function table: {} mapping entries refused", refused);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vdk::runtime

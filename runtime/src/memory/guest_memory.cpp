@@ -1,0 +1,114 @@
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <vdkruntime/guest_memory.h>
+
+namespace vdk::memory {
+
+namespace {
+
+constexpr uint64_t kSpaceEnd = 0x1'0000'0000ull;
+
+uint64_t PageSize() {
+  static const uint64_t size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// Host offset of a guest address (the physical-view rule as an offset from base).
+uint64_t HostOffset(uint64_t address) {
+  return address + (address >= mem::kPhysicalViewStart ? mem::kPhysicalViewShift : 0u);
+}
+
+}  // namespace
+
+std::unique_ptr<GuestMemory> GuestMemory::Create() {
+  if (active_ != nullptr) return nullptr;
+  void* p = mmap(nullptr, mem::kGuestSpaceBytes, PROT_NONE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  std::unique_ptr<GuestMemory> memory(new GuestMemory(static_cast<uint8_t*>(p)));
+  active_ = memory.get();
+  return memory;
+}
+
+GuestMemory::~GuestMemory() {
+  munmap(base_, mem::kGuestSpaceBytes);
+  if (active_ == this) active_ = nullptr;
+}
+
+bool GuestMemory::Protect(uint32_t address, uint32_t size, bool accessible) {
+  const uint64_t begin = address;
+  const uint64_t end = begin + size;
+  if (size == 0 || end > kSpaceEnd) return false;
+  // The part below the physical view and the part inside it lie at different host offsets.
+  const uint64_t split = std::clamp<uint64_t>(mem::kPhysicalViewStart, begin, end);
+  bool ok = true;
+  if (begin < split) ok = ProtectHost(HostOffset(begin), HostOffset(split - 1) + 1, accessible);
+  if (split < end) {
+    ok = ProtectHost(HostOffset(split), HostOffset(end - 1) + 1, accessible) && ok;
+  }
+  return ok;
+}
+
+bool GuestMemory::ProtectHost(uint64_t start, uint64_t end, bool accessible) {
+  const uint64_t page = PageSize();
+  start &= ~(page - 1);
+  end = (end + page - 1) & ~(page - 1);
+  if (end > mem::kGuestSpaceBytes) return false;
+  uint8_t* host = base_ + start;
+  if (accessible) return mprotect(host, end - start, PROT_READ | PROT_WRITE) == 0;
+  // Dropping the pages frees them and makes a later commit see zeroes again.
+  return mmap(host, end - start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
+              -1, 0) != MAP_FAILED;
+}
+
+bool GuestMemory::Commit(uint32_t address, uint32_t size) {
+  return Protect(address, size, true);
+}
+
+bool GuestMemory::Decommit(uint32_t address, uint32_t size) {
+  return Protect(address, size, false);
+}
+
+uint32_t GuestMemory::GuestAddressOf(const void* host) const {
+  uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(host) - base_);
+  uint64_t physical_host_start = uint64_t{mem::kPhysicalViewStart} + mem::kPhysicalViewShift;
+  if (offset >= physical_host_start) offset -= mem::kPhysicalViewShift;
+  return static_cast<uint32_t>(offset);
+}
+
+bool TryReadHost(const void* src, void* dst, size_t size) {
+  // The kernel copies on our behalf and reports an unreadable page as an error instead of a fault.
+  auto* out = static_cast<uint8_t*>(dst);
+  auto* in = static_cast<const uint8_t*>(src);
+  while (size > 0) {
+    iovec local{out, size};
+    iovec remote{const_cast<uint8_t*>(in), size};
+    const ssize_t copied = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (copied <= 0) return false;
+    out += copied;
+    in += copied;
+    size -= static_cast<size_t>(copied);
+  }
+  return true;
+}
+
+bool TryReadGuest(const uint8_t* base, uint32_t address, void* dst, size_t size) {
+  auto* out = static_cast<uint8_t*>(dst);
+  uint64_t at = address;
+  while (size > 0) {
+    // Each piece stays on one side of the physical view's start and of the 32-bit wrap.
+    const uint64_t limit = at < mem::kPhysicalViewStart ? mem::kPhysicalViewStart : kSpaceEnd;
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(size, limit - at));
+    if (!TryReadHost(base + HostOffset(at), out, piece)) return false;
+    out += piece;
+    size -= piece;
+    at = (at + piece) % kSpaceEnd;
+  }
+  return true;
+}
+
+}  // namespace vdk::memory
