@@ -1,0 +1,16 @@
+// The guest-code model in one include: records of big-endian fields, guest pointers, strings,
+// the calling convention, stack frames, calls by address, entries and the registry.
+// See docs/guest-code-model.md.
+#pragma once
+
+#include <vdk/guest/adapter.h>
+#include <vdk/guest/be.h>
+#include <vdk/guest/call.h>
+#include <vdk/guest/convention.h>
+#include <vdk/guest/entry.h>
+#include <vdk/guest/frame.h>
+#include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
+#include <vdk/guest/strings.h>
+#include <vdk/guest/thread.h>
+#include <vdk/trace.h>

@@ -1,0 +1,110 @@
+// The per-function trace hook. Every guest function calls M2Enter first, with its trace name and
+// the context it runs on. The hook records both per thread (for the fault log and the crash
+// report) and, only while probes are installed, hands them to the probe routine.
+//
+// Trace names: "__imp__sub_" and the entry address as eight upper-case hexadecimal digits for a
+// function with a known guest entry (SubTraceName builds it at compile time); a function without
+// one uses its own name, which must not end in eight hexadecimal digits (OwnTraceName checks it at
+// compile time), so that the probes never mistake it for a guest address.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include <vdk/ppc/context.h>
+
+namespace vdk::trace {
+
+// The probe routine the host shell installs while probes are on.
+using ProbeHook = void (*)(const char* name, PPCContext* ctx);
+
+namespace detail {
+struct ThreadTrace {
+  const char* last_function;
+  PPCContext* last_context;
+};
+inline thread_local constinit ThreadTrace tls_trace{nullptr, nullptr};
+inline constinit std::atomic<ProbeHook> g_probe_hook{nullptr};
+// Out of line and cold, so that the entry itself saves no registers for the probe call.
+[[gnu::cold, gnu::noinline]] inline void RunProbe(ProbeHook hook, const char* name,
+                                                  PPCContext* ctx) {
+  hook(name, ctx);
+}
+}  // namespace detail
+
+// Function entry: two thread-local stores, then one well-predicted test while probes are off.
+inline void M2Enter(const char* name, PPCContext* ctx) {
+  detail::tls_trace = detail::ThreadTrace{name, ctx};
+  if (ProbeHook hook = detail::g_probe_hook.load(std::memory_order_relaxed)) [[unlikely]] {
+    detail::RunProbe(hook, name, ctx);
+  }
+}
+
+// The last guest function the calling thread entered and its context; null before the first.
+// Kept after the guest code returns to the host.
+inline const char* LastFunction() {
+  return detail::tls_trace.last_function;
+}
+inline PPCContext* LastContext() {
+  return detail::tls_trace.last_context;
+}
+
+// Installs the probe routine for every thread (null turns probes off again).
+inline void SetProbeHook(ProbeHook hook) {
+  detail::g_probe_hook.store(hook, std::memory_order_relaxed);
+}
+
+// A zero-terminated trace name held in a constant.
+template <size_t N>
+struct TraceName {
+  std::array<char, N> chars;
+  constexpr const char* c_str() const { return chars.data(); }
+};
+
+inline constexpr char kSubPrefix[] = "__imp__sub_";
+
+constexpr TraceName<sizeof(kSubPrefix) + 8> SubTraceName(uint32_t address) {
+  TraceName<sizeof(kSubPrefix) + 8> name{};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  size_t i = 0;
+  for (; kSubPrefix[i] != '\0'; ++i)
+    name.chars[i] = kSubPrefix[i];
+  for (int shift = 28; shift >= 0; shift -= 4)
+    name.chars[i++] = kDigits[(address >> shift) & 0xF];
+  name.chars[i] = '\0';
+  return name;
+}
+
+namespace detail {
+constexpr bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+}  // namespace detail
+
+// True when the probes would read the name's tail as a guest address.
+template <size_t N>
+constexpr bool EndsInGuestAddress(const char (&name)[N]) {
+  constexpr size_t kLength = N - 1;
+  if (kLength < 8) return false;
+  for (size_t i = kLength - 8; i < kLength; ++i) {
+    if (!detail::IsHexDigit(name[i])) return false;
+  }
+  return true;
+}
+
+// The trace name of a function without a known guest entry: its own name, usable as a template
+// argument (OwnTraceName<"Name">), rejected at compile time when it ends in eight hex digits.
+template <size_t N>
+struct OwnTraceName {
+  char chars[N];
+  consteval OwnTraceName(const char (&name)[N]) : chars{} {  // NOLINT: implicit by design
+    if (EndsInGuestAddress(name)) throw "a function's own trace name must not end in 8 hex digits";
+    for (size_t i = 0; i < N; ++i)
+      chars[i] = name[i];
+  }
+  constexpr const char* c_str() const { return chars; }
+};
+
+}  // namespace vdk::trace
