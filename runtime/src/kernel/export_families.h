@@ -1,0 +1,16 @@
+// The families of exports the export table is built from; each lives with its subsystem.
+#pragma once
+
+#include <vector>
+
+#include <vdkruntime/kernel/exports.h>
+
+namespace vdk::kernel {
+
+std::vector<Export> ObjectExports();  // critical sections, events, waits, handles
+std::vector<Export> ThreadExports();  // threads, suspension, sleeps
+std::vector<Export> TimeExports();    // system time, tick counts, performance counter
+std::vector<Export> MemoryExports();  // the guest heap's allocation services
+std::vector<Export> FileExports();    // files, directories, volumes
+
+}  // namespace vdk::kernel
