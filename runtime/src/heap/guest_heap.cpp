@@ -1,0 +1,524 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <vdk/ppc/image.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/guest_thread.h>
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/mmio.h>
+
+#include "free_ranges.h"
+#include "heap_log.h"
+
+namespace vdk::heap {
+
+namespace {
+
+using detail::FreeRanges;
+using detail::HeapLog;
+using detail::Range;
+
+// Freed blocks with footprints up to this size wait in exact-size bins for reuse (LIFO), which
+// serves the common small allocations without touching the range maps.
+constexpr uint64_t kBinLimit = 1024;
+constexpr size_t kBinCount = kBinLimit / kMinAlignment + 1;
+// A shrinking block gives back its tail when the tail is at least this large.
+constexpr uint64_t kMinTailRelease = 64;
+
+// Address ranges no heap arena may touch.
+constexpr std::array<Range, 4> kReservedRanges{{
+    {0, kArenaGranularity},  // address 0 and its neighbourhood: a block is never 0
+    {image::kImageBase, uint64_t{image::kFunctionTableBase} + image::kFunctionTableSize},
+    // Guest stacks, then the GPU register block and page up to 0x80000000.
+    {runtime::kStackAreaBase, 0x80000000},
+    {mem::kPhysicalViewStart, 0x1'0000'0000ull},
+}};
+static_assert(runtime::kGpuRegisterBlockBase >= runtime::kStackAreaEnd &&
+              runtime::kGpuRegisterPageBase < 0x80000000);
+
+uint64_t AlignUp(uint64_t value, uint64_t alignment) {
+  return (value + alignment - 1) & ~(alignment - 1);
+}
+
+bool IsPowerOfTwo(uint32_t value) {
+  return value != 0 && (value & (value - 1)) == 0;
+}
+
+thread_local int tls_heap_lock_depth = 0;
+
+}  // namespace
+
+std::string_view HeapFaultName(HeapFault fault) {
+  switch (fault) {
+    case HeapFault::kOverrun:
+      return "overrun";
+    case HeapFault::kUnderrun:
+      return "underrun";
+    case HeapFault::kUseAfterFree:
+      return "use after free";
+    case HeapFault::kInvalidFree:
+      return "invalid free";
+    case HeapFault::kDoubleFree:
+      return "double free";
+  }
+  return "fault";
+}
+
+bool HeapLockHeldByThisThread() {
+  return tls_heap_lock_depth > 0;
+}
+
+class GuestHeap::Impl {
+ public:
+  Impl(memory::GuestMemory& memory, const HeapOptions& options)
+      : memory_(memory),
+        base_(memory.base()),
+        arena_{options.base, uint64_t{options.base} + options.size},
+        committed_end_(options.base),
+        checking_(options.checking),
+        quarantine_limit_(options.quarantine_bytes),
+        name_(options.name) {
+    ranges_.Insert(arena_);
+  }
+
+  ~Impl() {
+    if (committed_end_ > arena_.begin) {
+      memory_.Decommit(static_cast<uint32_t>(arena_.begin),
+                       static_cast<uint32_t>(committed_end_ - arena_.begin));
+    }
+  }
+
+  // Holds the heap's lock and marks the thread as inside the heap.
+  class Locked {
+   public:
+    explicit Locked(const Impl& impl) : lock_(impl.mutex_) { ++tls_heap_lock_depth; }
+    ~Locked() { --tls_heap_lock_depth; }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+   private:
+    std::lock_guard<std::mutex> lock_;
+  };
+
+  uint32_t Allocate(uint32_t size, uint32_t alignment) {
+    if (alignment < kMinAlignment) alignment = kMinAlignment;
+    if (!IsPowerOfTwo(alignment)) {
+      VDK_LOG_WARN(HeapLog(), "{}: alignment {} of a {}-byte allocation is not a power of two",
+                   name_, alignment, size);
+      ++failed_allocations_;
+      return 0;
+    }
+    if (InjectedFailure()) {
+      VDK_LOG_DEBUG(HeapLog(), "{}: injected failure of a {}-byte allocation", name_, size);
+      ++failed_allocations_;
+      return 0;
+    }
+    if (size >= kLargeBlockSize) alignment = std::max(alignment, kLargeAlignment);
+    const uint64_t front = checking_ ? kRedZoneSize : 0;
+    const uint64_t body = Body(size);
+    std::optional<detail::Placement> placed = Place(front, body, alignment);
+    if (!placed) {
+      VDK_LOG_WARN(HeapLog(), "{}: out of memory for {} bytes (largest free range {} bytes)", name_,
+                   size, ranges_.LargestRange());
+      ++failed_allocations_;
+      return 0;
+    }
+    const Block block{size, placed->footprint};
+    blocks_.emplace(placed->address, block);
+    live_bytes_ += size;
+    peak_live_bytes_ = std::max(peak_live_bytes_, live_bytes_);
+    ++allocations_;
+    if (checking_) {
+      std::memset(Host(placed->address), kFreshFill, size);
+      FillRedZones(placed->address, block);
+    }
+    return placed->address;
+  }
+
+  bool Free(uint32_t address, uint32_t caller) {
+    auto it = blocks_.find(address);
+    if (it == blocks_.end()) {
+      ReportBadFree(address, caller);
+      return false;
+    }
+    const Block block = it->second;
+    blocks_.erase(it);
+    live_bytes_ -= block.size;
+    if (!checking_) {
+      Release(block.footprint);
+      return true;
+    }
+    CheckRedZones(address, block, caller);
+    std::memset(Host(block.footprint.begin), kFreedFill, block.footprint.size());
+    quarantine_.push_back({address, block});
+    quarantined_.insert(address);
+    quarantined_bytes_ += block.footprint.size();
+    while (quarantined_bytes_ > quarantine_limit_ && !quarantine_.empty())
+      EvictOldest();
+    return true;
+  }
+
+  uint32_t Reallocate(uint32_t address, uint32_t size, uint32_t caller) {
+    if (address == 0) return Allocate(size, kMinAlignment);
+    auto it = blocks_.find(address);
+    if (it == blocks_.end()) {
+      ReportBadFree(address, caller);
+      return 0;
+    }
+    if (size == 0) {
+      Free(address, caller);
+      return 0;
+    }
+    // Checking mode always moves the block, so that stale pointers to it meet the quarantine.
+    if (!checking_ && ResizeInPlace(address, it->second, size)) return address;
+    const uint32_t old_size = it->second.size;
+    const uint32_t moved = Allocate(size, kMinAlignment);
+    if (moved == 0) return 0;
+    std::memmove(Host(moved), Host(address), std::min(old_size, size));
+    Free(address, caller);
+    return moved;
+  }
+
+  uint32_t Size(uint32_t address) const {
+    auto it = blocks_.find(address);
+    return it == blocks_.end() ? 0 : it->second.size;
+  }
+
+  bool IsLive(uint32_t address) const { return blocks_.contains(address); }
+
+  void FailNth(uint32_t n) { fail_countdown_ = n; }
+  void SetFailAll(bool fail) { fail_all_ = fail; }
+
+  std::vector<HeapReport> Check() {
+    const size_t first_new = reports_.size();
+    if (!checking_) return {};
+    std::vector<std::pair<uint32_t, Block>> live(blocks_.begin(), blocks_.end());
+    std::sort(live.begin(), live.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [address, block] : live)
+      CheckRedZones(address, block, 0);
+    std::vector<const Quarantined*> held;
+    for (const Quarantined& q : quarantine_)
+      held.push_back(&q);
+    std::sort(held.begin(), held.end(),
+              [](const Quarantined* a, const Quarantined* b) { return a->address < b->address; });
+    for (const Quarantined* q : held)
+      CheckPoison(*q);
+    return {reports_.begin() + static_cast<std::ptrdiff_t>(first_new), reports_.end()};
+  }
+
+  std::vector<HeapReport> TakeReports() { return std::exchange(reports_, {}); }
+
+  HeapStats Stats() const {
+    HeapStats stats;
+    stats.live_blocks = static_cast<uint32_t>(blocks_.size());
+    stats.live_bytes = live_bytes_;
+    stats.peak_live_bytes = peak_live_bytes_;
+    stats.committed_bytes = committed_end_ - arena_.begin;
+    uint64_t binned = 0;
+    for (size_t i = 0; i < bins_.size(); ++i)
+      binned += bins_[i].size() * i * kMinAlignment;
+    stats.free_bytes = ranges_.FreeBytes() + binned;
+    stats.largest_free = ranges_.LargestRange();
+    stats.allocations = allocations_;
+    stats.failed_allocations = failed_allocations_;
+    return stats;
+  }
+
+ private:
+  struct Block {
+    uint32_t size;    // as requested
+    Range footprint;  // everything the block occupies: the block, its rounding and red zones
+  };
+  struct Quarantined {
+    uint32_t address;
+    Block block;
+  };
+
+  uint8_t* Host(uint64_t address) const { return mem::Host(base_, static_cast<uint32_t>(address)); }
+
+  uint64_t Body(uint32_t size) const {
+    return AlignUp(std::max<uint64_t>(size, 1), kMinAlignment) + (checking_ ? kRedZoneSize : 0);
+  }
+
+  bool InjectedFailure() {
+    if (fail_all_) return true;
+    if (fail_countdown_ == 0) return false;
+    return --fail_countdown_ == 0;
+  }
+
+  // Finds room for a block: an exact-size bin first, then the free ranges (after the bins have
+  // been poured back into them, when the ranges alone have no room); commits what is needed.
+  std::optional<detail::Placement> Place(uint64_t front, uint64_t body, uint32_t alignment) {
+    const uint64_t footprint = front + body;
+    if (alignment == kMinAlignment && footprint <= kBinLimit) {
+      std::vector<uint64_t>& bin = bins_[footprint / kMinAlignment];
+      if (!bin.empty()) {
+        const uint64_t begin = bin.back();
+        bin.pop_back();
+        return detail::Placement{{begin, begin + footprint}, static_cast<uint32_t>(begin + front)};
+      }
+    }
+    std::optional<detail::Placement> placed = ranges_.Take(front, body, alignment);
+    if (!placed && FlushBins()) placed = ranges_.Take(front, body, alignment);
+    if (!placed) return std::nullopt;
+    if (!EnsureCommitted(placed->footprint.end)) {
+      ranges_.Insert(placed->footprint);
+      return std::nullopt;
+    }
+    return placed;
+  }
+
+  bool FlushBins() {
+    bool any = false;
+    for (size_t i = 0; i < bins_.size(); ++i) {
+      for (uint64_t begin : bins_[i]) {
+        ranges_.Insert({begin, begin + i * kMinAlignment});
+        any = true;
+      }
+      bins_[i].clear();
+    }
+    return any;
+  }
+
+  void Release(Range footprint) {
+    if (footprint.size() <= kBinLimit) {
+      bins_[footprint.size() / kMinAlignment].push_back(footprint.begin);
+    } else {
+      ranges_.Insert(footprint);
+    }
+  }
+
+  bool EnsureCommitted(uint64_t end) {
+    if (end <= committed_end_) return true;
+    const uint64_t new_end = std::min(AlignUp(end, kArenaGranularity), arena_.end);
+    if (!memory_.Commit(static_cast<uint32_t>(committed_end_),
+                        static_cast<uint32_t>(new_end - committed_end_))) {
+      VDK_LOG_ERROR(HeapLog(), "{}: cannot commit guest memory {:08X}-{:08X}", name_,
+                    committed_end_, new_end);
+      return false;
+    }
+    committed_end_ = new_end;
+    return true;
+  }
+
+  // Shrinks a block where it is, or grows it into the free range right after it. False when the
+  // block has to move (no room after it, or its address lacks the alignment of the new size).
+  bool ResizeInPlace(uint32_t address, Block& block, uint32_t size) {
+    if (size >= kLargeBlockSize && address % kLargeAlignment != 0) return false;
+    const uint64_t end = address + Body(size);
+    if (end <= block.footprint.end) {
+      if (block.footprint.end - end >= kMinTailRelease) {
+        ranges_.Insert({end, block.footprint.end});
+        block.footprint.end = end;
+      }
+    } else {
+      const std::optional<Range> next = ranges_.StartingAt(block.footprint.end);
+      if (!next || next->end < end) return false;
+      const Range grown{block.footprint.end, end};
+      ranges_.TakeExact(grown);
+      if (!EnsureCommitted(end)) {
+        ranges_.Insert(grown);
+        return false;
+      }
+      block.footprint.end = end;
+    }
+    live_bytes_ = live_bytes_ - block.size + size;
+    peak_live_bytes_ = std::max(peak_live_bytes_, live_bytes_);
+    block.size = size;
+    return true;
+  }
+
+  void ReportBadFree(uint32_t address, uint32_t caller) {
+    const bool twice = quarantined_.contains(address);
+    Report({twice ? HeapFault::kDoubleFree : HeapFault::kInvalidFree, address, twice ? address : 0,
+            0, caller});
+  }
+
+  void Report(const HeapReport& report) {
+    reports_.push_back(report);
+    const std::string by = detail::CallerText(report.caller);
+    switch (report.fault) {
+      case HeapFault::kInvalidFree:
+      case HeapFault::kDoubleFree:
+        VDK_LOG_ERROR(HeapLog(), "{}: {} of {:08X} ({})", name_, HeapFaultName(report.fault),
+                      report.address, by);
+        break;
+      default:
+        VDK_LOG_ERROR(HeapLog(), "{}: {} at {:08X}, block {:08X} of {} bytes ({})", name_,
+                      HeapFaultName(report.fault), report.address, report.block, report.block_size,
+                      by);
+        break;
+    }
+  }
+
+  void FillRedZones(uint32_t address, const Block& block) {
+    std::memset(Host(block.footprint.begin), kRedZoneFill, address - block.footprint.begin);
+    const uint64_t end = uint64_t{address} + block.size;
+    std::memset(Host(end), kRedZoneFill, block.footprint.end - end);
+  }
+
+  // Reports the damaged byte nearest the block below and above it, then repairs both zones.
+  void CheckRedZones(uint32_t address, const Block& block, uint32_t caller) {
+    bool damaged = false;
+    for (uint64_t at = address; at > block.footprint.begin; --at) {
+      if (*Host(at - 1) != kRedZoneFill) {
+        Report({HeapFault::kUnderrun, static_cast<uint32_t>(at - 1), address, block.size, caller});
+        damaged = true;
+        break;
+      }
+    }
+    for (uint64_t at = uint64_t{address} + block.size; at < block.footprint.end; ++at) {
+      if (*Host(at) != kRedZoneFill) {
+        Report({HeapFault::kOverrun, static_cast<uint32_t>(at), address, block.size, caller});
+        damaged = true;
+        break;
+      }
+    }
+    if (damaged) FillRedZones(address, block);
+  }
+
+  void CheckPoison(const Quarantined& q) {
+    const uint8_t* begin = Host(q.block.footprint.begin);
+    const uint8_t* end = begin + q.block.footprint.size();
+    const uint8_t* bad = std::find_if(begin, end, [](uint8_t byte) { return byte != kFreedFill; });
+    if (bad == end) return;
+    Report({HeapFault::kUseAfterFree,
+            static_cast<uint32_t>(q.block.footprint.begin + static_cast<uint64_t>(bad - begin)),
+            q.address, q.block.size, 0});
+    std::memset(Host(q.block.footprint.begin), kFreedFill, q.block.footprint.size());
+  }
+
+  void EvictOldest() {
+    const Quarantined q = quarantine_.front();
+    quarantine_.pop_front();
+    quarantined_.erase(q.address);
+    quarantined_bytes_ -= q.block.footprint.size();
+    CheckPoison(q);
+    Release(q.block.footprint);
+  }
+
+  friend class GuestHeap;
+
+  memory::GuestMemory& memory_;
+  uint8_t* const base_;
+  const Range arena_;
+  uint64_t committed_end_;
+  const bool checking_;
+  const uint64_t quarantine_limit_;
+  const std::string name_;
+
+  mutable std::mutex mutex_;
+  FreeRanges ranges_;
+  std::array<std::vector<uint64_t>, kBinCount> bins_;
+  std::unordered_map<uint32_t, Block> blocks_;  // by address; never iterated to decide placement
+  std::deque<Quarantined> quarantine_;
+  std::unordered_set<uint32_t> quarantined_;
+  uint64_t quarantined_bytes_ = 0;
+  std::vector<HeapReport> reports_;
+
+  uint64_t live_bytes_ = 0;
+  uint64_t peak_live_bytes_ = 0;
+  uint64_t allocations_ = 0;
+  uint64_t failed_allocations_ = 0;
+  uint32_t fail_countdown_ = 0;
+  bool fail_all_ = false;
+};
+
+std::unique_ptr<GuestHeap> GuestHeap::Create(memory::GuestMemory& memory, HeapOptions options) {
+  const Range arena{options.base, uint64_t{options.base} + options.size};
+  const bool aligned =
+      options.base % kArenaGranularity == 0 && options.size % kArenaGranularity == 0;
+  const bool collides = std::any_of(kReservedRanges.begin(), kReservedRanges.end(), [&](Range r) {
+    return arena.begin < r.end && r.begin < arena.end;
+  });
+  if (options.size == 0 || !aligned || collides) {
+    VDK_LOG_ERROR(HeapLog(), "{}: refused arena {:08X}-{:09X}: {}", options.name, arena.begin,
+                  arena.end,
+                  options.size == 0 ? "empty"
+                  : !aligned        ? "not on a 64 KB boundary"
+                                    : "collides with a reserved range");
+    return nullptr;
+  }
+  return std::unique_ptr<GuestHeap>(new GuestHeap(memory, options));
+}
+
+GuestHeap::GuestHeap(memory::GuestMemory& memory, const HeapOptions& options)
+    : base_(options.base),
+      size_(options.size),
+      checking_(options.checking),
+      name_(options.name),
+      impl_(std::make_unique<Impl>(memory, options)) {}
+
+GuestHeap::~GuestHeap() = default;
+
+uint32_t GuestHeap::Allocate(uint32_t size, uint32_t alignment) {
+  Impl::Locked lock(*impl_);
+  return impl_->Allocate(size, alignment);
+}
+
+uint32_t GuestHeap::AllocateZeroed(uint32_t count, uint32_t size, uint32_t alignment) {
+  const uint64_t total = uint64_t{count} * size;
+  if (total > UINT32_MAX) {
+    VDK_LOG_WARN(detail::HeapLog(), "{}: zeroed allocation of {} x {} bytes overflows", name_,
+                 count, size);
+    return 0;
+  }
+  Impl::Locked lock(*impl_);
+  const uint32_t address = impl_->Allocate(static_cast<uint32_t>(total), alignment);
+  if (address != 0) std::memset(impl_->Host(address), 0, total);
+  return address;
+}
+
+bool GuestHeap::Free(uint32_t address, uint32_t caller) {
+  if (address == 0) return true;
+  Impl::Locked lock(*impl_);
+  return impl_->Free(address, caller);
+}
+
+uint32_t GuestHeap::Reallocate(uint32_t address, uint32_t size, uint32_t caller) {
+  Impl::Locked lock(*impl_);
+  return impl_->Reallocate(address, size, caller);
+}
+
+uint32_t GuestHeap::Size(uint32_t address) const {
+  Impl::Locked lock(*impl_);
+  return impl_->Size(address);
+}
+
+bool GuestHeap::IsLive(uint32_t address) const {
+  Impl::Locked lock(*impl_);
+  return impl_->IsLive(address);
+}
+
+void GuestHeap::FailNthAllocation(uint32_t n) {
+  Impl::Locked lock(*impl_);
+  impl_->FailNth(n);
+}
+
+void GuestHeap::SetFailAll(bool fail) {
+  Impl::Locked lock(*impl_);
+  impl_->SetFailAll(fail);
+}
+
+std::vector<HeapReport> GuestHeap::Check() {
+  Impl::Locked lock(*impl_);
+  return impl_->Check();
+}
+
+std::vector<HeapReport> GuestHeap::TakeReports() {
+  Impl::Locked lock(*impl_);
+  return impl_->TakeReports();
+}
+
+HeapStats GuestHeap::Stats() const {
+  Impl::Locked lock(*impl_);
+  return impl_->Stats();
+}
+
+}  // namespace vdk::heap

@@ -1,0 +1,78 @@
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include <vdkruntime/heap/process_heap.h>
+
+#include "heap_log.h"
+
+namespace vdk::heap {
+
+namespace {
+
+struct ProcessHeaps {
+  std::mutex mutex;  // serialises set-up and shutdown
+  std::unique_ptr<GuestHeap> main;
+  std::unique_ptr<GuestHeap> physical;
+  std::atomic<GuestHeap*> main_view{nullptr};
+  std::atomic<GuestHeap*> physical_view{nullptr};
+};
+
+ProcessHeaps& Heaps() {
+  static ProcessHeaps heaps;
+  return heaps;
+}
+
+}  // namespace
+
+bool InitProcessHeaps(memory::GuestMemory& memory, const ProcessHeapOptions& options) {
+  ProcessHeaps& heaps = Heaps();
+  std::lock_guard lock(heaps.mutex);
+  if (heaps.main != nullptr) {
+    VDK_LOG_ERROR(detail::HeapLog(), "process heaps are already initialised");
+    return false;
+  }
+  if (options.heap_size_mb == 0 || options.heap_size_mb > kMaxMainHeapMb ||
+      options.physical_size_mb == 0 || options.physical_size_mb > kMaxPhysicalHeapMb) {
+    VDK_LOG_ERROR(
+        detail::HeapLog(), "heap sizes {} MB and {} MB (physical) out of range (1-{} MB, 1-{} MB)",
+        options.heap_size_mb, options.physical_size_mb, kMaxMainHeapMb, kMaxPhysicalHeapMb);
+    return false;
+  }
+  auto main = GuestHeap::Create(memory, {.base = kMainArenaBase,
+                                         .size = options.heap_size_mb << 20,
+                                         .checking = options.checking,
+                                         .name = "heap"});
+  auto physical = GuestHeap::Create(memory, {.base = kPhysicalArenaBase,
+                                             .size = options.physical_size_mb << 20,
+                                             .checking = options.checking,
+                                             .name = "physical heap"});
+  if (main == nullptr || physical == nullptr) return false;
+  heaps.main = std::move(main);
+  heaps.physical = std::move(physical);
+  heaps.main_view = heaps.main.get();
+  heaps.physical_view = heaps.physical.get();
+  VDK_LOG_INFO(detail::HeapLog(), "guest heap {:08X}+{} MB, physical heap {:08X}+{} MB{}",
+               kMainArenaBase, options.heap_size_mb, kPhysicalArenaBase, options.physical_size_mb,
+               options.checking ? ", checking mode" : "");
+  return true;
+}
+
+void ShutdownProcessHeaps() {
+  ProcessHeaps& heaps = Heaps();
+  std::lock_guard lock(heaps.mutex);
+  heaps.main_view = nullptr;
+  heaps.physical_view = nullptr;
+  heaps.main.reset();
+  heaps.physical.reset();
+}
+
+GuestHeap* ProcessHeap() {
+  return Heaps().main_view.load(std::memory_order_acquire);
+}
+
+GuestHeap* PhysicalHeap() {
+  return Heaps().physical_view.load(std::memory_order_acquire);
+}
+
+}  // namespace vdk::heap
