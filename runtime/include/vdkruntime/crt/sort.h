@@ -1,0 +1,20 @@
+// qsort and bsearch with guest comparators. The comparator is a guest function address, called
+// with r3, r4 = the addresses of the two elements (for bsearch: the key, then an element) and
+// returning a signed 32-bit result in r3. Elements are swapped in guest memory.
+//
+// qsort follows the console's algorithm (a quicksort with median-of-three pivots that sorts runs
+// of at most 8 elements by repeated maximum selection), so elements that compare equal end up in
+// the console's order. It stays within the array and ends whatever the comparator answers; a
+// count or size of 0 does nothing, and an array reaching past 4 GB is refused with a log line.
+#pragma once
+
+#include <cstdint>
+
+namespace vdk::crt {
+
+void Qsort(uint32_t array, uint32_t count, uint32_t size, uint32_t comparator);
+// The address of an element comparing equal to the key, or 0. The probes go as the console's
+// bsearch does (middle element, lower middle for even counts).
+uint32_t Bsearch(uint32_t key, uint32_t array, uint32_t count, uint32_t size, uint32_t comparator);
+
+}  // namespace vdk::crt
