@@ -1,0 +1,66 @@
+// C stdio of the console C runtime on guest FILE pointers.
+//
+// A guest FILE* is the guest address of a 32-byte record in the console's layout, taken from the
+// process heap (vdk::heap::ProcessHeap()); the stream's state lives on the host, keyed by that
+// address. The record's flag word mirrors the stream's mode and its end-of-file and error marks;
+// its buffer fields stay 0, so no guest code can read past the host's state. Streams are binary
+// whatever the mode says (no carriage-return translation). Paths go through the path mapper.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/ppc/context.h>
+
+namespace vdk::files {
+
+struct GuestFile {
+  be_u32 ptr;
+  be_s32 cnt;
+  be_u32 base;
+  be_u32 flag;  // kStreamRead, kStreamWrite, kStreamEof, kStreamError, kStreamReadWrite
+  be_u32 file;
+  be_u32 charbuf;
+  be_u32 bufsiz;
+  be_u32 tmpfname;
+};
+VDK_RECORD_SIZE(GuestFile, 32);
+VDK_RECORD_OFFSET(GuestFile, flag, 12);
+
+inline constexpr uint32_t kStreamRead = 0x01;
+inline constexpr uint32_t kStreamWrite = 0x02;
+inline constexpr uint32_t kStreamEof = 0x10;
+inline constexpr uint32_t kStreamError = 0x20;
+inline constexpr uint32_t kStreamReadWrite = 0x80;
+
+inline constexpr int32_t kEof = -1;
+inline constexpr int32_t kSeekSet = 0;
+inline constexpr int32_t kSeekCur = 1;
+inline constexpr int32_t kSeekEnd = 2;
+
+// Modes "r", "w", "a", each with an optional "+", and "b" or "t" anywhere after the first
+// letter. 0 for a bad mode, a file that cannot be opened, or no heap for the record.
+uint32_t Fopen(uint32_t path, uint32_t mode);
+int32_t Fclose(uint32_t stream);
+uint32_t Fread(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream);
+uint32_t Fwrite(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream);
+int32_t Fseek(uint32_t stream, int32_t offset, int32_t origin);
+int32_t Ftell(uint32_t stream);
+// Up to size - 1 characters, stopping after a line feed; 0 at the end of the file.
+uint32_t Fgets(uint32_t buffer, int32_t size, uint32_t stream);
+int32_t Fgetc(uint32_t stream);
+int32_t Fputs(uint32_t text, uint32_t stream);
+int32_t Feof(uint32_t stream);
+int32_t Ferror(uint32_t stream);
+int32_t Fflush(uint32_t stream);
+int32_t Remove(uint32_t path);
+int32_t Rename(uint32_t old_path, uint32_t new_path);
+// vfprintf on a guest va_list (crt/format.h formats).
+int32_t Vfprintf(uint32_t stream, uint32_t format, uint32_t va_list);
+
+// Guest-facing variadic forms (raw): fprintf (r3 stream, r4 format, arguments from slot 3) and
+// fscanf (the same; scans the stream's text from its position and moves past what it used).
+void GuestFprintf(PPCContext& ctx, uint8_t* base);
+void GuestFscanf(PPCContext& ctx, uint8_t* base);
+
+}  // namespace vdk::files

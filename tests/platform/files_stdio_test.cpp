@@ -1,0 +1,138 @@
+// C stdio on guest FILE pointers: round trips through fopen, fwrite, fprintf, fgets, fgetc,
+// fread, fseek, ftell, fscanf, remove and rename.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/files/stdio.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "files_fixture.h"
+
+namespace {
+
+using namespace vdk::files;
+using tavo::test::FilesTest;
+
+class StdioTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    ASSERT_TRUE(vdk::heap::InitProcessHeaps(memory(), {1, 1, false}));
+  }
+  void TearDown() override {
+    vdk::heap::ShutdownProcessHeaps();
+    FilesTest::TearDown();
+  }
+
+  uint32_t Fopen(std::string_view path, std::string_view mode) {
+    return vdk::files::Fopen(Str(path), Str(mode));
+  }
+  // fprintf(stream, format, a, b) with two word arguments, through the register convention.
+  int32_t Fprintf(uint32_t stream, std::string_view format, uint32_t a, uint32_t b) {
+    ctx().r3.u64 = stream;
+    ctx().r4.u64 = Str(format);
+    ctx().r5.u64 = a;
+    ctx().r6.u64 = b;
+    GuestFprintf(ctx(), base());
+    return static_cast<int32_t>(ctx().r3.u32);
+  }
+  std::string Gets(uint32_t stream, int32_t size) {
+    const uint32_t buffer = Alloc(static_cast<uint32_t>(size));
+    return Fgets(buffer, size, stream) == buffer ? ReadString(buffer) : "<null>";
+  }
+};
+
+TEST_F(StdioTest, WrittenLinesReadBack) {
+  const uint32_t out = Fopen("z:\\log.txt", "w");
+  ASSERT_NE(out, 0u);
+  const uint32_t text = Str("abc\n");
+  EXPECT_EQ(Fwrite(text, 1, 4, out), 4u);
+  EXPECT_EQ(Fprintf(out, "%d-%s\n", 42, Str("x")), 5);
+  EXPECT_EQ(Fputs(Str("end"), out), 0);
+  EXPECT_EQ(Fclose(out), 0);
+  EXPECT_EQ(tree_.Read("cache/utility/log.txt"), "abc\n42-x\nend");
+
+  const uint32_t in = Fopen("Z:\\LOG.TXT", "rb");
+  ASSERT_NE(in, 0u);
+  EXPECT_EQ(Gets(in, 64), "abc\n");
+  EXPECT_EQ(Gets(in, 3), "42");  // size - 1 characters
+  EXPECT_EQ(Gets(in, 64), "-x\n");
+  EXPECT_EQ(Ftell(in), 9);
+  EXPECT_EQ(Fgetc(in), 'e');
+  EXPECT_EQ(Gets(in, 64), "nd");
+  EXPECT_EQ(Feof(in), 0x10);
+  EXPECT_EQ(Fgetc(in), kEof);
+  EXPECT_EQ(Gets(in, 64), "<null>");
+
+  EXPECT_EQ(Fseek(in, -3, kSeekEnd), 0);
+  EXPECT_EQ(Feof(in), 0);
+  const uint32_t buffer = Alloc(16);
+  EXPECT_EQ(Fread(buffer, 2, 4, in), 1u);  // three bytes left: one whole element
+  EXPECT_EQ(ReadString(buffer, 3), "end");
+  EXPECT_EQ(Fseek(in, 0, kSeekSet), 0);
+  EXPECT_EQ(Fread(buffer, 1, 3, in), 3u);
+  EXPECT_EQ(ReadString(buffer, 3), "abc");
+  EXPECT_EQ(Fwrite(buffer, 1, 1, in), 0u);  // read-only stream
+  EXPECT_NE(Ferror(in), 0);
+  EXPECT_EQ(Fclose(in), 0);
+  EXPECT_EQ(Fclose(in), kEof);  // no longer a stream
+}
+
+TEST_F(StdioTest, AppendModeWritesAtTheEnd) {
+  tree_.Write("cache/utility/a.txt", "one");
+  const uint32_t f = Fopen("z:\\a.txt", "a+");
+  ASSERT_NE(f, 0u);
+  EXPECT_EQ(Fseek(f, 0, kSeekSet), 0);
+  EXPECT_EQ(Fputs(Str("two"), f), 0);
+  EXPECT_EQ(Fclose(f), 0);
+  EXPECT_EQ(tree_.Read("cache/utility/a.txt"), "onetwo");
+}
+
+TEST_F(StdioTest, FscanfReadsFieldsAndMovesPastThem) {
+  tree_.Write("game/config.txt", "Width=640 Height=480");
+  const uint32_t f = Fopen("game:\\config.txt", "r");
+  ASSERT_NE(f, 0u);
+  const uint32_t value = Alloc(4);
+  ctx().r3.u64 = f;
+  ctx().r4.u64 = Str("Width=%d");
+  ctx().r5.u64 = value;
+  GuestFscanf(ctx(), base());
+  EXPECT_EQ(ctx().r3.u32, 1u);
+  EXPECT_EQ(ReadU32(value), 640u);
+  EXPECT_EQ(Ftell(f), 9);
+  ctx().r3.u64 = f;
+  ctx().r4.u64 = Str(" Height=%d");
+  ctx().r5.u64 = value;
+  GuestFscanf(ctx(), base());
+  EXPECT_EQ(ReadU32(value), 480u);
+  ctx().r3.u64 = f;
+  GuestFscanf(ctx(), base());
+  EXPECT_EQ(static_cast<int32_t>(ctx().r3.u32), kEof);
+  EXPECT_EQ(Fclose(f), 0);
+}
+
+TEST_F(StdioTest, RefusedOpensGiveNull) {
+  tree_.Write("game/data.bin", "x");
+  EXPECT_EQ(Fopen("z:\\missing.txt", "r"), 0u);
+  EXPECT_EQ(Fopen("game:\\data.bin", "w"), 0u);
+  EXPECT_EQ(Fopen("game:\\data.bin", "r+"), 0u);
+  EXPECT_EQ(Fopen("game:\\..\\outside", "r"), 0u);
+  EXPECT_EQ(Fopen("game:\\data.bin", "x"), 0u);
+  EXPECT_EQ(Fopen("game:\\data.bin", "rw"), 0u);
+  EXPECT_EQ(tree_.Read("game/data.bin"), "x");
+}
+
+TEST_F(StdioTest, RemoveAndRename) {
+  tree_.Write("cache/utility/old.txt", "o");
+  EXPECT_EQ(Rename(Str("z:\\old.txt"), Str("z:\\new.txt")), 0);
+  EXPECT_EQ(tree_.Read("cache/utility/new.txt"), "o");
+  EXPECT_EQ(Remove(Str("z:\\NEW.TXT")), 0);
+  EXPECT_FALSE(tree_.Exists("cache/utility/new.txt"));
+  EXPECT_EQ(Remove(Str("z:\\new.txt")), -1);
+  tree_.Write("game/keep.txt", "k");
+  EXPECT_EQ(Remove(Str("game:\\keep.txt")), -1);
+  EXPECT_TRUE(tree_.Exists("game/keep.txt"));
+}
+
+}  // namespace
