@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The Settings app: MinGW-w64 cross build, GoogleTest sources for it, Wine and a headless X server.
+  g++-mingw-w64-x86-64-posix googletest wine64 xvfb
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the normal build, the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and one short benchmark pass that
-# checks the benchmarks still run. Exits non-zero when anything fails.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, one short benchmark pass that checks
+# the benchmarks still run, and the Settings app's MinGW-w64 build with its tests under Wine.
+# Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,4 +24,12 @@ ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" -
 
 echo "== benchmarks (smoke run)"
 "$root/build/bench/tavo_bench" --benchmark_min_time=0.01 >/dev/null
+
+echo "== launcher (MinGW-w64 build, tests under Wine)"
+cmake -S "$root/launcher" -B "$root/build-launcher" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$root/build-launcher" --parallel "$jobs"
+"$root/scripts/wine-setup.sh" "$root/build-launcher" \
+  ctest --test-dir "$root/build-launcher" --output-on-failure --parallel "$jobs" --timeout 180
+
 echo "all tests passed"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine (the cross-compiling emulator of the Settings app's build):
+#   wine-run.sh <program.exe> [arguments...]
+# Every run has a time-out, so an unexpected message box or a hung program cannot block a test run
+# for ever. The prefix comes from WINEPREFIX (default: build-launcher/wineprefix, made by
+# wine-setup.sh); TAVO_WINE_TIMEOUT sets the time-out in seconds (default 120).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$root/build-launcher/wineprefix}
+export WINEDEBUG=-all
+# Never offer to install Mono or Gecko.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ -z "${DISPLAY:-}" ] && [ -f "$WINEPREFIX/.tavo-display" ]; then
+  DISPLAY=$(cat "$WINEPREFIX/.tavo-display")
+  export DISPLAY
+fi
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+# The program's output goes through files: Wine's helper processes (a headless console host, for
+# one) inherit the program's standard handles and may outlive it, and holding the caller's pipes
+# open they would keep CTest waiting after the program has ended.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+timeout --kill-after=10 "${TAVO_WINE_TIMEOUT:-120}" "$wine" "$@" </dev/null >"$out" 2>"$err" ||
+  status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"

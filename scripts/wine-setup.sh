@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Prepares Wine for the Settings app's tests and runs a command inside that session:
+#   wine-setup.sh <launcher build dir> [command...]
+# - creates the prefix once (WINEPREFIX, default <build dir>/wineprefix) without Mono and Gecko;
+# - installs the test doubles of the build (bin/doubles): the powershell.exe double replaces Wine's
+#   stub at system32\WindowsPowerShell\v1.0\powershell.exe, where the launcher runs it from;
+# - starts an Xvfb when there is no DISPLAY, and one persistent wineserver for the whole run;
+# - runs the command (when given) and then stops the wineserver and the Xvfb it started.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: wine-setup.sh <launcher build dir> [command...]}" && pwd)
+shift
+
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+xvfb_pid=""
+server_started=0
+teardown() {
+  if [ "$server_started" -eq 1 ]; then
+    "$wineserver" -k 2>/dev/null || true
+    timeout 30 "$wineserver" -w 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    rm -f "$WINEPREFIX/.tavo-display"
+  fi
+}
+trap teardown EXIT
+
+# A headless X server when none is given; message boxes of a non-headless run then have somewhere
+# to go instead of failing.
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+  done
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=$display
+fi
+
+# The prefix, created once; an interrupted creation is started over.
+if [ ! -f "$WINEPREFIX/.tavo-ready" ]; then
+  echo "wine-setup: creating the Wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  timeout --kill-after=10 300 "$wine" wineboot -i >/dev/null 2>&1
+  timeout 60 "$wineserver" -w
+  touch "$WINEPREFIX/.tavo-ready"
+fi
+[ -n "$xvfb_pid" ] && echo "$DISPLAY" >"$WINEPREFIX/.tavo-display"
+
+# The doubles of this build.
+doubles=$build/bin/doubles
+if [ -f "$doubles/powershell.exe" ]; then
+  target=$WINEPREFIX/drive_c/windows/system32/WindowsPowerShell/v1.0
+  mkdir -p "$target"
+  cp -f "$doubles/powershell.exe" "$target/powershell.exe"
+fi
+
+# One wineserver for every Wine program of the run.
+"$wineserver" -p
+server_started=1
+# Start Wine's own background processes now, detached from the caller's output: started later by a
+# test, they would inherit that test's pipes and keep them open after the test ends.
+timeout --kill-after=10 120 "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+
+status=0
+[ $# -eq 0 ] || "$@" || status=$?
+exit "$status"
