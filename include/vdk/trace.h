@@ -1,6 +1,7 @@
 // The per-function trace hook. Every guest function calls M2Enter first, with its trace name and
 // the context it runs on. The hook records both per thread (for the fault log and the crash
-// report) and, only while probes are installed, hands them to the probe routine.
+// report) and, only while probes are installed, hands them to the probe routine. It is also the
+// safe point at which a suspended guest thread stops (vdkruntime/kernel/threads_safe_point.h).
 //
 // Trace names: "__imp__sub_" and the entry address as eight upper-case hexadecimal digits for a
 // function with a known guest entry (SubTraceName builds it at compile time); a function without
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include <vdk/ppc/context.h>
+#include <vdkruntime/kernel/threads_safe_point.h>
 
 namespace vdk::trace {
 
@@ -27,18 +29,20 @@ struct ThreadTrace {
 };
 inline thread_local constinit ThreadTrace tls_trace{nullptr, nullptr};
 inline constinit std::atomic<ProbeHook> g_probe_hook{nullptr};
-// Out of line and cold, so that the entry itself saves no registers for the probe call.
-[[gnu::cold, gnu::noinline]] inline void RunProbe(ProbeHook hook, const char* name,
-                                                  PPCContext* ctx) {
-  hook(name, ctx);
+// Out of line and cold, so that the entry itself saves no registers for these calls: the probe
+// (when installed), then the safe point.
+[[gnu::cold, gnu::noinline]] inline void SlowEntry(const char* name, PPCContext* ctx) {
+  if (ProbeHook hook = g_probe_hook.load(std::memory_order_relaxed)) hook(name, ctx);
+  kernel::SafePoint();
 }
 }  // namespace detail
 
-// Function entry: two thread-local stores, then one well-predicted test while probes are off.
+// Function entry: two thread-local stores, then one well-predicted test of one process-wide word,
+// which is zero while no probe is installed and no suspension is pending.
 inline void M2Enter(const char* name, PPCContext* ctx) {
   detail::tls_trace = detail::ThreadTrace{name, ctx};
-  if (ProbeHook hook = detail::g_probe_hook.load(std::memory_order_relaxed)) [[unlikely]] {
-    detail::RunProbe(hook, name, ctx);
+  if (kernel::EntryNeedsAttention()) [[unlikely]] {
+    detail::SlowEntry(name, ctx);
   }
 }
 
@@ -54,6 +58,11 @@ inline PPCContext* LastContext() {
 // Installs the probe routine for every thread (null turns probes off again).
 inline void SetProbeHook(ProbeHook hook) {
   detail::g_probe_hook.store(hook, std::memory_order_relaxed);
+  if (hook != nullptr) {
+    kernel::detail::g_entry_attention.fetch_or(kernel::detail::kAttentionProbes);
+  } else {
+    kernel::detail::g_entry_attention.fetch_and(~kernel::detail::kAttentionProbes);
+  }
 }
 
 // A zero-terminated trace name held in a constant.

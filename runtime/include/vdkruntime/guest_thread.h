@@ -10,9 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <vdk/ppc/context.h>
 #include <vdkruntime/guest_memory.h>
+
+namespace vdk::kernel {
+class KernelThread;
+}
 
 namespace vdk::runtime {
 
@@ -66,6 +71,14 @@ class GuestThread {
   // The calling host thread's guest thread, or null.
   static GuestThread* Current() { return tls_current_guest.thread; }
 
+  // The kernel's thread object of this guest thread (vdkruntime/kernel/threads.h): set when the
+  // kernel creates the thread, or when the thread first needs one. Null until then.
+  kernel::KernelThread* kernel_thread() const { return kernel_thread_.get(); }
+  void set_kernel_thread(std::shared_ptr<kernel::KernelThread> thread) {
+    kernel_thread_ = std::move(thread);
+  }
+  const std::shared_ptr<kernel::KernelThread>& kernel_thread_ref() const { return kernel_thread_; }
+
  private:
   GuestThread(memory::GuestMemory& memory, uint32_t stack_low, uint32_t stack_high);
 
@@ -74,6 +87,7 @@ class GuestThread {
   uint8_t* base_;
   uint32_t stack_low_;
   uint32_t stack_high_;
+  std::shared_ptr<kernel::KernelThread> kernel_thread_;
 };
 
 }  // namespace vdk::runtime

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <vdkruntime/guest_thread.h>
+#include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/logging.h>
 
 namespace vdk::runtime {
@@ -85,6 +86,8 @@ GuestThread::GuestThread(memory::GuestMemory& memory, uint32_t stack_low, uint32
 }
 
 GuestThread::~GuestThread() {
+  // An adopted thread object ends with its guest thread.
+  if (kernel_thread_) kernel::detail::GuestThreadEnded(*kernel_thread_);
   if (tls_current_guest.thread == this) Unbind();
   // The memory may already be gone (and another created) when a thread outlives it.
   if (memory::GuestMemory::Active() == memory_)

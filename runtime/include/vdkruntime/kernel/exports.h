@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <vdk/ppc/context.h>
+#include <vdkruntime/kernel/threads_safe_point.h>
 
 namespace vdk::kernel {
 
@@ -28,9 +29,11 @@ GuestFunction FindExport(std::string_view name);
 
 // Defines the `__imp__` function of an export from its typed core, through the guest calling
 // convention's adapter: VDK_DEFINE_EXPORT(RtlEnterCriticalSection, vdk::kernel::EnterCriticalSection)
+// The return from an export is a safe point at which a suspended thread stops.
 #define VDK_DEFINE_EXPORT(export_name, core)                                       \
   void __imp__##export_name(::vdk::PPCContext& ctx, uint8_t* base) {              \
     ::vdk::guest::InvokeWithContext<decltype(core)>(core, ctx, base);             \
+    ::vdk::kernel::SafePoint();                                                     \
   }
 
 // The table entry of an export defined with VDK_DEFINE_EXPORT.

@@ -1,0 +1,23 @@
+// The calling thread's part in a kernel wait that may block.
+#pragma once
+
+namespace vdk::kernel {
+
+class KernelThread;
+
+// Held while a kernel wait blocks. Entering is a safe point; while it lives the thread counts as
+// suspended at once; leaving it while suspended stops the thread until it is resumed, so a
+// suspended thread never returns from a wait. Inside a NoSuspendScope or the global critical
+// region the wait does not count as suspended (the suspender waits for the next safe point).
+class BlockingWaitScope {
+ public:
+  BlockingWaitScope();
+  ~BlockingWaitScope();
+  BlockingWaitScope(const BlockingWaitScope&) = delete;
+  BlockingWaitScope& operator=(const BlockingWaitScope&) = delete;
+
+ private:
+  KernelThread* thread_;
+};
+
+}  // namespace vdk::kernel
