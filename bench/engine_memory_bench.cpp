@@ -1,0 +1,334 @@
+// The engine memory manager's allocators against baselines in the same run:
+// - linear-pool and free-list churn with a realistic size mix, on guest memory (the engine's
+//   algorithm on big-endian records), against host malloc/free and against the same algorithm on
+//   native-endian host memory (what the big-endian guest layout costs);
+// - EngineAlloc called directly, through its adapter on the registers, and through the function
+//   table by address.
+// Compare items per second (or time per iteration) of each group's members.
+//
+// Built when the benchmark program links the recompiled game (its headers are then reachable).
+#if __has_include("engine/memory/memory_api.h")
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/image.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/guest_thread.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "engine/memory/memory_api.h"
+#include "engine/memory/memory_internal.h"
+#include "script/errors/errors_api.h"
+
+namespace {
+
+namespace memory = tavo::engine::memory;
+
+constexpr size_t kRing = 256;
+constexpr size_t kPattern = 4096;
+constexpr uint32_t kPoolBytes = 8u << 20;
+constexpr uint8_t kBenchHeap = 3;
+constexpr uint8_t kBenchSlot = 1;
+
+// Mostly small records with an occasional buffer, as the engine's call sites allocate.
+const std::vector<uint32_t>& Sizes() {
+  static const std::vector<uint32_t> sizes = [] {
+    std::vector<uint32_t> out;
+    uint32_t state = 7;
+    for (size_t i = 0; i < kPattern; ++i) {
+      state = state * 1664525u + 1013904223u;
+      const uint32_t pick = state >> 8;
+      out.push_back(pick % 64 == 0 ? 0x1000 + pick % 0x4000 : 8 + pick % 248);
+    }
+    return out;
+  }();
+  return sizes;
+}
+
+// Guest memory with the image region, the function table filled from the registry, a process
+// heap and a bound guest thread; the heap manager and the engine memory set up as at start-up.
+class EngineEnvironment {
+ public:
+  EngineEnvironment() {
+    memory_ = vdk::memory::GuestMemory::Active();
+    if (memory_ == nullptr) {
+      owned_ = vdk::memory::GuestMemory::Create();
+      memory_ = owned_.get();
+    }
+    memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
+    memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
+    if (vdk::heap::ProcessHeap() == nullptr) {
+      owns_heaps_ =
+          vdk::heap::InitProcessHeaps(*memory_, {.heap_size_mb = 128, .physical_size_mb = 1});
+    }
+    thread_ = vdk::runtime::GuestThread::Create(*memory_);
+    thread_->Bind();
+    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
+      if (m.host == nullptr) break;
+      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
+    }
+    *memory::kHeapModule = tavo::script::errors::kUnregisteredModule;
+    *memory::kEngineModule = tavo::script::errors::kUnregisteredModule;
+    *memory::kHeapModule = tavo::script::errors::kInitErrorRecords();
+    memory::kInitHeapManager(10);
+    memory::kInitEngineMemory();
+    memory::kSetupChannel0(0x200000);
+    memory::kSelectChannelPair0();
+    memory::kSetupChannel1(kPoolBytes);
+    memory::MuteExhaustionReports();
+  }
+  ~EngineEnvironment() {
+    memory::ShutdownHeapManager();
+    vdk::runtime::GuestThread::Unbind();
+    thread_.reset();
+    if (owns_heaps_) vdk::heap::ShutdownProcessHeaps();
+  }
+  EngineEnvironment(const EngineEnvironment&) = delete;
+  EngineEnvironment& operator=(const EngineEnvironment&) = delete;
+
+  // A pool of its own in the bench slot.
+  void MakePool(uint8_t flags) {
+    memory::CreateHeap(kBenchHeap, 1);
+    memory::CreatePool(0, kBenchHeap, memory::HeapRecords(kBenchHeap), kPoolBytes, 4, flags);
+    memory::SetAllocSlot(kBenchHeap, 0, kBenchSlot);
+  }
+  void ResetPool() { memory::ResetPool(0, kBenchHeap, memory::HeapRecords(kBenchHeap)); }
+  vdk::PPCContext& ctx() const { return thread_->context(); }
+  uint8_t* base() const { return memory_->base(); }
+
+ private:
+  std::unique_ptr<vdk::memory::GuestMemory> owned_;
+  vdk::memory::GuestMemory* memory_;
+  std::unique_ptr<vdk::runtime::GuestThread> thread_;
+  bool owns_heaps_ = false;
+};
+
+// ---- The same algorithms on native-endian host memory ----------------------------------------
+
+constexpr uint8_t kGuard[4] = {0xE1, 0x23, 0x45, 0x6E};
+
+// A linear pool with the guard check: bump, check the guard before, write it after.
+class NativeLinearPool {
+ public:
+  NativeLinearPool() : bytes_(kPoolBytes + 4) { Reset(); }
+  void Reset() {
+    top_ = 3;
+    WriteGuard();
+  }
+  uint8_t* Alloc(uint32_t size) {
+    const uint64_t rounded = (uint64_t{size} + 3) & ~uint64_t{3};
+    const uint32_t last = static_cast<uint32_t>(bytes_.size() - 1);
+    const uint32_t room = last - top_;
+    if (rounded > room) return nullptr;
+    if (room >= 4 && std::memcmp(&bytes_[top_ + 1], kGuard, 4) != 0) std::abort();
+    uint8_t* block = &bytes_[top_ + 1];
+    top_ += static_cast<uint32_t>(rounded);
+    WriteGuard();
+    return block;
+  }
+
+ private:
+  void WriteGuard() {
+    if (bytes_.size() - 1 - top_ >= 4) std::memcpy(&bytes_[top_ + 1], kGuard, 4);
+  }
+  std::vector<uint8_t> bytes_;
+  uint32_t top_ = 0;
+};
+
+// A free-list pool of 32-bit words: address-ordered first fit, split at 4 words, merge on free.
+class NativeFreeListPool {
+ public:
+  NativeFreeListPool() : words_(kPoolBytes / 4) {
+    words_[0] = static_cast<uint32_t>(words_.size());
+    words_[1] = kNone;
+    first_ = 0;
+  }
+  uint32_t Alloc(uint32_t size) {  // the word index of the data, kNone when none
+    const uint32_t need = (size + 3) / 4 + 1;
+    uint32_t prev = kNone;
+    for (uint32_t chunk = first_; chunk != kNone; prev = chunk, chunk = words_[chunk + 1]) {
+      if (words_[chunk] < need) continue;
+      const uint32_t rem = words_[chunk] - need;
+      if (rem < 4) {
+        Link(prev, words_[chunk + 1]);
+      } else {
+        words_[chunk + need] = rem;
+        words_[chunk + need + 1] = words_[chunk + 1];
+        Link(prev, chunk + need);
+        words_[chunk] = need;
+      }
+      return chunk + 1;
+    }
+    return kNone;
+  }
+  void Free(uint32_t data) {
+    const uint32_t chunk = data - 1;
+    uint32_t prev = kNone;
+    uint32_t next = first_;
+    while (next != kNone && next < chunk) {
+      prev = next;
+      next = words_[next + 1];
+    }
+    if (next != kNone && chunk + words_[chunk] == next) {
+      words_[chunk] += words_[next];
+      words_[chunk + 1] = words_[next + 1];
+    } else {
+      words_[chunk + 1] = next;
+    }
+    if (prev == kNone) {
+      first_ = chunk;
+    } else if (prev + words_[prev] == chunk) {
+      words_[prev] += words_[chunk];
+      words_[prev + 1] = words_[chunk + 1];
+    } else {
+      words_[prev + 1] = chunk;
+    }
+  }
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+
+ private:
+  void Link(uint32_t prev, uint32_t value) { (prev == kNone ? first_ : words_[prev + 1]) = value; }
+  std::vector<uint32_t> words_;
+  uint32_t first_;
+};
+
+// ---- Linear-pool churn -----------------------------------------------------------------------
+
+void BM_LinearChurnGuestPool(benchmark::State& state) {
+  EngineEnvironment env;
+  env.MakePool(memory::kPoolLinear | memory::kPoolGuardCheck | memory::kPoolKeep);
+  const std::vector<uint32_t>& sizes = Sizes();
+  size_t i = 0;
+  for (auto _ : state) {
+    uint32_t block = memory::SlotAlloc(sizes[i++ % kPattern], kBenchSlot);
+    if (block == 0) {
+      env.ResetPool();
+      block = memory::SlotAlloc(sizes[i % kPattern], kBenchSlot);
+    }
+    benchmark::DoNotOptimize(block);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LinearChurnGuestPool);
+
+void BM_LinearChurnNativePool(benchmark::State& state) {
+  NativeLinearPool pool;
+  const std::vector<uint32_t>& sizes = Sizes();
+  size_t i = 0;
+  for (auto _ : state) {
+    uint8_t* block = pool.Alloc(sizes[i++ % kPattern]);
+    if (block == nullptr) {
+      pool.Reset();
+      block = pool.Alloc(sizes[i % kPattern]);
+    }
+    benchmark::DoNotOptimize(block);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LinearChurnNativePool);
+
+// Host malloc for the same sizes, every block freed when the ring comes round (a linear pool's
+// blocks all go at its reset; malloc has no such release).
+void BM_LinearChurnHostMalloc(benchmark::State& state) {
+  const std::vector<uint32_t>& sizes = Sizes();
+  std::vector<void*> ring(kRing, nullptr);
+  size_t i = 0;
+  for (auto _ : state) {
+    void*& slot = ring[i % kRing];
+    std::free(slot);
+    slot = std::malloc(sizes[i++ % kPattern]);
+    benchmark::DoNotOptimize(slot);
+  }
+  for (void* p : ring)
+    std::free(p);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LinearChurnHostMalloc);
+
+// ---- Free-list churn: a ring of live blocks, the oldest freed before each allocation ----------
+
+void BM_FreeListChurnGuestPool(benchmark::State& state) {
+  EngineEnvironment env;
+  env.MakePool(0);
+  const std::vector<uint32_t>& sizes = Sizes();
+  std::vector<uint32_t> ring(kRing, 0);
+  size_t i = 0;
+  for (auto _ : state) {
+    uint32_t& slot = ring[i % kRing];
+    if (slot != 0) memory::SlotFree(slot, kBenchSlot);
+    slot = memory::SlotAlloc(sizes[i++ % kPattern], kBenchSlot);
+    benchmark::DoNotOptimize(slot);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FreeListChurnGuestPool);
+
+void BM_FreeListChurnNativePool(benchmark::State& state) {
+  NativeFreeListPool pool;
+  const std::vector<uint32_t>& sizes = Sizes();
+  std::vector<uint32_t> ring(kRing, NativeFreeListPool::kNone);
+  size_t i = 0;
+  for (auto _ : state) {
+    uint32_t& slot = ring[i % kRing];
+    if (slot != NativeFreeListPool::kNone) pool.Free(slot);
+    slot = pool.Alloc(sizes[i++ % kPattern]);
+    benchmark::DoNotOptimize(slot);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FreeListChurnNativePool);
+
+void BM_FreeListChurnHostMalloc(benchmark::State& state) {
+  BM_LinearChurnHostMalloc(state);  // the same ring pattern
+}
+BENCHMARK(BM_FreeListChurnHostMalloc);
+
+// ---- EngineAlloc by route: each allocation of the second channel freed directly ---------------
+
+template <typename Alloc>
+void EngineAllocChurn(benchmark::State& state, Alloc alloc) {
+  EngineEnvironment env;
+  const std::vector<uint32_t>& sizes = Sizes();
+  vdk::guest::StackLocal<vdk::be_u32> cell;
+  size_t i = 0;
+  for (auto _ : state) {
+    *cell = alloc(env, 8 + (sizes[i++ % kPattern] & 0xF8));
+    memory::EngineFree(cell.ptr(), 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EngineAllocDirect(benchmark::State& state) {
+  EngineAllocChurn(state,
+                   [](EngineEnvironment&, uint32_t size) { return memory::EngineAlloc(size, 1); });
+}
+BENCHMARK(BM_EngineAllocDirect);
+
+void BM_EngineAllocAdapter(benchmark::State& state) {
+  const vdk::GuestFunction adapter = vdk::guest::HostFunction<&memory::EngineAlloc>();
+  EngineAllocChurn(state, [adapter](EngineEnvironment& env, uint32_t size) {
+    vdk::PPCContext& ctx = env.ctx();
+    ctx.r3.u64 = size;
+    ctx.r4.u64 = 1;
+    adapter(ctx, env.base());
+    return ctx.r3.u32;
+  });
+}
+BENCHMARK(BM_EngineAllocAdapter);
+
+void BM_EngineAllocThroughTable(benchmark::State& state) {
+  EngineAllocChurn(state,
+                   [](EngineEnvironment&, uint32_t size) { return memory::kEngineAlloc(size, 1); });
+}
+BENCHMARK(BM_EngineAllocThroughTable);
+
+}  // namespace
+
+#endif  // the recompiled game's headers are reachable

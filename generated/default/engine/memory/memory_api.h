@@ -1,0 +1,62 @@
+// The engine memory manager: the entries other subsystems call. Every engine module allocates with
+// EngineAlloc(size, use_second) and frees with EngineFree(&pointer, use_second): 0 takes the
+// current first channel (a linear pool; zero-filled blocks that live until the channel goes),
+// non-zero the current second channel (a free-list pool with the general allocator behind it).
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::engine::memory {
+
+// ---- The heap manager ------------------------------------------------------------------------
+
+// Sets up slot_count allocation slots, the heap table and the heap lock; once, at start-up.
+inline constexpr vdk::guest::Entry<0x82236F60, void(uint32_t slot_count)> kInitHeapManager;
+// Frees a block through the pool (or the general allocator) the slot names.
+inline constexpr vdk::guest::Entry<0x82236AC0, void(uint32_t block, uint8_t slot)> kSlotFree;
+
+// ---- The engine memory and its channels ------------------------------------------------------
+
+inline constexpr vdk::guest::Entry<0x82188AC8, void()> kInitEngineMemory;
+// Create channel 0 (linear), 1 (free-list) and 8 (free-list, a first channel) of size bytes.
+inline constexpr vdk::guest::Entry<0x82188BC8, void(uint32_t size)> kSetupChannel0;
+inline constexpr vdk::guest::Entry<0x82188C48, void(uint32_t size)> kSetupChannel1;
+inline constexpr vdk::guest::Entry<0x821894D8, void(uint32_t size)> kSetupChannel8;
+
+// Make channels (0, 1), (2, 3), (4, 5) or (6, 7) the current first and second channels.
+inline constexpr vdk::guest::Entry<0x82188EE8, void()> kSelectChannelPair0;
+inline constexpr vdk::guest::Entry<0x82188F28, void()> kSelectChannelPair1;
+inline constexpr vdk::guest::Entry<0x82189408, void()> kSelectChannelPair2;
+inline constexpr vdk::guest::Entry<0x82189448, void()> kSelectChannelPair3;
+// Makes channel 8 the current first channel; the second stays.
+inline constexpr vdk::guest::Entry<0x821895B0, void()> kSelectChannel8;
+
+// The first channel of each pair: 0, 2, 4 and 6.
+inline constexpr vdk::guest::Entry<0x82189068, uint32_t()> kGetChannelPair0Id;
+inline constexpr vdk::guest::Entry<0x82189090, uint32_t()> kGetChannelPair1Id;
+inline constexpr vdk::guest::Entry<0x82189488, uint32_t()> kGetChannelPair2Id;
+inline constexpr vdk::guest::Entry<0x821894B0, uint32_t()> kGetChannelPair3Id;
+
+inline constexpr vdk::guest::Entry<0x82188F68, void(uint8_t channel)> kSetFirstChannel;
+inline constexpr vdk::guest::Entry<0x82188FA8, void(uint8_t channel)> kSetSecondChannel;
+inline constexpr vdk::guest::Entry<0x82188FE8, uint8_t()> kGetFirstChannel;
+inline constexpr vdk::guest::Entry<0x82189028, uint8_t()> kGetSecondChannel;
+
+// A block of size bytes from the current first (use_second's low byte 0) or second channel; 0
+// when there is none (reported, fatally).
+inline constexpr vdk::guest::Entry<0x82189610, uint32_t(uint32_t size, uint32_t use_second)>
+    kEngineAlloc;
+// Frees the block *block_ref names wherever it lives and clears *block_ref.
+inline constexpr vdk::guest::Entry<0x82189958,
+                                   void(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t use_second)>
+    kEngineFree;
+
+// The engine memory lock (recursive; taken before the heap lock when both are held).
+inline constexpr vdk::guest::Entry<0x82189F20, void()> kLockEngineMemory;
+inline constexpr vdk::guest::Entry<0x82189F60, void()> kUnlockEngineMemory;
+
+}  // namespace tavo::engine::memory
