@@ -106,6 +106,11 @@ TEST_F(RecordTest, GuestPointersFollowChainsInGuestMemory) {
   GuestPtr<Link> p(kFirst);
   EXPECT_EQ(p->next->id, 2u);
   EXPECT_FALSE(p->next.get()->next.get());
+  EXPECT_TRUE(p->next) << "a pointer field tests as its address";
+  EXPECT_FALSE(p->next->next);
+  int visited = 0;
+  for (GuestPtr<Link> node = p; node; node = node->next) ++visited;
+  EXPECT_EQ(visited, 2);
   EXPECT_EQ(p.Field(&Link::next).address(), kFirst + 4);
   EXPECT_EQ((p + 2).address(), kFirst + 16);
   EXPECT_EQ(vdk::guest::AddressOf(&p->next), kFirst + 4);

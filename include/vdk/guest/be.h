@@ -77,6 +77,10 @@ class be {
 
   // For guest-pointer fields: the pointer's record, as p->field reads on a plain pointer.
   auto operator->() const requires detail::IsGuestPtr<T>::value { return get().get(); }
+  // For guest-pointer fields: true when the field holds a non-zero address (`if (node->next)`).
+  explicit operator bool() const requires detail::IsGuestPtr<T>::value {
+    return get().address() != 0;
+  }
 
  private:
   template <typename U>

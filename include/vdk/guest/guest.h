@@ -13,4 +13,5 @@
 #include <vdk/guest/registry.h>
 #include <vdk/guest/strings.h>
 #include <vdk/guest/thread.h>
+#include <vdk/guest/trap.h>
 #include <vdk/trace.h>
