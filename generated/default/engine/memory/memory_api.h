@@ -10,6 +10,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/memory/memory_records.h"
+
 namespace tavo::engine::memory {
 
 // ---- The heap manager ------------------------------------------------------------------------
@@ -58,5 +60,17 @@ inline constexpr vdk::guest::Entry<0x82189958,
 // The engine memory lock (recursive; taken before the heap lock when both are held).
 inline constexpr vdk::guest::Entry<0x82189F20, void()> kLockEngineMemory;
 inline constexpr vdk::guest::Entry<0x82189F60, void()> kUnlockEngineMemory;
+
+// Functions without a known guest entry that other subsystems call directly.
+
+// FindBlockPool's search for callers on the host side: the pool id (kNoPool when none) and the
+// pool's start. Updates the find cache as FindBlockPool does.
+struct BlockPool {
+  uint16_t id;
+  uint32_t start;
+  bool found() const { return id != kNoPool; }
+  uint8_t pool() const { return static_cast<uint8_t>(id); }
+};
+BlockPool LocateBlockPool(uint32_t address);
 
 }  // namespace tavo::engine::memory

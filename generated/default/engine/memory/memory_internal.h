@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 
 namespace tavo::engine::memory {
@@ -40,15 +41,6 @@ void FindBlockPool(uint32_t address, vdk::GuestPtr<vdk::be_u16> out_pool_id,
 void WriteGuard(uint32_t address);
 uint32_t CheckGuard(uint32_t address);
 
-// FindBlockPool's search for callers on the host side: the pool id (kNoPool when none) and the
-// pool's start. Updates the find cache as FindBlockPool does.
-struct BlockPool {
-  uint16_t id;
-  uint32_t start;
-  bool found() const { return id != kNoPool; }
-  uint8_t pool() const { return static_cast<uint8_t>(id); }
-};
-BlockPool LocateBlockPool(uint32_t address);
 
 // The heap's record array and count (null and 0 for a heap that does not exist or a number past
 // the table); the record of a pool (null when either does not exist).

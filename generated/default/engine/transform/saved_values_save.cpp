@@ -5,7 +5,7 @@
 #include "engine/transform/saved_values_api.h"
 #include "engine/transform/saved_values_internal.h"
 // The pool search has no guest entry of its own to call through.
-#include "engine/memory/memory_internal.h"
+#include "engine/memory/memory_api.h"
 
 namespace tavo::engine::transform {
 
