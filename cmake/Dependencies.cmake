@@ -2,6 +2,12 @@
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
+find_package(tomlplusplus REQUIRED)
+find_package(SDL2 REQUIRED)
+# Dear ImGui: Debian's static libimgui (1.86, with its SDL2 platform backend) ships only a
+# pkg-config file.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 if(TAVO_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

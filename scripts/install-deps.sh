@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libspdlog-dev libfmt-dev
+  libspdlog-dev libfmt-dev libtomlplusplus-dev libsdl2-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The Settings app: MinGW-w64 cross build, GoogleTest sources for it, Wine and a headless X server.
   g++-mingw-w64-x86-64-posix googletest wine64 xvfb

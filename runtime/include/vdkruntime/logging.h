@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include <spdlog/logger.h>
@@ -37,10 +40,21 @@ void RemoveSink(const spdlog::sink_ptr& sink);
 // Writes out whatever the sinks buffer.
 void Flush();
 
-// Level of one category, and the level of every category registered now or later.
+// Level of one category, and the level of every category registered now or later (categories
+// with a level override keep their override).
 void SetCategoryLevel(LogCategoryId id, spdlog::level::level_enum level);
 spdlog::level::level_enum CategoryLevel(LogCategoryId id);
 void SetDefaultLevel(spdlog::level::level_enum level);
+spdlog::level::level_enum DefaultLevel();
+
+// Levels by category name, applied to those categories now and when they are registered later.
+// Replaces the previous overrides: a category that loses its override takes the default level.
+using CategoryLevels = std::map<std::string, spdlog::level::level_enum, std::less<>>;
+void SetCategoryLevelOverrides(CategoryLevels levels);
+CategoryLevels CategoryLevelOverrides();
+
+// The standard-error sink that every category has from the start.
+spdlog::sink_ptr ConsoleSink();
 
 }  // namespace logging
 }  // namespace vdk

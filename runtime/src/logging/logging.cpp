@@ -19,10 +19,11 @@ namespace {
 // so it reaches every category at once.
 class Registry {
  public:
-  Registry() : fanout_(std::make_shared<spdlog::sinks::dist_sink_mt>()) {
-    auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-    console->set_pattern(logging::kPattern);
-    fanout_->add_sink(std::move(console));
+  Registry()
+      : fanout_(std::make_shared<spdlog::sinks::dist_sink_mt>()),
+        console_(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()) {
+    console_->set_pattern(logging::kPattern);
+    fanout_->add_sink(console_);
   }
 
   LogCategoryId Register(std::string_view name) {
@@ -37,7 +38,7 @@ class Registry {
       return LogCategoryId{0};
     }
     auto logger = std::make_shared<spdlog::logger>(key, fanout_);
-    logger->set_level(default_level_);
+    logger->set_level(LevelFor(key));
     logger->flush_on(spdlog::level::warn);
     const auto index = static_cast<uint16_t>(owned_.size());
     loggers_[index].store(logger.get(), std::memory_order_release);
@@ -56,14 +57,41 @@ class Registry {
   void SetDefaultLevel(spdlog::level::level_enum level) {
     std::lock_guard lock(mutex_);
     default_level_ = level;
+    for (const auto& logger : owned_) {
+      if (!overrides_.contains(logger->name())) logger->set_level(level);
+    }
+  }
+
+  spdlog::level::level_enum DefaultLevel() {
+    std::lock_guard lock(mutex_);
+    return default_level_;
+  }
+
+  void SetOverrides(logging::CategoryLevels levels) {
+    std::lock_guard lock(mutex_);
+    overrides_ = std::move(levels);
     for (const auto& logger : owned_)
-      logger->set_level(level);
+      logger->set_level(LevelFor(logger->name()));
+  }
+
+  logging::CategoryLevels Overrides() {
+    std::lock_guard lock(mutex_);
+    return overrides_;
   }
 
   spdlog::sinks::dist_sink_mt& fanout() { return *fanout_; }
+  const spdlog::sink_ptr& console() const { return console_; }
 
  private:
+  // Called with the lock held.
+  spdlog::level::level_enum LevelFor(std::string_view name) const {
+    auto it = overrides_.find(name);
+    return it != overrides_.end() ? it->second : default_level_;
+  }
+
   std::shared_ptr<spdlog::sinks::dist_sink_mt> fanout_;
+  spdlog::sink_ptr console_;
+  logging::CategoryLevels overrides_;
   std::mutex mutex_;
   std::unordered_map<std::string, LogCategoryId> ids_;
   std::vector<std::shared_ptr<spdlog::logger>> owned_;
@@ -116,6 +144,22 @@ spdlog::level::level_enum CategoryLevel(LogCategoryId id) {
 
 void SetDefaultLevel(spdlog::level::level_enum level) {
   TheRegistry().SetDefaultLevel(level);
+}
+
+spdlog::level::level_enum DefaultLevel() {
+  return TheRegistry().DefaultLevel();
+}
+
+void SetCategoryLevelOverrides(CategoryLevels levels) {
+  TheRegistry().SetOverrides(std::move(levels));
+}
+
+CategoryLevels CategoryLevelOverrides() {
+  return TheRegistry().Overrides();
+}
+
+spdlog::sink_ptr ConsoleSink() {
+  return TheRegistry().console();
 }
 
 }  // namespace logging
