@@ -1,0 +1,64 @@
+// Reads the console image container from bytes held in host memory. Every offset and size is
+// checked against the file before use; a malformed, truncated or hostile file gives a status and
+// one error line on the "image" log category, never an out-of-bounds read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vdk::image {
+
+// One library the image imports from, as its import block lists it.
+struct XexImportLibrary {
+  std::string name;
+  uint32_t id = 0;
+  uint32_t version = 0;
+  uint32_t min_version = 0;
+  // Guest addresses of the library's import records (variables and thunks) inside the image.
+  std::vector<uint32_t> record_addresses;
+};
+
+// A PE section of the stored image.
+struct XexSection {
+  std::string name;
+  uint32_t virtual_address = 0;  // relative to the image base
+  uint32_t virtual_size = 0;
+  uint32_t characteristics = 0;
+};
+
+// What the container says about the image.
+struct XexInfo {
+  uint32_t module_flags = 0;
+  uint32_t pe_data_offset = 0;
+  uint32_t security_info_offset = 0;
+  uint16_t encryption_type = 0;
+  uint16_t compression_type = 0;
+  uint32_t entry_point = 0;
+  uint32_t image_base = 0;  // the image-base header, else the security info's load address
+  uint32_t image_size = 0;  // from the security info
+  std::optional<uint32_t> original_base;
+  std::string original_pe_name;  // empty when the header is absent
+  std::vector<XexImportLibrary> imports;
+  uint16_t pe_machine = 0;
+  std::vector<XexSection> sections;
+};
+
+struct XexReadResult {
+  uint32_t status = 0;  // image_status.h
+  XexInfo info;
+};
+
+// Parses and checks the container: header, optional headers, security info and the stored PE
+// image's headers. Success means the image can be placed as stored: neither compressed nor
+// encrypted, not a patch, the stored data covering image_size bytes, the entry point inside the
+// image. Images that use an unsupported feature give kStatusNotSupported and a line naming it.
+XexReadResult ReadXex(std::span<const uint8_t> file);
+
+// Readable names of the file format values, for log lines ("none", "normal", "basic", ...).
+const char* EncryptionName(uint16_t type);
+const char* CompressionName(uint16_t type);
+
+}  // namespace vdk::image

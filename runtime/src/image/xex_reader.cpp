@@ -1,0 +1,326 @@
+#include <map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include <vdkruntime/image/image_status.h>
+#include <vdkruntime/image/pe_format.h>
+#include <vdkruntime/image/xex_format.h>
+#include <vdkruntime/image/xex_reader.h>
+
+#include "byte_view.h"
+#include "image_log.h"
+
+namespace vdk::image {
+namespace {
+
+using detail::ByteView;
+
+// Why an image was refused: the status and the text of the log line.
+struct Refusal {
+  uint32_t status;
+  std::string reason;
+};
+using Check = std::optional<Refusal>;  // empty: the step passed
+
+template <typename... Args>
+Refusal Refuse(uint32_t status, fmt::format_string<Args...> format, Args&&... args) {
+  return Refusal{status, fmt::format(format, std::forward<Args>(args)...)};
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> file) : file_(file) {}
+
+  Check Run(XexInfo& info) {
+    if (Check c = ReadHeader(info)) return c;
+    if (Check c = ReadFileFormat(info)) return c;
+    if (info.module_flags & xex::kModuleAnyPatch) {
+      return Refuse(kStatusNotSupported, "patch images are not supported (module flags {:08X})",
+                    info.module_flags);
+    }
+    if (Check c = ReadAddresses(info)) return c;
+    if (Check c = ReadOriginalName(info)) return c;
+    if (Check c = ReadImports(info)) return c;
+    return ReadStoredImage(info);
+  }
+
+ private:
+  Check ReadHeader(XexInfo& info) {
+    auto header = file_.Read<xex::Header>(0);
+    if (!header) {
+      return Refuse(kStatusFileCorruptError, "file is {} bytes, shorter than the {}-byte header",
+                    file_.size(), sizeof(xex::Header));
+    }
+    if (header->magic != xex::kMagic) {
+      return Refuse(kStatusInvalidImageFormat, "magic is {:08X}, not XEX2",
+                    static_cast<uint32_t>(header->magic));
+    }
+    info.module_flags = header->module_flags;
+    info.pe_data_offset = header->pe_data_offset;
+    info.security_info_offset = header->security_info_offset;
+    uint64_t count = header->optional_header_count;
+    table_end_ = sizeof(xex::Header) + count * sizeof(xex::OptionalHeader);
+    if (table_end_ > file_.size()) {
+      return Refuse(kStatusFileCorruptError, "{} optional headers leave the file ({} bytes)", count,
+                    file_.size());
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+      auto entry =
+          *file_.Read<xex::OptionalHeader>(sizeof(xex::Header) + i * sizeof(xex::OptionalHeader));
+      optional_.emplace(entry.key, entry.value);  // the first of duplicate keys counts
+    }
+    return std::nullopt;
+  }
+
+  std::optional<uint32_t> InlineValue(uint32_t key) const {
+    auto it = optional_.find(key);
+    if (it == optional_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  // The data of a header kept in the file: a sized block or a run of words. Fails when the
+  // header is absent (found = false) or when its data leaves the file.
+  Check Block(uint32_t key, std::optional<ByteView>& out) const {
+    out.reset();
+    auto it = optional_.find(key);
+    if (it == optional_.end()) return std::nullopt;
+    uint32_t offset = it->second;
+    uint64_t length = 0;
+    if ((key & xex::kKeySizeMask) == xex::kKeySizeInBlock) {
+      auto size = file_.U32Be(offset);
+      if (!size) {
+        return Refuse(kStatusFileCorruptError, "header {:08X} at {:#x} leaves the file ({} bytes)",
+                      key, offset, file_.size());
+      }
+      length = *size;
+    } else {
+      length = uint64_t{key & xex::kKeySizeMask} * 4;
+    }
+    out = file_.Sub(offset, length);
+    if (!out) {
+      return Refuse(kStatusFileCorruptError,
+                    "header {:08X} ({} bytes at {:#x}) leaves the file ({} bytes)", key, length,
+                    offset, file_.size());
+    }
+    return std::nullopt;
+  }
+
+  Check ReadFileFormat(XexInfo& info) {
+    std::optional<ByteView> block;
+    if (Check c = Block(xex::kKeyFileFormatInfo, block)) return c;
+    if (!block) return Refuse(kStatusInvalidImageFormat, "no file format info header");
+    auto format = block->Read<xex::FileFormatInfo>(0);
+    if (!format) {
+      return Refuse(kStatusFileCorruptError, "file format info is {} bytes, shorter than {}",
+                    block->size(), sizeof(xex::FileFormatInfo));
+    }
+    info.encryption_type = format->encryption_type;
+    info.compression_type = format->compression_type;
+    bool encrypted = info.encryption_type != xex::kEncryptionNone;
+    bool compressed = info.compression_type != xex::kCompressionNone;
+    if (encrypted || compressed) {
+      std::string what;
+      if (encrypted) {
+        what = fmt::format("encryption '{}' (no decryption key is built in)",
+                           EncryptionName(info.encryption_type));
+      }
+      if (compressed) {
+        if (!what.empty()) what += " and ";
+        what += fmt::format("compression '{}'", CompressionName(info.compression_type));
+      }
+      return Refuse(kStatusNotSupported,
+                    "unsupported {}; only unencrypted, uncompressed images load", what);
+    }
+    return std::nullopt;
+  }
+
+  Check ReadAddresses(XexInfo& info) {
+    auto entry = InlineValue(xex::kKeyEntryPoint);
+    if (!entry) return Refuse(kStatusInvalidImageFormat, "no entry point header");
+    info.entry_point = *entry;
+    info.original_base = InlineValue(xex::kKeyOriginalBaseAddress);
+    auto security = file_.Read<xex::SecurityInfo>(info.security_info_offset);
+    if (!security) {
+      return Refuse(kStatusFileCorruptError, "security info at {:#x} leaves the file ({} bytes)",
+                    info.security_info_offset, file_.size());
+    }
+    info.image_size = security->image_size;
+    info.image_base = InlineValue(xex::kKeyImageBaseAddress).value_or(security->load_address);
+    uint64_t end = uint64_t{info.image_base} + info.image_size;
+    if (info.image_size == 0 || end > 0x100000000ull) {
+      return Refuse(kStatusFileCorruptError,
+                    "image of {:#x} bytes at {:08X} leaves the guest space", info.image_size,
+                    info.image_base);
+    }
+    if (info.entry_point < info.image_base || info.entry_point >= end ||
+        (info.entry_point & 3) != 0) {
+      return Refuse(kStatusFileCorruptError,
+                    "entry point {:08X} is not a word-aligned address in the image {:08X}-{:08X}",
+                    info.entry_point, info.image_base, end - 1);
+    }
+    return std::nullopt;
+  }
+
+  Check ReadOriginalName(XexInfo& info) {
+    std::optional<ByteView> block;
+    if (Check c = Block(xex::kKeyOriginalPeName, block)) return c;
+    if (block) info.original_pe_name = block->Text(4, block->size());
+    return std::nullopt;
+  }
+
+  Check ReadImports(XexInfo& info) {
+    std::optional<ByteView> block;
+    if (Check c = Block(xex::kKeyImportLibraries, block)) return c;
+    if (!block) return std::nullopt;
+    auto header = block->Read<xex::ImportLibrariesHeader>(0);
+    if (!header) return Refuse(kStatusFileCorruptError, "import libraries header is truncated");
+    auto strings = block->Sub(sizeof(xex::ImportLibrariesHeader), header->string_table_size);
+    if (!strings) {
+      return Refuse(kStatusFileCorruptError,
+                    "import name table of {} bytes leaves the {}-byte import block",
+                    static_cast<uint32_t>(header->string_table_size), block->size());
+    }
+    // Names end with a zero; zeros that pad a name to a word boundary start no name.
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < strings->size();) {
+      if (strings->bytes()[i] == 0) {
+        ++i;
+        continue;
+      }
+      names.push_back(strings->Text(i, strings->size() - i));
+      i += names.back().size();
+    }
+    uint64_t offset = sizeof(xex::ImportLibrariesHeader) + uint64_t{header->string_table_size};
+    for (uint32_t n = 0; n < header->library_count; ++n) {
+      auto library = block->Read<xex::ImportLibrary>(offset);
+      if (!library) {
+        return Refuse(kStatusFileCorruptError, "import library {} of {} leaves the import block", n,
+                      static_cast<uint32_t>(header->library_count));
+      }
+      uint32_t count = library->import_count;
+      uint64_t needed = sizeof(xex::ImportLibrary) + uint64_t{count} * 4;
+      if (library->size < needed || !block->Contains(offset, library->size)) {
+        return Refuse(kStatusFileCorruptError,
+                      "import library {} has size {} for {} records, or leaves the import block", n,
+                      static_cast<uint32_t>(library->size), count);
+      }
+      if (library->name_index >= names.size()) {
+        return Refuse(kStatusFileCorruptError, "import library {} names string {} of {}", n,
+                      static_cast<uint16_t>(library->name_index), names.size());
+      }
+      XexImportLibrary& out = info.imports.emplace_back();
+      out.name = names[library->name_index];
+      out.id = library->id;
+      out.version = library->version;
+      out.min_version = library->min_version;
+      out.record_addresses.reserve(count);
+      for (uint32_t r = 0; r < count; ++r) {
+        out.record_addresses.push_back(*block->U32Be(offset + sizeof(xex::ImportLibrary) + r * 4));
+      }
+      offset += library->size;
+    }
+    return std::nullopt;
+  }
+
+  Check ReadStoredImage(XexInfo& info) {
+    if (info.pe_data_offset < table_end_ || info.pe_data_offset > file_.size()) {
+      return Refuse(kStatusFileCorruptError,
+                    "image data offset {:#x} is outside the file's data ({:#x} to {:#x})",
+                    info.pe_data_offset, table_end_, file_.size());
+    }
+    uint64_t stored = file_.size() - info.pe_data_offset;
+    if (stored < info.image_size) {
+      return Refuse(kStatusFileCorruptError, "image data truncated: {} of {} bytes stored", stored,
+                    info.image_size);
+    }
+    return ReadPeHeaders(*file_.Sub(info.pe_data_offset, info.image_size), info);
+  }
+
+  // The stored image is laid out as in memory; its PE headers must be present and every section
+  // must lie inside the image.
+  static Check ReadPeHeaders(const ByteView& image, XexInfo& info) {
+    if (image.U16Le(0) != pe::kDosMagic) {
+      return Refuse(kStatusInvalidImageFormat, "the stored image has no PE header (no MZ)");
+    }
+    auto nt = image.U32Le(pe::kDosNewHeaderOffset);
+    if (!nt || image.U32Le(*nt) != pe::kSignature) {
+      return Refuse(kStatusInvalidImageFormat, "the stored image has no PE signature");
+    }
+    uint64_t file_header = uint64_t{*nt} + 4;
+    if (!image.Contains(file_header, pe::kFileHeaderSize)) {
+      return Refuse(kStatusFileCorruptError, "the PE file header leaves the image");
+    }
+    info.pe_machine = *image.U16Le(file_header + pe::kFileMachine);
+    uint16_t section_count = *image.U16Le(file_header + pe::kFileSectionCount);
+    uint64_t sections =
+        file_header + pe::kFileHeaderSize + *image.U16Le(file_header + pe::kFileOptionalHeaderSize);
+    if (!image.Contains(sections, uint64_t{section_count} * pe::kSectionHeaderSize)) {
+      return Refuse(kStatusFileCorruptError, "{} PE section headers leave the image",
+                    section_count);
+    }
+    for (uint32_t i = 0; i < section_count; ++i) {
+      uint64_t at = sections + uint64_t{i} * pe::kSectionHeaderSize;
+      XexSection& s = info.sections.emplace_back();
+      s.name = image.Text(at + pe::kSectionName, pe::kSectionNameSize);
+      s.virtual_size = *image.U32Le(at + pe::kSectionVirtualSize);
+      s.virtual_address = *image.U32Le(at + pe::kSectionVirtualAddress);
+      s.characteristics = *image.U32Le(at + pe::kSectionCharacteristics);
+      if (uint64_t{s.virtual_address} + s.virtual_size > info.image_size) {
+        return Refuse(kStatusFileCorruptError,
+                      "PE section '{}' ({:#x} bytes at {:#x}) leaves the {:#x}-byte image", s.name,
+                      s.virtual_size, s.virtual_address, info.image_size);
+      }
+    }
+    return std::nullopt;
+  }
+
+  ByteView file_;
+  uint64_t table_end_ = 0;
+  std::map<uint32_t, uint32_t> optional_;
+};
+
+}  // namespace
+
+XexReadResult ReadXex(std::span<const uint8_t> file) {
+  XexReadResult result;
+  if (Check refusal = Reader(file).Run(result.info)) {
+    VDK_LOG_ERROR(detail::ImageLog(), "Console image refused: {}", refusal->reason);
+    result.status = refusal->status;
+    return result;
+  }
+  if (result.info.pe_machine != pe::kMachinePowerPcBigEndian) {
+    VDK_LOG_WARN(detail::ImageLog(), "Console image PE machine is {:04X}, not {:04X}",
+                 result.info.pe_machine, pe::kMachinePowerPcBigEndian);
+  }
+  result.status = kStatusSuccess;
+  return result;
+}
+
+const char* EncryptionName(uint16_t type) {
+  switch (type) {
+    case xex::kEncryptionNone:
+      return "none";
+    case xex::kEncryptionNormal:
+      return "normal";
+    default:
+      return "unknown";
+  }
+}
+
+const char* CompressionName(uint16_t type) {
+  switch (type) {
+    case xex::kCompressionNone:
+      return "none";
+    case xex::kCompressionBasic:
+      return "basic";
+    case xex::kCompressionNormal:
+      return "normal";
+    case xex::kCompressionDelta:
+      return "delta";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace vdk::image
