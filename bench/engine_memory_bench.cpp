@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocation_sizes.h"
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/image.h>
 #include <vdkruntime/function_table.h>
@@ -32,23 +34,13 @@ namespace {
 namespace memory = tavo::engine::memory;
 
 constexpr size_t kRing = 256;
-constexpr size_t kPattern = 4096;
+constexpr size_t kPattern = tavo::bench::kSizePatternLength;
 constexpr uint32_t kPoolBytes = 8u << 20;
 constexpr uint8_t kBenchHeap = 3;
 constexpr uint8_t kBenchSlot = 1;
 
-// Mostly small records with an occasional buffer, as the engine's call sites allocate.
 const std::vector<uint32_t>& Sizes() {
-  static const std::vector<uint32_t> sizes = [] {
-    std::vector<uint32_t> out;
-    uint32_t state = 7;
-    for (size_t i = 0; i < kPattern; ++i) {
-      state = state * 1664525u + 1013904223u;
-      const uint32_t pick = state >> 8;
-      out.push_back(pick % 64 == 0 ? 0x1000 + pick % 0x4000 : 8 + pick % 248);
-    }
-    return out;
-  }();
+  static const std::vector<uint32_t> sizes = tavo::bench::AllocationSizeMix(7, 0x1000, 0x4000);
   return sizes;
 }
 

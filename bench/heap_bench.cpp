@@ -8,29 +8,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocation_sizes.h"
+
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/guest_heap.h>
 
 namespace {
 
 constexpr size_t kRing = 256;
-constexpr size_t kPattern = 4096;
+constexpr size_t kPattern = tavo::bench::kSizePatternLength;
 // Clear of the buffers other benchmarks commit in a shared guest memory.
 constexpr uint32_t kBenchArena = 0x50000000;
 constexpr uint32_t kBenchArenaSize = 64u << 20;
 
-// Mostly small blocks with an occasional large one, as a game's allocations run.
 const std::vector<uint32_t>& Sizes() {
-  static const std::vector<uint32_t> sizes = [] {
-    std::vector<uint32_t> out;
-    uint32_t state = 1;
-    for (size_t i = 0; i < kPattern; ++i) {
-      state = state * 1664525u + 1013904223u;
-      const uint32_t pick = state >> 8;
-      out.push_back(pick % 64 == 0 ? 0x4000 + pick % 0x10000 : 8 + pick % 248);
-    }
-    return out;
-  }();
+  static const std::vector<uint32_t> sizes = tavo::bench::AllocationSizeMix(1, 0x4000, 0x10000);
   return sizes;
 }
 

@@ -50,6 +50,17 @@ std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments) {
   return line;
 }
 
+std::string EncodeUtf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
 std::wstring DecodeText(const std::string& bytes, unsigned code_page) {
   if (bytes.empty()) return {};
   // The conversion takes an int length. Inputs stay far below that (captured output is bounded);

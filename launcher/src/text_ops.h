@@ -25,6 +25,9 @@ std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments);
 // fails; empty input gives empty text.
 std::wstring DecodeText(const std::string& bytes, unsigned code_page);
 
+// UTF-16 text as UTF-8 bytes (empty for text Windows cannot convert).
+std::string EncodeUtf8(const std::wstring& text);
+
 // Splits at every separator. Empty pieces are kept and the piece after the last separator is
 // always appended: an empty text gives one empty piece.
 std::vector<std::wstring> SplitText(const std::wstring& text, wchar_t separator);

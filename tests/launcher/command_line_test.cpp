@@ -45,9 +45,8 @@ struct Parsed {
 };
 
 Parsed Parse(const std::vector<std::wstring>& arguments) {
-  std::vector<std::wstring> command_line(arguments.size() + 1);
-  command_line[0] = L"tavo_launcher.exe";
-  std::copy(arguments.begin(), arguments.end(), command_line.begin() + 1);
+  std::vector<std::wstring> command_line{L"tavo_launcher.exe"};
+  command_line.insert(command_line.end(), arguments.begin(), arguments.end());
   Parsed parsed;
   parsed.options = DefaultLauncherOptions(L"C:\\G\\launcher\\tavo_launcher.exe");
   parsed.ok = ParseLauncherArguments(command_line, parsed.options, parsed.unknown);

@@ -64,13 +64,7 @@ std::wstring ScenarioPath(const std::wstring& file_name) {
 }
 
 std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
+  return EncodeUtf8(text);
 }
 
 std::wstring FromUtf8(const std::string& bytes) {
