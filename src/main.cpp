@@ -5,6 +5,8 @@
 
 #include <vdkruntime/logging.h>
 
+#include "m2_trace.h"
+
 namespace {
 
 // Value of "--name=value" or "--name value"; empty when the flag is absent.
@@ -23,6 +25,7 @@ std::string FlagValue(int argc, char** argv, std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavo::InstallTraceProbes();
   const vdk::LogCategoryId core = vdk::RegisterLogCategory("core");
   const std::string root = FlagValue(argc, argv, "game_data_root");
   if (root.empty()) {
