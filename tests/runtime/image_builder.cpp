@@ -56,9 +56,9 @@ std::vector<uint8_t> ImportBlock(const std::vector<XexImageBuilder::Library>& li
     record.name_index = static_cast<uint16_t>(i);
     record.import_count = static_cast<uint16_t>(libraries[i].records.size());
     Append(block, record);
-    for (const auto& spec : libraries[i].records) {
+    for (const auto& import : libraries[i].records) {
       block.resize(block.size() + 4);
-      StoreBe32(block, block.size() - 4, spec.address);
+      StoreBe32(block, block.size() - 4, import.address);
     }
   }
   xex::ImportLibrariesHeader header{};
@@ -96,8 +96,8 @@ std::vector<uint8_t> StoredImage(const XexImageBuilder& b) {
                 placement.bytes.size());
   }
   for (const auto& library : b.imports) {
-    for (const auto& spec : library.records)
-      StoreBe32(image, spec.address - b.image_base, spec.word);
+    for (const auto& record : library.records)
+      StoreBe32(image, record.address - b.image_base, record.word);
   }
   return image;
 }

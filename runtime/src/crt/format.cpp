@@ -43,7 +43,7 @@ enum Flags : unsigned {
 
 enum class Size : uint8_t { kDefault, kChar, kShort, kLong, kLongLong, kWide };
 
-struct Spec {
+struct Conversion {
   unsigned flags = 0;
   int64_t width = 0;
   int precision = -1;  // -1: none given
@@ -75,9 +75,9 @@ class Formatter {
         Put(&c, 1);
         continue;
       }
-      Spec spec;
-      if (!ParseSpec(in, spec)) break;
-      Convert(spec);
+      Conversion conv;
+      if (!ParseConversion(in, conv)) break;
+      Convert(conv);
     }
     return produced_;
   }
@@ -93,20 +93,20 @@ class Formatter {
     produced_ += static_cast<uint64_t>(count);
   }
 
-  // Reads flags, width, precision and size; false when the format ends inside the specification.
-  bool ParseSpec(FormatReader& in, Spec& spec) {
+  // Reads flags, width, precision and size; false when the format ends inside the conversion.
+  bool ParseConversion(FormatReader& in, Conversion& conv) {
     for (;; in.Skip()) {
       const char c = in.Peek();
       if (c == '-') {
-        spec.flags |= kLeft;
+        conv.flags |= kLeft;
       } else if (c == '+') {
-        spec.flags |= kPlus;
+        conv.flags |= kPlus;
       } else if (c == ' ') {
-        spec.flags |= kSpace;
+        conv.flags |= kSpace;
       } else if (c == '#') {
-        spec.flags |= kAlternate;
+        conv.flags |= kAlternate;
       } else if (c == '0') {
-        spec.flags |= kZero;
+        conv.flags |= kZero;
       } else {
         break;
       }
@@ -114,11 +114,11 @@ class Formatter {
     if (in.Peek() == '*') {
       in.Skip();
       const int64_t width = args_.NextInt();
-      if (width < 0) spec.flags |= kLeft;
-      spec.width = std::min(width < 0 ? -width : width, kMaxWidth);
+      if (width < 0) conv.flags |= kLeft;
+      conv.width = std::min(width < 0 ? -width : width, kMaxWidth);
     } else {
       while (in.Peek() >= '0' && in.Peek() <= '9') {
-        spec.width = std::min(spec.width * 10 + (in.Next() - '0'), kMaxWidth);
+        conv.width = std::min(conv.width * 10 + (in.Next() - '0'), kMaxWidth);
       }
     }
     if (in.Peek() == '.') {
@@ -132,51 +132,51 @@ class Formatter {
           precision = std::min<int64_t>(precision * 10 + (in.Next() - '0'), kMaxWidth);
         }
       }
-      spec.precision = precision < 0 ? -1 : static_cast<int>(precision);
+      conv.precision = precision < 0 ? -1 : static_cast<int>(precision);
     }
-    ParseSize(in, spec);
-    spec.conversion = in.Next();
-    return spec.conversion != '\0';
+    ParseSize(in, conv);
+    conv.conversion = in.Next();
+    return conv.conversion != '\0';
   }
 
-  static void ParseSize(FormatReader& in, Spec& spec) {
+  static void ParseSize(FormatReader& in, Conversion& conv) {
     switch (in.Peek()) {
       case 'h':
         in.Skip();
-        spec.size = Size::kShort;
+        conv.size = Size::kShort;
         if (in.Peek() == 'h') {
           in.Skip();
-          spec.size = Size::kChar;
+          conv.size = Size::kChar;
         }
         return;
       case 'l':
         in.Skip();
-        spec.size = Size::kLong;
+        conv.size = Size::kLong;
         if (in.Peek() == 'l') {
           in.Skip();
-          spec.size = Size::kLongLong;
+          conv.size = Size::kLongLong;
         }
         return;
       case 'L':
         in.Skip();
-        spec.size = Size::kLongLong;  // long double is double; with integers, 64 bits
+        conv.size = Size::kLongLong;  // long double is double; with integers, 64 bits
         return;
       case 'w':
         in.Skip();
-        spec.size = Size::kWide;
+        conv.size = Size::kWide;
         return;
       case 'I':
         in.Skip();
         if (in.Peek() == '6') {
           in.Skip();
           if (in.Peek() == '4') in.Skip();
-          spec.size = Size::kLongLong;
+          conv.size = Size::kLongLong;
         } else if (in.Peek() == '3') {
           in.Skip();
           if (in.Peek() == '2') in.Skip();
-          spec.size = Size::kLong;
+          conv.size = Size::kLong;
         } else {
-          spec.size = Size::kLong;  // size_t and ptrdiff_t are 32 bits
+          conv.size = Size::kLong;  // size_t and ptrdiff_t are 32 bits
         }
         return;
       default:
@@ -186,42 +186,42 @@ class Formatter {
 
   // Writes prefix and text with the width's padding: spaces before (unless - or 0), zeros between
   // prefix and text (0 without -), spaces after (-).
-  void Emit(const Spec& spec, const char* prefix, size_t prefix_length, const char* text,
+  void Emit(const Conversion& conv, const char* prefix, size_t prefix_length, const char* text,
             size_t length) {
-    const int64_t padding = spec.width - static_cast<int64_t>(prefix_length + length);
-    if (!(spec.flags & (kLeft | kZero))) PutRepeated(' ', padding);
+    const int64_t padding = conv.width - static_cast<int64_t>(prefix_length + length);
+    if (!(conv.flags & (kLeft | kZero))) PutRepeated(' ', padding);
     Put(prefix, prefix_length);
-    if ((spec.flags & kZero) && !(spec.flags & kLeft)) PutRepeated('0', padding);
+    if ((conv.flags & kZero) && !(conv.flags & kLeft)) PutRepeated('0', padding);
     Put(text, length);
-    if (spec.flags & kLeft) PutRepeated(' ', padding);
+    if (conv.flags & kLeft) PutRepeated(' ', padding);
   }
 
-  void Convert(Spec& spec) {
-    switch (spec.conversion) {
+  void Convert(Conversion& conv) {
+    switch (conv.conversion) {
       case 'd':
       case 'i':
-        return ConvertSigned(spec);
+        return ConvertSigned(conv);
       case 'u':
       case 'o':
       case 'x':
       case 'X':
-        return ConvertUnsigned(spec, spec.conversion);
+        return ConvertUnsigned(conv, conv.conversion);
       case 'p':
-        spec.size = Size::kLong;
-        spec.precision = 8;
-        return ConvertUnsigned(spec, 'X');
+        conv.size = Size::kLong;
+        conv.precision = 8;
+        return ConvertUnsigned(conv, 'X');
       case 'c':
       case 'C':
-        return ConvertChar(spec);
+        return ConvertChar(conv);
       case 's':
       case 'S':
-        return ConvertString(spec);
+        return ConvertString(conv);
       case 'e':
       case 'E':
       case 'f':
       case 'g':
       case 'G':
-        return ConvertFloat(spec);
+        return ConvertFloat(conv);
       case 'n':
         args_.NextWord();
         if (!warned_count_) {
@@ -230,15 +230,15 @@ class Formatter {
         }
         return;
       default:  // %% and unknown conversions print the character
-        Put(&spec.conversion, 1);
+        Put(&conv.conversion, 1);
         return;
     }
   }
 
-  uint64_t NextInteger(const Spec& spec, bool is_signed) {
-    if (spec.size == Size::kLongLong) return args_.NextDoubleword();
+  uint64_t NextInteger(const Conversion& conv, bool is_signed) {
+    if (conv.size == Size::kLongLong) return args_.NextDoubleword();
     const uint32_t word = args_.NextWord();
-    switch (spec.size) {
+    switch (conv.size) {
       case Size::kShort:
         return is_signed ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(word)))
                          : static_cast<uint16_t>(word);
@@ -251,41 +251,41 @@ class Formatter {
     }
   }
 
-  void ConvertSigned(const Spec& spec) {
-    const auto value = static_cast<int64_t>(NextInteger(spec, true));
+  void ConvertSigned(const Conversion& conv) {
+    const auto value = static_cast<int64_t>(NextInteger(conv, true));
     char prefix[1];
     size_t prefix_length = 0;
     if (value < 0) {
       prefix[prefix_length++] = '-';
-    } else if (spec.flags & kPlus) {
+    } else if (conv.flags & kPlus) {
       prefix[prefix_length++] = '+';
-    } else if (spec.flags & kSpace) {
+    } else if (conv.flags & kSpace) {
       prefix[prefix_length++] = ' ';
     }
     const uint64_t magnitude =
         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    EmitInteger(spec, magnitude, 10, false, prefix, prefix_length);
+    EmitInteger(conv, magnitude, 10, false, prefix, prefix_length);
   }
 
-  void ConvertUnsigned(const Spec& spec, char conversion) {
-    const uint64_t value = NextInteger(spec, false);
+  void ConvertUnsigned(const Conversion& conv, char conversion) {
+    const uint64_t value = NextInteger(conv, false);
     char prefix[2];
     size_t prefix_length = 0;
-    if ((spec.flags & kAlternate) && (conversion == 'x' || conversion == 'X')) {
+    if ((conv.flags & kAlternate) && (conversion == 'x' || conversion == 'X')) {
       prefix[0] = '0';
       prefix[1] = conversion;
       prefix_length = 2;
     }
     const int radix = conversion == 'o' ? 8 : (conversion == 'u' ? 10 : 16);
-    EmitInteger(spec, value, radix, conversion == 'X', prefix, prefix_length);
+    EmitInteger(conv, value, radix, conversion == 'X', prefix, prefix_length);
   }
 
-  void EmitInteger(Spec spec, uint64_t value, int radix, bool upper, const char* prefix,
+  void EmitInteger(Conversion conv, uint64_t value, int radix, bool upper, const char* prefix,
                    size_t prefix_length) {
     int precision = 1;
-    if (spec.precision >= 0) {
-      spec.flags &= ~kZero;
-      precision = std::min(spec.precision, kMaxPrecision);
+    if (conv.precision >= 0) {
+      conv.flags &= ~kZero;
+      precision = std::min(conv.precision, kMaxPrecision);
     }
     char digits[kMaxPrecision + 72];
     char* end = digits + sizeof digits;
@@ -295,8 +295,8 @@ class Formatter {
       *--text = alphabet[value % static_cast<uint64_t>(radix)];
       value /= static_cast<uint64_t>(radix);
     }
-    if (radix == 8 && (spec.flags & kAlternate) && (text == end || *text != '0')) *--text = '0';
-    Emit(spec, prefix, prefix_length, text, static_cast<size_t>(end - text));
+    if (radix == 8 && (conv.flags & kAlternate) && (text == end || *text != '0')) *--text = '0';
+    Emit(conv, prefix, prefix_length, text, static_cast<size_t>(end - text));
   }
 
   static char Narrow(uint32_t unit) {
@@ -304,29 +304,29 @@ class Formatter {
     return unit <= 0xFF ? static_cast<char>(unit) : '?';
   }
 
-  void ConvertChar(Spec& spec) {
+  void ConvertChar(Conversion& conv) {
     const uint32_t word = args_.NextWord();
-    const bool wide = spec.conversion == 'C'
-                          ? spec.size != Size::kShort
-                          : (spec.size == Size::kLong || spec.size == Size::kWide);
+    const bool wide = conv.conversion == 'C'
+                          ? conv.size != Size::kShort
+                          : (conv.size == Size::kLong || conv.size == Size::kWide);
     const char c = wide ? Narrow(word) : static_cast<char>(word);
-    Emit(spec, "", 0, &c, 1);
+    Emit(conv, "", 0, &c, 1);
   }
 
-  void ConvertString(Spec& spec) {
+  void ConvertString(Conversion& conv) {
     const uint32_t address = args_.NextWord();
-    const bool wide = spec.conversion == 'S'
-                          ? spec.size != Size::kShort
-                          : (spec.size == Size::kLong || spec.size == Size::kWide);
-    const uint64_t limit = spec.precision >= 0 ? static_cast<uint64_t>(spec.precision) : UINT32_MAX;
+    const bool wide = conv.conversion == 'S'
+                          ? conv.size != Size::kShort
+                          : (conv.size == Size::kLong || conv.size == Size::kWide);
+    const uint64_t limit = conv.precision >= 0 ? static_cast<uint64_t>(conv.precision) : UINT32_MAX;
     if (address == 0) {
       static constexpr char kNull[] = "(null)";
-      Emit(spec, "", 0, kNull, std::min<uint64_t>(limit, sizeof kNull - 1));
+      Emit(conv, "", 0, kNull, std::min<uint64_t>(limit, sizeof kNull - 1));
       return;
     }
     if (!wide) {
       const uint32_t length = detail::GuestStringLength(base_, address, limit);
-      EmitGuestText(spec, address, length);
+      EmitGuestText(conv, address, length);
       return;
     }
     std::string text;
@@ -335,34 +335,34 @@ class Formatter {
       if (unit == 0) break;
       text.push_back(Narrow(unit));
     }
-    Emit(spec, "", 0, text.data(), text.size());
+    Emit(conv, "", 0, text.data(), text.size());
   }
 
   // Emit for text that stays in guest memory.
-  void EmitGuestText(const Spec& spec, uint32_t address, uint32_t length) {
-    const int64_t padding = spec.width - static_cast<int64_t>(length);
-    if (!(spec.flags & kLeft)) PutRepeated(spec.flags & kZero ? '0' : ' ', padding);
+  void EmitGuestText(const Conversion& conv, uint32_t address, uint32_t length) {
+    const int64_t padding = conv.width - static_cast<int64_t>(length);
+    if (!(conv.flags & kLeft)) PutRepeated(conv.flags & kZero ? '0' : ' ', padding);
     detail::ForEachPiece(base_, address, length, [this](uint8_t* host, size_t n) {
       Put(reinterpret_cast<const char*>(host), n);
     });
-    if (spec.flags & kLeft) PutRepeated(' ', padding);
+    if (conv.flags & kLeft) PutRepeated(' ', padding);
   }
 
-  void ConvertFloat(const Spec& spec) {
+  void ConvertFloat(const Conversion& conv) {
     const double value = args_.NextDouble();
-    int precision = spec.precision < 0 ? 6 : std::min(spec.precision, kMaxPrecision);
+    int precision = conv.precision < 0 ? 6 : std::min(conv.precision, kMaxPrecision);
     const std::string text =
-        detail::FloatText(value, spec.conversion, precision, (spec.flags & kAlternate) != 0);
+        detail::FloatText(value, conv.conversion, precision, (conv.flags & kAlternate) != 0);
     char prefix[1];
     size_t prefix_length = 0;
     if (std::signbit(value)) {
       prefix[prefix_length++] = '-';
-    } else if (spec.flags & kPlus) {
+    } else if (conv.flags & kPlus) {
       prefix[prefix_length++] = '+';
-    } else if (spec.flags & kSpace) {
+    } else if (conv.flags & kSpace) {
       prefix[prefix_length++] = ' ';
     }
-    Emit(spec, prefix, prefix_length, text.data(), text.size());
+    Emit(conv, prefix, prefix_length, text.data(), text.size());
   }
 
   FormatSink& sink_;
