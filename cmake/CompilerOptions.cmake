@@ -9,13 +9,7 @@
 # exception (see docs/exceptions-and-jumps.md).
 add_compile_options(-ffp-contract=off -mfma -fno-fast-math -frounding-math -fnon-call-exceptions)
 
-# Warnings are on everywhere and kept clean.
-set(TAVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
-    -Wnull-dereference -Wimplicit-fallthrough -Werror=return-type)
-
-function(tavo_target_warnings target)
-  target_compile_options(${target} PRIVATE ${TAVO_WARNINGS})
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 
 if(TAVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

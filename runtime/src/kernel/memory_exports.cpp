@@ -4,6 +4,7 @@
 #include <vdk/guest/convention.h>
 #include <vdkruntime/heap/console_memory.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/kernel/status.h>
 
 #include "../heap/guest_caller.h"
 #include "export_families.h"
@@ -12,8 +13,6 @@ namespace vdk::kernel {
 
 namespace {
 
-constexpr uint32_t kStatusSuccess = 0;
-constexpr uint32_t kStatusInvalidParameter = 0xC000000D;
 constexpr uint64_t kStatisticsPageSize = 0x1000;
 // The console's physical memory: 512 MB of 4 KB pages.
 constexpr uint32_t kPhysicalPages = 0x20000;
