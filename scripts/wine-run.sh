@@ -3,10 +3,16 @@
 #   wine-run.sh <program.exe> [arguments...]
 # Every run has a time-out, so an unexpected message box or a hung program cannot block a test run
 # for ever. The prefix comes from WINEPREFIX (default: build-launcher/wineprefix, made by
-# wine-setup.sh); TAVO_WINE_TIMEOUT sets the time-out in seconds (default 120).
+# wine-setup.sh); TAVO_WINE_TIMEOUT sets the time-out in seconds (default 120). TAVO_WINE_SESSION
+# holds words that change the session of the run:
+#   own-display  an X server of its own (a new Xvfb on a free display, stopped afterwards), so
+#                window tests running side by side do not share a screen;
+#   dpi144       the prefix whose system DPI is 144 (<prefix>-dpi144, made by wine-setup.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build-launcher/wineprefix}
+session=" ${TAVO_WINE_SESSION:-} "
+[[ "$session" == *" dpi144 "* ]] && export WINEPREFIX=$WINEPREFIX-dpi144
 export WINEDEBUG=-all
 # Never offer to install Mono or Gecko.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -16,12 +22,40 @@ if [ -z "${DISPLAY:-}" ] && [ -f "$WINEPREFIX/.tavo-display" ]; then
 fi
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
+xvfb_pid=""
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+if [[ "$session" == *" own-display "* ]]; then
+  # A free display number, claimed through its lock file by Xvfb itself; another run that picks
+  # the same number loses the race, and the loop tries the next one.
+  for n in $(seq 200 399); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      break
+    fi
+    stop_xvfb
+    xvfb_pid=""
+  done
+fi
+
 # The program's output goes through files: Wine's helper processes (a headless console host, for
 # one) inherit the program's standard handles and may outlive it, and holding the caller's pipes
 # open they would keep CTest waiting after the program has ended.
 out=$(mktemp)
 err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+trap 'rm -f "$out" "$err"; stop_xvfb' EXIT
 status=0
 timeout --kill-after=10 "${TAVO_WINE_TIMEOUT:-120}" "$wine" "$@" </dev/null >"$out" 2>"$err" ||
   status=$?

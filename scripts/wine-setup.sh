@@ -4,6 +4,8 @@
 # - creates the prefix once (WINEPREFIX, default <build dir>/wineprefix) without Mono and Gecko;
 # - installs the test doubles of the build (bin/doubles): the powershell.exe double replaces Wine's
 #   stub at system32\WindowsPowerShell\v1.0\powershell.exe, where the launcher runs it from;
+# - keeps a second prefix, <prefix>-dpi144, whose system DPI is 144 (a copy of the first, its files
+#   hard-linked, its registry copied), for the window tests at that DPI;
 # - starts an Xvfb when there is no DISPLAY, and one persistent wineserver for the whole run;
 # - runs the command (when given) and then stops the wineserver and the Xvfb it started.
 set -euo pipefail
@@ -23,11 +25,13 @@ teardown() {
   if [ "$server_started" -eq 1 ]; then
     "$wineserver" -k 2>/dev/null || true
     timeout 30 "$wineserver" -w 2>/dev/null || true
+    # The 144-DPI prefix's server, started by the tests that use it.
+    WINEPREFIX=$WINEPREFIX-dpi144 "$wineserver" -k 2>/dev/null || true
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
-    rm -f "$WINEPREFIX/.tavo-display"
+    rm -f "$WINEPREFIX/.tavo-display" "$WINEPREFIX-dpi144/.tavo-display"
   fi
 }
 trap teardown EXIT
@@ -56,14 +60,40 @@ if [ ! -f "$WINEPREFIX/.tavo-ready" ]; then
   timeout 60 "$wineserver" -w
   touch "$WINEPREFIX/.tavo-ready"
 fi
-[ -n "$xvfb_pid" ] && echo "$DISPLAY" >"$WINEPREFIX/.tavo-display"
 
-# The doubles of this build.
+# The 144-DPI prefix, made once from the first one.
+dpi_prefix=$WINEPREFIX-dpi144
+if [ ! -f "$dpi_prefix/.tavo-ready" ]; then
+  echo "wine-setup: creating the 144-DPI Wine prefix $dpi_prefix"
+  rm -rf "$dpi_prefix"
+  cp -al "$WINEPREFIX" "$dpi_prefix"
+  rm -f "$dpi_prefix"/.tavo-display
+  for reg in "$dpi_prefix"/*.reg; do
+    rm -f "$reg"
+    cp "$WINEPREFIX/$(basename "$reg")" "$reg"
+  done
+  for key in 'HKCU\Control Panel\Desktop' \
+    'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    WINEPREFIX=$dpi_prefix timeout --kill-after=10 120 "$wine" reg add "$key" /v LogPixels \
+      /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  done
+  WINEPREFIX=$dpi_prefix timeout 60 "$wineserver" -w
+  touch "$dpi_prefix/.tavo-ready"
+fi
+if [ -n "$xvfb_pid" ]; then
+  echo "$DISPLAY" >"$WINEPREFIX/.tavo-display"
+  echo "$DISPLAY" >"$dpi_prefix/.tavo-display"
+fi
+
+# The doubles of this build, in both prefixes.
 doubles=$build/bin/doubles
 if [ -f "$doubles/powershell.exe" ]; then
-  target=$WINEPREFIX/drive_c/windows/system32/WindowsPowerShell/v1.0
-  mkdir -p "$target"
-  cp -f "$doubles/powershell.exe" "$target/powershell.exe"
+  for prefix in "$WINEPREFIX" "$dpi_prefix"; do
+    target=$prefix/drive_c/windows/system32/WindowsPowerShell/v1.0
+    mkdir -p "$target"
+    rm -f "$target/powershell.exe"
+    cp "$doubles/powershell.exe" "$target/powershell.exe"
+  done
 fi
 
 # One wineserver for every Wine program of the run.

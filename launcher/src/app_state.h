@@ -14,39 +14,9 @@
 #include "localized_text.h"
 #include "mods.h"
 #include "settings_model.h"
+#include "window/window_state.h"
 
 namespace tavo::launcher {
-
-// Handles and layout values of the main window's controls (created by the page builder).
-struct WindowLayout {
-  HWND statusLine = nullptr;
-  HWND saveButton = nullptr;  // control id 10
-  HWND playButton = nullptr;  // control id 11
-  // Vanilla, HD+ and Custom (control ids 100, 101, 102), in the order of editProfileIndex.
-  HWND profileButtons[3] = {nullptr, nullptr, nullptr};
-  HWND keyboardLayoutCombo = nullptr;
-  HWND pageTabs = nullptr;
-  HWND pageHost = nullptr;
-  HFONT font = nullptr;
-  HFONT boldFont = nullptr;
-  int32_t headerHeight = 0;
-  int32_t footerHeight = 0;
-  int32_t pageWidth = 0;
-  int32_t pageHeight = 0;
-};
-
-// Controls of the Mods page.
-struct ModsPageControls {
-  HWND list = nullptr;
-  HWND details = nullptr;
-  HWND installZipButton = nullptr;
-  HWND installFolderButton = nullptr;
-  HWND enableButton = nullptr;
-  HWND upButton = nullptr;
-  HWND downButton = nullptr;
-  HWND removeButton = nullptr;
-  HWND note = nullptr;
-};
 
 // State of a running controller capture (Raw Input registration included).
 struct PadCaptureDetails {
@@ -65,21 +35,14 @@ struct SettingsAppState {
 
   SettingsModel model;
 
-  HWND mainWindow = nullptr;
-  int32_t windowDpi = 96;  // layout sizes are written for 96 and scaled by MulDiv(size, dpi, 96)
-  WindowLayout layout;
+  // The Settings window: handles, page, fonts, geometry and control lists.
+  WindowState window;
 
-  std::map<std::wstring, HWND> pageControlsById;
-  std::vector<std::vector<HWND>> pageControls;  // one list per page
-  std::vector<HWND> groupHeaders;
-
-  ModsPageControls modsPage;
   std::vector<ModRow> modRows;
   bool modListLoaded = false;
   std::wstring modListError;
-
-  std::map<std::wstring, HWND> settingRowsByKey;
-  int32_t currentPage = 0;
+  // A mods command (or the list run after it) is running: no other may start meanwhile.
+  bool modsBusy = false;
 
   // Keyboard action id -> (first key, second key).
   std::map<std::wstring, TextPair> editKeyBindings;
@@ -87,43 +50,30 @@ struct SettingsAppState {
   // Controller button id -> the button id it acts as (a button not remapped maps to itself).
   std::map<std::wstring, std::wstring> editPadBindings;
 
-  bool controllerTabShown = false;
   int32_t padCaptureRow = -1;  // -1: no controller capture
   PadCaptureDetails padCapture;
-  std::wstring padStatusText;
-  std::wstring padNamesText;
-
-  int32_t scrollPosition = 0;
-  int32_t scrollRange = 0;
-
-  int32_t windowWidth = 0;
-  int32_t windowHeight = 0;
-  int32_t minimumWidth = 0;
-  int32_t minimumHeight = 0;
-  bool windowPlaced = false;
-  bool windowMaximized = false;
 
   int32_t keyCaptureRow = -1;  // index in model.keyInputs, -1: no key capture
   int32_t keyCaptureSlot = 0;  // 0 first key, 1 second key
 
-  std::map<std::wstring, HWND> keyRowsById;
-  std::vector<HWND> keyRowWindows;
-
-  bool statusWarning = false;  // the status banner shows an installation problem
-  bool statusError = false;    // the status line is painted as an error
   bool unsavedChanges = false;
+  // A UI test script runs: closing does not end the message loop, the capture timers stay off,
+  // and log lines are collected in uiTestEvents.
   bool uiTestRunning = false;
 
   int32_t editProfileIndex = 0;  // 0 Vanilla, 1 HD+, 2 Custom
-  int32_t customBaseIndex = 0;   // 1 when the model's customBase is "hdplus"
+  // The profile (0 Vanilla, 1 HD+) that was left most recently; Custom starts from it.
+  int32_t customBaseIndex = 0;
+  // profileSettingValues holds the Custom values.
   bool customChosen = false;
   std::wstring editCustomBase = L"vanilla";
   // Setting key -> the value now chosen.
   std::map<std::wstring, std::wstring> editValues;
-  // Setting key -> value, for the settings of kind "preset".
+  // Setting key -> value kept for Custom, for the settings of kind "preset".
   std::map<std::wstring, std::wstring> profileSettingValues;
 
-  // Lines beginning with "status: ", "dialog: " or "play-output: ", kept while a UI test runs.
+  // The UI test log: lines such as "status: ...", "dialog: ...", "page: ...", kept while a UI test
+  // runs, without line ends.
   std::vector<std::wstring> uiTestEvents;
 };
 

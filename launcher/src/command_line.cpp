@@ -10,6 +10,8 @@
 #include "settings_model.h"
 #include "settings_stream.h"
 #include "text_ops.h"
+#include "ui_test/ui_test_runner.h"
+#include "window/main_window.h"
 
 namespace tavo::launcher {
 namespace {
@@ -93,19 +95,7 @@ bool RunPlayMode(const LauncherOptions& options, int& exit_code) {
   }
 }
 
-// The Settings window and the UI test runner are not part of this build: say so clearly.
-int ReportUnavailable(const LauncherOptions& options, const wchar_t* what) {
-  WriteStatusLine(std::wstring(kStatusPrefix) + L"UNAVAILABLE " + what +
-                  L" is not part of this build");
-  if (!options.headless) {
-    const std::wstring text = std::wstring(what) + L" is not part of this build.";
-    MessageBoxW(nullptr, text.c_str(), LocalizeText(L"Brisko HD Settings").c_str(),
-                MB_ICONINFORMATION);
-  }
-  return kExitNoWindow;
-}
-
-int RunLauncher(const LauncherOptions& options) {
+int RunLauncher(HINSTANCE instance, const LauncherOptions& options) {
   // 10. One Settings window: bring an existing one forward instead of opening another.
   if (options.uiTestScript.empty() && !options.noUi) {
     if (HWND existing = FindWindowW(kMainWindowClass, nullptr)) {
@@ -129,7 +119,11 @@ int RunLauncher(const LauncherOptions& options) {
   }
 
   // 12. UI test.
-  if (!options.uiTestScript.empty()) return ReportUnavailable(options, L"The UI test runner");
+  if (!options.uiTestScript.empty()) {
+    const std::wstring out_folder =
+        options.uiTestOutput.empty() ? ParentDirectory(options.uiTestScript) : options.uiTestOutput;
+    return RunUiTestScript(instance, options.uiTestScript, out_folder);
+  }
 
   // 13. No-UI check of the installation.
   if (options.noUi) {
@@ -138,7 +132,8 @@ int RunLauncher(const LauncherOptions& options) {
   }
 
   // 14. The Settings window.
-  return ReportUnavailable(options, L"The Settings window");
+  if (!CreateMainWindow(instance)) return kExitNoWindow;
+  return RunMainMessageLoop();
 }
 
 }  // namespace
@@ -215,7 +210,7 @@ void WriteStatusLine(const std::wstring& text) {
   WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-int LauncherWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous_instance*/, PWSTR /*command_line*/,
+int LauncherWinMain(HINSTANCE instance, HINSTANCE /*previous_instance*/, PWSTR /*command_line*/,
                     int /*show_command*/) {
   EnablePerMonitorDpiAwareness();
   const std::vector<std::wstring> arguments = ProcessArguments();
@@ -243,7 +238,7 @@ int LauncherWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous_instance*/, PWS
     int exit_code = kExitOk;
     if (!RunPlayMode(options, exit_code)) return exit_code;
   }
-  return RunLauncher(options);
+  return RunLauncher(instance, options);
 }
 
 }  // namespace tavo::launcher

@@ -13,13 +13,15 @@ TEST(AppStateTest, StartsWithNoCaptureAndTheVanillaBase) {
   EXPECT_EQ(fresh.padCaptureRow, -1);
   EXPECT_EQ(fresh.editCustomBase, L"vanilla");
   EXPECT_EQ(fresh.editProfileIndex, 0);
-  EXPECT_EQ(fresh.windowDpi, 96);
-  EXPECT_EQ(fresh.mainWindow, nullptr);
+  EXPECT_EQ(fresh.window.dpi, 96);
+  EXPECT_EQ(fresh.window.dpiOverride, 0);
+  EXPECT_EQ(fresh.window.mainWindow, nullptr);
+  EXPECT_EQ(fresh.window.page, kSettingsPage);
   EXPECT_EQ(fresh.model.language, L"en");
   EXPECT_TRUE(fresh.homeFolder.empty() && fresh.pythonPath.empty() && fresh.toolsFolder.empty() &&
               fresh.releasesFolder.empty());
-  EXPECT_FALSE(fresh.unsavedChanges || fresh.uiTestRunning || fresh.statusError ||
-               fresh.statusWarning || fresh.modListLoaded);
+  EXPECT_FALSE(fresh.unsavedChanges || fresh.uiTestRunning || fresh.window.statusIsError ||
+               fresh.window.installStatusIsError || fresh.modListLoaded || fresh.modsBusy);
 }
 
 // The globals exist before any test code runs: English and no translations until a model is read.

@@ -30,6 +30,10 @@
 //                    is installed in the Wine prefix, away from the other doubles)
 //   mutex NAME       creates the named mutex, owned, and holds it until the process ends
 //   exit CODE        ends the process with CODE (decimal, up to 4294967295)
+//   mark NAME        creates the empty file NAME.mark beside the TAVO_DOUBLE_LOG file: a mark that
+//                    later runs of the doubles can test, so a scenario can change its answers
+//   ifmark NAME      the directives below, up to the next "on", run only when the mark exists
+//   unlessmark NAME  the same, only when the mark does not exist
 // The process exits with 0 after the last directive.
 #include "scenario.h"
 
@@ -182,6 +186,10 @@ class Double {
         active = directive.value == "*" || HasArgument(FromUtf8(directive.value));
         continue;
       }
+      if (directive.name == "ifmark" || directive.name == "unlessmark") {
+        active = active && MarkExists(directive.value) == (directive.name == "ifmark");
+        continue;
+      }
       if (!active) continue;
       if (std::optional<int> code = Execute(directive)) return *code;
     }
@@ -198,6 +206,18 @@ class Double {
     std::wstring line = module.substr(module.find_last_of(L"\\/") + 1) + L"\t" +
                         std::wstring(cwd, cwd_length) + L"\t" + GetCommandLineW() + L"\n";
     AppendToFile(log, ToUtf8(line), false);
+  }
+
+  std::wstring MarkPath(const std::string& name) const {
+    const std::wstring log = Environment(L"TAVO_DOUBLE_LOG");
+    const size_t slash = log.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {};
+    return log.substr(0, slash + 1) + FromUtf8(name) + L".mark";
+  }
+
+  bool MarkExists(const std::string& name) const {
+    const std::wstring path = MarkPath(name);
+    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool HasArgument(const std::wstring& word) const {
@@ -250,6 +270,9 @@ class Double {
     } else if (d.name == "mutex") {
       // Deliberately never closed: the mutex is held for the life of the process.
       CreateMutexW(nullptr, TRUE, FromUtf8(d.value).c_str());
+    } else if (d.name == "mark") {
+      const std::wstring path = MarkPath(d.value);
+      if (!path.empty()) AppendToFile(path, std::string(), false);
     } else if (d.name == "exit") {
       return static_cast<int>(static_cast<uint32_t>(ParseNumber(d.value)));
     }
