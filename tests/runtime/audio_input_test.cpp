@@ -5,7 +5,7 @@
 #include <vdkruntime/audio/sdl_audio_system.h>
 #include <vdkruntime/input/input_system.h>
 
-#include "runtime/ui_test_support.h"
+#include "support/ui_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vdkruntime/ui/imgui_drawer.h>
 #include <vdkruntime/ui/window.h>
 
-#include "runtime/ui_test_support.h"
+#include "support/ui_test_support.h"
 #include "support/log_capture.h"
 
 namespace {

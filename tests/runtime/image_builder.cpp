@@ -108,6 +108,9 @@ XexImageBuilder::Built XexImageBuilder::Build() const {
   // Optional headers: inline values first, then the keys whose data lives in blocks.
   std::vector<std::pair<uint32_t, uint32_t>> inline_headers = {{xex::kKeyEntryPoint, entry_point}};
   if (write_image_base_header) inline_headers.emplace_back(xex::kKeyImageBaseAddress, image_base);
+  if (default_stack_size) {
+    inline_headers.emplace_back(xex::kKeyDefaultStackSize, *default_stack_size);
+  }
 
   std::vector<uint8_t> name_block(4);
   name_block.insert(name_block.end(), original_pe_name.begin(), original_pe_name.end());
@@ -126,6 +129,13 @@ XexImageBuilder::Built XexImageBuilder::Build() const {
       {xex::kKeyFileFormatInfo, format_block}};
   if (!original_pe_name.empty()) blocks.emplace_back(xex::kKeyOriginalPeName, name_block);
   if (!imports.empty()) blocks.emplace_back(xex::kKeyImportLibraries, ImportBlock(imports));
+  if (title_id) {
+    xex::ExecutionInfo execution{};
+    execution.title_id = *title_id;
+    std::vector<uint8_t> execution_block;
+    Append(execution_block, execution);
+    blocks.emplace_back(xex::kKeyExecutionInfo, execution_block);
+  }
 
   Built built;
   Layout& layout = built.layout;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ class XexImageBuilder {
   uint32_t entry_point = 0x82001000;
   bool write_image_base_header = true;  // false: only the security info's load address says it
   std::string original_pe_name = "default.pe";
+  std::optional<uint32_t> title_id;            // writes an execution info header
+  std::optional<uint32_t> default_stack_size;  // writes a default stack size header
   std::vector<Library> imports;
   std::vector<Placement> contents;
 

@@ -6,7 +6,7 @@
 
 #include <vdkruntime/ui/app_context.h>
 
-#include "runtime/ui_test_support.h"
+#include "support/ui_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vdkruntime/ui/key_binds.h>
 #include <vdkruntime/ui/window.h>
 
-#include "runtime/ui_test_support.h"
+#include "support/ui_test_support.h"
 
 namespace {
 

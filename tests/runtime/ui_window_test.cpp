@@ -6,7 +6,7 @@
 
 #include <vdkruntime/ui/window.h>
 
-#include "runtime/ui_test_support.h"
+#include "support/ui_test_support.h"
 
 namespace {
 

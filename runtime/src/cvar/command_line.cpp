@@ -1,6 +1,7 @@
 #include <optional>
 
 #include <vdkruntime/cvar/command_line.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/platform/env.h>
 
@@ -22,6 +23,7 @@ bool IsFlagArgument(std::string_view argument) {
 }  // namespace
 
 std::vector<std::string> Init(int argc, const char* const* argv) {
+  Library();  // the library's own flags take part in parsing with their types
   std::vector<std::string> positional;
   bool flags_ended = false;
   for (int i = 1; i < argc; ++i) {

@@ -80,6 +80,8 @@ LoadResult LoadImage(memory::GuestMemory& memory, std::span<const uint8_t> file,
   result.image_base = info.image_base;
   result.image_size = info.image_size;
   result.original_pe_name = info.original_pe_name;
+  result.title_id = info.title_id;
+  result.default_stack_size = info.default_stack_size;
   result.imports = DecodeImports(memory.base(), info);
   VDK_LOG_INFO(detail::ImageLog(),
                "Console image {} loaded: {:#x} bytes at {:08X}, entry point {:08X}, {} sections, "

@@ -41,6 +41,7 @@ class Reader {
     }
     if (Check c = ReadAddresses(info)) return c;
     if (Check c = ReadOriginalName(info)) return c;
+    if (Check c = ReadExecutionInfo(info)) return c;
     if (Check c = ReadImports(info)) return c;
     return ReadStoredImage(info);
   }
@@ -166,6 +167,16 @@ class Reader {
     std::optional<ByteView> block;
     if (Check c = Block(xex::kKeyOriginalPeName, block)) return c;
     if (block) info.original_pe_name = block->Text(4, block->size());
+    return std::nullopt;
+  }
+
+  Check ReadExecutionInfo(XexInfo& info) {
+    info.default_stack_size = InlineValue(xex::kKeyDefaultStackSize).value_or(0);
+    std::optional<ByteView> block;
+    if (Check c = Block(xex::kKeyExecutionInfo, block)) return c;
+    if (!block) return std::nullopt;
+    // The key gives the block's length in words: always the six of the record.
+    if (auto execution = block->Read<xex::ExecutionInfo>(0)) info.title_id = execution->title_id;
     return std::nullopt;
   }
 

@@ -51,13 +51,19 @@ bool MessageBoxesAllowed() {
 }
 
 bool ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text) {
+  return ShowSimpleMessageBox(type, text, Title(type));
+}
+
+bool ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text,
+                          std::string_view caption) {
   const std::string message(text);
+  const std::string title(caption);
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
   if (!MessageBoxesAllowed()) return false;
   // Needs no SDL_Init; fails (and shows nothing) when no display can be opened.
-  return SDL_ShowSimpleMessageBox(SdlFlags(type), Title(type), message.c_str(), nullptr) == 0;
+  return SDL_ShowSimpleMessageBox(SdlFlags(type), title.c_str(), message.c_str(), nullptr) == 0;
 }
 
 }  // namespace vdk::ui

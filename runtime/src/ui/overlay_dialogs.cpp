@@ -9,6 +9,7 @@
 #include "ui_log.h"
 #include "vdkruntime/ui/imgui_drawer.h"
 #include "vdkruntime/ui/key_binds.h"
+#include "vdkruntime/system/achievement_manager.h"
 
 namespace vdk::ui {
 namespace {
@@ -180,6 +181,41 @@ void SettingsDialog::OnDraw(ImGuiIO& io) {
     }
     if (config_exists_) {
       ImGui::EndChild();
+    }
+  }
+  ImGui::End();
+}
+
+AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer,
+                                                     ImmediateDrawer* immediate_drawer,
+                                                     Runtime* runtime,
+                                                     system::AchievementManager* manager)
+    : ImGuiDialog(drawer), immediate_drawer_(immediate_drawer), runtime_(runtime), manager_(manager) {
+  VDK_LOG_INFO(UiLog(), "Achievements overlay opened");
+}
+
+AchievementsOverlayDialog::~AchievementsOverlayDialog() {
+  VDK_LOG_INFO(UiLog(), "Achievements overlay closed");
+}
+
+void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
+  const SdkStyle& style = StyleOf(*this);
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
+                          ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(420, 320), ImGuiCond_Appearing);
+  ImGui::SetNextWindowBgAlpha(OverlayAlpha(*this));
+  if (ImGui::Begin("Achievements##vdk_achievements", nullptr, kOverlayFlags)) {
+    const std::vector<AchievementNotification> unlocked =
+        manager_ != nullptr ? manager_->Unlocked() : std::vector<AchievementNotification>{};
+    if (unlocked.empty()) {
+      ImGui::TextColored(style.muted_color, "No achievement unlocked in this session");
+    }
+    for (auto it = unlocked.rbegin(); it != unlocked.rend(); ++it) {
+      ImGui::TextColored(style.accent_color, "%s", it->title.c_str());
+      ImGui::SameLine();
+      ImGui::TextColored(style.muted_color, "%uG", it->gamerscore);
+      if (!it->description.empty()) ImGui::TextWrapped("%s", it->description.c_str());
+      ImGui::Separator();
     }
   }
   ImGui::End();

@@ -40,6 +40,8 @@ struct LoadResult {
   uint32_t image_base = 0;
   uint32_t image_size = 0;
   std::string original_pe_name;
+  uint32_t title_id = 0;            // 0 when the image has no execution info
+  uint32_t default_stack_size = 0;  // 0 when the image does not say
   std::vector<ImportLibraryRecords> imports;
 };
 

@@ -55,6 +55,8 @@ inline constexpr uint32_t kKeyEntryPoint = 0x00010100;
 inline constexpr uint32_t kKeyImageBaseAddress = 0x00010201;
 inline constexpr uint32_t kKeyImportLibraries = 0x000103FF;
 inline constexpr uint32_t kKeyOriginalPeName = 0x000183FF;
+inline constexpr uint32_t kKeyDefaultStackSize = 0x00020200;  // the value: the main thread's stack
+inline constexpr uint32_t kKeyExecutionInfo = 0x00040006;
 
 // The file format info block (key kKeyFileFormatInfo); compression details follow it.
 struct FileFormatInfo {
@@ -71,6 +73,21 @@ inline constexpr uint16_t kCompressionNone = 0;
 inline constexpr uint16_t kCompressionBasic = 1;   // runs of stored bytes and zero fill
 inline constexpr uint16_t kCompressionNormal = 2;  // LZX-compressed blocks
 inline constexpr uint16_t kCompressionDelta = 3;   // a patch against another image
+
+// The execution info (key kKeyExecutionInfo): six words that identify the title.
+struct ExecutionInfo {
+  be_u32 media_id;
+  be_u32 version;
+  be_u32 base_version;
+  be_u32 title_id;
+  be_u8 platform;
+  be_u8 executable_table;
+  be_u8 disc_number;
+  be_u8 disc_count;
+  be_u32 savegame_id;
+};
+VDK_RECORD_SIZE(ExecutionInfo, 24);
+VDK_RECORD_OFFSET(ExecutionInfo, title_id, 12);
 
 // The start of the security info block, up to the load address (the rest: digests, keys, page
 // descriptors, is not read).

@@ -40,7 +40,9 @@ struct XexInfo {
   uint32_t image_base = 0;  // the image-base header, else the security info's load address
   uint32_t image_size = 0;  // from the security info
   std::optional<uint32_t> original_base;
-  std::string original_pe_name;  // empty when the header is absent
+  std::string original_pe_name;     // empty when the header is absent
+  uint32_t title_id = 0;            // from the execution info; 0 when it is absent
+  uint32_t default_stack_size = 0;  // bytes for the main thread's stack; 0 when absent
   std::vector<XexImportLibrary> imports;
   uint16_t pe_machine = 0;
   std::vector<XexSection> sections;

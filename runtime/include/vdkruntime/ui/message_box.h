@@ -24,5 +24,8 @@ bool MessageBoxesAllowed();
 // in a modal SDL message box of the type's kind and waits until the user closes it. Returns true
 // when a box was shown.
 bool ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text);
+// The same with a caption of the caller's (the other names the box after its type).
+bool ShowSimpleMessageBox(SimpleMessageBoxType type, std::string_view text,
+                          std::string_view caption);
 
 }  // namespace vdk::ui

@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "vdkruntime/ui/achievement_notification.h"
 #include "vdkruntime/ui/imgui_dialog.h"
 #include "vdkruntime/ui/log_line_source.h"
 
 namespace vdk {
 class Runtime;
-}
+}  // namespace vdk
+
+namespace vdk::system {
+class AchievementManager;
+}  // namespace vdk::system
 
 namespace vdk::ui {
 
@@ -70,14 +75,6 @@ class SettingsDialog final : public ImGuiDialog {
   bool config_exists_ = false;
 };
 
-// One unlocked achievement as the toast shows it.
-struct AchievementNotification {
-  uint32_t id = 0;
-  std::string title;
-  std::string description;
-  uint32_t gamerscore = 0;
-};
-
 // Shows achievement events as they arrive.
 class AchievementNotificationDialog : public ImGuiDialog {
  public:
@@ -87,6 +84,20 @@ class AchievementNotificationDialog : public ImGuiDialog {
 };
 
 // Each notification in a corner for kShowSeconds, one after the other.
+// The achievements unlocked in this run, newest first, as the achievement manager recorded them.
+class AchievementsOverlayDialog final : public ImGuiDialog {
+ public:
+  AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate_drawer, Runtime* runtime,
+                            system::AchievementManager* manager);
+  ~AchievementsOverlayDialog() override;
+  void OnDraw(ImGuiIO& io) override;
+
+ private:
+  ImmediateDrawer* immediate_drawer_;
+  Runtime* runtime_;
+  system::AchievementManager* manager_;
+};
+
 class AchievementToastDialog final : public AchievementNotificationDialog {
  public:
   static constexpr double kShowSeconds = 5.0;

@@ -1,0 +1,35 @@
+// The flags the runtime library itself owns: the data roots, logging, the window and the guest
+// C-runtime heap. They are registered the first time any of them is asked for, which
+// cvar::Init does before it parses the command line, so their types are known there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <vdkruntime/cvar/flag.h>
+
+namespace vdk::cvar {
+
+struct LibraryFlags {
+  Flag<std::string> game_data_root{"game_data_root", "",
+                                   "Folder holding the console image (default.xex) and its data",
+                                   "Paths"};
+  Flag<std::string> user_data_root{"user_data_root", "",
+                                   "Folder for saves and settings; empty: the user folder", "Paths"};
+  Flag<std::string> update_data_root{"update_data_root", "", "Folder of a title update", "Paths"};
+  Flag<std::string> cache_root{"cache_root", "", "Cache folder; empty: <user data>/cache", "Paths"};
+  Flag<std::string> metadata_root{"metadata_root", "", "Folder of title metadata", "Paths"};
+  Flag<std::string> log_file{"log_file", "", "Log file; empty: logs/<application>.log", "Logging"};
+  Flag<std::string> log_level{"log_level", "info",
+                              "trace, debug, info, warn, error, critical or off", "Logging"};
+  Flag<bool> log_verbose{"log_verbose", false, "Log at trace level when log_level is info",
+                         "Logging"};
+  Flag<bool> fullscreen{"fullscreen", false, "Run the window full screen", "Display"};
+  Flag<uint32_t> vdkcrt_heap_size_mb{"vdkcrt_heap_size_mb", 256,
+                                     "Size of the guest C-runtime heap in megabytes", "Memory"};
+};
+
+// The library's flags, registered on first use and kept for the life of the process.
+LibraryFlags& Library();
+
+}  // namespace vdk::cvar

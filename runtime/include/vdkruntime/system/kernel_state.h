@@ -1,0 +1,73 @@
+// The kernel's state for the running title: its guest memory, title id, achievement events and
+// threads, and the title's termination. The runtime creates one in Setup; while it lives it is
+// the process's current kernel state (kernel_state()).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/kernel/threads.h>
+#include <vdkruntime/system/achievement_manager.h>
+
+namespace vdk {
+class Runtime;
+}
+
+namespace vdk::system {
+
+// The guest thread type the shell holds (the guest main thread), by counted reference: copying
+// the reference keeps the thread object, reset() releases it.
+using XThread = kernel::KernelThread;
+template <class T>
+using object_ref = std::shared_ptr<T>;
+
+class KernelState {
+ public:
+  explicit KernelState(memory::GuestMemory& memory);
+  ~KernelState();
+  KernelState(const KernelState&) = delete;
+  KernelState& operator=(const KernelState&) = delete;
+
+  memory::GuestMemory* memory() const { return memory_; }
+
+  // The loaded image's title id; 0 until an image with one is loaded.
+  uint32_t title_id() const { return title_id_.load(std::memory_order_acquire); }
+  void set_title_id(uint32_t title_id) { title_id_.store(title_id, std::memory_order_release); }
+
+  AchievementManager* achievement_manager() { return &achievements_; }
+
+  // A thread of the title that TerminateTitle asks to stop. Held weakly.
+  void AddTitleThread(const object_ref<XThread>& thread);
+
+  // Marks the title terminating and asks each of its threads that still runs (except the
+  // caller's own) to stop at its next safe point. Returns at once: the requests complete on
+  // helper threads, so a thread busy in host code or spinning without calls delays nobody.
+  // Further calls do nothing.
+  void TerminateTitle();
+  bool is_terminating() const { return terminating_.load(std::memory_order_acquire); }
+
+ private:
+  memory::GuestMemory* memory_;
+  std::atomic<uint32_t> title_id_{0};
+  std::atomic<bool> terminating_{false};
+  AchievementManager achievements_;
+  std::mutex threads_mutex_;
+  std::vector<std::weak_ptr<XThread>> title_threads_;
+};
+
+// The process's current kernel state, or null while none exists.
+KernelState* kernel_state();
+
+}  // namespace vdk::system
+
+namespace vdk::kernel {
+
+// The default kernel initialiser of the runtime configuration: connects the kernel state to the
+// runtime's services (achievement events go to the runtime's UI thread when it has one).
+void InitializeKernel(Runtime& runtime, system::KernelState& state);
+
+}  // namespace vdk::kernel

@@ -1,0 +1,86 @@
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include <vdkruntime/guest_thread.h>
+#include <vdkruntime/runtime.h>
+#include <vdkruntime/system/kernel_state.h>
+#include <vdkruntime/ui/app_context.h>
+
+#include "core_log.h"
+
+namespace vdk::system {
+
+namespace {
+
+constinit std::atomic<KernelState*> g_current{nullptr};
+
+}  // namespace
+
+KernelState::KernelState(memory::GuestMemory& memory) : memory_(&memory) {
+  g_current.store(this, std::memory_order_release);
+}
+
+KernelState::~KernelState() {
+  KernelState* self = this;
+  g_current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+void KernelState::AddTitleThread(const object_ref<XThread>& thread) {
+  if (!thread) return;
+  std::lock_guard lock(threads_mutex_);
+  std::erase_if(title_threads_, [](const std::weak_ptr<XThread>& t) { return t.expired(); });
+  title_threads_.push_back(thread);
+}
+
+void KernelState::TerminateTitle() {
+  if (terminating_.exchange(true, std::memory_order_acq_rel)) return;
+  std::vector<object_ref<XThread>> running;
+  {
+    std::lock_guard lock(threads_mutex_);
+    for (const std::weak_ptr<XThread>& weak : title_threads_) {
+      object_ref<XThread> thread = weak.lock();
+      if (thread && !thread->has_ended()) running.push_back(std::move(thread));
+    }
+  }
+  // A thread that terminates its own title goes on (it is not adopted as a thread object here).
+  runtime::GuestThread* guest = runtime::GuestThread::Current();
+  const XThread* caller = guest != nullptr ? guest->kernel_thread() : nullptr;
+  int asked = 0;
+  for (const object_ref<XThread>& thread : running) {
+    if (thread.get() == caller) continue;
+    // Suspend waits until the thread stops, which may take long; the helper waits instead.
+    try {
+      std::thread([thread] { thread->Suspend(); }).detach();
+      ++asked;
+    } catch (const std::system_error& e) {
+      VDK_LOG_WARN(detail::CoreLog(), "Title termination: cannot ask thread {} to stop ({})",
+                   thread->id(), e.what());
+    }
+  }
+  // Debug level: the shell's two closing lines stay the last lines of a normal log.
+  VDK_LOG_DEBUG(
+      detail::CoreLog(),
+      "Title {:08X} terminating: asked {} guest thread(s) to stop at their next safe point",
+      title_id(), asked);
+}
+
+KernelState* kernel_state() {
+  return g_current.load(std::memory_order_acquire);
+}
+
+}  // namespace vdk::system
+
+namespace vdk::kernel {
+
+void InitializeKernel(Runtime& runtime, system::KernelState& state) {
+  // Achievement callbacks drive UI dialogs, which live on the UI thread.
+  if (ui::WindowedAppContext* context = runtime.ui_context()) {
+    state.achievement_manager()->SetPoster(
+        [context](std::function<void()> job) { context->CallInUIThread(std::move(job)); });
+  }
+  VDK_LOG_DEBUG(vdk::detail::CoreLog(), "Kernel initialised{}",
+                runtime.ui_context() != nullptr ? "; achievement events go to the UI thread" : "");
+}
+
+}  // namespace vdk::kernel
