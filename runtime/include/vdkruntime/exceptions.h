@@ -16,6 +16,15 @@ inline constexpr uint32_t kGuestExceptionCode = 0xE0473458;
 inline constexpr uint32_t kGuestUnwindCode = 0xE0473459;
 inline constexpr uint32_t kAccessViolationCode = 0xC0000005;
 inline constexpr uint32_t kInPageErrorCode = 0xC0000006;
+// Codes of the other fault signals (SIGILL, SIGFPE by its si_code).
+inline constexpr uint32_t kIllegalInstructionCode = 0xC000001D;
+inline constexpr uint32_t kFloatDivideByZeroCode = 0xC000008E;
+inline constexpr uint32_t kFloatInexactResultCode = 0xC000008F;
+inline constexpr uint32_t kFloatInvalidOperationCode = 0xC0000090;
+inline constexpr uint32_t kFloatOverflowCode = 0xC0000091;
+inline constexpr uint32_t kFloatUnderflowCode = 0xC0000093;
+inline constexpr uint32_t kIntegerDivideByZeroCode = 0xC0000094;
+inline constexpr uint32_t kIntegerOverflowCode = 0xC0000095;
 
 // Access kinds of an access violation's first parameter.
 inline constexpr uint32_t kAccessRead = 0;
@@ -60,6 +69,11 @@ struct HostException {
   bool unwinding = false;  // set while the exception is being unwound (filters never see it set)
   uint32_t parameter_count = 0;
   std::array<uint64_t, kMaxParameters> parameters{};
+  // Where it arose on the host: the faulting instruction of a fault signal, the caller of the
+  // raise entry point otherwise; 0 when not known.
+  uint64_t address = 0;
+  // For a fault signal, the handler's ucontext_t (the faulting thread's registers); null otherwise.
+  const void* machine_context = nullptr;
 };
 
 // One entry of the calling thread's chain: a host frame that may take part in a dispatch. The
@@ -115,7 +129,8 @@ class SearchFloor {
 
 // Dispatches a host exception over the calling thread's chain. Returns when a filter answered
 // kContinueExecution; throws FrameTransfer when one chose its frame; with no taker the exception
-// is unhandled: the unhandled hook runs and the process aborts.
+// is unhandled: the unhandled hook runs and the process aborts. An address of 0 is taken to be the
+// caller's.
 void Raise(const HostException& exception);
 
 // Raises kGuestExceptionCode with the record (the console's exception-raising service).
@@ -129,16 +144,27 @@ void RaiseGuestException(const GuestExceptionRecord& record);
 // serve). Handled by a guest scope, it leaves through that scope's handler; unhandled, it is fatal.
 [[noreturn]] void RaiseExecuteFault(uint32_t guest_address);
 
-// Called once for an exception no frame takes, before the process ends: the default logs one
-// critical line on "krnl" with the code, the guest pc and, for an access violation, the access
-// and the guest address. A crash reporter installs its own; returns the previous hook.
+// Called on the raising or faulting thread before any filter sees the exception: at the start of
+// every dispatch (Raise and the raise entry points) and for every fault signal the fault handler
+// receives, inside guest memory or not, handled later or not. For a fault it runs inside the
+// signal handler, so it keeps to what is safe there; it must not raise. A fault or raise inside
+// the observer is not observed again. Null (the default) observes nothing; returns the previous.
+using FirstChanceObserver = void (*)(const HostException& exception);
+FirstChanceObserver SetFirstChanceObserver(FirstChanceObserver observer);
+
+// Called once for an exception no frame takes, before the process ends: a raised exception no
+// frame takes, a fault in guest memory no frame takes, and every fault signal outside guest memory
+// (before it goes on to the handler installed before ours). The default logs one critical line on
+// "krnl" with the code, the guest pc and, for an access violation, the access and the guest
+// address. A crash reporter installs its own; returns the previous hook.
 using UnhandledExceptionHook = void (*)(const HostException& exception, uint32_t guest_pc);
 UnhandledExceptionHook SetUnhandledExceptionHook(UnhandledExceptionHook hook);
 
-// Installs the SIGSEGV/SIGBUS handler that turns faults inside the active guest memory into
-// access violations dispatched over the faulting thread's chain. Idempotent; the first scope
-// registration of the process installs it too. Faults it does not take go to the handler that
-// was installed before it, or to the default action.
+// Installs the fault handler for SIGSEGV, SIGBUS, SIGILL and SIGFPE. SIGSEGV and SIGBUS inside the
+// active guest memory become access violations (in-page errors for SIGBUS) dispatched over the
+// faulting thread's chain; every other fault is reported unhandled and goes to the handler that was
+// installed before ours, or to the default action. Idempotent; the first scope registration of
+// the process installs it too.
 void InstallFaultTranslation();
 
 // Ends the process at once (the platform's fast-fail) with one line on stderr naming the code.

@@ -22,6 +22,7 @@ class Chain {
   uint32_t floor = 0;    // registrations with a smaller depth are busy and cannot be chosen
   uint32_t nesting = 0;  // dispatches in progress
   bool reporting = false;
+  bool observing = false;  // the first-chance observer is running
 
   static ScopeRegistration* Outer(const ScopeRegistration& r) { return r.outer_; }
 };
@@ -32,6 +33,7 @@ constinit thread_local Chain t_chain;
 
 void DefaultUnhandledHook(const HostException& exception, uint32_t guest_pc);
 std::atomic<UnhandledExceptionHook> g_unhandled_hook{&DefaultUnhandledHook};
+std::atomic<FirstChanceObserver> g_first_chance_observer{nullptr};
 
 const char* AccessName(uint64_t kind) {
   switch (kind) {
@@ -119,6 +121,15 @@ class Nesting {
 };
 }  // namespace
 
+void NotifyFirstChance(const HostException& exception) {
+  Chain& chain = t_chain;
+  const FirstChanceObserver observer = g_first_chance_observer.load();
+  if (observer == nullptr || chain.observing) return;
+  chain.observing = true;
+  observer(exception);
+  chain.observing = false;
+}
+
 SearchResult Search(const HostException& exception) {
   Chain& chain = t_chain;
   if (chain.reporting || chain.nesting >= kMaxNesting) return {};
@@ -156,7 +167,12 @@ void Fatal(const HostException& exception) {
 }  // namespace detail
 
 void Raise(const HostException& exception) {
-  const detail::SearchResult result = detail::Search(exception);
+  HostException raised = exception;
+  if (raised.address == 0) {
+    raised.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  }
+  detail::NotifyFirstChance(raised);
+  const detail::SearchResult result = detail::Search(raised);
   switch (result.outcome) {
     case detail::SearchOutcome::kContinueExecution:
       return;
@@ -165,7 +181,11 @@ void Raise(const HostException& exception) {
     case detail::SearchOutcome::kUnhandled:
       break;
   }
-  detail::Fatal(exception);
+  detail::Fatal(raised);
+}
+
+FirstChanceObserver SetFirstChanceObserver(FirstChanceObserver observer) {
+  return g_first_chance_observer.exchange(observer);
 }
 
 UnhandledExceptionHook SetUnhandledExceptionHook(UnhandledExceptionHook hook) {

@@ -12,6 +12,9 @@ struct SearchResult {
   const ScopeRegistration* chosen = nullptr;
 };
 
+// Hands the exception to the first-chance observer, unless one is running on this thread already.
+void NotifyFirstChance(const HostException& exception);
+
 // Phase 1: asks the eligible registrations of the calling thread, innermost first, until one
 // answers kContinueExecution or kExecuteHandler. Nested dispatches deeper than kMaxNesting, and
 // dispatches started while an unhandled exception is being reported, find nothing.

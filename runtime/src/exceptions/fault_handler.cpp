@@ -1,7 +1,9 @@
-// Faults inside guest memory become guest access violations. The handler runs phase 1 of the
-// dispatch on the faulting thread, then either returns (the instruction runs again) or throws the
-// FrameTransfer out of the signal frame; the project compiles with -fnon-call-exceptions, so the
-// faulting instruction's frame unwinds like any other.
+// Fault signals. Faults inside guest memory become guest access violations: the handler runs
+// phase 1 of the dispatch on the faulting thread, then either returns (the instruction runs again)
+// or throws the FrameTransfer out of the signal frame; the project compiles with
+// -fnon-call-exceptions, so the faulting instruction's frame unwinds like any other. Every other
+// fault is reported unhandled and handed on as if this handler had never been installed.
+#include <array>
 #include <cerrno>
 #include <mutex>
 
@@ -16,8 +18,15 @@ namespace vdk::exceptions {
 
 namespace {
 
-struct sigaction g_previous_segv;
-struct sigaction g_previous_bus;
+constexpr std::array<int, 4> kFaultSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+std::array<struct sigaction, kFaultSignals.size()> g_previous{};
+
+const struct sigaction& PreviousAction(int signal_number) {
+  for (size_t i = 0; i < kFaultSignals.size(); ++i) {
+    if (kFaultSignals[i] == signal_number) return g_previous[i];
+  }
+  return g_previous[0];
+}
 
 // x86-64 page-fault error code: bit 1 a write, bit 4 an instruction fetch.
 uint32_t AccessKind(const void* context) {
@@ -32,9 +41,71 @@ uint32_t AccessKind(const void* context) {
   return kAccessRead;
 }
 
+uint64_t InstructionAddress(const void* context) {
+#if defined(__x86_64__)
+  return static_cast<uint64_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#else
+  (void)context;
+  return 0;
+#endif
+}
+
+uint32_t ArithmeticCode(int si_code) {
+  switch (si_code) {
+    case FPE_INTOVF:
+      return kIntegerOverflowCode;
+    case FPE_FLTDIV:
+      return kFloatDivideByZeroCode;
+    case FPE_FLTOVF:
+      return kFloatOverflowCode;
+    case FPE_FLTUND:
+      return kFloatUnderflowCode;
+    case FPE_FLTRES:
+      return kFloatInexactResultCode;
+    case FPE_FLTINV:
+      return kFloatInvalidOperationCode;
+    default:
+      return kIntegerDivideByZeroCode;
+  }
+}
+
+// A signal the kernel raised for an instruction (not one sent by kill or raise).
+bool RaisedByInstruction(const siginfo_t& info) {
+  return info.si_code > 0;
+}
+
+HostException FaultException(int signal_number, const siginfo_t& info, void* context) {
+  HostException exception;
+  exception.address = InstructionAddress(context);
+  exception.machine_context = context;
+  switch (signal_number) {
+    case SIGILL:
+      exception.code = kIllegalInstructionCode;
+      break;
+    case SIGFPE:
+      exception.code = ArithmeticCode(info.si_code);
+      break;
+    default:
+      exception.code = signal_number == SIGBUS ? kInPageErrorCode : kAccessViolationCode;
+      if (RaisedByInstruction(info)) {
+        exception.parameter_count = 2;
+        exception.parameters[0] = AccessKind(context);
+        exception.parameters[1] = reinterpret_cast<uintptr_t>(info.si_addr);
+      }
+      break;
+  }
+  return exception;
+}
+
+bool InGuestMemory(int signal_number, const siginfo_t& info) {
+  if (signal_number != SIGSEGV && signal_number != SIGBUS) return false;
+  const memory::GuestMemory* memory = memory::GuestMemory::Active();
+  return RaisedByInstruction(info) && memory != nullptr && memory->ContainsHost(info.si_addr);
+}
+
 // Hands the fault on as if this handler had never been installed.
 void ChainToPrevious(int signal_number, siginfo_t* info, void* context) {
-  const struct sigaction& previous = signal_number == SIGBUS ? g_previous_bus : g_previous_segv;
+  const struct sigaction& previous = PreviousAction(signal_number);
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal_number, info, context);
     return;
@@ -49,18 +120,14 @@ void ChainToPrevious(int signal_number, siginfo_t* info, void* context) {
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(signal_number, &fallback, nullptr);
-  if (info->si_code <= 0) raise(signal_number);
+  if (!RaisedByInstruction(*info)) raise(signal_number);
 }
 
 void OnFault(int signal_number, siginfo_t* info, void* context) {
   const int saved_errno = errno;
-  const memory::GuestMemory* memory = memory::GuestMemory::Active();
-  if (info->si_code > 0 && memory != nullptr && memory->ContainsHost(info->si_addr)) {
-    HostException exception;
-    exception.code = signal_number == SIGBUS ? kInPageErrorCode : kAccessViolationCode;
-    exception.parameter_count = 2;
-    exception.parameters[0] = AccessKind(context);
-    exception.parameters[1] = reinterpret_cast<uintptr_t>(info->si_addr);
+  const HostException exception = FaultException(signal_number, *info, context);
+  detail::NotifyFirstChance(exception);
+  if (InGuestMemory(signal_number, *info)) {
     const detail::SearchResult result = detail::Search(exception);
     switch (result.outcome) {
       case detail::SearchOutcome::kContinueExecution:
@@ -69,10 +136,10 @@ void OnFault(int signal_number, siginfo_t* info, void* context) {
       case detail::SearchOutcome::kHandled:
         throw FrameTransfer(result.chosen);
       case detail::SearchOutcome::kUnhandled:
-        detail::ReportUnhandled(exception);
         break;
     }
   }
+  detail::ReportUnhandled(exception);
   errno = saved_errno;
   ChainToPrevious(signal_number, info, context);
 }
@@ -88,8 +155,9 @@ void InstallFaultTranslation() {
     // SA_NODEFER: leaving the handler by an exception skips the kernel's restore of the signal
     // mask, so the fault signal must not be blocked while the handler runs.
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigaction(SIGSEGV, &action, &g_previous_segv);
-    sigaction(SIGBUS, &action, &g_previous_bus);
+    for (size_t i = 0; i < kFaultSignals.size(); ++i) {
+      sigaction(kFaultSignals[i], &action, &g_previous[i]);
+    }
   });
 }
 

@@ -12,6 +12,7 @@ void RaiseGuestException(const GuestExceptionRecord& record) {
   exception.flags = record.flags & kNonContinuable;
   exception.parameter_count = 1;
   exception.parameters[0] = reinterpret_cast<uintptr_t>(&record);
+  exception.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   Raise(exception);
 }
 
@@ -21,6 +22,7 @@ void RaiseGuestUnwind(const GuestUnwindTarget& target) {
   exception.flags = kNonContinuable;
   exception.parameter_count = 1;
   exception.parameters[0] = reinterpret_cast<uintptr_t>(&target);
+  exception.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   Raise(exception);
   // An unwind has no place to continue at.
   detail::Fatal(exception);
@@ -36,6 +38,7 @@ void RaiseExecuteFault(uint32_t guest_address) {
   exception.parameters[1] = memory != nullptr
                                 ? reinterpret_cast<uintptr_t>(memory->base() + guest_address)
                                 : guest_address;
+  exception.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   Raise(exception);
   // Continuing would call the missing function again: nothing a filter does can make it exist.
   detail::Fatal(exception);

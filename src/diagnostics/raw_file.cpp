@@ -1,0 +1,67 @@
+#include "diagnostics/raw_file.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavo::diagnostics {
+
+namespace {
+
+size_t FormatV(char* buffer, size_t size, const char* format, va_list arguments) {
+  if (size == 0) return 0;
+  const int length = std::vsnprintf(buffer, size, format, arguments);
+  if (length < 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size - 1;
+}
+
+int OpenFlags(RawFile::Mode mode) {
+  const int common = O_WRONLY | O_CREAT | O_CLOEXEC;
+  return mode == RawFile::Mode::kAppend ? common | O_APPEND : common | O_TRUNC;
+}
+
+}  // namespace
+
+RawFile::RawFile(const char* path, Mode mode) : fd_(::open(path, OpenFlags(mode), 0644)) {}
+
+RawFile::~RawFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawFile::Write(const void* data, size_t size) {
+  if (fd_ < 0) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool RawFile::Print(const char* format, ...) {
+  char line[kMaxLine];
+  va_list arguments;
+  va_start(arguments, format);
+  const size_t length = FormatV(line, sizeof(line), format, arguments);
+  va_end(arguments);
+  return Write(line, length);
+}
+
+size_t FormatInto(char* buffer, size_t size, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const size_t length = FormatV(buffer, size, format, arguments);
+  va_end(arguments);
+  return length;
+}
+
+}  // namespace tavo::diagnostics
