@@ -1,5 +1,5 @@
 // The in-memory ring of recent log lines that the console overlay shows.
-#include "log_capture_sink.h"
+#include <vdkglue/log_capture_sink.h>
 
 #include <string>
 #include <utility>

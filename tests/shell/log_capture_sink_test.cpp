@@ -1,5 +1,5 @@
 // The console overlay's capture ring: wrap-around, counters, line clean-up and concurrent writers.
-#include "log_capture_sink.h"
+#include <vdkglue/log_capture_sink.h>
 
 #include <algorithm>
 #include <atomic>

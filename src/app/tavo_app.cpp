@@ -1,0 +1,132 @@
+#include "app/tavo_app.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <vdkruntime/logging.h>
+#include <vdkruntime/platform/env.h>
+
+#include "desktop/desktop_identity.h"
+#include "desktop/taskbar_identity.h"
+#include "diagnostics/crash_handlers.h"
+#include "hooks/event_log.h"
+#include "image_info.h"
+#include "os/os.h"
+
+namespace tavo {
+
+namespace {
+
+vdk::LogCategoryId CoreLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("core");
+  return id;
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::unique_ptr<vdk::ui::WindowedApp> CreateTavoApp(vdk::ui::WindowedAppContext& app_context) {
+  return std::make_unique<TavoApp>(app_context);
+}
+
+}  // namespace
+
+AppFactory GetTavoAppFactory() { return &CreateTavoApp; }
+
+const char* DiscordPolicy() {
+  if (vdk::platform::env::get("TAVO_NONINTRUSIVE")) return "suppressed";
+  const std::optional<std::string> discord = vdk::platform::env::get("TAVO_DISCORD");
+  if (discord && *discord == "off") return "off";
+  return "enabled";
+}
+
+const ImWchar* UiFontGlyphRanges() {
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2013, 0x2014,
+                                   0x2018, 0x201E, 0x2026, 0x2026, 0};
+  return ranges;
+}
+
+TavoApp::TavoApp(vdk::ui::WindowedAppContext& app_context)
+    : vdk::VdkApp(app_context, kApplicationName, tavo::ImageInfo()) {}
+
+TavoApp::~TavoApp() {
+  icon_listener_.icon_state().Clear();
+  presence_.Stop();
+  host_input_.Stop();
+}
+
+bool TavoApp::SetupPresentation() {
+  desktop::ApplyTaskbarIdentity();
+  if (!VdkApp::SetupPresentation()) return false;
+  vdk::ui::Window* main_window = window();
+  if (main_window == nullptr) return true;
+  main_window->SetTitle(desktop::kDisplayName);
+  if (!paths().game_data_root.empty()) {
+    icon_listener_.Attach(*main_window, desktop::IconPathForGameDataRoot(paths().game_data_root));
+  }
+  return true;
+}
+
+void TavoApp::OnPostInitLogging() {
+  diagnostics::InstallCrashHandlers();
+  VDK_LOG_INFO(CoreLog(), "M2 host_start");
+}
+
+void TavoApp::OnConfigureFonts(ImFontAtlas* atlas) {
+  for (const os::FontCandidate& candidate : os::UiFontCandidates()) {
+    if (!FileExists(candidate.path)) continue;
+    ImFontConfig config;
+    config.OversampleH = 2;
+    config.OversampleV = 1;
+    panel_font_ = atlas->AddFontFromFileTTF(candidate.path.c_str(), kPanelFontPixels, &config,
+                                            UiFontGlyphRanges());
+    VDK_LOG_INFO(CoreLog(), "TAVO pcset font={}", candidate.file_name);
+    return;
+  }
+  VDK_LOG_INFO(CoreLog(), "TAVO pcset font=default");
+}
+
+void TavoApp::OnCreateDialogs(vdk::ui::ImGuiDrawer* drawer) { drawer_ = drawer; }
+
+void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(CoreLog(), "M2 xex_loaded entry=820E13F8"); }
+
+void TavoApp::OnPostSetup() { VDK_LOG_INFO(CoreLog(), "M2 runtime_initialized"); }
+
+void TavoApp::OnPreLaunchModule() {
+  VDK_LOG_INFO(CoreLog(), "M2 launch_prepared");
+  host_input_.Start(window());
+}
+
+void TavoApp::OnPostLaunchModule(vdk::system::XThread* /*thread*/) {
+  const std::string_view policy = DiscordPolicy();
+  VDK_LOG_INFO(CoreLog(), "TAVO discord policy={}", policy);
+  if (policy == "enabled") presence_.Start();
+}
+
+void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
+  VDK_LOG_INFO(CoreLog(), "M2 guest_thread_exit");
+  hooks::FlushEventRecords();
+}
+
+void TavoApp::HardExit(int exit_code) {
+  hooks::FlushEventRecords();
+  VdkApp::HardExit(exit_code);
+}
+
+bool TavoApp::OnWindowCloseRequested() {
+  icon_listener_.icon_state().Clear();
+  VDK_LOG_INFO(CoreLog(), "TAVO icon_cleanup=window_close");
+  return true;
+}
+
+void TavoApp::OnPreDestroy() {
+  host_input_.Stop();
+  presence_.Stop();
+  icon_listener_.Detach();
+  drawer_ = nullptr;
+}
+
+}  // namespace tavo

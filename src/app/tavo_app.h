@@ -1,0 +1,64 @@
+// The game's application class: logs the start-up milestones, installs the crash handlers, gives
+// the window its title, identity and icons, loads the UI font, starts scripted input and Discord
+// presence, and takes these down again before the framework destroys the runtime.
+#pragma once
+
+#include <memory>
+
+#include <imgui.h>
+#include <vdkglue/vdk_app.h>
+
+#include "desktop/icon_listener.h"
+#include "discord/discord_presence.h"
+#include "host_input/m5_host_input.h"
+
+namespace tavo {
+
+class TavoApp final : public vdk::VdkApp {
+ public:
+  static constexpr const char* kApplicationName = "tavo";
+  static constexpr float kPanelFontPixels = 18.0f;
+
+  explicit TavoApp(vdk::ui::WindowedAppContext& app_context);
+  ~TavoApp() override;
+
+  // The font the PC settings panel draws with; null means the atlas default.
+  ImFont* panel_font() const { return panel_font_; }
+
+ protected:
+  void OnPostSetup() override;
+  void OnCreateDialogs(vdk::ui::ImGuiDrawer* drawer) override;
+  void OnPreDestroy() override;
+  void OnConfigureFonts(ImFontAtlas* atlas) override;
+  void OnPostInitLogging() override;
+  void OnPostLoadXexImage() override;
+  void OnPreLaunchModule() override;
+  void OnPostLaunchModule(vdk::system::XThread* thread) override;
+  void OnGuestThreadExit(vdk::system::XThread* thread) override;
+  bool OnWindowCloseRequested() override;
+  bool SetupPresentation() override;
+  // Writes out the buffered event records before the window-close road ends the process.
+  void HardExit(int exit_code) override;
+
+ private:
+  using IconListener = desktop::IconListener;
+
+  host_input::M5HostInput host_input_;
+  DiscordPresence presence_;
+  vdk::ui::ImGuiDrawer* drawer_ = nullptr;
+  ImFont* panel_font_ = nullptr;
+  IconListener icon_listener_;
+};
+
+// The application factory the program entry calls once.
+using AppFactory = std::unique_ptr<vdk::ui::WindowedApp> (*)(vdk::ui::WindowedAppContext&);
+AppFactory GetTavoAppFactory();
+
+// The Discord presence policy for the environment: "suppressed" when TAVO_NONINTRUSIVE is set
+// (any value), "off" when TAVO_DISCORD is exactly "off", otherwise "enabled".
+const char* DiscordPolicy();
+
+// The glyph ranges of the UI font: Latin-1, Latin Extended-A, dashes, quotes and the ellipsis.
+const ImWchar* UiFontGlyphRanges();
+
+}  // namespace tavo
