@@ -3,6 +3,8 @@ find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(tomlplusplus REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(PNG REQUIRED)
 find_package(SDL2 REQUIRED)
 # Dear ImGui: Debian's static libimgui (1.86, with its SDL2 platform backend) ships only a
 # pkg-config file.

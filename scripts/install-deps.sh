@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libspdlog-dev libfmt-dev libtomlplusplus-dev libsdl2-dev libimgui-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpng-dev
+  # The game executable: its UI font (the xvfb below also serves its child-process tests).
+  fonts-dejavu-core
   # The Settings app: MinGW-w64 cross build, GoogleTest sources for it, Wine and a headless X server.
   g++-mingw-w64-x86-64-posix googletest wine64 xvfb
 )

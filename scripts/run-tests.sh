@@ -14,13 +14,13 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 echo "== build (RelWithDebInfo)"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
+"$root/scripts/with-xvfb.sh" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
 
 echo "== build (sanitizers)"
 "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON \
   -DTAVO_BUILD_BENCH=OFF
 echo "== tests (sanitizers)"
-ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
+"$root/scripts/with-xvfb.sh" ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
 
 echo "== benchmarks (smoke run)"
 "$root/build/bench/tavo_bench" --benchmark_min_time=0.01 >/dev/null

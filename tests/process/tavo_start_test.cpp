@@ -1,0 +1,185 @@
+// The game executable run as a child process: each start-up failure ends with its log line, its
+// message and exit code 1; a test image runs to its end and the process exits with the guest
+// main thread's code; closing the window ends the run with exit code 0.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process/tavo_process.h"
+
+namespace tavo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TavoStart, NoDisplayDriverEndsWithExitCodeOneAndNoLogLine) {
+  TavoRun run(TavoProgram::kGame);
+  run.environment["SDL_VIDEODRIVER"] = "no_such_driver";
+  const TavoResult result = run.Start();
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_FALSE(result.LogHasLevel("error")) << result.output;
+}
+
+// A failure the start-up reports: its text in the log at error level, and (when the table says a
+// message box shows) the same text echoed as the box's message on standard error.
+struct FailureRow {
+  const char* name;
+  std::vector<std::string> arguments;
+  // Prepares the game data folder; returns extra arguments.
+  std::function<std::vector<std::string>(const fs::path& data)> prepare;
+  std::string expected_line;  // "{data}" stands for the game data folder
+  bool message_box;
+};
+
+void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
+
+class TavoStartFailure : public ::testing::TestWithParam<FailureRow> {};
+
+TEST_P(TavoStartFailure, LogsItsLineShowsItsMessageAndExitsWithOne) {
+  const FailureRow& row = GetParam();
+  TavoRun run(TavoProgram::kGame);
+  run.arguments = row.arguments;
+  if (row.prepare) {
+    const std::vector<std::string> extra = row.prepare(run.data_folder());
+    run.arguments.insert(run.arguments.end(), extra.begin(), extra.end());
+  }
+  const TavoResult result = run.Start();
+  std::string expected = row.expected_line;
+  const size_t marker = expected.find("{data}");
+  if (marker != std::string::npos) expected.replace(marker, 6, run.data_folder().string());
+
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_TRUE(result.LogHasLine("error", expected)) << "expected: " << expected << "\n"
+                                                    << result.output;
+  EXPECT_EQ(result.OutputHasLine(expected), row.message_box) << result.output;
+}
+
+std::vector<std::string> DataRoot(const fs::path& data) {
+  return {"--game_data_root=" + data.string()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureTable, TavoStartFailure,
+    ::testing::Values(
+        FailureRow{"GpuPluginMissing", {"--gpu_plugin=no_such_plugin"}, nullptr,
+                   "Failed to load GPU plugin 'no_such_plugin'. See log for details.", true},
+        FailureRow{"GraphicsSetupFails", {"--gpu_plugin=failing_setup"}, nullptr,
+                   "Graphics presentation setup failed: C0000001", false},
+        FailureRow{"WindowNotCreated", {"--gpu_plugin=closes_video"}, nullptr,
+                   "Failed to create window", false},
+        FailureRow{"GameDataRootMissing", {}, nullptr, "--game_data_root was not provided.", true},
+        FailureRow{"GameDataRootAbsent", {}, [](const fs::path& data) {
+                     return std::vector<std::string>{"--game_data_root=" + (data / "absent").string()};
+                   },
+                   "--game_data_root does not exist: {data}/absent", true},
+        FailureRow{"GameDataRootIsAFile", {}, [](const fs::path& data) {
+                     std::ofstream(data / "file") << "x";
+                     return std::vector<std::string>{"--game_data_root=" + (data / "file").string()};
+                   },
+                   "--game_data_root does not exist: {data}/file", true},
+        FailureRow{"EntryImageMissing", {}, DataRoot, "Entrypoint XEX not found: {data}/default.xex",
+                   true},
+        FailureRow{"EntryImageIsADirectory", {}, [](const fs::path& data) {
+                     fs::create_directory(data / "default.xex");
+                     return DataRoot(data);
+                   },
+                   "Entrypoint XEX not found: {data}/default.xex", true},
+        FailureRow{"EntryImageNotAContainer", {}, [](const fs::path& data) {
+                     std::ofstream(data / "default.xex") << std::string(64, '?');
+                     return DataRoot(data);
+                   },
+                   "Failed to load XEX (game:\\default.xex): C000007B", true},
+        FailureRow{"EntryImageEncrypted", {}, [](const fs::path& data) {
+                     WriteTestImage(data / "default.xex", {.encrypted = true});
+                     return DataRoot(data);
+                   },
+                   "Failed to load XEX (game:\\default.xex): C00000BB", true}),
+    [](const ::testing::TestParamInfo<FailureRow>& row) { return std::string(row.param.name); });
+
+TEST(TavoStart, RuntimeSetupFailureWhenGuestMemoryCannotBeReserved) {
+  if (BuiltWithAddressSanitizer()) GTEST_SKIP() << "the sanitizer needs more address space";
+  TavoRun run(TavoProgram::kGame);
+  WriteTestImage(run.data_folder() / "default.xex", {});
+  run.arguments = DataRoot(run.data_folder());
+  // 2 GB of address space: the program starts, the 4 GB guest reservation does not fit.
+  run.address_space_limit_kb = 2u * 1024 * 1024;
+  const TavoResult result = run.Start();
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_TRUE(result.LogHasLinePrefix("error", "Runtime setup failed: ")) << result.output;
+}
+
+TEST(TavoStart, ImageWithoutAnEntryFunctionFailsToLaunchAndExitsNonZero) {
+  // The game has no routine at the image's entry yet, so its guest main thread cannot be made.
+  TavoRun run(TavoProgram::kGame);
+  WriteTestImage(run.data_folder() / "default.xex", {});
+  run.arguments = DataRoot(run.data_folder());
+  const TavoResult result = run.Start();
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_TRUE(result.LogHasLine("error", "Failed to launch module")) << result.output;
+  EXPECT_FALSE(result.LogContains("Execution complete"));
+}
+
+class TavoTestTitleRun : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(TavoTestTitleRun, RunsToTheEndAndExitsWithTheGuestThreadsCode) {
+  const uint32_t guest_code = GetParam();
+  TavoRun run(TavoProgram::kTestTitle);
+  WriteTestImage(run.data_folder() / "default.xex", {.exit_code = guest_code});
+  run.arguments = DataRoot(run.data_folder());
+  const TavoResult result = run.Start();
+
+  EXPECT_EQ(result.exit_code, static_cast<int>(guest_code)) << result.output;
+  EXPECT_TRUE(result.LogInOrder({"M2 host_start", "M2 xex_loaded entry=820E13F8",
+                                 "M2 runtime_initialized", "M2 launch_prepared",
+                                 "TAVO discord policy=suppressed", "M2 guest_thread_exit",
+                                 "Execution complete"}))
+      << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitCodes, TavoTestTitleRun, ::testing::Values(0u, 7u));
+
+TEST(TavoTestTitle, ClosingTheWindowEndsTheRunWithExitCodeZero) {
+  TavoRun run(TavoProgram::kTestTitle);
+  WriteTestImage(run.data_folder() / "default.xex", {.exit_code = 5, .run_milliseconds = 60000});
+  run.arguments = DataRoot(run.data_folder());
+  // A session end (SIGTERM) asks the window to close, as the window manager's close button does.
+  run.terminate_after_line = "TAVO discord policy=";
+  const TavoResult result = run.Start();
+
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  const std::vector<std::string> lines = result.LogMessages();
+  ASSERT_GE(lines.size(), 2u) << result.output;
+  EXPECT_EQ(lines[lines.size() - 2], "Window closing, shutting down...");
+  EXPECT_EQ(lines.back(), "Title terminated; hard-exiting process.");
+  EXPECT_FALSE(result.LogContains("Execution complete"));
+}
+
+TEST(TavoTestTitle, CrashLeavesTheReportTheDumpAndAFaultRecord) {
+  TavoRun run(TavoProgram::kTestTitle);
+  WriteTestImage(run.data_folder() / "default.xex", {.action = TestImageAction::kWriteHostNull});
+  run.arguments = DataRoot(run.data_folder());
+  const TavoResult result = run.Start();
+
+  EXPECT_NE(result.exit_code, 0) << result.output;
+  const std::vector<std::string> report = ReadLines(run.working_folder() / "tavo_crash.txt");
+  ASSERT_FALSE(report.empty()) << result.output;
+  EXPECT_EQ(report[0], "tavo crash report");
+  EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const std::string& line) {
+    return line.starts_with("code=C0000005 ");
+  }));
+  EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const std::string& line) {
+    return line.starts_with("access=write target=");
+  }));
+  EXPECT_TRUE(fs::exists(run.working_folder() / "tavo_crash.dmp"));
+  const std::vector<std::string> faults = ReadLines(run.working_folder() / "m2_faults.log");
+  EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [](const std::string& line) {
+    return line.starts_with("M2 exception code=C0000005 ");
+  })) << result.output;
+}
+
+}  // namespace
+}  // namespace tavo::test

@@ -1,0 +1,23 @@
+// The console images of the test title: a container whose entry routine (0x820E13F8) is the test
+// title's, with the routine's parameters in its data.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace tavo::test {
+
+enum class TestImageAction : uint32_t { kReturn = 0, kWriteHostNull = 1 };
+
+struct TestImageOptions {
+  uint32_t exit_code = 0;
+  uint32_t run_milliseconds = 0;
+  TestImageAction action = TestImageAction::kReturn;
+  bool encrypted = false;
+};
+
+// A console image whose entry routine (0x820E13F8) is the test title's; the options go into its
+// data where that routine reads them.
+void WriteTestImage(const std::filesystem::path& path, const TestImageOptions& options);
+
+}  // namespace tavo::test
