@@ -181,5 +181,38 @@ TEST(TavoTestTitle, CrashLeavesTheReportTheDumpAndAFaultRecord) {
   })) << result.output;
 }
 
+TEST(TavoTestTitle, F3FromAKeyScheduleOpensAndClosesTheDebugOverlay) {
+  TavoRun run(TavoProgram::kTestTitle);
+  WriteTestImage(run.data_folder() / "default.xex", {.run_milliseconds = 3000});
+  // F3 (scancode 60) pressed and released twice.
+  const fs::path schedule = run.working_folder() / "keys.txt";
+  std::ofstream(schedule) << "200 60 1\n250 60 0\n900 60 1\n950 60 0\n";
+  run.arguments = DataRoot(run.data_folder());
+  run.arguments.push_back("--gpu_plugin=sdl_renderer");
+  run.environment["TAVO_NONINTRUSIVE"] = std::nullopt;  // a schedule replays only in normal runs
+  run.environment["TAVO_DISCORD"] = "off";
+  run.environment["TAVO_INPUT_SCHEDULE"] = schedule.string();
+  const TavoResult result = run.Start();
+
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_TRUE(result.LogInOrder({"Debug overlay opened", "Debug overlay closed", "Execution complete"}))
+      << result.output;
+}
+
+TEST(TavoTestTitle, ABoundedNonIntrusiveRunEndsOnItsOwn) {
+  TavoRun run(TavoProgram::kTestTitle);
+  WriteTestImage(run.data_folder() / "default.xex", {.exit_code = 4, .run_milliseconds = 60000});
+  run.arguments = DataRoot(run.data_folder());
+  run.environment["TAVO_TEST_SECONDS"] = "1";
+  const TavoResult result = run.Start();
+
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_TRUE(result.LogInOrder({"M6 input source=XAM_schedule desktop_events=false",
+                                 "M6 bounded_exit request_close=true",
+                                 "TAVO icon_cleanup=window_close", "Window closing, shutting down...",
+                                 "Title terminated; hard-exiting process."}))
+      << result.output;
+}
+
 }  // namespace
 }  // namespace tavo::test
