@@ -19,18 +19,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kTransferLimit{2000};
 constexpr milliseconds kFinalTransferLimit{100};
 
-void StoreLittleEndian32(char* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<char>(value >> (8 * i));
-}
-
-uint32_t LoadLittleEndian32(const char* in) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= uint32_t{static_cast<unsigned char>(in[i])} << (8 * i);
-  return value;
-}
-
 }  // namespace
 
 bool IpcConnection::WriteFrame(Opcode opcode, std::string_view payload, bool final) {

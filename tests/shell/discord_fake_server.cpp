@@ -10,8 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "discord/ipc_connection.h"
+
 namespace tavo::test {
 namespace {
+
+using discord::LoadLittleEndian32;
+using discord::StoreLittleEndian32;
 
 int WaitMilliseconds() {
   return static_cast<int>(std::chrono::milliseconds(kWait).count());
@@ -24,18 +29,6 @@ bool WaitFor(int fd, short events) {
     ready = ::poll(&wait, 1, WaitMilliseconds());
   } while (ready < 0 && errno == EINTR);
   return ready > 0;
-}
-
-void StoreLittleEndian32(char* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<char>(value >> (8 * i));
-}
-
-uint32_t LoadLittleEndian32(const char* in) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= uint32_t{static_cast<unsigned char>(in[i])} << (8 * i);
-  return value;
 }
 
 }  // namespace
