@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpng-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
   fonts-dejavu-core
+  # The PC settings panel's runner tests run their script doubles with the system interpreter.
+  python3
   # The Settings app: MinGW-w64 cross build, GoogleTest sources for it, Wine and a headless X server.
   g++-mingw-w64-x86-64-posix googletest wine64 xvfb
 )

@@ -77,7 +77,7 @@ void DiscordPresence::Run() {
     const std::filesystem::path folder = discord::IpcRuntimeDirectory();
     for (int number = 0; number < kSocketNumbers; ++number) {
       if (stop.IsSignalled()) return;
-      const discord::UniqueFd socket = discord::ConnectToOwnSocket(
+      const os::UniqueFd socket = discord::ConnectToOwnSocket(
           folder / (socket_name_prefix_ + static_cast<char>('0' + number)));
       if (!socket) continue;
       RunConnection(socket.get());

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
-#include "discord/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace tavo::discord {
+
+using os::UniqueFd;
 
 // The folder holding the client's sockets: the first of $XDG_RUNTIME_DIR, $TMPDIR, $TMP and $TEMP
 // that is set and not empty, else /tmp. Read through the runtime's environment.

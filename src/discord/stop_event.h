@@ -5,9 +5,11 @@
 #include <chrono>
 #include <optional>
 
-#include "discord/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace tavo::discord {
+
+using os::UniqueFd;
 
 class StopEvent {
  public:

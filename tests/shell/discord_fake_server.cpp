@@ -95,7 +95,7 @@ void FakeDiscordConnection::WriteAll(std::string_view bytes) {
 
 FakeDiscordServer::FakeDiscordServer(const std::filesystem::path& path,
                                      std::optional<uid_t> listening_user) {
-  discord::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  os::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string& text = path.native();
@@ -135,7 +135,7 @@ std::optional<FakeDiscordConnection> FakeDiscordServer::Accept() {
     ADD_FAILURE() << "the presence client did not connect within " << kWait.count() << " s";
     return std::nullopt;
   }
-  discord::UniqueFd socket(
+  os::UniqueFd socket(
       ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
   if (!socket) {
     ADD_FAILURE() << "accept: " << std::strerror(errno);

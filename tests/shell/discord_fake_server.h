@@ -13,7 +13,7 @@
 
 #include <sys/types.h>
 
-#include "discord/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace tavo::test {
 
@@ -30,7 +30,7 @@ struct IpcFrame {
 
 class FakeDiscordConnection {
  public:
-  explicit FakeDiscordConnection(discord::UniqueFd socket) : socket_(std::move(socket)) {}
+  explicit FakeDiscordConnection(os::UniqueFd socket) : socket_(std::move(socket)) {}
 
   // The next frame; nothing when the peer closed the connection before sending one. A time-out or
   // a frame cut short adds a test failure and gives nothing as well.
@@ -45,7 +45,7 @@ class FakeDiscordConnection {
   size_t ReadExactly(char* buffer, size_t count);
   void WriteAll(std::string_view bytes);
 
-  discord::UniqueFd socket_;
+  os::UniqueFd socket_;
 };
 
 class FakeDiscordServer {
@@ -63,7 +63,7 @@ class FakeDiscordServer {
   bool HasPendingConnection() const;
 
  private:
-  discord::UniqueFd listener_;
+  os::UniqueFd listener_;
 };
 
 }  // namespace tavo::test

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace tavo::discord {
+namespace tavo::os {
 
 class UniqueFd {
  public:
@@ -35,4 +35,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace tavo::discord
+}  // namespace tavo::os

@@ -1,0 +1,249 @@
+#include "pcset/installer_runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vdkruntime/platform/env.h>
+
+#include "os/unique_fd.h"
+
+namespace tavo_pcset {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tavo::os::UniqueFd;
+
+constexpr size_t kReadChunkBytes = 8192;
+// While nothing arrives, the child's end is looked for in steps of this length.
+constexpr std::chrono::milliseconds kWaitStep{20};
+// The exit code reported for a child that had to be stopped.
+constexpr int32_t kStoppedExitCode = 1;
+
+// posix_spawn's two option records, destroyed when they go.
+class SpawnOptions {
+ public:
+  SpawnOptions() {
+    actions_ready_ = posix_spawn_file_actions_init(&actions_) == 0;
+    attributes_ready_ = posix_spawnattr_init(&attributes_) == 0;
+  }
+  ~SpawnOptions() {
+    if (actions_ready_) posix_spawn_file_actions_destroy(&actions_);
+    if (attributes_ready_) posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnOptions(const SpawnOptions&) = delete;
+  SpawnOptions& operator=(const SpawnOptions&) = delete;
+
+  // Standard output and error go to `output_fd`, standard input reads /dev/null, and no other
+  // descriptor of the game reaches the child. The child starts with no blocked signals and every
+  // signal at its default action, whatever the spawning thread had.
+  bool Configure(int output_fd) {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    return actions_ready_ && attributes_ready_ &&
+           posix_spawn_file_actions_adddup2(&actions_, output_fd, STDOUT_FILENO) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, output_fd, STDERR_FILENO) == 0 &&
+           posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
+               0 &&
+           posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0 &&
+           posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+           posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
+           posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
+               0;
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  posix_spawnattr_t attributes_{};
+  bool actions_ready_ = false;
+  bool attributes_ready_ = false;
+};
+
+// Starts `program` itself (no search of PATH) with the argument vector and the game's
+// environment (the runtime's copy, with what the shell set there).
+std::optional<pid_t> SpawnChild(const std::string& program, const std::vector<std::string>& argv,
+                                int output_fd) {
+  SpawnOptions options;
+  if (!options.Configure(output_fd)) return std::nullopt;
+  std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
+  for (const std::string& argument : argv)
+    pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+  const vdk::platform::env::Block environment = vdk::platform::env::Block::Current();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), options.actions(), options.attributes(), pointers.data(),
+                  environment.envp()) != 0) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+int32_t ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return kStoppedExitCode;
+}
+
+// The child's exit code once it has ended (and is reaped), nothing while it runs. A child that
+// cannot be waited for any more (reaped elsewhere) counts as ended with an unknown, failing code.
+std::optional<int32_t> TryReap(pid_t pid) {
+  for (;;) {
+    int status = 0;
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) return ExitCodeOf(status);
+    if (reaped == 0) return std::nullopt;
+    if (errno != EINTR) return kStoppedExitCode;
+  }
+}
+
+// Waits for the child in steps until the deadline.
+std::optional<int32_t> ReapBefore(pid_t pid, Clock::time_point deadline) {
+  for (;;) {
+    if (std::optional<int32_t> code = TryReap(pid)) return code;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kWaitStep, deadline - now));
+  }
+}
+
+void KillAndReap(pid_t pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+enum class ReadStatus { kData, kNothing, kClosed, kOverflow };
+
+// Reads what the (non-blocking) pipe holds, at most one chunk, into the output; the run's share of
+// the output stays within `limit` bytes.
+class OutputReader {
+ public:
+  OutputReader(int fd, std::string& output, size_t limit)
+      : fd_(fd), output_(output), limit_(limit) {}
+
+  ReadStatus ReadChunk() {
+    char buffer[kReadChunkBytes];
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        const size_t room = limit_ - collected_;
+        const size_t take = std::min(static_cast<size_t>(n), room);
+        output_.append(buffer, take);
+        collected_ += take;
+        return take < static_cast<size_t>(n) ? ReadStatus::kOverflow : ReadStatus::kData;
+      }
+      if (n == 0) return ReadStatus::kClosed;
+      if (errno == EINTR) continue;
+      return errno == EAGAIN ? ReadStatus::kNothing : ReadStatus::kClosed;
+    }
+  }
+
+  // Reads until nothing more waits (another process holding the pipe may keep it open), the
+  // output bound is passed or the deadline is reached.
+  ReadStatus Drain(Clock::time_point deadline) {
+    ReadStatus status = ReadStatus::kData;
+    while (status == ReadStatus::kData && Clock::now() < deadline)
+      status = ReadChunk();
+    return status;
+  }
+
+ private:
+  int fd_;
+  std::string& output_;
+  size_t limit_;
+  size_t collected_ = 0;
+};
+
+int PollTimeoutMs(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(0),
+                                                                kWaitStep)
+                              .count());
+}
+
+}  // namespace
+
+bool HasInstallationPaths(const PcSettingsPaths& paths) {
+  return !paths.home.empty() && !paths.python.empty() && !paths.tools.empty();
+}
+
+std::vector<std::string> InstallerArgumentVector(const PcSettingsPaths& paths,
+                                                 const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{paths.python, "-B", paths.tools + "/" + kInstallerScriptName};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  argv.push_back("--home");
+  argv.push_back(paths.home);
+  return argv;
+}
+
+bool RunInstallerScript(const PcSettingsPaths& paths, const std::vector<std::string>& arguments,
+                        std::string& output, int32_t& exitCode, const RunLimits& limits) {
+  // Both ends close on exec, so that a child started meanwhile by another thread (another job)
+  // never holds this pipe; the child gets the write end as its standard output and error only.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  UniqueFd read_end(ends[0]);
+  UniqueFd write_end(ends[1]);
+  // Only the game's end is non-blocking: the child writes to an ordinary blocking pipe.
+  if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) != 0) return false;
+
+  const std::optional<pid_t> child =
+      SpawnChild(paths.python, InstallerArgumentVector(paths, arguments), write_end.get());
+  write_end.Reset();
+  if (!child) return false;
+  const pid_t pid = *child;
+  const Clock::time_point deadline = Clock::now() + limits.timeout;
+
+  // Read as long as output arrives, so that the child never blocks on a full pipe; the deadline is
+  // checked before every read, so a child that keeps printing is still stopped in time. While
+  // nothing arrives, look for the child's end; once it has ended, take what is left and stop,
+  // even if a process it started still holds the pipe.
+  OutputReader reader(read_end.get(), output, limits.maxOutputBytes);
+  std::optional<int32_t> ended;
+  bool overflow = false;
+  while (Clock::now() < deadline) {
+    pollfd ready{read_end.get(), POLLIN, 0};
+    const int count = poll(&ready, 1, PollTimeoutMs(deadline));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (count > 0) {
+      const ReadStatus status = reader.ReadChunk();
+      if (status == ReadStatus::kData) continue;
+      overflow = status == ReadStatus::kOverflow;
+      if (status != ReadStatus::kNothing) break;
+    }
+    if ((ended = TryReap(pid))) {
+      overflow = reader.Drain(deadline) == ReadStatus::kOverflow;
+      break;
+    }
+  }
+  read_end.Reset();
+
+  if (!ended && !overflow) ended = ReapBefore(pid, deadline);
+  if (!ended) KillAndReap(pid);
+  if (!ended || overflow) {
+    exitCode = kStoppedExitCode;
+    return false;
+  }
+  exitCode = *ended;
+  return true;
+}
+
+}  // namespace tavo_pcset
