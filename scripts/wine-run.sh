@@ -14,8 +14,8 @@ export WINEPREFIX=${WINEPREFIX:-$root/build-launcher/wineprefix}
 session=" ${TAVO_WINE_SESSION:-} "
 [[ "$session" == *" dpi144 "* ]] && export WINEPREFIX=$WINEPREFIX-dpi144
 export WINEDEBUG=-all
-# Never offer to install Mono or Gecko.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Never offer to install Mono or Gecko; prefer the xinput1_4.dll double that wine-setup.sh installs.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;xinput1_4=n,b}
 if [ -z "${DISPLAY:-}" ] && [ -f "$WINEPREFIX/.tavo-display" ]; then
   DISPLAY=$(cat "$WINEPREFIX/.tavo-display")
   export DISPLAY
@@ -30,24 +30,26 @@ stop_xvfb() {
   fi
 }
 if [[ "$session" == *" own-display "* ]]; then
-  # A free display number, claimed through its lock file by Xvfb itself; another run that picks
-  # the same number loses the race, and the loop tries the next one.
-  for n in $(seq 200 399); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      break
-    fi
+  # Xvfb picks a free display number itself and writes it to fd 3 once it accepts connections.
+  # Binding the display's socket is what claims the number, so runs that start at the same moment
+  # never share a display (and none stops the X server of another).
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  display_number=$(head -n 1 "$display_file")
+  rm -f "$display_file"
+  if [ -n "$display_number" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    export DISPLAY=":$display_number"
+  else
+    echo "wine-run: no X server of its own could be started" >&2
     stop_xvfb
     xvfb_pid=""
-  done
+  fi
 fi
 
 # The program's output goes through files: Wine's helper processes (a headless console host, for

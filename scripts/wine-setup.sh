@@ -3,9 +3,12 @@
 #   wine-setup.sh <launcher build dir> [command...]
 # - creates the prefix once (WINEPREFIX, default <build dir>/wineprefix) without Mono and Gecko;
 # - installs the test doubles of the build (bin/doubles): the powershell.exe double replaces Wine's
-#   stub at system32\WindowsPowerShell\v1.0\powershell.exe, where the launcher runs it from;
+#   stub at system32\WindowsPowerShell\v1.0\powershell.exe, where the launcher runs it from, and
+#   the xinput1_4.dll double replaces Wine's in system32 (the DLL override below makes Wine load
+#   it), so tests can simulate Xbox-compatible controllers;
 # - keeps a second prefix, <prefix>-dpi144, whose system DPI is 144 (a copy of the first, its files
 #   hard-linked, its registry copied), for the window tests at that DPI;
+# - tells Wine in both prefixes that no window manager runs (windows are not managed);
 # - starts an Xvfb when there is no DISPLAY, and one persistent wineserver for the whole run;
 # - runs the command (when given) and then stops the wineserver and the Xvfb it started.
 set -euo pipefail
@@ -15,7 +18,7 @@ shift
 
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;xinput1_4=n,b"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
@@ -80,6 +83,16 @@ if [ ! -f "$dpi_prefix/.tavo-ready" ]; then
   WINEPREFIX=$dpi_prefix timeout 60 "$wineserver" -w
   touch "$dpi_prefix/.tavo-ready"
 fi
+# No window manager runs on the test displays, so Wine must not hand windows to one: it would wait
+# 2 s for the manager each time a shown window is hidden or destroyed.
+for prefix in "$WINEPREFIX" "$dpi_prefix"; do
+  if [ ! -f "$prefix/.tavo-unmanaged" ]; then
+    WINEPREFIX=$prefix timeout --kill-after=10 120 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
+      /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    WINEPREFIX=$prefix timeout 60 "$wineserver" -w
+    touch "$prefix/.tavo-unmanaged"
+  fi
+done
 if [ -n "$xvfb_pid" ]; then
   echo "$DISPLAY" >"$WINEPREFIX/.tavo-display"
   echo "$DISPLAY" >"$dpi_prefix/.tavo-display"
@@ -93,6 +106,12 @@ if [ -f "$doubles/powershell.exe" ]; then
     mkdir -p "$target"
     rm -f "$target/powershell.exe"
     cp "$doubles/powershell.exe" "$target/powershell.exe"
+  done
+fi
+if [ -f "$doubles/xinput1_4.dll" ]; then
+  for prefix in "$WINEPREFIX" "$dpi_prefix"; do
+    rm -f "$prefix/drive_c/windows/system32/xinput1_4.dll"
+    cp "$doubles/xinput1_4.dll" "$prefix/drive_c/windows/system32/xinput1_4.dll"
   done
 fi
 

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "input/pad_state.h"
 #include "localized_text.h"
 #include "mods.h"
 #include "settings_model.h"
@@ -18,12 +19,27 @@
 
 namespace tavo::launcher {
 
-// State of a running controller capture (Raw Input registration included).
+// The last reading of one controller during a controller capture, and whether each stick may fire
+// (it has been seen near its centre since it last fired).
+struct PadDeviceEntry {
+  PadState last;
+  bool leftArmed = false;
+  bool rightArmed = false;
+};
+
+// State of a running controller capture, and the controllers found.
 struct PadCaptureDetails {
-  int32_t captureSlot = 0;
-  uint64_t captureStartTick = 0;
-  std::map<std::wstring, std::wstring> baseline;
+  uint64_t deadline = 0;      // ms: the capture gives up at this tick count
+  uint64_t redetectTime = 0;  // ms: the next controller detection during the capture
+  // Device key ("x0" to "x3" for XInput, "h" + raw input device handle, "t" + a UI test source)
+  // -> its last reading during this capture.
+  std::map<std::wstring, PadDeviceEntry> devices;
   bool rawInputRegistered = false;
+  // The kinds of controllers found by the last detection, joined with ", "; empty when none.
+  std::wstring connectedPads;
+  // UI test mode: the controllers the test simulates, and its clock in ms.
+  std::wstring simulatedPads;
+  uint64_t uiTestClock = 0;
 };
 
 struct SettingsAppState {
@@ -55,6 +71,10 @@ struct SettingsAppState {
 
   int32_t keyCaptureRow = -1;  // index in model.keyInputs, -1: no key capture
   int32_t keyCaptureSlot = 0;  // 0 first key, 1 second key
+  // The virtual-key code of the last key-down a capture consumed, and the button-up message of the
+  // last captured mouse button (0: none); each consumes exactly its one later message.
+  WPARAM pendingKeyRelease = 0;
+  UINT pendingButtonRelease = 0;
 
   bool unsavedChanges = false;
   // A UI test script runs: closing does not end the message loop, the capture timers stay off,

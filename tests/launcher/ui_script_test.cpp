@@ -2,116 +2,24 @@
 // program on its private desktop and checks ui_test.log, the state dumps and the command lines the
 // doubles recorded. The layout checks of every dump must hold at every DPI: no overlapping
 // controls, none outside the window, no clipped text, and Save, Play and Close in view.
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "launcher_test_support.h"
+#include "ui_script_fixture.h"
 
 namespace tavo::launcher {
 namespace {
 
-using test::DoublePath;
-using test::DoubleSession;
-using test::ProgramRun;
-using test::ScenarioPath;
-using test::TempFolder;
+using test::Dump;
+using test::Field;
+using test::UiScriptTest;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-// One state dump: its lines in order, and the value of the first line with each key.
-struct Dump {
-  std::vector<std::string> lines;
-  std::map<std::string, std::string> values;
-
-  std::string operator[](const std::string& key) const {
-    const auto found = values.find(key);
-    return found == values.end() ? "<missing " + key + ">" : found->second;
-  }
-};
-
-class UiScriptTest : public ::testing::Test {
- protected:
-  struct Run {
-    uint32_t exitCode = 0;
-    std::vector<std::string> log;
-  };
-
-  // Runs `script` (lines joined with LF) against the scenario file of tests/launcher/scenarios.
-  Run RunScript(const std::string& script, const std::wstring& scenario = L"ui\\window.scenario") {
-    CreateDirectoryW(home().c_str(), nullptr);
-    session_ = std::make_unique<DoubleSession>(folder_, ScenarioPath(scenario));
-    const std::wstring script_path = folder_.WriteFile(L"script.txt", script);
-    const ProgramRun program = test::RunProgram(
-        test::LauncherPath(),
-        {L"--home", home(), L"--tools", home() + L"\\tools", L"--python", DoublePath(L"python.exe"),
-         L"--ui-test", script_path, L"--out", folder_.path()},
-        120000);
-    EXPECT_TRUE(program.started);
-    EXPECT_FALSE(program.timed_out);
-    Run run;
-    run.exitCode = program.exit_code;
-    run.log = test::OutputLines(test::ReadFileBytes(folder_.Child(L"ui_test.log")));
-    return run;
-  }
-
-  Dump ReadDump(const std::wstring& name) const {
-    Dump dump;
-    dump.lines = test::OutputLines(test::ReadFileBytes(folder_.Child(name + L".txt")));
-    for (const std::string& line : dump.lines) {
-      const size_t equals = line.find('=');
-      if (equals != std::string::npos)
-        dump.values.emplace(line.substr(0, equals), line.substr(equals + 1));
-    }
-    EXPECT_FALSE(dump.lines.empty()) << "no dump " << test::ToUtf8(name);
-    return dump;
-  }
-
-  // The arguments of every python.exe run whose arguments hold `word`, without the program.
-  std::vector<std::vector<std::wstring>> ScriptRuns(const std::wstring& word) const {
-    std::vector<std::vector<std::wstring>> runs;
-    for (const DoubleSession::Call& call : session_->Calls(L"python.exe")) {
-      std::vector<std::wstring> arguments(call.arguments.begin() + 1, call.arguments.end());
-      if (std::find(arguments.begin(), arguments.end(), word) != arguments.end())
-        runs.push_back(std::move(arguments));
-    }
-    return runs;
-  }
-
-  // The layout self-checks of one dump.
-  static void ExpectSoundLayout(const Dump& dump, const std::string& name) {
-    SCOPED_TRACE(name);
-    EXPECT_THAT(dump["controls"], HasSubstr(" overlaps=0 outside=0"));
-    EXPECT_EQ(dump["text_clipped"], "0");
-    EXPECT_THAT(dump["in_view"], StartsWith("save:1 play:1 close:1 restore:"));
-    EXPECT_THAT(dump["in_view"], Not(HasSubstr("restore:0")));
-    EXPECT_EQ(dump["header_clipped"], "0");
-  }
-
-  std::wstring home() const { return folder_.Child(L"home"); }
-  const TempFolder& folder() const { return folder_; }
-
- private:
-  TempFolder folder_;
-  std::unique_ptr<DoubleSession> session_;
-};
-
-// Values of "key value pair" items in a dump line value (" enabled=1" and the like).
-std::string Field(const std::string& value, const std::string& name) {
-  std::istringstream items(value);
-  std::string item;
-  while (items >> item) {
-    if (item.rfind(name + "=", 0) == 0) return item.substr(name.size() + 1);
-  }
-  return "<missing " + name + ">";
-}
 
 TEST_F(UiScriptTest, ProfilesOptionsAndTheInterfaceLanguage) {
   const Run run = RunScript(
@@ -356,13 +264,31 @@ TEST_F(UiScriptTest, FailedCommandsAreLoggedAndCounted) {
   const Run run = RunScript(
       "bogus\nset nothing 1\nlayout dvorak\nfocus nowhere\nclick nothing\nmod select nothing\n"
       "mod dance\nworkarea 0 0 319 1000\ndpi 0\ndpi 5000\nshot ..\\escaped\ndump C:\\escaped\n"
-      "dump sub\\..\\..\\escaped\nprofile HDPLUS\nset subtitles off\ndump after\n");
+      "dump sub\\..\\..\\escaped\nprofile HDPLUS\nset subtitles off\n"
+      "key nothing 0\nrclick attack 2\nmouse attack -1 left\nmouse attack 0 sideways\n"
+      "pad nothing\npadin 1 - 0 0 0 0 0\npadin 1 a+bogus 0 0 0 0 0 0\nhid 1 xbox 0102\n"
+      "dump after\n");
   EXPECT_EQ(run.exitCode, 2u);
-  for (const char* line :
-       {"unknown command", "no setting nothing", "no layout dvorak", "no control nowhere",
-        "no button nothing", "no mod nothing", "no mod command dance", "workarea needs L T R B",
-        "dpi needs a value from 48 to 480", "bad file name ..\\escaped",
-        "bad file name C:\\escaped", "bad file name sub\\..\\..\\escaped"}) {
+  for (const char* line : {"unknown command",
+                           "no setting nothing",
+                           "no layout dvorak",
+                           "no control nowhere",
+                           "no button nothing",
+                           "no mod nothing",
+                           "no mod command dance",
+                           "workarea needs L T R B",
+                           "dpi needs a value from 48 to 480",
+                           "bad file name ..\\escaped",
+                           "bad file name C:\\escaped",
+                           "bad file name sub\\..\\..\\escaped",
+                           "no key button nothing 0",
+                           "no key button attack 2",
+                           "no mouse target attack -1 left",
+                           "no mouse target attack 0 sideways",
+                           "no pad row nothing",
+                           "padin needs SOURCE BUTTONS LT RT LX LY RX RY",
+                           "no button bogus",
+                           "hid report not parsed"}) {
     EXPECT_THAT(run.log, Contains(line));
   }
   EXPECT_FALSE(test::FileExists(folder().Child(L"..\\escaped.bmp")));

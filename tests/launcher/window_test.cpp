@@ -3,40 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "script_doubles.h"
-#include "settings_stream.h"
 #include "ui_test/test_files.h"
 #include "window/commands.h"
-#include "window/main_window.h"
 #include "window/mods_page.h"
+#include "window_test_support.h"
 
 namespace tavo::launcher {
 namespace {
 
-using test::FixtureBytes;
-
-class WindowTest : public test::ScriptDoubleTest {
+class WindowTest : public test::SettingsWindowTest {
  protected:
-  void SetUp() override {
-    ScriptDoubleTest::SetUp();
-    std::wstring error;
-    ASSERT_TRUE(ReadSettingsStream(FixtureBytes(L"ui\\model.txt"), 0, g_app_state.model,
-                                   g_ui_text_map, g_ui_language, error))
-        << test::ToUtf8(error);
-    g_app_state.uiTestRunning = true;  // no message boxes, no timers
-    ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
-  }
-
-  void TearDown() override {
-    WindowState& w = g_app_state.window;
-    if (IsWindow(w.mainWindow)) DestroyWindow(w.mainWindow);
-    PumpPendingMessages();
-    for (HFONT font : {w.fontNormal, w.fontSemibold, w.fontTitle}) {
-      if (font != nullptr) DeleteObject(font);
-    }
-    ScriptDoubleTest::TearDown();
-  }
-
   static int ClientWidth() {
     RECT client = {};
     GetClientRect(g_app_state.window.mainWindow, &client);

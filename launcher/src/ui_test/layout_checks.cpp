@@ -11,13 +11,6 @@
 namespace tavo::launcher {
 namespace {
 
-std::wstring TextOf(HWND window, int buffer_chars) {
-  std::wstring buffer(static_cast<size_t>(buffer_chars), L'\0');
-  const int length = window == nullptr ? 0 : GetWindowTextW(window, buffer.data(), buffer_chars);
-  buffer.resize(static_cast<size_t>(length > 0 ? length : 0));
-  return buffer;
-}
-
 void Line(std::wstring& text, const std::wstring& key, const std::wstring& value) {
   text += key + L"=" + value + L"\n";
 }
@@ -88,7 +81,7 @@ std::wstring InView(HWND control, int client_height) {
 
 bool ButtonClipped(HWND control, const RECT& client, HFONT font) {
   const WindowState& w = g_app_state.window;
-  const std::wstring text = TextOf(control, 1024);
+  const std::wstring text = DumpWindowText(control, 1024);
   HDC dc = GetDC(control);
   HGDIOBJ previous = SelectObject(dc, font);
   RECT measured = {0, 0, 0, 0};
@@ -100,7 +93,7 @@ bool ButtonClipped(HWND control, const RECT& client, HFONT font) {
 
 bool StaticClipped(HWND control, const RECT& client, HFONT font) {
   const WindowState& w = g_app_state.window;
-  const std::wstring text = TextOf(control, 2048);
+  const std::wstring text = DumpWindowText(control, 2048);
   HDC dc = GetDC(w.mainWindow);
   HGDIOBJ previous = SelectObject(dc, font);
   RECT measured = {0, 0, client.right, 0};
@@ -122,7 +115,7 @@ std::wstring ClippedTexts() {
   for (HWND control : candidates) {
     if (!IsWindowVisible(control)) continue;
     const std::wstring class_name = ClassOf(control);
-    const std::wstring text = TextOf(control, 1024);
+    const std::wstring text = DumpWindowText(control, 1024);
     const bool button = SameClass(class_name, L"BUTTON");
     if (text.empty() || (!button && !SameClass(class_name, L"STATIC"))) continue;
     const LONG style = GetWindowLongW(control, GWL_STYLE);
@@ -149,15 +142,15 @@ void AppendLayoutChecks(std::wstring& text) {
   const SettingsAppState& state = g_app_state;
   const WindowState& w = state.window;
   Line(text, L"layout_text", L"");
-  Line(text, L"controls_note", TextOf(w.keyHelp, 4096));
+  Line(text, L"controls_note", DumpWindowText(w.keyHelp, 4096));
   Line(text, L"advanced_visible", IsWindowVisible(w.openFolderButton) ? L"1" : L"0");
   Line(text, L"page_buttons",
        Checked(w.settingsPageButton) + Checked(w.controlsPageButton) +
            Checked(w.advancedPageButton) + Checked(w.modsPageButton) +
            Checked(w.correctionsPageButton));
   Line(text, L"tab_buttons", Checked(w.keyboardTabButton) + Checked(w.controllerTabButton));
-  Line(text, L"banner", LineFeedsAsBlanks(TextOf(w.installStatusLabel, 4096)));
-  Line(text, L"status", LineFeedsAsBlanks(TextOf(w.statusLine, 4096)));
+  Line(text, L"banner", LineFeedsAsBlanks(DumpWindowText(w.installStatusLabel, 4096)));
+  Line(text, L"status", LineFeedsAsBlanks(DumpWindowText(w.statusLine, 4096)));
 
   RECT client = {};
   GetClientRect(w.mainWindow, &client);

@@ -10,13 +10,6 @@
 namespace tavo::launcher {
 namespace {
 
-std::wstring TextOf(HWND window, int buffer_chars) {
-  std::wstring buffer(static_cast<size_t>(buffer_chars), L'\0');
-  const int length = window == nullptr ? 0 : GetWindowTextW(window, buffer.data(), buffer_chars);
-  buffer.resize(static_cast<size_t>(length > 0 ? length : 0));
-  return buffer;
-}
-
 std::wstring Flag(BOOL value) {
   return value ? L"1" : L"0";
 }
@@ -59,8 +52,8 @@ std::wstring SampleModState(const wchar_t* state, int32_t covered, const wchar_t
 
 void AppendHeader(std::wstring& text) {
   const WindowState& w = g_app_state.window;
-  Line(text, L"window_title", TextOf(w.mainWindow, 512));
-  Line(text, L"interface_language_label", TextOf(w.interfaceLanguageLabel, 128));
+  Line(text, L"window_title", DumpWindowText(w.mainWindow, 512));
+  Line(text, L"interface_language_label", DumpWindowText(w.interfaceLanguageLabel, 128));
   Line(text, L"interface_language_visible", Flag(IsWindowVisible(w.interfaceLanguageCombo)));
   Line(text, L"version_visible", Flag(IsWindowVisible(w.versionLabel)));
   std::wstring options;
@@ -82,7 +75,7 @@ void AppendHeader(std::wstring& text) {
     glyphs = glyphs && index != 0xFFFF;
   int clipped = 0;
   for (HWND label : {w.interfaceLanguageLabel, w.versionLabel}) {
-    const std::wstring label_text = TextOf(label, 512);
+    const std::wstring label_text = DumpWindowText(label, 512);
     SIZE size = {};
     GetTextExtentPoint32W(dc, label_text.c_str(), static_cast<int>(label_text.size()), &size);
     RECT client = {};
@@ -98,7 +91,8 @@ void AppendHeader(std::wstring& text) {
 BOOL CALLBACK DumpVisibleChild(HWND window, LPARAM parameter) {
   if (!IsWindowVisible(window)) return TRUE;
   std::wstring& text = *reinterpret_cast<std::wstring*>(parameter);
-  const std::wstring caption = Replace(Replace(TextOf(window, 4096), L'\n', L" "), L'\r', L" ");
+  const std::wstring caption =
+      Replace(Replace(DumpWindowText(window, 4096), L'\n', L" "), L'\r', L" ");
   Line(text, L"visible." + std::to_wstring(GetDlgCtrlID(window)), caption);
   return TRUE;
 }
@@ -115,7 +109,8 @@ void AppendSettingRows(std::wstring& text) {
          L"pos=" + std::to_wstring(SendMessageW(row.controlWindow, TBM_GETPOS, 0, 0)) + L" max=" +
              std::to_wstring(SendMessageW(row.controlWindow, TBM_GETRANGEMAX, 0, 0)) +
              L" visible=" + Flag(IsWindowVisible(row.controlWindow)) + L" value=" +
-             TextOf(row.sliderValueWindow, 64) + L" label=" + TextOf(row.labelWindow, 256));
+             DumpWindowText(row.sliderValueWindow, 64) + L" label=" +
+             DumpWindowText(row.labelWindow, 256));
   }
 }
 
@@ -161,7 +156,7 @@ void AppendMods(std::wstring& text) {
            std::to_wstring(scroll ? info.nMax : -1) + L" scroll_page=" +
            std::to_wstring(scroll ? static_cast<int>(info.nPage) : -1));
   Line(text, L"mod_toggle",
-       TextOf(w.modToggle, 4096) + L" enabled=" + Flag(IsWindowEnabled(w.modToggle)));
+       DumpWindowText(w.modToggle, 4096) + L" enabled=" + Flag(IsWindowEnabled(w.modToggle)));
 }
 
 // The setting key of the row whose control is `window`, else empty.
@@ -198,6 +193,13 @@ std::wstring TabOrder() {
 
 }  // namespace
 
+std::wstring DumpWindowText(HWND window, int buffer_chars) {
+  std::wstring buffer(static_cast<size_t>(buffer_chars), L'\0');
+  const int length = window == nullptr ? 0 : GetWindowTextW(window, buffer.data(), buffer_chars);
+  buffer.resize(static_cast<size_t>(length > 0 ? length : 0));
+  return buffer;
+}
+
 std::wstring RectText(const RECT& rect) {
   return std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L"," +
          std::to_wstring(rect.right) + L"," + std::to_wstring(rect.bottom);
@@ -226,17 +228,13 @@ void AppendWindowSections(std::wstring& text) {
   if (w.page == kSettingsPage || w.page == kCorrectionsPage)
     Line(text, std::wstring(PageName(w.page)) + L"_tab_order", TabOrder());
   Line(text, L"corrections_profile",
-       w.correctionsProfileNote != nullptr ? TextOf(w.correctionsProfileNote, 512) : L"");
+       w.correctionsProfileNote != nullptr ? DumpWindowText(w.correctionsProfileNote, 512) : L"");
   HWND focus = GetFocus();
   std::wstring focus_name = RowKeyOf(focus);
-  if (focus_name.empty() && focus != nullptr) focus_name = TextOf(focus, 256);
+  if (focus_name.empty() && focus != nullptr) focus_name = DumpWindowText(focus, 256);
   Line(text, L"focus", focus_name);
   Line(text, L"key_layout", state.editKeyboardLayout);
 }
-
-// The input-mapping lines ("key_capture=" to "pad_rows_shown=") belong here; they come with the
-// key and controller capture.
-void AppendInputMappingLines(std::wstring& /*text*/) {}
 
 std::wstring DumpUiState() {
   std::wstring text;

@@ -15,6 +15,10 @@ void AppendWindowSections(std::wstring& text);     // "profile=" to "key_layout=
 void AppendInputMappingLines(std::wstring& text);  // "key_capture=" to "pad_rows_shown="
 void AppendLayoutChecks(std::wstring& text);       // "layout_text=" to "text_clipped="
 
+// The window's text as GetWindowTextW reads it into a buffer of `buffer_chars` characters; empty
+// for a null window.
+std::wstring DumpWindowText(HWND window, int buffer_chars);
+
 // left,top,right,bottom.
 std::wstring RectText(const RECT& rect);
 

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "settings_stream.h"
 #include "text_ops.h"
+#include "ui_test/input_commands.h"
 #include "ui_test/state_dump.h"
 #include "ui_test/test_files.h"
 #include "window/main_window.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kMaximumWaitMs = 600000;
 constexpr DWORD kWaitStepMs = 50;
 
-class Run {
+class Run final : public UiTestLog {
  public:
   Run(HINSTANCE instance, std::wstring out_folder)
       : instance_(instance), out_folder_(std::move(out_folder)) {}
@@ -37,18 +38,20 @@ class Run {
     line_ = line;
     Log(L"> " + line);
     const auto handler = Commands().find(tokens_[0]);
-    if (handler == Commands().end()) {
+    bool pump = true;
+    if (handler != Commands().end()) {
+      pump = (this->*handler->second)();
+    } else if (!RunInputCommand(tokens_, *this, pump)) {
       Fail(L"unknown command");
-    } else if (!(this->*handler->second)()) {
-      return !stop_;
     }
+    if (!pump) return !stop_;
     if (stop_) return false;
     PumpPendingMessages();
     return true;
   }
 
-  void Log(const std::wstring& line) { g_app_state.uiTestEvents.push_back(line); }
-  void Fail(const std::wstring& line) {
+  void Log(const std::wstring& line) override { g_app_state.uiTestEvents.push_back(line); }
+  void Fail(const std::wstring& line) override {
     Log(line);
     ++failures_;
   }

@@ -14,9 +14,12 @@
 #include "localized_text.h"
 #include "settings_save.h"
 #include "window/input_bindings.h"
+#include "window/key_capture.h"
 #include "window/main_window.h"
 #include "window/mods_page.h"
 #include "window/option_rows.h"
+#include "window/pad_capture.h"
+#include "window/pad_devices.h"
 #include "window/play_from_window.h"
 #include "window/window_metrics.h"
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app_state.h"
+#include "localized_text.h"
+#include "window/key_names.h"
 #include "window/layout.h"
 
 namespace tavo::launcher {
@@ -119,6 +121,28 @@ int LayoutControllerTab(LayoutPass& pass, int y) {
   return LayoutBindingGroups(pass, groups, y + help_height + S(12), 1, S(190));
 }
 
+// The width of the key cells: 96, or wider when a name of the key table would not fit a key
+// button with a margin of 8 on each side, so no key name is clipped. The action column keeps at
+// least 96.
+int KeyCellWidth(const LayoutPass& pass) {
+  const SettingsAppState& state = g_app_state;
+  const WindowState& w = state.window;
+  HDC dc = GetDC(w.mainWindow);
+  HGDIOBJ previous = SelectObject(dc, w.fontNormal);
+  int widest = 0;
+  for (const KeyNameEntry& key : state.model.keyNames) {
+    const std::wstring text = LocalizeText(KeyDisplayName(key.id));
+    RECT bounds = {0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE);
+    widest = std::max(widest, static_cast<int>(bounds.right));
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(w.mainWindow, dc);
+  const int column = (pass.contentWidth - S(24)) / 2;
+  const int widest_cell = std::max(S(96), (column - S(96)) / 2 - S(6));
+  return std::min(widest_cell, std::max(S(96), widest + S(16)));
+}
+
 int LayoutKeyboardTab(LayoutPass& pass, int y) {
   const SettingsAppState& state = g_app_state;
   const WindowState& w = state.window;
@@ -132,7 +156,7 @@ int LayoutKeyboardTab(LayoutPass& pass, int y) {
                    S(200), pass.rowHeight + S(2));
 
   const int column = (pass.contentWidth - S(24)) / 2;
-  const int cell = S(96);
+  const int cell = KeyCellWidth(pass);
   const int action_width = column - 2 * (cell + S(6));
   const int widths[6] = {action_width, cell, cell, action_width, cell, cell};
   const int xs[6] = {pass.margin,

@@ -3,7 +3,9 @@
 #include "app_state.h"
 #include "keyboard_layouts.h"
 #include "localized_text.h"
+#include "window/key_names.h"
 #include "window/main_window.h"
+#include "window/pad_capture.h"
 
 namespace tavo::launcher {
 namespace {
@@ -13,24 +15,7 @@ void EnableSaveWhenUsable() {
   EnableWindow(state.window.saveButton, state.model.installState == L"ok");
 }
 
-// The label of the controller button a binding names; the name itself when it is unknown.
-std::wstring PadButtonLabel(const std::wstring& name) {
-  if (name.empty()) return L"-";
-  for (const TextTriple& button : g_app_state.model.padButtons) {
-    if (button.id == name) return LocalizeText(button.name);
-  }
-  return name;
-}
-
 }  // namespace
-
-std::wstring KeyDisplayName(const std::wstring& name) {
-  if (name.empty()) return L"-";
-  for (const KeyNameEntry& key : g_app_state.model.keyNames) {
-    if (key.id == name) return LocalizeText(key.name);
-  }
-  return name;
-}
 
 void RefreshKeyRows() {
   SettingsAppState& state = g_app_state;
@@ -50,12 +35,6 @@ void RefreshKeyRows() {
     if (state.model.keyLayouts[j].id == state.editKeyboardLayout)
       SendMessageW(state.window.layoutCombo, CB_SETCURSEL, j, 0);
   }
-}
-
-void RefreshPadRows() {
-  SettingsAppState& state = g_app_state;
-  for (const PadActionEntry& row : state.model.padActions)
-    SetWindowTextW(row.button, PadButtonLabel(state.editPadBindings[row.id]).c_str());
 }
 
 bool KeyboardDiffersFromLayout() {
@@ -94,6 +73,12 @@ bool ControllerUsesDefaults() {
   return true;
 }
 
+std::wstring ActionDisplayName(const KeyInputEntry& row) {
+  std::wstring name = LocalizeText(row.label);
+  name = name.substr(0, name.find_first_of(L";."));
+  return name + L" (" + LocalizeText(row.text) + L")";
+}
+
 void MarkUnsaved(const std::wstring& message) {
   g_app_state.unsavedChanges = true;
   EnableSaveWhenUsable();
@@ -107,42 +92,5 @@ void ControllerBindingsChanged(const std::wstring& text) {
   RefreshPadRows();
   SetStatusText(text + LocalizeText(L" Unsaved changes."), false);
 }
-
-// Capture of keys and controller input is not part of this build: no message is consumed, and a
-// capture only marks its row so the row shows the prompt until it is cancelled.
-bool HandleCaptureMessage(const MSG& /*message*/) {
-  return false;
-}
-
-void StartKeyCapture(int row, int slot) {
-  SettingsAppState& state = g_app_state;
-  if (row < 0 || row >= static_cast<int>(state.model.keyInputs.size())) return;
-  state.keyCaptureRow = row;
-  state.keyCaptureSlot = slot;
-  RefreshKeyRows();
-}
-
-void ClearKeyBinding(int /*row*/, int /*slot*/) {}
-
-void StartPadCapture(int row) {
-  SettingsAppState& state = g_app_state;
-  if (row < 0 || row >= static_cast<int>(state.model.padActions.size())) return;
-  state.padCaptureRow = row;
-  RefreshPadRows();
-  UpdateCaptureTimers();
-}
-
-void EndPadCapture(const std::wstring& text, bool is_error) {
-  SettingsAppState& state = g_app_state;
-  if (state.padCaptureRow < 0) return;
-  state.padCaptureRow = -1;
-  RefreshPadRows();
-  UpdateCaptureTimers();
-  if (!text.empty()) SetStatusText(text, is_error);
-}
-
-void DetectControllers() {}
-
-void PadCapturePoll() {}
 
 }  // namespace tavo::launcher

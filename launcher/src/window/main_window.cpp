@@ -9,7 +9,10 @@
 #include "localized_text.h"
 #include "window/commands.h"
 #include "window/input_bindings.h"
+#include "window/key_capture.h"
 #include "window/option_rows.h"
+#include "window/pad_capture.h"
+#include "window/pad_devices.h"
 #include "window/page_builder.h"
 #include "window/window_metrics.h"
 
@@ -243,6 +246,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         OnContextMenu(reinterpret_cast<HWND>(wparam));
         return 0;
       }
+      break;
+    case WM_INPUT:
+      // Acted on only during a controller capture; every WM_INPUT goes on to DefWindowProcW.
+      if (state.padCaptureRow >= 0) HandleRawInput(reinterpret_cast<HRAWINPUT>(lparam));
       break;
     case WM_COMMAND:
       HandleCommand(LOWORD(wparam), HIWORD(wparam));

@@ -10,6 +10,8 @@
 #include "window/install_status.h"
 #include "window/main_window.h"
 #include "window/mods_page.h"
+#include "window/pad_capture.h"
+#include "window/pad_devices.h"
 #include "window/page_builder.h"
 #include "window/window_metrics.h"
 
