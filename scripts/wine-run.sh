@@ -22,34 +22,11 @@ if [ -z "${DISPLAY:-}" ] && [ -f "$WINEPREFIX/.tavo-display" ]; then
 fi
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
-xvfb_pid=""
-stop_xvfb() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-}
+# shellcheck source=lib/xvfb.sh
+. "$(dirname "$0")/lib/xvfb.sh"
 if [[ "$session" == *" own-display "* ]]; then
-  # Xvfb picks a free display number itself and writes it to fd 3 once it accepts connections.
-  # Binding the display's socket is what claims the number, so runs that start at the same moment
-  # never share a display (and none stops the X server of another).
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 200); do
-    [ -s "$display_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  display_number=$(head -n 1 "$display_file")
-  rm -f "$display_file"
-  if [ -n "$display_number" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    export DISPLAY=":$display_number"
-  else
-    echo "wine-run: no X server of its own could be started" >&2
-    stop_xvfb
-    xvfb_pid=""
-  fi
+  # An X server of its own, so that window tests running side by side never share a screen.
+  start_xvfb || echo "wine-run: no X server of its own could be started" >&2
 fi
 
 # The program's output goes through files: Wine's helper processes (a headless console host, for

@@ -22,7 +22,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;xinput1_4=n,b"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-xvfb_pid=""
+# shellcheck source=lib/xvfb.sh
+. "$root/scripts/lib/xvfb.sh"
 server_started=0
 teardown() {
   if [ "$server_started" -eq 1 ]; then
@@ -32,8 +33,7 @@ teardown() {
     WINEPREFIX=$WINEPREFIX-dpi144 "$wineserver" -k 2>/dev/null || true
   fi
   if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -f "$WINEPREFIX/.tavo-display" "$WINEPREFIX-dpi144/.tavo-display"
   fi
 }
@@ -42,16 +42,7 @@ trap teardown EXIT
 # A headless X server when none is given; message boxes of a non-headless run then have somewhere
 # to go instead of failing.
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-  done
-  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.05
-  done
-  export DISPLAY=$display
+  start_xvfb || { echo "wine-setup: no X server could be started" >&2; exit 1; }
 fi
 
 # The prefix, created once; an interrupted creation is started over.
