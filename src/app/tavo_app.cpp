@@ -3,9 +3,12 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
+#include <vdkruntime/ui/key_binds.h>
 
 #include "desktop/desktop_identity.h"
 #include "desktop/taskbar_identity.h"
@@ -50,7 +53,8 @@ const ImWchar* UiFontGlyphRanges() {
 }
 
 TavoApp::TavoApp(vdk::ui::WindowedAppContext& app_context)
-    : vdk::VdkApp(app_context, kApplicationName, tavo::ImageInfo()) {}
+    : vdk::VdkApp(app_context, kApplicationName, tavo::ImageInfo()),
+      pc_settings_([this](bool open) { set_guest_input_blocked(open); }) {}
 
 TavoApp::~TavoApp() {
   icon_listener_.icon_state().Clear();
@@ -89,7 +93,24 @@ void TavoApp::OnConfigureFonts(ImFontAtlas* atlas) {
   VDK_LOG_INFO(CoreLog(), "TAVO pcset font=default");
 }
 
-void TavoApp::OnCreateDialogs(vdk::ui::ImGuiDrawer* drawer) { drawer_ = drawer; }
+void TavoApp::OnCreateDialogs(vdk::ui::ImGuiDrawer* drawer) {
+  drawer_ = drawer;
+  vdk::ui::RegisterBind("bind_pc_settings", "F4", "Open or close the PC Settings panel",
+                        [this] { TogglePcSettings("key"); });
+}
+
+void TavoApp::TogglePcSettings(const char* source) {
+  pc_settings_.Toggle(source, drawer_, window(), panel_font_);
+}
+
+void TavoApp::StartPcSettingsTest() {
+  const std::optional<std::string> schedule = vdk::platform::env::get("TAVO_PCSET_TEST");
+  if (!schedule || !vdk::platform::env::is_set("TAVO_NONINTRUSIVE")) return;
+  std::vector<int32_t> entries = ParsePcSettingsTestSchedule(*schedule);
+  VDK_LOG_INFO(CoreLog(), "TAVO pcset test toggles={}", entries.size());
+  pc_settings_test_ = std::make_unique<PcSettingsTestSchedule>(
+      app_context(), std::move(entries), [this] { TogglePcSettings("test"); });
+}
 
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(CoreLog(), "M2 xex_loaded entry=820E13F8"); }
 
@@ -104,6 +125,7 @@ void TavoApp::OnPostLaunchModule(vdk::system::XThread* /*thread*/) {
   const std::string_view policy = DiscordPolicy();
   VDK_LOG_INFO(CoreLog(), "TAVO discord policy={}", policy);
   if (policy == "enabled") presence_.Start();
+  StartPcSettingsTest();
 }
 
 void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
@@ -125,6 +147,10 @@ bool TavoApp::OnWindowCloseRequested() {
 void TavoApp::OnPreDestroy() {
   host_input_.Stop();
   presence_.Stop();
+  if (pc_settings_test_) pc_settings_test_->Stop();
+  pc_settings_.TearDown();
+  // The bind calls back into this application, which the framework is about to take down.
+  if (drawer_ != nullptr) vdk::ui::UnregisterBind("bind_pc_settings");
   icon_listener_.Detach();
   drawer_ = nullptr;
 }

@@ -1,6 +1,7 @@
 // The game's application class: logs the start-up milestones, installs the crash handlers, gives
-// the window its title, identity and icons, loads the UI font, starts scripted input and Discord
-// presence, and takes these down again before the framework destroys the runtime.
+// the window its title, identity and icons, loads the UI font, opens the PC settings panel on its
+// key, starts scripted input, Discord presence and the panel test, and takes these down again
+// before the framework destroys the runtime.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,8 @@
 #include <imgui.h>
 #include <vdkglue/vdk_app.h>
 
+#include "app/pc_settings_test.h"
+#include "app/pc_settings_toggle.h"
 #include "desktop/icon_listener.h"
 #include "discord/discord_presence.h"
 #include "host_input/m5_host_input.h"
@@ -24,6 +27,12 @@ class TavoApp final : public vdk::VdkApp {
 
   // The font the PC settings panel draws with; null means the atlas default.
   ImFont* panel_font() const { return panel_font_; }
+
+  // Opens the PC settings panel or asks the open one to close; `source` is "key" (the panel's
+  // bind, F4) or "test" (the panel test). UI thread.
+  void TogglePcSettings(const char* source);
+  // Starts the panel test when TAVO_PCSET_TEST and TAVO_NONINTRUSIVE are both set.
+  void StartPcSettingsTest();
 
  protected:
   void OnPostSetup() override;
@@ -46,6 +55,8 @@ class TavoApp final : public vdk::VdkApp {
   host_input::M5HostInput host_input_;
   DiscordPresence presence_;
   vdk::ui::ImGuiDrawer* drawer_ = nullptr;
+  PcSettingsToggle pc_settings_;
+  std::unique_ptr<PcSettingsTestSchedule> pc_settings_test_;
   ImFont* panel_font_ = nullptr;
   IconListener icon_listener_;
 };

@@ -27,4 +27,42 @@ inline void SeparatorText(const char* label) {
 #endif
 }
 
+// ImGui::IsKeyPressed(ImGuiKey, repeat) of the 1.87 key interface. 1.86 knows a named key only
+// through the index io.KeyMap gives it (the SDL backend maps them to scancodes); a named key
+// without an index is never pressed.
+inline bool IsKeyPressed(ImGuiKey key, bool repeat) {
+#if IMGUI_VERSION_NUM >= 18700
+  return ImGui::IsKeyPressed(key, repeat);
+#else
+  const int index = ImGui::GetKeyIndex(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, repeat);
+#endif
+}
+
+// For code that feeds ImGui itself instead of a platform backend (headless frames in tests):
+// 1.86 needs an io.KeyMap index for every named key before keyboard navigation may be turned on;
+// this gives the unmapped ones indices at the top of io.KeysDown, above every SDL scancode.
+// Nothing to do from 1.87 on.
+inline void MapNamedKeys(ImGuiIO& io) {
+#if IMGUI_VERSION_NUM < 18700
+  constexpr int kKeysDownCount = static_cast<int>(sizeof(io.KeysDown) / sizeof(io.KeysDown[0]));
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+    if (io.KeyMap[key] < 0) io.KeyMap[key] = kKeysDownCount - ImGuiKey_COUNT + key;
+  }
+#else
+  (void)io;
+#endif
+}
+
+// ImGuiIO::AddKeyEvent(ImGuiKey, down) of 1.87. In 1.86 the key needs its io.KeyMap index
+// (MapNamedKeys or a platform backend); an unmapped key is ignored.
+inline void AddKeyEvent(ImGuiIO& io, ImGuiKey key, bool down) {
+#if IMGUI_VERSION_NUM >= 18700
+  io.AddKeyEvent(key, down);
+#else
+  if (key < 0 || key >= ImGuiKey_COUNT || io.KeyMap[key] < 0) return;
+  io.KeysDown[io.KeyMap[key]] = down;
+#endif
+}
+
 }  // namespace vdk::ui::imgui_compat
