@@ -14,26 +14,12 @@
 #include "pcset_panel_support.h"
 #include "runtime/scoped_env.h"
 #include "support/log_capture.h"
+#include "support/null_immediate_drawer.h"
 #include "support/ui_test_support.h"
 
 namespace tavo::test::pcset {
 namespace {
 
-// Lets the drawer run its frames without a GPU plugin.
-class NullImmediateDrawer final : public vdk::ui::ImmediateDrawer {
- public:
-  void SetPresenter(vdk::ui::Presenter* /*presenter*/) override {}
-  std::unique_ptr<vdk::ui::ImmediateTexture> CreateTexture(uint32_t /*width*/, uint32_t /*height*/,
-                                                           const uint8_t* /*rgba*/) override {
-    return nullptr;
-  }
-  void Begin(vdk::ui::UIDrawContext& /*context*/, float /*width*/, float /*height*/) override {}
-  void BeginDrawBatch(std::span<const vdk::ui::ImmediateVertex> /*vertices*/,
-                      std::span<const uint16_t> /*indices*/) override {}
-  void Draw(const vdk::ui::ImmediateDraw& /*draw*/) override {}
-  void EndDrawBatch() override {}
-  void End() override {}
-};
 
 class PcsetToggleTest : public SdlContextTest {
  protected:

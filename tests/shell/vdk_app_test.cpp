@@ -16,6 +16,7 @@
 
 #include "image_info.h"
 #include "support/log_capture.h"
+#include "support/null_immediate_drawer.h"
 #include "support/ui_test_support.h"
 
 namespace tavo::test {
@@ -23,21 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Draws nothing: lets the framework set up its overlays without a GPU plugin.
-class NullImmediateDrawer final : public vdk::ui::ImmediateDrawer {
- public:
-  void SetPresenter(vdk::ui::Presenter* /*presenter*/) override {}
-  std::unique_ptr<vdk::ui::ImmediateTexture> CreateTexture(uint32_t /*width*/, uint32_t /*height*/,
-                                                           const uint8_t* /*rgba*/) override {
-    return nullptr;
-  }
-  void Begin(vdk::ui::UIDrawContext& /*context*/, float /*width*/, float /*height*/) override {}
-  void BeginDrawBatch(std::span<const vdk::ui::ImmediateVertex> /*vertices*/,
-                      std::span<const uint16_t> /*indices*/) override {}
-  void Draw(const vdk::ui::ImmediateDraw& /*draw*/) override {}
-  void EndDrawBatch() override {}
-  void End() override {}
-};
 
 class TestApp final : public vdk::VdkApp {
  public:
