@@ -72,6 +72,8 @@ void VdkApp::HardExit(int exit_code) { std::_Exit(exit_code); }
 
 void VdkApp::OnDestroy() {
   OnPreDestroy();
+  // The input gate reads the overlays and the drawer that go next.
+  if (runtime_ && runtime_->input_system() != nullptr) runtime_->input_system()->SetActiveCallback({});
   TearDownOverlays();
   if (runtime_) {
     runtime_->set_window(nullptr);
