@@ -1,12 +1,15 @@
 // The guest main thread: prepared suspended for the image's entry point, run by Resume, waited
 // for by the host, its exit code the entry's result; the cases that prepare nothing; and title
 // termination, which must return while guest code is busy.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <support/log_capture.h>
 
 #include <vdkruntime/guest_thread.h>
+#include <vdkruntime/kernel/exports_threads.h>
 #include <vdkruntime/runtime.h>
 
 #include "runtime_test_support.h"
@@ -122,6 +125,27 @@ TEST_F(RuntimeTest, TerminateTitleWithoutThreadsOnlyMarksTheTitle) {
   EXPECT_TRUE(log.Contains("Title 00000000 terminating: asked 0 guest thread(s)"));
 }
 
+// A thread the title creates itself belongs to the title: it is asked to stop with it, and while
+// it runs the runtime keeps what guest code reaches.
+TEST_F(RuntimeTest, ThreadsTheTitleCreatesAreTitleThreads) {
+  SetUpAndLoad(TestImage(tavo::test::kReturnsEntry));
+  vdk::system::KernelState* state = runtime().kernel_state();
+  EXPECT_FALSE(state->AnyTitleThreadRunning());
+  ASSERT_EQ(vdk::kernel::ExCreateThread({}, 0, {}, 0, tavo::test::kBlocksEntry, 0, 0), 0u);
+  Gate().WaitEntered();
+  EXPECT_TRUE(state->AnyTitleThreadRunning());
+
+  LogCapture log;
+  ScopedLogLevel debug(vdk::RegisterLogCategory("core"), spdlog::level::debug);
+  state->TerminateTitle();
+  EXPECT_TRUE(log.Contains("asked 1 guest thread(s)"));
+  Gate().Open();
+  for (int i = 0; i < 500 && state->AnyTitleThreadRunning(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(state->AnyTitleThreadRunning());
+}
+
 // Tearing down under a main thread that has not ended keeps guest memory (unmapping it would
 // fault in guest code); the child process then cannot make another runtime.
 TEST_F(RuntimeTest, TearDownBeforeTheMainThreadEndedKeepsGuestMemory) {
@@ -136,7 +160,7 @@ TEST_F(RuntimeTest, TearDownBeforeTheMainThreadEndedKeepsGuestMemory) {
                       ? 0
                       : 1);
       },
-      ::testing::ExitedWithCode(0), "Runtime torn down before the guest main thread ended");
+      ::testing::ExitedWithCode(0), "Runtime torn down while guest threads still run");
 }
 
 }  // namespace

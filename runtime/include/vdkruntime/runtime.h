@@ -101,7 +101,7 @@ class Runtime {
 
  private:
   uint32_t Fail(uint32_t status, std::string_view what);
-  bool MainThreadStillRuns() const;
+  bool TitleThreadStillRuns() const;
 
   const std::filesystem::path game_data_root_;
   const std::filesystem::path user_data_root_;

@@ -1,3 +1,4 @@
+#include <vdkruntime/system/kernel_state.h>
 #include <bit>
 
 #include <sched.h>
@@ -25,6 +26,8 @@ uint32_t CreateThreadObject(const ThreadStart& start, uint32_t stack_size, bool 
   if (start.entry == 0 && start.startup == 0) return kStatusInvalidParameter;
   std::shared_ptr<KernelThread> thread = KernelThread::Create(start, stack_size, suspended);
   if (!thread) return kStatusNoMemory;
+  // The title's threads: terminated with it, and kept in mind when its runtime goes.
+  if (system::KernelState* state = system::kernel_state()) state->AddTitleThread(thread);
   handle = HandleTable::Get().Insert(thread);
   id = thread->id();
   if (handle == 0) return kStatusInsufficientResources;

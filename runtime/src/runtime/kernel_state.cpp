@@ -33,6 +33,15 @@ void KernelState::AddTitleThread(const object_ref<XThread>& thread) {
   title_threads_.push_back(thread);
 }
 
+bool KernelState::AnyTitleThreadRunning() const {
+  std::lock_guard lock(threads_mutex_);
+  for (const std::weak_ptr<XThread>& weak : title_threads_) {
+    const object_ref<XThread> thread = weak.lock();
+    if (thread && !thread->has_ended()) return true;
+  }
+  return false;
+}
+
 void KernelState::TerminateTitle() {
   if (terminating_.exchange(true, std::memory_order_acq_rel)) return;
   std::vector<object_ref<XThread>> running;

@@ -24,19 +24,22 @@ Runtime::Runtime(std::filesystem::path game_data, std::filesystem::path user_dat
       metadata_root_(std::move(metadata)) {}
 
 Runtime::~Runtime() {
-  graphics_system_.reset();
-  input_system_.reset();
-  audio_system_.reset();
-  if (MainThreadStillRuns()) {
-    // Unmapping guest memory under guest code would fault in it: what guest code reaches stays.
+  if (TitleThreadStillRuns()) {
+    // Freeing what guest code reaches (guest memory, devices) would fault in it: it all stays.
     VDK_LOG_ERROR(CoreLog(),
-                  "Runtime torn down before the guest main thread ended: its guest memory, heaps "
-                  "and kernel state are kept for the rest of the process");
+                  "Runtime torn down while guest threads still run: its guest memory, heaps, "
+                  "devices and kernel state are kept for the rest of the process");
     main_thread_.reset();
+    (void)graphics_system_.release();
+    (void)input_system_.release();
+    (void)audio_system_.release();
     (void)kernel_state_.release();
     (void)memory_.release();
     return;
   }
+  graphics_system_.reset();
+  input_system_.reset();
+  audio_system_.reset();
   // An ended thread's host thread still gives its stack back to guest memory: let it finish.
   if (main_thread_) main_thread_->JoinHost();
   main_thread_.reset();
@@ -46,8 +49,9 @@ Runtime::~Runtime() {
   memory_.reset();
 }
 
-bool Runtime::MainThreadStillRuns() const {
-  return main_thread_ && !main_thread_->has_ended();
+bool Runtime::TitleThreadStillRuns() const {
+  if (main_thread_ && !main_thread_->has_ended()) return true;
+  return kernel_state_ && kernel_state_->AnyTitleThreadRunning();
 }
 
 uint32_t Runtime::Fail(uint32_t status, std::string_view what) {

@@ -42,6 +42,8 @@ class KernelState {
 
   // A thread of the title that TerminateTitle asks to stop. Held weakly.
   void AddTitleThread(const object_ref<XThread>& thread);
+  // True while a thread of the title has not ended.
+  bool AnyTitleThreadRunning() const;
 
   // Marks the title terminating and asks each of its threads that still runs (except the
   // caller's own) to stop at its next safe point. Returns at once: the requests complete on
@@ -55,7 +57,7 @@ class KernelState {
   std::atomic<uint32_t> title_id_{0};
   std::atomic<bool> terminating_{false};
   AchievementManager achievements_;
-  std::mutex threads_mutex_;
+  mutable std::mutex threads_mutex_;
   std::vector<std::weak_ptr<XThread>> title_threads_;
 };
 
