@@ -105,17 +105,13 @@ ui::Window* InputSystem::window() const {
 }
 
 void InputSystem::SetActiveCallback(std::function<bool()> callback) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(callback_mutex_);
   active_callback_ = std::move(callback);
 }
 
 bool InputSystem::IsActive() const {
-  std::function<bool()> callback;
-  {
-    std::lock_guard lock(mutex_);
-    callback = active_callback_;
-  }
-  return !callback || callback();
+  std::shared_lock lock(callback_mutex_);
+  return !active_callback_ || active_callback_();
 }
 
 void InputSystem::RefreshControllers() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 struct _SDL_GameController;
@@ -57,7 +58,8 @@ class InputSystem {
   // The window whose keyboard focus the keyboard mapping follows; null detaches.
   void AttachWindow(ui::Window* window);
   ui::Window* window() const;
-  // Asked on every state read; empty means always active.
+  // Asked on every state read; empty means always active. Replacing the callback waits for the
+  // calls of the old one that are running, so its owner may go once this returns.
   void SetActiveCallback(std::function<bool()> callback);
   bool IsActive() const;
 
@@ -72,6 +74,8 @@ class InputSystem {
   bool sdl_started_ = false;
   mutable std::mutex mutex_;
   ui::Window* window_ = nullptr;
+  // Readers share it while they call the callback; a replacement takes it alone.
+  mutable std::shared_mutex callback_mutex_;
   std::function<bool()> active_callback_;
   std::vector<_SDL_GameController*> controllers_;
 };
