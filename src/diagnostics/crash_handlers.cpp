@@ -29,11 +29,14 @@ void RecordFirstChance(const ex::HostException& exception) {
   WriteFaultRecord(exception);
 }
 
-// The report first; then the runtime's own handling (its log line), after which the runtime ends
-// the process: abort for a raised exception, the signal's previous handler or default action for
-// a fault.
+// The report first; then, for a raised exception, the runtime's own handling (its log line), after
+// which the runtime ends the process: abort for a raised exception, the signal's previous handler
+// or default action for a fault. Inside a signal handler the runtime's log line is left out: the
+// fault may have struck inside the logger or the allocator, and logging there could hang the
+// process instead of ending it (the report already says everything the line would).
 void ReportUnhandled(const ex::HostException& exception, uint32_t guest_pc) {
   WriteCrashReport(exception);
+  if (exception.machine_context != nullptr) return;
   if (g_previous_unhandled != nullptr) g_previous_unhandled(exception, guest_pc);
 }
 
@@ -56,6 +59,7 @@ void InstallCrashHandlers() {
     // hands every fault it does not take to the report below.
     ex::InstallFaultTranslation();
     PrepareFaultRecords();
+    PrepareCrashReport();
     ex::SetFirstChanceObserver(&RecordFirstChance);
     EnableThrowRecords();
     vdk::logging::AddSink(std::make_shared<M2FatalSink>());

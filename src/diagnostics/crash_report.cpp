@@ -25,6 +25,8 @@ namespace {
 namespace ex = vdk::exceptions;
 
 std::atomic<bool> g_crash_reported{false};
+// Where the log file is, worked out when the handlers are installed rather than on the crash path.
+std::optional<std::filesystem::path> g_log_file;
 
 const char* AccessName(uint64_t kind) {
   switch (kind) {
@@ -43,18 +45,23 @@ bool WriteDump(const ex::HostException& exception) {
 }
 
 void ShowCrashMessage(uint32_t code) {
-  std::error_code error;
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  std::optional<std::filesystem::path> log_file = vdk::CurrentLogFile();
-  if (log_file) {
-    std::filesystem::path absolute = std::filesystem::absolute(*log_file, error);
-    if (!error) log_file = std::move(absolute);
-  }
+  char directory[4096] = {};
+  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = '\0';
   vdk::ui::ShowSimpleMessageBox(vdk::ui::SimpleMessageBoxType::kError,
-                                CrashMessage(code, directory.string(), log_file), "tavo");
+                                CrashMessage(code, directory, g_log_file), "tavo");
 }
 
 }  // namespace
+
+void PrepareCrashReport() {
+  std::optional<std::filesystem::path> log_file = vdk::CurrentLogFile();
+  if (log_file) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(*log_file, error);
+    if (!error) log_file = std::move(absolute);
+  }
+  g_log_file = std::move(log_file);
+}
 
 int WriteCrashReport(const ex::HostException& exception) {
   if (g_crash_reported.exchange(true)) return ex::kContinueSearch;

@@ -16,6 +16,10 @@ namespace tavo::diagnostics {
 inline constexpr const char* kCrashDumpFile = "tavo_crash.dmp";
 inline constexpr const char* kCrashSummaryFile = "tavo_crash.txt";
 
+// Notes what the message will name (the log file) while the process is still sound; called when
+// the handlers are installed, after logging is set up.
+void PrepareCrashReport();
+
 // The first call writes the report and returns kExecuteHandler (the process is to end); every
 // later call, on any thread, returns kContinueSearch at once and writes nothing.
 int WriteCrashReport(const vdk::exceptions::HostException& exception);
