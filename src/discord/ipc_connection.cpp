@@ -9,7 +9,7 @@
 
 #include <vdkruntime/logging.h>
 
-#include "discord/discord_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo::discord {
 namespace {
@@ -38,7 +38,8 @@ std::optional<Frame> IpcConnection::ReadFrame(std::optional<milliseconds> header
   const uint32_t opcode = LoadLittleEndian32(header);
   const uint32_t length = LoadLittleEndian32(header + 4);
   if (length > kMaxPayloadLength) {
-    VDK_LOG_WARN(CoreLog(),
+    // Debug level: presence logs nothing in a normal run, like the sockets it skips.
+    VDK_LOG_DEBUG(vdk::AppLog(),
                  "TAVO discord frame_refused opcode={} length={} max_length={} connection=closed",
                  opcode, length, kMaxPayloadLength);
     return std::nullopt;

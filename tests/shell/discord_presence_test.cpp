@@ -123,7 +123,7 @@ class DiscordPresenceTest : public ::testing::Test {
 };
 
 TEST_F(DiscordPresenceTest, AnnouncesServesTheClientAndRefusesAnOversizedFrame) {
-  const tavo::test::ScopedLogLevel level(vdk::RegisterLogCategory("core"), spdlog::level::info);
+  const tavo::test::ScopedLogLevel level(vdk::RegisterLogCategory("core"), spdlog::level::debug);
   tavo::test::LogCapture capture;
   FakeDiscordServer server(SocketPath(3));  // numbers 0 to 2 have no socket
   StartPresence();
@@ -144,7 +144,7 @@ TEST_F(DiscordPresenceTest, AnnouncesServesTheClientAndRefusesAnOversizedFrame) 
   client->WriteHeader(kFrame, tavo::discord::kMaxPayloadLength + 1);
   EXPECT_EQ(client->ReadFrame(), std::nullopt);
   EXPECT_TRUE(capture.Contains(
-      "[core] [warning] TAVO discord frame_refused opcode=1 length=65537 max_length=65536 "
+      "[core] [debug] TAVO discord frame_refused opcode=1 length=65537 max_length=65536 "
       "connection=closed"));
 }
 
