@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include <vdk/trace.h>
+#include <vdkglue/app_log.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 
@@ -44,11 +45,6 @@ std::atomic<bool> g_entry_logged{false};
 std::atomic<bool> g_video_logged{false};
 std::array<std::atomic<uint64_t>, kProbeAddresses.size()> g_probe_counts{};
 
-vdk::LogCategoryId CoreLog() {
-  static const vdk::LogCategoryId core = vdk::RegisterLogCategory("core");
-  return core;
-}
-
 uint32_t Low32(uint64_t value) {
   return static_cast<uint32_t>(value);
 }
@@ -57,27 +53,27 @@ void TraceObjectCall(std::string_view name, const vdk::PPCContext& ctx) {
   if (name == kObjectTraceStart) tls_object_trace.on = true;
   if (!tls_object_trace.on || tls_object_trace.calls >= kObjectCallsLogged) return;
   ++tls_object_trace.calls;
-  VDK_LOG_INFO(CoreLog(), "M2 object_call function={} sp={:08X} r31={:08X} lr={:08X}", name,
+  VDK_LOG_INFO(vdk::AppLog(), "M2 object_call function={} sp={:08X} r31={:08X} lr={:08X}", name,
                ctx.r1.u32, ctx.r31.u32, Low32(ctx.lr));
 }
 
 void LogGuestEntry(std::string_view name, const vdk::PPCContext& ctx) {
   if (name != "__imp__xstart" && name != "xstart") return;
   if (g_entry_logged.exchange(true)) return;
-  VDK_LOG_INFO(CoreLog(), "M2 guest_entry_executed pc=820E13F8 lr={:08X} sp={:08X}", Low32(ctx.lr),
+  VDK_LOG_INFO(vdk::AppLog(), "M2 guest_entry_executed pc=820E13F8 lr={:08X} sp={:08X}", Low32(ctx.lr),
                ctx.r1.u32);
 }
 
 void CountGuestFunction(uint32_t address, const vdk::PPCContext& ctx) {
   if (address >= kVideoCodeFirst && address <= kVideoCodeLast && !g_video_logged.exchange(true)) {
-    VDK_LOG_INFO(CoreLog(), "M2 bink_code_entered function={:08X}", address);
+    VDK_LOG_INFO(vdk::AppLog(), "M2 bink_code_entered function={:08X}", address);
   }
   // The table holds no duplicates; the scan does not stop at a match all the same.
   for (size_t i = 0; i < kProbeAddresses.size(); ++i) {
     if (kProbeAddresses[i] != address) continue;
     const uint64_t count = g_probe_counts[i].fetch_add(1, std::memory_order_relaxed) + 1;
     if (std::has_single_bit(count)) {
-      VDK_LOG_INFO(CoreLog(), "M3 probe function={:08X} count={} lr={:08X}", address, count,
+      VDK_LOG_INFO(vdk::AppLog(), "M3 probe function={:08X} count={} lr={:08X}", address, count,
                    Low32(ctx.lr));
     }
   }
@@ -117,7 +113,7 @@ void ProbeEntry(const char* name, vdk::PPCContext* ctx) {
 
 void M2Object(const char* site, const uint32_t* object, const uint32_t* r3, const uint32_t* sp) {
   const auto value = [](const uint32_t* p) { return p != nullptr ? *p : 0u; };
-  VDK_LOG_INFO(CoreLog(), "M2 object_site={} object={:08X} r3={:08X} sp={:08X}",
+  VDK_LOG_INFO(vdk::AppLog(), "M2 object_site={} object={:08X} r3={:08X} sp={:08X}",
                site != nullptr ? site : "", value(object), value(r3), value(sp));
 }
 

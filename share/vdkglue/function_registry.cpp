@@ -9,14 +9,11 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/logging.h>
 
+#include "app_log.h"
+
 namespace vdk::guest {
 
 namespace {
-
-LogCategoryId CoreLog() {
-  static const LogCategoryId id = RegisterLogCategory("core");
-  return id;
-}
 
 std::string Describe(const AddressRegistration& r) {
   return fmt::format("{} ({}:{})", r.name, r.file, r.line);
@@ -136,7 +133,7 @@ BindReport Registry::BindImageSlots(uint8_t* base) const {
     ++report.bound;
   }
   for (const std::string& problem : report.problems)
-    VDK_LOG_ERROR(CoreLog(), "{}", problem);
+    VDK_LOG_ERROR(AppLog(), "{}", problem);
   return report;
 }
 

@@ -5,7 +5,7 @@
 #include <vdkruntime/platform/env.h>
 
 #include "app/pc_settings_env.h"
-#include "pcset/panel_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo {
 
@@ -36,7 +36,7 @@ void PcSettingsToggle::Toggle(const char* source, vdk::ui::ImGuiDrawer* drawer,
   set_host_ui_open_(true);
   // The runtime's own environment layer: other threads read the environment meanwhile.
   if (NonIntrusive()) vdk::platform::env::set(kBlockedVariable, "1");
-  VDK_LOG_INFO(tavo_pcset::CoreLog(), "TAVO pcset source={}", source);
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset source={}", source);
   close_callback_ = [this] { OnPanelClosed(); };
   tavo_pcset::SettingValues session = ReadPcSettingsSession();
   tavo_pcset::PcSettingsPaths paths = ReadPcSettingsPaths();

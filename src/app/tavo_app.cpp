@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <vdkglue/app_log.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/ui/key_binds.h>
@@ -20,11 +21,6 @@
 namespace tavo {
 
 namespace {
-
-vdk::LogCategoryId CoreLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("core");
-  return id;
-}
 
 bool FileExists(const std::filesystem::path& path) {
   std::error_code error;
@@ -76,7 +72,7 @@ bool TavoApp::SetupPresentation() {
 
 void TavoApp::OnPostInitLogging() {
   diagnostics::InstallCrashHandlers();
-  VDK_LOG_INFO(CoreLog(), "M2 host_start");
+  VDK_LOG_INFO(vdk::AppLog(), "M2 host_start");
 }
 
 void TavoApp::OnConfigureFonts(ImFontAtlas* atlas) {
@@ -87,10 +83,10 @@ void TavoApp::OnConfigureFonts(ImFontAtlas* atlas) {
     config.OversampleV = 1;
     panel_font_ = atlas->AddFontFromFileTTF(candidate.path.c_str(), kPanelFontPixels, &config,
                                             UiFontGlyphRanges());
-    VDK_LOG_INFO(CoreLog(), "TAVO pcset font={}", candidate.file_name);
+    VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset font={}", candidate.file_name);
     return;
   }
-  VDK_LOG_INFO(CoreLog(), "TAVO pcset font=default");
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset font=default");
 }
 
 void TavoApp::OnCreateDialogs(vdk::ui::ImGuiDrawer* drawer) {
@@ -107,29 +103,29 @@ void TavoApp::StartPcSettingsTest() {
   const std::optional<std::string> schedule = vdk::platform::env::get("TAVO_PCSET_TEST");
   if (!schedule || !vdk::platform::env::is_set("TAVO_NONINTRUSIVE")) return;
   std::vector<int32_t> entries = ParsePcSettingsTestSchedule(*schedule);
-  VDK_LOG_INFO(CoreLog(), "TAVO pcset test toggles={}", entries.size());
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset test toggles={}", entries.size());
   pc_settings_test_ = std::make_unique<PcSettingsTestSchedule>(
       app_context(), std::move(entries), [this] { TogglePcSettings("test"); });
 }
 
-void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(CoreLog(), "M2 xex_loaded entry=820E13F8"); }
+void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }
 
-void TavoApp::OnPostSetup() { VDK_LOG_INFO(CoreLog(), "M2 runtime_initialized"); }
+void TavoApp::OnPostSetup() { VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized"); }
 
 void TavoApp::OnPreLaunchModule() {
-  VDK_LOG_INFO(CoreLog(), "M2 launch_prepared");
+  VDK_LOG_INFO(vdk::AppLog(), "M2 launch_prepared");
   host_input_.Start(window());
 }
 
 void TavoApp::OnPostLaunchModule(vdk::system::XThread* /*thread*/) {
   const std::string_view policy = DiscordPolicy();
-  VDK_LOG_INFO(CoreLog(), "TAVO discord policy={}", policy);
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO discord policy={}", policy);
   if (policy == "enabled") presence_.Start();
   StartPcSettingsTest();
 }
 
 void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
-  VDK_LOG_INFO(CoreLog(), "M2 guest_thread_exit");
+  VDK_LOG_INFO(vdk::AppLog(), "M2 guest_thread_exit");
   hooks::FlushEventRecords();
 }
 
@@ -140,7 +136,7 @@ void TavoApp::HardExit(int exit_code) {
 
 bool TavoApp::OnWindowCloseRequested() {
   icon_listener_.icon_state().Clear();
-  VDK_LOG_INFO(CoreLog(), "TAVO icon_cleanup=window_close");
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO icon_cleanup=window_close");
   return true;
 }
 

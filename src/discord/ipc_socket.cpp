@@ -14,7 +14,7 @@
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 
-#include "discord/discord_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo::discord {
 namespace {
@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 4> kRuntimeDirectoryVariables = {"XDG_RUN
 constexpr const char* kFallbackRuntimeDirectory = "/tmp";
 
 void LogSkipped(const std::string& path, std::string_view reason) {
-  VDK_LOG_DEBUG(CoreLog(), "TAVO discord socket_skipped path={} reason={}", path, reason);
+  VDK_LOG_DEBUG(vdk::AppLog(), "TAVO discord socket_skipped path={} reason={}", path, reason);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "hooks/env_switch.h"
 #include "hooks/guest_state.h"
-#include "hooks/hook_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo::hooks {
 namespace {
@@ -94,7 +94,7 @@ struct ComboModes {
 
 constinit EnvSwitch<bool> g_profile([] {
   const bool delayed = EnvEquals("TAVO_COMBO_CLOSE", "delayed");
-  VDK_LOG_INFO(CoreLog(), "ComboClose profile_mode={}", delayed ? "delayed" : "original");
+  VDK_LOG_INFO(vdk::AppLog(), "ComboClose profile_mode={}", delayed ? "delayed" : "original");
   return delayed;
 });
 
@@ -170,7 +170,7 @@ void CaptureComboState(uint32_t object, const ComboModes& modes) {
   capture.rejected = rejected;
   if (capture == g_last_capture) return;
   g_last_capture = capture;
-  VDK_LOG_INFO(CoreLog(),
+  VDK_LOG_INFO(vdk::AppLog(),
                "ComboEligibility pc=8219F2D8 now={} object={:08X} handle={} start={} window={} "
                "age={} state={} pending={} rejected={} score={}",
                now, object, static_cast<uint32_t>(*kActiveComboHandle), capture.start, window, age,
@@ -185,7 +185,7 @@ void ComboCountdownTest(uint32_t object, CloseMode mode, uint32_t now, uint32_t 
   *kCountdownRate = 1.0f / seconds;
   *kCountdownElapsed = 0;
   *kWindowState = kWindowClosing;
-  VDK_LOG_INFO(CoreLog(),
+  VDK_LOG_INFO(vdk::AppLog(),
                "{} begin now={} start={} window={} remaining={} duration={} object={:08X} "
                "score={} bonus_bits={:08X}",
                mode == kDelayedClose ? "ComboDelayed" : "ComboCountdown", now, start, window,
@@ -275,7 +275,7 @@ void ComboTimedCloseTest(const uint32_t* object_register, const uint32_t* comman
     selected = pending == 1;
     if (selected) *duration = kTimedDuration;
   }
-  VDK_LOG_INFO(CoreLog(),
+  VDK_LOG_INFO(vdk::AppLog(),
                "ComboTest command selector={} action_bits={:08X} duration={} selected={} "
                "object={:08X} scalar={} state={} score={} bonus_bits={:08X} pending={}",
                *selector, action_bits, asked, selected, object, scalar_value,

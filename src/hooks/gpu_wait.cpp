@@ -9,7 +9,7 @@
 
 #include "hooks/env_switch.h"
 #include "hooks/event_log.h"
-#include "hooks/hook_log.h"
+#include <vdkglue/app_log.h>
 #include "hooks/performance_counter.h"
 
 namespace tavo::hooks {
@@ -81,7 +81,7 @@ void M11GpuWaitStep(vdk::PPCContext& /*ctx*/) {
   run.longest_sleep = std::max(run.longest_sleep, after - now);
   const uint64_t sleeps = g_sleep_count.fetch_add(1, std::memory_order_relaxed) + 1;
   if (std::has_single_bit(sleeps)) {
-    VDK_LOG_INFO(CoreLog(), "M11 gpu_wait mode=timed sleeps={}", sleeps);
+    VDK_LOG_INFO(vdk::AppLog(), "M11 gpu_wait mode=timed sleeps={}", sleeps);
   }
 }
 

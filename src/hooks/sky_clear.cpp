@@ -11,7 +11,7 @@
 
 #include "hooks/env_switch.h"
 #include "hooks/guest_state.h"
-#include "hooks/hook_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo::hooks {
 namespace {
@@ -47,7 +47,7 @@ constinit EnvSwitch<SkyMode> g_mode([] {
   } else if (EnvEquals("TAVO_SKY_CLEAR", "background")) {
     mode = SkyMode::kLevels;
   }
-  VDK_LOG_INFO(CoreLog(), "SkyClearTest mode={}", ModeName(mode));
+  VDK_LOG_INFO(vdk::AppLog(), "SkyClearTest mode={}", ModeName(mode));
   return mode;
 });
 
@@ -60,7 +60,7 @@ bool AlternateShowsBackground() {
   const uint64_t call = g_alternate_calls++;
   const bool background = (call / kAlternatePeriod) % 2 == 1;
   if (call % kAlternatePeriod == 0) {
-    VDK_LOG_INFO(CoreLog(), "SkyClearTest alternate background={} call={}", background, call);
+    VDK_LOG_INFO(vdk::AppLog(), "SkyClearTest alternate background={} call={}", background, call);
   }
   return background;
 }
@@ -69,7 +69,7 @@ bool LevelShowsBackground() {
   const std::string level = LowerAscii(CurrentLevelName());
   const bool background = level == "wood_11" || level == "swamp_60";
   if (level != std::string_view(g_last_level.data())) {
-    VDK_LOG_INFO(CoreLog(), "SkyClearTest level={} background={}", level, background);
+    VDK_LOG_INFO(vdk::AppLog(), "SkyClearTest level={} background={}", level, background);
     std::memcpy(g_last_level.data(), level.c_str(), level.size() + 1);
   }
   return background;
@@ -92,7 +92,7 @@ void SkyClearTest(vdk::PPCRegister& r7) {
   }
   const uint32_t colour = *kBackgroundColour;
   if (colour != g_last_colour) {
-    VDK_LOG_INFO(CoreLog(), "SkyClearTest colour={:08X}", colour);
+    VDK_LOG_INFO(vdk::AppLog(), "SkyClearTest colour={:08X}", colour);
     g_last_colour = colour;
   }
   r7.u64 = colour;

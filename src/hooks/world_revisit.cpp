@@ -13,7 +13,7 @@
 
 #include "hooks/env_switch.h"
 #include "hooks/guest_state.h"
-#include "hooks/hook_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo::hooks {
 namespace {
@@ -121,7 +121,7 @@ void M18TestWorldEnd(vdk::PPCContext& ctx) {
   const std::string lower = LowerAscii(asked.text);
   if (lower != kWorldStartLevels[world]) return;
   const uint32_t substitute = kWorldStartTable[static_cast<int32_t>(world + 1)];
-  VDK_LOG_INFO(CoreLog(), "M18 test world_end revisited_world={} asked={} substituted={:08X}",
+  VDK_LOG_INFO(vdk::AppLog(), "M18 test world_end revisited_world={} asked={} substituted={:08X}",
                world, lower, substitute);
   ctx.r3.u64 = substitute;
 }
@@ -163,7 +163,7 @@ bool M18RevisitRedirect(uint32_t r1) {
       (ctx == nullptr || campaign_world >= kCampaignWorlds)) {
     action = RevisitAction::kGameRule;
   }
-  VDK_LOG_INFO(CoreLog(),
+  VDK_LOG_INFO(vdk::AppLog(),
                "M18 revisit redirect name={} revisited_world={} end_of_game={} backup={} mode={} "
                "action={}",
                target.text, world, end_of_game, backup.fits ? backup.text : std::string("?"),

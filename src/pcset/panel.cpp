@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "pcset/live_options.h"
-#include "pcset/panel_log.h"
+#include <vdkglue/app_log.h>
 #include "pcset/preference_save.h"
 
 namespace tavo_pcset {
@@ -72,7 +72,7 @@ Panel::Panel(vdk::ui::ImGuiDrawer* drawer, PanelHost host, PcSettingsPaths insta
     model = BuildSessionModel(liveValues);
     ResetEdits();
   }
-  VDK_LOG_INFO(CoreLog(), "TAVO pcset open persistence={}", persistent() ? "home" : "none");
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset open persistence={}", persistent() ? "home" : "none");
 }
 
 // A job still running finishes on its own thread; its record goes with its last holder.
@@ -147,7 +147,7 @@ void Panel::ConsumeModelJob() {
         statusIsError = false;
       }
     } else {
-      VDK_LOG_WARN(CoreLog(), "TAVO pcset model=unavailable code={}", modelJob->exitCode);
+      VDK_LOG_WARN(vdk::AppLog(), "TAVO pcset model=unavailable code={}", modelJob->exitCode);
       model = BuildSessionModel(liveValues);
       paths = PcSettingsPaths();
       SetStatus(kModelUnreadableText, true);
@@ -167,13 +167,13 @@ void Panel::ConsumeSaveJob() {
     const SaveResult result = ReadSaveResult(*saveJob);
     if (result.outcome == SaveOutcome::kStale) {
       reloadAfterStale = true;
-      VDK_LOG_INFO(CoreLog(), "{}", SaveLogLine(result));
+      VDK_LOG_INFO(vdk::AppLog(), "{}", SaveLogLine(result));
     } else {
       SetStatus(SaveStatusText(result.outcome), result.outcome == SaveOutcome::kFailed);
       if (result.outcome == SaveOutcome::kFailed) {
-        VDK_LOG_WARN(CoreLog(), "{}", SaveLogLine(result));
+        VDK_LOG_WARN(vdk::AppLog(), "{}", SaveLogLine(result));
       } else {
-        VDK_LOG_INFO(CoreLog(), "{}", SaveLogLine(result));
+        VDK_LOG_INFO(vdk::AppLog(), "{}", SaveLogLine(result));
       }
     }
     saving = false;
@@ -184,7 +184,7 @@ void Panel::ConsumeSaveJob() {
 
 void Panel::OnClose() {
   if (confirmPending) RevertDisplay("close");
-  VDK_LOG_INFO(CoreLog(), "TAVO pcset close");
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset close");
   if (closeCallback) closeCallback();
 }
 

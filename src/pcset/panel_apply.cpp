@@ -9,7 +9,7 @@
 
 #include "pcset/live_options.h"
 #include "pcset/panel.h"
-#include "pcset/panel_log.h"
+#include <vdkglue/app_log.h>
 #include "pcset/panel_text.h"
 #include "pcset/preference_save.h"
 
@@ -30,7 +30,7 @@ void Panel::Apply() {
     ApplyOption(kDisplayKey, chosen);
     confirmPending = true;
     confirmDeadline = ImGui::GetTime() + kConfirmSeconds;
-    VDK_LOG_INFO(CoreLog(), "TAVO pcset display={} confirm=pending", chosen);
+    VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset display={} confirm=pending", chosen);
     return;  // the save waits for the confirmation's outcome
   }
   SavePreferences();
@@ -70,7 +70,7 @@ void Panel::DrawConfirmWindow(ImVec2 display_size) {
 
 void Panel::KeepDisplay() {
   confirmPending = false;
-  VDK_LOG_INFO(CoreLog(), "TAVO pcset display={} confirm=kept", LiveValue(kDisplayKey));
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset display={} confirm=kept", LiveValue(kDisplayKey));
   SavePreferences();
 }
 
@@ -78,7 +78,7 @@ void Panel::RevertDisplay(std::string_view reason) {
   confirmPending = false;
   ApplyOption(kDisplayKey, previousDisplay);
   edits[std::string(kDisplayKey)] = previousDisplay;
-  VDK_LOG_INFO(CoreLog(), "TAVO pcset display={} confirm=reverted reason={}", previousDisplay,
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset display={} confirm=reverted reason={}", previousDisplay,
                reason);
   statusIsError = false;
   SavePreferences();

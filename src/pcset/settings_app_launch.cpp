@@ -14,7 +14,7 @@
 #include <vdkruntime/platform/env.h>
 
 #include "pcset/panel.h"
-#include "pcset/panel_log.h"
+#include <vdkglue/app_log.h>
 
 namespace tavo_pcset {
 
@@ -103,11 +103,11 @@ void Panel::OpenSettingsApp() {
   switch (StartSettingsApp(paths.settingsApp, FindWineProgram())) {
     case SettingsAppStart::kStarted:
       SetStatus("Settings is open. Its changes apply the next time the game starts.", false);
-      VDK_LOG_INFO(CoreLog(), "TAVO pcset settings_app=started");
+      VDK_LOG_INFO(vdk::AppLog(), "TAVO pcset settings_app=started");
       return;
     case SettingsAppStart::kNoWine:
       SetStatus("The Settings app cannot be started: it needs Wine, which is not installed.", true);
-      VDK_LOG_WARN(CoreLog(), "TAVO pcset settings_app=unavailable wine=missing");
+      VDK_LOG_WARN(vdk::AppLog(), "TAVO pcset settings_app=unavailable wine=missing");
       return;
     case SettingsAppStart::kFailed:
       SetStatus("The Settings app could not be started.", true);
