@@ -7,13 +7,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vdkruntime/platform/env.h>
 
+#include "os/spawn.h"
 #include "os/unique_fd.h"
 
 namespace tavo_pcset {
@@ -27,70 +26,6 @@ constexpr size_t kReadChunkBytes = 8192;
 constexpr std::chrono::milliseconds kWaitStep{20};
 // The exit code reported for a child that had to be stopped.
 constexpr int32_t kStoppedExitCode = 1;
-
-// posix_spawn's two option records, destroyed when they go.
-class SpawnOptions {
- public:
-  SpawnOptions() {
-    actions_ready_ = posix_spawn_file_actions_init(&actions_) == 0;
-    attributes_ready_ = posix_spawnattr_init(&attributes_) == 0;
-  }
-  ~SpawnOptions() {
-    if (actions_ready_) posix_spawn_file_actions_destroy(&actions_);
-    if (attributes_ready_) posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnOptions(const SpawnOptions&) = delete;
-  SpawnOptions& operator=(const SpawnOptions&) = delete;
-
-  // Standard output and error go to `output_fd`, standard input reads /dev/null, and no other
-  // descriptor of the game reaches the child. The child starts with no blocked signals and every
-  // signal at its default action, whatever the spawning thread had.
-  bool Configure(int output_fd) {
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    return actions_ready_ && attributes_ready_ &&
-           posix_spawn_file_actions_adddup2(&actions_, output_fd, STDOUT_FILENO) == 0 &&
-           posix_spawn_file_actions_adddup2(&actions_, output_fd, STDERR_FILENO) == 0 &&
-           posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
-               0 &&
-           posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0 &&
-           posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
-           posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
-               0;
-  }
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  posix_spawnattr_t attributes_{};
-  bool actions_ready_ = false;
-  bool attributes_ready_ = false;
-};
-
-// Starts `program` itself (no search of PATH) with the argument vector and the game's
-// environment (the runtime's copy, with what the shell set there).
-std::optional<pid_t> SpawnChild(const std::string& program, const std::vector<std::string>& argv,
-                                int output_fd) {
-  SpawnOptions options;
-  if (!options.Configure(output_fd)) return std::nullopt;
-  std::vector<char*> pointers;
-  pointers.reserve(argv.size() + 1);
-  for (const std::string& argument : argv)
-    pointers.push_back(const_cast<char*>(argument.c_str()));
-  pointers.push_back(nullptr);
-  const vdk::platform::env::Block environment = vdk::platform::env::Block::Current();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), options.actions(), options.attributes(), pointers.data(),
-                  environment.envp()) != 0) {
-    return std::nullopt;
-  }
-  return pid;
-}
 
 int32_t ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -171,9 +106,8 @@ class OutputReader {
 
 int PollTimeoutMs(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(0),
-                                                                kWaitStep)
-                              .count());
+  return static_cast<int>(
+      std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(0), kWaitStep).count());
 }
 
 }  // namespace
@@ -202,8 +136,8 @@ bool RunInstallerScript(const PcSettingsPaths& paths, const std::vector<std::str
   // Only the game's end is non-blocking: the child writes to an ordinary blocking pipe.
   if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) != 0) return false;
 
-  const std::optional<pid_t> child =
-      SpawnChild(paths.python, InstallerArgumentVector(paths, arguments), write_end.get());
+  const std::optional<pid_t> child = tavo::os::SpawnProgram(
+      paths.python, InstallerArgumentVector(paths, arguments), write_end.get());
   write_end.Reset();
   if (!child) return false;
   const pid_t pid = *child;
