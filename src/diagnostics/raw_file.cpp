@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/fd_write.h"
+
 namespace tavo::diagnostics {
 
 namespace {
@@ -35,16 +37,7 @@ RawFile::~RawFile() {
 }
 
 bool RawFile::Write(const void* data, size_t size) {
-  if (fd_ < 0) return false;
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+  return fd_ >= 0 && os::WriteAll(fd_, data, size);
 }
 
 bool RawFile::Print(const char* format, ...) {

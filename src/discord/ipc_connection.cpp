@@ -11,6 +11,8 @@
 
 #include <vdkglue/app_log.h>
 
+#include "os/little_endian.h"
+
 namespace tavo::discord {
 namespace {
 
@@ -23,8 +25,8 @@ constexpr milliseconds kFinalTransferLimit{100};
 
 bool IpcConnection::WriteFrame(Opcode opcode, std::string_view payload, bool final) {
   std::string frame(kFrameHeaderSize, '\0');
-  StoreLittleEndian32(frame.data(), static_cast<uint32_t>(opcode));
-  StoreLittleEndian32(frame.data() + 4, static_cast<uint32_t>(payload.size()));
+  os::StoreLittleEndian(frame.data(), static_cast<uint32_t>(opcode), 4);
+  os::StoreLittleEndian(frame.data() + 4, static_cast<uint32_t>(payload.size()), 4);
   frame.append(payload);
   const milliseconds limit = final ? kFinalTransferLimit : kTransferLimit;
   return Transfer(frame.data(), kFrameHeaderSize, Direction::kWrite, limit, !final) &&
@@ -35,8 +37,8 @@ bool IpcConnection::WriteFrame(Opcode opcode, std::string_view payload, bool fin
 std::optional<Frame> IpcConnection::ReadFrame(std::optional<milliseconds> header_limit) {
   char header[kFrameHeaderSize];
   if (!Transfer(header, sizeof(header), Direction::kRead, header_limit, true)) return std::nullopt;
-  const uint32_t opcode = LoadLittleEndian32(header);
-  const uint32_t length = LoadLittleEndian32(header + 4);
+  const uint32_t opcode = os::LoadLittleEndian32(header);
+  const uint32_t length = os::LoadLittleEndian32(header + 4);
   if (length > kMaxPayloadLength) {
     // Debug level: presence logs nothing in a normal run, like the sockets it skips.
     VDK_LOG_DEBUG(vdk::AppLog(),

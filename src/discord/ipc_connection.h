@@ -26,16 +26,6 @@ inline constexpr size_t kFrameHeaderSize = 8;
 // Longest payload accepted from the peer; a longer one ends the connection.
 inline constexpr uint32_t kMaxPayloadLength = 65536;
 
-// The header's two fields are little-endian 32-bit words.
-inline void StoreLittleEndian32(char* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(value >> (8 * i));
-}
-
-inline uint32_t LoadLittleEndian32(const char* in) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= uint32_t{static_cast<unsigned char>(in[i])} << (8 * i);
-  return value;
-}
 
 struct Frame {
   Opcode opcode;  // any value the peer sent, named or not

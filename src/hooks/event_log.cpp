@@ -12,28 +12,15 @@
 
 #include <vdkruntime/platform/env.h>
 
+#include "os/fd_write.h"
+#include "os/little_endian.h"
+
 #include "hooks/performance_counter.h"
 
 namespace tavo::hooks {
 namespace {
 
-void PutLittleEndian(uint8_t* out, uint64_t value, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) {
-    out[i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-}
-
-// Writes every byte, going on after interruptions and partial writes; stops at an error (the rest
-// is lost).
-void WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-}
+using os::StoreLittleEndian;
 
 uint32_t CurrentThreadId() {
   return static_cast<uint32_t>(gettid());
@@ -66,11 +53,11 @@ EventWriter* CreateProcessWriter() {
 
 std::array<uint8_t, kEventRecordSize> EncodeEventRecord(const EventRecord& record) {
   std::array<uint8_t, kEventRecordSize> bytes{};
-  PutLittleEndian(bytes.data() + 0, record.kind, 4);
-  PutLittleEndian(bytes.data() + 4, record.thread, 4);
-  PutLittleEndian(bytes.data() + 8, record.a, 8);
-  PutLittleEndian(bytes.data() + 16, record.b, 4);
-  PutLittleEndian(bytes.data() + 20, record.c, 4);
+  StoreLittleEndian(bytes.data() + 0, record.kind, 4);
+  StoreLittleEndian(bytes.data() + 4, record.thread, 4);
+  StoreLittleEndian(bytes.data() + 8, record.a, 8);
+  StoreLittleEndian(bytes.data() + 16, record.b, 4);
+  StoreLittleEndian(bytes.data() + 20, record.c, 4);
   return bytes;
 }
 
@@ -99,7 +86,8 @@ void EventWriter::Flush() {
 
 void EventWriter::WriteBufferLocked() {
   if (buffered_ == 0) return;
-  WriteAll(fd_, buffer_.data(), buffered_ * kEventRecordSize);
+  // An error loses the rest of the batch.
+  os::WriteAll(fd_, buffer_.data(), buffered_ * kEventRecordSize);
   buffered_ = 0;
 }
 

@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include "discord/ipc_connection.h"
+#include "os/little_endian.h"
 
 namespace tavo::test {
 namespace {
 
-using discord::LoadLittleEndian32;
-using discord::StoreLittleEndian32;
+using os::LoadLittleEndian32;
 
 int WaitMilliseconds() {
   return static_cast<int>(std::chrono::milliseconds(kWait).count());
@@ -57,8 +57,8 @@ void FakeDiscordConnection::WriteFrame(uint32_t opcode, std::string_view payload
 
 void FakeDiscordConnection::WriteHeader(uint32_t opcode, uint32_t length) {
   char header[8];
-  StoreLittleEndian32(header, opcode);
-  StoreLittleEndian32(header + 4, length);
+  os::StoreLittleEndian(header, opcode, 4);
+  os::StoreLittleEndian(header + 4, length, 4);
   WriteAll(std::string_view(header, sizeof(header)));
 }
 
