@@ -11,16 +11,6 @@ namespace tavo::test::pcset {
 
 namespace {
 
-// The registered flags' values, for the setters and getters the registry calls.
-std::mutex& ValuesMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::map<std::string, std::string>& Values() {
-  static std::map<std::string, std::string> values;
-  return values;
-}
-
 std::string WithoutBlanks(std::string_view text) {
   std::string glyphs(text);
   std::erase(glyphs, ' ');
@@ -56,34 +46,14 @@ std::string DrawnText(const ImDrawData& data, const ImFont& font, std::vector<Im
 }  // namespace
 
 LiveFlags::LiveFlags() {
-  vdk::cvar::Library();  // registers `fullscreen` among the runtime's own flags
-  for (const auto& [name, initial] : std::map<std::string, std::string>{
-           {"mnk_mouse", "false"}, {"mnk_mouse_buttons", "false"}, {"mnk_sensitivity", "1.0"}}) {
-    {
-      std::lock_guard lock(ValuesMutex());
-      Values()[name] = initial;
-    }
-    vdk::cvar::FlagEntry entry;
-    entry.name = name;
-    entry.setter = [name = name](std::string_view text) {
-      std::lock_guard lock(ValuesMutex());
-      Values()[name] = std::string(text);
-      return true;
-    };
-    entry.getter = [name = name] {
-      std::lock_guard lock(ValuesMutex());
-      return Values()[name];
-    };
-    if (vdk::cvar::RegisterFlag(std::move(entry))) registered_.push_back(name);
-  }
+  vdk::cvar::Library();  // registers `fullscreen` and the mouse flags among the runtime's own
+  Set("mnk_mouse", "false");
+  Set("mnk_mouse_buttons", "false");
+  Set("mnk_sensitivity", "1.0");
   Set("fullscreen", "false");
 }
 
-LiveFlags::~LiveFlags() {
-  for (const std::string& name : registered_)
-    vdk::cvar::UnregisterFlag(name);
-  Set("fullscreen", "false");
-}
+LiveFlags::~LiveFlags() { Set("fullscreen", "false"); }
 
 std::string LiveFlags::Get(const char* flag) {
   return vdk::cvar::GetFlagByName(flag).value_or("(unregistered)");

@@ -18,9 +18,8 @@
 
 namespace tavo::test::pcset {
 
-// The three mouse flags registered as plain text flags for the length of a test (the game itself
-// registers none yet), starting at "false", "false" and "1.0"; `fullscreen` starts at false and
-// is put back to false afterwards.
+// The runtime's three mouse flags set to "false", "false" and "1.0" for a test; `fullscreen` starts
+// at false and is put back to false afterwards.
 class LiveFlags {
  public:
   LiveFlags();
@@ -30,9 +29,6 @@ class LiveFlags {
 
   static std::string Get(const char* flag);
   static void Set(const char* flag, const char* text);
-
- private:
-  std::vector<std::string> registered_;
 };
 
 // A panel as the shell makes it, but without a drawer (the test draws it).

@@ -1,5 +1,5 @@
-// The flags the runtime library itself owns: the data roots, logging, the window and the guest
-// C-runtime heap. They are registered the first time any of them is asked for, which
+// The flags the runtime library itself owns: the data roots, logging, the window, mouse and keyboard
+// play and the guest C-runtime heap. They are registered the first time any of them is asked for, which
 // cvar::Init does before it parses the command line, so their types are known there.
 #pragma once
 
@@ -25,6 +25,12 @@ struct LibraryFlags {
   Flag<bool> log_verbose{"log_verbose", false, "Log at trace level when log_level is info",
                          "Logging"};
   Flag<bool> fullscreen{"fullscreen", false, "Run the window full screen", "Display"};
+  // Mouse and keyboard play, as texts ("true" turns an option on; the sensitivity is a decimal
+  // multiplier of the mouse's speed), the way the in-game settings panel reads and writes them.
+  Flag<std::string> mnk_mouse{"mnk_mouse", "false", "The mouse turns the camera", "Input"};
+  Flag<std::string> mnk_mouse_buttons{"mnk_mouse_buttons", "false",
+                                      "Mouse buttons act as controller buttons", "Input"};
+  Flag<std::string> mnk_sensitivity{"mnk_sensitivity", "1.0", "Mouse speed multiplier", "Input"};
   Flag<uint32_t> vdkcrt_heap_size_mb{"vdkcrt_heap_size_mb", 256,
                                      "Size of the guest C-runtime heap in megabytes", "Memory"};
 };
