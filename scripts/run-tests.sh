@@ -29,7 +29,10 @@ echo "== launcher (MinGW-w64 build, tests under Wine)"
 cmake -S "$root/launcher" -B "$root/build-launcher" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$root/build-launcher" --parallel "$jobs"
+# A Wine process now and then fails to start at all (no output, within milliseconds): a test that
+# fails is run once more, and fails the run only when it fails again.
 "$root/scripts/wine-setup.sh" "$root/build-launcher" \
-  ctest --test-dir "$root/build-launcher" --output-on-failure --parallel "$jobs" --timeout 180
+  ctest --test-dir "$root/build-launcher" --output-on-failure --parallel "$jobs" --timeout 180 \
+  --repeat until-pass:2
 
 echo "all tests passed"
