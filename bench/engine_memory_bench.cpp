@@ -1,7 +1,10 @@
 // The engine memory manager's allocators against baselines in the same run:
 // - linear-pool and free-list churn with a realistic size mix, on guest memory (the engine's
 //   algorithm on big-endian records), against host malloc/free and against the same algorithm on
-//   native-endian host memory (what the big-endian guest layout costs);
+//   native-endian host memory (what the big-endian guest layout costs). The pool routines take the
+//   heap lock (a console critical section) once per allocation and once per free, so the fair
+//   native baseline ("...NativePoolLocked") takes a console critical section of its own the same
+//   number of times; "...NativePool" is the bare algorithm without a lock;
 // - EngineAlloc called directly, through its adapter on the registers, and through the function
 //   table by address.
 // Compare items per second (or time per iteration) of each group's members.
@@ -11,20 +14,22 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "allocation_sizes.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/image.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
+#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
+#include "allocation_sizes.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_internal.h"
 #include "script/errors/errors_api.h"
@@ -104,9 +109,44 @@ class EngineEnvironment {
 
 // ---- The same algorithms on native-endian host memory ----------------------------------------
 
+// No lock: the bare algorithm.
+struct NoLock {
+  struct Scope {
+    explicit Scope(NoLock&) {}
+  };
+};
+
+// A console critical section of its own, entered and left once per operation as the pool
+// routines take the heap lock (the record lives in guest memory: the environment must exist).
+class SectionLock {
+ public:
+  SectionLock() : record_(vdk::crt::Malloc(sizeof(vdk::kernel::CriticalSectionRecord))) {
+    vdk::kernel::InitializeCriticalSection(record_);
+  }
+  ~SectionLock() { vdk::crt::Free(record_); }
+  SectionLock(const SectionLock&) = delete;
+  SectionLock& operator=(const SectionLock&) = delete;
+  class Scope {
+   public:
+    explicit Scope(SectionLock& lock) : record_(lock.record_) {
+      vdk::kernel::EnterCriticalSection(record_);
+    }
+    ~Scope() { vdk::kernel::LeaveCriticalSection(record_); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    uint32_t record_;
+  };
+
+ private:
+  uint32_t record_;
+};
+
 constexpr uint8_t kGuard[4] = {0xE1, 0x23, 0x45, 0x6E};
 
 // A linear pool with the guard check: bump, check the guard before, write it after.
+template <typename Lock>
 class NativeLinearPool {
  public:
   NativeLinearPool() : bytes_(kPoolBytes + 4) { Reset(); }
@@ -115,6 +155,7 @@ class NativeLinearPool {
     WriteGuard();
   }
   uint8_t* Alloc(uint32_t size) {
+    typename Lock::Scope scope(lock_);
     const uint64_t rounded = (uint64_t{size} + 3) & ~uint64_t{3};
     const uint32_t last = static_cast<uint32_t>(bytes_.size() - 1);
     const uint32_t room = last - top_;
@@ -130,11 +171,13 @@ class NativeLinearPool {
   void WriteGuard() {
     if (bytes_.size() - 1 - top_ >= 4) std::memcpy(&bytes_[top_ + 1], kGuard, 4);
   }
+  Lock lock_;
   std::vector<uint8_t> bytes_;
   uint32_t top_ = 0;
 };
 
 // A free-list pool of 32-bit words: address-ordered first fit, split at 4 words, merge on free.
+template <typename Lock>
 class NativeFreeListPool {
  public:
   NativeFreeListPool() : words_(kPoolBytes / 4) {
@@ -143,6 +186,7 @@ class NativeFreeListPool {
     first_ = 0;
   }
   uint32_t Alloc(uint32_t size) {  // the word index of the data, kNone when none
+    typename Lock::Scope scope(lock_);
     const uint32_t need = (size + 3) / 4 + 1;
     uint32_t prev = kNone;
     for (uint32_t chunk = first_; chunk != kNone; prev = chunk, chunk = words_[chunk + 1]) {
@@ -161,6 +205,7 @@ class NativeFreeListPool {
     return kNone;
   }
   void Free(uint32_t data) {
+    typename Lock::Scope scope(lock_);
     const uint32_t chunk = data - 1;
     uint32_t prev = kNone;
     uint32_t next = first_;
@@ -187,6 +232,7 @@ class NativeFreeListPool {
 
  private:
   void Link(uint32_t prev, uint32_t value) { (prev == kNone ? first_ : words_[prev + 1]) = value; }
+  Lock lock_;
   std::vector<uint32_t> words_;
   uint32_t first_;
 };
@@ -210,8 +256,10 @@ void BM_LinearChurnGuestPool(benchmark::State& state) {
 }
 BENCHMARK(BM_LinearChurnGuestPool);
 
-void BM_LinearChurnNativePool(benchmark::State& state) {
-  NativeLinearPool pool;
+template <typename Lock>
+void LinearChurnNative(benchmark::State& state) {
+  EngineEnvironment env;  // guest memory and a bound thread for the section's record
+  NativeLinearPool<Lock> pool;
   const std::vector<uint32_t>& sizes = Sizes();
   size_t i = 0;
   for (auto _ : state) {
@@ -224,7 +272,16 @@ void BM_LinearChurnNativePool(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_LinearChurnNativePool(benchmark::State& state) {
+  LinearChurnNative<NoLock>(state);
+}
 BENCHMARK(BM_LinearChurnNativePool);
+
+void BM_LinearChurnNativePoolLocked(benchmark::State& state) {
+  LinearChurnNative<SectionLock>(state);
+}
+BENCHMARK(BM_LinearChurnNativePoolLocked);
 
 // Host malloc for the same sizes, every block freed when the ring comes round (a linear pool's
 // blocks all go at its reset; malloc has no such release).
@@ -262,20 +319,32 @@ void BM_FreeListChurnGuestPool(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeListChurnGuestPool);
 
-void BM_FreeListChurnNativePool(benchmark::State& state) {
-  NativeFreeListPool pool;
+template <typename Lock>
+void FreeListChurnNative(benchmark::State& state) {
+  EngineEnvironment env;
+  using Pool = NativeFreeListPool<Lock>;
+  Pool pool;
   const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<uint32_t> ring(kRing, NativeFreeListPool::kNone);
+  std::vector<uint32_t> ring(kRing, Pool::kNone);
   size_t i = 0;
   for (auto _ : state) {
     uint32_t& slot = ring[i % kRing];
-    if (slot != NativeFreeListPool::kNone) pool.Free(slot);
+    if (slot != Pool::kNone) pool.Free(slot);
     slot = pool.Alloc(sizes[i++ % kPattern]);
     benchmark::DoNotOptimize(slot);
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_FreeListChurnNativePool(benchmark::State& state) {
+  FreeListChurnNative<NoLock>(state);
+}
 BENCHMARK(BM_FreeListChurnNativePool);
+
+void BM_FreeListChurnNativePoolLocked(benchmark::State& state) {
+  FreeListChurnNative<SectionLock>(state);
+}
+BENCHMARK(BM_FreeListChurnNativePoolLocked);
 
 void BM_FreeListChurnHostMalloc(benchmark::State& state) {
   BM_LinearChurnHostMalloc(state);  // the same ring pattern
