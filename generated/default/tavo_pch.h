@@ -1,4 +1,5 @@
-// Precompiled header of the recompiled game: the guest-code model and what every file uses.
+// Precompiled header of the recompiled game: the guest-code model, the console image's shared
+// constants and what every file uses.
 #pragma once
 
 #include <cstddef>
@@ -12,3 +13,5 @@
 #include <vdk/ppc/image.h>
 #include <vdk/ppc/memory.h>
 #include <vdk/trace.h>
+
+#include "image_constants.h"

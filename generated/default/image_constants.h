@@ -1,0 +1,260 @@
+// Constants of the console image that code of several subsystems reads: floats and doubles of
+// the image's read-only data, each read from guest memory at its address (the loaded image holds
+// the value; nothing is copied into the program): `*image::kOne`. One name per address; no
+// subsystem declares its own copy of one of these. Where the value is known the name says it;
+// otherwise the name carries the address's low digits, and the comment says what the readers use
+// the value for and the other names they give it.
+#pragma once
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::image {
+
+// ---- Single-precision floats --------------------------------------------------------------------
+
+// 1.0; also called ConstOne, LightUnitW, ToneThreshold.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kOne{0x82005388};
+// 2.0; also called ImageFloat538C, PulseReflectFactor, SweepRadiusFactor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kTwo{0x8200538C};
+// 0.0; also called ConstZero, LightAngleZero, ToneFloor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kZero{0x82005390};
+// Camera lens value, wait factor, alignment gain.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat539C{0x8200539C};
+// Overlay text size, side offset, pivot distance; also called ChainGapLimitInit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat56A0{0x820056A0};
+// Least time scale, camera plane value, line length, distance factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat56A4{0x820056A4};
+// 0.5; also called ImageFloat56A8, IntensityDefault, SweepCentreFactor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kHalf{0x820056A8};
+// Point-mesh size, floor of a derived pitch; also called VolumeProbeOffset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5D9C{0x82005D9C};
+// Milliseconds to seconds, near-zero tolerance, screen coordinate factor; also called
+// SweepMinLengthSq.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DA0{0x82005DA0};
+// Motion and effect parameter; some readers copy its raw word.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DA4{0x82005DA4};
+// Seconds to milliseconds, frame-time scale, camera plane value; also called PeriodScale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DA8{0x82005DA8};
+// Turns a 0..1 colour or opacity into 0..255; also full alpha, initial opacity, full fade level.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kColourByteScale{0x82005DB8};
+// -1.0; also called ImageFloat5DBC, LightMarkerLength, RestingContactTime; lower clamp of cosines.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMinusOne{0x82005DBC};
+// Colour component scale, full screen size in layouts, button step value.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DC0{0x82005DC0};
+// Half the angle period; also called ScoreFoldLimit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kHalfAnglePeriod{0x82005DC4};
+// An angle: reflection limit, pose angle, band centre, index-to-angle step; also called
+// LightOffsetTurnAngle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DC8{0x82005DC8};
+// Minimum opacity, camera translation value, default speed, free-aim length.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DCC{0x82005DCC};
+// Camera lens value, probe length, sound parameter default.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DD0{0x82005DD0};
+// Quad alpha, aim ray length, segment length.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat913C{0x8200913C};
+// Effect radius and switch value; also called SwitchOnValue.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9198{0x82009198};
+// Effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat91A0{0x820091A0};
+// Effect colour factor, vertical range.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat91D0{0x820091D0};
+// Path slot and effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat91D4{0x820091D4};
+// Render alpha, velocity weight.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat92B0{0x820092B0};
+// Initial best distance, result for a degenerate segment.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kFarDistance{0x820092CC};
+// Component limit, tolerance.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat92E8{0x820092E8};
+// Blend and layout scale, unit factor; also called LightEffectScale, ScoreHeadingWeight.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat92EC{0x820092EC};
+// Multiplies integer queries of emitters and object pairs.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEmitterQueryScale{0x8200933C};
+// Flatness limit, colour and particle size term.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9388{0x82009388};
+// The full angle period; also called LightSpinWrap.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAnglePeriod{0x8200938C};
+// Discriminant factor, squared radius after a reset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9390{0x82009390};
+// Record start value, particle parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9394{0x82009394};
+// Snap distance, circle centre; also called ModeTwoLiftOther.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9398{0x82009398};
+// Record start value, contact position tolerance.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93A0{0x820093A0};
+// Record start value, band bound; also called SweepPitchA.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93A8{0x820093A8};
+// Record start value, effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93AC{0x820093AC};
+// Record start value, shortest probe; also called LineExtension.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93B0{0x820093B0};
+// Fade start value, particle alpha.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93B4{0x820093B4};
+// Initial largest value, maximum corner start.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93B8{0x820093B8};
+// Angle limit, state value; also called SetUpPairOtherA.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93C0{0x820093C0};
+// Default weight of an empty history.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93C4{0x820093C4};
+// Animation and effect factor; also called ChainProgressInit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat940C{0x8200940C};
+// Tolerance of direction and snapping tests, turn-rate scale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kDirectionEpsilon{0x82009450};
+// Handle scale, angle step, effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9990{0x82009990};
+// Step weight; also called SweepBackoffMargin.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99AC{0x820099AC};
+// Circle radius, effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99DC{0x820099DC};
+// State value, effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99EC{0x820099EC};
+// Sector limit, vertical offset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A2C{0x82009A2C};
+// Input dead band, frame count scale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A80{0x82009A80};
+// Effect parameter set at creation, ring step.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9AA4{0x82009AA4};
+// Focus value, cell offset; also called FocusValueA2.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9B40{0x82009B40};
+// Candidate distance; also called ExtraCandidateFar.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9B88{0x82009B88};
+// Approach value, range offset; also called ApproachValue.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9BD0{0x82009BD0};
+// Upper bound of a published distance, fall factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9BE4{0x82009BE4};
+// Upper end of path progress, exponent factor; also called ChainProgressLimit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C2C{0x82009C2C};
+// Scale of contributions.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
+// Smoothing factor, probe extension, distance margin.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D84{0x82009D84};
+// Motion record start value.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D88{0x82009D88};
+// Motion record start value, random-chance constant.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9E78{0x82009E78};
+// Turns a random integer into a fraction.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kRandomScale{0x82009F18};
+// Button low value, sound gain start; also called ScoreScaleC.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatA43C{0x8200A43C};
+// Effect colour and alpha term.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatDD54{0x8200DD54};
+// Initial nearest distance of a search.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3B0{0x8200F3B0};
+// Motion and colour factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3F4{0x8200F3F4};
+// Pitch limit, floor value; also called ModeTwoValue452.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF400{0x8200F400};
+// Largest normal agreement, spike length.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF404{0x8200F404};
+// Effect parameter; also called ModeTwoLiftTwo.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF408{0x8200F408};
+// Parallel limit, random offset factor; also called ParallelLimit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF40C{0x8200F40C};
+// Effect corner factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF414{0x8200F414};
+// Tone level scale; also called ToneLevelScale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF41C{0x8200F41C};
+// Effect pull.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF424{0x8200F424};
+// End angle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF454{0x8200F454};
+// Vector component, effect set-up value.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF464{0x8200F464};
+// Pitch offset, draw width.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF470{0x8200F470};
+// Effect value stored at an emit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A4{0x8200F4A4};
+// Highest pitch.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A8{0x8200F4A8};
+// Diagonal-neighbour weight, height offset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4B4{0x8200F4B4};
+// Axis threshold.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4E4{0x8200F4E4};
+// Probe factor; also called FaceProbeFactor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4FC{0x8200F4FC};
+// State value, effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF508{0x8200F508};
+// Launch lift factor; also called LaunchLiftFactor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF510{0x8200F510};
+// Frame delta replacement, frame scale without correction; also called EffectFrameDelta.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF514{0x8200F514};
+// Effect loop factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA90{0x8200FA90};
+// Effect loop factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA98{0x8200FA98};
+// Diagonal factor, cosine and sine of a vertical direction.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB20{0x8200FB20};
+// Slope band bound, angle offset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB24{0x8200FB24};
+// Effect loop factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB78{0x8200FB78};
+// Effect loop factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB7C{0x8200FB7C};
+// Effect parameter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB84{0x8200FB84};
+// Effect loop factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB88{0x8200FB88};
+// Effect age scale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBB8{0x8200FBB8};
+// Lift value.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBD0{0x8200FBD0};
+// The factor applied to script angles.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAngleArgumentScale{0x8200FC00};
+// Set-up value; also called SetUpValue180.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC0C{0x8200FC0C};
+// Smoothing factor with modifier, damping factor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC14{0x8200FC14};
+// Initial roll angle or size of an effect.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
+// Approach threshold; also called ApproachThreshold.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFED4{0x8200FED4};
+// Least normal agreement, spike length.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEF0{0x8200FEF0};
+// Approach limit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFFB0{0x8200FFB0};
+// Least obstacle height, snap band bound.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFFC0{0x8200FFC0};
+// View size scale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat10294{0x82010294};
+// Factor from the callers' scale to a stored colour value.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kColourUnpackScale{0x820104D4};
+// Circle centre; also called ModeTwoValueC.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat10AA0{0x82010AA0};
+// The factor applied to angle results.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAngleResultScale{0x82012B4C};
+// Lowest pitch; also called ModeTwoValue448.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat12D04{0x82012D04};
+// Rate used when the computed rate is zero; also called NormaliseEpsilon.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat14A94{0x82014A94};
+// Also called AxisAlignEpsilon, EdgeParamMin.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat1502C{0x8201502C};
+// Lower bound of float-to-integer truncation.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat15158{0x82015158};
+// Upper bound of float-to-integer truncation.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat1515C{0x8201515C};
+// Lowest pitch; also called FollowPresetAExtra1.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat151EC{0x820151EC};
+// Also called SetUpPairOneB.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat15210{0x82015210};
+
+// ---- Double-precision floats --------------------------------------------------------------------
+
+// A weight scale and a time numerator.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble36A8{0x820036A8};
+// Recentre end angle, stop threshold, shortest segment; also called ChainSegmentBase.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble5DB0{0x82005DB0};
+// Start angle of circles and corner lines, lower colour clamp.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble91B8{0x820091B8};
+// Follow factor, offset of a double-precision step.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble9278{0x82009278};
+// Default smoothing rate, least point distance.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151B0{0x820151B0};
+// Step cap, style value.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151C0{0x820151C0};
+// Distance scale, height offset; also called ChainShortSpanBase.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151D0{0x820151D0};
+// Pitch rate; also called EasedSteerScale.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151F8{0x820151F8};
+
+}  // namespace tavo::image
