@@ -76,17 +76,17 @@ class GuestSetjmpSite {
 
 // The setjmp site: copies the whole context, records the site for the guest buffer and runs
 // `rest` with 0 (r3 = 0). Each GuestLongjmp to the buffer while `rest` runs puts the copy back and
-// runs `rest` again with the value (r3 = the value, sign-extended).
+// runs `rest` again with the value (r3 = the value, sign-extended). Returns what the run of `rest`
+// that returned gave.
 template <typename Rest>
-void GuestSetjmp(PPCContext& ctx, uint32_t buffer, Rest&& rest) {
+decltype(auto) GuestSetjmp(PPCContext& ctx, uint32_t buffer, Rest&& rest) {
   const PPCContext copy = ctx;
   const GuestSetjmpSite site(buffer);
   int32_t result = 0;
   for (;;) {
     ctx.r3.s64 = result;
     try {
-      rest(result);
-      return;
+      return rest(result);
     } catch (const GuestJump& jump) {
       if (!site.Receives(jump)) throw;
       site.Arrive(ctx, copy);
