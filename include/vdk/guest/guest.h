@@ -1,6 +1,6 @@
 // The guest-code model in one include: records of big-endian fields, bit fields, half-precision
-// values, guest pointers, strings, the calling convention, stack frames, calls by address,
-// entries and the registry.
+// values, guest pointers, strings, the calling convention, stack frames, calls by address and
+// through method tables, guest setjmp and longjmp, entries and the registry.
 // See docs/guest-code-model.md.
 #pragma once
 
@@ -12,6 +12,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/half.h>
+#include <vdk/guest/jump.h>
+#include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
 #include <vdk/guest/strings.h>

@@ -48,6 +48,10 @@ GuestFunction ResolveIndirectFunction(uint32_t guest_address) {
   exceptions::RaiseExecuteFault(guest_address);
 }
 
+GuestFunction FindExtraFunction(uint32_t guest_address) {
+  return Extras().Find(guest_address);
+}
+
 void RegisterExtraFunction(uint32_t guest_address, GuestFunction fn) {
   Extras().Set(guest_address, fn);
 }
