@@ -10,6 +10,10 @@ namespace tavo::bench {
 
 inline constexpr size_t kSizePatternLength = 4096;
 
+// True when the host allocator's settings for this process took (host_allocator_settings.cpp):
+// a host malloc baseline is stable only then.
+bool HostAllocatorSettled();
+
 // The same sequence for the same arguments; large blocks are large_base + (0 .. large_span - 1).
 inline std::vector<uint32_t> AllocationSizeMix(uint32_t seed, uint32_t large_base,
                                                uint32_t large_span) {

@@ -1,6 +1,10 @@
 // Guest heap against host heap: the same pattern of allocation sizes, allocated into a ring of
 // live blocks and freed when the ring wraps, once with host malloc/free and once with the guest
 // heap (unchecked and in checking mode). Compare the items-per-second figures.
+//
+// Each allocator first runs the whole size pattern once untimed, so that every one is measured
+// warm, in the steady state of the ring; host malloc runs with the process's fixed settings
+// (host_allocator_settings.cpp), so its figure does not depend on the benchmarks before it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -8,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "allocation_sizes.h"
-
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/guest_heap.h>
+
+#include "allocation_sizes.h"
 
 namespace {
 
@@ -52,20 +56,33 @@ class BenchHeap {
   std::unique_ptr<vdk::heap::GuestHeap> heap_;
 };
 
-void BM_HostMallocFree(benchmark::State& state) {
+// The ring: each step frees the oldest block and allocates the next size of the pattern in its
+// place (release frees one block). Runs the pattern once untimed, then the timed loop.
+template <typename Block, typename Release, typename Step>
+void RunRing(benchmark::State& state, Release release, Step step) {
   const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<void*> ring(kRing, nullptr);
+  std::vector<Block> ring(kRing, Block{});
+  for (size_t i = 0; i < kPattern; ++i)
+    step(ring[i % kRing], sizes[i]);
   size_t i = 0;
   for (auto _ : state) {
-    void*& slot = ring[i % kRing];
-    std::free(slot);
-    slot = std::malloc(sizes[i % kPattern]);
+    Block& slot = ring[i % kRing];
+    step(slot, sizes[i % kPattern]);
     benchmark::DoNotOptimize(slot);
     ++i;
   }
-  for (void* p : ring)
-    std::free(p);
   state.SetItemsProcessed(state.iterations());
+  for (Block& slot : ring)
+    release(slot);
+}
+
+void BM_HostMallocFree(benchmark::State& state) {
+  if (!tavo::bench::HostAllocatorSettled()) return state.SkipWithError("host malloc not settled");
+  const auto release = [](void* block) { std::free(block); };
+  RunRing<void*>(state, release, [&](void*& slot, uint32_t size) {
+    release(slot);
+    slot = std::malloc(size);
+  });
 }
 BENCHMARK(BM_HostMallocFree);
 
@@ -73,17 +90,11 @@ void GuestMallocFree(benchmark::State& state, bool checking) {
   BenchHeap bench(checking);
   vdk::heap::GuestHeap* heap = bench.heap();
   if (heap == nullptr) return state.SkipWithError("no guest heap");
-  const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<uint32_t> ring(kRing, 0);
-  size_t i = 0;
-  for (auto _ : state) {
-    uint32_t& slot = ring[i % kRing];
-    heap->Free(slot);
-    slot = heap->Allocate(sizes[i % kPattern]);
-    benchmark::DoNotOptimize(slot);
-    ++i;
-  }
-  state.SetItemsProcessed(state.iterations());
+  const auto release = [heap](uint32_t block) { heap->Free(block); };
+  RunRing<uint32_t>(state, release, [&](uint32_t& slot, uint32_t size) {
+    release(slot);
+    slot = heap->Allocate(size);
+  });
 }
 
 void BM_GuestMallocFree(benchmark::State& state) {

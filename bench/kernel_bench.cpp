@@ -1,11 +1,14 @@
 // An uncontended console critical section (enter and leave on its guest record) against a host
-// mutex's lock and unlock, the baseline, in the same run.
+// mutex's lock and unlock, the baseline, in the same run. Both are a pair of out-of-line calls
+// around the same compiler barrier; the section's record is checked before and after timing, so
+// the figure is that of real enters and leaves by the owner (not of refused calls).
 #include <memory>
 #include <mutex>
 
 #include <benchmark/benchmark.h>
 
 #include <vdk/ppc/image.h>
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
@@ -32,13 +35,21 @@ void BM_CriticalSectionEnterLeave(benchmark::State& state) {
   auto thread = vdk::runtime::GuestThread::Create(*memory);
   thread->Bind();
   constexpr uint32_t kSection = 0x82600000;
+  const auto& record = *reinterpret_cast<const vdk::kernel::CriticalSectionRecord*>(
+      vdk::mem::Host(memory->base(), kSection));
   vdk::kernel::InitializeCriticalSection(kSection);
-  vdk::kernel::CurrentThreadId();  // the thread object exists before timing starts
+  // The thread object exists before timing starts, and an enter really takes the section.
+  vdk::kernel::EnterCriticalSection(kSection);
+  const bool entered = record.owner == vdk::kernel::CurrentThreadId() && record.recursion == 1 &&
+                       record.lock_count == 0;
+  vdk::kernel::LeaveCriticalSection(kSection);
+  if (!entered || record.lock_count != -1) return state.SkipWithError("section not entered");
   for (auto _ : state) {
     vdk::kernel::EnterCriticalSection(kSection);
     benchmark::ClobberMemory();
     vdk::kernel::LeaveCriticalSection(kSection);
   }
+  if (record.lock_count != -1 || record.owner != 0u) state.SkipWithError("section left held");
   thread.reset();
 }
 BENCHMARK(BM_CriticalSectionEnterLeave);
