@@ -1,6 +1,11 @@
 // Typed guest pointers: a 32-bit guest address of a T, dereferenced in the current guest memory
 // with the physical-view rule. T is a record (a struct of big-endian fields), a big-endian field
 // type, or void for an address whose target has no type here.
+//
+// A dereference is a host reference to the whole record, so it cannot be split at the edges of
+// the mapping (see vdk/ppc/memory.h): a field past 0xFFFFFFFF, or in the first page past
+// 0xE0000000 of a record that starts below it, faults as a guest access violation. Address
+// arithmetic (p + n, p[i], Field) wraps at 32 bits as the console's does.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +32,8 @@ inline T& At(uint32_t address) {
 
 // Guest address of a host pointer into the current guest memory (the physical view folds back).
 inline uint32_t AddressOf(const void* host) {
-  uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(host) - Base());
-  if (offset >= uint64_t{mem::kPhysicalViewStart} + mem::kPhysicalViewShift) {
-    offset -= mem::kPhysicalViewShift;
-  }
-  return static_cast<uint32_t>(offset);
+  return mem::GuestAddressAtOffset(
+      static_cast<uint64_t>(static_cast<const uint8_t*>(host) - Base()));
 }
 
 }  // namespace guest
