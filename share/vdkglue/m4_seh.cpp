@@ -22,9 +22,6 @@ inline constexpr uint32_t kFrameRecordOffset = 0x380;
 inline constexpr uint32_t kFramePointersOffset = 0x390;
 inline constexpr uint32_t kFrameSize = 0x400;
 
-// Host faulting addresses that are guest addresses: [base, base + 0xFFFFFFFF].
-inline constexpr uint64_t kGuestAddressSpan = 0xFFFFFFFFull;
-
 // Flush-to-zero, denormals-are-zero and the rounding bits come from a saved FP control word.
 inline constexpr uint32_t kMergedFpBits = ppc::kMxcsrDenormalControl | ppc::kMxcsrRoundingField;
 static_assert(kMergedFpBits == 0xE040);
@@ -112,13 +109,14 @@ bool GuestRecordFor(const HostException& exception, const M4SehScopeState& state
       if (exception.parameter_count < 2) return false;
       const uint64_t host = exception.parameters[1];
       const auto first = reinterpret_cast<uintptr_t>(base);
-      if (host < first || host - first > kGuestAddressSpan) return false;
+      // Faults anywhere in the reservation are guest accesses, the guard past its end included.
+      if (host < first || host - first >= mem::kReservationBytes) return false;
       record = GuestExceptionRecord{};
       record.code = exception.code;
       record.address = state.current_pc;
       record.parameter_count = 2;
       record.parameters[0] = static_cast<uint32_t>(exception.parameters[0]);
-      record.parameters[1] = static_cast<uint32_t>(host - first);
+      record.parameters[1] = mem::GuestAddressAtOffset(host - first);
       return true;
     }
     default:

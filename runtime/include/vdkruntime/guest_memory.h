@@ -1,5 +1,8 @@
 // The guest address space: one host reservation of 4 GB + 4 KB in which only committed regions are
-// accessible; every other access faults.
+// accessible, followed by a guard of 4 GB that is never accessible; every other access faults. The
+// page between the two views (host 0xE0000000) is never committed either, so a reference that
+// runs past 0xFFFFFFFF or from below 0xE0000000 into the physical view faults inside the
+// reservation, where the fault handler makes it a guest access violation.
 #pragma once
 
 #include <cstddef>
@@ -32,13 +35,17 @@ class GuestMemory {
   // Returns the range to the faulting state and drops its contents.
   bool Decommit(uint32_t address, uint32_t size);
 
-  // True when the host pointer lies inside the reservation.
+  // True when the host pointer lies inside the reservation (the guard included).
   bool ContainsHost(const void* host) const {
     auto p = static_cast<const uint8_t*>(host);
-    return p >= base_ && p < base_ + mem::kGuestSpaceBytes;
+    return p >= base_ && p < base_ + mem::kReservationBytes;
   }
-  // Guest address of a host pointer inside the reservation (the physical view folds back).
-  uint32_t GuestAddressOf(const void* host) const;
+  // Guest address of a host pointer inside the reservation (the physical view folds back; the
+  // guard wraps to the bottom of the space, where the console's access went).
+  uint32_t GuestAddressOf(const void* host) const {
+    return mem::GuestAddressAtOffset(
+        static_cast<uint64_t>(static_cast<const uint8_t*>(host) - base_));
+  }
 
  private:
   explicit GuestMemory(uint8_t* base) : base_(base) {}

@@ -53,9 +53,7 @@ const char* AccessName(uint64_t kind) {
 uint32_t FaultGuestAddress(uint64_t host) {
   const memory::GuestMemory* memory = memory::GuestMemory::Active();
   const auto* p = reinterpret_cast<const uint8_t*>(host);
-  if (memory != nullptr && memory->ContainsHost(p)) {
-    return static_cast<uint32_t>(p - memory->base());
-  }
+  if (memory != nullptr && memory->ContainsHost(p)) return memory->GuestAddressOf(p);
   return static_cast<uint32_t>(host);
 }
 

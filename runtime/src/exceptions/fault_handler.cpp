@@ -1,8 +1,10 @@
-// Fault signals. Faults inside guest memory become guest access violations: the handler runs
-// phase 1 of the dispatch on the faulting thread, then either returns (the instruction runs again)
-// or throws the FrameTransfer out of the signal frame; the project compiles with
-// -fnon-call-exceptions, so the faulting instruction's frame unwinds like any other. Every other
-// fault is reported unhandled and handed on as if this handler had never been installed.
+// Fault signals. Faults inside guest memory become guest access violations; guest memory is the
+// whole reservation, so a reference that runs over an edge of the mapping (into the page between
+// the two views, or into the guard past 0xFFFFFFFF) is one too. The handler runs phase 1 of the
+// dispatch on the faulting thread, then either returns (the instruction runs again) or throws the
+// FrameTransfer out of the signal frame; the project compiles with -fnon-call-exceptions, so the
+// faulting instruction's frame unwinds like any other. Every other fault is reported unhandled
+// and handed on as if this handler had never been installed.
 #include <array>
 #include <cerrno>
 #include <mutex>

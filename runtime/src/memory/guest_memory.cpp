@@ -26,7 +26,7 @@ uint64_t HostOffset(uint64_t address) {
 
 std::unique_ptr<GuestMemory> GuestMemory::Create() {
   if (active_ != nullptr) return nullptr;
-  void* p = mmap(nullptr, mem::kGuestSpaceBytes, PROT_NONE,
+  void* p = mmap(nullptr, mem::kReservationBytes, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   std::unique_ptr<GuestMemory> memory(new GuestMemory(static_cast<uint8_t*>(p)));
@@ -35,7 +35,7 @@ std::unique_ptr<GuestMemory> GuestMemory::Create() {
 }
 
 GuestMemory::~GuestMemory() {
-  munmap(base_, mem::kGuestSpaceBytes);
+  munmap(base_, mem::kReservationBytes);
   if (active_ == this) active_ = nullptr;
 }
 
@@ -57,7 +57,7 @@ bool GuestMemory::ProtectHost(uint64_t start, uint64_t end, bool accessible) {
   const uint64_t page = PageSize();
   start &= ~(page - 1);
   end = (end + page - 1) & ~(page - 1);
-  if (end > mem::kGuestSpaceBytes) return false;
+  if (end > mem::kGuestSpaceBytes) return false;  // the guard stays inaccessible
   uint8_t* host = base_ + start;
   if (accessible) return mprotect(host, end - start, PROT_READ | PROT_WRITE) == 0;
   // Dropping the pages frees them and makes a later commit see zeroes again.
@@ -71,13 +71,6 @@ bool GuestMemory::Commit(uint32_t address, uint32_t size) {
 
 bool GuestMemory::Decommit(uint32_t address, uint32_t size) {
   return Protect(address, size, false);
-}
-
-uint32_t GuestMemory::GuestAddressOf(const void* host) const {
-  uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(host) - base_);
-  uint64_t physical_host_start = uint64_t{mem::kPhysicalViewStart} + mem::kPhysicalViewShift;
-  if (offset >= physical_host_start) offset -= mem::kPhysicalViewShift;
-  return static_cast<uint32_t>(offset);
 }
 
 bool TryReadHost(const void* src, void* dst, size_t size) {
