@@ -97,6 +97,15 @@ bool VdkApp::ConstructRuntime(PathConfig paths) {
   // The image's own function pointers (callback slots in its data) now reach the host code.
   const guest::BindReport slots = guest::BindImageSlots(runtime_->memory()->base());
   for (const std::string& problem : slots.problems) VDK_LOG_WARN(AppLog(), "{}", problem);
+  // The set-up refuses a description without a mapping table, so it is there to count.
+  size_t functions = 0;
+  for (const PPCFuncMapping* entry = image_info_.func_mappings;
+       entry->guest != 0 || entry->host != nullptr; ++entry) {
+    ++functions;
+  }
+  VDK_LOG_INFO(AppLog(),
+               "Guest functions: {} from the image description, {} image-table slots bound",
+               functions, slots.bound);
   OnPostLoadXexImage();
 
   if (image_info_.init_crt_heap == 1 &&

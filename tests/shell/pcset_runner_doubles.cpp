@@ -10,8 +10,9 @@
 
 namespace tavo::test::pcset {
 
+// From the build (not __FILE__, which a compiler cache may make relative to the build folder).
 std::filesystem::path DoublesFolder() {
-  return std::filesystem::path(__FILE__).parent_path() / "pcset_doubles";
+  return TAVO_PCSET_DOUBLES_DIR;
 }
 
 tavo_pcset::PcSettingsPaths DoublePaths(std::string home) {

@@ -15,12 +15,13 @@ void WriteTestImage(const std::filesystem::path& path, const TestImageOptions& o
   builder.entry_point = kTestTitleEntry.kAddress;
   if (options.encrypted) builder.encryption = vdk::image::xex::kEncryptionNormal;
   const auto word = [](uint32_t value) {
-    return std::vector<uint8_t>{static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return std::vector<uint8_t>{static_cast<uint8_t>(value >> 24),
+                                static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                                static_cast<uint8_t>(value)};
   };
   std::vector<uint8_t> parameters;
   for (uint32_t value : {options.exit_code, options.run_milliseconds,
-                         static_cast<uint32_t>(options.action)}) {
+                         static_cast<uint32_t>(options.action), options.checked_address}) {
     const std::vector<uint8_t> bytes = word(value);
     parameters.insert(parameters.end(), bytes.begin(), bytes.end());
   }

@@ -7,12 +7,15 @@
 
 namespace tavo::test {
 
-enum class TestImageAction : uint32_t { kReturn = 0, kWriteHostNull = 1 };
+// kCheckFunction: the routine returns the exit code when the function table has a function at
+// checked_address, and 1 when it has none.
+enum class TestImageAction : uint32_t { kReturn = 0, kWriteHostNull = 1, kCheckFunction = 2 };
 
 struct TestImageOptions {
   uint32_t exit_code = 0;
   uint32_t run_milliseconds = 0;
   TestImageAction action = TestImageAction::kReturn;
+  uint32_t checked_address = 0;
   bool encrypted = false;
 };
 

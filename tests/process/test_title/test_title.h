@@ -13,6 +13,10 @@ inline constexpr vdk::guest::Entry<0x820E13F8, uint32_t()> kTestTitleEntry;
 inline constexpr uint32_t kExitCodeWord = 0x82001800;
 inline constexpr uint32_t kRunMillisecondsWord = 0x82001804;
 inline constexpr uint32_t kActionWord = 0x82001808;
+inline constexpr uint32_t kCheckedAddressWord = 0x8200180C;
 inline constexpr uint32_t kActionWriteHostNull = 1;
+inline constexpr uint32_t kActionCheckFunction = 2;
+// What the check-function action returns when the function table has no function at the address.
+inline constexpr uint32_t kNoFunctionExitCode = 1;
 
 }  // namespace tavo::test

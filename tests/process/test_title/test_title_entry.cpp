@@ -2,13 +2,16 @@
 // each test picks the behaviour with the image it builds.
 //   0x82001800  exit code the routine returns
 //   0x82001804  milliseconds to run (sleeping) before it returns
-//   0x82001808  1: write to host address 0 (a crash outside guest memory)
+//   0x82001808  1: write to host address 0 (a crash outside guest memory);
+//               2: return 1 instead of the exit code when the function table has no function at
+//                  the address in 0x8200180C
 #include <cstdint>
 #include <cstring>
 
 #include <vdk/guest/entry.h>
-#include <vdk/guest/thread.h>
 #include <vdk/guest/registry.h>
+#include <vdk/guest/thread.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/kernel/threads.h>
 
 #include "test_title.h"
@@ -37,7 +40,15 @@ uint32_t TestTitleEntry() {
   const uint32_t exit_code = ReadImageWord(kExitCodeWord);
   const uint32_t run_ms = ReadImageWord(kRunMillisecondsWord);
   if (run_ms != 0) vdk::kernel::SleepMilliseconds(run_ms);
-  if (ReadImageWord(kActionWord) == kActionWriteHostNull) WriteHostNull(exit_code);
+  const uint32_t action = ReadImageWord(kActionWord);
+  if (action == kActionWriteHostNull) WriteHostNull(exit_code);
+  if (action == kActionCheckFunction) {
+    const uint32_t address = ReadImageWord(kCheckedAddressWord);
+    if (!vdk::runtime::FunctionTableServes(address) ||
+        vdk::runtime::ReadFunctionTable(vdk::guest::Base(), address) == nullptr) {
+      return kNoFunctionExitCode;
+    }
+  }
   return exit_code;
 }
 VDK_GUEST_FUNCTION(kTestTitleEntry, TestTitleEntry);
