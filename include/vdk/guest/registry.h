@@ -9,12 +9,14 @@
 //
 //   VDK_GUEST_FUNCTION(kEngineAlloc, EngineAlloc);        // an Entry constant: signature checked
 //   VDK_GUEST_FUNCTION(0x8228AED8, GetBoxMax);            // or a plain address
+//   VDK_GUEST_FUNCTION(kEffectNoOps, EffectNoOp);         // an EntrySet: at each of its addresses
 //   inline constexpr vdk::guest::ImageTable kProcedureTable{0x828398E8, 8, 879};
 //   VDK_GUEST_SLOT(kProcedureTable, 12, ProcedureSetFlag);
 //
 // A second registration of an address (or of a table slot) is refused: the first stays, and the
 // conflict is written to stderr and kept in problems(); building the image description from a
-// registry with problems is fatal.
+// registry with problems is fatal. A set registers at each of its addresses in turn, each one
+// refused or taken on its own.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,7 @@
 
 #include <vdk/guest/adapter.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
 #include <vdk/ppc/context.h>
 #include <vdk/ppc/image.h>
 
@@ -109,27 +112,36 @@ BindReport BindImageSlots(uint8_t* base);
 
 namespace detail {
 
-template <typename T>
-struct IsEntry : std::false_type {};
-template <uint32_t A, typename S>
-struct IsEntry<Entry<A, S>> : std::true_type {};
-
+// Registers Fn in the registry at an Entry constant, a guest address, or each address of an
+// EntrySet. True when every address was taken.
 template <auto EntryOrAddress, auto Fn>
-bool RegisterAtAddress(const char* name, const char* file, int line) {
+bool RegisterAtAddress(Registry& registry, const char* name, const char* file, int line) {
   using Given = std::remove_cv_t<decltype(EntryOrAddress)>;
-  uint32_t address;
-  if constexpr (IsEntry<Given>::value) {
-    static_assert(std::is_same_v<typename Given::Signature*, decltype(Fn)>,
-                  "the registered function's signature differs from its entry's declaration");
-    address = Given::kAddress;
+  if constexpr (IsEntrySet<Given>::value) {
+    static_assert(std::is_void_v<typename Given::Signature> ||
+                      std::is_same_v<typename Given::Signature*, decltype(Fn)>,
+                  "the registered function's signature differs from its entries' declaration");
+    bool all = true;
+    for (const uint32_t address : Given::kAddresses) {
+      all = registry.Add({address, HostFunction<Fn>(), name, file, line}) && all;
+    }
+    return all;
   } else {
-    static_assert(std::is_integral_v<Given>, "register at an Entry constant or a guest address");
-    static_assert(
-        IsServedEntry(static_cast<uint32_t>(EntryOrAddress)),
-        "a guest entry is 4-byte aligned and lies in the range the function table serves");
-    address = static_cast<uint32_t>(EntryOrAddress);
+    uint32_t address;
+    if constexpr (IsEntry<Given>::value) {
+      static_assert(std::is_same_v<typename Given::Signature*, decltype(Fn)>,
+                    "the registered function's signature differs from its entry's declaration");
+      address = Given::kAddress;
+    } else {
+      static_assert(std::is_integral_v<Given>,
+                    "register at an Entry constant, an EntrySet or a guest address");
+      static_assert(
+          IsServedEntry(static_cast<uint32_t>(EntryOrAddress)),
+          "a guest entry is 4-byte aligned and lies in the range the function table serves");
+      address = static_cast<uint32_t>(EntryOrAddress);
+    }
+    return registry.Add({address, HostFunction<Fn>(), name, file, line});
   }
-  return Registry::Global().Add({address, HostFunction<Fn>(), name, file, line});
 }
 
 template <ImageTable Table, uint32_t Slot, auto Fn>
@@ -144,10 +156,12 @@ bool RegisterAtSlot(const char* name, const char* file, int line) {
 #define VDK_GUEST_CONCAT_INNER(a, b) a##b
 #define VDK_GUEST_CONCAT(a, b) VDK_GUEST_CONCAT_INNER(a, b)
 
-// Registers fn (typed or raw) at a guest entry: an Entry constant or an address.
-#define VDK_GUEST_FUNCTION(entry, fn)                                                    \
-  [[maybe_unused]] static const bool VDK_GUEST_CONCAT(vdk_guest_registered_, __LINE__) = \
-      ::vdk::guest::detail::RegisterAtAddress<(entry), &fn>(#fn, __FILE__, __LINE__)
+// Registers fn (typed or raw) at a guest entry: an Entry constant or an address, or at each
+// address of an EntrySet.
+#define VDK_GUEST_FUNCTION(entry, fn)                                                              \
+  [[maybe_unused]] static const bool VDK_GUEST_CONCAT(vdk_guest_registered_, __LINE__) =           \
+      ::vdk::guest::detail::RegisterAtAddress<(entry), &fn>(::vdk::guest::Registry::Global(), #fn, \
+                                                            __FILE__, __LINE__)
 
 // Registers fn at the address that slot `slot` of an image table holds, bound at image load.
 #define VDK_GUEST_SLOT(table, slot, fn)                                            \
