@@ -1,9 +1,9 @@
 // One function body at several guest entries: the console image has distinct entry points whose
 // code is the same (empty callbacks, shared getters), and the game reaches each by its address.
 //
-//   inline constexpr vdk::guest::Entry<0x82196E70, void()> kEffectNoOpA;   // callers use these
-//   inline constexpr vdk::guest::Entry<0x82196E78, void()> kEffectNoOpB;
-//   inline constexpr vdk::guest::EntrySet<kEffectNoOpA, kEffectNoOpB, 0x82196E80> kEffectNoOps;
+//   inline constexpr vdk::guest::Entry<0x82250100, void()> kEffectNoOpA;   // callers use these
+//   inline constexpr vdk::guest::Entry<0x82250108, void()> kEffectNoOpB;
+//   inline constexpr vdk::guest::EntrySet<kEffectNoOpA, kEffectNoOpB, 0x82250110> kEffectNoOps;
 //
 //   void EffectNoOp() { vdk::guest::Enter(kEffectNoOps); }
 //   VDK_GUEST_FUNCTION(kEffectNoOps, EffectNoOp);  // registered at each of the three addresses
