@@ -6,9 +6,11 @@
 //   and a NaN keeps its payload and its quiet bit); narrowing rounds to nearest, ties to even,
 //   overflows to infinity, and gives a quiet NaN with the payload's top ten bits.
 // - RebiasToFloat / RebiasFromFloat: the game's own conversion, which only moves the fields and
-//   rebiases the exponent: exponent 31 is an ordinary finite exponent (0x7C00 widens to 65536),
-//   exponent 0 keeps its mantissa under exponent 0, and narrowing truncates the mantissa, gives
-//   a signed zero below 2^-15 and 0x7C00 (with the sign) from 2^17 up (infinity and NaN too).
+//   rebiases the exponent (by 112). Exponent 31 is an ordinary finite exponent (0x7C00 widens to
+//   65536), and exponent 0 maps to exponent 0 both ways with the mantissa moved as it is (a half
+//   0x0001 widens to a float subnormal, a float subnormal narrows to its top mantissa bits).
+//   Narrowing truncates the mantissa, gives a signed zero for other values below 2^-15, and
+//   0x7C00 with the sign from 2^17 up, infinity and NaN included.
 //
 //   const float x = vdk::half::RebiasToFloat(transform->halves[k]);
 //
