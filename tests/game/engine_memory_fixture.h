@@ -1,5 +1,6 @@
-// Shared fixture of the engine memory tests: fresh guest memory with a process heap behind the C
-// runtime's malloc, the real module numbering of the error records, doubles that record every
+// Shared fixture of the engine memory tests: fresh guest memory with a process heap in checking
+// mode behind the C runtime's malloc (a write past a pool's block fails the test), the real
+// module numbering of the error records, doubles that record every
 // error report and debug text, and the heap manager set up as the game's start-up does it.
 #pragma once
 
@@ -39,7 +40,8 @@ class EngineMemoryTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    ASSERT_TRUE(vdk::heap::InitProcessHeaps(memory(), {.heap_size_mb = 96, .physical_size_mb = 1}));
+    ASSERT_TRUE(vdk::heap::InitProcessHeaps(
+        memory(), {.heap_size_mb = 96, .physical_size_mb = 1, .checking = true}));
     InstallRegisteredFunctions();
     RegisterDouble(script::errors::kRaiseError,
                    [this](uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
@@ -62,6 +64,9 @@ class EngineMemoryTest : public GuestTest {
   }
 
   void TearDown() override {
+    if (vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap()) {
+      EXPECT_TRUE(heap->Check().empty()) << "a block of the C runtime was overrun";
+    }
     vdk::heap::ShutdownProcessHeaps();
     GuestTest::TearDown();
   }

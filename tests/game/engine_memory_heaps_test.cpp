@@ -191,6 +191,50 @@ TEST_F(HeapsTest, ReserveAllocSlotRefusesWhenEveryEntryIsUsed) {
   EXPECT_EQ(kHeapState->owners_used, 10);
 }
 
+TEST_F(HeapsTest, ReserveAllocSlotAfterShutdownIsRefused) {
+  EXPECT_EQ(ReserveAllocSlot(0xA, 0), 1);
+  EXPECT_EQ(ReserveAllocSlot(0xB, 0), 2);
+  ShutdownHeapManager();
+  // The owner table is gone: neither a known key nor a new one gets a slot.
+  EXPECT_EQ(ReserveAllocSlot(0xA, 0), 0);
+  EXPECT_EQ(ReserveAllocSlot(0xC, 0), 0);
+  ReleaseAllocSlot(1);
+  EXPECT_EQ(kHeapState->owners.get().address(), 0u);
+}
+
+struct TinyPoolCase {
+  uint32_t size;
+  uint8_t flags;
+};
+
+class TinyFreeListPoolTest : public EngineMemoryTest,
+                             public ::testing::WithParamInterface<TinyPoolCase> {};
+
+// A free-list pool's one free chunk needs its size word and its next word.
+TEST_P(TinyFreeListPoolTest, PoolWithoutRoomForItsFreeChunkIsNotCreated) {
+  CreateHeap(kTestHeap, 1);
+  CreatePool(0, kTestHeap, HeapRecords(kTestHeap), GetParam().size, 4, GetParam().flags);
+  EXPECT_EQ(PoolRecordOf(kTestHeap, 0)->start, kUnusedPool);
+  EXPECT_EQ(TakeReports(), (std::vector<Report>{HeapReport(31)}));
+  SetAllocSlot(kTestHeap, 0, 1);
+  EXPECT_EQ(SlotAlloc(4, 1), 0u);
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->TakeReports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TinyFreeListPoolTest,
+                         ::testing::Values(TinyPoolCase{0, 0}, TinyPoolCase{1, 0},
+                                           TinyPoolCase{4, 0}, TinyPoolCase{4, kPoolDebugFill}));
+
+TEST_F(HeapsTest, SmallestFreeListPoolIsTwoWords) {
+  const auto pool = MakePool(5, 0);  // rounded to 8
+  ASSERT_NE(pool->start, kUnusedPool);
+  EXPECT_EQ(pool->last, pool->start + 7);
+  EXPECT_EQ(FreeChunks(pool), (std::vector<Chunk>{{0, 2}}));
+  EXPECT_EQ(SlotAlloc(4, 1), pool->start + 4);
+  EXPECT_TRUE(TakeReports().empty());
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->TakeReports().empty());
+}
+
 TEST_F(HeapsTest, GuardBytes) {
   WriteGuard(0x82600001);  // unaligned
   EXPECT_EQ(ReadBytes(0x82600001, 4), (std::vector<uint8_t>{0xE1, 0x23, 0x45, 0x6E}));

@@ -135,6 +135,51 @@ TEST_F(PoolsTest, SecondFreeOfABlockChangesNothing) {
   (void)a;
 }
 
+TEST_F(PoolsTest, SecondFreeOfABlockMergedIntoTheChunkBelowChangesNothing) {
+  const auto pool = MakePool(16 * 4, 0);
+  const uint32_t start = pool->start;
+  const uint32_t a = SlotAlloc(12, 1);  // +0, 4 words
+  const uint32_t b = SlotAlloc(12, 1);  // +16
+  SlotAlloc(12, 1);                     // +32; the free tail is +48, 4 words
+  SlotFree(a, 1);
+  SlotFree(b, 1);  // merges into a's chunk
+  EXPECT_EQ(FreeChunks(pool), (std::vector<Chunk>{{0, 8}, {48, 4}}));
+  SlotFree(b, 1);
+  EXPECT_EQ(FreeChunks(pool), (std::vector<Chunk>{{0, 8}, {48, 4}}));
+  // The next two blocks do not overlap: the whole merged chunk, then the tail.
+  EXPECT_EQ(SlotAlloc(28, 1), start + 4);
+  EXPECT_EQ(SlotAlloc(12, 1), start + 52);
+  EXPECT_TRUE(FreeChunks(pool).empty());
+}
+
+struct LoopCase {
+  const char* name;
+  uint32_t first_link;   // where the first free chunk's next points, as an offset from start
+  uint32_t second_link;  // the same for the chunk at +16
+};
+
+class LoopingListTest : public EngineMemoryTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// Two free chunks of 2 words (too small for the request) whose links loop: the walk must end.
+TEST_P(LoopingListTest, FirstFitStopsAtALinkThatDoesNotLeadUpward) {
+  const auto pool = MakePool(32 * 4, 0);
+  const uint32_t start = pool->start;
+  ChunkAt(start)->words = 2;
+  ChunkAt(start)->next = start + GetParam().first_link;
+  ChunkAt(start + 16)->words = 2;
+  ChunkAt(start + 16)->next = start + GetParam().second_link;
+  EXPECT_EQ(SlotAlloc(16, 1), 0u);
+  EXPECT_EQ(TakeReports(), (std::vector<Report>{HeapReport(35)}));
+  EXPECT_EQ(pool->first_free, start);
+  EXPECT_EQ(ReadU32(start + 4), start + GetParam().first_link);
+  EXPECT_EQ(ReadU32(start + 20), start + GetParam().second_link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LoopingListTest,
+                         ::testing::Values(LoopCase{"SelfLink", 0, 0}, LoopCase{"BackLink", 16, 0},
+                                           LoopCase{"SecondSelfLink", 16, 16}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(PoolsTest, BlockOfAnotherPoolIsNotLinkedIntoThisOne) {
   const auto pool = MakePool(16 * 4, 0);
   SlotAlloc(12, 1);

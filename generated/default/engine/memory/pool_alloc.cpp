@@ -45,6 +45,8 @@ uint32_t FreeListAlloc(PoolRecord& pool, uint32_t size) {
       return 0;
     }
     FreeChunk& free = *ChunkAt(chunk);
+    // A link that does not lead upward would loop: the walk ends, as for a list without a fit.
+    if (const uint32_t next = free.next; next != 0 && next <= chunk) break;
     const uint32_t words = free.words;
     if (words < need) continue;
     const uint32_t rem = words - static_cast<uint32_t>(need);
@@ -100,6 +102,9 @@ void PoolFree(uint32_t block, uint8_t slot) {
     prev = next;
     next = after;
   }
+  // The block lies inside the free chunk below it: a second free of a block whose first free
+  // merged it into that chunk. Nothing changes.
+  if (prev != 0 && ChunkEnd(prev) > chunk) return;
   FreeChunk& freed = *ChunkAt(chunk);
   if (next != 0 && ChunkEnd(chunk) == next) {
     freed.words = freed.words + ChunkAt(next)->words;

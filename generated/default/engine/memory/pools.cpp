@@ -34,8 +34,10 @@ void CreatePool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, u
   uint64_t bytes = size;
   if (linear) bytes = RoundUp(bytes, alignment) + sizeof(LinearPoolHeader);
   bytes = RoundUp(bytes, alignment);
-  // A size near 4 GB would wrap into a tiny pool: it cannot be had.
-  const uint32_t block = bytes <= 0xFFFFFFFFu ? vdk::crt::Malloc(static_cast<uint32_t>(bytes)) : 0;
+  // A size near 4 GB would wrap into a tiny pool, and a free-list pool needs room for its one free
+  // chunk's size and next words: neither can be had.
+  const bool possible = bytes <= 0xFFFFFFFFu && (linear || bytes >= sizeof(FreeChunk));
+  const uint32_t block = possible ? vdk::crt::Malloc(static_cast<uint32_t>(bytes)) : 0;
   if (block % alignment != 0) RaiseHeapError(kMisalignedPool);
   if (block == 0) {
     RaiseHeapError(kPoolNotCreated);

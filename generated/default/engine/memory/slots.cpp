@@ -1,5 +1,7 @@
 // Allocation slots: pointing a slot at a heap and pool, allocating through it, and the slot owner
 // table that hands out slot numbers.
+#include <algorithm>
+
 #include <vdkruntime/logging.h>
 
 #include "engine/memory/memory_api.h"
@@ -69,13 +71,20 @@ uint8_t ReserveAllocSlot(uint32_t key, uint8_t exclusive) {
   HeapLockScope lock;
   HeapManagerState& state = *kHeapState;
   const vdk::GuestPtr<SlotOwner> owners = state.owners;
+  // Before InitHeapManager or after ShutdownHeapManager there is no owner table to read.
+  if (!owners) {
+    VDK_LOG_WARN(MemoryLog(), "no allocation slot table for key {:08X}", key);
+    return 0;
+  }
+  // The used-entries count never passes the table, whatever the byte holds.
+  const uint32_t used = std::min<uint32_t>(state.owners_used, state.owners_capacity);
   uint32_t index = 1;
-  for (; index < state.owners_used; ++index) {
+  for (; index < used; ++index) {
     const SlotOwner& owner = owners[static_cast<int32_t>(index)];
     if (owner.flag != 0) break;  // a free entry
     if (owner.key == key && exclusive == 0) return static_cast<uint8_t>(index);
   }
-  if (index == state.owners_used) {
+  if (index >= used) {
     if (index >= state.owners_capacity) {
       // Slot 0 is never handed out, so it stands for the refusal.
       VDK_LOG_WARN(MemoryLog(), "no allocation slot left for key {:08X}", key);
