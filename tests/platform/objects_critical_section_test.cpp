@@ -152,6 +152,61 @@ TEST_F(CriticalSectionTest, LeaveByANonOwnerIsRefusedWithAnError) {
   EXPECT_EQ(lock_count(), -1);
 }
 
+TEST_F(CriticalSectionTest, TheOwnerIsTheThreadBoundWhenItEnters) {
+  // One host thread binds a guest thread, another, none, the first again, and then guest threads
+  // made after the first has gone, until one takes the first one's host address: each enter
+  // records the id of the thread bound at the time.
+  struct Owners {
+    uint32_t first, second, first_again, unbound;
+    uint32_t first_id, second_id;
+    std::vector<std::pair<uint32_t, uint32_t>> later;  // owner seen, the thread's own id
+    bool reused_address = false;
+  } seen;
+  std::thread host([&] {
+    const auto owner_of_an_enter = [&] {
+      vdk::kernel::EnterCriticalSection(kSection);
+      const uint32_t id = owner();
+      vdk::kernel::LeaveCriticalSection(kSection);
+      return id;
+    };
+    auto first = vdk::runtime::GuestThread::Create(memory());
+    auto second = vdk::runtime::GuestThread::Create(memory());
+    first->Bind();
+    seen.first = owner_of_an_enter();
+    seen.first_id = vdk::kernel::CurrentThread()->id();
+    second->Bind();
+    seen.second = owner_of_an_enter();
+    seen.second_id = vdk::kernel::CurrentThread()->id();
+    vdk::runtime::GuestThread::Unbind();
+    seen.unbound = owner_of_an_enter();
+    first->Bind();
+    seen.first_again = owner_of_an_enter();
+    const void* gone = first.get();
+    first.reset();  // while bound
+    std::vector<std::unique_ptr<vdk::runtime::GuestThread>> later;
+    while (later.size() < 16 && !seen.reused_address) {
+      later.push_back(vdk::runtime::GuestThread::Create(memory()));
+      later.back()->Bind();
+      seen.later.emplace_back(owner_of_an_enter(), vdk::kernel::CurrentThread()->id());
+      seen.reused_address = later.back().get() == gone;
+    }
+    vdk::runtime::GuestThread::Unbind();
+  });
+  host.join();
+  EXPECT_EQ(seen.first, seen.first_id);
+  EXPECT_EQ(seen.second, seen.second_id);
+  EXPECT_NE(seen.first, seen.second);
+  EXPECT_EQ(seen.first_again, seen.first);
+  EXPECT_NE(seen.unbound, 0u);
+  EXPECT_NE(seen.unbound, seen.first);
+  EXPECT_NE(seen.unbound, seen.second);
+  for (const auto& [owner_seen, own_id] : seen.later) {
+    EXPECT_EQ(owner_seen, own_id);
+    EXPECT_NE(owner_seen, seen.first);
+  }
+  EXPECT_EQ(lock_count(), -1);
+}
+
 TEST_F(CriticalSectionTest, AMisalignedRecordIsRefusedWithAnError) {
   tavo::test::LogCapture log;
   vdk::kernel::EnterCriticalSection(kSection + 2);

@@ -8,10 +8,10 @@
 
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
-#include <vdkruntime/kernel/threads.h>
 
 #include "guest_words.h"
 #include "kernel_log.h"
+#include "thread_id.h"
 #include "wait_scope.h"
 
 namespace vdk::kernel {
@@ -95,6 +95,27 @@ void WaitForHandOff(const Section& cs) {
   }
 }
 
+// Enter of a section that was not free: a recursive enter by the owner, or a wait for the owner
+// to leave.
+[[gnu::noinline]] void EnterTaken(Section cs) {
+  const uint32_t me = detail::FastCurrentThreadId();
+  if (TryAcquire(cs, me)) return;
+  // Counted in: either the section became free meanwhile, or a leaving owner hands it over.
+  if (cs.lock_count().FetchAdd(1, std::memory_order_acquire) != kFree) WaitForHandOff(cs);
+  TakeOwnership(cs, me);
+}
+
+// Leave by the owner of its last entry when another thread has counted in: hands the section
+// over to one waiter.
+[[gnu::noinline]] void LeaveToWaiter(Section cs) {
+  if (cs.lock_count().FetchAdd(-1, std::memory_order_release) != 0) {
+    // Someone counted in and waits (or is about to): hand the section to one waiter.
+    GuestAtomicWord signal = cs.signal();
+    signal.FetchAdd(1, std::memory_order_release);
+    FutexWakeOne(signal.raw_address());
+  }
+}
+
 }  // namespace
 
 void InitializeCriticalSectionAndSpinCount(uint32_t address, uint32_t spin_count) {
@@ -122,48 +143,45 @@ void EnterCriticalSection(uint32_t address) {
   uint8_t* record = Open(address, "RtlEnterCriticalSection");
   if (record == nullptr) return;
   const Section cs{record};
-  const uint32_t me = CurrentThreadId();
-  if (TryAcquire(cs, me)) return;
-  // Counted in: either the section became free meanwhile, or a leaving owner hands it over.
-  if (cs.lock_count().FetchAdd(1, std::memory_order_acquire) != kFree) WaitForHandOff(cs);
-  TakeOwnership(cs, me);
+  int32_t expected = kFree;
+  if (cs.lock_count().CompareExchange(expected, 0, std::memory_order_acquire)) [[likely]] {
+    TakeOwnership(cs, detail::FastCurrentThreadId());
+    return;
+  }
+  EnterTaken(cs);
 }
 
 uint32_t TryEnterCriticalSection(uint32_t address) {
   uint8_t* record = Open(address, "RtlTryEnterCriticalSection");
   if (record == nullptr) return 0;
   const Section cs{record};
-  return TryAcquire(cs, CurrentThreadId()) ? 1 : 0;
+  return TryAcquire(cs, detail::FastCurrentThreadId()) ? 1 : 0;
 }
 
 void LeaveCriticalSection(uint32_t address) {
   uint8_t* record = Open(address, "RtlLeaveCriticalSection");
   if (record == nullptr) return;
   const Section cs{record};
-  const uint32_t me = CurrentThreadId();
-  if (static_cast<uint32_t>(cs.owner().Load(std::memory_order_relaxed)) != me ||
-      cs.recursion() <= 0) {
-    ReportNotOwner(address, me);
+  const uint32_t me = detail::FastCurrentThreadId();
+  const bool owned = static_cast<uint32_t>(cs.owner().Load(std::memory_order_relaxed)) == me;
+  if (owned && cs.recursion() == 1) [[likely]] {
+    cs.recursion() = 0;
+    cs.owner().Store(0, std::memory_order_relaxed);
+    // Uncontended: the owner's single entry is the whole count (0 and -1 read the same in either
+    // byte order, so this is one compare-and-exchange).
+    int32_t expected = 0;
+    if (cs.lock_count().CompareExchange(expected, kFree, std::memory_order_release)) [[likely]] {
+      return;
+    }
+    LeaveToWaiter(cs);
     return;
   }
-  GuestAtomicWord lock_count = cs.lock_count();
-  if (cs.recursion() > 1) {
+  if (owned && cs.recursion() > 1) {
     cs.recursion() -= 1;
-    lock_count.FetchAdd(-1, std::memory_order_relaxed);
+    cs.lock_count().FetchAdd(-1, std::memory_order_relaxed);
     return;
   }
-  cs.recursion() = 0;
-  cs.owner().Store(0, std::memory_order_relaxed);
-  // Uncontended: the owner's single entry is the whole count (0 and -1 read the same in either
-  // byte order, so this is one compare-and-exchange).
-  int32_t expected = 0;
-  if (lock_count.CompareExchange(expected, kFree, std::memory_order_release)) return;
-  if (lock_count.FetchAdd(-1, std::memory_order_release) != 0) {
-    // Someone counted in and waits (or is about to): hand the section to one waiter.
-    GuestAtomicWord signal = cs.signal();
-    signal.FetchAdd(1, std::memory_order_release);
-    FutexWakeOne(signal.raw_address());
-  }
+  ReportNotOwner(address, me);
 }
 
 }  // namespace vdk::kernel

@@ -14,6 +14,7 @@
 #include <vdkruntime/kernel/time.h>
 
 #include "kernel_log.h"
+#include "thread_id.h"
 #include "wait_scope.h"
 
 namespace vdk::kernel {
@@ -92,7 +93,22 @@ void SafePointSlow() {
 }
 
 void GuestThreadEnded(KernelThread& thread) {
+  g_guest_threads_gone.fetch_add(1, std::memory_order_release);
   if (!thread.has_ended()) thread.MarkEnded(0);
+}
+
+uint32_t LookUpCurrentThreadId() {
+  const uint32_t generation = g_guest_threads_gone.load(std::memory_order_acquire);
+  runtime::GuestThread* guest = runtime::tls_current_guest.thread;
+  uint32_t id;
+  if (guest != nullptr) {
+    id = guest->kernel_thread() != nullptr ? guest->kernel_thread()->id() : CurrentThread()->id();
+  } else {
+    if (tls_host_thread_id == 0) tls_host_thread_id = NewThreadId();
+    id = tls_host_thread_id;
+  }
+  tls_thread_id = ThreadIdCache{guest, generation, id};
+  return id;
 }
 
 }  // namespace detail
@@ -302,12 +318,7 @@ std::shared_ptr<KernelThread> CurrentThread() {
 }
 
 uint32_t CurrentThreadId() {
-  if (runtime::GuestThread* guest = runtime::tls_current_guest.thread) {
-    if (KernelThread* thread = guest->kernel_thread()) return thread->id();
-    return CurrentThread()->id();
-  }
-  if (tls_host_thread_id == 0) tls_host_thread_id = NewThreadId();
-  return tls_host_thread_id;
+  return detail::FastCurrentThreadId();
 }
 
 void ExitCurrentThread(uint32_t code) {
