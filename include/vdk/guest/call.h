@@ -6,6 +6,10 @@
 // target the table does not serve, which fails loudly with the address when no function is
 // there) and reads the result. Use it for calls through function pointers and tables of the
 // console image; calls of another subsystem's entry go through its Entry constant (entry.h).
+//
+// A variadic signature (VarArgs last, vdk/guest/varargs.h) takes any number of further arguments
+// after the fixed ones, each in the next integer slot (a double as its bit pattern):
+//   Call<int32_t(uint32_t, uint32_t, VarArgs)>(sprintf, buffer, format, 42, 2.5);
 #pragma once
 
 #include <cstdint>
@@ -14,8 +18,10 @@
 #include <vdk/guest/convention.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/thread.h>
+#include <vdk/guest/varargs.h>
 #include <vdk/ppc/calls.h>
 #include <vdk/ppc/context.h>
+#include <vdk/ppc/memory.h>
 
 namespace vdk::guest {
 
@@ -23,36 +29,61 @@ namespace detail {
 // Guest code was called on a host thread that has no guest thread bound: a fatal set-up error.
 [[noreturn]] void NoGuestThread(uint32_t target);
 
-template <typename Signature>
-struct Caller;
+// Writes the 64 bits of one variadic argument into its slot (1-based) for a call: its integer
+// register, or its doubleword above the callee's r1.
+inline void WriteSlotBits(PPCContext& ctx, uint8_t* base, uint32_t slot, uint64_t bits) {
+  if (slot <= static_cast<uint32_t>(kRegisterSlots)) {
+    ctx.Gpr(slot + 2).u64 = bits;
+  } else {
+    mem::Store64(base, ctx.r1.u32 + SlotOffset(slot), bits);
+  }
+}
 
-template <typename R, typename... Args>
-struct Caller<R(Args...)> {
-  using Traits = SignatureTraits<R(Args...)>;
+// Calls with the fixed arguments of FixedSignature, then (for a variadic signature) the rest.
+template <typename FixedSignature, bool kVariadic>
+struct CallerFor;
 
-  static R Call(uint32_t target, Args... args) {
+template <typename R, typename... Fixed, bool kVariadic>
+struct CallerFor<R(Fixed...), kVariadic> {
+  using Traits = SignatureTraits<R(Fixed...)>;
+
+  template <typename... Var>
+  static R Call(uint32_t target, Fixed... fixed, Var... var) {
+    static_assert(kVariadic || sizeof...(Var) == 0, "more arguments than the signature has");
+    static_assert((GuestValue<Var> && ...),
+                  "variadic arguments are integers, enums, float, double or GuestPtr");
+    constexpr uint32_t kSlots = sizeof...(Fixed) + sizeof...(Var);
+    constexpr uint32_t kRegisters = kRegisterSlots;
+    constexpr uint32_t kStackSlots = kSlots > kRegisters ? kSlots - kRegisters : 0;
     if (!HasCurrentThread()) [[unlikely]]
       NoGuestThread(target);
     PPCContext& ctx = Ctx();
     uint8_t* base = Base();
-    if constexpr (Traits::kStackSlots > 0) {
-      StackFrame frame(ctx, base, kSlotSize * Traits::kStackSlots);
-      return CallIn(ctx, base, target, args...);
+    if constexpr (kStackSlots > 0) {
+      StackFrame frame(ctx, base, kSlotSize * kStackSlots);
+      return CallIn(ctx, base, target, fixed..., var...);
     } else {
-      return CallIn(ctx, base, target, args...);
+      return CallIn(ctx, base, target, fixed..., var...);
     }
   }
 
  private:
-  static R CallIn(PPCContext& ctx, uint8_t* base, uint32_t target, Args... args) {
+  template <typename... Var>
+  static R CallIn(PPCContext& ctx, uint8_t* base, uint32_t target, Fixed... fixed, Var... var) {
     [&]<size_t... I>(std::index_sequence<I...>) {
-      (WriteArgument<Args>(ctx, base, Traits::kLayout[I], args), ...);
+      (WriteArgument<Fixed>(ctx, base, Traits::kLayout[I], fixed), ...);
     }
-    (std::index_sequence_for<Args...>{});
+    (std::index_sequence_for<Fixed...>{});
+    [[maybe_unused]] uint32_t slot = sizeof...(Fixed);
+    (WriteSlotBits(ctx, base, ++slot, VarArgBits(var)), ...);
     ppc::CallIndirect(ctx, base, target, kHostReturnAddress);
     return ReadResult<R>(ctx);
   }
 };
+
+template <typename Signature>
+using Caller =
+    CallerFor<typename VariadicTraits<Signature>::FixedSignature, kIsVariadic<Signature>>;
 }  // namespace detail
 
 template <typename Signature, typename... Params>

@@ -8,6 +8,10 @@
 // is the word at r1 + 84 + 8 * (n - 9); a float in such a slot still travels in its floating-point
 // register. Results come back in r3, sign- or zero-extended to 64 bits as the type says (bool as
 // 1 or 0), or in f1 (a float as the double of the float).
+//
+// A signature whose last parameter is VarArgs (vdk/guest/varargs.h) is variadic: the arguments
+// after the fixed ones take the next slots, each in its integer register or stack doubleword, a
+// double (or a float, promoted) as its 64-bit pattern and never in a floating-point register.
 #pragma once
 
 #include <array>
@@ -32,8 +36,19 @@ inline constexpr int kFloatRegisters = 13;
 // Doubleword of slot 9 above the stack pointer at entry; slot n + 1 lies kSlotSize above slot n.
 inline constexpr uint32_t kFirstStackSlotOffset = 80;
 inline constexpr uint32_t kSlotSize = 8;
+inline constexpr uint32_t kFirstStackSlot = kRegisterSlots + 1;
+
+// Doubleword of slot n (1-based) above the stack pointer at entry: where slots from 9 on travel,
+// and, for slots 1 to 8, where a callee may store the register of the slot (a variadic function
+// does, so that all its slots lie in one run of memory).
+constexpr uint32_t SlotOffset(uint32_t slot) {
+  return kFirstStackSlotOffset + kSlotSize * (slot - kFirstStackSlot);
+}
 // LR while a guest function runs on behalf of host code: the address it "returns" to.
 inline constexpr uint32_t kHostReturnAddress = 0xCA11BAC0;
+
+// The variadic part of a signature, last; defined in vdk/guest/varargs.h.
+class VarArgs;
 
 template <typename T>
 concept GuestFloat = std::is_same_v<T, float> || std::is_same_v<T, double>;
@@ -73,29 +88,37 @@ requires(!GuestFloat<T>) inline T FromRegisterBits(uint64_t bits) {
   }
 }
 
+// A parameter of a guest signature: a value, or the variadic arguments (last).
+template <typename T>
+concept GuestParameter = GuestValue<T> || std::is_same_v<T, VarArgs>;
+
 // Where one argument travels.
 struct ArgLocation {
-  enum class Kind : uint8_t { kGeneral, kFloat, kStack };
+  enum class Kind : uint8_t { kGeneral, kFloat, kStack, kVariadic };
   Kind kind;
   uint8_t reg;            // general or floating-point register number
   uint32_t stack_offset;  // doubleword offset above r1 at entry (kStack)
+  uint32_t slot = 0;      // the first variadic slot, 1-based (kVariadic)
 };
 
 template <typename... Args>
 consteval std::array<ArgLocation, sizeof...(Args)> LayOutArguments() {
   std::array<ArgLocation, sizeof...(Args)> out{};
   constexpr bool kIsFloat[] = {GuestFloat<Args>..., false};
+  constexpr bool kIsVariadic[] = {std::is_same_v<Args, VarArgs>..., false};
   int next_float = 1;
   for (size_t i = 0; i < sizeof...(Args); ++i) {
     const int slot = static_cast<int>(i) + 1;
-    if (kIsFloat[i]) {
+    if (kIsVariadic[i]) {
+      if (i + 1 != sizeof...(Args)) throw "VarArgs is the last parameter";
+      out[i] = {ArgLocation::Kind::kVariadic, 0, 0, static_cast<uint32_t>(slot)};
+    } else if (kIsFloat[i]) {
       if (next_float > kFloatRegisters) throw "more than 13 floating-point arguments";
       out[i] = {ArgLocation::Kind::kFloat, static_cast<uint8_t>(next_float++), 0};
     } else if (slot <= kRegisterSlots) {
       out[i] = {ArgLocation::Kind::kGeneral, static_cast<uint8_t>(slot + 2), 0};
     } else {
-      out[i] = {ArgLocation::Kind::kStack, 0,
-                kFirstStackSlotOffset + kSlotSize * static_cast<uint32_t>(slot - 9)};
+      out[i] = {ArgLocation::Kind::kStack, 0, SlotOffset(static_cast<uint32_t>(slot))};
     }
   }
   return out;
@@ -118,6 +141,13 @@ inline T ReadArgument(const PPCContext& ctx, uint8_t* base, ArgLocation where) {
     if constexpr (sizeof(T) == 8) return FromRegisterBits<T>(mem::Load64(base, slot));
     return FromRegisterBits<T>(mem::Load32(base, slot + 4));
   }
+}
+
+// The variadic arguments: a cursor from the first variadic slot.
+template <typename T>
+requires std::is_same_v<T, VarArgs>
+inline T ReadArgument(const PPCContext& ctx, uint8_t* base, ArgLocation where) {
+  return T::FromContext(ctx, base, where.slot);
 }
 
 // Writes one argument for a call; stack slots are relative to the callee's r1.
@@ -161,14 +191,41 @@ template <typename Signature>
 struct SignatureTraits;
 template <typename R, typename... Args>
 struct SignatureTraits<R(Args...)> {
-  static_assert((GuestValue<Args> && ...),
-                "guest function arguments are integers, enums, float, double or GuestPtr");
+  static_assert((GuestParameter<Args> && ...),
+                "guest function arguments are integers, enums, float, double or GuestPtr, and "
+                "VarArgs last for a variadic function");
   static_assert(std::is_void_v<R> || GuestValue<R>,
                 "a guest function returns void, an integer, a float or a GuestPtr");
   using Result = R;
   static constexpr std::array<ArgLocation, sizeof...(Args)> kLayout = LayOutArguments<Args...>();
   static constexpr uint32_t kStackSlots = kStackSlotCount<Args...>;
 };
+
+// Whether a signature is variadic, and the signature of its fixed part (the signature itself when
+// it is not variadic).
+template <typename R, typename Params, typename Indices>
+struct DropLastParameter;
+template <typename R, typename Params, size_t... I>
+struct DropLastParameter<R, Params, std::index_sequence<I...>> {
+  using type = R(std::tuple_element_t<I, Params>...);
+};
+
+template <typename Signature>
+struct VariadicTraits {
+  static constexpr bool kIsVariadic = false;
+  using FixedSignature = Signature;
+};
+template <typename R, typename... Args>
+requires(sizeof...(Args) > 0 &&
+         std::is_same_v<std::tuple_element_t<sizeof...(Args) - 1, std::tuple<Args...>>,
+                        VarArgs>) struct VariadicTraits<R(Args...)> {
+  static constexpr bool kIsVariadic = true;
+  using FixedSignature =
+      typename DropLastParameter<R, std::tuple<Args...>,
+                                 std::make_index_sequence<sizeof...(Args) - 1>>::type;
+};
+template <typename Signature>
+inline constexpr bool kIsVariadic = VariadicTraits<Signature>::kIsVariadic;
 
 // Calls a typed callable with the arguments found in the context at entry and stores its result.
 template <typename Signature, typename F>

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <vdk/guest/call.h>
 #include <vdk/ppc/calls.h>
@@ -49,7 +50,14 @@ struct Entry<Address, R(Args...)> {
   static constexpr uint32_t kAddress = Address;
   static constexpr auto kTraceName = trace::SubTraceName(Address);
 
-  R operator()(Args... args) const { return Call<Signature>(Address, args...); }
+  R operator()(Args... args) const requires(!kIsVariadic<Signature>) {
+    return Call<Signature>(Address, args...);
+  }
+  // A variadic entry: the fixed arguments, then any number of further ones.
+  template <typename... Params>
+  requires kIsVariadic<Signature> R operator()(Params&&... args) const {
+    return Call<Signature>(Address, std::forward<Params>(args)...);
+  }
 };
 
 template <uint32_t Address>

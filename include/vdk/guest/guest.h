@@ -1,6 +1,6 @@
 // The guest-code model in one include: records of big-endian fields, bit fields, half-precision
 // values, guest pointers, strings, the calling convention, stack frames, calls by address and
-// through method tables, guest setjmp and longjmp, entries and the registry.
+// through method tables, variadic calls, guest setjmp and longjmp, entries and the registry.
 // See docs/guest-code-model.md.
 #pragma once
 
@@ -19,4 +19,5 @@
 #include <vdk/guest/strings.h>
 #include <vdk/guest/thread.h>
 #include <vdk/guest/trap.h>
+#include <vdk/guest/varargs.h>
 #include <vdk/trace.h>
