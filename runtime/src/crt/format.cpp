@@ -394,7 +394,7 @@ class GuestBufferSink final : public FormatSink {
     uint64_t done = 0;
     detail::ForEachPiece(base_, buffer_ + static_cast<uint32_t>(written_), n,
                          [&](uint8_t* host, size_t piece) {
-                           std::memcpy(host, text + done, piece);
+                           detail::CopyBytes(host, text + done, piece);
                            done += piece;
                          });
     written_ += n;
@@ -402,7 +402,9 @@ class GuestBufferSink final : public FormatSink {
   void PutRepeated(char c, size_t count) override {
     const uint64_t n = std::min<uint64_t>(count, limit_ - std::min(written_, limit_));
     detail::ForEachPiece(base_, buffer_ + static_cast<uint32_t>(written_), n,
-                         [c](uint8_t* host, size_t piece) { std::memset(host, c, piece); });
+                         [c](uint8_t* host, size_t piece) {
+                           detail::FillBytes(host, static_cast<uint8_t>(c), piece);
+                         });
     written_ += n;
   }
   uint64_t written() const { return written_; }

@@ -4,7 +4,9 @@
 // reservation or into the unaddressable page between the views.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/memory.h>
@@ -26,6 +28,24 @@ inline bool IsContiguous(uint32_t address, uint64_t size) {
 
 inline uint8_t* HostByte(uint8_t* base, uint32_t address) {
   return mem::Host(base, address);
+}
+
+// The C library's block routines, for host pieces of guest memory. A fault inside one becomes a
+// guest access violation whose unwind passes through it, but the library declares them as never
+// throwing, so a direct call inside a function with cleanups is left out of that function's unwind
+// table and the unwind would stop there in std::terminate. As far as the compiler knows, calls of
+// these may throw.
+[[gnu::noipa]] inline void CopyBytes(void* dst, const void* src, size_t size) {
+  std::memmove(dst, src, size);
+}
+[[gnu::noipa]] inline void FillBytes(void* dst, uint8_t value, size_t size) {
+  std::memset(dst, value, size);
+}
+[[gnu::noipa]] inline int CompareBytes(const void* a, const void* b, size_t size) {
+  return std::memcmp(a, b, size);
+}
+[[gnu::noipa]] inline const void* FindByte(const void* s, uint8_t value, size_t size) {
+  return std::memchr(s, value, size);
 }
 
 // Calls fn(host, length) for each host piece of the guest range, in address order.

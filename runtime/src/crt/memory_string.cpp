@@ -40,7 +40,7 @@ uint32_t Memmove(uint32_t dst, uint32_t src, uint32_t size) {
   if (size == 0 || dst == src) return dst;
   uint8_t* base = guest::Base();
   if (detail::IsContiguous(dst, size) && detail::IsContiguous(src, size)) {
-    std::memmove(HostByte(base, dst), HostByte(base, src), size);
+    detail::CopyBytes(HostByte(base, dst), HostByte(base, src), size);
   } else {
     MoveBytes(base, dst, src, size);
   }
@@ -53,7 +53,7 @@ uint32_t Memcpy(uint32_t dst, uint32_t src, uint32_t size) {
 
 uint32_t Memset(uint32_t dst, int32_t value, uint32_t size) {
   detail::ForEachPiece(guest::Base(), dst, size, [value](uint8_t* host, size_t length) {
-    std::memset(host, static_cast<uint8_t>(value), length);
+    detail::FillBytes(host, static_cast<uint8_t>(value), length);
   });
   return dst;
 }
@@ -67,7 +67,7 @@ int32_t Memcmp(uint32_t a, uint32_t b, uint32_t size) {
     uint64_t piece = size - done;
     if (piece > detail::ContiguousBytes(pa)) piece = detail::ContiguousBytes(pa);
     if (piece > detail::ContiguousBytes(pb)) piece = detail::ContiguousBytes(pb);
-    if (const int r = std::memcmp(HostByte(base, pa), HostByte(base, pb), piece); r != 0) {
+    if (const int r = detail::CompareBytes(HostByte(base, pa), HostByte(base, pb), piece); r != 0) {
       return Sign(r);
     }
     done += piece;
@@ -77,14 +77,14 @@ int32_t Memcmp(uint32_t a, uint32_t b, uint32_t size) {
 
 uint32_t Memchr(uint32_t s, int32_t value, uint32_t size) {
   uint8_t* base = guest::Base();
-  const int byte = static_cast<uint8_t>(value);
+  const auto byte = static_cast<uint8_t>(value);
   uint64_t done = 0;
   while (done < size) {
     const uint32_t at = s + static_cast<uint32_t>(done);
     uint64_t piece = size - done;
     if (piece > detail::ContiguousBytes(at)) piece = detail::ContiguousBytes(at);
     const uint8_t* host = HostByte(base, at);
-    if (const void* hit = std::memchr(host, byte, static_cast<size_t>(piece))) {
+    if (const void* hit = detail::FindByte(host, byte, static_cast<size_t>(piece))) {
       return at + static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - host);
     }
     done += piece;

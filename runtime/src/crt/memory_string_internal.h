@@ -18,7 +18,7 @@ inline uint32_t GuestStringLength(uint8_t* base, uint32_t s, uint64_t limit) {
     uint64_t piece = ContiguousBytes(at);
     if (piece > limit - length) piece = limit - length;
     const uint8_t* host = HostByte(base, at);
-    if (const void* zero = std::memchr(host, 0, static_cast<size_t>(piece))) {
+    if (const void* zero = FindByte(host, 0, static_cast<size_t>(piece))) {
       return static_cast<uint32_t>(length +
                                    static_cast<uint64_t>(static_cast<const uint8_t*>(zero) - host));
     }

@@ -35,9 +35,9 @@ class GuestSorter {
       uint8_t temp[256];
       for (uint32_t done = 0; done < size_;) {
         const uint32_t n = std::min<uint32_t>(size_ - done, sizeof temp);
-        std::memcpy(temp, pa + done, n);
-        std::memcpy(pa + done, pb + done, n);
-        std::memcpy(pb + done, temp, n);
+        detail::CopyBytes(temp, pa + done, n);
+        detail::CopyBytes(pa + done, pb + done, n);
+        detail::CopyBytes(pb + done, temp, n);
         done += n;
       }
       return;
