@@ -2,11 +2,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <vdkruntime/cvar/cvar.h>
+#include <vdkruntime/log_config.h>
 
 namespace {
 
@@ -132,6 +135,106 @@ TEST_F(ConfigFile, RanksBelowTheCommandLineAndTheEnvironment) {
   EXPECT_EQ(uint_.Get(), 7u);
   vdk::cvar::SetFlagByName("cfg_uint", "8");  // the program may still change it
   EXPECT_EQ(uint_.Get(), 8u);
+}
+
+// `count` names joined by dots: "a.a.a".
+std::string DottedKey(size_t count, std::string_view name = "a") {
+  std::string key;
+  for (size_t i = 0; i < count; ++i) {
+    if (i != 0) key += '.';
+    key += name;
+  }
+  return key;
+}
+
+// `inner` inside `levels` of `open` ... `close`.
+std::string Nested(size_t levels, std::string_view open, std::string_view inner,
+                   std::string_view close) {
+  std::string text;
+  for (size_t i = 0; i < levels; ++i)
+    text += open;
+  text += inner;
+  for (size_t i = 0; i < levels; ++i)
+    text += close;
+  return text;
+}
+
+// Key paths count every level as written: table header names (one more for an array of tables),
+// dotted key names, inline tables and arrays. 64 levels are accepted; more refuse the whole file.
+struct NestingCase {
+  const char* name;
+  std::string text;
+  size_t refused_line;  // 0: accepted
+};
+
+class ConfigNesting : public ConfigFile, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(ConfigNesting, AcceptsSixtyFourLevelsAndRefusesTheFileBeyond) {
+  vdk::cvar::SetFlagFromSource("cfg_int", "5", vdk::cvar::FlagSource::kCommandLine);
+  const auto result = vdk::cvar::LoadConfig(Write("cfg_text = \"file\"\n" + GetParam().text));
+  EXPECT_EQ(int_.Get(), 5);  // the command line still holds
+  if (GetParam().refused_line == 0) {
+    EXPECT_TRUE(result.parsed);
+    EXPECT_EQ(text_.Get(), "file");
+    return;
+  }
+  EXPECT_FALSE(result.parsed);
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].find("nested more than 64 levels deep"), std::string::npos)
+      << result.errors[0];
+  EXPECT_NE(result.errors[0].find(fmt::format("(line {}, column", GetParam().refused_line)),
+            std::string::npos)
+      << result.errors[0];
+  EXPECT_EQ(text_.Get(), "default");  // nothing of the file applies
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ConfigNesting,
+    ::testing::Values(
+        NestingCase{"DottedKeyAtTheLimit", DottedKey(63) + ".cfg_bool = true\n", 0},
+        NestingCase{"DottedKeyPastTheLimit", DottedKey(65) + " = 1\n", 2},
+        NestingCase{"SpacesAroundTheDots", DottedKey(65, "a ") + " = 1\n", 2},
+        NestingCase{"QuotedNamesCountAsNames", DottedKey(65, "'a.b'") + " = 1\n", 2},
+        NestingCase{"HeaderAndKeyAtTheLimit",
+                    "[" + DottedKey(40) + "]\n" + DottedKey(24) + " = 1\n", 0},
+        NestingCase{"HeaderAndKeyPastTheLimit",
+                    "[" + DottedKey(40) + "]\n" + DottedKey(25) + " = 1\n", 3},
+        NestingCase{"ArrayOfTablesCountsItsElement",
+                    "[[" + DottedKey(40) + "]]\n" + DottedKey(24) + " = 1\n", 3},
+        NestingCase{"InlineTablesPastTheLimit", "x = " + Nested(64, "{a = ", "1", "}") + "\n", 2},
+        NestingCase{"ArraysPastTheLimit", "x = " + Nested(64, "[", "1", "]") + "\n", 2},
+        NestingCase{"ArraysOverLinesPastTheLimit",
+                    "x = " + Nested(64, "[ # [\n", "1", "\n]") + "\n", 65},
+        NestingCase{"DotsInQuotedKeysAndValuesDoNotCount",
+                    "\"" + DottedKey(100) + "\" = '" + DottedKey(100) + "'\n'" +
+                        DottedKey(100, "b") + "' = [1.5, 2.5, \"\"\"" + DottedKey(100) +
+                        "\"\"\"]\ny = 1.25 # " + DottedKey(100) + "\n",
+                    0},
+        NestingCase{"KeysInsideMultiLineStringsDoNotCount",
+                    "s = '''\n" + DottedKey(100) + " = 1\n'''\nt = \"\"\"\\\"\n" + DottedKey(100) +
+                        " = 1\n\"\"\"\"\"\n",
+                    0},
+        // 10,000 names overflowed the stack while the leaves were collected; 100,000 (a 200 KB
+        // file) did so inside the TOML parser.
+        NestingCase{"TenThousandNames", DottedKey(10000) + " = 1\n", 2},
+        NestingCase{"AHundredThousandNames", DottedKey(100000) + " = 1\n", 2}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(ConfigFile, TheLoggingSetUpRefusesADeeplyNestedFileToo) {
+  const auto levels = vdk::ParseCategoryLevelsFromConfig(
+      Write("[log_categories]\ncpu = \"debug\"\n" + DottedKey(100000) + " = 1\n"));
+  EXPECT_TRUE(levels.empty());
+}
+
+TEST_F(ConfigFile, AFileLargerThanOneMebibyteIsRefusedWhole) {
+  const std::string padding(size_t{1} << 20, '#');
+  EXPECT_TRUE(vdk::cvar::LoadConfig(Write("cfg_int = 3\n" + padding.substr(13) + "\n")).parsed);
+  EXPECT_EQ(int_.Get(), 3);
+  const auto result = vdk::cvar::LoadConfig(Write("cfg_int = 4\n" + padding + "\n"));
+  EXPECT_FALSE(result.parsed);
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].find("larger than 1048576 bytes"), std::string::npos);
+  EXPECT_EQ(int_.Get(), 3);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 // Value types: a boolean flag takes a TOML boolean; an integer flag an integer in its range; a
 // double flag an integer or a float; a text or path flag a string. Arrays, dates and times are
 // not flag values. A key no flag has is kept pending as its text (registry.h).
+//
+// Limits: a file larger than 1 MiB, or one with a key path more than 64 levels deep (counting
+// each table header name, one more for an array of tables, each dotted key name, each array and
+// each inline table's key names), is refused whole with one warning, like a malformed file.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +25,8 @@ namespace vdk::cvar {
 inline constexpr std::string_view kLogCategoriesTable = "log_categories";
 
 struct ConfigLoadResult {
-  // False when the file could not be read or is not valid TOML; then no flag changed.
+  // False when the file could not be read, is not valid TOML or passes a limit above; then no
+  // flag changed.
   bool parsed = false;
   // One message per problem: the parse error with its line and column, or the key with what was
   // wrong with its value (that flag left as it was). Each is also logged as a warning.
