@@ -60,9 +60,7 @@ class CrtEdgesTest : public GuestFaultTest, public testing::WithParamInterface<E
  protected:
   void SetUp() override {
     GuestFaultTest::SetUp();
-    Commit(0xDFFFF000, 0x2000);
-    Commit(0xFFFFF000, 0x1000);
-    Commit(0x00000000, 0x1000);
+    CommitAcrossTheEdges();
     // A filler that no case writes, so that every byte a case expects was written by it.
     for (uint32_t start : {0xDFFFFFF8u, 0xFFFFFFF8u})
       PlantBytes(start, std::vector<uint8_t>(16, 0xAA));
@@ -184,13 +182,12 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Only the near side of each edge committed: 0xDFFFF000-0xDFFFFFFF and 0xFFFFF000-0xFFFFFFFF.
+// Only the near side of each edge committed.
 class CrtEdgeFaultTest : public GuestFaultTest, public testing::WithParamInterface<FaultCase> {
  protected:
   void SetUp() override {
     GuestFaultTest::SetUp();
-    Commit(0xDFFFF000, 0x1000);
-    Commit(0xFFFFF000, 0x1000);
+    CommitBelowTheEdges();
   }
 };
 

@@ -35,15 +35,11 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The guest memory around both edges: 0xDFFFF000-0xE0001000, 0xFFFFF000-0xFFFFFFFF and the first
-// page.
 class GuestMemoryEdgesTest : public GuestFaultTest {
  protected:
   void SetUp() override {
     GuestFaultTest::SetUp();
-    Commit(0xDFFFF000, 0x2000);
-    Commit(0xFFFFF000, 0x1000);
-    Commit(0x00000000, 0x1000);
+    CommitAcrossTheEdges();
   }
   uint8_t& HostByte(uint64_t offset) const { return base()[offset]; }
 };
@@ -213,8 +209,7 @@ class SplitIntoUncommittedTest : public GuestFaultTest,
  protected:
   void SetUp() override {
     GuestFaultTest::SetUp();
-    Commit(0xDFFFF000, 0x1000);
-    Commit(0xFFFFF000, 0x1000);
+    CommitBelowTheEdges();
   }
 };
 

@@ -50,3 +50,14 @@ GuestFault GuestFaultTest::RunCatchingFault(const std::function<void()>& code) {
   c.r1.u64 = r1;  // the handler block resumes in the frame; the function's epilogue is here
   return seen_;
 }
+
+void GuestFaultTest::CommitAcrossTheEdges() {
+  Commit(0xDFFFF000, 0x2000);
+  Commit(0xFFFFF000, 0x1000);
+  Commit(0x00000000, 0x1000);
+}
+
+void GuestFaultTest::CommitBelowTheEdges() {
+  Commit(0xDFFFF000, 0x1000);
+  Commit(0xFFFFF000, 0x1000);
+}

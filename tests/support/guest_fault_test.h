@@ -39,6 +39,13 @@ class GuestFaultTest : public GuestTest {
 
   GuestFault RunCatchingFault(const std::function<void()>& code);
 
+  // Guest memory on both sides of the two edges of the host mapping: 0xDFFFF000-0xE0000FFF (the
+  // physical view starts at 0xE0000000), 0xFFFFF000-0xFFFFFFFF and 0x00000000-0x00000FFF (where
+  // addresses wrap to).
+  void CommitAcrossTheEdges();
+  // Only the near side of each edge: 0xDFFFF000-0xDFFFFFFF and 0xFFFFF000-0xFFFFFFFF.
+  void CommitBelowTheEdges();
+
   // An access violation as a guest filter sees it.
   static GuestFault AccessViolation(uint32_t kind, uint32_t address) {
     return {true, 0xC0000005, 2, kind, address};
