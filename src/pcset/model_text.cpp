@@ -17,15 +17,13 @@ constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 
 }  // namespace
 
-std::vector<std::string> SplitString(std::string_view text, char separator) {
+std::vector<std::string> SplitString(std::string_view text, char separator, size_t max_pieces) {
   std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string_view::npos;
-       at = text.find(separator, start)) {
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  pieces.emplace_back(text.substr(start));
+  if (max_pieces == 0) return pieces;
+  ForEachPiece(text, separator, [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return pieces.size() < max_pieces;
+  });
   return pieces;
 }
 

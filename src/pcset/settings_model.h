@@ -3,6 +3,7 @@
 // reads them leniently: whatever it cannot use it skips.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -48,8 +49,8 @@ struct SettingRow {
   std::string category;  // "platform", "enhancement", ...: carried, not shown
   std::string label;
   std::string help;
-  std::string detail;    // kept, not used by the panel
-  std::string value;     // what the installation stores now
+  std::string detail;  // kept, not used by the panel
+  std::string value;   // what the installation stores now
   std::vector<SettingChoice> choices;
   std::vector<SettingRequirement> requirements;  // every REQUIRES record, in stream order
   bool isSlider = false;
@@ -63,8 +64,8 @@ struct PanelModel {
   // The stream had its header, its END record and at least one setting. A model that is not
   // available is never shown.
   bool available = false;
-  std::string settingsState;  // kept, not used by the panel
-  std::string profileName;    // shown as "Profile: {profile}" when not empty
+  std::string settingsState;      // kept, not used by the panel
+  std::string profileName;        // shown as "Profile: {profile}" when not empty
   std::string revision = "none";  // sent back with every save
   std::string language = "en";
   std::vector<SettingGroup> groups;
@@ -77,9 +78,20 @@ struct PanelModel {
 // True for the rows the panel may change and save ("preference").
 bool IsPreference(const SettingRow& row);
 
+// What one stream may make, far above any real settings model (about a hundred rows of a few
+// choices each). VALUE and REQUIRES records attach to every earlier row with their key, so the
+// records of a row and those of the whole model are bounded too.
+inline constexpr size_t kMaxModelSettings = 4096;
+inline constexpr size_t kMaxModelGroups = 4096;
+inline constexpr size_t kMaxModelUiStrings = 65536;
+inline constexpr size_t kMaxRowChoices = 1024;
+inline constexpr size_t kMaxRowRequirements = 1024;
+inline constexpr size_t kMaxModelAttachments = 65536;  // choices and requirements of all rows
+
 // Reads the output of a finished "launcher-model" run. Never fails: unknown records, short lines
 // and records naming no earlier setting are skipped, and an incomplete stream gives a model that
-// is not available (its other fields still filled from what was read).
+// is not available (its other fields still filled from what was read). A stream that would make
+// more than a bound above gives the default model, not available, as an unreadable run does.
 PanelModel ParseSettingsModel(std::string_view text);
 
 }  // namespace tavo_pcset
