@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <vdkruntime/cvar/cvar.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/log_config.h>
 
 #include "support/log_capture.h"
@@ -156,9 +157,27 @@ TEST_F(LogSetup, CategoryLevelsApplyToPresentAndLaterCategories) {
   EXPECT_EQ(vdk::logging::CategoryLevel(present), level::info) << "override removed";
 }
 
-TEST_F(LogSetup, LevelFlagChangesApplyAfterRegisteringTheCallback) {
-  vdk::cvar::Flag<std::string> log_level("log_level", "info");
-  vdk::cvar::Flag<bool> log_verbose("log_verbose", false);
+// The level flags are the runtime library's own, registered for the rest of the process by
+// whichever test asks for them first: each test sets them and puts their values back afterwards.
+class LogLevelFlags : public LogSetup {
+ protected:
+  LogLevelFlags()
+      : saved_level_(Library().log_level.Get()), saved_verbose_(Library().log_verbose.Get()) {}
+  ~LogLevelFlags() override {
+    Library().log_level.Set(saved_level_);
+    Library().log_verbose.Set(saved_verbose_);
+  }
+
+  static vdk::cvar::LibraryFlags& Library() { return vdk::cvar::Library(); }
+
+ private:
+  std::string saved_level_;
+  bool saved_verbose_;
+};
+
+TEST_F(LogLevelFlags, ChangesApplyAfterRegisteringTheCallback) {
+  Library().log_level.Set("info");
+  Library().log_verbose.Set(false);
   vdk::InitLoggingEarly();
   EXPECT_EQ(vdk::logging::DefaultLevel(), level::info);
   vdk::RegisterLogLevelCallback();
@@ -174,8 +193,11 @@ TEST_F(LogSetup, LevelFlagChangesApplyAfterRegisteringTheCallback) {
   EXPECT_EQ(vdk::logging::DefaultLevel(), level::trace) << "an unknown level changes nothing";
 }
 
-TEST_F(LogSetup, EarlyLoggingTakesTheLevelFlag) {
-  vdk::cvar::Flag<std::string> log_level("log_level", "error");
+TEST_F(LogLevelFlags, EarlyLoggingTakesTheLevelFlag) {
+  Library().log_verbose.Set(false);
+  Library().log_level.Set("error");
+  // The change callback (once registered by any test) may already have applied the level.
+  vdk::logging::SetDefaultLevel(level::info);
   vdk::InitLoggingEarly();
   EXPECT_EQ(vdk::logging::DefaultLevel(), level::err);
 }

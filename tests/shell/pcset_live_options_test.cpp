@@ -98,11 +98,16 @@ TEST(PcsetLiveOptionsTest, ReadingAndWritingGoThroughTheFourFlags) {
   EXPECT_FALSE(vdk::cvar::GetFlagByName("shadows").has_value());
 }
 
-TEST(PcsetLiveOptionsTest, FlagsThatNobodyRegisteredReadAsOffAndMidway) {
-  const tavo_pcset::SettingValues values = tavo_pcset::ReadLiveValues();
-  EXPECT_EQ(values.at("mouse_camera"), "off");
-  EXPECT_EQ(values.at("mouse_buttons"), "off");
-  EXPECT_EQ(values.at("mouse_sensitivity"), "50");
+// The runtime registers the four flags for the life of the process (an unregistered flag reads as
+// an empty text, which OnlyTheExactTextTrueCountsAsOn covers): at their defaults they read as off,
+// windowed and midway, whatever earlier tests set.
+TEST(PcsetLiveOptionsTest, FlagsAtTheirDefaultsReadAsOffWindowedAndMidway) {
+  LiveFlags flags;
+  const tavo_pcset::SettingValues expected{{"display", "windowed"},
+                                           {"mouse_buttons", "off"},
+                                           {"mouse_camera", "off"},
+                                           {"mouse_sensitivity", "50"}};
+  EXPECT_EQ(tavo_pcset::ReadLiveValues(), expected);
 }
 
 }  // namespace
