@@ -11,8 +11,27 @@ add_compile_options(-ffp-contract=off -mfma -fno-fast-math -frounding-math -fnon
 
 include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 
+# lld links the large programs (every game object goes into each program that runs the game)
+# several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TAVO_HAVE_LLD)
+if(TAVO_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Debug information that keeps the links small: the game's files keep full information, in .dwo
+# files beside their objects (split DWARF), so it never passes through a link; test sources carry
+# line tables only (-g1: failures and sanitizer reports still show file and line) and, in the
+# optimised builds, are compiled at -O1 (their assertion code gains nothing from -O2 and compiles
+# in half the time; the code under test keeps its own flags).
+set(TAVO_GAME_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+set(TAVO_TEST_BUILD_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
+    $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+
+# The sanitizers apply to every target but the game's own files (see generated/default).
+set(TAVO_SANITIZER_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
 if(TAVO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+  add_compile_options(${TAVO_SANITIZER_OPTIONS})
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -25,7 +25,7 @@ class OverlappedTest : public FilesTest {
     FilesTest::SetUp();
     executor_ = std::make_shared<ManualIoExecutor>();
     FileSystem::Get().SetIoExecutor(executor_);
-    tree_.Write("cache/utility/src.bin", std::string(5000, 'a') + "tail");
+    tree_.Write("cache/utility/src.bin", std::string(5000, 'a').append("tail"));
   }
 
   // A zeroed overlapped record at the offset, with a new manual-reset event.
