@@ -1,6 +1,7 @@
 #include "pcset/script_job.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,14 +13,18 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vdkruntime/platform/env.h>
 
+#include "os/unique_fd.h"
 #include "pcset/model_text.h"
 
 namespace tavo_pcset {
 namespace {
+
+using tavo::os::UniqueFd;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kResultReadBlockBytes = 4096;
@@ -43,20 +48,26 @@ std::string CreateResultFile() {
 }
 
 // The file's content (at most kMaxResultFileBytes) without a leading byte-order mark; the file is
-// deleted in every case, also when it could not be opened.
+// deleted in every case, also when it could not be opened. Only a regular file is read: the name
+// is not followed when the script left a link there, and a FIFO opens without waiting for a
+// writer (O_NONBLOCK) and is then refused, so the read never waits on the script.
 std::string TakeResultFile(const std::string& path) {
   std::string text;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char block[kResultReadBlockBytes];
-    while (text.size() < kMaxResultFileBytes) {
-      const size_t wanted = std::min(sizeof block, kMaxResultFileBytes - text.size());
-      const size_t got = std::fread(block, 1, wanted, file);
-      if (got == 0) break;
-      text.append(block, got);
+  if (const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+      fd.get() >= 0) {
+    struct stat status {};
+    if (fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+      char block[kResultReadBlockBytes];
+      while (text.size() < kMaxResultFileBytes) {
+        const size_t wanted = std::min(sizeof block, kMaxResultFileBytes - text.size());
+        const ssize_t got = read(fd.get(), block, wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(block, static_cast<size_t>(got));
+      }
     }
-    std::fclose(file);
   }
-  unlink(path.c_str());
+  remove(path.c_str());
   if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
   return text;
 }
@@ -67,8 +78,8 @@ std::shared_ptr<ScriptJob> StartScriptJob(const PcSettingsPaths& paths,
                                           std::vector<std::string> arguments, bool wantsResultFile,
                                           const RunLimits& limits) {
   auto job = std::make_shared<ScriptJob>();
-  std::thread(RunScriptJob, ScriptJobRequest{job, paths, std::move(arguments), wantsResultFile,
-                                             limits})
+  std::thread(RunScriptJob,
+              ScriptJobRequest{job, paths, std::move(arguments), wantsResultFile, limits})
       .detach();
   return job;
 }
@@ -110,11 +121,14 @@ void RunScriptJob(ScriptJobRequest request) {
 
 std::string ReadResultValue(std::string_view text, std::string_view key) {
   const std::string prefix = std::string(key) + "=";
-  for (std::string_view line : SplitString(text, '\n')) {
+  std::string value;
+  ForEachPiece(text, '\n', [&](std::string_view line) {
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.starts_with(prefix)) return std::string(line.substr(prefix.size()));
-  }
-  return {};
+    if (!line.starts_with(prefix)) return true;
+    value = line.substr(prefix.size());
+    return false;
+  });
+  return value;
 }
 
 }  // namespace tavo_pcset

@@ -32,7 +32,9 @@ struct ScriptJob {
 };
 
 // A run succeeded exactly when it finished and its exit code is 0.
-inline bool Succeeded(const ScriptJob& job) { return job.finished && job.exitCode == 0; }
+inline bool Succeeded(const ScriptJob& job) {
+  return job.finished && job.exitCode == 0;
+}
 
 // What the job thread owns: its share of the job, its own copy of the paths, the arguments and
 // whether the script is given a result file.
@@ -59,7 +61,9 @@ std::shared_ptr<ScriptJob> StartScriptJob(const PcSettingsPaths& paths,
 
 // The job thread's body; may also be called directly. With `wantsResultFile` a fresh temporary
 // file is created and "--result-file" and its path are appended to the arguments (without one
-// when no file can be made); the file is read after the run, however it ended, and deleted.
+// when no file can be made); the file is read after the run, however it ended, and deleted. What
+// the script left there is read only when it is a regular file (not a link, FIFO or directory),
+// so the read never waits on the script; anything else gives an empty result.
 void RunScriptJob(ScriptJobRequest request);
 
 // The value of the first line of `text` that starts with `key` and "=", untrimmed; lines end at a

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <vdkruntime/platform/env.h>
 
 #include "pcset/preference_save.h"
@@ -59,7 +61,10 @@ TEST_F(PcsetRunnerJobTest, ResultFileIsReadWithoutByteOrderMarkAndDeleted) {
   };
   const Case cases[] = {
       {"plain", "CODE=OK\n", "CODE=OK\n"},
-      {"byte-order mark", "\xEF\xBB\xBF" "CODE=OK\r\n", "CODE=OK\r\n"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "CODE=OK\r\n",
+       "CODE=OK\r\n"},
       {"shorter than a mark", "\xEF\xBB", "\xEF\xBB"},
       {"empty", "", ""},
   };
@@ -95,6 +100,34 @@ TEST_F(PcsetRunnerJobTest, ResultFileTheScriptRemovedGivesAnEmptyResult) {
   const auto job = RunJob({"set-preferences", "do:drop-result"}, true);
   EXPECT_TRUE(Succeeded(*job));
   EXPECT_EQ(job->resultText, "");
+}
+
+// A script that leaves a FIFO, a directory or a link where its result file was: nothing is read
+// (a FIFO without a writer blocked the job for ever), the job ends, and the save counts as failed.
+TEST_F(PcsetRunnerJobTest, AResultThatIsNoRegularFileIsNotReadAndTheSaveFails) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pcset_result_kinds_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const ScopedEnv tmpdir("TMPDIR", folder.string());
+  for (const char* kind : {"fifo", "directory", "link-to-fifo", "link-to-file"}) {
+    SCOPED_TRACE(kind);
+    const auto job = tavo_pcset::StartScriptJob(
+        DoublePaths(), {"set-preferences", std::string("do:replace-result=") + kind, "do:exit=1"},
+        true);
+    ASSERT_TRUE(WaitForJob(job, 20s)) << "the save job blocked on its result file";
+    const std::lock_guard lock(job->mutex);
+    EXPECT_TRUE(job->finished);
+    EXPECT_EQ(job->resultText, "");
+    const tavo_pcset::SaveResult result = tavo_pcset::ReadSaveResult(*job);
+    EXPECT_EQ(result.outcome, tavo_pcset::SaveOutcome::kFailed);
+    EXPECT_STREQ(tavo_pcset::SaveStatusText(result.outcome), tavo_pcset::kSaveFailedText);
+  }
+  // What stood in the result file's place is gone (a link's target is not the job's to delete).
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_TRUE(entry.path().has_extension()) << entry.path();
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PcsetRunnerJobTest, ResultFileIsStillReadWhenTheScriptIsStoppedAtTheDeadline) {

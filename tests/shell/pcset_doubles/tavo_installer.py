@@ -74,6 +74,20 @@ def main():
                 result.write(as_bytes(value))
         elif action == "drop-result":
             os.remove(result_file)
+        elif action == "replace-result":
+            # Puts something that is no regular file where the result file was.
+            os.remove(result_file)
+            if value == "fifo":
+                os.mkfifo(result_file)
+            elif value == "directory":
+                os.mkdir(result_file)
+            elif value == "link-to-fifo":
+                os.mkfifo(result_file + ".fifo")
+                os.symlink(result_file + ".fifo", result_file)
+            elif value == "link-to-file":
+                with open(result_file + ".txt", "wb") as target:
+                    target.write(b"CODE=STALE\n")
+                os.symlink(result_file + ".txt", result_file)
         elif action == "flood":
             left = int(value)
             while left > 0:
