@@ -28,6 +28,13 @@ class PathMapperTest : public ::testing::Test {
     ASSERT_EQ(mapper_.MountUtilityDrive(), vdk::files::kStatusSuccess);
     fs::create_symlink("../../outside/planted.txt", tree_ / "cache/utility/dangling");
     fs::create_symlink("inner.txt", tree_ / "cache/utility/dangling_in");
+    // Dangling links whose targets would be made outside the root, directly or through a link.
+    fs::create_symlink("../outside/absent", tree_ / "game/dangle_out");
+    fs::create_symlink("Data/escape/absent", tree_ / "game/dangle_via_escape");
+    fs::create_symlink(tree_ / "game/Data/Sub", tree_ / "game/abs_in");
+    fs::create_symlink("loop_b", tree_ / "game/loop_a");
+    fs::create_symlink("loop_a", tree_ / "game/loop_b");
+    fs::create_symlink("escape/../Sub", tree_ / "game/Data/up_after_escape");
   }
 
   // The host path relative to the tree's top folder (canonical form).
@@ -68,6 +75,8 @@ TEST_F(PathMapperTest, MapsOrRefusesEachPath) {
       {"z:\\copy\\a.bin", Intent::kWrite, kStatusSuccess, "cache/utility/copy/a.bin"},
       {"Cache:\\a.bin", Intent::kWrite, kStatusSuccess, "cache/utility/a.bin"},
       {"z:\\dangling_in", Intent::kWrite, kStatusSuccess, "cache/utility/dangling_in"},
+      {"z:\\dangling_in\\x", Intent::kWrite, kStatusSuccess, "cache/utility/dangling_in/x"},
+      {"game:\\ABS_IN\\deep.bin", Intent::kRead, kStatusSuccess, "game/Data/Sub/Deep.bin"},
       // Names the console refuses.
       {"", Intent::kRead, kStatusObjectNameInvalid, ""},
       {"game:\\..\\outside\\secret.txt", Intent::kRead, kStatusObjectNameInvalid, ""},
@@ -97,6 +106,14 @@ TEST_F(PathMapperTest, MapsOrRefusesEachPath) {
       {"game:\\abs_escape.txt", Intent::kRead, kStatusAccessDenied, ""},
       {"z:\\dangling", Intent::kWrite, kStatusAccessDenied, ""},
       {"z:\\dangling", Intent::kRead, kStatusAccessDenied, ""},
+      // Every component resolves inside the root, dangling links in the middle included.
+      {"d:/dangle_out\\t", Intent::kRead, kStatusAccessDenied, ""},
+      {"d:/dangle_out", Intent::kRead, kStatusAccessDenied, ""},
+      {"game:\\dangle_via_escape\\x\\y", Intent::kRead, kStatusAccessDenied, ""},
+      {"z:\\dangling\\x", Intent::kWrite, kStatusAccessDenied, ""},
+      {"game:\\loop_a\\x", Intent::kRead, kStatusAccessDenied, ""},
+      // ".." in a link's target applies to where the link before it led (outside/..).
+      {"game:\\data\\up_after_escape", Intent::kRead, kStatusAccessDenied, ""},
       // The game data root is read-only.
       {"game:\\data\\levels.txt", Intent::kWrite, kStatusAccessDenied, ""},
       {"d:\\new.txt", Intent::kWrite, kStatusAccessDenied, ""},

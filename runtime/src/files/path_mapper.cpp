@@ -65,24 +65,56 @@ bool IsWithin(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-// The canonical form of host when it (and, for a dangling link, whatever the link would create)
-// stays inside the canonical root.
-std::optional<fs::path> CanonicalInsideRoot(const fs::path& host, const fs::path& root) {
+// Where a symbolic link leads: the canonical path of its target when that exists, else the path
+// that creating through the link would make. Every link met on the way counts towards the limit.
+struct LinkTarget {
+  fs::path path;
+  bool exists;
+};
+
+// Follows the link at `link` (whose folder is canonical) one component of its target at a time,
+// as the system resolves it: links met on the way are followed first, ".." steps up from where
+// they led. Nothing when a step fails or the links go on past the limit.
+std::optional<LinkTarget> FollowLink(const fs::path& link, int& links_followed) {
   std::error_code ec;
-  fs::path canonical = WithoutTrailingSeparator(fs::weakly_canonical(host, ec));
-  if (ec || !IsWithin(canonical, root)) return std::nullopt;
-  // weakly_canonical resolves every existing link; a dangling link at the end is left as it is,
-  // yet creating the path would follow it.
-  fs::path probe = canonical;
-  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    if (!fs::is_symlink(fs::symlink_status(probe, ec))) return canonical;
-    const fs::path target = fs::read_symlink(probe, ec);
-    if (ec) return std::nullopt;
-    probe = WithoutTrailingSeparator(
-        fs::weakly_canonical(target.is_absolute() ? target : probe.parent_path() / target, ec));
-    if (ec || !IsWithin(probe, root)) return std::nullopt;
+  fs::path at = link.parent_path();
+  std::vector<fs::path> pending;  // components still to walk, the next one last
+  auto push_target = [&](const fs::path& from) {
+    if (++links_followed > kMaxLinkDepth) return false;
+    const fs::path target = fs::read_symlink(from, ec);
+    if (ec) return false;
+    if (target.is_absolute()) at = target.root_path();
+    const size_t first_new = pending.size();
+    for (const fs::path& part : target.relative_path())
+      pending.push_back(part);
+    std::reverse(pending.begin() + static_cast<ptrdiff_t>(first_new), pending.end());
+    return true;
+  };
+  if (!push_target(link)) return std::nullopt;
+  bool exists = true;
+  while (!pending.empty()) {
+    const fs::path part = std::move(pending.back());
+    pending.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    fs::path next = at / part;
+    if (exists) {
+      const fs::file_status status = fs::symlink_status(next, ec);
+      if (status.type() == fs::file_type::not_found) {
+        exists = false;
+      } else if (ec) {
+        return std::nullopt;
+      } else if (fs::is_symlink(status)) {
+        if (!push_target(next)) return std::nullopt;
+        continue;
+      }
+    }
+    at = std::move(next);
   }
-  return std::nullopt;
+  return LinkTarget{WithoutTrailingSeparator(at), exists};
 }
 
 // The entry of dir named like component ignoring ASCII case: the exact spelling when it exists,
@@ -181,26 +213,42 @@ MapResult PathMapper::Map(std::string_view guest_path, Intent intent) const {
     result.status = kStatusAccessDenied;
     return result;
   }
+  // Component by component: each entry that exists is taken under its found spelling, each link
+  // is followed, and every step must stay inside the root, a dangling link's target included.
+  // From the first component that does not exist on, the given spelling names what may be
+  // created (a dangling link inside the root stays itself: creating through it makes its target).
   fs::path host = canonical_root;
-  bool resolving = true;  // every component so far exists on the host
+  bool resolving = true;
+  int links_followed = 0;
   for (std::string_view component : *components) {
     std::optional<std::string> name;
     if (resolving) name = FindEntryIgnoringCase(host, component);
     if (!name) {
       resolving = false;
-      name = std::string(component);  // the given spelling, for creation
+      host /= component;
+      continue;
     }
-    host /= *name;
-  }
-  const std::optional<fs::path> canonical = CanonicalInsideRoot(host, canonical_root);
-  if (!canonical) {
-    result.status = kStatusAccessDenied;
-    return result;
+    fs::path entry = host / *name;
+    if (!fs::is_symlink(fs::symlink_status(entry, ec))) {
+      host = std::move(entry);
+      continue;
+    }
+    const std::optional<LinkTarget> target = FollowLink(entry, links_followed);
+    if (!target || !IsWithin(target->path, canonical_root)) {
+      result.status = kStatusAccessDenied;
+      return result;
+    }
+    if (target->exists) {
+      host = target->path;
+    } else {
+      resolving = false;
+      host = std::move(entry);
+    }
   }
   result.path.guest = std::string(path);
-  result.path.host = *canonical;
+  result.path.is_root = host == canonical_root;
+  result.path.host = std::move(host);
   result.path.root = canonical_root;
-  result.path.is_root = *canonical == canonical_root;
   return result;
 }
 
