@@ -246,4 +246,86 @@ TEST_F(ImageFileTest, RefusesAMissingFileAndADirectory) {
             image::kStatusFileIsADirectory);
 }
 
+// Bytes this thread has read through read calls so far (the kernel's count).
+uint64_t ThreadBytesRead() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/thread-self/io";
+  return 0;
+}
+
+// A file of `size` bytes that starts with `head` (the rest reads as zeros and takes no disk).
+void WriteSparse(const std::filesystem::path& path, const std::vector<uint8_t>& head,
+                 uint64_t size) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  std::filesystem::resize_file(path, size);
+}
+
+// A 511 MB file was read whole before its magic was checked; the header comes first, and then
+// only the ranges the header names.
+TEST_F(ImageFileTest, ReadsOnlyTheHeaderAndTheRangesItNames) {
+  constexpr uint64_t kLarge = uint64_t{511} << 20;
+  constexpr uint64_t kSlack = 64 << 10;  // the reads of /proc and anything else on the way
+  auto bytes = SampleImage().Build().bytes;
+  std::vector<uint8_t> wrong_magic = bytes;
+  StoreBe32(wrong_magic, 0, 0x4D5A9000);
+  WriteSparse(dir_ / "wrong.xex", wrong_magic, kLarge);
+  WriteSparse(dir_ / "padded.xex", bytes, kLarge);
+  {
+    const uint64_t before = ThreadBytesRead();
+    EXPECT_EQ(image::LoadImage(memory(), dir_ / "wrong.xex").status,
+              image::kStatusInvalidImageFormat);
+    EXPECT_LT(ThreadBytesRead() - before, kSlack);
+  }
+  {
+    const uint64_t before = ThreadBytesRead();
+    auto result = image::LoadImage(memory(), dir_ / "padded.xex");
+    ASSERT_EQ(result.status, image::kStatusSuccess);
+    EXPECT_LT(ThreadBytesRead() - before, bytes.size() + kSlack);
+    EXPECT_EQ(ReadBytes(0x82001000, kEntryCode.size()), kEntryCode);
+  }
+}
+
+// Every field the file reader takes a range from is checked against the file's size first.
+TEST_F(ImageFileTest, RefusesHostileFieldsOfAFileAsItRefusesThemInMemory) {
+  tavo::test::ScopedLogLevel quiet(vdk::RegisterLogCategory("image"), spdlog::level::off);
+  const auto built = SampleImage().Build();
+  const XexImageBuilder::Layout& at = built.layout;
+  struct Case {
+    const char* name;
+    size_t offset;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"optional count", at.optional_count, 0xFFFFFFFF},
+      {"image data offset", at.pe_data_offset, 0xFFFFFFF0},
+      {"security info offset", at.security_offset, 0xFFFFFFF0},
+      {"format block size", at.file_format_info, 0xFFFFFFFF},
+      {"image size", at.security_info + offsetof(xex::SecurityInfo, image_size), 0x0FFFFFFF},
+      {"import name table",
+       at.import_block + offsetof(xex::ImportLibrariesHeader, string_table_size), 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = built.bytes;
+    StoreBe32(bytes, c.offset, c.value);
+    const auto path = dir_ / "hostile.xex";
+    WriteSparse(path, bytes, bytes.size());
+    EXPECT_EQ(image::LoadImage(memory(), path).status, Load(bytes).status);
+  }
+  for (size_t length = 0; length < built.bytes.size(); length += 97) {
+    SCOPED_TRACE(length);
+    const std::vector<uint8_t> cut(built.bytes.begin(),
+                                   built.bytes.begin() + static_cast<ptrdiff_t>(length));
+    const auto path = dir_ / "cut.xex";
+    WriteSparse(path, cut, cut.size());
+    EXPECT_EQ(image::LoadImage(memory(), path).status, Load(cut).status);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <list>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <vdkruntime/image/image_loader.h>
 #include <vdkruntime/image/xex_format.h>
@@ -42,11 +47,37 @@ std::vector<ImportLibraryRecords> DecodeImports(uint8_t* base, const XexInfo& in
   return libraries;
 }
 
-}  // namespace
+// A host file read range by range as the reader asks: nothing of it is read before the header
+// has been checked, and only the ranges the header names are read at all.
+class FileSource final : public XexSource {
+ public:
+  FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileSource() override { close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
 
-LoadResult LoadImage(memory::GuestMemory& memory, std::span<const uint8_t> file,
-                     const LoadOptions& options, const std::string& name) {
-  XexReadResult read = ReadXex(file);
+  uint64_t size() const override { return size_; }
+  std::optional<std::span<const uint8_t>> Bytes(uint64_t offset, uint64_t length) override {
+    std::vector<uint8_t>& bytes = ranges_.emplace_back(length);
+    for (uint64_t done = 0; done < length;) {
+      const ssize_t got =
+          pread(fd_, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return std::nullopt;  // an error, or the file shrank meanwhile
+      done += static_cast<uint64_t>(got);
+    }
+    return std::span<const uint8_t>(bytes);
+  }
+
+ private:
+  const int fd_;
+  const uint64_t size_;
+  std::list<std::vector<uint8_t>> ranges_;  // every range read, so that views of them stay valid
+};
+
+LoadResult LoadFromSource(memory::GuestMemory& memory, XexSource& source,
+                          const LoadOptions& options, const std::string& name) {
+  XexReadResult read = ReadXex(source);
   if (read.status != kStatusSuccess) {
     VDK_LOG_ERROR(detail::ImageLog(), "Console image {} not loaded: {:08X}", name, read.status);
     return Failed(read.status);
@@ -72,7 +103,7 @@ LoadResult LoadImage(memory::GuestMemory& memory, std::span<const uint8_t> file,
   // The stored image is the memory image: copy it whole; bytes the file holds beyond the image
   // size are not part of it.
   uint8_t* target = memory.base() + info.image_base;
-  std::memcpy(target, file.data() + info.pe_data_offset, info.image_size);
+  std::memcpy(target, read.stored_image.data(), info.image_size);
 
   LoadResult result;
   result.status = kStatusSuccess;
@@ -91,6 +122,14 @@ LoadResult LoadImage(memory::GuestMemory& memory, std::span<const uint8_t> file,
   return result;
 }
 
+}  // namespace
+
+LoadResult LoadImage(memory::GuestMemory& memory, std::span<const uint8_t> file,
+                     const LoadOptions& options, const std::string& name) {
+  XexMemorySource source(file);
+  return LoadFromSource(memory, source, options, name);
+}
+
 LoadResult LoadImage(memory::GuestMemory& memory, const std::filesystem::path& path,
                      const LoadOptions& options) {
   std::string name = path.string();
@@ -104,24 +143,21 @@ LoadResult LoadImage(memory::GuestMemory& memory, const std::filesystem::path& p
     VDK_LOG_ERROR(detail::ImageLog(), "Console image {} is a directory", name);
     return Failed(kStatusFileIsADirectory);
   }
-  uint64_t size = std::filesystem::file_size(path, error);
-  if (error) {
-    VDK_LOG_ERROR(detail::ImageLog(), "Console image {}: cannot read its size: {}", name,
-                  error.message());
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat opened {};
+  if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    VDK_LOG_ERROR(detail::ImageLog(), "Console image {}: cannot be opened as a file: {}", name,
+                  std::strerror(errno));
+    if (fd >= 0) close(fd);
     return Failed(kStatusUnsuccessful);
   }
-  if (size > kMaxImageFileBytes) {
+  FileSource source(fd, static_cast<uint64_t>(opened.st_size));
+  if (source.size() > kMaxImageFileBytes) {
     VDK_LOG_ERROR(detail::ImageLog(), "Console image {} refused: {} bytes, more than {}", name,
-                  size, kMaxImageFileBytes);
+                  source.size(), kMaxImageFileBytes);
     return Failed(kStatusFileCorruptError);
   }
-  std::vector<uint8_t> bytes(size);
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    VDK_LOG_ERROR(detail::ImageLog(), "Console image {}: read failed", name);
-    return Failed(kStatusUnsuccessful);
-  }
-  return LoadImage(memory, std::span<const uint8_t>(bytes), options, name);
+  return LoadFromSource(memory, source, options, name);
 }
 
 }  // namespace vdk::image

@@ -30,7 +30,12 @@ Refusal Refuse(uint32_t status, fmt::format_string<Args...> format, Args&&... ar
 
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> file) : file_(file) {}
+  explicit Reader(XexSource& source) : source_(source), size_(source.size()) {}
+
+  // A failed read of a range the file holds is the source's fault, not the image's.
+  bool read_failed() const { return read_failed_; }
+  // The stored image's bytes once Run has passed.
+  std::span<const uint8_t> stored_image() const { return stored_image_; }
 
   Check Run(XexInfo& info) {
     if (Check c = ReadHeader(info)) return c;
@@ -47,11 +52,27 @@ class Reader {
   }
 
  private:
+  // The bytes of a range, or nothing when it leaves the file or cannot be read.
+  std::optional<ByteView> Range(uint64_t offset, uint64_t length) {
+    if (offset > size_ || length > size_ - offset) return std::nullopt;
+    std::optional<std::span<const uint8_t>> bytes = source_.Bytes(offset, length);
+    if (!bytes || bytes->size() != length) {
+      read_failed_ = true;
+      return std::nullopt;
+    }
+    return ByteView(*bytes);
+  }
+  template <typename Record>
+  std::optional<Record> ReadRecord(uint64_t offset) {
+    std::optional<ByteView> bytes = Range(offset, sizeof(Record));
+    return bytes ? bytes->Read<Record>(0) : std::nullopt;
+  }
+
   Check ReadHeader(XexInfo& info) {
-    auto header = file_.Read<xex::Header>(0);
+    auto header = ReadRecord<xex::Header>(0);
     if (!header) {
       return Refuse(kStatusFileCorruptError, "file is {} bytes, shorter than the {}-byte header",
-                    file_.size(), sizeof(xex::Header));
+                    size_, sizeof(xex::Header));
     }
     if (header->magic != xex::kMagic) {
       return Refuse(kStatusInvalidImageFormat, "magic is {:08X}, not XEX2",
@@ -62,13 +83,18 @@ class Reader {
     info.security_info_offset = header->security_info_offset;
     uint64_t count = header->optional_header_count;
     table_end_ = sizeof(xex::Header) + count * sizeof(xex::OptionalHeader);
-    if (table_end_ > file_.size()) {
+    if (table_end_ > size_) {
       return Refuse(kStatusFileCorruptError, "{} optional headers leave the file ({} bytes)", count,
-                    file_.size());
+                    size_);
     }
+    if (count > kMaxOptionalHeaders) {
+      return Refuse(kStatusFileCorruptError, "{} optional headers, more than {}", count,
+                    kMaxOptionalHeaders);
+    }
+    std::optional<ByteView> table = Range(sizeof(xex::Header), table_end_ - sizeof(xex::Header));
+    if (!table) return Refuse(kStatusUnsuccessful, "the optional headers cannot be read");
     for (uint64_t i = 0; i < count; ++i) {
-      auto entry =
-          *file_.Read<xex::OptionalHeader>(sizeof(xex::Header) + i * sizeof(xex::OptionalHeader));
+      auto entry = *table->Read<xex::OptionalHeader>(i * sizeof(xex::OptionalHeader));
       optional_.emplace(entry.key, entry.value);  // the first of duplicate keys counts
     }
     return std::nullopt;
@@ -82,27 +108,27 @@ class Reader {
 
   // The data of a header kept in the file: a sized block or a run of words. Fails when the
   // header is absent (found = false) or when its data leaves the file.
-  Check Block(uint32_t key, std::optional<ByteView>& out) const {
+  Check Block(uint32_t key, std::optional<ByteView>& out) {
     out.reset();
     auto it = optional_.find(key);
     if (it == optional_.end()) return std::nullopt;
     uint32_t offset = it->second;
     uint64_t length = 0;
     if ((key & xex::kKeySizeMask) == xex::kKeySizeInBlock) {
-      auto size = file_.U32Be(offset);
+      std::optional<ByteView> size = Range(offset, 4);
       if (!size) {
         return Refuse(kStatusFileCorruptError, "header {:08X} at {:#x} leaves the file ({} bytes)",
-                      key, offset, file_.size());
+                      key, offset, size_);
       }
-      length = *size;
+      length = *size->U32Be(0);
     } else {
       length = uint64_t{key & xex::kKeySizeMask} * 4;
     }
-    out = file_.Sub(offset, length);
+    out = Range(offset, length);
     if (!out) {
       return Refuse(kStatusFileCorruptError,
                     "header {:08X} ({} bytes at {:#x}) leaves the file ({} bytes)", key, length,
-                    offset, file_.size());
+                    offset, size_);
     }
     return std::nullopt;
   }
@@ -141,10 +167,10 @@ class Reader {
     if (!entry) return Refuse(kStatusInvalidImageFormat, "no entry point header");
     info.entry_point = *entry;
     info.original_base = InlineValue(xex::kKeyOriginalBaseAddress);
-    auto security = file_.Read<xex::SecurityInfo>(info.security_info_offset);
+    auto security = ReadRecord<xex::SecurityInfo>(info.security_info_offset);
     if (!security) {
       return Refuse(kStatusFileCorruptError, "security info at {:#x} leaves the file ({} bytes)",
-                    info.security_info_offset, file_.size());
+                    info.security_info_offset, size_);
     }
     info.image_size = security->image_size;
     info.image_base = InlineValue(xex::kKeyImageBaseAddress).value_or(security->load_address);
@@ -235,17 +261,20 @@ class Reader {
   }
 
   Check ReadStoredImage(XexInfo& info) {
-    if (info.pe_data_offset < table_end_ || info.pe_data_offset > file_.size()) {
+    if (info.pe_data_offset < table_end_ || info.pe_data_offset > size_) {
       return Refuse(kStatusFileCorruptError,
                     "image data offset {:#x} is outside the file's data ({:#x} to {:#x})",
-                    info.pe_data_offset, table_end_, file_.size());
+                    info.pe_data_offset, table_end_, size_);
     }
-    uint64_t stored = file_.size() - info.pe_data_offset;
+    uint64_t stored = size_ - info.pe_data_offset;
     if (stored < info.image_size) {
       return Refuse(kStatusFileCorruptError, "image data truncated: {} of {} bytes stored", stored,
                     info.image_size);
     }
-    return ReadPeHeaders(*file_.Sub(info.pe_data_offset, info.image_size), info);
+    std::optional<ByteView> image = Range(info.pe_data_offset, info.image_size);
+    if (!image) return Refuse(kStatusUnsuccessful, "the stored image cannot be read");
+    stored_image_ = image->bytes();
+    return ReadPeHeaders(*image, info);
   }
 
   // The stored image is laid out as in memory; its PE headers must be present and every section
@@ -286,26 +315,39 @@ class Reader {
     return std::nullopt;
   }
 
-  ByteView file_;
+  XexSource& source_;
+  const uint64_t size_;
+  bool read_failed_ = false;
+  std::span<const uint8_t> stored_image_;
   uint64_t table_end_ = 0;
   std::map<uint32_t, uint32_t> optional_;
 };
 
 }  // namespace
 
-XexReadResult ReadXex(std::span<const uint8_t> file) {
+XexReadResult ReadXex(XexSource& source) {
   XexReadResult result;
-  if (Check refusal = Reader(file).Run(result.info)) {
+  Reader reader(source);
+  if (Check refusal = reader.Run(result.info)) {
+    if (reader.read_failed()) {
+      *refusal = Refuse(kStatusUnsuccessful, "the file cannot be read");
+    }
     VDK_LOG_ERROR(detail::ImageLog(), "Console image refused: {}", refusal->reason);
     result.status = refusal->status;
     return result;
   }
+  result.stored_image = reader.stored_image();
   if (result.info.pe_machine != pe::kMachinePowerPcBigEndian) {
     VDK_LOG_WARN(detail::ImageLog(), "Console image PE machine is {:04X}, not {:04X}",
                  result.info.pe_machine, pe::kMachinePowerPcBigEndian);
   }
   result.status = kStatusSuccess;
   return result;
+}
+
+XexReadResult ReadXex(std::span<const uint8_t> file) {
+  XexMemorySource source(file);
+  return ReadXex(source);
 }
 
 const char* EncryptionName(uint16_t type) {

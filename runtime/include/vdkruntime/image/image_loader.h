@@ -62,7 +62,9 @@ inline constexpr uint64_t kMaxImageFileBytes = 0x20000000;
 LoadResult LoadImage(memory::GuestMemory& memory, std::span<const uint8_t> file,
                      const LoadOptions& options = {}, const std::string& name = "<memory>");
 // From a host file: kStatusNoSuchFile when it does not exist, kStatusFileIsADirectory for a
-// directory, kStatusFileCorruptError for a file above kMaxImageFileBytes.
+// directory, kStatusFileCorruptError for a file above kMaxImageFileBytes. The header is read and
+// checked first; then only the ranges it names (its blocks and the stored image), each checked
+// against the file's size before it is read.
 LoadResult LoadImage(memory::GuestMemory& memory, const std::filesystem::path& path,
                      const LoadOptions& options = {});
 

@@ -51,12 +51,45 @@ struct XexInfo {
 struct XexReadResult {
   uint32_t status = 0;  // image_status.h
   XexInfo info;
+  // On success, the image_size bytes of the stored image; they live as long as the source.
+  std::span<const uint8_t> stored_image;
 };
+
+// Where the container's bytes come from. The reader asks only for the ranges the header and its
+// blocks name, each after checking it against size(), in the order it reads them: the header
+// first, the stored image last.
+class XexSource {
+ public:
+  virtual ~XexSource() = default;
+  virtual uint64_t size() const = 0;
+  // The bytes of [offset, offset + length), a range inside size(); nothing when they cannot be
+  // read. They stay valid as long as the source.
+  virtual std::optional<std::span<const uint8_t>> Bytes(uint64_t offset, uint64_t length) = 0;
+};
+
+// A source over a file already held in memory.
+class XexMemorySource final : public XexSource {
+ public:
+  explicit XexMemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size(); }
+  std::optional<std::span<const uint8_t>> Bytes(uint64_t offset, uint64_t length) override {
+    return bytes_.subspan(offset, length);
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+// More optional headers than this are no image (one has a few tens).
+inline constexpr uint32_t kMaxOptionalHeaders = 4096;
 
 // Parses and checks the container: header, optional headers, security info and the stored PE
 // image's headers. Success means the image can be placed as stored: neither compressed nor
 // encrypted, not a patch, the stored data covering image_size bytes, the entry point inside the
-// image. Images that use an unsupported feature give kStatusNotSupported and a line naming it.
+// image. Images that use an unsupported feature give kStatusNotSupported and a line naming it;
+// a source that cannot give a range it holds gives kStatusUnsuccessful.
+XexReadResult ReadXex(XexSource& source);
+// The same for a file held in memory.
 XexReadResult ReadXex(std::span<const uint8_t> file);
 
 // Readable names of the file format values, for log lines ("none", "normal", "basic", ...).
