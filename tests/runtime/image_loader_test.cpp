@@ -202,6 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "no PE header"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(ImageLoaderTest, RefusesMoreOptionalHeadersThanAnImageHas) {
+  LogCapture log;
+  auto bytes = SampleImage().Build().bytes;
+  bytes.resize(bytes.size() + 40000);  // room for the table, so that only the count is wrong
+  StoreBe32(bytes, SampleImage().Build().layout.optional_count, 4097);
+  EXPECT_EQ(Load(bytes).status, image::kStatusFileCorruptError);
+  EXPECT_TRUE(log.Contains("4097 optional headers, more than 4096"));
+}
+
 TEST_F(ImageLoaderTest, RefusesAHugeImageSizeWithoutCommittingIt) {
   auto built = SampleImage().Build();
   StoreBe32(built.bytes, built.layout.security_info + offsetof(xex::SecurityInfo, image_size),
