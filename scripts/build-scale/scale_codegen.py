@@ -33,13 +33,23 @@ TYPES = {
 }
 MASK32 = 0xFFFFFFFF
 
-CODE_BASE = 0x82100000  # entries: 0x200 bytes of code addresses per subsystem
-CODE_STRIDE = 0x200
-DATA_BASE = 0x82900000  # globals: 0x400 bytes per subsystem, below the end of the image
-DATA_STRIDE = 0x400
-IMAGE_END = 0x82CE0000
-MAX_SUBSYSTEMS = (IMAGE_END - DATA_BASE) // DATA_STRIDE
-TEST_BLOCK = 0x82C00000  # where the tests plant their records
+# Address ranges no file of the repository mentions (checked at run time: synthetic_ranges): the
+# entries (0x100 bytes of code addresses per subsystem), the globals and the tests' records.
+CODE_BASE = 0x82710000
+CODE_STRIDE = 0x100
+CODE_END = 0x827F0000
+DATA_BASE = 0x829B0000
+DATA_STRIDE = 0x80
+TEST_BLOCK = 0x82B40000
+TEST_BLOCKS = 32
+TEST_BLOCK_SIZE = 0x800
+MAX_SUBSYSTEMS = (CODE_END - CODE_BASE) // CODE_STRIDE
+
+
+def synthetic_ranges(count):
+    """The guest address ranges count subsystems use, as (start, end) pairs."""
+    return [(CODE_BASE, CODE_BASE + count * CODE_STRIDE), (DATA_BASE, DATA_BASE + count * DATA_STRIDE),
+            (TEST_BLOCK, TEST_BLOCK + TEST_BLOCKS * TEST_BLOCK_SIZE)]
 
 # The fixed records every subsystem has: (field, type, offset).
 ITEM = [("id", "u32", 0), ("count", "u16", 4), ("limit", "u16", 6), ("value", "u32", 8),
@@ -141,7 +151,7 @@ class Subsystem:
 
     @property
     def test_block(self):
-        return TEST_BLOCK + (self.index % 32) * 0x800
+        return TEST_BLOCK + (self.index % TEST_BLOCKS) * TEST_BLOCK_SIZE
 
 
 def make_subsystems(count, groups):

@@ -132,15 +132,15 @@ def test_folder(s, group):
     return os.path.join(GAME_TESTS_DIR, group) if s.nested_tests else GAME_TESTS_DIR
 
 
-def source_tree(repo, work, use_head):
-    """The tree to measure: the working tree itself, or the last commit extracted into work."""
-    if not use_head:
+def source_tree(repo, work, rev):
+    """The tree to measure: the working tree itself, or a commit extracted into work."""
+    if not rev:
         return repo
     dest = os.path.join(work, "source")
     if os.path.exists(dest):
         shutil.rmtree(dest)
     os.makedirs(dest)
-    archive = subprocess.run(["git", "-C", repo, "archive", "--format=tar", "HEAD"], check=True,
+    archive = subprocess.run(["git", "-C", repo, "archive", "--format=tar", rev], check=True,
                              capture_output=True).stdout
     subprocess.run(["tar", "-x", "-C", dest], input=archive, check=True)
     return dest
@@ -156,21 +156,35 @@ def tree_files(source):
     return [os.path.normpath(p) for p in _files_under(source, ".")]
 
 
-def make_scratch_tree(source, dest, s):
-    """Copies the source tree without the landed subsystems, their tests and this benchmark;
-    returns the number of files copied."""
+def make_scratch_tree(source, dest):
+    """Copies the source tree (the landed game code and every test included, so that the whole
+    test command runs as it does in the repository) without this benchmark; returns the number of
+    files copied."""
     if os.path.exists(dest):
         shutil.rmtree(dest)
     os.makedirs(dest)
-    skip_dirs = tuple(os.path.join(GAME_DIR, sub) + "/" for sub in s.subsystems) + (OWN_DIR + "/",)
-    skip = set(s.test_files)
     copied = 0
     for path in tree_files(source):
         full = os.path.join(source, path)
-        if path.startswith(skip_dirs) or path in skip or not os.path.isfile(full):
-            continue  # left out, or deleted in the working tree
+        if path.startswith(OWN_DIR + "/") or not os.path.isfile(full):
+            continue  # this benchmark, or deleted in the working tree
         target = os.path.join(dest, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copy2(full, target)
         copied += 1
     return copied
+
+
+def addresses_in(source, ranges):
+    """Guest addresses (0x82xxxxxx literals) the source tree's code mentions within the ranges."""
+    found = set()
+    pattern = re.compile(r"0x82[0-9A-Fa-f]{6}")
+    for path in tree_files(source):
+        if not path.endswith((".cpp", ".h")) or path.startswith(OWN_DIR + "/"):
+            continue
+        with open(os.path.join(source, path), errors="replace") as f:
+            for literal in pattern.findall(f.read()):
+                value = int(literal, 16)
+                if any(lo <= value < hi for lo, hi in ranges):
+                    found.add((path, literal))
+    return sorted(found)
