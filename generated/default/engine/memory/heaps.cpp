@@ -10,14 +10,6 @@
 
 namespace tavo::engine::memory {
 
-void LockHeap() {
-  vdk::kernel::EnterCriticalSection(kHeapLock);
-}
-
-void UnlockHeap() {
-  vdk::kernel::LeaveCriticalSection(kHeapLock);
-}
-
 vdk::GuestPtr<PoolRecord> HeapRecords(uint32_t heap) {
   if (heap >= kHeapCount) return {};
   return kHeapTable[static_cast<int32_t>(heap)].records;
@@ -31,12 +23,6 @@ uint8_t HeapPoolCount(uint32_t heap) {
 vdk::GuestPtr<PoolRecord> PoolRecordOf(uint32_t heap, uint32_t pool) {
   if (pool >= HeapPoolCount(heap)) return {};
   return HeapRecords(heap) + static_cast<int32_t>(pool);
-}
-
-vdk::GuestPtr<AllocSlot> SlotEntry(uint32_t slot) {
-  const HeapManagerState& state = *kHeapState;
-  if (!state.slots.get() || slot >= state.owners_capacity) return {};
-  return state.slots.get() + static_cast<int32_t>(slot);
 }
 
 void InitHeapManager(uint32_t slot_count) {

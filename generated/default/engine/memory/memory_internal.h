@@ -6,6 +6,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
@@ -41,16 +42,27 @@ void FindBlockPool(uint32_t address, vdk::GuestPtr<vdk::be_u16> out_pool_id,
 void WriteGuard(uint32_t address);
 uint32_t CheckGuard(uint32_t address);
 
-
 // The heap's record array and count (null and 0 for a heap that does not exist or a number past
 // the table); the record of a pool (null when either does not exist).
 vdk::GuestPtr<PoolRecord> HeapRecords(uint32_t heap);
 uint8_t HeapPoolCount(uint32_t heap);
 vdk::GuestPtr<PoolRecord> PoolRecordOf(uint32_t heap, uint32_t pool);
 // The slot's entry, null for a slot past the table (or before InitHeapManager).
-vdk::GuestPtr<AllocSlot> SlotEntry(uint32_t slot);
+inline vdk::GuestPtr<AllocSlot> SlotEntry(uint32_t slot) {
+  const HeapManagerState& state = *kHeapState;
+  const vdk::GuestPtr<AllocSlot> slots = state.slots;
+  if (!slots || slot >= state.owners_capacity) return {};
+  return slots + static_cast<int32_t>(slot);
+}
+inline bool ServesGeneral(const AllocSlot& entry) {
+  return entry.pool == kGeneralPool;
+}
 // The pool record the slot names, null when it names none.
-vdk::GuestPtr<PoolRecord> SlotPool(uint32_t slot);
+inline vdk::GuestPtr<PoolRecord> SlotPool(uint32_t slot) {
+  const vdk::GuestPtr<AllocSlot> entry = SlotEntry(slot);
+  if (!entry || ServesGeneral(*entry)) return {};
+  return entry->record;
+}
 
 // The number of module numbers the error facility has issued: every heap number below it may
 // exist.
@@ -60,6 +72,10 @@ uint32_t IssuedModuleCount();
 
 uint32_t PoolAlloc(uint32_t size, uint8_t slot);
 void PoolFree(uint32_t block, uint8_t slot);
+// PoolAlloc and PoolFree on the record a slot names (null: nothing happens), for the slot
+// dispatch, which has looked the record up already.
+uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size);
+void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block);
 uint32_t GeneralAlloc(uint32_t size);
 void GeneralFree(uint32_t block);
 uint32_t GeneralResize(uint32_t block, uint32_t size, uint8_t slot);
@@ -73,19 +89,19 @@ void ReportExhaustion();
 void UnmuteExhaustionReports();
 
 // The general allocator lock.
-void LockHeap();
-void UnlockHeap();
 class HeapLockScope {
  public:
-  HeapLockScope() { LockHeap(); }
-  ~HeapLockScope() { UnlockHeap(); }
+  HeapLockScope() { vdk::kernel::EnterCriticalSection(kHeapLock); }
+  ~HeapLockScope() { vdk::kernel::LeaveCriticalSection(kHeapLock); }
   HeapLockScope(const HeapLockScope&) = delete;
   HeapLockScope& operator=(const HeapLockScope&) = delete;
 };
 
 // Pool kinds and geometry. Sizes are rounded in 64 bits so that a size near 4 GB cannot wrap
-// into a small one.
+// into a small one. Alignments are powers of two in practice: a mask, no division.
 inline uint64_t RoundUp(uint64_t value, uint32_t alignment) {
+  if ((alignment & (alignment - 1)) == 0) [[likely]]
+    return (value + alignment - 1) & ~(uint64_t{alignment} - 1);
   return (value + alignment - 1) / alignment * alignment;
 }
 // A size in 32-bit words, rounded up.
@@ -94,6 +110,10 @@ inline uint64_t WordsFor(uint64_t bytes) {
 }
 inline vdk::GuestPtr<FreeChunk> ChunkAt(uint32_t address) {
   return vdk::GuestPtr<FreeChunk>(address);
+}
+// The chunk at an address of the guest memory at base, for walks that read the base once.
+inline const FreeChunk& ChunkIn(uint8_t* base, uint32_t address) {
+  return *reinterpret_cast<const FreeChunk*>(vdk::mem::Host(base, address));
 }
 // The address after a chunk.
 inline uint32_t ChunkEnd(uint32_t chunk) {
@@ -116,6 +136,15 @@ inline bool IsLinear(const PoolRecord& pool) {
 }
 inline bool IsUsed(const PoolRecord& pool) {
   return pool.start != kUnusedPool;
+}
+
+// The guard bytes as one access (split by the memory layer where it must be): what WriteGuard
+// and CheckGuard do, without their trace entries, for the allocators' own use.
+inline void PlaceGuard(uint32_t address) {
+  if (address < 0xFFFFFFFC) vdk::mem::Store<uint32_t>(vdk::guest::Base(), address, kGuardWord);
+}
+inline bool GuardIntact(uint32_t address) {
+  return vdk::mem::Load<uint32_t>(vdk::guest::Base(), address) == kGuardWord;
 }
 
 // Error reports of the heap layer and its allocators (fatal below 29, context 0).

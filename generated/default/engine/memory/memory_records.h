@@ -59,6 +59,10 @@ inline constexpr uint32_t kChunkHeaderBytes = 4;
 
 // Written after the last block of a guarded linear pool.
 inline constexpr uint8_t kGuardBytes[4] = {0xE1, 0x23, 0x45, 0x6E};
+// The same four bytes read as one big-endian word.
+inline constexpr uint32_t kGuardWord = uint32_t{kGuardBytes[0]} << 24 |
+                                       uint32_t{kGuardBytes[1]} << 16 |
+                                       uint32_t{kGuardBytes[2]} << 8 | kGuardBytes[3];
 
 // ---- Heaps and slots -------------------------------------------------------------------------
 

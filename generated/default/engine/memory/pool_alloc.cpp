@@ -14,7 +14,9 @@ namespace {
 
 uint32_t LinearAlloc(PoolRecord& pool, uint32_t size) {
   const LinearPoolHeader& header = vdk::guest::At<LinearPoolHeader>(pool.start);
-  const uint64_t rounded = RoundUp(size, std::max<uint32_t>(header.alignment, 1));
+  const uint32_t alignment = header.alignment;
+  const uint8_t flags = header.flags;
+  const uint64_t rounded = RoundUp(size, alignment != 0 ? alignment : 1);
   const uint32_t top = pool.top;
   const uint32_t last = pool.last;
   const uint32_t room = last - top;
@@ -22,46 +24,61 @@ uint32_t LinearAlloc(PoolRecord& pool, uint32_t size) {
     ReportExhaustion();
     return 0;
   }
-  if ((header.flags & kPoolGuardCheck) != 0 && room >= 4 && CheckGuard(top + 1) == 0)
+  if ((flags & kPoolGuardCheck) != 0 && room >= 4 && !GuardIntact(top + 1))
     RaiseHeapError(kGuardOverwritten);
-  if ((header.flags & kPoolDebugFill) != 0) {
+  if ((flags & kPoolDebugFill) != 0) {
     // The old guard bytes now belong to the new block.
-    for (uint32_t a = top + 1; a <= std::min(top + 4, last); ++a)
-      vdk::guest::At<vdk::be_u8>(a) = kDebugFillByte;
+    for (uint32_t i = 0; i < std::min<uint32_t>(room, 4); ++i)
+      vdk::guest::At<vdk::be_u8>(top + 1 + i) = kDebugFillByte;
   }
   const uint32_t new_top = top + static_cast<uint32_t>(rounded);
   pool.top = new_top;
-  if (last - new_top >= 4) WriteGuard(new_top + 1);
+  if (last - new_top >= 4) PlaceGuard(new_top + 1);
   return top + 1;
+}
+
+// Hands out the free chunk at chunk (words long, linked after prev and before next) for need
+// words: whole when fewer than 4 words would be left, else split.
+uint32_t TakeChunk(PoolRecord& pool, uint32_t prev, uint32_t chunk, uint32_t words, uint32_t need,
+                   uint32_t next) {
+  const uint32_t rem = words - need;
+  uint32_t taken = words;
+  if (rem < kMinFreeChunkWords) {
+    SetLinkAfter(pool, prev, next);
+  } else {
+    const uint32_t rest = chunk + need * 4;
+    ChunkAt(rest)->words = rem;
+    ChunkAt(rest)->next = next;
+    SetLinkAfter(pool, prev, rest);
+    ChunkAt(chunk)->words = need;
+    taken = need;
+  }
+  const uint32_t end = chunk + taken * 4 - 1;
+  if (end >= pool.top) pool.top = end;
+  return chunk + kChunkHeaderBytes;
 }
 
 uint32_t FreeListAlloc(PoolRecord& pool, uint32_t size) {
   const uint64_t need = WordsFor(size) + 1;
+  const uint32_t start = pool.start;
+  const uint32_t last = pool.last;
+  uint8_t* const base = vdk::guest::Base();
   uint32_t prev = 0;
-  for (uint32_t chunk = pool.first_free; chunk != 0; prev = chunk, chunk = ChunkAt(chunk)->next) {
-    if (!ChunkInPool(pool, chunk)) {
+  uint32_t chunk = pool.first_free;
+  while (chunk != 0) {
+    if (chunk < start || chunk > last) {
       // A corrupt list: reported, and not followed into memory the pool does not own.
       RaiseHeapError(kChunkOutsidePool);
       return 0;
     }
-    FreeChunk& free = *ChunkAt(chunk);
+    const FreeChunk& free = ChunkIn(base, chunk);
+    const uint32_t next = free.next;
     // A link that does not lead upward would loop: the walk ends, as for a list without a fit.
-    if (const uint32_t next = free.next; next != 0 && next <= chunk) break;
-    const uint32_t words = free.words;
-    if (words < need) continue;
-    const uint32_t rem = words - static_cast<uint32_t>(need);
-    if (rem < kMinFreeChunkWords) {
-      SetLinkAfter(pool, prev, free.next);
-    } else {
-      const uint32_t rest = chunk + static_cast<uint32_t>(need) * 4;
-      ChunkAt(rest)->words = rem;
-      ChunkAt(rest)->next = free.next;
-      SetLinkAfter(pool, prev, rest);
-      free.words = static_cast<uint32_t>(need);
-    }
-    const uint32_t end = ChunkEnd(chunk) - 1;
-    if (end >= pool.top) pool.top = end;
-    return chunk + kChunkHeaderBytes;
+    if (next != 0 && next <= chunk) break;
+    if (const uint32_t words = free.words; words >= need)
+      return TakeChunk(pool, prev, chunk, words, static_cast<uint32_t>(need), next);
+    prev = chunk;
+    chunk = next;
   }
   ReportExhaustion();
   return 0;
@@ -71,9 +88,11 @@ uint32_t FreeListAlloc(PoolRecord& pool, uint32_t size) {
 
 uint32_t PoolAlloc(uint32_t size, uint8_t slot) {
   vdk::guest::Enter<"PoolAlloc">();
-  if (size == 0) return 0;
-  const vdk::GuestPtr<PoolRecord> record = SlotPool(slot);
-  if (!record) return 0;
+  return AllocFromPool(SlotPool(slot), size);
+}
+
+uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
+  if (size == 0 || !record) return 0;
   HeapLockScope lock;
   PoolRecord& pool = *record;
   if (!IsUsed(pool)) return 0;  // never created, or destroyed: nothing to hand out
@@ -82,7 +101,10 @@ uint32_t PoolAlloc(uint32_t size, uint8_t slot) {
 
 void PoolFree(uint32_t block, uint8_t slot) {
   vdk::guest::Enter<"PoolFree">();
-  const vdk::GuestPtr<PoolRecord> record = SlotPool(slot);
+  FreeToPool(SlotPool(slot), block);
+}
+
+void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
   if (!record || !IsUsed(*record)) return;
   PoolRecord& pool = *record;
   if (IsLinear(pool)) {
@@ -93,10 +115,11 @@ void PoolFree(uint32_t block, uint8_t slot) {
   const uint32_t chunk = block - kChunkHeaderBytes;
   // A block of another pool (freed through the wrong slot) would corrupt this pool's list.
   if (block < kChunkHeaderBytes || !ChunkInPool(pool, chunk)) return;
+  uint8_t* const base = vdk::guest::Base();
   uint32_t prev = 0;
   uint32_t next = pool.first_free;
   while (next != 0 && next < block) {
-    const uint32_t after = ChunkAt(next)->next;
+    const uint32_t after = ChunkIn(base, next).next;
     // A list that loops or runs backwards, or the block is free already: nothing changes.
     if ((after != 0 && after <= next) || next == chunk) return;
     prev = next;

@@ -19,7 +19,7 @@ void PrepareLinearSpace(const PoolRecord& pool, uint8_t flags, bool guard) {
   const uint32_t last = pool.last;
   if ((flags & kPoolDebugFill) != 0 && last > top)
     vdk::crt::Memset(top + 1, kDebugFillByte, last - top);
-  if (guard && last - top >= 4) WriteGuard(top + 1);
+  if (guard && last - top >= 4) PlaceGuard(top + 1);
 }
 
 }  // namespace
@@ -116,17 +116,12 @@ uint32_t GetPoolStart(uint16_t pool_id) {
 
 void WriteGuard(uint32_t address) {
   vdk::guest::Enter<"WriteGuard">();
-  if (address >= 0xFFFFFFFC) return;
-  for (uint32_t i = 0; i < 4; ++i)
-    vdk::guest::At<vdk::be_u8>(address + i) = kGuardBytes[i];
+  PlaceGuard(address);
 }
 
 uint32_t CheckGuard(uint32_t address) {
   vdk::guest::Enter<"CheckGuard">();
-  for (uint32_t i = 0; i < 4; ++i) {
-    if (vdk::guest::At<vdk::be_u8>(address + i) != kGuardBytes[i]) return 0;
-  }
-  return 1;
+  return GuardIntact(address) ? 1 : 0;
 }
 
 }  // namespace tavo::engine::memory

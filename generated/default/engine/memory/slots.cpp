@@ -16,17 +16,7 @@ vdk::LogCategoryId MemoryLog() {
   return id;
 }
 
-bool ServesGeneral(const AllocSlot& entry) {
-  return entry.pool == kGeneralPool;
-}
-
 }  // namespace
-
-vdk::GuestPtr<PoolRecord> SlotPool(uint32_t slot) {
-  const vdk::GuestPtr<AllocSlot> entry = SlotEntry(slot);
-  if (!entry || ServesGeneral(*entry)) return {};
-  return entry->record;
-}
 
 void SetAllocSlot(uint8_t heap, uint8_t pool, uint8_t slot) {
   vdk::guest::Enter<"SetAllocSlot">();
@@ -43,7 +33,7 @@ uint32_t SlotAlloc(uint32_t size, uint8_t slot) {
   const vdk::GuestPtr<AllocSlot> entry = SlotEntry(slot);
   if (!entry) return 0;
   if (ServesGeneral(*entry)) return GeneralAlloc(size);
-  return entry->record.get() ? PoolAlloc(size, slot) : 0;
+  return AllocFromPool(entry->record, size);
 }
 
 void SlotFree(uint32_t block, uint8_t slot) {
@@ -52,8 +42,8 @@ void SlotFree(uint32_t block, uint8_t slot) {
   if (!entry) return;
   if (ServesGeneral(*entry)) {
     GeneralFree(block);
-  } else if (entry->record.get()) {
-    PoolFree(block, slot);
+  } else {
+    FreeToPool(entry->record, block);
   }
 }
 VDK_GUEST_FUNCTION(kSlotFree, SlotFree);
