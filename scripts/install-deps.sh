@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  # The faster linker the build uses when it is there.
+  lld
   libspdlog-dev libfmt-dev libtomlplusplus-dev libsdl2-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpng-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
@@ -13,6 +15,8 @@ packages=(
   python3
   # The Settings app: MinGW-w64 cross build, GoogleTest sources for it, Wine and a headless X server.
   g++-mingw-w64-x86-64-posix googletest wine64 xvfb
+  # The fuzz targets' libFuzzer programs (tests/fuzz, TAVO_FUZZ): clang and its fuzzer runtime.
+  clang libclang-rt-14-dev
 )
 
 missing=()
