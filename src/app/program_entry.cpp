@@ -2,8 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <SDL.h>
+
+#include <vdkglue/app_log.h>
 #include <vdkruntime/cvar/command_line.h>
 #include <vdkruntime/log_config.h>
 #include <vdkruntime/ui/app_context.h>
@@ -12,6 +16,23 @@
 #include "os/os.h"
 
 namespace tavo {
+
+namespace {
+
+// Without a display SDL falls back to a video driver that draws nowhere (offscreen, or dummy):
+// for a player that is no display at all. A driver named in SDL_VIDEODRIVER is taken as asked
+// for, so automated runs can still choose the dummy driver on purpose.
+bool VideoReachesTheScreen() {
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (requested != nullptr && *requested != '\0') return true;
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = current != nullptr ? current : "";
+  if (driver != "offscreen" && driver != "dummy") return true;
+  VDK_LOG_ERROR(vdk::AppLog(), "No display: SDL video has only its {} driver", driver);
+  return false;
+}
+
+}  // namespace
 
 int RunProgram(int argc, char** argv, AppFactory factory) {
   // Linux hands the arguments over as UTF-8 already.
@@ -24,7 +45,7 @@ int RunProgram(int argc, char** argv, AppFactory factory) {
     // SDL reads the window class once, when its video starts.
     desktop::RequestProcessIdentity();
     vdk::ui::SDLWindowedAppContext app_context;
-    if (!app_context.Initialize()) return 1;
+    if (!app_context.Initialize() || !VideoReachesTheScreen()) return 1;
     // Failing here leaves the apartment as it is: there is nothing to uninitialise.
     if (!os::InitializeComApartment()) return 1;
 

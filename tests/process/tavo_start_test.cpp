@@ -2,8 +2,10 @@
 // message and exit code 1; a test image runs to its end and the process exits with the guest
 // main thread's code; closing the window ends the run with exit code 0.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,14 +17,6 @@ namespace tavo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(TavoStart, NoDisplayDriverEndsWithExitCodeOneAndNoLogLine) {
-  TavoRun run(TavoProgram::kGame);
-  run.environment["SDL_VIDEODRIVER"] = "no_such_driver";
-  const TavoResult result = run.Start();
-  EXPECT_EQ(result.exit_code, 1) << result.output;
-  EXPECT_FALSE(result.LogHasLevel("error")) << result.output;
-}
 
 // A failure the start-up reports: its text in the log at error level, and (when the table says a
 // message box shows) the same text echoed as the box's message on standard error.
@@ -99,6 +93,56 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "Failed to load XEX (game:\\default.xex): C00000BB", true}),
     [](const ::testing::TestParamInfo<FailureRow>& row) { return std::string(row.param.name); });
+
+// How the run finds SDL's video: which display variables it has and what SDL_VIDEODRIVER asks for.
+struct DisplayRow {
+  const char* name;
+  TavoProgram program;
+  bool x11_display;                         // the test's DISPLAY, else none; never WAYLAND_DISPLAY
+  std::optional<std::string> video_driver;  // SDL_VIDEODRIVER
+  int exit_code;
+};
+
+void PrintTo(const DisplayRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TavoDisplay : public ::testing::TestWithParam<DisplayRow> {};
+
+// The image runs to its end (exit code 7) whenever the run has video; without any, start-up ends
+// with 1 before logging is set up, so the log file holds no error.
+TEST_P(TavoDisplay, WithoutVideoForThePlayerTheRunEndsWithOneBeforeLogging) {
+  const DisplayRow& row = GetParam();
+  const char* display = std::getenv("DISPLAY");
+  if (row.x11_display && (display == nullptr || *display == '\0')) {
+    GTEST_SKIP() << "needs an X display (scripts/with-xvfb.sh)";
+  }
+  TavoRun run(row.program);
+  WriteTestImage(run.data_folder() / "default.xex", {.exit_code = 7});
+  run.arguments = DataRoot(run.data_folder());
+  run.environment["DISPLAY"] = row.x11_display ? std::optional<std::string>(display) : std::nullopt;
+  run.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  // No compositor socket to be found at its default place either.
+  run.environment["XDG_RUNTIME_DIR"] = run.working_folder().string();
+  run.environment["SDL_VIDEODRIVER"] = row.video_driver;
+  const TavoResult result = run.Start();
+  EXPECT_EQ(result.exit_code, row.exit_code) << result.output;
+  EXPECT_FALSE(result.LogHasLevel("error")) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayTable, TavoDisplay,
+    ::testing::Values(
+        // SDL would fall back to its offscreen driver, which shows nothing.
+        DisplayRow{"GameWithoutAnyDisplay", TavoProgram::kGame, false, std::nullopt, 1},
+        DisplayRow{"TitleWithoutAnyDisplay", TavoProgram::kTestTitle, false, std::nullopt, 1},
+        // SDL video cannot start at all.
+        DisplayRow{"NamedDriverThatDoesNotExist", TavoProgram::kTestTitle, false, "no_such_driver",
+                   1},
+        // A driver asked for by name is used, even one that shows nothing.
+        DisplayRow{"DummyDriverAskedFor", TavoProgram::kTestTitle, false, "dummy", 7},
+        DisplayRow{"X11Display", TavoProgram::kTestTitle, true, std::nullopt, 7}),
+    [](const ::testing::TestParamInfo<DisplayRow>& row) { return std::string(row.param.name); });
 
 TEST(TavoStart, RuntimeSetupFailureWhenGuestMemoryCannotBeReserved) {
   if (BuiltWithAddressSanitizer()) GTEST_SKIP() << "the sanitizer needs more address space";
