@@ -1,5 +1,6 @@
 #include "toml_file.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -12,11 +13,16 @@ TomlFile ParseTomlFile(const std::filesystem::path& path) {
   const std::string shown = path.string();
   std::ifstream file(path, std::ios::binary);
   if (!file) return {std::nullopt, fmt::format("Config file {} cannot be opened", shown)};
-  // One byte more than allowed tells a file that is too large from one that just fits.
-  std::string text(kMaxConfigFileBytes + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // Read up to one byte more than allowed, which tells a file that is too large from one that
+  // just fits.
+  std::string text;
+  char block[16384];
+  while (text.size() <= kMaxConfigFileBytes && file) {
+    file.read(block, static_cast<std::streamsize>(
+                         std::min(sizeof block, kMaxConfigFileBytes + 1 - text.size())));
+    text.append(block, static_cast<size_t>(file.gcount()));
+  }
   if (file.bad()) return {std::nullopt, fmt::format("Config file {} cannot be read", shown)};
-  text.resize(static_cast<size_t>(file.gcount()));
   if (text.size() > kMaxConfigFileBytes) {
     return {std::nullopt,
             fmt::format("Config file {} is larger than {} bytes", shown, kMaxConfigFileBytes)};
