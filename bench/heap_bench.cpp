@@ -4,7 +4,9 @@
 //
 // Each allocator first runs the whole size pattern once untimed, so that every one is measured
 // warm, in the steady state of the ring; host malloc runs with the process's fixed settings
-// (host_allocator_settings.cpp), so its figure does not depend on the benchmarks before it.
+// (host_allocator_settings.cpp), so its figure does not depend on the benchmarks before it. All
+// run with a second host thread alive (idle_host_thread.h): the game is never single-threaded,
+// and glibc drops its atomic operations while a process is.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <vdkruntime/heap/guest_heap.h>
 
 #include "allocation_sizes.h"
+#include "idle_host_thread.h"
 
 namespace {
 
@@ -60,6 +63,8 @@ class BenchHeap {
 // place (release frees one block). Runs the pattern once untimed, then the timed loop.
 template <typename Block, typename Release, typename Step>
 void RunRing(benchmark::State& state, Release release, Step step) {
+  tavo::bench::IdleHostThread second;
+  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
   const std::vector<uint32_t>& sizes = Sizes();
   std::vector<Block> ring(kRing, Block{});
   for (size_t i = 0; i < kPattern; ++i)

@@ -1,18 +1,13 @@
 // An uncontended console critical section (enter and leave on its guest record) against a host
 // mutex's lock and unlock, the baseline, in the same run. Both are a pair of out-of-line calls
 // around the same compiler barrier; the section's record is checked before and after timing, so
-// the figure is that of real enters and leaves by the owner (not of refused calls).
-//
-// glibc takes and releases a mutex without atomic instructions while the process has one thread
-// only, which the game never does; so both benchmarks run with a second (idle) host thread alive,
-// and the mutex pays for the atomic operations a console critical section always does.
-#include <future>
+// the figure is that of real enters and leaves by the owner (not of refused calls). Both run with a
+// second host thread alive (idle_host_thread.h), so that the mutex pays for the atomic operations a
+// console critical section always does.
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <benchmark/benchmark.h>
-#include <sys/single_threaded.h>
 
 #include <vdk/ppc/image.h>
 #include <vdk/ppc/memory.h>
@@ -21,27 +16,13 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 #include <vdkruntime/kernel/threads.h>
 
+#include "idle_host_thread.h"
+
 namespace {
 
-// A host thread that waits, doing nothing, while it lives.
-class IdleHostThread {
- public:
-  IdleHostThread() : thread_([done = done_.get_future()] { done.wait(); }) {}
-  ~IdleHostThread() {
-    done_.set_value();
-    thread_.join();
-  }
-  IdleHostThread(const IdleHostThread&) = delete;
-  IdleHostThread& operator=(const IdleHostThread&) = delete;
-
- private:
-  std::promise<void> done_;
-  std::thread thread_;
-};
-
 void BM_HostMutexLockUnlock(benchmark::State& state) {
-  IdleHostThread second;
-  if (__libc_single_threaded) return state.SkipWithError("the process still counts as one thread");
+  tavo::bench::IdleHostThread second;
+  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
   std::mutex mutex;
   for (auto _ : state) {
     mutex.lock();
@@ -52,7 +33,7 @@ void BM_HostMutexLockUnlock(benchmark::State& state) {
 BENCHMARK(BM_HostMutexLockUnlock);
 
 void BM_CriticalSectionEnterLeave(benchmark::State& state) {
-  IdleHostThread second;
+  tavo::bench::IdleHostThread second;
   auto memory = vdk::memory::GuestMemory::Create();
   if (!memory || !memory->Commit(vdk::image::kImageBase, vdk::image::kImageSize)) {
     state.SkipWithError("no guest memory");

@@ -106,6 +106,40 @@ TEST_F(HeapTest, ArenasThatCollideWithReservedRangesAreRefused) {
   EXPECT_NE(GuestHeap::Create(memory(), {.base = 0x50000000, .size = 0x10000}), nullptr);
 }
 
+TEST_F(HeapTest, BlocksAreFoundByTheirAddressInEveryArena) {
+  const ArenaCase arenas[] = {
+      {"lowest", 0x00010000, 0x100000},
+      {"main", vdk::heap::kMainArenaBase, 0x100000},
+      {"above the function table", 0x83B90000, 0x100000},
+      {"physical", vdk::heap::kPhysicalArenaBase, 0x100000},
+      {"highest", 0xDFF00000, 0x100000},
+  };
+  for (const ArenaCase& c : arenas) {
+    SCOPED_TRACE(c.what);
+    auto arena = GuestHeap::Create(memory(), {.base = c.base, .size = c.size});
+    ASSERT_NE(arena, nullptr);
+    const uint32_t small = arena->Allocate(100);
+    const uint32_t large = arena->Allocate(0x10000);
+    const uint32_t empty = arena->Allocate(0);
+    EXPECT_EQ(small, c.base);
+    EXPECT_EQ(large, c.base + 0x10000);
+    EXPECT_EQ(empty, c.base + 0x70);
+    EXPECT_EQ(arena->Size(small), 100u);
+    EXPECT_EQ(arena->Size(large), 0x10000u);
+    EXPECT_TRUE(arena->IsLive(empty));
+    EXPECT_EQ(arena->Size(empty), 0u);
+    EXPECT_FALSE(arena->IsLive(c.base - 16));
+    EXPECT_FALSE(arena->IsLive(c.base + c.size));
+    EXPECT_FALSE(arena->Free(c.base + c.size - 16));
+    EXPECT_FALSE(arena->Free(large + 16));
+    EXPECT_EQ(arena->TakeReports().size(), 2u);
+    EXPECT_TRUE(arena->Free(small));
+    EXPECT_TRUE(arena->Free(large));
+    EXPECT_TRUE(arena->Free(empty));
+    EXPECT_EQ(arena->Stats().live_blocks, 0u);
+  }
+}
+
 // A fixed mixed script of allocations, reallocations and frees; returns every address it got.
 std::vector<uint32_t> RunScript(GuestHeap& heap) {
   std::vector<uint32_t> seen;
@@ -142,6 +176,39 @@ TEST_F(HeapTest, TheSameCallsGiveTheSameAddresses) {
   EXPECT_EQ(RunScript(heap()), checked);
 }
 
+TEST_F(HeapTest, PlacementIsBestFitThenLowestAddress) {
+  // Fresh arena: blocks follow each other in 16-byte steps, a 64 KB block takes the next 64 KB
+  // boundary, and the gap it leaves is the smallest range that fits what comes next.
+  EXPECT_EQ(heap().Allocate(1), 0x40000000u);
+  const uint32_t second = heap().Allocate(16);
+  EXPECT_EQ(second, 0x40000010u);
+  EXPECT_EQ(heap().Allocate(17), 0x40000020u);
+  EXPECT_EQ(heap().Allocate(0x10000), 0x40010000u);
+  EXPECT_EQ(heap().Allocate(100), 0x40000040u);
+  EXPECT_EQ(heap().Allocate(0x20), 0x400000B0u);
+  // A freed small block is the next one of its size (its bin); other sizes go on.
+  ASSERT_TRUE(heap().Free(second));
+  EXPECT_EQ(heap().Allocate(32), 0x400000D0u);
+  EXPECT_EQ(heap().Allocate(10), 0x40000010u);
+  // A larger block freed into the ranges is the best fit for a request it holds.
+  const uint32_t big = heap().Allocate(0x2000);
+  EXPECT_EQ(big, 0x400000F0u);
+  heap().Allocate(16);
+  ASSERT_TRUE(heap().Free(big));
+  EXPECT_EQ(heap().Allocate(0x1800), 0x400000F0u);
+  EXPECT_EQ(heap().Allocate(0x400), 0x400018F0u);
+}
+
+TEST_F(HeapTest, AShrinkingBlockGivesItsTailBack) {
+  const uint32_t block = heap().Allocate(64);
+  const uint32_t next = heap().Allocate(16);
+  ASSERT_EQ(next, block + 64);
+  EXPECT_EQ(heap().Reallocate(block, 16), block);
+  EXPECT_EQ(heap().Size(block), 16u);
+  // The 48 bytes behind it are the best fit for a block of up to 48 bytes.
+  EXPECT_EQ(heap().Allocate(40), block + 16);
+}
+
 TEST_F(HeapTest, FreeOfZeroDoesNothing) {
   tavo::test::LogCapture log;
   const uint32_t block = heap().Allocate(32);
@@ -151,24 +218,64 @@ TEST_F(HeapTest, FreeOfZeroDoesNothing) {
   EXPECT_TRUE(heap().TakeReports().empty());
 }
 
+struct NoBlockCase {
+  const char* what;
+  uint32_t address;
+};
+
 TEST_F(HeapTest, InvalidFreesAreLoggedWithTheCallerAndChangeNothing) {
-  const uint32_t block = heap().Allocate(64);
-  Fill(block, 0x11, 64);
+  const uint32_t block = heap().Allocate(0x2000);
+  const uint32_t after = heap().Allocate(64);
+  const uint32_t freed = heap().Allocate(48);  // into its bin
+  const uint32_t ranged = heap().Allocate(0x1000);
+  heap().Allocate(16);  // keeps the range of `ranged` apart from the rest of the arena
+  ASSERT_TRUE(heap().Free(freed));
+  ASSERT_TRUE(heap().Free(ranged));
+  ASSERT_EQ(block, kArenaBase);
+  Fill(block, 0x11, 0x2000);
   const vdk::heap::HeapStats before = heap().Stats();
+  const NoBlockCase invalid[] = {
+      {"one byte in", block + 1},
+      {"half a granule in", block + 8},
+      {"the second granule", block + 16},
+      {"deep inside", block + 0x1000},
+      {"the last granule", block + 0x2000 - 16},
+      {"just below the arena", kArenaBase - 16},
+      {"the arena's end", kArenaBase + kArenaSize},
+      {"the last granule of the arena", kArenaBase + kArenaSize - 16},
+      {"arena never committed", kArenaBase + 0x800000},
+      {"far outside", 0x12345678},
+      {"the top of the address space", 0xFFFFFFF0},
+      {"a block freed into its bin", freed},
+      {"a block freed into the free ranges", ranged},
+      {"inside a freed block", ranged + 0x100},
+  };
   tavo::test::LogCapture log;
-  const uint32_t invalid[] = {block + 16, block - 16, 0x12345678, kArenaBase + kArenaSize - 16};
-  for (uint32_t address : invalid) {
-    SCOPED_TRACE(address);
-    EXPECT_FALSE(heap().Free(address, 0x82001234));
+  for (const NoBlockCase& c : invalid) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(heap().IsLive(c.address));
+    EXPECT_EQ(heap().Size(c.address), 0u);
+    EXPECT_FALSE(heap().Free(c.address, 0x82001234));
+    EXPECT_TRUE(log.Contains(
+        fmt::format("[heap] [error] heap: invalid free of {:08X} (caller 82001234)", c.address)));
   }
-  EXPECT_TRUE(log.Contains(
-      fmt::format("[heap] [error] heap: invalid free of {:08X} (caller 82001234)", block + 16)));
-  EXPECT_TRUE(log.Contains("invalid free of 12345678"));
-  EXPECT_EQ(heap().TakeReports().size(), std::size(invalid));
+  const std::vector<vdk::heap::HeapReport> reports = heap().TakeReports();
+  ASSERT_EQ(reports.size(), std::size(invalid));
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i], (vdk::heap::HeapReport{HeapFault::kInvalidFree, invalid[i].address, 0, 0,
+                                                 0x82001234}))
+        << invalid[i].what;
+  }
   EXPECT_TRUE(heap().IsLive(block));
-  EXPECT_TRUE(AllAre(block, 0x11, 64));
+  EXPECT_EQ(heap().Size(block), 0x2000u);
+  EXPECT_TRUE(heap().IsLive(after));
+  EXPECT_TRUE(AllAre(block, 0x11, 0x2000));
   EXPECT_EQ(heap().Stats().live_blocks, before.live_blocks);
+  EXPECT_EQ(heap().Stats().live_bytes, before.live_bytes);
   EXPECT_EQ(heap().Stats().free_bytes, before.free_bytes);
+  // The freed blocks are still free, once each.
+  EXPECT_EQ(heap().Allocate(48), freed);
+  EXPECT_NE(heap().Allocate(48), freed);
 }
 
 TEST_F(HeapTest, ADoubleFreeNeverHandsOutABlockTwice) {

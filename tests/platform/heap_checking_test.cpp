@@ -1,4 +1,5 @@
 // Checking mode: red zones and the quarantine catch guest writes outside live blocks.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,34 @@ TEST_F(HeapCheckingTest, CheckReportsDamageToLiveBlocksOnceAndRepairsIt) {
   EXPECT_EQ(heap().TakeReports().size(), 2u);
 }
 
+TEST_F(HeapCheckingTest, CheckFindsDamageToBlocksAnywhereInTheArena) {
+  // Blocks near the start, a large one, one past the first megabyte and one of size 0.
+  const uint32_t first = heap().Allocate(24);
+  const uint32_t large = heap().Allocate(0x30000);
+  std::vector<uint32_t> filler;
+  while (filler.empty() || filler.back() < kArenaBase + 0x100000)
+    filler.push_back(heap().Allocate(0x8000));
+  const uint32_t far = heap().Allocate(40, 0x10000);
+  const uint32_t empty = heap().Allocate(0);
+  ASSERT_GT(far, kArenaBase + 0x100000);
+  *Host(first + 24) = 1;
+  *Host(large - 32) = 1;
+  *Host(far + 40 + 20) = 1;
+  *Host(empty) = 1;  // a block of size 0 owns no byte
+  std::vector<HeapReport> expected{{HeapFault::kOverrun, first + 24, first, 24, 0},
+                                   {HeapFault::kUnderrun, large - 32, large, 0x30000, 0},
+                                   {HeapFault::kOverrun, far + 60, far, 40, 0},
+                                   {HeapFault::kOverrun, empty, empty, 0, 0}};
+  // Reported block by block in address order.
+  std::sort(expected.begin(), expected.end(),
+            [](const HeapReport& a, const HeapReport& b) { return a.block < b.block; });
+  EXPECT_EQ(heap().Check(), expected);
+  EXPECT_TRUE(heap().Check().empty());
+  for (uint32_t block : filler)
+    EXPECT_TRUE(heap().Free(block));
+  EXPECT_EQ(heap().TakeReports().size(), 4u);
+}
+
 TEST_F(HeapCheckingTest, WritesIntoFreedBlocksAreReported) {
   const uint32_t block = heap().Allocate(64);
   heap().Free(block);
@@ -80,10 +109,16 @@ TEST_F(HeapCheckingTest, AWriteIntoAFreedBlockIsFoundWhenItLeavesTheQuarantine) 
   heap().Free(victim);
   *Host(victim + 60) = 9;
   for (int i = 0; i < 20; ++i)
-    heap().Free(heap().Allocate(64));
+    heap().Free(heap().Allocate(200));  // another footprint: never the victim's place
   const std::vector<HeapReport> reports = heap().TakeReports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], (HeapReport{HeapFault::kUseAfterFree, victim + 60, victim, 64, 0}));
+  // Out of the quarantine the block is no longer known: freeing it again is an invalid free.
+  tavo::test::LogCapture log;
+  EXPECT_FALSE(heap().Free(victim, 0x82000030));
+  EXPECT_TRUE(log.Contains(fmt::format("invalid free of {:08X} (caller 82000030)", victim)));
+  EXPECT_EQ(heap().TakeReports(),
+            (std::vector<HeapReport>{{HeapFault::kInvalidFree, victim, 0, 0, 0x82000030}}));
 }
 
 TEST_F(HeapCheckingTest, ADoubleFreeIsToldApartFromAnInvalidOne) {

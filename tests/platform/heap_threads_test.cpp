@@ -50,30 +50,54 @@ class HeapThreadsTest : public HeapTest {
     }
     return {live, damaged};
   }
+
+  // Runs Work on kThreads threads while extra runs beside them; then every block still live is
+  // intact and disjoint from the others.
+  template <typename Extra>
+  void RunAndCheck(Extra extra) {
+    std::vector<std::pair<std::vector<Live>, int>> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([this, t, &results] { results[t] = Work(t); });
+    }
+    std::thread beside(extra);
+    for (std::thread& thread : threads)
+      thread.join();
+    beside.join();
+    std::vector<Live> all;
+    for (const auto& [live, damaged] : results) {
+      EXPECT_EQ(damaged, 0);
+      all.insert(all.end(), live.begin(), live.end());
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Live& a, const Live& b) { return a.address < b.address; });
+    for (size_t i = 1; i < all.size(); ++i) {
+      EXPECT_GE(all[i].address, all[i - 1].address + std::max<uint32_t>(all[i - 1].size, 1));
+    }
+    for (const Live& block : all)
+      EXPECT_TRUE(AllAre(block.address, block.tag, block.size));
+    EXPECT_EQ(heap().Stats().live_blocks, all.size());
+    EXPECT_FALSE(vdk::heap::HeapLockHeldByThisThread());
+  }
 };
 
 TEST_F(HeapThreadsTest, ConcurrentAllocationsNeverOverlap) {
-  std::vector<std::pair<std::vector<Live>, int>> results(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([this, t, &results] { results[t] = Work(t); });
-  }
-  for (std::thread& thread : threads)
-    thread.join();
-  std::vector<Live> all;
-  for (const auto& [live, damaged] : results) {
-    EXPECT_EQ(damaged, 0);
-    all.insert(all.end(), live.begin(), live.end());
-  }
-  std::sort(all.begin(), all.end(),
-            [](const Live& a, const Live& b) { return a.address < b.address; });
-  for (size_t i = 1; i < all.size(); ++i) {
-    EXPECT_GE(all[i].address, all[i - 1].address + std::max<uint32_t>(all[i - 1].size, 1));
-  }
-  for (const Live& block : all)
-    EXPECT_TRUE(AllAre(block.address, block.tag, block.size));
-  EXPECT_EQ(heap().Stats().live_blocks, all.size());
-  EXPECT_FALSE(vdk::heap::HeapLockHeldByThisThread());
+  RunAndCheck([] {});
+}
+
+TEST_F(HeapThreadsTest, ThreadsQueuedBehindLongCallsAllGetTheirTurn) {
+  // Zeroing 4 MB holds the heap's lock far longer than the others wait before they sleep.
+  int zeroed = 0;
+  RunAndCheck([this, &zeroed] {
+    for (int i = 0; i < 16; ++i) {
+      const uint32_t block = heap().AllocateZeroed(1, 4u << 20);
+      if (block == 0) continue;
+      if (AllAre(block, 0, 4u << 20)) ++zeroed;
+      Fill(block, 0xEE, 4u << 20);
+      heap().Free(block);
+    }
+  });
+  EXPECT_EQ(zeroed, 16);
 }
 
 }  // namespace

@@ -8,19 +8,41 @@ uint64_t AlignUp(uint64_t value, uint64_t alignment) {
   return (value + alignment - 1) & ~(alignment - 1);
 }
 
+// Spare nodes kept at most; more are given back to the host heap.
+constexpr size_t kMaxSpareNodes = 64;
+
 }  // namespace
 
 void FreeRanges::Add(Range range) {
-  by_begin_.emplace(range.begin, range.end);
-  by_size_.emplace(range.size(), range.begin);
+  if (!spare_begin_nodes_.empty()) {
+    ByBegin::node_type node = std::move(spare_begin_nodes_.back());
+    spare_begin_nodes_.pop_back();
+    node.key() = range.begin;
+    node.mapped() = range.end;
+    by_begin_.insert(std::move(node));
+  } else {
+    by_begin_.emplace(range.begin, range.end);
+  }
+  if (!spare_size_nodes_.empty()) {
+    BySize::node_type node = std::move(spare_size_nodes_.back());
+    spare_size_nodes_.pop_back();
+    node.value() = {range.size(), range.begin};
+    by_size_.insert(std::move(node));
+  } else {
+    by_size_.emplace(range.size(), range.begin);
+  }
   free_bytes_ += range.size();
 }
 
-void FreeRanges::Remove(std::map<uint64_t, uint64_t>::iterator it) {
+void FreeRanges::Remove(ByBegin::iterator it) {
   const uint64_t size = it->second - it->first;
-  by_size_.erase({size, it->first});
+  BySize::node_type size_node = by_size_.extract({size, it->first});
+  ByBegin::node_type begin_node = by_begin_.extract(it);
   free_bytes_ -= size;
-  by_begin_.erase(it);
+  if (spare_begin_nodes_.size() < kMaxSpareNodes) {
+    spare_begin_nodes_.push_back(std::move(begin_node));
+    spare_size_nodes_.push_back(std::move(size_node));
+  }
 }
 
 void FreeRanges::Insert(Range range) {

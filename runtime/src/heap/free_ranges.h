@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace vdk::heap::detail {
 
@@ -45,12 +46,19 @@ class FreeRanges {
   uint64_t FreeBytes() const { return free_bytes_; }
 
  private:
-  void Add(Range range);
-  void Remove(std::map<uint64_t, uint64_t>::iterator it);
+  using ByBegin = std::map<uint64_t, uint64_t>;            // begin -> end
+  using BySize = std::set<std::pair<uint64_t, uint64_t>>;  // (size, begin)
 
-  std::map<uint64_t, uint64_t> by_begin_;            // begin -> end
-  std::set<std::pair<uint64_t, uint64_t>> by_size_;  // (size, begin)
+  void Add(Range range);
+  void Remove(ByBegin::iterator it);
+
+  ByBegin by_begin_;
+  BySize by_size_;
   uint64_t free_bytes_ = 0;
+  // Nodes of removed ranges, reused by the next ranges added: splitting and merging ranges then
+  // allocates nothing on the host.
+  std::vector<ByBegin::node_type> spare_begin_nodes_;
+  std::vector<BySize::node_type> spare_size_nodes_;
 };
 
 }  // namespace vdk::heap::detail

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <unordered_map>
+#include <optional>
 #include <unordered_set>
 
 #include <vdk/ppc/image.h>
@@ -12,13 +12,16 @@
 #include <vdkruntime/heap/guest_heap.h>
 #include <vdkruntime/mmio.h>
 
+#include "block_table.h"
 #include "free_ranges.h"
+#include "heap_lock.h"
 #include "heap_log.h"
 
 namespace vdk::heap {
 
 namespace {
 
+using detail::BlockTable;
 using detail::FreeRanges;
 using detail::HeapLog;
 using detail::Range;
@@ -27,8 +30,7 @@ using detail::Range;
 // serves the common small allocations without touching the range maps.
 constexpr uint64_t kBinLimit = 1024;
 constexpr size_t kBinCount = kBinLimit / kMinAlignment + 1;
-// A shrinking block gives back its tail when the tail is at least this large.
-constexpr uint64_t kMinTailRelease = 64;
+static_assert(BlockTable::kGranule == kMinAlignment);
 
 // Address ranges no heap arena may touch.
 constexpr std::array<Range, 4> kReservedRanges{{
@@ -50,6 +52,15 @@ bool IsPowerOfTwo(uint32_t value) {
 }
 
 thread_local int tls_heap_lock_depth = 0;
+
+struct Block {
+  uint32_t size;    // as requested
+  Range footprint;  // everything the block occupies: the block, its rounding and red zones
+};
+struct Quarantined {
+  uint32_t address;
+  Block block;
+};
 
 }  // namespace
 
@@ -82,7 +93,8 @@ class GuestHeap::Impl {
         committed_end_(options.base),
         checking_(options.checking),
         quarantine_limit_(options.quarantine_bytes),
-        name_(options.name) {
+        name_(options.name),
+        table_(options.base, options.size) {
     ranges_.Insert(arena_);
   }
 
@@ -93,19 +105,34 @@ class GuestHeap::Impl {
     }
   }
 
+  // False when the block table could not be reserved.
+  bool ok() const { return table_.ok(); }
+
   // Holds the heap's lock and marks the thread as inside the heap.
   class Locked {
    public:
-    explicit Locked(const Impl& impl) : lock_(impl.mutex_) { ++tls_heap_lock_depth; }
+    explicit Locked(const Impl& impl) : lock_(impl.lock_) { ++tls_heap_lock_depth; }
     ~Locked() { --tls_heap_lock_depth; }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 
    private:
-    std::lock_guard<std::mutex> lock_;
+    std::lock_guard<detail::HeapLock> lock_;
   };
 
   uint32_t Allocate(uint32_t size, uint32_t alignment) {
+    // The common case: a small block of the least alignment, from its exact-size bin.
+    if (alignment <= kMinAlignment && size <= kBinLimit && plain_) [[likely]] {
+      if (const std::optional<uint64_t> begin = TakeFromBin(Body(size))) {
+        Record(static_cast<uint32_t>(*begin), size);
+        return static_cast<uint32_t>(*begin);
+      }
+    }
+    return AllocateAnywhere(size, alignment);
+  }
+
+  // Allocate in general: checks the request, then places the block wherever the policy says.
+  [[gnu::noinline]] uint32_t AllocateAnywhere(uint32_t size, uint32_t alignment) {
     if (alignment < kMinAlignment) alignment = kMinAlignment;
     if (!IsPowerOfTwo(alignment)) {
       VDK_LOG_WARN(HeapLog(), "{}: alignment {} of a {}-byte allocation is not a power of two",
@@ -119,40 +146,42 @@ class GuestHeap::Impl {
       return 0;
     }
     if (size >= kLargeBlockSize) alignment = std::max(alignment, kLargeAlignment);
-    const uint64_t front = checking_ ? kRedZoneSize : 0;
-    const uint64_t body = Body(size);
-    std::optional<detail::Placement> placed = Place(front, body, alignment);
+    std::optional<detail::Placement> placed;
+    if (size < BlockTable::kSizeLimit) placed = Place(Front(), Body(size), alignment);
     if (!placed) {
       VDK_LOG_WARN(HeapLog(), "{}: out of memory for {} bytes (largest free range {} bytes)", name_,
                    size, ranges_.LargestRange());
       ++failed_allocations_;
       return 0;
     }
-    const Block block{size, placed->footprint};
-    blocks_.emplace(placed->address, block);
-    live_bytes_ += size;
-    peak_live_bytes_ = std::max(peak_live_bytes_, live_bytes_);
-    ++allocations_;
+    Record(placed->address, size);
     if (checking_) {
       std::memset(Host(placed->address), kFreshFill, size);
-      FillRedZones(placed->address, block);
+      FillRedZones(placed->address, {size, placed->footprint});
     }
     return placed->address;
   }
 
   bool Free(uint32_t address, uint32_t caller) {
-    auto it = blocks_.find(address);
-    if (it == blocks_.end()) {
+    const std::optional<uint32_t> size = table_.Find(address);
+    if (!size) [[unlikely]] {
       ReportBadFree(address, caller);
       return false;
     }
-    const Block block = it->second;
-    blocks_.erase(it);
-    live_bytes_ -= block.size;
-    if (!checking_) {
+    table_.Remove(address);
+    --live_blocks_;
+    live_bytes_ -= *size;
+    const Block block = LiveBlock(address, *size);
+    if (!checking_) [[likely]] {
       Release(block.footprint);
       return true;
     }
+    Quarantine(address, block, caller);
+    return true;
+  }
+
+  // Checking mode: a freed block is checked, poisoned and held back.
+  [[gnu::noinline]] void Quarantine(uint32_t address, const Block& block, uint32_t caller) {
     CheckRedZones(address, block, caller);
     std::memset(Host(block.footprint.begin), kFreedFill, block.footprint.size());
     quarantine_.push_back({address, block});
@@ -160,13 +189,12 @@ class GuestHeap::Impl {
     quarantined_bytes_ += block.footprint.size();
     while (quarantined_bytes_ > quarantine_limit_ && !quarantine_.empty())
       EvictOldest();
-    return true;
   }
 
   uint32_t Reallocate(uint32_t address, uint32_t size, uint32_t caller) {
     if (address == 0) return Allocate(size, kMinAlignment);
-    auto it = blocks_.find(address);
-    if (it == blocks_.end()) {
+    const std::optional<uint32_t> old_size = table_.Find(address);
+    if (!old_size) {
       ReportBadFree(address, caller);
       return 0;
     }
@@ -175,33 +203,33 @@ class GuestHeap::Impl {
       return 0;
     }
     // Checking mode always moves the block, so that stale pointers to it meet the quarantine.
-    if (!checking_ && ResizeInPlace(address, it->second, size)) return address;
-    const uint32_t old_size = it->second.size;
+    if (!checking_ && ResizeInPlace(address, LiveBlock(address, *old_size), size)) return address;
     const uint32_t moved = Allocate(size, kMinAlignment);
     if (moved == 0) return 0;
-    std::memmove(Host(moved), Host(address), std::min(old_size, size));
+    std::memmove(Host(moved), Host(address), std::min(*old_size, size));
     Free(address, caller);
     return moved;
   }
 
-  uint32_t Size(uint32_t address) const {
-    auto it = blocks_.find(address);
-    return it == blocks_.end() ? 0 : it->second.size;
+  uint32_t Size(uint32_t address) const { return table_.Find(address).value_or(0); }
+
+  bool IsLive(uint32_t address) const { return table_.Find(address).has_value(); }
+
+  void FailNth(uint32_t n) {
+    fail_countdown_ = n;
+    UpdatePlain();
   }
-
-  bool IsLive(uint32_t address) const { return blocks_.contains(address); }
-
-  void FailNth(uint32_t n) { fail_countdown_ = n; }
-  void SetFailAll(bool fail) { fail_all_ = fail; }
+  void SetFailAll(bool fail) {
+    fail_all_ = fail;
+    UpdatePlain();
+  }
 
   std::vector<HeapReport> Check() {
     const size_t first_new = reports_.size();
     if (!checking_) return {};
-    std::vector<std::pair<uint32_t, Block>> live(blocks_.begin(), blocks_.end());
-    std::sort(live.begin(), live.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [address, block] : live)
-      CheckRedZones(address, block, 0);
+    table_.ForEach(committed_end_, [this](uint32_t address, uint32_t size) {
+      CheckRedZones(address, LiveBlock(address, size), 0);
+    });
     std::vector<const Quarantined*> held;
     for (const Quarantined& q : quarantine_)
       held.push_back(&q);
@@ -216,7 +244,7 @@ class GuestHeap::Impl {
 
   HeapStats Stats() const {
     HeapStats stats;
-    stats.live_blocks = static_cast<uint32_t>(blocks_.size());
+    stats.live_blocks = live_blocks_;
     stats.live_bytes = live_bytes_;
     stats.peak_live_bytes = peak_live_bytes_;
     stats.committed_bytes = committed_end_ - arena_.begin;
@@ -231,37 +259,36 @@ class GuestHeap::Impl {
   }
 
  private:
-  struct Block {
-    uint32_t size;    // as requested
-    Range footprint;  // everything the block occupies: the block, its rounding and red zones
-  };
-  struct Quarantined {
-    uint32_t address;
-    Block block;
-  };
-
   uint8_t* Host(uint64_t address) const { return mem::Host(base_, static_cast<uint32_t>(address)); }
 
+  uint64_t Front() const { return checking_ ? kRedZoneSize : 0; }
   uint64_t Body(uint32_t size) const {
-    return AlignUp(std::max<uint64_t>(size, 1), kMinAlignment) + (checking_ ? kRedZoneSize : 0);
+    const uint64_t rounded = size == 0 ? kMinAlignment : AlignUp(size, kMinAlignment);
+    return rounded + (checking_ ? kRedZoneSize : 0);
+  }
+  // A live block's footprint follows from its address and size: the lower red zone, then the
+  // body (the rounded size and the upper red zone).
+  Block LiveBlock(uint32_t address, uint32_t size) const {
+    return {size, {address - Front(), address + Body(size)}};
   }
 
   bool InjectedFailure() {
     if (fail_all_) return true;
     if (fail_countdown_ == 0) return false;
-    return --fail_countdown_ == 0;
+    const bool fail = --fail_countdown_ == 0;
+    UpdatePlain();
+    return fail;
   }
+  void UpdatePlain() { plain_ = !checking_ && !fail_all_ && fail_countdown_ == 0; }
 
   // Finds room for a block: an exact-size bin first, then the free ranges (after the bins have
   // been poured back into them, when the ranges alone have no room); commits what is needed.
   std::optional<detail::Placement> Place(uint64_t front, uint64_t body, uint32_t alignment) {
     const uint64_t footprint = front + body;
-    if (alignment == kMinAlignment && footprint <= kBinLimit) {
-      std::vector<uint64_t>& bin = bins_[footprint / kMinAlignment];
-      if (!bin.empty()) {
-        const uint64_t begin = bin.back();
-        bin.pop_back();
-        return detail::Placement{{begin, begin + footprint}, static_cast<uint32_t>(begin + front)};
+    if (alignment == kMinAlignment) {
+      if (const std::optional<uint64_t> begin = TakeFromBin(footprint)) {
+        return detail::Placement{{*begin, *begin + footprint},
+                                 static_cast<uint32_t>(*begin + front)};
       }
     }
     std::optional<detail::Placement> placed = ranges_.Take(front, body, alignment);
@@ -272,6 +299,24 @@ class GuestHeap::Impl {
       return std::nullopt;
     }
     return placed;
+  }
+
+  // The last block freed into the bin of this footprint, if any.
+  std::optional<uint64_t> TakeFromBin(uint64_t footprint) {
+    if (footprint > kBinLimit) return std::nullopt;
+    std::vector<uint32_t>& bin = bins_[footprint / kMinAlignment];
+    if (bin.empty()) return std::nullopt;
+    const uint32_t begin = bin.back();
+    bin.pop_back();
+    return begin;
+  }
+
+  void Record(uint32_t address, uint32_t size) {
+    table_.Add(address, size);
+    ++live_blocks_;
+    live_bytes_ += size;
+    peak_live_bytes_ = std::max(peak_live_bytes_, live_bytes_);
+    ++allocations_;
   }
 
   bool FlushBins() {
@@ -288,7 +333,7 @@ class GuestHeap::Impl {
 
   void Release(Range footprint) {
     if (footprint.size() <= kBinLimit) {
-      bins_[footprint.size() / kMinAlignment].push_back(footprint.begin);
+      bins_[footprint.size() / kMinAlignment].push_back(static_cast<uint32_t>(footprint.begin));
     } else {
       ranges_.Insert(footprint);
     }
@@ -307,16 +352,15 @@ class GuestHeap::Impl {
     return true;
   }
 
-  // Shrinks a block where it is, or grows it into the free range right after it. False when the
-  // block has to move (no room after it, or its address lacks the alignment of the new size).
-  bool ResizeInPlace(uint32_t address, Block& block, uint32_t size) {
+  // Shrinks a block where it is (its tail becomes free), or grows it into the free range right
+  // after it. False when the block has to move (no room after it, or its address lacks the
+  // alignment of the new size).
+  bool ResizeInPlace(uint32_t address, const Block& block, uint32_t size) {
     if (size >= kLargeBlockSize && address % kLargeAlignment != 0) return false;
+    if (size >= BlockTable::kSizeLimit) return false;
     const uint64_t end = address + Body(size);
     if (end <= block.footprint.end) {
-      if (block.footprint.end - end >= kMinTailRelease) {
-        ranges_.Insert({end, block.footprint.end});
-        block.footprint.end = end;
-      }
+      ranges_.Insert({end, block.footprint.end});
     } else {
       const std::optional<Range> next = ranges_.StartingAt(block.footprint.end);
       if (!next || next->end < end) return false;
@@ -326,11 +370,10 @@ class GuestHeap::Impl {
         ranges_.Insert(grown);
         return false;
       }
-      block.footprint.end = end;
     }
+    table_.SetSize(address, size);
     live_bytes_ = live_bytes_ - block.size + size;
     peak_live_bytes_ = std::max(peak_live_bytes_, live_bytes_);
-    block.size = size;
     return true;
   }
 
@@ -413,10 +456,11 @@ class GuestHeap::Impl {
   const uint64_t quarantine_limit_;
   const std::string name_;
 
-  mutable std::mutex mutex_;
+  mutable detail::HeapLock lock_;
   FreeRanges ranges_;
-  std::array<std::vector<uint64_t>, kBinCount> bins_;
-  std::unordered_map<uint32_t, Block> blocks_;  // by address; never iterated to decide placement
+  std::array<std::vector<uint32_t>, kBinCount> bins_;  // footprint beginnings, by footprint size
+  BlockTable table_;                                   // the live blocks by address
+  uint32_t live_blocks_ = 0;
   std::deque<Quarantined> quarantine_;
   std::unordered_set<uint32_t> quarantined_;
   uint64_t quarantined_bytes_ = 0;
@@ -428,6 +472,7 @@ class GuestHeap::Impl {
   uint64_t failed_allocations_ = 0;
   uint32_t fail_countdown_ = 0;
   bool fail_all_ = false;
+  bool plain_ = !checking_;  // neither checking nor failure injection: the bins' fast path
 };
 
 std::unique_ptr<GuestHeap> GuestHeap::Create(memory::GuestMemory& memory, HeapOptions options) {
@@ -445,7 +490,13 @@ std::unique_ptr<GuestHeap> GuestHeap::Create(memory::GuestMemory& memory, HeapOp
                                     : "collides with a reserved range");
     return nullptr;
   }
-  return std::unique_ptr<GuestHeap>(new GuestHeap(memory, options));
+  std::unique_ptr<GuestHeap> heap(new GuestHeap(memory, options));
+  if (!heap->impl_->ok()) {
+    VDK_LOG_ERROR(HeapLog(), "{}: no host memory for the block table of {:08X}-{:09X}",
+                  options.name, arena.begin, arena.end);
+    return nullptr;
+  }
+  return heap;
 }
 
 GuestHeap::GuestHeap(memory::GuestMemory& memory, const HeapOptions& options)
