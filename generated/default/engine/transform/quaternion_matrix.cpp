@@ -1,0 +1,148 @@
+// The rotation matrix of a quaternion, the raw matrix copy, a transform without its scale and a
+// direction turned by a transform's rotation alone.
+#include <vdkruntime/crt/math.h>
+
+#include "engine/transform/transform_internal.h"
+
+namespace tavo::engine::transform {
+
+namespace detail {
+
+void RotationOfQuaternion(Matrix4& out, float x, float y, float z, float w) {
+  float n = y * y;
+  n = Fmadd(x, x, n);
+  n = Fmadd(z, z, n);
+  n = Fmadd(w, w, n);
+  const float one = *image::kOne;
+  const float two = *image::kTwo;
+  const float s = one / vdk::crt::Sqrtf(n);  // no test for a zero quaternion
+  x = x * s;
+  y = y * s;
+  z = z * s;
+  w = w * s;
+  const float x2 = two * x, y2 = two * y, z2 = two * z;
+  const float xx = x * x2, yy = y * y2, zz = z * z2;
+  const float xy = x * y2, xz = x * z2, yz = y * z2;
+  const float wx = w * x2, wy = w * y2, wz = w * z2;
+  const float m[12] = {
+      one - (yy + zz), xy - wz,         xz + wy,         0.0f,  // row 0
+      xy + wz,         one - (xx + zz), yz - wx,         0.0f,  // row 1
+      xz - wy,         yz + wx,         one - (xx + yy), 0.0f,  // row 2
+  };
+  for (int i = 0; i < 12; ++i) {
+    if (i % 4 == 3) {
+      SetZero(out.m[i]);
+    } else {
+      out.m[i] = m[i];
+    }
+  }
+  for (int c = 0; c < 3; ++c)
+    SetZero(out.m[MatrixIndex(3, c)]);
+  SetOne(out.m[MatrixIndex(3, 3)]);
+}
+
+void StripScale(Transform& out, const Transform& in) {
+  switch (in.kind) {
+    case kKindIdentity:
+    case kKindTranslation:
+    case kKindRotation:
+      CopyRecord(out, in);
+      return;
+    case kKindUniformScale:
+    case kKindAxisScale:
+      out.kind = kKindTranslation;
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          if (r == c) {
+            SetOne(out.matrix.m[MatrixIndex(r, c)]);
+          } else {
+            SetZero(out.matrix.m[MatrixIndex(r, c)]);
+          }
+        }
+      }
+      Row(out.matrix, 3) = Row(in.matrix, 3);
+      SetExtraOnes(out);
+      return;
+    case kKindRotationUniformScale:
+    case kKindRotationAxisScale: {
+      // Each element of in is read before the one at the same place in out is written, and the
+      // scale before the trailing floats are: the in-place form relies on it.
+      out.kind = kKindRotation;
+      const float one = *image::kOne;
+      for (int r = 0; r < 3; ++r) {
+        const float reciprocal = one / in.extra[r];
+        for (int c = 0; c < 3; ++c)
+          out.matrix.m[MatrixIndex(r, c)] = in.matrix.m[MatrixIndex(r, c)] * reciprocal;
+        SetZero(out.matrix.m[MatrixIndex(r, 3)]);
+      }
+      Row(out.matrix, 3) = Row(in.matrix, 3);
+      SetExtraOnes(out);
+      return;
+    }
+    case kKindGeneral: {
+      Matrix4 rotation;
+      RotationOfQuaternion(rotation, in.extra[0], in.extra[1], in.extra[2], in.extra[3]);
+      Row(rotation, 3) = Row(in.matrix, 3);
+      out.matrix = rotation;
+      SetExtraOnes(out);
+      out.kind = kKindRotation;
+      return;
+    }
+    default:
+      RaiseAssertion();
+      return;
+  }
+}
+
+}  // namespace detail
+
+void MatrixFromQuaternion(Matrix4Ptr out, float x, float y, float z, float w) {
+  vdk::guest::Enter<"MatrixFromQuaternion">();
+  detail::RotationOfQuaternion(*out, x, y, z, w);
+}
+
+void CopyMatrix4(Matrix4Ptr dst, Matrix4Ptr src) {
+  vdk::guest::Enter<"CopyMatrix4">();
+  for (int i = 0; i < 16; ++i)
+    detail::CopyWord(dst->m[i], src->m[i]);
+}
+
+void StripTransformScale(TransformPtr out, TransformPtr in) {
+  vdk::guest::Enter<"StripTransformScale">();
+  detail::StripScale(*out, *in);
+}
+
+void RotateDirection(Vector3Ptr out, TransformPtr transform, Vector3Ptr direction) {
+  vdk::guest::Enter(kRotateDirection);
+  const Transform& t = *transform;
+  switch (t.kind) {
+    case kKindIdentity:
+    case kKindTranslation:
+    case kKindUniformScale:
+    case kKindAxisScale:
+      if (out != direction) *out = *direction;  // the scale is not applied
+      return;
+    case kKindRotation:
+      detail::DirectionByMatrix(*out, t.matrix, *direction);
+      return;
+    case kKindRotationUniformScale:
+    case kKindRotationAxisScale: {
+      Transform rotation;
+      detail::StripScale(rotation, t);
+      detail::DirectionByMatrix(*out, rotation.matrix, *direction);
+      return;
+    }
+    case kKindGeneral: {
+      Matrix4 rotation;
+      detail::RotationOfQuaternion(rotation, t.extra[0], t.extra[1], t.extra[2], t.extra[3]);
+      detail::DirectionByMatrix(*out, rotation, *direction);
+      return;
+    }
+    default:
+      detail::RaiseAssertion();
+      return;
+  }
+}
+VDK_GUEST_FUNCTION(kRotateDirection, RotateDirection);
+
+}  // namespace tavo::engine::transform
