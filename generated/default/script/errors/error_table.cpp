@@ -1,5 +1,14 @@
 // The three-slot error-record table: registration of modules, raising, querying and clearing.
+//
+// Besides the main thread, the sound engine's threads report through the memory manager, so
+// each operation reads and changes the table under a lock of its own: a report from another
+// thread never lands in the middle of a search or of the gap being closed behind a cleared
+// record. A thread holding the lock is not stopped by a suspension, and a fatal report's hook and
+// trap run after the lock is left.
+#include <mutex>
+
 #include <vdk/ppc/memory.h>
+#include <vdkruntime/kernel/threads_safe_point.h>
 #include <vdkruntime/trap.h>
 
 #include "script/errors/errors_api.h"
@@ -8,6 +17,19 @@
 namespace tavo::script::errors {
 
 namespace {
+
+class TableLock {
+ public:
+  TableLock() : lock_(Mutex()) {}
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  vdk::kernel::NoSuspendScope no_suspend_;  // taken first, left last
+  std::lock_guard<std::mutex> lock_;
+};
 
 // The slot search every operation runs: stops at the first free slot or the first slot holding
 // the context, in slot order. kErrorRecordSlots when all three hold other contexts.
@@ -28,6 +50,7 @@ void FreeSlot(ErrorRecord& slot) {
 
 uint8_t InitErrorRecords() {
   vdk::guest::Enter(kInitErrorRecords);
+  const TableLock lock;
   const uint8_t number = *kErrorModuleCount;
   if (number == 0) {
     for (int i = 0; i < kErrorRecordSlots; ++i)
@@ -40,12 +63,14 @@ VDK_GUEST_FUNCTION(kInitErrorRecords, InitErrorRecords);
 
 vdk::GuestPtr<ErrorRecord> FindErrorRecord(uint32_t context) {
   vdk::guest::Enter<"FindErrorRecord">();
+  const TableLock lock;
   const int i = SearchSlot(context);
   return i < kErrorRecordSlots ? kErrorRecordTable + i : vdk::GuestPtr<ErrorRecord>();
 }
 
 uint16_t GetErrorCode(uint8_t module, uint32_t context) {
   vdk::guest::Enter(kGetErrorCode);
+  const TableLock lock;
   const int i = SearchSlot(context);
   if (i == kErrorRecordSlots) return 0;
   const ErrorRecord& slot = kErrorRecordTable[i];
@@ -58,6 +83,7 @@ VDK_GUEST_FUNCTION(kGetErrorCode, GetErrorCode);
 
 void ClearError(uint32_t context) {
   vdk::guest::Enter(kClearError);
+  const TableLock lock;
   const int i = SearchSlot(context);
   if (i == kErrorRecordSlots || kErrorRecordTable[i].code == 0) {
     DebugPrint(kNoMessageText);  // nothing pending for the context
@@ -80,28 +106,39 @@ void ClearError(uint32_t context) {
 }
 VDK_GUEST_FUNCTION(kClearError, ClearError);
 
-void RaiseError(uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
-                uint32_t /*unused_a*/, uint32_t /*unused_b*/, uint32_t /*unused_c*/,
-                uint32_t extra) {
-  vdk::guest::Enter(kRaiseError);
+namespace {
+
+// RaiseError's recording, under the lock: false for an ordinary report, true for a fatal one (a
+// code below the threshold, or no slot left for the context).
+bool RecordError(uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
+                 uint32_t extra) {
+  const TableLock lock;
   const int i = SearchSlot(context);
   if (i == kErrorRecordSlots) {
     // A fourth pending context cannot be recorded; a full table is always fatal.
     DebugPrint(kNoMessageText);
-  } else {
-    ErrorRecord& slot = kErrorRecordTable[i];
-    if (slot.code != 0) DebugPrint(kNoMessageText);  // the context's earlier error is replaced
-    slot.code = code;
-    slot.module = module;
-    slot.context = context;
-    const bool fatal = code < fatal_below;
-    if (extra == 0) {
-      DebugPrint(kNoMessageText);
-    } else {
-      DebugPrintWithValue(kNoMessageText, extra);
-    }
-    if (!fatal) return;
+    return true;
   }
+  ErrorRecord& slot = kErrorRecordTable[i];
+  if (slot.code != 0) DebugPrint(kNoMessageText);  // the context's earlier error is replaced
+  slot.code = code;
+  slot.module = module;
+  slot.context = context;
+  if (extra == 0) {
+    DebugPrint(kNoMessageText);
+  } else {
+    DebugPrintWithValue(kNoMessageText, extra);
+  }
+  return code < fatal_below;
+}
+
+}  // namespace
+
+void RaiseError(uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
+                uint32_t /*unused_a*/, uint32_t /*unused_b*/, uint32_t /*unused_c*/,
+                uint32_t extra) {
+  vdk::guest::Enter(kRaiseError);
+  if (!RecordError(fatal_below, module, context, code, extra)) return;
   if (const uint32_t hook = *kErrorHook; hook != 0) vdk::guest::Call<void()>(hook);
   vdk::ppc_trap(vdk::guest::Ctx(), vdk::guest::Base(), vdk::trap::kDebugBreak);
 }
