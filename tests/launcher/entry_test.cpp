@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "the controller description is incomplete\n"},
         BrokenStream{"PadBindShort", L"padbind_short.txt",
                      "the controller description is incomplete\n"},
+        BrokenStream{"PadBindLong", L"padbind_long.txt",
+                     "the controller description is incomplete\n"},
         BrokenStream{"Version4", L"version4.txt",
                      std::string(kUnreadable) + "TAVO_LAUNCHER_MODEL\t4"},
         BrokenStream{"CarriageReturns", L"crlf.txt", kUnreadable},
