@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
 
@@ -56,18 +57,33 @@ CategoryLevels CategoryLevelOverrides();
 // The standard-error sink that every category has from the start.
 spdlog::sink_ptr ConsoleSink();
 
+// Formats and writes one line (what VDK_LOG expands to). The formatting happens out of line, so a
+// log call compiles to a call instead of an instance of spdlog's and fmt's formatting templates
+// (several seconds of compile time for a file with a few calls); a formatting error writes the
+// error in place of the line.
+void WriteFormatted(spdlog::logger& logger, spdlog::source_loc location,
+                    spdlog::level::level_enum level, fmt::string_view format,
+                    fmt::format_args args) noexcept;
+
+template <typename... Args>
+void Write(spdlog::logger& logger, spdlog::source_loc location, spdlog::level::level_enum level,
+           fmt::format_string<Args...> format, Args&&... args) {
+  WriteFormatted(logger, location, level, format, fmt::make_format_args(args...));
+}
+
 }  // namespace logging
 }  // namespace vdk
 
 // Logs on a category with the caller's source location; the arguments are formatted only when the
 // category's level lets the line through. Example: VDK_LOG_WARN(cpu, "Unknown trap type {}", t).
-#define VDK_LOG(category_id, level, ...)                                                     \
-  do {                                                                                       \
-    if (::spdlog::logger* vdk_log_logger_ = ::vdk::GetLoggerRaw(category_id);                \
-        vdk_log_logger_ != nullptr && vdk_log_logger_->should_log(level)) {                  \
-      vdk_log_logger_->log(::spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, level, \
-                           __VA_ARGS__);                                                     \
-    }                                                                                        \
+#define VDK_LOG(category_id, level, ...)                                                      \
+  do {                                                                                        \
+    if (::spdlog::logger* vdk_log_logger_ = ::vdk::GetLoggerRaw(category_id);                 \
+        vdk_log_logger_ != nullptr && vdk_log_logger_->should_log(level)) {                   \
+      ::vdk::logging::Write(*vdk_log_logger_,                                                 \
+                            ::spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, level, \
+                            __VA_ARGS__);                                                     \
+    }                                                                                         \
   } while (false)
 
 #define VDK_LOG_TRACE(category_id, ...) VDK_LOG(category_id, ::spdlog::level::trace, __VA_ARGS__)

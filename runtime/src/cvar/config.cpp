@@ -45,7 +45,8 @@ bool TakesInteger(FlagType type) {
 }
 
 Conversion Convert(const toml::node& node, const std::optional<FlagInfo>& flag) {
-  const std::optional<FlagType> type = flag ? std::optional(flag->type) : std::nullopt;
+  // A pointer, not an optional: GCC 12 takes the optional's flag for uninitialised once inlined.
+  const FlagType* type = flag ? &flag->type : nullptr;
   auto expect = [&](bool allowed, std::string text) {
     if (allowed) return Conversion{std::move(text), {}};
     return Conversion{std::nullopt, fmt::format("expected {} for the {} flag",

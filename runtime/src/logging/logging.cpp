@@ -119,6 +119,23 @@ spdlog::logger* GetLoggerRaw(LogCategoryId id) {
 
 namespace logging {
 
+void WriteFormatted(spdlog::logger& logger, spdlog::source_loc location,
+                    spdlog::level::level_enum level, fmt::string_view format,
+                    fmt::format_args args) noexcept {
+  try {
+    fmt::memory_buffer text;
+    fmt::vformat_to(fmt::appender(text), format, args);
+    logger.log(location, level, spdlog::string_view_t(text.data(), text.size()));
+  } catch (const std::exception& error) {
+    try {
+      const std::string line = std::string("Log line not written: ") + error.what();
+      logger.log(location, spdlog::level::err, spdlog::string_view_t(line));
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
 void AddSink(spdlog::sink_ptr sink) {
   if (!sink) return;
   sink->set_pattern(kPattern);
