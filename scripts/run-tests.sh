@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test: the normal build, the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, one short benchmark pass that checks
-# the benchmarks still run, and the Settings app's MinGW-w64 build with its tests under Wine.
+# Installs what is needed, builds everything and runs every test: the normal build, the tests of
+# every layer but the game's again under AddressSanitizer and UndefinedBehaviorSanitizer, one short
+# benchmark pass that checks the benchmarks still run, and the Settings app's MinGW-w64 build with
+# its tests under Wine.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,9 +17,12 @@ echo "== build (RelWithDebInfo)"
 echo "== tests"
 "$root/scripts/with-xvfb.sh" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
 
+# The runtime, the platform layer, the SDK, the shell (with every parser of outside data) and the
+# programs' start-up under the sanitizers; the game's files come unchanged from the build above
+# through the compiler cache, and the game's own test programs ran there (docs/building-fast.md).
 echo "== build (sanitizers)"
-"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON \
-  -DTAVO_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
+  -DTAVO_SANITIZE_GAME=OFF -DTAVO_BUILD_GAME_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
 echo "== tests (sanitizers)"
 "$root/scripts/with-xvfb.sh" ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
 
