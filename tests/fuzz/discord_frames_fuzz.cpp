@@ -9,21 +9,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <vdkruntime/logging.h>
-
 #include "discord/ipc_connection.h"
 #include "discord/ipc_payloads.h"
 #include "discord/stop_event.h"
+#include "fuzz_quiet.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavo::discord;
   using tavo::fuzz::FuzzCheck;
-  static const bool quiet = [] {
-    vdk::logging::SetDefaultLevel(spdlog::level::off);
-    return true;
-  }();
-  (void)quiet;
+  tavo::fuzz::QuietLogs();
 
   EventOf(std::string_view(reinterpret_cast<const char*>(data), size));
 

@@ -16,9 +16,9 @@
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/heap/process_heap.h>
-#include <vdkruntime/logging.h>
 
 #include "fuzz_files.h"
+#include "fuzz_quiet.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct GuestWorld {
   std::unique_ptr<vdk::runtime::GuestThread> thread;
 
   GuestWorld() {
-    vdk::logging::SetDefaultLevel(spdlog::level::off);
+    tavo::fuzz::QuietLogs();
     memory = vdk::memory::GuestMemory::Create();
     FuzzCheck(memory != nullptr, "guest memory");
     FuzzCheck(memory->Commit(vdk::image::kImageBase, vdk::image::kImageSize), "image range");

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <vdkruntime/files/path_mapper.h>
-#include <vdkruntime/logging.h>
 
 #include "fuzz_files.h"
+#include "fuzz_quiet.h"
 
 namespace {
 
@@ -90,11 +90,7 @@ void CheckInsideRoot(const vdk::files::MapResult& result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    vdk::logging::SetDefaultLevel(spdlog::level::off);
-    return true;
-  }();
-  (void)quiet;
+  tavo::fuzz::QuietLogs();
   static const Tree tree;  // for the whole run; removed when the program ends
   const std::string_view guest(reinterpret_cast<const char*>(data), size);
   for (vdk::files::Intent intent : {vdk::files::Intent::kRead, vdk::files::Intent::kWrite})

@@ -8,11 +8,11 @@
 #include <vdkruntime/cvar/flag.h>
 #include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/log_config.h>
-#include <vdkruntime/logging.h>
 
 #include "cvar/toml_file.h"
 #include "cvar/toml_nesting.h"
 #include "fuzz_files.h"
+#include "fuzz_quiet.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ size_t Depth(const toml::node& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    vdk::logging::SetDefaultLevel(spdlog::level::off);
-    return true;
-  }();
-  (void)quiet;
+  tavo::fuzz::QuietLogs();
   const tavo::fuzz::MemoryFile file(data, size);
 
   const vdk::cvar::internal::TomlFile parsed = vdk::cvar::internal::ParseTomlFile(file.path());

@@ -4,17 +4,15 @@
 
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/image/image_loader.h>
-#include <vdkruntime/logging.h>
 
 #include "fuzz_files.h"
+#include "fuzz_quiet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vdk::image;
   using tavo::fuzz::FuzzCheck;
-  static const auto memory = [] {
-    vdk::logging::SetDefaultLevel(spdlog::level::off);
-    return vdk::memory::GuestMemory::Create();
-  }();
+  tavo::fuzz::QuietLogs();
+  static const auto memory = vdk::memory::GuestMemory::Create();
   FuzzCheck(memory != nullptr, "guest memory");
   const std::span<const uint8_t> bytes(data, size);
 
