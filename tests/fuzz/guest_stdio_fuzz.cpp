@@ -25,11 +25,19 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 using vdk::heap::GuestHeap;
 
-// Guest memory, a bound guest thread, checking heaps and the file system over a folder of its own.
+// The destinations' heap: above the process heap's 16 MB, with a short quarantine so that a
+// check stays quick.
+constexpr uint32_t kBlockArenaBase = 0x60000000;
+constexpr uint32_t kBlockArenaSize = 1u << 20;
+constexpr uint32_t kBlockQuarantineBytes = 16u << 10;
+
+// Guest memory, a bound guest thread, checking heaps (the process heap for the streams' records,
+// one for the destinations) and the file system over a folder of its own.
 struct GuestWorld {
   tavo::fuzz::TempFolder top{"tavo_fuzz_stdio_"};
   std::unique_ptr<vdk::memory::GuestMemory> memory;
   std::unique_ptr<vdk::runtime::GuestThread> thread;
+  std::unique_ptr<GuestHeap> blocks;
 
   GuestWorld() {
     tavo::fuzz::QuietLogs();
@@ -46,6 +54,14 @@ struct GuestWorld {
     heaps.physical_size_mb = 1;
     heaps.checking = true;
     FuzzCheck(vdk::heap::InitProcessHeaps(*memory, heaps), "checking heaps");
+    vdk::heap::HeapOptions options;
+    options.base = kBlockArenaBase;
+    options.size = kBlockArenaSize;
+    options.checking = true;
+    options.quarantine_bytes = kBlockQuarantineBytes;
+    options.name = "fuzz destinations";
+    blocks = GuestHeap::Create(*memory, options);
+    FuzzCheck(blocks != nullptr, "the destinations' heap");
     vdk::files::DataRoots roots;
     roots.game_data = top.path() / "game";
     roots.cache = top.path() / "cache";
@@ -54,6 +70,7 @@ struct GuestWorld {
   }
   ~GuestWorld() {
     vdk::files::FileSystem::Get().Configure({});
+    blocks.reset();
     vdk::heap::ShutdownProcessHeaps();
     vdk::runtime::GuestThread::Unbind();
   }
@@ -61,8 +78,13 @@ struct GuestWorld {
   std::filesystem::path input() const { return top.path() / "game/input.txt"; }
 };
 
+GuestWorld& World() {
+  static GuestWorld world;
+  return world;
+}
+
 GuestHeap& Heap() {
-  return *vdk::heap::ProcessHeap();
+  return *World().blocks;
 }
 
 // A block of exactly `size` bytes, freed with the object.
@@ -83,9 +105,17 @@ class Block {
   uint32_t address_;
 };
 
-void CheckHeap() {
-  FuzzCheck(Heap().Check().empty() && Heap().TakeReports().empty(),
+void CheckHeap(GuestHeap& heap) {
+  FuzzCheck(heap.Check().empty() && heap.TakeReports().empty(),
             "no guest heap block was written past its end or after its free");
+}
+
+// Frees check a block's red zones; the rest is checked here. The process heap holds only the
+// streams' records, and its quarantine of 4 MB takes long to check: it is checked now and then.
+void CheckHeaps() {
+  static uint32_t inputs = 0;
+  CheckHeap(Heap());
+  if (inputs++ % 256 == 0) CheckHeap(*vdk::heap::ProcessHeap());
 }
 
 // fscanf(stream, format, destinations...) through the guest register convention.
@@ -135,7 +165,6 @@ void ReadTheFile(const uint8_t* data, size_t size) {
         break;
       }
     }
-    CheckHeap();
   }
   FuzzCheck(vdk::files::Fclose(stream) == 0, "the input closes");
 }
@@ -156,11 +185,10 @@ void ScanTheText(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static GuestWorld world;
-  std::ofstream(world.input(), std::ios::binary | std::ios::trunc)
+  std::ofstream(World().input(), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   ReadTheFile(data, size);
   ScanTheText(data, size);
-  CheckHeap();
+  CheckHeaps();
   return 0;
 }
