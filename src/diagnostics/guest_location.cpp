@@ -1,9 +1,10 @@
 #include "diagnostics/guest_location.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include <vdk/trace.h>
+
+#include "diagnostics/signal_safe_format.h"
 
 namespace tavo::diagnostics {
 
@@ -24,8 +25,9 @@ GuestLocation CurrentGuestLocation() {
 
 int FormatContextLine(char* buffer, size_t size) {
   const GuestLocation location = CurrentGuestLocation();
-  return std::snprintf(buffer, size, "last_entered_function=%s lr=%08X indirect=%08X sp=%08X\n",
-                       location.function, location.lr, location.indirect, location.sp);
+  return static_cast<int>(
+      SignalSafeFormat(buffer, size, "last_entered_function=%s lr=%08X indirect=%08X sp=%08X\n",
+                       location.function, location.lr, location.indirect, location.sp));
 }
 
 void SetContextLineCallback(ContextLineCallback callback) {

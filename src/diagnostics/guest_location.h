@@ -18,7 +18,7 @@ struct GuestLocation {
 GuestLocation CurrentGuestLocation();
 
 // Writes "last_entered_function=%s lr=%08X indirect=%08X sp=%08X\n" for the calling thread into
-// the buffer with snprintf semantics; returns what snprintf returns.
+// the buffer with snprintf semantics; returns what snprintf returns. Async-signal-safe.
 int FormatContextLine(char* buffer, size_t size);
 
 // The process-wide context-line callback the crash report calls; null until installed.

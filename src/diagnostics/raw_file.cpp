@@ -1,26 +1,22 @@
 #include "diagnostics/raw_file.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "diagnostics/signal_safe_format.h"
 #include "os/fd_write.h"
 
 namespace tavo::diagnostics {
 
 namespace {
 
+// The length written: the text is cut at the buffer's end.
 size_t FormatV(char* buffer, size_t size, const char* format, va_list arguments) {
   if (size == 0) return 0;
-  const int length = std::vsnprintf(buffer, size, format, arguments);
-  if (length < 0) {
-    buffer[0] = '\0';
-    return 0;
-  }
-  return static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size - 1;
+  const size_t length = SignalSafeFormatV(buffer, size, format, arguments);
+  return length < size ? length : size - 1;
 }
 
 int OpenFlags(RawFile::Mode mode) {

@@ -1,5 +1,6 @@
 // Files written on fault and crash paths: a plain descriptor, formatting into stack buffers and
-// no allocation, so that writing works inside a signal handler and with the heap in any state.
+// no allocation, lock or locale, so that writing works inside a signal handler and with the heap
+// in any state.
 #pragma once
 
 #include <climits>
@@ -27,7 +28,8 @@ class RawFile {
 
   // Writes all of it, retrying partial writes; false when the file refused.
   bool Write(const void* data, size_t size);
-  // Formats with the C library's printf rules and writes the result in one write.
+  // Formats with SignalSafeFormat's printf rules (diagnostics/signal_safe_format.h) and writes the
+  // result in one write.
   bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
@@ -39,7 +41,8 @@ inline const void* AsPointer(uint64_t address) {
   return reinterpret_cast<const void*>(static_cast<uintptr_t>(address));
 }
 
-// snprintf into a fixed buffer; returns the length written (the text is cut at the buffer's end).
+// SignalSafeFormat into a fixed buffer; returns the length written (the text is cut at the
+// buffer's end).
 size_t FormatInto(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
