@@ -13,6 +13,7 @@
 #include <vdkruntime/ui/app_context.h>
 
 #include "desktop/taskbar_identity.h"
+#include "diagnostics/crash_message.h"
 #include "os/os.h"
 
 namespace tavo {
@@ -39,6 +40,8 @@ int RunProgram(int argc, char** argv, AppFactory factory) {
   const std::vector<std::string> positional = vdk::cvar::Init(argc, argv);
   vdk::cvar::ApplyEnvironment();
   vdk::InitLoggingEarly();
+  // While the program has one thread and SDL has not started: the helper is a copy of it.
+  diagnostics::StartCrashMessageHelper();
 
   int exit_code = 1;
   {

@@ -10,9 +10,8 @@
 #include <unistd.h>
 
 #include <vdkruntime/log_config.h>
-#include <vdkruntime/platform/env.h>
-#include <vdkruntime/ui/message_box.h>
 
+#include "diagnostics/crash_message.h"
 #include "diagnostics/guest_location.h"
 #include "diagnostics/host_modules.h"
 #include "diagnostics/minidump.h"
@@ -25,8 +24,9 @@ namespace {
 namespace ex = vdk::exceptions;
 
 std::atomic<bool> g_crash_reported{false};
-// Where the log file is, worked out when the handlers are installed rather than on the crash path.
-std::optional<std::filesystem::path> g_log_file;
+// Decided when the handlers are installed, not on the crash path: whether the player gets the
+// message (not under TAVO_NONINTRUSIVE, and only with a helper to show it).
+std::atomic<bool> g_show_message{false};
 
 const char* AccessName(uint64_t kind) {
   switch (kind) {
@@ -44,13 +44,6 @@ bool WriteDump(const ex::HostException& exception) {
   return dump.is_open() && WriteMinidump(dump, exception);
 }
 
-void ShowCrashMessage(uint32_t code) {
-  char directory[4096] = {};
-  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = '\0';
-  vdk::ui::ShowSimpleMessageBox(vdk::ui::SimpleMessageBoxType::kError,
-                                CrashMessage(code, directory, g_log_file), "tavo");
-}
-
 }  // namespace
 
 void PrepareCrashReport() {
@@ -60,15 +53,16 @@ void PrepareCrashReport() {
     std::filesystem::path absolute = std::filesystem::absolute(*log_file, error);
     if (!error) log_file = std::move(absolute);
   }
-  g_log_file = std::move(log_file);
+  SetCrashMessageLogFile(log_file);
+  PrepareMinidump();
+  g_show_message.store(StartCrashMessageHelper());
 }
 
 int WriteCrashReport(const ex::HostException& exception) {
   if (g_crash_reported.exchange(true)) return ex::kContinueSearch;
   const bool dump_written = WriteDump(exception);
   WriteCrashSummary(kCrashSummaryFile, exception, dump_written);
-  if (vdk::platform::env::is_set(vdk::ui::kNonIntrusiveVariable)) return ex::kExecuteHandler;
-  ShowCrashMessage(exception.code);
+  if (g_show_message.load()) ShowCrashMessage(exception.code);
   return ex::kExecuteHandler;
 }
 

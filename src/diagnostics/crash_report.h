@@ -1,6 +1,9 @@
 // The crash report, written once per process when an exception reaches the top unhandled: the
 // minidump tavo_crash.dmp and the summary tavo_crash.txt in the current directory, then (unless
-// TAVO_NONINTRUSIVE is set) a message that tells the player where they are.
+// TAVO_NONINTRUSIVE is set) a message that tells the player where they are. Writing the report is
+// async-signal-safe: it runs inside the fault signal's handler, whatever the faulting code held
+// (the allocator's lock, the environment's); the message is shown by a helper process
+// (diagnostics/crash_message.h).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +19,10 @@ namespace tavo::diagnostics {
 inline constexpr const char* kCrashDumpFile = "tavo_crash.dmp";
 inline constexpr const char* kCrashSummaryFile = "tavo_crash.txt";
 
-// Notes what the message will name (the log file) while the process is still sound; called when
-// the handlers are installed, after logging is set up.
+// Decides, while the process is still sound, everything the crash path needs: what the message
+// will name (the log file), whether there is a message at all (TAVO_NONINTRUSIVE, read now), the
+// dump's fixed facts, and the message helper (started here unless the program started it
+// earlier). Called when the handlers are installed, after logging is set up.
 void PrepareCrashReport();
 
 // The first call writes the report and returns kExecuteHandler (the process is to end); every

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -32,6 +33,9 @@ constexpr size_t kMaxModules = 512;
 constexpr size_t kMaxStackBytes = 256 * 1024;
 constexpr size_t kRedZone = 128;
 constexpr size_t kPage = 4096;
+
+// Counted when the handlers are installed: sysconf is not async-signal-safe.
+std::atomic<uint8_t> g_processors{1};
 
 // One code point of UTF-8; an invalid sequence gives U+FFFD and skips one byte.
 char32_t DecodeUtf8(const unsigned char*& p) {
@@ -163,8 +167,7 @@ LocationDescriptor AppendSystemInfo(DumpFile& file) {
   SystemInfo info{};
   info.processor_architecture = kArchitectureAmd64;
   info.platform_id = kPlatformLinux;
-  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  info.number_of_processors = static_cast<uint8_t>(std::clamp(processors, 1L, 255L));
+  info.number_of_processors = g_processors.load();
 
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid(0, &eax, &ebx, &ecx, &edx)) {
@@ -311,6 +314,10 @@ bool AppendModule(const ModuleImage& image, void* context) {
 }
 
 }  // namespace
+
+void PrepareMinidump() {
+  g_processors.store(static_cast<uint8_t>(std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, 255L)));
+}
 
 bool WriteMinidump(RawFile& output, const vdk::exceptions::HostException& exception) {
   DumpFile file(output);

@@ -18,6 +18,10 @@ namespace tavo::diagnostics {
 
 class RawFile;
 
+// Counts what the dump reports of the machine (the processors) while the process is sound; called
+// when the handlers are installed. Until then the dump reports one processor.
+void PrepareMinidump();
+
 // Writes the dump into the file, which is open and empty. False when a write failed. One dump at
 // a time: the writer keeps its larger buffers in static storage.
 bool WriteMinidump(RawFile& file, const vdk::exceptions::HostException& exception);

@@ -8,8 +8,14 @@
 namespace tavo::test {
 
 // kCheckFunction: the routine returns the exit code when the function table has a function at
-// checked_address, and 1 when it has none.
-enum class TestImageAction : uint32_t { kReturn = 0, kWriteHostNull = 1, kCheckFunction = 2 };
+// checked_address, and 1 when it has none. kCrashUnderLocks: a write to host address 0 while the
+// C library's allocator lock and the runtime environment's lock are held (test_title_entry.cpp).
+enum class TestImageAction : uint32_t {
+  kReturn = 0,
+  kWriteHostNull = 1,
+  kCheckFunction = 2,
+  kCrashUnderLocks = 3,
+};
 
 struct TestImageOptions {
   uint32_t exit_code = 0;

@@ -16,6 +16,10 @@ inline constexpr uint32_t kActionWord = 0x82001808;
 inline constexpr uint32_t kCheckedAddressWord = 0x8200180C;
 inline constexpr uint32_t kActionWriteHostNull = 1;
 inline constexpr uint32_t kActionCheckFunction = 2;
+inline constexpr uint32_t kActionCrashUnderLocks = 3;
+// Written to the working folder by kActionCrashUnderLocks once both locks are held, just before
+// the fault.
+inline constexpr const char* kLocksHeldFile = "test_title_locks_held";
 // What the check-function action returns when the function table has no function at the address.
 inline constexpr uint32_t kNoFunctionExitCode = 1;
 

@@ -4,15 +4,28 @@
 //   0x82001804  milliseconds to run (sleeping) before it returns
 //   0x82001808  1: write to host address 0 (a crash outside guest memory);
 //               2: return 1 instead of the exit code when the function table has no function at
-//                  the address in 0x8200180C
+//                  the address in 0x8200180C;
+//               3: write to host address 0 while this thread holds the C library's allocator lock
+//                  and another thread holds the runtime environment's lock (and waits for the
+//                  allocator): a crash handler that allocates or reads the environment hangs.
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/registry.h>
 #include <vdk/guest/thread.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/kernel/threads.h>
+#include <vdkruntime/platform/env.h>
 
 #include "test_title.h"
 
@@ -35,6 +48,76 @@ __attribute__((no_sanitize_undefined, noinline)) void WriteHostNull(uint32_t val
 #pragma GCC diagnostic pop
 }
 
+// ---- Action 3 --------------------------------------------------------------------------------
+// The allocator's lock: malloc_stats prints each arena's figures to stderr while it holds that
+// arena's lock, and stderr is replaced by a stream whose writes fault. The environment's lock: a
+// second thread reads a variable whose value is too long for the allocator's per-thread cache, so
+// it blocks in the allocator (the run has one arena: GLIBC_TUNABLES=glibc.malloc.arena_max=1)
+// with the environment's lock held. Everything after malloc_stats is entered uses system calls
+// only: this thread holds the allocator's lock.
+
+constexpr const char* kLongVariable = "TAVO_TEST_TITLE_LONG_VALUE";
+std::atomic<bool> g_reader_go{false};
+std::atomic<pid_t> g_reader_tid{0};
+
+// The thread sleeps in the kernel: state S in /proc/self/task/<tid>/stat, after the name's ')'.
+bool ThreadSleeps(pid_t tid) {
+  char path[64] = "/proc/self/task/";
+  char digits[16];
+  size_t count = 0;
+  for (auto value = static_cast<unsigned>(tid); count == 0 || value != 0; value /= 10)
+    digits[count++] = static_cast<char>('0' + value % 10);
+  size_t at = std::strlen(path);
+  while (count > 0)
+    path[at++] = digits[--count];
+  std::memcpy(path + at, "/stat", 6);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char line[512];
+  const ssize_t length = read(fd, line, sizeof line - 1);
+  close(fd);
+  if (length <= 0) return false;
+  line[length] = '\0';
+  const char* name_end = std::strrchr(line, ')');
+  return name_end != nullptr && name_end[1] == ' ' && name_end[2] == 'S';
+}
+
+ssize_t FaultingWrite(void*, const char*, size_t) {
+  g_reader_go = true;
+  const timespec step{0, 1000000};
+  bool blocked = false;
+  for (int i = 0; i < 5000 && !blocked; ++i) {
+    blocked = ThreadSleeps(g_reader_tid);
+    if (!blocked) nanosleep(&step, nullptr);
+  }
+  if (blocked) {
+    const int marker = open(kLocksHeldFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (marker >= 0) close(marker);
+  }
+  WriteHostNull(0);
+  return -1;
+}
+
+void CrashUnderLocks() {
+  vdk::platform::env::set(kLongVariable, std::string(4096, 'x'));
+  std::thread reader([] {
+    g_reader_tid = static_cast<pid_t>(gettid());
+    while (!g_reader_go) {
+    }
+    vdk::platform::env::get(kLongVariable);
+  });
+  while (g_reader_tid == 0)
+    std::this_thread::yield();
+  cookie_io_functions_t functions{};
+  functions.write = &FaultingWrite;
+  FILE* faulting = fopencookie(nullptr, "w", functions);
+  if (faulting == nullptr) return;
+  setvbuf(faulting, nullptr, _IONBF, 0);
+  stderr = faulting;
+  malloc_stats();
+  reader.join();
+}
+
 uint32_t TestTitleEntry() {
   vdk::guest::Enter(kTestTitleEntry);
   const uint32_t exit_code = ReadImageWord(kExitCodeWord);
@@ -42,6 +125,7 @@ uint32_t TestTitleEntry() {
   if (run_ms != 0) vdk::kernel::SleepMilliseconds(run_ms);
   const uint32_t action = ReadImageWord(kActionWord);
   if (action == kActionWriteHostNull) WriteHostNull(exit_code);
+  if (action == kActionCrashUnderLocks) CrashUnderLocks();
   if (action == kActionCheckFunction) {
     const uint32_t address = ReadImageWord(kCheckedAddressWord);
     if (!vdk::runtime::FunctionTableServes(address) ||
