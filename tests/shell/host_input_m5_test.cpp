@@ -1,6 +1,7 @@
 // M5HostInput on a window: what the environment starts, schedule replay through the UI thread,
 // and the bounded run that closes the window.
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -134,6 +135,25 @@ TEST_F(M5HostInputTest, ScheduleReplaysKeysInFileOrderWithTheirTimes) {
     EXPECT_TRUE(lines[i].starts_with(std::string("[info] M5 schedule ") + expected[i])) << lines[i];
     EXPECT_TRUE(lines[i].ends_with(tails[i])) << lines[i];
   }
+}
+
+// The first field is an offset from the schedule's start, not a gap after the line before: three
+// keys all planned at 1000 ms fire together, where gaps would put the last one at 3000 ms.
+TEST_F(M5HostInputTest, PlannedTimesCountFromTheStartOfTheSchedule) {
+  ScopedEnv schedule("TAVO_INPUT_SCHEDULE", SchedulePath());
+  Append("1000 44 1\n1000 44 0\n1000 4 1\n");
+  input_.Start(window_.get());
+  ASSERT_TRUE(PumpUntilKeys(3));
+  std::vector<int64_t> actual;
+  for (const std::string& line : HostInputLines()) {
+    const size_t at = line.find(" actual_ms=");
+    ASSERT_NE(at, std::string::npos) << line;
+    actual.push_back(std::stoll(line.substr(at + 11)));
+  }
+  ASSERT_EQ(actual.size(), 3u);
+  for (int64_t ms : actual)
+    EXPECT_GE(ms, 1000) << "no key before its planned time";
+  EXPECT_LT(actual[2], 2000) << "the later keys waited after the earlier ones";
 }
 
 TEST_F(M5HostInputTest, FollowModeWaitsForTheFileAndForEachLineFeed) {

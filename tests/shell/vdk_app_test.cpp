@@ -2,6 +2,8 @@
 // start-up, the overlays and their binds, the input gate and the window notifications.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <vdkglue/vdk_app.h>
+#include <vdkruntime/cvar/flag.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/platform/process.h>
 #include <vdkruntime/ui/key_binds.h>
 
 #include "image_info.h"
+#include "pcset_panel_support.h"
 #include "support/log_capture.h"
 #include "support/null_immediate_drawer.h"
 #include "support/ui_test_support.h"
@@ -32,6 +36,8 @@ class TestApp final : public vdk::VdkApp {
 
   bool with_immediate_drawer = false;
   bool defer_paths = false;
+  std::optional<fs::path> config_file;  // instead of tavo.toml beside the executable
+  std::function<void()> on_post_init_logging;
   std::function<void(vdk::PathConfig)> resume;
   std::function<void(vdk::ui::ImGuiDrawer*)> on_create_dialogs;
   std::vector<std::pair<uint32_t, uint32_t>> pixel_sizes;
@@ -47,6 +53,12 @@ class TestApp final : public vdk::VdkApp {
   using vdk::VdkApp::SetupEnvironment;
 
  protected:
+  void OnConfigurePaths(vdk::PathConfig& paths) override {
+    if (config_file) paths.config_file = *config_file;
+  }
+  void OnPostInitLogging() override {
+    if (on_post_init_logging) on_post_init_logging();
+  }
   std::unique_ptr<vdk::ui::ImmediateDrawer> CreateImmediateDrawer() override {
     if (!with_immediate_drawer) return nullptr;
     return std::make_unique<NullImmediateDrawer>();
@@ -131,6 +143,43 @@ TEST_F(VdkAppTest, WithoutFlagsTheUserDataRootIsTheUserFolderAndTheCacheIsBelowI
   EXPECT_FALSE(logged("  Game directory: "));
   EXPECT_FALSE(logged("  Update data:    "));
   EXPECT_FALSE(logged("  Metadata root:  "));
+}
+
+// The configuration file is applied before logging starts, so that every flag read from then on
+// sees its values; the roots are decided before it and stay as the flags gave them.
+TEST_F(VdkAppTest, TheConfigurationFileIsAppliedBeforeLoggingStarts) {
+  vdk::cvar::Flag<std::string> probe("vdk_app_config_probe", "default");
+  const fs::path config = home_ / "tavo.toml";
+  std::ofstream(config) << "vdk_app_config_probe = \"from the file\"\n"
+                        << "[paths]\nuser_data_root = \"" << (home_ / "from_file").string()
+                        << "\"\n";
+  TestApp& app = MakeApp();
+  app.config_file = config;
+  std::string seen_after_logging;
+  app.on_post_init_logging = [&] { seen_after_logging = probe.Get(); };
+  ASSERT_TRUE(app.SetupEnvironment());
+  EXPECT_EQ(seen_after_logging, "from the file");
+  EXPECT_EQ(app.paths().config_file, config);
+  EXPECT_EQ(app.paths().user_data_root, home_ / "tavo") << "the roots come before the file";
+  vdk::cvar::Library().user_data_root.Set("");
+}
+
+// The panel's Apply of a display mode switches the window now, through the framework's callback
+// on the `fullscreen` flag; Revert switches it back.
+TEST_F(VdkAppTest, ThePanelsDisplayModeAppliesToTheWindowAtOnce) {
+  pcset::LiveFlags flags;
+  pcset::HeadlessFrames frames;
+  TestApp& app = MakeApp();
+  ASSERT_TRUE(app.OnInitialize());
+  ASSERT_NE(app.window(), nullptr);
+  ASSERT_FALSE(app.window()->IsFullscreen());
+  std::unique_ptr<tavo_pcset::Panel> panel = pcset::MakePanel();
+  frames.Frame(panel);
+  panel->SetEdit("display", "fullscreen");
+  panel->Apply();
+  EXPECT_TRUE(app.window()->IsFullscreen());
+  panel->RevertDisplay("person");
+  EXPECT_FALSE(app.window()->IsFullscreen());
 }
 
 TEST_F(VdkAppTest, AGivenUserDataRootMovesTheDefaultCacheWithIt) {
