@@ -112,8 +112,8 @@ inline vdk::GuestPtr<FreeChunk> ChunkAt(uint32_t address) {
   return vdk::GuestPtr<FreeChunk>(address);
 }
 // The chunk at an address of the guest memory at base, for walks that read the base once.
-inline const FreeChunk& ChunkIn(uint8_t* base, uint32_t address) {
-  return *reinterpret_cast<const FreeChunk*>(vdk::mem::Host(base, address));
+inline FreeChunk& ChunkIn(uint8_t* base, uint32_t address) {
+  return *reinterpret_cast<FreeChunk*>(vdk::mem::Host(base, address));
 }
 // The address after a chunk.
 inline uint32_t ChunkEnd(uint32_t chunk) {

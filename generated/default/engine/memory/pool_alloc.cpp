@@ -12,11 +12,8 @@ void ReportExhaustion() {
 
 namespace {
 
-uint32_t LinearAlloc(PoolRecord& pool, uint32_t size) {
-  const LinearPoolHeader& header = vdk::guest::At<LinearPoolHeader>(pool.start);
-  const uint32_t alignment = header.alignment;
-  const uint8_t flags = header.flags;
-  const uint64_t rounded = RoundUp(size, alignment != 0 ? alignment : 1);
+// A bump of rounded bytes (the size rounded to the pool's alignment), under the heap lock.
+uint32_t LinearAlloc(PoolRecord& pool, uint64_t rounded, uint8_t flags) {
   const uint32_t top = pool.top;
   const uint32_t last = pool.last;
   const uint32_t room = last - top;
@@ -58,11 +55,10 @@ uint32_t TakeChunk(PoolRecord& pool, uint32_t prev, uint32_t chunk, uint32_t wor
   return chunk + kChunkHeaderBytes;
 }
 
-uint32_t FreeListAlloc(PoolRecord& pool, uint32_t size) {
-  const uint64_t need = WordsFor(size) + 1;
-  const uint32_t start = pool.start;
-  const uint32_t last = pool.last;
-  uint8_t* const base = vdk::guest::Base();
+// First fit of need words (header included), under the heap lock; start and last are the
+// pool's, base the guest memory's.
+uint32_t FreeListAlloc(PoolRecord& pool, uint64_t need, uint32_t start, uint32_t last,
+                       uint8_t* base) {
   uint32_t prev = 0;
   uint32_t chunk = pool.first_free;
   while (chunk != 0) {
@@ -93,10 +89,24 @@ uint32_t PoolAlloc(uint32_t size, uint8_t slot) {
 
 uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
   if (size == 0 || !record) return 0;
-  HeapLockScope lock;
+  // A pool's start, kind and header are set when it is created and stay while it is used:
+  // read before the lock, so that only the allocation state is read under it.
   PoolRecord& pool = *record;
   if (!IsUsed(pool)) return 0;  // never created, or destroyed: nothing to hand out
-  return IsLinear(pool) ? LinearAlloc(pool, size) : FreeListAlloc(pool, size);
+  if (!IsLinear(pool)) {
+    const uint64_t need = WordsFor(size) + 1;
+    const uint32_t start = pool.start;
+    const uint32_t last = pool.last;
+    uint8_t* const base = vdk::guest::Base();
+    HeapLockScope lock;
+    return FreeListAlloc(pool, need, start, last, base);
+  }
+  const LinearPoolHeader& header = vdk::guest::At<LinearPoolHeader>(pool.start);
+  const uint32_t alignment = header.alignment;
+  const uint8_t flags = header.flags;
+  const uint64_t rounded = RoundUp(size, alignment != 0 ? alignment : 1);
+  HeapLockScope lock;
+  return LinearAlloc(pool, rounded, flags);
 }
 
 void PoolFree(uint32_t block, uint8_t slot) {
@@ -111,11 +121,11 @@ void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
     RaiseHeapError(kLinearPoolOperation);
     return;
   }
-  HeapLockScope lock;
   const uint32_t chunk = block - kChunkHeaderBytes;
   // A block of another pool (freed through the wrong slot) would corrupt this pool's list.
   if (block < kChunkHeaderBytes || !ChunkInPool(pool, chunk)) return;
   uint8_t* const base = vdk::guest::Base();
+  HeapLockScope lock;
   uint32_t prev = 0;
   uint32_t next = pool.first_free;
   while (next != 0 && next < block) {
@@ -127,21 +137,26 @@ void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
   }
   // The block lies inside the free chunk below it: a second free of a block whose first free
   // merged it into that chunk. Nothing changes.
-  if (prev != 0 && ChunkEnd(prev) > chunk) return;
-  FreeChunk& freed = *ChunkAt(chunk);
-  if (next != 0 && ChunkEnd(chunk) == next) {
-    freed.words = freed.words + ChunkAt(next)->words;
-    freed.next = ChunkAt(next)->next;
+  const auto end_of = [base](uint32_t at) { return at + ChunkIn(base, at).words * 4; };
+  if (prev != 0 && end_of(prev) > chunk) return;
+  FreeChunk& freed = ChunkIn(base, chunk);
+  if (next != 0 && end_of(chunk) == next) {
+    const FreeChunk& above = ChunkIn(base, next);
+    freed.words = freed.words + above.words;
+    freed.next = above.next;
   } else {
     freed.next = next;
   }
   if (prev == 0) {
     pool.first_free = chunk;
-  } else if (ChunkEnd(prev) == chunk) {
-    ChunkAt(prev)->words = ChunkAt(prev)->words + freed.words;
-    ChunkAt(prev)->next = freed.next;
+    return;
+  }
+  FreeChunk& below = ChunkIn(base, prev);
+  if (prev + below.words * 4 == chunk) {
+    below.words = below.words + freed.words;
+    below.next = freed.next;
   } else {
-    ChunkAt(prev)->next = chunk;
+    below.next = chunk;
   }
 }
 
