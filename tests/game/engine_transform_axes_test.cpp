@@ -2,12 +2,10 @@
 // every kind through each operation, kind 8's quaternion and its error report, invalid kinds,
 // raw copies and the fused and reciprocal roundings.
 #include <limits>
-#include <tuple>
 #include <vector>
 
 #include "engine/transform/transform_axes_api.h"
-#include "engine_transform_fixture.h"
-#include "script/errors/errors_api.h"
+#include "engine_transform_ops_fixture.h"
 
 namespace tavo::engine::transform::test {
 namespace {
@@ -21,66 +19,16 @@ constexpr float kFactor = 1.5f;  // the planted general scale factor
 constexpr uint32_t kSignallingNan = 0x7F800001;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
-using Vec = std::array<float, 3>;
-
-// One transform of each kind, with exact values. Kind 8's matrix rows have lengths 1, 2 and 3
-// and its quaternion (0, 0, 2, 0) is a half turn about Z once normalised, unrelated to the matrix.
-TransformValue OfKind(uint32_t kind) {
-  switch (kind) {
-    case 1:
-      return TransformValue{};
-    case 2:
-      return MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3}, {1, 1, 1, 1});
-    case 3:
-      return MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {1, 2, 3}, {2, 2, 2, 1});
-    case 4:
-      return MakeTransform(4, {2, 0, 0, 0, 4, 0, 0, 0, 8}, {1, 2, 3}, {2, 4, 8, 1});
-    case 5:
-      return MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {1, 2, 3}, {1, 1, 1, 1});
-    case 6:
-      return MakeTransform(6, {0, 2, 0, -2, 0, 0, 0, 0, 2}, {1, 2, 3}, {2, 2, 2, 1});
-    case 7:
-      return MakeTransform(7, {0, 2, 0, -4, 0, 0, 0, 0, 8}, {1, 2, 3}, {2, 4, 8, 1});
-    default:
-      return MakeTransform(8, {0, 1, 0, 0, 0, 2, 3, 0, 0}, {1, 2, 3}, {0, 0, 2, 0});
-  }
-}
-
-Vec TranslationOf(const TransformValue& t) {
-  return {t.m[12], t.m[13], t.m[14]};
-}
-
-class AxesTest : public TransformTest {
+class AxesTest : public TransformOpsTest {
  protected:
   void SetUp() override {
-    TransformTest::SetUp();
+    TransformOpsTest::SetUp();
     PlantFloat(kGeneralScaleFactor, kFactor);
-    RegisterDouble(script::errors::kRaiseError,
-                   [this](uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
-                          uint32_t, uint32_t, uint32_t, uint32_t extra) {
-                     reports_.push_back({fatal_below, module, context, code, extra});
-                     calls_.push_back("raise");
-                   });
-    RegisterDouble(script::errors::kClearError, [this](uint32_t context) {
-      calls_.push_back("clear " + std::to_string(context));
-    });
   }
   void ScribbleVectors() {
     for (const uint32_t a : {kX, kY, kZ, kW})
       PlantVector(a, {7, 7, 7});
   }
-  // Error 5 reported once (fatal below 4, the module byte, context 0, extra 0) and cleared.
-  void ExpectOneGeneralKindReport() {
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0],
-              (std::tuple<uint16_t, uint8_t, uint32_t, uint16_t, uint32_t>{4, 0xFF, 0, 5, 0}));
-    EXPECT_EQ(calls_, (std::vector<std::string>{"raise", "clear 0"}));
-    reports_.clear();
-    calls_.clear();
-  }
-
-  std::vector<std::tuple<uint16_t, uint8_t, uint32_t, uint16_t, uint32_t>> reports_;
-  std::vector<std::string> calls_;
 };
 
 // ---- Axes ---------------------------------------------------------------------------------------
