@@ -9,30 +9,6 @@
 namespace tavo::engine::transform::test {
 namespace {
 
-constexpr std::array<float, 4> kOnes{1, 1, 1, 1};
-
-// One well-formed operand of each kind, with values whose products are exact.
-TransformValue Operand(uint32_t kind) {
-  switch (kind) {
-    case 2:
-      return MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3}, kOnes);
-    case 3:
-      return MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {4, 0, 0}, {2, 2, 2, 1});
-    case 4:
-      return MakeTransform(4, {1, 0, 0, 0, 2, 0, 0, 0, 4}, {0, 1, 0}, {1, 2, 4, 1});
-    case 5:  // 90 degrees about Z
-      return MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 5}, kOnes);
-    case 6:  // 90 degrees about X, scale 2
-      return MakeTransform(6, {2, 0, 0, 0, 0, 2, 0, -2, 0}, {1, 1, 1}, {2, 2, 2, 1});
-    case 7:  // 90 degrees about Z, scale (2, 1, 0.5)
-      return MakeTransform(7, {0, 2, 0, -1, 0, 0, 0, 0, 0.5f}, {0, 3, 0}, {2, 1, 0.5f, 1});
-    case 8:  // a shear and a scale, with a quaternion in the trailing floats
-      return MakeTransform(8, {1, 1, 0, 0, 1, 0, 0, 0, 2}, {2, 0, 0}, {0, 0, 0.6f, 0.8f});
-    default:
-      return TransformValue{};
-  }
-}
-
 enum Source { kFromOuter, kFromInner, kProduct };
 struct Cell {
   uint32_t kind;   // the table's result kind
@@ -124,8 +100,8 @@ class ComposeTest : public TransformTest {
   void CheckPair(uint32_t outer_kind, uint32_t inner_kind) {
     SCOPED_TRACE("outer kind " + std::to_string(outer_kind) + ", inner kind " +
                  std::to_string(inner_kind));
-    const TransformValue outer = Operand(outer_kind);
-    const TransformValue inner = Operand(inner_kind);
+    const TransformValue outer = TransformOperand(outer_kind);
+    const TransformValue inner = TransformOperand(inner_kind);
     const TransformValue expected = Expected(outer, inner);
     const bool composed = outer_kind > 1 && inner_kind > 1;
     const Cell* cell = composed ? &kTable[outer_kind - 2][inner_kind - 2] : nullptr;
@@ -159,15 +135,15 @@ TEST_F(ComposeTest, EveryPairOfKindsFollowsTheTable) {
 }
 
 TEST_F(ComposeTest, BothOperandsTheSameRecord) {
-  PlantTransform(kOuter, Operand(5));
+  PlantTransform(kOuter, TransformOperand(5));
   kMultiplyTransforms(T(kOuter), T(kOuter), T(kOuter));  // 180 degrees about Z
-  EXPECT_TRUE(SameTransform(ReadTransform(kOuter),
-                            MakeTransform(5, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 10}, kOnes)));
+  EXPECT_TRUE(SameTransform(ReadTransform(kOuter), MakeTransform(5, {-1, 0, 0, 0, -1, 0, 0, 0, 1},
+                                                                 {0, 0, 10}, kUnitExtra)));
 }
 
 TEST_F(ComposeTest, IdentityOperandsCopyTheWholeRecord) {
   // The copy is raw: a signalling NaN and the other operand's unused words come through.
-  TransformValue odd = Operand(7);
+  TransformValue odd = TransformOperand(7);
   odd.extra[3] = FromBits(0x7F800001);
   odd.m[3] = FromBits(0xFFC00123);
   PlantTransform(kInner, odd);
@@ -190,12 +166,12 @@ TEST_F(ComposeTest, PartExamples) {
     TransformValue outer, inner, expected;
   };
   const Case cases[] = {
-      {"translations add", MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, kOnes),
-       MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 0}, kOnes),
-       MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 0}, kOnes)},
+      {"translations add", MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, kUnitExtra),
+       MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 0}, kUnitExtra),
+       MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 0}, kUnitExtra)},
       {"scale after a translation",
        MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1}),
-       MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, kOnes),
+       MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, kUnitExtra),
        MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {2, 0, 0}, {2, 2, 2, 1})},
       {"scales 2 and 0.5 reduce to a translation",
        MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1}),
@@ -203,10 +179,10 @@ TEST_F(ComposeTest, PartExamples) {
        MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 1, 1, 1})},
       {"per-axis scale after a rotation is general",
        MakeTransform(4, {1, 0, 0, 0, 2, 0, 0, 0, 3}, {0, 0, 0}, {1, 2, 3, 1}),
-       MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 0}, kOnes),
-       MakeTransform(8, {0, 2, 0, -1, 0, 0, 0, 0, 3}, {0, 0, 0}, kOnes)},
+       MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 0}, kUnitExtra),
+       MakeTransform(8, {0, 2, 0, -1, 0, 0, 0, 0, 3}, {0, 0, 0}, kUnitExtra)},
       {"uniform per-axis scale before a rotation reduces to kind 6",
-       MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 0}, kOnes),
+       MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 0}, kUnitExtra),
        MakeTransform(4, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1}),
        MakeTransform(6, {0, 2, 0, -2, 0, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1})},
       {"kind 8 outer multiplies its quaternion like a scale",
@@ -271,13 +247,13 @@ TEST_F(ComposeTest, ReductionCountersAndThresholds) {
 }
 
 TEST_F(ComposeTest, TranslationRuleKeepsOuterRowsWhileTheProductZeroesColumnThree) {
-  TransformValue outer = Operand(5);
+  TransformValue outer = TransformOperand(5);
   outer.m[3] = 7.0f;  // column 3 of row 0, not a well-formed value
   PlantTransform(kOuter, outer);
-  PlantTransform(kInner, Operand(2));
+  PlantTransform(kInner, TransformOperand(2));
   kMultiplyTransforms(T(kOut), T(kOuter), T(kInner));  // rule T: rows 0 to 2 copied
   EXPECT_EQ(ReadFloat(kOut + 4 + 12), 7.0f);
-  PlantTransform(kInner, Operand(5));
+  PlantTransform(kInner, TransformOperand(5));
   kMultiplyTransforms(T(kOut), T(kOuter), T(kInner));  // rule P
   EXPECT_EQ(ReadFloat(kOut + 4 + 12), 0.0f);
   EXPECT_EQ(ReadFloat(kOut + 4 + 60), 1.0f);
@@ -291,7 +267,7 @@ TEST_F(ComposeTest, InvalidKindsRaiseTheAssertionAndLeaveOutAlone) {
   const Case cases[] = {{9, 5, 1}, {0, 5, 1}, {5, 9, 1}, {3, 0, 1}, {8, 0xFFFFFFFF, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.outer_kind) + " x " + std::to_string(c.inner_kind));
-    TransformValue outer = Operand(5), inner = Operand(5);
+    TransformValue outer = TransformOperand(5), inner = TransformOperand(5);
     outer.kind = c.outer_kind;
     inner.kind = c.inner_kind;
     PlantTransform(kOuter, outer);
@@ -303,9 +279,9 @@ TEST_F(ComposeTest, InvalidKindsRaiseTheAssertionAndLeaveOutAlone) {
     EXPECT_EQ(RecordBytes(kOut), std::vector<uint8_t>(84, 0xA5));
   }
   // An outer of kind 2 does not look at the inner's kind: the result takes it.
-  TransformValue inner = Operand(5);
+  TransformValue inner = TransformOperand(5);
   inner.kind = 9;
-  PlantTransform(kOuter, Operand(2));
+  PlantTransform(kOuter, TransformOperand(2));
   PlantTransform(kInner, inner);
   const int before = TrapLines();
   kMultiplyTransforms(T(kOut), T(kOuter), T(kInner));

@@ -70,6 +70,30 @@ inline TransformValue MakeTransform(uint32_t kind, std::array<float, 9> rows,
   return v;
 }
 
+inline constexpr std::array<float, 4> kUnitExtra{1, 1, 1, 1};
+
+// One well-formed operand of each kind, with values whose products are exact.
+inline TransformValue TransformOperand(uint32_t kind) {
+  switch (kind) {
+    case 2:
+      return MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3}, kUnitExtra);
+    case 3:
+      return MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {4, 0, 0}, {2, 2, 2, 1});
+    case 4:
+      return MakeTransform(4, {1, 0, 0, 0, 2, 0, 0, 0, 4}, {0, 1, 0}, {1, 2, 4, 1});
+    case 5:  // 90 degrees about Z
+      return MakeTransform(5, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 5}, kUnitExtra);
+    case 6:  // 90 degrees about X, scale 2
+      return MakeTransform(6, {2, 0, 0, 0, 0, 2, 0, -2, 0}, {1, 1, 1}, {2, 2, 2, 1});
+    case 7:  // 90 degrees about Z, scale (2, 1, 0.5)
+      return MakeTransform(7, {0, 2, 0, -1, 0, 0, 0, 0, 0.5f}, {0, 3, 0}, {2, 1, 0.5f, 1});
+    case 8:  // a shear and a scale, with a quaternion in the trailing floats
+      return MakeTransform(8, {1, 1, 0, 0, 1, 0, 0, 0, 2}, {2, 0, 0}, {0, 0, 0.6f, 0.8f});
+    default:
+      return TransformValue{};
+  }
+}
+
 class TransformTest : public GuestTest {
  protected:
   void SetUp() override {
