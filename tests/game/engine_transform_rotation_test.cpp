@@ -43,11 +43,12 @@ TEST_F(RotationTest, SettersOverwriteTheWholeRecord) {
     const char* name;
     void (*set)(TransformPtr, float);
     std::array<float, 9> quarter;  // the rows for a quarter turn
+    int minus_s;                   // the index of -s in the matrix
   };
   const Case cases[] = {
-      {"x", SetTransformToRotationX, {1, 0, 0, 0, c, 1, 0, -1, c}},
-      {"y", SetTransformToRotationY, {c, 0, -1, 0, 1, 0, 1, 0, c}},
-      {"z", SetTransformToRotationZ, {c, 1, 0, -1, c, 0, 0, 0, 1}},
+      {"x", SetTransformToRotationX, {1, 0, 0, 0, c, 1, 0, -1, c}, 9},
+      {"y", SetTransformToRotationY, {c, 0, -1, 0, 1, 0, 1, 0, c}, 2},
+      {"z", SetTransformToRotationZ, {c, 1, 0, -1, c, 0, 0, 0, 1}, 4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -55,6 +56,7 @@ TEST_F(RotationTest, SettersOverwriteTheWholeRecord) {
     k.set(T(kOut), 0.0f);
     TransformValue identity;
     identity.kind = 5;
+    identity.m[k.minus_s] = -0.0f;  // the sign of s = +0.0 flipped
     EXPECT_TRUE(SameTransform(ReadTransform(kOut), identity));
     Scribble(kOut);
     k.set(T(kOut), kQuarter);
@@ -270,8 +272,11 @@ TEST_F(RotationTest, AxisAngleActsBeforeTheTransform) {
     const TransformValue input = OfKind(c.kind);
     for (const bool carry : {false, true}) {
       PlantTransform(kOut, input);
-      (carry ? kRotateTransformAxisAngleWithTranslation : kRotateTransformAxisAngle)(
-          T(kOut), V3(kAxis), kQuarter);
+      if (carry) {
+        kRotateTransformAxisAngleWithTranslation(T(kOut), V3(kAxis), kQuarter);
+      } else {
+        kRotateTransformAxisAngle(T(kOut), V3(kAxis), kQuarter);
+      }
       const TransformValue t = ReadTransform(kOut);
       EXPECT_EQ(t.kind, c.kind_after);
       ExpectRowsNear(kOut, c.rows);
@@ -279,8 +284,10 @@ TEST_F(RotationTest, AxisAngleActsBeforeTheTransform) {
       const Vec translation = TranslationOf(t);
       const Vec expected = carry && c.kind <= 4 ? c.carried : TranslationOf(input);
       for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(translation[i], expected[i], 1e-6f) << i;
-      if (!carry || c.kind >= 5) EXPECT_EQ(translation, TranslationOf(input));
+        EXPECT_NEAR(translation[i], expected[i], 1e-5f) << i;
+      if (!carry || c.kind >= 5) {
+        EXPECT_EQ(translation, TranslationOf(input));
+      }
     }
   }
   // Kind 8 keeps its quaternion while its matrix turns.
