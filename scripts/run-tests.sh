@@ -33,10 +33,13 @@ echo "== launcher (MinGW-w64 build, tests under Wine)"
 cmake -S "$root/launcher" -B "$root/build-launcher" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$root/build-launcher" --parallel "$jobs"
-# A Wine process now and then fails to start at all (no output, within milliseconds): a test that
-# fails is run once more, and fails the run only when it fails again.
+# A test that fails is run once more, and fails the run only when it fails again; the tests that
+# passed only on their second try are listed, with what their failed try printed.
+launcher_status=0
 "$root/scripts/wine-setup.sh" "$root/build-launcher" \
   ctest --test-dir "$root/build-launcher" --output-on-failure --parallel "$jobs" --timeout 180 \
-  --repeat until-pass:2
+  --repeat until-pass:2 || launcher_status=$?
+"$root/scripts/wine-retried-tests.sh" "$root/build-launcher"
+[ "$launcher_status" -eq 0 ] || exit "$launcher_status"
 
 echo "all tests passed"

@@ -9,7 +9,8 @@
 # - keeps a second prefix, <prefix>-dpi144, whose system DPI is 144 (a copy of the first, its files
 #   hard-linked, its registry copied), for the window tests at that DPI;
 # - tells Wine in both prefixes that no window manager runs (windows are not managed);
-# - starts an Xvfb when there is no DISPLAY, and one persistent wineserver for the whole run;
+# - starts an Xvfb when there is no DISPLAY and, in each prefix, one persistent wineserver and one
+#   program that holds Wine's desktop for the whole run (see below);
 # - runs the command (when given) and then stops the wineserver and the Xvfb it started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +30,8 @@ teardown() {
   if [ "$server_started" -eq 1 ]; then
     "$wineserver" -k 2>/dev/null || true
     timeout 30 "$wineserver" -w 2>/dev/null || true
-    # The 144-DPI prefix's server, started by the tests that use it.
     WINEPREFIX=$WINEPREFIX-dpi144 "$wineserver" -k 2>/dev/null || true
+    WINEPREFIX=$WINEPREFIX-dpi144 timeout 30 "$wineserver" -w 2>/dev/null || true
   fi
   if [ -n "$xvfb_pid" ]; then
     stop_xvfb
@@ -106,12 +107,33 @@ if [ -f "$doubles/xinput1_4.dll" ]; then
   done
 fi
 
-# One wineserver for every Wine program of the run.
-"$wineserver" -p
-server_started=1
-# Start Wine's own background processes now, detached from the caller's output: started later by a
-# test, they would inherit that test's pipes and keep them open after the test ends.
-timeout --kill-after=10 120 "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+# Each prefix gets, before any test starts, one persistent wineserver and one Wine program that
+# stays for the whole run (the linger.exe double, sleeping). Wine's desktop process (explorer.exe)
+# is started by the first program that needs the desktop, on that program's DISPLAY, and ends a
+# second after the last program leaves; left to the tests, it would start on the X server of
+# whichever test came first (an own-display test stops its server when it ends, under every other
+# program on the desktop) and would end and start again between tests, just as the next one
+# starts. A server started on demand by the first of several tests has the same kind of race.
+keeper=$doubles/linger.exe
+for prefix in "$WINEPREFIX" "$dpi_prefix"; do
+  WINEPREFIX=$prefix "$wineserver" -p
+  server_started=1
+  # Wine's own background processes, detached from the caller's output: started later by a test,
+  # they would inherit that test's pipes and keep them open after the test ends.
+  WINEPREFIX=$prefix timeout --kill-after=10 120 "$wine" cmd.exe /c exit </dev/null >/dev/null \
+    2>&1 || true
+  if [ -f "$keeper" ]; then
+    ready=$(mktemp)
+    env -u TAVO_DOUBLE_LOG WINEPREFIX="$prefix" "$wine" "$keeper" print ready sleep 0 </dev/null \
+      >"$ready" 2>/dev/null &
+    for _ in $(seq 1 600); do
+      grep -q ready "$ready" && break
+      sleep 0.1
+    done
+    grep -q ready "$ready" || echo "wine-setup: the desktop keeper did not start in $prefix" >&2
+    rm -f "$ready"
+  fi
+done
 
 status=0
 [ $# -eq 0 ] || "$@" || status=$?
