@@ -1,0 +1,149 @@
+// Sums of products round as the console's multiply-add does: the product and the addend fused in
+// double, then rounded to single. Crafted operands where that differs from one rounding straight
+// to single (fmaf) and from rounding the product first.
+#include <string>
+
+#include "engine_transform_fixture.h"
+
+namespace tavo::engine::transform::test {
+namespace {
+
+// a * b + c = 1 + 2^-23 + 2^-24 - 2^-70. In double that is the midpoint 1 + 3 * 2^-24, which
+// rounds to even in single: 1 + 2^-22 (0x3F800002). Rounded once to single it lies below the
+// midpoint: 1 + 2^-23 (0x3F800001).
+constexpr uint32_t kA = 0x33800001;  // 2^-24 (1 + 2^-23)
+constexpr uint32_t kB = 0x3F7FFFFE;  // 1 - 2^-23
+constexpr uint32_t kC = 0x3F800001;  // 1 + 2^-23
+constexpr uint32_t kDoubleThenSingle = 0x3F800002;
+constexpr uint32_t kSingleOnce = 0x3F800001;
+
+// (1 + 2^-12)^2 - 1 = 2^-11 + 2^-24 (0x3A000400) fused; with the product rounded first, 2^-11
+// (0x3A000000).
+constexpr uint32_t kD = 0x3F800800;  // 1 + 2^-12
+constexpr uint32_t kFused = 0x3A000400;
+constexpr uint32_t kProductRounded = 0x3A000000;
+
+class RoundingTest : public TransformTest {
+ protected:
+  // A matrix whose column 0 carries (m00, m10, m20) and is otherwise the identity.
+  void PlantMatrix(uint32_t address, uint32_t m00, uint32_t m10) {
+    const TransformValue identity;
+    for (int i = 0; i < 16; ++i)
+      PlantU32(address + 4 * i, Bits(identity.m[i]));
+    PlantU32(address, m00);
+    PlantU32(address + 16, m10);
+    PlantU32(address + 32, 0);
+  }
+  // (x, y, 0) and a fourth word of 0.
+  void PlantRow(uint32_t address, uint32_t x, uint32_t y) {
+    PlantU32(address, x);
+    PlantU32(address + 4, y);
+    PlantU32(address + 8, 0);
+    PlantU32(address + 12, 0);
+  }
+};
+
+constexpr uint32_t kOneWord = 0x3F800000;
+constexpr uint32_t kMinusOneWord = 0xBF800000;
+
+enum Operation {
+  kDirectionByMatrix,
+  kDirectionKind5,
+  kPointKind5,
+  kRotateRow,
+  kVector4,
+  kMatrixProduct,
+  kComposeKind5,
+  kOperationCount,
+};
+constexpr const char* kOperationNames[kOperationCount] = {
+    "TransformDirectionByMatrix",
+    "TransformDirection, kind 5",
+    "TransformPoint, kind 5",
+    "RotateTranslationRow",
+    "TransformVector4",
+    "MultiplyMatrices",
+    "MultiplyTransforms, kind 5 with kind 5",
+};
+
+class RoundingOperationsTest : public RoundingTest {
+ protected:
+  // Plants the operands, the row (x, y, 0) times the column (m00, m10, 0), runs the operation
+  // and returns the address of its first result word.
+  uint32_t Run(Operation op, uint32_t x, uint32_t y, uint32_t m00, uint32_t m10) {
+    switch (op) {
+      case kDirectionByMatrix:
+        PlantMatrix(kInner, m00, m10);
+        PlantRow(kOuter, x, y);
+        TransformDirectionByMatrix(V3(kOut), M4(kInner), V3(kOuter));
+        return kOut;
+      case kDirectionKind5:
+      case kPointKind5:
+        PlantU32(kInner, 5);
+        PlantMatrix(kInner + 4, m00, m10);
+        PlantRow(kOuter, x, y);
+        if (op == kPointKind5) {
+          kTransformPoint(V3(kOut), T(kInner), V3(kOuter));
+        } else {
+          kTransformDirection(V3(kOut), T(kInner), V3(kOuter));
+        }
+        return kOut;
+      case kRotateRow:
+        PlantMatrix(kInner, m00, m10);
+        PlantRow(kOuter, x, y);
+        RotateTranslationRow(V4(kOut), M4(kInner), V4(kOuter));
+        return kOut;
+      case kVector4:
+        PlantMatrix(kInner, m00, m10);
+        PlantRow(kOuter, x, y);
+        TransformVector4(V4(kOut), M4(kInner), V4(kOuter));
+        return kOut;
+      case kMatrixProduct:
+        PlantMatrix(kInner, m00, m10);  // applied second
+        PlantMatrix(kOuter, x, 0);      // applied first: row 0 (x, y, 0)
+        PlantU32(kOuter + 4, y);
+        MultiplyMatrices(M4(kOut), M4(kInner), M4(kOuter));
+        return kOut;
+      case kComposeKind5:
+        PlantU32(kInner, 5);
+        PlantMatrix(kInner + 4, m00, m10);  // outer
+        PlantU32(kOuter, 5);
+        PlantMatrix(kOuter + 4, x, 0);  // inner: row 0 (x, y, 0)
+        PlantU32(kOuter + 8, y);
+        kMultiplyTransforms(T(kOut), T(kInner), T(kOuter));
+        return kOut + 4;
+      case kOperationCount:
+        break;
+    }
+    return 0;
+  }
+};
+
+TEST_F(RoundingOperationsTest, SumsOfProductsRoundInDoubleThenSingle) {
+  for (int i = 0; i < kOperationCount; ++i) {
+    const auto op = static_cast<Operation>(i);
+    SCOPED_TRACE(kOperationNames[i]);
+    // x * m00 = 1 + 2^-23 exactly, then the crafted multiply-add y * m10 + that.
+    EXPECT_EQ(ReadU32(Run(op, kOneWord, kA, kC, kB)), kDoubleThenSingle)
+        << "a single rounding would give " << std::hex << kSingleOnce;
+    // x * m00 = -1 exactly, then (1 + 2^-12)^2 - 1 fused.
+    EXPECT_EQ(ReadU32(Run(op, kOneWord, kD, kMinusOneWord, kD)), kFused)
+        << "rounding the product first would give " << std::hex << kProductRounded;
+  }
+}
+
+TEST_F(RoundingTest, ScaleKindsDoNotFuse) {
+  // Kinds 3 and 4 multiply, store and then add: the product rounds on its own.
+  TransformValue t = MakeTransform(4, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, -1, -1},
+                                   {FromBits(kD), FromBits(kD), FromBits(kD), 1});
+  PlantTransform(kInner, t);
+  PlantU32(kOuter, kD);
+  PlantU32(kOuter + 4, kD);
+  PlantU32(kOuter + 8, kD);
+  kTransformPoint(V3(kOut), T(kInner), V3(kOuter));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadU32(kOut + 4 * i), kProductRounded) << i;
+}
+
+}  // namespace
+}  // namespace tavo::engine::transform::test
