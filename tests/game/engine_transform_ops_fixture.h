@@ -72,6 +72,16 @@ class TransformOpsTest : public TransformTest {
     });
   }
 
+  void PlantMatrix(uint32_t address, const std::array<float, 16>& m) {
+    PlantFloats(address, m.data(), 16);
+  }
+  std::array<float, 16> ReadMatrix(uint32_t address) const {
+    std::array<float, 16> m{};
+    for (int i = 0; i < 16; ++i)
+      m[i] = ReadFloat(address + 4 * static_cast<uint32_t>(i));
+    return m;
+  }
+
   // Error 5 reported once (fatal below 4, the module byte, context 0, extra 0), then cleared.
   void ExpectOneGeneralKindReport() {
     ASSERT_EQ(reports_.size(), 1u);

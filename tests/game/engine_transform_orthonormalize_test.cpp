@@ -105,15 +105,6 @@ TEST_F(OrthonormalizeTest, AxisRepairLeavesKindsOneAndTwoAndInvalidKindsAlone) {
 
 class SeriesTest : public TransformOpsTest {
  protected:
-  void PlantMatrix(uint32_t address, const std::array<float, 16>& m) {
-    PlantFloats(address, m.data(), 16);
-  }
-  std::array<float, 16> ReadMatrix(uint32_t address) const {
-    std::array<float, 16> m{};
-    for (int i = 0; i < 16; ++i)
-      m[i] = ReadFloat(address + 4 * static_cast<uint32_t>(i));
-    return m;
-  }
   // Sixteen elements as bit patterns.
   std::vector<uint8_t> MatrixBytes(uint32_t address) const { return ReadBytes(address, 64); }
 };

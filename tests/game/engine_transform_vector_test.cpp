@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/transform/vector_api.h"
-#include "engine_transform_fixture.h"
+#include "engine_transform_ops_fixture.h"
 
 namespace tavo::engine::transform::test {
 namespace {
@@ -16,21 +16,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr uint32_t kQuietNan = 0x7FC00000;
 constexpr uint32_t kSignallingNan = 0x7F800001;
 
-class VectorTest : public TransformTest {
+class VectorTest : public TransformOpsTest {
  protected:
   void PlantVector4(uint32_t address, std::array<float, 4> v) { PlantFloats(address, v.data(), 4); }
   std::array<float, 4> ReadVector4(uint32_t address) const {
     return {ReadFloat(address), ReadFloat(address + 4), ReadFloat(address + 8),
             ReadFloat(address + 12)};
-  }
-  void PlantMatrix(uint32_t address, const std::array<float, 16>& m) {
-    PlantFloats(address, m.data(), 16);
-  }
-  std::array<float, 16> ReadMatrix(uint32_t address) const {
-    std::array<float, 16> m{};
-    for (int i = 0; i < 16; ++i)
-      m[i] = ReadFloat(address + 4 * static_cast<uint32_t>(i));
-    return m;
   }
 };
 

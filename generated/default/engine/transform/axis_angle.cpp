@@ -48,13 +48,13 @@ void RotateAxisScaled(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Matrix4>
   ScaleTransform(transform, scale.ptr());
 }
 
-// The rotation kept in row 3: row 3 saved around M := R x M.
-void RotateKeepingRow3(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Matrix4> rotation) {
-  Matrix4& m = transform->matrix;
+// op() with row 3 of the matrix (four raw words) saved around it.
+template <typename Operation>
+void KeepingRow3(Matrix4& m, Operation op) {
   vdk::be_f32 saved[4];
   for (int column = 0; column < 4; ++column)
     saved[column] = m.m[MatrixIndex(3, column)];
-  RotateMatrix(transform, rotation);
+  op();
   for (int column = 0; column < 4; ++column)
     m.m[MatrixIndex(3, column)] = saved[column];
 }
@@ -67,9 +67,13 @@ void CarryTranslation(vdk::GuestPtr<Transform> transform) {
 
 }  // namespace
 
-void RotateTransformAxisAngle(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Vector3> axis,
-                              float angle) {
-  vdk::guest::Enter(kRotateTransformAxisAngle);
+namespace {
+
+// Both rotations. With carry, the translation of kinds 2 to 4 goes through the new rotation and
+// scale, kind 1 gets R's row 3 (the origin), and kinds 5, 6 and 8 turn their translation with the
+// rest; without, every translation is kept.
+void RotateAxisAngle(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Vector3> axis, float angle,
+                     bool carry) {
   Transform& t = *transform;
   const uint32_t kind = t.kind;
   if (!IsValidKind(kind)) {
@@ -79,25 +83,29 @@ void RotateTransformAxisAngle(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<
   vdk::guest::StackLocal<Matrix4> rotation;
   switch (kind) {
     case kKindIdentity:
-    case kKindTranslation: {
+    case kKindTranslation:
       t.kind = kKindRotation;
-      vdk::be_f32 saved[4];
-      for (int column = 0; column < 4; ++column)
-        saved[column] = t.matrix.m[MatrixIndex(3, column)];
-      AxisAngleRotation(MatrixOf(transform), axis, angle);
-      for (int column = 0; column < 4; ++column)
-        t.matrix.m[MatrixIndex(3, column)] = saved[column];
+      if (carry && kind == kKindIdentity) {
+        AxisAngleRotation(MatrixOf(transform), axis, angle);
+      } else if (carry) {
+        AxisAngleRotation(rotation.ptr(), axis, angle);
+        CopyRotationRows(t.matrix, *rotation);
+        CarryTranslation(transform);
+      } else {  // R written straight into the matrix around the saved row 3
+        KeepingRow3(t.matrix, [&] { AxisAngleRotation(MatrixOf(transform), axis, angle); });
+      }
       return;
-    }
     case kKindUniformScale:
-      t.kind = kKindRotationUniformScale;
-      AxisAngleRotation(rotation.ptr(), axis, angle);
-      ScaledRotationRows(t.matrix, *rotation, t.extra[0], t.extra[0], t.extra[0]);
-      return;
     case kKindAxisScale:
-      t.kind = kKindRotationAxisScale;
+      // Kinds 6 and 7: the trailing floats already hold the factors the new rows carry.
+      t.kind = kind == kKindUniformScale ? kKindRotationUniformScale : kKindRotationAxisScale;
       AxisAngleRotation(rotation.ptr(), axis, angle);
-      ScaledRotationRows(t.matrix, *rotation, t.extra[0], t.extra[1], t.extra[2]);
+      if (kind == kKindUniformScale) {
+        ScaledRotationRows(t.matrix, *rotation, t.extra[0], t.extra[0], t.extra[0]);
+      } else {
+        ScaledRotationRows(t.matrix, *rotation, t.extra[0], t.extra[1], t.extra[2]);
+      }
+      if (carry) CarryTranslation(transform);
       return;
     case kKindRotationAxisScale:
       AxisAngleRotation(rotation.ptr(), axis, angle);
@@ -105,54 +113,28 @@ void RotateTransformAxisAngle(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<
       return;
     default:  // kinds 5, 6 and 8: kind and trailing floats (kind 8's quaternion) unchanged
       AxisAngleRotation(rotation.ptr(), axis, angle);
-      RotateKeepingRow3(transform, rotation.ptr());
+      if (carry) {
+        RotateMatrix(transform, rotation.ptr());
+      } else {
+        KeepingRow3(t.matrix, [&] { RotateMatrix(transform, rotation.ptr()); });
+      }
       return;
   }
+}
+
+}  // namespace
+
+void RotateTransformAxisAngle(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Vector3> axis,
+                              float angle) {
+  vdk::guest::Enter(kRotateTransformAxisAngle);
+  RotateAxisAngle(transform, axis, angle, false);
 }
 VDK_GUEST_FUNCTION(kRotateTransformAxisAngle, RotateTransformAxisAngle);
 
 void RotateTransformAxisAngleWithTranslation(vdk::GuestPtr<Transform> transform,
                                              vdk::GuestPtr<Vector3> axis, float angle) {
   vdk::guest::Enter(kRotateTransformAxisAngleWithTranslation);
-  Transform& t = *transform;
-  const uint32_t kind = t.kind;
-  if (!IsValidKind(kind)) {
-    detail::RaiseAssertion();
-    return;
-  }
-  vdk::guest::StackLocal<Matrix4> rotation;
-  switch (kind) {
-    case kKindIdentity:
-      t.kind = kKindRotation;
-      AxisAngleRotation(MatrixOf(transform), axis, angle);
-      return;
-    case kKindTranslation:
-      t.kind = kKindRotation;
-      AxisAngleRotation(rotation.ptr(), axis, angle);
-      CopyRotationRows(t.matrix, *rotation);
-      CarryTranslation(transform);
-      return;
-    case kKindUniformScale:
-      t.kind = kKindRotationUniformScale;
-      AxisAngleRotation(rotation.ptr(), axis, angle);
-      ScaledRotationRows(t.matrix, *rotation, t.extra[0], t.extra[0], t.extra[0]);
-      CarryTranslation(transform);
-      return;
-    case kKindAxisScale:
-      t.kind = kKindRotationAxisScale;
-      AxisAngleRotation(rotation.ptr(), axis, angle);
-      ScaledRotationRows(t.matrix, *rotation, t.extra[0], t.extra[1], t.extra[2]);
-      CarryTranslation(transform);
-      return;
-    case kKindRotationAxisScale:
-      AxisAngleRotation(rotation.ptr(), axis, angle);
-      RotateAxisScaled(transform, rotation.ptr());
-      return;
-    default:  // kinds 5, 6 and 8: the translation turned with the rest
-      AxisAngleRotation(rotation.ptr(), axis, angle);
-      RotateMatrix(transform, rotation.ptr());
-      return;
-  }
+  RotateAxisAngle(transform, axis, angle, true);
 }
 VDK_GUEST_FUNCTION(kRotateTransformAxisAngleWithTranslation,
                    RotateTransformAxisAngleWithTranslation);

@@ -24,6 +24,23 @@ float ColumnLength(const Matrix4& m, int column) {
                       m.m[MatrixIndex(0, column)]);
 }
 
+// The factor of the kinds with a single one (1.0 for kinds 1, 2 and 5, the first trailing float
+// for kinds 3 and 6); the assertion and 0.0 for an invalid kind.
+float SingleFactor(const Transform& t) {
+  switch (t.kind) {
+    case kKindIdentity:
+    case kKindTranslation:
+    case kKindRotation:
+      return *image::kOne;
+    case kKindUniformScale:
+    case kKindRotationUniformScale:
+      return t.extra[0];
+    default:
+      RaiseAssertion();
+      return *image::kZero;
+  }
+}
+
 float AxisScale(vdk::GuestPtr<Transform> transform, int axis) {
   const Transform& t = *transform;
   switch (t.kind) {
@@ -78,13 +95,6 @@ float GetTransformMaxScale(vdk::GuestPtr<Transform> transform) {
   vdk::guest::Enter(kGetTransformMaxScale);
   const Transform& t = *transform;
   switch (t.kind) {
-    case kKindIdentity:
-    case kKindTranslation:
-    case kKindRotation:
-      return *image::kOne;
-    case kKindUniformScale:
-    case kKindRotationUniformScale:
-      return t.extra[0];
     case kKindAxisScale:
     case kKindRotationAxisScale:
       return Largest(t.extra[0], t.extra[1], t.extra[2]);
@@ -99,8 +109,7 @@ float GetTransformMaxScale(vdk::GuestPtr<Transform> transform) {
       return std::sqrt(Largest(squares[0], squares[1], squares[2])) * *kGeneralScaleFactor;
     }
     default:
-      RaiseAssertion();
-      return *image::kZero;
+      return SingleFactor(t);
   }
 }
 VDK_GUEST_FUNCTION(kGetTransformMaxScale, GetTransformMaxScale);
@@ -119,18 +128,14 @@ float GetTransformUniformScale(vdk::GuestPtr<Transform> transform) {
   vdk::guest::Enter<"GetTransformUniformScale">();
   const Transform& t = *transform;
   switch (t.kind) {
-    case kKindIdentity:
-    case kKindTranslation:
-    case kKindRotation:
-      return *image::kOne;
-    case kKindUniformScale:
-    case kKindRotationUniformScale:
-      return t.extra[0];
-    case kKindGeneral:
-      return GetTransformMaxScale(transform);
-    default:  // kinds 4 and 7 have no single factor
+    case kKindAxisScale:
+    case kKindRotationAxisScale:  // no single factor
       RaiseAssertion();
       return *image::kZero;
+    case kKindGeneral:
+      return GetTransformMaxScale(transform);
+    default:
+      return SingleFactor(t);
   }
 }
 
