@@ -12,16 +12,23 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import scale_codegen  # noqa: E402
 import scale_report  # noqa: E402
 import scale_runs  # noqa: E402
 import scale_tree  # noqa: E402
+
+# The lines per work unit of the first seven units (the engine memory manager, the saved-value
+# registry and the error records: 2772 guest lines, 2154 test lines).
+GUEST_LINES_PER_UNIT = 396
+TEST_LINES_PER_UNIT = 308
 
 REPO = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 
@@ -37,10 +44,18 @@ def arguments():
     p.add_argument("--cores", type=int, default=8, help="cores of the projection (default 8)")
     p.add_argument("--game-units", type=float, default=1900,
                    help="work units of the whole game (default 1900)")
-    p.add_argument("--landed-units", type=float, default=7,
-                   help="work units the landed subsystems implement (default 7)")
+    p.add_argument("--guest-lines-per-unit", type=float, default=GUEST_LINES_PER_UNIT,
+                   help="guest lines of one work unit (default %(default)s)")
+    p.add_argument("--test-lines-per-unit", type=float, default=TEST_LINES_PER_UNIT,
+                   help="test lines of one work unit (default %(default)s)")
+    p.add_argument("--landed-units", type=float,
+                   help="take the lines per unit from the landed code instead: the work units its "
+                   "subsystem folders implement")
     p.add_argument("--stages", help="comma-separated build directories of run-tests.sh to measure "
                    "(default: all its build.sh stages)")
+    p.add_argument("--shape-from-tree", action="store_true",
+                   help="model the synthetic subsystems on the measured tree's mean subsystem "
+                   "instead of the first seven units' (runs on different trees then differ)")
     p.add_argument("--rev", help="measure this commit (e.g. HEAD) instead of the working tree")
     p.add_argument("--no-tests", action="store_true", help="do not run the tests")
     p.add_argument("--no-edit", action="store_true", help="skip the edit-and-rebuild measurement")
@@ -91,6 +106,8 @@ def edit_guest_file(path, n):
 
 def main():
     a = arguments()
+    # Stopped from outside: the running build's process group is stopped too (scale_runs).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     work = os.path.realpath(a.work)
     tree = os.path.join(work, "tree")
     logs = os.path.join(work, "logs")
@@ -102,7 +119,13 @@ def main():
     survey = scale_tree.survey(source)
     if not survey.subsystems:
         raise SystemExit("build-scale: no landed subsystem folders under generated/default/<group>/")
-    shape = survey.shape()
+    if a.shape_from_tree:
+        shape = survey.shape()
+        guest_pool = (survey.guest_runtime_includes, survey.count(survey.guest_files, r"\.cpp$"))
+        test_pool = (survey.test_runtime_includes, len(survey.test_files))
+    else:
+        shape = scale_tree.FIRST_SHAPE
+        guest_pool, test_pool = scale_tree.FIRST_GUEST_INCLUDES, scale_tree.FIRST_TEST_INCLUDES
     say(f"landed: {len(survey.subsystems)} subsystems, {survey.guest_lines} guest lines, "
         f"{survey.test_lines} test lines")
 
@@ -116,8 +139,7 @@ def main():
     copied = scale_tree.make_scratch_tree(source, tree)
     subs = scale_codegen.generate(
         a.subsystems, survey.groups, shape, lambda g: scale_tree.test_folder(survey, g),
-        (survey.guest_runtime_includes, survey.count(survey.guest_files, r"\.cpp$")),
-        (survey.test_runtime_includes, len(survey.test_files)))
+        scale_tree.existing_includes(tree, guest_pool), scale_tree.existing_includes(tree, test_pool))
     guest = write_files(tree, {p: t for s in subs for p, t in s.files.items()})
     tests = write_files(tree, {p: t for s in subs for p, t in s.tests.items()})
     say(f"scratch tree: {copied} files copied, {len(guest)} guest files ({sum(guest.values())} lines) "
@@ -143,6 +165,11 @@ def main():
                       "test": {os.path.realpath(os.path.join(tree, p)) for p in survey.test_files}}
     builds, test_runs, edits = {}, {}, {}
     names = "|".join(re.escape(s.prefix) for s in subs)
+    if a.landed_units:
+        guest_per_unit = survey.guest_lines / a.landed_units
+        test_per_unit = survey.test_lines / a.landed_units
+    else:
+        guest_per_unit, test_per_unit = a.guest_lines_per_unit, a.test_lines_per_unit
     synthetic_re = re.compile(rf"(^|/)({names})\w*Test\.")
     known = {s.name: {} for s in stages}  # synthetic objects per build directory
 
@@ -190,10 +217,9 @@ def main():
         "jobs": a.jobs, "cores": a.cores, "cpus": os.cpu_count(), "load_start": load_start,
         "landed_units": a.landed_units, "landed_subsystems": len(survey.subsystems),
         "landed_guest_lines": survey.guest_lines, "landed_test_lines": survey.test_lines,
-        "guest_per_unit": survey.guest_lines / a.landed_units,
-        "test_per_unit": survey.test_lines / a.landed_units, "game_units": a.game_units,
-        "game_guest_lines": survey.guest_lines / a.landed_units * a.game_units,
-        "game_test_lines": survey.test_lines / a.landed_units * a.game_units,
+        "guest_per_unit": guest_per_unit, "test_per_unit": test_per_unit, "game_units": a.game_units,
+        "game_guest_lines": guest_per_unit * a.game_units,
+        "game_test_lines": test_per_unit * a.game_units,
         "subsystems": a.subsystems, "syn_guest_files": len(guest),
         "syn_guest_lines": sum(guest.values()), "syn_test_files": len(tests),
         "syn_test_lines": sum(tests.values()), "syn_test_cases": sum(s.test_cases for s in subs),

@@ -112,9 +112,11 @@ def report(ctx):
     w(f"load at start: {ctx['load_start'][0]:.1f} {ctx['load_start'][1]:.1f} {ctx['load_start'][2]:.1f} "
       f"on {ctx['cpus']} CPUs")
     w("")
-    w(f"landed game code: {ctx['landed_units']} units in {ctx['landed_subsystems']} subsystems, "
-      f"{ctx['landed_guest_lines']} guest lines and {ctx['landed_test_lines']} test lines")
-    w(f"  per unit: {ctx['guest_per_unit']:.0f} guest lines, {ctx['test_per_unit']:.0f} test lines")
+    w(f"landed game code: {ctx['landed_subsystems']} subsystems, {ctx['landed_guest_lines']} guest "
+      f"lines and {ctx['landed_test_lines']} test lines"
+      + (f" in {ctx['landed_units']:g} units" if ctx["landed_units"] else ""))
+    w(f"per unit: {ctx['guest_per_unit']:.0f} guest lines, {ctx['test_per_unit']:.0f} test lines "
+      + ("(from the landed code)" if ctx["landed_units"] else "(the first seven units' figure)"))
     w(f"whole game ({ctx['game_units']} units): {ctx['game_guest_lines']:.0f} guest lines, "
       f"{ctx['game_test_lines']:.0f} test lines")
     w(f"synthetic: {ctx['subsystems']} subsystems, {ctx['syn_guest_files']} guest files "

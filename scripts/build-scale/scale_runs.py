@@ -13,6 +13,7 @@ import re
 import resource
 import shlex
 import shutil
+import signal
 import subprocess
 import time
 import xml.etree.ElementTree as ET
@@ -175,8 +176,15 @@ class Runner:
         load = os.getloadavg()
         start = time.monotonic()
         with open(os.path.join(log, "output.txt"), "a") as out:
-            rc = subprocess.run(cmd, env=self.env(log), cwd=cwd or self.tree, stdout=out,
-                                stderr=subprocess.STDOUT, check=False).returncode
+            # A session of its own, so that an interrupted run stops the whole build with it.
+            proc = subprocess.Popen(cmd, env=self.env(log), cwd=cwd or self.tree, stdout=out,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                rc = proc.wait()
+            except BaseException:
+                os.killpg(proc.pid, signal.SIGTERM)
+                proc.wait()
+                raise
         wall = time.monotonic() - start
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)

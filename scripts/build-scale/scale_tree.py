@@ -11,6 +11,31 @@ GAME_DIR = "generated/default"
 GAME_TESTS_DIR = "tests/game"
 OWN_DIR = "scripts/build-scale"
 
+# The mean subsystem of the first seven work units (the engine memory manager, the saved-value
+# registry and the error records): the fixed model of the synthetic subsystems, so that runs on
+# different commits build the same code. Lines per file kind, file counts, and the runtime headers
+# their operation and test files include (with the number of files that include them).
+FIRST_SHAPE = {"records_lines": 93.33, "api_lines": 52.67, "internal_lines": 103.67,
+               "cpp_files": 6.67, "cpp_lines": 101.15, "fixture_lines": 85.67, "test_files": 3.67,
+               "test_lines": 172.45}
+FIRST_GUEST_INCLUDES = (
+    ["vdkruntime/heap/console_memory.h", "vdkruntime/crt/memory_string.h",
+     "vdkruntime/kernel/objects_critical_section.h", "vdkruntime/crt/memory_string.h",
+     "vdkruntime/heap/allocation.h", "vdkruntime/crt/memory_string.h", "vdkruntime/heap/allocation.h",
+     "vdkruntime/kernel/objects_critical_section.h", "vdkruntime/crt/memory_string.h",
+     "vdkruntime/crt/memory_string.h", "vdkruntime/heap/allocation.h", "vdkruntime/logging.h",
+     "vdkruntime/crt/memory_string.h", "vdkruntime/heap/allocation.h",
+     "vdkruntime/crt/memory_string.h", "vdkruntime/crt/memory_string.h", "vdkruntime/trap.h",
+     "vdkruntime/trap.h"], 20)
+FIRST_TEST_INCLUDES = (
+    ["vdkruntime/crt/memory_string.h", "vdkruntime/heap/process_heap.h",
+     "vdkruntime/kernel/objects_critical_section.h", "vdkruntime/heap/process_heap.h",
+     "vdkruntime/heap/process_heap.h", "vdkruntime/kernel/objects_critical_section.h",
+     "vdkruntime/heap/process_heap.h", "vdkruntime/heap/process_heap.h", "support/log_capture.h",
+     "support/log_capture.h"], 14)
+# Where the include paths of those headers point in the tree.
+INCLUDE_ROOTS = {"vdkruntime/": "runtime/include/", "support/": "tests/"}
+
 _QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -188,3 +213,11 @@ def addresses_in(source, ranges):
                 if any(lo <= value < hi for lo, hi in ranges):
                     found.add((path, literal))
     return sorted(found)
+
+
+def existing_includes(tree, pool):
+    """The headers of an include pool that the tree has (a header moved or gone is left out)."""
+    headers, files = pool
+    kept = [h for h in headers for prefix, root in INCLUDE_ROOTS.items()
+            if h.startswith(prefix) and os.path.isfile(os.path.join(tree, root, h))]
+    return kept, files
