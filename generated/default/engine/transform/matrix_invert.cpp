@@ -7,99 +7,40 @@ namespace tavo::engine::transform {
 
 namespace detail {
 
-namespace {
-
-float At(const Matrix4& m, int row, int column) {
-  return m.m[MatrixIndex(row, column)];
-}
-
-void SwapWords(vdk::be_f32& a, vdk::be_f32& b) {
-  const vdk::be_f32 t = a;
-  a = b;
-  b = t;
-}
-
-}  // namespace
-
-void NegateRow(Vector4& dst, const Vector4& src) {
-  if (!(src.w == *image::kOne)) RaiseAssertion();
-  NegateWord(dst.x, src.x);
-  NegateWord(dst.y, src.y);
-  NegateWord(dst.z, src.z);
-  SetOne(dst.w);
-}
-
-void Transpose(Matrix4& dst, const Matrix4& src) {
-  if (&dst == &src) {
-    SwapWords(dst.m[MatrixIndex(0, 1)], dst.m[MatrixIndex(1, 0)]);
-    SwapWords(dst.m[MatrixIndex(0, 2)], dst.m[MatrixIndex(2, 0)]);
-    SwapWords(dst.m[MatrixIndex(1, 2)], dst.m[MatrixIndex(2, 1)]);
-    return;
-  }
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c)
-      CopyWord(dst.m[MatrixIndex(r, c)], src.m[MatrixIndex(c, r)]);
-    CopyWord(dst.m[MatrixIndex(r, 3)], src.m[MatrixIndex(r, 3)]);  // column 3 as it is
-  }
-  for (int c = 0; c < 4; ++c)
-    CopyWord(dst.m[MatrixIndex(3, c)], src.m[MatrixIndex(3, c)]);
-}
-
-void RotateRow(Vector4& dst, const Matrix4& m, const Vector4& v) {
-  const float x = v.x, y = v.y, z = v.z;  // read first: dst may be v
-  const float ox = Dot3(x, At(m, 0, 0), y, At(m, 1, 0), z, At(m, 2, 0));
-  const float oy = Dot3(x, At(m, 0, 1), y, At(m, 1, 1), z, At(m, 2, 1));
-  const float oz = Dot3(x, At(m, 0, 2), y, At(m, 1, 2), z, At(m, 2, 2));
-  dst.x = ox;
-  dst.y = oy;
-  dst.z = oz;
-  SetOne(dst.w);
-}
-
-void ScaleRows(Matrix4& dst, float v0, float v1, float v2, const Matrix4& src) {
-  const float v[3] = {v0, v1, v2};
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c)
-      dst.m[MatrixIndex(r, c)] = src.m[MatrixIndex(r, c)] * v[r];
-    SetZero(dst.m[MatrixIndex(r, 3)]);
-  }
-  for (int c = 0; c < 4; ++c)
-    CopyWord(dst.m[MatrixIndex(3, c)], src.m[MatrixIndex(3, c)]);
-}
-
-void InvertAffine(Matrix4& dst, const Matrix4& src) {
-  const float m00 = At(src, 0, 0), m01 = At(src, 0, 1), m02 = At(src, 0, 2);
-  const float m10 = At(src, 1, 0), m11 = At(src, 1, 1), m12 = At(src, 1, 2);
-  const float m20 = At(src, 2, 0), m21 = At(src, 2, 1), m22 = At(src, 2, 2);
+HostMatrix AffineInverse(const HostMatrix& src) {
+  const float* m = src.m;
+  const float m00 = m[0], m01 = m[1], m02 = m[2];
+  const float m10 = m[4], m11 = m[5], m12 = m[6];
+  const float m20 = m[8], m21 = m[9], m22 = m[10];
   // The cofactors, transposed: each the second product rounded, then a fused multiply-subtract.
-  const float d00 = Fmsub(m11, m22, m12 * m21);
-  const float d01 = Fmsub(m21, m02, m22 * m01);
-  const float d02 = Fmsub(m01, m12, m02 * m11);
-  const float d10 = Fmsub(m20, m12, m22 * m10);
-  const float d11 = Fmsub(m00, m22, m02 * m20);
-  const float d12 = Fmsub(m10, m02, m12 * m00);
-  const float d20 = Fmsub(m21, m10, m11 * m20);
-  const float d21 = Fmsub(m20, m01, m21 * m00);
-  const float d22 = Fmsub(m11, m00, m10 * m01);
-  const float det = Dot3(m00, d00, m01, d10, m02, d20);
-  const float inv = *image::kOne / det;  // no test for a zero determinant
-  const float d[9] = {d00, d01, d02, d10, d11, d12, d20, d21, d22};
+  const float d[9] = {
+      Fmsub(m11, m22, m12 * m21), Fmsub(m21, m02, m22 * m01), Fmsub(m01, m12, m02 * m11),
+      Fmsub(m20, m12, m22 * m10), Fmsub(m00, m22, m02 * m20), Fmsub(m10, m02, m12 * m00),
+      Fmsub(m21, m10, m11 * m20), Fmsub(m20, m01, m21 * m00), Fmsub(m11, m00, m10 * m01),
+  };
+  const float det = Dot3(m00, d[0], m01, d[3], m02, d[6]);
+  const float one = *image::kOne;
+  const float zero = *image::kZero;
+  const float inv = one / det;  // no test for a zero determinant
+  HostMatrix dst;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c)
       dst.m[MatrixIndex(r, c)] = d[3 * r + c] * inv;
-    SetZero(dst.m[MatrixIndex(r, 3)]);
+    dst.m[MatrixIndex(r, 3)] = zero;
   }
-  if (!(src.m[MatrixIndex(3, 3)] == *image::kOne)) RaiseAssertion();
-  for (int c = 0; c < 3; ++c)
-    NegateWord(dst.m[MatrixIndex(3, c)], src.m[MatrixIndex(3, c)]);
-  SetOne(dst.m[MatrixIndex(3, 3)]);
-  RotateRow(Row(dst, 3), dst, Row(dst, 3));
+  if (!(m[15] == one)) RaiseAssertion();
+  const HostRow negated{{-m[12], -m[13], -m[14], one}};
+  const HostRow t = Rotated(dst, negated);
+  for (int c = 0; c < 4; ++c)
+    dst.m[MatrixIndex(3, c)] = t.v[c];
+  return dst;
 }
 
-QuaternionValue QuaternionOfMatrix(const Matrix4& m) {
-  const float m00 = At(m, 0, 0), m01 = At(m, 0, 1), m02 = At(m, 0, 2);
-  const float m10 = At(m, 1, 0), m11 = At(m, 1, 1), m12 = At(m, 1, 2);
-  const float m20 = At(m, 2, 0), m21 = At(m, 2, 1), m22 = At(m, 2, 2);
+QuaternionValue QuaternionOf(const HostMatrix& h) {
+  const float* m = h.m;
+  const float m00 = m[0], m01 = m[1], m02 = m[2];
+  const float m10 = m[4], m11 = m[5], m12 = m[6];
+  const float m20 = m[8], m21 = m[9], m22 = m[10];
   const float one = *image::kOne;
   const float k = kQuaternionHalf;
   QuaternionValue q;
@@ -147,37 +88,38 @@ QuaternionValue QuaternionOfMatrix(const Matrix4& m) {
 
 void NegateTranslationRow(Vector4Ptr dst, Vector4Ptr src) {
   vdk::guest::Enter<"NegateTranslationRow">();
-  detail::NegateRow(*dst, *src);
+  detail::StoreRow(*dst, detail::NegatedTranslation(detail::LoadRow(*src)));
 }
 
 void TransposeRotation(Matrix4Ptr dst, Matrix4Ptr src) {
   vdk::guest::Enter<"TransposeRotation">();
-  detail::Transpose(*dst, *src);
+  // In place only the 3x3 part changes: the rest is stored back as it was.
+  detail::StoreMatrix(*dst, detail::Transposed(detail::LoadMatrix(*src)));
 }
 
 void RotateTranslationRow(Vector4Ptr dst, Matrix4Ptr m, Vector4Ptr v) {
   vdk::guest::Enter<"RotateTranslationRow">();
-  detail::RotateRow(*dst, *m, *v);
+  detail::StoreRow(*dst, detail::Rotated(detail::LoadMatrix(*m), detail::LoadRow(*v)));
 }
 
 void ScaleMatrixRows(Matrix4Ptr dst, Vector3Ptr v, Matrix4Ptr src) {
   vdk::guest::Enter<"ScaleMatrixRows">();
-  detail::ScaleRows(*dst, v->x, v->y, v->z, *src);
+  detail::StoreMatrix(*dst, detail::ScaledRows(detail::LoadMatrix(*src), v->x, v->y, v->z));
 }
 
 void InvertAffineMatrix(Matrix4Ptr dst, Matrix4Ptr src) {
   vdk::guest::Enter<"InvertAffineMatrix">();
-  detail::InvertAffine(*dst, *src);
+  detail::StoreMatrix(*dst, detail::AffineInverse(detail::LoadMatrix(*src)));
 }
 
 QuaternionValue MatrixQuaternion(Matrix4Ptr m) {
-  return detail::QuaternionOfMatrix(*m);
+  return detail::QuaternionOf(detail::LoadMatrix(*m));
 }
 
 void QuaternionFromMatrix(Matrix4Ptr m, vdk::GuestPtr<vdk::be_f32> x, vdk::GuestPtr<vdk::be_f32> y,
                           vdk::GuestPtr<vdk::be_f32> z, vdk::GuestPtr<vdk::be_f32> w) {
   vdk::guest::Enter<"QuaternionFromMatrix">();
-  const QuaternionValue q = detail::QuaternionOfMatrix(*m);
+  const QuaternionValue q = detail::QuaternionOf(detail::LoadMatrix(*m));
   *x = q.x;
   *y = q.y;
   *z = q.z;

@@ -10,15 +10,13 @@ namespace tavo::engine::transform {
 namespace detail {
 
 void SetIdentity(Transform& t) {
+  const vdk::be_f32 one = *image::kOne;
+  const vdk::be_f32 zero = *image::kZero;
   t.kind = kKindIdentity;
-  for (int i = 0; i < 16; ++i) {
-    if (i % 5 == 0) {
-      SetOne(t.matrix.m[i]);
-    } else {
-      SetZero(t.matrix.m[i]);
-    }
-  }
-  SetExtraOnes(t);
+  for (int i = 0; i < 16; ++i)
+    t.matrix.m[i] = i % 5 == 0 ? one : zero;
+  for (vdk::be_f32& e : t.extra)
+    e = one;
 }
 
 void DirectionByMatrix(Vector3& out, const Matrix4& m, const Vector3& d) {

@@ -106,54 +106,40 @@ void ComposeByTable(Transform& result, const Transform& outer, const Transform& 
 KindStatsCounters g_keep_translation_stats;
 
 void MultiplyNoAlias(Matrix4& out, const Matrix4& a, const Matrix4& b) {
-  // Every input is read before out is written (out differs from both; the loads come first so
-  // that no store forces them again).
-  float am[12], bm[12], at[3];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      am[3 * i + j] = a.m[MatrixIndex(i, j)];
-    }
-    at[i] = a.m[MatrixIndex(3, i)];
-  }
+  const HostMatrix ha = LoadMatrix(a), hb = LoadMatrix(b);
+  const float* am = ha.m;
+  const float* bm = hb.m;
+  HostMatrix r;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 3; ++j) {
-      bm[3 * i + j] = b.m[MatrixIndex(i, j)];
+      const float sum = Dot3(bm[MatrixIndex(i, 0)], am[MatrixIndex(0, j)], bm[MatrixIndex(i, 1)],
+                             am[MatrixIndex(1, j)], bm[MatrixIndex(i, 2)], am[MatrixIndex(2, j)]);
+      r.m[MatrixIndex(i, j)] = i == 3 ? sum + am[MatrixIndex(3, j)] : sum;  // a's translation last
     }
   }
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      const float sum = Dot3(bm[3 * i], am[j], bm[3 * i + 1], am[3 + j], bm[3 * i + 2], am[6 + j]);
-      out.m[MatrixIndex(i, j)] = i == 3 ? sum + at[j] : sum;  // the translation of a added last
-    }
-  }
+  const float zero = *image::kZero;
   for (int i = 0; i < 3; ++i)
-    SetZero(out.m[MatrixIndex(i, 3)]);
-  SetOne(out.m[MatrixIndex(3, 3)]);
+    r.m[MatrixIndex(i, 3)] = zero;
+  r.m[MatrixIndex(3, 3)] = *image::kOne;
+  StoreMatrix(out, r);
 }
 
 void Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b) {
-  if (&out == &a || &out == &b) {
-    Matrix4 temp;
-    MultiplyNoAlias(temp, a, b);
-    for (int i = 0; i < 16; ++i)
-      CopyWord(out.m[i], temp.m[i]);
-    return;
-  }
+  // Both inputs are read before out is written, so out may be either.
   MultiplyNoAlias(out, a, b);
 }
 
 void Vector4NoAlias(Vector4& out, const Matrix4& m, const Vector4& v) {
-  const float x = v.x, y = v.y, z = v.z, w = v.w;
-  float result[4];
+  const HostMatrix hm = LoadMatrix(m);
+  const HostRow hv = LoadRow(v);
+  const float x = hv.v[0], y = hv.v[1], z = hv.v[2], w = hv.v[3];
+  HostRow r;
   for (int j = 0; j < 4; ++j) {
     const float sum =
-        Dot3(x, m.m[MatrixIndex(0, j)], y, m.m[MatrixIndex(1, j)], z, m.m[MatrixIndex(2, j)]);
-    result[j] = Fmadd(w, m.m[MatrixIndex(3, j)], sum);
+        Dot3(x, hm.m[MatrixIndex(0, j)], y, hm.m[MatrixIndex(1, j)], z, hm.m[MatrixIndex(2, j)]);
+    r.v[j] = Fmadd(w, hm.m[MatrixIndex(3, j)], sum);
   }
-  out.x = result[0];
-  out.y = result[1];
-  out.z = result[2];
-  out.w = result[3];
+  StoreRow(out, r);
 }
 
 bool UniformScale(const vdk::be_f32 s[3]) {

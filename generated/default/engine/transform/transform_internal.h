@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include <vdk/guest/trap.h>
 #include <vdk/ppc/fpu.h>
 
@@ -58,8 +60,9 @@ inline void SetZero(vdk::be_f32& dst) {
   dst = *image::kZero;
 }
 inline void SetExtraOnes(Transform& t) {
+  const vdk::be_f32 one = *image::kOne;
   for (vdk::be_f32& e : t.extra)
-    SetOne(e);
+    e = one;
 }
 inline void CopyRecord(Transform& dst, const Transform& src) {
   if (&dst != &src) dst = src;
@@ -69,6 +72,46 @@ inline Vector4& Row(Matrix4& m, int row) {
 }
 inline const Vector4& Row(const Matrix4& m, int row) {
   return *reinterpret_cast<const Vector4*>(&m.m[4 * row]);
+}
+
+// ---- Whole rows in host byte order -------------------------------------------------------------
+// Four floats moved between guest and host order with one 16-byte load or store and one byte
+// shuffle; only bytes move, so every word keeps its bits.
+
+struct HostRow {
+  float v[4];
+};
+struct HostMatrix {
+  float m[16];
+};
+
+inline __m128i SwapWordBytes(__m128i words) {
+  const __m128i order = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  return _mm_shuffle_epi8(words, order);
+}
+inline HostRow LoadRow(const Vector4& row) {
+  HostRow h;
+  const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h.v), SwapWordBytes(words));
+  return h;
+}
+inline void StoreRow(Vector4& row, const HostRow& h) {
+  const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&row), SwapWordBytes(words));
+}
+inline HostMatrix LoadMatrix(const Matrix4& m) {
+  HostMatrix h;
+  for (int r = 0; r < 4; ++r) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m.m[4 * r]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h.m[4 * r]), SwapWordBytes(words));
+  }
+  return h;
+}
+inline void StoreMatrix(Matrix4& m, const HostMatrix& h) {
+  for (int r = 0; r < 4; ++r) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h.m[4 * r]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&m.m[4 * r]), SwapWordBytes(words));
+  }
 }
 
 // ---- Operations by reference -------------------------------------------------------------------
@@ -96,13 +139,53 @@ extern KindStatsCounters g_keep_translation_stats;
 // transform_kind.cpp
 void DeriveKind(Transform& t);
 
-// matrix_invert.cpp
-void NegateRow(Vector4& dst, const Vector4& src);
-void Transpose(Matrix4& dst, const Matrix4& src);
-void RotateRow(Vector4& dst, const Matrix4& m, const Vector4& v);
-void ScaleRows(Matrix4& dst, float v0, float v1, float v2, const Matrix4& src);
-void InvertAffine(Matrix4& dst, const Matrix4& src);
-QuaternionValue QuaternionOfMatrix(const Matrix4& m);
+// matrix_invert.cpp, on host values (callers load the inputs first, so any output may be an
+// input).
+// (-x, -y, -z, 1.0) by sign flips; the engine assertion when w is not exactly 1.0.
+inline HostRow NegatedTranslation(const HostRow& src) {
+  const float one = *image::kOne;
+  if (!(src.v[3] == one)) RaiseAssertion();
+  return {{-src.v[0], -src.v[1], -src.v[2], one}};  // sign flips: a NaN keeps its payload
+}
+
+// The 3x3 part transposed; column 3 of rows 0 to 2 and row 3 as they are.
+inline HostMatrix Transposed(const HostMatrix& src) {
+  HostMatrix dst = src;  // column 3 of rows 0 to 2 and row 3 as they are
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c)
+      dst.m[MatrixIndex(r, c)] = src.m[MatrixIndex(c, r)];
+  }
+  return dst;
+}
+
+// (v.xyz x the 3x3 part of m, 1.0).
+inline HostRow Rotated(const HostMatrix& m, const HostRow& v) {
+  const float x = v.v[0], y = v.v[1], z = v.v[2];
+  HostRow out;
+  for (int c = 0; c < 3; ++c) {
+    out.v[c] =
+        Dot3(x, m.m[MatrixIndex(0, c)], y, m.m[MatrixIndex(1, c)], z, m.m[MatrixIndex(2, c)]);
+  }
+  out.v[3] = *image::kOne;
+  return out;
+}
+
+// Row i of the 3x3 part times v_i, column 3 of rows 0 to 2 zero, row 3 as it is.
+inline HostMatrix ScaledRows(const HostMatrix& src, float v0, float v1, float v2) {
+  const float v[3] = {v0, v1, v2};
+  const float zero = *image::kZero;
+  HostMatrix dst = src;  // row 3 as it is
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c)
+      dst.m[MatrixIndex(r, c)] = src.m[MatrixIndex(r, c)] * v[r];
+    dst.m[MatrixIndex(r, 3)] = zero;
+  }
+  return dst;
+}
+
+// The cofactor inverse with the translation -t x inverse; asserts when m33 is not 1.0.
+HostMatrix AffineInverse(const HostMatrix& src);
+QuaternionValue QuaternionOf(const HostMatrix& m);
 
 // transform_invert.cpp
 void Invert(Transform& out, const Transform& in, bool with_quaternion);

@@ -12,8 +12,12 @@ namespace {
 Vector4& Translation(Transform& t) {
   return Row(t.matrix, 3);
 }
-const Vector4& Translation(const Transform& t) {
-  return Row(t.matrix, 3);
+HostRow TranslationOf(const HostMatrix& m) {
+  return {{m.m[12], m.m[13], m.m[14], m.m[15]}};
+}
+void SetTranslation(HostMatrix& m, const HostRow& t) {
+  for (int c = 0; c < 4; ++c)
+    m.m[MatrixIndex(3, c)] = t.v[c];
 }
 
 // Kinds 3 and 4: the reciprocal diagonal (from the matrix, not the trailing floats) and the
@@ -26,60 +30,64 @@ void InvertScale(Transform& out, const Transform& in) {
     out.matrix.m[MatrixIndex(i, i)] = r;
     out.extra[i] = r;
   }
-  NegateRow(Translation(out), Translation(in));
+  StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3))));
   for (int i = 0; i < 3; ++i)
     out.matrix.m[MatrixIndex(3, i)] = out.matrix.m[MatrixIndex(3, i)] * out.extra[i];
   SetOne(out.matrix.m[MatrixIndex(3, 3)]);
 }
 
-// Kind 5: the transposed rotation and -t through it.
+// The transposed 3x3 part and -t through it (the rigid inverse of a rotation).
+HostMatrix RigidInverse(const HostMatrix& in) {
+  HostMatrix out = Transposed(in);
+  SetTranslation(out, Rotated(out, NegatedTranslation(TranslationOf(in))));
+  return out;
+}
+
+// Kind 5.
 void InvertRotation(Transform& out, const Transform& in) {
+  const HostMatrix inverse = RigidInverse(LoadMatrix(in.matrix));
   out.kind = kKindRotation;
-  Transpose(out.matrix, in.matrix);
-  NegateRow(Translation(out), Translation(in));
-  RotateRow(Translation(out), out.matrix, Translation(out));
+  StoreMatrix(out.matrix, inverse);
   SetExtraOnes(out);
 }
 
 // Kind 6: the transposed 3x3 part divided by the squared scale.
 void InvertRotationUniformScale(Transform& out, const Transform& in) {
-  out.kind = kKindRotationUniformScale;
-  Transpose(out.matrix, in.matrix);
+  const HostMatrix m = LoadMatrix(in.matrix);
   const float one = *image::kOne;
+  const float zero = *image::kZero;
   const float s0 = in.extra[0];
   const float f = one / (s0 * s0);
-  for (int r = 0; r < 3; ++r) {
+  HostMatrix r = Transposed(m);
+  for (int i = 0; i < 3; ++i) {
     for (int c = 0; c < 3; ++c)
-      out.matrix.m[MatrixIndex(r, c)] = out.matrix.m[MatrixIndex(r, c)] * f;
-    SetZero(out.matrix.m[MatrixIndex(r, 3)]);
+      r.m[MatrixIndex(i, c)] = r.m[MatrixIndex(i, c)] * f;
+    r.m[MatrixIndex(i, 3)] = zero;
   }
-  const float reciprocal = one / in.extra[0];
+  const float reciprocal = one / s0;
+  SetTranslation(r, Rotated(r, NegatedTranslation(TranslationOf(m))));
+  out.kind = kKindRotationUniformScale;
+  StoreMatrix(out.matrix, r);
   for (int i = 0; i < 3; ++i)
     out.extra[i] = reciprocal;
   SetOne(out.extra[3]);
-  NegateRow(Translation(out), Translation(in));
-  RotateRow(Translation(out), out.matrix, Translation(out));
 }
 
-// Kind 7: a rotation followed by a per-axis scale, so kind 8. With the quaternion, out must not be
-// in (the rigid inverse of the first step overwrites what the later steps read).
+// Kind 7: a rotation followed by a per-axis scale, so kind 8. The quaternion is that of the rigid
+// inverse of the rotation without its scale.
 void InvertRotationAxisScale(Transform& out, const Transform& in, bool with_quaternion) {
+  const HostMatrix m = LoadMatrix(in.matrix);
+  const float one = *image::kOne;
+  const float s[3] = {in.extra[0], in.extra[1], in.extra[2]};
   QuaternionValue q{};
   if (with_quaternion) {
-    InvertRigid(out, in);
-    q = QuaternionOfMatrix(out.matrix);
+    q = QuaternionOf(RigidInverse(ScaledRows(m, one / s[0], one / s[1], one / s[2])));
   }
+  HostMatrix r =
+      Transposed(ScaledRows(m, one / (s[0] * s[0]), one / (s[1] * s[1]), one / (s[2] * s[2])));
+  SetTranslation(r, Rotated(r, NegatedTranslation(TranslationOf(m))));
   out.kind = kKindGeneral;
-  const float one = *image::kOne;
-  float v[3];
-  for (int i = 0; i < 3; ++i) {
-    const float s = in.extra[i];
-    v[i] = one / (s * s);
-  }
-  ScaleRows(out.matrix, v[0], v[1], v[2], in.matrix);
-  Transpose(out.matrix, out.matrix);
-  NegateRow(Translation(out), Translation(in));
-  RotateRow(Translation(out), out.matrix, Translation(out));
+  StoreMatrix(out.matrix, r);
   if (with_quaternion) {
     out.extra[0] = q.x;
     out.extra[1] = q.y;
@@ -88,14 +96,11 @@ void InvertRotationAxisScale(Transform& out, const Transform& in, bool with_quat
   }
 }
 
+// Kind 8: the cofactor inverse; the trailing floats are not written.
 void InvertGeneral(Transform& out, const Transform& in) {
+  const HostMatrix inverse = AffineInverse(LoadMatrix(in.matrix));
   out.kind = kKindGeneral;
-  if (&out == &in) {
-    const Matrix4 copy = in.matrix;  // the cofactor inverse writes while it reads
-    InvertAffine(out.matrix, copy);
-    return;
-  }
-  InvertAffine(out.matrix, in.matrix);  // the trailing floats are not written
+  StoreMatrix(out.matrix, inverse);
 }
 
 }  // namespace
@@ -110,7 +115,7 @@ void Invert(Transform& out, const Transform& in, bool with_quaternion) {
         SetIdentity(out);
         out.kind = kKindTranslation;
       }
-      NegateRow(Translation(out), Translation(in));
+      StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3))));
       return;
     case kKindUniformScale:
     case kKindAxisScale:
@@ -123,11 +128,6 @@ void Invert(Transform& out, const Transform& in, bool with_quaternion) {
       InvertRotationUniformScale(out, in);
       return;
     case kKindRotationAxisScale:
-      if (with_quaternion && &out == &in) {
-        const Transform copy = in;
-        InvertRotationAxisScale(out, copy, true);
-        return;
-      }
       InvertRotationAxisScale(out, in, with_quaternion);
       return;
     case kKindGeneral:
@@ -146,7 +146,7 @@ void InvertRigid(Transform& out, const Transform& in) {
       return;
     case kKindTranslation:
       if (&out == &in) {
-        NegateRow(Translation(out), Translation(in));
+        StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3))));
         return;
       }
       [[fallthrough]];
@@ -163,8 +163,11 @@ void InvertRigid(Transform& out, const Transform& in) {
           }
         }
       }
-      SetExtraOnes(out);
-      NegateRow(Translation(out), Translation(in));
+      {
+        const HostRow t = NegatedTranslation(LoadRow(Row(in.matrix, 3)));
+        SetExtraOnes(out);
+        StoreRow(Translation(out), t);
+      }
       return;
     case kKindRotation:
       InvertRotation(out, in);

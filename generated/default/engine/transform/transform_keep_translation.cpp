@@ -88,7 +88,7 @@ constexpr Cell kKeepTranslationTable[6][7] = {
 };
 
 void ScaleRowsBy(Matrix4& dst, const vdk::be_f32 s[3], const Matrix4& src) {
-  ScaleRows(dst, s[0], s[1], s[2], src);
+  StoreMatrix(dst, ScaledRows(LoadMatrix(src), s[0], s[1], s[2]));
 }
 
 void ComposeRotation(Transform& result, const Transform& outer, const Transform& inner,

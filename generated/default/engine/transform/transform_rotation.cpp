@@ -13,10 +13,10 @@ namespace {
 void ReplaceGeneralRotation(Transform& t, const Matrix4& rotation) {
   Matrix4 inverse;
   RotationOfQuaternion(inverse, t.extra[0], t.extra[1], t.extra[2], t.extra[3]);
-  Transpose(inverse, inverse);
+  StoreMatrix(inverse, Transposed(LoadMatrix(inverse)));
   Multiply(t.matrix, inverse, t.matrix);
   Multiply(t.matrix, rotation, t.matrix);
-  const QuaternionValue q = QuaternionOfMatrix(rotation);
+  const QuaternionValue q = QuaternionOf(LoadMatrix(rotation));
   t.extra[0] = q.x;
   t.extra[1] = q.y;
   t.extra[2] = q.z;
