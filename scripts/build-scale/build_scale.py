@@ -10,6 +10,7 @@ See README.md in this folder.
 
 import argparse
 import os
+import pickle
 import re
 import shutil
 import signal
@@ -62,6 +63,8 @@ def arguments():
     p.add_argument("--no-warm", action="store_true", help="skip the warm builds")
     p.add_argument("--prepare-only", action="store_true",
                    help="write the scratch tree with the synthetic subsystems and stop")
+    p.add_argument("--report-only", action="store_true",
+                   help="write the report again from the measurements of the last run in --work")
     p.add_argument("--repo", default=REPO, help=argparse.SUPPRESS)
     return p.parse_args()
 
@@ -106,6 +109,10 @@ def edit_guest_file(path, n):
 
 def main():
     a = arguments()
+    if a.report_only:
+        with open(os.path.join(os.path.realpath(a.work), "measurements.pickle"), "rb") as f:
+            write_report(os.path.realpath(a.work), pickle.load(f))
+        return
     # Stopped from outside: the running build's process group is stopped too (scale_runs).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     work = os.path.realpath(a.work)
@@ -230,6 +237,12 @@ def main():
     }
     ctx["scale_guest"] = ctx["game_guest_lines"] / max(ctx["syn_guest_lines"], 1)
     ctx["scale_test"] = ctx["game_test_lines"] / max(ctx["syn_test_lines"], 1)
+    with open(os.path.join(work, "measurements.pickle"), "wb") as f:
+        pickle.dump(ctx, f)
+    write_report(work, ctx)
+
+
+def write_report(work, ctx):
     text, data = scale_report.report(ctx)
     scale_report.write(os.path.join(work, "report.txt"), os.path.join(work, "report.json"), text, data)
     print()

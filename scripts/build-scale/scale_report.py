@@ -37,6 +37,9 @@ class BuildFigures:
     def bytes(self, category):
         return sum(s.size for s in self.by[category])
 
+    def dwo_bytes(self, category):
+        return sum(s.dwo_size for s in self.by[category])
+
     def link_time(self, step):
         return _cpu(step) if step.cpu is not None else step.wall
 
@@ -139,7 +142,9 @@ def report(ctx):
                 cpu = f.cpu(cat)
                 w(f"   {cat:5} compiles: {n:4} files, CPU {cpu:7.1f} s = {1000 * cpu / max(lines, 1):6.2f} ms "
                   f"per line, mean {cpu / max(n, 1):5.2f} s per file; objects {_mb(f.bytes(cat)):7.1f} MB = "
-                  f"{f.bytes(cat) / max(lines, 1) / 1000:5.1f} kB per line")
+                  f"{f.bytes(cat) / max(lines, 1) / 1000:5.1f} kB per line"
+                  + (f" (+ {f.dwo_bytes(cat) / max(lines, 1) / 1000:.1f} kB split debug information)"
+                     if f.dwo_bytes(cat) else ""))
             for cat in ("guest", "test"):
                 landed = [s for s in f.by["fixed"] if s.landed == cat]
                 lines = sum(ctx["landed_lines"][cat].values())
@@ -166,6 +171,7 @@ def report(ctx):
                 "wall": b.wall, "cpu": b.cpu, "load": [b.load_before, b.load_after], "ccache": b.ccache,
                 "returncode": b.returncode,
                 "compile_cpu": {c: f.cpu(c) for c in f.by}, "object_bytes": {c: f.bytes(c) for c in f.by},
+                "dwo_bytes": {c: f.dwo_bytes(c) for c in f.by},
                 "files": {c: len(f.by[c]) for c in f.by}, "other_cpu": f.other_cpu,
                 "links": [{"out": s.out, "cpu": s.cpu, "wall": s.wall, "rss_kb": s.rss_kb,
                            "input_bytes": s.input_bytes, "game": s.category == "game",

@@ -122,6 +122,7 @@ class Step:
     category: str = "fixed"  # guest, test or fixed (compiles); game or fixed (links)
     landed: str = ""  # guest or test: a compile of the landed game code (a fixed one)
     size: int = 0
+    dwo_size: int = 0  # split debug information beside the object
     input_bytes: int = 0
     guest_bytes: int = 0  # of the input, synthetic guest objects
     test_bytes: int = 0  # and synthetic test objects
@@ -289,6 +290,8 @@ def read_steps(build_dir, log, skip_lines=0):
     for step in steps.values():
         path = os.path.join(build_dir, step.out)
         step.size = os.path.getsize(path) if os.path.isfile(path) else 0
+        dwo = os.path.splitext(path)[0] + ".dwo"
+        step.dwo_size = os.path.getsize(dwo) if step.kind == "compile" and os.path.isfile(dwo) else 0
     # Measured files are removed so that a later build in the same log folder starts clean.
     for name in os.listdir(log):
         if name.endswith((".time", ".args")):
