@@ -109,19 +109,16 @@ void MultiplyNoAlias(Matrix4& out, const Matrix4& a, const Matrix4& b) {
   const HostMatrix ha = LoadMatrix(a), hb = LoadMatrix(b);
   const float* am = ha.m;
   const float* bm = hb.m;
-  HostMatrix r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      const float sum = Dot3(bm[MatrixIndex(i, 0)], am[MatrixIndex(0, j)], bm[MatrixIndex(i, 1)],
-                             am[MatrixIndex(1, j)], bm[MatrixIndex(i, 2)], am[MatrixIndex(2, j)]);
-      r.m[MatrixIndex(i, j)] = i == 3 ? sum + am[MatrixIndex(3, j)] : sum;  // a's translation last
-    }
-  }
+  const auto sum = [&](int i, int j) {
+    return Dot3(bm[MatrixIndex(i, 0)], am[MatrixIndex(0, j)], bm[MatrixIndex(i, 1)],
+                am[MatrixIndex(1, j)], bm[MatrixIndex(i, 2)], am[MatrixIndex(2, j)]);
+  };
   const float zero = *image::kZero;
   for (int i = 0; i < 3; ++i)
-    r.m[MatrixIndex(i, 3)] = zero;
-  r.m[MatrixIndex(3, 3)] = *image::kOne;
-  StoreMatrix(out, r);
+    StoreRowValues(&out.m[4 * i], sum(i, 0), sum(i, 1), sum(i, 2), zero);
+  // The translation of a is added last.
+  StoreRowValues(&out.m[12], sum(3, 0) + am[12], sum(3, 1) + am[13], sum(3, 2) + am[14],
+                 *image::kOne);
 }
 
 void Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b) {

@@ -95,9 +95,14 @@ inline HostRow LoadRow(const Vector4& row) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(h.v), SwapWordBytes(words));
   return h;
 }
+// The four values are gathered in a register (not reloaded as one 16-byte block from where they
+// were written one by one, which would stall the load).
+inline void StoreRowValues(vdk::be_f32* row, float x, float y, float z, float w) {
+  const __m128i words = _mm_castps_si128(_mm_setr_ps(x, y, z, w));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row), SwapWordBytes(words));
+}
 inline void StoreRow(Vector4& row, const HostRow& h) {
-  const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.v));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&row), SwapWordBytes(words));
+  StoreRowValues(&row.x, h.v[0], h.v[1], h.v[2], h.v[3]);
 }
 inline HostMatrix LoadMatrix(const Matrix4& m) {
   HostMatrix h;
@@ -108,10 +113,8 @@ inline HostMatrix LoadMatrix(const Matrix4& m) {
   return h;
 }
 inline void StoreMatrix(Matrix4& m, const HostMatrix& h) {
-  for (int r = 0; r < 4; ++r) {
-    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h.m[4 * r]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&m.m[4 * r]), SwapWordBytes(words));
-  }
+  for (int r = 0; r < 4; ++r)
+    StoreRowValues(&m.m[4 * r], h.m[4 * r], h.m[4 * r + 1], h.m[4 * r + 2], h.m[4 * r + 3]);
 }
 
 // ---- Operations by reference -------------------------------------------------------------------
