@@ -33,7 +33,8 @@ namespace {
 namespace xf = tavo::engine::transform;
 
 constexpr uint32_t kRecords = 0x82A00000;  // guest records: operands, then outputs
-constexpr int kCount = 256;                // operations per timed batch
+constexpr int kCount =
+    64;  // operations per timed batch (guest and host records stay in the first-level cache)
 
 // Guest memory with the image region (its 1.0, 2.0 and 0.0 planted) and the function table
 // filled from the registry, and a bound guest thread.
@@ -334,9 +335,9 @@ void HostInvertAffine(float* d, const float* m) {
           stripped.m[4 * r + c] = copy.m[4 * r + c] * reciprocal;
         stripped.m[4 * r + 3] = 0.0f;
       }
-      HostInvertRotation(out, stripped);
+      HostTranspose(stripped.m, stripped.m);  // the rigid inverse's 3x3 part
       float q[4];
-      HostQuaternion(out.m, q);
+      HostQuaternion(stripped.m, q);
       out.kind = 8;
       float v[3];
       for (int i = 0; i < 3; ++i)

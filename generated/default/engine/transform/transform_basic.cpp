@@ -10,13 +10,14 @@ namespace tavo::engine::transform {
 namespace detail {
 
 void SetIdentity(Transform& t) {
-  const vdk::be_f32 one = *image::kOne;
-  const vdk::be_f32 zero = *image::kZero;
+  const float one = *image::kOne;
+  const float zero = *image::kZero;
   t.kind = kKindIdentity;
-  for (int i = 0; i < 16; ++i)
-    t.matrix.m[i] = i % 5 == 0 ? one : zero;
-  for (vdk::be_f32& e : t.extra)
-    e = one;
+  StoreRowValues(&t.matrix.m[0], one, zero, zero, zero);
+  StoreRowValues(&t.matrix.m[4], zero, one, zero, zero);
+  StoreRowValues(&t.matrix.m[8], zero, zero, one, zero);
+  StoreRowValues(&t.matrix.m[12], zero, zero, zero, one);
+  StoreRowValues(t.extra, one, one, one, one);
 }
 
 void DirectionByMatrix(Vector3& out, const Matrix4& m, const Vector3& d) {

@@ -81,7 +81,10 @@ void InvertRotationAxisScale(Transform& out, const Transform& in, bool with_quat
   const float s[3] = {in.extra[0], in.extra[1], in.extra[2]};
   QuaternionValue q{};
   if (with_quaternion) {
-    q = QuaternionOf(RigidInverse(ScaledRows(m, one / s[0], one / s[1], one / s[2])));
+    // The rigid inverse of the rotation without its scale; only its 3x3 part matters here, but
+    // its translation step asserts on w as well.
+    if (!(m.m[15] == one)) RaiseAssertion();
+    q = QuaternionOf(Transposed(ScaledRows(m, one / s[0], one / s[1], one / s[2])));
   }
   HostMatrix r =
       Transposed(ScaledRows(m, one / (s[0] * s[0]), one / (s[1] * s[1]), one / (s[2] * s[2])));
