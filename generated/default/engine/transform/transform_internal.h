@@ -59,11 +59,7 @@ inline void SetOne(vdk::be_f32& dst) {
 inline void SetZero(vdk::be_f32& dst) {
   dst = *image::kZero;
 }
-inline void SetExtraOnes(Transform& t) {
-  const vdk::be_f32 one = *image::kOne;
-  for (vdk::be_f32& e : t.extra)
-    e = one;
-}
+
 inline void CopyRecord(Transform& dst, const Transform& src) {
   if (&dst != &src) dst = src;
 }
@@ -115,6 +111,11 @@ inline HostMatrix LoadMatrix(const Matrix4& m) {
 inline void StoreMatrix(Matrix4& m, const HostMatrix& h) {
   for (int r = 0; r < 4; ++r)
     StoreRowValues(&m.m[4 * r], h.m[4 * r], h.m[4 * r + 1], h.m[4 * r + 2], h.m[4 * r + 3]);
+}
+// The four trailing floats 1.0 (the image's word).
+inline void SetExtraOnes(Transform& t) {
+  const float one = *image::kOne;
+  StoreRowValues(t.extra, one, one, one, one);
 }
 
 // ---- Operations by reference -------------------------------------------------------------------
