@@ -51,15 +51,7 @@ void StripScale(Transform& out, const Transform& in) {
     case kKindUniformScale:
     case kKindAxisScale:
       out.kind = kKindTranslation;
-      for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) {
-          if (r == c) {
-            SetOne(out.matrix.m[MatrixIndex(r, c)]);
-          } else {
-            SetZero(out.matrix.m[MatrixIndex(r, c)]);
-          }
-        }
-      }
+      SetIdentityRows(out.matrix);
       Row(out.matrix, 3) = Row(in.matrix, 3);
       SetExtraOnes(out);
       return;

@@ -15,12 +15,7 @@ void Count(std::atomic<uint32_t>& counter) {
   counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// Where the four trailing floats of a composition come from.
-enum class Extra : uint8_t {
-  kOuter,    // copied from outer
-  kInner,    // copied from inner
-  kProduct,  // outer_i * inner_i for i = 0 to 2, then 1.0
-};
+using Extra = ExtraSource;
 // How the matrix is made.
 enum class Rule : uint8_t {
   kProduct,      // inner.matrix x outer.matrix
@@ -77,19 +72,7 @@ void ComposeAfterTranslation(Transform& result, const Transform& outer, const Tr
 void ComposeByTable(Transform& result, const Transform& outer, const Transform& inner,
                     const Cell& cell) {
   result.kind = cell.kind;
-  switch (cell.extra) {
-    case Extra::kOuter:
-      CopyExtra(result, outer);
-      break;
-    case Extra::kInner:
-      CopyExtra(result, inner);
-      break;
-    case Extra::kProduct:
-      for (int i = 0; i < 3; ++i)
-        result.extra[i] = outer.extra[i] * inner.extra[i];
-      SetOne(result.extra[3]);
-      break;
-  }
+  SetCompositionExtra(result, outer, inner, cell.extra);
   if (cell.rule == Rule::kTranslation) {
     for (int i = 0; i < 12; ++i)
       CopyWord(result.matrix.m[i], outer.matrix.m[i]);
@@ -104,6 +87,25 @@ void ComposeByTable(Transform& result, const Transform& outer, const Transform& 
 }  // namespace
 
 KindStatsCounters g_keep_translation_stats;
+
+void SetCompositionExtra(Transform& result, const Transform& outer, const Transform& inner,
+                         ExtraSource source) {
+  switch (source) {
+    case ExtraSource::kOuter:
+      CopyExtra(result, outer);
+      break;
+    case ExtraSource::kInner:
+      CopyExtra(result, inner);
+      break;
+    case ExtraSource::kProduct:
+      for (int i = 0; i < 3; ++i)
+        result.extra[i] = outer.extra[i] * inner.extra[i];
+      SetOne(result.extra[3]);
+      break;
+    case ExtraSource::kKept:
+      break;
+  }
+}
 
 void MultiplyNoAlias(Matrix4& out, const Matrix4& a, const Matrix4& b) {
   const HostMatrix ha = LoadMatrix(a), hb = LoadMatrix(b);

@@ -112,6 +112,14 @@ inline void StoreMatrix(Matrix4& m, const HostMatrix& h) {
   for (int r = 0; r < 4; ++r)
     StoreRowValues(&m.m[4 * r], h.m[4 * r], h.m[4 * r + 1], h.m[4 * r + 2], h.m[4 * r + 3]);
 }
+// Rows 0 to 2 of the identity, column 3 included (the image's 1.0 and 0.0 words).
+inline void SetIdentityRows(Matrix4& m) {
+  const float one = *image::kOne;
+  const float zero = *image::kZero;
+  StoreRowValues(&m.m[0], one, zero, zero, zero);
+  StoreRowValues(&m.m[4], zero, one, zero, zero);
+  StoreRowValues(&m.m[8], zero, zero, one, zero);
+}
 // The four trailing floats 1.0 (the image's word).
 inline void SetExtraOnes(Transform& t) {
   const float one = *image::kOne;
@@ -138,6 +146,15 @@ struct KindStatsCounters {
 // The reduction pass on a composition result: a per-axis scale that came out uniform becomes the
 // uniform kind, a uniform scale that came out one drops its scale.
 void ReduceKind(Transform& result, KindStatsCounters& stats);
+// Where the four trailing floats of a composition result come from.
+enum class ExtraSource : uint8_t {
+  kOuter,    // copied from outer
+  kInner,    // copied from inner
+  kProduct,  // outer_i * inner_i for i = 0 to 2 (multiplied like scales), then 1.0
+  kKept,     // left as the result already holds them
+};
+void SetCompositionExtra(Transform& result, const Transform& outer, const Transform& inner,
+                         ExtraSource source);
 extern KindStatsCounters g_keep_translation_stats;
 
 // transform_kind.cpp

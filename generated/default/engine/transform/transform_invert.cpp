@@ -157,15 +157,7 @@ void InvertRigid(Transform& out, const Transform& in) {
     case kKindAxisScale:
       // The scale is dropped and the translation only negated.
       out.kind = kKindTranslation;
-      for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) {
-          if (r == c) {
-            SetOne(out.matrix.m[MatrixIndex(r, c)]);
-          } else {
-            SetZero(out.matrix.m[MatrixIndex(r, c)]);
-          }
-        }
-      }
+      SetIdentityRows(out.matrix);
       {
         const HostRow t = NegatedTranslation(LoadRow(Row(in.matrix, 3)));
         SetExtraOnes(out);

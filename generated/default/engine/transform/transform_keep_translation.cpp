@@ -8,13 +8,7 @@ namespace detail {
 
 namespace {
 
-// Where the trailing floats come from.
-enum class Extra : uint8_t {
-  kOuter,    // copied from outer
-  kInner,    // copied from inner
-  kProduct,  // outer_i * inner_i for i = 0 to 2, then 1.0
-  kOnes,     // the 1.0 each already written
-};
+using Extra = ExtraSource;
 // How rows 0 to 2 are made.
 enum class Rule : uint8_t {
   kCopyOuter,       // copied from outer, all four elements
@@ -33,7 +27,7 @@ struct Cell {
 constexpr Extra O = Extra::kOuter;
 constexpr Extra I = Extra::kInner;
 constexpr Extra X = Extra::kProduct;
-constexpr Extra One = Extra::kOnes;
+constexpr Extra One = Extra::kKept;  // the 1.0s already written
 constexpr Rule C = Rule::kCopyOuter;
 constexpr Rule D = Rule::kScaleInner;
 constexpr Rule E = Rule::kScaleOuter;
@@ -94,23 +88,7 @@ void ScaleRowsBy(Matrix4& dst, const vdk::be_f32 s[3], const Matrix4& src) {
 void ComposeRotation(Transform& result, const Transform& outer, const Transform& inner,
                      const Cell& cell) {
   result.kind = cell.kind;
-  switch (cell.extra) {
-    case Extra::kOuter:
-      for (int i = 0; i < 4; ++i)
-        CopyWord(result.extra[i], outer.extra[i]);
-      break;
-    case Extra::kInner:
-      for (int i = 0; i < 4; ++i)
-        CopyWord(result.extra[i], inner.extra[i]);
-      break;
-    case Extra::kProduct:
-      for (int i = 0; i < 3; ++i)
-        result.extra[i] = outer.extra[i] * inner.extra[i];
-      SetOne(result.extra[3]);
-      break;
-    case Extra::kOnes:
-      break;
-  }
+  SetCompositionExtra(result, outer, inner, cell.extra);
   switch (cell.rule) {
     case Rule::kCopyOuter:
       for (int i = 0; i < 12; ++i)

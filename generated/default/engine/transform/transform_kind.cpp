@@ -129,15 +129,7 @@ void DeriveKind(Transform& t) {
     return;
   }
   t.kind = kKindTranslation;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      if (r == c) {
-        SetOne(m.m[MatrixIndex(r, c)]);
-      } else {
-        SetZero(m.m[MatrixIndex(r, c)]);
-      }
-    }
-  }
+  SetIdentityRows(m);
 }
 
 }  // namespace detail
