@@ -147,4 +147,42 @@ TEST_F(CrtSortTest, BsearchFindsPresentKeysPassingTheKeyFirst) {
   }
 }
 
+// A host comparator sorts and searches exactly as the same comparator called through the table:
+// the same calls in the same order, the same result.
+TEST_F(CrtSortTest, HostComparatorsMakeTheGuestComparatorsCalls) {
+  std::mt19937 random(11);
+  std::vector<int32_t> keys(200);
+  for (int32_t& k : keys)
+    k = static_cast<int32_t>(random() % 30) - 15;
+  std::vector<std::pair<uint32_t, uint32_t>> host_calls;
+  const HostComparator compare = [&](uint32_t a, uint32_t b) {
+    host_calls.push_back({a, b});
+    const auto x = static_cast<int32_t>(ReadU32(a));
+    const auto y = static_cast<int32_t>(ReadU32(b));
+    return static_cast<int32_t>((x > y) - (x < y));
+  };
+  PlantElements(keys);
+  Qsort(kArray, 200, kElement, kCompareEntry);
+  const auto guest_sorted = ReadElements(200);
+  PlantElements(keys);
+  QsortHost(kArray, 200, kElement, compare);
+  EXPECT_EQ(ReadElements(200), guest_sorted);
+  EXPECT_EQ(host_calls, calls_);
+
+  for (int32_t wanted : {-16, -15, 0, 3, 14, 15}) {
+    SCOPED_TRACE(wanted);
+    PlantU32(kKey, static_cast<uint32_t>(wanted));
+    calls_.clear();
+    host_calls.clear();
+    EXPECT_EQ(BsearchHost(kKey, kArray, 200, kElement, compare),
+              Bsearch(kKey, kArray, 200, kElement, kCompareEntry));
+    EXPECT_EQ(host_calls, calls_);
+  }
+  host_calls.clear();
+  QsortHost(kArray, 1, kElement, compare);
+  QsortHost(0xFFFFFFF0, 4, 8, compare);
+  EXPECT_EQ(BsearchHost(kKey, kArray, 0, kElement, compare), 0u);
+  EXPECT_TRUE(host_calls.empty());
+}
+
 }  // namespace

@@ -112,6 +112,25 @@ TEST_F(StdioTest, FscanfReadsFieldsAndMovesPastThem) {
   EXPECT_EQ(Fclose(f), 0);
 }
 
+TEST_F(StdioTest, TypedFscanfScansAsTheGuestFormAndMovesPastTheFields) {
+  tree_.Write("game/values.txt", "2\n0.5 -1.25 8\nrest");
+  const uint32_t f = Fopen("game:\\values.txt", "r");
+  ASSERT_NE(f, 0u);
+  const uint32_t version = Alloc(4), a = Alloc(4), b = Alloc(4), c = Alloc(4);
+  EXPECT_EQ(vdk::files::Fscanf(f, Str("%d"), {version}), 1);
+  EXPECT_EQ(ReadU32(version), 2u);
+  EXPECT_EQ(vdk::files::Fscanf(f, Str("%f %f %f"), {a, b, c}), 3);
+  EXPECT_EQ(ReadFloat(a), 0.5f);
+  EXPECT_EQ(ReadFloat(b), -1.25f);
+  EXPECT_EQ(ReadFloat(c), 8.0f);
+  EXPECT_EQ(Gets(f, 16), "\n");
+  EXPECT_EQ(vdk::files::Fscanf(f, Str("%d"), {version}), 0);  // "rest" is no number
+  EXPECT_EQ(Gets(f, 16), "rest");
+  EXPECT_EQ(vdk::files::Fscanf(f, Str("%d"), {version}), kEof);
+  EXPECT_EQ(vdk::files::Fscanf(0x82FF0000, Str("%d"), {version}), kEof);  // no such stream
+  EXPECT_EQ(Fclose(f), 0);
+}
+
 TEST_F(StdioTest, RefusedOpensGiveNull) {
   tree_.Write("game/data.bin", "x");
   EXPECT_EQ(Fopen("z:\\missing.txt", "r"), 0u);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/thread.h>
@@ -18,14 +19,15 @@ constexpr uint32_t kShortRun = 8;
 // Pending partitions; each one pushed at least halves the range worked on, so 32 suffice.
 constexpr int kStackDepth = 40;
 
+// The console's quicksort over guest memory; Compare(a, b) compares the elements at two guest
+// addresses (a guest comparator called through the function table, or a host one).
+template <typename CompareFn>
 class GuestSorter {
  public:
-  GuestSorter(PPCContext& ctx, uint8_t* base, uint32_t size, uint32_t comparator)
-      : ctx_(ctx), base_(base), size_(size), comparator_(comparator) {}
+  GuestSorter(uint8_t* base, uint32_t size, CompareFn compare)
+      : base_(base), size_(size), compare_(compare) {}
 
-  int32_t Compare(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(detail::CallGuest(ctx_, base_, comparator_, a, b));
-  }
+  int32_t Compare(uint32_t a, uint32_t b) { return compare_(a, b); }
 
   void Swap(uint32_t a, uint32_t b) {
     if (a == b) return;
@@ -127,10 +129,9 @@ class GuestSorter {
   }
 
  private:
-  PPCContext& ctx_;
   uint8_t* base_;
   uint32_t size_;
-  uint32_t comparator_;
+  CompareFn compare_;
 };
 
 // True when count elements of size bytes from array end below the last byte of the address space
@@ -139,43 +140,38 @@ bool FitsAddressSpace(uint32_t array, uint32_t count, uint32_t size) {
   return uint64_t{array} + uint64_t{count} * size < detail::kAddressSpaceEnd;
 }
 
-}  // namespace
-
-void Qsort(uint32_t array, uint32_t count, uint32_t size, uint32_t comparator) {
-  if (count < 2 || size == 0) return;
+// qsort's checks; false when nothing is to be sorted.
+bool ShouldSort(uint32_t array, uint32_t count, uint32_t size) {
+  if (count < 2 || size == 0) return false;
   if (!FitsAddressSpace(array, count, size)) {
     VDK_LOG_ERROR(detail::CrtLog(),
                   "qsort of {} elements of {} bytes at {:08X} passes 4 GB; not sorted", count, size,
                   array);
-    return;
+    return false;
   }
-  if (!detail::CanCallGuest("qsort")) return;
-  PPCContext& ctx = guest::Ctx();
-  uint8_t* base = guest::Base();
-  guest::StackFrame frame(ctx, base, 0);
-  GuestSorter(ctx, base, size, comparator).Sort(array, array + (count - 1) * size);
+  return true;
 }
 
-uint32_t Bsearch(uint32_t key, uint32_t array, uint32_t count, uint32_t size, uint32_t comparator) {
-  if (count == 0) return 0;
+// bsearch's checks; false when nothing is to be searched.
+bool ShouldSearch(uint32_t array, uint32_t count, uint32_t size) {
+  if (count == 0) return false;
   if (!FitsAddressSpace(array, count, size)) {
     VDK_LOG_ERROR(detail::CrtLog(), "bsearch of {} elements of {} bytes at {:08X} passes 4 GB",
                   count, size, array);
-    return 0;
+    return false;
   }
-  if (!detail::CanCallGuest("bsearch")) return 0;
-  PPCContext& ctx = guest::Ctx();
-  uint8_t* base = guest::Base();
-  guest::StackFrame frame(ctx, base, 0);
-  uint32_t lo = array;
+  return true;
+}
+
+// The console's probes: the middle element, the lower middle for even counts.
+template <typename CompareFn>
+uint32_t Search(uint32_t key, uint32_t lo, uint32_t count, uint32_t size, CompareFn compare) {
   while (count > 0) {
     const uint32_t half = count / 2;
-    if (half == 0) {
-      return static_cast<int32_t>(detail::CallGuest(ctx, base, comparator, key, lo)) == 0 ? lo : 0;
-    }
+    if (half == 0) return compare(key, lo) == 0 ? lo : 0;
     const uint32_t before = (count & 1) ? half : half - 1;
     const uint32_t mid = lo + before * size;
-    const auto result = static_cast<int32_t>(detail::CallGuest(ctx, base, comparator, key, mid));
+    const int32_t result = compare(key, mid);
     if (result == 0) return mid;
     if (result < 0) {
       count = before;
@@ -185,6 +181,42 @@ uint32_t Bsearch(uint32_t key, uint32_t array, uint32_t count, uint32_t size, ui
     }
   }
   return 0;
+}
+
+}  // namespace
+
+void Qsort(uint32_t array, uint32_t count, uint32_t size, uint32_t comparator) {
+  if (!ShouldSort(array, count, size)) return;
+  if (!detail::CanCallGuest("qsort")) return;
+  PPCContext& ctx = guest::Ctx();
+  uint8_t* base = guest::Base();
+  guest::StackFrame frame(ctx, base, 0);
+  const auto compare = [&ctx, base, comparator](uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(detail::CallGuest(ctx, base, comparator, a, b));
+  };
+  GuestSorter(base, size, compare).Sort(array, array + (count - 1) * size);
+}
+
+void QsortHost(uint32_t array, uint32_t count, uint32_t size, const HostComparator& comparator) {
+  if (!ShouldSort(array, count, size)) return;
+  GuestSorter(guest::Base(), size, std::cref(comparator)).Sort(array, array + (count - 1) * size);
+}
+
+uint32_t Bsearch(uint32_t key, uint32_t array, uint32_t count, uint32_t size, uint32_t comparator) {
+  if (!ShouldSearch(array, count, size)) return 0;
+  if (!detail::CanCallGuest("bsearch")) return 0;
+  PPCContext& ctx = guest::Ctx();
+  uint8_t* base = guest::Base();
+  guest::StackFrame frame(ctx, base, 0);
+  return Search(key, array, count, size, [&ctx, base, comparator](uint32_t k, uint32_t e) {
+    return static_cast<int32_t>(detail::CallGuest(ctx, base, comparator, k, e));
+  });
+}
+
+uint32_t BsearchHost(uint32_t key, uint32_t array, uint32_t count, uint32_t size,
+                     const HostComparator& comparator) {
+  if (!ShouldSearch(array, count, size)) return 0;
+  return Search(key, array, count, size, std::cref(comparator));
 }
 
 }  // namespace vdk::crt

@@ -344,30 +344,40 @@ void GuestFprintf(PPCContext& ctx, uint8_t* base) {
   ctx.r3.u64 = static_cast<uint64_t>(static_cast<int64_t>(result));
 }
 
-void GuestFscanf(PPCContext& ctx, uint8_t* base) {
-  const uint32_t stream = ctx.r3.u32;
-  const uint32_t format = ctx.r4.u32;
-  int32_t result = kEof;
+namespace {
+
+// fscanf: scans the stream's text from its position and moves past what the scan used.
+int32_t ScanStream(uint32_t stream, uint32_t format, crt::GuestVarArgs& args) {
   const std::shared_ptr<Stream> s = Find(stream);
-  if (s && format != 0) {
-    std::lock_guard lock(s->mutex);
-    if (s->readable) {
-      const uint64_t start = s->position;
-      FileInfo info;
-      const uint64_t left =
-          s->file->QueryInfo(info) == kStatusSuccess && info.size > start ? info.size - start : 0;
-      std::string text(std::min<uint64_t>(left, kScanWindow), '\0');
-      const uint32_t got =
-          ReadAt(*s, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-      text.resize(got);
-      crt::GuestVarArgs args = crt::GuestVarArgs::FromContext(ctx, base, 3);
-      size_t consumed = 0;
-      result = crt::ScanText(text, format, args, &consumed);
-      s->position = start + consumed;
-      s->eof = consumed >= got && left <= kScanWindow;
-      SyncFlags(stream, *s);
-    }
-  }
+  if (!s || format == 0) return kEof;
+  std::lock_guard lock(s->mutex);
+  if (!s->readable) return kEof;
+  const uint64_t start = s->position;
+  FileInfo info;
+  const uint64_t left =
+      s->file->QueryInfo(info) == kStatusSuccess && info.size > start ? info.size - start : 0;
+  std::string text(std::min<uint64_t>(left, kScanWindow), '\0');
+  const uint32_t got =
+      ReadAt(*s, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+  text.resize(got);
+  size_t consumed = 0;
+  const int32_t result = crt::ScanText(text, format, args, &consumed);
+  s->position = start + consumed;
+  s->eof = consumed >= got && left <= kScanWindow;
+  SyncFlags(stream, *s);
+  return result;
+}
+
+}  // namespace
+
+int32_t Fscanf(uint32_t stream, uint32_t format, std::initializer_list<crt::VarArg> args) {
+  crt::GuestVarArgs reader = crt::GuestVarArgs::FromHost(args);
+  return ScanStream(stream, format, reader);
+}
+
+void GuestFscanf(PPCContext& ctx, uint8_t* base) {
+  crt::GuestVarArgs args = crt::GuestVarArgs::FromContext(ctx, base, 3);
+  const int32_t result = ScanStream(ctx.r3.u32, ctx.r4.u32, args);
   ctx.r3.u64 = static_cast<uint64_t>(static_cast<int64_t>(result));
 }
 

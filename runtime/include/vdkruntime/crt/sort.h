@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace vdk::crt {
 
@@ -16,5 +17,13 @@ void Qsort(uint32_t array, uint32_t count, uint32_t size, uint32_t comparator);
 // The address of an element comparing equal to the key, or 0. The probes go as the console's
 // bsearch does (middle element, lower middle for even counts).
 uint32_t Bsearch(uint32_t key, uint32_t array, uint32_t count, uint32_t size, uint32_t comparator);
+
+// The same with a comparator of host code (typed guest code without a guest address), called with
+// the guest addresses of the two elements (for BsearchHost: the key, then an element). It is
+// called on the calling thread, which needs a bound guest thread only when the comparator does.
+using HostComparator = std::function<int32_t(uint32_t a, uint32_t b)>;
+void QsortHost(uint32_t array, uint32_t count, uint32_t size, const HostComparator& comparator);
+uint32_t BsearchHost(uint32_t key, uint32_t array, uint32_t count, uint32_t size,
+                     const HostComparator& comparator);
 
 }  // namespace vdk::crt

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include <vdk/guest/be.h>
 #include <vdk/ppc/context.h>
+#include <vdkruntime/crt/varargs.h>
 
 namespace vdk::files {
 
@@ -57,6 +59,11 @@ int32_t Remove(uint32_t path);
 int32_t Rename(uint32_t old_path, uint32_t new_path);
 // vfprintf on a guest va_list (crt/format.h formats).
 int32_t Vfprintf(uint32_t stream, uint32_t format, uint32_t va_list);
+
+// fscanf for typed host code: Fscanf(stream, format, {&value_address, ...}); scans the stream's
+// text from its position and moves past what it used. The number of fields stored, or -1 (kEof)
+// when the input ends before the first conversion or the stream cannot be read.
+int32_t Fscanf(uint32_t stream, uint32_t format, std::initializer_list<crt::VarArg> args);
 
 // Guest-facing variadic forms (raw): fprintf (r3 stream, r4 format, arguments from slot 3) and
 // fscanf (the same; scans the stream's text from its position and moves past what it used).
