@@ -30,7 +30,7 @@ HostMatrix AffineInverse(const HostMatrix& src) {
   }
   if (!(m[15] == one)) RaiseAssertion();
   const HostRow negated{{-m[12], -m[13], -m[14], one}};
-  const HostRow t = Rotated(dst, negated);
+  const HostRow t = Rotated(dst, negated, one);
   for (int c = 0; c < 4; ++c)
     dst.m[MatrixIndex(3, c)] = t.v[c];
   return dst;
@@ -88,7 +88,7 @@ QuaternionValue QuaternionOf(const HostMatrix& h) {
 
 void NegateTranslationRow(Vector4Ptr dst, Vector4Ptr src) {
   vdk::guest::Enter<"NegateTranslationRow">();
-  detail::StoreRow(*dst, detail::NegatedTranslation(detail::LoadRow(*src)));
+  detail::StoreRow(*dst, detail::NegatedTranslation(detail::LoadRow(*src), *image::kOne));
 }
 
 void TransposeRotation(Matrix4Ptr dst, Matrix4Ptr src) {
@@ -99,12 +99,14 @@ void TransposeRotation(Matrix4Ptr dst, Matrix4Ptr src) {
 
 void RotateTranslationRow(Vector4Ptr dst, Matrix4Ptr m, Vector4Ptr v) {
   vdk::guest::Enter<"RotateTranslationRow">();
-  detail::StoreRow(*dst, detail::Rotated(detail::LoadMatrix(*m), detail::LoadRow(*v)));
+  detail::StoreRow(*dst,
+                   detail::Rotated(detail::LoadMatrix(*m), detail::LoadRow(*v), *image::kOne));
 }
 
 void ScaleMatrixRows(Matrix4Ptr dst, Vector3Ptr v, Matrix4Ptr src) {
   vdk::guest::Enter<"ScaleMatrixRows">();
-  detail::StoreMatrix(*dst, detail::ScaledRows(detail::LoadMatrix(*src), v->x, v->y, v->z));
+  detail::StoreMatrix(
+      *dst, detail::ScaledRows(detail::LoadMatrix(*src), v->x, v->y, v->z, *image::kZero));
 }
 
 void InvertAffineMatrix(Matrix4Ptr dst, Matrix4Ptr src) {

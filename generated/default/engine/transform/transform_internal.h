@@ -162,9 +162,9 @@ void DeriveKind(Transform& t);
 
 // matrix_invert.cpp, on host values (callers load the inputs first, so any output may be an
 // input).
-// (-x, -y, -z, 1.0) by sign flips; the engine assertion when w is not exactly 1.0.
-inline HostRow NegatedTranslation(const HostRow& src) {
-  const float one = *image::kOne;
+// (-x, -y, -z, 1.0) by sign flips; the engine assertion when w is not exactly 1.0. The helpers on
+// host values take the image's 1.0 and 0.0 as read once by their caller.
+inline HostRow NegatedTranslation(const HostRow& src, float one) {
   if (!(src.v[3] == one)) RaiseAssertion();
   return {{-src.v[0], -src.v[1], -src.v[2], one}};  // sign flips: a NaN keeps its payload
 }
@@ -180,21 +180,20 @@ inline HostMatrix Transposed(const HostMatrix& src) {
 }
 
 // (v.xyz x the 3x3 part of m, 1.0).
-inline HostRow Rotated(const HostMatrix& m, const HostRow& v) {
+inline HostRow Rotated(const HostMatrix& m, const HostRow& v, float one) {
   const float x = v.v[0], y = v.v[1], z = v.v[2];
   HostRow out;
   for (int c = 0; c < 3; ++c) {
     out.v[c] =
         Dot3(x, m.m[MatrixIndex(0, c)], y, m.m[MatrixIndex(1, c)], z, m.m[MatrixIndex(2, c)]);
   }
-  out.v[3] = *image::kOne;
+  out.v[3] = one;
   return out;
 }
 
 // Row i of the 3x3 part times v_i, column 3 of rows 0 to 2 zero, row 3 as it is.
-inline HostMatrix ScaledRows(const HostMatrix& src, float v0, float v1, float v2) {
+inline HostMatrix ScaledRows(const HostMatrix& src, float v0, float v1, float v2, float zero) {
   const float v[3] = {v0, v1, v2};
-  const float zero = *image::kZero;
   HostMatrix dst = src;  // row 3 as it is
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c)

@@ -30,22 +30,22 @@ void InvertScale(Transform& out, const Transform& in) {
     out.matrix.m[MatrixIndex(i, i)] = r;
     out.extra[i] = r;
   }
-  StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3))));
+  StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3)), one));
   for (int i = 0; i < 3; ++i)
     out.matrix.m[MatrixIndex(3, i)] = out.matrix.m[MatrixIndex(3, i)] * out.extra[i];
   SetOne(out.matrix.m[MatrixIndex(3, 3)]);
 }
 
 // The transposed 3x3 part and -t through it (the rigid inverse of a rotation).
-HostMatrix RigidInverse(const HostMatrix& in) {
+HostMatrix RigidInverse(const HostMatrix& in, float one) {
   HostMatrix out = Transposed(in);
-  SetTranslation(out, Rotated(out, NegatedTranslation(TranslationOf(in))));
+  SetTranslation(out, Rotated(out, NegatedTranslation(TranslationOf(in), one), one));
   return out;
 }
 
 // Kind 5.
 void InvertRotation(Transform& out, const Transform& in) {
-  const HostMatrix inverse = RigidInverse(LoadMatrix(in.matrix));
+  const HostMatrix inverse = RigidInverse(LoadMatrix(in.matrix), *image::kOne);
   out.kind = kKindRotation;
   StoreMatrix(out.matrix, inverse);
   SetExtraOnes(out);
@@ -65,7 +65,7 @@ void InvertRotationUniformScale(Transform& out, const Transform& in) {
     r.m[MatrixIndex(i, 3)] = zero;
   }
   const float reciprocal = one / s0;
-  SetTranslation(r, Rotated(r, NegatedTranslation(TranslationOf(m))));
+  SetTranslation(r, Rotated(r, NegatedTranslation(TranslationOf(m), one), one));
   out.kind = kKindRotationUniformScale;
   StoreMatrix(out.matrix, r);
   for (int i = 0; i < 3; ++i)
@@ -78,17 +78,18 @@ void InvertRotationUniformScale(Transform& out, const Transform& in) {
 void InvertRotationAxisScale(Transform& out, const Transform& in, bool with_quaternion) {
   const HostMatrix m = LoadMatrix(in.matrix);
   const float one = *image::kOne;
+  const float zero = *image::kZero;
   const float s[3] = {in.extra[0], in.extra[1], in.extra[2]};
   QuaternionValue q{};
   if (with_quaternion) {
     // The rigid inverse of the rotation without its scale; only its 3x3 part matters here, but
     // its translation step asserts on w as well.
     if (!(m.m[15] == one)) RaiseAssertion();
-    q = QuaternionOf(Transposed(ScaledRows(m, one / s[0], one / s[1], one / s[2])));
+    q = QuaternionOf(Transposed(ScaledRows(m, one / s[0], one / s[1], one / s[2], zero)));
   }
-  HostMatrix r =
-      Transposed(ScaledRows(m, one / (s[0] * s[0]), one / (s[1] * s[1]), one / (s[2] * s[2])));
-  SetTranslation(r, Rotated(r, NegatedTranslation(TranslationOf(m))));
+  HostMatrix r = Transposed(
+      ScaledRows(m, one / (s[0] * s[0]), one / (s[1] * s[1]), one / (s[2] * s[2]), zero));
+  SetTranslation(r, Rotated(r, NegatedTranslation(TranslationOf(m), one), one));
   out.kind = kKindGeneral;
   StoreMatrix(out.matrix, r);
   if (with_quaternion) {
@@ -118,7 +119,7 @@ void Invert(Transform& out, const Transform& in, bool with_quaternion) {
         SetIdentity(out);
         out.kind = kKindTranslation;
       }
-      StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3))));
+      StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3)), *image::kOne));
       return;
     case kKindUniformScale:
     case kKindAxisScale:
@@ -149,7 +150,7 @@ void InvertRigid(Transform& out, const Transform& in) {
       return;
     case kKindTranslation:
       if (&out == &in) {
-        StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3))));
+        StoreRow(Translation(out), NegatedTranslation(LoadRow(Row(in.matrix, 3)), *image::kOne));
         return;
       }
       [[fallthrough]];
@@ -159,7 +160,7 @@ void InvertRigid(Transform& out, const Transform& in) {
       out.kind = kKindTranslation;
       SetIdentityRows(out.matrix);
       {
-        const HostRow t = NegatedTranslation(LoadRow(Row(in.matrix, 3)));
+        const HostRow t = NegatedTranslation(LoadRow(Row(in.matrix, 3)), *image::kOne);
         SetExtraOnes(out);
         StoreRow(Translation(out), t);
       }

@@ -82,7 +82,7 @@ constexpr Cell kKeepTranslationTable[6][7] = {
 };
 
 void ScaleRowsBy(Matrix4& dst, const vdk::be_f32 s[3], const Matrix4& src) {
-  StoreMatrix(dst, ScaledRows(LoadMatrix(src), s[0], s[1], s[2]));
+  StoreMatrix(dst, ScaledRows(LoadMatrix(src), s[0], s[1], s[2], *image::kZero));
 }
 
 void ComposeRotation(Transform& result, const Transform& outer, const Transform& inner,
