@@ -79,6 +79,23 @@ TEST_F(StdioTest, WrittenLinesReadBack) {
   EXPECT_EQ(Fclose(in), kEof);  // no longer a stream
 }
 
+TEST_F(StdioTest, FputcWritesTheLowByteAndReturnsIt) {
+  const uint32_t out = Fopen("z:\\bytes.bin", "wb");
+  ASSERT_NE(out, 0u);
+  EXPECT_EQ(Fputc(0x41, out), 0x41);
+  EXPECT_EQ(Fputc(0x1FF, out), 0xFF);  // the low byte, returned unsigned
+  EXPECT_EQ(Fputc(-1, out), 0xFF);
+  EXPECT_EQ(Fclose(out), 0);
+  EXPECT_EQ(tree_.Read("cache/utility/bytes.bin"), "A\xFF\xFF");
+
+  const uint32_t in = Fopen("z:\\bytes.bin", "rb");
+  ASSERT_NE(in, 0u);
+  EXPECT_EQ(Fputc('x', in), kEof);  // read-only stream
+  EXPECT_NE(Ferror(in), 0);
+  EXPECT_EQ(Fclose(in), 0);
+  EXPECT_EQ(Fputc('x', in), kEof);  // no longer a stream
+}
+
 TEST_F(StdioTest, AppendModeWritesAtTheEnd) {
   tree_.Write("cache/utility/a.txt", "one");
   const uint32_t f = Fopen("z:\\a.txt", "a+");

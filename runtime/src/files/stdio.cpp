@@ -281,6 +281,11 @@ int32_t Fgetc(uint32_t stream) {
   return got == 1 ? c : kEof;
 }
 
+int32_t Fputc(int32_t c, uint32_t stream) {
+  const uint8_t byte = static_cast<uint8_t>(c);
+  return WriteText(stream, std::string(1, static_cast<char>(byte))) == kEof ? kEof : byte;
+}
+
 int32_t Fputs(uint32_t text, uint32_t stream) {
   if (text == 0) return kEof;
   return WriteText(stream, guest::ReadString(text, crt::kMaxHostText)) == kEof ? kEof : 0;

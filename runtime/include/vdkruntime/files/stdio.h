@@ -51,6 +51,8 @@ int32_t Ftell(uint32_t stream);
 // Up to size - 1 characters, stopping after a line feed; 0 at the end of the file.
 uint32_t Fgets(uint32_t buffer, int32_t size, uint32_t stream);
 int32_t Fgetc(uint32_t stream);
+// Writes the low byte of c; returns it (0 to 255), or kEof when it was not written.
+int32_t Fputc(int32_t c, uint32_t stream);
 int32_t Fputs(uint32_t text, uint32_t stream);
 int32_t Feof(uint32_t stream);
 int32_t Ferror(uint32_t stream);
