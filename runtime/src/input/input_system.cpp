@@ -1,49 +1,36 @@
 #include "vdkruntime/input/input_system.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 
-#include "vdkruntime/logging.h"
+#include "input_log.h"
+#include "sdl_controllers.h"
 #include "vdkruntime/ui/window.h"
 
 namespace vdk::input {
 namespace {
 
-LogCategoryId InputLog() {
-  static const LogCategoryId id = RegisterLogCategory("input");
-  return id;
+// The live input systems in the order they were made; the exports serve the last.
+struct Registry {
+  std::shared_mutex mutex;
+  std::vector<InputSystem*> systems;
+};
+
+// Never destroyed: a guest thread may still read the pads while the process exits.
+Registry& Systems() {
+  static Registry* registry = new Registry();
+  return *registry;
 }
-
-struct ButtonMapping {
-  SDL_GameControllerButton sdl;
-  uint16_t bit;
-};
-
-constexpr ButtonMapping kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, kDpadUp},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kDpadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kDpadLeft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kDpadRight},
-    {SDL_CONTROLLER_BUTTON_START, kStart},
-    {SDL_CONTROLLER_BUTTON_BACK, kBack},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, kLeftThumb},
-    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kRightThumb},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kLeftShoulder},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kRightShoulder},
-    {SDL_CONTROLLER_BUTTON_GUIDE, kGuide},
-    {SDL_CONTROLLER_BUTTON_A, kA},
-    {SDL_CONTROLLER_BUTTON_B, kB},
-    {SDL_CONTROLLER_BUTTON_X, kX},
-    {SDL_CONTROLLER_BUTTON_Y, kY},
-};
 
 struct KeyMapping {
   SDL_Scancode key;
   uint16_t bit;
 };
 
-// The keyboard as controller 0: arrows are the pad, WASD the left stick, IJKL the right stick.
+// The keyboard as pad 0: arrows are the pad, WASD the left stick, IJKL the right stick.
 constexpr KeyMapping kKeys[] = {
     {SDL_SCANCODE_UP, kDpadUp},
     {SDL_SCANCODE_DOWN, kDpadDown},
@@ -64,34 +51,30 @@ int16_t Axis(const Uint8* keys, SDL_Scancode negative, SDL_Scancode positive) {
                               (keys[negative] != 0 ? 32767 : 0));
 }
 
-uint8_t Trigger(Sint16 value) {
-  return static_cast<uint8_t>(value <= 0 ? 0 : value >> 7);
-}
-
-int16_t InvertY(Sint16 value) {
-  return static_cast<int16_t>(value == -32768 ? 32767 : -value);  // SDL's y grows downwards
-}
-
 }  // namespace
 
-InputSystem::InputSystem(bool keyboard_as_controller)
-    : keyboard_as_controller_(keyboard_as_controller) {
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    VDK_LOG_WARN(InputLog(), "SDL game controllers unavailable: {}", SDL_GetError());
-  } else {
-    sdl_started_ = true;
-  }
+CurrentInputSystem::CurrentInputSystem() {
+  Systems().mutex.lock_shared();
+  const std::vector<InputSystem*>& systems = Systems().systems;
+  system_ = systems.empty() ? nullptr : systems.back();
+}
+
+CurrentInputSystem::~CurrentInputSystem() {
+  Systems().mutex.unlock_shared();
+}
+
+InputSystem::InputSystem(InputOptions options) : options_(options) {
+  if (options_.sdl_controllers) sdl_ = SdlControllers::Start(*this);
+  std::unique_lock lock(Systems().mutex);
+  Systems().systems.push_back(this);
 }
 
 InputSystem::~InputSystem() {
-  std::lock_guard lock(mutex_);
-  for (SDL_GameController* controller : controllers_) {
-    SDL_GameControllerClose(controller);
+  {
+    std::unique_lock lock(Systems().mutex);
+    std::erase(Systems().systems, this);
   }
-  controllers_.clear();
-  if (sdl_started_) {
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  }
+  sdl_.reset();
 }
 
 void InputSystem::AttachWindow(ui::Window* window) {
@@ -114,43 +97,14 @@ bool InputSystem::IsActive() const {
   return !active_callback_ || active_callback_();
 }
 
-void InputSystem::RefreshControllers() {
-  std::erase_if(controllers_, [](SDL_GameController* controller) {
-    if (SDL_GameControllerGetAttached(controller) == SDL_TRUE) {
-      return false;
-    }
-    SDL_GameControllerClose(controller);
-    return true;
-  });
-  const int count = SDL_NumJoysticks();
-  for (int i = 0; i < count && controllers_.size() < kMaxUsers; ++i) {
-    if (SDL_IsGameController(i) != SDL_TRUE) {
-      continue;
-    }
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-    bool open = false;
-    for (SDL_GameController* controller : controllers_) {
-      open = open || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == id;
-    }
-    if (!open) {
-      if (SDL_GameController* controller = SDL_GameControllerOpen(i)) {
-        VDK_LOG_INFO(InputLog(), "Controller {} connected: {}", controllers_.size(),
-                     SDL_GameControllerName(controller));
-        controllers_.push_back(controller);
-      }
-    }
-  }
-}
-
-bool InputSystem::ReadKeyboard(GamepadState* state) const {
-  if (window_ == nullptr || SDL_GetKeyboardFocus() != window_->sdl_window()) {
+bool InputSystem::ReadKeyboardPad(GamepadState* state) const {
+  const ui::Window* window = this->window();
+  if (window == nullptr || SDL_GetKeyboardFocus() != window->sdl_window()) {
     return true;  // connected, but the keyboard belongs to another window
   }
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   for (const KeyMapping& mapping : kKeys) {
-    if (keys[mapping.key] != 0) {
-      state->buttons |= mapping.bit;
-    }
+    if (keys[mapping.key] != 0) state->buttons |= mapping.bit;
   }
   state->thumb_lx = Axis(keys, SDL_SCANCODE_A, SDL_SCANCODE_D);
   state->thumb_ly = Axis(keys, SDL_SCANCODE_S, SDL_SCANCODE_W);
@@ -161,40 +115,100 @@ bool InputSystem::ReadKeyboard(GamepadState* state) const {
   return true;
 }
 
-bool InputSystem::GetState(uint32_t user_index, GamepadState* state) {
-  if (state == nullptr || user_index >= kMaxUsers) {
-    return false;
-  }
-  *state = GamepadState{};
-  const bool active = IsActive();
-  std::lock_guard lock(mutex_);
-  if (sdl_started_) {
-    RefreshControllers();
-  }
-  if (user_index < controllers_.size()) {
-    SDL_GameController* controller = controllers_[user_index];
-    if (!active) {
+bool InputSystem::ReadLive(uint32_t user_index, GamepadState* state) {
+  {
+    std::lock_guard lock(mutex_);
+    const Pad& pad = pads_[user_index];
+    if (pad.script.has_value()) {
+      if (!pad.script->has_value()) return false;
+      *state = **pad.script;
       return true;
     }
-    for (const ButtonMapping& mapping : kButtons) {
-      if (SDL_GameControllerGetButton(controller, mapping.sdl) != 0) {
-        state->buttons |= mapping.bit;
-      }
-    }
-    state->left_trigger =
-        Trigger(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    state->right_trigger =
-        Trigger(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    state->thumb_lx = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
-    state->thumb_ly = InvertY(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
-    state->thumb_rx = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
-    state->thumb_ry = InvertY(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
-    return true;
   }
-  if (keyboard_as_controller_ && user_index == 0 && controllers_.empty()) {
-    return !active || ReadKeyboard(state);
-  }
+  if (sdl_ && sdl_->Read(user_index, state)) return true;
+  if (options_.keyboard_as_controller && user_index == 0) return ReadKeyboardPad(state);
   return false;
+}
+
+bool InputSystem::GetState(uint32_t user_index, GamepadState* state, uint32_t* packet) {
+  if (state == nullptr || user_index >= kMaxUsers) return false;
+  GamepadState read;
+  if (!ReadLive(user_index, &read)) {
+    *state = GamepadState{};
+    return false;
+  }
+  if (!IsActive()) read = GamepadState{};
+  *state = read;
+  std::lock_guard lock(mutex_);
+  Pad& pad = pads_[user_index];
+  if (read != pad.last) {
+    pad.last = read;
+    ++pad.packet;
+  }
+  if (packet != nullptr) *packet = pad.packet;
+  return true;
+}
+
+bool InputSystem::IsConnected(uint32_t user_index) {
+  GamepadState state;
+  return user_index < kMaxUsers && ReadLive(user_index, &state);
+}
+
+bool InputSystem::SetVibration(uint32_t user_index, Vibration vibration) {
+  if (user_index >= kMaxUsers) return false;
+  bool scripted = false;
+  {
+    std::lock_guard lock(mutex_);
+    Pad& pad = pads_[user_index];
+    pad.vibration = vibration;
+    if (pad.script.has_value()) {
+      if (!pad.script->has_value()) return false;
+      scripted = true;
+    }
+  }
+  if (scripted) return true;
+  if (sdl_ && sdl_->Rumble(user_index, vibration)) return true;
+  return options_.keyboard_as_controller && user_index == 0;
+}
+
+Vibration InputSystem::vibration(uint32_t user_index) const {
+  std::lock_guard lock(mutex_);
+  return user_index < kMaxUsers ? pads_[user_index].vibration : Vibration{};
+}
+
+bool InputSystem::NextKeystroke(Keystroke* keystroke) {
+  if (keystroke == nullptr) return false;
+  const bool active = IsActive();
+  std::lock_guard lock(mutex_);
+  if (!active) {
+    keystrokes_.clear();  // the keys went to whatever holds the input meanwhile
+    return false;
+  }
+  if (keystrokes_.empty()) return false;
+  *keystroke = keystrokes_.front();
+  keystrokes_.pop_front();
+  return true;
+}
+
+void InputSystem::PushKeystroke(const Keystroke& keystroke) {
+  std::lock_guard lock(mutex_);
+  if (keystrokes_.size() == kMaxQueuedKeystrokes) keystrokes_.pop_front();
+  keystrokes_.push_back(keystroke);
+}
+
+void InputSystem::ScriptState(uint32_t user_index, const GamepadState& state) {
+  std::lock_guard lock(mutex_);
+  if (user_index < kMaxUsers) pads_[user_index].script.emplace(state);
+}
+
+void InputSystem::ScriptDisconnect(uint32_t user_index) {
+  std::lock_guard lock(mutex_);
+  if (user_index < kMaxUsers) pads_[user_index].script.emplace(std::nullopt);
+}
+
+void InputSystem::ReleaseScript(uint32_t user_index) {
+  std::lock_guard lock(mutex_);
+  if (user_index < kMaxUsers) pads_[user_index].script.reset();
 }
 
 std::unique_ptr<InputSystem> CreateDefaultInputSystem(bool keyboard_as_controller) {

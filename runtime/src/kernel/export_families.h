@@ -12,5 +12,6 @@ std::vector<Export> ThreadExports();  // threads, suspension, sleeps
 std::vector<Export> TimeExports();    // system time, tick counts, performance counter
 std::vector<Export> MemoryExports();  // the guest heap's allocation services
 std::vector<Export> FileExports();    // files, directories, volumes
+std::vector<Export> InputExports();   // pads, motors and keystrokes (runtime/src/input/)
 
 }  // namespace vdk::kernel
