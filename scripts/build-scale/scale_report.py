@@ -139,6 +139,9 @@ def report(ctx):
               + ("" if b.returncode == 0 else f"   BUILD FAILED (exit {b.returncode})"))
             for cat, lines in (("guest", ctx["syn_guest_lines"]), ("test", ctx["syn_test_lines"])):
                 n = len(f.by[cat])
+                if not n:
+                    w(f"   {cat:5} compiles: none")
+                    continue
                 cpu = f.cpu(cat)
                 w(f"   {cat:5} compiles: {n:4} files, CPU {cpu:7.1f} s = {1000 * cpu / max(lines, 1):6.2f} ms "
                   f"per line, mean {cpu / max(n, 1):5.2f} s per file; objects {_mb(f.bytes(cat)):7.1f} MB = "
@@ -186,7 +189,7 @@ def report(ctx):
         n = max(t.synthetic_cases, 1)
         w(f"-- tests/{stage}: wall {run['wall']:.1f} s, CPU {run['cpu']:.1f} s, {len(run['cases'])} CTest "
           f"tests; {t.synthetic_cases} synthetic test cases; exit {run['returncode']}")
-        w(f"   synthetic tests: CPU {t.syn_cpu:.1f} s = {1000 * t.syn_cpu / n:.0f} ms per test; "
+        w(f"   synthetic tests: CPU {t.syn_cpu:.1f} s = {1000 * t.syn_cpu / n:.2f} ms per test case; "
           f"the rest: CPU {t.fixed_cpu:.1f} s;  projected whole game {_fmt_s(t.projection())} on {cores} cores")
         if t.failed:
             w(f"   FAILED: {', '.join(t.failed[:10])}" + (" ..." if len(t.failed) > 10 else ""))
@@ -216,7 +219,7 @@ def report(ctx):
         if not all((run, s) in projections for s in stages) or not stages:
             continue
         parts = [f"{s}: build {projections[(run, s)]['total'] / 60:.1f} min" +
-                 (f" + tests {tests[s].projection() / 60:.1f} min" if s in tests else "") for s in stages]
+                 (f" + tests {tests[s].projection() / 60:.2f} min" if s in tests else "") for s in stages]
         total = sum(projections[(run, s)]["total"] + (tests[s].projection() if s in tests else 0)
                     for s in stages)
         goal = 30 if run == "cold" else 5
@@ -228,7 +231,8 @@ def report(ctx):
     w("")
     w("model: compiles linear in lines (per-line CPU of the synthetic files); a link's time")
     w("proportional to its input bytes; game links after the compiles, in parallel with each other;")
-    w("the rest of the build serial; tests parallel, synthetic share scaled by test lines.")
+    w("the rest of the build serial; tests parallel, synthetic share scaled by test lines. CPU times")
+    w("rise with the machine's load: read them with the load shown.")
     return "\n".join(out) + "\n", data
 
 
