@@ -1,17 +1,43 @@
 // The renderer's point routines that other subsystems call directly: points carried through a
-// matrix without looking at a transform's kind.
+// matrix without looking at a transform's kind, and arrays of dot products with one vector. They
+// call nothing but each other, keep no state and check nothing; a count of 0 or less does
+// nothing. Single precision: each component one product and two fused multiply-adds.
 #pragma once
 
+#include <cstdint>
+
+#include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/resources/resources_records.h"
 
 namespace tavo::render::resources {
 
-// out = (x, y, z, 1) x matrix: each component one product, two fused multiply-adds and the
-// translation added last; column 3 is not read and nothing is divided. out may be point.
+// out = (x, y, z, 1) x matrix: each component x*m0c, then y*m1c and z*m2c fused onto it, then the
+// translation m3c added; column 3 is not read and nothing is divided. out may be point (the point
+// is read first); a point partly overlapping out is not supported.
 void TransformPointByMatrix(vdk::GuestPtr<engine::transform::Vector3> out,
                             vdk::GuestPtr<engine::transform::Matrix4> matrix,
                             vdk::GuestPtr<engine::transform::Vector3> point);
+
+// TransformPointByMatrix with the transform's matrix, whatever its kind word says.
+void TransformPointIgnoringKind(vdk::GuestPtr<engine::transform::Vector3> out,
+                                vdk::GuestPtr<engine::transform::Transform> transform,
+                                vdk::GuestPtr<engine::transform::Vector3> point);
+
+// out[i] = points[i] (packed) carried by the transform's matrix, for the outputs up to count
+// padded points on (the end address wraps at 32 bits and compares unsigned); each output's fourth
+// word is left as it was.
+void TransformPointArray(int32_t count, vdk::GuestPtr<engine::transform::Vector3> points,
+                         vdk::GuestPtr<PaddedPoint> out,
+                         vdk::GuestPtr<engine::transform::Transform> transform);
+
+// out[i] = vectors[i] . v (x*vx, then y*vy and z*vz fused on), for vectors packed three floats
+// apart (12) or padded four apart (16, the fourth word not read); out is a packed float array.
+void DotProductArray12(int32_t count, vdk::GuestPtr<engine::transform::Vector3> vectors,
+                       vdk::GuestPtr<vdk::be_f32> out, vdk::GuestPtr<engine::transform::Vector3> v);
+void DotProductArray16(int32_t count, vdk::GuestPtr<PaddedPoint> vectors,
+                       vdk::GuestPtr<vdk::be_f32> out, vdk::GuestPtr<engine::transform::Vector3> v);
 
 }  // namespace tavo::render::resources

@@ -1,0 +1,94 @@
+// The renderer's light record and the active-light stack with its reach mask, as code outside
+// the renderer reads them.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
+
+namespace tavo::render::context {
+
+// Light kinds.
+enum LightKind : uint16_t {
+  kLightDirectional = 1,  // parallel light along the transform's Z axis
+  kLightPoint = 2,
+  kLightSpot = 3,  // shines along the negative X axis of its transform
+  kLightAmbient = 4,
+  kLightBox = 5,  // a volume light shaped by boxes in its own space
+  kLightObjectParameters = 6,
+  kLightBeam = 7,  // parallel light inside a sphere around its position
+  kLightShortLived = 8,
+};
+
+// One scene light (272 bytes). Only the fields read outside the renderer are named; the names
+// say what the processor-side vertex lighting makes of them.
+struct Light {
+  vdk::be_u8 enabled;  // 0: ignored
+  vdk::Pad<7> unused_1;
+  vdk::be_u16 kind;  // LightKind
+  vdk::Pad<2> unused_10;
+  vdk::be_f32 outer_range;  // reach of the light
+  vdk::be_f32 inner_range;  // full weight within it
+  vdk::be_f32 angle_a;
+  vdk::be_f32 angle_b;
+  // Spot lights: the squared tangents of the inner and outer half-angles of the cone.
+  vdk::be_f32 inner_cone_limit;
+  vdk::be_f32 outer_cone_limit;
+  vdk::be_f32 attenuation[3];
+  engine::transform::Transform transform;  // world placement; row 3 is the position
+  vdk::Pad<20> unused_132;
+  vdk::be_u32 extra_word_a;  // 0 after creation; the built-in lights set it
+  vdk::be_f32 colour[4];     // r, g, b and a fourth component
+  vdk::be_f32 secondary_value;
+  vdk::be_u8 subtree_mark;    // 0: the light does not apply to the object being drawn
+  vdk::be_u8 list_flags;      // bit 0: pushed by a node's own light set; bit 1: by the light lists
+  vdk::be_u8 ignore_normals;  // non-zero: spot and box weights do not depend on the normal
+  vdk::be_u8 channel_mode;    // which components the light feeds (ambient mode of kind 4)
+  // Box lights, in the light's own space: the inner box (full strength) and the outer box (the
+  // reach), with the outer box's centre and the radius around it that bounds the light.
+  engine::transform::Vector3 box_inner_min;
+  engine::transform::Vector3 box_outer_min;
+  engine::transform::Vector3 box_inner_max;
+  engine::transform::Vector3 box_outer_max;
+  engine::transform::Vector3 box_centre;
+  vdk::be_f32 box_range;
+  vdk::be_f32 box_edge_level;  // the box light's level at the rim of its reach
+  vdk::be_f32 box_full_level;  // its level inside the inner box
+  vdk::be_f32 second_colour[4];
+  vdk::be_u32 casts_shadows;  // 0: casts no shadows (0 after creation)
+};
+VDK_RECORD_SIZE(Light, 272);
+VDK_RECORD_OFFSET(Light, kind, 8);
+VDK_RECORD_OFFSET(Light, outer_range, 12);
+VDK_RECORD_OFFSET(Light, inner_range, 16);
+VDK_RECORD_OFFSET(Light, inner_cone_limit, 28);
+VDK_RECORD_OFFSET(Light, outer_cone_limit, 32);
+VDK_RECORD_OFFSET(Light, transform, 48);
+VDK_RECORD_OFFSET(Light, extra_word_a, 152);
+VDK_RECORD_OFFSET(Light, colour, 156);
+VDK_RECORD_OFFSET(Light, subtree_mark, 176);
+VDK_RECORD_OFFSET(Light, list_flags, 177);
+VDK_RECORD_OFFSET(Light, ignore_normals, 178);
+VDK_RECORD_OFFSET(Light, channel_mode, 179);
+VDK_RECORD_OFFSET(Light, box_inner_min, 180);
+VDK_RECORD_OFFSET(Light, box_outer_min, 192);
+VDK_RECORD_OFFSET(Light, box_inner_max, 204);
+VDK_RECORD_OFFSET(Light, box_outer_max, 216);
+VDK_RECORD_OFFSET(Light, box_centre, 228);
+VDK_RECORD_OFFSET(Light, box_range, 240);
+VDK_RECORD_OFFSET(Light, box_edge_level, 244);
+VDK_RECORD_OFFSET(Light, box_full_level, 248);
+VDK_RECORD_OFFSET(Light, casts_shadows, 268);
+
+// The active-light stack: slots 0 to depth - 1 in use; a push at depth 50 is dropped.
+inline constexpr uint32_t kActiveLightSlots = 50;
+inline constexpr vdk::GuestPtr<vdk::be_ptr<Light>> kActiveLightStack{0x82C3BE20};
+inline constexpr vdk::GuestPtr<vdk::be_s32> kActiveLightDepth{0x82C3C010};
+// One byte per stack slot (or per position of a light list): 0 when the light at that position
+// cannot reach the object being drawn.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};
+
+}  // namespace tavo::render::context
