@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
 
 namespace tavo::engine::scene {
 
@@ -24,5 +25,10 @@ VDK_RECORD_SIZE(SceneNode, 128);
 VDK_RECORD_OFFSET(SceneNode, owner, 4);
 VDK_RECORD_OFFSET(SceneNode, first_child, 8);
 VDK_RECORD_OFFSET(SceneNode, next_sibling, 20);
+
+// The scene module's count of saved vertex-light copies: 0 until the first copy is made, then 1.
+// The scene-node update, the level loader and the saved entry-table copies read it. Not placed by
+// the console image's known data: chosen in the unused run at the end of the data segment.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSavedCopyCount{0x82CDD840};
 
 }  // namespace tavo::engine::scene
