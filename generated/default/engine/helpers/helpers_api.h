@@ -23,4 +23,20 @@ inline constexpr vdk::guest::Entry<0x827CC6C8,
                                    void(uint32_t set, int16_t level, int16_t vertex_count)>
     kAllocLevelIntensityArray;
 
+// ---- Input history readers ---------------------------------------------------------------------
+
+// The word +0 (a pad's button mask) of the history entry `back` updates before the newest of the
+// device's ring (capacity at +0x10, newest index at +0x12, entries of 12 bytes at the address at
+// +0x18). Also known as GetPastButtonMask.
+inline constexpr vdk::guest::Entry<0x827CE208, uint32_t(uint32_t history, int16_t back)>
+    kGetPadHistoryWord;
+// The u16 +4 (a pad's direction bits) of that entry. Also known as GetPastDirectionBits.
+inline constexpr vdk::guest::Entry<0x827CE1B0, uint16_t(uint32_t history, int16_t back)>
+    kGetPadHistoryShort;
+// Counter i of the record (the s32 at +12 + 4i of the block at +8) over its divisor (the s32 at
+// +16 + 12i of the block at +4), when the divisor as a float is above the image's 0.0; else
+// that 0.0. Also known as GetAxisValue: an input device's axis i over the axis maximum.
+inline constexpr vdk::guest::Entry<0x827CE260, float(uint32_t record, uint32_t index)>
+    kGetCounterRatio;
+
 }  // namespace tavo::engine::helpers

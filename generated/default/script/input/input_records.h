@@ -60,22 +60,6 @@ enum PadFlag : uint32_t {
   kPadFlagCount,
 };
 
-// The state query's answer as the console input service writes it (16 bytes).
-struct PadStateBuffer {
-  vdk::be_u32 packet;
-  vdk::be_u16 buttons;
-  vdk::be_u8 left_trigger;
-  vdk::be_u8 right_trigger;
-  vdk::be_s16 left_x;
-  vdk::be_s16 left_y;
-  vdk::be_s16 right_x;
-  vdk::be_s16 right_y;
-};
-VDK_RECORD_SIZE(PadStateBuffer, 16);
-VDK_RECORD_OFFSET(PadStateBuffer, buttons, 4);
-VDK_RECORD_OFFSET(PadStateBuffer, left_x, 8);
-VDK_RECORD_OFFSET(PadStateBuffer, right_y, 14);
-
 // One pad's record in the pad table (332 bytes): what the pad reader unpacks from the state.
 struct PadRecord {
   vdk::be_u16 buttons;
@@ -122,24 +106,23 @@ enum PadReadMode : uint32_t {
   kStartGate = 1,  // query the pads, wait for START to go down and up; the records keep still
 };
 
-// The pad reader's words that the image does not place (see the file comment).
+// The pad reader's words that the image does not place (see the file comment). The pad status
+// word and the input test flags are the device layer's (engine/memory/input_devices.h).
 struct PadReaderGlobals {
-  vdk::be_u32 status;     // the pad status word; also the device layer's status word
   vdk::be_u32 read_mode;  // PadReadMode; other values: no pad is queried
   vdk::be_u32 start_latch;
   vdk::be_u32 pad_table;         // receives the table's address from InitPadInput
   vdk::be_u32 allowed_entries;   // bit k: device entry k may be used and activated
-  vdk::be_u32 test_flags;        // the input option word: bits 0 and 2 feed pads random input
   vdk::be_u32 key_translation;   // address of the key translation table, 0 for none
   vdk::be_u32 active_pad_slots;  // ActivePadSlotMask: bit s set by OpenPadSlot
   vdk::be_u8 input_enabled;      // InputEnabled: PollInput updates controls while non-zero
   vdk::be_u8 selected_place;     // the device update runs for this place alone while the pad
                                  // assignment mask is non-zero
-  vdk::Pad<30> reserved;
+  vdk::Pad<38> reserved;
 };
 VDK_RECORD_SIZE(PadReaderGlobals, 64);
-VDK_RECORD_OFFSET(PadReaderGlobals, test_flags, 20);
-VDK_RECORD_OFFSET(PadReaderGlobals, input_enabled, 32);
+VDK_RECORD_OFFSET(PadReaderGlobals, allowed_entries, 12);
+VDK_RECORD_OFFSET(PadReaderGlobals, input_enabled, 24);
 
 // ---- Input devices ------------------------------------------------------------------------------
 
