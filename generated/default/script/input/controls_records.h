@@ -1,0 +1,109 @@
+// The control evaluator's globals and the tables of the console image that the control programs,
+// the bindings and the per-frame update read.
+//
+// None of these has an address any description of the image gives: the evaluator's words and the
+// image's tables are placed by this port in the image's uninitialised data, in a range apart from
+// the input block's other placed globals, one line each so that a known address replaces a
+// placed one in one place. The image tables therefore hold what whoever knows them writes there
+// (tests plant them); until then the operator table is empty and every operator byte is missing.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
+
+namespace tavo::script::input {
+
+// ---- The evaluator's words ----------------------------------------------------------------------
+
+struct ControlEvaluation {
+  vdk::be_u32 cursor;           // the next ControlNode to read
+  vdk::be_u32 current_control;  // the ControlRecord being evaluated (the last one afterwards)
+  vdk::be_u32 sequence_step;    // the input event the next sequence-step operator examines
+  vdk::be_u32 controlling_pad;  // the pad (0-3) whose START others cannot take control from
+};
+VDK_RECORD_SIZE(ControlEvaluation, 16);
+VDK_RECORD_OFFSET(ControlEvaluation, current_control, 4);
+VDK_RECORD_OFFSET(ControlEvaluation, sequence_step, 8);
+VDK_RECORD_OFFSET(ControlEvaluation, controlling_pad, 12);
+
+inline constexpr vdk::GuestPtr<ControlEvaluation> kControlEvaluation{0x82C96000};
+
+// ---- Program nodes
+// -------------------------------------------------------------------------------
+
+inline constexpr uint32_t kNodeSize = 12;
+
+// A leaf operand as its operator reads it: a u16 value (a slot, a code, a key) or a u32 word (a
+// count, a control's address) at +0, and for range tests a hold-count range at +9 and +10.
+struct ControlLeaf {
+  vdk::be_u16 value;
+  vdk::Pad<7> unused_2;
+  vdk::be_u8 low;
+  vdk::be_u8 high;
+  vdk::Pad<1> unused_11;
+};
+VDK_RECORD_SIZE(ControlLeaf, 12);
+VDK_RECORD_OFFSET(ControlLeaf, low, 9);
+VDK_RECORD_OFFSET(ControlLeaf, high, 10);
+
+// ---- The control operator table -----------------------------------------------------------------
+
+// 256 guest code addresses indexed by a node's operator byte; 0: no operator. Every operator is
+// called through the function table at the address its entry holds.
+inline constexpr vdk::guest::ImageTable kControlOpTable{0x82C96100, 4, 256};
+static_assert(kControlOpTable.count == 256, "an operator byte never indexes past the table");
+
+// ---- The key scan and button tables -------------------------------------------------------------
+
+// The key scan table: 8-byte entries whose +4 is a key code, ended by kTableEnd. The button code
+// list is the same table's code field from its 14th entry on (108 bytes from its start).
+struct ScanEntry {
+  vdk::Pad<4> unused_0;
+  vdk::be_u16 code;
+  vdk::Pad<2> unused_6;
+};
+VDK_RECORD_SIZE(ScanEntry, 8);
+VDK_RECORD_OFFSET(ScanEntry, code, 4);
+
+inline constexpr uint16_t kTableEnd = 0xFFFF;
+// The scan walks stop here even when the image's table has no end marker (256 keys and it).
+inline constexpr uint32_t kMaxScanEntries = 257;
+
+inline constexpr vdk::GuestPtr<ScanEntry> kKeyScanTable{0x82C96600};
+// Button code k is the code field of kButtonCodeList[k] (the scan table's entry 13 + k).
+inline constexpr uint32_t kButtonCodeListOffset = 108;
+inline constexpr vdk::GuestPtr<ScanEntry> kButtonCodeList{kKeyScanTable.address() +
+                                                          kButtonCodeListOffset - 4};
+// The button masks (u32): the event scan walks 63, the button tests and captures the first 32.
+inline constexpr uint32_t kButtonMaskCount = 63;
+inline constexpr uint32_t kTestedButtonMasks = 32;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kButtonMaskTable{0x82C96500};
+
+// ---- The analog operators' constants ------------------------------------------------------------
+
+// From an axis value (-1..1) to the integer scale of the range operands; the gate magnitude's cap.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisPercentScale{0x82C96010};
+// The single-axis dead zone's bounds on the scaled value, and the gain beyond it.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneHigh{0x82C96014};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneLow{0x82C96018};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneGain{0x82C9601C};
+// The stick angle's dead zone on the unscaled axis values.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStickDeadZoneHigh{0x82C96020};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStickDeadZoneLow{0x82C96024};
+// Applied to the stick angle in radians.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAngleScale{0x82C96028};
+// From the folded stick angle to a gate bucket.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kGateBucketScale{0x82C9602C};
+// Applied to the stick magnitude (double).
+inline constexpr vdk::GuestPtr<vdk::be_f64> kMagnitudeScale{0x82C96030};
+// The angle about which the stick angle folds for the gate look-up (double).
+inline constexpr vdk::GuestPtr<vdk::be_f64> kGateAngleOffset{0x82C96038};
+// The gate radius of each bucket: bucket b is the float 4 x b bytes below this address (the table
+// runs backwards), in the room of kMaxGateBuckets floats kept for it.
+inline constexpr uint32_t kGateRadiusTable = 0x82C96A00;
+inline constexpr uint32_t kMaxGateBuckets = 64;
+
+}  // namespace tavo::script::input
