@@ -24,6 +24,11 @@ namespace {
 
 constexpr size_t kRing = 256;
 constexpr size_t kPattern = tavo::bench::kSizePatternLength;
+// Timed steps, fixed so that every repetition runs the same sequence: with a count chosen from
+// timing, glibc's free lists end a repetition in one of several states, and its figure moves by
+// half from one run to the next.
+constexpr int64_t kSteps = 4096 * kPattern;
+constexpr int64_t kCheckingSteps = 256 * kPattern;
 // Clear of the buffers other benchmarks commit in a shared guest memory.
 constexpr uint32_t kBenchArena = 0x50000000;
 constexpr uint32_t kBenchArenaSize = 64u << 20;
@@ -89,7 +94,7 @@ void BM_HostMallocFree(benchmark::State& state) {
     slot = std::malloc(size);
   });
 }
-BENCHMARK(BM_HostMallocFree);
+BENCHMARK(BM_HostMallocFree)->Iterations(kSteps);
 
 void GuestMallocFree(benchmark::State& state, bool checking) {
   BenchHeap bench(checking);
@@ -105,11 +110,11 @@ void GuestMallocFree(benchmark::State& state, bool checking) {
 void BM_GuestMallocFree(benchmark::State& state) {
   GuestMallocFree(state, false);
 }
-BENCHMARK(BM_GuestMallocFree);
+BENCHMARK(BM_GuestMallocFree)->Iterations(kSteps);
 
 void BM_GuestMallocFreeChecking(benchmark::State& state) {
   GuestMallocFree(state, true);
 }
-BENCHMARK(BM_GuestMallocFreeChecking);
+BENCHMARK(BM_GuestMallocFreeChecking)->Iterations(kCheckingSteps);
 
 }  // namespace

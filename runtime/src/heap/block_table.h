@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace vdk::heap::detail {
 
@@ -28,14 +27,14 @@ class BlockTable {
   // False when the system refused the reservation (the table holds nothing then).
   bool ok() const { return words_ != nullptr; }
 
-  // The requested size of the live block that starts at address; none for any other address
-  // (outside the arena, off the granule, inside a block, or never allocated).
-  std::optional<uint32_t> Find(uint32_t address) const {
+  // True, with the requested size of the live block that starts at address; false for any other
+  // address (outside the arena, off the granule, inside a block, or never allocated).
+  bool Find(uint32_t address, uint32_t& size) const {
     const uint32_t offset = address - begin_;
-    if (offset >= size_ || offset % kGranule != 0) return std::nullopt;
+    if (offset >= size_ || offset % kGranule != 0) return false;
     const uint32_t word = words_[offset / kGranule];
-    if (word == 0) return std::nullopt;
-    return word & ~kLive;
+    size = word & ~kLive;
+    return word != 0;
   }
 
   // Records a live block at a granule of the arena where none starts (size below kSizeLimit);

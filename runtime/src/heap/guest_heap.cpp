@@ -123,9 +123,9 @@ class GuestHeap::Impl {
   uint32_t Allocate(uint32_t size, uint32_t alignment) {
     // The common case: a small block of the least alignment, from its exact-size bin.
     if (alignment <= kMinAlignment && size <= kBinLimit && plain_) [[likely]] {
-      if (const std::optional<uint64_t> begin = TakeFromBin(Body(size))) {
-        Record(static_cast<uint32_t>(*begin), size);
-        return static_cast<uint32_t>(*begin);
+      if (const uint32_t address = TakeFromBin(Body(size))) {
+        Record(address, size);
+        return address;
       }
     }
     return AllocateAnywhere(size, alignment);
@@ -163,25 +163,30 @@ class GuestHeap::Impl {
   }
 
   bool Free(uint32_t address, uint32_t caller) {
-    const std::optional<uint32_t> size = table_.Find(address);
-    if (!size) [[unlikely]] {
+    // The common case: a live block outside checking mode, back into its bin.
+    uint32_t size;
+    if (!checking_ && table_.Find(address, size)) [[likely]] {
+      Forget(address, size);
+      Release({address, address + Body(size)});
+      return true;
+    }
+    return FreeChecked(address, caller);
+  }
+
+  // Free in general: refuses what is no live block; in checking mode checks the block, poisons it
+  // and holds it back.
+  [[gnu::noinline]] bool FreeChecked(uint32_t address, uint32_t caller) {
+    uint32_t size;
+    if (!table_.Find(address, size)) {
       ReportBadFree(address, caller);
       return false;
     }
-    table_.Remove(address);
-    --live_blocks_;
-    live_bytes_ -= *size;
-    const Block block = LiveBlock(address, *size);
-    if (!checking_) [[likely]] {
+    Forget(address, size);
+    const Block block = LiveBlock(address, size);
+    if (!checking_) {
       Release(block.footprint);
       return true;
     }
-    Quarantine(address, block, caller);
-    return true;
-  }
-
-  // Checking mode: a freed block is checked, poisoned and held back.
-  [[gnu::noinline]] void Quarantine(uint32_t address, const Block& block, uint32_t caller) {
     CheckRedZones(address, block, caller);
     std::memset(Host(block.footprint.begin), kFreedFill, block.footprint.size());
     quarantine_.push_back({address, block});
@@ -189,12 +194,13 @@ class GuestHeap::Impl {
     quarantined_bytes_ += block.footprint.size();
     while (quarantined_bytes_ > quarantine_limit_ && !quarantine_.empty())
       EvictOldest();
+    return true;
   }
 
   uint32_t Reallocate(uint32_t address, uint32_t size, uint32_t caller) {
     if (address == 0) return Allocate(size, kMinAlignment);
-    const std::optional<uint32_t> old_size = table_.Find(address);
-    if (!old_size) {
+    uint32_t old_size;
+    if (!table_.Find(address, old_size)) {
       ReportBadFree(address, caller);
       return 0;
     }
@@ -203,17 +209,23 @@ class GuestHeap::Impl {
       return 0;
     }
     // Checking mode always moves the block, so that stale pointers to it meet the quarantine.
-    if (!checking_ && ResizeInPlace(address, LiveBlock(address, *old_size), size)) return address;
+    if (!checking_ && ResizeInPlace(address, LiveBlock(address, old_size), size)) return address;
     const uint32_t moved = Allocate(size, kMinAlignment);
     if (moved == 0) return 0;
-    std::memmove(Host(moved), Host(address), std::min(*old_size, size));
+    std::memmove(Host(moved), Host(address), std::min(old_size, size));
     Free(address, caller);
     return moved;
   }
 
-  uint32_t Size(uint32_t address) const { return table_.Find(address).value_or(0); }
+  uint32_t Size(uint32_t address) const {
+    uint32_t size;
+    return table_.Find(address, size) ? size : 0;
+  }
 
-  bool IsLive(uint32_t address) const { return table_.Find(address).has_value(); }
+  bool IsLive(uint32_t address) const {
+    uint32_t size;
+    return table_.Find(address, size);
+  }
 
   void FailNth(uint32_t n) {
     fail_countdown_ = n;
@@ -286,9 +298,8 @@ class GuestHeap::Impl {
   std::optional<detail::Placement> Place(uint64_t front, uint64_t body, uint32_t alignment) {
     const uint64_t footprint = front + body;
     if (alignment == kMinAlignment) {
-      if (const std::optional<uint64_t> begin = TakeFromBin(footprint)) {
-        return detail::Placement{{*begin, *begin + footprint},
-                                 static_cast<uint32_t>(*begin + front)};
+      if (const uint64_t begin = TakeFromBin(footprint)) {
+        return detail::Placement{{begin, begin + footprint}, static_cast<uint32_t>(begin + front)};
       }
     }
     std::optional<detail::Placement> placed = ranges_.Take(front, body, alignment);
@@ -301,11 +312,12 @@ class GuestHeap::Impl {
     return placed;
   }
 
-  // The last block freed into the bin of this footprint, if any.
-  std::optional<uint64_t> TakeFromBin(uint64_t footprint) {
-    if (footprint > kBinLimit) return std::nullopt;
+  // The beginning of the last footprint of this size freed into its bin; 0 when there is none
+  // (no arena holds address 0).
+  uint32_t TakeFromBin(uint64_t footprint) {
+    if (footprint > kBinLimit) return 0;
     std::vector<uint32_t>& bin = bins_[footprint / kMinAlignment];
-    if (bin.empty()) return std::nullopt;
+    if (bin.empty()) return 0;
     const uint32_t begin = bin.back();
     bin.pop_back();
     return begin;
@@ -317,6 +329,11 @@ class GuestHeap::Impl {
     live_bytes_ += size;
     peak_live_bytes_ = std::max(peak_live_bytes_, live_bytes_);
     ++allocations_;
+  }
+  void Forget(uint32_t address, uint32_t size) {
+    table_.Remove(address);
+    --live_blocks_;
+    live_bytes_ -= size;
   }
 
   bool FlushBins() {
