@@ -12,6 +12,9 @@
 
 namespace tavo::script::codecs {
 
+// --- Saved entry-table copies (entry_table_copies.cpp); other subsystems call it by its entry.
+uint32_t SaveEntryTableCopy(vdk::GuestPtr<TableOwner> owner, int8_t flag);
+
 // --- Errors and files (codec_files.cpp).
 
 // The codecs' error codes; all of them below kCodecFatalBelow, so each takes the fatal path.
