@@ -6,7 +6,7 @@
 # - paths below the source folder are hashed relative to it, and the working directory not at
 #   all, so every build folder of every clone shares one cache (the debug information of a cached
 #   object then names the folder it was first built in).
-# A variable already set in the environment is left as it is.
+# CCACHE_BASEDIR or CCACHE_NOHASHDIR already set in the environment at configure time is kept.
 find_program(CCACHE_PROGRAM ccache)
 find_program(TAVO_ENV_PROGRAM env)
 if(CCACHE_PROGRAM AND TAVO_ENV_PROGRAM)
