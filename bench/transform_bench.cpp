@@ -33,11 +33,12 @@ namespace {
 namespace xf = tavo::engine::transform;
 
 constexpr uint32_t kRecords = 0x82A00000;  // guest records: operands, then outputs
+constexpr float kTolerance = 1.0e-4f;      // the transform tolerance planted in the image
 constexpr int kCount =
     64;  // operations per timed batch (guest and host records stay in the first-level cache)
 
-// Guest memory with the image region (its 1.0, 2.0 and 0.0 planted) and the function table
-// filled from the registry, and a bound guest thread.
+// Guest memory with the image region (its 1.0, 2.0, 0.0 and tolerance planted) and the function
+// table filled from the registry, and a bound guest thread.
 class TransformEnvironment {
  public:
   TransformEnvironment() {
@@ -57,6 +58,7 @@ class TransformEnvironment {
     vdk::guest::At<vdk::be_f32>(0x82005388) = 1.0f;
     vdk::guest::At<vdk::be_f32>(0x8200538C) = 2.0f;
     vdk::guest::At<vdk::be_f32>(0x82005390) = 0.0f;
+    vdk::guest::At<vdk::be_f32>(0x82009450) = kTolerance;
   }
   ~TransformEnvironment() {
     vdk::runtime::GuestThread::Unbind();
@@ -89,7 +91,7 @@ float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
   return Fmadd(a2, b2, Fmadd(a1, b1, a0 * b0));
 }
 bool Within(float d) {
-  return std::fabs(d) < xf::kTransformTolerance;
+  return std::fabs(d) < kTolerance;
 }
 
 void HostMultiply(float* out, const float* a, const float* b) {

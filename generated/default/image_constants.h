@@ -99,8 +99,10 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93C0{0x820093C0};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93C4{0x820093C4};
 // Animation and effect factor; also called ChainProgressInit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat940C{0x8200940C};
-// Tolerance of direction and snapping tests, turn-rate scale.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kDirectionEpsilon{0x82009450};
+// The transform tolerance: values whose difference is below it count as equal (the transform
+// library's scale, kind and comparison tests); also the threshold of direction, snapping,
+// projection and contact key tests, and a turn-rate scale; also called DirectionEpsilon.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kTransformTolerance{0x82009450};
 // Handle scale, angle step, effect parameter.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9990{0x82009990};
 // Step weight; also called SweepBackoffMargin.

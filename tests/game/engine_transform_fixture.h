@@ -1,7 +1,7 @@
-// Shared fixture of the transform library tests: the image's 1.0, 2.0 and 0.0 planted at their
-// addresses, the registered functions installed, records planted and read at literal offsets
-// (kind word +0, matrix +4 row by row, trailing floats +68; 84 bytes), and the engine assertions
-// counted from the log.
+// Shared fixture of the transform library tests: the image's 1.0, 2.0, 0.0 and transform tolerance
+// planted at their addresses, the registered functions installed, records planted and read at
+// literal offsets (kind word +0, matrix +4 row by row, trailing floats +68; 84 bytes), and the
+// engine assertions counted from the log.
 #pragma once
 
 #include <array>
@@ -30,9 +30,10 @@ inline constexpr uint32_t kScratch = 0x82A00400;
 inline constexpr uint32_t kImageOne = 0x82005388;
 inline constexpr uint32_t kImageTwo = 0x8200538C;
 inline constexpr uint32_t kImageZero = 0x82005390;
+inline constexpr uint32_t kImageTolerance = 0x82009450;  // the transform tolerance
 inline constexpr uint32_t kModuleByte = 0x828391D9;
 
-inline constexpr float kTolerance = 1.0e-4f;  // the library's transform tolerance
+inline constexpr float kTolerance = 1.0e-4f;  // the transform tolerance the tests plant
 
 // A Transform as host values.
 struct TransformValue {
@@ -101,6 +102,7 @@ class TransformTest : public GuestTest {
     PlantFloat(kImageOne, 1.0f);
     PlantFloat(kImageTwo, 2.0f);
     PlantFloat(kImageZero, 0.0f);
+    PlantFloat(kImageTolerance, kTolerance);
     PlantU8(kModuleByte, 0xFF);
     InstallRegisteredFunctions();
   }

@@ -70,7 +70,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloat93C0, 0x820093C0, "kImageFloat93C0"},
     {&image::kImageFloat93C4, 0x820093C4, "kImageFloat93C4"},
     {&image::kImageFloat940C, 0x8200940C, "kImageFloat940C"},
-    {&image::kDirectionEpsilon, 0x82009450, "kDirectionEpsilon"},
+    {&image::kTransformTolerance, 0x82009450, "kTransformTolerance"},
     {&image::kImageFloat9990, 0x82009990, "kImageFloat9990"},
     {&image::kImageFloat99AC, 0x820099AC, "kImageFloat99AC"},
     {&image::kImageFloat99DC, 0x820099DC, "kImageFloat99DC"},

@@ -116,7 +116,7 @@ void SetBottomRow(Matrix4& m) {
 void OrthonormalizeMatrixBySeries(vdk::GuestPtr<Matrix4> out, vdk::GuestPtr<Matrix4> m, int32_t n) {
   vdk::guest::Enter<"OrthonormalizeMatrixBySeries">();
   if (n > kSeriesTermLimit) n = kSeriesTermLimit;
-  if (detail::WithinTolerance(Determinant3x3(*m) - *image::kOne)) return;
+  if (detail::WithinTolerance(Determinant3x3(*m) - *image::kOne, detail::Tolerance())) return;
 
   vdk::guest::StackLocal<Matrix4> product;     // T = m mT
   vdk::guest::StackLocal<Matrix4> identity;    // I

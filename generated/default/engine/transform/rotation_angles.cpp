@@ -184,7 +184,8 @@ void GetTransformAngles(vdk::GuestPtr<vdk::be_f32> out, vdk::GuestPtr<Transform>
   const float zz = z_axis->z;
   const float zero = *image::kZero;
   float a0, a1, a2;
-  if (detail::WithinTolerance(x.x) && detail::WithinTolerance(x.y)) {
+  const float tol = detail::Tolerance();
+  if (detail::WithinTolerance(x.x, tol) && detail::WithinTolerance(x.y, tol)) {
     a0 = zero;
     a2 = -ArcSine(y.x);
     a1 = kPoleAngle;

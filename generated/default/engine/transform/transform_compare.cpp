@@ -159,7 +159,7 @@ uint32_t TransformsEqualIgnoringScale(vdk::GuestPtr<Transform> a, vdk::GuestPtr<
     compared_b = stripped_b.ptr();
     stripped = true;
   }
-  if (stripped) return TransformsNearlyEqual(compared_a, compared_b, kTransformTolerance);
+  if (stripped) return TransformsNearlyEqual(compared_a, compared_b, *image::kTransformTolerance);
   return TransformsEqual(a, b);
 }
 VDK_GUEST_FUNCTION(kTransformsEqualIgnoringScale, TransformsEqualIgnoringScale);

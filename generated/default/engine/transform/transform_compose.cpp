@@ -141,9 +141,9 @@ void Vector4NoAlias(Vector4& out, const Matrix4& m, const Vector4& v) {
   StoreRow(out, r);
 }
 
-bool UniformScale(const vdk::be_f32 s[3]) {
+bool UniformScale(const vdk::be_f32 s[3], float tolerance) {
   const float s0 = s[0];
-  return WithinTolerance(s0 - s[1]) && WithinTolerance(s0 - s[2]);
+  return WithinTolerance(s0 - s[1], tolerance) && WithinTolerance(s0 - s[2], tolerance);
 }
 
 void ReduceKind(Transform& result, KindStatsCounters& stats) {
@@ -154,21 +154,22 @@ void ReduceKind(Transform& result, KindStatsCounters& stats) {
     return;
   }
   const float one = *image::kOne;
-  if (kind == kKindAxisScale && UniformScale(result.extra)) {
+  const float tol = Tolerance();
+  if (kind == kKindAxisScale && UniformScale(result.extra, tol)) {
     kind = kKindUniformScale;
     result.kind = kind;
     Count(stats.reductions);
   }
-  if (kind == kKindUniformScale && WithinTolerance(result.extra[0] - one)) {
+  if (kind == kKindUniformScale && WithinTolerance(result.extra[0] - one, tol)) {
     result.kind = kKindTranslation;
     Count(stats.reductions);
   }
-  if (kind == kKindRotationAxisScale && UniformScale(result.extra)) {
+  if (kind == kKindRotationAxisScale && UniformScale(result.extra, tol)) {
     kind = kKindRotationUniformScale;
     result.kind = kind;
     Count(stats.reductions);
   }
-  if (kind == kKindRotationUniformScale && WithinTolerance(result.extra[0] - one)) {
+  if (kind == kKindRotationUniformScale && WithinTolerance(result.extra[0] - one, tol)) {
     result.kind = kKindRotation;
     Count(stats.reductions);
   }
@@ -235,7 +236,7 @@ void TransformVector4NoAlias(Vector4Ptr out, Matrix4Ptr m, Vector4Ptr v) {
 
 bool IsUniformScale(Vector3Ptr scale) {
   vdk::guest::Enter<"IsUniformScale">();
-  return detail::UniformScale(&scale->x);
+  return detail::UniformScale(&scale->x, detail::Tolerance());
 }
 
 KindReductionStats TransformKindStats() {

@@ -32,9 +32,14 @@ inline float Fmsub(float a, float b, float c) {
 inline float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
   return Fmadd(a2, b2, Fmadd(a1, b1, a0 * b0));
 }
-// |d| < tolerance, strictly; a NaN fails.
-inline bool WithinTolerance(float d) {
-  return std::fabs(d) < kTransformTolerance;
+// The transform tolerance, read from the image (once per operation by the callers that test
+// several values).
+inline float Tolerance() {
+  return *image::kTransformTolerance;
+}
+// |d| < tolerance, strictly, the absolute value by clearing the sign bit; a NaN fails.
+inline bool WithinTolerance(float d, float tolerance) {
+  return std::fabs(d) < tolerance;
 }
 
 // The engine assertion: logs and returns.
@@ -136,7 +141,7 @@ void DirectionByMatrix(Vector3& out, const Matrix4& m, const Vector3& d);
 void Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
 void MultiplyNoAlias(Matrix4& out, const Matrix4& a, const Matrix4& b);
 void Vector4NoAlias(Vector4& out, const Matrix4& m, const Vector4& v);
-bool UniformScale(const vdk::be_f32 s[3]);
+bool UniformScale(const vdk::be_f32 s[3], float tolerance);
 // The counters of one composition operation, incremented without atomicity as on the console
 // (a lost increment is harmless; each access is a relaxed atomic so that threads do not race).
 struct KindStatsCounters {

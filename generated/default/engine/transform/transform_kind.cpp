@@ -36,29 +36,29 @@ void SetKindAndOnes(Transform& t, uint32_t kind) {
   SetExtraOnes(t);
 }
 
-bool IsDiagonal(const Matrix4& m) {
-  return WithinTolerance(At(m, 0, 1)) && WithinTolerance(At(m, 0, 2)) &&
-         WithinTolerance(At(m, 1, 0)) && WithinTolerance(At(m, 1, 2)) &&
-         WithinTolerance(At(m, 2, 0)) && WithinTolerance(At(m, 2, 1));
+bool IsDiagonal(const Matrix4& m, float tol) {
+  return WithinTolerance(At(m, 0, 1), tol) && WithinTolerance(At(m, 0, 2), tol) &&
+         WithinTolerance(At(m, 1, 0), tol) && WithinTolerance(At(m, 1, 2), tol) &&
+         WithinTolerance(At(m, 2, 0), tol) && WithinTolerance(At(m, 2, 1), tol);
 }
 
 // A diagonal 3x3 part that is not the identity: a scale, a half turn or a mirror.
-void DeriveDiagonalKind(Transform& t) {
+void DeriveDiagonalKind(Transform& t, float tol) {
   const Matrix4& m = t.matrix;
   const vdk::be_f32& e00 = m.m[MatrixIndex(0, 0)];
   const vdk::be_f32& e11 = m.m[MatrixIndex(1, 1)];
   const vdk::be_f32& e22 = m.m[MatrixIndex(2, 2)];
   const float m00 = e00, m11 = e11, m22 = e22;
-  if (WithinTolerance(m00 - m11) && WithinTolerance(m00 - m22)) {
+  if (WithinTolerance(m00 - m11, tol) && WithinTolerance(m00 - m22, tol)) {
     SetKindAndElement(t, kKindUniformScale, e00, e00, e00);
     return;
   }
-  if (WithinTolerance(std::fabs(m00) - std::fabs(m11)) &&
-      WithinTolerance(std::fabs(m11) - std::fabs(m22))) {
+  if (WithinTolerance(std::fabs(m00) - std::fabs(m11), tol) &&
+      WithinTolerance(std::fabs(m11) - std::fabs(m22), tol)) {
     const float sign = (m22 * m11) * m00;
     if (sign > 0.0f) {  // two negative entries: a half turn
       const float s = std::fabs(m00);
-      if (WithinTolerance(s - *image::kOne)) {
+      if (WithinTolerance(s - *image::kOne, tol)) {
         SetKindAndOnes(t, kKindRotation);
       } else {
         SetKindAndScale(t, kKindRotationUniformScale, s, s, s);
@@ -79,7 +79,7 @@ float RowDot(const Matrix4& m, int a, int b) {
 }
 
 // A 3x3 part with off-diagonal elements: a rotation with or without a scale, or a general matrix.
-void DeriveRotationKind(Transform& t) {
+void DeriveRotationKind(Transform& t, float tol) {
   const Matrix4& m = t.matrix;
   const float l0 = SquaredLength(m, 0), l1 = SquaredLength(m, 1), l2 = SquaredLength(m, 2);
   t.extra[0] = l0;
@@ -89,16 +89,16 @@ void DeriveRotationKind(Transform& t) {
   float largest = l0;
   if (l1 > largest) largest = l1;
   if (l2 > largest) largest = l2;
-  if (WithinTolerance(largest - *image::kOne)) {
+  if (WithinTolerance(largest - *image::kOne, tol)) {
     SetKindAndOnes(t, kKindRotation);
     return;
   }
-  if (!WithinTolerance(RowDot(m, 0, 1)) || !WithinTolerance(RowDot(m, 0, 2)) ||
-      !WithinTolerance(RowDot(m, 1, 2))) {
+  if (!WithinTolerance(RowDot(m, 0, 1), tol) || !WithinTolerance(RowDot(m, 0, 2), tol) ||
+      !WithinTolerance(RowDot(m, 1, 2), tol)) {
     t.kind = kKindGeneral;  // the squared lengths stay in the trailing floats
     return;
   }
-  if (WithinTolerance(l0 - l1) && WithinTolerance(l0 - l2)) {
+  if (WithinTolerance(l0 - l1, tol) && WithinTolerance(l0 - l2, tol)) {
     const float s = vdk::crt::Sqrtf(l0);
     SetKindAndScale(t, kKindRotationUniformScale, s, s, s);
     return;
@@ -111,15 +111,17 @@ void DeriveRotationKind(Transform& t) {
 
 void DeriveKind(Transform& t) {
   Matrix4& m = t.matrix;
-  if (!IsDiagonal(m)) {
-    DeriveRotationKind(t);
+  const float tol = Tolerance();
+  if (!IsDiagonal(m, tol)) {
+    DeriveRotationKind(t, tol);
     return;
   }
   const float one = *image::kOne;
-  const bool unit = WithinTolerance(At(m, 0, 0) - one) && WithinTolerance(At(m, 1, 1) - one) &&
-                    WithinTolerance(At(m, 2, 2) - one);
+  const bool unit = WithinTolerance(At(m, 0, 0) - one, tol) &&
+                    WithinTolerance(At(m, 1, 1) - one, tol) &&
+                    WithinTolerance(At(m, 2, 2) - one, tol);
   if (!unit) {
-    DeriveDiagonalKind(t);
+    DeriveDiagonalKind(t, tol);
     return;
   }
   // -0.0 counts as zero; there is no tolerance here.

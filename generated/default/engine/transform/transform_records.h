@@ -117,9 +117,9 @@ inline vdk::GuestPtr<Quaternion> QuaternionOf(vdk::GuestPtr<Transform> t) {
 // ---- Constants and globals -------------------------------------------------------------------
 // The library reads 1.0, 2.0 and 0.0 from the image (image::kOne, image::kTwo, image::kZero).
 
-// Two factors a and b count as equal when |a - b| < tolerance (strictly; a NaN difference fails),
-// a factor s as one when |s - 1| < tolerance.
-inline constexpr float kTransformTolerance = 1.0e-4f;
+// The transform tolerance is the image's float image::kTransformTolerance: two factors a and b
+// count as equal when |a - b| < tolerance (strictly; a NaN difference fails), a factor s as one
+// when |s - 1| < tolerance.
 
 // The half factor of the matrix-to-quaternion conversion: a rotation matrix gives a unit
 // quaternion with it.

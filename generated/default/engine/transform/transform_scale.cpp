@@ -16,10 +16,11 @@ vdk::be_f32& Diagonal(Matrix4& m, int axis) {
 }
 
 bool CountsAsOne(float s) {
-  return WithinTolerance(s - *image::kOne);
+  return WithinTolerance(s - *image::kOne, detail::Tolerance());
 }
 bool AllEqual(const Vector3& v) {
-  return WithinTolerance(v.x - v.y) && WithinTolerance(v.x - v.z);
+  const float tol = detail::Tolerance();
+  return WithinTolerance(v.x - v.y, tol) && WithinTolerance(v.x - v.z, tol);
 }
 
 }  // namespace

@@ -59,9 +59,6 @@ inline constexpr float kLightBoundStartLow = -1.0e30f;
 // Spot lights with normals: the wrapped normal term (n . axis + 1) is scaled by this, so that a
 // normal facing the light straight on gets 1.
 inline constexpr float kSpotWeightConstant = 0.5f;
-// A transform scale s with |s - 1| below this counts as 1 for point lights (the transform
-// library's tolerance).
-inline constexpr float kPointLightScaleTolerance = kTransformTolerance;
 
 // ---- Globals ---------------------------------------------------------------------------------
 // Not placed by the console image's known data: chosen in an unused run of the data segment.

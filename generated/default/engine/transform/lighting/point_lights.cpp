@@ -143,7 +143,7 @@ void LightVerticesPointScaled(LightPtr light, MeshPtr mesh, ColoursPtr colours, 
                               uint32_t shadow_switch) {
   vdk::guest::Enter<"LightVerticesPointScaled">();
   const float s = GetTransformMaxScale(context->object_transform.get());
-  if (std::fabs(s - 1.0f) < kPointLightScaleTolerance) {
+  if (std::fabs(s - 1.0f) < *image::kTransformTolerance) {
     LightVerticesPointUnscaled(light, mesh, colours, context, shadow_switch);
     return;
   }
