@@ -64,6 +64,10 @@ void FreeDevice(uint32_t device) {
 
 // A cleared block of the registry's heap into the field; false when there is none.
 bool AllocCleared(vdk::be_u32& field, uint32_t size) {
+  if (size == 0) {  // no elements: no array, and no failure
+    field = 0;
+    return true;
+  }
   const uint32_t block = InputAlloc(size);
   field = block;
   if (block == 0) return false;
@@ -98,7 +102,7 @@ uint32_t InputAlloc(uint32_t size) {
   const bool reported_before = HeapReport() != 0;
   SetAllocSlot(Registry().module, kGeneralPool, kRegistrySlot);
   const uint32_t block = SlotAlloc(size, kRegistrySlot);
-  if (block != 0) return block;
+  if (block != 0 || size == 0) return block;  // nothing asked for is no failure
   if (!reported_before && HeapReport() != 0) errors::kClearError(0);
   ReportInputError(kInputNoMemory);
   return 0;

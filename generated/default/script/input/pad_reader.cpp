@@ -38,16 +38,15 @@ constexpr uint16_t kFlagButtons[kPadFlagCount] = {
 constexpr uint32_t kStateQueryFlags = 1;
 constexpr uint32_t kHeldThreshold = 32;
 
-// Pad k's state. The service writes nothing when the query fails, so the record is cleared
-// before the query and again after a failure: a pad that is gone reads as all released instead
-// of keeping an earlier state, which would press its buttons again.
-vdk::input::InputStateRecord QueryPad(uint32_t pad) {
+// Pad k's state; false when the query failed. The service writes nothing then, so the record is
+// cleared before the query and again after a failure: a pad that is gone reads as all released
+// instead of keeping an earlier state, which would press its buttons again.
+bool QueryPad(uint32_t pad, vdk::input::InputStateRecord* state) {
   const vdk::guest::StackLocal<vdk::input::InputStateRecord> buffer;
-  if (vdk::input::XamInputGetState(pad, kStateQueryFlags, buffer.ptr()) !=
-      vdk::input::kInputSuccess) {
-    *buffer = vdk::input::InputStateRecord{};
-  }
-  return *buffer;
+  const bool ok = vdk::input::XamInputGetState(pad, kStateQueryFlags, buffer.ptr()) ==
+                  vdk::input::kInputSuccess;
+  *state = ok ? *buffer : vdk::input::InputStateRecord{};
+  return ok;
 }
 
 int16_t DeadZone(int16_t value) {
@@ -134,10 +133,13 @@ void ReadPadStates(vdk::GuestPtr<PadTable> table) {
     PadRecord& pad = table->pads[k];
     if (pad.enabled == 0) continue;
     const uint32_t mode = kPadReader->read_mode;
+    vdk::input::InputStateRecord state;
     if (mode == kReadPads) {
-      Unpack(pad, QueryPad(k));
+      QueryPad(k, &state);
+      Unpack(pad, state);
     } else if (mode == kStartGate) {
-      StartGate(QueryPad(k));
+      // A pad that is not there has no START: it neither holds nor opens the gate.
+      if (QueryPad(k, &state)) StartGate(state);
     }
     *kPadsReadCount = *kPadsReadCount + 1;
   }

@@ -1,0 +1,165 @@
+// The per-frame input update of four pads against a memcpy of the same state, in one run:
+// - InputFrame: the pad reader (four state queries through the console input service, each
+//   unpacked into its pad record) and the device layer's poll (four pad device updates with their
+//   direction bits and history pushes), the pads changing every frame;
+// - PadReader and PadDevices: the two halves on their own;
+// - MemcpyBaseline: one memcpy of what the frame writes (the pad table, the four device states
+//   and a history entry each).
+// Compare time per iteration against MemcpyBaseline.
+//
+// Built when the benchmark program links the recompiled game (its headers are then reachable).
+#if __has_include("script/input/input_api.h")
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/image.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/guest_thread.h>
+#include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/input/input_system.h>
+
+#include "engine/memory/input_devices.h"
+#include "engine/memory/memory_api.h"
+#include "engine/memory/memory_records.h"
+#include "script/errors/errors_api.h"
+#include "script/input/input_api.h"
+
+namespace {
+
+namespace input = tavo::script::input;
+namespace memory = tavo::engine::memory;
+
+constexpr size_t kStateBytes =
+    sizeof(input::PadTable) +
+    input::kPadCount * (sizeof(input::DeviceState) + sizeof(input::HistoryEntry));
+
+// Guest memory with the image region, the function table, a process heap and a bound guest
+// thread; the heap manager, the device layer and pad slots 0-3 set up as at start-up; four
+// scripted pads.
+class InputEnvironment {
+ public:
+  InputEnvironment() : system_(vdk::input::InputOptions{.sdl_controllers = false}) {
+    memory_ = vdk::memory::GuestMemory::Active();
+    if (memory_ == nullptr) {
+      owned_ = vdk::memory::GuestMemory::Create();
+      memory_ = owned_.get();
+    }
+    memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
+    memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
+    if (vdk::heap::ProcessHeap() == nullptr) {
+      owns_heaps_ =
+          vdk::heap::InitProcessHeaps(*memory_, {.heap_size_mb = 16, .physical_size_mb = 1});
+    }
+    thread_ = vdk::runtime::GuestThread::Create(*memory_);
+    thread_->Bind();
+    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
+      if (m.host == nullptr) break;
+      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
+    }
+    std::memset(vdk::mem::Host(memory_->base(), memory::kInputRegistry.address()), 0,
+                sizeof(memory::InputRegistry));
+    *memory::kHeapModule = tavo::script::errors::kUnregisteredModule;
+    *memory::kHeapModule = tavo::script::errors::kInitErrorRecords();
+    memory::kInitHeapManager(10);
+    memory::InitInputDevices(0, 0);
+    input::ResetPadDevices();
+    for (uint32_t k = 0; k < input::kPadCount; ++k) {
+      devices_[k] = input::kInputBlock->sources[input::kFirstPadSlotSource + k].device;
+    }
+  }
+  ~InputEnvironment() {
+    memory::ShutdownInputDevices();
+    vdk::runtime::GuestThread::Unbind();
+    thread_.reset();
+    if (owns_heaps_) vdk::heap::ShutdownProcessHeaps();
+  }
+  InputEnvironment(const InputEnvironment&) = delete;
+  InputEnvironment& operator=(const InputEnvironment&) = delete;
+
+  // The pads' state of frame n: buttons and sticks that change every frame.
+  void Script(uint32_t frame) {
+    for (uint32_t k = 0; k < input::kPadCount; ++k) {
+      const auto phase = static_cast<int16_t>((frame * 977 + k * 4099) & 0x7FFF);
+      system_.ScriptState(k, {.buttons = static_cast<uint16_t>((frame + k) * 0x1111),
+                              .left_trigger = static_cast<uint8_t>(frame),
+                              .thumb_lx = phase,
+                              .thumb_ly = static_cast<int16_t>(-phase),
+                              .thumb_rx = static_cast<int16_t>(phase / 2)});
+    }
+  }
+  uint8_t* base() const { return memory_->base(); }
+  uint32_t device(uint32_t k) const { return devices_[k]; }
+
+ private:
+  std::unique_ptr<vdk::memory::GuestMemory> owned_;
+  vdk::memory::GuestMemory* memory_;
+  std::unique_ptr<vdk::runtime::GuestThread> thread_;
+  bool owns_heaps_ = false;
+  vdk::input::InputSystem system_;
+  uint32_t devices_[input::kPadCount] = {};
+};
+
+void InputFrame(benchmark::State& state) {
+  InputEnvironment environment;
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    environment.Script(frame++);
+    input::ReadPadStates(input::kPadTable);
+    benchmark::DoNotOptimize(memory::PollInputDevices(input::kPadDevice, 2));
+  }
+}
+BENCHMARK(InputFrame);
+
+void PadReader(benchmark::State& state) {
+  InputEnvironment environment;
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    environment.Script(frame++);
+    input::ReadPadStates(input::kPadTable);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(PadReader);
+
+void PadDevices(benchmark::State& state) {
+  InputEnvironment environment;
+  environment.Script(1);
+  input::ReadPadStates(input::kPadTable);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(memory::PollInputDevices(input::kPadDevice, 2));
+  }
+}
+BENCHMARK(PadDevices);
+
+// The scripting of the frames' pad states alone, to subtract from InputFrame and PadReader.
+void ScriptOnly(benchmark::State& state) {
+  InputEnvironment environment;
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    environment.Script(frame++);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ScriptOnly);
+
+void MemcpyBaseline(benchmark::State& state) {
+  std::vector<uint8_t> source(kStateBytes, 0x5A);
+  std::vector<uint8_t> target(kStateBytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), kStateBytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(MemcpyBaseline);
+
+}  // namespace
+
+#endif
