@@ -76,6 +76,11 @@ inline constexpr Entry<0x8221EF88, void(TransformPtr out, TransformPtr in)> kInv
 inline constexpr Entry<0x822207C0, void(TransformPtr transform, vdk::GuestPtr<Matrix3> rotation)>
     kSetTransformRotation;
 
+// out = direction times the upper-left 3x3 of the matrix (no translation); out may be direction.
+// Also known as MultiplyVectorByMatrix3x3.
+inline constexpr Entry<0x8221ACE8, void(Vector3Ptr out, Matrix4Ptr matrix, Vector3Ptr direction)>
+    kTransformDirectionByMatrix;
+
 // ---- Functions without a known guest entry ---------------------------------------------------
 // Called directly. Each is also the body the entries above run.
 
@@ -85,7 +90,6 @@ void TransformPoint(Vector3Ptr out, TransformPtr transform, Vector3Ptr point);
 // The same for count packed points; kind 1 with out == points writes nothing.
 void TransformPoints(Vector3Ptr out, TransformPtr transform, Vector3Ptr points, uint32_t count);
 void TransformDirection(Vector3Ptr out, TransformPtr transform, Vector3Ptr direction);
-// out = direction times the upper-left 3x3 of the matrix; out may be direction.
 void TransformDirectionByMatrix(Vector3Ptr out, Matrix4Ptr matrix, Vector3Ptr direction);
 void TranslateTransform(TransformPtr transform, Vector3Ptr offset);
 

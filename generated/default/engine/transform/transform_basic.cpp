@@ -175,9 +175,10 @@ void TransformDirection(Vector3Ptr out, TransformPtr transform, Vector3Ptr direc
 VDK_GUEST_FUNCTION(kTransformDirection, TransformDirection);
 
 void TransformDirectionByMatrix(Vector3Ptr out, Matrix4Ptr matrix, Vector3Ptr direction) {
-  vdk::guest::Enter<"TransformDirectionByMatrix">();
+  vdk::guest::Enter(kTransformDirectionByMatrix);
   detail::DirectionByMatrix(*out, *matrix, *direction);
 }
+VDK_GUEST_FUNCTION(kTransformDirectionByMatrix, TransformDirectionByMatrix);
 
 void TranslateTransform(TransformPtr transform, Vector3Ptr offset) {
   vdk::guest::Enter(kTranslateTransform);
