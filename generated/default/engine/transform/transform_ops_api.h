@@ -33,6 +33,11 @@ inline constexpr vdk::guest::Entry<0x8221F9A0,
 inline constexpr vdk::guest::Entry<0x8221EB88, void(vdk::GuestPtr<Transform> transform)>
     kOrthonormalizeTransform;
 
+// Multiplies the scale by three factors along the transform's own axes (the uniform form when
+// they agree within the tolerance). Also known as ApplyTransformScale.
+inline constexpr vdk::guest::Entry<0x822215F0, void(vdk::GuestPtr<Transform> transform,
+                                                    vdk::GuestPtr<Vector3> scale)>
+    kScaleTransform;
 // Replaces the scale by three factors (the uniform form when they agree within the tolerance).
 // Also known as ScaleTransform at this address.
 inline constexpr vdk::guest::Entry<0x82222070, void(vdk::GuestPtr<Transform> transform,

@@ -65,7 +65,7 @@ void ScaleTransformUniform(vdk::GuestPtr<Transform> transform, float s) {
 }
 
 void ScaleTransform(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Vector3> scale) {
-  vdk::guest::Enter<"ScaleTransform">();
+  vdk::guest::Enter(kScaleTransform);
   const Vector3& v = *scale;
   if (AllEqual(v)) {
     ScaleTransformUniform(transform, v.x);
@@ -109,6 +109,8 @@ void ScaleTransform(vdk::GuestPtr<Transform> transform, vdk::GuestPtr<Vector3> s
       return;
   }
 }
+
+VDK_GUEST_FUNCTION(kScaleTransform, ScaleTransform);
 
 namespace {
 
