@@ -8,37 +8,35 @@ namespace tavo::engine::transform {
 
 namespace detail {
 
+void RotationOfUnitQuaternion(Matrix4& out, float x, float y, float z, float w) {
+  const float one = *image::kOne;
+  const float two = *image::kTwo;
+  const float x2 = x * two, y2 = y * two, z2 = z * two;
+  const float xx = x * x2, yy = y * y2, zz = z * z2;
+  const float xy = x * y2, xz = x * z2, yz = y * z2;
+  const float wx = w * x2, wy = w * y2, wz = w * z2;
+  // Row 3 and column 3 first, then the rotation elements.
+  for (const int index : {3, 7, 11, 12, 13, 14})
+    SetZero(out.m[index]);
+  SetOne(out.m[15]);
+  out.m[0] = one - (yy + zz);
+  out.m[1] = xy - wz;
+  out.m[2] = xz + wy;
+  out.m[4] = xy + wz;
+  out.m[5] = one - (xx + zz);
+  out.m[6] = yz - wx;
+  out.m[8] = xz - wy;
+  out.m[9] = yz + wx;
+  out.m[10] = one - (xx + yy);
+}
+
 void RotationOfQuaternion(Matrix4& out, float x, float y, float z, float w) {
   float n = y * y;
   n = Fmadd(x, x, n);
   n = Fmadd(z, z, n);
   n = Fmadd(w, w, n);
-  const float one = *image::kOne;
-  const float two = *image::kTwo;
-  const float s = one / vdk::crt::Sqrtf(n);  // no test for a zero quaternion
-  x = x * s;
-  y = y * s;
-  z = z * s;
-  w = w * s;
-  const float x2 = two * x, y2 = two * y, z2 = two * z;
-  const float xx = x * x2, yy = y * y2, zz = z * z2;
-  const float xy = x * y2, xz = x * z2, yz = y * z2;
-  const float wx = w * x2, wy = w * y2, wz = w * z2;
-  const float m[12] = {
-      one - (yy + zz), xy - wz,         xz + wy,         0.0f,  // row 0
-      xy + wz,         one - (xx + zz), yz - wx,         0.0f,  // row 1
-      xz - wy,         yz + wx,         one - (xx + yy), 0.0f,  // row 2
-  };
-  for (int i = 0; i < 12; ++i) {
-    if (i % 4 == 3) {
-      SetZero(out.m[i]);
-    } else {
-      out.m[i] = m[i];
-    }
-  }
-  for (int c = 0; c < 3; ++c)
-    SetZero(out.m[MatrixIndex(3, c)]);
-  SetOne(out.m[MatrixIndex(3, 3)]);
+  const float s = *image::kOne / vdk::crt::Sqrtf(n);  // no test for a zero quaternion
+  RotationOfUnitQuaternion(out, x * s, y * s, z * s, w * s);
 }
 
 void StripScale(Transform& out, const Transform& in) {

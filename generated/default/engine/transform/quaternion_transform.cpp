@@ -27,25 +27,7 @@ void RebuildFromQuaternion(vdk::GuestPtr<Transform> transform) {
 
 void MatrixFromUnitQuaternion(vdk::GuestPtr<Matrix4> out, float x, float y, float z, float w) {
   vdk::guest::Enter<"MatrixFromUnitQuaternion">();
-  const float two = *image::kTwo;
-  const float one = *image::kOne;
-  const float x2 = x * two, y2 = y * two, z2 = z * two;
-  const float xx = x * x2, yy = y * y2, zz = z * z2;
-  const float xy = x * y2, xz = x * z2, yz = y * z2;
-  const float wx = w * x2, wy = w * y2, wz = w * z2;
-  Matrix4& m = *out;
-  for (const int index : {3, 7, 11, 12, 13, 14})
-    detail::SetZero(m.m[index]);
-  detail::SetOne(m.m[15]);
-  m.m[0] = one - (yy + zz);
-  m.m[1] = xy - wz;
-  m.m[2] = xz + wy;
-  m.m[4] = xy + wz;
-  m.m[5] = one - (xx + zz);
-  m.m[6] = yz - wx;
-  m.m[8] = xz - wy;
-  m.m[9] = yz + wx;
-  m.m[10] = one - (xx + yy);
+  detail::RotationOfUnitQuaternion(*out, x, y, z, w);
 }
 
 namespace {

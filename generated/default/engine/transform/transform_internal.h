@@ -217,6 +217,9 @@ void Invert(Transform& out, const Transform& in, bool with_quaternion);
 void InvertRigid(Transform& out, const Transform& in);
 
 // quaternion_matrix.cpp
+// The rotation matrix of (x, y, z, w) taken as unit length, written whole (row 3 and column 3
+// first); RotationOfQuaternion normalises the quaternion first.
+void RotationOfUnitQuaternion(Matrix4& out, float x, float y, float z, float w);
 void RotationOfQuaternion(Matrix4& out, float x, float y, float z, float w);
 void StripScale(Transform& out, const Transform& in);
 
