@@ -36,22 +36,6 @@ void ClearAffineBorder(Matrix4& out) {
   WriteIdentity(out, 12, 16);
 }
 
-// out[r][c] = in[c][r] over the 3x3 parts, in index order; column 3 of rows 0 to 2 copied or
-// cleared, row 3 copied.
-void TransposeInto(Matrix4& out, const Matrix4& in, bool zero_column) {
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column)
-      At(out, row, column) = At(in, column, row);
-    if (zero_column) {
-      SetZero(At(out, row, 3));
-    } else {
-      At(out, row, 3) = At(in, row, 3);
-    }
-  }
-  for (int column = 0; column < 4; ++column)
-    At(out, 3, column) = At(in, 3, column);
-}
-
 // The nine sums or differences, then the affine border.
 template <typename Operation>
 void Combine3x3(Matrix4& out, const Matrix4& a, const Matrix4& b, Operation operation) {
@@ -116,24 +100,25 @@ void Matrix3x3From4(vdk::GuestPtr<Matrix3> out, vdk::GuestPtr<Matrix4> in) {
   }
 }
 
+// The three transposes are those of TransposeRotation (in place and into a second matrix), the
+// last with column 3 of rows 0 to 2 cleared.
 void TransposeRotationInPlace(vdk::GuestPtr<Matrix4> m) {
   vdk::guest::Enter<"TransposeRotationInPlace">();
-  Matrix4& matrix = *m;
-  for (const auto& [row, column] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
-    const vdk::be_f32 upper = At(matrix, row, column);
-    At(matrix, row, column) = At(matrix, column, row);
-    At(matrix, column, row) = upper;
-  }
+  detail::StoreMatrix(*m, detail::Transposed(detail::LoadMatrix(*m)));
 }
 
 void TransposeRotationNoAlias(vdk::GuestPtr<Matrix4> out, vdk::GuestPtr<Matrix4> in) {
   vdk::guest::Enter<"TransposeRotationNoAlias">();
-  TransposeInto(*out, *in, false);
+  detail::StoreMatrix(*out, detail::Transposed(detail::LoadMatrix(*in)));
 }
 
 void TransposeRotationZeroColumn(vdk::GuestPtr<Matrix4> out, vdk::GuestPtr<Matrix4> in) {
   vdk::guest::Enter<"TransposeRotationZeroColumn">();
-  TransposeInto(*out, *in, true);
+  detail::HostMatrix transposed = detail::Transposed(detail::LoadMatrix(*in));
+  const float zero = *image::kZero;
+  for (int row = 0; row < 3; ++row)
+    transposed.m[MatrixIndex(row, 3)] = zero;
+  detail::StoreMatrix(*out, transposed);
 }
 
 void ScaleMatrixRowsUniform(vdk::GuestPtr<Matrix4> out, vdk::GuestPtr<Matrix4> in, float s) {
