@@ -389,6 +389,29 @@ TEST_F(DevicesTest, TheKeyboardKeepsTwoKeyArraysAndTheCharacterTypedThisUpdate) 
   EXPECT_EQ(ReadBytes(state, 556), before);
 }
 
+TEST_F(DevicesTest, UpdateRoutineWordsAreCallableLikeGuestRoutines) {
+  using Update = uint32_t(uint32_t device, uint32_t place);
+  const uint32_t pad = PadDevice(0);
+  EXPECT_EQ(vdk::guest::Call<Update>(ReadU32(pad + 28), pad, 0), 1u);  // through the resolver
+  EXPECT_EQ(ReadU16(pad + 20), 1);                                     // pushed its history
+  PlantU32(kAllowedEntries, 0xFFFFF);
+  const uint32_t other = engine::memory::CreateInputDevice(kDeviceKind18, 2);
+  ASSERT_NE(other, 0u);
+  EXPECT_EQ(ReadU32(other + 28), 0x00001008u);
+  EXPECT_EQ(vdk::guest::Call<Update>(ReadU32(other + 28), other, 4), 0u);
+  // A guest routine in the word is called with the device and the place.
+  std::vector<std::pair<uint32_t, uint32_t>> calls;
+  RegisterDouble<Update>(0x82100000, [&](uint32_t device, uint32_t place) {
+    calls.emplace_back(device, place);
+    return 7u;
+  });
+  PlantU32(other + 28, 0x82100000);
+  EXPECT_EQ(RunDeviceUpdate(vdk::GuestPtr<InputDevice>(other), 5), 7u);
+  EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{other, 5}}));
+  PlantU32(other + 28, 0);
+  EXPECT_EQ(RunDeviceUpdate(vdk::GuestPtr<InputDevice>(other), 5), 0u);
+}
+
 TEST_F(DevicesTest, TranslationTableAndConsoleCommands) {
   constexpr uint32_t kTable = 0x82600000;
   EXPECT_EQ(TranslateKeyCode(0x41), 0x41);  // no table

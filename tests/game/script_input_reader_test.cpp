@@ -226,13 +226,14 @@ TEST(PadStateLog, LinesComeOnChangesAndAtPowersOfTwoOfTheSamples) {
   std::vector<int> logged;
   for (int sample = 1; sample <= 20; ++sample) {
     if (sample == 11) pad.left_x = 9000;  // a change logs at once
-    if (log.Consider(0x82C8E300, pad)) logged.push_back(sample);
+    if (sample == 13) pad.right_y = 5;    // not one of the logged values
+    if (log.Consider(pad)) logged.push_back(sample);
   }
   EXPECT_EQ(logged, (std::vector<int>{1, 2, 4, 8, 11, 16}));
+  EXPECT_EQ(log.samples(), 20u);
 }
 
 TEST(PadStateLog, TheLineNamesTheRecordAndItsValues) {
-  PadStateLog log;
   PadRecord pad{};
   pad.buttons = 0x1010;
   pad.flags[0] = 1;
@@ -242,16 +243,9 @@ TEST(PadStateLog, TheLineNamesTheRecordAndItsValues) {
   pad.normal_left_x = 0.5f;
   pad.normal_left_y = -0.25f;
   pad.normal_right_x = 1.0f;
-  EXPECT_EQ(log.Consider(0x82C8E300, pad).value_or(""),
-            "M5 consumed function=822331D8 samples=1 controller=82C8E300 buttons=1010 a=1 "
+  EXPECT_EQ(PadStateLine(7, 0x82C8E300, pad),
+            "M5 consumed function=822331D8 samples=7 controller=82C8E300 buttons=1010 a=1 "
             "lx=-9000 ly=12000 rx=8000 normalized_lx=0.5 normalized_ly=-0.25 normalized_rx=1");
-  pad.right_y = 5;  // not one of the logged values
-  EXPECT_EQ(log.Consider(0x82C8E300, pad),
-            "M5 consumed function=822331D8 samples=2 "
-            "controller=82C8E300 buttons=1010 a=1 lx=-9000 "
-            "ly=12000 rx=8000 normalized_lx=0.5 "
-            "normalized_ly=-0.25 normalized_rx=1");
-  EXPECT_EQ(log.Consider(0x82C8E300, pad), std::nullopt);
 }
 
 TEST_F(PadReaderTest, TheReaderLogsOnTheCoreCategory) {

@@ -65,8 +65,19 @@ uint32_t UpdateRoutineFor(uint16_t kind) {
 uint32_t RunDeviceUpdate(vdk::GuestPtr<InputDevice> device, uint32_t place) {
   (void)kRoutinesRegistered;
   const uint32_t routine = device->update_routine;
-  if (routine == 0) return 0;
-  return vdk::guest::Call<uint32_t(vdk::GuestPtr<InputDevice>, uint32_t)>(routine, device, place);
+  // The host routines directly (the resolver would find the same functions); anything else is a
+  // guest routine.
+  switch (routine) {
+    case 0:
+      return 0;
+    case kPadUpdateRoutine:
+      return UpdatePadDevice(device, place);
+    case kKeyboardUpdateRoutine:
+      return UpdateKeyboardDevice(device, place);
+    default:
+      return vdk::guest::Call<uint32_t(vdk::GuestPtr<InputDevice>, uint32_t)>(routine, device,
+                                                                              place);
+  }
 }
 
 uint32_t FindDeviceEntry(uint32_t device) {

@@ -107,20 +107,24 @@ bool PlayMode() {
 
 }  // namespace
 
-std::optional<std::string> PadStateLog::Consider(uint32_t table, const PadRecord& pad0) {
+bool PadStateLog::Consider(const PadRecord& pad0) {
   ++samples_;
   const uint32_t values[4] = {uint16_t{pad0.buttons}, static_cast<uint16_t>(int16_t{pad0.left_x}),
                               static_cast<uint16_t>(int16_t{pad0.left_y}),
                               static_cast<uint16_t>(int16_t{pad0.right_x})};
   const bool unchanged = values[0] == remembered_[0] && values[1] == remembered_[1] &&
                          values[2] == remembered_[2] && values[3] == remembered_[3];
-  if (unchanged && (samples_ & (samples_ - 1)) != 0) return std::nullopt;
+  if (unchanged && (samples_ & (samples_ - 1)) != 0) return false;
   for (int i = 0; i < 4; ++i)
     remembered_[i] = values[i];
+  return true;
+}
+
+std::string PadStateLine(uint64_t samples, uint32_t table, const PadRecord& pad0) {
   return fmt::format(
       "M5 consumed function=822331D8 samples={} controller={:08X} buttons={:04X} a={} lx={} "
       "ly={} rx={} normalized_lx={} normalized_ly={} normalized_rx={}",
-      samples_, table, values[0], uint32_t{pad0.flags[kFlagA]}, int16_t{pad0.left_x},
+      samples, table, uint16_t{pad0.buttons}, uint32_t{pad0.flags[kFlagA]}, int16_t{pad0.left_x},
       int16_t{pad0.left_y}, int16_t{pad0.right_x}, float{pad0.normal_left_x},
       float{pad0.normal_left_y}, float{pad0.normal_right_x});
 }
@@ -146,9 +150,11 @@ void ReadPadStates(vdk::GuestPtr<PadTable> table) {
   // The log line, unless the game runs for play.
   static PadStateLog log;
   if (PlayMode()) return;
-  if (const std::optional<std::string> line = log.Consider(table.address(), table->pads[0])) {
+  const PadRecord& pad0 = table->pads[0];
+  if (log.Consider(pad0)) {
     static const vdk::LogCategoryId core = vdk::RegisterLogCategory("core");
-    VDK_LOG_INFO(core, "{}", *line);
+    // Formatted only when the category lets the line through.
+    VDK_LOG_INFO(core, "{}", PadStateLine(log.samples(), table.address(), pad0));
   }
 }
 
