@@ -8,6 +8,22 @@
 
 namespace vdk::input {
 
+namespace {
+
+InputGamepadRecord GamepadRecord(const GamepadState& state) {
+  InputGamepadRecord record;
+  record.buttons = state.buttons;
+  record.left_trigger = state.left_trigger;
+  record.right_trigger = state.right_trigger;
+  record.left_x = state.thumb_lx;
+  record.left_y = state.thumb_ly;
+  record.right_x = state.thumb_rx;
+  record.right_y = state.thumb_ry;
+  return record;
+}
+
+}  // namespace
+
 uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/,
                           GuestPtr<InputStateRecord> state) {
   if (user_index >= kMaxUsers || !state) return kInputBadArguments;
@@ -18,13 +34,7 @@ uint32_t XamInputGetState(uint32_t user_index, uint32_t /*flags*/,
     return kInputNotConnected;
   }
   state->packet = packet;
-  state->buttons = read.buttons;
-  state->left_trigger = read.left_trigger;
-  state->right_trigger = read.right_trigger;
-  state->left_x = read.thumb_lx;
-  state->left_y = read.thumb_ly;
-  state->right_x = read.thumb_rx;
-  state->right_y = read.thumb_ry;
+  state->pad = GamepadRecord(read);
   return kInputSuccess;
 }
 
@@ -38,13 +48,13 @@ uint32_t XamInputGetCapabilities(uint32_t user_index, uint32_t /*flags*/,
   capabilities->type = kDeviceTypeGamepad;
   capabilities->subtype = kDeviceTypeGamepad;
   capabilities->flags = 0;
-  capabilities->buttons = kPadButtonsReported;
-  capabilities->left_trigger = 0xFF;
-  capabilities->right_trigger = 0xFF;
-  capabilities->left_x = 0x7FFF;
-  capabilities->left_y = 0x7FFF;
-  capabilities->right_x = 0x7FFF;
-  capabilities->right_y = 0x7FFF;
+  capabilities->pad = GamepadRecord(GamepadState{.buttons = kPadButtonsReported,
+                                                 .left_trigger = 0xFF,
+                                                 .right_trigger = 0xFF,
+                                                 .thumb_lx = 0x7FFF,
+                                                 .thumb_ly = 0x7FFF,
+                                                 .thumb_rx = 0x7FFF,
+                                                 .thumb_ry = 0x7FFF});
   capabilities->left_motor = 0xFFFF;
   capabilities->right_motor = 0xFFFF;
   return kInputSuccess;

@@ -53,7 +53,7 @@ int16_t DeadZone(int16_t value) {
   return std::fabs(static_cast<float>(value)) < kStickDeadZone ? int16_t{0} : value;
 }
 
-void Unpack(PadRecord& pad, const vdk::input::InputStateRecord& state) {
+void Unpack(PadRecord& pad, const vdk::input::InputGamepadRecord& state) {
   const uint16_t buttons = state.buttons;
   pad.buttons = buttons;
   for (uint32_t i = 0; i < kPadFlagCount; ++i) {
@@ -89,7 +89,7 @@ void Unpack(PadRecord& pad, const vdk::input::InputStateRecord& state) {
 }
 
 // The START gate: START down, then up, opens the reads again.
-void StartGate(const vdk::input::InputStateRecord& state) {
+void StartGate(const vdk::input::InputGamepadRecord& state) {
   PadReaderGlobals& reader = *kPadReader;
   const bool start = (uint16_t{state.buttons} & kPadStart) != 0;
   if (reader.start_latch == 0) {
@@ -140,10 +140,10 @@ void ReadPadStates(vdk::GuestPtr<PadTable> table) {
     vdk::input::InputStateRecord state;
     if (mode == kReadPads) {
       QueryPad(k, &state);
-      Unpack(pad, state);
+      Unpack(pad, state.pad);
     } else if (mode == kStartGate) {
       // A pad that is not there has no START: it neither holds nor opens the gate.
-      if (QueryPad(k, &state)) StartGate(state);
+      if (QueryPad(k, &state)) StartGate(state.pad);
     }
     *kPadsReadCount = *kPadsReadCount + 1;
   }

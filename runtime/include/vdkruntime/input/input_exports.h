@@ -19,9 +19,9 @@ inline constexpr uint32_t kInputNoKeystroke = 0x10D2;  // the keystroke queue is
 // The user index that asks for the keystrokes of any user.
 inline constexpr uint32_t kAnyUser = 0xFF;
 
-// A pad's state (16 bytes): the packet number changes whenever the rest does.
-struct InputStateRecord {
-  be_u32 packet;
+// A pad's fields (12 bytes): buttons, triggers and sticks; in a capabilities record the bits and
+// ranges the pad reports.
+struct InputGamepadRecord {
   be_u16 buttons;
   be_u8 left_trigger;
   be_u8 right_trigger;
@@ -30,28 +30,27 @@ struct InputStateRecord {
   be_s16 right_x;
   be_s16 right_y;
 };
-VDK_RECORD_SIZE(InputStateRecord, 16);
-VDK_RECORD_OFFSET(InputStateRecord, buttons, 4);
-VDK_RECORD_OFFSET(InputStateRecord, left_x, 8);
+VDK_RECORD_SIZE(InputGamepadRecord, 12);
+VDK_RECORD_OFFSET(InputGamepadRecord, left_x, 4);
 
-// What a pad has (20 bytes): its kind, then the pad fields with the bits and ranges it reports,
-// then its motors' ranges.
+// A pad's state (16 bytes): the packet number changes whenever the pad's fields do.
+struct InputStateRecord {
+  be_u32 packet;
+  InputGamepadRecord pad;
+};
+VDK_RECORD_SIZE(InputStateRecord, 16);
+
+// What a pad has (20 bytes): its kind, the pad fields it reports, its motors' ranges.
 struct InputCapabilitiesRecord {
   be_u8 type;     // 1: a game pad
   be_u8 subtype;  // 1: a game pad
   be_u16 flags;
-  be_u16 buttons;
-  be_u8 left_trigger;
-  be_u8 right_trigger;
-  be_s16 left_x;
-  be_s16 left_y;
-  be_s16 right_x;
-  be_s16 right_y;
+  InputGamepadRecord pad;
   be_u16 left_motor;
   be_u16 right_motor;
 };
 VDK_RECORD_SIZE(InputCapabilitiesRecord, 20);
-VDK_RECORD_OFFSET(InputCapabilitiesRecord, buttons, 4);
+VDK_RECORD_OFFSET(InputCapabilitiesRecord, pad, 4);
 VDK_RECORD_OFFSET(InputCapabilitiesRecord, left_motor, 16);
 
 inline constexpr uint8_t kDeviceTypeGamepad = 1;
