@@ -15,17 +15,6 @@ namespace {
 constexpr uint32_t kDictionary = 0x82CDD010;  // 256 entries of 8 bytes, then the block
 constexpr uint32_t kState = 0x82CDD820;       // length, coded count, checksum, end, key
 
-Bytes Text(std::string_view text) {
-  return Bytes(text.begin(), text.end());
-}
-
-struct GoldenCase {
-  const char* name;
-  Bytes input;
-  Bytes encoded;
-  friend std::ostream& operator<<(std::ostream& out, const GoldenCase& c) { return out << c.name; }
-};
-
 // Keys 1, 2, 3 ... reversed and XORed with 0x96 give the scrambling bytes 0x16, 0xD6, 0x56, 0xB6,
 // 0x36, 0xF6, 0x76, 0x86, 0x06, 0xC6, 0x46.
 const GoldenCase kGoldenCases[] = {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,6 +128,18 @@ class CodecsTest : public GuestTest {
 
  private:
   uint32_t next_ = 0;
+};
+
+inline Bytes Text(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// An input and its encoding, worked out by hand.
+struct GoldenCase {
+  const char* name;
+  Bytes input;
+  Bytes encoded;
+  friend std::ostream& operator<<(std::ostream& out, const GoldenCase& c) { return out << c.name; }
 };
 
 // Test names from the cases' name fields, spaces as underscores.

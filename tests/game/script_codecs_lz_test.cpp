@@ -16,17 +16,6 @@ constexpr uint32_t kRoot = 4096;
 Bytes Repeat(uint8_t value, size_t count) {
   return Bytes(count, value);
 }
-Bytes Text(std::string_view text) {
-  return Bytes(text.begin(), text.end());
-}
-
-struct GoldenCase {
-  const char* name;
-  Bytes input;
-  Bytes encoded;
-  friend std::ostream& operator<<(std::ostream& out, const GoldenCase& c) { return out << c.name; }
-};
-
 // Worked out bit by bit: the window starts zero-filled at position 1.
 const GoldenCase kGoldenCases[] = {
     // 0 000000000000, padded: two bytes.
