@@ -49,10 +49,13 @@ vdk::LogCategoryId ControlsLog() {
   return id;
 }
 
+uint64_t stopped_evaluations = 0;
+
 // One warning for each program that ran past a bound (the first few hundred programs).
 void ReportStoppedProgram(uint32_t node, const EvaluationBounds& bounds) {
   constexpr size_t kMaxReported = 256;
   static std::unordered_set<uint32_t> reported;
+  stopped_evaluations += 1;
   if (reported.size() >= kMaxReported || !reported.insert(bounds.root).second) return;
   VDK_LOG_WARN(ControlsLog(),
                "control program {:08X} (control {:08X}) stopped at node {:08X}: {} ({} nested, {} "
@@ -67,6 +70,10 @@ bool IsOne(uint32_t result) {
 }
 
 }  // namespace
+
+uint64_t StoppedEvaluationCount() {
+  return stopped_evaluations;
+}
 
 // ---- Cursor helpers (controls_internal.h) -------------------------------------------------------
 

@@ -27,6 +27,9 @@ uint32_t EvaluateControl(uint32_t control);
 uint32_t EvaluateControlNode(uint32_t node);
 inline constexpr uint32_t kMaxProgramDepth = 64;
 inline constexpr uint32_t kMaxProgramNodes = 4096;
+// How many evaluations a bound has stopped since the program started (each program's first stop
+// is also logged on "input").
+uint64_t StoppedEvaluationCount();
 // The operator byte's missing handler: input error 12 under fatal-below 14.
 inline constexpr uint16_t kMissingOperatorError = 12;
 inline constexpr uint16_t kMissingOperatorFatalBelow = 14;
