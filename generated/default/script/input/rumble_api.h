@@ -52,6 +52,10 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kVibrationSetting{0x82C97000};
 
 // ---- Effect records ----------------------------------------------------------------------------
 
+// The entry of a device the rumble calls accept (non-zero, its description enabled, held by the
+// device table), or -1.
+int32_t RumbleEntryOf(uint32_t device);
+
 // Zeroes the times, durations and levels; the hold-until word and the phase mask stay.
 void ClearEffectRecord(uint32_t record);
 
