@@ -8,6 +8,8 @@
 
 #include <vdk/guest/be.h>
 
+#include "script/input/input_records.h"
+
 namespace tavo::script::input {
 
 // One entry of the input event list (6 bytes).
@@ -26,6 +28,12 @@ enum EventState : uint8_t {
   kEventJustReleased = 1,  // the release was seen this frame
   kEventHeld = 2,
 };
+
+// The event sources the pad tests take: pad slots 0..15 (an event of slot 16 is scanned and
+// recorded, but aged and queried as none of them).
+inline bool IsPadEventSource(uint8_t source) {
+  return source >= kFirstPadSlotSource && source < kFirstPadSlotSource + kPadSlotCount - 1;
+}
 
 // The pad control codes whose held state the ageing step can test: the four directions, and
 // the button codes from kFirstButtonCode, each with the button mask table's entry code - 12.
