@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
 #include "render/core/core_records.h"
 
 namespace tavo::render::core {
@@ -12,5 +14,13 @@ namespace tavo::render::core {
 // Stores the three floats of the level settings, in the order given (the level render settings
 // reader calls it with the values in the order it read them).
 void SetLevelSettingsTriple(float a, float b, float c);
+
+// Draws one line of text on the debug text display at (x, y).
+void DrawDebugTextLine(uint32_t text, int32_t x, int32_t y);
+
+// ---- Entries -----------------------------------------------------------------------------------
+
+// The end-of-frame work with the device swap, so that what was drawn is presented.
+inline constexpr vdk::guest::Entry<0x821C3B30, void()> kFinishFrame;
 
 }  // namespace tavo::render::core
