@@ -6,6 +6,8 @@
 
 #include "engine/memory/input_devices.h"
 #include "script/input/input_api.h"
+#include "script/input/rumble_api.h"
+#include "script/input/setup_api.h"
 
 namespace tavo::script::input {
 
@@ -159,7 +161,7 @@ void ResetPadDevices() {
 
 uint32_t ReinitPadDevice(uint32_t slot) {
   vdk::guest::Enter<"ReinitPadDevice">();
-  return OpenPadSlot(slot, 2);
+  return OpenPadSlot(static_cast<uint8_t>(slot), 2);
 }
 
 uint32_t InitialPadDeviceCount() {

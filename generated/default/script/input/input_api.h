@@ -92,13 +92,4 @@ void PushDeviceHistory(vdk::GuestPtr<InputDevice> device);
 // last is kept. 1 when the device is active, else 0 (nothing changes).
 uint32_t UpdateKeyboardDevice(vdk::GuestPtr<InputDevice> device, uint32_t place);
 
-// ---- Pad slots and effect records the device table uses ----------------------------------------
-
-// Opens pad slot s with a new pad device (a device that cannot be made or is not usable leaves
-// the slot as it was: 0); keep 0 clears the slot's words A and B and its control pairs. The
-// device, or 0.
-uint32_t OpenPadSlot(uint32_t slot, uint32_t keep);
-// Clears an effect's times, levels and durations; its hold-until time and phase mask stay.
-void ClearEffectRecord(uint32_t record);
-
 }  // namespace tavo::script::input
