@@ -19,9 +19,10 @@ vdk::LogCategoryId LightingLog() {
 int32_t LitVertexCount(vdk::GuestPtr<LitMesh> mesh) {
   const int32_t count = mesh->vertex_count;
   if (count <= kMaxLitVertices) return count;
-  // Reported once per mesh in a row, not once per light and frame.
-  static std::atomic<uint32_t> reported{0};
-  if (reported.exchange(mesh.address(), std::memory_order_relaxed) != mesh.address()) {
+  // Reported once per mesh and count in a row, not once per light and frame.
+  static std::atomic<uint64_t> reported{0};
+  const uint64_t key = uint64_t{mesh.address()} << 32 | static_cast<uint32_t>(count);
+  if (reported.exchange(key, std::memory_order_relaxed) != key) {
     VDK_LOG_ERROR(LightingLog(), "mesh {:08X} has {} vertices; only the first {} are lit",
                   mesh.address(), count, kMaxLitVertices);
   }

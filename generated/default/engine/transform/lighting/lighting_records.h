@@ -125,7 +125,9 @@ inline constexpr char kSettingsRendererMarker[] = "[renderer]\n";
 inline constexpr char kSettingsTripleFormat[] = "%f %f %f";
 inline constexpr char kSettingsScreenMarker[] = "[screen]\n";
 inline constexpr char kSettingsPairFormat[] = "%f %f";
-inline constexpr char kSettingsCountFormat[] = "%d";
+// The count's format also takes the white space after it, its line end included, so that the
+// first name line is the line after the count.
+inline constexpr char kSettingsCountFormat[] = "%d\n";
 inline constexpr uint32_t kSettingsVersion = 2;
 // The line buffers: 255 for the marker search, 256 for a name line.
 inline constexpr int32_t kSettingsMarkerLine = 255;
