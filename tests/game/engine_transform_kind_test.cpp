@@ -27,7 +27,7 @@ struct Case {
 std::vector<Case> Cases() {
   const float nan = std::nanf("");
   const float over = 1.0009765625f * kTolerance;  // just above the tolerance
-  return {
+  std::vector<Case> cases = {
       {"identity at the origin", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1, kOnes, true},
       {"identity at -0.0",
        {1, 0, 0, 0, 1, 0, 0, 0, 1},
@@ -97,6 +97,18 @@ std::vector<Case> Cases() {
        {4, 4, 4, 1},
        false},
   };
+  // Each off-diagonal element alone makes the 3x3 part not diagonal: 0.5 on the unit diagonal
+  // gives its row the squared length 1.25 and that row and another the dot product 0.5 (kind 8).
+  static const char* const kElementNames[] = {"m01", "m02", "m10", "m12", "m20", "m21"};
+  const int elements[][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
+  for (int e = 0; e < 6; ++e) {
+    const int row = elements[e][0], column = elements[e][1];
+    Case c{kElementNames[e], {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 8, {1, 1, 1, 1}, false};
+    c.rows[static_cast<size_t>(3 * row + column)] = 0.5f;
+    c.extra[static_cast<size_t>(row)] = 1.25f;
+    cases.push_back(c);
+  }
+  return cases;
 }
 
 using KindTest = TransformTest;
