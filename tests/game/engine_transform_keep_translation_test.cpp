@@ -241,6 +241,31 @@ TEST_F(SetRotationTest, KindsOneToSeven) {
   }
 }
 
+TEST_F(SetRotationTest, UniformKindsTakeTheFirstFloatFromNineFloatsAndEachFromAMatrix4) {
+  // Uniform kinds whose three trailing floats differ: nine floats scale every row by the first,
+  // a Matrix4 row i by float i.
+  const std::array<float, 9> half_turn_x{1, 0, 0, 0, -1, 0, 0, 0, -1};
+  for (const uint32_t kind : {3u, 6u}) {
+    for (const bool matrix4 : {false, true}) {
+      SCOPED_TRACE(std::to_string(kind) + (matrix4 ? " (Matrix4)" : ""));
+      const TransformValue in =
+          MakeTransform(kind, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {1, 2, 3}, {2, 4, 8, 1});
+      PlantTransform(kOut, in);
+      if (matrix4) {
+        PlantRotationMatrix4(half_turn_x, {7, 7, 7});
+        SetTransformRotationMatrix4(T(kOut), M4(kRotation));
+      } else {
+        PlantRotation(half_turn_x);
+        kSetTransformRotation(T(kOut), vdk::GuestPtr<Matrix3>(kRotation));
+      }
+      const TransformValue expected =
+          matrix4 ? MakeTransform(6, {2, 0, 0, 0, -4, 0, 0, 0, -8}, {1, 2, 3}, {2, 4, 8, 1})
+                  : MakeTransform(6, {2, 0, 0, 0, -2, 0, 0, 0, -2}, {1, 2, 3}, {2, 4, 8, 1});
+      EXPECT_TRUE(SameTransform(ReadTransform(kOut), expected));
+    }
+  }
+}
+
 TEST_F(SetRotationTest, GeneralKindKeepsItsScaleAndTakesTheNewQuaternion) {
   // A per-axis scale (1, 2, 3) followed by a half turn about Z, held as the quaternion (0, 0, 1,
   // 0).
