@@ -145,5 +145,18 @@ TEST_F(RoundingTest, ScaleKindsDoNotFuse) {
     EXPECT_EQ(ReadU32(kOut + 4 * i), kProductRounded) << i;
 }
 
+TEST_F(RoundingTest, QuaternionLengthSumsFromYSquared) {
+  // n = y*y, then x*x, z*z and w*w fused in that order. For this quaternion starting from x*x
+  // gives a length one unit in the last place away, which changes every element but m12.
+  const uint32_t q[4] = {0x3F5BFBC8, 0x3F625392, 0xBE9F5A60, 0xBE94B117};
+  const uint32_t expected[9] = {0xBD062A60, 0x3F496FD4, 0xBF1DC31C, 0x3F7FD7A6, 0x3C93AD60,
+                                0xBCF69730, 0xBC4E0CE0, 0xBF1DEADC, 0xBF4976C8};
+  MatrixFromQuaternion(M4(kOut), FromBits(q[0]), FromBits(q[1]), FromBits(q[2]), FromBits(q[3]));
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadU32(kOut + 16 * r + 4 * c), expected[3 * r + c]) << r << ", " << c;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::engine::transform::test
