@@ -327,6 +327,14 @@ TEST_F(InvertTest, QuaternionFromMatrixCases) {
       {"half turn about Z: case 2", {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0}},
       // Equal diagonal elements: the lowest index wins.
       {"tie between 1 and 2", {-1, 0, 0, 0, 0, 0, 0, 0, 0}, {0, kHalfRoot2, 0, 0}},
+      // Ties with index 0, with off-diagonal elements that tell the cases apart: case 0 with
+      // s = sqrt(1.5), x = K s, y = (m01 + m10) K / s, z = 0, w = (m21 - m12) K / s.
+      {"tie between 0 and 1",
+       {0, 0.5f, 0, 0.25f, 0, 0, 0, 0.125f, -0.5f},
+       {0x1.3988e2p-1f, 0x1.3988ep-2f, 0, 0x1.a20bd6p-5f}},
+      {"tie between 0 and 2",
+       {0, 0.5f, 0, 0.25f, -0.5f, 0, 0, 0.125f, 0},
+       {0x1.3988e2p-1f, 0x1.3988ep-2f, 0, 0x1.a20bd6p-5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
