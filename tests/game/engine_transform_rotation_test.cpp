@@ -172,6 +172,16 @@ TEST_F(RotationTest, AnglesReflectedAndWrapped) {
   }
 }
 
+TEST_F(RotationTest, AnglesXAxisLengthRoundsTheXSquareFirst) {
+  // L = sqrt(X.y * X.y + X.x * X.x) with X.x * X.x rounded first: for this X axis the other
+  // order gives a Z angle one unit in the last place apart (0x424E900A).
+  PlantTransform(kOut,
+                 MakeTransform(5, {FromBits(0x3F35382F), FromBits(0x3F64F9C6), 0, 0, 0, 0, 0, 0, 1},
+                               {0, 0, 0}, kUnitExtra));
+  GetTransformAngles(vdk::GuestPtr<vdk::be_f32>(kAngles), T(kOut));
+  EXPECT_EQ(ReadU32(kAngles + 8), 0x424E9008u);
+}
+
 TEST_F(RotationTest, ArcSineOfARatioRoundedPastOneIsMended) {
   // A quarter turn about X whose Y axis carries one ulp too many: Y.z * (1 / |X.xy|) is
   // 1.0000001, whose arc sine would be the error value (a NaN); it is taken as 1: 90 degrees.
@@ -296,6 +306,22 @@ TEST_F(RotationTest, AxisAngleActsBeforeTheTransform) {
   EXPECT_EQ(ReadTransform(kOut).kind, 8u);
   EXPECT_EQ(ReadTransform(kOut).extra, OfKind(8).extra);
   ExpectRowsNear(kOut, {0, 0, -2, 0, 1, 0, 3, 0, 0});
+}
+
+TEST_F(RotationTest, AxisAngleKeepsTheTranslationWords) {
+  // Row 3 is saved and put back around the rotation (kinds 1, 2, 5, 6 and 8) or not touched
+  // (kinds 3 and 4): -0.0 and a signalling NaN keep their words, which the product would not.
+  PlantVector(kAxis, {0, 0, 1});
+  const uint32_t row3[4] = {0x80000000, 0x7F800001, 0x40400000, 0x3F800000};
+  for (const uint32_t kind : {1u, 2u, 3u, 4u, 5u, 6u, 8u}) {
+    SCOPED_TRACE(kind);
+    PlantTransform(kOut, OfKind(kind));
+    for (int i = 0; i < 4; ++i)
+      PlantU32(kOut + 52 + 4 * static_cast<uint32_t>(i), row3[i]);
+    kRotateTransformAxisAngle(T(kOut), V3(kAxis), 0.5f);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(ReadU32(kOut + 52 + 4 * static_cast<uint32_t>(i)), row3[i]) << i;
+  }
 }
 
 TEST_F(RotationTest, AxisAngleKindSevenRestoresItsScale) {
