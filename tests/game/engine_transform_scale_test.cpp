@@ -160,11 +160,18 @@ TEST_F(ScaleTest, FactorsAreStoredAsGivenAndRatiosRoundedOnce) {
   EXPECT_EQ(ReadU32(kOut), 3u);
   EXPECT_EQ(ReadU32(kOut + 4), 0x80000000u);
   EXPECT_EQ(ReadU32(kOut + 68), 0x80000000u);
-  // Replacing the factor 3 of kind 6 by 1/3-ish: row x (s / 3), the ratio rounded once.
-  const float s = 0.1f;
+  // Replacing the factor 3 of kind 6: row x (s / 3), the ratio rounded once. With s = 0.9 a
+  // product with the reciprocal of 3 would round differently (3 * (0.9 * (1 / 3)) is
+  // 0.90000004, 3 * (0.9 / 3) is 0.89999998), in the uniform and in the per-axis form.
+  const float s = 0.9f;
+  const float ratio = s / 3.0f;
   PlantTransform(kOut, MakeTransform(6, {3, 0, 0, 0, 3, 0, 0, 0, 3}, {0, 0, 0}, {3, 3, 3, 1}));
   SetTransformScaleUniform(T(kOut), s);
-  const float ratio = s / 3.0f;
+  EXPECT_EQ(Bits(ReadFloat(kOut + 4)), Bits(3.0f * ratio));
+  EXPECT_EQ(Bits(ReadFloat(kOut + 68)), Bits(s));
+  PlantTransform(kOut, MakeTransform(6, {3, 0, 0, 0, 3, 0, 0, 0, 3}, {0, 0, 0}, {3, 3, 3, 1}));
+  PlantVector(kFactors, {s, 2, 4});
+  kSetTransformScale(T(kOut), V3(kFactors));
   EXPECT_EQ(Bits(ReadFloat(kOut + 4)), Bits(3.0f * ratio));
   EXPECT_EQ(Bits(ReadFloat(kOut + 68)), Bits(s));
 }
