@@ -178,5 +178,24 @@ TEST_F(CodecsTest, MaskedHeaderFieldsAndCountedBytes) {
   vdk::files::Fclose(in);
 }
 
+// The length word is a 32-bit word of the console: a hostile header's extreme length wraps at 32
+// bits (and, being positive after the wrap, does not end the decoding) instead of overflowing.
+TEST_F(CodecsTest, LengthWordWrapsAtItsExtremes) {
+  const uint32_t out = vdk::files::Fopen(Path("w.bin"), Str("wb"));
+  PlantU32(kState, 0x80000000u);
+  PlantU8(kState + 9, 0);
+  WritePlainByte(0x61, out);
+  EXPECT_EQ(ReadU32(kState), 0x7FFFFFFFu);
+  EXPECT_EQ(ReadU8(kState + 9), 0) << "the wrapped length is not negative";
+  vdk::files::Fclose(out);
+  EXPECT_EQ(ReadFile("w.bin"), (Bytes{0x61}));
+
+  const uint32_t in = vdk::files::Fopen(Path("w.bin"), Str("rb"));
+  PlantU32(kState, 0x7FFFFFFFu);
+  EXPECT_EQ(ReadSourceByte(in), 0x61);
+  EXPECT_EQ(ReadU32(kState), 0x80000000u);
+  vdk::files::Fclose(in);
+}
+
 }  // namespace
 }  // namespace tavo::script::codecs::test

@@ -26,6 +26,12 @@ vdk::be_u8* Block() {
   return kBlockDictionary->block;
 }
 
+// The length word stepped as the console's 32-bit words are: wrapping, a hostile header's
+// extreme length included.
+int32_t Wrapped(int32_t length, int32_t step) {
+  return static_cast<int32_t>(static_cast<uint32_t>(length) + static_cast<uint32_t>(step));
+}
+
 void WriteByte(uint8_t value, uint32_t file) {
   vdk::files::Fputc(value, file);
 }
@@ -136,14 +142,14 @@ int32_t ReadCodedByte(uint32_t file) {
 int32_t ReadSourceByte(uint32_t file) {
   vdk::guest::Enter<"ReadSourceByte">();
   const int32_t c = vdk::files::Fgetc(file);
-  if (c != vdk::files::kEof) State().length = State().length + 1;
+  if (c != vdk::files::kEof) State().length = Wrapped(State().length, 1);
   return c;
 }
 
 void WritePlainByte(uint8_t value, uint32_t file) {
   vdk::guest::Enter<"WritePlainByte">();
   BlockCodecState& state = State();
-  state.length = state.length - 1;
+  state.length = Wrapped(state.length, -1);
   if (state.length < 0) state.end = 1;
   WriteByte(value, file);
 }
