@@ -45,6 +45,16 @@ std::vector<InverseCase> Cases() {
        MakeTransform(6, {0.5f, 0, 0, 0, 0, -0.5f, 0, 0.5f, 0}, {-0.5f, -0.5f, 0.5f},
                      {0.5f, 0.5f, 0.5f, 1}),
        MakeTransform(5, {1, 0, 0, 0, 0, -1, 0, 1, 0}, {-1, -1, 1}, kOnes)},
+      // Scale 7/8: the 3x3 part times 1 / (s * s), the square rounded first (1 / s / s would
+      // give 0x3F924925 on the diagonal), and the trailing floats 1 / s (0x3F924925).
+      {"rotation with uniform scale 0.875",
+       MakeTransform(6, {0.875f, 0, 0, 0, 0.875f, 0, 0, 0, 0.875f}, {1, 0, 0},
+                     {0.875f, 0.875f, 0.875f, 1}),
+       MakeTransform(
+           6, {FromBits(0x3F924924), 0, 0, 0, FromBits(0x3F924924), 0, 0, 0, FromBits(0x3F924924)},
+           {-FromBits(0x3F924924), kMinusZero, kMinusZero},
+           {FromBits(0x3F924925), FromBits(0x3F924925), FromBits(0x3F924925), 1}),
+       MakeTransform(5, kIdentityRows, {-1, kMinusZero, kMinusZero}, kOnes)},
       // The inverse of a per-axis scale and a rotation is general, with the quaternion of the
       // inverse rotation (a quarter turn about Z back) in the trailing floats.
       {"rotation with per-axis scale",
@@ -52,6 +62,14 @@ std::vector<InverseCase> Cases() {
        MakeTransform(8, {0, -1, 0, 0.5f, 0, 0, 0, 0, 2}, {-1.5f, 0, kMinusZero},
                      {0, 0, kHalfRoot2, kHalfRoot2}),
        MakeTransform(5, {0, -1, 0, 1, 0, 0, 0, 0, 1}, {-3, 0, kMinusZero}, kOnes)},
+      // Scale (0.875, 1, 2) without rotation: row i of the 3x3 part times 1 / (s_i * s_i), the
+      // square rounded first (0x3F924924, where 1 / s / s would give 0x3F924925); the inverse
+      // rotation is the identity, its quaternion (0, 0, 0, 1).
+      {"per-axis scale 0.875, 1, 2 as kind 7",
+       MakeTransform(7, {0.875f, 0, 0, 0, 1, 0, 0, 0, 2}, {1, 0, 0}, {0.875f, 1, 2, 1}),
+       MakeTransform(8, {FromBits(0x3F924924), 0, 0, 0, 1, 0, 0, 0, 0.5f},
+                     {-FromBits(0x3F924924), kMinusZero, kMinusZero}, {0, 0, 0, 1}),
+       MakeTransform(5, kIdentityRows, {-1, kMinusZero, kMinusZero}, kOnes)},
       // The trailing floats of a general inverse are not written (here: the input's, as the
       // second record starts as a copy of the input).
       {"general", MakeTransform(8, {1, 1, 0, 0, 1, 0, 0, 0, 2}, {2, 0, 0}, {0, 0, 0.6f, 0.8f}),
