@@ -437,6 +437,19 @@ TEST_F(RotationTest, OrientedScale) {
     EXPECT_EQ(t.m[15], 1.0f);
     EXPECT_EQ(t.extra, c.q);
   }
+  // Bit for bit: element [i][j] sums R[i][k] times the scaled element R[j][k] s_k, so the
+  // rounding makes it differ from [j][i] here ([0][2] 0xBE2B65CD, [2][0] 0xBE2B65CE).
+  const uint32_t q_words[4] = {0xBDC30DA8, 0x3DF4D3E4, 0x3F593221, 0xBD8CB283};
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU32(kQuat + 4 * i, q_words[i]);
+  PlantVector(kAxis, {0.75f, 0.75f, 1.5f});
+  SetTransformFromOrientedScale(T(kOut), V3(kAxis), vdk::GuestPtr<Quaternion>(kQuat));
+  const uint32_t rows[9] = {0x3F4AE13C, 0xBD398B67, 0xBE2B65CD, 0xBD398B67, 0x3F4C5C4A,
+                            0x3E36B058, 0xBE2B65CE, 0x3E36B057, 0x3FB4613F};
+  for (uint32_t r = 0; r < 3; ++r) {
+    for (uint32_t c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadU32(kOut + 4 + 16 * r + 4 * c), rows[3 * r + c]) << r << ", " << c;
+  }
   // The product with a transposed 3x3 part: out = b aT, column 3 (0, 0, 0, 1), row 3 of out
   // otherwise untouched.
   const float a[16] = {1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 9, 9, 9, 9, 9, 9};
