@@ -7,7 +7,7 @@
 
 #include "script_input_controls_fixture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 namespace {
 
 constexpr uint32_t kNode = kPrograms + 0x300;
@@ -248,4 +248,4 @@ TEST_F(AnalogTest, GateBucketsBeyondTheTableAreFalse) {
 }
 
 }  // namespace
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

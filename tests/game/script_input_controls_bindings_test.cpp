@@ -6,7 +6,7 @@
 
 #include "script_input_controls_fixture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 namespace {
 
 constexpr uint32_t kKeyTable = kPrograms + 0x4000;
@@ -369,4 +369,4 @@ TEST_F(BindingTest, CopyingNodeListValuesResetsEveryNode) {
 }
 
 }  // namespace
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

@@ -6,7 +6,7 @@
 
 #include "script_input_controls_fixture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 namespace {
 
 constexpr uint32_t kNode = kPrograms + 0x200;
@@ -237,4 +237,4 @@ TEST_F(PadOperatorTest, Slot16IsAPadSlot) {
 }
 
 }  // namespace
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

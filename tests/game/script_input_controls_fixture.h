@@ -15,10 +15,11 @@
 
 #include "script/errors/errors_api.h"
 #include "script/input/controls_api.h"
+#include "script/input/events_api.h"
 #include "support/guest_test.h"
 #include "support/log_capture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 
 // ---- Literal addresses --------------------------------------------------------------------------
 
@@ -102,6 +103,7 @@ enum TestOp : uint8_t {
   kStickAngleInRange,
   kStickMagnitudeInRange,
   kStickGateMagnitudeInRange,
+  kSeqPadEvent = 0x38,
   kConstant = 0x40,  // a double: answers the word at node + 4, one node
   kMissing = 0xEE,   // no handler
 };
@@ -127,14 +129,125 @@ inline NodeSpec Word(uint32_t value) {
   return {NodeSpec::kWord, value};
 }
 
-class ControlsTest : public GuestTest {
+// Control programs and records planted in guest memory, and the operators installed behind the
+// tests' numbering, over any guest fixture.
+template <class Base>
+class WithControls : public Base {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    PlantFloat(kZero, 0.0f);
-    PlantU8(kInputModule, 9);
+    Base::SetUp();
+    this->InstallRegisteredFunctions();
+    this->PlantFloat(kZero, 0.0f);
+    this->PlantU8(kInputModule, 9);
     InstallOperators();
+  }
+
+  // Plants the nodes from the address on, 12 bytes each; the address after the last.
+  uint32_t PlantProgram(uint32_t at, std::initializer_list<NodeSpec> nodes) {
+    for (const NodeSpec& n : nodes) {
+      this->PlantBytes(at, std::vector<uint8_t>(12, 0));
+      switch (n.kind) {
+        case NodeSpec::kOperator:
+          this->PlantU8(at + 0, 0xF0);
+          this->PlantU8(at + 1, static_cast<uint8_t>(n.value));
+          this->PlantU32(at + 4, n.value >> 8);
+          break;
+        case NodeSpec::kShort:
+          this->PlantU16(at, static_cast<uint16_t>(n.value));
+          this->PlantU8(at + 9, n.low);
+          this->PlantU8(at + 10, n.high);
+          break;
+        case NodeSpec::kWord:
+          this->PlantU32(at, n.value);
+          break;
+      }
+      at += 12;
+    }
+    return at;
+  }
+
+  // A control record: program, state, enabled byte, name, alternative name, binding kind.
+  void PlantControl(uint32_t at, uint32_t program, int32_t state, uint8_t enabled = 1,
+                    uint32_t name = 0, uint32_t alt_name = 0, uint32_t kind = 1) {
+    this->PlantU32(at + 0, kind);
+    this->PlantU32(at + 4, program);
+    this->PlantU32(at + 8, alt_name);
+    this->PlantU32(at + 12, name);
+    this->PlantU32(at + 16, static_cast<uint32_t>(state));
+    this->PlantFloat(at + 20, 0.0f);
+    this->PlantU8(at + 24, enabled);
+  }
+  void PlantControlTable(uint32_t count) {
+    this->PlantU32(kControlCount, count);
+    this->PlantU32(kControlTable, kRecords);
+  }
+  int32_t ControlState(uint32_t control) const {
+    return static_cast<int32_t>(this->ReadU32(control + 16));
+  }
+  uint32_t Cursor() const { return this->ReadU32(kCursor); }
+
+  // Button masks and button codes of the image tables; the scan table's keys, then its end.
+  void PlantButtonMask(uint32_t k, uint32_t mask) { this->PlantU32(kButtonMasks + 4 * k, mask); }
+  void PlantButtonCode(uint32_t k, uint16_t code) { this->PlantU16(kButtonCodes + 8 * k, code); }
+  void PlantScanKeys(std::initializer_list<uint16_t> keys) {
+    uint32_t i = 0;
+    for (const uint16_t key : keys)
+      this->PlantU16(kKeyScan + 8 * i++ + 4, key);
+    this->PlantU16(kKeyScan + 8 * i + 4, 0xFFFF);
+  }
+
+  std::vector<uint32_t> constant_nodes_;  // the constant double's nodes, in evaluation order
+
+ private:
+  template <auto Fn>
+  void Install(uint8_t op) {
+    this->template RegisterTyped<Fn>(kHandlers + 4 * op);
+    this->PlantU32(kOpTable + 4 * op, kHandlers + 4 * op);
+  }
+  void InstallOperators() {
+    Install<&OpAnd>(kAnd);
+    Install<&OpOr>(kOr);
+    Install<&OpNot>(kNot);
+    Install<&OpControlJustPressed>(kControlJustPressed);
+    Install<&OpControlDown>(kControlDown);
+    Install<&OpControlJustReleased>(kControlJustReleased);
+    Install<&OpControlUp>(kControlUp);
+    Install<&OpAllOf>(kAllOf);
+    Install<&OpFalse>(kFalse);
+    Install<&OpNothing>(kNothing);
+    Install<&OpKeyJustPressed>(kKeyJustPressed);
+    Install<&OpKeyJustReleased>(kKeyJustReleased);
+    Install<&OpKeyHeldFor>(kKeyHeldFor);
+    Install<&OpKeyUpFor>(kKeyUpFor);
+    Install<&OpPadJustPressed>(kPadJustPressed);
+    Install<&OpPadJustReleased>(kPadJustReleased);
+    Install<&OpPadHeldFor>(kPadHeldFor);
+    Install<&OpPadUpFor>(kPadUpFor);
+    Install<&OpPadMaskJustPressed>(kPadMaskJustPressed);
+    Install<&OpPadMaskJustReleased>(kPadMaskJustReleased);
+    Install<&OpPadMaskHeldFor>(kPadMaskHeldFor);
+    Install<&OpPadMaskUpFor>(kPadMaskUpFor);
+    Install<&OpAxisInRange>(kAxisInRange);
+    Install<&OpStickAngleInRange>(kStickAngleInRange);
+    Install<&OpStickMagnitudeInRange>(kStickMagnitudeInRange);
+    Install<&OpStickGateMagnitudeInRange>(kStickGateMagnitudeInRange);
+    Install<&OpSeqPadEvent>(kSeqPadEvent);
+    // The constant double keeps the protocol: its cursor moves past its one node.
+    this->template RegisterDouble<uint32_t(uint32_t)>(kHandlers + 4 * kConstant,
+                                                      [this](uint32_t node) {
+                                                        constant_nodes_.push_back(node);
+                                                        this->PlantU32(kCursor, node + 12);
+                                                        return this->ReadU32(node + 4);
+                                                      });
+    this->PlantU32(kOpTable + 4 * kConstant, kHandlers + 4 * kConstant);
+  }
+};
+
+// Keyboard and pad devices planted by hand, with doubles for the history and axis readers.
+class ControlsTest : public WithControls<GuestTest> {
+ protected:
+  void SetUp() override {
+    WithControls::SetUp();
     RegisterDouble<uint32_t(uint32_t, int16_t)>(kHistoryWord,
                                                 [this](uint32_t device, int16_t back) {
                                                   history_reads_.push_back({device, back});
@@ -149,47 +262,6 @@ class ControlsTest : public GuestTest {
       return axes_[{device, axis}];
     });
   }
-
-  // Plants the nodes from the address on, 12 bytes each; the address after the last.
-  uint32_t PlantProgram(uint32_t at, std::initializer_list<NodeSpec> nodes) {
-    for (const NodeSpec& n : nodes) {
-      PlantBytes(at, std::vector<uint8_t>(12, 0));
-      switch (n.kind) {
-        case NodeSpec::kOperator:
-          PlantU8(at + 0, 0xF0);
-          PlantU8(at + 1, static_cast<uint8_t>(n.value));
-          PlantU32(at + 4, n.value >> 8);
-          break;
-        case NodeSpec::kShort:
-          PlantU16(at, static_cast<uint16_t>(n.value));
-          PlantU8(at + 9, n.low);
-          PlantU8(at + 10, n.high);
-          break;
-        case NodeSpec::kWord:
-          PlantU32(at, n.value);
-          break;
-      }
-      at += 12;
-    }
-    return at;
-  }
-
-  // A control record: kind, program, alternative name, name, state, value, enabled byte.
-  void PlantControl(uint32_t at, uint32_t program, int32_t state, uint8_t enabled = 1,
-                    uint32_t name = 0, uint32_t alt_name = 0, uint32_t kind = 1) {
-    PlantU32(at + 0, kind);
-    PlantU32(at + 4, program);
-    PlantU32(at + 8, alt_name);
-    PlantU32(at + 12, name);
-    PlantU32(at + 16, static_cast<uint32_t>(state));
-    PlantFloat(at + 20, 0.0f);
-    PlantU8(at + 24, enabled);
-  }
-  void PlantControlTable(uint32_t count) {
-    PlantU32(kControlCount, count);
-    PlantU32(kControlTable, kRecords);
-  }
-  int32_t StateOf(uint32_t control) const { return static_cast<int32_t>(ReadU32(control + 16)); }
 
   // The keyboard as source 1 with the key arrays; keys[sel] is current.
   void PlantKeyboard(int16_t selector = 0) {
@@ -225,66 +297,11 @@ class ControlsTest : public GuestTest {
     axes_[{PadDevice(slot), axis}] = value;
   }
 
-  // Button masks 0..62 and the scan table: keys, the end marker at entry 12, button codes after.
-  void PlantButtonMask(uint32_t k, uint32_t mask) { PlantU32(kButtonMasks + 4 * k, mask); }
-  void PlantScanKeys(std::initializer_list<uint16_t> keys) {
-    uint32_t i = 0;
-    for (const uint16_t key : keys)
-      PlantU16(kKeyScan + 8 * i++ + 4, key);
-    PlantU16(kKeyScan + 8 * i + 4, 0xFFFF);
-  }
-  void PlantButtonCode(uint32_t k, uint16_t code) { PlantU16(kButtonCodes + 8 * k, code); }
-
-  uint32_t Cursor() const { return ReadU32(kCursor); }
-
   std::vector<std::pair<uint32_t, int16_t>> history_reads_;
-  std::vector<uint32_t> constant_nodes_;  // the constant double's nodes, in evaluation order
   std::map<uint32_t, uint32_t> past_buttons_;
   std::map<uint32_t, uint16_t> past_directions_;
   std::map<std::pair<uint32_t, uint32_t>, float> axes_;
   tavo::test::LogCapture log_;
-
- private:
-  template <auto Fn>
-  void Install(uint8_t op) {
-    RegisterTyped<Fn>(kHandlers + 4 * op);
-    PlantU32(kOpTable + 4 * op, kHandlers + 4 * op);
-  }
-  void InstallOperators() {
-    Install<&OpAnd>(kAnd);
-    Install<&OpOr>(kOr);
-    Install<&OpNot>(kNot);
-    Install<&OpControlJustPressed>(kControlJustPressed);
-    Install<&OpControlDown>(kControlDown);
-    Install<&OpControlJustReleased>(kControlJustReleased);
-    Install<&OpControlUp>(kControlUp);
-    Install<&OpAllOf>(kAllOf);
-    Install<&OpFalse>(kFalse);
-    Install<&OpNothing>(kNothing);
-    Install<&OpKeyJustPressed>(kKeyJustPressed);
-    Install<&OpKeyJustReleased>(kKeyJustReleased);
-    Install<&OpKeyHeldFor>(kKeyHeldFor);
-    Install<&OpKeyUpFor>(kKeyUpFor);
-    Install<&OpPadJustPressed>(kPadJustPressed);
-    Install<&OpPadJustReleased>(kPadJustReleased);
-    Install<&OpPadHeldFor>(kPadHeldFor);
-    Install<&OpPadUpFor>(kPadUpFor);
-    Install<&OpPadMaskJustPressed>(kPadMaskJustPressed);
-    Install<&OpPadMaskJustReleased>(kPadMaskJustReleased);
-    Install<&OpPadMaskHeldFor>(kPadMaskHeldFor);
-    Install<&OpPadMaskUpFor>(kPadMaskUpFor);
-    Install<&OpAxisInRange>(kAxisInRange);
-    Install<&OpStickAngleInRange>(kStickAngleInRange);
-    Install<&OpStickMagnitudeInRange>(kStickMagnitudeInRange);
-    Install<&OpStickGateMagnitudeInRange>(kStickGateMagnitudeInRange);
-    // The constant double keeps the protocol: its cursor moves past its one node.
-    RegisterDouble<uint32_t(uint32_t)>(kHandlers + 4 * kConstant, [this](uint32_t node) {
-      constant_nodes_.push_back(node);
-      PlantU32(kCursor, node + 12);
-      return ReadU32(node + 4);
-    });
-    PlantU32(kOpTable + 4 * kConstant, kHandlers + 4 * kConstant);
-  }
 };
 
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

@@ -6,7 +6,7 @@
 
 #include "script_input_controls_fixture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 namespace {
 
 constexpr uint8_t kSlot = 3;
@@ -234,4 +234,4 @@ TEST_F(ControlsTest, PairsOutsideTheSixteenAreIgnored) {
 }
 
 }  // namespace
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

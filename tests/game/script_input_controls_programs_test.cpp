@@ -7,7 +7,7 @@
 
 #include "script_input_controls_fixture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 namespace {
 
 constexpr uint32_t kProgram = kPrograms + 0x100;
@@ -31,6 +31,7 @@ class ProgramTest : public ControlsTest, public ::testing::WithParamInterface<Pr
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
+    PlantControlTable(6);
     PlantControl(kHeld, 0, 3);
     PlantControl(kPressed, 0, 1);
     PlantControl(kReleased, 0, -1);
@@ -105,6 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
             "AndOverFalseReadsTheFalseNodeAgain", {Op(kAnd), Op(kFalse), Const(1)}, 0, 1, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(ControlsTest, AReferenceOutsideTheControlTableIsNoControl) {
+  PlantControlTable(2);
+  PlantControl(ControlAt(1), 0, 3);
+  PlantControl(ControlAt(2), 0, 3);    // past the count
+  PlantU32(ControlAt(1) + 4 + 16, 1);  // a state word 4 bytes into the record
+  struct Reference {
+    uint32_t address;
+    uint32_t down;
+    uint32_t up;
+  };
+  for (const Reference& r : {Reference{ControlAt(1), 1, 0}, Reference{ControlAt(2), 0, 1},
+                             Reference{ControlAt(1) + 4, 0, 1}, Reference{kRecords - 28, 0, 1},
+                             Reference{0x00001000, 0, 1}}) {
+    PlantProgram(kProgram, {Op(kControlDown), Word(r.address)});
+    EXPECT_EQ(EvaluateControlNode(kProgram), r.down) << std::hex << r.address;
+    PlantProgram(kProgram, {Op(kControlUp), Word(r.address)});
+    EXPECT_EQ(EvaluateControlNode(kProgram), r.up) << std::hex << r.address;
+    PlantProgram(kProgram, {Op(kControlJustPressed), Word(r.address)});
+    EXPECT_EQ(EvaluateControlNode(kProgram), 0u);
+    EXPECT_EQ(Cursor(), kProgram + 24);
+  }
+}
+
 TEST_F(ControlsTest, NothingAnswersItsNodeAndLeavesTheCursor) {
   PlantProgram(kProgram, {Op(kNothing)});
   PlantControl(kControl, kProgram, -2);
@@ -143,7 +167,7 @@ TEST_F(ControlsTest, AControlWithoutAProgramIsZeroWithTheDefaultValue) {
   EXPECT_EQ(ReadFloat(kControl + 20), 0.0f);
   EXPECT_EQ(ReadU32(kCurrentControl), kControl);
   EXPECT_EQ(Cursor(), 0u);
-  EXPECT_EQ(StateOf(kControl), 4) << "evaluation leaves the state to the update";
+  EXPECT_EQ(ControlState(kControl), 4) << "evaluation leaves the state to the update";
 }
 
 TEST_F(ControlsTest, EvaluationStartsFromTheDefaultAnalogValue) {
@@ -277,4 +301,4 @@ TEST_F(ProgramBoundsTest, ALongFlatProgramRunsUpToTheOperatorBound) {
 }
 
 }  // namespace
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

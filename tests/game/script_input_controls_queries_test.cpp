@@ -7,7 +7,7 @@
 
 #include "script_input_controls_fixture.h"
 
-namespace tavo::script::input::test {
+namespace tavo::script::input::controls_test {
 namespace {
 
 constexpr uint32_t kNames = kPrograms + 0x1000;
@@ -81,14 +81,14 @@ TEST_F(ControlsTest, ResetsSetTheStateAndTheFlagButNotTheValue) {
 
   kResetAllControls();
   for (uint32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(StateOf(ControlAt(i)), -2) << i;
+    EXPECT_EQ(ControlState(ControlAt(i)), -2) << i;
     EXPECT_EQ(ReadU8(ControlAt(i) + 24), 1) << i;
     EXPECT_EQ(IsControlUp(ControlAt(i)), 1u);
     EXPECT_EQ(IsControlJustReleased(ControlAt(i)), 0u);
     EXPECT_EQ(GetControlHoldTime(ControlAt(i)), 2u);
   }
   EXPECT_EQ(ReadFloat(ControlAt(1) + 20), 0.5f);
-  EXPECT_EQ(StateOf(ControlAt(3)), 9);
+  EXPECT_EQ(ControlState(ControlAt(3)), 9);
 
   DisableAllControls();
   for (uint32_t i = 0; i < 3; ++i)
@@ -97,11 +97,11 @@ TEST_F(ControlsTest, ResetsSetTheStateAndTheFlagButNotTheValue) {
 
   kResetAndEnableControl(ControlAt(3));
   EXPECT_EQ(ReadU8(ControlAt(3) + 24), 1);
-  EXPECT_EQ(StateOf(ControlAt(3)), -2);
+  EXPECT_EQ(ControlState(ControlAt(3)), -2);
   PlantU32(ControlAt(3) + 16, 5);
   kResetAndDisableControl(ControlAt(3));
   EXPECT_EQ(ReadU8(ControlAt(3) + 24), 0);
-  EXPECT_EQ(StateOf(ControlAt(3)), -2);
+  EXPECT_EQ(ControlState(ControlAt(3)), -2);
 }
 
 class NameSearchTest : public ControlsTest {
@@ -152,4 +152,4 @@ TEST_F(ControlsTest, TheActiveFlagIsTheBlocksByte) {
 }
 
 }  // namespace
-}  // namespace tavo::script::input::test
+}  // namespace tavo::script::input::controls_test

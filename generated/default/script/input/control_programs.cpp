@@ -3,11 +3,12 @@
 // (12 bytes each) and evaluates sub-expressions through EvaluateControlNode, which leaves the
 // cursor after the sub-tree; so the cursor ends after the operator's last operand.
 //
-// Programs are data: a program nested without end, or one whose operator loops over a
-// sub-expression that never moves the cursor, would run the host out of stack or time. Each
-// evaluation (from the outermost EvaluateControlNode) is bounded in depth and in the operators
-// it runs; past a bound every further node gives 0 and the evaluation ends, with one warning per
-// program.
+// Programs are data. A reference to a control that is not a record of the control table counts
+// as no control, so no state is read from wherever its word points. A program nested without end,
+// or an operator looping over a sub-expression that never moves the cursor, would run the host
+// out of stack or time: each evaluation (from the outermost EvaluateControlNode) is bounded in
+// depth and in the operators it runs, and past a bound every further node gives 0 and the
+// evaluation ends, with one warning per program.
 #include <cstddef>
 #include <unordered_set>
 
@@ -155,6 +156,16 @@ uint32_t OpNot(uint32_t node) {
 
 namespace {
 
+// Whether the address is that of a record of the control table. A program's reference to a
+// control is data: one that is not such a record counts as no control, so that it never reads a
+// state from wherever the word points.
+bool IsTableControl(uint32_t address) {
+  const InputBlock& block = *kInputBlock;
+  const uint32_t offset = address - block.controls;
+  const uint32_t size = sizeof(ControlRecord);
+  return address != 0 && offset % size == 0 && offset / size < block.control_count;
+}
+
 // The state of the control whose address the leaf operand holds, and whether there is one.
 struct ReferencedState {
   bool exists;
@@ -163,7 +174,7 @@ struct ReferencedState {
 ReferencedState ReadReferencedControl(uint32_t node) {
   StartOperands(node);
   const uint32_t control = LeafWord(NextLeaf());
-  if (control == 0) return {false, 0};
+  if (!IsTableControl(control)) return {false, 0};
   return {true, Record(control).state};
 }
 

@@ -234,4 +234,47 @@ uint32_t IsPadSlotPairJustPressed(uint8_t slot, uint8_t pair);
 uint32_t IsPadSlotPairJustReleased(uint8_t slot, uint8_t pair);
 uint32_t IsPadSlotPairUp(uint8_t slot, uint8_t pair);
 
+// ---- Rumble by pad slot -------------------------------------------------------------------------
+
+// The rumble operations with a pad slot in place of the device: the slot's device (0 for a slot
+// without one, or outside 0..16), which the rumble operations refuse; their results passed back.
+int32_t PadSlotStartEffect(uint8_t slot, float p1, float p2, float p3, float p4, float p5,
+                           float p6);
+inline constexpr vdk::guest::Entry<0x82297518, void(uint8_t slot, int8_t record)>
+    kPadSlotClearEffect;
+void PadSlotClearEffect(uint8_t slot, int8_t record);
+inline constexpr vdk::guest::Entry<0x82297538, void(uint8_t slot)> kPadSlotClearEffects;
+void PadSlotClearEffects(uint8_t slot);
+inline constexpr vdk::guest::Entry<0x82297558, void()> kClearAllPadEffects;
+void ClearAllPadEffects();
+inline constexpr vdk::guest::Entry<0x82297560, void(uint32_t start, uint8_t slot, int8_t record)>
+    kPadSlotStartEffectAt;
+void PadSlotStartEffectAt(uint32_t start, uint8_t slot, int8_t record);
+inline constexpr vdk::guest::Entry<0x82297580, uint32_t(uint32_t end, uint8_t slot, int8_t record)>
+    kPadSlotSetEffectEnd;
+uint32_t PadSlotSetEffectEnd(uint32_t end, uint8_t slot, int8_t record);
+// A slot effect (r3 start, r4 slot, f1..f6 the parameters).
+inline constexpr vdk::guest::Entry<0x822975A0,
+                                   int32_t(uint32_t start, uint8_t slot, float p1, float p2,
+                                           float p3, float p4, float p5, float p6)>
+    kProcessPadControlA;
+int32_t ProcessPadControlA(uint32_t start, uint8_t slot, float p1, float p2, float p3, float p4,
+                           float p5, float p6);
+// The end of one effect slot.
+inline constexpr vdk::guest::Entry<0x822975C0, void(uint32_t end, uint8_t slot, int8_t effect)>
+    kProcessPadControlB;
+void ProcessPadControlB(uint32_t end, uint8_t slot, int8_t effect);
+inline constexpr vdk::guest::Entry<0x822975E0, void(uint32_t end, uint8_t slot)>
+    kPadSlotSetSlotEnds;
+void PadSlotSetSlotEnds(uint32_t end, uint8_t slot);
+// (r3 start, r4 slot, r5 effect slot, f1 level, f2 time).
+int32_t PadSlotStartRamp(uint32_t start, uint8_t slot, int8_t effect, float level, float time);
+inline constexpr vdk::guest::Entry<0x82297600, void(uint32_t end)> kSetAllPadSlotEnds;
+void SetAllPadSlotEnds(uint32_t end);
+// Rumble muted; muted when the vibration setting is off.
+inline constexpr vdk::guest::Entry<0x82297628, void()> kSetInputFlag;
+void SetInputFlag();
+inline constexpr vdk::guest::Entry<0x82297630, void()> kSetInputFlagFromGlobal;
+void SetInputFlagFromGlobal();
+
 }  // namespace tavo::script::input

@@ -4,6 +4,7 @@
 // slot that is not active gives 0.
 #include "script/input/controls_api.h"
 #include "script/input/controls_internal.h"
+#include "script/input/events_api.h"
 
 namespace tavo::script::input {
 
@@ -38,8 +39,7 @@ uint32_t TestKey(uint32_t node, Test test) {
 
 // Codes 0..3 are direction bits; the button codes are 12..43 for the pad operators and 44..75 for
 // the mask operators, both over the first 32 button masks.
-constexpr uint32_t kFirstButtonCode = 12;
-constexpr uint32_t kFirstMaskCode = 44;
+constexpr uint32_t kFirstMaskCode = kFirstButtonCode + kTestedButtonMasks;
 
 struct PadControl {
   enum Kind { kNone, kDirection, kButton } kind;
@@ -48,7 +48,8 @@ struct PadControl {
 
 PadControl ControlOf(uint32_t code, bool mask_operator) {
   const uint32_t first = mask_operator ? kFirstMaskCode : kFirstButtonCode;
-  if (!mask_operator && code < 4) return {PadControl::kDirection, DirectionBitOf(code)};
+  if (!mask_operator && code < kDirectionCodes)
+    return {PadControl::kDirection, DirectionBitOf(code)};
   if (code - first < kTestedButtonMasks)
     return {PadControl::kButton, kButtonMaskTable[code - first]};
   return {PadControl::kNone, 0};
