@@ -145,6 +145,22 @@ TEST_F(RoundingTest, ScaleKindsDoNotFuse) {
     EXPECT_EQ(ReadU32(kOut + 4 * i), kProductRounded) << i;
 }
 
+TEST_F(RoundingTest, MatrixProductAddsTheTranslationAfterTheRoundedSum) {
+  // out[3][0] = b30 a00 + b31 a10 + b32 a20, rounded, then + a30: (1 + 2^-12)^2 rounds to
+  // 1 + 2^-11, and adding -1 gives 2^-11 (0x3A000000). Starting the multiply-adds from the
+  // translation would give 2^-11 + 2^-24 (0x3A000400).
+  const TransformValue identity;
+  for (int i = 0; i < 16; ++i) {
+    PlantU32(kInner + 4 * i, Bits(identity.m[i]));
+    PlantU32(kOuter + 4 * i, Bits(identity.m[i]));
+  }
+  PlantU32(kInner, kD);                  // a00
+  PlantU32(kInner + 48, kMinusOneWord);  // a30, the translation of a
+  PlantU32(kOuter + 48, kD);             // b30
+  MultiplyMatrices(M4(kOut), M4(kInner), M4(kOuter));
+  EXPECT_EQ(ReadU32(kOut + 48), kProductRounded);
+}
+
 TEST_F(RoundingTest, QuaternionLengthSumsFromYSquared) {
   // n = y*y, then x*x, z*z and w*w fused in that order. For this quaternion starting from x*x
   // gives a length one unit in the last place away, which changes every element but m12.
