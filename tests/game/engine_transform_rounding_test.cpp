@@ -161,6 +161,44 @@ TEST_F(RoundingTest, MatrixProductAddsTheTranslationAfterTheRoundedSum) {
   EXPECT_EQ(ReadU32(kOut + 48), kProductRounded);
 }
 
+TEST_F(RoundingTest, Vector4FusesTheWTerm) {
+  // out.x = x m00 + y m10 + z m20 + w m30 with the w term fused too: x m00 = -1, then
+  // (1 + 2^-12)^2 - 1 fused gives 2^-11 + 2^-24.
+  const TransformValue identity;
+  for (int i = 0; i < 16; ++i)
+    PlantU32(kInner + 4 * i, Bits(identity.m[i]));
+  PlantU32(kInner, kMinusOneWord);  // m00
+  PlantU32(kInner + 48, kD);        // m30
+  PlantRow(kOuter, kOneWord, 0);
+  PlantU32(kOuter + 12, kD);  // w
+  TransformVector4(V4(kOut), M4(kInner), V4(kOuter));
+  EXPECT_EQ(ReadU32(kOut), kFused)
+      << "an unfused w term would give " << std::hex << kProductRounded;
+}
+
+TEST_F(RoundingTest, AffineInverseBitForBit) {
+  // Cofactors m11 m22 - m12 m21 and so on (the second product rounded, then a fused
+  // multiply-subtract), det = m00 d00 + m01 d10 + m02 d20 in that order, the nine scaled by
+  // 1 / det, the translation -t through them: worked out for a general matrix where another
+  // rounding of d00 or the determinant summed from its last term differs.
+  const uint32_t rows[12] = {0xBF34652F, 0xBFB2C3E6, 0x3F1A8E91, 0x3E12F902,
+                             0xBF0988D8, 0xBFE24DF7, 0xBFECCD5E, 0xBE87E4C6,
+                             0xBFDC3BE9, 0xBE9A95AF, 0x3FA75929, 0xBFC09D08};
+  const uint32_t expected[12] = {0xBD9F252F, 0x3EE013F9, 0xBEF43717, 0xBF19C3A4,
+                                 0xBECBA297, 0x3E4AAD6C, 0x3E347016, 0xBED185C3,
+                                 0xBDCA7A4D, 0x3F837412, 0x3D14CE73, 0xBF0D32D3};
+  for (uint32_t r = 0; r < 4; ++r) {
+    for (uint32_t c = 0; c < 3; ++c)
+      PlantU32(kInner + 16 * r + 4 * c, rows[3 * r + c]);
+    PlantFloat(kInner + 16 * r + 12, r == 3 ? 1.0f : 0.0f);
+  }
+  InvertAffineMatrix(M4(kOut), M4(kInner));
+  for (uint32_t r = 0; r < 4; ++r) {
+    for (uint32_t c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadU32(kOut + 16 * r + 4 * c), expected[3 * r + c]) << r << ", " << c;
+  }
+}
+
 TEST_F(RoundingTest, QuaternionLengthSumsFromYSquared) {
   // n = y*y, then x*x, z*z and w*w fused in that order. For this quaternion starting from x*x
   // gives a length one unit in the last place away, which changes every element but m12.
