@@ -185,6 +185,17 @@ class SetRotationTest : public TransformTest {
     m.m[3] = m.m[7] = m.m[11] = 9.0f;
     PlantFloats(kRotation, m.m.data(), 16);
   }
+  // Replaces the rotation of the transform at kOut: from nine floats through the function
+  // table, or from a Matrix4 (with column 3 (9, 9, 9) and the given translation).
+  void SetRotation(bool matrix4, const std::array<float, 9>& r, std::array<float, 3> t) {
+    if (matrix4) {
+      PlantRotationMatrix4(r, t);
+      SetTransformRotationMatrix4(T(kOut), M4(kRotation));
+    } else {
+      PlantRotation(r);
+      kSetTransformRotation(T(kOut), vdk::GuestPtr<Matrix3>(kRotation));
+    }
+  }
 };
 
 TEST_F(SetRotationTest, KindsOneToSeven) {
@@ -221,13 +232,7 @@ TEST_F(SetRotationTest, KindsOneToSeven) {
     for (const bool matrix4 : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (matrix4 ? " (Matrix4)" : ""));
       PlantTransform(kOut, c.in);
-      if (matrix4) {
-        PlantRotationMatrix4(half_turn_x, {7, 7, 7});
-        SetTransformRotationMatrix4(T(kOut), M4(kRotation));
-      } else {
-        PlantRotation(half_turn_x);
-        kSetTransformRotation(T(kOut), vdk::GuestPtr<Matrix3>(kRotation));
-      }
+      SetRotation(matrix4, half_turn_x, {7, 7, 7});
       TransformValue expected = c.in;
       expected.kind = c.kind;
       for (int r = 0; r < 3; ++r) {
@@ -251,13 +256,7 @@ TEST_F(SetRotationTest, UniformKindsTakeTheFirstFloatFromNineFloatsAndEachFromAM
       const TransformValue in =
           MakeTransform(kind, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {1, 2, 3}, {2, 4, 8, 1});
       PlantTransform(kOut, in);
-      if (matrix4) {
-        PlantRotationMatrix4(half_turn_x, {7, 7, 7});
-        SetTransformRotationMatrix4(T(kOut), M4(kRotation));
-      } else {
-        PlantRotation(half_turn_x);
-        kSetTransformRotation(T(kOut), vdk::GuestPtr<Matrix3>(kRotation));
-      }
+      SetRotation(matrix4, half_turn_x, {7, 7, 7});
       const TransformValue expected =
           matrix4 ? MakeTransform(6, {2, 0, 0, 0, -4, 0, 0, 0, -8}, {1, 2, 3}, {2, 4, 8, 1})
                   : MakeTransform(6, {2, 0, 0, 0, -2, 0, 0, 0, -2}, {1, 2, 3}, {2, 4, 8, 1});
@@ -275,13 +274,7 @@ TEST_F(SetRotationTest, GeneralKindKeepsItsScaleAndTakesTheNewQuaternion) {
     SCOPED_TRACE(matrix4 ? "Matrix4" : "nine floats");
     PlantTransform(kOut, in);
     const std::array<float, 9> half_turn_x{1, 0, 0, 0, -1, 0, 0, 0, -1};
-    if (matrix4) {
-      PlantRotationMatrix4(half_turn_x, {10, 0, 0});
-      SetTransformRotationMatrix4(T(kOut), M4(kRotation));
-    } else {
-      PlantRotation(half_turn_x);
-      kSetTransformRotation(T(kOut), vdk::GuestPtr<Matrix3>(kRotation));
-    }
+    SetRotation(matrix4, half_turn_x, {10, 0, 0});
     const TransformValue out = ReadTransform(kOut);
     EXPECT_EQ(out.kind, 8u);
     // The scale followed by the new rotation; the translation carried through the inverse of the

@@ -21,6 +21,16 @@ class TransformToleranceTest : public TransformOpsTest {
   using TransformTest::M4;
   using TransformTest::T;
   using TransformTest::V3;
+
+  // Composes the uniform scales 2 and 0.5625 (product 1.125) with the operation and returns the
+  // result's kind.
+  uint32_t ComposeScales(void (*compose)(TransformPtr, TransformPtr, TransformPtr)) {
+    PlantTransform(kOuter, MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1}));
+    PlantTransform(kInner, MakeTransform(3, {0.5625f, 0, 0, 0, 0.5625f, 0, 0, 0, 0.5625f},
+                                         {0, 0, 0}, {0.5625f, 0.5625f, 0.5625f, 1}));
+    compose(T(kOut), T(kOuter), T(kInner));
+    return ReadU32(kOut);
+  }
 };
 
 struct ToleranceCase {
@@ -49,23 +59,10 @@ std::vector<ToleranceCase> Cases() {
        },
        3, 4},
       {"MultiplyTransforms reduces scale 2 x 0.5625",
-       [](TransformToleranceTest& t) {
-         t.PlantTransform(kOuter,
-                          MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1}));
-         t.PlantTransform(kInner, MakeTransform(3, {0.5625f, 0, 0, 0, 0.5625f, 0, 0, 0, 0.5625f},
-                                                {0, 0, 0}, {0.5625f, 0.5625f, 0.5625f, 1}));
-         MultiplyTransforms(t.T(kOut), t.T(kOuter), t.T(kInner));
-         return t.ReadU32(kOut);
-       },
-       2, 3},
+       [](TransformToleranceTest& t) { return t.ComposeScales(&MultiplyTransforms); }, 2, 3},
       {"MultiplyTransformsKeepTranslation reduces scale 2 x 0.5625",
        [](TransformToleranceTest& t) {
-         t.PlantTransform(kOuter,
-                          MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {0, 0, 0}, {2, 2, 2, 1}));
-         t.PlantTransform(kInner, MakeTransform(3, {0.5625f, 0, 0, 0, 0.5625f, 0, 0, 0, 0.5625f},
-                                                {0, 0, 0}, {0.5625f, 0.5625f, 0.5625f, 1}));
-         MultiplyTransformsKeepTranslation(t.T(kOut), t.T(kOuter), t.T(kInner));
-         return t.ReadU32(kOut);
+         return t.ComposeScales(&MultiplyTransformsKeepTranslation);
        },
        2, 3},
       {"ScaleTransformUniform by 1.125 counts as one",
