@@ -82,6 +82,12 @@ const DamagedCase kDamagedCases[] = {
      10},
     // No header at all: the bytes past the end read as 0xFF, a length the stream never gives.
     {"an empty file", {}, {}, 10},
+    // The length -2147483644: counting the block's bytes down passes the bottom of the range and
+    // wraps. Index 0, mask 0x04, byte 2 = 200, nothing after the block.
+    {"a length that wraps",
+     {0x82, 0x25, 0x5A, 0xC3, 0x38, 0x16, 0xD2, 0x9E},
+     {0x00, 0x00, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00},
+     10},
 };
 
 class BlockDamagedTest : public CodecsTest, public ::testing::WithParamInterface<DamagedCase> {};
