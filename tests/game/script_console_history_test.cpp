@@ -131,6 +131,8 @@ const Walk kWalks[] = {
      false,
      -50,
      {{'p', kNoLine, 6}, {'n', kNoLine, 0}}},
+    {"the largest cursor wraps", {1}, false, false, 0x7FFFFFFF, {{'n', kNoLine, 0}}},
+    {"the smallest cursor wraps", {3}, false, false, -0x7FFFFFFF - 1, {{'p', kNoLine, 4}}},
 };
 
 TEST_F(HistoryTest, ScriptedWalksThroughTheHistory) {

@@ -97,6 +97,9 @@ TEST_F(UtilitiesTest, DebugLinesGoOneUnderTheOtherEachShownAtOnce) {
   EXPECT_NE(lines[2].find("(20, 140) third"), std::string::npos) << lines[2];
   EXPECT_EQ(order, (std::vector<std::string>{"frame after 1 lines", "frame after 2 lines",
                                              "frame after 3 lines"}));
+  PlantU32(kLinePosition, 0x7FFFFFF0);  // the position wraps as a 32-bit word
+  DrawTextLineAndAdvance(PlantText("last"));
+  EXPECT_EQ(ReadU32(kLinePosition), 0x80000004u);
 }
 
 TEST_F(UtilitiesTest, LoadWordAndTheTwelveByteBlock) {

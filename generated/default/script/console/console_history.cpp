@@ -17,6 +17,11 @@ constexpr int32_t kPrefixPosition = -1;
 constexpr int32_t kAfterHistoryPosition = static_cast<int32_t>(kHistoryLines);
 constexpr int32_t kLastLine = static_cast<int32_t>(kHistoryLines) - 1;
 
+// The cursor moved by one, wrapping at 32 bits as the guest's addition does.
+int32_t Step(int32_t cursor, int32_t by) {
+  return static_cast<int32_t>(static_cast<uint32_t>(cursor) + static_cast<uint32_t>(by));
+}
+
 bool IsLine(int32_t position) {
   return position >= 0 && position <= kLastLine;
 }
@@ -70,7 +75,7 @@ uint32_t NextConsoleHistoryLine() {
   vdk::guest::Enter<"NextConsoleHistoryLine">();
   ConsoleState& state = State();
   const int32_t cursor = state.history_cursor;
-  const int32_t c = cursor == kAfterHistoryPosition ? 0 : cursor + 1;
+  const int32_t c = cursor == kAfterHistoryPosition ? 0 : Step(cursor, 1);
   state.history_cursor = c;
   if (!IsLine(c) || IsEmptyAt(c)) {
     state.history_cursor = 0;
@@ -85,7 +90,7 @@ uint32_t PreviousConsoleHistoryLine() {
   ConsoleState& state = State();
   uint32_t result = EmptyTextAddress();
   const int32_t cursor = state.history_cursor;
-  const int32_t c = cursor == kPrefixPosition ? kLastLine : cursor - 1;
+  const int32_t c = cursor == kPrefixPosition ? kLastLine : Step(cursor, -1);
   state.history_cursor = c;
   if (IsEmptyAt(c)) {
     state.history_cursor = CursorAfterLastLine(kLastLine);

@@ -32,7 +32,8 @@ uint32_t DrawTextLineAndAdvance(uint32_t text) {
   vdk::guest::Enter(kDrawTextLineAndAdvance);
   render::core::DrawDebugTextLine(text, kDebugLineX, *kDebugLinePosition);
   render::core::kFinishFrame();
-  *kDebugLinePosition = *kDebugLinePosition + kDebugLineHeight;
+  const auto position = static_cast<uint32_t>(int32_t{*kDebugLinePosition});
+  *kDebugLinePosition = static_cast<int32_t>(position + kDebugLineHeight);
   return 0;
 }
 VDK_GUEST_FUNCTION(kDrawTextLineAndAdvance, DrawTextLineAndAdvance);
