@@ -4,7 +4,10 @@
 // subsystem declares its own copy of one of these. Where the value is known the name says it;
 // otherwise the name carries the address's low digits, and the comment says what the readers use
 // the value for and the other names they give it.
-#pragma once
+// A macro guard rather than #pragma once: the precompiled header and the game's own headers reach
+// this file by different paths, and GCC then takes it for two files.
+#ifndef TAVO_IMAGE_CONSTANTS_H
+#define TAVO_IMAGE_CONSTANTS_H
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
@@ -260,3 +263,5 @@ inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151D0{0x820151D0};
 inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151F8{0x820151F8};
 
 }  // namespace tavo::image
+
+#endif  // TAVO_IMAGE_CONSTANTS_H
