@@ -116,6 +116,32 @@ TEST_F(PointLightTest, NoNormalVariantUsesTheScaleAndIgnoresNormals) {
   EXPECT_EQ(ReadU32(kContextFlags), 0u);           // this variant needs no inverse
 }
 
+TEST_F(PointLightTest, OnTheInnerRangeTheFalloffIsRoundedNotTheCosine) {
+  // Unscaled, inner 3.5, outer 5 (i2 12.25, o2 25): a vertex at 3.5 facing the light takes the
+  // falloff ((12.25 - 25) x 1/3.5) x -3.5 x 1/12.75, which rounds one unit above 1 (the cosine
+  // alone would give exactly 1).
+  LightSpec spec;
+  spec.inner = 3.5f;
+  spec.outer = 5.0f;
+  spec.colour = {1, 1, 1, 1};
+  PlantLight(kLight, spec);
+  PlantMesh({{3.5f, 0, 0}}, {{-1, 0, 0}});
+  Light();
+  const float above_one = FromBits(0x3F800001);
+  EXPECT_TRUE(SameRgba(Colour(0), {above_one, above_one, above_one, above_one}));
+}
+
+TEST_F(PointLightTest, NoNormalFalloffTakesTheScaleBeforeTheWeight) {
+  // Scale 3, inner 2, outer 4: a view-space vertex at 3 gets ((16 - 9) x 3) x 0.083333336 = 1.75
+  // exactly; weighting first and scaling after would round one unit above.
+  PlantU8(kLight + 178, 1);
+  PlantTransform(kObjectTransform, UniformScaleTransform(3.0f, {0, 0, 0}));
+  PlantMesh({{0, 0, 0}}, {{1, 0, 0}});
+  PlantViewVertices({{3, 0, 0}});
+  Light();
+  EXPECT_TRUE(SameRgba(Colour(0), Scaled(colour_, 1.75f, kRgba)));
+}
+
 TEST_F(PointLightTest, ChannelModesAndShadowedVertices) {
   struct Case {
     uint8_t mode;
