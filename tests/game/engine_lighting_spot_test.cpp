@@ -74,6 +74,18 @@ TEST_F(SpotLightTest, WeightsByBeamDistanceConeAndNormal) {
   EXPECT_EQ(ReadU32(kContextFlags), 0x800u);
 }
 
+TEST_F(SpotLightTest, OnTheInnerConeLimitTheConeFalloffIsNotApplied) {
+  // Inner cone limit 0.5625: a vertex at x = 2, y = 1.5 has tan2 = 0.5625 exactly and keeps the
+  // distance falloff (16 - 6.25) / 12 = 0.8125; the cone step, were it applied, would round to
+  // -((0.5625 - 1) x 0.8125 x (1 / 0.4375)) = 0.81250006.
+  LightSpec spec = Spec();
+  spec.inner_cone = 0.5625f;
+  PlantLight(kLight, spec);
+  PlantVertices({{8, 1.5f, 0}}, {{1, 0, 0}});
+  Light();
+  EXPECT_TRUE(SameRgba(Colour(0), {0.40625f, 0.203125f, 0.1015625f, 0.8125f}));
+}
+
 TEST_F(SpotLightTest, IgnoringNormalsWeightsByAxisLengthAndSquaredDistance) {
   LightSpec spec = Spec();
   spec.ignore_normals = 1;
