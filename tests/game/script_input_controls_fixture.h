@@ -41,7 +41,7 @@ inline constexpr uint32_t kControlsActive = kBlock + 5844;
 inline constexpr uint32_t kKeyTableWord = kBlock + 6876;
 inline constexpr uint32_t kInputModule = 0x8283DD84;
 inline constexpr uint32_t kAssignmentMask = 0x82B3C6F0;
-inline constexpr uint32_t kInputEnabled = 0x82C8E280 + 24;
+inline constexpr uint32_t kInputEnabled = 0x82C8E640 + 24;
 
 inline constexpr uint32_t kCursor = 0x82C96000;
 inline constexpr uint32_t kCurrentControl = 0x82C96004;

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kEvents = 0x82A70000;
 constexpr uint32_t kEventCount = kBlock + 5836;
 constexpr uint32_t kEventList = kBlock + 5840;
-constexpr uint32_t kTranslationWord = 0x82C8E280 + 16;
+constexpr uint32_t kTranslationWord = 0x82C8E640 + 16;
 constexpr uint32_t kTranslations = 0x82A71000;
 
 constexpr uint16_t kKeyA = 0x41;

@@ -28,20 +28,20 @@ inline constexpr uint32_t SourceAt(uint32_t n) {
   return kBlock + 4 + kSourceSize * n;
 }
 // The pad table: pad k at +332 k.
-inline constexpr uint32_t kPads = 0x82C8E300;
+inline constexpr uint32_t kPads = 0x82C8E680;
 inline constexpr uint32_t kPadSize = 332;
 inline constexpr uint32_t PadAt(uint32_t k) {
   return kPads + kPadSize * k;
 }
 // The device table: entry k at +1504 k, its device word at +1500.
-inline constexpr uint32_t kEntries = 0x82C8E840;
+inline constexpr uint32_t kEntries = 0x82C60840;
 inline constexpr uint32_t kEntrySize = 1504;
 inline constexpr uint32_t EntryAt(uint32_t k) {
   return kEntries + kEntrySize * k;
 }
 // The pad reader's words: +0 read mode, +4 START latch, +8 pad-table pointer, +12 allowed
 // entries, +16 key translation table, +20 active pad slots, +25 selected place.
-inline constexpr uint32_t kReader = 0x82C8E280;
+inline constexpr uint32_t kReader = 0x82C8E640;
 inline constexpr uint32_t kReadMode = kReader;
 inline constexpr uint32_t kStartLatch = kReader + 4;
 inline constexpr uint32_t kAllowedEntries = kReader + 12;

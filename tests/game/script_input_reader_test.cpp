@@ -243,8 +243,8 @@ TEST(PadStateLog, TheLineNamesTheRecordAndItsValues) {
   pad.normal_left_x = 0.5f;
   pad.normal_left_y = -0.25f;
   pad.normal_right_x = 1.0f;
-  EXPECT_EQ(PadStateLine(7, 0x82C8E300, pad),
-            "M5 consumed function=822331D8 samples=7 controller=82C8E300 buttons=1010 a=1 "
+  EXPECT_EQ(PadStateLine(7, 0x82C8E680, pad),
+            "M5 consumed function=822331D8 samples=7 controller=82C8E680 buttons=1010 a=1 "
             "lx=-9000 ly=12000 rx=8000 normalized_lx=0.5 normalized_ly=-0.25 normalized_rx=1");
 }
 

@@ -21,7 +21,7 @@ namespace tavo::script::input::test {
 
 // The device table: entry k at +1504 k; effect slot i at +580 + 40 i, record j at +700 + 40 j,
 // the device word at +1500.
-inline constexpr uint32_t kDeviceEntries = 0x82C8E840;
+inline constexpr uint32_t kDeviceEntries = 0x82C60840;
 constexpr uint32_t DeviceEntryAt(uint32_t k) {
   return kDeviceEntries + 1504 * k;
 }
@@ -33,12 +33,12 @@ constexpr uint32_t EffectRecordAt(uint32_t k, uint32_t j) {
 }
 // The pad table: pad k at +332 k, its enabled word at +320.
 constexpr uint32_t PadEnabledAt(uint32_t k) {
-  return 0x82C8E300 + 332 * k + 320;
+  return 0x82C8E680 + 332 * k + 320;
 }
 inline constexpr uint32_t kRumbleMuteWord = 0x82B3C708;
 inline constexpr uint32_t kVibrationSettingWord = 0x82C97000;
 inline constexpr uint32_t kPadAssignment = 0x82B3C6F0;       // byte
-inline constexpr uint32_t kSelectedPlace = 0x82C8E280 + 25;  // byte: the assigned pad
+inline constexpr uint32_t kSelectedPlace = 0x82C8E640 + 25;  // byte: the assigned pad
 
 // Test devices: device n at 0x82A00000 + 0x100 n, its description at +0x40 (+8 the enabled byte).
 constexpr uint32_t RumbleDevice(uint32_t n) {

@@ -81,6 +81,10 @@ inline constexpr uint32_t kMaxConsoleCommands = 0x10000;
 inline constexpr vdk::GuestPtr<ConsoleState> kConsoleState{input::kInputBlock.address() +
                                                            input::kConsoleStateOffset};
 inline constexpr vdk::GuestPtr<ConsoleParse> kConsoleParse{input::kInputBlock.address() + 6880};
+// The pad reader's words and the pad table are placed after the parse results, never under them.
+static_assert(kConsoleParse.address() + sizeof(ConsoleParse) <= input::kPadReader.address() &&
+              input::kPadReader.address() + sizeof(input::PadReaderGlobals) <=
+                  input::kPadTable.address());
 
 // The typed-text character set: the image's word holding the address of the text of characters
 // the text filter accepts.

@@ -2,10 +2,11 @@
 // control table, the pad table the pad reader fills, the device table with the rumble effect
 // records, the input device objects and the control program nodes. Every input file shares them.
 //
-// Globals whose addresses the image does not reveal (the pad table, the device table and the pad
-// reader's words) are placed by this port in the image's uninitialised data right after the input
-// block, a range no other module is known to use; they are grouped so that a later address change
-// touches one line each.
+// The device table lives at its known address. Globals whose addresses the image does not reveal
+// (the pad table and the pad reader's words) are placed by this port in the image's uninitialised
+// data after the input block and the console's parse results that follow it (block +6880 to
+// +7816), a range no other module is known to use; they are grouped so that a later address
+// change touches one line each.
 #pragma once
 
 #include <cstdint>
@@ -430,9 +431,10 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kPadsReadCount{0x82B3C6E8};
 // The pad assignment mask: non-zero while one pad is assigned to the player.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kPadAssignmentMask{0x82B3C6F0};
 
-// Placed by this port (see the file comment).
-inline constexpr vdk::GuestPtr<PadReaderGlobals> kPadReader{0x82C8E280};
-inline constexpr vdk::GuestPtr<PadTable> kPadTable{0x82C8E300};
-inline constexpr vdk::GuestPtr<DeviceTable> kDeviceTable{0x82C8E840};
+// Placed by this port past the console's parse results (see the file comment).
+inline constexpr vdk::GuestPtr<PadReaderGlobals> kPadReader{0x82C8E640};
+inline constexpr vdk::GuestPtr<PadTable> kPadTable{0x82C8E680};
+// 20 tables of 1504 bytes, one per device.
+inline constexpr vdk::GuestPtr<DeviceTable> kDeviceTable{0x82C60840};
 
 }  // namespace tavo::script::input
