@@ -70,9 +70,10 @@ bool Overlaps(uint32_t a, uint64_t a_size, uint32_t b, uint64_t b_size) {
 
 void TransformPointByMatrix(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<Matrix4> matrix,
                             vdk::GuestPtr<Vector3> point) {
-  vdk::guest::Enter<"TransformPointByMatrix">();
+  vdk::guest::Enter(kTransformPointByMatrix);
   CarryPoint(*out, LoadColumns(*matrix), *point);
 }
+VDK_GUEST_FUNCTION(kTransformPointByMatrix, TransformPointByMatrix);
 
 void TransformPointIgnoringKind(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<Transform> transform,
                                 vdk::GuestPtr<Vector3> point) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
@@ -20,6 +21,12 @@ namespace tavo::render::resources {
 void TransformPointByMatrix(vdk::GuestPtr<engine::transform::Vector3> out,
                             vdk::GuestPtr<engine::transform::Matrix4> matrix,
                             vdk::GuestPtr<engine::transform::Vector3> point);
+// The same at its guest address, for calls through the function table.
+inline constexpr vdk::guest::Entry<0x821E1700,
+                                   void(vdk::GuestPtr<engine::transform::Vector3> out,
+                                        vdk::GuestPtr<engine::transform::Matrix4> matrix,
+                                        vdk::GuestPtr<engine::transform::Vector3> point)>
+    kTransformPointByMatrix;
 
 // TransformPointByMatrix with the transform's matrix, whatever its kind word says.
 void TransformPointIgnoringKind(vdk::GuestPtr<engine::transform::Vector3> out,
