@@ -59,6 +59,23 @@ TEST_F(DirectionalLightTest, TheAxisIsCarriedByTheObjectTransformAndNormalised) 
   EXPECT_TRUE(SameRgba(Colour(1), {0, 0, 0, 0}));
 }
 
+TEST_F(DirectionalLightTest, TheAxisIsScaledByTheReciprocalOfItsLength) {
+  // A light whose Z axis is (0.8, 0.6, 0), carried by a uniform scale 3 to (2.4, 1.8, 0) rounded:
+  // x times 1 / sqrt(len2) gives 0.8000001 (0x3F4CCCCD), where dividing by the length would give
+  // 0x3F4CCCCC. A normal along -X takes that x as its weight.
+  LightSpec spec;
+  spec.kind = 1;
+  spec.colour = {1, 1, 1, 1};
+  spec.transform =
+      MakeTransform(5, {0.6f, -0.8f, 0, 0, 0, -1, 0.8f, 0.6f, 0}, {0, 0, 0}, {1, 1, 1, 1});
+  PlantLight(kLight, spec);
+  PlantTransform(kObjectTransform, UniformScaleTransform(3.0f, {0, 0, 0}));
+  PlantMesh({{0, 0, 0}}, {{-1, 0, 0}});
+  LightVerticesDirectional(L(), Mesh(), Colours(), Context(), 0);
+  const float x = FromBits(0x3F4CCCCD);
+  EXPECT_TRUE(SameRgba(Colour(0), {x, x, x, x}));
+}
+
 TEST_F(DirectionalLightTest, ChannelModesAndTheShadowTest) {
   struct Case {
     uint8_t mode;
