@@ -1,10 +1,10 @@
 // The control program reader on any program: a control of the control table evaluated over a
-// program of the input's bytes (in a guest heap block of exactly their size, the heap in checking
-// mode), with a keyboard, four pad slots, hold counters and an input event list filled from the
-// input's first bytes. The evaluation ends, writes nothing but the evaluator's words, the
-// control's analog value and the error records, and reads through no index past its tables (the
-// devices lie against uncommitted pages, so a stray read faults). The binding key is read and
-// written back over the same program when it has room for a binding's operands.
+// program of the input's bytes (in a guest heap block that ends where the evaluator's bounds
+// stop it, the heap in checking mode), with a keyboard, four pad slots, hold counters and an input
+// event list filled from the input's first bytes. The evaluation ends, writes nothing but the
+// evaluator's words, the control's analog value and the error records, and reads through no index
+// past its tables (the devices lie against uncommitted pages, so a stray read faults). The binding
+// key is read and written back over the same program when it has room for a binding's operands.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -34,11 +34,15 @@ constexpr size_t kSeedBytes = 16;
 constexpr uint32_t kControls = 8;
 constexpr uint32_t kEvents = 8;
 constexpr size_t kBindingBytes = 26;  // a binding node and the u16 starts of two operand nodes
+// How far past its start an evaluation can read: each operator it runs is one node and at most
+// five leaf operands.
+constexpr uint32_t kProgramReach = input::kMaxProgramNodes * 6 * input::kNodeSize;
 
 // Code addresses of the operators: the operator table maps byte b and b + 128 to operator b.
 constexpr uint32_t kHandlers = 0x82800000;
 using Operator = uint32_t (*)(uint32_t);
 constexpr Operator kOperators[] = {
+    input::OpFalse,  // operator 0: what zero bytes past the program read as
     input::OpAnd,
     input::OpOr,
     input::OpNot,
@@ -47,7 +51,6 @@ constexpr Operator kOperators[] = {
     input::OpControlJustReleased,
     input::OpControlUp,
     input::OpAllOf,
-    input::OpFalse,
     input::OpNothing,
     input::OpKeyJustPressed,
     input::OpKeyJustReleased,
@@ -143,10 +146,13 @@ class ControlWorld {
     const size_t program_size = size > kSeedBytes ? size - kSeedBytes : 0;
     FillWorld(seed);
 
+    // A program has no length of its own: the evaluator reads on until its operators end or its
+    // bounds stop it. Past the input's bytes lie zeros (operator 0, which reads nothing), as far
+    // as the bounds let an evaluation reach; a read beyond that meets the block's end.
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
     uint32_t program = 0;
     if (program_size > 0) {
-      program = heap.Allocate(static_cast<uint32_t>(program_size));
+      program = heap.AllocateZeroed(1, static_cast<uint32_t>(program_size) + kProgramReach);
       FuzzCheck(program != 0, "the program's block");
       for (size_t i = 0; i < program_size; ++i)
         vdk::mem::Store8(base_, program + static_cast<uint32_t>(i), data[kSeedBytes + i]);
