@@ -95,6 +95,19 @@ bool GateRadius(float x, float y, float* radius) {
   return true;
 }
 
+// A stick operator: the measure turns the two axis values into the number, or declines (false:
+// the operator is false and writes nothing).
+template <typename Measure>
+uint32_t TestStick(uint32_t node, Measure measure) {
+  const StickOperands operands = ReadOperands(node, true);
+  if (operands.device == 0) return 0;
+  const float x = AxisValue(operands.device, operands.x_code);
+  const float y = AxisValue(operands.device, operands.y_code);
+  float value;
+  if (!measure(operands, x, y, &value)) return 0;
+  return Answer(value, value, operands);
+}
+
 }  // namespace
 
 uint32_t OpAxisInRange(uint32_t node) {
@@ -116,43 +129,37 @@ uint32_t OpAxisInRange(uint32_t node) {
 
 uint32_t OpStickAngleInRange(uint32_t node) {
   vdk::guest::Enter<"OpStickAngleInRange">();
-  const StickOperands operands = ReadOperands(node, true);
-  if (operands.device == 0) return 0;
-  const float x = AxisValue(operands.device, operands.x_code);
-  const float y = AxisValue(operands.device, operands.y_code);
-  const float low = *kStickDeadZoneLow;
-  const float high = *kStickDeadZoneHigh;
-  const bool y_inside = !IsAxisCode(operands.y_code) || (low < y && y < high);
-  const bool inside = y_inside && low < x && x < high;
-  const float value = inside ? *image::kZero
-                             : *kAngleScale * static_cast<float>(vdk::crt::Atan2(
-                                                  static_cast<double>(y), static_cast<double>(x)));
-  return Answer(value, value, operands);
+  return TestStick(node, [](const StickOperands& operands, float x, float y, float* value) {
+    const float low = *kStickDeadZoneLow;
+    const float high = *kStickDeadZoneHigh;
+    const bool y_inside = !IsAxisCode(operands.y_code) || (low < y && y < high);
+    const bool inside = y_inside && low < x && x < high;
+    *value = inside ? *image::kZero
+                    : *kAngleScale * static_cast<float>(vdk::crt::Atan2(static_cast<double>(y),
+                                                                        static_cast<double>(x)));
+    return true;
+  });
 }
 
 uint32_t OpStickMagnitudeInRange(uint32_t node) {
   vdk::guest::Enter<"OpStickMagnitudeInRange">();
-  const StickOperands operands = ReadOperands(node, true);
-  if (operands.device == 0) return 0;
-  const float x = AxisValue(operands.device, operands.x_code);
-  const float y = AxisValue(operands.device, operands.y_code);
-  const float value = ScaledMagnitude(StickMagnitude(x, y));
-  return Answer(value, value, operands);
+  return TestStick(node, [](const StickOperands&, float x, float y, float* value) {
+    *value = ScaledMagnitude(StickMagnitude(x, y));
+    return true;
+  });
 }
 
 uint32_t OpStickGateMagnitudeInRange(uint32_t node) {
   vdk::guest::Enter<"OpStickGateMagnitudeInRange">();
-  const StickOperands operands = ReadOperands(node, true);
-  if (operands.device == 0) return 0;
-  const float x = AxisValue(operands.device, operands.x_code);
-  const float y = AxisValue(operands.device, operands.y_code);
-  float radius;
-  if (!GateRadius(x, y, &radius)) return 0;
-  const float cap = *kAxisPercentScale;
-  float value = ScaledMagnitude(StickMagnitude(x, y)) / radius;
-  if (value < 0.0f) value = *image::kZero;
-  if (value > cap) value = cap;
-  return Answer(value, value, operands);
+  return TestStick(node, [](const StickOperands&, float x, float y, float* value) {
+    float radius;
+    if (!GateRadius(x, y, &radius)) return false;
+    const float cap = *kAxisPercentScale;
+    *value = ScaledMagnitude(StickMagnitude(x, y)) / radius;
+    if (*value < 0.0f) *value = *image::kZero;
+    if (*value > cap) *value = cap;
+    return true;
+  });
 }
 
 }  // namespace tavo::script::input

@@ -63,6 +63,18 @@ void WriteVector(const PadSettings& settings, uint32_t to) {
     vdk::guest::At<vdk::be_u32>(to + 4 * i) = settings.vector[i];
 }
 
+// One field of the slot's PadSettings: stored, or read (0 for a slot that is not one).
+template <typename Field, typename Value>
+void SetSetting(uint8_t slot, Field PadSettings::*field, Value value) {
+  PadSettings* settings = Settings(slot);
+  if (settings != nullptr) settings->*field = value;
+}
+template <typename Value, typename Field>
+Value GetSetting(uint8_t slot, Field PadSettings::*field) {
+  PadSettings* settings = Settings(slot);
+  return settings == nullptr ? Value{} : Value{settings->*field};
+}
+
 }  // namespace
 
 // ---- Byte pairs ---------------------------------------------------------------------------------
@@ -204,81 +216,69 @@ VDK_GUEST_FUNCTION(kGetPadSlotVector, GetPadSlotVector);
 
 void SetPadSlotShortA(uint8_t slot, uint16_t value) {
   vdk::guest::Enter(kSetPadSlotShortA);
-  PadSettings* settings = Settings(slot);
-  if (settings != nullptr) settings->short_a = value;
+  SetSetting(slot, &PadSettings::short_a, value);
 }
 VDK_GUEST_FUNCTION(kSetPadSlotShortA, SetPadSlotShortA);
 
 uint16_t GetPadSlotShortA(uint8_t slot) {
   vdk::guest::Enter<"GetPadSlotShortA">();
-  PadSettings* settings = Settings(slot);
-  return settings == nullptr ? 0 : uint16_t{settings->short_a};
+  return GetSetting<uint16_t>(slot, &PadSettings::short_a);
 }
 
 void SetPadSlotShortB(uint8_t slot, uint16_t value) {
   vdk::guest::Enter(kSetPadSlotShortB);
-  PadSettings* settings = Settings(slot);
-  if (settings != nullptr) settings->short_b = value;
+  SetSetting(slot, &PadSettings::short_b, value);
 }
 VDK_GUEST_FUNCTION(kSetPadSlotShortB, SetPadSlotShortB);
 
 uint16_t GetPadSlotShortB(uint8_t slot) {
   vdk::guest::Enter<"GetPadSlotShortB">();
-  PadSettings* settings = Settings(slot);
-  return settings == nullptr ? 0 : uint16_t{settings->short_b};
+  return GetSetting<uint16_t>(slot, &PadSettings::short_b);
 }
 
 void SetPadSlotFloatA(uint8_t slot, float value) {
   vdk::guest::Enter(kSetPadSlotFloatA);
-  PadSettings* settings = Settings(slot);
-  if (settings != nullptr) settings->float_a = value;
+  SetSetting(slot, &PadSettings::float_a, value);
 }
 VDK_GUEST_FUNCTION(kSetPadSlotFloatA, SetPadSlotFloatA);
 
 float GetPadSlotFloatA(uint8_t slot) {
   vdk::guest::Enter(kGetPadSlotFloatA);
-  PadSettings* settings = Settings(slot);
-  return settings == nullptr ? 0.0f : float{settings->float_a};
+  return GetSetting<float>(slot, &PadSettings::float_a);
 }
 VDK_GUEST_FUNCTION(kGetPadSlotFloatA, GetPadSlotFloatA);
 
 void SetPadSlotFloatB(uint8_t slot, float value) {
   vdk::guest::Enter(kSetPadSlotFloatB);
-  PadSettings* settings = Settings(slot);
-  if (settings != nullptr) settings->float_b = value;
+  SetSetting(slot, &PadSettings::float_b, value);
 }
 VDK_GUEST_FUNCTION(kSetPadSlotFloatB, SetPadSlotFloatB);
 
 float GetPadSlotFloatB(uint8_t slot) {
   vdk::guest::Enter<"GetPadSlotFloatB">();
-  PadSettings* settings = Settings(slot);
-  return settings == nullptr ? 0.0f : float{settings->float_b};
+  return GetSetting<float>(slot, &PadSettings::float_b);
 }
 
 void SetPadSlotFloatC(uint8_t slot, float value) {
   vdk::guest::Enter(kSetPadSlotFloatC);
-  PadSettings* settings = Settings(slot);
-  if (settings != nullptr) settings->float_c = value;
+  SetSetting(slot, &PadSettings::float_c, value);
 }
 VDK_GUEST_FUNCTION(kSetPadSlotFloatC, SetPadSlotFloatC);
 
 float GetPadSlotFloatC(uint8_t slot) {
   vdk::guest::Enter<"GetPadSlotFloatC">();
-  PadSettings* settings = Settings(slot);
-  return settings == nullptr ? 0.0f : float{settings->float_c};
+  return GetSetting<float>(slot, &PadSettings::float_c);
 }
 
 void SetPadSlotWordD(uint8_t slot, uint32_t value) {
   vdk::guest::Enter(kSetPadSlotWordD);
-  PadSettings* settings = Settings(slot);
-  if (settings != nullptr) settings->word_e = value;
+  SetSetting(slot, &PadSettings::word_e, value);
 }
 VDK_GUEST_FUNCTION(kSetPadSlotWordD, SetPadSlotWordD);
 
 uint32_t GetPadSlotWordD(uint8_t slot) {
   vdk::guest::Enter<"GetPadSlotWordD">();
-  PadSettings* settings = Settings(slot);
-  return settings == nullptr ? 0 : uint32_t{settings->word_e};
+  return GetSetting<uint32_t>(slot, &PadSettings::word_e);
 }
 
 void SetPadSettings(uint8_t slot, uint32_t vector, uint16_t short_a, uint16_t short_b,
