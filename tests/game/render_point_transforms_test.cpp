@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vdk/guest/call.h>
-
 #include "render/resources/point_transforms_api.h"
 #include "support/guest_test.h"
 
@@ -77,15 +75,6 @@ TEST_F(PointTransformsTest, PointTimesMatrixIgnoresTheFourthColumn) {
     EXPECT_EQ(ReadVec(kOut), c.expected);
     EXPECT_EQ(ReadU32(kOut + 12), 0xAAAAAAAAu);  // three floats written
   }
-}
-
-// The image reaches the point-by-matrix routine at 0x821E1700 through the function table.
-TEST_F(PointTransformsTest, PointTimesMatrixAtItsAddress) {
-  InstallRegisteredFunctions();
-  PlantMatrix(kMatrix, kRotateAndMove);
-  PlantVec(kPoints, {1, 2, 3});
-  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(0x821E1700, kOut, kMatrix, kPoints);
-  EXPECT_EQ(ReadVec(kOut), (Vec{3, 7, 13}));
 }
 
 TEST_F(PointTransformsTest, ProductsAreFusedInOrderAndTheTranslationAddedLast) {

@@ -1,4 +1,5 @@
 // Points carried through a matrix, and arrays of dot products with one vector.
+#include <vdk/guest/array.h>
 #include <vdk/ppc/fpu.h>
 
 #include "render/resources/point_transforms_api.h"
@@ -12,7 +13,7 @@ using engine::transform::Vector3;
 
 namespace {
 
-float Fmadd(float a, float b, float c) {
+[[gnu::always_inline]] inline float Fmadd(float a, float b, float c) {
   return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
 }
 
@@ -30,13 +31,15 @@ AffineColumns LoadColumns(const Matrix4& matrix) {
   return a;
 }
 
-float Component(const AffineColumns& a, int c, float x, float y, float z) {
+[[gnu::always_inline]] inline float Component(const AffineColumns& a, int c, float x, float y,
+                                              float z) {
   return Fmadd(z, a.m[2][c], Fmadd(y, a.m[1][c], x * a.m[0][c])) + a.m[3][c];
 }
 
 // The point is read whole before anything is written, so out may be point.
 template <typename Out>
-void CarryPoint(Out& out, const AffineColumns& a, const Vector3& point) {
+[[gnu::always_inline]] inline void CarryPoint(Out& out, const AffineColumns& a,
+                                              const Vector3& point) {
   const float x = point.x, y = point.y, z = point.z;
   const float ox = Component(a, 0, x, y, z);
   const float oy = Component(a, 1, x, y, z);
@@ -46,7 +49,7 @@ void CarryPoint(Out& out, const AffineColumns& a, const Vector3& point) {
   out.z = oz;
 }
 
-float Dot(float x, float y, float z, float vx, float vy, float vz) {
+[[gnu::always_inline]] inline float Dot(float x, float y, float z, float vx, float vy, float vz) {
   return Fmadd(z, vz, Fmadd(y, vy, x * vx));
 }
 
@@ -55,9 +58,11 @@ void DotProducts(int32_t count, vdk::GuestPtr<Element> vectors, vdk::GuestPtr<vd
                  vdk::GuestPtr<Vector3> v) {
   if (count <= 0) return;
   const float vx = v->x, vy = v->y, vz = v->z;
+  const vdk::guest::GuestArray<Element> in(vectors, static_cast<uint32_t>(count));
+  const vdk::guest::GuestArray<vdk::be_f32> dots(out, static_cast<uint32_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const Element& a = vectors[static_cast<uint32_t>(i)];
-    out[static_cast<uint32_t>(i)] = Dot(a.x, a.y, a.z, vx, vy, vz);
+    const Element& a = in[i];
+    dots[i] = Dot(a.x, a.y, a.z, vx, vy, vz);
   }
 }
 
@@ -70,10 +75,9 @@ bool Overlaps(uint32_t a, uint64_t a_size, uint32_t b, uint64_t b_size) {
 
 void TransformPointByMatrix(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<Matrix4> matrix,
                             vdk::GuestPtr<Vector3> point) {
-  vdk::guest::Enter(kTransformPointByMatrix);
+  vdk::guest::Enter<"TransformPointByMatrix">();
   CarryPoint(*out, LoadColumns(*matrix), *point);
 }
-VDK_GUEST_FUNCTION(kTransformPointByMatrix, TransformPointByMatrix);
 
 void TransformPointIgnoringKind(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<Transform> transform,
                                 vdk::GuestPtr<Vector3> point) {
@@ -92,9 +96,12 @@ void TransformPointArray(int32_t count, vdk::GuestPtr<Vector3> points,
   // makes the later points read the new values.
   const bool rereads = Overlaps(start, uint64_t{end} - start, matrix.address(), sizeof(Matrix4));
   AffineColumns columns = LoadColumns(*matrix);
-  for (uint32_t address = start, i = 0; address < end; address += sizeof(PaddedPoint), ++i) {
+  const uint32_t n = (end - start) / sizeof(PaddedPoint);
+  const vdk::guest::GuestArray<Vector3> in(points, n);
+  const vdk::guest::GuestArray<PaddedPoint> outputs(out, n);
+  for (uint32_t i = 0; i < n; ++i) {
     if (rereads) columns = LoadColumns(*matrix);
-    CarryPoint(*vdk::GuestPtr<PaddedPoint>(address), columns, points[i]);
+    CarryPoint(outputs[static_cast<int32_t>(i)], columns, in[static_cast<int32_t>(i)]);
   }
 }
 

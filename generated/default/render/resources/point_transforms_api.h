@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
-#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
@@ -21,12 +20,9 @@ namespace tavo::render::resources {
 void TransformPointByMatrix(vdk::GuestPtr<engine::transform::Vector3> out,
                             vdk::GuestPtr<engine::transform::Matrix4> matrix,
                             vdk::GuestPtr<engine::transform::Vector3> point);
-// The same at its guest address, for calls through the function table.
-inline constexpr vdk::guest::Entry<0x821E1700,
-                                   void(vdk::GuestPtr<engine::transform::Vector3> out,
-                                        vdk::GuestPtr<engine::transform::Matrix4> matrix,
-                                        vdk::GuestPtr<engine::transform::Vector3> point)>
-    kTransformPointByMatrix;
+// It has no guest entry of its own: the routine at 0x821E1700 is the scene passes' point by
+// matrix, which takes (point, matrix, out), sums y, z, x and stores each component before the
+// next, so it is not this one.
 
 // TransformPointByMatrix with the transform's matrix, whatever its kind word says.
 void TransformPointIgnoringKind(vdk::GuestPtr<engine::transform::Vector3> out,
