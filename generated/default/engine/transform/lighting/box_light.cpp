@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <vdk/guest/array.h>
 #include <vdk/guest/frame.h>
 
 #include "engine/transform/lighting/lighting_internal.h"
@@ -98,11 +99,15 @@ void LightVerticesBox(LightPtr light, MeshPtr mesh, ColoursPtr colours, ContextP
   const bool ignore_normals = light->ignore_normals != 0;
   const detail::Colour colour = detail::LoadColour(*light);
   const vdk::GuestPtr<Vector3> normals = mesh->normals.get();
+  const vdk::guest::GuestArray<render::resources::PaddedPoint> view_vertices(
+      context.Field(&RenderContext::view_vertices).As<render::resources::PaddedPoint>(),
+      static_cast<uint32_t>(count));
+  const vdk::guest::GuestArray<VertexColourAccumulator> accs(colours, static_cast<uint32_t>(count));
   vdk::guest::StackLocal<BoxTemporaries> tmp;
   bool built = false;
   for (int32_t i = 0; i < count; ++i) {
     if (use_shadows && !detail::VertexIsLit(light, mesh, i, context, shadow_switch)) continue;
-    const render::resources::PaddedPoint& p = context->view_vertices[i];
+    const render::resources::PaddedPoint& p = view_vertices[i];
     const Vec3 d = detail::Sub(k, detail::Load(p));
     const float dx2 = d.x * d.x;
     if (range2 <= dx2) continue;
@@ -134,7 +139,7 @@ void LightVerticesBox(LightPtr light, MeshPtr mesh, ColoursPtr colours, ContextP
       f = std::fabs(static_cast<float>(tmp->normal.z)) * f;
     }
     if (f <= 0.0f) continue;
-    detail::AddWeighted(colours[i], colour, f, true, true);
+    detail::AddWeighted(accs[i], colour, f, true, true);
   }
 }
 

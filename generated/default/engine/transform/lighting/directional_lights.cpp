@@ -4,6 +4,8 @@
 // pass over the normals, then accumulates in a second pass that runs the shadow test.
 #include <array>
 
+#include <vdk/guest/array.h>
+
 #include "engine/transform/lighting/lighting_internal.h"
 #include "engine/transform/transform_api.h"
 
@@ -18,8 +20,9 @@ using detail::Vec3;
 using Scratch = std::array<float, kMaxLitVertices>;
 
 void DotNormals(Scratch& s, vdk::GuestPtr<Vector3> normals, int32_t count, const Vec3& dir) {
+  const vdk::guest::GuestArray<Vector3> n_array(normals, static_cast<uint32_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const Vector3& n = normals[i];
+    const Vector3& n = n_array[i];
     s[static_cast<size_t>(i)] = detail::Dot3(n.x, dir.x, n.y, dir.y, n.z, dir.z);
   }
 }
@@ -35,13 +38,14 @@ void LightVerticesDirectional(LightPtr light, MeshPtr mesh, ColoursPtr colours, 
   DotNormals(s, mesh->normals.get(), count, dir);
   const detail::ChannelUse use = detail::ChannelsOf(light->channel_mode);
   const Colour c = detail::LoadColour(*light);
+  const vdk::guest::GuestArray<VertexColourAccumulator> accs(colours, static_cast<uint32_t>(count));
   // A vertex facing the light has a negative dot product (or -0.0): it gets colour x -s, as
   // c - colour x s in one fused step.
   for (int32_t i = 0; i < count; ++i) {
     if (use.shadows && !detail::VertexIsLit(light, mesh, i, context, shadow_switch)) continue;
     const float si = s[static_cast<size_t>(i)];
     if (!detail::SignBitSet(si)) continue;
-    VertexColourAccumulator& acc = colours[i];
+    VertexColourAccumulator& acc = accs[i];
     if (use.colour) {
       acc.r = detail::Fnmsub(c.r, si, acc.r);
       acc.g = detail::Fnmsub(c.g, si, acc.g);
@@ -67,7 +71,8 @@ void LightVerticesBeam(LightPtr light, MeshPtr mesh, ColoursPtr colours, Context
   const Vec3 l = detail::Load(*local);
 
   const int32_t count = detail::LitVertexCount(mesh);
-  const vdk::GuestPtr<Vector3> positions = mesh->positions.get();
+  const vdk::guest::GuestArray<Vector3> positions(mesh->positions.get(),
+                                                  static_cast<uint32_t>(count));
   Scratch s;
   DotNormals(s, mesh->normals.get(), count, dir);
   for (int32_t i = 0; i < count; ++i) {
@@ -91,10 +96,11 @@ void LightVerticesBeam(LightPtr light, MeshPtr mesh, ColoursPtr colours, Context
 
   const detail::ChannelUse use = detail::ChannelsOf(light->channel_mode);
   const Colour c = detail::LoadColour(*light);
+  const vdk::guest::GuestArray<VertexColourAccumulator> accs(colours, static_cast<uint32_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     if (use.shadows && !detail::VertexIsLit(light, mesh, i, context, shadow_switch)) continue;
     const float w = s[static_cast<size_t>(i)];
-    if (w > 0.0f) detail::AddWeighted(colours[i], c, w, use.colour, use.alpha);
+    if (w > 0.0f) detail::AddWeighted(accs[i], c, w, use.colour, use.alpha);
   }
 }
 

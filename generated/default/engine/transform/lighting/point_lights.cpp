@@ -4,6 +4,7 @@
 // unless the light ignores normals.
 #include <cmath>
 
+#include <vdk/guest/array.h>
 #include <vdk/guest/frame.h>
 
 #include "engine/transform/lighting/lighting_internal.h"
@@ -47,8 +48,7 @@ Vec3 ViewSpaceLightPosition(LightPtr light, ContextPtr context) {
 
 // The accumulate routines on host values: acc += colour x factor.
 void AccumulateInto(PointLightAccumulate routine, VertexColourAccumulator& acc,
-                    const vdk::be_f32* colour, float f) {
-  const detail::Colour c{colour[0], colour[1], colour[2], colour[3]};
+                    const detail::Colour& c, float f) {
   switch (routine) {
     case PointLightAccumulate::kRGBA:
       detail::AddWeighted(acc, c, f, true, true);
@@ -62,24 +62,50 @@ void AccumulateInto(PointLightAccumulate routine, VertexColourAccumulator& acc,
   }
 }
 
-// Stores the vertex's weight in the work record and runs its accumulate routine.
-void AddFactor(float factor) {
-  kPointLightParameters->factor = factor;
-  detail::Accumulate(
-      static_cast<PointLightAccumulate>(uint32_t{kPointLightParameters->accumulate}));
-}
+// The work record's walk over the accumulators, from the one it names, one per vertex: a lit
+// vertex's weight goes through the record's accumulate routine into its accumulator. At the end
+// the record names the accumulator after the last vertex and holds the last weight stored.
+class AccumulatorWalk {
+ public:
+  explicit AccumulatorWalk(int32_t count)
+      : params_(*kPointLightParameters),
+        first_(params_.accumulator.get()),
+        accumulators_(first_, static_cast<uint32_t>(count > 0 ? count : 0)),
+        routine_(static_cast<PointLightAccumulate>(uint32_t{params_.accumulate})),
+        count_(count > 0 ? count : 0) {
+    const vdk::be_f32* c = &*params_.colour.get();
+    colour_ = {c[0], c[1], c[2], c[3]};
+  }
+  ~AccumulatorWalk() {
+    params_.accumulator = first_ + count_;
+    if (stored_) params_.factor = factor_;
+  }
+  AccumulatorWalk(const AccumulatorWalk&) = delete;
+  AccumulatorWalk& operator=(const AccumulatorWalk&) = delete;
 
-// Moves the work record's accumulator on by one vertex.
-void NextAccumulator() {
-  PointLightParameters& p = *kPointLightParameters;
-  p.accumulator = p.accumulator.get() + 1;
-}
+  void Add(int32_t i, float factor) {
+    factor_ = factor;
+    stored_ = true;
+    AccumulateInto(routine_, accumulators_[i], colour_, factor);
+  }
+
+ private:
+  PointLightParameters& params_;
+  const ColoursPtr first_;
+  const vdk::guest::GuestArray<VertexColourAccumulator> accumulators_;
+  const PointLightAccumulate routine_;
+  const int32_t count_;
+  detail::Colour colour_{};
+  float factor_ = 0.0f;
+  bool stored_ = false;
+};
 
 }  // namespace
 
 void detail::Accumulate(PointLightAccumulate routine) {
   const PointLightParameters& p = *kPointLightParameters;
-  AccumulateInto(routine, *p.accumulator.get(), &*p.colour.get(), p.factor);
+  const vdk::be_f32* c = &*p.colour.get();
+  AccumulateInto(routine, *p.accumulator.get(), {c[0], c[1], c[2], c[3]}, p.factor);
 }
 
 void AccumulateLightRGBA() {
@@ -152,10 +178,14 @@ void LightVerticesPointScaled(LightPtr light, MeshPtr mesh, ColoursPtr colours, 
   const Vec3 local = detail::Load(kPointLightParameters->light_local);
   const bool alpha_only = light->channel_mode == kChannelAlpha;
   const int32_t count = detail::LitVertexCount(mesh);
-  const vdk::GuestPtr<Vector3> positions = mesh->positions.get();
-  const vdk::GuestPtr<Vector3> normals = mesh->normals.get();
-  for (int32_t i = 0; i < count; ++i, NextAccumulator()) {
-    const Vec3 d = detail::Sub(lp, detail::Load(context->view_vertices[i]));
+  const uint32_t n = static_cast<uint32_t>(count > 0 ? count : 0);
+  const vdk::guest::GuestArray<Vector3> positions(mesh->positions.get(), n);
+  const vdk::guest::GuestArray<Vector3> normals(mesh->normals.get(), n);
+  const vdk::guest::GuestArray<render::resources::PaddedPoint> view(
+      context.Field(&RenderContext::view_vertices).As<render::resources::PaddedPoint>(), n);
+  AccumulatorWalk walk(count);
+  for (int32_t i = 0; i < count; ++i) {
+    const Vec3 d = detail::Sub(lp, detail::Load(view[i]));
     const float dx2 = d.x * d.x;
     if (dx2 >= r.o2) continue;
     const float q = Fmadd(d.y, d.y, dx2);
@@ -169,12 +199,12 @@ void LightVerticesPointScaled(LightPtr light, MeshPtr mesh, ColoursPtr colours, 
       if (dist2 >= r.i2 && dist2 >= r.o2) continue;
       const Vector3& nv = normals[i];
       const Vec3 e = detail::Sub(detail::Load(positions[i]), local);
-      const float n = detail::Dot3(nv.x, e.x, nv.y, e.y, nv.z, e.z);
-      if (n >= 0.0f) continue;  // facing away from the light
+      const float nl = detail::Dot3(nv.x, e.x, nv.y, e.y, nv.z, e.z);
+      if (nl >= 0.0f) continue;  // facing away from the light
       const float rcp = 1.0f / std::sqrt(dist2);
-      factor = dist2 < r.i2 ? -((n * rcp) * s) : (((dist2 - r.o2) * rcp) * n) * r.w;
+      factor = dist2 < r.i2 ? -((nl * rcp) * s) : (((dist2 - r.o2) * rcp) * nl) * r.w;
     }
-    AddFactor(factor);
+    walk.Add(i, factor);
   }
 }
 
@@ -186,9 +216,11 @@ void LightVerticesPointUnscaled(LightPtr light, MeshPtr mesh, ColoursPtr colours
   const Vec3 local = detail::Load(kPointLightParameters->light_local);
   const bool alpha_only = light->channel_mode == kChannelAlpha;
   const int32_t count = detail::LitVertexCount(mesh);
-  const vdk::GuestPtr<Vector3> positions = mesh->positions.get();
-  const vdk::GuestPtr<Vector3> normals = mesh->normals.get();
-  for (int32_t i = 0; i < count; ++i, NextAccumulator()) {
+  const uint32_t n = static_cast<uint32_t>(count > 0 ? count : 0);
+  const vdk::guest::GuestArray<Vector3> positions(mesh->positions.get(), n);
+  const vdk::guest::GuestArray<Vector3> normals(mesh->normals.get(), n);
+  AccumulatorWalk walk(count);
+  for (int32_t i = 0; i < count; ++i) {
     const Vec3 e = detail::Sub(detail::Load(positions[i]), local);
     const float dx2 = e.x * e.x;
     if (dx2 >= r.o2) continue;
@@ -198,10 +230,10 @@ void LightVerticesPointUnscaled(LightPtr light, MeshPtr mesh, ColoursPtr colours
     const float dist2 = Fmadd(e.z, e.z, q);
     if (dist2 >= r.i2 && dist2 >= r.o2) continue;
     const Vector3& nv = normals[i];
-    const float n = detail::Dot3(nv.x, e.x, nv.y, e.y, nv.z, e.z);
-    if (n >= 0.0f) continue;  // facing away from the light (a vertex at the light included)
+    const float nl = detail::Dot3(nv.x, e.x, nv.y, e.y, nv.z, e.z);
+    if (nl >= 0.0f) continue;  // facing away from the light (a vertex at the light included)
     const float rcp = 1.0f / std::sqrt(dist2);
-    AddFactor(dist2 < r.i2 ? -(n * rcp) : (((dist2 - r.o2) * rcp) * n) * r.w);
+    walk.Add(i, dist2 < r.i2 ? -(nl * rcp) : (((dist2 - r.o2) * rcp) * nl) * r.w);
   }
 }
 
@@ -214,8 +246,12 @@ void LightVerticesPointNoNormal(LightPtr light, MeshPtr mesh, ColoursPtr colours
   const detail::ChannelUse use = detail::ChannelsOf(light->channel_mode);
   const detail::Colour c = detail::LoadColour(*light);
   const int32_t count = detail::LitVertexCount(mesh);
+  const uint32_t n = static_cast<uint32_t>(count > 0 ? count : 0);
+  const vdk::guest::GuestArray<render::resources::PaddedPoint> view(
+      context.Field(&RenderContext::view_vertices).As<render::resources::PaddedPoint>(), n);
+  const vdk::guest::GuestArray<VertexColourAccumulator> accs(colours, n);
   for (int32_t i = 0; i < count; ++i) {
-    const Vec3 d = detail::Sub(lp, detail::Load(context->view_vertices[i]));
+    const Vec3 d = detail::Sub(lp, detail::Load(view[i]));
     const float dx2 = d.x * d.x;
     if (dx2 >= r.o2) continue;
     const float q = Fmadd(d.y, d.y, dx2);
@@ -229,7 +265,7 @@ void LightVerticesPointNoNormal(LightPtr light, MeshPtr mesh, ColoursPtr colours
       factor = ((r.o2 - dist2) * s) * r.w;
     }
     if (use.shadows && !detail::VertexIsLit(light, mesh, i, context, shadow_switch)) continue;
-    detail::AddWeighted(colours[i], c, factor, use.colour, use.alpha);
+    detail::AddWeighted(accs[i], c, factor, use.colour, use.alpha);
   }
 }
 

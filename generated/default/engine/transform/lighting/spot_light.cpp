@@ -5,6 +5,7 @@
 // (or, for lights that ignore normals, a distance term).
 #include <cmath>
 
+#include <vdk/guest/array.h>
 #include <vdk/guest/frame.h>
 
 #include "engine/transform/lighting/lighting_internal.h"
@@ -79,12 +80,17 @@ void LightVerticesSpot(LightPtr light, MeshPtr mesh, ColoursPtr colours, Context
   const detail::ChannelUse use = detail::ChannelsOf(l.channel_mode);
   const detail::Colour colour = detail::LoadColour(l);
   const bool ignore_normals = l.ignore_normals != 0;
-  const vdk::GuestPtr<Vector3> normals = mesh->normals.get();
+  const uint32_t n = static_cast<uint32_t>(count);
+  const vdk::guest::GuestArray<vdk::be_f32> beam(scratch, n);
+  const vdk::guest::GuestArray<render::resources::PaddedPoint> view(
+      context.Field(&RenderContext::view_vertices).As<render::resources::PaddedPoint>(), n);
+  const vdk::guest::GuestArray<Vector3> normals(mesh->normals.get(), n);
+  const vdk::guest::GuestArray<VertexColourAccumulator> accs(colours, n);
   for (int32_t i = 0; i < count; ++i) {
     if (use.shadows && !detail::VertexIsLit(light, mesh, i, context, shadow_switch)) continue;
-    const float x = f.k0 - scratch[i];  // the distance in front of the light along its beam
+    const float x = f.k0 - beam[i];  // the distance in front of the light along its beam
     if (outer <= x || x <= 0.0f) continue;
-    const Vec3 p = detail::Load(context->view_vertices[i]);
+    const Vec3 p = detail::Load(view[i]);
     const float y = f.k1 - Dot(f.a1, p);
     if (outer <= y || y <= -outer) continue;
     const float z = f.k2 - Dot(f.a2, p);
@@ -105,12 +111,13 @@ void LightVerticesSpot(LightPtr light, MeshPtr mesh, ColoursPtr colours, Context
       if (ignore_normals) {
         g = std::sqrt(Dot(f.axis, f.axis)) * std::fabs(d2);
       } else {
-        const Vector3& n = normals[i];
-        g = (Dot3(n.x, f.axis.x, n.y, f.axis.y, n.z, f.axis.z) + 1.0f) * kSpotWeightConstant;
+        const Vector3& normal = normals[i];
+        g = (Dot3(normal.x, f.axis.x, normal.y, f.axis.y, normal.z, f.axis.z) + 1.0f) *
+            kSpotWeightConstant;
       }
       if (g <= 0.0f) continue;
     }
-    detail::AddWeighted(colours[i], colour, fd * g, use.colour, use.alpha);
+    detail::AddWeighted(accs[i], colour, fd * g, use.colour, use.alpha);
   }
 }
 
