@@ -1,0 +1,76 @@
+// Helpers of the benchmarks that time guest functions against native baselines: guest memory
+// with the image region and the function table filled from the registry and a bound guest
+// thread, and the alternate timing of two bodies in one benchmark (both see the same machine).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/image.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/guest_thread.h>
+
+namespace tavo::bench {
+
+class GuestBenchEnvironment {
+ public:
+  GuestBenchEnvironment() {
+    memory_ = vdk::memory::GuestMemory::Active();
+    if (memory_ == nullptr) {
+      owned_ = vdk::memory::GuestMemory::Create();
+      memory_ = owned_.get();
+    }
+    memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
+    memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
+    thread_ = vdk::runtime::GuestThread::Create(*memory_);
+    thread_->Bind();
+    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
+      if (m.host == nullptr) break;
+      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
+    }
+  }
+  ~GuestBenchEnvironment() {
+    vdk::runtime::GuestThread::Unbind();
+    thread_.reset();
+  }
+  GuestBenchEnvironment(const GuestBenchEnvironment&) = delete;
+  GuestBenchEnvironment& operator=(const GuestBenchEnvironment&) = delete;
+
+ private:
+  std::unique_ptr<vdk::memory::GuestMemory> owned_;
+  vdk::memory::GuestMemory* memory_;
+  std::unique_ptr<vdk::runtime::GuestThread> thread_;
+};
+
+// Runs first and second alternately, each once per iteration (once more before timing); the
+// counters a and b are their ns per operation (ops operations per run) and "ratio" is b / a.
+template <typename First, typename Second>
+void TimePair(benchmark::State& state, double ops, First first, Second second, const char* a,
+              const char* b) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ta{}, tb{};
+  first();
+  second();
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    first();
+    const auto t1 = Clock::now();
+    second();
+    const auto t2 = Clock::now();
+    ta += t1 - t0;
+    tb += t2 - t1;
+  }
+  const double total = static_cast<double>(state.iterations()) * ops;
+  const double a_ns = std::chrono::duration<double, std::nano>(ta).count() / total;
+  const double b_ns = std::chrono::duration<double, std::nano>(tb).count() / total;
+  state.counters[a] = a_ns;
+  state.counters[b] = b_ns;
+  state.counters["ratio"] = b_ns / a_ns;
+}
+
+}  // namespace tavo::bench
