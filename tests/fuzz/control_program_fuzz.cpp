@@ -142,7 +142,7 @@ class ControlWorld {
 
   void Run(const uint8_t* data, size_t size) {
     uint8_t seed[kSeedBytes] = {};
-    std::memcpy(seed, data, std::min(size, kSeedBytes));
+    if (size != 0) std::memcpy(seed, data, std::min(size, kSeedBytes));  // data may be null
     const size_t program_size = size > kSeedBytes ? size - kSeedBytes : 0;
     FillWorld(seed);
 
