@@ -29,6 +29,10 @@ class GuestArray {
   }
 
   T& operator[](int32_t i) const { return host_ != nullptr ? host_[i] : first_[i]; }
+  // The host address of element 0 when the elements lie one after the other on the host too (a
+  // loop may then index it directly and read bytes past an element up to the run's end), else
+  // nullptr.
+  T* host() const { return host_; }
   GuestPtr<T> ptr(int32_t i) const { return first_ + i; }
 
  private:

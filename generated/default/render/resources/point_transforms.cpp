@@ -1,6 +1,7 @@
 // Points carried through a matrix, and arrays of dot products with one vector.
 #include <vdk/guest/array.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/word_swap.h>
 
 #include "render/resources/point_transforms_api.h"
 
@@ -25,8 +26,10 @@ struct AffineColumns {
 AffineColumns LoadColumns(const Matrix4& matrix) {
   AffineColumns a;
   for (int r = 0; r < 4; ++r) {
+    float row[4];
+    _mm_storeu_ps(row, vdk::ppc::LoadGuestFloats4(&matrix.m[MatrixIndex(r, 0)]));
     for (int c = 0; c < 3; ++c)
-      a.m[r][c] = matrix.m[MatrixIndex(r, c)];
+      a.m[r][c] = row[c];
   }
   return a;
 }
@@ -36,11 +39,25 @@ AffineColumns LoadColumns(const Matrix4& matrix) {
   return Fmadd(z, a.m[2][c], Fmadd(y, a.m[1][c], x * a.m[0][c])) + a.m[3][c];
 }
 
+// The three floats of a point in host order.
+struct Xyz {
+  float x, y, z;
+};
+template <typename Point>
+inline Xyz Read(const Point& p) {
+  return {p.x, p.y, p.z};
+}
+// The same from 16 guest bytes at once: the point and the four bytes after it, which must lie in
+// the run being read (the next element of an array, or a padded point's fourth word).
+[[gnu::always_inline]] inline Xyz ReadWide(const void* p) {
+  const __m128 v = vdk::ppc::LoadGuestFloats4(p);
+  return {_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_movehdup_ps(v)), _mm_cvtss_f32(_mm_movehl_ps(v, v))};
+}
+
 // The point is read whole before anything is written, so out may be point.
 template <typename Out>
-[[gnu::always_inline]] inline void CarryPoint(Out& out, const AffineColumns& a,
-                                              const Vector3& point) {
-  const float x = point.x, y = point.y, z = point.z;
+[[gnu::always_inline]] inline void CarryPoint(Out& out, const AffineColumns& a, const Xyz& p) {
+  const float x = p.x, y = p.y, z = p.z;
   const float ox = Component(a, 0, x, y, z);
   const float oy = Component(a, 1, x, y, z);
   const float oz = Component(a, 2, x, y, z);
@@ -53,17 +70,38 @@ template <typename Out>
   return Fmadd(z, vz, Fmadd(y, vy, x * vx));
 }
 
+// body(i, input i, output i, wide) for i from 0 to n - 1, in order: over host addresses when both
+// runs are contiguous (wide: the bytes after an input up to the run's end may be read with it),
+// else element by element.
+template <typename In, typename Out, typename Body>
+[[gnu::always_inline]] inline void ForEachPair(const vdk::guest::GuestArray<In>& in,
+                                               const vdk::guest::GuestArray<Out>& out, uint32_t n,
+                                               Body body) {
+  In* const a = in.host();
+  Out* const b = out.host();
+  if (a != nullptr && b != nullptr) {
+    for (uint32_t i = 0; i < n; ++i)
+      body(i, a[i], b[i], true);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    body(i, in[static_cast<int32_t>(i)], out[static_cast<int32_t>(i)], false);
+}
+
 template <typename Element>
 void DotProducts(int32_t count, vdk::GuestPtr<Element> vectors, vdk::GuestPtr<vdk::be_f32> out,
                  vdk::GuestPtr<Vector3> v) {
   if (count <= 0) return;
   const float vx = v->x, vy = v->y, vz = v->z;
-  const vdk::guest::GuestArray<Element> in(vectors, static_cast<uint32_t>(count));
-  const vdk::guest::GuestArray<vdk::be_f32> dots(out, static_cast<uint32_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const Element& a = in[i];
-    dots[i] = Dot(a.x, a.y, a.z, vx, vy, vz);
-  }
+  const auto n = static_cast<uint32_t>(count);
+  ForEachPair(vdk::guest::GuestArray<Element>(vectors, n),
+              vdk::guest::GuestArray<vdk::be_f32>(out, n), n,
+              [&](uint32_t i, const Element& e, vdk::be_f32& dot, bool contiguous) {
+                // A padded point's 16 bytes are its own; a packed one's next 4 are the next's.
+                const bool wide = sizeof(Element) == 16 || (contiguous && i + 1 < n);
+                const Xyz a = wide ? ReadWide(&e) : Read(e);
+                dot = Dot(a.x, a.y, a.z, vx, vy, vz);
+              });
 }
 
 // True when [a, a + a_size) and [b, b + b_size) share a byte (guest addresses, no wrap).
@@ -76,7 +114,7 @@ bool Overlaps(uint32_t a, uint64_t a_size, uint32_t b, uint64_t b_size) {
 void TransformPointByMatrix(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<Matrix4> matrix,
                             vdk::GuestPtr<Vector3> point) {
   vdk::guest::Enter<"TransformPointByMatrix">();
-  CarryPoint(*out, LoadColumns(*matrix), *point);
+  CarryPoint(*out, LoadColumns(*matrix), Read(*point));
 }
 
 void TransformPointIgnoringKind(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<Transform> transform,
@@ -95,14 +133,20 @@ void TransformPointArray(int32_t count, vdk::GuestPtr<Vector3> points,
   // Each point goes through the matrix as it is then; an output run that overwrites the matrix
   // makes the later points read the new values.
   const bool rereads = Overlaps(start, uint64_t{end} - start, matrix.address(), sizeof(Matrix4));
-  AffineColumns columns = LoadColumns(*matrix);
   const uint32_t n = (end - start) / sizeof(PaddedPoint);
   const vdk::guest::GuestArray<Vector3> in(points, n);
   const vdk::guest::GuestArray<PaddedPoint> outputs(out, n);
-  for (uint32_t i = 0; i < n; ++i) {
-    if (rereads) columns = LoadColumns(*matrix);
-    CarryPoint(outputs[static_cast<int32_t>(i)], columns, in[static_cast<int32_t>(i)]);
+  if (rereads) {
+    ForEachPair(in, outputs, n, [&](uint32_t, const Vector3& p, PaddedPoint& o, bool) {
+      CarryPoint(o, LoadColumns(*matrix), Read(p));
+    });
+    return;
   }
+  const AffineColumns columns = LoadColumns(*matrix);
+  ForEachPair(in, outputs, n,
+              [columns, n](uint32_t i, const Vector3& p, PaddedPoint& o, bool contiguous) {
+                CarryPoint(o, columns, contiguous && i + 1 < n ? ReadWide(&p) : Read(p));
+              });
 }
 
 void DotProductArray12(int32_t count, vdk::GuestPtr<Vector3> vectors,

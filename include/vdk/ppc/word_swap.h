@@ -1,0 +1,20 @@
+// Four 32-bit words between guest (big-endian) and host order in one 16-byte vector: a load and a
+// byte shuffle instead of a swap per word. Only bytes move, so every float keeps its bits (a NaN
+// payload survives).
+#pragma once
+
+#include <immintrin.h>
+
+namespace vdk::ppc {
+
+inline __m128i SwapWordBytes(__m128i words) {
+  const __m128i order = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  return _mm_shuffle_epi8(words, order);
+}
+
+// The four floats stored big-endian in the 16 bytes at p, in host order (lane i is word i).
+inline __m128 LoadGuestFloats4(const void* p) {
+  return _mm_castsi128_ps(SwapWordBytes(_mm_loadu_si128(static_cast<const __m128i*>(p))));
+}
+
+}  // namespace vdk::ppc
