@@ -32,6 +32,7 @@
 #include "allocation_sizes.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_internal.h"
+#include "guest_pair_bench.h"
 #include "script/errors/errors_api.h"
 
 namespace {
@@ -54,23 +55,6 @@ const std::vector<uint32_t>& Sizes() {
 class EngineEnvironment {
  public:
   EngineEnvironment() {
-    memory_ = vdk::memory::GuestMemory::Active();
-    if (memory_ == nullptr) {
-      owned_ = vdk::memory::GuestMemory::Create();
-      memory_ = owned_.get();
-    }
-    memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
-    memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
-    if (vdk::heap::ProcessHeap() == nullptr) {
-      owns_heaps_ =
-          vdk::heap::InitProcessHeaps(*memory_, {.heap_size_mb = 128, .physical_size_mb = 1});
-    }
-    thread_ = vdk::runtime::GuestThread::Create(*memory_);
-    thread_->Bind();
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
-    }
     *memory::kHeapModule = tavo::script::errors::kUnregisteredModule;
     *memory::kEngineModule = tavo::script::errors::kUnregisteredModule;
     *memory::kHeapModule = tavo::script::errors::kInitErrorRecords();
@@ -81,12 +65,7 @@ class EngineEnvironment {
     memory::kSetupChannel1(kPoolBytes);
     memory::MuteExhaustionReports();
   }
-  ~EngineEnvironment() {
-    memory::ShutdownHeapManager();
-    vdk::runtime::GuestThread::Unbind();
-    thread_.reset();
-    if (owns_heaps_) vdk::heap::ShutdownProcessHeaps();
-  }
+  ~EngineEnvironment() { memory::ShutdownHeapManager(); }
   EngineEnvironment(const EngineEnvironment&) = delete;
   EngineEnvironment& operator=(const EngineEnvironment&) = delete;
 
@@ -97,14 +76,11 @@ class EngineEnvironment {
     memory::SetAllocSlot(kBenchHeap, 0, kBenchSlot);
   }
   void ResetPool() { memory::ResetPool(0, kBenchHeap, memory::HeapRecords(kBenchHeap)); }
-  vdk::PPCContext& ctx() const { return thread_->context(); }
-  uint8_t* base() const { return memory_->base(); }
+  vdk::PPCContext& ctx() const { return guest_.ctx(); }
+  uint8_t* base() const { return guest_.base(); }
 
  private:
-  std::unique_ptr<vdk::memory::GuestMemory> owned_;
-  vdk::memory::GuestMemory* memory_;
-  std::unique_ptr<vdk::runtime::GuestThread> thread_;
-  bool owns_heaps_ = false;
+  tavo::bench::GuestBenchEnvironment guest_{128};
 };
 
 // ---- The same algorithms on native-endian host memory ----------------------------------------

@@ -1,6 +1,7 @@
 // Helpers of the benchmarks that time guest functions against native baselines: guest memory
-// with the image region and the function table filled from the registry and a bound guest
-// thread, and the alternate timing of two bodies in one benchmark (both see the same machine).
+// with the image region and the function table filled from the registry, a process heap when
+// asked for, and a bound guest thread; and the alternate timing of two bodies in one benchmark
+// (both see the same machine).
 #pragma once
 
 #include <chrono>
@@ -14,12 +15,14 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
+#include <vdkruntime/heap/process_heap.h>
 
 namespace tavo::bench {
 
 class GuestBenchEnvironment {
  public:
-  GuestBenchEnvironment() {
+  // heap_size_mb 0: no process heap of its own (one that already runs is used as it is).
+  explicit GuestBenchEnvironment(uint32_t heap_size_mb = 0) {
     memory_ = vdk::memory::GuestMemory::Active();
     if (memory_ == nullptr) {
       owned_ = vdk::memory::GuestMemory::Create();
@@ -27,6 +30,10 @@ class GuestBenchEnvironment {
     }
     memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
     memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
+    if (heap_size_mb != 0 && vdk::heap::ProcessHeap() == nullptr) {
+      owns_heaps_ = vdk::heap::InitProcessHeaps(
+          *memory_, {.heap_size_mb = heap_size_mb, .physical_size_mb = 1});
+    }
     thread_ = vdk::runtime::GuestThread::Create(*memory_);
     thread_->Bind();
     for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
@@ -37,14 +44,19 @@ class GuestBenchEnvironment {
   ~GuestBenchEnvironment() {
     vdk::runtime::GuestThread::Unbind();
     thread_.reset();
+    if (owns_heaps_) vdk::heap::ShutdownProcessHeaps();
   }
   GuestBenchEnvironment(const GuestBenchEnvironment&) = delete;
   GuestBenchEnvironment& operator=(const GuestBenchEnvironment&) = delete;
+
+  uint8_t* base() const { return memory_->base(); }
+  vdk::PPCContext& ctx() const { return thread_->context(); }
 
  private:
   std::unique_ptr<vdk::memory::GuestMemory> owned_;
   vdk::memory::GuestMemory* memory_;
   std::unique_ptr<vdk::runtime::GuestThread> thread_;
+  bool owns_heaps_ = false;
 };
 
 // Runs first and second alternately, each once per iteration (once more before timing); the

@@ -28,6 +28,7 @@
 #include "engine/memory/input_devices.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
+#include "guest_pair_bench.h"
 #include "script/errors/errors_api.h"
 #include "script/input/input_api.h"
 
@@ -46,24 +47,7 @@ constexpr size_t kStateBytes =
 class InputEnvironment {
  public:
   InputEnvironment() : system_(vdk::input::InputOptions{.sdl_controllers = false}) {
-    memory_ = vdk::memory::GuestMemory::Active();
-    if (memory_ == nullptr) {
-      owned_ = vdk::memory::GuestMemory::Create();
-      memory_ = owned_.get();
-    }
-    memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
-    memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
-    if (vdk::heap::ProcessHeap() == nullptr) {
-      owns_heaps_ =
-          vdk::heap::InitProcessHeaps(*memory_, {.heap_size_mb = 16, .physical_size_mb = 1});
-    }
-    thread_ = vdk::runtime::GuestThread::Create(*memory_);
-    thread_->Bind();
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
-    }
-    std::memset(vdk::mem::Host(memory_->base(), memory::kInputRegistry.address()), 0,
+    std::memset(vdk::mem::Host(guest_.base(), memory::kInputRegistry.address()), 0,
                 sizeof(memory::InputRegistry));
     *memory::kHeapModule = tavo::script::errors::kUnregisteredModule;
     *memory::kHeapModule = tavo::script::errors::kInitErrorRecords();
@@ -74,12 +58,7 @@ class InputEnvironment {
       devices_[k] = input::kInputBlock->sources[input::kFirstPadSlotSource + k].device;
     }
   }
-  ~InputEnvironment() {
-    memory::ShutdownInputDevices();
-    vdk::runtime::GuestThread::Unbind();
-    thread_.reset();
-    if (owns_heaps_) vdk::heap::ShutdownProcessHeaps();
-  }
+  ~InputEnvironment() { memory::ShutdownInputDevices(); }
   InputEnvironment(const InputEnvironment&) = delete;
   InputEnvironment& operator=(const InputEnvironment&) = delete;
 
@@ -94,14 +73,11 @@ class InputEnvironment {
                               .thumb_rx = static_cast<int16_t>(phase / 2)});
     }
   }
-  uint8_t* base() const { return memory_->base(); }
+  uint8_t* base() const { return guest_.base(); }
   uint32_t device(uint32_t k) const { return devices_[k]; }
 
  private:
-  std::unique_ptr<vdk::memory::GuestMemory> owned_;
-  vdk::memory::GuestMemory* memory_;
-  std::unique_ptr<vdk::runtime::GuestThread> thread_;
-  bool owns_heaps_ = false;
+  tavo::bench::GuestBenchEnvironment guest_{16};
   vdk::input::InputSystem system_;
   uint32_t devices_[input::kPadCount] = {};
 };

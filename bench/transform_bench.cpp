@@ -27,6 +27,7 @@
 #include <vdkruntime/guest_thread.h>
 
 #include "engine/transform/transform_api.h"
+#include "guest_pair_bench.h"
 
 namespace {
 
@@ -42,35 +43,17 @@ constexpr int kCount =
 class TransformEnvironment {
  public:
   TransformEnvironment() {
-    memory_ = vdk::memory::GuestMemory::Active();
-    if (memory_ == nullptr) {
-      owned_ = vdk::memory::GuestMemory::Create();
-      memory_ = owned_.get();
-    }
-    memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
-    memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
-    thread_ = vdk::runtime::GuestThread::Create(*memory_);
-    thread_->Bind();
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
-    }
     vdk::guest::At<vdk::be_f32>(0x82005388) = 1.0f;
     vdk::guest::At<vdk::be_f32>(0x8200538C) = 2.0f;
     vdk::guest::At<vdk::be_f32>(0x82005390) = 0.0f;
     vdk::guest::At<vdk::be_f32>(0x82009450) = kTolerance;
   }
-  ~TransformEnvironment() {
-    vdk::runtime::GuestThread::Unbind();
-    thread_.reset();
-  }
+  ~TransformEnvironment() {}
   TransformEnvironment(const TransformEnvironment&) = delete;
   TransformEnvironment& operator=(const TransformEnvironment&) = delete;
 
  private:
-  std::unique_ptr<vdk::memory::GuestMemory> owned_;
-  vdk::memory::GuestMemory* memory_;
-  std::unique_ptr<vdk::runtime::GuestThread> thread_;
+  tavo::bench::GuestBenchEnvironment guest_;
 };
 
 // ---- The same algorithms on native-endian host records ---------------------------------------
