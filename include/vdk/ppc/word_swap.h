@@ -17,4 +17,15 @@ inline __m128 LoadGuestFloats4(const void* p) {
   return _mm_castsi128_ps(SwapWordBytes(_mm_loadu_si128(static_cast<const __m128i*>(p))));
 }
 
+// Stores four host-order floats (lane i as word i) big-endian into the 16 bytes at p.
+inline void StoreGuestFloats4(void* p, __m128 host) {
+  _mm_storeu_si128(static_cast<__m128i*>(p), SwapWordBytes(_mm_castps_si128(host)));
+}
+
+// Lane i of a vector of four floats.
+template <int i>
+inline float Lane(__m128 v) {
+  return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i)));
+}
+
 }  // namespace vdk::ppc

@@ -22,7 +22,7 @@ using Scratch = std::array<float, kMaxLitVertices>;
 void DotNormals(Scratch& s, vdk::GuestPtr<Vector3> normals, int32_t count, const Vec3& dir) {
   const vdk::guest::GuestArray<Vector3> n_array(normals, static_cast<uint32_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const Vector3& n = n_array[i];
+    const Vec3 n = detail::LoadAt(n_array, i, count);
     s[static_cast<size_t>(i)] = detail::Dot3(n.x, dir.x, n.y, dir.y, n.z, dir.z);
   }
 }
@@ -46,12 +46,16 @@ void LightVerticesDirectional(LightPtr light, MeshPtr mesh, ColoursPtr colours, 
     const float si = s[static_cast<size_t>(i)];
     if (!detail::SignBitSet(si)) continue;
     VertexColourAccumulator& acc = accs[i];
+    const __m128 v = vdk::ppc::LoadGuestFloats4(&acc);
+    float r = vdk::ppc::Lane<0>(v), g = vdk::ppc::Lane<1>(v), b = vdk::ppc::Lane<2>(v),
+          a = vdk::ppc::Lane<3>(v);
     if (use.colour) {
-      acc.r = detail::Fnmsub(c.r, si, acc.r);
-      acc.g = detail::Fnmsub(c.g, si, acc.g);
-      acc.b = detail::Fnmsub(c.b, si, acc.b);
+      r = detail::Fnmsub(c.r, si, r);
+      g = detail::Fnmsub(c.g, si, g);
+      b = detail::Fnmsub(c.b, si, b);
     }
-    if (use.alpha) acc.a = detail::Fnmsub(c.a, si, acc.a);
+    if (use.alpha) a = detail::Fnmsub(c.a, si, a);
+    vdk::ppc::StoreGuestFloats4(&acc, _mm_setr_ps(r, g, b, a));
   }
 }
 
@@ -76,7 +80,7 @@ void LightVerticesBeam(LightPtr light, MeshPtr mesh, ColoursPtr colours, Context
   Scratch s;
   DotNormals(s, mesh->normals.get(), count, dir);
   for (int32_t i = 0; i < count; ++i) {
-    const Vec3 d = detail::Sub(detail::Load(positions[i]), l);
+    const Vec3 d = detail::Sub(detail::LoadAt(positions, i, count), l);
     float f = 0.0f;
     const float dx2 = d.x * d.x;
     if (dx2 < outer2) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <vdk/guest/array.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/word_swap.h>
 #include <vdkruntime/logging.h>
 
 #include "engine/transform/lighting/lighting_api.h"
@@ -46,8 +48,20 @@ struct Vec3 {
 inline Vec3 Load(const Vector3& v) {
   return {v.x, v.y, v.z};
 }
+// The first three of four floats.
+inline Vec3 Xyz(__m128 v) {
+  return {vdk::ppc::Lane<0>(v), vdk::ppc::Lane<1>(v), vdk::ppc::Lane<2>(v)};
+}
+// A padded point's 16 bytes in one read.
 inline Vec3 Load(const render::resources::PaddedPoint& v) {
-  return {v.x, v.y, v.z};
+  return Xyz(vdk::ppc::LoadGuestFloats4(&v));
+}
+// Element i of n packed points: with the next element's first word in the same read when the run
+// is contiguous and there is a next element.
+inline Vec3 LoadAt(const vdk::guest::GuestArray<Vector3>& points, int32_t i, int32_t n) {
+  if (points.host() != nullptr && i + 1 < n)
+    return Xyz(vdk::ppc::LoadGuestFloats4(&points.host()[i]));
+  return Load(points[i]);
 }
 inline Vec3 Sub(const Vec3& a, const Vec3& b) {
   return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -85,14 +99,20 @@ inline Colour LoadColour(const Light& light) {
 
 // acc += colour x w, component by component (one fused multiply-add each, r, g, b, then a), for
 // the colour components and for the fourth as asked.
+// The accumulator is read and written as one 16-byte block (the components left alone keep their
+// bits).
 inline void AddWeighted(VertexColourAccumulator& acc, const Colour& c, float w, bool colour,
                         bool alpha) {
+  const __m128 v = vdk::ppc::LoadGuestFloats4(&acc);
+  float r = vdk::ppc::Lane<0>(v), g = vdk::ppc::Lane<1>(v), b = vdk::ppc::Lane<2>(v),
+        a = vdk::ppc::Lane<3>(v);
   if (colour) {
-    acc.r = Fmadd(c.r, w, acc.r);
-    acc.g = Fmadd(c.g, w, acc.g);
-    acc.b = Fmadd(c.b, w, acc.b);
+    r = Fmadd(c.r, w, r);
+    g = Fmadd(c.g, w, g);
+    b = Fmadd(c.b, w, b);
   }
-  if (alpha) acc.a = Fmadd(c.a, w, acc.a);
+  if (alpha) a = Fmadd(c.a, w, a);
+  vdk::ppc::StoreGuestFloats4(&acc, _mm_setr_ps(r, g, b, a));
 }
 
 // Which components a light of the given channel mode feeds, and whether its shadowed vertices

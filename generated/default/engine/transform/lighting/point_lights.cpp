@@ -197,8 +197,8 @@ void LightVerticesPointScaled(LightPtr light, MeshPtr mesh, ColoursPtr colours, 
       factor = 1.0f;  // at the light: no normal test
     } else {
       if (dist2 >= r.i2 && dist2 >= r.o2) continue;
-      const Vector3& nv = normals[i];
-      const Vec3 e = detail::Sub(detail::Load(positions[i]), local);
+      const Vec3 nv = detail::LoadAt(normals, i, count);
+      const Vec3 e = detail::Sub(detail::LoadAt(positions, i, count), local);
       const float nl = detail::Dot3(nv.x, e.x, nv.y, e.y, nv.z, e.z);
       if (nl >= 0.0f) continue;  // facing away from the light
       const float rcp = 1.0f / std::sqrt(dist2);
@@ -221,7 +221,7 @@ void LightVerticesPointUnscaled(LightPtr light, MeshPtr mesh, ColoursPtr colours
   const vdk::guest::GuestArray<Vector3> normals(mesh->normals.get(), n);
   AccumulatorWalk walk(count);
   for (int32_t i = 0; i < count; ++i) {
-    const Vec3 e = detail::Sub(detail::Load(positions[i]), local);
+    const Vec3 e = detail::Sub(detail::LoadAt(positions, i, count), local);
     const float dx2 = e.x * e.x;
     if (dx2 >= r.o2) continue;
     const float q = Fmadd(e.y, e.y, dx2);
@@ -229,7 +229,7 @@ void LightVerticesPointUnscaled(LightPtr light, MeshPtr mesh, ColoursPtr colours
     if (!detail::VertexIsLit(light, mesh, i, context, shadow_switch) && !alpha_only) continue;
     const float dist2 = Fmadd(e.z, e.z, q);
     if (dist2 >= r.i2 && dist2 >= r.o2) continue;
-    const Vector3& nv = normals[i];
+    const Vec3 nv = detail::LoadAt(normals, i, count);
     const float nl = detail::Dot3(nv.x, e.x, nv.y, e.y, nv.z, e.z);
     if (nl >= 0.0f) continue;  // facing away from the light (a vertex at the light included)
     const float rcp = 1.0f / std::sqrt(dist2);

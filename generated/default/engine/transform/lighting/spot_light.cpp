@@ -111,7 +111,7 @@ void LightVerticesSpot(LightPtr light, MeshPtr mesh, ColoursPtr colours, Context
       if (ignore_normals) {
         g = std::sqrt(Dot(f.axis, f.axis)) * std::fabs(d2);
       } else {
-        const Vector3& normal = normals[i];
+        const Vec3 normal = detail::LoadAt(normals, i, count);
         g = (Dot3(normal.x, f.axis.x, normal.y, f.axis.y, normal.z, f.axis.z) + 1.0f) *
             kSpotWeightConstant;
       }
