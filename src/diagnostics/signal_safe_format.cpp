@@ -31,7 +31,7 @@ class Output {
   size_t length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
   bool zero = false;
   bool left = false;
   size_t width = 0;
@@ -39,17 +39,17 @@ struct Spec {
 
 // The text padded to the width: blanks on the left (on the right with '-'), or zeros between
 // the sign or prefix and the digits with '0'.
-void Emit(Output& out, const Spec& spec, const char* prefix, size_t prefix_length, const char* body,
-          size_t body_length) {
+void Emit(Output& out, const Conversion& conversion, const char* prefix, size_t prefix_length,
+          const char* body, size_t body_length) {
   const size_t length = prefix_length + body_length;
-  const size_t pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.left && !spec.zero) out.Repeat(' ', pad);
+  const size_t pad = conversion.width > length ? conversion.width - length : 0;
+  if (!conversion.left && !conversion.zero) out.Repeat(' ', pad);
   for (size_t i = 0; i < prefix_length; ++i)
     out.Put(prefix[i]);
-  if (!spec.left && spec.zero) out.Repeat('0', pad);
+  if (!conversion.left && conversion.zero) out.Repeat('0', pad);
   for (size_t i = 0; i < body_length; ++i)
     out.Put(body[i]);
-  if (spec.left) out.Repeat(' ', pad);
+  if (conversion.left) out.Repeat(' ', pad);
 }
 
 // The digits of the value in the base, most significant first, into the end of `digits`.
@@ -64,12 +64,12 @@ size_t Digits(uintmax_t value, unsigned base, bool upper, char (&digits)[32], co
   return static_cast<size_t>(digits + sizeof digits - at);
 }
 
-void EmitUnsigned(Output& out, const Spec& spec, uintmax_t value, unsigned base, bool upper,
-                  const char* prefix, size_t prefix_length) {
+void EmitUnsigned(Output& out, const Conversion& conversion, uintmax_t value, unsigned base,
+                  bool upper, const char* prefix, size_t prefix_length) {
   char digits[32];
   const char* first = nullptr;
   const size_t count = Digits(value, base, upper, digits, first);
-  Emit(out, spec, prefix, prefix_length, first, count);
+  Emit(out, conversion, prefix, prefix_length, first, count);
 }
 
 size_t Length(const char* text) {
@@ -89,19 +89,19 @@ size_t SignalSafeFormatV(char* buffer, size_t size, const char* format, va_list 
       continue;
     }
     const char* start = p++;
-    Spec spec;
+    Conversion conversion;
     for (;; ++p) {
       if (*p == '0') {
-        spec.zero = true;
+        conversion.zero = true;
       } else if (*p == '-') {
-        spec.left = true;
+        conversion.left = true;
       } else {
         break;
       }
     }
-    if (spec.left) spec.zero = false;
-    while (*p >= '0' && *p <= '9' && spec.width < 4096)
-      spec.width = spec.width * 10 + static_cast<size_t>(*p++ - '0');
+    if (conversion.left) conversion.zero = false;
+    while (*p >= '0' && *p <= '9' && conversion.width < 4096)
+      conversion.width = conversion.width * 10 + static_cast<size_t>(*p++ - '0');
     int longs = 0;
     bool size_t_length = false;
     while (*p == 'l' && longs < 2) {
@@ -121,7 +121,7 @@ size_t SignalSafeFormatV(char* buffer, size_t size, const char* format, va_list 
                                              : va_arg(arguments, int);
         const uintmax_t magnitude = value < 0 ? uintmax_t{0} - static_cast<uintmax_t>(value)
                                               : static_cast<uintmax_t>(value);
-        EmitUnsigned(out, spec, magnitude, 10, false, "-", value < 0 ? 1 : 0);
+        EmitUnsigned(out, conversion, magnitude, 10, false, "-", value < 0 ? 1 : 0);
         break;
       }
       case 'u':
@@ -131,28 +131,28 @@ size_t SignalSafeFormatV(char* buffer, size_t size, const char* format, va_list 
                                 : longs == 2  ? va_arg(arguments, unsigned long long)
                                 : longs == 1  ? va_arg(arguments, unsigned long)
                                               : va_arg(arguments, unsigned);
-        EmitUnsigned(out, spec, value, *p == 'u' ? 10 : 16, *p == 'X', "", 0);
+        EmitUnsigned(out, conversion, value, *p == 'u' ? 10 : 16, *p == 'X', "", 0);
         break;
       }
       case 'c': {
         const char c = static_cast<char>(va_arg(arguments, int));
-        Emit(out, spec, "", 0, &c, 1);
+        Emit(out, conversion, "", 0, &c, 1);
         break;
       }
       case 's': {
         const char* text = va_arg(arguments, const char*);
         if (text == nullptr) text = "(null)";
-        Emit(out, spec, "", 0, text, Length(text));
+        Emit(out, conversion, "", 0, text, Length(text));
         break;
       }
       case 'p': {
         const auto value = reinterpret_cast<uintptr_t>(va_arg(arguments, void*));
         if (value == 0) {
-          Spec blank = spec;
+          Conversion blank = conversion;
           blank.zero = false;
           Emit(out, blank, "", 0, "(nil)", 5);
         } else {
-          EmitUnsigned(out, spec, value, 16, false, "0x", 2);
+          EmitUnsigned(out, conversion, value, 16, false, "0x", 2);
         }
         break;
       }

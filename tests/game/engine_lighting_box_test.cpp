@@ -18,17 +18,17 @@ class BoxLightTest : public LightingTest {
 
   // A box light at the origin: outer box -4..4, inner box -2..2 on every axis, edge level 0.5,
   // full level 1, reach 5 around the centre.
-  LightSpec Spec() const {
-    LightSpec spec;
-    spec.kind = 5;
-    spec.box_outer_min = {-4, -4, -4};
-    spec.box_inner_min = {-2, -2, -2};
-    spec.box_inner_max = {2, 2, 2};
-    spec.box_outer_max = {4, 4, 4};
-    spec.box_range = 5.0f;
-    spec.edge_level = 0.5f;
-    spec.full_level = 1.0f;
-    return spec;
+  LightSetup MakeLight() const {
+    LightSetup setup;
+    setup.kind = 5;
+    setup.box_outer_min = {-4, -4, -4};
+    setup.box_inner_min = {-2, -2, -2};
+    setup.box_inner_max = {2, 2, 2};
+    setup.box_outer_max = {4, 4, 4};
+    setup.box_range = 5.0f;
+    setup.edge_level = 0.5f;
+    setup.full_level = 1.0f;
+    return setup;
   }
   float Factor(Vec point, Vec direction) {
     PlantVector(kPoint, point);
@@ -73,8 +73,8 @@ TEST_F(BoxLightTest, TrapezoidFalloff) {
 }
 
 TEST_F(BoxLightTest, BoxFactorSideTestAndBlend) {
-  LightSpec spec = Spec();
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight();
+  PlantLight(kLight, setup);
   EXPECT_EQ(Factor({0, 0, 1}, {0, 0, 1}), 0.0f);  // same side of the plane z = 0
   EXPECT_EQ(Factor({0, 0, -1}, {0, 0, -1}), 0.0f);
   EXPECT_EQ(Factor({0, 0, 0}, {0, 0, -0.0f}), 0.0f);  // both in the plane
@@ -84,24 +84,24 @@ TEST_F(BoxLightTest, BoxFactorSideTestAndBlend) {
   EXPECT_EQ(Factor({0, 4, 1}, {0, 0, -1}), 0.0f);     // on the outer box: wy 0
   EXPECT_EQ(Factor({5, 0, 1}, {0, 0, -1}), 0.0f);     // outside
   // m is the larger of wx and wy; with edge 0 and full 2, wx 0.5, wy 1, wz 1 give 2.
-  spec.edge_level = 0.0f;
-  spec.full_level = 2.0f;
-  PlantLight(kLight, spec);
+  setup.edge_level = 0.0f;
+  setup.full_level = 2.0f;
+  PlantLight(kLight, setup);
   EXPECT_EQ(Factor({-3, 0, 1}, {0, 0, -1}), 2.0f);
   EXPECT_EQ(Factor({0, -3, 1}, {0, 0, -1}), 2.0f);
   // edge 1, full 3, all weights 0.5: 1 + 0.5 x 0.5 x 2 = 1.5.
-  spec.edge_level = 1.0f;
-  spec.full_level = 3.0f;
-  PlantLight(kLight, spec);
+  setup.edge_level = 1.0f;
+  setup.full_level = 3.0f;
+  PlantLight(kLight, setup);
   EXPECT_EQ(Factor({3, 3, 3}, {0, 0, -1}), 1.5f);
   // Ignoring normals drops the side test.
-  spec.ignore_normals = 1;
-  PlantLight(kLight, spec);
+  setup.ignore_normals = 1;
+  PlantLight(kLight, setup);
   EXPECT_EQ(Factor({3, 3, 3}, {0, 0, 1}), 1.5f);
 }
 
 TEST_F(BoxLightTest, VerticesWithinReachGetTheFactorTimesTheNormal) {
-  PlantLight(kLight, Spec());
+  PlantLight(kLight, MakeLight());
   PlantVertices({{0, 0, 1}, {0, 0, 3}, {0, 0, 5}, {0, 0, 1}, {0, 0, 1}, {3, 4, 0.5f}},
                 {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, 1}, {0, -0.6f, -0.8f}, {0, 0, -1}});
   Light();
@@ -114,10 +114,10 @@ TEST_F(BoxLightTest, VerticesWithinReachGetTheFactorTimesTheNormal) {
 }
 
 TEST_F(BoxLightTest, TheLightIsPlacedByItsTransformAndTheView) {
-  LightSpec spec = Spec();
-  spec.transform = TranslationTransform({10, 0, 0});
-  spec.box_centre = {0, 0, 1};
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight();
+  setup.transform = TranslationTransform({10, 0, 0});
+  setup.box_centre = {0, 0, 1};
+  PlantLight(kLight, setup);
   PlantTransform(kViewTransform, TranslationTransform({0, 0, 100}));
   // Object vertices at the light's position and beside it; their view images 100 further on z.
   PlantMesh({{10, 0, 1}, {10, 0, 7}}, {{0, 0, -1}, {0, 0, -1}});
@@ -128,7 +128,7 @@ TEST_F(BoxLightTest, TheLightIsPlacedByItsTransformAndTheView) {
 }
 
 TEST_F(BoxLightTest, ObjectOutOfReachIsNotExamined) {
-  PlantLight(kLight, Spec());
+  PlantLight(kLight, MakeLight());
   PlantVertices({{0, 0, 1}}, {{0, 0, -1}});
   PlantShadowingLevel(kLight, false);
   EnableShadows(kLight);
@@ -155,9 +155,9 @@ TEST_F(BoxLightTest, ObjectOutOfReachIsNotExamined) {
 TEST_F(BoxLightTest, ChannelModesOnlyDecideTheShadowTest) {
   for (uint8_t mode : {0, 1, 2, 9}) {
     SCOPED_TRACE(int{mode});
-    LightSpec spec = Spec();
-    spec.mode = mode;
-    PlantLight(kLight, spec);
+    LightSetup setup = MakeLight();
+    setup.mode = mode;
+    PlantLight(kLight, setup);
     PlantVertices({{0, 0, 1}}, {{0, 0, -1}});
     Light();
     EXPECT_TRUE(SameRgba(Colour(0), colour_));  // all four components whatever the mode
@@ -172,15 +172,15 @@ TEST_F(BoxLightTest, ChannelModesOnlyDecideTheShadowTest) {
 }
 
 TEST_F(BoxLightTest, NegativeFactorsFlipOnlyWhenNormalsAreIgnored) {
-  LightSpec spec = Spec();
-  spec.edge_level = -1.0f;
-  spec.full_level = -1.0f;
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight();
+  setup.edge_level = -1.0f;
+  setup.full_level = -1.0f;
+  PlantLight(kLight, setup);
   PlantVertices({{0, 0, 1}}, {{0, 0, -1}});
   Light();
   EXPECT_TRUE(SameRgba(Colour(0), {0, 0, 0, 0}));  // |m.z| x -1 is not above 0
-  spec.ignore_normals = 1;
-  PlantLight(kLight, spec);
+  setup.ignore_normals = 1;
+  PlantLight(kLight, setup);
   Light();
   EXPECT_TRUE(SameRgba(Colour(0), colour_));  // -1 flipped
 }

@@ -18,9 +18,9 @@ class DirectionalLightTest : public LightingTest {
 };
 
 TEST_F(DirectionalLightTest, FacingNormalsGetTheCosineAndOthersNothing) {
-  LightSpec spec;
-  spec.kind = 1;  // identity transform: the axis is (0, 0, 1)
-  PlantLight(kLight, spec);
+  LightSetup setup;
+  setup.kind = 1;  // identity transform: the axis is (0, 0, 1)
+  PlantLight(kLight, setup);
   PlantMesh({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
             {{0, 0, -1}, {0, 0, 1}, {0, -0.6f, -0.8f}, {1, 0, 0}, {-0.0f, -0.0f, -0.0f}});
   LightVerticesDirectional(L(), Mesh(), Colours(), Context(), 0);
@@ -32,8 +32,8 @@ TEST_F(DirectionalLightTest, FacingNormalsGetTheCosineAndOthersNothing) {
 
   // s = +0.0 for vertex 3 (sign bit clear: not lit) and -0.0 for vertex 4 (sign bit set: lit with
   // weight 0): an infinite colour shows which, as infinity x 0 is a NaN.
-  spec.colour = {INFINITY, 0, 0, 0};
-  PlantLight(kLight, spec);
+  setup.colour = {INFINITY, 0, 0, 0};
+  PlantLight(kLight, setup);
   ClearColours(5);
   LightVerticesDirectional(L(), Mesh(), Colours(), Context(), 0);
   EXPECT_TRUE(SameRgba(Colour(3), {0, 0, 0, 0}));
@@ -41,9 +41,9 @@ TEST_F(DirectionalLightTest, FacingNormalsGetTheCosineAndOthersNothing) {
 }
 
 TEST_F(DirectionalLightTest, TheAxisIsCarriedByTheObjectTransformAndNormalised) {
-  LightSpec spec;
-  spec.kind = 1;
-  PlantLight(kLight, spec);
+  LightSetup setup;
+  setup.kind = 1;
+  PlantLight(kLight, setup);
   // A uniform scale 4 and a translation: the carried axis (0, 0, 4) normalises to (0, 0, 1),
   // 1 / sqrt(16) exact.
   PlantTransform(kObjectTransform, UniformScaleTransform(4.0f, {7, 8, 9}));
@@ -51,8 +51,8 @@ TEST_F(DirectionalLightTest, TheAxisIsCarriedByTheObjectTransformAndNormalised) 
   LightVerticesDirectional(L(), Mesh(), Colours(), Context(), 0);
   EXPECT_TRUE(SameRgba(Colour(0), colour_));
   // A light turned 90 degrees about X: its Z axis is (0, -1, 0).
-  spec.transform = MakeTransform(5, {1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, 0, 0}, {1, 1, 1, 1});
-  PlantLight(kLight, spec);
+  setup.transform = MakeTransform(5, {1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, 0, 0}, {1, 1, 1, 1});
+  PlantLight(kLight, setup);
   PlantMesh({{0, 0, 0}, {0, 0, 0}}, {{0, 1, 0}, {0, 0, -1}});
   LightVerticesDirectional(L(), Mesh(), Colours(), Context(), 0);
   EXPECT_TRUE(SameRgba(Colour(0), colour_));
@@ -63,12 +63,12 @@ TEST_F(DirectionalLightTest, TheAxisIsScaledByTheReciprocalOfItsLength) {
   // A light whose Z axis is (0.8, 0.6, 0), carried by a uniform scale 3 to (2.4, 1.8, 0) rounded:
   // x times 1 / sqrt(len2) gives 0.8000001 (0x3F4CCCCD), where dividing by the length would give
   // 0x3F4CCCCC. A normal along -X takes that x as its weight.
-  LightSpec spec;
-  spec.kind = 1;
-  spec.colour = {1, 1, 1, 1};
-  spec.transform =
+  LightSetup setup;
+  setup.kind = 1;
+  setup.colour = {1, 1, 1, 1};
+  setup.transform =
       MakeTransform(5, {0.6f, -0.8f, 0, 0, 0, -1, 0.8f, 0.6f, 0}, {0, 0, 0}, {1, 1, 1, 1});
-  PlantLight(kLight, spec);
+  PlantLight(kLight, setup);
   PlantTransform(kObjectTransform, UniformScaleTransform(3.0f, {0, 0, 0}));
   PlantMesh({{0, 0, 0}}, {{-1, 0, 0}});
   LightVerticesDirectional(L(), Mesh(), Colours(), Context(), 0);
@@ -98,11 +98,11 @@ TEST_F(DirectionalLightTest, ChannelModesAndTheShadowTest) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message()
                    << (beam ? "beam" : "directional") << " mode " << int{c.mode});
-      LightSpec spec;
-      spec.kind = beam ? 7 : 1;
-      spec.mode = c.mode;
-      spec.transform = TranslationTransform({0, 0, -1});
-      PlantLight(kLight, spec);
+      LightSetup setup;
+      setup.kind = beam ? 7 : 1;
+      setup.mode = c.mode;
+      setup.transform = TranslationTransform({0, 0, -1});
+      PlantLight(kLight, setup);
       // Both vertices sqrt(2) from the light, off the beam's axis; vertex 1 faces away.
       PlantMesh({{1, 0, 0}, {1, 0, 0}}, {{0, 0, -1}, {0, 0, 1}});
       PlantU32(kContextFlags, 0);
@@ -123,12 +123,12 @@ TEST_F(DirectionalLightTest, ChannelModesAndTheShadowTest) {
 }
 
 TEST_F(DirectionalLightTest, BeamFallsOffBetweenItsRanges) {
-  LightSpec spec;
-  spec.kind = 7;
-  spec.inner = 2.0f;
-  spec.outer = 4.0f;
-  spec.transform = TranslationTransform({1, 1, 1});
-  PlantLight(kLight, spec);
+  LightSetup setup;
+  setup.kind = 7;
+  setup.inner = 2.0f;
+  setup.outer = 4.0f;
+  setup.transform = TranslationTransform({1, 1, 1});
+  PlantLight(kLight, setup);
   // Normals against the axis (0, 0, 1); positions by their offset from the light.
   PlantMesh({{2, 1, 1}, {1, 4, 1}, {1, 1, 5}, {1, 1, -4}, {5, 1, 1}, {4.5f, 3, 1}, {3, 3, 3}},
             {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
@@ -150,11 +150,11 @@ TEST_F(DirectionalLightTest, BeamFallsOffBetweenItsRanges) {
 }
 
 TEST_F(DirectionalLightTest, BeamWithEqualRangesGivesTheCosineInside) {
-  LightSpec spec;
-  spec.kind = 7;
-  spec.inner = 3.0f;
-  spec.outer = 3.0f;
-  PlantLight(kLight, spec);
+  LightSetup setup;
+  setup.kind = 7;
+  setup.inner = 3.0f;
+  setup.outer = 3.0f;
+  PlantLight(kLight, setup);
   PlantMesh({{0, 0, 2.9f}, {0, 0, 3}, {0, 2, 0}}, {{0, -0.6f, -0.8f}, {0, 0, -1}, {0, 0, -1}});
   LightVerticesBeam(L(), Mesh(), Colours(), Context(), 0);
   EXPECT_TRUE(SameRgba(Colour(0), {0.4f, 0.2f, 0.1f, 0.8f}));  // weight -s = 0.8
@@ -163,12 +163,12 @@ TEST_F(DirectionalLightTest, BeamWithEqualRangesGivesTheCosineInside) {
 }
 
 TEST_F(DirectionalLightTest, BeamShadowsOnTheAxisAndOutsideTheBeam) {
-  LightSpec spec;
-  spec.kind = 7;
-  spec.inner = 10.0f;
-  spec.outer = 10.0f;  // the beam's radius too
-  spec.casts_shadows = 1;
-  PlantLight(kLight, spec);
+  LightSetup setup;
+  setup.kind = 7;
+  setup.inner = 10.0f;
+  setup.outer = 10.0f;  // the beam's radius too
+  setup.casts_shadows = 1;
+  PlantLight(kLight, setup);
   // On the axis (h2 = 0: no source point, so the shadow test fails whatever the segments would
   // say) and 3 from the axis (a source point; the segment hits nothing that blocks).
   PlantMesh({{0, 0, 5}, {3, 0, 5}}, {{0, 0, -1}, {0, 0, -1}}, 1);

@@ -23,10 +23,10 @@ class DispatchTest : public LightingTest {
       PlantFloat(kAmbient + 4 * i, 9.0f);
   }
   uint32_t LightAt(int i) const { return kLights + 0x120 * static_cast<uint32_t>(i); }
-  // n lights from the spec, listed in order.
-  void PlantLights(int n, const LightSpec& spec) {
+  // n lights from the setup, listed in order.
+  void PlantLights(int n, const LightSetup& setup) {
     for (int i = 0; i < n; ++i) {
-      PlantLight(LightAt(i), spec);
+      PlantLight(LightAt(i), setup);
       PlantU32(kLightList + 4 * static_cast<uint32_t>(i), LightAt(i));
     }
   }
@@ -65,24 +65,24 @@ TEST_F(DispatchTest, EachKindRunsItsRoutine) {
                         {6, false}, {7, true}, {8, false}, {9, false}, {0xFFFF, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    LightSpec spec;
-    spec.kind = c.kind;
-    spec.transform = TranslationTransform({0, 0, -1});
+    LightSetup setup;
+    setup.kind = c.kind;
+    setup.transform = TranslationTransform({0, 0, -1});
     if (c.kind == 3) {  // a spot light above the vertex, shining down its -X axis, turned
-      spec.transform = MakeTransform(5, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 0, -1}, {1, 1, 1, 1});
-      spec.outer_cone = 1.0f;
-      spec.inner_cone = 1.0f;
+      setup.transform = MakeTransform(5, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 0, -1}, {1, 1, 1, 1});
+      setup.outer_cone = 1.0f;
+      setup.inner_cone = 1.0f;
     }
     if (c.kind == 5) {
-      spec.transform = IdentityTransform();
-      spec.box_range = 5.0f;
-      spec.box_outer_min = {-4, -4, -4};
-      spec.box_outer_max = {4, 4, 4};
-      spec.full_level = 1.0f;
-      spec.edge_level = 1.0f;
-      spec.ignore_normals = 1;
+      setup.transform = IdentityTransform();
+      setup.box_range = 5.0f;
+      setup.box_outer_min = {-4, -4, -4};
+      setup.box_outer_max = {4, 4, 4};
+      setup.full_level = 1.0f;
+      setup.edge_level = 1.0f;
+      setup.ignore_normals = 1;
     }
-    PlantLights(1, spec);
+    PlantLights(1, setup);
     PlantMesh({{0, 0, 0}}, {{0, 0, -1}});
     PlantViewVertices({{0, 0, 0}});
     PlantU32(kContextFlags, 0);
@@ -93,9 +93,9 @@ TEST_F(DispatchTest, EachKindRunsItsRoutine) {
 }
 
 TEST_F(DispatchTest, FiltersByEnabledActiveAndSlotInThisOrder) {
-  LightSpec spec;
-  spec.kind = 4;
-  PlantLights(3, spec);
+  LightSetup setup;
+  setup.kind = 4;
+  PlantLights(3, setup);
   PlantU8(LightAt(0) + 0, 0);    // disabled
   PlantU8(LightAt(1) + 176, 0);  // enabled but not active
   PlantU8(kLightSlots + 2, 0);   // active but its slot is 0
@@ -107,18 +107,18 @@ TEST_F(DispatchTest, FiltersByEnabledActiveAndSlotInThisOrder) {
 }
 
 TEST_F(DispatchTest, AmbientLightsSumAfterOneClear) {
-  LightSpec spec;
-  spec.kind = 4;
-  PlantLights(2, spec);
+  LightSetup setup;
+  setup.kind = 4;
+  PlantLights(2, setup);
   Run(2);
   EXPECT_TRUE(SameRgba(Ambient(), {1.0f, 0.5f, 0.25f, 2.0f}));
 }
 
 TEST_F(DispatchTest, ASpotLightOutOfRangeOfTheObjectIsNotRun) {
-  LightSpec spec;
-  spec.kind = 3;
-  spec.outer = 4.0f;
-  PlantLights(1, spec);
+  LightSetup setup;
+  setup.kind = 3;
+  setup.outer = 4.0f;
+  PlantLights(1, setup);
   PlantMesh({{0, 0, 0}}, {{0, 0, -1}});
   SetBounds({10, 0, 0}, 6.0f);  // 10 < 4 + 6 fails
   Run(1);
@@ -131,11 +131,11 @@ TEST_F(DispatchTest, ASpotLightOutOfRangeOfTheObjectIsNotRun) {
 TEST_F(DispatchTest, AlphaModeLightsStillLightShadowedVertices) {
   for (uint16_t kind : {1, 2, 7}) {
     SCOPED_TRACE(kind);
-    LightSpec spec;
-    spec.kind = kind;
-    spec.mode = 1;
-    spec.transform = TranslationTransform({0, 0, -1});
-    PlantLights(1, spec);
+    LightSetup setup;
+    setup.kind = kind;
+    setup.mode = 1;
+    setup.transform = TranslationTransform({0, 0, -1});
+    PlantLights(1, setup);
     PlantMesh({{0.5f, 0, 0}}, {{0, 0, -1}}, 1);
     PlantU32(LightAt(0) + 268, 1);
     PlantShadowingLevel(LightAt(0), true);
@@ -146,10 +146,10 @@ TEST_F(DispatchTest, AlphaModeLightsStillLightShadowedVertices) {
 }
 
 TEST_F(DispatchTest, LightsPastTheFiftySlotsAreSkippedAndReported) {
-  LightSpec spec;
-  spec.kind = 4;
-  spec.colour = {1, 1, 1, 1};
-  PlantLights(60, spec);
+  LightSetup setup;
+  setup.kind = 4;
+  setup.colour = {1, 1, 1, 1};
+  PlantLights(60, setup);
   PlantBytes(kLightSlots + 50, std::vector<uint8_t>(10, 1));  // what lies after the table
   Run(55);  // another length first: each new length is reported once
   Run(60);
@@ -162,9 +162,9 @@ TEST_F(DispatchTest, LightsPastTheFiftySlotsAreSkippedAndReported) {
 }
 
 TEST_F(DispatchTest, MeshesPastFiveThousandVerticesAreLitUpToTheBoundAndReported) {
-  LightSpec spec;
-  spec.kind = 1;
-  PlantLights(1, spec);
+  LightSetup setup;
+  setup.kind = 1;
+  PlantLights(1, setup);
   constexpr int kCount = 6000;
   const std::vector<Vec> positions(kCount, Vec{0, 0, 0});
   const std::vector<Vec> normals(kCount, Vec{0, 0, -1});
@@ -186,7 +186,7 @@ TEST_F(DispatchTest, MeshesPastFiveThousandVerticesAreLitUpToTheBoundAndReported
   SetVertexCount(32767);
   for (uint16_t kind : {1, 2, 3, 5, 7}) {
     SCOPED_TRACE(kind);
-    LightSpec other;
+    LightSetup other;
     other.kind = kind;
     other.outer = 1000.0f;
     other.inner = 1000.0f;

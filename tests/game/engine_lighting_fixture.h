@@ -76,7 +76,7 @@ inline TransformValue UniformScaleTransform(float s, Vec t) {
   return MakeTransform(3, {s, 0, 0, 0, s, 0, 0, 0, s}, t, {s, s, s, 1});
 }
 
-struct LightSpec {
+struct LightSetup {
   uint16_t kind = 2;
   float outer = 4.0f;
   float inner = 2.0f;
@@ -106,7 +106,7 @@ class LightingTest : public transform::test::TransformTest {
     PlantU32(kMesh + 4, kNormals);
   }
 
-  void PlantLight(uint32_t address, const LightSpec& s) {
+  void PlantLight(uint32_t address, const LightSetup& s) {
     PlantU8(address + 0, s.enabled);
     PlantU16(address + 8, s.kind);
     PlantFloat(address + 12, s.outer);

@@ -16,9 +16,9 @@ class PointLightTest : public LightingTest {
   // A point light at the world origin, inner range 2, outer 4 (i2 4, o2 16, falloff 1/12).
   void SetUp() override {
     LightingTest::SetUp();
-    LightSpec spec;
-    spec.kind = 2;
-    PlantLight(kLight, spec);
+    LightSetup setup;
+    setup.kind = 2;
+    PlantLight(kLight, setup);
   }
   void SetMode(uint8_t mode) { PlantU8(kLight + 179, mode); }
   void Light(uint32_t shadow_switch = 0) {
@@ -120,11 +120,11 @@ TEST_F(PointLightTest, OnTheInnerRangeTheFalloffIsRoundedNotTheCosine) {
   // Unscaled, inner 3.5, outer 5 (i2 12.25, o2 25): a vertex at 3.5 facing the light takes the
   // falloff ((12.25 - 25) x 1/3.5) x -3.5 x 1/12.75, which rounds one unit above 1 (the cosine
   // alone would give exactly 1).
-  LightSpec spec;
-  spec.inner = 3.5f;
-  spec.outer = 5.0f;
-  spec.colour = {1, 1, 1, 1};
-  PlantLight(kLight, spec);
+  LightSetup setup;
+  setup.inner = 3.5f;
+  setup.outer = 5.0f;
+  setup.colour = {1, 1, 1, 1};
+  PlantLight(kLight, setup);
   PlantMesh({{3.5f, 0, 0}}, {{-1, 0, 0}});
   Light();
   const float above_one = FromBits(0x3F800001);
@@ -161,11 +161,11 @@ TEST_F(PointLightTest, ChannelModesAndShadowedVertices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << " ignore " << c.ignore_normals);
-    LightSpec spec;
-    spec.mode = c.mode;
-    spec.ignore_normals = c.ignore_normals ? 1 : 0;
-    PlantLight(kLight, spec);
-    PlantLight(kSecondLight, spec);
+    LightSetup setup;
+    setup.mode = c.mode;
+    setup.ignore_normals = c.ignore_normals ? 1 : 0;
+    PlantLight(kLight, setup);
+    PlantLight(kSecondLight, setup);
     // Vertex 0 is lit by the first light (no shadows); vertex 0 of a second pass is shadowed.
     PlantMesh({{1, 0, 0}}, {{-1, 0, 0}});
     PlantViewVertices({{1, 0, 0}});
@@ -215,10 +215,10 @@ TEST_F(PointLightTest, AmbientAddsByChannelMode) {
   const Case cases[] = {{0, kRgba}, {1, kAlphaOnly}, {2, kRgb}, {3, kRgb}, {255, kRgb}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.mode});
-    LightSpec spec;
-    spec.kind = 4;
-    spec.mode = c.mode;
-    PlantLight(kLight, spec);
+    LightSetup setup;
+    setup.kind = 4;
+    setup.mode = c.mode;
+    PlantLight(kLight, setup);
     for (int i = 0; i < 4; ++i)
       PlantFloat(kAmbient + 4 * i, 1.0f);
     LightVerticesAmbient(L(), Mesh(), ColoursPtr(kAmbient), Context());

@@ -22,12 +22,12 @@ class ShadowTest : public LightingTest {
     LightingTest::SetUp();
     PlantMesh({{1, 2, 3}}, {{0, 0, 1}}, 1);
   }
-  LightSpec Spec(uint16_t kind) const {
-    LightSpec spec;
-    spec.kind = kind;
-    spec.casts_shadows = 1;
-    spec.transform = TranslationTransform({0, 0, -5});
-    return spec;
+  LightSetup MakeLight(uint16_t kind) const {
+    LightSetup setup;
+    setup.kind = kind;
+    setup.casts_shadows = 1;
+    setup.transform = TranslationTransform({0, 0, -5});
+    return setup;
   }
   uint32_t Reaching(uint32_t shadow_switch = 1) {
     return IsLightReachingPoint(L(), Mesh(), Vector3Ptr(kPositions), Context(), shadow_switch);
@@ -47,7 +47,7 @@ class ShadowTest : public LightingTest {
 };
 
 TEST_F(ShadowTest, SwitchesOffBeforeAnyWork) {
-  PlantLight(kLight, Spec(2));
+  PlantLight(kLight, MakeLight(2));
   PlantShadowingLevel(kLight, true);
   EXPECT_EQ(Reaching(0), 1u);
   PlantU32(kLight + 268, 0);  // the light casts no shadows
@@ -63,7 +63,7 @@ TEST_F(ShadowTest, SwitchesOffBeforeAnyWork) {
 TEST_F(ShadowTest, PointLikeKindsCastFromThePositionTowardsTheWorldPoint) {
   for (uint16_t kind : {0, 2, 3, 4, 5, 6, 8, 99}) {
     SCOPED_TRACE(kind);
-    PlantLight(kLight, Spec(kind));
+    PlantLight(kLight, MakeLight(kind));
     PlantShadowingLevel(kLight, false);
     PlantTransform(kObjectTransform, TranslationTransform({1, 0, 0}));
     segments_.clear();
@@ -78,7 +78,7 @@ TEST_F(ShadowTest, PointLikeKindsCastFromThePositionTowardsTheWorldPoint) {
 }
 
 TEST_F(ShadowTest, BlockingEntriesAndVolumesThatDoNotListTheLight) {
-  PlantLight(kLight, Spec(2));
+  PlantLight(kLight, MakeLight(2));
   PlantShadowingLevel(kLight, true);
   PlantU32(kLightCell, kSecondLight);  // the only volume lists another light
   EXPECT_EQ(Reaching(), 1u);
@@ -92,7 +92,7 @@ TEST_F(ShadowTest, BlockingEntriesAndVolumesThatDoNotListTheLight) {
 }
 
 TEST_F(ShadowTest, HitListsAreReadUpToTheirCountAndNeverPastFifty) {
-  PlantLight(kLight, Spec(2));
+  PlantLight(kLight, MakeLight(2));
   PlantShadowingLevel(kLight, false);
   constexpr uint32_t kBlocker = 0x82280600;
   PlantU32(kBlocker, 7);
@@ -122,9 +122,9 @@ TEST_F(ShadowTest, HitListsAreReadUpToTheirCountAndNeverPastFifty) {
 }
 
 TEST_F(ShadowTest, DirectionalSourceIsWhereTheRayLeavesTheLevelBox) {
-  LightSpec spec = Spec(1);
-  spec.transform = TranslationTransform({0, 0, -5});  // plane z = -5, axis (0, 0, 1)
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight(1);
+  setup.transform = TranslationTransform({0, 0, -5});  // plane z = -5, axis (0, 0, 1)
+  PlantLight(kLight, setup);
   PlantShadowingLevel(kLight, false);
   PlantVector(kVolume + 96, {-10, -10, -2});  // the level box
   PlantVector(kVolume + 108, {10, 10, 20});
@@ -144,8 +144,8 @@ TEST_F(ShadowTest, DirectionalSourceIsWhereTheRayLeavesTheLevelBox) {
 }
 
 TEST_F(ShadowTest, DirectionalSourceEdges) {
-  LightSpec spec = Spec(1);
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight(1);
+  PlantLight(kLight, setup);
   PlantU32(kBounds + 24, 1);  // the box is taken as built: (max, min)
   PlantVector(kBounds, {10, 10, 10});
   PlantVector(kBounds + 12, {-10, -10, -10});
@@ -176,10 +176,10 @@ TEST_F(ShadowTest, DirectionalSourceEdges) {
 }
 
 TEST_F(ShadowTest, BeamSourceIsTheFarPointOfTheSphereOnTheLineAlongTheAxis) {
-  LightSpec spec = Spec(7);
-  spec.outer = 5.0f;  // the beam's radius
-  spec.transform = IdentityTransform();
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight(7);
+  setup.outer = 5.0f;  // the beam's radius
+  setup.transform = IdentityTransform();
+  PlantLight(kLight, setup);
   struct Case {
     Vec point;
     uint32_t result;
@@ -261,7 +261,7 @@ TEST_F(ShadowTest, CastsShadowsWordAndTheEmptyHooks) {
 }
 
 TEST_F(ShadowTest, NoLevelMeansNoVolumes) {
-  PlantLight(kLight, Spec(2));
+  PlantLight(kLight, MakeLight(2));
   PlantU32(kLevelRootCell, 0);
   EXPECT_EQ(Reaching(), 1u);
 }

@@ -16,15 +16,15 @@ class SpotLightTest : public LightingTest {
   // A spot light at (10, 0, 0) shining along -X: inner range 2, outer 4, cone limits 0.25 and 1
   // (squared tangents: the full cone to 26.6 degrees off the axis, the end at 45). The view and
   // object transforms are the identity, so view positions equal object positions.
-  LightSpec Spec() const {
-    LightSpec spec;
-    spec.kind = 3;
-    spec.inner = 2.0f;
-    spec.outer = 4.0f;
-    spec.inner_cone = 0.25f;
-    spec.outer_cone = 1.0f;
-    spec.transform = TranslationTransform({10, 0, 0});
-    return spec;
+  LightSetup MakeLight() const {
+    LightSetup setup;
+    setup.kind = 3;
+    setup.inner = 2.0f;
+    setup.outer = 4.0f;
+    setup.inner_cone = 0.25f;
+    setup.outer_cone = 1.0f;
+    setup.transform = TranslationTransform({10, 0, 0});
+    return setup;
   }
   void PlantVertices(const std::vector<Vec>& positions, const std::vector<Vec>& normals) {
     PlantMesh(positions, normals);
@@ -40,7 +40,7 @@ class SpotLightTest : public LightingTest {
 };
 
 TEST_F(SpotLightTest, WeightsByBeamDistanceConeAndNormal) {
-  PlantLight(kLight, Spec());
+  PlantLight(kLight, MakeLight());
   const Vec toward{1, 0, 0};  // a normal along the light's X axis: (1 + 1) x 0.5 = 1
   PlantVertices(
       {{9, 0, 0},
@@ -78,18 +78,18 @@ TEST_F(SpotLightTest, OnTheInnerConeLimitTheConeFalloffIsNotApplied) {
   // Inner cone limit 0.5625: a vertex at x = 2, y = 1.5 has tan2 = 0.5625 exactly and keeps the
   // distance falloff (16 - 6.25) / 12 = 0.8125; the cone step, were it applied, would round to
   // -((0.5625 - 1) x 0.8125 x (1 / 0.4375)) = 0.81250006.
-  LightSpec spec = Spec();
-  spec.inner_cone = 0.5625f;
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight();
+  setup.inner_cone = 0.5625f;
+  PlantLight(kLight, setup);
   PlantVertices({{8, 1.5f, 0}}, {{1, 0, 0}});
   Light();
   EXPECT_TRUE(SameRgba(Colour(0), {0.40625f, 0.203125f, 0.1015625f, 0.8125f}));
 }
 
 TEST_F(SpotLightTest, IgnoringNormalsWeightsByAxisLengthAndSquaredDistance) {
-  LightSpec spec = Spec();
-  spec.ignore_normals = 1;
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight();
+  setup.ignore_normals = 1;
+  PlantLight(kLight, setup);
   PlantVertices({{9, 0, 0}, {7, 0, 0}}, {{-1, 0, 0}, {-1, 0, 0}});  // normals not read
   Light();
   EXPECT_TRUE(SameRgba(Colour(0), colour_));  // g = 1 x 1
@@ -99,12 +99,12 @@ TEST_F(SpotLightTest, IgnoringNormalsWeightsByAxisLengthAndSquaredDistance) {
 }
 
 TEST_F(SpotLightTest, EqualRangesAndEqualLimitsScaleByOne) {
-  LightSpec spec = Spec();
-  spec.inner = 4.0f;
-  spec.outer = 4.0f;
-  spec.inner_cone = 1.0f;
-  spec.outer_cone = 1.0f;
-  PlantLight(kLight, spec);
+  LightSetup setup = MakeLight();
+  setup.inner = 4.0f;
+  setup.outer = 4.0f;
+  setup.inner_cone = 1.0f;
+  setup.outer_cone = 1.0f;
+  PlantLight(kLight, setup);
   PlantVertices({{7, 0, 0}, {8, 1.9f, 0}, {6.1f, 0, 0}}, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}});
   Light();
   EXPECT_TRUE(SameRgba(Colour(0), colour_));  // d2 = 9 < 16: fd = 1
@@ -121,9 +121,9 @@ TEST_F(SpotLightTest, ChannelModesAndShadowedVertices) {
       {0, kRgba, kNone}, {1, kAlphaOnly, kAlphaOnly}, {2, kRgb, kNone}, {7, kRgb, kNone}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.mode});
-    LightSpec spec = Spec();
-    spec.mode = c.mode;
-    PlantLight(kLight, spec);
+    LightSetup setup = MakeLight();
+    setup.mode = c.mode;
+    PlantLight(kLight, setup);
     PlantVertices({{9, 0, 0}}, {{1, 0, 0}});
     Light();
     EXPECT_TRUE(SameRgba(Colour(0), Scaled(colour_, 1.0f, c.lit)));
@@ -138,7 +138,7 @@ TEST_F(SpotLightTest, ChannelModesAndShadowedVertices) {
 }
 
 TEST_F(SpotLightTest, NoVerticesWritesNothing) {
-  PlantLight(kLight, Spec());
+  PlantLight(kLight, MakeLight());
   PlantVertices({{9, 0, 0}}, {{1, 0, 0}});
   for (int16_t count : {0, -5}) {
     SetVertexCount(count);
