@@ -447,34 +447,11 @@ bool SameResults(const Batch& batch) {
   return true;
 }
 
-template <typename First, typename Second>
-void Paired(benchmark::State& state, First first, Second second, const char* a, const char* b) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration ta{}, tb{};
-  first();
-  second();
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    first();
-    const auto t1 = Clock::now();
-    second();
-    const auto t2 = Clock::now();
-    ta += t1 - t0;
-    tb += t2 - t1;
-  }
-  const double ops = static_cast<double>(state.iterations()) * kCount;
-  const double a_ns = std::chrono::duration<double, std::nano>(ta).count() / ops;
-  const double b_ns = std::chrono::duration<double, std::nano>(tb).count() / ops;
-  state.counters[a] = a_ns;
-  state.counters[b] = b_ns;
-  state.counters["ratio"] = b_ns / a_ns;
-}
-
 void BM_ComposeGuestVsNative(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(2, kSceneMix);
-  Paired(
-      state,
+  tavo::bench::TimePair(
+      state, kCount,
       [&] {
         for (int i = 0; i < kCount; ++i)
           HostCompose(batch.host_out[i], batch.host[2 * i], batch.host[2 * i + 1]);
@@ -496,8 +473,8 @@ BENCHMARK(BM_ComposeGuestVsNative);
 void BM_InvertGuestVsNative(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(1, kInvertMix);
-  Paired(
-      state,
+  tavo::bench::TimePair(
+      state, kCount,
       [&] {
         for (int i = 0; i < kCount; ++i)
           HostInvert(batch.host_out[i], batch.host[i]);
@@ -517,8 +494,8 @@ BENCHMARK(BM_InvertGuestVsNative);
 void BM_ComposeDirectVsTable(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(2, kSceneMix);
-  Paired(
-      state,
+  tavo::bench::TimePair(
+      state, kCount,
       [&] {
         for (int i = 0; i < kCount; ++i) {
           xf::MultiplyTransforms(xf::TransformPtr(batch.GuestOut(i)),
@@ -542,8 +519,8 @@ BENCHMARK(BM_ComposeDirectVsTable);
 void BM_InvertDirectVsTable(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(1, kInvertMix);
-  Paired(
-      state,
+  tavo::bench::TimePair(
+      state, kCount,
       [&] {
         for (int i = 0; i < kCount; ++i)
           xf::InvertTransform(xf::TransformPtr(batch.GuestOut(i)),
