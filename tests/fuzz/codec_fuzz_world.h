@@ -23,6 +23,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "fuzz_files.h"
+#include "fuzz_guest_world.h"
 #include "fuzz_quiet.h"
 #include "script/codecs/codecs_api.h"
 
@@ -59,25 +60,7 @@ inline constexpr uint8_t kGuardByte = 0xA5;
 class CodecWorld {
  public:
   CodecWorld() {
-    QuietLogs();
-    memory_ = vdk::memory::GuestMemory::Create();
-    FuzzCheck(memory_ != nullptr, "guest memory");
-    FuzzCheck(memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize), "image range");
-    FuzzCheck(memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize),
-              "function table");
-    thread_ = vdk::runtime::GuestThread::Create(*memory_);
-    FuzzCheck(thread_ != nullptr, "guest thread");
-    thread_->Bind();
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 16;
-    heaps.physical_size_mb = 1;
-    heaps.checking = true;
-    FuzzCheck(vdk::heap::InitProcessHeaps(*memory_, heaps), "checking heaps");
-    uint8_t* const base = memory_->base();
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(base, static_cast<uint32_t>(m.guest), m.host);
-    }
+    uint8_t* const base = guest_.base();
     vdk::runtime::WriteFunctionTable(base, engine::memory::kEngineAlloc.kAddress,
                                      vdk::guest::HostFunction<&codec_world::EngineAlloc>());
     vdk::runtime::WriteFunctionTable(base, engine::memory::kEngineFree.kAddress,
@@ -86,7 +69,7 @@ class CodecWorld {
       for (uint32_t a = guard.first; a < guard.end; ++a)
         vdk::mem::Store8(base, a, codec_world::kGuardByte);
     }
-    FuzzCheck(memory_->Commit(kScratch, 0x1000), "the paths' region");
+    FuzzCheck(guest_.memory().Commit(kScratch, 0x1000), "the paths' region");
     vdk::guest::WriteString(kInPath, "z:\\in.bin", 0x40);
     vdk::guest::WriteString(kOutPath, "z:\\out.bin", 0x40);
     vdk::files::DataRoots roots;
@@ -97,11 +80,7 @@ class CodecWorld {
               "the utility drive");
     script::codecs::RegisterCodecModule();
   }
-  ~CodecWorld() {
-    vdk::files::FileSystem::Get().Configure({});
-    vdk::heap::ShutdownProcessHeaps();
-    vdk::runtime::GuestThread::Unbind();
-  }
+  ~CodecWorld() { vdk::files::FileSystem::Get().Configure({}); }
   CodecWorld(const CodecWorld&) = delete;
   CodecWorld& operator=(const CodecWorld&) = delete;
 
@@ -115,6 +94,7 @@ class CodecWorld {
   }
 
  private:
+  GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
   // The two paths, in a region of their own.
   static constexpr uint32_t kScratch = 0x38000000;
   static constexpr uint32_t kInPath = kScratch;
@@ -125,7 +105,7 @@ class CodecWorld {
   }
 
   void CheckAfterRun() {
-    uint8_t* const base = memory_->base();
+    uint8_t* const base = guest_.base();
     for (const codec_world::Guard& guard : codec_world::kGuards) {
       for (uint32_t a = guard.first; a < guard.end; ++a)
         FuzzCheck(vdk::mem::Load8(base, a) == codec_world::kGuardByte,
@@ -138,8 +118,6 @@ class CodecWorld {
   }
 
   TempFolder top_{"tavo_fuzz_codecs_"};
-  std::unique_ptr<vdk::memory::GuestMemory> memory_;
-  std::unique_ptr<vdk::runtime::GuestThread> thread_;
   uint32_t runs_ = 0;
 };
 

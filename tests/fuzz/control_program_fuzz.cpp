@@ -18,6 +18,7 @@
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "fuzz_guest_world.h"
 #include "fuzz_quiet.h"
 #include "fuzz_target.h"
 #include "script/input/controls_api.h"
@@ -102,27 +103,9 @@ uint32_t NextRandom() {
 class ControlWorld {
  public:
   ControlWorld() {
-    tavo::fuzz::QuietLogs();
-    memory_ = vdk::memory::GuestMemory::Create();
-    FuzzCheck(memory_ != nullptr, "guest memory");
-    FuzzCheck(memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize), "image range");
-    FuzzCheck(memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize),
-              "function table");
     for (uint32_t n = 0; n < 5; ++n)
-      FuzzCheck(memory_->Commit(PageOf(n), kPageSize), "a device page");
-    thread_ = vdk::runtime::GuestThread::Create(*memory_);
-    FuzzCheck(thread_ != nullptr, "guest thread");
-    thread_->Bind();
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 16;
-    heaps.physical_size_mb = 1;
-    heaps.checking = true;
-    FuzzCheck(vdk::heap::InitProcessHeaps(*memory_, heaps), "checking heaps");
-    base_ = memory_->base();
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(base_, static_cast<uint32_t>(m.guest), m.host);
-    }
+      FuzzCheck(guest_.memory().Commit(PageOf(n), kPageSize), "a device page");
+    base_ = guest_.base();
     InstallOperators(base_, std::make_index_sequence<kOperatorCount>());
     for (uint32_t b = 0; b < kOperatorCount; ++b) {
       Store32(input::kControlOpTable.EntryAddress(b), kHandlers + 4 * b);
@@ -132,10 +115,6 @@ class ControlWorld {
     controls_ = vdk::heap::ProcessHeap()->AllocateZeroed(kControls, sizeof(input::ControlRecord));
     events_ = vdk::heap::ProcessHeap()->AllocateZeroed(kEvents, sizeof(input::InputEvent));
     FuzzCheck(controls_ != 0 && events_ != 0, "the control table and the event list");
-  }
-  ~ControlWorld() {
-    vdk::heap::ShutdownProcessHeaps();
-    vdk::runtime::GuestThread::Unbind();
   }
   ControlWorld(const ControlWorld&) = delete;
   ControlWorld& operator=(const ControlWorld&) = delete;
@@ -177,6 +156,7 @@ class ControlWorld {
   }
 
  private:
+  tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
   void Store32(uint32_t address, uint32_t value) { vdk::mem::Store32(base_, address, value); }
   void Store16(uint32_t address, uint16_t value) { vdk::mem::Store16(base_, address, value); }
   void StoreFloat(uint32_t address, float value) {
@@ -308,8 +288,6 @@ class ControlWorld {
     return bytes;
   }
 
-  std::unique_ptr<vdk::memory::GuestMemory> memory_;
-  std::unique_ptr<vdk::runtime::GuestThread> thread_;
   uint8_t* base_ = nullptr;
   uint32_t controls_ = 0;
   uint32_t events_ = 0;

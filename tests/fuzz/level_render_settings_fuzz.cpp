@@ -22,6 +22,7 @@
 
 #include "engine/transform/lighting/lighting_api.h"
 #include "fuzz_files.h"
+#include "fuzz_guest_world.h"
 #include "fuzz_quiet.h"
 
 namespace {
@@ -51,26 +52,8 @@ constexpr uint8_t kGuardByte = 0xA5;
 class SettingsWorld {
  public:
   SettingsWorld() {
-    tavo::fuzz::QuietLogs();
-    memory_ = vdk::memory::GuestMemory::Create();
-    FuzzCheck(memory_ != nullptr, "guest memory");
-    FuzzCheck(memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize), "image range");
-    FuzzCheck(memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize),
-              "function table");
-    FuzzCheck(memory_->Commit(kScratch, 0x2000), "the paths' and screen object's region");
-    thread_ = vdk::runtime::GuestThread::Create(*memory_);
-    FuzzCheck(thread_ != nullptr, "guest thread");
-    thread_->Bind();
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 16;
-    heaps.physical_size_mb = 1;
-    heaps.checking = true;
-    FuzzCheck(vdk::heap::InitProcessHeaps(*memory_, heaps), "checking heaps");
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
-    }
-    uint8_t* const base = memory_->base();
+    FuzzCheck(guest_.memory().Commit(kScratch, 0x2000), "the paths' and screen object's region");
+    uint8_t* const base = guest_.base();
     for (const Guard& guard : kGuards) {
       for (uint32_t a = guard.first; a < guard.end; ++a)
         vdk::mem::Store8(base, a, kGuardByte);
@@ -84,11 +67,7 @@ class SettingsWorld {
     std::filesystem::create_directories(roots.game_data);
     vdk::files::FileSystem::Get().Configure(roots);
   }
-  ~SettingsWorld() {
-    vdk::files::FileSystem::Get().Configure({});
-    vdk::heap::ShutdownProcessHeaps();
-    vdk::runtime::GuestThread::Unbind();
-  }
+  ~SettingsWorld() { vdk::files::FileSystem::Get().Configure({}); }
   SettingsWorld(const SettingsWorld&) = delete;
   SettingsWorld& operator=(const SettingsWorld&) = delete;
 
@@ -111,6 +90,7 @@ class SettingsWorld {
   }
 
  private:
+  tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
   static uint32_t Word(uint32_t address) { return vdk::mem::Load32(vdk::guest::Base(), address); }
 
   // The list: within its bound, each name a string shorter than a line, sorted, and found.
@@ -133,7 +113,7 @@ class SettingsWorld {
   }
 
   void CheckAfterRun() {
-    uint8_t* const base = memory_->base();
+    uint8_t* const base = guest_.base();
     for (const Guard& guard : kGuards) {
       for (uint32_t a = guard.first; a < guard.end; ++a)
         FuzzCheck(vdk::mem::Load8(base, a) == kGuardByte, "no write next to the reader's globals");
@@ -148,8 +128,6 @@ class SettingsWorld {
   }
 
   tavo::fuzz::TempFolder top_{"tavo_fuzz_level_settings_"};
-  std::unique_ptr<vdk::memory::GuestMemory> memory_;
-  std::unique_ptr<vdk::runtime::GuestThread> thread_;
   uint32_t runs_ = 0;
 };
 
