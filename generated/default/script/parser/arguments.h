@@ -12,7 +12,7 @@ namespace tavo::script::parser {
 
 // Converts by the header's first character: none: SplitArguments; '%': ScanArguments; 'a':
 // ParseArrayArguments (result is then an ArrayArgument); anything else: nothing. result is the
-// guest address of the caller's array of kResultArrayWords words.
+// guest address of the caller's block of kArgumentBlockWords words.
 void ConvertArguments(uint32_t header, uint32_t arguments, uint32_t result);
 // One pool copy per argument text (the empty mark made an empty text), their pointers into
 // result, then a null pointer. More than kMaxConvertedArguments arguments are refused.

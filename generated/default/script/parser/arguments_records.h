@@ -6,6 +6,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/parser/analysis_records.h"
 #include "script/parser/line_records.h"
 
 namespace tavo::script::parser {
@@ -32,10 +33,8 @@ VDK_RECORD_OFFSET(ArrayArgument, data, 4);
 VDK_RECORD_OFFSET(ArrayArgument, reserved, 8);
 
 // A plain or formatted conversion writes one pointer per argument and a null pointer into the
-// caller's result array; the section walk's array has 20 words, so a converted line holds at
-// most 19 arguments (more are refused).
-inline constexpr uint32_t kResultArrayWords = 20;
-inline constexpr uint32_t kMaxConvertedArguments = kResultArrayWords - 1;
+// caller's argument block, so a converted line holds at most 19 arguments (more are refused).
+inline constexpr uint32_t kMaxConvertedArguments = kArgumentBlockWords - 1;
 
 // The first four characters of a kind b or kind e argument, read as one big-endian word, that
 // give the element 0 (the texts "SLAF" and "ASID", the keywords' bytes in reverse order).

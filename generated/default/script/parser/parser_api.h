@@ -1,0 +1,10 @@
+// The text script parser's public header: the topic headers that hold its public operations.
+#pragma once
+
+#include "script/parser/entry_lists.h"
+#include "script/parser/level_stack.h"
+#include "script/parser/memory_blocks.h"
+#include "script/parser/parser_records.h"
+#include "script/parser/recovery.h"
+#include "script/parser/search_roots.h"
+#include "script/parser/table_registry.h"
