@@ -8,3 +8,5 @@
 #include "script/parser/recovery.h"
 #include "script/parser/search_roots.h"
 #include "script/parser/table_registry.h"
+#include "script/parser/named_entries.h"
+#include "script/parser/named_lists.h"
