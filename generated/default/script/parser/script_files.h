@@ -4,12 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/pointer.h>
 
 #include "script/parser/file_tables_records.h"
 
 namespace tavo::script::parser {
+
+// The text naming a file (from the guest text name) in error and warning locations.
+std::string ScriptFileNameText(uint32_t name);
+// Closes the stream's file handle when it is open and sets it to 0; a failed close raises error
+// 14 with source_line, the handle kept.
+void CloseScriptFileHandle(vdk::GuestPtr<ScriptStream> stream, uint32_t source_line);
 
 // The file group's registry initialisation: the script file list and buckets and the search
 // directory list empty, the base directory empty.

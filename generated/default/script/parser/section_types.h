@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/pointer.h>
 
@@ -17,6 +18,9 @@ struct SectionTypeSearch {
   bool found;
   int32_t position;
 };
+
+// The text naming a section type in error and warning locations.
+std::string SectionTypeText(uint32_t name);
 
 // Searches the table for name under wanted_mode. report: give the insertion position when the
 // name is not found. For mode 0 a dotted name not found is tried again from its last dot on.
