@@ -56,6 +56,9 @@ inline constexpr std::string_view kNoteMarker = "Break";
 // Nested parse levels (sections inside sections, analyses started from inside a walk) are bounded
 // so that a deep or self-including script ends with an error instead of exhausting the stacks.
 inline constexpr uint32_t kMaxNestedLevels = 128;
+// Analyses running inside each other (each holds two path texts on the guest stack); one beyond
+// the bound is refused, as an include cycle when an enclosing level reads the same file.
+inline constexpr uint32_t kMaxNestedAnalyses = 32;
 
 // The working texts of the reference and path operations (file path, full reference, section and
 // directory path copies) hold this many bytes, the terminator included; longer texts are refused.
@@ -67,7 +70,9 @@ inline constexpr uint32_t kWalkGlobalsBase = 0x82CC2000;
 inline constexpr uint32_t kWalkGlobalsEnd = 0x82CC4000;
 // SectionEventTarget: the signed skip target whose address the walk hands to the dispatcher.
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSectionEventTarget{kWalkGlobalsBase};
-inline constexpr uint32_t kWalkGlobalsUsedEnd = kWalkGlobalsBase + 4;
+// The number of analyses running inside each other.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRunningAnalyses{kWalkGlobalsBase + 4};
+inline constexpr uint32_t kWalkGlobalsUsedEnd = kWalkGlobalsBase + 8;
 static_assert(kWalkGlobalsUsedEnd <= kWalkGlobalsEnd);
 
 }  // namespace tavo::script::parser

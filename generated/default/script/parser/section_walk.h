@@ -6,9 +6,17 @@
 
 #include <cstdint>
 
+#include <vdk/guest/pointer.h>
+
 #include "script/parser/analysis_records.h"
+#include "script/parser/file_tables_records.h"
 
 namespace tavo::script::parser {
+
+// The stream a script file is read through.
+inline vdk::GuestPtr<ScriptStream> StreamOfFile(vdk::GuestPtr<ScriptFile> file) {
+  return file.Field(&ScriptFile::stream);
+}
 
 // One running WalkSection: its level, the section's type (0 when the type word is not registered)
 // and the handler's last verdict.
