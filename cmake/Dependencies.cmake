@@ -5,6 +5,7 @@ find_package(spdlog REQUIRED)
 find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(SDL2 REQUIRED)
 # Dear ImGui: Debian's static libimgui (1.86, with its SDL2 platform backend) ships only a
 # pkg-config file.

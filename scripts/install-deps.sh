@@ -9,6 +9,8 @@ packages=(
   lld
   libspdlog-dev libfmt-dev libtomlplusplus-dev libsdl2-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpng-dev
+  # The game's PNG and JPEG image readers and writers (libjpeg-turbo, the version-62 API).
+  libjpeg62-turbo-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
   fonts-dejavu-core
   # The PC settings panel's runner tests run their script doubles with the system interpreter.

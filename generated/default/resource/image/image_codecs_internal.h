@@ -1,0 +1,52 @@
+// What the PNG and JPEG readers and writers share: the libpng callbacks and the copies between
+// the host buffers of the libraries and guest streams and files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "resource/image/image_api.h"
+
+namespace tavo::resource::image {
+
+// The io pointer the PNG reader and writer register: a guest address (of the ImageStream, or of
+// the guest C file) carried as the pointer's value.
+void* IoPointer(uint32_t address);
+uint32_t IoAddress(png_structp png);
+
+// libpng's read callback: size bytes from the ImageStream registered as the io pointer. A short
+// read raises a libpng error, so that libpng never decodes bytes that were not read.
+void PngReadFromStream(png_structp png, png_bytep data, size_t size);
+// libpng's write callback: size bytes to the guest C file registered as the io pointer; short
+// writes are not reported.
+void PngWriteToFile(png_structp png, png_bytep data, size_t size);
+
+// libjpeg's fatal errors leave the library by this exception, which the reader or writer that
+// drives it catches (libjpeg's frames hold nothing that needs cleaning).
+struct JpegFailure {};
+// libjpeg's error exit: throws JpegFailure; prints nothing.
+[[noreturn]] void JpegErrorJump(j_common_ptr codec);
+// The standard error manager with JpegErrorJump as its exit and no message output (warnings are
+// only counted); returns what jpeg_std_error returns.
+jpeg_error_mgr* SetUpJpegErrors(jpeg_error_mgr& errors);
+// The most memory libjpeg may use for one image (its working arrays), beside the pixel buffer.
+inline constexpr long kMaxJpegWorkingBytes = 256L << 20;
+
+// Reads up to bytes bytes from the stream into host memory with ImageStreamRead, through a guest
+// buffer on the guest stack; returns the bytes read.
+size_t ReadStreamToHost(StreamPtr stream, uint8_t* destination, size_t bytes);
+// Writes bytes bytes from host memory with ImageStreamWrite (stream) or fwrite (a guest C file);
+// returns the bytes written.
+size_t WriteHostToStream(StreamPtr stream, const uint8_t* source, size_t bytes);
+size_t WriteHostToFile(uint32_t file, const uint8_t* source, size_t bytes);
+
+// The host location of row row of a packed pixel buffer.
+inline uint8_t* PixelRow(uint32_t pixels, uint32_t row_bytes, uint32_t row) {
+  return vdk::guest::HostOf(pixels + row * row_bytes);
+}
+
+}  // namespace tavo::resource::image
