@@ -39,4 +39,22 @@ inline constexpr vdk::guest::Entry<0x827CE1B0, uint16_t(uint32_t history, int16_
 inline constexpr vdk::guest::Entry<0x827CE260, float(uint32_t record, uint32_t index)>
     kGetCounterRatio;
 
+// ---- Loaded file blocks ------------------------------------------------------------------------
+
+// The first block slot (0 to 249) whose block holds address (start <= address < end), with the
+// block's end; found false when none does.
+struct LoadedBlock {
+  bool found;
+  uint32_t slot;
+  uint32_t offset;
+  uint32_t end;
+};
+LoadedBlock FindLoadedBlock(uint32_t address);
+
+// ---- Heap statistics ---------------------------------------------------------------------------
+
+// Prints one line per pool of the heap (its extent and free bytes, or that it is unused) through
+// the engine's debug output; the heap is not changed.
+void DumpHeapStats(uint8_t heap, uint32_t pool_records, uint8_t pool_count);
+
 }  // namespace tavo::engine::helpers

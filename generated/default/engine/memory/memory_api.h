@@ -73,4 +73,19 @@ struct BlockPool {
 };
 BlockPool LocateBlockPool(uint32_t address);
 
+// Heaps, pools and allocation slots for modules with heaps of their own (the script parser).
+void CreateHeap(uint8_t heap, uint8_t count);
+void DestroyHeap(uint8_t heap);
+void CreatePool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, uint32_t size,
+                uint32_t alignment, uint8_t flags);
+void DestroyPool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records);
+// The heap's record array and count (null and 0 for a heap that does not exist or a number past
+// the table).
+vdk::GuestPtr<PoolRecord> HeapRecords(uint32_t heap);
+uint8_t HeapPoolCount(uint32_t heap);
+void SetAllocSlot(uint8_t heap, uint8_t pool, uint8_t slot);
+uint32_t SlotAlloc(uint32_t size, uint8_t slot);
+void SlotFree(uint32_t block, uint8_t slot);
+uint32_t SlotResize(uint32_t block, uint32_t size, uint8_t slot);
+
 }  // namespace tavo::engine::memory

@@ -17,23 +17,14 @@ namespace tavo::engine::memory {
 
 void InitHeapManager(uint32_t slot_count);
 void ShutdownHeapManager();
-void CreateHeap(uint8_t heap, uint8_t count);
-void DestroyHeap(uint8_t heap);
 // One of the heap layer's empty entry points (InitEngineMemory calls it after creating its heap).
 void HeapLayerIdle();
 
-void CreatePool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, uint32_t size,
-                uint32_t alignment, uint8_t flags);
-void DestroyPool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records);
 void ResetPool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records);
 void GetPoolRecord(uint8_t heap, uint8_t pool, vdk::GuestPtr<PoolRecord> out);
 void SetPoolRecord(uint8_t heap, uint8_t pool, vdk::GuestPtr<PoolRecord> in);
 uint32_t GetPoolStart(uint16_t pool_id);
 
-void SetAllocSlot(uint8_t heap, uint8_t pool, uint8_t slot);
-uint32_t SlotAlloc(uint32_t size, uint8_t slot);
-void SlotFree(uint32_t block, uint8_t slot);
-uint32_t SlotResize(uint32_t block, uint32_t size, uint8_t slot);
 uint8_t ReserveAllocSlot(uint32_t key, uint8_t exclusive);
 void ReleaseAllocSlot(uint8_t slot);
 
@@ -42,10 +33,7 @@ void FindBlockPool(uint32_t address, vdk::GuestPtr<vdk::be_u16> out_pool_id,
 void WriteGuard(uint32_t address);
 uint32_t CheckGuard(uint32_t address);
 
-// The heap's record array and count (null and 0 for a heap that does not exist or a number past
-// the table); the record of a pool (null when either does not exist).
-vdk::GuestPtr<PoolRecord> HeapRecords(uint32_t heap);
-uint8_t HeapPoolCount(uint32_t heap);
+// The record of a pool (null when the heap or the pool does not exist).
 vdk::GuestPtr<PoolRecord> PoolRecordOf(uint32_t heap, uint32_t pool);
 // The slot's entry, null for a slot past the table (or before InitHeapManager).
 inline vdk::GuestPtr<AllocSlot> SlotEntry(uint32_t slot) {

@@ -2,6 +2,7 @@
 // walks that visit, release and compact a list; and the accessors of four-word entry records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -29,13 +30,19 @@ uint32_t HashEntryName(uint32_t text);
 // 0..49: (value >> 4) mod 50.
 uint32_t HashEntryValue(uint32_t value);
 
-// A node for entry in bucket b (the node in the record block); its slot index goes to *out.
+// A node for entry in bucket b (the node in the record block); its slot index goes to *out. A
+// bucket number past the array raises kBadBucketNumber.
 vdk::GuestPtr<BucketNode> AddBucketNode(uint32_t b, vdk::GuestPtr<BucketArray> array,
                                         uint32_t entry, vdk::GuestPtr<vdk::be_u32> out);
 
 // The slot of a list (no check of the index: callers pass one below the capacity).
 inline vdk::GuestPtr<ListSlot> SlotAt(vdk::GuestPtr<SlotList> list, uint32_t index) {
   return list->slots.get() + static_cast<int32_t>(index);
+}
+// Bucket b of an array (no check of b: callers pass one below kBucketCount).
+inline vdk::GuestPtr<SlotList> BucketAt(vdk::GuestPtr<BucketArray> array, uint32_t b) {
+  return vdk::GuestPtr<SlotList>(array.address() + offsetof(BucketArray, buckets)) +
+         static_cast<int32_t>(b);
 }
 // An item's recorded block (the ListItem byte at +4).
 inline MemoryBlockId ItemBlock(uint32_t item) {

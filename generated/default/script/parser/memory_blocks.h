@@ -47,6 +47,9 @@ void UpdateAllParserTables();
 
 void InitParserMemory();
 void ResetParserMemory();
+// Destroys the pools of the blocks of first..last that are set up, from last down; their sizes
+// become 0 (ReleaseMemoryBlocks' second step).
+void DestroyMemoryBlockPools(MemoryBlockId first, MemoryBlockId last);
 
 MemoryBlockId GetRecordMemoryBlock();
 void SetRecordMemoryBlock(uint32_t block);  // the low byte

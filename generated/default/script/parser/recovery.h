@@ -75,6 +75,7 @@ enum ParseErrorCode : uint32_t {
 
 // The text of a code; a code without a text of its own gets the unknown code's text.
 std::string_view ParseMessageText(uint32_t code);
+bool HasParseMessage(uint32_t code);
 
 // ---- Raising -------------------------------------------------------------------------------
 
@@ -94,7 +95,8 @@ void ClearParseError();
 void InitParseErrorState();
 void ResetParseErrorState();  // nothing to do
 
-// The log file's path (a guest text, cut to the field; an empty text or 0 turns the log off).
+// The log file's path (a guest text; 0, an empty text or one too long for the field turns the
+// log off).
 void SetParseLogPath(uint32_t path);
 
 // A source line stated by the raising routine (in place of the raising statement's own line).
