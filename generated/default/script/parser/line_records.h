@@ -1,4 +1,5 @@
-// Line kinds, the text syntax's fixed words and the line globals of the text reader.
+// The line readers' results, the text syntax's fixed words and the line globals of the text
+// reader. (The line kinds are LineKind of parser_records.h.)
 #pragma once
 
 #include <cstdint>
@@ -7,15 +8,6 @@
 #include <vdk/guest/pointer.h>
 
 namespace tavo::script::parser {
-
-// What the last line read was (the level's lineKind).
-enum class LineKind : uint32_t {
-  kNone = 0,  // blank, comment, skipped inside a comment block, ignorable binary token
-  kSectionOpen = 2,
-  kSectionClose = 3,
-  kEntry = 4,
-  kDirective = 5,
-};
 
 // Result of the line readers at the end of input; a line otherwise ends with a newline.
 inline constexpr int32_t kEndOfInput = -1;
