@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/pointer.h>
 
@@ -58,6 +59,13 @@ uint32_t ReadNewPackedString(vdk::GuestPtr<ScriptStream> stream);
 
 // Reads a block's length prefix: consumed becomes the prefix size, block_size the length plus it.
 void BeginStreamBlock(vdk::GuestPtr<ScriptStream> stream);
+
+// True when no byte is left to read from the file (the buffer is refilled when empty; consumed
+// does not change). The binary line reader stops there.
+bool StreamAtEnd(vdk::GuestPtr<ScriptStream> stream);
+
+// The text naming a stream's file in error locations and contexts: file "<name>".
+std::string FileNameText(vdk::GuestPtr<ScriptStream> stream);
 
 // Moves the stream to byte position of its file: the text cursor when the text is loaded,
 // otherwise a seek from the start that empties the buffer. False when the seek fails (the caller
