@@ -2,6 +2,7 @@
 // the process heap for each call).
 #include <vdk/guest/strings.h>
 #include <vdkruntime/files/exports_files.h>
+#include <vdkruntime/files/file_system.h>
 #include <vdkruntime/files/find.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/kernel/handles.h>
