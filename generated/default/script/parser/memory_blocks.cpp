@@ -127,8 +127,7 @@ uint32_t GetMemoryBlockBytes(MemoryBlockId first, int32_t last) {
   return total;
 }
 
-// Sizes, counters of blocks 0 to 8 and the selections as a fresh memory state has them.
-static void ClearBlockState() {
+void ClearBlockState() {
   ParserMemoryState& state = *kParserMemory;
   for (uint32_t b = 0; b < kMemoryBlockCount; ++b) {
     state.block_sizes[b] = 0;
@@ -157,10 +156,7 @@ void InitParserMemory() {
   ClearBlockState();
 }
 
-void ResetParserMemory() {
-  vdk::guest::Enter<"ResetParserMemory">();
-  ReleaseMemoryBlocks(0, kNoMemoryBlock);
-  ClearBlockState();
+void DestroyParserHeap() {
   memory::DestroyHeap(ParserHeap());
 }
 

@@ -47,6 +47,10 @@ void UpdateAllParserTables();
 
 void InitParserMemory();
 void ResetParserMemory();
+// Sizes and counters of blocks 0 to 8 and the selections as a fresh memory state has them.
+void ClearBlockState();
+// Destroys the parser's heap with every pool it still has.
+void DestroyParserHeap();
 // Destroys the pools of the blocks of first..last that are set up, from last down; their sizes
 // become 0 (ReleaseMemoryBlocks' second step).
 void DestroyMemoryBlockPools(MemoryBlockId first, MemoryBlockId last);
