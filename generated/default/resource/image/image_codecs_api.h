@@ -101,6 +101,11 @@ uint32_t FindContainerMember(uint32_t file, uint32_t name, uint32_t type_code);
 uint32_t OpenArchive(uint32_t path);
 void CloseArchive(vdk::GuestPtr<vdk::be_u32> archive_ref);
 uint32_t CreateArchive(uint32_t folder_count, uint32_t entry_count);
+// Entry index of the archive's entry table (not bounded: callers check against entry_count).
+inline ArchiveEntry& ArchiveEntryAt(ArchivePtr archive, uint32_t index) {
+  const vdk::GuestPtr<ArchiveEntry> entries = archive->entries;
+  return *(entries + static_cast<int32_t>(index));
+}
 void FreeArchive(ArchivePtr archive);
 uint32_t SetArchiveFolder(ArchivePtr archive, uint32_t index, uint32_t name);
 uint32_t SetArchiveEntryName(ArchivePtr archive, uint32_t index, uint32_t name);
