@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/pointer.h>
 
@@ -19,5 +20,9 @@ int32_t ReadNextLine(vdk::GuestPtr<ParseLevel> level);
 void AnalyseLine(vdk::GuestPtr<ParseLevel> level);
 // Executes the text directive named in the level's lineWord.
 void AnalyseDirective(vdk::GuestPtr<ParseLevel> level);
+
+// The standard location text of errors and warnings found while reading lines: the name of the
+// file the innermost level reads and that level's line number (empty with no level entered).
+std::string StandardLocationText();
 
 }  // namespace tavo::script::parser
