@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
 
 namespace tavo::engine::helpers {
 
@@ -31,5 +32,11 @@ VDK_RECORD_OFFSET(VertexLightSet, levels, 4);
 // Sizes of a colour element and of an intensity.
 inline constexpr uint32_t kVertexColourSize = 8;
 inline constexpr uint32_t kVertexIntensitySize = 4;
+
+// The loaded-block table: start and end addresses of the whole-file blocks by block slot (0 when
+// the slot is free).
+inline constexpr uint32_t kLoadedBlockSlots = 250;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLoadedBlockStarts{0x82C5E280};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLoadedBlockEnds{0x82C5E680};
 
 }  // namespace tavo::engine::helpers

@@ -66,12 +66,65 @@ void ImageStreamSeek(StreamPtr stream, uint32_t offset);
 void EmptyStreamFunction();
 
 // The readers' source selection. A null name: folder_or_data is a whole file image of data_length
-// bytes in guest memory. Otherwise the path (folder and name joined when the folder is given and
+// bytes in guest memory (data_length 0: up to the end of the loaded file block that holds it, none
+// when no block does). Otherwise the path (folder and name joined when the folder is given and
 // not empty, else the name alone) is formatted into path_buffer (kImagePathCapacity bytes) and the
 // file opened for reading; a path that does not fit is refused (the stream stays closed). Returns
 // the handle word: not 0 when the stream is open.
 uint32_t OpenImageSource(StreamPtr stream, uint32_t folder_or_data, uint32_t name,
                          uint32_t data_length, uint32_t path_buffer);
+
+// ---- Pixel formats and surface conversions ------------------------------------------------------
+
+using FormatPtr = vdk::GuestPtr<PixelFormatDesc>;
+
+// Copies table descriptor id (nothing for an id past the table).
+void GetPixelFormatDesc(FormatPtr destination, uint16_t id);
+void CopyPixelFormatDesc(FormatPtr destination, FormatPtr source);
+// The registered descriptor id, or 0 when id is not below the registered count.
+uint32_t GetPixelFormatDescPtr(uint16_t id);
+// Registers a copy of the descriptor under the next id (written into the caller's descriptor
+// too) and returns it; -1 when the table is full.
+int16_t RegisterPixelFormat(FormatPtr descriptor);
+// Copies the first registered descriptor with these four channel masks: 1, else 0.
+uint32_t FindPixelFormatByMasks(FormatPtr destination, uint32_t red_mask, uint32_t green_mask,
+                                uint32_t blue_mask, uint32_t alpha_mask);
+// 3-byte pixels into the first three bytes of 4-byte pixels (the fourth keeps its value).
+void CopyRgb24Pixels(uint32_t destination, uint32_t source, int32_t width, int32_t height);
+// 3-byte pixels b0, b1, b2 packed into big-endian words (b0 >> 3) << 11 | (b1 >> 2) << 5 | b2 >> 3.
+void ConvertRgb24ToRgb565(uint32_t destination, uint32_t source, int32_t width, int32_t height);
+// Converts byte_count / 2 big-endian 16-bit pixels in place, channel by channel (alpha dropped);
+// nothing when the descriptors' ids are equal.
+void ConvertPixels16(FormatPtr destination_format, FormatPtr source_format, uint32_t pixels,
+                     uint32_t byte_count);
+// Reverses the rows of 3-byte pixels in place; rows longer than kRgb24FlipRowBytes stay.
+void FlipRgb24Rows(uint32_t pixels, int32_t width, int32_t height);
+
+// ---- TGA files ----------------------------------------------------------------------------------
+
+// Every reader takes a folder (or a file image in memory when name is 0) and a name; a memory
+// image is data_length bytes long (0: see OpenImageSource). Success is image->pixels not 0.
+
+// Reads a TGA image of type 1 (8-bit indices, 24-bit palette), 2 (16, 24 or 32 bits), 3 (grey,
+// read as 3-byte pixels) or 10 (run-length coded), rows in the file's order.
+void ReadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
+// The header alone: bytes_per_pixel, width, height and format.
+void ReadTgaInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
+// ReadTgaInfo with a first argument nobody reads (the renderer's form).
+void ReadTgaInfoAt(uint32_t unused, uint32_t folder_or_data, uint32_t name, ImagePtr image);
+// ReadTgaFile, then the rows reversed: a file stored bottom row first ends top row first.
+inline constexpr vdk::guest::Entry<0x822AA390,
+                                   void(uint32_t folder_or_data, uint32_t name, ImagePtr image)>
+    kLoadImageFile;
+void LoadImageFile(uint32_t folder_or_data, uint32_t name, ImagePtr image);
+// LoadImageFile of a memory image of data_length bytes (or of a file, when name is not 0).
+void LoadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length);
+// ReadTgaFile, with the rows reversed only for a file stored top row first.
+void LoadTgaBottomUp(uint32_t unused, uint32_t folder_or_data, uint32_t name, ImagePtr image);
+// LoadTgaBottomUp, then the rows reversed once more.
+void LoadTgaTopDown(uint32_t unused, uint32_t folder_or_data, uint32_t name, ImagePtr image);
+// Whether the launch command line holds the option that expands 24-bit TGA pixels to 4 bytes.
+bool ExpandTgaOptionPresent();
 
 }  // namespace tavo::resource::image
 

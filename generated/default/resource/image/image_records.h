@@ -97,4 +97,74 @@ VDK_RECORD_OFFSET(ImageStream, end, 12);
 inline constexpr uint8_t kStreamFile = 0;
 inline constexpr uint8_t kStreamMemory = 1;
 
+// ---- Pixel format descriptors -------------------------------------------------------------------
+
+// One channel of a pixel format: its bit count, the shift of its lowest bit and its mask.
+struct PixelChannel {
+  vdk::be_u32 bits;
+  vdk::be_u32 shift;
+  vdk::be_u32 mask;
+};
+VDK_RECORD_SIZE(PixelChannel, 12);
+
+// A drawing surface's pixel layout (the table's index of it once registered).
+struct PixelFormatDesc {
+  vdk::be_u16 id;
+  vdk::be_u8 has_alpha;
+  vdk::Pad<1> unused_3;
+  vdk::be_u32 bits_per_pixel;
+  vdk::be_u32 pixel_mask;
+  vdk::be_u32 bytes_per_pixel;
+  PixelChannel red;
+  PixelChannel green;
+  PixelChannel blue;
+  PixelChannel alpha;
+};
+VDK_RECORD_SIZE(PixelFormatDesc, 64);
+VDK_RECORD_OFFSET(PixelFormatDesc, bits_per_pixel, 4);
+VDK_RECORD_OFFSET(PixelFormatDesc, bytes_per_pixel, 12);
+VDK_RECORD_OFFSET(PixelFormatDesc, red, 16);
+VDK_RECORD_OFFSET(PixelFormatDesc, green, 28);
+VDK_RECORD_OFFSET(PixelFormatDesc, blue, 40);
+VDK_RECORD_OFFSET(PixelFormatDesc, alpha, 52);
+
+// The registered descriptors (initial contents are the console image's), and their count.
+inline constexpr uint32_t kPixelFormatCapacity = 32;
+inline constexpr vdk::GuestPtr<PixelFormatDesc> kPixelFormatTable{0x828382E0};
+inline constexpr vdk::GuestPtr<vdk::be_u16> kPixelFormatCount{0x82838AE0};
+// The descriptor of the 5-6-5 layout ConvertRgb24ToRgb565 produces.
+inline constexpr uint16_t kRgb565FormatId = 12;
+// The longest row FlipRgb24Rows turns (its row buffer).
+inline constexpr uint32_t kRgb24FlipRowBytes = 6144;
+
+// ---- TGA files ----------------------------------------------------------------------------------
+
+// The 18-byte header at the start of a TGA file; 16-bit fields little-endian.
+struct TgaHeader {
+  vdk::be_u8 id_length;
+  vdk::be_u8 colour_map_type;
+  vdk::be_u8 image_type;
+  vdk::be_u8 first_entry[2];
+  vdk::be_u8 colour_map_length[2];
+  vdk::be_u8 colour_map_entry_bits;
+  vdk::be_u8 x_origin[2];
+  vdk::be_u8 y_origin[2];
+  vdk::be_u8 width[2];
+  vdk::be_u8 height[2];
+  vdk::be_u8 pixel_depth;
+  vdk::be_u8 descriptor;
+};
+VDK_RECORD_SIZE(TgaHeader, 18);
+VDK_RECORD_OFFSET(TgaHeader, colour_map_length, 5);
+VDK_RECORD_OFFSET(TgaHeader, colour_map_entry_bits, 7);
+VDK_RECORD_OFFSET(TgaHeader, width, 12);
+VDK_RECORD_OFFSET(TgaHeader, pixel_depth, 16);
+
+inline constexpr uint8_t kTgaColourMapped = 1;
+inline constexpr uint8_t kTgaTrueColour = 2;
+inline constexpr uint8_t kTgaGrey = 3;
+inline constexpr uint8_t kTgaRunLength = 10;
+// The only descriptor taken as rows stored top row first.
+inline constexpr uint8_t kTgaTopDownDescriptor = 0x20;
+
 }  // namespace tavo::resource::image

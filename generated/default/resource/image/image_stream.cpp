@@ -4,6 +4,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/files/stdio.h>
 
+#include "engine/helpers/helpers_api.h"
 #include "resource/image/image_api.h"
 
 namespace tavo::resource::image {
@@ -89,6 +90,11 @@ void EmptyStreamFunction() {
 uint32_t OpenImageSource(StreamPtr stream, uint32_t folder_or_data, uint32_t name,
                          uint32_t data_length, uint32_t path_buffer) {
   if (name == 0) {
+    if (data_length == 0) {
+      // No length given: the image reaches as far as the loaded file block that holds it.
+      const engine::helpers::LoadedBlock block = engine::helpers::FindLoadedBlock(folder_or_data);
+      data_length = block.found ? block.end - folder_or_data : 0;
+    }
     return ImageStreamOpen(stream, folder_or_data, kReadModeString, 1, data_length);
   }
   int32_t written;

@@ -1,0 +1,301 @@
+// The TGA reader: colour-mapped, true-colour, grey and run-length coded images, the header-only
+// reader and the load forms that orient the rows.
+#include <vdkruntime/crt/memory_string.h>
+
+#include "resource/image/image_api.h"
+
+namespace tavo::resource::image {
+
+namespace {
+
+// The game entry's copy of the launch command line.
+inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchCommandLine;
+
+uint32_t Little16(const vdk::be_u8 (&field)[2]) {
+  return uint32_t{field[0]} | uint32_t{field[1]} << 8;
+}
+
+bool KnownDepth(uint32_t depth) {
+  return depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+uint32_t FormatOfDepth(uint32_t depth) {
+  if (depth == 24) return kFormat888;
+  if (depth == 32) return kFormat8888;
+  return kFormatNone;
+}
+
+// An open source with its header read; the path is the message of the error report.
+struct TgaSource {
+  vdk::guest::StackLocal<ImageStream> stream;
+  vdk::guest::StackLocal<TgaHeader> header;
+  vdk::guest::StackFrame path{kImagePathCapacity};
+  bool open = false;
+
+  TgaSource(uint32_t folder_or_data, uint32_t name, uint32_t data_length) {
+    vdk::guest::At<vdk::be_u8>(path.locals()) = 0;
+    OpenImageSource(stream.ptr(), folder_or_data, name, data_length, path.locals());
+    open = stream->handle != 0;
+  }
+  void ReadHeader() { ImageStreamRead(header.address(), sizeof(TgaHeader), 1, stream.ptr()); }
+  ~TgaSource() {
+    if (open) ImageStreamClose(stream.ptr());
+  }
+  TgaSource(const TgaSource&) = delete;
+  TgaSource& operator=(const TgaSource&) = delete;
+};
+
+// Type 1: a palette of 24-bit entries (only the first 256 reach the 1024-byte palette, the rest
+// are skipped) and 8-bit indices.
+uint32_t ReadColourMapped(TgaSource& source, uint32_t pixel_count) {
+  const TgaHeader& h = *source.header;
+  const uint32_t entries = Little16(h.colour_map_length);
+  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, 1, kPaletteBytes);
+  if (bytes == 0) return 0;
+  const uint32_t buffer = AllocImageBuffer(bytes);
+  if (buffer == 0) return 0;
+  vdk::crt::Memset(buffer, 0, kPaletteBytes);
+  ImageStreamSeek(source.stream.ptr(), sizeof(TgaHeader) + h.id_length);
+  if (entries != 0) {
+    const uint32_t temporary = AllocImageBuffer(entries * 3);
+    if (temporary == 0) {
+      FreeImageBuffer(buffer);
+      return 0;
+    }
+    ImageStreamRead(temporary, 3, entries, source.stream.ptr());
+    const vdk::GuestPtr<vdk::be_u8> from(temporary);
+    const vdk::GuestPtr<vdk::be_u8> to(buffer);
+    for (uint32_t i = 0; i < entries && i < kPaletteEntries; ++i) {
+      to[4 * i] = static_cast<uint8_t>(from[3 * i]);
+      to[4 * i + 1] = static_cast<uint8_t>(from[3 * i + 1]);
+      to[4 * i + 2] = static_cast<uint8_t>(from[3 * i + 2]);
+      to[4 * i + 3] = 0;
+    }
+    FreeImageBuffer(temporary);
+  }
+  ImageStreamRead(buffer + kPaletteBytes, 1, pixel_count, source.stream.ptr());
+  return buffer;
+}
+
+uint32_t PixelDataOffset(const TgaHeader& h) {
+  return sizeof(TgaHeader) + h.id_length +
+         Little16(h.colour_map_length) * h.colour_map_entry_bits / 8;
+}
+
+// Type 2 with the expansion option: 3-byte pixels widened to 4 bytes with 255.
+uint32_t ReadExpanded(TgaSource& source, uint32_t pixel_count) {
+  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, 4);
+  if (bytes == 0) return 0;
+  const uint32_t temporary = AllocImageBuffer(pixel_count * 3);
+  if (temporary == 0) return 0;
+  ImageStreamRead(temporary, 3, pixel_count, source.stream.ptr());
+  const uint32_t buffer = AllocImageBuffer(bytes);
+  if (buffer != 0) {
+    const vdk::GuestPtr<vdk::be_u8> from(temporary);
+    const vdk::GuestPtr<vdk::be_u8> to(buffer);
+    for (uint32_t i = 0; i < pixel_count; ++i) {
+      to[4 * i] = static_cast<uint8_t>(from[3 * i]);
+      to[4 * i + 1] = static_cast<uint8_t>(from[3 * i + 1]);
+      to[4 * i + 2] = static_cast<uint8_t>(from[3 * i + 2]);
+      to[4 * i + 3] = 0xFF;
+    }
+  }
+  FreeImageBuffer(temporary);
+  return buffer;
+}
+
+uint32_t ReadTrueColour(TgaSource& source, uint32_t pixel_bytes, uint32_t pixel_count) {
+  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, pixel_bytes);
+  if (bytes == 0) return 0;
+  const uint32_t buffer = AllocImageBuffer(bytes);
+  if (buffer != 0) ImageStreamRead(buffer, pixel_bytes, pixel_count, source.stream.ptr());
+  return buffer;
+}
+
+// Type 3: one byte per pixel, held as three equal bytes.
+uint32_t ReadGrey(TgaSource& source, uint32_t pixel_count) {
+  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, 3);
+  if (bytes == 0) return 0;
+  const uint32_t buffer = AllocImageBuffer(bytes);
+  if (buffer == 0) return 0;
+  const uint32_t temporary = AllocImageBuffer(pixel_count);
+  if (temporary == 0) {
+    FreeImageBuffer(buffer);
+    return 0;
+  }
+  const uint32_t read = ImageStreamRead(temporary, 1, pixel_count, source.stream.ptr());
+  const vdk::GuestPtr<vdk::be_u8> from(temporary);
+  const vdk::GuestPtr<vdk::be_u8> to(buffer);
+  for (uint32_t i = 0; i < read; ++i) {
+    const uint8_t v = from[i];
+    to[3 * i] = v;
+    to[3 * i + 1] = v;
+    to[3 * i + 2] = v;
+  }
+  FreeImageBuffer(temporary);
+  return buffer;
+}
+
+// Type 10: packets of a count byte (bit 7: one pixel repeated, else literal pixels). A packet
+// that runs past the last pixel is cut there; the end of the data ends the image.
+uint32_t ReadRunLength(TgaSource& source, uint32_t pixel_bytes, uint32_t pixel_count) {
+  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, pixel_bytes);
+  if (bytes == 0) return 0;
+  const uint32_t buffer = AllocImageBuffer(bytes);
+  if (buffer == 0) return 0;
+  vdk::guest::StackLocal<vdk::be_u8[4]> pixel;
+  vdk::guest::StackLocal<vdk::be_u8> packet;
+  const StreamPtr stream = source.stream.ptr();
+  uint32_t n = 0;
+  while (n < pixel_count) {
+    if (ImageStreamRead(packet.address(), 1, 1, stream) != 1) break;
+    const uint32_t left = pixel_count - n;
+    uint32_t count = (*packet & 0x7F) + 1u;
+    if (count > left) count = left;
+    const uint32_t at = buffer + n * pixel_bytes;
+    if ((*packet & 0x80) != 0) {
+      if (ImageStreamRead(pixel.address(), 1, pixel_bytes, stream) != pixel_bytes) break;
+      for (uint32_t i = 0; i < count; ++i) {
+        vdk::crt::Memcpy(at + i * pixel_bytes, pixel.address(), pixel_bytes);
+      }
+    } else if (ImageStreamRead(at, 1, count * pixel_bytes, stream) != count * pixel_bytes) {
+      break;
+    }
+    n += count;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+bool ExpandTgaOptionPresent() {
+  const uint32_t line = kGetLaunchCommandLine();
+  return line != 0 && vdk::crt::Strstr(line, kExpandTgaOptionString) != 0;
+}
+
+void ReadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
+  vdk::guest::Enter<"ReadTgaFile">();
+  TgaSource source(folder_or_data, name, data_length);
+  ClearImageFields(image);
+  if (!source.open) return;
+  image->top_down_source = 0;
+  source.ReadHeader();
+  const TgaHeader& h = *source.header;
+  const uint32_t depth = h.pixel_depth;
+  const uint32_t pixel_bytes = depth / 8;
+  image->top_down_source = h.descriptor == kTgaTopDownDescriptor ? 1 : 0;
+  image->bytes_per_pixel = static_cast<uint8_t>(pixel_bytes);
+  image->width = Little16(h.width);
+  image->height = Little16(h.height);
+  image->format = FormatOfDepth(depth);
+  const uint32_t pixel_count = ImageBufferBytes(image->width, image->height, 1);
+  const uint8_t type = h.image_type;
+  if (type != kTgaColourMapped && type != kTgaTrueColour && type != kTgaGrey &&
+      type != kTgaRunLength) {
+    return;  // not a type read here: the header's fields stay
+  }
+  if (type == kTgaColourMapped && (depth != 8 || h.colour_map_entry_bits != 24)) {
+    ReportImageError(kErrorBadTgaColourMap, source.path.locals());
+    ClearImageFields(image);
+    return;
+  }
+  if (!KnownDepth(depth) || pixel_count == 0) {
+    ClearImageFields(image);  // a depth or size no image of these types has
+    return;
+  }
+  uint32_t buffer = 0;
+  switch (type) {
+    case kTgaColourMapped:
+      buffer = ReadColourMapped(source, pixel_count);
+      break;
+    case kTgaTrueColour:
+      ImageStreamSeek(source.stream.ptr(), PixelDataOffset(h));
+      buffer = pixel_bytes == 3 && ExpandTgaOptionPresent()
+                   ? ReadExpanded(source, pixel_count)
+                   : ReadTrueColour(source, pixel_bytes, pixel_count);
+      break;
+    case kTgaGrey:
+      image->bytes_per_pixel = 3;
+      ImageStreamSeek(source.stream.ptr(), PixelDataOffset(h));
+      buffer = ReadGrey(source, pixel_count);
+      break;
+    default:
+      ImageStreamSeek(source.stream.ptr(), PixelDataOffset(h));
+      buffer = ReadRunLength(source, pixel_bytes, pixel_count);
+      break;
+  }
+  if (buffer == 0) {
+    ClearImageFields(image);  // larger than any image taken, or no memory for it
+    return;
+  }
+  image->pixels = buffer;
+}
+
+void ReadTgaInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
+  vdk::guest::Enter<"ReadTgaInfo">();
+  TgaSource source(folder_or_data, name, data_length);
+  ClearImageFields(image);
+  if (!source.open) return;
+  source.ReadHeader();
+  const TgaHeader& h = *source.header;
+  const uint32_t depth = h.pixel_depth;
+  image->width = Little16(h.width);
+  image->height = Little16(h.height);
+  if (h.image_type == kTgaColourMapped) {
+    image->bytes_per_pixel = static_cast<uint8_t>(h.colour_map_entry_bits / 8);
+  } else if (h.image_type == kTgaGrey) {
+    image->bytes_per_pixel = 3;
+  } else {
+    image->bytes_per_pixel = static_cast<uint8_t>(depth / 8);
+  }
+  image->format = depth == 8 ? kFormatIndexed8 : FormatOfDepth(depth);
+}
+
+void ReadTgaInfoAt(uint32_t /*unused*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter<"ReadTgaInfoAt">();
+  ReadTgaInfo(folder_or_data, name, image);
+}
+
+namespace {
+
+void FlipTgaRows(ImagePtr image, bool expanded) {
+  if (expanded) {
+    FlipImageRowsExpanded(image);
+  } else {
+    FlipImageRows(image);
+  }
+}
+
+void LoadBottomUp(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
+  ReadTgaFile(folder_or_data, name, image, data_length);
+  if (image->pixels != 0 && image->top_down_source == 1) {
+    FlipTgaRows(image, ExpandTgaOptionPresent());
+  }
+}
+
+}  // namespace
+
+void LoadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
+  ReadTgaFile(folder_or_data, name, image, data_length);
+  if (image->pixels == 0) return;
+  FlipTgaRows(image, image->bytes_per_pixel == 3 && ExpandTgaOptionPresent());
+}
+
+void LoadImageFile(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter(kLoadImageFile);
+  LoadTgaFile(folder_or_data, name, image, 0);
+}
+VDK_GUEST_FUNCTION(kLoadImageFile, LoadImageFile);
+
+void LoadTgaBottomUp(uint32_t /*unused*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter<"LoadTgaBottomUp">();
+  LoadBottomUp(folder_or_data, name, image, 0);
+}
+
+void LoadTgaTopDown(uint32_t unused, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter<"LoadTgaTopDown">();
+  LoadTgaBottomUp(unused, folder_or_data, name, image);
+  if (image->pixels != 0) FlipTgaRows(image, ExpandTgaOptionPresent());
+}
+
+}  // namespace tavo::resource::image
