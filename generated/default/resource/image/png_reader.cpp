@@ -96,8 +96,8 @@ PngLayout ReadLayout(png_structp png, png_infop info) {
 }
 
 // Decodes into a new pixel buffer and fills the record; the buffer goes back when libpng fails.
-void DecodePixels(png_structp png, ImagePtr image, const PngLayout& layout) {
-  const size_t row_bytes = png_get_rowbytes(png, nullptr);
+void DecodePixels(png_structp png, png_infop info, ImagePtr image, const PngLayout& layout) {
+  const size_t row_bytes = png_get_rowbytes(png, info);
   // Every sample is 8 bits now: rows are packed pixels, as the record says.
   if (row_bytes != static_cast<size_t>(layout.width) * layout.channels) return;
   const uint32_t bytes = ImageBufferBytes(layout.width, layout.height, layout.channels);
@@ -132,7 +132,7 @@ void Decode(StreamPtr stream, ImagePtr image, Depth depth) {
       StoreLayout(image, layout.channels, layout.width, layout.height);
       return;
     }
-    DecodePixels(objects.png(), image, layout);
+    DecodePixels(objects.png(), objects.info(), image, layout);
   } catch (const PngFailure&) {
     // Damaged data: the record stays as cleared.
   }
