@@ -8,8 +8,8 @@
 #include <vdk/guest/guest.h>
 
 #include "script/parser/entry_lists.h"
+#include "script/parser/listed_items.h"
 #include "script/parser/memory_blocks.h"
-#include "script/parser/node_index_compaction.h"
 #include "script/parser/recovery.h"
 #include "script/parser/script_files.h"
 
@@ -21,28 +21,25 @@ using vdk::GuestPtr;
 constexpr uint32_t kReleaseCloseLine = 1222;
 
 GuestPtr<SlotList> BucketOf(GuestPtr<BucketArray> array, uint32_t bucket) {
-  return array.Field(&BucketArray::buckets).As<SlotList>() +
-         static_cast<int32_t>(bucket);
+  return array.Field(&BucketArray::buckets).As<SlotList>() + static_cast<int32_t>(bucket);
 }
 
 // The shrink step alone: the slot array cut to the count in block 0 (freed when
 // the count is 0). Released slots keep their places.
 void ShrinkSlotArray(GuestPtr<SlotList> list) {
-  if (list->capacity == list->count)
-    return;
+  if (list->capacity == list->count) return;
   SelectMemoryBlock(0);
   if (list->count == 0) {
-    if (list->slots)
-      ParserFree(list->slots.get().address());
+    if (list->slots) ParserFree(list->slots.get().address());
     list->slots = GuestPtr<ListSlot>();
   } else {
-    list->slots = GuestPtr<ListSlot>(
-        ParserRealloc(list->slots.get().address(), list->count * 8, 0));
+    list->slots =
+        GuestPtr<ListSlot>(ParserRealloc(list->slots.get().address(), list->count * 8, 0));
   }
   list->capacity = list->count;
 }
 
-} // namespace
+}  // namespace
 
 void CompactScriptFileTables() {
   vdk::guest::Enter<"CompactScriptFileTables">();
@@ -53,8 +50,7 @@ void CompactScriptFileTables() {
   const GuestPtr<SlotList> files = kScriptFileList;
   for (uint32_t i = 0; i < files->count; ++i) {
     const uint32_t item = SlotAt(files, i)->item;
-    if (item == 0)
-      continue;
+    if (item == 0) continue;
     const GuestPtr<ScriptFile> file(item);
     ShrinkSlotArray(file.Field(&ScriptFile::sections));
     for (uint32_t b = 0; b < kBucketCount; ++b) {
@@ -72,8 +68,7 @@ void ReleaseScriptFileBlocks(MemoryBlockId first, MemoryBlockId last) {
   const GuestPtr<SlotList> files = kScriptFileList;
   WalkLiveSlots(files, [&](uint32_t index, uint32_t item) {
     const MemoryBlockId block = ItemBlock(item);
-    if (block < first || block > last)
-      return false;
+    if (block < first || block > last) return false;
     SlotAt(files, index)->state = kSlotReleased;
     const GuestPtr<ScriptFile> file(item);
     const GuestPtr<ScriptStream> stream = file.Field(&ScriptFile::stream);
@@ -96,11 +91,10 @@ void ReleaseScriptFileBlocks(MemoryBlockId first, MemoryBlockId last) {
 void ResetScriptFileTables() {
   vdk::guest::Enter<"ResetScriptFileTables">();
   CloseAllScriptFiles();
-  ReleaseSlotList(kScriptFileList, [](uint32_t item) {
-    ReleaseScriptFileContents(GuestPtr<ScriptFile>(item));
-  });
+  ReleaseSlotList(kScriptFileList,
+                  [](uint32_t item) { ReleaseScriptFileContents(GuestPtr<ScriptFile>(item)); });
   ReleaseSlotList(kSearchDirectoryList);
   ReleaseBucketArray(kScriptFileBuckets);
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

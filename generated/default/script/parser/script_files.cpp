@@ -11,6 +11,7 @@
 #include <vdkruntime/files/unbuffered_io.h>
 
 #include "script/parser/entry_lists.h"
+#include "script/parser/listed_items.h"
 #include "script/parser/memory_blocks.h"
 #include "script/parser/recovery.h"
 #include "script/parser/section_records.h"
@@ -44,23 +45,11 @@ void CheckFileNameFits(uint32_t name) {
   }
 }
 
-// Frees the item of slot index of list (selecting the item's block) and
-// releases the slot, when the slot holds item.
-void FreeListedItem(GuestPtr<SlotList> list, uint32_t index, uint32_t item) {
-  if (item == 0 || index >= list->count || SlotAt(list, index)->item != item)
-    return;
-  SlotAt(list, index)->state = kSlotReleased;
-  SelectMemoryBlock(ItemBlock(item));
-  ParserFree(item);
-  ReleaseSlot(list, index);
-}
-
 void FreeSectionRecordTexts(uint32_t item) {
   const GuestPtr<SectionRecord> record(item);
   for (vdk::be_u32 SectionRecord::*text :
-       {&SectionRecord::full_name, &SectionRecord::type_text,
-        &SectionRecord::qualifier}) {
-    vdk::be_u32 &field = (*record).*text;
+       {&SectionRecord::full_name, &SectionRecord::type_text, &SectionRecord::qualifier}) {
+    vdk::be_u32& field = (*record).*text;
     if (field != 0) {
       ParserFree(field);
       field = 0;
@@ -68,22 +57,19 @@ void FreeSectionRecordTexts(uint32_t item) {
   }
 }
 
-} // namespace
+}  // namespace
 
 std::string ScriptFileNameText(uint32_t name) {
   vdk::guest::Enter<"ScriptFileNameText">();
   return "file \"" + vdk::guest::ReadString(name, kFileNameSize - 1) + "\"";
 }
 
-void CloseScriptFileHandle(GuestPtr<ScriptStream> stream,
-                           uint32_t source_line) {
+void CloseScriptFileHandle(GuestPtr<ScriptStream> stream, uint32_t source_line) {
   vdk::guest::Enter<"CloseScriptFileHandle">();
   const GuestPtr<BufferedFile> file = stream->file;
-  if (!file || file->handle == 0)
-    return;
+  if (!file || file->handle == 0) return;
   if (vdk::files::Close(file->handle) == -1) {
-    RaiseParse(kCloseFailed, SourceLine(source_line),
-               ScriptFileNameText(NameOf(stream)));
+    RaiseParse(kCloseFailed, SourceLine(source_line), ScriptFileNameText(NameOf(stream)));
   }
   file->handle = 0;
 }
@@ -98,8 +84,7 @@ void InitScriptFileTables() {
 
 // A name too long for the stream's fields is refused before anything is
 // allocated.
-void InitScriptStream(GuestPtr<ScriptStream> stream, uint32_t name,
-                      int32_t handle) {
+void InitScriptStream(GuestPtr<ScriptStream> stream, uint32_t name, int32_t handle) {
   vdk::guest::Enter<"InitScriptStream">();
   CheckFileNameFits(name);
   SelectMemoryBlock(0);
@@ -120,8 +105,7 @@ void InitScriptStream(GuestPtr<ScriptStream> stream, uint32_t name,
   stream->consumed = 0;
   stream->block_size = 0;
   stream->pending_closes = -1;
-  const GuestPtr<StreamDictionary> dictionary(
-      ParserAlloc(sizeof(StreamDictionary)));
+  const GuestPtr<StreamDictionary> dictionary(ParserAlloc(sizeof(StreamDictionary)));
   stream->dictionary = dictionary;
   dictionary->strings = 0;
   dictionary->count = 0;
@@ -178,16 +162,10 @@ GuestPtr<ScriptFile> CreateScriptFile(uint32_t name, uint32_t bucket) {
   SlotAt(list, index)->state = kSlotInUse;
   file->item.slot_index = index;
   file->item.block = block;
-  vdk::guest::StackLocal<vdk::be_u32> node_index;
-  try {
-    AddBucketNode(bucket % kBucketCount, kScriptFileBuckets, file.address(),
-                  node_index.ptr());
-  } catch (...) {
-    FreeListedItem(list, index, file.address());
-    throw;
-  }
+  const uint32_t node_index =
+      AddNodeOrTakeBack(kScriptFileBuckets, bucket % kBucketCount, list, index, file.address());
   file->bucket = bucket % kBucketCount;
-  file->node_index = *node_index;
+  file->node_index = node_index;
   ClearBucketArray(file.Field(&ScriptFile::section_buckets));
   ClearSlotList(file.Field(&ScriptFile::sections));
   try {
@@ -226,13 +204,10 @@ void DeleteScriptFile(GuestPtr<ScriptFile> file) {
   }
   const GuestPtr<SlotList> list = kScriptFileList;
   const uint32_t index = file->item.slot_index;
-  const bool listed =
-      index < list->count && SlotAt(list, index)->item == file.address();
-  if (listed)
-    SlotAt(list, index)->state = kSlotReleased;
+  const bool listed = index < list->count && SlotAt(list, index)->item == file.address();
+  if (listed) SlotAt(list, index)->state = kSlotReleased;
   ReleaseScriptFileContents(file);
-  if (listed)
-    FreeListedItem(list, index, file.address());
+  if (listed) FreeListedItem(list, index, file.address());
 }
 
 GuestPtr<ScriptFile> FindScriptFileByPath(uint32_t path, uint32_t bucket) {
@@ -241,8 +216,7 @@ GuestPtr<ScriptFile> FindScriptFileByPath(uint32_t path, uint32_t bucket) {
   WalkLiveSlots(FileBucket(bucket), [&](uint32_t, uint32_t node) {
     const GuestPtr<ScriptFile> file(GuestPtr<BucketNode>(node)->entry);
     const GuestPtr<ScriptStream> stream = file.Field(&ScriptFile::stream);
-    if (!NamesEqualIgnoringCase(
-            stream.Field(&ScriptStream::found_path).address(), path)) {
+    if (!NamesEqualIgnoringCase(stream.Field(&ScriptStream::found_path).address(), path)) {
       return false;
     }
     found = file;
@@ -255,23 +229,20 @@ void ValidateFileName(uint32_t name) {
   vdk::guest::Enter<"ValidateFileName">();
   for (uint32_t at = name;; ++at) {
     const uint8_t c = vdk::guest::At<vdk::be_u8>(at);
-    if (c == 0)
-      return;
-    if (c >= 128 || vdk::crt::IsAlnum(c))
-      continue;
+    if (c == 0) return;
+    if (c >= 128 || vdk::crt::IsAlnum(c)) continue;
     switch (c) {
-    case '\\':
-    case '/':
-    case ':':
-    case '_':
-    case '.':
-    case '-':
-    case ' ':
-      continue;
-    default:
-      WarnParse(kBadFileNameCharacter, SourceLine(kFileNameCheckLine),
-                ScriptFileNameText(at));
-      return;
+      case '\\':
+      case '/':
+      case ':':
+      case '_':
+      case '.':
+      case '-':
+      case ' ':
+        continue;
+      default:
+        WarnParse(kBadFileNameCharacter, SourceLine(kFileNameCheckLine), ScriptFileNameText(at));
+        return;
     }
   }
 }
@@ -279,8 +250,7 @@ void ValidateFileName(uint32_t name) {
 void CloseAllScriptFiles() {
   vdk::guest::Enter<"CloseAllScriptFiles">();
   WalkLiveSlots(kScriptFileList, [](uint32_t, uint32_t item) {
-    CloseScriptFileHandle(GuestPtr<ScriptFile>(item).Field(&ScriptFile::stream),
-                          kCloseAllLine);
+    CloseScriptFileHandle(GuestPtr<ScriptFile>(item).Field(&ScriptFile::stream), kCloseAllLine);
     return false;
   });
 }
@@ -290,8 +260,7 @@ void DeleteScriptFiles(uint32_t pattern, uint8_t mode) {
   RunRecoverable([&] {
     WalkLiveSlots(kScriptFileList, [&](uint32_t, uint32_t item) {
       const GuestPtr<ScriptFile> file(item);
-      if (NameMatchSelects(NameOf(file.Field(&ScriptFile::stream)), pattern,
-                           mode)) {
+      if (NameMatchSelects(NameOf(file.Field(&ScriptFile::stream)), pattern, mode)) {
         DeleteScriptFile(file);
       }
       return false;
@@ -299,4 +268,4 @@ void DeleteScriptFiles(uint32_t pattern, uint8_t mode) {
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

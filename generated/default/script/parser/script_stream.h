@@ -64,7 +64,8 @@ void BeginStreamBlock(vdk::GuestPtr<ScriptStream> stream);
 // does not change). The binary line reader stops there.
 bool StreamAtEnd(vdk::GuestPtr<ScriptStream> stream);
 
-// The text naming a stream's file in error locations and contexts: file "<name>".
+// The text naming the stream's file in error locations and contexts (ScriptFileNameText of its
+// name).
 std::string FileNameText(vdk::GuestPtr<ScriptStream> stream);
 
 // Moves the stream to byte position of its file: the text cursor when the text is loaded,

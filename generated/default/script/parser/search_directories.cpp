@@ -36,15 +36,12 @@ std::string ReadGuestText(uint32_t text) {
 // unless it ends with one.
 std::string Normalized(std::string_view source) {
   size_t start = 0;
-  while (start < source.size() &&
-         vdk::crt::IsSpace(static_cast<uint8_t>(source[start])))
+  while (start < source.size() && vdk::crt::IsSpace(static_cast<uint8_t>(source[start])))
     ++start;
   std::string text(source.substr(start));
-  while (text.size() > 1 &&
-         vdk::crt::IsSpace(static_cast<uint8_t>(text.back())))
+  while (text.size() > 1 && vdk::crt::IsSpace(static_cast<uint8_t>(text.back())))
     text.pop_back();
-  if (text.empty() || text.back() != '\\')
-    text.push_back('\\');
+  if (text.empty() || text.back() != '\\') text.push_back('\\');
   return text;
 }
 
@@ -52,8 +49,7 @@ std::string Normalized(std::string_view source) {
 // result that does not fit is refused and the destination left as it was.
 void NormalizeInto(std::string_view source, uint32_t destination) {
   const std::string text = Normalized(source);
-  if (text.size() >= kDirectoryTextSize)
-    RaiseParse(kPathTooLong, DirectoryText(text));
+  if (text.size() >= kDirectoryTextSize) RaiseParse(kPathTooLong, DirectoryText(text));
   vdk::guest::WriteString(destination, text, kDirectoryTextSize);
 }
 
@@ -61,7 +57,7 @@ uint32_t TextOf(GuestPtr<SearchDirectory> record) {
   return record.Field(&SearchDirectory::text).address();
 }
 
-} // namespace
+}  // namespace
 
 void NormalizeDirectoryText(uint32_t source, uint32_t destination) {
   vdk::guest::Enter<"NormalizeDirectoryText">();
@@ -73,12 +69,10 @@ void NormalizeDirectoryText(uint32_t source, uint32_t destination) {
 GuestPtr<SearchDirectory> AddSearchDirectory(uint32_t text) {
   vdk::guest::Enter<"AddSearchDirectory">();
   if (vdk::crt::Strnlen(text, kDirectoryTextSize) >= kDirectoryTextSize) {
-    RaiseParse(kPathTooLong,
-               DirectoryText(vdk::guest::ReadString(text, kDirectoryTextSize)));
+    RaiseParse(kPathTooLong, DirectoryText(vdk::guest::ReadString(text, kDirectoryTextSize)));
   }
   const GuestPtr<SearchDirectory> existing = FindSearchDirectory(text);
-  if (existing)
-    return existing;
+  if (existing) return existing;
   const GuestPtr<SlotList> list = kSearchDirectoryList;
   SelectMemoryBlock(0);
   const uint32_t index = AddListSlot(list, false);
@@ -100,8 +94,7 @@ GuestPtr<SearchDirectory> FindSearchDirectory(uint32_t text) {
   GuestPtr<SearchDirectory> found;
   WalkLiveSlots(kSearchDirectoryList, [&](uint32_t, uint32_t item) {
     const GuestPtr<SearchDirectory> record(item);
-    if (!NamesEqualIgnoringCase(TextOf(record), text))
-      return false;
+    if (!NamesEqualIgnoringCase(TextOf(record), text)) return false;
     found = record;
     return true;
   });
@@ -112,8 +105,7 @@ void RemoveSearchDirectory(GuestPtr<SearchDirectory> record) {
   vdk::guest::Enter<"RemoveSearchDirectory">();
   const GuestPtr<SlotList> list = kSearchDirectoryList;
   const uint32_t index = record->item.slot_index;
-  if (index >= list->count || SlotAt(list, index)->item != record.address())
-    return;
+  if (index >= list->count || SlotAt(list, index)->item != record.address()) return;
   SlotAt(list, index)->state = kSlotReleased;
   SelectMemoryBlock(record->item.block);
   ParserFree(record.address());
@@ -145,8 +137,7 @@ void AddSearchDirectories(uint32_t list) {
       NormalizeInto(std::string_view(text).substr(start, end - start),
                     buffer.ptr().Field(&DirectoryBuffer::text).address());
       AddSearchDirectory(buffer.address());
-      if (end == std::string::npos)
-        return;
+      if (end == std::string::npos) return;
       start = end + 1;
     }
   });
@@ -157,8 +148,7 @@ void RemoveSearchDirectories(uint32_t pattern, uint8_t mode) {
   RunRecoverable([&] {
     WalkLiveSlots(kSearchDirectoryList, [&](uint32_t, uint32_t item) {
       const GuestPtr<SearchDirectory> record(item);
-      if (NameMatchSelects(TextOf(record), pattern, mode))
-        RemoveSearchDirectory(record);
+      if (NameMatchSelects(TextOf(record), pattern, mode)) RemoveSearchDirectory(record);
       return false;
     });
   });
@@ -171,8 +161,7 @@ GuestPtr<SearchDirectory> FindSearchDirectoryByText(uint32_t text) {
     NormalizeDirectoryText(text, buffer.address());
     return true;
   });
-  return normalized ? FindSearchDirectory(buffer.address())
-                    : GuestPtr<SearchDirectory>();
+  return normalized ? FindSearchDirectory(buffer.address()) : GuestPtr<SearchDirectory>();
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

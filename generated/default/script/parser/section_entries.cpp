@@ -9,8 +9,8 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "script/parser/entry_lists.h"
+#include "script/parser/listed_items.h"
 #include "script/parser/memory_blocks.h"
-#include "script/parser/node_index_compaction.h"
 #include "script/parser/recovery.h"
 #include "script/parser/section_records.h"
 #include "script/parser/text_match.h"
@@ -37,18 +37,7 @@ void CopyText(uint32_t destination, uint32_t source, uint32_t size) {
   vdk::guest::At<vdk::be_u8>(destination + length) = 0;
 }
 
-// Frees the item of slot index of list (selecting the item's block) and
-// releases the slot, when the slot holds item.
-void FreeListedItem(GuestPtr<SlotList> list, uint32_t index, uint32_t item) {
-  if (item == 0 || index >= list->count || SlotAt(list, index)->item != item)
-    return;
-  SlotAt(list, index)->state = kSlotReleased;
-  SelectMemoryBlock(ItemBlock(item));
-  ParserFree(item);
-  ReleaseSlot(list, index);
-}
-
-} // namespace
+}  // namespace
 
 void InitSectionEntryTable() {
   vdk::guest::Enter<"InitSectionEntryTable">();
@@ -77,8 +66,7 @@ void ReleaseSectionEntryBlocks(MemoryBlockId first, MemoryBlockId last) {
   const GuestPtr<SlotList> list = kSectionEntryList;
   WalkLiveSlots(list, [&](uint32_t index, uint32_t item) {
     const MemoryBlockId block = ItemBlock(item);
-    if (block < first || block > last)
-      return false;
+    if (block < first || block > last) return false;
     SlotAt(list, index)->state = kSlotReleased;
     UnlinkSectionEntry(GuestPtr<SectionEntry>(item));
     if (!IsMemoryBlockSetUp(block)) {
@@ -95,8 +83,7 @@ void ReleaseSectionEntryBlocks(MemoryBlockId first, MemoryBlockId last) {
 // The slot is marked released until the entry is in it, and the entry is taken
 // out again when its node cannot be made, so that a failed allocation leaves
 // the table consistent.
-GuestPtr<SectionEntry> CreateSectionEntry(GuestPtr<ParseLevel> level,
-                                          uint32_t bucket) {
+GuestPtr<SectionEntry> CreateSectionEntry(GuestPtr<ParseLevel> level, uint32_t bucket) {
   vdk::guest::Enter<"CreateSectionEntry">();
   const GuestPtr<SlotList> list = kSectionEntryList;
   SelectMemoryBlock(0);
@@ -110,44 +97,33 @@ GuestPtr<SectionEntry> CreateSectionEntry(GuestPtr<ParseLevel> level,
   SlotAt(list, index)->state = kSlotInUse;
   entry->item.slot_index = index;
   entry->item.block = block;
-  vdk::guest::StackLocal<vdk::be_u32> node_index;
-  try {
-    AddBucketNode(bucket % kBucketCount, kSectionEntryBuckets, entry.address(),
-                  node_index.ptr());
-  } catch (...) {
-    FreeListedItem(list, index, entry.address());
-    throw;
-  }
+  const uint32_t node_index =
+      AddNodeOrTakeBack(kSectionEntryBuckets, bucket % kBucketCount, list, index, entry.address());
   const GuestPtr<LineParts> line = level.Field(&ParseLevel::line);
-  CopyText(FullNameOf(entry), line.Field(&LineParts::section_name).address(),
-           kSectionNameSize);
-  CopyText(entry.Field(&SectionEntry::type_text).address(),
-           line.Field(&LineParts::word).address(), kLineWordSize);
+  CopyText(FullNameOf(entry), line.Field(&LineParts::section_name).address(), kSectionNameSize);
+  CopyText(entry.Field(&SectionEntry::type_text).address(), line.Field(&LineParts::word).address(),
+           kLineWordSize);
   CopyText(entry.Field(&SectionEntry::qualifier).address(),
            line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
   vdk::crt::Memcpy(entry.Field(&SectionEntry::header_field).address(),
                    line.Field(&LineParts::header).address(), kLineHeaderSize);
   vdk::crt::Memcpy(entry.Field(&SectionEntry::arguments).address(),
-                   line.Field(&LineParts::arguments).address(),
-                   kLineArgumentsSize);
+                   line.Field(&LineParts::arguments).address(), kLineArgumentsSize);
   for (uint32_t v = 0; v < kSectionEntryValueCount; ++v)
     entry->values[v] = 0.0;
   entry->line = level->line_number;
   entry->bucket = bucket % kBucketCount;
-  entry->node_index = *node_index;
+  entry->node_index = node_index;
   return entry;
 }
 
-GuestPtr<SectionEntry> FindSectionEntry(uint32_t name, uint32_t line,
-                                        uint32_t bucket) {
+GuestPtr<SectionEntry> FindSectionEntry(uint32_t name, uint32_t line, uint32_t bucket) {
   vdk::guest::Enter<"FindSectionEntry">();
   GuestPtr<SectionEntry> found;
   WalkLiveSlots(EntryBucket(bucket), [&](uint32_t, uint32_t node) {
     const GuestPtr<SectionEntry> entry(GuestPtr<BucketNode>(node)->entry);
-    if (line != 0 && entry->line != line)
-      return false;
-    if (!NamesEqualIgnoringCase(FullNameOf(entry), name))
-      return false;
+    if (line != 0 && entry->line != line) return false;
+    if (!NamesEqualIgnoringCase(FullNameOf(entry), name)) return false;
     found = entry;
     return true;
   });
@@ -162,15 +138,13 @@ void UnlinkSectionEntry(GuestPtr<SectionEntry> entry) {
   const uint32_t bucket = HashEntryName(name);
   WalkLiveSlots(kScriptFileList, [&](uint32_t, uint32_t item) {
     const GuestPtr<ScriptFile> file(item);
-    const GuestPtr<SlotList> records = file.Field(&ScriptFile::section_buckets)
-                                           .Field(&BucketArray::buckets)
-                                           .As<SlotList>() +
-                                       static_cast<int32_t>(bucket);
+    const GuestPtr<SlotList> records =
+        file.Field(&ScriptFile::section_buckets).Field(&BucketArray::buckets).As<SlotList>() +
+        static_cast<int32_t>(bucket);
     WalkLiveSlots(records, [&](uint32_t, uint32_t node) {
       const GuestPtr<SectionRecord> record(GuestPtr<BucketNode>(node)->entry);
       const uint32_t record_name = record->full_name;
-      if (record_name != 0 && NamesEqualIgnoringCase(record_name, name))
-        record->entry_link = 0;
+      if (record_name != 0 && NamesEqualIgnoringCase(record_name, name)) record->entry_link = 0;
       return false;
     });
     return false;
@@ -190,9 +164,8 @@ void DeleteSectionEntry(GuestPtr<SectionEntry> entry) {
 
 GuestPtr<SectionEntry> LookupSectionEntry(uint32_t name, uint32_t line) {
   vdk::guest::Enter<"LookupSectionEntry">();
-  return RunRecoverable(GuestPtr<SectionEntry>(), [&] {
-    return FindSectionEntry(name, line, HashEntryName(name));
-  });
+  return RunRecoverable(GuestPtr<SectionEntry>(),
+                        [&] { return FindSectionEntry(name, line, HashEntryName(name)); });
 }
 
 void DeleteSectionEntries(uint32_t pattern, uint8_t mode) {
@@ -200,11 +173,10 @@ void DeleteSectionEntries(uint32_t pattern, uint8_t mode) {
   RunRecoverable([&] {
     WalkLiveSlots(kSectionEntryList, [&](uint32_t, uint32_t item) {
       const GuestPtr<SectionEntry> entry(item);
-      if (NameMatchSelects(FullNameOf(entry), pattern, mode))
-        DeleteSectionEntry(entry);
+      if (NameMatchSelects(FullNameOf(entry), pattern, mode)) DeleteSectionEntry(entry);
       return false;
     });
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

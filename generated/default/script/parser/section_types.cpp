@@ -41,15 +41,12 @@ uint32_t NameOf(GuestPtr<SectionType> type) {
 // range is in use.
 int32_t Probe(int32_t lo, int32_t hi) {
   const int32_t mid = lo + (hi - lo) / 2;
-  if (InUse(mid))
-    return mid;
+  if (InUse(mid)) return mid;
   for (int32_t i = mid + 1; i <= hi; ++i) {
-    if (InUse(i))
-      return i;
+    if (InUse(i)) return i;
   }
   for (int32_t i = mid - 1; i >= lo; --i) {
-    if (InUse(i))
-      return i;
+    if (InUse(i)) return i;
   }
   return -1;
 }
@@ -61,13 +58,10 @@ int32_t FindModeInRun(uint32_t key, int32_t p, uint8_t mode) {
   const int32_t count = static_cast<int32_t>(kSectionTypeList->count);
   for (int32_t step : {-1, 1}) {
     for (int32_t i = p + step; i >= 0 && i < count; i += step) {
-      if (!InUse(i))
-        continue;
+      if (!InUse(i)) continue;
       const GuestPtr<SectionType> type = TypeAt(i);
-      if (vdk::crt::Stricmp(key, NameOf(type)) != 0)
-        break;
-      if (type->mode == mode)
-        return i;
+      if (vdk::crt::Stricmp(key, NameOf(type)) != 0) break;
+      if (type->mode == mode) return i;
     }
   }
   return -1;
@@ -77,19 +71,16 @@ int32_t FindModeInRun(uint32_t key, int32_t p, uint8_t mode) {
 // dotted key is tried once more with the key's part from its last dot on. A
 // search that ends on a released part of the table tries the suffix as well
 // (the result must not depend on where released slots lie).
-SectionTypeSearch Search(uint32_t key, uint8_t wanted, bool report,
-                         bool allow_suffix) {
+SectionTypeSearch Search(uint32_t key, uint8_t wanted, bool report, bool allow_suffix) {
   bool suffix_tried = !allow_suffix || wanted != 0;
   int32_t lo = 0;
   int32_t hi = static_cast<int32_t>(kSectionTypeList->count) - 1;
   // Applies the suffix step when it may: returns false when it does not apply.
   const auto try_suffix = [&]() {
-    if (suffix_tried)
-      return false;
+    if (suffix_tried) return false;
     suffix_tried = true;
     const uint32_t dot = vdk::crt::Strrchr(key, '.');
-    if (dot == 0)
-      return false;
+    if (dot == 0) return false;
     key = dot;
     lo = 0;
     hi = static_cast<int32_t>(kSectionTypeList->count) - 1;
@@ -98,34 +89,26 @@ SectionTypeSearch Search(uint32_t key, uint8_t wanted, bool report,
   for (;;) {
     const int32_t p = hi < lo ? -1 : Probe(lo, hi);
     if (p < 0) {
-      if (try_suffix())
-        continue;
-      return {
-          false,
-          lo}; // inserting at lo keeps the order: nothing of lo..hi is in use
+      if (try_suffix()) continue;
+      return {false, lo};  // inserting at lo keeps the order: nothing of lo..hi is in use
     }
     const int32_t order = vdk::crt::Stricmp(key, NameOf(TypeAt(p)));
     if (order == 0) {
-      if (TypeAt(p)->mode == wanted)
-        return {true, p};
+      if (TypeAt(p)->mode == wanted) return {true, p};
       const int32_t other = FindModeInRun(key, p, wanted);
-      if (other >= 0)
-        return {true, other};
-      if (try_suffix())
-        continue;
+      if (other >= 0) return {true, other};
+      if (try_suffix()) continue;
       return {false, p};
     }
     if (order > 0) {
       if (p == hi) {
-        if (try_suffix())
-          continue;
+        if (try_suffix()) continue;
         return {false, report ? p + 1 : -1};
       }
       lo = p + 1;
     } else {
       if (p == lo) {
-        if (try_suffix())
-          continue;
+        if (try_suffix()) continue;
         return {false, report ? p : -1};
       }
       hi = p - 1;
@@ -144,8 +127,7 @@ void GrowTypeSlots() {
   if (!list->slots) {
     slots = ParserAlloc(capacity * sizeof(ListSlot));
   } else {
-    slots = ParserRealloc(list->slots.get().address(),
-                          capacity * sizeof(ListSlot), bytes);
+    slots = ParserRealloc(list->slots.get().address(), capacity * sizeof(ListSlot), bytes);
   }
   vdk::crt::Memset(slots + list->capacity * sizeof(ListSlot), 0, bytes);
   list->slots = GuestPtr<ListSlot>(slots);
@@ -158,22 +140,19 @@ void RemoveTypeSlot(int32_t position) {
   const GuestPtr<SlotList> list = kSectionTypeList;
   const uint32_t count = list->count;
   const uint32_t at = static_cast<uint32_t>(position);
-  vdk::crt::Memmove(TypeSlot(position).address(),
-                    TypeSlot(position + 1).address(),
+  vdk::crt::Memmove(TypeSlot(position).address(), TypeSlot(position + 1).address(),
                     (count - at - 1) * sizeof(ListSlot));
   list->count = count - 1;
 }
 
-} // namespace
+}  // namespace
 
 std::string SectionTypeText(uint32_t name) {
   vdk::guest::Enter<"SectionTypeText">();
-  return "section type \"" +
-         vdk::guest::ReadString(name, kSectionTypeNameSize) + "\"";
+  return "section type \"" + vdk::guest::ReadString(name, kSectionTypeNameSize) + "\"";
 }
 
-SectionTypeSearch SearchSectionTypes(uint32_t name, uint8_t wanted_mode,
-                                     bool report) {
+SectionTypeSearch SearchSectionTypes(uint32_t name, uint8_t wanted_mode, bool report) {
   vdk::guest::Enter<"SearchSectionTypes">();
   return Search(name, wanted_mode, report, true);
 }
@@ -189,19 +168,15 @@ GuestPtr<SectionType> FindSectionType(uint32_t name, uint8_t mode) {
 // mode.
 void UnlistSectionType(GuestPtr<SectionType> entry) {
   vdk::guest::Enter<"UnlistSectionType">();
-  const SectionTypeSearch search =
-      Search(NameOf(entry), entry->mode, false, false);
-  int32_t position =
-      search.found && TypeAt(search.position) == entry ? search.position : -1;
+  const SectionTypeSearch search = Search(NameOf(entry), entry->mode, false, false);
+  int32_t position = search.found && TypeAt(search.position) == entry ? search.position : -1;
   if (position < 0) {
     const int32_t count = static_cast<int32_t>(kSectionTypeList->count);
     for (int32_t i = 0; i < count && position < 0; ++i) {
-      if (TypeSlot(i)->item == entry.address())
-        position = i;
+      if (TypeSlot(i)->item == entry.address()) position = i;
     }
   }
-  if (position >= 0)
-    RemoveTypeSlot(position);
+  if (position >= 0) RemoveTypeSlot(position);
 }
 
 // The name's own place is searched without the suffix step, so that a dotted
@@ -209,8 +184,8 @@ void UnlistSectionType(GuestPtr<SectionType> entry) {
 // suffix's. The slot array grows and the entry is allocated before any slot
 // moves, so a failure leaves the table as it was.
 void RegisterSectionType(uint32_t name, uint32_t handler, uint8_t mode) {
+  vdk::guest::Enter<"RegisterSectionType">();
   RunRecoverable([&] {
-    vdk::guest::Enter<"RegisterSectionType">();
     if (vdk::crt::Strnlen(name, kSectionTypeNameSize) >= kSectionTypeNameSize) {
       RaiseParse(kLinePartTooLong, SectionTypeText(name));
     }
@@ -220,23 +195,20 @@ void RegisterSectionType(uint32_t name, uint32_t handler, uint8_t mode) {
       const SectionTypeSearch search = Search(name, mode, true, false);
       if (search.found) {
         if (TypeAt(search.position)->handler != handler) {
-          RaiseParse(kSectionTypeConflict, SourceLine(kConflictLine),
-                     SectionTypeText(name));
+          RaiseParse(kSectionTypeConflict, SourceLine(kConflictLine), SectionTypeText(name));
         }
         return;
       }
       position = search.position;
     }
-    if (list->count == list->capacity)
-      GrowTypeSlots();
+    if (list->count == list->capacity) GrowTypeSlots();
     const MemoryBlockId block = GetRecordMemoryBlock();
     SelectMemoryBlock(block);
     const GuestPtr<SectionType> entry(ParserAlloc(sizeof(SectionType)));
     const uint32_t count = list->count;
     const uint32_t at = static_cast<uint32_t>(position);
     if (at < count) {
-      vdk::crt::Memmove(TypeSlot(position + 1).address(),
-                        TypeSlot(position).address(),
+      vdk::crt::Memmove(TypeSlot(position + 1).address(), TypeSlot(position).address(),
                         (count - at) * sizeof(ListSlot));
     }
     list->count = count + 1;
@@ -251,17 +223,15 @@ void RegisterSectionType(uint32_t name, uint32_t handler, uint8_t mode) {
 }
 
 GuestPtr<SectionType> LookupSectionType(uint32_t name, uint8_t mode) {
-  return RunRecoverable(GuestPtr<SectionType>(), [&] {
-    vdk::guest::Enter<"LookupSectionType">();
-    return FindSectionType(name, mode);
-  });
+  vdk::guest::Enter<"LookupSectionType">();
+  return RunRecoverable(GuestPtr<SectionType>(), [&] { return FindSectionType(name, mode); });
 }
 
 // The entry selected is taken out at its own slot; the walk stays on that slot,
 // which then holds the entry that followed.
 void RemoveSectionTypes(uint32_t pattern, uint8_t mode, uint8_t match_mode) {
+  vdk::guest::Enter<"RemoveSectionTypes">();
   RunRecoverable([&] {
-    vdk::guest::Enter<"RemoveSectionTypes">();
     const GuestPtr<SlotList> list = kSectionTypeList;
     uint32_t i = 0;
     while (i < list->count) {
@@ -270,11 +240,9 @@ void RemoveSectionTypes(uint32_t pattern, uint8_t mode, uint8_t match_mode) {
         ++i;
         continue;
       }
-      if (slot->item == 0)
-        return;
+      if (slot->item == 0) return;
       const GuestPtr<SectionType> type(slot->item);
-      if (type->mode == mode &&
-          NameMatchSelects(NameOf(type), pattern, match_mode)) {
+      if (type->mode == mode && NameMatchSelects(NameOf(type), pattern, match_mode)) {
         RemoveTypeSlot(static_cast<int32_t>(i));
       } else {
         ++i;
@@ -283,4 +251,4 @@ void RemoveSectionTypes(uint32_t pattern, uint8_t mode, uint8_t match_mode) {
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

@@ -19,6 +19,12 @@ struct SectionTypeSearch {
   int32_t position;
 };
 
+// The table's registry routines and per-block release (released slots keep their places: the
+// table is never compacted, which would break its order).
+void InitSectionTypeList();
+void ResetSectionTypeList();
+void ReleaseSectionTypeBlocks(MemoryBlockId first, MemoryBlockId last);
+
 // The text naming a section type in error and warning locations.
 std::string SectionTypeText(uint32_t name);
 
