@@ -2,6 +2,7 @@
 #pragma once
 
 #include "script/parser/entry_lists.h"
+#include "script/parser/file_opening.h"
 #include "script/parser/level_stack.h"
 #include "script/parser/memory_blocks.h"
 #include "script/parser/named_entries.h"
