@@ -126,6 +126,31 @@ void LoadTgaTopDown(uint32_t unused, uint32_t folder_or_data, uint32_t name, Ima
 // Whether the launch command line holds the option that expands 24-bit TGA pixels to 4 bytes.
 bool ExpandTgaOptionPresent();
 
+// ---- BMP files ----------------------------------------------------------------------------------
+
+// Reads an uncompressed 8-bit (palette first) or 24-bit BMP file, rows in the file's order (a file
+// stored top row first is turned to the usual bottom-first order). No report.
+void ReadBmpFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
+void ReadBmpInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
+// ReadBmpFile, then the rows reversed so that they end top row first.
+void LoadBmpFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
+// The same through an archive file (the archive may be 0); a refused file reports error 8.
+void ReadPackedBmpFile(uint32_t archive, uint32_t folder, uint32_t name, ImagePtr image);
+// 24-bit files only.
+void ReadPackedBmpInfo(uint32_t archive, uint32_t folder, uint32_t name, ImagePtr image);
+void LoadPackedBmpFile(uint32_t archive, uint32_t folder, uint32_t name, ImagePtr image);
+// Writes level 0 as a BMP file, bottom row first (1-byte images with their palette).
+void SaveBmpFile(uint32_t path, ImagePtr image);
+
+// Little-endian fields of file headers.
+inline uint32_t Little16(const vdk::be_u8 (&field)[2]) {
+  return uint32_t{field[0]} | uint32_t{field[1]} << 8;
+}
+inline uint32_t Little32(const vdk::be_u8 (&field)[4]) {
+  return uint32_t{field[0]} | uint32_t{field[1]} << 8 | uint32_t{field[2]} << 16 |
+         uint32_t{field[3]} << 24;
+}
+
 }  // namespace tavo::resource::image
 
 #if __has_include("resource/image/image_codecs_api.h")

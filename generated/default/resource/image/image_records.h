@@ -167,4 +167,36 @@ inline constexpr uint8_t kTgaRunLength = 10;
 // The only descriptor taken as rows stored top row first.
 inline constexpr uint8_t kTgaTopDownDescriptor = 0x20;
 
+// ---- BMP files ----------------------------------------------------------------------------------
+
+// The 14-byte file header and the 40-byte info header at the start of a BMP file; multi-byte
+// fields little-endian. The readers take the pixel data as packed rows right after them (after the
+// 1,024-byte palette for 8-bit files).
+struct BmpHeaders {
+  vdk::be_u8 signature[2];  // "BM"
+  vdk::be_u8 file_size[4];
+  vdk::be_u8 reserved[4];
+  vdk::be_u8 data_offset[4];
+  vdk::be_u8 info_size[4];
+  vdk::be_u8 width[4];
+  vdk::be_u8 height[4];  // negative: rows stored top row first
+  vdk::be_u8 planes[2];
+  vdk::be_u8 bit_count[2];
+  vdk::be_u8 compression[4];
+  vdk::be_u8 image_size[4];
+  vdk::be_u8 x_resolution[4];
+  vdk::be_u8 y_resolution[4];
+  vdk::be_u8 colours_used[4];
+  vdk::be_u8 important_colours[4];
+};
+VDK_RECORD_SIZE(BmpHeaders, 54);
+VDK_RECORD_OFFSET(BmpHeaders, info_size, 14);
+VDK_RECORD_OFFSET(BmpHeaders, width, 18);
+VDK_RECORD_OFFSET(BmpHeaders, planes, 26);
+VDK_RECORD_OFFSET(BmpHeaders, compression, 30);
+VDK_RECORD_OFFSET(BmpHeaders, important_colours, 50);
+
+inline constexpr uint32_t kBmpHeaderBytes = 54;
+inline constexpr uint32_t kBmpInfoBytes = 40;
+
 }  // namespace tavo::resource::image

@@ -11,10 +11,6 @@ namespace {
 // The game entry's copy of the launch command line.
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchCommandLine;
 
-uint32_t Little16(const vdk::be_u8 (&field)[2]) {
-  return uint32_t{field[0]} | uint32_t{field[1]} << 8;
-}
-
 bool KnownDepth(uint32_t depth) {
   return depth == 8 || depth == 16 || depth == 24 || depth == 32;
 }
