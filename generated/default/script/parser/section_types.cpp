@@ -147,6 +147,21 @@ void RemoveTypeSlot(int32_t position) {
 
 }  // namespace
 
+void InitSectionTypeList() {
+  vdk::guest::Enter<"InitSectionTypeList">();
+  ClearSlotList(kSectionTypeList);
+}
+
+void ResetSectionTypeList() {
+  vdk::guest::Enter<"ResetSectionTypeList">();
+  ReleaseSlotList(kSectionTypeList);
+}
+
+void ReleaseSectionTypeBlocks(MemoryBlockId first, MemoryBlockId last) {
+  vdk::guest::Enter<"ReleaseSectionTypeBlocks">();
+  ReleaseSlotListBlocks(kSectionTypeList, first, last);
+}
+
 std::string SectionTypeText(uint32_t name) {
   vdk::guest::Enter<"SectionTypeText">();
   return "section type \"" + vdk::guest::ReadString(name, kSectionTypeNameSize) + "\"";
