@@ -151,6 +151,24 @@ inline uint32_t Little32(const vdk::be_u8 (&field)[4]) {
          uint32_t{field[3]} << 24;
 }
 
+// ---- Single pixels and colour arithmetic --------------------------------------------------------
+
+using ColourPtr = vdk::GuestPtr<PixelColour>;
+
+// Pixel (x, y) of level 0 (not bounded: callers keep it inside) as an integer colour; 1 for the
+// formats 565, 1555, 4444, 888 and 8888, else 0 with out untouched.
+uint32_t GetPixel(ImagePtr image, int32_t x, int32_t y, ColourPtr out);
+// Writes an integer colour (a float colour is not written; still 1); 0 for other formats.
+uint32_t SetPixel(ImagePtr image, int32_t x, int32_t y, ColourPtr colour);
+void MakeColour(ColourPtr colour, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
+void MakeFloatColour(ColourPtr colour, float red, float green, float blue, float alpha);
+// Adds channel by channel when both kinds are integer or both float.
+void AddColour(ColourPtr destination, ColourPtr source);
+// Multiplies by 1 / divisor.
+void DivideColour(ColourPtr colour, float divisor);
+// Integer red, green, blue to float Y, I, Q (target 1) and back (target 0).
+void ConvertColour(ColourPtr colour, uint32_t target_kind);
+
 }  // namespace tavo::resource::image
 
 #if __has_include("resource/image/image_codecs_api.h")

@@ -199,4 +199,42 @@ VDK_RECORD_OFFSET(BmpHeaders, important_colours, 50);
 inline constexpr uint32_t kBmpHeaderBytes = 54;
 inline constexpr uint32_t kBmpInfoBytes = 40;
 
+// ---- Colours of single pixels -------------------------------------------------------------------
+
+// A pixel's colour without its layout: integer channels (kind 0) or float channels (kind 1; after
+// a conversion the red, green and blue words hold Y, I and Q).
+struct PixelColour {
+  vdk::be_u32 kind;
+  vdk::be_u32 red;  // the float's bits for kind 1
+  vdk::be_u32 green;
+  vdk::be_u32 blue;
+  vdk::be_u32 alpha;
+};
+VDK_RECORD_SIZE(PixelColour, 20);
+VDK_RECORD_OFFSET(PixelColour, red, 4);
+VDK_RECORD_OFFSET(PixelColour, alpha, 16);
+
+inline constexpr uint32_t kColourInteger = 0;
+inline constexpr uint32_t kColourFloat = 1;
+
+// The console image's constants of the YIQ conversions: the forward scale and coefficients, the
+// inverse scale (also the upper bound), the lower bound and the inverse coefficients.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqForwardScale{0x82014D80};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqY1{0x82010230};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqY2{0x82010238};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqY3{0x82010218};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqI1{0x82010200};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqI2{0x82010220};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqI3{0x82010210};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqQ1{0x82010208};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqQ2{0x82010228};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqQ3{0x820101F8};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqInverseScale{0x82014D78};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kYiqK1{0x82016668};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqK2{0x82016660};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kYiqK3{0x82016658};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqK4{0x82016650};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kYiqK5{0x82016648};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqK6{0x82016640};
+
 }  // namespace tavo::resource::image
