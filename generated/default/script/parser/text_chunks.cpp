@@ -239,10 +239,13 @@ void LoadFileIntoChunks(GuestPtr<ScriptStream> stream) {
 
 void WriteChunksToFile(GuestPtr<ScriptStream> stream) {
   vdk::guest::Enter<"WriteChunksToFile">();
+  // The tail is written without its terminator, which stays in the text: a text whose terminator
+  // was dropped would leave the cursor on its last byte, read again and again.
   const int32_t handle = GuestPtr<BufferedFile>(stream->file)->handle;
   for (GuestPtr<TextChunk> chunk = stream->head; chunk; chunk = chunk->next) {
-    if (chunk == GuestPtr<TextChunk>(stream->tail) && Used(chunk) > 0) chunk->used -= 1;
-    if (Used(chunk) > 0) vdk::files::Write(handle, chunk->data, static_cast<uint32_t>(Used(chunk)));
+    int32_t used = Used(chunk);
+    if (chunk == GuestPtr<TextChunk>(stream->tail) && used > 0) used -= 1;
+    if (used > 0) vdk::files::Write(handle, chunk->data, static_cast<uint32_t>(used));
   }
 }
 

@@ -35,7 +35,7 @@ void SetCursorPosition(vdk::GuestPtr<ScriptStream> stream, int32_t position, int
 
 // Reads the whole file into a new chunk list (ending with a newline and a terminator).
 void LoadFileIntoChunks(vdk::GuestPtr<ScriptStream> stream);
-// Writes the text without its terminator to the handle at its position.
+// Writes the text without its terminator to the handle at its position; the text stays whole.
 void WriteChunksToFile(vdk::GuestPtr<ScriptStream> stream);
 
 }  // namespace tavo::script::parser
