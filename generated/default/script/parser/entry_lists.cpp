@@ -90,10 +90,12 @@ vdk::GuestPtr<BucketNode> AddBucketNode(uint32_t b, vdk::GuestPtr<BucketArray> a
   const vdk::GuestPtr<SlotList> bucket = BucketAt(array, b);
   SelectMemoryBlock(0);
   const uint32_t index = AddListSlot(bucket, false);
+  const vdk::GuestPtr<ListSlot> slot = SlotAt(bucket, index);
+  slot->item = 0;  // released and empty, so that walks skip it when the node cannot be had
+  slot->state = kSlotReleased;
   const MemoryBlockId block = GetRecordMemoryBlock();
   SelectMemoryBlock(block);
   const vdk::GuestPtr<BucketNode> node(ParserAlloc(sizeof(BucketNode)));
-  const vdk::GuestPtr<ListSlot> slot = SlotAt(bucket, index);
   slot->item = node.address();
   slot->state = kSlotInUse;
   node->slot_index = index;
