@@ -1,6 +1,7 @@
 // The text script parser's public header: the topic headers that hold its public operations.
 #pragma once
 
+#include "script/parser/arguments.h"
 #include "script/parser/entry_lists.h"
 #include "script/parser/file_opening.h"
 #include "script/parser/level_stack.h"
