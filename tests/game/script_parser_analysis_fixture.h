@@ -24,27 +24,26 @@
 namespace tavo::script::parser::test {
 
 // Events as a handler is told them (the values of the walk's events).
-inline constexpr uint32_t kBegins = 1, kEntry = 2, kNestedOpens = 3,
-                          kNestedEnded = 4, kEnds = 5, kAlready = 6;
+inline constexpr uint32_t kBegins = 1, kEntry = 2, kNestedOpens = 3, kNestedEnded = 4, kEnds = 5,
+                          kAlready = 6;
 
 struct Event {
-  std::string type; // the handler's tag
+  std::string type;  // the handler's tag
   uint32_t event;
   std::string text;
   std::vector<std::string> args;
-  friend bool operator==(const Event &, const Event &) = default;
-  friend std::ostream &operator<<(std::ostream &out, const Event &e) {
+  friend bool operator==(const Event&, const Event&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Event& e) {
     out << "{" << e.type << " " << e.event << " \"" << e.text << "\" [";
-    for (const std::string &a : e.args)
+    for (const std::string& a : e.args)
       out << "\"" << a << "\" ";
     return out << "]}";
   }
 };
 
 class AnalysisTest : public ParserTest {
-protected:
-  using Handler = uint32_t(uint32_t stream, uint32_t text, uint32_t arguments,
-                           uint32_t event);
+ protected:
+  using Handler = uint32_t(uint32_t stream, uint32_t text, uint32_t arguments, uint32_t event);
   static constexpr uint32_t kMaxArguments = 19;
 
   void TearDown() override {
@@ -55,18 +54,16 @@ protected:
   // Registers a recording handler for a type name under a mode. blocks: the
   // handler reads the block of its section's header and of each entry (binary
   // named sections).
-  void AddType(const std::string &name, uint8_t mode, const std::string &tag,
-               bool blocks = false) {
+  void AddType(const std::string& name, uint8_t mode, const std::string& tag, bool blocks = false) {
     const uint32_t address = kTestFunctionBase + 0x10 * handler_count_++;
-    RegisterDouble<Handler>(
-        address, [this, tag, blocks](uint32_t stream, uint32_t text,
-                                     uint32_t arguments, uint32_t event) {
-          return OnEvent(tag, blocks, stream, text, arguments, event);
-        });
+    RegisterDouble<Handler>(address, [this, tag, blocks](uint32_t stream, uint32_t text,
+                                                         uint32_t arguments, uint32_t event) {
+      return OnEvent(tag, blocks, stream, text, arguments, event);
+    });
     RegisterSectionType(Str(name), address, mode);
   }
 
-  uint32_t Analyse(const std::string &reference, uint16_t flags = 0) {
+  uint32_t Analyse(const std::string& reference, uint16_t flags = 0) {
     return AnalyseScriptFile(Str(reference), flags);
   }
 
@@ -76,22 +73,20 @@ protected:
   }
 
   // Address of a script file's record, 0 when the parser has none.
-  uint32_t FileRecord(const std::string &name) {
+  uint32_t FileRecord(const std::string& name) {
     return FindLoadedScriptFileByName(Str(name)).address();
   }
   // The file's low-level handle (ScriptFile +2053: the stream, whose first word
   // is the BufferedFile; its first word the handle).
-  int32_t FileHandle(uint32_t file) {
-    return static_cast<int32_t>(ReadU32(ReadU32(file + 2053)));
-  }
+  int32_t FileHandle(uint32_t file) { return static_cast<int32_t>(ReadU32(ReadU32(file + 2053))); }
 
   std::vector<Event> trace_;
   // Answers each event (the verdict); 0 when not set.
-  std::function<uint32_t(const Event &)> verdict_;
+  std::function<uint32_t(const Event&)> verdict_;
 
-private:
-  uint32_t OnEvent(const std::string &tag, bool blocks, uint32_t stream,
-                   uint32_t text, uint32_t arguments, uint32_t event) {
+ private:
+  uint32_t OnEvent(const std::string& tag, bool blocks, uint32_t stream, uint32_t text,
+                   uint32_t arguments, uint32_t event) {
     Event e{tag, event, ReadString(text, 256), {}};
     if (event == kNestedOpens || event == kNestedEnded) {
       for (uint32_t i = 0; i < 3; ++i)
@@ -101,8 +96,7 @@ private:
     } else if (event != kAlready) {
       for (uint32_t i = 0; i < kMaxArguments; ++i) {
         const uint32_t word = ReadU32(arguments + 4 * i);
-        if (word == 0)
-          break;
+        if (word == 0) break;
         e.args.push_back(ReadString(word, 256));
       }
     }
@@ -112,9 +106,8 @@ private:
 
   // A block of the tests' binary writer: an entry's word, then a count byte and
   // the arguments.
-  void ReadBlock(vdk::GuestPtr<ScriptStream> stream, Event &e) {
-    if (scratch_ == 0)
-      scratch_ = Scratch(256);
+  void ReadBlock(vdk::GuestPtr<ScriptStream> stream, Event& e) {
+    if (scratch_ == 0) scratch_ = Scratch(256);
     BeginStreamBlock(stream);
     if (e.event == kEntry) {
       ReadStreamStringInto(stream, scratch_, 256);
@@ -132,4 +125,4 @@ private:
   uint32_t scratch_ = 0;
 };
 
-} // namespace tavo::script::parser::test
+}  // namespace tavo::script::parser::test

@@ -16,29 +16,31 @@ const std::string kMain = "game:\\main.scr";
 
 // The level script: two levels, a door inside the first, an entry that includes
 // a section of a second file, and directives the walk passes over.
-constexpr const char *kMainText = "# the level script\n"
-                                  "{Level:one (\"L1\", \"7\")\n"
-                                  "  Speed (\"10\", \"2.5\")\n"
-                                  "  {Door:Front (\"open\")\n"
-                                  "    Knob\n"
-                                  "  }\n"
-                                  "  Include (\"game:\\props.scr^Prop:lamp\")\n"
-                                  "  Colour (\"red\")\n"
-                                  "}\n"
-                                  "$Update\n"
-                                  "$Break\n"
-                                  "{Level:two\n"
-                                  "  Name (\"x\")\n"
-                                  "}\n";
-constexpr const char *kPropsText = "{Prop:lamp (\"bright\")\n"
-                                   "  Glow (\"3\")\n"
-                                   "}\n"
-                                   "{Prop:chair\n"
-                                   "  Legs (\"4\")\n"
-                                   "}\n";
+constexpr const char* kMainText =
+    "# the level script\n"
+    "{Level:one (\"L1\", \"7\")\n"
+    "  Speed (\"10\", \"2.5\")\n"
+    "  {Door:Front (\"open\")\n"
+    "    Knob\n"
+    "  }\n"
+    "  Include (\"game:\\props.scr^Prop:lamp\")\n"
+    "  Colour (\"red\")\n"
+    "}\n"
+    "$Update\n"
+    "$Break\n"
+    "{Level:two\n"
+    "  Name (\"x\")\n"
+    "}\n";
+constexpr const char* kPropsText =
+    "{Prop:lamp (\"bright\")\n"
+    "  Glow (\"3\")\n"
+    "}\n"
+    "{Prop:chair\n"
+    "  Legs (\"4\")\n"
+    "}\n";
 
 class ScriptAnalysisTest : public AnalysisTest {
-protected:
+ protected:
   void SetUp() override {
     AnalysisTest::SetUp();
     PlantFile("main.scr", kMainText);
@@ -49,7 +51,7 @@ protected:
     AddType("Prop", 1, "P");
     // The level handler analyses the reference its Include entry names, from
     // inside the walk.
-    verdict_ = [this](const Event &e) -> uint32_t {
+    verdict_ = [this](const Event& e) -> uint32_t {
       if (e.type == "L" && e.event == kEntry && e.text == "Include") {
         included_ = AnalyseScriptFile(Str(e.args.at(0)), include_flags_);
         include_returned_ = true;
@@ -62,7 +64,7 @@ protected:
   uint16_t include_flags_ = 0;
 };
 
-std::vector<Event> LevelOneEvents(const std::vector<Event> &include) {
+std::vector<Event> LevelOneEvents(const std::vector<Event>& include) {
   const std::string door = "game:\\main.scr^Level:one^Door:Front";
   std::vector<Event> events{
       {"L", kBegins, "one", {"L1", "7"}},
@@ -85,18 +87,15 @@ std::vector<Event> WholeMainEvents() {
   const std::string one = file + "^Level:one", two = file + "^Level:two";
   std::vector<Event> events{{"F", kBegins, file, {}},
                             {"F", kNestedOpens, file, {"Level", "one", one}}};
-  const std::vector<Event> level_one =
-      LevelOneEvents({{"P", kBegins, "lamp", {"bright"}},
-                      {"P", kEntry, "Glow", {"3"}},
-                      {"P", kEnds, "lamp", {}}});
+  const std::vector<Event> level_one = LevelOneEvents(
+      {{"P", kBegins, "lamp", {"bright"}}, {"P", kEntry, "Glow", {"3"}}, {"P", kEnds, "lamp", {}}});
   events.insert(events.end(), level_one.begin(), level_one.end());
-  const std::vector<Event> rest{
-      {"F", kNestedEnded, file, {"Level", "one", one}},
-      {"F", kNestedOpens, file, {"Level", "two", two}},
-      {"L", kBegins, "two", {}},
-      {"L", kEntry, "Name", {"x"}},
-      {"L", kEnds, "two", {}},
-      {"F", kNestedEnded, file, {"Level", "two", two}}};
+  const std::vector<Event> rest{{"F", kNestedEnded, file, {"Level", "one", one}},
+                                {"F", kNestedOpens, file, {"Level", "two", two}},
+                                {"L", kBegins, "two", {}},
+                                {"L", kEntry, "Name", {"x"}},
+                                {"L", kEnds, "two", {}},
+                                {"F", kNestedEnded, file, {"Level", "two", two}}};
   events.insert(events.end(), rest.begin(), rest.end());
   return events;
 }
@@ -110,18 +109,16 @@ TEST_F(ScriptAnalysisTest, AWholeMultiFileScriptReachesEveryHandlerInOrder) {
   const uint32_t entry = LookupSectionEntry(Str(kMain), 0).address();
   ASSERT_NE(entry, 0u);
   EXPECT_EQ(values, entry + 738);
-  const uint32_t lamp =
-      LookupSectionEntry(Str("game:\\props.scr^Prop:lamp"), 0).address();
+  const uint32_t lamp = LookupSectionEntry(Str("game:\\props.scr^Prop:lamp"), 0).address();
   ASSERT_NE(lamp, 0u);
   EXPECT_EQ(included_, lamp + 738);
   // The chair was never read: it has no entry.
-  EXPECT_EQ(LookupSectionEntry(Str("game:\\props.scr^Prop:chair"), 0).address(),
-            0u);
+  EXPECT_EQ(LookupSectionEntry(Str("game:\\props.scr^Prop:chair"), 0).address(), 0u);
   // The outermost analysis closes every file; the nested one left the walk
   // where it was.
   EXPECT_EQ(FileHandle(FileRecord(kMain)), 0);
   EXPECT_EQ(FileHandle(FileRecord("game:\\props.scr")), 0);
-  EXPECT_EQ(ReadU32(0x82CC2000), 0xFFFFFFFFu); // no skip pending
+  EXPECT_EQ(ReadU32(0x82CC2000), 0xFFFFFFFFu);  // no skip pending
   EXPECT_EQ(RecoveryDepth(), -1);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
@@ -129,7 +126,7 @@ TEST_F(ScriptAnalysisTest, AWholeMultiFileScriptReachesEveryHandlerInOrder) {
 TEST_F(ScriptAnalysisTest, ASectionAnalysedBeforeIsSkippedUnlessForced) {
   Analyse(kMain);
   struct Case {
-    const char *reference;
+    const char* reference;
     uint16_t flags;
     std::vector<Event> events;
   };
@@ -138,19 +135,14 @@ TEST_F(ScriptAnalysisTest, ASectionAnalysedBeforeIsSkippedUnlessForced) {
       {"game:\\main.scr^Level:one", 0, {{"L", kAlready, "one", {}}}},
       // Forced: the level and its door are walked again; the include (flags 0)
       // is not forced.
-      {"game:\\main.scr^Level:one", 2,
-       LevelOneEvents({{"P", kAlready, "lamp", {}}})},
+      {"game:\\main.scr^Level:one", 2, LevelOneEvents({{"P", kAlready, "lamp", {}}})},
       {"game:\\main.scr", 0, {{"F", kAlready, "game:\\main.scr", {}}}},
-      {"game:\\main.scr^Level:one^Door:Front",
-       0,
-       {{"D", kAlready, "Front", {}}}},
+      {"game:\\main.scr^Level:one^Door:Front", 0, {{"D", kAlready, "Front", {}}}},
       {"game:\\props.scr^Prop:chair",
        0,
-       {{"P", kBegins, "chair", {}},
-        {"P", kEntry, "Legs", {"4"}},
-        {"P", kEnds, "chair", {}}}},
+       {{"P", kBegins, "chair", {}}, {"P", kEntry, "Legs", {"4"}}, {"P", kEnds, "chair", {}}}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     trace_.clear();
     const uint32_t values = Analyse(c.reference, c.flags);
     EXPECT_TRUE(errors_.empty()) << c.reference;
@@ -162,14 +154,15 @@ TEST_F(ScriptAnalysisTest, ASectionAnalysedBeforeIsSkippedUnlessForced) {
 }
 
 TEST_F(ScriptAnalysisTest, AForceDirectiveWalksItsSectionsEveryTime) {
-  PlantFile("forc.scr", "$Forc\n"
-                        "{Level:f\n"
-                        "  Name (\"y\")\n"
-                        "}\n"
-                        "$EndF\n"
-                        "{Level:g\n"
-                        "  Name (\"z\")\n"
-                        "}\n");
+  PlantFile("forc.scr",
+            "$Forc\n"
+            "{Level:f\n"
+            "  Name (\"y\")\n"
+            "}\n"
+            "$EndF\n"
+            "{Level:g\n"
+            "  Name (\"z\")\n"
+            "}\n");
   Analyse(GamePath("forc.scr"));
   trace_.clear();
   Analyse(GamePath("forc.scr^Level:f"));
@@ -182,15 +175,15 @@ TEST_F(ScriptAnalysisTest, AForceDirectiveWalksItsSectionsEveryTime) {
 }
 
 TEST_F(ScriptAnalysisTest, AnErrorInsideANestedAnalysisUnwindsToTheOutermost) {
-  PlantFile("main.scr", "{Level:one\n"
-                        "  Include (\"game:\\missing.scr\")\n"
-                        "  Colour (\"red\")\n"
-                        "}\n");
+  PlantFile("main.scr",
+            "{Level:one\n"
+            "  Include (\"game:\\missing.scr\")\n"
+            "  Colour (\"red\")\n"
+            "}\n");
   EXPECT_EQ(Analyse(kMain), 0u);
-  EXPECT_FALSE(include_returned_); // the nested analysis did not return
+  EXPECT_FALSE(include_returned_);  // the nested analysis did not return
   ASSERT_EQ(RaisedCodes(), std::vector<uint32_t>{13});
-  EXPECT_EQ(trace_.back(),
-            (Event{"L", kEntry, "Include", {"game:\\missing.scr"}}));
+  EXPECT_EQ(trace_.back(), (Event{"L", kEntry, "Include", {"game:\\missing.scr"}}));
   EXPECT_EQ(RecoveryDepth(), -1);
   EXPECT_EQ(LevelCount(), 0u);
   EXPECT_EQ(GetParseError(), kParseErrorAddress);
@@ -200,8 +193,7 @@ TEST_F(ScriptAnalysisTest, AnErrorInsideANestedAnalysisUnwindsToTheOutermost) {
 // A reference check of flag value 8 that fails logs a message and returns null
 // without an error.
 TEST_F(ScriptAnalysisTest, AFailedReferenceCheckReturnsNullWithoutAnError) {
-  for (const char *reference :
-       {"game:\\missing.scr", "game:\\props.scr^Prop:none"}) {
+  for (const char* reference : {"game:\\missing.scr", "game:\\props.scr^Prop:none"}) {
     ClearParseError();
     EXPECT_EQ(Analyse(reference, 8), 0u) << reference;
     EXPECT_TRUE(errors_.empty());
@@ -210,68 +202,74 @@ TEST_F(ScriptAnalysisTest, AFailedReferenceCheckReturnsNullWithoutAnError) {
   }
   EXPECT_EQ(FileRecord("game:\\missing.scr"), 0u);
   EXPECT_EQ(FileRecord("game:\\props.scr"),
-            0u); // the scan's record is deleted again
+            0u);  // the scan's record is deleted again
   EXPECT_NE(Analyse("game:\\props.scr^Prop:chair", 8), 0u);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
-// Every allocation of the analysis, made to fail in turn: the analysis fails
-// with error 18 and every table stays consistent; the next analysis of the same
-// script then runs.
-TEST_F(ScriptAnalysisTest,
-       AnAllocationFailureAtEachCallSiteLeavesTheTablesConsistent) {
-  uint32_t failures = 0;
-  for (uint32_t n = 1; n < 2000; ++n) {
-    ResetParser();
-    InitParser();
-    AddType("game:\\main.scr", 0, "F");
-    AddType("Level", 1, "L");
-    AddType("Door", 1, "D");
-    AddType("Prop", 1, "P");
-    errors_.clear();
-    trace_.clear();
-    const uint64_t before = AllocationAttempts();
-    FailAllocation(n);
-    const uint32_t values = Analyse(kMain);
-    FailAllocation(0);
-    if (AllocationAttempts() - before <
-        n) { // the analysis made fewer allocations: it ran
-      EXPECT_NE(values, 0u);
-      EXPECT_EQ(trace_, WholeMainEvents());
-      break;
-    }
-    ++failures;
-    EXPECT_EQ(values, 0u) << "allocation " << n;
-    EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{18}) << "allocation " << n;
-    EXPECT_EQ(RecoveryDepth(), -1);
-    EXPECT_EQ(LevelCount(), 0u);
-    EXPECT_EQ(Problems(), std::vector<std::string>{}) << "allocation " << n;
-    errors_.clear();
-    Analyse(kMain, 2);
-    EXPECT_EQ(Problems(), std::vector<std::string>{})
-        << "after allocation " << n;
-  }
-  EXPECT_GT(failures, 10u);
+// Every allocation of the analysis, made to fail in turn (one fresh parser per instance): the
+// analysis fails with error 18 and every table stays consistent; the same script analysed again
+// on those tables keeps them consistent.
+constexpr uint32_t kAllocationSites = 160;
+
+TEST_F(ScriptAnalysisTest, TheAnalysisAllocatesFewerTimesThanTheFailureTestCovers) {
+  const uint64_t before = AllocationAttempts();
+  EXPECT_NE(Analyse(kMain), 0u);
+  const uint64_t made = AllocationAttempts() - before;
+  EXPECT_GT(made, 10u);
+  EXPECT_LT(made, kAllocationSites);
 }
+
+class AllocationFailureTest : public ScriptAnalysisTest,
+                              public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(AllocationFailureTest, LeavesTheTablesConsistent) {
+  const uint32_t n = GetParam();
+  const uint64_t before = AllocationAttempts();
+  FailAllocation(n);
+  const uint32_t values = Analyse(kMain);
+  FailAllocation(0);
+  if (AllocationAttempts() - before < n) {  // fewer allocations than n: the analysis ran
+    EXPECT_NE(values, 0u);
+    EXPECT_EQ(trace_, WholeMainEvents());
+    return;
+  }
+  EXPECT_EQ(values, 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{18});
+  EXPECT_EQ(RecoveryDepth(), -1);
+  EXPECT_EQ(LevelCount(), 0u);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+  errors_.clear();
+  Analyse(kMain, 2);
+  EXPECT_EQ(RecoveryDepth(), -1);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCallSite, AllocationFailureTest,
+                         ::testing::Range(uint32_t{1}, kAllocationSites));
 
 // ---- Skip verdicts ----
 
-constexpr const char *kSkipText = "{Outer:a\n"
-                                  "  One\n"
-                                  "  {Mid\n"
-                                  "    {Inner\n"
-                                  "      Deep\n"
-                                  "      Deeper\n"
-                                  "    }\n"
-                                  "    MidAfter\n"
-                                  "  }\n"
-                                  "  OuterAfter\n"
-                                  "}\n"
-                                  "{Outer:b\n"
-                                  "  Two\n"
-                                  "}\n";
+constexpr const char* kSkipText =
+    "{Outer:a\n"
+    "  One\n"
+    "  {Mid\n"
+    "    {Inner\n"
+    "      Deep\n"
+    "      Deeper\n"
+    "    }\n"
+    "    MidAfter\n"
+    "  }\n"
+    "  OuterAfter\n"
+    "}\n"
+    "{Outer:b\n"
+    "  Two\n"
+    "}\n";
 
-TEST_F(AnalysisTest, VerdictsSkipTheRestOfOneOrSeveralSections) {
+class VerdictTest : public AnalysisTest, public ::testing::WithParamInterface<uint32_t> {};
+
+// The inner handler answers its entry Deep with the verdict of the instance.
+TEST_P(VerdictTest, SkipsTheRestOfOneOrSeveralSections) {
   const std::string mid = "game:\\skip.scr^Outer:a^Mid", inner = mid + "^Inner";
   const std::vector<Event> head{{"O", kBegins, "a", {}},
                                 {"O", kEntry, "One", {}},
@@ -283,16 +281,15 @@ TEST_F(AnalysisTest, VerdictsSkipTheRestOfOneOrSeveralSections) {
   const std::vector<Event> outer_b{
       {"O", kBegins, "b", {}}, {"O", kEntry, "Two", {}}, {"O", kEnds, "b", {}}};
   struct Case {
-    uint32_t verdict; // the inner handler's answer to its entry Deep
+    uint32_t verdict;  // the inner handler's answer to its entry Deep
     std::vector<Event> after;
   };
-  std::vector<Event> rest_of_inner{
-      {"M", kNestedEnded, "", {"Inner", "", inner}},
-      {"M", kEntry, "MidAfter", {}},
-      {"M", kEnds, "", {}},
-      {"O", kNestedEnded, "a", {"Mid", "", mid}},
-      {"O", kEntry, "OuterAfter", {}},
-      {"O", kEnds, "a", {}}};
+  std::vector<Event> rest_of_inner{{"M", kNestedEnded, "", {"Inner", "", inner}},
+                                   {"M", kEntry, "MidAfter", {}},
+                                   {"M", kEnds, "", {}},
+                                   {"O", kNestedEnded, "a", {"Mid", "", mid}},
+                                   {"O", kEntry, "OuterAfter", {}},
+                                   {"O", kEnds, "a", {}}};
   rest_of_inner.insert(rest_of_inner.end(), outer_b.begin(), outer_b.end());
   std::vector<Event> rest_of_top{{"O", kNestedEnded, "a", {"Mid", "", mid}},
                                  {"O", kEntry, "OuterAfter", {}},
@@ -302,11 +299,11 @@ TEST_F(AnalysisTest, VerdictsSkipTheRestOfOneOrSeveralSections) {
   go_on.insert(go_on.begin(), {"I", kEntry, "Deeper", {}});
   go_on.insert(go_on.begin() + 1, {"I", kEnds, "", {}});
   const Case cases[] = {
-      {0, go_on},         {1, go_on}, // no skip pending: nothing is cancelled
+      {0, go_on},         {1, go_on},  // no skip pending: nothing is cancelled
       {2, rest_of_inner}, {3, rest_of_top},
-      {4, outer_b},       {9, go_on}, // an unknown verdict acts as 0
+      {4, outer_b},       {9, go_on},  // an unknown verdict acts as 0
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ResetParser();
     InitParser();
     PlantFile("skip.scr", kSkipText);
@@ -314,7 +311,7 @@ TEST_F(AnalysisTest, VerdictsSkipTheRestOfOneOrSeveralSections) {
     AddType("Mid", 1, "M");
     AddType("Inner", 1, "I");
     trace_.clear();
-    verdict_ = [&](const Event &e) -> uint32_t {
+    verdict_ = [&](const Event& e) -> uint32_t {
       return e.type == "I" && e.text == "Deep" ? c.verdict : 0;
     };
     Analyse(GamePath("skip.scr"));
@@ -327,6 +324,8 @@ TEST_F(AnalysisTest, VerdictsSkipTheRestOfOneOrSeveralSections) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Verdicts, VerdictTest, ::testing::Values(0u, 1u, 2u, 3u, 4u, 9u));
+
 // ---- Bounds ----
 
 // Sections nested deeper than 128 levels end the analysis with error 53 (the
@@ -334,7 +333,7 @@ TEST_F(AnalysisTest, VerdictsSkipTheRestOfOneOrSeveralSections) {
 // type word keep the full names short enough for their field.
 TEST_F(AnalysisTest, SectionsNestedBeyondTheBoundAreRefused) {
   AddType("", 1, "S");
-  for (const auto &[depth, code] : {std::pair{120, 0u}, std::pair{200, 53u}}) {
+  for (const auto& [depth, code] : {std::pair{120, 0u}, std::pair{200, 53u}}) {
     std::string text;
     for (int i = 0; i < depth; ++i)
       text += "{\n";
@@ -343,8 +342,7 @@ TEST_F(AnalysisTest, SectionsNestedBeyondTheBoundAreRefused) {
     PlantFile("deep.scr", text);
     errors_.clear();
     const uint32_t values = Analyse(GamePath("deep.scr"), 2);
-    EXPECT_EQ(RaisedCodes(), code == 0 ? std::vector<uint32_t>{}
-                                       : std::vector<uint32_t>{code});
+    EXPECT_EQ(RaisedCodes(), code == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{code});
     EXPECT_EQ(values == 0, code != 0) << depth;
     EXPECT_EQ(RecoveryDepth(), -1);
     EXPECT_EQ(LevelCount(), 0u);
@@ -355,14 +353,14 @@ TEST_F(AnalysisTest, SectionsNestedBeyondTheBoundAreRefused) {
 // A section that analyses itself again, forced, recursed for ever; the analysis
 // inside 32 others is refused as an include cycle (error 54).
 TEST_F(AnalysisTest, AFileThatAnalysesItselfAgainIsRefusedAsACycle) {
-  PlantFile("cycle.scr", "{Loop\n"
-                         "  Again (\"game:\\cycle.scr^Loop\")\n"
-                         "}\n");
+  PlantFile("cycle.scr",
+            "{Loop\n"
+            "  Again (\"game:\\cycle.scr^Loop\")\n"
+            "}\n");
   AddType("Loop", 1, "C");
   uint32_t calls = 0;
-  verdict_ = [&](const Event &e) -> uint32_t {
-    if (e.event == kEntry && ++calls < 1000)
-      AnalyseScriptFile(Str(e.args.at(0)), 2);
+  verdict_ = [&](const Event& e) -> uint32_t {
+    if (e.event == kEntry && ++calls < 1000) AnalyseScriptFile(Str(e.args.at(0)), 2);
     return 0;
   };
   EXPECT_EQ(Analyse(GamePath("cycle.scr"), 2), 0u);
@@ -370,9 +368,9 @@ TEST_F(AnalysisTest, AFileThatAnalysesItselfAgainIsRefusedAsACycle) {
   EXPECT_EQ(calls, 32u);
   EXPECT_EQ(RecoveryDepth(), -1);
   EXPECT_EQ(LevelCount(), 0u);
-  EXPECT_EQ(ReadU32(0x82CC2004), 0u); // no analysis counted as running
+  EXPECT_EQ(ReadU32(0x82CC2004), 0u);  // no analysis counted as running
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
-} // namespace
-} // namespace tavo::script::parser::test
+}  // namespace
+}  // namespace tavo::script::parser::test

@@ -18,14 +18,13 @@ using writer::Section;
 
 const std::vector<ScriptItem> kScript{
     Section("Level", "one", {"L1", "7"},
-            {Entry("Speed", {"10", "2.5"}),
-             Section("Door", "Front", {"open"}, {Entry("Knob")}),
+            {Entry("Speed", {"10", "2.5"}), Section("Door", "Front", {"open"}, {Entry("Knob")}),
              Entry("Colour", {"red"})}),
     Section("Level", "two", {}, {Entry("Name", {"x"})}),
     Section("Door", "Back", {}, {Section("Door", "Inner", {"a", "b"}, {})}),
 };
 
-const std::vector<Event> &ExpectedEvents() {
+const std::vector<Event>& ExpectedEvents() {
   const std::string file = "game:\\main.scr";
   const std::string one = file + "^Level:one", door = one + "^Door:Front";
   const std::string two = file + "^Level:two";
@@ -60,65 +59,51 @@ const std::vector<Event> &ExpectedEvents() {
   return events;
 }
 
-class BinaryFormTest : public AnalysisTest {};
+// The parameter: the binary form. Both forms give the one table of events.
+class BinaryFormTest : public AnalysisTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(BinaryFormTest, TextAndBinaryFormsGiveTheSameEvents) {
-  struct Form {
-    bool binary;
-    std::string bytes;
-  };
-  const Form forms[] = {
-      {false, writer::WriteTextScript(kScript)},
-      {true, writer::WriteBinaryScript(kBinaryScriptSignature, kScript)},
-  };
-  std::vector<std::vector<Event>> traces;
-  for (const Form &form : forms) {
-    ResetParser();
-    InitParser();
-    PlantFile("main.scr", form.bytes);
-    // Handlers of the binary form serve the binary modes (2 whole file, 3 named
-    // section).
-    const uint8_t whole = form.binary ? 2 : 0, named = form.binary ? 3 : 1;
-    AddType("game:\\main.scr", whole, "F");
-    AddType("Level", named, "L", form.binary);
-    AddType("Door", named, "D", form.binary);
-    trace_.clear();
-    errors_.clear();
-    EXPECT_NE(Analyse("game:\\main.scr"), 0u)
-        << (form.binary ? "binary" : "text");
-    EXPECT_TRUE(errors_.empty())
-        << (form.binary ? "binary: " : "text: ") << errors_.front();
-    EXPECT_EQ(trace_, ExpectedEvents()) << (form.binary ? "binary" : "text");
-    EXPECT_EQ(Problems(), std::vector<std::string>{});
-    traces.push_back(trace_);
-  }
-  EXPECT_EQ(traces[0], traces[1]);
+TEST_P(BinaryFormTest, TextAndBinaryFormsGiveTheSameEvents) {
+  const bool binary = GetParam();
+  PlantFile("main.scr", binary ? writer::WriteBinaryScript(kBinaryScriptSignature, kScript)
+                               : writer::WriteTextScript(kScript));
+  // Handlers of the binary form serve the binary modes (2 whole file, 3 named section).
+  const uint8_t whole = binary ? 2 : 0, named = binary ? 3 : 1;
+  AddType("game:\\main.scr", whole, "F");
+  AddType("Level", named, "L", binary);
+  AddType("Door", named, "D", binary);
+  EXPECT_NE(Analyse("game:\\main.scr"), 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{});
+  EXPECT_EQ(trace_, ExpectedEvents());
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, BinaryFormTest, ::testing::Bool());
 
 // The writer's blocks: a header block of a section with children keeps it open
 // (close count 1); the last block of a section closes it and the sections
 // ending with it.
 TEST(BinaryScriptWriter, WritesTheHeadTokensAndBlocks) {
   const std::string bytes = writer::WriteBinaryScript(
-      "SIGNAT",
-      {Section("A", "q", {"x"}, {Entry("e")}), Section("B", "", {}, {})});
-  const std::string expected =
-      std::string("SIGNAT\0\0", 8) + // signature, no dictionary strings
-      std::string("\xF5\0\x03"
-                  "A:q",
-                  6) + // section A:q
-      std::string("\0\x05\x01\0\x01x\x01",
-                  7) +         // block: one argument x, stays open
-      std::string("\x01", 1) + // entry token
-      std::string("\0\x05\0\x01"
-                  "e\0\0",
-                  7) + // block: word e, no arguments, 1 close
-      std::string("\xF5\0\x01"
-                  "B",
-                  4) +              // section B
-      std::string("\0\x02\0\0", 4); // block: no arguments, closes B
+      "SIGNAT", {Section("A", "q", {"x"}, {Entry("e")}), Section("B", "", {}, {})});
+  const std::string expected = std::string("SIGNAT\0\0", 8) +  // signature, no dictionary strings
+                               std::string(
+                                   "\xF5\0\x03"
+                                   "A:q",
+                                   6) +  // section A:q
+                               std::string("\0\x05\x01\0\x01x\x01",
+                                           7) +          // block: one argument x, stays open
+                               std::string("\x01", 1) +  // entry token
+                               std::string(
+                                   "\0\x05\0\x01"
+                                   "e\0\0",
+                                   7) +  // block: word e, no arguments, 1 close
+                               std::string(
+                                   "\xF5\0\x01"
+                                   "B",
+                                   4) +                       // section B
+                               std::string("\0\x02\0\0", 4);  // block: no arguments, closes B
   EXPECT_EQ(bytes, expected);
 }
 
-} // namespace
-} // namespace tavo::script::parser::test
+}  // namespace
+}  // namespace tavo::script::parser::test

@@ -12,17 +12,15 @@
 namespace tavo::script::parser::test {
 namespace {
 
-using Handler = uint32_t(uint32_t stream, uint32_t text, uint32_t arguments,
-                         uint32_t event);
+using Handler = uint32_t(uint32_t stream, uint32_t text, uint32_t arguments, uint32_t event);
 
 class InterfaceEntriesTest : public ParserTest {
-protected:
+ protected:
   void TearDown() override {
     ResetParser();
     ParserTest::TearDown();
   }
-  static constexpr uint32_t kLevelBlockOffset =
-      1496; // ParseLevel: the caller's 40 bytes
+  static constexpr uint32_t kLevelBlockOffset = 1496;  // ParseLevel: the caller's 40 bytes
 };
 
 TEST_F(InterfaceEntriesTest, CallbackSwapReturnsTheOneInstalledBefore) {
@@ -71,40 +69,38 @@ TEST_F(InterfaceEntriesTest, ALevelBlockThatCannotBeAllocatedFailsWithNull) {
 // During a walk the settings block of level 0 is the file's: four integers,
 // then three doubles.
 TEST_F(InterfaceEntriesTest, SettingsBlockDuringAWalkIsTheFilesSettings) {
-  PlantFile("set.txt", "$SetCIntegerValLong (2, 42)\n"
-                       "$SetCFloat (1, 2.5)\n"
-                       "{Probe\n"
-                       "  Look\n"
-                       "}\n");
+  PlantFile("set.txt",
+            "$SetCIntegerValLong (2, 42)\n"
+            "$SetCFloat (1, 2.5)\n"
+            "{Probe\n"
+            "  Look\n"
+            "}\n");
   const uint32_t b = Scratch(40);
   std::vector<uint8_t> seen;
-  RegisterDouble<Handler>(kTestFunctionBase,
-                          [&](uint32_t, uint32_t, uint32_t, uint32_t event) {
-                            if (event == 2) {
-                              EXPECT_NE(GetLevelValueBlocks(0, 0, b, 0), 0u);
-                              seen = ReadBytes(b, 40);
-                            }
-                            return 0u;
-                          });
+  RegisterDouble<Handler>(kTestFunctionBase, [&](uint32_t, uint32_t, uint32_t, uint32_t event) {
+    if (event == 2) {
+      EXPECT_NE(GetLevelValueBlocks(0, 0, b, 0), 0u);
+      seen = ReadBytes(b, 40);
+    }
+    return 0u;
+  });
   RegisterSectionType(Str("Probe"), kTestFunctionBase, 1);
   EXPECT_NE(AnalyseScriptFile(Str(GamePath("set.txt")), 0), 0u);
   EXPECT_TRUE(errors_.empty());
   ASSERT_EQ(seen.size(), 40u);
   const std::vector<uint8_t> ints(seen.begin(), seen.begin() + 16);
-  EXPECT_EQ(ints, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 42, 0,
-                                        0, 0, 0}));
+  EXPECT_EQ(ints, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 42, 0, 0, 0, 0}));
   const std::vector<uint8_t> second(seen.begin() + 24, seen.begin() + 32);
-  EXPECT_EQ(second,
-            (std::vector<uint8_t>{0x40, 0x04, 0, 0, 0, 0, 0, 0})); // 2.5
+  EXPECT_EQ(second, (std::vector<uint8_t>{0x40, 0x04, 0, 0, 0, 0, 0, 0}));  // 2.5
 }
 
 TEST_F(InterfaceEntriesTest, CountListEntriesCountsWordsBeforeTheZero) {
   struct Case {
-    uint32_t words; // non-zero words before the terminating zero
+    uint32_t words;  // non-zero words before the terminating zero
     uint8_t count;
   };
   const Case cases[] = {{0, 0}, {1, 1}, {3, 3}, {255, 255}, {300, 255}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const uint32_t list = Scratch(4 * (c.words + 1));
     for (uint32_t i = 0; i < c.words; ++i)
       PlantU32(list + 4 * i, 0x82000000 + i);
@@ -112,5 +108,5 @@ TEST_F(InterfaceEntriesTest, CountListEntriesCountsWordsBeforeTheZero) {
   }
 }
 
-} // namespace
-} // namespace tavo::script::parser::test
+}  // namespace
+}  // namespace tavo::script::parser::test

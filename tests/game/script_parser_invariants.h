@@ -44,88 +44,67 @@ inline constexpr uint32_t kBuckets = 50;
 inline constexpr uint32_t kSlotListSize = 12;
 
 class Checker {
-public:
+ public:
   explicit Checker(GuestReader read) : read_(std::move(read)) {}
 
   std::vector<std::string> Check() {
     problems_.clear();
     if (static_cast<int32_t>(read_.u32(kRecoveryDepth)) != -1)
       Problem("a recovery context is still open");
-    const uint32_t levels = read_.u32(kLevelStack + 4),
-                   capacity = read_.u32(kLevelStack + 8);
-    if (levels > capacity)
-      Problem("level count beyond the capacity");
-    if (levels != 0)
-      Problem("levels still entered after the operation");
+    const uint32_t levels = read_.u32(kLevelStack + 4), capacity = read_.u32(kLevelStack + 8);
+    if (levels > capacity) Problem("level count beyond the capacity");
+    if (levels != 0) Problem("levels still entered after the operation");
     Items(kSectionTypeList, "section types",
-          false); // kept in name order, slots move
+          false);  // kept in name order, slots move
     Items(kSearchDirectoryList, "search directories");
-    const std::map<uint32_t, uint32_t> entries =
-        Items(kSectionEntryList, "section entries");
-    Hashed(kSectionEntryBuckets, entries, kEntryBucket, kEntryNodeIndex,
-           "section entries");
-    const std::map<uint32_t, uint32_t> files =
-        Items(kScriptFileList, "script files");
-    Hashed(kScriptFileBuckets, files, kFileBucket, kFileNodeIndex,
-           "script files");
-    for (const auto &[file, slot] : files) {
-      const std::map<uint32_t, uint32_t> records =
-          Items(file + kFileSections, "sections");
-      Hashed(file + kFileSectionBuckets, records, 0, kRecordNodeIndex,
-             "sections");
-      for (const auto &[record, index] : records) {
+    const std::map<uint32_t, uint32_t> entries = Items(kSectionEntryList, "section entries");
+    Hashed(kSectionEntryBuckets, entries, kEntryBucket, kEntryNodeIndex, "section entries");
+    const std::map<uint32_t, uint32_t> files = Items(kScriptFileList, "script files");
+    Hashed(kScriptFileBuckets, files, kFileBucket, kFileNodeIndex, "script files");
+    for (const auto& [file, slot] : files) {
+      const std::map<uint32_t, uint32_t> records = Items(file + kFileSections, "sections");
+      Hashed(file + kFileSectionBuckets, records, 0, kRecordNodeIndex, "sections");
+      for (const auto& [record, index] : records) {
         const uint32_t link = read_.u32(record + kRecordEntryLink);
         if (link != 0 && !entries.contains(link))
-          Problem("section record " + Hex(record) +
-                  " links to an entry not listed");
+          Problem("section record " + Hex(record) + " links to an entry not listed");
       }
     }
     return problems_;
   }
 
-private:
+ private:
   // The listed items (state 2) of a slot list, by address, with their slots.
-  std::map<uint32_t, uint32_t> Items(uint32_t list, const std::string &what,
-                                     bool numbered = true) {
+  std::map<uint32_t, uint32_t> Items(uint32_t list, const std::string& what, bool numbered = true) {
     std::map<uint32_t, uint32_t> items;
     const uint32_t slots = read_.u32(list), count = read_.u32(list + 4);
     const uint32_t capacity = read_.u32(list + 8);
-    if (count > capacity)
-      Problem(what + ": count beyond the capacity");
-    if (capacity != 0 && slots == 0)
-      Problem(what + ": capacity without slots");
-    if (count > capacity || slots == 0)
-      return items;
+    if (count > capacity) Problem(what + ": count beyond the capacity");
+    if (capacity != 0 && slots == 0) Problem(what + ": capacity without slots");
+    if (count > capacity || slots == 0) return items;
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t item = read_.u32(slots + 8 * i),
-                     state = read_.u32(slots + 8 * i + 4);
-      if (state > 2)
-        Problem(what + ": slot " + std::to_string(i) + " in an unknown state");
-      if (state != 2)
-        continue;
+      const uint32_t item = read_.u32(slots + 8 * i), state = read_.u32(slots + 8 * i + 4);
+      if (state > 2) Problem(what + ": slot " + std::to_string(i) + " in an unknown state");
+      if (state != 2) continue;
       if (item == 0) {
-        Problem(what + ": slot " + std::to_string(i) +
-                " in use without an item");
+        Problem(what + ": slot " + std::to_string(i) + " in use without an item");
         continue;
       }
       if (numbered && read_.u32(item) != i)
         Problem(what + ": item " + Hex(item) + " numbered apart");
-      if (!items.emplace(item, i).second)
-        Problem(what + ": item " + Hex(item) + " listed twice");
+      if (!items.emplace(item, i).second) Problem(what + ": item " + Hex(item) + " listed twice");
     }
     return items;
   }
 
   // Every listed item has exactly one node, and every node names a listed item
   // that records the node's bucket (when bucket_offset is not 0) and slot.
-  void Hashed(uint32_t array, const std::map<uint32_t, uint32_t> &items,
-              uint32_t bucket_offset, uint32_t node_offset,
-              const std::string &what) {
+  void Hashed(uint32_t array, const std::map<uint32_t, uint32_t>& items, uint32_t bucket_offset,
+              uint32_t node_offset, const std::string& what) {
     std::map<uint32_t, int> nodes_of;
     for (uint32_t b = 0; b < kBuckets; ++b) {
-      const std::map<uint32_t, uint32_t> nodes =
-          Items(array + kSlotListSize * b, what + " bucket");
-      for (const auto &[node, slot] : nodes) {
+      const std::map<uint32_t, uint32_t> nodes = Items(array + kSlotListSize * b, what + " bucket");
+      for (const auto& [node, slot] : nodes) {
         const uint32_t item = read_.u32(node + 8);
         if (!items.contains(item)) {
           Problem(what + ": node " + Hex(node) + " names an item not listed");
@@ -138,9 +117,8 @@ private:
           Problem(what + ": item " + Hex(item) + " records another node slot");
       }
     }
-    for (const auto &[item, slot] : items)
-      if (nodes_of[item] != 1)
-        Problem(what + ": item " + Hex(item) + " not hashed once");
+    for (const auto& [item, slot] : items)
+      if (nodes_of[item] != 1) Problem(what + ": item " + Hex(item) + " not hashed once");
   }
 
   void Problem(std::string text) { problems_.push_back(std::move(text)); }
@@ -154,4 +132,4 @@ private:
   std::vector<std::string> problems_;
 };
 
-} // namespace tavo::script::parser::invariants
+}  // namespace tavo::script::parser::invariants

@@ -17,49 +17,38 @@ namespace tavo::script::parser::test::writer {
 
 struct ScriptItem {
   bool section = false;
-  std::string word;      // section type word, or the entry's word
-  std::string qualifier; // sections only; empty for none
+  std::string word;       // section type word, or the entry's word
+  std::string qualifier;  // sections only; empty for none
   std::vector<std::string> arguments;
-  std::vector<ScriptItem> children; // sections only
-  std::vector<std::string>
-      directives_before; // text-form directive lines put before the item
+  std::vector<ScriptItem> children;            // sections only
+  std::vector<std::string> directives_before;  // text-form directive lines put before the item
 };
 
-inline ScriptItem Entry(std::string word,
-                        std::vector<std::string> arguments = {}) {
+inline ScriptItem Entry(std::string word, std::vector<std::string> arguments = {}) {
   return ScriptItem{false, std::move(word), "", std::move(arguments), {}, {}};
 }
 inline ScriptItem Section(std::string word, std::string qualifier,
-                          std::vector<std::string> arguments,
-                          std::vector<ScriptItem> children) {
-  return ScriptItem{true,
-                    std::move(word),
-                    std::move(qualifier),
-                    std::move(arguments),
-                    std::move(children),
-                    {}};
+                          std::vector<std::string> arguments, std::vector<ScriptItem> children) {
+  return ScriptItem{
+      true, std::move(word), std::move(qualifier), std::move(arguments), std::move(children), {}};
 }
 
 // ---- Text form
 // -----------------------------------------------------------------------------------
 
-inline void AppendTextArguments(std::string &out,
-                                const std::vector<std::string> &arguments) {
-  if (arguments.empty())
-    return;
+inline void AppendTextArguments(std::string& out, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
   out += " (";
   for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i != 0)
-      out += ", ";
+    if (i != 0) out += ", ";
     out += '"' + arguments[i] + '"';
   }
   out += ')';
 }
 
-inline void AppendTextItem(std::string &out, const ScriptItem &item,
-                           int depth) {
+inline void AppendTextItem(std::string& out, const ScriptItem& item, int depth) {
   const std::string indent(static_cast<size_t>(depth) * 2, ' ');
-  for (const std::string &d : item.directives_before)
+  for (const std::string& d : item.directives_before)
     out += indent + "$" + d + "\n";
   if (!item.section) {
     out += indent + item.word;
@@ -68,18 +57,17 @@ inline void AppendTextItem(std::string &out, const ScriptItem &item,
     return;
   }
   out += indent + "{" + item.word;
-  if (!item.qualifier.empty())
-    out += ":" + item.qualifier;
+  if (!item.qualifier.empty()) out += ":" + item.qualifier;
   AppendTextArguments(out, item.arguments);
   out += "\n";
-  for (const ScriptItem &child : item.children)
+  for (const ScriptItem& child : item.children)
     AppendTextItem(out, child, depth + 1);
   out += indent + "}\n";
 }
 
-inline std::string WriteTextScript(const std::vector<ScriptItem> &items) {
+inline std::string WriteTextScript(const std::vector<ScriptItem>& items) {
   std::string out = "# written by the test\n";
-  for (const ScriptItem &item : items)
+  for (const ScriptItem& item : items)
     AppendTextItem(out, item, 0);
   return out;
 }
@@ -97,10 +85,9 @@ inline constexpr uint8_t kBinarySetIntToken = 0xF9;
 inline constexpr uint16_t kBinaryEscapedLength = 0xFFFF;
 
 class BinaryScriptWriter {
-public:
+ public:
   // signature: the six bytes that mark the binary form.
-  BinaryScriptWriter(std::string_view signature,
-                     std::vector<std::string> dictionary)
+  BinaryScriptWriter(std::string_view signature, std::vector<std::string> dictionary)
       : signature_(signature), dictionary_(std::move(dictionary)) {}
 
   void U8(uint8_t v) { body_.push_back(v); }
@@ -116,9 +103,7 @@ public:
     U32(static_cast<uint32_t>(v >> 32));
     U32(static_cast<uint32_t>(v));
   }
-  void Bytes(std::string_view bytes) {
-    body_.insert(body_.end(), bytes.begin(), bytes.end());
-  }
+  void Bytes(std::string_view bytes) { body_.insert(body_.end(), bytes.begin(), bytes.end()); }
   // A signed 16-bit length and the bytes.
   void String(std::string_view text) {
     U16(static_cast<uint16_t>(text.size()));
@@ -129,9 +114,8 @@ public:
   // a colon.
   void SectionOpen(std::string_view type, std::string_view qualifier) {
     U8(kBinarySectionToken);
-    String(qualifier.empty()
-               ? std::string(type)
-               : std::string(type) + ":" + std::string(qualifier));
+    String(qualifier.empty() ? std::string(type)
+                             : std::string(type) + ":" + std::string(qualifier));
   }
   // A block: its length (content and the close-count byte), the content and the
   // close count t (t <= 0 closes 1 - t sections, t > 0 none).
@@ -172,7 +156,7 @@ public:
     std::string out(signature_);
     out.push_back(static_cast<char>(dictionary_.size() >> 8));
     out.push_back(static_cast<char>(dictionary_.size()));
-    for (const std::string &s : dictionary_) {
+    for (const std::string& s : dictionary_) {
       out.push_back(static_cast<char>(s.size() >> 8));
       out.push_back(static_cast<char>(s.size()));
       out += s;
@@ -181,7 +165,7 @@ public:
     return out;
   }
 
-private:
+ private:
   std::string signature_;
   std::vector<std::string> dictionary_;
   std::vector<uint8_t> body_;
@@ -189,16 +173,16 @@ private:
 
 // The content of the tests' blocks: a count byte and each argument as a length
 // and its bytes; an entry's block starts with its word the same way.
-inline std::string EncodeArguments(const std::vector<std::string> &arguments) {
+inline std::string EncodeArguments(const std::vector<std::string>& arguments) {
   std::string out(1, static_cast<char>(arguments.size()));
-  for (const std::string &a : arguments) {
+  for (const std::string& a : arguments) {
     out.push_back(static_cast<char>(a.size() >> 8));
     out.push_back(static_cast<char>(a.size()));
     out += a;
   }
   return out;
 }
-inline std::string EncodeEntry(const ScriptItem &entry) {
+inline std::string EncodeEntry(const ScriptItem& entry) {
   std::string out;
   out.push_back(static_cast<char>(entry.word.size() >> 8));
   out.push_back(static_cast<char>(entry.word.size()));
@@ -208,18 +192,15 @@ inline std::string EncodeEntry(const ScriptItem &entry) {
 
 // closes: sections that end right after this item (its own included for a
 // section without children).
-inline void AppendBinaryItem(BinaryScriptWriter &w, const ScriptItem &item,
-                             int closes) {
+inline void AppendBinaryItem(BinaryScriptWriter& w, const ScriptItem& item, int closes) {
   if (!item.section) {
     w.EntryToken(kBinaryEntryToken);
-    w.Block(EncodeEntry(item),
-            static_cast<int8_t>(closes > 0 ? 1 - closes : 1));
+    w.Block(EncodeEntry(item), static_cast<int8_t>(closes > 0 ? 1 - closes : 1));
     return;
   }
   w.SectionOpen(item.word, item.qualifier);
   if (item.children.empty()) {
-    w.Block(EncodeArguments(item.arguments),
-            static_cast<int8_t>(1 - (closes + 1)));
+    w.Block(EncodeArguments(item.arguments), static_cast<int8_t>(1 - (closes + 1)));
     return;
   }
   w.Block(EncodeArguments(item.arguments), 1);
@@ -230,11 +211,11 @@ inline void AppendBinaryItem(BinaryScriptWriter &w, const ScriptItem &item,
 }
 
 inline std::string WriteBinaryScript(std::string_view signature,
-                                     const std::vector<ScriptItem> &items) {
+                                     const std::vector<ScriptItem>& items) {
   BinaryScriptWriter w(signature, {});
-  for (const ScriptItem &item : items)
+  for (const ScriptItem& item : items)
     AppendBinaryItem(w, item, 0);
   return w.Finish();
 }
 
-} // namespace tavo::script::parser::test::writer
+}  // namespace tavo::script::parser::test::writer

@@ -32,30 +32,27 @@ struct PathText {
 struct RunningAnalysis {
   RunningAnalysis() { *kRunningAnalyses += 1; }
   ~RunningAnalysis() { *kRunningAnalyses -= 1; }
-  RunningAnalysis(const RunningAnalysis &) = delete;
-  RunningAnalysis &operator=(const RunningAnalysis &) = delete;
+  RunningAnalysis(const RunningAnalysis&) = delete;
+  RunningAnalysis& operator=(const RunningAnalysis&) = delete;
 };
 
 // An analysis nested beyond the bound is refused: as an include cycle when an
 // enclosing level reads the same file, otherwise as nesting too deep.
 void CheckAnalysisBound(uint32_t path) {
-  if (*kRunningAnalyses <= kMaxNestedAnalyses &&
-      ParseLevelCount() < kMaxNestedLevels)
-    return;
+  if (*kRunningAnalyses <= kMaxNestedAnalyses && ParseLevelCount() < kMaxNestedLevels) return;
   const std::string name = ReadString(path, kPathTextSize);
   const uint32_t count = ParseLevelCount();
   for (uint32_t i = 0; i < count; ++i) {
     const GuestPtr<ParseLevel> level = GetParseLevel(-static_cast<int32_t>(i));
-    if (level->file && NamesEqualIgnoringCase(StreamOfFile(level->file.get())
-                                                  .Field(&ScriptStream::name)
-                                                  .address(),
-                                              path))
+    if (level->file &&
+        NamesEqualIgnoringCase(StreamOfFile(level->file.get()).Field(&ScriptStream::name).address(),
+                               path))
       RaiseParse(kIncludeCycle, StandardLocationText(), name);
   }
   RaiseParse(kNestingTooDeep, StandardLocationText(), name);
 }
 
-} // namespace
+}  // namespace
 
 uint32_t AnalyseScriptFile(uint32_t reference, uint16_t flags) {
   vdk::guest::Enter<"AnalyseScriptFile">();
@@ -70,18 +67,17 @@ uint32_t AnalyseScriptFile(uint32_t reference, uint16_t flags) {
     if ((flags & kAnalysisCheckReference) != 0) {
       const uint32_t checked = whole_file ? path : full;
       if (CheckScriptReference(checked) == 0) {
-        const std::string message = "script reference cannot be analysed: " +
-                                    ReadString(checked, kPathTextSize);
-        vdk::guest::WriteString(vdk::guest::AddressOf(kParseError->message),
-                                message, kParseMessageSize);
+        const std::string message =
+            "script reference cannot be analysed: " + ReadString(checked, kPathTextSize);
+        vdk::guest::WriteString(vdk::guest::AddressOf(kParseError->message), message,
+                                kParseMessageSize);
         LogParseMessage();
         return 0;
       }
     }
     // No skip is pending when an outermost analysis starts, whatever an earlier
     // failure left.
-    if (ParseLevelCount() == 0)
-      *kSectionEventTarget = kNoSkipTarget;
+    if (ParseLevelCount() == 0) *kSectionEventTarget = kNoSkipTarget;
     CheckAnalysisBound(path);
     const GuestPtr<ParseLevel> level = PushParseLevel();
     *kWholeFileRequested = whole_file ? 1 : 0;
@@ -112,10 +108,8 @@ uint32_t AnalyseScriptFile(uint32_t reference, uint16_t flags) {
     }
     *kSectionEventTarget = kNoSkipTarget;
     const GuestPtr<ParseLevel> done = GetParseLevel(1);
-    return done->section_entry
-               ? vdk::guest::AddressOf(done->section_entry->values)
-               : 0;
+    return done->section_entry ? vdk::guest::AddressOf(done->section_entry->values) : 0;
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

@@ -27,15 +27,12 @@ struct LevelBlocks {
 // asked for.
 LevelBlocks BlocksOf(GuestPtr<ParseLevel> level, uint32_t b, uint32_t c) {
   LevelBlocks blocks{level.Field(&ParseLevel::caller_values).address(), 0, 0};
-  if (b != 0)
-    blocks.settings = level->file.get().Field(&ScriptFile::settings).address();
-  if (c != 0)
-    blocks.section =
-        level->section_entry.get().Field(&SectionEntry::values).address();
+  if (b != 0) blocks.settings = level->file.get().Field(&ScriptFile::settings).address();
+  if (c != 0) blocks.section = level->section_entry.get().Field(&SectionEntry::values).address();
   return blocks;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t SetParseErrorCallback(uint32_t callback, uint16_t flags) {
   vdk::guest::Enter<"SetParseErrorCallback">();
@@ -49,9 +46,8 @@ uint32_t SetParseErrorCallback(uint32_t callback, uint16_t flags) {
 
 uint32_t GetParseError() {
   vdk::guest::Enter<"GetParseError">();
-  return RunRecoverable(uint32_t{0}, [&] {
-    return kParseError->code != 0 ? kParseError.address() : uint32_t{0};
-  });
+  return RunRecoverable(
+      uint32_t{0}, [&] { return kParseError->code != 0 ? kParseError.address() : uint32_t{0}; });
 }
 
 uint32_t SetLevelValueBlocks(int32_t n, uint32_t a, uint32_t b, uint32_t c) {
@@ -59,12 +55,9 @@ uint32_t SetLevelValueBlocks(int32_t n, uint32_t a, uint32_t b, uint32_t c) {
   return RunRecoverable(uint32_t{0}, [&] {
     const GuestPtr<ParseLevel> level = GetParseLevel(n);
     const LevelBlocks blocks = BlocksOf(level, b, c);
-    if (a != 0)
-      vdk::crt::Memcpy(blocks.level, a, kValueBlockSize);
-    if (b != 0)
-      vdk::crt::Memcpy(blocks.settings, b, kValueBlockSize);
-    if (c != 0)
-      vdk::crt::Memcpy(blocks.section, c, kValueBlockSize);
+    if (a != 0) vdk::crt::Memcpy(blocks.level, a, kValueBlockSize);
+    if (b != 0) vdk::crt::Memcpy(blocks.settings, b, kValueBlockSize);
+    if (c != 0) vdk::crt::Memcpy(blocks.section, c, kValueBlockSize);
     return level.address();
   });
 }
@@ -74,12 +67,9 @@ uint32_t GetLevelValueBlocks(int32_t n, uint32_t a, uint32_t b, uint32_t c) {
   return RunRecoverable(uint32_t{0}, [&] {
     const GuestPtr<ParseLevel> level = GetParseLevel(n);
     const LevelBlocks blocks = BlocksOf(level, b, c);
-    if (a != 0)
-      vdk::crt::Memcpy(a, blocks.level, kValueBlockSize);
-    if (b != 0)
-      vdk::crt::Memcpy(b, blocks.settings, kValueBlockSize);
-    if (c != 0)
-      vdk::crt::Memcpy(c, blocks.section, kValueBlockSize);
+    if (a != 0) vdk::crt::Memcpy(a, blocks.level, kValueBlockSize);
+    if (b != 0) vdk::crt::Memcpy(b, blocks.settings, kValueBlockSize);
+    if (c != 0) vdk::crt::Memcpy(c, blocks.section, kValueBlockSize);
     return level.address();
   });
 }
@@ -88,8 +78,7 @@ uint8_t CountListEntries(uint32_t list) {
   vdk::guest::Enter<"CountListEntries">();
   return RunRecoverable(uint8_t{0}, [&] {
     const GuestPtr<vdk::be_u32> words(list);
-    if (words[0] == 0)
-      return uint8_t{0};
+    if (words[0] == 0) return uint8_t{0};
     // The count is 8 bits wide: a list longer than 255 words counts 255 and is
     // read no further.
     uint8_t k = 1;
@@ -99,4 +88,4 @@ uint8_t CountListEntries(uint32_t list) {
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

@@ -37,57 +37,47 @@ struct PathText {
 uint32_t ReadingPosition(GuestPtr<ScriptFile> file) {
   const GuestPtr<BufferedFile> buffered = file->stream.file.get();
   const int32_t handle = buffered->handle;
-  if (handle == 0)
-    return file->resume_position;
-  return static_cast<uint32_t>(
-             vdk::files::Lseek(handle, 0, vdk::files::kSeekCur)) -
+  if (handle == 0) return file->resume_position;
+  return static_cast<uint32_t>(vdk::files::Lseek(handle, 0, vdk::files::kSeekCur)) -
          static_cast<uint32_t>(static_cast<int32_t>(buffered->avail));
 }
 
 // Answers for a file that has a ScriptFile, leaving its handle and position as
 // they were.
-uint8_t CheckKnownFile(GuestPtr<ScriptFile> file, uint32_t name,
-                       uint32_t reference) {
-  if (FindSectionRecord(file, reference, 0, 0))
-    return 1;
+uint8_t CheckKnownFile(GuestPtr<ScriptFile> file, uint32_t name, uint32_t reference) {
+  if (FindSectionRecord(file, reference, 0, 0)) return 1;
   const GuestPtr<ScriptStream> stream = StreamOfFile(file);
   const GuestPtr<BufferedFile> buffered = stream->file.get();
   const int32_t held = buffered->handle;
   const uint32_t position = ReadingPosition(file);
   ScanScriptFile(name);
-  const bool found =
-      static_cast<bool>(FindSectionRecord(file, reference, 0, 0));
+  const bool found = static_cast<bool>(FindSectionRecord(file, reference, 0, 0));
   if (!MoveStreamTo(stream, position))
     RaiseParse(kSeekFailed, SourceLine(1297), StandardLocationText(),
                FileNameText(StreamOfFile(file)));
   const int32_t now = buffered->handle;
-  if (now != held && now != 0)
-    CloseScriptFileHandle(stream, 1299);
+  if (now != held && now != 0) CloseScriptFileHandle(stream, 1299);
   buffered->handle = held;
   return found ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 uint8_t CheckScriptReference(uint32_t reference) {
   vdk::guest::Enter<"CheckScriptReference">();
   return RunRecoverable(uint8_t{0}, [&]() -> uint8_t {
     const uint32_t caret = vdk::crt::Strchr(reference, kSectionSeparator);
     const uint32_t name_length =
-        caret != 0 ? caret - reference
-                   : vdk::crt::Strnlen(reference, kPathTextSize);
+        caret != 0 ? caret - reference : vdk::crt::Strnlen(reference, kPathTextSize);
     if (name_length >= kPathTextSize)
-      RaiseParse(kReferenceTooLong, {},
-                 vdk::guest::ReadString(reference, 64) + "...");
+      RaiseParse(kReferenceTooLong, {}, vdk::guest::ReadString(reference, 64) + "...");
     vdk::guest::StackLocal<PathText> name_text;
     const uint32_t name = name_text.address();
     vdk::crt::Memcpy(name, reference, name_length);
     At<vdk::be_u8>(name + name_length) = 0;
 
-    const GuestPtr<ScriptFile> known =
-        FindLoadedScriptFile(name, HashEntryName(name));
-    if (known)
-      return caret == 0 ? 1 : CheckKnownFile(known, name, reference);
+    const GuestPtr<ScriptFile> known = FindLoadedScriptFile(name, HashEntryName(name));
+    if (known) return caret == 0 ? 1 : CheckKnownFile(known, name, reference);
 
     // A file without a ScriptFile: a test opening on a record of the check's
     // own.
@@ -99,10 +89,8 @@ uint8_t CheckScriptReference(uint32_t reference) {
       opened = LocateAndOpenScriptFile(temporary.ptr());
       ReleaseScriptStream(StreamOfFile(temporary.ptr()));
     }
-    if (!opened)
-      return 0;
-    if (caret == 0)
-      return 1;
+    if (!opened) return 0;
+    if (caret == 0) return 1;
     ScanScriptFile(name);
     const GuestPtr<ScriptFile> scanned = FindLoadedScriptFileByName(name);
     const bool found = scanned && FindSectionRecord(scanned, reference, 0, 0);
@@ -138,4 +126,4 @@ void ScanScriptFile(uint32_t name) {
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser

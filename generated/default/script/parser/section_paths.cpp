@@ -22,8 +22,7 @@ struct PathText {
 };
 
 void MakeEmpty(uint32_t out) {
-  if (out != 0)
-    At<be_u8>(out) = 0;
+  if (out != 0) At<be_u8>(out) = 0;
 }
 
 // Copies the guest text at source into the working text, refusing one that does
@@ -41,10 +40,10 @@ void AppendHostText(uint32_t out, std::string_view text) {
   vdk::guest::WriteString(end, text, text.size() + 1);
 }
 
-} // namespace
+}  // namespace
 
-void SplitSectionPath(uint32_t full_name, uint32_t parent_out,
-                      uint32_t type_out, uint32_t qualifier_out) {
+void SplitSectionPath(uint32_t full_name, uint32_t parent_out, uint32_t type_out,
+                      uint32_t qualifier_out) {
   vdk::guest::Enter<"SplitSectionPath">();
   RunRecoverable([&] {
     vdk::guest::StackLocal<PathText> working;
@@ -57,27 +56,22 @@ void SplitSectionPath(uint32_t full_name, uint32_t parent_out,
     const uint32_t caret = vdk::crt::Strrchr(w, kSectionSeparator);
     // A colon before the last caret belongs to the parent (a drive or device
     // prefix).
-    if (colon != 0 && caret != 0 && colon < caret)
-      colon = 0;
-    if (colon != 0 && qualifier_out != 0)
-      vdk::crt::Strcpy(qualifier_out, colon + 1);
+    if (colon != 0 && caret != 0 && colon < caret) colon = 0;
+    if (colon != 0 && qualifier_out != 0) vdk::crt::Strcpy(qualifier_out, colon + 1);
     uint32_t type = w;
     if (caret != 0) {
       At<be_u8>(caret) = 0;
-      if (parent_out != 0)
-        vdk::crt::Strcpy(parent_out, w);
+      if (parent_out != 0) vdk::crt::Strcpy(parent_out, w);
       type = caret + 1;
     }
     if (type_out != 0) {
-      if (colon != 0)
-        At<be_u8>(colon) = 0;
+      if (colon != 0) At<be_u8>(colon) = 0;
       vdk::crt::Strcpy(type_out, type);
     }
   });
 }
 
-void JoinSectionPath(uint32_t out, uint32_t parent, uint32_t type,
-                     uint32_t qualifier) {
+void JoinSectionPath(uint32_t out, uint32_t parent, uint32_t type, uint32_t qualifier) {
   vdk::guest::Enter<"JoinSectionPath">();
   RunRecoverable([&] {
     At<be_u8>(out) = 0;
@@ -93,8 +87,7 @@ void JoinSectionPath(uint32_t out, uint32_t parent, uint32_t type,
   });
 }
 
-void SplitSearchDirectoryPrefix(uint32_t path, uint32_t dir_out,
-                                uint32_t rest_out) {
+void SplitSearchDirectoryPrefix(uint32_t path, uint32_t dir_out, uint32_t rest_out) {
   vdk::guest::Enter<"SplitSearchDirectoryPrefix">();
   RunRecoverable([&] {
     vdk::guest::StackLocal<PathText> working;
@@ -110,16 +103,13 @@ void SplitSearchDirectoryPrefix(uint32_t path, uint32_t dir_out,
     uint32_t cur = w;
     for (;;) {
       uint32_t sep = vdk::crt::Strchr(cur, '\\');
-      if (sep != 0)
-        cut(sep);
+      if (sep != 0) cut(sep);
       // The last component is the file name: a run of registered directories
       // needs a backslash after it, so a registered text with none behind it is
       // left to the rest.
       if (sep == 0 || !registered(cur)) {
-        if (sep != 0)
-          restore(sep);
-        if (rest_out != 0)
-          vdk::crt::Strcpy(rest_out, cur);
+        if (sep != 0) restore(sep);
+        if (rest_out != 0) vdk::crt::Strcpy(rest_out, cur);
         break;
       }
       uint32_t last = 0;
@@ -127,28 +117,23 @@ void SplitSearchDirectoryPrefix(uint32_t path, uint32_t dir_out,
         restore(sep);
         last = sep;
         sep = vdk::crt::Strchr(sep + 1, '\\');
-        if (sep != 0)
-          cut(sep);
+        if (sep != 0) cut(sep);
       }
       cut(last);
-      if (sep != 0)
-        restore(sep);
+      if (sep != 0) restore(sep);
       if (dir_out != 0) {
         vdk::crt::Strcat(dir_out, cur);
-        if (sep != 0)
-          AppendHostText(dir_out, kRootJoin);
+        if (sep != 0) AppendHostText(dir_out, kRootJoin);
       }
       cur = last + 1;
       if (sep == 0) {
-        if (rest_out != 0)
-          vdk::crt::Strcpy(rest_out, cur);
+        if (rest_out != 0) vdk::crt::Strcpy(rest_out, cur);
         break;
       }
     }
     if (dir_out != 0) {
       const uint32_t length = vdk::crt::Strlen(dir_out);
-      if (length != 0 && At<be_u8>(dir_out + length - 1) == '\\')
-        cut(dir_out + length - 1);
+      if (length != 0 && At<be_u8>(dir_out + length - 1) == '\\') cut(dir_out + length - 1);
     }
   });
 }
@@ -158,11 +143,10 @@ void ConvertSlashesToBackslashes(uint32_t a, uint32_t b) {
   RunRecoverable([&] {
     for (const uint32_t text : {a, b}) {
       for (uint32_t p = text; At<be_u8>(p) != 0; ++p) {
-        if (At<be_u8>(p) == '/')
-          At<be_u8>(p) = '\\';
+        if (At<be_u8>(p) == '/') At<be_u8>(p) = '\\';
       }
     }
   });
 }
 
-} // namespace tavo::script::parser
+}  // namespace tavo::script::parser
