@@ -45,6 +45,13 @@ class CodecTest : public ImageTest {
     PlantBytes(kMagic, Bytes{'F', 'O', 'R', 'M'});
     PlantBytes(kFormType, Bytes{'P', 'A', 'C', 'K'});
     PlantString(kDefaultType, ".IDX");
+    // The archive's reports pass 0 as their last message value: no text to read there.
+    RegisterDouble(script::errors::kRaiseError,
+                   [this](uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
+                          uint32_t a, uint32_t b, uint32_t c, uint32_t extra) {
+                     raised_.push_back({fatal_below, module, context, code, a, b, c,
+                                        extra != 0 ? vdk::guest::ReadString(extra, 300) : ""});
+                   });
   }
 
   // Blocks of the engine allocator's double not yet freed.
@@ -59,10 +66,10 @@ struct PngSpec {
   int bit_depth = 8;
   int colour_type = PNG_COLOR_TYPE_RGB;
   bool interlaced = false;
-  std::vector<png_color> palette;  // for colour type 3
-  std::vector<uint8_t> trns;       // tRNS alpha entries (palette files)
-  double gamma = 0.0;              // a gAMA chunk when not 0
-  Bytes rows;                      // packed rows as libpng takes them
+  std::vector<png_color> palette = {};  // for colour type 3
+  std::vector<uint8_t> trns = {};       // tRNS alpha entries (palette files)
+  double gamma = 0.0;                   // a gAMA chunk when not 0
+  Bytes rows = {};                      // packed rows as libpng takes them
 };
 
 inline void AppendBytes(png_structp png, png_bytep data, size_t size) {
@@ -106,7 +113,7 @@ struct JpegSpec {
   int components = 3;  // 3 RGB, 1 grey
   bool progressive = false;
   int quality = 95;
-  Bytes pixels;  // packed rows; a gradient when empty
+  Bytes pixels = {};  // packed rows; a gradient when empty
 };
 
 inline Bytes JpegPixels(const JpegSpec& spec) {

@@ -28,8 +28,9 @@ class PngReaderTest : public CodecTest {
     EXPECT_EQ(std::vector<uint32_t>({a.bpp, a.width, a.height, a.format}),
               std::vector<uint32_t>({b.bpp, b.width, b.height, b.format}));
     const size_t bytes = size_t{a.width} * a.height * a.bpp;
-    if (a.pixels != 0 && b.pixels != 0)
+    if (a.pixels != 0 && b.pixels != 0) {
       EXPECT_EQ(PixelsOf(from_memory, bytes), PixelsOf(from_file, bytes));
+    }
     EXPECT_EQ(a.pixels != 0, b.pixels != 0);
     FreeImage(from_file);
     return from_memory;
