@@ -125,20 +125,11 @@ class ParserTest : public GuestTest {
 
   // Every table initialised (the registry's order) and the error callback double installed.
   void InitParser() {
-    InitParseLevelStack();
-    InitParseErrorState();
-    InitTableRegistry();
-    InitParserMemory();
+    InitAllParserTables();
     InstallErrorCallback(true);
   }
   // Every table reset and the heap destroyed.
-  void ResetParser() {
-    ResetParseLevelStack();
-    ResetTableRegistry();
-    DestroyMemoryBlockPools(0, kNoMemoryBlock);
-    ClearBlockState();
-    DestroyParserHeap();
-  }
+  void ResetParser() { ResetAllParserTables(); }
   // With on false no callback is installed: a raised error ends the program (ProgramEnded).
   void InstallErrorCallback(bool on) { PlantU32(kErrorStateAddress, on ? kErrorCallback : 0); }
   // Pools for the memory blocks with the given sizes (0: the block is not set up).
