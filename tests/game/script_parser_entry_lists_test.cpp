@@ -15,15 +15,13 @@ namespace {
 
 // A list header and a bucket array planted in scratch memory by the tests.
 class EntryListsTest : public ParserTest {
-protected:
+ protected:
   void SetUp() override {
     ParserTest::SetUp();
     list_ = Scratch(12);
     buckets_ = Scratch(600);
   }
-  vdk::GuestPtr<SlotList> List() const {
-    return vdk::GuestPtr<SlotList>(list_);
-  }
+  vdk::GuestPtr<SlotList> List() const { return vdk::GuestPtr<SlotList>(list_); }
   uint32_t Slots() const { return ReadU32(list_); }
   uint32_t Count() const { return ReadU32(list_ + 4); }
   uint32_t Capacity() const { return ReadU32(list_ + 8); }
@@ -53,12 +51,10 @@ TEST_F(EntryListsTest, TheFirstSlotAllocates100AndThe101stGrowsTo200) {
   EXPECT_EQ(RunRecoverable(9u, [&] { return AddListSlot(List(), false); }), 0u);
   EXPECT_NE(Slots(), 0u);
   EXPECT_EQ(Capacity(), 100u);
-  EXPECT_EQ(ReadU32(kMemoryStateAddress + 44), 800u)
-      << "800 bytes counted in block 0";
+  EXPECT_EQ(ReadU32(kMemoryStateAddress + 44), 800u) << "800 bytes counted in block 0";
   for (uint32_t i = 1; i < 100; ++i)
     RunRecoverable(9u, [&] { return AddListSlot(List(), false); });
-  EXPECT_EQ(RunRecoverable(9u, [&] { return AddListSlot(List(), true); }),
-            100u);
+  EXPECT_EQ(RunRecoverable(9u, [&] { return AddListSlot(List(), true); }), 100u);
   EXPECT_EQ(Capacity(), 200u);
   EXPECT_EQ(Count(), 101u);
   EXPECT_EQ(ReadU32(kMemoryStateAddress + 44), 1600u);
@@ -91,9 +87,7 @@ TEST_F(EntryListsTest, TheReleaseWalkFreesEveryItemAndTheArray) {
   const uint32_t a = AddItem(kSlotInUse);
   AddItem(kSlotReleased);
   const uint32_t c = AddItem(kSlotInUse, 5);
-  RunRecoverable([&] {
-    ReleaseSlotList(List(), [&](uint32_t item) { owned.push_back(item); });
-  });
+  RunRecoverable([&] { ReleaseSlotList(List(), [&](uint32_t item) { owned.push_back(item); }); });
   EXPECT_EQ(owned, (std::vector<uint32_t>{a, c}));
   EXPECT_EQ(ReadBytes(list_, 12), std::vector<uint8_t>(12, 0));
   EXPECT_TRUE(errors_.empty());
@@ -103,30 +97,25 @@ TEST_F(EntryListsTest, TheLiveWalkSkipsReleasedSlotsAndStopsAtAnEmptyOne) {
   const uint32_t a = AddItem(kSlotInUse);
   AddItem(kSlotReleased);
   const uint32_t c = AddItem(kSlotInUse);
-  RunRecoverable(0u, [&] {
-    return AddListSlot(List(), true);
-  }); // in use by state 0, no item
+  RunRecoverable(0u, [&] { return AddListSlot(List(), true); });  // in use by state 0, no item
   AddItem(kSlotInUse);
   std::vector<std::pair<uint32_t, uint32_t>> visited;
   WalkLiveSlots(List(), [&](uint32_t i, uint32_t item) {
     visited.push_back({i, item});
     return false;
   });
-  EXPECT_EQ(visited,
-            (std::vector<std::pair<uint32_t, uint32_t>>{{0, a}, {2, c}}));
+  EXPECT_EQ(visited, (std::vector<std::pair<uint32_t, uint32_t>>{{0, a}, {2, c}}));
 }
 
 TEST_F(EntryListsTest, ThePerBlockReleaseForgetsPooledItemsAndFreesTheOthers) {
   SetUpBlocks({0, 0, 0, 0x400, 0, 0, 0, 0, 0});
-  const uint32_t a = AddItem(kSlotInUse, 3); // pooled: forgotten
-  const uint32_t b = AddItem(kSlotInUse, 4); // not set up: freed
-  const uint32_t c = AddItem(kSlotInUse, 6); // outside the range
-  const uint32_t d = AddItem(kSlotInUse, 4); // the top: the count drops
+  const uint32_t a = AddItem(kSlotInUse, 3);  // pooled: forgotten
+  const uint32_t b = AddItem(kSlotInUse, 4);  // not set up: freed
+  const uint32_t c = AddItem(kSlotInUse, 6);  // outside the range
+  const uint32_t d = AddItem(kSlotInUse, 4);  // the top: the count drops
   std::vector<uint32_t> owned;
-  RunRecoverable([&] {
-    ReleaseSlotListBlocks(List(), 3, 5,
-                          [&](uint32_t item) { owned.push_back(item); });
-  });
+  RunRecoverable(
+      [&] { ReleaseSlotListBlocks(List(), 3, 5, [&](uint32_t item) { owned.push_back(item); }); });
   EXPECT_EQ(owned, (std::vector<uint32_t>{b, d}));
   EXPECT_EQ(Count(), 3u);
   EXPECT_EQ(SlotState(0), 1u);
@@ -150,8 +139,7 @@ TEST_F(EntryListsTest, CompactionTrimsFillsShrinksAndRenumbers) {
       moves.push_back({item, from, to});
     });
   });
-  EXPECT_EQ(moves,
-            (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{{c, 2, 1}}));
+  EXPECT_EQ(moves, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{{c, 2, 1}}));
   EXPECT_EQ(Count(), 2u);
   EXPECT_EQ(Capacity(), 2u);
   EXPECT_EQ(SlotItem(0), a);
@@ -187,11 +175,10 @@ TEST_F(EntryListsTest, AFailedShrinkLeavesTheItemsNumberedAndTheArrayValid) {
 
 TEST_F(EntryListsTest, NameHashesFoldCaseAndSignedBytes) {
   const struct {
-    const char *text;
+    const char* text;
     uint32_t hash;
-  } cases[] = {{"", 0},     {"a", 47},   {"A", 47},   {"abc", 16},
-               {"ABC", 16}, {"Abc", 16}, {"\xE9", 23}};
-  for (const auto &c : cases)
+  } cases[] = {{"", 0}, {"a", 47}, {"A", 47}, {"abc", 16}, {"ABC", 16}, {"Abc", 16}, {"\xE9", 23}};
+  for (const auto& c : cases)
     EXPECT_EQ(HashEntryName(Str(c.text)), c.hash) << c.text;
 }
 
@@ -207,8 +194,7 @@ TEST_F(EntryListsTest, ABucketNodeLivesInTheRecordBlockAndNamesItsEntry) {
   const uint32_t out = Scratch(4);
   const uint32_t bucket7 = buckets_ + 7 * 12;
   const uint32_t node = RunRecoverable(0u, [&] {
-    AddBucketNode(7, vdk::GuestPtr<BucketArray>(buckets_), 0x1111,
-                  vdk::GuestPtr<vdk::be_u32>(out));
+    AddBucketNode(7, vdk::GuestPtr<BucketArray>(buckets_), 0x1111, vdk::GuestPtr<vdk::be_u32>(out));
     return AddBucketNode(7, vdk::GuestPtr<BucketArray>(buckets_), 0x2222,
                          vdk::GuestPtr<vdk::be_u32>(out))
         .address();
@@ -223,17 +209,33 @@ TEST_F(EntryListsTest, ABucketNodeLivesInTheRecordBlockAndNamesItsEntry) {
   EXPECT_EQ(ReadU32(node + 8), 0x2222u);
   EXPECT_EQ(ReadU32(buckets_ + 6 * 12 + 4), 0u) << "other buckets untouched";
 
-  RunRecoverable(
-      [&] { ReleaseBucketArray(vdk::GuestPtr<BucketArray>(buckets_)); });
+  RunRecoverable([&] { ReleaseBucketArray(vdk::GuestPtr<BucketArray>(buckets_)); });
   EXPECT_EQ(ReadBytes(bucket7, 12), std::vector<uint8_t>(12, 0));
+}
+
+TEST_F(EntryListsTest, AFailedNodeAllocationLeavesAReleasedSlot) {
+  const uint32_t out = Scratch(4);
+  PlantU32(out, 0x7777);
+  FailAllocation(2);  // the bucket's slot array, then the node
+  RunRecoverable([&] {
+    AddBucketNode(3, vdk::GuestPtr<BucketArray>(buckets_), 1, vdk::GuestPtr<vdk::be_u32>(out));
+  });
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{18});
+  const uint32_t bucket3 = buckets_ + 3 * 12;
+  const uint32_t slots = ReadU32(bucket3);
+  ASSERT_NE(slots, 0u);
+  EXPECT_EQ(ReadU32(slots), 0u) << "no item";
+  EXPECT_EQ(ReadU32(slots + 4), 1u) << "released";
+  EXPECT_EQ(ReadU32(out), 0x7777u) << "no index handed out";
+  RunRecoverable([&] { CompactSlotList(vdk::GuestPtr<SlotList>(bucket3)); });
+  EXPECT_EQ(ReadBytes(bucket3, 12), std::vector<uint8_t>(12, 0)) << "the compaction drops it";
 }
 
 TEST_F(EntryListsTest, ABucketNumberPastTheArrayIsRefused) {
   const uint32_t out = Scratch(4);
-  PlantU32(buckets_ + 600, 0xA5A5A5A5); // the word after the array
+  PlantU32(buckets_ + 600, 0xA5A5A5A5);  // the word after the array
   RunRecoverable([&] {
-    AddBucketNode(50, vdk::GuestPtr<BucketArray>(buckets_), 1,
-                  vdk::GuestPtr<vdk::be_u32>(out));
+    AddBucketNode(50, vdk::GuestPtr<BucketArray>(buckets_), 1, vdk::GuestPtr<vdk::be_u32>(out));
   });
   EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{56});
   EXPECT_EQ(ReadU32(buckets_ + 600), 0xA5A5A5A5u);
@@ -265,9 +267,8 @@ TEST_F(EntryListsTest, EntryWordsByWordAndByKind) {
   const struct {
     uint32_t kind;
     uint32_t value;
-  } kinds[] = {{0, 0xA1}, {1, 0xA0},     {2, 0xA2}, {3, 0xA3},
-               {4, 0},    {0x100, 0xA1}, {0xFF, 0}};
-  for (const auto &k : kinds) {
+  } kinds[] = {{0, 0xA1}, {1, 0xA0}, {2, 0xA2}, {3, 0xA3}, {4, 0}, {0x100, 0xA1}, {0xFF, 0}};
+  for (const auto& k : kinds) {
     EXPECT_EQ(GetEntryWordByKind(k.kind, r), k.value) << k.kind;
     EXPECT_EQ(kGetEntryWordByKind(k.kind, r), k.value) << k.kind;
   }
@@ -285,5 +286,5 @@ TEST_F(EntryListsTest, EntryWordsByWordAndByKind) {
   EXPECT_EQ(ReadBytes(record, 16), before);
 }
 
-} // namespace
-} // namespace tavo::script::parser::test
+}  // namespace
+}  // namespace tavo::script::parser::test

@@ -16,7 +16,7 @@ constexpr uint32_t kLevelSize = 1624;
 constexpr uint32_t kCapacityAddress = kLevelStackAddress + 8;
 
 class LevelStackTest : public ParserTest {
-protected:
+ protected:
   uint32_t Push() {
     return RunRecoverable(0u, [] { return PushParseLevel().address(); });
   }
@@ -37,15 +37,14 @@ TEST_F(LevelStackTest, APushStampsANewZeroFilledRecord) {
   EXPECT_EQ(SlotState(0), 2u);
   EXPECT_EQ(ReadU32(level), 0u) << "slot index";
   EXPECT_EQ(ReadU8(level + 4), 0u) << "block";
-  EXPECT_EQ(ReadBytes(level + 5, kLevelSize - 5),
-            std::vector<uint8_t>(kLevelSize - 5, 0));
+  EXPECT_EQ(ReadBytes(level + 5, kLevelSize - 5), std::vector<uint8_t>(kLevelSize - 5, 0));
   const uint32_t second = Push();
   EXPECT_EQ(ReadU32(second), 1u);
 }
 
 TEST_F(LevelStackTest, PushPopPushReusesTheRecordUncleared) {
   const uint32_t level = Push();
-  PlantU32(level + 1472, 77); // lineNumber
+  PlantU32(level + 1472, 77);  // lineNumber
   PopParseLevel();
   EXPECT_EQ(LevelCount(), 0u);
   EXPECT_EQ(SlotState(0), 1u);
@@ -68,7 +67,7 @@ TEST_F(LevelStackTest, TheNextPushsRecordCanBeFilledBeforeThePush) {
   ASSERT_NE(next, 0u);
   EXPECT_EQ(LevelCount(), 0u);
   EXPECT_EQ(ReadBytes(next, kLevelSize), std::vector<uint8_t>(kLevelSize, 0));
-  PlantU8(next + 5, 3); // mode
+  PlantU8(next + 5, 3);  // mode
   PlantU32(next, 0xFFFF);
   const uint32_t pushed = Push();
   EXPECT_EQ(pushed, next);
@@ -111,7 +110,7 @@ TEST_F(LevelStackTest, TheResetFreesEveryRecordAboveTheCountToo) {
 }
 
 TEST_F(LevelStackTest, AFailedRecordAllocationRaisesError18) {
-  FailAllocation(2); // the slot array, then the record
+  FailAllocation(2);  // the slot array, then the record
   EXPECT_EQ(Push(), 0u);
   EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{18});
   EXPECT_EQ(LevelCount(), 0u);
@@ -143,5 +142,5 @@ TEST_F(LevelStackTest, APopOfAnEmptyStackChangesNothing) {
   EXPECT_EQ(Slots(), 0u);
 }
 
-} // namespace
-} // namespace tavo::script::parser::test
+}  // namespace
+}  // namespace tavo::script::parser::test

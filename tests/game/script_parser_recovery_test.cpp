@@ -28,15 +28,14 @@ uint32_t FailingOperation(uint32_t code) {
 }
 
 TEST_F(RecoveryTest, AnErrorInAnInnerOperationUnwindsToTheOutermost) {
-  PushParseLevel(); // a level entered before the outer operation
+  PushParseLevel();  // a level entered before the outer operation
   std::vector<std::string> reached;
   const uint32_t result = RunRecoverable(kFailed, [&]() -> uint32_t {
     PushParseLevel();
     PushParseLevel();
     reached.push_back("outer");
     const uint32_t inner = FailingOperation(kUnknownDirective);
-    reached.push_back(
-        "after inner"); // never: the inner operation does not return
+    reached.push_back("after inner");  // never: the inner operation does not return
     return inner;
   });
 
@@ -44,10 +43,8 @@ TEST_F(RecoveryTest, AnErrorInAnInnerOperationUnwindsToTheOutermost) {
   EXPECT_EQ(reached, std::vector<std::string>{"outer"});
   EXPECT_EQ(RecoveryDepth(), -1);
   EXPECT_EQ(LevelCount(), 1u) << "the count the outer operation saved";
-  EXPECT_EQ(ReadU32(kRecoveryStackAddress), 1u)
-      << "context 0 saved the outer count";
-  EXPECT_EQ(ReadU32(kRecoveryStackAddress + 64), 3u)
-      << "context 1 saved the inner count";
+  EXPECT_EQ(ReadU32(kRecoveryStackAddress), 1u) << "context 0 saved the outer count";
+  EXPECT_EQ(ReadU32(kRecoveryStackAddress + 64), 3u) << "context 1 saved the inner count";
   EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{20});
   EXPECT_EQ(ErrorCode(), 20u) << "the record keeps the error for the game";
 }
@@ -65,13 +62,11 @@ TEST_F(RecoveryTest, AnOperationAfterAFailedOneOpensTheFirstContextAgain) {
 TEST_F(RecoveryTest, NestedOperationsWithoutErrorsCloseTheirContexts) {
   const uint32_t result = RunRecoverable(kFailed, [] {
     EXPECT_EQ(static_cast<int32_t>(kParseErrorState->recovery_depth), 0);
-    return RunRecoverable(
-               kFailed,
-               [] {
-                 EXPECT_EQ(
-                     static_cast<int32_t>(kParseErrorState->recovery_depth), 1);
-                 return 40u;
-               }) +
+    return RunRecoverable(kFailed,
+                          [] {
+                            EXPECT_EQ(static_cast<int32_t>(kParseErrorState->recovery_depth), 1);
+                            return 40u;
+                          }) +
            2u;
   });
   EXPECT_EQ(result, 42u);
@@ -91,14 +86,11 @@ TEST_F(RecoveryTest, AnOperationWithoutResultEndsEarlyOnAnError) {
 }
 
 TEST_F(RecoveryTest, TheCallbackSeesTheFilledRecord) {
-  RunRecoverable(
-      [] { RaiseParse(kCloseWithoutSection, SourceLine(1049), "loc", "ctx"); });
+  RunRecoverable([] { RaiseParse(kCloseWithoutSection, SourceLine(1049), "loc", "ctx"); });
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(
-      errors_[0],
-      (RaisedError{1, kThisFile, 1049, "loc", "ctx",
-                   "parse error 1: section close without an open section -- "
-                   "script_parser_recovery_test.cpp(1049): locctx"}));
+  EXPECT_EQ(errors_[0], (RaisedError{1, kThisFile, 1049, "loc", "ctx",
+                                     "parse error 1: section close without an open section -- "
+                                     "script_parser_recovery_test.cpp(1049): locctx"}));
 }
 
 TEST_F(RecoveryTest, ARaiseWithoutAStatedLineRecordsTheRaisingStatement) {
@@ -110,7 +102,7 @@ TEST_F(RecoveryTest, ARaiseWithoutAStatedLineRecordsTheRaisingStatement) {
 }
 
 struct MessageCase {
-  const char *name;
+  const char* name;
   uint32_t code;
   uint32_t line;
   std::string location;
@@ -138,24 +130,20 @@ TEST_F(RecoveryTest, TheMessageIsTheCodesTextTheSourceAndTheTexts) {
        "parse error 40: too many parser operations open inside each other -- "
        "script_parser_recovery_test.cpp(2)"},
   };
-  for (const MessageCase &c : cases) {
-    FillParseError(c.code, c.line, c.location, c.context,
-                   std::source_location::current());
+  for (const MessageCase& c : cases) {
+    FillParseError(c.code, c.line, c.location, c.context, std::source_location::current());
     FormatParseMessage();
     EXPECT_EQ(ReadString(kErrorMessageAddress, 2048), c.message) << c.name;
   }
 }
 
 TEST_F(RecoveryTest, EveryCodeThePartsUseHasAText) {
-  const uint32_t codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                            13, 14, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-                            27, 28, 29, 30, 40, 41, 42, 43, 44, 45, 46, 47,
-                            48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58};
+  const uint32_t codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 17, 18,
+                            19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 40, 41, 42, 43,
+                            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58};
   for (const uint32_t code : codes) {
     EXPECT_TRUE(HasParseMessage(code)) << code;
-    EXPECT_NE(ParseMessageText(code).find(std::to_string(code)),
-              std::string_view::npos)
-        << code;
+    EXPECT_NE(ParseMessageText(code).find(std::to_string(code)), std::string_view::npos) << code;
   }
   EXPECT_FALSE(HasParseMessage(15));
   EXPECT_FALSE(HasParseMessage(0xFFFFFFFF));
@@ -165,22 +153,20 @@ TEST_F(RecoveryTest, OverlongTextsAreCutToTheirFieldsAndTheMessageToItsOwn) {
   const std::string location(3000, 'L');
   const std::string context(3000, 'C');
   PlantU8(kErrorContextAddress + 1024,
-          0x5A); // the byte after the context field
-  RunRecoverable(
-      [&] { RaiseParse(kLinePartTooLong, SourceLine(7), location, context); });
+          0x5A);  // the byte after the context field
+  RunRecoverable([&] { RaiseParse(kLinePartTooLong, SourceLine(7), location, context); });
 
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].location, std::string(1023, 'L'));
   EXPECT_EQ(errors_[0].context, std::string(1023, 'C'));
-  const std::string head = "parse error 43: line part too long -- "
-                           "script_parser_recovery_test.cpp(7): ";
+  const std::string head =
+      "parse error 43: line part too long -- "
+      "script_parser_recovery_test.cpp(7): ";
   const std::string expected =
       (head + std::string(1023, 'L') + std::string(1023, 'C')).substr(0, 2047);
   EXPECT_EQ(ReadString(kErrorMessageAddress, 4096), expected);
-  EXPECT_EQ(ReadU8(kErrorMessageAddress + 2047), 0u)
-      << "terminated inside its field";
-  EXPECT_EQ(ReadU8(kErrorContextAddress + 1024), 0x5A)
-      << "nothing written past the record";
+  EXPECT_EQ(ReadU8(kErrorMessageAddress + 2047), 0u) << "terminated inside its field";
+  EXPECT_EQ(ReadU8(kErrorContextAddress + 1024), 0x5A) << "nothing written past the record";
 }
 
 TEST_F(RecoveryTest, AWarningLeavesNoErrorAndTheCallerGoesOn) {
@@ -210,8 +196,7 @@ TEST_F(RecoveryTest, WarningsAreAppendedToTheLogFile) {
             "script_parser_recovery_test.cpp(2)b\n");
 }
 
-TEST_F(RecoveryTest,
-       TheLogIsOffWithFlagBit2WithoutAPathAndWhenItCannotBeOpened) {
+TEST_F(RecoveryTest, TheLogIsOffWithFlagBit2WithoutAPathAndWhenItCannotBeOpened) {
   SetParseLogPath(Str(UtilityPath("parse.log")));
   PlantU16(kErrorStateAddress + 4, 0x0002);
   WarnParse(kBlockDirectiveRepeated, SourceLine(1), "", "");
@@ -226,8 +211,7 @@ TEST_F(RecoveryTest,
   WarnParse(kBlockDirectiveRepeated);
   EXPECT_FALSE(UtilityFileExists("parse.log"));
 
-  SetParseLogPath(
-      Str(GamePath("read-only.log"))); // the game drive refuses writes
+  SetParseLogPath(Str(GamePath("read-only.log")));  // the game drive refuses writes
   WarnParse(kBlockDirectiveRepeated);
   EXPECT_EQ(ErrorCode(), 0u) << "nothing is reported";
 }
@@ -240,8 +224,7 @@ TEST_F(RecoveryTest, ALogPathTooLongForItsFieldTurnsTheLogOff) {
   EXPECT_FALSE(UtilityFileExists("parse.log"));
 }
 
-TEST_F(RecoveryTest,
-       WithoutACallbackARaisedErrorPrintsTheMessageAndEndsTheProgram) {
+TEST_F(RecoveryTest, WithoutACallbackARaisedErrorPrintsTheMessageAndEndsTheProgram) {
   InstallErrorCallback(false);
   std::vector<int> steps;
   try {
@@ -250,17 +233,15 @@ TEST_F(RecoveryTest,
       steps.push_back(1);
     });
     ADD_FAILURE() << "the program did not end";
-  } catch (const ProgramEnded &ended) {
+  } catch (const ProgramEnded& ended) {
     EXPECT_EQ(ended.code, 0);
   }
   EXPECT_TRUE(steps.empty());
-  EXPECT_EQ(debug_texts_,
-            std::vector<std::string>{"parse error 18: out of memory -- "
-                                     "script_parser_recovery_test.cpp(5)"});
+  EXPECT_EQ(debug_texts_, std::vector<std::string>{"parse error 18: out of memory -- "
+                                                   "script_parser_recovery_test.cpp(5)"});
 }
 
-TEST_F(RecoveryTest,
-       ARaiseOutsideEveryOperationEndsTheProgramAfterTheCallback) {
+TEST_F(RecoveryTest, ARaiseOutsideEveryOperationEndsTheProgramAfterTheCallback) {
   EXPECT_THROW(RaiseParse(kSeekFailed, SourceLine(9)), ProgramEnded);
   EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{12});
   EXPECT_EQ(debug_texts_.size(), 1u);
@@ -268,9 +249,8 @@ TEST_F(RecoveryTest,
 
 // Opens contexts inside each other until depth operations are open, then runs
 // last.
-uint32_t Nest(int depth, const std::function<uint32_t()> &last) {
-  if (depth == 0)
-    return last();
+uint32_t Nest(int depth, const std::function<uint32_t()>& last) {
+  if (depth == 0) return last();
   return RunRecoverable(kFailed, [&] { return Nest(depth - 1, last); });
 }
 
@@ -280,10 +260,9 @@ TEST_F(RecoveryTest, TheLastOfTheStacksContextsCanBeUsed) {
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(RecoveryTest,
-       A257thContextFailsTheOperationsWithoutWritingPastTheStack) {
+TEST_F(RecoveryTest, A257thContextFailsTheOperationsWithoutWritingPastTheStack) {
   PlantU32(kRecoveryStackAddress + 256 * 64,
-           0xC0FFEE00); // the word after the stack
+           0xC0FFEE00);  // the word after the stack
   PlantU32(kRecoveryStackAddress + 256 * 64 + 8, 0xC0FFEE08);
   bool ran = false;
   EXPECT_EQ(Nest(257,
@@ -320,5 +299,5 @@ TEST_F(RecoveryTest, InitialisationEmptiesTheErrorState) {
   EXPECT_EQ(ErrorCode(), 0u);
 }
 
-} // namespace
-} // namespace tavo::script::parser::test
+}  // namespace
+}  // namespace tavo::script::parser::test
