@@ -7,12 +7,14 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "script/parser/file_opening.h"
 #include "script/parser/parser_api.h"
 #include "script/parser/script_files.h"
+#include "script/parser/script_stream.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {
