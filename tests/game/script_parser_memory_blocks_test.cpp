@@ -237,3 +237,105 @@ TEST_F(MemoryBlocksTest, HeapStatisticsPrintALinePerPool) {
 
 }  // namespace
 }  // namespace tavo::script::parser::test
+
+// ---- Releases across the tables ----------------------------------------------------------------
+
+namespace tavo::script::parser::test {
+namespace {
+
+constexpr uint32_t kTableSize = 1220;
+
+class BlockReleaseTest : public MemoryBlocksTest {
+ protected:
+  void SetUp() override {
+    MemoryBlocksTest::SetUp();
+    table_ = Scratch(kTableSize);
+    RegisterNamedEntryTable(Table());
+  }
+  vdk::GuestPtr<NamedEntryTable> Table() const { return vdk::GuestPtr<NamedEntryTable>(table_); }
+  // An entry named name made in block.
+  uint32_t Make(std::string_view name, uint8_t block) {
+    SetNamedEntryMemoryBlock(block);
+    return CreateNamedEntry(Table(), Str(name), 0x100, 1).address();
+  }
+  uint32_t Find(std::string_view name) { return FindNamedEntry(Table(), Str(name)).address(); }
+  uint32_t EntryCount() const { return ReadU32(table_ + 8 + 4); }
+  uint32_t EntryCapacity() const { return ReadU32(table_ + 8 + 8); }
+
+  uint32_t table_ = 0;
+};
+
+TEST_F(BlockReleaseTest, ReleasingAPooledBlockForgetsItsItemsAndDestroysThePool) {
+  SetUpBlocks({0, 0, 0, 0x4000, 0, 0, 0, 0, 0});
+  Make("a", 3);
+  const uint32_t kept = Make("kept", 0);
+  Make("b", 3);
+  ASSERT_TRUE(InPool(3, Find("a")));
+
+  ReleaseMemoryBlocks(3, 3);
+
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(ReadU32(BlockSize(3)), 0u);
+  EXPECT_EQ(Pool(3).first, 0xFFFFFFFFu) << "the pool is destroyed";
+  EXPECT_EQ(Find("a"), 0u);
+  EXPECT_EQ(Find("b"), 0u);
+  EXPECT_EQ(Find("kept"), kept);
+  EXPECT_EQ(EntryCount(), 1u) << "compacted";
+  EXPECT_EQ(EntryCapacity(), 1u);
+  EXPECT_EQ(ReadU32(kept), 0u) << "renumbered";
+}
+
+TEST_F(BlockReleaseTest, ReleasingABlockWithoutAPoolFreesItsItemsOneByOne) {
+  Make("a", 3);
+  const uint32_t kept = Make("kept", 5);
+  ReleaseMemoryBlocks(3, 4);
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(Find("a"), 0u);
+  EXPECT_EQ(Find("kept"), kept);
+  EXPECT_EQ(EntryCount(), 1u);
+  // The freed entries went back to the general allocator: the checking heap (TearDown) and a
+  // reset that frees everything else find no block freed twice.
+  ResetParser();
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(BlockReleaseTest, ARangeEndingBelowItsStartOnlyCompacts) {
+  SetUpBlocks({0, 0, 0, 0x4000, 0, 0, 0, 0, 0});
+  const uint32_t a = Make("a", 3);
+  const uint32_t b = Make("b", 3);
+  DeleteNamedEntry(Table(), vdk::GuestPtr<NamedEntry>(a));
+  ReleaseMemoryBlocks(5, 2);
+  EXPECT_EQ(ReadU32(BlockSize(3)), 0x4000u) << "nothing released";
+  EXPECT_EQ(EntryCount(), 1u);
+  EXPECT_EQ(Find("b"), b);
+  EXPECT_EQ(ReadU32(b), 0u);
+}
+
+TEST_F(BlockReleaseTest, TheWholeResetThenInitialisationReusesTheModuleWithAFreshHeap) {
+  SetUpBlocks({0x1000, 0x1000, 0, 0, 0, 0, 0, 0, 0});
+  Make("a", 1);
+  ResetParser();
+  EXPECT_FALSE(engine::memory::HeapRecords(kParserModuleNumber));
+  EXPECT_EQ(ReadBytes(kTableRegistryAddress, 12), std::vector<uint8_t>(12, 0));
+  EXPECT_EQ(ReadBytes(table_ + 8, kTableSize - 8), std::vector<uint8_t>(kTableSize - 8, 0));
+  InitParser();
+  EXPECT_EQ(ParserHeap(), kParserModuleNumber);
+  EXPECT_EQ(Pool(0).first, 0xFFFFFFFFu) << "a fresh heap without pools";
+  EXPECT_EQ(ReadU32(BlockSize(0)), 0u);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(BlockReleaseTest, AFailureInsideAReleaseEndsItEarly) {
+  SetUpBlocks({0, 0, 0, 0x4000, 0, 0, 0, 0, 0});
+  Make("a", 3);
+  Make("b", 0);
+  FailAllocation(1);  // the first shrink of the compaction
+  ReleaseMemoryBlocks(3, 3);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{18});
+  EXPECT_EQ(RecoveryDepth(), -1);
+  EXPECT_EQ(ReadU32(BlockSize(3)), 0u) << "the pools went before the compaction";
+  EXPECT_NE(Find("b"), 0u);
+}
+
+}  // namespace
+}  // namespace tavo::script::parser::test
