@@ -1,7 +1,7 @@
 // The JPEG reader: libjpeg decodes through a source manager over the image stream, with every
 // decompression parameter at its default (colour files as RGB, grey files as one component); a
-// header that drew any libjpeg warning refuses the file. A fatal libjpeg error after the pixel
-// buffer exists keeps the rows decoded so far.
+// header that drew any libjpeg warning refuses the file. Colour pixels end blue, green, red. A
+// fatal libjpeg error after the pixel buffer exists keeps the rows decoded so far.
 #include <cstring>
 
 #include <jerror.h>
@@ -116,6 +116,9 @@ void StoreLayout(ImagePtr image, uint32_t components, uint32_t width, uint32_t h
 // Decodes the rows into a new pixel buffer; returns the buffer (0 when there is none), which
 // holds the rows decoded before a fatal libjpeg error.
 uint32_t DecodeRows(jpeg_decompress_struct& codec, ImagePtr image) {
+  // Colour comes out blue, green, red directly: the same bytes as RGB with red and blue
+  // exchanged afterwards, without a second pass over the buffer.
+  if (codec.out_color_space == JCS_RGB) codec.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&codec);
   const uint32_t components = static_cast<uint32_t>(codec.output_components);
   StoreLayout(image, components, codec.image_width, codec.image_height);
@@ -166,7 +169,6 @@ void ReadJpeg(uint32_t folder_or_data, uint32_t name, uint32_t length, ImagePtr 
   const uint32_t pixels = Decode(stream.ptr(), image, depth);
   ImageStreamClose(stream.ptr());
   image->pixels = pixels;
-  if (pixels != 0) SwapRedBlue(image);
 }
 
 void ReadJpegFileEntry(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
