@@ -325,6 +325,21 @@ TEST_F(BlockReleaseTest, TheWholeResetThenInitialisationReusesTheModuleWithAFres
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(BlockReleaseTest, ABlockWhosePoolCouldNotBeCreatedUsesTheGeneralAllocator) {
+  SetUpBlocks({0, 0, 0x7FFFFFF0, 0, 0, 0, 0, 0, 0});  // more than the C runtime's heap holds
+  EXPECT_EQ(ReadU32(BlockSize(2)), 0x7FFFFFF0u) << "the size stays set";
+  EXPECT_EQ(Pool(2).first, 0xFFFFFFFFu);
+  SelectMemoryBlock(2);
+  EXPECT_EQ(ReadU8(kCurrentPool), 255u);
+  Make("a", 2);
+  EXPECT_NE(Find("a"), 0u);
+  ReleaseMemoryBlocks(2, 2);
+  EXPECT_EQ(Find("a"), 0u);
+  EXPECT_EQ(ReadU32(BlockSize(2)), 0u);
+  EXPECT_TRUE(errors_.empty());
+  // The entry and its name were freed one by one: the checking heap finds nothing (TearDown).
+}
+
 TEST_F(BlockReleaseTest, AFailureInsideAReleaseEndsItEarly) {
   SetUpBlocks({0, 0, 0, 0x4000, 0, 0, 0, 0, 0});
   Make("a", 3);

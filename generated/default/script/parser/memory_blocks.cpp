@@ -66,7 +66,11 @@ uint8_t ParserHeap() {
 }
 
 bool IsMemoryBlockSetUp(MemoryBlockId block) {
-  return block < kMemoryBlockCount && kParserMemory->block_sizes[block] != 0;
+  if (block >= kMemoryBlockCount || kParserMemory->block_sizes[block] == 0) return false;
+  // A block whose pool could not be created keeps its size but has no pool to allocate from:
+  // its data goes to the general allocator and is freed item by item.
+  const vdk::GuestPtr<memory::PoolRecord> records = ParserPoolRecords();
+  return records && records[block].start != memory::kUnusedPool;
 }
 
 void SelectMemoryBlock(MemoryBlockId block) {
@@ -164,7 +168,7 @@ void DestroyParserHeap() {
 void DestroyMemoryBlockPools(MemoryBlockId first, MemoryBlockId last) {
   ParserMemoryState& state = *kParserMemory;
   for (int32_t b = last; b >= first; --b) {
-    if (!IsMemoryBlockSetUp(static_cast<MemoryBlockId>(b))) continue;
+    if (b >= static_cast<int32_t>(kMemoryBlockCount) || state.block_sizes[b] == 0) continue;
     memory::DestroyPool(static_cast<uint8_t>(b), ParserHeap(), ParserPoolRecords());
     state.block_sizes[b] = 0;
   }

@@ -27,7 +27,8 @@ uint32_t ParserRealloc(uint32_t block, uint32_t new_size, uint32_t growth,
 // Frees a block of the selected memory block (the caller selects the block the item records).
 void ParserFree(uint32_t block, std::source_location where = std::source_location::current());
 
-// True when the block has a pool (its data goes with the pool when the block is released).
+// True when the block has a pool (its data goes with the pool when the block is released); a
+// block whose pool creation failed has none.
 bool IsMemoryBlockSetUp(MemoryBlockId block);
 // The parser's heap number (its error module number; 255 before one is obtained).
 uint8_t ParserHeap();
