@@ -136,6 +136,23 @@ TEST_F(TgaTest, TheExpansionOptionWidensTwentyFourBitPixelsToFourBytes) {
             (Bytes{7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}));
 }
 
+TEST_F(TgaTest, WithTheOptionOnlyWidenedImagesAreTurnedAsFourBytePixels) {
+  // Grey and run-length images keep 3-byte pixels, and their rows are turned as such (as 4-byte
+  // pixels the turn would run past their buffers).
+  PlantString(kCommandLine, "game.exe -expandtga");
+  WriteFile("g.tga", Join({Header(3, 0, 0, 1, 2, 8, 0), {10, 20}}));
+  const ImagePtr grey = NewRecord();
+  LoadImageFile(Str("z:"), Str("g.tga"), grey);
+  EXPECT_EQ(PixelsOf(grey, 6), (Bytes{20, 20, 20, 10, 10, 10}));
+  WriteFile("r.tga", Join({Header(10, 0, 0, 1, 2, 24, 0x20), {0x81, 1, 2, 3}}));
+  const ImagePtr runs = NewRecord();
+  LoadTgaTopDown(0, Str("z:"), Str("r.tga"), runs);
+  EXPECT_EQ(PixelsOf(runs, 6), (Bytes{1, 2, 3, 1, 2, 3}));
+  const ImagePtr bottom_up = NewRecord();
+  LoadTgaBottomUp(0, Str("z:"), Str("r.tga"), bottom_up);
+  EXPECT_EQ(ReadU8(bottom_up.address() + 9), 3);
+}
+
 TEST_F(TgaTest, SixteenBitPixelsKeepTheFilesBytesWithNoFormat) {
   const Bytes file = Join({Header(2, 0, 0, 2, 1, 16, 0), {0x1F, 0x7C, 0xE0, 0x03}});
   const Fields f = RecordOf(Read(file));

@@ -1,5 +1,8 @@
 // The TGA reader: colour-mapped, true-colour, grey and run-length coded images, the header-only
 // reader and the load forms that orient the rows.
+#include <cstring>
+
+#include <vdk/guest/array.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "resource/image/image_api.h"
@@ -132,30 +135,83 @@ uint32_t ReadGrey(TgaSource& source, uint32_t pixel_count) {
   return buffer;
 }
 
+// The host bytes of a guest buffer (allocations never cross the edges of guest memory, so this
+// is null only for a wild address).
+uint8_t* HostBytes(uint32_t address, uint32_t size) {
+  return reinterpret_cast<uint8_t*>(
+      vdk::guest::GuestArray<vdk::be_u8>(vdk::GuestPtr<vdk::be_u8>(address), size).host());
+}
+
+// Bytes of a stream read a chunk at a time into a guest buffer of its own.
+class ChunkedInput {
+ public:
+  static constexpr uint32_t kChunk = 4096;
+  explicit ChunkedInput(StreamPtr stream) : stream_(stream), chunk_(AllocImageBuffer(kChunk)) {
+    host_ = chunk_ != 0 ? HostBytes(chunk_, kChunk) : nullptr;
+  }
+  ~ChunkedInput() {
+    if (chunk_ != 0) FreeImageBuffer(chunk_);
+  }
+  ChunkedInput(const ChunkedInput&) = delete;
+  ChunkedInput& operator=(const ChunkedInput&) = delete;
+
+  bool ok() const { return host_ != nullptr; }
+  // Copies up to n bytes to destination; fewer at the end of the data.
+  uint32_t Take(uint8_t* destination, uint32_t n) {
+    if (n <= size_ - at_) {  // the common case: all of it in the chunk
+      std::memcpy(destination, host_ + at_, n);
+      at_ += n;
+      return n;
+    }
+    uint32_t done = 0;
+    while (done < n) {
+      if (at_ == size_ && !Refill()) break;
+      const uint32_t part = n - done < size_ - at_ ? n - done : size_ - at_;
+      std::memcpy(destination + done, host_ + at_, part);
+      at_ += part;
+      done += part;
+    }
+    return done;
+  }
+
+ private:
+  bool Refill() {
+    size_ = ImageStreamRead(chunk_, 1, kChunk, stream_);
+    at_ = 0;
+    return size_ != 0;
+  }
+
+  StreamPtr stream_;
+  uint32_t chunk_;
+  uint8_t* host_;
+  uint32_t size_ = 0;
+  uint32_t at_ = 0;
+};
+
 // Type 10: packets of a count byte (bit 7: one pixel repeated, else literal pixels). A packet
 // that runs past the last pixel is cut there; the end of the data ends the image.
 uint32_t ReadRunLength(TgaSource& source, uint32_t pixel_bytes, uint32_t pixel_count) {
   const uint32_t bytes = ImageBufferBytes(pixel_count, 1, pixel_bytes);
   if (bytes == 0) return 0;
+  ChunkedInput input(source.stream.ptr());
+  if (!input.ok()) return 0;
   const uint32_t buffer = AllocImageBuffer(bytes);
   if (buffer == 0) return 0;
-  vdk::guest::StackLocal<vdk::be_u8[4]> pixel;
-  vdk::guest::StackLocal<vdk::be_u8> packet;
-  const StreamPtr stream = source.stream.ptr();
-  uint32_t n = 0;
-  while (n < pixel_count) {
-    if (ImageStreamRead(packet.address(), 1, 1, stream) != 1) break;
+  uint8_t* const out = HostBytes(buffer, bytes);
+  if (out == nullptr) return buffer;
+  uint32_t n = 0;  // pixels stored
+  uint8_t packet;
+  while (n < pixel_count && input.Take(&packet, 1) == 1) {
     const uint32_t left = pixel_count - n;
-    uint32_t count = (*packet & 0x7F) + 1u;
-    if (count > left) count = left;
-    const uint32_t at = buffer + n * pixel_bytes;
-    if ((*packet & 0x80) != 0) {
-      if (ImageStreamRead(pixel.address(), 1, pixel_bytes, stream) != pixel_bytes) break;
-      for (uint32_t i = 0; i < count; ++i) {
-        vdk::crt::Memcpy(at + i * pixel_bytes, pixel.address(), pixel_bytes);
-      }
-    } else if (ImageStreamRead(at, 1, count * pixel_bytes, stream) != count * pixel_bytes) {
-      break;
+    const uint32_t count = (packet & 0x7Fu) + 1u < left ? (packet & 0x7Fu) + 1u : left;
+    uint8_t* at = out + size_t{n} * pixel_bytes;
+    if ((packet & 0x80) != 0) {
+      uint8_t pixel[4];
+      if (input.Take(pixel, pixel_bytes) != pixel_bytes) break;
+      for (uint32_t i = 0; i < count; ++i, at += pixel_bytes)
+        std::memcpy(at, pixel, pixel_bytes);
+    } else if (input.Take(at, count * pixel_bytes) != count * pixel_bytes) {
+      break;  // the data ends inside the packet
     }
     n += count;
   }
@@ -169,11 +225,13 @@ bool ExpandTgaOptionPresent() {
   return line != 0 && vdk::crt::Strstr(line, kExpandTgaOptionString) != 0;
 }
 
-void ReadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"ReadTgaFile">();
+namespace {
+
+// ReadTgaFile's work: true when the pixels were widened to 4 bytes by the expansion option.
+bool ReadTga(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
   TgaSource source(folder_or_data, name, data_length);
   ClearImageFields(image);
-  if (!source.open) return;
+  if (!source.open) return false;
   image->top_down_source = 0;
   source.ReadHeader();
   const TgaHeader& h = *source.header;
@@ -188,27 +246,28 @@ void ReadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_
   const uint8_t type = h.image_type;
   if (type != kTgaColourMapped && type != kTgaTrueColour && type != kTgaGrey &&
       type != kTgaRunLength) {
-    return;  // not a type read here: the header's fields stay
+    return false;  // not a type read here: the header's fields stay
   }
   if (type == kTgaColourMapped && (depth != 8 || h.colour_map_entry_bits != 24)) {
     ReportImageError(kErrorBadTgaColourMap, source.path.locals());
     ClearImageFields(image);
-    return;
+    return false;
   }
   if (!KnownDepth(depth) || pixel_count == 0) {
     ClearImageFields(image);  // a depth or size no image of these types has
-    return;
+    return false;
   }
   uint32_t buffer = 0;
+  bool expanded = false;
   switch (type) {
     case kTgaColourMapped:
       buffer = ReadColourMapped(source, pixel_count);
       break;
     case kTgaTrueColour:
       ImageStreamSeek(source.stream.ptr(), PixelDataOffset(h));
-      buffer = pixel_bytes == 3 && ExpandTgaOptionPresent()
-                   ? ReadExpanded(source, pixel_count)
-                   : ReadTrueColour(source, pixel_bytes, pixel_count);
+      expanded = pixel_bytes == 3 && ExpandTgaOptionPresent();
+      buffer = expanded ? ReadExpanded(source, pixel_count)
+                        : ReadTrueColour(source, pixel_bytes, pixel_count);
       break;
     case kTgaGrey:
       image->bytes_per_pixel = 3;
@@ -222,9 +281,17 @@ void ReadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_
   }
   if (buffer == 0) {
     ClearImageFields(image);  // larger than any image taken, or no memory for it
-    return;
+    return false;
   }
   image->pixels = buffer;
+  return expanded;
+}
+
+}  // namespace
+
+void ReadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
+  vdk::guest::Enter<"ReadTgaFile">();
+  ReadTga(folder_or_data, name, image, data_length);
 }
 
 void ReadTgaInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
@@ -254,6 +321,8 @@ void ReadTgaInfoAt(uint32_t /*unused*/, uint32_t folder_or_data, uint32_t name, 
 
 namespace {
 
+// The rows reversed as 4-byte pixels only where the reader widened them: a grey or run-length
+// image of 3-byte pixels is turned as such whatever the launch options say.
 void FlipTgaRows(ImagePtr image, bool expanded) {
   if (expanded) {
     FlipImageRowsExpanded(image);
@@ -262,19 +331,20 @@ void FlipTgaRows(ImagePtr image, bool expanded) {
   }
 }
 
-void LoadBottomUp(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  ReadTgaFile(folder_or_data, name, image, data_length);
-  if (image->pixels != 0 && image->top_down_source == 1) {
-    FlipTgaRows(image, ExpandTgaOptionPresent());
-  }
+// Reads and turns a file stored top row first; true when the pixels were widened.
+bool LoadBottomUp(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter<"ReadTgaFile">();
+  const bool expanded = ReadTga(folder_or_data, name, image, 0);
+  if (image->pixels != 0 && image->top_down_source == 1) FlipTgaRows(image, expanded);
+  return expanded;
 }
 
 }  // namespace
 
 void LoadTgaFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  ReadTgaFile(folder_or_data, name, image, data_length);
-  if (image->pixels == 0) return;
-  FlipTgaRows(image, image->bytes_per_pixel == 3 && ExpandTgaOptionPresent());
+  vdk::guest::Enter<"ReadTgaFile">();
+  const bool expanded = ReadTga(folder_or_data, name, image, data_length);
+  if (image->pixels != 0) FlipTgaRows(image, expanded);
 }
 
 void LoadImageFile(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
@@ -285,13 +355,14 @@ VDK_GUEST_FUNCTION(kLoadImageFile, LoadImageFile);
 
 void LoadTgaBottomUp(uint32_t /*unused*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
   vdk::guest::Enter<"LoadTgaBottomUp">();
-  LoadBottomUp(folder_or_data, name, image, 0);
+  LoadBottomUp(folder_or_data, name, image);
 }
 
-void LoadTgaTopDown(uint32_t unused, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+void LoadTgaTopDown(uint32_t /*unused*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
   vdk::guest::Enter<"LoadTgaTopDown">();
-  LoadTgaBottomUp(unused, folder_or_data, name, image);
-  if (image->pixels != 0) FlipTgaRows(image, ExpandTgaOptionPresent());
+  vdk::guest::Enter<"LoadTgaBottomUp">();
+  const bool expanded = LoadBottomUp(folder_or_data, name, image);
+  if (image->pixels != 0) FlipTgaRows(image, expanded);
 }
 
 }  // namespace tavo::resource::image
