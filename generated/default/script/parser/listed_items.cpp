@@ -1,6 +1,5 @@
-// Bucket compaction with the entries' node indices kept in step, through one
-// host index of the entries by (bucket, node index) built before the buckets
-// move.
+// Bucket compaction with the entries' node indices kept in step, through one host index of the
+// entries by (bucket, node index) built before the buckets move.
 #include "script/parser/listed_items.h"
 
 #include <array>
@@ -14,6 +13,23 @@
 #include "script/parser/entry_lists.h"
 
 namespace tavo::script::parser {
+
+uint32_t AddListedItem(vdk::GuestPtr<SlotList> list, uint32_t size) {
+  vdk::guest::Enter<"AddListedItem">();
+  SelectMemoryBlock(0);
+  const uint32_t index = AddListSlot(list, false);
+  SlotAt(list, index)->item = 0;
+  SlotAt(list, index)->state = kSlotReleased;
+  const MemoryBlockId block = GetRecordMemoryBlock();
+  SelectMemoryBlock(block);
+  const uint32_t item = ParserAlloc(size);
+  SlotAt(list, index)->item = item;
+  SlotAt(list, index)->state = kSlotInUse;
+  const vdk::GuestPtr<ListItem> head(item);
+  head->slot_index = index;
+  head->block = block;
+  return item;
+}
 
 void FreeListedItem(vdk::GuestPtr<SlotList> list, uint32_t index, uint32_t item) {
   vdk::guest::Enter<"FreeListedItem">();

@@ -11,6 +11,11 @@
 
 namespace tavo::script::parser {
 
+// A new item of size bytes (not cleared) in the record block, listed in a new slot of list with
+// its slot index and block written. The slot reads as released until the item is in it, so a
+// failed allocation leaves the list consistent. Returns the item's address.
+uint32_t AddListedItem(vdk::GuestPtr<SlotList> list, uint32_t size);
+
 // Frees item (in the block it records) and releases slot index of list, when that slot holds it.
 void FreeListedItem(vdk::GuestPtr<SlotList> list, uint32_t index, uint32_t item);
 

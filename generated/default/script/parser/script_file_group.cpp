@@ -1,6 +1,5 @@
-// Upkeep of the script file group: compaction, per-block release and reset of
-// the script file list and buckets, each file's section lists and the search
-// directory list.
+// Upkeep of the script file group: compaction, per-block release and reset of the script file list
+// and buckets, each file's section lists and the search directory list.
 #include "script/parser/script_file_group.h"
 
 #include <cstddef>
@@ -24,8 +23,8 @@ GuestPtr<SlotList> BucketOf(GuestPtr<BucketArray> array, uint32_t bucket) {
   return array.Field(&BucketArray::buckets).As<SlotList>() + static_cast<int32_t>(bucket);
 }
 
-// The shrink step alone: the slot array cut to the count in block 0 (freed when
-// the count is 0). Released slots keep their places.
+// The shrink step alone: the slot array cut to the count in block 0 (freed when the count is 0).
+// Released slots keep their places.
 void ShrinkSlotArray(GuestPtr<SlotList> list) {
   if (list->capacity == list->count) return;
   SelectMemoryBlock(0);
@@ -60,9 +59,8 @@ void CompactScriptFileTables() {
   CompactSlotList(kSearchDirectoryList);
 }
 
-// A released file is closed and its stream and sections released whatever its
-// block, so that nothing of it outlives the release even when its record is
-// only forgotten.
+// A released file is closed and its stream and sections released whatever its block, so that
+// nothing of it outlives the release even when its record is only forgotten.
 void ReleaseScriptFileBlocks(MemoryBlockId first, MemoryBlockId last) {
   vdk::guest::Enter<"ReleaseScriptFileBlocks">();
   const GuestPtr<SlotList> files = kScriptFileList;

@@ -1,5 +1,5 @@
-// Script file records: creation and deletion, their streams, the lookup by
-// path, the file name check and the closing of every file.
+// Script file records: creation and deletion, their streams, the lookup by path, the file name
+// check and the closing of every file.
 #include "script/parser/script_files.h"
 
 #include <string>
@@ -82,8 +82,7 @@ void InitScriptFileTables() {
   vdk::guest::At<vdk::be_u8>(kBaseDirectory) = 0;
 }
 
-// A name too long for the stream's fields is refused before anything is
-// allocated.
+// A name too long for the stream's fields is refused before anything is allocated.
 void InitScriptStream(GuestPtr<ScriptStream> stream, uint32_t name, int32_t handle) {
   vdk::guest::Enter<"InitScriptStream">();
   CheckFileNameFits(name);
@@ -112,8 +111,7 @@ void InitScriptStream(GuestPtr<ScriptStream> stream, uint32_t name, int32_t hand
   stream->binary = 0;
 }
 
-// The dictionary is freed in block 0, where the file's opening makes its texts
-// and their array.
+// The dictionary is freed in block 0, where the file's opening makes its texts and their array.
 void ReleaseScriptStream(GuestPtr<ScriptStream> stream) {
   vdk::guest::Enter<"ReleaseScriptStream">();
   const GuestPtr<StreamDictionary> dictionary = stream->dictionary;
@@ -143,23 +141,16 @@ void ReleaseScriptStream(GuestPtr<ScriptStream> stream) {
   }
 }
 
-// The record is cleared whole at creation. Its slot reads as released until the
-// record is in it, and a record whose node or stream cannot be made is deleted
+// The record is cleared whole at creation. A record whose node or stream cannot be made is deleted
 // again, so that a failed allocation leaves the tables consistent.
 GuestPtr<ScriptFile> CreateScriptFile(uint32_t name, uint32_t bucket) {
   vdk::guest::Enter<"CreateScriptFile">();
   CheckFileNameFits(name);
   const GuestPtr<SlotList> list = kScriptFileList;
-  SelectMemoryBlock(0);
-  const uint32_t index = AddListSlot(list, false);
-  SlotAt(list, index)->item = 0;
-  SlotAt(list, index)->state = kSlotReleased;
-  const MemoryBlockId block = GetRecordMemoryBlock();
-  SelectMemoryBlock(block);
-  const GuestPtr<ScriptFile> file(ParserAlloc(sizeof(ScriptFile)));
+  const GuestPtr<ScriptFile> file(AddListedItem(list, sizeof(ScriptFile)));
+  const uint32_t index = file->item.slot_index;
+  const MemoryBlockId block = file->item.block;
   vdk::crt::Memset(file.address(), 0, sizeof(ScriptFile));
-  SlotAt(list, index)->item = file.address();
-  SlotAt(list, index)->state = kSlotInUse;
   file->item.slot_index = index;
   file->item.block = block;
   const uint32_t node_index =
@@ -177,8 +168,8 @@ GuestPtr<ScriptFile> CreateScriptFile(uint32_t name, uint32_t bucket) {
   return file;
 }
 
-// The loaded text's fields are cleared after its chunks are freed, so the
-// stream reads through its buffer again.
+// The loaded text's fields are cleared after its chunks are freed, so the stream reads through its
+// buffer again.
 void ReleaseScriptFileContents(GuestPtr<ScriptFile> file) {
   vdk::guest::Enter<"ReleaseScriptFileContents">();
   ReleaseSlotList(file.Field(&ScriptFile::sections), FreeSectionRecordTexts);

@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "script/parser/entry_lists.h"
+#include "script/parser/listed_items.h"
 #include "script/parser/memory_blocks.h"
 #include "script/parser/recovery.h"
 #include "script/parser/text_match.h"
@@ -31,9 +32,8 @@ std::string ReadGuestText(uint32_t text) {
   return vdk::guest::ReadString(text, vdk::crt::Strlen(text));
 }
 
-// The normalized form of a directory text: leading and trailing white space
-// dropped (the first character is never dropped), and a backslash appended
-// unless it ends with one.
+// The normalized form of a directory text: leading and trailing white space dropped (the first
+// character is never dropped), and a backslash appended unless it ends with one.
 std::string Normalized(std::string_view source) {
   size_t start = 0;
   while (start < source.size() && vdk::crt::IsSpace(static_cast<uint8_t>(source[start])))
@@ -45,8 +45,8 @@ std::string Normalized(std::string_view source) {
   return text;
 }
 
-// Writes the normalized source into a kDirectoryTextSize-byte destination; a
-// result that does not fit is refused and the destination left as it was.
+// Writes the normalized source into a kDirectoryTextSize-byte destination; a result that does not
+// fit is refused and the destination left as it was.
 void NormalizeInto(std::string_view source, uint32_t destination) {
   const std::string text = Normalized(source);
   if (text.size() >= kDirectoryTextSize) RaiseParse(kPathTooLong, DirectoryText(text));
@@ -64,8 +64,6 @@ void NormalizeDirectoryText(uint32_t source, uint32_t destination) {
   NormalizeInto(ReadGuestText(source), destination);
 }
 
-// The slot reads as released until the record is in it, so a failed allocation
-// leaves the list consistent.
 GuestPtr<SearchDirectory> AddSearchDirectory(uint32_t text) {
   vdk::guest::Enter<"AddSearchDirectory">();
   if (vdk::crt::Strnlen(text, kDirectoryTextSize) >= kDirectoryTextSize) {
@@ -74,17 +72,7 @@ GuestPtr<SearchDirectory> AddSearchDirectory(uint32_t text) {
   const GuestPtr<SearchDirectory> existing = FindSearchDirectory(text);
   if (existing) return existing;
   const GuestPtr<SlotList> list = kSearchDirectoryList;
-  SelectMemoryBlock(0);
-  const uint32_t index = AddListSlot(list, false);
-  SlotAt(list, index)->item = 0;
-  SlotAt(list, index)->state = kSlotReleased;
-  const MemoryBlockId block = GetRecordMemoryBlock();
-  SelectMemoryBlock(block);
-  const GuestPtr<SearchDirectory> record(ParserAlloc(sizeof(SearchDirectory)));
-  SlotAt(list, index)->item = record.address();
-  SlotAt(list, index)->state = kSlotInUse;
-  record->item.slot_index = index;
-  record->item.block = block;
+  const GuestPtr<SearchDirectory> record(AddListedItem(list, sizeof(SearchDirectory)));
   vdk::crt::Strcpy(TextOf(record), text);
   return record;
 }
@@ -123,9 +111,8 @@ void SetBaseDirectory(uint32_t text) {
   });
 }
 
-// The list is read once and cut into its pieces in host memory: the caller's
-// text is never written, so it may be read-only and stays whole when a piece is
-// refused.
+// The list is read once and cut into its pieces in host memory: the caller's text is never written,
+// so it may be read-only and stays whole when a piece is refused.
 void AddSearchDirectories(uint32_t list) {
   vdk::guest::Enter<"AddSearchDirectories">();
   RunRecoverable([&] {

@@ -1,5 +1,5 @@
-// The section entry table: entries owned by a slot list and found through fifty
-// buckets of nodes hashed by the section's full name.
+// The section entry table: entries owned by a slot list and found through fifty buckets of nodes
+// hashed by the section's full name.
 #include "script/parser/section_entries.h"
 
 #include <cstddef>
@@ -29,8 +29,7 @@ uint32_t FullNameOf(GuestPtr<SectionEntry> entry) {
   return entry.Field(&SectionEntry::full_name).address();
 }
 
-// Copies a zero-terminated text into a field of size bytes, cut to fit and
-// always terminated.
+// Copies a zero-terminated text into a field of size bytes, cut to fit and always terminated.
 void CopyText(uint32_t destination, uint32_t source, uint32_t size) {
   const uint32_t length = vdk::crt::Strnlen(source, size - 1);
   vdk::crt::Memcpy(destination, source, length);
@@ -45,8 +44,8 @@ void InitSectionEntryTable() {
   ClearBucketArray(kSectionEntryBuckets);
 }
 
-// Entry links are left alone: the script file group, which owns the section
-// records, is reset before this table.
+// Entry links are left alone: the script file group, which owns the section records, is reset
+// before this table.
 void ResetSectionEntryTable() {
   vdk::guest::Enter<"ResetSectionEntryTable">();
   ReleaseSlotList(kSectionEntryList);
@@ -80,23 +79,13 @@ void ReleaseSectionEntryBlocks(MemoryBlockId first, MemoryBlockId last) {
     ReleaseSlotListBlocks(EntryBucket(b), first, last);
 }
 
-// The slot is marked released until the entry is in it, and the entry is taken
-// out again when its node cannot be made, so that a failed allocation leaves
+// The entry is taken out again when its node cannot be made, so that a failed allocation leaves
 // the table consistent.
 GuestPtr<SectionEntry> CreateSectionEntry(GuestPtr<ParseLevel> level, uint32_t bucket) {
   vdk::guest::Enter<"CreateSectionEntry">();
   const GuestPtr<SlotList> list = kSectionEntryList;
-  SelectMemoryBlock(0);
-  const uint32_t index = AddListSlot(list, false);
-  SlotAt(list, index)->item = 0;
-  SlotAt(list, index)->state = kSlotReleased;
-  const MemoryBlockId block = GetRecordMemoryBlock();
-  SelectMemoryBlock(block);
-  const GuestPtr<SectionEntry> entry(ParserAlloc(sizeof(SectionEntry)));
-  SlotAt(list, index)->item = entry.address();
-  SlotAt(list, index)->state = kSlotInUse;
-  entry->item.slot_index = index;
-  entry->item.block = block;
+  const GuestPtr<SectionEntry> entry(AddListedItem(list, sizeof(SectionEntry)));
+  const uint32_t index = entry->item.slot_index;
   const uint32_t node_index =
       AddNodeOrTakeBack(kSectionEntryBuckets, bucket % kBucketCount, list, index, entry.address());
   const GuestPtr<LineParts> line = level.Field(&ParseLevel::line);
@@ -130,8 +119,8 @@ GuestPtr<SectionEntry> FindSectionEntry(uint32_t name, uint32_t line, uint32_t b
   return found;
 }
 
-// Records of one full name hash alike, so only the bucket of the entry's name
-// is visited in each file.
+// Records of one full name hash alike, so only the bucket of the entry's name is visited in each
+// file.
 void UnlinkSectionEntry(GuestPtr<SectionEntry> entry) {
   vdk::guest::Enter<"UnlinkSectionEntry">();
   const uint32_t name = FullNameOf(entry);

@@ -1,6 +1,5 @@
-// The section type table: a slot list kept in ascending order of the names
-// (compared ignoring the case of A to Z, unsigned bytes otherwise), searched by
-// halving the range.
+// The section type table: a slot list kept in ascending order of the names (compared ignoring the
+// case of A to Z, unsigned bytes otherwise), searched by halving the range.
 #include "script/parser/section_types.h"
 
 #include <vdk/guest/guest.h>
@@ -36,9 +35,8 @@ uint32_t NameOf(GuestPtr<SectionType> type) {
   return type.Field(&SectionType::name).address();
 }
 
-// The probe of a range: mid when in use, else the first slot in use above it
-// (up to hi), else the first below it (down to lo); -1 when no slot of the
-// range is in use.
+// The probe of a range: mid when in use, else the first slot in use above it (up to hi), else the
+// first below it (down to lo); -1 when no slot of the range is in use.
 int32_t Probe(int32_t lo, int32_t hi) {
   const int32_t mid = lo + (hi - lo) / 2;
   if (InUse(mid)) return mid;
@@ -51,9 +49,8 @@ int32_t Probe(int32_t lo, int32_t hi) {
   return -1;
 }
 
-// The slot of the entry for mode among the run of entries named like the entry
-// at p (entries of one name lie next to each other, released slots between them
-// aside), or -1.
+// The slot of the entry for mode among the run of entries named like the entry at p (entries of one
+// name lie next to each other, released slots between them aside), or -1.
 int32_t FindModeInRun(uint32_t key, int32_t p, uint8_t mode) {
   const int32_t count = static_cast<int32_t>(kSectionTypeList->count);
   for (int32_t step : {-1, 1}) {
@@ -67,10 +64,9 @@ int32_t FindModeInRun(uint32_t key, int32_t p, uint8_t mode) {
   return -1;
 }
 
-// The halving search. With allow_suffix, a mode-0 search that fails for a
-// dotted key is tried once more with the key's part from its last dot on. A
-// search that ends on a released part of the table tries the suffix as well
-// (the result must not depend on where released slots lie).
+// The halving search. With allow_suffix, a mode-0 search that fails for a dotted key is tried once
+// more with the key's part from its last dot on. A search that ends on a released part of the table
+// tries the suffix as well (the result must not depend on where released slots lie).
 SectionTypeSearch Search(uint32_t key, uint8_t wanted, bool report, bool allow_suffix) {
   bool suffix_tried = !allow_suffix || wanted != 0;
   int32_t lo = 0;
@@ -116,8 +112,8 @@ SectionTypeSearch Search(uint32_t key, uint8_t wanted, bool report, bool allow_s
   }
 }
 
-// Grows the slot array by 100 slots in block 0 (the new slots cleared); a
-// failure raises with the list unchanged.
+// Grows the slot array by 100 slots in block 0 (the new slots cleared); a failure raises with the
+// list unchanged.
 void GrowTypeSlots() {
   const GuestPtr<SlotList> list = kSectionTypeList;
   SelectMemoryBlock(0);
@@ -134,8 +130,7 @@ void GrowTypeSlots() {
   list->capacity = capacity;
 }
 
-// Takes slot position out of the table: the slots after it move down by one
-// place.
+// Takes slot position out of the table: the slots after it move down by one place.
 void RemoveTypeSlot(int32_t position) {
   const GuestPtr<SlotList> list = kSectionTypeList;
   const uint32_t count = list->count;
@@ -178,9 +173,8 @@ GuestPtr<SectionType> FindSectionType(uint32_t name, uint8_t mode) {
   return search.found ? TypeAt(search.position) : GuestPtr<SectionType>();
 }
 
-// Locates the entry itself (its name under its own mode, then the slot that
-// holds it), so that the entry asked for is the one taken out whatever its
-// mode.
+// Locates the entry itself (its name under its own mode, then the slot that holds it), so that the
+// entry asked for is the one taken out whatever its mode.
 void UnlistSectionType(GuestPtr<SectionType> entry) {
   vdk::guest::Enter<"UnlistSectionType">();
   const SectionTypeSearch search = Search(NameOf(entry), entry->mode, false, false);
@@ -194,10 +188,9 @@ void UnlistSectionType(GuestPtr<SectionType> entry) {
   if (position >= 0) RemoveTypeSlot(position);
 }
 
-// The name's own place is searched without the suffix step, so that a dotted
-// name lands (and is found registered) under its own name, not under the
-// suffix's. The slot array grows and the entry is allocated before any slot
-// moves, so a failure leaves the table as it was.
+// The name's own place is searched without the suffix step, so that a dotted name lands (and is
+// found registered) under its own name, not under the suffix's. The slot array grows and the entry
+// is allocated before any slot moves, so a failure leaves the table as it was.
 void RegisterSectionType(uint32_t name, uint32_t handler, uint8_t mode) {
   vdk::guest::Enter<"RegisterSectionType">();
   RunRecoverable([&] {
@@ -242,8 +235,8 @@ GuestPtr<SectionType> LookupSectionType(uint32_t name, uint8_t mode) {
   return RunRecoverable(GuestPtr<SectionType>(), [&] { return FindSectionType(name, mode); });
 }
 
-// The entry selected is taken out at its own slot; the walk stays on that slot,
-// which then holds the entry that followed.
+// The entry selected is taken out at its own slot; the walk stays on that slot, which then holds
+// the entry that followed.
 void RemoveSectionTypes(uint32_t pattern, uint8_t mode, uint8_t match_mode) {
   vdk::guest::Enter<"RemoveSectionTypes">();
   RunRecoverable([&] {
