@@ -81,6 +81,10 @@ TEST_F(ParserNamedEntriesTest, NamesMatchIgnoringTheCaseOfAsciiLettersOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Find(c.name), c.expected) << c.name;
+  // No name or no table: nothing is found, nothing is read at address 0.
+  EXPECT_EQ(kFindNamedEntry(table(), 0).address(), 0u);
+  EXPECT_EQ(kFindNamedEntry(vdk::GuestPtr<NamedEntryTable>(), Str("Alpha")).address(), 0u);
+  EXPECT_EQ(FindEntryByValue(vdk::GuestPtr<NamedEntryTable>(), 1).address(), 0u);
   EXPECT_EQ(ErrorCode(), 0u);
   EXPECT_EQ(RecoveryDepth(), -1);
 }

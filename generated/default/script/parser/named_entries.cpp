@@ -57,6 +57,7 @@ void ReleaseNodeSlot(GuestPtr<SlotList> bucket, uint32_t index) {
 }
 
 NamedEntryPtr LookUpNamedEntry(NamedEntryTablePtr table, uint32_t name) {
+  if (!table || name == 0) return NamedEntryPtr();  // no table or no name: nothing found
   const GuestPtr<SlotList> bucket =
       BucketAt(table.Field(&NamedEntryTable::name_buckets), HashEntryName(name));
   return FirstInBucket(
@@ -152,6 +153,7 @@ VDK_GUEST_FUNCTION(kFindNamedEntry, FindNamedEntry);
 NamedEntryPtr FindEntryByValue(NamedEntryTablePtr table, uint32_t value) {
   vdk::guest::Enter<"FindEntryByValue">();
   return RunRecoverable(NamedEntryPtr(), [&] {
+    if (!table) return NamedEntryPtr();
     const GuestPtr<SlotList> bucket =
         BucketAt(table.Field(&NamedEntryTable::value_buckets), HashEntryValue(value));
     return FirstInBucket(bucket, [&](NamedEntryPtr entry) { return entry->value == value; });
