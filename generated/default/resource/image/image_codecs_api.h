@@ -127,6 +127,16 @@ int32_t SeekArchiveFile(ArchiveFilePtr file, int32_t offset, int32_t origin);
 uint32_t GetArchiveFileSize(ArchiveFilePtr file);
 void CloseArchiveFile(vdk::GuestPtr<vdk::be_u32> file_ref);
 
+// ---- Halving passes ----------------------------------------------------------------------------
+
+// A new image halved along one axis (an axis of 0 or 1 pixels: an exact copy), each pair of
+// pixels averaged in its format's words; target_format 1555 makes an 8888 alpha byte 0xFF only
+// where both are 0xFF. The destination's old buffer is not freed and its level count not set. A
+// source whose bytes per pixel are not its format's (a grey JPEG record: 1 byte, format 888), or of
+// any other format, gets the new header and buffer and no pixel.
+void HalveImageWidth(ImagePtr destination, ImagePtr source, uint32_t target_format);
+void HalveImageHeight(ImagePtr destination, ImagePtr source, uint32_t target_format);
+
 // ---- Directory scan and tree deletion -----------------------------------------------------------
 
 void ScanDirectory(FileListPtr list, uint32_t pattern, uint32_t mask);
