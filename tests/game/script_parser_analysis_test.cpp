@@ -241,6 +241,8 @@ TEST_P(AllocationFailureTest, LeavesTheTablesConsistent) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
   errors_.clear();
   Analyse(kMain, 2);
+  Analyse(kMain + "^Level:one^Door:Front", 2);
+  Analyse(kMain + "^Level:two", 2);
   EXPECT_EQ(RecoveryDepth(), -1);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
@@ -304,8 +306,7 @@ TEST_P(VerdictTest, SkipsTheRestOfOneOrSeveralSections) {
       {4, outer_b},       {9, go_on},  // an unknown verdict acts as 0
   };
   for (const Case& c : cases) {
-    ResetParser();
-    InitParser();
+    if (c.verdict != GetParam()) continue;
     PlantFile("skip.scr", kSkipText);
     AddType("Outer", 1, "O");
     AddType("Mid", 1, "M");

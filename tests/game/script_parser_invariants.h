@@ -38,6 +38,7 @@ inline constexpr uint32_t kFileSectionBuckets = 2613;
 inline constexpr uint32_t kFileSections = 3213;
 inline constexpr uint32_t kFileBucket = 3279;
 inline constexpr uint32_t kFileNodeIndex = 3283;
+inline constexpr uint32_t kRecordFullName = 5;
 inline constexpr uint32_t kRecordNodeIndex = 279;
 inline constexpr uint32_t kRecordEntryLink = 283;
 inline constexpr uint32_t kBuckets = 50;
@@ -63,7 +64,10 @@ class Checker {
     Hashed(kScriptFileBuckets, files, kFileBucket, kFileNodeIndex, "script files");
     for (const auto& [file, slot] : files) {
       const std::map<uint32_t, uint32_t> records = Items(file + kFileSections, "sections");
-      Hashed(file + kFileSectionBuckets, records, 0, kRecordNodeIndex, "sections");
+      // A record whose registration ran out of memory stays listed with no texts and no node
+      // (nothing is rolled back); every record with a name is hashed once.
+      Hashed(file + kFileSectionBuckets, records, 0, kRecordNodeIndex, "sections",
+             [this](uint32_t record) { return read_.u32(record + kRecordFullName) != 0; });
       for (const auto& [record, index] : records) {
         const uint32_t link = read_.u32(record + kRecordEntryLink);
         if (link != 0 && !entries.contains(link))
@@ -100,7 +104,8 @@ class Checker {
   // Every listed item has exactly one node, and every node names a listed item
   // that records the node's bucket (when bucket_offset is not 0) and slot.
   void Hashed(uint32_t array, const std::map<uint32_t, uint32_t>& items, uint32_t bucket_offset,
-              uint32_t node_offset, const std::string& what) {
+              uint32_t node_offset, const std::string& what,
+              const std::function<bool(uint32_t)>& must_be_hashed = nullptr) {
     std::map<uint32_t, int> nodes_of;
     for (uint32_t b = 0; b < kBuckets; ++b) {
       const std::map<uint32_t, uint32_t> nodes = Items(array + kSlotListSize * b, what + " bucket");
@@ -117,8 +122,11 @@ class Checker {
           Problem(what + ": item " + Hex(item) + " records another node slot");
       }
     }
-    for (const auto& [item, slot] : items)
-      if (nodes_of[item] != 1) Problem(what + ": item " + Hex(item) + " not hashed once");
+    for (const auto& [item, slot] : items) {
+      const int nodes = nodes_of[item];
+      if (nodes > 1 || (nodes == 0 && (!must_be_hashed || must_be_hashed(item))))
+        Problem(what + ": item " + Hex(item) + " not hashed once");
+    }
   }
 
   void Problem(std::string text) { problems_.push_back(std::move(text)); }
