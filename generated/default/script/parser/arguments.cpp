@@ -5,7 +5,6 @@
 #include <bit>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -57,10 +56,27 @@ uint8_t LoadByte(uint32_t address) {
   return vdk::mem::Load8(vdk::guest::Base(), address);
 }
 
-// The texts of a stored list (each ended by 0, the list by an empty text) that lies in a field
-// of capacity bytes; a list the field does not end is refused.
-std::vector<uint32_t> ListTexts(uint32_t list, uint32_t capacity) {
-  std::vector<uint32_t> texts;
+// The starts of the texts of a stored list (each text ended by 0, the list by an empty text),
+// without allocating: a text takes at least two bytes of its field.
+class StoredTexts {
+ public:
+  static constexpr uint32_t kMost = kLineArgumentsSize / 2;
+
+  size_t size() const { return count_; }
+  uint32_t operator[](size_t i) const { return starts_[i]; }
+  const uint32_t* begin() const { return starts_; }
+  const uint32_t* end() const { return starts_ + count_; }
+  void push_back(uint32_t start) { starts_[count_++] = start; }
+
+ private:
+  uint32_t starts_[kMost] = {};
+  size_t count_ = 0;
+};
+
+// The texts of a stored list that lies in a field of capacity bytes (at most
+// kLineArgumentsSize); a list the field does not end is refused.
+StoredTexts ListTexts(uint32_t list, uint32_t capacity) {
+  StoredTexts texts;
   const uint32_t end = list + capacity;
   uint32_t at = list;
   for (;;) {
@@ -283,7 +299,7 @@ void ConvertArguments(uint32_t header, uint32_t arguments, uint32_t result) {
 
 void SplitArguments(uint32_t arguments, uint32_t result) {
   vdk::guest::Enter<"SplitArguments">();
-  const std::vector<uint32_t> texts = ListTexts(arguments, kLineArgumentsSize);
+  const StoredTexts texts = ListTexts(arguments, kLineArgumentsSize);
   RefuseTooManyArguments(texts.size());
   uint32_t slot = result;
   for (const uint32_t text : texts) {
@@ -299,8 +315,8 @@ void SplitArguments(uint32_t arguments, uint32_t result) {
 
 void ScanArguments(uint32_t formats, uint32_t arguments, uint32_t result) {
   vdk::guest::Enter<"ScanArguments">();
-  const std::vector<uint32_t> format_texts = ListTexts(formats, kLineHeaderSize);
-  const std::vector<uint32_t> texts = ListTexts(arguments, kLineArgumentsSize);
+  const StoredTexts format_texts = ListTexts(formats, kLineHeaderSize);
+  const StoredTexts texts = ListTexts(arguments, kLineArgumentsSize);
   if (format_texts.size() != texts.size()) RaiseAtLine(kFormatCountMismatch, kLineFormatCount);
   RefuseTooManyArguments(texts.size());
   uint32_t slot = result;
@@ -333,7 +349,7 @@ void ScanArguments(uint32_t formats, uint32_t arguments, uint32_t result) {
 
 void ParseArrayArguments(uint32_t header, uint32_t arguments, vdk::GuestPtr<ArrayArgument> array) {
   vdk::guest::Enter<"ParseArrayArguments">();
-  const std::vector<uint32_t> texts = ListTexts(arguments, kLineArgumentsSize);
+  const StoredTexts texts = ListTexts(arguments, kLineArgumentsSize);
   uint32_t count = static_cast<uint32_t>(texts.size());
   const char kind = static_cast<char>(LoadByte(header + 1));
   if (kind == 'r') {
@@ -359,7 +375,7 @@ void ParseArrayArguments(uint32_t header, uint32_t arguments, vdk::GuestPtr<Arra
 void AnalyseFileList(uint32_t texts, uint32_t count, vdk::GuestPtr<ArrayArgument> array) {
   vdk::guest::Enter<"AnalyseFileList">();
   if (count == 0 || count % 2 != 0) RaiseAtLine(kOddFileList, kLineOddFileList);
-  const std::vector<uint32_t> list = ListTexts(texts, kLineArgumentsSize);
+  const StoredTexts list = ListTexts(texts, kLineArgumentsSize);
   if (list.size() < count) RaiseAtLine(kOddFileList, kLineOddFileList);
   array->data = PoolFill();
   const uint32_t data = TakeArgumentPool(count / 2 * 4, kLineFileListData);
