@@ -320,6 +320,7 @@ TEST_F(ArchiveTest, IndexesWithCountsLengthsOrFoldersThatDoNotFitAreRefused) {
       {"a name longer than the buffer", long_name},
       {"a folder index past the folders",
        IndexBytes({.folders = {"A", "B"}, .entries = {{5, "X"}}})},
+      {"data ending past 2 GB", IndexBytes({.entries = {{-1, "X", 0, 0, 0xFFFFFFF0, 0x20}}})},
       {"a negative folder index other than -1",
        IndexBytes({.folders = {"A"}, .entries = {{-2, "X"}}})},
   };

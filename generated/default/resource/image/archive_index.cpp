@@ -1,7 +1,7 @@
 // Archives: an index of folder names and entries (name, folder, offset, size, word key,
 // checksum) before the entries' data, names optionally XORed with a byte key and the folder names
 // summed against a stored byte. The archive keeps its C file open for the archive file streams.
-// An index whose counts, name lengths or folder indices do not fit is refused whole.
+// An index whose counts, name lengths, folder indices or data extents do not fit is refused whole.
 #include <string>
 
 #include <vdk/guest/frame.h>
@@ -25,6 +25,9 @@ constexpr uint64_t kMinFolderBytes = 4;
 constexpr uint64_t kMinEntryBytes = 24;
 
 using NameBuffer = vdk::guest::StackLocal<vdk::be_u8[kPathCapacity]>;
+
+// The end of an entry's data lies where fseek reaches (a signed 32-bit offset).
+constexpr uint64_t kMaxArchiveDataEnd = 0x7FFFFFFF;
 
 uint32_t CopyName(uint32_t name) {
   const uint32_t size = vdk::crt::Strlen(name) + 1;
@@ -114,8 +117,12 @@ bool ReadIndex(ArchivePtr archive, IndexReader& reader, uint32_t member_offset, 
     SetArchiveEntryName(archive, j, name.address());
     entry.key = reader.Word();
     entry.checksum = reader.Word();
-    entry.offset = reader.Word() + member_offset;
-    entry.size = reader.Word();
+    const uint64_t offset = uint64_t{reader.Word()} + member_offset;
+    const uint32_t size = reader.Word();
+    // The data must lie where a C file can seek: its end within the first 2 GB.
+    if (offset + size > kMaxArchiveDataEnd) return false;
+    entry.offset = static_cast<uint32_t>(offset);
+    entry.size = size;
   }
   return true;
 }
