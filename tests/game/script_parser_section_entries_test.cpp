@@ -116,6 +116,24 @@ TEST_F(SectionEntryTest, ACreatedEntryCopiesTheLevelsSectionHeader) {
   static_assert(kEntrySize == 790);
 }
 
+// Texts of the level that fill their whole field without a terminator are cut to the entry's
+// field and terminated: the copy never runs into the neighbouring fields.
+TEST_F(SectionEntryTest, UnterminatedLevelTextsAreCutToTheirFields) {
+  const uint32_t level = Level("x", 1);
+  const auto fill = [&](uint32_t at, uint32_t size, uint8_t c) {
+    PlantBytes(at, std::vector<uint8_t>(size, c));
+  };
+  fill(level + 6, 201, 'n');  // each runs into the next field
+  fill(level + 207, 150, 'w');
+  fill(level + 357, 150, 'q');
+  const uint32_t entry =
+      CreateSectionEntry(vdk::GuestPtr<ParseLevel>(level), HashEntryName(Str("x"))).address();
+  EXPECT_EQ(ReadString(entry + kEntryFullName, 201), std::string(200, 'n'));
+  EXPECT_EQ(ReadString(entry + kEntryType, 150), std::string(149, 'w'));
+  EXPECT_EQ(ReadString(entry + kEntryQualifier, 150), std::string(149, 'q'));
+  EXPECT_EQ(ReadU8(entry + kEntryHeader), 0xA0);
+}
+
 TEST_F(SectionEntryTest, LookupsMatchTheNameIgnoringCaseAndTheLineWhenGiven) {
   const uint32_t first = Create("Top^Door", 5);
   const uint32_t second = Create("top^door", 9);
