@@ -92,6 +92,19 @@ TEST_F(LineAnalysisTest, EveryDollarLineEndsACommentBlock) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The exception word is kept as the program holds it: only a dollar line whose next four
+// characters are "CdnE" stays inside the block.
+TEST_F(LineAnalysisTest, TheCommentEndExceptionKeepsTheBlockOpen) {
+  UseScript("a.txt", "$Comm\n$CdnE\n $ C d n E x\n$Cdn\n");
+  ASSERT_TRUE(Read());
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(Flags(), kComment);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(Flags(), kComment);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(Flags(), 0);
+}
+
 struct DirectiveCase {
   std::string_view script;
   uint16_t flags_before;
