@@ -190,6 +190,100 @@ TEST_F(ScriptAnalysisTest, AnErrorInsideANestedAnalysisUnwindsToTheOutermost) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
+// A handler analyses, with the reference check, a section of the file being walked that lies
+// beyond the lines read so far: the check scans to it, the nested walk runs, and the enclosing
+// walk goes on from its own next line; the whole-file walk meets the section again analysed.
+TEST_F(ScriptAnalysisTest, ANestedAnalysisOfALaterSectionPutsTheWalkBack) {
+  PlantFile("main.scr",
+            "{Level:one\n"
+            "  Jump (\"game:\\main.scr^Level:two\")\n"
+            "  Colour (\"red\")\n"
+            "}\n"
+            "{Level:two\n"
+            "  Name (\"x\")\n"
+            "}\n");
+  uint32_t jumped = 0;
+  verdict_ = [&](const Event& e) -> uint32_t {
+    if (e.text == "Jump") jumped = AnalyseScriptFile(Str(e.args.at(0)), 8);
+    return 0;
+  };
+  const std::string file = "game:\\main.scr";
+  const std::string one = file + "^Level:one", two = file + "^Level:two";
+  EXPECT_NE(Analyse(kMain), 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{});
+  EXPECT_EQ(trace_, (std::vector<Event>{{"F", kBegins, file, {}},
+                                        {"F", kNestedOpens, file, {"Level", "one", one}},
+                                        {"L", kBegins, "one", {}},
+                                        {"L", kEntry, "Jump", {two}},
+                                        {"L", kBegins, "two", {}},
+                                        {"L", kEntry, "Name", {"x"}},
+                                        {"L", kEnds, "two", {}},
+                                        {"L", kEntry, "Colour", {"red"}},
+                                        {"L", kEnds, "one", {}},
+                                        {"F", kNestedEnded, file, {"Level", "one", one}},
+                                        {"F", kNestedOpens, file, {"Level", "two", two}},
+                                        {"L", kAlready, "two", {}},
+                                        {"F", kNestedEnded, file, {"Level", "two", two}}}));
+  EXPECT_EQ(jumped, LookupSectionEntry(Str(two), 0).address() + 738);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// What the walk does with sections it cannot or need not walk: a section of an unregistered type
+// is skipped with warning 29 (the walk goes on), a not-stored section gets no entry and is walked
+// every time, a named section that does not exist is error 17 after the rest of the file was
+// read, and the end of the input inside a section is error 2.
+TEST_F(ScriptAnalysisTest, UnknownNotStoredMissingAndUnclosedSections) {
+  PlantFile("more.scr",
+            "{Level:a\n"
+            "  {Unknown\n"
+            "    Hidden\n"
+            "  }\n"
+            "  After\n"
+            "}\n"
+            "$NotS\n"
+            "{Level:n\n"
+            "  Seen\n"
+            "}\n"
+            "$EndN\n"
+            "{Level:z\n"
+            "}\n");
+  const std::string file = "game:\\more.scr";
+  const std::string unknown = file + "^Level:a^Unknown";
+  EXPECT_NE(Analyse(file + "^Level:a"), 0u);
+  EXPECT_EQ(trace_, (std::vector<Event>{{"L", kBegins, "a", {}},
+                                        {"L", kNestedOpens, "a", {"Unknown", "", unknown}},
+                                        {"L", kNestedEnded, "a", {"Unknown", "", unknown}},
+                                        {"L", kEntry, "After", {}},
+                                        {"L", kEnds, "a", {}}}));
+  for (int pass = 0; pass < 2; ++pass) {
+    trace_.clear();
+    EXPECT_EQ(Analyse(file + "^Level:n"), 0u) << "a section without an entry has no values";
+    EXPECT_EQ(trace_,
+              (std::vector<Event>{
+                  {"L", kBegins, "n", {}}, {"L", kEntry, "Seen", {}}, {"L", kEnds, "n", {}}}));
+  }
+  EXPECT_EQ(LookupSectionEntry(Str(file + "^Level:n"), 0).address(), 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{});
+  EXPECT_EQ(Analyse(file + "^Level:none"), 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{17});
+  // The high-water line (ScriptFile +3225) counts the 13 lines and the read that met the end.
+  EXPECT_EQ(ReadU32(FileRecord(file) + 3225), 14u);
+  PlantFile("open.scr", "{Level:o\n  Inside\n");
+  errors_.clear();
+  EXPECT_EQ(Analyse(GamePath("open.scr")), 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{2});
+  EXPECT_EQ(RecoveryDepth(), -1);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// The note marker directive writes a note naming the section being walked to the parser's log.
+TEST_F(ScriptAnalysisTest, TheNoteMarkerWritesANoteToTheLog) {
+  SetParseLogPath(Str(UtilityPath("parse.log")));
+  EXPECT_NE(Analyse(kMain), 0u);
+  const std::string log = ReadUtilityFile("parse.log");
+  EXPECT_NE(log.find("note in section game:\\main.scr"), std::string::npos) << log;
+}
+
 // A reference check of flag value 8 that fails logs a message and returns null
 // without an error.
 TEST_F(ScriptAnalysisTest, AFailedReferenceCheckReturnsNullWithoutAnError) {
