@@ -153,6 +153,25 @@ TEST_F(TgaTest, WithTheOptionOnlyWidenedImagesAreTurnedAsFourBytePixels) {
   EXPECT_EQ(ReadU8(bottom_up.address() + 9), 3);
 }
 
+TEST_F(TgaTest, EightBitTrueColourPixelsGetAGreyPaletteBeforeThem) {
+  // A 1-byte image always starts with its palette; the file has none, so a grey ramp is made, and
+  // the row turn skips it as it skips every palette (it would otherwise run 1,024 bytes past).
+  Bytes ramp(1024);
+  for (int i = 0; i < 256; ++i)
+    ramp[4 * i] = ramp[4 * i + 1] = ramp[4 * i + 2] = uint8_t(i);
+  const Bytes plain = Join({Header(2, 0, 0, 2, 2, 8, 0), {1, 2, 3, 4}});
+  const Bytes runs = Join({Header(10, 0, 0, 2, 2, 8, 0), {0x81, 1, 0x81, 3}});
+  for (const Bytes& file : {plain, runs}) {
+    WriteFile("e.tga", file);
+    const ImagePtr image = NewRecord();
+    LoadImageFile(Str("z:"), Str("e.tga"), image);
+    EXPECT_EQ(RecordOf(image).bpp, 1);
+    EXPECT_EQ(RecordOf(image).format, 0u);
+    const Bytes expected = Join({ramp, file == plain ? Bytes{3, 4, 1, 2} : Bytes{3, 3, 1, 1}});
+    EXPECT_EQ(PixelsOf(image, 1028), expected);
+  }
+}
+
 TEST_F(TgaTest, SixteenBitPixelsKeepTheFilesBytesWithNoFormat) {
   const Bytes file = Join({Header(2, 0, 0, 2, 1, 16, 0), {0x1F, 0x7C, 0xE0, 0x03}});
   const Fields f = RecordOf(Read(file));

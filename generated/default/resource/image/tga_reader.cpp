@@ -103,11 +103,35 @@ uint32_t ReadExpanded(TgaSource& source, uint32_t pixel_count) {
   return buffer;
 }
 
+// The bytes before the pixels: every 1-byte image of the front end starts with its palette.
+uint32_t PaletteBytes(uint32_t pixel_bytes) {
+  return pixel_bytes == 1 ? kPaletteBytes : 0;
+}
+
+// A buffer for pixel_count pixels (0 when refused). 8-bit true-colour pixels carry no palette in
+// the file: they get a grey ramp, so that the record holds the palette its layout promises.
+uint32_t AllocPixels(uint32_t pixel_count, uint32_t pixel_bytes) {
+  const uint32_t palette = PaletteBytes(pixel_bytes);
+  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, pixel_bytes, palette);
+  const uint32_t buffer = bytes != 0 ? AllocImageBuffer(bytes) : 0;
+  if (buffer != 0 && palette != 0) {
+    const vdk::GuestPtr<vdk::be_u8> entries(buffer);
+    for (uint32_t i = 0; i < kPaletteEntries; ++i) {
+      entries[4 * i] = static_cast<uint8_t>(i);
+      entries[4 * i + 1] = static_cast<uint8_t>(i);
+      entries[4 * i + 2] = static_cast<uint8_t>(i);
+      entries[4 * i + 3] = 0;
+    }
+  }
+  return buffer;
+}
+
 uint32_t ReadTrueColour(TgaSource& source, uint32_t pixel_bytes, uint32_t pixel_count) {
-  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, pixel_bytes);
-  if (bytes == 0) return 0;
-  const uint32_t buffer = AllocImageBuffer(bytes);
-  if (buffer != 0) ImageStreamRead(buffer, pixel_bytes, pixel_count, source.stream.ptr());
+  const uint32_t buffer = AllocPixels(pixel_count, pixel_bytes);
+  if (buffer != 0) {
+    ImageStreamRead(buffer + PaletteBytes(pixel_bytes), pixel_bytes, pixel_count,
+                    source.stream.ptr());
+  }
   return buffer;
 }
 
@@ -191,13 +215,12 @@ class ChunkedInput {
 // Type 10: packets of a count byte (bit 7: one pixel repeated, else literal pixels). A packet
 // that runs past the last pixel is cut there; the end of the data ends the image.
 uint32_t ReadRunLength(TgaSource& source, uint32_t pixel_bytes, uint32_t pixel_count) {
-  const uint32_t bytes = ImageBufferBytes(pixel_count, 1, pixel_bytes);
-  if (bytes == 0) return 0;
   ChunkedInput input(source.stream.ptr());
   if (!input.ok()) return 0;
-  const uint32_t buffer = AllocImageBuffer(bytes);
+  const uint32_t buffer = AllocPixels(pixel_count, pixel_bytes);
   if (buffer == 0) return 0;
-  uint8_t* const out = HostBytes(buffer, bytes);
+  const uint32_t pixels = buffer + PaletteBytes(pixel_bytes);
+  uint8_t* const out = HostBytes(pixels, pixel_count * pixel_bytes);
   if (out == nullptr) return buffer;
   uint32_t n = 0;  // pixels stored
   uint8_t packet;
