@@ -127,6 +127,21 @@ int32_t SeekArchiveFile(ArchiveFilePtr file, int32_t offset, int32_t origin);
 uint32_t GetArchiveFileSize(ArchiveFilePtr file);
 void CloseArchiveFile(vdk::GuestPtr<vdk::be_u32> file_ref);
 
+// ---- Resampler ---------------------------------------------------------------------------------
+
+inline constexpr uint8_t kResamplePoint = 0;          // the nearest source pixel
+inline constexpr uint8_t kResampleBlend = 1;          // filters integer colours
+inline constexpr uint8_t kResampleWeightedBlend = 2;  // filters Y, I, Q with distance weights
+
+// A new image of width x height (fitted inside that box to the source's aspect when keep_aspect
+// is not 0) sampled from level 0 of the source, each pixel on its own: by point, area, bilinear or
+// the mixed rules of the mode and the two scale factors. The destination's old buffer is not
+// freed. The first pixel the colour operations cannot read or write ends the pass; a source of
+// no pixels, or whose bytes per pixel are not its format's (a grey JPEG record), gets the new
+// header and buffer and no pixel.
+void ResampleImage(ImagePtr destination, ImagePtr source, uint32_t width, uint32_t height,
+                   uint8_t keep_aspect, uint8_t mode);
+
 // ---- Halving passes ----------------------------------------------------------------------------
 
 // A new image halved along one axis (an axis of 0 or 1 pixels: an exact copy), each pair of

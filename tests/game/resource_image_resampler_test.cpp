@@ -1,0 +1,130 @@
+// The resampler: fitting to the aspect, point sampling, the area rule's windows at the same size
+// and at half size, bilinear enlargement repeating the last column, the modes past the weighted
+// one, sources it cannot read, and records whose pixel size is not their format's.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resource_image_codecs_fixture.h"
+
+namespace tavo::resource::image::test {
+namespace {
+
+class ResamplerTest : public CodecTest {
+ protected:
+  void SetUp() override {
+    CodecTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x8200538C, 2.0f);
+  }
+  // A width x height 8888 image whose pixel (x, y) has all four bytes value(x, y).
+  template <typename Value>
+  ImagePtr Grey8888(uint32_t width, uint32_t height, Value value) {
+    Bytes pixels;
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x)
+        pixels.insert(pixels.end(), 4, static_cast<uint8_t>(value(x, y)));
+    }
+    return Record(width, height, 4, 8888, pixels);
+  }
+  ImagePtr Record(uint32_t width, uint32_t height, uint8_t bpp, uint32_t format,
+                  const Bytes& pixels) {
+    const ImagePtr image = NewRecord();
+    PlantU32(image.address(), Block(pixels));
+    PlantU8(image.address() + 9, bpp);
+    PlantU32(image.address() + 12, width);
+    PlantU32(image.address() + 16, height);
+    PlantU32(image.address() + 20, format);
+    return image;
+  }
+  // The first byte of each pixel of a 4-byte image, row by row.
+  std::vector<int> FirstBytes(ImagePtr image) const {
+    const Fields f = RecordOf(image);
+    std::vector<int> values;
+    for (uint32_t i = 0; i < f.width * f.height; ++i)
+      values.push_back(ReadU8(f.pixels + 4 * i));
+    return values;
+  }
+};
+
+TEST_F(ResamplerTest, KeepingTheAspectFitsInsideTheBox) {
+  const ImagePtr source = Grey8888(20, 10, [](uint32_t, uint32_t) { return 7; });
+  struct Case {
+    uint32_t width, height, fitted_width, fitted_height;
+  };
+  for (const Case& c : std::vector<Case>{{10, 10, 10, 5}, {30, 10, 20, 10}, {6, 8, 6, 3}}) {
+    const ImagePtr out = NewRecord();
+    ResampleImage(out, source, c.width, c.height, 1, kResampleBlend);
+    const Fields f = RecordOf(out);
+    EXPECT_EQ(std::vector<uint32_t>({f.width, f.height, f.bpp, f.format, f.levels}),
+              std::vector<uint32_t>({c.fitted_width, c.fitted_height, 4, 8888, 0}));
+    EXPECT_EQ(FirstBytes(out), std::vector<int>(c.fitted_width * c.fitted_height, 7));
+    FreeImage(out);
+  }
+}
+
+TEST_F(ResamplerTest, PointHalvingTakesEveryOtherPixel) {
+  const ImagePtr source = Grey8888(4, 4, [](uint32_t x, uint32_t y) { return 4 * y + x; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 2, 2, 0, kResamplePoint);
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{0, 2, 8, 10}));
+  FreeImage(out);
+}
+
+TEST_F(ResamplerTest, BlendAtTheSameSizeAveragesTheBlockUpAndLeft) {
+  const ImagePtr source = Grey8888(3, 3, [](uint32_t x, uint32_t y) { return 10 * x + 40 * y; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 3, 3, 0, kResampleBlend);
+  // Row 0 and column 0 average one row or column; the rest the 2 x 2 block ending at the pixel.
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{0, 5, 15, 20, 25, 35, 60, 65, 75}));
+  FreeImage(out);
+}
+
+TEST_F(ResamplerTest, BlendReductionWindowsOverlap) {
+  const ImagePtr source = Grey8888(4, 4, [](uint32_t x, uint32_t) { return 4 * x; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 2, 2, 0, kResampleBlend);
+  // Pixel 0 covers columns 0..1, pixel 1 columns 1..3.
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{2, 8, 2, 8}));
+  FreeImage(out);
+}
+
+TEST_F(ResamplerTest, EnlargementRepeatsTheLastColumnAndLaterModesStoreZeros) {
+  const ImagePtr source = Grey8888(2, 1, [](uint32_t x, uint32_t) { return 10 + 10 * x; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 4, 1, 0, kResampleBlend);
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{10, 15, 20, 20}));
+  FreeImage(out);
+  ResampleImage(out, source, 4, 1, 0, 3);
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{0, 0, 0, 0}));
+  FreeImage(out);
+  // Mode 3 reducing both axes is the blend.
+  const ImagePtr wide = Grey8888(4, 4, [](uint32_t x, uint32_t) { return 4 * x; });
+  ResampleImage(out, wide, 2, 2, 0, 3);
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{2, 8, 2, 8}));
+  FreeImage(out);
+}
+
+TEST_F(ResamplerTest, SourcesItCannotReadGetTheHeaderAndNoPixel) {
+  // A grey JPEG record (1 byte per pixel, format 888): read as 3-byte pixels it would write past
+  // the destination's 1-byte pixels (the heap's red zones would say so at tear-down).
+  const ImagePtr grey = Record(4, 2, 1, 888, {1, 2, 3, 4, 5, 6, 7, 8});
+  const ImagePtr palette = Record(2, 2, 1, 8, Bytes(1024 + 4, 0));
+  const ImagePtr empty = Record(0, 0, 4, 8888, {});
+  for (const ImagePtr source : {grey, palette, empty}) {
+    const ImagePtr out = NewRecord();
+    ResampleImage(out, source, 2, 2, 0, kResampleBlend);
+    const Fields f = RecordOf(out);
+    EXPECT_EQ(std::vector<uint32_t>({f.width, f.height}), std::vector<uint32_t>({2, 2}));
+    EXPECT_NE(f.pixels, 0u);
+    FreeImage(out);
+  }
+  fail_allocs_ = true;
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, Grey8888(2, 2, [](uint32_t, uint32_t) { return 1; }), 4, 4, 0, 0);
+  EXPECT_EQ(RecordOf(out).pixels, 0u);
+}
+
+}  // namespace
+}  // namespace tavo::resource::image::test
