@@ -292,8 +292,11 @@ TEST_F(ParserNamedEntryFilesTest, DamagedRecordsAreRefusedWithTheEntriesBeforeTh
   EXPECT_EQ(Problems(), "");
 }
 
-TEST_F(ParserNamedEntryFilesTest, AMissingFileLoadsNothingAndRaisesNothing) {
+TEST_F(ParserNamedEntryFilesTest, AMissingOrUnreadableFileLoadsNothingAndRaisesNothing) {
   Load("missing.bin");
+  // A folder: opened or not, its reads fail without reaching an end of file; the load ends.
+  PlantUtilityFile("folder/inner.bin", "x");
+  Load("folder");
   EXPECT_EQ(ErrorCode(), 0u);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(Count(Entries()), 0u);

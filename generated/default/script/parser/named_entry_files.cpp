@@ -113,10 +113,9 @@ void ReadNamedEntryFile(uint32_t file_name, NamedEntryTablePtr table, uint32_t c
   vdk::guest::StackLocal<vdk::be_u32> length;
   vdk::guest::StackLocal<NamedEntry> part;
   while (vdk::files::Feof(file.stream()) == 0) {
-    if (!file.Read(length.address(), sizeof(vdk::be_u32))) {
-      if (vdk::files::Ferror(file.stream()) != 0) break;
-      continue;
-    }
+    // A failed read is the end of the file (which ends the loop) or a read error, which ends it
+    // too rather than failing for ever.
+    if (!file.Read(length.address(), sizeof(vdk::be_u32))) break;
     const uint32_t name_size = *length;
     if (name_size == 0) continue;  // no name and no entry part: the next word is a length
     // A record reaching past the end of the file is cut: dropped, as its reads would fail,
@@ -126,8 +125,7 @@ void ReadNamedEntryFile(uint32_t file_name, NamedEntryTablePtr table, uint32_t c
     const uint32_t name = ParserAlloc(name_size);
     if (!file.Read(name, name_size) || !file.Read(part.address(), sizeof(NamedEntry))) {
       FreeNameCopy(name);
-      if (vdk::files::Ferror(file.stream()) != 0) break;
-      continue;
+      break;
     }
     if (*vdk::guest::HostOf(name + name_size - 1) != 0) {
       RefuseRecord(kUnterminatedEntryName, file_name, name,
