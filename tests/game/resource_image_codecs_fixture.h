@@ -54,6 +54,18 @@ class CodecTest : public ImageTest {
                    });
   }
 
+  // A record of width x height pixels of bpp bytes with format, its pixels in the scratch region.
+  ImagePtr MakeRecord(uint32_t width, uint32_t height, uint8_t bpp, uint32_t format,
+                      const Bytes& pixels) {
+    const ImagePtr image = NewRecord();
+    PlantU32(image.address(), Block(pixels));
+    PlantU8(image.address() + 9, bpp);
+    PlantU32(image.address() + 12, width);
+    PlantU32(image.address() + 16, height);
+    PlantU32(image.address() + 20, format);
+    return image;
+  }
+
   // Blocks of the engine allocator's double not yet freed.
   size_t LiveBlocks() const { return allocs_.size() - frees_.size(); }
 };

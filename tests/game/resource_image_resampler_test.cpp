@@ -26,17 +26,7 @@ class ResamplerTest : public CodecTest {
       for (uint32_t x = 0; x < width; ++x)
         pixels.insert(pixels.end(), 4, static_cast<uint8_t>(value(x, y)));
     }
-    return Record(width, height, 4, 8888, pixels);
-  }
-  ImagePtr Record(uint32_t width, uint32_t height, uint8_t bpp, uint32_t format,
-                  const Bytes& pixels) {
-    const ImagePtr image = NewRecord();
-    PlantU32(image.address(), Block(pixels));
-    PlantU8(image.address() + 9, bpp);
-    PlantU32(image.address() + 12, width);
-    PlantU32(image.address() + 16, height);
-    PlantU32(image.address() + 20, format);
-    return image;
+    return MakeRecord(width, height, 4, 8888, pixels);
   }
   // The first byte of each pixel of a 4-byte image, row by row.
   std::vector<int> FirstBytes(ImagePtr image) const {
@@ -109,9 +99,9 @@ TEST_F(ResamplerTest, EnlargementRepeatsTheLastColumnAndLaterModesStoreZeros) {
 TEST_F(ResamplerTest, SourcesItCannotReadGetTheHeaderAndNoPixel) {
   // A grey JPEG record (1 byte per pixel, format 888): read as 3-byte pixels it would write past
   // the destination's 1-byte pixels (the heap's red zones would say so at tear-down).
-  const ImagePtr grey = Record(4, 2, 1, 888, {1, 2, 3, 4, 5, 6, 7, 8});
-  const ImagePtr palette = Record(2, 2, 1, 8, Bytes(1024 + 4, 0));
-  const ImagePtr empty = Record(0, 0, 4, 8888, {});
+  const ImagePtr grey = MakeRecord(4, 2, 1, 888, {1, 2, 3, 4, 5, 6, 7, 8});
+  const ImagePtr palette = MakeRecord(2, 2, 1, 8, Bytes(1024 + 4, 0));
+  const ImagePtr empty = MakeRecord(0, 0, 4, 8888, {});
   for (const ImagePtr source : {grey, palette, empty}) {
     const ImagePtr out = NewRecord();
     ResampleImage(out, source, 2, 2, 0, kResampleBlend);

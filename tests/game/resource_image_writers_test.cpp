@@ -12,24 +12,11 @@
 namespace tavo::resource::image::test {
 namespace {
 
-class ImageWritersTest : public CodecTest {
- protected:
-  // A record of width x height pixels of bpp bytes holding pixels, with format.
-  ImagePtr Record(uint32_t width, uint32_t height, uint8_t bpp, uint32_t format,
-                  const Bytes& pixels) {
-    const ImagePtr image = NewRecord();
-    PlantU32(image.address(), Block(pixels));
-    PlantU8(image.address() + 9, bpp);
-    PlantU32(image.address() + 12, width);
-    PlantU32(image.address() + 16, height);
-    PlantU32(image.address() + 20, format);
-    return image;
-  }
-};
+using ImageWritersTest = CodecTest;
 
 TEST_F(ImageWritersTest, PngOfThreeBytePixelsReadsBackTheSameBytesInTheSameOrder) {
   const Bytes pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  const ImagePtr image = Record(2, 2, 3, 888, pixels);
+  const ImagePtr image = MakeRecord(2, 2, 3, 888, pixels);
   SavePngFile(Str("z:\\out.png"), image);
   EXPECT_EQ(PixelsOf(image, 12), pixels);  // restored
   const std::optional<Bytes> file = ReadFile("out.png");
@@ -44,7 +31,7 @@ TEST_F(ImageWritersTest, PngOfThreeBytePixelsReadsBackTheSameBytesInTheSameOrder
 
 TEST_F(ImageWritersTest, PngOfFourBytePixelsIsColourTypeSixWithAlphaKept) {
   const Bytes pixels = {10, 20, 30, 40, 50, 60, 70, 80};
-  const ImagePtr image = Record(2, 1, 4, 8888, pixels);
+  const ImagePtr image = MakeRecord(2, 1, 4, 8888, pixels);
   SavePngFile(Str("z:\\alpha.png"), image);
   EXPECT_EQ(PixelsOf(image, 8), pixels);
   const std::optional<Bytes> file = ReadFile("alpha.png");
@@ -59,7 +46,7 @@ TEST_F(ImageWritersTest, PngOfFourBytePixelsIsColourTypeSixWithAlphaKept) {
 
 TEST_F(ImageWritersTest, ForwardSlashesOfThePathBecomeBackslashesInPlace) {
   tree_.Write(HostName("sub/keep.txt"), "x");
-  const ImagePtr image = Record(1, 1, 3, 888, {1, 2, 3});
+  const ImagePtr image = MakeRecord(1, 1, 3, 888, {1, 2, 3});
   const uint32_t path = Str("z:/sub/b.png");
   SavePngFile(path, image);
   EXPECT_EQ(ReadString(path), "z:\\sub\\b.png");
@@ -74,7 +61,7 @@ TEST_F(ImageWritersTest, JpegOfThreeBytePixelsReadsBackWithItsSize) {
   Bytes pixels;
   for (int i = 0; i < 16 * 8 * 3; ++i)
     pixels.push_back(static_cast<uint8_t>(i * 7));
-  const ImagePtr image = Record(16, 8, 3, 888, pixels);
+  const ImagePtr image = MakeRecord(16, 8, 3, 888, pixels);
   SaveJpegFile(Str("z:\\out.jpg"), image);
   EXPECT_EQ(PixelsOf(image, pixels.size()), pixels);
   const ImagePtr back = NewRecord();
@@ -104,15 +91,15 @@ TEST_F(ImageWritersTest, RefusedRecordsAndPathsWriteNothingAndKeepTheRecord) {
   EXPECT_EQ(PixelsOf(grey, 64), grey_pixels);
   FreeImage(grey);
 
-  const ImagePtr sixteen = Record(2, 2, 2, 565, Bytes(8, 0x11));
+  const ImagePtr sixteen = MakeRecord(2, 2, 2, 565, Bytes(8, 0x11));
   SavePngFile(Str("z:\\sixteen.png"), sixteen);
   EXPECT_FALSE(ReadFile("sixteen.png").has_value());
-  const ImagePtr four = Record(1, 1, 4, 8888, {1, 2, 3, 4});
+  const ImagePtr four = MakeRecord(1, 1, 4, 8888, {1, 2, 3, 4});
   SaveJpegFile(Str("z:\\four.jpg"), four);
   EXPECT_FALSE(ReadFile("four.jpg").has_value());
 
   // A drive that refuses writes: nothing happens, the record is not touched.
-  const ImagePtr colour = Record(1, 1, 3, 888, {1, 2, 3});
+  const ImagePtr colour = MakeRecord(1, 1, 3, 888, {1, 2, 3});
   SavePngFile(Str("game:\\x.png"), colour);
   SaveJpegFile(Str("game:\\x.jpg"), colour);
   EXPECT_EQ(PixelsOf(colour, 3), (Bytes{1, 2, 3}));

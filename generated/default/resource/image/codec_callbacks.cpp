@@ -79,6 +79,12 @@ void PngWriteToFile(png_structp png, png_bytep data, size_t size) {
   WriteHostToFile(IoAddress(png), data, size);
 }
 
+void PngError(png_structp /*png*/, png_const_charp /*message*/) {
+  throw PngFailure{};
+}
+
+void PngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
 void JpegErrorJump(j_common_ptr /*codec*/) {
   throw JpegFailure{};
 }

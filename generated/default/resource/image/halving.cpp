@@ -10,22 +10,6 @@ namespace tavo::resource::image {
 
 namespace {
 
-// The bytes of one pixel of the formats the passes handle; 0 for any other.
-uint32_t PixelBytesOf(uint32_t format) {
-  switch (format) {
-    case kFormat8888:
-      return 4;
-    case kFormat888:
-      return 3;
-    case kFormat565:
-    case kFormat1555:
-    case kFormat4444:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 uint32_t Halve16(uint32_t format, uint32_t a, uint32_t b) {
   switch (format) {
     case kFormat565:
@@ -89,7 +73,7 @@ void Halve(ImagePtr destination, ImagePtr source, uint32_t target_format, bool s
     return;
   }
   // A record whose pixel size is not its format's is not read as that format.
-  if (PixelBytesOf(format) == 0 || PixelBytesOf(format) != bytes_per_pixel) return;
+  if (FormatPixelBytes(format) == 0 || FormatPixelBytes(format) != bytes_per_pixel) return;
   const uint32_t count = width * height;
   ColourPair colours;
   for (uint32_t n = 0; n < count; ++n) {
@@ -119,6 +103,21 @@ struct PixelPair {
 };
 
 }  // namespace
+
+uint32_t FormatPixelBytes(uint32_t format) {
+  switch (format) {
+    case kFormat8888:
+      return 4;
+    case kFormat888:
+      return 3;
+    case kFormat565:
+    case kFormat1555:
+    case kFormat4444:
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 void HalveImageWidth(ImagePtr destination, ImagePtr source, uint32_t target_format) {
   vdk::guest::Enter<"HalveImageWidth">();

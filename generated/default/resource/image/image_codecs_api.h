@@ -127,6 +127,10 @@ int32_t SeekArchiveFile(ArchiveFilePtr file, int32_t offset, int32_t origin);
 uint32_t GetArchiveFileSize(ArchiveFilePtr file);
 void CloseArchiveFile(vdk::GuestPtr<vdk::be_u32> file_ref);
 
+// The bytes of one pixel of the formats the colour operations and the halving passes handle
+// (8888 4, 888 3, 565, 1555 and 4444 2); 0 for any other.
+uint32_t FormatPixelBytes(uint32_t format);
+
 // ---- Resampler ---------------------------------------------------------------------------------
 
 inline constexpr uint8_t kResamplePoint = 0;          // the nearest source pixel

@@ -18,6 +18,12 @@ namespace tavo::resource::image {
 void* IoPointer(uint32_t address);
 uint32_t IoAddress(png_structp png);
 
+// libpng's fatal errors leave the library by this exception (libpng's frames hold nothing that
+// needs cleaning); the reader or writer catches it. Warnings are not shown.
+struct PngFailure {};
+[[noreturn]] void PngError(png_structp png, png_const_charp message);
+void PngWarning(png_structp png, png_const_charp message);
+
 // libpng's read callback: size bytes from the ImageStream registered as the io pointer. A short
 // read raises a libpng error, so that libpng never decodes bytes that were not read.
 void PngReadFromStream(png_structp png, png_bytep data, size_t size);

@@ -17,12 +17,6 @@ namespace {
 
 // ---- PNG ----------------------------------------------------------------------------------------
 
-struct PngFailure {};
-
-[[noreturn]] void PngError(png_structp /*png*/, png_const_charp /*message*/) {
-  throw PngFailure{};
-}
-void PngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 // The file is closed by the writer; nothing is flushed on the way.
 void PngNoFlush(png_structp /*png*/) {}
 

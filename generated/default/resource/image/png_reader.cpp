@@ -17,15 +17,6 @@ namespace {
 
 constexpr uint32_t kSignatureBytes = 8;
 
-struct PngFailure {};
-
-// libpng's error and warning functions: an error leaves libpng by an exception the reader
-// catches (libpng's frames hold nothing that needs cleaning); warnings are not shown.
-[[noreturn]] void PngError(png_structp /*png*/, png_const_charp /*message*/) {
-  throw PngFailure{};
-}
-void PngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
-
 // The read and info objects of one read.
 class PngReadObjects {
  public:

@@ -23,22 +23,6 @@ float Flt(int32_t value) {
   return static_cast<float>(value);
 }
 
-// The bytes of a pixel of the formats the colour operations read; 0 for any other.
-uint32_t FormatBytes(uint32_t format) {
-  switch (format) {
-    case kFormat8888:
-      return 4;
-    case kFormat888:
-      return 3;
-    case kFormat565:
-    case kFormat1555:
-    case kFormat4444:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 vdk::be_u32& Channel(const Local& colour, int c) {
   return vdk::guest::At<vdk::be_u32>(colour.address() + offsetof(PixelColour, red) + 4 * c);
 }
@@ -268,7 +252,8 @@ void ResampleImage(ImagePtr destination, ImagePtr source, uint32_t width, uint32
   destination->pixels = AllocImageBuffer(bytes);
   if (destination->pixels == 0) return;
   // No pixel of an empty source, nor of one whose pixel size is not its format's, is read.
-  if (source_width == 0 || source_height == 0 || FormatBytes(source->format) != bytes_per_pixel) {
+  if (source_width == 0 || source_height == 0 ||
+      FormatPixelBytes(source->format) != bytes_per_pixel) {
     return;
   }
   const float scale_x = static_cast<float>(width) / static_cast<float>(source_width);
