@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "guest_io.h"
+#include "seek_target.h"
 
 namespace vdk::files {
 
@@ -209,26 +211,9 @@ int32_t Fseek(uint32_t stream, int32_t offset, int32_t origin) {
   const std::shared_ptr<Stream> s = Find(stream);
   if (!s) return -1;
   std::lock_guard lock(s->mutex);
-  int64_t from;
-  switch (origin) {
-    case kSeekSet:
-      from = 0;
-      break;
-    case kSeekCur:
-      from = static_cast<int64_t>(s->position);
-      break;
-    case kSeekEnd: {
-      FileInfo info;
-      if (s->file->QueryInfo(info) != kStatusSuccess) return -1;
-      from = static_cast<int64_t>(info.size);
-      break;
-    }
-    default:
-      return -1;
-  }
-  const int64_t to = from + offset;
-  if (to < 0) return -1;
-  s->position = static_cast<uint64_t>(to);
+  const std::optional<uint64_t> to = SeekTarget(*s->file, s->position, offset, origin);
+  if (!to) return -1;
+  s->position = *to;
   s->eof = false;
   SyncFlags(stream, *s);
   return 0;

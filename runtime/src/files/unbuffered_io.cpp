@@ -1,6 +1,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <vdk/guest/pointer.h>
@@ -10,6 +11,7 @@
 #include <vdkruntime/files/unbuffered_io.h>
 
 #include "guest_io.h"
+#include "seek_target.h"
 
 namespace vdk::files {
 
@@ -129,27 +131,10 @@ int32_t Lseek(int32_t handle, int32_t offset, int32_t origin) {
   const std::shared_ptr<Handle> h = Find(handle);
   if (!h) return -1;
   std::lock_guard lock(h->mutex);
-  int64_t from;
-  switch (origin) {
-    case kSeekSet:
-      from = 0;
-      break;
-    case kSeekCur:
-      from = static_cast<int64_t>(h->position);
-      break;
-    case kSeekEnd: {
-      FileInfo info;
-      if (h->file->QueryInfo(info) != kStatusSuccess) return -1;
-      from = static_cast<int64_t>(info.size);
-      break;
-    }
-    default:
-      return -1;
-  }
-  const int64_t to = from + offset;
-  if (to < 0 || to > 0x7FFFFFFF) return -1;
-  h->position = static_cast<uint64_t>(to);
-  return static_cast<int32_t>(to);
+  const std::optional<uint64_t> to = SeekTarget(*h->file, h->position, offset, origin);
+  if (!to || *to > 0x7FFFFFFF) return -1;
+  h->position = *to;
+  return static_cast<int32_t>(*to);
 }
 
 int32_t Eof(int32_t handle) {

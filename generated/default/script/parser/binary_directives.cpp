@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <vdk/guest/guest.h>
 
@@ -24,8 +25,10 @@ constexpr uint32_t kForceOffRepeatedLine = 444;
 // The bytes after the length of a setting record: the index and the value.
 constexpr int16_t kFloatSettingBytes = 10;
 constexpr int16_t kIntSettingBytes = 4;
-constexpr int16_t kIntSettingCount = 4;
-constexpr int16_t kFloatSettingCount = 3;
+constexpr auto kIntSettingCount =
+    static_cast<int16_t>(std::extent_v<decltype(SettingsBlock::int_settings)>);
+constexpr auto kFloatSettingCount =
+    static_cast<int16_t>(std::extent_v<decltype(SettingsBlock::float_settings)>);
 // What warning 28 names the force directives by.
 constexpr std::string_view kForceOnName = "Force";
 constexpr std::string_view kForceOffName = "EndForce";
