@@ -59,6 +59,28 @@ TEST_F(InterfaceEntriesTest, TheNextLevelKeepsTheCallerBlockUntilItIsRead) {
   EXPECT_EQ(ReadBytes(x, 40), ReadBytes(a, 40));
 }
 
+// A level without a file or a section entry has no settings or section block: those copies are
+// not made (the caller's blocks are left as they are) and the level block is still copied.
+TEST_F(InterfaceEntriesTest, BlocksALevelDoesNotHaveAreNotCopied) {
+  const uint32_t a = Scratch(40), b = Scratch(40), c = Scratch(40);
+  for (uint32_t i = 0; i < 40; ++i) {
+    PlantU8(a + i, 0x11);
+    PlantU8(b + i, 0x22);
+    PlantU8(c + i, 0x33);
+  }
+  const uint32_t level = SetLevelValueBlocks(1, a, b, c);
+  ASSERT_NE(level, 0u);
+  EXPECT_EQ(ReadU32(level + 1484), 0u);  // no file
+  EXPECT_EQ(ReadU32(level + 1492), 0u);  // no section entry
+  for (uint32_t i = 0; i < 40; ++i)
+    PlantU8(a + i, 0);
+  EXPECT_EQ(GetLevelValueBlocks(1, a, b, c), level);
+  EXPECT_EQ(ReadBytes(a, 40), std::vector<uint8_t>(40, 0x11));
+  EXPECT_EQ(ReadBytes(b, 40), std::vector<uint8_t>(40, 0x22));
+  EXPECT_EQ(ReadBytes(c, 40), std::vector<uint8_t>(40, 0x33));
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(InterfaceEntriesTest, ALevelBlockThatCannotBeAllocatedFailsWithNull) {
   FailAllocation(1);
   EXPECT_EQ(SetLevelValueBlocks(1, Scratch(40), 0, 0), 0u);

@@ -23,13 +23,19 @@ struct LevelBlocks {
   uint32_t section;
 };
 
-// Level n's blocks; the file and the entry are read only when their block is
-// asked for.
-LevelBlocks BlocksOf(GuestPtr<ParseLevel> level, uint32_t b, uint32_t c) {
+// Level n's blocks; 0 for the settings of a level without a file and the values of one without
+// a section entry, whose blocks are then not copied (rather than copied at an address near 0).
+LevelBlocks BlocksOf(GuestPtr<ParseLevel> level) {
   LevelBlocks blocks{level.Field(&ParseLevel::caller_values).address(), 0, 0};
-  if (b != 0) blocks.settings = level->file.get().Field(&ScriptFile::settings).address();
-  if (c != 0) blocks.section = level->section_entry.get().Field(&SectionEntry::values).address();
+  if (level->file) blocks.settings = level->file.get().Field(&ScriptFile::settings).address();
+  if (level->section_entry)
+    blocks.section = level->section_entry.get().Field(&SectionEntry::values).address();
   return blocks;
+}
+
+// Copies one 40-byte block when both sides exist.
+void CopyBlock(uint32_t to, uint32_t from) {
+  if (to != 0 && from != 0) vdk::crt::Memcpy(to, from, kValueBlockSize);
 }
 
 }  // namespace
@@ -54,10 +60,10 @@ uint32_t SetLevelValueBlocks(int32_t n, uint32_t a, uint32_t b, uint32_t c) {
   vdk::guest::Enter<"SetLevelValueBlocks">();
   return RunRecoverable(uint32_t{0}, [&] {
     const GuestPtr<ParseLevel> level = GetParseLevel(n);
-    const LevelBlocks blocks = BlocksOf(level, b, c);
-    if (a != 0) vdk::crt::Memcpy(blocks.level, a, kValueBlockSize);
-    if (b != 0) vdk::crt::Memcpy(blocks.settings, b, kValueBlockSize);
-    if (c != 0) vdk::crt::Memcpy(blocks.section, c, kValueBlockSize);
+    const LevelBlocks blocks = BlocksOf(level);
+    CopyBlock(blocks.level, a);
+    CopyBlock(blocks.settings, b);
+    CopyBlock(blocks.section, c);
     return level.address();
   });
 }
@@ -66,10 +72,10 @@ uint32_t GetLevelValueBlocks(int32_t n, uint32_t a, uint32_t b, uint32_t c) {
   vdk::guest::Enter<"GetLevelValueBlocks">();
   return RunRecoverable(uint32_t{0}, [&] {
     const GuestPtr<ParseLevel> level = GetParseLevel(n);
-    const LevelBlocks blocks = BlocksOf(level, b, c);
-    if (a != 0) vdk::crt::Memcpy(a, blocks.level, kValueBlockSize);
-    if (b != 0) vdk::crt::Memcpy(b, blocks.settings, kValueBlockSize);
-    if (c != 0) vdk::crt::Memcpy(c, blocks.section, kValueBlockSize);
+    const LevelBlocks blocks = BlocksOf(level);
+    CopyBlock(a, blocks.level);
+    CopyBlock(b, blocks.settings);
+    CopyBlock(c, blocks.section);
     return level.address();
   });
 }
