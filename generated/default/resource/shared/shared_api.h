@@ -45,4 +45,66 @@ uint32_t RandomVector3(uint32_t channel, Floats min, Floats max, Floats out);
 uint32_t RandomVector9(uint32_t channel, Floats min, Floats max, Floats out);
 void EmptyRandomFunction();
 
+// ---- Surface materials --------------------------------------------------------------------------
+
+using MaterialRefPtr = vdk::GuestPtr<MaterialRef>;
+using MaterialPtr = vdk::GuestPtr<SurfaceMaterial>;
+
+// Start-up (the game's main): installs the default create, free and copy callbacks and registers
+// the error module.
+inline constexpr vdk::guest::Entry<0x8223B620, void()> kInstallMaterialRefCallbacks;
+void InstallMaterialRefCallbacks();
+void RegisterMaterialModule();
+// Through the installed callbacks (0, or nothing, before they are installed).
+uint32_t CreateMaterialRef();
+void FreeMaterialRef(uint32_t ref);
+void CopyMaterialRef(uint32_t destination, uint32_t source);
+// The default callbacks. The console image names no entry of theirs; they are reached at guest
+// addresses inside the installer's own code, where no other function can begin.
+inline constexpr vdk::guest::Entry<0x8223B624, uint32_t()> kCreateMaterialRefDefault;
+inline constexpr vdk::guest::Entry<0x8223B628, void(uint32_t ref)> kFreeMaterialRefDefault;
+inline constexpr vdk::guest::Entry<0x8223B62C, void(uint32_t destination, uint32_t source)>
+    kCopyMaterialRefDefault;
+uint32_t CreateMaterialRefDefault();
+void FreeMaterialRefDefault(uint32_t ref);
+void CopyMaterialRefDefault(uint32_t destination, uint32_t source);
+// A fatal report under the material module.
+void RaiseMaterialError();
+
+// A new material: number 0xFFFF, no flags, zero values (0 when there is no memory).
+uint32_t CreateSurfaceMaterial();
+inline constexpr vdk::guest::Entry<0x8223B6A8, int32_t(MaterialRefPtr ref)> kGetMaterialRefNumber;
+int32_t GetMaterialRefNumber(MaterialRefPtr ref);
+void SetMaterialRefNumber(MaterialRefPtr ref, int32_t number);
+inline constexpr vdk::guest::Entry<0x8223B6B8, uint32_t(MaterialRefPtr ref)> kGetMaterialOf;
+uint32_t GetMaterialOf(MaterialRefPtr ref);
+void SetMaterialOf(MaterialRefPtr ref, uint32_t material);
+void SetMaterialNumber(MaterialPtr material, uint16_t number);
+void ClearMaterialWord(MaterialPtr material);
+inline constexpr vdk::guest::Entry<0x8223B7E8, uint16_t(MaterialPtr material)> kGetMaterialFlags;
+uint16_t GetMaterialFlags(MaterialPtr material);
+void SetMaterialFlags(MaterialPtr material, uint16_t flags);
+void SetMaterialVector(MaterialPtr material, Floats vector);
+uint32_t GetMaterialVector(MaterialPtr material);
+void SetMaterialValue(MaterialPtr material, float value);
+float GetMaterialValue(MaterialPtr material);
+void SetMaterialExtra(MaterialPtr material, uint16_t extra);
+uint16_t GetMaterialExtra(MaterialPtr material);
+
+// Bit n mod 64 of the flags (none from 32 on); all the mask's bits.
+uint32_t TestFlagBit(MaterialPtr material, uint32_t bit);
+uint32_t TestFlagMask(MaterialPtr material, uint32_t mask);
+// The same through a reference: 0 without a material (and 1 for a mask with no low 16 bits).
+uint32_t MaterialHasFlag(MaterialRefPtr ref, uint32_t bit);
+inline constexpr vdk::guest::Entry<0x8223B708, uint32_t(MaterialRefPtr ref, uint32_t mask)>
+    kMaterialHasAllFlags;
+uint32_t MaterialHasAllFlags(MaterialRefPtr ref, uint32_t mask);
+// The name of one flag value (1, 2, 4 ... 32), else 0.
+uint32_t GetMaterialFlagName(uint16_t flag);
+
+// 0 for 0 and for the unset pattern, else 1; and the pattern stored.
+inline constexpr vdk::guest::Entry<0x8223B680, uint32_t(uint32_t value)> kIsPointerSet;
+uint32_t IsPointerSet(uint32_t value);
+void MarkPointerUnset(vdk::GuestPtr<vdk::be_u32> word);
+
 }  // namespace tavo::resource::shared
