@@ -292,6 +292,30 @@ TEST_F(ParserNamedEntryFilesTest, DamagedRecordsAreRefusedWithTheEntriesBeforeTh
   EXPECT_EQ(Problems(), "");
 }
 
+TEST_F(ParserNamedEntryFilesTest, LoadedEntriesAreReleasedWithTheBlockTheyWereAllocatedIn) {
+  FileRecord written_in_7 = Named("Seven", 1, 1, kNoBucket, 0);
+  written_in_7.block = 7;
+  for (const bool set_up : {false, true}) {
+    ResetTableRegistry();
+    table_ = Scratch(kTableSize);
+    RegisterNamedEntryTable(table());
+    if (set_up) SetUpBlocks({0, 0, 0, 8192, 0, 0, 0, 0, 0});
+    SetNamedEntryMemoryBlock(3);
+    PlantRecords("blocks.bin", {written_in_7});
+    Load("blocks.bin");
+    SetNamedEntryMemoryBlock(0);
+    ASSERT_EQ(LiveNames(), std::vector<std::string>{"Seven"}) << set_up;
+    EXPECT_EQ(ReadU8(LiveEntries()[0] + 4), 3) << set_up;
+    ReleaseMemoryBlocks(7, 7);  // the writer's block holds nothing of it
+    EXPECT_EQ(LiveNames(), std::vector<std::string>{"Seven"}) << set_up;
+    ReleaseMemoryBlocks(3, 3);  // freed one by one, or forgotten with the pool
+    EXPECT_TRUE(LiveNames().empty()) << set_up;
+    EXPECT_EQ(Count(Entries()), 0u) << set_up;
+    EXPECT_EQ(Problems(), "") << set_up;
+    EXPECT_TRUE(errors_.empty()) << set_up;
+  }
+}
+
 TEST_F(ParserNamedEntryFilesTest, AMissingOrUnreadableFileLoadsNothingAndRaisesNothing) {
   Load("missing.bin");
   // A folder: opened or not, its reads fail without reaching an end of file; the load ends.

@@ -206,6 +206,7 @@ TEST_F(ParserNamedListsTest, ReleasingBlocksDropsOnlyTheirItemsAndFreesThoseWith
     CompactTextMacroList();
     EXPECT_EQ(LiveMacroNames(), (std::vector<std::string>{"m1", "m4"}));
     EXPECT_EQ(ReadU32(FindMacro("m4")), 1u) << "renumbered";
+    if (set_up) ReleaseMemoryBlocks(2, 2);  // the pool goes
   }
 }
 
