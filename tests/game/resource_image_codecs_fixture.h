@@ -72,7 +72,7 @@ class CodecTest : public ImageTest {
 
 // ---- Files made on the host ---------------------------------------------------------------------
 
-struct PngSpec {
+struct PngPlan {
   uint32_t width = 1;
   uint32_t height = 1;
   int bit_depth = 8;
@@ -93,33 +93,33 @@ inline void AppendBytes(png_structp png, png_bytep data, size_t size) {
   throw std::runtime_error(message);
 }
 
-inline Bytes MakePng(const PngSpec& spec) {
+inline Bytes MakePng(const PngPlan& plan) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, plan.width, plan.height, plan.bit_depth, plan.colour_type,
+               plan.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!plan.palette.empty()) {
+    png_set_PLTE(png, info, plan.palette.data(), static_cast<int>(plan.palette.size()));
   }
-  if (!spec.trns.empty()) {
-    png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  if (!plan.trns.empty()) {
+    png_set_tRNS(png, info, plan.trns.data(), static_cast<int>(plan.trns.size()), nullptr);
   }
-  if (spec.gamma != 0.0) png_set_gAMA(png, info, spec.gamma);
+  if (plan.gamma != 0.0) png_set_gAMA(png, info, plan.gamma);
   png_write_info(png, info);
-  const size_t row_bytes = spec.rows.size() / spec.height;
-  std::vector<png_bytep> rows(spec.height);
-  for (uint32_t i = 0; i < spec.height; ++i)
-    rows[i] = const_cast<png_bytep>(spec.rows.data() + i * row_bytes);
+  const size_t row_bytes = plan.rows.size() / plan.height;
+  std::vector<png_bytep> rows(plan.height);
+  for (uint32_t i = 0; i < plan.height; ++i)
+    rows[i] = const_cast<png_bytep>(plan.rows.data() + i * row_bytes);
   png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
-struct JpegSpec {
+struct JpegPlan {
   uint32_t width = 16;
   uint32_t height = 8;
   int components = 3;  // 3 RGB, 1 grey
@@ -128,20 +128,20 @@ struct JpegSpec {
   Bytes pixels = {};  // packed rows; a gradient when empty
 };
 
-inline Bytes JpegPixels(const JpegSpec& spec) {
-  if (!spec.pixels.empty()) return spec.pixels;
+inline Bytes JpegPixels(const JpegPlan& plan) {
+  if (!plan.pixels.empty()) return plan.pixels;
   Bytes pixels;
-  for (uint32_t y = 0; y < spec.height; ++y) {
-    for (uint32_t x = 0; x < spec.width; ++x) {
-      for (int c = 0; c < spec.components; ++c)
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    for (uint32_t x = 0; x < plan.width; ++x) {
+      for (int c = 0; c < plan.components; ++c)
         pixels.push_back(static_cast<uint8_t>(x * 16 + y * 8 + c * 64));
     }
   }
   return pixels;
 }
 
-inline Bytes MakeJpeg(const JpegSpec& spec) {
-  const Bytes pixels = JpegPixels(spec);
+inline Bytes MakeJpeg(const JpegPlan& plan) {
+  const Bytes pixels = JpegPixels(plan);
   jpeg_compress_struct codec;
   jpeg_error_mgr errors;
   codec.err = jpeg_std_error(&errors);
@@ -149,15 +149,15 @@ inline Bytes MakeJpeg(const JpegSpec& spec) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&codec, &buffer, &size);
-  codec.image_width = spec.width;
-  codec.image_height = spec.height;
-  codec.input_components = spec.components;
-  codec.in_color_space = spec.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  codec.image_width = plan.width;
+  codec.image_height = plan.height;
+  codec.input_components = plan.components;
+  codec.in_color_space = plan.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&codec);
-  jpeg_set_quality(&codec, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&codec);
+  jpeg_set_quality(&codec, plan.quality, TRUE);
+  if (plan.progressive) jpeg_simple_progression(&codec);
   jpeg_start_compress(&codec, TRUE);
-  const uint32_t row_bytes = spec.width * static_cast<uint32_t>(spec.components);
+  const uint32_t row_bytes = plan.width * static_cast<uint32_t>(plan.components);
   while (codec.next_scanline < codec.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + codec.next_scanline * row_bytes);
     jpeg_write_scanlines(&codec, &row, 1);

@@ -33,22 +33,22 @@ class JpegReaderTest : public CodecTest {
 };
 
 TEST_F(JpegReaderTest, DecodesColourGreyAndProgressiveFilesFromMemoryAndFiles) {
-  const std::vector<std::pair<const char*, JpegSpec>> cases = {
+  const std::vector<std::pair<const char*, JpegPlan>> cases = {
       {"baseline colour 16 x 8", {}},
       {"grey", {.width = 9, .height = 5, .components = 1}},
       {"progressive colour", {.width = 24, .height = 17, .progressive = true}},
   };
-  for (const auto& [name, spec] : cases) {
+  for (const auto& [name, plan] : cases) {
     SCOPED_TRACE(name);
-    const Bytes file = MakeJpeg(spec);
+    const Bytes file = MakeJpeg(plan);
     const Bytes expected = Expected(file);
     const ImagePtr image = ReadMemory(file);
     const Fields f = RecordOf(image);
     ASSERT_NE(f.pixels, 0u);
     EXPECT_EQ(f.levels, 0);
-    EXPECT_EQ(f.bpp, spec.components);
-    EXPECT_EQ(f.width, spec.width);
-    EXPECT_EQ(f.height, spec.height);
+    EXPECT_EQ(f.bpp, plan.components);
+    EXPECT_EQ(f.width, plan.width);
+    EXPECT_EQ(f.height, plan.height);
     EXPECT_EQ(f.format, 888u);  // whatever the component count
     EXPECT_EQ(PixelsOf(image, expected.size()), expected);
     WriteFile("image.jpg", file);

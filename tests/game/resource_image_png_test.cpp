@@ -39,7 +39,7 @@ class PngReaderTest : public CodecTest {
 
 struct DecodeCase {
   const char* name;
-  PngSpec spec;
+  PngPlan plan;
   uint8_t bpp;
   uint32_t format;
   Bytes pixels;
@@ -114,14 +114,14 @@ TEST_F(PngReaderTest, DecodesEachKindToItsRecordAndBytes) {
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = MakePng(c.spec);
+    const Bytes file = MakePng(c.plan);
     const ImagePtr image = ReadBothWays(file);
     const Fields f = RecordOf(image);
     ASSERT_NE(f.pixels, 0u);
     EXPECT_EQ(f.levels, 0);
     EXPECT_EQ(f.bpp, c.bpp);
-    EXPECT_EQ(f.width, c.spec.width);
-    EXPECT_EQ(f.height, c.spec.height);
+    EXPECT_EQ(f.width, c.plan.width);
+    EXPECT_EQ(f.height, c.plan.height);
     EXPECT_EQ(f.format, c.format);
     EXPECT_EQ(PixelsOf(image, c.pixels.size()), c.pixels);
     EXPECT_EQ(allocs_.back().second, 1u);  // the second channel
