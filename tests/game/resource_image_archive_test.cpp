@@ -455,5 +455,19 @@ TEST_F(ArchiveTest, FilesOutsideTheArchiveComeFromTheDisk) {
   EXPECT_EQ(LiveBlocks(), 0u);
 }
 
+TEST_F(ArchiveTest, PathsLongerThanTheirBuffersAreNoPaths) {
+  const std::string folder(200, 'F');
+  const std::string name(100, 'N');
+  WriteFile("long.idx", IndexBytes({.folders = {folder}, .entries = {{0, name}}}));
+  const uint32_t archive = OpenArchive(Str("z:\\long.idx"));
+  ASSERT_NE(archive, 0u);
+  EXPECT_EQ(EntryPath(archive, 0), "");
+  EXPECT_EQ(ArchiveContains(ArchivePtr(archive), Str(folder + "\\" + name), Str("r")), 0u);
+  EXPECT_EQ(OpenArchiveFile(ArchivePtr(archive), Str("z:"), Str(folder + "\\" + name)), 0u);
+  EXPECT_EQ(OpenArchiveFile(ArchivePtr(), Str("z:"), Str(std::string(300, 'p'))), 0u);
+  CloseArchive(vdk::GuestPtr<vdk::be_u32>(Cell(archive)));
+  EXPECT_EQ(LiveBlocks(), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::resource::image::test
