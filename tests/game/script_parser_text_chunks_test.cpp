@@ -219,6 +219,26 @@ TEST_F(TextChunksTest, WritingBackLeavesOutTheTerminatorAndKeepsTheText) {
   EXPECT_EQ(ReadChars(file), (std::vector<int32_t>{'w', '\n', -1}));
 }
 
+// A load that runs out of memory at any of its allocations leaves no loaded text behind (a text
+// without its terminator would not end), and the stream reads through its buffer.
+TEST_F(TextChunksTest, AFailedLoadLeavesNoTextBehind) {
+  const uint32_t file = OpenFile("fail.txt", std::string(3000, 'f'));  // six chunks
+  for (uint32_t nth = 1; nth <= 12; ++nth) {
+    errors_.clear();
+    FailAllocation(nth);
+    EXPECT_FALSE(Guarded([&] { LoadFileIntoChunks(StreamPtr(file)); })) << nth;
+    FailAllocation(0);
+    EXPECT_EQ(RaisedCodes(), (std::vector<uint32_t>{18})) << nth;
+    EXPECT_EQ(Head(file), 0u) << nth;
+    EXPECT_EQ(Tail(file), 0u) << nth;
+    EXPECT_EQ(CursorChunk(file), 0u) << nth;
+  }
+  ASSERT_TRUE(Guarded([&] { LoadFileIntoChunks(StreamPtr(file)); }));
+  EXPECT_EQ(UsedCounts(file), (std::vector<uint32_t>{512, 512, 512, 512, 512, 442}));
+  ASSERT_TRUE(MoveStreamTo(StreamPtr(file), 2999));
+  EXPECT_EQ(ReadChars(file), (std::vector<int32_t>{'f', '\n', -1}));
+}
+
 TEST_F(TextChunksTest, FreeingReleasesEveryChunk) {
   const uint32_t file = Load("f.txt", std::string(3000, 'f'));
   EXPECT_EQ(UsedCounts(file).size(), 6u);

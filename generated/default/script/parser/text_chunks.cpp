@@ -56,7 +56,12 @@ GuestPtr<TextChunk> AllocTextChunk() {
   chunk->prev = GuestPtr<TextChunk>();
   chunk->data = 0;
   chunk->used = 0;
-  chunk->data = ParserAlloc(kChunkDataSize);
+  try {
+    chunk->data = ParserAlloc(kChunkDataSize);
+  } catch (...) {  // an error unwinding: the record goes too
+    FreeTextChunk(chunk);
+    throw;
+  }
   return chunk;
 }
 
@@ -212,12 +217,11 @@ void SetCursorPosition(GuestPtr<ScriptStream> stream, int32_t position, int32_t 
             static_cast<uint32_t>(offset < Used(chunk) ? offset : int64_t{Used(chunk)} - 1));
 }
 
-void LoadFileIntoChunks(GuestPtr<ScriptStream> stream) {
-  vdk::guest::Enter<"LoadFileIntoChunks">();
-  const GuestPtr<TextChunk> first = AllocTextChunk();
-  stream->head = first;
-  stream->tail = first;
-  PutCursor(stream, first, 0);
+namespace {
+
+// The file's bytes into the chunk list from its single empty chunk on, then the newline and the
+// terminator.
+void ReadWholeFile(GuestPtr<ScriptStream> stream) {
   const GuestPtr<BufferedFile> file = stream->file;
   if (!SeekStreamFile(stream, 0)) {
     RaiseParse(kSeekFailed, SourceLine(kLoadSeekLine), StandardLocationText(),
@@ -235,6 +239,27 @@ void LoadFileIntoChunks(GuestPtr<ScriptStream> stream) {
   }
   if (LastByte(stream) != '\n') AppendToTail(stream, '\n');
   AppendToTail(stream, 0);
+}
+
+}  // namespace
+
+void LoadFileIntoChunks(GuestPtr<ScriptStream> stream) {
+  vdk::guest::Enter<"LoadFileIntoChunks">();
+  const GuestPtr<TextChunk> first = AllocTextChunk();
+  stream->head = first;
+  stream->tail = first;
+  PutCursor(stream, first, 0);
+  // A text cut short by an error would have no terminator to stop a reader: it is dropped and
+  // the stream reads through its buffer again.
+  try {
+    ReadWholeFile(stream);
+  } catch (...) {
+    FreeAllTextChunks(stream);
+    stream->head = GuestPtr<TextChunk>();
+    stream->tail = GuestPtr<TextChunk>();
+    PutCursor(stream, GuestPtr<TextChunk>(), 0);
+    throw;
+  }
 }
 
 void WriteChunksToFile(GuestPtr<ScriptStream> stream) {
