@@ -63,6 +63,10 @@ inline constexpr uint32_t kMaxNestedAnalyses = 32;
 // The working texts of the reference and path operations (file path, full reference, section and
 // directory path copies) hold this many bytes, the terminator included; longer texts are refused.
 inline constexpr uint32_t kPathTextSize = 1024;
+// Such a working text, as a guest stack local.
+struct PathText {
+  char text[kPathTextSize];
+};
 
 // Process-wide words of the walk and the analysis, placed by this port in the image's free
 // uninitialised data (0x82CC2000..0x82CC3FFF belongs to the walk and analysis).

@@ -23,10 +23,6 @@ namespace {
 using vdk::GuestPtr;
 using vdk::guest::ReadString;
 
-struct PathText {
-  char text[kPathTextSize];
-};
-
 // Counts an analysis for its lifetime; an error unwinding through the analysis
 // counts it out.
 struct RunningAnalysis {

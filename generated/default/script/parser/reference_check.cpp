@@ -28,10 +28,6 @@ namespace {
 using vdk::GuestPtr;
 using vdk::guest::At;
 
-struct PathText {
-  char text[kPathTextSize];
-};
-
 // Where the file's stream stands: its resume position when closed, else the
 // handle's position less the bytes read ahead.
 uint32_t ReadingPosition(GuestPtr<ScriptFile> file) {

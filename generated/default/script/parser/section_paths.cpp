@@ -17,10 +17,6 @@ namespace {
 using vdk::be_u8;
 using vdk::guest::At;
 
-struct PathText {
-  char text[kPathTextSize];
-};
-
 void MakeEmpty(uint32_t out) {
   if (out != 0) At<be_u8>(out) = 0;
 }

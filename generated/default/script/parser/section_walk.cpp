@@ -76,20 +76,17 @@ uint32_t CallHandler(const SectionWalk& walk, SectionEvent event) {
   vdk::guest::StackLocal<HandlerArguments> arguments;
   const uint32_t block = arguments.address();
   switch (event) {
-    case SectionEvent::kNestedSectionOpens: {
-      arguments->words[0] = vdk::guest::AddressOf(level->line.word);
-      arguments->words[1] = vdk::guest::AddressOf(level->line.qualifier);
-      arguments->words[2] = vdk::guest::AddressOf(level->line.section_name);
-      arguments->words[3] = vdk::guest::AddressOf(level->section_values);
-      return vdk::guest::Call<SectionHandlerSignature>(
-          type->handler, stream, vdk::guest::AddressOf(level->saved.qualifier), block, event_value);
-    }
+    case SectionEvent::kNestedSectionOpens:
     case SectionEvent::kNestedSectionEnded: {
-      const GuestPtr<ParseLevel> child = GetParseLevel(1);
-      arguments->words[0] = vdk::guest::AddressOf(child->saved.word);
-      arguments->words[1] = vdk::guest::AddressOf(child->saved.qualifier);
-      arguments->words[2] = vdk::guest::AddressOf(child->saved.section_name);
-      arguments->words[3] = vdk::guest::AddressOf(child->section_values);
+      // The nested section's type word, qualifier and full name and the values: as its line
+      // opened it, or as the finished nested level saved them.
+      const bool opens = event == SectionEvent::kNestedSectionOpens;
+      const GuestPtr<ParseLevel> nested = opens ? level : GetParseLevel(1);
+      const LineParts& parts = opens ? nested->line : nested->saved;
+      arguments->words[0] = vdk::guest::AddressOf(parts.word);
+      arguments->words[1] = vdk::guest::AddressOf(parts.qualifier);
+      arguments->words[2] = vdk::guest::AddressOf(parts.section_name);
+      arguments->words[3] = vdk::guest::AddressOf(nested->section_values);
       return vdk::guest::Call<SectionHandlerSignature>(
           type->handler, stream, vdk::guest::AddressOf(level->saved.qualifier), block, event_value);
     }
