@@ -75,6 +75,12 @@ TEST_P(BinaryFormTest, TextAndBinaryFormsGiveTheSameEvents) {
   EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{});
   EXPECT_EQ(trace_, ExpectedEvents());
   EXPECT_EQ(Problems(), std::vector<std::string>{});
+  // Analysed again, the whole file is passed over to its end.
+  trace_.clear();
+  EXPECT_NE(Analyse("game:\\main.scr"), 0u);
+  EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{});
+  EXPECT_EQ(trace_, (std::vector<Event>{{"F", kAlready, "game:\\main.scr", {}}}));
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, BinaryFormTest, ::testing::Bool());
