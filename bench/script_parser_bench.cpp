@@ -176,7 +176,6 @@ void Walk(benchmark::State& state, bool binary) {
       [&] { benchmark::DoNotOptimize(parser::AnalyseScriptFile(reference, 2)); }, "raw_read_ns",
       "parse_ns");
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void ParseTextScript(benchmark::State& state) {
