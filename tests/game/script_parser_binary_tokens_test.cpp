@@ -12,6 +12,7 @@
 
 #include "script/parser/binary_directives.h"
 #include "script/parser/binary_lines.h"
+#include "script/parser/line_analysis.h"
 #include "script_parser_stream_fixture.h"
 
 namespace tavo::script::parser::test {
@@ -106,6 +107,30 @@ TEST_F(BinaryTokensTest, TheEndOfTheFileIsTheEndOfTheInput) {
   EXPECT_EQ(Next(file), (Line{kClose, 6, 97}));
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(Next(file), (Line{kNone, 0, -1}));
+}
+
+// The line reader stops at the end of a binary file, also after a record cut short by it.
+TEST_F(BinaryTokensTest, TheLineReaderEndsAtTheEndOfABinaryFile) {
+  struct Case {
+    std::string body;
+    std::vector<int32_t> ends;
+  };
+  const Case cases[] = {
+      {Bytes({0x05}), {97, -1, -1, -1, -1}},
+      {Bytes({0x05, 0x00, 0x00, 0x09, 'a'}), {97, 97, -1, -1, -1}},  // 9 bytes claimed, 1 there
+      {"", {-1, -1, -1, -1, -1}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const uint32_t file = OpenFile("lines" + std::to_string(n++) + ".bin", Binary(c.body));
+    const uint32_t level = LevelOn(file);
+    std::vector<int32_t> ends;
+    ASSERT_TRUE(Guarded([&] {
+      for (size_t i = 0; i < c.ends.size(); ++i)
+        ends.push_back(ReadNextLine(vdk::GuestPtr<ParseLevel>(level)));
+    }));
+    EXPECT_EQ(ends, c.ends) << n;
+  }
 }
 
 TEST_F(BinaryTokensTest, CloseCountBytes) {
