@@ -1,0 +1,40 @@
+// The host model of the GPU's tile memory: 2048 tiles of 80 x 16 pixels of 32 bits (10 MB).
+// A surface occupies ceil(width / 80) x ceil(height / 16) tiles from its tile base, row of tiles
+// after row of tiles. Clear writes a value into a surface's pixels there, Resolve reads them back:
+// read-backs are deterministic. Pixels outside the memory are never touched.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vdk::graphics {
+
+inline constexpr uint32_t kTileWidth = 80;
+inline constexpr uint32_t kTileHeight = 16;
+inline constexpr uint32_t kTileCount = 2048;
+
+constexpr uint32_t TilesFor(uint32_t width, uint32_t height) {
+  return ((width + kTileWidth - 1) / kTileWidth) * ((height + kTileHeight - 1) / kTileHeight);
+}
+static_assert(TilesFor(1280, 720) == 720);
+
+class TileMemory {
+ public:
+  TileMemory();
+
+  // Fills the rectangle [x1, x2) x [y1, y2) of a surface (clipped to the surface) with value;
+  // with keep_mask, only the bits of keep_mask's complement change.
+  void Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32_t x1, int32_t y1, int32_t x2,
+            int32_t y2, uint32_t value, uint32_t keep_mask = 0);
+  // The pixel at (x, y) of a surface; 0 outside the memory or the surface.
+  uint32_t Read(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y) const;
+
+ private:
+  // Index of the pixel in pixels_, or kNone when outside.
+  static constexpr uint64_t kNone = ~uint64_t{0};
+  static uint64_t IndexOf(uint32_t tile_base, uint32_t width, uint32_t x, uint32_t y);
+
+  std::vector<uint32_t> pixels_;
+};
+
+}  // namespace vdk::graphics

@@ -1,0 +1,61 @@
+// Guest addresses of our own: the one table of entry addresses the runtime layer gives to host
+// routines whose address the game must find in guest memory (the graphics device's state setter
+// and getter tables; later the audio layer's callback tables).
+//
+// The range is the 64 KB that the function table serves past the end of the recompiled code:
+// code ends at 0x820E0000 + 0x7425E4 = 0x828225E4 and the table serves targets up to
+// 0x820E0000 + 0x7525E3 = 0x828325E3. No recompiled function lies there, so a registration in it
+// never meets one of the game's. Every block below is listed once, in address order; a new user
+// takes the next free block and adds its row here (docs/platform/own-entries.md).
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/ppc/image.h>
+
+namespace vdk::own {
+
+inline constexpr uint32_t kRangeFirst = image::kCodeBase + image::kCodeSize;  // 0x828225E4
+inline constexpr uint32_t kRangeEnd = image::kCodeBase + image::kIndirectRange + 1;
+static_assert(kRangeFirst == 0x828225E4 && kRangeEnd == 0x828325E4);
+
+// A block of consecutive 4-byte entries: count addresses from first.
+struct Block {
+  uint32_t first;
+  uint32_t count;
+
+  constexpr uint32_t Address(uint32_t index) const { return first + 4 * index; }
+  constexpr uint32_t end() const { return first + 4 * count; }
+  constexpr bool Contains(uint32_t address) const {
+    return address >= first && address < end() && (address & 3) == 0;
+  }
+};
+
+// Graphics device: one setter and one getter per render-state code (codes 0 to 400 in steps of
+// 4) and per sampler-state code (0 to 76 in steps of 4).
+inline constexpr Block kRenderStateSetters{0x82822600, 101};
+inline constexpr Block kRenderStateGetters{0x82822800, 101};
+inline constexpr Block kSamplerStateSetters{0x82822A00, 20};
+inline constexpr Block kSamplerStateGetters{0x82822A80, 20};
+// Free for the next user (the audio layer): from 0x82823000 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82823000;
+
+inline constexpr Block kBlocks[] = {kRenderStateSetters, kRenderStateGetters, kSamplerStateSetters,
+                                    kSamplerStateGetters};
+
+namespace detail {
+constexpr bool BlocksAreOrderedAndInRange() {
+  uint32_t previous_end = kRangeFirst;
+  for (const Block& block : kBlocks) {
+    if (block.first < previous_end || (block.first & 3) != 0 || block.count == 0) return false;
+    if (!guest::IsServedEntry(block.first) || !guest::IsServedEntry(block.end() - 4)) return false;
+    previous_end = block.end();
+  }
+  return previous_end <= kNextFree && kNextFree < kRangeEnd;
+}
+}  // namespace detail
+static_assert(detail::BlocksAreOrderedAndInRange(),
+              "own entry blocks lie in order, apart, inside the range the function table serves");
+
+}  // namespace vdk::own
