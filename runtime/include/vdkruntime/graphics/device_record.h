@@ -49,7 +49,7 @@ constexpr uint32_t RenderStateGroupOf(uint32_t code) {
 
 // A fetch constant: six words. For a texture (samplers 0..15):
 //   word 0: bits 0..1 kind (2 texture), bits 10..12 U addressing, 13..15 V addressing,
-//           16..18 W addressing
+//           16..18 W addressing, 22..30 the pitch of level 0 in units of 32 blocks
 //   word 1: bits 0..5 the low six bits of the texture's format code, bits 12..31 the GPU
 //           address of level 0 (4 KB aligned)
 //   word 2: bits 0..12 width - 1, bits 13..25 height - 1

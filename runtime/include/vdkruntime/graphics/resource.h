@@ -4,8 +4,7 @@
 // with ResourceHeader; the kind's own fields follow (vertex and index buffers are 32-byte
 // headers, textures 52 bytes, as the game's own pools allocate them). A header the game placed
 // in memory of its own (the pools, the texture headers over a pack block) is marked as not the
-// layer's: releasing it to zero frees nothing. The layer keeps every level it creates as rows
-// at the level's pitch, the tiled formats included.
+// layer's: releasing it to zero frees nothing. Level memory follows texture_layout.h.
 #pragma once
 
 #include <cstdint>
