@@ -84,7 +84,7 @@ class ImageTest : public GuestTest {
                    [this](uint16_t fatal_below, uint8_t module, uint32_t context, uint16_t code,
                           uint32_t a, uint32_t b, uint32_t c, uint32_t extra) {
                      raised_.push_back({fatal_below, module, context, code, a, b, c,
-                                        vdk::guest::ReadString(extra, 300)});
+                                        extra != 0 ? vdk::guest::ReadString(extra, 300) : ""});
                    });
     RegisterDouble(script::errors::kClearError,
                    [this](uint32_t context) { cleared_.push_back(context); });

@@ -16,4 +16,13 @@ inline constexpr vdk::guest::Entry<0x82101CB0, int32_t(uint32_t text)> kParseDec
 // a number or for a null text).
 inline constexpr vdk::guest::Entry<0x82101CD8, float(uint32_t text)> kParseFloat;
 
+// ---- Load lock and launch command line ---------------------------------------------------
+
+// The engine's load critical section; leaving it also yields the processor.
+inline constexpr vdk::guest::Entry<0x821037A8, void()> kEnterLoadLock;
+inline constexpr vdk::guest::Entry<0x821037B8, void()> kLeaveLoadLock;
+// The guest address of the copy of the launch command line made at start-up (also called
+// GetLaunchCommandLine).
+inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
+
 }  // namespace tavo::engine::game

@@ -23,4 +23,12 @@ void DrawDebugTextLine(uint32_t text, int32_t x, int32_t y);
 // The end-of-frame work with the device swap, so that what was drawn is presented.
 inline constexpr vdk::guest::Entry<0x821C3B30, void()> kFinishFrame;
 
+// Resets the view's two state words and copies its 112-byte record to destination; returns 1.
+inline constexpr vdk::guest::Entry<0x821BD708, uint32_t(int16_t first_id, int16_t view_id,
+                                                        uint32_t destination)>
+    kCopyRenderView;
+// Ends the current frame and presents it (value: 255).
+inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
+    kEndFrameAndPresent;
+
 }  // namespace tavo::render::core

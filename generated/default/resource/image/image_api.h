@@ -169,6 +169,55 @@ void DivideColour(ColourPtr colour, float divisor);
 // Integer red, green, blue to float Y, I, Q (target 1) and back (target 0).
 void ConvertColour(ColourPtr colour, uint32_t target_kind);
 
+// ---- The image block ----------------------------------------------------------------------------
+
+using ColourRecordPtr = vdk::GuestPtr<ImageColour>;
+
+// Loads the named image (a random numbered variant when the name carries the marker) into the
+// block's surface, trying the TGA, JPEG, PNG and BMP readers in turn.
+void LoadImageBlock(uint32_t name);
+// Where the needle first matches the text ignoring case, in one pass without backtracking; 0 when
+// it does not.
+uint32_t FindSubstringNoCase(uint32_t text, uint32_t needle);
+// The surface operations: stubs in this system (no surface is created, locked or written). The
+// block calls them through the table, where a real surface may stand in.
+inline constexpr vdk::guest::Entry<0x821D1FA8, uint32_t(uint32_t handle_cell, uint32_t width,
+                                                        uint32_t height, uint32_t bits)>
+    kCreateImageSurfaceStub;
+inline constexpr vdk::guest::Entry<0x821D1FB0, void(vdk::GuestPtr<vdk::be_u32> handle_cell)>
+    kClearSurfaceHandle;
+inline constexpr vdk::guest::Entry<0x821D1FC0, uint32_t(uint32_t handle)> kLockImageSurfaceStub;
+uint32_t CreateImageSurfaceStub(uint32_t handle_cell, uint32_t width, uint32_t height,
+                                uint32_t bits);
+void ClearSurfaceHandle(vdk::GuestPtr<vdk::be_u32> handle_cell);
+uint32_t LockImageSurfaceStub(uint32_t handle);
+void UnlockImageSurfaceStub(uint32_t handle, uint32_t pixels_cell);
+
+// The progress bar: counted and painted only while the block is shown.
+void AdvanceImageBlockProgress(uint32_t delta);
+void FillProgressBar(uint32_t from_extent, uint32_t to_extent);
+void BlendImageBlockPixel(int32_t x, int32_t y, ColourRecordPtr colour);
+void DrawImageSurface(uint32_t index, uint8_t present);
+void DrawImageBlockIfAdvanced();
+void DrawImageBlockSurface();
+void RefreshImageBlockView();
+void SetImageBlockView(int16_t first_id, int16_t view_id, uint32_t value);
+void RegisterImageBlockModule();
+void NotifyImageListeners();
+void NotifyProgressListeners();
+uint32_t GetCalendarTime(uint32_t time_cell);
+void ClearImageArchiveHandle();
+void CloseImageArchive();
+void EmptyImageBlockHook();
+
+// Empties the block (name, shown, surface), optionally loading another image after it; draws its
+// surface when it has one; repaints the whole progress bar.
+void ResetImageBlock();
+void ReloadImageBlock(uint32_t name);
+void DrawImageBlockIfLoaded();
+void RedrawProgressBar();
+void EmptyImageBlockOperation();
+
 }  // namespace tavo::resource::image
 
 #if __has_include("resource/image/image_codecs_api.h")

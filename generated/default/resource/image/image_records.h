@@ -237,4 +237,102 @@ inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqK4{0x82016650};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kYiqK5{0x82016648};
 inline constexpr vdk::GuestPtr<vdk::be_f64> kYiqK6{0x82016640};
 
+// ---- The image block ----------------------------------------------------------------------------
+
+// A colour of the progress bar: the values for pixel bytes 0, 1 and 2, and the weight kept from
+// the old pixel (0: the colour only, 1: the old pixel only).
+struct ImageColour {
+  vdk::be_f32 value[3];
+  vdk::be_f32 keep;
+};
+VDK_RECORD_SIZE(ImageColour, 16);
+
+// The loading image shown through a drawing surface, with a progress bar over it.
+struct ImageBlock {
+  vdk::be_u8 image_name[520];
+  vdk::be_u8 surface_depth;
+  vdk::Pad<3> unused_521;
+  vdk::be_u32 surface_handle;
+  vdk::be_u32 surface_pixels;
+  vdk::be_u32 surface_width;
+  vdk::be_u32 surface_height;
+  vdk::be_u8 shown;
+  vdk::Pad<3> unused_541;
+  vdk::be_u32 progress_total;
+  vdk::be_u32 progress_value;
+  vdk::be_u32 drawn_extent;   // filled columns at the last paint
+  vdk::be_u32 target_extent;  // filled columns for the current progress
+  vdk::be_u32 bar_left;
+  vdk::be_u32 bar_top;
+  vdk::be_u32 bar_right;
+  vdk::be_u32 bar_bottom;
+  ImageColour border_colour;
+  ImageColour fill_colour;
+  ImageColour corner_colours[4];  // top-left, top-right, bottom-left, bottom-right
+};
+VDK_RECORD_SIZE(ImageBlock, 672);
+VDK_RECORD_OFFSET(ImageBlock, surface_depth, 520);
+VDK_RECORD_OFFSET(ImageBlock, surface_handle, 524);
+VDK_RECORD_OFFSET(ImageBlock, shown, 540);
+VDK_RECORD_OFFSET(ImageBlock, progress_total, 544);
+VDK_RECORD_OFFSET(ImageBlock, bar_left, 560);
+VDK_RECORD_OFFSET(ImageBlock, border_colour, 576);
+VDK_RECORD_OFFSET(ImageBlock, fill_colour, 592);
+VDK_RECORD_OFFSET(ImageBlock, corner_colours, 608);
+
+inline constexpr vdk::GuestPtr<ImageBlock> kImageBlock{0x82C6BDC0};
+// The folder the block's readers search, copied before each load (128 bytes).
+inline constexpr uint32_t kImageBlockFolder = 0x82C6BD40;
+inline constexpr uint32_t kImageBlockFolderCapacity = 128;
+// The working name (and base name) buffers: 272 bytes each.
+inline constexpr uint32_t kImageBlockNameCapacity = 272;
+inline constexpr vdk::GuestPtr<vdk::be_u8> kImageBlockModule{0x828392F0};
+inline constexpr uint16_t kImageBlockErrorThreshold = 10;
+inline constexpr uint16_t kErrorImageNotFound = 4;
+inline constexpr uint16_t kErrorSurfaceDepth = 5;
+
+// A record of the console image's data whose code runs when its switch word is 0.
+struct NotificationRecord {
+  vdk::Pad<4> unused_0;
+  vdk::be_u32 off_switch;
+  vdk::Pad<4> unused_8;
+  vdk::be_u32 code;
+};
+VDK_RECORD_SIZE(NotificationRecord, 16);
+VDK_RECORD_OFFSET(NotificationRecord, off_switch, 4);
+VDK_RECORD_OFFSET(NotificationRecord, code, 12);
+
+inline constexpr vdk::GuestPtr<NotificationRecord> kImageLoadedNotification{0x828392F8};
+inline constexpr vdk::GuestPtr<NotificationRecord> kImageNotifications[2] = {
+    vdk::GuestPtr<NotificationRecord>(0x828392F8), vdk::GuestPtr<NotificationRecord>(0x82839380)};
+inline constexpr vdk::GuestPtr<NotificationRecord> kProgressNotifications[2] = {
+    vdk::GuestPtr<NotificationRecord>(0x82839408), vdk::GuestPtr<NotificationRecord>(0x82839490)};
+
+// Strings of the console image: the variant marker, the scan format splitting a marked name into
+// a base name and two numbers, the format joining a base name and a number, and the extensions
+// tried in order (TGA, JPEG, PNG, BMP; 5 bytes each).
+inline constexpr uint32_t kVariantMarker = 0x8200B758;
+inline constexpr uint32_t kVariantScanFormat = 0x82014DAC;
+inline constexpr uint32_t kVariantJoinFormat = 0x82014DA0;
+inline constexpr uint32_t kImageExtensions[4] = {0x82010CDC, 0x82014D98, 0x82014D90, 0x82014D88};
+inline constexpr uint32_t kImageExtensionBytes = 5;
+
+// The view the block is drawn in: first id, view id and a value.
+struct ImageBlockView {
+  vdk::be_s16 first_id;
+  vdk::Pad<2> unused_2;
+  vdk::be_s16 view_id;
+  vdk::Pad<2> unused_6;
+  vdk::be_u32 value;
+};
+VDK_RECORD_SIZE(ImageBlockView, 12);
+inline constexpr vdk::GuestPtr<ImageBlockView> kImageBlockView{0x82B3C71C};
+// Surface records of 672 bytes whose first word is the surface handed to the draw hook.
+inline constexpr uint32_t kDrawSurfaceRecords = 0x82C6BA0C;
+inline constexpr uint32_t kDrawSurfaceRecordBytes = 672;
+// The archive opened for the block's images.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kImageArchiveHandle{0x82B3C728};
+// The size of the renderer's view record CopyRenderView fills.
+inline constexpr uint32_t kRenderViewBytes = 112;
+
 }  // namespace tavo::resource::image

@@ -5,14 +5,12 @@
 #include <vdk/guest/array.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/game_api.h"
 #include "resource/image/image_api.h"
 
 namespace tavo::resource::image {
 
 namespace {
-
-// The game entry's copy of the launch command line.
-inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchCommandLine;
 
 bool KnownDepth(uint32_t depth) {
   return depth == 8 || depth == 16 || depth == 24 || depth == 32;
@@ -244,7 +242,7 @@ uint32_t ReadRunLength(TgaSource& source, uint32_t pixel_bytes, uint32_t pixel_c
 }  // namespace
 
 bool ExpandTgaOptionPresent() {
-  const uint32_t line = kGetLaunchCommandLine();
+  const uint32_t line = engine::game::kGetLaunchString();
   return line != 0 && vdk::crt::Strstr(line, kExpandTgaOptionString) != 0;
 }
 
