@@ -29,8 +29,11 @@ namespace vdk::heap {
 // physical address is its offset from kPhysicalArenaBase.
 inline constexpr uint32_t kMainArenaBase = 0x40000000;
 inline constexpr uint32_t kMainArenaLimit = 0x70000000;
-inline constexpr uint32_t kPhysicalArenaBase = 0xA0000000;
-inline constexpr uint32_t kPhysicalArenaLimit = 0xC0000000;
+// The physical window at 0xC0000000 is the one GPU addresses convert back to (physical address p
+// is the CPU address 0xC0000000 + p), so game code that computes a CPU address from a GPU one
+// reaches the block.
+inline constexpr uint32_t kPhysicalArenaBase = 0xC0000000;
+inline constexpr uint32_t kPhysicalArenaLimit = 0xE0000000;
 
 inline constexpr uint32_t kMinAlignment = 16;
 // Blocks of at least kLargeBlockSize bytes are aligned to kLargeAlignment.
