@@ -243,6 +243,7 @@ TEST_P(StreamRefusalTest, IsRaisedWithItsCode) {
     if (what == "name") ReadQualifiedName(s, into, into, 8);
     if (what == "bytes") ReadStreamBytes(s, -1, into);
     if (what == "skip") SkipStreamBytes(s, -5);
+    if (what == "block") BeginStreamBlock(s);
   });
   EXPECT_FALSE(completed) << what;
   EXPECT_EQ(CodesSeen(), (std::vector<uint32_t>{r.code})) << what;
@@ -263,10 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"name", {0x00, 0x20}, kCodeBadBinaryLength},         // too long for the name
         Refusal{"bytes", {}, kCodeBadBinaryLength},                  // count -1
         Refusal{"skip", {}, kCodeBadBinaryLength},                   // count -5
-        Refusal{"packed", {0xC0, 0x02}, kCodeBadDictionaryIndex},    // past the count
-        Refusal{"packed", {0xC0, 0x01}, kCodeBadDictionaryIndex},    // a missing text
-        Refusal{"packed", {0xFF, 0xFF}, kCodeBadDictionaryIndex},    // the end mark
-        Refusal{"packed", {0x40, 0x08}, kCodeBadPackedRun},          // run of 8 in 8 bytes
+        Refusal{"block", {0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFA}, kCodeBadBinaryLength},  // past 2^31
+        Refusal{"packed", {0xC0, 0x02}, kCodeBadDictionaryIndex},  // past the count
+        Refusal{"packed", {0xC0, 0x01}, kCodeBadDictionaryIndex},  // a missing text
+        Refusal{"packed", {0xFF, 0xFF}, kCodeBadDictionaryIndex},  // the end mark
+        Refusal{"packed", {0x40, 0x08}, kCodeBadPackedRun},        // run of 8 in 8 bytes
         Refusal{"packed",
                 {0x00, 0x05, 'a', 'b', 'c', 'd', 'e', 0xC0, 0x00},  // 5 + 3 in 8
                 kCodeBadPackedRun},

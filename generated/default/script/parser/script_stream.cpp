@@ -264,6 +264,8 @@ void BeginStreamBlock(GuestPtr<ScriptStream> stream) {
     length = ReadStreamUInt32(stream);
     prefix = 6;
   }
+  // The block's end must be a file position.
+  if (length > 0x7FFFFFFFu - prefix) RefuseLength(stream, kBadBinaryLength, length);
   stream->consumed = prefix;
   stream->block_size = length + prefix;
 }
