@@ -234,7 +234,7 @@ TEST_F(RecoveryTest, WithoutACallbackARaisedErrorPrintsTheMessageAndEndsTheProgr
     });
     ADD_FAILURE() << "the program did not end";
   } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.code, 1) << "the host sees a failure, not a clean end";
   }
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(debug_texts_, std::vector<std::string>{"parse error 18: out of memory -- "
@@ -242,7 +242,12 @@ TEST_F(RecoveryTest, WithoutACallbackARaisedErrorPrintsTheMessageAndEndsTheProgr
 }
 
 TEST_F(RecoveryTest, ARaiseOutsideEveryOperationEndsTheProgramAfterTheCallback) {
-  EXPECT_THROW(RaiseParse(kSeekFailed, SourceLine(9)), ProgramEnded);
+  try {
+    RaiseParse(kSeekFailed, SourceLine(9));
+    ADD_FAILURE() << "the program did not end";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.code, 1);
+  }
   EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{12});
   EXPECT_EQ(debug_texts_.size(), 1u);
 }

@@ -28,10 +28,14 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The status the program ends with when no operation can take an error: a failure, so that the
+// host does not read an unrecoverable parse error as a clean end.
+constexpr int32_t kParseErrorExitStatus = 1;
+
 // The debug print and the program's end, when no operation can take the error.
 [[noreturn]] void EndProgramWithMessage() {
   errors::kDebugOutputString(FieldAddress(kParseError->message));
-  vdk::crt::Exit(0);
+  vdk::crt::Exit(kParseErrorExitStatus);
 }
 
 }  // namespace
