@@ -202,3 +202,28 @@ TEST_F(PixelAccessTest, ConversionsToTheKindAColourHasLeaveItUnchanged) {
 
 }  // namespace
 }  // namespace tavo::resource::image::test
+
+namespace tavo::resource::image::test {
+namespace {
+
+TEST_F(PixelAccessTest, HalvingBothAxesGoesThroughATemporaryImageThatIsFreed) {
+  // 2 x 2 pixels of 8888: each pass halves both pixels' bytes and adds them.
+  const ImagePtr source =
+      Image(8888, 4, {10, 20, 30, 40, 20, 40, 60, 80, 0, 0, 0, 0, 100, 100, 100, 100});
+  const ImagePtr half = NewRecord();
+  HalveImage(half, source, 8888);
+  const Fields f = RecordOf(half);
+  EXPECT_EQ(f.width, 1u);
+  EXPECT_EQ(f.height, 1u);
+  EXPECT_EQ(f.bpp, 4);
+  EXPECT_EQ(f.format, 8888u);
+  ASSERT_NE(f.pixels, 0u);
+  EXPECT_EQ(ReadBytes(f.pixels, 4), (Bytes{32, 40, 47, 55}));
+  // Two buffers taken (the temporary and the result), the temporary given back.
+  EXPECT_EQ(allocs_.size(), 2u);
+  EXPECT_EQ(frees_.size(), 1u);
+  FreeImage(half);
+}
+
+}  // namespace
+}  // namespace tavo::resource::image::test

@@ -168,6 +168,8 @@ void AddColour(ColourPtr destination, ColourPtr source);
 void DivideColour(ColourPtr colour, float divisor);
 // Integer red, green, blue to float Y, I, Q (target 1) and back (target 0).
 void ConvertColour(ColourPtr colour, uint32_t target_kind);
+// The image halved along both axes into destination (through a temporary record, freed after).
+void HalveImage(ImagePtr destination, ImagePtr source, uint32_t target_format);
 
 // ---- The image block ----------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Single pixels of an image as layout-free colours, and the colour arithmetic of the resampler:
-// sums, division by a weight, and the conversion between red, green, blue and Y, I, Q.
+// sums, division by a weight, the conversion between red, green, blue and Y, I, Q, and halving
+// an image along both axes.
 #include <bit>
 
 #include <vdk/ppc/fpu.h>
@@ -187,6 +188,14 @@ void ConvertColour(ColourPtr colour, uint32_t target_kind) {
   colour->green = words[1];
   colour->blue = words[2];
   colour->alpha = words[3];
+}
+
+void HalveImage(ImagePtr destination, ImagePtr source, uint32_t target_format) {
+  vdk::guest::Enter<"HalveImage">();
+  vdk::guest::StackLocal<ImageRecord> half;
+  HalveImageWidth(half.ptr(), source, target_format);
+  HalveImageHeight(destination, half.ptr(), target_format);
+  FreeImage(half.ptr());
 }
 
 }  // namespace tavo::resource::image
