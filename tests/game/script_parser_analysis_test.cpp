@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "script/parser/reference_check.h"
 #include "script_parser_analysis_fixture.h"
 
 namespace tavo::script::parser::test {
@@ -282,6 +283,36 @@ TEST_F(ScriptAnalysisTest, TheNoteMarkerWritesANoteToTheLog) {
   EXPECT_NE(Analyse(kMain), 0u);
   const std::string log = ReadUtilityFile("parse.log");
   EXPECT_NE(log.find("note in section game:\\main.scr"), std::string::npos) << log;
+}
+
+// The reference check on files without a ScriptFile: the answer, and no record and no open
+// handle left behind.
+TEST_F(ScriptAnalysisTest, TheReferenceCheckLeavesNoRecordForAFileItOpened) {
+  struct Case {
+    const char* reference;
+    uint8_t answer;
+  };
+  const Case cases[] = {
+      {"game:\\props.scr", 1},
+      {"game:\\props.scr^Prop:chair", 1},
+      {"game:\\props.scr^Prop:none", 0},
+      {"game:\\nothere.scr", 0},
+      {"game:\\nothere.scr^Prop:chair", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckScriptReference(Str(c.reference)), c.answer) << c.reference;
+    EXPECT_EQ(FileRecord("game:\\props.scr"), 0u) << c.reference;
+    EXPECT_EQ(RaisedCodes(), std::vector<uint32_t>{}) << c.reference;
+    EXPECT_EQ(LevelCount(), 0u);
+  }
+  // A known file keeps its record, its high-water mark now at its end, and stays closed.
+  Analyse("game:\\props.scr^Prop:lamp");
+  EXPECT_EQ(CheckScriptReference(Str("game:\\props.scr^Prop:chair")), 1);
+  const uint32_t props = FileRecord("game:\\props.scr");
+  ASSERT_NE(props, 0u);
+  EXPECT_EQ(ReadU32(props + 3225), 7u);  // six lines and the read that met the end
+  EXPECT_EQ(FileHandle(props), 0);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
 // A reference check of flag value 8 that fails logs a message and returns null
