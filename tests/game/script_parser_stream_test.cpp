@@ -174,6 +174,16 @@ class PackedStringTest : public StreamTest {
   }
 };
 
+TEST_F(PackedStringTest, ADictionaryWithANegativeCountHasNoTexts) {
+  const uint32_t file = OpenFile("negative.bin", Bytes({0xC0, 0x00}));
+  PlantDictionary(file, {"abc"});
+  PlantU16(ReadU32(StreamOf(file) + kStreamDictionary) + 4, 0xFFFF);  // count -1
+  const uint32_t into = Scratch(16);
+  EXPECT_FALSE(Guarded([&] { ReadPackedStringInto(StreamPtr(file), into, 16); }));
+  EXPECT_EQ(RaisedCodes(), (std::vector<uint32_t>{kCodeBadDictionaryIndex}));
+  EXPECT_EQ(ReadString(into, 16), "");
+}
+
 TEST_F(PackedStringTest, RunsAndDictionaryReferencesDecode) {
   const uint32_t file = OpenFile("packed.bin", Bytes({0x00, 0x03, 'a', 'b', 'c', 0xC0, 0x01, 0x80,
                                                       0x00, 0x40, 0x02, 'z', 'z', 0x40, 0x00}));

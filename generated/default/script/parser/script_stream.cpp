@@ -72,7 +72,7 @@ uint32_t DecodePackedString(GuestPtr<ScriptStream> stream, uint32_t destination,
       const GuestPtr<StreamDictionary> dictionary = stream->dictionary;
       const int32_t count = dictionary ? int32_t{dictionary->count} : 0;
       const uint32_t strings = dictionary ? uint32_t{dictionary->strings} : 0;
-      if (strings == 0 || value >= static_cast<uint32_t>(count))
+      if (strings == 0 || count <= 0 || value >= static_cast<uint32_t>(count))
         RefuseLength(stream, kBadDictionaryIndex, value);
       const uint32_t text = vdk::guest::At<vdk::be_u32>(strings + 4 * value);
       if (text == 0) RefuseLength(stream, kBadDictionaryIndex, value);
