@@ -94,7 +94,7 @@ int32_t ReadScriptChar(GuestPtr<ScriptStream> stream) {
   vdk::guest::Enter<"ReadScriptChar">();
   if (stream->head) {
     // The loaded text: every byte is a character (0xFF too); its terminator ends the input. A
-    // cursor on no byte in use (after the text was written back) reads as the end.
+    // cursor on no byte in use reads as the end.
     const GuestPtr<TextChunk> chunk = stream->cursor_chunk;
     const uint32_t offset = stream->cursor_offset;
     if (!chunk || offset >= static_cast<uint32_t>(int32_t{chunk->used}) ||
