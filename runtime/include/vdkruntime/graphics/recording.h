@@ -140,7 +140,7 @@ struct RecordedResolve {
 
 struct RecordedPresent {
   uint32_t frame = 0;        // the device's frame counter after the present
-  uint64_t pixels_hash = 0;  // of the frame handed on (the front buffer's rows)
+  uint64_t pixels_hash = 0;  // of the frame handed to the frame sink (0 when none is set)
   bool operator==(const RecordedPresent&) const = default;
 };
 

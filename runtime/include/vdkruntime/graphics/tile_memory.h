@@ -28,6 +28,9 @@ class TileMemory {
             int32_t y2, uint32_t value, uint32_t keep_mask = 0);
   // The pixel at (x, y) of a surface; 0 outside the memory or the surface.
   uint32_t Read(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y) const;
+  // Pixels x .. x + count - 1 of row y of a surface into out (0 where outside).
+  void ReadRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+               uint32_t count, uint32_t* out) const;
 
  private:
   // Index of the pixel in pixels_, or kNone when outside.

@@ -1,0 +1,208 @@
+// Binding: textures, shaders, declarations, streams, indices, render targets, the viewport and
+// shader constants. Bindings do not change reference counts (the game keeps its resources alive
+// while they are bound); the getters of bound surfaces raise the count, as the game releases
+// what they return.
+#include <cstring>
+
+#include <vdk/guest/pointer.h>
+#include <vdk/guest/thread.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/resource.h>
+
+#include "device_host.h"
+
+namespace vdk::graphics {
+
+namespace {
+
+HostDevice* Bindable(uint32_t device, const char* what) {
+  HostDevice* host = FindDevice(device);
+  if (host == nullptr) VDK_LOG_WARN(GraphicsLog(), "{} on {:08X}, no live device", what, device);
+  return host;
+}
+
+// The texture's part of a fetch constant; the sampler's addressing, filters and walk flags stay.
+constexpr uint32_t kSamplerWord0Bits =
+    fetch::kAddressU.kMask | fetch::kAddressV.kMask | fetch::kAddressW.kMask;
+void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
+  std::array<uint32_t, 6> source{};
+  if (texture != 0 && TypeOf(texture) != ResourceType::kNone &&
+      TypeOf(texture) <= ResourceType::kCubeTexture) {
+    const GuestPtr<TextureHeader> header(texture);
+    for (size_t i = 0; i < 6; ++i)
+      source[i] = header->fetch.words[i];
+  } else {
+    source[0] = fetch::kKind.With(0, fetch::kKindTexture);
+  }
+  const uint32_t word0 = slot.words[0];
+  slot.words[0] = (source[0] & ~kSamplerWord0Bits) | (word0 & kSamplerWord0Bits);
+  slot.words[1] = source[1];
+  slot.words[2] = source[2];
+  const uint32_t filters =
+      fetch::kMagFilter.kMask | fetch::kMinFilter.kMask | fetch::kMipFilter.kMask;
+  slot.words[3] = (source[3] & ~filters) | (slot.words[3] & filters);
+  const uint32_t walks = fetch::kWalkFlagA.kMask | fetch::kWalkFlagB.kMask;
+  slot.words[4] = (source[4] & ~walks) | (slot.words[4] & walks);
+  slot.words[5] = source[5];
+}
+
+void SetConstants(uint32_t device, uint32_t start, uint32_t data, uint32_t count, ShaderBank bank) {
+  if (count == 0) return;
+  if (device == 0 || data == 0 || start >= kShaderConstantRegisters ||
+      count > kShaderConstantRegisters - start) {
+    VDK_LOG_WARN(GraphicsLog(), "Shader constants refused: device {:08X}, start {}, count {}",
+                 device, start, count);
+    return;
+  }
+  DeviceRecord& record = *GuestPtr<DeviceRecord>(device);
+  ShaderConstant* target =
+      (bank == ShaderBank::kVertex ? record.vertex_constants : record.pixel_constants) + start;
+  // Both sides are guest byte order: the registers are copied as they are.
+  CopyFromGuest(reinterpret_cast<uint8_t*>(target), data, count * 16);
+  uint64_t bits = 0;
+  for (uint32_t group = ConstantGroupOf(start); group <= ConstantGroupOf(start + count - 1);
+       ++group)
+    bits |= PendingBit(group);
+  be_u64& pending =
+      bank == ShaderBank::kVertex ? record.vertex_constant_pending : record.pixel_constant_pending;
+  pending = pending | bits;
+}
+
+uint32_t WriteBoundSurface(uint32_t surface, uint32_t out) {
+  if (out == 0) return status::kInvalidCall;
+  AddRef(surface);
+  guest::At<be_u32>(out) = surface;
+  return surface != 0 ? status::kOk : status::kNotAvailable;
+}
+
+}  // namespace
+
+void SetTexture(uint32_t device, uint32_t sampler, uint32_t texture, uint32_t /*mask*/) {
+  HostDevice* host = Bindable(device, "SetTexture");
+  if (host == nullptr) return;
+  if (sampler >= kSamplerCount) {
+    VDK_LOG_WARN(GraphicsLog(), "SetTexture refused: sampler {}", sampler);
+    return;
+  }
+  DeviceRecord& record = *RecordOf(*host);
+  CopyTextureFetch(record.fetch[sampler], texture);
+  MarkFetch(record, sampler);
+  host->bound.textures[sampler] = texture;
+  host->state_changed = true;
+}
+
+uint32_t GetTexture(uint32_t device, uint32_t sampler) {
+  HostDevice* host = FindDevice(device);
+  return host != nullptr && sampler < kSamplerCount ? host->bound.textures[sampler] : 0;
+}
+
+void SetVertexShader(uint32_t device, uint32_t shader) {
+  if (HostDevice* host = Bindable(device, "SetVertexShader")) {
+    host->bound.vertex_shader = shader;
+    host->state_changed = true;
+  }
+}
+
+void SetPixelShader(uint32_t device, uint32_t shader) {
+  if (HostDevice* host = Bindable(device, "SetPixelShader")) {
+    host->bound.pixel_shader = shader;
+    host->state_changed = true;
+  }
+}
+
+void SetVertexDeclaration(uint32_t device, uint32_t declaration) {
+  if (HostDevice* host = Bindable(device, "SetVertexDeclaration")) {
+    host->bound.declaration = declaration;
+    host->bound.vertex_format = 0;
+    host->state_changed = true;
+  }
+}
+
+void SetVertexFormat(uint32_t device, uint32_t format) {
+  if (HostDevice* host = Bindable(device, "SetVertexFormat")) {
+    host->bound.vertex_format = format;
+    host->bound.declaration = 0;
+    host->state_changed = true;
+  }
+}
+
+void SetStreamSource(uint32_t device, uint32_t stream, uint32_t buffer, uint32_t offset,
+                     uint32_t stride, uint32_t /*mask*/) {
+  HostDevice* host = Bindable(device, "SetStreamSource");
+  if (host == nullptr) return;
+  if (stream >= kStreamCount) {
+    VDK_LOG_WARN(GraphicsLog(), "SetStreamSource refused: stream {}", stream);
+    return;
+  }
+  host->bound.streams[stream] = {buffer, offset, stride};
+  host->state_changed = true;
+}
+
+void SetIndices(uint32_t device, uint32_t buffer) {
+  if (HostDevice* host = Bindable(device, "SetIndices")) {
+    host->bound.indices = buffer;
+    host->state_changed = true;
+  }
+}
+
+void SetRenderTarget(uint32_t device, uint32_t index, uint32_t surface) {
+  HostDevice* host = Bindable(device, "SetRenderTarget");
+  if (host == nullptr) return;
+  if (index >= kRenderTargetCount || (surface != 0 && TypeOf(surface) != ResourceType::kSurface)) {
+    VDK_LOG_WARN(GraphicsLog(), "SetRenderTarget refused: target {}, surface {:08X}", index,
+                 surface);
+    return;
+  }
+  host->bound.render_targets[index] = surface;
+  host->state_changed = true;
+}
+
+void SetDepthStencilSurface(uint32_t device, uint32_t surface) {
+  HostDevice* host = Bindable(device, "SetDepthStencilSurface");
+  if (host == nullptr) return;
+  if (surface != 0 && TypeOf(surface) != ResourceType::kSurface) {
+    VDK_LOG_WARN(GraphicsLog(), "SetDepthStencilSurface refused: surface {:08X}", surface);
+    return;
+  }
+  host->bound.depth_stencil = surface;
+  host->state_changed = true;
+}
+
+uint32_t GetRenderTarget(uint32_t device, uint32_t index, uint32_t out) {
+  HostDevice* host = FindDevice(device);
+  if (host == nullptr || index >= kRenderTargetCount) return status::kInvalidCall;
+  return WriteBoundSurface(host->bound.render_targets[index], out);
+}
+
+uint32_t GetDepthStencilSurface(uint32_t device, uint32_t out) {
+  HostDevice* host = FindDevice(device);
+  if (host == nullptr) return status::kInvalidCall;
+  return WriteBoundSurface(host->bound.depth_stencil, out);
+}
+
+void SetViewport(uint32_t device, uint32_t viewport) {
+  HostDevice* host = Bindable(device, "SetViewport");
+  if (host == nullptr || viewport == 0) return;
+  const ViewportRecord& given = *GuestPtr<ViewportRecord>(viewport);
+  DeviceRecord& record = *RecordOf(*host);
+  record.viewport = given;
+  host->bound.viewport = {given.x, given.y, given.width, given.height, given.min_z, given.max_z};
+  host->state_changed = true;
+}
+
+void GetViewport(uint32_t device, uint32_t viewport_out) {
+  HostDevice* host = FindDevice(device);
+  if (host == nullptr || viewport_out == 0) return;
+  *GuestPtr<ViewportRecord>(viewport_out) = RecordOf(*host)->viewport;
+}
+
+void SetVertexShaderConstantF(uint32_t device, uint32_t start, uint32_t data, uint32_t count) {
+  SetConstants(device, start, data, count, ShaderBank::kVertex);
+}
+
+void SetPixelShaderConstantF(uint32_t device, uint32_t start, uint32_t data, uint32_t count) {
+  SetConstants(device, start, data, count, ShaderBank::kPixel);
+}
+
+}  // namespace vdk::graphics

@@ -1,0 +1,63 @@
+// The host side of a graphics device: the bindings and settled state, the tile memory and the
+// recorded log, found by the device record's guest address.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/pointer.h>
+#include <vdkruntime/graphics/device_record.h>
+#include <vdkruntime/graphics/recording.h>
+#include <vdkruntime/graphics/tile_memory.h>
+#include <vdkruntime/logging.h>
+
+namespace vdk::graphics {
+
+struct HostDevice {
+  uint32_t address = 0;
+  // Bindings and the state the last flush settled; render states, fetch constants and sampler
+  // states are copied from the record by the flush.
+  BoundState bound;
+  // The bound state differs from the last one recorded.
+  bool state_changed = true;
+  bool recording = true;
+  FrameLog log;
+  TileMemory tiles;
+};
+
+// The live device at the address, or null (logged once per call site kind by the caller).
+HostDevice* FindDevice(uint32_t device);
+inline GuestPtr<DeviceRecord> RecordOf(const HostDevice& host) {
+  return GuestPtr<DeviceRecord>(host.address);
+}
+
+LogCategoryId GraphicsLog();
+
+// Sets the pending bit of a render-state code, a fetch constant or a constant group.
+inline void MarkRenderState(DeviceRecord& record, uint32_t code) {
+  record.render_state_pending = record.render_state_pending | PendingBit(RenderStateGroupOf(code));
+}
+inline void MarkFetch(DeviceRecord& record, uint32_t slot) {
+  record.fetch_pending = record.fetch_pending | PendingBit(slot);
+}
+
+// Records a command of the kind whose entry was just appended.
+inline void AppendOrder(FrameLog& log, CommandKind kind, size_t index) {
+  log.order.push_back({kind, static_cast<uint32_t>(index)});
+}
+
+// Copies guest bytes to the host, byte by byte where the range crosses an edge of guest memory.
+void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size);
+
+// FNV-1a over guest bytes, read in order through the current guest memory.
+uint64_t HashGuestBytes(uint32_t address, uint32_t size);
+uint64_t HashWords(const uint32_t* words, size_t count);
+// The same hash built a word at a time: MixWord(kHashSeed, w0), then MixWord(h, w1) ...
+inline constexpr uint64_t kHashSeed = 0xCBF29CE484222325ull;
+inline constexpr uint64_t MixWord(uint64_t hash, uint32_t word) {
+  return (hash ^ word) * 0x100000001B3ull;
+}
+
+// The draw-time flush (draw.cpp): settles what the pending bits mark and clears them.
+void Flush(HostDevice& host);
+
+}  // namespace vdk::graphics

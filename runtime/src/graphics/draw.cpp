@@ -1,0 +1,271 @@
+// The draw-time flush and the recorded draws. The flush reads from the device record what the
+// pending bits mark (shader constant groups, render-state pairs, fetch constants with their
+// sampler states), settles it into the bound state and clears the bits. A draw then records the
+// bound state (a new entry only when it changed), the constant uploads since the last draw, and
+// hashes of the vertex and index bytes it reads, each range bounded by its buffer.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include <vdk/guest/pointer.h>
+#include <vdk/guest/thread.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/resource.h>
+
+#include "device_host.h"
+
+namespace vdk::graphics {
+
+namespace {
+
+constexpr uint32_t kLastPrimitive = 13;
+// Draws from caller memory read at most this many bytes of vertices or indices.
+constexpr uint64_t kMaxMemoryDrawBytes = 64u << 20;
+
+// Calls fn(group) for every set bit of a pending mask, group 0 (bit 63) first.
+template <typename Fn>
+void ForEachPending(uint64_t mask, Fn&& fn) {
+  while (mask != 0) {
+    const auto group = static_cast<uint32_t>(std::countl_zero(mask));
+    mask &= ~PendingBit(group);
+    fn(group);
+  }
+}
+
+void UploadConstants(HostDevice& host, const ShaderConstant* registers, uint64_t mask,
+                     ShaderBank bank) {
+  if (!host.recording) return;
+  ForEachPending(mask, [&](uint32_t group) {
+    ConstantUpload upload;
+    upload.bank = bank;
+    upload.group = static_cast<uint8_t>(group);
+    const ShaderConstant* four = registers + 4 * group;
+    for (uint32_t r = 0; r < 4; ++r) {
+      for (uint32_t c = 0; c < 4; ++c)
+        upload.bits[4 * r + c] = std::bit_cast<uint32_t>(static_cast<float>(four[r].v[c]));
+    }
+    host.log.uploads.push_back(upload);
+  });
+}
+
+// Takes a value from the record into the bound state, noting a change.
+inline void Settle(HostDevice& host, uint32_t& bound, uint32_t value) {
+  if (bound != value) {
+    bound = value;
+    host.state_changed = true;
+  }
+}
+
+}  // namespace
+
+void Flush(HostDevice& host) {
+  DeviceRecord& record = *RecordOf(host);
+  if (const uint64_t mask = record.vertex_constant_pending; mask != 0) {
+    UploadConstants(host, record.vertex_constants, mask, ShaderBank::kVertex);
+    record.vertex_constant_pending = 0;
+  }
+  if (const uint64_t mask = record.pixel_constant_pending; mask != 0) {
+    UploadConstants(host, record.pixel_constants, mask, ShaderBank::kPixel);
+    record.pixel_constant_pending = 0;
+  }
+  if (const uint64_t mask = record.render_state_pending; mask != 0) {
+    ForEachPending(mask, [&](uint32_t group) {
+      for (uint32_t i = 2 * group; i < 2 * group + 2 && i < kRenderStateCount; ++i)
+        Settle(host, host.bound.render_states[i], record.render_states[i]);
+    });
+    record.render_state_pending = 0;
+  }
+  if (const uint64_t mask = record.fetch_pending; mask != 0) {
+    ForEachPending(mask, [&](uint32_t slot) {
+      if (slot >= kFetchConstantCount) return;
+      for (uint32_t w = 0; w < 6; ++w)
+        Settle(host, host.bound.fetch[slot][w], record.fetch[slot].words[w]);
+      if (slot < kSamplerCount) {
+        for (uint32_t s = 0; s < kSamplerStateCount; ++s)
+          Settle(host, host.bound.sampler_states[slot][s], record.sampler_states[slot][s]);
+      }
+    });
+    record.fetch_pending = 0;
+  }
+}
+
+namespace {
+
+// A range of a buffer's data: [first, first + bytes) of the data, clipped to the buffer.
+struct Range {
+  uint32_t address = 0;
+  uint32_t bytes = 0;
+};
+
+Range ClipToBuffer(uint32_t data, uint32_t size, int64_t first, int64_t bytes) {
+  const int64_t begin = std::clamp<int64_t>(first, 0, size);
+  const int64_t end = std::clamp<int64_t>(first + bytes, begin, size);
+  return {data + static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)};
+}
+
+// Hash and byte count of the vertices [first, first + count) of every bound stream.
+void HashStreams(const HostDevice& host, int64_t first, int64_t count, RecordedDraw& draw) {
+  uint64_t hashes[kStreamCount];
+  size_t used = 0;
+  uint32_t total = 0;
+  for (const StreamBinding& stream : host.bound.streams) {
+    if (stream.buffer == 0 || stream.stride == 0 ||
+        TypeOf(stream.buffer) != ResourceType::kVertexBuffer)
+      continue;
+    const GuestPtr<VertexBufferHeader> buffer(stream.buffer);
+    const Range range =
+        ClipToBuffer(buffer->data, buffer->size, int64_t{stream.offset} + first * stream.stride,
+                     count * stream.stride);
+    hashes[used++] = HashGuestBytes(range.address, range.bytes);
+    total += range.bytes;
+  }
+  draw.vertex_bytes = total;
+  draw.vertex_hash =
+      total == 0 ? 0 : HashWords(reinterpret_cast<const uint32_t*>(hashes), used * 2);
+}
+
+uint32_t IndexSize(uint32_t format) {
+  return format == index_format::k32Bit ? 4 : 2;
+}
+
+// The smallest and largest of count indices at address (guest byte order).
+void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low, uint32_t* high) {
+  uint8_t* base = guest::Base();
+  uint32_t lo = 0xFFFFFFFF;
+  uint32_t hi = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t index =
+        size == 4 ? mem::Load32(base, address + 4 * i) : mem::Load16(base, address + 2 * i);
+    lo = std::min(lo, index);
+    hi = std::max(hi, index);
+  }
+  *low = count == 0 ? 0 : lo;
+  *high = hi;
+}
+
+void Record(HostDevice& host, RecordedDraw draw) {
+  FrameLog& log = host.log;
+  if (host.state_changed || log.states.empty()) {
+    log.states.push_back(host.bound);
+    host.state_changed = false;
+  }
+  draw.state = static_cast<uint32_t>(log.states.size() - 1);
+  draw.uploads_end = static_cast<uint32_t>(log.uploads.size());
+  log.draws.push_back(draw);
+  AppendOrder(log, CommandKind::kDraw, log.draws.size() - 1);
+}
+
+HostDevice* Drawable(uint32_t device, uint32_t primitive, uint32_t count) {
+  HostDevice* host = FindDevice(device);
+  if (host == nullptr || primitive == 0 || primitive > kLastPrimitive) {
+    VDK_LOG_WARN(GraphicsLog(), "Draw refused: device {:08X}, primitive {}", device, primitive);
+    return nullptr;
+  }
+  return count == 0 ? nullptr : host;
+}
+
+}  // namespace
+
+void FlushPendingState(uint32_t device) {
+  if (HostDevice* host = FindDevice(device)) Flush(*host);
+}
+
+void DrawVertices(uint32_t device, uint32_t primitive, uint32_t start_vertex,
+                  uint32_t vertex_count) {
+  HostDevice* host = Drawable(device, primitive, vertex_count);
+  if (host == nullptr) return;
+  Flush(*host);
+  if (!host->recording) return;
+  RecordedDraw draw;
+  draw.kind = DrawKind::kVertices;
+  draw.primitive = primitive;
+  draw.start = start_vertex;
+  draw.count = vertex_count;
+  HashStreams(*host, start_vertex, vertex_count, draw);
+  Record(*host, draw);
+}
+
+void DrawIndexedVertices(uint32_t device, uint32_t primitive, int32_t base_vertex,
+                         uint32_t start_index, uint32_t index_count) {
+  HostDevice* host = Drawable(device, primitive, index_count);
+  if (host == nullptr) return;
+  Flush(*host);
+  if (!host->recording) return;
+  RecordedDraw draw;
+  draw.kind = DrawKind::kIndexedVertices;
+  draw.primitive = primitive;
+  draw.base_vertex = base_vertex;
+  draw.start = start_index;
+  draw.count = index_count;
+  const uint32_t indices = host->bound.indices;
+  if (indices != 0 && TypeOf(indices) == ResourceType::kIndexBuffer) {
+    const GuestPtr<IndexBufferHeader> buffer(indices);
+    const uint32_t size = IndexSize(buffer->format);
+    const Range range = ClipToBuffer(buffer->data, buffer->size, int64_t{start_index} * size,
+                                     int64_t{index_count} * size);
+    draw.index_bytes = range.bytes;
+    draw.index_hash = HashGuestBytes(range.address, range.bytes);
+    uint32_t low = 0;
+    uint32_t high = 0;
+    IndexBounds(range.address, range.bytes / size, size, &low, &high);
+    if (range.bytes != 0)
+      HashStreams(*host, int64_t{base_vertex} + low, int64_t{high} - low + 1, draw);
+  }
+  Record(*host, draw);
+}
+
+void DrawVerticesFromMemory(uint32_t device, uint32_t primitive, uint32_t vertex_count,
+                            uint32_t vertices, uint32_t stride) {
+  HostDevice* host = Drawable(device, primitive, vertex_count);
+  if (host == nullptr) return;
+  const uint64_t bytes = uint64_t{vertex_count} * stride;
+  if (vertices == 0 || stride == 0 || bytes > kMaxMemoryDrawBytes) {
+    VDK_LOG_WARN(GraphicsLog(), "Draw from memory refused: {} vertices of {} bytes at {:08X}",
+                 vertex_count, stride, vertices);
+    return;
+  }
+  Flush(*host);
+  if (!host->recording) return;
+  RecordedDraw draw;
+  draw.kind = DrawKind::kVerticesFromMemory;
+  draw.primitive = primitive;
+  draw.count = vertex_count;
+  draw.vertex_bytes = static_cast<uint32_t>(bytes);
+  draw.vertex_hash = HashGuestBytes(vertices, draw.vertex_bytes);
+  Record(*host, draw);
+}
+
+void DrawIndexedFromMemory(uint32_t device, uint32_t primitive, uint32_t min_vertex,
+                           uint32_t vertex_count, uint32_t index_count, uint32_t indices,
+                           uint32_t index_format, uint32_t vertices, uint32_t stride) {
+  HostDevice* host = Drawable(device, primitive, index_count);
+  if (host == nullptr) return;
+  const bool known_format =
+      index_format == index_format::k16Bit || index_format == index_format::k32Bit;
+  const uint64_t index_bytes = uint64_t{index_count} * IndexSize(index_format);
+  const uint64_t vertex_bytes = uint64_t{vertex_count} * stride;
+  if (!known_format || indices == 0 || vertices == 0 || stride == 0 ||
+      index_bytes > kMaxMemoryDrawBytes || vertex_bytes > kMaxMemoryDrawBytes ||
+      uint64_t{min_vertex} * stride > kMaxMemoryDrawBytes) {
+    VDK_LOG_WARN(GraphicsLog(),
+                 "Indexed draw from memory refused: {} indices (format {}) at "
+                 "{:08X}, {} vertices of {} bytes at {:08X}",
+                 index_count, index_format, indices, vertex_count, stride, vertices);
+    return;
+  }
+  Flush(*host);
+  if (!host->recording) return;
+  RecordedDraw draw;
+  draw.kind = DrawKind::kIndexedFromMemory;
+  draw.primitive = primitive;
+  draw.base_vertex = static_cast<int32_t>(min_vertex);
+  draw.count = index_count;
+  draw.index_bytes = static_cast<uint32_t>(index_bytes);
+  draw.index_hash = HashGuestBytes(indices, draw.index_bytes);
+  draw.vertex_bytes = static_cast<uint32_t>(vertex_bytes);
+  draw.vertex_hash = HashGuestBytes(vertices + min_vertex * stride, draw.vertex_bytes);
+  Record(*host, draw);
+}
+
+}  // namespace vdk::graphics
