@@ -69,7 +69,8 @@ inline constexpr uint32_t kMaxTextureSize = 8192;  // texels in either direction
 inline constexpr uint32_t kMaxLevels = 14;         // 8192 down to 1
 inline constexpr uint32_t kTileBlocks = 32;        // blocks a tile is wide and high
 inline constexpr uint32_t kPageSize = 0x1000;
-inline constexpr uint32_t kMaxPitch = kMaxTextureSize * 16;  // bytes per row of blocks
+// Blocks per row of blocks at most: the fetch constant keeps the pitch in 9 bits of 32 blocks.
+inline constexpr uint32_t kMaxPitchBlocks = 511 * kTileBlocks;
 
 struct LevelLayout {
   uint32_t width;        // texels
@@ -106,7 +107,7 @@ enum class LayoutError : uint8_t {
   kUnknownFormat,
   kBadSize,    // a side of 0 or above kMaxTextureSize
   kBadLevels,  // more levels than the chain down to 1 x 1 has
-  kBadPitch,   // below the row's bytes, not a multiple of 32 blocks, or above kMaxPitch
+  kBadPitch,   // below the row's bytes, not a multiple of 32 blocks, or above kMaxPitchBlocks
 };
 
 // Levels of the whole chain of a width x height texture (1 for 1 x 1).
