@@ -8,52 +8,16 @@
 
 #include <vdkruntime/graphics/dds.h>
 
+#include "support/dds_file_builder.h"
+
 namespace {
 
 namespace gfx = vdk::graphics;
 
-void Put32(std::vector<uint8_t>& file, size_t offset, uint32_t value) {
-  for (int b = 0; b < 4; ++b)
-    file[offset + b] = static_cast<uint8_t>(value >> (8 * b));
-}
-
-// A 128-byte header at the documented offsets: size 124 at +4, flags +8, height +12, width +16,
-// depth +24, level count +28, pixel format size 32 at +76, its flags +80, code +84, bit count
-// +88, masks +92..+104, caps2 +112.
-std::vector<uint8_t> Header(uint32_t width, uint32_t height, const char* code,
-                            uint32_t levels = 0) {
-  std::vector<uint8_t> file(128, 0);
-  file[0] = 'D';
-  file[1] = 'D';
-  file[2] = 'S';
-  file[3] = ' ';
-  Put32(file, 4, 124);
-  Put32(file, 8, 0x1007 | (levels != 0 ? 0x20000 : 0));
-  Put32(file, 12, height);
-  Put32(file, 16, width);
-  Put32(file, 28, levels);
-  Put32(file, 76, 32);
-  Put32(file, 80, 0x4);
-  for (int b = 0; b < 4; ++b)
-    file[84 + b] = static_cast<uint8_t>(code[b]);
-  return file;
-}
-
-std::vector<uint8_t> Rgb32Header(uint32_t width, uint32_t height, bool alpha) {
-  std::vector<uint8_t> file = Header(width, height, "\0\0\0\0");
-  Put32(file, 80, alpha ? 0x41 : 0x40);
-  Put32(file, 88, 32);
-  Put32(file, 92, 0x00FF0000);
-  Put32(file, 96, 0x0000FF00);
-  Put32(file, 100, 0x000000FF);
-  Put32(file, 104, alpha ? 0xFF000000 : 0);
-  return file;
-}
-
-void AppendCounting(std::vector<uint8_t>& file, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    file.push_back(static_cast<uint8_t>(i));
-}
+using tavo::test::AppendCounting;
+using tavo::test::DdsHeader;
+using tavo::test::DdsRgb32Header;
+using tavo::test::PutLittle32;
 
 TEST(GraphicsDds, AcceptedKindsAndTheirLevels) {
   const struct {
@@ -67,16 +31,17 @@ TEST(GraphicsDds, AcceptedKindsAndTheirLevels) {
     uint32_t last_offset, last_size;
   } cases[] = {
       // 8 x 8 DXT1: 2 x 2 blocks of 8 bytes.
-      {"dxt1", Header(8, 8, "DXT1"), 32, gfx::DdsKind::kDxt1, 0x1A200052, 1, 16, 2, 128, 32},
+      {"dxt1", DdsHeader(8, 8, "DXT1"), 32, gfx::DdsKind::kDxt1, 0x1A200052, 1, 16, 2, 128, 32},
       // 16 x 8 DXT5, five levels: 4x2, 2x1, 1x1, 1x1, 1x1 blocks of 16 bytes.
-      {"dxt5 chain", Header(16, 8, "DXT5", 5), 128 + 32 + 16 * 3, gfx::DdsKind::kDxt5, 0x1A200054,
-       5, 64, 2, 128 + 128 + 32 + 16 + 16, 16},
+      {"dxt5 chain", DdsHeader(16, 8, "DXT5", 5), 128 + 32 + 16 * 3, gfx::DdsKind::kDxt5,
+       0x1A200054, 5, 64, 2, 128 + 128 + 32 + 16 + 16, 16},
       // 5 x 3 DXT1 rounds up to 2 x 1 blocks.
-      {"dxt1 odd", Header(5, 3, "DXT1"), 16, gfx::DdsKind::kDxt1, 0x1A200052, 1, 16, 1, 128, 16},
+      {"dxt1 odd", DdsHeader(5, 3, "DXT1"), 16, gfx::DdsKind::kDxt1, 0x1A200052, 1, 16, 1, 128, 16},
       // A level count of 0 with the flag set is one level.
-      {"count 0", Header(4, 4, "DXT1", 0), 8, gfx::DdsKind::kDxt1, 0x1A200052, 1, 8, 1, 128, 8},
-      {"argb", Rgb32Header(4, 2, true), 32, gfx::DdsKind::kArgb8, 0x18280086, 1, 16, 2, 128, 32},
-      {"xrgb", Rgb32Header(3, 1, false), 12, gfx::DdsKind::kXrgb8, 0x28280086, 1, 12, 1, 128, 12},
+      {"count 0", DdsHeader(4, 4, "DXT1", 0), 8, gfx::DdsKind::kDxt1, 0x1A200052, 1, 8, 1, 128, 8},
+      {"argb", DdsRgb32Header(4, 2, true), 32, gfx::DdsKind::kArgb8, 0x18280086, 1, 16, 2, 128, 32},
+      {"xrgb", DdsRgb32Header(3, 1, false), 12, gfx::DdsKind::kXrgb8, 0x28280086, 1, 12, 1, 128,
+       12},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> file = c.header;
@@ -101,15 +66,15 @@ TEST(GraphicsDds, AcceptedKindsAndTheirLevels) {
 
 TEST(GraphicsDds, Refusals) {
   const auto with = [](std::vector<uint8_t> file, size_t offset, uint32_t value) {
-    Put32(file, offset, value);
+    PutLittle32(file, offset, value);
     AppendCounting(file, 64);
     return file;
   };
-  const std::vector<uint8_t> dxt1 = Header(4, 4, "DXT1");
-  std::vector<uint8_t> argb_wrong_mask = Rgb32Header(4, 4, true);
-  Put32(argb_wrong_mask, 92, 0x000000FF);
-  std::vector<uint8_t> rgb24 = Rgb32Header(4, 4, false);
-  Put32(rgb24, 88, 24);
+  const std::vector<uint8_t> dxt1 = DdsHeader(4, 4, "DXT1");
+  std::vector<uint8_t> argb_wrong_mask = DdsRgb32Header(4, 4, true);
+  PutLittle32(argb_wrong_mask, 92, 0x000000FF);
+  std::vector<uint8_t> rgb24 = DdsRgb32Header(4, 4, false);
+  PutLittle32(rgb24, 88, 24);
   const struct {
     const char* name;
     std::vector<uint8_t> file;
@@ -120,8 +85,9 @@ TEST(GraphicsDds, Refusals) {
       {"magic", with(dxt1, 0, 0x20534443), gfx::DdsError::kBadMagic},
       {"header size", with(dxt1, 4, 120), gfx::DdsError::kBadHeader},
       {"format size", with(dxt1, 76, 24), gfx::DdsError::kBadHeader},
-      {"dxt3", with(Header(4, 4, "DXT3"), 0, 0x20534444), gfx::DdsError::kUnsupported},
-      {"extended header", with(Header(4, 4, "DX10"), 0, 0x20534444), gfx::DdsError::kUnsupported},
+      {"dxt3", with(DdsHeader(4, 4, "DXT3"), 0, 0x20534444), gfx::DdsError::kUnsupported},
+      {"extended header", with(DdsHeader(4, 4, "DX10"), 0, 0x20534444),
+       gfx::DdsError::kUnsupported},
       {"cube map", with(dxt1, 112, 0xFE00), gfx::DdsError::kUnsupported},
       {"volume", with(with(dxt1, 8, 0x801007), 24, 4), gfx::DdsError::kUnsupported},
       {"mask", with(argb_wrong_mask, 0, 0x20534444), gfx::DdsError::kUnsupported},
@@ -129,11 +95,12 @@ TEST(GraphicsDds, Refusals) {
       {"width 0", with(dxt1, 16, 0), gfx::DdsError::kBadSize},
       {"height 8193", with(dxt1, 12, 8193), gfx::DdsError::kBadSize},
       {"width 2^32-1", with(dxt1, 16, 0xFFFFFFFF), gfx::DdsError::kBadSize},
-      {"4 levels of 4x4", with(Header(4, 4, "DXT1", 4), 0, 0x20534444), gfx::DdsError::kBadLevels},
-      {"huge count", with(Header(4, 4, "DXT1", 0xFFFFFFFF), 0, 0x20534444),
+      {"4 levels of 4x4", with(DdsHeader(4, 4, "DXT1", 4), 0, 0x20534444),
+       gfx::DdsError::kBadLevels},
+      {"huge count", with(DdsHeader(4, 4, "DXT1", 0xFFFFFFFF), 0, 0x20534444),
        gfx::DdsError::kBadLevels},
       // 8192 x 8192 DXT5 says 64 MB of blocks; the file has 64 bytes.
-      {"8192 square", with(Header(8192, 8192, "DXT5", 14), 0, 0x20534444),
+      {"8192 square", with(DdsHeader(8192, 8192, "DXT5", 14), 0, 0x20534444),
        gfx::DdsError::kTruncated},
   };
   for (const auto& c : cases) {
@@ -145,7 +112,7 @@ TEST(GraphicsDds, Refusals) {
 
 TEST(GraphicsDds, LevelCopySwapsWordsIntoMemoryOrder) {
   // One DXT1 block: colours 0x1234 and 0xABCD, then the index word 0x33221100, little-endian.
-  std::vector<uint8_t> dxt = Header(4, 4, "DXT1");
+  std::vector<uint8_t> dxt = DdsHeader(4, 4, "DXT1");
   for (uint8_t b : {0x34, 0x12, 0xCD, 0xAB, 0x00, 0x11, 0x22, 0x33})
     dxt.push_back(b);
   const auto image = gfx::ParseDds(dxt);
@@ -155,7 +122,7 @@ TEST(GraphicsDds, LevelCopySwapsWordsIntoMemoryOrder) {
   EXPECT_EQ(out, (std::vector<uint8_t>{0x12, 0x34, 0xAB, 0xCD, 0x11, 0x00, 0x33, 0x22}));
 
   // Two ARGB texels B, G, R, A in the file become big-endian words A R G B.
-  std::vector<uint8_t> argb = Rgb32Header(1, 2, true);
+  std::vector<uint8_t> argb = DdsRgb32Header(1, 2, true);
   for (uint8_t b : {0x01, 0x02, 0x03, 0xFF, 0x10, 0x20, 0x30, 0x80})
     argb.push_back(b);
   const auto colour = gfx::ParseDds(argb);
@@ -168,7 +135,7 @@ TEST(GraphicsDds, LevelCopySwapsWordsIntoMemoryOrder) {
 }
 
 TEST(GraphicsDds, LevelCopyBounds) {
-  std::vector<uint8_t> file = Header(8, 8, "DXT1", 2);
+  std::vector<uint8_t> file = DdsHeader(8, 8, "DXT1", 2);
   AppendCounting(file, 32 + 8);
   const auto image = gfx::ParseDds(file);
   ASSERT_TRUE(image.has_value());
