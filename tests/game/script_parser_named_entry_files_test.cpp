@@ -221,6 +221,20 @@ TEST_F(ParserNamedEntryFilesTest, ReadingSkipsPresentNamesDuplicatesAndZeroLengt
   EXPECT_EQ(Problems(), "");
 }
 
+// The name buckets are the names' hashes (one: 10, two: 12), so that the second reading finds them.
+TEST_F(ParserNamedEntryFilesTest, ARecordOfAPresentNameLeavesNoBlockBehind) {
+  PlantRecords("twice.bin", {Named("One", 10, 1, kNoBucket, 0), Named("Two", 12, 2, kNoBucket, 0)},
+               "");
+  Load("twice.bin");
+  ASSERT_EQ(LiveNames(), (std::vector<std::string>{"One", "Two"}));
+  const uint32_t blocks = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  // Both names are present: their copies are freed again, nothing is added.
+  Load("twice.bin");
+  EXPECT_EQ(ErrorCode(), 0u);
+  EXPECT_EQ(LiveNames(), (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, blocks);
+}
+
 TEST_F(ParserNamedEntryFilesTest, CutRecordsAndImpossibleLengthsAreDropped) {
   const std::string whole = Named("First", 1, 1, kNoBucket, 0).Bytes();
   const std::string cut = Named("Second", 2, 2, kNoBucket, 0).Bytes();

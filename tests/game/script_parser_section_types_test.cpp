@@ -125,11 +125,19 @@ TEST_F(SectionTypeTest, AWholeFileLookupTriesTheLastDottedSuffix) {
   for (const auto& c : cases) {
     EXPECT_EQ(Find(c.name, c.mode), c.found) << c.name << " mode " << int{c.mode};
   }
+  // Only a whole-file lookup (mode 0) tries the suffix: with .abc registered under the other modes,
+  // a dotted name under those modes finds nothing.
+  for (const uint8_t mode : {1, 2, 3}) {
+    Register(".abc", kHandlerA, mode);
+    EXPECT_EQ(Find("level1.abc", mode), 0u) << "mode " << int{mode};
+    EXPECT_EQ(Find(".abc", mode), EntryOf(".abc", mode)) << "mode " << int{mode};
+  }
   // A name with a dot registered for mode 0 takes its own place (not the suffix's) and is found
   // under its own name; other names of that suffix still reach the suffix's entry.
   Register("level1.xyz", kHandlerB, 0);
   EXPECT_TRUE(errors_.empty());
-  EXPECT_EQ(Names(), (std::vector<std::string>{".xyz", "level1.xyz", "plain"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{".abc", ".abc", ".abc", ".xyz", "level1.xyz", "plain"}));
   EXPECT_EQ(Find("level1.xyz", 0), EntryOf("level1.xyz", 0));
   EXPECT_EQ(Find("level2.xyz", 0), xyz);
 }

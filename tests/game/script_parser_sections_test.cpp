@@ -101,6 +101,9 @@ TEST_F(SectionRecordsTest, FindByNameLineAndSkip) {
   EXPECT_EQ(Find("a.txt^Door", 2, 0), 0u);
   EXPECT_EQ(Find("a.txt^Door", 0, 1), second);
   EXPECT_EQ(Find("a.txt^Door", 0, 2), 0u);
+  // The skip passes over slots without looking at their records, whatever their line.
+  EXPECT_EQ(Find("a.txt^Door", 3, 1), second);
+  EXPECT_EQ(Find("a.txt^Door", 1, 1), 0u);
   EXPECT_EQ(Find("a.txt^Lamp", 0, 0), Record(2));
   EXPECT_EQ(Find("a.txt^Nothing", 0, 0), 0u);
 }
