@@ -29,7 +29,7 @@ void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32
     for (uint32_t x = left; x < right;) {
       const uint32_t run_end = std::min(right, (x / kTileWidth + 1) * kTileWidth);
       const uint64_t index = IndexOf(tile_base, width, x, y);
-      if (index == kNone) return;  // every later pixel lies in a later tile
+      if (index == kNone) break;  // the rest of the row lies in later tiles
       uint32_t* run = pixels_.data() + index;
       const uint32_t count = run_end - x;
       if (keep_mask == 0) {

@@ -1,0 +1,344 @@
+// Recorded frames: clears, draws, resolves and presents in the log, the tile memory read back
+// through resolves, and the bounds every recorded range keeps.
+#include <array>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/tile_memory.h>
+
+#include "runtime/graphics_fixture.h"
+
+namespace g = vdk::graphics;
+
+namespace {
+
+constexpr uint32_t kFrameCounter = 11832;
+constexpr uint32_t kVertices = 0x38008000;
+constexpr uint32_t kIndices = 0x38009000;
+constexpr uint32_t kRects = 0x3800A000;
+
+class FrameTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    device_ = CreateDevice();
+    // A 64 x 32 linear ARGB texture: rows of 64 pixels are 256 bytes (32-block multiples).
+    texture_ = PlantTexture(64, 32, kArgb8Linear, 64 * 32 * 4);
+  }
+
+  uint32_t Pixel(uint32_t x, uint32_t y) const { return ReadU32(TextureData(0) + y * 256 + x * 4); }
+
+  uint32_t ResolveToTexture(uint32_t flags, uint32_t rect = 0, uint32_t point = 0) {
+    return g::Resolve(device_, flags, rect, texture_, point, 0, 0, 0, 1.0f, 0, 0);
+  }
+
+  void PlantRect(uint32_t at, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    PlantU32(at, static_cast<uint32_t>(x1));
+    PlantU32(at + 4, static_cast<uint32_t>(y1));
+    PlantU32(at + 8, static_cast<uint32_t>(x2));
+    PlantU32(at + 12, static_cast<uint32_t>(y2));
+  }
+
+  const g::FrameLog& Log() const { return *g::DeviceLog(device_); }
+
+  uint32_t device_ = 0;
+  uint32_t texture_ = 0;
+};
+
+TEST_F(FrameTest, AFrameOfClearsFiftyDrawsAResolveAndAPresentMatchesTheLog) {
+  for (uint32_t i = 0; i < 64; ++i)
+    PlantU32(kVertices + 4 * i, 0x01010101 * i);
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  ASSERT_EQ(g::Clear(device_, 0, 0, 0x3F, 0xFF102030, 1.0f, 0, 0), 0u);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  for (uint32_t i = 0; i < 50; ++i) {
+    for (uint32_t k = 0; k < 16; ++k)
+      PlantFloat(kData + 4 * k, static_cast<float>(i));
+    g::SetVertexShaderConstantF(device_, 0, kData, 4);
+    if (i % 10 == 0) g::SetRenderState(device_, 56, (i / 10) % 2);
+    if (i == 25) PlantU32(kVertices + 8, 0xFFFFFFFF);  // the game rewrites a vertex in place
+    g::DrawVertices(device_, 4, 0, 3);
+  }
+  ASSERT_EQ(ResolveToTexture(0), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+
+  const g::FrameLog& log = Log();
+  std::vector<g::Command> order{{g::CommandKind::kClear, 0}};
+  for (uint32_t i = 0; i < 50; ++i)
+    order.push_back({g::CommandKind::kDraw, i});
+  order.push_back({g::CommandKind::kResolve, 0});
+  order.push_back({g::CommandKind::kPresent, 0});
+  EXPECT_EQ(log.order, order);
+  // A state entry at the first draw and at each change of alpha blending (draws 10 ... 40: only
+  // 10 and 30 change the value, 20 and 40 set it back).
+  ASSERT_EQ(log.draws.size(), 50u);
+  EXPECT_EQ(log.states.size(), 5u);
+  for (uint32_t i = 0; i < 50; ++i) {
+    const g::RecordedDraw& draw = log.draws[i];
+    EXPECT_EQ(draw.state, i / 10) << i;
+    // The clear's flush uploaded all 64 + 64 groups of the bring-up; each draw then one group.
+    EXPECT_EQ(draw.uploads_end, 129 + i) << i;
+    EXPECT_EQ(draw.primitive, 4u);
+    EXPECT_EQ(draw.count, 3u);
+    EXPECT_EQ(draw.vertex_bytes, 48u);
+    EXPECT_EQ(draw.vertex_hash, log.draws[i < 25 ? 0 : 25].vertex_hash) << i;
+  }
+  EXPECT_NE(log.draws[0].vertex_hash, log.draws[25].vertex_hash);
+  EXPECT_EQ(log.states[1].render_states[56 / 4], 1u);
+  EXPECT_EQ(log.states[2].render_states[56 / 4], 0u);
+  EXPECT_EQ(log.uploads[128 + 7].bits[0], 0x40E00000u);  // draw 7's c0.x = 7.0
+  ASSERT_EQ(log.clears.size(), 1u);
+  EXPECT_EQ(log.clears[0].flags, 0x3Fu);
+  EXPECT_EQ(log.clears[0].color, 0xFF102030u);
+  EXPECT_TRUE(log.clears[0].rects.empty());
+  ASSERT_EQ(log.resolves.size(), 1u);
+  EXPECT_EQ(log.resolves[0].destination, texture_);
+  ASSERT_EQ(log.presents.size(), 1u);
+  EXPECT_EQ(log.presents[0].frame, 1u);
+  EXPECT_EQ(ReadU32(device_ + kFrameCounter), 1u);
+  // The resolve read the cleared colour back into every pixel of the texture.
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {63u, 0u}, {0u, 31u}, {63u, 31u}})
+    EXPECT_EQ(Pixel(x, y), 0xFF102030u) << x << "," << y;
+}
+
+TEST_F(FrameTest, ClearRectanglesAndTheViewportBoundTheFilledPixels) {
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF000000, 1.0f, 0, 0), 0u);
+  PlantRect(kRects, 10, 4, 20, 8);
+  PlantRect(kRects + 16, -5, 30, 3, 99);  // clipped to the surface
+  ASSERT_EQ(g::Clear(device_, 2, kRects, 1, 0xFF00FF00, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(ResolveToTexture(0), 0u);
+  struct Case {
+    uint32_t x, y, color;
+  };
+  const Case cases[] = {{10, 4, 0xFF00FF00}, {19, 7, 0xFF00FF00}, {20, 7, 0xFF000000},
+                        {10, 8, 0xFF000000}, {9, 4, 0xFF000000},  {0, 30, 0xFF00FF00},
+                        {2, 31, 0xFF00FF00}, {3, 31, 0xFF000000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Pixel(c.x, c.y), c.color) << c.x << "," << c.y;
+  EXPECT_EQ(Log().clears[1].rects.size(), 2u);
+  EXPECT_EQ(Log().clears[1].rects[1], (g::ClearRect{-5, 30, 3, 99}));
+  // Without rectangles a clear fills the viewport only.
+  PlantU32(kData + 0, 40);
+  PlantU32(kData + 4, 16);
+  PlantU32(kData + 8, 8);
+  PlantU32(kData + 12, 2);
+  PlantFloat(kData + 16, 0.0f);
+  PlantFloat(kData + 20, 1.0f);
+  g::SetViewport(device_, kData);
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFFFFFFFF, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(ResolveToTexture(0), 0u);
+  EXPECT_EQ(Pixel(40, 16), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(47, 17), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(48, 17), 0xFF000000u);
+  EXPECT_EQ(Pixel(40, 18), 0xFF000000u);
+  // Rectangles are bounded: too many, or a count without an array, are refused.
+  EXPECT_EQ(g::Clear(device_, 1025, kRects, 1, 0, 1.0f, 0, 0), g::status::kInvalidCall);
+  EXPECT_EQ(g::Clear(device_, 1, 0, 1, 0, 1.0f, 0, 0), g::status::kInvalidCall);
+  EXPECT_EQ(Log().clears.size(), 3u);
+}
+
+TEST_F(FrameTest, DepthAndStencilClearsKeepTheOtherPart) {
+  struct Step {
+    uint32_t flags;
+    float depth;
+    uint32_t stencil;
+    uint32_t pixel;  // depth in the top 24 bits, stencil in the low 8
+  };
+  const Step steps[] = {
+      {0x30, 1.0f, 0x5A, 0xFFFFFF5A},  {0x10, 0.5f, 0x00, 0x8000005A},
+      {0x20, 0.0f, 0x111, 0x80000011}, {0x30, 0.0f, 0, 0x00000000},
+      {0x10, 2.0f, 0, 0xFFFFFF00},  // depth clamped to 1
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(g::Clear(device_, 0, 0, step.flags, 0, step.depth, step.stencil, 0), 0u);
+    ASSERT_EQ(ResolveToTexture(4), 0u);  // the depth-stencil surface
+    EXPECT_EQ(Pixel(5, 5), step.pixel) << step.flags << " " << step.depth;
+  }
+}
+
+TEST_F(FrameTest, ResolveTakesTheSourceRectangleToTheDestinationPointAndClearsAfter) {
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF0000FF, 1.0f, 0, 0), 0u);
+  PlantRect(kRects, 10, 10, 30, 20);
+  PlantU32(kRects + 16, 5);
+  PlantU32(kRects + 20, 6);
+  // Clear colour red after the copy (floats r, g, b, a).
+  PlantFloat(kData + 0, 1.0f);
+  PlantFloat(kData + 4, 0.0f);
+  PlantFloat(kData + 8, 0.0f);
+  PlantFloat(kData + 12, 1.0f);
+  ASSERT_EQ(g::Resolve(device_, 0x100, kRects, texture_, kRects + 16, 0, 0, kData, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(Pixel(5, 6), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(24, 15), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(25, 15), 0u);  // outside the copied 20 x 10
+  EXPECT_EQ(Pixel(4, 6), 0u);
+  EXPECT_EQ(Pixel(5, 16), 0u);
+  EXPECT_EQ(Log().resolves[0].rect, (g::ClearRect{10, 10, 30, 20}));
+  EXPECT_EQ(Log().resolves[0].dest_x, 5u);
+  // The source rectangle was cleared to red; the rest keeps blue.
+  ASSERT_EQ(ResolveToTexture(0), 0u);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(29, 19), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(30, 19), 0xFF0000FFu);
+  // A destination point past the texture copies nothing and writes nowhere.
+  PlantU32(kRects + 16, 64);
+  PlantU32(kRects + 20, 0);
+  ASSERT_EQ(g::Resolve(device_, 0, 0, texture_, kRects + 16, 0, 0, 0, 1.0f, 0, 0), 0u);
+}
+
+TEST_F(FrameTest, ResolvesOfNoUsableDestinationAreRefusedAndWriteNothing) {
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFFFFFFFF, 1.0f, 0, 0), 0u);
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  const uint32_t dxt = PlantTexture(64, 32, 0x1A200052, 0x1000);
+  struct Case {
+    const char* what;
+    uint32_t flags, destination, level, slice;
+  };
+  const Case cases[] = {
+      {"a vertex buffer", 0, buffer, 0, 0},
+      {"a level the texture lacks", 0, texture_, 1, 0},
+      {"a slice of a flat texture", 0, texture_, 0, 1},
+      {"a compressed texture", 0, dxt, 0, 0},
+      {"no source (target 3 unbound)", 3, texture_, 0, 0},
+      {"no source (source 5)", 5, texture_, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(g::Resolve(device_, c.flags, 0, c.destination, 0, c.level, c.slice, 0, 1.0f, 0, 0),
+              g::status::kInvalidCall)
+        << c.what;
+  }
+  for (uint32_t offset = 0; offset < 64 * 32 * 4; offset += 4)
+    ASSERT_EQ(ReadU32(TextureData(0) + offset), 0u) << offset;
+  EXPECT_TRUE(Log().resolves.empty());
+}
+
+struct SinkCapture {
+  uint32_t width = 0, height = 0, frame = 0, first = 0, last = 0;
+  int calls = 0;
+};
+
+TEST_F(FrameTest, PresentCountsTheFrameAndHandsTheBackBufferToTheSink) {
+  SinkCapture capture;
+  g::SetFrameSink(
+      [](const g::PresentedFrame& frame, void* user) {
+        auto& c = *static_cast<SinkCapture*>(user);
+        c = {frame.width,
+             frame.height,
+             frame.frame,
+             frame.pixels[0],
+             frame.pixels[frame.width * frame.height - 1],
+             c.calls + 1};
+      },
+      &capture);
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF336699, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  g::SetFrameSink(nullptr, nullptr);
+  EXPECT_EQ(capture.calls, 2);
+  EXPECT_EQ(capture.width, 1280u);
+  EXPECT_EQ(capture.height, 720u);
+  EXPECT_EQ(capture.frame, 2u);
+  EXPECT_EQ(capture.first, 0xFF336699u);
+  EXPECT_EQ(capture.last, 0xFF336699u);
+  EXPECT_EQ(ReadU32(device_ + kFrameCounter), 2u);
+  EXPECT_NE(Log().presents[1].pixels_hash, 0u);
+  EXPECT_EQ(Log().presents[0].pixels_hash, Log().presents[1].pixels_hash);
+}
+
+TEST_F(FrameTest, DrawsReadOnlyTheirBuffersRanges) {
+  for (uint32_t i = 0; i < 64; ++i)
+    PlantU32(kVertices + 4 * i, i);
+  const uint32_t small = PlantBuffer(5, kVertices, 40);
+  const uint32_t large = PlantBuffer(5, kVertices, 256);
+  // Indices 2, 5, 3 (16-bit) and 2, 5 (32-bit).
+  PlantU16(kIndices + 0, 2);
+  PlantU16(kIndices + 2, 5);
+  PlantU16(kIndices + 4, 3);
+  PlantU32(kIndices + 8, 2);
+  PlantU32(kIndices + 12, 5);
+  const uint32_t indices16 = PlantBuffer(6, kIndices, 6, 1);
+  const uint32_t indices32 = PlantBuffer(6, kIndices + 8, 8, 2);
+  struct Case {
+    const char* what;
+    uint32_t stream, indices;
+    bool indexed;
+    int32_t base;
+    uint32_t start, count, vertex_bytes, index_bytes;
+  };
+  const Case cases[] = {
+      {"vertices within the buffer", large, 0, false, 0, 1, 3, 48, 0},
+      {"vertices clipped at its end", small, 0, false, 0, 1, 3, 24, 0},
+      {"vertices past its end", small, 0, false, 0, 9, 3, 0, 0},
+      {"indices 2..5 from base 1: vertices 3..6", large, indices16, true, 1, 0, 3, 64, 6},
+      {"indices clipped to the buffer", large, indices16, true, 0, 2, 4, 16, 2},
+      {"negative base vertex", large, indices16, true, -2, 0, 3, 64, 6},
+      {"32-bit indices", large, indices32, true, 0, 0, 2, 64, 8},
+  };
+  for (const Case& c : cases) {
+    g::SetStreamSource(device_, 0, c.stream, 0, 16, 1);
+    g::SetIndices(device_, c.indices);
+    if (c.indexed)
+      g::DrawIndexedVertices(device_, 4, c.base, c.start, c.count);
+    else
+      g::DrawVertices(device_, 4, c.start, c.count);
+    const g::RecordedDraw& draw = Log().draws.back();
+    EXPECT_EQ(draw.vertex_bytes, c.vertex_bytes) << c.what;
+    EXPECT_EQ(draw.index_bytes, c.index_bytes) << c.what;
+    EXPECT_EQ(draw.vertex_hash == 0, c.vertex_bytes == 0) << c.what;
+  }
+  EXPECT_EQ(Log().draws.size(), std::size(cases));
+}
+
+TEST_F(FrameTest, DrawsFromMemoryHashWhatTheyReadAndRefuseBadSizes) {
+  for (uint32_t i = 0; i < 20; ++i) {
+    PlantU32(kVertices + 4 * i, 0xA0 + i);
+    PlantU32(kVertices + 0x100 + 4 * i, 0xA0 + i);
+  }
+  g::DrawVerticesFromMemory(device_, 6, 4, kVertices, 20);
+  g::DrawVerticesFromMemory(device_, 6, 4, kVertices + 0x100, 20);
+  PlantU16(kIndices, 0);
+  PlantU16(kIndices + 2, 1);
+  g::DrawIndexedFromMemory(device_, 4, 0, 4, 6, kIndices, 1, kVertices, 20);
+  ASSERT_EQ(Log().draws.size(), 3u);
+  EXPECT_EQ(Log().draws[0].vertex_bytes, 80u);
+  EXPECT_EQ(Log().draws[0].vertex_hash, Log().draws[1].vertex_hash);  // the same bytes
+  EXPECT_EQ(Log().draws[2].index_bytes, 12u);
+  EXPECT_EQ(Log().draws[2].kind, g::DrawKind::kIndexedFromMemory);
+  // Refused: no stride, an unknown index format, more than 64 MB, no primitive, no count.
+  g::DrawVerticesFromMemory(device_, 6, 4, kVertices, 0);
+  g::DrawVerticesFromMemory(device_, 6, 0x1000000, kVertices, 20);
+  g::DrawIndexedFromMemory(device_, 4, 0, 4, 6, kIndices, 7, kVertices, 20);
+  g::DrawIndexedFromMemory(device_, 4, 0, 4, 6, 0, 1, kVertices, 20);
+  g::DrawVertices(device_, 0, 0, 3);
+  g::DrawVertices(device_, 14, 0, 3);
+  g::DrawVertices(device_, 4, 0, 0);
+  EXPECT_EQ(Log().draws.size(), 3u);
+}
+
+TEST(TileMemoryTest, SurfacesLieInEightyBySixteenTilesAndNeverReachPastTheMemory) {
+  g::TileMemory tiles;
+  // A 100 x 40 surface from tile 10: two tiles a row, three rows of tiles.
+  tiles.Fill(10, 100, 40, 70, 10, 90, 20, 0x11111111);
+  EXPECT_EQ(tiles.Read(10, 100, 40, 70, 10), 0x11111111u);
+  EXPECT_EQ(tiles.Read(10, 100, 40, 89, 19), 0x11111111u);
+  EXPECT_EQ(tiles.Read(10, 100, 40, 90, 19), 0u);
+  // Tile 10 + 2 + 1 (second tile row, second column) holds (80, 16); a second surface over the
+  // same tiles at tile 13 sees it at its (0, 0).
+  EXPECT_EQ(tiles.Read(13, 80, 16, 0, 0), 0x11111111u);
+  EXPECT_EQ(tiles.Read(13, 80, 16, 9, 3), 0x11111111u);
+  // keep_mask: only the other bits change.
+  tiles.Fill(10, 100, 40, 70, 10, 71, 11, 0xFFFFFFFF, 0x0000FFFF);
+  EXPECT_EQ(tiles.Read(10, 100, 40, 70, 10), 0xFFFF1111u);
+  // A surface whose tiles run past the memory: the pixels there are neither written nor read.
+  tiles.Fill(2047, 160, 16, 0, 0, 160, 16, 0x22222222);
+  EXPECT_EQ(tiles.Read(2047, 160, 16, 79, 15), 0x22222222u);
+  EXPECT_EQ(tiles.Read(2047, 160, 16, 80, 0), 0u);
+  std::array<uint32_t, 4> row{};
+  tiles.ReadRow(2047, 160, 16, 78, 0, 4, row.data());
+  EXPECT_EQ(row, (std::array<uint32_t, 4>{0x22222222, 0x22222222, 0, 0}));
+  EXPECT_EQ(g::TilesFor(1280, 720), 720u);
+  EXPECT_EQ(g::TilesFor(81, 17), 4u);
+}
+
+}  // namespace
