@@ -33,9 +33,9 @@ ResourceType TypeOf(uint32_t resource) {
   return static_cast<uint32_t>(type) < kResourceTypeCount ? type : ResourceType::kNone;
 }
 
-void SetResourceDestroyer(ResourceType type, ResourceDestroyer destroyer) {
+ResourceDestroyer SetResourceDestroyer(ResourceType type, ResourceDestroyer destroyer) {
   const auto index = static_cast<uint32_t>(type);
-  if (index < kResourceTypeCount) g_destroyers[index].store(destroyer);
+  return index < kResourceTypeCount ? g_destroyers[index].exchange(destroyer) : nullptr;
 }
 
 uint32_t AddRef(uint32_t resource) {

@@ -111,7 +111,8 @@ ResourceType TypeOf(uint32_t resource);
 // data and the header, each when the layer owns it). Registered once per type by the code that
 // creates resources of the type; a type with none frees nothing.
 using ResourceDestroyer = void (*)(uint32_t resource);
-void SetResourceDestroyer(ResourceType type, ResourceDestroyer destroyer);
+// Returns the destroyer it replaces.
+ResourceDestroyer SetResourceDestroyer(ResourceType type, ResourceDestroyer destroyer);
 
 // The new count. Address 0 gives 0 and changes nothing; a count already 0 stays 0 (logged).
 uint32_t AddRef(uint32_t resource);
