@@ -80,6 +80,7 @@ struct PngPlan {
   bool interlaced = false;
   std::vector<png_color> palette = {};  // for colour type 3
   std::vector<uint8_t> trns = {};       // tRNS alpha entries (palette files)
+  std::vector<uint16_t> trns_rgb = {};  // tRNS colour (other files): grey, or red, green, blue
   double gamma = 0.0;                   // a gAMA chunk when not 0
   Bytes rows = {};                      // packed rows as libpng takes them
 };
@@ -106,6 +107,16 @@ inline Bytes MakePng(const PngPlan& plan) {
   }
   if (!plan.trns.empty()) {
     png_set_tRNS(png, info, plan.trns.data(), static_cast<int>(plan.trns.size()), nullptr);
+  }
+  if (!plan.trns_rgb.empty()) {
+    png_color_16 colour{};
+    colour.gray = plan.trns_rgb[0];
+    if (plan.trns_rgb.size() == 3) {
+      colour.red = plan.trns_rgb[0];
+      colour.green = plan.trns_rgb[1];
+      colour.blue = plan.trns_rgb[2];
+    }
+    png_set_tRNS(png, info, nullptr, 0, &colour);
   }
   if (plan.gamma != 0.0) png_set_gAMA(png, info, plan.gamma);
   png_write_info(png, info);

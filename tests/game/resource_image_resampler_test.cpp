@@ -96,6 +96,43 @@ TEST_F(ResamplerTest, EnlargementRepeatsTheLastColumnAndLaterModesStoreZeros) {
   FreeImage(out);
 }
 
+TEST_F(ResamplerTest, WeightedAreaSamplesWeighByTheRootOfTheirDistanceSum) {
+  // Constants under which a grey colour is luma v / 256 with no colour differences, and back.
+  PlantDouble(0x82014D80, 1.0 / 256.0);
+  for (const uint32_t coefficient : {0x82010238u, 0x82010218u, 0x82010200u, 0x82010220u,
+                                     0x82010210u, 0x82010208u, 0x82010228u, 0x820101F8u})
+    PlantDouble(coefficient, 0.0);
+  PlantDouble(0x82010230, 1.0);
+  PlantDouble(0x82014D78, 256.0);
+  PlantDouble(0x820091B8, 0.0);
+  PlantFloat(0x82005DB8, 256.0f);
+  PlantFloat(0x82005390, 0.0f);
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    std::vector<int> values;
+    int expected;
+  };
+  // Weights 1 / (sqrt(d) + 1) for distance sums d of 0, 1 and 2: 1, 0.5 and 1 / 2.4142135.
+  const std::vector<Case> cases = {
+      {"4 x 1 to 1 x 1: columns 0, 1, 2 at distances 0, 1, 2", 4, 1, {0, 128, 255, 77}, 88},
+      {"2 x 2 to 1 x 1: the far corner at distance 1 + 1", 2, 2, {0, 100, 200, 255}, 105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImagePtr source = Grey8888(
+        c.width, c.height, [&](uint32_t x, uint32_t y) { return c.values[y * c.width + x]; });
+    const ImagePtr out = NewRecord();
+    ResampleImage(out, source, 1, 1, 0, kResampleWeightedBlend);
+    const uint32_t pixel = RecordOf(out).pixels;
+    ASSERT_NE(pixel, 0u);
+    EXPECT_EQ(
+        std::vector<int>({ReadU8(pixel), ReadU8(pixel + 1), ReadU8(pixel + 2), ReadU8(pixel + 3)}),
+        std::vector<int>(4, c.expected));
+    FreeImage(out);
+  }
+}
+
 TEST_F(ResamplerTest, SourcesItCannotReadGetTheHeaderAndNoPixel) {
   // A grey JPEG record (1 byte per pixel, format 888): read as 3-byte pixels it would write past
   // the destination's 1-byte pixels (the heap's red zones would say so at tear-down).

@@ -106,6 +106,13 @@ TEST_F(RandomTest, FloatDrawsFallFromLoUpToHi) {
   EXPECT_EQ(CursorOf(0), 0u);
 }
 
+TEST_F(RandomTest, FloatDrawsRoundTheScaleAndTheLowBoundOnce) {
+  Plant({5, 0, 9});  // range 10, scale single(0.1)
+  // 2 x 5 = 10; 10 x single(0.1) - 1 is 2^-26 when rounded once, 0 when the product is rounded
+  // on its own first.
+  EXPECT_EQ(std::bit_cast<uint32_t>(kRandomFloat(0, -1.0f, 1.0f)), 0x32800000u);
+}
+
 TEST_F(RandomTest, CursorsArePositionedAdvancedAndReset) {
   Plant({1, 2, 3, 4, 5});
   SetRandomCursor(3, -1);
