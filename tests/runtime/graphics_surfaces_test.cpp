@@ -104,6 +104,11 @@ TEST_F(SurfaceTest, DepthSurfacesTakeDepthFormatsAndRenderTargetsColourFormats) 
               0u);
   }
   EXPECT_EQ(LiveHeapBlocks(), headers_before);
+  // The device's own surfaces take their tile base from the host.
+  const uint32_t back_buffer = g::CreateTileSurface(false, 1280, 720, kArgbTiled, 0, 0);
+  EXPECT_EQ(ReadU32(back_buffer + 20), 1280u);
+  EXPECT_EQ(g::CreateTileSurface(true, 1280, 720, kArgbTiled, 0, 720), 0u);
+  g::Release(back_buffer);
   // Without a tile memory the rows start zeroed.
   ASSERT_EQ(g::LockSurfaceRect(target, locked_, 0, 0), 0u);
   EXPECT_EQ(ReadU32(ReadU32(locked_ + 4) + 359 * 2560 + 4 * 639), 0u);

@@ -32,33 +32,8 @@ struct Shadow {
 std::mutex g_shadows_mutex;
 std::map<uint32_t, Shadow> g_shadows;
 
-uint32_t CreateTileSurface(const char* what, bool depth, uint32_t width, uint32_t height,
-                           uint32_t format, uint32_t multisample, uint32_t parameters) {
-  const std::optional<TexelBlock> block = BlockOf(format);
-  const auto kind = static_cast<TexelKind>(kFormatKind.Get(format));
-  const bool is_depth =
-      kind == TexelKind::kDepth24Stencil8 || kind == TexelKind::kDepth24FloatStencil8;
-  const uint32_t tile_base =
-      parameters != 0 ? uint32_t{GuestPtr<SurfaceParameters>(parameters)->tile_base} : 0;
-  if (!block || block->width != 1 || block->bytes > kTilePixelBytes || is_depth != depth ||
-      width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
-      multisample > kMaxMultisample || tile_base >= kTileCount) {
-    VDK_LOG_ERROR(GraphicsLog(),
-                  "Create {} refused: {}x{}, format {:08X}, multisample {}, tile base {}", what,
-                  width, height, format, multisample, tile_base);
-    return 0;
-  }
-  detail::RegisterTextureDestroyers();
-  const uint32_t surface = detail::AllocateHeader(sizeof(SurfaceHeader), what);
-  if (surface == 0) return 0;
-  InitResourceHeader(surface, ResourceType::kSurface, true, false);
-  const GuestPtr<SurfaceHeader> header(surface);
-  header->format = format;
-  header->width = width;
-  header->height = height;
-  header->tile_base = tile_base;
-  header->multisample = multisample;
-  return surface;
+uint32_t TileBaseOf(uint32_t parameters) {
+  return parameters != 0 ? uint32_t{GuestPtr<SurfaceParameters>(parameters)->tile_base} : 0;
 }
 
 // The shadow rows of a tile-memory surface, made at its first lock; 0 when memory runs out.
@@ -115,15 +90,42 @@ void DropSurfaceShadow(uint32_t surface) {
 }
 }  // namespace detail
 
+uint32_t CreateTileSurface(bool depth, uint32_t width, uint32_t height, uint32_t format,
+                           uint32_t multisample, uint32_t tile_base) {
+  const char* what = depth ? "depth-stencil surface" : "render target";
+  const std::optional<TexelBlock> block = BlockOf(format);
+  const auto kind = static_cast<TexelKind>(kFormatKind.Get(format));
+  const bool is_depth =
+      kind == TexelKind::kDepth24Stencil8 || kind == TexelKind::kDepth24FloatStencil8;
+  if (!block || block->width != 1 || block->bytes > kTilePixelBytes || is_depth != depth ||
+      width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
+      multisample > kMaxMultisample || tile_base >= kTileCount) {
+    VDK_LOG_ERROR(GraphicsLog(),
+                  "Create {} refused: {}x{}, format {:08X}, multisample {}, tile base {}", what,
+                  width, height, format, multisample, tile_base);
+    return 0;
+  }
+  detail::RegisterTextureDestroyers();
+  const uint32_t surface = detail::AllocateHeader(sizeof(SurfaceHeader), what);
+  if (surface == 0) return 0;
+  InitResourceHeader(surface, ResourceType::kSurface, true, false);
+  const GuestPtr<SurfaceHeader> header(surface);
+  header->format = format;
+  header->width = width;
+  header->height = height;
+  header->tile_base = tile_base;
+  header->multisample = multisample;
+  return surface;
+}
+
 uint32_t CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multisample,
                             uint32_t parameters) {
-  return CreateTileSurface("render target", false, width, height, format, multisample, parameters);
+  return CreateTileSurface(false, width, height, format, multisample, TileBaseOf(parameters));
 }
 
 uint32_t CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
                                    uint32_t multisample, uint32_t parameters) {
-  return CreateTileSurface("depth-stencil surface", true, width, height, format, multisample,
-                           parameters);
+  return CreateTileSurface(true, width, height, format, multisample, TileBaseOf(parameters));
 }
 
 uint32_t GetSurfaceDesc(uint32_t surface, uint32_t description_out) {

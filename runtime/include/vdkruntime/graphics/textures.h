@@ -77,6 +77,10 @@ uint32_t CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, ui
                             uint32_t parameters);
 uint32_t CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
                                    uint32_t multisample, uint32_t parameters);
+// The same for a tile base the host gives (the device's own surfaces): a depth-stencil surface
+// when depth, else a render target; 0 (logged) when refused.
+uint32_t CreateTileSurface(bool depth, uint32_t width, uint32_t height, uint32_t format,
+                           uint32_t multisample, uint32_t tile_base);
 uint32_t GetSurfaceDesc(uint32_t surface, uint32_t description_out);
 uint32_t LockSurfaceRect(uint32_t surface, uint32_t locked_out, uint32_t rect, uint32_t flags);
 uint32_t UnlockSurfaceRect(uint32_t surface);
