@@ -12,6 +12,7 @@
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/graphics/texture_layout.h>
+#include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/own_entries.h>
@@ -49,30 +50,9 @@ void FreeBlock(uint32_t address) {
     heap->Free(address);
 }
 
-// A surface of the device's own (back buffer, automatic depth-stencil) at a tile base.
-uint32_t CreateDeviceSurface(uint32_t format, uint32_t width, uint32_t height, uint32_t tile_base) {
-  const uint32_t surface = AllocateZeroed(sizeof(SurfaceHeader));
-  if (surface == 0) return 0;
-  InitResourceHeader(surface, ResourceType::kSurface, true, false);
-  const GuestPtr<SurfaceHeader> header(surface);
-  header->format = format;
-  header->width = width;
-  header->height = height;
-  header->tile_base = tile_base;
-  return surface;
-}
-
-// Drops the device's reference to one of its surfaces; frees it when nobody else holds one.
+// Drops the device's reference to one of its surfaces (freed when nobody else holds one).
 void DropDeviceSurface(uint32_t surface) {
-  if (surface == 0) return;
-  const GuestPtr<SurfaceHeader> header(surface);
-  const uint32_t count = header->header.reference_count;
-  if (count > 1) {
-    header->header.reference_count = count - 1;
-    return;
-  }
-  header->header.reference_count = 0;
-  FreeBlock(surface);
+  if (surface != 0) Release(surface);
 }
 
 struct Sizes {
@@ -155,12 +135,12 @@ void ResetBindings(HostDevice& host, const DeviceRecord& record) {
 }
 
 bool CreateSurfaces(DeviceRecord& record, const Sizes& sizes) {
-  record.back_buffer = CreateDeviceSurface(sizes.format, sizes.width, sizes.height, 0);
+  record.back_buffer = CreateTileSurface(false, sizes.width, sizes.height, sizes.format, 0, 0);
   if (record.back_buffer == 0) return false;
   record.depth_stencil = 0;
   if (sizes.depth_format != 0) {
-    record.depth_stencil = CreateDeviceSurface(sizes.depth_format, sizes.width, sizes.height,
-                                               TilesFor(sizes.width, sizes.height));
+    record.depth_stencil = CreateTileSurface(true, sizes.width, sizes.height, sizes.depth_format, 0,
+                                             TilesFor(sizes.width, sizes.height));
     if (record.depth_stencil == 0) return false;
   }
   return true;
@@ -226,6 +206,7 @@ uint32_t CreateDevice(uint32_t /*adapter*/, uint32_t /*device_type*/, uint32_t /
   auto host = std::make_unique<HostDevice>();
   host->address = address;
   ResetBindings(*host, record);
+  SetSurfaceLockTileMemory(&host->tiles);
   free_slot->store(host.release(), std::memory_order_release);
   guest::At<be_u32>(device_out) = address;
   return status::kOk;
@@ -275,6 +256,7 @@ uint32_t ReleaseDevice(uint32_t device) {
       if (slot.load() == host) slot.store(nullptr, std::memory_order_release);
     }
     gone.reset(host);
+    SetSurfaceLockTileMemory(nullptr);
     DropSurfaces(record);
     record.magic = 0;
   }
