@@ -50,6 +50,7 @@ TEST_F(SurfaceTest, ALockReadsTheTileMemoryAndTheUnlockWritesItBack) {
   EXPECT_EQ(ReadU32(description_), kArgbTiled);
   EXPECT_EQ(ReadU32(description_ + 24), 160u);
   EXPECT_EQ(ReadU32(description_ + 28), 32u);
+  EXPECT_EQ(ReadU32(description_ + 8), 1u);  // a render target's usage
 
   tiles.Fill(720, 160, 32, 80, 16, 160, 32, 0x11223344);  // the lower right tile
   ASSERT_EQ(g::LockSurfaceRect(surface, locked_, 0, 0x10), 0u);
@@ -78,6 +79,8 @@ TEST_F(SurfaceTest, DepthSurfacesTakeDepthFormatsAndRenderTargetsColourFormats) 
   const uint32_t depth = g::CreateDepthStencilSurface(1280, 720, kDepth, 0, Parameters(720));
   ASSERT_NE(depth, 0u);
   EXPECT_EQ(ReadU32(depth + 16), kDepth);
+  ASSERT_EQ(g::GetSurfaceDesc(depth, description_), 0u);
+  EXPECT_EQ(ReadU32(description_ + 8), 2u);  // a depth-stencil surface's usage
   const uint32_t target = g::CreateRenderTarget(640, 360, kArgbTiled, 0, 0);  // default: tile 0
   ASSERT_NE(target, 0u);
   EXPECT_EQ(ReadU32(target + 28), 0u);

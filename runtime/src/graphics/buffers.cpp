@@ -4,6 +4,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
+#include <vdkruntime/graphics/resource_locks.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "device_host.h"
@@ -99,6 +100,12 @@ uint32_t LockVertexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint3
 
 uint32_t LockIndexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t flags) {
   return LockBuffer(ResourceType::kIndexBuffer, "index buffer", buffer, offset, size, flags);
+}
+
+void BlockUntilNotBusy(uint32_t resource) {
+  if (TypeOf(resource) == ResourceType::kNone) {
+    VDK_LOG_WARN(GraphicsLog(), "BlockUntilNotBusy of {:08X}, which is no resource", resource);
+  }
 }
 
 void UnlockVertexBuffer(uint32_t buffer) {

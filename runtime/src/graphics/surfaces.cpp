@@ -22,6 +22,11 @@ constexpr uint32_t kTilePixelBytes = 4;
 
 std::atomic<TileMemory*> g_lock_tiles{nullptr};
 
+bool IsDepth(uint32_t format) {
+  const auto kind = static_cast<TexelKind>(kFormatKind.Get(format));
+  return kind == TexelKind::kDepth24Stencil8 || kind == TexelKind::kDepth24FloatStencil8;
+}
+
 // The rows a lock of a tile-memory surface hands out, kept for the surface's life so that every
 // lock gives the same address.
 struct Shadow {
@@ -94,10 +99,7 @@ uint32_t CreateTileSurface(bool depth, uint32_t width, uint32_t height, uint32_t
                            uint32_t multisample, uint32_t tile_base) {
   const char* what = depth ? "depth-stencil surface" : "render target";
   const std::optional<TexelBlock> block = BlockOf(format);
-  const auto kind = static_cast<TexelKind>(kFormatKind.Get(format));
-  const bool is_depth =
-      kind == TexelKind::kDepth24Stencil8 || kind == TexelKind::kDepth24FloatStencil8;
-  if (!block || block->width != 1 || block->bytes > kTilePixelBytes || is_depth != depth ||
+  if (!block || block->width != 1 || block->bytes > kTilePixelBytes || IsDepth(format) != depth ||
       width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
       multisample > kMaxMultisample || tile_base >= kTileCount) {
     VDK_LOG_ERROR(GraphicsLog(),
@@ -138,7 +140,11 @@ uint32_t GetSurfaceDesc(uint32_t surface, uint32_t description_out) {
   const GuestPtr<SurfaceDescription> out(description_out);
   out->format = uint32_t{header->format};
   out->type = static_cast<uint32_t>(ResourceType::kSurface);
-  out->usage = parent != 0 ? uint32_t{GuestPtr<TextureHeader>(parent)->usage} : 0;
+  // A level keeps its texture's usage; the tile-memory surfaces are render targets or
+  // depth-stencil surfaces (usage::kRenderTarget, usage::kDepthStencil).
+  out->usage = parent != 0               ? uint32_t{GuestPtr<TextureHeader>(parent)->usage}
+               : IsDepth(header->format) ? usage::kDepthStencil
+                                         : usage::kRenderTarget;
   out->pool = parent != 0 ? uint32_t{GuestPtr<TextureHeader>(parent)->pool} : 0;
   out->multisample = uint32_t{header->multisample};
   out->multisample_quality = 0;

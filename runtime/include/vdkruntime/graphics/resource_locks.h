@@ -36,4 +36,8 @@ struct TexelRect {
 };
 VDK_RECORD_SIZE(TexelRect, 16);
 
+// Waits until the GPU has finished every use of the resource: the GPU's work is recorded and never
+// pending, so this returns at once (a resource that is no resource is logged).
+void BlockUntilNotBusy(uint32_t resource);
+
 }  // namespace vdk::graphics

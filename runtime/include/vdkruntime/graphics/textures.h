@@ -29,6 +29,13 @@ namespace create_type {
 inline constexpr uint32_t kTexture = 3;
 }  // namespace create_type
 
+// Usage bits of the surfaces the layer describes (the device's format check takes the same code
+// for a depth-stencil format).
+namespace usage {
+inline constexpr uint32_t kRenderTarget = 1;
+inline constexpr uint32_t kDepthStencil = 2;
+}  // namespace usage
+
 // What GetLevelDesc and GetSurfaceDesc write (32 bytes); the format code comes first.
 struct SurfaceDescription {
   be_u32 format;               // +0
