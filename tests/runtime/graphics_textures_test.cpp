@@ -171,7 +171,19 @@ TEST_F(TextureTest, AHeaderOverAPackBlockPointsAtTheBlockAndFreesNothing) {
   ASSERT_EQ(g::GetLevelDesc(header, 1, description_), 0u);
   ExpectDescription(kDxt1Linear, 128, 128);
 
-  EXPECT_EQ(g::Release(header), 0u);
+  // A level surface of the header follows the header when the game fills it again in place.
+  const uint32_t surface = g::GetSurfaceLevel(header, 1);
+  EXPECT_EQ(ReadU32(surface + 36), block + 32768);  // data
+  EXPECT_EQ(ReadU32(surface + 20), 128u);           // width
+  g::SetTextureHeader(512, 512, 2, 0, kDxt1Linear, 0, 0, g::kMipsFollowBase, 0, header, 0, 0);
+  g::OffsetResourceAddress(header, block);
+  EXPECT_EQ(g::GetSurfaceLevel(header, 1), surface);
+  EXPECT_EQ(ReadU32(surface + 36), block + 131072);  // after 512 x 512 of DXT1
+  EXPECT_EQ(ReadU32(surface + 20), 256u);
+  EXPECT_EQ(g::Release(surface), 1u);
+  // The refill gave the header a count of 1 again: the surface's last release ends it.
+  EXPECT_EQ(g::Release(surface), 0u);
+  EXPECT_EQ(ReadU32(header + 4), 0u);
   EXPECT_TRUE(vdk::heap::ProcessHeap()->IsLive(header));
   EXPECT_TRUE(vdk::heap::PhysicalHeap()->IsLive(block));
   EXPECT_EQ(LivePhysicalBlocks(), blocks_before);

@@ -131,17 +131,25 @@ uint32_t GetSurfaceLevel(uint32_t texture, uint32_t level) {
     return 0;
   }
   detail::RegisterTextureDestroyers();
+  uint32_t surface = 0;
   {
     std::lock_guard lock(g_levels_mutex);
     const auto found = g_level_surfaces.find({texture, level});
-    if (found != g_level_surfaces.end()) {
-      AddRef(found->second);
-      return found->second;
-    }
+    if (found != g_level_surfaces.end()) surface = found->second;
   }
-  const uint32_t surface = detail::AllocateHeader(sizeof(SurfaceHeader), "level surface");
-  if (surface == 0) return 0;
-  InitResourceHeader(surface, ResourceType::kSurface, true, false);
+  if (surface != 0) {
+    AddRef(surface);
+  } else {
+    surface = detail::AllocateHeader(sizeof(SurfaceHeader), "level surface");
+    if (surface == 0) return 0;
+    InitResourceHeader(surface, ResourceType::kSurface, true, false);
+    GuestPtr<SurfaceHeader>(surface)->parent = texture;
+    GuestPtr<SurfaceHeader>(surface)->level = level;
+    AddRef(texture);
+    std::lock_guard lock(g_levels_mutex);
+    g_level_surfaces[{texture, level}] = surface;
+  }
+  // Taken from the texture at every call: a header the game refilled in place keeps its surface.
   const GuestPtr<SurfaceHeader> header(surface);
   const LevelLayout& l = layout->level[level];
   header->format = layout->format;
@@ -149,11 +157,6 @@ uint32_t GetSurfaceLevel(uint32_t texture, uint32_t level) {
   header->height = l.height;
   header->data = LevelAddress(texture, level);
   header->pitch = l.pitch;
-  header->parent = texture;
-  header->level = level;
-  AddRef(texture);
-  std::lock_guard lock(g_levels_mutex);
-  g_level_surfaces[{texture, level}] = surface;
   return surface;
 }
 
