@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/graphics/resource.h>
+#include <vdkruntime/graphics/surface_files.h>
 #include <vdkruntime/graphics/texture_files.h>
 #include <vdkruntime/graphics/textures.h>
 
@@ -155,6 +156,61 @@ TEST_F(TextureFilesTest, RefusedFilesCreateNothing) {
             kInvalidCall);
   EXPECT_EQ(gfx::CreateTextureFromFileInMemory(0, 0, 16, out_), kInvalidCall);
   EXPECT_EQ(ReadU32(out_), kUntouched);
+}
+
+TEST_F(TextureFilesTest, SavedSurfacesInEachFileFormat) {
+  // 2 x 1 ARGB: 0x80102030, 0xFF405060 (blue, green, red, alpha in the DDS file).
+  Bytes argb = tavo::test::DdsRgb32Header(2, 1, true);
+  for (uint8_t b : {0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF})
+    argb.push_back(b);
+  const uint32_t texture = FromMemory(argb);
+  ASSERT_NE(texture, 0u);
+  const uint32_t surface = gfx::GetSurfaceLevel(texture, 0);
+
+  ASSERT_EQ(gfx::SaveSurfaceToFile(Str("z:\\s.bmp"), 0, surface, 0, 0), 0u);
+  const Bytes bmp = {'B', 'M', 62, 0, 0, 0, 0,    0,    0,    0,    54,   0,    0,  0, 40, 0,
+                     0,   0,   2,  0, 0, 0, 1,    0,    0,    0,    1,    0,    24, 0, 0,  0,
+                     0,   0,   8,  0, 0, 0, 0x13, 0x0B, 0,    0,    0x13, 0x0B, 0,  0, 0,  0,
+                     0,   0,   0,  0, 0, 0, 0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0,  0};
+  EXPECT_EQ(ReadFile("s.bmp"), bmp);
+
+  ASSERT_EQ(gfx::SaveSurfaceToFile(Str("z:\\s.tga"), 2, surface, 0, 0), 0u);
+  const Bytes tga = {0, 0, 0, 0,  0,    0,    0,    0,    0,    0,    0,    0,    2,
+                     0, 1, 0, 32, 0x28, 0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF};
+  Bytes tga_expected = tga;
+  tga_expected[2] = 2;
+  EXPECT_EQ(ReadFile("s.tga"), tga_expected);
+
+  // DDS: the header the loader takes, and the texels as they came.
+  ASSERT_EQ(gfx::SaveSurfaceToFile(Str("z:\\s.dds"), 4, surface, 0, 0), 0u);
+  const std::optional<Bytes> dds = ReadFile("s.dds");
+  ASSERT_TRUE(dds.has_value());
+  ASSERT_EQ(dds->size(), 136u);
+  EXPECT_EQ(Bytes(dds->begin() + 128, dds->end()),
+            (Bytes{0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF}));
+  ASSERT_EQ(gfx::CreateTextureFromFile(0, Str("z:\\s.dds"), out_), 0u);
+  const uint32_t reloaded = ReadU32(out_);
+  EXPECT_EQ(LevelRows(reloaded, 0, 8, 1), (Bytes{0x80, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60}));
+  EXPECT_EQ(gfx::Release(reloaded), 0u);
+
+  // A rectangle of one texel.
+  const uint32_t rect = Block(Bytes{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1});
+  ASSERT_EQ(gfx::SaveSurfaceToFile(Str("z:\\r.tga"), 2, surface, 0, rect), 0u);
+  const std::optional<Bytes> one = ReadFile("r.tga");
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(Bytes(one->begin() + 18, one->end()), (Bytes{0x60, 0x50, 0x40, 0xFF}));
+
+  // Refused: JPEG and PNG codes, a palette, a rectangle past the surface, no surface.
+  const uint32_t wide = Block(Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1});
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n1"), 1, surface, 0, 0), kInvalidCall);
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n2"), 3, surface, 0, 0), kInvalidCall);
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n3"), 0, surface, desc_, 0), kInvalidCall);
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n4"), 0, surface, 0, wide), kInvalidCall);
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n5"), 0, texture, 0, 0), kInvalidCall);
+  for (const char* name : {"n1", "n2", "n3", "n4", "n5"})
+    EXPECT_FALSE(ReadFile(name)) << name;
+  gfx::Release(surface);
+  EXPECT_EQ(gfx::Release(texture), 0u);
 }
 
 }  // namespace

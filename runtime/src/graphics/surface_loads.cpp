@@ -186,6 +186,20 @@ uint32_t Store(uint32_t dest_surface, uint32_t dest_rect, const std::vector<uint
   return status::kOk;
 }
 
+// A surface's rectangle as 32-bit colour, the colour key applied.
+std::optional<DecodedImage> ReadSurface(uint32_t surface, uint32_t rect_address,
+                                        uint32_t colour_key) {
+  const std::optional<Plane> plane = LockPlane(surface, true);
+  if (!plane) return std::nullopt;
+  const std::optional<Rect> rect = ReadRect(rect_address, plane->width, plane->height);
+  std::optional<DecodedImage> image;
+  if (rect) {
+    image = DecodedImage{rect->width(), rect->height(), ReadTexels(*plane, *rect, colour_key)};
+  }
+  UnlockSurfaceRect(surface);
+  return image;
+}
+
 }  // namespace
 
 uint32_t LoadSurfaceFromMemory(uint32_t dest_surface, uint32_t dest_palette, uint32_t dest_rect,
@@ -235,18 +249,17 @@ uint32_t LoadSurfaceFromMemory(uint32_t dest_surface, uint32_t dest_palette, uin
   return Store(dest_surface, dest_rect, texels, rect->width(), rect->height(), filter);
 }
 
+std::optional<DecodedImage> ReadSurfaceColours(uint32_t surface, uint32_t rect) {
+  return ReadSurface(surface, rect, 0);
+}
+
 uint32_t LoadSurfaceFromSurface(uint32_t dest_surface, uint32_t dest_palette, uint32_t dest_rect,
                                 uint32_t source_surface, uint32_t source_palette,
                                 uint32_t source_rect, uint32_t filter, uint32_t colour_key) {
   if (dest_palette != 0 || source_palette != 0) return Refuse("palettes", dest_palette, 0);
-  const std::optional<Plane> source = LockPlane(source_surface, true);
-  if (!source) return Refuse("source is no surface of a known format", source_surface, 0);
-  const std::optional<Rect> rect = ReadRect(source_rect, source->width, source->height);
-  std::vector<uint32_t> texels;
-  if (rect) texels = ReadTexels(*source, *rect, colour_key);
-  UnlockSurfaceRect(source_surface);
-  if (!rect) return Refuse("source rectangle", source_surface, source_rect);
-  return Store(dest_surface, dest_rect, texels, rect->width(), rect->height(), filter);
+  const std::optional<DecodedImage> source = ReadSurface(source_surface, source_rect, colour_key);
+  if (!source) return Refuse("source surface or rectangle", source_surface, source_rect);
+  return Store(dest_surface, dest_rect, source->argb, source->width, source->height, filter);
 }
 
 }  // namespace vdk::graphics

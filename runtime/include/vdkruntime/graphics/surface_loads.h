@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "vdkruntime/graphics/texture_files.h"
 
 namespace vdk::graphics {
 
@@ -40,5 +43,9 @@ uint32_t LoadSurfaceFromMemory(uint32_t dest_surface, uint32_t dest_palette, uin
 uint32_t LoadSurfaceFromSurface(uint32_t dest_surface, uint32_t dest_palette, uint32_t dest_rect,
                                 uint32_t source_surface, uint32_t source_palette,
                                 uint32_t source_rect, uint32_t filter, uint32_t colour_key);
+
+// The texels of a surface's rectangle (TexelRect, 0 for the whole surface) as 32-bit colour, for
+// the savers; nothing for anything that is no surface of a known format or a bad rectangle.
+std::optional<DecodedImage> ReadSurfaceColours(uint32_t surface, uint32_t rect);
 
 }  // namespace vdk::graphics
