@@ -76,13 +76,18 @@ uint8_t CheckScriptReference(uint32_t reference) {
     if (known) return caret == 0 ? 1 : CheckKnownFile(known, name, reference);
 
     // A file without a ScriptFile: a test opening on a record of the check's
-    // own.
+    // own, whose stream is released also when an error unwinds the opening.
     bool opened = false;
     {
       vdk::guest::StackLocal<ScriptFile> temporary;
       temporary->resume_position = 0;
       InitScriptStream(StreamOfFile(temporary.ptr()), name, 0);
-      opened = LocateAndOpenScriptFile(temporary.ptr());
+      try {
+        opened = LocateAndOpenScriptFile(temporary.ptr());
+      } catch (...) {
+        ReleaseScriptStream(StreamOfFile(temporary.ptr()));
+        throw;
+      }
       ReleaseScriptStream(StreamOfFile(temporary.ptr()));
     }
     if (!opened) return 0;
