@@ -59,11 +59,18 @@ void SetConstants(uint32_t device, uint32_t start, uint32_t data, uint32_t count
   ShaderConstant* target =
       (bank == ShaderBank::kVertex ? record.vertex_constants : record.pixel_constants) + start;
   // Both sides are guest byte order: the registers are copied as they are.
-  CopyFromGuest(reinterpret_cast<uint8_t*>(target), data, count * 16);
-  uint64_t bits = 0;
-  for (uint32_t group = ConstantGroupOf(start); group <= ConstantGroupOf(start + count - 1);
-       ++group)
-    bits |= PendingBit(group);
+  // (Register by register: a fixed 16-byte copy beats a block copy for the usual few registers.)
+  if (IsOneHostRange(data, count * 16)) {
+    const uint8_t* source = mem::Host(guest::Base(), data);
+    for (uint32_t r = 0; r < count; ++r)
+      std::memcpy(target + r, source + 16 * r, 16);
+  } else {
+    CopyFromGuestAcrossEdges(reinterpret_cast<uint8_t*>(target), data, count * 16);
+  }
+  // The bits of groups first .. last: bit 63 - first down to bit 63 - last.
+  const uint32_t first = ConstantGroupOf(start);
+  const uint32_t last = ConstantGroupOf(start + count - 1);
+  const uint64_t bits = (~uint64_t{0} >> first) & (~uint64_t{0} << (63 - last));
   be_u64& pending =
       bank == ShaderBank::kVertex ? record.vertex_constant_pending : record.pixel_constant_pending;
   pending = pending | bits;

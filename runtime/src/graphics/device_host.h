@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/pointer.h>
+#include <vdk/guest/thread.h>
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/graphics/device_record.h>
 #include <vdkruntime/graphics/recording.h>
 #include <vdkruntime/graphics/tile_memory.h>
@@ -45,10 +48,25 @@ inline void AppendOrder(FrameLog& log, CommandKind kind, size_t index) {
   log.order.push_back({kind, static_cast<uint32_t>(index)});
 }
 
-// Copies guest bytes to the host, byte by byte where the range crosses an edge of guest memory.
-void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size);
+// True when [address, address + size) is one host range (it crosses neither 0xE0000000 nor the
+// top of the address space).
+inline bool IsOneHostRange(uint32_t address, uint32_t size) {
+  const uint64_t end = uint64_t{address} + size;
+  if (end > 0x1'0000'0000ull) return false;
+  return address >= mem::kPhysicalViewStart || end <= mem::kPhysicalViewStart;
+}
 
-// FNV-1a over guest bytes, read in order through the current guest memory.
+// Copies guest bytes to the host, byte by byte where the range crosses an edge of guest memory.
+void CopyFromGuestAcrossEdges(uint8_t* out, uint32_t address, uint32_t size);
+inline void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size) {
+  if (IsOneHostRange(address, size)) [[likely]] {
+    std::memcpy(out, mem::Host(guest::Base(), address), size);
+    return;
+  }
+  CopyFromGuestAcrossEdges(out, address, size);
+}
+
+// A 64-bit multiply-xor hash (FNV-1a steps, eight bytes at a time in four lanes) of guest bytes.
 uint64_t HashGuestBytes(uint32_t address, uint32_t size);
 uint64_t HashWords(const uint32_t* words, size_t count);
 // The same hash built a word at a time: MixWord(kHashSeed, w0), then MixWord(h, w1) ...

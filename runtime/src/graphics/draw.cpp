@@ -37,15 +37,13 @@ void UploadConstants(HostDevice& host, const ShaderConstant* registers, uint64_t
                      ShaderBank bank) {
   if (!host.recording) return;
   ForEachPending(mask, [&](uint32_t group) {
-    ConstantUpload upload;
+    ConstantUpload& upload = host.log.uploads.emplace_back();
     upload.bank = bank;
     upload.group = static_cast<uint8_t>(group);
-    const ShaderConstant* four = registers + 4 * group;
-    for (uint32_t r = 0; r < 4; ++r) {
-      for (uint32_t c = 0; c < 4; ++c)
-        upload.bits[4 * r + c] = std::bit_cast<uint32_t>(static_cast<float>(four[r].v[c]));
-    }
-    host.log.uploads.push_back(upload);
+    // The registers' words in guest byte order, turned to host order.
+    std::memcpy(upload.bits.data(), registers + 4 * group, sizeof(upload.bits));
+    for (uint32_t& word : upload.bits)
+      word = __builtin_bswap32(word);
   });
 }
 
@@ -131,14 +129,29 @@ uint32_t IndexSize(uint32_t format) {
 
 // The smallest and largest of count indices at address (guest byte order).
 void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low, uint32_t* high) {
-  uint8_t* base = guest::Base();
   uint32_t lo = 0xFFFFFFFF;
   uint32_t hi = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t index =
-        size == 4 ? mem::Load32(base, address + 4 * i) : mem::Load16(base, address + 2 * i);
+  const auto take = [&](uint32_t index) {
     lo = std::min(lo, index);
     hi = std::max(hi, index);
+  };
+  if (IsOneHostRange(address, count * size)) {
+    const uint8_t* bytes = mem::Host(guest::Base(), address);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (size == 4) {
+        uint32_t word;
+        std::memcpy(&word, bytes + 4 * i, 4);
+        take(__builtin_bswap32(word));
+      } else {
+        uint16_t half;
+        std::memcpy(&half, bytes + 2 * i, 2);
+        take(__builtin_bswap16(half));
+      }
+    }
+  } else {
+    uint8_t* base = guest::Base();
+    for (uint32_t i = 0; i < count; ++i)
+      take(size == 4 ? mem::Load32(base, address + 4 * i) : mem::Load16(base, address + 2 * i));
   }
   *low = count == 0 ? 0 : lo;
   *high = hi;

@@ -13,36 +13,35 @@ namespace {
 constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 
-// True when [address, address + size) is one host range (it crosses neither 0xE0000000 nor the
-// top of the address space).
-bool IsOneHostRange(uint32_t address, uint32_t size) {
-  const uint64_t end = uint64_t{address} + size;
-  if (end > 0x1'0000'0000ull) return false;
-  return address >= mem::kPhysicalViewStart || end <= mem::kPhysicalViewStart;
-}
-
-// Eight bytes a step, then the rest one by one.
+// Four CRC-32C lanes of eight bytes a step (the lanes run independently), folded with the rest
+// (eight, then one byte at a time) and the size into 64 bits.
 uint64_t HashHostBytes(const uint8_t* bytes, uint32_t size) {
-  uint64_t hash = kFnvOffset;
+  uint64_t lanes[4] = {0x9E3779B9, 0x7F4A7C15, 0x85EBCA6B, 0xC2B2AE35};
   uint32_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (uint32_t lane = 0; lane < 4; ++lane) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * lane, 8);
+      lanes[lane] = __builtin_ia32_crc32di(lanes[lane], word);
+    }
+  }
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes + i, 8);
-    hash = (hash ^ word) * kFnvPrime;
+    lanes[0] = __builtin_ia32_crc32di(lanes[0], word);
   }
   for (; i < size; ++i)
-    hash = (hash ^ bytes[i]) * kFnvPrime;
+    lanes[1] = __builtin_ia32_crc32qi(static_cast<uint32_t>(lanes[1]), bytes[i]);
+  uint64_t hash = kFnvOffset ^ size;
+  for (const uint64_t lane : lanes)
+    hash = (hash ^ lane) * kFnvPrime;
   return hash;
 }
 
 }  // namespace
 
-void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size) {
+void CopyFromGuestAcrossEdges(uint8_t* out, uint32_t address, uint32_t size) {
   uint8_t* base = guest::Base();
-  if (IsOneHostRange(address, size)) {
-    std::memcpy(out, mem::Host(base, address), size);
-    return;
-  }
   for (uint32_t i = 0; i < size; ++i)
     out[i] = mem::Load8(base, address + i);
 }

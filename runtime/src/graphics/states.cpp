@@ -53,11 +53,22 @@ const StateTraits* Find(const StateTraits (&table)[N], uint32_t code) {
   return nullptr;
 }
 
+// The masks by code / 4, built once from the table.
+struct MaskTable {
+  uint32_t masks[kRenderStateCount];
+  constexpr MaskTable() : masks() {
+    for (uint32_t& mask : masks)
+      mask = 0xFFFFFFFFu;
+    for (const StateTraits& traits : kRenderStateTraits)
+      masks[traits.code / 4] = traits.mask;
+  }
+};
+constexpr MaskTable kRenderStateMasks;
+
 }  // namespace
 
 uint32_t RenderStateMask(uint32_t code) {
-  const StateTraits* traits = Find(kRenderStateTraits, code);
-  return traits != nullptr ? traits->mask : 0xFFFFFFFFu;
+  return code <= rs::kLastCode ? kRenderStateMasks.masks[code / 4] : 0xFFFFFFFFu;
 }
 
 uint32_t RenderStateDefault(uint32_t code) {

@@ -8,7 +8,10 @@ namespace {
 constexpr uint32_t kPixelsPerTile = kTileWidth * kTileHeight;
 }  // namespace
 
-TileMemory::TileMemory() : pixels_(size_t{kTileCount} * kPixelsPerTile, 0) {}
+TileMemory::TileMemory()
+    : pixels_(size_t{kTileCount} * kPixelsPerTile, 0),
+      tile_value_(kTileCount, 0),
+      tile_uniform_(kTileCount, 0) {}
 
 uint64_t TileMemory::IndexOf(uint32_t tile_base, uint32_t width, uint32_t x, uint32_t y) {
   const uint64_t tiles_wide = (uint64_t{width} + kTileWidth - 1) / kTileWidth;
@@ -17,29 +20,64 @@ uint64_t TileMemory::IndexOf(uint32_t tile_base, uint32_t width, uint32_t x, uin
   return tile * kPixelsPerTile + (y % kTileHeight) * kTileWidth + x % kTileWidth;
 }
 
+template <typename Fn>
+void TileMemory::ForEachRun(uint32_t tile_base, uint32_t width, uint32_t x, uint32_t right,
+                            uint32_t y, Fn&& fn) {
+  while (x < right) {
+    const uint32_t run_end = std::min(right, (x / kTileWidth + 1) * kTileWidth);
+    const uint64_t index = IndexOf(tile_base, width, x, y);
+    if (index == kNone) return;  // the rest of the row lies in later tiles
+    fn(index / kPixelsPerTile, index, run_end - x, x);
+    x = run_end;
+  }
+}
+
+void TileMemory::Materialize(uint64_t tile) {
+  if (tile_uniform_[tile] == 0) return;
+  std::fill_n(pixels_.data() + tile * kPixelsPerTile, kPixelsPerTile, tile_value_[tile]);
+  tile_uniform_[tile] = 0;
+}
+
 void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32_t x1, int32_t y1,
                       int32_t x2, int32_t y2, uint32_t value, uint32_t keep_mask) {
-  const auto left = static_cast<uint32_t>(std::max<int64_t>(x1, 0));
-  const auto top = static_cast<uint32_t>(std::max<int64_t>(y1, 0));
+  const auto left = static_cast<uint32_t>(std::clamp<int64_t>(x1, 0, width));
+  const auto top = static_cast<uint32_t>(std::clamp<int64_t>(y1, 0, height));
   const auto right = static_cast<uint32_t>(std::clamp<int64_t>(x2, 0, width));
   const auto bottom = static_cast<uint32_t>(std::clamp<int64_t>(y2, 0, height));
   const uint32_t change = ~keep_mask;
-  for (uint32_t y = top; y < bottom; ++y) {
-    // One run per tile the row crosses: the pixels of a tile row lie together.
-    for (uint32_t x = left; x < right;) {
-      const uint32_t run_end = std::min(right, (x / kTileWidth + 1) * kTileWidth);
-      const uint64_t index = IndexOf(tile_base, width, x, y);
-      if (index == kNone) break;  // the rest of the row lies in later tiles
-      uint32_t* run = pixels_.data() + index;
-      const uint32_t count = run_end - x;
-      if (keep_mask == 0) {
-        std::fill(run, run + count, value);
-      } else {
-        for (uint32_t i = 0; i < count; ++i)
-          run[i] = (run[i] & keep_mask) | (value & change);
-      }
-      x = run_end;
+  const auto merge = [&](uint32_t old) { return (old & keep_mask) | (value & change); };
+  uint32_t y = top;
+  while (y < bottom) {
+    // Rows of tiles the fill covers from their first to their last row take the value whole.
+    if (y % kTileHeight == 0 && bottom - y >= kTileHeight) {
+      ForEachRun(tile_base, width, left, right, y,
+                 [&](uint64_t tile, uint64_t first, uint32_t count, uint32_t) {
+                   if (count == kTileWidth) {
+                     const bool uniform = tile_uniform_[tile] != 0 || keep_mask == 0;
+                     if (uniform) {
+                       tile_value_[tile] = merge(tile_uniform_[tile] != 0 ? tile_value_[tile] : 0);
+                       tile_uniform_[tile] = 1;
+                       return;
+                     }
+                   }
+                   Materialize(tile);
+                   for (uint32_t row = 0; row < kTileHeight; ++row) {
+                     uint32_t* run = pixels_.data() + first + row * kTileWidth;
+                     for (uint32_t i = 0; i < count; ++i)
+                       run[i] = merge(run[i]);
+                   }
+                 });
+      y += kTileHeight;
+      continue;
     }
+    ForEachRun(tile_base, width, left, right, y,
+               [&](uint64_t tile, uint64_t first, uint32_t count, uint32_t) {
+                 Materialize(tile);
+                 uint32_t* run = pixels_.data() + first;
+                 for (uint32_t i = 0; i < count; ++i)
+                   run[i] = merge(run[i]);
+               });
+    ++y;
   }
 }
 
@@ -47,7 +85,9 @@ uint32_t TileMemory::Read(uint32_t tile_base, uint32_t width, uint32_t height, u
                           uint32_t y) const {
   if (x >= width || y >= height) return 0;
   const uint64_t index = IndexOf(tile_base, width, x, y);
-  return index == kNone ? 0 : pixels_[index];
+  if (index == kNone) return 0;
+  const uint64_t tile = index / kPixelsPerTile;
+  return tile_uniform_[tile] != 0 ? tile_value_[tile] : pixels_[index];
 }
 
 void TileMemory::ReadRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x,
@@ -55,13 +95,25 @@ void TileMemory::ReadRow(uint32_t tile_base, uint32_t width, uint32_t height, ui
   std::fill(out, out + count, 0u);
   if (y >= height || x >= width) return;
   const uint32_t right = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{x} + count, width));
-  for (uint32_t at = x; at < right;) {
-    const uint32_t run_end = std::min(right, (at / kTileWidth + 1) * kTileWidth);
-    const uint64_t index = IndexOf(tile_base, width, at, y);
-    if (index == kNone) return;
-    std::copy_n(pixels_.data() + index, run_end - at, out + (at - x));
-    at = run_end;
-  }
+  ForEachRun(tile_base, width, x, right, y,
+             [&](uint64_t tile, uint64_t first, uint32_t run, uint32_t at) {
+               uint32_t* target = out + (at - x);
+               if (tile_uniform_[tile] != 0)
+                 std::fill_n(target, run, tile_value_[tile]);
+               else
+                 std::copy_n(pixels_.data() + first, run, target);
+             });
+}
+
+void TileMemory::WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x,
+                          uint32_t y, uint32_t count, const uint32_t* in) {
+  if (y >= height || x >= width) return;
+  const uint32_t right = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{x} + count, width));
+  ForEachRun(tile_base, width, x, right, y,
+             [&](uint64_t tile, uint64_t first, uint32_t run, uint32_t at) {
+               Materialize(tile);
+               std::copy_n(in + (at - x), run, pixels_.data() + first);
+             });
 }
 
 }  // namespace vdk::graphics

@@ -1,7 +1,9 @@
 // The host model of the GPU's tile memory: 2048 tiles of 80 x 16 pixels of 32 bits (10 MB).
 // A surface occupies ceil(width / 80) x ceil(height / 16) tiles from its tile base, row of tiles
 // after row of tiles. Clear writes a value into a surface's pixels there, Resolve reads them back:
-// read-backs are deterministic. Pixels outside the memory are never touched.
+// read-backs are deterministic. Pixels outside the memory are never touched. A fill that covers
+// whole tiles only notes the tile's value (the pixels take it when first read or written apart),
+// so a full-screen clear costs a word per tile.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +33,26 @@ class TileMemory {
   // Pixels x .. x + count - 1 of row y of a surface into out (0 where outside).
   void ReadRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
                uint32_t count, uint32_t* out) const;
+  // Writes count pixels from in to row y of a surface from x (clipped to the surface).
+  void WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                uint32_t count, const uint32_t* in);
 
  private:
   // Index of the pixel in pixels_, or kNone when outside.
   static constexpr uint64_t kNone = ~uint64_t{0};
   static uint64_t IndexOf(uint32_t tile_base, uint32_t width, uint32_t x, uint32_t y);
 
+  // Gives a tile whose value is only noted its pixels.
+  void Materialize(uint64_t tile);
+  // Calls fn(tile, first, count) for each run of row y from x to right (exclusive) within one
+  // tile, where first indexes pixels_; stops at the memory's end.
+  template <typename Fn>
+  static void ForEachRun(uint32_t tile_base, uint32_t width, uint32_t x, uint32_t right, uint32_t y,
+                         Fn&& fn);
+
   std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> tile_value_;
+  std::vector<uint8_t> tile_uniform_;  // 1: every pixel of the tile is tile_value_
 };
 
 }  // namespace vdk::graphics
