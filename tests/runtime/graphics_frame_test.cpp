@@ -341,4 +341,32 @@ TEST(TileMemoryTest, SurfacesLieInEightyBySixteenTilesAndNeverReachPastTheMemory
   EXPECT_EQ(g::TilesFor(81, 17), 4u);
 }
 
+TEST(TileMemoryTest, WholeTileFillsReadBackAsPixelFillsAndLaterWritesKeepTheRest) {
+  g::TileMemory tiles;
+  constexpr uint32_t kA = 0xAAAAAAAA, kB = 0xBBBBBBBB;
+  tiles.Fill(0, 160, 32, 0, 0, 160, 32, kA);   // four whole tiles
+  tiles.Fill(0, 160, 32, 10, 10, 11, 11, kB);  // one pixel of tile 0
+  EXPECT_EQ(tiles.Read(0, 160, 32, 10, 10), kB);
+  EXPECT_EQ(tiles.Read(0, 160, 32, 11, 10), kA);
+  EXPECT_EQ(tiles.Read(0, 160, 32, 159, 31), kA);
+  // A depth-only clear over whole tiles keeps each pixel's stencil byte.
+  tiles.Fill(0, 160, 32, 0, 0, 160, 32, 0x12345600, 0xFF);
+  EXPECT_EQ(tiles.Read(0, 160, 32, 10, 10), 0x123456BBu);
+  EXPECT_EQ(tiles.Read(0, 160, 32, 100, 20), 0x123456AAu);
+  // A row written across a tile edge, read back with its neighbours.
+  const std::array<uint32_t, 10> row_in{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  tiles.WriteRow(0, 160, 32, 75, 17, 10, row_in.data());
+  std::array<uint32_t, 12> row_out{};
+  tiles.ReadRow(0, 160, 32, 74, 17, 12, row_out.data());
+  EXPECT_EQ(row_out,
+            (std::array<uint32_t, 12>{0x123456AA, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0x123456AA}));
+  // A surface narrower than its last tile column: that column is filled pixel by pixel and the
+  // pixels past the surface's edge stay as they were.
+  tiles.Fill(100, 80, 16, 0, 0, 80, 16, kA);
+  tiles.Fill(99, 100, 16, 0, 0, 100, 16, kB);
+  EXPECT_EQ(tiles.Read(99, 100, 16, 99, 15), kB);
+  EXPECT_EQ(tiles.Read(100, 80, 16, 19, 15), kB);
+  EXPECT_EQ(tiles.Read(100, 80, 16, 20, 15), kA);
+}
+
 }  // namespace
