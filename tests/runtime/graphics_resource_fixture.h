@@ -1,5 +1,6 @@
-// Guest memory with the process heaps for the graphics resource tests: the layer's resources take
-// their headers from the process heap and their memory from the physical heap.
+// Guest memory with the process heaps (in checking mode) for the graphics resource tests: the
+// layer's resources take their headers from the process heap and their memory from the physical
+// heap.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,13 @@ class GraphicsResourceTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    ASSERT_TRUE(
-        vdk::heap::InitProcessHeaps(memory(), {.heap_size_mb = 64, .physical_size_mb = 128}));
+    // Checking heaps: red zones around every block catch a write past a header or a level.
+    ASSERT_TRUE(vdk::heap::InitProcessHeaps(
+        memory(), {.heap_size_mb = 64, .physical_size_mb = 128, .checking = true}));
   }
   void TearDown() override {
+    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty()) << "a heap block was overrun";
+    EXPECT_TRUE(vdk::heap::PhysicalHeap()->Check().empty()) << "a physical block was overrun";
     vdk::heap::ShutdownProcessHeaps();
     GuestTest::TearDown();
   }
