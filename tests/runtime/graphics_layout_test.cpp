@@ -44,6 +44,26 @@ TEST(TextureLayoutTest, LevelsHaveTheirPitchRowsAndSizes) {
   }
 }
 
+TEST(TextureLayoutTest, EveryFormatTheGameCreatesHasItsBlock) {
+  struct Case {
+    uint32_t format, width, height, bytes;
+  };
+  const Case cases[] = {
+      {0x18280186, 1, 1, 4},  {0x18280086, 1, 1, 4}, {0x28280186, 1, 1, 4}, {0x28280086, 1, 1, 4},
+      {0x1A200086, 1, 1, 4},  {0x28280144, 1, 1, 2}, {0x28280143, 1, 1, 2}, {0x1828014F, 1, 1, 2},
+      {0x2D20AA4A, 1, 1, 2},  {0x28000002, 1, 1, 1}, {0x1A200152, 4, 4, 8}, {0x1A200052, 4, 4, 8},
+      {0x1A200054, 4, 4, 16}, {0x2D200196, 1, 1, 4}, {0x1A220158, 1, 1, 4},
+  };
+  for (const Case& c : cases) {
+    const auto block = g::BlockOf(c.format);
+    ASSERT_TRUE(block.has_value()) << std::hex << c.format;
+    EXPECT_EQ(block->width, c.width) << std::hex << c.format;
+    EXPECT_EQ(block->height, c.height) << std::hex << c.format;
+    EXPECT_EQ(block->bytes, c.bytes) << std::hex << c.format;
+  }
+  EXPECT_FALSE(g::BlockOf(0x18280100).has_value());  // kind 0
+}
+
 TEST(TextureLayoutTest, RefusedRequestsSayWhy) {
   struct Case {
     const char* what;
