@@ -12,11 +12,7 @@ using vdk::guest::Call;
 
 namespace {
 
-constexpr uint32_t kRenderSetters = 64;
-constexpr uint32_t kSamplerSetters = 468;
-constexpr uint32_t kRenderGetters = 548;
-constexpr uint32_t kSamplerGetters = 952;
-constexpr uint32_t kFetch = 1152;
+using namespace graphics_record;
 
 class GraphicsBindingsTest : public GraphicsTest {
  protected:

@@ -13,21 +13,7 @@ namespace g = vdk::graphics;
 
 namespace {
 
-// Device record offsets (the layout the game's code uses).
-constexpr uint32_t kVertexPending = 0;
-constexpr uint32_t kPixelPending = 8;
-constexpr uint32_t kRenderPending = 16;
-constexpr uint32_t kFetchPending = 24;
-constexpr uint32_t kRenderSetters = 64;
-constexpr uint32_t kSamplerSetters = 468;
-constexpr uint32_t kRenderGetters = 548;
-constexpr uint32_t kSamplerGetters = 952;
-constexpr uint32_t kFetch = 1152;
-constexpr uint32_t kVertexConstants = 1920;
-constexpr uint32_t kPixelConstants = 6016;
-constexpr uint32_t kRenderValues = 10112;
-constexpr uint32_t kSamplerValues = 10516;
-constexpr uint32_t kFrameCounter = 11832;
+using namespace graphics_record;
 
 using DeviceTest = GraphicsTest;
 

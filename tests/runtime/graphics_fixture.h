@@ -14,6 +14,24 @@
 
 #include "support/guest_test.h"
 
+// Device record offsets, the layout the game's code uses.
+namespace graphics_record {
+inline constexpr uint32_t kVertexPending = 0;
+inline constexpr uint32_t kPixelPending = 8;
+inline constexpr uint32_t kRenderPending = 16;
+inline constexpr uint32_t kFetchPending = 24;
+inline constexpr uint32_t kRenderSetters = 64;
+inline constexpr uint32_t kSamplerSetters = 468;
+inline constexpr uint32_t kRenderGetters = 548;
+inline constexpr uint32_t kSamplerGetters = 952;
+inline constexpr uint32_t kFetch = 1152;
+inline constexpr uint32_t kVertexConstants = 1920;
+inline constexpr uint32_t kPixelConstants = 6016;
+inline constexpr uint32_t kRenderValues = 10112;
+inline constexpr uint32_t kSamplerValues = 10516;
+inline constexpr uint32_t kFrameCounter = 11832;
+}  // namespace graphics_record
+
 class GraphicsTest : public GuestTest {
  protected:
   static constexpr uint32_t kScratch = 0x38000000;

@@ -14,7 +14,7 @@ namespace g = vdk::graphics;
 
 namespace {
 
-constexpr uint32_t kFrameCounter = 11832;
+using graphics_record::kFrameCounter;
 constexpr uint32_t kVertices = 0x38008000;
 constexpr uint32_t kIndices = 0x38009000;
 constexpr uint32_t kRects = 0x3800A000;

@@ -178,6 +178,21 @@ HostDevice* Drawable(uint32_t device, uint32_t primitive, uint32_t count) {
   return count == 0 ? nullptr : host;
 }
 
+// Flushes for a draw and starts its record; null when the draw is refused (logged), draws
+// nothing (a count of 0) or the device does not record.
+HostDevice* BeginDraw(uint32_t device, DrawKind kind, uint32_t primitive, uint32_t start,
+                      uint32_t count, RecordedDraw* draw) {
+  HostDevice* host = Drawable(device, primitive, count);
+  if (host == nullptr) return nullptr;
+  Flush(*host);
+  if (!host->recording) return nullptr;
+  draw->kind = kind;
+  draw->primitive = primitive;
+  draw->start = start;
+  draw->count = count;
+  return host;
+}
+
 }  // namespace
 
 void FlushPendingState(uint32_t device) {
@@ -186,31 +201,21 @@ void FlushPendingState(uint32_t device) {
 
 void DrawVertices(uint32_t device, uint32_t primitive, uint32_t start_vertex,
                   uint32_t vertex_count) {
-  HostDevice* host = Drawable(device, primitive, vertex_count);
-  if (host == nullptr) return;
-  Flush(*host);
-  if (!host->recording) return;
   RecordedDraw draw;
-  draw.kind = DrawKind::kVertices;
-  draw.primitive = primitive;
-  draw.start = start_vertex;
-  draw.count = vertex_count;
+  HostDevice* host =
+      BeginDraw(device, DrawKind::kVertices, primitive, start_vertex, vertex_count, &draw);
+  if (host == nullptr) return;
   HashStreams(*host, start_vertex, vertex_count, draw);
   Record(*host, draw);
 }
 
 void DrawIndexedVertices(uint32_t device, uint32_t primitive, int32_t base_vertex,
                          uint32_t start_index, uint32_t index_count) {
-  HostDevice* host = Drawable(device, primitive, index_count);
-  if (host == nullptr) return;
-  Flush(*host);
-  if (!host->recording) return;
   RecordedDraw draw;
-  draw.kind = DrawKind::kIndexedVertices;
-  draw.primitive = primitive;
+  HostDevice* host =
+      BeginDraw(device, DrawKind::kIndexedVertices, primitive, start_index, index_count, &draw);
+  if (host == nullptr) return;
   draw.base_vertex = base_vertex;
-  draw.start = start_index;
-  draw.count = index_count;
   const uint32_t indices = host->bound.indices;
   if (indices != 0 && TypeOf(indices) == ResourceType::kIndexBuffer) {
     const GuestPtr<IndexBufferHeader> buffer(indices);
@@ -230,20 +235,16 @@ void DrawIndexedVertices(uint32_t device, uint32_t primitive, int32_t base_verte
 
 void DrawVerticesFromMemory(uint32_t device, uint32_t primitive, uint32_t vertex_count,
                             uint32_t vertices, uint32_t stride) {
-  HostDevice* host = Drawable(device, primitive, vertex_count);
-  if (host == nullptr) return;
   const uint64_t bytes = uint64_t{vertex_count} * stride;
   if (vertices == 0 || stride == 0 || bytes > kMaxMemoryDrawBytes) {
     VDK_LOG_WARN(GraphicsLog(), "Draw from memory refused: {} vertices of {} bytes at {:08X}",
                  vertex_count, stride, vertices);
     return;
   }
-  Flush(*host);
-  if (!host->recording) return;
   RecordedDraw draw;
-  draw.kind = DrawKind::kVerticesFromMemory;
-  draw.primitive = primitive;
-  draw.count = vertex_count;
+  HostDevice* host =
+      BeginDraw(device, DrawKind::kVerticesFromMemory, primitive, 0, vertex_count, &draw);
+  if (host == nullptr) return;
   draw.vertex_bytes = static_cast<uint32_t>(bytes);
   draw.vertex_hash = HashGuestBytes(vertices, draw.vertex_bytes);
   Record(*host, draw);
@@ -252,8 +253,6 @@ void DrawVerticesFromMemory(uint32_t device, uint32_t primitive, uint32_t vertex
 void DrawIndexedFromMemory(uint32_t device, uint32_t primitive, uint32_t min_vertex,
                            uint32_t vertex_count, uint32_t index_count, uint32_t indices,
                            uint32_t index_format, uint32_t vertices, uint32_t stride) {
-  HostDevice* host = Drawable(device, primitive, index_count);
-  if (host == nullptr) return;
   const bool known_format =
       index_format == index_format::k16Bit || index_format == index_format::k32Bit;
   const uint64_t index_bytes = uint64_t{index_count} * IndexSize(index_format);
@@ -267,13 +266,11 @@ void DrawIndexedFromMemory(uint32_t device, uint32_t primitive, uint32_t min_ver
                  index_count, index_format, indices, vertex_count, stride, vertices);
     return;
   }
-  Flush(*host);
-  if (!host->recording) return;
   RecordedDraw draw;
-  draw.kind = DrawKind::kIndexedFromMemory;
-  draw.primitive = primitive;
+  HostDevice* host =
+      BeginDraw(device, DrawKind::kIndexedFromMemory, primitive, 0, index_count, &draw);
+  if (host == nullptr) return;
   draw.base_vertex = static_cast<int32_t>(min_vertex);
-  draw.count = index_count;
   draw.index_bytes = static_cast<uint32_t>(index_bytes);
   draw.index_hash = HashGuestBytes(indices, draw.index_bytes);
   draw.vertex_bytes = static_cast<uint32_t>(vertex_bytes);
