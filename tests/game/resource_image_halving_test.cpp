@@ -126,6 +126,27 @@ TEST_F(HalvingTest, ShortAxesCopyAndOddSizesPairInBufferOrder) {
     Release(image);
 }
 
+TEST_F(HalvingTest, HeightPairsTakeRowsTwoAtATime) {
+  // 2 x 4, every byte of row r column c is 0x10 << r, plus 2 in column 1: destination row 1
+  // comes from rows 2 and 3, not 1 and 2.
+  Bytes pixels;
+  for (uint32_t r = 0; r < 4; ++r) {
+    pixels.insert(pixels.end(), 4, static_cast<uint8_t>(0x10 << r));
+    pixels.insert(pixels.end(), 4, static_cast<uint8_t>((0x10 << r) + 2));
+  }
+  const ImagePtr tall = Record(2, 4, 4, 8888, pixels);
+  const ImagePtr half = NewRecord();
+  HalveImageHeight(half, tall, 0);
+  EXPECT_EQ(std::vector<uint32_t>({RecordOf(half).width, RecordOf(half).height}),
+            std::vector<uint32_t>({2, 2}));
+  Bytes expected;
+  for (const uint8_t v : {0x18, 0x1A, 0x60, 0x62})
+    expected.insert(expected.end(), 4, v);
+  EXPECT_EQ(PixelsOf(half, 16), expected);
+  FreeImage(half);
+  Release(tall);
+}
+
 TEST_F(HalvingTest, PixelSizesThatAreNotTheFormatsWriteNoPixel) {
   // A grey JPEG record: 1 byte per pixel, format 888. Read as 3-byte pixels it would write past
   // the 2-byte buffer of its half (the heap's red zones would say so at tear-down).
