@@ -11,7 +11,7 @@
 #include <vdkruntime/heap/guest_heap.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "support/guest_test.h"
+#include "graphics_fixture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace gfx = vdk::graphics;
 constexpr uint32_t kInvalidCall = 0x80070057;
 constexpr uint32_t kFailed = 0x80004005;
 
-class ShaderCompilerTest : public GuestTest {
+class ShaderCompilerTest : public GraphicsTest {
  protected:
   static constexpr uint32_t kText = 0x82600000;
   static constexpr uint32_t kEntry = 0x82601000;
@@ -29,16 +29,9 @@ class ShaderCompilerTest : public GuestTest {
   static constexpr uint32_t kErrorsOut = 0x82601204;
   static constexpr uint32_t kTableOut = 0x82601208;
 
-  void SetUp() override {
-    GuestTest::SetUp();
-    ASSERT_TRUE(vdk::heap::InitProcessHeaps(
-        memory(), {.heap_size_mb = 16, .physical_size_mb = 1, .checking = true}));
-  }
   void TearDown() override {
-    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
     EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, 0u) << "a record was not freed";
-    vdk::heap::ShutdownProcessHeaps();
-    GuestTest::TearDown();
+    GraphicsTest::TearDown();
   }
 
   uint32_t Compile(const std::string& source, const char* entry, const char* profile,

@@ -8,10 +8,8 @@
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/surface_loads.h>
 #include <vdkruntime/graphics/textures.h>
-#include <vdkruntime/heap/guest_heap.h>
-#include <vdkruntime/heap/process_heap.h>
 
-#include "support/guest_test.h"
+#include "graphics_fixture.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr uint32_t kDxt1Linear = 0x1A200052;
 constexpr uint32_t kDxt1Tiled = 0x1A200152;
 constexpr uint32_t kDxt5Linear = 0x1A200054;
 
-class SurfaceLoadTest : public GuestTest {
+class SurfaceLoadTest : public GraphicsTest {
  protected:
   static constexpr uint32_t kSource = 0x82600000;
   static constexpr uint32_t kSourceRect = 0x82680000;
