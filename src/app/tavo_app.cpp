@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <vdkglue/app_log.h>
+#include <vdkruntime/graphics/device.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/ui/key_binds.h>
@@ -15,6 +16,7 @@
 #include "desktop/taskbar_identity.h"
 #include "diagnostics/crash_handlers.h"
 #include "hooks/event_log.h"
+#include "hooks/gpu_wait.h"
 #include "image_info.h"
 #include "os/os.h"
 
@@ -110,7 +112,11 @@ void TavoApp::StartPcSettingsTest() {
 
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }
 
-void TavoApp::OnPostSetup() { VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized"); }
+void TavoApp::OnPostSetup() {
+  // The GPU polling routine's throttle: sustained polls become short sleeps.
+  vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);
+  VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized");
+}
 
 void TavoApp::OnPreLaunchModule() {
   VDK_LOG_INFO(vdk::AppLog(), "M2 launch_prepared");
