@@ -283,6 +283,10 @@ TEST_F(ArchiveTest, EntryPathsAndLookUps) {
 
   EXPECT_EQ(SetArchiveEntryPath(a, 0, Str("MUSIC\\C.OGG")), 0u);
   EXPECT_EQ(EntryPath(archive, 0), "TEXTURES\\A.TGA");
+  // A folder part matches a whole folder name only, not its beginning or a longer name.
+  EXPECT_EQ(SetArchiveEntryPath(a, 0, Str("TEX\\C.TGA")), 0u);
+  EXPECT_EQ(SetArchiveEntryPath(a, 0, Str("TEXTURES2\\C.TGA")), 0u);
+  EXPECT_EQ(EntryPath(archive, 0), "TEXTURES\\A.TGA");
   EXPECT_EQ(SetArchiveEntryPath(a, 0, Str("SOUNDS\\C.WAV")), 1u);
   EXPECT_EQ(EntryPath(archive, 0), "SOUNDS\\C.WAV");
   EXPECT_EQ(SetArchiveEntryPath(a, 0, Str("LOOSE.BIN")), 1u);
