@@ -86,14 +86,15 @@ class GraphicsTest : public GuestTest {
     return device;
   }
 
-  // A texture header (52 bytes) over physical memory, as the layout of texture_layout.h places
+  // A texture header (52 bytes) over physical memory (bit 6 of its first word), as the layout of
+  // texture_layout.h places
   // a one-level linear texture: kind, addressing and pitch word 0, base and format word 1, size
   // word 2, level count word 5, the format code at +40 and the pitch at +48.
   uint32_t PlantTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t bytes) {
     const uint32_t data = vdk::heap::AllocatePhysical(bytes, 0, 0, 0x1000, true);
     EXPECT_NE(data, 0u);
     const uint32_t header = vdk::heap::ProcessHeap()->AllocateZeroed(1, 52);
-    PlantU32(header + 0, 1);  // texture
+    PlantU32(header + 0, 0x41);  // a texture whose data lies in physical memory
     PlantU32(header + 4, 1);
     PlantU32(header + 16, 2);
     PlantU32(header + 20, (data - 0xC0000000) | (format & 0x3F));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/graphics/tile_memory.h>
 
 #include "runtime/graphics_fixture.h"
@@ -211,6 +212,29 @@ TEST_F(FrameTest, ResolvesOfNoUsableDestinationAreRefusedAndWriteNothing) {
   for (uint32_t offset = 0; offset < 64 * 32 * 4; offset += 4)
     ASSERT_EQ(ReadU32(TextureData(0) + offset), 0u) << offset;
   EXPECT_TRUE(Log().resolves.empty());
+}
+
+TEST_F(FrameTest, ResolvesIntoATextureTheLayerCreatedLandInItsLevelMemory) {
+  // A 256 x 64 tiled ARGB texture of two levels, and a 16-bit one.
+  const uint32_t tiled = g::CreateTexture(256, 64, 1, 2, 0, kArgb8, 0, 3);
+  const uint32_t rgb565 = g::CreateTexture(64, 32, 1, 1, 0, 0x28280144, 0, 3);
+  ASSERT_NE(tiled, 0u);
+  ASSERT_NE(rgb565, 0u);
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF8040C0, 1.0f, 0, 0), 0u);
+  for (const uint32_t level : {0u, 1u}) {
+    ASSERT_EQ(g::Resolve(device_, 0, 0, tiled, 0, level, 0, 0, 1.0f, 0, 0), 0u);
+    const uint32_t base = g::LevelAddress(tiled, level);
+    const std::optional<g::TextureLayout> layout = g::LayoutOf(tiled);
+    ASSERT_TRUE(layout);
+    const g::LevelLayout& target = layout->level[level];
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {target.width - 1, target.height - 1}})
+      EXPECT_EQ(ReadU32(base + g::BlockOffset(*layout, level, x, y)), 0xFF8040C0u) << level;
+  }
+  ASSERT_EQ(g::Resolve(device_, 0, 0, rgb565, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  // 0xFF8040C0 as 5-6-5: red 0x80 >> 3, green 0x40 >> 2, blue 0xC0 >> 3.
+  EXPECT_EQ(ReadU16(g::LevelAddress(rgb565, 0)), (0x10 << 11) | (0x10 << 5) | 0x18);
+  g::Release(tiled);
+  g::Release(rgb565);
 }
 
 struct SinkCapture {

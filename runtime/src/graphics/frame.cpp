@@ -8,9 +8,9 @@
 
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/graphics/device.h>
-#include <vdkruntime/graphics/gpu_address.h>
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/texture_layout.h>
+#include <vdkruntime/graphics/textures.h>
 
 #include "device_host.h"
 
@@ -180,27 +180,19 @@ uint32_t Resolve(uint32_t device, uint32_t flags, uint32_t source_rect, uint32_t
                    slice);
       return status::kInvalidCall;
     }
-    const GuestPtr<TextureHeader> texture(destination);
-    const FetchConstant& fc = texture->fetch;
-    LayoutRequest request;
-    request.width = fetch::kWidthMinusOne.Get(fc.words[2]) + 1;
-    request.height = fetch::kHeightMinusOne.Get(fc.words[2]) + 1;
-    request.levels = fetch::kLastLevel.Get(fc.words[5]) + 1;
-    request.format = texture->format;
-    request.pitch = texture->pitch;
-    const std::optional<TextureLayout> layout = ComputeTextureLayout(request);
-    const auto kind = static_cast<TexelKind>(kFormatKind.Get(texture->format));
+    const std::optional<TextureLayout> layout = LayoutOf(destination);
+    const auto kind =
+        static_cast<TexelKind>(kFormatKind.Get(GuestPtr<TextureHeader>(destination)->format));
     uint32_t probe = 0;
     uint32_t bytes = 0;
-    if (!layout || level >= layout->levels || !EncodePixel(kind, 0, &probe, &bytes)) {
+    const uint32_t level_base =
+        layout && level < layout->levels ? LevelAddress(destination, level) : 0;
+    if (level_base == 0 || !EncodePixel(kind, 0, &probe, &bytes)) {
       VDK_LOG_WARN(GraphicsLog(), "Resolve refused: destination {:08X} level {}", destination,
                    level);
       return status::kInvalidCall;
     }
     const LevelLayout& target = layout->level[level];
-    const uint32_t page =
-        level == 0 ? fetch::kBasePage.Get(fc.words[1]) : fetch::kMipPage.Get(fc.words[5]);
-    const uint32_t level_base = GpuToCpu(page << 12) + target.offset;
     const int64_t width =
         std::min<int64_t>(record.rect.x2 - record.rect.x1, int64_t{target.width} - record.dest_x);
     const int64_t height =
