@@ -86,10 +86,9 @@ class GraphicsTest : public GuestTest {
     return device;
   }
 
-  // A texture header (52 bytes) over physical memory (bit 6 of its first word), as the layout of
-  // texture_layout.h places
-  // a one-level linear texture: kind, addressing and pitch word 0, base and format word 1, size
-  // word 2, level count word 5, the format code at +40 and the pitch at +48.
+  // A texture header (52 bytes) over physical memory (bit 6 of its first word) for a one-level
+  // linear texture: kind, addressing and pitch word 0, base and format word 1, size word 2,
+  // level count word 5, the format code at +40 and the pitch at +48.
   uint32_t PlantTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t bytes) {
     const uint32_t data = vdk::heap::AllocatePhysical(bytes, 0, 0, 0x1000, true);
     EXPECT_NE(data, 0u);
