@@ -131,6 +131,20 @@ TEST_F(TextureFilesTest, ImageFilesThroughTheGameReaders) {
   EXPECT_EQ(gfx::Release(from_file), 0u);
 }
 
+TEST_F(TextureFilesTest, TwentyFourBitTgaWithAndWithoutTheExpansionOption) {
+  // 2 x 2, bottom row (1,2,3) (4,5,6), top row (7,8,9) (10,11,12): blue, green, red.
+  const Bytes tga = {0, 0,  2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2,  0,  2,
+                     0, 24, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const Bytes top_first = {255, 9, 8, 7, 255, 12, 11, 10, 255, 3, 2, 1, 255, 6, 5, 4};
+  for (const char* line : {"game.exe", "game.exe -expandtga"}) {
+    PlantString(kCommandLine, line);
+    const uint32_t texture = FromMemory(tga);
+    ASSERT_NE(texture, 0u) << line;
+    EXPECT_EQ(LevelRows(texture, 0, 8, 2), top_first) << line;
+    EXPECT_EQ(gfx::Release(texture), 0u);
+  }
+}
+
 TEST_F(TextureFilesTest, RefusedFilesCreateNothing) {
   Bytes truncated = tavo::test::DdsHeader(8, 8, "DXT1");
   tavo::test::AppendCounting(truncated, 31);
