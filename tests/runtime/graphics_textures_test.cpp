@@ -136,6 +136,25 @@ TEST_F(TextureTest, AnArgbTextureOfTheScreenSizeLocksThroughItsLevelSurfaceToo) 
   EXPECT_EQ(g::Release(texture), 0u);
 }
 
+TEST_F(TextureTest, ALevelSurfaceOnItsWayOutIsNotHandedOutAgain) {
+  const uint32_t texture = g::CreateTexture(64, 64, 1, 1, 0, kArgbTiled, 0, kTypeTexture);
+  const uint32_t leaving = g::GetSurfaceLevel(texture, 0);
+  // Another thread's last release has taken the count to 0 and not yet destroyed the surface.
+  PlantU32(leaving + 4, 0);
+  const uint32_t fresh = g::GetSurfaceLevel(texture, 0);
+  ASSERT_NE(fresh, 0u);
+  EXPECT_NE(fresh, leaving);
+  EXPECT_EQ(ReadU32(texture + 4), 3u);
+  // The old surface's destruction leaves the new one in place.
+  PlantU32(leaving + 4, 1);
+  EXPECT_EQ(g::Release(leaving), 0u);
+  EXPECT_EQ(g::GetSurfaceLevel(texture, 0), fresh);
+  EXPECT_EQ(ReadU32(fresh + 4), 2u);
+  EXPECT_EQ(g::Release(fresh), 1u);
+  EXPECT_EQ(g::Release(fresh), 0u);
+  EXPECT_EQ(g::Release(texture), 0u);
+}
+
 TEST_F(TextureTest, AHeaderOverAPackBlockPointsAtTheBlockAndFreesNothing) {
   const uint32_t block = GamePhysicalBlock(0x10000);
   const uint32_t header = GameBlock(52);

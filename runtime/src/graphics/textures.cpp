@@ -30,8 +30,10 @@ void DestroySurface(uint32_t surface) {
   const GuestPtr<SurfaceHeader> header(surface);
   const uint32_t parent = header->parent;
   if (parent != 0) {
+    // Only its own entry: a request that met the surface on its way out made a new one.
     std::lock_guard lock(g_levels_mutex);
-    g_level_surfaces.erase({parent, uint32_t{header->level}});
+    const auto found = g_level_surfaces.find({parent, uint32_t{header->level}});
+    if (found != g_level_surfaces.end() && found->second == surface) g_level_surfaces.erase(found);
   }
   if (parent == 0) detail::DropSurfaceShadow(surface);
   detail::FreeOwnedMemory(surface, 0);
@@ -135,11 +137,10 @@ uint32_t GetSurfaceLevel(uint32_t texture, uint32_t level) {
   {
     std::lock_guard lock(g_levels_mutex);
     const auto found = g_level_surfaces.find({texture, level});
-    if (found != g_level_surfaces.end()) surface = found->second;
+    // A count already at 0 is a surface being destroyed by another thread: make a new one.
+    if (found != g_level_surfaces.end() && AddRef(found->second) != 0) surface = found->second;
   }
-  if (surface != 0) {
-    AddRef(surface);
-  } else {
+  if (surface == 0) {
     surface = detail::AllocateHeader(sizeof(SurfaceHeader), "level surface");
     if (surface == 0) return 0;
     InitResourceHeader(surface, ResourceType::kSurface, true, false);
