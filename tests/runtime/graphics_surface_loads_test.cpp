@@ -216,6 +216,42 @@ TEST_F(SurfaceLoadTest, TiledSourceScaledIntoTiledBlocks) {
   EXPECT_EQ(Texel32(again, 0, 7), 0xFF0000FFu);
 }
 
+TEST_F(SurfaceLoadTest, CroppedFrameIntoACompressedThumbnail) {
+  // As a frame capture passes it: the locked level of a 1280 x 720 tiled XRGB texture, the
+  // centred 720 x 720 square (left 280, right 1000), its parent size, linear filtering, into a
+  // 512 x 512 tiled DXT1 level. Left half of the square red, right half blue, so the result is a
+  // red left half and a blue right half.
+  const uint32_t frame = Surface(1280, 720, kXrgbTiled);
+  const auto [bits, pitch] = Memory(frame);
+  {
+    std::vector<uint32_t> row(1280);
+    for (uint32_t x = 0; x < 1280; ++x)
+      row[x] = x < 640 ? 0x00FF0000 : 0x000000FF;
+    PlantSource(1280, row);
+    PlantRect(kSourceRect, 0, 0, 1280, 1);
+    for (int32_t y = 0; y < 720; ++y) {
+      PlantRect(kDestRect, 0, y, 1280, y + 1);
+      ASSERT_EQ(gfx::LoadSurfaceFromMemory(frame, 0, kDestRect, kSource, kXrgbLinear, 1280 * 4, 0,
+                                           kSourceRect, 0, 0, 0, gfx::load_filter::kPoint, 0),
+                0u);
+    }
+  }
+  const uint32_t thumbnail = Surface(512, 512, kDxt1Tiled);
+  PlantRect(kSourceRect, 280, 0, 1000, 720);
+  ASSERT_EQ(gfx::LoadSurfaceFromMemory(thumbnail, 0, 0, bits, kXrgbTiled, pitch, 0, kSourceRect, 0,
+                                       1280, 720, gfx::load_filter::kLinear, 0),
+            0u);
+  const uint32_t back = Surface(512, 512, kArgbLinear);
+  ASSERT_EQ(gfx::LoadSurfaceFromSurface(back, 0, 0, thumbnail, 0, 0, gfx::load_filter::kPoint, 0),
+            0u);
+  for (uint32_t y : {0u, 255u, 511u}) {
+    EXPECT_EQ(Texel32(back, 0, y), 0xFFFF0000u);
+    EXPECT_EQ(Texel32(back, 250, y), 0xFFFF0000u);
+    EXPECT_EQ(Texel32(back, 260, y), 0xFF0000FFu);
+    EXPECT_EQ(Texel32(back, 511, y), 0xFF0000FFu);
+  }
+}
+
 TEST_F(SurfaceLoadTest, RefusedLoadsWriteNothing) {
   PlantSource(2, {0xFF112233, 0xFF445566});
   const uint32_t dest = Surface(2, 1, kArgbLinear);
