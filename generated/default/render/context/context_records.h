@@ -91,4 +91,19 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kActiveLightDepth{0x82C3C010};
 // cannot reach the object being drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};
 
+// A camera: its transform (world into camera space) at +4. Only that field is named.
+struct Camera {
+  vdk::Pad<4> unused_0;
+  engine::transform::Transform transform;
+};
+VDK_RECORD_OFFSET(Camera, transform, 4);
+
+// The leading fields of a render view: +104 the camera cell, the address of the word that holds
+// the view's camera.
+struct RenderView {
+  vdk::Pad<104> unused_0;
+  vdk::be_ptr<vdk::be_ptr<Camera>> camera_cell;
+};
+VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
+
 }  // namespace tavo::render::context

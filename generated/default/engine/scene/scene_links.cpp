@@ -1,0 +1,139 @@
+// The links of the scene tree: linking, unlinking, reparenting, navigation and the subtree walk.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "engine/scene/scene_internal.h"
+#include "engine/transform/transform_api.h"
+
+namespace tavo::engine::scene {
+
+namespace {
+
+// Joins the node's siblings and fixes its parent; the node's own links are left to the caller.
+void DetachFromSiblingsAndParent(NodePtr node) {
+  const NodePtr next = node->next_sibling;
+  const NodePtr prev = node->prev_sibling;
+  if (next) next->prev_sibling = prev;
+  if (prev) prev->next_sibling = next;
+  const NodePtr parent = node->parent;
+  if (parent) {
+    parent->child_count -= 1;
+    if (parent->first_child == node) parent->first_child = next;
+    if (parent->last_child == node) parent->last_child = prev;
+  }
+}
+
+}  // namespace
+
+void UnlinkNode(NodePtr node) {
+  vdk::guest::Enter(kUnlinkNode);
+  DetachFromSiblingsAndParent(node);
+  node->next_sibling = NodePtr();
+  node->prev_sibling = NodePtr();
+  node->parent = NodePtr();
+}
+VDK_GUEST_FUNCTION(kUnlinkNode, UnlinkNode);
+
+void UnlinkNodeKeepNext(NodePtr node) {
+  vdk::guest::Enter(kUnlinkNodeKeepNext);
+  DetachFromSiblingsAndParent(node);
+  node->prev_sibling = NodePtr();
+  node->parent = NodePtr();
+}
+VDK_GUEST_FUNCTION(kUnlinkNodeKeepNext, UnlinkNodeKeepNext);
+
+void LinkNodeAsLastChild(NodePtr parent, NodePtr node) {
+  vdk::guest::Enter(kLinkNodeAsLastChild);
+  UnlinkNode(node);
+  const NodePtr last = parent->last_child;
+  node->prev_sibling = last;
+  node->parent = parent;
+  if (parent->first_child)
+    last->next_sibling = node;
+  else
+    parent->first_child = node;
+  parent->last_child = node;
+  parent->child_count += 1;
+}
+VDK_GUEST_FUNCTION(kLinkNodeAsLastChild, LinkNodeAsLastChild);
+
+void LinkNodeAsFirstChild(NodePtr parent, NodePtr node) {
+  vdk::guest::Enter(kLinkNodeAsFirstChild);
+  UnlinkNode(node);
+  const NodePtr first = parent->first_child;
+  node->next_sibling = first;
+  node->parent = parent;
+  if (parent->last_child)
+    first->prev_sibling = node;
+  else
+    parent->last_child = node;
+  parent->first_child = node;
+  parent->child_count += 1;
+}
+VDK_GUEST_FUNCTION(kLinkNodeAsFirstChild, LinkNodeAsFirstChild);
+
+void DeriveLocalTransform(NodePtr node) {
+  vdk::guest::Enter(kDeriveLocalTransform);
+  vdk::guest::StackLocal<transform::Transform> inverse;
+  const NodePtr parent = node->parent;
+  transform::kInvertTransform(inverse.ptr(), parent->global);
+  transform::kMultiplyTransforms(node->local, inverse.ptr(), node->global);
+}
+VDK_GUEST_FUNCTION(kDeriveLocalTransform, DeriveLocalTransform);
+
+void ReparentNode(NodePtr node, NodePtr parent, uint8_t first) {
+  vdk::guest::Enter(kReparentNode);
+  UnlinkNode(node);
+  if (first != 0)
+    LinkNodeAsFirstChild(parent, node);
+  else
+    LinkNodeAsLastChild(parent, node);
+  DeriveLocalTransform(node);
+}
+VDK_GUEST_FUNCTION(kReparentNode, ReparentNode);
+
+uint32_t IsNodeValid(uint32_t node) {
+  vdk::guest::Enter(kIsNodeValid);
+  return node != 0 ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kIsNodeValid, IsNodeValid);
+
+NodePtr GetNextSiblingNode(NodePtr node) {
+  vdk::guest::Enter(kGetNextSiblingNode);
+  return IsNodeValid(node.address()) ? NodePtr(node->next_sibling) : NodePtr();
+}
+VDK_GUEST_FUNCTION(kGetNextSiblingNode, GetNextSiblingNode);
+
+NodePtr GetPrevSiblingNode(NodePtr node) {
+  vdk::guest::Enter(kGetPrevSiblingNode);
+  return IsNodeValid(node.address()) ? NodePtr(node->prev_sibling) : NodePtr();
+}
+VDK_GUEST_FUNCTION(kGetPrevSiblingNode, GetPrevSiblingNode);
+
+// The count runs in 16 bits; the walk stops at the end of the list, so a count past the last
+// child (or one the 16-bit counter never reaches) gives 0.
+NodePtr GetNthChild(NodePtr node, int32_t n) {
+  vdk::guest::Enter(kGetNthChild);
+  NodePtr child = node->first_child;
+  for (int16_t i = 0; i < n && child; ++i)
+    child = child->next_sibling;
+  return child;
+}
+VDK_GUEST_FUNCTION(kGetNthChild, GetNthChild);
+
+uint32_t IsNodeUnowned(NodePtr node) {
+  vdk::guest::Enter(kIsNodeUnowned);
+  return node->owner_kind == kOwnerNone ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kIsNodeUnowned, IsNodeUnowned);
+
+void ForEachNodeInSubtree(NodePtr node, uint32_t routine) {
+  vdk::guest::Enter(kForEachNodeInSubtree);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(routine, node.address(), routine);
+  for (NodePtr child = node->first_child; child; child = child->next_sibling)
+    ForEachNodeInSubtree(child, routine);
+}
+VDK_GUEST_FUNCTION(kForEachNodeInSubtree, ForEachNodeInSubtree);
+
+}  // namespace tavo::engine::scene
