@@ -272,6 +272,28 @@ TEST_F(ProgressTest, CornerColoursDominateTheirCorners) {
   EXPECT_EQ(Pixel(18, 8), 5);
 }
 
+TEST_F(ProgressTest, EachCornerColourDominatesItsOwnCorner) {
+  struct Case {
+    const char* name;
+    uint32_t colour_offset;
+    uint32_t x, y;                    // the corner's fill pixel: weight 18 x 8 of 200
+    uint32_t opposite_x, opposite_y;  // the opposite one: weight 2 x 2 of 200
+  };
+  const std::vector<Case> cases = {{"top-left", 608, 2, 2, 18, 8},
+                                   {"top-right", 624, 18, 2, 2, 8},
+                                   {"bottom-left", 640, 2, 8, 18, 2},
+                                   {"bottom-right", 656, 18, 8, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bar(0, 0, 20, 10);
+    for (uint32_t corner = 608; corner <= 656; corner += 16)
+      Colour(kBlock + corner, corner == c.colour_offset ? 1.0f : 0.0f, 0.0f);
+    FillProgressBar(0, 17);
+    EXPECT_EQ(Pixel(c.x, c.y), 183);
+    EXPECT_EQ(Pixel(c.opposite_x, c.opposite_y), 5);
+  }
+}
+
 TEST_F(ProgressTest, BlendingKeepsTheOldPixelByItsWeight) {
   Bar(0, 0, 10, 6);
   const uint32_t colour = Block(Bytes(16, 0));
