@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/thread.h>
@@ -127,34 +128,41 @@ uint32_t IndexSize(uint32_t format) {
   return format == index_format::k32Bit ? 4 : 2;
 }
 
-// The smallest and largest of count indices at address (guest byte order).
-void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low, uint32_t* high) {
+// The smallest and largest of count indices of `size` bytes at address (guest byte order).
+template <typename Index>
+void BoundsOf(const uint8_t* bytes, uint32_t count, uint32_t* low, uint32_t* high) {
   uint32_t lo = 0xFFFFFFFF;
   uint32_t hi = 0;
-  const auto take = [&](uint32_t index) {
-    lo = std::min(lo, index);
-    hi = std::max(hi, index);
-  };
+  for (uint32_t i = 0; i < count; ++i) {
+    Index raw;
+    std::memcpy(&raw, bytes + sizeof(Index) * i, sizeof(Index));
+    const uint32_t index = sizeof(Index) == 4 ? __builtin_bswap32(static_cast<uint32_t>(raw))
+                                              : __builtin_bswap16(static_cast<uint16_t>(raw));
+    lo = index < lo ? index : lo;
+    hi = index > hi ? index : hi;
+  }
+  *low = lo;
+  *high = hi;
+}
+
+void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low, uint32_t* high) {
+  *low = 0;
+  *high = 0;
+  if (count == 0) return;
   if (IsOneHostRange(address, count * size)) {
     const uint8_t* bytes = mem::Host(guest::Base(), address);
-    for (uint32_t i = 0; i < count; ++i) {
-      if (size == 4) {
-        uint32_t word;
-        std::memcpy(&word, bytes + 4 * i, 4);
-        take(__builtin_bswap32(word));
-      } else {
-        uint16_t half;
-        std::memcpy(&half, bytes + 2 * i, 2);
-        take(__builtin_bswap16(half));
-      }
-    }
-  } else {
-    uint8_t* base = guest::Base();
-    for (uint32_t i = 0; i < count; ++i)
-      take(size == 4 ? mem::Load32(base, address + 4 * i) : mem::Load16(base, address + 2 * i));
+    if (size == 4)
+      BoundsOf<uint32_t>(bytes, count, low, high);
+    else
+      BoundsOf<uint16_t>(bytes, count, low, high);
+    return;
   }
-  *low = count == 0 ? 0 : lo;
-  *high = hi;
+  std::vector<uint8_t> copy(size_t{count} * size);
+  CopyFromGuestAcrossEdges(copy.data(), address, count * size);
+  if (size == 4)
+    BoundsOf<uint32_t>(copy.data(), count, low, high);
+  else
+    BoundsOf<uint16_t>(copy.data(), count, low, high);
 }
 
 void Record(HostDevice& host, RecordedDraw draw) {

@@ -16,24 +16,26 @@ constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 // Four CRC-32C lanes of eight bytes a step (the lanes run independently), folded with the rest
 // (eight, then one byte at a time) and the size into 64 bits.
 uint64_t HashHostBytes(const uint8_t* bytes, uint32_t size) {
-  uint64_t lanes[4] = {0x9E3779B9, 0x7F4A7C15, 0x85EBCA6B, 0xC2B2AE35};
+  const auto word = [bytes](uint32_t at) {
+    uint64_t value;
+    std::memcpy(&value, bytes + at, 8);
+    return value;
+  };
+  // Four separate lanes kept in registers.
+  uint64_t a = 0x9E3779B9, b = 0x7F4A7C15, c = 0x85EBCA6B, d = 0xC2B2AE35;
   uint32_t i = 0;
   for (; i + 32 <= size; i += 32) {
-    for (uint32_t lane = 0; lane < 4; ++lane) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i + 8 * lane, 8);
-      lanes[lane] = __builtin_ia32_crc32di(lanes[lane], word);
-    }
+    a = __builtin_ia32_crc32di(a, word(i));
+    b = __builtin_ia32_crc32di(b, word(i + 8));
+    c = __builtin_ia32_crc32di(c, word(i + 16));
+    d = __builtin_ia32_crc32di(d, word(i + 24));
   }
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    lanes[0] = __builtin_ia32_crc32di(lanes[0], word);
-  }
+  for (; i + 8 <= size; i += 8)
+    a = __builtin_ia32_crc32di(a, word(i));
   for (; i < size; ++i)
-    lanes[1] = __builtin_ia32_crc32qi(static_cast<uint32_t>(lanes[1]), bytes[i]);
+    b = __builtin_ia32_crc32qi(static_cast<uint32_t>(b), bytes[i]);
   uint64_t hash = kFnvOffset ^ size;
-  for (const uint64_t lane : lanes)
+  for (const uint64_t lane : {a, b, c, d})
     hash = (hash ^ lane) * kFnvPrime;
   return hash;
 }
