@@ -298,6 +298,8 @@ TEST_F(FrameTest, DrawsReadOnlyTheirBuffersRanges) {
       {"indices clipped to the buffer", large, indices16, true, 0, 2, 4, 16, 2},
       {"negative base vertex", large, indices16, true, -2, 0, 3, 64, 6},
       {"32-bit indices", large, indices32, true, 0, 0, 2, 64, 8},
+      {"a base vertex far past the buffer", large, indices16, true, 0x7FFFFFFF, 0, 3, 0, 6},
+      {"a base vertex far before it", large, indices16, true, -0x7FFFFFFF, 0, 3, 0, 6},
   };
   for (const Case& c : cases) {
     g::SetStreamSource(device_, 0, c.stream, 0, 16, 1);
@@ -312,6 +314,14 @@ TEST_F(FrameTest, DrawsReadOnlyTheirBuffersRanges) {
     EXPECT_EQ(draw.vertex_hash == 0, c.vertex_bytes == 0) << c.what;
   }
   EXPECT_EQ(Log().draws.size(), std::size(cases));
+  // Strides and indices at their largest keep every range inside its buffer.
+  PlantU32(kIndices + 8, 0xFFFFFFFF);
+  g::SetStreamSource(device_, 0, large, 0xFFFFFFFF, 0xFFFFFFFF, 1);
+  g::SetIndices(device_, indices32);
+  g::DrawIndexedVertices(device_, 4, 0x7FFFFFFF, 0, 2);
+  g::DrawVertices(device_, 4, 0xFFFFFFFF, 0xFFFFFFFF);
+  EXPECT_EQ(Log().draws[std::size(cases)].vertex_bytes, 0u);
+  EXPECT_EQ(Log().draws[std::size(cases) + 1].vertex_bytes, 0u);
 }
 
 TEST_F(FrameTest, DrawsFromMemoryHashWhatTheyReadAndRefuseBadSizes) {

@@ -97,6 +97,14 @@ struct Range {
   uint32_t bytes = 0;
 };
 
+// a * b, held within +-2^61 so that sums of a few such values cannot overflow.
+int64_t BoundedProduct(int64_t a, int64_t b) {
+  constexpr int64_t kLimit = int64_t{1} << 61;
+  int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return (a < 0) != (b < 0) ? -kLimit : kLimit;
+  return std::clamp(product, -kLimit, kLimit);
+}
+
 Range ClipToBuffer(uint32_t data, uint32_t size, int64_t first, int64_t bytes) {
   const int64_t begin = std::clamp<int64_t>(first, 0, size);
   const int64_t end = std::clamp<int64_t>(first + bytes, begin, size);
@@ -113,9 +121,9 @@ void HashStreams(const HostDevice& host, int64_t first, int64_t count, RecordedD
         TypeOf(stream.buffer) != ResourceType::kVertexBuffer)
       continue;
     const GuestPtr<VertexBufferHeader> buffer(stream.buffer);
-    const Range range =
-        ClipToBuffer(buffer->data, buffer->size, int64_t{stream.offset} + first * stream.stride,
-                     count * stream.stride);
+    const Range range = ClipToBuffer(buffer->data, buffer->size,
+                                     int64_t{stream.offset} + BoundedProduct(first, stream.stride),
+                                     BoundedProduct(count, stream.stride));
     hashes[used++] = HashGuestBytes(range.address, range.bytes);
     total += range.bytes;
   }
