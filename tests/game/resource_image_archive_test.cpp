@@ -370,6 +370,25 @@ TEST_F(ArchiveTest, KeyedEntryReadWholeAndCheckedOnClose) {
   EXPECT_EQ(LiveBlocks(), 0u);
 }
 
+TEST_F(ArchiveTest, EntriesOfAnArchiveNeitherScrambledNorSummedAreReadPlain) {
+  // The entry's key and checksum are stored, but the archive's two bytes are 0: neither is used.
+  const Bytes stored = {1, 2, 3, 4, 5, 6, 7, 8};
+  WriteArchive("p.idx", {.folders = {"D"}, .entries = {{0, "E.BIN", 0xA5C3F00F, 12345}}}, {stored});
+  const uint32_t archive = OpenArchive(Str("z:\\p.idx"));
+  ASSERT_NE(archive, 0u);
+  const uint32_t file = OpenArchiveFile(ArchivePtr(archive), Str("z:"), Str("D\\E.BIN"));
+  ASSERT_NE(file, 0u);
+  EXPECT_EQ(ReadU32(file + 28), 0u);  // key
+  EXPECT_EQ(ReadU32(file + 32), 0u);  // checksum
+  const uint32_t out = Block(Bytes(8, 0));
+  EXPECT_EQ(ReadArchiveFile(out, 4, 2, ArchiveFilePtr(file)), 2u);
+  EXPECT_EQ(ReadBytes(out, 8), stored);
+  CloseArchiveFile(vdk::GuestPtr<vdk::be_u32>(Cell(file)));
+  EXPECT_EQ(raised_, std::vector<RaisedError>{});
+  CloseArchive(vdk::GuestPtr<vdk::be_u32>(Cell(archive)));
+  EXPECT_EQ(LiveBlocks(), 0u);
+}
+
 TEST_F(ArchiveTest, LargeEntryReadInOneCallThroughTwoRefills) {
   Bytes plain(300000);
   for (size_t i = 0; i < plain.size(); ++i)

@@ -234,7 +234,16 @@ TEST_F(BmpWriteTest, WrittenFilesReadBackToTheSameImage) {
   LoadBmpFile(Str("z:"), Str("rt8.bmp"), back8);
   EXPECT_EQ(RecordOf(back8).format, 8u);
   EXPECT_EQ(PixelsOf(back8, 1028), indexed);
-  EXPECT_EQ(ReadFile("rt8.bmp")->size(), 54u + 1024 + 4);
+  const Bytes file8 = ReadFile("rt8.bmp").value_or(Bytes{});
+  ASSERT_EQ(file8.size(), 54u + 1024 + 4);
+  const auto field = [&](size_t at) {
+    return uint32_t{file8[at]} | uint32_t{file8[at + 1]} << 8 | uint32_t{file8[at + 2]} << 16 |
+           uint32_t{file8[at + 3]} << 24;
+  };
+  EXPECT_EQ(field(2), 54u + 1024 + 4);  // file size
+  EXPECT_EQ(field(10), 54u + 1024);     // the pixel data follows the palette
+  EXPECT_EQ(field(34), 4u);             // image size: the indices
+  EXPECT_EQ(file8[28], 8);              // bit count
 }
 
 TEST_F(BmpWriteTest, AnEmptyImageOrAnUnopenablePathWritesNothing) {

@@ -101,6 +101,23 @@ TEST_F(RecordOps, ThreeLevelsOfFourByTwoTurnEachLevelAndCountElevenPixels) {
             (Bytes{2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 5, 6, 7, 8, 9, 9}));
 }
 
+TEST_F(RecordOps, EachLevelTurnsWithItsOwnHalvedRowLength) {
+  // Levels 4x4, 2x2 and 1x1 of 2-byte pixels (32 + 8 + 2 bytes), then 6 bytes past the last level.
+  Bytes bytes;
+  for (uint8_t v = 0; v < 48; ++v)
+    bytes.push_back(v);
+  const Planted p = Plant(3, 2, 4, 4, bytes);
+  EXPECT_EQ(CountImagePixels(p.image), 21u);
+  FlipImageRows(p.image);
+  Bytes expected;
+  for (const int first : {24, 16, 8, 0, 36, 32, 40, 42, 44, 46}) {
+    const int length = first < 32 ? 8 : (first < 40 ? 4 : 2);
+    for (int i = 0; i < length; ++i)
+      expected.push_back(static_cast<uint8_t>(first + i));
+  }
+  EXPECT_EQ(ReadBytes(p.pixels, 48), expected);
+}
+
 TEST_F(RecordOps, CountImagePixelsTakesNoLevelsAsOne) {
   for (uint8_t levels : {0, 1}) {
     const Planted p = Plant(levels, 4, 5, 3, Bytes(60, 0));

@@ -60,6 +60,10 @@ TEST_F(ResamplerTest, PointHalvingTakesEveryOtherPixel) {
   ResampleImage(out, source, 2, 2, 0, kResamplePoint);
   EXPECT_EQ(FirstBytes(out), (std::vector<int>{0, 2, 8, 10}));
   FreeImage(out);
+  // Each axis by its own factor: halved across, kept down.
+  ResampleImage(out, source, 2, 4, 0, kResamplePoint);
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14}));
+  FreeImage(out);
 }
 
 TEST_F(ResamplerTest, BlendAtTheSameSizeAveragesTheBlockUpAndLeft) {
