@@ -4,7 +4,8 @@
 // (25 one-register writes a draw), then a present. The null device keeps what it is given in
 // host arrays and draws nothing; the device stores into its guest record, flushes the pending
 // state at each draw and records the draw, its state and constant uploads and the hashes of the
-// bytes it reads. The log is emptied after each frame, as its consumer would take it.
+// bytes it reads. The log is emptied after each frame, as its consumer would take it. A second
+// run turns recording off: the draws only flush.
 // Counters: ns per frame of each side and their ratio (device / null).
 #include <array>
 #include <cstdint>
@@ -137,6 +138,7 @@ void PlantScene() {
   }
 }
 
+// state.range(0): 1 records the frame, 0 only flushes (the device with no consumer of its log).
 void BM_GraphicsFrame(benchmark::State& state) {
   GuestBenchEnvironment env(64);
   PlantScene();
@@ -149,6 +151,7 @@ void BM_GraphicsFrame(benchmark::State& state) {
     return;
   }
   const uint32_t device = vdk::guest::At<vdk::be_u32>(kOut);
+  g::SetRecording(device, state.range(0) != 0);
   g::FrameLog& log = *g::DeviceLog(device);
   TimePair(
       state, 1.0, [] { Frame(kNullCalls, 0); },
@@ -160,6 +163,11 @@ void BM_GraphicsFrame(benchmark::State& state) {
   while (g::ReleaseDevice(device) != 0) {
   }
 }
-BENCHMARK(BM_GraphicsFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GraphicsFrame)
+    ->ArgName("recording")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace
