@@ -11,6 +11,7 @@
 #include <vdkruntime/graphics/texture_files.h>
 #include <vdkruntime/graphics/textures.h>
 
+#include "resource_image_codecs_fixture.h"
 #include "resource_image_fixture.h"
 #include "support/dds_file_builder.h"
 
@@ -131,6 +132,31 @@ TEST_F(TextureFilesTest, ImageFilesThroughTheGameReaders) {
   EXPECT_EQ(gfx::Release(from_file), 0u);
 }
 
+TEST_F(TextureFilesTest, PngFilesMadeOnTheHost) {
+  // Red, green, blue (and alpha) in the file: ARGB words in the texture.
+  PngPlan rgba;
+  rgba.width = 2;
+  rgba.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  rgba.rows = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0xFF};
+  PngPlan rgb = rgba;
+  rgb.colour_type = PNG_COLOR_TYPE_RGB;
+  rgb.rows = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+  const struct {
+    const char* name;
+    PngPlan plan;
+    Bytes texels;
+  } cases[] = {
+      {"rgba", rgba, {0x80, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60}},
+      {"rgb", rgb, {0xFF, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60}},
+  };
+  for (const auto& c : cases) {
+    const uint32_t texture = FromMemory(MakePng(c.plan));
+    ASSERT_NE(texture, 0u) << c.name;
+    EXPECT_EQ(LevelRows(texture, 0, 8, 1), c.texels) << c.name;
+    EXPECT_EQ(gfx::Release(texture), 0u);
+  }
+}
+
 TEST_F(TextureFilesTest, TwentyFourBitTgaWithAndWithoutTheExpansionOption) {
   // 2 x 2, bottom row (1,2,3) (4,5,6), top row (7,8,9) (10,11,12): blue, green, red.
   const Bytes tga = {0, 0,  2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2,  0,  2,
@@ -214,15 +240,31 @@ TEST_F(TextureFilesTest, SavedSurfacesInEachFileFormat) {
   ASSERT_TRUE(one.has_value());
   EXPECT_EQ(Bytes(one->begin() + 18, one->end()), (Bytes{0x60, 0x50, 0x40, 0xFF}));
 
-  // Refused: JPEG and PNG codes, a palette, a rectangle past the surface, no surface.
+  // PNG through the game's writer, read back through its reader: the same texels, alpha kept.
+  ASSERT_EQ(gfx::SaveSurfaceToFile(Str("z:\\s.png"), 3, surface, 0, 0), 0u);
+  ASSERT_EQ(gfx::CreateTextureFromFile(0, Str("z:\\s.png"), out_), 0u);
+  const uint32_t png = ReadU32(out_);
+  EXPECT_EQ(LevelRows(png, 0, 8, 1), (Bytes{0x80, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60}));
+  EXPECT_EQ(gfx::Release(png), 0u);
+  // JPEG: a file the JPEG reader takes back at the same size.
+  ASSERT_EQ(gfx::SaveSurfaceToFile(Str("z:\\s.jpg"), 1, surface, 0, 0), 0u);
+  const std::optional<Bytes> jpeg = ReadFile("s.jpg");
+  ASSERT_TRUE(jpeg.has_value());
+  EXPECT_EQ((*jpeg)[0], 0xFF);
+  EXPECT_EQ((*jpeg)[1], 0xD8);
+  ASSERT_EQ(gfx::CreateTextureFromFile(0, Str("z:\\s.jpg"), out_), 0u);
+  ExpectLevel(ReadU32(out_), 0, 0x18280086, 2, 1);
+  EXPECT_EQ(gfx::Release(ReadU32(out_)), 0u);
+
+  // Refused: an unknown code, a palette, a rectangle past the surface, no surface.
   const uint32_t wide = Block(Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1});
-  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n1"), 1, surface, 0, 0), kInvalidCall);
-  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n2"), 3, surface, 0, 0), kInvalidCall);
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n1"), 5, surface, 0, 0), kInvalidCall);
   EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n3"), 0, surface, desc_, 0), kInvalidCall);
-  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n4"), 0, surface, 0, wide), kInvalidCall);
+  EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n4"), 3, surface, 0, wide), kInvalidCall);
   EXPECT_EQ(gfx::SaveSurfaceToFile(Str("z:\\n5"), 0, texture, 0, 0), kInvalidCall);
-  for (const char* name : {"n1", "n2", "n3", "n4", "n5"})
+  for (const char* name : {"n1", "n3", "n4", "n5"}) {
     EXPECT_FALSE(ReadFile(name)) << name;
+  }
   gfx::Release(surface);
   EXPECT_EQ(gfx::Release(texture), 0u);
 }

@@ -1,4 +1,5 @@
 // The helper library's surface saver (vdkruntime/graphics/surface_files.h).
+#include <atomic>
 #include <cstring>
 
 #include <vdk/guest/pointer.h>
@@ -13,6 +14,8 @@
 
 namespace vdk::graphics {
 namespace {
+
+std::atomic<ImageFileEncoder> g_encoder{nullptr};
 
 void Little16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -96,10 +99,21 @@ std::vector<uint8_t> EncodeImageFile(uint32_t file_format, const DecodedImage& i
   }
 }
 
+void SetImageFileEncoder(ImageFileEncoder encoder) {
+  g_encoder.store(encoder);
+}
+
 uint32_t SaveSurfaceToFile(uint32_t path, uint32_t file_format, uint32_t surface, uint32_t palette,
                            uint32_t rect) {
   const std::optional<DecodedImage> image =
       path != 0 && palette == 0 ? ReadSurfaceColours(surface, rect) : std::nullopt;
+  if (image &&
+      (file_format == image_file_format::kJpeg || file_format == image_file_format::kPng)) {
+    const ImageFileEncoder encoder = g_encoder.load();
+    if (encoder != nullptr && encoder(path, file_format, *image)) return status::kOk;
+    VDK_LOG_ERROR(GraphicsLog(), "SaveSurfaceToFile: no encoder wrote format {}", file_format);
+    return status::kInvalidCall;
+  }
   const std::vector<uint8_t> bytes =
       image ? EncodeImageFile(file_format, *image) : std::vector<uint8_t>{};
   if (bytes.empty()) {
