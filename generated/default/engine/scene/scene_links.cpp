@@ -11,11 +11,14 @@ namespace tavo::engine::scene {
 namespace {
 
 // Joins the node's siblings and fixes its parent; the node's own links are left to the caller.
+// A neighbour is rewritten only while it still links back to the node: a node taken out with
+// UnlinkNodeKeepNext keeps a next link into a list it no longer belongs to, and unlinking it
+// again (as every link operation does first) must not cut that list.
 void DetachFromSiblingsAndParent(NodePtr node) {
   const NodePtr next = node->next_sibling;
   const NodePtr prev = node->prev_sibling;
-  if (next) next->prev_sibling = prev;
-  if (prev) prev->next_sibling = next;
+  if (next && NodePtr(next->prev_sibling) == node) next->prev_sibling = prev;
+  if (prev && NodePtr(prev->next_sibling) == node) prev->next_sibling = next;
   const NodePtr parent = node->parent;
   if (parent) {
     parent->child_count -= 1;
