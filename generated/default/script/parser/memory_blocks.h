@@ -58,6 +58,21 @@ void DestroyMemoryBlockPools(MemoryBlockId first, MemoryBlockId last);
 
 MemoryBlockId GetRecordMemoryBlock();
 void SetRecordMemoryBlock(uint32_t block);  // the low byte
+
+// Sets the record block, and puts the previous one back when the scope ends (also when an error
+// unwinds through it: the destructor writes guest memory, so it may not be noexcept).
+class RecordBlockScope {
+ public:
+  explicit RecordBlockScope(MemoryBlockId block) : saved_(GetRecordMemoryBlock()) {
+    SetRecordMemoryBlock(block);
+  }
+  ~RecordBlockScope() noexcept(false) { SetRecordMemoryBlock(saved_); }
+  RecordBlockScope(const RecordBlockScope&) = delete;
+  RecordBlockScope& operator=(const RecordBlockScope&) = delete;
+
+ private:
+  MemoryBlockId saved_;
+};
 MemoryBlockId GetNamedEntryMemoryBlock();
 void SetNamedEntryMemoryBlock(uint32_t block);  // the low byte
 

@@ -71,14 +71,6 @@ void LinkValueNode(NamedEntryTablePtr table, NamedEntryPtr entry, uint32_t b) {
   entry->value_bucket = b;
 }
 
-RecordBlockScope::RecordBlockScope(MemoryBlockId block) : saved_(GetRecordMemoryBlock()) {
-  SetRecordMemoryBlock(block);
-}
-
-RecordBlockScope::~RecordBlockScope() noexcept(false) {
-  SetRecordMemoryBlock(saved_);
-}
-
 void NamedEntryBuild::HoldName(uint32_t name, MemoryBlockId block) {
   held_name_ = name;
   held_name_block_ = block;

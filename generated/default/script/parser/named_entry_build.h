@@ -1,13 +1,13 @@
 // Steps shared by the named-entry operations and the named-entry files (not public): a node
-// slot's release, the lookup without a recovery context of its own, the record
-// block held for the length of a scope, and the making of an entry that is taken back whole when
-// an error unwinds through it.
+// slot's release, the lookup without a recovery context of its own, and the making of an entry
+// that is taken back whole when an error unwinds through it.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/pointer.h>
 
+#include "script/parser/memory_blocks.h"
 #include "script/parser/named_entries.h"
 
 namespace tavo::script::parser {
@@ -19,19 +19,6 @@ NamedEntryPtr LookUpNamedEntry(NamedEntryTablePtr table, uint32_t name);
 // Adds the entry's node to value bucket b. The entry reads as in no value bucket until the node
 // is there, so a failed allocation leaves it consistent.
 void LinkValueNode(NamedEntryTablePtr table, NamedEntryPtr entry, uint32_t b);
-
-// Sets the record block, and puts the previous one back when the scope ends (also when an error
-// unwinds through it).
-class RecordBlockScope {
- public:
-  explicit RecordBlockScope(MemoryBlockId block);
-  ~RecordBlockScope() noexcept(false);
-  RecordBlockScope(const RecordBlockScope&) = delete;
-  RecordBlockScope& operator=(const RecordBlockScope&) = delete;
-
- private:
-  MemoryBlockId saved_;
-};
 
 // One entry being made: its slot, its record, its value node, its name copy and last its name
 // node. Run(steps) takes back whatever was made when an error unwinds through steps, so that the

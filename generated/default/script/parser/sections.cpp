@@ -30,20 +30,6 @@ std::string GuestText(uint32_t address, uint32_t capacity) {
   return address == 0 ? std::string() : vdk::guest::ReadString(address, capacity);
 }
 
-// Puts the record block back when the registration ends, also when an error unwinds it.
-class RecordBlockScope {
- public:
-  explicit RecordBlockScope(MemoryBlockId block) : saved_(GetRecordMemoryBlock()) {
-    SetRecordMemoryBlock(block);
-  }
-  ~RecordBlockScope() { SetRecordMemoryBlock(saved_); }
-  RecordBlockScope(const RecordBlockScope&) = delete;
-  RecordBlockScope& operator=(const RecordBlockScope&) = delete;
-
- private:
-  MemoryBlockId saved_;
-};
-
 // A new text in the selected block holding the guest text of at most capacity - 1 characters.
 uint32_t CopyText(uint32_t text, uint32_t capacity) {
   const std::string value = vdk::guest::ReadString(text, capacity - 1);
