@@ -273,12 +273,7 @@ TEST_F(DeviceTest, TexturesCopyTheirFetchConstantAndKeepTheSamplersStates) {
 
 TEST_F(DeviceTest, ViewportAndSurfaceBindingsRoundTrip) {
   const uint32_t device = CreateDevice();
-  PlantU32(kData + 0, 16);
-  PlantU32(kData + 4, 8);
-  PlantU32(kData + 8, 640);
-  PlantU32(kData + 12, 360);
-  PlantFloat(kData + 16, 0.25f);
-  PlantFloat(kData + 20, 0.75f);
+  PlantViewport(kData, 16, 8, 640, 360, 0.25f, 0.75f);
   g::SetViewport(device, kData);
   g::GetViewport(device, kData + 64);
   EXPECT_EQ(ReadBytes(kData + 64, 24), ReadBytes(kData, 24));

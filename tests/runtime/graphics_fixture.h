@@ -77,6 +77,17 @@ class GraphicsTest : public GuestTest {
     PlantU32(kParams + 52, 1);
   }
 
+  // A viewport record: x, y, width, height, then the depth range as floats.
+  void PlantViewport(uint32_t at, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                     float min_z, float max_z) {
+    PlantU32(at + 0, x);
+    PlantU32(at + 4, y);
+    PlantU32(at + 8, width);
+    PlantU32(at + 12, height);
+    PlantFloat(at + 16, min_z);
+    PlantFloat(at + 20, max_z);
+  }
+
   // A 1280 x 720 device with an automatic depth-stencil surface.
   uint32_t CreateDevice(uint32_t width = 1280, uint32_t height = 720, bool depth = true) {
     PlantParameters(width, height, kArgb8, depth);

@@ -121,12 +121,7 @@ TEST_F(FrameTest, ClearRectanglesAndTheViewportBoundTheFilledPixels) {
   EXPECT_EQ(Log().clears[1].rects.size(), 2u);
   EXPECT_EQ(Log().clears[1].rects[1], (g::ClearRect{-5, 30, 3, 99}));
   // Without rectangles a clear fills the viewport only.
-  PlantU32(kData + 0, 40);
-  PlantU32(kData + 4, 16);
-  PlantU32(kData + 8, 8);
-  PlantU32(kData + 12, 2);
-  PlantFloat(kData + 16, 0.0f);
-  PlantFloat(kData + 20, 1.0f);
+  PlantViewport(kData, 40, 16, 8, 2, 0.0f, 1.0f);
   g::SetViewport(device_, kData);
   ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFFFFFFFF, 1.0f, 0, 0), 0u);
   ASSERT_EQ(ResolveToTexture(0), 0u);
