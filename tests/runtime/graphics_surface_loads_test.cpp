@@ -252,6 +252,23 @@ TEST_F(SurfaceLoadTest, CroppedFrameIntoACompressedThumbnail) {
   }
 }
 
+TEST_F(SurfaceLoadTest, TileMemorySurfacesThroughTheirLocks) {
+  // A render target in the tile memory is written and read as 32-bit rows.
+  const uint32_t target = gfx::CreateRenderTarget(4, 2, 0x18280186, 0, 0);
+  ASSERT_NE(target, 0u);
+  PlantSource(2, {0xFF112233, 0xFF445566});
+  PlantRect(kDestRect, 2, 1, 4, 2);
+  ASSERT_EQ(Load(target, kDestRect, kArgbLinear, 2, gfx::load_filter::kPoint), 0u);
+  const uint32_t copy = Surface(2, 1, kArgbLinear);
+  PlantRect(kSourceRect, 2, 1, 4, 2);
+  ASSERT_EQ(gfx::LoadSurfaceFromSurface(copy, 0, 0, target, 0, kSourceRect,
+                                        gfx::load_filter::kDefault, 0),
+            0u);
+  EXPECT_EQ(Texel32(copy, 0, 0), 0xFF112233u);
+  EXPECT_EQ(Texel32(copy, 1, 0), 0xFF445566u);
+  EXPECT_EQ(gfx::Release(target), 0u);
+}
+
 TEST_F(SurfaceLoadTest, RefusedLoadsWriteNothing) {
   PlantSource(2, {0xFF112233, 0xFF445566});
   const uint32_t dest = Surface(2, 1, kArgbLinear);
