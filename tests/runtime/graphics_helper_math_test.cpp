@@ -95,6 +95,23 @@ TEST(GraphicsHelperMath, InverseByCofactors) {
                  0xC10F34B2, 0x3FABB743});
 }
 
+TEST(GraphicsHelperMath, InverseTimesMatrixIsTheIdentity) {
+  // Whatever the rounding, m x inverse(m) is the identity within single-precision error.
+  const gfx::Matrix4 skewed =
+      FromRows({2, -1, 0.5f, 0.25f, 0.3f, 1.5f, -2, 0, 1, 0.7f, 3, -0.5f, 4, -6, 2.5f, 1});
+  for (const gfx::Matrix4& m : {kRotScaleMove, kGeneral, skewed}) {
+    const auto inverse = gfx::MatrixInverse(m);
+    ASSERT_TRUE(inverse.has_value());
+    for (const gfx::Matrix4& p :
+         {gfx::MatrixMultiply(m, *inverse), gfx::MatrixMultiply(*inverse, m)}) {
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+          EXPECT_NEAR(p.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
+      }
+    }
+  }
+}
+
 TEST(GraphicsHelperMath, SingularMatricesHaveNoInverse) {
   const struct {
     const char* name;
@@ -135,6 +152,22 @@ TEST(GraphicsHelperMath, LookAtLeftHanded) {
       gfx::MatrixLookAtLH({1, 2, 3}, {0.3f, -0.4f, 10.0f}, {0, 1, 0}),
       {0x3F7EBAC2, 0xBD0398B6, 0xBDC0DE66, 0, 0x80000000, 0x3F7249D2, 0xBEA550EA, 0, 0x3DCBC89C,
        0x3EA47EE2, 0x3F7115FF, 0, 0xBFA592FE, 0xC034C61B, 0xC0057552, 0x3F800000});
+}
+
+TEST(GraphicsHelperMath, LookAtPutsTheEyeAtTheOriginAndTheTargetOnZ) {
+  const gfx::Vec3 eye{1, 2, 3}, at{0.3f, -0.4f, 10.0f};
+  const gfx::Matrix4 view = gfx::MatrixLookAtLH(eye, at, {0, 1, 0});
+  const gfx::Vec3 e = gfx::Vec3TransformCoord(eye, view);
+  const gfx::Vec3 t = gfx::Vec3TransformCoord(at, view);
+  const float distance = std::sqrt(0.7f * 0.7f + 2.4f * 2.4f + 7.0f * 7.0f);
+  EXPECT_NEAR(e.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(e.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(e.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(t.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(t.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(t.z, distance, 1e-5f);
+  // Up stays up: a point above the eye has a positive view y.
+  EXPECT_GT(gfx::Vec3TransformCoord({1, 3, 3}, view).y, 0.0f);
 }
 
 TEST(GraphicsHelperMath, OrthoOffCenterLeftHanded) {
