@@ -208,6 +208,13 @@ TEST_F(TgaTest, ColourMappedImagesGetAFullPaletteOfBlueGreenRedZero) {
   EXPECT_EQ(ReadBytes(f.pixels, 1026), expected);
   // The palette is always 1024 bytes: the buffer is 1024 + width x height.
   EXPECT_EQ(allocs_[allocs_.size() - 2].first, 1026u);
+  // An image ID of 2 bytes between the header and the colour map is skipped.
+  const Bytes with_id =
+      Join({Header(1, 2, 24, 1, 1, 8, 0, 2), {0xEE, 0xEE}, {1, 2, 3, 4, 5, 6}, {1}});
+  const Fields g = RecordOf(Read(with_id));
+  ASSERT_NE(g.pixels, 0u);
+  EXPECT_EQ(ReadBytes(g.pixels, 8), (Bytes{1, 2, 3, 0, 4, 5, 6, 0}));
+  EXPECT_EQ(ReadBytes(g.pixels + 1024, 1), (Bytes{1}));
 }
 
 TEST_F(TgaTest, APaletteLongerThanTwoHundredFiftySixEntriesKeepsTheFirstAndFindsThePixels) {
