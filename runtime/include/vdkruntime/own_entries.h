@@ -38,11 +38,14 @@ inline constexpr Block kRenderStateSetters{0x82822600, 101};
 inline constexpr Block kRenderStateGetters{0x82822800, 101};
 inline constexpr Block kSamplerStateSetters{0x82822A00, 20};
 inline constexpr Block kSamplerStateGetters{0x82822A80, 20};
-// Free for the next user (the audio layer): from 0x82823000 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82823000;
+// The game's default material-reference callbacks (create, free, copy), whose addresses the
+// start-up stores in guest memory and the console image does not name.
+inline constexpr Block kMaterialRefDefaults{0x82823000, 3};
+// Free for the next user (the audio layer): from 0x82823100 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82823100;
 
 inline constexpr Block kBlocks[] = {kRenderStateSetters, kRenderStateGetters, kSamplerStateSetters,
-                                    kSamplerStateGetters};
+                                    kSamplerStateGetters, kMaterialRefDefaults};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/own_entries.h>
 
 #include "resource/shared/shared_records.h"
 
@@ -59,11 +60,14 @@ void RegisterMaterialModule();
 uint32_t CreateMaterialRef();
 void FreeMaterialRef(uint32_t ref);
 void CopyMaterialRef(uint32_t destination, uint32_t source);
-// The default callbacks. The console image names no entry of theirs; they are reached at guest
-// addresses inside the installer's own code, where no other function can begin.
-inline constexpr vdk::guest::Entry<0x8223B624, uint32_t()> kCreateMaterialRefDefault;
-inline constexpr vdk::guest::Entry<0x8223B628, void(uint32_t ref)> kFreeMaterialRefDefault;
-inline constexpr vdk::guest::Entry<0x8223B62C, void(uint32_t destination, uint32_t source)>
+// The default callbacks. The console image names no entry of theirs, and the installer stores
+// their addresses in guest memory: they take addresses of our own (vdkruntime/own_entries.h).
+inline constexpr vdk::guest::Entry<vdk::own::kMaterialRefDefaults.Address(0), uint32_t()>
+    kCreateMaterialRefDefault;
+inline constexpr vdk::guest::Entry<vdk::own::kMaterialRefDefaults.Address(1), void(uint32_t ref)>
+    kFreeMaterialRefDefault;
+inline constexpr vdk::guest::Entry<vdk::own::kMaterialRefDefaults.Address(2),
+                                   void(uint32_t destination, uint32_t source)>
     kCopyMaterialRefDefault;
 uint32_t CreateMaterialRefDefault();
 void FreeMaterialRefDefault(uint32_t ref);
