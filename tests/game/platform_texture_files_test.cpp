@@ -195,6 +195,8 @@ TEST_F(TextureFilesTest, RefusedFilesCreateNothing) {
   EXPECT_EQ(gfx::CreateTextureFromFileInMemory(0, Block(truncated), 0xFFFFFFFF, out_),
             kInvalidCall);
   EXPECT_EQ(gfx::CreateTextureFromFileInMemory(0, 0, 16, out_), kInvalidCall);
+  // No bytes (which the image readers would take as "to the end of the loaded block").
+  EXPECT_EQ(gfx::CreateTextureFromFileInMemory(0, Block(truncated), 0, out_), kInvalidCall);
   EXPECT_EQ(ReadU32(out_), kUntouched);
 }
 

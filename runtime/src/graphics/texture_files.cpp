@@ -84,7 +84,7 @@ uint32_t CreateTextureFromImage(const DecodedImage& image) {
 
 uint32_t CreateTextureFromFileInMemory(uint32_t /*device*/, uint32_t data, uint32_t size,
                                        uint32_t texture_out) {
-  if (texture_out == 0 || !RangeInGuest(data, size) || size > kMaxTextureFileBytes) {
+  if (texture_out == 0 || size == 0 || !RangeInGuest(data, size) || size > kMaxTextureFileBytes) {
     VDK_LOG_ERROR(GraphicsLog(), "Texture from memory refused: {} bytes at {:08X}, out {:08X}",
                   size, data, texture_out);
     return status::kInvalidCall;

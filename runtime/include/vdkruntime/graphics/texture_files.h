@@ -7,9 +7,9 @@
 // own (the runtime does not link the game): it turns the file into 32-bit colour, and the result
 // is a one-level linear ARGB texture. Without a decoder such files are refused.
 //
-// A refused file writes nothing to texture_out and creates nothing; the result is then
-// status::kInvalidCall (unreadable or refused file) or status::kOutOfMemory (no texture could be
-// made). The device argument is not read: the layer has one device.
+// A refused file (or an empty one) writes nothing to texture_out and creates nothing; the result is
+// then status::kInvalidCall (unreadable or refused file) or status::kOutOfMemory (no texture could
+// be made). The device argument is not read: the layer has one device.
 #pragma once
 
 #include <cstdint>
