@@ -216,6 +216,12 @@ TEST_F(PngReaderTest, ReadCallbackMovesTheMemoryStreamByWhatLibpngAsks) {
   EXPECT_EQ(ReadU32(stream.address() + 4), data + 7);
   EXPECT_EQ(Bytes(out, out + 4), (Bytes{4, 5, 6, 7}));
   png_destroy_read_struct(&png, nullptr, nullptr);
+  // Asked for more than is left, the callback raises a libpng error: libpng never decodes bytes
+  // that were not read.
+  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_set_read_fn(png, IoPointer(stream.address()), PngReadFromStream);
+  EXPECT_THROW(PngReadFromStream(png, out, 4), PngFailure);
+  png_destroy_read_struct(&png, nullptr, nullptr);
 }
 
 TEST_F(PngReaderTest, CodecAllocatorUsesTheSecondChannelBothWays) {
