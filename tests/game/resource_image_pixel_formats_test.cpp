@@ -110,6 +110,19 @@ TEST_F(PixelFormatsTest, ShiftsOfThirtyTwoOrMoreGiveZero) {
   const uint32_t pixels = Block({0x01, 0xFF});
   ConvertPixels16(FormatPtr(to), FormatPtr(wide), pixels, 2);
   EXPECT_EQ(ReadU16(pixels), 0);
+  // A destination channel shifted by 32 lands past the word: red stays, blue is gone.
+  const uint32_t past = Descriptor(3, {5, 11, 0xF800, 6, 5, 0x07E0, 5, 32, 0, 0, 0, 0});
+  const uint32_t red_blue = Block({0xF8, 0x1F});
+  ConvertPixels16(FormatPtr(past), FormatPtr(Rgb565(1)), red_blue, 2);
+  EXPECT_EQ(ReadU16(red_blue), 0xF800);
+}
+
+TEST_F(PixelFormatsTest, AlphaIsNotCarriedEvenToAFormatWithAlpha) {
+  const uint32_t argb4444 =
+      Descriptor(5, {4, 8, 0x0F00, 4, 4, 0x00F0, 4, 0, 0x000F, 4, 12, 0xF000});
+  const uint32_t pixels = Block({0x80, 0x00, 0xFC, 0x00});  // alpha only; alpha and all of red
+  ConvertPixels16(FormatPtr(argb4444), FormatPtr(Rgb555(2)), pixels, 4);
+  EXPECT_EQ(ReadBytes(pixels, 4), (Bytes{0x00, 0x00, 0x0F, 0x00}));
 }
 
 TEST_F(PixelFormatsTest, RowsOfThreeBytePixelsTurnInPlace) {
