@@ -132,6 +132,11 @@ TEST_F(PixelAccessTest, ColoursAreMadeAddedAndDivided) {
   MakeColour(c, 10, 20, 30, 40);
   DivideColour(c, 4.0f);
   EXPECT_EQ(Words(c), (std::array<uint32_t, 5>{0, 2, 5, 7, 10}));
+  // Multiplied by the single-precision reciprocal, not divided: 41 x single(1 / 41) and
+  // 82 x single(1 / 41) lie just below 1 and 2.
+  const ColourPtr g = Colour(0, 41, 82, 123, 410);
+  DivideColour(g, 41.0f);
+  EXPECT_EQ(Words(g), (std::array<uint32_t, 5>{0, 0, 1, 3, 10}));
 
   const ColourPtr f = Colour(0, 0, 0, 0, 0);
   MakeFloatColour(f, 1.5f, -2.0f, 0.25f, 8.0f);
