@@ -107,6 +107,10 @@ std::optional<TextureLayout> ComputeTextureLayout(const LayoutRequest& request,
       layout.mip_size = level.offset + level.size;
     }
   }
+  // The mips start on the page after level 0 (the fetch constant keeps their address in pages),
+  // so level 0 of a texture with mips takes its page's rest too: the mips follow base_size bytes
+  // from the base address, as the pack files store them.
+  if (levels > 1) layout.base_size = AlignUp(layout.base_size, kPageSize);
   return layout;
 }
 

@@ -88,7 +88,7 @@ struct TextureLayout {
   TexelBlock block{};
   bool tiled = false;
   uint32_t levels = 0;
-  uint32_t base_size = 0;  // level 0
+  uint32_t base_size = 0;  // level 0, to the next 4 KB boundary when mips follow
   uint32_t mip_size = 0;   // levels 1 and up together, 0 for one level
   std::array<LevelLayout, kMaxLevels> level{};
 };
