@@ -187,6 +187,15 @@ TEST_F(PixelAccessTest, ConversionsGoToYiqAndBack) {
       EXPECT_GE(static_cast<int>(back[i + 1]), static_cast<int>(rgba[i]) - 1) << i;
     }
   }
+  // Exactly: r = s x 1 stays a double until the sums; t1 = Y + k1 x I is narrowed to single
+  // before k2 x Q is added (unnarrowed, red would come back as 16).
+  const ColourPtr dim = Colour(0, 1, 0, 0, 0);
+  ConvertColour(dim, 1);
+  EXPECT_EQ(Words(dim), (std::array<uint32_t, 5>{1, 0x3A99B037, 0x3B192CA1, 0x3A58E94C, 0}));
+  const ColourPtr blue = Colour(0, 16, 45, 115, 77);
+  ConvertColour(blue, 1);
+  ConvertColour(blue, 0);
+  EXPECT_EQ(Words(blue), (std::array<uint32_t, 5>{0, 15, 44, 115, 77}));
   const ColourPtr bright = Colour(1, F(2.0f), 0, 0, F(3.0f));
   ConvertColour(bright, 0);
   EXPECT_EQ(Words(bright), (std::array<uint32_t, 5>{0, 255, 255, 255, 255}));
