@@ -137,6 +137,20 @@ TEST_F(ResamplerTest, WeightedAreaSamplesWeighByTheRootOfTheirDistanceSum) {
   }
 }
 
+TEST_F(ResamplerTest, BilinearTermsAreSummedInTheirFixedOrder) {
+  // 2 x 2 to 6 x 9: pixel (4, 7) is fma(S0, w00, fma(S1, w10, fma(S3, w11, S2 x w01))), 59 when
+  // rounded in this order (60 with S2 and S3 exchanged).
+  const int values[2][2] = {{68, 32}, {130, 60}};
+  const ImagePtr source = Grey8888(2, 2, [&](uint32_t x, uint32_t y) { return values[y][x]; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 6, 9, 0, kResampleBlend);
+  const std::vector<int> pixels = FirstBytes(out);
+  ASSERT_EQ(pixels.size(), 54u);
+  EXPECT_EQ(pixels[0], 68);
+  EXPECT_EQ(pixels[7 * 6 + 4], 59);
+  FreeImage(out);
+}
+
 TEST_F(ResamplerTest, SourcesItCannotReadGetTheHeaderAndNoPixel) {
   // A grey JPEG record (1 byte per pixel, format 888): read as 3-byte pixels it would write past
   // the destination's 1-byte pixels (the heap's red zones would say so at tear-down).
