@@ -113,7 +113,8 @@ void HostCompose(HostTransform& out, const HostTransform& outer, const HostTrans
 struct HostStack {
   const HostTransform* slots[50];
   uint32_t depth = 0;
-  const HostTransform* published = nullptr;
+  const HostTransform* published = nullptr;  // the top, published in two words
+  const HostTransform* published_copy = nullptr;
 };
 
 struct HostTree {
@@ -127,12 +128,15 @@ struct HostTree {
     if (stack.depth >= 50) return false;
     stack.slots[stack.depth++] = t;
     stack.published = t;
+    stack.published_copy = t;
     return true;
   }
   void Pop() {
     if (stack.depth == 0) return;
     --stack.depth;
-    if (stack.depth != 0) stack.published = stack.slots[stack.depth - 1];
+    const HostTransform* top = stack.depth != 0 ? stack.slots[stack.depth - 1] : stack.published;
+    stack.published = top;
+    stack.published_copy = top;
   }
   bool PushNode(HostNode& node) {
     if (node.stamp != global_stamp && node.stamp != -1) {

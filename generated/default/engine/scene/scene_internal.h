@@ -19,12 +19,13 @@ void DeriveLocalTransform(NodePtr node);
 
 void InvalidateNodeStamp(NodePtr node);
 uint32_t IsNodeTransformCurrent(NodePtr node);
+// Current: the global stamp, or pinned.
+inline bool IsStampCurrent(int32_t stamp, int32_t global_stamp) {
+  return stamp == global_stamp || stamp == kPinnedStamp;
+}
 // The stamp just before the global stamp in its sequence (never the global stamp, never -1).
 int32_t StaleStamp();
 
-uint32_t PushTransformPointer(TransformPtr transform);
-uint32_t PopTransformStack();
-uint32_t PushNodeTransform(NodePtr node);
 // The top of the world stack: slot depth - 1, or the published word when the stack is empty.
 TransformPtr TransformStackTop();
 

@@ -80,8 +80,8 @@ void DeriveLocalTransform(NodePtr node) {
   vdk::guest::Enter(kDeriveLocalTransform);
   vdk::guest::StackLocal<transform::Transform> inverse;
   const NodePtr parent = node->parent;
-  transform::kInvertTransform(inverse.ptr(), parent->global);
-  transform::kMultiplyTransforms(node->local, inverse.ptr(), node->global);
+  transform::InvertTransform(inverse.ptr(), parent->global);
+  transform::MultiplyTransforms(node->local, inverse.ptr(), node->global);
 }
 VDK_GUEST_FUNCTION(kDeriveLocalTransform, DeriveLocalTransform);
 

@@ -12,7 +12,7 @@ namespace tavo::engine::scene {
 uint32_t NewTransform() {
   vdk::guest::Enter(kNewTransform);
   const uint32_t transform = memory::kEngineAlloc(sizeof(transform::Transform), 0);
-  transform::kSetTransformIdentity(TransformPtr(transform));
+  transform::SetTransformIdentity(TransformPtr(transform));
   return transform;
 }
 VDK_GUEST_FUNCTION(kNewTransform, NewTransform);
@@ -40,7 +40,7 @@ void InitSceneNode(NodePtr node) {
   node->flags = 0;
   const TransformPtr global(NewTransform());
   node->global = global;
-  transform::kSetTransformIdentity(global);
+  transform::SetTransformIdentity(global);
   node->stamp = 0;
   InvalidateNodeStamp(node);
   node->offset.x = 0.0f;

@@ -55,8 +55,7 @@ VDK_GUEST_FUNCTION(kSetNodeStamp, SetNodeStamp);
 
 uint32_t IsNodeTransformCurrent(NodePtr node) {
   vdk::guest::Enter(kIsNodeTransformCurrent);
-  const int32_t stamp = node->stamp;
-  return stamp == *kGlobalUpdateStamp || stamp == kPinnedStamp ? 1 : 0;
+  return IsStampCurrent(node->stamp, *kGlobalUpdateStamp) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kIsNodeTransformCurrent, IsNodeTransformCurrent);
 

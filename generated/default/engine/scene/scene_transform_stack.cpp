@@ -14,41 +14,91 @@ namespace {
 
 inline constexpr vdk::guest::EntrySet<kPushTransformPointer, 0x822F6A90> kPushTransformPointerSet;
 
-void Publish(TransformPtr top) {
-  *kStackTopCopy = top;
-  *kCurrentSceneTransform = top;
-}
-
 TransformPtr Slot(uint32_t index) {
   return kTransformStack[static_cast<int32_t>(index)];
 }
 
-bool StackFull() {
-  return *kTransformStackDepth >= kTransformStackSlots;
-}
+// The stack's globals as host references, taken once per operation (a walk takes them once for
+// all its steps, and its steps skip the trace hook of each entry: a walk enters once, at its top).
+struct Stack {
+  vdk::be_u32& depth = *kTransformStackDepth;
+  vdk::be_ptr<transform::Transform>* slots = &*kTransformStack;
+  vdk::be_ptr<transform::Transform>& top_copy = *kStackTopCopy;
+  vdk::be_ptr<transform::Transform>& current = *kCurrentSceneTransform;
+  int32_t stamp = *kGlobalUpdateStamp;
+  uint8_t* base = vdk::guest::Base();
 
-// global = parent composed with local, stamped with the current stamp.
-void RecomputeGlobal(NodePtr node, TransformPtr parent) {
-  transform::kMultiplyTransforms(node->global, parent, node->local);
-  node->stamp = *kGlobalUpdateStamp;
-}
-
-// The walk below a node whose push the full stack refused: each stale child is computed from its
-// parent's global directly, so the subtree still ends current and nothing is popped for it.
-void UpdateSubtreeWithoutStack(NodePtr node) {
-  const TransformPtr frame = node->global;
-  for (NodePtr child = node->first_child; child; child = child->next_sibling) {
-    if (IsNodeTransformCurrent(child) == 0) RecomputeGlobal(child, frame);
-    UpdateSubtreeWithoutStack(child);
+  SceneNode& At(NodePtr node) const {
+    return *reinterpret_cast<SceneNode*>(vdk::mem::Host(base, node.address()));
   }
-}
+
+  void Publish(TransformPtr top) {
+    top_copy = top;
+    current = top;
+  }
+  TransformPtr Top() const {
+    const uint32_t d = depth;
+    if (d == 0 || d > kTransformStackSlots) return top_copy;
+    return slots[d - 1];
+  }
+  bool Push(TransformPtr transform) {
+    const uint32_t d = depth;
+    if (d >= kTransformStackSlots) return false;
+    slots[d] = transform;
+    depth = d + 1;
+    Publish(transform);
+    return true;
+  }
+  bool Pop() {
+    const uint32_t d = depth;
+    if (d == 0) return false;
+    depth = d - 1;
+    Publish(Top());  // from depth 1: the word already published
+    return true;
+  }
+
+  // global = parent composed with local, stamped with the current stamp.
+  void Recompute(SceneNode& node, TransformPtr parent) const {
+    transform::MultiplyTransforms(node.global, parent, node.local);
+    node.stamp = stamp;
+  }
+  bool PushNode(SceneNode& node) {
+    if (!IsStampCurrent(node.stamp, stamp)) Recompute(node, Top());
+    return Push(node.global);
+  }
+
+  // The walk below a node whose push the full stack refused: each stale child is computed from
+  // its parent's global directly, so the subtree still ends current and nothing is popped for it.
+  void UpdateWithoutStack(SceneNode& node) const {
+    const TransformPtr frame = node.global;
+    for (NodePtr child = node.first_child; child;) {
+      SceneNode& c = At(child);
+      if (!IsStampCurrent(c.stamp, stamp)) Recompute(c, frame);
+      UpdateWithoutStack(c);
+      child = c.next_sibling;
+    }
+  }
+
+  // A push the full stack refuses is not popped (popping would take the parent's level); the
+  // refused node's subtree is then finished without the stack.
+  void Update(SceneNode& node) {
+    if (!PushNode(node)) {
+      UpdateWithoutStack(node);
+      return;
+    }
+    for (NodePtr child = node.first_child; child;) {
+      SceneNode& c = At(child);
+      Update(c);
+      child = c.next_sibling;  // read after the child's subtree is done
+    }
+    Pop();
+  }
+};
 
 }  // namespace
 
 TransformPtr TransformStackTop() {
-  const uint32_t depth = *kTransformStackDepth;
-  if (depth == 0 || depth > kTransformStackSlots) return *kStackTopCopy;
-  return Slot(depth - 1);
+  return Stack{}.Top();
 }
 
 void InitTransformStack() {
@@ -61,9 +111,9 @@ VDK_GUEST_FUNCTION(kInitTransformStack, InitTransformStack);
 void ResetTransformStack() {
   vdk::guest::Enter(kResetTransformStack);
   *kTransformStackDepth = 0;
-  transform::kSetTransformIdentity(Slot(0));
+  transform::SetTransformIdentity(Slot(0));
   *kTransformStackDepth = 1;
-  Publish(Slot(0));
+  Stack{}.Publish(Slot(0));
 }
 VDK_GUEST_FUNCTION(kResetTransformStack, ResetTransformStack);
 
@@ -75,37 +125,25 @@ VDK_GUEST_FUNCTION(kClearTransformStack, ClearTransformStack);
 
 uint32_t PushTransformPointer(TransformPtr transform) {
   vdk::guest::Enter(kPushTransformPointerSet);
-  if (StackFull()) return 0;
-  const uint32_t depth = *kTransformStackDepth;
-  kTransformStack[static_cast<int32_t>(depth)] = transform;
-  *kTransformStackDepth = depth + 1;
-  Publish(transform);
-  return 1;
+  return Stack{}.Push(transform) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kPushTransformPointerSet, PushTransformPointer);
 
 uint32_t PushTransformStack() {
   vdk::guest::Enter(kPushTransformStack);
-  return PushTransformPointer(Slot(0));
+  return Stack{}.Push(Slot(0)) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kPushTransformStack, PushTransformStack);
 
 uint32_t PopTransformStack() {
   vdk::guest::Enter(kPopTransformStack);
-  const uint32_t depth = *kTransformStackDepth;
-  if (depth == 0) return 0;
-  *kTransformStackDepth = depth - 1;
-  Publish(TransformStackTop());  // from depth 1: the word already published
-  return 1;
+  return Stack{}.Pop() ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kPopTransformStack, PopTransformStack);
 
 uint32_t PushNodeTransform(NodePtr node) {
   vdk::guest::Enter(kPushNodeTransform);
-  if (IsNodeTransformCurrent(node) == 0) {
-    RecomputeGlobal(node, TransformStackTop());
-  }
-  return PushTransformPointer(node->global);
+  return Stack{}.PushNode(*node) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kPushNodeTransform, PushNodeTransform);
 
@@ -114,7 +152,7 @@ void ComputeAncestorGlobals(NodePtr node) {
   const NodePtr parent = node->parent;
   if (!parent) return;
   ComputeAncestorGlobals(parent);
-  transform::kMultiplyTransforms(parent->global, *kRunningFrame, parent->local);
+  transform::MultiplyTransforms(parent->global, *kRunningFrame, parent->local);
   *kRunningFrame = TransformPtr(parent->global);
 }
 VDK_GUEST_FUNCTION(kComputeAncestorGlobals, ComputeAncestorGlobals);
@@ -123,21 +161,13 @@ void ComputeNodeGlobalTransform(NodePtr node) {
   vdk::guest::Enter(kComputeNodeGlobalTransform);
   *kRunningFrame = Slot(0);
   ComputeAncestorGlobals(node);
-  transform::kMultiplyTransforms(node->global, *kRunningFrame, node->local);
+  transform::MultiplyTransforms(node->global, *kRunningFrame, node->local);
 }
 VDK_GUEST_FUNCTION(kComputeNodeGlobalTransform, ComputeNodeGlobalTransform);
 
-// A push the full stack refuses is not popped (popping would take the parent's level); the
-// refused node's subtree is then finished without the stack.
 void UpdateSubtreeTransforms(NodePtr node) {
   vdk::guest::Enter(kUpdateSubtreeTransforms);
-  if (PushNodeTransform(node) == 0) {
-    UpdateSubtreeWithoutStack(node);
-    return;
-  }
-  for (NodePtr child = node->first_child; child; child = child->next_sibling)
-    UpdateSubtreeTransforms(child);
-  PopTransformStack();
+  Stack{}.Update(*node);
 }
 VDK_GUEST_FUNCTION(kUpdateSubtreeTransforms, UpdateSubtreeTransforms);
 

@@ -26,7 +26,7 @@ uint32_t PushComposed(TransformPtr transform, bool from_base) {
   const uint32_t count = *kViewStackCount;
   if (count == 0 || count >= kViewStackSlots) return 0;
   const TransformPtr entry = ViewEntry(count);
-  transform::kMultiplyTransforms(entry, from_base ? ViewEntry(0) : ViewEntry(count - 1), transform);
+  transform::MultiplyTransforms(entry, from_base ? ViewEntry(0) : ViewEntry(count - 1), transform);
   *kViewStackCount = count + 1;
   *kCurrentViewTransform = entry;
   return 1;
