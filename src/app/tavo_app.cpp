@@ -12,6 +12,7 @@
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/ui/key_binds.h>
 
+#include "app/frame_output.h"
 #include "desktop/desktop_identity.h"
 #include "desktop/taskbar_identity.h"
 #include "diagnostics/crash_handlers.h"
@@ -65,6 +66,7 @@ bool TavoApp::SetupPresentation() {
   if (!VdkApp::SetupPresentation()) return false;
   vdk::ui::Window* main_window = window();
   if (main_window == nullptr) return true;
+  ConnectFrameOutput(main_window->presenter());
   main_window->SetTitle(desktop::kDisplayName);
   if (!paths().game_data_root.empty()) {
     icon_listener_.Attach(*main_window, desktop::IconPathForGameDataRoot(paths().game_data_root));
@@ -147,6 +149,8 @@ bool TavoApp::OnWindowCloseRequested() {
 }
 
 void TavoApp::OnPreDestroy() {
+  // The presenter goes with the runtime the framework is about to take down.
+  DisconnectFrameOutput();
   host_input_.Stop();
   presence_.Stop();
   if (pc_settings_test_) pc_settings_test_->Stop();

@@ -1,7 +1,8 @@
 // The game's application class: logs the start-up milestones, installs the crash handlers, gives
-// the window its title, identity and icons, loads the UI font, opens the PC settings panel on its
-// key, starts scripted input, Discord presence and the panel test, and takes these down again
-// before the framework destroys the runtime.
+// the window its title, identity and icons, shows the game's frames through the GPU plugin's
+// presenter, loads the UI font, opens the PC settings panel on its key, starts scripted input,
+// Discord presence and the panel test, and takes these down again before the framework destroys
+// the runtime.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
 // The "sdl_renderer" GPU plugin: a graphics system without console GPU emulation that presents
-// the window through SDL_Renderer, so that the runtime's overlays draw.
+// the window through SDL_Renderer: the game's presented frames with the runtime's overlays on top.
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -10,7 +10,7 @@
 
 namespace vdk::gpu {
 
-inline constexpr uint32_t kGpuPluginAbiVersion = 1;
+inline constexpr uint32_t kGpuPluginAbiVersion = 2;
 inline constexpr const char* kGpuPluginEntryName = "vdk_gpu_plugin_descriptor";
 
 // Log levels of the host's log function (spdlog's numbering).

@@ -8,6 +8,33 @@ struct SDL_Window;
 
 namespace vdk::ui {
 
+// How the pixels of a game frame are laid out.
+enum class FramePixelFormat : uint32_t {
+  // 32-bit words 0xAARRGGBB in host byte order; the alpha is not shown.
+  kArgb8888 = 1,
+};
+
+// The largest frame side a presenter takes.
+inline constexpr uint32_t kMaxGameFrameSide = 8192;
+
+// A frame the game presented: `height` rows, `pitch` bytes apart, of `width` pixels each.
+struct GameFrame {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t pitch = 0;
+  FramePixelFormat format = FramePixelFormat::kArgb8888;
+  const void* pixels = nullptr;
+};
+
+// Whether a presenter can show the frame: a known format, 1 to kMaxGameFrameSide pixels a side,
+// rows long enough for their pixels and no longer than the longest row.
+inline bool IsShowableGameFrame(const GameFrame& frame) {
+  return frame.format == FramePixelFormat::kArgb8888 && frame.pixels != nullptr &&
+         frame.width != 0 && frame.height != 0 && frame.width <= kMaxGameFrameSide &&
+         frame.height <= kMaxGameFrameSide && frame.pitch >= 4 * frame.width &&
+         frame.pitch <= 4 * kMaxGameFrameSide;
+}
+
 class Presenter;
 
 struct UIDrawContext {
@@ -31,7 +58,12 @@ class Presenter {
   // UI drawers draw in ascending order value, the highest on top.
   virtual void AddUIDrawer(UIDrawer* drawer, uint32_t z_order) = 0;
   virtual void RemoveUIDrawer(UIDrawer* drawer) = 0;
-  // Paints one frame: the presented image, the UI drawers, then shows it. UI thread only.
+  // Takes the game's latest frame, shown behind the UI drawers from the next Paint on. The pixels
+  // are copied before it returns. Any thread. False, keeping the frame shown before, for a frame
+  // that is not showable.
+  virtual bool SubmitFrame(const GameFrame& frame) = 0;
+  // Paints one frame: the game's latest frame scaled to the window, the UI drawers, then shows
+  // it. UI thread only.
   virtual void Paint() = 0;
 };
 
