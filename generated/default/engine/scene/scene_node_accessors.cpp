@@ -1,5 +1,7 @@
-// Flag setters and the one-line field accessors the console image reaches through its data.
-// Several accessors exist at two addresses with one body.
+// Flag setters and the one-line field accessors the console image reaches through its data:
+// the node's own accessors, and the draw set (what the drawing reads of a node) and the hit set
+// (what the segment queries read) of the table-driven walks. Many exist at several addresses
+// with one body.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -40,11 +42,30 @@ namespace {
 using Getter = uint32_t(NodePtr node);
 using Setter = void(NodePtr node, uint32_t value);
 
-// Getters and setters of single fields.
+// The walks' names for entries that share a body with a node accessor.
+inline constexpr vdk::guest::Entry<0x822F91E0, Getter> kDrawViewOwnerKind;
+inline constexpr vdk::guest::Entry<0x822F91E8, Getter> kDrawViewOwner;
+inline constexpr vdk::guest::Entry<0x822F91F0, Getter> kDrawViewGlobalTransform;
+inline constexpr vdk::guest::Entry<0x822F91F8, Getter> kDrawViewCategoryMask;
+inline constexpr vdk::guest::Entry<0x822F9200, Getter> kDrawViewHideBit;
+inline constexpr vdk::guest::Entry<0x822F9210, Getter> kDrawViewDescendBit;
+inline constexpr vdk::guest::Entry<0x822F9220, Getter> kDrawViewBoxBit;
+inline constexpr vdk::guest::Entry<0x822F9230, Getter> kDrawViewVolume;
+inline constexpr vdk::guest::Entry<0x822F9ED8, Getter> kHitViewOwnerKind;
+inline constexpr vdk::guest::Entry<0x822F9EE0, Getter> kHitViewOwner;
+inline constexpr vdk::guest::Entry<0x822F9EE8, Getter> kHitViewGlobalTransform;
+inline constexpr vdk::guest::Entry<0x822F9F00, Getter> kHitViewHideBit;
+inline constexpr vdk::guest::Entry<0x822F9F20, Getter> kHitViewBoxBit;
+inline constexpr vdk::guest::Entry<0x822F9F40, Getter> kHitViewVisualVolume;
+inline constexpr vdk::guest::Entry<0x822F81E0, void()> kEmptyDisplayHook;
+
+// Getters and setters of single fields (the entries at 0x822F91E0 .. 0x822F9238 form the draw
+// set, those at 0x822F9ED8 .. 0x822F9F48 the hit set).
 inline constexpr vdk::guest::Entry<0x822F6D00, Getter> kGetOwnerKind;
-inline constexpr EntrySet<kGetOwnerKind, 0x822F7A90> kGetOwnerKindSet;
+inline constexpr EntrySet<kGetOwnerKind, 0x822F7A90, kDrawViewOwnerKind, kHitViewOwnerKind>
+    kGetOwnerKindSet;
 inline constexpr vdk::guest::Entry<0x822F6D08, Getter> kGetOwner;
-inline constexpr EntrySet<kGetOwner, 0x822F7A98> kGetOwnerSet;
+inline constexpr EntrySet<kGetOwner, 0x822F7A98, kDrawViewOwner, kHitViewOwner> kGetOwnerSet;
 inline constexpr vdk::guest::Entry<0x822F7808, Getter> kGetLastChild;
 inline constexpr vdk::guest::Entry<0x822F7810, Setter> kSetLastChild;
 inline constexpr vdk::guest::Entry<0x822F7818, Setter> kSetNextSibling;
@@ -55,24 +76,35 @@ inline constexpr vdk::guest::Entry<0x822F7828, Setter> kSetParent;
 inline constexpr vdk::guest::Entry<0x822F6D18, Getter> kGetLocal;
 inline constexpr vdk::guest::Entry<0x822F6D20, Setter> kSetLocal;
 inline constexpr vdk::guest::Entry<0x822F6D10, Getter> kGetGlobal;
-inline constexpr EntrySet<kGetGlobal, 0x822F7AA0> kGetGlobalSet;
+inline constexpr EntrySet<kGetGlobal, 0x822F7AA0, kDrawViewGlobalTransform, kHitViewGlobalTransform>
+    kGetGlobalSet;
 inline constexpr vdk::guest::Entry<0x822F6D28, Getter> kGetCategoryMask;
-inline constexpr EntrySet<kGetCategoryMask, 0x822F7AA8> kGetCategoryMaskSet;
+inline constexpr EntrySet<kGetCategoryMask, 0x822F7AA8, kDrawViewCategoryMask> kGetCategoryMaskSet;
 inline constexpr vdk::guest::Entry<0x822F6D30, Setter> kSetCategoryMask;
 inline constexpr EntrySet<kSetCategoryMask, 0x822F7AB0> kSetCategoryMaskSet;
 inline constexpr vdk::guest::Entry<0x822F7AC0, Getter> kGetFlags;
 inline constexpr vdk::guest::Entry<0x822F6D38, Setter> kSetFlags;
 inline constexpr EntrySet<kSetFlags, 0x822F7AB8> kSetFlagsSet;
 inline constexpr vdk::guest::Entry<0x822F7B08, Getter> kGetVisualVolume;
+inline constexpr EntrySet<kGetVisualVolume, kDrawViewVolume, kHitViewVisualVolume>
+    kGetVisualVolumeSet;
+inline constexpr vdk::guest::Entry<0x822F9F48, Getter> kHitViewCollisionVolume;
 inline constexpr vdk::guest::Entry<0x822F6D40, Setter> kSetVisualVolume;
 inline constexpr vdk::guest::Entry<0x822F6D48, Setter> kSetCollisionVolume;
 inline constexpr vdk::guest::Entry<0x822F7830, Getter> kGetOffsetAddress;
 
 // Flag tests: the masked bit, or 2 for a set descend-type bit.
 inline constexpr vdk::guest::Entry<0x822F7AC8, Getter> kHiddenBit;
+inline constexpr EntrySet<kHiddenBit, kDrawViewHideBit, kHitViewHideBit> kHiddenBitSet;
 inline constexpr vdk::guest::Entry<0x822F7AF8, Getter> kBoxBit;
+inline constexpr EntrySet<kBoxBit, kDrawViewBoxBit, kHitViewBoxBit> kBoxBitSet;
 inline constexpr vdk::guest::Entry<0x822F7AD8, Getter> kMarkedBit;
 inline constexpr vdk::guest::Entry<0x822F7AE8, Getter> kDescendViewBit;
+inline constexpr EntrySet<kDescendViewBit, kDrawViewDescendBit> kDescendViewBitSet;
+inline constexpr vdk::guest::Entry<0x822F9F10, Getter> kHitViewDescendBit;
+inline constexpr vdk::guest::Entry<0x822F9EF0, Getter> kHitViewSkipBit;
+inline constexpr vdk::guest::Entry<0x822F9F30, Getter> kHitViewTranslationBit;
+inline constexpr vdk::guest::Entry<0x822F9238, float(NodePtr node)> kDrawViewOpacity;
 inline constexpr vdk::guest::Entry<0x822F7B10, Getter> kUnlitBit;
 
 // GetBoundsArgument hands back its third argument; another one passes the global transform to
@@ -81,7 +113,7 @@ inline constexpr vdk::guest::Entry<0x822F7768, uint32_t(uint32_t a, uint32_t b, 
     kGetBoundsArgument;
 inline constexpr vdk::guest::Entry<0x822F77F0, void(NodePtr node)> kGlobalToEmptyRoutine;
 inline constexpr vdk::guest::Entry<0x822F6A80, void()> kEmptyRoutine;
-inline constexpr EntrySet<kEmptyRoutine, 0x822F6A88, 0x822F6FA8> kEmptyRoutines;
+inline constexpr EntrySet<kEmptyRoutine, 0x822F6A88, 0x822F6FA8, kEmptyDisplayHook> kEmptyRoutines;
 
 uint32_t GetOwnerKind(NodePtr node) {
   vdk::guest::Enter(kGetOwnerKindSet);
@@ -180,10 +212,22 @@ void SetFlags(NodePtr node, uint32_t value) {
 VDK_GUEST_FUNCTION(kSetFlagsSet, SetFlags);
 
 uint32_t GetVisualVolume(NodePtr node) {
-  vdk::guest::Enter(kGetVisualVolume);
+  vdk::guest::Enter(kGetVisualVolumeSet);
   return node->visual_volume;
 }
-VDK_GUEST_FUNCTION(kGetVisualVolume, GetVisualVolume);
+VDK_GUEST_FUNCTION(kGetVisualVolumeSet, GetVisualVolume);
+
+uint32_t GetCollisionVolume(NodePtr node) {
+  vdk::guest::Enter(kHitViewCollisionVolume);
+  return node->collision_volume;
+}
+VDK_GUEST_FUNCTION(kHitViewCollisionVolume, GetCollisionVolume);
+
+float GetOpacity(NodePtr node) {
+  vdk::guest::Enter(kDrawViewOpacity);
+  return node->opacity;
+}
+VDK_GUEST_FUNCTION(kDrawViewOpacity, GetOpacity);
 
 void SetVisualVolume(NodePtr node, uint32_t value) {
   vdk::guest::Enter(kSetVisualVolume);
@@ -204,16 +248,16 @@ uint32_t GetOffsetAddress(NodePtr node) {
 VDK_GUEST_FUNCTION(kGetOffsetAddress, GetOffsetAddress);
 
 uint32_t HiddenBit(NodePtr node) {
-  vdk::guest::Enter(kHiddenBit);
+  vdk::guest::Enter(kHiddenBitSet);
   return node->flags & kNodeFlagHidden;
 }
-VDK_GUEST_FUNCTION(kHiddenBit, HiddenBit);
+VDK_GUEST_FUNCTION(kHiddenBitSet, HiddenBit);
 
 uint32_t BoxBit(NodePtr node) {
-  vdk::guest::Enter(kBoxBit);
+  vdk::guest::Enter(kBoxBitSet);
   return node->flags & kNodeFlagBoxVolumes;
 }
-VDK_GUEST_FUNCTION(kBoxBit, BoxBit);
+VDK_GUEST_FUNCTION(kBoxBitSet, BoxBit);
 
 uint32_t MarkedBit(NodePtr node) {
   vdk::guest::Enter(kMarkedBit);
@@ -222,10 +266,28 @@ uint32_t MarkedBit(NodePtr node) {
 VDK_GUEST_FUNCTION(kMarkedBit, MarkedBit);
 
 uint32_t DescendViewBit(NodePtr node) {
-  vdk::guest::Enter(kDescendViewBit);
+  vdk::guest::Enter(kDescendViewBitSet);
   return (node->flags & kNodeFlagDescendView) != 0 ? kFlagTestSet : 0;
 }
-VDK_GUEST_FUNCTION(kDescendViewBit, DescendViewBit);
+VDK_GUEST_FUNCTION(kDescendViewBitSet, DescendViewBit);
+
+uint32_t NoHitsBit(NodePtr node) {
+  vdk::guest::Enter(kHitViewSkipBit);
+  return node->flags & kNodeFlagNoHits;
+}
+VDK_GUEST_FUNCTION(kHitViewSkipBit, NoHitsBit);
+
+uint32_t TranslationBit(NodePtr node) {
+  vdk::guest::Enter(kHitViewTranslationBit);
+  return node->flags & kNodeFlagTranslationOnly;
+}
+VDK_GUEST_FUNCTION(kHitViewTranslationBit, TranslationBit);
+
+uint32_t DescendHitsBit(NodePtr node) {
+  vdk::guest::Enter(kHitViewDescendBit);
+  return (node->flags & kNodeFlagDescendHits) != 0 ? kFlagTestSet : 0;
+}
+VDK_GUEST_FUNCTION(kHitViewDescendBit, DescendHitsBit);
 
 uint32_t UnlitBit(NodePtr node) {
   vdk::guest::Enter(kUnlitBit);
