@@ -151,6 +151,19 @@ TEST_F(ResamplerTest, BilinearTermsAreSummedInTheirFixedOrder) {
   FreeImage(out);
 }
 
+TEST_F(ResamplerTest, ABoxAcrossAndALineDownAddTheRowsInTheirFixedOrder) {
+  // 2 x 2 to 1 x 6 (halved across, enlarged down): both columns of a row averaged, then row 1 is
+  // fma(R0, uy, R1 x ty) with ty = 1/3, 152 in this order (151 with the rows' terms exchanged).
+  const ImagePtr source = Grey8888(2, 2, [](uint32_t, uint32_t y) { return y == 0 ? 184 : 88; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 1, 6, 0, kResampleBlend);
+  const std::vector<int> pixels = FirstBytes(out);
+  ASSERT_EQ(pixels.size(), 6u);
+  EXPECT_EQ(pixels[0], 184);
+  EXPECT_EQ(pixels[1], 152);
+  FreeImage(out);
+}
+
 TEST_F(ResamplerTest, SourcesItCannotReadGetTheHeaderAndNoPixel) {
   // A grey JPEG record (1 byte per pixel, format 888): read as 3-byte pixels it would write past
   // the destination's 1-byte pixels (the heap's red zones would say so at tear-down).

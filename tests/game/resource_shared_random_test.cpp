@@ -166,6 +166,20 @@ TEST_F(RandomTest, VectorDrawsTakeConsecutiveEntriesWithoutTheStir) {
   EXPECT_EQ(CursorOf(2), 0u);
 }
 
+TEST_F(RandomTest, VectorComponentsRoundTheSpanTimesTheEntryBeforeTheScale) {
+  Plant({7, 0, 9});  // range 10, scale single(0.1)
+  const Floats min(kVectors), max(kVectors + 64), out(kVectors + 128);
+  for (int i = 0; i < 3; ++i) {
+    PlantFloat(kVectors + 4 * i, i == 1 ? 0.5f : 0.0f);
+    PlantFloat(kVectors + 64 + 4 * i, i == 1 ? 7.0f : 3.0f);
+  }
+  RandomVector3(0, min, max, out);
+  // (3 x 7) x 0.1 is 0x40066667 in single steps; 3 x (7 x 0.1) would be 0x40066666.
+  EXPECT_EQ(ReadU32(out.address()), 0x40066667u);
+  EXPECT_EQ(ReadU32(out.address() + 4), std::bit_cast<uint32_t>(0.5f));
+  EXPECT_EQ(ReadU32(out.address() + 8), 0x402CCCCDu);
+}
+
 TEST_F(RandomTest, ATableIsDrawnFromTheSeededGeneratorAndNormalised) {
   CreateRandomTable(4);
   EXPECT_EQ(allocs_, (std::vector<std::pair<uint32_t, uint32_t>>{{16, 0}}));
