@@ -77,7 +77,9 @@ TEST_F(ReferencePathTest, WithoutACurrentFileTheShortFormStays) {
 }
 
 TEST_F(ReferencePathTest, ReferencesAndResultsThatDoNotFitAreRefused) {
-  AnalyseAs(std::string(250, 'n') + ".txt");
+  std::string long_name(250, 'n');
+  long_name += ".txt";
+  AnalyseAs(long_name);
   const uint32_t path = Scratch(kPathText);
   const uint32_t full = Scratch(kPathText);
   PlantString(path, "keep");
