@@ -131,11 +131,22 @@ uint32_t IsNodeUnowned(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kIsNodeUnowned, IsNodeUnowned);
 
+namespace {
+
+// Pre-order; each node's children are read after the routine returned for it.
+void VisitSubtree(NodePtr node, uint32_t routine) {
+  vdk::guest::Call<void(uint32_t, uint32_t)>(routine, node.address(), routine);
+  for (NodePtr child = node->first_child; child;) {
+    VisitSubtree(child, routine);
+    child = child->next_sibling;
+  }
+}
+
+}  // namespace
+
 void ForEachNodeInSubtree(NodePtr node, uint32_t routine) {
   vdk::guest::Enter(kForEachNodeInSubtree);
-  vdk::guest::Call<void(uint32_t, uint32_t)>(routine, node.address(), routine);
-  for (NodePtr child = node->first_child; child; child = child->next_sibling)
-    ForEachNodeInSubtree(child, routine);
+  VisitSubtree(node, routine);
 }
 VDK_GUEST_FUNCTION(kForEachNodeInSubtree, ForEachNodeInSubtree);
 
