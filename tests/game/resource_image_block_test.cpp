@@ -294,6 +294,16 @@ TEST_F(ProgressTest, EachCornerColourDominatesItsOwnCorner) {
   }
 }
 
+TEST_F(ProgressTest, TheFourCornerTermsAreAddedTopLeftTopRightBottomLeftBottomRight) {
+  Bar(0, 0, 28, 6);
+  Colour(kBlock + 608, 0.2f, 0.0f), Colour(kBlock + 624, 0.8f, 0.0f);
+  Colour(kBlock + 640, 0.7f, 0.0f), Colour(kBlock + 656, 0.2f, 0.0f);
+  FillProgressBar(0, 24);
+  // At (14, 4) the single-precision sum taken in that order gives 118 (119 when the two bottom
+  // terms are added together first).
+  EXPECT_EQ(Pixel(14, 4), 118);
+}
+
 TEST_F(ProgressTest, BlendingKeepsTheOldPixelByItsWeight) {
   Bar(0, 0, 10, 6);
   const uint32_t colour = Block(Bytes(16, 0));
