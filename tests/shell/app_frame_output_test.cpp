@@ -1,0 +1,123 @@
+// The shell's frame output: each present hands the device's back buffer to the connected
+// presenter as packed 32-bit ARGB rows; with none connected, a present only counts the frame.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/ui/presenter.h>
+
+#include "app/frame_output.h"
+#include "runtime/graphics_fixture.h"
+
+namespace g = vdk::graphics;
+
+namespace {
+
+using graphics_record::kFrameCounter;
+using vdk::ui::FramePixelFormat;
+using vdk::ui::GameFrame;
+
+// Keeps what each submitted frame said and a copy of its pixels.
+class RecordingPresenter final : public vdk::ui::Presenter {
+ public:
+  bool AttachWindow(SDL_Window* /*window*/) override { return true; }
+  void AddUIDrawer(vdk::ui::UIDrawer* /*drawer*/, uint32_t /*z_order*/) override {}
+  void RemoveUIDrawer(vdk::ui::UIDrawer* /*drawer*/) override {}
+  void Paint() override {}
+  bool SubmitFrame(const GameFrame& frame) override {
+    ++frames;
+    last = frame;
+    const auto* words = static_cast<const uint32_t*>(frame.pixels);
+    pixels.assign(words, words + size_t{frame.pitch / 4} * frame.height);
+    return true;
+  }
+
+  uint32_t Pixel(uint32_t x, uint32_t y) const { return pixels.at(y * (last.pitch / 4) + x); }
+
+  int frames = 0;
+  GameFrame last;
+  std::vector<uint32_t> pixels;
+};
+
+class FrameOutputTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    device_ = CreateDevice();
+  }
+  void TearDown() override {
+    tavo::DisconnectFrameOutput();
+    GraphicsTest::TearDown();
+  }
+
+  // Clears the back buffer to `color`, then the rectangle (10, 20) .. (30, 40) to `inner`.
+  void ClearBackBuffer(uint32_t color, uint32_t inner) {
+    ASSERT_EQ(g::Clear(device_, 0, 0, 1, color, 1.0f, 0, 0), 0u);
+    for (const auto& [offset, value] : {std::pair{0u, 10u}, {4u, 20u}, {8u, 30u}, {12u, 40u}})
+      PlantU32(kData + offset, value);
+    ASSERT_EQ(g::Clear(device_, 1, kData, 1, inner, 1.0f, 0, 0), 0u);
+  }
+
+  uint32_t device_ = 0;
+};
+
+TEST_F(FrameOutputTest, TheConnectedPresenterGetsEveryPresentedBackBuffer) {
+  RecordingPresenter presenter;
+  tavo::ConnectFrameOutput(&presenter);
+  ClearBackBuffer(0xFF336699, 0x8000FF00);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(presenter.frames, 1);
+  EXPECT_EQ(presenter.last.width, 1280u);
+  EXPECT_EQ(presenter.last.height, 720u);
+  EXPECT_EQ(presenter.last.pitch, 1280u * 4);
+  EXPECT_EQ(presenter.last.format, FramePixelFormat::kArgb8888);
+  EXPECT_TRUE(vdk::ui::IsShowableGameFrame(presenter.last));
+  EXPECT_EQ(presenter.Pixel(0, 0), 0xFF336699u);
+  EXPECT_EQ(presenter.Pixel(10, 20), 0x8000FF00u);
+  EXPECT_EQ(presenter.Pixel(29, 39), 0x8000FF00u);
+  EXPECT_EQ(presenter.Pixel(30, 39), 0xFF336699u);
+  EXPECT_EQ(presenter.Pixel(29, 40), 0xFF336699u);
+  EXPECT_EQ(presenter.Pixel(1279, 719), 0xFF336699u);
+
+  ClearBackBuffer(0xFF000000, 0xFFFFFFFF);
+  ASSERT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(presenter.frames, 2);
+  EXPECT_EQ(presenter.Pixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(presenter.Pixel(10, 20), 0xFFFFFFFFu);
+}
+
+TEST_F(FrameOutputTest, NoFrameArrivesAfterDisconnecting) {
+  RecordingPresenter presenter;
+  tavo::ConnectFrameOutput(&presenter);
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::DisconnectFrameOutput();
+  ASSERT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(presenter.frames, 1);
+  EXPECT_EQ(ReadU32(device_ + kFrameCounter), 2u);
+}
+
+TEST_F(FrameOutputTest, ConnectingAnotherPresenterMovesTheFrames) {
+  RecordingPresenter first;
+  RecordingPresenter second;
+  tavo::ConnectFrameOutput(&first);
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::ConnectFrameOutput(&second);
+  ASSERT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(first.frames, 1);
+  EXPECT_EQ(second.frames, 1);
+}
+
+TEST_F(FrameOutputTest, APresentWithNoPresenterOnlyCountsTheFrame) {
+  tavo::ConnectFrameOutput(nullptr);  // the shell without a GPU plugin
+  ClearBackBuffer(0xFF336699, 0x8000FF00);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(ReadU32(device_ + kFrameCounter), 2u);
+  const g::FrameLog& log = *g::DeviceLog(device_);
+  ASSERT_EQ(log.presents.size(), 2u);
+  EXPECT_EQ(log.presents[1].frame, 2u);
+  EXPECT_EQ(log.presents[1].pixels_hash, 0u);  // no frame was read for a sink
+}
+
+}  // namespace
