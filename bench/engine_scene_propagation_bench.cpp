@@ -32,7 +32,7 @@ namespace {
 namespace sc = tavo::engine::scene;
 namespace xf = tavo::engine::transform;
 
-constexpr uint32_t kArena = 0x40000000;  // nodes, globals and locals
+constexpr uint32_t kArena = 0x60000000;  // nodes, globals and locals (given back at the end)
 constexpr uint32_t kArenaSize = 48u << 20;
 constexpr uint32_t kBase = 0x82A00000;     // the stack's base transform
 constexpr uint32_t kCounter = 0x82A00100;  // the walk routine's count
@@ -213,6 +213,10 @@ class SceneBench {
     sc::kTransformStack[0] = xf::TransformPtr(kBase);
     *sc::kGlobalUpdateStamp = 1;
   }
+
+  ~SceneBench() { vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize); }
+  SceneBench(const SceneBench&) = delete;
+  SceneBench& operator=(const SceneBench&) = delete;
 
   void GuestUpdate(bool advance) {
     if (advance) sc::kAdvanceTransformStamp();
