@@ -28,6 +28,19 @@ class ResamplerTest : public CodecTest {
     }
     return MakeRecord(width, height, 4, 8888, pixels);
   }
+  // Colour constants under which a grey colour is luma v / 256 with no colour differences, and
+  // back, so that the weighted mode's results read as plain means.
+  void PlantGreyLuma() {
+    PlantDouble(0x82014D80, 1.0 / 256.0);
+    for (const uint32_t coefficient : {0x82010238u, 0x82010218u, 0x82010200u, 0x82010220u,
+                                       0x82010210u, 0x82010208u, 0x82010228u, 0x820101F8u})
+      PlantDouble(coefficient, 0.0);
+    PlantDouble(0x82010230, 1.0);
+    PlantDouble(0x82014D78, 256.0);
+    PlantDouble(0x820091B8, 0.0);
+    PlantFloat(0x82005DB8, 256.0f);
+    PlantFloat(0x82005390, 0.0f);
+  }
   // The first byte of each pixel of a 4-byte image, row by row.
   std::vector<int> FirstBytes(ImagePtr image) const {
     const Fields f = RecordOf(image);
@@ -101,16 +114,7 @@ TEST_F(ResamplerTest, EnlargementRepeatsTheLastColumnAndLaterModesStoreZeros) {
 }
 
 TEST_F(ResamplerTest, WeightedAreaSamplesWeighByTheRootOfTheirDistanceSum) {
-  // Constants under which a grey colour is luma v / 256 with no colour differences, and back.
-  PlantDouble(0x82014D80, 1.0 / 256.0);
-  for (const uint32_t coefficient : {0x82010238u, 0x82010218u, 0x82010200u, 0x82010220u,
-                                     0x82010210u, 0x82010208u, 0x82010228u, 0x820101F8u})
-    PlantDouble(coefficient, 0.0);
-  PlantDouble(0x82010230, 1.0);
-  PlantDouble(0x82014D78, 256.0);
-  PlantDouble(0x820091B8, 0.0);
-  PlantFloat(0x82005DB8, 256.0f);
-  PlantFloat(0x82005390, 0.0f);
+  PlantGreyLuma();
   struct Case {
     const char* name;
     uint32_t width, height;
@@ -161,6 +165,34 @@ TEST_F(ResamplerTest, ABoxAcrossAndALineDownAddTheRowsInTheirFixedOrder) {
   ASSERT_EQ(pixels.size(), 6u);
   EXPECT_EQ(pixels[0], 184);
   EXPECT_EQ(pixels[1], 152);
+  FreeImage(out);
+}
+
+TEST_F(ResamplerTest, WeightedEnlargementBlendsLumaOfAllFourNeighbours) {
+  PlantGreyLuma();
+  // 2 x 2 to 4 x 4: pixel (1, 1) weighs each neighbour 1/4; only (1, 1) of the source is lit.
+  const ImagePtr source =
+      Grey8888(2, 2, [](uint32_t x, uint32_t y) { return x + y == 2 ? 200 : 0; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 4, 4, 0, kResampleWeightedBlend);
+  const std::vector<int> pixels = FirstBytes(out);
+  ASSERT_EQ(pixels.size(), 16u);
+  EXPECT_EQ(pixels[0], 0);
+  EXPECT_EQ(pixels[1 * 4 + 1], 50);
+  FreeImage(out);
+}
+
+TEST_F(ResamplerTest, WeightedLineRulesWeighTheBoxByDistancePlusOne) {
+  PlantGreyLuma();
+  // 4 x 2 to 1 x 4 (box across, line down): columns 0, 1, 2 of row 0 at distances 0, 1, 2 weigh
+  // 1, 1/2 and 1/3 (no root, unlike the area rule).
+  const int row[4] = {0, 128, 255, 77};
+  const ImagePtr source = Grey8888(4, 2, [&](uint32_t x, uint32_t) { return row[x]; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 1, 4, 0, kResampleWeightedBlend);
+  const std::vector<int> pixels = FirstBytes(out);
+  ASSERT_EQ(pixels.size(), 4u);
+  EXPECT_EQ(pixels[0], 81);
   FreeImage(out);
 }
 
