@@ -234,5 +234,23 @@ TEST_F(SceneViewStack, PoppingTheBaseIsAnAssertionAndLeavesCurrentAtTheBase) {
   EXPECT_EQ(kPushViewTransform(TransformPtr(t)), 0u);
 }
 
+TEST_F(SceneViewStack, ACountPastTheEntriesNamesNoEntryBeyondThem) {
+  kResetViewTransformStack(kView);
+  PlantU32(kViewCount, 200);
+  const uint32_t t = Allocate(84);
+  EXPECT_EQ(kPushViewTransform(TransformPtr(t)), 0u);
+  EXPECT_EQ(kPopViewTransform(), 1u);
+  EXPECT_EQ(Count(), 199u);
+  EXPECT_EQ(ReadU32(kCurrentView), Entry(49));
+}
+
+TEST_F(SceneWorldStack, ADepthPastTheSlotsNamesNoSlotBeyondThem) {
+  PlantU32(kStackDepth, 70);
+  EXPECT_EQ(kPushTransformStack(), 0u);
+  EXPECT_EQ(kPopTransformStack(), 1u);
+  EXPECT_EQ(Depth(), 69u);
+  ExpectPublished(base_);  // the word already published
+}
+
 }  // namespace
 }  // namespace tavo::engine::scene::test

@@ -73,9 +73,13 @@ uint32_t PopViewTransform() {
   if (count == 0) return 0;
   const uint32_t remaining = count - 1;
   *kViewStackCount = remaining;
-  if (remaining == 0) vdk::guest::Trap(vdk::trap::kDebugBreak);
-  const uint32_t top =
-      remaining == 0 ? 0 : (remaining > kViewStackSlots ? kViewStackSlots : remaining) - 1;
+  if (remaining == 0) {
+    vdk::guest::Trap(vdk::trap::kDebugBreak);
+    *kCurrentViewTransform = ViewEntry(0);
+    return 1;
+  }
+  // A count past the entries (never written by these routines) names the last entry.
+  const uint32_t top = (remaining > kViewStackSlots ? kViewStackSlots : remaining) - 1;
   *kCurrentViewTransform = ViewEntry(top);
   return 1;
 }
