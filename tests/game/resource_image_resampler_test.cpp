@@ -196,6 +196,17 @@ TEST_F(ResamplerTest, WeightedLineRulesWeighTheBoxByDistancePlusOne) {
   FreeImage(out);
 }
 
+TEST_F(ResamplerTest, ALineAcrossAndABoxDownMeanEachColumnThenBlendThem) {
+  // 2 x 4 to 4 x 2 (enlarged across, halved down): each destination row means a window of rows
+  // in the two neighbouring columns, which the line across then weighs.
+  const ImagePtr source = Grey8888(2, 4, [](uint32_t x, uint32_t y) { return 10 * x + 40 * y; });
+  const ImagePtr out = NewRecord();
+  ResampleImage(out, source, 4, 2, 0, kResampleBlend);
+  // Row 0: rows 0..1 (columns 20 and 30); row 1: rows 1..3 (columns 80 and 90).
+  EXPECT_EQ(FirstBytes(out), (std::vector<int>{20, 25, 30, 30, 80, 85, 90, 90}));
+  FreeImage(out);
+}
+
 TEST_F(ResamplerTest, SourcesItCannotReadGetTheHeaderAndNoPixel) {
   // A grey JPEG record (1 byte per pixel, format 888): read as 3-byte pixels it would write past
   // the destination's 1-byte pixels (the heap's red zones would say so at tear-down).

@@ -78,6 +78,7 @@ TEST_F(RandomTest, ScalarDrawsReadTheCursorsEntryAndStepByOne) {
   EXPECT_EQ(CursorOf(4), 2u);
   EXPECT_EQ(RandomByte(5, 0x10, 0x16), 0x13);  // entry 4 of 7 + 1 over 8: 3
   EXPECT_EQ(RandomByte(5, 250, 255), 250);     // entry 0
+  EXPECT_EQ(RandomByte(5, 255, 255), 255);     // the low 8 bits of lo + 0
 }
 
 TEST_F(RandomTest, TheStirLengthensTheStepAndAStepPastTheEndRestartsAtZero) {
