@@ -172,7 +172,7 @@ TEST_F(DeviceTest, RenderStateSettersKeepTheirBitsAndMarkTheirPair) {
       {32, 0x1234, 0x34, uint64_t{1} << 59},
       {52, 0xE, 6, uint64_t{1} << 57},
       {60, 0xFF, 0x1F, uint64_t{1} << 56},
-      {72, 7, 3, uint64_t{1} << 54},
+      {72, 0xE, 6, uint64_t{1} << 54},
       {200, 0xCAFEF00D, 0xCAFEF00D, uint64_t{1} << 38},
       {400, 5, 5, uint64_t{1} << 13},
   };

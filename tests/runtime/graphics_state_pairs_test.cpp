@@ -45,4 +45,15 @@ TEST_F(StatePairTest, BothCodesOfAPendingPairReachTheNextDraw) {
   }
 }
 
+// Cull mode 0 draws every face, 2 and 6 cull one winding each: both windings stay apart.
+TEST_F(StatePairTest, TheCullModeKeepsBothWindings) {
+  const uint32_t device = CreateDevice();
+  for (const uint32_t mode : {0u, 2u, 6u}) {
+    g::SetRenderState(device, 72, mode);
+    EXPECT_EQ(g::GetRenderState(device, 72), mode);
+    g::DrawVertices(device, 4, 0, 3);
+    EXPECT_EQ(g::DeviceLog(device)->states.back().render_states[72 / 4], mode);
+  }
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ constexpr StateTraits kRenderStateTraits[] = {
     {rs::kSourceBlend, 0x1F, 1},
     {rs::kDestinationBlend, 0x1F, 0},
     {rs::kBlendOperation, 0x7, 0},
-    {rs::kCullMode, 0x3, 0},
+    {rs::kCullMode, 0x7, 0},  // 0 none, 2 and 6 the two windings
     {rs::kColorWriteEnable0, 0xF, 0xF},
     {rs::kColorWriteEnable0 + 4, 0xF, 0xF},
     {rs::kColorWriteEnable0 + 8, 0xF, 0xF},
