@@ -1,6 +1,7 @@
 #include "sdl_presenter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vdk::gpu::sdl_renderer {
@@ -97,6 +98,10 @@ bool SdlPresenter::UpdateFrameTexture(SDL_Renderer* renderer) {
     if (frame_texture_ != nullptr) {
       SDL_SetTextureBlendMode(frame_texture_, SDL_BLENDMODE_NONE);  // the alpha is not shown
       SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeLinear);
+      char text[64];
+      std::snprintf(text, sizeof(text), "Showing game frames of %u x %u", frame_width_,
+                    frame_height_);
+      log_(PluginLogLevel::kInfo, text);
     }
   }
   const bool uploaded =

@@ -10,11 +10,13 @@ namespace tavo::test {
 // kCheckFunction: the routine returns the exit code when the function table has a function at
 // checked_address, and 1 when it has none. kCrashUnderLocks: a write to host address 0 while the
 // C library's allocator lock and the runtime environment's lock are held (test_title_entry.cpp).
+// kPresentFrames: the run's milliseconds are spent presenting a cleared back buffer.
 enum class TestImageAction : uint32_t {
   kReturn = 0,
   kWriteHostNull = 1,
   kCheckFunction = 2,
   kCrashUnderLocks = 3,
+  kPresentFrames = 4,
 };
 
 struct TestImageOptions {

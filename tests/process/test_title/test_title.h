@@ -17,6 +17,10 @@ inline constexpr uint32_t kCheckedAddressWord = 0x8200180C;
 inline constexpr uint32_t kActionWriteHostNull = 1;
 inline constexpr uint32_t kActionCheckFunction = 2;
 inline constexpr uint32_t kActionCrashUnderLocks = 3;
+// Creates the graphics device, clears its back buffer to kPresentedColor and presents it every
+// 20 ms for the run's milliseconds (instead of sleeping).
+inline constexpr uint32_t kActionPresentFrames = 4;
+inline constexpr uint32_t kPresentedColor = 0xFF2050A0;
 // Written to the working folder by kActionCrashUnderLocks once both locks are held, just before
 // the fault.
 inline constexpr const char* kLocksHeldFile = "test_title_locks_held";

@@ -8,12 +8,14 @@
 //               3: write to host address 0 while this thread holds the C library's allocator lock
 //                  and another thread holds the runtime environment's lock (and waits for the
 //                  allocator): a crash handler that allocates or reads the environment hangs.
+//               4: present a cleared back buffer every 20 ms for the milliseconds to run.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -21,9 +23,12 @@
 #include <unistd.h>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
 #include <vdk/guest/thread.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/platform/env.h>
 
@@ -118,12 +123,39 @@ void CrashUnderLocks() {
   reader.join();
 }
 
+// ---- Action 4 --------------------------------------------------------------------------------
+// A 1280 x 720 ARGB device without depth: presentation parameters width, height, format, one
+// back buffer, swap effect 2 and the presentation interval word.
+void PresentFrames(uint32_t run_ms) {
+  const uint32_t block = vdk::heap::ProcessHeap()->AllocateZeroed(1, 128);
+  if (block == 0) return;
+  const uint32_t parameters = block;
+  const uint32_t device_out = block + 124;
+  for (const auto& [offset, value] :
+       {std::pair{0u, 1280u}, {4u, 720u}, {8u, 0x18280186u}, {12u, 1u}, {24u, 2u}, {52u, 1u}})
+    vdk::guest::At<vdk::be_u32>(parameters + offset) = value;
+  if (vdk::graphics::CreateDevice(0, 1, 0, 0, parameters, device_out) == 0) {
+    const uint32_t device = vdk::guest::At<vdk::be_u32>(device_out);
+    vdk::graphics::Clear(device, 0, 0, 1, kPresentedColor, 1.0f, 0, 0);
+    for (uint32_t elapsed = 0; elapsed < run_ms; elapsed += 20) {
+      vdk::graphics::Present(device);
+      vdk::kernel::SleepMilliseconds(20);
+    }
+    vdk::graphics::ReleaseDevice(device);
+  }
+  vdk::heap::ProcessHeap()->Free(block);
+}
+
 uint32_t TestTitleEntry() {
   vdk::guest::Enter(kTestTitleEntry);
   const uint32_t exit_code = ReadImageWord(kExitCodeWord);
   const uint32_t run_ms = ReadImageWord(kRunMillisecondsWord);
-  if (run_ms != 0) vdk::kernel::SleepMilliseconds(run_ms);
   const uint32_t action = ReadImageWord(kActionWord);
+  if (action == kActionPresentFrames) {
+    PresentFrames(run_ms);
+    return exit_code;
+  }
+  if (run_ms != 0) vdk::kernel::SleepMilliseconds(run_ms);
   if (action == kActionWriteHostNull) WriteHostNull(exit_code);
   if (action == kActionCrashUnderLocks) CrashUnderLocks();
   if (action == kActionCheckFunction) {
