@@ -48,7 +48,11 @@ uint32_t ShadowOf(uint32_t surface, uint32_t width, uint32_t height, uint32_t* p
   if (shadow.data == 0) {
     shadow.pitch = (width + kTileBlocks - 1) / kTileBlocks * kTileBlocks * kTilePixelBytes;
     shadow.data = detail::AllocateData(shadow.pitch * height, "surface lock");
-    if (shadow.data == 0) g_shadows.erase(surface);
+    if (shadow.data == 0) {
+      g_shadows.erase(surface);  // and with it the entry `shadow` names
+      *pitch = 0;
+      return 0;
+    }
   }
   *pitch = shadow.pitch;
   return shadow.data;
