@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -187,6 +188,22 @@ TEST_F(PluginFrames, TheLatestFrameIsShownAgainOnANewWindow) {
   OpenWindow(160, 80);
   presenter_->Paint();
   ExpectBlocks(0, 0, 40);
+}
+
+TEST_F(PluginFrames, FramesFromAnotherThreadWhilePaintingEndWithTheLastOne) {
+  OpenWindow(160, 80);
+  std::thread presenting([this] {
+    for (uint32_t i = 0; i < 200; ++i) {
+      const std::vector<uint32_t> words(16 * 8, i % 2 == 0 ? 0xFF104080 : 0xFF804010);
+      EXPECT_TRUE(presenter_->SubmitFrame(FrameOf(words, 16 - i % 2 * 8, 8 - i % 2 * 4, 64)));
+    }
+  });
+  for (int i = 0; i < 200; ++i)
+    presenter_->Paint();
+  presenting.join();
+  presenter_->Paint();
+  EXPECT_EQ(WindowPixel(80, 40), 0x804010u);  // the 200th frame, 8 x 4
+  EXPECT_EQ(WindowPixel(1, 1), 0x804010u);
 }
 
 // Draws a red quad over the left half of the window through the plugin's immediate drawer.
