@@ -38,10 +38,6 @@ inline constexpr uint16_t kAnalysisCheckReference = 8;
 // The skip target's value when no skip is pending.
 inline constexpr int32_t kNoSkipTarget = -1;
 
-// A handler: handler(stream, text, argument block, event) -> SectionVerdict.
-using SectionHandlerSignature = uint32_t(uint32_t stream, uint32_t text, uint32_t arguments,
-                                         uint32_t event);
-
 // Words of the argument block handed with the nested-section events: type word, qualifier, full
 // name, section values, and a terminating null.
 inline constexpr uint32_t kNestedEventWords = 5;

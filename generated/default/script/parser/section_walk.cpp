@@ -87,16 +87,16 @@ uint32_t CallHandler(const SectionWalk& walk, SectionEvent event) {
       arguments->words[1] = vdk::guest::AddressOf(parts.qualifier);
       arguments->words[2] = vdk::guest::AddressOf(parts.section_name);
       arguments->words[3] = vdk::guest::AddressOf(nested->section_values);
-      return vdk::guest::Call<SectionHandlerSignature>(
+      return vdk::guest::Call<SectionHandler>(
           type->handler, stream, vdk::guest::AddressOf(level->saved.qualifier), block, event_value);
     }
     case SectionEvent::kAlreadyAnalysed:
-      return vdk::guest::Call<SectionHandlerSignature>(
+      return vdk::guest::Call<SectionHandler>(
           type->handler, stream, vdk::guest::AddressOf(level->line.qualifier), block, event_value);
     default: {
       ConvertArguments(vdk::guest::AddressOf(level->line.header),
                        vdk::guest::AddressOf(level->line.arguments), block);
-      const uint32_t verdict = vdk::guest::Call<SectionHandlerSignature>(
+      const uint32_t verdict = vdk::guest::Call<SectionHandler>(
           type->handler, stream, vdk::guest::AddressOf(level->line.qualifier), block, event_value);
       if (arguments->words[0] != 0) ReleaseArgumentPool(block);
       return verdict;
