@@ -81,6 +81,7 @@ ClearRect ReadRect(uint32_t address) {
 bool EncodePixel(TexelKind kind, uint32_t argb, uint32_t* out, uint32_t* bytes) {
   switch (kind) {
     case TexelKind::k8888:
+    case TexelKind::kDepth24Stencil8:  // a depth-stencil pixel as the tile memory keeps it
       *out = argb;
       *bytes = 4;
       return true;
