@@ -4,6 +4,7 @@
 
 #include <vdk/guest/call.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/log_replay.h>
 
 #include "runtime/graphics_fixture.h"
 
@@ -98,7 +99,7 @@ TEST_F(GraphicsBindingsTest, DeviceRoutinesAtTheirGuestAddresses) {
   EXPECT_EQ(indexed.count, 2u);
   EXPECT_EQ(indexed.index_bytes, 4u);
   EXPECT_EQ(indexed.vertex_bytes, 32u);  // indices 1 and 2 from base -1: vertices 0 and 1
-  const g::BoundState& state = log.states[indexed.state];
+  const g::BoundState state = g::LogReplay(log).At(0).state;
   EXPECT_EQ(state.vertex_shader, 0x11110000u);
   EXPECT_EQ(state.pixel_shader, 0x22220000u);
   EXPECT_EQ(state.declaration, 0x33330000u);

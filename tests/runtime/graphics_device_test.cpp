@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/guest_thread.h>
 
@@ -302,6 +303,7 @@ TEST_F(DeviceTest, DirectWritesWithPendingBitsMatchSetterCallsAtTheNextDraw) {
   for (const uint32_t device : {by_calls, direct}) {
     g::DrawVertices(device, 4, 0, 3);  // settles the bring-up state
     g::DeviceLog(device)->Clear();
+    g::DrawVertices(device, 4, 0, 3);  // the base of the log the test reads
   }
   for (uint32_t i = 0; i < 16; ++i)
     PlantFloat(kData + 4 * i, 0.5f * static_cast<float>(i));
@@ -325,23 +327,30 @@ TEST_F(DeviceTest, DirectWritesWithPendingBitsMatchSetterCallsAtTheNextDraw) {
     g::DrawIndexedVertices(device, 4, 0, 0, 6);
   const g::FrameLog& a = *g::DeviceLog(by_calls);
   const g::FrameLog& b = *g::DeviceLog(direct);
-  ASSERT_EQ(a.draws.size(), 1u);
-  ASSERT_EQ(b.draws.size(), 1u);
-  EXPECT_EQ(a.draws[0], b.draws[0]);
+  ASSERT_EQ(a.draws.size(), 2u);
+  ASSERT_EQ(b.draws.size(), 2u);
+  EXPECT_EQ(a.draws[1], b.draws[1]);
   // The devices' own surfaces differ; everything else must agree.
-  g::BoundState state_a = a.states.back();
-  g::BoundState state_b = b.states.back();
+  const g::DrawInputs inputs_a = g::LogReplay(a).At(1);
+  const g::DrawInputs inputs_b = g::LogReplay(b).At(1);
+  g::BoundState state_a = inputs_a.state;
+  g::BoundState state_b = inputs_b.state;
   state_a.render_targets = state_b.render_targets = {};
   state_a.depth_stencil = state_b.depth_stencil = 0;
   EXPECT_EQ(state_a, state_b);
   EXPECT_EQ(state_a.render_states[72 / 4], 2u);
   EXPECT_EQ(state_a.fetch[0][0], 0x2u | (2u << 10));
+  EXPECT_EQ(inputs_a.constants, inputs_b.constants);
+  // Only the registers whose values changed: c10..c13 (c8 and c9 stay 0.0) and pixel c4.
   EXPECT_EQ(a.uploads, b.uploads);
-  ASSERT_EQ(a.uploads.size(), 3u);
-  EXPECT_EQ(a.uploads[0].group, 2u);
-  EXPECT_EQ(a.uploads[0].bits[8], 0u);            // c10.x = 0.0
-  EXPECT_EQ(a.uploads[0].bits[10], 0x3F800000u);  // c10.z = 1.0
-  EXPECT_EQ(a.uploads[2].bank, g::ShaderBank::kPixel);
+  EXPECT_EQ(a.constant_bits, b.constant_bits);
+  ASSERT_EQ(a.uploads.size(), 2u);
+  EXPECT_EQ(a.uploads[0], (g::ConstantUpload{g::ShaderBank::kVertex, 10, 4, 0}));
+  EXPECT_EQ(a.uploads[1], (g::ConstantUpload{g::ShaderBank::kPixel, 4, 1, 16}));
+  EXPECT_EQ(inputs_a.Constant(g::ShaderBank::kVertex, 10)[0], 0u);           // c10.x = 0.0
+  EXPECT_EQ(inputs_a.Constant(g::ShaderBank::kVertex, 10)[2], 0x3F800000u);  // c10.z = 1.0
+  EXPECT_EQ(inputs_a.Constant(g::ShaderBank::kVertex, 13)[3], 0x40F00000u);  // c13.w = 7.5
+  EXPECT_EQ(inputs_a.Constant(g::ShaderBank::kPixel, 4)[1], 0x3F000000u);    // c4.y = 0.5
   for (const uint32_t device : {by_calls, direct}) {
     for (const uint32_t mask : {kVertexPending, kPixelPending, kRenderPending, kFetchPending})
       EXPECT_EQ(ReadU64(device + mask), 0u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/graphics/tile_memory.h>
 
@@ -72,24 +73,32 @@ TEST_F(FrameTest, AFrameOfClearsFiftyDrawsAResolveAndAPresentMatchesTheLog) {
   order.push_back({g::CommandKind::kResolve, 0});
   order.push_back({g::CommandKind::kPresent, 0});
   EXPECT_EQ(log.order, order);
-  // A state entry at the first draw and at each change of alpha blending (draws 10 ... 40: only
-  // 10 and 30 change the value, 20 and 40 set it back).
+  // The first draw gives the base state; alpha blending changes one word at draws 10 and 30 and
+  // changes it back at 20 and 40.
   ASSERT_EQ(log.draws.size(), 50u);
-  EXPECT_EQ(log.states.size(), 5u);
+  EXPECT_EQ(log.state_changes.size(), 4u);
   for (uint32_t i = 0; i < 50; ++i) {
     const g::RecordedDraw& draw = log.draws[i];
-    EXPECT_EQ(draw.state, i / 10) << i;
-    // The clear's flush uploaded all 64 + 64 groups of the bring-up; each draw then one group.
-    EXPECT_EQ(draw.uploads_end, 129 + i) << i;
+    EXPECT_EQ(draw.state_end, i / 10) << i;
+    // The first draw's constants are all 0.0 as the bring-up left them (the log's base); each
+    // later draw's c0..c3 changed, one run of four registers.
+    EXPECT_EQ(draw.uploads_end, i) << i;
     EXPECT_EQ(draw.primitive, 4u);
     EXPECT_EQ(draw.count, 3u);
     EXPECT_EQ(draw.vertex_bytes, 48u);
     EXPECT_EQ(draw.vertex_hash, log.draws[i < 25 ? 0 : 25].vertex_hash) << i;
   }
   EXPECT_NE(log.draws[0].vertex_hash, log.draws[25].vertex_hash);
-  EXPECT_EQ(log.states[1].render_states[56 / 4], 1u);
-  EXPECT_EQ(log.states[2].render_states[56 / 4], 0u);
-  EXPECT_EQ(log.uploads[128 + 7].bits[0], 0x40E00000u);  // draw 7's c0.x = 7.0
+  ASSERT_EQ(log.uploads.size(), 49u);
+  EXPECT_EQ(log.uploads[6], (g::ConstantUpload{g::ShaderBank::kVertex, 0, 4, 6 * 16}));
+  g::LogReplay replay(log);
+  for (const uint32_t i : {0u, 9u, 10u, 19u, 20u, 30u, 40u})
+    EXPECT_EQ(replay.At(i).state.render_states[56 / 4], (i / 10) % 2) << i;
+  const g::DrawInputs& seventh = replay.At(7);
+  EXPECT_EQ(seventh.Constant(g::ShaderBank::kVertex, 0)[0], 0x40E00000u);  // c0.x = 7.0
+  EXPECT_EQ(seventh.Constant(g::ShaderBank::kVertex, 3)[3], 0x40E00000u);  // c3.w = 7.0
+  EXPECT_EQ(seventh.Constant(g::ShaderBank::kVertex, 4)[0], 0u);
+  EXPECT_EQ(replay.At(0).Constant(g::ShaderBank::kVertex, 0)[0], 0u);  // back: replayed anew
   ASSERT_EQ(log.clears.size(), 1u);
   EXPECT_EQ(log.clears[0].flags, 0x3Fu);
   EXPECT_EQ(log.clears[0].color, 0xFF102030u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/log_replay.h>
 
 #include "runtime/graphics_fixture.h"
 
@@ -15,6 +16,12 @@ namespace {
 using namespace graphics_record;
 
 using StatePairTest = GraphicsTest;
+
+// A render state as the device's last recorded draw saw it.
+uint32_t LastDrawRenderState(uint32_t device, uint32_t code) {
+  const g::FrameLog& log = *g::DeviceLog(device);
+  return g::LogReplay(log).At(log.draws.size() - 1).state.render_states[code / 4];
+}
 
 TEST_F(StatePairTest, BothCodesOfAPendingPairReachTheNextDraw) {
   const uint32_t device = CreateDevice();
@@ -35,12 +42,12 @@ TEST_F(StatePairTest, BothCodesOfAPendingPairReachTheNextDraw) {
     // Once by the setter, once as the game does it: the value into the record, then the bit.
     g::SetRenderState(device, c.code, c.value);
     g::DrawVertices(device, 4, 0, 3);
-    EXPECT_EQ(g::DeviceLog(device)->states.back().render_states[c.code / 4], c.value) << c.code;
+    EXPECT_EQ(LastDrawRenderState(device, c.code), c.value) << c.code;
 
     PlantU32(device + kRenderValues + c.code, c.value ^ 1);
     PlantU32(device + kRenderPending, c.pending_hi);
     g::DrawVertices(device, 4, 0, 3);
-    EXPECT_EQ(g::DeviceLog(device)->states.back().render_states[c.code / 4], c.value ^ 1) << c.code;
+    EXPECT_EQ(LastDrawRenderState(device, c.code), c.value ^ 1) << c.code;
     EXPECT_EQ(ReadU64(device + kRenderPending), 0u) << c.code;
   }
 }
@@ -52,7 +59,7 @@ TEST_F(StatePairTest, TheCullModeKeepsBothWindings) {
     g::SetRenderState(device, 72, mode);
     EXPECT_EQ(g::GetRenderState(device, 72), mode);
     g::DrawVertices(device, 4, 0, 3);
-    EXPECT_EQ(g::DeviceLog(device)->states.back().render_states[72 / 4], mode);
+    EXPECT_EQ(LastDrawRenderState(device, 72), mode);
   }
 }
 

@@ -2,6 +2,7 @@
 // recorded log, found by the device record's guest address.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -20,8 +21,16 @@ struct HostDevice {
   // Bindings and the state the last flush settled; render states, fetch constants and sampler
   // states are copied from the record by the flush.
   BoundState bound;
-  // The bound state differs from the last one recorded.
+  // What a replay of the log holds: the state of the last recorded draw, and the constants the
+  // log's base and uploads give (by bank, in guest byte order as the record keeps them).
+  BoundState recorded;
+  std::array<std::array<ShaderConstant, kShaderConstantRegisters>, 2> constants_seen{};
+  // A binding changed (the words before the render states may differ from `recorded`).
   bool state_changed = true;
+  // The words of `bound` settled to a value other than their recorded one since the last draw.
+  std::array<uint64_t, (kBoundStateWords + 63) / 64> dirty_words{};
+  // Constants were flushed while not recording: constants_seen may be behind.
+  bool constants_stale = false;
   bool recording = true;
   FrameLog log;
   TileMemory tiles;

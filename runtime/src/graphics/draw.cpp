@@ -1,10 +1,13 @@
 // The draw-time flush and the recorded draws. The flush reads from the device record what the
 // pending bits mark (shader constant groups, render-state pairs, fetch constants with their
-// sampler states), settles it into the bound state and clears the bits. A draw then records the
-// bound state (a new entry only when it changed), the constant uploads since the last draw, and
-// hashes of the vertex and index bytes it reads, each range bounded by its buffer.
+// sampler states), settles it into the bound state, logs the constant registers whose values
+// changed and clears the bits. A draw then records the words of the bound state that changed
+// since the last recorded draw (the settled words are marked as the flush takes them, the binding
+// words compared when a binding was set), and hashes of the vertex and index bytes it reads, each
+// range bounded by its buffer.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -34,44 +37,110 @@ void ForEachPending(uint64_t mask, Fn&& fn) {
   }
 }
 
+// Word indexes of the settled parts of the bound state.
+constexpr uint32_t kBindingWords = offsetof(BoundState, render_states) / 4;
+constexpr uint32_t kRenderStateWord = offsetof(BoundState, render_states) / 4;
+constexpr uint32_t kFetchWord = offsetof(BoundState, fetch) / 4;
+constexpr uint32_t kSamplerStateWord = offsetof(BoundState, sampler_states) / 4;
+
+inline void MarkWord(HostDevice& host, uint32_t word) {
+  host.dirty_words[word / 64] |= uint64_t{1} << (word % 64);
+}
+
+// Takes a value from the record into the bound state, marking a word that differs from the
+// recorded one.
+inline void Settle(HostDevice& host, uint32_t word, uint32_t& bound, uint32_t recorded,
+                   uint32_t value) {
+  bound = value;
+  if (value != recorded) MarkWord(host, word);
+}
+
+// A register of the record in host byte order.
+inline std::array<uint32_t, 4> HostRegister(const ShaderConstant& reg) {
+  std::array<uint32_t, 4> words;
+  std::memcpy(words.data(), &reg, sizeof(words));
+  for (uint32_t& word : words)
+    word = __builtin_bswap32(word);
+  return words;
+}
+
+bool IsFresh(const FrameLog& log) {
+  return log.draws.empty() && log.uploads.empty();
+}
+
+// A log with nothing for its draws yet starts from the record's constants as they are (pending
+// ones included: the next draw reads them).
+void TakeConstantBase(HostDevice& host, const DeviceRecord& record) {
+  std::memcpy(host.constants_seen[0].data(), record.vertex_constants,
+              sizeof(record.vertex_constants));
+  std::memcpy(host.constants_seen[1].data(), record.pixel_constants,
+              sizeof(record.pixel_constants));
+  for (size_t bank = 0; bank < 2; ++bank) {
+    for (uint32_t r = 0; r < kShaderConstantRegisters; ++r)
+      host.log.base_constants[bank][r] = HostRegister(host.constants_seen[bank][r]);
+  }
+  host.constants_stale = false;
+}
+
+// Logs the registers of the pending groups whose values differ from what the log holds, as
+// runs of consecutive registers.
 void UploadConstants(HostDevice& host, const ShaderConstant* registers, uint64_t mask,
                      ShaderBank bank) {
-  if (!host.recording) return;
+  FrameLog& log = host.log;
+  ShaderConstant* seen = host.constants_seen[static_cast<size_t>(bank)].data();
+  // Runs logged since the last draw may be extended.
+  const size_t open_from = log.draws.empty() ? 0 : log.draws.back().uploads_end;
   ForEachPending(mask, [&](uint32_t group) {
-    ConstantUpload& upload = host.log.uploads.emplace_back();
-    upload.bank = bank;
-    upload.group = static_cast<uint8_t>(group);
-    // The registers' words in guest byte order, turned to host order.
-    std::memcpy(upload.bits.data(), registers + 4 * group, sizeof(upload.bits));
-    for (uint32_t& word : upload.bits)
-      word = __builtin_bswap32(word);
+    // Both sides in guest byte order: a group whose 64 bytes agree has nothing to log.
+    if (std::memcmp(seen + 4 * group, registers + 4 * group, 4 * sizeof(ShaderConstant)) == 0)
+      return;
+    for (uint32_t r = 4 * group; r < 4 * group + 4; ++r) {
+      if (std::memcmp(seen + r, registers + r, sizeof(ShaderConstant)) == 0) continue;
+      std::memcpy(seen + r, registers + r, sizeof(ShaderConstant));
+      const std::array<uint32_t, 4> words = HostRegister(registers[r]);
+      if (log.uploads.size() > open_from) {
+        ConstantUpload& last = log.uploads.back();
+        if (last.bank == bank && last.first + last.count == r) {
+          ++last.count;
+          log.constant_bits.insert(log.constant_bits.end(), words.begin(), words.end());
+          continue;
+        }
+      }
+      log.uploads.push_back(
+          {bank, static_cast<uint16_t>(r), 1, static_cast<uint32_t>(log.constant_bits.size())});
+      log.constant_bits.insert(log.constant_bits.end(), words.begin(), words.end());
+    }
   });
 }
 
-// Takes a value from the record into the bound state, noting a change.
-inline void Settle(HostDevice& host, uint32_t& bound, uint32_t value) {
-  if (bound != value) {
-    bound = value;
-    host.state_changed = true;
+void FlushConstants(HostDevice& host, DeviceRecord& record) {
+  uint64_t vertex = record.vertex_constant_pending;
+  uint64_t pixel = record.pixel_constant_pending;
+  if (!host.recording) {
+    if ((vertex | pixel) != 0) host.constants_stale = true;
+  } else if (IsFresh(host.log)) {
+    TakeConstantBase(host, record);
+    vertex = pixel = 0;
+  } else if (host.constants_stale) {
+    vertex = pixel = ~uint64_t{0};
+    host.constants_stale = false;
   }
+  if (vertex != 0) UploadConstants(host, record.vertex_constants, vertex, ShaderBank::kVertex);
+  if (pixel != 0) UploadConstants(host, record.pixel_constants, pixel, ShaderBank::kPixel);
+  record.vertex_constant_pending = 0;
+  record.pixel_constant_pending = 0;
 }
 
 }  // namespace
 
 void Flush(HostDevice& host) {
   DeviceRecord& record = *RecordOf(host);
-  if (const uint64_t mask = record.vertex_constant_pending; mask != 0) {
-    UploadConstants(host, record.vertex_constants, mask, ShaderBank::kVertex);
-    record.vertex_constant_pending = 0;
-  }
-  if (const uint64_t mask = record.pixel_constant_pending; mask != 0) {
-    UploadConstants(host, record.pixel_constants, mask, ShaderBank::kPixel);
-    record.pixel_constant_pending = 0;
-  }
+  FlushConstants(host, record);
   if (const uint64_t mask = record.render_state_pending; mask != 0) {
     ForEachPending(mask, [&](uint32_t group) {
       for (uint32_t i = 2 * group; i < 2 * group + 2 && i < kRenderStateCount; ++i)
-        Settle(host, host.bound.render_states[i], record.render_states[i]);
+        Settle(host, kRenderStateWord + i, host.bound.render_states[i],
+               host.recorded.render_states[i], record.render_states[i]);
     });
     record.render_state_pending = 0;
   }
@@ -79,10 +148,13 @@ void Flush(HostDevice& host) {
     ForEachPending(mask, [&](uint32_t slot) {
       if (slot >= kFetchConstantCount) return;
       for (uint32_t w = 0; w < 6; ++w)
-        Settle(host, host.bound.fetch[slot][w], record.fetch[slot].words[w]);
+        Settle(host, kFetchWord + 6 * slot + w, host.bound.fetch[slot][w],
+               host.recorded.fetch[slot][w], record.fetch[slot].words[w]);
       if (slot < kSamplerCount) {
         for (uint32_t s = 0; s < kSamplerStateCount; ++s)
-          Settle(host, host.bound.sampler_states[slot][s], record.sampler_states[slot][s]);
+          Settle(host, kSamplerStateWord + kSamplerStateCount * slot + s,
+                 host.bound.sampler_states[slot][s], host.recorded.sampler_states[slot][s],
+                 record.sampler_states[slot][s]);
       }
     });
     record.fetch_pending = 0;
@@ -175,11 +247,39 @@ void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low,
 
 void Record(HostDevice& host, RecordedDraw draw) {
   FrameLog& log = host.log;
-  if (host.state_changed || log.states.empty()) {
-    log.states.push_back(host.bound);
+  if (log.draws.empty()) {
+    log.base_state = host.recorded = host.bound;
     host.state_changed = false;
+    host.dirty_words.fill(0);
+  } else {
+    auto* bound = reinterpret_cast<const uint8_t*>(&host.bound);
+    auto* recorded = reinterpret_cast<uint8_t*>(&host.recorded);
+    if (host.state_changed) {
+      // The binding words, four at a time: only those of differing blocks are looked at.
+      static_assert(kBindingWords % 4 == 0);
+      for (uint32_t word = 0; word < kBindingWords; word += 4) {
+        if (std::memcmp(bound + 4 * word, recorded + 4 * word, 16) != 0) {
+          for (uint32_t w = word; w < word + 4; ++w)
+            MarkWord(host, w);
+        }
+      }
+      host.state_changed = false;
+    }
+    for (size_t chunk = 0; chunk < host.dirty_words.size(); ++chunk) {
+      for (uint64_t bits = host.dirty_words[chunk]; bits != 0; bits &= bits - 1) {
+        const auto word = static_cast<uint32_t>(64 * chunk + std::countr_zero(bits));
+        uint32_t now;
+        uint32_t then;
+        std::memcpy(&now, bound + 4 * word, 4);
+        std::memcpy(&then, recorded + 4 * word, 4);
+        if (now == then) continue;
+        std::memcpy(recorded + 4 * word, &now, 4);
+        log.state_changes.push_back({word, now});
+      }
+      host.dirty_words[chunk] = 0;
+    }
   }
-  draw.state = static_cast<uint32_t>(log.states.size() - 1);
+  draw.state_end = static_cast<uint32_t>(log.state_changes.size());
   draw.uploads_end = static_cast<uint32_t>(log.uploads.size());
   log.draws.push_back(draw);
   AppendOrder(log, CommandKind::kDraw, log.draws.size() - 1);

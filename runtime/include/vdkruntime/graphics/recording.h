@@ -1,9 +1,11 @@
 // The log of GPU work the device records instead of performing it: draws with the state the
 // draw-time flush settled, clears, resolves and presents, in issue order, in a form a host
-// renderer can replay. The state of a draw is kept once per change (a draw names the entry of
-// `states` in force); shader constants are kept as the four-register groups each flush uploaded,
-// so replaying the uploads in order rebuilds the constants of every draw. A draw keeps a hash
-// of the vertex and index bytes it reads, since the game rewrites buffers in place.
+// renderer can replay (log_replay.h walks it). The bound state is kept as the state of the
+// log's first draw and, for each later draw, the words of the state that changed since the draw
+// before; shader constants as the constants before the log's first upload and then the register
+// runs whose values a flush found changed, so replaying both in order rebuilds the state and the
+// constants of every draw. A draw keeps a hash of the vertex and index bytes it reads, since the
+// game rewrites buffers in place.
 #pragma once
 
 #include <array>
@@ -61,13 +63,30 @@ struct BoundState {
   bool operator==(const BoundState&) const = default;
 };
 
+// The bound state seen as its 32-bit words in member order (every member is 32-bit words).
+inline constexpr uint32_t kBoundStateWords =
+    5 + 3 * kStreamCount + kSamplerCount + kRenderTargetCount + 1 + 6 + kRenderStateCount +
+    6 * kFetchConstantCount + kSamplerStateCount * kSamplerCount;
+static_assert(sizeof(BoundState) == 4 * kBoundStateWords, "the bound state has no padding");
+
+// A word of the bound state that a draw changed.
+struct StateChange {
+  uint32_t word = 0;  // index of the word, below kBoundStateWords
+  uint32_t value = 0;
+  bool operator==(const StateChange&) const = default;
+};
+
 enum class ShaderBank : uint8_t { kVertex = 0, kPixel = 1 };
 
-// Four registers (16 floats as their bits) of one bank, as a flush uploaded them.
+// The constant registers of one bank, four words (floats as their bits) a register.
+using ConstantBits = std::array<std::array<uint32_t, 4>, kShaderConstantRegisters>;
+
+// A run of registers of one bank whose values a flush found changed.
 struct ConstantUpload {
   ShaderBank bank = ShaderBank::kVertex;
-  uint8_t group = 0;  // registers 4 * group .. 4 * group + 3
-  std::array<uint32_t, 16> bits{};
+  uint16_t first = 0;  // first register
+  uint16_t count = 0;  // registers
+  uint32_t bits = 0;   // FrameLog::constant_bits [bits, bits + 4 * count) hold their words
   bool operator==(const ConstantUpload&) const = default;
 };
 
@@ -84,7 +103,7 @@ struct RecordedDraw {
   int32_t base_vertex = 0;    // indexed draws: added to each index
   uint32_t start = 0;         // first vertex, or first index
   uint32_t count = 0;         // vertices, or indices
-  uint32_t state = 0;         // entry of FrameLog::states
+  uint32_t state_end = 0;     // FrameLog::state_changes [previous draw's end, state_end) apply
   uint32_t uploads_end = 0;   // FrameLog::uploads [previous draw's end, uploads_end) came before
   uint32_t vertex_bytes = 0;  // bytes of vertex data read (from the first read vertex)
   uint32_t index_bytes = 0;
@@ -153,8 +172,11 @@ struct Command {
 };
 
 struct FrameLog {
-  std::vector<BoundState> states;
+  BoundState base_state;                         // the state of the first draw
+  std::array<ConstantBits, 2> base_constants{};  // by bank, before the first upload
+  std::vector<StateChange> state_changes;
   std::vector<ConstantUpload> uploads;
+  std::vector<uint32_t> constant_bits;
   std::vector<RecordedDraw> draws;
   std::vector<RecordedClear> clears;
   std::vector<RecordedResolve> resolves;
@@ -162,8 +184,9 @@ struct FrameLog {
   std::vector<Command> order;
 
   void Clear() {
-    states.clear();
+    state_changes.clear();
     uploads.clear();
+    constant_bits.clear();
     draws.clear();
     clears.clear();
     resolves.clear();
