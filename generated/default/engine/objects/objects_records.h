@@ -1,4 +1,7 @@
-// The game object model's records, as code outside the object model reads them.
+// The game object model's records: the game object (eleven component words) and the layouts of
+// its components as far as the game's code reads them, the sound emitter list and the table of
+// persistent objects. Several components are known under two names; the second name is an alias
+// of the same record.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +10,369 @@
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/transform/transform_records.h"
+
 namespace tavo::engine::objects {
 
-// The leading fields of an object info record (the second component of a game object). Only
-// the fields read outside the object model are named.
-struct ObjectInfo {
-  vdk::Pad<41> unused_0;
-  vdk::be_u8 flags;  // kInfoDrawn ...
-};
-VDK_RECORD_OFFSET(ObjectInfo, flags, 41);
+// ---- The game object ---------------------------------------------------------------------------
 
+// Component kinds: a game object's component of kind k is the word at +4k.
+enum ComponentKind : uint32_t {
+  kKindAnimation = 0,
+  kKindDescriptor = 1,
+  kKindMotionLink = 2,
+  kKindScriptSlot = 3,
+  kKindObjectState = 4,
+  kKindSlotRecord = 5,
+  kKindListCursor = 6,
+  kKindLight = 7,
+  kKindVolume = 8,
+  kKindSoundEmitter = 9,
+  kKindSoundSource = 10,
+};
+inline constexpr uint32_t kComponentKindCount = 11;
+
+// A game object (44 bytes): one word per component kind, 0 where the object lacks it. Pool
+// objects live in an array of these; other objects are allocated one by one.
+struct GameObject {
+  vdk::be_u32 animation;      // kind 0
+  vdk::be_u32 descriptor;     // kind 1
+  vdk::be_u32 motion_link;    // kind 2
+  vdk::be_u32 script_slot;    // kind 3
+  vdk::be_u32 object_state;   // kind 4
+  vdk::be_u32 slot_record;    // kind 5
+  vdk::be_u32 list_cursor;    // kind 6
+  vdk::be_u32 light;          // kind 7
+  vdk::be_u32 volume;         // kind 8
+  vdk::be_u32 sound_emitter;  // kind 9
+  vdk::be_u32 sound_source;   // kind 10
+};
+VDK_RECORD_SIZE(GameObject, 44);
+VDK_RECORD_OFFSET(GameObject, descriptor, 4);
+VDK_RECORD_OFFSET(GameObject, object_state, 16);
+VDK_RECORD_OFFSET(GameObject, light, 28);
+VDK_RECORD_OFFSET(GameObject, volume, 32);
+VDK_RECORD_OFFSET(GameObject, sound_emitter, 36);
+VDK_RECORD_OFFSET(GameObject, sound_source, 40);
+
+// ---- Kind 0: the animation component (leading fields) ----------------------------------------
+
+struct AnimationComponent {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 state;  // the current animation-state record (its +0x54 and +0x74 are read)
+  vdk::Pad<16> unused_08;
+  // The object's local transform (identity when created). Its translation row (+0x4C) is where
+  // the animation places the object.
+  transform::Transform local;
+  vdk::be_u32 global;       // the node's global transform pointer
+  vdk::be_f32 frame_value;  // the state record's u16 +0x50 minus one, as a float
+  vdk::Pad<20> unused_74;
+  vdk::be_u32 end_position;
+  vdk::Pad<4> unused_8c;
+  vdk::be_u8 active;
+  vdk::Pad<195> unused_91;
+  vdk::be_u8 byte_154;
+  vdk::Pad<1> unused_155;
+  vdk::be_u8 script_period;   // frames between script runs
+  vdk::be_u8 script_counter;  // scripts run when it is 0
+  vdk::be_u16 script_runs;
+  vdk::Pad<54> unused_15a;
+  vdk::be_s32 word_190;
+  vdk::be_u32 advance_held;  // non-zero lets a held animation advance
+};
+VDK_RECORD_OFFSET(AnimationComponent, state, 0x04);
+VDK_RECORD_OFFSET(AnimationComponent, local, 0x18);
+VDK_RECORD_OFFSET(AnimationComponent, global, 0x6C);
+VDK_RECORD_OFFSET(AnimationComponent, frame_value, 0x70);
+VDK_RECORD_OFFSET(AnimationComponent, end_position, 0x88);
+VDK_RECORD_OFFSET(AnimationComponent, active, 0x90);
+VDK_RECORD_OFFSET(AnimationComponent, byte_154, 0x154);
+VDK_RECORD_OFFSET(AnimationComponent, script_period, 0x156);
+VDK_RECORD_OFFSET(AnimationComponent, script_runs, 0x158);
+VDK_RECORD_OFFSET(AnimationComponent, word_190, 0x190);
+VDK_RECORD_OFFSET(AnimationComponent, advance_held, 0x194);
+using ObjectCore = AnimationComponent;
+
+// The current animation-state record: the word the small handlers read.
+struct AnimationState {
+  vdk::Pad<0x54> unused_00;
+  vdk::be_u32 word_54;
+};
+VDK_RECORD_OFFSET(AnimationState, word_54, 0x54);
+
+// ---- Kind 1: the descriptor component (100 bytes) -------------------------------------------
+
+inline constexpr uint32_t kNeverSetUp = 0xFFFFFFFF;
+inline constexpr uint32_t kPooledInstanceBase = 0x10000;
+
+struct DescriptorComponent {
+  vdk::be_u32 setup;  // kNeverSetUp: the behaviour step does nothing
+  vdk::be_u32 setup_value;
+  vdk::be_u32 instance_id;  // kPooledInstanceBase + pool index for pooled objects
+  vdk::be_u32 node;         // the object's SceneNode; 0 = not placed
+  vdk::be_u8 byte_10;       // 5 when created
+  vdk::be_u8 object_kind;   // 0..5; 2 when created
+  vdk::Pad<2> unused_12;
+  vdk::be_u32 frame_word;  // copied every frame from the engine state block
+  vdk::Pad<5> unused_18;
+  vdk::be_u8 counter;
+  vdk::be_u8 counter_max;
+  vdk::be_u8 saved_byte;
+  vdk::be_u32 behaviour_flags;
+  vdk::be_u32 value;
+  vdk::be_u8 first_child;  // non-zero: linked as the first child of a new parent
+  vdk::be_u8 flags;        // state flags (kState... below, kInfoDrawn)
+  vdk::be_u8 byte_2a;      // 70 when created
+  vdk::be_u8 byte_2b;      // 80 when created
+  vdk::be_u32 behaviour_flags_snapshot;
+  vdk::be_u32 value_snapshot;
+  vdk::be_u8 counter_snapshot;
+  vdk::be_u8 counter_max_snapshot;
+  vdk::be_u8 flags_snapshot;  // the low three state bits
+  vdk::be_u8 byte_37;         // 70 when created
+  vdk::Pad<12> unused_38;
+  vdk::be_u32 words[2];
+  transform::Vector3 vectors[2];
+};
+VDK_RECORD_SIZE(DescriptorComponent, 100);
+VDK_RECORD_OFFSET(DescriptorComponent, node, 0x0C);
+VDK_RECORD_OFFSET(DescriptorComponent, object_kind, 0x11);
+VDK_RECORD_OFFSET(DescriptorComponent, frame_word, 0x14);
+VDK_RECORD_OFFSET(DescriptorComponent, counter, 0x1D);
+VDK_RECORD_OFFSET(DescriptorComponent, behaviour_flags, 0x20);
+VDK_RECORD_OFFSET(DescriptorComponent, value, 0x24);
+VDK_RECORD_OFFSET(DescriptorComponent, first_child, 0x28);
+VDK_RECORD_OFFSET(DescriptorComponent, flags, 0x29);
+VDK_RECORD_OFFSET(DescriptorComponent, behaviour_flags_snapshot, 0x2C);
+VDK_RECORD_OFFSET(DescriptorComponent, counter_snapshot, 0x34);
+VDK_RECORD_OFFSET(DescriptorComponent, byte_37, 0x37);
+VDK_RECORD_OFFSET(DescriptorComponent, words, 0x44);
+VDK_RECORD_OFFSET(DescriptorComponent, vectors, 0x4C);
+// Outside the object model the descriptor is read as the object's info record.
+using ObjectInfo = DescriptorComponent;
+
+// State flags (+0x29).
+inline constexpr vdk::Lsb0Bits<uint8_t, 0, 1> kStateResetBits;  // driven by the reset modes
+inline constexpr vdk::Lsb0Bit<uint8_t, 2> kStatePlaced;         // set at spawn
+inline constexpr vdk::Lsb0Bit<uint8_t, 3> kStateResetMode1;
+inline constexpr vdk::Lsb0Bit<uint8_t, 4> kStateKeptOnTeardown;
 // Set while the object was drawn in the last view that considered it.
 inline constexpr vdk::Lsb0Bit<uint8_t, 5> kInfoDrawn;
+inline constexpr vdk::Lsb0Bit<uint8_t, 6> kStateMayBeHeld;  // by an attachment list
+inline constexpr vdk::Lsb0Bit<uint8_t, 7> kStateCondition;
+static_assert(kStateResetBits.kMask == 0x03);
+static_assert(kStateKeptOnTeardown.kMask == 0x10);
 static_assert(kInfoDrawn.kMask == 0x20);
+static_assert(kStateCondition.kMask == 0x80);
+
+// ---- Kinds 2, 3 and 6 --------------------------------------------------------------------------
+
+// Kind 2: the camera and motion link (12 bytes).
+struct MotionLink {
+  vdk::be_u32 motion;     // the motion record (its word +0 is the mode)
+  vdk::be_u32 arguments;  // seven words handed to the camera-mode callback
+  vdk::be_u32 last_mode;  // kind of the last camera mode used
+};
+VDK_RECORD_SIZE(MotionLink, 12);
+using MotionHolder = MotionLink;
+
+// Kind 3: the script slot (leading fields).
+struct ScriptSlot {
+  vdk::be_u32 model;
+  vdk::Pad<5> unused_04;
+  vdk::be_u8 run_while_loading;
+};
+VDK_RECORD_OFFSET(ScriptSlot, run_while_loading, 0x09);
+
+// Kind 6: the list cursor (12 bytes).
+struct ListCursor {
+  vdk::be_u32 list;      // a script list, 0 for none
+  vdk::be_s32 position;  // -1 = none
+  vdk::be_u8 wrap;
+  vdk::Pad<3> unused_09;
+};
+VDK_RECORD_SIZE(ListCursor, 12);
+using ScriptListRef = ListCursor;
+
+// ---- Kind 4: the object state record (600 bytes) --------------------------------------------
+
+inline constexpr uint32_t kStateBlockSize = 124;
+inline constexpr uint32_t kFadeEntrySlots = 10;
+
+// One faded scene node (20 bytes; its fields belong to the fade code).
+struct FadeEntry {
+  vdk::Pad<20> bytes;
+};
+VDK_RECORD_SIZE(FadeEntry, 20);
+
+struct ObjectStateRecord {
+  vdk::be_u32 default_block;
+  vdk::be_u32 current_block;
+  vdk::be_u32 initial_block;
+  vdk::be_u32 saved_block;
+  vdk::Pad<0x64> runtime;  // run-time values of the camera code
+  vdk::be_u8 flags_74;     // 0x01: the saved copy was taken
+  vdk::be_u8 flags_75;     // 0x02: the initial copy was taken
+  vdk::be_u8 byte_76;
+  vdk::Pad<1> unused_77;
+  transform::Vector3 history_a[8];
+  transform::Vector3 history_b[8];  // positions, newest last
+  vdk::be_f32 weights[8];
+  transform::Vector3 vector_c;
+  transform::Vector3 vector_d;
+  transform::Vector3 vector_e;
+  vdk::be_u8 byte_17c;
+  vdk::Pad<3> unused_17d;
+  FadeEntry fades[kFadeEntrySlots];
+  vdk::be_u16 fade_count;
+  vdk::Pad<2> unused_24a;
+  vdk::be_f32 lowest_fade;
+  vdk::be_f32 fade_rate;
+  vdk::be_u8 byte_254;
+  vdk::be_u8 byte_255;
+  vdk::be_u8 camera_hold;  // non-zero: the camera callback is skipped
+  vdk::Pad<1> unused_257;
+};
+VDK_RECORD_SIZE(ObjectStateRecord, 600);
+VDK_RECORD_OFFSET(ObjectStateRecord, flags_74, 0x74);
+VDK_RECORD_OFFSET(ObjectStateRecord, history_a, 0x78);
+VDK_RECORD_OFFSET(ObjectStateRecord, history_b, 0xD8);
+VDK_RECORD_OFFSET(ObjectStateRecord, weights, 0x138);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_c, 0x158);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_e, 0x170);
+VDK_RECORD_OFFSET(ObjectStateRecord, byte_17c, 0x17C);
+VDK_RECORD_OFFSET(ObjectStateRecord, fades, 0x180);
+VDK_RECORD_OFFSET(ObjectStateRecord, fade_count, 0x248);
+VDK_RECORD_OFFSET(ObjectStateRecord, lowest_fade, 0x24C);
+VDK_RECORD_OFFSET(ObjectStateRecord, byte_254, 0x254);
+VDK_RECORD_OFFSET(ObjectStateRecord, camera_hold, 0x256);
+
+// ---- Kind 5: the slot record (112 bytes) -------------------------------------------------------
+
+// Per kind 0..3 a value list, the selected value and sixteen two-bit slot states; the fields of
+// kinds 1 and 2 are swapped in each group.
+struct SlotRecord {
+  vdk::Pad<16> unused_00;
+  vdk::be_u32 lists[4];     // kinds 0, 2, 1, 3
+  vdk::be_u32 selected[4];  // kinds 0, 2, 3, 1
+  vdk::be_u32 states[4];    // kinds 0, 2, 1, 3
+  vdk::be_u8 byte_40;       // 1 when created
+  vdk::be_u8 rank;
+  vdk::be_u8 flags;
+  vdk::Pad<1> unused_43;
+  vdk::be_u32 words[2];
+  transform::Vector3 vectors[2];
+  vdk::Pad<8> unused_64;
+  vdk::be_u8 byte_6c;
+  vdk::be_u8 priority;
+  vdk::Pad<2> unused_6e;
+};
+VDK_RECORD_SIZE(SlotRecord, 112);
+VDK_RECORD_OFFSET(SlotRecord, lists, 0x10);
+VDK_RECORD_OFFSET(SlotRecord, selected, 0x20);
+VDK_RECORD_OFFSET(SlotRecord, states, 0x30);
+VDK_RECORD_OFFSET(SlotRecord, byte_40, 0x40);
+VDK_RECORD_OFFSET(SlotRecord, words, 0x44);
+VDK_RECORD_OFFSET(SlotRecord, vectors, 0x4C);
+VDK_RECORD_OFFSET(SlotRecord, byte_6c, 0x6C);
+using ChannelSet = SlotRecord;
+
+// ---- Kind 7: the light component (64 bytes) --------------------------------------------------
+
+struct LightComponent {
+  vdk::be_u8 placement;  // 0: world light (in its volume's light list); else a node light
+  vdk::be_u8 node_flag;  // node lights: mirrored into kNodeFlagLight of the node
+  vdk::be_u8 spin_enabled;
+  vdk::be_u8 pulse_enabled;
+  transform::Vector3 offset;  // from the object's origin, in the object's frame
+  transform::Vector3 angles;  // a, b, c
+  vdk::be_f32 spin_speed;
+  vdk::be_f32 pulse_step;  // its sign flips at each bound
+  vdk::be_f32 pulse_max;
+  vdk::be_f32 spin_angle;
+  vdk::be_u32 light;        // the renderer's light record
+  vdk::be_u32 marker_mesh;  // the direction marker, while the light-debug flag is set
+  vdk::be_u32 list_node;    // the light's node in a volume's light list
+  vdk::be_u8 effect_enabled;
+  vdk::be_u8 effect_p1;
+  vdk::be_u8 effect_p2;
+  vdk::Pad<1> unused_3b;
+  vdk::be_f32 effect_level;  // an integer 0..255 held as a float
+};
+VDK_RECORD_SIZE(LightComponent, 64);
+VDK_RECORD_OFFSET(LightComponent, offset, 0x04);
+VDK_RECORD_OFFSET(LightComponent, angles, 0x10);
+VDK_RECORD_OFFSET(LightComponent, spin_speed, 0x1C);
+VDK_RECORD_OFFSET(LightComponent, pulse_step, 0x20);
+VDK_RECORD_OFFSET(LightComponent, pulse_max, 0x24);
+VDK_RECORD_OFFSET(LightComponent, spin_angle, 0x28);
+VDK_RECORD_OFFSET(LightComponent, light, 0x2C);
+VDK_RECORD_OFFSET(LightComponent, list_node, 0x34);
+VDK_RECORD_OFFSET(LightComponent, effect_enabled, 0x38);
+VDK_RECORD_OFFSET(LightComponent, effect_level, 0x3C);
+using ObjectLightRecord = LightComponent;
+
+// The node flag a node light's flag byte is mirrored into.
+inline constexpr vdk::Lsb0Bit<uint32_t, 17> kNodeFlagLight;
+static_assert(kNodeFlagLight.kMask == 0x00020000);
+
+// ---- Kind 8: the volume component ------------------------------------------------------------
+
+// The component is allocated with 24 bytes, yet its field accessor hands out the address of
+// +0x18: the record holds that word too, so that every reader stays inside it.
+struct VolumeComponent {
+  vdk::be_u32 volume;     // the level volume the object is in; 0 = none
+  vdk::be_u32 list_node;  // the object's node in its volume's object list
+  transform::Vector3 last_position;
+  vdk::be_u32 follow_node;  // a SceneNode whose object's volume this object takes; 0: none
+  vdk::be_u32 field_18;
+};
+VDK_RECORD_SIZE(VolumeComponent, 28);
+VDK_RECORD_OFFSET(VolumeComponent, last_position, 0x08);
+VDK_RECORD_OFFSET(VolumeComponent, follow_node, 0x14);
+VDK_RECORD_OFFSET(VolumeComponent, field_18, 0x18);
+using SectorLink = VolumeComponent;
+
+// ---- Kind 9: the sound-emitter component and the emitter list ---------------------------------
+
+struct SoundEmitterComponent {
+  vdk::be_u32 transform;  // the emitter's orientation relative to the object
+  vdk::be_u8 flag;        // non-zero: registered (or registers itself at reset)
+  vdk::Pad<3> unused_05;
+};
+VDK_RECORD_SIZE(SoundEmitterComponent, 8);
+using SoundEmitterRecord = SoundEmitterComponent;
+
+struct SoundEmitterList {
+  vdk::be_u32 first;
+  vdk::be_u32 last;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(SoundEmitterList, 12);
+using SoundEmitterRegistry = SoundEmitterList;
+
+struct SoundEmitterEntry {
+  vdk::be_u32 next;
+  vdk::be_u32 previous;
+  vdk::be_u32 list;   // the owning list header
+  vdk::be_s32 id;     // from the sound engine
+  vdk::be_u32 owner;  // the GameObject
+};
+VDK_RECORD_SIZE(SoundEmitterEntry, 20);
+VDK_RECORD_OFFSET(SoundEmitterEntry, id, 0x0C);
+VDK_RECORD_OFFSET(SoundEmitterEntry, owner, 0x10);
+
+inline constexpr vdk::GuestPtr<SoundEmitterList> kSoundEmitterList{0x82BD6D70};
+
+// ---- Persistent objects ------------------------------------------------------------------------
+
+// Objects that survive level changes: a count, then that many object pointers (at most 20).
+inline constexpr uint32_t kPersistentObjectSlots = 20;
+struct PersistentObjectTable {
+  vdk::be_u32 count;
+  vdk::be_u32 objects[kPersistentObjectSlots];
+};
+VDK_RECORD_SIZE(PersistentObjectTable, 84);
+inline constexpr vdk::GuestPtr<PersistentObjectTable> kPersistentObjectTable{0x82BFF7C0};
 
 }  // namespace tavo::engine::objects
