@@ -328,6 +328,73 @@ TEST_F(FrameTest, DrawsReadOnlyTheirBuffersRanges) {
   EXPECT_EQ(Log().draws[std::size(cases) + 1].vertex_bytes, 0u);
 }
 
+// The vertex range of an indexed draw runs from its smallest index to its largest, wherever in
+// the run they are (whole registers of eight 16-bit or four 32-bit indices, then the rest).
+TEST_F(FrameTest, IndexedDrawsReadFromTheirSmallestToTheirLargestIndex) {
+  const uint32_t vertices = PlantBuffer(5, kVertices, 256);  // 16 vertices of 16 bytes
+  const uint16_t short_indices[] = {7, 9, 4, 12, 8, 6, 10, 5, 2, 9, 9, 9, 14, 9, 9, 3};
+  const uint32_t long_indices[] = {5, 8, 1, 9, 3, 12};
+  for (uint32_t i = 0; i < std::size(short_indices); ++i)
+    PlantU16(kIndices + 0x100 + 2 * i, short_indices[i]);
+  for (uint32_t i = 0; i < std::size(long_indices); ++i)
+    PlantU32(kIndices + 0x200 + 4 * i, long_indices[i]);
+  const uint32_t indices16 = PlantBuffer(6, kIndices + 0x100, 32, 1);
+  const uint32_t indices32 = PlantBuffer(6, kIndices + 0x200, 24, 2);
+  struct Case {
+    const char* what;
+    uint32_t indices, start, count, vertex_bytes;
+  };
+  const Case cases[] = {
+      {"one register of 16-bit indices: 4..12", indices16, 0, 8, 9 * 16},
+      {"a register and three more: 2..12", indices16, 0, 11, 11 * 16},
+      {"two registers: 2..14", indices16, 0, 16, 13 * 16},
+      {"fewer than a register: 2..9", indices16, 8, 4, 8 * 16},
+      {"from an odd start: 3..14", indices16, 12, 4, 12 * 16},
+      {"one register of 32-bit indices: 1..9", indices32, 0, 4, 9 * 16},
+      {"a register and two more: 1..12", indices32, 0, 6, 12 * 16},
+      {"32-bit, fewer than a register: 3..12", indices32, 4, 2, 10 * 16},
+  };
+  g::SetStreamSource(device_, 0, vertices, 0, 16, 1);
+  for (const Case& c : cases) {
+    g::SetIndices(device_, c.indices);
+    g::DrawIndexedVertices(device_, 4, 0, c.start, c.count);
+    EXPECT_EQ(Log().draws.back().vertex_bytes, c.vertex_bytes) << c.what;
+  }
+}
+
+// What changes while the device does not record still reaches the replay of the next recorded
+// draw: constants flushed unrecorded, render states settled unrecorded, and a log emptied by its
+// consumer starting again from the state and constants in force.
+TEST_F(FrameTest, TheReplayKeepsWhatChangedWhileNotRecording) {
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::SetRecording(device_, false);
+  for (uint32_t k = 0; k < 8; ++k)
+    PlantFloat(kData + 4 * k, 2.0f);                  // c5 and c6 = 2.0 (0x40000000)
+  g::SetVertexShaderConstantF(device_, 5, kData, 2);  // flushed by the unrecorded draw
+  g::SetRenderState(device_, 56, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::SetRecording(device_, true);
+  g::DrawVertices(device_, 4, 0, 3);
+  ASSERT_EQ(Log().draws.size(), 2u);
+  {
+    g::LogReplay replay(Log());
+    EXPECT_EQ(replay.At(0).Constant(g::ShaderBank::kVertex, 5)[0], 0u);
+    EXPECT_EQ(replay.At(0).state.render_states[56 / 4], 0u);
+    EXPECT_EQ(replay.At(1).Constant(g::ShaderBank::kVertex, 5)[0], 0x40000000u);
+    EXPECT_EQ(replay.At(1).Constant(g::ShaderBank::kVertex, 6)[3], 0x40000000u);
+    EXPECT_EQ(replay.At(1).state.render_states[56 / 4], 1u);
+  }
+  g::DeviceLog(device_)->Clear();
+  g::DrawVertices(device_, 4, 0, 3);
+  ASSERT_EQ(Log().draws.size(), 1u);
+  const g::DrawInputs first = g::LogReplay(Log()).At(0);
+  EXPECT_EQ(first.Constant(g::ShaderBank::kVertex, 6)[0], 0x40000000u);
+  EXPECT_EQ(first.state.render_states[56 / 4], 1u);
+  EXPECT_EQ(first.state.streams[0].buffer, buffer);
+}
+
 TEST_F(FrameTest, DrawsFromMemoryHashWhatTheyReadAndRefuseBadSizes) {
   for (uint32_t i = 0; i < 20; ++i) {
     PlantU32(kVertices + 4 * i, 0xA0 + i);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/memory.h>
@@ -47,12 +49,25 @@ inline void MarkWord(HostDevice& host, uint32_t word) {
   host.dirty_words[word / 64] |= uint64_t{1} << (word % 64);
 }
 
-// Takes a value from the record into the bound state, marking a word that differs from the
-// recorded one.
-inline void Settle(HostDevice& host, uint32_t word, uint32_t& bound, uint32_t recorded,
-                   uint32_t value) {
-  bound = value;
-  if (value != recorded) MarkWord(host, word);
+// Takes `count` (at most 32) consecutive words from the record into the bound state from word
+// `word` on, marking those that differ from the recorded ones.
+template <uint32_t kMaxCount>
+inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32* values) {
+  static_assert(kMaxCount <= 32);
+  auto* bound = reinterpret_cast<uint8_t*>(&host.bound) + 4 * size_t{word};
+  const auto* recorded = reinterpret_cast<const uint8_t*>(&host.recorded) + 4 * size_t{word};
+  uint64_t differ = 0;
+  for (uint32_t i = 0; i < kMaxCount && i < count; ++i) {
+    const uint32_t value = values[i];
+    uint32_t then;
+    std::memcpy(&then, recorded + 4 * i, 4);
+    std::memcpy(bound + 4 * i, &value, 4);
+    differ |= uint64_t{value != then} << i;
+  }
+  if (differ == 0) return;
+  const uint32_t shift = word % 64;
+  host.dirty_words[word / 64] |= differ << shift;
+  if (shift + count > 64) host.dirty_words[word / 64 + 1] |= differ >> (64 - shift);
 }
 
 // A register of the record in host byte order.
@@ -116,9 +131,13 @@ void UploadConstants(HostDevice& host, const ShaderConstant* registers, uint64_t
 void FlushConstants(HostDevice& host, DeviceRecord& record) {
   uint64_t vertex = record.vertex_constant_pending;
   uint64_t pixel = record.pixel_constant_pending;
+  record.vertex_constant_pending = 0;
+  record.pixel_constant_pending = 0;
   if (!host.recording) {
     if ((vertex | pixel) != 0) host.constants_stale = true;
-  } else if (IsFresh(host.log)) {
+    return;
+  }
+  if (IsFresh(host.log)) {
     TakeConstantBase(host, record);
     vertex = pixel = 0;
   } else if (host.constants_stale) {
@@ -127,8 +146,6 @@ void FlushConstants(HostDevice& host, DeviceRecord& record) {
   }
   if (vertex != 0) UploadConstants(host, record.vertex_constants, vertex, ShaderBank::kVertex);
   if (pixel != 0) UploadConstants(host, record.pixel_constants, pixel, ShaderBank::kPixel);
-  record.vertex_constant_pending = 0;
-  record.pixel_constant_pending = 0;
 }
 
 }  // namespace
@@ -138,23 +155,20 @@ void Flush(HostDevice& host) {
   FlushConstants(host, record);
   if (const uint64_t mask = record.render_state_pending; mask != 0) {
     ForEachPending(mask, [&](uint32_t group) {
-      for (uint32_t i = 2 * group; i < 2 * group + 2 && i < kRenderStateCount; ++i)
-        Settle(host, kRenderStateWord + i, host.bound.render_states[i],
-               host.recorded.render_states[i], record.render_states[i]);
+      const uint32_t first = 2 * group;
+      if (first < kRenderStateCount)
+        Settle<2>(host, kRenderStateWord + first, std::min(2u, kRenderStateCount - first),
+                  record.render_states + first);
     });
     record.render_state_pending = 0;
   }
   if (const uint64_t mask = record.fetch_pending; mask != 0) {
     ForEachPending(mask, [&](uint32_t slot) {
       if (slot >= kFetchConstantCount) return;
-      for (uint32_t w = 0; w < 6; ++w)
-        Settle(host, kFetchWord + 6 * slot + w, host.bound.fetch[slot][w],
-               host.recorded.fetch[slot][w], record.fetch[slot].words[w]);
+      Settle<6>(host, kFetchWord + 6 * slot, 6, record.fetch[slot].words);
       if (slot < kSamplerCount) {
-        for (uint32_t s = 0; s < kSamplerStateCount; ++s)
-          Settle(host, kSamplerStateWord + kSamplerStateCount * slot + s,
-                 host.bound.sampler_states[slot][s], host.recorded.sampler_states[slot][s],
-                 record.sampler_states[slot][s]);
+        Settle<kSamplerStateCount>(host, kSamplerStateWord + kSamplerStateCount * slot,
+                                   kSamplerStateCount, record.sampler_states[slot]);
       }
     });
     record.fetch_pending = 0;
@@ -208,18 +222,45 @@ uint32_t IndexSize(uint32_t format) {
   return format == index_format::k32Bit ? 4 : 2;
 }
 
-// The smallest and largest of count indices of `size` bytes at address (guest byte order).
+// The smallest and largest of count indices of `size` bytes at address (guest byte order): a
+// register of indices at a time (byte-swapped by a shuffle), the rest one by one.
 template <typename Index>
 void BoundsOf(const uint8_t* bytes, uint32_t count, uint32_t* low, uint32_t* high) {
+  constexpr uint32_t kLanes = 16 / sizeof(Index);
+  const __m128i swap = sizeof(Index) == 4
+                           ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                           : _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  __m128i lows = _mm_set1_epi32(-1);
+  __m128i highs = _mm_setzero_si128();
+  uint32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    const __m128i indices = _mm_shuffle_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + sizeof(Index) * i)), swap);
+    if constexpr (sizeof(Index) == 4) {
+      lows = _mm_min_epu32(lows, indices);
+      highs = _mm_max_epu32(highs, indices);
+    } else {
+      lows = _mm_min_epu16(lows, indices);
+      highs = _mm_max_epu16(highs, indices);
+    }
+  }
+  alignas(16) Index lane_lows[kLanes];
+  alignas(16) Index lane_highs[kLanes];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lane_lows), lows);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lane_highs), highs);
   uint32_t lo = 0xFFFFFFFF;
   uint32_t hi = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t lane = 0; lane < kLanes; ++lane) {
+    lo = std::min<uint32_t>(lo, lane_lows[lane]);
+    hi = std::max<uint32_t>(hi, lane_highs[lane]);
+  }
+  for (; i < count; ++i) {
     Index raw;
     std::memcpy(&raw, bytes + sizeof(Index) * i, sizeof(Index));
     const uint32_t index = sizeof(Index) == 4 ? __builtin_bswap32(static_cast<uint32_t>(raw))
                                               : __builtin_bswap16(static_cast<uint16_t>(raw));
-    lo = index < lo ? index : lo;
-    hi = index > hi ? index : hi;
+    lo = std::min(lo, index);
+    hi = std::max(hi, index);
   }
   *low = lo;
   *high = hi;
