@@ -14,4 +14,7 @@ namespace tavo::engine::game {
 // children include the level's volume nodes.
 inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kLevelSceneRoot{0x82C060A4};
 
+// The frame-time count of the engine state block (+0xB4): the time units of the last frame.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeCount{0x82C062D4};
+
 }  // namespace tavo::engine::game

@@ -1,4 +1,4 @@
-// The game object model: the entries other subsystems call.
+// The game object model: the entries other subsystems call and the image's tables reach.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +6,148 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
 
+using vdk::guest::Entry;
+using vdk::guest::EntrySet;
+using ObjectPtr = vdk::GuestPtr<GameObject>;
+using LightPtr = vdk::GuestPtr<LightComponent>;
+using NodePtr = vdk::GuestPtr<scene::SceneNode>;
+using FloatOut = vdk::GuestPtr<vdk::be_f32>;
+using ByteOut = vdk::GuestPtr<vdk::be_u8>;
+
 // 1 when the word +4 of the node's owner (for a game object: its object info) is not 0.
-inline constexpr vdk::guest::Entry<0x82125328, uint32_t(vdk::GuestPtr<scene::SceneNode> node)>
-    kObjectHasInstance;
+inline constexpr Entry<0x82125328, uint32_t(NodePtr node)> kObjectHasInstance;
+
+// ---- The object record -----------------------------------------------------------------------
+
+// 1 when the object is one of the persistent objects (compared in table order), else 0.
+inline constexpr Entry<0x8211F378, uint8_t(ObjectPtr object)> kIsPersistentObject;
+
+// ---- Small handlers the image's tables name --------------------------------------------------
+
+// Empty handlers; they also stand for the object model's other empty table slots.
+inline constexpr Entry<0x8211E578, void()> kObjectNoOpA;
+inline constexpr EntrySet<kObjectNoOpA, 0x8211F3C0, 0x8211F3E8, 0x821202E8, 0x82122B20>
+    kObjectNoOps;
+// One-word readers of a record: the word at +0, +4, +8, +0x10 or +0x24, and the word +0x5C of
+// the record that the word +4 points to.
+inline constexpr Entry<0x8211FE30, uint32_t(uint32_t record)> kReadWord00;
+inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0> kReadWord00Set;
+inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
+inline constexpr EntrySet<kReadWord04, 0x8211F5A0, 0x8211F5B8> kReadWord04Set;
+inline constexpr Entry<0x8211F5D0, uint32_t(uint32_t record)> kReadWord08;
+inline constexpr Entry<0x8211F590, uint32_t(uint32_t record)> kReadWord10;
+inline constexpr Entry<0x8211F5A8, uint32_t(uint32_t record)> kReadWord24;
+inline constexpr Entry<0x8211F5D8, uint32_t(uint32_t record)> kReadLinkedWord5C;
+inline constexpr Entry<0x82122F68, uint32_t(uint32_t record)> kReadWord2C;
+inline constexpr Entry<0x82122F78, float(uint32_t record)> kReadFloat48;
+inline constexpr Entry<0x82122F80, void(uint32_t record, float value)> kWriteFloat48;
+// The word +0x54 of the animation component's current animation-state record.
+inline constexpr Entry<0x8211F5C0, uint32_t(vdk::GuestPtr<AnimationComponent> animation)>
+    kGetAnimationStateWord54;
+// destination[0] = the image's zero; then, with a source, the three floats copied over.
+inline constexpr Entry<0x8211E580, void(uint32_t destination, uint32_t source)>
+    kCopyVectorOrSetDefaultX;
+// The object model's own copies of the scene tree's link operations (same steps and results).
+inline constexpr Entry<0x8211F3F0, void(NodePtr parent, NodePtr node)> kAppendChildNode;
+inline constexpr Entry<0x8211F4C0, void(NodePtr parent, NodePtr node)> kPrependChildNode;
+
+// ---- The light component: size, checks, fields -------------------------------------------------
+
+inline constexpr Entry<0x821201D0, uint32_t()> kGetLightComponentSize;
+// Error 14 for a null object, 15 for an empty light slot; nothing else.
+inline constexpr Entry<0x821203A0, void(ObjectPtr object)> kCheckLightComponent;
+
+inline constexpr Entry<0x82120458, void(LightPtr light, uint8_t placement)> kSetLightPlacement;
+inline constexpr Entry<0x82120460, uint8_t(LightPtr light)> kGetLightPlacement;
+inline constexpr Entry<0x82120468, void(LightPtr light, uint8_t flag)> kSetLightNodeFlag;
+inline constexpr Entry<0x82120470, uint8_t(LightPtr light)> kGetLightNodeFlag;
+inline constexpr Entry<0x82120478, void(LightPtr light, uint8_t enabled, float speed)>
+    kSetLightSpin;
+inline constexpr Entry<0x82120488, uint8_t(LightPtr light)> kIsLightSpinEnabled;
+// pulse_enabled = enabled, pulse step = step, pulse maximum = maximum.
+inline constexpr Entry<0x82120490, void(LightPtr light, uint8_t enabled, float step, float maximum)>
+    kSetLightPulse;
+inline constexpr Entry<0x821204A0, uint8_t(LightPtr light)> kIsLightPulseEnabled;
+inline constexpr Entry<0x8211FE90, void(LightPtr light, float angle)> kSetLightSpinAngle;
+inline constexpr Entry<0x8211FE98, float(LightPtr light)> kGetLightSpinAngle;
+inline constexpr Entry<0x8211FE88, float(LightPtr light)> kGetLightSpinSpeed;
+inline constexpr Entry<0x8211FEA8, void(LightPtr light, float step)> kSetLightPulseStep;
+inline constexpr Entry<0x8211FEA0, float(LightPtr light)> kGetLightPulseStep;
+inline constexpr Entry<0x8211FE48, uint32_t(LightPtr light)> kGetLightPulseStepRaw;
+inline constexpr Entry<0x8211FEB0, float(LightPtr light)> kGetLightPulseMax;
+inline constexpr Entry<0x8211FE40, uint32_t(LightPtr light)> kGetLightPulseMaxRaw;
+inline constexpr Entry<0x8211FEB8, void(LightPtr light, float x, float y, float z)> kSetLightOffset;
+inline constexpr Entry<0x8211FEC8, float(LightPtr light)> kGetLightOffsetX;
+inline constexpr Entry<0x8211FED0, float(LightPtr light)> kGetLightOffsetY;
+inline constexpr Entry<0x8211FED8, float(LightPtr light)> kGetLightOffsetZ;
+inline constexpr Entry<0x821204A8, uint32_t(LightPtr light)> kGetLightOffsetAddress;
+inline constexpr Entry<0x821204B0, void(LightPtr light, FloatOut a, FloatOut b, FloatOut c)>
+    kGetLightAngles;
+inline constexpr Entry<0x82120450, uint32_t(LightPtr light)> kGetLightRecord;
+inline constexpr Entry<0x8211FE80, void(LightPtr light, uint32_t record)> kSetLightRecord;
+inline constexpr Entry<0x8211FE50, uint32_t(LightPtr light)> kGetLightRecordSlot;
+inline constexpr Entry<0x82120440, uint32_t(LightPtr light)> kGetLightListNode;
+inline constexpr Entry<0x82120448, void(LightPtr light, uint32_t node)> kSetLightListNode;
+
+// ---- The light component: effect and the scene walk's queries --------------------------------
+
+// Ignores a null component; the level keeps its low byte, as a float.
+inline constexpr Entry<0x821205B0, void(LightPtr light, uint8_t enabled, uint8_t p1, uint8_t p2,
+                                        uint32_t level)>
+    kSetLightEffect;
+// For a component: p1, p2 and the scaled level written, the enabled byte returned; 0 gives 0.
+inline constexpr Entry<0x82120548, uint8_t(LightPtr light, ByteOut p1, ByteOut p2, FloatOut level)>
+    kGetLightEffect;
+// The same for the light of a node's object; 0 (nothing written) without one.
+inline constexpr Entry<0x82120588, uint8_t(NodePtr node, ByteOut p1, ByteOut p2, FloatOut level)>
+    kGetNodeLightEffect;
+// The renderer light of a node light (placement non-zero), else 0.
+inline constexpr Entry<0x821205E0, uint32_t(NodePtr node)> kGetNodeLight;
+
+// ---- Sound emitters ----------------------------------------------------------------------------
+
+inline constexpr Entry<0x8211E190, uint32_t()> kGetSoundEmitterComponentSize;
+inline constexpr Entry<0x8211E318, void(ObjectPtr destination, ObjectPtr source)>
+    kCopySoundEmitterComponent;
+inline constexpr Entry<0x8211E278, void(ObjectPtr object)> kCheckSoundEmitterComponent;
+inline constexpr Entry<0x8211E350, uint8_t(vdk::GuestPtr<SoundEmitterComponent> emitter)>
+    kGetEmitterFlag;
+// The owner of the first entry (from the list's first) with this id, 0 for none.
+inline constexpr Entry<0x8211E358, uint32_t(int32_t id)> kFindSoundEmitterOwner;
+inline constexpr Entry<0x8211F0A8, uint32_t()> kGetFirstEmitterOwner;
+inline constexpr Entry<0x8211F0C8, void(uint32_t owner)> kSetFirstEmitterObject;
+// The owner of the first entry = the second word of the value.
+inline constexpr Entry<0x8211F0D8, void(uint32_t value)> kSetFirstEmitterOwner;
+// Releases every emitter id in list order, unlinks every entry and clears the list.
+inline constexpr Entry<0x8211EE98, void()> kClearSoundEmitters;
+
+// Vector queries: 1 with the vector written, 0 (nothing written) when the emitter is unknown or
+// a record is missing.
+using VectorOut = vdk::GuestPtr<transform::Vector3>;
+inline constexpr Entry<0x8211E390, uint32_t(int32_t id, VectorOut out)> kGetEmitterPosition;
+inline constexpr Entry<0x8211E5B0, uint32_t(int32_t id, VectorOut out)> kGetEmitterVelocity;
+inline constexpr Entry<0x8211E800, uint32_t(int32_t id, VectorOut out)> kGetEmitterXAxis;
+inline constexpr Entry<0x8211EA50, uint32_t(int32_t id, VectorOut out)> kGetEmitterYAxis;
+// Integer queries: one component of a vector query times the query scale, truncated and
+// saturated; 0 when the query finds nothing.
+using EmitterIntQuery = int32_t(int32_t id);
+inline constexpr Entry<0x8211E428, EmitterIntQuery> kEmitterPositionXInt;
+inline constexpr Entry<0x8211E498, EmitterIntQuery> kEmitterPositionYInt;
+inline constexpr Entry<0x8211E508, EmitterIntQuery> kEmitterPositionZInt;
+inline constexpr Entry<0x8211E6B0, EmitterIntQuery> kEmitterVelocityXInt;
+inline constexpr Entry<0x8211E720, EmitterIntQuery> kEmitterVelocityYInt;
+inline constexpr Entry<0x8211E790, EmitterIntQuery> kEmitterVelocityZInt;
+inline constexpr Entry<0x8211E900, EmitterIntQuery> kEmitterXAxisXInt;
+inline constexpr Entry<0x8211E970, EmitterIntQuery> kEmitterXAxisYInt;
+inline constexpr Entry<0x8211E9E0, EmitterIntQuery> kEmitterXAxisZInt;
+inline constexpr Entry<0x8211EB50, EmitterIntQuery> kEmitterYAxisXInt;
+inline constexpr Entry<0x8211EBC0, EmitterIntQuery> kEmitterYAxisYInt;
+inline constexpr Entry<0x8211EC30, EmitterIntQuery> kEmitterYAxisZInt;
+inline constexpr Entry<0x8211ECA0, int32_t(int32_t id)> kEmitterQueryZero;
 
 }  // namespace tavo::engine::objects

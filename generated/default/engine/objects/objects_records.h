@@ -55,42 +55,123 @@ VDK_RECORD_OFFSET(GameObject, volume, 32);
 VDK_RECORD_OFFSET(GameObject, sound_emitter, 36);
 VDK_RECORD_OFFSET(GameObject, sound_source, 40);
 
-// ---- Kind 0: the animation component (leading fields) ----------------------------------------
+// ---- Kind 0: the animation component ---------------------------------------------------------
 
+// The animation component (436 bytes, zero-filled from the first channel): the animation layer's
+// state of the object, its channel buffers, timing, script and walk step counters, its event-bit
+// list and its local placement (the scene node's local transform points into it).
 struct AnimationComponent {
-  vdk::Pad<4> unused_00;
-  vdk::be_u32 state;  // the current animation-state record (its +0x54 and +0x74 are read)
-  vdk::Pad<16> unused_08;
+  vdk::be_u32 word_00;  // handed to the animation layer when a reset re-binds the node
+  vdk::be_u32 state;    // the current animation-state record (its +0x54 and +0x74 are read)
+  vdk::be_u32 word_08;
+  vdk::be_u32 pose_buffer;
+  vdk::be_u32 word_10;
+  vdk::be_u32 animation_set;  // its +0x1C is the first event, +0x48 a channel list word
   // The object's local transform (identity when created). Its translation row (+0x4C) is where
   // the animation places the object.
   transform::Transform local;
   vdk::be_u32 global;       // the node's global transform pointer
   vdk::be_f32 frame_value;  // the state record's u16 +0x50 minus one, as a float
-  vdk::Pad<20> unused_74;
+  vdk::Pad<4> unused_74;
+  vdk::be_u32 second_block;  // a block of the second channel, freed at spawn
+  vdk::be_u32 word_7c;
+  vdk::be_u16 half_80;
+  vdk::be_u16 channel_capacity;  // channels the buffer holds
+  vdk::be_u32 word_84;
   vdk::be_u32 end_position;
-  vdk::Pad<4> unused_8c;
+  vdk::be_f32 float_8c;
   vdk::be_u8 active;
-  vdk::Pad<195> unused_91;
+  vdk::be_u8 byte_91;
+  vdk::Pad<2> unused_92;
+  vdk::be_u32 channels;       // the active channel entries (140 bytes each)
+  vdk::be_u32 channel_count;  // their count
+  vdk::be_u32 word_9c;
+  vdk::be_u32 channel_buffer;  // capacity x 6 bytes of the second channel
+  vdk::be_u32 words_a4[6];
+  vdk::be_u32 word_bc;
+  vdk::be_u32 word_c0;
+  vdk::be_u32 link_list;   // head of the link list
+  vdk::be_u32 start_time;  // of the current playback, in the engine clock's units
+  vdk::be_u32 word_cc;
+  vdk::be_u32 time_d0;
+  vdk::be_f32 float_d4;
+  vdk::be_u8 byte_d8;
+  vdk::be_u8 byte_d9;
+  vdk::Pad<2> unused_da;
+  vdk::be_u32 word_dc;
+  vdk::be_u32 word_e0;
+  vdk::be_f32 float_e4;
+  vdk::be_f32 float_e8;
+  vdk::be_u16 half_ec;
+  vdk::be_u16 half_ee;
+  vdk::be_u8 speed;  // playback speed, a percentage of the state's base rate
+  vdk::be_u8 byte_f1;
+  vdk::Pad<2> unused_f2;
+  vdk::be_s32 word_f4;
+  vdk::be_s32 word_f8;  // copied into the scene node's +0x2C
+  vdk::be_u32 word_fc;
+  transform::Transform placement;  // the second placement, paired with placement_flags
   vdk::be_u8 byte_154;
-  vdk::Pad<1> unused_155;
+  vdk::be_u8 placement_flags;
   vdk::be_u8 script_period;   // frames between script runs
   vdk::be_u8 script_counter;  // scripts run when it is 0
-  vdk::be_u16 script_runs;
-  vdk::Pad<54> unused_15a;
-  vdk::be_s32 word_190;
+  vdk::be_u16 script_runs;    // also re-rolled 1..17 at creation and reset
+  vdk::be_u8 byte_15a;        // the scene node's +0x48 as a float
+  vdk::be_u8 byte_15b;
+  vdk::be_f32 float_15c;
+  vdk::be_f32 float_160;
+  vdk::be_f32 float_164;
+  vdk::be_u8 byte_168;
+  vdk::be_u8 byte_169;
+  vdk::be_u8 walk_step_limit;
+  vdk::be_u8 walk_step_counter;
+  vdk::be_f32 floats_16c[3];
+  vdk::be_f32 float_178;
+  vdk::be_f32 float_17c;
+  vdk::be_f32 float_180;
+  vdk::be_f32 float_184;
+  vdk::be_u32 events_first;  // the event-bit list: first, last, count
+  vdk::be_u32 events_last;
+  vdk::be_s32 word_190;      // the event-bit list's entry count
   vdk::be_u32 advance_held;  // non-zero lets a held animation advance
+  vdk::Pad<16> unused_198;
+  vdk::be_u32 word_1a8;
+  vdk::Pad<8> unused_1ac;
 };
+VDK_RECORD_SIZE(AnimationComponent, 0x1B4);
 VDK_RECORD_OFFSET(AnimationComponent, state, 0x04);
+VDK_RECORD_OFFSET(AnimationComponent, pose_buffer, 0x0C);
+VDK_RECORD_OFFSET(AnimationComponent, animation_set, 0x14);
 VDK_RECORD_OFFSET(AnimationComponent, local, 0x18);
 VDK_RECORD_OFFSET(AnimationComponent, global, 0x6C);
 VDK_RECORD_OFFSET(AnimationComponent, frame_value, 0x70);
+VDK_RECORD_OFFSET(AnimationComponent, second_block, 0x78);
+VDK_RECORD_OFFSET(AnimationComponent, channel_capacity, 0x82);
 VDK_RECORD_OFFSET(AnimationComponent, end_position, 0x88);
 VDK_RECORD_OFFSET(AnimationComponent, active, 0x90);
+VDK_RECORD_OFFSET(AnimationComponent, channels, 0x94);
+VDK_RECORD_OFFSET(AnimationComponent, channel_buffer, 0xA0);
+VDK_RECORD_OFFSET(AnimationComponent, word_bc, 0xBC);
+VDK_RECORD_OFFSET(AnimationComponent, link_list, 0xC4);
+VDK_RECORD_OFFSET(AnimationComponent, start_time, 0xC8);
+VDK_RECORD_OFFSET(AnimationComponent, float_d4, 0xD4);
+VDK_RECORD_OFFSET(AnimationComponent, word_dc, 0xDC);
+VDK_RECORD_OFFSET(AnimationComponent, half_ec, 0xEC);
+VDK_RECORD_OFFSET(AnimationComponent, speed, 0xF0);
+VDK_RECORD_OFFSET(AnimationComponent, word_f4, 0xF4);
+VDK_RECORD_OFFSET(AnimationComponent, placement, 0x100);
 VDK_RECORD_OFFSET(AnimationComponent, byte_154, 0x154);
 VDK_RECORD_OFFSET(AnimationComponent, script_period, 0x156);
 VDK_RECORD_OFFSET(AnimationComponent, script_runs, 0x158);
+VDK_RECORD_OFFSET(AnimationComponent, float_15c, 0x15C);
+VDK_RECORD_OFFSET(AnimationComponent, byte_168, 0x168);
+VDK_RECORD_OFFSET(AnimationComponent, walk_step_limit, 0x16A);
+VDK_RECORD_OFFSET(AnimationComponent, floats_16c, 0x16C);
+VDK_RECORD_OFFSET(AnimationComponent, float_184, 0x184);
+VDK_RECORD_OFFSET(AnimationComponent, events_first, 0x188);
 VDK_RECORD_OFFSET(AnimationComponent, word_190, 0x190);
 VDK_RECORD_OFFSET(AnimationComponent, advance_held, 0x194);
+VDK_RECORD_OFFSET(AnimationComponent, word_1a8, 0x1A8);
 using ObjectCore = AnimationComponent;
 
 // The current animation-state record: the word the small handlers read.
@@ -113,11 +194,12 @@ struct DescriptorComponent {
   vdk::be_u8 byte_10;       // 5 when created
   vdk::be_u8 object_kind;   // 0..5; 2 when created
   vdk::Pad<2> unused_12;
-  vdk::be_u32 frame_word;  // copied every frame from the engine state block
-  vdk::Pad<5> unused_18;
+  vdk::be_u32 frame_word;    // copied every frame from the engine state block
+  vdk::be_u32 script_flags;  // the script flag word of the built-ins
+  vdk::Pad<1> unused_1c;
   vdk::be_u8 counter;
   vdk::be_u8 counter_max;
-  vdk::be_u8 saved_byte;
+  vdk::be_u8 saved_byte;  // also the cap of counter_max (the counter built-ins)
   vdk::be_u32 behaviour_flags;
   vdk::be_u32 value;
   vdk::be_u8 first_child;  // non-zero: linked as the first child of a new parent
@@ -139,6 +221,7 @@ VDK_RECORD_OFFSET(DescriptorComponent, node, 0x0C);
 VDK_RECORD_OFFSET(DescriptorComponent, object_kind, 0x11);
 VDK_RECORD_OFFSET(DescriptorComponent, frame_word, 0x14);
 VDK_RECORD_OFFSET(DescriptorComponent, counter, 0x1D);
+VDK_RECORD_OFFSET(DescriptorComponent, script_flags, 0x18);
 VDK_RECORD_OFFSET(DescriptorComponent, behaviour_flags, 0x20);
 VDK_RECORD_OFFSET(DescriptorComponent, value, 0x24);
 VDK_RECORD_OFFSET(DescriptorComponent, first_child, 0x28);
@@ -374,5 +457,15 @@ struct PersistentObjectTable {
 };
 VDK_RECORD_SIZE(PersistentObjectTable, 84);
 inline constexpr vdk::GuestPtr<PersistentObjectTable> kPersistentObjectTable{0x82BFF7C0};
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+// The object model's module number byte for error reports.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kObjectErrorModule{0x82836E18};
+// Codes below kObjectErrorFatalBelow are fatal reports; the operation goes on after them.
+inline constexpr uint16_t kObjectErrorFatalBelow = 48;
+inline constexpr uint16_t kErrorSlotFilled = 13;
+inline constexpr uint16_t kErrorNullObject = 14;
+inline constexpr uint16_t kErrorEmptySlot = 15;
 
 }  // namespace tavo::engine::objects
