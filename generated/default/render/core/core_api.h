@@ -20,6 +20,10 @@ void DrawDebugTextLine(uint32_t text, int32_t x, int32_t y);
 
 // ---- Entries -----------------------------------------------------------------------------------
 
+// Makes channel the renderer's current memory channel: later render allocations are recorded
+// under it.
+inline constexpr vdk::guest::Entry<0x821BD078, void(uint8_t channel)> kSetRenderMemoryChannel;
+
 // The end-of-frame work with the device swap, so that what was drawn is presented.
 inline constexpr vdk::guest::Entry<0x821C3B30, void()> kFinishFrame;
 

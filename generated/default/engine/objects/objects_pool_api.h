@@ -1,0 +1,104 @@
+// The object layer's pools and lists: the entries other subsystems call and the image's tables
+// reach (spawn slots and templates, the element pools with their shared slots, the engine-state
+// lists, the global slot table and the level-data lists).
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/objects/objects_pool_records.h"
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::objects {
+
+namespace pool {
+using vdk::guest::Entry;
+using ObjectRef = vdk::GuestPtr<GameObject>;
+using NodeRef = vdk::GuestPtr<scene::SceneNode>;
+}  // namespace pool
+
+// ---- Templates -------------------------------------------------------------------------------
+
+// 1 for a pooled object (instance id 0x10000 and up, signed) or one whose instance id a template
+// carries; else 0. Also known as CanSpawnFromObject and IsTemplateAvailable.
+inline constexpr pool::Entry<0x821284D8, uint32_t(pool::ObjectRef object)> kIsSpawnableObject;
+
+// ---- Element pools ---------------------------------------------------------------------------
+
+// Gives table t a zero-filled buffer of every kind with a capacity (first channel). Also known as
+// AllocatePoolSetArrays. A table index past the tables allocates nothing.
+inline constexpr pool::Entry<0x82129878, void(uint8_t table)> kAllocateElementPools;
+// The pools of tables 1 to 4 in memory channel pair 1; the channels are restored afterwards.
+inline constexpr pool::Entry<0x82129AF0, void()> kAllocateFixedElementPools;
+// The next table index; past the last table, error 28 and the index of the table count.
+inline constexpr pool::Entry<0x82129B50, uint8_t()> kNextElementTableIndex;
+// The first of count elements of the kind from the current table, or 0xFFFFFFFF (nothing taken).
+inline constexpr pool::Entry<0x821293A0, uint32_t(uint16_t kind, uint16_t count)> kAllocateElements;
+// Saves every record's next index.
+inline constexpr pool::Entry<0x82129400, void()> kMarkElementPools;
+// Selects table 0. Also known as ObjectReleaseStep.
+inline constexpr pool::Entry<0x82129C10, void()> kSelectBaseElementTable;
+// Makes the table current and publishes its buffers (the pool-set selection of this layer).
+inline constexpr pool::Entry<0x82129738, void(uint32_t table)> kSelectElementPools;
+// The lowest free shared record (its index written through out), or 0 when all are taken. Also
+// known as AllocTransitionSlot.
+inline constexpr pool::Entry<0x82129C68, uint32_t(vdk::GuestPtr<vdk::be_u16> out)>
+    kAllocateSharedSlot;
+inline constexpr pool::Entry<0x82129CD8, void(uint16_t slot)> kFreeSharedSlot;
+
+// ---- Engine-state lists ----------------------------------------------------------------------
+
+// The first distinguished record, or 0. Also known as GetEngineGlobals, GetEngineObjectCell,
+// GetFocusRecord, GetLevelObjectList and GetMainObjectRecord.
+inline constexpr pool::Entry<0x82131318, uint32_t()> kGetDistinguishedRecord;
+// A record's current node (+4). Also known as GetMainObject, GetRecordObject, GetRecordWord4,
+// LoadWordAt4.
+inline constexpr pool::Entry<0x82131310, uint32_t(uint32_t record)> kGetRecordNode;
+// Also known as GetNextPlayerRecord.
+inline constexpr pool::Entry<0x82131328, uint32_t(uint32_t record)> kGetRecordNext;
+// Also known as GetPlayerRecordWord0.
+inline constexpr pool::Entry<0x82131350, uint32_t(uint32_t record)> kGetRecordPendingNode;
+// 1 when a record of the list has the node as its current node. Also known as
+// IsNodeInEngineObjectList and IsPlayerObject.
+inline constexpr pool::Entry<0x82131358, uint32_t(uint32_t node)> kHasRecordForNode;
+
+// Also known as FirstFlaggedRecord and GetFirstFixedElement.
+inline constexpr pool::Entry<0x82132818, uint32_t()> kGetFlaggedObjectList;
+// Mode 0: the next entry; else the next entry with a non-zero flag. 0 at the end (and for entry
+// 0). Also known as GetNextFixedElement and NextFlaggedRecord.
+inline constexpr pool::Entry<0x82132828, uint32_t(uint32_t entry, uint32_t mode)>
+    kNextFlaggedObject;
+// Also known as ObjectRestartFinish.
+inline constexpr pool::Entry<0x821328F8, void()> kFlagAllFlaggedObjects;
+// Sets the listed flag of every entry's object descriptor. Also known as ResetSecondObjectList.
+inline constexpr pool::Entry<0x82132AF8, void()> kMarkFlaggedObjectsInfo;
+// Also known as SetFlaggedRecordWord0C.
+inline constexpr pool::Entry<0x82132808, void(uint32_t entry, uint32_t node)> kSetFlaggedEntryNode;
+// Also known as GetFixedElementNode.
+inline constexpr pool::Entry<0x82132810, uint32_t(uint32_t entry)> kGetFlaggedEntryNode;
+// 1 when the node's descriptor has the listed flag and an entry with flag 1 holds the node. Also
+// known as IsNodeHeldByAttachment.
+inline constexpr pool::Entry<0x82132A80, uint32_t(uint32_t node)> kIsObjectFlagged;
+
+// Slot index 0 .. 9 stores the value; 10 and up raise the debug trap; nothing is stored outside.
+inline constexpr pool::Entry<0x82130798, void(uint32_t value, int32_t slot)> kStoreGlobalSlot;
+// Pushes {(a << 16) | (b & 0xFFFF), c} onto the pair records.
+inline constexpr pool::Entry<0x821332A8, void(uint32_t a, uint32_t b, uint32_t c)> kPushPairRecord;
+
+// ---- Level-data lists ------------------------------------------------------------------------
+
+// Also known as ClearObjectWords.
+inline constexpr pool::Entry<0x8212F588, void()> kClearLevelLists;
+// The position of the last entry of list A whose name equals the text, letter case aside; -1
+// when none does. Also known as FindModelIndexByName.
+inline constexpr pool::Entry<0x8212F5F8, int32_t(uint32_t name)> kFindLevelListAIndex;
+// The value (attribute) of the entry at the position, 0 past the end.
+inline constexpr pool::Entry<0x8212F658, uint32_t(uint32_t position)> kGetLevelListAValue;
+inline constexpr pool::Entry<0x8212F690, uint32_t(uint32_t position)> kGetLevelListBValue;
+// Also known as LevelObjectKindAt.
+inline constexpr pool::Entry<0x8212F6C8, uint8_t(uint32_t position)> kGetLevelListCAttribute;
+
+}  // namespace tavo::engine::objects

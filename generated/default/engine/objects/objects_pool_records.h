@@ -1,0 +1,148 @@
+// The level's object pool (the table of spawn slots and the list of spawn templates), the
+// per-level element pools with their shared slots, and the engine-state lists of scene nodes, the
+// global slot table, the pushed pair records and the level-data lists.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::engine::objects {
+
+// ---- The object pool -------------------------------------------------------------------------
+
+// A template (or listed object) entry: an intrusive list item of the pool's template list.
+struct SpawnTemplateEntry {
+  vdk::be_u32 next;
+  vdk::be_u32 previous;
+  vdk::be_u32 list;    // the owning list header: the pool's template list
+  vdk::be_u32 key;     // the template object's registration key (its descriptor +0x04)
+  vdk::be_u32 object;  // the template GameObject
+};
+VDK_RECORD_SIZE(SpawnTemplateEntry, 20);
+VDK_RECORD_OFFSET(SpawnTemplateEntry, key, 0x0C);
+VDK_RECORD_OFFSET(SpawnTemplateEntry, object, 0x10);
+using ListedEntry = SpawnTemplateEntry;
+
+// The level's pool of spawn slots: slot i has a scene node, a cache of eleven component words and
+// an owner word (the scene node that spawned into it, 0 while free).
+struct ObjectPool {
+  vdk::be_u32 count;  // N, 0 when the level has no pool
+  vdk::be_u32 first_template;
+  vdk::be_u32 last_template;
+  vdk::be_u32 template_count;
+  vdk::be_u32 nodes;       // N SceneNodes of 128 bytes
+  vdk::be_u32 components;  // N rows of eleven component words (44 bytes)
+  vdk::be_u32 owners;      // N words
+  vdk::Pad<12> unused_1c;
+  vdk::be_u32 gate;  // 0 lets the persistent listed objects be reset
+};
+VDK_RECORD_SIZE(ObjectPool, 44);
+VDK_RECORD_OFFSET(ObjectPool, first_template, 0x04);
+VDK_RECORD_OFFSET(ObjectPool, template_count, 0x0C);
+VDK_RECORD_OFFSET(ObjectPool, nodes, 0x10);
+VDK_RECORD_OFFSET(ObjectPool, components, 0x14);
+VDK_RECORD_OFFSET(ObjectPool, owners, 0x18);
+VDK_RECORD_OFFSET(ObjectPool, gate, 0x28);
+using LevelObjectTable = ObjectPool;
+
+inline constexpr vdk::GuestPtr<ObjectPool> kObjectPool{0x82875AAC};
+// The template list's header: the three words from +0x04 (first, last, count).
+inline constexpr uint32_t kTemplateListHeader = 0x82875AB0;
+// -1: the next spawn searches a free slot; else the slot it takes (then set back to -1).
+inline constexpr vdk::GuestPtr<vdk::be_s32> kSpawnSlotHint{0x82837324};
+inline constexpr int32_t kNoSlotHint = -1;
+
+// ---- Element pools ---------------------------------------------------------------------------
+
+inline constexpr uint32_t kElementTables = 100;
+inline constexpr uint32_t kElementKinds = 13;
+// Each kind's array of buffer pointers has room for this many tables.
+inline constexpr uint32_t kElementBufferSlots = 104;
+
+struct ElementPoolRecord {
+  vdk::be_u32 last_first;  // first index of the most recent allocation
+  vdk::be_u32 next;        // elements 0 .. next - 1 are taken
+  vdk::be_u32 capacity;    // 0: no buffer of this kind in this table
+  vdk::be_u32 saved_next;  // next, as MarkElementPools saw it
+  vdk::be_u32 word_10;
+};
+VDK_RECORD_SIZE(ElementPoolRecord, 20);
+VDK_RECORD_OFFSET(ElementPoolRecord, capacity, 0x08);
+VDK_RECORD_OFFSET(ElementPoolRecord, saved_next, 0x0C);
+
+// 100 tables of 13 records: table t, kind k at 260 t + 20 k.
+inline constexpr vdk::GuestPtr<ElementPoolRecord> kElementPoolTable{0x82BD0680};
+// Kind k's buffer pointers (entry t: table t's buffer) at 0x82BD04E0 - 416 k.
+inline constexpr uint32_t kElementBuffersOfKind0 = 0x82BD04E0;
+inline constexpr uint32_t kElementBufferArrayStride = kElementBufferSlots * 4;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentElementTable{0x82885FBC};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kElementTableCounter{0x82837328};
+
+// 32 shared 16-byte records and the mask of those in use (bit i: record i).
+inline constexpr uint32_t kSharedSlots = 32;
+inline constexpr uint32_t kSharedSlotSize = 16;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedSlotMask{0x82885FC0};
+inline constexpr uint32_t kSharedSlotRecords = 0x82BCEF20;
+
+// ---- Engine-state lists ----------------------------------------------------------------------
+
+// The distinguished-record list (its first record names the distinguished object).
+struct DistinguishedRecord {
+  vdk::be_u32 pending_node;  // becomes the current node at the next frame; 0: none
+  vdk::be_u32 node;          // the current SceneNode
+  vdk::be_u32 next;
+  vdk::be_u32 word_0c;
+  vdk::be_u32 word_10;
+};
+VDK_RECORD_SIZE(DistinguishedRecord, 20);
+VDK_RECORD_OFFSET(DistinguishedRecord, next, 0x08);
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDistinguishedRecords{0x82C06820};
+
+// The flagged-object list (singly linked; filled elsewhere).
+struct FlaggedObjectEntry {
+  vdk::be_u32 next;
+  vdk::Pad<8> unused_04;
+  vdk::be_u32 node;  // a game object's SceneNode
+  vdk::be_u8 flag;   // 1: active
+  vdk::Pad<3> unused_11;
+};
+VDK_RECORD_OFFSET(FlaggedObjectEntry, node, 0x0C);
+VDK_RECORD_OFFSET(FlaggedObjectEntry, flag, 0x10);
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFlaggedObjects{0x82C06814};
+// The descriptor flag that says its object may be on the flagged-object list.
+inline constexpr uint8_t kDescriptorFlagListed = 0x40;
+
+// Ten word slots that keep values across calls.
+inline constexpr uint32_t kGlobalSlots = 10;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kGlobalSlotTable{0x82BCE1C0};
+
+// The pushed pair records: a stack linked through +8.
+struct PairRecord {
+  vdk::be_u32 key;  // (a << 16) | (b & 0xFFFF)
+  vdk::be_u32 value;
+  vdk::be_u32 previous;
+};
+VDK_RECORD_SIZE(PairRecord, 12);
+inline constexpr vdk::GuestPtr<vdk::be_u32> kPairRecords{0x82BCE198};
+
+// ---- Level-data lists ------------------------------------------------------------------------
+
+// Three list anchors of three words (first entry, two words the loader copies) filled from the
+// level file.
+inline constexpr uint32_t kLevelLists = 3;
+inline constexpr uint32_t kLevelListAnchorWords = 3;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelListBlock{0x82C061E0};
+
+struct LevelListEntry {
+  vdk::be_u32 next;
+  vdk::Pad<8> unused_04;
+  vdk::be_u32 value;  // list A: a zero-terminated name
+  vdk::Pad<1> unused_10;
+  vdk::be_u8 attribute;
+};
+VDK_RECORD_OFFSET(LevelListEntry, value, 0x0C);
+VDK_RECORD_OFFSET(LevelListEntry, attribute, 0x11);
+
+}  // namespace tavo::engine::objects
