@@ -25,4 +25,13 @@ inline constexpr vdk::guest::Entry<0x821037B8, void()> kLeaveLoadLock;
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
 
+// ---- Memory phases and the loading screen ------------------------------------------------------
+
+// Pushes memory phase 0 for a persistent object, else the current phase again; each push is
+// matched by one PopMemoryPhase.
+inline constexpr vdk::guest::Entry<0x82103898, void(uint32_t object)> kPushPhaseForObject;
+inline constexpr vdk::guest::Entry<0x82103440, void()> kPopMemoryPhase;
+// The loading-screen byte: non-zero while the loading-frame thread runs the frames.
+inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLoadingScreenActive;
+
 }  // namespace tavo::engine::game

@@ -20,6 +20,8 @@ inline constexpr ObjectError kErrorNoSceneNode = 16;
 inline constexpr ObjectError kErrorElementTablesExhausted = 28;
 inline constexpr ObjectError kErrorAlreadyListed = 53;
 inline constexpr ObjectError kErrorTemplateNotRegistered = 54;
+inline constexpr ObjectError kErrorEndOfUnsetObject = 56;
+inline constexpr ObjectError kErrorNotAnObjectHandle = 57;
 inline constexpr ObjectError kErrorNeverSetUp = 71;
 inline constexpr ObjectError kErrorDespawnOfFreedObject = 72;
 inline constexpr ObjectError kErrorNoFlaggedRecord = 73;
@@ -29,6 +31,12 @@ inline void RaiseObjectError(ObjectError code, uint32_t b = 255, uint32_t c = 25
                              uint32_t extra = 0) {
   script::errors::kRaiseError(kObjectErrorFatalBelow, *kObjectErrorModule, 0, code, 0xFFFFFFFFu, b,
                               c, extra);
+}
+
+// The checks' form: the error record of context 0 cleared first, then the code raised.
+inline void ClearAndRaiseObjectError(ObjectError code) {
+  script::errors::kClearError(0);
+  RaiseObjectError(code);
 }
 
 // A report that is only printed: raised, then withdrawn at once.

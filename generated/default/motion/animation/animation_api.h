@@ -11,4 +11,31 @@ namespace tavo::motion::animation {
 inline constexpr vdk::guest::Entry<0x8211D700, void(uint32_t a, uint32_t b, uint32_t c, uint32_t d)>
     kStoreMarkedPassWords;
 
+// ---- The object layer's calls into the animation layer ---------------------------------------
+
+// Takes every active channel entry out of the object's animation component, notifying the
+// node's pose for each when a node (non-zero) is given.
+inline constexpr vdk::guest::Entry<0x821198B0, void(uint32_t node, uint32_t object)>
+    kReleaseAnimationChannels;
+// Re-binds the node to the animation layer after a reset (word: the component's first word).
+inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word)>
+    kApplyAnimationToNode;
+// The animation layer's handling of an event-bit entry being removed.
+inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
+    kNotifyAnimationEventRemoved;
+// An empty routine.
+inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
+// The byte +0x81 of an animation-state record (read as a signed base rate).
+inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
+// A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
+inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
+inline constexpr vdk::guest::Entry<0x8213BB48, void(uint32_t pose)> kResetPoseToRest;
+// 1 when the node's object's animation is active and its current animation is its end one.
+inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnimationAtEnd;
+
+// Moves the node's animation to the frame (clamped to the state's frames; -32768 picks a random
+// one) and evaluates the object's animation.
+inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
+    kSetAnimationFrame;
+
 }  // namespace tavo::motion::animation

@@ -1,0 +1,24 @@
+// Helpers of the component-kind code shared by its files.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/objects_errors.h"
+#include "engine/objects/objects_kinds_api.h"
+
+namespace tavo::engine::objects {
+
+// The most entries a list walk visits: a corrupt list that loops ends there.
+inline constexpr uint32_t kMaxListWalk = 0x100000;
+
+// The descriptor's scene node (its word +0x0C), 0 without a descriptor.
+inline uint32_t DescriptorNode(kinds::ObjectRef object) {
+  const uint32_t descriptor = object->descriptor;
+  return descriptor == 0 ? 0 : vdk::GuestPtr<DescriptorComponent>(descriptor)->node;
+}
+
+// Unlinks and frees (second channel) every entry of the animation component's event-bit list;
+// with a node, the animation layer is told of each entry first. Returns the entries freed.
+uint32_t FreeEventBitList(kinds::AnimationRef animation, uint32_t notify_node);
+
+}  // namespace tavo::engine::objects

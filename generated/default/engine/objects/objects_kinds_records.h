@@ -1,0 +1,90 @@
+// Records of the component-kind table and of the animation component's event-bit list.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/objects/objects_records.h"
+
+namespace tavo::engine::objects {
+
+// One entry of the image's per-kind function table: guest code addresses, each called with the
+// object itself (the address of its kind-0 word).
+struct ComponentKindDescriptor {
+  vdk::be_u32 link;     // (object, the spawn template's component array)
+  vdk::be_u32 unused;   // not called by the object passes
+  vdk::be_u32 create;   // (object), when the kind's slot is empty at spawn
+  vdk::be_u32 destroy;  // (object)
+  vdk::be_u32 reset;    // (object, mode); also the first event handler
+  vdk::be_u32 apply;    // (object, mode); the second event handler
+};
+VDK_RECORD_SIZE(ComponentKindDescriptor, 24);
+VDK_RECORD_OFFSET(ComponentKindDescriptor, create, 0x08);
+VDK_RECORD_OFFSET(ComponentKindDescriptor, destroy, 0x0C);
+VDK_RECORD_OFFSET(ComponentKindDescriptor, reset, 0x10);
+VDK_RECORD_OFFSET(ComponentKindDescriptor, apply, 0x14);
+
+// The table, one entry per component kind, kind k at +24k (game data of the image).
+inline constexpr vdk::GuestPtr<ComponentKindDescriptor> kComponentKindTable{0x82836CF8};
+
+// Reset modes passed to the kinds' reset functions.
+enum ResetMode : uint32_t {
+  kResetLevelStep = 0,
+  kResetLevelStart = 1,
+  kResetRestart = 2,
+  kResetRestartSaved = 3,
+  kResetObjectService = 4,
+  kResetSpawn = 5,
+};
+
+// One entry of an animation component's event-bit list (second channel, made by the animation
+// layer): the bits set for one event of the animation set.
+struct EventBitEntry {
+  vdk::be_u32 next;
+  vdk::be_u32 previous;
+  vdk::be_u32 list;   // the owning list header (the component's events_first)
+  vdk::be_u32 event;  // the animation set's event entry it belongs to
+  vdk::Pad<8> unused_10;
+  vdk::be_u32 mask;
+};
+VDK_RECORD_SIZE(EventBitEntry, 28);
+VDK_RECORD_OFFSET(EventBitEntry, event, 0x0C);
+VDK_RECORD_OFFSET(EventBitEntry, mask, 0x18);
+
+// The header of the event-bit list, inside the animation component.
+struct EventBitList {
+  vdk::be_u32 first;
+  vdk::be_u32 last;
+  vdk::be_s32 count;
+};
+VDK_RECORD_SIZE(EventBitList, 12);
+
+// The animation set record, as far as the object layer reads it.
+struct AnimationSet {
+  vdk::Pad<0x1C> unused_00;
+  vdk::be_u32 first_event;  // event entries linked by their first word
+  vdk::Pad<0x18> unused_20;
+  vdk::be_u32 word_38;
+  vdk::Pad<0x0C> unused_3c;
+  vdk::be_u32 word_48;
+};
+VDK_RECORD_OFFSET(AnimationSet, first_event, 0x1C);
+VDK_RECORD_OFFSET(AnimationSet, word_38, 0x38);
+VDK_RECORD_OFFSET(AnimationSet, word_48, 0x48);
+
+// Saved-value registry tag of the animation component's placement.
+inline constexpr uint32_t kPlacementSaveTag = 50;
+
+// Engine state block words the kind code reads: the playback clock (+0x6C) and the frame-time
+// count (+0xB4).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeWord{0x82C062D4};
+// The state code sent to an object's sound instance when it is deactivated or suspended.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDeactivationSoundCode{0x828373E8};
+// Scene-tree roots: the world and the objects waiting for activation.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kWorldRootNode{0x82C07D80};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kInactiveRootNode{0x82C07D78};
+
+}  // namespace tavo::engine::objects

@@ -1,0 +1,24 @@
+// The sound engine's API: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+namespace tavo::sound::api {
+
+// Applies state code 1 to the voices of the playing sound instance registered under the id (a
+// scene node for objects), when there is one.
+inline constexpr vdk::guest::Entry<0x821448C8, void(uint32_t id, uint32_t code)>
+    kSignalSoundInstanceById;
+
+// A new emitter id; the game's emitter queries answer for it.
+inline constexpr vdk::guest::Entry<0x82146B58, int32_t()> kNewSoundEmitterId;
+// Releases the id (removes its record in the sound engine).
+inline constexpr vdk::guest::Entry<0x82146B80, void(int32_t id)> kReleaseSoundEmitterId;
+
+// The address of the engine's one-character wildcard name ("*"); calling it refreshes the sound
+// name matching.
+inline constexpr vdk::guest::Entry<0x821436F8, uint32_t()> kSoundWildcardName;
+
+}  // namespace tavo::sound::api
