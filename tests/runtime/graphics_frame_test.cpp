@@ -362,6 +362,47 @@ TEST_F(FrameTest, IndexedDrawsReadFromTheirSmallestToTheirLargestIndex) {
   }
 }
 
+// Each binding set between two draws is in the replay of the second and not of the first; a
+// binding set back before the draw leaves no change in the log.
+TEST_F(FrameTest, BindingsSetBetweenDrawsReachTheReplayOfTheNext) {
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::SetVertexShader(device_, 0x11110000);
+  g::SetPixelShader(device_, 0x22220000);
+  g::SetVertexFormat(device_, 0x142);
+  g::SetStreamSource(device_, 3, buffer, 32, 8, 1);
+  g::SetIndices(device_, 0x33330000);
+  g::SetTexture(device_, 5, texture_, 0);
+  g::SetPixelShader(device_, 0);  // back as it was
+  g::DrawVertices(device_, 4, 0, 3);
+  g::LogReplay replay(Log());
+  const g::BoundState first = replay.At(0).state;
+  const g::BoundState second = replay.At(1).state;
+  EXPECT_EQ(first.vertex_shader, 0u);
+  EXPECT_EQ(second.vertex_shader, 0x11110000u);
+  EXPECT_EQ(second.pixel_shader, 0u);
+  EXPECT_EQ(second.vertex_format, 0x142u);
+  EXPECT_EQ(first.streams[3], g::StreamBinding{});
+  EXPECT_EQ(second.streams[3], (g::StreamBinding{buffer, 32, 8}));
+  EXPECT_EQ(second.indices, 0x33330000u);
+  EXPECT_EQ(first.textures[5], 0u);
+  EXPECT_EQ(second.textures[5], texture_);
+  EXPECT_NE(second.fetch[5], first.fetch[5]);  // the texture's fetch words
+  EXPECT_EQ(second.streams[0].buffer, buffer);
+  // Everything else as the first draw had it.
+  g::BoundState rest = second;
+  rest.vertex_shader = 0;
+  rest.vertex_format = first.vertex_format;
+  rest.streams[3] = {};
+  rest.indices = first.indices;
+  rest.textures[5] = 0;
+  rest.fetch[5] = first.fetch[5];
+  EXPECT_EQ(rest, first);
+  for (uint32_t i = 0; i < Log().state_changes.size(); ++i)
+    EXPECT_NE(Log().state_changes[i].word, 1u) << i;  // the pixel shader's word
+}
+
 // What changes while the device does not record still reaches the replay of the next recorded
 // draw: constants flushed unrecorded, render states settled unrecorded, and a log emptied by its
 // consumer starting again from the state and constants in force.

@@ -96,7 +96,7 @@ void SetTexture(uint32_t device, uint32_t sampler, uint32_t texture, uint32_t /*
   CopyTextureFetch(record.fetch[sampler], texture);
   MarkFetch(record, sampler);
   host->bound.textures[sampler] = texture;
-  host->state_changed = true;
+  MarkBound(*host, host->bound.textures[sampler]);
 }
 
 uint32_t GetTexture(uint32_t device, uint32_t sampler) {
@@ -107,14 +107,14 @@ uint32_t GetTexture(uint32_t device, uint32_t sampler) {
 void SetVertexShader(uint32_t device, uint32_t shader) {
   if (HostDevice* host = Bindable(device, "SetVertexShader")) {
     host->bound.vertex_shader = shader;
-    host->state_changed = true;
+    MarkBound(*host, host->bound.vertex_shader);
   }
 }
 
 void SetPixelShader(uint32_t device, uint32_t shader) {
   if (HostDevice* host = Bindable(device, "SetPixelShader")) {
     host->bound.pixel_shader = shader;
-    host->state_changed = true;
+    MarkBound(*host, host->bound.pixel_shader);
   }
 }
 
@@ -122,7 +122,8 @@ void SetVertexDeclaration(uint32_t device, uint32_t declaration) {
   if (HostDevice* host = Bindable(device, "SetVertexDeclaration")) {
     host->bound.declaration = declaration;
     host->bound.vertex_format = 0;
-    host->state_changed = true;
+    MarkBound(*host, host->bound.declaration);
+    MarkBound(*host, host->bound.vertex_format);
   }
 }
 
@@ -130,7 +131,8 @@ void SetVertexFormat(uint32_t device, uint32_t format) {
   if (HostDevice* host = Bindable(device, "SetVertexFormat")) {
     host->bound.vertex_format = format;
     host->bound.declaration = 0;
-    host->state_changed = true;
+    MarkBound(*host, host->bound.declaration);
+    MarkBound(*host, host->bound.vertex_format);
   }
 }
 
@@ -143,13 +145,13 @@ void SetStreamSource(uint32_t device, uint32_t stream, uint32_t buffer, uint32_t
     return;
   }
   host->bound.streams[stream] = {buffer, offset, stride};
-  host->state_changed = true;
+  MarkBound(*host, host->bound.streams[stream]);
 }
 
 void SetIndices(uint32_t device, uint32_t buffer) {
   if (HostDevice* host = Bindable(device, "SetIndices")) {
     host->bound.indices = buffer;
-    host->state_changed = true;
+    MarkBound(*host, host->bound.indices);
   }
 }
 
@@ -162,7 +164,7 @@ void SetRenderTarget(uint32_t device, uint32_t index, uint32_t surface) {
     return;
   }
   host->bound.render_targets[index] = surface;
-  host->state_changed = true;
+  MarkBound(*host, host->bound.render_targets[index]);
 }
 
 void SetDepthStencilSurface(uint32_t device, uint32_t surface) {
@@ -173,7 +175,7 @@ void SetDepthStencilSurface(uint32_t device, uint32_t surface) {
     return;
   }
   host->bound.depth_stencil = surface;
-  host->state_changed = true;
+  MarkBound(*host, host->bound.depth_stencil);
 }
 
 uint32_t GetRenderTarget(uint32_t device, uint32_t index, uint32_t out) {
@@ -195,7 +197,7 @@ void SetViewport(uint32_t device, uint32_t viewport) {
   DeviceRecord& record = *RecordOf(*host);
   record.viewport = given;
   host->bound.viewport = {given.x, given.y, given.width, given.height, given.min_z, given.max_z};
-  host->state_changed = true;
+  MarkBound(*host, host->bound.viewport);
 }
 
 void GetViewport(uint32_t device, uint32_t viewport_out) {

@@ -131,7 +131,7 @@ void ResetBindings(HostDevice& host, const DeviceRecord& record) {
   host.bound.depth_stencil = record.depth_stencil;
   host.bound.viewport = {record.viewport.x,      record.viewport.y,     record.viewport.width,
                          record.viewport.height, record.viewport.min_z, record.viewport.max_z};
-  host.state_changed = true;
+  MarkAllBound(host);
 }
 
 bool CreateSurfaces(DeviceRecord& record, const Sizes& sizes) {

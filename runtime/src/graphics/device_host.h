@@ -25,9 +25,8 @@ struct HostDevice {
   // log's base and uploads give (by bank, in guest byte order as the record keeps them).
   BoundState recorded;
   std::array<std::array<ShaderConstant, kShaderConstantRegisters>, 2> constants_seen{};
-  // A binding changed (the words before the render states may differ from `recorded`).
-  bool state_changed = true;
-  // The words of `bound` settled to a value other than their recorded one since the last draw.
+  // The words of `bound` that may differ from `recorded`: set by the bindings and by the flush
+  // for words it settled to another value than the recorded one.
   std::array<uint64_t, (kBoundStateWords + 63) / 64> dirty_words{};
   // Constants were flushed while not recording: constants_seen may be behind.
   bool constants_stale = false;
@@ -35,6 +34,22 @@ struct HostDevice {
   FrameLog log;
   TileMemory tiles;
 };
+
+// Marks the words of a member of host.bound as possibly changed since the last recorded draw.
+template <typename Member>
+inline void MarkBound(HostDevice& host, const Member& member) {
+  static_assert(sizeof(Member) % 4 == 0);
+  const auto first = static_cast<uint32_t>(
+      (reinterpret_cast<const uint8_t*>(&member) - reinterpret_cast<const uint8_t*>(&host.bound)) /
+      4);
+  for (uint32_t word = first; word < first + sizeof(Member) / 4; ++word)
+    host.dirty_words[word / 64] |= uint64_t{1} << (word % 64);
+}
+inline void MarkAllBound(HostDevice& host) {
+  host.dirty_words.fill(~uint64_t{0});
+  if constexpr (kBoundStateWords % 64 != 0)
+    host.dirty_words.back() = (uint64_t{1} << (kBoundStateWords % 64)) - 1;
+}
 
 // The live device at the address, or null (logged once per call site kind by the caller).
 HostDevice* FindDevice(uint32_t device);

@@ -2,8 +2,8 @@
 // pending bits mark (shader constant groups, render-state pairs, fetch constants with their
 // sampler states), settles it into the bound state, logs the constant registers whose values
 // changed and clears the bits. A draw then records the words of the bound state that changed
-// since the last recorded draw (the settled words are marked as the flush takes them, the binding
-// words compared when a binding was set), and hashes of the vertex and index bytes it reads, each
+// since the last recorded draw (the words the bindings and the flush marked are compared with the
+// recorded ones), and hashes of the vertex and index bytes it reads, each
 // range bounded by its buffer.
 #include <algorithm>
 #include <bit>
@@ -40,7 +40,6 @@ void ForEachPending(uint64_t mask, Fn&& fn) {
 }
 
 // Word indexes of the settled parts of the bound state.
-constexpr uint32_t kBindingWords = offsetof(BoundState, render_states) / 4;
 constexpr uint32_t kRenderStateWord = offsetof(BoundState, render_states) / 4;
 constexpr uint32_t kFetchWord = offsetof(BoundState, fetch) / 4;
 constexpr uint32_t kSamplerStateWord = offsetof(BoundState, sampler_states) / 4;
@@ -286,26 +285,14 @@ void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low,
     BoundsOf<uint16_t>(copy.data(), count, low, high);
 }
 
-void Record(HostDevice& host, RecordedDraw draw) {
+void Record(HostDevice& host, RecordedDraw& draw) {
   FrameLog& log = host.log;
   if (log.draws.empty()) {
     log.base_state = host.recorded = host.bound;
-    host.state_changed = false;
     host.dirty_words.fill(0);
   } else {
     auto* bound = reinterpret_cast<const uint8_t*>(&host.bound);
     auto* recorded = reinterpret_cast<uint8_t*>(&host.recorded);
-    if (host.state_changed) {
-      // The binding words, four at a time: only those of differing blocks are looked at.
-      static_assert(kBindingWords % 4 == 0);
-      for (uint32_t word = 0; word < kBindingWords; word += 4) {
-        if (std::memcmp(bound + 4 * word, recorded + 4 * word, 16) != 0) {
-          for (uint32_t w = word; w < word + 4; ++w)
-            MarkWord(host, w);
-        }
-      }
-      host.state_changed = false;
-    }
     for (size_t chunk = 0; chunk < host.dirty_words.size(); ++chunk) {
       for (uint64_t bits = host.dirty_words[chunk]; bits != 0; bits &= bits - 1) {
         const auto word = static_cast<uint32_t>(64 * chunk + std::countr_zero(bits));
