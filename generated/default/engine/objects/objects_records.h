@@ -212,7 +212,8 @@ struct DescriptorComponent {
   vdk::be_u8 counter_max_snapshot;
   vdk::be_u8 flags_snapshot;  // the low three state bits
   vdk::be_u8 byte_37;         // 70 when created
-  vdk::Pad<12> unused_38;
+  vdk::Pad<4> unused_38;
+  vdk::be_f32 floats[2];  // two values addressed by index 0 or 1
   vdk::be_u32 words[2];
   transform::Vector3 vectors[2];
 };
@@ -229,6 +230,7 @@ VDK_RECORD_OFFSET(DescriptorComponent, flags, 0x29);
 VDK_RECORD_OFFSET(DescriptorComponent, behaviour_flags_snapshot, 0x2C);
 VDK_RECORD_OFFSET(DescriptorComponent, counter_snapshot, 0x34);
 VDK_RECORD_OFFSET(DescriptorComponent, byte_37, 0x37);
+VDK_RECORD_OFFSET(DescriptorComponent, floats, 0x3C);
 VDK_RECORD_OFFSET(DescriptorComponent, words, 0x44);
 VDK_RECORD_OFFSET(DescriptorComponent, vectors, 0x4C);
 // Outside the object model the descriptor is read as the object's info record.

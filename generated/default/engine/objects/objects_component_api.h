@@ -1,0 +1,152 @@
+// The object layer's component kinds 1, 2, 4, 5 and 6 (descriptor, motion link, object state
+// record, target state, list cursor) and the object core's services: the entries other
+// subsystems call and the image's tables reach. Names used elsewhere for the same entries are
+// given as "also".
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::objects {
+
+namespace component {
+using vdk::guest::Entry;
+using ObjectRef = vdk::GuestPtr<GameObject>;
+using NodeRef = vdk::GuestPtr<scene::SceneNode>;
+using DescriptorRef = vdk::GuestPtr<DescriptorComponent>;
+using VectorRef = vdk::GuestPtr<transform::Vector3>;
+}  // namespace component
+
+// ---- Kind 1: the descriptor (the object info) --------------------------------------------------
+
+inline constexpr component::Entry<0x82124950, uint32_t()> kGetDescriptorSize;
+// A new descriptor (first channel) with its defaults: +0x10 5, kind 2, state flags 0x02, scene
+// settings 70 and 80, +0x37 70.
+inline constexpr component::Entry<0x82124958, component::DescriptorRef()> kNewDescriptorRecord;
+// The kind's create, link (copies the template's 100 bytes) and reset functions.
+inline constexpr component::Entry<0x82124C08, void(component::ObjectRef object)>
+    kCreateDescriptorComponent;
+inline constexpr component::Entry<0x82124BA8,
+                                  void(component::ObjectRef object, component::ObjectRef source)>
+    kLinkDescriptorFromTemplate;
+inline constexpr component::Entry<0x82124D70, void(component::ObjectRef object, uint32_t mode)>
+    kResetDescriptorComponent;
+// Counter, its maximum, the behaviour words and the low three state bits into the snapshot.
+inline constexpr component::Entry<0x82124A78, void(component::DescriptorRef descriptor)>
+    kSnapshotDescriptorState;
+// Kind-5 objects keep state bit 0x01 in the saved-value registry (tag 0x200): registered,
+// dropped (also DropKind5Flags).
+inline constexpr component::Entry<0x82124AA8, void(component::DescriptorRef descriptor)>
+    kRegisterDescriptorFlagBit;
+inline constexpr component::Entry<0x82124B18, void(component::DescriptorRef descriptor)>
+    kDropDescriptorFlagBit;
+// The three counter bytes in the saved-value registry (tag 0x80), registered in order and
+// dropped (also SaveInfoCounters; DropInfoCounterValues).
+inline constexpr component::Entry<0x82124AC8, void(component::DescriptorRef descriptor)>
+    kSaveDescriptorCounterBytes;
+inline constexpr component::Entry<0x82124B38, void(component::DescriptorRef descriptor)>
+    kDropDescriptorCounterBytes;
+// With the object checks: drops the kind-5 flag bit, and the counter bytes when the object is the
+// distinguished record's (also DropInfoCounters).
+inline constexpr component::Entry<0x82124CB0, void(component::ObjectRef object)>
+    kDropObjectCounters;
+// The counter back to its snapshot (also ResetInfoCounterA); the maximum back to its snapshot.
+inline constexpr component::Entry<0x82124B88, void(component::ObjectRef object)> kResetCounterValue;
+inline constexpr component::Entry<0x82124B98, void(component::ObjectRef object)>
+    kRestoreCounterMaximum;
+// With the object checks: for 0 < code < 6, state bit 0x02 cleared (also ClearInfoFlag02).
+inline constexpr component::Entry<0x821249C8, void(component::ObjectRef object, int32_t code)>
+    kClearStateBit02;
+// 1 when state bit 0x10 is set (also IsObjectKeptOnTeardown, TestInfoFlag10).
+inline constexpr component::Entry<0x821284C8, uint32_t(component::ObjectRef object)>
+    kIsObjectKeptOnTeardown;
+
+// The node back pointer: 0 for a null descriptor (also GetInfoNode, GetObjectNode, ...); setting
+// a node also points the node's object's animation component at the node's global transform
+// (also SetInfoNode).
+inline constexpr component::Entry<0x82124BE0, component::NodeRef(component::DescriptorRef d)>
+    kGetDescriptorNode;
+inline constexpr component::Entry<0x82125100,
+                                  void(component::DescriptorRef d, component::NodeRef node)>
+    kSetDescriptorNode;
+
+// Field accessors on the descriptor (no pointer test).
+using DescriptorByteSetter = void(component::DescriptorRef descriptor, uint8_t value);
+inline constexpr component::Entry<0x821248B8, DescriptorByteSetter> kSetCounterValue;
+inline constexpr component::Entry<0x821248C0, DescriptorByteSetter> kSetCounterMaximum;
+// State bit 0x01 set for a non-zero value, else cleared (also SetInfoFlag01).
+inline constexpr component::Entry<0x821248C8, DescriptorByteSetter> kSetStateBit01;
+inline constexpr component::Entry<0x821248F8, DescriptorByteSetter> kSetDescriptorByte10;
+inline constexpr component::Entry<0x82124900, DescriptorByteSetter> kSetObjectKind;
+inline constexpr component::Entry<0x82124920, DescriptorByteSetter> kSetDescriptorByte2A;
+inline constexpr component::Entry<0x82124930, DescriptorByteSetter> kSetDescriptorByte2B;
+inline constexpr component::Entry<0x82124938, DescriptorByteSetter> kSetDescriptorByte37;
+// +0x2A (also GetInfoByte42) and +0x2B.
+inline constexpr component::Entry<0x82124908, uint8_t(component::DescriptorRef d)>
+    kGetDescriptorByte2A;
+inline constexpr component::Entry<0x82124928, uint8_t(component::DescriptorRef d)>
+    kGetDescriptorByte2B;
+// The second flag word, at two entries.
+inline constexpr component::Entry<0x82124910, uint32_t(component::DescriptorRef d)>
+    kGetDescriptorWord24;
+inline constexpr vdk::guest::EntrySet<kGetDescriptorWord24, 0x82124C00> kGetDescriptorWord24Set;
+inline constexpr component::Entry<0x82124918, void(component::DescriptorRef d, uint32_t value)>
+    kSetDescriptorWord24;
+inline constexpr component::Entry<0x82124BF8, uint32_t(component::DescriptorRef d)>
+    kGetDescriptorWord04;
+// 1 when state bit 0x08 (a mode-1 reset was made) is set.
+inline constexpr component::Entry<0x82123E48, uint32_t(component::DescriptorRef d)>
+    kTestResetMode1Flag;
+// The animation component's global transform pointer (+0x6C) = value (also SetInfoWord108).
+inline constexpr component::Entry<0x82124948,
+                                  void(vdk::GuestPtr<AnimationComponent> core, uint32_t value)>
+    kSetCoreGlobalPointer;
+inline constexpr component::Entry<0x82124B30, void()> kDescriptorNoOp;
+
+// Accessors from a game object's node (object = node +4, descriptor = object +4; not tested).
+inline constexpr component::Entry<0x82125120, uint32_t(component::NodeRef node)>
+    kGetNodeBehaviourFlags;
+inline constexpr component::Entry<0x82125130, void(component::NodeRef node, uint32_t flags)>
+    kSetNodeBehaviourFlags;
+inline constexpr component::Entry<0x82125140, uint32_t(component::NodeRef node)> kGetNodeFlagWord24;
+inline constexpr component::Entry<0x82125150, void(component::NodeRef node, uint32_t word)>
+    kSetNodeFlagWord24;
+// 1 when the first-child byte (+0x28) is exactly 1 (also NodeAttachesFirst).
+inline constexpr component::Entry<0x82125160, uint32_t(component::NodeRef node)> kNodeAttachesFirst;
+// +0x2A and +0x2B; 70 and 80 for an object without descriptor (also GetObjectFadeStart,
+// GetObjectFarDistance).
+inline constexpr component::Entry<0x82125180, uint8_t(component::NodeRef node)>
+    kGetNodeSceneSettingA;
+inline constexpr component::Entry<0x821251A8, uint8_t(component::NodeRef node)>
+    kGetNodeSceneSettingB;
+// Indexed floats (+0x3C), words (+0x44) and vectors (+0x4C) for index 0 or 1 (signed); other
+// indices read the image's zero (floats) or 0 and write nothing. Also GetInfoValueF,
+// SetInfoValueF, GetInfoValueW.
+inline constexpr component::Entry<0x821251D0, float(component::NodeRef node, int32_t index)>
+    kGetNodeDescriptorFloat;
+inline constexpr component::Entry<0x82125208,
+                                  void(component::NodeRef node, int32_t index, float value)>
+    kSetNodeDescriptorFloat;
+inline constexpr component::Entry<0x82125230, uint32_t(component::NodeRef node, int32_t index)>
+    kGetNodeDescriptorWord;
+inline constexpr component::Entry<0x82125260,
+                                  void(component::NodeRef node, int32_t index, uint32_t value)>
+    kSetNodeDescriptorWord;
+// The vector copied to (from) the pointer; a null pointer does nothing.
+inline constexpr component::Entry<0x82125288, void(component::NodeRef node, int32_t index,
+                                                   component::VectorRef out)>
+    kGetNodeDescriptorVector;
+inline constexpr component::Entry<0x821252D8, void(component::NodeRef node, int32_t index,
+                                                   component::VectorRef source)>
+    kSetNodeDescriptorVector;
+// The motion record of the node's object; 0 without object or motion link (also
+// GetMotionRecordOfNode).
+inline constexpr component::Entry<0x821247D0, uint32_t(component::NodeRef node)>
+    kGetNodeMotionRecord;
+
+}  // namespace tavo::engine::objects
