@@ -172,4 +172,7 @@ inline constexpr vdk::guest::Entry<0x822FA638, uint32_t(vdk::GuestPtr<transform:
     kCollectSegmentHitsInSubtree;
 inline constexpr uint32_t kSegmentHitCapacity = 50;
 
+// The working model of blend slot index (0 .. 49).
+inline constexpr Entry<0x82238DA8, uint32_t(uint16_t slot)> kGetBlendSlotModel;
+
 }  // namespace tavo::engine::scene

@@ -1,0 +1,130 @@
+// Records and globals of the object layer's small services: the kind byte sets, the tagged list,
+// the text slot table, key-value lists, part entries and channel records.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::engine::objects {
+
+// ---- Byte sets -------------------------------------------------------------------------------
+
+// Up to sixteen distinct byte values in insertion order and their count.
+inline constexpr uint32_t kByteSetCapacity = 16;
+struct ByteSet {
+  vdk::be_u8 values[kByteSetCapacity];
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(ByteSet, 20);
+VDK_RECORD_OFFSET(ByteSet, count, 16);
+
+// The two sets the level loader and the script built-ins fill: the kinds of the level objects
+// (set A) and of the models (set B).
+inline constexpr vdk::GuestPtr<ByteSet> kObjectKindSet{0x82BD6C20};
+inline constexpr vdk::GuestPtr<ByteSet> kModelKindSet{0x82BD6C40};
+
+// ---- Level lists -----------------------------------------------------------------------------
+
+// A record that names a model by its index in the model list.
+struct ModelIndexHolder {
+  vdk::Pad<12> unused_00;
+  vdk::be_s32 model_index;
+};
+VDK_RECORD_OFFSET(ModelIndexHolder, model_index, 0x0C);
+
+// The first entries of the level's model list (list A) and level-object list (list C); their
+// entries are LevelListEntry records (objects_pool_records.h).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kModelListFirst{0x82C061E0};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelObjectListFirst{0x82C061F8};
+
+// ---- Doubly linked lists ---------------------------------------------------------------------
+
+// The header of the engine's doubly linked lists.
+struct LinkedListHeader {
+  vdk::be_u32 first;
+  vdk::be_u32 last;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(LinkedListHeader, 12);
+
+// The three link words every item of such a list starts with.
+struct LinkedListLinks {
+  vdk::be_u32 next;
+  vdk::be_u32 previous;
+  vdk::be_u32 list;  // the owning header
+};
+VDK_RECORD_SIZE(LinkedListLinks, 12);
+
+// A record whose word +0x2C is the first item of a singly linked list (next at +0).
+struct LinkedItemHolder {
+  vdk::Pad<0x2C> unused_00;
+  vdk::be_u32 first_item;
+};
+VDK_RECORD_OFFSET(LinkedItemHolder, first_item, 0x2C);
+
+// An item of the tagged list of the engine state block.
+struct TaggedListItem {
+  LinkedListLinks links;
+  vdk::Pad<0x40> unused_0c;
+  vdk::be_u8 tag;
+};
+VDK_RECORD_OFFSET(TaggedListItem, tag, 0x4C);
+
+inline constexpr vdk::GuestPtr<LinkedListHeader> kTaggedList{0x82C06808};
+
+// ---- The text slot table ---------------------------------------------------------------------
+
+inline constexpr uint32_t kTextSlotCount = 30;  // also the "no slot" index
+
+// The per-text state of a slot: {1, 0, 0, 0, 0} while unused.
+struct TextSlotRecord {
+  vdk::be_u32 words[5];
+};
+VDK_RECORD_SIZE(TextSlotRecord, 20);
+
+inline constexpr vdk::GuestPtr<vdk::be_u32> kTextSlotFree{0x82BCEBC0};  // 1 = free
+// The owner key of each slot: the scene node of the text's object, 0 when free.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kTextSlotOwner{0x82BCEC40};
+inline constexpr vdk::GuestPtr<TextSlotRecord> kTextSlotRecords{0x82BCECC0};
+
+// ---- Key-value lists -------------------------------------------------------------------------
+
+// A list node mapping a blend key to a blend slot.
+struct KeyValueNode {
+  LinkedListLinks links;
+  vdk::be_u16 key;
+  vdk::be_u16 value;
+};
+VDK_RECORD_SIZE(KeyValueNode, 16);
+VDK_RECORD_OFFSET(KeyValueNode, key, 12);
+using KeyValueList = LinkedListHeader;
+
+// ---- Channel records (part entries) ----------------------------------------------------------
+
+// One channel of an animation component's table (140 bytes): the scene node it drives and the
+// node that replaces it.
+struct ChannelRecord {
+  vdk::be_u32 node;
+  vdk::be_u32 second_node;
+  vdk::be_u32 word_08;
+  vdk::be_u32 word_0c;
+  vdk::Pad<0x79> unused_10;
+  vdk::be_u8 part_byte_a;  // 0 when created
+  vdk::be_u8 sound_mark;   // 1 on the channel that carries the sound mark (part byte B)
+  vdk::be_u8 shown;        // 1 when created; the part switches' shown byte
+};
+VDK_RECORD_SIZE(ChannelRecord, 140);
+VDK_RECORD_OFFSET(ChannelRecord, part_byte_a, 0x89);
+VDK_RECORD_OFFSET(ChannelRecord, sound_mark, 0x8A);
+VDK_RECORD_OFFSET(ChannelRecord, shown, 0x8B);
+using PartEntry = ChannelRecord;
+
+inline constexpr vdk::GuestPtr<vdk::be_u32> kMarkedChannel{0x828865EC};
+inline constexpr vdk::GuestPtr<vdk::be_s16> kGlyphBase{0x82885FC4};
+// The game mode word: 0x200 keeps nodes' shown state as it is.
+inline constexpr vdk::GuestPtr<vdk::be_u16> kGameModeWord{0x82876320};
+inline constexpr uint16_t kModeKeepsShownState = 0x200;
+
+}  // namespace tavo::engine::objects
