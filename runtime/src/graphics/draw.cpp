@@ -49,14 +49,26 @@ inline void MarkWord(HostDevice& host, uint32_t word) {
 }
 
 // Takes `count` (at most 32) consecutive words from the record into the bound state from word
-// `word` on, marking those that differ from the recorded ones.
+// `word` on, marking those that differ from the recorded ones; four words at a time (swapped to
+// host order by a shuffle), the rest one by one.
 template <uint32_t kMaxCount>
 inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32* values) {
   static_assert(kMaxCount <= 32);
   auto* bound = reinterpret_cast<uint8_t*>(&host.bound) + 4 * size_t{word};
   const auto* recorded = reinterpret_cast<const uint8_t*>(&host.recorded) + 4 * size_t{word};
   uint64_t differ = 0;
-  for (uint32_t i = 0; i < kMaxCount && i < count; ++i) {
+  uint32_t i = 0;
+  const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  for (; i + 4 <= kMaxCount && i + 4 <= count; i += 4) {
+    const __m128i now =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), swap);
+    const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(recorded + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bound + 4 * i), now);
+    const auto same =
+        static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, then))));
+    differ |= uint64_t{~same & 0xFu} << i;
+  }
+  for (; i < kMaxCount && i < count; ++i) {
     const uint32_t value = values[i];
     uint32_t then;
     std::memcpy(&then, recorded + 4 * i, 4);
