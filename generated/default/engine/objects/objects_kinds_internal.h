@@ -21,4 +21,7 @@ inline uint32_t DescriptorNode(kinds::ObjectRef object) {
 // with a node, the animation layer is told of each entry first. Returns the entries freed.
 uint32_t FreeEventBitList(kinds::AnimationRef animation, uint32_t notify_node);
 
+// The script period setter (also an entry of its own).
+void SetScriptPeriod(kinds::AnimationRef animation, uint8_t period);
+
 }  // namespace tavo::engine::objects
