@@ -128,6 +128,19 @@ TEST_F(SceneLinks, NavigationStopsAtTheEndOfTheList) {
   EXPECT_EQ(kGetPrevSiblingNode(N(0)).address(), 0u);
 }
 
+// The walk counts past 127 (a 16-bit count).
+TEST_F(SceneLinks, NthChildOfALongList) {
+  const uint32_t parent = NewNode();
+  std::vector<uint32_t> kids;
+  for (int i = 0; i < 300; ++i) {
+    kids.push_back(NewNode());
+    kLinkNodeAsLastChild(N(parent), N(kids.back()));
+  }
+  for (const int32_t n : {127, 128, 200, 255, 256, 299})
+    EXPECT_EQ(kGetNthChild(N(parent), n).address(), kids[static_cast<size_t>(n)]) << n;
+  EXPECT_EQ(kGetNthChild(N(parent), 300).address(), 0u);
+}
+
 TEST_F(SceneLinks, ForEachVisitsPreOrderAndReadsChildrenAfterTheCall) {
   const uint32_t root = NewNode(), a = NewNode(), b = NewNode(), a1 = NewNode(), late = NewNode();
   kLinkNodeAsLastChild(N(root), N(a));
@@ -166,6 +179,24 @@ TEST_F(SceneLinks, ReparentKeepsTheGlobalAndRewritesTheLocal) {
   EXPECT_TRUE(
       SameTransform(ReadTransform(Local(node)),
                     MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-7, 4, 5}, {1, 1, 1, 1})));
+}
+
+// The inverse of the parent comes first: parent composed with the new local gives the world
+// placement back. A scaled parent tells the two orders apart (pure translations commute).
+TEST_F(SceneLinks, ReparentUnderAScaledParentComposesTheParentsInverseFirst) {
+  const uint32_t new_parent = NewNode(), node = NewNode();
+  // The new parent: uniform scale 2 at (10, 0, 0); the node in the world: unscaled at (4, 4, 6).
+  PlantTransform(Global(new_parent),
+                 MakeTransform(3, {2, 0, 0, 0, 2, 0, 0, 0, 2}, {10, 0, 0}, {2, 2, 2, 1}));
+  PlantTransform(Global(node),
+                 MakeTransform(2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {4, 4, 6}, {1, 1, 1, 1}));
+
+  kReparentNode(N(node), N(new_parent), 0);
+
+  // scale 0.5 at (-3, 2, 3): 2 x (-3, 2, 3) + (10, 0, 0) = (4, 4, 6)
+  EXPECT_TRUE(SameTransform(
+      ReadTransform(Local(node)),
+      MakeTransform(3, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f}, {-3, 2, 3}, {0.5f, 0.5f, 0.5f, 1})));
 }
 
 TEST_F(SceneLinks, ReparentByPositionByte) {

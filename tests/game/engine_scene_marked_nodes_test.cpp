@@ -61,6 +61,24 @@ TEST_F(SceneMarkedNodes, MarkingListsOnceAndSetsBothFlags) {
   EXPECT_EQ(kGetMarkedNode(-1).address(), 0u);
 }
 
+// A slot at or past the count may still hold a node (set aside by a scope): it is not listed.
+TEST_F(SceneMarkedNodes, GetMarkedNodeNamesOnlyListedSlots) {
+  for (int i = 0; i < 3; ++i)
+    kMarkNodeForList(N(nodes_[static_cast<size_t>(i)]));
+  kMarkedListScope(1);  // slots 0 .. 2 keep their nodes, the count is 0
+  EXPECT_EQ(ReadU32(kList + 8), nodes_[2]);
+  EXPECT_EQ(kGetMarkedNode(0).address(), 0u);
+  kMarkNodeForList(N(nodes_[7]));
+  kMarkNodeForList(N(nodes_[8]));
+  struct Case {
+    int16_t index;
+    uint32_t expected;
+  };
+  for (const Case& c :
+       {Case{0, nodes_[7]}, Case{1, nodes_[8]}, Case{2, 0}, Case{-1, 0}, Case{31, 0}, Case{32, 0}})
+    EXPECT_EQ(kGetMarkedNode(c.index).address(), c.expected) << c.index;
+}
+
 TEST_F(SceneMarkedNodes, AThirtyThirdNodeIsMarkedButNotListed) {
   for (int i = 0; i < 33; ++i)
     kMarkNodeForList(N(nodes_[static_cast<size_t>(i)]));

@@ -229,11 +229,17 @@ TEST_F(ScenePropagation, ComputeNodeGlobalRewritesTheChainAndTouchesNoStampOrSta
   EXPECT_EQ(ReadU32(kStackDepth), depth);
 }
 
+// From the base (slot 0) whatever lies on top of the stack.
 TEST_F(ScenePropagation, ComputeNodeGlobalOnARootComposesTheBaseWithTheLocal) {
   const uint32_t root = NewNode();
   PlantTransform(Local(root), TransformOperand(7));
+  const uint32_t top = Allocate(84);
+  PlantTransform(top, TransformOperand(3));  // scale 2, (4, 0, 0)
+  ASSERT_EQ(kPushTransformPointer(TransformPtr(top)), 1u);
   kComputeNodeGlobalTransform(N(root));
   EXPECT_TRUE(SameTransform(ReadTransform(Global(root)), TransformOperand(7)));
+  EXPECT_EQ(ReadU32(kStackDepth), 2u);
+  EXPECT_EQ(ReadU32(kCurrentScene), top);
 }
 
 TEST_F(ScenePropagation, StampWalks) {

@@ -72,6 +72,18 @@ TEST_F(SceneWorldStack, PushesAreRefusedAtFiftyAndPopsAtZero) {
   EXPECT_EQ(Depth(), 0u);
 }
 
+// The pop from depth 1 republishes the published word, not slot 0: after InitTransformStack
+// has put a new base in slot 0 (publishing nothing) the published transform stays the old one.
+TEST_F(SceneWorldStack, PoppingTheLastSlotKeepsThePublishedWordWhenSlotZeroChanged) {
+  kInitTransformStack();
+  const uint32_t new_base = ReadU32(kStackSlots);
+  ASSERT_NE(new_base, base_);
+  ExpectPublished(base_);
+  EXPECT_EQ(kPopTransformStack(), 1u);
+  EXPECT_EQ(Depth(), 0u);
+  ExpectPublished(base_);
+}
+
 TEST_F(SceneWorldStack, TheSecondPushEntryPushesToo) {
   EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t)>(0x822F6A90, 0x82350010), 1u);
   EXPECT_EQ(Depth(), 2u);
