@@ -149,4 +149,87 @@ inline constexpr component::Entry<0x821252D8, void(component::NodeRef node, int3
 inline constexpr component::Entry<0x821247D0, uint32_t(component::NodeRef node)>
     kGetNodeMotionRecord;
 
+// ---- Kind 5: the target state (slot record) ----------------------------------------------------
+
+namespace component {
+using TargetRef = vdk::GuestPtr<SlotRecord>;
+}  // namespace component
+
+inline constexpr component::Entry<0x82121B18, uint32_t()> kGetTargetStateSize;
+// Zero-filled, mode byte 1 (also NewChannelSet).
+inline constexpr component::Entry<0x82121B20, component::TargetRef()> kNewTargetStateRecord;
+// The kind's link (the template's first 68 bytes), destroy, reset and validating functions.
+inline constexpr component::Entry<0x82121C30,
+                                  void(component::ObjectRef object, component::ObjectRef source)>
+    kLinkTargetStateFromTemplate;
+inline constexpr component::Entry<0x82122458, void(component::ObjectRef object)>
+    kDestroyTargetStateComponent;
+inline constexpr component::Entry<0x82122500, void(component::ObjectRef object, uint32_t mode)>
+    kResetTargetStateComponent;
+inline constexpr component::Entry<0x82121B90, void(component::ObjectRef object)>
+    kValidateTargetStateComponent;
+// The flag byte, then the mode byte, in the saved-value registry (tag 0x13); dropped in the same
+// order (also InitChannelSet).
+inline constexpr component::Entry<0x82122328, void(component::TargetRef record)>
+    kRegisterTargetStateBytes;
+inline constexpr component::Entry<0x82122368, void(component::TargetRef record)>
+    kDropTargetStateBytes;
+
+// Per kind 0 to 3: the candidate list, the selected value and the slot-state word; a kind above
+// 3 reads as the kind itself and stores nothing (also GetChannelCurrentValue, GetFieldWordByGroup,
+// SetFieldWordByGroup).
+inline constexpr component::Entry<0x82121DD8, uint32_t(uint8_t kind, component::TargetRef record)>
+    kGetKindList;
+inline constexpr component::Entry<0x82122110, uint32_t(uint8_t kind, component::TargetRef record)>
+    kGetKindSelection;
+inline constexpr component::Entry<0x82122158, uint32_t(uint8_t kind, component::TargetRef record)>
+    kGetKindStateWord;
+inline constexpr component::Entry<0x821221A0,
+                                  void(uint8_t kind, component::TargetRef record, uint32_t word)>
+    kSetKindStateWord;
+// Two-bit slot states 0 to 15 of a kind's state word: values 0 to 2 written, 3 and above leave
+// the word; slots past 15 read 0 and are not written (also SetTwoBitField,
+// GetCollisionShapeBits).
+inline constexpr component::Entry<0x821221E0, void(uint8_t kind, component::TargetRef record,
+                                                   int16_t slot, uint8_t value)>
+    kSetKindSlotState;
+inline constexpr component::Entry<0x82122288,
+                                  uint32_t(uint8_t kind, component::TargetRef record, int16_t slot)>
+    kGetKindSlotState;
+
+// Targets for index 0 or 1 (signed): the word (0 otherwise) and the position (three words).
+inline constexpr component::Entry<0x82121C78, uint32_t(component::TargetRef record, int16_t index)>
+    kGetTargetWord;
+inline constexpr component::Entry<0x82121D48, void(component::TargetRef record, int16_t index,
+                                                   component::VectorRef source)>
+    kSetTargetPosition;
+inline constexpr component::Entry<0x82121FB8, void(component::TargetRef record, uint8_t value)>
+    kSetModeByte;
+inline constexpr component::Entry<0x82121E28, void(component::TargetRef record, uint8_t value)>
+    kSetSecondByte;
+// The testers return the masked bit; the setters set it for a non-zero byte, else clear it.
+using TargetFlagTest = uint32_t(component::TargetRef record);
+using TargetFlagSet = void(component::TargetRef record, uint8_t on);
+inline constexpr component::Entry<0x82121E38, TargetFlagTest> kTestTargetFlag01;
+inline constexpr component::Entry<0x82121E58, TargetFlagTest> kTestTargetFlag04;
+inline constexpr component::Entry<0x82121E68, TargetFlagTest> kTestTargetFlag08;
+inline constexpr component::Entry<0x82121E78, TargetFlagTest> kTestTargetFlag20;
+// Also ChannelSetFlagTest.
+inline constexpr component::Entry<0x82121E88, TargetFlagTest> kTestTargetFlag40;
+inline constexpr component::Entry<0x82121EC8, TargetFlagSet> kSetTargetFlag02;
+inline constexpr component::Entry<0x82121F28, TargetFlagSet> kSetTargetFlag08;
+inline constexpr component::Entry<0x82121F58, TargetFlagSet> kSetTargetFlag20;
+inline constexpr component::Entry<0x82121F88, TargetFlagSet> kSetTargetFlag40;
+// The word +4 of any record.
+inline constexpr component::Entry<0x821223A8, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetRecordSecondWord;
+
+// From a node: 0 (1 for the mode byte) for a null node, an object without the component or a
+// kind above 3 (also GetChannelListHead, GetObjectActiveByte, GetObjectStateByte).
+inline constexpr component::Entry<0x82122638, uint32_t(uint8_t kind, component::NodeRef node)>
+    kGetNodeKindList;
+inline constexpr component::Entry<0x82122660, uint32_t(component::NodeRef node)>
+    kGetNodeTargetFlag10;
+inline constexpr component::Entry<0x82122690, uint8_t(component::NodeRef node)> kGetNodeModeByte;
+
 }  // namespace tavo::engine::objects
