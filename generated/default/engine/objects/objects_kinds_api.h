@@ -125,8 +125,6 @@ inline constexpr kinds::Entry<0x82126030, void(kinds::NodeRef node)> kAdvanceWal
 // ---- Object-layer routines of other topics that these call -----------------------------------
 // (Declared here under the names the kind code gives them until their own topic declares them.)
 
-// The descriptor's scene node (+0x0C); 0 for a null descriptor. Also known as GetInfoNode.
-inline constexpr kinds::Entry<0x82124BE0, uint32_t(uint32_t descriptor)> kGetDescriptorNode;
 // Saves the 84-byte placement under tag 50. Also known as SaveCoreTransform.
 inline constexpr kinds::Entry<0x82125528, void(kinds::AnimationRef animation)>
     kSaveAnimationPlacement;
