@@ -114,7 +114,27 @@ inline constexpr Entry<0x821205E0, uint32_t(NodePtr node)> kGetNodeLight;
 inline constexpr Entry<0x8211E190, uint32_t()> kGetSoundEmitterComponentSize;
 inline constexpr Entry<0x8211E318, void(ObjectPtr destination, ObjectPtr source)>
     kCopySoundEmitterComponent;
+// Error 14 for a null object, 15 for an empty emitter slot; nothing else.
 inline constexpr Entry<0x8211E278, void(ObjectPtr object)> kCheckSoundEmitterComponent;
+inline constexpr EntrySet<kCheckSoundEmitterComponent, 0x8211E1D8> kCheckSoundEmitterComponents;
+// A new component: its own orientation transform (the identity), not registered.
+inline constexpr Entry<0x8211E198, uint32_t()> kNewSoundEmitterComponent;
+// Attaches a new component and sets its axes; a null object or a filled slot is reported and
+// nothing is attached.
+inline constexpr Entry<0x8211F0F0, void(ObjectPtr object)> kAttachSoundEmitterComponent;
+// Modes 1 and 2 register an object whose emitter flag is set (once more if it already is).
+inline constexpr Entry<0x8211F1F8, void(ObjectPtr object, int32_t mode)>
+    kResetSoundEmitterComponent;
+// Appends a new entry with a new emitter id for the object and sets its emitter flag.
+inline constexpr Entry<0x8211ECA8, void(ObjectPtr object)> kRegisterSoundEmitter;
+// Removes the object's last entry and releases its id, clearing the flag; nothing without one.
+inline constexpr Entry<0x8211EDB8, void(ObjectPtr object)> kUnregisterSoundEmitter;
+// Registers or unregisters on a change of the flag, then stores the flag.
+inline constexpr Entry<0x8211F2B0, void(ObjectPtr object,
+                                        vdk::GuestPtr<SoundEmitterComponent> emitter, uint8_t on)>
+    kSetSoundEmitterEnabled;
+// Hands the seventeen emitter queries to the sound engine and empties the emitter list.
+inline constexpr Entry<0x8211EF80, void()> kRegisterEmitterQueryCallbacks;
 inline constexpr Entry<0x8211E350, uint8_t(vdk::GuestPtr<SoundEmitterComponent> emitter)>
     kGetEmitterFlag;
 // The owner of the first entry (from the list's first) with this id, 0 for none.

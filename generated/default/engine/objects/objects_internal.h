@@ -13,4 +13,11 @@ uint32_t ComponentOf(vdk::GuestPtr<GameObject> object, ComponentKind kind);
 // The game object a node carries (owner kind 2), else a null pointer.
 vdk::GuestPtr<GameObject> NodeObject(vdk::GuestPtr<scene::SceneNode> node);
 
+// Walks along the sound emitter list's next links stop after this many entries, so that a list
+// whose links run in a circle cannot hold the caller.
+inline constexpr uint32_t kMaxEmitterWalk = 0x10000;
+// Takes the entry out of its owning list (neighbours joined, count lowered, first and last moved
+// past it) and clears its next, previous and list words.
+void UnlinkEmitterEntry(vdk::GuestPtr<SoundEmitterEntry> entry);
+
 }  // namespace tavo::engine::objects

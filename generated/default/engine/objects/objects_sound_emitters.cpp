@@ -23,10 +23,6 @@ using transform::Vector3;
 using EmitterPtr = vdk::GuestPtr<SoundEmitterComponent>;
 using EntryPtr = vdk::GuestPtr<SoundEmitterEntry>;
 
-// A walk along the list's next links stops after this many entries, so that a list whose links
-// run in a circle cannot hold the caller.
-constexpr uint32_t kMaxEmitterWalk = 0x10000;
-
 // Motion records (the word of a motion link): mode 0 moves along a path whose record holds the
 // displacement per frame; other modes keep the velocity.
 struct MotionRecord {
@@ -129,10 +125,10 @@ void CopySoundEmitterComponent(ObjectPtr destination, ObjectPtr source) {
 VDK_GUEST_FUNCTION(kCopySoundEmitterComponent, CopySoundEmitterComponent);
 
 void CheckSoundEmitterComponent(ObjectPtr object) {
-  vdk::guest::Enter(kCheckSoundEmitterComponent);
+  vdk::guest::Enter(kCheckSoundEmitterComponents);
   ComponentPresent(object, kKindSoundEmitter);
 }
-VDK_GUEST_FUNCTION(kCheckSoundEmitterComponent, CheckSoundEmitterComponent);
+VDK_GUEST_FUNCTION(kCheckSoundEmitterComponents, CheckSoundEmitterComponent);
 
 uint8_t GetEmitterFlag(EmitterPtr emitter) {
   vdk::guest::Enter(kGetEmitterFlag);
@@ -141,6 +137,22 @@ uint8_t GetEmitterFlag(EmitterPtr emitter) {
 VDK_GUEST_FUNCTION(kGetEmitterFlag, GetEmitterFlag);
 
 // ---- The emitter list --------------------------------------------------------------------------
+
+void UnlinkEmitterEntry(vdk::GuestPtr<SoundEmitterEntry> entry) {
+  const EntryPtr next(entry->next);
+  const EntryPtr previous(entry->previous);
+  const vdk::GuestPtr<SoundEmitterList> owner(entry->list);
+  if (next.address() != 0) next->previous = previous.address();
+  if (previous.address() != 0) previous->next = next.address();
+  if (owner.address() != 0) {
+    owner->count -= 1;
+    if (owner->first == entry.address()) owner->first = next.address();
+    if (owner->last == entry.address()) owner->last = previous.address();
+  }
+  entry->next = 0;
+  entry->previous = 0;
+  entry->list = 0;
+}
 
 uint32_t FindSoundEmitterOwner(int32_t id) {
   vdk::guest::Enter(kFindSoundEmitterOwner);
@@ -182,18 +194,7 @@ void ClearSoundEmitters() {
   for (uint32_t steps = 0; entry.address() != 0 && steps < kMaxEmitterWalk; ++steps) {
     const EntryPtr next(entry->next);
     sound::api::kReleaseSoundEmitterId(entry->id);
-    const EntryPtr previous(entry->previous);
-    const vdk::GuestPtr<SoundEmitterList> owner(entry->list);
-    if (next.address() != 0) next->previous = previous.address();
-    if (previous.address() != 0) previous->next = next.address();
-    if (owner.address() != 0) {
-      owner->count -= 1;
-      if (owner->first == entry.address()) owner->first = next.address();
-      if (owner->last == entry.address()) owner->last = previous.address();
-    }
-    entry->next = 0;
-    entry->previous = 0;
-    entry->list = 0;
+    UnlinkEmitterEntry(entry);
     entry = next;
   }
   list->first = 0;

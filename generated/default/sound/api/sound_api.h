@@ -16,6 +16,9 @@ inline constexpr vdk::guest::Entry<0x821448C8, void(uint32_t id, uint32_t code)>
 inline constexpr vdk::guest::Entry<0x82146B58, int32_t()> kNewSoundEmitterId;
 // Releases the id (removes its record in the sound engine).
 inline constexpr vdk::guest::Entry<0x82146B80, void(int32_t id)> kReleaseSoundEmitterId;
+// Copies the seventeen words at the address into the engine's emitter-query callback table;
+// returns 1 (0 for a null address).
+inline constexpr vdk::guest::Entry<0x82146BB8, uint32_t(uint32_t table)> kSetEmitterQueryCallbacks;
 
 // The address of the engine's one-character wildcard name ("*"); calling it refreshes the sound
 // name matching.
