@@ -34,4 +34,16 @@ inline constexpr vdk::guest::Entry<0x82103440, void()> kPopMemoryPhase;
 // The loading-screen byte: non-zero while the loading-frame thread runs the frames.
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLoadingScreenActive;
 
+// Reparents the node under the world root, keeping its world placement (first or last child by
+// the byte +0x28 of its object's descriptor).
+inline constexpr vdk::guest::Entry<0x8210EDE0, void(uint32_t node)> kAttachObjectNodeToRoot;
+
+// Writes the value of the key in the section of the text settings file at path into out (at most
+// size bytes with the terminator): the value, the default text, or an empty string. Also known as
+// ReadProfileString.
+inline constexpr vdk::guest::Entry<0x82805E00,
+                                   void(uint32_t section, uint32_t key, uint32_t default_text,
+                                        uint32_t out, uint32_t size, uint32_t path)>
+    kGetProfileString;
+
 }  // namespace tavo::engine::game

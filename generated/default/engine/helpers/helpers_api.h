@@ -4,8 +4,11 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 #include "engine/helpers/helpers_records.h"
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 
 namespace tavo::engine::helpers {
 
@@ -56,5 +59,56 @@ LoadedBlock FindLoadedBlock(uint32_t address);
 // Prints one line per pool of the heap (its extent and free bytes, or that it is unused) through
 // the engine's debug output; the heap is not changed.
 void DumpHeapStats(uint8_t heap, uint32_t pool_records, uint8_t pool_count);
+
+// ---- Descriptor counters, script flag words, animation pause ---------------------------------
+
+using ObjectPtr = vdk::GuestPtr<objects::GameObject>;
+using NodePtr = vdk::GuestPtr<scene::SceneNode>;
+
+// The descriptor's limited counter: value (+0x1D), maximum (+0x1E), the cap of the maximum
+// (+0x1F) and the value's snapshot (+0x34). Sums and differences are taken on the bytes widened
+// to 32 bits: a sum is limited before it could wrap, a difference of 0 or below stores 0.
+inline constexpr vdk::guest::Entry<0x827CC100, uint8_t(ObjectPtr object)> kGetCounterValue;
+// Also known as SetCounterResetValue.
+inline constexpr vdk::guest::Entry<0x827CC110, void(ObjectPtr object, uint8_t value)>
+    kSetCounterSnapshot;
+// Also known as SetCounterValue.
+inline constexpr vdk::guest::Entry<0x827CC120, void(ObjectPtr object, uint8_t value)>
+    kSetObjectCounterValue;
+inline constexpr vdk::guest::Entry<0x827CC130, void(ObjectPtr object)> kFillCounter;
+inline constexpr vdk::guest::Entry<0x827CC140, void(ObjectPtr object, uint8_t value)>
+    kAddToLimitedCounter;
+inline constexpr vdk::guest::Entry<0x827CC180, uint8_t(ObjectPtr object, uint8_t value)>
+    kSubtractFromCounter;
+inline constexpr vdk::guest::Entry<0x827CC1C8, uint8_t(ObjectPtr object)> kGetCounterMaximum;
+// Also known as SetCounterMaximum.
+inline constexpr vdk::guest::Entry<0x827CC1D8, void(ObjectPtr object, uint8_t value)>
+    kSetObjectCounterMaximum;
+// Also known as RaiseCounterMaximumToCeiling.
+inline constexpr vdk::guest::Entry<0x827CC1E8, void(ObjectPtr object)> kRaiseMaximumToCap;
+inline constexpr vdk::guest::Entry<0x827CC1F8, void(ObjectPtr object, uint8_t value)>
+    kAddToCounterMaximum;
+// Lowers the maximum, then limits the value to it; the new maximum. Also known as
+// SubtractFromCounterMaximum.
+inline constexpr vdk::guest::Entry<0x827CC238, uint8_t(ObjectPtr object, uint8_t value)>
+    kLowerCounterMaximum;
+// The descriptor's script flag word (+0x18). Also known as SetRecordWord24, GetObjectFlagSet.
+inline constexpr vdk::guest::Entry<0x827CC370, void(ObjectPtr object, uint32_t flags)>
+    kSetScriptFlags;
+inline constexpr vdk::guest::Entry<0x827CC380, uint32_t(ObjectPtr object)> kGetScriptFlags;
+inline constexpr vdk::guest::Entry<0x827CC390, void(ObjectPtr object, uint32_t mask)>
+    kSetScriptFlagBits;
+inline constexpr vdk::guest::Entry<0x827CC3A8, void(ObjectPtr object, uint32_t mask)>
+    kClearScriptFlagBits;
+// Operation 0 or 2 sets the value's bits, 1 or 3 stores the value, 4 clears its bits, 5 stores
+// 0; others change nothing. Also known as ApplyRecordWord24.
+inline constexpr vdk::guest::Entry<0x827CC3C0,
+                                   void(ObjectPtr object, uint32_t value, uint32_t operation)>
+    kApplyScriptFlagOp;
+// Rate 0 for a running animation. Also known as PauseObjectAnimation.
+inline constexpr vdk::guest::Entry<0x827CC2A0, void(NodePtr node)> kPauseNodeAnimation;
+// A paused animation gets its state's rate back and moves to the frame after its position. Also
+// known as AdvanceObjectAnimation.
+inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAnimation;
 
 }  // namespace tavo::engine::helpers
