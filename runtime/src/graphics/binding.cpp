@@ -47,7 +47,8 @@ void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
   slot.words[5] = source[5];
 }
 
-void SetConstants(uint32_t device, uint32_t start, uint32_t data, uint32_t count, ShaderBank bank) {
+[[gnu::always_inline]] inline void SetConstants(uint32_t device, uint32_t start, uint32_t data,
+                                                uint32_t count, ShaderBank bank) {
   if (count == 0) return;
   if (device == 0 || data == 0 || start >= kShaderConstantRegisters ||
       count > kShaderConstantRegisters - start) {
