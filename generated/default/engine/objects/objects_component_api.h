@@ -232,4 +232,63 @@ inline constexpr component::Entry<0x82122660, uint32_t(component::NodeRef node)>
     kGetNodeTargetFlag10;
 inline constexpr component::Entry<0x82122690, uint8_t(component::NodeRef node)> kGetNodeModeByte;
 
+// ---- Kind 6: the list cursor, and the list holder -----------------------------------------------
+
+namespace component {
+using CursorRef = vdk::GuestPtr<ListCursor>;
+using HolderRef = vdk::GuestPtr<ListHolder>;
+}  // namespace component
+
+inline constexpr component::Entry<0x82121150, uint32_t()> kGetListCursorSize;
+// A new cursor (first channel), cleared.
+inline constexpr component::Entry<0x82121928, component::CursorRef()> kNewListCursor;
+// Clears the cursor as the script list reference's clear does (the list released).
+inline constexpr component::Entry<0x82121920, void(component::CursorRef cursor)>
+    kClearListCursorEntry;
+// Binds a list (a null cursor or list does nothing): another list held is released first; the
+// position becomes 0 (also InstallRoute).
+inline constexpr component::Entry<0x821211C0,
+                                  void(component::CursorRef cursor, uint32_t list, uint8_t wrap)>
+    kBindListCursor;
+// The bound list's count, -1 without cursor or list (also GetRouteCount); 0 with a list, else -1
+// (also GetRouteFirstIndex).
+inline constexpr component::Entry<0x82121210, int32_t(component::CursorRef cursor)>
+    kGetCursorListCount;
+inline constexpr component::Entry<0x82121288, int32_t(component::CursorRef cursor)>
+    kCheckListCursor;
+// The position moved by delta: wrapped modulo the count, or -1 (position kept) when it leaves the
+// list without wrap mode (also StepRouteCursor).
+inline constexpr component::Entry<0x82121378, int32_t(component::CursorRef cursor, int32_t delta)>
+    kStepListCursor;
+// The item of the index (index count-1 is the first node), 0 when there is none (also
+// GetRoutePoint, GetListRefValueAt); the link value from the item of index to the next one (also
+// GetRouteLinkFlags).
+inline constexpr component::Entry<0x82121410, uint32_t(component::CursorRef cursor, int32_t index)>
+    kGetCursorItem;
+inline constexpr component::Entry<0x821214A8, uint32_t(component::CursorRef cursor, int32_t index)>
+    kGetCursorLinkValue;
+// The kind's create, destroy (the list released, the cursor kept), link (the object's cursor
+// ends cleared) and reset (cleared in every mode, in the object's memory phase) functions.
+inline constexpr component::Entry<0x82121A70, void(component::ObjectRef object)>
+    kCreateListCursorComponent;
+inline constexpr component::Entry<0x821217D0, void(component::ObjectRef object)>
+    kDestroyListCursorComponent;
+inline constexpr component::Entry<0x82121A18,
+                                  void(component::ObjectRef object, component::ObjectRef source)>
+    kLinkListCursorFromTemplate;
+inline constexpr component::Entry<0x82121968, void(component::ObjectRef object, uint32_t mode)>
+    kResetListCursorComponent;
+
+// The list holder (the script slot's record): size 12 (also ScriptSlotSize), initialised with a
+// new list, an unset word and a clear byte (also InitScriptSlot), and its fields.
+inline constexpr component::Entry<0x82123E58, uint32_t()> kGetListHolderSize;
+inline constexpr component::Entry<0x82123E68, void(component::HolderRef holder)> kInitListHolder;
+inline constexpr component::Entry<0x82123E30, void(component::HolderRef holder, uint32_t list)>
+    kSetListHolderList;
+inline constexpr component::Entry<0x82123E40, void(component::HolderRef holder, uint8_t flag)>
+    kSetListHolderFlag;
+inline constexpr component::Entry<0x82123F68, uint32_t(component::HolderRef holder)>
+    kGetListHolderList;
+inline constexpr component::Entry<0x82123E60, void()> kListHolderNoOp;
+
 }  // namespace tavo::engine::objects

@@ -261,13 +261,19 @@ struct MotionLink {
 VDK_RECORD_SIZE(MotionLink, 12);
 using MotionHolder = MotionLink;
 
-// Kind 3: the script slot (leading fields).
+// Kind 3: the script slot (12 bytes), also made as a list holder.
 struct ScriptSlot {
-  vdk::be_u32 model;
-  vdk::Pad<5> unused_04;
+  vdk::be_u32 model;       // the variable store (a list holder: its own script list)
+  vdk::be_u32 state_word;  // 0xCDCDCDCD: unset
+  vdk::be_u8 state_byte;
   vdk::be_u8 run_while_loading;
+  vdk::Pad<2> unused_0a;
 };
+VDK_RECORD_SIZE(ScriptSlot, 12);
+VDK_RECORD_OFFSET(ScriptSlot, state_word, 0x04);
+VDK_RECORD_OFFSET(ScriptSlot, state_byte, 0x08);
 VDK_RECORD_OFFSET(ScriptSlot, run_while_loading, 0x09);
+using ListHolder = ScriptSlot;
 
 // Kind 6: the list cursor (12 bytes).
 struct ListCursor {
@@ -417,6 +423,34 @@ VDK_RECORD_OFFSET(VolumeComponent, last_position, 0x08);
 VDK_RECORD_OFFSET(VolumeComponent, follow_node, 0x14);
 VDK_RECORD_OFFSET(VolumeComponent, field_18, 0x18);
 using SectorLink = VolumeComponent;
+
+// The node whose volume changes play entry sounds.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kVolumeSoundFocusNode{0x82BD6D60};
+// The emitter key the volume entry sounds play under.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEventEmitterKey{0x828373F4};
+
+// What the object layer reads of a level volume and its descriptor.
+struct LevelVolume {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 descriptor;
+};
+struct VolumeEntrySound {
+  vdk::be_u32 from;   // the volume the object comes from; 0 = any
+  vdk::be_u32 event;  // the sound event record
+  vdk::be_u32 next;
+};
+VDK_RECORD_SIZE(VolumeEntrySound, 12);
+struct VolumeDescriptor {
+  vdk::Pad<0x54> unused_00;
+  vdk::be_u32 first_entry_sound;
+  vdk::Pad<4> unused_58;
+  vdk::be_u32 entry_sound_count;
+  vdk::Pad<0x134> unused_60;
+  vdk::be_u8 keep_parent;  // 1: objects entering keep their scene parent
+};
+VDK_RECORD_OFFSET(VolumeDescriptor, first_entry_sound, 0x54);
+VDK_RECORD_OFFSET(VolumeDescriptor, entry_sound_count, 0x5C);
+VDK_RECORD_OFFSET(VolumeDescriptor, keep_parent, 0x194);
 
 // ---- Kind 9: the sound-emitter component and the emitter list ---------------------------------
 
