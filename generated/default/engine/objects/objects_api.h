@@ -109,6 +109,29 @@ inline constexpr Entry<0x82120588, uint8_t(NodePtr node, ByteOut p1, ByteOut p2,
 // The renderer light of a node light (placement non-zero), else 0.
 inline constexpr Entry<0x821205E0, uint32_t(NodePtr node)> kGetNodeLight;
 
+// ---- The volume component ----------------------------------------------------------------------
+
+using VolumePtr = vdk::GuestPtr<VolumeComponent>;
+inline constexpr Entry<0x8211F320, uint32_t()> kGetVolumeComponentSize;
+// A new component with its list node; the other fields 0.
+inline constexpr Entry<0x8211F328, uint32_t()> kCreateVolumeComponent;
+// A null object or a filled slot is reported and nothing is attached.
+inline constexpr Entry<0x8211F5E8, void(ObjectPtr object)> kAttachVolumeComponent;
+// Empties the slot without freeing the component.
+inline constexpr Entry<0x8211F368, void(ObjectPtr object)> kClearVolumeComponentSlot;
+inline constexpr Entry<0x8211F318, uint32_t(VolumePtr volume)> kGetVolumeComponentField18;
+// Places the object again by mode (1: forgetting its volume first; 2 to 4: from its animation
+// position; 5, at spawn: in its current volume, from its world position).
+inline constexpr Entry<0x8211FC70, void(ObjectPtr object, uint32_t mode)> kResetVolumeComponent;
+// The object takes the follow node's object's volume; 0 places it again from its own position.
+inline constexpr Entry<0x8211FBE8, void(NodePtr node, NodePtr follow)> kSetVolumeFollowNode;
+// Plays the entry sounds of `to` keyed by `from` or by 0, in list order.
+inline constexpr Entry<0x8211F7A0, void(uint32_t from, uint32_t to)> kPlayVolumeEntrySounds;
+inline constexpr Entry<0x8211F3D8, void(NodePtr node)> kSetVolumeSoundFocusNode;
+// Finds the level volume that holds the position (the first one when none does) and enters it.
+inline constexpr Entry<0x8211FB58, void(NodePtr node, vdk::GuestPtr<transform::Vector3> position)>
+    kPlaceObjectInVolume;
+
 // ---- Sound emitters ----------------------------------------------------------------------------
 
 inline constexpr Entry<0x8211E190, uint32_t()> kGetSoundEmitterComponentSize;

@@ -1,6 +1,9 @@
 // The scene drawing driver's volumes: what other subsystems call.
 #pragma once
 
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
@@ -8,10 +11,31 @@
 
 namespace tavo::render::scene_driver {
 
+// ---- List nodes of the volumes' object and light lists ----------------------------------------
+
+// A 16-byte list node (first channel) with its links and list word cleared.
+inline constexpr vdk::guest::Entry<0x82284CE8, uint32_t()> kNewVolumeListNode;
+inline constexpr vdk::guest::Entry<0x82284D28, uint32_t()> kNewLightListNode;
+// Stores the value as the node's owner word (+0).
+inline constexpr vdk::guest::Entry<0x82284D20, void(uint32_t node, uint32_t owner)>
+    kSetVolumeListNodeOwner;
+inline constexpr vdk::guest::Entry<0x82284D60, void(uint32_t node, uint32_t owner)>
+    kSetLightListNodeOwner;
+
 // ---- Functions without a known guest entry ---------------------------------------------------
 
 // The address of the volume's minimum (maximum) corner.
 vdk::GuestPtr<engine::transform::Vector3> GetVolumeMinCornerAddress(vdk::GuestPtr<Volume> volume);
 vdk::GuestPtr<engine::transform::Vector3> GetVolumeMaxCornerAddress(vdk::GuestPtr<Volume> volume);
+
+// ---- Entries -----------------------------------------------------------------------------------
+
+// Non-zero when the point (three floats at point) lies between the bounds record's minimum
+// (+0x60) and maximum (+0x6C) corners on all three axes.
+inline constexpr vdk::guest::Entry<0x82284D68, uint32_t(uint32_t point, uint32_t bounds)>
+    kPointInVolume;
+// The volume of the list from first that contains the point (three floats at point), or 0.
+inline constexpr vdk::guest::Entry<0x82284E18, uint32_t(uint32_t first, uint32_t point)>
+    kFindVolumeForPoint;
 
 }  // namespace tavo::render::scene_driver

@@ -24,4 +24,10 @@ inline constexpr vdk::guest::Entry<0x82146BB8, uint32_t(uint32_t table)> kSetEmi
 // name matching.
 inline constexpr vdk::guest::Entry<0x821436F8, uint32_t()> kSoundWildcardName;
 
+// Starts a sound event record for the emitter key (the object layer passes -1, -1, key, event,
+// 0, 0).
+inline constexpr vdk::guest::Entry<0x821443D8, void(int32_t a, int32_t b, uint32_t key,
+                                                    uint32_t event, uint32_t c, uint32_t d)>
+    kPlaySoundEvent;
+
 }  // namespace tavo::sound::api
