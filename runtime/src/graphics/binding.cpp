@@ -47,13 +47,18 @@ void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
   slot.words[5] = source[5];
 }
 
+// Kept out of line: the setters' common path carries no logging frame.
+[[gnu::cold, gnu::noinline]] void RefuseConstants(uint32_t device, uint32_t start, uint32_t count) {
+  VDK_LOG_WARN(GraphicsLog(), "Shader constants refused: device {:08X}, start {}, count {}", device,
+               start, count);
+}
+
 [[gnu::always_inline]] inline void SetConstants(uint32_t device, uint32_t start, uint32_t data,
                                                 uint32_t count, ShaderBank bank) {
   if (count == 0) return;
   if (device == 0 || data == 0 || start >= kShaderConstantRegisters ||
       count > kShaderConstantRegisters - start) {
-    VDK_LOG_WARN(GraphicsLog(), "Shader constants refused: device {:08X}, start {}, count {}",
-                 device, start, count);
+    RefuseConstants(device, start, count);
     return;
   }
   DeviceRecord& record = *GuestPtr<DeviceRecord>(device);
