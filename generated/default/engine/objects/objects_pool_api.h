@@ -26,6 +26,57 @@ using NodeRef = vdk::GuestPtr<scene::SceneNode>;
 // carries; else 0. Also known as CanSpawnFromObject and IsTemplateAvailable.
 inline constexpr pool::Entry<0x821284D8, uint32_t(pool::ObjectRef object)> kIsSpawnableObject;
 
+// ---- Spawning ----------------------------------------------------------------------------------
+
+// Spawns an object of the template registered under key into a free pool slot (the hinted slot
+// when a hint is set), placed at placement under parent, in owner's volume or the one the point
+// lies in; the slot's scene node, or 0 (no template, no free slot, no pool, no volume). Also
+// known as CreateObjectFromTemplate and SpawnObjectInstance.
+inline constexpr pool::Entry<0x82128980, uint32_t(uint32_t key, uint32_t parent, uint32_t owner,
+                                                  uint32_t unused, uint32_t placement)>
+    kSpawnPooledObject;
+// The same into the slot the low 16 bits (signed) of slot name.
+inline constexpr pool::Entry<0x82129318,
+                             uint32_t(uint32_t key, uint32_t parent, uint32_t owner,
+                                      uint32_t unused, uint32_t placement, uint32_t slot)>
+    kSpawnPooledObjectInSlot;
+// DespawnPooledObject (also DestroyDynamicObject) is kDestroyDynamicObject of objects_kinds_api.h.
+// Despawns every pool slot in use and resets each slot's cached object. Also known as
+// ResetObjectModule.
+inline constexpr pool::Entry<0x82128FE8, void()> kReleaseAllPooledObjects;
+// ReleaseAllPooledObjects, then forgets the pool's arrays. Also known as UnloadObjectsB.
+inline constexpr pool::Entry<0x821292C8, void()> kReleaseObjectPool;
+// Clears the next-sibling word of every free slot's node. Also known as
+// UpdateObjectsDuringSequence.
+inline constexpr pool::Entry<0x82129268, void()> kClearFreePoolNodeLinks;
+// Unlinks and returns the template entry of the object's key, or 0.
+inline constexpr pool::Entry<0x82128258, uint32_t(pool::ObjectRef object)>
+    kRemoveSpawnTemplateOfObject;
+// A new object with a descriptor, an animation component and a script slot, its descriptor's
+// set-up word, key and instance id given. Also known as NewDynamicObject.
+inline constexpr pool::Entry<0x82128078,
+                             pool::ObjectRef(uint32_t setup, uint32_t key, uint32_t instance_id)>
+    kCreateTemplateObject;
+inline constexpr pool::Entry<0x82127F58, uint32_t(uint32_t record)> kGetRecordWord38;
+// Empties pool slot (key - 0x10000): its animation released, key-value list freed, object record
+// zeroed. Also known as ResetPoolSlotObject.
+inline constexpr pool::Entry<0x82128F68, void(uint32_t key)> kReleaseDynamicSlot;
+
+// ---- Entries of the layer's volume, motion and script-slot components the pool calls --------
+
+// The volume of the node's object, 0 when the node carries no game object.
+inline constexpr pool::Entry<0x8211F778, uint32_t(uint32_t node)> kGetObjectCurrentVolume;
+// *word = value (the volume component's volume word).
+inline constexpr pool::Entry<0x8211F3D0, void(uint32_t word, uint32_t value)> kSetVolumeRecord;
+// Takes the node's object out of its volume's object list and releases its light links.
+inline constexpr pool::Entry<0x8211F720, void(uint32_t node)> kReleaseNodeLinks;
+// Moves the node's object into the volume's object list (and its light into the volume).
+inline constexpr pool::Entry<0x8211F8C8, void(uint32_t volume, uint32_t node)> kEnterVolume;
+// Releases a motion link component (also known as ReleaseMotionHolderRecord).
+inline constexpr pool::Entry<0x82124478, void(uint32_t motion_link)> kReleaseComponent2;
+// Creates the object's script slot (kind 3).
+inline constexpr pool::Entry<0x82124158, void(pool::ObjectRef object)> kCreateComponent3;
+
 // ---- Element pools ---------------------------------------------------------------------------
 
 // Gives table t a zero-filled buffer of every kind with a capacity (first channel). Also known as

@@ -22,6 +22,12 @@ inline constexpr vdk::guest::Entry<0x82284D20, void(uint32_t node, uint32_t owne
 inline constexpr vdk::guest::Entry<0x82284D60, void(uint32_t node, uint32_t owner)>
     kSetLightListNodeOwner;
 
+// Takes the node out of its list and clears its links and list word.
+inline constexpr vdk::guest::Entry<0x82285408, void(uint32_t node)> kUnlinkListNode;
+// Unlinks the node, then appends it to the shared light list of the owner (a volume).
+inline constexpr vdk::guest::Entry<0x82285490, void(uint32_t owner, uint32_t node)>
+    kRelinkNodeToSharedList;
+
 // ---- Functions without a known guest entry ---------------------------------------------------
 
 // The address of the volume's minimum (maximum) corner.
