@@ -46,4 +46,8 @@ inline constexpr vdk::guest::Entry<0x82805E00,
                                         uint32_t out, uint32_t size, uint32_t path)>
     kGetProfileString;
 
+// The loading-frame control byte (guest 0x82875E10): non-zero while the loading-frame thread
+// builds the level's objects under the loading tree.
+inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kGetLoadingFrameByte;
+
 }  // namespace tavo::engine::game

@@ -56,6 +56,37 @@ inline constexpr Entry<0x8211E580, void(uint32_t destination, uint32_t source)>
 inline constexpr Entry<0x8211F3F0, void(NodePtr parent, NodePtr node)> kAppendChildNode;
 inline constexpr Entry<0x8211F4C0, void(NodePtr parent, NodePtr node)> kPrependChildNode;
 
+// ---- The light component: creation, saved state, renderer light, volume list ------------------
+
+// A new component: angle and offset at the image's zero, a renderer light of kind 1, a list node.
+inline constexpr Entry<0x821201D8, uint32_t()> kCreateLightComponent;
+// A null object or a filled slot is reported and nothing is attached; else a new component whose
+// fields are registered with the saved values.
+inline constexpr Entry<0x821206E0, void(ObjectPtr object)> kAttachLightComponent;
+// Registers (removes) the component's fields in the saved-value registry under tag 50.
+inline constexpr Entry<0x82120238, void(LightPtr light)> kSaveLightComponentState;
+inline constexpr Entry<0x821202F0, void(LightPtr light)> kDropLightComponentState;
+inline constexpr uint32_t kLightSavedValueTag = 50;
+// Forwarders to the renderer light (+0x2C).
+inline constexpr Entry<0x82120A38, uint8_t(LightPtr light)> kIsLightOn;
+inline constexpr Entry<0x82120648, float(LightPtr light)> kGetLightOuterRange;
+inline constexpr Entry<0x82120AB8, void(LightPtr light, float inner)> kSetLightInnerRange;
+inline constexpr Entry<0x82120678, void(LightPtr light, float inner, float outer)>
+    kSetLightConeAngles;
+inline constexpr Entry<0x82120B10, void(LightPtr light, float inner)> kSetLightInnerCone;
+inline constexpr Entry<0x82120B68, void(LightPtr light, float outer)> kSetLightOuterCone;
+inline constexpr Entry<0x821206A0, void(LightPtr light, float x, float y, float z)>
+    kSetLightAreaVector;
+inline constexpr Entry<0x82120A10, void(LightPtr light, uint16_t kind)> kSetLightKindOf;
+inline constexpr Entry<0x82120BC0, void(LightPtr light, uint32_t colour)> kSetLightColorFromArray;
+inline constexpr Entry<0x82120BE8, void(LightPtr light, float r, float g, float b, float a)>
+    kSetLightColorRGBA;
+inline constexpr Entry<0x82120A68, void(LightPtr light, uint32_t on)> kSetLightEnabled;
+inline constexpr Entry<0x82120A90, void(LightPtr light, float inner, float outer)> kSetLightRanges;
+// After the object's list node moved to the volume: a world light's list node follows it; a node
+// light's flag byte is mirrored into the node's flags.
+inline constexpr Entry<0x8211F690, void(uint32_t volume, NodePtr node)> kRelinkLightToVolume;
+
 // ---- The light component: size, checks, fields -------------------------------------------------
 
 inline constexpr Entry<0x821201D0, uint32_t()> kGetLightComponentSize;

@@ -38,4 +38,7 @@ inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnima
 inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
     kSetAnimationFrame;
 
+// Puts the animation layer's view slots back to their start state (level restarts).
+inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;
+
 }  // namespace tavo::motion::animation

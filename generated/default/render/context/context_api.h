@@ -15,6 +15,37 @@ namespace tavo::render::context {
 inline constexpr vdk::guest::Entry<0x821D9300, uint32_t(uint32_t table, float key)>
     kLookUpKeyedTable;
 
+// ---- Lights ------------------------------------------------------------------------------------
+// Light addresses are plain words here: the object layer only hands them on.
+
+using FloatCell = vdk::GuestPtr<vdk::be_f32>;
+// A new light of the kind into the slot (first channel): identity placement, on, default colour.
+inline constexpr vdk::guest::Entry<0x821E0D70, void(uint32_t slot, uint16_t kind)> kCreateLight;
+// The enabled byte = 1 when on is not 0, else 0.
+inline constexpr vdk::guest::Entry<0x821E0398, void(uint32_t light, uint32_t on)> kSetLightEnabled;
+// Writes 1 into the word when the light is on, else 0.
+inline constexpr vdk::guest::Entry<0x821E03A8, void(uint32_t light, uint32_t word)>
+    kGetLightEnabledWord;
+inline constexpr vdk::guest::Entry<0x821E04B8,
+                                   void(uint32_t light, FloatCell inner, FloatCell outer)>
+    kGetLightRanges;
+inline constexpr vdk::guest::Entry<0x821E0440, void(uint32_t light, float inner, float outer)>
+    kSetLightRange;
+inline constexpr vdk::guest::Entry<0x821E04D0, void(uint32_t light, float inner, float outer)>
+    kSetLightConeAngles;
+inline constexpr vdk::guest::Entry<0x821E0540,
+                                   void(uint32_t light, FloatCell inner, FloatCell outer)>
+    kGetLightConeAngles;
+inline constexpr vdk::guest::Entry<0x821E0560, void(uint32_t light, uint16_t kind)> kSetLightKind;
+inline constexpr vdk::guest::Entry<0x821E0620, void(uint32_t light, float x, float y, float z)>
+    kSetLightAreaVector;
+// Copies the four colour floats at the address into the light.
+inline constexpr vdk::guest::Entry<0x821E03C0, void(uint32_t light, uint32_t colour)>
+    kSetLightColor;
+// Registers (removes) the light's own fields in the saved-value registry under the tag.
+inline constexpr vdk::guest::Entry<0x821E01C8, void(uint32_t light, uint32_t tag)> kSaveLightState;
+inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag)> kDropLightState;
+
 // ---- Functions without a known guest entry ---------------------------------------------------
 
 // Stores the low byte of value in the light's list flags.
