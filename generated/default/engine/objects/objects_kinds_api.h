@@ -122,6 +122,19 @@ inline constexpr kinds::Entry<0x82126000, uint32_t(kinds::NodeRef node)> kIsScri
 // Also known as AdvanceObjectFrameCounter.
 inline constexpr kinds::Entry<0x82126030, void(kinds::NodeRef node)> kAdvanceWalkStepCounter;
 
+// ---- The per-object behaviour step -------------------------------------------------------------
+
+// Once per frame for every node of a game object: the end action when the animation ended, the
+// object's scripts and its camera-mode callback, each gated by the behaviour flags. Also known
+// as ObjectBehaviourStep.
+inline constexpr kinds::Entry<0x82133188, void(kinds::NodeRef node)> kUpdateObjectBehaviour;
+inline constexpr kinds::Entry<0x82132F88, void(kinds::NodeRef node)> kRunObjectScripts;
+// Also known as RunMotionCallback.
+inline constexpr kinds::Entry<0x82133088, void(kinds::NodeRef node)> kRunObjectCameraCallback;
+// table[0] and table[1] = the camera steps of kinds 0 and 1. Also known as
+// InstallMotionCallbacks.
+inline constexpr kinds::Entry<0x82132B80, void(uint32_t table)> kInstallCameraCallbacks;
+
 // ---- Object-layer routines of other topics that these call -----------------------------------
 // (Declared here under the names the kind code gives them until their own topic declares them.)
 
@@ -145,5 +158,7 @@ inline constexpr kinds::Entry<0x82130B98,
 inline constexpr kinds::Entry<0x82130D48, void(uint32_t header_ref)> kEnsureAnimationLinkList;
 inline constexpr kinds::Entry<0x82130DA8, void(uint32_t head_ref)> kReleaseAnimationLinks;
 inline constexpr kinds::Entry<0x82128E18, void(uint32_t key)> kDestroyDynamicObject;
+// The object state record's camera-hold byte (+0x256). Also known as GetStateByte598.
+inline constexpr kinds::Entry<0x82122F40, uint8_t(uint32_t state)> kGetObjectCameraHold;
 
 }  // namespace tavo::engine::objects

@@ -21,7 +21,11 @@ inline uint32_t DescriptorNode(kinds::ObjectRef object) {
 // with a node, the animation layer is told of each entry first. Returns the entries freed.
 uint32_t FreeEventBitList(kinds::AnimationRef animation, uint32_t notify_node);
 
-// The script period setter (also an entry of its own).
+// The end of an object (also an entry of its own).
+void EndObject(kinds::ObjectRef object);
+
+// The script period setter and the channel reservation (also entries of their own).
 void SetScriptPeriod(kinds::AnimationRef animation, uint8_t period);
+void ReserveAnimationChannels(kinds::AnimationRef animation, uint16_t count);
 
 }  // namespace tavo::engine::objects

@@ -77,14 +77,57 @@ VDK_RECORD_OFFSET(AnimationSet, word_48, 0x48);
 // Saved-value registry tag of the animation component's placement.
 inline constexpr uint32_t kPlacementSaveTag = 50;
 
-// Engine state block words the kind code reads: the playback clock (+0x6C) and the frame-time
-// count (+0xB4).
+// The engine state block's playback clock (+0x6C).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeWord{0x82C062D4};
 // The state code sent to an object's sound instance when it is deactivated or suspended.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDeactivationSoundCode{0x828373E8};
 // Scene-tree roots: the world and the objects waiting for activation.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kWorldRootNode{0x82C07D80};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kInactiveRootNode{0x82C07D78};
+
+// ---- The behaviour step ------------------------------------------------------------------------
+
+// An object's script model (the record at its script slot's +0x00).
+struct ScriptModel {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 second_list;  // run only when the first list's run returns 0
+  vdk::be_u32 first_list;
+  vdk::Pad<4> unused_0c;
+  vdk::be_u8 running_list;  // 0 while the first list runs, 1 while the second runs
+};
+VDK_RECORD_OFFSET(ScriptModel, second_list, 0x04);
+VDK_RECORD_OFFSET(ScriptModel, running_list, 0x10);
+
+// A motion record of the camera code, as far as the behaviour step reads it.
+struct CameraMotionRecord {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 mode;  // the current camera-mode record
+  vdk::Pad<4> unused_08;
+  vdk::be_u32 flags;  // kMotionOwnsSecondBuffer
+  vdk::Pad<0x138> unused_10;
+  vdk::be_u32 second_buffer;  // its word +4 is copied to its word +0 after each callback
+};
+VDK_RECORD_OFFSET(CameraMotionRecord, flags, 0x0C);
+VDK_RECORD_OFFSET(CameraMotionRecord, second_buffer, 0x148);
+inline constexpr uint32_t kMotionOwnsSecondBuffer = 0x00004000;
+
+// The animation-state record's camera-mode word.
+inline constexpr uint32_t kStateCameraModeOffset = 0x74;
+
+// Non-zero: every object's behaviour step returns at once (set by the front end).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kObjectStepsSuspended{0x82875F2C};
+// The camera-mode callbacks of kinds 0 and 1 (filled at each level load).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCameraCallbackTable{0x82C06098};
+inline constexpr uint32_t kCameraCallbackKinds = 2;
+// The low byte of the script-run count of the object whose scripts are running.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptRunTick{0x828865F4};
+
+// Behaviour flags of the descriptor (+0x20) the step tests.
+inline constexpr uint32_t kBehaviourEndAtAnimationEnd = 0x00020000;
+inline constexpr uint32_t kBehaviourNoStep = 0x00001800;  // both bits
+inline constexpr uint32_t kBehaviourNoScripts = 0x00010000;
+inline constexpr uint32_t kBehaviourNoScriptsOnCondition = 0x00080000;
+inline constexpr uint32_t kBehaviourNoCamera = 0x00008000;
+inline constexpr uint32_t kBehaviourNoCameraOnCondition = 0x00400000;
 
 }  // namespace tavo::engine::objects
