@@ -159,6 +159,13 @@ inline constexpr Entry<0x8211FBE8, void(NodePtr node, NodePtr follow)> kSetVolum
 // Plays the entry sounds of `to` keyed by `from` or by 0, in list order.
 inline constexpr Entry<0x8211F7A0, void(uint32_t from, uint32_t to)> kPlayVolumeEntrySounds;
 inline constexpr Entry<0x8211F3D8, void(NodePtr node)> kSetVolumeSoundFocusNode;
+// Once per frame: follows the object (or its follow node's object) into the volume it is in now,
+// relinking its node under the volume root and playing the focus node's entry sounds on a
+// change; then remembers the world position.
+inline constexpr Entry<0x8211F938, void(NodePtr node)> kUpdateObjectVolume;
+// Resets the objects linked to the new volume that the old one does not share.
+inline constexpr Entry<0x82127540, void(uint32_t node, uint32_t volume, uint32_t old_volume)>
+    kResetUnsharedLinkedObjects;
 // Finds the level volume that holds the position (the first one when none does) and enters it.
 inline constexpr Entry<0x8211FB58, void(NodePtr node, vdk::GuestPtr<transform::Vector3> position)>
     kPlaceObjectInVolume;

@@ -13,6 +13,11 @@ uint32_t ComponentOf(vdk::GuestPtr<GameObject> object, ComponentKind kind);
 // The game object a node carries (owner kind 2), else a null pointer.
 vdk::GuestPtr<GameObject> NodeObject(vdk::GuestPtr<scene::SceneNode> node);
 
+// The object model's link copies (the scene tree's first- and last-child links).
+void AppendChildNode(vdk::GuestPtr<scene::SceneNode> parent, vdk::GuestPtr<scene::SceneNode> node);
+void PrependChildNode(vdk::GuestPtr<scene::SceneNode> parent, vdk::GuestPtr<scene::SceneNode> node);
+void PlayVolumeEntrySounds(uint32_t from, uint32_t to);
+
 // Walks along the sound emitter list's next links stop after this many entries, so that a list
 // whose links run in a circle cannot hold the caller.
 inline constexpr uint32_t kMaxEmitterWalk = 0x10000;

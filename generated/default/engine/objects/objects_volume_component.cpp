@@ -5,9 +5,13 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
+#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_internal.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/scene/scene_api.h"
+#include "engine/transform/transform_axes_api.h"
 #include "render/scene_driver/scene_driver_api.h"
 #include "sound/api/sound_api.h"
 
@@ -169,5 +173,93 @@ void ResetVolumeComponent(ObjectPtr object, uint32_t mode) {
   }
 }
 VDK_GUEST_FUNCTION(kResetVolumeComponent, ResetVolumeComponent);
+
+namespace {
+
+struct AxisRows {
+  Vector3 x;
+  Vector3 y;
+  Vector3 z;
+};
+struct ProbePoints {
+  Vector3 from;
+  Vector3 to;
+  vdk::be_u32 volume;
+};
+
+// The volume the object's position says it is in: probed a fixed distance along the object's Z
+// axis from its last and its current world position, starting from the current volume.
+uint32_t TrackedVolume(NodePtr node, VolumePtr volume) {
+  vdk::guest::StackLocal<AxisRows> axes;
+  vdk::guest::StackLocal<ProbePoints> probe;
+  transform::GetTransformAxes(node->global, axes.ptr().Field(&AxisRows::x),
+                              axes.ptr().Field(&AxisRows::y), axes.ptr().Field(&AxisRows::z));
+  const float offset = *image::kImageFloat5D9C;
+  const Vector3& z = axes->z;
+  const Vector3& last = volume->last_position;
+  const Vector3& world = *WorldPosition(node);
+  const float sx = z.x * offset;
+  const float sy = z.y * offset;
+  const float sz = z.z * offset;
+  probe->from.x = last.x + sx;
+  probe->from.y = last.y + sy;
+  probe->from.z = last.z + sz;
+  probe->to.x = world.x + sx;
+  probe->to.y = world.y + sy;
+  probe->to.z = world.z + sz;
+  probe->volume = volume->volume;
+  render::scene_driver::kTrackVolumeForPoint(probe.ptr().Field(&ProbePoints::from),
+                                             probe.ptr().Field(&ProbePoints::to),
+                                             probe.ptr().Field(&ProbePoints::volume));
+  return probe->volume;
+}
+
+// Whether the node moves under the volume root when its object changes volume.
+bool MovesToVolumeRoot(ObjectPtr object, NodePtr node, uint32_t volume) {
+  if (kIsObjectKeptOnTeardown(object) != 0) return false;
+  if (kIsObjectFlagged(node.address()) != 0) return false;  // held by an attachment
+  const vdk::GuestPtr<VolumeDescriptor> descriptor(vdk::GuestPtr<LevelVolume>(volume)->descriptor);
+  return descriptor->keep_parent != 1;
+}
+
+}  // namespace
+
+void UpdateObjectVolume(NodePtr node) {
+  vdk::guest::Enter(kUpdateObjectVolume);
+  const ObjectPtr object = NodeObject(node);
+  const VolumePtr volume = VolumeOf(object);
+  if (volume.address() == 0) return;  // nothing to track
+  const uint32_t old = volume->volume;
+  uint32_t candidate = old;
+  if (volume->follow_node != 0) {
+    const NodePtr follow(volume->follow_node);
+    const VolumePtr followed = VolumeOf(ObjectPtr(follow->owner));
+    candidate = followed.address() == 0 ? 0 : uint32_t{followed->volume};
+  } else {
+    candidate = TrackedVolume(node, volume);
+  }
+  // A followed object without a volume gives no volume to change to: the object keeps its own.
+  if (candidate != old && candidate != 0) {
+    if (node.address() == *kVolumeSoundFocusNode) PlayVolumeEntrySounds(old, candidate);
+    volume->volume = candidate;
+    if (MovesToVolumeRoot(object, node, candidate)) {
+      const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
+      scene::kUnlinkNode(node);
+      const NodePtr root(*kInactiveRootNode);
+      if (descriptor->first_child == 0) {
+        AppendChildNode(root, node);
+      } else {
+        PrependChildNode(root, node);
+      }
+      kStatePlaced.Set(descriptor->flags, false);
+    }
+    kEnterVolume(candidate, node.address());
+    if (kHasRecordForNode(node.address()) != 0) {
+      kResetUnsharedLinkedObjects(node.address(), candidate, old);
+    }
+  }
+  CopyPosition(volume.Field(&VolumeComponent::last_position), WorldPosition(node));
+}
+VDK_GUEST_FUNCTION(kUpdateObjectVolume, UpdateObjectVolume);
 
 }  // namespace tavo::engine::objects

@@ -22,6 +22,12 @@ inline constexpr vdk::guest::Entry<0x82284D20, void(uint32_t node, uint32_t owne
 inline constexpr vdk::guest::Entry<0x82284D60, void(uint32_t node, uint32_t owner)>
     kSetLightListNodeOwner;
 
+// Tests the current point against the volume in the word and its neighbours and stores the one
+// that holds it; the word stays when none does.
+inline constexpr vdk::guest::Entry<0x82284F90, void(vdk::GuestPtr<engine::transform::Vector3> from,
+                                                    vdk::GuestPtr<engine::transform::Vector3> to,
+                                                    vdk::GuestPtr<vdk::be_u32> volume)>
+    kTrackVolumeForPoint;
 // Takes the node out of its list and clears its links and list word.
 inline constexpr vdk::guest::Entry<0x82285408, void(uint32_t node)> kUnlinkListNode;
 // Unlinks the node, then appends it to the shared light list of the owner (a volume).
