@@ -291,4 +291,85 @@ inline constexpr component::Entry<0x82123F68, uint32_t(component::HolderRef hold
     kGetListHolderList;
 inline constexpr component::Entry<0x82123E60, void()> kListHolderNoOp;
 
+// ---- Kind 2: the motion link (the motion holder)
+// -------------------------------------------------
+
+namespace component {
+using LinkRef = vdk::GuestPtr<MotionLink>;
+}  // namespace component
+
+// The first word of a record: the link's motion record (also GetFirstWord, LoadObjectWord, ...).
+inline constexpr component::Entry<0x82124288, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetLinkMotionRecord;
+// The word +0 of a record = value (also SetMotionHolderRecord).
+inline constexpr component::Entry<0x82124290,
+                                  void(vdk::GuestPtr<vdk::be_u32> record, uint32_t value)>
+    kSetLinkMotionRecord;
+// The mode argument record (+4), at two entries (also GetMotionHolderWord4, GetDataWord4).
+inline constexpr component::Entry<0x82124298, uint32_t(component::LinkRef link)>
+    kGetLinkModeArgument;
+inline constexpr vdk::guest::EntrySet<kGetLinkModeArgument, 0x821242B8> kGetLinkModeArgumentSet;
+// Also SetWordAt4.
+inline constexpr component::Entry<0x821242A0, void(component::LinkRef link, uint32_t value)>
+    kSetLinkModeArgument;
+inline constexpr component::Entry<0x821242A8, void(component::LinkRef link, uint32_t value)>
+    kSetLinkLastModeKind;
+inline constexpr component::Entry<0x821242B0, uint32_t(component::LinkRef link)>
+    kGetLinkLastModeKind;
+inline constexpr component::Entry<0x82124200, uint32_t()> kGetMotionLinkSize;
+// A zeroed link (first channel) with a zeroed 28-byte argument record (also NewMotionHolder,
+// CreateMotionLinkStorage).
+inline constexpr component::Entry<0x821242C0, component::LinkRef()> kNewMotionLink;
+// A motion record of size class 0 to 2 for the link, with a second buffer and in the second
+// channel as the bytes say; a class above 2 leaves the link without one (also CreateMotionRecord,
+// AllocateMotionRecord).
+inline constexpr component::Entry<0x82124310, void(component::LinkRef link, uint32_t size_class,
+                                                   uint8_t second_buffer, uint8_t second_channel)>
+    kAllocateMotionRecord;
+// kReleaseComponent2 (objects_pool_api.h) frees a second-channel record and its second buffer;
+// the link's record word becomes 0 in any case with a record (also ReleaseMotionHolderRecord).
+// Event 1 releases a second-channel record (also ReleaseSecondChannelMotion).
+inline constexpr component::Entry<0x82124598, void(component::ObjectRef object, int32_t event)>
+    kReleaseSecondChannelMotion;
+inline constexpr component::Entry<0x821247A8, void(component::LinkRef link)>
+    kResetLinkedMotionRecord;
+// The kind's create, destroy, link and reset functions.
+inline constexpr component::Entry<0x821247F8, void(component::ObjectRef object)> kCreateMotionLink;
+inline constexpr component::Entry<0x821244F0, void(component::ObjectRef object)> kDestroyMotionLink;
+inline constexpr component::Entry<0x82124648,
+                                  void(component::ObjectRef object, component::ObjectRef source)>
+    kLinkMotionLinkFromTemplate;
+inline constexpr component::Entry<0x82124208, void(component::ObjectRef object, uint32_t mode)>
+    kResetMotionLink;
+inline constexpr component::Entry<0x821247F4, void()> kMotionLinkNoOp;
+
+// ---- The object core (the animation component's timing and one-line accessors) -----------------
+// SetPlaybackRate, SaveCoreTransform, SetDividerB and AdvanceDividerA are declared with the kind
+// code (objects_kinds_api.h: kSetAnimationRate, kSaveAnimationPlacement, kSetWalkStepLimit,
+// kAdvanceScriptFrameCounter).
+
+namespace component {
+using CoreRef = vdk::GuestPtr<AnimationComponent>;
+}  // namespace component
+
+// The global time scale = scale, or the image's lower bound when that is greater (a NaN request is
+// stored as it is). Also StoreFloatAtLeast.
+inline constexpr component::Entry<0x821256C0, void(float scale)> kSetTimeScale;
+// 1: an object node without a bounding sphere is lit by every active light.
+inline constexpr component::Entry<0x82125738, uint32_t(component::NodeRef node)>
+    kObjectUsesAllLights;
+inline constexpr component::Entry<0x82125368, void(component::CoreRef core, uint32_t value)>
+    kSetCoreHalfEC;
+inline constexpr component::Entry<0x82125378, void(component::CoreRef core, uint32_t value)>
+    kSetCoreWordDC;
+// The address of the embedded record at +0x16C.
+inline constexpr component::Entry<0x82125380, uint32_t(component::CoreRef core)> kGetCoreRecord16C;
+inline constexpr component::Entry<0x821258B0, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetRecordWord04B;
+inline constexpr component::Entry<0x821258B8, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetRecordWord24B;
+// The 84 bytes of the transform copied into the core's local transform.
+inline constexpr component::Entry<0x821258C8, void(component::CoreRef core, uint32_t transform)>
+    kSetCoreTransform;
+
 }  // namespace tavo::engine::objects
