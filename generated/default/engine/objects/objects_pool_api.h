@@ -8,6 +8,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
@@ -62,6 +63,33 @@ inline constexpr pool::Entry<0x82127F58, uint32_t(uint32_t record)> kGetRecordWo
 // zeroed. Also known as ResetPoolSlotObject.
 inline constexpr pool::Entry<0x82128F68, void(uint32_t key)> kReleaseDynamicSlot;
 
+// ---- Scene-tree walks for level start, restart and teardown ---------------------------------
+
+// Resets every game object of the subtree (children first) with the pass the mode and the
+// object's kind choose, recomputing each node's global transform on the way. Also known as
+// DispatchEventToTree.
+inline constexpr pool::Entry<0x82127798, void(uint32_t mode, pool::NodeRef node)>
+    kResetObjectsInTree;
+// The world tree (or the loading tree while the loading frames run), then the templates, in mode
+// 1. Also known as ResetObjectLayerForLevel.
+inline constexpr pool::Entry<0x82127C48, void()> kResetWorldTreesMode1;
+// Both root trees and the templates in mode 2, then the animation layer. Also known as
+// ObjectRestartStep.
+inline constexpr pool::Entry<0x82127D18, void()> kResetWorldTreesMode2;
+inline constexpr pool::Entry<0x82127CE8, void()> kResetWorldTreesMode3;
+// ResetObjectsInTree over the world tree, then over the inactive tree. Also known as
+// ResetTreesWithMode.
+inline constexpr pool::Entry<0x82127CA0, void(uint32_t code)> kBroadcastToRootTrees;
+// The level-loaded event (4) to both root trees and to the listed objects. Also known as
+// ObjectCheckpointStep.
+inline constexpr pool::Entry<0x82127D50, void()> kSendLevelLoadedEvent;
+// Unlinks the subtree bottom-up; game objects without the kept flag are destroyed, persistent
+// ones given mode 1 instead. Also known as ReleaseLevelRoot.
+inline constexpr pool::Entry<0x821279E0, void(pool::NodeRef node)> kTearDownTree;
+
+// The loading frames' root (the world and inactive roots are in objects_kinds_records.h).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLoadingTreeRoot{0x82C05F48};
+
 // ---- Entries of the layer's volume, motion and script-slot components the pool calls --------
 
 // The volume of the node's object, 0 when the node carries no game object.
@@ -74,6 +102,9 @@ inline constexpr pool::Entry<0x8211F720, void(uint32_t node)> kReleaseNodeLinks;
 inline constexpr pool::Entry<0x8211F8C8, void(uint32_t volume, uint32_t node)> kEnterVolume;
 // Releases a motion link component (also known as ReleaseMotionHolderRecord).
 inline constexpr pool::Entry<0x82124478, void(uint32_t motion_link)> kReleaseComponent2;
+// ResetObjectComponents of every spawn template object with the mode (the listed objects). Also
+// known as ResetTemplateObjects.
+inline constexpr pool::Entry<0x82128468, void(uint32_t mode)> kBroadcastToListed;
 // Creates the object's script slot (kind 3).
 inline constexpr pool::Entry<0x82124158, void(pool::ObjectRef object)> kCreateComponent3;
 
