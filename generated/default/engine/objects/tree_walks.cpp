@@ -1,0 +1,175 @@
+// The walks over the scene trees that level start, restarts and the level end run: a reset of
+// every game object with a mode, and the teardown that unlinks nodes and destroys the objects
+// that do not outlive the level.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "engine/game/game_api.h"
+#include "engine/objects/objects_api.h"
+#include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_errors.h"
+#include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_pool_api.h"
+#include "engine/scene/scene_api.h"
+#include "motion/animation/animation_api.h"
+
+namespace tavo::engine::objects {
+
+namespace {
+
+using pool::NodeRef;
+using pool::ObjectRef;
+using vdk::guest::At;
+
+// Owner kinds that may have no owner: plain grouping nodes and the 0x100 kinds.
+constexpr uint32_t kOwnerlessKinds = 0x101;
+constexpr uint8_t kFlagPerModePass = 0x01;
+
+// Pushes the node's global transform; a refused push (a full stack) is not popped, so that the
+// walk never pops a level its parent pushed.
+bool PushNode(NodeRef node) {
+  return scene::kPushNodeTransform(node) != 0;
+}
+void PopIfPushed(bool pushed) {
+  if (pushed) scene::kPopTransformStack();
+}
+
+enum class Pass { kReset, kPerMode };
+struct Choice {
+  Pass pass;
+  uint32_t mode;
+};
+
+// The pass of a mode (1 to 5) for an object of kind c whose descriptor has the per-mode flag f.
+Choice ChoosePass(uint32_t mode, uint8_t c, bool f) {
+  const Choice reset{Pass::kReset, mode};
+  const Choice per_mode{Pass::kPerMode, mode};
+  const Choice by_flag = f ? per_mode : reset;
+  switch (mode) {
+    case 1:
+      return c <= 4 ? reset : c == 5 ? by_flag : per_mode;
+    case 2:
+      return reset;
+    case 3:
+      if (c <= 3) return reset;
+      if (c == 4) return {Pass::kReset, 2};
+      return c == 5 ? by_flag : per_mode;
+    default:  // 4 and 5
+      if (c <= 2) return reset;
+      if (c == 3 || c == 5) return by_flag;
+      return per_mode;
+  }
+}
+
+void ResetObject(NodeRef node, ObjectRef object, uint32_t mode) {
+  if (mode < 1 || mode > 5) {
+    RaiseObjectError(kErrorBadResetMode);
+    return;
+  }
+  const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
+  const uint8_t c = descriptor ? static_cast<uint8_t>(descriptor->object_kind) : 0;
+  const bool f = descriptor && (descriptor->flags & kFlagPerModePass) != 0;
+  const Choice choice = ChoosePass(mode, c, f);
+  if (choice.pass == Pass::kReset) {
+    kResetObjectComponents(object, choice.mode);
+  } else {
+    kDispatchComponentEventB(object, choice.mode);
+  }
+  if (mode == 1 || mode == 3) {
+    const uint32_t set = object->animation == 0 ? 0 : At<vdk::be_u32>(object->animation + 0x14);
+    const uint32_t word = set == 0 ? 0 : kGetRecordWord38(set);
+    node->visual_volume = word;
+    node->collision_volume = word;
+  }
+}
+
+void ResetRoot(uint32_t mode, uint32_t root) {
+  if (root != 0) kResetObjectsInTree(mode, NodeRef(root));
+}
+
+}  // namespace
+
+void ResetObjectsInTree(uint32_t mode, NodeRef node) {
+  vdk::guest::Enter(kResetObjectsInTree);
+  const bool pushed = PushNode(node);
+  vdk::guest::At<transform::Transform>(node->global.get().address()) =
+      vdk::guest::At<transform::Transform>(scene::kCurrentSceneTransform->get().address());
+  scene::kInvalidateNodeStamp(node);
+  for (NodeRef child = node->first_child; child; child = child->next_sibling)
+    ResetObjectsInTree(mode, child);
+  PopIfPushed(pushed);
+
+  const ObjectRef object(node->owner);
+  const uint32_t kind = node->owner_kind;
+  if (!object && (kind & kOwnerlessKinds) == 0) RaiseObjectError(kErrorNodeWithoutOwner);
+  if (kind != scene::kOwnerGameObject || !object) return;
+  ResetObject(node, object, mode);
+  PopIfPushed(PushNode(node));
+  if (object->motion_link != 0) kResetMotionLink(object, mode);
+}
+VDK_GUEST_FUNCTION(kResetObjectsInTree, ResetObjectsInTree);
+
+void BroadcastToRootTrees(uint32_t code) {
+  vdk::guest::Enter(kBroadcastToRootTrees);
+  ResetRoot(code, *kWorldRootNode);
+  ResetRoot(code, *kInactiveRootNode);
+}
+VDK_GUEST_FUNCTION(kBroadcastToRootTrees, BroadcastToRootTrees);
+
+void ResetWorldTreesMode1() {
+  vdk::guest::Enter(kResetWorldTreesMode1);
+  scene::kResetTransformStack();
+  ResetRoot(1, game::kGetLoadingFrameByte() != 0 ? *kLoadingTreeRoot : *kWorldRootNode);
+  kBroadcastToListed(1);
+}
+VDK_GUEST_FUNCTION(kResetWorldTreesMode1, ResetWorldTreesMode1);
+
+void ResetWorldTreesMode2() {
+  vdk::guest::Enter(kResetWorldTreesMode2);
+  scene::kResetTransformStack();
+  kBroadcastToRootTrees(2);
+  kBroadcastToListed(2);
+  motion::animation::kResetAnimationLayer();
+}
+VDK_GUEST_FUNCTION(kResetWorldTreesMode2, ResetWorldTreesMode2);
+
+void ResetWorldTreesMode3() {
+  vdk::guest::Enter(kResetWorldTreesMode3);
+  scene::kResetTransformStack();
+  kBroadcastToRootTrees(3);
+  kBroadcastToListed(3);
+}
+VDK_GUEST_FUNCTION(kResetWorldTreesMode3, ResetWorldTreesMode3);
+
+void SendLevelLoadedEvent() {
+  vdk::guest::Enter(kSendLevelLoadedEvent);
+  scene::kResetTransformStack();
+  kBroadcastToRootTrees(4);
+  kBroadcastToListed(4);
+}
+VDK_GUEST_FUNCTION(kSendLevelLoadedEvent, SendLevelLoadedEvent);
+
+// Children first; each next sibling is taken before its child is visited (the visit unlinks it).
+void TearDownTree(NodeRef node) {
+  vdk::guest::Enter(kTearDownTree);
+  NodeRef child = node->first_child;
+  while (child) {
+    const NodeRef next = scene::kGetNextSiblingNode(child);
+    TearDownTree(child);
+    child = next;
+  }
+  scene::kUnlinkNode(node);
+  const ObjectRef object(node->owner);
+  if (node->owner_kind != scene::kOwnerGameObject || !object) return;
+  const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
+  if (descriptor && (descriptor->flags & kStateKeptOnTeardown.kMask) != 0) return;
+  if (kIsPersistentObject(object) != 0) {
+    kDispatchComponentEventB(object, 1);
+  } else {
+    kRequireObjectHandle(node.address());
+  }
+}
+VDK_GUEST_FUNCTION(kTearDownTree, TearDownTree);
+
+}  // namespace tavo::engine::objects

@@ -1,0 +1,244 @@
+// The scene-tree walks of level start, restart and teardown, over planted trees, with the
+// component passes, the transform stack and the neighbours as doubles that log their calls.
+//   Scene node: +0 owner kind, +4 owner, +8 first child, +20 next sibling, +36 global, +52, +56.
+//   Game object: +0 animation component (its +0x14 the animation set, whose +0x38 word the
+//   walks copy), +4 descriptor (+0x11 object kind, +0x29 flags: 0x01 per-mode, 0x10 kept), +8
+//   motion link. Roots: world 0x82C07D80, inactive 0x82C07D78, loading 0x82C05F48; current scene
+//   transform 0x82C44A70.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/objects/objects_pool_api.h"
+#include "engine_objects_pool_fixture.h"
+
+namespace tavo::engine::objects::test {
+namespace {
+
+constexpr uint32_t kWorldRoot = 0x82C07D80;
+constexpr uint32_t kInactiveRoot = 0x82C07D78;
+constexpr uint32_t kLoadingRoot = 0x82C05F48;
+constexpr uint32_t kCurrentTransform = 0x82C44A70;
+constexpr uint32_t kTop = 0x82700000;  // the transform the stack's top names
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", value);
+  return text;
+}
+
+class TreeWalksTest : public ObjectPoolTest {
+ protected:
+  void SetUp() override {
+    ObjectPoolTest::SetUp();
+    PlantU32(kCurrentTransform, kTop);
+    for (uint32_t i = 0; i < 21; ++i)
+      PlantU32(kTop + 4 * i, 0x7000 + i);
+    auto log2 = [this](const std::string& name) {
+      return [this, name](uint32_t a, uint32_t b) {
+        Log(name + "(" + Name(a) + "," + std::to_string(b) + ")");
+      };
+    };
+    RegisterDouble<uint32_t(uint32_t)>(0x822F74B0, [this](uint32_t n) {
+      Log("push(" + Name(n) + ")");
+      return push_result_;
+    });
+    RegisterDouble<uint32_t()>(0x822F6888, [this] {
+      Log("pop");
+      return 1u;
+    });
+    RegisterDouble<void(uint32_t)>(0x822F7420, [](uint32_t) {});
+    RegisterDouble<void()>(0x822F67C0, [this] { Log("resetstack"); });
+    RegisterDouble<void(uint32_t, uint32_t)>(0x821268C8, log2("reset"));
+    RegisterDouble<void(uint32_t, uint32_t)>(0x821269C8, log2("apply"));
+    RegisterDouble<void(uint32_t, uint32_t)>(0x82124208, log2("motion"));
+    RegisterDouble<void(uint32_t)>(
+        0x82128468, [this](uint32_t m) { Log("templates(" + std::to_string(m) + ")"); });
+    RegisterDouble<void()>(0x8211D890, [this] { Log("animationlayer"); });
+    RegisterDouble<uint8_t()>(0x82103508, [this] { return loading_; });
+    RegisterDouble<uint8_t(uint32_t)>(
+        0x8211F378, [this](uint32_t o) { return static_cast<uint8_t>(o == persistent_); });
+    RegisterDouble<uint32_t(uint32_t)>(0x82127280, [this](uint32_t n) {
+      Log("destroy(" + Name(n) + ")");
+      return 1u;
+    });
+    RegisterDouble<void(uint32_t)>(0x822F7170, [this](uint32_t n) {
+      Log("unlink(" + Name(n) + ")");
+      PlantU32(n + 20, 0);  // an unlinked node loses its next sibling
+    });
+  }
+
+  void Log(const std::string& line) { calls_.push_back(line); }
+  std::vector<std::string> Take() { return std::exchange(calls_, {}); }
+  std::string Name(uint32_t address) const {
+    for (const auto& [name, a] : names_)
+      if (a == address) return name;
+    return Hex(address);
+  }
+
+  // A node of the kind; with an object when kind is 2 (object kind c, descriptor flags f).
+  uint32_t AddNode(const std::string& name, uint32_t kind, uint8_t c = 0, uint8_t flags = 0,
+                   bool motion = false) {
+    const uint32_t node = Allocate(128);
+    PlantU32(node + 0, kind);
+    PlantU32(node + 36, Allocate(84));
+    names_.push_back({name, node});
+    if (kind == 2) {
+      const uint32_t object = Allocate(44);
+      const uint32_t anim = Allocate(0x1B4);
+      const uint32_t descriptor = Allocate(100);
+      const uint32_t set = Allocate(0x40);
+      PlantU32(set + 0x38, 0x3800 + static_cast<uint32_t>(names_.size()));
+      PlantU32(anim + 0x14, set);
+      PlantU32(object + 0, anim);
+      PlantU32(object + 4, descriptor);
+      if (motion) PlantU32(object + 8, Allocate(12));
+      PlantU8(descriptor + 0x11, c);
+      PlantU8(descriptor + 0x29, flags);
+      PlantU32(node + 4, object);
+      names_.push_back({name + ".obj", object});
+    }
+    return node;
+  }
+  void Children(uint32_t parent, std::vector<uint32_t> children) {
+    PlantU32(parent + 8, children.empty() ? 0 : children[0]);
+    for (size_t i = 0; i < children.size(); ++i)
+      PlantU32(children[i] + 20, i + 1 < children.size() ? children[i + 1] : 0);
+  }
+
+  std::vector<std::string> calls_;
+  std::vector<std::pair<std::string, uint32_t>> names_;
+  uint32_t push_result_ = 1;
+  uint8_t loading_ = 0;
+  uint32_t persistent_ = 0;
+};
+
+TEST_F(TreeWalksTest, ThePassOfEachModeAndObjectKind) {
+  struct Case {
+    uint32_t mode;
+    uint8_t c;
+    uint8_t flags;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "reset(n.obj,1)"}, {1, 4, 1, "reset(n.obj,1)"},    {1, 5, 0, "reset(n.obj,1)"},
+      {1, 5, 1, "apply(n.obj,1)"}, {1, 6, 0, "apply(n.obj,1)"},    {1, 255, 0, "apply(n.obj,1)"},
+      {2, 2, 1, "reset(n.obj,2)"}, {2, 5, 1, "reset(n.obj,2)"},    {2, 9, 1, "reset(n.obj,2)"},
+      {3, 3, 1, "reset(n.obj,3)"}, {3, 4, 0, "reset(n.obj,2)"},    {3, 5, 0, "reset(n.obj,3)"},
+      {3, 5, 1, "apply(n.obj,3)"}, {3, 7, 0, "apply(n.obj,3)"},    {4, 2, 1, "reset(n.obj,4)"},
+      {4, 3, 0, "reset(n.obj,4)"}, {4, 3, 1, "apply(n.obj,4)"},    {4, 4, 0, "apply(n.obj,4)"},
+      {5, 5, 0, "reset(n.obj,5)"}, {5, 5, 0xFF, "apply(n.obj,5)"}, {5, 6, 0, "apply(n.obj,5)"},
+  };
+  for (const Case& c : cases) {
+    names_.clear();
+    const uint32_t node = AddNode("n", 2, c.c, c.flags);
+    kResetObjectsInTree(c.mode, vdk::GuestPtr<scene::SceneNode>(node));
+    const std::vector<std::string> calls = Take();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[2], c.expected)
+        << "mode " << c.mode << " kind " << int{c.c} << " flags " << int{c.flags};
+    const uint32_t word = (c.mode == 1 || c.mode == 3) ? 0x3801u : 0u;
+    EXPECT_EQ(ReadU32(node + 52), word);
+    EXPECT_EQ(ReadU32(node + 56), word);
+  }
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(TreeWalksTest, ChildrenAreResetBeforeTheirParentAndTransformsRecomputed) {
+  const uint32_t root = AddNode("root", 1);
+  const uint32_t a = AddNode("a", 2, 0, 0, true);
+  const uint32_t b = AddNode("b", 1);
+  const uint32_t b1 = AddNode("b1", 2);
+  Children(root, {a, b});
+  Children(b, {b1});
+  kResetObjectsInTree(2, vdk::GuestPtr<scene::SceneNode>(root));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"push(root)", "push(a)", "pop", "reset(a.obj,2)", "push(a)",
+                                      "pop", "motion(a.obj,2)", "push(b)", "push(b1)", "pop",
+                                      "reset(b1.obj,2)", "push(b1)", "pop", "pop", "pop"}));
+  for (uint32_t node : {root, a, b, b1})
+    EXPECT_EQ(ReadBytes(ReadU32(node + 36), 84), ReadBytes(kTop, 84));
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(TreeWalksTest, ARefusedPushIsNotPopped) {
+  const uint32_t root = AddNode("root", 1);
+  const uint32_t a = AddNode("a", 2);
+  Children(root, {a});
+  push_result_ = 0;  // the stack is full
+  kResetObjectsInTree(1, vdk::GuestPtr<scene::SceneNode>(root));
+  for (const std::string& call : Take())
+    EXPECT_NE(call, "pop");
+}
+
+TEST_F(TreeWalksTest, OwnerlessNodesAndBadModesAreReportedAndTheWalkGoesOn) {
+  const uint32_t root = AddNode("root", 1);
+  const uint32_t zero = AddNode("zero", 0);
+  const uint32_t group = AddNode("group", 0x100);
+  const uint32_t a = AddNode("a", 2, 0, 0, true);
+  Children(root, {zero, group, a});
+  kResetObjectsInTree(2, vdk::GuestPtr<scene::SceneNode>(root));
+  std::vector<ErrorEvent> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, 10);  // only the kind-0 node without an owner
+  EXPECT_EQ(errors[0].fatal_below, 48);
+  Take();
+  for (uint32_t mode : {0u, 6u}) {
+    kResetObjectsInTree(mode, vdk::GuestPtr<scene::SceneNode>(a));
+    errors = TakeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, 11);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"push(a)", "pop", "push(a)", "pop",
+                                                "motion(a.obj," + std::to_string(mode) + ")"}));
+  }
+}
+
+TEST_F(TreeWalksTest, TheRootTreeStepsInTheirOrder) {
+  const uint32_t world = AddNode("world", 1);
+  const uint32_t inactive = AddNode("inactive", 1);
+  const uint32_t loading = AddNode("loading", 1);
+  PlantU32(kWorldRoot, world);
+  PlantU32(kInactiveRoot, inactive);
+  PlantU32(kLoadingRoot, loading);
+  kResetWorldTreesMode1();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"resetstack", "push(world)", "pop", "templates(1)"}));
+  loading_ = 1;
+  kResetWorldTreesMode1();
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"resetstack", "push(loading)", "pop", "templates(1)"}));
+  kResetWorldTreesMode2();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"resetstack", "push(world)", "pop", "push(inactive)",
+                                              "pop", "templates(2)", "animationlayer"}));
+  kResetWorldTreesMode3();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"resetstack", "push(world)", "pop", "push(inactive)",
+                                              "pop", "templates(3)"}));
+  kSendLevelLoadedEvent();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"resetstack", "push(world)", "pop", "push(inactive)",
+                                              "pop", "templates(4)"}));
+  PlantU32(kInactiveRoot, 0);  // no tree there: nothing walked
+  kBroadcastToRootTrees(4);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"push(world)", "pop"}));
+}
+
+TEST_F(TreeWalksTest, TearDownUnlinksBottomUpAndDestroysWhatDoesNotSurvive) {
+  const uint32_t root = AddNode("root", 1);
+  const uint32_t a = AddNode("a", 2);
+  const uint32_t kept = AddNode("kept", 2, 0, 0x10);
+  const uint32_t p = AddNode("p", 2);
+  const uint32_t a1 = AddNode("a1", 2);
+  const uint32_t a2 = AddNode("a2", 1);
+  Children(root, {a, kept, p});
+  Children(a, {a1, a2});
+  persistent_ = ReadU32(p + 4);
+  kTearDownTree(vdk::GuestPtr<scene::SceneNode>(root));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"unlink(a1)", "destroy(a1)", "unlink(a2)",
+                                              "unlink(a)", "destroy(a)", "unlink(kept)",
+                                              "unlink(p)", "apply(p.obj,1)", "unlink(root)"}));
+}
+
+}  // namespace
+}  // namespace tavo::engine::objects::test
