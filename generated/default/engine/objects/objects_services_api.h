@@ -78,4 +78,126 @@ inline constexpr vdk::guest::Entry<0x8212A150, uint32_t(uint32_t owner)> kFindTe
 // ClearNodeEffectSlot.
 inline constexpr vdk::guest::Entry<0x8212A1D8, void(uint32_t owner)> kReleaseTextSlot;
 
+// ---- Key-value lists -------------------------------------------------------------------------
+
+// A 16-byte node of the second channel with its links cleared (key and value are the caller's).
+// Also known as NewMapEntry.
+inline constexpr vdk::guest::Entry<0x82130CE0, uint32_t()> kNewKeyValueNode;
+// Frees a node (second channel). Also known as FreeMapEntry.
+inline constexpr vdk::guest::Entry<0x82130D18, void(uint32_t node)> kFreeKeyValueNode;
+// A new empty list in the cell when it holds none. Also known as EnsureAnimationLinkList.
+inline constexpr vdk::guest::Entry<0x82130D48, void(vdk::GuestPtr<vdk::be_u32> cell)>
+    kEnsureKeyValueList;
+// Frees every node and the list, leaving the cell 0. Also known as ReleaseAnimationLinks.
+inline constexpr vdk::guest::Entry<0x82130DA8, void(vdk::GuestPtr<vdk::be_u32> cell)>
+    kFreeKeyValueList;
+// The key's value; a new node in key order for a new key. Also known as SetMapValue.
+inline constexpr vdk::guest::Entry<0x82130EA0, void(vdk::GuestPtr<KeyValueList> list, uint16_t key,
+                                                    uint16_t value)>
+    kSetKeyValue;
+// Takes the key's node out and frees it; nothing for an absent key. Also known as RemoveMapKey.
+inline constexpr vdk::guest::Entry<0x821310B8, void(vdk::GuestPtr<KeyValueList> list, uint16_t key)>
+    kRemoveKeyValue;
+// The key's value, -1 when absent (or for list 0). Also known as GetMapValue.
+inline constexpr vdk::guest::Entry<0x82131190,
+                                   int32_t(vdk::GuestPtr<KeyValueList> list, uint16_t key)>
+    kFindKeyValue;
+// The working model of the key's blend slot, 0 when the key is absent.
+inline constexpr vdk::guest::Entry<0x821311D8,
+                                   uint32_t(vdk::GuestPtr<KeyValueList> list, uint16_t key)>
+    kGetKeyedBlendModel;
+
+// ---- Channel tables and part switches --------------------------------------------------------
+
+// count zero-filled channel records of the second channel (shown byte 1) into the cell. Also
+// known as AllocChannelNodes.
+inline constexpr vdk::guest::Entry<0x82130AA0, void(vdk::GuestPtr<vdk::be_u32> cell, int32_t count)>
+    kAllocateChannelTable;
+// Frees the table the cell names; the cell keeps its value.
+inline constexpr vdk::guest::Entry<0x82130B60, void(vdk::GuestPtr<vdk::be_u32> cell)>
+    kFreeChannelTable;
+inline constexpr vdk::guest::Entry<0x8212C168, uint32_t(uint32_t table, uint16_t channel)>
+    kGetChannelSecondNode;
+// Moves the sound mark to the channel of the object's animation component; object 0 with
+// channel 0 only forgets the marked channel.
+inline constexpr vdk::guest::Entry<0x82130BE8,
+                                   void(vdk::GuestPtr<vdk::be_u32> object, uint16_t channel)>
+    kMarkChannelForSound;
+// Clears (shown) or sets (hidden) the node's flags 0x83, unless the game mode word is 0x200.
+inline constexpr vdk::guest::Entry<0x82130C98, void(scene::NodePtr node, uint8_t shown)>
+    kSetNodeShown;
+// Points the channel's node at the character's glyph. Also known as SetObjectLetter.
+inline constexpr vdk::guest::Entry<0x8212BA00,
+                                   void(scene::NodePtr node, uint8_t channel, uint8_t character)>
+    kSetChannelGlyph;
+// Part 0xFFFF: every part. Also known as SetAnimationChannelFlag, SetModelPointFlag.
+inline constexpr vdk::guest::Entry<0x82130B98, void(vdk::GuestPtr<GameObject> object, uint16_t part,
+                                                    uint8_t value)>
+    kSetPartByteA;
+// Clears the part's sound mark byte; the sound engine's wildcard name. Also known as
+// ClearObjectEntryFlag.
+inline constexpr vdk::guest::Entry<0x82130C68,
+                                   uint32_t(vdk::GuestPtr<GameObject> object, uint16_t part)>
+    kClearPartByteB;
+// Part 0xFFFF: every part. Also known as SetModelPointVisible.
+inline constexpr vdk::guest::Entry<0x82131228,
+                                   void(scene::NodePtr node, uint16_t part, uint8_t shown)>
+    kSetPartShown;
+// The text object's channel table of count entries (both table words). Also known as
+// StampTextStart.
+inline constexpr vdk::guest::Entry<0x8212A090, void(vdk::GuestPtr<AnimationComponent> animation,
+                                                    uint16_t count)>
+    kAllocateTextChannels;
+inline constexpr vdk::guest::Entry<0x82129E10, void(vdk::GuestPtr<AnimationComponent> animation,
+                                                    uint32_t count)>
+    kSetChannelCount;
+
+// ---- Small records ---------------------------------------------------------------------------
+
+// Every record of the flagged list whose key (+0x0C) is the key gets the flag (+0x10); none
+// matching reports error 73 (recorded, then cleared). Also known as SetLinkedEntriesByte.
+inline constexpr vdk::guest::Entry<0x82132860, void(uint32_t key, uint8_t flag)> kSetFlaggedRecords;
+// Appends a new 20-byte record (first channel) with the key to the flagged list.
+inline constexpr vdk::guest::Entry<0x82132940, void(uint32_t key)> kAddFlaggedRecord;
+// Bit 0x40 of the descriptor's state flags, as 0 or 1: of the node's object, of the descriptor.
+inline constexpr vdk::guest::Entry<0x82132A68, uint32_t(scene::NodePtr node)>
+    kGetAttachmentHoldFlag;
+inline constexpr vdk::guest::Entry<0x821327C8,
+                                   void(vdk::GuestPtr<DescriptorComponent> descriptor, uint8_t on)>
+    kSetDescriptorHeldBit;
+inline constexpr vdk::guest::Entry<0x821327F8,
+                                   uint32_t(vdk::GuestPtr<DescriptorComponent> descriptor)>
+    kGetDescriptorHeldBit;
+// A 20-byte record of the first channel with +0 and +4 cleared.
+inline constexpr vdk::guest::Entry<0x821315F0, uint32_t()> kCreateSmallRecord;
+inline constexpr vdk::guest::Entry<0x821315B0, void(uint32_t record)> kClearRecordPair;
+// Frees the record (first channel). Also known as FreeActorSubEntry; the focus record's free is
+// the same.
+inline constexpr vdk::guest::Entry<0x821315C0, void(uint32_t record)> kFreeSmallRecord;
+inline constexpr vdk::guest::Entry<0x821312D8, void(uint32_t record)> kFreeFocusRecord;
+// Also known as SetRecordObject.
+inline constexpr vdk::guest::Entry<0x82131308, void(uint32_t record, uint32_t value)>
+    kSetRecordWord4;
+// Also known as SetPlayerRecordWord0 and StoreWord.
+inline constexpr vdk::guest::Entry<0x82131330, void(uint32_t record, uint32_t value)>
+    kSetRecordWord0;
+// +0 = value; +4 = value too when it is not 0. Also known as StoreWordPair.
+inline constexpr vdk::guest::Entry<0x82131338, void(uint32_t record, uint32_t value)>
+    kSetRecordWordPair;
+// The value of the first node of the keyed lookup list with the key, 0 when none. Also known as
+// FindEntryPoint.
+inline constexpr vdk::guest::Entry<0x821332F8, uint32_t(uint32_t ignored, uint32_t key)>
+    kFindKeyedListValue;
+// The node that carries the node's motion (its motion record's second buffer +0xA4); clearing it
+// also clears the carried flag. Also known as SetMotionLinkedWord.
+inline constexpr vdk::guest::Entry<0x82132DC0, void(scene::NodePtr node, uint32_t carrier)>
+    kSetMotionCarrier;
+// The first game-object node from the carrier up its parents, 0 when none; a carrier object
+// without descriptor is forgotten. Also known as FindTouchedObjectNode.
+inline constexpr vdk::guest::Entry<0x82132E28, uint32_t(scene::NodePtr node)>
+    kGetMotionCarrierObject;
+// 1 when owner is not 0 and is the pool owner of the node's object.
+inline constexpr vdk::guest::Entry<0x82129328, uint32_t(scene::NodePtr node, uint32_t owner)>
+    kIsSpawnedBy;
+
 }  // namespace tavo::engine::objects

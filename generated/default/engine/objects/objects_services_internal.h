@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+#include <vdk/guest/pointer.h>
 #include <vdkruntime/logging.h>
+
+#include "engine/objects/objects_services_records.h"
+#include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
 
@@ -13,5 +17,8 @@ vdk::LogCategoryId ObjectServicesLog();
 // Takes the item out of its doubly linked list: its neighbours are joined, the owning header's
 // count, first and last follow, and the item's three link words are cleared.
 void UnlinkListItem(uint32_t item);
+
+uint32_t LinkedListItemAt(vdk::GuestPtr<LinkedItemHolder> record, int16_t n);
+void SetNodeShown(scene::NodePtr node, uint8_t shown);
 
 }  // namespace tavo::engine::objects

@@ -121,10 +121,39 @@ VDK_RECORD_OFFSET(ChannelRecord, sound_mark, 0x8A);
 VDK_RECORD_OFFSET(ChannelRecord, shown, 0x8B);
 using PartEntry = ChannelRecord;
 
+// A text object's glyph set: the array of its 20-byte glyph entries.
+struct GlyphSet {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 entries;
+};
+VDK_RECORD_OFFSET(GlyphSet, entries, 4);
+struct GlyphEntry {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 owner;  // what the glyph's channel node shows; 0 for a blank glyph
+  vdk::Pad<12> unused_08;
+};
+VDK_RECORD_SIZE(GlyphEntry, 20);
+// The owner kinds a glyph gives its channel node.
+inline constexpr uint32_t kGlyphOwnerKind = 8;
+inline constexpr uint32_t kBlankGlyphOwnerKind = 1;
+
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMarkedChannel{0x828865EC};
 inline constexpr vdk::GuestPtr<vdk::be_s16> kGlyphBase{0x82885FC4};
 // The game mode word: 0x200 keeps nodes' shown state as it is.
 inline constexpr vdk::GuestPtr<vdk::be_u16> kGameModeWord{0x82876320};
 inline constexpr uint16_t kModeKeepsShownState = 0x200;
+
+// ---- The motion record's second buffer ------------------------------------------------------
+
+// The fields of a motion record's second buffer the carrier routines use.
+struct MotionSecondBufferFields {
+  vdk::Pad<4> unused_00;
+  vdk::be_u32 flags;
+  vdk::Pad<0x9C> unused_08;
+  vdk::be_u32 carrier;  // the scene node that carries the motion, 0 for none
+};
+VDK_RECORD_OFFSET(MotionSecondBufferFields, flags, 0x04);
+VDK_RECORD_OFFSET(MotionSecondBufferFields, carrier, 0xA4);
+inline constexpr uint32_t kCarriedFlag = 0x00010000;
 
 }  // namespace tavo::engine::objects

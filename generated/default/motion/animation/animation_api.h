@@ -38,7 +38,19 @@ inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnima
 inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
     kSetAnimationFrame;
 
+// A pose buffer's u16 channel count (+0x0C); 0 for pose 0.
+inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPoseChannelCount;
+
 // Puts the animation layer's view slots back to their start state (level restarts).
 inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;
+
+// Compose a rotation by the angle about one fixed axis (each its own) into the transform, its
+// translation row included.
+inline constexpr vdk::guest::Entry<0x82140468, void(uint32_t transform, float angle)>
+    kApplyAxisRotationA;
+inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float angle)>
+    kApplyAxisRotationB;
+inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
+    kApplyAxisRotationC;
 
 }  // namespace tavo::motion::animation
