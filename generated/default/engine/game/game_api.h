@@ -50,4 +50,8 @@ inline constexpr vdk::guest::Entry<0x82805E00,
 // builds the level's objects under the loading tree.
 inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kGetLoadingFrameByte;
 
+// Writes the engine mode byte (the engine state block's first byte); mode 8 ends the level
+// loop's running phase so that the level's objects are set up again.
+inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMode;
+
 }  // namespace tavo::engine::game

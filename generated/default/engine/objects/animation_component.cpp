@@ -6,6 +6,7 @@
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_internal.h"
+#include "engine/objects/objects_services_internal.h"
 #include "engine/transform/saved_values_api.h"
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
@@ -48,17 +49,8 @@ uint32_t FreeEventBitList(AnimationRef animation, uint32_t notify_node) {
   uint32_t freed = 0;
   uint32_t entry_address = list->first;
   while (entry_address != 0 && freed < kMaxListWalk) {
-    const vdk::GuestPtr<EventBitEntry> entry(entry_address);
-    const uint32_t next = entry->next;
-    const uint32_t previous = entry->previous;
-    if (next != 0) vdk::GuestPtr<EventBitEntry>(next)->previous = previous;
-    if (previous != 0) vdk::GuestPtr<EventBitEntry>(previous)->next = next;
-    list->count = list->count - 1;
-    if (list->first == entry_address) list->first = next;
-    if (list->last == entry_address) list->last = previous;
-    entry->next = 0;
-    entry->previous = 0;
-    entry->list = 0;
+    const uint32_t next = vdk::GuestPtr<EventBitEntry>(entry_address)->next;
+    UnlinkListItem(entry_address);
     if (notify_node != 0)
       motion::animation::kNotifyAnimationEventRemoved(notify_node, entry_address);
     FreeSecondChannelBlock(entry_address);

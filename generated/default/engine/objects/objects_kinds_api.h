@@ -49,6 +49,18 @@ inline constexpr kinds::Entry<0x82126C30, void(kinds::ObjectRef object)> kEndObj
 // another type is reported. Returns the handle. Also known as DestroyNodeObject.
 inline constexpr kinds::Entry<0x82127280, uint32_t(uint32_t handle)> kRequireObjectHandle;
 
+// Deactivates the listed objects that are not persistent and unlinks their list nodes (not
+// freed). Also known as ReleaseSector.
+inline constexpr kinds::Entry<0x82127068, void(uint32_t holder)> kDeactivateTransientObjects;
+// Resets (mode 4) the qualifying listed objects not kept on teardown. Also known as
+// ResetLinkedObjects.
+inline constexpr kinds::Entry<0x82127468, void(uint32_t holder)> kNotifyListedObjects;
+// While the pool's gate word is 0, the persistent listed objects get the second event 1. Also
+// known as UnloadObjectsA.
+inline constexpr kinds::Entry<0x821283F8, void()> kResetPersistentListed;
+// BroadcastToListed (every listed object reset with the code) is kBroadcastToListed of
+// objects_pool_api.h.
+
 // ---- Activation and suspension -----------------------------------------------------------------
 
 // Moves a waiting object into the world tree, places it in its volume and marks it active.

@@ -21,7 +21,10 @@ inline uint32_t DescriptorNode(kinds::ObjectRef object) {
 // with a node, the animation layer is told of each entry first. Returns the entries freed.
 uint32_t FreeEventBitList(kinds::AnimationRef animation, uint32_t notify_node);
 
-// The end of an object (also an entry of its own).
+// The passes and the end of objects (also entries of their own).
+void ResetObjectComponents(kinds::ObjectRef object, uint32_t mode);
+void DispatchComponentEventB(kinds::ObjectRef object, uint32_t code);
+void DeactivateObject(kinds::ObjectRef object);
 void EndObject(kinds::ObjectRef object);
 
 // The script period setter and the channel reservation (also entries of their own).

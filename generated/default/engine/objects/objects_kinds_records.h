@@ -130,4 +130,25 @@ inline constexpr uint32_t kBehaviourNoScriptsOnCondition = 0x00080000;
 inline constexpr uint32_t kBehaviourNoCamera = 0x00008000;
 inline constexpr uint32_t kBehaviourNoCameraOnCondition = 0x00400000;
 
+// ---- Object lists -------------------------------------------------------------------------------
+
+// A node of an object list: a payload (a scene node, whose first two words are an object handle)
+// and the links, under a header of first, last and count.
+struct ObjectListNode {
+  vdk::be_u32 payload;
+  vdk::be_u32 next;
+  vdk::be_u32 previous;
+  vdk::be_u32 list;
+};
+VDK_RECORD_SIZE(ObjectListNode, 16);
+// A record whose word +4 points to the header of an object list.
+struct ObjectListHolder {
+  vdk::be_u32 word_00;
+  vdk::be_u32 header;
+};
+VDK_RECORD_SIZE(ObjectListHolder, 8);
+// A mode value; 2 keeps NotifyListedObjects from notifying.
+inline constexpr vdk::GuestPtr<vdk::be_u16> kListNotifyMode{0x82876320};
+inline constexpr uint16_t kListNotifyModeSilent = 2;
+
 }  // namespace tavo::engine::objects

@@ -30,4 +30,9 @@ inline constexpr vdk::guest::Entry<0x821443D8, void(int32_t a, int32_t b, uint32
                                                     uint32_t event, uint32_t c, uint32_t d)>
     kPlaySoundEvent;
 
+// Stops every sound and releases the banks and streams.
+inline constexpr vdk::guest::Entry<0x82144AE0, void()> kStopAllSoundsAndFlush;
+// Stops the sound instance (-2: every instance).
+inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSoundInstance;
+
 }  // namespace tavo::sound::api
