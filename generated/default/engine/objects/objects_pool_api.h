@@ -90,6 +90,16 @@ inline constexpr pool::Entry<0x821279E0, void(pool::NodeRef node)> kTearDownTree
 // The loading frames' root (the world and inactive roots are in objects_kinds_records.h).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLoadingTreeRoot{0x82C05F48};
 
+// ---- Level restart ---------------------------------------------------------------------------
+
+// Both restart transforms the identity, the valid flag 0, every sound stopped, engine mode 8.
+// Also known as RestartLevelObjects.
+inline constexpr pool::Entry<0x82126C90, void()> kRestartLevel;
+// Keeps each distinguished object's saved transform as its restart transform and puts the
+// checkpoint's global transform (node X for the first, Y for the second; 0: none) in its place;
+// then stops the sound instance and sets engine mode 8. Also known as ReloadLevelFromObjects.
+inline constexpr pool::Entry<0x82127620, void(uint32_t x, uint32_t y)> kRestartFromCheckpoint;
+
 // ---- Entries of the layer's volume, motion and script-slot components the pool calls --------
 
 // The volume of the node's object, 0 when the node carries no game object.
