@@ -1,5 +1,6 @@
 // The per-object behaviour step: the end action, the script lists and the camera-mode callback,
-// each gated by the descriptor's behaviour flags (+0x20) and condition bit (0x80 of +41).
+// each gated by the descriptor's behaviour flags (+0x20) and condition bit (0x80 of +41). The
+// script frame counter is advanced by the object core's real divider.
 
 #include <string>
 #include <vector>
@@ -28,14 +29,6 @@ class BehaviourTest : public KindsTest {
     PlantU32(kCallbacks, kCallback0);
     PlantU32(kCallbacks + 4, kCallback1);
     auto log0 = [this](const char* name) { return [this, name] { Log(name); }; };
-    // The script frame counter: +1, then 0 when not below the period, compared signed.
-    RegisterDouble<void(uint32_t)>(0x82125FB8, [this](uint32_t node) {
-      Log("Advance");
-      const uint32_t c = ReadU32(ReadU32(node + 4));
-      if (c == 0) return;
-      const int8_t next = static_cast<int8_t>(ReadU8(c + 0x157) + 1);
-      PlantU8(c + 0x157, next >= static_cast<int32_t>(ReadU8(c + 0x156)) ? 0 : next);
-    });
     RegisterDouble<uint32_t(uint32_t)>(0x8211A3F0, [this](uint32_t) {
       Log("AtEnd");
       return at_end_;
@@ -111,7 +104,7 @@ TEST_F(BehaviourTest, FullStepRunsBothListsThenTheCameraCallbackOfTheNewMode) {
   SetFlags(0);
   PlantU16(c0_ + 0x158, 0x01FF);
   Step();
-  EXPECT_EQ(Take(), (Calls{"Advance", "FloatsA", "FloatsB", "Word", "First(0)", "Second",
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First(0)", "Second",
                            "SetMode(" + Hex(mode_) + ")", CameraCall(0)}));
   EXPECT_EQ(ReadU16(c0_ + 0x158), 0x0200);  // the run count, its low byte in the tick
   EXPECT_EQ(ReadU32(link_ + 8), 0u);        // the kind of the mode used
@@ -126,8 +119,8 @@ TEST_F(BehaviourTest, FullStepRunsBothListsThenTheCameraCallbackOfTheNewMode) {
   PlantU32(buffer + 4, 0xB0B0);
   first_result_ = 1;
   Step();
-  EXPECT_EQ(Take(), (Calls{"Advance", "FloatsA", "FloatsB", "Word", "First(1)",
-                           "SetMode(" + Hex(mode_) + ")", CameraCall(1)}));
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First(1)", "SetMode(" + Hex(mode_) + ")",
+                           CameraCall(1)}));
   EXPECT_EQ(ReadU32(link_ + 8), 1u);
   EXPECT_EQ(ReadU32(buffer), 0xB0B0u);
 }
@@ -148,7 +141,7 @@ TEST_P(GateTest, BehaviourFlagsGateTheScriptsAndTheCamera) {
   first_result_ = 1;
   Step();
   Calls expected;
-  const Calls scripts{"Advance", "FloatsA", "FloatsB", "Word", "First(1)"};
+  const Calls scripts{"FloatsA", "FloatsB", "Word", "First(1)"};
   if ((g.flags & 0x20000) != 0) expected.push_back("AtEnd");
   // The run count goes from 0 to 1: tick 1.
   if (g.scripts) expected.insert(expected.end(), scripts.begin(), scripts.end());
@@ -214,11 +207,11 @@ TEST_F(BehaviourTest, LoadingScreenStopsTheCameraAndScriptsWithoutPermission) {
   SetFlags(0);
   loading_ = 1;
   Step();
-  EXPECT_EQ(Take(), (Calls{"Advance"}));
+  EXPECT_EQ(Take(), Calls{});
   PlantU8(slot_ + 9, 1);
   first_result_ = 1;
   Step();
-  EXPECT_EQ(Take(), (Calls{"Advance", "FloatsA", "FloatsB", "Word", "First(1)"}));
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First(1)"}));
 }
 
 TEST_F(BehaviourTest, CameraHoldAndMissingRecordsEndTheCameraPartQuietly) {
@@ -245,7 +238,7 @@ TEST_F(BehaviourTest, ScriptsOfAnObjectWithoutAnimationTickZero) {
   PlantU8(kTick, 0x55);
   first_result_ = 1;
   kRunObjectScripts(NodeRef(node_));
-  EXPECT_EQ(Take(), (Calls{"Advance", "FloatsA", "FloatsB", "Word", "First(0)"}));
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First(0)"}));
 }
 
 TEST_F(BehaviourTest, InstallCameraCallbacksWritesTheTwoSteps) {

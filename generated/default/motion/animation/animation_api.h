@@ -53,4 +53,9 @@ inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float an
 inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
     kApplyAxisRotationC;
 
+// Prepares the animation state of the level's pool slots (once, before the slots are made).
+inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
+// Initialises the animation state of one pool slot's node.
+inline constexpr vdk::guest::Entry<0x82117A98, void(uint32_t node)> kInitSlotNodeAnimation;
+
 }  // namespace tavo::motion::animation
