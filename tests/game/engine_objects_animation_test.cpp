@@ -326,6 +326,26 @@ TEST_F(EventBitsTest, StepCountersOfAFreshComponent) {
   EXPECT_EQ(kIsScriptStepDue(NodeRef(node_)), 1u);
 }
 
+TEST_F(EventBitsTest, DestroyThroughTheKindTableReleasesButKeepsTheBlockAndSlot) {
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x822192F8, [this](uint32_t owner, uint32_t tag) {
+    Log("Drop(" + Hex(owner) + "," + std::to_string(tag) + ")");
+    return 1u;
+  });
+  RegisterDouble<void(uint32_t, uint32_t)>(0x821198B0, [this](uint32_t node, uint32_t object) {
+    Log("ReleaseChannels(" + Hex(node) + "," + Hex(object) + ")");
+  });
+  RegisterDouble<void(uint32_t)>(0x82130DA8,
+                                 [this](uint32_t head) { Log("ReleaseLinks(" + Hex(head) + ")"); });
+  const uint32_t entry = AddEntry(events_[1], 4);
+  vdk::guest::Call<void(uint32_t)>(ReadU32(kKindTable + 12), object_);
+  // No notification of the animation layer for the freed entries.
+  EXPECT_EQ(Take(),
+            (Calls{"Drop(" + Hex(c_ + 0x18) + ",50)", "ReleaseChannels(0," + Hex(object_) + ")",
+                   "ReleaseLinks(" + Hex(c_ + 0xC4) + ")", "Free(" + Hex(entry) + ",1)"}));
+  EXPECT_EQ(ReadU32(object_), c_);
+  EXPECT_EQ(ReadU32(c_ + 0x188), 0u);
+}
+
 // ---- Reset by mode -----------------------------------------------------------------------------
 
 class AnimationResetTest : public EventBitsTest {
