@@ -43,11 +43,7 @@ class CodecsTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     Commit(kScratch, kScratchSize);
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 4;
-    heaps.physical_size_mb = 1;
-    heaps.checking = true;
-    ASSERT_TRUE(vdk::heap::InitProcessHeaps(memory(), heaps));
+    StartCheckingHeaps(4);
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     ASSERT_EQ(vdk::files::FileSystem::Get().MountUtilityDrive(), vdk::files::kStatusSuccess);
     InstallRegisteredFunctions();
@@ -68,10 +64,8 @@ class CodecsTest : public GuestTest {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty()) << "a heap block was overrun";
-    EXPECT_TRUE(vdk::heap::ProcessHeap()->TakeReports().empty());
     vdk::files::FileSystem::Get().Configure({});
-    vdk::heap::ShutdownProcessHeaps();
+    StopCheckingHeaps();
     GuestTest::TearDown();
   }
 

@@ -85,11 +85,7 @@ class ParserTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     Commit(kScratch, kScratchSize);
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 64;
-    heaps.physical_size_mb = 1;
-    heaps.checking = true;
-    ASSERT_TRUE(vdk::heap::InitProcessHeaps(memory(), heaps));
+    StartCheckingHeaps(64);
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     ASSERT_EQ(vdk::files::FileSystem::Get().MountUtilityDrive(), vdk::files::kStatusSuccess);
     InstallRegisteredFunctions();
@@ -112,12 +108,9 @@ class ParserTest : public GuestTest {
 
   void TearDown() override {
     FailParserAllocation(0);
-    if (vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap()) {
-      EXPECT_TRUE(heap->Check().empty()) << "a block of the C runtime was overrun";
-    }
     vdk::crt::SetExitHook(nullptr);
     vdk::files::FileSystem::Get().Configure({});
-    vdk::heap::ShutdownProcessHeaps();
+    StopCheckingHeaps(/*expect_no_reports=*/false);
     GuestTest::TearDown();
   }
 

@@ -46,11 +46,7 @@ class GraphicsTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     Commit(kScratch, kScratchSize);
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 16;
-    heaps.physical_size_mb = 16;
-    heaps.checking = true;
-    ASSERT_TRUE(vdk::heap::InitProcessHeaps(memory(), heaps));
+    StartCheckingHeaps(16, 16);
   }
 
   void TearDown() override {
@@ -58,8 +54,7 @@ class GraphicsTest : public GuestTest {
       while (vdk::graphics::DeviceLog(device) != nullptr && vdk::graphics::ReleaseDevice(device)) {
       }
     }
-    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty()) << "a heap block was overrun";
-    vdk::heap::ShutdownProcessHeaps();
+    StopCheckingHeaps(/*expect_no_reports=*/false);
     GuestTest::TearDown();
   }
 

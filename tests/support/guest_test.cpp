@@ -7,6 +7,7 @@
 #include <vdk/ppc/image.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/heap/process_heap.h>
 
 namespace {
 
@@ -148,4 +149,20 @@ vdk::guest::BindReport GuestTest::BindRegisteredSlots() {
 
 void GuestTest::CallRaw(uint32_t address) {
   vdk::ppc::CallIndirect(ctx(), base(), address, vdk::guest::kHostReturnAddress);
+}
+
+void GuestTest::StartCheckingHeaps(uint32_t heap_size_mb, uint32_t physical_size_mb) {
+  vdk::heap::ProcessHeapOptions heaps;
+  heaps.heap_size_mb = heap_size_mb;
+  heaps.physical_size_mb = physical_size_mb;
+  heaps.checking = true;
+  ASSERT_TRUE(vdk::heap::InitProcessHeaps(*memory_, heaps));
+}
+
+void GuestTest::StopCheckingHeaps(bool expect_no_reports) {
+  vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+  if (heap == nullptr) return;
+  EXPECT_TRUE(heap->Check().empty()) << "a heap block was overrun";
+  if (expect_no_reports) EXPECT_TRUE(heap->TakeReports().empty());
+  vdk::heap::ShutdownProcessHeaps();
 }

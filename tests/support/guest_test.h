@@ -92,6 +92,13 @@ class GuestTest : public ::testing::Test {
   // set to kHostReturnAddress.
   void CallRaw(uint32_t address);
 
+  // The process heaps on this test's guest memory, in checking mode (every block guarded), for
+  // code that allocates through the C runtime or the console allocators.
+  void StartCheckingHeaps(uint32_t heap_size_mb, uint32_t physical_size_mb = 1);
+  // Expects that no block was overrun and, when asked, that the heaps reported nothing; then
+  // shuts them down (nothing when they were not started).
+  void StopCheckingHeaps(bool expect_no_reports = true);
+
  private:
   std::unique_ptr<vdk::memory::GuestMemory> memory_;
   std::unique_ptr<vdk::runtime::GuestThread> thread_;
