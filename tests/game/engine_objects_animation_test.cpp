@@ -86,6 +86,15 @@ TEST_F(AnimationTest, CreateAndDestroyReportTheirSlotErrors) {
   EXPECT_EQ(Take(), (Calls{"Clear(0)", "Raise(48,7,15,255)"}));
 }
 
+TEST_F(AnimationTest, FailedAllocationLeavesTheSlotEmptyAndWritesNothing) {
+  RegisterDouble(memory::kEngineAlloc, [this](uint32_t size, uint32_t channel) {
+    Log("Alloc(" + std::to_string(size) + "," + std::to_string(channel) + ")");
+    return 0u;
+  });
+  EXPECT_EQ(CreateThroughTable(), 0u);
+  EXPECT_EQ(Take(), (Calls{"Alloc(436,0)"}));
+}
+
 // ---- Services ----------------------------------------------------------------------------------
 
 TEST_F(AnimationTest, ChannelBufferGrowsButNeverShrinksAndIsReleased) {

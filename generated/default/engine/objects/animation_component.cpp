@@ -221,6 +221,8 @@ VDK_GUEST_FUNCTION(kAnimationNoOpB, AnimationNoOpB);
 AnimationRef ConstructAnimationComponent() {
   vdk::guest::Enter(kConstructAnimationComponent);
   const AnimationRef c(memory::kEngineAlloc(sizeof(AnimationComponent), 0));
+  // The allocator has reported a failure; there is no block to initialise.
+  if (c.address() == 0) return c;
   transform::kSetTransformIdentity(c.Field(&AnimationComponent::local));
   const vdk::be_u32 zero = vdk::guest::At<vdk::be_u32>(image::kZero.address());
   const vdk::be_u32 minus_one = vdk::guest::At<vdk::be_u32>(image::kMinusOne.address());
