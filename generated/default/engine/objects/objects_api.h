@@ -87,6 +87,11 @@ inline constexpr Entry<0x82120A90, void(LightPtr light, float inner, float outer
 // light's flag byte is mirrored into the node's flags.
 inline constexpr Entry<0x8211F690, void(uint32_t volume, NodePtr node)> kRelinkLightToVolume;
 
+// Once per frame for a lit object: places, orients, spins and pulses the renderer light.
+inline constexpr Entry<0x82120C20, void(NodePtr node)> kUpdateLightComponent;
+// The turn of the light offset: the image's angle, negated when the local X axis points down.
+inline constexpr Entry<0x821204D0, float(NodePtr node)> kGetLightOffsetTurn;
+
 // ---- The light component: size, checks, fields -------------------------------------------------
 
 inline constexpr Entry<0x821201D0, uint32_t()> kGetLightComponentSize;

@@ -403,6 +403,13 @@ VDK_RECORD_OFFSET(LightComponent, effect_enabled, 0x38);
 VDK_RECORD_OFFSET(LightComponent, effect_level, 0x3C);
 using ObjectLightRecord = LightComponent;
 
+// The light frame step's globals: its three working angles (the pulsed outer range, the spin
+// angle, angle c after a step), the light-debug flag (also build the direction marker) and the
+// pulse step of the last frame.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kLightAngleScratch{0x82885FAC};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kLightDebugFlag{0x82885FA8};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kLastPulseStep{0x8283731C};
+
 // The node flag a node light's flag byte is mirrored into.
 inline constexpr vdk::Lsb0Bit<uint32_t, 17> kNodeFlagLight;
 static_assert(kNodeFlagLight.kMask == 0x00020000);
