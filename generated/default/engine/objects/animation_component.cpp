@@ -6,6 +6,7 @@
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_internal.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_internal.h"
 #include "engine/transform/saved_values_api.h"
 #include "engine/transform/transform_api.h"
@@ -286,7 +287,7 @@ void DestroyAnimationComponent(ObjectRef object) {
   const AnimationRef c(object->animation);
   DropSavedPlacement(c);
   motion::animation::kReleaseAnimationChannels(0, object.address());
-  kReleaseAnimationLinks(c.Field(&AnimationComponent::link_list).address());
+  kFreeKeyValueList(c.Field(&AnimationComponent::link_list));
   FreeEventBitList(c, 0);
 }
 VDK_GUEST_FUNCTION(kDestroyAnimationComponent, DestroyAnimationComponent);

@@ -6,6 +6,7 @@
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_internal.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/saved_values_api.h"
 #include "engine/transform/transform_api.h"
@@ -24,7 +25,7 @@ constexpr uint16_t kAllChannels = 0xFFFF;
 // Modes 1 to 4: the animation state back to its idle values.
 void ClearAnimationState(ObjectRef object, AnimationRef c, uint32_t node) {
   c->byte_154 = 1;
-  kSetAnimationChannelFlag(object, kAllChannels, 0);
+  kSetPartByteA(object, kAllChannels, 0);
   c->start_time = 0;
   c->word_cc = 0;
   c->time_d0 = 0;
@@ -94,7 +95,7 @@ void ResetAnimationComponent(ObjectRef object, uint32_t mode) {
           set == 0 ? 0u : static_cast<uint32_t>(vdk::GuestPtr<AnimationSet>(set)->word_48);
     }
     if (mode != kResetSpawn) ClearAnimationState(object, c, node.address());
-    kEnsureAnimationLinkList(c.Field(&AnimationComponent::link_list).address());
+    kEnsureKeyValueList(c.Field(&AnimationComponent::link_list));
     const uint32_t pose = c->pose_buffer;
     if (pose != 0 && motion::animation::kGetPoseRestElements(pose) != 0) {
       motion::animation::kResetPoseToRest(pose);

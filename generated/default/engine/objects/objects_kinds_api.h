@@ -148,7 +148,9 @@ inline constexpr kinds::Entry<0x82133088, void(kinds::NodeRef node)> kRunObjectC
 inline constexpr kinds::Entry<0x82132B80, void(uint32_t table)> kInstallCameraCallbacks;
 
 // ---- Object-layer routines of other topics that these call -----------------------------------
-// (Declared here under the names the kind code gives them until their own topic declares them.)
+// (Declared here under the names the kind code gives them until their own topic declares them;
+// the channel flag and link-list entries are objects_services_api.h's kSetPartByteA,
+// kEnsureKeyValueList and kFreeKeyValueList.)
 
 // Saves the 84-byte placement under tag 50. Also known as SaveCoreTransform.
 inline constexpr kinds::Entry<0x82125528, void(kinds::AnimationRef animation)>
@@ -163,13 +165,10 @@ inline constexpr kinds::Entry<0x82125710, void(kinds::AnimationRef animation, ui
 // Also known as AdvanceDividerA.
 inline constexpr kinds::Entry<0x82125FB8, void(kinds::NodeRef node)> kAdvanceScriptFrameCounter;
 inline constexpr kinds::Entry<0x82121FE0, void(kinds::ObjectRef object)> kRefreshComponent5Links;
-// Byte +137 of the addressed channel entries (0xFFFF: all) = value.
-inline constexpr kinds::Entry<0x82130B98,
-                              void(kinds::ObjectRef object, uint16_t channel, uint8_t value)>
-    kSetAnimationChannelFlag;
-inline constexpr kinds::Entry<0x82130D48, void(uint32_t header_ref)> kEnsureAnimationLinkList;
-inline constexpr kinds::Entry<0x82130DA8, void(uint32_t head_ref)> kReleaseAnimationLinks;
 inline constexpr kinds::Entry<0x82128E18, void(uint32_t key)> kDestroyDynamicObject;
+// Frees every entry of the list whose head word is at head_ref (the animation component's link
+// list); the same entry as kFreeKeyValueList.
+inline constexpr kinds::Entry<0x82130DA8, void(uint32_t head_ref)> kReleaseAnimationLinks;
 // The object state record's camera-hold byte (+0x256). Also known as GetStateByte598.
 inline constexpr kinds::Entry<0x82122F40, uint8_t(uint32_t state)> kGetObjectCameraHold;
 
