@@ -63,6 +63,27 @@ inline constexpr pool::Entry<0x82127F58, uint32_t(uint32_t record)> kGetRecordWo
 // zeroed. Also known as ResetPoolSlotObject.
 inline constexpr pool::Entry<0x82128F68, void(uint32_t key)> kReleaseDynamicSlot;
 
+// ---- The level object table: the pool's slots and the listed objects -------------------------
+
+// Makes the pool's slots for its count N (nodes, component rows, owner words, one emptied object
+// per slot); nothing for N = 0. Also known as BuildObjectPool.
+inline constexpr pool::Entry<0x82128850, void()> kCreateLevelObjectSlots;
+// Registers the object under its key (descriptor +0x04) at the end of the listed objects; a key
+// already listed is reported (53) and the object's components are released instead.
+inline constexpr pool::Entry<0x821280D8, void(pool::ObjectRef object)> kListLevelObject;
+// Moves an entry from its list to the end of the listed objects.
+inline constexpr pool::Entry<0x82128320, void(uint32_t entry)> kMoveEntryToLevelList;
+// Ends each spawned object whose condition is reached, and clears the sibling link of free
+// slots. Also known as UpdatePersistentObjects.
+inline constexpr pool::Entry<0x82129148, void()> kEndFinishedDynamicObjects;
+// The owner word of the node's slot, 0 without one. Also known as GetPoolOwnerOfNode.
+inline constexpr pool::Entry<0x82129218, uint32_t(uint32_t node)> kGetDynamicOwner;
+// The slots whose object has an animation component and whose owner is the node. Also known as
+// CountInstancesOfOwner.
+inline constexpr pool::Entry<0x821290E0, uint32_t(uint32_t owner)> kCountDynamicOfOwner;
+// Frees (second channel) and clears the record's word +120 when it is set.
+inline constexpr pool::Entry<0x82128030, void(uint32_t record)> kFreeBlockAt120;
+
 // ---- Scene-tree walks for level start, restart and teardown ---------------------------------
 
 // Resets every game object of the subtree (children first) with the pass the mode and the

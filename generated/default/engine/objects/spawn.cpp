@@ -13,6 +13,7 @@
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_pool_internal.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_api.h"
 #include "engine/transform/transform_api.h"
@@ -352,17 +353,7 @@ uint32_t RemoveSpawnTemplateOfObject(ObjectRef object) {
   if (!descriptor) return 0;
   const uint32_t entry = FindTemplate(descriptor->setup_value);
   if (entry == 0) return 0;
-  const vdk::GuestPtr<SpawnTemplateEntry> item = TemplateAt(entry);
-  const uint32_t next = item->next;
-  const uint32_t previous = item->previous;
-  if (next != 0) TemplateAt(next)->previous = previous;
-  if (previous != 0) TemplateAt(previous)->next = next;
-  if (kObjectPool->first_template == entry) kObjectPool->first_template = next;
-  if (kObjectPool->last_template == entry) kObjectPool->last_template = previous;
-  kObjectPool->template_count = kObjectPool->template_count - 1;
-  item->next = 0;
-  item->previous = 0;
-  item->list = 0;
+  UnlinkListEntry(entry);
   return entry;
 }
 VDK_GUEST_FUNCTION(kRemoveSpawnTemplateOfObject, RemoveSpawnTemplateOfObject);
