@@ -149,6 +149,11 @@ TEST_F(ObjectLightComponent, AttachingCreatesAndRegistersTheComponent) {
   EXPECT_EQ(ReadU32(kObject + 0x1C), light);
 }
 
+TEST_F(ObjectLightComponent, ARendererLightOfTheGivenKind) {
+  kCreateComponentLight(L(), 4);
+  EXPECT_EQ(log_, (std::vector<std::string>{"create " + Hex(kLight + 0x2C) + " 4"}));
+}
+
 TEST_F(ObjectLightComponent, DroppingRemovesTheSameFieldsInOrder) {
   kDropLightComponentState(L());
   std::vector<std::string> expected = {"drop light " + Hex(kRenderLight) + " 50"};

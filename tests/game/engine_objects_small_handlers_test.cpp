@@ -1,9 +1,9 @@
 // The object model's small handlers and the persistent-object query.
-//   Readers: the word at +0 (0x8211FE30, 0x8211F598, 0x8211F5B0), +4 (0x8211FE38, 0x8211F5A0,
-//   0x8211F5B8), +8 (0x8211F5D0), +0x10 (0x8211F590), +0x24 (0x8211F5A8), +0x2C (0x82122F68),
-//   the word +0x5C of the record at +4 (0x8211F5D8); the float +0x48 (0x82122F78, 0x82122F80).
-//   Animation component +4: the state record, whose +0x54 0x8211F5C0 reads.
-//   Persistent objects: count 0x82BFF7C0, pointers from 0x82BFF7C4. Zero constant 0x82005390.
+//   Readers: the word at +0 (0x8211FE30, 0x8211F598, 0x8211F5B0, 0x8211F3C8), +4 (0x8211FE38,
+//   0x8211F5A0, 0x8211F5B8), +8 (0x8211F5D0), +0x10 (0x8211F590), +0x24 (0x8211F5A8), +0x2C
+//   (0x82122F68), the word +0x5C of the record at +4 (0x8211F5D8); the float +0x48 (0x82122F78,
+//   0x82122F80). Animation component +4: the state record, whose +0x54 0x8211F5C0 reads. Persistent
+//   objects: count 0x82BFF7C0, pointers from 0x82BFF7C4. Zero constant 0x82005390.
 #include <cstdint>
 #include <vector>
 
@@ -41,9 +41,9 @@ struct ReaderCase {
 TEST_F(ObjectSmallHandlers, EveryReaderReturnsItsWord) {
   const ReaderCase cases[] = {
       {0x8211FE30, 0xA0000000u}, {0x8211F598, 0xA0000000u}, {0x8211F5B0, 0xA0000000u},
-      {0x8211FE38, kLinked},     {0x8211F5A0, kLinked},     {0x8211F5B8, kLinked},
-      {0x8211F5D0, 0xA0000008u}, {0x8211F590, 0xA0000010u}, {0x8211F5A8, 0xA0000024u},
-      {0x82122F68, 0xA000002Cu}, {0x8211F5D8, 0x5C5C5C5Cu},
+      {0x8211F3C8, 0xA0000000u}, {0x8211FE38, kLinked},     {0x8211F5A0, kLinked},
+      {0x8211F5B8, kLinked},     {0x8211F5D0, 0xA0000008u}, {0x8211F590, 0xA0000010u},
+      {0x8211F5A8, 0xA0000024u}, {0x82122F68, 0xA000002Cu}, {0x8211F5D8, 0x5C5C5C5Cu},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.address);

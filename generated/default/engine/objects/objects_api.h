@@ -36,7 +36,8 @@ inline constexpr EntrySet<kObjectNoOpA, 0x8211F3C0, 0x8211F3E8, 0x821202E8, 0x82
 // One-word readers of a record: the word at +0, +4, +8, +0x10 or +0x24, and the word +0x5C of
 // the record that the word +4 points to.
 inline constexpr Entry<0x8211FE30, uint32_t(uint32_t record)> kReadWord00;
-inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0> kReadWord00Set;
+// Also the current-volume word of a volume component (0x8211F3C8).
+inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8> kReadWord00Set;
 inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
 inline constexpr EntrySet<kReadWord04, 0x8211F5A0, 0x8211F5B8> kReadWord04Set;
 inline constexpr Entry<0x8211F5D0, uint32_t(uint32_t record)> kReadWord08;
@@ -60,6 +61,8 @@ inline constexpr Entry<0x8211F4C0, void(NodePtr parent, NodePtr node)> kPrependC
 
 // A new component: angle and offset at the image's zero, a renderer light of kind 1, a list node.
 inline constexpr Entry<0x821201D8, uint32_t()> kCreateLightComponent;
+// A new renderer light of the kind into the component's light word.
+inline constexpr Entry<0x8211FE58, void(LightPtr light, uint32_t kind)> kCreateComponentLight;
 // A null object or a filled slot is reported and nothing is attached; else a new component whose
 // fields are registered with the saved values.
 inline constexpr Entry<0x821206E0, void(ObjectPtr object)> kAttachLightComponent;

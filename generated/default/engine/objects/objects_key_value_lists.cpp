@@ -21,13 +21,6 @@ NodePtr NodeAt(uint32_t address) {
   return NodePtr(address);
 }
 
-// Frees a block of the second channel whose address is a value, not a cell of its own.
-void FreeSecondChannelBlock(uint32_t block) {
-  vdk::guest::StackLocal<vdk::be_u32> cell;
-  *cell = block;
-  memory::kEngineFree(cell.ptr(), kSecondChannel);
-}
-
 }  // namespace
 
 uint32_t NewKeyValueNode() {
@@ -43,7 +36,7 @@ VDK_GUEST_FUNCTION(kNewKeyValueNode, NewKeyValueNode);
 
 void FreeKeyValueNode(uint32_t node) {
   vdk::guest::Enter(kFreeKeyValueNode);
-  FreeSecondChannelBlock(node);
+  FreeEngineBlock(node, kSecondChannel);
 }
 VDK_GUEST_FUNCTION(kFreeKeyValueNode, FreeKeyValueNode);
 

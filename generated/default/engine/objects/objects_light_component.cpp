@@ -35,6 +35,13 @@ struct Colour {
 
 }  // namespace
 
+void CreateComponentLight(LightPtr light, uint32_t kind) {
+  vdk::guest::Enter(kCreateComponentLight);
+  light_calls::kCreateLight(FieldAddress(light, &LightComponent::light),
+                            static_cast<uint16_t>(kind));
+}
+VDK_GUEST_FUNCTION(kCreateComponentLight, CreateComponentLight);
+
 uint32_t CreateLightComponent() {
   vdk::guest::Enter(kCreateLightComponent);
   const LightPtr light(memory::kEngineAlloc(GetLightComponentSize(), kFirstChannel));
@@ -42,7 +49,7 @@ uint32_t CreateLightComponent() {
   const float zero = *image::kZero;
   kSetLightSpinAngle(light, zero);
   kSetLightOffset(light, zero, zero, zero);
-  light_calls::kCreateLight(FieldAddress(light, &LightComponent::light), kComponentLightKind);
+  CreateComponentLight(light, kComponentLightKind);
   light->list_node = render::scene_driver::kNewLightListNode();
   return light.address();
 }

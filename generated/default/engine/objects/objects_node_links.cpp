@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/memory/memory_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_internal.h"
 #include "engine/objects/objects_services_records.h"
@@ -56,12 +57,13 @@ uint32_t LinkedListItemAt(vdk::GuestPtr<LinkedItemHolder> record, int16_t n) {
 }
 VDK_GUEST_FUNCTION(kLinkedListItemAt, LinkedListItemAt);
 
-void UnlinkListItem(uint32_t item) {
-  LinkedListLinks& links = vdk::guest::At<LinkedListLinks>(item);
+void UnlinkListItemAt(uint32_t item, uint32_t links_address) {
+  LinkedListLinks& links = vdk::guest::At<LinkedListLinks>(links_address);
+  const uint32_t offset = links_address - item;
   const uint32_t next = links.next;
   const uint32_t previous = links.previous;
-  if (next != 0) vdk::guest::At<LinkedListLinks>(next).previous = previous;
-  if (previous != 0) vdk::guest::At<LinkedListLinks>(previous).next = next;
+  if (next != 0) vdk::guest::At<LinkedListLinks>(next + offset).previous = previous;
+  if (previous != 0) vdk::guest::At<LinkedListLinks>(previous + offset).next = next;
   const uint32_t list = links.list;
   if (list != 0) {
     LinkedListHeader& header = vdk::guest::At<LinkedListHeader>(list);
@@ -72,6 +74,16 @@ void UnlinkListItem(uint32_t item) {
   links.next = 0;
   links.previous = 0;
   links.list = 0;
+}
+
+void UnlinkListItem(uint32_t item) {
+  UnlinkListItemAt(item, item);
+}
+
+void FreeEngineBlock(uint32_t block, uint32_t use_second) {
+  vdk::guest::StackLocal<vdk::be_u32> cell;
+  *cell = block;
+  memory::kEngineFree(cell.ptr(), use_second);
 }
 
 void RemoveTaggedListItems(uint8_t tag) {

@@ -72,7 +72,8 @@ struct AnimationComponent {
   transform::Transform local;
   vdk::be_u32 global;       // the node's global transform pointer
   vdk::be_f32 frame_value;  // the state record's u16 +0x50 minus one, as a float
-  vdk::Pad<4> unused_74;
+  vdk::be_u8 byte_74;  // 0 with byte_91 set: the animation has finished
+  vdk::Pad<3> unused_75;
   vdk::be_u32 second_block;  // a block of the second channel, freed at spawn
   vdk::be_u32 word_7c;
   vdk::be_u16 half_80;

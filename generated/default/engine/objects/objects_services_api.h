@@ -200,4 +200,43 @@ inline constexpr vdk::guest::Entry<0x82132E28, uint32_t(scene::NodePtr node)>
 inline constexpr vdk::guest::Entry<0x82129328, uint32_t(scene::NodePtr node, uint32_t owner)>
     kIsSpawnedBy;
 
+// ---- Attachment records ----------------------------------------------------------------------
+
+// A new 400-byte record of the first channel, reset; its links are not set.
+inline constexpr vdk::guest::Entry<0x821318C0, uint32_t()> kCreateAttachmentRecord;
+// Clears the binding fields (the links and the animation and cleared-record words stay).
+inline constexpr vdk::guest::Entry<0x82131620, void(vdk::GuestPtr<AttachmentRecord> record)>
+    kResetAttachmentRecord;
+// Unlinks and frees every record of the list. Also known as FreeSequenceActors.
+inline constexpr vdk::guest::Entry<0x82131910, void(vdk::GuestPtr<NamedAttachmentList> list)>
+    kFreeAttachmentRecords;
+// Frees the records, then the list.
+inline constexpr vdk::guest::Entry<0x82131D38, void(vdk::GuestPtr<NamedAttachmentList> list)>
+    kDestroyAttachmentList;
+// A new empty 288-byte list (first channel) with the name (cut to 255 characters).
+inline constexpr vdk::guest::Entry<0x821319E0, uint32_t(uint32_t name)> kCreateNamedAttachmentList;
+inline constexpr vdk::guest::Entry<0x821318F0, void(vdk::GuestPtr<NamedAttachmentList> list)>
+    kResetNamedAttachmentList;
+
+// ---- Attachment release ----------------------------------------------------------------------
+
+// The attachment code's check before a chain is released (non-zero: go on).
+inline constexpr vdk::guest::Entry<0x82131FE0, uint8_t(uint32_t head)> kPrepareAttachmentRelease;
+// Plays the record's guarded release sounds on the bound object.
+inline constexpr vdk::guest::Entry<0x82131A80, void(vdk::GuestPtr<AttachmentRecord> record)>
+    kPlayAttachmentReleaseSounds;
+// SwitchScriptState when the list's current state (+0x08) is another one.
+inline constexpr vdk::guest::Entry<0x82131A68, void(uint32_t list, uint32_t state)>
+    kSetScriptStateIfChanged;
+// Ends an active binding when its release condition holds: mode 0 when the bound object's
+// animation has finished (flags restored, placed at its channel, release animation, scripts
+// switched back), else when its key left the event list; then the release sounds. Also known as
+// AttachedObjectStep and StepSequenceActor.
+inline constexpr vdk::guest::Entry<0x82131D68, void(vdk::GuestPtr<AttachmentRecord> record)>
+    kCheckAttachmentRelease;
+// Ends every active binding of the chain *head (next at +0x184). Also known as StopSequence and
+// ApplyNamedGroupScriptStates.
+inline constexpr vdk::guest::Entry<0x82132520, void(vdk::GuestPtr<vdk::be_u32> head)>
+    kReleaseAttachments;
+
 }  // namespace tavo::engine::objects

@@ -156,4 +156,77 @@ VDK_RECORD_OFFSET(MotionSecondBufferFields, flags, 0x04);
 VDK_RECORD_OFFSET(MotionSecondBufferFields, carrier, 0xA4);
 inline constexpr uint32_t kCarriedFlag = 0x00010000;
 
+// ---- Attachment records and named attachment lists -------------------------------------------
+
+// The binding of an object to an attachment (400 bytes); kept in a named attachment list.
+struct AttachmentRecord {
+  vdk::Pad<8> unused_000;
+  vdk::be_u32 key;  // the event-list node that keeps the binding (release mode 1)
+  vdk::be_u8 byte_00c;
+  vdk::Pad<0xFF> unused_00d;
+  vdk::be_u32 object;             // the bound GameObject
+  vdk::be_u32 release_animation;  // started on the object when released
+  vdk::be_u32 cleared_record;     // its word +0x54 is cleared when released
+  vdk::be_u32 word_118;
+  vdk::be_u8 set_no_scripts;   // the binding set behaviour flag 0x00010000
+  vdk::be_u8 set_no_camera;    // the binding set behaviour flag 0x00008000
+  vdk::be_u8 keep_no_scripts;  // keep 0x00010000 after release
+  vdk::be_u8 keep_no_camera;   // keep 0x00008000 after release
+  vdk::be_u8 bytes_120[3];
+  vdk::Pad<1> unused_123;
+  vdk::be_u32 word_124;
+  vdk::be_u8 place_at_channel;
+  vdk::Pad<1> unused_129;
+  vdk::be_u16 channel;
+  vdk::be_u8 active;
+  vdk::be_u8 release_mode;  // 0: when the animation has finished; else when the key goes
+  vdk::be_u8 byte_12e;
+  vdk::Pad<1> unused_12f;
+  vdk::be_u32 word_130;
+  vdk::be_u8 byte_134;
+  vdk::Pad<3> unused_135;
+  vdk::be_u32 first_list_guard;
+  vdk::be_u8 switch_second_list;
+  vdk::Pad<3> unused_13d;
+  vdk::be_u32 second_list_state;
+  vdk::be_u8 switch_first_list;
+  vdk::Pad<3> unused_145;
+  vdk::be_u32 first_list_state;
+  vdk::be_u8 start_sound_guards[4];
+  vdk::be_u32 start_sounds[4];
+  vdk::be_u8 release_sound_guards[4];
+  vdk::be_u32 release_sounds[4];
+  vdk::be_u32 words_174[4];
+  LinkedListLinks links;
+};
+VDK_RECORD_SIZE(AttachmentRecord, 400);
+VDK_RECORD_OFFSET(AttachmentRecord, key, 0x008);
+VDK_RECORD_OFFSET(AttachmentRecord, object, 0x10C);
+VDK_RECORD_OFFSET(AttachmentRecord, set_no_scripts, 0x11C);
+VDK_RECORD_OFFSET(AttachmentRecord, word_124, 0x124);
+VDK_RECORD_OFFSET(AttachmentRecord, channel, 0x12A);
+VDK_RECORD_OFFSET(AttachmentRecord, active, 0x12C);
+VDK_RECORD_OFFSET(AttachmentRecord, first_list_guard, 0x138);
+VDK_RECORD_OFFSET(AttachmentRecord, first_list_state, 0x148);
+VDK_RECORD_OFFSET(AttachmentRecord, start_sound_guards, 0x14C);
+VDK_RECORD_OFFSET(AttachmentRecord, release_sound_guards, 0x160);
+VDK_RECORD_OFFSET(AttachmentRecord, words_174, 0x174);
+VDK_RECORD_OFFSET(AttachmentRecord, links, 0x184);
+
+// A named list of attachment records (288 bytes), chained from kNamedAttachmentLists.
+inline constexpr uint32_t kAttachmentListNameSize = 256;
+struct NamedAttachmentList {
+  LinkedListHeader records;
+  vdk::be_u32 next_list;
+  vdk::Pad<8> unused_10;
+  vdk::be_u8 byte_18;
+  vdk::Pad<3> unused_19;
+  vdk::be_u32 word_1c;
+  vdk::be_u8 name[kAttachmentListNameSize];
+};
+VDK_RECORD_SIZE(NamedAttachmentList, 288);
+VDK_RECORD_OFFSET(NamedAttachmentList, next_list, 0x0C);
+VDK_RECORD_OFFSET(NamedAttachmentList, byte_18, 0x18);
+VDK_RECORD_OFFSET(NamedAttachmentList, name, 0x20);
+
 }  // namespace tavo::engine::objects

@@ -27,13 +27,6 @@ LinkedListHeader& FlaggedList() {
 // The pool slot owner of a node's object (a null node or descriptor gives 0).
 inline constexpr vdk::guest::Entry<0x82129218, uint32_t(scene::NodePtr node)> kPoolOwnerOfNode;
 
-// Frees a block of the first channel whose address is a value, not a cell of its own.
-void FreeFirstChannelBlock(uint32_t block) {
-  vdk::guest::StackLocal<vdk::be_u32> cell;
-  *cell = block;
-  memory::kEngineFree(cell.ptr(), kFirstChannel);
-}
-
 vdk::GuestPtr<DescriptorComponent> NodeDescriptor(scene::NodePtr node) {
   const vdk::GuestPtr<GameObject> object(node->owner);
   return vdk::GuestPtr<DescriptorComponent>(object->descriptor);
@@ -126,7 +119,7 @@ VDK_GUEST_FUNCTION(kClearRecordPair, ClearRecordPair);
 inline constexpr vdk::guest::EntrySet<kFreeSmallRecord, kFreeFocusRecord> kFreeFirstChannelRecords;
 void FreeSmallRecord(uint32_t record) {
   vdk::guest::Enter(kFreeFirstChannelRecords);
-  FreeFirstChannelBlock(record);
+  FreeEngineBlock(record, kFirstChannel);
 }
 VDK_GUEST_FUNCTION(kFreeFirstChannelRecords, FreeSmallRecord);
 

@@ -53,6 +53,13 @@ inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float an
 inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
     kApplyAxisRotationC;
 
+// Starts the animation on the node's object (flag, three words and a float as the caller
+// gives them).
+inline constexpr vdk::guest::Entry<0x8211CDD0, void(uint32_t node, uint32_t animation,
+                                                    uint32_t flag, uint32_t a, uint32_t b,
+                                                    uint32_t c, float f)>
+    kStartAnimation;
+
 // Prepares the animation state of the level's pool slots (once, before the slots are made).
 inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
 // Initialises the animation state of one pool slot's node.

@@ -15,4 +15,8 @@ inline constexpr vdk::guest::Entry<0x821AE3D0, void(uint32_t camera, uint32_t mo
 inline constexpr uint32_t kCameraKind0Step = 0x821B03C0;
 inline constexpr uint32_t kCameraKind1Step = 0x821AC6D0;
 
+// Sets the motion record's placement from the transform.
+inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t transform)>
+    kSyncMotionToTransform;
+
 }  // namespace tavo::motion::camera
