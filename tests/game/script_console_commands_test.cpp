@@ -148,7 +148,9 @@ TEST_F(CommandsTest, OfTwoEntriesWithOneNameTheLaterDecides) {
 }
 
 TEST_F(CommandsTest, ATypedNameLongerThanALineNeverMatches) {
-  PlantCommands({{"long", std::string(77, 'L') + "X", "", 0, 0}});
+  std::string typed(77, 'L');
+  typed += 'X';
+  PlantCommands({{"long", typed, "", 0, 0}});
   PlantBytes(kCommandLine, std::vector<uint8_t>(78, 'L'));
   ParseConsoleLine();
   EXPECT_EQ(InvokeConsoleCommand(), -1);

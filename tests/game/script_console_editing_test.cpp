@@ -40,12 +40,14 @@ TEST_F(EditingTest, TheLineTakesSeventySevenCharacters) {
   PlantLine(kEditLine, std::string(76, 'K'));
   Type('z');
   ConsoleKeyInput();
-  EXPECT_EQ(Line(kEditLine), std::string(76, 'K') + "Z");
+  std::string full(76, 'K');
+  full += 'Z';
+  EXPECT_EQ(Line(kEditLine), full);
   PlantU8(kPrefix, 'S');
   Type('y');
   ConsoleKeyInput();
-  EXPECT_EQ(Line(kEditLine), std::string(76, 'K') + "Z");  // full: ignored
-  EXPECT_EQ(ReadU8(kPrefix), 0xFF);                        // but the prefix is invalidated
+  EXPECT_EQ(Line(kEditLine), full);  // full: ignored
+  EXPECT_EQ(ReadU8(kPrefix), 0xFF);  // but the prefix is invalidated
 }
 
 TEST_F(EditingTest, AnEditLineWithoutItsNulIsFullAndNothingPastItIsWritten) {

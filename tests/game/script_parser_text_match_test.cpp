@@ -27,7 +27,8 @@ struct ContainsCase {
 };
 
 TEST_F(ParserTextMatchTest, ContainmentIgnoresTheCaseOfAsciiLettersOnly) {
-  const std::string long_text = std::string(300, 'x') + "Needle";
+  std::string long_text(300, 'x');
+  long_text += "Needle";
   const ContainsCase cases[] = {
       {"Road\\Bridge\\North", "BRIDGE", 5},
       {"Road\\Bridge\\North", "south", -1},
