@@ -9,6 +9,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 
@@ -371,5 +372,111 @@ inline constexpr component::Entry<0x821258B8, uint32_t(vdk::GuestPtr<vdk::be_u32
 // The 84 bytes of the transform copied into the core's local transform.
 inline constexpr component::Entry<0x821258C8, void(component::CoreRef core, uint32_t transform)>
     kSetCoreTransform;
+
+// ---- Kind 3: the script slot
+// --------------------------------------------------------------------- Its creation is
+// kCreateComponent3 (objects_pool_api.h; also AttachScriptSlot): error 14 for a null object, 13
+// when the slot is filled, else a new slot.
+
+namespace component {
+using SlotRef = vdk::GuestPtr<ScriptSlot>;
+}  // namespace component
+
+// A new slot made as a list holder (also NewListHolder).
+inline constexpr component::Entry<0x82123F78, component::SlotRef()> kNewScriptSlot;
+inline constexpr component::Entry<0x82123EB0, void(component::ObjectRef object)> kCheckScriptSlot;
+inline constexpr component::Entry<0x82123E38, void(component::SlotRef slot, uint32_t value)>
+    kSetSlotWord;
+inline constexpr component::Entry<0x82123F70, uint32_t(component::SlotRef slot)> kGetSlotWord;
+// Restarts the object's scripts in mode 0 to 4 (nothing for the distinguished object while the
+// loading frame runs).
+inline constexpr component::Entry<0x82123FB8, void(component::ObjectRef object, uint32_t mode)>
+    kRestartObjectScript;
+inline constexpr component::Entry<0x82123F50, void(component::ObjectRef destination,
+                                                   component::ObjectRef source)>
+    kCopyScriptVariables;
+
+// ---- Kind 4: the object state record
+// -------------------------------------------------------------
+
+namespace component {
+using StateRef = vdk::GuestPtr<ObjectStateRecord>;
+using BlockRef = vdk::GuestPtr<ObjectStateBlock>;
+}  // namespace component
+
+inline constexpr component::Entry<0x82122860, component::StateRef()> kAllocObjectStateRecord;
+// The kind's create (the record, its four blocks, the default block's defaults) and reset
+// functions.
+inline constexpr component::Entry<0x82122F88, void(component::ObjectRef object)>
+    kCreateObjectStateRecord;
+inline constexpr component::Entry<0x82123D30, void(component::ObjectRef object, uint32_t mode)>
+    kResetObjectStateRecord;
+// The current block into the saved block once until a reset; into the initial block once; the
+// initial block into the saved block always.
+inline constexpr component::Entry<0x82122AF0, void(component::StateRef record)>
+    kSaveObjectStateCopy;
+inline constexpr component::Entry<0x82122B28, void(component::StateRef record)>
+    kSaveInitialObjectState;
+inline constexpr component::Entry<0x82122BC8, void(component::StateRef record)>
+    kResetSavedFromInitial;
+inline constexpr component::Entry<0x82122AD8, uint8_t(component::BlockRef block)>
+    kGetStateBlockByte78;
+// Also SetStateBlockNode.
+inline constexpr component::Entry<0x82122E50, void(component::BlockRef block, uint32_t node)>
+    kSetStateBlockTarget;
+// Also SetStateAxisB.
+inline constexpr component::Entry<0x82122C98,
+                                  void(component::StateRef record, component::VectorRef source)>
+    kSetStateVectorD;
+inline constexpr component::Entry<0x82122CE0,
+                                  void(component::StateRef record, component::VectorRef c,
+                                       component::VectorRef d, component::VectorRef e)>
+    kGetStateVectors;
+inline constexpr component::Entry<0x82122F30, void(component::StateRef record, uint8_t value)>
+    kSetStateByte255;
+inline constexpr component::Entry<0x82122F48, void(component::StateRef record, uint8_t value)>
+    kSetCameraCallbackHold;
+// One-word accessors of any record: +0, +4, +0x24, and a store at +0x2C.
+inline constexpr component::Entry<0x82122F50, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetStateWord00;
+inline constexpr component::Entry<0x82122F58, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetStateWord04;
+inline constexpr component::Entry<0x82122F60, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
+    kGetStateWord24;
+inline constexpr component::Entry<0x82122F70,
+                                  void(vdk::GuestPtr<vdk::be_u32> record, uint32_t value)>
+    kSetStateWord2C;
+inline constexpr component::Entry<0x82122E58, void()> kStateRecordNoOp;
+
+// Sample histories: pushes (oldest first, the newest at entry 7) and the weighted averages of
+// history A and B over a weight window (also PrepareSampleHistories: InitStateTrail).
+inline constexpr component::Entry<0x82122DC8,
+                                  void(component::StateRef record, component::VectorRef sample)>
+    kPushPositionSample;
+inline constexpr component::Entry<0x82122E28, void(component::StateRef record, float weight)>
+    kPushWeightSample;
+inline constexpr component::Entry<0x821234E0, void(component::StateRef record,
+                                                   component::VectorRef out, float window)>
+    kAverageHistoryA;
+inline constexpr component::Entry<0x821237A0, void(component::StateRef record,
+                                                   component::VectorRef out, float window)>
+    kAverageHistoryB;
+// The faded-node list: cleared (also ResetStateEntries), released (every node fades back in),
+// applied before the view object's scene is drawn and restored after it (also
+// PreDrawObjectBody, PostDrawObjectBody).
+inline constexpr component::Entry<0x82122E60, void(component::StateRef record)> kResetFadeEntries;
+inline constexpr component::Entry<0x82122ED0, void(component::StateRef record)> kReleaseFadeEntries;
+inline constexpr component::Entry<0x82123A60, void(component::StateRef record)> kApplyFadeEntries;
+inline constexpr component::Entry<0x82123B48, void(component::StateRef record)> kRestoreFadedNodes;
+// The runtime reset (nothing while the collision hold byte is set; also ResetStateRuntime), the
+// trail and axes, the trail seeded from the saved block's node, the current block reloaded from
+// the default block, and the first flagged node of a subtree, children first.
+inline constexpr component::Entry<0x82123C60, void(component::StateRef record)> kResetObjectState;
+inline constexpr component::Entry<0x82123268, void(component::StateRef record)> kResetStateTrail;
+inline constexpr component::Entry<0x82123448, void(component::StateRef record)> kInitStateTrail;
+inline constexpr component::Entry<0x82123328, void(component::StateRef record)>
+    kReloadCurrentStateBlock;
+inline constexpr component::Entry<0x82123398, uint32_t(component::NodeRef node)>
+    kFindFlaggedStateNode;
 
 }  // namespace tavo::engine::objects

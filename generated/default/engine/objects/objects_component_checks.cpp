@@ -5,22 +5,18 @@
 
 namespace tavo::engine::objects {
 
-namespace {
-
-void ReportCheckFailure(ObjectError code) {
+void RaiseCheckError(uint16_t code) {
   script::errors::kClearError(0);
-  RaiseObjectError(code);
+  RaiseObjectError(static_cast<ObjectError>(code));
 }
-
-}  // namespace
 
 bool ComponentPresent(vdk::GuestPtr<GameObject> object, ComponentKind kind) {
   if (object.address() == 0) {
-    ReportCheckFailure(kErrorNullObject);
+    RaiseCheckError(kErrorNullObject);
     return false;
   }
   if (*ComponentSlot(object, kind) == 0) {
-    ReportCheckFailure(kErrorEmptySlot);
+    RaiseCheckError(kErrorEmptySlot);
     return false;
   }
   return true;
@@ -28,11 +24,11 @@ bool ComponentPresent(vdk::GuestPtr<GameObject> object, ComponentKind kind) {
 
 bool ComponentSlotFree(vdk::GuestPtr<GameObject> object, ComponentKind kind) {
   if (object.address() == 0) {
-    ReportCheckFailure(kErrorNullObject);
+    RaiseCheckError(kErrorNullObject);
     return false;
   }
   if (*ComponentSlot(object, kind) != 0) {
-    ReportCheckFailure(kErrorSlotInUse);
+    RaiseCheckError(kErrorSlotInUse);
     return false;
   }
   return true;

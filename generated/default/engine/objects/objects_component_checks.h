@@ -4,6 +4,8 @@
 // so that no null record is written through and no existing component is replaced.
 #pragma once
 
+#include <cstdint>
+
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_records.h"
@@ -15,6 +17,9 @@ inline vdk::GuestPtr<vdk::be_u32> ComponentSlot(vdk::GuestPtr<GameObject> object
                                                 ComponentKind kind) {
   return object.Field(&GameObject::animation) + kind;
 }
+
+// Clears the error record of context 0, then raises the (fatal) code.
+void RaiseCheckError(uint16_t code);
 
 // True when the object is not null and has a component of the kind; otherwise reports.
 bool ComponentPresent(vdk::GuestPtr<GameObject> object, ComponentKind kind);

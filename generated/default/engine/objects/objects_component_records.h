@@ -38,4 +38,33 @@ inline constexpr uint32_t kModeArgumentWords = 7;
 // Non-zero: resets leave motion records alone.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kMotionResetSuppressed{0x82885FB8};
 
+// ---- The object state record's blocks
+// ------------------------------------------------------------
+
+// One block of the camera behaviour's parameters (124 bytes).
+inline constexpr uint32_t kStateBlockFloats = 26;
+struct ObjectStateBlock {
+  vdk::be_f32 parameters[kStateBlockFloats];
+  vdk::be_u32 target_node;  // the scene node the parameters refer to
+  vdk::be_u32 word_6c;
+  vdk::be_u16 half_70;
+  vdk::be_u16 half_72;
+  vdk::be_s32 word_74;  // -1: none
+  vdk::be_u8 byte_78;
+  vdk::be_u8 flag_79;
+  vdk::Pad<2> unused_7a;
+};
+VDK_RECORD_SIZE(ObjectStateBlock, 124);
+VDK_RECORD_OFFSET(ObjectStateBlock, target_node, 0x68);
+VDK_RECORD_OFFSET(ObjectStateBlock, word_74, 0x74);
+VDK_RECORD_OFFSET(ObjectStateBlock, flag_79, 0x79);
+
+// Non-zero: the object state records' resets leave them alone.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kCollisionHoldByte{0x82C06095};
+
+// Image floats only the object state record reads: a default of its default block and the weight
+// of an empty sample history (also the trail value of an initialised trail).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStateFloat93BC{0x820093BC};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEmptyHistoryWeight{0x820093C4};
+
 }  // namespace tavo::engine::objects

@@ -291,9 +291,14 @@ using ScriptListRef = ListCursor;
 inline constexpr uint32_t kStateBlockSize = 124;
 inline constexpr uint32_t kFadeEntrySlots = 10;
 
-// One faded scene node (20 bytes; its fields belong to the fade code).
+// One scene node faded while the view object's scene is drawn (20 bytes).
 struct FadeEntry {
-  vdk::Pad<20> bytes;
+  vdk::be_u32 node;         // 0: a free entry
+  vdk::be_u32 saved_mask;   // the node's category mask before this frame's fade
+  vdk::be_f32 saved_level;  // the node's opacity before this frame's fade
+  vdk::be_f32 level;
+  vdk::be_u8 fading_out;  // 0: back towards the full level; else towards the lowest level
+  vdk::Pad<3> unused_11;
 };
 VDK_RECORD_SIZE(FadeEntry, 20);
 

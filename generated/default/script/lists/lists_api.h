@@ -39,4 +39,22 @@ inline constexpr vdk::guest::Entry<0x82251ED8, int32_t(ListRef list, uint32_t a,
                                                        vdk::GuestPtr<vdk::be_u32> result)>
     kFindListLinkValue;
 
+// ---- Variable stores (a list made by kNewScriptList that holds an object's script variables and
+// its two running scripts); each does nothing for a null store.
+
+// Copies the source's variable values and state into the destination.
+inline constexpr vdk::guest::Entry<0x82250E40, void(uint32_t source, uint32_t destination)>
+    kCopyVariableStore;
+// Sets the variables up again from the object model's descriptions.
+inline constexpr vdk::guest::Entry<0x822509B8, void(uint32_t store)> kResetStoreVariables;
+// Stops the two scripts and rebuilds the variable values.
+inline constexpr vdk::guest::Entry<0x82250B58, void(uint32_t store)> kReloadStoreVariables;
+// Stops the two scripts and sets the variables up for mode 2 to 4.
+inline constexpr vdk::guest::Entry<0x82250BE0, void(uint32_t store, uint32_t mode)>
+    kRestartStoreWithMode;
+// Empty; called with the store, the object's persistence and the mode.
+inline constexpr vdk::guest::Entry<0x82250AF0,
+                                   void(uint32_t store, uint32_t persistent, uint32_t mode)>
+    kEmptyStoreHook;
+
 }  // namespace tavo::script::lists
