@@ -90,7 +90,7 @@ inline void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size) {
   CopyFromGuestAcrossEdges(out, address, size);
 }
 
-// A 64-bit multiply-xor hash (FNV-1a steps, eight bytes at a time in four lanes) of guest bytes.
+// A 64-bit hash of guest bytes: four CRC-32C lanes of eight bytes a step, folded with the size.
 uint64_t HashGuestBytes(uint32_t address, uint32_t size);
 uint64_t HashWords(const uint32_t* words, size_t count);
 // The same hash built a word at a time: MixWord(kHashSeed, w0), then MixWord(h, w1) ...
