@@ -154,6 +154,38 @@ TEST_F(ObjectLightComponent, ARendererLightOfTheGivenKind) {
   EXPECT_EQ(log_, (std::vector<std::string>{"create " + Hex(kLight + 0x2C) + " 4"}));
 }
 
+TEST_F(ObjectLightComponent, CopyKeepsTheOwnLightAndListNode) {
+  constexpr uint32_t kSource = 0x82A82000;
+  constexpr uint32_t kSourceLight = 0x82A82100;
+  PlantU32(kObject + 0x1C, kLight);
+  PlantU32(kSource + 0x1C, kSourceLight);
+  for (uint32_t i = 0; i < 64; i += 4)
+    PlantU32(kSourceLight + i, 0x7F800001u + i);  // NaN bits
+  RegisterDouble<void(uint32_t, uint32_t)>(0x821E01B8, [this](uint32_t to, uint32_t from) {
+    Log("settings " + Hex(to) + " " + Hex(from));
+  });
+  kCopyLightComponent(ObjectPtr(kObject), ObjectPtr(kSource));
+  for (uint32_t i = 0; i < 64; i += 4) {
+    SCOPED_TRACE(i);
+    const uint32_t expected = i == 0x2C ? kRenderLight : i == 0x34 ? 0x82A80300u : 0x7F800001u + i;
+    EXPECT_EQ(ReadU32(kLight + i), expected);
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"settings " + Hex(kRenderLight) + " " +
+                                            Hex(0x7F800001u + 0x2C)}));
+}
+
+TEST_F(ObjectLightComponent, DroppingAnObjectsLightChecksFirst) {
+  PlantU32(kObject + 0x1C, kLight);
+  kDropObjectLightState(ObjectPtr(kObject));
+  EXPECT_EQ(log_.size(), 11u);
+  EXPECT_EQ(log_.front(), "drop light " + Hex(kRenderLight) + " 50");
+  log_.clear();
+  kDropObjectLightState(ObjectPtr(0));
+  PlantU32(kObject + 0x1C, 0);
+  kDropObjectLightState(ObjectPtr(kObject));
+  EXPECT_EQ(log_, (std::vector<std::string>{"error 14", "error 15"}));
+}
+
 TEST_F(ObjectLightComponent, DroppingRemovesTheSameFieldsInOrder) {
   kDropLightComponentState(L());
   std::vector<std::string> expected = {"drop light " + Hex(kRenderLight) + " 50"};

@@ -69,6 +69,13 @@ inline constexpr Entry<0x821206E0, void(ObjectPtr object)> kAttachLightComponent
 // Registers (removes) the component's fields in the saved-value registry under tag 50.
 inline constexpr Entry<0x82120238, void(LightPtr light)> kSaveLightComponentState;
 inline constexpr Entry<0x821202F0, void(LightPtr light)> kDropLightComponentState;
+// The object's checks (a null object or an empty slot reported, nothing dropped), then the
+// component's saved values removed.
+inline constexpr Entry<0x82120788, void(ObjectPtr object)> kDropObjectLightState;
+// The source's component over the destination's, keeping the destination's own renderer light
+// (given the source light's settings) and list node.
+inline constexpr Entry<0x82120990, void(ObjectPtr destination, ObjectPtr source)>
+    kCopyLightComponent;
 inline constexpr uint32_t kLightSavedValueTag = 50;
 // Forwarders to the renderer light (+0x2C).
 inline constexpr Entry<0x82120A38, uint8_t(LightPtr light)> kIsLightOn;

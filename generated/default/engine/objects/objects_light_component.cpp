@@ -91,6 +91,26 @@ void DropLightComponentState(LightPtr light) {
 }
 VDK_GUEST_FUNCTION(kDropLightComponentState, DropLightComponentState);
 
+void DropObjectLightState(ObjectPtr object) {
+  vdk::guest::Enter(kDropObjectLightState);
+  if (!ComponentPresent(object, kKindLight)) return;
+  DropLightComponentState(LightPtr(object->light));
+}
+VDK_GUEST_FUNCTION(kDropObjectLightState, DropObjectLightState);
+
+void CopyLightComponent(ObjectPtr destination, ObjectPtr source) {
+  vdk::guest::Enter(kCopyLightComponent);
+  const LightPtr to(destination->light);
+  const LightPtr from(source->light);
+  const uint32_t own_light = to->light;
+  const uint32_t own_node = to->list_node;
+  *to = *from;  // the 64 bytes, as words
+  kSetLightRecord(to, own_light);
+  light_calls::kCopyLightSettings(own_light, from->light);
+  kSetLightListNode(to, own_node);
+}
+VDK_GUEST_FUNCTION(kCopyLightComponent, CopyLightComponent);
+
 void AttachLightComponent(ObjectPtr object) {
   vdk::guest::Enter(kAttachLightComponent);
   if (!ComponentSlotFree(object, kKindLight)) return;

@@ -42,6 +42,9 @@ inline constexpr vdk::guest::Entry<0x821E0620, void(uint32_t light, float x, flo
 // Copies the four colour floats at the address into the light.
 inline constexpr vdk::guest::Entry<0x821E03C0, void(uint32_t light, uint32_t colour)>
     kSetLightColor;
+// Copies the source light's settings into the destination light.
+inline constexpr vdk::guest::Entry<0x821E01B8, void(uint32_t destination, uint32_t source)>
+    kCopyLightSettings;
 // Copies the 84-byte transform at the address into the light's placement.
 inline constexpr vdk::guest::Entry<0x821E0428, void(uint32_t light, uint32_t transform)>
     kSetLightTransform;
