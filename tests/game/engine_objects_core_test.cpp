@@ -143,10 +143,6 @@ TEST_F(ObjectCoreTest, OneLineAccessors) {
   EXPECT_EQ(ReadU16(core_ + 0xEE), 0);
   EXPECT_EQ(ReadU32(core_ + 0xDC), 0xCAFEF00Du);
   EXPECT_EQ(kGetCoreRecord16C(core), core_ + 0x16C);
-  PlantU32(core_ + 4, 0x44);
-  PlantU32(core_ + 0x24, 0x2424);
-  EXPECT_EQ(kGetRecordWord04B(vdk::GuestPtr<vdk::be_u32>(core_)), 0x44u);
-  EXPECT_EQ(kGetRecordWord24B(vdk::GuestPtr<vdk::be_u32>(core_)), 0x2424u);
   EXPECT_EQ(kObjectUsesAllLights(vdk::GuestPtr<scene::SceneNode>(0)), 1u);
   const uint32_t source = Allocate(84);
   for (uint32_t i = 0; i < 84; ++i)

@@ -282,7 +282,6 @@ TEST_F(DescriptorTest, RecordAccessorsReadAndWriteTheirFields) {
   kSetDescriptorByte2B(d, 0x16);
   kSetDescriptorByte37(d, 0x17);
   kSetDescriptorWord24(d, 0xCAFE);
-  PlantU32(descriptor_ + 4, 0x4444);
   const std::vector<std::pair<uint32_t, uint8_t>> bytes = {{0x1D, 0x11}, {0x1E, 0x12}, {0x10, 0x13},
                                                            {0x11, 0x14}, {0x2A, 0x15}, {0x2B, 0x16},
                                                            {0x37, 0x17}};
@@ -293,7 +292,6 @@ TEST_F(DescriptorTest, RecordAccessorsReadAndWriteTheirFields) {
   EXPECT_EQ(kGetDescriptorWord24(d), 0xCAFEu);
   EXPECT_EQ((vdk::guest::Entry<0x82124C00, uint32_t(vdk::GuestPtr<DescriptorComponent>)>{}(d)),
             0xCAFEu);
-  EXPECT_EQ(kGetDescriptorWord04(d), 0x4444u);
   kSetCoreGlobalPointer(vdk::GuestPtr<AnimationComponent>(core_), 0x82345678);
   EXPECT_EQ(ReadU32(core_ + 108), 0x82345678u);
 }

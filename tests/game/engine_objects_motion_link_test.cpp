@@ -66,7 +66,6 @@ TEST_F(MotionLinkTest, AccessorsAndTheNewLink) {
   EXPECT_EQ(kGetLinkLastModeKind(l), 3u);
   EXPECT_EQ(kGetLinkModeArgument(l), 0x82300000u);
   EXPECT_EQ((vdk::guest::Entry<0x821242B8, uint32_t(Link)>{}(l)), 0x82300000u);
-  EXPECT_EQ(kGetLinkMotionRecord(vdk::GuestPtr<vdk::be_u32>(link)), 0x82310000u);
 }
 
 TEST_F(MotionLinkTest, MotionRecordsBySizeClassAndChannel) {

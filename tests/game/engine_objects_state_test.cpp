@@ -359,10 +359,6 @@ TEST_F(ObjectStateTest, SmallAccessors) {
   PlantU8(BlockAt(0) + 0x78, 0x9A);
   EXPECT_EQ(kGetStateBlockByte78(block), 0x9A);
   const vdk::GuestPtr<vdk::be_u32> words(v);
-  PlantU32(v + 0x24, 0x2424);
-  EXPECT_EQ(kGetStateWord00(words), ReadU32(v));
-  EXPECT_EQ(kGetStateWord04(words), ReadU32(v + 4));
-  EXPECT_EQ(kGetStateWord24(words), 0x2424u);
   kSetStateWord2C(words, 0x2C2C);
   EXPECT_EQ(ReadU32(v + 0x2C), 0x2C2Cu);
 }

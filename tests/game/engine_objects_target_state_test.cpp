@@ -144,8 +144,6 @@ TEST_F(TargetStateTest, FlagTestersReturnTheMaskedBitAndSettersChangeOneBit) {
   EXPECT_EQ(ReadU8(record_ + 0x40), 7);
   EXPECT_EQ(ReadU8(record_ + 0x41), 8);
   EXPECT_EQ(kGetNodeModeByte(vdk::GuestPtr<scene::SceneNode>(node_)), 7);
-  PlantU32(record_ + 4, 0x4444);
-  EXPECT_EQ(kGetRecordSecondWord(vdk::GuestPtr<vdk::be_u32>(record_)), 0x4444u);
 }
 
 TEST_F(TargetStateTest, NodeAccessorsWithoutARecord) {

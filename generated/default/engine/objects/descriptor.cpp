@@ -348,12 +348,6 @@ void SetDescriptorWord24(DescriptorRef d, uint32_t value) {
 }
 VDK_GUEST_FUNCTION(kSetDescriptorWord24, SetDescriptorWord24);
 
-uint32_t GetDescriptorWord04(DescriptorRef d) {
-  vdk::guest::Enter(kGetDescriptorWord04);
-  return d->setup_value;
-}
-VDK_GUEST_FUNCTION(kGetDescriptorWord04, GetDescriptorWord04);
-
 uint32_t TestResetMode1Flag(DescriptorRef d) {
   vdk::guest::Enter(kTestResetMode1Flag);
   return kStateResetMode1.Get(d->flags) ? 1 : 0;

@@ -50,12 +50,6 @@ uint32_t SizeClass(uint32_t flags) {
 
 }  // namespace
 
-uint32_t GetLinkMotionRecord(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetLinkMotionRecord);
-  return *record;
-}
-VDK_GUEST_FUNCTION(kGetLinkMotionRecord, GetLinkMotionRecord);
-
 void SetLinkMotionRecord(vdk::GuestPtr<vdk::be_u32> record, uint32_t value) {
   vdk::guest::Enter(kSetLinkMotionRecord);
   *record = value;

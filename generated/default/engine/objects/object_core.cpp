@@ -101,18 +101,6 @@ uint32_t GetCoreRecord16C(CoreRef core) {
 }
 VDK_GUEST_FUNCTION(kGetCoreRecord16C, GetCoreRecord16C);
 
-uint32_t GetRecordWord04B(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetRecordWord04B);
-  return record[1];
-}
-VDK_GUEST_FUNCTION(kGetRecordWord04B, GetRecordWord04B);
-
-uint32_t GetRecordWord24B(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetRecordWord24B);
-  return record[9];
-}
-VDK_GUEST_FUNCTION(kGetRecordWord24B, GetRecordWord24B);
-
 void SetCoreTransform(CoreRef core, uint32_t transform) {
   vdk::guest::Enter(kSetCoreTransform);
   core->local = *vdk::GuestPtr<transform::Transform>(transform);

@@ -204,24 +204,6 @@ void SetCameraCallbackHold(StateRef r, uint8_t value) {
 }
 VDK_GUEST_FUNCTION(kSetCameraCallbackHold, SetCameraCallbackHold);
 
-uint32_t GetStateWord00(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetStateWord00);
-  return record[0];
-}
-VDK_GUEST_FUNCTION(kGetStateWord00, GetStateWord00);
-
-uint32_t GetStateWord04(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetStateWord04);
-  return record[1];
-}
-VDK_GUEST_FUNCTION(kGetStateWord04, GetStateWord04);
-
-uint32_t GetStateWord24(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetStateWord24);
-  return record[9];
-}
-VDK_GUEST_FUNCTION(kGetStateWord24, GetStateWord24);
-
 void SetStateWord2C(vdk::GuestPtr<vdk::be_u32> record, uint32_t value) {
   vdk::guest::Enter(kSetStateWord2C);
   record[11] = value;

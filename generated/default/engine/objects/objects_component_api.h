@@ -98,8 +98,6 @@ inline constexpr component::Entry<0x82124910, uint32_t(component::DescriptorRef 
 inline constexpr vdk::guest::EntrySet<kGetDescriptorWord24, 0x82124C00> kGetDescriptorWord24Set;
 inline constexpr component::Entry<0x82124918, void(component::DescriptorRef d, uint32_t value)>
     kSetDescriptorWord24;
-inline constexpr component::Entry<0x82124BF8, uint32_t(component::DescriptorRef d)>
-    kGetDescriptorWord04;
 // 1 when state bit 0x08 (a mode-1 reset was made) is set.
 inline constexpr component::Entry<0x82123E48, uint32_t(component::DescriptorRef d)>
     kTestResetMode1Flag;
@@ -221,9 +219,6 @@ inline constexpr component::Entry<0x82121EC8, TargetFlagSet> kSetTargetFlag02;
 inline constexpr component::Entry<0x82121F28, TargetFlagSet> kSetTargetFlag08;
 inline constexpr component::Entry<0x82121F58, TargetFlagSet> kSetTargetFlag20;
 inline constexpr component::Entry<0x82121F88, TargetFlagSet> kSetTargetFlag40;
-// The word +4 of any record.
-inline constexpr component::Entry<0x821223A8, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetRecordSecondWord;
 
 // From a node: 0 (1 for the mode byte) for a null node, an object without the component or a
 // kind above 3 (also GetChannelListHead, GetObjectActiveByte, GetObjectStateByte).
@@ -299,9 +294,6 @@ namespace component {
 using LinkRef = vdk::GuestPtr<MotionLink>;
 }  // namespace component
 
-// The first word of a record: the link's motion record (also GetFirstWord, LoadObjectWord, ...).
-inline constexpr component::Entry<0x82124288, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetLinkMotionRecord;
 // The word +0 of a record = value (also SetMotionHolderRecord).
 inline constexpr component::Entry<0x82124290,
                                   void(vdk::GuestPtr<vdk::be_u32> record, uint32_t value)>
@@ -365,10 +357,6 @@ inline constexpr component::Entry<0x82125378, void(component::CoreRef core, uint
     kSetCoreWordDC;
 // The address of the embedded record at +0x16C.
 inline constexpr component::Entry<0x82125380, uint32_t(component::CoreRef core)> kGetCoreRecord16C;
-inline constexpr component::Entry<0x821258B0, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetRecordWord04B;
-inline constexpr component::Entry<0x821258B8, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetRecordWord24B;
 // The 84 bytes of the transform copied into the core's local transform.
 inline constexpr component::Entry<0x821258C8, void(component::CoreRef core, uint32_t transform)>
     kSetCoreTransform;
@@ -436,13 +424,6 @@ inline constexpr component::Entry<0x82122F30, void(component::StateRef record, u
     kSetStateByte255;
 inline constexpr component::Entry<0x82122F48, void(component::StateRef record, uint8_t value)>
     kSetCameraCallbackHold;
-// One-word accessors of any record: +0, +4, +0x24, and a store at +0x2C.
-inline constexpr component::Entry<0x82122F50, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetStateWord00;
-inline constexpr component::Entry<0x82122F58, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetStateWord04;
-inline constexpr component::Entry<0x82122F60, uint32_t(vdk::GuestPtr<vdk::be_u32> record)>
-    kGetStateWord24;
 inline constexpr component::Entry<0x82122F70,
                                   void(vdk::GuestPtr<vdk::be_u32> record, uint32_t value)>
     kSetStateWord2C;
@@ -478,5 +459,21 @@ inline constexpr component::Entry<0x82123328, void(component::StateRef record)>
     kReloadCurrentStateBlock;
 inline constexpr component::Entry<0x82123398, uint32_t(component::NodeRef node)>
     kFindFlaggedStateNode;
+
+// ---- One-word readers of any record (one body at each entry of a set)
+// ----------------------------
+
+using RecordWordReader = uint32_t(vdk::GuestPtr<vdk::be_u32> record);
+// The word +0: the motion link's motion record, the state record's default block (also
+// GetFirstWord, LoadObjectWord, ...).
+inline constexpr component::Entry<0x82124288, RecordWordReader> kGetLinkMotionRecord;
+inline constexpr vdk::guest::EntrySet<kGetLinkMotionRecord, 0x82122F50> kRecordWord00Readers;
+// The word +4: of the target state, the state record, the core and the descriptor.
+inline constexpr component::Entry<0x821223A8, RecordWordReader> kGetRecordSecondWord;
+inline constexpr vdk::guest::EntrySet<kGetRecordSecondWord, 0x82122F58, 0x821258B0, 0x82124BF8>
+    kRecordWord04Readers;
+// The word +0x24.
+inline constexpr component::Entry<0x82122F60, RecordWordReader> kGetRecordWord24;
+inline constexpr vdk::guest::EntrySet<kGetRecordWord24, 0x821258B8> kRecordWord24Readers;
 
 }  // namespace tavo::engine::objects

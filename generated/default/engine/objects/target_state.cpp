@@ -237,12 +237,6 @@ TAVO_TARGET_FLAG_SET(40);
 #undef TAVO_TARGET_FLAG_TEST
 #undef TAVO_TARGET_FLAG_SET
 
-uint32_t GetRecordSecondWord(vdk::GuestPtr<vdk::be_u32> record) {
-  vdk::guest::Enter(kGetRecordSecondWord);
-  return record[1];
-}
-VDK_GUEST_FUNCTION(kGetRecordSecondWord, GetRecordSecondWord);
-
 // ---- From a node -------------------------------------------------------------------------------
 
 uint32_t GetNodeKindList(uint8_t kind, NodeRef node) {
