@@ -33,6 +33,17 @@ uint8_t Lowered(uint8_t value, uint8_t amount) {
   return static_cast<uint8_t>(difference > 0 ? difference : 0);
 }
 
+// The script flag word's operations, shared by the record and object forms.
+void StoreFlags(DescriptorPtr descriptor, uint32_t flags) {
+  descriptor->script_flags = flags;
+}
+void SetFlagBits(DescriptorPtr descriptor, uint32_t mask) {
+  descriptor->script_flags = descriptor->script_flags | mask;
+}
+void ClearFlagBits(DescriptorPtr descriptor, uint32_t mask) {
+  descriptor->script_flags = descriptor->script_flags & ~mask;
+}
+
 // ---- Record forms (reached through the image's tables) ---------------------------------------
 
 inline constexpr vdk::guest::Entry<0x827CC0E8, uint8_t(DescriptorPtr descriptor)>
@@ -63,7 +74,7 @@ inline constexpr vdk::guest::Entry<0x827CC338, void(DescriptorPtr descriptor, ui
     kSetRecordScriptFlags;
 void SetRecordScriptFlags(DescriptorPtr descriptor, uint32_t flags) {
   vdk::guest::Enter(kSetRecordScriptFlags);
-  descriptor->script_flags = flags;
+  StoreFlags(descriptor, flags);
 }
 VDK_GUEST_FUNCTION(kSetRecordScriptFlags, SetRecordScriptFlags);
 
@@ -79,7 +90,7 @@ inline constexpr vdk::guest::Entry<0x827CC348, void(DescriptorPtr descriptor, ui
     kSetRecordScriptFlagBits;
 void SetRecordScriptFlagBits(DescriptorPtr descriptor, uint32_t mask) {
   vdk::guest::Enter(kSetRecordScriptFlagBits);
-  descriptor->script_flags = descriptor->script_flags | mask;
+  SetFlagBits(descriptor, mask);
 }
 VDK_GUEST_FUNCTION(kSetRecordScriptFlagBits, SetRecordScriptFlagBits);
 
@@ -87,7 +98,7 @@ inline constexpr vdk::guest::Entry<0x827CC358, void(DescriptorPtr descriptor, ui
     kClearRecordScriptFlagBits;
 void ClearRecordScriptFlagBits(DescriptorPtr descriptor, uint32_t mask) {
   vdk::guest::Enter(kClearRecordScriptFlagBits);
-  descriptor->script_flags = descriptor->script_flags & ~mask;
+  ClearFlagBits(descriptor, mask);
 }
 VDK_GUEST_FUNCTION(kClearRecordScriptFlagBits, ClearRecordScriptFlagBits);
 
@@ -180,7 +191,7 @@ VDK_GUEST_FUNCTION(kLowerCounterMaximum, LowerCounterMaximum);
 
 void SetScriptFlags(ObjectPtr object, uint32_t flags) {
   vdk::guest::Enter(kSetScriptFlags);
-  DescriptorOf(object)->script_flags = flags;
+  StoreFlags(DescriptorOf(object), flags);
 }
 VDK_GUEST_FUNCTION(kSetScriptFlags, SetScriptFlags);
 
@@ -192,15 +203,13 @@ VDK_GUEST_FUNCTION(kGetScriptFlags, GetScriptFlags);
 
 void SetScriptFlagBits(ObjectPtr object, uint32_t mask) {
   vdk::guest::Enter(kSetScriptFlagBits);
-  const DescriptorPtr descriptor = DescriptorOf(object);
-  descriptor->script_flags = descriptor->script_flags | mask;
+  SetFlagBits(DescriptorOf(object), mask);
 }
 VDK_GUEST_FUNCTION(kSetScriptFlagBits, SetScriptFlagBits);
 
 void ClearScriptFlagBits(ObjectPtr object, uint32_t mask) {
   vdk::guest::Enter(kClearScriptFlagBits);
-  const DescriptorPtr descriptor = DescriptorOf(object);
-  descriptor->script_flags = descriptor->script_flags & ~mask;
+  ClearFlagBits(DescriptorOf(object), mask);
 }
 VDK_GUEST_FUNCTION(kClearScriptFlagBits, ClearScriptFlagBits);
 
@@ -210,17 +219,17 @@ void ApplyScriptFlagOp(ObjectPtr object, uint32_t value, uint32_t operation) {
   switch (operation) {
     case 0:
     case 2:
-      descriptor->script_flags = descriptor->script_flags | value;
+      SetFlagBits(descriptor, value);
       break;
     case 1:
     case 3:
-      descriptor->script_flags = value;
+      StoreFlags(descriptor, value);
       break;
     case 4:
-      descriptor->script_flags = descriptor->script_flags & ~value;
+      ClearFlagBits(descriptor, value);
       break;
     case 5:
-      descriptor->script_flags = 0;
+      StoreFlags(descriptor, 0);
       break;
     default:
       break;  // no such operation: the word stays
