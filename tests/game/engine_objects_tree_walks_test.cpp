@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
@@ -238,6 +239,55 @@ TEST_F(TreeWalksTest, TearDownUnlinksBottomUpAndDestroysWhatDoesNotSurvive) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"unlink(a1)", "destroy(a1)", "unlink(a2)",
                                               "unlink(a)", "destroy(a)", "unlink(kept)",
                                               "unlink(p)", "apply(p.obj,1)", "unlink(root)"}));
+}
+
+class LinkedObjectsTest : public TreeWalksTest {
+ protected:
+  // An object whose descriptor lists the objects (count words: the list's count, which may say
+  // more than there are entries).
+  uint32_t Linking(const std::string& name, std::vector<uint32_t> linked, uint32_t count) {
+    const uint32_t object = Allocate(44), descriptor = Allocate(100);
+    PlantU32(object + 4, descriptor);
+    names_.push_back({name, object});
+    uint32_t next = 0;
+    for (size_t i = linked.size(); i-- > 0;) {
+      const uint32_t entry = Allocate(8);
+      PlantU32(entry + 0, linked[i]);
+      PlantU32(entry + 4, next);
+      next = entry;
+    }
+    PlantU32(descriptor + 0x3C, next);
+    PlantU32(descriptor + 0x44, count);
+    return object;
+  }
+  uint32_t Plain(const std::string& name) { return Linking(name, {}, 0); }
+  void Reset(uint32_t a, uint32_t b) { kResetUnsharedLinkedObjects(0xDEAD, a, b); }
+};
+
+TEST_F(LinkedObjectsTest, OnlyWhatBNeitherIsNorLinksIsReset) {
+  RegisterDouble<void(uint32_t)>(0x82127468,
+                                 [this](uint32_t o) { Log("linked(" + Name(o) + ")"); });
+  const uint32_t x = Plain("x"), y = Plain("y"), z = Plain("z");
+  const uint32_t b = Linking("b", {y}, 1);
+  const uint32_t a = Linking("a", {x, y, b, z}, 4);
+  Reset(a, b);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"linked(x)", "linked(z)", "linked(a)"}));
+  const uint32_t b2 = Linking("b2", {a}, 1);  // B links A: A itself is left alone
+  Reset(a, b2);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"linked(x)", "linked(y)", "linked(b)", "linked(z)"}));
+}
+
+TEST_F(LinkedObjectsTest, ACountPastTheEntriesStopsAtTheEndOfTheList) {
+  RegisterDouble<void(uint32_t)>(0x82127468,
+                                 [this](uint32_t o) { Log("linked(" + Name(o) + ")"); });
+  const uint32_t x = Plain("x");
+  const uint32_t b = Linking("b", {}, 9);
+  const uint32_t a = Linking("a", {x}, 1000);
+  Reset(a, b);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"linked(x)", "linked(a)"}));
+  const uint32_t c = Linking("c", {x, x}, 1);  // the count bounds the walk too
+  Reset(c, 0);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"linked(x)", "linked(c)"}));
 }
 
 }  // namespace

@@ -172,4 +172,46 @@ void TearDownTree(NodeRef node) {
 }
 VDK_GUEST_FUNCTION(kTearDownTree, TearDownTree);
 
+namespace {
+
+// An object's link list: its descriptor's first entry (+0x3C) and entry count (+0x44); an entry
+// is {object, next}.
+constexpr uint32_t kLinkListFirst = 0x3C;
+constexpr uint32_t kLinkListCount = 0x44;
+
+// Calls visit(object) for the entries of the list, at most its count and never past a 0 link.
+template <typename Visit>
+void ForEachLinked(ObjectRef object, Visit visit) {
+  if (!object || object->descriptor == 0) return;
+  const uint32_t descriptor = object->descriptor;
+  uint32_t entry = At<vdk::be_u32>(descriptor + kLinkListFirst);
+  const uint32_t count = At<vdk::be_u32>(descriptor + kLinkListCount);
+  for (uint32_t i = 0; i < count && entry != 0; ++i) {
+    if (visit(static_cast<uint32_t>(At<vdk::be_u32>(entry)))) return;
+    entry = At<vdk::be_u32>(entry + 4);
+  }
+}
+
+bool Links(ObjectRef list_owner, uint32_t object) {
+  bool found = false;
+  ForEachLinked(list_owner, [&](uint32_t linked) { return found = linked == object; });
+  return found;
+}
+
+}  // namespace
+
+// The records A and B are read as game objects (the link list of their descriptors) whatever
+// the caller names them.
+void ResetUnsharedLinkedObjects(uint32_t, uint32_t a_address, uint32_t b_address) {
+  vdk::guest::Enter(kResetUnsharedLinkedObjects);
+  const ObjectRef a(a_address), b(b_address);
+  if (!a) return;
+  ForEachLinked(a, [&](uint32_t linked) {
+    if (linked != b.address() && !Links(b, linked)) kNotifyListedObjects(linked);
+    return false;
+  });
+  if (!Links(b, a.address())) kNotifyListedObjects(a.address());
+}
+VDK_GUEST_FUNCTION(kResetUnsharedLinkedObjects, ResetUnsharedLinkedObjects);
+
 }  // namespace tavo::engine::objects
