@@ -180,6 +180,22 @@ TEST_F(ObjectVolumeComponent, ResetWithoutANodeOrAComponentPlacesNothing) {
   EXPECT_EQ(log_, (std::vector<std::string>{push, "pop", push, "pop", push, "error 15", "pop"}));
 }
 
+TEST_F(ObjectVolumeComponent, EventsOneToFiveReleaseThePlacedObjectsLinks) {
+  RegisterDouble<void(uint32_t)>(0x8211F720, [this](uint32_t n) { Log("release " + Hex(n)); });
+  for (int32_t event : {-1, 0, 1, 3, 5, 6})
+    kReleaseVolumeLinks(ObjectPtr(kObject), event);
+  const std::string release = "release " + Hex(kNode);
+  EXPECT_EQ(log_, (std::vector<std::string>{release, release, release}));
+  log_.clear();
+  PlantU32(kDescriptor + 0x0C, 0);  // not placed
+  kReleaseVolumeLinks(ObjectPtr(kObject), 3);
+  EXPECT_TRUE(log_.empty());
+  kReleaseVolumeLinks(ObjectPtr(0), 3);
+  PlantU32(kObject + 0x20, 0);
+  kReleaseVolumeLinks(ObjectPtr(kObject), 3);
+  EXPECT_EQ(log_, (std::vector<std::string>{"error 14", "error 15"}));
+}
+
 TEST_F(ObjectVolumeComponent, FollowingAndStoppingToFollow) {
   kSetVolumeFollowNode(NodePtr(kNode), NodePtr(0x82A74000));
   EXPECT_EQ(ReadU32(kVolumeComponent + 0x14), 0x82A74000u);

@@ -174,6 +174,9 @@ inline constexpr Entry<0x8211FBE8, void(NodePtr node, NodePtr follow)> kSetVolum
 // Plays the entry sounds of `to` keyed by `from` or by 0, in list order.
 inline constexpr Entry<0x8211F7A0, void(uint32_t from, uint32_t to)> kPlayVolumeEntrySounds;
 inline constexpr Entry<0x8211F3D8, void(NodePtr node)> kSetVolumeSoundFocusNode;
+// Component event handler: events 1 to 5 take a placed object out of its volume's lists (after
+// the checks; a null object or an empty slot is reported and nothing else happens).
+inline constexpr Entry<0x8211F810, void(ObjectPtr object, int32_t event)> kReleaseVolumeLinks;
 // Once per frame: follows the object (or its follow node's object) into the volume it is in now,
 // relinking its node under the volume root and playing the focus node's entry sounds on a
 // change; then remembers the world position.

@@ -129,6 +129,16 @@ void PlayVolumeEntrySounds(uint32_t from, uint32_t to) {
 }
 VDK_GUEST_FUNCTION(kPlayVolumeEntrySounds, PlayVolumeEntrySounds);
 
+void ReleaseVolumeLinks(ObjectPtr object, int32_t event) {
+  vdk::guest::Enter(kReleaseVolumeLinks);
+  if (!ComponentPresent(object, kKindVolume)) return;
+  if (event < 1 || event > 5) return;
+  const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
+  if (descriptor.address() == 0 || descriptor->node == 0) return;
+  kReleaseNodeLinks(descriptor->node);
+}
+VDK_GUEST_FUNCTION(kReleaseVolumeLinks, ReleaseVolumeLinks);
+
 void SetVolumeFollowNode(NodePtr node, NodePtr follow) {
   vdk::guest::Enter(kSetVolumeFollowNode);
   const ObjectPtr object = NodeObject(node);
