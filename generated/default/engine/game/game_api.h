@@ -54,4 +54,8 @@ inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kGetLoadingFrameByte;
 // loop's running phase so that the level's objects are set up again.
 inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMode;
 
+// Switch the engine to memory phase 0 (persistent data) or 1.
+inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
+inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
+
 }  // namespace tavo::engine::game

@@ -239,4 +239,13 @@ inline constexpr vdk::guest::Entry<0x82131D68, void(vdk::GuestPtr<AttachmentReco
 inline constexpr vdk::guest::Entry<0x82132520, void(vdk::GuestPtr<vdk::be_u32> head)>
     kReleaseAttachments;
 
+// ---- The focus record ------------------------------------------------------------------------
+
+// A new focus record (20 bytes, allocated in memory phase 0, then phase 1 is entered): links
+// and +0 cleared. Also known as CreateDistinguishedRecord.
+inline constexpr vdk::guest::Entry<0x821313C0, uint32_t()> kCreateFocusRecord;
+// Replaces the focus list's record by a new one holding the value, kept in the saved-value
+// registry under tag 0x32.
+inline constexpr vdk::guest::Entry<0x82131418, void(uint32_t value)> kSetFocusValue;
+
 }  // namespace tavo::engine::objects
