@@ -188,6 +188,11 @@ inline constexpr Entry<0x82127540, void(uint32_t node, uint32_t volume, uint32_t
 inline constexpr Entry<0x8211FB58, void(NodePtr node, vdk::GuestPtr<transform::Vector3> position)>
     kPlaceObjectInVolume;
 
+// ---- Motion parameters -------------------------------------------------------------------------
+
+// Writes the start values into the live motion parameter block, then copies it to the backup.
+inline constexpr Entry<0x821226E8, void()> kResetMotionParameters;
+
 // ---- Sound emitters ----------------------------------------------------------------------------
 
 inline constexpr Entry<0x8211E190, uint32_t()> kGetSoundEmitterComponentSize;

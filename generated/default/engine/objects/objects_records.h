@@ -72,7 +72,7 @@ struct AnimationComponent {
   transform::Transform local;
   vdk::be_u32 global;       // the node's global transform pointer
   vdk::be_f32 frame_value;  // the state record's u16 +0x50 minus one, as a float
-  vdk::be_u8 byte_74;  // 0 with byte_91 set: the animation has finished
+  vdk::be_u8 byte_74;       // 0 with byte_91 set: the animation has finished
   vdk::Pad<3> unused_75;
   vdk::be_u32 second_block;  // a block of the second channel, freed at spawn
   vdk::be_u32 word_7c;
@@ -506,6 +506,27 @@ struct PersistentObjectTable {
 };
 VDK_RECORD_SIZE(PersistentObjectTable, 84);
 inline constexpr vdk::GuestPtr<PersistentObjectTable> kPersistentObjectTable{0x82BFF7C0};
+
+// ---- Motion parameters
+// ---------------------------------------------------------------------------
+
+// The tuning values the vector and position script built-ins share (128 bytes), live and backup.
+struct MotionParameterBlock {
+  vdk::be_f32 floats_a[16];  // +0 .. +0x3C
+  vdk::be_u16 counts[6];     // +0x40 .. +0x4A
+  vdk::be_f32 floats_b[12];  // +0x4C .. +0x78
+  vdk::be_u16 word_7c;
+  vdk::be_u16 word_7e;  // never written by the reset
+};
+VDK_RECORD_SIZE(MotionParameterBlock, 128);
+VDK_RECORD_OFFSET(MotionParameterBlock, counts, 0x40);
+VDK_RECORD_OFFSET(MotionParameterBlock, floats_b, 0x4C);
+VDK_RECORD_OFFSET(MotionParameterBlock, word_7c, 0x7C);
+inline constexpr vdk::GuestPtr<MotionParameterBlock> kMotionParameters{0x82BD6CE0};
+inline constexpr vdk::GuestPtr<MotionParameterBlock> kMotionParametersBackup{0x82BD6C60};
+// Start values only the motion parameter reset reads.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionStart939C{0x8200939C};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionStart93A4{0x820093A4};
 
 // ---- Errors ------------------------------------------------------------------------------------
 
