@@ -8,6 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_errors.h"
+#include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_internal.h"
@@ -23,9 +24,6 @@ constexpr uint32_t kFirstChannel = 0;
 LinkedListHeader& FlaggedList() {
   return At<LinkedListHeader>(kFlaggedObjects.address());
 }
-
-// The pool slot owner of a node's object (a null node or descriptor gives 0).
-inline constexpr vdk::guest::Entry<0x82129218, uint32_t(scene::NodePtr node)> kPoolOwnerOfNode;
 
 vdk::GuestPtr<DescriptorComponent> NodeDescriptor(scene::NodePtr node) {
   const vdk::GuestPtr<GameObject> object(node->owner);
@@ -186,7 +184,7 @@ VDK_GUEST_FUNCTION(kGetMotionCarrierObject, GetMotionCarrierObject);
 uint32_t IsSpawnedBy(scene::NodePtr node, uint32_t owner) {
   vdk::guest::Enter(kIsSpawnedBy);
   if (owner == 0) return 0;
-  return kPoolOwnerOfNode(node) == owner ? 1u : 0u;
+  return kGetDynamicOwner(node.address()) == owner ? 1u : 0u;
 }
 VDK_GUEST_FUNCTION(kIsSpawnedBy, IsSpawnedBy);
 
