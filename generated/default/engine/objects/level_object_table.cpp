@@ -23,21 +23,10 @@ using pool::ObjectRef;
 using vdk::guest::At;
 using Word = vdk::be_u32;
 
-constexpr uint32_t kRowSize = kComponentKindCount * 4;
 constexpr uint32_t kKeyValueList = 0xC4;  // the animation component's key-value list
 constexpr uint32_t kEndWhenOwnerReleases = 7;
 constexpr uint32_t kEndAtAnimationEnd = 0x20000;
 
-vdk::GuestPtr<DescriptorComponent> DescriptorOf(ObjectRef object) {
-  return vdk::GuestPtr<DescriptorComponent>(object ? static_cast<uint32_t>(object->descriptor)
-                                                   : 0u);
-}
-NodeRef SlotNode(uint32_t slot) {
-  return NodeRef(kObjectPool->nodes + sizeof(scene::SceneNode) * slot);
-}
-vdk::GuestPtr<Word> SlotOwner(uint32_t slot) {
-  return vdk::GuestPtr<Word>(kObjectPool->owners + 4 * slot);
-}
 // The slot count that may be walked: 0 while the arrays are missing.
 uint32_t WalkableSlots() {
   if (kObjectPool->nodes == 0 || kObjectPool->owners == 0) return 0;
@@ -90,7 +79,7 @@ void CreateLevelObjectSlots() {
   const uint32_t count = kObjectPool->count;
   if (count == 0) return;
   const NodeRef nodes = scene::kCreateSceneNodes(static_cast<int32_t>(count));
-  const uint64_t row_bytes = uint64_t{count} * kRowSize;
+  const uint64_t row_bytes = uint64_t{count} * kPoolRowSize;
   const uint32_t rows =
       row_bytes > 0xFFFFFFFFu ? 0u : memory::kEngineAlloc(static_cast<uint32_t>(row_bytes), 0);
   const uint32_t owners = rows == 0 ? 0u : memory::kEngineAlloc(count * 4, 0);
@@ -105,9 +94,9 @@ void CreateLevelObjectSlots() {
   kObjectPool->owners = owners;
   motion::animation::kPrepareLevelAnimation();
   for (uint32_t i = 0; i < count; ++i) {
-    *SlotOwner(i) = 0;
+    *PoolSlotOwner(i) = 0;
     const ObjectRef object = kCreateTemplateObject(kNeverSetUp, kNeverSetUp, kPooledInstanceBase);
-    const NodeRef node = SlotNode(i);
+    const NodeRef node = PoolSlotNode(i);
     node->owner_kind = object ? scene::kOwnerGameObject : scene::kOwnerNone;
     node->owner = object.address();
     if (object) {
@@ -115,7 +104,7 @@ void CreateLevelObjectSlots() {
       node->local = vdk::GuestPtr<transform::Transform>(animation == 0 ? 0u : animation + 0x18);
       kSetDescriptorNode(DescriptorOf(object), node);
       for (uint32_t k = 0; k < kComponentKindCount; ++k) {
-        At<Word>(rows + kRowSize * i + 4 * k) = static_cast<uint32_t>(object.As<Word>()[k]);
+        At<Word>(rows + kPoolRowSize * i + 4 * k) = static_cast<uint32_t>(object.As<Word>()[k]);
         object.As<Word>()[k] = 0;
       }
     }
@@ -160,7 +149,7 @@ void ReleaseDynamicSlot(uint32_t key) {
   vdk::guest::Enter(kReleaseDynamicSlot);
   const uint32_t slot = SlotOfKey(key);
   if (slot == kNoSlot) return;
-  const NodeRef node = SlotNode(slot);
+  const NodeRef node = PoolSlotNode(slot);
   const ObjectRef object(node->owner);
   if (!object) return;
   const vdk::GuestPtr<DescriptorComponent> descriptor = DescriptorOf(object);
@@ -177,11 +166,11 @@ void EndFinishedDynamicObjects() {
   vdk::guest::Enter(kEndFinishedDynamicObjects);
   const uint32_t count = WalkableSlots();
   for (uint32_t i = 0; i < count; ++i) {
-    const NodeRef node = SlotNode(i);
+    const NodeRef node = PoolSlotNode(i);
     const ObjectRef object(node->owner);
     const vdk::GuestPtr<DescriptorComponent> descriptor = DescriptorOf(object);
     if (descriptor && descriptor->setup != kNeverSetUp) {
-      const uint32_t owner = *SlotOwner(i);
+      const uint32_t owner = *PoolSlotOwner(i);
       const ObjectRef owner_object(owner == 0 ? 0u : static_cast<uint32_t>(NodeRef(owner)->owner));
       const vdk::GuestPtr<DescriptorComponent> owner_descriptor = DescriptorOf(owner_object);
       const bool owner_placed =
@@ -193,7 +182,7 @@ void EndFinishedDynamicObjects() {
         kEndObject(object);
       }
     }
-    if (*SlotOwner(i) == 0) node->next_sibling = NodeRef();
+    if (*PoolSlotOwner(i) == 0) node->next_sibling = NodeRef();
   }
 }
 VDK_GUEST_FUNCTION(kEndFinishedDynamicObjects, EndFinishedDynamicObjects);
@@ -205,7 +194,7 @@ uint32_t GetDynamicOwner(uint32_t node) {
       DescriptorOf(ObjectRef(NodeRef(node)->owner));
   if (!descriptor) return 0;
   const uint32_t slot = SlotOfKey(descriptor->instance_id);
-  return slot == kNoSlot ? 0 : static_cast<uint32_t>(*SlotOwner(slot));
+  return slot == kNoSlot ? 0 : static_cast<uint32_t>(*PoolSlotOwner(slot));
 }
 VDK_GUEST_FUNCTION(kGetDynamicOwner, GetDynamicOwner);
 
@@ -214,8 +203,8 @@ uint32_t CountDynamicOfOwner(uint32_t owner) {
   const uint32_t count = WalkableSlots();
   uint32_t found = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const ObjectRef object(SlotNode(i)->owner);
-    if (object && object->animation != 0 && *SlotOwner(i) == owner) ++found;
+    const ObjectRef object(PoolSlotNode(i)->owner);
+    if (object && object->animation != 0 && *PoolSlotOwner(i) == owner) ++found;
   }
   return found;
 }

@@ -30,7 +30,6 @@ using pool::ObjectRef;
 using vdk::guest::At;
 using Word = vdk::be_u32;
 
-constexpr uint32_t kRowSize = kComponentKindCount * 4;
 // The engine state's current time count and the level's first volume.
 constexpr uint32_t kEngineTimeCount = 0x82C0628C;
 constexpr uint32_t kLevelVolumes = 0x82C060A4;
@@ -51,29 +50,19 @@ constexpr uint32_t kAnimTimeD0 = 0xD0;
 vdk::GuestPtr<SpawnTemplateEntry> TemplateAt(uint32_t address) {
   return vdk::GuestPtr<SpawnTemplateEntry>(address);
 }
-vdk::GuestPtr<DescriptorComponent> DescriptorOf(ObjectRef object) {
-  return vdk::GuestPtr<DescriptorComponent>(object ? static_cast<uint32_t>(object->descriptor)
-                                                   : 0u);
-}
 uint32_t ComponentWord(ObjectRef object, uint32_t kind) {
   return object.As<Word>()[static_cast<int32_t>(kind)];
 }
-NodeRef SlotNode(uint32_t slot) {
-  return NodeRef(kObjectPool->nodes + sizeof(scene::SceneNode) * slot);
-}
-vdk::GuestPtr<Word> SlotOwner(uint32_t slot) {
-  return vdk::GuestPtr<Word>(kObjectPool->owners + 4 * slot);
-}
 uint32_t SlotRow(uint32_t slot) {
-  return kObjectPool->components + kRowSize * slot;
+  return kObjectPool->components + kPoolRowSize * slot;
 }
 ObjectRef SlotObject(uint32_t slot) {
-  return ObjectRef(SlotNode(slot)->owner);
+  return ObjectRef(PoolSlotNode(slot)->owner);
 }
 
 // Free: no owner, and the node no longer carries the sibling link of its last use.
 bool SlotFree(uint32_t slot) {
-  return *SlotOwner(slot) == 0 && !SlotNode(slot)->next_sibling;
+  return *PoolSlotOwner(slot) == 0 && !PoolSlotNode(slot)->next_sibling;
 }
 
 // The first template entry registered under key, 0 when none.
@@ -113,7 +102,7 @@ uint32_t SearchSlot(ObjectRef model, bool& rebuild) {
 uint32_t HintedSlot(int32_t hint) {
   *kSpawnSlotHint = kNoSlotHint;
   const uint32_t slot = static_cast<uint32_t>(hint);
-  if (slot >= kObjectPool->count || *SlotOwner(slot) != 0) {
+  if (slot >= kObjectPool->count || *PoolSlotOwner(slot) != 0) {
     vdk::guest::Trap(vdk::trap::kDebugBreak);
     return kNoSlot;
   }
@@ -172,10 +161,10 @@ uint32_t SpawnPooledObject(uint32_t key, uint32_t parent_address, uint32_t owner
   const int32_t hint = *kSpawnSlotHint;
   const uint32_t slot = hint >= 0 ? HintedSlot(hint) : SearchSlot(model, rebuild);
   if (slot == kNoSlot) return 0;
-  const NodeRef node = SlotNode(slot);
+  const NodeRef node = PoolSlotNode(slot);
   const ObjectRef object(node->owner);
   if (!object) return 0;  // a slot without its live object cannot take one
-  *SlotOwner(slot) = owner;
+  *PoolSlotOwner(slot) = owner;
 
   if (rebuild) ClearLiveComponents(node, object);
   node->flags = 0;
@@ -204,7 +193,7 @@ uint32_t SpawnPooledObject(uint32_t key, uint32_t parent_address, uint32_t owner
   const uint32_t point = node->global.get().address() + 0x34;
   const uint32_t volume = ChooseVolume(owner, point);
   if (volume == 0) {
-    *SlotOwner(slot) = 0;
+    *PoolSlotOwner(slot) = 0;
     return 0;
   }
   if (object->volume != 0) kSetVolumeRecord(object->volume, volume);
@@ -254,7 +243,7 @@ void DespawnPooledObject(uint32_t id) {
   vdk::guest::Enter(kDestroyDynamicObject);
   const uint32_t slot = id - kPooledInstanceBase;
   if (slot >= kObjectPool->count || kObjectPool->nodes == 0) return;
-  const NodeRef node = SlotNode(slot);
+  const NodeRef node = PoolSlotNode(slot);
   const ObjectRef object(node->owner);
   if (!object) return;
   kReleaseTextSlot(node.address());
@@ -263,7 +252,7 @@ void DespawnPooledObject(uint32_t id) {
   if (descriptor && descriptor->setup_value == kNeverSetUp) {
     PrintObjectError(kErrorDespawnOfFreedObject, 0, 0);
   }
-  *SlotOwner(slot) = 0;
+  *PoolSlotOwner(slot) = 0;
   kReleaseNodeLinks(node.address());
   if (descriptor) {
     descriptor->setup = kNeverSetUp;
@@ -291,7 +280,7 @@ void ClearFreePoolNodeLinks() {
   vdk::guest::Enter(kClearFreePoolNodeLinks);
   if (kObjectPool->nodes == 0 || kObjectPool->owners == 0) return;
   for (uint32_t i = 0; i < kObjectPool->count; ++i)
-    if (*SlotOwner(i) == 0) SlotNode(i)->next_sibling = NodeRef();
+    if (*PoolSlotOwner(i) == 0) PoolSlotNode(i)->next_sibling = NodeRef();
 }
 VDK_GUEST_FUNCTION(kClearFreePoolNodeLinks, ClearFreePoolNodeLinks);
 
@@ -299,7 +288,7 @@ void ReleaseAllPooledObjects() {
   vdk::guest::Enter(kReleaseAllPooledObjects);
   if (kObjectPool->nodes == 0 || kObjectPool->count == 0) return;
   for (uint32_t i = 0; i < kObjectPool->count; ++i) {
-    const NodeRef node = SlotNode(i);
+    const NodeRef node = PoolSlotNode(i);
     const ObjectRef object(node->owner);
     if ((node->flags & scene::kNodeFlagMarked) != 0) {
       scene::kUnmarkNodeForList(node);
@@ -316,7 +305,7 @@ void ReleaseAllPooledObjects() {
     const vdk::GuestPtr<DescriptorComponent> descriptor = DescriptorOf(object);
     if (!descriptor) continue;
     const uint32_t id = descriptor->instance_id;
-    if (*SlotOwner(i) != 0 || node->next_sibling) kDestroyDynamicObject(id);
+    if (*PoolSlotOwner(i) != 0 || node->next_sibling) kDestroyDynamicObject(id);
     kReleaseDynamicSlot(id);
   }
 }
