@@ -476,4 +476,38 @@ inline constexpr vdk::guest::EntrySet<kGetRecordSecondWord, 0x82122F58, 0x821258
 inline constexpr component::Entry<0x82122F60, RecordWordReader> kGetRecordWord24;
 inline constexpr vdk::guest::EntrySet<kGetRecordWord24, 0x821258B8> kRecordWord24Readers;
 
+// ---- Track entries (the animation component's event-bit list) ----------------------------------
+
+// Starts track index (the animation set's item after index steps) on the node's object: an entry
+// of the track is restarted, else a new one appended; the position is clamped to the track's
+// length (also PlayObjectAnimation).
+inline constexpr component::Entry<0x82126628,
+                                  void(component::NodeRef node, int32_t index, uint8_t byte_a,
+                                       uint32_t word, uint8_t byte_b, float position)>
+    kStartTrack;
+// Unlinks and frees the first entry of the track; an index at or past the item count does
+// nothing (also StopObjectAnimation).
+inline constexpr component::Entry<0x82126078, void(component::NodeRef node, uint32_t index)>
+    kStopTrack;
+inline constexpr component::Entry<0x821262B8, uint32_t(component::NodeRef node, int32_t index)>
+    kHasTrackEntry;
+// Sets or clears a bit (0 to 31; bit numbers with 0x20 set name none) of every entry of the
+// track (also SetObjectAnimationBit).
+inline constexpr component::Entry<0x821261C8, void(component::NodeRef node, int32_t index,
+                                                   uint32_t bit, uint32_t set)>
+    kSetTrackEntryBit;
+// The first entry's start word = 1 (also FinishObjectAnimation).
+inline constexpr component::Entry<0x82126420, void(component::NodeRef node, int32_t index)>
+    kMarkTrackEntry;
+// 1 when the track's playback has passed its length.
+inline constexpr component::Entry<0x82126498, uint32_t(component::NodeRef node, int32_t index)>
+    kTrackEntryFinished;
+// The component event handler: event 1 also releases the object's animation and its key-value
+// list; every event frees the entries.
+inline constexpr component::Entry<0x82125390, void(component::ObjectRef object, int32_t event)>
+    kReleaseTrackEntries;
+// Unlinks and frees (first channel) every entry of the engine state's list (also
+// ObjectTeardownStep).
+inline constexpr component::Entry<0x82127D80, void()> kFreeGlobalEntryList;
+
 }  // namespace tavo::engine::objects

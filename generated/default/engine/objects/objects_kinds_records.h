@@ -39,17 +39,28 @@ enum ResetMode : uint32_t {
   kResetSpawn = 5,
 };
 
-// One entry of an animation component's event-bit list (second channel, made by the animation
-// layer): the bits set for one event of the animation set.
+// One entry of an animation component's event-bit list (40 bytes, second channel): the bits set
+// for one event (track) of the animation set, and when and from where the track started.
 struct EventBitEntry {
   vdk::be_u32 next;
   vdk::be_u32 previous;
   vdk::be_u32 list;   // the owning list header (the component's events_first)
   vdk::be_u32 event;  // the animation set's event entry it belongs to
-  vdk::Pad<8> unused_10;
+  vdk::Pad<4> unused_10;
+  vdk::be_u32 start_frame;  // the engine clock at the (re)start
   vdk::be_u32 mask;
+  vdk::be_u32 start_word;
+  vdk::be_f32 start_position;  // clamped to the track's length
+  vdk::Pad<1> unused_24;
+  vdk::be_u8 start_byte_a;
+  vdk::be_u8 start_byte_b;  // written at creation only
+  vdk::Pad<1> unused_27;
 };
-VDK_RECORD_SIZE(EventBitEntry, 28);
+VDK_RECORD_SIZE(EventBitEntry, 40);
+VDK_RECORD_OFFSET(EventBitEntry, start_frame, 0x14);
+VDK_RECORD_OFFSET(EventBitEntry, start_word, 0x1C);
+VDK_RECORD_OFFSET(EventBitEntry, start_byte_a, 0x25);
+using TrackEntry = EventBitEntry;
 VDK_RECORD_OFFSET(EventBitEntry, event, 0x0C);
 VDK_RECORD_OFFSET(EventBitEntry, mask, 0x18);
 
@@ -65,12 +76,15 @@ VDK_RECORD_SIZE(EventBitList, 12);
 struct AnimationSet {
   vdk::Pad<0x1C> unused_00;
   vdk::be_u32 first_event;  // event entries linked by their first word
-  vdk::Pad<0x18> unused_20;
+  vdk::Pad<4> unused_20;
+  vdk::be_u32 event_count;
+  vdk::Pad<0x10> unused_28;
   vdk::be_u32 word_38;
   vdk::Pad<0x0C> unused_3c;
   vdk::be_u32 word_48;
 };
 VDK_RECORD_OFFSET(AnimationSet, first_event, 0x1C);
+VDK_RECORD_OFFSET(AnimationSet, event_count, 0x24);
 VDK_RECORD_OFFSET(AnimationSet, word_38, 0x38);
 VDK_RECORD_OFFSET(AnimationSet, word_48, 0x48);
 

@@ -23,6 +23,9 @@ inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word
 // The animation layer's handling of an event-bit entry being removed.
 inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
     kNotifyAnimationEventRemoved;
+// The animation layer's handling of a started or restarted event-bit (track) entry.
+inline constexpr vdk::guest::Entry<0x8213ECB8, void(uint32_t node, uint32_t entry)>
+    kNotifyAnimationEventStarted;
 // An empty routine.
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
 // The byte +0x81 of an animation-state record (read as a signed base rate).
