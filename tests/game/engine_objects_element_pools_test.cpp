@@ -10,7 +10,7 @@
 #include "engine_objects_pool_fixture.h"
 #include "render/core/core_api.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kTables = 0x82BD0680;
@@ -227,4 +227,4 @@ TEST_F(ElementPoolsTest, FreeSharedSlotClearsBitOfTheLowFiveBitsUnlessBitFiveIsS
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

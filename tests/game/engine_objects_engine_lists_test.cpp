@@ -8,7 +8,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kRecordHead = 0x82C06820;
@@ -168,4 +168,4 @@ TEST_F(EngineListsTest, PushPairRecordPacksTheKeyAndLinksThePreviousHead) {
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

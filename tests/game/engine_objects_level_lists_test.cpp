@@ -8,7 +8,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kBlock = 0x82C061E0;
@@ -111,4 +111,4 @@ TEST_F(LevelListsTest, PositionLookupsWalkTheirOwnListAndGiveZeroPastTheEnd) {
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

@@ -15,7 +15,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kPool = 0x82875AAC;
@@ -251,4 +251,4 @@ TEST_F(LevelObjectTableTest, FreeBlockAt120FreesASetWordOnTheSecondChannel) {
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

@@ -13,7 +13,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kA = 0x82C0683C;
@@ -133,4 +133,4 @@ TEST_F(LevelRestartTest, MissingObjectsOrSavedTransformsCopyNothing) {
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

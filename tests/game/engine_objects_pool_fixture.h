@@ -16,7 +16,7 @@
 #include "support/guest_test.h"
 #include "support/log_capture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 
 inline constexpr uint32_t kHeap = 0x82400000;
 inline constexpr uint32_t kHeapEnd = 0x82600000;
@@ -100,4 +100,4 @@ class ObjectPoolTest : public GuestTest {
   tavo::test::LogCapture log_;
 };
 
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

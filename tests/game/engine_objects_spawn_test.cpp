@@ -23,7 +23,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kPool = 0x82875AAC;
@@ -586,4 +586,4 @@ TEST_F(SpawnTest, CreateTemplateObjectMakesItsThreeComponentsThenFillsTheDescrip
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test

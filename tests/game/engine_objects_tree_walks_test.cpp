@@ -17,7 +17,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_pool_fixture.h"
 
-namespace tavo::engine::objects::test {
+namespace tavo::engine::objects::pool_test {
 namespace {
 
 constexpr uint32_t kWorldRoot = 0x82C07D80;
@@ -291,4 +291,4 @@ TEST_F(LinkedObjectsTest, ACountPastTheEntriesStopsAtTheEndOfTheList) {
 }
 
 }  // namespace
-}  // namespace tavo::engine::objects::test
+}  // namespace tavo::engine::objects::pool_test
