@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"no camera on condition, set", 0x400000, 0x80, true, false},
                       GateCase{"no camera on condition, clear", 0x400000, 0, true, true},
                       GateCase{"end flag, not at the end", 0x20000, 0, true, true}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param_info) {
+      std::string name = param_info.param.name;
       for (char& ch : name)
         ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;

@@ -153,7 +153,9 @@ TEST_F(ObjectVolumeComponent, ResetModesPlaceTheObject) {
     EXPECT_EQ(ReadU32(kVolumeComponent), c.volume_after);
     const bool placed = c.calls.size() == 3;
     EXPECT_EQ(ReadU32(kVolumeComponent + 0x14), placed ? 0u : 0x82A72000u);
-    if (placed) EXPECT_EQ(LastPosition(), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    if (placed) {
+      EXPECT_EQ(LastPosition(), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    }
   }
 }
 

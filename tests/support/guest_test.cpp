@@ -163,6 +163,8 @@ void GuestTest::StopCheckingHeaps(bool expect_no_reports) {
   vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
   if (heap == nullptr) return;
   EXPECT_TRUE(heap->Check().empty()) << "a heap block was overrun";
-  if (expect_no_reports) EXPECT_TRUE(heap->TakeReports().empty());
+  if (expect_no_reports) {
+    EXPECT_TRUE(heap->TakeReports().empty());
+  }
   vdk::heap::ShutdownProcessHeaps();
 }
