@@ -11,6 +11,7 @@
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_internal.h"
+#include "engine/objects/objects_services_internal.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
 
@@ -55,23 +56,6 @@ void AppendListed(uint32_t entry) {
 }
 
 }  // namespace
-
-void UnlinkListEntry(uint32_t entry) {
-  const vdk::GuestPtr<ListedEntry> item(entry);
-  const uint32_t next = item->next;
-  const uint32_t previous = item->previous;
-  if (next != 0) vdk::GuestPtr<ListedEntry>(next)->previous = previous;
-  if (previous != 0) vdk::GuestPtr<ListedEntry>(previous)->next = next;
-  const uint32_t header = item->list;
-  if (header != 0) {
-    if (At<Word>(header) == entry) At<Word>(header) = next;
-    if (At<Word>(header + 4) == entry) At<Word>(header + 4) = previous;
-    At<Word>(header + 8) = At<Word>(header + 8) - 1;
-  }
-  item->next = 0;
-  item->previous = 0;
-  item->list = 0;
-}
 
 // When an allocation is refused the pool keeps no arrays (nothing is written through 0).
 void CreateLevelObjectSlots() {
@@ -140,7 +124,7 @@ VDK_GUEST_FUNCTION(kListLevelObject, ListLevelObject);
 void MoveEntryToLevelList(uint32_t entry) {
   vdk::guest::Enter(kMoveEntryToLevelList);
   if (entry == 0) return;
-  UnlinkListEntry(entry);
+  UnlinkListItem(entry);
   AppendListed(entry);
 }
 VDK_GUEST_FUNCTION(kMoveEntryToLevelList, MoveEntryToLevelList);

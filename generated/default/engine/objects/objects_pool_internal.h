@@ -1,4 +1,4 @@
-// What the pool's files share: the pool's slot arrays and the list unlinking.
+// What the pool's files share: the pool's slot arrays.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,5 @@ inline pool::NodeRef PoolSlotNode(uint32_t slot) {
 inline vdk::GuestPtr<vdk::be_u32> PoolSlotOwner(uint32_t slot) {
   return vdk::GuestPtr<vdk::be_u32>(kObjectPool->owners + 4 * slot);
 }
-
-// Takes an entry (next, previous, owning list header) out of the list its header names (first,
-// last, count), joining its neighbours, and clears its three link words.
-void UnlinkListEntry(uint32_t entry);
 
 }  // namespace tavo::engine::objects

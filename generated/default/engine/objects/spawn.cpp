@@ -15,6 +15,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_internal.h"
 #include "engine/objects/objects_services_api.h"
+#include "engine/objects/objects_services_internal.h"
 #include "engine/scene/scene_api.h"
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
@@ -342,7 +343,7 @@ uint32_t RemoveSpawnTemplateOfObject(ObjectRef object) {
   if (!descriptor) return 0;
   const uint32_t entry = FindTemplate(descriptor->setup_value);
   if (entry == 0) return 0;
-  UnlinkListEntry(entry);
+  UnlinkListItem(entry);
   return entry;
 }
 VDK_GUEST_FUNCTION(kRemoveSpawnTemplateOfObject, RemoveSpawnTemplateOfObject);
