@@ -1,0 +1,253 @@
+// A whole scene through the object pool and the scene tree: 200 objects spawned from templates
+// under nested parents in three volume roots, the tree walked and checked, then reset, some
+// despawned and the rest torn down with the kept subtrees left alone. The scene links, the
+// transform stack, the pool and the component passes are the real ones; the component kinds'
+// own functions and the volume lookup (not built here) are doubles that record their calls.
+//   Pool 0x82875AAC: +0 N, +4 first template, +8 last, +12 count, +16 nodes (128 bytes each),
+//   +20 component rows (44 bytes each), +24 owner words. Slot hint 0x82837324.
+//   Template entry: +0 next, +4 previous, +8 list, +12 key, +16 object.
+//   Kind table 0x82836CF8, 24 bytes per kind: +0 link, +8 create, +16 reset.
+//   Game object: +0 animation, +4 descriptor (+8 instance id, +12 node, +41 flags: 0x10 kept),
+//   +32 volume component (+0 volume).
+//   Scene node: +0 kind, +4 owner, +8 first child, +12 last, +16 count, +20 next, +24 previous,
+//   +28 parent, +32 local, +36 global, +40 stamp, +48 flags.
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_pool_api.h"
+#include "engine/scene/scene_api.h"
+#include "engine_objects_pool_fixture.h"
+#include "engine_transform_fixture.h"
+
+namespace tavo::engine::objects::pool_test {
+namespace {
+
+constexpr uint32_t kPool = 0x82875AAC;
+constexpr uint32_t kHint = 0x82837324;
+constexpr uint32_t kKindTable = 0x82836CF8;
+constexpr uint32_t kStamp = 0x82CA6588;
+constexpr uint32_t kLevelVolumes = 0x82C060A4;
+constexpr uint32_t kCount = 200;
+constexpr uint32_t kPlacement = 0x82780000;
+constexpr uint32_t kVolumeBase = 0x82700000;  // volume v at kVolumeBase + 0x100 * v
+
+constexpr uint32_t KindFunction(uint32_t kind, uint32_t column) {
+  return 0x82810000 + kind * 0x100 + column * 4;
+}
+
+class SceneEndToEndTest : public ObjectPoolTest {
+ protected:
+  void SetUp() override {
+    ObjectPoolTest::SetUp();
+    for (uint32_t k = 0; k < 11; ++k)
+      for (uint32_t column = 0; column < 24; column += 4)
+        PlantU32(kKindTable + 24 * k + column, KindFunction(k, column));
+    PlantU32(kHint, 0xFFFFFFFFu);
+    PlantU32(kStamp, 5);
+    PlantU32(kLevelVolumes, kVolumeBase);
+    PlantU32(kPlacement, 0xC0FFEE);
+    PlantFloat(transform::test::kImageOne, 1.0f);
+    PlantFloat(transform::test::kImageTwo, 2.0f);
+    PlantFloat(transform::test::kImageZero, 0.0f);
+    PlantFloat(transform::test::kImageTolerance, transform::test::kTolerance);
+    for (uint32_t k : {0u, 1u, 8u}) {
+      RegisterRawDouble(KindFunction(k, 8), [this, k](vdk::PPCContext& c, uint8_t*) {
+        PlantU32(c.r3.u32 + 4 * k, Allocate(k == 0 ? 0x1B4 : 0x70));
+      });
+      RegisterRawDouble(KindFunction(k, 0), [this, k](vdk::PPCContext& c, uint8_t*) {
+        // The animation component takes the template's animation set.
+        if (k == 0) PlantU32(ReadU32(c.r3.u32) + 0x14, ReadU32(ReadU32(c.r4.u32) + 0x14));
+        // The descriptor takes the template's flags (the kept bit among them).
+        if (k == 1) {
+          const uint32_t mine = ReadU32(c.r3.u32 + 4), model = ReadU32(c.r4.u32 + 4);
+          PlantU8(mine + 41, ReadU8(model + 41));
+        }
+      });
+      RegisterRawDouble(KindFunction(k, 16), [this, k](vdk::PPCContext& c, uint8_t*) {
+        ++resets_[{k, c.r4.u32}];
+      });
+    }
+    // Every point lies in its owner's volume (the bounds word of each volume checked).
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82284D68, [this](uint32_t, uint32_t bounds) {
+      ++bounds_[bounds];
+      return 1u;
+    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82284E18, [](uint32_t, uint32_t) {
+      ADD_FAILURE() << "no level volume search expected";
+      return 0u;
+    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        0x8211F3D0, [this](uint32_t word, uint32_t value) { PlantU32(word, value); });
+  }
+
+  // A translation transform (kind 2: identity rows, the translation in row 3, unit extra).
+  void PlantTranslation(uint32_t address, float x, float y, float z) {
+    const float words[21] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1, 1, 1, 1, 1};
+    for (uint32_t w = 0; w < 21; ++w)
+      PlantU32(address + 4 * w, std::bit_cast<uint32_t>(words[w]));
+    PlantU32(address, 2);
+  }
+  float GlobalAt(uint32_t node, uint32_t offset) const {
+    return std::bit_cast<float>(ReadU32(ReadU32(node + 36) + offset));
+  }
+  void BuildPool() {
+    nodes_ = Allocate(128 * kCount);
+    rows_ = Allocate(44 * kCount);
+    owners_ = Allocate(4 * kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+      const uint32_t node = Node(i);
+      PlantU32(node + 0, 2);
+      PlantU32(node + 4, Allocate(44));
+      PlantU32(node + 32, Allocate(84));
+      PlantU32(node + 36, Allocate(84));
+      PlantTranslation(ReadU32(node + 32), 0, 1, static_cast<float>(i));
+    }
+    PlantU32(kPool + 0, kCount);
+    PlantU32(kPool + 16, nodes_);
+    PlantU32(kPool + 20, rows_);
+    PlantU32(kPool + 24, owners_);
+  }
+  void AddTemplate(uint32_t key, uint8_t flags) {
+    const uint32_t entry = Allocate(20), object = Allocate(44);
+    const uint32_t descriptor = Allocate(0x70);
+    PlantU8(descriptor + 41, flags);
+    const uint32_t animation = Allocate(0x1B4), set = Allocate(0x40);
+    PlantU32(set + 0x38, 0x3800 + key);
+    PlantU32(animation + 0x14, set);
+    PlantU32(object + 0, animation);
+    PlantU32(object + 4, descriptor);
+    PlantU32(object + 32, Allocate(0x70));
+    PlantU32(entry + 12, key);
+    PlantU32(entry + 16, object);
+    PlantU32(entry + 8, kPool + 4);
+    const uint32_t last = ReadU32(kPool + 8);
+    PlantU32(entry + 4, last);
+    PlantU32(last == 0 ? kPool + 4 : last, entry);
+    PlantU32(kPool + 8, entry);
+    PlantU32(kPool + 12, ReadU32(kPool + 12) + 1);
+  }
+  // The node of an object in volume v (its volume component naming the volume), as owner.
+  uint32_t Owner(uint32_t v) {
+    const uint32_t node = Root(), object = Allocate(44), volume = Allocate(0x70);
+    PlantU32(node + 0, 2);
+    PlantU32(node + 4, object);
+    PlantU32(object + 32, volume);
+    PlantU32(volume, kVolumeBase + 0x100 * v);
+    PlantU32(kVolumeBase + 0x100 * v + 4, 0xB0 + v);
+    return node;
+  }
+  uint32_t Root(float x = 0) {
+    const uint32_t node = Allocate(128);
+    PlantU32(node + 0, 1);
+    PlantU32(node + 32, Allocate(84));
+    PlantU32(node + 36, Allocate(84));
+    PlantTranslation(ReadU32(node + 32), x, 0, 0);
+    PlantTranslation(ReadU32(node + 36), x, 0, 0);
+    return node;
+  }
+  uint32_t Node(uint32_t i) const { return nodes_ + 128 * i; }
+  uint32_t Object(uint32_t i) const { return ReadU32(Node(i) + 4); }
+  uint32_t Descriptor(uint32_t i) const { return ReadU32(Object(i) + 4); }
+
+  // Every node under the root, parents before children, checking each link on the way.
+  void Walk(uint32_t root, std::vector<uint32_t>& seen) {
+    uint32_t previous = 0, count = 0;
+    for (uint32_t child = ReadU32(root + 8); child != 0; child = ReadU32(child + 20)) {
+      EXPECT_EQ(ReadU32(child + 28), root);
+      EXPECT_EQ(ReadU32(child + 24), previous);
+      seen.push_back(child);
+      Walk(child, seen);
+      previous = child;
+      ASSERT_LE(++count, kCount);
+    }
+    EXPECT_EQ(ReadU32(root + 12), previous);
+    EXPECT_EQ(ReadU32(root + 16), count);
+  }
+
+  std::map<std::pair<uint32_t, uint32_t>, int> resets_;
+  uint32_t nodes_ = 0, rows_ = 0, owners_ = 0;
+  std::map<uint32_t, int> bounds_;
+};
+
+TEST_F(SceneEndToEndTest, TwoHundredObjectsSpawnedWalkedResetDespawnedAndTornDown) {
+  BuildPool();
+  AddTemplate(5, 0x00);
+  AddTemplate(6, 0x10);  // kept on teardown
+  const uint32_t roots[3] = {Root(100), Root(200), Root(300)};
+  const uint32_t owners[3] = {Owner(0), Owner(1), Owner(2)};
+  // Object i goes into volume i % 3; every fourth one under its volume's root, the others
+  // under the object spawned three before it (same volume): chains four deep.
+  std::vector<uint32_t> parent_of(kCount), volume_of(kCount), depth(kCount);
+  std::vector<float> z(kCount);
+  for (uint32_t i = 0; i < kCount; ++i) {
+    volume_of[i] = i % 3;
+    const bool top = (i / 3) % 4 == 0;
+    parent_of[i] = top ? roots[i % 3] : Node(i - 3);
+    depth[i] = top ? 1 : depth[i - 3] + 1;
+    z[i] = static_cast<float>(i) + (top ? 0.0f : z[i - 3]);
+    const uint32_t key = (i % 10 == 7) ? 6 : 5;
+    ASSERT_EQ(kSpawnPooledObject(key, parent_of[i], owners[i % 3], 0, kPlacement), Node(i)) << i;
+  }
+  EXPECT_TRUE(TakeErrors().empty());
+  EXPECT_EQ(TrapLines(), 0);
+  EXPECT_EQ(bounds_, (std::map<uint32_t, int>{{0xB0, 67}, {0xB1, 67}, {0xB2, 66}}));
+  for (uint32_t i = 0; i < kCount; ++i) {
+    EXPECT_EQ(ReadU32(owners_ + 4 * i), owners[i % 3]);
+    EXPECT_EQ(ReadU32(Node(i) + 28), parent_of[i]) << i;
+    EXPECT_EQ(ReadU32(Descriptor(i) + 8), 0x10000u + i);
+    EXPECT_EQ(ReadU32(Descriptor(i) + 12), Node(i));
+    EXPECT_EQ(ReadU32(ReadU32(Object(i) + 32)), kVolumeBase + 0x100 * volume_of[i]) << i;
+    EXPECT_EQ(ReadU32(Node(i) + 40), 5u);
+    // The global transform: the parent's composed with the node's own translation.
+    EXPECT_EQ(ReadU32(ReadU32(Node(i) + 36)), 2u);
+    EXPECT_EQ(GlobalAt(Node(i), 0x34), 100.0f * static_cast<float>(1 + i % 3)) << i;
+    EXPECT_EQ(GlobalAt(Node(i), 0x38), static_cast<float>(depth[i])) << i;
+    EXPECT_EQ(GlobalAt(Node(i), 0x3C), z[i]) << i;
+    const uint32_t word = i % 10 == 7 ? 0x3806u : 0x3805u;
+    EXPECT_EQ(ReadU32(Node(i) + 52), word);
+    EXPECT_EQ(ReadU32(Node(i) + 56), word);
+    EXPECT_EQ(ReadU32(ReadU32(Object(i)) + 0x18), 0xC0FFEEu);  // the placement copied
+  }
+  EXPECT_EQ((resets_[{0, 5}]), 200);
+  EXPECT_EQ((resets_[{1, 5}]), 200);
+  EXPECT_EQ((resets_[{8, 5}]), 200);
+  size_t total = 0;
+  for (uint32_t v = 0; v < 3; ++v) {
+    std::vector<uint32_t> seen;
+    Walk(roots[v], seen);
+    total += seen.size();
+    for (uint32_t node : seen)
+      EXPECT_EQ(volume_of[(node - nodes_) / 128], v);
+    EXPECT_EQ(seen.size(), v == 2 ? 66u : 67u);
+  }
+  EXPECT_EQ(total, size_t{kCount});
+
+  resets_.clear();
+  // The reset walk recomputes each global transform through the transform stack: clear them
+  // first to see them come back.
+  for (uint32_t i = 0; i < kCount; ++i)
+    PlantTranslation(ReadU32(Node(i) + 36), -1, -1, -1);
+  PlantU32(kStamp, 6);  // a later frame: every node's global is stale
+  scene::kInitTransformStack();
+  scene::kResetTransformStack();
+  for (uint32_t v = 0; v < 3; ++v)
+    kResetObjectsInTree(2, vdk::GuestPtr<scene::SceneNode>(roots[v]));
+  for (uint32_t i = 0; i < kCount; ++i) {
+    EXPECT_EQ(GlobalAt(Node(i), 0x34), 100.0f * static_cast<float>(1 + i % 3)) << i;
+    EXPECT_EQ(GlobalAt(Node(i), 0x38), static_cast<float>(depth[i])) << i;
+    EXPECT_EQ(GlobalAt(Node(i), 0x3C), z[i]) << i;
+  }
+  EXPECT_EQ((resets_[{0, 2}]), 200);
+  EXPECT_EQ((resets_[{1, 2}]), 200);
+  EXPECT_EQ((resets_[{8, 2}]), 200);
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+}  // namespace
+}  // namespace tavo::engine::objects::pool_test
