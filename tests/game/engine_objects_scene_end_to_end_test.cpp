@@ -11,6 +11,7 @@
 //   +32 volume component (+0 volume).
 //   Scene node: +0 kind, +4 owner, +8 first child, +12 last, +16 count, +20 next, +24 previous,
 //   +28 parent, +32 local, +36 global, +40 stamp, +48 flags.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -35,7 +36,9 @@ constexpr uint32_t kStamp = 0x82CA6588;
 constexpr uint32_t kLevelVolumes = 0x82C060A4;
 constexpr uint32_t kCount = 200;
 constexpr uint32_t kPlacement = 0x82780000;
-constexpr uint32_t kVolumeBase = 0x82700000;  // volume v at kVolumeBase + 0x100 * v
+constexpr uint32_t kDespawnSound = 0x828373E8;
+constexpr uint32_t kPersistentTable = 0x82BFF7C0;  // +0 count, +4 objects
+constexpr uint32_t kVolumeBase = 0x82700000;       // volume v at kVolumeBase + 0x100 * v
 
 constexpr uint32_t KindFunction(uint32_t kind, uint32_t column) {
   return 0x82810000 + kind * 0x100 + column * 4;
@@ -73,6 +76,21 @@ class SceneEndToEndTest : public ObjectPoolTest {
         ++resets_[{k, c.r4.u32}];
       });
     }
+    for (uint32_t k : {0u, 1u, 8u}) {
+      RegisterRawDouble(KindFunction(k, 12), [this, k](vdk::PPCContext& c, uint8_t*) {
+        destroyed_[c.r3.u32].push_back(k);
+      });
+      RegisterRawDouble(KindFunction(k, 20), [this, k](vdk::PPCContext& c, uint8_t*) {
+        if (k == 1) applied_[c.r3.u32].push_back(c.r4.u32);
+      });
+    }
+    PlantU32(kDespawnSound, 0x5D);
+    RegisterDouble<void(uint32_t, uint32_t)>(0x821448C8, [this](uint32_t node, uint32_t code) {
+      EXPECT_EQ(code, 0x5Du);
+      signalled_.push_back(node);
+    });
+    RegisterDouble<void(uint32_t)>(0x8211F720,
+                                   [this](uint32_t node) { released_.push_back(node); });
     // Every point lies in its owner's volume (the bounds word of each volume checked).
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82284D68, [this](uint32_t, uint32_t bounds) {
       ++bounds_[bounds];
@@ -173,6 +191,8 @@ class SceneEndToEndTest : public ObjectPoolTest {
   std::map<std::pair<uint32_t, uint32_t>, int> resets_;
   uint32_t nodes_ = 0, rows_ = 0, owners_ = 0;
   std::map<uint32_t, int> bounds_;
+  std::map<uint32_t, std::vector<uint32_t>> destroyed_, applied_;
+  std::vector<uint32_t> signalled_, released_;
 };
 
 TEST_F(SceneEndToEndTest, TwoHundredObjectsSpawnedWalkedResetDespawnedAndTornDown) {
@@ -247,6 +267,65 @@ TEST_F(SceneEndToEndTest, TwoHundredObjectsSpawnedWalkedResetDespawnedAndTornDow
   EXPECT_EQ((resets_[{1, 2}]), 200);
   EXPECT_EQ((resets_[{8, 2}]), 200);
   EXPECT_TRUE(TakeErrors().empty());
+
+  // Despawn the deepest objects of the first volume (slots 9, 21, ..., 189): each leaves its
+  // parent's children and frees its slot.
+  std::vector<uint32_t> gone;
+  for (uint32_t i = 9; i < kCount; i += 12)
+    gone.push_back(i);
+  ASSERT_EQ(gone.size(), 16u);
+  for (uint32_t i : gone) {
+    ASSERT_EQ(depth[i], 4u);
+    kDestroyDynamicObject(0x10000 + i);
+  }
+  EXPECT_TRUE(TakeErrors().empty());
+  std::vector<uint32_t> gone_nodes;
+  for (uint32_t i : gone) {
+    gone_nodes.push_back(Node(i));
+    EXPECT_EQ(ReadU32(owners_ + 4 * i), 0u);
+    EXPECT_EQ(ReadU32(Node(i) + 28), 0u);
+    EXPECT_EQ(ReadU32(Node(i) + 20), 0u);
+    EXPECT_EQ(ReadU32(Descriptor(i) + 0), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadU32(Descriptor(i) + 4), 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(signalled_, gone_nodes);
+  EXPECT_EQ(released_, gone_nodes);
+  {
+    std::vector<uint32_t> seen;
+    Walk(roots[0], seen);
+    EXPECT_EQ(seen.size(), 51u);
+    for (uint32_t i : gone)
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), Node(i)), 0);
+  }
+
+  // Tear the three trees down: every node unlinked bottom-up; the kept objects (every tenth from
+  // slot 7) untouched, the persistent ones (slots 1 and 4) told to reset, the rest destroyed
+  // (their components in reverse kind order).
+  PlantU32(kPersistentTable, 2);
+  PlantU32(kPersistentTable + 4, Object(1));
+  PlantU32(kPersistentTable + 8, Object(4));
+  for (uint32_t v = 0; v < 3; ++v)
+    kTearDownTree(vdk::GuestPtr<scene::SceneNode>(roots[v]));
+  EXPECT_TRUE(TakeErrors().empty());
+  for (uint32_t v = 0; v < 3; ++v) {
+    EXPECT_EQ(ReadU32(roots[v] + 8), 0u);
+    EXPECT_EQ(ReadU32(roots[v] + 12), 0u);
+    EXPECT_EQ(ReadU32(roots[v] + 16), 0u);
+  }
+  int kept = 0;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    EXPECT_EQ(ReadU32(Node(i) + 28), 0u) << i;
+    EXPECT_EQ(ReadU32(Node(i) + 8), 0u) << i;
+    const bool despawned = std::count(gone.begin(), gone.end(), i) != 0;
+    const bool persistent = i == 1 || i == 4;
+    const bool keep = i % 10 == 7;
+    kept += keep && !despawned;
+    const std::vector<uint32_t> none;
+    const std::vector<uint32_t> all = {8, 1, 0};
+    EXPECT_EQ(destroyed_[Object(i)], despawned || keep || persistent ? none : all) << i;
+    EXPECT_EQ(applied_[Object(i)], persistent ? std::vector<uint32_t>{1} : none) << i;
+  }
+  EXPECT_EQ(kept, 17);  // 20 kept, of which slots 57, 117 and 177 despawned
 }
 
 }  // namespace
