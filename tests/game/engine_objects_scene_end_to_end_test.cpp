@@ -1,12 +1,14 @@
 // A whole scene through the object pool and the scene tree: 200 objects spawned from templates
 // under nested parents in three volume roots, the tree walked and checked, then reset, some
-// despawned and the rest torn down with the kept subtrees left alone. The scene links, the
-// transform stack, the pool and the component passes are the real ones; the component kinds'
-// own functions and the volume lookup (not built here) are doubles that record their calls.
+// despawned and the rest torn down, the kept and persistent objects not destroyed. The scene
+// links, the transform library and stack, the pool and the component passes are the real ones;
+// the component kinds' own functions, the volume geometry, the sound signal and the node-link
+// release (not built here) are doubles that record their calls.
 //   Pool 0x82875AAC: +0 N, +4 first template, +8 last, +12 count, +16 nodes (128 bytes each),
 //   +20 component rows (44 bytes each), +24 owner words. Slot hint 0x82837324.
 //   Template entry: +0 next, +4 previous, +8 list, +12 key, +16 object.
-//   Kind table 0x82836CF8, 24 bytes per kind: +0 link, +8 create, +16 reset.
+//   Kind table 0x82836CF8, 24 bytes per kind: +0 link, +8 create, +12 destroy, +16 reset,
+//   +20 event.
 //   Game object: +0 animation, +4 descriptor (+8 instance id, +12 node, +41 flags: 0x10 kept),
 //   +32 volume component (+0 volume).
 //   Scene node: +0 kind, +4 owner, +8 first child, +12 last, +16 count, +20 next, +24 previous,
@@ -15,7 +17,6 @@
 #include <bit>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,8 +76,6 @@ class SceneEndToEndTest : public ObjectPoolTest {
       RegisterRawDouble(KindFunction(k, 16), [this, k](vdk::PPCContext& c, uint8_t*) {
         ++resets_[{k, c.r4.u32}];
       });
-    }
-    for (uint32_t k : {0u, 1u, 8u}) {
       RegisterRawDouble(KindFunction(k, 12), [this, k](vdk::PPCContext& c, uint8_t*) {
         destroyed_[c.r3.u32].push_back(k);
       });
