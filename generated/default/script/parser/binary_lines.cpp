@@ -86,7 +86,7 @@ uint32_t SkipBinarySection(GuestPtr<ParseLevel> level) {
   return length + prefix;
 }
 
-uint32_t AnalyseIncludedFile(uint32_t spec) {
+uint32_t AnalyseIncludedFile(uint32_t reference) {
   vdk::guest::Enter<"AnalyseIncludedFile">();
   const GuestPtr<ParseLevel> level = GetParseLevel(0);
   const GuestPtr<ScriptFile> file = level->file;
@@ -102,7 +102,7 @@ uint32_t AnalyseIncludedFile(uint32_t spec) {
   }
   stream->block_size = 0;
   stream->consumed = 0;
-  const uint32_t result = AnalyseScriptFile(spec, 0);
+  const uint32_t result = AnalyseScriptFile(reference, 0);
   level->byte_position = position;
   stream->consumed = consumed;
   stream->block_size = block_size;

@@ -33,8 +33,8 @@ void ReadCloseCount(vdk::GuestPtr<ScriptStream> stream);
 // Skips the block after a SectionOpen line on the level's file; returns the block's size with
 // its prefix (the caller adds it to bytePosition and clears the stream's block_size).
 uint32_t SkipBinarySection(vdk::GuestPtr<ParseLevel> level);
-// Analyses the script file spec names (AnalyseScriptFile(spec, 0)) and puts the current level's
-// stream back where it was; returns that analysis's result.
-uint32_t AnalyseIncludedFile(uint32_t spec);
+// Analyses the script file the reference names (AnalyseScriptFile(reference, 0)) and puts the
+// current level's stream back where it was; returns that analysis's result.
+uint32_t AnalyseIncludedFile(uint32_t reference);
 
 }  // namespace tavo::script::parser
