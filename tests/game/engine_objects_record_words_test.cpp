@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine_objects_component_fixture.h"
 
 namespace tavo::engine::objects::test {

@@ -36,13 +36,21 @@ inline constexpr EntrySet<kObjectNoOpA, 0x8211F3C0, 0x8211F3E8, 0x821202E8, 0x82
 // One-word readers of a record: the word at +0, +4, +8, +0x10 or +0x24, and the word +0x5C of
 // the record that the word +4 points to.
 inline constexpr Entry<0x8211FE30, uint32_t(uint32_t record)> kReadWord00;
-// Also the current-volume word of a volume component (0x8211F3C8).
-inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8> kReadWord00Set;
+// Also the current-volume word of a volume component (0x8211F3C8), the motion link's motion
+// record and the state record's default block (0x82124288, 0x82122F50: GetFirstWord,
+// LoadObjectWord, ...).
+inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x82124288, 0x82122F50>
+    kReadWord00Set;
 inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
-inline constexpr EntrySet<kReadWord04, 0x8211F5A0, 0x8211F5B8> kReadWord04Set;
+// Also the word +4 of the target state, the state record, the core and the descriptor
+// (0x821223A8, 0x82122F58, 0x821258B0, 0x82124BF8).
+inline constexpr EntrySet<kReadWord04, 0x8211F5A0, 0x8211F5B8, 0x821223A8, 0x82122F58, 0x821258B0,
+                          0x82124BF8>
+    kReadWord04Set;
 inline constexpr Entry<0x8211F5D0, uint32_t(uint32_t record)> kReadWord08;
 inline constexpr Entry<0x8211F590, uint32_t(uint32_t record)> kReadWord10;
 inline constexpr Entry<0x8211F5A8, uint32_t(uint32_t record)> kReadWord24;
+inline constexpr EntrySet<kReadWord24, 0x82122F60, 0x821258B8> kReadWord24Set;
 inline constexpr Entry<0x8211F5D8, uint32_t(uint32_t record)> kReadLinkedWord5C;
 inline constexpr Entry<0x82122F68, uint32_t(uint32_t record)> kReadWord2C;
 inline constexpr Entry<0x82122F78, float(uint32_t record)> kReadFloat48;

@@ -460,21 +460,8 @@ inline constexpr component::Entry<0x82123328, void(component::StateRef record)>
 inline constexpr component::Entry<0x82123398, uint32_t(component::NodeRef node)>
     kFindFlaggedStateNode;
 
-// ---- One-word readers of any record (one body at each entry of a set)
-// ----------------------------
-
-using RecordWordReader = uint32_t(vdk::GuestPtr<vdk::be_u32> record);
-// The word +0: the motion link's motion record, the state record's default block (also
-// GetFirstWord, LoadObjectWord, ...).
-inline constexpr component::Entry<0x82124288, RecordWordReader> kGetLinkMotionRecord;
-inline constexpr vdk::guest::EntrySet<kGetLinkMotionRecord, 0x82122F50> kRecordWord00Readers;
-// The word +4: of the target state, the state record, the core and the descriptor.
-inline constexpr component::Entry<0x821223A8, RecordWordReader> kGetRecordSecondWord;
-inline constexpr vdk::guest::EntrySet<kGetRecordSecondWord, 0x82122F58, 0x821258B0, 0x82124BF8>
-    kRecordWord04Readers;
-// The word +0x24.
-inline constexpr component::Entry<0x82122F60, RecordWordReader> kGetRecordWord24;
-inline constexpr vdk::guest::EntrySet<kGetRecordWord24, 0x821258B8> kRecordWord24Readers;
+// (The one-word readers of any record, at every entry that reads +0, +4 or +0x24, are the
+// kReadWord00Set, kReadWord04Set and kReadWord24Set of objects_api.h.)
 
 // ---- Track entries (the animation component's event-bit list) ----------------------------------
 

@@ -50,10 +50,10 @@ uint32_t ReadWord10(uint32_t record) {
 VDK_GUEST_FUNCTION(kReadWord10, ReadWord10);
 
 uint32_t ReadWord24(uint32_t record) {
-  vdk::guest::Enter(kReadWord24);
+  vdk::guest::Enter(kReadWord24Set);
   return At<vdk::be_u32>(record + kWord24);
 }
-VDK_GUEST_FUNCTION(kReadWord24, ReadWord24);
+VDK_GUEST_FUNCTION(kReadWord24Set, ReadWord24);
 
 uint32_t ReadWord2C(uint32_t record) {
   vdk::guest::Enter(kReadWord2C);
