@@ -15,4 +15,12 @@ inline constexpr vdk::guest::Entry<0x82263560, void()> kResetScriptRunFloatsA;
 inline constexpr vdk::guest::Entry<0x82262CB0, void(uint32_t list, uint32_t state)>
     kSwitchScriptState;
 
+// ---- Script errors. Every fault the interpreter detects while running a compiled script is
+// reported here: code, then an extra value (0 from every interpreter caller). Recorded under the
+// interpreter's module id (byte at 0x82839830) and context 0.
+inline constexpr vdk::guest::Entry<0x82262BD0, void(uint16_t code, uint32_t extra)>
+    kReportScriptError;
+// The module id byte the interpreter records its errors under (255 until it registers).
+inline constexpr uint32_t kInterpreterModuleAddress = 0x82839830;
+
 }  // namespace tavo::script::interpreter
