@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 namespace tavo::script::interpreter {
 
@@ -21,6 +23,6 @@ inline constexpr vdk::guest::Entry<0x82262CB0, void(uint32_t list, uint32_t stat
 inline constexpr vdk::guest::Entry<0x82262BD0, void(uint16_t code, uint32_t extra)>
     kReportScriptError;
 // The module id byte the interpreter records its errors under (255 until it registers).
-inline constexpr uint32_t kInterpreterModuleAddress = 0x82839830;
+inline constexpr vdk::GuestPtr<vdk::be_u8> kInterpreterErrorModule{0x82839830};
 
 }  // namespace tavo::script::interpreter
