@@ -1,0 +1,38 @@
+// Script built-ins of the first family: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
+
+namespace tavo::script::builtins {
+
+// ---- Node placement and orientation ----------------------------------------------------------
+
+// Applies every queued node-placement request in queue order and empties the queue (the
+// per-frame step, right after the game-state update). Also known as RunDeferredScriptRequests.
+inline constexpr vdk::guest::Entry<0x82246F60, void()> kDrainNodePlacementQueue;
+
+// A direction of three floats passed by value: x and y in one register (x in the high half), z
+// in the high half of the next.
+struct PackedVector {
+  uint64_t xy;
+  uint64_t z;
+};
+PackedVector PackVector(float x, float y, float z);
+PackedVector PackVector(vdk::GuestPtr<engine::transform::Vector3> v);
+
+// Turns the transform so that the mode's primary axis follows A and a second axis leans towards
+// B (modes 0 to 5; the low 16 bits of mode count), keeping each row's length and the
+// translation.
+inline constexpr vdk::guest::Entry<0x82245DE0,
+                                   void(vdk::GuestPtr<engine::transform::Transform> transform,
+                                        uint64_t a_xy, uint64_t a_z, uint64_t b_xy, uint64_t b_z,
+                                        uint32_t mode)>
+    kOrientTransformByVectors;
+
+}  // namespace tavo::script::builtins
