@@ -312,6 +312,21 @@ TEST_F(DescriptorTest, NodeBackPointer) {
   EXPECT_EQ(ReadU32(core_ + 0x6C), node_global);
 }
 
+// A template may make an object without an animation component (+0 zero) or a node without an
+// owner: the node is stored and nothing is written through the missing component.
+TEST_F(DescriptorTest, NodeBackPointerWithoutAnAnimationComponentOrOwner) {
+  MakeObject();
+  const vdk::GuestPtr<DescriptorComponent> d(descriptor_);
+  PlantU32(node_ + 36, Allocate(84));
+  PlantU32(object_, 0);
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(node_));
+  EXPECT_EQ(ReadU32(descriptor_ + 0x0C), node_);
+  const uint32_t ownerless = NewObjectNode(0);
+  PlantU32(ownerless + 36, Allocate(84));
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(ownerless));
+  EXPECT_EQ(ReadU32(descriptor_ + 0x0C), ownerless);
+}
+
 TEST_F(DescriptorTest, NodeAccessors) {
   MakeObject();
   const vdk::GuestPtr<scene::SceneNode> node(node_);

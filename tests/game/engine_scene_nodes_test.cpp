@@ -86,6 +86,48 @@ TEST_F(SceneNodes, CreateSceneNodesRefusesACountWhoseBlockOverflows) {
   EXPECT_TRUE(allocations_.empty());
 }
 
+// A refused transform allocation writes nothing through 0: the transform comes back 0, and a node
+// (or block of nodes) that cannot have its global transform is given back and comes back 0.
+TEST_F(SceneNodes, RefusedTransformLeavesNoNode) {
+  struct Case {
+    int32_t count;  // 0: NewTransform alone; -1: a clone; else CreateSceneNodes(count)
+    int refused;    // which 84-byte request (from 1) is refused
+    std::vector<uint32_t> freed;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, {}},
+      {1, 1, {kHeap}},
+      {-1, 1, {kHeap}},
+      {3, 3, {kHeap + 384, kHeap + 384 + 96, kHeap}},
+  };
+  for (const Case& c : cases) {
+    next_ = kHeap;
+    int transforms = 0;
+    std::vector<uint32_t> freed;
+    RegisterDouble(memory::kEngineAlloc, [&](uint32_t size, uint32_t) {
+      if (size == 84 && ++transforms == c.refused) return 0u;
+      return Allocate(size);
+    });
+    RegisterDouble<void(uint32_t, uint32_t)>(0x82189958, [&](uint32_t cell, uint32_t second) {
+      EXPECT_EQ(second, 0u);
+      freed.push_back(ReadU32(cell));
+      PlantU32(cell, 0);
+    });
+    uint32_t result = 0xFFFFFFFFu;
+    if (c.count == 0) {
+      result = kNewTransform();
+    } else if (c.count < 0) {
+      const uint32_t source = kHeap + 0x8000;
+      PlantU32(source + kGlobal, kHeap + 0x8100);
+      result = kCloneSceneNode(N(source)).address();
+    } else {
+      result = kCreateSceneNodes(c.count).address();
+    }
+    EXPECT_EQ(result, 0u) << c.count;
+    EXPECT_EQ(freed, c.freed) << c.count;
+  }
+}
+
 TEST_F(SceneNodes, SetNodeOwnerTakesKindOneForNoOwner) {
   const uint32_t node = kNewSceneNode().address();
   struct Case {
@@ -141,7 +183,8 @@ TEST_F(SceneNodes, CloneIsANewUnlinkedNodeWithTheCopiedContents) {
   EXPECT_NE(Global(clone), Global(source));
 }
 
-// ---- SceneAccessors ---------------------------------------------------------------------------------
+// ---- SceneAccessors
+// ---------------------------------------------------------------------------------
 
 class SceneAccessors : public SceneTest {
  protected:

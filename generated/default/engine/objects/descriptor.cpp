@@ -293,8 +293,13 @@ void SetDescriptorNode(DescriptorRef d, NodeRef node) {
   vdk::guest::Enter(kSetDescriptorNode);
   d->node = node.address();
   if (node.address() == 0) return;
+  // A node without an owning object, or an object made without an animation component (a
+  // template may leave it out), has no global pointer to refresh: skipped, as a missing component
+  // is everywhere else.
   const ObjectRef object(node->owner);
+  if (object.address() == 0) return;
   const vdk::GuestPtr<AnimationComponent> core(object->animation);
+  if (core.address() == 0) return;
   const vdk::GuestPtr<transform::Transform> global = node->global;
   core->global = global.address();
 }

@@ -8,7 +8,7 @@
 namespace tavo::engine::scene {
 
 uint32_t NewTransform();
-void InitSceneNode(NodePtr node);
+bool InitSceneNode(NodePtr node);
 void SetNodeOwner(NodePtr node, uint32_t owner, uint32_t kind);
 void SetNodeFlag20000(NodePtr node, uint8_t on);
 

@@ -12,6 +12,7 @@ namespace tavo::engine::scene {
 uint32_t NewTransform() {
   vdk::guest::Enter(kNewTransform);
   const uint32_t transform = memory::kEngineAlloc(sizeof(transform::Transform), 0);
+  if (transform == 0) return 0;  // refused (reported by the allocator): nothing to initialise
   transform::SetTransformIdentity(TransformPtr(transform));
   return transform;
 }
@@ -24,9 +25,34 @@ void SetNodeOwner(NodePtr node, uint32_t owner, uint32_t kind) {
 }
 VDK_GUEST_FUNCTION(kSetNodeOwner, SetNodeOwner);
 
+namespace {
+
+void FreeEngineBlock(uint32_t block) {
+  vdk::guest::StackLocal<vdk::be_u32> cell;
+  *cell = block;
+  memory::kEngineFree(cell.ptr(), 0);
+}
+
+// A node whose global transform was refused is no node: the nodes initialised before it (their
+// transforms) and the block go back to the allocator and the caller gets 0, as for a refused
+// block.
+NodePtr InitSceneNodesOrFree(NodePtr block, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (InitSceneNode(block + i)) continue;
+    for (int32_t k = 0; k < i; ++k)
+      FreeEngineBlock(TransformPtr((block + k)->global).address());
+    FreeEngineBlock(block.address());
+    return NodePtr();
+  }
+  return block;
+}
+
+}  // namespace
+
 // The fields creation does not write keep the allocator's zeros (the local transform pointer
-// among them).
-void InitSceneNode(NodePtr node) {
+// among them). False, with nothing written after the transform pointer, when the transform was
+// refused.
+bool InitSceneNode(NodePtr node) {
   node->first_child = NodePtr();
   node->last_child = NodePtr();
   node->child_count = 0;
@@ -40,6 +66,7 @@ void InitSceneNode(NodePtr node) {
   node->flags = 0;
   const TransformPtr global(NewTransform());
   node->global = global;
+  if (!global) return false;
   transform::SetTransformIdentity(global);
   node->stamp = 0;
   InvalidateNodeStamp(node);
@@ -58,13 +85,14 @@ void InitSceneNode(NodePtr node) {
   }
   node->view_slot = 0;
   node->spare_125 = 0;
+  return true;
 }
 
 NodePtr NewSceneNode() {
   vdk::guest::Enter(kNewSceneNode);
   const NodePtr node(memory::kEngineAlloc(sizeof(SceneNode), 0));
-  if (node) InitSceneNode(node);
-  return node;
+  if (!node) return node;
+  return InitSceneNodesOrFree(node, 1);
 }
 VDK_GUEST_FUNCTION(kNewSceneNode, NewSceneNode);
 
@@ -75,9 +103,7 @@ NodePtr CreateSceneNodes(int32_t count) {
   const NodePtr block(
       memory::kEngineAlloc(static_cast<uint32_t>(count) * uint32_t{sizeof(SceneNode)}, 0));
   if (!block) return block;
-  for (int32_t i = 0; i < count; ++i)
-    InitSceneNode(block + i);
-  return block;
+  return InitSceneNodesOrFree(block, count);
 }
 VDK_GUEST_FUNCTION(kCreateSceneNodes, CreateSceneNodes);
 
@@ -95,6 +121,7 @@ VDK_GUEST_FUNCTION(kCopyNodeContents, CopyNodeContents);
 NodePtr CloneSceneNode(NodePtr source) {
   vdk::guest::Enter(kCloneSceneNode);
   const NodePtr node = NewSceneNode();
+  if (!node) return node;  // refused: nothing to copy into
   CopyNodeContents(node, source);
   return node;
 }

@@ -111,7 +111,7 @@ VDK_GUEST_FUNCTION(kInitTransformStack, InitTransformStack);
 void ResetTransformStack() {
   vdk::guest::Enter(kResetTransformStack);
   *kTransformStackDepth = 0;
-  transform::SetTransformIdentity(Slot(0));
+  if (Slot(0)) transform::SetTransformIdentity(Slot(0));  // none when its allocation was refused
   *kTransformStackDepth = 1;
   Stack{}.Publish(Slot(0));
 }

@@ -89,7 +89,7 @@ void CreateSharedIdentityTransform() {
   vdk::guest::Enter<"CreateSharedIdentityTransform">();
   const vdk::GuestPtr<Transform> identity(scene::kNewTransform());
   g_shared_identity.store(identity.address(), std::memory_order_relaxed);
-  SetTransformIdentity(identity);
+  if (identity) SetTransformIdentity(identity);  // none when its allocation was refused
 }
 
 uint32_t TransformIsIdentity(vdk::GuestPtr<Transform> transform, float tolerance) {
