@@ -8,6 +8,7 @@
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/typed_values/script_records_api.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::engine::objects {
@@ -48,13 +49,13 @@ void RunObjectScripts(NodeRef node) {
     tick = static_cast<uint8_t>(animation->script_runs & 0xFF);
   }
   *kScriptRunTick = tick;
-  script::interpreter::kResetScriptRunFloatsA();
+  script::interpreter::kResetScriptParameters();
   script::typed_values::kResetScriptRunFloatsB();
   script::typed_values::kClearScriptRunWord();
-  if (script::typed_values::kRunFirstScriptList(node.address()) != 0) return;
+  if (script::typed_values::kRunSecondRunner(node.address()) != 0) return;
   const vdk::GuestPtr<ScriptSlot> again(ObjectRef(node->owner)->script_slot);
   if (again.address() != 0 && again->model != 0) {
-    script::typed_values::kRunSecondScriptList(node.address());
+    script::typed_values::kRunFirstRunner(node.address());
   }
 }
 VDK_GUEST_FUNCTION(kRunObjectScripts, RunObjectScripts);

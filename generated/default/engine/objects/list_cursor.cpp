@@ -10,15 +10,16 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
-#include "script/lists/lists_api.h"
+#include "script/typed_values/node_graphs_api.h"
+#include "script/typed_values/script_records_api.h"
 
 namespace tavo::engine::objects {
 
 using component::CursorRef;
 using component::HolderRef;
 using component::ObjectRef;
-using script::lists::ListRef;
-using script::lists::ScriptListNode;
+using ListRef = script::typed_values::GraphRef;
+using script::typed_values::GraphNode;
 
 namespace {
 
@@ -76,7 +77,7 @@ void BindListCursor(CursorRef cursor, uint32_t list, uint8_t wrap) {
   vdk::guest::Enter(kBindListCursor);
   if (cursor.address() == 0 || list == 0) return;
   if (cursor->list != 0 && cursor->list != list)
-    script::lists::kFreeScriptList(ListRef(cursor->list));
+    script::typed_values::kDestroyNodeGraph(ListRef(cursor->list));
   cursor->list = list;
   cursor->wrap = wrap;
   cursor->position = 0;
@@ -130,10 +131,10 @@ uint32_t GetCursorItem(CursorRef cursor, int32_t index) {
     return 0;
   }
   // count-1-index steps from the first node; a list shorter than its count names no item.
-  vdk::GuestPtr<ScriptListNode> node(list->first);
+  vdk::GuestPtr<GraphNode> node(list->first);
   for (int32_t steps = count - 1 - index; steps > 0 && node.address() != 0; --steps)
-    node = vdk::GuestPtr<ScriptListNode>(node->next);
-  return node.address() == 0 ? 0 : static_cast<uint32_t>(node->value);
+    node = vdk::GuestPtr<GraphNode>(node->next);
+  return node.address() == 0 ? 0 : static_cast<uint32_t>(node->key);
 }
 VDK_GUEST_FUNCTION(kGetCursorItem, GetCursorItem);
 
@@ -156,8 +157,8 @@ uint32_t GetCursorLinkValue(CursorRef cursor, int32_t index) {
   const uint32_t b = GetCursorItem(cursor, index + 1);
   if (b == 0) return 0;
   vdk::guest::StackLocal<vdk::be_u32> value;
-  if (script::lists::kFindListLinkValue(list, a, b, vdk::GuestPtr<vdk::be_u32>(value.address())) ==
-      -1)
+  if (script::typed_values::kGetEdgeValueByKeys(list, a, b,
+                                                vdk::GuestPtr<vdk::be_u32>(value.address())) == -1)
     return 0;
   return *value;
 }
@@ -204,7 +205,7 @@ VDK_GUEST_FUNCTION(kGetListHolderSize, GetListHolderSize);
 
 void InitListHolder(HolderRef holder) {
   vdk::guest::Enter(kInitListHolder);
-  holder->model = script::lists::kNewScriptList().address();
+  holder->model = script::typed_values::kCreateScriptRecord();
   holder->state_word = kUnsetWord;
   holder->state_byte = 0;
 }

@@ -11,7 +11,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_pool_api.h"
-#include "script/lists/lists_api.h"
+#include "script/typed_values/script_records_api.h"
 
 namespace tavo::engine::objects {
 
@@ -81,23 +81,23 @@ void RestartObjectScript(ObjectRef object, uint32_t mode) {
   if (mode > 4) return;
   const uint32_t store = slot->model;
   if (mode >= 2) {
-    script::lists::kRestartStoreWithMode(store, mode);
+    script::typed_values::kReinitialiseScriptRecordForLevel(store, static_cast<int32_t>(mode));
     return;
   }
   if (mode == 0) slot->run_while_loading = 0;
   const vdk::GuestPtr<DescriptorComponent> info(object->descriptor);
   if (kStateResetMode1.Get(info->flags)) {
-    script::lists::kReloadStoreVariables(store);
+    script::typed_values::kReinitialiseScriptRecord(store);
   } else {
-    script::lists::kEmptyStoreHook(store, kIsPersistentObject(object), mode);
+    script::typed_values::kEmptyVariableHookB(store, kIsPersistentObject(object), mode);
   }
-  script::lists::kResetStoreVariables(store);
+  script::typed_values::kSaveObjectVariables(store);
 }
 VDK_GUEST_FUNCTION(kRestartObjectScript, RestartObjectScript);
 
 void CopyScriptVariables(ObjectRef destination, ObjectRef source) {
   vdk::guest::Enter(kCopyScriptVariables);
-  script::lists::kCopyVariableStore(SlotOf(source)->model, SlotOf(destination)->model);
+  script::typed_values::kCopyScriptRecord(SlotOf(source)->model, SlotOf(destination)->model);
 }
 VDK_GUEST_FUNCTION(kCopyScriptVariables, CopyScriptVariables);
 
