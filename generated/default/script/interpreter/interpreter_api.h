@@ -7,6 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/interpreter/interpreter_records.h"
+
 namespace tavo::script::interpreter {
 
 // ---- Script states and the per-run script parameters.
@@ -71,7 +73,8 @@ inline constexpr vdk::guest::Entry<0x82267998, uint32_t(uint32_t instance)> kFin
 inline constexpr vdk::guest::Entry<0x82267A00, void(uint32_t instance, uint32_t index,
                                                     uint32_t rule, uint32_t node, uint32_t in_use)>
     kWriteSuspensionEntry;
-inline constexpr vdk::guest::Entry<0x82267AA8, void(uint32_t instance, uint32_t rule, uint32_t node)>
+inline constexpr vdk::guest::Entry<0x82267AA8,
+                                   void(uint32_t instance, uint32_t rule, uint32_t node)>
     kOpenSuspension;
 inline constexpr vdk::guest::Entry<0x82267B18, void(uint32_t instance)> kCloseSuspension;
 inline constexpr vdk::guest::Entry<0x82267B88, void(uint32_t instance, uint32_t rule)>
@@ -82,5 +85,124 @@ inline constexpr vdk::guest::Entry<0x82267CD8, uint32_t(uint32_t instance)>
 inline constexpr vdk::guest::Entry<0x82267DA0, void(uint32_t instance)> kClearSuspensionTable;
 inline constexpr vdk::guest::Entry<0x82267E08, uint32_t(uint32_t instance, uint32_t index)>
     kResumeSuspension;
+
+}  // namespace tavo::script::interpreter
+
+// ---- Evaluation, node walks, built-in calls and the script run. Node and value arguments are
+// guest addresses of ScriptNode and ScriptValue records (interpreter_records.h).
+namespace tavo::script::interpreter {
+
+// Evaluates a node through the image's node-handler table: (owner, node, result) -> next node.
+// A node outside every node array, or a type the table does not serve, is a script error: the
+// result is then status 16 and the node itself is answered, so the list it is in ends.
+inline constexpr vdk::guest::Entry<0x82264FB0,
+                                   uint32_t(uint32_t owner, uint32_t node, uint32_t result)>
+    kEvaluateScriptNode;
+// The same evaluation at a second entry the image's handler tables hold.
+inline constexpr vdk::guest::Entry<0x82264B38,
+                                   uint32_t(uint32_t owner, uint32_t node, uint32_t result)>
+    kEvaluateFirstOperand;
+// The node after the node's subtree (or an end-of-list node inside it).
+inline constexpr vdk::guest::Entry<0x82264D68, uint32_t(uint32_t node)> kSkipSubtree;
+// The node that closes the node's list of siblings.
+inline constexpr vdk::guest::Entry<0x82264D00, uint32_t(uint32_t node)> kSkipToBlockEnd;
+// Given a call's first argument node: the node after the call's whole subtree.
+inline constexpr vdk::guest::Entry<0x82264D38, uint32_t(uint32_t first)> kSkipCallArguments;
+// 1 when the node's depth byte equals the depth.
+inline constexpr vdk::guest::Entry<0x82264FD0, uint32_t(uint32_t node, uint8_t depth)>
+    kIsNodeAtDepth;
+
+// Procedure status (the byte at 0x82B3CB2A): set (low byte) and answered; read back.
+inline constexpr vdk::guest::Entry<0x82264C78, uint32_t(uint32_t status)> kSetProcedureStatus;
+inline constexpr vdk::guest::Entry<0x82264C88, uint32_t()> kGetProcedureStatus;
+// The pending target: 0 when the target is the owner itself.
+inline constexpr vdk::guest::Entry<0x82266778, void(uint32_t owner, uint32_t target)>
+    kSetPendingTarget;
+// Stores the pending target (consuming it) at target_word when the flag is non-zero, the default
+// object when there is none; leaves both alone for flag 0 with a pending target.
+inline constexpr vdk::guest::Entry<0x82266798, void(uint32_t flag, uint32_t default_object,
+                                                    uint32_t target_word)>
+    kResolveBuiltinTarget;
+// Flag bytes and handler words of the procedure and function tables; an index past the table
+// answers 0.
+inline constexpr vdk::guest::Entry<0x82267830, uint32_t(uint32_t index)> kGetProcedureFlags;
+inline constexpr vdk::guest::Entry<0x82267868, uint32_t(uint32_t index)> kGetFunctionFlags;
+inline constexpr vdk::guest::Entry<0x82267848, uint32_t(uint32_t index)> kGetProcedureHandler;
+inline constexpr vdk::guest::Entry<0x82267880, uint32_t(uint32_t index)> kGetFunctionHandler;
+
+// Runs a statement list from its first node: the node after the last statement evaluated; the
+// result holds the list's status (type 20).
+inline constexpr vdk::guest::Entry<0x82265090,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kRunStatementList;
+// Runs an instance's rules and sequence for one frame: 1 when a multi-frame action ran. Also
+// RunScriptList, RunScriptRunner.
+inline constexpr vdk::guest::Entry<0x82265420, uint32_t(uint32_t owner, uint32_t instance)>
+    kRunScriptInstance;
+
+// Runs the step of action index (owner, index): its status byte.
+inline constexpr vdk::guest::Entry<0x82264DA0, uint32_t(uint32_t owner, uint32_t index)>
+    kStepAction;
+// Evaluates an action's arguments by its signature into the parameter slots of the running
+// instance's current suspension entry: the node after the last argument.
+inline constexpr vdk::guest::Entry<0x82268860, uint32_t(uint32_t owner, uint32_t first)>
+    kBindActionArguments;
+
+// ---- Node arrays. Every node array a script runs from is registered (first node, node count);
+// walks read nodes only inside the array that holds their start (interpreter_records.h).
+
+struct NodeView {
+  uint32_t payload = 0;
+  uint16_t span = 0;
+  uint8_t depth = 0;
+  uint8_t type = kEndOfListNode;
+};
+
+// The extent of one registered node array, or an empty one.
+class NodeArrayExtent {
+ public:
+  constexpr NodeArrayExtent() = default;
+  constexpr NodeArrayExtent(uint32_t first, uint32_t count) : first_(first), count_(count) {}
+
+  constexpr bool Contains(uint32_t node) const {
+    const uint32_t offset = node - first_;
+    return (offset & 7) == 0 && (offset >> 3) < count_;
+  }
+  constexpr uint32_t first() const { return first_; }
+  constexpr uint32_t count() const { return count_; }
+  constexpr uint32_t end() const { return first_ + 8 * count_; }
+  // The node, or an end-of-list node of depth 0 outside the extent.
+  NodeView Read(uint32_t node) const;
+  // Writes the 16-bit span cache of a node inside the extent; nothing outside it.
+  void WriteSpan(uint32_t node, uint16_t span) const;
+
+ private:
+  uint32_t first_ = 0;
+  uint32_t count_ = 0;
+};
+
+// Adds a node array (count at most 0x100000 nodes); replaces one that starts at the same node.
+void RegisterNodeArray(uint32_t first, uint32_t count);
+void UnregisterNodeArray(uint32_t first);
+void ClearNodeArrays();
+// The registered array holding the node, or an empty extent.
+NodeArrayExtent FindNodeArray(uint32_t node);
+// The node as its array holds it, or an end-of-list node of depth 0 outside every array.
+NodeView ReadScriptNode(uint32_t node);
+
+// True when the node calls a procedure: its type is the one the image's node-handler table
+// serves with the procedure call node's handler.
+bool IsProcedureCallNode(const NodeView& node);
+
+// The skip of a block with its cache in the node (+4): node + 8 x cache when cached, else
+// SkipToBlockEnd(start + 8), whose distance from node is cached.
+uint32_t CachedSkipToBlockEnd(uint32_t start, uint32_t node);
+
+// Script faults the interpreter's own checks report (recorded, never fatal).
+inline constexpr uint16_t kErrorBadNodeType = 70;        // type 44 or more, or an empty entry
+inline constexpr uint16_t kErrorNodeOutsideScript = 71;  // a node outside every node array
+inline constexpr uint16_t kErrorBadBuiltinIndex = 72;    // an index past its table
+inline constexpr uint16_t kErrorLoopFramesFull = 73;     // too many open while loops
+inline constexpr uint16_t kErrorRunTooLong = 74;         // a run evaluated too many statements
 
 }  // namespace tavo::script::interpreter

@@ -1,0 +1,39 @@
+// The interpreter core's functions as the subsystem's own files call them (plain C++ calls; other
+// subsystems go through the Entry constants of interpreter_api.h).
+#pragma once
+
+#include <cstdint>
+
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_records.h"
+
+namespace tavo::script::interpreter {
+
+uint32_t EvaluateScriptNode(uint32_t owner, uint32_t node, uint32_t result);
+uint32_t SkipSubtree(uint32_t node);
+uint32_t SkipToBlockEnd(uint32_t node);
+uint32_t SkipCallArguments(uint32_t first);
+uint32_t IsNodeAtDepth(uint32_t node, uint8_t depth);
+
+uint32_t SetProcedureStatus(uint32_t status);
+uint32_t GetProcedureStatus();
+void SetPendingTarget(uint32_t owner, uint32_t target);
+void ResolveBuiltinTarget(uint32_t flag, uint32_t default_object, uint32_t target_word);
+uint32_t GetProcedureFlags(uint32_t index);
+uint32_t GetFunctionFlags(uint32_t index);
+
+uint32_t RunStatementList(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t MergeDeferredStatus(uint32_t value, uint32_t next, uint8_t depth);
+uint32_t RunScriptInstance(uint32_t owner, uint32_t instance);
+
+uint32_t StepAction(uint32_t owner, uint32_t index);
+uint32_t BindActionArguments(uint32_t owner, uint32_t first);
+
+// Writes a status value (word 0 = status, type 20) into a result value.
+void StoreStatus(uint32_t result, uint32_t status);
+
+// The instance the owner's variable holder marks as running (owner +4 -> +12 -> +0 -> +16 picks
+// +4 or +8), or 0 when a link on the way is 0.
+uint32_t RunningInstanceOf(uint32_t owner);
+
+}  // namespace tavo::script::interpreter
