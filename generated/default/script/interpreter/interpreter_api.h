@@ -206,3 +206,114 @@ inline constexpr uint16_t kErrorLoopFramesFull = 73;     // too many open while 
 inline constexpr uint16_t kErrorRunTooLong = 74;         // a run evaluated too many statements
 
 }  // namespace tavo::script::interpreter
+
+// ---- Script errors (checkpoints), value conversions, lists, object and vector operands, script
+// data, positions and spatial measures. Values are ScriptValue addresses, lists ScriptList
+// addresses (interpreter_list_records.h), positions PositionRecord addresses
+// (interpreter_position_records.h), vectors three floats.
+namespace tavo::script::interpreter {
+
+// A pending error of the core module turned into script error 12 (or notice 68), cleared first.
+inline constexpr vdk::guest::Entry<0x82262BF8, void()> kCheckCoreErrorAsScriptError;
+inline constexpr vdk::guest::Entry<0x82262C48, void()> kCheckCoreErrorAsScriptNotice;
+
+// Type 9: word 0; type 36: its localized text; else 0.
+inline constexpr vdk::guest::Entry<0x822621C8, uint32_t(uint32_t value)> kGetValueText;
+// A float value made an integer value (saturated); 1 when converted. Also ClampedFloatToInteger.
+inline constexpr vdk::guest::Entry<0x82262288, uint32_t(uint32_t value)> kConvertValueToInteger;
+// 1 when either is a float: the other's word 0 is then made a float (its type word unchanged).
+inline constexpr vdk::guest::Entry<0x82262328, uint32_t(uint32_t a, uint32_t b)>
+    kPromoteNumericOperands;
+inline constexpr vdk::guest::Entry<0x822623A8, void(uint32_t bytes, uint32_t floats)>
+    kColorBytesToFloats;
+// Four floats into a colour value (type 40, bytes 0 to 3 of word 0, wrapping).
+inline constexpr vdk::guest::Entry<0x822624C0, void(uint32_t floats, uint32_t value)>
+    kColorFloatsToValue;
+// x brought into [start, start + length). Also WrapAngleFrom.
+inline constexpr vdk::guest::Entry<0x822621F8, float(float start, float length, float x)>
+    kWrapToRange;
+inline constexpr vdk::guest::Entry<0x82262238, void(float start, float length, uint32_t vector)>
+    kWrapVectorToRange;
+// Also AngleBetweenHeadings.
+inline constexpr vdk::guest::Entry<0x82262938, float(float from, float to)> kAngleDifference;
+// Also VectorHeadingAngle.
+inline constexpr vdk::guest::Entry<0x82262870, float(uint32_t vector)> kVectorHeading;
+
+// Lists: items are 32-bit words (object handles for the object forms); an index past the count
+// reads 0 (255: the last item). A full list or a bad index is a script error; nothing changes.
+inline constexpr vdk::guest::Entry<0x822657C8, void(uint32_t list, uint32_t item)> kAppendListItem;
+inline constexpr vdk::guest::Entry<0x82265800, void(uint32_t list, uint32_t item, uint8_t position)>
+    kInsertListItem;
+inline constexpr vdk::guest::Entry<0x82265F80, uint32_t(uint32_t list, uint8_t index)> kGetListItem;
+inline constexpr vdk::guest::Entry<0x82265888, uint32_t(uint32_t list, uint32_t item)>
+    kListContains;
+inline constexpr vdk::guest::Entry<0x822658F0, uint32_t(uint32_t list, uint32_t item)>
+    kRemoveListValue;
+inline constexpr vdk::guest::Entry<0x822659A8, void(uint32_t list, uint8_t index)>
+    kRemoveListItemAt;
+inline constexpr vdk::guest::Entry<0x822662F8, uint32_t(uint32_t list, uint32_t key)>
+    kListHasObjectWithHolderKey;
+inline constexpr vdk::guest::Entry<0x82266370, uint32_t(uint32_t list, uint32_t key)>
+    kListHasObjectWithTypeKey;
+inline constexpr vdk::guest::Entry<0x822663E0, void(uint32_t list, uint32_t key)>
+    kKeepListObjectsWithTypeKey;
+inline constexpr vdk::guest::Entry<0x822664D0, void(uint32_t list, uint32_t key)>
+    kKeepListObjectsWithHolderKey;
+inline constexpr vdk::guest::Entry<0x82265A48, void(uint32_t destination, uint32_t a, uint32_t b)>
+    kUniteLists;
+inline constexpr vdk::guest::Entry<0x82265B40, void(uint32_t destination, uint32_t a, uint32_t b)>
+    kIntersectLists;
+inline constexpr vdk::guest::Entry<0x82265BE0, void(uint32_t destination, uint32_t a, uint32_t b)>
+    kSubtractLists;
+inline constexpr vdk::guest::Entry<0x82265C98, void(uint32_t destination, uint32_t a)>
+    kMergeListInto;
+inline constexpr vdk::guest::Entry<0x82265D50, void(uint32_t list, uint32_t owner, uint32_t mode,
+                                                    uint32_t selector)>
+    kFillListFromQueryA;
+inline constexpr vdk::guest::Entry<0x82265DD8, void(uint32_t list, uint32_t owner, uint32_t mode,
+                                                    uint32_t selector, uint32_t second)>
+    kFillListFromQueryB;
+inline constexpr vdk::guest::Entry<0x82265E68,
+                                   void(uint32_t list, uint32_t owner, uint32_t a, uint32_t b)>
+    kFillListFromQueryC;
+inline constexpr vdk::guest::Entry<0x82265EF0,
+                                   uint32_t(uint32_t owner, uint32_t mode, uint32_t selector)>
+    kAnyObjectFromQueryA;
+inline constexpr vdk::guest::Entry<0x82265F38, uint32_t(uint32_t owner, uint32_t mode,
+                                                        uint32_t selector, uint32_t second)>
+    kAnyObjectFromQueryB;
+// Keeps the items for which the test node, evaluated with the item as owner, gives a low byte
+// other than expected; returns the node after the test.
+inline constexpr vdk::guest::Entry<0x82265FD8,
+                                   uint32_t(uint32_t list, uint8_t expected, uint32_t test)>
+    kFilterListByTest;
+// Keeps the keep items of largest (order 0) or smallest key, in that order; returns the node
+// after the key expression.
+inline constexpr vdk::guest::Entry<0x82266088, uint32_t(uint32_t list, uint8_t keep, uint8_t order,
+                                                        uint32_t key)>
+    kSortListByKey;
+
+// Object and vector operands.
+// Evaluates the operand and stores the named object's handle (0 for none) at the word.
+inline constexpr vdk::guest::Entry<0x822665C8,
+                                   uint32_t(uint32_t owner, uint32_t node, uint32_t handle_word)>
+    kEvaluateObjectOperand;
+// The object field read and write, a failure reported as a script error. Also ValueKindReadNode,
+// ValueKindWriteNode.
+inline constexpr vdk::guest::Entry<0x82266618,
+                                   void(uint32_t field, uint32_t handle, uint32_t value)>
+    kReadObjectFieldChecked;
+inline constexpr vdk::guest::Entry<0x82266650,
+                                   void(uint32_t field, uint32_t handle, uint32_t value)>
+    kWriteObjectFieldChecked;
+inline constexpr vdk::guest::Entry<0x82266688,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kSelectVectorComponent;
+// Component 1, 2 or 3 (x, y, z) of the value set to the float; any other number changes nothing.
+inline constexpr vdk::guest::Entry<0x82266700, void(uint8_t component, uint32_t value, float f)>
+    kSetVectorComponent;
+// The image's zero in all three, then the component set; type 21.
+inline constexpr vdk::guest::Entry<0x82266738, void(uint8_t component, uint32_t value, float f)>
+    kMakeAxisVector;
+
+}  // namespace tavo::script::interpreter
