@@ -317,3 +317,120 @@ inline constexpr vdk::guest::Entry<0x82266738, void(uint8_t component, uint32_t 
     kMakeAxisVector;
 
 }  // namespace tavo::script::interpreter
+
+// ---- Script data: construction of node arrays, states, instances, suspension and pair tables and
+// variable models (each block zero-filled from the engine allocator, 0 when it gives none); the
+// state switch's reset, the call-argument and list-node counts, the two script parameters.
+namespace tavo::script::interpreter {
+
+inline constexpr vdk::guest::Entry<0x82262DF8, void(uint32_t node, uint32_t payload, uint8_t type,
+                                                    uint8_t depth)>
+    kInitScriptNode;
+inline constexpr vdk::guest::Entry<0x82262FC8, uint32_t(uint16_t count)> kCreateNodeArray;
+inline constexpr vdk::guest::Entry<0x82262F58, uint32_t(uint8_t count)> kCreatePointerArray;
+inline constexpr vdk::guest::Entry<0x82262DE8, void(uint32_t slot)> kInitPointerSlot;
+inline constexpr vdk::guest::Entry<0x82263048, uint32_t(uint32_t node_count)> kCreateNodeListCell;
+inline constexpr vdk::guest::Entry<0x82263418, uint32_t(uint32_t out, uint32_t node_count)>
+    kCreateNodeListPair;
+inline constexpr vdk::guest::Entry<0x822632F8, void(uint32_t node, uint32_t text)> kMakeTextNode;
+inline constexpr vdk::guest::Entry<0x82263380, void(uint32_t node)> kMakeZeroVectorNode;
+inline constexpr vdk::guest::Entry<0x82262DD0, void(uint32_t state)> kInitScriptState;
+inline constexpr vdk::guest::Entry<0x82262EF0, uint32_t(uint32_t count)> kCreateScriptStates;
+inline constexpr vdk::guest::Entry<0x82263098, uint32_t(uint8_t count)> kAllocateSuspensionEntries;
+inline constexpr vdk::guest::Entry<0x822630A8, uint32_t(uint8_t capacity)> kCreateSuspensionTable;
+inline constexpr vdk::guest::Entry<0x822631C8, uint32_t(uint32_t script_cell, uint8_t capacity)>
+    kCreateScriptInstance;
+inline constexpr vdk::guest::Entry<0x82262DB0, void(uint32_t pair)> kInitPair;
+inline constexpr vdk::guest::Entry<0x82262DC0, uint8_t(uint32_t header, uint8_t count)>
+    kInitPairTableHeader;
+inline constexpr vdk::guest::Entry<0x82262E28, uint32_t(uint8_t count)> kCreatePairTable;
+inline constexpr vdk::guest::Entry<0x82262EB8, uint32_t(uint32_t cell, uint8_t count)>
+    kCreateModelPairTable;
+inline constexpr vdk::guest::Entry<0x822632A8, uint32_t(uint32_t size)> kAllocateStorage;
+inline constexpr vdk::guest::Entry<0x82263228, uint32_t(uint8_t count)> kCreateVariableDescriptors;
+inline constexpr vdk::guest::Entry<0x82263488, uint32_t(uint32_t size, uint8_t count)>
+    kCreateVariableModel;
+inline constexpr vdk::guest::Entry<0x822632B0, uint32_t(uint32_t model_cell, uint32_t size)>
+    kCreateVariableBlock;
+inline constexpr vdk::guest::Entry<0x822634D8, void(uint32_t holder, uint32_t size, uint8_t count)>
+    kCreateObjectVariables;
+inline constexpr vdk::guest::Entry<0x82263140, uint32_t()> kCreateBlankRecord20;
+inline constexpr vdk::guest::Entry<0x82263180, uint32_t(uint8_t byte)> kCreateBlankRecord16;
+
+// kSwitchScriptState to the initial state, then previous = current. Also ResetScriptRunner.
+inline constexpr vdk::guest::Entry<0x822633E0, void(uint32_t instance)> kResetScriptInstance;
+// The direct arguments of the call whose first argument node is given.
+inline constexpr vdk::guest::Entry<0x82262D18, uint8_t(uint32_t first)> kCountCallArguments;
+// The nodes of the cell's list up to and including its end node. Also CountScriptNodes.
+inline constexpr vdk::guest::Entry<0x82262D68, uint16_t(uint32_t cell)> kCountListNodes;
+
+// Also SetNodeSearchMinDistance, SetNodeSearchMaxDistance, GetNodeSearch...Distance.
+inline constexpr vdk::guest::Entry<0x82263580, void(float value)> kSetScriptParameterA;
+inline constexpr vdk::guest::Entry<0x82263590, void(float value)> kSetScriptParameterB;
+inline constexpr vdk::guest::Entry<0x822635A0, float()> kGetScriptParameterA;
+inline constexpr vdk::guest::Entry<0x822635B0, float()> kGetScriptParameterB;
+
+}  // namespace tavo::script::interpreter
+
+// ---- Positions (absolute or relative to a scene node), node measures and placement, and the
+// motion-record accessors of a node's object.
+namespace tavo::script::interpreter {
+
+inline constexpr vdk::guest::Entry<0x822635C0, uint32_t()> kAllocatePositionRecord;
+// The second argument is not used.
+inline constexpr vdk::guest::Entry<0x82263690, uint32_t(uint32_t vector, uint32_t unused,
+                                                        uint32_t node, float f)>
+    kCreatePositionRecord;
+inline constexpr vdk::guest::Entry<0x82263708, uint32_t(uint32_t record)> kClonePositionRecord;
+inline constexpr vdk::guest::Entry<0x82263650, void(uint32_t record)> kFreePositionRecord;
+inline constexpr vdk::guest::Entry<0x82263750, void(uint32_t destination, uint32_t source)>
+    kCopyPositionValue;
+inline constexpr vdk::guest::Entry<0x82263780, void(uint32_t source, uint32_t destination)>
+    kCopyVector3;
+// Also SetPositionRecordPoint.
+inline constexpr vdk::guest::Entry<0x822637A0, void(uint32_t record, uint32_t vector)>
+    kSetPositionVector;
+// Also GetPointRadius, ReadRecordFloat12.
+inline constexpr vdk::guest::Entry<0x822637C0, float(uint32_t record)> kGetPositionFloat;
+inline constexpr vdk::guest::Entry<0x822637C8, void(uint32_t record, float f)> kSetPositionFloat;
+inline constexpr vdk::guest::Entry<0x822637D0, uint32_t(uint32_t record)> kGetPositionNode;
+inline constexpr vdk::guest::Entry<0x822637D8, void(uint32_t record, uint32_t node)>
+    kSetPositionNode;
+// Also PositionRecordHasNode.
+inline constexpr vdk::guest::Entry<0x82263810, uint32_t(uint32_t record)> kHasReferenceNode;
+inline constexpr vdk::guest::Entry<0x82263820, uint32_t(uint32_t record)> kIsWorldPosition;
+inline constexpr vdk::guest::Entry<0x822637E0, void(uint32_t address)> kClearFirstWord;
+inline constexpr vdk::guest::Entry<0x822637F0, uint32_t(uint32_t word)> kIsNonZero;
+inline constexpr vdk::guest::Entry<0x82263800, uint32_t(uint32_t word)> kIsZero;
+inline constexpr vdk::guest::Entry<0x82263778, uint32_t()> kReturnStatusType;
+// The position in world coordinates (the node's frame applied); out may be the record.
+inline constexpr vdk::guest::Entry<0x82263860, void(uint32_t record, uint32_t out)>
+    kResolveWorldPosition;
+
+inline constexpr vdk::guest::Entry<0x82262558, void(uint32_t node, uint32_t out)>
+    kGetNodeWorldPoint;
+// Also DistanceToPositionRecord.
+inline constexpr vdk::guest::Entry<0x82262598, float(uint32_t node, uint32_t record)>
+    kDistanceToPosition;
+// Axis mask: bit 0 x, bit 1 y, bit 2 z. Flags: the mask, bit 7 the nodes' points for origins.
+inline constexpr vdk::guest::Entry<0x82262618, float(uint32_t vector, uint32_t mask)>
+    kMeasureVector;
+// Also MeasureNodeOffset.
+inline constexpr vdk::guest::Entry<0x822626B8, float(uint32_t a, uint32_t b, uint32_t flags)>
+    kMeasureNodeSeparation;
+inline constexpr vdk::guest::Entry<0x822627B0,
+                                   float(uint32_t vector, uint32_t node, uint32_t flags)>
+    kMeasurePointFromNode;
+inline constexpr vdk::guest::Entry<0x82262A50, uint32_t(uint32_t node, uint32_t vector)>
+    kPlaceNodeAtWorldPosition;
+
+// Also GetContactRecord, GetMotionLinkedRecord.
+inline constexpr vdk::guest::Entry<0x82262A00, uint32_t(uint32_t node)> kGetMotionWord328;
+inline constexpr vdk::guest::Entry<0x822629A0, uint32_t(uint32_t node)> kGetMotionBlock;
+inline constexpr vdk::guest::Entry<0x82262AF8,
+                                   uint32_t(uint32_t node, uint32_t cell_out, uint32_t block_out)>
+    kGetMotionCellAndBlock;
+// Also TurnObjectMotion.
+inline constexpr vdk::guest::Entry<0x82262B68, uint32_t(uint32_t node, float f)> kApplyMotionFloat;
+
+}  // namespace tavo::script::interpreter
