@@ -233,6 +233,40 @@ TEST_F(BehaviourTest, CameraHoldAndMissingRecordsEndTheCameraPartQuietly) {
   EXPECT_EQ(Take(), (Calls{"SetMode(0)"}));
 }
 
+TEST_F(BehaviourTest, TheCameraPartReadsWhatTheScriptsLeft) {
+  SetFlags(0);
+  PlantU32(camera_ + 4, mode_);
+  first_result_ = 1;
+  // A script sets the no-camera flag: no callback in this frame.
+  RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this](uint32_t) {
+    Log("First");
+    PlantU32(descriptor_ + 0x20, 0x8000);
+    return 1u;
+  });
+  Step();
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First"}));
+
+  // A script clears the flags the step started with: the callback runs.
+  SetFlags(0x400000, 0x80);
+  RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this](uint32_t) {
+    Log("First");
+    PlantU32(descriptor_ + 0x20, 0);
+    return 1u;
+  });
+  Step();
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First", CameraCall(0)}));
+
+  // A script removes the descriptor: the step ends before the camera part.
+  SetFlags(0);
+  RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this](uint32_t) {
+    Log("First");
+    PlantU32(object_ + 4, 0);
+    return 1u;
+  });
+  Step();
+  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First"}));
+}
+
 TEST_F(BehaviourTest, ScriptsOfAnObjectWithoutAnimationTickZero) {
   PlantU32(object_, 0);
   PlantU8(kTick, 0x55);
