@@ -1,0 +1,77 @@
+// How the built-ins read their arguments: one argument after the other, each evaluated from the
+// node the previous evaluation returned, into one value on the handler's stack, and taken in one
+// of a fixed set of forms before the next argument is evaluated. And the own-index convention: a
+// handler that serves several table indexes reads its index as the call node's payload, the word
+// 8 bytes before its first argument node.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/frame.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
+#include "script/interpreter/interpreter_records.h"
+
+namespace tavo::script::builtins {
+
+// The call node's payload: the handler's own table index.
+uint32_t OwnIndex(uint32_t first_argument);
+
+// The forms of an evaluated value (words as the evaluation left them).
+// Integer: a float (type 8) truncated toward zero with saturation (a NaN gives INT32_MIN), any
+// other type word 0 as a signed integer.
+int32_t IntegerForm(const interpreter::ScriptValue& value);
+// Float: a float as it is, any other type word 0 as a signed integer rounded to single precision.
+float FloatForm(const interpreter::ScriptValue& value);
+
+// The arguments of one built-in call. Lives on the handler's host stack: its value is a local of
+// the guest stack, released when the reader goes out of scope (locals the handler declares after
+// it are released first).
+class ArgumentReader {
+ public:
+  ArgumentReader(uint32_t owner, uint32_t first_argument);
+  ArgumentReader(const ArgumentReader&) = delete;
+  ArgumentReader& operator=(const ArgumentReader&) = delete;
+
+  uint32_t owner() const { return owner_; }
+  uint32_t first_argument() const { return first_argument_; }
+  uint32_t own_index() const { return OwnIndex(first_argument_); }
+  // The node after the last argument evaluated (the first argument node before any).
+  uint32_t next() const { return next_; }
+  // The node that ends the call's argument list, for a handler that stops early.
+  uint32_t SkipRest() const;
+
+  // The value of the last argument evaluated, and its guest address.
+  const interpreter::ScriptValue& value() const { return *value_; }
+  uint32_t value_address() const { return value_.address(); }
+
+  // Evaluates the next argument and leaves it in value() (the "any" form).
+  void Any();
+  int32_t Integer();
+  uint8_t Byte() { return static_cast<uint8_t>(Integer()); }
+  // The low 8 or 16 bits of word 0 whatever the type (no float conversion).
+  uint8_t RawByte() { return static_cast<uint8_t>(RawWord()); }
+  uint16_t Half() { return static_cast<uint16_t>(RawWord()); }
+  float Float();
+  // Word 0 unchanged, whatever the type.
+  uint32_t RawWord();
+  // Word 0 read as an IEEE single, whatever the type.
+  float RawFloat();
+  // Words 0 to 2 copied unchanged (no type test) into the caller's 12-byte local; returns its
+  // guest address.
+  uint32_t Vector(vdk::GuestPtr<engine::transform::Vector3> into);
+  // The value's text address (0 when the value is no text).
+  uint32_t Text();
+  // Word 0: the game object a value of type 11 names (no type test).
+  uint32_t Object() { return RawWord(); }
+
+ private:
+  uint32_t owner_;
+  uint32_t first_argument_;
+  uint32_t next_;
+  vdk::guest::StackLocal<interpreter::ScriptValue> value_;
+};
+
+}  // namespace tavo::script::builtins
