@@ -21,11 +21,6 @@ using component::VectorRef;
 
 namespace {
 
-// The list item naming a view object's node appended to the engine state's node list.
-namespace state_calls {
-inline constexpr vdk::guest::Entry<0x82122BD8, void(uint32_t node)> kAppendStateNodeEntry;
-}  // namespace state_calls
-
 inline constexpr uint32_t kRecordSize = 600;
 inline constexpr vdk::Lsb0Bit<uint8_t, 0> kSavedCopyTaken;    // +0x74
 inline constexpr vdk::Lsb0Bit<uint8_t, 1> kCurrentReloaded;   // +0x74
@@ -98,10 +93,10 @@ void CreateObjectStateRecord(ObjectRef object) {
   if (!ComponentSlotFree(object, kKindObjectState)) return;
   const StateRef r = AllocObjectStateRecord();
   object->object_state = r.address();
-  r->default_block = memory::kEngineAlloc(sizeof(ObjectStateBlock), 0);
-  r->current_block = memory::kEngineAlloc(sizeof(ObjectStateBlock), 0);
-  r->initial_block = memory::kEngineAlloc(sizeof(ObjectStateBlock), 0);
-  r->saved_block = memory::kEngineAlloc(sizeof(ObjectStateBlock), 0);
+  r->default_block = kNewStateBlock().address();
+  r->current_block = kNewStateBlock().address();
+  r->initial_block = kNewStateBlock().address();
+  r->saved_block = kNewStateBlock().address();
   const BlockRef d = Block(r->default_block);
   for (uint32_t i = 0; i < kStateBlockFloats; ++i) {
     d.Field(&ObjectStateBlock::parameters).As<vdk::be_u32>()[i] =
@@ -132,7 +127,7 @@ void ResetObjectStateRecord(ObjectRef object, uint32_t mode) {
     if (node.address() == 0) {
       RaiseCheckError(kErrorNoSceneNode);  // the common steps below still run
     } else {
-      state_calls::kAppendStateNodeEntry(node.address());
+      kAppendStateNodeEntry(node.address());
     }
   }
   const int32_t signed_mode = static_cast<int32_t>(mode);

@@ -429,6 +429,53 @@ inline constexpr component::Entry<0x82122F70,
     kSetStateWord2C;
 inline constexpr component::Entry<0x82122E58, void()> kStateRecordNoOp;
 
+// The record's sizes (reached through the component tables), a new zeroed block, the initial
+// block restored over the current one (the initial copy taken again afterwards), the default
+// block copied between objects (the kind's copy handler), the block getters, the trail offset push
+// (oldest first, the newest at entry 7), the axes (A, B, C: vectors C, D, E above) and the state
+// bytes +0x254..+0x256 (0x82122F40 is kGetObjectCameraHold of objects_kinds_api.h), the validity
+// checks of the component handlers and the engine state's node list the kind's event 1 appends to.
+inline constexpr component::Entry<0x82122850, uint32_t()> kGetObjectStateRecordSize;
+inline constexpr component::Entry<0x82122858, uint32_t()> kGetStateBlockSize;
+// Also AllocStateBlock.
+inline constexpr component::Entry<0x82122870, component::BlockRef()> kNewStateBlock;
+inline constexpr component::Entry<0x82122B80, void(component::StateRef record)>
+    kRestoreInitialObjectState;
+inline constexpr component::Entry<0x82122AB0, void(component::ObjectRef destination,
+                                                   component::ObjectRef source)>
+    kCopyBaseStateBlock;
+// Also GetFocusOwner, GetLinkedNodeWord.
+inline constexpr component::Entry<0x82122AC8, uint32_t(component::BlockRef block)>
+    kGetStateBlockNode;
+inline constexpr component::Entry<0x82122AD0, uint32_t(component::BlockRef block)>
+    kGetStateBlockWord116;
+inline constexpr component::Entry<0x82122AE0, uint8_t(component::BlockRef block)>
+    kGetStateBlockByte121;
+inline constexpr component::Entry<0x82122AE8, uint8_t(component::BlockRef block)>
+    kGetStateBlockByte122;
+inline constexpr component::Entry<0x82122D68,
+                                  void(component::StateRef record, component::VectorRef offset)>
+    kPushStateTrailOffset;
+using StateAxisGetter = uint32_t(component::StateRef record);
+inline constexpr component::Entry<0x82122C68, StateAxisGetter> kGetStateAxisA;
+inline constexpr component::Entry<0x82122C90, StateAxisGetter> kGetStateAxisB;
+inline constexpr component::Entry<0x82122CB8, StateAxisGetter> kGetStateAxisC;
+inline constexpr component::Entry<0x82122C70,
+                                  void(component::StateRef record, component::VectorRef source)>
+    kSetStateAxisA;
+inline constexpr component::Entry<0x82122CC0,
+                                  void(component::StateRef record, component::VectorRef source)>
+    kSetStateAxisC;
+inline constexpr component::Entry<0x82122F20, void(component::StateRef record, uint8_t value)>
+    kSetStateByte596;
+inline constexpr component::Entry<0x82122F28, uint8_t(component::StateRef record)> kGetStateByte596;
+inline constexpr component::Entry<0x82122F38, uint8_t(component::StateRef record)> kGetStateByte597;
+inline constexpr component::Entry<0x82122A10, void(component::ObjectRef object)>
+    kCheckObjectStateRecord;
+inline constexpr component::Entry<0x82122880, void(component::ObjectRef object)>
+    kCheckObjectStateBlocks;
+inline constexpr component::Entry<0x82122BD8, void(uint32_t node)> kAppendStateNodeEntry;
+
 // Sample histories: pushes (oldest first, the newest at entry 7) and the weighted averages of
 // history A and B over a weight window (also PrepareSampleHistories: InitStateTrail).
 inline constexpr component::Entry<0x82122DC8,

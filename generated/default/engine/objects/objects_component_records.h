@@ -8,6 +8,8 @@
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_services_records.h"
+
 namespace tavo::engine::objects {
 
 // A motion record of one of three size classes; only its header word and the second buffer
@@ -45,19 +47,31 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kMotionResetSuppressed{0x82885FB8};
 inline constexpr uint32_t kStateBlockFloats = 26;
 struct ObjectStateBlock {
   vdk::be_f32 parameters[kStateBlockFloats];
-  vdk::be_u32 target_node;  // the scene node the parameters refer to
+  vdk::be_u32 target_node;  // the scene node the parameters refer to (also the block's node)
   vdk::be_u32 word_6c;
   vdk::be_u16 half_70;
   vdk::be_u16 half_72;
-  vdk::be_s32 word_74;  // -1: none
+  vdk::be_s32 word_74;  // -1: none (also the block's word 116)
   vdk::be_u8 byte_78;
-  vdk::be_u8 flag_79;
-  vdk::Pad<2> unused_7a;
+  vdk::be_u8 flag_79;  // also the block's byte 121
+  vdk::be_u8 byte_7a;  // also the block's byte 122
+  vdk::Pad<1> unused_7b;
 };
 VDK_RECORD_SIZE(ObjectStateBlock, 124);
 VDK_RECORD_OFFSET(ObjectStateBlock, target_node, 0x68);
 VDK_RECORD_OFFSET(ObjectStateBlock, word_74, 0x74);
 VDK_RECORD_OFFSET(ObjectStateBlock, flag_79, 0x79);
+VDK_RECORD_OFFSET(ObjectStateBlock, byte_7a, 0x7A);
+
+// The engine state's list of the scene nodes of objects with a state record (its +0x5DC): items
+// of 16 bytes, the node and then the three link words.
+struct StateNodeEntry {
+  vdk::be_u32 node;
+  LinkedListLinks links;
+};
+VDK_RECORD_SIZE(StateNodeEntry, 16);
+VDK_RECORD_OFFSET(StateNodeEntry, links, 4);
+inline constexpr vdk::GuestPtr<LinkedListHeader> kStateNodeList{0x82C067FC};
 
 // Non-zero: the object state records' resets leave them alone.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kCollisionHoldByte{0x82C06095};

@@ -52,15 +52,7 @@ void SetFocusValue(uint32_t value) {
   const uint32_t record = CreateFocusRecord();
   DistinguishedRecord& focus = At<DistinguishedRecord>(record);
   focus.node = value;
-  LinkedListLinks& links = At<LinkedListLinks>(record + kFocusLinks);
-  links.previous = list.last;
-  links.list = kDistinguishedRecords.address();
-  if (list.last != 0)
-    At<LinkedListLinks>(list.last + kFocusLinks).next = record;
-  else
-    list.first = record;
-  list.last = record;
-  list.count = list.count + 1;
+  AppendListItemAt(record, record + kFocusLinks, kDistinguishedRecords.address());
   transform::kSavePoolPointerValue(vdk::guest::AddressOf(&focus.node), kFocusTag);
 }
 VDK_GUEST_FUNCTION(kSetFocusValue, SetFocusValue);

@@ -76,6 +76,21 @@ void UnlinkListItemAt(uint32_t item, uint32_t links_address) {
   links.list = 0;
 }
 
+void AppendListItemAt(uint32_t item, uint32_t links_address, uint32_t header_address) {
+  LinkedListLinks& links = vdk::guest::At<LinkedListLinks>(links_address);
+  LinkedListHeader& header = vdk::guest::At<LinkedListHeader>(header_address);
+  const uint32_t offset = links_address - item;
+  links.next = 0;
+  links.previous = header.last;
+  links.list = header_address;
+  if (header.last != 0)
+    vdk::guest::At<LinkedListLinks>(header.last + offset).next = item;
+  else
+    header.first = item;
+  header.last = item;
+  header.count = header.count + 1;
+}
+
 void UnlinkListItem(uint32_t item) {
   UnlinkListItemAt(item, item);
 }

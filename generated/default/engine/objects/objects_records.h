@@ -312,12 +312,12 @@ struct ObjectStateRecord {
   vdk::be_u8 flags_75;     // 0x02: the initial copy was taken
   vdk::be_u8 byte_76;
   vdk::Pad<1> unused_77;
-  transform::Vector3 history_a[8];
-  transform::Vector3 history_b[8];  // positions, newest last
-  vdk::be_f32 weights[8];
-  transform::Vector3 vector_c;
-  transform::Vector3 vector_d;
-  transform::Vector3 vector_e;
+  transform::Vector3 history_a[8];  // also the trail offsets, newest last
+  transform::Vector3 history_b[8];  // positions, newest last (also the trail positions)
+  vdk::be_f32 weights[8];           // also the trail values
+  transform::Vector3 vector_c;      // also axis A
+  transform::Vector3 vector_d;      // also axis B
+  transform::Vector3 vector_e;      // also axis C
   vdk::be_u8 byte_17c;
   vdk::Pad<3> unused_17d;
   FadeEntry fades[kFadeEntrySlots];
@@ -325,9 +325,9 @@ struct ObjectStateRecord {
   vdk::Pad<2> unused_24a;
   vdk::be_f32 lowest_fade;
   vdk::be_f32 fade_rate;
-  vdk::be_u8 byte_254;
-  vdk::be_u8 byte_255;
-  vdk::be_u8 camera_hold;  // non-zero: the camera callback is skipped
+  vdk::be_u8 byte_254;     // also state byte 596
+  vdk::be_u8 byte_255;     // also state byte 597
+  vdk::be_u8 camera_hold;  // non-zero: the camera callback is skipped (also state byte 598)
   vdk::Pad<1> unused_257;
 };
 VDK_RECORD_SIZE(ObjectStateRecord, 600);

@@ -20,6 +20,9 @@ void UnlinkListItem(uint32_t item);
 // The same for an item whose three link words lie at links (the header names the item).
 void UnlinkListItemAt(uint32_t item, uint32_t links);
 
+// Appends the item at the end of the list at header: its three link words lie at links.
+void AppendListItemAt(uint32_t item, uint32_t links, uint32_t header);
+
 // Frees a block whose address is a value, not a cell of its own (channel 0 first, 1 second).
 void FreeEngineBlock(uint32_t block, uint32_t use_second);
 

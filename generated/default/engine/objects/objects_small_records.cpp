@@ -60,18 +60,8 @@ VDK_GUEST_FUNCTION(kSetFlaggedRecords, SetFlaggedRecords);
 void AddFlaggedRecord(uint32_t key) {
   vdk::guest::Enter(kAddFlaggedRecord);
   const uint32_t record = memory::kEngineAlloc(sizeof(FlaggedObjectEntry), kFirstChannel);
-  LinkedListLinks& links = At<LinkedListLinks>(record);
-  LinkedListHeader& list = FlaggedList();
   At<FlaggedObjectEntry>(record).node = key;
-  links.next = 0;
-  links.previous = list.last;
-  links.list = kFlaggedObjects.address();
-  if (list.last != 0)
-    At<LinkedListLinks>(list.last).next = record;
-  else
-    list.first = record;
-  list.last = record;
-  list.count = list.count + 1;
+  AppendListItemAt(record, record, kFlaggedObjects.address());
 }
 VDK_GUEST_FUNCTION(kAddFlaggedRecord, AddFlaggedRecord);
 
