@@ -60,6 +60,9 @@ inline constexpr vdk::guest::Entry<0x82266D98, uint32_t(uint32_t number, uint32_
 inline constexpr vdk::guest::Entry<0x82266DA8, uint32_t(uint32_t number, uint32_t element,
                                                         uint32_t handle, uint32_t value)>
     kStoreHandleVariable;
+// A variable the object's model does not describe (number, type or storage), an array index past
+// its array, or a list store from a value that is no list (recorded, never fatal).
+inline constexpr uint16_t kErrorBadVariable = 78;
 
 // ---- Suspension table of a script instance (the table at the instance's word +16). Rules and
 // indexes use their low byte; a find that finds nothing answers the capacity. An index at or past

@@ -18,6 +18,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/interpreter/interpreter_suspension_records.h"
+#include "script/interpreter/interpreter_variable_records.h"
 
 namespace tavo::script::interpreter {
 
@@ -132,7 +133,7 @@ struct ScriptHolder {
   vdk::Pad<4> unused_00;
   vdk::be_ptr<ScriptInstance> second_instance;  // runs when running_second is 1
   vdk::be_ptr<ScriptInstance> first_instance;   // runs when running_second is 0
-  vdk::Pad<4> unused_0c;
+  vdk::be_ptr<VariableBlock> variables;  // the object variables (interpreter_variable_records.h)
   vdk::be_u8 running_second;
 };
 VDK_RECORD_OFFSET(ScriptHolder, second_instance, 4);

@@ -1,0 +1,493 @@
+// Object variables: the storage size of each variable type, the variable type table's read and
+// write handlers, and the entries that read and write a variable by number through an object's
+// variable holder or handle.
+//
+// Variable numbers, types and storage offsets come from the object's model, which comes from game
+// data and mods: every access is checked against the model (number below its variable count, type
+// in the table, the variable's storage inside the object's block, an array index below the
+// array's count) and a fault is reported as a script error with nothing read or written.
+#include <bit>
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
+#include "resource/shared/shared_api.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_records.h"
+#include "script/interpreter/interpreter_variable_records.h"
+
+namespace tavo::script::interpreter {
+
+namespace {
+
+using vdk::guest::Entry;
+using vdk::guest::EntrySet;
+using ValuePtr = vdk::GuestPtr<ScriptValue>;
+
+inline constexpr uint32_t kHandleOfGameObject = 2;  // a handle's owner kind for a game object
+inline constexpr uint32_t kUnsetTextId = 0xFFFFFFFF;
+
+// ---- Storage sizes
+
+uint32_t TypeSize(uint32_t type, uint8_t count) {
+  if (type >= kVariableTypes) return 0;
+  if (type <= 2) return 1;
+  if (type <= 4) return 2;
+  if (type == kVectorVariable) return 12;
+  if (type == kListVariable) return 8;
+  if (type == kVectorArrayVariable) return count * 12u + 8;
+  if (type >= kFirstArrayVariable) return (count + 2u) * 4;
+  return 4;
+}
+
+bool IsArrayType(uint32_t type) {
+  return type >= kFirstArrayVariable && type <= kLastArrayVariable;
+}
+
+uint32_t ElementSize(uint32_t element_type) {
+  return element_type == kVectorVariable ? 12 : 4;
+}
+
+uint32_t HandlerWord(uint32_t type, bool store) {
+  if (type >= kVariableTypes) return 0;
+  const auto& entry = kVariableTypeEntries[type];
+  return store ? entry.store_handler : entry.load_handler;
+}
+
+uint32_t CallHandler(uint32_t handler, uint32_t storage, uint32_t element, uint32_t value) {
+  return vdk::guest::Call<VariableHandlerFn>(handler, storage, element, value);
+}
+
+uint32_t Fault() {
+  kReportScriptError(kErrorBadVariable, 0);
+  return 0;
+}
+
+// The element of an array variable, or 0 when the array's element type is no scalar or vector
+// type or the index is at or past its count.
+uint32_t ArrayElementAddress(uint32_t storage, uint32_t element) {
+  const vdk::GuestPtr<VariableArrayHeader> array(storage);
+  const uint32_t type = array->element_type;
+  const uint32_t index = element & 0xFF;
+  if (type >= kVariableTypes || type == kListVariable || IsArrayType(type)) return 0;
+  if (index >= array->count) return 0;
+  return storage + sizeof(VariableArrayHeader) + index * ElementSize(type);
+}
+
+// The storage of variable n of the holder and its type, after checking them against the model.
+struct Variable {
+  uint32_t storage = 0;
+  uint32_t type = 0;
+};
+
+bool Locate(uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
+  if (holder == 0) return false;
+  const vdk::GuestPtr<VariableBlock> block = vdk::GuestPtr<ScriptHolder>(holder)->variables;
+  if (block.address() == 0 || !block->model_cell || block->storage == 0) return false;
+  const vdk::GuestPtr<VariableModel> model = block->model_cell->get();
+  if (model.address() == 0 || !model->descriptors) return false;
+  const uint32_t n = number & 0xFF;
+  if (n >= model->variable_count) return false;
+  const VariableDescriptor& descriptor = model->descriptors.get()[n];
+  const uint32_t type = descriptor.type;
+  const uint64_t offset = descriptor.offset;
+  const uint64_t size = model->storage_size;
+  if (type >= kVariableTypes) return false;
+  const uint32_t storage = block->storage + static_cast<uint32_t>(offset);
+  if (IsArrayType(type)) {
+    if (offset + sizeof(VariableArrayHeader) > size) return false;
+    const vdk::GuestPtr<VariableArrayHeader> array(storage);
+    const uint64_t extent =
+        sizeof(VariableArrayHeader) + uint64_t{array->count} * ElementSize(array->element_type);
+    if (offset + extent > size || ArrayElementAddress(storage, element) == 0) return false;
+  } else if (offset + TypeSize(type, 0) > size) {
+    return false;
+  }
+  out = {storage, type};
+  return true;
+}
+
+uint32_t HolderOfHandle(uint32_t handle) {
+  if (handle == 0) return 0;
+  const vdk::GuestPtr<engine::objects::GameObject> object(
+      vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner);
+  if (object.address() == 0 || object->script_slot == 0) return 0;
+  return vdk::GuestPtr<engine::objects::ScriptSlot>(object->script_slot)->model;
+}
+
+uint32_t Access(uint32_t number, uint32_t element, uint32_t holder, uint32_t value, bool store) {
+  Variable variable;
+  if (!Locate(number, element, holder, variable)) return Fault();
+  const uint32_t handler = HandlerWord(variable.type, store);
+  if (handler == 0) return Fault();
+  return CallHandler(handler, variable.storage, element, value);
+}
+
+void SetWord0(uint32_t value, uint32_t word, uint32_t type) {
+  const ValuePtr v(value);
+  v->word[0] = word;
+  v->type = type;
+}
+
+uint32_t Word0(uint32_t value) {
+  return ValuePtr(value)->word[0];
+}
+
+uint32_t StorageWord(uint32_t storage) {
+  return vdk::guest::At<vdk::be_u32>(storage);
+}
+
+}  // namespace
+
+// ---- Table and sizes
+
+uint32_t GetVariableTypeSize(uint32_t type, uint32_t count) {
+  vdk::guest::Enter(kGetVariableTypeSize);
+  return TypeSize(type, static_cast<uint8_t>(count));
+}
+VDK_GUEST_FUNCTION(kGetVariableTypeSize, GetVariableTypeSize);
+
+// A type past the table has no handler: 0.
+uint32_t GetVariableLoadHandler(uint32_t type) {
+  vdk::guest::Enter(kGetVariableLoadHandler);
+  return HandlerWord(type, false);
+}
+VDK_GUEST_FUNCTION(kGetVariableLoadHandler, GetVariableLoadHandler);
+
+uint32_t GetVariableStoreHandler(uint32_t type) {
+  vdk::guest::Enter(kGetVariableStoreHandler);
+  return HandlerWord(type, true);
+}
+VDK_GUEST_FUNCTION(kGetVariableStoreHandler, GetVariableStoreHandler);
+
+uint32_t VariableTypeCount() {
+  vdk::guest::Enter(kVariableTypeCount);
+  return kVariableTypes;
+}
+VDK_GUEST_FUNCTION(kVariableTypeCount, VariableTypeCount);
+
+// ---- Entries by number
+
+uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value) {
+  vdk::guest::Enter(kLoadObjectVariable);
+  return Access(number, element, holder, value, false);
+}
+VDK_GUEST_FUNCTION(kLoadObjectVariable, LoadObjectVariable);
+
+uint32_t StoreObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value) {
+  vdk::guest::Enter(kStoreObjectVariable);
+  return Access(number, element, holder, value, true);
+}
+VDK_GUEST_FUNCTION(kStoreObjectVariable, StoreObjectVariable);
+
+uint32_t ReadVariableStorage(uint32_t storage, uint32_t element, uint32_t type, uint32_t value) {
+  vdk::guest::Enter(kReadVariableStorage);
+  const uint32_t handler = HandlerWord(type, false);
+  if (handler == 0) return Fault();
+  return CallHandler(handler, storage, element, value);
+}
+VDK_GUEST_FUNCTION(kReadVariableStorage, ReadVariableStorage);
+
+uint32_t LoadHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value) {
+  vdk::guest::Enter(kLoadHandleVariable);
+  return Access(number, element, HolderOfHandle(handle), value, false);
+}
+VDK_GUEST_FUNCTION(kLoadHandleVariable, LoadHandleVariable);
+
+uint32_t StoreHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value) {
+  vdk::guest::Enter(kStoreHandleVariable);
+  return Access(number, element, HolderOfHandle(handle), value, true);
+}
+VDK_GUEST_FUNCTION(kStoreHandleVariable, StoreHandleVariable);
+
+// ---- Read handlers: (storage, element, value) -> 1 when the value is usable
+
+namespace {
+
+inline constexpr Entry<0x82267F60, VariableHandlerFn> kReadFloatVariable;
+inline constexpr Entry<0x82268018, VariableHandlerFn> kReadVectorVariable;
+inline constexpr Entry<0x82268108, VariableHandlerFn> kReadInt8Variable;
+inline constexpr EntrySet<kReadInt8Variable, 0x82268128> kReadInt8Variables;
+inline constexpr Entry<0x82268148, VariableHandlerFn> kReadUInt8Variable;
+inline constexpr Entry<0x82268160, VariableHandlerFn> kReadInt16Variable;
+inline constexpr Entry<0x82268180, VariableHandlerFn> kReadUInt16Variable;
+inline constexpr Entry<0x82268198, VariableHandlerFn> kReadInt32Variable;
+inline constexpr EntrySet<kReadInt32Variable, 0x822681B0> kReadInt32Variables;
+inline constexpr Entry<0x822680F0, VariableHandlerFn> kReadListVariable;
+inline constexpr Entry<0x82268820, VariableHandlerFn> kReadObjectVariable;
+inline constexpr Entry<0x822680D0, VariableHandlerFn> kReadTextIdVariable;
+inline constexpr Entry<0x822681C8, VariableHandlerFn> kReadPointerVariable;
+inline constexpr Entry<0x82268738, VariableHandlerFn> kReadArrayElement;
+
+// Typed references: the stored word and the type; the result 1, or whether the word is set.
+inline constexpr Entry<0x82267F78, VariableHandlerFn> kReadRef25Variable;
+inline constexpr Entry<0x82267F98, VariableHandlerFn> kReadRef33Variable;
+inline constexpr Entry<0x82267FB8, VariableHandlerFn> kReadRef43Variable;
+inline constexpr Entry<0x82267FD8, VariableHandlerFn> kReadRef30Variable;
+inline constexpr Entry<0x82267FF8, VariableHandlerFn> kReadRef46Variable;
+inline constexpr Entry<0x82268090, VariableHandlerFn> kReadRef24Variable;
+inline constexpr Entry<0x822680B0, VariableHandlerFn> kReadRef34Variable;
+inline constexpr Entry<0x82268200, VariableHandlerFn> kReadRef39Variable;
+inline constexpr Entry<0x82268048, VariableHandlerFn> kReadRef44Variable;
+inline constexpr Entry<0x82268060, VariableHandlerFn> kReadRef45Variable;
+inline constexpr Entry<0x82268078, VariableHandlerFn> kReadRef10Variable;
+
+}  // namespace
+
+uint32_t ReadFloatVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadFloatVariable);
+  SetWord0(value, StorageWord(storage), kFloatValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadFloatVariable, ReadFloatVariable);
+
+uint32_t ReadVectorVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadVectorVariable);
+  const ValuePtr v(value);
+  for (uint32_t k = 0; k < 3; ++k)
+    v->word[k] = StorageWord(storage + 4 * k);
+  v->type = kVectorValue;
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadVectorVariable, ReadVectorVariable);
+
+uint32_t ReadInt8Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadInt8Variables);
+  const int32_t byte = static_cast<int8_t>(vdk::guest::At<vdk::be_u8>(storage).get());
+  SetWord0(value, static_cast<uint32_t>(byte), kIntegerValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadInt8Variables, ReadInt8Variable);
+
+uint32_t ReadUInt8Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadUInt8Variable);
+  SetWord0(value, vdk::guest::At<vdk::be_u8>(storage), kIntegerValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadUInt8Variable, ReadUInt8Variable);
+
+uint32_t ReadInt16Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadInt16Variable);
+  const int32_t half = vdk::guest::At<vdk::be_s16>(storage);
+  SetWord0(value, static_cast<uint32_t>(half), kIntegerValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadInt16Variable, ReadInt16Variable);
+
+uint32_t ReadUInt16Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadUInt16Variable);
+  SetWord0(value, vdk::guest::At<vdk::be_u16>(storage), kIntegerValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadUInt16Variable, ReadUInt16Variable);
+
+uint32_t ReadInt32Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadInt32Variables);
+  SetWord0(value, StorageWord(storage), kIntegerValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadInt32Variables, ReadInt32Variable);
+
+// The list lives in the storage itself: the value addresses its header.
+uint32_t ReadListVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadListVariable);
+  SetWord0(value, storage, kListValue);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReadListVariable, ReadListVariable);
+
+// The stored handle's game object (0 unless the handle is a game object's); 0 for no handle.
+uint32_t ReadObjectVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadObjectVariable);
+  const uint32_t handle = StorageWord(storage);
+  uint32_t object = 0;
+  if (handle != 0) {
+    const vdk::GuestPtr<engine::scene::SceneNode> node(handle);
+    if (node->owner_kind == kHandleOfGameObject) object = node->owner;
+  }
+  SetWord0(value, object, kObjectValue);
+  return handle != 0 ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kReadObjectVariable, ReadObjectVariable);
+
+uint32_t ReadTextIdVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadTextIdVariable);
+  const uint32_t id = StorageWord(storage);
+  SetWord0(value, id, kTextIdValue);
+  return id != kUnsetTextId ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kReadTextIdVariable, ReadTextIdVariable);
+
+uint32_t ReadPointerVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kReadPointerVariable);
+  const uint32_t word = StorageWord(storage);
+  SetWord0(value, word, kPointerValue);
+  return resource::shared::kIsPointerSet(word);
+}
+VDK_GUEST_FUNCTION(kReadPointerVariable, ReadPointerVariable);
+
+template <auto kEntry, uint32_t kType, bool kTestsWord>
+uint32_t ReadReference(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kEntry);
+  const uint32_t word = StorageWord(storage);
+  SetWord0(value, word, kType);
+  return kTestsWord ? (word != 0 ? 1 : 0) : 1;
+}
+VDK_GUEST_FUNCTION(kReadRef25Variable, (ReadReference<kReadRef25Variable, 25, true>));
+VDK_GUEST_FUNCTION(kReadRef33Variable, (ReadReference<kReadRef33Variable, 33, true>));
+VDK_GUEST_FUNCTION(kReadRef43Variable, (ReadReference<kReadRef43Variable, 43, true>));
+VDK_GUEST_FUNCTION(kReadRef30Variable, (ReadReference<kReadRef30Variable, 30, true>));
+VDK_GUEST_FUNCTION(kReadRef46Variable, (ReadReference<kReadRef46Variable, 46, true>));
+VDK_GUEST_FUNCTION(kReadRef24Variable, (ReadReference<kReadRef24Variable, 24, true>));
+VDK_GUEST_FUNCTION(kReadRef34Variable, (ReadReference<kReadRef34Variable, 34, true>));
+VDK_GUEST_FUNCTION(kReadRef39Variable, (ReadReference<kReadRef39Variable, 39, true>));
+VDK_GUEST_FUNCTION(kReadRef44Variable, (ReadReference<kReadRef44Variable, 44, false>));
+VDK_GUEST_FUNCTION(kReadRef45Variable, (ReadReference<kReadRef45Variable, 45, false>));
+VDK_GUEST_FUNCTION(kReadRef10Variable, (ReadReference<kReadRef10Variable, 10, false>));
+
+// The element's value through its element type's read handler.
+uint32_t ReadArrayElement(uint32_t storage, uint32_t element, uint32_t value) {
+  vdk::guest::Enter(kReadArrayElement);
+  const uint32_t address = ArrayElementAddress(storage, element);
+  if (address == 0) return Fault();
+  const uint32_t handler =
+      HandlerWord(vdk::GuestPtr<VariableArrayHeader>(storage)->element_type, false);
+  if (handler == 0) return Fault();
+  return CallHandler(handler, address, 0, value);
+}
+VDK_GUEST_FUNCTION(kReadArrayElement, ReadArrayElement);
+
+// ---- Write handlers: (storage, element, value) -> 1 when stored
+
+namespace {
+
+inline constexpr Entry<0x822682F8, VariableHandlerFn> kWriteFloatVariable;
+inline constexpr Entry<0x82268438, VariableHandlerFn> kWriteVectorVariable;
+inline constexpr Entry<0x82268510, VariableHandlerFn> kWriteInt8Variable;
+inline constexpr EntrySet<kWriteInt8Variable, 0x82268558, 0x822685A0> kWriteInt8Variables;
+inline constexpr Entry<0x822685E8, VariableHandlerFn> kWriteInt16Variable;
+inline constexpr EntrySet<kWriteInt16Variable, 0x82268630> kWriteInt16Variables;
+inline constexpr Entry<0x82268678, VariableHandlerFn> kWriteInt32Variable;
+inline constexpr EntrySet<kWriteInt32Variable, 0x822686C0> kWriteInt32Variables;
+inline constexpr Entry<0x82268390, VariableHandlerFn> kWriteWordVariable;
+inline constexpr EntrySet<kWriteWordVariable, 0x822683A8, 0x822683C0, 0x822683D8, 0x822683F0,
+                          0x82268408, 0x82268460, 0x82268478, 0x82268490, 0x822684A8>
+    kWriteWordVariables;
+inline constexpr Entry<0x82268420, VariableHandlerFn> kWriteRefVariable;
+inline constexpr EntrySet<kWriteRefVariable, 0x82268708, 0x82268720> kWriteRefVariables;
+inline constexpr Entry<0x82268338, VariableHandlerFn> kWriteObjectVariable;
+inline constexpr Entry<0x822684C0, VariableHandlerFn> kWriteListVariable;
+inline constexpr Entry<0x82268220, VariableHandlerFn> kWriteArrayElement;
+
+// The value made an integer in place (a float truncated, saturating), then its word 0.
+uint32_t IntegerWord(uint32_t value) {
+  kConvertValueToInteger(value);
+  return Word0(value);
+}
+
+}  // namespace
+
+uint32_t WriteFloatVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteFloatVariable);
+  const ValuePtr v(value);
+  uint32_t bits = v->word[0];
+  if (v->type != kFloatValue) {
+    bits = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(bits)));
+  }
+  vdk::guest::At<vdk::be_u32>(storage) = bits;
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteFloatVariable, WriteFloatVariable);
+
+uint32_t WriteVectorVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteVectorVariable);
+  const ValuePtr v(value);
+  for (uint32_t k = 0; k < 3; ++k)
+    vdk::guest::At<vdk::be_u32>(storage + 4 * k) = v->word[k];
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteVectorVariable, WriteVectorVariable);
+
+uint32_t WriteInt8Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteInt8Variables);
+  vdk::guest::At<vdk::be_u8>(storage) = static_cast<uint8_t>(IntegerWord(value));
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteInt8Variables, WriteInt8Variable);
+
+uint32_t WriteInt16Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteInt16Variables);
+  vdk::guest::At<vdk::be_u16>(storage) = static_cast<uint16_t>(IntegerWord(value));
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteInt16Variables, WriteInt16Variable);
+
+uint32_t WriteInt32Variable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteInt32Variables);
+  vdk::guest::At<vdk::be_u32>(storage) = IntegerWord(value);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteInt32Variables, WriteInt32Variable);
+
+uint32_t WriteWordVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteWordVariables);
+  vdk::guest::At<vdk::be_u32>(storage) = Word0(value);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteWordVariables, WriteWordVariable);
+
+uint32_t WriteRefVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteRefVariables);
+  const uint32_t word = Word0(value);
+  vdk::guest::At<vdk::be_u32>(storage) = word;
+  return word != 0 ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kWriteRefVariables, WriteRefVariable);
+
+// Stores the game object's handle (0 for no object or an object without its descriptor).
+uint32_t WriteObjectVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteObjectVariable);
+  const vdk::GuestPtr<engine::objects::GameObject> object(Word0(value));
+  uint32_t handle = 0;
+  if (object.address() != 0 && object->descriptor != 0) {
+    handle = vdk::GuestPtr<engine::objects::DescriptorComponent>(object->descriptor)->node;
+  }
+  vdk::guest::At<vdk::be_u32>(storage) = handle;
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteObjectVariable, WriteObjectVariable);
+
+// Copies a list value's items into the list, as many as its capacity holds. A value that is no
+// list is a script fault: nothing is copied.
+uint32_t WriteListVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kWriteListVariable);
+  const ValuePtr v(value);
+  if (v->type != kListValue || v->word[0] == 0) return Fault();
+  const vdk::GuestPtr<VariableListHeader> source(v->word[0]);
+  const vdk::GuestPtr<VariableListHeader> destination(storage);
+  uint32_t count = source->count;
+  if (destination->capacity < count) count = destination->capacity;
+  destination->count = static_cast<uint8_t>(count);
+  const uint32_t from = source->items;
+  const uint32_t to = destination->items;
+  for (uint32_t k = 0; k < count; ++k) {
+    vdk::guest::At<vdk::be_u32>(to + 4 * k) = vdk::guest::At<vdk::be_u32>(from + 4 * k).get();
+  }
+  return 1;
+}
+VDK_GUEST_FUNCTION(kWriteListVariable, WriteListVariable);
+
+uint32_t WriteArrayElement(uint32_t storage, uint32_t element, uint32_t value) {
+  vdk::guest::Enter(kWriteArrayElement);
+  const uint32_t address = ArrayElementAddress(storage, element);
+  if (address == 0) return Fault();
+  const uint32_t handler =
+      HandlerWord(vdk::GuestPtr<VariableArrayHeader>(storage)->element_type, true);
+  if (handler == 0) return Fault();
+  return CallHandler(handler, address, 0, value);
+}
+VDK_GUEST_FUNCTION(kWriteArrayElement, WriteArrayElement);
+
+}  // namespace tavo::script::interpreter
