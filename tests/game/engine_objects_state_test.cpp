@@ -7,6 +7,7 @@
 // mask, +8 saved level, +0xC level, +0x10 fading out), +0x248 count, +0x24C lowest level, +0x250
 // rate, +0x256 camera hold. Block: +0x68 target node, +0x74 word, +0x78 and +0x79 bytes.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,12 @@ TEST_F(ObjectStateTest, AveragesOverTheWeightWindow) {
   EXPECT_EQ(ReadFloat(out), 2.0f);
   EXPECT_EQ(ReadFloat(out + 4), 4.0f);
   EXPECT_EQ(ReadFloat(out + 8), 6.0f);
+  // A window the first weight reaches exactly (and one no sum compares with) stops there too.
+  for (const float window : {2.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    kAverageHistoryA(record(), Vec(out), window);
+    EXPECT_EQ(ReadFloat(out), 2.0f) << window;
+    EXPECT_EQ(ReadFloat(out + 8), 6.0f) << window;
+  }
   kAverageHistoryA(record(), Vec(out), 100.0f);  // (2,4,6)*2 + (4,0,0)*1 over 3
   EXPECT_EQ(ReadFloat(out), 8.0f * (1.0f / 3.0f));
   EXPECT_EQ(ReadFloat(out + 4), 8.0f * (1.0f / 3.0f));
@@ -333,6 +340,32 @@ TEST_F(ObjectStateTest, FadedNodesDuringTheViewsDrawing) {
   kResetFadeEntries(record());
   EXPECT_EQ(ReadU16(record_ + 0x248), 0);
   EXPECT_EQ(ReadU32(record_ + 0x180), 0u);
+}
+
+TEST_F(ObjectStateTest, AnEntryBackAtTheFullLevelEndsTheFadePass) {
+  MakeObject();
+  PlantFloat(record_ + 0x24C, 40.0f);
+  PlantFloat(record_ + 0x250, 10.0f);
+  PlantU32(kFrameTime, 3);  // step 30
+  const uint32_t first = Allocate(128), second = Allocate(128);
+  PlantU32(second + 0x2C, 0xFF);
+  PlantFloat(second + 0x48, 123.0f);
+  PlantU32(record_ + 0x180, first);
+  PlantFloat(record_ + 0x180 + 12, 250.0f);  // fading in: reaches 255 this frame
+  PlantU32(record_ + 0x194, second);
+  PlantFloat(record_ + 0x194 + 12, 100.0f);  // fading out, after it
+  PlantU8(record_ + 0x194 + 16, 1);
+  PlantU16(record_ + 0x248, 2);
+  kApplyFadeEntries(record());
+  EXPECT_EQ(ReadU32(record_ + 0x180), 0u);
+  EXPECT_EQ(ReadFloat(record_ + 0x180 + 12), 255.0f);
+  // The later entry waits for the next frame: its level and its node are as they were.
+  EXPECT_EQ(ReadFloat(record_ + 0x194 + 12), 100.0f);
+  EXPECT_EQ(ReadU32(second + 0x2C), 0xFFu);
+  EXPECT_EQ(ReadFloat(second + 0x48), 123.0f);
+  kApplyFadeEntries(record());
+  EXPECT_EQ(ReadFloat(record_ + 0x194 + 12), 70.0f);
+  EXPECT_EQ(ReadFloat(second + 0x48), 70.0f);
 }
 
 TEST_F(ObjectStateTest, SmallAccessors) {
