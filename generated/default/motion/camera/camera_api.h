@@ -8,15 +8,32 @@
 namespace tavo::motion::camera {
 
 // Makes the camera-mode record (not null) the camera's current mode (+0x04), first initialising
-// a kind-1 mode for the camera.
+// a kind-1 mode for the camera. Also known as SetMotionSource (motion record, source).
 inline constexpr vdk::guest::Entry<0x821AE3D0, void(uint32_t camera, uint32_t mode)> kSetCameraMode;
 // The per-frame steps of the two camera-mode kinds: (motion record, node, mode argument record,
 // mode record, frame time).
 inline constexpr uint32_t kCameraKind0Step = 0x821B03C0;
 inline constexpr uint32_t kCameraKind1Step = 0x821AC6D0;
 
-// Sets the motion record's placement from the transform.
+// Sets the motion record's placement from the transform. Also known as MotionFollowTransform.
 inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t transform)>
     kSyncMotionToTransform;
+
+// ---- Motion-record services the script built-ins call (placement, aiming, turning, attaching).
+// A record with bit 0x80 of its word +12 set does not follow outside changes.
+
+// Places the node at the position: through the record's transforms (or straight into the node's
+// global transform when the record does not follow), then derives the node's local transform and
+// resets the record's motion values.
+inline constexpr vdk::guest::Entry<0x821AD7F0,
+                                   void(uint32_t motion, uint32_t node, uint32_t position)>
+    kMotionPlaceAt;
+// Turns the record's transforms by the angle (nothing for +0 or -0).
+inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
+// 1 when the motion source is active.
+inline constexpr vdk::guest::Entry<0x821B0498, uint32_t(uint32_t source)> kIsMotionSourceActive;
+// Detaches the motion from the node before the node is moved.
+inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
+    kDetachMotionFromNode;
 
 }  // namespace tavo::motion::camera

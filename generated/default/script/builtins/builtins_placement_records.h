@@ -38,7 +38,7 @@ struct AttachToPointFields {
   vdk::be_u32 other;
   vdk::be_u8 point;
   vdk::Pad<3> unused_09;
-  transform::Vector3 offset;
+  engine::transform::Vector3 offset;
   vdk::Pad<12> unused_24;
 };
 VDK_RECORD_SIZE(AttachToPointFields, 36);
@@ -50,8 +50,8 @@ VDK_RECORD_OFFSET(AttachToPointFields, offset, 12);
 // (non-zero) or given in the node's own axes (0).
 struct AimFields {
   vdk::be_u32 node;
-  transform::Vector3 a;
-  transform::Vector3 b;
+  engine::transform::Vector3 a;
+  engine::transform::Vector3 b;
   vdk::be_u16 mode;
   vdk::be_u8 world;
   vdk::Pad<1> unused_31;
