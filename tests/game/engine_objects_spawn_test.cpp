@@ -379,6 +379,25 @@ TEST_F(SpawnTest, WithoutAMatchingSetTheFirstFreeSlotIsRebuiltFromItsCache) {
   EXPECT_EQ(ReadU32(Live(1)), cached);
 }
 
+TEST_F(SpawnTest, ASearchForATemplateWithoutAnimationRebuildsTheFirstFreeSlot) {
+  BuildPool(3);
+  AddTemplate(5, {1});
+  PlantU32(owners_, 0x1111);  // slot 0 in use
+  // Slot 1's live object still holds components of its last use: they are given up.
+  const uint32_t old_anim = Allocate(0x1B4);
+  PlantU32(Live(1), old_anim);
+  PlantU32(Live(1) + 8, 0x7777);
+  EXPECT_EQ(Spawn(5), Node(1));
+  const std::vector<std::string> calls = Take();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "ReleaseChannels(" + Hex(Node(1)) + "," + Hex(Live(1)) + ")");
+  EXPECT_EQ(calls[1], "ReleaseLinks(" + Hex(old_anim + 0xC4) + ")");
+  EXPECT_EQ(calls[2], "Notify(" + Hex(Live(1)) + ")");
+  EXPECT_EQ(ReadU32(Live(1) + 0), 0u);
+  EXPECT_EQ(ReadU32(Live(1) + 8), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(Live(1) + 4) + 8), 0x10001u);
+}
+
 TEST_F(SpawnTest, AFreedSlotStillLinkedIsSkippedUntilItsLinkIsCleared) {
   BuildPool(2);
   AddTemplate(5, {1});
