@@ -1,0 +1,31 @@
+// The codes of the script faults the interpreter and its built-ins report, and the error report's
+// thresholds. Every report goes through ReportScriptError (error context 0, the interpreter's
+// module byte) and is recorded, never fatal: a compiled script comes from game data or a mod, and
+// a fault in it must not end the game. The evaluation then goes on along the fault's own path.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::script::interpreter {
+
+using ScriptError = uint16_t;
+
+inline constexpr ScriptError kErrorFieldRead = 10;          // a node's own field could not be read
+inline constexpr ScriptError kErrorCoreModule = 12;         // a pending core-module error, cleared
+inline constexpr ScriptError kErrorListFull = 14;           // append or insert into a full list
+inline constexpr ScriptError kErrorListIndex = 16;          // a list index past the end, or a
+                                                            // list whose count passes its room
+inline constexpr ScriptError kErrorNoSuspensionEntry = 24;  // no free suspension entry
+inline constexpr ScriptError kErrorFieldAccess = 34;        // an object field read or write failed
+inline constexpr ScriptError kErrorIndexNotServedA = 39;    // a built-in entered under an index it
+inline constexpr ScriptError kErrorIndexNotServedB = 40;    // does not serve (per handler)
+inline constexpr ScriptError kErrorNoMotionRecord = 58;     // a node without a motion record
+inline constexpr ScriptError kNoticeCoreModule = 68;        // a pending core-module error (notice)
+
+// The threshold the image's error report passes: codes below it would end the game through the
+// installed error hook. Kept for the notice form, which passes it as it is.
+inline constexpr uint16_t kConsoleFatalBelow = 67;
+// The threshold ReportScriptError passes: no script fault is fatal.
+inline constexpr uint16_t kScriptFaultFatalBelow = 0;
+
+}  // namespace tavo::script::interpreter
