@@ -262,4 +262,16 @@ inline constexpr Entry<0x8211EBC0, EmitterIntQuery> kEmitterYAxisYInt;
 inline constexpr Entry<0x8211EC30, EmitterIntQuery> kEmitterYAxisZInt;
 inline constexpr Entry<0x8211ECA0, int32_t(int32_t id)> kEmitterQueryZero;
 
+// ---- Object queries: each writes object handles into the array, at most the 16-bit count the
+// count word holds on entry, and stores there how many it wrote.
+inline constexpr Entry<0x8212D9D8, void(uint32_t owner, uint32_t mode, uint8_t selector,
+                                        uint32_t array, uint32_t count_word)>
+    kQueryObjectsA;
+inline constexpr Entry<0x8212E110, void(uint32_t owner, uint32_t mode, uint8_t selector,
+                                        uint32_t array, uint32_t count_word, uint32_t second)>
+    kQueryObjectsB;
+inline constexpr Entry<0x8212DF68, void(uint32_t owner, uint32_t a, uint32_t b, uint32_t array,
+                                        uint32_t count_word)>
+    kQueryObjectsC;
+
 }  // namespace tavo::engine::objects
