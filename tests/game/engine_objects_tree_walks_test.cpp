@@ -171,9 +171,13 @@ TEST_F(TreeWalksTest, ARefusedPushIsNotPopped) {
   const uint32_t a = AddNode("a", 2);
   Children(root, {a});
   push_result_ = 0;  // the stack is full
+  PlantU32(ReadU32(a + 36), 0xA0A0);
   kResetObjectsInTree(1, vdk::GuestPtr<scene::SceneNode>(root));
   for (const std::string& call : Take())
     EXPECT_NE(call, "pop");
+  // The top of the stack is not the refused node's transform: its global is left as the push
+  // computed it.
+  EXPECT_EQ(ReadU32(ReadU32(a + 36)), 0xA0A0u);
 }
 
 TEST_F(TreeWalksTest, OwnerlessNodesAndBadModesAreReportedAndTheWalkGoesOn) {

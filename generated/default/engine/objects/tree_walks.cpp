@@ -92,9 +92,13 @@ void ResetRoot(uint32_t mode, uint32_t root) {
 
 void ResetObjectsInTree(uint32_t mode, NodeRef node) {
   vdk::guest::Enter(kResetObjectsInTree);
+  // A refused push leaves the parent's transform on top: the node keeps the global the push
+  // computed instead of taking that one.
   const bool pushed = PushNode(node);
-  vdk::guest::At<transform::Transform>(node->global.get().address()) =
-      vdk::guest::At<transform::Transform>(scene::kCurrentSceneTransform->get().address());
+  if (pushed) {
+    vdk::guest::At<transform::Transform>(node->global.get().address()) =
+        vdk::guest::At<transform::Transform>(scene::kCurrentSceneTransform->get().address());
+  }
   scene::kInvalidateNodeStamp(node);
   for (NodeRef child = node->first_child; child; child = child->next_sibling)
     ResetObjectsInTree(mode, child);
