@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/interpreter/interpreter_list_records.h"
+
 namespace tavo::script::interpreter {
 
 // Variable types 0 to 34 index the image's table; a larger type describes nothing.
@@ -72,15 +74,8 @@ struct VariableBlock {
 VDK_RECORD_SIZE(VariableBlock, 12);
 VDK_RECORD_OFFSET(VariableBlock, storage, 8);
 
-// A list variable (type 9); the same layout as the interpreter's byte-counted lists.
-struct VariableListHeader {
-  vdk::be_u8 count;
-  vdk::be_u8 capacity;
-  vdk::Pad<2> unused_02;
-  vdk::be_u32 items;  // 4-byte items
-};
-VDK_RECORD_SIZE(VariableListHeader, 8);
-VDK_RECORD_OFFSET(VariableListHeader, items, 4);
+// A list variable (type 9) holds a script list header.
+using VariableListHeader = ScriptList;
 
 // An array variable (types 24 to 34): header, then the elements (12 bytes each for element type
 // 8, else 4).
