@@ -1,0 +1,151 @@
+// Placeholder procedures: handlers the image's procedure table points at that evaluate their
+// arguments and do nothing else, or pass the values to empty functions of other subsystems. They
+// must still consume exactly the argument nodes they evaluate, in order.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "script/builtins/builtin_arguments.h"
+
+namespace tavo::script::builtins {
+namespace {
+
+using vdk::guest::Entry;
+using vdk::guest::EntrySet;
+using Procedure = uint32_t(uint32_t owner, uint32_t first);
+
+// The empty functions of other subsystems the placeholders pass their values to.
+inline constexpr Entry<0x82130850, uint32_t(int32_t value)> kEmptyObjectQueryA;
+inline constexpr Entry<0x82130858, uint32_t(int32_t value)> kEmptyObjectQueryB;
+inline constexpr Entry<0x821EC950, void(uint32_t vector)> kEmptyPassHookA;
+inline constexpr Entry<0x821EC960, void(int32_t a, int32_t b)> kEmptyPassHookB;
+inline constexpr Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)> kEmptyPassHookC;
+inline constexpr Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
+inline constexpr Entry<0x8210C560, void()> kEmptyFrontEndHook;
+
+inline constexpr Entry<0x82243488, Procedure> kNoOperation;
+inline constexpr Entry<0x82243AB8, Procedure> kSkipOneArgument;
+inline constexpr EntrySet<kSkipOneArgument, 0x82243F10> kSkipOneArgumentSet;
+inline constexpr Entry<0x82243AE0, Procedure> kSkipValueAndText;
+inline constexpr Entry<0x82243038, Procedure> kSkipOneArgumentIf706;
+inline constexpr Entry<0x82243BA8, Procedure> kSkipOneArgumentIf833;
+inline constexpr Entry<0x82243BF0, Procedure> kSkipOneArgumentIf834;
+inline constexpr Entry<0x82243C38, Procedure> kSkipOneArgumentIf835;
+inline constexpr Entry<0x82243080, Procedure> kSkipThreeArgumentsIf709;
+inline constexpr Entry<0x82243730, Procedure> kPassIntegerToEmptyObjectQueryA;
+inline constexpr Entry<0x82243790, Procedure> kPassIntegerToEmptyObjectQueryB;
+inline constexpr Entry<0x82243C80, Procedure> kPassIntegersToEmptyPassHook;
+inline constexpr Entry<0x82243D20, Procedure> kPassVectorToEmptyPassHook;
+inline constexpr Entry<0x82243D78, Procedure> kPassVectorFloatIntegerToEmptyPassHook;
+inline constexpr Entry<0x82243E50, Procedure> kPassIntegerToEmptyCameraHookMode1;
+inline constexpr Entry<0x82243EB0, Procedure> kPassIntegerToEmptyCameraHookMode2;
+inline constexpr Entry<0x82243F38, Procedure> kCallEmptyFrontEndHook;
+
+uint32_t NoOperation(uint32_t /*owner*/, uint32_t first) {
+  vdk::guest::Enter(kNoOperation);
+  return first;
+}
+VDK_GUEST_FUNCTION(kNoOperation, NoOperation);
+
+uint32_t SkipOneArgument(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kSkipOneArgumentSet);
+  ArgumentReader arguments(owner, first);
+  arguments.Any();
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kSkipOneArgumentSet, SkipOneArgument);
+
+uint32_t SkipValueAndText(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kSkipValueAndText);
+  ArgumentReader arguments(owner, first);
+  arguments.Any();
+  arguments.Text();
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kSkipValueAndText, SkipValueAndText);
+
+// Evaluates `count` arguments when called under `index`; under any other index nothing.
+template <const auto& kEntry, uint32_t kIndex, int kCount>
+uint32_t SkipArgumentsIfIndexed(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kEntry);
+  ArgumentReader arguments(owner, first);
+  if (arguments.own_index() != kIndex) return first;
+  for (int i = 0; i < kCount; ++i)
+    arguments.Any();
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kSkipOneArgumentIf706, (SkipArgumentsIfIndexed<kSkipOneArgumentIf706, 706, 1>));
+VDK_GUEST_FUNCTION(kSkipOneArgumentIf833, (SkipArgumentsIfIndexed<kSkipOneArgumentIf833, 833, 1>));
+VDK_GUEST_FUNCTION(kSkipOneArgumentIf834, (SkipArgumentsIfIndexed<kSkipOneArgumentIf834, 834, 1>));
+VDK_GUEST_FUNCTION(kSkipOneArgumentIf835, (SkipArgumentsIfIndexed<kSkipOneArgumentIf835, 835, 1>));
+VDK_GUEST_FUNCTION(kSkipThreeArgumentsIf709,
+                   (SkipArgumentsIfIndexed<kSkipThreeArgumentsIf709, 709, 3>));
+
+uint32_t PassIntegerToEmptyObjectQueryA(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kPassIntegerToEmptyObjectQueryA);
+  ArgumentReader arguments(owner, first);
+  kEmptyObjectQueryA(arguments.Integer());
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kPassIntegerToEmptyObjectQueryA, PassIntegerToEmptyObjectQueryA);
+
+uint32_t PassIntegerToEmptyObjectQueryB(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kPassIntegerToEmptyObjectQueryB);
+  ArgumentReader arguments(owner, first);
+  kEmptyObjectQueryB(arguments.Integer());
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kPassIntegerToEmptyObjectQueryB, PassIntegerToEmptyObjectQueryB);
+
+uint32_t PassIntegersToEmptyPassHook(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kPassIntegersToEmptyPassHook);
+  ArgumentReader arguments(owner, first);
+  const int32_t a = arguments.Integer();
+  const int32_t b = arguments.Integer();
+  kEmptyPassHookB(a, b);
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kPassIntegersToEmptyPassHook, PassIntegersToEmptyPassHook);
+
+uint32_t PassVectorToEmptyPassHook(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kPassVectorToEmptyPassHook);
+  ArgumentReader arguments(owner, first);
+  vdk::guest::StackLocal<engine::transform::Vector3> vector;
+  kEmptyPassHookA(arguments.Vector(vector.ptr()));
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kPassVectorToEmptyPassHook, PassVectorToEmptyPassHook);
+
+uint32_t PassVectorFloatIntegerToEmptyPassHook(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kPassVectorFloatIntegerToEmptyPassHook);
+  ArgumentReader arguments(owner, first);
+  vdk::guest::StackLocal<engine::transform::Vector3> vector;
+  const uint32_t v = arguments.Vector(vector.ptr());
+  const float f = arguments.Float();
+  const int32_t n = arguments.Integer();
+  kEmptyPassHookC(v, f, n);
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kPassVectorFloatIntegerToEmptyPassHook, PassVectorFloatIntegerToEmptyPassHook);
+
+template <const auto& kEntry, uint32_t kMode>
+uint32_t PassIntegerToEmptyCameraHook(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kEntry);
+  ArgumentReader arguments(owner, first);
+  kEmptyCameraHook(kMode, arguments.Integer());
+  return arguments.next();
+}
+VDK_GUEST_FUNCTION(kPassIntegerToEmptyCameraHookMode1,
+                   (PassIntegerToEmptyCameraHook<kPassIntegerToEmptyCameraHookMode1, 1>));
+VDK_GUEST_FUNCTION(kPassIntegerToEmptyCameraHookMode2,
+                   (PassIntegerToEmptyCameraHook<kPassIntegerToEmptyCameraHookMode2, 2>));
+
+uint32_t CallEmptyFrontEndHook(uint32_t /*owner*/, uint32_t first) {
+  vdk::guest::Enter(kCallEmptyFrontEndHook);
+  kEmptyFrontEndHook();
+  return first;
+}
+VDK_GUEST_FUNCTION(kCallEmptyFrontEndHook, CallEmptyFrontEndHook);
+
+}  // namespace
+}  // namespace tavo::script::builtins
