@@ -214,3 +214,149 @@ TEST_F(TargetStateTest, DestroyDropsTheBytesAndTheChecksReport) {
 
 }  // namespace
 }  // namespace tavo::engine::objects::test
+
+namespace tavo::engine::objects::test {
+namespace {
+
+// The record as the channel set: entry lists at +0x00 (kinds 0, 2, 1, 3), current values at
+// +0x20 (kinds 0, 2, 3, 1), the settings +0x40 (1 for a null set), +0x41, flags +0x42, slot words
+// +0x44, vectors +0x4C, values +0x64, bytes +0x6C and +0x6D.
+using ChannelSetTest = TargetStateTest;
+using ObjectRef = vdk::GuestPtr<GameObject>;
+using VectorRef = vdk::GuestPtr<transform::Vector3>;
+
+TEST_F(ChannelSetTest, CurrentValuesAndEntryListsByChannel) {
+  MakeObject();
+  const Target r(record_);
+  for (uint32_t i = 0; i < 28; ++i)
+    PlantU32(record_ + 4 * i, 0x1000 + 4 * i);
+  struct Row {
+    uint32_t channel, entry_list, value;
+  };
+  for (const Row& row : {Row{0, 0x00, 0x20}, Row{1, 0x08, 0x2C}, Row{2, 0x04, 0x24},
+                         Row{3, 0x0C, 0x28}, Row{0x102, 0x04, 0x24}}) {
+    SCOPED_TRACE(row.channel);
+    EXPECT_EQ((vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(0x821225E0, row.channel, node_)),
+              0x1000 + row.entry_list);
+    vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(0x821220D0, row.channel, record_,
+                                                         0xBEE0 + row.channel);
+    EXPECT_EQ(ReadU32(record_ + row.value), 0xBEE0 + row.channel);
+  }
+  const std::vector<uint8_t> before = ReadBytes(record_, 112);
+  kSetKindSelection(4, r, 0xDEAD);
+  EXPECT_EQ(ReadBytes(record_, 112), before);
+  EXPECT_EQ(kGetNodeKindEntryList(4, vdk::GuestPtr<scene::SceneNode>(node_)), 0u);
+  PlantU32(object_ + 20, 0);
+  EXPECT_EQ(kGetNodeKindEntryList(0, vdk::GuestPtr<scene::SceneNode>(node_)), 0u);
+}
+
+TEST_F(ChannelSetTest, SettingsBlockAccessors) {
+  MakeObject();
+  const Target r(record_);
+  EXPECT_EQ(kGetModeByteOrOne(Target(0)), 1);
+  PlantU8(record_ + 0x40, 7);
+  PlantU8(record_ + 0x41, 8);
+  EXPECT_EQ(kGetModeByteOrOne(r), 7);
+  EXPECT_EQ(kGetSecondByte(r), 8);
+  kSetTargetFlags(r, 0xFF);
+  EXPECT_EQ(ReadU8(record_ + 0x42), 0xFF);
+  EXPECT_EQ(kSetTargetFlag01(r, 0), 0xFE);
+  EXPECT_EQ(kSetTargetFlag04(r, 0), 0xFA);
+  EXPECT_EQ(kTestTargetFlag02(r), 0x02u);
+  EXPECT_EQ(kSetTargetFlag04(r, 3), 0xFE);
+  EXPECT_EQ(ReadU8(record_ + 0x42), 0xFE);
+  kSetTargetFlags(r, 0);
+  EXPECT_EQ(kTestTargetFlag02(r), 0u);
+
+  kSetTargetWord(r, 1, 0x82345678);
+  EXPECT_EQ(ReadU32(record_ + 0x48), 0x82345678u);
+  kSetTargetValue(r, 0, 2.5f);
+  kSetTargetValue(r, 1, -0.75f);
+  EXPECT_EQ(ReadFloat(record_ + 0x64), 2.5f);
+  EXPECT_EQ(ReadFloat(record_ + 0x68), -0.75f);
+  const std::vector<std::pair<int16_t, float>> values = {
+      {0, 2.5f}, {1, -0.75f}, {2, 0.0f}, {-1, 0.0f}};
+  for (const auto& [slot, expected] : values)
+    EXPECT_EQ(kGetTargetValue(r, slot), expected) << slot;
+
+  for (uint32_t w = 0; w < 6; ++w)
+    PlantU32(record_ + 0x4C + 4 * w, 0x7FC00000u + w);
+  const uint32_t out = Allocate(12);
+  for (const int16_t slot : {0, 1, 2, -1}) {
+    PlantU32(out, 0xFFFFFFFF);
+    PlantU32(out + 4, 0xFFFFFFFF);
+    PlantU32(out + 8, 0xFFFFFFFF);
+    kGetTargetPosition(VectorRef(out), r, slot);
+    for (uint32_t w = 0; w < 3; ++w) {
+      const uint32_t expected = slot == 0 || slot == 1 ? 0x7FC00000u + 3 * slot + w : 0u;
+      EXPECT_EQ(ReadU32(out + 4 * w), expected) << slot;
+    }
+  }
+
+  kSetTargetByte6C(r, 0x6C);
+  kSetTargetPriority(r, 0x6D);
+  EXPECT_EQ(ReadU8(record_ + 0x6C), 0x6C);
+  EXPECT_EQ(ReadU8(record_ + 0x6D), 0x6D);
+  EXPECT_EQ(kGetTargetByte6C(r), 0x6C);
+  EXPECT_EQ(kGetTargetPriority(r), 0x6D);
+}
+
+TEST_F(ChannelSetTest, AttachCreatesAndRegistersAfterItsChecks) {
+  const uint32_t object = NewObject();
+  kAttachChannelSet(ObjectRef(object));
+  const uint32_t record = ReadU32(object + 20);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(ReadU8(record + 0x40), 1);
+  EXPECT_EQ(log_, (Log{"save byte " + Hex(record + 0x42) + " 13",
+                       "save byte " + Hex(record + 0x40) + " 13"}));
+  log_.clear();
+  kAttachChannelSet(ObjectRef(object));
+  EXPECT_EQ(ReadU32(object + 20), record);
+  kAttachChannelSet(ObjectRef(0));
+  EXPECT_EQ(log_, (Log{"clear 0", "error 13", "clear 0", "error 14"}));
+}
+
+TEST_F(ChannelSetTest, ChannelListsAreTestedAgainstTheAnimationSetWord) {
+  MakeObject();
+  const uint32_t core = Allocate(0x200);
+  const uint32_t set = Allocate(0x50);
+  PlantU32(object_, core);
+  PlantU32(core + 0x14, set);
+  PlantU32(set + 0x18, 0xCAFE);
+  std::vector<uint32_t> heads;
+  uint32_t failing = 0;
+  RegisterDouble(kTestChannelList, [&](uint32_t head, uint32_t reference) {
+    EXPECT_EQ(reference, 0xCAFEu);
+    heads.push_back(head);
+    return head == failing ? 1u : 0u;
+  });
+  PlantU32(record_ + 0x10, 0xA0);
+  PlantU32(record_ + 0x18, 0xA1);
+  PlantU32(record_ + 0x1C, 0xA3);
+  kCheckChannelLists(ObjectRef(object_));
+  EXPECT_EQ(heads, (std::vector<uint32_t>{0xA0, 0xA1, 0xA3}));  // +0x14 empty: not tested
+  EXPECT_TRUE(log_.empty());
+
+  // One failing list: code 64 is raised (only printed) and withdrawn.
+  RegisterDouble(script::errors::kRaiseError,
+                 [this](uint16_t fatal_below, uint8_t, uint32_t context, uint16_t code, uint32_t,
+                        uint32_t, uint32_t, uint32_t extra) {
+                   EXPECT_EQ(fatal_below, 48);
+                   EXPECT_EQ(context, 0u);
+                   EXPECT_EQ(extra, 0u);
+                   Note("error " + std::to_string(code));
+                 });
+  failing = 0xA1;
+  kCheckChannelLists(ObjectRef(object_));
+  EXPECT_EQ(log_, (Log{"error 64", "clear 0"}));
+
+  log_.clear();
+  heads.clear();
+  PlantU32(object_ + 20, 0);  // without a set: nothing
+  kCheckChannelLists(ObjectRef(object_));
+  EXPECT_TRUE(heads.empty());
+  EXPECT_TRUE(log_.empty());
+}
+
+}  // namespace
+}  // namespace tavo::engine::objects::test

@@ -3,6 +3,7 @@
 // list emptied, all in the object's memory phase.
 
 #include "engine/game/game_api.h"
+#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_internal.h"
@@ -84,7 +85,7 @@ void ResetAnimationComponent(ObjectRef object, uint32_t mode) {
     }
   }
   if (node.address() != 0) node->opacity = static_cast<float>(c->byte_15a);
-  kRefreshComponent5Links(object);
+  kCheckChannelLists(object);
 
   if (mode >= kResetLevelStart && mode <= kResetSpawn) {
     if (mode == kResetLevelStart) {

@@ -228,6 +228,54 @@ inline constexpr component::Entry<0x82122660, uint32_t(component::NodeRef node)>
     kGetNodeTargetFlag10;
 inline constexpr component::Entry<0x82122690, uint8_t(component::NodeRef node)> kGetNodeModeByte;
 
+// The record as the object's channel set: its create handler (checks, then a new record
+// registered), the channels' current value store (also kSetChannelCurrentValue; a channel above 3
+// stores nothing) and entry list from a node (0 without a record or for a channel above 3), the
+// check of the channel lists against the animation set's reference word (code 64, printed), and
+// the settings block's accessors (slots 0 and 1: the setters test no slot, the getters give 0.0
+// for others; the flag setters return the new flag byte).
+inline constexpr component::Entry<0x821223B0, void(component::ObjectRef object)> kAttachChannelSet;
+inline constexpr component::Entry<0x821220D0,
+                                  void(uint8_t kind, component::TargetRef record, uint32_t word)>
+    kSetKindSelection;
+inline constexpr component::Entry<0x821225E0, uint32_t(uint8_t kind, component::NodeRef node)>
+    kGetNodeKindEntryList;
+// Also RefreshComponent5Links (kRefreshComponent5Links of objects_kinds_api.h).
+inline constexpr component::Entry<0x82121FE0, void(component::ObjectRef object)> kCheckChannelLists;
+// Non-zero when the list fails its consistency test against the reference word (also
+// EnsureListIndices).
+inline constexpr component::Entry<0x8212C940, uint32_t(uint32_t head, uint32_t reference)>
+    kTestChannelList;
+// The mode byte, 1 for a null record (also GetChannelSetByte64).
+inline constexpr component::Entry<0x82121FC0, uint8_t(component::TargetRef record)>
+    kGetModeByteOrOne;
+inline constexpr component::Entry<0x82121E20, uint8_t(component::TargetRef record)> kGetSecondByte;
+inline constexpr component::Entry<0x82121E30, void(component::TargetRef record, uint8_t flags)>
+    kSetTargetFlags;
+using TargetFlagUpdate = uint8_t(component::TargetRef record, uint8_t on);
+inline constexpr component::Entry<0x82121E98, TargetFlagUpdate> kSetTargetFlag01;
+inline constexpr component::Entry<0x82121EF8, TargetFlagUpdate> kSetTargetFlag04;
+inline constexpr component::Entry<0x82121E48, TargetFlagTest> kTestTargetFlag02;
+inline constexpr component::Entry<0x82121D88,
+                                  void(component::TargetRef record, int16_t slot, uint32_t word)>
+    kSetTargetWord;
+inline constexpr component::Entry<0x82121DB0,
+                                  void(component::TargetRef record, int16_t slot, float value)>
+    kSetTargetValue;
+inline constexpr component::Entry<0x82121CA8, void(component::VectorRef out,
+                                                   component::TargetRef record, int16_t slot)>
+    kGetTargetPosition;
+inline constexpr component::Entry<0x82121D08, float(component::TargetRef record, int16_t slot)>
+    kGetTargetValue;
+inline constexpr component::Entry<0x82121C70, uint8_t(component::TargetRef record)>
+    kGetTargetByte6C;
+inline constexpr component::Entry<0x82121D40, void(component::TargetRef record, uint8_t value)>
+    kSetTargetByte6C;
+inline constexpr component::Entry<0x82121C68, uint8_t(component::TargetRef record)>
+    kGetTargetPriority;
+inline constexpr component::Entry<0x82121D38, void(component::TargetRef record, uint8_t value)>
+    kSetTargetPriority;
+
 // ---- Kind 6: the list cursor, and the list holder -----------------------------------------------
 
 namespace component {

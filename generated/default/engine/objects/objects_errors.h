@@ -19,6 +19,7 @@ inline constexpr ObjectError kErrorSlotInUse = kErrorSlotFilled;
 inline constexpr ObjectError kErrorNoSceneNode = 16;
 inline constexpr ObjectError kErrorElementTablesExhausted = 28;
 inline constexpr ObjectError kErrorAlreadyListed = 53;
+inline constexpr ObjectError kErrorChannelListBroken = 64;
 inline constexpr ObjectError kErrorTemplateNotRegistered = 54;
 inline constexpr ObjectError kErrorEndOfUnsetObject = 56;
 inline constexpr ObjectError kErrorNotAnObjectHandle = 57;

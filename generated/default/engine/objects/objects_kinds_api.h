@@ -164,7 +164,7 @@ inline constexpr kinds::Entry<0x82125710, void(kinds::AnimationRef animation, ui
     kSetWalkStepLimit;
 // Also known as AdvanceDividerA.
 inline constexpr kinds::Entry<0x82125FB8, void(kinds::NodeRef node)> kAdvanceScriptFrameCounter;
-inline constexpr kinds::Entry<0x82121FE0, void(kinds::ObjectRef object)> kRefreshComponent5Links;
+// (0x82121FE0, RefreshComponent5Links: kCheckChannelLists of objects_component_api.h.)
 inline constexpr kinds::Entry<0x82128E18, void(uint32_t key)> kDestroyDynamicObject;
 // Frees every entry of the list whose head word is at head_ref (the animation component's link
 // list); the same entry as kFreeKeyValueList.

@@ -74,8 +74,9 @@ VDK_RECORD_SIZE(EventBitList, 12);
 
 // The animation set record, as far as the object layer reads it.
 struct AnimationSet {
-  vdk::Pad<0x1C> unused_00;
-  vdk::be_u32 first_event;  // event entries linked by their first word
+  vdk::Pad<0x18> unused_00;
+  vdk::be_u32 channel_reference;  // the word the channel lists are tested against
+  vdk::be_u32 first_event;        // event entries linked by their first word
   vdk::Pad<4> unused_20;
   vdk::be_u32 event_count;
   vdk::Pad<0x10> unused_28;
@@ -83,6 +84,7 @@ struct AnimationSet {
   vdk::Pad<0x0C> unused_3c;
   vdk::be_u32 word_48;
 };
+VDK_RECORD_OFFSET(AnimationSet, channel_reference, 0x18);
 VDK_RECORD_OFFSET(AnimationSet, first_event, 0x1C);
 VDK_RECORD_OFFSET(AnimationSet, event_count, 0x24);
 VDK_RECORD_OFFSET(AnimationSet, word_38, 0x38);

@@ -349,23 +349,24 @@ VDK_RECORD_OFFSET(ObjectStateRecord, camera_hold, 0x256);
 // Per kind 0..3 a value list, the selected value and sixteen two-bit slot states; the fields of
 // kinds 1 and 2 are swapped in each group.
 struct SlotRecord {
-  vdk::Pad<16> unused_00;
-  vdk::be_u32 lists[4];     // kinds 0, 2, 1, 3
-  vdk::be_u32 selected[4];  // kinds 0, 2, 3, 1
-  vdk::be_u32 states[4];    // kinds 0, 2, 1, 3
-  vdk::be_u8 byte_40;       // 1 when created
-  vdk::be_u8 rank;
-  vdk::be_u8 flags;
+  vdk::be_u32 entry_lists[4];  // kinds 0, 2, 1, 3 (the channels' entry lists)
+  vdk::be_u32 lists[4];        // kinds 0, 2, 1, 3 (also the channels' list heads)
+  vdk::be_u32 selected[4];     // kinds 0, 2, 3, 1 (also the channels' current values)
+  vdk::be_u32 states[4];       // kinds 0, 2, 1, 3
+  vdk::be_u8 byte_40;          // 1 when created (also the set's byte 64)
+  vdk::be_u8 rank;             // also the set's byte 65
+  vdk::be_u8 flags;            // also the set's flag bits (+66)
   vdk::Pad<1> unused_43;
-  vdk::be_u32 words[2];
-  transform::Vector3 vectors[2];
-  vdk::Pad<8> unused_64;
-  vdk::be_u8 byte_6c;
-  vdk::be_u8 priority;
+  vdk::be_u32 words[2];           // the slots' words
+  transform::Vector3 vectors[2];  // the slots' vectors
+  vdk::be_f32 slot_values[2];     // the slots' values
+  vdk::be_u8 byte_6c;             // also the set's byte 108
+  vdk::be_u8 priority;            // of the last setting applied (also the set's byte 109)
   vdk::Pad<2> unused_6e;
 };
 VDK_RECORD_SIZE(SlotRecord, 112);
 VDK_RECORD_OFFSET(SlotRecord, lists, 0x10);
+VDK_RECORD_OFFSET(SlotRecord, slot_values, 0x64);
 VDK_RECORD_OFFSET(SlotRecord, selected, 0x20);
 VDK_RECORD_OFFSET(SlotRecord, states, 0x30);
 VDK_RECORD_OFFSET(SlotRecord, byte_40, 0x40);

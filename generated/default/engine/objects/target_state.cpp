@@ -9,6 +9,8 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
+#include "engine/objects/objects_errors.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/transform/saved_values_api.h"
 
 namespace tavo::engine::objects {
@@ -55,9 +57,10 @@ uint32_t SlotMask(int16_t slot) {
   return s < kSlotCount ? 3u << (2 * s) : 0;
 }
 
-void SetFlag(TargetRef record, uint8_t mask, uint8_t on) {
+uint8_t SetFlag(TargetRef record, uint8_t mask, uint8_t on) {
   const uint8_t flags = record->flags;
   record->flags = on != 0 ? flags | mask : flags & static_cast<uint8_t>(~mask);
+  return record->flags;
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ TargetRef NewTargetStateRecord() {
   const TargetRef record(memory::kEngineAlloc(GetTargetStateSize(), 0));
   record->rank = 0;
   for (uint32_t i = 0; i < kKindCount; ++i) {
-    record.Field(&SlotRecord::unused_00).As<vdk::be_u32>()[i] = 0;
+    record->entry_lists[i] = 0;
     record->lists[i] = 0;
   }
   record->priority = 0;
@@ -226,6 +229,7 @@ VDK_GUEST_FUNCTION(kSetSecondByte, SetSecondByte);
   VDK_GUEST_FUNCTION(kSetTargetFlag##bits, SetTargetFlag##bits)
 
 TAVO_TARGET_FLAG_TEST(01);
+TAVO_TARGET_FLAG_TEST(02);
 TAVO_TARGET_FLAG_TEST(04);
 TAVO_TARGET_FLAG_TEST(08);
 TAVO_TARGET_FLAG_TEST(20);
@@ -236,6 +240,136 @@ TAVO_TARGET_FLAG_SET(20);
 TAVO_TARGET_FLAG_SET(40);
 #undef TAVO_TARGET_FLAG_TEST
 #undef TAVO_TARGET_FLAG_SET
+
+// ---- The record as the object's channel set -------------------------------------------------
+
+void AttachChannelSet(ObjectRef object) {
+  vdk::guest::Enter(kAttachChannelSet);
+  if (!ComponentSlotFree(object, kKindSlotRecord)) return;
+  object->slot_record = NewTargetStateRecord().address();
+  kRegisterTargetStateBytes(TargetOf(object));
+}
+VDK_GUEST_FUNCTION(kAttachChannelSet, AttachChannelSet);
+
+void SetKindSelection(uint8_t kind, TargetRef record, uint32_t word) {
+  vdk::guest::Enter(kSetKindSelection);
+  if (kind < kKindCount) record->selected[kSelectionIndex[kind]] = word;
+}
+VDK_GUEST_FUNCTION(kSetKindSelection, SetKindSelection);
+
+// The node is not tested: it must carry a game object.
+uint32_t GetNodeKindEntryList(uint8_t kind, NodeRef node) {
+  vdk::guest::Enter(kGetNodeKindEntryList);
+  const TargetRef record = TargetOf(ObjectRef(node->owner));
+  if (record.address() == 0 || kind >= kKindCount) return 0;
+  return record->entry_lists[kListIndex[kind]];
+}
+VDK_GUEST_FUNCTION(kGetNodeKindEntryList, GetNodeKindEntryList);
+
+// The list heads of kinds 0, 2, 1 and 3 in turn, each tested against the animation set's
+// reference word; any failure is printed as code 64. An object without a record, animation
+// component or animation set has nothing to test against.
+void CheckChannelLists(ObjectRef object) {
+  vdk::guest::Enter(kCheckChannelLists);
+  const TargetRef record = TargetOf(object);
+  if (record.address() == 0) return;
+  const vdk::GuestPtr<AnimationComponent> core(object->animation);
+  if (core.address() == 0 || core->animation_set == 0) return;
+  const uint32_t reference = vdk::GuestPtr<AnimationSet>(core->animation_set)->channel_reference;
+  bool failed = false;
+  for (const uint32_t head : record->lists)
+    if (head != 0 && kTestChannelList(head, reference) != 0) failed = true;
+  if (failed) PrintObjectError(kErrorChannelListBroken);
+}
+VDK_GUEST_FUNCTION(kCheckChannelLists, CheckChannelLists);
+
+uint8_t GetModeByteOrOne(TargetRef record) {
+  vdk::guest::Enter(kGetModeByteOrOne);
+  return record.address() == 0 ? kDefaultMode : static_cast<uint8_t>(record->byte_40);
+}
+VDK_GUEST_FUNCTION(kGetModeByteOrOne, GetModeByteOrOne);
+
+uint8_t GetSecondByte(TargetRef record) {
+  vdk::guest::Enter(kGetSecondByte);
+  return record->rank;
+}
+VDK_GUEST_FUNCTION(kGetSecondByte, GetSecondByte);
+
+void SetTargetFlags(TargetRef record, uint8_t flags) {
+  vdk::guest::Enter(kSetTargetFlags);
+  record->flags = flags;
+}
+VDK_GUEST_FUNCTION(kSetTargetFlags, SetTargetFlags);
+
+uint8_t SetTargetFlag01(TargetRef record, uint8_t on) {
+  vdk::guest::Enter(kSetTargetFlag01);
+  return SetFlag(record, 0x01, on);
+}
+VDK_GUEST_FUNCTION(kSetTargetFlag01, SetTargetFlag01);
+
+uint8_t SetTargetFlag04(TargetRef record, uint8_t on) {
+  vdk::guest::Enter(kSetTargetFlag04);
+  return SetFlag(record, 0x04, on);
+}
+VDK_GUEST_FUNCTION(kSetTargetFlag04, SetTargetFlag04);
+
+// The slot setters test no slot (callers pass 0 or 1).
+void SetTargetWord(TargetRef record, int16_t slot, uint32_t word) {
+  vdk::guest::Enter(kSetTargetWord);
+  record.Field(&SlotRecord::words).As<vdk::be_u32>()[slot] = word;
+}
+VDK_GUEST_FUNCTION(kSetTargetWord, SetTargetWord);
+
+void SetTargetValue(TargetRef record, int16_t slot, float value) {
+  vdk::guest::Enter(kSetTargetValue);
+  record.Field(&SlotRecord::slot_values).As<vdk::be_f32>()[slot] = value;
+}
+VDK_GUEST_FUNCTION(kSetTargetValue, SetTargetValue);
+
+void GetTargetPosition(VectorRef out, TargetRef record, int16_t slot) {
+  vdk::guest::Enter(kGetTargetPosition);
+  const vdk::GuestPtr<vdk::be_u32> to = out.As<vdk::be_u32>();
+  if (!IndexInRange(slot)) {
+    for (int i = 0; i < 3; ++i)
+      out.As<vdk::be_f32>()[i] = 0.0f;
+    return;
+  }
+  const vdk::GuestPtr<vdk::be_u32> from =
+      (record.Field(&SlotRecord::vectors).As<transform::Vector3>() + slot).As<vdk::be_u32>();
+  for (int i = 0; i < 3; ++i)
+    to[i] = static_cast<uint32_t>(from[i]);
+}
+VDK_GUEST_FUNCTION(kGetTargetPosition, GetTargetPosition);
+
+float GetTargetValue(TargetRef record, int16_t slot) {
+  vdk::guest::Enter(kGetTargetValue);
+  return IndexInRange(slot) ? static_cast<float>(record->slot_values[slot]) : 0.0f;
+}
+VDK_GUEST_FUNCTION(kGetTargetValue, GetTargetValue);
+
+uint8_t GetTargetByte6C(TargetRef record) {
+  vdk::guest::Enter(kGetTargetByte6C);
+  return record->byte_6c;
+}
+VDK_GUEST_FUNCTION(kGetTargetByte6C, GetTargetByte6C);
+
+void SetTargetByte6C(TargetRef record, uint8_t value) {
+  vdk::guest::Enter(kSetTargetByte6C);
+  record->byte_6c = value;
+}
+VDK_GUEST_FUNCTION(kSetTargetByte6C, SetTargetByte6C);
+
+uint8_t GetTargetPriority(TargetRef record) {
+  vdk::guest::Enter(kGetTargetPriority);
+  return record->priority;
+}
+VDK_GUEST_FUNCTION(kGetTargetPriority, GetTargetPriority);
+
+void SetTargetPriority(TargetRef record, uint8_t value) {
+  vdk::guest::Enter(kSetTargetPriority);
+  record->priority = value;
+}
+VDK_GUEST_FUNCTION(kSetTargetPriority, SetTargetPriority);
 
 // ---- From a node -------------------------------------------------------------------------------
 
