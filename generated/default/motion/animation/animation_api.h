@@ -58,14 +58,21 @@ inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float an
 
 // Starts the animation on the node's object (flag, three words and a float as the caller
 // gives them).
-inline constexpr vdk::guest::Entry<0x8211CDD0, void(uint32_t node, uint32_t animation,
-                                                    uint32_t flag, uint32_t a, uint32_t b,
-                                                    uint32_t c, float f)>
+inline constexpr vdk::guest::Entry<0x8211CDD0,
+                                   void(uint32_t node, uint32_t animation, uint32_t flag,
+                                        uint32_t a, uint32_t b, uint32_t c, float f)>
     kStartAnimation;
 
 // Prepares the animation state of the level's pool slots (once, before the slots are made).
 inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
 // Initialises the animation state of one pool slot's node.
 inline constexpr vdk::guest::Entry<0x82117A98, void(uint32_t node)> kInitSlotNodeAnimation;
+
+// Unless the motion record ignores outside changes (bit 0x80 of its word +12), stores the three
+// axes into the record's transforms for the node (two more when bit 0x4 is set). Also known as
+// MotionOrientTransforms.
+inline constexpr vdk::guest::Entry<0x8213A728, void(uint32_t motion, uint32_t node, uint32_t x,
+                                                    uint32_t y, uint32_t z)>
+    kSetMotionRecordAxes;
 
 }  // namespace tavo::motion::animation

@@ -1,0 +1,17 @@
+// Effect kinds, instances and descriptor lookup: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+namespace tavo::effects::classes {
+
+// Unless the motion record ignores outside changes (bit 0x80 of its word +12), copies the three
+// axis vectors into the record (+0x120 to +0x140) and sets bit 0x20000000 of its word +8. Also
+// known as MotionSetAxes.
+inline constexpr vdk::guest::Entry<0x821AC230,
+                                   void(uint32_t motion, uint32_t x, uint32_t y, uint32_t z)>
+    kSetMotionAxes;
+
+}  // namespace tavo::effects::classes

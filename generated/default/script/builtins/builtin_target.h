@@ -1,0 +1,16 @@
+// The target of a procedure that acts on an object other than its owner when a naming construct
+// left one pending.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::script::builtins {
+
+// The pending target (consumed) when the procedure table's flag byte for the index lets the
+// procedure take one, else the owner; the owner also when no target is pending.
+uint32_t ResolveProcedureTarget(uint32_t owner, uint32_t index);
+
+// The game object of an object handle: its word +4 (0 for a handle of 0).
+uint32_t HandleObject(uint32_t handle);
+
+}  // namespace tavo::script::builtins
