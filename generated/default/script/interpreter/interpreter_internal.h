@@ -48,4 +48,14 @@ void SetVectorComponent(uint8_t component, uint32_t value, float f);
 uint32_t SwitchScriptState(uint32_t instance, uint32_t state);
 uint32_t ResolveObjectHandle(uint32_t object);
 
+// Object variables and the assignment's target (object_variables.cpp, assignment.cpp).
+uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value);
+uint32_t StoreObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value);
+uint32_t LoadHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value);
+uint32_t StoreHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value);
+void LoadAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
+                      uint32_t field, uint32_t value);
+void StoreAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
+                       uint32_t field, uint32_t value);
+
 }  // namespace tavo::script::interpreter

@@ -74,8 +74,7 @@ struct VariableBlock {
 VDK_RECORD_SIZE(VariableBlock, 12);
 VDK_RECORD_OFFSET(VariableBlock, storage, 8);
 
-// A list variable (type 9) holds a script list header.
-using VariableListHeader = ScriptList;
+// A list variable (type 9) holds a ScriptList header (interpreter_list_records.h).
 
 // An array variable (types 24 to 34): header, then the elements (12 bytes each for element type
 // 8, else 4).

@@ -15,7 +15,10 @@
 #include "engine/scene/scene_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_list_records.h"
 #include "script/interpreter/interpreter_records.h"
+#include "script/interpreter/interpreter_value_math.h"
 #include "script/interpreter/interpreter_variable_records.h"
 
 namespace tavo::script::interpreter {
@@ -24,9 +27,7 @@ namespace {
 
 using vdk::guest::Entry;
 using vdk::guest::EntrySet;
-using ValuePtr = vdk::GuestPtr<ScriptValue>;
 
-inline constexpr uint32_t kHandleOfGameObject = 2;  // a handle's owner kind for a game object
 inline constexpr uint32_t kUnsetTextId = 0xFFFFFFFF;
 
 // ---- Storage sizes
@@ -61,7 +62,7 @@ uint32_t CallHandler(uint32_t handler, uint32_t storage, uint32_t element, uint3
 }
 
 uint32_t Fault() {
-  kReportScriptError(kErrorBadVariable, 0);
+  ReportScriptError(kErrorBadVariable, 0);
   return 0;
 }
 
@@ -302,12 +303,7 @@ VDK_GUEST_FUNCTION(kReadListVariable, ReadListVariable);
 uint32_t ReadObjectVariable(uint32_t storage, uint32_t, uint32_t value) {
   vdk::guest::Enter(kReadObjectVariable);
   const uint32_t handle = StorageWord(storage);
-  uint32_t object = 0;
-  if (handle != 0) {
-    const vdk::GuestPtr<engine::scene::SceneNode> node(handle);
-    if (node->owner_kind == kHandleOfGameObject) object = node->owner;
-  }
-  SetWord0(value, object, kObjectValue);
+  SetWord0(value, GameObjectOfHandle(handle), kObjectValue);
   return handle != 0 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kReadObjectVariable, ReadObjectVariable);
@@ -383,7 +379,7 @@ inline constexpr Entry<0x82268220, VariableHandlerFn> kWriteArrayElement;
 
 // The value made an integer in place (a float truncated, saturating), then its word 0.
 uint32_t IntegerWord(uint32_t value) {
-  kConvertValueToInteger(value);
+  ConvertValueToInteger(value);
   return Word0(value);
 }
 
@@ -465,9 +461,10 @@ uint32_t WriteListVariable(uint32_t storage, uint32_t, uint32_t value) {
   vdk::guest::Enter(kWriteListVariable);
   const ValuePtr v(value);
   if (v->type != kListValue || v->word[0] == 0) return Fault();
-  const vdk::GuestPtr<VariableListHeader> source(v->word[0]);
-  const vdk::GuestPtr<VariableListHeader> destination(storage);
+  const ListRef source(v->word[0]);
+  const ListRef destination(storage);
   uint32_t count = source->count;
+  if (source->capacity < count) count = source->capacity;  // a malformed source: its room only
   if (destination->capacity < count) count = destination->capacity;
   destination->count = static_cast<uint8_t>(count);
   const uint32_t from = source->items;
