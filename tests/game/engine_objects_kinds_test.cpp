@@ -158,6 +158,14 @@ TEST_F(DeactivateTest, EndObjectDeactivatesPlacedObjectsAndDestroysDynamicOnes) 
   kEndObject(ObjectRef(object_));
   EXPECT_EQ(Take(), (Calls{"DestroyDynamic(10000)"}));
 
+  // The key is compared signed: a negative key is a placed object's.
+  PlantU32(descriptor_ + 8, 0x80000000);
+  PlantU8(descriptor_ + 41, 0);
+  kEndObject(ObjectRef(object_));
+  EXPECT_EQ(ReadU8(descriptor_ + 41), 0x03);
+  for (const std::string& call : Take())
+    EXPECT_EQ(call.rfind("DestroyDynamic", 0), std::string::npos) << call;
+
   PlantU32(descriptor_, 0xFFFFFFFF);
   kEndObject(ObjectRef(object_));
   EXPECT_EQ(Take(), (Calls{"Raise(48,7,56,255)"}));

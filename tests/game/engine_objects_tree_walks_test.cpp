@@ -281,6 +281,24 @@ TEST_F(LinkedObjectsTest, OnlyWhatBNeitherIsNorLinksIsReset) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"linked(x)", "linked(y)", "linked(b)", "linked(z)"}));
 }
 
+TEST_F(LinkedObjectsTest, TheLinkListsAt3CAreReadNotTheNeighbourCellsAt30) {
+  RegisterDouble<void(uint32_t)>(0x82127468,
+                                 [this](uint32_t o) { Log("linked(" + Name(o) + ")"); });
+  const uint32_t x = Plain("x"), y = Plain("y");
+  const uint32_t a = Linking("a", {x}, 1);
+  const uint32_t b = Plain("b");
+  // Neighbour cells (+0x30 first, +0x38 count) of both records name other objects: unread.
+  for (const uint32_t record : {a, b}) {
+    const uint32_t cell = Allocate(8);
+    PlantU32(cell + 0, record == a ? y : x);
+    PlantU32(cell + 4, 0);
+    PlantU32(ReadU32(record + 4) + 0x30, cell);
+    PlantU32(ReadU32(record + 4) + 0x38, 1);
+  }
+  Reset(a, b);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"linked(x)", "linked(a)"}));
+}
+
 TEST_F(LinkedObjectsTest, ACountPastTheEntriesStopsAtTheEndOfTheList) {
   RegisterDouble<void(uint32_t)>(0x82127468,
                                  [this](uint32_t o) { Log("linked(" + Name(o) + ")"); });

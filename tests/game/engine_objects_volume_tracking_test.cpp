@@ -167,6 +167,14 @@ TEST_F(ObjectVolumeTracking, KeptHeldOrKeepingVolumesLeaveTheParent) {
   }
 }
 
+TEST_F(ObjectVolumeTracking, OnlyAKeepParentByteOfOneKeepsTheParent) {
+  tracked_ = kNewVolume;
+  PlantU8(kNewVolumeDescriptor + 0x194, 2);
+  kUpdateObjectVolume(NodePtr(node_));
+  EXPECT_EQ(ReadU32(node_ + 0x1C), root_);
+  EXPECT_EQ(ReadU8(kDescriptor + 0x29), 0x03);
+}
+
 TEST_F(ObjectVolumeTracking, AFollowerTakesTheFollowedObjectsVolume) {
   constexpr uint32_t kFollowed = 0x82A96000;
   constexpr uint32_t kFollowedObject = 0x82A96100;
