@@ -6,7 +6,7 @@
 //     +30 world byte; kind 2: +4 source node.
 //   node: +4 game object, +8 first child, +20 next sibling, +28 parent, +36 global transform.
 //   game object: +0 model record, +8 motion cell; model: +0x94 point array (140-byte points,
-//   first word the point's node), +0x98 highest point index.
+//   first word the point's node), +0x98 the number of points (the object layer keeps a count).
 
 #include <array>
 #include <string>
@@ -178,7 +178,7 @@ class PlacementDrainTest : public TransformTest {
     PlantNode(kOther, kOtherObject, 0);
     PlantU32(kOtherObject, kModel);
     PlantU32(kModel + 0x94, kPoints);
-    PlantU32(kModel + 0x98, 3);  // points 0 to 3
+    PlantU32(kModel + 0x98, 3);  // points 0 to 2
     PlantU32(kPoints + 2 * 140, kPointNode);
     PlantNode(kPointNode, 0, kPointGlobal);
 
@@ -300,7 +300,7 @@ TEST_F(PlacementDrainTest, AttachWithoutAPointChangesNothing) {
     uint8_t point;
   };
   const Case cases[] = {{"no point array", 0, 2},
-                        {"index above the highest", kPoints, 4},
+                        {"index at the point count", kPoints, 3},
                         {"point without node", kPoints, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,4 +13,8 @@ inline constexpr vdk::guest::Entry<0x821D2110, void(uint32_t surface, uint32_t w
                                                     uint32_t c, uint32_t d, uint32_t zero)>
     kEmptyImageHook;
 
+// Runs the per-mesh refresh on each mesh of entry 0 of the keyed table that the record's
+// ((+16) +4) +4 addresses. Also known as RefreshObjectGeometry.
+inline constexpr vdk::guest::Entry<0x821CB978, void(uint32_t record)> kRefreshObjectGeometry;
+
 }  // namespace tavo::render::geometry

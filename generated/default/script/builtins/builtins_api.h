@@ -50,22 +50,8 @@ inline constexpr uint16_t kErrorLoopStackFull = 90;       // a loop opened past 
 inline constexpr uint16_t kErrorLoopOutsideScript = 91;   // a loop entry of another node array
 inline constexpr uint16_t kErrorTextDoesNotFit = 92;      // a text write cut at the text bound
 inline constexpr uint16_t kErrorIndexOutOfRange = 93;     // a channel or slot past its array
-
-}  // namespace tavo::script::builtins
-
-// ---- Script state change, counted loops and the faults of the first family's built-ins -------
-namespace tavo::script::builtins {
-
-// Makes state the instance's current one when it is not already; with keep_going 0 (low byte)
-// the open counted loops are abandoned and the procedure status asks for the rules to restart.
-inline constexpr vdk::guest::Entry<0x8223C6D0,
-                                   void(uint32_t instance, uint32_t state, uint32_t keep_going)>
-    kChangeScriptState;
-
-// Script faults these built-ins report (recorded, never fatal).
-inline constexpr uint16_t kErrorLoopStackFull = 90;       // a loop opened past the loop stack
-inline constexpr uint16_t kErrorLoopOutsideScript = 91;   // a loop entry of another node array
-inline constexpr uint16_t kErrorTextDoesNotFit = 92;      // a text write cut at the text bound
-inline constexpr uint16_t kErrorIndexOutOfRange = 93;     // a channel or slot past its array
+// A raw address from a script outside the records the built-in may write (the owner's variable
+// storage for the word stores of the object state procedures).
+inline constexpr uint16_t kErrorAddressOutsideRecords = 94;
 
 }  // namespace tavo::script::builtins

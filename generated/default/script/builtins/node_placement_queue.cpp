@@ -44,10 +44,10 @@ uint32_t ModelPointNode(uint32_t node, uint32_t point, bool* found) {
   if (object == 0) return 0;
   const vdk::GuestPtr<AnimationComponent> model(vdk::GuestPtr<GameObject>(object)->animation);
   if (model.address() == 0) return 0;
-  // The model's point array (140-byte records, first word the point's node) and the highest
-  // index it accepts.
+  // The model's point array (140-byte records, first word the point's node) and its count: the
+  // object layer keeps the number of points there, so an index at the count is past the array.
   const uint32_t points = model->channels;
-  if (points == 0 || point > model->channel_count) return 0;
+  if (points == 0 || point >= model->channel_count) return 0;
   *found = true;
   return vdk::guest::At<vdk::be_u32>(points + kModelPointSize * point);
 }

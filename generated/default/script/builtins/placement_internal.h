@@ -18,8 +18,8 @@ inline constexpr uint32_t kModelPointSize = 140;
 uint32_t ObjectMotionRecord(uint32_t node);
 
 // The node of point `point` of the model of the node's game object. found is false when the
-// object has no model or no point array or the index is above the highest one the model accepts;
-// the point's node may still be 0 when found.
+// object has no model or no point array or the index is not below the model's point count (the
+// object layer keeps a count in the model's +0x98); the point's node may still be 0 when found.
 uint32_t ModelPointNode(uint32_t node, uint32_t point, bool* found);
 
 // InvalidateSubtreeStamps on each child, in sibling order.
