@@ -240,6 +240,19 @@ TEST_F(LevelObjectTableTest, ReleasingASlotEmptiesItsObject) {
   EXPECT_TRUE(calls_.empty());
 }
 
+TEST_F(LevelObjectTableTest, KeysPastThePoolsCountNameNoSlot) {
+  PlantPool(3);
+  PlantU32(kPool, 2);  // slot 2's node and object lie past the count
+  const uint32_t object = Object(2);
+  PlantU32(Descriptor(2) + 8, 0x10002);
+  SetOwner(2, 0xAAA0);
+  const std::vector<uint8_t> before = ReadBytes(object, 44);
+  kReleaseDynamicSlot(0x10002);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(ReadBytes(object, 44), before);
+  EXPECT_EQ(kGetDynamicOwner(Node(2)), 0u);
+}
+
 TEST_F(LevelObjectTableTest, FreeBlockAt120FreesASetWordOnTheSecondChannel) {
   const uint32_t record = Allocate(128);
   kFreeBlockAt120(record);

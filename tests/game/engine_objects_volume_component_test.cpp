@@ -231,6 +231,12 @@ TEST_F(ObjectVolumeComponent, EntrySoundsPlayByKeyForExactlyTheirCount) {
   PlantU32(kToDescriptor + 0x5C, 0);  // no entries, though the first is set
   kPlayVolumeEntrySounds(kFrom, kTo);
   EXPECT_TRUE(log_.empty());
+  // A chain that ends before its count ends the walk there.
+  PlantU32(kSounds + 0x10 * 1 + 8, 0);
+  PlantU32(kToDescriptor + 0x5C, 9);
+  kPlayVolumeEntrySounds(kFrom, kTo);
+  EXPECT_EQ(log_, (std::vector<std::string>{"sound 4B4B4B4B " + Hex(0x82A77000)}));
+  log_.clear();
 
   kSetVolumeSoundFocusNode(NodePtr(kNode));
   EXPECT_EQ(ReadU32(0x82BD6D60), kNode);
