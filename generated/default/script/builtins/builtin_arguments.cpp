@@ -6,6 +6,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_records.h"
 #include "script/interpreter/interpreter_api.h"
 
 namespace tavo::script::builtins {
@@ -26,6 +28,14 @@ int32_t IntegerForm(const ScriptValue& value) {
 float FloatForm(const ScriptValue& value) {
   if (value.type == interpreter::kFloatValue) return std::bit_cast<float>(uint32_t{value.word[0]});
   return static_cast<float>(static_cast<int32_t>(uint32_t{value.word[0]}));
+}
+
+uint32_t ObjectHandleOf(uint32_t object) {
+  if (object == 0) return 0;
+  const vdk::GuestPtr<engine::objects::GameObject> g(object);
+  return engine::objects::kGetDescriptorNode(
+             engine::objects::component::DescriptorRef(g->descriptor))
+      .address();
 }
 
 ArgumentReader::ArgumentReader(uint32_t owner, uint32_t first_argument)

@@ -5,9 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_api.h"
-#include "engine/objects/objects_records.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
@@ -55,15 +53,6 @@ uint32_t QuitGame(uint32_t /*owner*/, uint32_t first) {
   return first;
 }
 VDK_GUEST_FUNCTION(kQuitGame, QuitGame);
-
-// The handle of the game object a value names: 0 for none.
-uint32_t ObjectHandleOf(uint32_t object) {
-  if (object == 0) return 0;
-  const vdk::GuestPtr<engine::objects::GameObject> g(object);
-  return engine::objects::kGetDescriptorNode(
-             engine::objects::component::DescriptorRef(g->descriptor))
-      .address();
-}
 
 uint32_t RestartLevelFromObjects(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kRestartLevelFromObjects);

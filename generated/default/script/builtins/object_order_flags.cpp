@@ -38,13 +38,6 @@ OrderRef OrderRecordOf(uint32_t target) {
   return OrderRef(vdk::GuestPtr<GameObject>(object)->slot_record);
 }
 
-// The handle of the object an object value names (the word +12 of its state record), 0 for none.
-uint32_t ObjectHandleOf(uint32_t object) {
-  if (object == 0) return 0;
-  const vdk::GuestPtr<DescriptorComponent> state(vdk::GuestPtr<GameObject>(object)->descriptor);
-  return objects::kGetDescriptorNode(state).address();
-}
-
 }  // namespace
 
 uint32_t SetObjectOrder(uint32_t owner, uint32_t first, uint32_t /*result*/) {
