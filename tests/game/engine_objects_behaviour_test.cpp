@@ -234,37 +234,33 @@ TEST_F(BehaviourTest, CameraHoldAndMissingRecordsEndTheCameraPartQuietly) {
 }
 
 TEST_F(BehaviourTest, TheCameraPartReadsWhatTheScriptsLeft) {
-  SetFlags(0);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint8_t state_flags;
+    uint32_t address;  // the word the first list's script writes
+    uint32_t value;
+    bool camera;
+  };
+  const Case cases[] = {
+      {"a script sets no-camera", 0, 0, 0x20, 0x8000, false},
+      {"a script clears the flags", 0x400000, 0x80, 0x20, 0, true},
+      {"a script removes the descriptor", 0, 0, 0, 0, false},
+  };
   PlantU32(camera_ + 4, mode_);
-  first_result_ = 1;
-  // A script sets the no-camera flag: no callback in this frame.
-  RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this](uint32_t) {
-    Log("First");
-    PlantU32(descriptor_ + 0x20, 0x8000);
-    return 1u;
-  });
-  Step();
-  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First"}));
-
-  // A script clears the flags the step started with: the callback runs.
-  SetFlags(0x400000, 0x80);
-  RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this](uint32_t) {
-    Log("First");
-    PlantU32(descriptor_ + 0x20, 0);
-    return 1u;
-  });
-  Step();
-  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First", CameraCall(0)}));
-
-  // A script removes the descriptor: the step ends before the camera part.
-  SetFlags(0);
-  RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this](uint32_t) {
-    Log("First");
-    PlantU32(object_ + 4, 0);
-    return 1u;
-  });
-  Step();
-  EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First"}));
+  for (const Case& c : cases) {
+    SetFlags(c.flags, c.state_flags);
+    const uint32_t word = c.address == 0 ? object_ + 4 : descriptor_ + c.address;
+    RegisterDouble<uint32_t(uint32_t)>(0x82251300, [this, word, value = c.value](uint32_t) {
+      Log("First");
+      PlantU32(word, value);
+      return 1u;
+    });
+    Step();
+    Calls expected{"FloatsA", "FloatsB", "Word", "First"};
+    if (c.camera) expected.push_back(CameraCall(0));
+    EXPECT_EQ(Take(), expected) << c.name;
+  }
 }
 
 TEST_F(BehaviourTest, ScriptsOfAnObjectWithoutAnimationTickZero) {
