@@ -1,0 +1,99 @@
+// Object and vector operands: the object a built-in acts on from an evaluated operand, object
+// field reads and writes with their error report, and single components of vector values.
+#include <bit>
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "engine/objects/objects_component_api.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
+#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_records.h"
+#include "script/vectors/vectors_api.h"
+
+namespace tavo::script::interpreter {
+
+namespace {
+
+// The operator indexes of the vector components x, y and z.
+enum ComponentIndex : uint32_t {
+  kComponentX = 14,
+  kComponentY = 15,
+  kComponentZ = 16,
+};
+
+}  // namespace
+
+uint32_t ResolveObjectHandle(uint32_t object) {
+  if (object == 0) return 0;
+  const uint32_t state = vdk::guest::At<vdk::be_u32>(object + 4);
+  if (state == 0) return 0;
+  return engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
+      .address();
+}
+
+uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_word) {
+  vdk::guest::Enter(kEvaluateObjectOperand);
+  vdk::guest::StackLocal<ScriptValue> value;
+  const uint32_t next = EvaluateScriptNode(owner, node, value.address());
+  vdk::guest::At<vdk::be_u32>(handle_word) = ResolveObjectHandle(value->word[0]);
+  return next;
+}
+VDK_GUEST_FUNCTION(kEvaluateObjectOperand, EvaluateObjectOperand);
+
+void ReadObjectFieldChecked(uint32_t field, uint32_t handle, uint32_t value) {
+  vdk::guest::Enter(kReadObjectFieldChecked);
+  if (vectors::kReadValueOfKind(field, handle, value) == 0)
+    kReportScriptError(kErrorFieldAccess, 0);
+}
+VDK_GUEST_FUNCTION(kReadObjectFieldChecked, ReadObjectFieldChecked);
+
+void WriteObjectFieldChecked(uint32_t field, uint32_t handle, uint32_t value) {
+  vdk::guest::Enter(kWriteObjectFieldChecked);
+  if (vectors::kWriteValueOfKind(field, handle, value) == 0)
+    kReportScriptError(kErrorFieldAccess, 0);
+}
+VDK_GUEST_FUNCTION(kWriteObjectFieldChecked, WriteObjectFieldChecked);
+
+uint32_t SelectVectorComponent(uint32_t owner, uint32_t first, uint32_t result) {
+  vdk::guest::Enter(kSelectVectorComponent);
+  const uint32_t index = ReadScriptNode(first - kNodeSize).payload;
+  const uint32_t next = EvaluateScriptNode(owner, first, result);
+  const ValueRef r(result);
+  if (r->type != kVectorValue) return next;
+  switch (index) {
+    case kComponentX:
+      break;
+    case kComponentY:
+      r->word[0] = uint32_t{r->word[1]};
+      break;
+    case kComponentZ:
+      r->word[0] = uint32_t{r->word[2]};
+      break;
+    default:
+      return next;
+  }
+  r->type = kFloatValue;  // the component moved as its word
+  return next;
+}
+VDK_GUEST_FUNCTION(kSelectVectorComponent, SelectVectorComponent);
+
+void SetVectorComponent(uint8_t component, uint32_t value, float f) {
+  vdk::guest::Enter(kSetVectorComponent);
+  if (component < 1 || component > 3) return;
+  ValueRef(value)->word[component - 1] = std::bit_cast<uint32_t>(f);
+}
+VDK_GUEST_FUNCTION(kSetVectorComponent, SetVectorComponent);
+
+void MakeAxisVector(uint8_t component, uint32_t value, float f) {
+  vdk::guest::Enter(kMakeAxisVector);
+  const ValueRef v(value);
+  for (auto& word : v->word)
+    word = uint32_t{image::kZero.As<vdk::be_u32>()[0]};
+  SetVectorComponent(component, value, f);
+  v->type = kVectorValue;
+}
+VDK_GUEST_FUNCTION(kMakeAxisVector, MakeAxisVector);
+
+}  // namespace tavo::script::interpreter
