@@ -12,6 +12,10 @@ namespace tavo::engine::game {
 // The C runtime's base-10 text-to-integer conversion of the text (leading white space, a sign,
 // digits up to the first other character; saturated; 0 without digits or for a null text).
 inline constexpr vdk::guest::Entry<0x82101CB0, int32_t(uint32_t text)> kParseDecimalInt;
+
+// Answers 1 (the gate callers consult before they release script memory; also
+// ScriptHeapAvailable, ScriptHeapReady, ScriptReleaseAllowed).
+inline constexpr vdk::guest::Entry<0x82103538, uint8_t()> kAlwaysTrue;
 // The C runtime's text-to-double conversion of the text rounded to single precision (0 without
 // a number or for a null text).
 inline constexpr vdk::guest::Entry<0x82101CD8, float(uint32_t text)> kParseFloat;
@@ -60,5 +64,13 @@ inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMod
 // Switch the engine to memory phase 0 (persistent data) or 1.
 inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
 inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
+
+// Volume settings: the value clamped to 0..127, stored in the audio settings and applied to its
+// sound category (the first also to the movie player).
+inline constexpr vdk::guest::Entry<0x8210D808, void(int32_t volume)> kSetMovieAndSoundVolume;
+inline constexpr vdk::guest::Entry<0x8210D870, void(int32_t volume)> kSetVolumeSettingA;
+inline constexpr vdk::guest::Entry<0x8210D7D0, void(int32_t volume)> kSetVolumeSettingB;
+inline constexpr vdk::guest::Entry<0x8210D8A8, void(int32_t volume)> kSetVolumeSettingC;
+inline constexpr vdk::guest::Entry<0x8210D8E0, void(int32_t volume)> kSetVolumeSettingD;
 
 }  // namespace tavo::engine::game

@@ -81,13 +81,15 @@ struct AnimationSet {
   vdk::be_u32 event_count;
   vdk::Pad<0x10> unused_28;
   vdk::be_u32 word_38;
-  vdk::Pad<0x0C> unused_3c;
+  vdk::Pad<0x08> unused_3c;
+  vdk::be_s32 default_channel;  // the channel the sound procedures play on; -1 for none
   vdk::be_u32 word_48;
 };
 VDK_RECORD_OFFSET(AnimationSet, channel_reference, 0x18);
 VDK_RECORD_OFFSET(AnimationSet, first_event, 0x1C);
 VDK_RECORD_OFFSET(AnimationSet, event_count, 0x24);
 VDK_RECORD_OFFSET(AnimationSet, word_38, 0x38);
+VDK_RECORD_OFFSET(AnimationSet, default_channel, 0x44);
 VDK_RECORD_OFFSET(AnimationSet, word_48, 0x48);
 
 // Saved-value registry tag of the animation component's placement.

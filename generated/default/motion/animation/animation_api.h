@@ -75,4 +75,10 @@ inline constexpr vdk::guest::Entry<0x8213A728, void(uint32_t motion, uint32_t no
                                                     uint32_t y, uint32_t z)>
     kSetMotionRecordAxes;
 
+// ---- The script interpreter's calls
+// Stores the scene node at +12 of the link record.
+inline constexpr vdk::guest::Entry<0x8211DEE8, void(uint32_t link, uint32_t node)> kSetLinkNode;
+// Applies a pair of integers (the address of two words) to the animation layer's current record.
+inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;
+
 }  // namespace tavo::motion::animation

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdk/ppc/fpu.h>
 
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_operators.h"
@@ -41,12 +40,7 @@ uint32_t ReadQualifier(uint32_t owner, uint32_t node, Target& target) {
 // integer, a float truncated toward zero); the target becomes a variable. The node after it.
 uint32_t ReadElementIndex(uint32_t owner, uint32_t node, uint32_t scratch, Target& target) {
   const uint32_t next = EvaluateScriptNode(owner, node, scratch);
-  const ValuePtr index(scratch);
-  uint32_t word = index->word[0];
-  if (index->type == kFloatValue) {
-    word = static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(std::bit_cast<float>(word)));
-  }
-  target.element = word & 0xFF;
+  target.element = static_cast<uint32_t>(builtins::IntegerForm(*ValuePtr(scratch))) & 0xFF;
   target.kind = kVariableNode;
   return next;
 }

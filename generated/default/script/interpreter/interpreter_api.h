@@ -64,6 +64,13 @@ inline constexpr vdk::guest::Entry<0x82266DA8, uint32_t(uint32_t number, uint32_
 // its array, or a list store from a value that is no list (recorded, never fatal).
 inline constexpr uint16_t kErrorBadVariable = 78;
 
+// ---- The sound built-ins' globals. Categories are the words of the image's table of ten sound
+// category words (-2 names every instance); the mode byte is 1 or 2 while a sound event procedure
+// plays on an object entry or in the second mode, 0 otherwise (the sound layer reads it).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
+inline constexpr uint32_t kSoundCategoryCount = 10;
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPlayMode{0x82B3CB24};
+
 // ---- Suspension table of a script instance (the table at the instance's word +16). Rules and
 // indexes use their low byte; a find that finds nothing answers the capacity. An index at or past
 // the capacity writes nothing (the resume then answers node 0).
@@ -193,20 +200,15 @@ NodeArrayExtent FindNodeArray(uint32_t node);
 // The node as its array holds it, or an end-of-list node of depth 0 outside every array.
 NodeView ReadScriptNode(uint32_t node);
 
-// True when the node calls a procedure: its type is the one the image's node-handler table
-// serves with the procedure call node's handler.
+// The node types the image's node-handler table serves with the procedure call node's handler
+// (bit t for type t), and whether a node is such a call. A walk that tests many nodes reads the
+// mask once.
+uint64_t ProcedureCallTypeMask();
 bool IsProcedureCallNode(const NodeView& node);
 
 // The skip of a block with its cache in the node (+4): node + 8 x cache when cached, else
 // SkipToBlockEnd(start + 8), whose distance from node is cached.
 uint32_t CachedSkipToBlockEnd(uint32_t start, uint32_t node);
-
-// Script faults the interpreter's own checks report (recorded, never fatal).
-inline constexpr uint16_t kErrorBadNodeType = 70;        // type 44 or more, or an empty entry
-inline constexpr uint16_t kErrorNodeOutsideScript = 71;  // a node outside every node array
-inline constexpr uint16_t kErrorBadBuiltinIndex = 72;    // an index past its table
-inline constexpr uint16_t kErrorLoopFramesFull = 73;     // too many open while loops
-inline constexpr uint16_t kErrorRunTooLong = 74;         // a run evaluated too many statements
 
 }  // namespace tavo::script::interpreter
 

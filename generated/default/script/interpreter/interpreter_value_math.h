@@ -1,5 +1,6 @@
-// Small value helpers the operator built-ins share: numbers as floats, integer and float results,
-// vector components and the fallback vector, and the built-in's own index.
+// Small value helpers the operator built-ins share: integer and float results, vector components,
+// the fallback vector and the game object of a handle; numbers as floats and the own index are
+// the built-ins' argument forms.
 #pragma once
 
 #include <bit>
@@ -8,23 +9,18 @@
 #include <image_constants.h>
 
 #include "engine/scene/scene_records.h"
+#include "script/builtins/builtin_arguments.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 
 namespace tavo::script::interpreter {
 
 using ValuePtr = vdk::GuestPtr<ScriptValue>;
-
-// The index of the built-in whose first argument node is given: the call node's payload.
-inline uint32_t OwnIndex(uint32_t first) {
-  return ReadScriptNode(first - kNodeSize).payload;
-}
+using builtins::OwnIndex;
 
 // A number as a float: word 0 for a float, else word 0 as a signed integer converted.
 inline float AsFloat(ValuePtr value) {
-  const uint32_t word = value->word[0];
-  if (value->type == kFloatValue) return std::bit_cast<float>(word);
-  return static_cast<float>(static_cast<int32_t>(word));
+  return builtins::FloatForm(*value);
 }
 
 inline void SetInteger(ValuePtr value, uint32_t word) {

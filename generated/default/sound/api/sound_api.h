@@ -35,4 +35,50 @@ inline constexpr vdk::guest::Entry<0x82144AE0, void()> kStopAllSoundsAndFlush;
 // Stops the sound instance (-2: every instance).
 inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSoundInstance;
 
+// ---- The script interpreter's sound calls. Category arguments are words of the image's sound
+// category table (0x828373E8, ten words; -2 names every instance, -1 none).
+// Load or release the sound banks a text names.
+inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
+inline constexpr vdk::guest::Entry<0x82142878, void(uint32_t name)> kUnloadSoundBank;
+// Post a pause or a resume command to an instance or category.
+inline constexpr vdk::guest::Entry<0x82144968, void(uint32_t instance)> kPauseSoundInstance;
+inline constexpr vdk::guest::Entry<0x821449A0, void(uint32_t instance)> kResumeSoundInstance;
+// Nested global pause of every instance: the first push pauses, the last pop resumes.
+inline constexpr vdk::guest::Entry<0x821449D8, void()> kPushSoundPause;
+inline constexpr vdk::guest::Entry<0x82144A20, void()> kPopSoundPause;
+// Plays an event under the sound lock: (first word, target handle or -1, entry identifier or -1,
+// category, event, 0, 0).
+inline constexpr vdk::guest::Entry<0x82144618,
+                                   void(uint32_t first, uint32_t target, uint32_t entry,
+                                        uint32_t category, uint32_t event, uint32_t c, uint32_t d)>
+    kPlayRegisteredSoundEvent;
+// The same by category, with a second category word last.
+inline constexpr vdk::guest::Entry<0x821446D8,
+                                   void(uint32_t target, uint32_t entry, uint32_t category,
+                                        uint32_t event, uint32_t c, uint32_t d, uint32_t second)>
+    kPlaySoundByCategory;
+inline constexpr vdk::guest::Entry<0x82144C40, void(uint32_t category, uint32_t value)>
+    kSetSoundParameterByName;
+// Operations on two words and on one word (their results are not used).
+inline constexpr vdk::guest::Entry<0x821434C0, uint32_t(uint32_t a, uint32_t b)>
+    kSoundOperationTwoArgs;
+inline constexpr vdk::guest::Entry<0x82143500, uint32_t(uint32_t a)> kSoundOperationOneArg;
+// Stops the tracked instance (the word at 0x82886C14).
+inline constexpr vdk::guest::Entry<0x82143958, void()> kStopTrackedSound;
+// 1 when an event was pending (the word at 0x82886C18): it is stored at the word and the tracked
+// and pending words cleared; else 0.
+inline constexpr vdk::guest::Entry<0x82143A70, uint32_t(uint32_t word)> kTakePendingSoundEvent;
+// Empty entries, and a query that answers 0.
+inline constexpr vdk::guest::Entry<0x82143708, void(int32_t n)> kSoundEngineNoOpA;
+inline constexpr vdk::guest::Entry<0x82143718, void(uint8_t byte)> kSoundEngineNoOpB;
+inline constexpr vdk::guest::Entry<0x821436E0, void(uint32_t emitter, uint32_t a, uint32_t category,
+                                                    uint32_t b)>
+    kSoundEngineNoOpC;
+inline constexpr vdk::guest::Entry<0x82143778, void(float f)> kEmptySoundFloatHook;
+inline constexpr vdk::guest::Entry<0x82143780, uint32_t(uint32_t category)> kSoundZeroQuery;
+// The flag table: the address of its 40-byte entries (+32 the address of a flag byte) and their
+// number.
+inline constexpr vdk::guest::Entry<0x821450C8, uint32_t()> kGetSoundFlagTable;
+inline constexpr vdk::guest::Entry<0x821450D8, uint32_t()> kGetSoundFlagCount;
+
 }  // namespace tavo::sound::api
