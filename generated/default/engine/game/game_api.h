@@ -73,4 +73,14 @@ inline constexpr vdk::guest::Entry<0x8210D7D0, void(int32_t volume)> kSetVolumeS
 inline constexpr vdk::guest::Entry<0x8210D8A8, void(int32_t volume)> kSetVolumeSettingC;
 inline constexpr vdk::guest::Entry<0x8210D8E0, void(int32_t volume)> kSetVolumeSettingD;
 
+// ---- Level flow entries the script built-ins call.
+// Requests the change to the level of that name (mode 1 or 0).
+inline constexpr vdk::guest::Entry<0x82102CA8, void(uint32_t name, uint32_t mode)> kGoToNextLevel;
+// Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
+// as ClearLoadingScreenByte.
+inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
+// Sets the mode word 0x82875DF4 to 0, then to the value of the code's entry when the code (or 0)
+// matches one case-insensitively. Also known as SelectContentVariant, SelectModeByCode.
+inline constexpr vdk::guest::Entry<0x821021F0, void(uint32_t code)> kSelectLevelVariant;
+
 }  // namespace tavo::engine::game

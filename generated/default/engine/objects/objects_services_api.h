@@ -248,4 +248,15 @@ inline constexpr vdk::guest::Entry<0x821313C0, uint32_t()> kCreateFocusRecord;
 // registry under tag 0x32.
 inline constexpr vdk::guest::Entry<0x82131418, void(uint32_t value)> kSetFocusValue;
 
+// ---- Named groups and the motion source, as the script built-ins call them.
+// The record of the named-record list (head 0x82C07D74, next at +12) whose name (+32) equals the
+// text, else 0.
+inline constexpr vdk::guest::Entry<0x821317B0, uint32_t(uint32_t name)> kFindNamedListRecord;
+// Activates the named record's group of objects. Also known as ActivateNamedGroup.
+inline constexpr vdk::guest::Entry<0x82132170, void(uint32_t record)> kStartSequence;
+// The motion source of an object (0 without one). Also known as GetObjectMotionSource,
+// GetObjectCameraMode, GetNodeDescriptor.
+inline constexpr vdk::guest::Entry<0x82132ED0, uint32_t(uint32_t object)>
+    kGetObjectControllerWord116;
+
 }  // namespace tavo::engine::objects

@@ -175,4 +175,17 @@ inline constexpr uint32_t kSegmentHitCapacity = 50;
 // The working model of blend slot index (0 .. 49).
 inline constexpr Entry<0x82238DA8, uint32_t(uint16_t slot)> kGetBlendSlotModel;
 
+// ---- Ramp channels (the levels a script ramps over engine clock time).
+// Enables (non-zero) or disables the channels: the byte 0x828392E5. Also known as
+// SetRampChannelsEnabled.
+inline constexpr vdk::guest::Entry<0x82231740, void(uint8_t on)> kSetMorphHold;
+// Switches the current channel over the duration in the mode. Also known as SwitchRampChannel.
+inline constexpr vdk::guest::Entry<0x82231750,
+                                   void(uint8_t channel, int32_t duration, uint8_t mode)>
+    kStartMorphWalk;
+// Ramps the channel's level to the target over the duration. Also known as RampChannelLevel.
+inline constexpr vdk::guest::Entry<0x82231950,
+                                   void(uint8_t channel, int32_t duration, float level)>
+    kStartMorphTargetBlend;
+
 }  // namespace tavo::engine::scene

@@ -80,6 +80,10 @@ uint32_t ArgumentReader::Vector(vdk::GuestPtr<engine::transform::Vector3> into) 
 
 uint32_t ArgumentReader::Text() {
   Any();
+  return TextOfValue();
+}
+
+uint32_t ArgumentReader::TextOfValue() const {
   return interpreter::kGetValueText(value_.address());
 }
 

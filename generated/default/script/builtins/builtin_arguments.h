@@ -68,6 +68,8 @@ class ArgumentReader {
   uint32_t Vector(vdk::GuestPtr<engine::transform::Vector3> into);
   // The value's text address (0 when the value is no text).
   uint32_t Text();
+  // The text form of the value last evaluated (for an argument read in two forms).
+  uint32_t TextOfValue() const;
   // Word 0: the game object a value of type 11 names (no type test).
   uint32_t Object() { return RawWord(); }
 

@@ -1,11 +1,9 @@
 // Text procedures: numbers written into a script's text, a text built from a template with values
 // substituted, single characters inserted, replaced or deleted, and the font colour.
 //
-// A script's text is rewritten in place and carries no room of its own, so every text these
-// procedures write is bounded: at most kMaxScriptText bytes with its terminating zero (the room of
-// the template procedure's result buffer); a write that would go further is cut there, reported
-// as a script error, and the text stays terminated. A text argument that is no text (address 0)
-// is written nowhere.
+// Every text these procedures write is bounded (builtin_texts.h; the bound is the room of the
+// template procedure's result buffer). A text argument that is no text (address 0) is written
+// nowhere.
 #include <bit>
 #include <cstdint>
 
@@ -16,6 +14,7 @@
 
 #include "image_constants.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_texts.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -26,7 +25,6 @@ using interpreter::ScriptValue;
 using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 
-inline constexpr uint32_t kMaxScriptText = 200;
 inline constexpr uint32_t kScratchText = 32;
 
 // Texts of the image.
@@ -97,14 +95,6 @@ void AppendFormatted(BoundedText& text, uint32_t format, Arg arg) {
   text.Append(scratch.address());
 }
 
-// Copies the text over the destination (a text argument), with its terminating zero.
-void CopyOver(uint32_t destination, uint32_t source) {
-  if (destination == 0) return;
-  const uint32_t length = vdk::crt::Strnlen(source, kMaxScriptText - 1);
-  vdk::crt::Memmove(destination, source, length);
-  vdk::guest::At<vdk::be_u8>(destination + length) = 0;
-}
-
 uint32_t FormatText(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kFormatText);
   ArgumentReader arguments(owner, first);
@@ -144,7 +134,7 @@ uint32_t FormatText(uint32_t owner, uint32_t first) {
     }
   }
   if (result.cut()) ReportCut();
-  CopyOver(destination, result.address());
+  CopyScriptText(destination, result.address());
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kFormatText, FormatText);
@@ -242,4 +232,15 @@ uint32_t SetTextColour(uint32_t owner, uint32_t first) {
 VDK_GUEST_FUNCTION(kSetTextColour, SetTextColour);
 
 }  // namespace
+
+void CopyScriptText(uint32_t destination, uint32_t source) {
+  if (destination == 0 || source == 0) return;
+  const uint32_t length = vdk::crt::Strnlen(source, kMaxScriptText - 1);
+  if (length == kMaxScriptText - 1 && vdk::guest::At<vdk::be_u8>(source + length) != 0) {
+    ReportCut();
+  }
+  vdk::crt::Memmove(destination, source, length);
+  vdk::guest::At<vdk::be_u8>(destination + length) = 0;
+}
+
 }  // namespace tavo::script::builtins
