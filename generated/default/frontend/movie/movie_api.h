@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 namespace tavo::frontend::movie {
@@ -13,5 +14,19 @@ inline constexpr uint32_t kAssetFolderPath = 0x82C5EF64;
 
 // The guest address of the asset folder string.
 uint32_t GetAssetFolderPath();
+
+// ---- The movie request block and the data-file path, as scripts reach them.
+// Stores the option bytes, clears the pending byte, copies the name and looks it up.
+inline constexpr vdk::guest::Entry<0x822271E0, void(uint32_t name, uint8_t a, uint8_t b)>
+    kQueueMovie;
+// Marks the queued request pending (the byte 0x82C60697): the movie step plays it.
+inline constexpr vdk::guest::Entry<0x822272A0, void()> kStartQueuedMovie;
+// Clears the pending byte and runs the movie player at once.
+inline constexpr vdk::guest::Entry<0x82227330, void()> kRunMoviePlayerAtOnce;
+// Forwards (32, n) to the player's option routine.
+inline constexpr vdk::guest::Entry<0x822271C8, void(uint32_t option, uint8_t value)>
+    kConfigureMoviePlayer;
+// Builds the data file's full path in the global path buffer.
+inline constexpr vdk::guest::Entry<0x82226A78, void(uint32_t name)> kBuildDataFilePath;
 
 }  // namespace tavo::frontend::movie

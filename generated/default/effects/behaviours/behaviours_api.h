@@ -1,0 +1,35 @@
+// Effect behaviours: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+namespace tavo::effects::behaviours {
+
+// ---- Segment lists: five numbered lists of point pairs (set 0 to 4), drawn while the switch
+// word 0x8288B484 is set. A set number of 5 or more, or a capacity of 0, is a broken contract of
+// the caller.
+
+// Frees the set's old element array and makes room for capacity segments: count 0, level 1.0.
+// Also known as AllocateSegmentSet, AllocatePointPairSlot.
+inline constexpr vdk::guest::Entry<0x82196A80, void(uint32_t set, uint32_t capacity)>
+    kResizeSegmentList;
+// Appends the pair (a, b) while the set has room. Also known as AppendSegment, AppendPointPair.
+inline constexpr vdk::guest::Entry<0x82196B30, void(uint32_t set, uint32_t a, uint32_t b)>
+    kAddSegment;
+// The set's level, clamped to 0.0 .. 1.0. Also known as SetSegmentSetParameter.
+inline constexpr vdk::guest::Entry<0x82196A38, void(uint32_t set, float level)>
+    kSetSegmentListIntensity;
+// Frees the set's element array; capacity and count 0. Also known as ReleaseSegmentSet,
+// FreeSegmentList.
+inline constexpr vdk::guest::Entry<0x82196990, void(uint32_t set)> kReleasePointPairSlot;
+// Stores on in the switch word (the first argument is not used). Also known as
+// SetSegmentDrawingWord, SetPointPairMaterial.
+inline constexpr vdk::guest::Entry<0x82196A28, void(uint32_t unused, uint32_t on)>
+    kSetEffectLayerEnabled;
+
+// The number of segment lists.
+inline constexpr uint32_t kSegmentListCount = 5;
+
+}  // namespace tavo::effects::behaviours

@@ -1,0 +1,26 @@
+// Front-end menu flow and save games: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+namespace tavo::frontend::menus {
+
+// Front-end steps run after a level change by name (they update the front-end words
+// 0x82876108 to 0x82876128).
+inline constexpr vdk::guest::Entry<0x82104C98, void()> kFrontEndLevelStepA;
+inline constexpr vdk::guest::Entry<0x82104BE0, void()> kFrontEndLevelStepB;
+// Copies the text into the loading-screen text at 0x82875E18.
+inline constexpr vdk::guest::Entry<0x8210C568, void(uint32_t text)> kSetLoadingScreenText;
+// Records the engine timer's elapsed count (pause) or restores the clock words and restarts the
+// timer (resume). Also known as PauseEngineClock, ClockPause; ResumeEngineClock, ClockResume.
+inline constexpr vdk::guest::Entry<0x8210D6E0, void()> kPauseGameClock;
+inline constexpr vdk::guest::Entry<0x8210D760, void()> kResumeGameClock;
+// The front-end screens a script opens, and one front-end step.
+inline constexpr vdk::guest::Entry<0x8210A3E0, void()> kOpenFrontEndScreen0;
+inline constexpr vdk::guest::Entry<0x82105038, void()> kOpenFrontEndScreen2;
+inline constexpr vdk::guest::Entry<0x82104ED8, void(uint32_t mode)> kOpenFrontEndScreen3;
+inline constexpr vdk::guest::Entry<0x82107910, void()> kUpdateFrontEndFrame;
+
+}  // namespace tavo::frontend::menus
