@@ -64,6 +64,10 @@ inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMod
 // Switch the engine to memory phase 0 (persistent data) or 1.
 inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
 inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
+// Memory phase 2 (the script heap), selected only when the phase-2 enable byte is set; and the
+// test for it (1 while phase 2 is current).
+inline constexpr vdk::guest::Entry<0x82102180, void()> kEnterMemoryPhase2;
+inline constexpr vdk::guest::Entry<0x821020F8, uint32_t()> kIsMemoryPhase2;
 
 // Volume settings: the value clamped to 0..127, stored in the audio settings and applied to its
 // sound category (the first also to the movie player).
