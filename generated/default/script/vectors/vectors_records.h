@@ -1,0 +1,40 @@
+// The console image's tables the vector family's interpreter services read: the field accessors
+// by value kind, their conversions, and the slot kind codes and words.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::script::vectors {
+
+// 12 bytes, one per value kind (field id), the image table kAccessorTable (interpreter_tables.h).
+struct ValueKindEntry {
+  vdk::be_u32 conversion;  // index into the conversion table
+  vdk::be_u32 reader;      // (source, value) -> 1 when the value was produced
+  vdk::be_u32 writer;      // (destination, value) -> 0 on failure
+};
+VDK_RECORD_SIZE(ValueKindEntry, 12);
+VDK_RECORD_OFFSET(ValueKindEntry, reader, 4);
+VDK_RECORD_OFFSET(ValueKindEntry, writer, 8);
+inline constexpr vdk::GuestPtr<ValueKindEntry> kValueKinds{0x8283CC40};
+
+// 12 bytes, the image table kAccessorKindTable (interpreter_tables.h).
+struct ValueConversionEntry {
+  vdk::be_u32 value_type;
+  vdk::be_u32 after_read;    // conversion of the value read, or 0
+  vdk::be_u32 before_write;  // conversion of the value to write, or 0
+};
+VDK_RECORD_SIZE(ValueConversionEntry, 12);
+VDK_RECORD_OFFSET(ValueConversionEntry, after_read, 4);
+VDK_RECORD_OFFSET(ValueConversionEntry, before_write, 8);
+inline constexpr vdk::GuestPtr<ValueConversionEntry> kValueConversions{0x8283CD30};
+
+// Four 16-bit slot kind codes, then five slot type words up to the operator table.
+inline constexpr vdk::GuestPtr<vdk::be_u16> kSlotKindCodes{0x8283C424};
+inline constexpr uint32_t kSlotKindCodeCount = 4;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSlotKindWords{0x8283C42C};
+inline constexpr uint32_t kSlotKindWordCount = 5;
+
+}  // namespace tavo::script::vectors
