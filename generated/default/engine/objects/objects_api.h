@@ -41,16 +41,22 @@ inline constexpr Entry<0x8211FE30, uint32_t(uint32_t record)> kReadWord00;
 // LoadObjectWord, ...).
 inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x82124288, 0x82122F50>
     kReadWord00Set;
+// The reader of a cell's word, as the interpreter calls it (a member of the set above).
+inline constexpr Entry<0x82124288, uint32_t(uint32_t cell)> kReadCellWord;
 inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
 // Also the word +4 of the target state, the state record, the core and the descriptor
 // (0x821223A8, 0x82122F58, 0x821258B0, 0x82124BF8).
+// The interpreter's and the script records' readers of a node's object and a record's word +4
+// (0x82262538, 0x822512C8) are the same body.
 inline constexpr EntrySet<kReadWord04, 0x8211F5A0, 0x8211F5B8, 0x821223A8, 0x82122F58, 0x821258B0,
-                          0x82124BF8>
+                          0x82124BF8, 0x82262538, 0x822512C8>
     kReadWord04Set;
 inline constexpr Entry<0x8211F5D0, uint32_t(uint32_t record)> kReadWord08;
 inline constexpr Entry<0x8211F590, uint32_t(uint32_t record)> kReadWord10;
 inline constexpr Entry<0x8211F5A8, uint32_t(uint32_t record)> kReadWord24;
-inline constexpr EntrySet<kReadWord24, 0x82122F60, 0x821258B8> kReadWord24Set;
+// Also the interpreter's reader of a scene node's global transform (0x82262540, 0x82263858).
+inline constexpr EntrySet<kReadWord24, 0x82122F60, 0x821258B8, 0x82262540, 0x82263858>
+    kReadWord24Set;
 inline constexpr Entry<0x8211F5D8, uint32_t(uint32_t record)> kReadLinkedWord5C;
 inline constexpr Entry<0x82122F68, uint32_t(uint32_t record)> kReadWord2C;
 inline constexpr Entry<0x82122F78, float(uint32_t record)> kReadFloat48;
