@@ -9,6 +9,7 @@
 
 #include "engine/objects/objects_component_api.h"
 #include "engine_objects_component_fixture.h"
+#include "script/typed_values/node_graphs_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::engine::objects::test {
@@ -218,6 +219,137 @@ TEST_F(ListCursorTest, ListHolder) {
   EXPECT_EQ(ReadU32(holder), 0x82345670u);
   EXPECT_EQ(ReadU8(holder + 8), 3);
   EXPECT_EQ(kGetListHolderList(vdk::GuestPtr<ListHolder>(holder)), 0x82345670u);
+}
+
+}  // namespace
+}  // namespace tavo::engine::objects::test
+
+namespace tavo::engine::objects::test {
+namespace {
+
+// The script list reference operations (cursor: +0 list, +4 position, +8 wrap byte; list: +0
+// first node, +8 count; node: +0 next, +12 value). The cursor's clear is the real one here.
+class ListReferenceTest : public ListCursorTest {
+ protected:
+  void SetUp() override {
+    ListCursorTest::SetUp();
+    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
+      if (m.host == nullptr) break;
+      if (m.guest == kClearCursor) RegisterRaw(kClearCursor, m.host);
+    }
+  }
+};
+
+TEST_F(ListReferenceTest, ClearReleasesTheListAndResetsTheReference) {
+  const Cursor c = MakeCursor(MakeList({1, 2}), 1, 1);
+  const uint32_t list = ReadU32(c.address());
+  kClearListCursor(c);
+  EXPECT_EQ(log_, (Log{"free list " + Hex(list)}));
+  EXPECT_EQ(ReadU32(c.address()), 0u);
+  EXPECT_EQ(ReadU32(c.address() + 4), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU8(c.address() + 8), 0);
+  log_.clear();
+  const Cursor empty = MakeCursor(0, 1, 3);
+  kClearListCursor(empty);
+  kClearListCursor(Cursor(0));
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(empty.address() + 4), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU8(empty.address() + 8), 0);
+}
+
+TEST_F(ListReferenceTest, PositionLastIndexAndNormalisedSet) {
+  EXPECT_EQ(kGetCursorPosition(Cursor(0)), -1);
+  EXPECT_EQ(kGetCursorLastIndex(Cursor(0)), -1);
+  EXPECT_EQ(kSetCursorPosition(Cursor(0), 3), -1);
+  const Cursor none = MakeCursor(0, 0, 5);
+  EXPECT_EQ(kGetCursorPosition(none), -1);
+  EXPECT_EQ(kSetCursorPosition(none, 3), -1);
+  EXPECT_EQ(ReadU32(none.address() + 4), 5u);  // nothing stored
+
+  struct Case {
+    uint32_t count;
+    uint8_t wrap;
+    int32_t index, expected;
+  };
+  for (const Case& c : {Case{5, 1, 7, 2}, Case{5, 1, -1, 4}, Case{5, 1, -5, 0}, Case{5, 1, 3, 3},
+                        Case{5, 0, 7, 4}, Case{5, 0, -3, 0}, Case{5, 0, 2, 2}, Case{0, 0, 4, 0}}) {
+    const Cursor cursor = MakeCursor(MakeList(std::vector<uint32_t>(c.count, 9)), c.wrap, 1);
+    EXPECT_EQ(kGetCursorLastIndex(cursor), static_cast<int32_t>(c.count) - 1);
+    EXPECT_EQ(kSetCursorPosition(cursor, c.index), c.expected) << c.index;
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(cursor.address() + 4)), c.expected);
+    EXPECT_EQ(kGetCursorPosition(cursor), c.expected);
+  }
+}
+
+TEST_F(ListReferenceTest, FindCountsFromTheLastNode) {
+  const Cursor c = MakeCursor(MakeList({0xC, 0xB, 0xA}), 0, 0);
+  EXPECT_EQ(kFindCursorItem(c, 0xC), 2);
+  EXPECT_EQ(kFindCursorItem(c, 0xB), 1);
+  EXPECT_EQ(kFindCursorItem(c, 0xA), 0);
+  EXPECT_EQ(kFindCursorItem(c, 0xD), -1);
+  EXPECT_EQ(kFindCursorItem(MakeCursor(0, 0, 0), 0xC), -1);
+  // A count shorter than the chain: the walk stops at the count.
+  PlantU32(ReadU32(c.address()) + 8, 2);
+  EXPECT_EQ(kFindCursorItem(c, 0xA), -1);
+}
+
+TEST_F(ListReferenceTest, LinkOperationsBetweenAnIndexAndTheNext) {
+  std::vector<std::string> calls;
+  RegisterDouble(
+      script::typed_values::kChangeEdgeFlagsByKeys,
+      [&](script::typed_values::GraphRef, uint32_t a, uint32_t b, uint32_t mask, uint32_t op) {
+        calls.push_back("flags " + Hex(a) + " " + Hex(b) + " " + Hex(mask) + " " + Hex(op));
+        return 5;
+      });
+  RegisterDouble(script::typed_values::kSetEdgeWeightByKeys,
+                 [&](script::typed_values::GraphRef, uint32_t a, uint32_t b, uint32_t weight) {
+                   calls.push_back("set " + Hex(a) + " " + Hex(b) + " " + Hex(weight));
+                   return 0;
+                 });
+  int32_t weight_result = 0;
+  RegisterDouble(
+      script::typed_values::kGetEdgeWeightByKeys,
+      [&](script::typed_values::GraphRef, uint32_t a, uint32_t b, vdk::GuestPtr<vdk::be_u32> out) {
+        calls.push_back("get " + Hex(a) + " " + Hex(b));
+        if (weight_result == 0) *out = 0x77;
+        return weight_result;
+      });
+  // Values from the first node C, B, A: index 0 is A, 1 is B, 2 is C.
+  const Cursor clamped = MakeCursor(MakeList({0xC, 0xB, 0xA}), 0, 0);
+  const Cursor wrapped = MakeCursor(MakeList({0xC, 0xB, 0xA}), 1, 0);
+  EXPECT_EQ(kChangeCursorLinkFlags(clamped, 0, 0x10, 2), 5);
+  EXPECT_EQ(kSetCursorLinkWeight(clamped, 1, 0x99), 0);
+  EXPECT_EQ(kGetCursorLinkWeight(clamped, 0), 0x77u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"flags A B 10 2", "set B C 99", "get A B"}));
+  calls.clear();
+  // The last index: no next item without wrap; the first item with it.
+  EXPECT_EQ(kGetCursorLinkWeight(clamped, 2), 0u);
+  EXPECT_EQ(kSetCursorLinkWeight(clamped, 2, 1), -1);
+  EXPECT_EQ(kChangeCursorLinkFlags(clamped, -1, 1, 1), -1);
+  EXPECT_EQ(kChangeCursorLinkFlags(clamped, 3, 1, 1), -1);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(kGetCursorLinkWeight(wrapped, 2), 0x77u);
+  EXPECT_EQ(kChangeCursorLinkFlags(wrapped, -1, 1, 3), 5);
+  EXPECT_EQ(calls, (std::vector<std::string>{"get C A", "flags C A 1 3"}));
+  weight_result = -1;
+  EXPECT_EQ(kGetCursorLinkWeight(clamped, 0), 0u);
+  EXPECT_EQ(kGetCursorLinkWeight(Cursor(0), 0), 0u);
+  EXPECT_EQ(kSetCursorLinkWeight(MakeCursor(0, 0, 0), 0, 1), -1);
+}
+
+TEST_F(ListReferenceTest, ObjectResetChecksThenClears) {
+  const uint32_t object = NewObject();
+  const Cursor c = MakeCursor(MakeList({1}), 1, 0);
+  const uint32_t list = ReadU32(c.address());
+  PlantU32(object + 24, c.address());
+  vdk::guest::Call<void(uint32_t)>(0x82121878, object);
+  EXPECT_EQ(log_, (Log{"free list " + Hex(list)}));
+  EXPECT_EQ(ReadU32(c.address() + 4), 0xFFFFFFFFu);
+  log_.clear();
+  PlantU32(object + 24, 0);
+  vdk::guest::Call<void(uint32_t)>(0x82121878, object);
+  vdk::guest::Call<void(uint32_t)>(0x82121878, 0u);
+  EXPECT_EQ(log_, (Log{"clear 0", "error 15", "clear 0", "error 14"}));
 }
 
 }  // namespace

@@ -23,11 +23,6 @@ using script::typed_values::GraphNode;
 
 namespace {
 
-// The script list reference's clear: releases the bound list, then list 0, position -1, wrap 0.
-namespace list_ref_calls {
-inline constexpr vdk::guest::Entry<0x82121158, void(CursorRef cursor)> kClearListCursor;
-}  // namespace list_ref_calls
-
 inline constexpr uint32_t kCursorSize = 12;
 inline constexpr uint32_t kHolderSize = 12;
 inline constexpr uint32_t kUnsetWord = 0xCDCDCDCD;
@@ -46,9 +41,49 @@ void TrapEmptyWrap() {
   vdk::guest::Trap(vdk::trap::kRegisterForm);
 }
 
+// The kind's destroy handler, also at the object's list reference reset.
+inline constexpr vdk::guest::EntrySet<kDestroyListCursorComponent, 0x82121878>
+    kDestroyListCursorComponents;
+
 ListRef BoundList(CursorRef cursor) {
   if (cursor.address() == 0) return {};
   return ListRef(cursor->list);
+}
+
+// With the wrap mode the index modulo the count, made non-negative (an empty list traps and
+// leaves the index as it is); without it the index unchanged.
+int32_t NormaliseIndex(CursorRef cursor, int32_t index, int32_t count) {
+  if (cursor->wrap == 0) return index;
+  if (count == 0) {
+    TrapEmptyWrap();
+    return index;
+  }
+  return WrapIndex(index, count);
+}
+
+}  // namespace
+
+uint32_t GetCursorItem(CursorRef cursor, int32_t index);
+
+namespace {
+
+// The items of index and index + 1 (wrapped past the end with the wrap mode), when the cursor has
+// a list, the index lies in it and both items exist.
+struct ItemPair {
+  ListRef list;
+  uint32_t a = 0;
+  uint32_t b = 0;
+};
+bool LinkedItems(CursorRef cursor, int32_t index, ItemPair& pair) {
+  pair.list = BoundList(cursor);
+  if (pair.list.address() == 0) return false;
+  const int32_t count = pair.list->count;
+  index = NormaliseIndex(cursor, index, count);
+  if (cursor->wrap == 0 && index < 0) return false;
+  if (index >= count) return false;
+  pair.a = GetCursorItem(cursor, index);
+  pair.b = GetCursorItem(cursor, index + 1);
+  return pair.b != 0;
 }
 
 }  // namespace
@@ -61,7 +96,7 @@ VDK_GUEST_FUNCTION(kGetListCursorSize, GetListCursorSize);
 
 void ClearListCursorEntry(CursorRef cursor) {
   vdk::guest::Enter(kClearListCursorEntry);
-  list_ref_calls::kClearListCursor(cursor);
+  kClearListCursor(cursor);
 }
 VDK_GUEST_FUNCTION(kClearListCursorEntry, ClearListCursorEntry);
 
@@ -140,29 +175,97 @@ VDK_GUEST_FUNCTION(kGetCursorItem, GetCursorItem);
 
 uint32_t GetCursorLinkValue(CursorRef cursor, int32_t index) {
   vdk::guest::Enter(kGetCursorLinkValue);
-  const ListRef list = BoundList(cursor);
-  if (list.address() == 0) return 0;
-  const int32_t count = list->count;
-  if (cursor->wrap != 0) {
-    if (count == 0) {
-      TrapEmptyWrap();
-      return 0;
-    }
-    index = WrapIndex(index, count);
-  } else if (index < 0) {
-    return 0;
-  }
-  if (index >= count) return 0;
-  const uint32_t a = GetCursorItem(cursor, index);
-  const uint32_t b = GetCursorItem(cursor, index + 1);
-  if (b == 0) return 0;
+  ItemPair pair;
+  if (!LinkedItems(cursor, index, pair)) return 0;
   vdk::guest::StackLocal<vdk::be_u32> value;
-  if (script::typed_values::kGetEdgeValueByKeys(list, a, b,
-                                                vdk::GuestPtr<vdk::be_u32>(value.address())) == -1)
+  if (script::typed_values::kGetEdgeValueByKeys(pair.list, pair.a, pair.b, value.ptr()) == -1)
     return 0;
   return *value;
 }
 VDK_GUEST_FUNCTION(kGetCursorLinkValue, GetCursorLinkValue);
+
+uint32_t GetCursorLinkWeight(CursorRef cursor, int32_t index) {
+  vdk::guest::Enter(kGetCursorLinkWeight);
+  ItemPair pair;
+  if (!LinkedItems(cursor, index, pair)) return 0;
+  vdk::guest::StackLocal<vdk::be_u32> weight;
+  if (script::typed_values::kGetEdgeWeightByKeys(pair.list, pair.a, pair.b, weight.ptr()) == -1)
+    return 0;
+  return *weight;
+}
+VDK_GUEST_FUNCTION(kGetCursorLinkWeight, GetCursorLinkWeight);
+
+int32_t SetCursorLinkWeight(CursorRef cursor, int32_t index, uint32_t weight) {
+  vdk::guest::Enter(kSetCursorLinkWeight);
+  ItemPair pair;
+  if (!LinkedItems(cursor, index, pair)) return -1;
+  return script::typed_values::kSetEdgeWeightByKeys(pair.list, pair.a, pair.b, weight);
+}
+VDK_GUEST_FUNCTION(kSetCursorLinkWeight, SetCursorLinkWeight);
+
+int32_t ChangeCursorLinkFlags(CursorRef cursor, int32_t index, uint32_t mask, uint32_t operation) {
+  vdk::guest::Enter(kChangeCursorLinkFlags);
+  ItemPair pair;
+  if (!LinkedItems(cursor, index, pair)) return -1;
+  return script::typed_values::kChangeEdgeFlagsByKeys(pair.list, pair.a, pair.b, mask, operation);
+}
+VDK_GUEST_FUNCTION(kChangeCursorLinkFlags, ChangeCursorLinkFlags);
+
+// ---- Position and search ----------------------------------------------------------------------
+
+void ClearListCursor(CursorRef cursor) {
+  vdk::guest::Enter(kClearListCursor);
+  if (cursor.address() == 0) return;
+  if (game::kAlwaysTrue() != 0 && cursor->list != 0)
+    script::typed_values::kDestroyNodeGraph(ListRef(cursor->list));
+  cursor->list = 0;
+  cursor->position = -1;
+  cursor->wrap = 0;
+}
+VDK_GUEST_FUNCTION(kClearListCursor, ClearListCursor);
+
+int32_t GetCursorPosition(CursorRef cursor) {
+  vdk::guest::Enter(kGetCursorPosition);
+  return BoundList(cursor).address() == 0 ? -1 : static_cast<int32_t>(cursor->position);
+}
+VDK_GUEST_FUNCTION(kGetCursorPosition, GetCursorPosition);
+
+int32_t GetCursorLastIndex(CursorRef cursor) {
+  vdk::guest::Enter(kGetCursorLastIndex);
+  const ListRef list = BoundList(cursor);
+  if (list.address() == 0) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(list->count)) - 1u);
+}
+VDK_GUEST_FUNCTION(kGetCursorLastIndex, GetCursorLastIndex);
+
+// Clamped to 0 .. count - 1 after the wrap (an empty list gives 0).
+int32_t SetCursorPosition(CursorRef cursor, int32_t index) {
+  vdk::guest::Enter(kSetCursorPosition);
+  const ListRef list = BoundList(cursor);
+  if (list.address() == 0) return -1;
+  const int32_t count = list->count;
+  index = NormaliseIndex(cursor, index, count);
+  if (index >= count) index = static_cast<int32_t>(static_cast<uint32_t>(count) - 1u);
+  if (index < 0) index = 0;
+  cursor->position = index;
+  return index;
+}
+VDK_GUEST_FUNCTION(kSetCursorPosition, SetCursorPosition);
+
+// The walk from the first node goes no further than the list's count.
+int32_t FindCursorItem(CursorRef cursor, uint32_t value) {
+  vdk::guest::Enter(kFindCursorItem);
+  const ListRef list = BoundList(cursor);
+  if (list.address() == 0) return -1;
+  const int32_t count = list->count;
+  vdk::GuestPtr<GraphNode> node(list->first);
+  for (int32_t j = 0; j < count && node.address() != 0; ++j) {
+    if (node->key == value) return count - j - 1;
+    node = vdk::GuestPtr<GraphNode>(node->next);
+  }
+  return -1;
+}
+VDK_GUEST_FUNCTION(kFindCursorItem, FindCursorItem);
 
 // ---- Kind functions ----------------------------------------------------------------------------
 
@@ -174,15 +277,15 @@ void CreateListCursorComponent(ObjectRef object) {
 VDK_GUEST_FUNCTION(kCreateListCursorComponent, CreateListCursorComponent);
 
 void DestroyListCursorComponent(ObjectRef object) {
-  vdk::guest::Enter(kDestroyListCursorComponent);
+  vdk::guest::Enter(kDestroyListCursorComponents);
   if (!ComponentPresent(object, kKindListCursor)) return;
-  list_ref_calls::kClearListCursor(CursorRef(object->list_cursor));
+  kClearListCursor(CursorRef(object->list_cursor));
 }
-VDK_GUEST_FUNCTION(kDestroyListCursorComponent, DestroyListCursorComponent);
+VDK_GUEST_FUNCTION(kDestroyListCursorComponents, DestroyListCursorComponent);
 
 void LinkListCursorFromTemplate(ObjectRef object, ObjectRef /*source*/) {
   vdk::guest::Enter(kLinkListCursorFromTemplate);
-  list_ref_calls::kClearListCursor(CursorRef(object->list_cursor));
+  kClearListCursor(CursorRef(object->list_cursor));
 }
 VDK_GUEST_FUNCTION(kLinkListCursorFromTemplate, LinkListCursorFromTemplate);
 

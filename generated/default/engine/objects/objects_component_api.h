@@ -315,6 +315,7 @@ inline constexpr component::Entry<0x821214A8, uint32_t(component::CursorRef curs
 // ends cleared) and reset (cleared in every mode, in the object's memory phase) functions.
 inline constexpr component::Entry<0x82121A70, void(component::ObjectRef object)>
     kCreateListCursorComponent;
+// Also ResetObjectListRef at 0x82121878.
 inline constexpr component::Entry<0x821217D0, void(component::ObjectRef object)>
     kDestroyListCursorComponent;
 inline constexpr component::Entry<0x82121A18,
@@ -322,6 +323,29 @@ inline constexpr component::Entry<0x82121A18,
     kLinkListCursorFromTemplate;
 inline constexpr component::Entry<0x82121968, void(component::ObjectRef object, uint32_t mode)>
     kResetListCursorComponent;
+
+// The script list reference operations on the cursor: its clear (the list released when the
+// script heap allows, then list 0, position -1, wrap 0; also ResetScriptListRef, ClearRouteSlot),
+// the position (also GetRouteCursor) and last index (-1 without cursor or list), the position set
+// to a wrapped or clamped index, the index of a value, and the link flags and values between the
+// items of index and index + 1 (-1, or 0 for the read, when there is no such pair).
+inline constexpr component::Entry<0x82121158, void(component::CursorRef cursor)> kClearListCursor;
+inline constexpr component::Entry<0x82121238, int32_t(component::CursorRef cursor)>
+    kGetCursorPosition;
+inline constexpr component::Entry<0x82121260, int32_t(component::CursorRef cursor)>
+    kGetCursorLastIndex;
+inline constexpr component::Entry<0x821212A8, int32_t(component::CursorRef cursor, int32_t index)>
+    kSetCursorPosition;
+inline constexpr component::Entry<0x82121320, int32_t(component::CursorRef cursor, uint32_t value)>
+    kFindCursorItem;
+inline constexpr component::Entry<0x82121578, int32_t(component::CursorRef cursor, int32_t index,
+                                                      uint32_t mask, uint32_t operation)>
+    kChangeCursorLinkFlags;
+inline constexpr component::Entry<0x82121640, uint32_t(component::CursorRef cursor, int32_t index)>
+    kGetCursorLinkWeight;
+inline constexpr component::Entry<0x82121710, int32_t(component::CursorRef cursor, int32_t index,
+                                                      uint32_t weight)>
+    kSetCursorLinkWeight;
 
 // The list holder (the script slot's record): size 12 (also ScriptSlotSize), initialised with a
 // new list, an unset word and a clear byte (also InitScriptSlot), and its fields.

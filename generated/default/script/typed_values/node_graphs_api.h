@@ -39,5 +39,16 @@ inline constexpr vdk::guest::Entry<0x82251998, void(GraphRef graph)> kDestroyNod
 inline constexpr vdk::guest::Entry<0x82251ED8, int32_t(GraphRef graph, uint32_t a, uint32_t b,
                                                        vdk::GuestPtr<vdk::be_u32> result)>
     kGetEdgeValueByKeys;
+// The flag operation, the weight store and the weight read on the edge from the node keyed a to
+// the node keyed b: the node operation's result; -1 when either node is missing.
+inline constexpr vdk::guest::Entry<0x82251E50, int32_t(GraphRef graph, uint32_t a, uint32_t b,
+                                                       uint32_t mask, uint32_t operation)>
+    kChangeEdgeFlagsByKeys;
+inline constexpr vdk::guest::Entry<0x82251F58,
+                                   int32_t(GraphRef graph, uint32_t a, uint32_t b, uint32_t weight)>
+    kSetEdgeWeightByKeys;
+inline constexpr vdk::guest::Entry<0x82251FD8, int32_t(GraphRef graph, uint32_t a, uint32_t b,
+                                                       vdk::GuestPtr<vdk::be_u32> result)>
+    kGetEdgeWeightByKeys;
 
 }  // namespace tavo::script::typed_values
