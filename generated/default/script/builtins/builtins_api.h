@@ -54,4 +54,48 @@ inline constexpr uint16_t kErrorIndexOutOfRange = 93;     // a channel or slot p
 // storage for the word stores of the object state procedures).
 inline constexpr uint16_t kErrorAddressOutsideRecords = 94;
 
+// ---- Path slots (the table of up to ten paths; slots handed out in order 0, 1, 2 ...) --------
+
+// Empties the table: the next AddPathSlot hands out slot 0 again (level start and load).
+inline constexpr vdk::guest::Entry<0x8223FE70, void()> kResetPathSlotCount;
+// No points, the capacity limited to 40, the owner, and the default limits and words.
+inline constexpr vdk::guest::Entry<0x8223FE80,
+                                   void(uint32_t slot, uint32_t capacity, uint32_t owner)>
+    kInitPathSlot;
+// The next slot initialised for the owner (a scene node); -1 when ten are in use.
+inline constexpr vdk::guest::Entry<0x8223FEE8, int32_t(uint32_t capacity, uint32_t owner)>
+    kAddPathSlot;
+// Points, owner, mask and shape cleared; every point of the capacity inactive.
+inline constexpr vdk::guest::Entry<0x8223FF28, void(uint32_t slot)> kResetPathSlot;
+// Appends the three floats at the address as an active point, unless the slot is full.
+inline constexpr vdk::guest::Entry<0x8223FF80, void(uint32_t slot, uint32_t position)>
+    kAppendPathPoint;
+// The shape word, the three values (z lowered to at most x and y, written back) and the widths.
+inline constexpr vdk::guest::Entry<0x82240048, void(uint32_t slot, uint32_t shape, uint32_t values,
+                                                    float width_1, float width_2)>
+    kSetPathSlotShape;
+inline constexpr vdk::guest::Entry<0x822400F8, void(uint32_t slot, uint32_t point, uint32_t on)>
+    kSetPathPointFlag;
+// 1 when a slot in use belongs to the owner.
+inline constexpr vdk::guest::Entry<0x82240128, uint32_t(uint32_t owner)> kIsPathSlotOwner;
+// Activates the first inactive, stamped point whose delay has passed; 1 when one was.
+inline constexpr vdk::guest::Entry<0x82240170, uint32_t(uint32_t slot)> kActivateDuePathPoint;
+// (Slot numbers outside 0..9 name no slot: every service ignores them.)
+
+// ---- Object key values and sort comparators --------------------------------------------------
+
+// Stores the 16-bit value under the key in the model record's table of four keys (replacing
+// the key's value, or taking the next free entry; nothing when all four are taken).
+inline constexpr vdk::guest::Entry<0x822407B8, void(uint32_t model, uint32_t key, uint16_t value)>
+    kSetObjectKeyValue;
+// The comparators the list sort hands to the C runtime's sort (items of 4 bytes): -1, 0 or 1.
+inline constexpr vdk::guest::Entry<0x8223F2D8, int32_t(uint32_t a, uint32_t b)>
+    kCompareIntsDescending;
+inline constexpr vdk::guest::Entry<0x8223F300, int32_t(uint32_t a, uint32_t b)>
+    kCompareIntsAscending;
+inline constexpr vdk::guest::Entry<0x8223F328, int32_t(uint32_t a, uint32_t b)>
+    kCompareFloatsAscending;
+inline constexpr vdk::guest::Entry<0x8223F358, int32_t(uint32_t a, uint32_t b)>
+    kCompareFloatsDescending;
+
 }  // namespace tavo::script::builtins

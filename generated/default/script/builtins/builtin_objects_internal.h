@@ -1,0 +1,26 @@
+// Small helpers the built-ins share: the target a function acts on, bounded reads of script texts
+// and the path slot a number names.
+#pragma once
+
+#include <cstdint>
+
+#include "script/builtins/builtins_path_slot_records.h"
+
+namespace tavo::script::builtins {
+
+// The node a function of the given index acts on: the owner, or the pending target when the
+// function table's entry takes one (procedures: ResolveProcedureTarget, builtin_target.h).
+uint32_t ResolveFunctionTarget(uint32_t owner, uint32_t index);
+
+// The longest script text the built-ins read or write in place.
+inline constexpr uint32_t kMaxScriptText = 4096;
+// A script text's length, counted up to its zero or kMaxScriptText.
+uint32_t ScriptTextLength(uint32_t text);
+
+// The slot's record, or a null pointer for a slot number outside the table.
+vdk::GuestPtr<PathSlot> PathSlotAt(uint32_t slot);
+// The same for a slot number a script names: one outside the table is reported as a script
+// error (index out of range).
+vdk::GuestPtr<PathSlot> ScriptPathSlot(uint32_t slot);
+
+}  // namespace tavo::script::builtins

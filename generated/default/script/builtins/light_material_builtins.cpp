@@ -1,0 +1,237 @@
+// The light, material and renderer built-ins: script values passed to a scene light's switch,
+// range and colour, a material's colours, frames, flags and texture-coordinate motion, a scene
+// node's colour, a renderer float, the scene-blend banks, and two renderer stubs.
+#include <bit>
+
+#include "engine/scene/scene_api.h"
+#include "render/context/context_api.h"
+#include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
+#include "script/builtins/builtin_services.h"
+#include "script/builtins/builtin_target.h"
+#include "script/interpreter/interpreter_api.h"
+
+namespace tavo::script::builtins {
+
+using vdk::guest::At;
+using vdk::guest::Enter;
+using vdk::guest::Entry;
+
+namespace {
+using Procedure = uint32_t(uint32_t owner, uint32_t first);
+inline constexpr Entry<0x8223EBB0, Procedure> kLightOperation;
+inline constexpr Entry<0x8223ED78, Procedure> kMaterialMotionOperation;
+inline constexpr Entry<0x82240830, Procedure> kMaterialOperation;
+inline constexpr Entry<0x8223FC50, Procedure> kSetObjectNodeColour;
+inline constexpr Entry<0x8223F8D8, Procedure> kSetRendererFloat;
+inline constexpr Entry<0x8223F918, Procedure> kCopySceneBlendBank;
+inline constexpr Entry<0x8223DFC8, Procedure> kPassToRendererStubA;
+inline constexpr Entry<0x8223E008, Procedure> kPassToRendererStubB;
+
+struct Colour {
+  float r, g, b, a;
+};
+
+// The colour argument's four bytes as four floats (the value conversion's own rule).
+Colour ColourArgument(ArgumentReader& args) {
+  args.Any();
+  const vdk::guest::StackLocal<vdk::be_f32[4]> floats;
+  interpreter::kColorBytesToFloats(args.value_address(), floats.address());
+  const auto f = floats.ptr().As<vdk::be_f32>();
+  return {f[0], f[1], f[2], f[3]};
+}
+}  // namespace
+
+uint32_t LightOperation(uint32_t owner, uint32_t first) {
+  Enter(kLightOperation);
+  ArgumentReader args(owner, first);
+  const uint32_t index = args.own_index();
+  if (index == 436 || index == 437) {
+    const uint32_t root = At<vdk::be_u32>(services::kSceneRootCell);
+    services::kRefreshSceneTree(root, index == 437 ? 1 : 0);
+    return args.next();
+  }
+  const uint32_t light = args.RawWord();
+  switch (index) {
+    case 433:
+      render::context::kSetLightEnabled(light, args.RawWord());
+      break;
+    case 434: {
+      const float inner = args.RawFloat();
+      const float outer = args.RawFloat();
+      render::context::kSetLightRange(light, inner, outer);
+      break;
+    }
+    case 435: {
+      const vdk::guest::StackLocal<vdk::be_u32[4]> colour;
+      auto words = colour.ptr().As<vdk::be_u32>();
+      for (int i = 0; i < 4; ++i)
+        words[i] = args.RawWord();
+      render::context::kSetLightColor(light, colour.address());
+      break;
+    }
+    default:
+      break;
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kLightOperation, LightOperation);
+
+uint32_t MaterialMotionOperation(uint32_t owner, uint32_t first) {
+  Enter(kMaterialMotionOperation);
+  ArgumentReader args(owner, first);
+  const uint32_t material = args.RawWord();
+  const float k = *image::kImageFloat92EC;
+  switch (args.own_index()) {
+    case 451: {
+      const float a = args.RawFloat();
+      const float b = args.RawFloat();
+      services::kSetMaterialUvScroll(material, 0, 1, a * k, b * k);
+      break;
+    }
+    case 452:
+      services::kRestrictMaterialUvMotion(material, args.RawWord());
+      break;
+    case 453: {
+      const float a = args.RawFloat();
+      const float b = args.RawFloat();
+      services::kSetMaterialUvMotion(material, 0, 2, a * k, b * k);
+      break;
+    }
+    case 454:
+      services::kRestrictMaterialUvMotion(material, args.RawByte() != 0 ? 3 : 1);
+      break;
+    default:
+      interpreter::kReportScriptError(39, 0);
+      break;
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kMaterialMotionOperation, MaterialMotionOperation);
+
+uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
+  Enter(kMaterialOperation);
+  ArgumentReader args(owner, first);
+  const uint32_t material = args.RawWord();
+  if (material == 0) return interpreter::kSkipCallArguments(first);
+  switch (args.own_index()) {
+    case 153: {
+      const Colour c = ColourArgument(args);
+      services::kSetMaterialColor3(material, c.r, c.g, c.b, c.a);
+      break;
+    }
+    case 154: {
+      const int32_t n = args.Integer();
+      const vdk::guest::StackLocal<vdk::be_f32[4]> unused;
+      services::kEmptyMaterialSetterB(material);
+      services::kEmptyMaterialSetterA(material, n, unused.address());
+      break;
+    }
+    case 155: {
+      args.Any();
+      const vdk::guest::StackLocal<vdk::be_f32[4]> floats;
+      interpreter::kColorBytesToFloats(args.value_address(), floats.address());
+      services::kEmptyMaterialSetterB(material);
+      services::kEmptyMaterialSetterA(material, 0, floats.address());
+      break;
+    }
+    case 156: {
+      const Colour c = ColourArgument(args);
+      services::kSetMaterialColor2(material, c.r, c.g, c.b, c.a);
+      break;
+    }
+    case 157: {
+      const Colour c = ColourArgument(args);
+      services::kSetMaterialColor(material, c.r, c.g, c.b, c.a);
+      break;
+    }
+    case 158:
+      services::kSetMaterialFrameBit(material, static_cast<int32_t>(args.RawWord()));
+      break;
+    case 159: {
+      const float a = args.Float();
+      const float b = args.Float();
+      services::kSetMaterialUvScroll(material, 0, 1, a, b);
+      break;
+    }
+    case 160:
+      args.Any();
+      services::kSetMaterialFlag1(material);
+      break;
+    case 161:
+      services::kClearMaterialFlag1(material);
+      break;
+    case 162:
+      services::kSelectMaterialFrame(material, args.Integer());
+      break;
+    case 820:
+      services::kRefreshMaterialStages(material);
+      break;
+    default:
+      break;
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kMaterialOperation, MaterialOperation);
+
+uint32_t SetObjectNodeColour(uint32_t owner, uint32_t first) {
+  Enter(kSetObjectNodeColour);
+  ArgumentReader args(owner, first);
+  uint32_t node = 0;
+  switch (args.own_index()) {
+    case 466:
+      node = ResolveProcedureTarget(owner, 466);
+      break;
+    case 467:
+      node = args.RawWord();
+      break;
+    default:
+      interpreter::kReportScriptError(39, 0);
+      return args.next();
+  }
+  const uint32_t flag = args.RawWord();
+  const uint32_t r = args.RawWord();
+  const uint32_t g = args.RawWord();
+  const uint32_t b = args.RawWord();
+  engine::scene::kSetNodeMarkerValue(engine::scene::NodePtr(node), static_cast<uint8_t>(flag),
+                                     (r << 16) | (g << 8) | b);
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetObjectNodeColour, SetObjectNodeColour);
+
+uint32_t SetRendererFloat(uint32_t owner, uint32_t first) {
+  Enter(kSetRendererFloat);
+  ArgumentReader args(owner, first);
+  services::kRendererFloatSetter(args.RawFloat());
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetRendererFloat, SetRendererFloat);
+
+uint32_t CopySceneBlendBank(uint32_t /*owner*/, uint32_t first) {
+  Enter(kCopySceneBlendBank);
+  if (OwnIndex(first) == 548) {
+    services::kSceneBlendGroupCopyA();
+  } else {
+    services::kSceneBlendGroupCopyB();
+  }
+  return first;
+}
+VDK_GUEST_FUNCTION(kCopySceneBlendBank, CopySceneBlendBank);
+
+uint32_t PassToRendererStubA(uint32_t owner, uint32_t first) {
+  Enter(kPassToRendererStubA);
+  ArgumentReader args(owner, first);
+  services::kRendererStubA(args.RawWord());
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kPassToRendererStubA, PassToRendererStubA);
+
+uint32_t PassToRendererStubB(uint32_t owner, uint32_t first) {
+  Enter(kPassToRendererStubB);
+  ArgumentReader args(owner, first);
+  services::kRendererStubB(args.RawWord());
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kPassToRendererStubB, PassToRendererStubB);
+
+}  // namespace tavo::script::builtins

@@ -1,0 +1,197 @@
+// The path slot built-ins: a slot created for the target, its points, limits, delay, owner, flag
+// byte, shape and mask bits set from script arguments, and its words read back.
+#include "engine/transform/transform_records.h"
+#include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
+#include "script/builtins/builtins_api.h"
+#include "script/builtins/builtins_path_slot_records.h"
+#include "script/console/console_api.h"
+#include "script/interpreter/interpreter_records.h"
+
+namespace tavo::script::builtins {
+
+using vdk::GuestPtr;
+using vdk::guest::Enter;
+using vdk::guest::Entry;
+
+namespace {
+
+using Function = uint32_t(uint32_t owner, uint32_t first, uint32_t result);
+using Procedure = uint32_t(uint32_t owner, uint32_t first);
+
+inline constexpr Entry<0x82240218, Function> kCreatePathSlot;
+inline constexpr Entry<0x822402A8, Function> kGetPathSlotWord;
+inline constexpr Entry<0x82240348, Procedure> kSetPathSlotSquaredLimit;
+inline constexpr Entry<0x822403A8, Procedure> kSetPathSlotDelay;
+inline constexpr Entry<0x82240410, Procedure> kSetPathSlotOwner;
+inline constexpr Entry<0x82240480, Procedure> kSetPathSlotFlagByte;
+inline constexpr Entry<0x822404E8, Procedure> kAddPathPoint;
+inline constexpr Entry<0x82240560, Procedure> kClearPathSlot;
+inline constexpr Entry<0x82240598, Procedure> kSetPathPointState;
+inline constexpr Entry<0x82240628, Procedure> kConfigurePathSlotShape;
+inline constexpr Entry<0x82240728, Procedure> kSetPathSlotMaskBit;
+
+// The debug line drawn when the table is full (image text).
+inline constexpr uint32_t kTableFullText = 0x82014F38;
+
+void SetIntegerResult(uint32_t result, uint32_t word) {
+  const interpreter::ValueRef value(result);
+  value->word[0] = word;
+  value->type = interpreter::kIntegerValue;
+}
+
+}  // namespace
+
+uint32_t CreatePathSlot(uint32_t owner, uint32_t first, uint32_t result) {
+  Enter(kCreatePathSlot);
+  const uint32_t target = ResolveFunctionTarget(owner, OwnIndex(first));
+  ArgumentReader args(owner, first);
+  const uint32_t capacity = args.RawWord();
+  const int32_t slot = kAddPathSlot(capacity, target);
+  if (slot >= 0) {
+    SetIntegerResult(result, static_cast<uint32_t>(slot));
+  } else {
+    console::kDrawTextLineAndAdvance(kTableFullText);
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kCreatePathSlot, CreatePathSlot);
+
+uint32_t GetPathSlotWord(uint32_t owner, uint32_t first, uint32_t result) {
+  Enter(kGetPathSlotWord);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  uint32_t word = 0;
+  if (path.address() != 0) {
+    switch (args.own_index()) {
+      case 139:
+        word = path->word_b;
+        break;
+      case 140:
+        word = path->word_a;
+        break;
+      case 141:
+        word = path->last_activated;
+        break;
+      default:
+        break;
+    }
+  }
+  SetIntegerResult(result, word);
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kGetPathSlotWord, GetPathSlotWord);
+
+uint32_t SetPathSlotSquaredLimit(uint32_t owner, uint32_t first) {
+  Enter(kSetPathSlotSquaredLimit);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const float f = args.RawFloat();
+  const float square = f * f;
+  if (path.address() != 0) {
+    if (args.own_index() == 837) {
+      path->limit_1 = square;
+    } else {
+      path->limit_2 = square;
+    }
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPathSlotSquaredLimit, SetPathSlotSquaredLimit);
+
+uint32_t SetPathSlotDelay(uint32_t owner, uint32_t first) {
+  Enter(kSetPathSlotDelay);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const uint32_t delay = args.RawWord();
+  if (path.address() != 0) path->activation_delay = delay;
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPathSlotDelay, SetPathSlotDelay);
+
+uint32_t SetPathSlotOwner(uint32_t owner, uint32_t first) {
+  Enter(kSetPathSlotOwner);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const uint32_t handle = ObjectHandleOf(args.Object());
+  if (path.address() != 0) path->owner = handle;
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPathSlotOwner, SetPathSlotOwner);
+
+uint32_t SetPathSlotFlagByte(uint32_t owner, uint32_t first) {
+  Enter(kSetPathSlotFlagByte);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const uint8_t flag = args.RawByte();
+  if (path.address() != 0) path->flag = flag;
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPathSlotFlagByte, SetPathSlotFlagByte);
+
+uint32_t AddPathPoint(uint32_t owner, uint32_t first) {
+  Enter(kAddPathPoint);
+  ArgumentReader args(owner, first);
+  const uint32_t slot = args.RawWord();
+  ScriptPathSlot(slot);
+  const vdk::guest::StackLocal<engine::transform::Vector3> point;
+  kAppendPathPoint(slot, args.Vector(point.ptr()));
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kAddPathPoint, AddPathPoint);
+
+uint32_t ClearPathSlot(uint32_t owner, uint32_t first) {
+  Enter(kClearPathSlot);
+  ArgumentReader args(owner, first);
+  const uint32_t slot = args.RawWord();
+  ScriptPathSlot(slot);
+  kResetPathSlot(slot);
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kClearPathSlot, ClearPathSlot);
+
+uint32_t SetPathPointState(uint32_t owner, uint32_t first) {
+  Enter(kSetPathPointState);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const uint32_t point = args.RawWord();
+  if (path.address() != 0 && point < path->point_count && point < kPathPointCapacity) {
+    path->points[point].active = args.own_index() == 847 ? 1 : 0;
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPathPointState, SetPathPointState);
+
+uint32_t ConfigurePathSlotShape(uint32_t owner, uint32_t first) {
+  Enter(kConfigurePathSlotShape);
+  ArgumentReader args(owner, first);
+  const uint32_t slot = args.RawWord();
+  ScriptPathSlot(slot);
+  const uint32_t shape = args.RawWord();
+  const vdk::guest::StackLocal<engine::transform::Vector3> values;
+  args.Vector(values.ptr());
+  const float w1 = args.Float();
+  const float w2 = args.Float();
+  kSetPathSlotShape(slot, shape, values.address(), w1, w2);
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kConfigurePathSlotShape, ConfigurePathSlotShape);
+
+uint32_t SetPathSlotMaskBit(uint32_t owner, uint32_t first) {
+  Enter(kSetPathSlotMaskBit);
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const uint32_t bit = args.RawWord();
+  const uint32_t mode = args.RawWord();
+  if (args.own_index() == 849 && path.address() != 0) {
+    // Bits count from 1; the shift takes its amount modulo 64, so 0 and 33 to 64 set none.
+    const uint32_t shift = (bit - 1) & 63;
+    const uint32_t mask = shift < 32 ? 1u << shift : 0;
+    const uint32_t word = path->mask;
+    path->mask = mode == 1 ? (word | mask) : (word & ~mask);
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPathSlotMaskBit, SetPathSlotMaskBit);
+
+}  // namespace tavo::script::builtins

@@ -1,0 +1,183 @@
+// Script data built-ins: the flags of an entry of a keyed list and the restoring of a list's
+// defaults, the per-run float pairs, a position record's float, the range and fill of the object
+// layer; and the four comparators the list sort hands to the C runtime's sort.
+#include <bit>
+
+#include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
+#include "script/builtins/builtins_api.h"
+#include "script/interpreter/interpreter_api.h"
+
+namespace tavo::script::builtins {
+
+using vdk::guest::At;
+using vdk::guest::Enter;
+using vdk::guest::Entry;
+
+namespace {
+using Procedure = uint32_t(uint32_t owner, uint32_t first);
+inline constexpr Entry<0x8223F108, Procedure> kModifyFlagListEntry;
+inline constexpr Entry<0x8223ED38, Procedure> kRestoreListDefaultsBuiltin;
+inline constexpr Entry<0x8223F038, Procedure> kSetScriptFloatPair;
+inline constexpr Entry<0x8223F0A0, Procedure> kSetScriptParametersBuiltin;
+inline constexpr Entry<0x8223EFE0, Procedure> kSetPositionFloatBuiltin;
+inline constexpr Entry<0x8223DF20, Procedure> kSetRangeAndFillBuiltin;
+
+struct FlagListEntry {
+  vdk::be_u32 next;
+  vdk::Pad<8> unused_04;
+  vdk::be_u32 key;
+  vdk::be_u32 flags;
+  vdk::be_u32 initial_flags;
+  vdk::be_u32 sub_list;
+};
+VDK_RECORD_SIZE(FlagListEntry, 28);
+VDK_RECORD_OFFSET(FlagListEntry, key, 12);
+
+// The longest flag list a walk follows: a list linked into a loop ends there.
+inline constexpr uint32_t kMaxFlagListEntries = 4096;
+
+template <typename Visit>
+void ForEachFlagEntry(uint32_t head_cell, Visit&& visit) {
+  if (head_cell == 0) return;
+  uint32_t entry = At<vdk::be_u32>(head_cell);
+  for (uint32_t n = 0; entry != 0 && n < kMaxFlagListEntries; ++n) {
+    FlagListEntry& e = At<FlagListEntry>(entry);
+    visit(entry, e);
+    entry = e.next;
+  }
+}
+}  // namespace
+
+uint32_t ModifyFlagListEntry(uint32_t owner, uint32_t first) {
+  Enter(kModifyFlagListEntry);
+  ArgumentReader args(owner, first);
+  const uint32_t list = args.RawWord();
+  const uint32_t key = args.RawWord();
+  const uint32_t bits = args.RawWord();
+  const uint8_t op = args.RawByte();
+  uint32_t found = 0;
+  ForEachFlagEntry(list, [&](uint32_t address, FlagListEntry& e) {
+    if (found == 0 && e.key == key) found = address;
+    if (op == 3) e.flags = 0;
+    if (op == 2) e.flags = e.flags & ~bits;
+  });
+  if (found != 0 && op <= 5) {
+    FlagListEntry& e = At<FlagListEntry>(found);
+    const uint32_t f = e.flags;
+    switch (op) {
+      case 0:
+      case 2:
+        e.flags = f | bits;
+        break;
+      case 1:
+      case 3:
+        e.flags = bits;
+        break;
+      case 4:
+        e.flags = f & ~bits;
+        break;
+      default:
+        e.flags = 0;
+        break;
+    }
+  }
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kModifyFlagListEntry, ModifyFlagListEntry);
+
+uint32_t RestoreListDefaultsBuiltin(uint32_t owner, uint32_t first) {
+  Enter(kRestoreListDefaultsBuiltin);
+  ArgumentReader args(owner, first);
+  services::kRestoreListDefaults(args.RawWord());
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kRestoreListDefaultsBuiltin, RestoreListDefaultsBuiltin);
+
+uint32_t SetScriptFloatPair(uint32_t owner, uint32_t first) {
+  Enter(kSetScriptFloatPair);
+  ArgumentReader args(owner, first);
+  services::kScriptFloatPairSetterA(args.RawFloat());
+  services::kScriptFloatPairSetterB(args.RawFloat());
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetScriptFloatPair, SetScriptFloatPair);
+
+uint32_t SetScriptParametersBuiltin(uint32_t owner, uint32_t first) {
+  Enter(kSetScriptParametersBuiltin);
+  ArgumentReader args(owner, first);
+  interpreter::kSetScriptParameterA(args.RawFloat());
+  interpreter::kSetScriptParameterB(args.RawFloat());
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetScriptParametersBuiltin, SetScriptParametersBuiltin);
+
+uint32_t SetPositionFloatBuiltin(uint32_t owner, uint32_t first) {
+  Enter(kSetPositionFloatBuiltin);
+  ArgumentReader args(owner, first);
+  const uint32_t record = args.RawWord();
+  const float f = args.RawFloat();
+  interpreter::kSetPositionFloat(record, f);
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetPositionFloatBuiltin, SetPositionFloatBuiltin);
+
+uint32_t SetRangeAndFillBuiltin(uint32_t owner, uint32_t first) {
+  Enter(kSetRangeAndFillBuiltin);
+  ArgumentReader args(owner, first);
+  const float a = args.RawFloat();
+  const float b = args.RawFloat();
+  const float c = args.RawFloat();
+  services::kSetRangeAndFill(a, b, c);
+  return args.next();
+}
+VDK_GUEST_FUNCTION(kSetRangeAndFillBuiltin, SetRangeAndFillBuiltin);
+
+// ---- Sort comparators
+
+namespace {
+int32_t IntAt(uint32_t item) {
+  return At<vdk::be_s32>(item);
+}
+float FloatAt(uint32_t item) {
+  return At<vdk::be_f32>(item);
+}
+}  // namespace
+
+int32_t CompareIntsDescending(uint32_t a, uint32_t b) {
+  Enter(kCompareIntsDescending);
+  const int32_t x = IntAt(a);
+  const int32_t y = IntAt(b);
+  if (x > y) return -1;
+  return x == y ? 0 : 1;
+}
+VDK_GUEST_FUNCTION(kCompareIntsDescending, CompareIntsDescending);
+
+int32_t CompareIntsAscending(uint32_t a, uint32_t b) {
+  Enter(kCompareIntsAscending);
+  const int32_t x = IntAt(a);
+  const int32_t y = IntAt(b);
+  if (x < y) return -1;
+  return x == y ? 0 : 1;
+}
+VDK_GUEST_FUNCTION(kCompareIntsAscending, CompareIntsAscending);
+
+int32_t CompareFloatsAscending(uint32_t a, uint32_t b) {
+  Enter(kCompareFloatsAscending);
+  const float x = FloatAt(a);
+  const float y = FloatAt(b);
+  if (x < y) return -1;
+  return x == y ? 0 : 1;  // a NaN is neither: 1
+}
+VDK_GUEST_FUNCTION(kCompareFloatsAscending, CompareFloatsAscending);
+
+int32_t CompareFloatsDescending(uint32_t a, uint32_t b) {
+  Enter(kCompareFloatsDescending);
+  const float x = FloatAt(a);
+  const float y = FloatAt(b);
+  if (x > y) return -1;
+  return x == y ? 0 : 1;  // a NaN is neither: 1
+}
+VDK_GUEST_FUNCTION(kCompareFloatsDescending, CompareFloatsDescending);
+
+}  // namespace tavo::script::builtins
