@@ -22,6 +22,17 @@ inline constexpr ScriptError kErrorIndexNotServedB = 40;    // does not serve (p
 inline constexpr ScriptError kErrorNoMotionRecord = 58;     // a node without a motion record
 inline constexpr ScriptError kNoticeCoreModule = 68;        // a pending core-module error (notice)
 
+// Faults of malformed compiled scripts that the interpreter's own checks find.
+inline constexpr ScriptError kErrorBadNodeType = 70;        // type 44 or more, or an empty entry
+inline constexpr ScriptError kErrorNodeOutsideScript = 71;  // a node outside every node array
+inline constexpr ScriptError kErrorBadBuiltinIndex = 72;    // a built-in index past its table
+inline constexpr ScriptError kErrorLoopFramesFull = 73;     // too many open while loops
+inline constexpr ScriptError kErrorRunTooLong = 74;         // a run evaluated too many statements
+inline constexpr ScriptError kErrorSubScriptTooDeep = 75;   // sub-scripts nested too deep
+inline constexpr ScriptError kErrorBadScriptAddress = 76;   // an address from a script that names
+                                                            // no memory or no record it may reach
+inline constexpr ScriptError kErrorEvaluationTooDeep = 77;  // expressions nested too deep
+
 // The threshold the image's error report passes: codes below it would end the game through the
 // installed error hook. Kept for the notice form, which passes it as it is.
 inline constexpr uint16_t kConsoleFatalBelow = 67;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_records.h"
 
 namespace tavo::script::interpreter {
@@ -32,6 +33,9 @@ uint32_t BindActionArguments(uint32_t owner, uint32_t first);
 // Writes a status value (word 0 = status, type 20) into a result value.
 void StoreStatus(uint32_t result, uint32_t status);
 
+// The word at a guest address a script supplied, when that memory can be read.
+bool TryReadScriptWord(uint32_t address, uint32_t& word);
+
 // The instance the owner's variable holder marks as running (owner +4 -> +12 -> +0 -> +16 picks
 // +4 or +8), or 0 when a link on the way is 0.
 uint32_t RunningInstanceOf(uint32_t owner);
@@ -47,6 +51,8 @@ uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_wo
 void SetVectorComponent(uint8_t component, uint32_t value, float f);
 uint32_t SwitchScriptState(uint32_t instance, uint32_t state);
 uint32_t ResolveObjectHandle(uint32_t object);
+void GetNodeWorldPoint(uint32_t node, uint32_t out);
+float MeasureVector(uint32_t vector, uint32_t mask);
 
 // Object variables and the assignment's target (object_variables.cpp, assignment.cpp).
 uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value);

@@ -1,0 +1,110 @@
+// The interpreter's list of node arrays: every walk reads nodes only inside the registered array
+// that holds its start, and the evaluator refuses a node outside every array.
+#include <algorithm>
+#include <vector>
+
+#include <vdkruntime/guest_memory.h>
+
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_tables.h"
+
+namespace tavo::script::interpreter {
+namespace {
+
+// Nodes one array may hold: far more than any compiled script; keeps first + 8 x count in range.
+constexpr uint32_t kMaxArrayNodes = 0x100000;
+
+// The procedure call node's handler: a node whose type the image's table serves with it is a
+// procedure call.
+constexpr uint32_t kCallProcedureNodeAddress = 0x82264C98;
+
+// Sorted by first node; arrays do not overlap (a new one replaces those it overlaps).
+std::vector<NodeArrayExtent>& Arrays() {
+  static std::vector<NodeArrayExtent> arrays;
+  return arrays;
+}
+
+// The array the last lookup found: walks stay in one array, so most lookups hit it.
+NodeArrayExtent& LastFound() {
+  static NodeArrayExtent last;
+  return last;
+}
+
+}  // namespace
+
+NodeView NodeArrayExtent::Read(uint32_t node) const {
+  if (!Contains(node)) return NodeView{};
+  const ScriptNode& record = vdk::guest::At<ScriptNode>(node);
+  return NodeView{record.payload, record.span, record.depth, record.type};
+}
+
+void NodeArrayExtent::WriteSpan(uint32_t node, uint16_t span) const {
+  if (Contains(node)) vdk::guest::At<ScriptNode>(node).span = span;
+}
+
+void RegisterNodeArray(uint32_t first, uint32_t count) {
+  if (count == 0 || count > kMaxArrayNodes || first > 0xFFFFFFFFu - 8 * count) return;
+  const NodeArrayExtent added(first, count);
+  std::vector<NodeArrayExtent>& arrays = Arrays();
+  std::erase_if(arrays, [&](const NodeArrayExtent& e) {
+    return e.first() < added.end() && added.first() < e.end();
+  });
+  arrays.insert(std::upper_bound(arrays.begin(), arrays.end(), added,
+                                 [](const NodeArrayExtent& a, const NodeArrayExtent& b) {
+                                   return a.first() < b.first();
+                                 }),
+                added);
+  LastFound() = NodeArrayExtent{};
+}
+
+void UnregisterNodeArray(uint32_t first) {
+  std::erase_if(Arrays(), [&](const NodeArrayExtent& e) { return e.first() == first; });
+  LastFound() = NodeArrayExtent{};
+}
+
+void ClearNodeArrays() {
+  Arrays().clear();
+  LastFound() = NodeArrayExtent{};
+}
+
+NodeArrayExtent FindNodeArray(uint32_t node) {
+  NodeArrayExtent& last = LastFound();
+  if (last.Contains(node)) return last;
+  const std::vector<NodeArrayExtent>& arrays = Arrays();
+  auto it = std::upper_bound(arrays.begin(), arrays.end(), node,
+                             [](uint32_t n, const NodeArrayExtent& e) { return n < e.first(); });
+  if (it == arrays.begin()) return NodeArrayExtent{};
+  --it;
+  if (!it->Contains(node)) return NodeArrayExtent{};
+  last = *it;
+  return last;
+}
+
+NodeView ReadScriptNode(uint32_t node) {
+  return FindNodeArray(node).Read(node);
+}
+
+bool TryReadScriptWord(uint32_t address, uint32_t& word) {
+  uint8_t bytes[4];
+  if (!vdk::memory::TryReadGuest(vdk::guest::Base(), address, bytes, sizeof bytes)) return false;
+  word = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+  return true;
+}
+
+uint64_t ProcedureCallTypeMask() {
+  uint64_t mask = 0;
+  for (uint32_t type = 0; type < kNodeHandlerTable.count; ++type) {
+    if (vdk::guest::At<vdk::be_u32>(kNodeHandlerTable.EntryAddress(type)) ==
+        kCallProcedureNodeAddress) {
+      mask |= uint64_t{1} << type;
+    }
+  }
+  return mask;
+}
+
+bool IsProcedureCallNode(const NodeView& node) {
+  return node.type < kNodeTypeCount && ((ProcedureCallTypeMask() >> node.type) & 1) != 0;
+}
+
+}  // namespace tavo::script::interpreter
