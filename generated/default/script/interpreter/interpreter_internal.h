@@ -53,6 +53,8 @@ uint32_t SwitchScriptState(uint32_t instance, uint32_t state);
 uint32_t ResolveObjectHandle(uint32_t object);
 void GetNodeWorldPoint(uint32_t node, uint32_t out);
 float MeasureVector(uint32_t vector, uint32_t mask);
+void GetNodeWorldPoint(uint32_t node, uint32_t out);
+float MeasureVector(uint32_t vector, uint32_t mask);
 
 // Object variables and the assignment's target (object_variables.cpp, assignment.cpp).
 uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value);
