@@ -113,6 +113,16 @@ inline constexpr Entry<0x8211F690, void(uint32_t volume, NodePtr node)> kRelinkL
 
 // Once per frame for a lit object: places, orients, spins and pulses the renderer light.
 inline constexpr Entry<0x82120C20, void(NodePtr node)> kUpdateLightComponent;
+// The light component's marker meshes: a two-vertex line along -x of the given length's constant
+// and width (BuildLightLineMesh), and a one-point mesh of the given size (also
+// BuildLightPointMesh); both with the marker material (frame number 2042). The component's event
+// handler builds the marker on events 0 and 1 (1 saves the component's values first) and places
+// the renderer light at the inverse of the node's local transform on events 0 to 5.
+inline constexpr Entry<0x82120050, uint32_t(float x, float y, float z, float width)>
+    kBuildLightLineMesh;
+inline constexpr Entry<0x8211FEE0, uint32_t(float x, float y, float z, float size)>
+    kCreatePointMarkerMesh;
+inline constexpr Entry<0x82120830, void(ObjectPtr object, uint32_t event)> kUpdateLightRecord;
 // The turn of the light offset: the image's angle, negated when the local X axis points down.
 inline constexpr Entry<0x821204D0, float(NodePtr node)> kGetLightOffsetTurn;
 

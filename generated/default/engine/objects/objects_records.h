@@ -408,6 +408,13 @@ VDK_RECORD_OFFSET(LightComponent, light, 0x2C);
 VDK_RECORD_OFFSET(LightComponent, list_node, 0x34);
 VDK_RECORD_OFFSET(LightComponent, effect_enabled, 0x38);
 VDK_RECORD_OFFSET(LightComponent, effect_level, 0x3C);
+
+// The alpha of the point marker's third colour (an image float only the light markers read).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kPointMarkerAlpha{0x82009384};
+// The renderer light kind whose marker is a line.
+inline constexpr uint16_t kLineLightKind = 3;
+// The marker material's frame number.
+inline constexpr uint32_t kMarkerFrameNumber = 2042;
 using ObjectLightRecord = LightComponent;
 
 // The light frame step's globals: its three working angles (the pulsed outer range, the spin

@@ -36,6 +36,7 @@ inline constexpr vdk::guest::Entry<0x821E04D0, void(uint32_t light, float inner,
 inline constexpr vdk::guest::Entry<0x821E0540,
                                    void(uint32_t light, FloatCell inner, FloatCell outer)>
     kGetLightConeAngles;
+inline constexpr vdk::guest::Entry<0x821E0558, uint16_t(uint32_t light)> kGetLightKind;
 inline constexpr vdk::guest::Entry<0x821E0560, void(uint32_t light, uint16_t kind)> kSetLightKind;
 inline constexpr vdk::guest::Entry<0x821E0620, void(uint32_t light, float x, float y, float z)>
     kSetLightAreaVector;

@@ -17,4 +17,18 @@ inline constexpr vdk::guest::Entry<0x821D2110, void(uint32_t surface, uint32_t w
 // ((+16) +4) +4 addresses. Also known as RefreshObjectGeometry.
 inline constexpr vdk::guest::Entry<0x821CB978, void(uint32_t record)> kRefreshObjectGeometry;
 
+// Materials: a new 392-byte material with defaults stored into the word at out; the first, second
+// and third colours from four floats (each bumps the change counter); an empty setter; the frame
+// number.
+inline constexpr vdk::guest::Entry<0x821CBC70, void(uint32_t out)> kCreateMaterial;
+using MaterialColourSetter = void(uint32_t material, uint32_t colour);
+inline constexpr vdk::guest::Entry<0x821CA428, MaterialColourSetter> kSetMaterialColor;
+inline constexpr vdk::guest::Entry<0x821CA518, MaterialColourSetter> kSetMaterialColor2;
+inline constexpr vdk::guest::Entry<0x821CA488, MaterialColourSetter> kSetMaterialColor3;
+inline constexpr vdk::guest::Entry<0x821CA578,
+                                   void(uint32_t material, uint32_t word, uint32_t colour)>
+    kEmptyMaterialSetterA;
+inline constexpr vdk::guest::Entry<0x821CA598, void(uint32_t material, uint32_t frame)>
+    kSetMaterialFrameNumber;
+
 }  // namespace tavo::render::geometry
