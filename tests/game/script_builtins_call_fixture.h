@@ -1,0 +1,82 @@
+// Runs one built-in from assembled nodes through the image's tables: a call node (procedure or
+// function) whose arguments are constant nodes of the interpreter fixture's layout, followed by
+// an end-of-list node. The built-in sits at the table slot of its index; doubles stand for the
+// other subsystems it calls.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+
+#include "script_interpreter_fixture.h"
+
+namespace tavo::test::script {
+
+// One argument node: its type in the fixture's layout and its payload.
+struct ArgNode {
+  uint8_t type;
+  uint32_t payload;
+};
+inline ArgNode IntArg(int32_t value) {
+  return {kTypeInteger, static_cast<uint32_t>(value)};
+}
+inline ArgNode FloatArg(float value) {
+  return {kTypeFloat, std::bit_cast<uint32_t>(value)};
+}
+inline ArgNode TextArg(uint32_t text) {
+  return {kTypeText, text};
+}
+inline ArgNode ObjectArg(uint32_t object) {
+  return {kTypeObject, object};
+}
+// The payload is the address of three words (x, y, z).
+inline ArgNode VectorArg(uint32_t words) {
+  return {kTypeVectorConstant, words};
+}
+
+class BuiltinCallTest : public ScriptInterpreterTest {
+ protected:
+  static constexpr uint32_t kCallNode = kNodes;
+  static constexpr uint32_t kConstants = 0x82944000;  // vectors and texts the calls name
+
+  // The node after argument n (n = 0: the first argument node).
+  static constexpr uint32_t AfterArgs(uint32_t n) { return kNodes + 8 * (1 + n); }
+
+  // Plants the call (type: kTypeCallProcedure or kTypeCallFunction) and evaluates it; answers
+  // the node the call returned.
+  uint32_t CallBuiltin(uint8_t call_type, uint32_t index, uint32_t handler,
+                       std::initializer_list<ArgNode> args, uint8_t flag = 0) {
+    const uint32_t table = call_type == kTypeCallFunction ? kFunctionTable : kProcedureTable;
+    PlantSlot(table, 8, index, handler, flag);
+    ScriptNodes nodes;
+    nodes.Add(call_type, index, 0);
+    for (const ArgNode& arg : args)
+      nodes.Add(arg.type, arg.payload, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    return Evaluate(kCallNode);
+  }
+  uint32_t CallProcedure(uint32_t index, uint32_t handler, std::initializer_list<ArgNode> args,
+                         uint8_t flag = 0) {
+    return CallBuiltin(kTypeCallProcedure, index, handler, args, flag);
+  }
+  uint32_t CallFunction(uint32_t index, uint32_t handler, std::initializer_list<ArgNode> args,
+                        uint8_t flag = 0) {
+    return CallBuiltin(kTypeCallFunction, index, handler, args, flag);
+  }
+
+  // Three floats at the address, for a vector argument; answers the address.
+  uint32_t PlantVector(uint32_t address, float x, float y, float z) {
+    PlantFloat(address, x);
+    PlantFloat(address + 4, y);
+    PlantFloat(address + 8, z);
+    return address;
+  }
+  // A text with its zero; answers the address.
+  uint32_t PlantText(uint32_t address, std::string_view text) {
+    PlantString(address, text);
+    return address;
+  }
+};
+
+}  // namespace tavo::test::script
