@@ -299,6 +299,9 @@ inline constexpr vdk::guest::Entry<0x82266088, uint32_t(uint32_t list, uint8_t k
     kSortListByKey;
 
 // Object and vector operands.
+// The variable holder of an object handle (handle +4 the game object, its +12 the script slot,
+// the slot's +0 the holder), 0 when a link on the way is 0.
+uint32_t VariableHolderOf(uint32_t handle);
 // Evaluates the operand and stores the named object's handle (0 for none) at the word.
 inline constexpr vdk::guest::Entry<0x822665C8,
                                    uint32_t(uint32_t owner, uint32_t node, uint32_t handle_word)>

@@ -6,6 +6,8 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
@@ -31,6 +33,15 @@ uint32_t ResolveObjectHandle(uint32_t object) {
   if (state == 0) return 0;
   return engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
       .address();
+}
+
+uint32_t VariableHolderOf(uint32_t handle) {
+  if (handle == 0) return 0;
+  const uint32_t object = vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner;
+  if (object == 0) return 0;
+  const uint32_t slot = vdk::GuestPtr<engine::objects::GameObject>(object)->script_slot;
+  if (slot == 0) return 0;
+  return vdk::GuestPtr<engine::objects::ScriptSlot>(slot)->model;
 }
 
 uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_word) {
