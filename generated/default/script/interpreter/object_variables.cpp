@@ -62,7 +62,7 @@ uint32_t CallHandler(uint32_t handler, uint32_t storage, uint32_t element, uint3
 }
 
 uint32_t Fault() {
-  ReportScriptError(kErrorBadVariable, 0);
+  kReportScriptError(kErrorBadVariable, 0);
   return 0;
 }
 

@@ -55,7 +55,7 @@ uint32_t ObjectOf(uint32_t handle) {
 
 // A fault before any argument was evaluated: reported, the call's arguments passed over.
 uint32_t NotServed(ScriptError code, uint32_t first) {
-  ReportScriptError(code, 0);
+  kReportScriptError(code, 0);
   return SkipCallArguments(first);
 }
 
@@ -131,7 +131,7 @@ uint32_t SetVolumeSetting(uint32_t owner, uint32_t first, uint32_t) {
       engine::game::kSetVolumeSettingD(volume);
       break;
     default:
-      ReportScriptError(kErrorIndexNotServedA, 0);
+      kReportScriptError(kErrorIndexNotServedA, 0);
       break;
   }
   return args.next();

@@ -58,7 +58,7 @@ VDK_RECORD_OFFSET(SoundFlagEntry, flag, 32);
 
 // A fault before any argument was evaluated: reported, the call's arguments passed over.
 uint32_t NotServed(ScriptError code, uint32_t first) {
-  ReportScriptError(code, 0);
+  kReportScriptError(code, 0);
   return SkipCallArguments(first);
 }
 
@@ -87,7 +87,7 @@ uint32_t SelectEntry(uint32_t target, uint16_t n) {
           animation->channels + n * uint32_t{sizeof(engine::objects::ChannelRecord)});
       if (entry->node != 0) identifier = entry->node;
     } else {
-      ReportScriptError(kErrorListIndex, 0);
+      kReportScriptError(kErrorListIndex, 0);
     }
   }
   sound::api::kSoundWildcardName();
@@ -155,7 +155,7 @@ uint32_t SoundSlotProcedures(uint32_t owner, uint32_t first, uint32_t) {
                                             engine::objects::kLoadGlobalSlot(slot), 0, 0);
       break;
     default:
-      ReportScriptError(kErrorIndexNotServedB, 0);
+      kReportScriptError(kErrorIndexNotServedB, 0);
       break;
   }
   return args.next();
@@ -182,7 +182,7 @@ uint32_t EvaluateFiveArgumentsProcedure(uint32_t owner, uint32_t first, uint32_t
   ArgumentReader args(owner, first);
   for (int i = 0; i < 5; ++i)
     args.Any();
-  if (args.own_index() != 814) ReportScriptError(kErrorIndexNotServedB, 0);
+  if (args.own_index() != 814) kReportScriptError(kErrorIndexNotServedB, 0);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kEvaluateFiveArgumentsProcedure, EvaluateFiveArgumentsProcedure);
@@ -192,7 +192,7 @@ uint32_t EvaluateTwoArgumentsProcedure(uint32_t owner, uint32_t first, uint32_t)
   ArgumentReader args(owner, first);
   args.Any();
   args.Any();
-  if (args.own_index() != 815) ReportScriptError(kErrorIndexNotServedB, 0);
+  if (args.own_index() != 815) kReportScriptError(kErrorIndexNotServedB, 0);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kEvaluateTwoArgumentsProcedure, EvaluateTwoArgumentsProcedure);
@@ -253,7 +253,7 @@ uint32_t ObjectPairProcedures(uint32_t owner, uint32_t first, uint32_t) {
     (*pair)[1] = y;
     motion::animation::kApplyAnimationPair(pair.address());
   } else {
-    ReportScriptError(kErrorIndexNotServedA, 0);
+    kReportScriptError(kErrorIndexNotServedA, 0);
   }
   return args.next();
 }
