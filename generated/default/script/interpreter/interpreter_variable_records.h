@@ -41,16 +41,16 @@ using VariableHandlerFn = uint32_t(uint32_t storage, uint32_t element, uint32_t 
 
 // 16 bytes, one per variable, indexed by variable number.
 struct VariableDescriptor {
-  vdk::be_u32 offset;  // within the object's storage block
-  vdk::be_u32 type;    // 0 to 34 once set up; a fresh descriptor holds 35
-  vdk::be_u16 defaults_code;
+  vdk::be_u32 offset;    // within the object's storage block
+  vdk::be_u32 type;      // 0 to 34 once set up; a fresh descriptor holds 35
+  vdk::be_u16 save_tag;  // 0: not saved
   vdk::Pad<2> unused_0a;
-  vdk::be_u32 defaults_word;
+  vdk::be_s32 reset_level;  // restored by level resets up to it; 0: the marked reset skips it
 };
 VDK_RECORD_SIZE(VariableDescriptor, 16);
 VDK_RECORD_OFFSET(VariableDescriptor, type, 4);
-VDK_RECORD_OFFSET(VariableDescriptor, defaults_code, 8);
-VDK_RECORD_OFFSET(VariableDescriptor, defaults_word, 12);
+VDK_RECORD_OFFSET(VariableDescriptor, save_tag, 8);
+VDK_RECORD_OFFSET(VariableDescriptor, reset_level, 12);
 
 // 16 bytes: what the object's variables look like.
 struct VariableModel {
@@ -68,8 +68,8 @@ VDK_RECORD_OFFSET(VariableModel, variable_count, 12);
 // 12 bytes, addressed by the variable holder's word +12.
 struct VariableBlock {
   vdk::be_ptr<vdk::be_ptr<VariableModel>> model_cell;  // the word holding the model's address
-  vdk::be_u32 unused_04;                               // 0
-  vdk::be_u32 storage;                                 // variable n at storage + offset of n
+  vdk::be_u32 initial_values;  // the values a reset copies from, or 0 (the model's defaults)
+  vdk::be_u32 storage;         // variable n at storage + offset of n
 };
 VDK_RECORD_SIZE(VariableBlock, 12);
 VDK_RECORD_OFFSET(VariableBlock, storage, 8);

@@ -240,8 +240,8 @@ uint32_t CreateVariableDescriptors(uint8_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const vdk::GuestPtr<VariableDescriptor> d(array + sizeof(VariableDescriptor) * i);
     d->type = kFreshDescriptorType;
-    d->defaults_code = *kDescriptorDefaultCode;
-    d->defaults_word = *kDescriptorDefaultWord;
+    d->save_tag = *kDescriptorDefaultCode;
+    d->reset_level = static_cast<int32_t>(uint32_t{*kDescriptorDefaultWord});
   }
   return array;
 }
@@ -264,7 +264,7 @@ uint32_t CreateVariableBlock(uint32_t model_cell, uint32_t size) {
   const vdk::GuestPtr<VariableBlock> block(engine::memory::kEngineAlloc(sizeof(VariableBlock), 0));
   if (block.address() == 0) return 0;
   block->model_cell = vdk::GuestPtr<vdk::be_ptr<VariableModel>>(model_cell);
-  block->unused_04 = 0;
+  block->initial_values = 0;
   block->storage = AllocateStorage(size);
   return block.address();
 }
