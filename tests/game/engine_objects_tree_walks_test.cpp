@@ -245,6 +245,68 @@ TEST_F(TreeWalksTest, TearDownUnlinksBottomUpAndDestroysWhatDoesNotSurvive) {
                                               "unlink(p)", "apply(p.obj,1)", "unlink(root)"}));
 }
 
+// The level teardown: model index 7 is the fixed named model (descriptor +0x00), node byte +0x7E
+// marks a node the teardown leaves alone unless it is structural (kind 1).
+class LevelTeardownTest : public TreeWalksTest {
+ protected:
+  void SetUp() override {
+    TreeWalksTest::SetUp();
+    RegisterDouble<int32_t(uint32_t)>(0x8212F5F8, [this](uint32_t name) {
+      EXPECT_EQ(ReadString(name, 64), "");  // the program's own (empty) name text
+      return 7;
+    });
+    RegisterDouble<void(uint32_t)>(0x8211F720,
+                                   [this](uint32_t n) { Log("release(" + Name(n) + ")"); });
+  }
+  uint32_t Model(const std::string& name, int32_t model, uint8_t flags = 0) {
+    const uint32_t node = AddNode(name, 2, 0, flags);
+    PlantU32(ReadU32(ReadU32(node + 4) + 4), static_cast<uint32_t>(model));
+    return node;
+  }
+};
+
+TEST_F(LevelTeardownTest, PersistentAndMarkedSubtreesStayTheRestGoesBottomUp) {
+  const uint32_t root = AddNode("root", 1);
+  const uint32_t a = Model("a", 7);
+  const uint32_t a1 = Model("a1", 3);
+  const uint32_t a2 = AddNode("a2", 1);
+  const uint32_t p = Model("p", 7);
+  const uint32_t p1 = Model("p1", 3);
+  const uint32_t marked = Model("marked", 3);
+  const uint32_t marked1 = Model("marked1", 3);
+  const uint32_t group = AddNode("group", 1);
+  const uint32_t g1 = Model("g1", 7, 0x10);
+  Children(root, {a, p, marked, group});
+  Children(a, {a1, a2});
+  Children(p, {p1});
+  Children(marked, {marked1});
+  Children(group, {g1});
+  PlantU8(marked + 0x7E, 1);
+  PlantU8(group + 0x7E, 1);  // structural: walked all the same
+  persistent_ = ReadU32(p + 4);
+  kTearDownLevelTree(vdk::GuestPtr<scene::SceneNode>(root));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"release(a)", "unlink(a1)", "destroy(a1)", "unlink(a)",
+                                      "destroy(a)", "release(g1)", "unlink(g1)"}));
+}
+
+TEST_F(LevelTeardownTest, NamedModelLinksOfTheWorldRootsChildren) {
+  const uint32_t root = AddNode("root", 1);
+  const uint32_t a = Model("a", 7);
+  const uint32_t b = Model("b", 6);
+  const uint32_t c = AddNode("c", 1);
+  const uint32_t d = Model("d", 7);
+  const uint32_t d1 = Model("d1", 7);  // not a direct child
+  Children(root, {a, b, c, d});
+  Children(d, {d1});
+  PlantU32(kWorldRoot, root);
+  kReleaseNamedModelLinks();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"release(a)", "release(d)"}));
+  PlantU32(kWorldRoot, 0);
+  kReleaseNamedModelLinks();
+  EXPECT_TRUE(Take().empty());
+}
+
 class LinkedObjectsTest : public TreeWalksTest {
  protected:
   // An object whose descriptor lists the objects (count words: the list's count, which may say

@@ -107,6 +107,20 @@ inline constexpr pool::Entry<0x82127D50, void()> kSendLevelLoadedEvent;
 // Unlinks the subtree bottom-up; game objects without the kept flag are destroyed, persistent
 // ones given mode 1 instead. Also known as ReleaseLevelRoot.
 inline constexpr pool::Entry<0x821279E0, void(pool::NodeRef node)> kTearDownTree;
+// The level teardown: a persistent object's subtree and a non-structural node marked with a
+// memory phase are left alone; the fixed named model's objects lose their volume links; children
+// first; structural nodes stay linked, others are unlinked and (without the kept flag) destroyed.
+// Also known as PartialReleaseLevelRoot.
+inline constexpr pool::Entry<0x82127AA8, void(pool::NodeRef node)> kTearDownLevelTree;
+// The world root's direct children that carry the fixed named model lose their volume links.
+// Also known as FinishCarryOver.
+inline constexpr pool::Entry<0x821271F8, void()> kReleaseNamedModelLinks;
+
+// The name of the fixed named model whose objects both teardown walks release from their volumes.
+// The name is game data the image holds at an address no description gives, so it is kept here
+// as the program's own text (empty: no model name is known, so only a model listed without a
+// name matches).
+inline constexpr char kFixedModelName[] = "";
 
 // The loading frames' root (the world and inactive roots are in objects_kinds_records.h).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLoadingTreeRoot{0x82C05F48};

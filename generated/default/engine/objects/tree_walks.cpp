@@ -88,6 +88,27 @@ void ResetRoot(uint32_t mode, uint32_t root) {
   if (root != 0) kResetObjectsInTree(mode, NodeRef(root));
 }
 
+// The index of the fixed named model in the level's model list (-1: none), looked up by its name
+// written to the stack as the guest's text.
+int32_t FixedModelIndex() {
+  vdk::guest::StackLocal<char[sizeof(kFixedModelName)]> name;
+  vdk::guest::WriteString(name.address(), kFixedModelName, sizeof(kFixedModelName));
+  return kFindLevelListAIndex(name.address());
+}
+
+bool CarriesFixedModel(NodeRef node, int32_t model) {
+  if (node->owner_kind != scene::kOwnerGameObject) return false;
+  const ObjectRef object(node->owner);
+  if (!object || object->descriptor == 0) return false;
+  return static_cast<int32_t>(vdk::GuestPtr<DescriptorComponent>(object->descriptor)->setup) ==
+         model;
+}
+
+bool KeptOnTeardown(ObjectRef object) {
+  const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
+  return descriptor && (descriptor->flags & kStateKeptOnTeardown.kMask) != 0;
+}
+
 }  // namespace
 
 void ResetObjectsInTree(uint32_t mode, NodeRef node) {
@@ -166,8 +187,7 @@ void TearDownTree(NodeRef node) {
   scene::kUnlinkNode(node);
   const ObjectRef object(node->owner);
   if (node->owner_kind != scene::kOwnerGameObject || !object) return;
-  const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
-  if (descriptor && (descriptor->flags & kStateKeptOnTeardown.kMask) != 0) return;
+  if (KeptOnTeardown(object)) return;
   if (kIsPersistentObject(object) != 0) {
     kDispatchComponentEventB(object, 1);
   } else {
@@ -175,6 +195,34 @@ void TearDownTree(NodeRef node) {
   }
 }
 VDK_GUEST_FUNCTION(kTearDownTree, TearDownTree);
+
+void TearDownLevelTree(NodeRef node) {
+  vdk::guest::Enter(kTearDownLevelTree);
+  const ObjectRef object(node->owner);
+  const bool carries_object = node->owner_kind == scene::kOwnerGameObject && object;
+  if (carries_object && kIsPersistentObject(object) != 0) return;
+  if (node->memory_phase != 0 && node->owner_kind != scene::kOwnerNone) return;
+  if (CarriesFixedModel(node, FixedModelIndex())) kReleaseNodeLinks(node.address());
+  NodeRef child = node->first_child;
+  while (child) {
+    const NodeRef next = scene::kGetNextSiblingNode(child);
+    TearDownLevelTree(child);
+    child = next;
+  }
+  if (node->owner_kind == scene::kOwnerNone) return;
+  scene::kUnlinkNode(node);
+  if (carries_object && !KeptOnTeardown(object)) kRequireObjectHandle(node.address());
+}
+VDK_GUEST_FUNCTION(kTearDownLevelTree, TearDownLevelTree);
+
+void ReleaseNamedModelLinks() {
+  vdk::guest::Enter(kReleaseNamedModelLinks);
+  const NodeRef root(*kWorldRootNode);
+  if (!root) return;
+  for (NodeRef child = root->first_child; child; child = scene::kGetNextSiblingNode(child))
+    if (CarriesFixedModel(child, FixedModelIndex())) kReleaseNodeLinks(child.address());
+}
+VDK_GUEST_FUNCTION(kReleaseNamedModelLinks, ReleaseNamedModelLinks);
 
 namespace {
 
