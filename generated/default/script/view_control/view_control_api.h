@@ -42,4 +42,41 @@ inline constexpr uint32_t kLatentComplete = 4;
 // The node after the loop closing the while loop at the node (or the end of the block).
 uint32_t SkipToMatchingEndWhile(uint32_t node);
 
+// ---- Control-flow procedures and conditions the image reaches by table slots of its own (the
+// procedure and condition tables' handler contracts).
+uint32_t ProcIf(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcBlockUnlessFlagA(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcBlockUnlessFlagB(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSkipBlock(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcWhile(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcEndWhile(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t CondLogic(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondCompare(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondIsSet(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondConstant(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondIsNonzero(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondSameWord(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondTrue(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondTimeElapsed(uint32_t owner, uint32_t first, uint32_t truth_word);
+
+// ---- Typed empty values, field-accessor tables and word readers. An index past its table
+// answers 0.
+
+// The empty value of a type into the result (word 0 = 0, or -1 for a localized text id, type 36);
+// words 1 and 2 stay; answers the first argument node.
+uint32_t NullValue(uint32_t first, uint32_t result, uint32_t type);
+uint32_t GetAccessorCount();
+uint32_t GetAccessorKind(uint32_t index);
+uint32_t GetAccessorReadHandler(uint32_t index);
+uint32_t GetAccessorWriteHandler(uint32_t index);
+uint32_t GetKindPostReadConversion(uint32_t kind);
+uint32_t GetKindPreWriteConversion(uint32_t kind);
+uint32_t GetAccessorKindWord(uint32_t index);
+// The word at +offset of the record (+0, +8 ...), and the word at +offset of the record its +4
+// addresses (+36, +44).
+uint32_t GetWordAt(uint32_t record, uint32_t offset);
+uint32_t GetLinkedWord(uint32_t record, uint32_t offset);
+// 1 when element n (268-byte elements) of the list the record leads to is its current one.
+uint32_t IsCurrentListElement(uint32_t record, uint32_t n);
+
 }  // namespace tavo::script::view_control
