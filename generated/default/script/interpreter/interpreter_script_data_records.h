@@ -31,6 +31,17 @@ inline uint8_t SuspensionCapacityOf(const CompiledScript& set) {
   return static_cast<uint8_t>(uint32_t{set.pair_table} >> 24);
 }
 
+// The script model of an object kind (addressed by the variable holder's word +0): its two
+// script sets (one per instance of the holder: +0 for the holder's +4, +4 for its +8) and the
+// cell of its variable model.
+struct ScriptModel {
+  vdk::be_ptr<CompiledScript> first_set;
+  vdk::be_ptr<CompiledScript> second_set;
+  vdk::be_u32 variable_model;  // a VariableModel, or 0 (the model cell)
+};
+VDK_RECORD_SIZE(ScriptModel, 12);
+VDK_RECORD_OFFSET(ScriptModel, variable_model, 8);
+
 // 8 bytes: count pairs of two words each.
 struct PairTable {
   vdk::be_u32 pairs;
