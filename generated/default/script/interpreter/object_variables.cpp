@@ -11,8 +11,6 @@
 
 #include <vdk/guest/guest.h>
 
-#include "engine/objects/objects_records.h"
-#include "engine/scene/scene_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
@@ -110,14 +108,6 @@ bool Locate(uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
   return true;
 }
 
-uint32_t HolderOfHandle(uint32_t handle) {
-  if (handle == 0) return 0;
-  const vdk::GuestPtr<engine::objects::GameObject> object(
-      vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner);
-  if (object.address() == 0 || object->script_slot == 0) return 0;
-  return vdk::GuestPtr<engine::objects::ScriptSlot>(object->script_slot)->model;
-}
-
 uint32_t Access(uint32_t number, uint32_t element, uint32_t holder, uint32_t value, bool store) {
   Variable variable;
   if (!Locate(number, element, holder, variable)) return Fault();
@@ -193,13 +183,13 @@ VDK_GUEST_FUNCTION(kReadVariableStorage, ReadVariableStorage);
 
 uint32_t LoadHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value) {
   vdk::guest::Enter(kLoadHandleVariable);
-  return Access(number, element, HolderOfHandle(handle), value, false);
+  return Access(number, element, VariableHolderOf(handle), value, false);
 }
 VDK_GUEST_FUNCTION(kLoadHandleVariable, LoadHandleVariable);
 
 uint32_t StoreHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value) {
   vdk::guest::Enter(kStoreHandleVariable);
-  return Access(number, element, HolderOfHandle(handle), value, true);
+  return Access(number, element, VariableHolderOf(handle), value, true);
 }
 VDK_GUEST_FUNCTION(kStoreHandleVariable, StoreHandleVariable);
 
@@ -445,12 +435,7 @@ VDK_GUEST_FUNCTION(kWriteRefVariables, WriteRefVariable);
 // Stores the game object's handle (0 for no object or an object without its descriptor).
 uint32_t WriteObjectVariable(uint32_t storage, uint32_t, uint32_t value) {
   vdk::guest::Enter(kWriteObjectVariable);
-  const vdk::GuestPtr<engine::objects::GameObject> object(Word0(value));
-  uint32_t handle = 0;
-  if (object.address() != 0 && object->descriptor != 0) {
-    handle = vdk::GuestPtr<engine::objects::DescriptorComponent>(object->descriptor)->node;
-  }
-  vdk::guest::At<vdk::be_u32>(storage) = handle;
+  vdk::guest::At<vdk::be_u32>(storage) = ResolveObjectHandle(Word0(value));
   return 1;
 }
 VDK_GUEST_FUNCTION(kWriteObjectVariable, WriteObjectVariable);
