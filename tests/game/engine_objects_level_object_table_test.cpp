@@ -265,3 +265,81 @@ TEST_F(LevelObjectTableTest, FreeBlockAt120FreesASetWordOnTheSecondChannel) {
 
 }  // namespace
 }  // namespace tavo::engine::objects::pool_test
+
+namespace tavo::engine::objects::pool_test {
+namespace {
+
+// Template objects: +12 script slot, whose +0 is the script record; the copy sizes come from the
+// script records' entry (a double answering by record).
+class TemplateStateSizeTest : public LevelObjectTableTest {
+ protected:
+  void SetUp() override {
+    LevelObjectTableTest::SetUp();
+    RegisterDouble<uint32_t(uint32_t)>(0x82251000, [this](uint32_t record) {
+      Log("size " + Hex(record));
+      return ReadU32(record);  // each planted record holds its own size
+    });
+  }
+  // A listed entry for an object with a script slot whose record asks for size (0: no record,
+  // ~0u: no script slot).
+  void Listed(uint32_t size) {
+    const uint32_t object = Allocate(44);
+    if (size != ~0u) {
+      const uint32_t slot = Allocate(12);
+      PlantU32(object + 12, slot);
+      if (size != 0) {
+        const uint32_t record = Allocate(20);
+        PlantU32(record, size);
+        PlantU32(slot, record);
+      }
+    }
+    const uint32_t entry = Allocate(20);
+    PlantU32(entry + 16, object);
+    const uint32_t last = ReadU32(kPool + 8);
+    if (last == 0) {
+      PlantU32(kPool + 4, entry);
+    } else {
+      PlantU32(last, entry);
+    }
+    PlantU32(kPool + 8, entry);
+    PlantU32(kPool + 12, ReadU32(kPool + 12) + 1);
+  }
+};
+
+TEST_F(TemplateStateSizeTest, LargestUnsignedSizeOverTheListedTemplates) {
+  EXPECT_EQ(kLargestTemplateStateSize(), 0u);
+  Listed(~0u);
+  Listed(0);
+  EXPECT_EQ(kLargestTemplateStateSize(), 0u);
+  Listed(592);
+  Listed(20);
+  Listed(0x80000000u);  // unsigned: the largest
+  Listed(52);
+  EXPECT_EQ(kLargestTemplateStateSize(), 0x80000000u);
+  PlantU32(kPool + 12, 3);  // the walk goes no further than the count
+  EXPECT_EQ(kLargestTemplateStateSize(), 592u);
+}
+
+TEST_F(TemplateStateSizeTest, StoredRowsWithAScriptSlotGetABlockOfTheLargestSize) {
+  PlantU32(kPool, 3);
+  const uint32_t rows = Allocate(3 * 44);
+  PlantU32(kPool + 20, rows);
+  const uint32_t slot0 = Allocate(12), slot2 = Allocate(12);
+  PlantU32(rows + 12, slot0);
+  PlantU32(rows + 2 * 44 + 12, slot2);
+  kEquipStoredRows();  // no template has a record: nothing
+  EXPECT_TRUE(allocations_.empty());
+  Listed(100);
+  Listed(40);
+  kEquipStoredRows();
+  ASSERT_EQ(allocations_.size(), 2u);
+  EXPECT_EQ(allocations_[0], (Allocation{100, 0}));
+  EXPECT_EQ(allocations_[1], (Allocation{100, 0}));
+  EXPECT_NE(ReadU32(slot0), 0u);
+  EXPECT_NE(ReadU32(slot2), 0u);
+  EXPECT_NE(ReadU32(slot0), ReadU32(slot2));
+  EXPECT_EQ(ReadU32(rows + 44 + 12), 0u);
+}
+
+}  // namespace
+}  // namespace tavo::engine::objects::pool_test

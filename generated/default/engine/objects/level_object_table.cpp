@@ -14,6 +14,7 @@
 #include "engine/objects/objects_services_internal.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
+#include "script/typed_values/script_records_api.h"
 
 namespace tavo::engine::objects {
 
@@ -41,18 +42,7 @@ uint32_t SlotOfKey(uint32_t key) {
 }
 
 void AppendListed(uint32_t entry) {
-  const vdk::GuestPtr<ListedEntry> item(entry);
-  const uint32_t last = kObjectPool->last_template;
-  item->list = kTemplateListHeader;
-  item->previous = last;
-  item->next = 0;
-  if (last == 0) {
-    kObjectPool->first_template = entry;
-  } else {
-    vdk::GuestPtr<ListedEntry>(last)->next = entry;
-  }
-  kObjectPool->last_template = entry;
-  kObjectPool->template_count = kObjectPool->template_count + 1;
+  AppendListItemAt(entry, entry, kTemplateListHeader);
 }
 
 }  // namespace
@@ -120,6 +110,41 @@ void ListLevelObject(ObjectRef object) {
   descriptor->flags = static_cast<uint8_t>(descriptor->flags | kStateKeptOnTeardown.kMask);
 }
 VDK_GUEST_FUNCTION(kListLevelObject, ListLevelObject);
+
+// Over the listed templates (no more than the list's count): the largest copy size of the script
+// record of a template object with a script slot.
+uint32_t LargestTemplateStateSize() {
+  vdk::guest::Enter(kLargestTemplateStateSize);
+  uint32_t largest = 0;
+  uint32_t entry = kObjectPool->first_template;
+  for (uint32_t i = 0; i < kObjectPool->template_count && entry != 0; ++i) {
+    const ObjectRef object(vdk::GuestPtr<ListedEntry>(entry)->object);
+    entry = vdk::GuestPtr<ListedEntry>(entry)->next;
+    if (!object || object->script_slot == 0) continue;
+    const uint32_t record = vdk::GuestPtr<ScriptSlot>(object->script_slot)->model;
+    if (record == 0) continue;
+    const uint32_t size = script::typed_values::kGetScriptRecordCopySize(record);
+    if (size > largest) largest = size;
+  }
+  return largest;
+}
+VDK_GUEST_FUNCTION(kLargestTemplateStateSize, LargestTemplateStateSize);
+
+// Each slot's stored row with a script slot gets a block of that size (the allocator's zeros) as
+// its record's memory; a refused block leaves the slot's word as it was.
+void EquipStoredRows() {
+  vdk::guest::Enter(kEquipStoredRows);
+  const uint32_t size = LargestTemplateStateSize();
+  if (size == 0 || kObjectPool->components == 0) return;
+  for (uint32_t slot = 0; slot < kObjectPool->count; ++slot) {
+    const ObjectRef row(kObjectPool->components + kPoolRowSize * slot);
+    if (row->script_slot == 0) continue;
+    const uint32_t block = memory::kEngineAlloc(size, 0);
+    if (block == 0) continue;
+    vdk::GuestPtr<ScriptSlot>(row->script_slot)->model = block;
+  }
+}
+VDK_GUEST_FUNCTION(kEquipStoredRows, EquipStoredRows);
 
 void MoveEntryToLevelList(uint32_t entry) {
   vdk::guest::Enter(kMoveEntryToLevelList);

@@ -112,6 +112,11 @@ inline constexpr pool::Entry<0x821279E0, void(pool::NodeRef node)> kTearDownTree
 // first; structural nodes stay linked, others are unlinked and (without the kept flag) destroyed.
 // Also known as PartialReleaseLevelRoot.
 inline constexpr pool::Entry<0x82127AA8, void(pool::NodeRef node)> kTearDownLevelTree;
+// The largest script-record copy size of the listed template objects (0 when none has a script
+// record; also LargestListedStoreSize), and the stored rows' script slots equipped with zeroed
+// blocks of that size.
+inline constexpr pool::Entry<0x82128530, uint32_t()> kLargestTemplateStateSize;
+inline constexpr pool::Entry<0x821285B0, void()> kEquipStoredRows;
 // The world root's direct children that carry the fixed named model lose their volume links.
 // Also known as FinishCarryOver.
 inline constexpr pool::Entry<0x821271F8, void()> kReleaseNamedModelLinks;
