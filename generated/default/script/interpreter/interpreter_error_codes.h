@@ -21,6 +21,9 @@ inline constexpr ScriptError kErrorIndexNotServedA = 39;    // a built-in entere
 inline constexpr ScriptError kErrorIndexNotServedB = 40;    // does not serve (per handler)
 inline constexpr ScriptError kErrorNoMotionRecord = 58;     // a node without a motion record
 inline constexpr ScriptError kNoticeCoreModule = 68;        // a pending core-module error (notice)
+// Script data that does not agree with itself: a script record copy larger than the size its
+// source asks for, or a script model with more states than any script has.
+inline constexpr ScriptError kErrorScriptDataMismatch = 80;
 
 // Faults of malformed compiled scripts that the interpreter's own checks find.
 inline constexpr ScriptError kErrorBadNodeType = 70;        // type 44 or more, or an empty entry

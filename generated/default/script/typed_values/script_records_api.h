@@ -83,6 +83,7 @@ inline constexpr vdk::guest::Entry<0x82250518, void()> kEmptyLevelHook;
 // Stores the error records' registration number in the interpreter's module byte when that still
 // holds 255. Also InitScriptInterpreter, RegisterScriptModule.
 inline constexpr vdk::guest::Entry<0x822505A0, void()> kRegisterScriptErrorModule;
+// The word +4 of a record (the object layer's one-word reader serves this entry too).
 inline constexpr vdk::guest::Entry<0x822512C8, uint32_t(uint32_t record)> kGetRecordWordAt4;
 // Runs the owner's base instance (record +4) with the stepping byte 1; 0 without one. Also
 // RunSecondScriptList, StartSecondScriptInstance.
