@@ -192,6 +192,24 @@ TEST_F(ElementPoolsTest, SelectBaseElementTableSelectsTableZero) {
   EXPECT_EQ(selected, (std::vector<uint32_t>{0}));
 }
 
+// Table 1 with a kind-0 capacity keeps its capacities and buffers; without one it takes the level
+// capacities (the program's own values: none) and its pools; both end with table 1 current.
+TEST_F(ElementPoolsTest, PrepareLevelElementTableSelectsTableOne) {
+  std::vector<uint32_t> selected;
+  RegisterDouble(kSelectElementPools, [&](uint32_t t) { selected.push_back(t); });
+  PlantU32(RecordAt(1, 0) + 8, 5);
+  PlantU32(RecordAt(1, 3) + 8, 9);
+  kPrepareLevelElementTable();
+  EXPECT_EQ(ReadU32(RecordAt(1, 3) + 8), 9u);
+  EXPECT_TRUE(allocations_.empty());
+  PlantU32(RecordAt(1, 0) + 8, 0);
+  kPrepareLevelElementTable();
+  for (uint32_t kind = 0; kind < 13; ++kind)
+    EXPECT_EQ(ReadU32(RecordAt(1, kind) + 8), 0u) << kind;
+  EXPECT_TRUE(allocations_.empty());
+  EXPECT_EQ(selected, (std::vector<uint32_t>{1, 1}));
+}
+
 TEST_F(ElementPoolsTest, SharedSlotsGoLowestFirstAndComeBack) {
   const vdk::GuestPtr<vdk::be_u16> out(kOut);
   PlantU32(kMask, 0x3);

@@ -97,6 +97,17 @@ void SelectBaseElementTable() {
 }
 VDK_GUEST_FUNCTION(kSelectBaseElementTable, SelectBaseElementTable);
 
+void PrepareLevelElementTable() {
+  vdk::guest::Enter(kPrepareLevelElementTable);
+  if (Record(kLevelElementTable, 0)->capacity == 0) {
+    for (uint32_t kind = 0; kind < kElementKinds; ++kind)
+      Record(kLevelElementTable, kind)->capacity = kLevelElementCapacities[kind];
+    AllocateElementPools(kLevelElementTable);
+  }
+  kSelectElementPools(kLevelElementTable);
+}
+VDK_GUEST_FUNCTION(kPrepareLevelElementTable, PrepareLevelElementTable);
+
 uint32_t AllocateSharedSlot(vdk::GuestPtr<vdk::be_u16> out) {
   vdk::guest::Enter(kAllocateSharedSlot);
   const uint32_t mask = *kSharedSlotMask;

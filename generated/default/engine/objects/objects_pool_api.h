@@ -175,6 +175,9 @@ inline constexpr pool::Entry<0x82129400, void()> kMarkElementPools;
 inline constexpr pool::Entry<0x82129C10, void()> kSelectBaseElementTable;
 // Makes the table current and publishes its buffers (the pool-set selection of this layer).
 inline constexpr pool::Entry<0x82129738, void(uint32_t table)> kSelectElementPools;
+// Makes the level's element table current, giving it the level capacities and its pools first
+// when it has no kind-0 capacity.
+inline constexpr pool::Entry<0x82129E08, void()> kPrepareLevelElementTable;
 // The lowest free shared record (its index written through out), or 0 when all are taken. Also
 // known as AllocTransitionSlot.
 inline constexpr pool::Entry<0x82129C68, uint32_t(vdk::GuestPtr<vdk::be_u16> out)>

@@ -79,6 +79,12 @@ inline constexpr uint32_t kElementBuffersOfKind0 = 0x82BD04E0;
 inline constexpr uint32_t kElementBufferArrayStride = kElementBufferSlots * 4;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentElementTable{0x82885FBC};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kElementTableCounter{0x82837328};
+// The table a level's elements come from when the level data gave it no pools.
+inline constexpr uint8_t kLevelElementTable = 1;
+// The capacities that table takes then, one per kind. They are game data the image holds at an
+// address no description gives, so they are kept here as the program's own values (0: no kind
+// gets a buffer, the table only becomes current).
+inline constexpr uint32_t kLevelElementCapacities[kElementKinds] = {};
 
 // 32 shared 16-byte records and the mask of those in use (bit i: record i).
 inline constexpr uint32_t kSharedSlots = 32;
