@@ -1,0 +1,392 @@
+// The assignment operator and the variable and member access expressions, run from assembled
+// call nodes through the image's function table on the owner's and a named object's variables
+// and fields.
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "script_interpreter_variables_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+constexpr uint32_t kAssignment = 0x82266F80;
+constexpr uint32_t kIndexedRead = 0x82266DB8;
+constexpr uint32_t kMemberRead = 0x82266E30;
+constexpr uint32_t kObjectCall = 0x822667D0;
+constexpr uint32_t kObjectOf = 0x822677B8;
+constexpr uint32_t kThreshold = 0x82015160;
+constexpr uint32_t kOne = 0x82005388;
+constexpr uint32_t kKindTable = 0x8283CC40;  // value kinds (field ids), 12 bytes each
+constexpr uint32_t kOwnerDescriptor = 0x82964000;
+constexpr uint32_t kOtherSlot = 0x82963300;
+constexpr uint32_t kOtherHolder = 0x82963400;
+constexpr uint32_t kOtherBlock = 0x82963500;
+constexpr uint32_t kOtherStorage = 0x82965000;
+constexpr uint16_t kFieldAccess = 34;
+
+constexpr uint32_t F(float f) {
+  return std::bit_cast<uint32_t>(f);
+}
+
+// Node types of the left-hand side.
+constexpr uint8_t kOperator = kTypeOperator;
+constexpr uint8_t kVariable = kTypeVariable;
+constexpr uint8_t kField = kTypeField;
+
+struct Node {
+  uint8_t type;
+  uint32_t payload;
+  uint8_t depth;
+};
+
+class AssignmentTest : public ScriptVariablesTest {
+ protected:
+  void SetUp() override {
+    ScriptVariablesTest::SetUp();
+    PlantFloat(kThreshold, 1.0e-6f);
+    PlantFloat(kOne, 1.0f);
+    Describe(0, 0x00, 5);   // word
+    Describe(1, 0x04, 0);   // signed byte
+    Describe(2, 0x10, 8);   // vector
+    Describe(3, 0x20, 24);  // four words
+    Describe(4, 0x40, 6);   // float
+    PlantU32(kStorage + 0x20, 5);
+    PlantU8(kStorage + 0x24, 4);
+    // The owner's own handle, and a second object with variables of the same model.
+    PlantU32(kOwner, 2);
+    PlantU32(kObject + 4, kOwnerDescriptor);
+    PlantU32(kOwnerDescriptor + 12, kOwner);
+    PlantU32(kOtherHandle, 2);
+    PlantU32(kOtherHandle + 4, kOtherObject);
+    PlantU32(kOtherObject + 4, kOtherDescriptor);
+    PlantU32(kOtherDescriptor + 12, kOtherHandle);
+    PlantU32(kOtherObject + 12, kOtherSlot);
+    PlantU32(kOtherSlot, kOtherHolder);
+    PlantU32(kOtherHolder + 12, kOtherBlock);
+    PlantU32(kOtherBlock, kModelCell);
+    PlantU32(kOtherBlock + 8, kOtherStorage);
+    for (uint32_t k = 0; k < 30; ++k)
+      PlantSlot(kFunctionTable, 8, k, kAssignment);
+  }
+
+  // call(index) at depth 0, the nodes, an end node; true when the call answers the end node.
+  bool Run(uint32_t index, const std::vector<Node>& args) {
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallFunction, index, 0);
+    for (const Node& n : args)
+      nodes.Add(n.type, n.payload, n.depth);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    PlantValue(kValue, 0xAAAAAAAA, 0);
+    const uint32_t next = Evaluate(kNodes);
+    EXPECT_EQ(ValueType(), 20u);  // always a statement of status 0
+    EXPECT_EQ(ValueWord(0), 0u);
+    return next == ScriptNodes::At(kNodes, nodes.size() - 1);  // the end node
+  }
+
+  void PlantVector(uint32_t at, float x, float y, float z) {
+    PlantFloat(at, x);
+    PlantFloat(at + 4, y);
+    PlantFloat(at + 8, z);
+  }
+  void ExpectVectorAt(uint32_t at, float x, float y, float z) {
+    EXPECT_EQ(ReadU32(at), F(x));
+    EXPECT_EQ(ReadU32(at + 4), F(y));
+    EXPECT_EQ(ReadU32(at + 8), F(z));
+  }
+
+  // A field id whose writer (and reader) is a double that records what it got.
+  void PlantFieldKind(uint32_t field, uint32_t answer) {
+    const uint32_t reader = NextDoubleAddress();
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(reader,
+                                                 [this, answer](uint32_t source, uint32_t value) {
+                                                   field_reads_.push_back(source);
+                                                   PlantValue(value, 40, 6);
+                                                   return answer;
+                                                 });
+    const uint32_t writer = NextDoubleAddress();
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        writer, [this, answer](uint32_t destination, uint32_t value) {
+          field_writes_.push_back({destination, ReadU32(value)});
+          return answer;
+        });
+    PlantU32(kKindTable + 12 * field, 0);
+    PlantU32(kKindTable + 12 * field + 4, reader);
+    PlantU32(kKindTable + 12 * field + 8, writer);
+    PlantValue(0x8283CD30, 6, 0, 0, 0);  // conversion 0: none either way
+  }
+
+  std::vector<uint32_t> field_reads_;
+  std::vector<std::pair<uint32_t, uint32_t>> field_writes_;
+};
+
+TEST_F(AssignmentTest, PlainAssignmentStoresTheValue) {
+  EXPECT_TRUE(Run(12, {{kVariable, 0, 1}, {kTypeInteger, 5, 1}}));
+  EXPECT_EQ(ReadU32(kStorage), 5u);
+  // An action node as the value: its payload as a value of type 34, not evaluated.
+  EXPECT_TRUE(Run(12, {{kVariable, 0, 1}, {kTypeAction, 0x1234, 1}}));
+  EXPECT_EQ(ReadU32(kStorage), 0x1234u);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AssignmentTest, CompoundFormsOnNumbers) {
+  struct Case {
+    const char* what;
+    uint32_t index;
+    uint32_t variable;
+    uint32_t before;  // planted as the variable's storage (a byte for variable 1)
+    Node value;
+    uint32_t after;
+  };
+  const Case cases[] = {
+      {"byte 5 + 2.5 stores the float 7.5 made 7", 6, 1, 5, {kTypeFloat, F(2.5f), 1}, 7},
+      {"10 - 3", 7, 0, 10, {kTypeInteger, 3, 1}, 7},
+      {"6 x 7", 8, 0, 6, {kTypeInteger, 7, 1}, 42},
+      {"-7 / 2", 9, 0, static_cast<uint32_t>(-7), {kTypeInteger, 2, 1}, static_cast<uint32_t>(-3)},
+      {"10 / 0 stores 0", 9, 0, 10, {kTypeInteger, 0, 1}, 0},
+      {"10 / 0.0 stores 0", 9, 0, 10, {kTypeFloat, F(0.0f), 1}, 0},
+      {"a set-x on a number stores 0", 22, 0, 10, {kTypeInteger, 9, 1}, 0},
+      {"an index without a case stores 0", 13, 0, 10, {kTypeInteger, 9, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.variable == 1) {
+      PlantU8(kStorage + 4, static_cast<uint8_t>(c.before));
+    } else {
+      PlantU32(kStorage, c.before);
+    }
+    EXPECT_TRUE(Run(c.index, {{kVariable, c.variable, 1}, c.value})) << c.what;
+    const uint32_t after = c.variable == 1 ? ReadU8(kStorage + 4) : ReadU32(kStorage);
+    EXPECT_EQ(after, c.after) << c.what;
+  }
+}
+
+TEST_F(AssignmentTest, IncrementAndDecrementTakeNoValue) {
+  PlantU32(kStorage, 7);
+  EXPECT_TRUE(Run(10, {{kVariable, 0, 1}}));
+  EXPECT_EQ(ReadU32(kStorage), 8u);
+  EXPECT_TRUE(Run(11, {{kVariable, 0, 1}}));
+  EXPECT_TRUE(Run(11, {{kVariable, 0, 1}}));
+  EXPECT_EQ(ReadU32(kStorage), 6u);
+  PlantFloat(kStorage + 0x40, 1.5f);
+  EXPECT_TRUE(Run(10, {{kVariable, 4, 1}}));
+  EXPECT_EQ(ReadFloat(kStorage + 0x40), 2.5f);
+}
+
+TEST_F(AssignmentTest, CompoundFormsOnVectors) {
+  struct Case {
+    const char* what;
+    uint32_t index;
+    uint32_t component;  // operator payload 14 to 16, 0 for none
+    Node value;
+    float x, y, z;
+  };
+  const Case cases[] = {
+      {"y + 3", 6, 15, {kTypeInteger, 3, 1}, 1, 5, 3},
+      {"+ 3 adds the filler vector", 6, 0, {kTypeInteger, 3, 1}, 1, 2, 3},
+      {"x 2", 8, 0, {kTypeInteger, 2, 1}, 2, 4, 6},
+      {"y x 2", 8, 15, {kTypeInteger, 2, 1}, 1, 4, 3},
+      {"/ 2", 9, 0, {kTypeFloat, F(2.0f), 1}, 0.5f, 1, 1.5f},
+      {"z / 2", 9, 16, {kTypeInteger, 2, 1}, 1, 2, 1.5f},
+      {"set x to 9", 22, 0, {kTypeInteger, 9, 1}, 9, 2, 3},
+      {"set z to 9.5", 24, 0, {kTypeFloat, F(9.5f), 1}, 1, 2, 9.5f},
+      {"- 1 subtracts the filler vector", 7, 0, {kTypeInteger, 1, 1}, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    PlantVector(kStorage + 0x10, 1, 2, 3);
+    std::vector<Node> args;
+    if (c.component != 0) args.push_back({kOperator, c.component, 1});
+    args.push_back({kVariable, 2, 1});
+    args.push_back(c.value);
+    EXPECT_TRUE(Run(c.index, args)) << c.what;
+    ExpectVectorAt(kStorage + 0x10, c.x, c.y, c.z);
+  }
+  PlantVector(kStorage + 0x10, 1, 2, 3);
+  EXPECT_TRUE(Run(10, {{kOperator, 16, 1}, {kVariable, 2, 1}}));  // z + the increment
+  ExpectVectorAt(kStorage + 0x10, 1, 2, 4);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AssignmentTest, ComponentAssignmentSetsOneComponent) {
+  PlantVector(kStorage + 0x10, 1, 2, 3);
+  EXPECT_TRUE(Run(12, {{kOperator, 14, 1}, {kVariable, 2, 1}, {kTypeInteger, 7, 1}}));
+  ExpectVectorAt(kStorage + 0x10, 7, 2, 3);
+}
+
+TEST_F(AssignmentTest, IndexedAndListAssignmentsWriteArrayElements) {
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU32(kStorage + 0x28 + 4 * i, 0xEE);
+  // [3][2] = 99: the operator node's children are the variable and the index.
+  EXPECT_TRUE(
+      Run(12, {{kOperator, 0, 1}, {kVariable, 3, 2}, {kTypeInteger, 2, 2}, {kTypeInteger, 99, 1}}));
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 8), 99u);
+  // [3][1] = 10, 11, 12: three values to elements 1, 2 and 3 and nothing else.
+  EXPECT_TRUE(Run(28, {{kOperator, 0, 1},
+                       {kVariable, 3, 2},
+                       {kTypeFloat, F(1.9f), 2},
+                       {kTypeInteger, 10, 1},
+                       {kTypeInteger, 11, 1},
+                       {kTypeInteger, 12, 1}}));
+  EXPECT_EQ(ReadU32(kStorage + 0x28), 0xEEu);
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 4), 10u);
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 8), 11u);
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 12), 12u);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AssignmentTest, QualifiedAssignmentWritesTheNamedObjectsVariable) {
+  PlantU32(kStorage, 1);
+  PlantU32(kOtherStorage, 2);
+  EXPECT_TRUE(Run(6, {{kOperator, 13, 1},
+                      {kTypeObject, kOtherObject, 2},
+                      {kVariable, 0, 1},
+                      {kTypeInteger, 40, 1}}));
+  EXPECT_EQ(ReadU32(kOtherStorage), 42u);
+  EXPECT_EQ(ReadU32(kStorage), 1u);
+}
+
+TEST_F(AssignmentTest, FieldsAreWrittenThroughTheirValueKind) {
+  PlantFieldKind(3, 1);
+  EXPECT_TRUE(Run(12, {{kField, 3, 1}, {kTypeInteger, 5, 1}}));
+  EXPECT_EQ(field_writes_, (std::vector<std::pair<uint32_t, uint32_t>>{{kOwner, 5}}));
+  EXPECT_TRUE(Run(6, {{kField, 3, 1}, {kTypeInteger, 2, 1}}));  // the reader gives 40
+  EXPECT_EQ(field_reads_, std::vector<uint32_t>{kOwner});
+  EXPECT_EQ(field_writes_.back().second, 42u);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AssignmentTest, AFieldThatCannotBeWrittenIsAScriptErrorAndTheStatementCompletes) {
+  PlantFieldKind(3, 0);
+  EXPECT_TRUE(Run(12, {{kField, 3, 1}, {kTypeInteger, 5, 1}}));
+  EXPECT_TRUE(Run(12, {{kField, 25, 1}, {kTypeInteger, 5, 1}}));  // no such value kind
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{kFieldAccess, kFieldAccess}));
+}
+
+// Hostile left-hand sides: a variable the model does not describe, an element past the array.
+TEST_F(AssignmentTest, TargetsOutsideTheModelAreScriptErrorsAndStoreNothing) {
+  const std::vector<uint8_t> before = ReadBytes(kStorage, kStorageSize);
+  EXPECT_TRUE(Run(12, {{kVariable, 200, 1}, {kTypeInteger, 5, 1}}));
+  EXPECT_TRUE(
+      Run(12, {{kOperator, 0, 1}, {kVariable, 3, 2}, {kTypeInteger, 9, 2}, {kTypeInteger, 5, 1}}));
+  EXPECT_TRUE(Run(28, {{kOperator, 0, 1},
+                       {kVariable, 3, 2},
+                       {kTypeInteger, 3, 2},
+                       {kTypeInteger, 1, 1},
+                       {kTypeInteger, 2, 1}}));  // the second is past
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 12), 1u);
+  PlantU32(kStorage + 0x28 + 12, 0);
+  EXPECT_EQ(ReadBytes(kStorage, kStorageSize), before);
+  EXPECT_EQ(errors(), std::vector<uint16_t>(3, kBadVariable));
+}
+
+// ---- Access expressions
+
+TEST_F(AssignmentTest, IndexedReadsUseTheIndexsLowByte) {
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU32(kStorage + 0x28 + 4 * i, 100 + i);
+  PlantSlot(kFunctionTable, 8, 40, kIndexedRead);
+  struct Case {
+    Node index;
+    uint32_t word;
+  };
+  const Case cases[] = {{{kTypeInteger, 3, 1}, 103},
+                        {{kTypeInteger, 0x102, 1}, 102},
+                        {{kTypeFloat, F(3.0f), 1}, 100}};  // 0x40400000: low byte 0
+  for (const Case& c : cases) {
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallFunction, 40, 0);
+    nodes.Add(kVariable, 3, 1);
+    nodes.Add(c.index.type, c.index.payload, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    EXPECT_EQ(Evaluate(kNodes), kNodes + 24);
+    EXPECT_EQ(ValueWord(0), c.word);
+    EXPECT_EQ(ValueType(), 6u);
+  }
+}
+
+TEST_F(AssignmentTest, IndexedReadOfANamedObject) {
+  PlantU32(kOtherStorage + 0x20, 5);
+  PlantU8(kOtherStorage + 0x24, 4);
+  PlantU32(kOtherStorage + 0x28 + 4, 77);
+  PlantSlot(kFunctionTable, 8, 40, kIndexedRead);
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallFunction, 40, 0);
+  nodes.Add(kOperator, 13, 1);
+  nodes.Add(kTypeObject, kOtherObject, 2);
+  nodes.Add(kVariable, 3, 1);
+  nodes.Add(kTypeInteger, 1, 1);
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  EXPECT_EQ(Evaluate(kNodes), kNodes + 40);
+  EXPECT_EQ(ValueWord(0), 77u);
+}
+
+TEST_F(AssignmentTest, MemberReadsOfANamedObject) {
+  PlantSlot(kFunctionTable, 8, 41, kMemberRead);
+  PlantU32(kOtherStorage, 55);
+  PlantFieldKind(4, 1);
+  struct Case {
+    Node member;
+    uint32_t next_index;  // the node answered
+    uint32_t word;
+  };
+  const Case cases[] = {{{kVariable, 0, 1}, 3, 55},
+                        {{kField, 4, 1}, 3, 40},
+                        {{kTypeInteger, 9, 1}, 2, 0xAAAAAAAA}};  // left untouched
+  for (const Case& c : cases) {
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallFunction, 41, 0);
+    nodes.Add(kTypeObject, kOtherObject, 1);
+    nodes.Add(c.member.type, c.member.payload, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    PlantValue(kValue, 0xAAAAAAAA, 0);
+    EXPECT_EQ(Evaluate(kNodes), ScriptNodes::At(kNodes, c.next_index));
+    EXPECT_EQ(ValueWord(0), c.word);
+  }
+  EXPECT_EQ(field_reads_, std::vector<uint32_t>{kOtherHandle});
+}
+
+TEST_F(AssignmentTest, ObjectCallLeavesTheNamedObjectAsThePendingTarget) {
+  PlantSlot(kFunctionTable, 8, 42, kObjectCall);
+  std::vector<uint32_t> pending;
+  PlantFunction(43, [&](uint32_t, uint32_t first, uint32_t result) {
+    pending.push_back(ReadU32(kPendingTargetWord));
+    PlantValue(result, 8, 6);
+    return first;
+  });
+  for (const uint32_t object : {kOtherObject, kObject}) {
+    PlantU32(kPendingTargetWord, 0);
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallFunction, 42, 0);
+    nodes.Add(kTypeObject, object, 1);
+    nodes.Add(kTypeCallFunction, 43, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    EXPECT_EQ(Evaluate(kNodes), kNodes + 24);
+    EXPECT_EQ(ValueWord(0), 8u);
+  }
+  EXPECT_EQ(pending, (std::vector<uint32_t>{kOtherHandle, 0}));  // the owner leaves none
+}
+
+TEST_F(AssignmentTest, ObjectOfOperandGivesTheGameObject) {
+  PlantSlot(kFunctionTable, 8, 44, kObjectOf);
+  for (const uint32_t kind : {2u, 1u}) {
+    PlantU32(kOtherHandle, kind);
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallFunction, 44, 0);
+    nodes.Add(kTypeInteger, 1, 1);
+    nodes.Add(kTypeObject, kOtherObject, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    EXPECT_EQ(Evaluate(kNodes), kNodes + 24);
+    EXPECT_EQ(ValueType(), 11u);
+    EXPECT_EQ(ValueWord(0), kind == 2 ? kOtherObject : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::test::script
