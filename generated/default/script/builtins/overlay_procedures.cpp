@@ -55,6 +55,9 @@ void FillPanel(TextPanelHead& panel, int32_t integer, uint32_t position, float n
 // Panel B keeps a copy of its text, cut to the block's 512 bytes (511 characters and the zero).
 void CopyPanelText(uint32_t text) {
   const uint32_t into = kTextPanels.address() + offsetof(TextPanelBlock, panel_b_text);
+  if (ScriptTextLength(text) >= kPanelTextCapacity) {
+    interpreter::kReportScriptError(kErrorTextDoesNotFit, 0);
+  }
   const std::string copy =
       text == 0 ? std::string() : vdk::guest::ReadString(text, kPanelTextCapacity - 1);
   vdk::guest::WriteString(into, copy, kPanelTextCapacity);
