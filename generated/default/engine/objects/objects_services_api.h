@@ -222,9 +222,15 @@ inline constexpr vdk::guest::Entry<0x821318F0, void(vdk::GuestPtr<NamedAttachmen
 
 // The attachment code's check before a chain is released (non-zero: go on).
 inline constexpr vdk::guest::Entry<0x82131FE0, uint8_t(uint32_t head)> kPrepareAttachmentRelease;
-// Plays the record's guarded release sounds on the bound object.
+// Plays the record's guarded release sounds (an end batch): slots 0 and 1 on the bound object's
+// node under categories 1 and 2, slots 2 and 3 without a source under categories 3 and 5, in the
+// slot order 0, 2, 1, 3 (also PlayActorEndSounds).
 inline constexpr vdk::guest::Entry<0x82131A80, void(vdk::GuestPtr<AttachmentRecord> record)>
     kPlayAttachmentReleaseSounds;
+// Plays the record's guarded start sounds on the bound object's node under category 1 (also
+// PlayActorStartSounds).
+inline constexpr vdk::guest::Entry<0x82131B98, void(vdk::GuestPtr<AttachmentRecord> record)>
+    kPlayAttachmentSounds;
 // SwitchScriptState when the list's current state (+0x08) is another one.
 inline constexpr vdk::guest::Entry<0x82131A68, void(uint32_t list, uint32_t state)>
     kSetScriptStateIfChanged;

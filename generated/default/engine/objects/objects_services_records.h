@@ -213,6 +213,14 @@ VDK_RECORD_OFFSET(AttachmentRecord, release_sound_guards, 0x160);
 VDK_RECORD_OFFSET(AttachmentRecord, words_174, 0x174);
 VDK_RECORD_OFFSET(AttachmentRecord, links, 0x184);
 
+// The sound category words the attachment sounds play under (the image's category table from
+// 0x828373E8: category 1, 2, then 3 and 5 at the fourth and fifth words).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
+inline constexpr uint32_t kCategory1Word = 0;
+inline constexpr uint32_t kCategory2Word = 1;
+inline constexpr uint32_t kCategory3Word = 3;
+inline constexpr uint32_t kCategory5Word = 4;
+
 // A named list of attachment records (288 bytes), chained from kNamedAttachmentLists.
 inline constexpr uint32_t kAttachmentListNameSize = 256;
 struct NamedAttachmentList {
