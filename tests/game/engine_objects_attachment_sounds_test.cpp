@@ -76,3 +76,28 @@ TEST_F(AttachmentSoundsTest, ReleaseSoundsTakeTheirSourceAndCategoryBySlot) {
 
 }  // namespace
 }  // namespace tavo::engine::objects::test
+
+namespace tavo::engine::objects::test {
+namespace {
+
+// Object +0 animation component, whose +0x04 is the current animation state; the state's camera
+// mode comes from the animation layer's reader.
+TEST_F(ComponentTest, ObjectCameraModeThroughTheAnimationState) {
+  std::vector<uint32_t> asked;
+  RegisterDouble<uint32_t(uint32_t)>(0x8213A128, [&](uint32_t state) {
+    asked.push_back(state);
+    return 0x77u;
+  });
+  const uint32_t object = NewObject();
+  EXPECT_EQ(kGetObjectControllerWord116(object), 0u);  // no animation component
+  EXPECT_EQ(kGetObjectControllerWord116(0), 0u);
+  const uint32_t animation = Allocate(0x1B4);
+  PlantU32(object, animation);
+  EXPECT_EQ(kGetObjectControllerWord116(object), 0u);  // no state
+  PlantU32(animation + 4, 0x82345600);
+  EXPECT_EQ(kGetObjectControllerWord116(object), 0x77u);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{0x82345600}));
+}
+
+}  // namespace
+}  // namespace tavo::engine::objects::test

@@ -260,8 +260,9 @@ inline constexpr vdk::guest::Entry<0x82131418, void(uint32_t value)> kSetFocusVa
 inline constexpr vdk::guest::Entry<0x821317B0, uint32_t(uint32_t name)> kFindNamedListRecord;
 // Activates the named record's group of objects. Also known as ActivateNamedGroup.
 inline constexpr vdk::guest::Entry<0x82132170, void(uint32_t record)> kStartSequence;
-// The motion source of an object (0 without one). Also known as GetObjectMotionSource,
-// GetObjectCameraMode, GetNodeDescriptor.
+// The camera mode (word +0x74) of the object's current animation state (its animation
+// component's +0x04), read through the animation layer; 0 without a state or an animation
+// component. Also known as GetObjectMotionSource, GetObjectCameraMode, GetNodeDescriptor.
 inline constexpr vdk::guest::Entry<0x82132ED0, uint32_t(uint32_t object)>
     kGetObjectControllerWord116;
 

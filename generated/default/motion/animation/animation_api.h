@@ -30,6 +30,8 @@ inline constexpr vdk::guest::Entry<0x8213ECB8, void(uint32_t node, uint32_t entr
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
 // The byte +0x81 of an animation-state record (read as a signed base rate).
 inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
+// The animation state's word +0x74 (its camera mode; also GetAnimationMotion).
+inline constexpr vdk::guest::Entry<0x8213A128, uint32_t(uint32_t state)> kGetControllerWord116;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
 inline constexpr vdk::guest::Entry<0x8213BB48, void(uint32_t pose)> kResetPoseToRest;
