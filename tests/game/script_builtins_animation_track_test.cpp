@@ -21,17 +21,12 @@ using tavo::test::script::kOwner;
 using tavo::test::script::kPendingTargetWord;
 using tavo::test::script::ObjectArg;
 using tavo::test::script::TextArg;
-using Log = std::vector<std::string>;
+using Log = tavo::test::script::CallLog;
+using tavo::test::script::F;
+using tavo::test::script::N;
 
 constexpr uint16_t kErrorUnservedIndex = 39;
 constexpr uint16_t kErrorUnservedIndexB = 40;
-
-std::string N(uint32_t v) {
-  return std::to_string(v);
-}
-std::string F(float f) {
-  return std::to_string(f).substr(0, 6);
-}
 
 class AnimationTest : public BuiltinCallTest {
  protected:
@@ -79,8 +74,6 @@ class AnimationTest : public BuiltinCallTest {
     RegisterDouble<void(uint32_t)>(0x82254E68,
                                    [this](uint32_t node) { Add("remember " + N(node)); });
   }
-  void Add(std::string line) { log_.push_back(std::move(line)); }
-  Log log_;
   uint32_t item_ = 0;
 };
 
@@ -211,8 +204,6 @@ class EventTrackTest : public BuiltinCallTest {
               AfterArgs(4));
     return log_;
   }
-  void Add(std::string line) { log_.push_back(std::move(line)); }
-  Log log_;
   int32_t current_number_ = 0;
   uint32_t picked_level_ = 0;
 };

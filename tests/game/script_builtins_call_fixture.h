@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "script_interpreter_fixture.h"
 
@@ -34,8 +36,21 @@ inline ArgNode VectorArg(uint32_t words) {
   return {kTypeVectorConstant, words};
 }
 
+// The lines the doubles of a test log, in call order.
+using CallLog = std::vector<std::string>;
+// A number and a float as the doubles log them (floats to four or five digits).
+inline std::string N(int64_t v) {
+  return std::to_string(v);
+}
+inline std::string F(float f) {
+  return std::to_string(f).substr(0, 6);
+}
+
 class BuiltinCallTest : public ScriptInterpreterTest {
  protected:
+  void Add(std::string line) { log_.push_back(std::move(line)); }
+  CallLog log_;
+
   static constexpr uint32_t kCallNode = kNodes;
   static constexpr uint32_t kConstants = 0x82944000;  // vectors and texts the calls name
 

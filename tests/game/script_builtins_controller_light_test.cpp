@@ -19,13 +19,11 @@ using tavo::test::script::kOwner;
 using tavo::test::script::kPendingTargetWord;
 using tavo::test::script::kTypeCallProcedure;
 using tavo::test::script::VectorArg;
-using Log = std::vector<std::string>;
+using Log = tavo::test::script::CallLog;
+using tavo::test::script::F;
+using tavo::test::script::N;
 
 constexpr uint16_t kErrorUnservedIndex = 39;
-
-std::string F(float f) {
-  return std::to_string(f).substr(0, 6);
-}
 
 class ControllerSlotTest : public BuiltinCallTest {
  protected:
@@ -69,8 +67,6 @@ class ControllerSlotTest : public BuiltinCallTest {
     RegisterDouble<void()>(0x82296E80, [this] { Add("suspend"); });
     RegisterDouble<void()>(0x82296ED0, [this] { Add("resume"); });
   }
-  void Add(std::string line) { log_.push_back(std::move(line)); }
-  Log log_;
 };
 
 TEST_F(ControllerSlotTest, SettingTakesTheSlotFromTheLowByteOfTheValue) {
@@ -186,8 +182,6 @@ class LightMaterialTest : public BuiltinCallTest {
     RegisterDouble<void(uint32_t)>(0x821BD0F8,
                                    [this](uint32_t w) { Add("stubB " + std::to_string(w)); });
   }
-  void Add(std::string line) { log_.push_back(std::move(line)); }
-  Log log_;
 };
 
 TEST_F(LightMaterialTest, LightOperations) {

@@ -24,25 +24,18 @@ using tavo::test::script::kOwner;
 using tavo::test::script::ObjectArg;
 using tavo::test::script::TextArg;
 using tavo::test::script::VectorArg;
-using Log = std::vector<std::string>;
+using Log = tavo::test::script::CallLog;
+using tavo::test::script::F;
+using tavo::test::script::N;
 
 constexpr uint16_t kErrorTextDoesNotFit = 92;
 constexpr uint16_t kErrorIndexOutOfRange = 93;
 
-std::string N(int64_t v) {
-  return std::to_string(v);
-}
-std::string F(float f) {
-  return std::to_string(f).substr(0, 6);
-}
-
 class ScreenTest : public BuiltinCallTest {
  protected:
-  void Add(std::string line) { log_.push_back(std::move(line)); }
   std::string V(uint32_t v) {
     return F(ReadFloat(v)) + "," + F(ReadFloat(v + 4)) + "," + F(ReadFloat(v + 8));
   }
-  Log log_;
 };
 
 class SceneSettingTest : public ScreenTest {

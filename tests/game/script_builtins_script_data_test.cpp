@@ -21,7 +21,9 @@ using tavo::test::script::FloatArg;
 using tavo::test::script::IntArg;
 using tavo::test::script::kTypeCallProcedure;
 using tavo::test::script::kTypeEnd;
-using Log = std::vector<std::string>;
+using Log = tavo::test::script::CallLog;
+using tavo::test::script::F;
+using tavo::test::script::N;
 
 constexpr uint16_t kErrorUnservedIndex = 39;
 
@@ -48,8 +50,6 @@ class ScriptDataTest : public BuiltinCallTest {
       flags.push_back(ReadU32(kEntries + 32 * static_cast<uint32_t>(i) + 16));
     return flags;
   }
-  void Add(std::string line) { log_.push_back(std::move(line)); }
-  Log log_;
 };
 
 TEST_F(ScriptDataTest, FlagListOperations) {

@@ -7,6 +7,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/input/controls_api.h"
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -17,11 +18,10 @@ using vdk::guest::Enter;
 using vdk::guest::Entry;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223DD38, Procedure> kSetInputRecordCodeBuiltin;
-inline constexpr Entry<0x8223DDB0, Procedure> kSetPadSlotSetting;
-inline constexpr Entry<0x8223E128, Procedure> kSetPadSlotWordsBuiltin;
-inline constexpr Entry<0x8223F388, Procedure> kCyclePadSlots;
+inline constexpr Entry<0x8223DD38, BuiltinProcedure> kSetInputRecordCodeBuiltin;
+inline constexpr Entry<0x8223DDB0, BuiltinProcedure> kSetPadSlotSetting;
+inline constexpr Entry<0x8223E128, BuiltinProcedure> kSetPadSlotWordsBuiltin;
+inline constexpr Entry<0x8223F388, BuiltinProcedure> kCyclePadSlots;
 
 inline constexpr uint8_t kLastPadSlot = 15;
 

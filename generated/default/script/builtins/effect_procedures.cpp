@@ -6,6 +6,7 @@
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_api.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
 
 namespace tavo::script::builtins {
@@ -17,8 +18,7 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x82241258, Procedure> kEffectProcedures;
+inline constexpr Entry<0x82241258, BuiltinProcedure> kEffectProcedures;
 
 // The engine state block's screen scale and offset words (+0x34C, +0x350, +0x354, +0x35C).
 inline constexpr uint32_t kScreenWidthWord = 0x82C065CC;

@@ -9,6 +9,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -20,11 +21,10 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223F5A8, Procedure> kStartEventTrack;
-inline constexpr Entry<0x8223F4F0, Procedure> kStartRandomEventTrack;
-inline constexpr Entry<0x8223FDB0, Procedure> kSetEngineSwitchBuiltin;
-inline constexpr Entry<0x8223FE10, Procedure> kSetEnginePercentageBuiltin;
+inline constexpr Entry<0x8223F5A8, BuiltinProcedure> kStartEventTrack;
+inline constexpr Entry<0x8223F4F0, BuiltinProcedure> kStartRandomEventTrack;
+inline constexpr Entry<0x8223FDB0, BuiltinProcedure> kSetEngineSwitchBuiltin;
+inline constexpr Entry<0x8223FE10, BuiltinProcedure> kSetEnginePercentageBuiltin;
 
 // Print formats of the image: name and number, name and a text, a number, name, number and
 // track, name and track.

@@ -3,6 +3,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtins_screen_records.h"
 
 namespace tavo::script::builtins {
@@ -11,9 +12,8 @@ using vdk::guest::Enter;
 using vdk::guest::Entry;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223EA40, Procedure> kGaugeIntegerOperation;
-inline constexpr Entry<0x8223E918, Procedure> kGaugeFloatOperation;
+inline constexpr Entry<0x8223EA40, BuiltinProcedure> kGaugeIntegerOperation;
+inline constexpr Entry<0x8223E918, BuiltinProcedure> kGaugeFloatOperation;
 
 // v * k + current, fused and rounded once to single precision.
 float Step(float v, float k, float current) {

@@ -18,15 +18,14 @@ using vdk::guest::Enter;
 using vdk::guest::Entry;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223EBB0, Procedure> kLightOperation;
-inline constexpr Entry<0x8223ED78, Procedure> kMaterialMotionOperation;
-inline constexpr Entry<0x82240830, Procedure> kMaterialOperation;
-inline constexpr Entry<0x8223FC50, Procedure> kSetObjectNodeColour;
-inline constexpr Entry<0x8223F8D8, Procedure> kSetRendererFloat;
-inline constexpr Entry<0x8223F918, Procedure> kCopySceneBlendBank;
-inline constexpr Entry<0x8223DFC8, Procedure> kPassToRendererStubA;
-inline constexpr Entry<0x8223E008, Procedure> kPassToRendererStubB;
+inline constexpr Entry<0x8223EBB0, BuiltinProcedure> kLightOperation;
+inline constexpr Entry<0x8223ED78, BuiltinProcedure> kMaterialMotionOperation;
+inline constexpr Entry<0x82240830, BuiltinProcedure> kMaterialOperation;
+inline constexpr Entry<0x8223FC50, BuiltinProcedure> kSetObjectNodeColour;
+inline constexpr Entry<0x8223F8D8, BuiltinProcedure> kSetRendererFloat;
+inline constexpr Entry<0x8223F918, BuiltinProcedure> kCopySceneBlendBank;
+inline constexpr Entry<0x8223DFC8, BuiltinProcedure> kPassToRendererStubA;
+inline constexpr Entry<0x8223E008, BuiltinProcedure> kPassToRendererStubB;
 
 struct Colour {
   float r, g, b, a;
@@ -39,6 +38,13 @@ Colour ColourArgument(ArgumentReader& args) {
   interpreter::kColorBytesToFloats(args.value_address(), floats.address());
   const auto f = floats.ptr().As<vdk::be_f32>();
   return {f[0], f[1], f[2], f[3]};
+}
+// Evaluates one argument and hands its word 0 to the renderer entry.
+template <typename Stub>
+uint32_t PassWordTo(uint32_t owner, uint32_t first, Stub stub) {
+  ArgumentReader args(owner, first);
+  stub(args.RawWord());
+  return args.next();
 }
 }  // namespace
 
@@ -220,17 +226,13 @@ VDK_GUEST_FUNCTION(kCopySceneBlendBank, CopySceneBlendBank);
 
 uint32_t PassToRendererStubA(uint32_t owner, uint32_t first) {
   Enter(kPassToRendererStubA);
-  ArgumentReader args(owner, first);
-  services::kRendererStubA(args.RawWord());
-  return args.next();
+  return PassWordTo(owner, first, services::kRendererStubA);
 }
 VDK_GUEST_FUNCTION(kPassToRendererStubA, PassToRendererStubA);
 
 uint32_t PassToRendererStubB(uint32_t owner, uint32_t first) {
   Enter(kPassToRendererStubB);
-  ArgumentReader args(owner, first);
-  services::kRendererStubB(args.RawWord());
-  return args.next();
+  return PassWordTo(owner, first, services::kRendererStubB);
 }
 VDK_GUEST_FUNCTION(kPassToRendererStubB, PassToRendererStubB);
 

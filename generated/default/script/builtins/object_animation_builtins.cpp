@@ -19,12 +19,11 @@ using vdk::guest::Enter;
 using vdk::guest::Entry;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223EF30, Procedure> kSelectTargetAnimation;
-inline constexpr Entry<0x8223F258, Procedure> kPauseOrAdvanceTargetAnimation;
-inline constexpr Entry<0x8223F960, Procedure> kObjectAnimationRecordOperation;
-inline constexpr Entry<0x8223F3E8, Procedure> kSetTargetItemFloat;
-inline constexpr Entry<0x8223FC08, Procedure> kRememberObjectNode;
+inline constexpr Entry<0x8223EF30, BuiltinProcedure> kSelectTargetAnimation;
+inline constexpr Entry<0x8223F258, BuiltinProcedure> kPauseOrAdvanceTargetAnimation;
+inline constexpr Entry<0x8223F960, BuiltinProcedure> kObjectAnimationRecordOperation;
+inline constexpr Entry<0x8223F3E8, BuiltinProcedure> kSetTargetItemFloat;
+inline constexpr Entry<0x8223FC08, BuiltinProcedure> kRememberObjectNode;
 
 // A model record's key table: four 32-bit keys, the count in use, four 16-bit values.
 struct ObjectKeyTable {

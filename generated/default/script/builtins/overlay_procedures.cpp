@@ -20,9 +20,8 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x82241CC8, Procedure> kOverlayProcedures;
-inline constexpr Entry<0x82242850, Procedure> kOverlaySlotProcedures;
+inline constexpr Entry<0x82241CC8, BuiltinProcedure> kOverlayProcedures;
+inline constexpr Entry<0x82242850, BuiltinProcedure> kOverlaySlotProcedures;
 
 // The view overlay forms take slots 0 to 60 (any other number is slot 0).
 inline constexpr int32_t kLastViewOverlaySlot = 60;

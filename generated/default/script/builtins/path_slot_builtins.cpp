@@ -16,20 +16,17 @@ using vdk::guest::Entry;
 
 namespace {
 
-using Function = uint32_t(uint32_t owner, uint32_t first, uint32_t result);
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-
-inline constexpr Entry<0x82240218, Function> kCreatePathSlot;
-inline constexpr Entry<0x822402A8, Function> kGetPathSlotWord;
-inline constexpr Entry<0x82240348, Procedure> kSetPathSlotSquaredLimit;
-inline constexpr Entry<0x822403A8, Procedure> kSetPathSlotDelay;
-inline constexpr Entry<0x82240410, Procedure> kSetPathSlotOwner;
-inline constexpr Entry<0x82240480, Procedure> kSetPathSlotFlagByte;
-inline constexpr Entry<0x822404E8, Procedure> kAddPathPoint;
-inline constexpr Entry<0x82240560, Procedure> kClearPathSlot;
-inline constexpr Entry<0x82240598, Procedure> kSetPathPointState;
-inline constexpr Entry<0x82240628, Procedure> kConfigurePathSlotShape;
-inline constexpr Entry<0x82240728, Procedure> kSetPathSlotMaskBit;
+inline constexpr Entry<0x82240218, BuiltinFunction> kCreatePathSlot;
+inline constexpr Entry<0x822402A8, BuiltinFunction> kGetPathSlotWord;
+inline constexpr Entry<0x82240348, BuiltinProcedure> kSetPathSlotSquaredLimit;
+inline constexpr Entry<0x822403A8, BuiltinProcedure> kSetPathSlotDelay;
+inline constexpr Entry<0x82240410, BuiltinProcedure> kSetPathSlotOwner;
+inline constexpr Entry<0x82240480, BuiltinProcedure> kSetPathSlotFlagByte;
+inline constexpr Entry<0x822404E8, BuiltinProcedure> kAddPathPoint;
+inline constexpr Entry<0x82240560, BuiltinProcedure> kClearPathSlot;
+inline constexpr Entry<0x82240598, BuiltinProcedure> kSetPathPointState;
+inline constexpr Entry<0x82240628, BuiltinProcedure> kConfigurePathSlotShape;
+inline constexpr Entry<0x82240728, BuiltinProcedure> kSetPathSlotMaskBit;
 
 // The debug line drawn when the table is full (image text).
 inline constexpr uint32_t kTableFullText = 0x82014F38;
@@ -38,6 +35,17 @@ void SetIntegerResult(uint32_t result, uint32_t word) {
   const interpreter::ValueRef value(result);
   value->word[0] = word;
   value->type = interpreter::kIntegerValue;
+}
+
+// A setter of one slot field: the slot, then the value (read by `read`), stored when the slot
+// exists.
+template <typename Read, typename Store>
+uint32_t SetSlotField(uint32_t owner, uint32_t first, Read read, Store store) {
+  ArgumentReader args(owner, first);
+  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
+  const auto value = read(args);
+  if (path.address() != 0) store(*path, value);
+  return args.next();
 }
 
 }  // namespace
@@ -101,31 +109,25 @@ VDK_GUEST_FUNCTION(kSetPathSlotSquaredLimit, SetPathSlotSquaredLimit);
 
 uint32_t SetPathSlotDelay(uint32_t owner, uint32_t first) {
   Enter(kSetPathSlotDelay);
-  ArgumentReader args(owner, first);
-  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
-  const uint32_t delay = args.RawWord();
-  if (path.address() != 0) path->activation_delay = delay;
-  return args.next();
+  return SetSlotField(
+      owner, first, [](ArgumentReader& args) { return args.RawWord(); },
+      [](PathSlot& path, uint32_t delay) { path.activation_delay = delay; });
 }
 VDK_GUEST_FUNCTION(kSetPathSlotDelay, SetPathSlotDelay);
 
 uint32_t SetPathSlotOwner(uint32_t owner, uint32_t first) {
   Enter(kSetPathSlotOwner);
-  ArgumentReader args(owner, first);
-  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
-  const uint32_t handle = ObjectHandleOf(args.Object());
-  if (path.address() != 0) path->owner = handle;
-  return args.next();
+  return SetSlotField(
+      owner, first, [](ArgumentReader& args) { return ObjectHandleOf(args.Object()); },
+      [](PathSlot& path, uint32_t handle) { path.owner = handle; });
 }
 VDK_GUEST_FUNCTION(kSetPathSlotOwner, SetPathSlotOwner);
 
 uint32_t SetPathSlotFlagByte(uint32_t owner, uint32_t first) {
   Enter(kSetPathSlotFlagByte);
-  ArgumentReader args(owner, first);
-  const GuestPtr<PathSlot> path = ScriptPathSlot(args.RawWord());
-  const uint8_t flag = args.RawByte();
-  if (path.address() != 0) path->flag = flag;
-  return args.next();
+  return SetSlotField(
+      owner, first, [](ArgumentReader& args) { return args.RawByte(); },
+      [](PathSlot& path, uint8_t flag) { path.flag = flag; });
 }
 VDK_GUEST_FUNCTION(kSetPathSlotFlagByte, SetPathSlotFlagByte);
 

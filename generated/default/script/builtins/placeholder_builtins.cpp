@@ -1,6 +1,7 @@
 // Built-ins that only evaluate their arguments (their side effects happen, the values are
 // dropped).
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/interpreter/interpreter_api.h"
 
 namespace tavo::script::builtins {
@@ -10,12 +11,11 @@ using vdk::guest::Entry;
 using vdk::guest::EntrySet;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223DFA0, Procedure> kEvaluateAndDiscard;
+inline constexpr Entry<0x8223DFA0, BuiltinProcedure> kEvaluateAndDiscard;
 // The image's tables may name any of the three identical entries.
 inline constexpr EntrySet<kEvaluateAndDiscard, 0x8223E048, 0x8223E200> kEvaluateAndDiscardSet;
-inline constexpr Entry<0x8223E070, Procedure> kConsumeArguments;
-inline constexpr Entry<0x8223FD48, Procedure> kConsumeOneArgument;
+inline constexpr Entry<0x8223E070, BuiltinProcedure> kConsumeArguments;
+inline constexpr Entry<0x8223FD48, BuiltinProcedure> kConsumeOneArgument;
 }  // namespace
 
 uint32_t EvaluateAndDiscard(uint32_t owner, uint32_t first) {

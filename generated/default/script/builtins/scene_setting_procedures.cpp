@@ -2,6 +2,7 @@
 // scene vector and float triple, the scene flag bytes, a bit of the engine flag word, the text
 // flag and the renderer's auxiliary textures; and entries that do nothing or call empty hooks.
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_screen_records.h"
 
@@ -12,17 +13,16 @@ using vdk::guest::Entry;
 using vdk::guest::EntrySet;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x82240BD8, Procedure> kTextFlagProcedures;
-inline constexpr Entry<0x82240C40, Procedure> kPassNumberToObjectHook;
-inline constexpr Entry<0x82240C90, Procedure> kSceneTripleProcedures;
-inline constexpr Entry<0x82240D60, Procedure> kSetSceneFloatTriple;
-inline constexpr Entry<0x82240DE0, Procedure> kSetSceneVectorScaled;
-inline constexpr Entry<0x82240E60, Procedure> kSceneHookProcedures;
-inline constexpr Entry<0x82240F10, Procedure> kSetSceneFlagBits;
-inline constexpr Entry<0x82240FB8, Procedure> kSetEngineFlagBit;
-inline constexpr Entry<0x82241BC8, Procedure> kAuxiliaryTextureProcedures;
-inline constexpr Entry<0x82241250, Procedure> kNoOperation;
+inline constexpr Entry<0x82240BD8, BuiltinProcedure> kTextFlagProcedures;
+inline constexpr Entry<0x82240C40, BuiltinProcedure> kPassNumberToObjectHook;
+inline constexpr Entry<0x82240C90, BuiltinProcedure> kSceneTripleProcedures;
+inline constexpr Entry<0x82240D60, BuiltinProcedure> kSetSceneFloatTriple;
+inline constexpr Entry<0x82240DE0, BuiltinProcedure> kSetSceneVectorScaled;
+inline constexpr Entry<0x82240E60, BuiltinProcedure> kSceneHookProcedures;
+inline constexpr Entry<0x82240F10, BuiltinProcedure> kSetSceneFlagBits;
+inline constexpr Entry<0x82240FB8, BuiltinProcedure> kSetEngineFlagBit;
+inline constexpr Entry<0x82241BC8, BuiltinProcedure> kAuxiliaryTextureProcedures;
+inline constexpr Entry<0x82241250, BuiltinProcedure> kNoOperation;
 inline constexpr EntrySet<kNoOperation, 0x82241CC0> kNoOperations;
 
 int32_t Short(ArgumentReader& args) {

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -15,13 +16,12 @@ using vdk::guest::Enter;
 using vdk::guest::Entry;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223F108, Procedure> kModifyFlagListEntry;
-inline constexpr Entry<0x8223ED38, Procedure> kRestoreListDefaultsBuiltin;
-inline constexpr Entry<0x8223F038, Procedure> kSetScriptFloatPair;
-inline constexpr Entry<0x8223F0A0, Procedure> kSetScriptParametersBuiltin;
-inline constexpr Entry<0x8223EFE0, Procedure> kSetPositionFloatBuiltin;
-inline constexpr Entry<0x8223DF20, Procedure> kSetRangeAndFillBuiltin;
+inline constexpr Entry<0x8223F108, BuiltinProcedure> kModifyFlagListEntry;
+inline constexpr Entry<0x8223ED38, BuiltinProcedure> kRestoreListDefaultsBuiltin;
+inline constexpr Entry<0x8223F038, BuiltinProcedure> kSetScriptFloatPair;
+inline constexpr Entry<0x8223F0A0, BuiltinProcedure> kSetScriptParametersBuiltin;
+inline constexpr Entry<0x8223EFE0, BuiltinProcedure> kSetPositionFloatBuiltin;
+inline constexpr Entry<0x8223DF20, BuiltinProcedure> kSetRangeAndFillBuiltin;
 
 struct FlagListEntry {
   vdk::be_u32 next;

@@ -25,12 +25,11 @@ using vdk::guest::Enter;
 using vdk::guest::Entry;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x8223E338, Procedure> kComposeOrFormatText;
-inline constexpr Entry<0x8223E800, Procedure> kSetTextCharacter;
-inline constexpr Entry<0x8223E228, Procedure> kSetTextDrawFlag;
-inline constexpr Entry<0x8223E258, Procedure> kSetTextIntParameter;
-inline constexpr Entry<0x8223E2C8, Procedure> kSetTextFloatParameter;
+inline constexpr Entry<0x8223E338, BuiltinProcedure> kComposeOrFormatText;
+inline constexpr Entry<0x8223E800, BuiltinProcedure> kSetTextCharacter;
+inline constexpr Entry<0x8223E228, BuiltinProcedure> kSetTextDrawFlag;
+inline constexpr Entry<0x8223E258, BuiltinProcedure> kSetTextIntParameter;
+inline constexpr Entry<0x8223E2C8, BuiltinProcedure> kSetTextFloatParameter;
 
 // The second text that the join leaves out, and the time formats (image data).
 inline constexpr uint32_t kJoinSkippedText = 0x82014EEC;

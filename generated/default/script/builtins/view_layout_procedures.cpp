@@ -18,9 +18,8 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 
 namespace {
-using Procedure = uint32_t(uint32_t owner, uint32_t first);
-inline constexpr Entry<0x82242978, Procedure> kViewProcedures;
-inline constexpr Entry<0x82241C18, Procedure> kSingleViewProcedure;
+inline constexpr Entry<0x82242978, BuiltinProcedure> kViewProcedures;
+inline constexpr Entry<0x82241C18, BuiltinProcedure> kSingleViewProcedure;
 
 inline constexpr uint8_t kViewCount = 4;
 
