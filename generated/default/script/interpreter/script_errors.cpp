@@ -1,5 +1,6 @@
 // Script errors: the one report every interpreter fault goes through, and the two checkpoints
 // that turn a pending error of the game's core module into a script error or a notice.
+#include <bitset>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -36,8 +37,12 @@ bool TakeCoreError() {
 
 void ReportScriptError(uint16_t code, uint32_t extra) {
   vdk::guest::Enter(kReportScriptError);
-  VDK_LOG_WARN(ScriptLog(), "script error {} (extra {:08X}): recorded, the script goes on", code,
-               extra);
+  // Each code is logged as a warning the first time (a faulty script may repeat it every frame).
+  static std::bitset<0x10000> seen;
+  const auto level = seen.test(code) ? spdlog::level::debug : spdlog::level::warn;
+  seen.set(code);
+  VDK_LOG(ScriptLog(), level, "script error {} (extra {:08X}): recorded, the script goes on", code,
+          extra);
   errors::kRaiseError(kScriptFaultFatalBelow, *kInterpreterErrorModule, 0, code, kUnusedA, kUnusedB,
                       kUnusedC, extra);
 }
