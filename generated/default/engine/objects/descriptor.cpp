@@ -21,12 +21,6 @@ using component::VectorRef;
 
 namespace {
 
-// Volume tracking: makes the volume that holds the position the object's current volume.
-namespace volume_calls {
-inline constexpr vdk::guest::Entry<0x8211FB58, void(NodeRef node, uint32_t position)>
-    kPlaceObjectInVolume;
-}  // namespace volume_calls
-
 // State bits (+0x29) the reset modes drive: bit 0 is kept in the registry for kind-5 objects.
 inline constexpr vdk::Lsb0Bit<uint8_t, 0> kStateBit0;
 inline constexpr vdk::Lsb0Bit<uint8_t, 1> kStateBit1;
@@ -216,7 +210,7 @@ void ResetDescriptorComponent(ObjectRef object, uint32_t mode) {
     const vdk::GuestPtr<AnimationComponent> core(object->animation);
     const vdk::GuestPtr<transform::Transform> global(core->global);
     const uint32_t position = transform::TranslationRowOf(transform::MatrixOf(global)).address();
-    volume_calls::kPlaceObjectInVolume(GetDescriptorNode(d), position);
+    kPlaceObjectInVolume(GetDescriptorNode(d), vdk::GuestPtr<transform::Vector3>(position));
   };
   const auto snapshot_unless_mode1_done = [&] {
     if (!kStateResetMode1.Get(d->flags)) SnapshotDescriptorState(d);

@@ -11,6 +11,7 @@
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_api.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::engine::objects {
 
@@ -18,15 +19,6 @@ using component::LinkRef;
 using component::ObjectRef;
 
 namespace {
-
-// The camera layer's operations on motion records.
-namespace motion_calls {
-// Back to the defaults of the record's size class.
-inline constexpr vdk::guest::Entry<0x821ADF90, void(uint32_t record)> kResetMotionRecord;
-// The source's bytes by its size class; the destination keeps its own second buffer.
-inline constexpr vdk::guest::Entry<0x821ADEC8, void(uint32_t destination, uint32_t source)>
-    kCopyMotionRecord;
-}  // namespace motion_calls
 
 inline constexpr uint32_t kLinkSize = 12;
 inline constexpr uint32_t kReleaseEvent = 1;
@@ -141,7 +133,7 @@ VDK_GUEST_FUNCTION(kReleaseSecondChannelMotion, ReleaseSecondChannelMotion);
 
 void ResetLinkedMotionRecord(LinkRef link) {
   vdk::guest::Enter(kResetLinkedMotionRecord);
-  motion_calls::kResetMotionRecord(link->motion);
+  motion::camera::kResetMotionRecord(link->motion);
 }
 VDK_GUEST_FUNCTION(kResetLinkedMotionRecord, ResetLinkedMotionRecord);
 
@@ -183,7 +175,7 @@ void LinkMotionLinkFromTemplate(ObjectRef object, ObjectRef source) {
     AllocateMotionRecord(to, size_class, kMotionHasSecondBuffer.Get(source_flags) ? 1 : 0,
                          static_cast<uint8_t>(keep));
   }
-  motion_calls::kCopyMotionRecord(to->motion, source_record.address());
+  motion::camera::kCopyMotionRecord(to->motion, source_record.address());
   const vdk::GuestPtr<vdk::be_u32> to_words = ArgumentWords(to);
   const vdk::GuestPtr<vdk::be_u32> from_words = ArgumentWords(from);
   for (uint32_t i = 0; i < kModeArgumentWords; ++i)
@@ -198,7 +190,7 @@ void ResetMotionLink(ObjectRef object, uint32_t mode) {
   game::kPushPhaseForObject(object.address());
   if (mode < 5 && *kMotionResetSuppressed == 0) {
     const LinkRef link = LinkOf(object);
-    motion_calls::kResetMotionRecord(link->motion);
+    motion::camera::kResetMotionRecord(link->motion);
     const vdk::GuestPtr<vdk::be_u32> words = ArgumentWords(link);
     for (uint32_t i = 0; i < kModeArgumentWords; ++i)
       words[i] = 0;

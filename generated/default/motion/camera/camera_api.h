@@ -15,6 +15,12 @@ inline constexpr vdk::guest::Entry<0x821AE3D0, void(uint32_t camera, uint32_t mo
 inline constexpr uint32_t kCameraKind0Step = 0x821B03C0;
 inline constexpr uint32_t kCameraKind1Step = 0x821AC6D0;
 
+// A motion record back to the defaults of its size class; a copy of the source's bytes by its
+// size class (the destination keeps its own second buffer).
+inline constexpr vdk::guest::Entry<0x821ADF90, void(uint32_t record)> kResetMotionRecord;
+inline constexpr vdk::guest::Entry<0x821ADEC8, void(uint32_t destination, uint32_t source)>
+    kCopyMotionRecord;
+
 // Sets the motion record's placement from the transform. Also known as MotionFollowTransform.
 inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t transform)>
     kSyncMotionToTransform;
