@@ -327,5 +327,58 @@ TEST_F(SceneEndToEndTest, TwoHundredObjectsSpawnedWalkedResetDespawnedAndTornDow
   EXPECT_EQ(kept, 17);  // 20 kept, of which slots 57, 117 and 177 despawned
 }
 
+// A chain of 60 nodes under a root, deeper than the 50-slot transform stack (slot 0 the base),
+// with a leaf beside the chain: the reset walk leaves every global equal to the product of the
+// locals from the root down, also past the stack's depth, and the stack as it began.
+TEST_F(SceneEndToEndTest, AResetWalkDeeperThanTheTransformStackComputesEveryGlobal) {
+  constexpr uint32_t kDepthWord = 0x82B91F98;
+  constexpr uint32_t kChain = 60;
+  const uint32_t root = Root(100);
+  PlantU32(root + 40, 0);  // stale
+  // A game object node with its animation and descriptor components.
+  auto object_node = [this](uint32_t v) {
+    const uint32_t node = Owner(v), object = ReadU32(node + 4);
+    PlantU32(object + 0, Allocate(0x1B4));
+    PlantU32(object + 4, Allocate(0x70));
+    return node;
+  };
+  std::vector<uint32_t> chain;
+  uint32_t parent = root;
+  for (uint32_t k = 1; k <= kChain; ++k) {
+    const uint32_t node = object_node(k % 3);
+    PlantTranslation(ReadU32(node + 32), 1, static_cast<float>(k), 0.5f);
+    PlantTranslation(ReadU32(node + 36), -1, -1, -1);
+    PlantU32(node + 28, parent);
+    PlantU32(parent + 8, node);
+    chain.push_back(node);
+    parent = node;
+  }
+  const uint32_t leaf = object_node(0);
+  PlantTranslation(ReadU32(leaf + 32), 0, 0, 7);
+  PlantU32(leaf + 28, root);
+  PlantU32(chain[0] + 20, leaf);
+  PlantU32(kStamp, 6);
+  scene::kInitTransformStack();
+  scene::kResetTransformStack();
+
+  kResetObjectsInTree(2, vdk::GuestPtr<scene::SceneNode>(root));
+
+  const uint32_t expected = Allocate(84);
+  float y = 0;
+  for (uint32_t k = 1; k <= kChain; ++k) {
+    y += static_cast<float>(k);
+    PlantTranslation(expected, 100.0f + static_cast<float>(k), y, 0.5f * static_cast<float>(k));
+    const uint32_t node = chain[k - 1];
+    EXPECT_EQ(ReadBytes(ReadU32(node + 36), 84), ReadBytes(expected, 84)) << "depth " << k;
+    EXPECT_EQ(ReadU32(node + 40), 6u) << "depth " << k;  // current after the walk
+  }
+  PlantTranslation(expected, 100, 0, 7);
+  EXPECT_EQ(ReadBytes(ReadU32(leaf + 36), 84), ReadBytes(expected, 84));
+  EXPECT_EQ(ReadU32(kDepthWord), 1u);
+  for (uint32_t k : {0u, 1u, 8u})
+    EXPECT_EQ((resets_[{k, 2}]), static_cast<int>(kChain + 1)) << k;
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
 }  // namespace
 }  // namespace tavo::engine::objects::pool_test

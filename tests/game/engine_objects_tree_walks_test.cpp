@@ -46,7 +46,7 @@ class TreeWalksTest : public ObjectPoolTest {
     };
     RegisterDouble<uint32_t(uint32_t)>(0x822F74B0, [this](uint32_t n) {
       Log("push(" + Name(n) + ")");
-      return push_result_;
+      return n == refused_ ? 0u : 1u;
     });
     RegisterDouble<uint32_t()>(0x822F6888, [this] {
       Log("pop");
@@ -113,7 +113,7 @@ class TreeWalksTest : public ObjectPoolTest {
 
   std::vector<std::string> calls_;
   std::vector<std::pair<std::string, uint32_t>> names_;
-  uint32_t push_result_ = 1;
+  uint32_t refused_ = 0;  // the node whose push the full stack refuses
   uint8_t loading_ = 0;
   uint32_t persistent_ = 0;
 };
@@ -170,11 +170,11 @@ TEST_F(TreeWalksTest, ARefusedPushIsNotPopped) {
   const uint32_t root = AddNode("root", 1);
   const uint32_t a = AddNode("a", 2);
   Children(root, {a});
-  push_result_ = 0;  // the stack is full
+  refused_ = a;  // the stack is full once the root is pushed
   PlantU32(ReadU32(a + 36), 0xA0A0);
   kResetObjectsInTree(1, vdk::GuestPtr<scene::SceneNode>(root));
-  for (const std::string& call : Take())
-    EXPECT_NE(call, "pop");
+  EXPECT_EQ(Take(), (std::vector<std::string>{"push(root)", "push(a)", "reset(a.obj,1)", "push(a)",
+                                              "pop"}));
   // The top of the stack is not the refused node's transform: its global is left as the push
   // computed it.
   EXPECT_EQ(ReadU32(ReadU32(a + 36)), 0xA0A0u);

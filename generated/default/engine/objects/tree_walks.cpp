@@ -111,18 +111,31 @@ bool KeptOnTeardown(ObjectRef object) {
 
 }  // namespace
 
-void ResetObjectsInTree(uint32_t mode, NodeRef node) {
-  vdk::guest::Enter(kResetObjectsInTree);
+namespace {
+
+using scene::TransformPtr;
+
+// A node's global brought up to date and pushed; past the stack's depth (a parent whose push was
+// refused: unstacked_parent is its global) the node is computed from that global, as the scene
+// layer's own walks do there, and nothing is pushed. True when something was pushed.
+bool EnterNode(NodeRef node, TransformPtr unstacked_parent) {
+  if (!unstacked_parent) return PushNode(node);
+  scene::UpdateNodeGlobalWithoutStack(node, unstacked_parent);
+  return false;
+}
+
+void ResetSubtree(uint32_t mode, NodeRef node, TransformPtr unstacked_parent) {
   // A refused push leaves the parent's transform on top: the node keeps the global the push
-  // computed instead of taking that one.
-  const bool pushed = PushNode(node);
+  // computed instead of taking that one, and its children are computed from that global.
+  const bool pushed = EnterNode(node, unstacked_parent);
   if (pushed) {
     vdk::guest::At<transform::Transform>(node->global.get().address()) =
         vdk::guest::At<transform::Transform>(scene::kCurrentSceneTransform->get().address());
   }
   scene::kInvalidateNodeStamp(node);
+  const TransformPtr children_frame = pushed ? TransformPtr{} : TransformPtr(node->global);
   for (NodeRef child = node->first_child; child; child = child->next_sibling)
-    ResetObjectsInTree(mode, child);
+    ResetSubtree(mode, child, children_frame);
   PopIfPushed(pushed);
 
   const ObjectRef object(node->owner);
@@ -130,8 +143,15 @@ void ResetObjectsInTree(uint32_t mode, NodeRef node) {
   if (!object && (kind & kOwnerlessKinds) == 0) RaiseObjectError(kErrorNodeWithoutOwner);
   if (kind != scene::kOwnerGameObject || !object) return;
   ResetObject(node, object, mode);
-  PopIfPushed(PushNode(node));
+  PopIfPushed(EnterNode(node, unstacked_parent));
   if (object->motion_link != 0) kResetMotionLink(object, mode);
+}
+
+}  // namespace
+
+void ResetObjectsInTree(uint32_t mode, NodeRef node) {
+  vdk::guest::Enter(kResetObjectsInTree);
+  ResetSubtree(mode, node, TransformPtr{});
 }
 VDK_GUEST_FUNCTION(kResetObjectsInTree, ResetObjectsInTree);
 

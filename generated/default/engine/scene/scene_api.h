@@ -115,6 +115,9 @@ inline constexpr Entry<0x822F7370, void(NodePtr node)> kComputeNodeGlobalTransfo
 inline constexpr Entry<0x822F7310, void(NodePtr node)> kComputeAncestorGlobals;
 // Every node of the subtree ends current; the stack ends as it began, however deep the subtree.
 inline constexpr Entry<0x822F7668, void(NodePtr node)> kUpdateSubtreeTransforms;
+// The step of a walk below a node whose push the full stack refused: a stale node's global =
+// the parent's global composed with the node's local, stamped current (a current one is kept).
+void UpdateNodeGlobalWithoutStack(NodePtr node, TransformPtr parent_global);
 // InvalidateNodeStamp on the subtree, pre-order.
 inline constexpr Entry<0x822F76B8, void(NodePtr node)> kInvalidateSubtreeStamps;
 // A stale stamp on the node (unpinning it) and, recursively, on children not owned by game

@@ -62,8 +62,11 @@ struct Stack {
     transform::MultiplyTransforms(node.global, parent, node.local);
     node.stamp = stamp;
   }
+  void RecomputeIfStale(SceneNode& node, TransformPtr parent) const {
+    if (!IsStampCurrent(node.stamp, stamp)) Recompute(node, parent);
+  }
   bool PushNode(SceneNode& node) {
-    if (!IsStampCurrent(node.stamp, stamp)) Recompute(node, Top());
+    RecomputeIfStale(node, Top());
     return Push(node.global);
   }
 
@@ -73,7 +76,7 @@ struct Stack {
     const TransformPtr frame = node.global;
     for (NodePtr child = node.first_child; child;) {
       SceneNode& c = At(child);
-      if (!IsStampCurrent(c.stamp, stamp)) Recompute(c, frame);
+      RecomputeIfStale(c, frame);
       UpdateWithoutStack(c);
       child = c.next_sibling;
     }
@@ -99,6 +102,12 @@ struct Stack {
 
 TransformPtr TransformStackTop() {
   return Stack{}.Top();
+}
+
+void UpdateNodeGlobalWithoutStack(NodePtr node, TransformPtr parent_global) {
+  vdk::guest::Enter<"UpdateNodeGlobalWithoutStack">();
+  const Stack stack;
+  stack.RecomputeIfStale(stack.At(node), parent_global);
 }
 
 void InitTransformStack() {
