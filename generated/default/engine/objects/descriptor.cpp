@@ -9,6 +9,7 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
+#include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/transform/saved_values_api.h"
 
@@ -58,13 +59,6 @@ DescriptorRef NodeDescriptor(NodeRef node) {
 
 bool IndexInRange(int32_t index) {
   return index >= 0 && index < 2;
-}
-
-void CopyVector(VectorRef destination, VectorRef source) {
-  // Moved as words, as the guest copies them.
-  destination.As<vdk::be_u32>()[0] = *source.As<vdk::be_u32>();
-  destination.As<vdk::be_u32>()[1] = source.As<vdk::be_u32>()[1];
-  destination.As<vdk::be_u32>()[2] = source.As<vdk::be_u32>()[2];
 }
 
 // Step 6 of the reset: the snapshot bytes restored by mode, read after the mode's own steps.
@@ -439,7 +433,7 @@ VDK_GUEST_FUNCTION(kSetNodeDescriptorWord, SetNodeDescriptorWord);
 void GetNodeDescriptorVector(NodeRef node, int32_t index, VectorRef out) {
   vdk::guest::Enter(kGetNodeDescriptorVector);
   if (!IndexInRange(index) || out.address() == 0) return;
-  CopyVector(
+  CopyVectorWords(
       out,
       NodeDescriptor(node).Field(&DescriptorComponent::vectors).As<transform::Vector3>() + index);
 }
@@ -448,7 +442,7 @@ VDK_GUEST_FUNCTION(kGetNodeDescriptorVector, GetNodeDescriptorVector);
 void SetNodeDescriptorVector(NodeRef node, int32_t index, VectorRef source) {
   vdk::guest::Enter(kSetNodeDescriptorVector);
   if (!IndexInRange(index) || source.address() == 0) return;
-  CopyVector(
+  CopyVectorWords(
       NodeDescriptor(node).Field(&DescriptorComponent::vectors).As<transform::Vector3>() + index,
       source);
 }

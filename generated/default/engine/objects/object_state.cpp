@@ -9,6 +9,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_errors.h"
+#include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_pool_api.h"
 
 namespace tavo::engine::objects {
@@ -62,15 +63,7 @@ BlockRef Block(uint32_t address) {
 
 // Moved as words, as the guest copies blocks.
 void CopyBlock(uint32_t destination, uint32_t source) {
-  const vdk::GuestPtr<vdk::be_u32> to(destination);
-  const vdk::GuestPtr<vdk::be_u32> from(source);
-  for (uint32_t i = 0; i < sizeof(ObjectStateBlock) / 4; ++i)
-    to[i] = static_cast<uint32_t>(from[i]);
-}
-
-void CopyVector(VectorRef destination, VectorRef source) {
-  for (int i = 0; i < 3; ++i)
-    destination.As<vdk::be_u32>()[i] = static_cast<uint32_t>(source.As<vdk::be_u32>()[i]);
+  CopyGuestWords(destination, source, sizeof(ObjectStateBlock) / 4);
 }
 
 void SetVector(VectorRef v, vdk::GuestPtr<vdk::be_f32> x, vdk::GuestPtr<vdk::be_f32> y,
@@ -175,15 +168,15 @@ VDK_GUEST_FUNCTION(kSetStateBlockTarget, SetStateBlockTarget);
 
 void SetStateVectorD(StateRef r, VectorRef source) {
   vdk::guest::Enter(kSetStateVectorD);
-  CopyVector(r.Field(&ObjectStateRecord::vector_d), source);
+  CopyVectorWords(r.Field(&ObjectStateRecord::vector_d), source);
 }
 VDK_GUEST_FUNCTION(kSetStateVectorD, SetStateVectorD);
 
 void GetStateVectors(StateRef r, VectorRef c, VectorRef d, VectorRef e) {
   vdk::guest::Enter(kGetStateVectors);
-  CopyVector(c, r.Field(&ObjectStateRecord::vector_c));
-  CopyVector(d, r.Field(&ObjectStateRecord::vector_d));
-  CopyVector(e, r.Field(&ObjectStateRecord::vector_e));
+  CopyVectorWords(c, r.Field(&ObjectStateRecord::vector_c));
+  CopyVectorWords(d, r.Field(&ObjectStateRecord::vector_d));
+  CopyVectorWords(e, r.Field(&ObjectStateRecord::vector_e));
 }
 VDK_GUEST_FUNCTION(kGetStateVectors, GetStateVectors);
 
@@ -266,7 +259,7 @@ void InitStateTrail(StateRef r) {
         static_cast<uint32_t>(*kEmptyHistoryWeight.As<vdk::be_u32>());
     SetVector(r.Field(&ObjectStateRecord::history_a).As<transform::Vector3>() + i, image::kZero,
               image::kZero, image::kZero);
-    CopyVector(r.Field(&ObjectStateRecord::history_b).As<transform::Vector3>() + i, position);
+    CopyVectorWords(r.Field(&ObjectStateRecord::history_b).As<transform::Vector3>() + i, position);
   }
 }
 VDK_GUEST_FUNCTION(kInitStateTrail, InitStateTrail);

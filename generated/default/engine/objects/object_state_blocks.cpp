@@ -10,6 +10,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
+#include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_services_internal.h"
 
@@ -25,18 +26,6 @@ namespace {
 inline constexpr uint32_t kFirstChannel = 0;
 inline constexpr vdk::Lsb0Bit<uint8_t, 1> kInitialCopyTaken;  // +0x75
 inline constexpr uint32_t kTrailEntries = 8;
-
-// Moved as words (a block, a vector), as the guest copies them.
-void CopyWords(uint32_t destination, uint32_t source, uint32_t words) {
-  const vdk::GuestPtr<vdk::be_u32> to(destination);
-  const vdk::GuestPtr<vdk::be_u32> from(source);
-  for (uint32_t i = 0; i < words; ++i)
-    to[i] = static_cast<uint32_t>(from[i]);
-}
-
-void CopyVector(VectorRef destination, VectorRef source) {
-  CopyWords(destination.address(), source.address(), 3);
-}
 
 }  // namespace
 
@@ -60,7 +49,7 @@ VDK_GUEST_FUNCTION(kNewStateBlock, NewStateBlock);
 
 void RestoreInitialObjectState(StateRef r) {
   vdk::guest::Enter(kRestoreInitialObjectState);
-  CopyWords(r->current_block, r->initial_block, sizeof(ObjectStateBlock) / 4);
+  CopyGuestWords(r->current_block, r->initial_block, sizeof(ObjectStateBlock) / 4);
   kInitialCopyTaken.Set(r->flags_75, false);
 }
 VDK_GUEST_FUNCTION(kRestoreInitialObjectState, RestoreInitialObjectState);
@@ -69,7 +58,7 @@ void CopyBaseStateBlock(ObjectRef destination, ObjectRef source) {
   vdk::guest::Enter(kCopyBaseStateBlock);
   const StateRef to(destination->object_state);
   const StateRef from(source->object_state);
-  CopyWords(to->default_block, from->default_block, sizeof(ObjectStateBlock) / 4);
+  CopyGuestWords(to->default_block, from->default_block, sizeof(ObjectStateBlock) / 4);
 }
 VDK_GUEST_FUNCTION(kCopyBaseStateBlock, CopyBaseStateBlock);
 
@@ -102,8 +91,8 @@ VDK_GUEST_FUNCTION(kGetStateBlockByte122, GetStateBlockByte122);
 void PushStateTrailOffset(StateRef r, VectorRef offset) {
   vdk::guest::Enter(kPushStateTrailOffset);
   const VectorRef trail = r.Field(&ObjectStateRecord::history_a).As<transform::Vector3>();
-  CopyWords(trail.address(), (trail + 1).address(), 3 * (kTrailEntries - 1));
-  CopyVector(trail + (kTrailEntries - 1), offset);
+  CopyGuestWords(trail.address(), (trail + 1).address(), 3 * (kTrailEntries - 1));
+  CopyVectorWords(trail + (kTrailEntries - 1), offset);
 }
 VDK_GUEST_FUNCTION(kPushStateTrailOffset, PushStateTrailOffset);
 
@@ -127,13 +116,13 @@ VDK_GUEST_FUNCTION(kGetStateAxisC, GetStateAxisC);
 
 void SetStateAxisA(StateRef r, VectorRef source) {
   vdk::guest::Enter(kSetStateAxisA);
-  CopyVector(r.Field(&ObjectStateRecord::vector_c), source);
+  CopyVectorWords(r.Field(&ObjectStateRecord::vector_c), source);
 }
 VDK_GUEST_FUNCTION(kSetStateAxisA, SetStateAxisA);
 
 void SetStateAxisC(StateRef r, VectorRef source) {
   vdk::guest::Enter(kSetStateAxisC);
-  CopyVector(r.Field(&ObjectStateRecord::vector_e), source);
+  CopyVectorWords(r.Field(&ObjectStateRecord::vector_e), source);
 }
 VDK_GUEST_FUNCTION(kSetStateAxisC, SetStateAxisC);
 

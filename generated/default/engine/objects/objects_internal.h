@@ -8,6 +8,19 @@
 
 namespace tavo::engine::objects {
 
+// Copies words from source to destination, lowest address first (so a destination below an
+// overlapping source works): floats move as their words, as the guest copies records.
+inline void CopyGuestWords(uint32_t destination, uint32_t source, uint32_t words) {
+  const vdk::GuestPtr<vdk::be_u32> to(destination);
+  const vdk::GuestPtr<vdk::be_u32> from(source);
+  for (uint32_t i = 0; i < words; ++i)
+    to[i] = static_cast<uint32_t>(from[i]);
+}
+inline void CopyVectorWords(vdk::GuestPtr<transform::Vector3> destination,
+                            vdk::GuestPtr<transform::Vector3> source) {
+  CopyGuestWords(destination.address(), source.address(), 3);
+}
+
 // The word of the kind of an object; 0 for a null object.
 uint32_t ComponentOf(vdk::GuestPtr<GameObject> object, ComponentKind kind);
 // The game object a node carries (owner kind 2), else a null pointer.

@@ -10,6 +10,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_errors.h"
+#include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/transform/saved_values_api.h"
 
@@ -194,12 +195,7 @@ VDK_GUEST_FUNCTION(kGetTargetWord, GetTargetWord);
 void SetTargetPosition(TargetRef record, int16_t index, VectorRef source) {
   vdk::guest::Enter(kSetTargetPosition);
   if (!IndexInRange(index)) return;
-  // Moved as words, as the guest copies them.
-  const vdk::GuestPtr<vdk::be_u32> to =
-      (record.Field(&SlotRecord::vectors).As<transform::Vector3>() + index).As<vdk::be_u32>();
-  const vdk::GuestPtr<vdk::be_u32> from = source.As<vdk::be_u32>();
-  for (int i = 0; i < 3; ++i)
-    to[i] = static_cast<uint32_t>(from[i]);
+  CopyVectorWords(record.Field(&SlotRecord::vectors).As<transform::Vector3>() + index, source);
 }
 VDK_GUEST_FUNCTION(kSetTargetPosition, SetTargetPosition);
 
@@ -328,16 +324,12 @@ VDK_GUEST_FUNCTION(kSetTargetValue, SetTargetValue);
 
 void GetTargetPosition(VectorRef out, TargetRef record, int16_t slot) {
   vdk::guest::Enter(kGetTargetPosition);
-  const vdk::GuestPtr<vdk::be_u32> to = out.As<vdk::be_u32>();
   if (!IndexInRange(slot)) {
     for (int i = 0; i < 3; ++i)
       out.As<vdk::be_f32>()[i] = 0.0f;
     return;
   }
-  const vdk::GuestPtr<vdk::be_u32> from =
-      (record.Field(&SlotRecord::vectors).As<transform::Vector3>() + slot).As<vdk::be_u32>();
-  for (int i = 0; i < 3; ++i)
-    to[i] = static_cast<uint32_t>(from[i]);
+  CopyVectorWords(out, record.Field(&SlotRecord::vectors).As<transform::Vector3>() + slot);
 }
 VDK_GUEST_FUNCTION(kGetTargetPosition, GetTargetPosition);
 
