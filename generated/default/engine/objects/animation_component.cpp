@@ -2,6 +2,8 @@
 // spawn template, the channel buffer, the playback speed, the script period, the placement flag
 // byte, the event-bit list and the step counters, and the one-field accessors of its group.
 
+#include <vdk/ppc/integer.h>
+
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
@@ -117,12 +119,13 @@ void SetAnimationSpeed(AnimationRef animation, int32_t percent) {
   vdk::guest::Enter(kSetAnimationSpeed);
   const int32_t rate = static_cast<int8_t>(motion::animation::kGetStateRate(animation->state));
   const uint32_t product = static_cast<uint32_t>(percent) * static_cast<uint32_t>(rate);
-  const uint32_t speed = (product / 100) & 0xFF;
+  const uint32_t speed = vdk::ppc::DivideWordUnsigned(product, 100) & 0xFF;
   if (speed <= 1) return;
   const uint32_t now = *kEngineClock;
   const uint32_t old = animation->speed;
   animation->speed = static_cast<uint8_t>(speed);
-  animation->start_time = now - (old * (now - animation->start_time)) / speed;
+  animation->start_time =
+      now - vdk::ppc::DivideWordUnsigned(old * (now - animation->start_time), speed);
 }
 VDK_GUEST_FUNCTION(kSetAnimationSpeed, SetAnimationSpeed);
 

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/integer.h>
 
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
@@ -42,7 +43,7 @@ void SetPlaybackRate(CoreRef core, uint32_t speed) {
     return;
   }
   const uint32_t elapsed = (now - static_cast<uint32_t>(core->start_time)) * old_rate;
-  core->start_time = now - elapsed / rate;
+  core->start_time = now - vdk::ppc::DivideWordUnsigned(elapsed, rate);
 }
 VDK_GUEST_FUNCTION(kSetAnimationRate, SetPlaybackRate);
 
