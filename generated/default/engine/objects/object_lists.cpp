@@ -6,6 +6,7 @@
 #include "engine/objects/objects_kinds_internal.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_records.h"
+#include "engine/objects/objects_services_internal.h"
 #include "engine/objects/objects_services_records.h"
 
 namespace tavo::engine::objects {
@@ -18,20 +19,7 @@ using ListNodeRef = vdk::GuestPtr<ObjectListNode>;
 
 // Takes the node out of its list (the links and the header's first, last and count follow).
 void UnlinkObjectListNode(ListNodeRef node) {
-  const uint32_t next = node->next;
-  const uint32_t previous = node->previous;
-  if (next != 0) ListNodeRef(next)->previous = previous;
-  if (previous != 0) ListNodeRef(previous)->next = next;
-  const uint32_t list = node->list;
-  if (list != 0) {
-    const vdk::GuestPtr<LinkedListHeader> header(list);
-    header->count = header->count - 1;
-    if (header->first == node.address()) header->first = next;
-    if (header->last == node.address()) header->last = previous;
-  }
-  node->next = 0;
-  node->previous = 0;
-  node->list = 0;
+  UnlinkListItemAt(node.address(), node.Field(&ObjectListNode::next).address());
 }
 
 uint32_t HolderHeader(uint32_t holder) {

@@ -10,6 +10,7 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_internal.h"
+#include "engine/objects/objects_services_internal.h"
 #include "engine/transform/transform_axes_api.h"
 #include "sound/api/sound_api.h"
 
@@ -139,19 +140,7 @@ VDK_GUEST_FUNCTION(kGetEmitterFlag, GetEmitterFlag);
 // ---- The emitter list --------------------------------------------------------------------------
 
 void UnlinkEmitterEntry(vdk::GuestPtr<SoundEmitterEntry> entry) {
-  const EntryPtr next(entry->next);
-  const EntryPtr previous(entry->previous);
-  const vdk::GuestPtr<SoundEmitterList> owner(entry->list);
-  if (next.address() != 0) next->previous = previous.address();
-  if (previous.address() != 0) previous->next = next.address();
-  if (owner.address() != 0) {
-    owner->count -= 1;
-    if (owner->first == entry.address()) owner->first = next.address();
-    if (owner->last == entry.address()) owner->last = previous.address();
-  }
-  entry->next = 0;
-  entry->previous = 0;
-  entry->list = 0;
+  UnlinkListItem(entry.address());
 }
 
 uint32_t FindSoundEmitterOwner(int32_t id) {
