@@ -1,0 +1,274 @@
+// Script data: construction of node arrays (registered for the walks), cells, text and vector
+// nodes, states, instances and suspension tables, pair tables and variable models; the state
+// switch and reset; the argument and list-node counts; the script parameters.
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "script_interpreter_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+namespace interp = ::tavo::script::interpreter;
+
+inline constexpr uint32_t kEngineAlloc = 0x82189610;
+inline constexpr uint32_t kHeap = 0x82A00000;  // the allocator double hands out blocks from here
+inline constexpr uint32_t kHeapSize = 0x4000;
+inline constexpr uint32_t kText = 0x82960000;
+inline constexpr uint32_t kCell = 0x82960100;
+inline constexpr uint32_t kScriptRecord = 0x82960200;
+inline constexpr uint32_t kHolderRecord = 0x82960300;
+inline constexpr uint32_t kVarHolder = 0x82960400;
+
+class ScriptDataConstructionTest : public ScriptInterpreterTest {
+ protected:
+  void SetUp() override {
+    ScriptInterpreterTest::SetUp();
+    Commit(kHeap, kHeapSize);
+    PlantBytes(kHeap, std::vector<uint8_t>(kHeapSize, 0));
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAlloc, [this](uint32_t size, uint32_t c) {
+      allocs_.push_back({size, c});
+      if (refuse_) return 0u;
+      const uint32_t block = next_;
+      next_ += (size + 15) & ~15u;
+      return block;
+    });
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> allocs_;
+  uint32_t next_ = kHeap;
+  bool refuse_ = false;
+};
+
+TEST_F(ScriptDataConstructionTest, NodeArraysAreZeroNodesRegisteredForTheWalks) {
+  const uint32_t array = interp::kCreateNodeArray(3);
+  EXPECT_EQ(array, kHeap);
+  EXPECT_EQ(allocs_, (std::vector<std::pair<uint32_t, uint32_t>>{{24, 0}}));
+  EXPECT_EQ(interp::ReadScriptNode(array + 16).type, 0);         // inside the array
+  EXPECT_EQ(interp::ReadScriptNode(array + 24).type, kTypeEnd);  // past it
+  EXPECT_EQ(interp::kCreateNodeArray(0), 0u);
+  EXPECT_EQ(allocs_.size(), 1u);
+
+  interp::kInitScriptNode(array + 8, 0x12345678, 20, 3);
+  EXPECT_EQ(ReadU32(array + 8), 0x12345678u);
+  EXPECT_EQ(ReadU16(array + 12), 0);
+  EXPECT_EQ(ReadU8(array + 14), 3);
+  EXPECT_EQ(ReadU8(array + 15), 20);
+
+  const uint32_t cell = interp::kCreateNodeListCell(2);
+  EXPECT_EQ(ReadU32(cell), cell + 16);  // the cell's block, then the array's
+  PlantU32(kCell, 0);
+  PlantU32(kCell + 4, 0);
+  const uint32_t second = interp::kCreateNodeListPair(kCell, 2);
+  EXPECT_EQ(ReadU32(kCell + 4), second);
+  EXPECT_EQ(ReadU32(ReadU32(kCell)), ReadU32(second));
+  EXPECT_NE(ReadU32(second), 0u);
+
+  refuse_ = true;
+  EXPECT_EQ(interp::kCreateNodeArray(3), 0u);
+  EXPECT_EQ(interp::kCreateNodeListCell(3), 0u);
+  EXPECT_EQ(interp::kCreateScriptStates(2), 0u);
+}
+
+TEST_F(ScriptDataConstructionTest, TextAndVectorNodes) {
+  PlantString(kText, "abc");
+  PlantU32(kNodes, 0);
+  PlantU16(kNodes + 4, 0x0102);
+  PlantU8(kNodes + 6, 5);
+  PlantU8(kNodes + 7, 1);
+  interp::kMakeTextNode(kNodes, kText);
+  EXPECT_EQ(allocs_, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 0}}));
+  EXPECT_EQ(ReadU32(kNodes), kHeap);
+  EXPECT_EQ(ReadString(kHeap, 8), "abc");
+  EXPECT_EQ(ReadU16(kNodes + 4), 0x0102);  // span and depth are kept
+  EXPECT_EQ(ReadU8(kNodes + 6), 5);
+  EXPECT_EQ(ReadU8(kNodes + 7), 20);
+
+  PlantString(kText, "");
+  interp::kMakeTextNode(kNodes, kText);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{1, 0}));
+
+  PlantU32(kImageZero, 0x80000000);  // the image's zero, moved as its word
+  interp::kMakeZeroVectorNode(kNodes);
+  const uint32_t vector = ReadU32(kNodes);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{12, 0}));
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadU32(vector + 4 * i), 0x80000000u);
+  EXPECT_EQ(ReadU8(kNodes + 7), 15);
+}
+
+TEST_F(ScriptDataConstructionTest, StatesInstancesAndSuspensionTables) {
+  const uint32_t states = interp::kCreateScriptStates(2);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{536, 0}));
+  EXPECT_EQ(ReadU32(states + 268 + 256), 0u);
+  EXPECT_EQ(interp::kCreateScriptStates(0), 0u);
+
+  PlantU8(kDeferredDelayByte, 1);
+  PlantU8(kDeferredStatusByte, 0x24);
+  const uint32_t table = interp::kCreateSuspensionTable(3);
+  const uint32_t entries = ReadU32(table);
+  EXPECT_EQ(ReadU8(table + 4), 3);
+  EXPECT_EQ(ReadU8(table + 5), 0);
+  EXPECT_EQ(ReadU8(table + 6), 0);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ReadU8(entries + 104 * i + 102), 1);
+    EXPECT_EQ(ReadU8(entries + 104 * i + 103), 0x24);
+    EXPECT_EQ(ReadU32(entries + 104 * i + 96), 0u);
+  }
+
+  // An instance only of a script record whose +4 is set.
+  PlantU32(kCell, kScriptRecord);
+  PlantU32(kScriptRecord + 4, 0);
+  PlantU32(kScriptRecord + 8, 0x82950500);
+  const size_t before = allocs_.size();
+  EXPECT_EQ(interp::kCreateScriptInstance(kCell, 2), 0u);
+  EXPECT_EQ(allocs_.size(), before);
+  EXPECT_EQ(interp::kCreateScriptInstance(0, 2), 0u);
+  PlantU32(kScriptRecord + 4, 5);
+  const uint32_t instance = interp::kCreateScriptInstance(kCell, 2);
+  EXPECT_EQ(ReadU32(instance + 0), kCell);
+  EXPECT_EQ(ReadU32(instance + 4), 0u);
+  EXPECT_EQ(ReadU32(instance + 8), 0u);
+  EXPECT_EQ(ReadU32(instance + 20), 0x82950500u);
+  EXPECT_EQ(ReadU8(ReadU32(instance + 16) + 4), 2);
+}
+
+TEST_F(ScriptDataConstructionTest, PairTablesDescriptorsAndVariableModels) {
+  PlantU32(0x82960800, 0xFFFFFFFF);
+  EXPECT_EQ(interp::kInitPairTableHeader(0x82960800, 9), 9);
+  EXPECT_EQ(ReadU32(0x82960800), 0u);
+  EXPECT_EQ(ReadU8(0x82960804), 9);
+
+  const uint32_t table = interp::kCreatePairTable(2);
+  EXPECT_EQ(ReadU8(table + 4), 2);
+  EXPECT_NE(ReadU32(table), 0u);
+  const uint32_t empty = interp::kCreatePairTable(0);
+  EXPECT_EQ(ReadU32(empty), 0u);
+  PlantU32(kCell, kScriptRecord);
+  EXPECT_EQ(ReadU32(kScriptRecord + 12), interp::kCreateModelPairTable(kCell, 1));
+
+  PlantU16(0x8283C424, 0x0ABC);
+  PlantU32(0x8283C434, 0x11223344);
+  const uint32_t descriptors = interp::kCreateVariableDescriptors(2);
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(ReadU32(descriptors + 16 * i + 0), 0u);
+    EXPECT_EQ(ReadU32(descriptors + 16 * i + 4), 35u);
+    EXPECT_EQ(ReadU16(descriptors + 16 * i + 8), 0x0ABC);
+    EXPECT_EQ(ReadU32(descriptors + 16 * i + 12), 0x11223344u);
+  }
+
+  // Size 0 clears both the model cell and the holder's block word, whatever the count.
+  PlantU32(kVarHolder, kHolderRecord);
+  PlantU32(kHolderRecord + 8, 0xDEAD);
+  PlantU32(kVarHolder + 12, 0xBEEF);
+  interp::kCreateObjectVariables(kVarHolder, 0, 3);
+  EXPECT_EQ(ReadU32(kHolderRecord + 8), 0u);
+  EXPECT_EQ(ReadU32(kVarHolder + 12), 0u);
+  interp::kCreateObjectVariables(kVarHolder, 40, 2);
+  const uint32_t model = ReadU32(kHolderRecord + 8);
+  const uint32_t block = ReadU32(kVarHolder + 12);
+  EXPECT_EQ(ReadU32(model + 8), 40u);
+  EXPECT_EQ(ReadU8(model + 12), 2);
+  EXPECT_NE(ReadU32(model + 0), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(model + 4) + 4), 35u);
+  EXPECT_EQ(ReadU32(block + 0), kHolderRecord + 8);
+  EXPECT_EQ(ReadU32(block + 4), 0u);
+  EXPECT_NE(ReadU32(block + 8), 0u);
+
+  const uint32_t blank = interp::kCreateBlankRecord16(7);
+  EXPECT_EQ(ReadU8(blank + 12), 7);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{16, 0}));
+  interp::kCreateBlankRecord20();
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{20, 0}));
+}
+
+TEST_F(ScriptDataConstructionTest, OversizedCountsAreRefusedWithoutWriting) {
+  // 268 x 0x10000000 passes 32 bits: nothing is allocated or written.
+  EXPECT_EQ(interp::kCreateScriptStates(0x10000000), 0u);
+  EXPECT_TRUE(allocs_.empty());
+}
+
+class ScriptStateSwitchTest : public ScriptInterpreterTest {};
+
+TEST_F(ScriptStateSwitchTest, SwitchClearsTheSuspensionsAndRestartsTheSequence) {
+  PlantInstance({}, 0x82900040, 2);
+  PlantU8(kSuspensions + 5, 1);
+  PlantU8(kSuspensionEntries + 100, 1);  // an entry in use
+  const uint32_t other = 0x82950B00;
+  PlantU32(other + 260, 0x82950C00);
+  PlantU32(0x82950C00, 0x82900080);
+  EXPECT_EQ(interp::kSwitchScriptState(kInstance, other), 1u);
+  EXPECT_EQ(ReadU32(kInstance + 8), other);
+  EXPECT_EQ(ReadU32(kInstance + 12), kState);
+  EXPECT_EQ(ReadU32(kInstance + 4), 0x82900080u);
+  EXPECT_EQ(ReadU8(kSuspensions + 5), 0);
+  EXPECT_EQ(ReadU8(kSuspensionEntries + 100), 0);
+
+  PlantU32(other + 260, 0);  // no sequence
+  interp::kSwitchScriptState(kInstance, other);
+  EXPECT_EQ(ReadU32(kInstance + 4), 0u);
+  EXPECT_EQ(ReadU32(kInstance + 12), other);
+
+  interp::kResetScriptInstance(kInstance);
+  EXPECT_EQ(ReadU32(kInstance + 8), kState);
+  EXPECT_EQ(ReadU32(kInstance + 12), kState);
+  EXPECT_EQ(ReadU32(kInstance + 4), 0x82900040u);
+}
+
+TEST_F(ScriptStateSwitchTest, ArgumentCountsTakeDirectArgumentsOnly) {
+  const struct {
+    std::vector<std::pair<uint8_t, uint8_t>> args;  // depth, type after the call node (depth 1)
+    uint8_t expected;
+  } cases[] = {
+      {{{1, kTypeInteger}}, 0},  // no arguments
+      {{{2, kTypeInteger}, {2, kTypeInteger}, {1, kTypeInteger}}, 2},
+      {{{2, kTypeInteger}, {3, kTypeInteger}, {3, kTypeInteger}, {2, kTypeInteger}}, 2},
+      {{{2, kTypeInteger}, {3, kTypeEnd}, {2, kTypeInteger}}, 1},  // a deeper end node ends it
+      {{{2, kTypeInteger}, {2, kTypeInteger}}, 2},                 // the array's end ends it
+  };
+  for (const auto& c : cases) {
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallProcedure, 1, 1);
+    for (const auto& [depth, type] : c.args)
+      nodes.Add(type, 0, depth);
+    interp::ClearNodeArrays();
+    const uint32_t call = PlantScript(kNodes, nodes);
+    EXPECT_EQ(interp::kCountCallArguments(call + 8), c.expected);
+  }
+}
+
+TEST_F(ScriptStateSwitchTest, ListNodeCountsIncludeTheEndNodeAndStopAtTheArraysEnd) {
+  ScriptNodes nodes;
+  nodes.Add(kTypeEnd, 0, 0);
+  nodes.Add(kTypeInteger, 1, 1);
+  nodes.Add(kTypeInteger, 2, 1);
+  nodes.Add(kTypeEnd, 0, 0);
+  nodes.Add(kTypeInteger, 3, 1);
+  nodes.Add(kTypeInteger, 4, 1);  // unterminated
+  PlantScript(kNodes, nodes);
+  const struct {
+    uint32_t first;
+    uint16_t expected;
+  } cases[] = {{kNodes, 1}, {kNodes + 8, 3}, {kNodes + 32, 3}, {0, 0}};
+  for (const auto& c : cases) {
+    PlantU32(0x82960000, c.first);
+    EXPECT_EQ(interp::kCountListNodes(0x82960000), c.expected) << c.first;
+  }
+  EXPECT_EQ(interp::kCountListNodes(0), 0);
+}
+
+TEST_F(ScriptStateSwitchTest, ScriptParameters) {
+  PlantU32(kImageZero, 0x80000000);
+  interp::kSetScriptParameterA(2.5f);
+  interp::kSetScriptParameterB(-4.0f);
+  EXPECT_EQ(ReadFloat(0x82B3CB1C), 2.5f);
+  EXPECT_EQ(interp::kGetScriptParameterA(), 2.5f);
+  EXPECT_EQ(interp::kGetScriptParameterB(), -4.0f);
+  interp::kResetScriptParameters();
+  EXPECT_EQ(ReadU32(0x82B3CB1C), 0x80000000u);
+  EXPECT_EQ(ReadU32(0x82B3CB20), 0x80000000u);
+}
+
+}  // namespace
+}  // namespace tavo::test::script
