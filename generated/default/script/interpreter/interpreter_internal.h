@@ -53,8 +53,6 @@ uint32_t SwitchScriptState(uint32_t instance, uint32_t state);
 uint32_t ResolveObjectHandle(uint32_t object);
 void GetNodeWorldPoint(uint32_t node, uint32_t out);
 float MeasureVector(uint32_t vector, uint32_t mask);
-void GetNodeWorldPoint(uint32_t node, uint32_t out);
-float MeasureVector(uint32_t vector, uint32_t mask);
 
 // Object variables and the assignment's target (object_variables.cpp, assignment.cpp).
 uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value);
@@ -65,5 +63,10 @@ void LoadAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_
                       uint32_t field, uint32_t value);
 void StoreAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
                        uint32_t field, uint32_t value);
+// The operator built-ins (operators.cpp, assignment.cpp, member_access.cpp).
+uint32_t ArithmeticOperator(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t VectorScaleOperator(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t VectorOperator(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t AssignmentOperator(uint32_t owner, uint32_t first, uint32_t result);
 
 }  // namespace tavo::script::interpreter
