@@ -114,18 +114,8 @@ void StartTrack(NodeRef node, int32_t index, uint8_t byte_a, uint32_t word, uint
       entry->start_byte_a = byte_a;
       entry->start_frame = *kEngineClock;
       motion::animation::kNotifyAnimationEventStarted(node.address(), entry.address());
-      const uint32_t list = core.Field(&AnimationComponent::events_first).address();
-      const uint32_t last = core->events_last;
-      entry->next = 0;
-      entry->previous = last;
-      entry->list = list;
-      if (last != 0) {
-        EntryRef(last)->next = entry.address();
-      } else {
-        core->events_first = entry.address();
-      }
-      core->events_last = entry.address();
-      core->word_190 = core->word_190 + 1;
+      AppendListItemAt(entry.address(), entry.address(),
+                       core.Field(&AnimationComponent::events_first).address());
     }
   }
   game::kPopMemoryPhase();
