@@ -30,6 +30,32 @@ class ObjectAccessors : public ObjectServicesTest {
   }
 };
 
+// The list-header creators: 16 bytes at one entry, 12 at the other two, first channel; words +0,
+// +4 and +8 cleared over whatever the block held, the rest left; 0 when the block is refused.
+TEST_F(ObjectAccessors, ListHeaderCreatorsClearTheirThreeWords) {
+  struct Case {
+    uint32_t entry, size;
+  };
+  for (const Case& c : {Case{0x8212C458, 16}, Case{0x8212C490, 12}, Case{0x8212C4C8, 12}}) {
+    allocations_.clear();
+    uint32_t block = 0;
+    RegisterDouble(memory::kEngineAlloc, [&](uint32_t size, uint32_t use_second) {
+      allocations_.push_back({size, use_second});
+      block = Allocate(size, 0xA5);
+      return block;
+    });
+    EXPECT_EQ(vdk::guest::Call<uint32_t()>(c.entry), block);
+    EXPECT_EQ(allocations_, (std::vector<Allocation>{{c.size, 0}}));
+    for (uint32_t offset = 0; offset < 12; offset += 4)
+      EXPECT_EQ(ReadU32(block + offset), 0u) << offset;
+    if (c.size == 16) {
+      EXPECT_EQ(ReadU32(block + 12), 0xA5A5A5A5u);
+    }
+    RegisterDouble(memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+    EXPECT_EQ(vdk::guest::Call<uint32_t()>(c.entry), 0u);
+  }
+}
+
 TEST_F(ObjectAccessors, GettersReturnTheirWordAtEveryEntry) {
   const std::vector<std::pair<uint32_t, uint32_t>> getters = {
       {0x82126850, 0x00}, {0x82126FD8, 0x00}, {0x82127008, 0x00}, {0x82127010, 0x00},

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 
@@ -307,6 +308,33 @@ uint32_t IsNodeMarked(scene::NodePtr node) {
   return node->flags & scene::kNodeFlagMarked;
 }
 VDK_GUEST_FUNCTION(kIsNodeMarked, IsNodeMarked);
+
+// ---- Record creators -------------------------------------------------------------------------
+
+// A new block of the size (first channel) whose first three words (a list header) are cleared; 0
+// when the allocator refuses it.
+uint32_t NewListHeaderOfSize(uint32_t size) {
+  const uint32_t block = memory::kEngineAlloc(size, 0);
+  if (block == 0) return 0;
+  for (uint32_t offset = 0; offset < 12; offset += 4)
+    StoreWordAt(block, offset, 0);
+  return block;
+}
+
+inline constexpr Entry<0x8212C458, uint32_t()> kNewListHeader16;
+uint32_t NewListHeader16() {
+  vdk::guest::Enter(kNewListHeader16);
+  return NewListHeaderOfSize(16);
+}
+VDK_GUEST_FUNCTION(kNewListHeader16, NewListHeader16);
+
+inline constexpr Entry<0x8212C490, uint32_t()> kNewListHeader;
+inline constexpr EntrySet<kNewListHeader, 0x8212C4C8> kNewListHeaders;
+uint32_t NewListHeader() {
+  vdk::guest::Enter(kNewListHeaders);
+  return NewListHeaderOfSize(12);
+}
+VDK_GUEST_FUNCTION(kNewListHeaders, NewListHeader);
 
 // ---- Constant answers and empty routines -----------------------------------------------------
 
