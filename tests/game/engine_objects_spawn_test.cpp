@@ -341,6 +341,28 @@ TEST_F(SpawnTest, AHintedSlotInUseIsAnAssertionAndTheObjectThereIsLeftAlone) {
   EXPECT_TRUE(Take().empty());
 }
 
+// The hint is consumed by the slot choice, before the template object or the parent is read: a
+// spawn refused for a template without object or for no parent still leaves it at -1, and the
+// hinted slot unused.
+TEST_F(SpawnTest, ASpawnWithoutTemplateObjectOrParentStillConsumesTheHint) {
+  BuildPool(4);
+  const uint32_t model = AddTemplate(5, {1});
+  const uint32_t entry = ReadU32(kPool + 4);
+  struct Case {
+    uint32_t template_object, parent;
+  };
+  for (const Case& c : {Case{0, kParent}, Case{model, 0}, Case{0, 0}}) {
+    PlantU32(entry + 16, c.template_object);
+    PlantS32(kHint, 2);
+    EXPECT_EQ(kSpawnPooledObject(5, c.parent, kOwnerNode, 0, kPlacement), 0u);
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(kHint)), -1) << c.template_object << " " << c.parent;
+    EXPECT_EQ(Owner(2), 0u);
+  }
+  EXPECT_EQ(TrapLines(), 0);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
 TEST_F(SpawnTest, SpawnInSlotSetsTheHintFromTheLowSixteenBits) {
   BuildPool(3);
   AddTemplate(5, {1});

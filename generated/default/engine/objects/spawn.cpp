@@ -156,11 +156,14 @@ uint32_t SpawnPooledObject(uint32_t key, uint32_t parent_address, uint32_t owner
   }
   const ObjectRef model(TemplateAt(entry)->object);
   const NodeRef parent(parent_address);
-  if (!model || !parent) return 0;
 
+  // A hint is consumed before anything reads the template object or the parent; a spawn with
+  // neither to build from or under is refused after that.
   bool rebuild = true;
   const int32_t hint = *kSpawnSlotHint;
-  const uint32_t slot = hint >= 0 ? HintedSlot(hint) : SearchSlot(model, rebuild);
+  const uint32_t hinted = hint >= 0 ? HintedSlot(hint) : kNoSlot;
+  if (!model || !parent) return 0;
+  const uint32_t slot = hint >= 0 ? hinted : SearchSlot(model, rebuild);
   if (slot == kNoSlot) return 0;
   const NodeRef node = PoolSlotNode(slot);
   const ObjectRef object(node->owner);
