@@ -164,12 +164,14 @@ VDK_GUEST_FUNCTION(kGetLinkedWord50, GetLinkedWord50);
 
 // ---- Setters ---------------------------------------------------------------------------------
 
+// Also the volume component's volume store (SetVolumeRecord, SetObjectZoneList) at 0x8211F3D0.
 inline constexpr Entry<0x82127FD0, Setter> kSetWord00;
+inline constexpr EntrySet<kSetWord00, 0x8211F3D0> kSetWord00Set;
 void SetWord00(uint32_t record, uint32_t value) {
-  vdk::guest::Enter(kSetWord00);
+  vdk::guest::Enter(kSetWord00Set);
   StoreWordAt(record, 0x00, value);
 }
-VDK_GUEST_FUNCTION(kSetWord00, SetWord00);
+VDK_GUEST_FUNCTION(kSetWord00Set, SetWord00);
 
 inline constexpr Entry<0x82127FE0, Setter> kSetWord04;
 void SetWord04(uint32_t record, uint32_t value) {

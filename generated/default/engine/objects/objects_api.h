@@ -208,7 +208,9 @@ inline constexpr Entry<0x8211F938, void(NodePtr node)> kUpdateObjectVolume;
 // Resets the objects linked to the new volume that the old one does not share.
 inline constexpr Entry<0x82127540, void(uint32_t node, uint32_t volume, uint32_t old_volume)>
     kResetUnsharedLinkedObjects;
-// Finds the level volume that holds the position (the first one when none does) and enters it.
+// Finds the level volume that holds the position (the level root's last child when none does),
+// makes it the object's volume, gives the object's and its light's list nodes their owners and
+// enters it (also AssignObjectToSector).
 inline constexpr Entry<0x8211FB58, void(NodePtr node, vdk::GuestPtr<transform::Vector3> position)>
     kPlaceObjectInVolume;
 

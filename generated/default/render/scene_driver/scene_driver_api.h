@@ -30,6 +30,14 @@ inline constexpr vdk::guest::Entry<0x82284F90, void(vdk::GuestPtr<engine::transf
     kTrackVolumeForPoint;
 // Takes the node out of its list and clears its links and list word.
 inline constexpr vdk::guest::Entry<0x82285408, void(uint32_t node)> kUnlinkListNode;
+// The same at a second entry (UnlinkListNodeB).
+inline constexpr vdk::guest::Entry<0x822851D0, void(uint32_t node)> kUnlinkListNodeB;
+// Unlinks the node, then links it at the head / the tail of the object list of the owner (a
+// volume node, whose owner record begins with the list header); the count rises by one.
+inline constexpr vdk::guest::Entry<0x82285330, void(uint32_t owner, uint32_t node)>
+    kLinkListNodeAtHead;
+inline constexpr vdk::guest::Entry<0x82285258, void(uint32_t owner, uint32_t node)>
+    kLinkListNodeAtTail;
 // Unlinks the node, then appends it to the shared light list of the owner (a volume).
 inline constexpr vdk::guest::Entry<0x82285490, void(uint32_t owner, uint32_t node)>
     kRelinkNodeToSharedList;
