@@ -77,8 +77,11 @@ bool ListIsFull(uint32_t list) {
 
 template <bool (*Key)(uint32_t, uint32_t&)>
 void Collect(uint32_t list, uint32_t node, uint32_t key, int depth, uint32_t& budget) {
-  if (node == 0 || ListIsFull(list) || depth > kMaxTreeDepth || budget == 0) return;
+  // Every visit counts against the budget, also one that goes no further, so that a sibling
+  // cycle ends however deep or full the walk is.
+  if (node == 0 || budget == 0) return;
   --budget;
+  if (ListIsFull(list) || depth > kMaxTreeDepth) return;
   uint32_t k = 0;
   if (Key(node, k) && k == key) interpreter::kAppendListItem(list, node);
   for (NodePtr child = NodePtr(node)->first_child; child && budget != 0;
