@@ -148,6 +148,17 @@ TEST_F(ActionTest, ActionIndexPastTheTableIsAScriptErrorAndPassesOverItsArgument
   EXPECT_EQ(statements_, (std::vector<uint32_t>{At(3)}));
 }
 
+// Evaluated outside a run (no current instance): the action has no entry to keep its place in;
+// it is reported as a full table and the list goes on.
+TEST_F(ActionTest, ActionOutsideARunIsReportedAndPassedOver) {
+  PlantScript(kNodes, ActionRule());
+  PlantU32(kCurrentInstanceWord, 0);
+  EXPECT_EQ(interpreter::kRunStatementList(kOwner, kNodes, kValue), At(4));
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{24}));
+  EXPECT_EQ(statements_, (std::vector<uint32_t>{At(3)}));
+}
+
 // ---- Sub-scripts
 
 class SubScriptTest : public ActionTest {

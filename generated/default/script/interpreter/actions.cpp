@@ -72,6 +72,11 @@ uint32_t RunActionNode(uint32_t owner, uint32_t node, uint32_t result) {
     return ActionEnd(node);
   }
   const uint32_t instance = *kCurrentInstance;
+  if (!HasSuspensionTable(instance)) {
+    StoreStatus(result, 0);
+    kReportScriptError(kErrorNoSuspensionEntry, 0);
+    return ActionEnd(node);
+  }
   const vdk::GuestPtr<SuspensionTable> table = TableOf(instance);
   const uint8_t rule = *kCurrentRule;
   const uint32_t key = *kSubScriptDepth != 0 ? uint32_t{*kInnermostSubScript} : node;
@@ -122,11 +127,15 @@ uint32_t RunSubScript(uint32_t owner, uint32_t call, uint32_t result, uint32_t r
   *kInnermostSubScript = call;
   *kSubScriptDepth = static_cast<uint8_t>(*kSubScriptDepth + 1);
   const uint32_t instance = *kCurrentInstance;
-  const vdk::GuestPtr<SuspensionTable> table = TableOf(instance);
+  const bool has_table = HasSuspensionTable(instance);
+  const vdk::GuestPtr<SuspensionTable> table =
+      has_table ? TableOf(instance) : vdk::GuestPtr<SuspensionTable>(0u);
   const uint8_t rule = *kCurrentRule;
   const auto restart_position = [&] { At<vdk::be_u32>(position_cell) = first_node; };
-  uint32_t open = kFindSuspension(instance, rule);
-  if (open >= table->capacity || kResumeSuspension(instance, open) != call) restart_position();
+  uint32_t open = has_table ? kFindSuspension(instance, rule) : 0;
+  if (!has_table || open >= table->capacity || kResumeSuspension(instance, open) != call) {
+    restart_position();
+  }
   RunStatementList(owner, At<vdk::be_u32>(position_cell), result);
   const uint32_t status = ValueRef(result)->word[0] & 0xFF;
   *kSubScriptDepth = static_cast<uint8_t>(*kSubScriptDepth - 1);
@@ -141,8 +150,8 @@ uint32_t RunSubScript(uint32_t owner, uint32_t call, uint32_t result, uint32_t r
     *kInnermostSubScript = saved;
     return call + kNodeSize;
   }
-  open = kFindSuspension(instance, rule);
-  if (open < table->capacity) {
+  open = has_table ? kFindSuspension(instance, rule) : 0;
+  if (has_table && open < table->capacity) {
     const uint32_t resumed = kResumeSuspension(instance, open);
     if (ReadScriptNode(resumed).type != kActionNode) {
       At<vdk::be_u32>(position_cell) = resumed;

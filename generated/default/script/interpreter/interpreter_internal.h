@@ -36,6 +36,10 @@ void StoreStatus(uint32_t result, uint32_t status);
 // The word at a guest address a script supplied, when that memory can be read.
 bool TryReadScriptWord(uint32_t address, uint32_t& word);
 
+// True when the instance is set and has a suspension table (a script evaluated outside a run has
+// neither: its actions and sub-scripts then keep no place across frames).
+bool HasSuspensionTable(uint32_t instance);
+
 // The instance the owner's variable holder marks as running (owner +4 -> +12 -> +0 -> +16 picks
 // +4 or +8), or 0 when a link on the way is 0.
 uint32_t RunningInstanceOf(uint32_t owner);

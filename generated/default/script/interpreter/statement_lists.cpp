@@ -62,7 +62,20 @@ InstanceRef CurrentInstance() {
   return InstanceRef(*kCurrentInstance);
 }
 
+constexpr uint32_t kNoEntry = 0xFFFFFFFF;
+
+// The open entry of the rule in the instance's table, or kNoEntry.
+uint32_t OpenEntryOf(uint32_t instance, uint32_t rule) {
+  if (!HasSuspensionTable(instance)) return kNoEntry;
+  const uint32_t open = kFindSuspension(instance, rule);
+  return open < InstanceRef(instance)->suspensions->capacity ? open : kNoEntry;
+}
+
 }  // namespace
+
+bool HasSuspensionTable(uint32_t instance) {
+  return instance != 0 && InstanceRef(instance)->suspensions.get().address() != 0;
+}
 
 uint32_t MergeDeferredStatus(uint32_t value, uint32_t next, uint8_t depth) {
   vdk::guest::Enter(kMergeDeferredStatus);
@@ -94,9 +107,12 @@ uint32_t RunStatementList(uint32_t owner, uint32_t first, uint32_t result) {
   }
   while ((status & kStatusEndOfList) == 0) {
     if ((status & kStatusRestart) != 0) break;
-    if ((status & kStatusActionDone) != 0) kCloseSuspension(*kCurrentInstance);
+    const uint32_t instance = *kCurrentInstance;
+    if ((status & kStatusActionDone) != 0 && HasSuspensionTable(instance)) {
+      kCloseSuspension(instance);
+    }
     if ((status & kStatusStopRules) != 0) {
-      kReleaseSuspensionsAfter(*kCurrentInstance, *kCurrentRule);
+      if (HasSuspensionTable(instance)) kReleaseSuspensionsAfter(instance, *kCurrentRule);
       break;
     }
     const NodeView next = ReadScriptNode(node);
@@ -132,10 +148,9 @@ uint32_t RunRules(uint32_t owner, uint32_t instance) {
     bool restart = false;
     for (uint32_t i = 0; i < count && !restart; ++i) {
       *kCurrentRule = static_cast<uint8_t>(i + 1);
-      const uint32_t open = kFindSuspension(instance, i + 1);
-      const uint32_t node = open < run->suspensions->capacity
-                                ? kResumeSuspension(instance, open)
-                                : uint32_t{At<vdk::be_u32>(state->rules + 4 * i)};
+      const uint32_t open = OpenEntryOf(instance, i + 1);
+      const uint32_t node = open != kNoEntry ? kResumeSuspension(instance, open)
+                                             : uint32_t{At<vdk::be_u32>(state->rules + 4 * i)};
       RunStatementList(owner, node, value.address());
       const uint32_t status = value->word[0] & 0xFF;
       if ((status & kStatusStopRules) != 0) return 1;
@@ -160,8 +175,8 @@ uint32_t RunSequence(uint32_t owner, uint32_t instance) {
   uint32_t node = run->sequence_node;
   if (node == 0) return kStatusEndOfList;
   *kCurrentRule = 0;
-  const uint32_t open = kFindSuspension(instance, 0);
-  if (open < run->suspensions->capacity) node = kResumeSuspension(instance, open);
+  const uint32_t open = OpenEntryOf(instance, 0);
+  if (open != kNoEntry) node = kResumeSuspension(instance, open);
   if (ReadScriptNode(node).type == kEndOfListNode) {
     const uint32_t cell = run->state->sequence_cell;
     node = At<vdk::be_u32>(cell);
@@ -177,8 +192,8 @@ VDK_GUEST_FUNCTION(kRunSequence, RunSequence);
 void TakeOverSequenceSuspension(uint32_t instance) {
   vdk::guest::Enter(kTakeOverSequenceSuspension);
   const InstanceRef run(instance);
-  const uint32_t open = kFindSuspension(instance, 0);
-  if (open >= run->suspensions->capacity) return;
+  const uint32_t open = OpenEntryOf(instance, 0);
+  if (open == kNoEntry) return;
   run->sequence_node = kResumeSuspension(instance, open);
   kReleaseRule0Suspensions(instance);
 }
