@@ -293,16 +293,7 @@ class TemplateStateSizeTest : public LevelObjectTableTest {
         PlantU32(slot, record);
       }
     }
-    const uint32_t entry = Allocate(20);
-    PlantU32(entry + 16, object);
-    const uint32_t last = ReadU32(kPool + 8);
-    if (last == 0) {
-      PlantU32(kPool + 4, entry);
-    } else {
-      PlantU32(last, entry);
-    }
-    PlantU32(kPool + 8, entry);
-    PlantU32(kPool + 12, ReadU32(kPool + 12) + 1);
+    ListObject(0, object);
   }
 };
 

@@ -22,6 +22,7 @@ inline constexpr uint32_t kHeap = 0x82400000;
 inline constexpr uint32_t kHeapEnd = 0x82600000;
 inline constexpr uint32_t kModuleByte = 0x82836E18;
 inline constexpr uint8_t kModule = 7;
+inline constexpr uint32_t kPoolAddress = 0x82875AAC;
 
 // One event of the error records: a report (code and its values) or a withdrawal (clear).
 struct ErrorEvent {
@@ -94,9 +95,47 @@ class ObjectPoolTest : public GuestTest {
 
   std::vector<ErrorEvent> TakeErrors() { return std::exchange(errors_, {}); }
 
+  // The pool at kPoolAddress (+0 N, +4 first listed entry, +8 last, +12 count, +16 nodes, +20
+  // rows, +24 owner words) with n slots: each node (+0 kind 2) owned by a live 44-byte object
+  // (+4), with a local (+32) and a global (+36) transform; empty rows and free owner words.
+  // per_slot(i, node) plants what a test adds to each node.
+  template <typename PerSlot>
+  void BuildPool(uint32_t n, PerSlot per_slot) {
+    nodes_ = Allocate(128 * n);
+    rows_ = Allocate(44 * n);
+    owners_ = Allocate(4 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t node = nodes_ + 128 * i;
+      PlantU32(node + 0, 2);
+      PlantU32(node + 4, Allocate(44));
+      PlantU32(node + 32, Allocate(84));
+      PlantU32(node + 36, Allocate(84));
+      per_slot(i, node);
+    }
+    PlantU32(kPoolAddress + 0, n);
+    PlantU32(kPoolAddress + 16, nodes_);
+    PlantU32(kPoolAddress + 20, rows_);
+    PlantU32(kPoolAddress + 24, owners_);
+  }
+  // Appends an entry listing the object under the key (+4 previous, +8 the list, +12 key, +16
+  // object) at the end of the pool's listed entries.
+  uint32_t ListObject(uint32_t key, uint32_t object) {
+    const uint32_t entry = Allocate(20);
+    PlantU32(entry + 8, kPoolAddress + 4);
+    PlantU32(entry + 12, key);
+    PlantU32(entry + 16, object);
+    const uint32_t last = ReadU32(kPoolAddress + 8);
+    PlantU32(entry + 4, last);
+    PlantU32(last == 0 ? kPoolAddress + 4 : last, entry);
+    PlantU32(kPoolAddress + 8, entry);
+    PlantU32(kPoolAddress + 12, ReadU32(kPoolAddress + 12) + 1);
+    return entry;
+  }
+
   std::vector<ErrorEvent> errors_;
   std::vector<Allocation> allocations_;
   uint32_t next_ = kHeap;
+  uint32_t nodes_ = 0, rows_ = 0, owners_ = 0;  // the pool BuildPool planted
   tavo::test::LogCapture log_;
 };
 

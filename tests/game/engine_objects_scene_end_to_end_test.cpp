@@ -114,24 +114,12 @@ class SceneEndToEndTest : public ObjectPoolTest {
     return std::bit_cast<float>(ReadU32(ReadU32(node + 36) + offset));
   }
   void BuildPool() {
-    nodes_ = Allocate(128 * kCount);
-    rows_ = Allocate(44 * kCount);
-    owners_ = Allocate(4 * kCount);
-    for (uint32_t i = 0; i < kCount; ++i) {
-      const uint32_t node = Node(i);
-      PlantU32(node + 0, 2);
-      PlantU32(node + 4, Allocate(44));
-      PlantU32(node + 32, Allocate(84));
-      PlantU32(node + 36, Allocate(84));
+    ObjectPoolTest::BuildPool(kCount, [this](uint32_t i, uint32_t node) {
       PlantTranslation(ReadU32(node + 32), 0, 1, static_cast<float>(i));
-    }
-    PlantU32(kPool + 0, kCount);
-    PlantU32(kPool + 16, nodes_);
-    PlantU32(kPool + 20, rows_);
-    PlantU32(kPool + 24, owners_);
+    });
   }
   void AddTemplate(uint32_t key, uint8_t flags) {
-    const uint32_t entry = Allocate(20), object = Allocate(44);
+    const uint32_t object = Allocate(44);
     const uint32_t descriptor = Allocate(0x70);
     PlantU8(descriptor + 41, flags);
     const uint32_t animation = Allocate(0x1B4), set = Allocate(0x40);
@@ -140,14 +128,7 @@ class SceneEndToEndTest : public ObjectPoolTest {
     PlantU32(object + 0, animation);
     PlantU32(object + 4, descriptor);
     PlantU32(object + 32, Allocate(0x70));
-    PlantU32(entry + 12, key);
-    PlantU32(entry + 16, object);
-    PlantU32(entry + 8, kPool + 4);
-    const uint32_t last = ReadU32(kPool + 8);
-    PlantU32(entry + 4, last);
-    PlantU32(last == 0 ? kPool + 4 : last, entry);
-    PlantU32(kPool + 8, entry);
-    PlantU32(kPool + 12, ReadU32(kPool + 12) + 1);
+    ListObject(key, object);
   }
   // The node of an object in volume v (its volume component naming the volume), as owner.
   uint32_t Owner(uint32_t v) {
@@ -188,7 +169,6 @@ class SceneEndToEndTest : public ObjectPoolTest {
   }
 
   std::map<std::pair<uint32_t, uint32_t>, int> resets_;
-  uint32_t nodes_ = 0, rows_ = 0, owners_ = 0;
   std::map<uint32_t, int> bounds_;
   std::map<uint32_t, std::vector<uint32_t>> destroyed_, applied_;
   std::vector<uint32_t> signalled_, released_;

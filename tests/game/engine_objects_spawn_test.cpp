@@ -153,21 +153,7 @@ class SpawnTest : public ObjectPoolTest {
   // A pool of n slots: each node owned by a live object (all component words 0), with a local
   // and a global transform; empty component rows and free owner words.
   void BuildPool(uint32_t n) {
-    nodes_ = Allocate(128 * n);
-    rows_ = Allocate(44 * n);
-    owners_ = Allocate(4 * n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t node = Node(i);
-      PlantU32(node + 0, 2);
-      PlantU32(node + 4, Allocate(44));
-      PlantU32(node + 32, Allocate(84));
-      PlantU32(node + 36, Allocate(84));
-      PlantU32(node + 48, 0xFF00);
-    }
-    PlantU32(kPool + 0, n);
-    PlantU32(kPool + 16, nodes_);
-    PlantU32(kPool + 20, rows_);
-    PlantU32(kPool + 24, owners_);
+    ObjectPoolTest::BuildPool(n, [this](uint32_t, uint32_t node) { PlantU32(node + 48, 0xFF00); });
   }
   uint32_t Node(uint32_t i) const { return nodes_ + 128 * i; }
   uint32_t Live(uint32_t i) const { return ReadU32(Node(i) + 4); }
@@ -178,7 +164,6 @@ class SpawnTest : public ObjectPoolTest {
   // kind 0 with the animation set.
   uint32_t AddTemplate(uint32_t key, std::vector<uint32_t> kinds, uint32_t set = 0x8270A000,
                        uint32_t id = 0x100) {
-    const uint32_t entry = Allocate(20);
     const uint32_t object = Allocate(44);
     for (uint32_t k : kinds) {
       const uint32_t block = Allocate(0x1B4);
@@ -186,17 +171,7 @@ class SpawnTest : public ObjectPoolTest {
       if (k == 0) PlantU32(block + 0x14, set);
       if (k == 1) PlantU32(block + 8, id);
     }
-    PlantU32(entry + 12, key);
-    PlantU32(entry + 16, object);
-    PlantU32(entry + 8, kPool + 4);
-    const uint32_t last = ReadU32(kPool + 8);
-    PlantU32(entry + 4, last);
-    if (last == 0)
-      PlantU32(kPool + 4, entry);
-    else
-      PlantU32(last + 0, entry);
-    PlantU32(kPool + 8, entry);
-    PlantU32(kPool + 12, ReadU32(kPool + 12) + 1);
+    ListObject(key, object);
     return object;
   }
   // Gives slot i cached components of the kinds (kind 0 of the animation set) that its live
@@ -214,7 +189,6 @@ class SpawnTest : public ObjectPoolTest {
   }
 
   std::vector<std::string> calls_;
-  uint32_t nodes_ = 0, rows_ = 0, owners_ = 0;
   uint32_t owner_volume_ = kVolumeA;
   uint32_t inside_ = 1;
   uint32_t found_volume_ = kVolumeB;
