@@ -210,6 +210,13 @@ TEST_F(ConditionTest, TypedEmptyValuesAndTableLookups) {
     EXPECT_EQ(ValueType(), type);
     EXPECT_EQ(ValueWord(1), 0x11u);
   }
+  PlantValue(kValue, 0x99, 0);
+  EXPECT_EQ(vc::FuncNullValue<36>(kOwner, kNodes, kValue), kNodes);
+  EXPECT_EQ(ValueWord(0), 0xFFFFFFFFu);
+  EXPECT_EQ(ValueType(), 36u);
+  EXPECT_EQ(vc::FuncNullValue<11>(kOwner, kNodes, kValue), kNodes);
+  EXPECT_EQ(ValueWord(0), 0u);
+  EXPECT_EQ(ValueType(), 11u);
   constexpr uint32_t kAccessors = 0x8283CC40;
   constexpr uint32_t kKinds = 0x8283CD30;
   PlantU32(kAccessors + 12 * 19, 4);
@@ -238,6 +245,9 @@ TEST_F(ConditionTest, TypedEmptyValuesAndTableLookups) {
   EXPECT_EQ(vc::GetWordAt(kScratch, 8), 3u);
   EXPECT_EQ(vc::GetLinkedWord(kScratch, 36), 36u);
   EXPECT_EQ(vc::GetLinkedWord(kScratch, 44), 44u);
+  PlantU32(kScratch + 36, 0x82980000);
+  EXPECT_EQ(vc::OwnerObjectAccessor(kScratch), kScratch + 0x40);
+  EXPECT_EQ(vc::OwnerTransformAccessor(kScratch), 0x82980000u);
 }
 
 // record +4 -> o; o +12 -> a; a -> b; b +4 -> c; c -> d, c +8 = e; d -> f; f -> g; element n is

@@ -65,6 +65,12 @@ uint32_t CondTimeElapsed(uint32_t owner, uint32_t first, uint32_t truth_word);
 // The empty value of a type into the result (word 0 = 0, or -1 for a localized text id, type 36);
 // words 1 and 2 stay; answers the first argument node.
 uint32_t NullValue(uint32_t first, uint32_t result, uint32_t type);
+// The family's members under the function contract (owner, first argument node, result): types
+// 10, 11, 24, 25, 30, 33, 36, 38, 39, 44, 45 and 46.
+template <uint32_t kType>
+uint32_t FuncNullValue(uint32_t, uint32_t first, uint32_t result) {
+  return NullValue(first, result, kType);
+}
 uint32_t GetAccessorCount();
 uint32_t GetAccessorKind(uint32_t index);
 uint32_t GetAccessorReadHandler(uint32_t index);
@@ -76,6 +82,13 @@ uint32_t GetAccessorKindWord(uint32_t index);
 // addresses (+36, +44).
 uint32_t GetWordAt(uint32_t record, uint32_t offset);
 uint32_t GetLinkedWord(uint32_t record, uint32_t offset);
+// The owner's game object (+4) and global transform (+36), for latent command handlers.
+inline uint32_t OwnerObjectAccessor(uint32_t owner) {
+  return GetWordAt(owner, 4);
+}
+inline uint32_t OwnerTransformAccessor(uint32_t owner) {
+  return GetWordAt(owner, 36);
+}
 // 1 when element n (268-byte elements) of the list the record leads to is its current one.
 uint32_t IsCurrentListElement(uint32_t record, uint32_t n);
 
