@@ -30,7 +30,6 @@
 namespace tavo::engine::objects::pool_test {
 namespace {
 
-constexpr uint32_t kPool = 0x82875AAC;
 constexpr uint32_t kHint = 0x82837324;
 constexpr uint32_t kKindTable = 0x82836CF8;
 constexpr uint32_t kStamp = 0x82CA6588;

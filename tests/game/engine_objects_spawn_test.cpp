@@ -26,7 +26,6 @@
 namespace tavo::engine::objects::pool_test {
 namespace {
 
-constexpr uint32_t kPool = 0x82875AAC;
 constexpr uint32_t kHint = 0x82837324;
 constexpr uint32_t kKindTable = 0x82836CF8;
 constexpr uint32_t kStamp = 0x82CA6588;
@@ -321,7 +320,7 @@ TEST_F(SpawnTest, AHintedSlotInUseIsAnAssertionAndTheObjectThereIsLeftAlone) {
 TEST_F(SpawnTest, ASpawnWithoutTemplateObjectOrParentStillConsumesTheHint) {
   BuildPool(4);
   const uint32_t model = AddTemplate(5, {1});
-  const uint32_t entry = ReadU32(kPool + 4);
+  const uint32_t entry = ReadU32(kPoolAddress + 4);
   struct Case {
     uint32_t template_object, parent;
   };
@@ -370,7 +369,8 @@ TEST_F(SpawnTest, WithoutAMatchingSetTheFirstFreeSlotIsRebuiltFromItsCache) {
   EXPECT_EQ(Spawn(5), Node(1));
   const std::vector<std::string> calls = Take();
   EXPECT_EQ(calls[0], "ReleaseChannels(" + Hex(Node(1)) + "," + Hex(Live(1)) + ")");
-  EXPECT_EQ(calls[3], "link0(" + Hex(Live(1)) + "," + Hex(ReadU32(ReadU32(kPool + 4) + 16)) + ")");
+  EXPECT_EQ(calls[3],
+            "link0(" + Hex(Live(1)) + "," + Hex(ReadU32(ReadU32(kPoolAddress + 4) + 16)) + ")");
   EXPECT_EQ(calls[4], "create1(" + Hex(Row(1)) + ")");  // only the kind the cache lacks
   EXPECT_EQ(ReadU32(Live(1)), cached);
 }
@@ -409,7 +409,7 @@ TEST_F(SpawnTest, AFreedSlotStillLinkedIsSkippedUntilItsLinkIsCleared) {
 
 TEST_F(SpawnTest, NoPoolNoFreeSlotOrNoVolumeGivesZero) {
   AddTemplate(5, {0, 1});
-  PlantU32(kPool, 0);
+  PlantU32(kPoolAddress, 0);
   EXPECT_EQ(Spawn(5), 0u);
   BuildPool(1);
   PlantU32(owners_, 0x1111);
@@ -524,10 +524,10 @@ TEST_F(DespawnTest, ReleasingThePoolDespawnsUsedSlotsResetsEveryCachedObjectAndF
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const std::string& s) { return s.rfind("Unlink", 0) == 0; }),
             2);
-  EXPECT_EQ(ReadU32(kPool + 0), 3u);
-  EXPECT_EQ(ReadU32(kPool + 16), 0u);
-  EXPECT_EQ(ReadU32(kPool + 20), 0u);
-  EXPECT_EQ(ReadU32(kPool + 24), 0u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 0), 3u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 16), 0u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 20), 0u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 24), 0u);
 }
 
 TEST_F(SpawnTest, IsSpawnableObjectByInstanceIdAndTemplates) {
@@ -556,7 +556,7 @@ TEST_F(SpawnTest, RemoveSpawnTemplateOfObjectUnlinksTheEntryOfItsKey) {
   AddTemplate(1, {1});
   AddTemplate(2, {1});
   AddTemplate(3, {1});
-  const uint32_t e1 = ReadU32(kPool + 4);
+  const uint32_t e1 = ReadU32(kPoolAddress + 4);
   const uint32_t e2 = ReadU32(e1);
   const uint32_t e3 = ReadU32(e2);
   const uint32_t object = Allocate(44);
@@ -567,17 +567,17 @@ TEST_F(SpawnTest, RemoveSpawnTemplateOfObjectUnlinksTheEntryOfItsKey) {
   EXPECT_EQ(kRemoveSpawnTemplateOfObject(ref), e2);
   EXPECT_EQ(ReadU32(e1 + 0), e3);
   EXPECT_EQ(ReadU32(e3 + 4), e1);
-  EXPECT_EQ(ReadU32(kPool + 12), 2u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 12), 2u);
   EXPECT_EQ(ReadBytes(e2, 12), std::vector<uint8_t>(12, 0));
   PlantU32(descriptor + 4, 3);
   EXPECT_EQ(kRemoveSpawnTemplateOfObject(ref), e3);
-  EXPECT_EQ(ReadU32(kPool + 8), e1);
+  EXPECT_EQ(ReadU32(kPoolAddress + 8), e1);
   EXPECT_EQ(ReadU32(e1 + 0), 0u);
   PlantU32(descriptor + 4, 1);
   EXPECT_EQ(kRemoveSpawnTemplateOfObject(ref), e1);
-  EXPECT_EQ(ReadU32(kPool + 4), 0u);
-  EXPECT_EQ(ReadU32(kPool + 8), 0u);
-  EXPECT_EQ(ReadU32(kPool + 12), 0u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 4), 0u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 8), 0u);
+  EXPECT_EQ(ReadU32(kPoolAddress + 12), 0u);
   EXPECT_EQ(kRemoveSpawnTemplateOfObject(ref), 0u);
 }
 
