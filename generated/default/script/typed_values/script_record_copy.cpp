@@ -40,7 +40,7 @@ inline constexpr uint8_t kVectorNode = 15;
 inline constexpr uint32_t kVectorPayloadSize = 12;
 inline constexpr uint32_t kMaxNodeText = 0xFFFF;
 // More states than any script set has: a larger count is malformed data.
-inline constexpr int32_t kMaxStates = 0x10000;
+inline constexpr int32_t kMaxStates = 0x1000;
 
 using HolderRef = vdk::GuestPtr<ScriptHolder>;
 using SetRef = vdk::GuestPtr<CompiledScript>;
