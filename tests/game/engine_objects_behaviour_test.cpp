@@ -47,6 +47,9 @@ class BehaviourTest : public KindsTest {
     });
     RegisterDouble<uint32_t(uint32_t)>(0x82122F40,
                                        [this](uint32_t state) { return ReadU8(state + 0x256); });
+    // The animation layer's reader of an animation state's camera mode (+0x74).
+    RegisterDouble<uint32_t(uint32_t)>(0x8213A128,
+                                       [this](uint32_t state) { return ReadU32(state + 0x74); });
     RegisterDouble<void(uint32_t, uint32_t)>(0x821AE3D0, [this](uint32_t camera, uint32_t mode) {
       Log("SetMode(" + Hex(mode) + ")");
       PlantU32(camera + 4, mode);

@@ -5,6 +5,7 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_internal.h"
+#include "engine/objects/objects_services_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -25,13 +26,6 @@ bool ConditionSet(DescriptorRef descriptor) {
 }
 
 // The camera-mode record of the object's current animation state, 0 without a state.
-uint32_t ObjectCameraMode(ObjectRef object) {
-  const uint32_t state = kinds::AnimationRef(object->animation)->state;
-  return state == 0
-             ? 0u
-             : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(state + kStateCameraModeOffset));
-}
-
 }  // namespace
 
 void RunObjectScripts(NodeRef node) {
@@ -67,7 +61,7 @@ void RunObjectCameraCallback(NodeRef node) {
   if (link.address() == 0) return;
   const vdk::GuestPtr<CameraMotionRecord> camera(link->motion);
   if (camera.address() == 0) return;
-  const uint32_t mode = ObjectCameraMode(object);
+  const uint32_t mode = kGetObjectControllerWord116(object.address());
   if (camera->mode != mode) motion::camera::kSetCameraMode(camera.address(), mode);
   if (mode == 0) return;
   const uint32_t kind = vdk::guest::At<vdk::be_u32>(mode);

@@ -129,9 +129,6 @@ VDK_RECORD_OFFSET(CameraMotionRecord, flags, 0x0C);
 VDK_RECORD_OFFSET(CameraMotionRecord, second_buffer, 0x148);
 inline constexpr uint32_t kMotionOwnsSecondBuffer = 0x00004000;
 
-// The animation-state record's camera-mode word.
-inline constexpr uint32_t kStateCameraModeOffset = 0x74;
-
 // Non-zero: every object's behaviour step returns at once (set by the front end).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kObjectStepsSuspended{0x82875F2C};
 // The camera-mode callbacks of kinds 0 and 1 (filled at each level load).
