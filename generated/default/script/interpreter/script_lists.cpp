@@ -86,6 +86,16 @@ bool TypeKey(uint32_t handle, uint32_t& key) {
   return true;
 }
 
+// 1 when a counted item's key (by the key reader) equals key.
+uint32_t HasObjectWithKey(uint32_t list, uint32_t key, bool (*key_of)(uint32_t, uint32_t&)) {
+  const ListView v = View(list);
+  for (uint32_t i = 0; i < v.count; ++i) {
+    uint32_t k = 0;
+    if (key_of(v.items[i], k) && k == key) return 1;
+  }
+  return 0;
+}
+
 template <typename Keep>
 void KeepItems(uint32_t list, Keep keep) {
   const ListView v = View(list);
@@ -113,17 +123,24 @@ void KeepItems(uint32_t list, Keep keep) {
   engine::memory::kEngineFree(buffer_word.ptr(), 1);
 }
 
-// The objects a query wrote into the scratch array (no more than the room it was given)
-// appended to the emptied list.
-void AppendQueried(uint32_t list, uint32_t written, uint32_t room) {
-  if (written > room) written = room;
-  for (uint32_t i = 0; i < written; ++i)
-    AppendListItem(list, kQueryScratch[i]);
-}
-
 // The room a list fills from a query: its capacity, at most the scratch array.
 uint16_t QueryRoom(const ListView& v) {
   return static_cast<uint16_t>(v.capacity < kQueryScratchWords ? v.capacity : kQueryScratchWords);
+}
+
+// Empties the list, runs the query into the scratch array with the list's room and appends the
+// objects it wrote (no more than that room, whatever count it answers).
+template <typename Query>
+void FillFromQuery(uint32_t list, Query query) {
+  const ListView v = View(list);
+  SetCount(v, 0);
+  vdk::guest::StackLocal<vdk::be_u16> count;
+  const uint16_t room = QueryRoom(v);
+  *count = room;
+  query(kQueryScratch.address(), count.address());
+  const uint32_t written = *count < room ? uint32_t{*count} : room;
+  for (uint32_t i = 0; i < written; ++i)
+    AppendListItem(list, kQueryScratch[i]);
 }
 
 }  // namespace
@@ -198,23 +215,13 @@ VDK_GUEST_FUNCTION(kRemoveListItemAt, RemoveListItemAt);
 
 uint32_t ListHasObjectWithHolderKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kListHasObjectWithHolderKey);
-  const ListView v = View(list);
-  for (uint32_t i = 0; i < v.count; ++i) {
-    uint32_t k = 0;
-    if (HolderKey(v.items[i], k) && k == key) return 1;
-  }
-  return 0;
+  return HasObjectWithKey(list, key, HolderKey);
 }
 VDK_GUEST_FUNCTION(kListHasObjectWithHolderKey, ListHasObjectWithHolderKey);
 
 uint32_t ListHasObjectWithTypeKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kListHasObjectWithTypeKey);
-  const ListView v = View(list);
-  for (uint32_t i = 0; i < v.count; ++i) {
-    uint32_t k = 0;
-    if (TypeKey(v.items[i], k) && k == key) return 1;
-  }
-  return 0;
+  return HasObjectWithKey(list, key, TypeKey);
 }
 VDK_GUEST_FUNCTION(kListHasObjectWithTypeKey, ListHasObjectWithTypeKey);
 
@@ -292,40 +299,27 @@ VDK_GUEST_FUNCTION(kMergeListInto, MergeListInto);
 
 void FillListFromQueryA(uint32_t list, uint32_t owner, uint32_t mode, uint32_t selector) {
   vdk::guest::Enter(kFillListFromQueryA);
-  const ListView v = View(list);
-  SetCount(v, 0);
-  vdk::guest::StackLocal<vdk::be_u16> count;
-  const uint16_t room = QueryRoom(v);
-  *count = room;
-  engine::objects::kQueryObjectsA(owner, mode, static_cast<uint8_t>(selector),
-                                  kQueryScratch.address(), count.address());
-  AppendQueried(list, *count, room);
+  FillFromQuery(list, [&](uint32_t array, uint32_t count_word) {
+    engine::objects::kQueryObjectsA(owner, mode, static_cast<uint8_t>(selector), array, count_word);
+  });
 }
 VDK_GUEST_FUNCTION(kFillListFromQueryA, FillListFromQueryA);
 
 void FillListFromQueryB(uint32_t list, uint32_t owner, uint32_t mode, uint32_t selector,
                         uint32_t second) {
   vdk::guest::Enter(kFillListFromQueryB);
-  const ListView v = View(list);
-  SetCount(v, 0);
-  vdk::guest::StackLocal<vdk::be_u16> count;
-  const uint16_t room = QueryRoom(v);
-  *count = room;
-  engine::objects::kQueryObjectsB(owner, mode, static_cast<uint8_t>(selector),
-                                  kQueryScratch.address(), count.address(), second);
-  AppendQueried(list, *count, room);
+  FillFromQuery(list, [&](uint32_t array, uint32_t count_word) {
+    engine::objects::kQueryObjectsB(owner, mode, static_cast<uint8_t>(selector), array, count_word,
+                                    second);
+  });
 }
 VDK_GUEST_FUNCTION(kFillListFromQueryB, FillListFromQueryB);
 
 void FillListFromQueryC(uint32_t list, uint32_t owner, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kFillListFromQueryC);
-  const ListView v = View(list);
-  SetCount(v, 0);
-  vdk::guest::StackLocal<vdk::be_u16> count;
-  const uint16_t room = QueryRoom(v);
-  *count = room;
-  engine::objects::kQueryObjectsC(owner, a, b, kQueryScratch.address(), count.address());
-  AppendQueried(list, *count, room);
+  FillFromQuery(list, [&](uint32_t array, uint32_t count_word) {
+    engine::objects::kQueryObjectsC(owner, a, b, array, count_word);
+  });
 }
 VDK_GUEST_FUNCTION(kFillListFromQueryC, FillListFromQueryC);
 

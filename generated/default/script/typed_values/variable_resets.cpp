@@ -109,18 +109,20 @@ void ResetVariables(uint32_t record, Selected selected, bool partial_lists) {
   }
 }
 
-void ResetInstance(uint32_t instance) {
-  if (instance != 0) interpreter::kResetScriptInstance(instance);
+// Resets the record's instance at +4, then the one at +8, each when present.
+void ResetInstances(uint32_t record) {
+  const ScriptHolder& holder = vdk::guest::At<ScriptHolder>(record);
+  for (const uint32_t instance :
+       {holder.second_instance.get().address(), holder.first_instance.get().address()}) {
+    if (instance != 0) interpreter::kResetScriptInstance(instance);
+  }
 }
 
 }  // namespace
 
 void RestartBothRunners(uint32_t record) {
   vdk::guest::Enter(kRestartBothRunners);
-  if (record == 0) return;
-  const ScriptHolder& holder = vdk::guest::At<ScriptHolder>(record);
-  ResetInstance(holder.second_instance.get().address());
-  ResetInstance(holder.first_instance.get().address());
+  if (record != 0) ResetInstances(record);
 }
 VDK_GUEST_FUNCTION(kRestartBothRunners, RestartBothRunners);
 
@@ -224,10 +226,7 @@ VDK_GUEST_FUNCTION(kEmptyVariableHookB, EmptyVariableHookB);
 void RestartScriptRunners(uint32_t record) {
   vdk::guest::Enter(kRestartScriptRunners);
   interpreter::kSetPendingTarget(0, 0);
-  if (record == 0) return;
-  const ScriptHolder& holder = vdk::guest::At<ScriptHolder>(record);
-  ResetInstance(holder.second_instance.get().address());
-  ResetInstance(holder.first_instance.get().address());
+  if (record != 0) ResetInstances(record);
 }
 VDK_GUEST_FUNCTION(kRestartScriptRunners, RestartScriptRunners);
 
