@@ -86,8 +86,11 @@ bool TypeKey(uint32_t handle, uint32_t& key) {
   return true;
 }
 
+// Reads an item's key: false when the item has none.
+using KeyReader = bool (*)(uint32_t item, uint32_t& key);
+
 // 1 when a counted item's key (by the key reader) equals key.
-uint32_t HasObjectWithKey(uint32_t list, uint32_t key, bool (*key_of)(uint32_t, uint32_t&)) {
+uint32_t HasObjectWithKey(uint32_t list, uint32_t key, KeyReader key_of) {
   const ListView v = View(list);
   for (uint32_t i = 0; i < v.count; ++i) {
     uint32_t k = 0;
@@ -96,8 +99,9 @@ uint32_t HasObjectWithKey(uint32_t list, uint32_t key, bool (*key_of)(uint32_t, 
   return 0;
 }
 
-template <typename Keep>
-void KeepItems(uint32_t list, Keep keep) {
+// Keeps, in order, the items whose key (by the key reader) equals key; with stop_at_zero an item
+// of 0 ends the scan.
+void KeepObjectsWithKey(uint32_t list, uint32_t key, KeyReader key_of, bool stop_at_zero) {
   const ListView v = View(list);
   // The kept items are gathered in a work buffer and appended again; without a buffer they are
   // gathered in the list's own array (a kept item never moves up).
@@ -107,11 +111,9 @@ void KeepItems(uint32_t list, Keep keep) {
   uint32_t n = 0;
   for (uint32_t i = 0; i < v.count; ++i) {
     const uint32_t item = v.items[i];
-    if (!keep(item)) {
-      if (keep.stops(item)) break;
-      continue;
-    }
-    kept[n++] = item;
+    if (stop_at_zero && item == 0) break;
+    uint32_t k = 0;
+    if (key_of(item, k) && k == key) kept[n++] = item;
   }
   if (*buffer_word == 0) {
     SetCount(v, n);
@@ -227,30 +229,13 @@ VDK_GUEST_FUNCTION(kListHasObjectWithTypeKey, ListHasObjectWithTypeKey);
 
 void KeepListObjectsWithTypeKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kKeepListObjectsWithTypeKey);
-  struct {
-    uint32_t key;
-    bool operator()(uint32_t item) const {
-      uint32_t k = 0;
-      return TypeKey(item, k) && k == key;
-    }
-    bool stops(uint32_t) const { return false; }
-  } keep{key};
-  KeepItems(list, keep);
+  KeepObjectsWithKey(list, key, TypeKey, false);
 }
 VDK_GUEST_FUNCTION(kKeepListObjectsWithTypeKey, KeepListObjectsWithTypeKey);
 
 void KeepListObjectsWithHolderKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kKeepListObjectsWithHolderKey);
-  // An item of 0 ends the scan.
-  struct {
-    uint32_t key;
-    bool operator()(uint32_t item) const {
-      uint32_t k = 0;
-      return HolderKey(item, k) && k == key;
-    }
-    bool stops(uint32_t item) const { return item == 0; }
-  } keep{key};
-  KeepItems(list, keep);
+  KeepObjectsWithKey(list, key, HolderKey, true);
 }
 VDK_GUEST_FUNCTION(kKeepListObjectsWithHolderKey, KeepListObjectsWithHolderKey);
 
