@@ -62,14 +62,6 @@ bool NodeHolderKey(uint32_t node, uint32_t& key) {
   return true;
 }
 
-// The list item of an object value: the object's handle, 0 for no object.
-uint32_t ItemOf(uint32_t object) {
-  if (object == 0) return 0;
-  const vdk::GuestPtr<objects::DescriptorComponent> state(
-      vdk::GuestPtr<objects::GameObject>(object)->descriptor);
-  return objects::kGetDescriptorNode(state).address();
-}
-
 bool ListIsFull(uint32_t list) {
   const ListRef l(list);
   return l->count >= l->capacity;
@@ -134,10 +126,10 @@ uint32_t ListProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   }
   switch (index) {
     case 27:
-      interpreter::kAppendListItem(list, ItemOf(args.Object()));
+      interpreter::kAppendListItem(list, ObjectHandleOf(args.Object()));
       break;
     case 28: {
-      const uint32_t item = ItemOf(args.Object());
+      const uint32_t item = ObjectHandleOf(args.Object());
       interpreter::kInsertListItem(list, item, args.RawByte());
       break;
     }
@@ -145,7 +137,7 @@ uint32_t ListProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {
       interpreter::kRemoveListItemAt(list, args.RawByte());
       break;
     case 30:
-      interpreter::kRemoveListValue(list, ItemOf(args.Object()));
+      interpreter::kRemoveListValue(list, ObjectHandleOf(args.Object()));
       break;
     case 31:
     case 32:

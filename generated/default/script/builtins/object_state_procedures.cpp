@@ -107,13 +107,7 @@ uint32_t LinkObjectToTarget(uint32_t owner, uint32_t first, uint32_t /*result*/)
   const uint32_t target = ResolveProcedureTarget(owner, index);
   if (index != 734 && index != 735) return first;
   uint32_t linked = 0;
-  if (index == 734) {
-    const uint32_t object = args.Object();
-    if (object != 0) {
-      const vdk::GuestPtr<objects::DescriptorComponent> state(ObjectPtr(object)->descriptor);
-      linked = objects::kGetDescriptorNode(state).address();
-    }
-  }
+  if (index == 734) linked = ObjectHandleOf(args.Object());
   // SetLinkedObject: the record at the target's game object +32 takes the link at its +20.
   objects::kSetVolumeFollowNode(objects::NodePtr(target), objects::NodePtr(linked));
   return args.next();

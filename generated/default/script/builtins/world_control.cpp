@@ -68,13 +68,6 @@ enum WorldIndex : uint32_t {
   kSetClampedSetting = 413,
 };
 
-// The handle of the object an object value names (0 for none).
-uint32_t ItemOf(uint32_t object) {
-  if (object == 0) return 0;
-  const vdk::GuestPtr<objects::DescriptorComponent> state(ObjectPtr(object)->descriptor);
-  return objects::kGetDescriptorNode(state).address();
-}
-
 bool SameName(uint32_t name, uint32_t other) {
   return name != 0 && vdk::crt::Stricmp(name, other) == 0;
 }
@@ -154,9 +147,9 @@ uint32_t WorldControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resul
       const uint32_t cell = objects::kGetDistinguishedRecord();
       if (cell == 0) break;
       if (index == kSetEngineObjectCell) {
-        objects::kSetRecordWord0(cell, ItemOf(w));
+        objects::kSetRecordWord0(cell, ObjectHandleOf(w));
       } else {
-        objects::kSetRecordWordPair(cell, ItemOf(w));
+        objects::kSetRecordWordPair(cell, ObjectHandleOf(w));
       }
       break;
     }
