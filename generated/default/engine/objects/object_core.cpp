@@ -19,8 +19,6 @@ using component::NodeRef;
 
 namespace {
 
-// The global time scale: rate bytes times it give frame steps.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
 inline constexpr uint32_t kPlacementSize = 84;
 
 }  // namespace

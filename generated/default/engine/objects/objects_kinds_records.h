@@ -95,6 +95,22 @@ VDK_RECORD_OFFSET(AnimationSet, word_48, 0x48);
 // Saved-value registry tag of the animation component's placement.
 inline constexpr uint32_t kPlacementSaveTag = 50;
 
+// A track item of the animation set: +0 the next item, +4 the track's data.
+struct TrackItem {
+  vdk::be_u32 next;
+  vdk::be_u32 data;
+};
+struct TrackData {
+  vdk::Pad<0x50> unused_00;
+  vdk::be_u16 length;  // in frames
+  vdk::be_u8 rate;
+};
+VDK_RECORD_OFFSET(TrackData, length, 0x50);
+VDK_RECORD_OFFSET(TrackData, rate, 0x52);
+
+// The global time scale: rate bytes times it give frame steps.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
+
 // The engine state block's playback clock (+0x6C).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
 // The state code sent to an object's sound instance when it is deactivated or suspended.

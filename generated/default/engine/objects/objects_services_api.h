@@ -220,7 +220,9 @@ inline constexpr vdk::guest::Entry<0x821318F0, void(vdk::GuestPtr<NamedAttachmen
 
 // ---- Attachment release ----------------------------------------------------------------------
 
-// The attachment code's check before a chain is released (non-zero: go on).
+// Steps every record of the chain *head once; then 1 (busy) for an empty chain, when every record
+// is active, or when an active record's object, stepped this frame, has not played its track to
+// the end; the others are marked finished and stepped again; else 0 (also IsSequenceBusy).
 inline constexpr vdk::guest::Entry<0x82131FE0, uint8_t(uint32_t head)> kPrepareAttachmentRelease;
 // Plays the record's guarded release sounds (an end batch): slots 0 and 1 on the bound object's
 // node under categories 1 and 2, slots 2 and 3 without a source under categories 3 and 5, in the

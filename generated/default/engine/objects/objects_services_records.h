@@ -213,6 +213,9 @@ VDK_RECORD_OFFSET(AttachmentRecord, release_sound_guards, 0x160);
 VDK_RECORD_OFFSET(AttachmentRecord, words_174, 0x174);
 VDK_RECORD_OFFSET(AttachmentRecord, links, 0x184);
 
+// Non-zero: an object's playback position is its animation component's frame value plus one.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFramePositionMode{0x82885F80};
+
 // The sound category words the attachment sounds play under (the image's category table from
 // 0x828373E8: category 1, 2, then 3 and 5 at the fourth and fifth words).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};

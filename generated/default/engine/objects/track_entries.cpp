@@ -24,20 +24,6 @@ namespace {
 
 using EntryRef = vdk::GuestPtr<TrackEntry>;
 
-// A track item of the animation set: +0 the next item, +4 the track's data.
-struct TrackItem {
-  vdk::be_u32 next;
-  vdk::be_u32 data;
-};
-struct TrackData {
-  vdk::Pad<0x50> unused_00;
-  vdk::be_u16 length;  // in frames
-  vdk::be_u8 rate;
-};
-static_assert(offsetof(TrackData, rate) == 0x52);
-
-// The global time scale and the finished test's factor.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
 // The engine state's list of entries freed at teardown (+0x5E8), and the word after its clock
 // (+0x70) that the end test adds.
 inline constexpr uint32_t kGlobalEntryList = 0x82C06808;
