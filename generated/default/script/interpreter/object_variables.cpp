@@ -244,42 +244,19 @@ uint32_t ReadVectorVariable(uint32_t storage, uint32_t, uint32_t value) {
 }
 VDK_GUEST_FUNCTION(kReadVectorVariable, ReadVectorVariable);
 
-uint32_t ReadInt8Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kReadInt8Variables);
-  const int32_t byte = static_cast<int8_t>(vdk::guest::At<vdk::be_u8>(storage).get());
-  SetWord0(value, static_cast<uint32_t>(byte), kIntegerValue);
+// The stored integer of type T widened to a word (signed types sign-extend), type 6.
+template <auto kEntry, typename T>
+uint32_t ReadIntegerVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kEntry);
+  const T stored = vdk::guest::At<vdk::be<T>>(storage);
+  SetWord0(value, static_cast<uint32_t>(static_cast<int32_t>(stored)), kIntegerValue);
   return 1;
 }
-VDK_GUEST_FUNCTION(kReadInt8Variables, ReadInt8Variable);
-
-uint32_t ReadUInt8Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kReadUInt8Variable);
-  SetWord0(value, vdk::guest::At<vdk::be_u8>(storage), kIntegerValue);
-  return 1;
-}
-VDK_GUEST_FUNCTION(kReadUInt8Variable, ReadUInt8Variable);
-
-uint32_t ReadInt16Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kReadInt16Variable);
-  const int32_t half = vdk::guest::At<vdk::be_s16>(storage);
-  SetWord0(value, static_cast<uint32_t>(half), kIntegerValue);
-  return 1;
-}
-VDK_GUEST_FUNCTION(kReadInt16Variable, ReadInt16Variable);
-
-uint32_t ReadUInt16Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kReadUInt16Variable);
-  SetWord0(value, vdk::guest::At<vdk::be_u16>(storage), kIntegerValue);
-  return 1;
-}
-VDK_GUEST_FUNCTION(kReadUInt16Variable, ReadUInt16Variable);
-
-uint32_t ReadInt32Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kReadInt32Variables);
-  SetWord0(value, StorageWord(storage), kIntegerValue);
-  return 1;
-}
-VDK_GUEST_FUNCTION(kReadInt32Variables, ReadInt32Variable);
+VDK_GUEST_FUNCTION(kReadInt8Variables, (ReadIntegerVariable<kReadInt8Variables, int8_t>));
+VDK_GUEST_FUNCTION(kReadUInt8Variable, (ReadIntegerVariable<kReadUInt8Variable, uint8_t>));
+VDK_GUEST_FUNCTION(kReadInt16Variable, (ReadIntegerVariable<kReadInt16Variable, int16_t>));
+VDK_GUEST_FUNCTION(kReadUInt16Variable, (ReadIntegerVariable<kReadUInt16Variable, uint16_t>));
+VDK_GUEST_FUNCTION(kReadInt32Variables, (ReadIntegerVariable<kReadInt32Variables, uint32_t>));
 
 // The list lives in the storage itself: the value addresses its header.
 uint32_t ReadListVariable(uint32_t storage, uint32_t, uint32_t value) {
@@ -396,26 +373,16 @@ uint32_t WriteVectorVariable(uint32_t storage, uint32_t, uint32_t value) {
 }
 VDK_GUEST_FUNCTION(kWriteVectorVariable, WriteVectorVariable);
 
-uint32_t WriteInt8Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kWriteInt8Variables);
-  vdk::guest::At<vdk::be_u8>(storage) = static_cast<uint8_t>(IntegerWord(value));
+// The value made an integer in place, then its low bits as wide as T.
+template <auto kEntry, typename T>
+uint32_t WriteIntegerVariable(uint32_t storage, uint32_t, uint32_t value) {
+  vdk::guest::Enter(kEntry);
+  vdk::guest::At<vdk::be<T>>(storage) = static_cast<T>(IntegerWord(value));
   return 1;
 }
-VDK_GUEST_FUNCTION(kWriteInt8Variables, WriteInt8Variable);
-
-uint32_t WriteInt16Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kWriteInt16Variables);
-  vdk::guest::At<vdk::be_u16>(storage) = static_cast<uint16_t>(IntegerWord(value));
-  return 1;
-}
-VDK_GUEST_FUNCTION(kWriteInt16Variables, WriteInt16Variable);
-
-uint32_t WriteInt32Variable(uint32_t storage, uint32_t, uint32_t value) {
-  vdk::guest::Enter(kWriteInt32Variables);
-  vdk::guest::At<vdk::be_u32>(storage) = IntegerWord(value);
-  return 1;
-}
-VDK_GUEST_FUNCTION(kWriteInt32Variables, WriteInt32Variable);
+VDK_GUEST_FUNCTION(kWriteInt8Variables, (WriteIntegerVariable<kWriteInt8Variables, uint8_t>));
+VDK_GUEST_FUNCTION(kWriteInt16Variables, (WriteIntegerVariable<kWriteInt16Variables, uint16_t>));
+VDK_GUEST_FUNCTION(kWriteInt32Variables, (WriteIntegerVariable<kWriteInt32Variables, uint32_t>));
 
 uint32_t WriteWordVariable(uint32_t storage, uint32_t, uint32_t value) {
   vdk::guest::Enter(kWriteWordVariables);
