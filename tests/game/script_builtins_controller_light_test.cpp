@@ -157,12 +157,13 @@ class LightMaterialTest : public BuiltinCallTest {
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, float, float)>(0x821CA840, uv("motion"));
     RegisterDouble<void(uint32_t, uint32_t)>(0x821CA8B8, word2("restrict"));
     auto colour4 = [this](const char* name) {
-      return [this, name](uint32_t, float r, float g, float b, float a) {
-        Add(std::string(name) + " " + F(r) + " " + F(g) + " " + F(b) + " " + F(a));
+      return [this, name](uint32_t, uint32_t c) {
+        Add(std::string(name) + " " + F(ReadFloat(c)) + " " + F(ReadFloat(c + 4)) + " " +
+            F(ReadFloat(c + 8)) + " " + F(ReadFloat(c + 12)));
       };
     };
-    RegisterDouble<void(uint32_t, float, float, float, float)>(0x821CA488, colour4("colour3"));
-    RegisterDouble<void(uint32_t, float, float, float, float)>(0x821CA428, colour4("colour1"));
+    RegisterDouble<void(uint32_t, uint32_t)>(0x821CA488, colour4("colour3"));
+    RegisterDouble<void(uint32_t, uint32_t)>(0x821CA428, colour4("colour1"));
     RegisterDouble<void(uint32_t, int32_t)>(
         0x821CAAB8, [this](uint32_t, int32_t n) { Add("frame " + std::to_string(n)); });
     RegisterDouble<void(uint32_t)>(0x821CABE0, [this](uint32_t) { Add("flag1"); });

@@ -12,12 +12,10 @@ namespace tavo::script::builtins::services {
 using vdk::guest::Entry;
 
 // ---- Renderer: materials, scene blend and small setters
-inline constexpr Entry<0x821CA488, void(uint32_t material, float r, float g, float b, float a)>
-    kSetMaterialColor3;
-inline constexpr Entry<0x821CA518, void(uint32_t material, float r, float g, float b, float a)>
-    kSetMaterialColor2;
-inline constexpr Entry<0x821CA428, void(uint32_t material, float r, float g, float b, float a)>
-    kSetMaterialColor;
+// The four floats at the address copied into the material's third, second or first colour.
+inline constexpr Entry<0x821CA488, void(uint32_t material, uint32_t colour)> kSetMaterialColor3;
+inline constexpr Entry<0x821CA518, void(uint32_t material, uint32_t colour)> kSetMaterialColor2;
+inline constexpr Entry<0x821CA428, void(uint32_t material, uint32_t colour)> kSetMaterialColor;
 // Empty functions.
 inline constexpr Entry<0x821CA578, void(uint32_t material, int32_t n, uint32_t vector)>
     kEmptyMaterialSetterA;

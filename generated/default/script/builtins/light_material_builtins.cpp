@@ -27,17 +27,15 @@ inline constexpr Entry<0x8223F918, BuiltinProcedure> kCopySceneBlendBank;
 inline constexpr Entry<0x8223DFC8, BuiltinProcedure> kPassToRendererStubA;
 inline constexpr Entry<0x8223E008, BuiltinProcedure> kPassToRendererStubB;
 
-struct Colour {
-  float r, g, b, a;
-};
+// Four floats on the guest stack, for the colour setters that take their address.
+using ColourFloats = vdk::guest::StackLocal<vdk::be_f32[4]>;
 
-// The colour argument's four bytes as four floats (the value conversion's own rule).
-Colour ColourArgument(ArgumentReader& args) {
+// The colour argument's four bytes as four floats (the value conversion's own rule); answers
+// the floats' address.
+uint32_t ColourArgument(ArgumentReader& args, const ColourFloats& floats) {
   args.Any();
-  const vdk::guest::StackLocal<vdk::be_f32[4]> floats;
   interpreter::kColorBytesToFloats(args.value_address(), floats.address());
-  const auto f = floats.ptr().As<vdk::be_f32>();
-  return {f[0], f[1], f[2], f[3]};
+  return floats.address();
 }
 // Evaluates one argument and hands its word 0 to the renderer entry.
 template <typename Stub>
@@ -122,33 +120,32 @@ uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
   if (material == 0) return interpreter::kSkipCallArguments(first);
   switch (args.own_index()) {
     case 153: {
-      const Colour c = ColourArgument(args);
-      services::kSetMaterialColor3(material, c.r, c.g, c.b, c.a);
+      const ColourFloats colour;
+      services::kSetMaterialColor3(material, ColourArgument(args, colour));
       break;
     }
     case 154: {
       const int32_t n = args.Integer();
-      const vdk::guest::StackLocal<vdk::be_f32[4]> unused;
+      const ColourFloats unused;
       services::kEmptyMaterialSetterB(material);
       services::kEmptyMaterialSetterA(material, n, unused.address());
       break;
     }
     case 155: {
-      args.Any();
-      const vdk::guest::StackLocal<vdk::be_f32[4]> floats;
-      interpreter::kColorBytesToFloats(args.value_address(), floats.address());
+      const ColourFloats colour;
+      const uint32_t floats = ColourArgument(args, colour);
       services::kEmptyMaterialSetterB(material);
-      services::kEmptyMaterialSetterA(material, 0, floats.address());
+      services::kEmptyMaterialSetterA(material, 0, floats);
       break;
     }
     case 156: {
-      const Colour c = ColourArgument(args);
-      services::kSetMaterialColor2(material, c.r, c.g, c.b, c.a);
+      const ColourFloats colour;
+      services::kSetMaterialColor2(material, ColourArgument(args, colour));
       break;
     }
     case 157: {
-      const Colour c = ColourArgument(args);
-      services::kSetMaterialColor(material, c.r, c.g, c.b, c.a);
+      const ColourFloats colour;
+      services::kSetMaterialColor(material, ColourArgument(args, colour));
       break;
     }
     case 158:
