@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <vdk/guest/call.h>
+
 #include "script_interpreter_fixture.h"
 
 namespace tavo::test::script {
@@ -118,6 +120,13 @@ TEST_F(ObjectOperandsTest, SettingComponentsAndAxisVectors) {
   EXPECT_EQ(ReadU32(kOtherValue + 4), Bits(5.0f));
   EXPECT_EQ(ReadU32(kOtherValue + 8), Bits(-7.0f));
   EXPECT_EQ(ReadU32(kOtherValue + 12), 21u);
+}
+
+TEST_F(ObjectOperandsTest, TheRecordWordReadersAnswerTheWordAtFour) {
+  PlantU32(kHandle + 4, kGameObject);
+  for (const uint32_t reader : {0x822642E8u, 0x822654D8u, 0x822662F0u}) {
+    EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t)>(reader, kHandle), kGameObject) << reader;
+  }
 }
 
 }  // namespace

@@ -15,7 +15,10 @@ inline constexpr Entry<0x822689D0, uint32_t()> kScriptConstantFour;
 inline constexpr Entry<0x82268810, uint32_t(uint32_t record)> kReadRecordWord0;
 inline constexpr EntrySet<kReadRecordWord0, 0x82266828> kReadRecordWord0Set;
 inline constexpr Entry<0x82268818, uint32_t(uint32_t record)> kReadRecordWord1;
-inline constexpr EntrySet<kReadRecordWord1, 0x82266830> kReadRecordWord1Set;
+// Also the operand services' readers of a handle's game object (0x822642E8, 0x822654D8,
+// 0x822662F0).
+inline constexpr EntrySet<kReadRecordWord1, 0x82266830, 0x822642E8, 0x822654D8, 0x822662F0>
+    kReadRecordWord1Set;
 // Also reached as a node handler of the image's tables, with the handler's arguments unused.
 inline constexpr Entry<0x82266F30, void()> kEmptyScriptHook;
 inline constexpr EntrySet<kEmptyScriptHook, 0x82266F78, 0x822647E8> kEmptyScriptHooks;
