@@ -142,6 +142,18 @@ void StoreGlobalSlot(uint32_t value, int32_t slot) {
 }
 VDK_GUEST_FUNCTION(kStoreGlobalSlot, StoreGlobalSlot);
 
+// The slot's word; 10 and up raise the debug trap and read 0, as does a negative slot.
+uint32_t LoadGlobalSlot(int32_t slot) {
+  vdk::guest::Enter(kLoadGlobalSlot);
+  if (slot >= static_cast<int32_t>(kGlobalSlots)) {
+    vdk::guest::Trap(vdk::trap::kDebugBreak);
+    return 0;
+  }
+  if (slot < 0) return 0;
+  return kGlobalSlotTable[slot];
+}
+VDK_GUEST_FUNCTION(kLoadGlobalSlot, LoadGlobalSlot);
+
 // A refused allocation pushes nothing.
 void PushPairRecord(uint32_t a, uint32_t b, uint32_t c) {
   vdk::guest::Enter(kPushPairRecord);

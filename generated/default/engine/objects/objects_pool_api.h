@@ -220,7 +220,7 @@ inline constexpr pool::Entry<0x82132A80, uint32_t(uint32_t node)> kIsObjectFlagg
 
 // Slot index 0 .. 9 stores the value; 10 and up raise the debug trap; nothing is stored outside.
 inline constexpr pool::Entry<0x82130798, void(uint32_t value, int32_t slot)> kStoreGlobalSlot;
-// The slot's word; 10 and up raise the debug trap.
+// The slot's word; 10 and up raise the debug trap (and read 0).
 inline constexpr pool::Entry<0x821307B8, uint32_t(int32_t slot)> kLoadGlobalSlot;
 // Pushes {(a << 16) | (b & 0xFFFF), c} onto the pair records.
 inline constexpr pool::Entry<0x821332A8, void(uint32_t a, uint32_t b, uint32_t c)> kPushPairRecord;
