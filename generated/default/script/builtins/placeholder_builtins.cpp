@@ -13,7 +13,10 @@ using vdk::guest::EntrySet;
 namespace {
 inline constexpr Entry<0x8223DFA0, BuiltinProcedure> kEvaluateAndDiscard;
 // The image's tables may name any of the three identical entries.
-inline constexpr EntrySet<kEvaluateAndDiscard, 0x8223E048, 0x8223E200> kEvaluateAndDiscardSet;
+inline constexpr Entry<0x8223E048, BuiltinProcedure> kEvaluateAndDiscardB;
+inline constexpr Entry<0x8223E200, BuiltinProcedure> kEvaluateAndDiscardC;
+inline constexpr EntrySet<kEvaluateAndDiscard, kEvaluateAndDiscardB, kEvaluateAndDiscardC>
+    kEvaluateAndDiscardSet;
 inline constexpr Entry<0x8223E070, BuiltinProcedure> kConsumeArguments;
 inline constexpr Entry<0x8223FD48, BuiltinProcedure> kConsumeOneArgument;
 }  // namespace

@@ -23,7 +23,8 @@ inline constexpr Entry<0x82240F10, BuiltinProcedure> kSetSceneFlagBits;
 inline constexpr Entry<0x82240FB8, BuiltinProcedure> kSetEngineFlagBit;
 inline constexpr Entry<0x82241BC8, BuiltinProcedure> kAuxiliaryTextureProcedures;
 inline constexpr Entry<0x82241250, BuiltinProcedure> kNoOperation;
-inline constexpr EntrySet<kNoOperation, 0x82241CC0> kNoOperations;
+inline constexpr Entry<0x82241CC0, BuiltinProcedure> kNoOperationB;
+inline constexpr EntrySet<kNoOperation, kNoOperationB> kNoOperations;
 
 int32_t Short(ArgumentReader& args) {
   return static_cast<int16_t>(args.Half());
