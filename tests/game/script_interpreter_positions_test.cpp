@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <vdk/guest/call.h>
+
 #include "script_interpreter_fixture.h"
 
 namespace tavo::test::script {
@@ -268,6 +270,27 @@ TEST_F(PositionsTest, MotionAccessorsAnswerNoneWithoutACellOrRecord) {
   }
   EXPECT_EQ(errors(), (std::vector<uint16_t>{58, 58}));
   EXPECT_EQ(turns, (std::vector<std::pair<uint32_t, float>>{{kMotion, 0.25f}}));
+}
+
+TEST_F(PositionsTest, NodeWordReadersOfTheImagesTables) {
+  PlantU32(kNodeA + 4, kObjectA);
+  PlantU32(kNodeA + 32, kLocalA);
+  PlantU32(kNodeA + 36, kGlobalA);
+  PlantU32(kNodeA + 56, kPointA);
+  const struct {
+    uint32_t reader, expected;
+  } cases[] = {{0x82262538, kObjectA},
+               {0x82262540, kGlobalA},
+               {0x82263858, kGlobalA},
+               {0x82262548, kLocalA},
+               {0x82262550, kPointA}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t)>(c.reader, kNodeA), c.expected) << c.reader;
+  }
+  for (const uint32_t empty : {0x82263680u, 0x82263688u, 0x82263830u, 0x82263838u, 0x82263840u,
+                               0x82263848u, 0x82263850u}) {
+    vdk::guest::Call<void()>(empty);
+  }
 }
 
 }  // namespace

@@ -33,7 +33,25 @@ inline constexpr vdk::guest::EntrySet<kPositionNoOp, 0x82263688, 0x82263830, 0x8
                                       0x82263848, 0x82263850>
     kPositionNoOps;
 
+// Readers of a scene node's local transform (+32) and point offset (+56) words, reached through
+// the image's tables (its object and global transform words are read by the object layer's
+// readers).
+inline constexpr vdk::guest::Entry<0x82262548, uint32_t(uint32_t node)> kReadLocalTransformWord;
+inline constexpr vdk::guest::Entry<0x82262550, uint32_t(uint32_t node)> kReadPointOffsetWord;
+
 }  // namespace
+
+uint32_t ReadLocalTransformWord(uint32_t node) {
+  vdk::guest::Enter(kReadLocalTransformWord);
+  return vdk::GuestPtr<engine::scene::SceneNode>(node)->local.get().address();
+}
+VDK_GUEST_FUNCTION(kReadLocalTransformWord, ReadLocalTransformWord);
+
+uint32_t ReadPointOffsetWord(uint32_t node) {
+  vdk::guest::Enter(kReadPointOffsetWord);
+  return vdk::GuestPtr<engine::scene::SceneNode>(node)->collision_volume;
+}
+VDK_GUEST_FUNCTION(kReadPointOffsetWord, ReadPointOffsetWord);
 
 uint32_t AllocatePositionRecord() {
   vdk::guest::Enter(kAllocatePositionRecord);
