@@ -113,7 +113,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
 
 // The engine state block's playback clock (+0x6C).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
-// The state code sent to an object's sound instance when it is deactivated or suspended.
+// The state code sent to an object's sound instance when it is deactivated, suspended or
+// despawned, and the instance a level restart stops (the first word of the sound category table).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDeactivationSoundCode{0x828373E8};
 // Scene-tree roots: the world and the objects waiting for activation.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kWorldRootNode{0x82C07D80};

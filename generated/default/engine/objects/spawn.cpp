@@ -7,6 +7,7 @@
 #include <vdkruntime/trap.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_errors.h"
@@ -30,12 +31,6 @@ using pool::NodeRef;
 using pool::ObjectRef;
 using vdk::guest::At;
 using Word = vdk::be_u32;
-
-// The engine state's current time count and the level's first volume.
-constexpr uint32_t kEngineTimeCount = 0x82C0628C;
-constexpr uint32_t kLevelVolumes = 0x82C060A4;
-// The code word despawns signal the node's sound instance with.
-constexpr uint32_t kDespawnSoundCode = 0x828373E8;
 
 // Fields of the animation component (kind 0) the spawn reads and writes.
 constexpr uint32_t kAnimRecord = 0x04;
@@ -141,7 +136,8 @@ uint32_t ChooseVolume(uint32_t owner, uint32_t point) {
   const uint32_t current = owner == 0 ? 0 : kGetObjectCurrentVolume(owner);
   if (current != 0 && render::scene_driver::kPointInVolume(point, At<Word>(current + 4)) != 0)
     return current;
-  return render::scene_driver::kFindVolumeForPoint(At<Word>(kLevelVolumes), point);
+  return render::scene_driver::kFindVolumeForPoint(
+      vdk::GuestPtr<scene::SceneNode>(*game::kLevelSceneRoot).address(), point);
 }
 
 }  // namespace
@@ -219,8 +215,8 @@ uint32_t SpawnPooledObject(uint32_t key, uint32_t parent_address, uint32_t owner
   node->collision_volume = word38;
   if (descriptor) descriptor->flags = static_cast<uint8_t>(descriptor->flags | kStatePlaced.kMask);
   if (animation != 0) {
-    At<Word>(animation + kAnimTimeC8) = static_cast<uint32_t>(At<Word>(kEngineTimeCount));
-    At<Word>(animation + kAnimTimeD0) = static_cast<uint32_t>(At<Word>(kEngineTimeCount));
+    At<Word>(animation + kAnimTimeC8) = static_cast<uint32_t>(*kEngineClock);
+    At<Word>(animation + kAnimTimeD0) = static_cast<uint32_t>(*kEngineClock);
     if (At<Word>(animation + kAnimChannels) == 0) {
       const uint32_t record = At<Word>(animation + kAnimRecord);
       const uint32_t channels = record == 0 ? 0 : static_cast<uint32_t>(At<Word>(record + 0x54));
@@ -251,7 +247,7 @@ void DespawnPooledObject(uint32_t id) {
   const ObjectRef object(node->owner);
   if (!object) return;
   kReleaseTextSlot(node.address());
-  sound::api::kSignalSoundInstanceById(node.address(), At<Word>(kDespawnSoundCode));
+  sound::api::kSignalSoundInstanceById(node.address(), *kDeactivationSoundCode);
   const vdk::GuestPtr<DescriptorComponent> descriptor = DescriptorOf(object);
   if (descriptor && descriptor->setup_value == kNeverSetUp) {
     PrintObjectError(kErrorDespawnOfFreedObject, 0, 0);
