@@ -10,7 +10,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_api.h"
-#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "frontend/ui/ui_api.h"
 #include "motion/animation/animation_api.h"
@@ -146,12 +145,7 @@ uint32_t SoundControl(uint32_t owner, uint32_t first, uint32_t) {
   const ObjectPtr object(ObjectOf(target));
   switch (index) {
     case 751: {
-      const ObjectPtr named(args.Object());
-      const uint32_t node = named.address() == 0
-                                ? 0
-                                : engine::objects::kGetDescriptorNode(
-                                      engine::objects::component::DescriptorRef(named->descriptor))
-                                      .address();
+      const uint32_t node = ResolveObjectHandle(args.Object());
       if (object.address() != 0 && object->sound_source != 0) {
         motion::animation::kSetLinkNode(object->sound_source, node);
       }
