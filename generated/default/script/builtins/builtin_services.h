@@ -12,13 +12,8 @@ namespace tavo::script::builtins::services {
 using vdk::guest::Entry;
 
 // ---- Renderer: materials, scene blend and small setters
-// The four floats at the address copied into the material's third, second or first colour.
-inline constexpr Entry<0x821CA488, void(uint32_t material, uint32_t colour)> kSetMaterialColor3;
-inline constexpr Entry<0x821CA518, void(uint32_t material, uint32_t colour)> kSetMaterialColor2;
-inline constexpr Entry<0x821CA428, void(uint32_t material, uint32_t colour)> kSetMaterialColor;
-// Empty functions.
-inline constexpr Entry<0x821CA578, void(uint32_t material, int32_t n, uint32_t vector)>
-    kEmptyMaterialSetterA;
+// (The colour setters and the first empty setter are render::geometry's, geometry_api.h.)
+// An empty function.
 inline constexpr Entry<0x821CA580, void(uint32_t material)> kEmptyMaterialSetterB;
 inline constexpr Entry<0x821CA5A0, void(uint32_t material, int32_t n)> kSetMaterialFrameBit;
 inline constexpr Entry<0x821CA7D0,
@@ -74,7 +69,6 @@ inline constexpr Entry<0x822516A0, void(uint32_t list_head)> kRestoreListDefault
 // ---- Engine state, world sequencing and views
 inline constexpr Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
 inline constexpr Entry<0x82101EB0, int32_t()> kGetCurrentLevelNumber;
-inline constexpr Entry<0x82102CA8, void(uint32_t name, uint32_t mode)> kGoToNextLevel;
 inline constexpr Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
     kPickRandomTrackLevel;
 inline constexpr Entry<0x821026D0, void(int32_t b, uint32_t name, uint32_t mode, int32_t a,

@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/game_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
@@ -133,7 +134,7 @@ uint32_t StartEventTrack(uint32_t owner, uint32_t first) {
       Print(level.address(), kNameNumberFormat, {a, n});
       target = level.address();
     }
-    services::kGoToNextLevel(target, 1);
+    engine::game::kGoToNextLevel(target, 1);
   }
 
   const StackLocal<NameBuffer> path;
@@ -166,7 +167,7 @@ uint32_t StartRandomEventTrack(uint32_t owner, uint32_t first) {
   services::kPickRandomTrackLevel(level_cell, return_cell);
   const uint32_t level = At<vdk::be_u32>(level_cell);
   if (level != 0) {
-    services::kGoToNextLevel(level, 1);
+    engine::game::kGoToNextLevel(level, 1);
     services::kSetTrackReturnName(At<vdk::be_u32>(return_cell));
     services::kSetTrackPlayerState(2);
   }

@@ -5,6 +5,7 @@
 
 #include "engine/scene/scene_api.h"
 #include "render/context/context_api.h"
+#include "render/geometry/geometry_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
@@ -121,31 +122,31 @@ uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
   switch (args.own_index()) {
     case 153: {
       const ColourFloats colour;
-      services::kSetMaterialColor3(material, ColourArgument(args, colour));
+      render::geometry::kSetMaterialColor3(material, ColourArgument(args, colour));
       break;
     }
     case 154: {
       const int32_t n = args.Integer();
       const ColourFloats unused;
       services::kEmptyMaterialSetterB(material);
-      services::kEmptyMaterialSetterA(material, n, unused.address());
+      render::geometry::kEmptyMaterialSetterA(material, static_cast<uint32_t>(n), unused.address());
       break;
     }
     case 155: {
       const ColourFloats colour;
       const uint32_t floats = ColourArgument(args, colour);
       services::kEmptyMaterialSetterB(material);
-      services::kEmptyMaterialSetterA(material, 0, floats);
+      render::geometry::kEmptyMaterialSetterA(material, 0, floats);
       break;
     }
     case 156: {
       const ColourFloats colour;
-      services::kSetMaterialColor2(material, ColourArgument(args, colour));
+      render::geometry::kSetMaterialColor2(material, ColourArgument(args, colour));
       break;
     }
     case 157: {
       const ColourFloats colour;
-      services::kSetMaterialColor(material, ColourArgument(args, colour));
+      render::geometry::kSetMaterialColor(material, ColourArgument(args, colour));
       break;
     }
     case 158:
