@@ -290,7 +290,7 @@ TEST_F(ScriptRunTest, EndlessRestartIsStoppedAndReported) {
   PlantInstance({At(r1)}, 0);
   RunInstance();
   EXPECT_EQ(errors(), (std::vector<uint16_t>{74}));
-  EXPECT_EQ(trace_.size(), 1'000'000u);
+  EXPECT_EQ(trace_.size(), 200'000u);
   // The next run has its own bound.
   trace_.clear();
   PlantU32(kNodes + 8, 0);  // the rule now ends normally

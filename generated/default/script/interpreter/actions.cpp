@@ -56,6 +56,11 @@ VDK_GUEST_FUNCTION(kStepAction, StepAction);
 
 uint32_t StartAction(uint32_t owner, uint32_t first, uint32_t index, uint32_t result) {
   vdk::guest::Enter(kStartAction);
+  if (index >= kActionStartTable.count) {
+    kReportScriptError(kErrorBadBuiltinIndex, 0);
+    StoreStatus(result, 0);
+    return SkipCallArguments(first);
+  }
   const uint32_t start = At<vdk::be_u32>(kActionStartTable.EntryAddress(index));
   const uint32_t next = vdk::guest::Call<ActionStartFn>(start, owner, first, index, result);
   StoreStatus(result, StepAction(owner, index) & 0xFF);

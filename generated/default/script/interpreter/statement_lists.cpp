@@ -2,9 +2,10 @@
 // and the entry the object layer calls once per frame for each script instance.
 //
 // A run is bounded: one RunScriptInstance (or an outermost statement list run on its own)
-// evaluates at most kMaxRunStatements statements. A script that would loop for ever (a while loop
-// whose condition stays true, a rule or sequence that restarts every time) is reported once as a
-// script error and every list of the run then stops with status 0x02.
+// evaluates at most a bound of statements (kDefaultMaxRunStatements unless set otherwise). A script
+// that would loop for ever (a while loop whose condition stays true, a rule or sequence that
+// restarts every time) is reported once as a script error and every list of the run then stops with
+// status 0x02.
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -21,7 +22,7 @@ inline constexpr Entry<0x822651D8, uint32_t(uint32_t owner, uint32_t instance)> 
 inline constexpr Entry<0x822652E8, uint32_t(uint32_t owner, uint32_t instance)> kRunSequence;
 inline constexpr Entry<0x822653C0, void(uint32_t instance)> kTakeOverSequenceSuspension;
 
-constexpr uint32_t kMaxRunStatements = 1'000'000;
+uint32_t max_run_statements = kDefaultMaxRunStatements;
 
 // The run's statement count, shared by the nested scopes of one run.
 struct RunBudget {
@@ -52,7 +53,7 @@ class RunScope {
 bool TakeStatement() {
   RunBudget& budget = Budget();
   if (budget.exhausted) return false;
-  if (++budget.statements <= kMaxRunStatements) return true;
+  if (++budget.statements <= max_run_statements) return true;
   budget.exhausted = true;
   kReportScriptError(kErrorRunTooLong, 0);
   return false;
@@ -72,6 +73,10 @@ uint32_t OpenEntryOf(uint32_t instance, uint32_t rule) {
 }
 
 }  // namespace
+
+void SetMaxRunStatements(uint32_t count) {
+  max_run_statements = count == 0 ? kDefaultMaxRunStatements : count;
+}
 
 bool HasSuspensionTable(uint32_t instance) {
   return instance != 0 && InstanceRef(instance)->suspensions.get().address() != 0;
