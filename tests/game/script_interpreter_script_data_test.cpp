@@ -15,7 +15,7 @@ namespace interp = ::tavo::script::interpreter;
 
 inline constexpr uint32_t kEngineAlloc = 0x82189610;
 inline constexpr uint32_t kHeap = 0x82A00000;  // the allocator double hands out blocks from here
-inline constexpr uint32_t kHeapSize = 0x4000;
+inline constexpr uint32_t kHeapSize = 0x20000;
 inline constexpr uint32_t kText = 0x82960000;
 inline constexpr uint32_t kCell = 0x82960100;
 inline constexpr uint32_t kScriptRecord = 0x82960200;
@@ -181,6 +181,22 @@ TEST_F(ScriptDataConstructionTest, PairTablesDescriptorsAndVariableModels) {
   EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{16, 0}));
   interp::kCreateBlankRecord20();
   EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{20, 0}));
+}
+
+TEST_F(ScriptDataConstructionTest, HostileTextsAndHoldersStayBounded) {
+  // A text without a terminator within the node text bound is cut there.
+  Commit(0x82980000, 0x11000);
+  PlantBytes(0x82980000, std::vector<uint8_t>(0x10800, 'x'));
+  interp::kMakeTextNode(kNodes, 0x82980000);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{0x10000, 0}));
+  EXPECT_EQ(ReadU8(ReadU32(kNodes) + 0xFFFF), 0);
+  // A holder whose record word is 0 gets no model, and its block word is left alone.
+  PlantU32(kVarHolder, 0);
+  PlantU32(kVarHolder + 12, 0xBEEF);
+  const size_t before = allocs_.size();
+  interp::kCreateObjectVariables(kVarHolder, 40, 2);
+  EXPECT_EQ(ReadU32(kVarHolder + 12), 0xBEEFu);
+  EXPECT_EQ(allocs_.size(), before);
 }
 
 TEST_F(ScriptDataConstructionTest, OversizedCountsAreRefusedWithoutWriting) {
