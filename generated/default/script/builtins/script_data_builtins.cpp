@@ -47,6 +47,14 @@ void ForEachFlagEntry(uint32_t head_cell, Visit&& visit) {
     entry = e.next;
   }
 }
+// Two float arguments, each handed to its setter right after its evaluation.
+template <typename SetA, typename SetB>
+uint32_t PassFloatPair(uint32_t owner, uint32_t first, SetA set_a, SetB set_b) {
+  ArgumentReader args(owner, first);
+  set_a(args.RawFloat());
+  set_b(args.RawFloat());
+  return args.next();
+}
 }  // namespace
 
 uint32_t ModifyFlagListEntry(uint32_t owner, uint32_t first) {
@@ -96,19 +104,15 @@ VDK_GUEST_FUNCTION(kRestoreListDefaultsBuiltin, RestoreListDefaultsBuiltin);
 
 uint32_t SetScriptFloatPair(uint32_t owner, uint32_t first) {
   Enter(kSetScriptFloatPair);
-  ArgumentReader args(owner, first);
-  services::kScriptFloatPairSetterA(args.RawFloat());
-  services::kScriptFloatPairSetterB(args.RawFloat());
-  return args.next();
+  return PassFloatPair(owner, first, services::kScriptFloatPairSetterA,
+                       services::kScriptFloatPairSetterB);
 }
 VDK_GUEST_FUNCTION(kSetScriptFloatPair, SetScriptFloatPair);
 
 uint32_t SetScriptParametersBuiltin(uint32_t owner, uint32_t first) {
   Enter(kSetScriptParametersBuiltin);
-  ArgumentReader args(owner, first);
-  interpreter::kSetScriptParameterA(args.RawFloat());
-  interpreter::kSetScriptParameterB(args.RawFloat());
-  return args.next();
+  return PassFloatPair(owner, first, interpreter::kSetScriptParameterA,
+                       interpreter::kSetScriptParameterB);
 }
 VDK_GUEST_FUNCTION(kSetScriptParametersBuiltin, SetScriptParametersBuiltin);
 
@@ -136,47 +140,38 @@ VDK_GUEST_FUNCTION(kSetRangeAndFillBuiltin, SetRangeAndFillBuiltin);
 // ---- Sort comparators
 
 namespace {
-int32_t IntAt(uint32_t item) {
-  return At<vdk::be_s32>(item);
-}
-float FloatAt(uint32_t item) {
-  return At<vdk::be_f32>(item);
+// -1 when the first item comes first in the order, 0 when the two are equal, 1 otherwise (a
+// NaN is neither first nor equal).
+template <typename Item, typename Before>
+int32_t CompareItems(uint32_t a, uint32_t b, Before before) {
+  const Item x = At<vdk::be<Item>>(a);
+  const Item y = At<vdk::be<Item>>(b);
+  if (before(x, y)) return -1;
+  return x == y ? 0 : 1;
 }
 }  // namespace
 
 int32_t CompareIntsDescending(uint32_t a, uint32_t b) {
   Enter(kCompareIntsDescending);
-  const int32_t x = IntAt(a);
-  const int32_t y = IntAt(b);
-  if (x > y) return -1;
-  return x == y ? 0 : 1;
+  return CompareItems<int32_t>(a, b, [](int32_t x, int32_t y) { return x > y; });
 }
 VDK_GUEST_FUNCTION(kCompareIntsDescending, CompareIntsDescending);
 
 int32_t CompareIntsAscending(uint32_t a, uint32_t b) {
   Enter(kCompareIntsAscending);
-  const int32_t x = IntAt(a);
-  const int32_t y = IntAt(b);
-  if (x < y) return -1;
-  return x == y ? 0 : 1;
+  return CompareItems<int32_t>(a, b, [](int32_t x, int32_t y) { return x < y; });
 }
 VDK_GUEST_FUNCTION(kCompareIntsAscending, CompareIntsAscending);
 
 int32_t CompareFloatsAscending(uint32_t a, uint32_t b) {
   Enter(kCompareFloatsAscending);
-  const float x = FloatAt(a);
-  const float y = FloatAt(b);
-  if (x < y) return -1;
-  return x == y ? 0 : 1;  // a NaN is neither: 1
+  return CompareItems<float>(a, b, [](float x, float y) { return x < y; });
 }
 VDK_GUEST_FUNCTION(kCompareFloatsAscending, CompareFloatsAscending);
 
 int32_t CompareFloatsDescending(uint32_t a, uint32_t b) {
   Enter(kCompareFloatsDescending);
-  const float x = FloatAt(a);
-  const float y = FloatAt(b);
-  if (x > y) return -1;
-  return x == y ? 0 : 1;  // a NaN is neither: 1
+  return CompareItems<float>(a, b, [](float x, float y) { return x > y; });
 }
 VDK_GUEST_FUNCTION(kCompareFloatsDescending, CompareFloatsDescending);
 
