@@ -61,7 +61,9 @@ inline constexpr Entry<0x8212BFA0, void(uint32_t owner, int16_t number)> kEmptyO
 // ---- Typed values and the script driver
 inline constexpr Entry<0x82289E80, void(uint32_t item, uint32_t i, uint32_t j, float value)>
     kSetListItemFloat;
+// Also known as SetSearchExcludedObject.
 inline constexpr Entry<0x82254E68, void(uint32_t node)> kRememberedNodeSetter;
+// Also known as SetObjectSearchMinDistance and SetObjectSearchMaxDistance.
 inline constexpr Entry<0x822549C8, void(float value)> kScriptFloatPairSetterA;
 inline constexpr Entry<0x822549D8, void(float value)> kScriptFloatPairSetterB;
 inline constexpr Entry<0x822516A0, void(uint32_t list_head)> kRestoreListDefaults;

@@ -56,7 +56,8 @@ inline constexpr uint16_t kErrorAddressOutsideRecords = 94;
 
 // ---- Path slots (the table of up to ten paths; slots handed out in order 0, 1, 2 ...) --------
 
-// Empties the table: the next AddPathSlot hands out slot 0 again (level start and load).
+// Empties the table: the next AddPathSlot hands out slot 0 again (level start and load). Also
+// known as ClearScriptRenderFlag.
 inline constexpr vdk::guest::Entry<0x8223FE70, void()> kResetPathSlotCount;
 // No points, the capacity limited to 40, the owner, and the default limits and words.
 inline constexpr vdk::guest::Entry<0x8223FE80,
@@ -78,7 +79,8 @@ inline constexpr vdk::guest::Entry<0x822400F8, void(uint32_t slot, uint32_t poin
     kSetPathPointFlag;
 // 1 when a slot in use belongs to the owner.
 inline constexpr vdk::guest::Entry<0x82240128, uint32_t(uint32_t owner)> kIsPathSlotOwner;
-// Activates the first inactive, stamped point whose delay has passed; 1 when one was.
+// Activates the first inactive, stamped point whose delay has passed; 1 when one was. Also known
+// as ReactivatePointListEntry.
 inline constexpr vdk::guest::Entry<0x82240170, uint32_t(uint32_t slot)> kActivateDuePathPoint;
 // (Slot numbers outside 0..9 name no slot: every service ignores them.)
 

@@ -18,6 +18,7 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 
 namespace {
+// Also known as EffectImageBuiltIn.
 inline constexpr Entry<0x82241258, BuiltinProcedure> kEffectProcedures;
 
 // The engine state block's screen scale and offset words (+0x34C, +0x350, +0x354, +0x35C).
