@@ -1,6 +1,6 @@
-// Placeholder procedures: handlers the image's procedure table points at that evaluate their
-// arguments and do nothing else, or pass the values to empty functions of other subsystems. They
-// must still consume exactly the argument nodes they evaluate, in order.
+// Placeholder procedures and the empty built-ins: handlers the image's tables point at that
+// evaluate their arguments and do nothing else, or pass the values to empty functions of other
+// subsystems. They must still consume exactly the argument nodes they evaluate, in order.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -23,9 +23,20 @@ inline constexpr Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)> kE
 inline constexpr Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
 inline constexpr Entry<0x8210C560, void()> kEmptyFrontEndHook;
 
+// The handlers without an argument (the empty built-ins and the no-operation procedure) and the
+// ones that evaluate one argument and drop it: one body each at every entry of its set. As
+// procedures they leave status 0; as functions they leave the caller's result value as it was.
+inline constexpr Entry<0x8223BD30, Procedure> kEmptyBuiltin;
+inline constexpr Entry<0x8223C6A0, Procedure> kEmptyBuiltinSecond;
 inline constexpr Entry<0x82243488, Procedure> kNoOperation;
+inline constexpr EntrySet<kEmptyBuiltin, kEmptyBuiltinSecond, kNoOperation> kNoArgumentSet;
+inline constexpr Entry<0x8223BDD0, Procedure> kDiscardArgumentBuiltin;
+inline constexpr Entry<0x8223C6A8, Procedure> kDiscardArgumentBuiltinSecond;
 inline constexpr Entry<0x82243AB8, Procedure> kSkipOneArgument;
-inline constexpr EntrySet<kSkipOneArgument, 0x82243F10> kSkipOneArgumentSet;
+inline constexpr Entry<0x82243F10, Procedure> kSkipOneArgumentSecond;
+inline constexpr EntrySet<kDiscardArgumentBuiltin, kDiscardArgumentBuiltinSecond, kSkipOneArgument,
+                          kSkipOneArgumentSecond>
+    kOneArgumentSet;
 inline constexpr Entry<0x82243AE0, Procedure> kSkipValueAndText;
 inline constexpr Entry<0x82243038, Procedure> kSkipOneArgumentIf706;
 inline constexpr Entry<0x82243BA8, Procedure> kSkipOneArgumentIf833;
@@ -41,19 +52,21 @@ inline constexpr Entry<0x82243E50, Procedure> kPassIntegerToEmptyCameraHookMode1
 inline constexpr Entry<0x82243EB0, Procedure> kPassIntegerToEmptyCameraHookMode2;
 inline constexpr Entry<0x82243F38, Procedure> kCallEmptyFrontEndHook;
 
+// The first argument node: the call continues after its call node.
 uint32_t NoOperation(uint32_t /*owner*/, uint32_t first) {
-  vdk::guest::Enter(kNoOperation);
+  vdk::guest::Enter(kNoArgumentSet);
   return first;
 }
-VDK_GUEST_FUNCTION(kNoOperation, NoOperation);
+VDK_GUEST_FUNCTION(kNoArgumentSet, NoOperation);
 
+// The argument's effects happen; its value is dropped.
 uint32_t SkipOneArgument(uint32_t owner, uint32_t first) {
-  vdk::guest::Enter(kSkipOneArgumentSet);
+  vdk::guest::Enter(kOneArgumentSet);
   ArgumentReader arguments(owner, first);
   arguments.Any();
   return arguments.next();
 }
-VDK_GUEST_FUNCTION(kSkipOneArgumentSet, SkipOneArgument);
+VDK_GUEST_FUNCTION(kOneArgumentSet, SkipOneArgument);
 
 uint32_t SkipValueAndText(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kSkipValueAndText);
@@ -81,21 +94,19 @@ VDK_GUEST_FUNCTION(kSkipOneArgumentIf835, (SkipArgumentsIfIndexed<kSkipOneArgume
 VDK_GUEST_FUNCTION(kSkipThreeArgumentsIf709,
                    (SkipArgumentsIfIndexed<kSkipThreeArgumentsIf709, 709, 3>));
 
-uint32_t PassIntegerToEmptyObjectQueryA(uint32_t owner, uint32_t first) {
-  vdk::guest::Enter(kPassIntegerToEmptyObjectQueryA);
+template <const auto& kEntry, const auto& kQuery>
+uint32_t PassIntegerToEmptyObjectQuery(uint32_t owner, uint32_t first) {
+  vdk::guest::Enter(kEntry);
   ArgumentReader arguments(owner, first);
-  kEmptyObjectQueryA(arguments.Integer());
+  kQuery(arguments.Integer());
   return arguments.next();
 }
-VDK_GUEST_FUNCTION(kPassIntegerToEmptyObjectQueryA, PassIntegerToEmptyObjectQueryA);
-
-uint32_t PassIntegerToEmptyObjectQueryB(uint32_t owner, uint32_t first) {
-  vdk::guest::Enter(kPassIntegerToEmptyObjectQueryB);
-  ArgumentReader arguments(owner, first);
-  kEmptyObjectQueryB(arguments.Integer());
-  return arguments.next();
-}
-VDK_GUEST_FUNCTION(kPassIntegerToEmptyObjectQueryB, PassIntegerToEmptyObjectQueryB);
+VDK_GUEST_FUNCTION(
+    kPassIntegerToEmptyObjectQueryA,
+    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryA, kEmptyObjectQueryA>));
+VDK_GUEST_FUNCTION(
+    kPassIntegerToEmptyObjectQueryB,
+    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryB, kEmptyObjectQueryB>));
 
 uint32_t PassIntegersToEmptyPassHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kPassIntegersToEmptyPassHook);
