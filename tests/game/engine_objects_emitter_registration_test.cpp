@@ -183,6 +183,26 @@ TEST_F(ObjectEmitterRegistration, AttachingRefusesAFilledSlotAndANullObject) {
   EXPECT_TRUE(allocations_.empty());
 }
 
+// A refused transform: the component block goes back to the allocator and the attach leaves the
+// slot empty, writing no axes through 0.
+TEST_F(ObjectEmitterRegistration, ARefusedTransformLeavesNoComponent) {
+  std::vector<uint32_t> freed;
+  RegisterDouble(memory::kEngineAlloc,
+                 [this](uint32_t size, uint32_t) { return size == 84 ? 0u : Allocate(size); });
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82189958, [&](uint32_t cell, uint32_t second) {
+    EXPECT_EQ(second, 0u);
+    freed.push_back(ReadU32(cell));
+    PlantU32(cell, 0);
+  });
+  const uint32_t object = kObject + 0x200;
+  kAttachSoundEmitterComponent(ObjectPtr(object));
+  EXPECT_EQ(ReadU32(object + 0x24), 0u);
+  ASSERT_EQ(freed.size(), 1u);
+  EXPECT_NE(freed[0], 0u);
+  EXPECT_EQ(kNewSoundEmitterComponent(), 0u);
+  EXPECT_EQ(freed.size(), 2u);
+}
+
 TEST_F(ObjectEmitterRegistration, ANewComponentHoldsAnIdentityTransform) {
   const uint32_t emitter = kNewSoundEmitterComponent();
   ASSERT_NE(emitter, 0u);

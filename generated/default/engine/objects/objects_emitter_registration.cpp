@@ -8,6 +8,7 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_checks.h"
 #include "engine/objects/objects_internal.h"
+#include "engine/objects/objects_services_internal.h"
 #include "engine/scene/scene_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "sound/api/sound_api.h"
@@ -59,6 +60,12 @@ uint32_t NewSoundEmitterComponent() {
   const EmitterPtr emitter(memory::kEngineAlloc(GetSoundEmitterComponentSize(), kFirstChannel));
   if (emitter.address() == 0) return 0;  // reported by the allocator
   emitter->transform = scene::kNewTransform();
+  // Without its transform the component is given back: an emitter nobody can place is no
+  // component, and the attach would write its axes through 0.
+  if (emitter->transform == 0) {
+    FreeEngineBlock(emitter.address(), kFirstChannel);
+    return 0;
+  }
   return emitter.address();
 }
 VDK_GUEST_FUNCTION(kNewSoundEmitterComponent, NewSoundEmitterComponent);
