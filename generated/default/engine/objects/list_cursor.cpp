@@ -173,25 +173,30 @@ uint32_t GetCursorItem(CursorRef cursor, int32_t index) {
 }
 VDK_GUEST_FUNCTION(kGetCursorItem, GetCursorItem);
 
-uint32_t GetCursorLinkValue(CursorRef cursor, int32_t index) {
-  vdk::guest::Enter(kGetCursorLinkValue);
+namespace {
+
+// The word the edge read gives for the items of index and index + 1; 0 without them or when the
+// read finds no edge.
+template <typename Read>
+uint32_t LinkWord(CursorRef cursor, int32_t index, Read read) {
   ItemPair pair;
   if (!LinkedItems(cursor, index, pair)) return 0;
-  vdk::guest::StackLocal<vdk::be_u32> value;
-  if (script::typed_values::kGetEdgeValueByKeys(pair.list, pair.a, pair.b, value.ptr()) == -1)
-    return 0;
-  return *value;
+  vdk::guest::StackLocal<vdk::be_u32> word;
+  if (read(pair.list, pair.a, pair.b, word.ptr()) == -1) return 0;
+  return *word;
+}
+
+}  // namespace
+
+uint32_t GetCursorLinkValue(CursorRef cursor, int32_t index) {
+  vdk::guest::Enter(kGetCursorLinkValue);
+  return LinkWord(cursor, index, script::typed_values::kGetEdgeValueByKeys);
 }
 VDK_GUEST_FUNCTION(kGetCursorLinkValue, GetCursorLinkValue);
 
 uint32_t GetCursorLinkWeight(CursorRef cursor, int32_t index) {
   vdk::guest::Enter(kGetCursorLinkWeight);
-  ItemPair pair;
-  if (!LinkedItems(cursor, index, pair)) return 0;
-  vdk::guest::StackLocal<vdk::be_u32> weight;
-  if (script::typed_values::kGetEdgeWeightByKeys(pair.list, pair.a, pair.b, weight.ptr()) == -1)
-    return 0;
-  return *weight;
+  return LinkWord(cursor, index, script::typed_values::kGetEdgeWeightByKeys);
 }
 VDK_GUEST_FUNCTION(kGetCursorLinkWeight, GetCursorLinkWeight);
 
