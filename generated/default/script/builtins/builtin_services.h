@@ -143,3 +143,66 @@ inline constexpr Entry<0x821A5028,
     kStartEffectBehaviourById;
 
 }  // namespace tavo::script::builtins::services
+
+// ---- Entries the first family's procedures call (placeholders, text, progress, views, controls,
+// collision elements, pose channels)
+namespace tavo::script::builtins::services {
+
+// Empty functions the placeholder procedures pass their values to.
+inline constexpr Entry<0x82130850, uint32_t(int32_t value)> kEmptyObjectQueryA;
+inline constexpr Entry<0x82130858, uint32_t(int32_t value)> kEmptyObjectQueryB;
+inline constexpr Entry<0x821EC950, void(uint32_t vector)> kEmptyPassHookA;
+inline constexpr Entry<0x821EC960, void(int32_t a, int32_t b)> kEmptyPassHookB;
+inline constexpr Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)> kEmptyPassHookC;
+inline constexpr Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
+// Passes 4096 to an empty function.
+inline constexpr Entry<0x8210C560, void()> kEmptyFrontEndHook;
+
+// Font colour: three floats (first << 16 | second << 8 | third after scaling).
+inline constexpr Entry<0x82223620, void(float first, float second, float third)> kSetFontColour;
+// Returns at once.
+inline constexpr Entry<0x82102340, void(uint32_t a, uint32_t b, uint32_t language_entry)>
+    kEmptyDiagnosticRoutine;
+
+// The front end's progress records.
+inline constexpr Entry<0x82104A18, void(uint32_t world, uint32_t value)> kStoreWorldValue;
+inline constexpr Entry<0x82104AA8, void(uint32_t world, uint32_t count)> kStoreWorldCount;
+inline constexpr Entry<0x82104D88, void(uint32_t world)> kStoreCurrentWorld;
+inline constexpr Entry<0x82104DE8, void(uint32_t value)> kStoreProgressFlagB;
+inline constexpr Entry<0x82104DD8, void(uint32_t value)> kStoreProgressFlagA;
+inline constexpr Entry<0x821048B0, void(uint32_t value)> kStoreProgressWord;
+
+// Edits a copy of the view record by mode and stores it back; the last three integers travel in
+// the stack argument slots.
+inline constexpr Entry<0x82110270,
+                       void(uint32_t slot, uint32_t selector, uint32_t mode, int32_t v1, int32_t v2,
+                            int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7, int32_t v8)>
+    kConfigurePlayerView;
+inline constexpr Entry<0x821103F8, void(uint32_t slot, uint32_t selector, float zoom)>
+    kSetPlayerViewScale;
+
+// The first word of the game's settings block.
+inline constexpr Entry<0x8210D7C0, void(uint32_t value)> kStoreSettingsWord;
+
+// The collision code's element access.
+inline constexpr Entry<0x8228A078,
+                       void(uint32_t mesh, uint32_t part, uint32_t element, uint32_t a, uint32_t b)>
+    kGetCollisionPartIndexPair;
+inline constexpr Entry<0x8228ACC8, void(uint32_t mesh, uint32_t out, uint32_t vertex)>
+    kGetCollisionVertex;
+inline constexpr Entry<0x8228AC90, void(uint32_t mesh, uint32_t in, int16_t vertex)>
+    kSetCollisionVertex;
+
+// The animation code's pose services.
+inline constexpr Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)> kSwapPoseChannels;
+inline constexpr Entry<0x8213BA48,
+                       void(uint32_t destination, uint32_t source, uint32_t channel, uint32_t from)>
+    kCopyPoseChannel;
+inline constexpr Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
+inline constexpr Entry<0x82238E08, void(uint32_t owner)> kRefreshPoseDependentsB;
+inline constexpr Entry<0x8212AA90,
+                       void(uint32_t result, uint32_t owner, uint32_t text, int32_t start,
+                            int32_t count, float speed, int32_t seventh, int32_t eighth)>
+    kPlayChannelTextAnimation;
+
+}  // namespace tavo::script::builtins::services

@@ -9,6 +9,7 @@
 
 #include "engine/objects/objects_kinds_records.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_texts.h"
 #include "script/input/controls_api.h"
 
@@ -19,9 +20,6 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
 namespace input = script::input;
-
-// The first word of the game's settings block.
-inline constexpr Entry<0x8210D7C0, void(uint32_t value)> kStoreSettingsWord;
 
 inline constexpr Entry<0x8223C638, Procedure> kControlRecordProcedures;
 inline constexpr Entry<0x8223D0F0, Procedure> kInputBindingProcedures;
@@ -90,7 +88,7 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
   const uint32_t text = index == kGetInputBindingName ? arguments.TextOfValue() : 0;
   switch (index) {
     case kSetGameSettingWord:
-      kStoreSettingsWord(a);
+      services::kStoreSettingsWord(a);
       break;
     case kCaptureInputBindingOnce:
       input::kCaptureControlBinding(a, kCaptureMode);

@@ -7,6 +7,7 @@
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 
@@ -16,13 +17,6 @@ namespace {
 using vdk::guest::Entry;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
 
-// The front end's progress records.
-inline constexpr Entry<0x82104A18, void(uint32_t world, uint32_t value)> kStoreWorldValue;
-inline constexpr Entry<0x82104AA8, void(uint32_t world, uint32_t count)> kStoreWorldCount;
-inline constexpr Entry<0x82104D88, void(uint32_t world)> kStoreCurrentWorld;
-inline constexpr Entry<0x82104DE8, void(uint32_t value)> kStoreProgressFlagB;
-inline constexpr Entry<0x82104DD8, void(uint32_t value)> kStoreProgressFlagA;
-inline constexpr Entry<0x821048B0, void(uint32_t value)> kStoreProgressWord;
 // A flag byte of the image's data that the handler writes itself.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kImageFlagByte{0x82839516};
 
@@ -76,25 +70,25 @@ uint32_t GameProgressProcedures(uint32_t owner, uint32_t first) {
   const uint32_t value = arguments.RawWord();
   switch (index) {
     case kRecordWorldValue:
-      kStoreWorldValue(world, value);
+      services::kStoreWorldValue(world, value);
       break;
     case kRecordWorldCount:
-      kStoreWorldCount(world, value);
+      services::kStoreWorldCount(world, value);
       break;
     case kSetCurrentWorld:
-      kStoreCurrentWorld(value);
+      services::kStoreCurrentWorld(value);
       break;
     case kSetProgressFlagB:
-      kStoreProgressFlagB(value);
+      services::kStoreProgressFlagB(value);
       break;
     case kSetProgressFlagA:
-      kStoreProgressFlagA(value);
+      services::kStoreProgressFlagA(value);
       break;
     case kSetImageFlagByte:
       *kImageFlagByte = static_cast<uint8_t>(value);
       break;
     case kSetProgressWord:
-      kStoreProgressWord(value);
+      services::kStoreProgressWord(value);
       break;
     default:
       break;

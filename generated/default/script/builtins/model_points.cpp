@@ -22,15 +22,6 @@ using vdk::guest::Entry;
 using vdk::guest::StackLocal;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
 
-// The collision code's element access.
-inline constexpr Entry<0x8228A078,
-                       void(uint32_t mesh, uint32_t part, uint32_t element, uint32_t a, uint32_t b)>
-    kGetCollisionPartIndexPair;
-inline constexpr Entry<0x8228ACC8, void(uint32_t mesh, uint32_t out, uint32_t vertex)>
-    kGetCollisionVertex;
-inline constexpr Entry<0x8228AC90, void(uint32_t mesh, uint32_t in, int16_t vertex)>
-    kSetCollisionVertex;
-
 inline constexpr Entry<0x8223C218, Procedure> kModelPointVisibilityProcedures;
 inline constexpr Entry<0x8223C730, Procedure> kObjectValueSlotProcedures;
 inline constexpr Entry<0x8223D5D8, Procedure> kCollisionElementProcedures;
@@ -107,18 +98,18 @@ VDK_GUEST_FUNCTION(kObjectValueSlotProcedures, ObjectValueSlotProcedures);
 void MoveElement(uint32_t element, const Vector3& v, uint32_t v_address) {
   const uint16_t type = vdk::guest::At<vdk::be_u16>(GuestPtr<CollisionElement>(element)->type);
   if (type == kSingleVertex) {
-    kSetCollisionVertex(element, v_address, 0);
+    services::kSetCollisionVertex(element, v_address, 0);
     return;
   }
   if (type != kSegment) return;
   StackLocal<vdk::be_u16[2]> pair;
-  kGetCollisionPartIndexPair(element, 0, 0, pair.address(), pair.address() + 2);
+  services::kGetCollisionPartIndexPair(element, 0, 0, pair.address(), pair.address() + 2);
   const uint16_t a = (*pair)[0];
   const uint16_t b = (*pair)[1];
   StackLocal<Vector3> first;
   StackLocal<Vector3> second;
-  kGetCollisionVertex(element, first.address(), a);
-  kGetCollisionVertex(element, second.address(), b);
+  services::kGetCollisionVertex(element, first.address(), a);
+  services::kGetCollisionVertex(element, second.address(), b);
   const float dx = v.x - first->x;
   const float dy = v.y - first->y;
   const float dz = v.z - first->z;
@@ -128,8 +119,8 @@ void MoveElement(uint32_t element, const Vector3& v, uint32_t v_address) {
   second->x = second->x + dx;
   second->y = second->y + dy;
   second->z = second->z + dz;
-  kSetCollisionVertex(element, first.address(), static_cast<int16_t>(a));
-  kSetCollisionVertex(element, second.address(), static_cast<int16_t>(b));
+  services::kSetCollisionVertex(element, first.address(), static_cast<int16_t>(a));
+  services::kSetCollisionVertex(element, second.address(), static_cast<int16_t>(b));
 }
 
 uint32_t CollisionElementProcedures(uint32_t owner, uint32_t first) {

@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -13,15 +14,6 @@ namespace {
 using vdk::guest::Entry;
 using vdk::guest::EntrySet;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
-
-// The empty functions of other subsystems the placeholders pass their values to.
-inline constexpr Entry<0x82130850, uint32_t(int32_t value)> kEmptyObjectQueryA;
-inline constexpr Entry<0x82130858, uint32_t(int32_t value)> kEmptyObjectQueryB;
-inline constexpr Entry<0x821EC950, void(uint32_t vector)> kEmptyPassHookA;
-inline constexpr Entry<0x821EC960, void(int32_t a, int32_t b)> kEmptyPassHookB;
-inline constexpr Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)> kEmptyPassHookC;
-inline constexpr Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
-inline constexpr Entry<0x8210C560, void()> kEmptyFrontEndHook;
 
 // The handlers without an argument (the empty built-ins and the no-operation procedure) and the
 // ones that evaluate one argument and drop it: one body each at every entry of its set. As
@@ -103,17 +95,17 @@ uint32_t PassIntegerToEmptyObjectQuery(uint32_t owner, uint32_t first) {
 }
 VDK_GUEST_FUNCTION(
     kPassIntegerToEmptyObjectQueryA,
-    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryA, kEmptyObjectQueryA>));
+    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryA, services::kEmptyObjectQueryA>));
 VDK_GUEST_FUNCTION(
     kPassIntegerToEmptyObjectQueryB,
-    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryB, kEmptyObjectQueryB>));
+    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryB, services::kEmptyObjectQueryB>));
 
 uint32_t PassIntegersToEmptyPassHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kPassIntegersToEmptyPassHook);
   ArgumentReader arguments(owner, first);
   const int32_t a = arguments.Integer();
   const int32_t b = arguments.Integer();
-  kEmptyPassHookB(a, b);
+  services::kEmptyPassHookB(a, b);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassIntegersToEmptyPassHook, PassIntegersToEmptyPassHook);
@@ -122,7 +114,7 @@ uint32_t PassVectorToEmptyPassHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kPassVectorToEmptyPassHook);
   ArgumentReader arguments(owner, first);
   vdk::guest::StackLocal<engine::transform::Vector3> vector;
-  kEmptyPassHookA(arguments.Vector(vector.ptr()));
+  services::kEmptyPassHookA(arguments.Vector(vector.ptr()));
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassVectorToEmptyPassHook, PassVectorToEmptyPassHook);
@@ -134,7 +126,7 @@ uint32_t PassVectorFloatIntegerToEmptyPassHook(uint32_t owner, uint32_t first) {
   const uint32_t v = arguments.Vector(vector.ptr());
   const float f = arguments.Float();
   const int32_t n = arguments.Integer();
-  kEmptyPassHookC(v, f, n);
+  services::kEmptyPassHookC(v, f, n);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassVectorFloatIntegerToEmptyPassHook, PassVectorFloatIntegerToEmptyPassHook);
@@ -143,7 +135,7 @@ template <const auto& kEntry, uint32_t kMode>
 uint32_t PassIntegerToEmptyCameraHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kEntry);
   ArgumentReader arguments(owner, first);
-  kEmptyCameraHook(kMode, arguments.Integer());
+  services::kEmptyCameraHook(kMode, arguments.Integer());
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassIntegerToEmptyCameraHookMode1,
@@ -153,7 +145,7 @@ VDK_GUEST_FUNCTION(kPassIntegerToEmptyCameraHookMode2,
 
 uint32_t CallEmptyFrontEndHook(uint32_t /*owner*/, uint32_t first) {
   vdk::guest::Enter(kCallEmptyFrontEndHook);
-  kEmptyFrontEndHook();
+  services::kEmptyFrontEndHook();
   return first;
 }
 VDK_GUEST_FUNCTION(kCallEmptyFrontEndHook, CallEmptyFrontEndHook);

@@ -7,6 +7,7 @@
 
 #include "motion/animation/animation_api.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -18,18 +19,6 @@ using vdk::guest::At;
 using vdk::guest::Entry;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
 namespace animation = motion::animation;
-
-// The animation code's pose services.
-inline constexpr Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)> kSwapPoseChannels;
-inline constexpr Entry<0x8213BA48,
-                       void(uint32_t destination, uint32_t source, uint32_t channel, uint32_t from)>
-    kCopyPoseChannel;
-inline constexpr Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
-inline constexpr Entry<0x82238E08, void(uint32_t owner)> kRefreshPoseDependentsB;
-inline constexpr Entry<0x8212AA90,
-                       void(uint32_t result, uint32_t owner, uint32_t text, int32_t start,
-                            int32_t count, float speed, int32_t seventh, int32_t eighth)>
-    kPlayChannelTextAnimation;
 
 inline constexpr Entry<0x82244E88, Procedure> kOwnPoseProcedures;
 inline constexpr Entry<0x82244F50, Procedure> kPoseMapProcedures;
@@ -79,14 +68,14 @@ uint32_t OwnPoseProcedures(uint32_t owner, uint32_t first) {
         if (OwnPose(owner) != 0) interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
         break;
       }
-      kSwapPoseChannels(owner, a, b);
+      services::kSwapPoseChannels(owner, a, b);
       break;
     }
     case kResetPoseToRestByScript:
       if (animation::kGetPoseRestElements(a) != 0) {
         animation::kResetPoseToRest(a);
-        kRefreshPoseDependentsA(owner);
-        kRefreshPoseDependentsB(owner);
+        services::kRefreshPoseDependentsA(owner);
+        services::kRefreshPoseDependentsB(owner);
       }
       break;
     case kSetOwnPoseBuffer: {
@@ -117,10 +106,10 @@ uint32_t PoseMapProcedures(uint32_t owner, uint32_t first) {
       if (character == 0) break;
       int32_t from = MapChannel(character);
       if (from < 0 || from >= source_count) from = 0;
-      kCopyPoseChannel(own, source, channel, static_cast<uint32_t>(from));
+      services::kCopyPoseChannel(own, source, channel, static_cast<uint32_t>(from));
     }
     for (; channel < own_count; ++channel)
-      kCopyPoseChannel(own, source, channel, 0);
+      services::kCopyPoseChannel(own, source, channel, 0);
     return arguments.next();
   }
   const uint32_t text = arguments.Text();
@@ -129,8 +118,8 @@ uint32_t PoseMapProcedures(uint32_t owner, uint32_t first) {
   const int32_t start = arguments.Integer();
   const int32_t count = arguments.Integer();
   vdk::guest::StackLocal<vdk::be_u8[kAnimationResultSize]> result;
-  kPlayChannelTextAnimation(result.address(), owner, text, start > 0 ? start : 0, count, speed, 0,
-                            -1);
+  services::kPlayChannelTextAnimation(result.address(), owner, text, start > 0 ? start : 0, count,
+                                      speed, 0, -1);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPoseMapProcedures, PoseMapProcedures);

@@ -14,6 +14,7 @@
 
 #include "image_constants.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_texts.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -38,12 +39,6 @@ inline constexpr uint32_t kDiagnosticTextB = 0x82014ED8;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLanguage{0x82C07D58};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLanguageTable{0x82C06834};
 inline constexpr uint32_t kLanguageEntrySize = 40;
-
-// Font colour: three floats (first << 16 | second << 8 | third after scaling).
-inline constexpr Entry<0x82223620, void(float first, float second, float third)> kSetFontColour;
-// Returns at once.
-inline constexpr Entry<0x82102340, void(uint32_t a, uint32_t b, uint32_t language_entry)>
-    kEmptyDiagnosticRoutine;
 
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
 inline constexpr Entry<0x8223C948, Procedure> kFormatText;
@@ -181,8 +176,8 @@ uint32_t TextEditProcedures(uint32_t owner, uint32_t first) {
     default:
       // The first argument only.
       arguments.Any();
-      kEmptyDiagnosticRoutine(kDiagnosticTextA, kDiagnosticTextB,
-                              *kLanguageTable + kLanguageEntrySize * *kLanguage);
+      services::kEmptyDiagnosticRoutine(kDiagnosticTextA, kDiagnosticTextB,
+                                        *kLanguageTable + kLanguageEntrySize * *kLanguage);
       return arguments.next();
   }
 }
@@ -226,7 +221,7 @@ uint32_t SetTextColour(uint32_t owner, uint32_t first) {
   for (float& c : component) {
     c = static_cast<float>(static_cast<int32_t>(arguments.RawWord())) * *image::kColourUnpackScale;
   }
-  kSetFontColour(component[0], component[1], component[2]);
+  services::kSetFontColour(component[0], component[1], component[2]);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kSetTextColour, SetTextColour);

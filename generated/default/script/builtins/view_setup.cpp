@@ -5,20 +5,12 @@
 #include <vdk/guest/guest.h>
 
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtin_services.h"
 
 namespace tavo::script::builtins {
 namespace {
 
 using vdk::guest::Entry;
-
-// Edits a copy of the view record by mode and stores it back; the last three integers travel in
-// the stack argument slots.
-inline constexpr Entry<0x82110270,
-                       void(uint32_t slot, uint32_t selector, uint32_t mode, int32_t v1, int32_t v2,
-                            int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7, int32_t v8)>
-    kConfigurePlayerView;
-inline constexpr Entry<0x821103F8, void(uint32_t slot, uint32_t selector, float zoom)>
-    kSetPlayerViewScale;
 
 inline constexpr Entry<0x8223D270, uint32_t(uint32_t owner, uint32_t first)> kViewSetupProcedures;
 
@@ -55,7 +47,7 @@ uint32_t ViewSetupProcedures(uint32_t owner, uint32_t first) {
     case kSetViewPercentPair: {
       const int32_t a = Percent(integer());
       const int32_t b = Percent(integer());
-      kConfigurePlayerView(kViewSlot, selector, kModePercentages, a, b, 0, 0, 0, 0, 0, 0);
+      services::kConfigurePlayerView(kViewSlot, selector, kModePercentages, a, b, 0, 0, 0, 0, 0, 0);
       break;
     }
     case kSetViewParameterWords: {
@@ -63,7 +55,7 @@ uint32_t ViewSetupProcedures(uint32_t owner, uint32_t first) {
       const int32_t q = integer();
       const int32_t r = integer();
       const int32_t s = integer();
-      kConfigurePlayerView(kViewSlot, selector, kModeParameters, 0, 0, p, q, r, s, 0, 0);
+      services::kConfigurePlayerView(kViewSlot, selector, kModeParameters, 0, 0, p, q, r, s, 0, 0);
       break;
     }
     case kSetViewExtentsTimesTen:
@@ -77,11 +69,12 @@ uint32_t ViewSetupProcedures(uint32_t owner, uint32_t first) {
       const auto scaled = [factor](int32_t v) {
         return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(factor));
       };
-      kConfigurePlayerView(kViewSlot, selector, mode, 0, 0, 0, 0, 0, 0, scaled(w), scaled(h));
+      services::kConfigurePlayerView(kViewSlot, selector, mode, 0, 0, 0, 0, 0, 0, scaled(w),
+                                     scaled(h));
       break;
     }
     case kSetViewZoom:
-      kSetPlayerViewScale(kViewSlot, selector, arguments.Float());
+      services::kSetPlayerViewScale(kViewSlot, selector, arguments.Float());
       break;
     default:
       break;
