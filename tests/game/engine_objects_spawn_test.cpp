@@ -298,6 +298,20 @@ TEST_F(SpawnTest, AHintedSlotIsTakenEvenWhenAnEarlierOneIsFreeAndTheHintIsConsum
   EXPECT_EQ(ReadU32(ReadU32(Live(3) + 4) + 8), 0x10003u);
 }
 
+// With the layer's own descriptor node setter (no double): a template without an animation
+// component spawns, and its descriptor names the slot's node.
+TEST_F(SpawnTest, ATemplateWithoutAnAnimationComponentSpawnsWithTheRealNodeSetter) {
+  for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
+    if (m.host == nullptr) break;
+    if (m.guest == 0x82125100) RegisterRaw(0x82125100, m.host);
+  }
+  BuildPool(2);
+  AddTemplate(5, {1});
+  EXPECT_EQ(Spawn(5), Node(0));
+  EXPECT_EQ(ReadU32(Live(0)), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(Live(0) + 4) + 12), Node(0));
+}
+
 TEST_F(SpawnTest, AHintedSlotInUseIsAnAssertionAndTheObjectThereIsLeftAlone) {
   BuildPool(4);
   AddTemplate(5, {0, 1});
