@@ -125,6 +125,9 @@ TEST_F(ValueKindTest, KindsOrConversionsPastTheTablesCannotBeReadOrWritten) {
   EXPECT_EQ(vec::kWriteValueOfKind(7, kOwner, kValue), 0u);
   EXPECT_EQ(vec::kReadValueOfKind(20, kOwner, kValue), 0u);
   EXPECT_EQ(vec::kWriteValueOfKind(0xFFFF, kOwner, kValue), 0u);
+  PlantKind(9, 0, 1);
+  EXPECT_EQ(vec::kReadValueOfKind(9, 0, kValue), 0u);  // no object
+  EXPECT_EQ(vec::kWriteValueOfKind(9, 0, kValue), 0u);
   PlantU32(kKinds + 12 * 8, 0);  // no reader or writer
   PlantU32(kKinds + 12 * 8 + 4, 0);
   PlantU32(kKinds + 12 * 8 + 8, 0);

@@ -68,7 +68,6 @@ inline constexpr uint16_t kErrorBadVariable = 78;
 // category words (-2 names every instance); the mode byte is 1 or 2 while a sound event procedure
 // plays on an object entry or in the second mode, 0 otherwise (the sound layer reads it).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
-inline constexpr uint32_t kSoundCategoryCount = 10;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPlayMode{0x82B3CB24};
 
 // ---- Suspension table of a script instance (the table at the instance's word +16). Rules and

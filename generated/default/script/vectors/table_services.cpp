@@ -1,8 +1,8 @@
 // The interpreter's table services of the vector family: the condition, operator and action
 // tables' handlers, flags and counts, the field reads and writes by value kind with their
 // conversions, and the conversions of a value to a float or an integer. An index past its table
-// answers 0 (a field of an unknown kind cannot be read or written), so a compiled script's index
-// never reaches past the image's tables.
+// answers 0 (a field of an unknown kind, or of no object, cannot be read or written), so a compiled
+// script's index never reaches past the image's tables.
 #include <bit>
 #include <cstdint>
 
@@ -132,7 +132,7 @@ uint32_t ReadValueOfKind(uint32_t kind, uint32_t source, uint32_t value) {
   for (auto& word : v->word)
     word = 0;
   v->type = 0;
-  if (entries.kind.address() == 0 || entries.kind->reader == 0) return 0;
+  if (source == 0 || entries.kind.address() == 0 || entries.kind->reader == 0) return 0;
   const uint32_t result = vdk::guest::Call<ReaderFn>(entries.kind->reader, source, value) & 0xFF;
   if (result == 1) Convert(entries.conversion->after_read, value);
   return result;
@@ -142,7 +142,7 @@ VDK_GUEST_FUNCTION(kReadValueOfKind, ReadValueOfKind);
 uint32_t WriteValueOfKind(uint32_t kind, uint32_t destination, uint32_t value) {
   vdk::guest::Enter(kWriteValueOfKind);
   const KindEntries entries = FindKind(kind);
-  if (entries.kind.address() == 0 || entries.kind->writer == 0) return 0;
+  if (destination == 0 || entries.kind.address() == 0 || entries.kind->writer == 0) return 0;
   Convert(entries.conversion->before_write, value);
   return vdk::guest::Call<ReaderFn>(entries.kind->writer, destination, value) & 0xFF;
 }
