@@ -101,6 +101,8 @@ class RemovalAndListTest : public BuiltinCallTest {
         return CallProcedure(index, kListProcedures, {args[0]});
       case 2:
         return CallProcedure(index, kListProcedures, {args[0], args[1]});
+      case 3:
+        return CallProcedure(index, kListProcedures, {args[0], args[1], args[2]});
       default:
         return CallProcedure(index, kListProcedures, {args[0], args[1], args[2], args[3]});
     }
