@@ -7,6 +7,7 @@
 #include <vdk/guest/registry.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/logging.h>
 
 #include "app_log.h"
@@ -111,7 +112,15 @@ BindReport Registry::BindImageSlots(uint8_t* base) const {
                                             Describe(r), SlotName(r), entry));
       continue;
     }
-    const uint32_t target = mem::Load32(base, entry);
+    // A table past the end of a small image lies in memory the loader never committed.
+    be_u32 stored;
+    if (!memory::TryReadGuest(base, entry, &stored, sizeof stored)) {
+      report.problems.push_back(
+          fmt::format("{}: {} lies at {:08X}, which the loaded image does not fill; not bound",
+                      Describe(r), SlotName(r), entry));
+      continue;
+    }
+    const uint32_t target = stored;
     if (target == 0) {
       report.problems.push_back(fmt::format("{}: {} holds 0; not bound", Describe(r), SlotName(r)));
       continue;
