@@ -34,7 +34,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kInterpreterErrorModule{0x82839830};
 // (the image's table of 35 types at 0x8283C280); the holder is the record whose word +12
 // addresses the object's variable block. Reads answer 1 when the variable holds a usable value.
 // A variable number the object's model does not describe, a type past the table or storage past
-// the object's block is reported as a script error and reads or writes nothing (result 0).
+// the object's block is reported as a script error (kErrorBadVariable) and reads or writes
+// nothing (result 0).
 namespace tavo::script::interpreter {
 
 inline constexpr vdk::guest::Entry<0x82267E58, uint32_t(uint32_t type, uint32_t count)>
@@ -60,9 +61,6 @@ inline constexpr vdk::guest::Entry<0x82266D98, uint32_t(uint32_t number, uint32_
 inline constexpr vdk::guest::Entry<0x82266DA8, uint32_t(uint32_t number, uint32_t element,
                                                         uint32_t handle, uint32_t value)>
     kStoreHandleVariable;
-// A variable the object's model does not describe (number, type or storage), an array index past
-// its array, or a list store from a value that is no list (recorded, never fatal).
-inline constexpr uint16_t kErrorBadVariable = 78;
 
 // ---- The sound built-ins' globals. Categories are the words of the image's table of ten sound
 // category words (-2 names every instance); the mode byte is 1 or 2 while a sound event procedure

@@ -35,6 +35,10 @@ inline constexpr ScriptError kErrorSubScriptTooDeep = 75;   // sub-scripts neste
 inline constexpr ScriptError kErrorBadScriptAddress = 76;   // an address from a script that names
                                                             // no memory or no record it may reach
 inline constexpr ScriptError kErrorEvaluationTooDeep = 77;  // expressions nested too deep
+inline constexpr ScriptError kErrorBadVariable = 78;  // a variable the object's model does not
+                                                      // describe (number, type or storage), an
+                                                      // array index past its array, or a list
+                                                      // store from a value that is no list
 
 // The threshold the image's error report passes: codes below it would end the game through the
 // installed error hook. Kept for the notice form, which passes it as it is.

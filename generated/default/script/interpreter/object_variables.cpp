@@ -13,6 +13,7 @@
 
 #include "resource/shared/shared_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_list_records.h"
 #include "script/interpreter/interpreter_records.h"
@@ -83,18 +84,25 @@ struct Variable {
 
 bool Locate(uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
   if (holder == 0) return false;
-  const vdk::GuestPtr<VariableBlock> block = vdk::GuestPtr<ScriptHolder>(holder)->variables;
-  if (block.address() == 0 || !block->model_cell || block->storage == 0) return false;
-  const vdk::GuestPtr<VariableModel> model = block->model_cell->get();
-  if (model.address() == 0 || !model->descriptors) return false;
+  const uint32_t block_address = vdk::GuestPtr<ScriptHolder>(holder)->variables.get().address();
+  if (block_address == 0) return false;
+  const VariableBlock& block = vdk::guest::At<VariableBlock>(block_address);
+  const uint32_t cell = block.model_cell.get().address();
+  const uint32_t storage_base = block.storage;
+  if (cell == 0 || storage_base == 0) return false;
+  const uint32_t model_address = vdk::guest::At<vdk::be_u32>(cell);
+  if (model_address == 0) return false;
+  const VariableModel& model = vdk::guest::At<VariableModel>(model_address);
+  const uint32_t descriptors = model.descriptors.get().address();
   const uint32_t n = number & 0xFF;
-  if (n >= model->variable_count) return false;
-  const VariableDescriptor& descriptor = model->descriptors.get()[n];
+  if (descriptors == 0 || n >= model.variable_count) return false;
+  const VariableDescriptor& descriptor =
+      vdk::guest::At<VariableDescriptor>(descriptors + n * uint32_t{sizeof(VariableDescriptor)});
   const uint32_t type = descriptor.type;
   const uint64_t offset = descriptor.offset;
-  const uint64_t size = model->storage_size;
+  const uint64_t size = model.storage_size;
   if (type >= kVariableTypes) return false;
-  const uint32_t storage = block->storage + static_cast<uint32_t>(offset);
+  const uint32_t storage = storage_base + static_cast<uint32_t>(offset);
   if (IsArrayType(type)) {
     if (offset + sizeof(VariableArrayHeader) > size) return false;
     const vdk::GuestPtr<VariableArrayHeader> array(storage);

@@ -9,6 +9,7 @@
 
 #include "engine/transform/saved_values_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_script_data_records.h"
 #include "script/interpreter/interpreter_variable_records.h"
