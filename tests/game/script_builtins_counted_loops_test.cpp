@@ -46,6 +46,7 @@ constexpr uint32_t kMark = 8;   // a procedure that records the loop depth and r
 
 constexpr uint16_t kErrorLoopStackFull = 90;
 constexpr uint16_t kErrorLoopOutsideScript = 91;
+constexpr uint16_t kErrorRunTooLong = 74;
 
 // A statement list under construction: statements at depth 0, arguments at
 // depth 1.
@@ -290,6 +291,18 @@ TEST_F(CountedLoopTest, ASkipCacheLeavingTheArrayIsNotTrusted) {
   EXPECT_EQ(runs_, 0);
   EXPECT_EQ(marks_.size(), 1u);
   EXPECT_EQ(ReadU16(kNodes + 4), 4u);
+}
+
+TEST_F(CountedLoopTest, ALoopThatWouldRunForeverEndsWithTheRunsStatementBound) {
+  interpreter::SetMaxRunStatements(1000);
+  LoopScript s;
+  s.Begin(0x7FFFFFFF).Count().End().Finish();
+  Run(kNodes, s);
+  interpreter::SetMaxRunStatements(interpreter::kDefaultMaxRunStatements);
+  EXPECT_LT(runs_, 1000);
+  EXPECT_GT(runs_, 100);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorRunTooLong}));
+  EXPECT_EQ(ReadU32(kLoopDepth), 1u);  // left open, as a list stopped inside a body leaves it
 }
 
 TEST_F(CountedLoopTest, TheBodySkipIsReachableByItsAddress) {
