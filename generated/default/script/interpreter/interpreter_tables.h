@@ -44,7 +44,8 @@ inline constexpr vdk::guest::ImageTable kActionStepTable{0x8283CAE0, 20, 13, 4};
 inline constexpr uint32_t kActionSignatureOffset = 8;
 inline constexpr uint32_t kActionSignatureBytes = 12;
 // 12-byte entries of the object variable types: +4 and +8 handlers.
-inline constexpr vdk::guest::ImageTable kVariableTypeTable{0x8283C280, 12, 35};
+inline constexpr vdk::guest::ImageTable kVariableTypeTable{0x8283C280, 12, kVariableTypes};
+inline constexpr vdk::GuestPtr<VariableTypeEntry> kVariableTypeEntries{kVariableTypeTable.address};
 // 12-byte entries of the field accessors: +0 kind, +4 read handler, +8 write handler.
 inline constexpr vdk::guest::ImageTable kAccessorTable{0x8283CC40, 12, 20};
 inline constexpr vdk::guest::ImageTable kAccessorReadTable{0x8283CC40, 12, 20, 4};

@@ -23,7 +23,8 @@ enum VariableType : uint32_t {
   kLastArrayVariable = 34,
 };
 
-// 12 bytes, entry t of the table at 0x8283C280.
+// 12 bytes, entry t of the image's variable type table (kVariableTypeEntries,
+// interpreter_tables.h).
 struct VariableTypeEntry {
   vdk::be_u32 value_type;  // the value type the variable type yields (42: an array)
   vdk::be_u32 load_handler;
@@ -32,8 +33,6 @@ struct VariableTypeEntry {
 VDK_RECORD_SIZE(VariableTypeEntry, 12);
 VDK_RECORD_OFFSET(VariableTypeEntry, load_handler, 4);
 VDK_RECORD_OFFSET(VariableTypeEntry, store_handler, 8);
-
-inline constexpr vdk::GuestPtr<VariableTypeEntry> kVariableTypeEntries{0x8283C280};
 
 // A read or write handler of the table: (storage, element index, value) -> 1 when the value is
 // usable (reads) or stored (writes).

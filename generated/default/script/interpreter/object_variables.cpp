@@ -17,6 +17,7 @@
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_list_records.h"
 #include "script/interpreter/interpreter_records.h"
+#include "script/interpreter/interpreter_tables.h"
 #include "script/interpreter/interpreter_value_math.h"
 #include "script/interpreter/interpreter_variable_records.h"
 

@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/interpreter/interpreter_tables.h"
+
 namespace tavo::script::vectors {
 
 // 12 bytes, one per value kind (field id), the image table kAccessorTable (interpreter_tables.h).
@@ -18,7 +20,7 @@ struct ValueKindEntry {
 VDK_RECORD_SIZE(ValueKindEntry, 12);
 VDK_RECORD_OFFSET(ValueKindEntry, reader, 4);
 VDK_RECORD_OFFSET(ValueKindEntry, writer, 8);
-inline constexpr vdk::GuestPtr<ValueKindEntry> kValueKinds{0x8283CC40};
+inline constexpr vdk::GuestPtr<ValueKindEntry> kValueKinds{interpreter::kAccessorTable.address};
 
 // 12 bytes, the image table kAccessorKindTable (interpreter_tables.h).
 struct ValueConversionEntry {
@@ -29,7 +31,8 @@ struct ValueConversionEntry {
 VDK_RECORD_SIZE(ValueConversionEntry, 12);
 VDK_RECORD_OFFSET(ValueConversionEntry, after_read, 4);
 VDK_RECORD_OFFSET(ValueConversionEntry, before_write, 8);
-inline constexpr vdk::GuestPtr<ValueConversionEntry> kValueConversions{0x8283CD30};
+inline constexpr vdk::GuestPtr<ValueConversionEntry> kValueConversions{
+    interpreter::kAccessorKindTable.address};
 
 // Four 16-bit slot kind codes, then five slot type words up to the operator table.
 inline constexpr vdk::GuestPtr<vdk::be_u16> kSlotKindCodes{0x8283C424};
