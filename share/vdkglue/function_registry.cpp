@@ -115,9 +115,7 @@ BindReport Registry::BindImageSlots(uint8_t* base) const {
     // A table past the end of a small image lies in memory the loader never committed.
     be_u32 stored;
     if (!memory::TryReadGuest(base, entry, &stored, sizeof stored)) {
-      report.problems.push_back(
-          fmt::format("{}: {} lies at {:08X}, which the loaded image does not fill; not bound",
-                      Describe(r), SlotName(r), entry));
+      ++report.past_image;
       continue;
     }
     const uint32_t target = stored;
@@ -141,8 +139,6 @@ BindReport Registry::BindImageSlots(uint8_t* base) const {
     runtime::WriteFunctionTable(base, target, r.host);
     ++report.bound;
   }
-  for (const std::string& problem : report.problems)
-    VDK_LOG_ERROR(AppLog(), "{}", problem);
   return report;
 }
 

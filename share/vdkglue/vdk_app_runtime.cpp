@@ -96,7 +96,12 @@ bool VdkApp::ConstructRuntime(PathConfig paths) {
   }
   // The image's own function pointers (callback slots in its data) now reach the host code.
   const guest::BindReport slots = guest::BindImageSlots(runtime_->memory()->base());
-  for (const std::string& problem : slots.problems) VDK_LOG_WARN(AppLog(), "{}", problem);
+  for (const std::string& problem : slots.problems)
+    VDK_LOG_WARN(AppLog(), "{}", problem);
+  if (slots.past_image != 0) {
+    VDK_LOG_INFO(AppLog(), "{} image-table slots lie past the loaded image; not bound",
+                 slots.past_image);
+  }
   // The set-up refuses a description without a mapping table, so it is there to count.
   size_t functions = 0;
   for (const PPCFuncMapping* entry = image_info_.func_mappings;

@@ -122,17 +122,15 @@ TEST_F(SlotBindingTest, BindsEachSlotAtTheAddressItHoldsAndReportsTheRest) {
                        "at 90000000, outside the image"));
 }
 
-TEST_F(SlotBindingTest, ATablePastTheLoadedImageIsReportedNotRead) {
+TEST_F(SlotBindingTest, ATablePastTheLoadedImageIsCountedNotRead) {
   Registry registry;
   ASSERT_TRUE(memory().Decommit(0x82C00000, 0x1000));  // the loader committed less than this
   registry.AddSlot(
       {ImageTable{0x82C00010, 8, 2}, 1, HostFunction<&Twice>(), "Unloaded", "t.cpp", 1});
   const vdk::guest::BindReport report = registry.BindImageSlots(base());
   EXPECT_EQ(report.bound, 0u);
-  ASSERT_EQ(report.problems.size(), 1u);
-  EXPECT_EQ(report.problems[0],
-            "Unloaded (t.cpp:1): slot 1 of the table at 82C00010 lies at 82C00018, which the "
-            "loaded image does not fill; not bound");
+  EXPECT_EQ(report.past_image, 1u);
+  EXPECT_TRUE(report.problems.empty());
 }
 
 TEST_F(SlotBindingTest, BindingTheSameFunctionTwiceAtOneAddressIsNoConflict) {

@@ -66,9 +66,12 @@ struct SlotRegistration {
   int line;
 };
 
-// What BindImageSlots did: the slots bound, and one line for each slot it could not bind.
+// What BindImageSlots did: the slots bound, the slots whose table lies past the loaded image (an
+// image smaller than the game's, such as a test title, has none of the game's tables), and one
+// line for each other slot it could not bind.
 struct BindReport {
   size_t bound = 0;
+  size_t past_image = 0;
   std::vector<std::string> problems;
   bool ok() const { return problems.empty(); }
 };
@@ -94,8 +97,8 @@ class Registry {
 
   // Writes the function-table entry for the address each slot holds. A slot holding 0, an address
   // the function table does not serve, a slot outside the image, or an address that already has
-  // another function is reported (and logged on "core"), not written. Runs after the function
-  // table is filled.
+  // another function is reported, not written; a slot in image memory the loader did not commit is
+  // counted, not read. Runs after the function table is filled.
   BindReport BindImageSlots(uint8_t* base) const;
 
  private:
