@@ -31,7 +31,7 @@ namespace layout = tavo::test::script;
 constexpr size_t kSeedBytes = 32;
 constexpr uint32_t kMaxNodes = 4096;
 constexpr uint32_t kFrames = 4;
-constexpr uint32_t kRunStatements = 4096;
+constexpr uint32_t kRunWork = 50000;
 
 // Code addresses of the built-ins the tables point to.
 constexpr uint32_t kHandlers = 0x82808000;
@@ -126,7 +126,7 @@ class InterpreterWorld {
     }
     PlantTables();
     // Runs that never end stop at this bound (the game's own is far larger): keeps inputs fast.
-    interpreter::SetMaxRunStatements(kRunStatements);
+    interpreter::SetMaxRunWork(kRunWork);
   }
   InterpreterWorld(const InterpreterWorld&) = delete;
   InterpreterWorld& operator=(const InterpreterWorld&) = delete;

@@ -293,12 +293,12 @@ TEST_F(CountedLoopTest, ASkipCacheLeavingTheArrayIsNotTrusted) {
   EXPECT_EQ(ReadU16(kNodes + 4), 4u);
 }
 
-TEST_F(CountedLoopTest, ALoopThatWouldRunForeverEndsWithTheRunsStatementBound) {
-  interpreter::SetMaxRunStatements(1000);
+TEST_F(CountedLoopTest, ALoopThatWouldRunForeverEndsWithTheRunsWorkBound) {
+  interpreter::SetMaxRunWork(1000);
   LoopScript s;
   s.Begin(0x7FFFFFFF).Count().End().Finish();
   Run(kNodes, s);
-  interpreter::SetMaxRunStatements(interpreter::kDefaultMaxRunStatements);
+  interpreter::SetMaxRunWork(0);
   EXPECT_LT(runs_, 1000);
   EXPECT_GT(runs_, 100);
   EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorRunTooLong}));

@@ -80,6 +80,7 @@ class ScriptInterpreterTest : public GuestTest {
 
   void TearDown() override {
     interpreter::ClearNodeArrays();
+    interpreter::SetMaxRunWork(0);
     GuestTest::TearDown();
   }
 

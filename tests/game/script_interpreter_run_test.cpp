@@ -280,23 +280,48 @@ TEST_F(ScriptRunTest, StopRulesReleasesLaterRulesSuspensions) {
   EXPECT_EQ(ReadU8(kSuspensionEntries + 100), 0);
 }
 
-// A rule that restarts on every pass: the run stops after its statement bound with one script
-// error, instead of looping for ever.
+// A rule that restarts on every pass: the run stops at its work bound with one script error,
+// instead of looping for ever.
 TEST_F(ScriptRunTest, EndlessRestartIsStoppedAndReported) {
   ScriptNodes nodes;
   const size_t r1 = Statement(nodes, 0x08);
   nodes.Add(kTypeEnd, 0, 0);
   PlantScript(kNodes, nodes);
   PlantInstance({At(r1)}, 0);
+  interpreter::SetMaxRunWork(3000);
   RunInstance();
   EXPECT_EQ(errors(), (std::vector<uint16_t>{74}));
-  EXPECT_EQ(trace_.size(), 200'000u);
+  // Each pass evaluates the call and its argument and reads the list's first node.
+  EXPECT_EQ(trace_.size(), 1000u);
   // The next run has its own bound.
   trace_.clear();
   PlantU32(kNodes + 8, 0);  // the rule now ends normally
   RunInstance();
   EXPECT_EQ(trace_.size(), 1u);
   EXPECT_EQ(errors().size(), 1u);
+}
+
+// Calls nested 400 deep whose handlers each walk the rest of a long array: the run's work bound
+// stops the run, however much each level walks.
+TEST_F(ScriptRunTest, NestedWalksAreBoundedByTheRunsWork) {
+  int calls = 0;
+  PlantFunction(7, [&](uint32_t owner, uint32_t first, uint32_t result) {
+    ++calls;
+    interpreter::kEvaluateScriptNode(owner, first, result);
+    return interpreter::kSkipCallArguments(first);
+  });
+  ScriptNodes nodes;
+  for (int i = 0; i < 400; ++i)
+    nodes.Add(kTypeCallFunction, 7, static_cast<uint8_t>(1 + i % 200));
+  for (int i = 0; i < 20000; ++i)
+    nodes.Add(kTypeInteger, 0, 250);
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  PlantInstance({kNodes}, 0);
+  interpreter::SetMaxRunWork(100000);
+  RunInstance();
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{74}));
+  EXPECT_EQ(calls, 400);  // the nesting is below its own bound: the walks were stopped
 }
 
 TEST_F(ScriptRunTest, EndlessSequenceRestartIsStoppedAndReported) {

@@ -282,7 +282,7 @@ TEST_F(ControlFlowTest, LoopFramesPastTheStackAreRefused) {
   EXPECT_EQ(statements_, (std::vector<uint32_t>{At(4)}));
 }
 
-// A loop whose condition always holds: the run's statement bound stops it with one error.
+// A loop whose condition always holds: the run's work bound stops it with one error.
 TEST_F(ControlFlowTest, EndlessWhileIsStoppedByTheRunsBound) {
   ScriptNodes nodes;
   nodes.Add(kTypeCallProcedure, kWhile, 1);

@@ -32,6 +32,10 @@ void StoreStatus(uint32_t result, uint32_t status) {
 
 uint32_t EvaluateScriptNode(uint32_t owner, uint32_t node, uint32_t result) {
   vdk::guest::Enter(kEvaluateEntries);
+  if (!ChargeRunWork(1)) {
+    StoreStatus(result, kStatusEndOfList);
+    return node;
+  }
   const NodeArrayExtent extent = FindNodeArray(node);
   if (!extent.Contains(node)) {
     kReportScriptError(kErrorNodeOutsideScript, 0);

@@ -188,10 +188,10 @@ class NodeArrayExtent {
   uint32_t count_ = 0;
 };
 
-// The most statements one script run evaluates (a run that would go on for ever is stopped there
-// with a script error); 0 restores the default.
-inline constexpr uint32_t kDefaultMaxRunStatements = 200'000;
-void SetMaxRunStatements(uint32_t count);
+// The most work one script run does, in nodes evaluated plus nodes walked (a run that would go on
+// for ever is stopped there with a script error); 0 restores the default.
+inline constexpr uint32_t kDefaultMaxRunWork = 2'000'000;
+void SetMaxRunWork(uint32_t units);
 
 // Adds a node array (count at most 0x100000 nodes); replaces one that starts at the same node.
 void RegisterNodeArray(uint32_t first, uint32_t count);

@@ -36,6 +36,19 @@ void StoreStatus(uint32_t result, uint32_t status);
 // The word at a guest address a script supplied, when that memory can be read.
 bool TryReadScriptWord(uint32_t address, uint32_t& word);
 
+// The work bound of a run (run_work.cpp): the outermost scope of a run starts its count.
+class RunScope {
+ public:
+  RunScope();
+  ~RunScope();
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
+// Charges units of work to the running run: false once its bound is used up (reported the first
+// time). Always true outside a run.
+bool ChargeRunWork(uint32_t units);
+bool RunWorkExhausted();
+
 // True when the instance is set and has a suspension table (a script evaluated outside a run has
 // neither: its actions and sub-scripts then keep no place across frames).
 bool HasSuspensionTable(uint32_t instance);

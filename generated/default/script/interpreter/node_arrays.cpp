@@ -34,7 +34,7 @@ NodeArrayExtent& LastFound() {
 }  // namespace
 
 NodeView NodeArrayExtent::Read(uint32_t node) const {
-  if (!Contains(node)) return NodeView{};
+  if (!Contains(node) || !ChargeRunWork(1)) return NodeView{};
   const ScriptNode& record = vdk::guest::At<ScriptNode>(node);
   return NodeView{record.payload, record.span, record.depth, record.type};
 }

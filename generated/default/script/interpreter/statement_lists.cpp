@@ -1,11 +1,10 @@
 // Statement lists and the script run: the deferred status, the list loop, the rules, the sequence
 // and the entry the object layer calls once per frame for each script instance.
 //
-// A run is bounded: one RunScriptInstance (or an outermost statement list run on its own)
-// evaluates at most a bound of statements (kDefaultMaxRunStatements unless set otherwise). A script
-// that would loop for ever (a while loop whose condition stays true, a rule or sequence that
-// restarts every time) is reported once as a script error and every list of the run then stops with
-// status 0x02.
+// A run is bounded: one RunScriptInstance (or an outermost statement list run on its own) does at
+// most a bound of work (run_work.cpp). A script that would loop for ever (a while loop whose
+// condition stays true, a rule or sequence that restarts every time) is reported once as a script
+// error and every list of the run then stops with status 0x02.
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -22,43 +21,6 @@ inline constexpr Entry<0x822651D8, uint32_t(uint32_t owner, uint32_t instance)> 
 inline constexpr Entry<0x822652E8, uint32_t(uint32_t owner, uint32_t instance)> kRunSequence;
 inline constexpr Entry<0x822653C0, void(uint32_t instance)> kTakeOverSequenceSuspension;
 
-uint32_t max_run_statements = kDefaultMaxRunStatements;
-
-// The run's statement count, shared by the nested scopes of one run.
-struct RunBudget {
-  uint32_t scopes = 0;
-  uint32_t statements = 0;
-  bool exhausted = false;
-};
-RunBudget& Budget() {
-  static RunBudget budget;
-  return budget;
-}
-
-class RunScope {
- public:
-  RunScope() {
-    RunBudget& budget = Budget();
-    if (budget.scopes++ == 0) {
-      budget.statements = 0;
-      budget.exhausted = false;
-    }
-  }
-  ~RunScope() { --Budget().scopes; }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-};
-
-// Counts one statement; false once the run has used its budget (reported the first time).
-bool TakeStatement() {
-  RunBudget& budget = Budget();
-  if (budget.exhausted) return false;
-  if (++budget.statements <= max_run_statements) return true;
-  budget.exhausted = true;
-  kReportScriptError(kErrorRunTooLong, 0);
-  return false;
-}
-
 InstanceRef CurrentInstance() {
   return InstanceRef(*kCurrentInstance);
 }
@@ -73,10 +35,6 @@ uint32_t OpenEntryOf(uint32_t instance, uint32_t rule) {
 }
 
 }  // namespace
-
-void SetMaxRunStatements(uint32_t count) {
-  max_run_statements = count == 0 ? kDefaultMaxRunStatements : count;
-}
 
 bool HasSuspensionTable(uint32_t instance) {
   return instance != 0 && InstanceRef(instance)->suspensions.get().address() != 0;
@@ -103,14 +61,15 @@ VDK_GUEST_FUNCTION(kMergeDeferredStatus, MergeDeferredStatus);
 uint32_t RunStatementList(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kRunStatementList);
   const RunScope scope;
-  uint32_t node = first;
-  uint32_t status = kStatusStop;
-  if (TakeStatement()) {
-    const uint8_t depth = ReadScriptNode(first).depth;
-    node = EvaluateScriptNode(owner, first, result);
-    status = MergeDeferredStatus(result, node, depth);
-  }
+  const uint8_t depth = ReadScriptNode(first).depth;
+  uint32_t node = EvaluateScriptNode(owner, first, result);
+  uint32_t status = MergeDeferredStatus(result, node, depth);
+  // A run past its work bound stops every list: its statements are met again in a later run.
   while ((status & kStatusEndOfList) == 0) {
+    if (RunWorkExhausted()) {
+      status = kStatusStop;
+      break;
+    }
     if ((status & kStatusRestart) != 0) break;
     const uint32_t instance = *kCurrentInstance;
     if ((status & kStatusActionDone) != 0 && HasSuspensionTable(instance)) {
@@ -127,14 +86,11 @@ uint32_t RunStatementList(uint32_t owner, uint32_t first, uint32_t result) {
     }
     if ((status & kStatusStop) != 0) break;
     if (*kSequenceMode != 0) CurrentInstance()->sequence_node = node;
-    if (!TakeStatement()) {
-      status = kStatusStop;
-      break;
-    }
     const uint32_t after = EvaluateScriptNode(owner, node, result);
     status = MergeDeferredStatus(result, after, next.depth);
     node = after;
   }
+  if (RunWorkExhausted()) status = kStatusStop;
   StoreStatus(result, status);
   return node;
 }
@@ -160,7 +116,7 @@ uint32_t RunRules(uint32_t owner, uint32_t instance) {
       const uint32_t status = value->word[0] & 0xFF;
       if ((status & kStatusStopRules) != 0) return 1;
       if ((status & kStatusRestart) != 0) {
-        if (Budget().exhausted) return 0;
+        if (RunWorkExhausted()) return 0;
         *kActionRan = 0;
         restart = true;
       } else if ((status & kStatusEndOfList) == 0) {
@@ -218,7 +174,7 @@ uint32_t RunScriptInstance(uint32_t owner, uint32_t instance) {
     }
     ran |= *kActionRan;
     if ((status & kStatusRestart) == 0 || (status & kStatusStopRules) != 0) return ran;
-    if (Budget().exhausted) return ran;
+    if (RunWorkExhausted()) return ran;
   }
 }
 VDK_GUEST_FUNCTION(kRunScriptInstance, RunScriptInstance);
