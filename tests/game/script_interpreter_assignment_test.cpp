@@ -281,6 +281,44 @@ TEST_F(AssignmentTest, TargetsOutsideTheModelAreScriptErrorsAndStoreNothing) {
   EXPECT_EQ(errors(), std::vector<uint16_t>(3, kBadVariable));
 }
 
+// A statement list of assignments with nested operators, run as the interpreter runs a rule.
+TEST_F(AssignmentTest, AStatementListOfAssignmentsAndOperators) {
+  PlantSlot(kFunctionTable, 8, 0, 0x82266838);   // add
+  PlantSlot(kFunctionTable, 8, 2, 0x82266838);   // multiply
+  PlantSlot(kFunctionTable, 8, 20, 0x82266B00);  // vector times number
+  PlantSlot(kFunctionTable, 8, 12, kAssignment);
+  PlantVector(kScratch, 1, 2, 3);
+  PlantU32(kStorage, 4);
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallFunction, 12, 0);  // v0 = (v0 + 3) x 2
+  nodes.Add(kVariable, 0, 1);
+  nodes.Add(kTypeCallFunction, 2, 1);
+  nodes.Add(kTypeCallFunction, 0, 2);
+  nodes.Add(kVariable, 0, 3);
+  nodes.Add(kTypeInteger, 3, 3);
+  nodes.Add(kTypeInteger, 2, 2);
+  nodes.Add(kTypeCallFunction, 12, 0);  // v4 = v0 x 0.25
+  nodes.Add(kVariable, 4, 1);
+  nodes.Add(kTypeCallFunction, 2, 1);
+  nodes.Add(kVariable, 0, 2);
+  nodes.Add(kTypeFloat, F(0.25f), 2);
+  nodes.Add(kTypeCallFunction, 12, 0);  // v2 = (1, 2, 3) x v4
+  nodes.Add(kVariable, 2, 1);
+  nodes.Add(kTypeCallFunction, 20, 1);
+  nodes.Add(kTypeVectorConstant, kScratch, 2);
+  nodes.Add(kVariable, 4, 2);
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  EXPECT_EQ(tavo::script::interpreter::kRunStatementList(kOwner, kNodes, kValue),
+            ScriptNodes::At(kNodes, nodes.size() - 1));
+  EXPECT_EQ(ReadU32(kStorage), 14u);
+  EXPECT_EQ(ReadFloat(kStorage + 0x40), 3.5f);
+  ExpectVectorAt(kStorage + 0x10, 3.5f, 7.0f, 10.5f);
+  EXPECT_EQ(ValueType(), 20u);
+  EXPECT_EQ(ValueWord(0), 0x10u);  // the list ended at its end node
+  EXPECT_TRUE(errors().empty());
+}
+
 // ---- Access expressions
 
 TEST_F(AssignmentTest, IndexedReadsUseTheIndexsLowByte) {
