@@ -281,6 +281,25 @@ TEST_F(AssignmentTest, TargetsOutsideTheModelAreScriptErrorsAndStoreNothing) {
   EXPECT_EQ(errors(), std::vector<uint16_t>(3, kBadVariable));
 }
 
+// A list assignment without arguments stores nothing and evaluates nothing after the call.
+TEST_F(AssignmentTest, AListAssignmentWithoutArgumentsTouchesNothing) {
+  int evaluated = 0;
+  PlantFunction(300, [&](uint32_t, uint32_t first, uint32_t) {
+    ++evaluated;
+    return first;
+  });
+  const std::vector<uint8_t> before = ReadBytes(kStorage, kStorageSize);
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallFunction, 28, 0);
+  nodes.Add(kTypeCallFunction, 300, 0);  // the next statement
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  EXPECT_EQ(Evaluate(kNodes), kNodes + 8);
+  EXPECT_EQ(ValueType(), 20u);
+  EXPECT_EQ(evaluated, 0);
+  EXPECT_EQ(ReadBytes(kStorage, kStorageSize), before);
+}
+
 // A statement list of assignments with nested operators, run as the interpreter runs a rule.
 TEST_F(AssignmentTest, AStatementListOfAssignmentsAndOperators) {
   PlantSlot(kFunctionTable, 8, 0, 0x82266838);   // add

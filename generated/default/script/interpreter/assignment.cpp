@@ -247,7 +247,12 @@ uint32_t AssignmentOperator(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t k = OwnIndex(first);
   const ValuePtr r(result);
   uint8_t count = 0;
-  if (k == kAssignElements) count = static_cast<uint8_t>(kCountCallArguments(first) - 1);
+  if (k == kAssignElements) {
+    // The values after the target. A call without arguments has none (the console's byte would
+    // wrap to 255 and evaluate the statements that follow the call as values).
+    const uint8_t arguments = kCountCallArguments(first);
+    count = arguments == 0 ? 0 : static_cast<uint8_t>(arguments - 1);
+  }
   Target target;
   uint32_t node = ReadTarget(owner, first, result, target);
   if (k == kAssign) {
