@@ -300,6 +300,32 @@ TEST_F(AssignmentTest, AListAssignmentWithoutArgumentsTouchesNothing) {
   EXPECT_EQ(ReadBytes(kStorage, kStorageSize), before);
 }
 
+// A component form counts the variable as a value: the count reaches past the values, but the
+// statement after the call is not evaluated as one.
+TEST_F(AssignmentTest, AListAssignmentNeverEvaluatesPastItsCall) {
+  int evaluated = 0;
+  PlantFunction(300, [&](uint32_t, uint32_t first, uint32_t) {
+    ++evaluated;
+    return first;
+  });
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU32(kStorage + 0x28 + 4 * i, 0);
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallFunction, 28, 0);
+  nodes.Add(kOperator, 14, 1);
+  nodes.Add(kVariable, 3, 1);
+  nodes.Add(kTypeInteger, 10, 1);
+  nodes.Add(kTypeInteger, 11, 1);
+  nodes.Add(kTypeCallFunction, 300, 0);  // the next statement
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  EXPECT_EQ(Evaluate(kNodes), kNodes + 40);
+  EXPECT_EQ(evaluated, 0);
+  EXPECT_EQ(ReadU32(kStorage + 0x28), 10u);
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 4), 11u);
+  EXPECT_EQ(ReadU32(kStorage + 0x28 + 8), 0u);
+}
+
 // A statement list of assignments with nested operators, run as the interpreter runs a rule.
 TEST_F(AssignmentTest, AStatementListOfAssignmentsAndOperators) {
   PlantSlot(kFunctionTable, 8, 0, 0x82266838);   // add

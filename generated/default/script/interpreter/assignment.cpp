@@ -273,8 +273,10 @@ uint32_t AssignmentOperator(uint32_t owner, uint32_t first, uint32_t result) {
     }
     Store(target, result);
   } else if (k == kAssignElements) {
+    // Never past the call's own arguments, whatever the count says.
+    const uint32_t call_end = SkipCallArguments(first);
     uint32_t element = target.element;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && node != call_end; ++i) {
       node = EvaluateScriptNode(owner, node, result);
       StoreHandleVariable(target.variable, element, target.object, result);
       element = (element + 1) & 0xFF;
