@@ -10,6 +10,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_internal.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
@@ -239,7 +240,9 @@ void ReleaseNamedModelLinks() {
   vdk::guest::Enter(kReleaseNamedModelLinks);
   const NodeRef root(*kWorldRootNode);
   if (!root) return;
-  for (NodeRef child = root->first_child; child; child = scene::kGetNextSiblingNode(child))
+  // No more children than a list can hold: sibling links that run in a circle end the walk.
+  NodeRef child = root->first_child;
+  for (uint32_t i = 0; child && i < kMaxListWalk; ++i, child = scene::kGetNextSiblingNode(child))
     if (CarriesFixedModel(child, FixedModelIndex())) kReleaseNodeLinks(child.address());
 }
 VDK_GUEST_FUNCTION(kReleaseNamedModelLinks, ReleaseNamedModelLinks);
