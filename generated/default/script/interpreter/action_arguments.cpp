@@ -16,12 +16,7 @@
 namespace tavo::script::interpreter {
 
 uint32_t RunningInstanceOf(uint32_t owner) {
-  using vdk::guest::At;
-  const uint32_t object = At<vdk::be_u32>(owner + 4);
-  if (object == 0) return 0;
-  const uint32_t holder_cell = At<vdk::be_u32>(object + 12);
-  if (holder_cell == 0) return 0;
-  const uint32_t holder = At<vdk::be_u32>(holder_cell);
+  const uint32_t holder = VariableHolderOf(owner);
   if (holder == 0) return 0;
   const vdk::GuestPtr<ScriptHolder> h(holder);
   const InstanceRef running = h->running_second != 0 ? h->second_instance : h->first_instance;

@@ -155,6 +155,10 @@ inline constexpr vdk::guest::Entry<0x82264DA0, uint32_t(uint32_t owner, uint32_t
 inline constexpr vdk::guest::Entry<0x82268860, uint32_t(uint32_t owner, uint32_t first)>
     kBindActionArguments;
 
+// The instance the owner's variable holder marks as running (owner +4 -> +12 -> +0 -> +16 picks
+// +4 or +8), or 0 when a link on the way is 0.
+uint32_t RunningInstanceOf(uint32_t owner);
+
 // ---- Node arrays. Every node array a script runs from is registered (first node, node count);
 // walks read nodes only inside the array that holds their start (interpreter_records.h).
 

@@ -53,10 +53,6 @@ bool RunWorkExhausted();
 // neither: its actions and sub-scripts then keep no place across frames).
 bool HasSuspensionTable(uint32_t instance);
 
-// The instance the owner's variable holder marks as running (owner +4 -> +12 -> +0 -> +16 picks
-// +4 or +8), or 0 when a link on the way is 0.
-uint32_t RunningInstanceOf(uint32_t owner);
-
 // ---- Errors, conversions, lists, operands, script data and positions (plain calls inside the
 // subsystem; the Entry constants of interpreter_api.h name them for other subsystems).
 void ReportScriptError(uint16_t code, uint32_t extra);
@@ -67,7 +63,6 @@ uint32_t ListContains(uint32_t list, uint32_t item);
 uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_word);
 void SetVectorComponent(uint8_t component, uint32_t value, float f);
 uint32_t SwitchScriptState(uint32_t instance, uint32_t state);
-uint32_t ResolveObjectHandle(uint32_t object);
 void GetNodeWorldPoint(uint32_t node, uint32_t out);
 float MeasureVector(uint32_t vector, uint32_t mask);
 

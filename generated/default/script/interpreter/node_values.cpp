@@ -125,13 +125,10 @@ uint32_t ReadOwnFieldNode(uint32_t owner, uint32_t node, uint32_t result) {
 }
 VDK_GUEST_FUNCTION(kReadOwnFieldNode, ReadOwnFieldNode);
 
-// The holder is the word at +0 of the record that the owner's game object's +12 addresses.
 uint32_t ReadOwnVariableNode(uint32_t owner, uint32_t node, uint32_t result) {
   vdk::guest::Enter(kReadOwnVariableNode);
   const uint32_t number = At<ScriptNode>(node).payload & 0xFF;
-  const uint32_t object = At<vdk::be_u32>(owner + 4);
-  const uint32_t holder = At<vdk::be_u32>(uint32_t{At<vdk::be_u32>(object + 12)});
-  kLoadObjectVariable(number, 0, holder, result);
+  kLoadObjectVariable(number, 0, VariableHolderOf(owner), result);
   return node + kNodeSize;
 }
 VDK_GUEST_FUNCTION(kReadOwnVariableNode, ReadOwnVariableNode);
