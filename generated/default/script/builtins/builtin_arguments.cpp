@@ -30,14 +30,6 @@ float FloatForm(const ScriptValue& value) {
   return static_cast<float>(static_cast<int32_t>(uint32_t{value.word[0]}));
 }
 
-uint32_t ObjectHandleOf(uint32_t object) {
-  if (object == 0) return 0;
-  const vdk::GuestPtr<engine::objects::GameObject> g(object);
-  return engine::objects::kGetDescriptorNode(
-             engine::objects::component::DescriptorRef(g->descriptor))
-      .address();
-}
-
 ArgumentReader::ArgumentReader(uint32_t owner, uint32_t first_argument)
     : owner_(owner), first_argument_(first_argument), next_(first_argument) {}
 

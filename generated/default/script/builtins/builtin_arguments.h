@@ -26,10 +26,6 @@ int32_t IntegerForm(const interpreter::ScriptValue& value);
 // Float: a float as it is, any other type word 0 as a signed integer rounded to single precision.
 float FloatForm(const interpreter::ScriptValue& value);
 
-// The ObjectHandle of the game object an object argument names (the word +12 of its state
-// record), 0 for no object.
-uint32_t ObjectHandleOf(uint32_t object);
-
 // The arguments of one built-in call. Lives on the handler's host stack: its value is a local of
 // the guest stack, released when the reader goes out of scope (locals the handler declares after
 // it are released first).

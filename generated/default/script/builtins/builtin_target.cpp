@@ -16,8 +16,4 @@ uint32_t ResolveProcedureTarget(uint32_t owner, uint32_t index) {
   return *target;
 }
 
-uint32_t HandleObject(uint32_t handle) {
-  return handle == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(handle + 4)};
-}
-
 }  // namespace tavo::script::builtins

@@ -10,7 +10,4 @@ namespace tavo::script::builtins {
 // procedure take one, else the owner; the owner also when no target is pending.
 uint32_t ResolveProcedureTarget(uint32_t owner, uint32_t index);
 
-// The game object of an object handle: its word +4 (0 for a handle of 0).
-uint32_t HandleObject(uint32_t handle);
-
 }  // namespace tavo::script::builtins

@@ -54,8 +54,8 @@ uint32_t RestartLevelFromObjects(uint32_t owner, uint32_t first) {
   const uint32_t a = arguments.Object();
   const uint32_t b = arguments.Object();
   if (arguments.own_index() != kRestartLevelIndex) return arguments.next();
-  const uint32_t handle_b = ObjectHandleOf(b);
-  const uint32_t handle_a = ObjectHandleOf(a);
+  const uint32_t handle_b = interpreter::ResolveObjectHandle(b);
+  const uint32_t handle_a = interpreter::ResolveObjectHandle(a);
   engine::objects::kRestartFromCheckpoint(handle_a, handle_b);
   return arguments.next();
 }

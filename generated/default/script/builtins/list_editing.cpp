@@ -38,29 +38,14 @@ constexpr uint32_t kMaxTreeNodes = 0x40000;
 // otherwise wrap to position 0 and scan for ever.
 constexpr uint32_t kLastScanPosition = 254;
 
-vdk::GuestPtr<objects::GameObject> GameObjectOfNode(uint32_t node) {
-  if (node == 0 || NodePtr(node)->owner_kind != engine::scene::kOwnerGameObject)
-    return vdk::GuestPtr<objects::GameObject>();
-  return vdk::GuestPtr<objects::GameObject>(NodePtr(node)->owner);
+// A node's object key (by the list layer's key reader), only for a node a game object owns.
+template <bool (*Key)(uint32_t, uint32_t&)>
+bool GameObjectNodeKey(uint32_t node, uint32_t& key) {
+  return node != 0 && NodePtr(node)->owner_kind == engine::scene::kOwnerGameObject &&
+         Key(node, key);
 }
-
-// The type key: the word +20 of the record the game object's +0 addresses.
-bool NodeTypeKey(uint32_t node, uint32_t& key) {
-  const auto object = GameObjectOfNode(node);
-  if (!object || object->animation == 0) return false;
-  key = vdk::GuestPtr<objects::AnimationComponent>(object->animation)->animation_set;
-  return true;
-}
-
-// The holder key: the word +0 of the variable holder (the word +0 of the record at +12).
-bool NodeHolderKey(uint32_t node, uint32_t& key) {
-  const auto object = GameObjectOfNode(node);
-  if (!object || object->script_slot == 0) return false;
-  const uint32_t holder = vdk::guest::At<vdk::be_u32>(object->script_slot);
-  if (holder == 0) return false;
-  key = vdk::guest::At<vdk::be_u32>(holder);
-  return true;
-}
+constexpr auto NodeTypeKey = GameObjectNodeKey<interpreter::ObjectTypeKey>;
+constexpr auto NodeHolderKey = GameObjectNodeKey<interpreter::ObjectHolderKey>;
 
 bool ListIsFull(uint32_t list) {
   const ListRef l(list);
@@ -126,10 +111,10 @@ uint32_t ListProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   }
   switch (index) {
     case 27:
-      interpreter::kAppendListItem(list, ObjectHandleOf(args.Object()));
+      interpreter::kAppendListItem(list, interpreter::ResolveObjectHandle(args.Object()));
       break;
     case 28: {
-      const uint32_t item = ObjectHandleOf(args.Object());
+      const uint32_t item = interpreter::ResolveObjectHandle(args.Object());
       interpreter::kInsertListItem(list, item, args.RawByte());
       break;
     }
@@ -137,7 +122,7 @@ uint32_t ListProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {
       interpreter::kRemoveListItemAt(list, args.RawByte());
       break;
     case 30:
-      interpreter::kRemoveListValue(list, ObjectHandleOf(args.Object()));
+      interpreter::kRemoveListValue(list, interpreter::ResolveObjectHandle(args.Object()));
       break;
     case 31:
     case 32:

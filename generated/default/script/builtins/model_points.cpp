@@ -127,7 +127,7 @@ uint32_t CollisionElementProcedures(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kCollisionElementProcedures);
   ArgumentReader arguments(owner, first);
   const uint32_t index = arguments.own_index();
-  const uint32_t handle = ObjectHandleOf(arguments.Object());
+  const uint32_t handle = interpreter::ResolveObjectHandle(arguments.Object());
   const uint32_t position = arguments.RawWord();
   StackLocal<Vector3> v;
   arguments.Vector(v.ptr());

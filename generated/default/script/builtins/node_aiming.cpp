@@ -19,6 +19,7 @@
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/orient_internal.h"
 #include "script/builtins/placement_internal.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::builtins {
@@ -47,7 +48,7 @@ constexpr uint8_t kNoPoint = 255;
 
 // The motion cell pointer of the node's game object (0: none).
 uint32_t MotionCell(uint32_t node) {
-  const uint32_t object = HandleObject(node);
+  const uint32_t object = interpreter::HandleObject(node);
   return object == 0 ? 0u : uint32_t{vdk::GuestPtr<objects::GameObject>(object)->motion_link};
 }
 
@@ -122,7 +123,7 @@ uint32_t AimNode(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   SettleAimedNode(node.address(), global.address(), 0, point == kNoPoint ? 1 : 0);
   MarkChildrenOutOfDate(node);
   if (point != kNoPoint) {
-    const uint32_t object = HandleObject(target);
+    const uint32_t object = interpreter::HandleObject(target);
     const uint32_t model =
         object == 0 ? 0u : uint32_t{vdk::GuestPtr<objects::GameObject>(object)->animation};
     if (model != 0) vdk::GuestPtr<objects::AnimationComponent>(model)->byte_154 = 1;

@@ -168,7 +168,7 @@ VDK_GUEST_FUNCTION(kSetTargetItemFloat, SetTargetItemFloat);
 uint32_t RememberObjectNode(uint32_t owner, uint32_t first) {
   Enter(kRememberObjectNode);
   ArgumentReader args(owner, first);
-  services::kRememberedNodeSetter(ObjectHandleOf(args.Object()));
+  services::kRememberedNodeSetter(interpreter::ResolveObjectHandle(args.Object()));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kRememberObjectNode, RememberObjectNode);

@@ -33,7 +33,7 @@ uint32_t SetObjectLightProperty(uint32_t owner, uint32_t first, uint32_t /*resul
   const uint32_t target = ResolveProcedureTarget(owner, index);
   uint32_t light = 0;
   if (target != 0 && vdk::guest::At<vdk::be_u32>(target) == engine::scene::kOwnerGameObject) {
-    const uint32_t object = HandleObject(target);
+    const uint32_t object = interpreter::HandleObject(target);
     if (object != 0) light = vdk::GuestPtr<objects::GameObject>(object)->light;
   }
   if (light == 0) return interpreter::kSkipCallArguments(first);

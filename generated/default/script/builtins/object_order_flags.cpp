@@ -7,6 +7,7 @@
 #include "engine/objects/objects_records.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_target.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::builtins {
@@ -33,7 +34,7 @@ enum OrderIndex : uint32_t {
 
 // The order record of the target's game object (its word +20), or 0.
 OrderRef OrderRecordOf(uint32_t target) {
-  const uint32_t object = HandleObject(target);
+  const uint32_t object = interpreter::HandleObject(target);
   if (object == 0) return OrderRef();
   return OrderRef(vdk::GuestPtr<GameObject>(object)->slot_record);
 }
@@ -56,7 +57,7 @@ uint32_t SetObjectOrder(uint32_t owner, uint32_t first, uint32_t /*result*/) {
     case kOrderKind:
       break;
     case kOrderObject:
-      object_handle = ObjectHandleOf(args.Object());
+      object_handle = interpreter::ResolveObjectHandle(args.Object());
       break;
     case kOrderPosition:
       args.Vector(position.ptr());
@@ -110,7 +111,7 @@ uint32_t SetObjectFlagBits(uint32_t owner, uint32_t first, uint32_t /*result*/) 
   vdk::guest::Enter(kSetObjectFlagBits);
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
-  const uint32_t object = HandleObject(ResolveProcedureTarget(owner, index));
+  const uint32_t object = interpreter::HandleObject(ResolveProcedureTarget(owner, index));
   const vdk::GuestPtr<DescriptorComponent> state(
       object == 0 ? 0u : uint32_t{vdk::GuestPtr<GameObject>(object)->descriptor});
   const uint32_t a = args.RawWord();

@@ -23,7 +23,6 @@ namespace tavo::script::builtins {
 
 namespace objects = engine::objects;
 using interpreter::InstanceRef;
-using interpreter::ScriptHolder;
 using ObjectPtr = vdk::GuestPtr<objects::GameObject>;
 using NodePtr = vdk::GuestPtr<engine::scene::SceneNode>;
 
@@ -39,13 +38,6 @@ inline constexpr uint32_t kStatusOwnerRemoved = 3;
 inline constexpr uint32_t kStatusSequenceRestarted = 11;
 
 namespace {
-
-// The owner's variable holder (game object +12, then +0), or 0.
-uint32_t HolderOf(uint32_t handle) {
-  const ObjectPtr object(HandleObject(handle));
-  if (!object || object->script_slot == 0) return 0;
-  return vdk::guest::At<vdk::be_u32>(object->script_slot);
-}
 
 bool SlotRefersTo(const PathSlot& slot, uint32_t object) {
   if (slot.point_count == 0 || slot.owner == 0) return false;
@@ -74,7 +66,7 @@ uint32_t RemoveObjectInVariable(uint32_t owner, uint32_t first) {
     holder_of = *named;
   }
   const uint8_t variable = static_cast<uint8_t>(interpreter::ReadScriptNode(variable_node).payload);
-  const uint32_t holder = HolderOf(holder_of);
+  const uint32_t holder = interpreter::VariableHolderOf(holder_of);
   vdk::guest::StackLocal<interpreter::ScriptValue> value;
   if (holder != 0 &&
       (interpreter::kLoadObjectVariable(variable, 0, holder, value.address()) & 0xFF) == 1) {
@@ -108,7 +100,7 @@ uint32_t ScriptControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resu
       objects::kRestartLevel();
       break;
     case 93: {  // RebindOwnerMotion
-      const ObjectPtr object(HandleObject(owner));
+      const ObjectPtr object(interpreter::HandleObject(owner));
       const uint32_t cell = object ? uint32_t{object->motion_link} : 0u;
       const uint32_t motion = cell == 0 ? 0u : uint32_t{vdk::guest::At<vdk::be_u32>(cell)};
       if (motion == 0) break;
@@ -117,10 +109,7 @@ uint32_t ScriptControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resu
       break;
     }
     case 94: {  // RestartOwnSequence
-      const uint32_t holder = HolderOf(owner);
-      if (holder == 0) break;
-      const vdk::GuestPtr<ScriptHolder> h(holder);
-      const InstanceRef instance = h->running_second != 0 ? h->second_instance : h->first_instance;
+      const InstanceRef instance(interpreter::RunningInstanceOf(owner));
       if (!instance) break;
       interpreter::kClearSuspensionTable(instance.address());
       const vdk::GuestPtr<interpreter::ScriptState> state = instance->state;

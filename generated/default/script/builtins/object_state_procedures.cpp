@@ -75,11 +75,7 @@ uint32_t WordAt(uint32_t address) {
 // True when the four bytes at address lie inside the variable storage of the owner's object,
 // the only records the word stores may write.
 bool InOwnersVariableStorage(uint32_t owner, uint32_t address) {
-  const uint32_t object = HandleObject(owner);
-  if (object == 0) return false;
-  const uint32_t slot = ObjectPtr(object)->script_slot;
-  if (slot == 0) return false;
-  const uint32_t holder = WordAt(slot);
+  const uint32_t holder = interpreter::VariableHolderOf(owner);
   if (holder == 0) return false;
   const vdk::GuestPtr<interpreter::VariableBlock> block(
       vdk::GuestPtr<interpreter::ScriptHolder>(holder)->variables);
@@ -107,7 +103,7 @@ uint32_t LinkObjectToTarget(uint32_t owner, uint32_t first, uint32_t /*result*/)
   const uint32_t target = ResolveProcedureTarget(owner, index);
   if (index != 734 && index != 735) return first;
   uint32_t linked = 0;
-  if (index == 734) linked = ObjectHandleOf(args.Object());
+  if (index == 734) linked = interpreter::ResolveObjectHandle(args.Object());
   // SetLinkedObject: the record at the target's game object +32 takes the link at its +20.
   objects::kSetVolumeFollowNode(objects::NodePtr(target), objects::NodePtr(linked));
   return args.next();
@@ -147,7 +143,7 @@ uint32_t SetTargetRecordFields(uint32_t owner, uint32_t first, uint32_t /*result
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   const uint32_t target = ResolveProcedureTarget(owner, index);
-  const ObjectPtr object(HandleObject(target));
+  const ObjectPtr object(interpreter::HandleObject(target));
   switch (index) {
     case 104: {  // SetTargetValuePercent
       const int32_t percent = args.Integer();
@@ -219,7 +215,7 @@ uint32_t SetModelPointFlags(uint32_t owner, uint32_t first, uint32_t /*result*/)
   vdk::guest::Enter(kSetModelPointFlags);
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
-  const ObjectPtr object(HandleObject(owner));
+  const ObjectPtr object(interpreter::HandleObject(owner));
   if (index == 239) {
     if (object) objects::kSetPartByteA(object, kEveryPoint, 0);
     return first;

@@ -6,6 +6,7 @@
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/builtins_path_slot_records.h"
 #include "script/console/console_api.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 
 namespace tavo::script::builtins {
@@ -118,7 +119,8 @@ VDK_GUEST_FUNCTION(kSetPathSlotDelay, SetPathSlotDelay);
 uint32_t SetPathSlotOwner(uint32_t owner, uint32_t first) {
   Enter(kSetPathSlotOwner);
   return SetSlotField(
-      owner, first, [](ArgumentReader& args) { return ObjectHandleOf(args.Object()); },
+      owner, first,
+      [](ArgumentReader& args) { return interpreter::ResolveObjectHandle(args.Object()); },
       [](PathSlot& path, uint32_t handle) { path.owner = handle; });
 }
 VDK_GUEST_FUNCTION(kSetPathSlotOwner, SetPathSlotOwner);

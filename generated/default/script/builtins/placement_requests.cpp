@@ -43,7 +43,7 @@ uint32_t QueueAttachToModelPoint(uint32_t owner, uint32_t first) {
   const GuestPtr<NodePlacementRequest> request = OpenRequest(arguments);
   if (!request) return interpreter::kSkipToBlockEnd(first);
   const GuestPtr<AttachToPointFields> fields = request.As<AttachToPointFields>();
-  fields->other = ObjectHandleOf(arguments.Object());
+  fields->other = interpreter::ResolveObjectHandle(arguments.Object());
   if (fields->other == fields->node) return interpreter::kSkipToBlockEnd(arguments.next());
   fields->point = arguments.RawByte();
   if (fields->point == kNoPoint) return interpreter::kSkipToBlockEnd(arguments.next());
@@ -75,7 +75,7 @@ uint32_t QueueSnapToObject(uint32_t owner, uint32_t first) {
   const GuestPtr<NodePlacementRequest> request = OpenRequest(arguments);
   if (!request) return interpreter::kSkipToBlockEnd(first);
   const GuestPtr<SnapToNodeFields> fields = request.As<SnapToNodeFields>();
-  fields->source = ObjectHandleOf(arguments.Object());
+  fields->source = interpreter::ResolveObjectHandle(arguments.Object());
   fields->unused_marker = kNoPoint;
   CloseRequest(request, kPlaceSnapToNode);
   return arguments.next();

@@ -51,7 +51,7 @@ void Switch(HolderRef holder, Instance which, uint32_t state, uint32_t keep_goin
 // The named-object forms: object, state.
 uint32_t SetObjectState(uint32_t owner, uint32_t first, Instance which) {
   ArgumentReader args(owner, first);
-  const uint32_t handle = ObjectHandleOf(args.Object());
+  const uint32_t handle = interpreter::ResolveObjectHandle(args.Object());
   const uint32_t holder = interpreter::VariableHolderOf(handle);
   const uint32_t state = args.RawWord();
   if (holder == 0) return args.next();  // no object: the state is evaluated and dropped

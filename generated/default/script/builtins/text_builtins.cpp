@@ -201,7 +201,7 @@ uint32_t SetTextCharacter(uint32_t owner, uint32_t first) {
   } else if (length > 0) {
     At<vdk::be_u8>(text + length - 1) = static_cast<uint8_t>(character);
   }
-  engine::objects::kSetChannelGlyph(engine::scene::NodePtr(ObjectHandleOf(object)),
+  engine::objects::kSetChannelGlyph(engine::scene::NodePtr(interpreter::ResolveObjectHandle(object)),
                                     static_cast<uint8_t>(position),
                                     static_cast<uint8_t>(character));
   return args.next();

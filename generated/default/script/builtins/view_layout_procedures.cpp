@@ -9,6 +9,7 @@
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_screen_records.h"
+#include "script/interpreter/interpreter_api.h"
 
 namespace tavo::script::builtins {
 
@@ -62,7 +63,7 @@ uint32_t ViewProcedures(uint32_t owner, uint32_t first) {
     }
     case 683: {
       const uint8_t view = args.RawByte();
-      services::kSetViewObject(view, ObjectHandleOf(args.Object()));
+      services::kSetViewObject(view, interpreter::ResolveObjectHandle(args.Object()));
       break;
     }
     case 684: {

@@ -109,7 +109,7 @@ void RefreshObjectStamps(uint32_t object) {
 // Before the owner is linked again at another position, its game-object children move under the
 // root of the object tree (each detached first from an active motion source).
 void SetOwnerAttachMode(uint32_t owner, uint8_t mode) {
-  const ObjectPtr object(HandleObject(owner));
+  const ObjectPtr object(interpreter::HandleObject(owner));
   if (!object || object->descriptor == 0) return;
   const vdk::GuestPtr<objects::DescriptorComponent> body(object->descriptor);
   if (body->first_child == mode) return;
@@ -147,9 +147,9 @@ uint32_t WorldControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resul
       const uint32_t cell = objects::kGetDistinguishedRecord();
       if (cell == 0) break;
       if (index == kSetEngineObjectCell) {
-        objects::kSetRecordWord0(cell, ObjectHandleOf(w));
+        objects::kSetRecordWord0(cell, interpreter::ResolveObjectHandle(w));
       } else {
-        objects::kSetRecordWordPair(cell, ObjectHandleOf(w));
+        objects::kSetRecordWordPair(cell, interpreter::ResolveObjectHandle(w));
       }
       break;
     }

@@ -303,11 +303,20 @@ inline constexpr vdk::guest::Entry<0x82265FD8,
 inline constexpr vdk::guest::Entry<0x82266088, uint32_t(uint32_t list, uint8_t keep, uint8_t order,
                                                         uint32_t key)>
     kSortListByKey;
+// The object keys of a list item (an object handle), false when a link on the way is 0: the
+// holder key is the word +0 of the object's variable holder, the type key the word +20 of the
+// record the game object's +0 addresses.
+bool ObjectHolderKey(uint32_t handle, uint32_t& key);
+bool ObjectTypeKey(uint32_t handle, uint32_t& key);
 
 // Object and vector operands.
+// The game object of an object handle: its word +4 (0 for a handle of 0).
+uint32_t HandleObject(uint32_t handle);
 // The variable holder of an object handle (handle +4 the game object, its +12 the script slot,
 // the slot's +0 the holder), 0 when a link on the way is 0.
 uint32_t VariableHolderOf(uint32_t handle);
+// The object handle of a game object (its descriptor's node), 0 for no object or no descriptor.
+uint32_t ResolveObjectHandle(uint32_t object);
 // Evaluates the operand and stores the named object's handle (0 for none) at the word.
 inline constexpr vdk::guest::Entry<0x822665C8,
                                    uint32_t(uint32_t owner, uint32_t node, uint32_t handle_word)>

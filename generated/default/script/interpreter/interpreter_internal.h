@@ -63,7 +63,6 @@ uint32_t ListContains(uint32_t list, uint32_t item);
 uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_word);
 void SetVectorComponent(uint8_t component, uint32_t value, float f);
 uint32_t SwitchScriptState(uint32_t instance, uint32_t state);
-uint32_t ResolveObjectHandle(uint32_t object);
 void GetNodeWorldPoint(uint32_t node, uint32_t out);
 float MeasureVector(uint32_t vector, uint32_t mask);
 

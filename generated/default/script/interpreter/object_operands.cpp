@@ -35,9 +35,12 @@ uint32_t ResolveObjectHandle(uint32_t object) {
       .address();
 }
 
+uint32_t HandleObject(uint32_t handle) {
+  return handle == 0 ? 0 : uint32_t{vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner};
+}
+
 uint32_t VariableHolderOf(uint32_t handle) {
-  if (handle == 0) return 0;
-  const uint32_t object = vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner;
+  const uint32_t object = HandleObject(handle);
   if (object == 0) return 0;
   const uint32_t slot = vdk::GuestPtr<engine::objects::GameObject>(object)->script_slot;
   if (slot == 0) return 0;

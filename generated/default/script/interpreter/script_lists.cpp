@@ -61,30 +61,23 @@ void RemoveAt(const ListView& v, uint32_t index) {
   SetCount(v, v.count - 1);
 }
 
-// The object keys of a list item (an object handle). False when a link on the way is 0.
-vdk::GuestPtr<engine::objects::GameObject> GameObjectOf(uint32_t handle) {
-  if (handle == 0) return vdk::GuestPtr<engine::objects::GameObject>(0);
-  return vdk::GuestPtr<engine::objects::GameObject>(
-      vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner);
-}
+}  // namespace
 
-// The word at +0 of the object's variable holder (script slot +0).
-bool HolderKey(uint32_t handle, uint32_t& key) {
-  const auto object = GameObjectOf(handle);
-  if (object.address() == 0 || object->script_slot == 0) return false;
-  const uint32_t holder = vdk::GuestPtr<engine::objects::ScriptSlot>(object->script_slot)->model;
+bool ObjectHolderKey(uint32_t handle, uint32_t& key) {
+  const uint32_t holder = VariableHolderOf(handle);
   if (holder == 0) return false;
   key = vdk::guest::At<vdk::be_u32>(holder);
   return true;
 }
 
-// The word at +20 of the record the game object's +0 addresses.
-bool TypeKey(uint32_t handle, uint32_t& key) {
-  const auto object = GameObjectOf(handle);
-  if (object.address() == 0 || object->animation == 0) return false;
+bool ObjectTypeKey(uint32_t handle, uint32_t& key) {
+  const vdk::GuestPtr<engine::objects::GameObject> object(HandleObject(handle));
+  if (!object || object->animation == 0) return false;
   key = vdk::GuestPtr<engine::objects::AnimationComponent>(object->animation)->animation_set;
   return true;
 }
+
+namespace {
 
 // Reads an item's key: false when the item has none.
 using KeyReader = bool (*)(uint32_t item, uint32_t& key);
@@ -217,25 +210,25 @@ VDK_GUEST_FUNCTION(kRemoveListItemAt, RemoveListItemAt);
 
 uint32_t ListHasObjectWithHolderKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kListHasObjectWithHolderKey);
-  return HasObjectWithKey(list, key, HolderKey);
+  return HasObjectWithKey(list, key, ObjectHolderKey);
 }
 VDK_GUEST_FUNCTION(kListHasObjectWithHolderKey, ListHasObjectWithHolderKey);
 
 uint32_t ListHasObjectWithTypeKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kListHasObjectWithTypeKey);
-  return HasObjectWithKey(list, key, TypeKey);
+  return HasObjectWithKey(list, key, ObjectTypeKey);
 }
 VDK_GUEST_FUNCTION(kListHasObjectWithTypeKey, ListHasObjectWithTypeKey);
 
 void KeepListObjectsWithTypeKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kKeepListObjectsWithTypeKey);
-  KeepObjectsWithKey(list, key, TypeKey, false);
+  KeepObjectsWithKey(list, key, ObjectTypeKey, false);
 }
 VDK_GUEST_FUNCTION(kKeepListObjectsWithTypeKey, KeepListObjectsWithTypeKey);
 
 void KeepListObjectsWithHolderKey(uint32_t list, uint32_t key) {
   vdk::guest::Enter(kKeepListObjectsWithHolderKey);
-  KeepObjectsWithKey(list, key, HolderKey, true);
+  KeepObjectsWithKey(list, key, ObjectHolderKey, true);
 }
 VDK_GUEST_FUNCTION(kKeepListObjectsWithHolderKey, KeepListObjectsWithHolderKey);
 

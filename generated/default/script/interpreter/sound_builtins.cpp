@@ -48,10 +48,6 @@ uint32_t FamilyCategory(uint32_t index, uint32_t family) {
   return kNoSound;
 }
 
-uint32_t ObjectOf(uint32_t handle) {
-  return builtins::HandleObject(handle);
-}
-
 // A fault before any argument was evaluated: reported, the call's arguments passed over.
 uint32_t NotServed(ScriptError code, uint32_t first) {
   kReportScriptError(code, 0);
@@ -142,7 +138,7 @@ uint32_t SoundControl(uint32_t owner, uint32_t first, uint32_t) {
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   const uint32_t target = builtins::ResolveProcedureTarget(owner, index);
-  const ObjectPtr object(ObjectOf(target));
+  const ObjectPtr object(HandleObject(target));
   switch (index) {
     case 751: {
       const uint32_t node = ResolveObjectHandle(args.Object());

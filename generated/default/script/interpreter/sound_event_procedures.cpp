@@ -63,7 +63,7 @@ uint32_t NotServed(ScriptError code, uint32_t first) {
 }
 
 AnimationPtr AnimationOf(uint32_t handle) {
-  const ObjectPtr object(builtins::HandleObject(handle));
+  const ObjectPtr object(HandleObject(handle));
   return AnimationPtr(object.address() == 0 ? 0 : uint32_t{object->animation});
 }
 
@@ -77,7 +77,7 @@ int32_t DefaultEntry(AnimationPtr animation) {
 // the object has no entries or the entry's word is 0. An entry past the object's entries is a
 // script fault: nothing is read and the sound plays without an entry.
 uint32_t SelectEntry(uint32_t target, uint16_t n) {
-  const ObjectPtr object(builtins::HandleObject(target));
+  const ObjectPtr object(HandleObject(target));
   const AnimationPtr animation = AnimationOf(target);
   engine::objects::kMarkChannelForSound(object.As<vdk::be_u32>(), n);
   uint32_t identifier = kNoSound;
@@ -241,7 +241,7 @@ uint32_t ObjectPairProcedures(uint32_t owner, uint32_t first, uint32_t) {
   const int32_t y = vdk::ppc::ConvertToInt32TowardZero(args.Float() * scale);
   const uint32_t index = args.own_index();
   if (index == 809) {
-    const ObjectPtr object(builtins::HandleObject(builtins::ResolveProcedureTarget(owner, index)));
+    const ObjectPtr object(HandleObject(builtins::ResolveProcedureTarget(owner, index)));
     if (object.address() != 0 && object->sound_source != 0) {
       const vdk::GuestPtr<vdk::be_s32> pair(object->sound_source);
       pair[0] = x;
@@ -265,7 +265,7 @@ uint32_t ObjectEntryFlagProcedures(uint32_t owner, uint32_t first, uint32_t) {
   const uint32_t index = args.own_index();
   if (index != 778 && index != 779) return NotServed(kErrorIndexNotServedA, first);
   const uint32_t target = builtins::ResolveProcedureTarget(owner, index);
-  const vdk::GuestPtr<engine::objects::GameObject> object(builtins::HandleObject(target));
+  const vdk::GuestPtr<engine::objects::GameObject> object(HandleObject(target));
   int32_t n = 0;
   if (index == 778) {
     n = static_cast<int32_t>(args.RawWord());
