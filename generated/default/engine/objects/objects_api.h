@@ -38,8 +38,10 @@ inline constexpr EntrySet<kObjectNoOpA, 0x8211F3C0, 0x8211F3E8, 0x821202E8, 0x82
 inline constexpr Entry<0x8211FE30, uint32_t(uint32_t record)> kReadWord00;
 // Also the current-volume word of a volume component (0x8211F3C8), the motion link's motion
 // record and the state record's default block (0x82124288, 0x82122F50: GetFirstWord,
-// LoadObjectWord, ...).
-inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x82124288, 0x82122F50>
+// LoadObjectWord, ...); the script built-ins', the interpreter's and the vector family's readers of
+// a record's first word (0x82243FE8, 0x82266828, 0x82268810, 0x8226B640, 0x8226B648).
+inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x82124288, 0x82122F50,
+                          0x82243FE8, 0x82266828, 0x82268810, 0x8226B640, 0x8226B648>
     kReadWord00Set;
 // The reader of a cell's word, as the interpreter calls it (a member of the set above).
 inline constexpr Entry<0x82124288, uint32_t(uint32_t cell)> kReadCellWord;
@@ -47,18 +49,26 @@ inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
 // Also the word +4 of the target state, the state record, the core and the descriptor
 // (0x821223A8, 0x82122F58, 0x821258B0, 0x82124BF8).
 // The interpreter's and the script records' readers of a node's object and a record's word +4
-// (0x82262538, 0x822512C8) are the same body.
+// (0x82262538, 0x822512C8, the operand services' 0x822642E8, 0x822654D8, 0x822662F0, and
+// 0x82266830, 0x82268818), the script built-ins' (0x82243FF0) and the vector family's (0x82269118,
+// 0x8226B638, 0x8226B678, also GetWordAt4) are the same body.
 inline constexpr EntrySet<kReadWord04, 0x8211F5A0, 0x8211F5B8, 0x821223A8, 0x82122F58, 0x821258B0,
-                          0x82124BF8, 0x82262538, 0x822512C8>
+                          0x82124BF8, 0x82262538, 0x822512C8, 0x82243FF0, 0x822642E8, 0x822654D8,
+                          0x822662F0, 0x82266830, 0x82268818, 0x82269118, 0x8226B638, 0x8226B678>
     kReadWord04Set;
 inline constexpr Entry<0x8211F5D0, uint32_t(uint32_t record)> kReadWord08;
 inline constexpr Entry<0x8211F590, uint32_t(uint32_t record)> kReadWord10;
+// Also the vector family's reader of a record's word +16 (0x8226B630).
+inline constexpr EntrySet<kReadWord10, 0x8226B630> kReadWord10Set;
 inline constexpr Entry<0x8211F5A8, uint32_t(uint32_t record)> kReadWord24;
-// Also the interpreter's reader of a scene node's global transform (0x82262540, 0x82263858).
-inline constexpr EntrySet<kReadWord24, 0x82122F60, 0x821258B8, 0x82262540, 0x82263858>
+// Also the interpreter's and the script built-ins' readers of a scene node's global transform
+// (0x82262540, 0x82263858, 0x82243FF8).
+inline constexpr EntrySet<kReadWord24, 0x82122F60, 0x821258B8, 0x82262540, 0x82263858, 0x82243FF8>
     kReadWord24Set;
 inline constexpr Entry<0x8211F5D8, uint32_t(uint32_t record)> kReadLinkedWord5C;
 inline constexpr Entry<0x82122F68, uint32_t(uint32_t record)> kReadWord2C;
+// Also the script built-ins' reader of a scene node's category mask (0x82244008).
+inline constexpr EntrySet<kReadWord2C, 0x82244008> kReadWord2CSet;
 inline constexpr Entry<0x82122F78, float(uint32_t record)> kReadFloat48;
 inline constexpr Entry<0x82122F80, void(uint32_t record, float value)> kWriteFloat48;
 // The word +0x54 of the animation component's current animation-state record.

@@ -44,10 +44,10 @@ uint32_t ReadWord08(uint32_t record) {
 VDK_GUEST_FUNCTION(kReadWord08, ReadWord08);
 
 uint32_t ReadWord10(uint32_t record) {
-  vdk::guest::Enter(kReadWord10);
+  vdk::guest::Enter(kReadWord10Set);
   return At<vdk::be_u32>(record + kWord10);
 }
-VDK_GUEST_FUNCTION(kReadWord10, ReadWord10);
+VDK_GUEST_FUNCTION(kReadWord10Set, ReadWord10);
 
 uint32_t ReadWord24(uint32_t record) {
   vdk::guest::Enter(kReadWord24Set);
@@ -56,10 +56,10 @@ uint32_t ReadWord24(uint32_t record) {
 VDK_GUEST_FUNCTION(kReadWord24Set, ReadWord24);
 
 uint32_t ReadWord2C(uint32_t record) {
-  vdk::guest::Enter(kReadWord2C);
+  vdk::guest::Enter(kReadWord2CSet);
   return At<vdk::be_u32>(record + kWord2C);
 }
-VDK_GUEST_FUNCTION(kReadWord2C, ReadWord2C);
+VDK_GUEST_FUNCTION(kReadWord2CSet, ReadWord2C);
 
 uint32_t ReadLinkedWord5C(uint32_t record) {
   vdk::guest::Enter(kReadLinkedWord5C);

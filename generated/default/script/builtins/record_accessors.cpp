@@ -29,11 +29,7 @@ inline constexpr uint32_t kFieldAddress376 = 376;
 // A setting of the image's data whose readers lie outside the script built-ins.
 inline constexpr vdk::GuestPtr<be_f32> kSharedSetting{0x82837EE8};
 
-inline constexpr Entry<0x82243FE8, uint32_t(uint32_t record)> kReadRecordWord0;
-inline constexpr Entry<0x82243FF0, uint32_t(uint32_t record)> kReadRecordWord1;
-inline constexpr Entry<0x82243FF8, uint32_t(vdk::GuestPtr<Node> node)> kGetNodeGlobalTransform;
 inline constexpr Entry<0x82244000, uint32_t(vdk::GuestPtr<Node> node)> kGetNodeLocalTransform;
-inline constexpr Entry<0x82244008, uint32_t(vdk::GuestPtr<Node> node)> kReadWordAt44;
 inline constexpr Entry<0x82244010, void(vdk::GuestPtr<Node> node, uint32_t word)> kWriteWordAt44;
 inline constexpr Entry<0x82244018, void(vdk::GuestPtr<Node> node, uint32_t flags)> kSetNodeFlagWord;
 inline constexpr Entry<0x82244020, uint32_t(vdk::GuestPtr<Node> node)> kGetNodeFlagWord;
@@ -49,35 +45,11 @@ inline constexpr Entry<0x822440A8, uint32_t(uint32_t record)> kGetFirstRecordFie
 inline constexpr Entry<0x822440B8, void(uint32_t record)> kSetByteAt340;
 inline constexpr Entry<0x822440C8, void(uint32_t record, uint32_t value)> kWriteByteAt347;
 
-uint32_t ReadRecordWord0(uint32_t record) {
-  vdk::guest::Enter(kReadRecordWord0);
-  return At<be_u32>(record);
-}
-VDK_GUEST_FUNCTION(kReadRecordWord0, ReadRecordWord0);
-
-uint32_t ReadRecordWord1(uint32_t record) {
-  vdk::guest::Enter(kReadRecordWord1);
-  return At<be_u32>(record + 4);
-}
-VDK_GUEST_FUNCTION(kReadRecordWord1, ReadRecordWord1);
-
-uint32_t GetNodeGlobalTransform(vdk::GuestPtr<Node> node) {
-  vdk::guest::Enter(kGetNodeGlobalTransform);
-  return node->global.get().address();
-}
-VDK_GUEST_FUNCTION(kGetNodeGlobalTransform, GetNodeGlobalTransform);
-
 uint32_t GetNodeLocalTransform(vdk::GuestPtr<Node> node) {
   vdk::guest::Enter(kGetNodeLocalTransform);
   return node->local.get().address();
 }
 VDK_GUEST_FUNCTION(kGetNodeLocalTransform, GetNodeLocalTransform);
-
-uint32_t ReadWordAt44(vdk::GuestPtr<Node> node) {
-  vdk::guest::Enter(kReadWordAt44);
-  return node->category_mask;
-}
-VDK_GUEST_FUNCTION(kReadWordAt44, ReadWordAt44);
 
 void WriteWordAt44(vdk::GuestPtr<Node> node, uint32_t word) {
   vdk::guest::Enter(kWriteWordAt44);

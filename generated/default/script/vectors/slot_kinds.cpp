@@ -1,5 +1,5 @@
 // Slot kinds and small routines the console image reaches through its own tables: the slot kind
-// constants and codes, the value type of a variable type, empty routines, one-word record readers
+// constants and codes, the value type of a variable type, empty routines, a one-word record reader
 // and the ordering of candidate entries by their keys.
 #include <cstdint>
 
@@ -16,19 +16,11 @@ namespace {
 
 using vdk::guest::Entry;
 using vdk::guest::EntrySet;
-using WordReaderFn = uint32_t(uint32_t record);
 
 // Empty routines (one body at each entry): also EmptyRoutine2, ConvertNone, ConvertNoneB,
 // DoNothing, EmptyHandlerA, EmptyHandlerB (which leave their first argument as the result).
 inline constexpr Entry<0x8226DC80, void()> kEmptyRoutine;
 inline constexpr EntrySet<kEmptyRoutine, 0x822690CC, 0x8226D7D0, 0x8226D888> kEmptyRoutines;
-
-// One-word readers, one body per offset at each of its entries. Also GetWordAt4.
-inline constexpr Entry<0x82269118, WordReaderFn> kReadWordAt4;
-inline constexpr EntrySet<kReadWordAt4, 0x8226B638, 0x8226B678> kReadWordAt4Set;
-inline constexpr Entry<0x8226B640, WordReaderFn> kReadWordAt0;
-inline constexpr EntrySet<kReadWordAt0, 0x8226B648> kReadWordAt0Set;
-inline constexpr Entry<0x8226B630, WordReaderFn> kReadWordAt16;
 
 inline constexpr uint32_t kDefaultSlotKind = 2;
 
@@ -42,24 +34,6 @@ void EmptyRoutine() {
   vdk::guest::Enter(kEmptyRoutines);
 }
 VDK_GUEST_FUNCTION(kEmptyRoutines, EmptyRoutine);
-
-uint32_t ReadWordAt0(uint32_t record) {
-  vdk::guest::Enter(kReadWordAt0Set);
-  return Word(record);
-}
-VDK_GUEST_FUNCTION(kReadWordAt0Set, ReadWordAt0);
-
-uint32_t ReadWordAt4(uint32_t record) {
-  vdk::guest::Enter(kReadWordAt4Set);
-  return Word(record + 4);
-}
-VDK_GUEST_FUNCTION(kReadWordAt4Set, ReadWordAt4);
-
-uint32_t ReadWordAt16(uint32_t record) {
-  vdk::guest::Enter(kReadWordAt16);
-  return Word(record + 16);
-}
-VDK_GUEST_FUNCTION(kReadWordAt16, ReadWordAt16);
 
 uint32_t GetVariableValueType(uint32_t type) {
   vdk::guest::Enter(kGetVariableValueType);
