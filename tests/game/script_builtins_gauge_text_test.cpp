@@ -160,6 +160,7 @@ TEST_F(TextBuiltinTest, TimeFormatWritesTheFieldsOverTheirCodes) {
       {"short year takes the 3rd and 4th digits", "%y", 744, "02"},
       {"day and month", "%d/%n", 31 * 14 + 5, "05/02"},
       {"milliseconds in three digits", "%ii", 1234, "234"},
+      {"one i prints the milliseconds in two digits", "%i", 1005, "05"},
       {"letters in either case", "%H%M", 3723000, "0102"},
       {"an unknown code stays", "%q", 5, "%q"},
   };

@@ -190,10 +190,12 @@ TEST_F(PathSlotTest, ServicesIgnoreSlotNumbersOutsideTheTable) {
   builtins::kAppendPathPoint(12, xyz);
   builtins::kSetPathSlotShape(10, 1, xyz, 1, 1);
   builtins::kSetPathPointFlag(10, 0, 1);
-  builtins::kSetPathPointFlag(0, 40, 1);  // a point past the record
+  PlantU32(Slot(0) + 1312, 0x3F800000);   // limit 2
+  builtins::kSetPathPointFlag(0, 40, 0);  // point 40's flag byte would be limit 2's first byte
   EXPECT_EQ(builtins::kActivateDuePathPoint(200), 0u);
   EXPECT_EQ(ReadU32(after_table), 0xC0FFEEu);
-  EXPECT_EQ(ReadU8(Slot(1) + 4 + 28), 0);  // point 40 of slot 0 would be slot 1's bytes
+  EXPECT_EQ(ReadU32(Slot(0) + 1312), 0x3F800000u);
+  EXPECT_EQ(ReadU8(Slot(1) + 4 + 28), 0);
 }
 
 TEST_F(PathSlotTest, CreateGivesTheSlotToTheTargetOrDrawsALineWhenFull) {

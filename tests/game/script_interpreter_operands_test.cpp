@@ -107,6 +107,7 @@ TEST_F(ObjectOperandsTest, SettingComponentsAndAxisVectors) {
     EXPECT_EQ(ReadU32(kOtherValue), 1u);
     EXPECT_EQ(ReadU32(kOtherValue + 4), 2u);
     EXPECT_EQ(ReadU32(kOtherValue + 8), 3u);
+    EXPECT_EQ(ReadU32(kOtherValue + 12), 21u);  // component 4 would be the type word
   }
   PlantValue(kOtherValue, 1, 6, 2, 3);
   interp::kSetVectorComponent(3, kOtherValue, 9.0f);
