@@ -176,6 +176,30 @@ TEST_F(EvaluatorTest, SecondEvaluationEntryDispatchesTheSameWay) {
   EXPECT_EQ(ValueType(), 6u);
 }
 
+// Expressions nested past 512 evaluations (each call's first argument is the next call): the
+// evaluation past the bound is a script error and yields status 16; nothing overflows.
+TEST_F(EvaluatorTest, NestingPastTheBoundIsAScriptError) {
+  int calls = 0;
+  PlantFunction(9, [&](uint32_t owner, uint32_t first, uint32_t result) {
+    ++calls;
+    return interpreter::kEvaluateScriptNode(owner, first, result);
+  });
+  ScriptNodes nodes;
+  for (int i = 0; i < 600; ++i)
+    nodes.Add(kTypeCallFunction, 9, static_cast<uint8_t>(1 + i % 250));
+  nodes.Add(kTypeInteger, 1, 251);
+  PlantScript(kNodes, nodes);
+  Evaluate(kNodes);
+  EXPECT_EQ(calls, 512);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{77}));
+  EXPECT_EQ(ValueWord(0), 16u);
+  EXPECT_EQ(ValueType(), 20u);
+  // The bound is on nesting, not on evaluations: the next evaluation runs.
+  calls = 0;
+  EXPECT_EQ(Evaluate(ScriptNodes::At(kNodes, 590)), ScriptNodes::At(kNodes, 601));
+  EXPECT_EQ(calls, 10);
+}
+
 // ---- Walks
 
 class NodeWalkTest : public ScriptInterpreterTest {

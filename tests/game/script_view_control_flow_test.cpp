@@ -296,6 +296,19 @@ TEST_F(ControlFlowTest, EndlessWhileIsStoppedByTheRunsBound) {
   EXPECT_EQ(ValueWord(0), 2u);  // the list stopped
 }
 
+// A skip cache planted by the script that points past its array is not trusted: the skip is
+// walked again and the cache rewritten.
+TEST_F(ControlFlowTest, PlantedSkipCachePastTheArrayIsWalkedAgain) {
+  ScriptNodes nodes;
+  const IfScript s = PlantIf(nodes, 0, kTypeInteger, 0);
+  nodes[0].span = 0x4000;
+  PlantScript(kNodes, nodes);
+  RunList();
+  EXPECT_EQ(statements_, (std::vector<uint32_t>{At(s.c), At(s.d), At(s.e)}));
+  EXPECT_EQ(ReadU16(kNodes + 4), s.marker);
+  EXPECT_TRUE(errors().empty());
+}
+
 // A while loop of which the compiled script lost its end: the skip stops at the array's end.
 TEST_F(ControlFlowTest, WhileWithoutItsEndStopsAtTheArraysEnd) {
   ScriptNodes nodes;

@@ -34,7 +34,7 @@ vdk::GuestPtr<SuspensionTable> TableOf(uint32_t instance) {
 uint32_t ActionEnd(uint32_t node) {
   const NodeArrayExtent extent = FindNodeArray(node);
   const uint16_t span = extent.Read(node).span;
-  if (span != 0) return node + kNodeSize * span;
+  if (extent.HoldsSkip(node, span)) return node + kNodeSize * span;
   const uint32_t end = SkipCallArguments(node + kNodeSize);
   const uint32_t distance = (end - node) / kNodeSize;
   if (distance <= kMaxWalkNodes) extent.WriteSpan(node, static_cast<uint16_t>(distance));

@@ -112,7 +112,7 @@ uint32_t CachedSkipToBlockEnd(uint32_t start, uint32_t node) {
   vdk::guest::Enter<"CachedSkipToBlockEnd">();
   const NodeArrayExtent extent = FindNodeArray(node);
   const NodeView cached = extent.Read(node);
-  if (cached.span != 0 && extent.Contains(node)) return node + kNodeSize * cached.span;
+  if (extent.HoldsSkip(node, cached.span)) return node + kNodeSize * cached.span;
   const uint32_t end = SkipToBlockEnd(start + kNodeSize);
   // A distance the 16-bit cache cannot hold (or one backwards) is not cached.
   const int32_t distance = static_cast<int32_t>(end - node) >> 3;

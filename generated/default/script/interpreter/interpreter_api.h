@@ -179,6 +179,11 @@ class NodeArrayExtent {
     const uint32_t offset = node - first_;
     return (offset & 7) == 0 && (offset >> 3) < count_;
   }
+  // True for a cached skip of span nodes from a node of the extent that ends inside it or just
+  // past its last node; a cache that leaves the extent is not trusted and is computed again.
+  constexpr bool HoldsSkip(uint32_t node, uint16_t span) const {
+    return span != 0 && Contains(node) && ((node - first_) >> 3) + span <= count_;
+  }
   constexpr uint32_t first() const { return first_; }
   constexpr uint32_t count() const { return count_; }
   constexpr uint32_t end() const { return first_ + 8 * count_; }

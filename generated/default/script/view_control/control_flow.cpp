@@ -47,7 +47,7 @@ uint32_t SkipToMatchingEndWhile(uint32_t node) {
   vdk::guest::Enter<"SkipToMatchingEndWhile">();
   const interpreter::NodeArrayExtent extent = interpreter::FindNodeArray(node);
   const NodeView own = extent.Read(node);
-  if (own.span != 0 && extent.Contains(node)) return node + kNodeSize * own.span;
+  if (extent.HoldsSkip(node, own.span)) return node + kNodeSize * own.span;
   const uint64_t calls = interpreter::ProcedureCallTypeMask();
   int32_t count = 0;
   uint32_t cur = node;
