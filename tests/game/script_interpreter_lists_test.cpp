@@ -234,6 +234,27 @@ TEST_F(ScriptListsTest, MalformedListsStayInsideTheirItemArrays) {
   EXPECT_EQ(errors().back(), 16);
 }
 
+TEST_F(ScriptListsTest, MalformedListsFilterAndSortOnlyTheItemsTheirArrayHolds) {
+  PlantKeyNode();
+  const uint32_t expression = PlantKeyScript();
+  key_of_ = {{0xA, 0}, {0xB, 3}};
+  PlantList(kList, kItems, 2, {0xA, 0xB}, 200);
+  interp::kFilterListByTest(kList, 1, expression);
+  EXPECT_EQ(owners_, (Items{0xA, 0xB}));
+  EXPECT_EQ(ListItems(kList), (Items{0xA, 0xB}));
+  EXPECT_EQ(ReadU32(kItems + 8), kSentinel);
+
+  owners_.clear();
+  PlantList(kList, kItems, 2, {0xA, 0xB}, 200);
+  PlantFloat(kSortLowBound, -1.0e30f);
+  interp::kSortListByKey(kList, 200, 0, expression);
+  EXPECT_EQ(owners_, (Items{0xA, 0xB}));
+  EXPECT_EQ(ListItems(kList), (Items{0xB, 0xA}));
+  EXPECT_EQ(allocs_, (std::vector<std::pair<uint32_t, uint32_t>>{{8, 1}}));
+  EXPECT_EQ(ReadU32(kItems + 8), kSentinel);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{16, 16}));
+}
+
 // Object handles with their key chains: handle +4 the game object; object +12 the script slot,
 // whose +0 is the holder, whose +0 is the holder key; object +0 the record whose +20 is the type
 // key.
