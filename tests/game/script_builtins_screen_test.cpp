@@ -413,13 +413,14 @@ TEST_F(EffectViewTest, ViewMembers) {
   const struct {
     int32_t view;
     uint32_t index;
-  } views[] = {{0, 4}, {3, 2}, {9, 0}};
+  } views[] = {{0, 4}, {3, 2}, {4, 3}, {5, 0}, {9, 0}};
   for (const auto& v : views) {
     CallProcedure(692, kViews, {IntArg(v.view), VectorArg(p1), VectorArg(p2)});
   }
   EXPECT_EQ(CallProcedure(686, kViews, {IntArg(1)}), AfterArgs(0));
   EXPECT_EQ(log_, (Log{"arrange 3", "count 2 1", "reassign", "object 1 0", "swap 0 3",
                        "rectangle 4 10,-3 100,200", "rectangle 2 10,-3 100,200",
+                       "rectangle 3 10,-3 100,200", "rectangle 0 10,-3 100,200",
                        "rectangle 0 10,-3 100,200"}));
 }
 
