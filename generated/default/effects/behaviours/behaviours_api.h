@@ -32,4 +32,12 @@ inline constexpr vdk::guest::Entry<0x82196A28, void(uint32_t unused, uint32_t on
 // The number of segment lists.
 inline constexpr uint32_t kSegmentListCount = 5;
 
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x821A2D18, void(int32_t id)> kTriggerEffectBehaviourById;
+// Also StartEffectBehaviourById.
+inline constexpr vdk::guest::Entry<0x821A5028, void(int32_t id, int32_t b, uint32_t v1, uint32_t v2,
+                                                    int32_t c, float f)>
+    kRecreateEffectBehaviour;
+
 }  // namespace tavo::effects::behaviours

@@ -87,4 +87,58 @@ inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
 // matches one case-insensitively. Also known as SelectContentVariant, SelectModeByCode.
 inline constexpr vdk::guest::Entry<0x821021F0, void(uint32_t code)> kSelectLevelVariant;
 
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
+// Also GetCurrentLevelNumber.
+inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber;
+// Also PickRandomTrackLevel.
+inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
+    kPickRandomLevelPair;
+// Also LoadNamedImage.
+inline constexpr vdk::guest::Entry<0x821026D0, void(int32_t b, uint32_t name, uint32_t mode,
+                                                    int32_t a, uint32_t v1, uint32_t v2)>
+    kLoadEffectImage;
+// Also SetEngineSwitch.
+inline constexpr vdk::guest::Entry<0x8210D9B8, void(uint32_t on)> kStartLetterbox;
+// Also SetEnginePercentage.
+inline constexpr vdk::guest::Entry<0x8210DA28, void(uint32_t value)> kSetLetterboxFloor;
+// Also GetEngineStateByteD4, GetTransitionByte, GetViewCount.
+inline constexpr vdk::guest::Entry<0x8210FE98, uint8_t()> kGetPlayerViewCount;
+// Also GetViewSplit.
+inline constexpr vdk::guest::Entry<0x8210FEB0, uint8_t()> kGetViewColumns;
+// Also SetViewCount.
+inline constexpr vdk::guest::Entry<0x82110B78, void(uint8_t count, uint8_t split)>
+    kSetPlayerViewCount;
+// Also SetViewArrangement.
+inline constexpr vdk::guest::Entry<0x82110BC8, void(uint8_t arrangement)> kSetViewStretch;
+// Also ReassignViewObjects.
+inline constexpr vdk::guest::Entry<0x821105F0, void()> kAssignPlayerObjects;
+// Also SetViewObject.
+inline constexpr vdk::guest::Entry<0x82110510, void(uint8_t view, uint32_t handle)>
+    kSetPlayerObject;
+// Also SwapViews.
+inline constexpr vdk::guest::Entry<0x82110570, void(uint8_t first, uint8_t second)>
+    kSwapPlayerViews;
+// Also SetViewRectangle.
+inline constexpr vdk::guest::Entry<0x821109F8, void(uint32_t view, uint32_t first, uint32_t second)>
+    kSetViewSizeAndPosition;
+// Returns at once.
+inline constexpr vdk::guest::Entry<0x82102340,
+                                   void(uint32_t a, uint32_t b, uint32_t language_entry)>
+    kEmptyDiagnosticRoutine;
+// Edits a copy of the view record by mode and stores it back; the last three integers travel in
+// the stack argument slots.
+// Also ConfigurePlayerView.
+inline constexpr vdk::guest::Entry<0x82110270, void(uint32_t slot, uint32_t selector, uint32_t mode,
+                                                    int32_t v1, int32_t v2, int32_t v3, int32_t v4,
+                                                    int32_t v5, int32_t v6, int32_t v7, int32_t v8)>
+    kSetViewParameter;
+// Also SetPlayerViewScale.
+inline constexpr vdk::guest::Entry<0x821103F8, void(uint32_t slot, uint32_t selector, float zoom)>
+    kSetViewCameraValue;
+// The first word of the game's settings block.
+// Also StoreSettingsWord.
+inline constexpr vdk::guest::Entry<0x8210D7C0, void(uint32_t value)> kSetAudioSettingsWord0;
+
 }  // namespace tavo::engine::game

@@ -111,4 +111,10 @@ inline constexpr vdk::guest::Entry<0x827CC2A0, void(NodePtr node)> kPauseNodeAni
 // known as AdvanceObjectAnimation.
 inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAnimation;
 
+// ---- Entries the script built-ins call
+
+// Also RefreshSceneTree.
+inline constexpr vdk::guest::Entry<0x827CEDD8, void(uint32_t node, uint32_t flag)>
+    kRelightSceneTree;
+
 }  // namespace tavo::engine::helpers

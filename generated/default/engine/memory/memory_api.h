@@ -88,4 +88,10 @@ uint32_t SlotAlloc(uint32_t size, uint8_t slot);
 void SlotFree(uint32_t block, uint8_t slot);
 uint32_t SlotResize(uint32_t block, uint32_t size, uint8_t slot);
 
+// ---- Data the script built-ins write
+
+// The memory limit word (MemoryLimitWord), also read by the level-load step; an effect procedure
+// stores a rectangle tag there.
+inline constexpr uint32_t kRectangleTagCell = 0x82837E54;
+
 }  // namespace tavo::engine::memory

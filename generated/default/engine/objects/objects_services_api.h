@@ -268,4 +268,25 @@ inline constexpr vdk::guest::Entry<0x82132170, void(uint32_t record)> kStartSequ
 inline constexpr vdk::guest::Entry<0x82132ED0, uint32_t(uint32_t object)>
     kGetObjectControllerWord116;
 
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x8212C3F8,
+                                   uint32_t(uint32_t list, uint16_t position, uint32_t node)>
+    kGetListItemValue;
+// Also SetObjectScaleValues, SetRangeAndFill.
+inline constexpr vdk::guest::Entry<0x8212A4E8, void(float a, float b, float c)> kSetTextSpacing;
+// Members of the empty routines and of the zero answer (objects_accessors.cpp) as the script
+// built-ins call them, with arguments they ignore. Also EmptyRoutine1.
+inline constexpr vdk::guest::Entry<0x8212BFA0, void(uint32_t owner, int16_t number)>
+    kEmptyObjectHook;
+// Also AnswerZero.
+inline constexpr vdk::guest::Entry<0x82130850, uint32_t(int32_t value)> kEmptyObjectQueryA;
+// Also AnswerZeroB.
+inline constexpr vdk::guest::Entry<0x82130858, uint32_t(int32_t value)> kEmptyObjectQueryB;
+// Also LayoutTextLines, PlayChannelTextAnimation.
+inline constexpr vdk::guest::Entry<0x8212AA90, void(uint32_t result, uint32_t owner, uint32_t text,
+                                                    int32_t start, int32_t count, float speed,
+                                                    int32_t seventh, int32_t eighth)>
+    kLayoutText;
+
 }  // namespace tavo::engine::objects

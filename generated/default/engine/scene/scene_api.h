@@ -187,8 +187,12 @@ inline constexpr vdk::guest::Entry<0x82231750,
                                    void(uint8_t channel, int32_t duration, uint8_t mode)>
     kStartMorphWalk;
 // Ramps the channel's level to the target over the duration. Also known as RampChannelLevel.
-inline constexpr vdk::guest::Entry<0x82231950,
-                                   void(uint8_t channel, int32_t duration, float level)>
+inline constexpr vdk::guest::Entry<0x82231950, void(uint8_t channel, int32_t duration, float level)>
     kStartMorphTargetBlend;
+
+// ---- Entries the script built-ins call
+
+// Also RefreshPoseDependentsB.
+inline constexpr vdk::guest::Entry<0x82238E08, void(uint32_t owner)> kStopMode5BlendsOfOwner;
 
 }  // namespace tavo::engine::scene

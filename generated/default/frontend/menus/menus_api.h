@@ -23,4 +23,18 @@ inline constexpr vdk::guest::Entry<0x82105038, void()> kOpenFrontEndScreen2;
 inline constexpr vdk::guest::Entry<0x82104ED8, void(uint32_t mode)> kOpenFrontEndScreen3;
 inline constexpr vdk::guest::Entry<0x82107910, void()> kUpdateFrontEndFrame;
 
+// ---- Entries the script built-ins call
+
+// Passes 4096 to an empty function.
+inline constexpr vdk::guest::Entry<0x8210C560, void()> kEmptyFrontEndHook;
+// The front end's progress records.
+inline constexpr vdk::guest::Entry<0x82104A18, void(uint32_t world, uint32_t value)>
+    kStoreWorldValue;
+inline constexpr vdk::guest::Entry<0x82104AA8, void(uint32_t world, uint32_t count)>
+    kStoreWorldCount;
+inline constexpr vdk::guest::Entry<0x82104D88, void(uint32_t world)> kStoreCurrentWorld;
+inline constexpr vdk::guest::Entry<0x82104DE8, void(uint32_t value)> kStoreProgressFlagB;
+inline constexpr vdk::guest::Entry<0x82104DD8, void(uint32_t value)> kStoreProgressFlagA;
+inline constexpr vdk::guest::Entry<0x821048B0, void(uint32_t value)> kStoreProgressWord;
+
 }  // namespace tavo::frontend::menus

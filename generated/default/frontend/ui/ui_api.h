@@ -10,4 +10,40 @@ namespace tavo::frontend::ui {
 // The address of the localized text of an id (id -1 gives a fixed default text).
 inline constexpr vdk::guest::Entry<0x82133348, uint32_t(uint32_t id)> kGetLocalizedText;
 
+// ---- Entries the script built-ins call
+
+// The overlay slots; each slot setter ignores a slot of 200 or more.
+inline constexpr uint32_t kOverlaySlotCount = 200;
+inline constexpr uint32_t kOverlaySlotTable = 0x82C5C6E0;  // 40-byte slots, +0 text address
+inline constexpr uint32_t kOverlaySlotSize = 40;
+inline constexpr vdk::guest::Entry<0x82222D78, void(int32_t slot, uint32_t position, float size,
+                                                    uint32_t text, uint8_t alpha)>
+    kSetupOverlaySlot;
+inline constexpr vdk::guest::Entry<0x82222BF0, void(int32_t view, int32_t slot, uint32_t position,
+                                                    float size, uint32_t text, uint8_t alpha)>
+    kSetupViewOverlaySlot;
+inline constexpr vdk::guest::Entry<0x82222CF8,
+                                   void(int32_t view, int32_t slot, uint32_t position, float size,
+                                        uint32_t text, uint8_t alpha, uint32_t vector)>
+    kSetupViewOverlaySlotState96;
+inline constexpr vdk::guest::Entry<0x82222F70, void(int32_t slot, int32_t property, float value)>
+    kSetOverlaySlotProperty;
+inline constexpr vdk::guest::Entry<0x82223138,
+                                   void(int32_t slot, int32_t position, int32_t character)>
+    kSetOverlaySlotTextChar;
+inline constexpr vdk::guest::Entry<0x82222B80, void(int32_t slot)> kSetOverlaySlotByte34;
+inline constexpr vdk::guest::Entry<0x82222BB8, void(int32_t slot)> kSetOverlaySlotByte35;
+inline constexpr vdk::guest::Entry<0x82222DE8,
+                                   void(int32_t slot, int32_t c1, int32_t c2, int32_t c3)>
+    kSetOverlaySlotColour;
+inline constexpr vdk::guest::Entry<0x82222E20, void(int32_t slot, int32_t flag)>
+    kSetOverlaySlotEnabled;
+inline constexpr vdk::guest::Entry<0x82222E48, void(int32_t slot)> kShowOverlaySlot;
+inline constexpr vdk::guest::Entry<0x82222E78, void(int32_t slot)> kSetOverlaySlotStateTwo;
+inline constexpr vdk::guest::Entry<0x82222EA8, void(int32_t slot, uint8_t flag)>
+    kSetOverlaySlotFlagBit3;
+// Font colour: three floats (first << 16 | second << 8 | third after scaling).
+inline constexpr vdk::guest::Entry<0x82223620, void(float first, float second, float third)>
+    kSetFontColour;
+
 }  // namespace tavo::frontend::ui

@@ -83,4 +83,27 @@ inline constexpr vdk::guest::Entry<0x8211DEE8, void(uint32_t link, uint32_t node
 // Applies a pair of integers (the address of two words) to the animation layer's current record.
 inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;
 
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x82114888, void()> kAllocateWorkBuffer;
+inline constexpr vdk::guest::Entry<0x821149F0, void(uint32_t name)> kComposeTrackPath;
+// Also SetTrackPlayerState.
+inline constexpr vdk::guest::Entry<0x82114918, void(uint16_t state)> kStartEventTrack;
+// Also SetTrackReturnName.
+inline constexpr vdk::guest::Entry<0x82114AA8, void(uint32_t name)> kSetEventTrackName;
+// Also SetTrackWord.
+inline constexpr vdk::guest::Entry<0x82114B30, void(uint32_t word)> kSetEventTrackSkippable;
+// Also SetTrackLevelName.
+inline constexpr vdk::guest::Entry<0x82114B40, void(uint32_t name)> kSetEventTrackNextLevel;
+// Also SetTextFlag.
+inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSwitch;
+// The animation code's pose services.
+// Also SwapPoseChannels.
+inline constexpr vdk::guest::Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)>
+    kSwapPoseElements;
+inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32_t source,
+                                                    uint32_t channel, uint32_t from)>
+    kCopyPoseChannel;
+inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
+
 }  // namespace tavo::motion::animation

@@ -42,4 +42,8 @@ inline constexpr vdk::guest::Entry<0x821B0498, uint32_t(uint32_t source)> kIsMot
 inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
     kDetachMotionFromNode;
 
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
+
 }  // namespace tavo::motion::camera

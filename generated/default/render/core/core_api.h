@@ -35,4 +35,14 @@ inline constexpr vdk::guest::Entry<0x821BD708, uint32_t(int16_t first_id, int16_
 inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
     kEndFrameAndPresent;
 
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x821BD160, uint32_t(uint32_t word)> kRendererStubA;
+inline constexpr vdk::guest::Entry<0x821BD0F8, void(uint32_t word)> kRendererStubB;
+inline constexpr vdk::guest::Entry<0x821C53F8, void()> kCreateAuxiliaryTextures;
+inline constexpr vdk::guest::Entry<0x821C4DD0, void()> kReleaseAuxiliaryTextures;
+inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, uint32_t a,
+                                                    uint32_t b, int32_t n)>
+    kSetRenderVectorParams;
+
 }  // namespace tavo::render::core

@@ -31,4 +31,41 @@ inline constexpr vdk::guest::Entry<0x821CA578,
 inline constexpr vdk::guest::Entry<0x821CA598, void(uint32_t material, uint32_t frame)>
     kSetMaterialFrameNumber;
 
+// ---- Entries the script built-ins call
+
+// (The colour setters and the first empty setter are render::geometry's, geometry_api.h.)
+// An empty function.
+inline constexpr vdk::guest::Entry<0x821CA580, void(uint32_t material)> kEmptyMaterialSetterB;
+inline constexpr vdk::guest::Entry<0x821CA5A0, void(uint32_t material, int32_t n)>
+    kSetMaterialFrameBit;
+inline constexpr vdk::guest::Entry<0x821CA7D0, void(uint32_t material, uint32_t stage,
+                                                    uint32_t kind, float a, float b)>
+    kSetMaterialUvScroll;
+inline constexpr vdk::guest::Entry<0x821CA840, void(uint32_t material, uint32_t stage,
+                                                    uint32_t kind, float a, float b)>
+    kSetMaterialUvMotion;
+inline constexpr vdk::guest::Entry<0x821CA8B8, void(uint32_t material, uint32_t mode)>
+    kRestrictMaterialUvMotion;
+inline constexpr vdk::guest::Entry<0x821CABE0, void(uint32_t material)> kSetMaterialFlag1;
+inline constexpr vdk::guest::Entry<0x821CABF0, void(uint32_t material)> kClearMaterialFlag1;
+inline constexpr vdk::guest::Entry<0x821CAAB8, void(uint32_t material, int32_t frame)>
+    kSelectMaterialFrame;
+inline constexpr vdk::guest::Entry<0x821CB880, void(uint32_t material)> kRefreshMaterialStages;
+inline constexpr vdk::guest::Entry<0x821D6848, void(float value)> kRendererFloatSetter;
+// Also SceneBlendGroupCopyB.
+inline constexpr vdk::guest::Entry<0x821D6858, void()> kSceneBlendGroupCopyA;
+inline constexpr vdk::guest::Entry<0x821D69D8, void()> kSceneBlendGroupCopyB;
+inline constexpr vdk::guest::Entry<0x821D67F0, void(int32_t a, int32_t b, int32_t c)>
+    kSetSceneTripleTarget;
+inline constexpr vdk::guest::Entry<0x821D6808, void(int32_t a, int32_t b, int32_t c)>
+    kSetSceneTripleStart;
+inline constexpr vdk::guest::Entry<0x821D6820, void(uint32_t vector)> kSetSceneVector;
+inline constexpr vdk::guest::Entry<0x821D6B58, void(float x, float y, float z)>
+    kStoreSceneFloatTriple;
+inline constexpr vdk::guest::Entry<0x821D6B78, void(float x, float y, float z)> kEmptySceneHookA;
+inline constexpr vdk::guest::Entry<0x821D6B80, void(float x, float y, float z)> kEmptySceneHookB;
+inline constexpr vdk::guest::Entry<0x821D67A0, void(uint8_t flags)> kSetSceneFlagB;
+inline constexpr vdk::guest::Entry<0x821D67C0, void(uint8_t flags)> kSetSceneFlagA;
+inline constexpr vdk::guest::Entry<0x821D67D0, uint8_t()> kGetSceneFlagA;
+
 }  // namespace tavo::render::geometry

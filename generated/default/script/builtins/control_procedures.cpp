@@ -7,9 +7,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/game_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_texts.h"
 #include "script/input/controls_api.h"
 
@@ -88,7 +88,7 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
   const uint32_t text = index == kGetInputBindingName ? arguments.TextOfValue() : 0;
   switch (index) {
     case kSetGameSettingWord:
-      services::kStoreSettingsWord(a);
+      engine::game::kSetAudioSettingsWord0(a);
       break;
     case kCaptureInputBindingOnce:
       input::kCaptureControlBinding(a, kCaptureMode);

@@ -3,11 +3,15 @@
 // effect behaviours started or triggered.
 #include <vdk/ppc/fpu.h>
 
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/particles/particles_api.h"
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_api.h"
+#include "render/core/core_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 
 namespace tavo::script::builtins {
 
@@ -54,7 +58,7 @@ void LoadPicture(ArgumentReader& args, bool by_text) {
     name = 0;
     mode = 2;
   }
-  services::kLoadNamedImage(b, name, mode, a, v1.address(), v2.address());
+  engine::game::kLoadEffectImage(b, name, mode, a, v1.address(), v2.address());
 }
 }  // namespace
 
@@ -70,12 +74,12 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       args.Vector(v2.ptr());
       const int32_t extra = Integer(args);
       const float scale = args.Float();
-      At<vdk::be_u32>(services::kSpawningOwnerCell) = owner;
-      services::kSpawnEffect(id, v1.address(), v2.address(), extra, scale);
+      At<vdk::be_u32>(effects::particles::kSpawningOwnerCell) = owner;
+      effects::particles::kSpawnEffect(id, v1.address(), v2.address(), extra, scale);
       break;
     }
     case 655: {
-      At<vdk::be_u32>(services::kRectangleTagCell) = args.RawWord();
+      At<vdk::be_u32>(engine::memory::kRectangleTagCell) = args.RawWord();
       const int32_t x0 = Integer(args);
       const int32_t y0 = Integer(args);
       const int32_t x1 = Integer(args);
@@ -94,7 +98,7 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       args.Vector(v2.ptr());
       const float f = args.Float();
       const int32_t b = Integer(args);
-      services::kSetEffectSlotB(a, slot, v1.address(), v2.address(), f, b);
+      effects::particles::kSetEffectSlotB(a, slot, v1.address(), v2.address(), f, b);
       break;
     }
     case 686: {
@@ -106,7 +110,7 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       const float f2 = args.Float();
       const int32_t c = Integer(args);
       const int32_t d = Integer(args);
-      services::kSetEffectSlotA(a, slot, v1.address(), v2.address(), f1, f2, c, d);
+      effects::particles::kSetEffectSlotA(a, slot, v1.address(), v2.address(), f1, f2, c, d);
       break;
     }
     case 687:
@@ -119,25 +123,25 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       args.Vector(v1.ptr());
       args.Vector(v2.ptr());
       const int32_t n = Integer(args);
-      services::kSetRenderVectorParams(0, 0, v1.address(), v2.address(), n);
+      render::core::kSetRenderVectorParams(0, 0, v1.address(), v2.address(), n);
       break;
     }
     case 696: {
       const int16_t sub = static_cast<int16_t>(args.Half());
       args.Vector(v1.ptr());
       args.Vector(v2.ptr());
-      services::kSetRenderVectorParams(1, sub, v1.address(), v2.address(), 0);
+      render::core::kSetRenderVectorParams(1, sub, v1.address(), v2.address(), 0);
       break;
     }
     case 697: {
       const int16_t sub = static_cast<int16_t>(args.Half());
       args.Vector(v1.ptr());
       const int32_t n = Integer(args);
-      services::kSetRenderVectorParams(2, sub, v1.address(), 0, n);
+      render::core::kSetRenderVectorParams(2, sub, v1.address(), 0, n);
       break;
     }
     case 860:
-      services::kTriggerEffectBehaviourById(args.Integer());
+      effects::behaviours::kTriggerEffectBehaviourById(args.Integer());
       break;
     case 861: {
       const int32_t id = args.Integer();
@@ -146,7 +150,7 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       args.Vector(v2.ptr());
       const int32_t c = Integer(args);
       const float f = args.Float();
-      services::kStartEffectBehaviourById(id, b, v1.address(), v2.address(), c, f);
+      effects::behaviours::kRecreateEffectBehaviour(id, b, v1.address(), v2.address(), c, f);
       break;
     }
     default:

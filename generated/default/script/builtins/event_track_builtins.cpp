@@ -9,9 +9,9 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
+#include "motion/animation/animation_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/interpreter/interpreter_api.h"
 
 namespace tavo::script::builtins {
@@ -71,8 +71,8 @@ uint32_t StartEventTrack(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const StackLocal<vdk::be_u8> empty;  // stands for a missing text
   auto text_or_empty = [&](uint32_t text) { return text != 0 ? text : empty.address(); };
-  const int32_t c = services::kGetCurrentLevelNumber();
-  const uint32_t cur = services::kGetCurrentLevelName();
+  const int32_t c = engine::game::kGetCurrentEntryNumber();
+  const uint32_t cur = engine::game::kGetCurrentLevelName();
 
   // The level: name A and number N.
   const uint32_t t1 = text_or_empty(args.Text());
@@ -143,11 +143,11 @@ uint32_t StartEventTrack(uint32_t owner, uint32_t first) {
   } else {
     Print(path.address(), kNameTrackFormat, {a, t2});
   }
-  services::kAllocateWorkBuffer();
-  services::kComposeTrackPath(path.address());
-  services::kSetTrackWord(word);
-  services::kSetTrackLevelName(b);
-  services::kSetTrackPlayerState(2);
+  motion::animation::kAllocateWorkBuffer();
+  motion::animation::kComposeTrackPath(path.address());
+  motion::animation::kSetEventTrackSkippable(word);
+  motion::animation::kSetEventTrackNextLevel(b);
+  motion::animation::kStartEventTrack(2);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kStartEventTrack, StartEventTrack);
@@ -155,21 +155,21 @@ VDK_GUEST_FUNCTION(kStartEventTrack, StartEventTrack);
 uint32_t StartRandomEventTrack(uint32_t owner, uint32_t first) {
   Enter(kStartRandomEventTrack);
   ArgumentReader args(owner, first);
-  services::kSetTrackWord(args.RawWord());
+  motion::animation::kSetEventTrackSkippable(args.RawWord());
   const StackLocal<vdk::be_u8> empty;
   const uint32_t text = args.Text();
   uint32_t name = text != 0 ? text : empty.address();
-  if (CharAt(name, 0) == '*') name = services::kGetCurrentLevelName();
-  services::kSetTrackLevelName(name);
+  if (CharAt(name, 0) == '*') name = engine::game::kGetCurrentLevelName();
+  motion::animation::kSetEventTrackNextLevel(name);
   const StackLocal<vdk::be_u32[2]> picked;
   const uint32_t level_cell = picked.address();
   const uint32_t return_cell = picked.address() + 4;
-  services::kPickRandomTrackLevel(level_cell, return_cell);
+  engine::game::kPickRandomLevelPair(level_cell, return_cell);
   const uint32_t level = At<vdk::be_u32>(level_cell);
   if (level != 0) {
     engine::game::kGoToNextLevel(level, 1);
-    services::kSetTrackReturnName(At<vdk::be_u32>(return_cell));
-    services::kSetTrackPlayerState(2);
+    motion::animation::kSetEventTrackName(At<vdk::be_u32>(return_cell));
+    motion::animation::kStartEventTrack(2);
   }
   return args.next();
 }
@@ -179,10 +179,10 @@ uint32_t SetEngineSwitchBuiltin(uint32_t /*owner*/, uint32_t first) {
   Enter(kSetEngineSwitchBuiltin);
   switch (OwnIndex(first)) {
     case 566:
-      services::kSetEngineSwitch(1);
+      engine::game::kStartLetterbox(1);
       break;
     case 567:
-      services::kSetEngineSwitch(0);
+      engine::game::kStartLetterbox(0);
       break;
     default:
       interpreter::kReportScriptError(39, 0);
@@ -197,7 +197,7 @@ uint32_t SetEnginePercentageBuiltin(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const uint32_t value = args.RawWord();
   if (args.own_index() == 568) {
-    services::kSetEnginePercentage(value);
+    engine::game::kSetLetterboxFloor(value);
   } else {
     interpreter::kReportScriptError(39, 0);
   }

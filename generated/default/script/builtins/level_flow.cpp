@@ -6,8 +6,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_pool_api.h"
+#include "frontend/menus/menus_api.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 
@@ -70,25 +70,25 @@ uint32_t GameProgressProcedures(uint32_t owner, uint32_t first) {
   const uint32_t value = arguments.RawWord();
   switch (index) {
     case kRecordWorldValue:
-      services::kStoreWorldValue(world, value);
+      frontend::menus::kStoreWorldValue(world, value);
       break;
     case kRecordWorldCount:
-      services::kStoreWorldCount(world, value);
+      frontend::menus::kStoreWorldCount(world, value);
       break;
     case kSetCurrentWorld:
-      services::kStoreCurrentWorld(value);
+      frontend::menus::kStoreCurrentWorld(value);
       break;
     case kSetProgressFlagB:
-      services::kStoreProgressFlagB(value);
+      frontend::menus::kStoreProgressFlagB(value);
       break;
     case kSetProgressFlagA:
-      services::kStoreProgressFlagA(value);
+      frontend::menus::kStoreProgressFlagA(value);
       break;
     case kSetImageFlagByte:
       *kImageFlagByte = static_cast<uint8_t>(value);
       break;
     case kSetProgressWord:
-      services::kStoreProgressWord(value);
+      frontend::menus::kStoreProgressWord(value);
       break;
     default:
       break;

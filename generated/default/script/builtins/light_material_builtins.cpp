@@ -3,12 +3,14 @@
 // node's colour, a renderer float, the scene-blend banks, and two renderer stubs.
 #include <bit>
 
+#include "engine/game/game_records.h"
+#include "engine/helpers/helpers_api.h"
 #include "engine/scene/scene_api.h"
 #include "render/context/context_api.h"
+#include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_target.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -52,8 +54,8 @@ uint32_t LightOperation(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   if (index == 436 || index == 437) {
-    const uint32_t root = At<vdk::be_u32>(services::kSceneRootCell);
-    services::kRefreshSceneTree(root, index == 437 ? 1 : 0);
+    const uint32_t root = At<vdk::be_u32>(engine::game::kLevelSceneRoot.address());
+    engine::helpers::kRelightSceneTree(root, index == 437 ? 1 : 0);
     return args.next();
   }
   const uint32_t light = args.RawWord();
@@ -91,20 +93,20 @@ uint32_t MaterialMotionOperation(uint32_t owner, uint32_t first) {
     case 451: {
       const float a = args.RawFloat();
       const float b = args.RawFloat();
-      services::kSetMaterialUvScroll(material, 0, 1, a * k, b * k);
+      render::geometry::kSetMaterialUvScroll(material, 0, 1, a * k, b * k);
       break;
     }
     case 452:
-      services::kRestrictMaterialUvMotion(material, args.RawWord());
+      render::geometry::kRestrictMaterialUvMotion(material, args.RawWord());
       break;
     case 453: {
       const float a = args.RawFloat();
       const float b = args.RawFloat();
-      services::kSetMaterialUvMotion(material, 0, 2, a * k, b * k);
+      render::geometry::kSetMaterialUvMotion(material, 0, 2, a * k, b * k);
       break;
     }
     case 454:
-      services::kRestrictMaterialUvMotion(material, args.RawByte() != 0 ? 3 : 1);
+      render::geometry::kRestrictMaterialUvMotion(material, args.RawByte() != 0 ? 3 : 1);
       break;
     default:
       interpreter::kReportScriptError(39, 0);
@@ -128,14 +130,14 @@ uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
     case 154: {
       const int32_t n = args.Integer();
       const ColourFloats unused;
-      services::kEmptyMaterialSetterB(material);
+      render::geometry::kEmptyMaterialSetterB(material);
       render::geometry::kEmptyMaterialSetterA(material, static_cast<uint32_t>(n), unused.address());
       break;
     }
     case 155: {
       const ColourFloats colour;
       const uint32_t floats = ColourArgument(args, colour);
-      services::kEmptyMaterialSetterB(material);
+      render::geometry::kEmptyMaterialSetterB(material);
       render::geometry::kEmptyMaterialSetterA(material, 0, floats);
       break;
     }
@@ -150,26 +152,26 @@ uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
       break;
     }
     case 158:
-      services::kSetMaterialFrameBit(material, static_cast<int32_t>(args.RawWord()));
+      render::geometry::kSetMaterialFrameBit(material, static_cast<int32_t>(args.RawWord()));
       break;
     case 159: {
       const float a = args.Float();
       const float b = args.Float();
-      services::kSetMaterialUvScroll(material, 0, 1, a, b);
+      render::geometry::kSetMaterialUvScroll(material, 0, 1, a, b);
       break;
     }
     case 160:
       args.Any();
-      services::kSetMaterialFlag1(material);
+      render::geometry::kSetMaterialFlag1(material);
       break;
     case 161:
-      services::kClearMaterialFlag1(material);
+      render::geometry::kClearMaterialFlag1(material);
       break;
     case 162:
-      services::kSelectMaterialFrame(material, args.Integer());
+      render::geometry::kSelectMaterialFrame(material, args.Integer());
       break;
     case 820:
-      services::kRefreshMaterialStages(material);
+      render::geometry::kRefreshMaterialStages(material);
       break;
     default:
       break;
@@ -206,7 +208,7 @@ VDK_GUEST_FUNCTION(kSetObjectNodeColour, SetObjectNodeColour);
 uint32_t SetRendererFloat(uint32_t owner, uint32_t first) {
   Enter(kSetRendererFloat);
   ArgumentReader args(owner, first);
-  services::kRendererFloatSetter(args.RawFloat());
+  render::geometry::kRendererFloatSetter(args.RawFloat());
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetRendererFloat, SetRendererFloat);
@@ -214,9 +216,9 @@ VDK_GUEST_FUNCTION(kSetRendererFloat, SetRendererFloat);
 uint32_t CopySceneBlendBank(uint32_t /*owner*/, uint32_t first) {
   Enter(kCopySceneBlendBank);
   if (OwnIndex(first) == 548) {
-    services::kSceneBlendGroupCopyA();
+    render::geometry::kSceneBlendGroupCopyA();
   } else {
-    services::kSceneBlendGroupCopyB();
+    render::geometry::kSceneBlendGroupCopyB();
   }
   return first;
 }
@@ -224,13 +226,13 @@ VDK_GUEST_FUNCTION(kCopySceneBlendBank, CopySceneBlendBank);
 
 uint32_t PassToRendererStubA(uint32_t owner, uint32_t first) {
   Enter(kPassToRendererStubA);
-  return PassWordTo(owner, first, services::kRendererStubA);
+  return PassWordTo(owner, first, render::core::kRendererStubA);
 }
 VDK_GUEST_FUNCTION(kPassToRendererStubA, PassToRendererStubA);
 
 uint32_t PassToRendererStubB(uint32_t owner, uint32_t first) {
   Enter(kPassToRendererStubB);
-  return PassWordTo(owner, first, services::kRendererStubB);
+  return PassWordTo(owner, first, render::core::kRendererStubB);
 }
 VDK_GUEST_FUNCTION(kPassToRendererStubB, PassToRendererStubB);
 

@@ -8,8 +8,8 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/transform/transform_records.h"
+#include "render/collision/collision_api.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_target.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -98,18 +98,18 @@ VDK_GUEST_FUNCTION(kObjectValueSlotProcedures, ObjectValueSlotProcedures);
 void MoveElement(uint32_t element, const Vector3& v, uint32_t v_address) {
   const uint16_t type = vdk::guest::At<vdk::be_u16>(GuestPtr<CollisionElement>(element)->type);
   if (type == kSingleVertex) {
-    services::kSetCollisionVertex(element, v_address, 0);
+    render::collision::kSetCollisionVertex(element, v_address, 0);
     return;
   }
   if (type != kSegment) return;
   StackLocal<vdk::be_u16[2]> pair;
-  services::kGetCollisionPartIndexPair(element, 0, 0, pair.address(), pair.address() + 2);
+  render::collision::kGetCollisionPartIndexPair(element, 0, 0, pair.address(), pair.address() + 2);
   const uint16_t a = (*pair)[0];
   const uint16_t b = (*pair)[1];
   StackLocal<Vector3> first;
   StackLocal<Vector3> second;
-  services::kGetCollisionVertex(element, first.address(), a);
-  services::kGetCollisionVertex(element, second.address(), b);
+  render::collision::kGetCollisionVertex(element, first.address(), a);
+  render::collision::kGetCollisionVertex(element, second.address(), b);
   const float dx = v.x - first->x;
   const float dy = v.y - first->y;
   const float dz = v.z - first->z;
@@ -119,8 +119,8 @@ void MoveElement(uint32_t element, const Vector3& v, uint32_t v_address) {
   second->x = second->x + dx;
   second->y = second->y + dy;
   second->z = second->z + dz;
-  services::kSetCollisionVertex(element, first.address(), static_cast<int16_t>(a));
-  services::kSetCollisionVertex(element, second.address(), static_cast<int16_t>(b));
+  render::collision::kSetCollisionVertex(element, first.address(), static_cast<int16_t>(a));
+  render::collision::kSetCollisionVertex(element, second.address(), static_cast<int16_t>(b));
 }
 
 uint32_t CollisionElementProcedures(uint32_t owner, uint32_t first) {
@@ -149,7 +149,7 @@ uint32_t CollisionElementProcedures(uint32_t owner, uint32_t first) {
   // No object: no lists to reach.
   if (handle == 0) return arguments.next();
   const uint32_t element =
-      services::kGetListItemValue(list, static_cast<uint16_t>(position - 1), handle);
+      engine::objects::kGetListItemValue(list, static_cast<uint16_t>(position - 1), handle);
   if (element != 0) MoveElement(element, *v, v.address());
   return arguments.next();
 }

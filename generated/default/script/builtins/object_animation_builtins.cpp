@@ -4,13 +4,15 @@
 // object's model record.
 #include "engine/helpers/helpers_api.h"
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "motion/animation/animation_api.h"
+#include "render/collision/collision_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_target.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::builtins {
 
@@ -150,7 +152,7 @@ uint32_t SetTargetItemFloat(uint32_t owner, uint32_t first) {
   }
   const uint32_t list = index == 532 ? 1 : 0;
   const uint32_t item =
-      services::kGetListItemValue(list, static_cast<uint16_t>((n - 1) & 0xFFFF), target);
+      engine::objects::kGetListItemValue(list, static_cast<uint16_t>((n - 1) & 0xFFFF), target);
   if (item == 0) return args.next();
   if (index == 533) {
     interpreter::kReportScriptError(39, 0);
@@ -160,7 +162,7 @@ uint32_t SetTargetItemFloat(uint32_t owner, uint32_t first) {
   if (kind_address == 0 || At<vdk::be_u16>(kind_address) != kFloatTableItemKind) {
     return args.next();
   }
-  services::kSetListItemFloat(item, 0, 0, args.RawFloat());
+  render::collision::kSetSphereElementRadius(item, 0, 0, args.RawFloat());
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetTargetItemFloat, SetTargetItemFloat);
@@ -168,7 +170,7 @@ VDK_GUEST_FUNCTION(kSetTargetItemFloat, SetTargetItemFloat);
 uint32_t RememberObjectNode(uint32_t owner, uint32_t first) {
   Enter(kRememberObjectNode);
   ArgumentReader args(owner, first);
-  services::kRememberedNodeSetter(interpreter::ResolveObjectHandle(args.Object()));
+  typed_values::kSetScriptMarker(interpreter::ResolveObjectHandle(args.Object()));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kRememberObjectNode, RememberObjectNode);

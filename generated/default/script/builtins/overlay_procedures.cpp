@@ -4,9 +4,9 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_records.h"
+#include "frontend/ui/ui_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/builtins_screen_records.h"
 #include "script/interpreter/interpreter_api.h"
@@ -98,9 +98,9 @@ float OverlayTextSize(uint32_t text) {
 // A character written into a slot's text lands inside the text: a position past its end (or a
 // slot without a text) is refused; slots beyond the table are the service's to ignore.
 bool OverlayCharacterFits(int32_t slot, int32_t position) {
-  if (slot < 0 || static_cast<uint32_t>(slot) >= services::kOverlaySlotCount) return true;
+  if (slot < 0 || static_cast<uint32_t>(slot) >= frontend::ui::kOverlaySlotCount) return true;
   const uint32_t text =
-      At<vdk::be_u32>(services::kOverlaySlotTable + services::kOverlaySlotSize * slot);
+      At<vdk::be_u32>(frontend::ui::kOverlaySlotTable + frontend::ui::kOverlaySlotSize * slot);
   return text != 0 && static_cast<uint32_t>(position) < ScriptTextLength(text);
 }
 
@@ -143,7 +143,8 @@ void FadedViewOverlay(ArgumentReader& args) {
   } else {
     alpha = static_cast<uint8_t>(vdk::ppc::ConvertToInt64TowardZero(rz));
   }
-  services::kSetupViewOverlaySlotState96(view, slot, p.address(), size, text, alpha, r.address());
+  frontend::ui::kSetupViewOverlaySlotState96(view, slot, p.address(), size, text, alpha,
+                                             r.address());
 }
 }  // namespace
 
@@ -158,7 +159,7 @@ uint32_t OverlayProcedures(uint32_t owner, uint32_t first) {
       args.Vector(position.ptr());
       const uint32_t text = args.Text();
       const uint8_t alpha = NumberAsByte(args);
-      services::kSetupOverlaySlot(slot, position.address(), OverlayTextSize(text), text, alpha);
+      frontend::ui::kSetupOverlaySlot(slot, position.address(), OverlayTextSize(text), text, alpha);
       break;
     }
     case 658:
@@ -169,7 +170,7 @@ uint32_t OverlayProcedures(uint32_t owner, uint32_t first) {
     case 662: {
       const int32_t slot = Integer(args);
       const int32_t property = Integer(args);
-      services::kSetOverlaySlotProperty(slot, property, args.Float());
+      frontend::ui::kSetOverlaySlotProperty(slot, property, args.Float());
       break;
     }
     case 663: {
@@ -177,17 +178,17 @@ uint32_t OverlayProcedures(uint32_t owner, uint32_t first) {
       const int32_t position = Integer(args);
       const int32_t character = Integer(args);
       if (OverlayCharacterFits(slot, position)) {
-        services::kSetOverlaySlotTextChar(slot, position, character);
+        frontend::ui::kSetOverlaySlotTextChar(slot, position, character);
       } else {
         interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
       }
       break;
     }
     case 664:
-      services::kSetOverlaySlotByte34(Integer(args));
+      frontend::ui::kSetOverlaySlotByte34(Integer(args));
       break;
     case 665:
-      services::kSetOverlaySlotByte35(Integer(args));
+      frontend::ui::kSetOverlaySlotByte35(Integer(args));
       break;
     case 666:
       kTextPanels->word_0 = args.RawWord();
@@ -207,7 +208,8 @@ uint32_t OverlayProcedures(uint32_t owner, uint32_t first) {
       args.Vector(position.ptr());
       const uint32_t text = args.Text();
       const uint8_t alpha = NumberAsByte(args);
-      services::kSetupViewOverlaySlot(view, slot, position.address(), *image::kOne, text, alpha);
+      frontend::ui::kSetupViewOverlaySlot(view, slot, position.address(), *image::kOne, text,
+                                          alpha);
       break;
     }
     case 690: {
@@ -220,8 +222,8 @@ uint32_t OverlayProcedures(uint32_t owner, uint32_t first) {
       const uint8_t alpha = NumberAsByte(args);
       const StackLocal<Vector3> extra;
       args.Vector(extra.ptr());
-      services::kSetupViewOverlaySlotState96(view, slot, position.address(), size, text, alpha,
-                                             extra.address());
+      frontend::ui::kSetupViewOverlaySlotState96(view, slot, position.address(), size, text, alpha,
+                                                 extra.address());
       break;
     }
     case 691:
@@ -243,20 +245,20 @@ uint32_t OverlaySlotProcedures(uint32_t owner, uint32_t first) {
       const int32_t c1 = Integer(args);
       const int32_t c2 = Integer(args);
       const int32_t c3 = Integer(args);
-      services::kSetOverlaySlotColour(slot, c1, c2, c3);
+      frontend::ui::kSetOverlaySlotColour(slot, c1, c2, c3);
       break;
     }
     case 670:
-      services::kSetOverlaySlotEnabled(slot, Integer(args));
+      frontend::ui::kSetOverlaySlotEnabled(slot, Integer(args));
       break;
     case 671:
-      services::kShowOverlaySlot(slot);
+      frontend::ui::kShowOverlaySlot(slot);
       break;
     case 672:
-      services::kSetOverlaySlotStateTwo(slot);
+      frontend::ui::kSetOverlaySlotStateTwo(slot);
       break;
     case 673:
-      services::kSetOverlaySlotFlagBit3(slot, args.RawByte());
+      frontend::ui::kSetOverlaySlotFlagBit3(slot, args.RawByte());
       break;
     default:
       break;

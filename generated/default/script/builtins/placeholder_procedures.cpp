@@ -5,8 +5,11 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_services_api.h"
+#include "frontend/menus/menus_api.h"
+#include "motion/camera/camera_api.h"
+#include "render/passes/passes_api.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -93,19 +96,19 @@ uint32_t PassIntegerToEmptyObjectQuery(uint32_t owner, uint32_t first) {
   kQuery(arguments.Integer());
   return arguments.next();
 }
-VDK_GUEST_FUNCTION(
-    kPassIntegerToEmptyObjectQueryA,
-    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryA, services::kEmptyObjectQueryA>));
-VDK_GUEST_FUNCTION(
-    kPassIntegerToEmptyObjectQueryB,
-    (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryB, services::kEmptyObjectQueryB>));
+VDK_GUEST_FUNCTION(kPassIntegerToEmptyObjectQueryA,
+                   (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryA,
+                                                  engine::objects::kEmptyObjectQueryA>));
+VDK_GUEST_FUNCTION(kPassIntegerToEmptyObjectQueryB,
+                   (PassIntegerToEmptyObjectQuery<kPassIntegerToEmptyObjectQueryB,
+                                                  engine::objects::kEmptyObjectQueryB>));
 
 uint32_t PassIntegersToEmptyPassHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kPassIntegersToEmptyPassHook);
   ArgumentReader arguments(owner, first);
   const int32_t a = arguments.Integer();
   const int32_t b = arguments.Integer();
-  services::kEmptyPassHookB(a, b);
+  render::passes::kEmptyPassHookB(a, b);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassIntegersToEmptyPassHook, PassIntegersToEmptyPassHook);
@@ -114,7 +117,7 @@ uint32_t PassVectorToEmptyPassHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kPassVectorToEmptyPassHook);
   ArgumentReader arguments(owner, first);
   vdk::guest::StackLocal<engine::transform::Vector3> vector;
-  services::kEmptyPassHookA(arguments.Vector(vector.ptr()));
+  render::passes::kEmptyPassHookA(arguments.Vector(vector.ptr()));
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassVectorToEmptyPassHook, PassVectorToEmptyPassHook);
@@ -126,7 +129,7 @@ uint32_t PassVectorFloatIntegerToEmptyPassHook(uint32_t owner, uint32_t first) {
   const uint32_t v = arguments.Vector(vector.ptr());
   const float f = arguments.Float();
   const int32_t n = arguments.Integer();
-  services::kEmptyPassHookC(v, f, n);
+  render::passes::kEmptyPassHookC(v, f, n);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassVectorFloatIntegerToEmptyPassHook, PassVectorFloatIntegerToEmptyPassHook);
@@ -135,7 +138,7 @@ template <const auto& kEntry, uint32_t kMode>
 uint32_t PassIntegerToEmptyCameraHook(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kEntry);
   ArgumentReader arguments(owner, first);
-  services::kEmptyCameraHook(kMode, arguments.Integer());
+  motion::camera::kEmptyCameraHook(kMode, arguments.Integer());
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPassIntegerToEmptyCameraHookMode1,
@@ -145,7 +148,7 @@ VDK_GUEST_FUNCTION(kPassIntegerToEmptyCameraHookMode2,
 
 uint32_t CallEmptyFrontEndHook(uint32_t /*owner*/, uint32_t first) {
   vdk::guest::Enter(kCallEmptyFrontEndHook);
-  services::kEmptyFrontEndHook();
+  frontend::menus::kEmptyFrontEndHook();
   return first;
 }
 VDK_GUEST_FUNCTION(kCallEmptyFrontEndHook, CallEmptyFrontEndHook);

@@ -5,9 +5,10 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_services_api.h"
+#include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -68,14 +69,14 @@ uint32_t OwnPoseProcedures(uint32_t owner, uint32_t first) {
         if (OwnPose(owner) != 0) interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
         break;
       }
-      services::kSwapPoseChannels(owner, a, b);
+      motion::animation::kSwapPoseElements(owner, a, b);
       break;
     }
     case kResetPoseToRestByScript:
       if (animation::kGetPoseRestElements(a) != 0) {
         animation::kResetPoseToRest(a);
-        services::kRefreshPoseDependentsA(owner);
-        services::kRefreshPoseDependentsB(owner);
+        motion::animation::kRefreshPoseDependentsA(owner);
+        engine::scene::kStopMode5BlendsOfOwner(owner);
       }
       break;
     case kSetOwnPoseBuffer: {
@@ -106,10 +107,10 @@ uint32_t PoseMapProcedures(uint32_t owner, uint32_t first) {
       if (character == 0) break;
       int32_t from = MapChannel(character);
       if (from < 0 || from >= source_count) from = 0;
-      services::kCopyPoseChannel(own, source, channel, static_cast<uint32_t>(from));
+      motion::animation::kCopyPoseChannel(own, source, channel, static_cast<uint32_t>(from));
     }
     for (; channel < own_count; ++channel)
-      services::kCopyPoseChannel(own, source, channel, 0);
+      motion::animation::kCopyPoseChannel(own, source, channel, 0);
     return arguments.next();
   }
   const uint32_t text = arguments.Text();
@@ -118,8 +119,8 @@ uint32_t PoseMapProcedures(uint32_t owner, uint32_t first) {
   const int32_t start = arguments.Integer();
   const int32_t count = arguments.Integer();
   vdk::guest::StackLocal<vdk::be_u8[kAnimationResultSize]> result;
-  services::kPlayChannelTextAnimation(result.address(), owner, text, start > 0 ? start : 0, count,
-                                      speed, 0, -1);
+  engine::objects::kLayoutText(result.address(), owner, text, start > 0 ? start : 0, count, speed,
+                               0, -1);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kPoseMapProcedures, PoseMapProcedures);

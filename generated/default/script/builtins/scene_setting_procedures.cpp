@@ -1,9 +1,12 @@
 // Scene and engine setting procedures: script arguments copied into the scene blend triples, the
 // scene vector and float triple, the scene flag bytes, a bit of the engine flag word, the text
 // flag and the renderer's auxiliary textures; and entries that do nothing or call empty hooks.
+#include "engine/objects/objects_services_api.h"
+#include "motion/animation/animation_api.h"
+#include "render/core/core_api.h"
+#include "render/geometry/geometry_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_screen_records.h"
 
 namespace tavo::script::builtins {
@@ -36,10 +39,10 @@ uint32_t TextFlagProcedures(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   switch (args.own_index()) {
     case 132:
-      services::kSetTextFlag(args.Text());
+      motion::animation::kSetScriptSwitch(args.Text());
       break;
     case 133:
-      services::kSetTextFlag(0);
+      motion::animation::kSetScriptSwitch(0);
       break;
     default:
       break;
@@ -51,7 +54,7 @@ VDK_GUEST_FUNCTION(kTextFlagProcedures, TextFlagProcedures);
 uint32_t PassNumberToObjectHook(uint32_t owner, uint32_t first) {
   Enter(kPassNumberToObjectHook);
   ArgumentReader args(owner, first);
-  services::kEmptyObjectHook(owner, static_cast<int16_t>(Short(args)));
+  engine::objects::kEmptyObjectHook(owner, static_cast<int16_t>(Short(args)));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kPassNumberToObjectHook, PassNumberToObjectHook);
@@ -63,21 +66,21 @@ uint32_t SceneTripleProcedures(uint32_t owner, uint32_t first) {
   const int32_t a = Short(args);
   const int32_t b = Short(args);
   if (index == 58) {
-    services::kSetSceneTripleTarget(a, b, 0);
-    services::kSetSceneTripleStart(a, b, 0);
+    render::geometry::kSetSceneTripleTarget(a, b, 0);
+    render::geometry::kSetSceneTripleStart(a, b, 0);
     return args.next();
   }
   const int32_t c = Short(args);
   switch (index) {
     case 61:
-      services::kSetSceneTripleTarget(a, b, c);
-      services::kSetSceneTripleStart(a, b, c);
+      render::geometry::kSetSceneTripleTarget(a, b, c);
+      render::geometry::kSetSceneTripleStart(a, b, c);
       break;
     case 62:
-      services::kSetSceneTripleTarget(a, b, c);
+      render::geometry::kSetSceneTripleTarget(a, b, c);
       break;
     case 63:
-      services::kSetSceneTripleStart(a, b, c);
+      render::geometry::kSetSceneTripleStart(a, b, c);
       break;
     default:
       break;
@@ -92,7 +95,7 @@ uint32_t SetSceneFloatTriple(uint32_t owner, uint32_t first) {
   const float x = args.RawFloat();
   const float y = args.RawFloat();
   const float z = args.RawFloat();
-  services::kStoreSceneFloatTriple(x, y, z);
+  render::geometry::kStoreSceneFloatTriple(x, y, z);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetSceneFloatTriple, SetSceneFloatTriple);
@@ -106,7 +109,7 @@ uint32_t SetSceneVectorScaled(uint32_t owner, uint32_t first) {
   auto c = v.ptr().As<vdk::be_f32>();
   for (int i = 0; i < 3; ++i)
     c[i] = c[i] * k;
-  services::kSetSceneVector(v.address());
+  render::geometry::kSetSceneVector(v.address());
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetSceneVectorScaled, SetSceneVectorScaled);
@@ -119,10 +122,10 @@ uint32_t SceneHookProcedures(uint32_t owner, uint32_t first) {
   const float z = args.RawFloat();
   switch (args.own_index()) {
     case 64:
-      services::kEmptySceneHookA(x, y, z);
+      render::geometry::kEmptySceneHookA(x, y, z);
       break;
     case 65:
-      services::kEmptySceneHookB(x, y, z);
+      render::geometry::kEmptySceneHookB(x, y, z);
       break;
     default:
       break;
@@ -136,10 +139,10 @@ uint32_t SetSceneFlagBits(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const int8_t v = static_cast<int8_t>(args.RawByte());
   if (v < 64) {
-    services::kSetSceneFlagB(static_cast<uint8_t>(v));
+    render::geometry::kSetSceneFlagB(static_cast<uint8_t>(v));
     return args.next();
   }
-  uint8_t a = services::kGetSceneFlagA();
+  uint8_t a = render::geometry::kGetSceneFlagA();
   switch (v) {
     case 64:
       a = static_cast<uint8_t>(a & ~0x01);
@@ -156,7 +159,7 @@ uint32_t SetSceneFlagBits(uint32_t owner, uint32_t first) {
     default:
       break;
   }
-  services::kSetSceneFlagA(a);
+  render::geometry::kSetSceneFlagA(a);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetSceneFlagBits, SetSceneFlagBits);
@@ -180,10 +183,10 @@ uint32_t AuxiliaryTextureProcedures(uint32_t /*owner*/, uint32_t first) {
   Enter(kAuxiliaryTextureProcedures);
   switch (OwnIndex(first)) {
     case 862:
-      services::kCreateAuxiliaryTextures();
+      render::core::kCreateAuxiliaryTextures();
       break;
     case 863:
-      services::kReleaseAuxiliaryTextures();
+      render::core::kReleaseAuxiliaryTextures();
       break;
     default:
       break;

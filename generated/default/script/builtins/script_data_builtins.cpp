@@ -3,11 +3,12 @@
 // layer; and the four comparators the list sort hands to the C runtime's sort.
 #include <bit>
 
+#include "engine/objects/objects_services_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::builtins {
 
@@ -97,15 +98,15 @@ VDK_GUEST_FUNCTION(kModifyFlagListEntry, ModifyFlagListEntry);
 uint32_t RestoreListDefaultsBuiltin(uint32_t owner, uint32_t first) {
   Enter(kRestoreListDefaultsBuiltin);
   ArgumentReader args(owner, first);
-  services::kRestoreListDefaults(args.RawWord());
+  typed_values::kRestoreGraphValues(args.RawWord());
   return args.next();
 }
 VDK_GUEST_FUNCTION(kRestoreListDefaultsBuiltin, RestoreListDefaultsBuiltin);
 
 uint32_t SetScriptFloatPair(uint32_t owner, uint32_t first) {
   Enter(kSetScriptFloatPair);
-  return PassFloatPair(owner, first, services::kScriptFloatPairSetterA,
-                       services::kScriptFloatPairSetterB);
+  return PassFloatPair(owner, first, typed_values::kSetScriptFloatA,
+                       typed_values::kSetScriptFloatB);
 }
 VDK_GUEST_FUNCTION(kSetScriptFloatPair, SetScriptFloatPair);
 
@@ -132,7 +133,7 @@ uint32_t SetRangeAndFillBuiltin(uint32_t owner, uint32_t first) {
   const float a = args.RawFloat();
   const float b = args.RawFloat();
   const float c = args.RawFloat();
-  services::kSetRangeAndFill(a, b, c);
+  engine::objects::kSetTextSpacing(a, b, c);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetRangeAndFillBuiltin, SetRangeAndFillBuiltin);

@@ -12,9 +12,10 @@
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/game_api.h"
+#include "frontend/ui/ui_api.h"
 #include "image_constants.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtin_texts.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -176,8 +177,8 @@ uint32_t TextEditProcedures(uint32_t owner, uint32_t first) {
     default:
       // The first argument only.
       arguments.Any();
-      services::kEmptyDiagnosticRoutine(kDiagnosticTextA, kDiagnosticTextB,
-                                        *kLanguageTable + kLanguageEntrySize * *kLanguage);
+      engine::game::kEmptyDiagnosticRoutine(kDiagnosticTextA, kDiagnosticTextB,
+                                            *kLanguageTable + kLanguageEntrySize * *kLanguage);
       return arguments.next();
   }
 }
@@ -221,7 +222,7 @@ uint32_t SetTextColour(uint32_t owner, uint32_t first) {
   for (float& c : component) {
     c = static_cast<float>(static_cast<int32_t>(arguments.RawWord())) * *image::kColourUnpackScale;
   }
-  services::kSetFontColour(component[0], component[1], component[2]);
+  frontend::ui::kSetFontColour(component[0], component[1], component[2]);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kSetTextColour, SetTextColour);

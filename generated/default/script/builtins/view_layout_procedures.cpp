@@ -5,9 +5,9 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/game_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
-#include "script/builtins/builtin_services.h"
 #include "script/builtins/builtins_screen_records.h"
 #include "script/interpreter/interpreter_api.h"
 
@@ -52,24 +52,24 @@ uint32_t ViewProcedures(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   switch (args.own_index()) {
     case 681:
-      services::kSetViewArrangement(args.RawByte());
+      engine::game::kSetViewStretch(args.RawByte());
       break;
     case 682: {
       const uint8_t count = args.RawByte();
       const uint8_t split = args.RawByte();
-      services::kSetViewCount(count, split);
-      services::kReassignViewObjects();
+      engine::game::kSetPlayerViewCount(count, split);
+      engine::game::kAssignPlayerObjects();
       break;
     }
     case 683: {
       const uint8_t view = args.RawByte();
-      services::kSetViewObject(view, interpreter::ResolveObjectHandle(args.Object()));
+      engine::game::kSetPlayerObject(view, interpreter::ResolveObjectHandle(args.Object()));
       break;
     }
     case 684: {
       const uint8_t a = args.RawByte();
       const uint8_t b = args.RawByte();
-      services::kSwapViews(a, b);
+      engine::game::kSwapPlayerViews(a, b);
       break;
     }
     case 692: {
@@ -79,7 +79,7 @@ uint32_t ViewProcedures(uint32_t owner, uint32_t first) {
       ReadPoint(args, first_pair.address());
       ReadPoint(args, second_pair.address());
       const uint32_t index = view == 0 ? 4u : (view <= 4 ? view - 1u : 0u);
-      services::kSetViewRectangle(index, first_pair.address(), second_pair.address());
+      engine::game::kSetViewSizeAndPosition(index, first_pair.address(), second_pair.address());
       break;
     }
     case 693:
@@ -98,12 +98,12 @@ uint32_t SingleViewProcedure(uint32_t owner, uint32_t first) {
   if (args.own_index() != 656) return args.next();
   if (args.RawWord() != 0) {
     *kSingleViewMode = 1;
-    *kSavedViewCount = services::kGetViewCount();
-    *kSavedViewSplit = services::kGetViewSplit();
-    services::kSetViewCount(1, 1);
+    *kSavedViewCount = engine::game::kGetPlayerViewCount();
+    *kSavedViewSplit = engine::game::kGetViewColumns();
+    engine::game::kSetPlayerViewCount(1, 1);
   } else {
     *kSingleViewMode = 0;
-    services::kSetViewCount(*kSavedViewCount, *kSavedViewSplit);
+    engine::game::kSetPlayerViewCount(*kSavedViewCount, *kSavedViewSplit);
   }
   return args.next();
 }

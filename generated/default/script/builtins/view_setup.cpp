@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/game_api.h"
 #include "script/builtins/builtin_arguments.h"
-#include "script/builtins/builtin_services.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -47,7 +47,8 @@ uint32_t ViewSetupProcedures(uint32_t owner, uint32_t first) {
     case kSetViewPercentPair: {
       const int32_t a = Percent(integer());
       const int32_t b = Percent(integer());
-      services::kConfigurePlayerView(kViewSlot, selector, kModePercentages, a, b, 0, 0, 0, 0, 0, 0);
+      engine::game::kSetViewParameter(kViewSlot, selector, kModePercentages, a, b, 0, 0, 0, 0, 0,
+                                      0);
       break;
     }
     case kSetViewParameterWords: {
@@ -55,7 +56,7 @@ uint32_t ViewSetupProcedures(uint32_t owner, uint32_t first) {
       const int32_t q = integer();
       const int32_t r = integer();
       const int32_t s = integer();
-      services::kConfigurePlayerView(kViewSlot, selector, kModeParameters, 0, 0, p, q, r, s, 0, 0);
+      engine::game::kSetViewParameter(kViewSlot, selector, kModeParameters, 0, 0, p, q, r, s, 0, 0);
       break;
     }
     case kSetViewExtentsTimesTen:
@@ -69,12 +70,12 @@ uint32_t ViewSetupProcedures(uint32_t owner, uint32_t first) {
       const auto scaled = [factor](int32_t v) {
         return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(factor));
       };
-      services::kConfigurePlayerView(kViewSlot, selector, mode, 0, 0, 0, 0, 0, 0, scaled(w),
-                                     scaled(h));
+      engine::game::kSetViewParameter(kViewSlot, selector, mode, 0, 0, 0, 0, 0, 0, scaled(w),
+                                      scaled(h));
       break;
     }
     case kSetViewZoom:
-      services::kSetPlayerViewScale(kViewSlot, selector, arguments.Float());
+      engine::game::kSetViewCameraValue(kViewSlot, selector, arguments.Float());
       break;
     default:
       break;

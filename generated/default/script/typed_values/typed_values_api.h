@@ -12,4 +12,15 @@ inline constexpr vdk::guest::Entry<0x822549A8, void()> kResetScriptRunFloatsB;
 // Stores 0 in the per-run word at 0x82C7F754.
 inline constexpr vdk::guest::Entry<0x82254E58, void()> kClearScriptRunWord;
 
+// ---- Entries the script built-ins call
+
+// Also known as SetSearchExcludedObject.
+inline constexpr vdk::guest::Entry<0x82254E68, void(uint32_t node)> kSetScriptMarker;
+// Also known as SetObjectSearchMinDistance and SetObjectSearchMaxDistance.
+inline constexpr vdk::guest::Entry<0x822549C8, void(float value)> kSetScriptFloatA;
+// Also ScriptFloatPairSetterB, SetObjectSearchMaxDistance.
+inline constexpr vdk::guest::Entry<0x822549D8, void(float value)> kSetScriptFloatB;
+// Also RestoreListDefaults.
+inline constexpr vdk::guest::Entry<0x822516A0, void(uint32_t list_head)> kRestoreGraphValues;
+
 }  // namespace tavo::script::typed_values

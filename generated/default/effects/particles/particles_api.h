@@ -1,0 +1,25 @@
+// Visual effects and particles core: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+namespace tavo::effects::particles {
+
+// ---- Entries the script built-ins call
+
+inline constexpr vdk::guest::Entry<0x821949C0, void(int32_t id, uint32_t position,
+                                                    uint32_t direction, int32_t extra, float scale)>
+    kSpawnEffect;
+// The spawning owner the effect emitters read (also SavedRenderWord).
+inline constexpr uint32_t kSpawningOwnerCell = 0x82B3CAB0;
+inline constexpr vdk::guest::Entry<0x8218A3F8,
+                                   void(int32_t a, int32_t slot, uint32_t v1, uint32_t v2, float f1,
+                                        float f2, int32_t c, int32_t d)>
+    kSetEffectSlotA;
+inline constexpr vdk::guest::Entry<0x8218A520, void(int32_t a, int32_t slot, uint32_t v1,
+                                                    uint32_t v2, float f, int32_t b)>
+    kSetEffectSlotB;
+
+}  // namespace tavo::effects::particles
