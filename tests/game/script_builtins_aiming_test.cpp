@@ -241,4 +241,14 @@ TEST_F(AimingTest, TurningScalesTheAngleByIndex) {
   EXPECT_EQ(angles_.size(), 2u);
 }
 
+TEST_F(AimingTest, TheFrameTurnRoundsEachOfItsProductsAsItIsFormed) {
+  PlantFloat(0x8200FC00, 0.3f);  // the angle scale
+  PlantFloat(0x82005DA0, 0.1f);  // the frame scale
+  PlantU32(0x82C062D4, 1);
+  // (1 x 0.1) x (a x 0.3), each product rounded to single; multiplying the frame factor by the
+  // angle first would give 0x1.ba5e38p-6.
+  CallProcedure(146, kTurnMotion, {FloatArg(0x1.cccccep-1f)});
+  EXPECT_EQ(angles_, (std::vector<float>{0x1.ba5e36p-6f}));
+}
+
 }  // namespace

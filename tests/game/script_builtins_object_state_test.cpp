@@ -127,10 +127,23 @@ TEST_F(ObjectStateTest, LinkUsesTheOwnerAndLeavesAPendingTargetForAFlagOfZero) {
 }
 
 TEST_F(ObjectStateTest, ThePendingTargetIsConsumedEvenForAnIndexNotServed) {
-  PlantU32(kPendingTargetWord, kOther);
-  EXPECT_EQ(CallProcedure(733, kLinkObjectToTarget, {ObjectArg(kOtherObject)}, 1), AfterArgs(0));
-  EXPECT_TRUE(calls_.empty());
-  EXPECT_EQ(ReadU32(kPendingTargetWord), 0u);
+  struct Case {
+    const char* name;
+    uint32_t index;
+    uint32_t handler;
+  };
+  const Case cases[] = {
+      {"link", 733, kLinkObjectToTarget},
+      {"target record fields", 106, kTargetRecordFields},
+      {"focus history", 175, kResetFocusHistory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(kPendingTargetWord, kOther);
+    EXPECT_EQ(CallProcedure(c.index, c.handler, {ObjectArg(kOtherObject)}, 1), AfterArgs(0));
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(ReadU32(kPendingTargetWord), 0u);
+  }
 }
 
 TEST_F(ObjectStateTest, RawWordProceduresTestTheirIndexAfterTheArgument) {
@@ -255,7 +268,9 @@ TEST_F(ObjectStateTest, WordStoresReachOnlyTheOwnersVariableStorage) {
     const uint32_t before = address == 0 ? 0 : ReadU32(address);
     EXPECT_EQ(CallProcedure(736, kStoreWordAt, {IntArg(static_cast<int32_t>(address))}),
               AfterArgs(1));
-    if (address != 0) EXPECT_EQ(ReadU32(address), before);
+    if (address != 0) {
+      EXPECT_EQ(ReadU32(address), before);
+    }
   }
   EXPECT_EQ(errors(), std::vector<uint16_t>(6, kErrorAddressOutsideRecords));
   // An index it does not serve still consumes its argument and writes nothing.

@@ -83,6 +83,18 @@ TEST_F(TransformOrientTest, BuildsTheRowsOfEachModeFromTheTwoDirections) {
        4,
        {0, 0, 1, 0, -1, 0, 1, 0, 0}},
       {"mode 5 reverses B", kIdentityRows, {1, 0, 0}, {0, 1, 0}, 5, {1, 0, 0, 0, -1, 0, 0, 0, -1}},
+      {"mode 3 points Z along A and reverses B",
+       kIdentityRows,
+       {0, 0, 1},
+       {1, 0, 0},
+       3,
+       {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
+      {"a zero B in mode 3 takes the current X row, not reversed",
+       kTurnZRows,
+       {0, 0, 1},
+       {0, 0, 0},
+       3,
+       kTurnZRows},
       {"mode 6 is mode 5 without reversing B",
        kIdentityRows,
        {1, 0, 0},
@@ -134,6 +146,17 @@ TEST_F(TransformOrientTest, NormalisesWithTheImagesUnitValue) {
   // Z = 2 x (0, 0, 1); X = n(S x P) = 2 x ((0, 2, 0) x (0, 0, 2)) / 4 = (2, 0, 0);
   // Y = P x X = (0, 4, 0).
   EXPECT_EQ(ReadRows(), (Rows{2, 0, 0, 0, 4, 0, 0, 0, 2}));
+}
+
+TEST_F(TransformOrientTest, NormalisingFusesTheSumOfSquares) {
+  PlantTransform(kTransform, MakeTransform(5, kIdentityRows, {0, 0, 0}, {1, 1, 1, 1}));
+  // A = (1, 0, z): the length's square is z x z + 1 rounded once; rounding z x z first (a
+  // separate multiply and add) makes both components one unit lower in the last place.
+  Orient({1.0f, 0.0f, 0x1.19a1aap+0f}, {0, 1, 0}, 2);
+  const TransformValue v = ReadTransform(kTransform);
+  EXPECT_EQ(v.m[8], 0x1.58632cp-1f);  // Z = n(A)
+  EXPECT_EQ(v.m[9], 0.0f);
+  EXPECT_EQ(v.m[10], 0x1.7ade56p-1f);
 }
 
 // ---- The drain
