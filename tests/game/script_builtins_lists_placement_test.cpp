@@ -218,6 +218,23 @@ TEST_F(PlacementRequestTest, APendingTargetIsTakenWhenTheFlagAllows) {
   EXPECT_EQ(ReadU32(kPendingTarget), 0x82977000u);
 }
 
+TEST_F(PlacementRequestTest, AnArgumentThatQueuesARequestLeavesTheCountAtTheSlotPlusOne) {
+  // The flag argument is a call that queues a request of its own (slot 0, count 1); the request
+  // opened before it also writes slot 0 and the count stays 1, so the drain never reaches slot 1.
+  PlantFunction(kCounterIndex + 1, [this](uint32_t, uint32_t first, uint32_t result) {
+    PlantU16(kQueueCount, 1);
+    PlantValue(result, 1, 6);
+    return first;
+  });
+  const uint32_t a = PlantVector(kConstants, 1.0f, 0.0f, 0.0f);
+  const ArgNode queuing{kTypeCallFunction, kCounterIndex + 1};
+  EXPECT_EQ(CallProcedure(501, kAim, {queuing, VectorArg(a), VectorArg(a), IntArg(2)}),
+            AfterArgs(4));
+  EXPECT_EQ(ReadU16(kQueueCount), 1u);
+  EXPECT_EQ(ReadU32(Request(0)), kOwner);
+  EXPECT_EQ(ReadU8(Request(0) + 32), 1u);
+}
+
 TEST_F(PlacementRequestTest, AFullQueueEvaluatesNoArgument) {
   PlantU16(kQueueCount, 20);
   const ArgNode counting{kTypeCallFunction, kCounterIndex};

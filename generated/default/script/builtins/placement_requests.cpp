@@ -32,9 +32,14 @@ GuestPtr<NodePlacementRequest> OpenRequest(const ArgumentReader& arguments) {
   return request;
 }
 
+// The count becomes the request's slot plus 1: the count read when the request was opened, not
+// the count now (an argument that queued a request of its own wrote into the same slot, and a
+// count past it would let the drain apply a slot nobody wrote this frame).
 void CloseRequest(GuestPtr<NodePlacementRequest> request, PlacementKind kind) {
   request->kind = kind;
-  *kPlacementQueueCount = static_cast<uint16_t>(*kPlacementQueueCount + 1);
+  const uint32_t slot = (request.address() - kPlacementQueueEntries.address()) /
+                        static_cast<uint32_t>(sizeof(NodePlacementRequest));
+  *kPlacementQueueCount = static_cast<uint16_t>(slot + 1);
 }
 
 uint32_t QueueAttachToModelPoint(uint32_t owner, uint32_t first) {
