@@ -3,13 +3,16 @@
 // memory.
 //
 // Node arrays and their extent: a compiled script is an array of 8-byte nodes. Every walk, skip
-// and evaluation of the interpreter and of the built-ins reads nodes through ReadScriptNode
-// (interpreter_api.h), which knows the extent of every node array from the interpreter's list of
-// node arrays (RegisterNodeArray: the routine that creates a node array registers it, tests and
-// loaders register the arrays they plant). An address outside every registered array, or not on a
-// node boundary of one, reads as an end-of-list node of depth 0, so any walk stops there, and
-// the evaluator reports it as a script error instead of dispatching it. Cache writes into a node
-// (the 16-bit at +4) go through WriteNodeSpan, which writes only inside a registered array.
+// and evaluation of the interpreter and of the built-ins reads nodes through the extent of the
+// array that holds its start (FindNodeArray, then NodeArrayExtent::Read; ReadScriptNode for one
+// node), known from the interpreter's list of node arrays (RegisterNodeArray: the routine that
+// creates a node array registers it, tests and loaders register the arrays they plant). An address
+// outside the extent, or not on a node boundary of it, reads as an end-of-list node of depth 0, so
+// any walk stops there, and the evaluator reports such a node as a script error instead of
+// dispatching it. Cache writes into a node (the 16-bit at +4) go through
+// NodeArrayExtent::WriteSpan, which writes only inside the extent, and a cached skip is trusted
+// only when it stays inside it (NodeArrayExtent::HoldsSkip). Inside a script run every node read
+// and every evaluation also counts toward the run's work bound (SetMaxRunWork).
 #pragma once
 
 #include <cstdint>
