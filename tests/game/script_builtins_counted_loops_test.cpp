@@ -305,6 +305,21 @@ TEST_F(CountedLoopTest, ALoopThatWouldRunForeverEndsWithTheRunsWorkBound) {
   EXPECT_EQ(ReadU32(kLoopDepth), 1u);  // left open, as a list stopped inside a body leaves it
 }
 
+TEST_F(CountedLoopTest, TheMostNegativeCountWrapsWhenTheEndLoopCountsDown) {
+  // -2147483648 - 1 wraps to 2147483647, which is above 0: the body runs again, until the
+  // run's work bound ends the list.
+  interpreter::SetMaxRunWork(1000);
+  LoopScript s;
+  s.Begin(INT32_MIN).Mark().End().Finish();
+  Run(kNodes, s);
+  interpreter::SetMaxRunWork(0);
+  ASSERT_GE(marks_.size(), 3u);
+  EXPECT_EQ(marks_[0], (std::vector<uint32_t>{1, 0x80000000u}));
+  EXPECT_EQ(marks_[1], (std::vector<uint32_t>{1, 0x7FFFFFFFu}));
+  EXPECT_EQ(marks_[2], (std::vector<uint32_t>{1, 0x7FFFFFFEu}));
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorRunTooLong}));
+}
+
 TEST_F(CountedLoopTest, TheBodySkipIsReachableByItsAddress) {
   LoopScript s;
   s.Begin(1).Begin(1).End().End().Count().Finish();

@@ -127,7 +127,9 @@ uint32_t EndLoop(uint32_t /*owner*/, uint32_t first) {
     *kCountedLoopDepth = depth - 1;
     return first;
   }
-  const int32_t remaining = kLoopStack->remaining[depth - 1] - 1;
+  // Counted down with the console's 32-bit wrap: the most negative count becomes the largest.
+  const int32_t remaining =
+      static_cast<int32_t>(static_cast<uint32_t>(int32_t{kLoopStack->remaining[depth - 1]}) - 1u);
   kLoopStack->remaining[depth - 1] = remaining;
   if (remaining > 0) return kLoopStack->body_start[depth - 1];
   *kCountedLoopDepth = depth - 1;
