@@ -1,0 +1,22 @@
+// The game module's empty entries: each returns at once, whatever it is given.
+#include <vdk/guest/guest.h>
+
+#include "engine/game/game_api.h"
+
+namespace tavo::engine::game {
+namespace {
+
+// One body at the six entries (a script built-in calls the second with arguments it ignores).
+inline constexpr vdk::guest::Entry<0x82102338, void()> kEmptyEntry;
+inline constexpr vdk::guest::EntrySet<kEmptyEntry, 0x82102340, 0x821026C8, 0x8210340C, 0x821037A0,
+                                      0x82103ADC>
+    kEmptyEntries;
+
+}  // namespace
+
+void EmptyEntry() {
+  vdk::guest::Enter(kEmptyEntries);
+}
+VDK_GUEST_FUNCTION(kEmptyEntries, EmptyEntry);
+
+}  // namespace tavo::engine::game

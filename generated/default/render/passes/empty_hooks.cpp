@@ -1,0 +1,21 @@
+// Empty entry points of the material code that script built-ins pass values to: each returns at
+// once, whatever it is given.
+#include <vdk/guest/guest.h>
+
+#include "render/passes/passes_api.h"
+
+namespace tavo::render::passes {
+namespace {
+
+// One body at the three entries (their callers pass arguments it ignores).
+inline constexpr vdk::guest::Entry<0x821EC950, void()> kEmptyPassHook;
+inline constexpr vdk::guest::EntrySet<kEmptyPassHook, 0x821EC960, 0x821EC968> kEmptyPassHooks;
+
+}  // namespace
+
+void EmptyPassHook() {
+  vdk::guest::Enter(kEmptyPassHooks);
+}
+VDK_GUEST_FUNCTION(kEmptyPassHooks, EmptyPassHook);
+
+}  // namespace tavo::render::passes

@@ -1,0 +1,25 @@
+// The sound layer's empty entries and the query that answers 0, as the script built-ins call them.
+#include <gtest/gtest.h>
+
+#include "sound/api/sound_api.h"
+#include "support/empty_entry_test.h"
+
+namespace {
+
+using SoundEmptyEntriesTest = EmptyEntryTest;
+
+TEST_F(SoundEmptyEntriesTest, EachReturnsAtOnceLeavingTheRegisters) {
+  ExpectReturnsAtOnce({0x82143708, 0x821436E0, 0x82143718, 0x82143778});
+}
+
+TEST_F(SoundEmptyEntriesTest, TheQueryAnswersZeroWhateverItIsGiven) {
+  for (const uint32_t category : {0u, 1u, 0x828373F4u, 0xFFFFFFFFu}) {
+    ctx().r3.u64 = category;
+    ctx().r4.u64 = 0x4444;
+    CallRaw(0x82143780);
+    EXPECT_EQ(ctx().r3.u64, 0u) << category;
+    EXPECT_EQ(ctx().r4.u64, 0x4444u) << category;
+  }
+}
+
+}  // namespace
