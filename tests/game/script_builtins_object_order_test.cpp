@@ -14,6 +14,7 @@
 
 namespace {
 
+using tavo::test::script::ArgNode;
 using tavo::test::script::BuiltinCallTest;
 using tavo::test::script::FloatArg;
 using tavo::test::script::IntArg;
@@ -104,10 +105,30 @@ TEST_F(ObjectRecordProcedureTest, OrderSlotsTakeObjectsPositionsAndNumbers) {
 
 TEST_F(ObjectRecordProcedureTest, ABadSlotWritesNoSlotButRaisesThePriority) {
   const uint32_t v = PlantVector(kConstants, 9.0f, 9.0f, 9.0f);
-  PlantU8(kOrder + 109, 3);
-  CallProcedure(257, kSetObjectOrder, {IntArg(4), IntArg(2), VectorArg(v)});
-  EXPECT_EQ(ReadBytes(kOrder + 76, 24), std::vector<uint8_t>(24, 0));
-  EXPECT_EQ(ReadU8(kOrder + 109), 4);
+  struct Case {
+    const char* name;
+    uint32_t index;
+    int32_t slot;
+    ArgNode value;
+  };
+  const Case cases[] = {
+      {"position slot 2", 257, 2, VectorArg(v)},
+      {"object slot 2", 256, 2, ObjectArg(kOtherObject)},
+      {"object slot -1", 256, -1, ObjectArg(kOtherObject)},
+      {"number slot 2", 258, 2, FloatArg(9.0f)},
+      {"number slot 100", 258, 100, FloatArg(9.0f)},
+  };
+  // The order record and the bytes around it: only the priority byte (+109) may change.
+  constexpr uint32_t kAround = kOrder - 0x40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantBytes(kAround, std::vector<uint8_t>(0x240, 0x5A));
+    PlantU8(kOrder + 109, 3);
+    std::vector<uint8_t> expected = ReadBytes(kAround, 0x240);
+    expected[0x40 + 109] = 4;
+    CallProcedure(c.index, kSetObjectOrder, {IntArg(4), IntArg(c.slot), c.value});
+    EXPECT_EQ(ReadBytes(kAround, 0x240), expected);
+  }
 }
 
 TEST_F(ObjectRecordProcedureTest, OrderWithoutRecordOrIndexEvaluatesItsArgumentsOnly) {

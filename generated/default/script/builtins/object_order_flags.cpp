@@ -71,6 +71,9 @@ uint32_t SetObjectOrder(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   if (!order) return args.next();
   if (priority < objects::kGetTargetPriority(order)) return args.next();
   objects::kSetTargetPriority(order, priority);
+  // The record has slots 0 and 1 only; the object layer's word and number setters write at any
+  // slot they are given, so another slot number is stopped here.
+  if (index != kOrderKind && slot != 0 && slot != 1) return args.next();
   switch (index) {
     case kOrderKind:
       objects::kSetTargetByte6C(order, static_cast<uint8_t>(second));
