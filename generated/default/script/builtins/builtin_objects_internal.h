@@ -21,6 +21,8 @@ uint32_t ResolveFunctionTarget(uint32_t owner, uint32_t index);
 inline constexpr uint32_t kMaxScriptText = 4096;
 // A script text's length, counted up to its zero or kMaxScriptText.
 uint32_t ScriptTextLength(uint32_t text);
+// The image's print format of a number that the text and event-track built-ins both use.
+inline constexpr uint32_t kNumberFormat = 0x82014EF8;
 
 // The slot's record, or a null pointer for a slot number outside the table.
 vdk::GuestPtr<PathSlot> PathSlotAt(uint32_t slot);

@@ -27,11 +27,10 @@ inline constexpr Entry<0x8223F4F0, BuiltinProcedure> kStartRandomEventTrack;
 inline constexpr Entry<0x8223FDB0, BuiltinProcedure> kSetEngineSwitchBuiltin;
 inline constexpr Entry<0x8223FE10, BuiltinProcedure> kSetEnginePercentageBuiltin;
 
-// Print formats of the image: name and number, name and a text, a number, name, number and
-// track, name and track.
+// Print formats of the image: name and number, name and a text, name, number and track, name
+// and track (the number format is builtin_objects_internal.h's).
 inline constexpr uint32_t kNameNumberFormat = 0x82014F30;
 inline constexpr uint32_t kNameTextFormat = 0x82014F28;
-inline constexpr uint32_t kNumberFormat = 0x82014EF8;
 inline constexpr uint32_t kNameNumberTrackFormat = 0x82014F08;
 inline constexpr uint32_t kNameTrackFormat = 0x82014F1C;
 

@@ -34,7 +34,6 @@ inline constexpr Entry<0x8223E2C8, BuiltinProcedure> kSetTextFloatParameter;
 // The second text that the join leaves out, and the time formats (image data).
 inline constexpr uint32_t kJoinSkippedText = 0x82014EEC;
 inline constexpr uint32_t kYearFormat = 0x82014EF0;
-inline constexpr uint32_t kTwoDigitFormat = 0x82014EF8;
 inline constexpr uint32_t kMillisecondFormat = 0x82014F00;
 inline constexpr uint32_t kJoinBufferSize = 256;
 inline constexpr uint32_t kPrintBufferSize = 16;
@@ -122,25 +121,25 @@ void FormatTime(ArgumentReader& args) {
         }
         break;
       case 'n':
-        PrintOver(t3, i, kTwoDigitFormat, month, 0, 2, buffer.address());
+        PrintOver(t3, i, kNumberFormat, month, 0, 2, buffer.address());
         break;
       case 'd':
-        PrintOver(t3, i, kTwoDigitFormat, day, 0, 2, buffer.address());
+        PrintOver(t3, i, kNumberFormat, day, 0, 2, buffer.address());
         break;
       case 'h':
-        PrintOver(t3, i, kTwoDigitFormat, hour, 0, 2, buffer.address());
+        PrintOver(t3, i, kNumberFormat, hour, 0, 2, buffer.address());
         break;
       case 'm':
-        PrintOver(t3, i, kTwoDigitFormat, minute, 0, 2, buffer.address());
+        PrintOver(t3, i, kNumberFormat, minute, 0, 2, buffer.address());
         break;
       case 's':
-        PrintOver(t3, i, kTwoDigitFormat, second, 0, 2, buffer.address());
+        PrintOver(t3, i, kNumberFormat, second, 0, 2, buffer.address());
         break;
       case 'i':
         if (at(i + 2) == 'i') {
           PrintOver(t3, i, kMillisecondFormat, millisecond, 0, 3, buffer.address());
         } else {
-          PrintOver(t3, i, kTwoDigitFormat, millisecond, 0, 2, buffer.address());
+          PrintOver(t3, i, kNumberFormat, millisecond, 0, 2, buffer.address());
         }
         break;
       default:
@@ -201,9 +200,9 @@ uint32_t SetTextCharacter(uint32_t owner, uint32_t first) {
   } else if (length > 0) {
     At<vdk::be_u8>(text + length - 1) = static_cast<uint8_t>(character);
   }
-  engine::objects::kSetChannelGlyph(engine::scene::NodePtr(interpreter::ResolveObjectHandle(object)),
-                                    static_cast<uint8_t>(position),
-                                    static_cast<uint8_t>(character));
+  engine::objects::kSetChannelGlyph(
+      engine::scene::NodePtr(interpreter::ResolveObjectHandle(object)),
+      static_cast<uint8_t>(position), static_cast<uint8_t>(character));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetTextCharacter, SetTextCharacter);

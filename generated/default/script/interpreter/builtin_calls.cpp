@@ -20,8 +20,7 @@ inline constexpr Entry<0x82264C38, NodeHandlerFn> kCallTableBNode;
 
 // The handler word of entry index, or 0 (reported) for an index past the table or an empty entry.
 uint32_t HandlerOf(const vdk::guest::ImageTable& table, uint32_t index) {
-  const uint32_t handler =
-      index < table.count ? uint32_t{At<vdk::be_u32>(table.EntryAddress(index))} : 0;
+  const uint32_t handler = TableWord(table, index);
   if (handler == 0) kReportScriptError(kErrorBadBuiltinIndex, 0);
   return handler;
 }
@@ -114,20 +113,6 @@ void ResolveBuiltinTarget(uint32_t flag, uint32_t default_object, uint32_t targe
   }
 }
 VDK_GUEST_FUNCTION(kResolveBuiltinTarget, ResolveBuiltinTarget);
-
-namespace {
-
-// A word or the flag byte of entry index of an 8-byte table; 0 past the table.
-uint32_t TableWord(const vdk::guest::ImageTable& table, uint32_t index) {
-  return index < table.count ? uint32_t{At<vdk::be_u32>(table.EntryAddress(index))} : 0;
-}
-uint32_t TableFlag(const vdk::guest::ImageTable& table, uint32_t index) {
-  return index < table.count
-             ? uint32_t{At<vdk::be_u8>(table.EntryAddress(index) + kBuiltinFlagOffset)}
-             : 0;
-}
-
-}  // namespace
 
 uint32_t GetProcedureFlags(uint32_t index) {
   vdk::guest::Enter(kGetProcedureFlags);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
 #include "script/interpreter/interpreter_records.h"
@@ -56,5 +57,19 @@ inline constexpr vdk::guest::ImageTable kAccessorKindTable{0x8283CD30, 12, 5};
 
 // The flag byte beside a handler word of the procedure, function and condition tables.
 inline constexpr uint32_t kBuiltinFlagOffset = 4;
+
+// The word offset bytes past the field of entry index, or 0 for an index past the table.
+inline uint32_t TableWord(const vdk::guest::ImageTable& table, uint32_t index,
+                          uint32_t offset = 0) {
+  if (index >= table.count) return 0;
+  return vdk::guest::At<vdk::be_u32>(table.EntryAddress(index) + offset);
+}
+
+// The flag byte of entry index of the procedure, function or condition table, or 0 for an index
+// past the table.
+inline uint32_t TableFlag(const vdk::guest::ImageTable& table, uint32_t index) {
+  if (index >= table.count) return 0;
+  return vdk::guest::At<vdk::be_u8>(table.EntryAddress(index) + kBuiltinFlagOffset);
+}
 
 }  // namespace tavo::script::interpreter

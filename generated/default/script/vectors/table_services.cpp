@@ -20,13 +20,7 @@ namespace tavo::script::vectors {
 namespace {
 
 using interpreter::ScriptValue;
-using vdk::guest::ImageTable;
 using ValuePtr = vdk::GuestPtr<ScriptValue>;
-
-uint32_t TableWord(const ImageTable& table, uint32_t index) {
-  if (index >= table.count) return 0;
-  return vdk::guest::At<vdk::be_u32>(table.EntryAddress(index));
-}
 
 using ReaderFn = uint32_t(uint32_t source, uint32_t value);
 using ConversionFn = void(uint32_t value);
@@ -56,15 +50,13 @@ KindEntries FindKind(uint32_t kind) {
 
 uint32_t GetConditionFlags(uint32_t index) {
   vdk::guest::Enter(kGetConditionFlags);
-  if (index >= interpreter::kConditionTable.count) return 0;
-  return vdk::guest::At<vdk::be_u8>(interpreter::kConditionTable.EntryAddress(index) +
-                                    interpreter::kBuiltinFlagOffset);
+  return interpreter::TableFlag(interpreter::kConditionTable, index);
 }
 VDK_GUEST_FUNCTION(kGetConditionFlags, GetConditionFlags);
 
 uint32_t GetConditionHandler(uint32_t index) {
   vdk::guest::Enter(kGetConditionHandler);
-  return TableWord(interpreter::kConditionTable, index);
+  return interpreter::TableWord(interpreter::kConditionTable, index);
 }
 VDK_GUEST_FUNCTION(kGetConditionHandler, GetConditionHandler);
 
@@ -76,7 +68,7 @@ VDK_GUEST_FUNCTION(kGetConditionCount, GetConditionCount);
 
 uint32_t GetOperatorHandlerA(uint32_t index) {
   vdk::guest::Enter(kGetOperatorHandlerA);
-  return TableWord(interpreter::kValueTableA, index);
+  return interpreter::TableWord(interpreter::kValueTableA, index);
 }
 VDK_GUEST_FUNCTION(kGetOperatorHandlerA, GetOperatorHandlerA);
 
@@ -88,7 +80,7 @@ VDK_GUEST_FUNCTION(kGetOperatorCountA, GetOperatorCountA);
 
 uint32_t GetOperatorHandlerB(uint32_t index) {
   vdk::guest::Enter(kGetOperatorHandlerB);
-  return TableWord(interpreter::kValueTableB, index);
+  return interpreter::TableWord(interpreter::kValueTableB, index);
 }
 VDK_GUEST_FUNCTION(kGetOperatorHandlerB, GetOperatorHandlerB);
 
@@ -100,13 +92,13 @@ VDK_GUEST_FUNCTION(kGetPlainFunctionCount, GetPlainFunctionCount);
 
 uint32_t GetStatementHandler(uint32_t index) {
   vdk::guest::Enter(kGetStatementHandler);
-  return TableWord(interpreter::kActionStartTable, index);
+  return interpreter::TableWord(interpreter::kActionStartTable, index);
 }
 VDK_GUEST_FUNCTION(kGetStatementHandler, GetStatementHandler);
 
 uint32_t GetExternalCallAddress(uint32_t index) {
   vdk::guest::Enter(kGetExternalCallAddress);
-  return TableWord(interpreter::kActionStepTable, index);
+  return interpreter::TableWord(interpreter::kActionStepTable, index);
 }
 VDK_GUEST_FUNCTION(kGetExternalCallAddress, GetExternalCallAddress);
 

@@ -9,15 +9,11 @@ namespace {
 
 using interpreter::kAccessorKindTable;
 using interpreter::kAccessorTable;
+using interpreter::TableWord;
 using vdk::guest::At;
 
 uint32_t Word(uint32_t address) {
   return At<vdk::be_u32>(address);
-}
-
-// Word offset of entry index of a 12-byte table, or 0 past the table.
-uint32_t TableWord(const vdk::guest::ImageTable& table, uint32_t index, uint32_t offset) {
-  return index < table.count ? Word(table.address + table.stride * index + offset) : 0;
 }
 
 }  // namespace
