@@ -263,6 +263,8 @@ TEST_F(RemovalAndListTest, CollectingFillsTheListInPreOrderUntilItIsFull) {
   PlantList({Handle(7), Handle(7)}, 3);
   EXPECT_EQ(List(36, {IntArg(0x77)}), AfterArgs(2));
   EXPECT_EQ(ListItems(), (std::vector<uint32_t>{Handle(1), Handle(3), Handle(4)}));
+  // The walk stops at the full list: no append is tried on it, so no full-list error.
+  EXPECT_TRUE(errors().empty());
   PlantList({Handle(7)}, 8);
   List(37, {IntArg(0x1077)});  // the holder key
   EXPECT_EQ(ListItems(),
