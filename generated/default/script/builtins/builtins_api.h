@@ -34,6 +34,10 @@ inline constexpr vdk::guest::Entry<
                      uint64_t a_z, uint64_t b_xy, uint64_t b_z, uint32_t mode)>
     kOrientTransformByVectors;
 
+// A switch byte of the image's data: 1 makes a level change by name also run the front-end step
+// and set the loading text; a level-flow procedure writes it.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingTextSwitch{0x82839516};
+
 }  // namespace tavo::script::builtins
 
 // ---- Script state change, counted loops and the faults of the first family's built-ins -------
@@ -46,10 +50,10 @@ inline constexpr vdk::guest::Entry<0x8223C6D0,
     kChangeScriptState;
 
 // Script faults these built-ins report (recorded, never fatal).
-inline constexpr uint16_t kErrorLoopStackFull = 90;       // a loop opened past the loop stack
-inline constexpr uint16_t kErrorLoopOutsideScript = 91;   // a loop entry of another node array
-inline constexpr uint16_t kErrorTextDoesNotFit = 92;      // a text write cut at the text bound
-inline constexpr uint16_t kErrorIndexOutOfRange = 93;     // a channel or slot past its array
+inline constexpr uint16_t kErrorLoopStackFull = 90;      // a loop opened past the loop stack
+inline constexpr uint16_t kErrorLoopOutsideScript = 91;  // a loop entry of another node array
+inline constexpr uint16_t kErrorTextDoesNotFit = 92;     // a text write cut at the text bound
+inline constexpr uint16_t kErrorIndexOutOfRange = 93;    // a channel or slot past its array
 // A raw address from a script outside the records the built-in may write (the owner's variable
 // storage for the word stores of the object state procedures).
 inline constexpr uint16_t kErrorAddressOutsideRecords = 94;

@@ -11,6 +11,7 @@
 #include "script/input/controls_api.h"
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -110,7 +111,7 @@ uint32_t CyclePadSlots(uint32_t /*owner*/, uint32_t first) {
       input::kSuspendActivePads();
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       break;
   }
   return first;

@@ -3,6 +3,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_kinds_records.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/input/controls_api.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -11,9 +12,6 @@ namespace tavo::script::builtins {
 
 inline constexpr vdk::guest::Entry<0x82243490, interpreter::ProcedureFn> kControllerProcedures;
 
-// The engine clock time, handed to the operations that stamp an entry.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClockTime{0x82C0628C};
-
 // Controller slots 0 to 15; a larger slot number selects slot 0.
 inline constexpr uint8_t kControllerSlots = 16;
 
@@ -21,7 +19,7 @@ uint32_t ControllerProcedures(uint32_t owner, uint32_t first, uint32_t /*result*
   vdk::guest::Enter(kControllerProcedures);
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
-  const uint32_t time = *kEngineClockTime;
+  const uint32_t time = *engine::objects::kEngineClock;  // the time that stamps an entry
   uint8_t slot = 0;
   if (index != 744 && index != 745 && index != 746 && index != 749) {
     slot = args.RawByte();

@@ -13,6 +13,7 @@
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -184,7 +185,7 @@ uint32_t SetEngineSwitchBuiltin(uint32_t /*owner*/, uint32_t first) {
       engine::game::kStartLetterbox(0);
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       break;
   }
   return first;
@@ -198,7 +199,7 @@ uint32_t SetEnginePercentageBuiltin(uint32_t owner, uint32_t first) {
   if (args.own_index() == 568) {
     engine::game::kSetLetterboxFloor(value);
   } else {
-    interpreter::kReportScriptError(39, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
   }
   return args.next();
 }

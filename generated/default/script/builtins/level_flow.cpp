@@ -8,6 +8,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "frontend/menus/menus_api.h"
 #include "script/builtins/builtin_arguments.h"
+#include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 using vdk::guest::Entry;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
-
-// A flag byte of the image's data that the handler writes itself.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kImageFlagByte{0x82839516};
 
 inline constexpr Entry<0x8223C1D0, Procedure> kQuitGame;
 inline constexpr Entry<0x8223BD38, Procedure> kRestartLevelFromObjects;
@@ -85,7 +83,7 @@ uint32_t GameProgressProcedures(uint32_t owner, uint32_t first) {
       frontend::menus::kStoreProgressFlagA(value);
       break;
     case kSetImageFlagByte:
-      *kImageFlagByte = static_cast<uint8_t>(value);
+      *kLoadingTextSwitch = static_cast<uint8_t>(value);
       break;
     case kSetProgressWord:
       frontend::menus::kStoreProgressWord(value);

@@ -13,6 +13,7 @@
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtin_target.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -109,7 +110,7 @@ uint32_t MaterialMotionOperation(uint32_t owner, uint32_t first) {
       render::geometry::kRestrictMaterialUvMotion(material, args.RawByte() != 0 ? 3 : 1);
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       break;
   }
   return args.next();
@@ -192,7 +193,7 @@ uint32_t SetObjectNodeColour(uint32_t owner, uint32_t first) {
       node = args.RawWord();
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       return args.next();
   }
   const uint32_t flag = args.RawWord();

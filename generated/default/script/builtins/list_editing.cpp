@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "script/builtins/builtin_arguments.h"
@@ -24,9 +25,6 @@ inline constexpr vdk::guest::Entry<0x822449E0, void(uint32_t list, uint32_t node
     kCollectNodesByTypeKey;
 inline constexpr vdk::guest::Entry<0x82244A60, void(uint32_t list, uint32_t node, uint32_t key)>
     kCollectNodesByHolderKey;
-
-// The root of the object tree.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kObjectTreeRoot{0x82C07D80};
 
 namespace {
 
@@ -143,9 +141,9 @@ uint32_t ListProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {
       ListRef(list)->count = 0;  // before the key is evaluated
       const uint32_t key = args.RawWord();
       if (index == 36) {
-        CollectNodesByTypeKey(list, *kObjectTreeRoot, key);
+        CollectNodesByTypeKey(list, *objects::kWorldRootNode, key);
       } else {
-        CollectNodesByHolderKey(list, *kObjectTreeRoot, key);
+        CollectNodesByHolderKey(list, *objects::kWorldRootNode, key);
       }
       break;
     }

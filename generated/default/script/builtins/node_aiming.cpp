@@ -6,6 +6,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_api.h"
+#include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
@@ -38,9 +39,6 @@ inline constexpr vdk::guest::Entry<0x82246520, void(uint32_t node, uint32_t tran
     kSettleAimedNode;
 inline constexpr vdk::guest::Entry<0x82246910, interpreter::ProcedureFn> kFaceHorizontalDirection;
 inline constexpr vdk::guest::Entry<0x822458E0, interpreter::ProcedureFn> kTurnMotion;
-
-// The engine state word that scales the per-frame turn of index 146.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kTurnFrameWord{0x82C062D4};
 
 namespace {
 
@@ -192,7 +190,8 @@ uint32_t TurnMotion(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   if (motion == 0) return args.next();
   const float scale = *image::kAngleArgumentScale;
   if (index == 146) {
-    const float frames = static_cast<float>(uint32_t{*kTurnFrameWord}) * *image::kImageFloat5DA0;
+    const float frames =
+        static_cast<float>(uint32_t{*engine::game::kFrameTimeCount}) * *image::kImageFloat5DA0;
     motion::camera::kMotionTurn(motion, frames * (angle * scale));
   } else if (index == 147) {
     motion::camera::kMotionTurn(motion, scale * angle);

@@ -12,6 +12,7 @@
 #include "script/builtins/builtin_target.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::builtins {
@@ -58,7 +59,7 @@ uint32_t SelectTargetAnimation(uint32_t owner, uint32_t first) {
       motion::animation::kSetAnimationFrame(target, -32768);
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       break;
   }
   return args.next();
@@ -77,7 +78,7 @@ uint32_t PauseOrAdvanceTargetAnimation(uint32_t owner, uint32_t first) {
       engine::helpers::kResumeNodeAnimation(target);
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       break;
   }
   return first;
@@ -133,7 +134,7 @@ uint32_t ObjectAnimationRecordOperation(uint32_t owner, uint32_t first) {
       engine::objects::kMarkTrackEntry(target, n);
       break;
     default:
-      interpreter::kReportScriptError(39, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
       break;
   }
   return args.next();
@@ -147,7 +148,7 @@ uint32_t SetTargetItemFloat(uint32_t owner, uint32_t first) {
   const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint32_t n = args.RawWord();
   if (index != 532 && index != 533) {
-    interpreter::kReportScriptError(40, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexNotServedB, 0);
     return args.next();
   }
   const uint32_t list = index == 532 ? 1 : 0;
@@ -155,7 +156,7 @@ uint32_t SetTargetItemFloat(uint32_t owner, uint32_t first) {
       engine::objects::kGetListItemValue(list, static_cast<uint16_t>((n - 1) & 0xFFFF), target);
   if (item == 0) return args.next();
   if (index == 533) {
-    interpreter::kReportScriptError(39, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
     return args.next();
   }
   const uint32_t kind_address = At<vdk::be_u32>(item + 12);

@@ -3,6 +3,7 @@
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -34,7 +35,7 @@ uint32_t ConsumeArguments(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   if (index < 408 || index > 410) {
-    interpreter::kReportScriptError(39, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
     return first;
   }
   for (uint32_t i = 0; i < index - 407; ++i)
@@ -47,7 +48,7 @@ uint32_t ConsumeOneArgument(uint32_t owner, uint32_t first) {
   Enter(kConsumeOneArgument);
   ArgumentReader args(owner, first);
   if (args.own_index() != 561) {
-    interpreter::kReportScriptError(39, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
     return first;
   }
   args.Any();

@@ -39,8 +39,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kClockPaused{0x82C07D5A};
 // The name of the last level requested by name (30 bytes, read by the front end and the saves).
 inline constexpr uint32_t kLastLevelName = 0x82BF7480;
 inline constexpr uint32_t kLastLevelNameSize = 30;
-// Non-zero 1: a level change by name also runs the front-end step and sets the loading text.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingTextSwitch{0x82839516};
 inline constexpr uint32_t kLoadingText = 0x82886618;
 // The image's two special level names and the text stored for the second.
 inline constexpr uint32_t kReturnLevelName = 0x82005418;
