@@ -2,6 +2,7 @@
 #include "script/builtins/builtin_objects_internal.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -29,7 +30,7 @@ vdk::GuestPtr<PathSlot> PathSlotAt(uint32_t slot) {
 
 vdk::GuestPtr<PathSlot> ScriptPathSlot(uint32_t slot) {
   const vdk::GuestPtr<PathSlot> path = PathSlotAt(slot);
-  if (path.address() == 0) interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+  if (path.address() == 0) interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
   return path;
 }
 

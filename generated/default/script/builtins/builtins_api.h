@@ -49,14 +49,7 @@ inline constexpr vdk::guest::Entry<0x8223C6D0,
                                    void(uint32_t instance, uint32_t state, uint32_t keep_going)>
     kChangeScriptState;
 
-// Script faults these built-ins report (recorded, never fatal).
-inline constexpr uint16_t kErrorLoopStackFull = 90;      // a loop opened past the loop stack
-inline constexpr uint16_t kErrorLoopOutsideScript = 91;  // a loop entry of another node array
-inline constexpr uint16_t kErrorTextDoesNotFit = 92;     // a text write cut at the text bound
-inline constexpr uint16_t kErrorIndexOutOfRange = 93;    // a channel or slot past its array
-// A raw address from a script outside the records the built-in may write (the owner's variable
-// storage for the word stores of the object state procedures).
-inline constexpr uint16_t kErrorAddressOutsideRecords = 94;
+// (The script faults these built-ins report are interpreter_error_codes.h's.)
 
 // ---- Path slots (the table of up to ten paths; slots handed out in order 0, 1, 2 ...) --------
 

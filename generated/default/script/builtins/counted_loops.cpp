@@ -15,6 +15,7 @@
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/builtins_loop_records.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -99,7 +100,7 @@ uint32_t BeginLoop(uint32_t owner, uint32_t first) {
     }
   }
   if (depth >= kMaxCountedLoops) {
-    ReportFault(kErrorLoopStackFull);
+    ReportFault(interpreter::kErrorLoopStackFull);
     *kCountedLoopDepth = depth;
     return SkipLoopBody(own_node);
   }
@@ -123,7 +124,7 @@ uint32_t EndLoop(uint32_t /*owner*/, uint32_t first) {
   const uint32_t loop_node = kLoopStack->loop_node[depth - 1];
   if (!BelongsHere(FindNodeArray(own_node), loop_node, own_node)) {
     // The innermost loop was opened by another script: close it without jumping there.
-    ReportFault(kErrorLoopOutsideScript);
+    ReportFault(interpreter::kErrorLoopOutsideScript);
     *kCountedLoopDepth = depth - 1;
     return first;
   }
@@ -150,7 +151,7 @@ uint32_t ExitLoops(uint32_t owner, uint32_t first) {
   *kCountedLoopDepth = depth - levels - 1;
   if (!BelongsHere(FindNodeArray(own_node), loop_node, own_node)) {
     // The loop to leave was opened by another script: the loops are closed and the list ends.
-    ReportFault(kErrorLoopOutsideScript);
+    ReportFault(interpreter::kErrorLoopOutsideScript);
     return interpreter::kSkipToBlockEnd(own_node);
   }
   return SkipLoopBody(loop_node);

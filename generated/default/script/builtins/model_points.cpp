@@ -12,6 +12,7 @@
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_target.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -38,9 +39,6 @@ enum ModelIndex : uint32_t {
   kMoveElementInList2 = 338,
   kEmptyCollisionElementIndex = 339,
 };
-
-// An error code of the interpreter: a handler entered under an index it does not serve.
-inline constexpr uint16_t kErrorUnservedIndex = 40;
 
 // A collision element's word +12 addresses its 16-bit type.
 struct CollisionElement {
@@ -143,7 +141,7 @@ uint32_t CollisionElementProcedures(uint32_t owner, uint32_t first) {
       list = 2;
       break;
     default:
-      interpreter::kReportScriptError(kErrorUnservedIndex, 0);
+      interpreter::kReportScriptError(interpreter::kErrorIndexNotServedB, 0);
       return arguments.next();
   }
   // No object: no lists to reach.
@@ -161,7 +159,7 @@ uint32_t EmptyCollisionElementProcedure(uint32_t owner, uint32_t first) {
   for (int i = 0; i < 3; ++i)
     arguments.Any();
   if (arguments.own_index() != kEmptyCollisionElementIndex) {
-    interpreter::kReportScriptError(kErrorUnservedIndex, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexNotServedB, 0);
   }
   return arguments.next();
 }

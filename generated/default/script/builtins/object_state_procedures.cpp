@@ -16,6 +16,7 @@
 #include "script/builtins/builtin_target.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/interpreter/interpreter_variable_records.h"
 
@@ -229,7 +230,8 @@ uint32_t SetModelPointFlags(uint32_t owner, uint32_t first, uint32_t /*result*/)
   if (index == 115) {
     const int32_t n = static_cast<int32_t>(a);
     if (n <= 0) return args.next();
-    if (static_cast<uint32_t>(n) > count) interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+    if (static_cast<uint32_t>(n) > count)
+      interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
     for (int32_t i = static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(n), count)) - 1;
          i >= 0; --i)
       objects::kSetPartByteA(object, static_cast<uint16_t>(i), 1);
@@ -237,7 +239,7 @@ uint32_t SetModelPointFlags(uint32_t owner, uint32_t first, uint32_t /*result*/)
   }
   const uint16_t point = static_cast<uint16_t>(a);
   if (point >= count) {
-    interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
     return args.next();
   }
   objects::kSetPartByteA(object, point, index == 114 ? 1 : 0);
@@ -254,7 +256,7 @@ uint32_t StoreWordAt(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   // The script names the word by its raw address: only a word of the owner's own variable
   // storage is written; any other address is a script fault.
   if (!InOwnersVariableStorage(owner, address)) {
-    interpreter::kReportScriptError(kErrorAddressOutsideRecords, 0);
+    interpreter::kReportScriptError(interpreter::kErrorAddressOutsideRecords, 0);
     return args.next();
   }
   vdk::guest::At<vdk::be_u32>(address) = index == 736 ? 64u : 32u;

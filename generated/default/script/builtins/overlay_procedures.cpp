@@ -10,6 +10,7 @@
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/builtins_screen_records.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -55,7 +56,7 @@ void FillPanel(TextPanelHead& panel, int32_t integer, uint32_t position, float n
 void CopyPanelText(uint32_t text) {
   const uint32_t into = kTextPanels.address() + offsetof(TextPanelBlock, panel_b_text);
   if (ScriptTextLength(text) >= kPanelTextCapacity) {
-    interpreter::kReportScriptError(kErrorTextDoesNotFit, 0);
+    interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
   }
   const std::string copy =
       text == 0 ? std::string() : vdk::guest::ReadString(text, kPanelTextCapacity - 1);
@@ -180,7 +181,7 @@ uint32_t OverlayProcedures(uint32_t owner, uint32_t first) {
       if (OverlayCharacterFits(slot, position)) {
         frontend::ui::kSetOverlaySlotTextChar(slot, position, character);
       } else {
-        interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+        interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
       }
       break;
     }

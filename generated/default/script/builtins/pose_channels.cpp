@@ -11,6 +11,7 @@
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -66,7 +67,8 @@ uint32_t OwnPoseProcedures(uint32_t owner, uint32_t first) {
       // Channels past the owner's pose would move memory past its element array.
       const uint32_t count = animation::kGetPoseChannelCount(OwnPose(owner));
       if (a >= count || b >= count) {
-        if (OwnPose(owner) != 0) interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+        if (OwnPose(owner) != 0)
+          interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
         break;
       }
       motion::animation::kSwapPoseElements(owner, a, b);

@@ -8,6 +8,7 @@
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::builtins {
@@ -28,7 +29,7 @@ namespace {
 // contract: a script that names one is reported and nothing is handed on.
 bool ValidSet(int32_t set) {
   if (static_cast<uint32_t>(set) < behaviours::kSegmentListCount) return true;
-  interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+  interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
   return false;
 }
 
@@ -41,7 +42,7 @@ uint32_t CreateSegmentSet(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   const int32_t capacity = args.Integer();
   if (!ValidSet(set)) return args.next();
   if (capacity == 0) {
-    interpreter::kReportScriptError(kErrorIndexOutOfRange, 0);
+    interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
     return args.next();
   }
   behaviours::kResizeSegmentList(static_cast<uint32_t>(set), static_cast<uint32_t>(capacity));

@@ -17,6 +17,7 @@
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/builtins_screen_records.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -60,7 +61,7 @@ std::string TextOf(uint32_t text, uint32_t max_length) {
 void WriteInPlace(uint32_t destination, const std::string& text) {
   if (destination == 0) return;
   const uint32_t room = ScriptTextLength(destination) + 1;
-  if (text.size() >= room) interpreter::kReportScriptError(kErrorTextDoesNotFit, 0);
+  if (text.size() >= room) interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
   vdk::guest::WriteString(destination, text, room);
 }
 
@@ -73,7 +74,7 @@ void JoinTexts(ArgumentReader& args) {
     joined += t2;
   }
   if (joined.size() > kJoinBufferSize - 1) {
-    interpreter::kReportScriptError(kErrorTextDoesNotFit, 0);
+    interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
     joined.resize(kJoinBufferSize - 1);
   }
   WriteInPlace(t3, joined);

@@ -19,6 +19,7 @@
 #include "script/builtins/builtin_texts.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -58,7 +59,7 @@ enum TextIndex : uint32_t {
 };
 
 void ReportCut() {
-  interpreter::kReportScriptError(kErrorTextDoesNotFit, 0);
+  interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
 }
 
 // A text buffer of kMaxScriptText bytes on the guest stack, appended to with the bound.

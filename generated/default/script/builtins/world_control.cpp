@@ -21,6 +21,7 @@
 #include "script/builtins/builtin_target.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 
@@ -85,7 +86,8 @@ void GoToLevelByName(uint32_t name, uint32_t mode) {
   } else if (name != 0) {
     // A name longer than the buffer is cut there (and reported).
     const std::string text = vdk::guest::ReadString(name, kLastLevelNameSize);
-    if (text.size() >= kLastLevelNameSize) interpreter::kReportScriptError(kErrorTextDoesNotFit, 0);
+    if (text.size() >= kLastLevelNameSize)
+      interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
     vdk::guest::WriteString(kLastLevelName, text, kLastLevelNameSize);
   }
   if (*kLoadingTextSwitch == 1) {

@@ -40,6 +40,15 @@ inline constexpr ScriptError kErrorBadVariable = 78;  // a variable the object's
                                                       // array index past its array, or a list
                                                       // store from a value that is no list
 
+// Faults the built-ins' own checks find.
+inline constexpr ScriptError kErrorLoopStackFull = 90;      // a loop opened past the loop stack
+inline constexpr ScriptError kErrorLoopOutsideScript = 91;  // a loop entry of another node array
+inline constexpr ScriptError kErrorTextDoesNotFit = 92;     // a text write cut at the text bound
+inline constexpr ScriptError kErrorIndexOutOfRange = 93;    // a channel or slot past its array
+// A raw address from a script outside the records the built-in may write (the owner's variable
+// storage for the word stores of the object state procedures).
+inline constexpr ScriptError kErrorAddressOutsideRecords = 94;
+
 // The threshold the image's error report passes: codes below it would end the game through the
 // installed error hook. Kept for the notice form, which passes it as it is.
 inline constexpr uint16_t kConsoleFatalBelow = 67;
