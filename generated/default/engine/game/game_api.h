@@ -139,6 +139,6 @@ inline constexpr vdk::guest::Entry<0x821103F8, void(uint32_t slot, uint32_t sele
     kSetViewCameraValue;
 // The first word of the game's settings block.
 // Also StoreSettingsWord.
-inline constexpr vdk::guest::Entry<0x8210D7C0, void(uint32_t value)> kSetAudioSettingsWord0;
+inline constexpr vdk::guest::Entry<0x8210D7C0, uint32_t(uint32_t value)> kSetAudioSettingsWord0;
 
 }  // namespace tavo::engine::game

@@ -17,4 +17,19 @@ inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kLevelSceneRoot{0x
 // The frame-time count of the engine state block (+0xB4): the time units of the last frame.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeCount{0x82C062D4};
 
+// Fields of the engine state block (at 0x82C06220) by their addresses: the current level name
+// (+1, a zero-terminated text), the player view count and view columns (+0xD4, +0xD5), and the
+// entry word (+0x6C4: entry number N in the upper 16 bits, M in the lower 16).
+inline constexpr uint32_t kCurrentLevelName = 0x82C06221;
+inline constexpr vdk::GuestPtr<vdk::be_u8> kPlayerViewCount{0x82C062F4};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kViewColumns{0x82C062F5};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
+
+// The loading-screen flag: frames wanted until a script ends the loading screen.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingScreenFlag{0x82875E09};
+// Word 0 of the audio settings block (0x82BF73E0), stored unchanged.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAudioSettingsWord0{0x82BF73E0};
+// The lowest level the letterbox bars may reach, 1 to 100 (initial value from the image).
+inline constexpr vdk::GuestPtr<vdk::be_s32> kLetterboxFloor{0x82837034};
+
 }  // namespace tavo::engine::game

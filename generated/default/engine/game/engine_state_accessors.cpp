@@ -1,0 +1,55 @@
+// One-line accessors of the engine state block and the game module's small globals: the current
+// level name and entry word, the player view count and columns, the loading-screen flag, the
+// audio settings' word 0 and the letterbox floor.
+#include <vdk/guest/guest.h>
+
+#include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
+
+namespace tavo::engine::game {
+
+uint32_t GetCurrentLevelName() {
+  vdk::guest::Enter(kGetCurrentLevelName);
+  return kCurrentLevelName;
+}
+VDK_GUEST_FUNCTION(kGetCurrentLevelName, GetCurrentLevelName);
+
+int32_t GetCurrentEntryNumber() {
+  vdk::guest::Enter(kGetCurrentEntryNumber);
+  return static_cast<int32_t>(uint32_t{*kEntryWord});
+}
+VDK_GUEST_FUNCTION(kGetCurrentEntryNumber, GetCurrentEntryNumber);
+
+uint8_t GetPlayerViewCount() {
+  vdk::guest::Enter(kGetPlayerViewCount);
+  return *kPlayerViewCount;
+}
+VDK_GUEST_FUNCTION(kGetPlayerViewCount, GetPlayerViewCount);
+
+uint8_t GetViewColumns() {
+  vdk::guest::Enter(kGetViewColumns);
+  return *kViewColumns;
+}
+VDK_GUEST_FUNCTION(kGetViewColumns, GetViewColumns);
+
+void EndLoadingScreen() {
+  vdk::guest::Enter(kEndLoadingScreen);
+  *kLoadingScreenFlag = 0;
+}
+VDK_GUEST_FUNCTION(kEndLoadingScreen, EndLoadingScreen);
+
+uint32_t SetAudioSettingsWord0(uint32_t value) {
+  vdk::guest::Enter(kSetAudioSettingsWord0);
+  *kAudioSettingsWord0 = value;
+  return value;
+}
+VDK_GUEST_FUNCTION(kSetAudioSettingsWord0, SetAudioSettingsWord0);
+
+// Levels 1 to 100 only (one unsigned compare of level - 1).
+void SetLetterboxFloor(uint32_t level) {
+  vdk::guest::Enter(kSetLetterboxFloor);
+  if (level - 1 < 100) *kLetterboxFloor = static_cast<int32_t>(level);
+}
+VDK_GUEST_FUNCTION(kSetLetterboxFloor, SetLetterboxFloor);
+
+}  // namespace tavo::engine::game

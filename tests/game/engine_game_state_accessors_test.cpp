@@ -1,0 +1,69 @@
+// The game module's one-line accessors, called through their guest entries: the engine state
+// block's level name, entry word, view count and columns, the loading-screen flag, the audio
+// settings' word 0 and the letterbox floor.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "engine/game/game_api.h"
+#include "support/guest_test.h"
+
+namespace {
+
+namespace game = tavo::engine::game;
+
+class GameStateAccessorsTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+  }
+};
+
+TEST_F(GameStateAccessorsTest, ReadersAnswerTheEngineStateFields) {
+  PlantString(0x82C06221, "LEVEL$2");
+  PlantU32(0x82C068E4, 0x00030004);
+  PlantU8(0x82C062F4, 3);
+  PlantU8(0x82C062F5, 2);
+
+  EXPECT_EQ(game::kGetCurrentLevelName(), 0x82C06221u);
+  EXPECT_EQ(game::kGetCurrentEntryNumber(), 0x00030004);
+  EXPECT_EQ(game::kGetPlayerViewCount(), 3);
+  EXPECT_EQ(game::kGetViewColumns(), 2);
+}
+
+TEST_F(GameStateAccessorsTest, EndLoadingScreenClearsTheFlagOnly) {
+  PlantU8(0x82875E08, 0x11);
+  PlantU8(0x82875E09, 5);
+  PlantU8(0x82875E0A, 0x22);
+
+  game::kEndLoadingScreen();
+
+  EXPECT_EQ(ReadU8(0x82875E09), 0u);
+  EXPECT_EQ(ReadU8(0x82875E08), 0x11u);
+  EXPECT_EQ(ReadU8(0x82875E0A), 0x22u);
+}
+
+TEST_F(GameStateAccessorsTest, SettingsWordZeroIsStoredUnchangedAndReturned) {
+  PlantU32(0x82BF73E4, 0x55);
+  for (const uint32_t value : {0u, 0x12345678u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(game::kSetAudioSettingsWord0(value), value);
+    EXPECT_EQ(ReadU32(0x82BF73E0), value);
+  }
+  EXPECT_EQ(ReadU32(0x82BF73E4), 0x55u);
+}
+
+TEST_F(GameStateAccessorsTest, LetterboxFloorTakesLevelsOneToHundredOnly) {
+  struct Case {
+    uint32_t level;
+    uint32_t floor_after;
+  };
+  PlantU32(0x82837034, 40);
+  for (const Case c : {Case{1, 1}, Case{100, 100}, Case{0, 100}, Case{101, 100},
+                       Case{0xFFFFFFFF, 100}, Case{57, 57}}) {
+    game::kSetLetterboxFloor(c.level);
+    EXPECT_EQ(ReadU32(0x82837034), c.floor_after) << c.level;
+  }
+}
+
+}  // namespace
