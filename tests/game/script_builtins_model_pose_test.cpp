@@ -60,7 +60,14 @@ protected:
   Calls calls_;
 };
 
+// The owner's model (game object +0): +0x94 its point array, +0x98 its number of points.
+constexpr uint32_t kModel = 0x82960100;
+constexpr uint32_t kPointArray = 0x82960200;
+
 TEST_F(ModelPoseTest, ModelPointsAreShownAndHiddenOnTheTarget) {
+  PlantU32(kObject, kModel);
+  PlantU32(kModel + 0x94, kPointArray);
+  PlantU32(kModel + 0x98, 4);
   RegisterDouble<void(uint32_t, uint16_t, uint8_t)>(
       kSetPartShown, [this](uint32_t node, uint16_t part, uint8_t shown) {
         Log({node, part, shown});
@@ -70,6 +77,25 @@ TEST_F(ModelPoseTest, ModelPointsAreShownAndHiddenOnTheTarget) {
             AfterArgs(1));
   EXPECT_EQ(CallProcedure(120, kModelPoints, {IntArg(3)}), AfterArgs(1));
   EXPECT_EQ(calls_, (Calls{{kOwner, 3, 1}, {kOwner, 0xFFFF, 0}}));
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ModelPoseTest, APointPastTheModelsPointsIsReportedAndNotShown) {
+  RegisterDouble<void(uint32_t, uint16_t, uint8_t)>(
+      kSetPartShown, [this](uint32_t node, uint16_t part, uint8_t shown) {
+        Log({node, part, shown});
+      });
+  PlantU32(kObject, kModel);
+  PlantU32(kModel + 0x94, kPointArray);
+  PlantU32(kModel + 0x98, 4);
+  EXPECT_EQ(CallProcedure(118, kModelPoints, {IntArg(4)}), AfterArgs(1));
+  EXPECT_EQ(CallProcedure(119, kModelPoints, {IntArg(0xFFFE)}), AfterArgs(1));
+  // No model: no point to show, all points included.
+  PlantU32(kObject, 0);
+  EXPECT_EQ(CallProcedure(118, kModelPoints, {IntArg(0)}), AfterArgs(1));
+  EXPECT_EQ(CallProcedure(119, kModelPoints, {IntArg(0xFFFF)}), AfterArgs(1));
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(errors(), (std::vector<uint16_t>(3, kErrorIndexOutOfRange)));
 }
 
 TEST_F(ModelPoseTest, ValueSlotsTakeSixteenBitSlotsAndRawValues) {

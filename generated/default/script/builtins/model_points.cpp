@@ -11,6 +11,7 @@
 #include "render/collision/collision_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_target.h"
+#include "script/builtins/placement_internal.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 
@@ -40,6 +41,9 @@ enum ModelIndex : uint32_t {
   kEmptyCollisionElementIndex = 339,
 };
 
+// The point number that names every point of the model.
+inline constexpr uint16_t kEveryModelPoint = 0xFFFF;
+
 // A collision element's word +12 addresses its 16-bit type.
 struct CollisionElement {
   vdk::Pad<12> unused_00;
@@ -58,10 +62,18 @@ uint32_t ModelPointVisibilityProcedures(uint32_t owner, uint32_t first) {
   const uint32_t index = arguments.own_index();
   const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint16_t point = arguments.Half();
-  if (index == kShowModelPoint || index == kHideModelPoint) {
-    engine::objects::kSetPartShown(engine::scene::NodePtr(target), point,
-                                   index == kShowModelPoint ? 1 : 0);
+  if (index != kShowModelPoint && index != kHideModelPoint) return arguments.next();
+  // The object layer writes a single point's flag without testing the index: a point past the
+  // model's points is reported and left alone, and a target without a model or points has none.
+  bool found = false;
+  if (target != 0) ModelPointNode(target, point == kEveryModelPoint ? 0 : point, &found);
+  if (!found) {
+    if (point != kEveryModelPoint)
+      interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
+    return arguments.next();
   }
+  engine::objects::kSetPartShown(engine::scene::NodePtr(target), point,
+                                 index == kShowModelPoint ? 1 : 0);
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kModelPointVisibilityProcedures, ModelPointVisibilityProcedures);
