@@ -17,7 +17,7 @@ uint32_t ResolveFunctionTarget(uint32_t owner, uint32_t index) {
 uint32_t ScriptTextLength(uint32_t text) {
   if (text == 0) return 0;
   uint32_t length = 0;
-  while (length < kMaxScriptText && vdk::guest::At<vdk::be_u8>(text + length) != 0)
+  while (length < kMaxScriptTextLength && vdk::guest::At<vdk::be_u8>(text + length) != 0)
     ++length;
   return length;
 }

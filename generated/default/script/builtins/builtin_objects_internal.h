@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "script/builtins/builtin_texts.h"
 #include "script/builtins/builtins_path_slot_records.h"
 
 namespace tavo::script::builtins {
@@ -17,9 +18,7 @@ using BuiltinFunction = uint32_t(uint32_t owner, uint32_t first, uint32_t result
 // function table's entry takes one (procedures: ResolveProcedureTarget, builtin_target.h).
 uint32_t ResolveFunctionTarget(uint32_t owner, uint32_t index);
 
-// The longest script text the built-ins read or write in place.
-inline constexpr uint32_t kMaxScriptText = 4096;
-// A script text's length, counted up to its zero or kMaxScriptText.
+// A script text's length, counted up to its zero or kMaxScriptTextLength (builtin_texts.h).
 uint32_t ScriptTextLength(uint32_t text);
 // The image's print format of a number that the text and event-track built-ins both use.
 inline constexpr uint32_t kNumberFormat = 0x82014EF8;

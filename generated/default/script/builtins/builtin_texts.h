@@ -8,6 +8,9 @@
 namespace tavo::script::builtins {
 
 inline constexpr uint32_t kMaxScriptText = 200;
+// The longest script text the built-ins measure and rewrite within its own length (a character
+// replaced, a template printed over): the text keeps its length, so only the count is bounded.
+inline constexpr uint32_t kMaxScriptTextLength = 4096;
 
 // Copies the text at source over the text at destination, cut at the bound, with its zero;
 // nothing for a destination of 0. Reports a cut.

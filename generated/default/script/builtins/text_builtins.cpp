@@ -96,7 +96,7 @@ void FormatTime(ArgumentReader& args) {
   const uint32_t time = args.RawWord();
   const uint32_t t3 = args.Text();
   if (t3 == 0) return;
-  WriteInPlace(t3, TextOf(t1, kMaxScriptText));
+  WriteInPlace(t3, TextOf(t1, kMaxScriptTextLength));
   const uint32_t seconds = time / 1000;
   const uint32_t year = time / 372;
   const uint32_t month = (time / 31) % 12;
