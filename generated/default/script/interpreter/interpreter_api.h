@@ -202,14 +202,53 @@ class NodeArrayExtent {
 inline constexpr uint32_t kDefaultMaxRunWork = 2'000'000;
 void SetMaxRunWork(uint32_t units);
 
+namespace detail {
+// The work count of the running run (run_work.cpp) and the array the last node-array lookup found
+// (node_arrays.cpp): read inline by every evaluation and node read.
+struct RunWork {
+  uint32_t scopes = 0;
+  uint64_t used = 0;
+  uint64_t limit = kDefaultMaxRunWork;
+  bool exhausted = false;
+};
+extern RunWork run_work;
+// Marks the run's bound used up and reports it; false.
+bool ExhaustRunWork();
+extern NodeArrayExtent last_found_array;
+// The registered array holding the node, searched in the sorted list (remembered when found).
+NodeArrayExtent SearchNodeArrays(uint32_t node);
+}  // namespace detail
+
+// Charges units of work to the running run: false once its bound is used up (reported the first
+// time). Always true outside a run.
+inline bool ChargeRunWork(uint32_t units) {
+  detail::RunWork& work = detail::run_work;
+  if (work.scopes == 0) return true;  // outside a run, walks are bounded by their array
+  if (work.exhausted) return false;
+  work.used += units;
+  if (work.used <= work.limit) return true;
+  return detail::ExhaustRunWork();
+}
+
+inline NodeView NodeArrayExtent::Read(uint32_t node) const {
+  if (!Contains(node) || !ChargeRunWork(1)) return NodeView{};
+  const ScriptNode& record = vdk::guest::At<ScriptNode>(node);
+  return NodeView{record.payload, record.span, record.depth, record.type};
+}
+
 // Adds a node array (count at most 0x100000 nodes); replaces one that starts at the same node.
 void RegisterNodeArray(uint32_t first, uint32_t count);
 void UnregisterNodeArray(uint32_t first);
 void ClearNodeArrays();
 // The registered array holding the node, or an empty extent.
-NodeArrayExtent FindNodeArray(uint32_t node);
+inline NodeArrayExtent FindNodeArray(uint32_t node) {
+  if (detail::last_found_array.Contains(node)) return detail::last_found_array;
+  return detail::SearchNodeArrays(node);
+}
 // The node as its array holds it, or an end-of-list node of depth 0 outside every array.
-NodeView ReadScriptNode(uint32_t node);
+inline NodeView ReadScriptNode(uint32_t node) {
+  return FindNodeArray(node).Read(node);
+}
 
 // The node types the image's node-handler table serves with the procedure call node's handler
 // (bit t for type t), and whether a node is such a call. A walk that tests many nodes reads the

@@ -44,10 +44,10 @@ class RunScope {
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 };
-// Charges units of work to the running run: false once its bound is used up (reported the first
-// time). Always true outside a run.
-bool ChargeRunWork(uint32_t units);
-bool RunWorkExhausted();
+// (ChargeRunWork, the charge of a unit of work, is inline in interpreter_api.h.)
+inline bool RunWorkExhausted() {
+  return detail::run_work.scopes != 0 && detail::run_work.exhausted;
+}
 
 // True when the instance is set and has a suspension table (a script evaluated outside a run has
 // neither: its actions and sub-scripts then keep no place across frames).

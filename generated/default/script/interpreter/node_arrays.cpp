@@ -27,17 +27,12 @@ std::vector<NodeArrayExtent>& Arrays() {
 
 // The array the last lookup found: walks stay in one array, so most lookups hit it.
 NodeArrayExtent& LastFound() {
-  static NodeArrayExtent last;
-  return last;
+  return detail::last_found_array;
 }
 
 }  // namespace
 
-NodeView NodeArrayExtent::Read(uint32_t node) const {
-  if (!Contains(node) || !ChargeRunWork(1)) return NodeView{};
-  const ScriptNode& record = vdk::guest::At<ScriptNode>(node);
-  return NodeView{record.payload, record.span, record.depth, record.type};
-}
+NodeArrayExtent detail::last_found_array;
 
 void NodeArrayExtent::WriteSpan(uint32_t node, uint16_t span) const {
   if (Contains(node)) vdk::guest::At<ScriptNode>(node).span = span;
@@ -68,9 +63,8 @@ void ClearNodeArrays() {
   LastFound() = NodeArrayExtent{};
 }
 
-NodeArrayExtent FindNodeArray(uint32_t node) {
+NodeArrayExtent detail::SearchNodeArrays(uint32_t node) {
   NodeArrayExtent& last = LastFound();
-  if (last.Contains(node)) return last;
   const std::vector<NodeArrayExtent>& arrays = Arrays();
   auto it = std::upper_bound(arrays.begin(), arrays.end(), node,
                              [](uint32_t n, const NodeArrayExtent& e) { return n < e.first(); });
@@ -79,10 +73,6 @@ NodeArrayExtent FindNodeArray(uint32_t node) {
   if (!it->Contains(node)) return NodeArrayExtent{};
   last = *it;
   return last;
-}
-
-NodeView ReadScriptNode(uint32_t node) {
-  return FindNodeArray(node).Read(node);
 }
 
 bool TryReadScriptWord(uint32_t address, uint32_t& word) {

@@ -5,24 +5,11 @@
 #include "script/interpreter/interpreter_internal.h"
 
 namespace tavo::script::interpreter {
-namespace {
 
-struct RunWork {
-  uint32_t scopes = 0;
-  uint64_t used = 0;
-  uint64_t limit = kDefaultMaxRunWork;
-  bool exhausted = false;
-};
-
-RunWork& Work() {
-  static RunWork work;
-  return work;
-}
-
-}  // namespace
+detail::RunWork detail::run_work;
 
 RunScope::RunScope() {
-  RunWork& work = Work();
+  detail::RunWork& work = detail::run_work;
   if (work.scopes++ == 0) {
     work.used = 0;
     work.exhausted = false;
@@ -30,27 +17,17 @@ RunScope::RunScope() {
 }
 
 RunScope::~RunScope() {
-  --Work().scopes;
+  --detail::run_work.scopes;
 }
 
-bool ChargeRunWork(uint32_t units) {
-  RunWork& work = Work();
-  if (work.scopes == 0) return true;  // outside a run, walks are bounded by their array
-  if (work.exhausted) return false;
-  work.used += units;
-  if (work.used <= work.limit) return true;
-  work.exhausted = true;
+bool detail::ExhaustRunWork() {
+  run_work.exhausted = true;
   kReportScriptError(kErrorRunTooLong, 0);
   return false;
 }
 
-bool RunWorkExhausted() {
-  const RunWork& work = Work();
-  return work.scopes != 0 && work.exhausted;
-}
-
 void SetMaxRunWork(uint32_t units) {
-  Work().limit = units == 0 ? kDefaultMaxRunWork : units;
+  detail::run_work.limit = units == 0 ? kDefaultMaxRunWork : units;
 }
 
 }  // namespace tavo::script::interpreter
