@@ -240,6 +240,48 @@ TEST_F(SubScriptTest, SubScriptResumedAtItsCallKeepsItsPosition) {
   EXPECT_EQ(statements_, (std::vector<uint32_t>{B(0), B(1), B(2), At(1)}));
 }
 
+// The rule resumed at the call (its entry names the call) while the sub-script's position is an
+// action in progress: the action finds its entry by the call node and only steps.
+TEST_F(SubScriptTest, ActionInsideASubScriptFindsItsEntryByTheCallNode) {
+  ScriptNodes sub;
+  sub.Add(kTypeAction, kAction, 1);
+  sub.Add(kTypeCallProcedure, kStatement, 1);
+  sub.Add(kTypeEnd, 0, 0);
+  Plant(sub);
+  PlantU8(kSuspensionEntries + 100, 1);
+  PlantU8(kSuspensionEntries + 101, 1);
+  PlantU32(kSuspensionEntries + 96, At(0));
+  PlantU8(kSuspensionEntries + 103, 0x20);  // saved with no status deferred
+  PlantU8(kSuspensions + 5, 1);
+  PlantU32(kPositionCell, B(0));
+  step_statuses_ = {0x02};
+  RunInstance();
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_EQ(steps_.size(), 1u);
+  EXPECT_TRUE(statements_.empty());
+  EXPECT_EQ(EntryNode(0), At(0));
+  EXPECT_EQ(ReadU8(kSuspensions + 5), 1);
+}
+
+// A sub-script statement that asks for a restart: the caller gets 0x08 (the rules start again)
+// and the sub-script starts again at its first node.
+TEST_F(SubScriptTest, SubScriptRestartPassesTheRestartToItsCaller) {
+  std::deque<uint32_t> statuses = {0x08, 0};
+  PlantProcedure(504, [&](uint32_t, uint32_t first, uint32_t) {
+    statements_.push_back(first - 8);
+    interpreter::kSetProcedureStatus(statuses.empty() ? 0 : statuses.front());
+    if (!statuses.empty()) statuses.pop_front();
+    return first;
+  });
+  ScriptNodes sub;
+  sub.Add(kTypeCallProcedure, 504, 1);
+  sub.Add(kTypeEnd, 0, 0);
+  Plant(sub);
+  RunInstance();
+  EXPECT_EQ(statements_, (std::vector<uint32_t>{B(0), B(0), At(1)}));
+  EXPECT_EQ(ReadU32(kPositionCell), kNodesB);
+}
+
 // A sub-script that calls itself: the nesting is bounded and reported, nothing overflows.
 TEST_F(SubScriptTest, SelfCallingSubScriptIsBoundedAndReported) {
   ScriptNodes sub;

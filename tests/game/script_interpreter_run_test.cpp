@@ -116,6 +116,7 @@ TEST_F(ScriptRunTest, MergeDeferredStatus) {
       {0x02, 0, 0x13, 1, 0x12, 0x20, 1},  // merged: 0x01 and 0x02 of the statement dropped
       {0x01, 0, 0x04, 1, 0x04, 0x20, 1},  // an action finished with more at its level
       {0x01, 0, 0x04, 0, 0x05, 0x20, 1},  // ... and at the end of its level
+      {0x08, 0, 0x13, 1, 0x18, 0x20, 1},  // the statement's 0x01 and 0x02 never merged
   };
   ScriptNodes nodes;
   nodes.Add(kTypeEmpty, 0, 1);
@@ -233,6 +234,31 @@ TEST_F(ScriptRunTest, RestartStatuses) {
   RunInstance();
   EXPECT_EQ(TracedNodes(), (std::vector<uint32_t>{At(r1), kNodesB, At(r1), kNodesB}));
   (void)s1;
+}
+
+// A restart of the rules clears the action-ran flag: an action that ran before the restart does
+// not keep the sequence from running when no action runs after it.
+TEST_F(ScriptRunTest, RuleRestartClearsTheActionRanFlag) {
+  int calls = 0;
+  PlantProcedure(503, [&](uint32_t, uint32_t first, uint32_t) {
+    trace_.push_back({first - 8, ReadU8(kCurrentRuleByte)});
+    if (calls++ == 0) {
+      PlantU8(kActionRanByte, 1);  // as an action earlier in the rule leaves it
+      interpreter::kSetProcedureStatus(0x08);
+    } else {
+      interpreter::kSetProcedureStatus(0x10);
+    }
+    return first;
+  });
+  ScriptNodes nodes;
+  const size_t r1 = nodes.Add(kTypeCallProcedure, 503, 1);
+  nodes.Add(kTypeEnd, 0, 0);
+  const size_t s1 = Statement(nodes, 0);
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  PlantInstance({At(r1)}, At(s1));
+  EXPECT_EQ(RunInstance(), 0u);
+  EXPECT_EQ(TracedNodes(), (std::vector<uint32_t>{At(r1), At(r1), At(s1)}));
 }
 
 TEST_F(ScriptRunTest, NoSequenceAndTooManyRules) {
