@@ -128,7 +128,7 @@ VDK_GUEST_FUNCTION(kReadOwnFieldNode, ReadOwnFieldNode);
 uint32_t ReadOwnVariableNode(uint32_t owner, uint32_t node, uint32_t result) {
   vdk::guest::Enter(kReadOwnVariableNode);
   const uint32_t number = At<ScriptNode>(node).payload & 0xFF;
-  LoadObjectVariable(number, 0, VariableHolderOf(owner), result);
+  kLoadObjectVariable(number, 0, VariableHolderOf(owner), result);
   return node + kNodeSize;
 }
 VDK_GUEST_FUNCTION(kReadOwnVariableNode, ReadOwnVariableNode);
