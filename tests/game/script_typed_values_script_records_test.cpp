@@ -216,6 +216,28 @@ TEST_F(ScriptRecordsTest, SavingRecordsTaggedVariablesByType) {
   EXPECT_EQ(errors(), (std::vector<uint16_t>{78}));
 }
 
+TEST_F(ScriptRecordsTest, SavedValuesThatRunPastTheValuesBufferAreReportedAndNotRead) {
+  std::vector<std::string> saves;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kSaveBlock, [&](uint32_t a, uint32_t size, uint32_t tag) {
+        saves.push_back("block " + std::to_string(a - kLive) + " " + std::to_string(size) + " " +
+                        std::to_string(tag));
+        return 1u;
+      });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kSaveEight, [&](uint32_t a, uint32_t tag) {
+    saves.push_back("eight " + std::to_string(a - kLive) + " " + std::to_string(tag));
+    return 1u;
+  });
+  // In the 36-byte buffer: an 8-byte value at 32 and a 12-byte one at 28 run past its end, a
+  // 4-byte one at 32 fits; a list at 20 of two 8-byte elements (4 bytes apart) ends at 36 + 4.
+  PlantVariables({{32, 10, 1, 0}, {28, 8, 2, 0}, {32, 12, 3, 0}, {20, 24, 4, 0}}, true);
+  PlantU32(kLive + 20, 10);  // element type 10: eight bytes each
+  PlantU8(kLive + 24, 2);
+  records::kSaveObjectVariables(kRec);
+  EXPECT_EQ(saves, (std::vector<std::string>{"block 32 4 3", "eight 28 4"}));
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{78, 78, 78}));
+}
+
 TEST_F(ScriptRecordsTest, RestartsClearThePendingTargetAndResetEachInstance) {
   std::vector<std::pair<uint32_t, uint32_t>> targets;
   RegisterDouble<void(uint32_t, uint32_t)>(kSetPendingTarget, [&](uint32_t a, uint32_t b) {

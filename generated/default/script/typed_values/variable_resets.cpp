@@ -2,6 +2,7 @@
 // variable values copied over from the initial values (or the model's defaults) wholly, for the
 // variables of a reset level, or for the marked ones; and the tagged variables recorded in the
 // saved-value registry. Every copy stays inside the values buffer the model sizes.
+#include <algorithm>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -110,6 +111,46 @@ void ResetVariables(uint32_t record, Selected selected, bool partial_lists) {
   }
 }
 
+// How the saved-value registry records a value of a variable type.
+enum class SavedForm { kNothing, kEightBytes, kBlock };
+
+SavedForm SavedFormOf(uint32_t type) {
+  switch (type) {
+    case 10:
+    case 11:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+      return SavedForm::kEightBytes;  // also SaveEightByteValue
+    case 9:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 33:
+      return SavedForm::kNothing;
+    default:
+      return SavedForm::kBlock;
+  }
+}
+
+// The bytes the registry reads for a value of the type.
+uint32_t SavedBytes(uint32_t type) {
+  switch (SavedFormOf(type)) {
+    case SavedForm::kEightBytes:
+      return 8;
+    case SavedForm::kBlock:
+      return interpreter::kGetVariableTypeSize(type, 0);
+    case SavedForm::kNothing:
+      break;
+  }
+  return 0;
+}
+
 // Resets the record's instance at +4, then the one at +8, each when present.
 void ResetInstances(uint32_t record) {
   const ScriptHolder& holder = vdk::guest::At<ScriptHolder>(record);
@@ -156,28 +197,14 @@ VDK_GUEST_FUNCTION(kResetMarkedVariables, ResetMarkedVariables);
 
 void SaveVariableValue(uint32_t address, uint32_t type, uint16_t tag) {
   vdk::guest::Enter(kSaveVariableValue);
-  switch (type) {
-    case 10:
-    case 11:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-      // Eight bytes (also SaveEightByteValue).
+  switch (SavedFormOf(type)) {
+    case SavedForm::kEightBytes:
       engine::transform::kSavePoolPointerValue(address, tag);
       return;
-    case 9:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 33:
-      return;  // not recorded
-    default:
+    case SavedForm::kBlock:
       engine::transform::kSaveBlockValue(address, interpreter::kGetVariableTypeSize(type, 0), tag);
+      return;
+    case SavedForm::kNothing:
       return;
   }
 }
@@ -193,7 +220,7 @@ void SaveObjectVariables(uint32_t record) {
     if (tag == 0) continue;
     const uint32_t a = v.live + d.offset;
     if (vectors::kGetVariableValueType(d.type) != kListValueType) {
-      if (!Fits(v, d.offset, 1)) {
+      if (!Fits(v, d.offset, SavedBytes(d.type))) {
         ReportBadVariable();
         continue;
       }
@@ -207,9 +234,11 @@ void SaveObjectVariables(uint32_t record) {
     }
     const uint32_t element_type = vdk::guest::At<vdk::be_u32>(a);
     const uint32_t stride = element_type == kVectorElementType ? 12 : 4;
+    // An element is read whole, also where it is longer than the step to the next one.
+    const uint32_t element_bytes = std::max(stride, SavedBytes(element_type));
     for (uint8_t j = 0; j < vdk::guest::At<vdk::be_u8>(a + kListCountOffset); ++j) {
       const uint32_t offset = d.offset + kListElementsOffset + stride * j;
-      if (!Fits(v, offset, stride)) {
+      if (!Fits(v, offset, element_bytes)) {
         ReportBadVariable();
         break;
       }
