@@ -33,7 +33,6 @@ inline constexpr vdk::guest::Entry<0x821CA598, void(uint32_t material, uint32_t 
 
 // ---- Entries the script built-ins call
 
-// (The colour setters and the first empty setter are render::geometry's, geometry_api.h.)
 // An empty function.
 inline constexpr vdk::guest::Entry<0x821CA580, void(uint32_t material)> kEmptyMaterialSetterB;
 inline constexpr vdk::guest::Entry<0x821CA5A0, void(uint32_t material, int32_t n)>
