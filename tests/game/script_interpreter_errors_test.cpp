@@ -7,6 +7,7 @@
 
 #include "script/errors/errors_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script_interpreter_fixture.h"
 #include "support/guest_test.h"
 
 namespace tavo::test::script {
@@ -114,6 +115,38 @@ TEST_F(ScriptErrorsTest, ThePendingCoreRecordIsReplacedByTheScriptError) {
   errs::kRaiseError(0, 3, 0, 9, 0xFFFFFFFFu, 255, 255, 0);
   interp::kCheckCoreErrorAsScriptNotice();
   EXPECT_EQ(errs::kGetErrorCode(7, 0), 68);
+  EXPECT_EQ(hook_calls, 0);
+}
+
+// A script whose built-in raises a code the console treats as fatal (39: an index the handler
+// does not serve): the code is recorded, the installed error hook never runs and the statement
+// list goes on with its next statement.
+using ScriptFaultRunTest = ScriptInterpreterTest;
+
+TEST_F(ScriptFaultRunTest, AFatalCodeFromAScriptsBuiltInLeavesTheListRunning) {
+  InstallRegisteredFunctions();  // the real error report in place of the fixture's recorder
+  PlantU8(kInterpreterModule, 7);
+  int hook_calls = 0;
+  RegisterDouble<void()>(kHookDouble, [&] { ++hook_calls; });
+  PlantU32(kErrorHookWord, kHookDouble);
+  constexpr uint32_t kUnserved = 600;
+  constexpr uint32_t kPadSlotCycle = 0x8223F388;  // serves 530 and 531 only
+  PlantSlot(kProcedureTable, 8, kUnserved, kPadSlotCycle);
+  int after = 0;
+  PlantProcedure(601, [&](uint32_t, uint32_t first, uint32_t) {
+    ++after;
+    return first;
+  });
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallProcedure, kUnserved, 1);
+  nodes.Add(kTypeCallProcedure, 601, 1);
+  const size_t end = nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  PlantInstance({}, 0);
+  PlantU32(kCurrentInstanceWord, kInstance);
+  EXPECT_EQ(interp::kRunStatementList(kOwner, kNodes, kValue), ScriptNodes::At(kNodes, end));
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(errs::kGetErrorCode(7, 0), 39);
   EXPECT_EQ(hook_calls, 0);
 }
 
