@@ -39,8 +39,7 @@ constexpr uint32_t kLastScanPosition = 254;
 // A node's object key (by the list layer's key reader), only for a node a game object owns.
 template <bool (*Key)(uint32_t, uint32_t&)>
 bool GameObjectNodeKey(uint32_t node, uint32_t& key) {
-  return node != 0 && NodePtr(node)->owner_kind == engine::scene::kOwnerGameObject &&
-         Key(node, key);
+  return interpreter::GameObjectOfHandle(node) != 0 && Key(node, key);
 }
 constexpr auto NodeTypeKey = GameObjectNodeKey<interpreter::ObjectTypeKey>;
 constexpr auto NodeHolderKey = GameObjectNodeKey<interpreter::ObjectHolderKey>;

@@ -356,6 +356,9 @@ bool ObjectTypeKey(uint32_t handle, uint32_t& key);
 // Object and vector operands.
 // The game object of an object handle: its word +4 (0 for a handle of 0).
 uint32_t HandleObject(uint32_t handle);
+// The game object a handle names when the handle is a game object's (its owner kind), else 0
+// (also 0 for no handle).
+uint32_t GameObjectOfHandle(uint32_t handle);
 // The variable holder of an object handle (handle +4 the game object, its +12 the script slot,
 // the slot's +0 the holder), 0 when a link on the way is 0.
 uint32_t VariableHolderOf(uint32_t handle);

@@ -54,12 +54,4 @@ inline void SetFallbackVector(ValuePtr value) {
     SetComponent(value, c, filler);
 }
 
-// The game object a handle names: its owner when the handle is a game object's, else 0 (also 0
-// for no handle).
-inline uint32_t GameObjectOfHandle(uint32_t handle) {
-  if (handle == 0) return 0;
-  const vdk::GuestPtr<engine::scene::SceneNode> node(handle);
-  return node->owner_kind == engine::scene::kOwnerGameObject ? node->owner.get() : 0;
-}
-
 }  // namespace tavo::script::interpreter

@@ -39,6 +39,12 @@ uint32_t HandleObject(uint32_t handle) {
   return handle == 0 ? 0 : uint32_t{vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner};
 }
 
+uint32_t GameObjectOfHandle(uint32_t handle) {
+  if (handle == 0) return 0;
+  const vdk::GuestPtr<engine::scene::SceneNode> node(handle);
+  return node->owner_kind == engine::scene::kOwnerGameObject ? node->owner.get() : 0;
+}
+
 uint32_t VariableHolderOf(uint32_t handle) {
   const uint32_t object = HandleObject(handle);
   if (object == 0) return 0;
