@@ -22,4 +22,380 @@ inline constexpr vdk::guest::Entry<0x8228ACC8, void(uint32_t mesh, uint32_t out,
 inline constexpr vdk::guest::Entry<0x8228AC90, void(uint32_t mesh, uint32_t in, int16_t vertex)>
     kSetCollisionVertex;
 
+// ---- Collision meshes: construction (mesh is a CollisionMesh address; counts and indices are
+// signed 16-bit; a cell is the address of a word that receives the new record)
+
+inline constexpr vdk::guest::Entry<0x8228AD00,
+                                   void(uint32_t cell, int16_t vertex_count, int16_t part_count)>
+    kCreateCollisionMesh;
+inline constexpr vdk::guest::Entry<0x8228A1D8, uint32_t(int16_t vertex_count, int16_t part_count)>
+    kNewCollisionMesh;
+inline constexpr vdk::guest::Entry<0x8228A250, void(uint32_t mesh)> kInitCollisionMesh;
+// A part of count elements in the first free slot, its index stored as a u16 at index_out; a full
+// mesh takes none and writes nothing.
+inline constexpr vdk::guest::Entry<0x82289B48,
+                                   void(uint32_t mesh, uint32_t index_out, int16_t count)>
+    kAddTrianglePart;
+inline constexpr vdk::guest::Entry<0x82289D30,
+                                   void(uint32_t mesh, uint32_t index_out, int16_t count)>
+    kAddSpherePart;
+inline constexpr vdk::guest::Entry<0x82289FD0,
+                                   void(uint32_t mesh, uint32_t index_out, int16_t count)>
+    kAddBoxPart;
+inline constexpr vdk::guest::Entry<0x82289AD8, uint32_t(int16_t count)> kNewTrianglePart;
+inline constexpr vdk::guest::Entry<0x82289CC0, uint32_t(int16_t count)> kNewSpherePart;
+inline constexpr vdk::guest::Entry<0x82289F68, uint32_t(int16_t count)> kNewBoxPart;
+inline constexpr vdk::guest::Entry<0x8228B858, void(uint32_t mesh, uint32_t source, int16_t count,
+                                                    int16_t first)>
+    kSetCollisionVertices;
+inline constexpr vdk::guest::Entry<0x8228A2B8, void(uint32_t mesh, int16_t part, uint32_t section)>
+    kSetPartSection;
+// Gathers the spheres and boxes of count meshes (an array of mesh addresses) into the sphere part
+// in slot 0 and the box part in slot 1 of the destination, and their vertices after each other.
+inline constexpr vdk::guest::Entry<0x8228B298,
+                                   void(uint32_t destination, uint32_t sources, int16_t count)>
+    kMergeCollisionMeshes;
+
+// ---- Collision meshes: accessors (an index outside the mesh, or a part of another kind than the
+// field's, reads as 0 and writes nothing)
+
+inline constexpr vdk::guest::Entry<0x8228AD48, uint16_t(uint32_t mesh)> kGetVertexCount;
+inline constexpr vdk::guest::Entry<0x8228AD50, uint16_t(uint32_t mesh)> kGetPartCount;
+inline constexpr vdk::guest::Entry<0x8228AC78, uint16_t(uint32_t mesh, int16_t part)> kGetPartKind;
+// The word at +0 of the part (a triangle part's surface element).
+inline constexpr vdk::guest::Entry<0x82289BF0, void(uint32_t mesh, int16_t part, uint32_t out)>
+    kGetPartSurface;
+inline constexpr vdk::guest::Entry<0x82289C10, void(uint32_t mesh, int16_t part, uint32_t value)>
+    kSetPartSurface;
+inline constexpr vdk::guest::Entry<0x82289C28, uint16_t(uint32_t mesh, int16_t part)>
+    kGetTriangleCount;
+inline constexpr vdk::guest::Entry<0x82289C40, void(uint32_t mesh, int16_t part, int16_t triangle,
+                                                    uint32_t a, uint32_t b, uint32_t c)>
+    kSetTriangle;
+inline constexpr vdk::guest::Entry<0x82289C78, void(uint32_t mesh, int16_t part, int16_t triangle,
+                                                    uint32_t out_a, uint32_t out_b, uint32_t out_c)>
+    kGetTriangle;
+// (0, 0, 0) unless the part holds triangles.
+inline constexpr vdk::guest::Entry<0x8228ADB0, void(uint32_t mesh, int16_t part, int16_t triangle,
+                                                    uint32_t out)>
+    kGetFaceNormal;
+inline constexpr vdk::guest::Entry<0x82289E08, uint16_t(uint32_t mesh, int16_t part)>
+    kGetElementCount;
+inline constexpr vdk::guest::Entry<0x82289EE0, float(uint32_t mesh, int16_t part, int16_t element)>
+    kGetSphereElementRadius;
+inline constexpr vdk::guest::Entry<0x82289EB0,
+                                   uint16_t(uint32_t mesh, int16_t part, int16_t element)>
+    kGetSphereElementCenter;
+inline constexpr vdk::guest::Entry<0x82289E50, void(uint32_t mesh, int16_t part, int16_t element,
+                                                    uint32_t vertex)>
+    kSetSphereElementCenter;
+inline constexpr vdk::guest::Entry<0x82289DD8,
+                                   uint32_t(uint32_t mesh, int16_t part, int16_t element)>
+    kGetSphereElementSurface;
+inline constexpr vdk::guest::Entry<0x82289E20, void(uint32_t mesh, int16_t part, int16_t element,
+                                                    uint32_t value)>
+    kSetSphereElementSurface;
+inline constexpr vdk::guest::Entry<0x8228A0B8, void(uint32_t mesh, int16_t part, int16_t element,
+                                                    uint32_t min_vertex, uint32_t max_vertex)>
+    kSetCollisionPartIndexPair;
+inline constexpr vdk::guest::Entry<0x8228A0F0,
+                                   uint32_t(uint32_t mesh, int16_t part, int16_t element)>
+    kGetBoxElementSurface;
+inline constexpr vdk::guest::Entry<0x8228A130, void(uint32_t mesh, int16_t part, int16_t element,
+                                                    uint32_t value)>
+    kSetBoxElementSurface;
+// A mesh standing for one sphere: element 0 of the sphere part in slot 0, its centre a vertex.
+inline constexpr vdk::guest::Entry<0x8228AF58,
+                                   void(uint32_t out_center, uint32_t out_radius, uint32_t mesh)>
+    kGetMeshSphere;
+inline constexpr vdk::guest::Entry<0x82289F10, void(uint32_t center, uint32_t unused, uint32_t mesh,
+                                                    float radius)>
+    kSetMeshSphere;
+
+// ---- Collision meshes: preparation and bounds
+
+// Section boxes, the bounding sphere and the triangle parts' edge tables of a mesh from the data.
+inline constexpr vdk::guest::Entry<0x8228BEF8, void(uint32_t mesh)> kPrepareCollisionMesh;
+inline constexpr vdk::guest::Entry<0x8228A308, void(uint32_t mesh, int16_t section_count)>
+    kAllocSectionBoxes;
+inline constexpr vdk::guest::Entry<0x8228BE90, void(uint32_t mesh)> kComputeMeshBounds;
+inline constexpr vdk::guest::Entry<0x8228BE08, void(uint32_t mesh)> kComputeSectionBoxes;
+inline constexpr vdk::guest::Entry<0x8228B888, void(uint32_t mesh, int16_t section)>
+    kComputeSectionBox;
+// The part's section (zero-extended) for parts of kinds 1, 7 and 8, else -1.
+inline constexpr vdk::guest::Entry<0x8228AD58, int32_t(uint32_t mesh, int16_t part)>
+    kGetPartSection;
+inline constexpr vdk::guest::Entry<0x8228A158, void(uint32_t min, uint32_t max, uint32_t point)>
+    kExtendBoxByPoint;
+inline constexpr vdk::guest::Entry<0x8228A3F0, void(uint32_t mesh)> kBuildTriangleEdges;
+
+// ---- Collision meshes: bounding volumes used by the preparation
+
+// Widens the sphere (centre at center, radius at radius) to hold every vertex of the mesh and
+// every sphere element of its sphere parts.
+inline constexpr vdk::guest::Entry<0x8228B168,
+                                   void(uint32_t mesh, uint32_t center, uint32_t radius)>
+    kBoundingSphereFromPoints;
+
+// ---- Collision trees
+
+// Builds the mesh's tree (max_node_items per undivided node, none below min_items items, at most
+// max_depth levels); 0 on every path.
+inline constexpr vdk::guest::Entry<0x82295678, uint32_t(uint32_t mesh, int16_t max_node_items,
+                                                        int16_t min_items, int16_t max_depth)>
+    kBuildCollisionTree;
+inline constexpr vdk::guest::Entry<0x82294B28, void(uint32_t mesh, uint32_t tree)>
+    kPrepareTreeItems;
+inline constexpr vdk::guest::Entry<0x82294A70, void(uint32_t mesh, uint32_t tree)> kCountTreeItems;
+inline constexpr vdk::guest::Entry<0x82296110, void(uint32_t min, uint32_t max, uint32_t mesh)>
+    kComputeMeshBox;
+inline constexpr vdk::guest::Entry<0x82295D30,
+                                   void(uint32_t min, uint32_t max, int16_t count, uint32_t points)>
+    kBoxFromPoints;
+// The box (in_min, in_max) widened to hold the sphere; the output may be the input.
+inline constexpr vdk::guest::Entry<0x82296060,
+                                   void(uint32_t out_min, uint32_t out_max, uint32_t center,
+                                        float radius, uint32_t in_min, uint32_t in_max)>
+    kExtendBoxBySphere;
+inline constexpr vdk::guest::Entry<0x82295330, uint32_t(uint32_t mesh, uint32_t min, uint32_t max)>
+    kBuildTreeNode;
+inline constexpr vdk::guest::Entry<0x82295028,
+                                   void(uint32_t mesh, uint32_t min, uint32_t max, uint32_t out)>
+    kComputeSplitPoint;
+inline constexpr vdk::guest::Entry<0x82294FC8, void(uint32_t min, uint32_t max, uint32_t out)>
+    kBoxCenter;
+inline constexpr vdk::guest::Entry<0x82295170,
+                                   void(uint32_t out_min, uint32_t out_max, uint32_t min,
+                                        uint32_t max, uint32_t split, int16_t octant)>
+    kOctantBox;
+// Rewrites the build's scratch list with the items of the mesh that overlap the box; the counter
+// becomes 1 plus the count of two-byte numbers written. Result: the item count.
+inline constexpr vdk::guest::Entry<0x82294CE0, uint16_t(uint32_t mesh, uint32_t tree, uint32_t min,
+                                                        uint32_t max, uint32_t counter)>
+    kCollectItemsInBox;
+// 1 when the point lies in the box, boundaries included.
+inline constexpr vdk::guest::Entry<0x8228FBC8, bool(uint32_t point, uint32_t min, uint32_t max)>
+    kPointInBox;
+
+// ---- Tree scratch state and small entries
+
+inline constexpr vdk::guest::Entry<0x82294A08, void()> kResetTreeScratch;
+inline constexpr vdk::guest::Entry<0x82294A30, void()> kAllocItemQueryStamps;
+inline constexpr vdk::guest::Entry<0x82294718,
+                                   bool(int16_t a, int16_t b, int16_t t0, int16_t t1, int16_t t2)>
+    kIndicesShareTriangle;
+inline constexpr vdk::guest::Entry<0x82294798,
+                                   bool(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t count)>
+    kIsCountPositive;
+inline constexpr vdk::guest::Entry<0x82294790, uint32_t()> kReturnZero;
+
+// ---- Split 64-bit tick counts (a TickCount: the low word, then the high word)
+
+inline constexpr vdk::guest::Entry<0x82288658, void(uint32_t accumulator, uint32_t addend)>
+    kAddTicks;
+inline constexpr vdk::guest::Entry<0x82288690, void(uint32_t minuend, uint32_t subtrahend)>
+    kSubtractTicks;
+
+// ---- Primitive tests (points, segments and rays against spheres, triangles, boxes and cones)
+// Points and vectors are the addresses of three big-endian floats; a segment is a start S and a
+// delta D (S + t*D for 0 <= t <= 1), a ray an origin and a direction (t >= 0, no upper bound). A
+// box is its minimum and maximum corner. Yes-or-no results are 1 or 0; outputs are written only
+// where the comment says so.
+
+// The real roots of a*t^2 + b*t + c: their count (0, 1 or 2); the first root written for 1 or 2,
+// the second only for 2. With a > 0 the first root is the larger.
+inline constexpr vdk::guest::Entry<0x8228F7A8, int16_t(float a, float b, float c, uint32_t first,
+                                                       uint32_t second)>
+    kSolveQuadratic;
+int16_t SolveQuadratic(float a, float b, float c, uint32_t first, uint32_t second);
+// The same without guest cells: count, then the roots as the guest function writes them.
+struct QuadraticRoots {
+  int16_t count;
+  float first;
+  float second;
+};
+QuadraticRoots SolveQuadraticRoots(float a, float b, float c);
+
+// The segment's box against the cube around the sphere, inclusive on every axis.
+inline constexpr vdk::guest::Entry<0x82291838, uint32_t(uint32_t start, uint32_t delta,
+                                                        uint32_t center, float radius)>
+    kSegmentSphereBoundsOverlap;
+uint32_t SegmentSphereBoundsOverlap(uint32_t start, uint32_t delta, uint32_t center, float radius);
+// First entering contact of the segment with the sphere (smaller root in [0, 1]): writes t, the
+// point and the outward normal (scaled by 1/radius) on 1.
+inline constexpr vdk::guest::Entry<
+    0x82291938, uint32_t(uint32_t start, uint32_t delta, uint32_t center, float radius,
+                         uint32_t t_out, uint32_t point_out, uint32_t normal_out)>
+    kTraceSegmentSphere;
+uint32_t TraceSegmentSphere(uint32_t start, uint32_t delta, uint32_t center, float radius,
+                            uint32_t t_out, uint32_t point_out, uint32_t normal_out);
+
+// Whether a point of the triangle's plane lies inside it (vertices counter-clockwise about the
+// normal); a point on an edge is inside when the dropped axis's normal component is >= 0.
+inline constexpr vdk::guest::Entry<0x82290958, uint32_t(uint32_t point, uint32_t a, uint32_t b,
+                                                        uint32_t c, uint32_t normal)>
+    kPointInTriangle;
+uint32_t PointInTriangle(uint32_t point, uint32_t a, uint32_t b, uint32_t c, uint32_t normal);
+// The segment's box against the triangle's box; boxes that only touch overlap.
+inline constexpr vdk::guest::Entry<0x82290BD8, uint32_t(uint32_t start, uint32_t delta, uint32_t a,
+                                                        uint32_t b, uint32_t c)>
+    kSegmentTriangleBoundsOverlap;
+uint32_t SegmentTriangleBoundsOverlap(uint32_t start, uint32_t delta, uint32_t a, uint32_t b,
+                                      uint32_t c);
+// A segment crossing the front face (plane normal . X + w = 0) from strictly in front to strictly
+// behind, inside the triangle: writes the crossing point (also on a miss inside the plane test)
+// and, on 1, t.
+inline constexpr vdk::guest::Entry<
+    0x82290E18, uint32_t(uint32_t start, uint32_t delta, uint32_t a, uint32_t b, uint32_t c,
+                         uint32_t normal, float w, uint32_t t_out, uint32_t point_out)>
+    kTraceSegmentTriangle;
+uint32_t TraceSegmentTriangle(uint32_t start, uint32_t delta, uint32_t a, uint32_t b, uint32_t c,
+                              uint32_t normal, float w, uint32_t t_out, uint32_t point_out);
+// As TraceSegmentTriangle with the caller's slope delta . normal; a start on the plane within the
+// tolerance, moving in faster than the approach limit, touches at t = 0.
+inline constexpr vdk::guest::Entry<
+    0x82290F58, uint32_t(uint32_t start, uint32_t delta, uint32_t a, uint32_t b, uint32_t c,
+                         uint32_t normal, float w, float slope, uint32_t t_out, uint32_t point_out)>
+    kTraceSegmentTriangleOnPlane;
+uint32_t TraceSegmentTriangleOnPlane(uint32_t start, uint32_t delta, uint32_t a, uint32_t b,
+                                     uint32_t c, uint32_t normal, float w, float slope,
+                                     uint32_t t_out, uint32_t point_out);
+
+// Whether two closed boxes share a point.
+inline constexpr vdk::guest::Entry<0x8228F8B8, uint32_t(uint32_t a_min, uint32_t a_max,
+                                                        uint32_t b_min, uint32_t b_max)>
+    kBoxesOverlap;
+uint32_t BoxesOverlap(uint32_t a_min, uint32_t a_max, uint32_t b_min, uint32_t b_max);
+
+// The point's 6-bit region code against the box: 1 x below, 2 x above, 4 y below, 8 y above,
+// 16 z below, 32 z above; 0 inside or on the surface.
+inline constexpr vdk::guest::Entry<0x8228FA50, uint32_t(uint32_t point, uint32_t min, uint32_t max)>
+    kPointBoxOutcode;
+uint32_t PointBoxOutcode(uint32_t point, uint32_t min, uint32_t max);
+
+// Whether the segment meets the closed box; the cell (0: none) gets 0.0 for a start inside, 1.0
+// for an end inside, else the parameter of the entry face.
+inline constexpr vdk::guest::Entry<0x82290508, uint32_t(uint32_t start, uint32_t delta,
+                                                        uint32_t min, uint32_t max, uint32_t t_out)>
+    kIntersectSegmentBox;
+uint32_t IntersectSegmentBox(uint32_t start, uint32_t delta, uint32_t min, uint32_t max,
+                             uint32_t t_out);
+// One face of the box at the crossing parameter t, the face's axis as 'X', 'Y' or 'Z': 0 the
+// segment misses the box, 1 the crossing lies on the face, 2 this face does not decide.
+inline constexpr vdk::guest::Entry<0x822903D0,
+                                   uint32_t(uint32_t start, uint32_t delta, uint32_t min,
+                                            uint32_t max, float t, int8_t axis)>
+    kTestSegmentBoxFace;
+uint32_t TestSegmentBoxFace(uint32_t start, uint32_t delta, uint32_t min, uint32_t max, float t,
+                            int8_t axis);
+
+// Spheres that touch meet (and a NaN gives 1).
+inline constexpr vdk::guest::Entry<0x8228FA00, uint32_t(uint32_t center1, float radius1,
+                                                        uint32_t center2, float radius2)>
+    kSpheresOverlap;
+uint32_t SpheresOverlap(uint32_t center1, float radius1, uint32_t center2, float radius2);
+// Squared distance from the centre to the box strictly below radius^2 (touching is no overlap).
+inline constexpr vdk::guest::Entry<0x8228F970, uint32_t(uint32_t center, float radius, uint32_t min,
+                                                        uint32_t max)>
+    kSphereOverlapsBox;
+uint32_t SphereOverlapsBox(uint32_t center, float radius, uint32_t min, uint32_t max);
+// The eight corners (96 bytes): corner k takes max.x for bit value 4, max.y for 2, max.z for 1.
+inline constexpr vdk::guest::Entry<0x82295C68, void(uint32_t out, uint32_t min, uint32_t max)>
+    kGetBoxCorners;
+void GetBoxCorners(uint32_t out, uint32_t min, uint32_t max);
+
+// Yes-or-no: the segment meets the sphere (an end inside or on it counts).
+inline constexpr vdk::guest::Entry<0x82291B88, uint32_t(uint32_t start, uint32_t delta,
+                                                        uint32_t center, float radius)>
+    kSegmentHitsSphere;
+uint32_t SegmentHitsSphere(uint32_t start, uint32_t delta, uint32_t center, float radius);
+// Yes-or-no: the segment crosses the plane from the front side within the triangle (t in [0, 1]).
+inline constexpr vdk::guest::Entry<0x82291100,
+                                   uint32_t(uint32_t start, uint32_t delta, uint32_t v0,
+                                            uint32_t v1, uint32_t v2, uint32_t normal, float w)>
+    kSegmentHitsTriangle;
+uint32_t SegmentHitsTriangle(uint32_t start, uint32_t delta, uint32_t v0, uint32_t v1, uint32_t v2,
+                             uint32_t normal, float w);
+
+// The point Q of the line origin + t*direction nearest the point (t not clamped): writes t and Q,
+// returns |Q - point|.
+inline constexpr vdk::guest::Entry<0x82292158,
+                                   float(uint32_t point, uint32_t origin, uint32_t direction,
+                                         uint32_t t_out, uint32_t closest_out)>
+    kClosestPointOnLine;
+float ClosestPointOnLine(uint32_t point, uint32_t origin, uint32_t direction, uint32_t t_out,
+                         uint32_t closest_out);
+// The squared distance from the point to the segment start + t*vector, 0 <= t <= 1.
+inline constexpr vdk::guest::Entry<0x82292288,
+                                   float(uint32_t point, uint32_t start, uint32_t vector)>
+    kSegmentPointDistanceSquared;
+float SegmentPointDistanceSquared(uint32_t point, uint32_t start, uint32_t vector);
+// Inside or on the surface.
+inline constexpr vdk::guest::Entry<0x822917E8,
+                                   uint32_t(uint32_t point, uint32_t center, float radius)>
+    kPointInSphere;
+uint32_t PointInSphere(uint32_t point, uint32_t center, float radius);
+// Inside or on the surface (kPointInBox above).
+bool PointInBox(uint32_t point, uint32_t min, uint32_t max);
+// The cone from the apex (radius 0) to the base disc about the base centre; no mirrored half.
+inline constexpr vdk::guest::Entry<0x822923D0, uint32_t(uint32_t point, uint32_t apex,
+                                                        uint32_t base, float radius)>
+    kPointInCone;
+uint32_t PointInCone(uint32_t point, uint32_t apex, uint32_t base, float radius);
+// min_out = centre - radius, then max_out = centre + radius, per component.
+inline constexpr vdk::guest::Entry<0x82296010, void(uint32_t min_out, uint32_t max_out,
+                                                    uint32_t center, float radius)>
+    kBoxAroundSphere;
+void BoxAroundSphere(uint32_t min_out, uint32_t max_out, uint32_t center, float radius);
+
+// Per-axis rejection of a ray that cannot reach the sphere.
+inline constexpr vdk::guest::Entry<0x82293490, uint32_t(uint32_t origin, uint32_t direction,
+                                                        uint32_t center, float radius)>
+    kRayMayHitSphere;
+uint32_t RayMayHitSphere(uint32_t origin, uint32_t direction, uint32_t center, float radius);
+// The ray's hit on the sphere: the inside byte (1 for a single root or an exit hit), t, the point
+// and the outward normal.
+inline constexpr vdk::guest::Entry<0x82293540,
+                                   uint32_t(uint32_t origin, uint32_t direction, uint32_t center,
+                                            float radius, uint32_t inside_out, uint32_t t_out,
+                                            uint32_t point_out, uint32_t normal_out)>
+    kIntersectRaySphere;
+uint32_t IntersectRaySphere(uint32_t origin, uint32_t direction, uint32_t center, float radius,
+                            uint32_t inside_out, uint32_t t_out, uint32_t point_out,
+                            uint32_t normal_out);
+// Yes-or-no ray against sphere; the centre comes first and the origin third.
+inline constexpr vdk::guest::Entry<0x82293890, uint32_t(uint32_t center, uint32_t direction,
+                                                        uint32_t origin, float radius)>
+    kRayHitsSphere;
+uint32_t RayHitsSphere(uint32_t center, uint32_t direction, uint32_t origin, float radius);
+// The ray's hit on the cone from apex to the plane through the axis point (no cap): the inside
+// byte, t and the point.
+inline constexpr vdk::guest::Entry<
+    0x82293928, uint32_t(uint32_t origin, uint32_t direction, uint32_t apex, uint32_t axis_point,
+                         float radius, uint32_t inside_out, uint32_t t_out, uint32_t point_out)>
+    kIntersectRayCone;
+uint32_t IntersectRayCone(uint32_t origin, uint32_t direction, uint32_t apex, uint32_t axis_point,
+                          float radius, uint32_t inside_out, uint32_t t_out, uint32_t point_out);
+
+// The ray against either face of the triangle (plane normal . X + d = 0): the facing byte (1 from
+// behind), t and the point are written once the ray is not parallel.
+inline constexpr vdk::guest::Entry<
+    0x82293360,
+    uint32_t(uint32_t origin, uint32_t direction, uint32_t v0, uint32_t v1, uint32_t v2,
+             uint32_t normal, float d, uint32_t facing_out, uint32_t t_out, uint32_t point_out)>
+    kIntersectRayTriangle;
+uint32_t IntersectRayTriangle(uint32_t origin, uint32_t direction, uint32_t v0, uint32_t v1,
+                              uint32_t v2, uint32_t normal, float d, uint32_t facing_out,
+                              uint32_t t_out, uint32_t point_out);
+
+// The closest points of the segment start + s*vector (0 <= s <= 1) and the line point +
+// u*direction: writes u and both points, returns their distance.
+inline constexpr vdk::guest::Entry<
+    0x82293C70, float(uint32_t start, uint32_t vector, uint32_t line_point, uint32_t line_direction,
+                      uint32_t u_out, uint32_t segment_point_out, uint32_t line_point_out)>
+    kClosestPointsSegmentLine;
+float ClosestPointsSegmentLine(uint32_t start, uint32_t vector, uint32_t line_point,
+                               uint32_t line_direction, uint32_t u_out, uint32_t segment_point_out,
+                               uint32_t line_point_out);
+
 }  // namespace tavo::render::collision

@@ -20,8 +20,9 @@
 // fault it finds on "collision"; every walk checks again where it reads, and passes over what
 // lies outside (a triangle with a corner past vertexCount adds nothing to a box, makes no edge,
 // and is never a hit). A well-formed mesh gives exactly the same results with or without the
-// checks. A pointer is trusted to reach committed guest memory for its count (a wild pointer
-// faults as a guest access violation, not on the host).
+// checks. A used part slot whose record pointer is 0 is taken as a free slot. A pointer is trusted
+// to reach committed guest memory for its count (a wild pointer faults as a guest access violation,
+// not on the host).
 #pragma once
 
 #include <cstdint>
