@@ -251,6 +251,23 @@ TEST_F(ControlFlowTest, SkipToMatchingEndWhilePassesOverNestedLoops) {
   EXPECT_EQ(vc::SkipToMatchingEndWhile(At(2)), At(5));
 }
 
+// A procedure call is a node of any type the image's node-handler table serves with the procedure
+// call node's handler (here types 0 and 4); a node of another type is passed over whatever its
+// payload.
+TEST_F(ControlFlowTest, LoopEndsAreCallsOfEveryTypeTheImageServesAsAProcedureCall) {
+  PlantNodeHandler(0, 0x82264C98);
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallProcedure, kWhile, 1);
+  nodes.Add(kTypeInteger, 0, 2);
+  nodes.Add(kTypeCallFunction, kEndWhile, 1);  // a function call: passed over
+  nodes.Add(0, kEndWhile, 1);                  // the loop's end, a type-0 procedure call
+  const size_t after = nodes.Add(kTypeCallProcedure, kStatement, 1);
+  nodes.Add(kTypeCallProcedure, kEndWhile, 1);
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  EXPECT_EQ(vc::SkipToMatchingEndWhile(kNodes), At(after));
+}
+
 TEST_F(ControlFlowTest, NestedStatementBlocksRunAsALists) {
   ScriptNodes nodes;
   nodes.Add(kTypeCallProcedure, kStatement, 1);
