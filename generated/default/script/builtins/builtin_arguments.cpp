@@ -14,20 +14,11 @@ namespace tavo::script::builtins {
 
 using interpreter::ScriptValue;
 
-uint32_t OwnIndex(uint32_t first_argument) {
-  return vdk::guest::At<vdk::be_u32>(first_argument - 8);
-}
-
 int32_t IntegerForm(const ScriptValue& value) {
   if (value.type == interpreter::kFloatValue) {
     return vdk::ppc::ConvertToInt32TowardZero(std::bit_cast<float>(uint32_t{value.word[0]}));
   }
   return static_cast<int32_t>(uint32_t{value.word[0]});
-}
-
-float FloatForm(const ScriptValue& value) {
-  if (value.type == interpreter::kFloatValue) return std::bit_cast<float>(uint32_t{value.word[0]});
-  return static_cast<float>(static_cast<int32_t>(uint32_t{value.word[0]}));
 }
 
 ArgumentReader::ArgumentReader(uint32_t owner, uint32_t first_argument)

@@ -5,6 +5,7 @@
 // 8 bytes before its first argument node.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -17,14 +18,19 @@
 namespace tavo::script::builtins {
 
 // The call node's payload: the handler's own table index.
-uint32_t OwnIndex(uint32_t first_argument);
+inline uint32_t OwnIndex(uint32_t first_argument) {
+  return vdk::guest::At<vdk::be_u32>(first_argument - 8);
+}
 
 // The forms of an evaluated value (words as the evaluation left them).
 // Integer: a float (type 8) truncated toward zero with saturation (a NaN gives INT32_MIN), any
 // other type word 0 as a signed integer.
 int32_t IntegerForm(const interpreter::ScriptValue& value);
 // Float: a float as it is, any other type word 0 as a signed integer rounded to single precision.
-float FloatForm(const interpreter::ScriptValue& value);
+inline float FloatForm(const interpreter::ScriptValue& value) {
+  if (value.type == interpreter::kFloatValue) return std::bit_cast<float>(uint32_t{value.word[0]});
+  return static_cast<float>(static_cast<int32_t>(uint32_t{value.word[0]}));
+}
 
 // The arguments of one built-in call. Lives on the handler's host stack: its value is a local of
 // the guest stack, released when the reader goes out of scope (locals the handler declares after

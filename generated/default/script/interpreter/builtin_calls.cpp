@@ -19,15 +19,17 @@ inline constexpr Entry<0x82264B58, NodeHandlerFn> kCallTableANode;
 inline constexpr Entry<0x82264C38, NodeHandlerFn> kCallTableBNode;
 
 // The handler word of entry index, or 0 (reported) for an index past the table or an empty entry.
-uint32_t HandlerOf(const vdk::guest::ImageTable& table, uint32_t index) {
+[[gnu::always_inline]] inline uint32_t HandlerOf(const vdk::guest::ImageTable& table,
+                                                 uint32_t index) {
   const uint32_t handler = TableWord(table, index);
   if (handler == 0) kReportScriptError(kErrorBadBuiltinIndex, 0);
   return handler;
 }
 
 // A call of a value-yielding table (function, table A, table B).
-uint32_t CallValueHandler(const vdk::guest::ImageTable& table, uint32_t owner, uint32_t node,
-                          uint32_t result) {
+[[gnu::always_inline]] inline uint32_t CallValueHandler(const vdk::guest::ImageTable& table,
+                                                        uint32_t owner, uint32_t node,
+                                                        uint32_t result) {
   const uint32_t first = node + kNodeSize;
   const uint32_t handler = HandlerOf(table, At<ScriptNode>(node).payload);
   if (handler == 0) return SkipCallArguments(first);
