@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/bits.h>
 
 #include "render/resources/resources_records.h"
 
@@ -21,11 +22,19 @@ VDK_RECORD_OFFSET(MaterialStage, stage_flags, 8);
 
 // A material. Only the fields read outside the material code are named.
 struct Material {
-  vdk::Pad<100> unused_0;
+  vdk::be_u32 flags;  // kMaterialFrameBit
+  vdk::Pad<86> unused_4;
+  vdk::be_u16 flags_5a;  // kMaterialFlag1
+  vdk::Pad<8> unused_5c;
   vdk::be_u32 stage_count;  // the word just before the stages
   MaterialStage first_stage;
 };
+VDK_RECORD_OFFSET(Material, flags_5a, 90);
 VDK_RECORD_OFFSET(Material, stage_count, 100);
 VDK_RECORD_OFFSET(Material, first_stage, 104);
+
+// Bit 22 of the flag word: set while frame 0 is asked for; bit 0 of the 16-bit flags at +90.
+inline constexpr vdk::Lsb0Bit<uint32_t, 22> kMaterialFrameBit;
+inline constexpr vdk::Lsb0Bit<uint16_t, 0> kMaterialFlag1;
 
 }  // namespace tavo::render::materials
