@@ -147,10 +147,12 @@ TEST_F(RemovalAndListTest, RemovalThroughAVariableClearsThatVariable) {
     const char* name;
     bool operand;  // another object's variable, named by an object operand
     uint32_t loaded;
+    uint32_t held;  // the game object the variable holds
   };
-  const Case cases[] = {{"the owner's variable", false, 1},
-                        {"another object's variable", true, 1},
-                        {"an empty variable", false, 0}};
+  const Case cases[] = {{"the owner's variable", false, 1, GameObject(3)},
+                        {"another object's variable", true, 1, GameObject(3)},
+                        {"an empty variable", false, 0, GameObject(3)},
+                        {"a variable that holds no object", false, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     destroyed_.clear();
@@ -159,7 +161,7 @@ TEST_F(RemovalAndListTest, RemovalThroughAVariableClearsThatVariable) {
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
         0x822682C8, [&](uint32_t number, uint32_t, uint32_t holder, uint32_t value) {
           holder_seen = holder;
-          PlantU32(value, GameObject(3));
+          PlantU32(value, c.held);
           PlantU32(value + 12, 11);
           return number == 3 ? c.loaded : 0u;
         });
@@ -187,7 +189,8 @@ TEST_F(RemovalAndListTest, RemovalThroughAVariableClearsThatVariable) {
     EXPECT_EQ(next, c.operand ? AfterArgs(3) : AfterArgs(1));
     EXPECT_EQ(holder_seen, holder);
     if (c.loaded == 1) {
-      EXPECT_EQ(destroyed_, (std::vector<uint32_t>{GameObject(3)}));
+      // No object (0) is no object to remove: nothing is destroyed.
+      EXPECT_EQ(destroyed_, c.held != 0 ? std::vector<uint32_t>{c.held} : std::vector<uint32_t>{});
       EXPECT_EQ(stores, (std::vector<std::string>{"3 " + std::to_string(holder) + " 0"}));
     } else {
       EXPECT_TRUE(destroyed_.empty());

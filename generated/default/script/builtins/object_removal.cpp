@@ -70,7 +70,8 @@ uint32_t RemoveObjectInVariable(uint32_t owner, uint32_t first) {
   vdk::guest::StackLocal<interpreter::ScriptValue> value;
   if (holder != 0 &&
       (interpreter::kLoadObjectVariable(variable, 0, holder, value.address()) & 0xFF) == 1) {
-    RemoveObject(owner, value->word[0]);
+    // A variable that holds no object (0, as a removal through it leaves it) removes nothing.
+    if (value->word[0] != 0) RemoveObject(owner, value->word[0]);
     value->word[0] = 0;
     interpreter::kStoreObjectVariable(variable, 0, holder, value.address());
   }
