@@ -48,6 +48,34 @@ TEST_F(ObjectOperandsTest, AnOperandNamesTheHandleOfItsGameObject) {
   EXPECT_TRUE(errors().empty());
 }
 
+// An object value from a script that leads into memory nothing is mapped at (the object, its
+// state record or its handle) names no object and is a script error; nothing is read there.
+TEST_F(ObjectOperandsTest, AnOperandLeadingOutsideGuestMemoryNamesNoObject) {
+  constexpr uint32_t kUnmapped = 0x10000000;
+  const struct {
+    uint32_t object;
+    uint32_t state;
+    uint32_t handle;
+  } cases[] = {{kUnmapped, kStateRecord, kHandle},
+               {kGameObject, kUnmapped, kHandle},
+               {kGameObject, kStateRecord, kUnmapped}};
+  size_t reported = 0;
+  for (const auto& c : cases) {
+    PlantU32(kGameObject + 4, c.state);
+    PlantU32(kStateRecord + 12, c.handle);
+    ScriptNodes nodes;
+    nodes.Add(kTypeObject, c.object, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    const uint32_t first = PlantScript(kNodes, nodes);
+    PlantU32(kHandleWord, 0xEEEEEEEE);
+    EXPECT_EQ(interp::kEvaluateObjectOperand(kOwner, first, kHandleWord), first + 8);
+    EXPECT_EQ(ReadU32(kHandleWord), 0u);
+    ++reported;
+    ASSERT_EQ(errors().size(), reported);
+    EXPECT_EQ(errors().back(), 76);
+  }
+}
+
 TEST_F(ObjectOperandsTest, FieldAccessesThatFailAreScriptErrorThirtyFour) {
   std::vector<std::vector<uint32_t>> calls;
   uint32_t answer = 1;

@@ -27,12 +27,30 @@ enum ComponentIndex : uint32_t {
 
 }  // namespace
 
+// The object comes from a script (a constant's payload, a value a built-in left): an object, a
+// state record or a handle in memory that cannot be read names no object (reported), so no walk
+// from the object or its handle reaches outside guest memory.
 uint32_t ResolveObjectHandle(uint32_t object) {
   if (object == 0) return 0;
-  const uint32_t state = vdk::guest::At<vdk::be_u32>(object + 4);
+  uint32_t state = 0;
+  uint32_t word = 0;
+  if (!TryReadScriptWord(object + 4, state)) {
+    kReportScriptError(kErrorBadScriptAddress, 0);
+    return 0;
+  }
   if (state == 0) return 0;
-  return engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
-      .address();
+  if (!TryReadScriptWord(state + 12, word)) {
+    kReportScriptError(kErrorBadScriptAddress, 0);
+    return 0;
+  }
+  const uint32_t handle =
+      engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
+          .address();
+  if (handle != 0 && !TryReadScriptWord(handle + 4, word)) {
+    kReportScriptError(kErrorBadScriptAddress, 0);
+    return 0;
+  }
+  return handle;
 }
 
 uint32_t HandleObject(uint32_t handle) {
