@@ -27,29 +27,30 @@ enum ComponentIndex : uint32_t {
 
 }  // namespace
 
+namespace {
+
+// An object a script named in memory that cannot be read: reported, no object.
+uint32_t UnreadableObject() {
+  kReportScriptError(kErrorBadScriptAddress, 0);
+  return 0;
+}
+
+}  // namespace
+
 // The object comes from a script (a constant's payload, a value a built-in left): an object, a
-// state record or a handle in memory that cannot be read names no object (reported), so no walk
-// from the object or its handle reaches outside guest memory.
+// state record or a handle in memory that cannot be read names no object, so no walk from the
+// object or its handle reaches outside guest memory.
 uint32_t ResolveObjectHandle(uint32_t object) {
   if (object == 0) return 0;
   uint32_t state = 0;
-  uint32_t word = 0;
-  if (!TryReadScriptWord(object + 4, state)) {
-    kReportScriptError(kErrorBadScriptAddress, 0);
-    return 0;
-  }
+  if (!TryReadScriptWord(object + 4, state)) return UnreadableObject();
   if (state == 0) return 0;
-  if (!TryReadScriptWord(state + 12, word)) {
-    kReportScriptError(kErrorBadScriptAddress, 0);
-    return 0;
-  }
+  uint32_t word = 0;
+  if (!TryReadScriptWord(state + 12, word)) return UnreadableObject();
   const uint32_t handle =
       engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
           .address();
-  if (handle != 0 && !TryReadScriptWord(handle + 4, word)) {
-    kReportScriptError(kErrorBadScriptAddress, 0);
-    return 0;
-  }
+  if (handle != 0 && !TryReadScriptWord(handle + 4, word)) return UnreadableObject();
   return handle;
 }
 
