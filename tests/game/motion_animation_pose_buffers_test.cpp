@@ -44,4 +44,22 @@ TEST_F(PoseBuffersTest, ResetCopiesCountElementsOfTwentyBytesAndNoMore) {
     EXPECT_EQ(ReadU32(kCurrent + i), 0x11111111u) << "past the count " << i;
 }
 
+TEST_F(PoseBuffersTest, CopyTakesOneSourceElementOverOneDestinationElement) {
+  constexpr uint32_t kSource = 0x82600400;
+  constexpr uint32_t kSourceCurrent = 0x82600500;
+  PlantU32(kSource + 4, kSourceCurrent);
+  for (uint32_t i = 0; i < 60; i += 4) {
+    PlantU32(kSourceCurrent + i, 0xB0000000 + i);
+    PlantU32(kCurrent + i, 0x22222222);
+  }
+  animation::kCopyPoseChannel(kPose, kSource, 2, 1);  // source element 1 over element 2
+  for (uint32_t i = 0; i < 60; i += 4) {
+    const uint32_t expected = i >= 40 ? 0xB0000000 + (i - 40) + 20 : 0x22222222u;
+    EXPECT_EQ(ReadU32(kCurrent + i), expected) << i;
+  }
+  animation::kCopyPoseChannel(0, kSource, 0, 0);
+  animation::kCopyPoseChannel(kPose, 0, 0, 0);
+  EXPECT_EQ(ReadU32(kCurrent), 0x22222222u) << "no buffer: nothing copied";
+}
+
 }  // namespace
