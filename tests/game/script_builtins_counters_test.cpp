@@ -131,6 +131,29 @@ TEST_F(CounterFixture, AHandlerUnderAnotherIndexEvaluatesOnlyTheObject) {
   EXPECT_EQ(ReadU8(kStateRecord + 30), 8u);
 }
 
+TEST_F(CounterFixture, NoObjectConsumesTheArgumentsAndChangesNothing) {
+  // Object 0 (an empty object variable): every index consumes its arguments and reaches no
+  // record (the counter bytes would be read through guest address 4).
+  struct Case {
+    uint32_t index;
+    uint32_t handler;
+    bool amount;
+  };
+  const Case cases[] = {{0, kCounterProcedures, true},  {1, kCounterProcedures, true},
+                        {2, kCounterProcedures, false}, {3, kCounterProcedures, false},
+                        {4, kCounterProcedures, true},  {5, kCounterProcedures, true},
+                        {6, kMaximumProcedures, true},  {7, kMaximumProcedures, false},
+                        {8, kMaximumProcedures, false}, {9, kMaximumProcedures, true},
+                        {10, kMaximumProcedures, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const uint32_t next = c.amount
+                              ? CallProcedure(c.index, c.handler, {ObjectArg(0), IntArg(3)})
+                              : CallProcedure(c.index, c.handler, {ObjectArg(0)});
+    EXPECT_EQ(next, AfterArgs(c.amount ? 2 : 1));
+  }
+}
+
 // ---- Record accessors
 // ------------------------------------------------------------------------------
 

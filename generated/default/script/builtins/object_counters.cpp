@@ -1,7 +1,8 @@
 // The object counter procedures: a game object's byte counter, its maximum, the maximum's ceiling
 // and the reset values, changed through the byte setters of the object layer. Two handlers
 // dispatch on their own index (0 to 5 and 6 to 10); the operations that take an amount go through
-// one small routine each, which coerces the amount and passes its low byte.
+// one small routine each, which coerces the amount and passes its low byte. An object argument of
+// 0 (an empty object variable) names no counter: its arguments are consumed and nothing changes.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -48,7 +49,7 @@ uint32_t ApplyCounterAmount(uint32_t owner, uint32_t amount_node, uint32_t objec
   vdk::guest::Enter(kEntry);
   ArgumentReader arguments(owner, amount_node);
   const uint8_t amount = arguments.Byte();
-  set(ObjectPtr(object), amount);
+  if (object != 0) set(ObjectPtr(object), amount);
   return arguments.next();
 }
 
@@ -104,15 +105,17 @@ uint32_t ObjectCounterProcedures(uint32_t owner, uint32_t first) {
   switch (index) {
     case kSetCounter:
       return SetCounterByAmount(owner, arguments.next(), object);
-    case kSetResetValue:
+    case kSetResetValue: {
       // The amount's low byte as it is: a float passes the low byte of its bit pattern.
-      engine::helpers::kSetCounterSnapshot(g, arguments.RawByte());
+      const uint8_t value = arguments.RawByte();
+      if (g) engine::helpers::kSetCounterSnapshot(g, value);
       return arguments.next();
+    }
     case kResetCounter:
-      engine::objects::kResetCounterValue(g);
+      if (g) engine::objects::kResetCounterValue(g);
       return arguments.next();
     case kFillCounter:
-      engine::helpers::kFillCounter(g);
+      if (g) engine::helpers::kFillCounter(g);
       return arguments.next();
     case kAddToCounter:
       return AddToCounterByAmount(owner, arguments.next(), object);
@@ -135,10 +138,10 @@ uint32_t ObjectCounterMaximumProcedures(uint32_t owner, uint32_t first) {
     case kSetMaximum:
       return SetCounterMaximumByAmount(owner, arguments.next(), object);
     case kResetMaximum:
-      engine::objects::kRestoreCounterMaximum(g);
+      if (g) engine::objects::kRestoreCounterMaximum(g);
       return arguments.next();
     case kRaiseMaximum:
-      engine::helpers::kRaiseMaximumToCap(g);
+      if (g) engine::helpers::kRaiseMaximumToCap(g);
       return arguments.next();
     case kAddToMaximum:
       return AddToCounterMaximumByAmount(owner, arguments.next(), object);
