@@ -1,0 +1,180 @@
+// A fixture for the collision mesh and tree code: the engine allocator as a bump allocator that
+// records each request (blocks of the second channel come filled with 0xCD, as that channel does
+// not clear them), the allocator's free that records and clears the cell, the image constants the
+// code reads, and meshes planted at their literal offsets:
+//   mesh: +0 u16 vertexCount, +2 u16 partCount, +4 u16 sectionCount, +8 vertices, +12 partKinds,
+//         +16 parts, +20 tree, +24 sectionBoxes, +28 f32 radius, +32 centre
+//   triangle part (36): +0 surface, +4 triangles, +8 faceNormals, +12 u16 count, +14 s16 section,
+//         +20 triangleEdges, +24 edgeNormals, +28 edgeCosines, +32 u16 edgeCount
+//   sphere or box part (8): +0 elements, +4 u16 count, +6 s16 section
+//   sphere element (12): +0 f32 radius, +4 surface, +8 u16 centre; box element (8): +0 u16 min
+//         vertex, +2 u16 max vertex, +4 surface
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/memory/memory_api.h"
+#include "support/guest_test.h"
+
+class CollisionMeshTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kHeap = 0x82400000;
+  static constexpr uint32_t kHeapEnd = 0x82A00000;
+  static constexpr uint32_t kPlanted = 0x82300000;  // records a test plants by hand
+
+  // Image constants.
+  static constexpr uint32_t kZeroAddress = 0x82005390;
+  static constexpr uint32_t kOneAddress = 0x82005388;
+  static constexpr uint32_t kHalfAddress = 0x820056A8;
+  static constexpr uint32_t kEmptyLowAddress = 0x820092CC;
+  static constexpr uint32_t kEmptyHighAddress = 0x820093B8;
+  static constexpr uint32_t kEmptyLowWord = 0x7F7FFFFF;   // the largest float
+  static constexpr uint32_t kEmptyHighWord = 0xFF7FFFFF;  // its negative
+
+  struct Allocation {
+    uint32_t size;
+    uint32_t channel;
+    uint32_t address;
+    bool operator==(const Allocation&) const = default;
+  };
+
+  void SetUp() override {
+    GuestTest::SetUp();
+    PlantFloat(kZeroAddress, 0.0f);
+    PlantFloat(kOneAddress, 1.0f);
+    PlantFloat(kHalfAddress, 0.5f);
+    PlantU32(kEmptyLowAddress, kEmptyLowWord);
+    PlantU32(kEmptyHighAddress, kEmptyHighWord);
+    InstallRegisteredFunctions();
+    RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t channel) {
+      if (size > kHeapEnd - next_) return 0u;
+      const uint32_t block = next_;
+      next_ += (size + 15) & ~15u;
+      if (next_ == block) next_ += 16;  // distinct blocks for empty requests
+      for (uint32_t i = 0; i < size; ++i)
+        PlantU8(block + i, (channel & 0xFF) != 0 ? 0xCD : 0x00);
+      allocations_.push_back({size, channel, block});
+      return block;
+    });
+    RegisterDouble(tavo::engine::memory::kEngineFree,
+                   [this](vdk::GuestPtr<vdk::be_u32> cell, uint32_t channel) {
+                     frees_.push_back({ReadU32(cell.address()), channel});
+                     PlantU32(cell.address(), 0);
+                   });
+  }
+
+  // Vertices as floats at address, three per vertex.
+  void PlantVertices(uint32_t address, const std::vector<std::vector<float>>& points) {
+    for (size_t i = 0; i < points.size(); ++i)
+      for (size_t k = 0; k < 3; ++k)
+        PlantFloat(address + static_cast<uint32_t>(12 * i + 4 * k), points[i][k]);
+  }
+  std::vector<uint32_t> ReadWords(uint32_t address, uint32_t count) {
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < count; ++i)
+      words.push_back(ReadU32(address + 4 * i));
+    return words;
+  }
+  std::vector<uint16_t> ReadHalves(uint32_t address, uint32_t count) {
+    std::vector<uint16_t> values;
+    for (uint32_t i = 0; i < count; ++i)
+      values.push_back(ReadU16(address + 2 * i));
+    return values;
+  }
+  static uint32_t Bits(float value) {
+    uint32_t word;
+    std::memcpy(&word, &value, 4);
+    return word;
+  }
+
+  // A planted mesh of the given vertices and part slots (kinds and records filled later).
+  struct PlantedMesh {
+    uint32_t mesh, vertices, kinds, parts;
+  };
+  PlantedMesh PlantMesh(const std::vector<std::vector<float>>& points, uint16_t part_count,
+                        uint16_t section_count = 0) {
+    PlantedMesh m{Take(44), Take(12 * static_cast<uint32_t>(points.size())), Take(2u * part_count),
+                  Take(4u * part_count)};
+    PlantU16(m.mesh + 0, static_cast<uint16_t>(points.size()));
+    PlantU16(m.mesh + 2, part_count);
+    PlantU16(m.mesh + 4, section_count);
+    PlantU32(m.mesh + 8, m.vertices);
+    PlantU32(m.mesh + 12, m.kinds);
+    PlantU32(m.mesh + 16, m.parts);
+    PlantVertices(m.vertices, points);
+    return m;
+  }
+  // A triangle part in slot of the mesh: corners, one face normal per triangle.
+  uint32_t PlantTrianglePart(const PlantedMesh& m, uint16_t slot,
+                             const std::vector<std::vector<uint16_t>>& triangles,
+                             const std::vector<std::vector<float>>& normals, int16_t section = 0) {
+    const uint32_t part = Take(36);
+    const uint32_t corners = Take(6 * static_cast<uint32_t>(triangles.size()));
+    const uint32_t faces = Take(12 * static_cast<uint32_t>(triangles.size()));
+    for (size_t t = 0; t < triangles.size(); ++t)
+      for (size_t k = 0; k < 3; ++k)
+        PlantU16(corners + static_cast<uint32_t>(6 * t + 2 * k), triangles[t][k]);
+    PlantVertices(faces, normals);
+    PlantU32(part + 4, corners);
+    PlantU32(part + 8, faces);
+    PlantU16(part + 12, static_cast<uint16_t>(triangles.size()));
+    PlantU16(part + 14, static_cast<uint16_t>(section));
+    PlantU16(m.kinds + 2u * slot, 1);
+    PlantU32(m.parts + 4u * slot, part);
+    return part;
+  }
+  // A sphere part: (centre vertex, radius) per element.
+  uint32_t PlantSpherePart(const PlantedMesh& m, uint16_t slot,
+                           const std::vector<std::pair<uint16_t, float>>& spheres,
+                           int16_t section = 0) {
+    const uint32_t part = Take(8);
+    const uint32_t elements = Take(12 * static_cast<uint32_t>(spheres.size()));
+    for (size_t e = 0; e < spheres.size(); ++e) {
+      PlantFloat(elements + static_cast<uint32_t>(12 * e), spheres[e].second);
+      PlantU16(elements + static_cast<uint32_t>(12 * e + 8), spheres[e].first);
+    }
+    PlantU32(part, elements);
+    PlantU16(part + 4, static_cast<uint16_t>(spheres.size()));
+    PlantU16(part + 6, static_cast<uint16_t>(section));
+    PlantU16(m.kinds + 2u * slot, 7);
+    PlantU32(m.parts + 4u * slot, part);
+    return part;
+  }
+  // A box part: (minimum vertex, maximum vertex) per element.
+  uint32_t PlantBoxPart(const PlantedMesh& m, uint16_t slot,
+                        const std::vector<std::pair<uint16_t, uint16_t>>& boxes,
+                        int16_t section = 0) {
+    const uint32_t part = Take(8);
+    const uint32_t elements = Take(8 * static_cast<uint32_t>(boxes.size()));
+    for (size_t e = 0; e < boxes.size(); ++e) {
+      PlantU16(elements + static_cast<uint32_t>(8 * e), boxes[e].first);
+      PlantU16(elements + static_cast<uint32_t>(8 * e + 2), boxes[e].second);
+    }
+    PlantU32(part, elements);
+    PlantU16(part + 4, static_cast<uint16_t>(boxes.size()));
+    PlantU16(part + 6, static_cast<uint16_t>(section));
+    PlantU16(m.kinds + 2u * slot, 8);
+    PlantU32(m.parts + 4u * slot, part);
+    return part;
+  }
+
+  // Room for hand-planted records (not through the allocator).
+  uint32_t Take(uint32_t size) {
+    const uint32_t block = planted_;
+    planted_ += (size + 15) & ~15u;
+    if (planted_ == block) planted_ += 16;
+    return block;
+  }
+
+  std::vector<Allocation> allocations_;
+  std::vector<std::pair<uint32_t, uint32_t>> frees_;  // (block, channel)
+
+ private:
+  uint32_t next_ = kHeap;
+  uint32_t planted_ = kPlanted;
+};
