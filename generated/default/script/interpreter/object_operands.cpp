@@ -50,7 +50,9 @@ uint32_t ResolveObjectHandle(uint32_t object) {
   const uint32_t handle =
       engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
           .address();
-  if (handle != 0 && !TryReadScriptWord(handle + 4, word)) return UnreadableObject();
+  if (handle != 0 && (!TryReadScriptWord(handle, word) || !TryReadScriptWord(handle + 4, word))) {
+    return UnreadableObject();
+  }
   return handle;
 }
 
