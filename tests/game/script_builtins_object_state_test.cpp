@@ -163,6 +163,9 @@ TEST_F(ObjectStateTest, RawWordProceduresTestTheirIndexAfterTheArgument) {
     calls_.clear();
     EXPECT_EQ(CallProcedure(c.served + 1, c.handler, {IntArg(0x1234)}), AfterArgs(1));
     EXPECT_TRUE(calls_.empty());
+    // A record of 0 is passed to no callee (each would read through low memory).
+    EXPECT_EQ(CallProcedure(c.served, c.handler, {IntArg(0)}), AfterArgs(1));
+    EXPECT_TRUE(calls_.empty());
   }
 }
 

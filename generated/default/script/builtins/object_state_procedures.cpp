@@ -115,7 +115,8 @@ uint32_t RefreshGeometryOf(uint32_t owner, uint32_t first, uint32_t /*result*/) 
   vdk::guest::Enter(kRefreshGeometryOf);
   ArgumentReader args(owner, first);
   const uint32_t record = args.RawWord();
-  if (args.own_index() == 819) render::geometry::kRefreshObjectGeometry(record);
+  // A record of 0 (an empty variable) is no record: the callee would read through low memory.
+  if (args.own_index() == 819 && record != 0) render::geometry::kRefreshObjectGeometry(record);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kRefreshGeometryOf, RefreshGeometryOf);
@@ -124,7 +125,7 @@ uint32_t MarkObjectKindInSetA(uint32_t owner, uint32_t first, uint32_t /*result*
   vdk::guest::Enter(kMarkObjectKindInSetA);
   ArgumentReader args(owner, first);
   const uint32_t record = args.RawWord();
-  if (args.own_index() == 821)
+  if (args.own_index() == 821 && record != 0)
     objects::kAddModelKindOf(vdk::GuestPtr<objects::ModelIndexHolder>(record));
   return args.next();
 }
@@ -134,7 +135,7 @@ uint32_t MarkObjectKindInSetB(uint32_t owner, uint32_t first, uint32_t /*result*
   vdk::guest::Enter(kMarkObjectKindInSetB);
   ArgumentReader args(owner, first);
   const uint32_t record = args.RawWord();
-  if (args.own_index() == 822) objects::kAddObjectKindOf(ObjectPtr(record));
+  if (args.own_index() == 822 && record != 0) objects::kAddObjectKindOf(ObjectPtr(record));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kMarkObjectKindInSetB, MarkObjectKindInSetB);
