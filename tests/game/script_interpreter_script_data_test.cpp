@@ -14,8 +14,8 @@ namespace {
 namespace interp = ::tavo::script::interpreter;
 
 inline constexpr uint32_t kEngineAlloc = 0x82189610;
-inline constexpr uint32_t kHeap = 0x82A00000;  // the allocator double hands out blocks from here
-inline constexpr uint32_t kHeapSize = 0x20000;
+inline constexpr uint32_t kHeap = 0x82A00000;    // the allocator double hands out blocks from here
+inline constexpr uint32_t kHeapSize = 0x110000;  // room for the largest well-formed blocks
 inline constexpr uint32_t kText = 0x82960000;
 inline constexpr uint32_t kCell = 0x82960100;
 inline constexpr uint32_t kScriptRecord = 0x82960200;
@@ -28,8 +28,14 @@ class ScriptDataConstructionTest : public ScriptInterpreterTest {
     ScriptInterpreterTest::SetUp();
     Commit(kHeap, kHeapSize);
     PlantBytes(kHeap, std::vector<uint8_t>(kHeapSize, 0));
+    // As the engine allocator, a block of size 0 or one past the heap's room is refused with a
+    // fatal error (counted here).
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAlloc, [this](uint32_t size, uint32_t c) {
       allocs_.push_back({size, c});
+      if (size == 0 || uint64_t{size} > kHeap + kHeapSize - next_) {
+        ++fatal_;
+        return 0u;
+      }
       if (refuse_) return 0u;
       const uint32_t block = next_;
       next_ += (size + 15) & ~15u;
@@ -39,6 +45,7 @@ class ScriptDataConstructionTest : public ScriptInterpreterTest {
   std::vector<std::pair<uint32_t, uint32_t>> allocs_;
   uint32_t next_ = kHeap;
   bool refuse_ = false;
+  int fatal_ = 0;
 };
 
 TEST_F(ScriptDataConstructionTest, NodeArraysAreZeroNodesRegisteredForTheWalks) {
@@ -199,10 +206,74 @@ TEST_F(ScriptDataConstructionTest, HostileTextsAndHoldersStayBounded) {
   EXPECT_EQ(allocs_.size(), before);
 }
 
-TEST_F(ScriptDataConstructionTest, OversizedCountsAreRefusedWithoutWriting) {
-  // 268 x 0x10000000 passes 32 bits: nothing is allocated or written.
-  EXPECT_EQ(interp::kCreateScriptStates(0x10000000), 0u);
+TEST_F(ScriptDataConstructionTest, OversizedCountsAndSizesAreScriptErrorsThatWriteNothing) {
+  // Sentinels where a construction would write: the pair's out words, the holder's record's
+  // model cell and the holder's block word.
+  PlantU32(kCell, 0xC0C0C0C0);
+  PlantU32(kCell + 4, 0xC0C0C0C0);
+  PlantU32(kVarHolder, kHolderRecord);
+  PlantU32(kHolderRecord + 8, 0xDEAD);
+  PlantU32(kVarHolder + 12, 0xBEEF);
+  const struct {
+    const char* what;
+    uint32_t (*construct)();
+  } cases[] = {
+      // Script states: past 4096; 268 x 0x10000000 passes 32 bits (the product wraps).
+      {"states 4097", [] { return interp::kCreateScriptStates(0x1001); }},
+      {"states 0x10000000", [] { return interp::kCreateScriptStates(0x10000000); }},
+      {"states 0xFFFFFFFF", [] { return interp::kCreateScriptStates(0xFFFFFFFF); }},
+      // Variable storage: past 255 variables of the largest kind (782340 bytes).
+      {"storage 782341", [] { return interp::kAllocateStorage(782341); }},
+      {"storage 0xFFFFFFFF", [] { return interp::kAllocateStorage(0xFFFFFFFF); }},
+      {"model", [] { return interp::kCreateVariableModel(0x80000000, 3); }},
+      {"block", [] { return interp::kCreateVariableBlock(kHolderRecord + 8, 0x00100000); }},
+      {"object variables",
+       [] {
+         interp::kCreateObjectVariables(kVarHolder, 0xFFFFFFF0, 3);
+         return 0u;
+       }},
+      // Nodes of one array: past the 16-bit count (not cut to its low bits).
+      {"cell 0x10000", [] { return interp::kCreateNodeListCell(0x10000); }},
+      {"cell 0x10001", [] { return interp::kCreateNodeListCell(0x10001); }},
+      {"pair 0xFFFFFFFF", [] { return interp::kCreateNodeListPair(kCell, 0xFFFFFFFF); }},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint16_t> before = errors();
+    EXPECT_EQ(c.construct(), 0u) << c.what;
+    std::vector<uint16_t> expected = before;
+    expected.push_back(81);  // one report each
+    EXPECT_EQ(errors(), expected) << c.what;
+  }
   EXPECT_TRUE(allocs_.empty());
+  EXPECT_EQ(fatal_, 0);
+  EXPECT_EQ(ReadU32(kCell), 0xC0C0C0C0u);
+  EXPECT_EQ(ReadU32(kCell + 4), 0xC0C0C0C0u);
+  EXPECT_EQ(ReadU32(kHolderRecord + 8), 0xDEADu);
+  EXPECT_EQ(ReadU32(kVarHolder + 12), 0xBEEFu);
+}
+
+TEST_F(ScriptDataConstructionTest, TheLimitsThemselvesAndEmptyBlocksAreBuiltWithoutAFatalRequest) {
+  EXPECT_NE(interp::kCreateScriptStates(0x1000), 0u);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{268 * 0x1000, 0}));
+  next_ = kHeap;
+  EXPECT_NE(interp::kAllocateStorage(782340), 0u);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{782340, 0}));
+  next_ = kHeap;
+  EXPECT_NE(interp::kCreateNodeListCell(0xFFFF), 0u);
+  EXPECT_EQ(allocs_.back(), (std::pair<uint32_t, uint32_t>{8 * 0xFFFF, 0}));
+  // Count or size 0 (a set without suspension entries, a model or block without storage): no
+  // block of 0 bytes is asked for.
+  const uint32_t table = interp::kCreateSuspensionTable(0);
+  EXPECT_EQ(ReadU32(table), 0u);
+  EXPECT_EQ(ReadU8(table + 4), 0);
+  const uint32_t model = interp::kCreateVariableModel(0, 2);
+  EXPECT_EQ(ReadU32(model + 0), 0u);
+  EXPECT_NE(ReadU32(model + 4), 0u);
+  const uint32_t block = interp::kCreateVariableBlock(kHolderRecord + 8, 0);
+  EXPECT_EQ(ReadU32(block + 8), 0u);
+  EXPECT_EQ(interp::kAllocateStorage(0), 0u);
+  EXPECT_EQ(fatal_, 0);
+  EXPECT_TRUE(errors().empty());
 }
 
 class ScriptStateSwitchTest : public ScriptInterpreterTest {};

@@ -397,6 +397,27 @@ TEST_F(ScriptRecordCopyTest, ASourceThatWouldCarveMoreThanItsSizeIsRefused) {
   EXPECT_EQ(ReadU32(kDst + 352), 0xABABABABu);
 }
 
+TEST_F(ScriptRecordCopyTest, VariableStoragePastAnyScriptsHasNoCopySizeAndIsNotCopied) {
+  // The clone-memory sizing hands the copy size to the engine allocator: a storage size no
+  // script has (past 782340 bytes) gives 0, not a size near 4 GB, and the copy carves nothing.
+  for (const uint32_t size : {782341u, 0xFFFFFFF0u}) {
+    PlantSource();
+    PlantU32(kVars + 8, size);
+    const std::vector<uint16_t> before = errors();
+    EXPECT_EQ(records::kGetScriptRecordCopySize(kRec), 0u) << size;
+    EXPECT_EQ(records::kGetScriptModelStorageSize(kRec), 0u) << size;
+    records::kCopyScriptRecord(kRec, kDst);
+    std::vector<uint16_t> expected = before;
+    expected.insert(expected.end(), {81, 81, 81});  // one report each
+    EXPECT_EQ(errors(), expected) << size;
+    EXPECT_EQ(ReadU32(kDst), 0xABABABABu);
+    EXPECT_EQ(ReadU32(kDst + 20), 0xABABABABu);
+  }
+  PlantSource();
+  PlantU32(kVars + 8, 782340);  // the limit itself is sized as usual
+  EXPECT_EQ(records::kGetScriptRecordCopySize(kRec), kCopySize - 80 + 2 * 782340);
+}
+
 TEST_F(ScriptRecordCopyTest, ModelStorageCountsSetsStatesSlotsNodesAndPayloads) {
   ScriptNodes nodes;
   nodes.Add(kTypeText, 0x82965000, 1);            // a text of three letters: 8 + 4

@@ -24,6 +24,10 @@ inline constexpr ScriptError kNoticeCoreModule = 68;        // a pending core-mo
 // Script data that does not agree with itself: a script record copy larger than the size its
 // source asks for, or a script model with more states than any script has.
 inline constexpr ScriptError kErrorScriptDataMismatch = 80;
+// A count or size in script data past what any script holds (script states, variable storage,
+// nodes of one array): the block is not asked of the engine allocator, whose refusal would end the
+// game, and nothing is written.
+inline constexpr ScriptError kErrorScriptDataTooLarge = 81;
 
 // Faults of malformed compiled scripts that the interpreter's own checks find.
 inline constexpr ScriptError kErrorBadNodeType = 70;        // type 44 or more, or an empty entry

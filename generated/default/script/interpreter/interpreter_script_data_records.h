@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/interpreter/interpreter_records.h"
+#include "script/interpreter/interpreter_variable_records.h"
 
 namespace tavo::script::interpreter {
 
@@ -50,6 +51,17 @@ struct PairTable {
 };
 VDK_RECORD_SIZE(PairTable, 8);
 VDK_RECORD_OFFSET(PairTable, count, 4);
+
+// Limits of the counts and sizes script data gives its construction routines; no well-formed
+// script reaches them, and a larger one is refused before anything is allocated.
+// Script states of one set: the count is a 32-bit field, so the bound is our own.
+inline constexpr uint32_t kMaxScriptStates = 0x1000;
+// Nodes of one node array: the node array's count is 16-bit.
+inline constexpr uint32_t kMaxArrayNodes = 0xFFFF;
+// Variable storage of one object: at most 255 variables (the count is a byte), the largest of
+// which is an array of 255 (a byte count) 12-byte vectors behind its 8-byte header.
+inline constexpr uint32_t kMaxVariableStorage = 255 * (sizeof(VariableArrayHeader) + 255 * 12);
+static_assert(kMaxVariableStorage == 782340);
 
 // The type of a fresh variable descriptor: one past the last variable type.
 inline constexpr uint32_t kFreshDescriptorType = 35;

@@ -1,8 +1,10 @@
 // Construction of compiled script data: node arrays and their cells, text and vector nodes,
 // script states, instances with their suspension tables, pair tables, and the variable models
 // and blocks of objects. Every block comes zero-filled from the engine allocator's first channel;
-// a routine whose block the allocator refuses writes nothing and answers 0. Sizes that would
-// pass 32 bits are refused the same way.
+// a routine whose block the allocator refuses writes nothing and answers 0. The allocator's
+// refusal of a block is fatal, so a count or size past what any script holds (script data comes
+// from game data and mods) is refused before it is asked for, reported as a script error, and an
+// empty block (count or size 0) is never asked for.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +12,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_script_data_records.h"
@@ -25,11 +28,18 @@ inline constexpr uint8_t kVectorNode = 15;
 // The longest text a text node copies (a longer one is cut there).
 inline constexpr uint32_t kMaxNodeText = 0xFFFF;
 
-// count blocks of size bytes, zero-filled; 0 when the total passes 32 bits or is refused.
+// count blocks of size bytes, zero-filled; 0 for count 0 or when refused. Every caller's count
+// is bounded (by its field's width or a limit of its own) so that the total is small.
 uint32_t AllocateArray(uint32_t count, uint32_t size) {
-  const uint64_t total = uint64_t{count} * size;
-  if (total > 0xFFFFFFFFu) return 0;
-  return engine::memory::kEngineAlloc(static_cast<uint32_t>(total), 0);
+  if (count == 0) return 0;
+  return engine::memory::kEngineAlloc(count * size, 0);
+}
+
+// True (and reported) when a count or size from script data passes its limit.
+bool RefusedAsTooLarge(uint32_t value, uint32_t limit) {
+  if (value <= limit) return false;
+  kReportScriptError(kErrorScriptDataTooLarge, 0);
+  return true;
 }
 
 }  // namespace
@@ -75,6 +85,7 @@ VDK_GUEST_FUNCTION(kCreatePointerArray, CreatePointerArray);
 
 uint32_t CreateNodeListCell(uint32_t node_count) {
   vdk::guest::Enter(kCreateNodeListCell);
+  if (RefusedAsTooLarge(node_count, kMaxArrayNodes)) return 0;
   const uint32_t cell = CreatePointerArray(1);
   if (cell == 0) return 0;
   vdk::guest::At<vdk::be_u32>(cell) = CreateNodeArray(static_cast<uint16_t>(node_count));
@@ -84,6 +95,7 @@ VDK_GUEST_FUNCTION(kCreateNodeListCell, CreateNodeListCell);
 
 uint32_t CreateNodeListPair(uint32_t out, uint32_t node_count) {
   vdk::guest::Enter(kCreateNodeListPair);
+  if (RefusedAsTooLarge(node_count, kMaxArrayNodes)) return 0;
   const uint32_t first = CreatePointerArray(1);
   const uint32_t second = CreatePointerArray(1);
   vdk::guest::At<vdk::be_u32>(out) = first;
@@ -135,7 +147,7 @@ VDK_GUEST_FUNCTION(kInitScriptState, InitScriptState);
 
 uint32_t CreateScriptStates(uint32_t count) {
   vdk::guest::Enter(kCreateScriptStates);
-  if (count == 0) return 0;
+  if (count == 0 || RefusedAsTooLarge(count, kMaxScriptStates)) return 0;
   const uint32_t states = AllocateArray(count, sizeof(ScriptState));
   if (states == 0) return 0;
   for (uint32_t i = 0; i < count; ++i)
@@ -228,6 +240,7 @@ VDK_GUEST_FUNCTION(kCreateModelPairTable, CreateModelPairTable);
 
 uint32_t AllocateStorage(uint32_t size) {
   vdk::guest::Enter(kAllocateStorage);
+  if (size == 0 || RefusedAsTooLarge(size, kMaxVariableStorage)) return 0;
   return engine::memory::kEngineAlloc(size, 0);
 }
 VDK_GUEST_FUNCTION(kAllocateStorage, AllocateStorage);
@@ -249,6 +262,7 @@ VDK_GUEST_FUNCTION(kCreateVariableDescriptors, CreateVariableDescriptors);
 
 uint32_t CreateVariableModel(uint32_t size, uint8_t count) {
   vdk::guest::Enter(kCreateVariableModel);
+  if (RefusedAsTooLarge(size, kMaxVariableStorage)) return 0;
   const vdk::GuestPtr<VariableModel> model(engine::memory::kEngineAlloc(sizeof(VariableModel), 0));
   if (model.address() == 0) return 0;
   model->default_storage = AllocateStorage(size);
@@ -261,6 +275,7 @@ VDK_GUEST_FUNCTION(kCreateVariableModel, CreateVariableModel);
 
 uint32_t CreateVariableBlock(uint32_t model_cell, uint32_t size) {
   vdk::guest::Enter(kCreateVariableBlock);
+  if (RefusedAsTooLarge(size, kMaxVariableStorage)) return 0;
   const vdk::GuestPtr<VariableBlock> block(engine::memory::kEngineAlloc(sizeof(VariableBlock), 0));
   if (block.address() == 0) return 0;
   block->model_cell = vdk::GuestPtr<vdk::be_ptr<VariableModel>>(model_cell);
@@ -282,7 +297,7 @@ void CreateObjectVariables(uint32_t holder, uint32_t size, uint8_t count) {
     block_word = 0;
     return;
   }
-  if (record == 0) return;
+  if (record == 0 || RefusedAsTooLarge(size, kMaxVariableStorage)) return;
   vdk::guest::At<vdk::be_u32>(model_cell) = CreateVariableModel(size, count);
   block_word = CreateVariableBlock(model_cell, size);
 }

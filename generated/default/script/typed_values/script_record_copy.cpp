@@ -39,8 +39,7 @@ inline constexpr uint8_t kTextNode = 20;
 inline constexpr uint8_t kVectorNode = 15;
 inline constexpr uint32_t kVectorPayloadSize = 12;
 inline constexpr uint32_t kMaxNodeText = 0xFFFF;
-// More states than any script set has: a larger count is malformed data.
-inline constexpr int32_t kMaxStates = 0x1000;
+inline constexpr int32_t kMaxStates = static_cast<int32_t>(interpreter::kMaxScriptStates);
 
 using HolderRef = vdk::GuestPtr<ScriptHolder>;
 using SetRef = vdk::GuestPtr<CompiledScript>;
@@ -66,6 +65,17 @@ bool SetHasStates(uint32_t set) {
 uint32_t VariableBytes(vdk::GuestPtr<ScriptModel> model) {
   const vdk::GuestPtr<VariableModel> variables(model->variable_model);
   return variables.address() == 0 ? 0 : uint32_t{variables->storage_size};
+}
+
+// True (and reported) when the record's model holds more variable storage than any script has:
+// its copy size would be handed to the engine allocator by the clone-memory sizing.
+bool VariablesTooLarge(uint32_t record) {
+  const vdk::GuestPtr<ScriptModel> model(vdk::guest::At<vdk::be_u32>(record));
+  if (model.address() == 0 || VariableBytes(model) <= interpreter::kMaxVariableStorage) {
+    return false;
+  }
+  interpreter::kReportScriptError(interpreter::kErrorScriptDataTooLarge, 0);
+  return true;
 }
 
 // The bytes CopyScriptRecord will carve from this source.
@@ -205,7 +215,7 @@ VDK_GUEST_FUNCTION(kCarveScriptRunner, CarveScriptRunner);
 
 void CopyScriptRecord(uint32_t source, uint32_t destination) {
   vdk::guest::Enter(kCopyScriptRecord);
-  if (source == 0 || destination == 0) return;
+  if (source == 0 || destination == 0 || VariablesTooLarge(source)) return;
   // The destination holds GetScriptRecordCopySize(source) bytes; a source whose sets would have
   // the copy carve more is refused.
   if (CarvedBytes(source) > GetScriptRecordCopySize(source)) {
@@ -259,7 +269,8 @@ VDK_GUEST_FUNCTION(kCopyScriptRecord, CopyScriptRecord);
 
 uint32_t GetScriptRecordCopySize(uint32_t record) {
   vdk::guest::Enter(kGetScriptRecordCopySize);
-  if (record == 0) return 0;
+  // A record refused for its variable storage has no copy: 0, which its copy refuses too.
+  if (record == 0 || VariablesTooLarge(record)) return 0;
   const HolderRef r(record);
   uint64_t n = kRecordSize;
   for (const InstanceRef runner : {r->second_instance.get(), r->first_instance.get()}) {
@@ -283,6 +294,7 @@ VDK_GUEST_FUNCTION(kGetScriptRecordCopySize, GetScriptRecordCopySize);
 
 uint32_t GetScriptModelStorageSize(uint32_t record) {
   vdk::guest::Enter(kGetScriptModelStorageSize);
+  if (record != 0 && VariablesTooLarge(record)) return 0;
   uint64_t x = 0;
   const uint32_t model_address = record != 0 ? uint32_t{vdk::guest::At<vdk::be_u32>(record)} : 0;
   if (model_address != 0) {
