@@ -303,6 +303,16 @@ TEST_F(ScriptListObjectsTest, KeySearchesAndFiltersKeepOrderAndSkipBrokenChains)
   interp::kKeepListObjectsWithTypeKey(kList, 0x22);
   EXPECT_EQ(ListItems(kList), (Items{b, c}));
   EXPECT_EQ(frees_.size(), 2u);
+
+  // An empty list keeps nothing and asks for no work buffer (a request of 0 bytes is fatal).
+  alloc_answer_ = kWorkBuffer;
+  const size_t asked = allocs_.size();
+  PlantList(kList, kItems, 6, {});
+  interp::kKeepListObjectsWithTypeKey(kList, 0x21);
+  interp::kKeepListObjectsWithHolderKey(kList, 0x11);
+  EXPECT_TRUE(ListItems(kList).empty());
+  EXPECT_EQ(allocs_.size(), asked);
+  EXPECT_EQ(frees_.size(), 2u);
   EXPECT_TRUE(errors().empty());
 }
 

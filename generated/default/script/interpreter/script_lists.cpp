@@ -96,6 +96,7 @@ uint32_t HasObjectWithKey(uint32_t list, uint32_t key, KeyReader key_of) {
 // of 0 ends the scan.
 void KeepObjectsWithKey(uint32_t list, uint32_t key, KeyReader key_of, bool stop_at_zero) {
   const ListView v = View(list);
+  if (v.count == 0) return;  // nothing to keep; a work buffer of 0 bytes would be a fatal request
   // The kept items are gathered in a work buffer and appended again; without a buffer they are
   // gathered in the list's own array (a kept item never moves up).
   vdk::guest::StackLocal<vdk::be_u32> buffer_word;
