@@ -340,6 +340,7 @@ class BinderTest : public ActionTest {
 TEST_F(BinderTest, LettersConvertAndFillTheSlotsInOrder) {
   for (const char* signature : {"LXVA", "lxva"}) {
     Signature(signature);
+    PlantBytes(kSuspensionEntries + 104, std::vector<uint8_t>(96, 0));  // slots of entry 1
     PlantU32(kScratch, 0x3F800000);
     PlantU32(kScratch + 4, 0x40000000);
     PlantU32(kScratch + 8, 0x40400000);
