@@ -37,7 +37,8 @@ void SetColour(vdk::guest::StackLocal<Colour>& colour, vdk::GuestPtr<vdk::be_f32
 uint32_t NewMesh(uint32_t vertices, uint32_t parts) {
   vdk::guest::StackLocal<vdk::be_u32> out;
   *out = 0;
-  mesh::kCreateDynamicMesh(out.address(), vertices, parts);
+  mesh::kCreateDynamicMesh(out.address(), static_cast<int16_t>(vertices),
+                           static_cast<int16_t>(parts));
   return *out;
 }
 
@@ -46,7 +47,7 @@ void SetVertex(uint32_t m, uint32_t index, float x, float y, float z) {
   v->x = x;
   v->y = y;
   v->z = z;
-  mesh::kSetMeshVertex(m, v.address(), index);
+  mesh::kSetMeshVertex(mesh::MeshPtr(m), v.ptr(), static_cast<int16_t>(index));
 }
 
 uint32_t NewMaterial() {
@@ -93,11 +94,11 @@ uint32_t BuildLightLineMesh(float x, float y, float z, float width) {
   SetVertex(m, 1, x - *image::kImageFloat56A4, y, z);
   vdk::guest::StackLocal<vdk::be_u16> part;
   *part = 0;
-  mesh::kAddLinePart(m, part.address(), 1);
-  mesh::kSetLineElementVertices(m, *part, 0, 1, 0);
-  mesh::kSetLineElementWidth(m, *part, 0, width);
-  mesh::kSetLineElementMaterial(m, *part, 0, LineMarkerMaterial());
-  mesh::kFinishDynamicMesh(m);
+  mesh::kAddPairPart(mesh::MeshPtr(m), part.ptr(), 1);
+  mesh::kSetPairElementIndices(mesh::MeshPtr(m), *part, 0, 1, 0);
+  mesh::kSetPairElementFloat(mesh::MeshPtr(m), *part, 0, width);
+  mesh::kSetPairElementWord(mesh::MeshPtr(m), *part, 0, LineMarkerMaterial());
+  mesh::kFinishDynamicMesh(mesh::MeshPtr(m));
   return m;
 }
 VDK_GUEST_FUNCTION(kBuildLightLineMesh, BuildLightLineMesh);
@@ -108,11 +109,11 @@ uint32_t CreatePointMarkerMesh(float x, float y, float z, float size) {
   SetVertex(m, 0, x, y, z);
   vdk::guest::StackLocal<vdk::be_u16> part;
   *part = 0;
-  mesh::kAddMeshPart(m, part.address(), 1);
-  mesh::kSetMeshPartIndex(m, *part, 0, 0);
-  mesh::kSetMeshPartSize(m, *part, 0, size);
-  mesh::kSetMeshElementMaterial(m, *part, 0, PointMarkerMaterial());
-  mesh::kFinishDynamicMesh(m);
+  mesh::kAddSpherePart(mesh::MeshPtr(m), part.ptr(), 1);
+  mesh::kSetSphereElementVertex(mesh::MeshPtr(m), *part, 0, 0);
+  mesh::kSetSphereElementRadius(mesh::MeshPtr(m), *part, 0, size);
+  mesh::kSetSphereElementMaterial(mesh::MeshPtr(m), *part, 0, PointMarkerMaterial());
+  mesh::kFinishDynamicMesh(mesh::MeshPtr(m));
   return m;
 }
 VDK_GUEST_FUNCTION(kCreatePointMarkerMesh, CreatePointMarkerMesh);

@@ -134,7 +134,7 @@ void UpdateLightComponent(NodePtr node) {
     end->x = float{tip[0]} + light->offset.x;
     end->y = float{tip[1]} + light->offset.y;
     end->z = float{tip[2]} + light->offset.z;
-    render::spatial::kSetMeshVertex(light->marker_mesh, end.address(), 1);
+    render::spatial::kSetMeshVertex(render::spatial::MeshPtr(light->marker_mesh), end.ptr(), 1);
   }
 }
 VDK_GUEST_FUNCTION(kUpdateLightComponent, UpdateLightComponent);

@@ -1,46 +1,284 @@
-// Spatial structures and geometry helpers: the entries other subsystems call.
+// Spatial structures and geometry helpers: the entries and functions other subsystems call.
+//
+// Mesh functions take the mesh, then a part slot (signed 16-bit), then an element index (signed
+// 16-bit) where they address one; slots, kinds and indices given by the caller are used as given.
+// "Out" arguments are guest addresses the function writes; "in" arguments are copied from.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
+#include "render/spatial/spatial_records.h"
+
 namespace tavo::render::spatial {
 
-// Copies the three floats at the address into the dynamic mesh's vertex.
-inline constexpr vdk::guest::Entry<0x8229E408, void(uint32_t mesh, uint32_t point, uint32_t vertex)>
-    kSetMeshVertex;
+using U16Ptr = vdk::GuestPtr<vdk::be_u16>;
+using U32Ptr = vdk::GuestPtr<vdk::be_u32>;
+using Vec3Ptr = vdk::GuestPtr<Vector3>;
+using TexPairPtr = vdk::GuestPtr<TexPair>;
+using TexRecordPtr = vdk::GuestPtr<TriangleTexRecord>;
+using BoxPtr = vdk::GuestPtr<BoundingBox>;
+using SpherePtr = vdk::GuestPtr<BoundingSphere>;
 
-// Dynamic meshes: a new mesh of the vertex and part counts stored into the word at out, a part of
-// count elements taken from the free slots (its index written to the u16 at index_out; AddLinePart
-// gives it kind 9, line elements), the elements' fields, and the finish that computes the bounds.
-inline constexpr vdk::guest::Entry<0x8229E368,
-                                   void(uint32_t out, uint32_t vertices, uint32_t parts)>
+// ---- The mesh container
+
+// A new mesh (record, kind and part arrays, positions and normals) on the first memory channel;
+// 0 when the record could not be had. The record-array variant adds records texture records, or
+// none for 0.
+MeshPtr AllocDynamicMesh(int16_t vertices, int16_t slots);
+MeshPtr AllocDynamicMeshWithRecords(int16_t vertices, int16_t slots, int16_t records);
+// The same on the second channel, which does not clear: the positions, normals and the mesh's
+// own fields that initialisation leaves are cleared here; the record array is always allocated.
+MeshPtr AllocDynamicMeshSecondary(int16_t vertices, int16_t slots);
+MeshPtr AllocDynamicMeshWithRecordsSecondary(int16_t vertices, int16_t slots, int16_t records);
+// Empties every kind code (of the first slots, bounded by the mesh's slot count), the groups and
+// the scalar fields. The vertex count is not read.
+void InitDynamicMesh(MeshPtr mesh, int16_t vertices, int16_t slots);
+
+// Allocate, store the mesh into the word at out, initialise, set the record count.
+inline constexpr vdk::guest::Entry<0x8229E368, void(uint32_t out, int16_t vertices, int16_t slots)>
     kCreateDynamicMesh;
-inline constexpr vdk::guest::Entry<0x822A0D88,
-                                   void(uint32_t mesh, uint32_t index_out, uint32_t count)>
-    kAddMeshPart;
-inline constexpr vdk::guest::Entry<0x822A0ED8,
-                                   void(uint32_t mesh, uint32_t index_out, uint32_t count)>
-    kAddLinePart;
-inline constexpr vdk::guest::Entry<0x822A08A8, void(uint32_t mesh, uint16_t part, uint16_t element,
-                                                    uint16_t vertex)>
-    kSetMeshPartIndex;
+void CreateDynamicMeshWithRecords(uint32_t out, int16_t vertices, int16_t slots, int16_t records);
+inline constexpr vdk::guest::Entry<0x822A21E8, void(uint32_t out, int16_t vertices, int16_t slots)>
+    kCreateDynamicMeshSecondary;
+inline constexpr vdk::guest::Entry<0x822A2230, void(uint32_t out, int16_t vertices, int16_t slots,
+                                                    int16_t records)>
+    kCreateDynamicMeshWithRecordsSecondary;
+
+// Releases the mesh in the word at cell with what it owns (parts of kinds 1 to 9 with their
+// arrays, positions, normals, the kind, part, record and group-box arrays) and clears the word.
+void DestroyDynamicMesh(uint32_t cell);
+// A new mesh sharing the source's arrays and, when it has at least as many slots, its parts;
+// 0 for a null source or a failed allocation. slots 0 keeps the source's count.
+MeshPtr CloneDynamicMesh(MeshPtr source, int16_t slots);
+// Gives destination private copies of source's positions (flag bit 0) and normals (bit 1).
+void CopyMeshVertexArrays(MeshPtr source, MeshPtr destination, uint32_t flags);
+
+int16_t GetMeshVertexCount(MeshPtr mesh);
+uint16_t GetMeshEdgeCount(MeshPtr mesh);
+
+// One position or normal copied in or out.
+inline constexpr vdk::guest::Entry<0x8229E408, void(MeshPtr mesh, Vec3Ptr in, int16_t vertex)>
+    kSetMeshVertex;
+inline constexpr vdk::guest::Entry<0x8229E440, void(MeshPtr mesh, Vec3Ptr out, int16_t vertex)>
+    kGetMeshVertex;
+void SetMeshNormal(MeshPtr mesh, Vec3Ptr in, int16_t vertex);
+void GetMeshNormal(MeshPtr mesh, Vec3Ptr out, int16_t vertex);
+// count positions from vertex first, copied in or out as one block (nothing for count <= 0).
+void SetMeshVertices(MeshPtr mesh, Vec3Ptr in, int16_t count, int16_t first);
+void GetMeshVertices(MeshPtr mesh, Vec3Ptr out, int16_t count, int16_t first);
+
+// Part slots: clearing a slot's kind (the part stays where it is); sharing a source part in the
+// first free destination slot; a header copy (arrays shared) there. The slot is written to out
+// (the slot count when the destination is full, with result 0).
+void ClearMeshPartSlot(MeshPtr mesh, int16_t slot);
+bool LinkMeshPart(MeshPtr source, MeshPtr destination, int16_t slot, U16Ptr out);
+bool CopyMeshPart(MeshPtr source, MeshPtr destination, int16_t slot, U16Ptr out);
+
+// A texture record on the first channel, stored into the word at out; its fields.
+void CreateTriangleTexRecord(uint32_t out);
+void SetTriangleTexCoords(TexRecordPtr record, TexPairPtr a, TexPairPtr b, TexPairPtr c);
+void GetTriangleTexCoords(TexRecordPtr record, TexPairPtr a, TexPairPtr b, TexPairPtr c);
+void SetTriangleTexMaterial(TexRecordPtr record, uint32_t material);
+void GetTriangleTexMaterial(TexRecordPtr record, U32Ptr out);
+
+// ---- Part adders and header creators
+
+// Each takes the first free slot (nothing at all when there is none), writes its kind, the slot
+// to out where it has one, and the new header. Counts are the element counts.
+void AddTexTrianglePart(MeshPtr mesh, uint32_t unused, int16_t triangles);
+void AddSpritePart(MeshPtr mesh, U16Ptr out, int16_t sprites);
+void AddLocalPart(MeshPtr mesh, uint32_t unused, int16_t indices, int16_t coordinates,
+                  int16_t vertices);
+void AddLinePart(MeshPtr mesh, U16Ptr out, int16_t lines);
+inline constexpr vdk::guest::Entry<0x822A0C40, void(MeshPtr mesh, U16Ptr out, int16_t triangles,
+                                                    int16_t coordinates, int16_t texture_sets)>
+    kAddKeyedListEntry;
+void AddPointPart(MeshPtr mesh, U16Ptr out, int16_t points);
+inline constexpr vdk::guest::Entry<0x822A0D88, void(MeshPtr mesh, U16Ptr out, int16_t spheres)>
+    kAddSpherePart;
+void AddSegmentPart(MeshPtr mesh, U16Ptr out, int16_t segments);
+inline constexpr vdk::guest::Entry<0x822A0ED8, void(MeshPtr mesh, U16Ptr out, int16_t pairs)>
+    kAddPairPart;
+void AddDualArrayPart(MeshPtr mesh, U16Ptr out, int16_t first_count, int16_t second_count);
+
+// New headers with their arrays on the first channel (group id none). A triangle part of no
+// triangles has no triangle arrays and reports engine error 9 (not fatal).
+uint32_t CreateTrianglePart(int16_t triangles, int16_t coordinates, int16_t texture_sets);
+uint32_t CreateTexTrianglePart(int16_t triangles);
+uint32_t CreateSpritePart(int16_t sprites);
+uint32_t CreateLocalPart(int16_t indices, int16_t coordinates, int16_t vertices);
+uint32_t CreatePointPart(int16_t points);
+uint32_t CreateLinePart(int16_t lines);
+uint32_t CreateSpherePart(int16_t spheres);
+uint32_t CreateSegmentPart(int16_t segments);
+uint32_t CreatePairPart(int16_t pairs);
+uint32_t CreateDualArrayPart(int16_t first_count, int16_t second_count);
+uint32_t CreateMultiArrayRecord(int16_t count, int16_t second_count);
+
+// ---- Element accessors (the slot's kind is not checked)
+
+// The u16 after the header's first field: the element count of kinds 1, 3, 7, 8 and 9, the
+// vertex count of kind 4. (The sphere, segment and pair part count getters are this operation.)
+uint16_t GetMeshPartCount(MeshPtr mesh, int16_t slot);
+
+// Kind 1.
+inline constexpr vdk::guest::Entry<0x822A1230, void(MeshPtr mesh, int16_t slot, int16_t triangle,
+                                                    uint16_t a, uint16_t b, uint16_t c)>
+    kSetMeshTriangle;
+void GetMeshTriangle(MeshPtr mesh, int16_t slot, int16_t triangle, U16Ptr a, U16Ptr b, U16Ptr c);
+void SetMeshTexIndices(MeshPtr mesh, int16_t slot, int16_t triple, uint16_t a, uint16_t b,
+                       uint16_t c);
+void GetMeshTexIndices(MeshPtr mesh, int16_t slot, int16_t triple, U16Ptr a, U16Ptr b, U16Ptr c);
+void SetMeshFaceNormal(MeshPtr mesh, int16_t slot, int16_t triangle, Vec3Ptr in);
+void GetMeshFaceNormal(MeshPtr mesh, int16_t slot, int16_t triangle, Vec3Ptr out);
+inline constexpr vdk::guest::Entry<0x822A1420,
+                                   void(MeshPtr mesh, int16_t slot, int16_t entry, TexPairPtr in)>
+    kSetMeshTexCoord;
+void GetMeshTexCoord(MeshPtr mesh, int16_t slot, int16_t entry, TexPairPtr out);
+// The header's first word, whatever the kind.
+inline constexpr vdk::guest::Entry<0x822A1490, void(MeshPtr mesh, int16_t slot, uint32_t material)>
+    kSetMeshPartMaterial;
+void GetMeshPartMaterial(MeshPtr mesh, int16_t slot, U32Ptr out);
+void SetMeshPartByte(MeshPtr mesh, int16_t slot, uint8_t value);
+
+// Kind 2.
+void SetTexTriangle(MeshPtr mesh, int16_t slot, int16_t triangle, uint16_t a, uint16_t b,
+                    uint16_t c, uint32_t record);
+void GetTexTriangle(MeshPtr mesh, int16_t slot, int16_t triangle, U16Ptr a, U16Ptr b, U16Ptr c,
+                    U32Ptr record);
+void SetTexTriangleNormal(MeshPtr mesh, int16_t slot, int16_t triangle, Vec3Ptr in);
+void GetTexTriangleNormal(MeshPtr mesh, int16_t slot, int16_t triangle, Vec3Ptr out);
+
+// Kind 3.
+void SetSpriteDescriptor(MeshPtr mesh, int16_t slot, int16_t sprite, uint32_t descriptor);
+void GetSpriteDescriptor(MeshPtr mesh, int16_t slot, int16_t sprite, U32Ptr out);
+void SetSpriteScale(MeshPtr mesh, int16_t slot, int16_t sprite, TexPairPtr in);
+void GetSpriteScale(MeshPtr mesh, int16_t slot, int16_t sprite, TexPairPtr out);
+void SetSpriteVector(MeshPtr mesh, int16_t slot, int16_t sprite, Vec3Ptr in);
+void SetSpritePairs(MeshPtr mesh, int16_t slot, int16_t sprite, TexPairPtr first,
+                    TexPairPtr second);
+void SetSpriteVertex(MeshPtr mesh, int16_t slot, int16_t sprite, uint16_t vertex);
+void GetSpriteVertex(MeshPtr mesh, int16_t slot, int16_t sprite, U16Ptr out);
+
+// Kind 4.
+void SetLocalIndex(MeshPtr mesh, int16_t slot, int16_t entry, uint16_t index);
+void GetLocalIndex(MeshPtr mesh, int16_t slot, int16_t entry, U16Ptr out);
+void SetLocalVertex(MeshPtr mesh, int16_t slot, int16_t vertex, Vec3Ptr in);
+void GetLocalVertex(MeshPtr mesh, int16_t slot, int16_t vertex, Vec3Ptr out);
+void SetLocalTexCoord(MeshPtr mesh, int16_t slot, int16_t entry, TexPairPtr in);
+void GetLocalTexCoord(MeshPtr mesh, int16_t slot, int16_t entry, TexPairPtr out);
+
+// Kind 5.
+uint16_t GetPointCount(MeshPtr mesh, int16_t slot);
+void SetPointIndex(MeshPtr mesh, int16_t slot, int16_t point, uint16_t vertex);
+uint16_t GetPointIndex(MeshPtr mesh, int16_t slot, int16_t point);
+void SetPointPartFloat(MeshPtr mesh, int16_t slot, float value);
+float GetPointPartFloat(MeshPtr mesh, int16_t slot);
+void SetPointPartWord(MeshPtr mesh, int16_t slot, uint32_t word);
+uint32_t GetPointPartWord(MeshPtr mesh, int16_t slot);
+
+// Kind 6.
+uint16_t GetLineCount(MeshPtr mesh, int16_t slot);
+void SetLine(MeshPtr mesh, int16_t slot, int16_t line, uint16_t a, uint16_t b);
+void GetLine(MeshPtr mesh, int16_t slot, int16_t line, U16Ptr a, U16Ptr b);
+void SetLineWord(MeshPtr mesh, int16_t slot, int16_t line, uint32_t word);
+void GetLineWord(MeshPtr mesh, int16_t slot, int16_t line, U32Ptr out);
+void SetLinePartFloat(MeshPtr mesh, int16_t slot, float value);
+float GetLinePartFloat(MeshPtr mesh, int16_t slot);
+
+// Kind 7.
 inline constexpr vdk::guest::Entry<0x822A0908,
-                                   void(uint32_t mesh, uint16_t part, uint16_t element, float size)>
-    kSetMeshPartSize;
-inline constexpr vdk::guest::Entry<0x822A0968, void(uint32_t mesh, uint16_t part, uint16_t element,
+                                   void(MeshPtr mesh, int16_t slot, int16_t sphere, float radius)>
+    kSetSphereElementRadius;
+float GetSphereElementRadius(MeshPtr mesh, int16_t slot, int16_t sphere);
+inline constexpr vdk::guest::Entry<0x822A0968, void(MeshPtr mesh, int16_t slot, int16_t sphere,
                                                     uint32_t material)>
-    kSetMeshElementMaterial;
-inline constexpr vdk::guest::Entry<0x822A0AF8, void(uint32_t mesh, uint16_t part, uint16_t element,
-                                                    uint16_t first, uint16_t second)>
-    kSetLineElementVertices;
-inline constexpr vdk::guest::Entry<0x822A0B80, void(uint32_t mesh, uint16_t part, uint16_t element,
-                                                    float width)>
-    kSetLineElementWidth;
-inline constexpr vdk::guest::Entry<0x822A0BB0, void(uint32_t mesh, uint16_t part, uint16_t element,
-                                                    uint32_t material)>
-    kSetLineElementMaterial;
-inline constexpr vdk::guest::Entry<0x8229F878, void(uint32_t mesh)> kFinishDynamicMesh;
+    kSetSphereElementMaterial;
+uint32_t GetSphereElementMaterial(MeshPtr mesh, int16_t slot, int16_t sphere);
+inline constexpr vdk::guest::Entry<0x822A08A8, void(MeshPtr mesh, int16_t slot, int16_t sphere,
+                                                    uint16_t vertex)>
+    kSetSphereElementVertex;
+uint16_t GetSphereElementVertex(MeshPtr mesh, int16_t slot, int16_t sphere);
+
+// Kind 8.
+void SetSegment(MeshPtr mesh, int16_t slot, int16_t segment, uint16_t a, uint16_t b);
+void GetSegment(MeshPtr mesh, int16_t slot, int16_t segment, U16Ptr a, U16Ptr b);
+void SetSegmentMaterial(MeshPtr mesh, int16_t slot, int16_t segment, uint32_t material);
+uint32_t GetSegmentMaterial(MeshPtr mesh, int16_t slot, int16_t segment);
+
+// Kind 9.
+inline constexpr vdk::guest::Entry<0x822A0AF8, void(MeshPtr mesh, int16_t slot, int16_t pair,
+                                                    uint16_t a, uint16_t b)>
+    kSetPairElementIndices;
+void GetPairElementIndices(MeshPtr mesh, int16_t slot, int16_t pair, U16Ptr a, U16Ptr b);
+inline constexpr vdk::guest::Entry<0x822A0B80,
+                                   void(MeshPtr mesh, int16_t slot, int16_t pair, float value)>
+    kSetPairElementFloat;
+float GetPairElementFloat(MeshPtr mesh, int16_t slot, int16_t pair);
+inline constexpr vdk::guest::Entry<0x822A0BB0,
+                                   void(MeshPtr mesh, int16_t slot, int16_t pair, uint32_t word)>
+    kSetPairElementWord;
+uint32_t GetPairElementWord(MeshPtr mesh, int16_t slot, int16_t pair);
+
+// The group id of a part read or written at the place kind Kind keeps it, whatever the slot's
+// kind code: SetTriPartGroup / GetTriPartGroup (kind 1), SetTexTriPartGroup (2),
+// SetSpritePartGroup (3), SetLocalPartGroup (4), SetPointPartGroup (5), SetLinePartGroup (6),
+// SetSpherePartGroup (7), SetSegmentPartGroup (8) and SetPairPartGroup (9) are these for their
+// kinds.
+template <uint16_t Kind>
+requires(IsHeaderKind(Kind)) void SetKindPartGroup(MeshPtr mesh, int16_t slot, uint16_t group);
+template <uint16_t Kind>
+requires(IsHeaderKind(Kind)) uint16_t GetKindPartGroup(MeshPtr mesh, int16_t slot);
+
+// ---- Whole-mesh element operations
+
+// The element's material by the slot's kind: 1 the part's word, 2 the triangle's texture
+// record's, 7 and 8 the element's; other kinds 0 (and unchanged).
+uint32_t GetMeshElementMaterial(MeshPtr mesh, int16_t slot, int16_t element);
+void SetMeshElementMaterial(MeshPtr mesh, int16_t slot, int16_t element, uint32_t material);
+// Whether {a, b} and {c, d} are the same unordered pair.
+bool SameIndexPair(uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+// The vertex count and the element counts of kinds 5, 7, 8 and 9 to 0.
+void ResetMeshElementCounts(MeshPtr mesh);
+
+// ---- Groups and the part table
+
+// Stores the group count; allocates and presets the box array when there is none and n is not 0.
+void SetMeshGroupCount(MeshPtr mesh, uint16_t n);
+// Ensures the box array and recomputes every group's box.
+void BuildMeshGroupBoxes(MeshPtr mesh);
+// The group's box, 0 when group is not below the group count.
+BoxPtr GetMeshGroupBox(MeshPtr mesh, int16_t group);
+// The group id (zero-extended), or all bits set for a slot of kind 0 or above 9.
+uint32_t GetPartGroupId(MeshPtr mesh, int16_t slot);
+void SetPartGroupId(MeshPtr mesh, int16_t slot, uint16_t group);
+uint16_t GetPartKind(MeshPtr mesh, int16_t slot);
+// The part-slot count (zero-extended; also the container's GetMeshPartSlotCount).
+uint16_t GetPartSlotCount(MeshPtr mesh);
+uint16_t GetMeshGroupCount(MeshPtr mesh);
+
+// ---- Group boxes and finishing
+
+// The group's box from the vertices its parts use (kept as it is when no part of it has any).
+void ComputeGroupBox(MeshPtr mesh, int16_t group);
+// Per axis: a lower coordinate moves min, else a higher one moves max; a NaN moves neither.
+void GrowBoxToPoint(Vec3Ptr min, Vec3Ptr max, Vec3Ptr point);
+// A zeroed normal array for a mesh with vertices and none.
+void EnsureMeshNormals(MeshPtr mesh);
+// Bounding volumes on the first channel, every float the zero constant, stored at out.
+void AllocBoundingBox(uint32_t out);
+void AllocBoundingSphere(uint32_t out);
+// Copies the centre and stores the radius when sphere is not 0.
+void SetBoundingSphereIfAny(SpherePtr sphere, Vec3Ptr centre, float radius);
+
+// Grows the sphere at centre and radius (in place) to enclose every vertex of the mesh.
+inline constexpr vdk::guest::Entry<0x8229DAA8, void(MeshPtr mesh, Vec3Ptr centre,
+                                                    vdk::GuestPtr<vdk::be_f32> radius)>
+    kComputeEnclosingSphere;
+
+// The object layer's finish of a mesh it built: normals, used-vertex lists, group boxes, sphere.
+inline constexpr vdk::guest::Entry<0x8229F878, void(MeshPtr mesh)> kFinishDynamicMesh;
 
 }  // namespace tavo::render::spatial

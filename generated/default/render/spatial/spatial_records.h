@@ -298,7 +298,7 @@ VDK_RECORD_OFFSET(PairElement, value, 4);
 VDK_RECORD_OFFSET(PairElement, word, 8);
 
 struct PairPart {
-  vdk::be_ptr<PairElement> elements;
+  vdk::be_u32 elements;  // elementCount PairElement records
   vdk::be_u16 elementCount;
   vdk::be_u16 groupId;
   vdk::Pad<4> unused_8;
