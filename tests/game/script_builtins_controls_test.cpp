@@ -128,6 +128,12 @@ TEST_F(ControlProceduresTest, BindingProceduresForwardTheirWords) {
   EXPECT_EQ(ReadString(kText, 64), "Button A");
 }
 
+TEST_F(ControlProceduresTest, ABindingOfZeroIsNoRecordToWrite) {
+  EXPECT_EQ(CallProcedure(165, kBindings, {Word(0), Word(9)}), AfterArgs(2));
+  EXPECT_EQ(CallProcedure(168, kBindings, {Word(0)}), AfterArgs(1));
+  EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(ControlProceduresTest, WaitPollsUntilACaptureSucceeds) {
   captures_left_ = 2;
   EXPECT_EQ(CallProcedure(167, kBindings, {Word(kBinding), Word(2)}),

@@ -243,6 +243,14 @@ TEST_F(ObjectStateTest, ModelPointFlagsByIndex) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(ObjectStateTest, AllPointsOfAnObjectWithoutModelOrPointsAreNone) {
+  PlantU32(kModel + 0x94, 0);  // no point array
+  EXPECT_EQ(CallProcedure(239, kModelPointFlags, {}), AfterArgs(0));
+  PlantU32(kObject, 0);  // no model
+  EXPECT_EQ(CallProcedure(239, kModelPointFlags, {}), AfterArgs(0));
+  EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(ObjectStateTest, PointsPastThePointCountAreReportedAndNotWritten) {
   PlantU32(kModel + 0x98, 2);
   CallProcedure(114, kModelPointFlags, {IntArg(2)});

@@ -93,9 +93,12 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
     case kCaptureInputBindingOnce:
       input::kCaptureControlBinding(a, kCaptureMode);
       break;
-    case kSetInputBindingValue:
-      input::kSetNodeListValue(a, arguments.RawWord());
+    case kSetInputBindingValue: {
+      // A binding of 0 (an empty variable) is no record to write.
+      const uint32_t value = arguments.RawWord();
+      if (a != 0) input::kSetNodeListValue(a, value);
       break;
+    }
     case kGetInputBindingName: {
       const uint32_t binding = arguments.RawWord();
       CopyScriptText(text, input::kGetControlDisplayWord(binding));
@@ -110,7 +113,7 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
       break;
     }
     case kResetInputBinding:
-      input::kCopyNodeListValues(a);
+      if (a != 0) input::kCopyNodeListValues(a);
       break;
     default:
       break;

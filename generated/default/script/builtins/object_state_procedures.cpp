@@ -219,7 +219,9 @@ uint32_t SetModelPointFlags(uint32_t owner, uint32_t first, uint32_t /*result*/)
   const uint32_t index = args.own_index();
   const ObjectPtr object(interpreter::HandleObject(owner));
   if (index == 239) {
-    if (object) objects::kSetPartByteA(object, kEveryPoint, 0);
+    // An object without a model or a point array has no points (the setter would read its
+    // point array through the missing model).
+    if (ModelPointCount(object) != 0) objects::kSetPartByteA(object, kEveryPoint, 0);
     return first;
   }
   const uint32_t a = args.RawWord();
