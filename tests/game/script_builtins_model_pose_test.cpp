@@ -290,6 +290,15 @@ TEST_F(PoseChannelTest,
   EXPECT_EQ(CallProcedure(108, kOwnPose, {IntArg(1), IntArg(2)}), AfterArgs(1));
 }
 
+TEST_F(PoseChannelTest, ResettingPoseZeroDoesNothing) {
+  RegisterDouble<uint32_t(uint32_t)>(kGetRestElements, [this](uint32_t p) {
+    Log({kGetRestElements, p});
+    return 1u;
+  });
+  EXPECT_EQ(CallProcedure(110, kOwnPose, {IntArg(0)}), AfterArgs(1));
+  EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(PoseChannelTest,
        TheMapSelectsSourceChannelsAndEveryOwnChannelIsWritten) {
   struct Case {

@@ -75,7 +75,8 @@ uint32_t OwnPoseProcedures(uint32_t owner, uint32_t first) {
       break;
     }
     case kResetPoseToRestByScript:
-      if (animation::kGetPoseRestElements(a) != 0) {
+      // A pose of 0 is none (the rest elements would be read through low memory).
+      if (a != 0 && animation::kGetPoseRestElements(a) != 0) {
         animation::kResetPoseToRest(a);
         motion::animation::kRefreshPoseDependentsA(owner);
         engine::scene::kStopMode5BlendsOfOwner(owner);
