@@ -6,11 +6,11 @@
 #include <unordered_map>
 
 #include <vdk/guest/guest.h>
-#include <vdk/ppc/fpu.h>
 #include <vdkruntime/logging.h>
 
 #include "engine/memory/memory_api.h"
 #include "render/collision/collision_api.h"
+#include "render/collision/collision_geometry.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
 
@@ -24,17 +24,8 @@ using vdk::GuestPtr;
 // walk reads its edge data.
 inline constexpr int32_t kMaxEdges = 32767;
 
-vdk::LogCategoryId CollisionLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("collision");
-  return id;
-}
-
-// u.x*w.x rounded, then the y and z products added with one rounding each.
-float Dot(float ux, float uy, float uz, float wx, float wy, float wz) {
-  float r = ux * wx;
-  r = static_cast<float>(vdk::ppc::MultiplyAddSingle(uy, wy, r));
-  r = static_cast<float>(vdk::ppc::MultiplyAddSingle(uz, wz, r));
-  return r;
+geometry::Point PointOf(const Vector3& v) {
+  return {{v.x, v.y, v.z}};
 }
 
 uint32_t EdgeKey(uint16_t p, uint16_t q) {
@@ -115,9 +106,7 @@ void BuildPartEdges(GuestPtr<TrianglePart> part, GuestPtr<Vector3> vertices, int
       GuestPtr<Vector3>(normals + e).As<vdk::be_u32>()[2] = one_word;
       continue;
     }
-    float length2 = x * x;
-    length2 = static_cast<float>(vdk::ppc::MultiplyAddSingle(y, y, length2));
-    length2 = static_cast<float>(vdk::ppc::MultiplyAddSingle(z, z, length2));
+    const float length2 = geometry::Fmadd(z, z, geometry::Fmadd(y, y, x * x));
     const float scale = one / std::sqrt(length2);
     n.x = x * scale;
     n.y = y * scale;
@@ -128,21 +117,17 @@ void BuildPartEdges(GuestPtr<TrianglePart> part, GuestPtr<Vector3> vertices, int
   for (int32_t t = 0; t < count; ++t) {
     const TriangleCorners corners = triangles[t];
     if (!CornersInside(corners, vertex_count)) continue;  // no position to read
-    const Vector3 a = vertices[static_cast<int16_t>(corners.v[0])];
-    const Vector3 b = vertices[static_cast<int16_t>(corners.v[1])];
-    const Vector3 c = vertices[static_cast<int16_t>(corners.v[2])];
-    // Per side: the opposite vertex and the end it is measured from.
-    const Vector3* const opposite[3] = {&c, &a, &b};
-    const Vector3* const from[3] = {&b, &b, &c};
-    const Vector3 face = face_normals[t];
+    const geometry::Point a = PointOf(vertices[static_cast<int16_t>(corners.v[0])]);
+    const geometry::Point b = PointOf(vertices[static_cast<int16_t>(corners.v[1])]);
+    const geometry::Point c = PointOf(vertices[static_cast<int16_t>(corners.v[2])]);
+    // Per side: the opposite vertex less the end it is measured from.
+    const geometry::Point d[3] = {geometry::Sub(c, b), geometry::Sub(a, b), geometry::Sub(b, c)};
+    const geometry::Point face = PointOf(face_normals[t]);
     for (int s = 0; s < 3; ++s) {
       const int32_t e = static_cast<int16_t>(edges[t].v[s].get());
-      const Vector3 n = normals[e];
-      const float dx = opposite[s]->x - from[s]->x;
-      const float dy = opposite[s]->y - from[s]->y;
-      const float dz = opposite[s]->z - from[s]->z;
-      if (Dot(n.x, n.y, n.z, dx, dy, dz) < 0.0f)
-        cosines[e] = Dot(face.x, face.y, face.z, n.x, n.y, n.z);
+      const geometry::Point n = PointOf(normals[e]);
+      if (geometry::Dot(n, d[s]) < 0.0f)
+        cosines[e] = geometry::Dot(face, n);
       else
         cosines.As<vdk::be_u32>()[e] = one_word;
     }

@@ -15,11 +15,6 @@ namespace {
 
 using vdk::GuestPtr;
 
-vdk::LogCategoryId CollisionLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("collision");
-  return id;
-}
-
 struct Faults {
   uint32_t missing_parts = 0;
   uint32_t triangles = 0;
@@ -51,6 +46,11 @@ void CheckElements(GuestPtr<ElementPart> part, uint16_t kind, int32_t vertex_cou
 }
 
 }  // namespace
+
+vdk::LogCategoryId CollisionLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("collision");
+  return id;
+}
 
 uint32_t CheckCollisionMesh(uint32_t mesh_address) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);

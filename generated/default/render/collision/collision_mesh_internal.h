@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/logging.h>
 
 #include "render/collision/collision_records.h"
 
@@ -60,6 +61,9 @@ void ExtendBoxByPoint(uint32_t min, uint32_t max, uint32_t point);
 
 // Edge tables (collision_edges.cpp).
 void BuildTriangleEdges(uint32_t mesh);
+
+// The log category of the mesh and tree code's reports (collision_mesh_check.cpp).
+vdk::LogCategoryId CollisionLog();
 
 // The whole-mesh check the preparation runs (collision_mesh_check.cpp): logs each kind of index
 // outside the mesh's extent on "collision"; the count of faults found.

@@ -23,11 +23,6 @@ using vdk::GuestPtr;
 inline constexpr uint32_t kKept = 0;
 inline constexpr uint32_t kScratch = 1;
 
-vdk::LogCategoryId CollisionLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("collision");
-  return id;
-}
-
 // A copy of size bytes of *block in the kept channel; the scratch block is freed and *block
 // names the copy.
 void MoveToKept(GuestPtr<vdk::be_u32> block, uint32_t size) {

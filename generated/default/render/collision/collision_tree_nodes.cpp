@@ -7,6 +7,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/collision/collision_api.h"
+#include "render/collision/collision_geometry.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
 #include "render/collision/collision_tree_internal.h"
@@ -24,11 +25,6 @@ struct TreeBudget {
   int32_t scratch_items = 0;  // the most items the scratch list holds
 };
 TreeBudget budget;  // one build at a time, as the build's guest globals
-
-void CopyWords(uint32_t to, uint32_t from, uint32_t count) {
-  for (uint32_t k = 0; k < count; ++k)
-    vdk::guest::At<vdk::be_u32>(to + 4 * k) = vdk::guest::At<vdk::be_u32>(from + 4 * k);
-}
 
 // The leaf's copy of the scratch list, 2n + counter + 1 bytes; 0 when the list's own count or
 // length disagrees with what the scratch list can hold (nothing past it is read).
@@ -86,8 +82,10 @@ void OctantBox(uint32_t out_min, uint32_t out_max, uint32_t min, uint32_t max, u
   for (uint32_t k = 0; k < 3; ++k) {
     const bool upper = (octant & (4 >> k)) != 0;
     const uint32_t offset = 4 * k;
-    CopyWords(out_min + offset, (upper ? split : min) + offset, 1);
-    CopyWords(out_max + offset, (upper ? max : split) + offset, 1);
+    vdk::guest::At<vdk::be_u32>(out_min + offset) =
+        vdk::guest::At<vdk::be_u32>((upper ? split : min) + offset);
+    vdk::guest::At<vdk::be_u32>(out_max + offset) =
+        vdk::guest::At<vdk::be_u32>((upper ? max : split) + offset);
   }
 }
 VDK_GUEST_FUNCTION(kOctantBox, OctantBox);
@@ -128,8 +126,8 @@ uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
     *kTreeDepth -= 1;
     return 0;
   }
-  CopyWords(node.address(), min, 3);
-  CopyWords(node.address() + offsetof(CollisionTreeNode, box.max), max, 3);
+  geometry::CopyWords(node.address(), min);
+  geometry::CopyWords(node.address() + offsetof(CollisionTreeNode, box.max), max);
 
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   vdk::guest::StackLocal<vdk::be_u16> counter;
