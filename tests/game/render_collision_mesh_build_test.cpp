@@ -7,6 +7,7 @@
 
 #include "render/collision/collision_api.h"
 #include "render_collision_mesh_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -212,6 +213,21 @@ TEST_F(CollisionMergeTest, ElementsNamingVerticesOutsideTheirSourceAreLeftOut) {
   EXPECT_EQ(ReadU16(Part(destination, 0) + 4), 1);
   EXPECT_EQ(ReadU16(Part(destination, 1) + 4), 1);
   EXPECT_EQ(ReadHalves(ReadU32(Part(destination, 1)), 2), (std::vector<uint16_t>{1, 0}));
+}
+
+TEST_F(CollisionMergeTest, ADestinationWithoutItsSphereAndBoxPartsIsLeftAlone) {
+  tavo::test::LogCapture log;
+  const PlantedMesh source = PlantMesh({{1, 1, 1}}, 1);
+  PlantSpherePart(source, 0, {{0, 1.0f}});
+  const uint32_t list = Take(4);
+  PlantU32(list, source.mesh);
+  const PlantedMesh wrong = PlantMesh({{0, 0, 0}}, 2);
+  const uint32_t triangles = PlantTrianglePart(wrong, 0, {{0, 0, 0}}, {{0, 0, 1}});
+  PlantBoxPart(wrong, 1, {});
+  collision::kMergeCollisionMeshes(wrong.mesh, list, 1);
+  EXPECT_EQ(ReadU16(triangles + 12), 1);  // the triangle count, where a sphere count would go
+  EXPECT_EQ(ReadU16(wrong.mesh), 1);
+  EXPECT_TRUE(log.Contains("no sphere part in slot 0 and box part in slot 1"));
 }
 
 // ---- Accessors

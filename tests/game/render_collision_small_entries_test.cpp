@@ -80,6 +80,13 @@ TEST_F(CollisionScratchTest, ResetForgetsAndStampsFollowTheLargestTree) {
   EXPECT_EQ(allocations_[0].size, 4800u);
   EXPECT_EQ(allocations_[0].channel, 0u);
   EXPECT_EQ(ReadU32(kStamps), allocations_[0].address);
+
+  // A count set from a level's data past what item numbers hold (4 x 0x40000001 would wrap to 4
+  // bytes): the stamps of every item number a tree can have.
+  PlantU32(kLargest, 0x40000001);
+  collision::kAllocItemQueryStamps();
+  ASSERT_EQ(allocations_.size(), 2u);
+  EXPECT_EQ(allocations_[1].size, 4u * 32768u);
 }
 
 TEST_F(CollisionScratchTest, IndicesShareTriangleComparesSigned16BitNumbers) {

@@ -187,12 +187,22 @@ void SetPartSection(uint32_t mesh_address, int16_t part, uint32_t section) {
 }
 VDK_GUEST_FUNCTION(kSetPartSection, SetPartSection);
 
-// The destination's sizes are its creator's promise (its code, not the data); what the sources
-// say is kept inside each source's extent: its vertices, parts and elements, and element vertex
-// numbers that name its own vertices.
+// The destination's array sizes are its creator's promise (its code, not the data); what the
+// sources say is kept inside each source's extent: its vertices, parts and elements, and element
+// vertex numbers that name its own vertices.
 void MergeCollisionMeshes(uint32_t destination, uint32_t sources, int16_t count) {
   vdk::guest::Enter(kMergeCollisionMeshes);
   const GuestPtr<CollisionMesh> target = MeshAt(destination);
+  // Without its sphere part in slot 0 and its box part in slot 1 the destination has nowhere to
+  // put them (the counts would land in another kind's fields).
+  if (CountOf(target->partCount) < 2 || PartKindAt(target, 0) != kPartSpheres ||
+      PartKindAt(target, 1) != kPartBoxes) {
+    VDK_LOG_WARN(CollisionLog(),
+                 "merge into collision mesh {:08X}: no sphere part in slot 0 and box part in slot "
+                 "1; nothing merged",
+                 destination);
+    return;
+  }
   const GuestPtr<ElementPart> spheres = PartAt<ElementPart>(target, 0);
   const GuestPtr<ElementPart> boxes = PartAt<ElementPart>(target, 1);
   spheres->elementCount = 0;

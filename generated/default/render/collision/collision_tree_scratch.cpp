@@ -18,11 +18,15 @@ void ResetTreeScratch() {
 }
 VDK_GUEST_FUNCTION(kResetTreeScratch, ResetTreeScratch);
 
-// Sized by the largest tree built so far; nothing when no tree was built.
+// Sized by the largest tree built so far; nothing when no tree was built. The count may come from
+// a level's data: item numbers are signed 16-bit, so 32768 stamps serve any tree, and a larger
+// count (whose size would wrap) gets those.
 void AllocItemQueryStamps() {
   vdk::guest::Enter(kAllocItemQueryStamps);
-  const uint32_t items = *kLargestTreeItemCount;
-  if (items == 0) return;
+  constexpr uint32_t kMostStamps = 32768;
+  const uint32_t count = *kLargestTreeItemCount;
+  if (count == 0) return;
+  const uint32_t items = count > kMostStamps ? kMostStamps : count;
   *kItemQueryStamps = engine::memory::kEngineAlloc(4 * items, 0);
 }
 VDK_GUEST_FUNCTION(kAllocItemQueryStamps, AllocItemQueryStamps);
