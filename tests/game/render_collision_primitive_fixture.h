@@ -74,6 +74,12 @@ class CollisionPrimitiveTest : public GuestTest {
     for (uint32_t cell = kOutT; cell < kCorners + 96; cell += 4)
       PlantU32(cell, kUntouched);
   }
+  // Every output cell (t cells, point, normal, byte) back to the untouched pattern.
+  void ResetOutputs() {
+    for (uint32_t cell = kOutT; cell < kOutByte + 4; cell += 4)
+      PlantU32(cell, kUntouched);
+  }
+  bool ByteUntouched() const { return ReadU8(kOutByte) == (kUntouched >> 24); }
   void PlantVec(uint32_t address, const Vec& v) {
     for (uint32_t i = 0; i < 3; ++i)
       PlantFloat(address + 4 * i, v[i]);

@@ -12,14 +12,7 @@
 namespace tavo::render::collision::test {
 namespace {
 
-class CollisionRayTest : public CollisionPrimitiveTest {
- protected:
-  void ResetOutputs() {
-    for (uint32_t cell = kOutT; cell < kOutByte + 4; cell += 4)
-      PlantU32(cell, kUntouched);
-  }
-  bool ByteUntouched() const { return ReadU8(kOutByte) == (kUntouched >> 24); }
-};
+using CollisionRayTest = CollisionPrimitiveTest;
 
 TEST_F(CollisionRayTest, RayMayHitSphere) {
   struct Case {

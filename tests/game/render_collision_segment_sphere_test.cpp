@@ -122,8 +122,7 @@ TEST_F(CollisionSegmentSphereTest, FirstEnteringContact) {
     SCOPED_TRACE(c.what);
     PlantVec(kP0, c.s);
     PlantVec(kP1, c.d);
-    for (uint32_t cell = kOutT; cell < kOutByte; cell += 4)
-      PlantU32(cell, kUntouched);
+    ResetOutputs();
     ASSERT_EQ(kTraceSegmentSphere(kP0, kP1, kP2, 1.0f, kOutT, kOutPoint, kOutNormal), c.hit);
     if (c.hit) {
       EXPECT_EQ(ReadFloat(kOutT), c.t);

@@ -24,6 +24,19 @@ class CollisionTriangleTest : public CollisionPrimitiveTest {
     PlantVec(kP0, p);
     return kPointInTriangle(kP0, kP1, kP2, kP3, kP4);
   }
+  // The crossing point written or not, and t (bit for bit) written on a hit only.
+  void ExpectTraceOutputs(uint32_t hit, bool point_written, const Vec& point, float t) {
+    if (point_written) {
+      EXPECT_EQ(ReadVec(kOutPoint), point);
+    } else {
+      EXPECT_TRUE(VecUntouched(kOutPoint));
+    }
+    if (hit) {
+      EXPECT_EQ(Bits(ReadFloat(kOutT)), Bits(t));
+    } else {
+      EXPECT_TRUE(Untouched(kOutT));
+    }
+  }
   // The triangle (0,0,1), (4,0,1), (0,4,1) facing +z: plane z - 1 = 0, w = -1.
   void PlantRaisedTriangle() { PlantTriangle({0, 0, 1}, {4, 0, 1}, {0, 4, 1}, {0, 0, 1}); }
 };
@@ -112,19 +125,9 @@ TEST_F(CollisionTriangleTest, TraceCrossesTheFrontFaceOnly) {
     SCOPED_TRACE(c.what);
     PlantVec(kP0, c.s);
     PlantVec(kP5, c.d);
-    for (uint32_t cell = kOutT; cell < kOutByte; cell += 4)
-      PlantU32(cell, kUntouched);
+    ResetOutputs();
     EXPECT_EQ(kTraceSegmentTriangle(kP0, kP5, kP1, kP2, kP3, kP4, -1.0f, kOutT, kOutPoint), c.hit);
-    if (c.point_written) {
-      EXPECT_EQ(ReadVec(kOutPoint), c.point);
-    } else {
-      EXPECT_TRUE(VecUntouched(kOutPoint));
-    }
-    if (c.hit) {
-      EXPECT_EQ(ReadFloat(kOutT), c.t);
-    } else {
-      EXPECT_TRUE(Untouched(kOutT));
-    }
+    ExpectTraceOutputs(c.hit, c.point_written, c.point, c.t);
   }
 }
 
@@ -155,21 +158,11 @@ TEST_F(CollisionTriangleTest, OnPlaneContactAndCrossing) {
     SCOPED_TRACE(c.what);
     PlantVec(kP0, c.s);
     PlantVec(kP5, c.d);
-    for (uint32_t cell = kOutT; cell < kOutByte; cell += 4)
-      PlantU32(cell, kUntouched);
+    ResetOutputs();
     EXPECT_EQ(kTraceSegmentTriangleOnPlane(kP0, kP5, kP1, kP2, kP3, kP4, -1.0f, c.slope, kOutT,
                                            kOutPoint),
               c.hit);
-    if (c.point_written) {
-      EXPECT_EQ(ReadVec(kOutPoint), c.point);
-    } else {
-      EXPECT_TRUE(VecUntouched(kOutPoint));
-    }
-    if (c.hit) {
-      EXPECT_EQ(Bits(ReadFloat(kOutT)), Bits(c.t));
-    } else {
-      EXPECT_TRUE(Untouched(kOutT));
-    }
+    ExpectTraceOutputs(c.hit, c.point_written, c.point, c.t);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/collision/collision_api.h"
 
 namespace tavo::render::collision::geometry {
 
@@ -85,6 +86,9 @@ inline bool IsZero(const Point& v) {
 // The box of the segment from o to e (relative to a sphere's centre, moving by d) against the cube
 // of half-side r around the centre, inclusive.
 bool SegmentMeetsSphereCube(const Point& o, const Point& e, const Point& d, float r);
+// The parameters at which s + t*d crosses the sphere (c, r): the roots of
+// (d.d) t^2 + 2 (d.w) t + (w.w - r*r) with w = s - c, r*r unrounded in the last difference.
+QuadraticRoots SphereCrossings(const Point& s, const Point& d, const Point& c, float r);
 // Point in triangle for a point held in host floats (the vertices and normal read at their
 // addresses).
 bool PointInTriangleAt(const Point& p, uint32_t a, uint32_t b, uint32_t c, uint32_t normal);

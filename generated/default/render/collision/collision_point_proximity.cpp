@@ -15,6 +15,11 @@ Point AlongRounded(const Point& a, float t, const Point& v) {
   return {{a.c[0] + t * v.c[0], a.c[1] + t * v.c[1], a.c[2] + t * v.c[2]}};
 }
 
+// The parameter of p's projection on the line a + t*d (d not zero).
+float ProjectionParameter(const Point& p, const Point& a, const Point& d) {
+  return geometry::Dot(d, geometry::Sub(p, a)) / geometry::Dot(d, d);
+}
+
 }  // namespace
 
 float ClosestPointOnLine(uint32_t point, uint32_t origin, uint32_t direction, uint32_t t_out,
@@ -27,7 +32,7 @@ float ClosestPointOnLine(uint32_t point, uint32_t origin, uint32_t direction, ui
     geometry::StoreFloat(t_out, *image::kZero);
     geometry::CopyWords(closest_out, origin);
   } else {
-    const float t = geometry::Dot(d, geometry::Sub(p, a)) / geometry::Dot(d, d);
+    const float t = ProjectionParameter(p, a, d);
     geometry::StoreFloat(t_out, t);
     geometry::Store(closest_out, AlongRounded(a, t, d));
   }
@@ -42,7 +47,7 @@ float SegmentPointDistanceSquared(uint32_t point, uint32_t start, uint32_t vecto
   const Point e = geometry::Load(vector);
   Point q = a;
   if (!geometry::IsZero(e)) {
-    const float t = geometry::Dot(e, geometry::Sub(p, a)) / geometry::Dot(e, e);
+    const float t = ProjectionParameter(p, a, e);
     if (t < *image::kZero) {
       q = a;
     } else if (t > *image::kOne) {

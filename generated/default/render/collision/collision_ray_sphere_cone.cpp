@@ -55,11 +55,8 @@ uint32_t IntersectRaySphere(uint32_t origin, uint32_t direction, uint32_t center
   const Point o = geometry::Load(origin);
   const Point d = geometry::Load(direction);
   const Point c = geometry::Load(center);
-  const Point w = geometry::Sub(o, c);
   const float zero = *image::kZero;
-  const QuadraticRoots roots =
-      SolveQuadraticRoots(geometry::Dot(d, d), *image::kTwo * geometry::Dot(d, w),
-                          geometry::Fnmsub(radius, radius, geometry::Dot(w, w)));
+  const QuadraticRoots roots = geometry::SphereCrossings(o, d, c, radius);
   uint8_t inside;
   if (roots.count == 1) {
     if (roots.first < zero) return 0;

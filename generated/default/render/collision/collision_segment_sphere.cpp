@@ -61,6 +61,11 @@ bool SegmentMeetsSphereCube(const Point& o, const Point& e, const Point& d, floa
   return true;
 }
 
+QuadraticRoots SphereCrossings(const Point& s, const Point& d, const Point& c, float r) {
+  const Point w = Sub(s, c);
+  return SolveQuadraticRoots(Dot(d, d), *image::kTwo * Dot(d, w), Fnmsub(r, r, Dot(w, w)));
+}
+
 }  // namespace geometry
 
 uint32_t SegmentSphereBoundsOverlap(uint32_t start, uint32_t delta, uint32_t center, float radius) {
@@ -78,11 +83,7 @@ uint32_t TraceSegmentSphere(uint32_t start, uint32_t delta, uint32_t center, flo
   const Point s = geometry::Load(start);
   const Point d = geometry::Load(delta);
   const Point c = geometry::Load(center);
-  const Point w = geometry::Sub(s, c);
-  const float a = geometry::Dot(d, d);
-  const float b = *image::kTwo * geometry::Dot(d, w);
-  const float cc = geometry::Fnmsub(radius, radius, geometry::Dot(w, w));
-  const QuadraticRoots roots = SolveQuadraticRoots(a, b, cc);
+  const QuadraticRoots roots = geometry::SphereCrossings(s, d, c, radius);
   float t;
   if (roots.count == 1) {
     t = roots.first;
