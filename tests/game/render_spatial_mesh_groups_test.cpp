@@ -18,17 +18,15 @@ constexpr uint32_t kCell = kScratch;
 constexpr float kEmptyMin = 1e30f, kEmptyMax = -1e30f;
 
 class MeshGroupsTest : public SpatialTest {
-protected:
+ protected:
   std::vector<float> Box(uint32_t mesh, uint32_t group) const {
     return ReadFloats(ReadU32(mesh + kGroupBoxes) + 24 * group, 6);
   }
   // A part with an element array of count elements of size bytes, its count at
   // count_offset and its group id at group_offset; the array is returned.
-  uint32_t PlantElements(uint32_t mesh, uint32_t slot, uint16_t kind,
-                         uint32_t header_size, uint32_t array_offset,
-                         uint32_t count_offset, uint32_t group_offset,
-                         uint16_t count, uint32_t element_size,
-                         uint16_t group) {
+  uint32_t PlantElements(uint32_t mesh, uint32_t slot, uint16_t kind, uint32_t header_size,
+                         uint32_t array_offset, uint32_t count_offset, uint32_t group_offset,
+                         uint16_t count, uint32_t element_size, uint16_t group) {
     const uint32_t header = PlantPart(mesh, slot, kind, header_size);
     const uint32_t array = Take(element_size * count);
     PlantU32(header + array_offset, array);
@@ -47,8 +45,7 @@ TEST_F(MeshGroupsTest, GroupCountAllocatesOnceAndPresetsEveryBox) {
   EXPECT_TRUE(allocations_.empty());
   EXPECT_EQ(ReadU32(mesh + kGroupBoxes), 0u);
   SetMeshGroupCount(Mesh(mesh), 3);
-  EXPECT_EQ(allocations_,
-            (std::vector<Allocation>{{72, 0, ReadU32(mesh + kGroupBoxes)}}));
+  EXPECT_EQ(allocations_, (std::vector<Allocation>{{72, 0, ReadU32(mesh + kGroupBoxes)}}));
   for (uint32_t g = 0; g < 3; ++g)
     EXPECT_EQ(Box(mesh, g), kEmptyBox);
   SetMeshGroupCount(Mesh(mesh), 5);
@@ -100,10 +97,10 @@ TEST_F(MeshGroupsTest, PartGroupIdByKindAndThePartTable) {
   PlantU16(lines + 18, 2);
   PlantPart(mesh, 3, 13, 12);
   EXPECT_EQ(GetPartGroupId(Mesh(mesh), 0),
-            0xFFFFu); // the stored -1, zero-extended
+            0xFFFFu);  // the stored -1, zero-extended
   EXPECT_EQ(GetPartGroupId(Mesh(mesh), 1), 2u);
-  EXPECT_EQ(GetPartGroupId(Mesh(mesh), 2), 0xFFFFFFFFu); // an empty slot
-  EXPECT_EQ(GetPartGroupId(Mesh(mesh), 3), 0xFFFFFFFFu); // kind 13
+  EXPECT_EQ(GetPartGroupId(Mesh(mesh), 2), 0xFFFFFFFFu);  // an empty slot
+  EXPECT_EQ(GetPartGroupId(Mesh(mesh), 3), 0xFFFFFFFFu);  // kind 13
   SetPartGroupId(Mesh(mesh), 1, 5);
   EXPECT_EQ(ReadU16(lines + 18), 5);
   const uint32_t dual = ReadU32(ReadU32(mesh + kParts) + 12);
@@ -112,7 +109,7 @@ TEST_F(MeshGroupsTest, PartGroupIdByKindAndThePartTable) {
   EXPECT_EQ(GetPartKind(Mesh(mesh), 1), 6);
   EXPECT_EQ(GetPartKind(Mesh(mesh), 3), 13);
   PlantU16(mesh + kSlotCount, 0x8001);
-  EXPECT_EQ(GetPartSlotCount(Mesh(mesh)), 0x8001); // zero-extended
+  EXPECT_EQ(GetPartSlotCount(Mesh(mesh)), 0x8001);  // zero-extended
 }
 
 TEST_F(MeshGroupsTest, ATexTriangleGroupTakesItsTrianglesVertices) {
@@ -135,8 +132,7 @@ TEST_F(MeshGroupsTest, ATexTriangleGroupTakesItsTrianglesVertices) {
 TEST_F(MeshGroupsTest, GroupBoxFromEveryKindsVertices) {
   const uint32_t mesh = PlantMesh(12, 8);
   for (uint32_t v = 0; v < 12; ++v)
-    PlantVertex(mesh, v, static_cast<float>(v),
-                static_cast<float>(-static_cast<int>(v)),
+    PlantVertex(mesh, v, static_cast<float>(v), static_cast<float>(-static_cast<int>(v)),
                 static_cast<float>(v % 3));
   // Slot 0: kind 1, one triangle (3, 4, 5), group 0.
   const uint32_t triangles = PlantElements(mesh, 0, 1, 80, 12, 4, 42, 1, 6, 0);
@@ -170,7 +166,7 @@ TEST_F(MeshGroupsTest, GroupBoxFromEveryKindsVertices) {
   SetMeshGroupCount(Mesh(mesh), 2);
   ComputeGroupBox(Mesh(mesh), 0);
   ComputeGroupBox(Mesh(mesh), 1);
-  ComputeGroupBox(Mesh(mesh), 2); // not below the group count: nothing
+  ComputeGroupBox(Mesh(mesh), 2);  // not below the group count: nothing
   // Group 0: vertices 3, 4, 5, 7, 2, 8 -> x 2..8, y -8..-2, z 0..2.
   EXPECT_EQ(Box(mesh, 0), (std::vector<float>{2, -8, 0, 8, -2, 2}));
   // Group 1: vertices 6, 10, 11 -> x 6..11, y -11..-6, z 0..2.
@@ -179,8 +175,8 @@ TEST_F(MeshGroupsTest, GroupBoxFromEveryKindsVertices) {
 
 TEST_F(MeshGroupsTest, AGroupWithoutElementsKeepsItsBox) {
   const uint32_t mesh = PlantMesh(2, 3);
-  PlantElements(mesh, 0, 4, 28, 12, 4, 20, 2, 12, 0); // kind 4 only
-  PlantElements(mesh, 1, 7, 8, 0, 4, 6, 0, 12, 0);    // an empty sphere list
+  PlantElements(mesh, 0, 4, 28, 12, 4, 20, 2, 12, 0);  // kind 4 only
+  PlantElements(mesh, 1, 7, 8, 0, 4, 6, 0, 12, 0);     // an empty sphere list
   // A kind-1 part whose only triangle lies past the vertices.
   const uint32_t triangles = PlantElements(mesh, 2, 1, 80, 12, 4, 42, 1, 6, 0);
   PlantU16(triangles, 2);
@@ -198,18 +194,13 @@ TEST_F(MeshGroupsTest, GrowBoxMovesOneSidePerAxis) {
   const float nan = std::nanf("");
   const std::vector<Case> cases = {
       {{0, 0, 0}, {1, 1, 1}, {-1, 2, 0.5f}, {-1, 0, 0}, {1, 2, 1}},
-      {{0, 0, 0},
-       {1, 1, 1},
-       {1, 0, 1},
-       {0, 0, 0},
-       {1, 1, 1}}, // touching: nothing
+      {{0, 0, 0}, {1, 1, 1}, {1, 0, 1}, {0, 0, 0}, {1, 1, 1}},  // touching: nothing
       // A point below min on an axis whose max is below it too moves min only.
       {{5, 5, 5}, {-5, -5, -5}, {0, 0, 0}, {0, 0, 0}, {-5, -5, -5}},
       {{0, 0, 0}, {1, 1, 1}, {nan, 3, -2}, {0, 0, -2}, {1, 3, 1}},
   };
-  const uint32_t min = kScratch + 0x100, max = kScratch + 0x110,
-                 point = kScratch + 0x120;
-  for (const Case &c : cases) {
+  const uint32_t min = kScratch + 0x100, max = kScratch + 0x110, point = kScratch + 0x120;
+  for (const Case& c : cases) {
     for (uint32_t a = 0; a < 3; ++a) {
       PlantFloat(min + 4 * a, c.min[a]);
       PlantFloat(max + 4 * a, c.max[a]);
@@ -230,7 +221,7 @@ TEST_F(MeshGroupsTest, EnsureNormalsOnlyForAMeshWithVerticesAndNone) {
   EXPECT_EQ(ReadFloat(normals), 7.0f);
   PlantU32(mesh + kNormals, 0);
   PlantFloat(kZeroConstant,
-             -0.0f); // the image's zero constant is what is written
+             -0.0f);  // the image's zero constant is what is written
   EnsureMeshNormals(Mesh(mesh));
   ASSERT_EQ(allocations_.size(), 1u);
   EXPECT_EQ(allocations_[0].size, 36u);
@@ -260,8 +251,8 @@ TEST_F(MeshGroupsTest, BoundingVolumeHelpers) {
   SetBoundingSphereIfAny(SpherePtr(sphere), Vec3Ptr(centre), 4.5f);
   EXPECT_EQ(ReadFloats(sphere, 4), (std::vector<float>{1, 2, 3, 4.5f}));
   SetBoundingSphereIfAny(SpherePtr(), Vec3Ptr(centre),
-                         9.0f); // nothing, no fault
+                         9.0f);  // nothing, no fault
 }
 
-} // namespace
-} // namespace tavo::render::spatial::test
+}  // namespace
+}  // namespace tavo::render::spatial::test

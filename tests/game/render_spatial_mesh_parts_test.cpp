@@ -32,36 +32,26 @@ TEST_F(MeshPartsTest, AddersTakeTheFirstFreeSlot) {
     uint32_t header_size, count_offset, count, group_offset;
   };
   const std::vector<Case> cases = {
-      {"tex triangles", 2,
-       [](MeshPtr m, U16Ptr) { AddTexTrianglePart(m, 0, 3); }, false, 16, 0, 3,
+      {"tex triangles", 2, [](MeshPtr m, U16Ptr) { AddTexTrianglePart(m, 0, 3); }, false, 16, 0, 3,
        12},
-      {"sprites", 3, [](MeshPtr m, U16Ptr o) { AddSpritePart(m, o, 4); }, true,
-       16, 4, 4, 6},
-      {"local", 4, [](MeshPtr m, U16Ptr) { AddLocalPart(m, 0, 6, 4, 5); },
-       false, 28, 4, 5, 20},
-      {"lines", 6, [](MeshPtr m, U16Ptr o) { AddLinePart(m, o, 2); }, true, 20,
-       16, 2, 18},
-      {"triangles", 1,
-       [](MeshPtr m, U16Ptr o) { kAddKeyedListEntry(m, o, 2, 4, 1); }, true, 80,
-       4, 2, 42},
-      {"points", 5, [](MeshPtr m, U16Ptr o) { AddPointPart(m, o, 3); }, true,
-       16, 12, 3, 14},
-      {"spheres", 7, [](MeshPtr m, U16Ptr o) { kAddSpherePart(m, o, 2); }, true,
-       8, 4, 2, 6},
-      {"segments", 8, [](MeshPtr m, U16Ptr o) { AddSegmentPart(m, o, 2); },
-       true, 8, 4, 2, 6},
-      {"pairs", 9, [](MeshPtr m, U16Ptr o) { kAddPairPart(m, o, 2); }, true, 12,
-       4, 2, 6},
+      {"sprites", 3, [](MeshPtr m, U16Ptr o) { AddSpritePart(m, o, 4); }, true, 16, 4, 4, 6},
+      {"local", 4, [](MeshPtr m, U16Ptr) { AddLocalPart(m, 0, 6, 4, 5); }, false, 28, 4, 5, 20},
+      {"lines", 6, [](MeshPtr m, U16Ptr o) { AddLinePart(m, o, 2); }, true, 20, 16, 2, 18},
+      {"triangles", 1, [](MeshPtr m, U16Ptr o) { kAddKeyedListEntry(m, o, 2, 4, 1); }, true, 80, 4,
+       2, 42},
+      {"points", 5, [](MeshPtr m, U16Ptr o) { AddPointPart(m, o, 3); }, true, 16, 12, 3, 14},
+      {"spheres", 7, [](MeshPtr m, U16Ptr o) { kAddSpherePart(m, o, 2); }, true, 8, 4, 2, 6},
+      {"segments", 8, [](MeshPtr m, U16Ptr o) { AddSegmentPart(m, o, 2); }, true, 8, 4, 2, 6},
+      {"pairs", 9, [](MeshPtr m, U16Ptr o) { kAddPairPart(m, o, 2); }, true, 12, 4, 2, 6},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const uint32_t mesh = PlantMesh(1, 3);
     PlantPart(mesh, 0, 1, 80);
     PlantU16(kCell, 0xAAAA);
     allocations_.clear();
     c.add(Mesh(mesh), U16Ptr(kCell));
-    EXPECT_EQ(ReadU16s(ReadU32(mesh + kKinds), 3),
-              (std::vector<uint16_t>{1, c.kind, 0}));
+    EXPECT_EQ(ReadU16s(ReadU32(mesh + kKinds), 3), (std::vector<uint16_t>{1, c.kind, 0}));
     EXPECT_EQ(ReadU16(kCell), c.reports ? 1 : 0xAAAA);
     const uint32_t header = ReadU32(ReadU32(mesh + kParts) + 4);
     ASSERT_FALSE(allocations_.empty());
@@ -96,30 +86,20 @@ TEST_F(MeshPartsTest, CreatorsAllocateTheirArraysInOrder) {
     std::string name;
     std::function<uint32_t()> create;
     std::vector<uint32_t> sizes;
-    std::vector<uint32_t>
-        array_offsets; // where the header keeps the arrays, in that order
+    std::vector<uint32_t> array_offsets;  // where the header keeps the arrays, in that order
   };
   const std::vector<Case> cases = {
-      {"tex triangles",
-       [] { return CreateTexTrianglePart(3); },
-       {16, 36, 36},
-       {4, 8}},
+      {"tex triangles", [] { return CreateTexTrianglePart(3); }, {16, 36, 36}, {4, 8}},
       {"sprites", [] { return CreateSpritePart(2); }, {16, 88}, {0}},
-      {"local",
-       [] { return CreateLocalPart(6, 4, 4); },
-       {28, 12, 48, 32},
-       {8, 12, 16}},
+      {"local", [] { return CreateLocalPart(6, 4, 4); }, {28, 12, 48, 32}, {8, 12, 16}},
       {"lines", [] { return CreateLinePart(3); }, {20, 12, 12}, {4, 8}},
       {"points", [] { return CreatePointPart(0); }, {16, 0}, {4}},
       {"spheres", [] { return CreateSpherePart(2); }, {8, 24}, {0}},
       {"segments", [] { return CreateSegmentPart(2); }, {8, 16}, {0}},
       {"pairs", [] { return CreatePairPart(0); }, {12, 0}, {0}},
-      {"dual",
-       [] { return CreateDualArrayPart(3, 300); },
-       {12, 24, 16800},
-       {0, 4}},
+      {"dual", [] { return CreateDualArrayPart(3, 300); }, {12, 24, 16800}, {0, 4}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     allocations_.clear();
     const uint32_t header = c.create();
@@ -127,8 +107,7 @@ TEST_F(MeshPartsTest, CreatorsAllocateTheirArraysInOrder) {
     ASSERT_EQ(allocations_.size(), c.array_offsets.size() + 1);
     EXPECT_EQ(header, allocations_[0].block);
     for (size_t i = 0; i < c.array_offsets.size(); ++i)
-      EXPECT_EQ(ReadU32(header + c.array_offsets[i]),
-                allocations_[i + 1].block);
+      EXPECT_EQ(ReadU32(header + c.array_offsets[i]), allocations_[i + 1].block);
   }
 }
 
@@ -140,7 +119,7 @@ TEST_F(MeshPartsTest, CreatorCountFields) {
   EXPECT_EQ(ReadU8(sprites + 8), 0);
   const uint32_t dual = CreateDualArrayPart(3, 300);
   EXPECT_EQ(ReadU16(dual + 8), 3);
-  EXPECT_EQ(ReadU8(dual + 10), 44); // the low byte of 300
+  EXPECT_EQ(ReadU8(dual + 10), 44);  // the low byte of 300
 }
 
 TEST_F(MeshPartsTest, TrianglePartArraysByTheirCounts) {
@@ -149,17 +128,15 @@ TEST_F(MeshPartsTest, TrianglePartArraysByTheirCounts) {
     std::vector<uint32_t> sizes;
     bool tex_indices, coords;
   };
-  for (const Case &c : {Case{10, 0, 1, {80, 60, 60, 120}, true, false},
+  for (const Case& c : {Case{10, 0, 1, {80, 60, 60, 120}, true, false},
                         Case{10, 4, 0, {80, 60, 120, 32}, false, true},
                         Case{2, 3, 2, {80, 12, 24, 24, 24}, true, true}}) {
     allocations_.clear();
-    const uint32_t part =
-        CreateTrianglePart(c.triangles, c.coordinates, c.sets);
+    const uint32_t part = CreateTrianglePart(c.triangles, c.coordinates, c.sets);
     EXPECT_EQ(Sizes(), c.sizes);
-    EXPECT_EQ(ReadU16s(part + 4, 3),
-              (std::vector<uint16_t>{static_cast<uint16_t>(c.triangles),
-                                     static_cast<uint16_t>(c.coordinates),
-                                     static_cast<uint16_t>(c.sets)}));
+    EXPECT_EQ(ReadU16s(part + 4, 3), (std::vector<uint16_t>{static_cast<uint16_t>(c.triangles),
+                                                            static_cast<uint16_t>(c.coordinates),
+                                                            static_cast<uint16_t>(c.sets)}));
     EXPECT_EQ(ReadU32(part + 12), allocations_[1].block);
     EXPECT_EQ(ReadU32(part + 16) != 0, c.tex_indices);
     EXPECT_NE(ReadU32(part + 20), 0u);
@@ -175,8 +152,7 @@ TEST_F(MeshPartsTest, TrianglePartArraysByTheirCounts) {
   EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(MeshPartsTest,
-       ATrianglePartOfNoTrianglesReportsError9AndKeepsItsCoordinates) {
+TEST_F(MeshPartsTest, ATrianglePartOfNoTrianglesReportsError9AndKeepsItsCoordinates) {
   const uint32_t part = CreateTrianglePart(0, 4, 1);
   EXPECT_EQ(Sizes(), (std::vector<uint32_t>{80, 32}));
   EXPECT_EQ(ReadU32(part + 12), 0u);
@@ -184,8 +160,7 @@ TEST_F(MeshPartsTest,
   EXPECT_EQ(ReadU32(part + 20), 0u);
   EXPECT_EQ(ReadU32(part + 24), allocations_[1].block);
   EXPECT_EQ(cleared_, (std::vector<uint32_t>{0}));
-  EXPECT_EQ(reports_,
-            (std::vector<Report>{{4, 7, 0, 9, 0xFFFFFFFF, 255, 255, 0}}));
+  EXPECT_EQ(reports_, (std::vector<Report>{{4, 7, 0, 9, 0xFFFFFFFF, 255, 255, 0}}));
   EXPECT_EQ(ReadU16(part + 42), 0xFFFF);
 }
 
@@ -205,8 +180,7 @@ TEST_F(MeshPartsTest, MultiArrayRecordTakesOneSecondEntryForNone) {
 TEST_F(MeshPartsTest, KindOneAccessors) {
   const uint32_t mesh = PlantMesh(1, 2);
   const uint32_t part = PlantPart(mesh, 1, 1, 80);
-  const uint32_t triangles = Take(18), tex = Take(36), normals = Take(36),
-                 coords = Take(24);
+  const uint32_t triangles = Take(18), tex = Take(36), normals = Take(36), coords = Take(24);
   PlantU32(part + 12, triangles);
   PlantU32(part + 16, tex);
   PlantU32(part + 20, normals);
@@ -214,13 +188,11 @@ TEST_F(MeshPartsTest, KindOneAccessors) {
   PlantU16(part + 4, 3);
   kSetMeshTriangle(Mesh(mesh), 1, 2, 7, 8, 9);
   EXPECT_EQ(ReadU16s(triangles + 12, 3), (std::vector<uint16_t>{7, 8, 9}));
-  GetMeshTriangle(Mesh(mesh), 1, 2, U16Ptr(kOut), U16Ptr(kOut + 2),
-                  U16Ptr(kOut + 4));
+  GetMeshTriangle(Mesh(mesh), 1, 2, U16Ptr(kOut), U16Ptr(kOut + 2), U16Ptr(kOut + 4));
   EXPECT_EQ(ReadU16s(kOut, 3), (std::vector<uint16_t>{7, 8, 9}));
-  SetMeshTexIndices(Mesh(mesh), 1, 5, 1, 2, 3); // triple 5 of all sets
+  SetMeshTexIndices(Mesh(mesh), 1, 5, 1, 2, 3);  // triple 5 of all sets
   EXPECT_EQ(ReadU16s(tex + 30, 3), (std::vector<uint16_t>{1, 2, 3}));
-  GetMeshTexIndices(Mesh(mesh), 1, 5, U16Ptr(kOut + 8), U16Ptr(kOut + 10),
-                    U16Ptr(kOut + 12));
+  GetMeshTexIndices(Mesh(mesh), 1, 5, U16Ptr(kOut + 8), U16Ptr(kOut + 10), U16Ptr(kOut + 12));
   EXPECT_EQ(ReadU16s(kOut + 8, 3), (std::vector<uint16_t>{1, 2, 3}));
   PlantFloat(kIn, 0.25f);
   PlantFloat(kIn + 4, -1.0f);
@@ -256,13 +228,12 @@ TEST_F(MeshPartsTest, KindTwoToSixAccessors) {
   SetTexTriangle(Mesh(mesh), 0, 1, 4, 5, 6, 0x82001230);
   EXPECT_EQ(ReadU16s(tris + 12, 3), (std::vector<uint16_t>{4, 5, 6}));
   EXPECT_EQ(ReadU32(tris + 20), 0x82001230u);
-  GetTexTriangle(Mesh(mesh), 0, 1, U16Ptr(kOut), U16Ptr(kOut + 2),
-                 U16Ptr(kOut + 4), U32Ptr(kOut + 8));
+  GetTexTriangle(Mesh(mesh), 0, 1, U16Ptr(kOut), U16Ptr(kOut + 2), U16Ptr(kOut + 4),
+                 U32Ptr(kOut + 8));
   EXPECT_EQ(ReadU16s(kOut, 3), (std::vector<uint16_t>{4, 5, 6}));
   EXPECT_EQ(ReadU32(kOut + 8), 0x82001230u);
   SetTexTriangleNormal(Mesh(mesh), 0, 2, Vec3Ptr(kIn));
-  EXPECT_EQ(ReadFloats(tex_normals + 24, 3),
-            (std::vector<float>{1.5f, 2.5f, 3.5f}));
+  EXPECT_EQ(ReadFloats(tex_normals + 24, 3), (std::vector<float>{1.5f, 2.5f, 3.5f}));
   GetTexTriangleNormal(Mesh(mesh), 0, 2, Vec3Ptr(kOut + 16));
   EXPECT_EQ(ReadFloats(kOut + 16, 3), (std::vector<float>{1.5f, 2.5f, 3.5f}));
   // Kind 3: 44-byte sprites.
@@ -278,8 +249,7 @@ TEST_F(MeshPartsTest, KindTwoToSixAccessors) {
   EXPECT_EQ(ReadU32(s1), 0x82440000u);
   EXPECT_EQ(ReadFloats(s1 + 4, 2), (std::vector<float>{1.5f, 2.5f}));
   EXPECT_EQ(ReadFloats(s1 + 12, 3), (std::vector<float>{2.5f, 3.5f, 4.5f}));
-  EXPECT_EQ(ReadFloats(s1 + 24, 4),
-            (std::vector<float>{3.5f, 4.5f, 1.5f, 2.5f}));
+  EXPECT_EQ(ReadFloats(s1 + 24, 4), (std::vector<float>{3.5f, 4.5f, 1.5f, 2.5f}));
   EXPECT_EQ(ReadU16(s1 + 40), 77);
   GetSpriteDescriptor(Mesh(mesh), 1, 1, U32Ptr(kOut));
   GetSpriteScale(Mesh(mesh), 1, 1, TexPairPtr(kOut + 4));
@@ -297,8 +267,7 @@ TEST_F(MeshPartsTest, KindTwoToSixAccessors) {
   SetLocalVertex(Mesh(mesh), 2, 2, Vec3Ptr(kIn));
   SetLocalTexCoord(Mesh(mesh), 2, 1, TexPairPtr(kIn + 8));
   EXPECT_EQ(ReadU16(indices + 6), 0x1234);
-  EXPECT_EQ(ReadFloats(positions + 24, 3),
-            (std::vector<float>{1.5f, 2.5f, 3.5f}));
+  EXPECT_EQ(ReadFloats(positions + 24, 3), (std::vector<float>{1.5f, 2.5f, 3.5f}));
   EXPECT_EQ(ReadFloats(coords + 8, 2), (std::vector<float>{3.5f, 4.5f}));
   GetLocalIndex(Mesh(mesh), 2, 3, U16Ptr(kOut));
   GetLocalVertex(Mesh(mesh), 2, 2, Vec3Ptr(kOut + 4));
@@ -389,22 +358,20 @@ TEST_F(MeshPartsTest, KindSevenToNineAccessors) {
 // holds.
 TEST_F(MeshPartsTest, GroupAccessorsByKindPlace) {
   const uint32_t mesh = PlantMesh(1, 1);
-  const uint32_t header =
-      PlantPart(mesh, 0, 0, 80); // an empty slot: the kind is not looked at
-  const std::vector<std::pair<uint32_t, std::function<void(uint16_t)>>>
-      setters = {
-          {42, [&](uint16_t g) { SetKindPartGroup<1>(Mesh(mesh), 0, g); }},
-          {12, [&](uint16_t g) { SetKindPartGroup<2>(Mesh(mesh), 0, g); }},
-          {6, [&](uint16_t g) { SetKindPartGroup<3>(Mesh(mesh), 0, g); }},
-          {20, [&](uint16_t g) { SetKindPartGroup<4>(Mesh(mesh), 0, g); }},
-          {14, [&](uint16_t g) { SetKindPartGroup<5>(Mesh(mesh), 0, g); }},
-          {18, [&](uint16_t g) { SetKindPartGroup<6>(Mesh(mesh), 0, g); }},
-          {6, [&](uint16_t g) { SetKindPartGroup<7>(Mesh(mesh), 0, g); }},
-          {6, [&](uint16_t g) { SetKindPartGroup<8>(Mesh(mesh), 0, g); }},
-          {6, [&](uint16_t g) { SetKindPartGroup<9>(Mesh(mesh), 0, g); }},
-      };
+  const uint32_t header = PlantPart(mesh, 0, 0, 80);  // an empty slot: the kind is not looked at
+  const std::vector<std::pair<uint32_t, std::function<void(uint16_t)>>> setters = {
+      {42, [&](uint16_t g) { SetKindPartGroup<1>(Mesh(mesh), 0, g); }},
+      {12, [&](uint16_t g) { SetKindPartGroup<2>(Mesh(mesh), 0, g); }},
+      {6, [&](uint16_t g) { SetKindPartGroup<3>(Mesh(mesh), 0, g); }},
+      {20, [&](uint16_t g) { SetKindPartGroup<4>(Mesh(mesh), 0, g); }},
+      {14, [&](uint16_t g) { SetKindPartGroup<5>(Mesh(mesh), 0, g); }},
+      {18, [&](uint16_t g) { SetKindPartGroup<6>(Mesh(mesh), 0, g); }},
+      {6, [&](uint16_t g) { SetKindPartGroup<7>(Mesh(mesh), 0, g); }},
+      {6, [&](uint16_t g) { SetKindPartGroup<8>(Mesh(mesh), 0, g); }},
+      {6, [&](uint16_t g) { SetKindPartGroup<9>(Mesh(mesh), 0, g); }},
+  };
   uint16_t group = 100;
-  for (const auto &[offset, set] : setters) {
+  for (const auto& [offset, set] : setters) {
     set(++group);
     EXPECT_EQ(ReadU16(header + offset), group) << offset;
   }
@@ -431,7 +398,7 @@ TEST_F(MeshPartsTest, ElementMaterialByKind) {
   SetMeshElementMaterial(Mesh(mesh), 2, 1, 0x33);
   SetMeshElementMaterial(Mesh(mesh), 3, 0, 0x44);
   EXPECT_EQ(ReadU32(triangles), 0x11u);
-  EXPECT_EQ(ReadU32(record1 + 24), 0x22u); // the triangle's own record
+  EXPECT_EQ(ReadU32(record1 + 24), 0x22u);  // the triangle's own record
   EXPECT_EQ(ReadU32(record0 + 24), 0u);
   EXPECT_EQ(ReadU32(ReadU32(spheres) + 16), 0x33u);
   EXPECT_EQ(ReadBytes(ReadU32(sprites), 44), std::vector<uint8_t>(44, 0));
@@ -446,11 +413,9 @@ TEST_F(MeshPartsTest, SameIndexPairIsUnordered) {
     uint16_t a, b, c, d;
     bool same;
   };
-  for (const Case &c :
-       {Case{3, 5, 5, 3, true}, Case{3, 5, 3, 5, true}, Case{3, 5, 3, 3, false},
-        Case{4, 4, 4, 4, true}, Case{1, 2, 2, 3, false}}) {
-    EXPECT_EQ(SameIndexPair(c.a, c.b, c.c, c.d), c.same)
-        << c.a << c.b << c.c << c.d;
+  for (const Case& c : {Case{3, 5, 5, 3, true}, Case{3, 5, 3, 5, true}, Case{3, 5, 3, 3, false},
+                        Case{4, 4, 4, 4, true}, Case{1, 2, 2, 3, false}}) {
+    EXPECT_EQ(SameIndexPair(c.a, c.b, c.c, c.d), c.same) << c.a << c.b << c.c << c.d;
   }
 }
 
@@ -476,5 +441,5 @@ TEST_F(MeshPartsTest, CountResetLeavesLinesAndTriangles) {
   EXPECT_EQ(ReadU16(triangles + 4), 2);
 }
 
-} // namespace
-} // namespace tavo::render::spatial::test
+}  // namespace
+}  // namespace tavo::render::spatial::test
