@@ -52,8 +52,12 @@ uint32_t ReturnZero() {
 }
 VDK_GUEST_FUNCTION(kReturnZero, ReturnZero);
 
-// Entries of the mesh and tree code that return at once.
-inline constexpr vdk::guest::EntrySet<0x8228AD40, 0x8228B660, 0x82294780, 0x82294788, 0x822959DC>
+// Entries of the mesh and tree code that return at once: two beside the mesh accessors, three
+// beside the tree code.
+inline constexpr vdk::guest::Entry<0x8228AD40, void()> kMeshEmptyEntry;
+inline constexpr vdk::guest::Entry<0x82294780, void()> kTreeEmptyEntry;
+inline constexpr vdk::guest::EntrySet<kMeshEmptyEntry, 0x8228B660, kTreeEmptyEntry, 0x82294788,
+                                      0x822959DC>
     kCollisionEmptyEntries;
 
 void CollisionEmptyEntry() {
