@@ -66,7 +66,7 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat91D0{0x820091D0};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat91D4{0x820091D4};
 // Render alpha, velocity weight.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat92B0{0x820092B0};
-// Initial best distance, result for a degenerate segment.
+// Initial best distance, result for a degenerate segment, an empty section box's minimum corner.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kFarDistance{0x820092CC};
 // Component limit, tolerance.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat92E8{0x820092E8};

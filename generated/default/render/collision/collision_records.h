@@ -15,14 +15,14 @@
 // An array is the count's elements from its pointer, and nothing past them is read or written.
 // Every index that comes out of the data (a triangle's corners, a sphere's centre, a box's corner
 // vertices, a side's edge number, a part's section, a leaf list's part and element numbers) is
-// used only when it is inside the count of the array it indexes (MeshExtent below). Preparation
-// (PrepareCollisionMesh, BuildCollisionTree) checks the whole mesh once and logs each kind of
-// fault it finds on "collision"; every walk checks again where it reads, and passes over what
-// lies outside (a triangle with a corner past vertexCount adds nothing to a box, makes no edge,
-// and is never a hit). A well-formed mesh gives exactly the same results with or without the
-// checks. A used part slot whose record pointer is 0 is taken as a free slot. A pointer is trusted
-// to reach committed guest memory for its count (a wild pointer faults as a guest access violation,
-// not on the host).
+// used only when it is inside the count of the array it indexes (CountOf and Holds below).
+// Preparation (PrepareCollisionMesh, BuildCollisionTree) checks the whole mesh once and logs each
+// kind of fault it finds on "collision"; every walk checks again where it reads, and passes over
+// what lies outside (a triangle with a corner past vertexCount adds nothing to a box, sets no edge
+// cosine, and is never a hit; its sides are numbered, which reads no position). A well-formed mesh
+// gives exactly the same results with or without the checks. A used part slot whose record pointer
+// is 0 is taken as a free slot. A pointer is trusted to reach committed guest memory for its count
+// (a wild pointer faults as a guest access violation, not on the host).
 #pragma once
 
 #include <cstdint>
