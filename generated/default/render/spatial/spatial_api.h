@@ -273,6 +273,27 @@ void AllocBoundingSphere(uint32_t out);
 // Copies the centre and stores the radius when sphere is not 0.
 void SetBoundingSphereIfAny(SpherePtr sphere, Vec3Ptr centre, float radius);
 
+// Finishing a built mesh (at least one vertex): normals (an array made and kept; rebuilt) or
+// used-vertex lists, then the group boxes, then the bounding sphere seeded at vertex 0 with
+// radius 0 and grown over the mesh.
+void FinishMeshWithNormals(MeshPtr mesh);
+void FinishMeshRebuildNormals(MeshPtr mesh);
+void FinishMeshWithVertexLists(MeshPtr mesh);
+
+// ---- Topology and normals
+
+// For every indexed triangle list: the ascending list of the vertices its triangles use.
+void BuildPartVertexLists(MeshPtr mesh);
+// out = (b - a) x (c - a), not normalised.
+inline constexpr vdk::guest::Entry<0x8229DE10, void(Vec3Ptr out, Vec3Ptr a, Vec3Ptr b, Vec3Ptr c)>
+    kComputeTriangleNormal;
+void ComputeTriangleNormal(Vec3Ptr out, Vec3Ptr a, Vec3Ptr b, Vec3Ptr c);
+// Unit face normals of the triangle parts and unit vertex normals ((0, 0, 1) for a vertex no
+// triangle of any area uses); the normal array is made when there is none.
+void ComputeMeshNormals(MeshPtr mesh);
+// ComputeMeshNormals for a mesh that has a normal array; nothing otherwise.
+void RefreshMeshNormals(MeshPtr mesh);
+
 // Grows the sphere at centre and radius (in place) to enclose every vertex of the mesh.
 inline constexpr vdk::guest::Entry<0x8229DAA8, void(MeshPtr mesh, Vec3Ptr centre,
                                                     vdk::GuestPtr<vdk::be_f32> radius)>
