@@ -108,6 +108,13 @@ TEST_F(CollisionMeshBuildTest, PartsTakeFreeSlotsInTurnAndAFullMeshTakesNone) {
   collision::kAddSpherePart(mesh, kOut, 1);
   EXPECT_EQ(ReadU16(kOut), 0xBEEF);
   EXPECT_TRUE(allocations_.empty());
+
+  const PlantedMesh no_slots = PlantMesh({{0, 0, 0}}, 0);
+  collision::kAddBoxPart(no_slots.mesh, kOut, 1);
+  PlantU16(no_slots.mesh + 2, 0x8000);  // a negative slot count: no slot either
+  collision::kAddTrianglePart(no_slots.mesh, kOut, 1);
+  EXPECT_EQ(ReadU16(kOut), 0xBEEF);
+  EXPECT_TRUE(allocations_.empty());
 }
 
 TEST_F(CollisionMeshBuildTest, SetPartSectionWritesTheFieldOfTheKind) {
