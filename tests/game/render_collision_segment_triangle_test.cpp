@@ -81,6 +81,15 @@ TEST_F(CollisionTriangleTest, DroppedAxisFollowsTheThreshold) {
   EXPECT_EQ(Inside({1, 1, 0}), 1u);
 }
 
+TEST_F(CollisionTriangleTest, CollinearTriangleAnswersByTheCrossProductSigns) {
+  // Every cross product of a point on the line is 0 (inside, the normal's z being >= 0); off the
+  // line one of them turns negative.
+  PlantTriangle({0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {0, 0, 1});
+  EXPECT_EQ(Inside({1, 0, 0}), 1u);
+  EXPECT_EQ(Inside({1, 1, 0}), 0u);
+  EXPECT_EQ(Inside({1, -1, 0}), 0u);
+}
+
 TEST_F(CollisionTriangleTest, SegmentBoxAgainstTriangleBox) {
   struct Case {
     Vec s, d;
@@ -119,6 +128,8 @@ TEST_F(CollisionTriangleTest, TraceCrossesTheFrontFaceOnly) {
       {"starts on the plane", {1, 1, 1}, {0, 0, -2}, 0, false, {}, 0},
       {"ends on the plane", {1, 1, 3}, {0, 0, -2}, 0, false, {}, 0},
       {"crosses outside", {3, 3, 3}, {0, 0, -4}, 0, true, {3, 3, 1}, 0},
+      {"zero delta in front", {1, 1, 1.5f}, {0, 0, 0}, 0, false, {}, 0},
+      {"zero delta on the plane", {1, 1, 1}, {0, 0, 0}, 0, false, {}, 0},
   };
   PlantRaisedTriangle();
   for (const Case& c : cases) {
