@@ -1,6 +1,6 @@
 // Mesh finishing: used-vertex lists, the triangle normal (its fused differences), face and vertex
-// normals (area weighting, unused vertices, degenerate triangles), and the three finishing
-// routines with their order (normals or lists, group boxes, then the sphere seeded at vertex 0).
+// normals (area weighting, unused vertices, degenerate triangles), and the finishing and shape
+// routines with their order (normals and/or lists, group boxes, then the sphere from vertex 0).
 #include <cmath>
 #include <cstdint>
 #include <vector>

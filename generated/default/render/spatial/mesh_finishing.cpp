@@ -1,4 +1,4 @@
-// The three finishing routines that bring a built mesh to its usable state: normals or
+// The finishing routines that bring a built or changed mesh to its usable state: normals and/or
 // used-vertex lists, the group boxes, and the bounding sphere.
 #include <cstdint>
 
@@ -43,6 +43,22 @@ void FinishMeshRebuildNormals(MeshPtr mesh) {
 void FinishMeshWithVertexLists(MeshPtr mesh) {
   vdk::guest::Enter<"FinishMeshWithVertexLists">();
   BuildPartVertexLists(mesh);
+  BuildMeshGroupBoxes(mesh);
+  FinishSphere(mesh);
+}
+
+void FinishMeshShape(MeshPtr mesh) {
+  vdk::guest::Enter(kFinishDynamicMesh);
+  ComputeMeshNormals(mesh);
+  BuildPartVertexLists(mesh);
+  BuildMeshGroupBoxes(mesh);
+  FinishSphere(mesh);
+}
+VDK_GUEST_FUNCTION(kFinishDynamicMesh, FinishMeshShape);
+
+void RefreshMeshShape(MeshPtr mesh) {
+  vdk::guest::Enter<"RefreshMeshShape">();
+  RefreshMeshNormals(mesh);
   BuildMeshGroupBoxes(mesh);
   FinishSphere(mesh);
 }

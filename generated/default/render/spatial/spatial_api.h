@@ -299,7 +299,9 @@ inline constexpr vdk::guest::Entry<0x8229DAA8, void(MeshPtr mesh, Vec3Ptr centre
                                                     vdk::GuestPtr<vdk::be_f32> radius)>
     kComputeEnclosingSphere;
 
-// The object layer's finish of a mesh it built: normals, used-vertex lists, group boxes, sphere.
+// The object layer's finish of a mesh it built (FinishMeshShape): normals, used-vertex lists,
+// group boxes, sphere. RefreshMeshShape: normals when the mesh has them, group boxes, sphere.
 inline constexpr vdk::guest::Entry<0x8229F878, void(MeshPtr mesh)> kFinishDynamicMesh;
+void RefreshMeshShape(MeshPtr mesh);
 
 }  // namespace tavo::render::spatial
