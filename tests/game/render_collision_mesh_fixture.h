@@ -132,35 +132,23 @@ class CollisionMeshTest : public GuestTest {
   uint32_t PlantSpherePart(const PlantedMesh& m, uint16_t slot,
                            const std::vector<std::pair<uint16_t, float>>& spheres,
                            int16_t section = 0) {
-    const uint32_t part = Take(8);
     const uint32_t elements = Take(12 * static_cast<uint32_t>(spheres.size()));
     for (size_t e = 0; e < spheres.size(); ++e) {
       PlantFloat(elements + static_cast<uint32_t>(12 * e), spheres[e].second);
       PlantU16(elements + static_cast<uint32_t>(12 * e + 8), spheres[e].first);
     }
-    PlantU32(part, elements);
-    PlantU16(part + 4, static_cast<uint16_t>(spheres.size()));
-    PlantU16(part + 6, static_cast<uint16_t>(section));
-    PlantU16(m.kinds + 2u * slot, 7);
-    PlantU32(m.parts + 4u * slot, part);
-    return part;
+    return PlantElementPart(m, slot, 7, elements, spheres.size(), section);
   }
   // A box part: (minimum vertex, maximum vertex) per element.
   uint32_t PlantBoxPart(const PlantedMesh& m, uint16_t slot,
                         const std::vector<std::pair<uint16_t, uint16_t>>& boxes,
                         int16_t section = 0) {
-    const uint32_t part = Take(8);
     const uint32_t elements = Take(8 * static_cast<uint32_t>(boxes.size()));
     for (size_t e = 0; e < boxes.size(); ++e) {
       PlantU16(elements + static_cast<uint32_t>(8 * e), boxes[e].first);
       PlantU16(elements + static_cast<uint32_t>(8 * e + 2), boxes[e].second);
     }
-    PlantU32(part, elements);
-    PlantU16(part + 4, static_cast<uint16_t>(boxes.size()));
-    PlantU16(part + 6, static_cast<uint16_t>(section));
-    PlantU16(m.kinds + 2u * slot, 8);
-    PlantU32(m.parts + 4u * slot, part);
-    return part;
+    return PlantElementPart(m, slot, 8, elements, boxes.size(), section);
   }
 
   // Room for hand-planted records (not through the allocator).
@@ -175,6 +163,18 @@ class CollisionMeshTest : public GuestTest {
   std::vector<std::pair<uint32_t, uint32_t>> frees_;  // (block, channel)
 
  private:
+  // The 8-byte part record of a sphere or box part over its planted elements, in slot.
+  uint32_t PlantElementPart(const PlantedMesh& m, uint16_t slot, uint16_t kind, uint32_t elements,
+                            size_t count, int16_t section) {
+    const uint32_t part = Take(8);
+    PlantU32(part, elements);
+    PlantU16(part + 4, static_cast<uint16_t>(count));
+    PlantU16(part + 6, static_cast<uint16_t>(section));
+    PlantU16(m.kinds + 2u * slot, kind);
+    PlantU32(m.parts + 4u * slot, part);
+    return part;
+  }
+
   uint32_t next_ = kHeap;
   uint32_t planted_ = kPlanted;
 };
