@@ -136,6 +136,41 @@ TEST_F(ActionTest, FullSuspensionTableIsScriptError24WithStatusZero) {
   EXPECT_EQ(statements_, (std::vector<uint32_t>{At(3)}));  // status 0: the list goes on
 }
 
+// The sequence's entries released, every entry it freed takes a new action: the table is full
+// only once each entry is open again.
+TEST_F(ActionTest, EntriesTheSequenceReleasedTakeNewActions) {
+  ScriptNodes nodes;
+  for (int k = 0; k < 3; ++k) {
+    nodes.Add(kTypeAction, kAction, 1);
+    nodes.Add(kTypeInteger, 1, 2);
+    nodes.Add(kTypeInteger, 2, 2);
+  }
+  nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  PlantInstance({}, 0);
+  // Entry 0 the sequence's, entry 1 rule 2's; two in use.
+  PlantU8(kSuspensionEntries + 100, 1);
+  PlantU32(kSuspensionEntries + 96, 0x82900100);
+  PlantU8(kSuspensionEntries + 104 + 100, 1);
+  PlantU8(kSuspensionEntries + 104 + 101, 2);
+  PlantU32(kSuspensionEntries + 104 + 96, 0x82900200);
+  PlantU8(kSuspensions + 5, 2);
+  interpreter::kReleaseRule0Suspensions(kInstance);
+  PlantU32(kCurrentInstanceWord, kInstance);
+  PlantU8(kCurrentRuleByte, 2);
+  step_statuses_ = {0x02, 0x02, 0x02};
+  for (const size_t node : {0u, 3u, 6u})
+    Evaluate(At(node));
+  EXPECT_TRUE(errors().empty());
+  ASSERT_EQ(starts_.size(), 3u);
+  EXPECT_EQ(ReadU8(kSuspensions + 5), 4);
+  const uint32_t expected_nodes[] = {At(0), 0x82900200, At(3), At(6)};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(EntryInUse(i), 1) << i;
+    EXPECT_EQ(EntryNode(i), expected_nodes[i]) << i;
+  }
+}
+
 TEST_F(ActionTest, ActionIndexPastTheTableIsAScriptErrorAndPassesOverItsArguments) {
   ScriptNodes nodes = ActionRule();
   nodes[0].payload = 13;

@@ -114,16 +114,15 @@ TEST_F(SuspensionsTest, ReleaseAfterARuleClosesTheLaterRulesOnly) {
   EXPECT_EQ(InUse(), 2u);
 }
 
-TEST_F(SuspensionsTest, ReleaseOfTheSequenceStoresTheScanBoundAsTheCount) {
+// Every open entry of the sequence closes, wherever it lies; the count is the entries left open.
+TEST_F(SuspensionsTest, ReleaseOfTheSequenceClosesEveryOneOfItsEntries) {
   PlantEntry(0, 0, 0x82900030);
   PlantEntry(1, 0, 0x82900020);
   PlantEntry(3, 0, 0x82900010);
-  // The bound drops to 3, then to 2 at entry 1, so the scan stops before entry 3.
-  EXPECT_EQ(interp::kReleaseRule0SuspensionsEarliest(kInstance), 0x82900020u);
-  EXPECT_FALSE(Open(0));
-  EXPECT_FALSE(Open(1));
-  EXPECT_TRUE(Open(3));
-  EXPECT_EQ(InUse(), 2u);
+  EXPECT_EQ(interp::kReleaseRule0SuspensionsEarliest(kInstance), 0x82900010u);
+  for (uint32_t i = 0; i < kCapacity; ++i)
+    EXPECT_FALSE(Open(i)) << i;
+  EXPECT_EQ(InUse(), 0u);
 }
 
 TEST_F(SuspensionsTest, ReleaseOfTheSequenceGivesTheEarliestNodeClosed) {
@@ -133,12 +132,30 @@ TEST_F(SuspensionsTest, ReleaseOfTheSequenceGivesTheEarliestNodeClosed) {
   EXPECT_EQ(interp::kReleaseRule0SuspensionsEarliest(kInstance), 0x82900010u);
   EXPECT_FALSE(Open(1));
   EXPECT_FALSE(Open(2));
-  EXPECT_EQ(InUse(), 2u);  // the bound: 4 - 2
+  EXPECT_EQ(InUse(), 1u);  // rule 2's entry
   interp::kReleaseRule0Suspensions(kInstance);
   EXPECT_TRUE(Open(0));
-  EXPECT_EQ(InUse(), 4u);  // nothing closed: the bound is the capacity
+  EXPECT_EQ(InUse(), 1u);  // nothing closed
   PlantU8(kSuspensions + 5, 0);
   EXPECT_EQ(interp::kReleaseRule0SuspensionsEarliest(kInstance), 0u);
+}
+
+// The count after a release is the entries of other rules still open, so every entry it freed
+// can be found free again and the table is full only when all are open.
+TEST_F(SuspensionsTest, ReleaseOfTheSequenceLeavesItsEntriesFreeForReuse) {
+  PlantEntry(0, 0, 0x82900010);
+  PlantEntry(1, 2, 0x82900020);
+  PlantEntry(3, 0, 0x82900030);
+  interp::kReleaseRule0Suspensions(kInstance);
+  EXPECT_EQ(InUse(), 1u);
+  for (const uint32_t expected : {0u, 2u, 3u}) {
+    const uint32_t free = interp::kFindFreeSuspension(kInstance);
+    ASSERT_EQ(free, expected);
+    PlantU8(kSuspensions + 6, static_cast<uint8_t>(free));
+    interp::kOpenSuspension(kInstance, 1, 0x82900100 + 8 * free);
+  }
+  EXPECT_EQ(InUse(), kCapacity);
+  EXPECT_EQ(interp::kFindFreeSuspension(kInstance), kCapacity);
 }
 
 TEST_F(SuspensionsTest, ClearClosesEveryEntry) {

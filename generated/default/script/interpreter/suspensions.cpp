@@ -37,23 +37,27 @@ void WriteEntry(TablePtr table, uint32_t index, uint8_t rule, uint32_t node, uin
     byte = 0;
 }
 
-// Closes the sequence's entries. The scan's bound starts at the capacity and drops by one per
-// entry closed; the bound is then the number in use, as the console's code leaves it. Answers
-// the lowest node among those closed, 0 when none was.
+// Closes every open entry of the sequence and sets the number in use to the entries still open,
+// so that the table reports full only when it is. Answers the lowest node among those closed, 0
+// when none was.
 uint32_t ReleaseRule0Entries(TablePtr table) {
-  uint32_t bound = table->capacity;
+  const uint32_t capacity = table->capacity;
   uint32_t earliest = 0;
   bool closed_any = false;
-  for (uint32_t index = 0; index < bound; ++index) {
+  uint32_t open = 0;
+  for (uint32_t index = 0; index < capacity; ++index) {
     const EntryPtr entry = EntryAt(table, index);
-    if (entry->in_use == 0 || entry->rule != 0) continue;
+    if (entry->in_use == 0) continue;
+    if (entry->rule != 0) {
+      ++open;
+      continue;
+    }
     const uint32_t node = entry->resume_node;
     if (!closed_any || node < earliest) earliest = node;
     closed_any = true;
     WriteEntry(table, index, 0, 0, 0);
-    --bound;
   }
-  table->in_use = static_cast<uint8_t>(bound);
+  table->in_use = static_cast<uint8_t>(open);
   return earliest;
 }
 
