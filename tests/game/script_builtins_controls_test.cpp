@@ -160,14 +160,26 @@ TEST_F(ControlProceduresTest,
   EXPECT_TRUE(calls_.empty());
 }
 
-TEST_F(ControlProceduresTest, BindingNamesAreCopiedWithTheTextBound) {
-  PlantString(kName, std::string(300, 'n'));
-  PlantBytes(kText, std::vector<uint8_t>(400, 0xEE));
-  EXPECT_EQ(CallProcedure(166, kBindings, {TextArg(kText), Word(kBinding)}),
-            AfterArgs(2));
-  EXPECT_EQ(ReadString(kText, 400), std::string(199, 'n'));
-  EXPECT_EQ(ReadU8(kText + 200), 0xEEu);
-  EXPECT_EQ(errors(), (std::vector<uint16_t>{92}));
+TEST_F(ControlProceduresTest, BindingNamesAreCopiedWithinTheRoomOfTheirText) {
+  // Text blocks of exactly their characters and their zero: a name that fits
+  // is copied whole, a longer one is cut at the block's zero and reported;
+  // the word after the block survives.
+  struct Case {
+    const char *name, *block, *expected;
+    size_t reports; // so far
+  };
+  const Case cases[] = {{"B", "-", "B", 0},
+                        {"Button A", "----------", "Button A", 0},
+                        {"Button A", "----", "Butt", 1}};
+  for (const Case &c : cases) {
+    PlantString(kName, c.name);
+    const uint32_t sentinel = PlantTextBlock(kText, c.block);
+    EXPECT_EQ(CallProcedure(166, kBindings, {TextArg(kText), Word(kBinding)}),
+              AfterArgs(2));
+    EXPECT_EQ(ReadString(kText, 64), c.expected);
+    EXPECT_EQ(ReadU32(sentinel), kTextSentinel);
+    EXPECT_EQ(errors(), std::vector<uint16_t>(c.reports, 92));
+  }
 }
 
 TEST_F(ControlProceduresTest, SlotAndEntryNumbersAreBounded) {

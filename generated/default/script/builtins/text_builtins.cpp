@@ -2,10 +2,9 @@
 // one character of a text replaced (and shown by the object), and the text formatter's flag and
 // parameters.
 //
-// Texts are written in place. A script text is a constant of the compiled script, stored in a
-// block of its length plus its zero, so a text written here never grows past the zero it had:
-// the join and the time format write at most the destination's length (then a zero), and a
-// character replaced at or past the end replaces the last one.
+// Texts are written in place, within the destination's room (builtin_texts.h): the join and the
+// time format write at most the destination's length (then a zero), and a character replaced at
+// or past the end replaces the last one.
 #include <string>
 
 #include <vdk/guest/strings.h>
@@ -14,6 +13,7 @@
 #include "engine/objects/objects_services_api.h"
 #include "script/builtins/builtin_arguments.h"
 #include "script/builtins/builtin_objects_internal.h"
+#include "script/builtins/builtin_texts.h"
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/builtins_screen_records.h"
 #include "script/interpreter/interpreter_api.h"
@@ -56,15 +56,6 @@ std::string TextOf(uint32_t text, uint32_t max_length) {
   return text == 0 ? std::string() : vdk::guest::ReadString(text, max_length);
 }
 
-// Writes the text over the destination, at most the destination's own length, then a zero. A
-// text that does not fit is cut there and reported as a script error.
-void WriteInPlace(uint32_t destination, const std::string& text) {
-  if (destination == 0) return;
-  const uint32_t room = ScriptTextLength(destination) + 1;
-  if (text.size() >= room) interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
-  vdk::guest::WriteString(destination, text, room);
-}
-
 void JoinTexts(ArgumentReader& args) {
   const std::string t1 = TextOf(args.Text(), kJoinBufferSize - 1);
   const std::string t2 = TextOf(args.Text(), kJoinBufferSize - 1);
@@ -73,11 +64,12 @@ void JoinTexts(ArgumentReader& args) {
   if (!EqualIgnoringCase(t2, vdk::guest::ReadString(kJoinSkippedText, kJoinBufferSize))) {
     joined += t2;
   }
-  if (joined.size() > kJoinBufferSize - 1) {
+  // One report for a join past the work buffer or past the destination's room.
+  const bool too_long = joined.size() > kJoinBufferSize - 1;
+  if (too_long) joined.resize(kJoinBufferSize - 1);
+  if (!WriteScriptText(t3, joined) && too_long) {
     interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
-    joined.resize(kJoinBufferSize - 1);
   }
-  WriteInPlace(t3, joined);
 }
 
 // Prints the value with the image format into the work buffer and copies `count` printed
@@ -96,7 +88,7 @@ void FormatTime(ArgumentReader& args) {
   const uint32_t time = args.RawWord();
   const uint32_t t3 = args.Text();
   if (t3 == 0) return;
-  WriteInPlace(t3, TextOf(t1, kMaxScriptTextLength));
+  WriteScriptText(t3, TextOf(t1, kMaxScriptTextLength));
   const uint32_t seconds = time / 1000;
   const uint32_t year = time / 372;
   const uint32_t month = (time / 31) % 12;

@@ -1,9 +1,9 @@
 // Text procedures: numbers written into a script's text, a text built from a template with values
 // substituted, single characters inserted, replaced or deleted, and the font colour.
 //
-// Every text these procedures write is bounded (builtin_texts.h; the bound is the room of the
-// template procedure's result buffer). A text argument that is no text (address 0) is written
-// nowhere.
+// Every text these procedures write goes within the room of its destination (builtin_texts.h):
+// a result is built in a buffer of their own and written over the destination, cut at its room.
+// A text argument that is no text (address 0) is written nowhere.
 #include <bit>
 #include <cstdint>
 
@@ -62,7 +62,8 @@ void ReportCut() {
   interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
 }
 
-// A text buffer of kMaxScriptText bytes on the guest stack, appended to with the bound.
+// A text buffer of kMaxScriptText bytes on the guest stack, appended to with the bound; it
+// remembers a cut.
 class BoundedText {
  public:
   uint32_t address() const { return buffer_.address(); }
@@ -76,6 +77,7 @@ class BoundedText {
     vdk::crt::Strncat(address(), source, available > room ? room : available);
   }
   void Append(uint32_t source) { Append(source, kMaxScriptText); }
+  void MarkCut() { cut_ = true; }
   bool cut() const { return cut_; }
 
  private:
@@ -88,7 +90,7 @@ template <typename Arg>
 void AppendFormatted(BoundedText& text, uint32_t format, Arg arg) {
   StackLocal<vdk::be_u8[kScratchText]> scratch;
   const int32_t written = vdk::crt::Snprintf(scratch.address(), kScratchText - 1, format, {arg});
-  if (written < 0 || static_cast<uint32_t>(written) >= kScratchText - 1) ReportCut();
+  if (written < 0 || static_cast<uint32_t>(written) >= kScratchText - 1) text.MarkCut();
   text.Append(scratch.address());
 }
 
@@ -130,8 +132,8 @@ uint32_t FormatText(uint32_t owner, uint32_t first) {
         break;  // the placeholder is consumed and nothing printed
     }
   }
-  if (result.cut()) ReportCut();
-  CopyScriptText(destination, result.address());
+  // One report for a result cut in the buffer or at the destination's room.
+  if (!CopyScriptText(destination, result.address()) && result.cut()) ReportCut();
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kFormatText, FormatText);
@@ -153,12 +155,14 @@ uint32_t TextEditProcedures(uint32_t owner, uint32_t first) {
   switch (index) {
     case kInsertCharacter:
     case kReplaceCharacter: {
-      // A replace at the terminating zero would unterminate the text; an insert may not grow the
-      // text past the bound.
+      // A replace at the terminating zero would unterminate the text; an insert grows the text
+      // by one character, which its room must hold (it is refused and reported otherwise).
       const bool at_end = index == kReplaceCharacter && position == length;
-      const bool full = index == kInsertCharacter && length + 1 >= int32_t{kMaxScriptText};
-      if (text == 0 || position < 0 || position > length || at_end || full) {
-        if (full) ReportCut();
+      if (text == 0 || position < 0 || position > length || at_end) {
+        return interpreter::kSkipToBlockEnd(arguments.next());
+      }
+      if (index == kInsertCharacter && !ScriptTextHolds(text, static_cast<uint32_t>(length) + 1)) {
+        ReportCut();
         return interpreter::kSkipToBlockEnd(arguments.next());
       }
       const uint8_t character = arguments.RawByte();
@@ -190,8 +194,12 @@ uint32_t IntegerToText(uint32_t owner, uint32_t first) {
   ArgumentReader arguments(owner, first);
   const uint32_t text = arguments.Text();
   const int32_t number = arguments.Integer();
-  // At most 11 characters and the zero.
-  if (text != 0) vdk::crt::Itoa(number, text, 10);
+  if (text != 0) {
+    // At most 11 characters and the zero.
+    const StackLocal<vdk::be_u8[kScratchText]> digits;
+    vdk::crt::Itoa(number, digits.address(), 10);
+    CopyScriptText(text, digits.address());
+  }
   return arguments.next();
 }
 VDK_GUEST_FUNCTION(kIntegerToText, IntegerToText);
@@ -205,12 +213,12 @@ uint32_t FloatToText(uint32_t owner, uint32_t first) {
   StackLocal<vdk::be_u8[kScratchText]> format;
   vdk::crt::Snprintf(format.address(), kScratchText - 1, kDecimalsFormat, {decimals});
   if (text != 0) {
-    const int32_t written = vdk::crt::Snprintf(text, kMaxScriptText - 1, format.address(),
-                                               {static_cast<double>(number)});
-    if (written < 0 || static_cast<uint32_t>(written) >= kMaxScriptText - 1) {
-      vdk::guest::At<vdk::be_u8>(text + kMaxScriptText - 1) = 0;
-      ReportCut();
-    }
+    // Printed into a buffer of kMaxScriptText bytes (zero-filled, so a cut print is terminated
+    // there), then written over the text.
+    const StackLocal<vdk::be_u8[kMaxScriptText]> printed;
+    const int32_t written = vdk::crt::Snprintf(printed.address(), kMaxScriptText - 1,
+                                               format.address(), {static_cast<double>(number)});
+    if (!CopyScriptText(text, printed.address()) && written < 0) ReportCut();
   }
   return arguments.next();
 }
@@ -229,15 +237,5 @@ uint32_t SetTextColour(uint32_t owner, uint32_t first) {
 VDK_GUEST_FUNCTION(kSetTextColour, SetTextColour);
 
 }  // namespace
-
-void CopyScriptText(uint32_t destination, uint32_t source) {
-  if (destination == 0 || source == 0) return;
-  const uint32_t length = vdk::crt::Strnlen(source, kMaxScriptText - 1);
-  if (length == kMaxScriptText - 1 && vdk::guest::At<vdk::be_u8>(source + length) != 0) {
-    ReportCut();
-  }
-  vdk::crt::Memmove(destination, source, length);
-  vdk::guest::At<vdk::be_u8>(destination + length) = 0;
-}
 
 }  // namespace tavo::script::builtins

@@ -1,0 +1,38 @@
+// Texts written over a script's texts, within their room (builtin_texts.h).
+#include "script/builtins/builtin_texts.h"
+
+#include <string>
+
+#include <vdk/guest/strings.h>
+
+#include "script/builtins/builtin_objects_internal.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
+
+namespace tavo::script::builtins {
+
+uint32_t ScriptTextRoom(uint32_t text) {
+  return text == 0 ? 0 : ScriptTextLength(text) + 1;
+}
+
+bool ScriptTextHolds(uint32_t destination, uint32_t length) {
+  return length < ScriptTextRoom(destination);
+}
+
+bool WriteScriptText(uint32_t destination, std::string_view text) {
+  if (destination == 0) return false;
+  const uint32_t room = ScriptTextRoom(destination);
+  const bool cut = text.size() >= room;
+  if (cut) interpreter::kReportScriptError(interpreter::kErrorTextDoesNotFit, 0);
+  vdk::guest::WriteString(destination, text, room);
+  return cut;
+}
+
+bool CopyScriptText(uint32_t destination, uint32_t source) {
+  if (destination == 0 || source == 0) return false;
+  // One character past the room tells a text that does not fit.
+  const std::string text = vdk::guest::ReadString(source, ScriptTextRoom(destination));
+  return WriteScriptText(destination, text);
+}
+
+}  // namespace tavo::script::builtins
