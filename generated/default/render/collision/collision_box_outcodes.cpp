@@ -11,8 +11,7 @@ uint32_t OutcodeOf(const Point& p, uint32_t min_at, uint32_t max_at) {
   const Point max = Load(max_at);
   uint32_t code = 0;
   for (int k = 0; k < 3; ++k) {
-    // The maximum is tested only when the minimum did not fire; a NaN sets
-    // neither bit.
+    // The maximum is tested only when the minimum did not fire; a NaN sets neither bit.
     if (p.c[k] < min.c[k]) {
       code |= 1u << (2 * k);
     } else if (p.c[k] > max.c[k]) {

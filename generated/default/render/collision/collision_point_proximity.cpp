@@ -1,6 +1,5 @@
-// A point against a line, a segment, a sphere, a box and a cone; the box around
-// a sphere. Points on a line or segment are the product and the sum each
-// rounded; squared distances are summed y, z, x.
+// A point against a line, a segment, a sphere, a box and a cone; the box around a sphere. Points on
+// a line or segment are the product and the sum each rounded; squared distances are summed y, z, x.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 

@@ -1,6 +1,8 @@
-// Rays (half-lines, t >= 0) against spheres and cones: the per-axis rejection,
-// the intersections through the quadratic solver, and the yes-or-no sphere
-// test.
+// Rays (half-lines, t >= 0) against spheres and cones: the per-axis rejection, the intersections
+// through the quadratic solver, and the yes-or-no sphere test. Dot products, the sphere's quadratic
+// and the hit points are formed as in the segment trace: the first product rounded and the others
+// fused, a point with one rounding per coordinate; a difference of two products rounds the first
+// and fuses the second.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 
@@ -10,8 +12,7 @@ using geometry::Point;
 
 namespace {
 
-// The smaller and the larger root; equal roots give the second root's value to
-// both.
+// The smaller and the larger root; equal roots give the second root's value to both.
 float NearRoot(const QuadraticRoots& roots) {
   return roots.first < roots.second ? roots.first : roots.second;
 }
@@ -108,8 +109,7 @@ uint32_t IntersectRayCone(uint32_t origin, uint32_t direction, uint32_t apex, ui
   const float x = geometry::Fnmsub(radius, radius, ee);
   const float de = geometry::Dot(d, e);
   const float we = geometry::Dot(w, e);
-  // ((P - A).e)^2 = X |P - A|^2 along P = O + t D; each difference of products
-  // rounds once.
+  // ((P - A).e)^2 = X |P - A|^2 along P = O + t D; each difference of products rounds once.
   const float qa = geometry::Fnmsub(x, geometry::Dot(d, d), de * de);
   const float qb = *image::kTwo * geometry::Fnmsub(x, geometry::Dot(d, w), we * de);
   const float qc = geometry::Fnmsub(x, geometry::Dot(w, w), we * we);

@@ -1,4 +1,5 @@
-// A ray against either face of a triangle.
+// A ray against either face of a triangle. The dot products take the x product rounded and fuse y
+// and z; the hit point rounds once per coordinate.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 

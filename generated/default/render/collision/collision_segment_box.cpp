@@ -1,5 +1,5 @@
-// Segment against an axis-aligned box: the entry parameter from the outcodes of
-// the two ends and, where two or three axes separate them, the face tests.
+// Segment against an axis-aligned box: the entry parameter from the outcodes of the two ends and,
+// where two or three axes separate them, the face tests.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 
@@ -13,8 +13,7 @@ constexpr int8_t kAxisX = 88;  // 'X'
 constexpr int8_t kAxisY = 89;  // 'Y'
 constexpr int8_t kAxisZ = 90;  // 'Z'
 
-// The faces in the order the general case visits them: outcode bit, axis, axis
-// code.
+// The faces in the order the general case visits them: outcode bit, axis, axis code.
 struct Face {
   uint32_t bit;
   int axis;
@@ -61,8 +60,7 @@ VDK_GUEST_FUNCTION(kTestSegmentBoxFace, TestSegmentBoxFace);
 uint32_t IntersectSegmentBox(uint32_t start, uint32_t delta, uint32_t min_at, uint32_t max_at,
                              uint32_t t_out) {
   vdk::guest::Enter(kIntersectSegmentBox);
-  // Without the caller's cell the parameters are computed all the same and kept
-  // nowhere.
+  // Without the caller's cell the parameters are computed all the same and kept nowhere.
   const auto write = [t_out](float value) {
     if (t_out != 0) geometry::StoreFloat(t_out, value);
   };
@@ -81,8 +79,7 @@ uint32_t IntersectSegmentBox(uint32_t start, uint32_t delta, uint32_t min_at, ui
   if ((o1 & o2) != 0) return 0;  // both ends beyond one face plane
   const Point min = geometry::Load(min_at);
   const Point max = geometry::Load(max_at);
-  // Only the planes of one axis separate the ends: the plane the start lies
-  // beyond.
+  // Only the planes of one axis separate the ends: the plane the start lies beyond.
   const uint32_t u = o1 | o2;
   const auto single_axis = [&](int k, uint32_t low_bit) -> uint32_t {
     if (t_out == 0) return 1;

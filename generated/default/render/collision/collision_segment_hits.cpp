@@ -21,8 +21,7 @@ uint32_t SegmentHitsSphere(uint32_t start, uint32_t delta, uint32_t center, floa
   if (s > *image::kZero) return 0;  // moving away from the centre
   const float dd = geometry::Dot(d, d);
   if (-s > dd) return 0;  // the nearest point of the line lies beyond the end
-  // |w x d|^2 against |d|^2 r^2, ending as soon as a partial sum reaches the
-  // bound.
+  // |w x d|^2 against |d|^2 r^2, ending as soon as a partial sum reaches the bound.
   const float q = dd * q0;
   const float cz = Fmsub(d.y(), w.x(), d.x() * w.y());
   const float cy = Fmsub(d.z(), w.x(), d.x() * w.z());

@@ -1,4 +1,6 @@
-// The closest points of a segment and an infinite line.
+// The closest points of a segment and an infinite line. Dot products fuse their second and third
+// products; the parts along and across the line's direction round the product and the difference
+// apart; the two points round once per coordinate.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 
@@ -28,8 +30,7 @@ float ClosestPointsSegmentLine(uint32_t start, uint32_t vector, uint32_t line_po
   const Point w = geometry::Sub(p0, q0);
   const float m = geometry::Dot(d1, d2);
   const float g = geometry::Dot(d2, w);
-  // The part of d1 along d2; equal to d1 exactly, the segment is parallel (or
-  // empty).
+  // The part of d1 along d2; equal to d1 exactly, the segment is parallel (or empty).
   const Point q = Scaled(d2, m * k);
   float s = zero;
   if (q.x() == d1.x() && q.y() == d1.y() && q.z() == d1.z()) {

@@ -1,5 +1,5 @@
-// The quadratic solver, and the segment against a sphere: the per-axis box test
-// and the first entering contact.
+// The quadratic solver, and the segment against a sphere: the per-axis box test and the first
+// entering contact.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 
@@ -44,9 +44,8 @@ VDK_GUEST_FUNCTION(kSolveQuadratic, SolveQuadratic);
 
 namespace geometry {
 
-// The box of the segment from o to e (relative to the centre, moving by d)
-// against the cube of half-side r: x, y, z, the start's test first on each
-// axis; the bounds are inclusive.
+// The box of the segment from o to e (relative to the centre, moving by d) against the cube of
+// half-side r: x, y, z, the start's test first on each axis; the bounds are inclusive.
 bool SegmentMeetsSphereCube(const Point& o, const Point& e, const Point& d, float r) {
   const float zero = *image::kZero;
   for (int k = 0; k < 3; ++k) {

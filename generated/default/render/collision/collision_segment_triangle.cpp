@@ -1,5 +1,5 @@
-// Point in triangle, the segment's box against the triangle's box, and the
-// segment crossing a triangle's front face.
+// Point in triangle, the segment's box against the triangle's box, and the segment crossing a
+// triangle's front face.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 
@@ -76,8 +76,8 @@ VDK_GUEST_FUNCTION(kSegmentTriangleBoundsOverlap, SegmentTriangleBoundsOverlap);
 
 namespace {
 
-// The crossing of the plane at -(d / m), written to point_out, then tested
-// against the triangle; t written on a hit.
+// The crossing of the plane at -(d / m), written to point_out, then tested against the triangle; t
+// written on a hit.
 uint32_t CrossPlaneInside(const Point& s, const Point& delta, float d, float m, uint32_t a,
                           uint32_t b, uint32_t c, uint32_t normal, uint32_t t_out,
                           uint32_t point_out) {

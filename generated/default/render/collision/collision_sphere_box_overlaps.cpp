@@ -26,8 +26,7 @@ uint32_t SphereOverlapsBox(uint32_t center, float radius, uint32_t min_at, uint3
   const Point c = geometry::Load(center);
   const Point min = geometry::Load(min_at);
   const Point max = geometry::Load(max_at);
-  // The squared distance to the nearest point of the box: x squared, y and z
-  // added fused.
+  // The squared distance to the nearest point of the box: x squared, y and z added fused.
   float acc = *image::kZero;
   if (c.x() < min.x()) {
     const float e = c.x() - min.x();
