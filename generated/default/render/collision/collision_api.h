@@ -173,6 +173,18 @@ inline constexpr vdk::guest::Entry<0x82295170,
 inline constexpr vdk::guest::Entry<0x82294CE0, uint16_t(uint32_t mesh, uint32_t tree, uint32_t min,
                                                         uint32_t max, uint32_t counter)>
     kCollectItemsInBox;
+// Appends (part, element) to the build's scratch list (each number one byte below 128, else two
+// with bit 15 set, the counter raised by one for each) and raises the list's count; result: the
+// position after the bytes written.
+inline constexpr vdk::guest::Entry<0x82294C50, uint32_t(uint32_t position, int16_t part,
+                                                        int16_t element, uint32_t counter)>
+    kAppendTreeItem;
+// Whether the triangle (its corners and face normal) and the closed box share a point; the
+// crossing point to out when out is not 0.
+inline constexpr vdk::guest::Entry<0x82291218,
+                                   uint32_t(uint32_t a, uint32_t b, uint32_t c, uint32_t normal,
+                                            uint32_t min, uint32_t max, uint32_t out)>
+    kIntersectTriangleBox;
 // 1 when the point lies in the box, boundaries included.
 inline constexpr vdk::guest::Entry<0x8228FBC8, bool(uint32_t point, uint32_t min, uint32_t max)>
     kPointInBox;
