@@ -22,12 +22,9 @@ class CollisionHostileMeshTest : public CollisionMeshTest {
     CollisionMeshTest::SetUp();
     RegisterDouble(collision::kBoundingSphereFromPoints, [](uint32_t, uint32_t, uint32_t) {});
     RegisterDouble(collision::kPointInBox, [](uint32_t, uint32_t, uint32_t) { return true; });
-    RegisterDouble(collision::kCollectItemsInBox,
-                   [this](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t counter) {
-                     PlantU16(ReadU32(0x82C89B4C), 0);
-                     PlantU16(counter, 1);
-                     return uint16_t{0};
-                   });
+    RegisterDouble(
+        collision::kIntersectTriangleBox,
+        [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1u; });
   }
   // A word planted right after an array, to see that nothing writes past it.
   void Guard(uint32_t address) {

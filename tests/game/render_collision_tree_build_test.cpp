@@ -1,7 +1,7 @@
 // The collision tree build: its parameters, the item numbering, the header and item table moved
 // into the kept channel, the mesh box, node subdivision and leaf lists, and the bound on the
-// tree's size. The item collection is a double that lists the triangles of part 0 whose first
-// corner lies in the box (the point test a double too), so the nodes' items are known by hand.
+// tree's size. The triangle-box test is a double that takes a triangle whose first corner lies in
+// the box (the point test a double too), so the nodes' items are known by hand.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -35,48 +35,31 @@ class CollisionTreeTest : public CollisionMeshTest {
       }
       return true;
     });
-    RegisterDouble(collision::kCollectItemsInBox,
-                   [this](uint32_t mesh, uint32_t, uint32_t min, uint32_t max, uint32_t counter) {
-                     return Collect(mesh, min, max, counter);
+    // A triangle meets a box when its first corner lies in it (boundaries included), and is
+    // numbered from triangle_offset_ on; the rest stay out.
+    RegisterDouble(collision::kIntersectTriangleBox,
+                   [this](uint32_t a, uint32_t, uint32_t, uint32_t normal, uint32_t min,
+                          uint32_t max, uint32_t) -> uint32_t {
+                     if ((normal - normals_) / 12 < triangle_offset_) return 0;
+                     for (uint32_t k = 0; k < 3; ++k) {
+                       const float p = ReadFloat(a + 4 * k);
+                       if (p < ReadFloat(min + 4 * k) || p > ReadFloat(max + 4 * k)) return 0;
+                     }
+                     return 1;
                    });
-  }
-
-  // Part 0's triangles whose corner A lies in the box, as (0, triangle + element_offset_).
-  uint16_t Collect(uint32_t mesh, uint32_t min, uint32_t max, uint32_t counter) {
-    const uint32_t list = ReadU32(kScratch);
-    uint32_t at = list + 2;
-    uint16_t count = 0, longs = 1;
-    const uint32_t part = ReadU32(ReadU32(mesh + 16));
-    const uint32_t vertices = ReadU32(mesh + 8);
-    for (uint32_t t = 0; t < ReadU16(part + 12); ++t) {
-      const uint32_t a = vertices + 12u * ReadU16(ReadU32(part + 4) + 6 * t);
-      bool inside = true;
-      for (uint32_t k = 0; k < 3; ++k) {
-        const float p = ReadFloat(a + 4 * k);
-        inside = inside && !(p < ReadFloat(min + 4 * k)) && !(p > ReadFloat(max + 4 * k));
-      }
-      if (!inside) continue;
-      for (const uint32_t number : {0u, t + element_offset_}) {
-        if (number < 128) {
-          PlantU8(at++, static_cast<uint8_t>(number));
-        } else {
-          PlantU16(at, static_cast<uint16_t>(number | 0x8000));
-          at += 2;
-          ++longs;
-        }
-      }
-      ++count;
-    }
-    PlantU16(list, count);
-    PlantU16(counter, longs);
-    return count;
   }
 
   // Vertices 0 (0,0,0), 1 (4,4,4), 2 (1,1,1), 3 (3,3,3); triangles whose first corners are
   // vertices 0, 2 and 3.
   PlantedMesh ThreeTriangles() {
     const PlantedMesh m = PlantMesh({{0, 0, 0}, {4, 4, 4}, {1, 1, 1}, {3, 3, 3}}, 1);
-    PlantTrianglePart(m, 0, {{0, 1, 2}, {2, 1, 0}, {3, 0, 1}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    // triangle_offset_ triangles out of every box come first.
+    std::vector<std::vector<uint16_t>> triangles(triangle_offset_, {1, 1, 1});
+    for (const std::vector<uint16_t>& t : {std::vector<uint16_t>{0, 1, 2}, {2, 1, 0}, {3, 0, 1}})
+      triangles.push_back(t);
+    const uint32_t part = PlantTrianglePart(
+        m, 0, triangles, std::vector<std::vector<float>>(triangles.size(), {0, 0, 1}));
+    normals_ = ReadU32(part + 8);
     return m;
   }
   std::vector<float> NodeBox(uint32_t node) {
@@ -98,7 +81,8 @@ class CollisionTreeTest : public CollisionMeshTest {
     return n;
   }
 
-  uint32_t element_offset_ = 0;
+  uint32_t triangle_offset_ = 0;
+  uint32_t normals_ = 0;
   int point_tests_ = 0;
 };
 
@@ -296,7 +280,7 @@ TEST_F(CollisionTreeTest, ANodeOfTheAllowedCountOrAtDepthOneIsALeaf) {
 }
 
 TEST_F(CollisionTreeTest, TwoByteNumbersLengthenTheLeafList) {
-  element_offset_ = 130;
+  triangle_offset_ = 130;
   const PlantedMesh m = ThreeTriangles();
   collision::kBuildCollisionTree(m.mesh, 3, 1, 1);
   const uint32_t root = ReadU32(ReadU32(m.mesh + 20));

@@ -77,6 +77,8 @@ void BoxFromPoints(uint32_t min, uint32_t max, int16_t count, uint32_t points);
 void ExtendBoxBySphere(uint32_t out_min, uint32_t out_max, uint32_t center, float radius,
                        uint32_t in_min, uint32_t in_max);
 uint32_t BuildTreeNode(uint32_t mesh, uint32_t min, uint32_t max);
+uint16_t CollectItemsInBox(uint32_t mesh, uint32_t tree, uint32_t min, uint32_t max,
+                           uint32_t counter);
 void ComputeSplitPoint(uint32_t mesh, uint32_t min, uint32_t max, uint32_t out);
 void BoxCenter(uint32_t min, uint32_t max, uint32_t out);
 void OctantBox(uint32_t out_min, uint32_t out_max, uint32_t min, uint32_t max, uint32_t split,

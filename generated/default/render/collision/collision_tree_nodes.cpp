@@ -132,7 +132,7 @@ uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   vdk::guest::StackLocal<vdk::be_u16> counter;
   const uint16_t count =
-      kCollectItemsInBox(mesh_address, mesh->tree.get().address(), min, max, counter.address());
+      CollectItemsInBox(mesh_address, mesh->tree.get().address(), min, max, counter.address());
   const int32_t n = static_cast<int16_t>(count);
   const bool divide = n > static_cast<int16_t>(kTreeMaxNodeItems->get()) &&
                       depth < static_cast<int16_t>(kTreeMaxDepth->get()) &&
