@@ -21,7 +21,6 @@ class CollisionHostileMeshTest : public CollisionMeshTest {
   void SetUp() override {
     CollisionMeshTest::SetUp();
     RegisterDouble(collision::kBoundingSphereFromPoints, [](uint32_t, uint32_t, uint32_t) {});
-    RegisterDouble(collision::kPointInBox, [](uint32_t, uint32_t, uint32_t) { return true; });
     RegisterDouble(
         collision::kIntersectTriangleBox,
         [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1u; });

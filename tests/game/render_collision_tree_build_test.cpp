@@ -1,7 +1,7 @@
 // The collision tree build: its parameters, the item numbering, the header and item table moved
 // into the kept channel, the mesh box, node subdivision and leaf lists, and the bound on the
 // tree's size. The triangle-box test is a double that takes a triangle whose first corner lies in
-// the box (the point test a double too), so the nodes' items are known by hand.
+// the box, so the nodes' items are known by hand.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -27,14 +27,6 @@ class CollisionTreeTest : public CollisionMeshTest {
  protected:
   void SetUp() override {
     CollisionMeshTest::SetUp();
-    RegisterDouble(collision::kPointInBox, [this](uint32_t point, uint32_t min, uint32_t max) {
-      ++point_tests_;
-      for (uint32_t k = 0; k < 3; ++k) {
-        const float p = ReadFloat(point + 4 * k);
-        if (p < ReadFloat(min + 4 * k) || p > ReadFloat(max + 4 * k)) return false;
-      }
-      return true;
-    });
     // A triangle meets a box when its first corner lies in it (boundaries included), and is
     // numbered from triangle_offset_ on; the rest stay out.
     RegisterDouble(collision::kIntersectTriangleBox,
@@ -83,7 +75,6 @@ class CollisionTreeTest : public CollisionMeshTest {
 
   uint32_t triangle_offset_ = 0;
   uint32_t normals_ = 0;
-  int point_tests_ = 0;
 };
 
 TEST_F(CollisionTreeTest, TheBuildStoresItsParametersAndLeavesAMeshWithATreeAlone) {
@@ -221,7 +212,6 @@ TEST_F(CollisionTreeTest, SplitPointIsTheMeanOfTheVerticesInsideOrTheCentre) {
       got.push_back(ReadFloat(out + 4 * k));
     EXPECT_EQ(got, c.expected);
   }
-  EXPECT_EQ(point_tests_, 12);  // every vertex, once per call
 }
 
 // Root (0,0,0)-(4,4,4) holds three items: divided at the mean of the four vertices (2,2,2).

@@ -100,7 +100,7 @@ void ComputeSplitPoint(uint32_t mesh_address, uint32_t min, uint32_t max, uint32
   const GuestPtr<Vector3> vertices = mesh->vertices;
   for (int32_t v = 0; v < vertex_count; ++v) {
     const GuestPtr<Vector3> vertex = vertices + v;
-    if (!kPointInBox(vertex.address(), min, max)) continue;
+    if (!PointInBox(vertex.address(), min, max)) continue;
     sum[0] = sum[0] + vertex->x;
     sum[1] = sum[1] + vertex->y;
     sum[2] = sum[2] + vertex->z;
