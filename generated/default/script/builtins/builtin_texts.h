@@ -9,8 +9,8 @@
 
 namespace tavo::script::builtins {
 
-// The longest result the template procedure builds before it is written over its destination:
-// its buffer, with the zero.
+// The longest result the template and float procedures build before it is written over its
+// destination: their buffer, with the zero.
 inline constexpr uint32_t kMaxScriptText = 200;
 // The longest script text the built-ins measure and rewrite within its own length (a character
 // replaced, a template printed over): the text keeps its length, so only the count is bounded.
