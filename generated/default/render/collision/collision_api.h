@@ -410,4 +410,69 @@ float ClosestPointsSegmentLine(uint32_t start, uint32_t vector, uint32_t line_po
                                uint32_t line_direction, uint32_t u_out, uint32_t segment_point_out,
                                uint32_t line_point_out);
 
+// ---- Segment entering a box, segment hit queries, tree leaves in a box and along a segment
+
+// The face rectangle tests: 1 when the point lies within the box on the two axes named (the third
+// is not read), boundaries included.
+inline constexpr vdk::guest::Entry<0x8228FAD8, uint32_t(uint32_t point, uint32_t min, uint32_t max)>
+    kPointInBoxXY;
+inline constexpr vdk::guest::Entry<0x8228FB28, uint32_t(uint32_t point, uint32_t min, uint32_t max)>
+    kPointInBoxYZ;
+inline constexpr vdk::guest::Entry<0x8228FB78, uint32_t(uint32_t point, uint32_t min, uint32_t max)>
+    kPointInBoxXZ;
+// Where a segment whose start lies outside the box enters it: 1 with the fraction, the point and
+// the entry face's normal; the fraction and point are written for every face tried.
+inline constexpr vdk::guest::Entry<
+    0x82290018, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t min, uint32_t max,
+                         uint32_t t_out, uint32_t point_out, uint32_t normal_out)>
+    kIntersectSegmentBoxFace;
+uint32_t IntersectSegmentBoxFace(uint32_t start, uint32_t end, uint32_t delta, uint32_t min,
+                                 uint32_t max, uint32_t t_out, uint32_t point_out,
+                                 uint32_t normal_out);
+
+// Files a hit into a list kept in ascending distance from the reference point, never past the
+// capacity (low 16 bits, signed); a non-zero skip byte files nothing.
+inline constexpr vdk::guest::Entry<
+    0x8228BF38, void(int32_t capacity, uint32_t count, uint32_t list, uint32_t reference,
+                     uint32_t skip, uint32_t point, uint32_t part, uint32_t element)>
+    kInsertCollisionHit;
+// Every hit of the segment (start, end, delta) on the mesh, by distance, up to the capacity; 1
+// when the list holds a hit afterwards.
+inline constexpr vdk::guest::Entry<
+    0x8228C040, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                         int32_t capacity, uint32_t count, uint32_t list)>
+    kCollectSegmentHitsCollisionMesh;
+// The hit of the smallest fraction: its point, part and element written when found.
+inline constexpr vdk::guest::Entry<
+    0x8228CEC0, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                         uint32_t point_out, uint32_t part_out, uint32_t element_out)>
+    kFindNearestSegmentHitCollisionMesh;
+// The nearest hit lies on a triangle part whose material carries neither flag 0x8000 nor 0x2000.
+inline constexpr vdk::guest::Entry<
+    0x8228E080, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                         uint32_t point_out, uint32_t part_out, uint32_t element_out)>
+    kTestSegmentTriangleHitCollisionMesh;
+
+// The leaves with items whose boxes overlap the query box, in walk order, at most 100 (the count
+// a signed 16-bit word); the tree may be 0.
+inline constexpr vdk::guest::Entry<0x822959B0, void(uint32_t tree, uint32_t min, uint32_t max,
+                                                    uint32_t leaves, uint32_t count)>
+    kCollectLeavesInBox;
+inline constexpr vdk::guest::Entry<0x82295810, void(uint32_t node, uint32_t min, uint32_t max,
+                                                    uint32_t leaves, uint32_t count)>
+    kCollectLeavesInBoxInNode;
+// The leaves with items whose boxes the segment meets, in ascending entry parameter (keys), at
+// most 100.
+inline constexpr vdk::guest::Entry<0x82295C18, void(uint32_t tree, uint32_t start, uint32_t delta,
+                                                    uint32_t leaves, uint32_t keys, uint32_t count)>
+    kCollectLeavesAlongSegment;
+inline constexpr vdk::guest::Entry<0x82295A60, void(uint32_t node, uint32_t start, uint32_t delta,
+                                                    uint32_t leaves, uint32_t keys, uint32_t count)>
+    kCollectLeavesAlongSegmentInNode;
+// Inserts the leaf into the leaf and key arrays (at most 100, ascending keys); the second integer
+// argument slot carries nothing.
+inline constexpr vdk::guest::Entry<0x822959E0, void(uint32_t leaf, float key, uint32_t leaves,
+                                                    uint32_t keys, uint32_t count)>
+    kInsertLeafByDistance;
+
 }  // namespace tavo::render::collision
