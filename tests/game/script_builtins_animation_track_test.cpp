@@ -131,6 +131,7 @@ TEST_F(AnimationTest, RememberStoresTheObjectsHandle) {
   constexpr uint32_t kGameObject = 0x82964000;
   PlantU32(kGameObject + 4, 0x82964100);
   PlantU32(0x82964100 + 12, 0x82964200);
+  PlantU32(0x82964200 + 4, kGameObject);  // the handle names its object again
   CallProcedure(1, kRemember, {ObjectArg(kGameObject)});
   CallProcedure(1, kRemember, {ObjectArg(0)});
   EXPECT_EQ(log_, (Log{"remember " + N(0x82964200), "remember 0"}));

@@ -177,6 +177,7 @@ TEST_F(TextBuiltinTest, SetCharacterPassesLeadingCodes) {
   constexpr uint32_t kGameObject = 0x82960100;
   PlantU32(kGameObject + 4, 0x82960200);
   PlantU32(0x82960200 + 12, 0x82960300);
+  PlantU32(0x82960300 + 4, kGameObject);  // the handle names its object again
   PlantText(kT1, "/c1:HELLO");
   EXPECT_EQ(CallProcedure(534, kSetTextCharacter,
                           {ObjectArg(kGameObject), TextArg(kT1), IntArg(1), IntArg('A')}),

@@ -108,8 +108,10 @@ TEST_F(LevelViewTest, RestartLevelPassesTheObjectsHandles) {
   constexpr uint32_t kGameA = 0x82960000, kGameB = 0x82961000;
   PlantU32(kGameA + 4, kGameA + 0x100);
   PlantU32(kGameA + 0x100 + 12, 0x8296A000);
+  PlantU32(0x8296A000 + 4, kGameA);  // the handle names its object again
   PlantU32(kGameB + 4, kGameB + 0x100);
   PlantU32(kGameB + 0x100 + 12, 0x8296B000);
+  PlantU32(0x8296B000 + 4, kGameB);
   EXPECT_EQ(
       CallProcedure(108, kRestartLevel, {ObjectArg(kGameA), ObjectArg(kGameB)}),
       AfterArgs(2));

@@ -150,6 +150,7 @@ protected:
   void PlantGame(uint32_t game, uint32_t handle) {
     PlantU32(game + 4, game + 0x100);
     PlantU32(game + 0x100 + 12, handle);
+    PlantU32(handle + 4, game);  // the handle names its object again
   }
   static constexpr uint32_t Request(uint32_t n) { return kQueue + 36 * n; }
   int counted_ = 0;

@@ -141,6 +141,7 @@ protected:
     ModelPoseTest::SetUp();
     PlantU32(kGame + 4, kGame + 0x100);
     PlantU32(kGame + 0x100 + 12, kHandle);
+    PlantU32(kHandle + 4, kGame);  // the handle names its object again
     PlantU32(kElement + 12, kTypeWord);
     vertices_ = {{0, 0, 0}, {9, 9, 9}, {9, 9, 9}, {1, 0, 0}};
     RegisterDouble<uint32_t(uint32_t, uint16_t, uint32_t)>(

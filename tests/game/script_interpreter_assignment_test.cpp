@@ -247,6 +247,66 @@ TEST_F(AssignmentTest, QualifiedAssignmentWritesTheNamedObjectsVariable) {
   EXPECT_EQ(ReadU32(kStorage), 1u);
 }
 
+// A named object whose records lead into memory nothing is mapped at (its script slot, holder,
+// variable block, model cell, model or storage): reading or storing its variable is a script
+// error 76, nothing read or written, and the statement completes.
+TEST_F(AssignmentTest, ANamedObjectWhoseLinksLeadIntoUnmappedMemoryIsAScriptError) {
+  constexpr uint32_t kUnmapped = 0x10000000;
+  constexpr uint32_t kOtherCell = 0x82963600;
+  constexpr uint32_t kOtherModel = 0x82963700;
+  PlantSlot(kFunctionTable, 8, 41, kMemberRead);
+  struct Case {
+    const char* what;
+    uint32_t at;  // the link redirected to unmapped memory
+  };
+  const Case cases[] = {{"script slot", kOtherObject + 12},
+                        {"holder", kOtherSlot},
+                        {"variable block", kOtherHolder + 12},
+                        {"model cell", kOtherBlock},
+                        {"model", kOtherCell},
+                        {"storage", kOtherBlock + 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The named object's chain with a model of its own, then the one link made wild.
+    PlantU32(kOtherObject + 12, kOtherSlot);
+    PlantU32(kOtherSlot, kOtherHolder);
+    PlantU32(kOtherHolder + 12, kOtherBlock);
+    PlantU32(kOtherBlock, kOtherCell);
+    PlantU32(kOtherBlock + 8, kOtherStorage);
+    PlantU32(kOtherCell, kOtherModel);
+    PlantU32(kOtherModel + 4, kDescriptors);
+    PlantU32(kOtherModel + 8, kStorageSize);
+    PlantU8(kOtherModel + 12, 5);
+    PlantU32(kOtherStorage, 55);
+    PlantU32(c.at, kUnmapped);
+    const size_t before = errors().size();
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallFunction, 41, 0);
+    nodes.Add(kTypeObject, kOtherObject, 1);
+    nodes.Add(kVariable, 0, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    PlantValue(kValue, 0xAAAAAAAA, 0);
+    EXPECT_EQ(Evaluate(kNodes), ScriptNodes::At(kNodes, 3));
+    EXPECT_EQ(ValueWord(0), 0xAAAAAAAAu);  // nothing read
+    EXPECT_TRUE(Run(12, {{kOperator, 13, 1},
+                         {kTypeObject, kOtherObject, 2},
+                         {kVariable, 0, 1},
+                         {kTypeInteger, 9, 1}}));
+    EXPECT_EQ(ReadU32(kOtherStorage), 55u);  // nothing stored
+    EXPECT_EQ(std::vector<uint16_t>(errors().begin() + static_cast<std::ptrdiff_t>(before),
+                                    errors().end()),
+              (std::vector<uint16_t>{76, 76}));
+  }
+  // The same chain, every link readable: read and stored.
+  PlantU32(kOtherBlock + 8, kOtherStorage);
+  EXPECT_TRUE(Run(12, {{kOperator, 13, 1},
+                       {kTypeObject, kOtherObject, 2},
+                       {kVariable, 0, 1},
+                       {kTypeInteger, 9, 1}}));
+  EXPECT_EQ(ReadU32(kOtherStorage), 9u);
+}
+
 TEST_F(AssignmentTest, FieldsAreWrittenThroughTheirValueKind) {
   PlantFieldKind(3, 1);
   EXPECT_TRUE(Run(12, {{kField, 3, 1}, {kTypeInteger, 5, 1}}));

@@ -30,6 +30,7 @@ class ObjectOperandsTest : public ScriptInterpreterTest {
 TEST_F(ObjectOperandsTest, AnOperandNamesTheHandleOfItsGameObject) {
   PlantU32(kGameObject + 4, kStateRecord);
   PlantU32(kStateRecord + 12, kHandle);
+  PlantU32(kHandle + 4, kGameObject);  // the handle names its object again
   const struct {
     uint32_t object;
     uint32_t state;
@@ -74,6 +75,22 @@ TEST_F(ObjectOperandsTest, AnOperandLeadingOutsideGuestMemoryNamesNoObject) {
     ASSERT_EQ(errors().size(), reported);
     EXPECT_EQ(errors().back(), 76);
   }
+}
+
+// A handle that does not name the object again at +4 is no handle of that object: reported, no
+// object.
+TEST_F(ObjectOperandsTest, AHandleThatNamesAnotherObjectNamesNoObject) {
+  PlantU32(kGameObject + 4, kStateRecord);
+  PlantU32(kStateRecord + 12, kHandle);
+  PlantU32(kHandle + 4, kOtherValue);
+  ScriptNodes nodes;
+  nodes.Add(kTypeObject, kGameObject, 1);
+  nodes.Add(kTypeEnd, 0, 0);
+  const uint32_t first = PlantScript(kNodes, nodes);
+  PlantU32(kHandleWord, 0xEEEEEEEE);
+  EXPECT_EQ(interp::kEvaluateObjectOperand(kOwner, first, kHandleWord), first + 8);
+  EXPECT_EQ(ReadU32(kHandleWord), 0u);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76}));
 }
 
 TEST_F(ObjectOperandsTest, FieldAccessesThatFailAreScriptErrorThirtyFour) {

@@ -68,6 +68,7 @@ class SoundTest : public ScriptInterpreterTest {
     PlantU32(kAnimationSet + 0x44, 0xFFFFFFFF);
     PlantU32(kNamed + 4, kNamedDescriptor);
     PlantU32(kNamedDescriptor + 12, kNamedHandle);
+    PlantU32(kNamedHandle + 4, kNamed);  // the handle names its object again
     RegisterDoubles();
   }
 

@@ -25,7 +25,8 @@ struct Target {
   uint32_t variable = kNoVariable;
   uint32_t element = 0;
   uint32_t field = kNoField;
-  uint8_t component = 0;  // 0 none, 1 x, 2 y, 3 z
+  uint8_t component = 0;      // 0 none, 1 x, 2 y, 3 z
+  Links links = Links::kOwn;  // a named object's variables are reached through checked links
 };
 
 // Evaluates the object operand at node into the target's object; the node after it.
@@ -33,6 +34,7 @@ uint32_t ReadQualifier(uint32_t owner, uint32_t node, Target& target) {
   vdk::guest::StackLocal<vdk::be_u32> handle;
   const uint32_t next = EvaluateObjectOperand(owner, node, handle.address());
   target.object = *handle;
+  target.links = Links::kNamed;
   return next;
 }
 
@@ -90,14 +92,32 @@ uint32_t ReadTarget(uint32_t owner, uint32_t first, uint32_t scratch, Target& ta
   }
 }
 
+// The target's variable or field, read (or written) into (from) the value.
+void AccessTarget(Links links, uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
+                  uint32_t field, uint32_t value, bool store) {
+  if (kind == kVariableNode) {
+    if (store) {
+      StoreVariableOf(links, variable, element, target, value);
+    } else {
+      LoadVariableOf(links, variable, element, target, value);
+    }
+  } else if (kind == kFieldNode) {
+    if (store) {
+      kWriteObjectFieldChecked(field, target, value);
+    } else {
+      kReadObjectFieldChecked(field, target, value);
+    }
+  }
+}
+
 void Load(const Target& target, uint32_t value) {
-  LoadAssignTarget(target.object, target.kind, target.variable, target.element, target.field,
-                   value);
+  AccessTarget(target.links, target.object, target.kind, target.variable, target.element,
+               target.field, value, false);
 }
 
 void Store(const Target& target, uint32_t value) {
-  StoreAssignTarget(target.object, target.kind, target.variable, target.element, target.field,
-                    value);
+  AccessTarget(target.links, target.object, target.kind, target.variable, target.element,
+               target.field, value, true);
 }
 
 bool IsComponentIndex(uint32_t k) {
@@ -223,22 +243,14 @@ uint32_t Compound(uint32_t owner, uint32_t k, uint32_t node, ValuePtr r, const T
 void LoadAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
                       uint32_t field, uint32_t value) {
   vdk::guest::Enter(kLoadAssignTarget);
-  if (kind == kVariableNode) {
-    LoadHandleVariable(variable, element, target, value);
-  } else if (kind == kFieldNode) {
-    kReadObjectFieldChecked(field, target, value);
-  }
+  AccessTarget(Links::kOwn, target, kind, variable, element, field, value, false);
 }
 VDK_GUEST_FUNCTION(kLoadAssignTarget, LoadAssignTarget);
 
 void StoreAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
                        uint32_t field, uint32_t value) {
   vdk::guest::Enter(kStoreAssignTarget);
-  if (kind == kVariableNode) {
-    StoreHandleVariable(variable, element, target, value);
-  } else if (kind == kFieldNode) {
-    kWriteObjectFieldChecked(field, target, value);
-  }
+  AccessTarget(Links::kOwn, target, kind, variable, element, field, value, true);
 }
 VDK_GUEST_FUNCTION(kStoreAssignTarget, StoreAssignTarget);
 
@@ -278,7 +290,7 @@ uint32_t AssignmentOperator(uint32_t owner, uint32_t first, uint32_t result) {
     uint32_t element = target.element;
     for (uint32_t i = 0; i < count && node != call_end; ++i) {
       node = EvaluateScriptNode(owner, node, result);
-      StoreHandleVariable(target.variable, element, target.object, result);
+      StoreVariableOf(target.links, target.variable, element, target.object, result);
       element = (element + 1) & 0xFF;
     }
   } else {

@@ -362,7 +362,9 @@ uint32_t GameObjectOfHandle(uint32_t handle);
 // The variable holder of an object handle (handle +4 the game object, its +12 the script slot,
 // the slot's +0 the holder), 0 when a link on the way is 0.
 uint32_t VariableHolderOf(uint32_t handle);
-// The object handle of a game object (its descriptor's node), 0 for no object or no descriptor.
+// The object handle of a game object (its descriptor's node), 0 for no object or no descriptor;
+// also 0, reported as a script error, when the object's records cannot be read or the handle does
+// not name the object again at +4.
 uint32_t ResolveObjectHandle(uint32_t object);
 // Evaluates the operand and stores the named object's handle (0 for none) at the word.
 inline constexpr vdk::guest::Entry<0x822665C8,

@@ -35,6 +35,28 @@ void StoreStatus(uint32_t result, uint32_t status);
 
 // The word at a guest address a script supplied, when that memory can be read.
 bool TryReadScriptWord(uint32_t address, uint32_t& word);
+// Whether size bytes (1 to a page) at an address a script supplied can be read as one record: a
+// range no longer than a page touches only the pages of its first and last bytes, and the aligned
+// words that hold those bytes lie on those pages. A range across the end of the address space or
+// the start of the physical view is no record.
+bool ScriptRangeReadable(uint32_t address, uint32_t size);
+
+// How a walk follows the links between an object's records. The running owner's records are the
+// game's own and are read directly (the hot path); a named object's (a script constant, a value
+// from a variable) come from the script, and a record on the way that cannot be read ends the
+// walk, reported as kErrorBadScriptAddress.
+enum class Links : uint8_t { kOwn, kNamed };
+
+// Whether the walk may read the record (or field) at p.
+template <typename T>
+bool CanFollow(Links links, vdk::GuestPtr<T> p) {
+  return links == Links::kOwn || ScriptRangeReadable(p.address(), sizeof(T));
+}
+// A handle's game object (its word +4) and its variable holder (the object's script slot +0), 0
+// for a link of 0; false, with 0, when a named object's record on the way cannot be read.
+// HandleObject and VariableHolderOf are these walks for the running owner.
+bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object);
+bool FollowVariableHolder(Links links, uint32_t handle, uint32_t& holder);
 
 // The work bound of a run (run_work.cpp): the outermost scope of a run starts its count.
 class RunScope {
@@ -71,6 +93,12 @@ uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, 
 uint32_t StoreObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value);
 uint32_t LoadHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value);
 uint32_t StoreHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value);
+// A variable of the object a handle names, its links followed as the walk says (the two entries
+// above are these for the running owner).
+uint32_t LoadVariableOf(Links links, uint32_t number, uint32_t element, uint32_t handle,
+                        uint32_t value);
+uint32_t StoreVariableOf(Links links, uint32_t number, uint32_t element, uint32_t handle,
+                         uint32_t value);
 void LoadAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,
                       uint32_t field, uint32_t value);
 void StoreAssignTarget(uint32_t target, uint32_t kind, uint32_t variable, uint32_t element,

@@ -27,14 +27,17 @@ uint32_t ReadObject(uint32_t owner, uint32_t node, uint32_t& handle) {
 uint32_t IndexedVariableRead(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kIndexedVariableRead);
   uint32_t target = owner;
+  Links links = Links::kOwn;
   uint32_t node = first;
-  if (ReadScriptNode(first).type == kOperatorNode)
+  if (ReadScriptNode(first).type == kOperatorNode) {
     node = ReadObject(owner, first + kNodeSize, target);
+    links = Links::kNamed;
+  }
   const uint32_t variable = ReadScriptNode(node).payload & 0xFF;
   const uint32_t next = EvaluateScriptNode(owner, node + kNodeSize, result);
   // The index's low byte as it is (a float index uses its bit pattern's).
   const uint32_t element = ValuePtr(result)->word[0] & 0xFF;
-  LoadHandleVariable(variable, element, target, result);
+  LoadVariableOf(links, variable, element, target, result);
   return next;
 }
 VDK_GUEST_FUNCTION(kIndexedVariableRead, IndexedVariableRead);
@@ -46,7 +49,7 @@ uint32_t ObjectMemberRead(uint32_t owner, uint32_t first, uint32_t result) {
   const NodeView view = ReadScriptNode(node);
   switch (view.type) {
     case kVariableNode:
-      LoadHandleVariable(view.payload & 0xFF, 0, target, result);
+      LoadVariableOf(Links::kNamed, view.payload & 0xFF, 0, target, result);
       return node + kNodeSize;
     case kFieldNode:
       kReadObjectFieldChecked(view.payload, target, result);

@@ -82,6 +82,16 @@ bool TryReadScriptWord(uint32_t address, uint32_t& word) {
   return true;
 }
 
+bool ScriptRangeReadable(uint32_t address, uint32_t size) {
+  constexpr uint32_t kPage = 4096;
+  if (size == 0 || size > kPage) return false;
+  const uint32_t last = address + (size - 1);
+  if (last < address) return false;
+  if (address < vdk::mem::kPhysicalViewStart && last >= vdk::mem::kPhysicalViewStart) return false;
+  uint32_t word = 0;
+  return TryReadScriptWord(address & ~3u, word) && TryReadScriptWord(last & ~3u, word);
+}
+
 uint64_t ProcedureCallTypeMask() {
   uint64_t mask = 0;
   for (uint32_t type = 0; type < kNodeHandlerTable.count; ++type) {

@@ -39,7 +39,8 @@ uint32_t UnreadableObject() {
 
 // The object comes from a script (a constant's payload, a value a built-in left): an object, a
 // state record or a handle in memory that cannot be read names no object, so no walk from the
-// object or its handle reaches outside guest memory.
+// object or its handle reaches outside guest memory. A game object's handle addresses the object
+// again at +4; a handle that does not is no object's.
 uint32_t ResolveObjectHandle(uint32_t object) {
   if (object == 0) return 0;
   uint32_t state = 0;
@@ -50,14 +51,43 @@ uint32_t ResolveObjectHandle(uint32_t object) {
   const uint32_t handle =
       engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
           .address();
-  if (handle != 0 && (!TryReadScriptWord(handle, word) || !TryReadScriptWord(handle + 4, word))) {
+  if (handle == 0) return 0;
+  uint32_t named = 0;
+  if (!TryReadScriptWord(handle, word) || !TryReadScriptWord(handle + 4, named) ||
+      named != object) {
     return UnreadableObject();
   }
   return handle;
 }
 
+bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object) {
+  object = 0;
+  if (handle == 0) return true;
+  const vdk::GuestPtr<engine::scene::SceneNode> node(handle);
+  if (!CanFollow(links, node.Field(&engine::scene::SceneNode::owner))) return false;
+  object = node->owner;
+  return true;
+}
+
+bool FollowVariableHolder(Links links, uint32_t handle, uint32_t& holder) {
+  holder = 0;
+  uint32_t object = 0;
+  if (!FollowHandleObject(links, handle, object)) return false;
+  if (object == 0) return true;
+  const vdk::GuestPtr<engine::objects::GameObject> game_object(object);
+  if (!CanFollow(links, game_object.Field(&engine::objects::GameObject::script_slot))) return false;
+  const uint32_t slot = game_object->script_slot;
+  if (slot == 0) return true;
+  const vdk::GuestPtr<engine::objects::ScriptSlot> script_slot(slot);
+  if (!CanFollow(links, script_slot.Field(&engine::objects::ScriptSlot::model))) return false;
+  holder = script_slot->model;
+  return true;
+}
+
 uint32_t HandleObject(uint32_t handle) {
-  return handle == 0 ? 0 : uint32_t{vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner};
+  uint32_t object = 0;
+  FollowHandleObject(Links::kOwn, handle, object);
+  return object;
 }
 
 uint32_t GameObjectOfHandle(uint32_t handle) {
@@ -67,11 +97,9 @@ uint32_t GameObjectOfHandle(uint32_t handle) {
 }
 
 uint32_t VariableHolderOf(uint32_t handle) {
-  const uint32_t object = HandleObject(handle);
-  if (object == 0) return 0;
-  const uint32_t slot = vdk::GuestPtr<engine::objects::GameObject>(object)->script_slot;
-  if (slot == 0) return 0;
-  return vdk::GuestPtr<engine::objects::ScriptSlot>(slot)->model;
+  uint32_t holder = 0;
+  FollowVariableHolder(Links::kOwn, handle, holder);
+  return holder;
 }
 
 uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_word) {

@@ -61,8 +61,8 @@ uint32_t CallHandler(uint32_t handler, uint32_t storage, uint32_t element, uint3
   return vdk::guest::Call<VariableHandlerFn>(handler, storage, element, value);
 }
 
-uint32_t Fault() {
-  kReportScriptError(kErrorBadVariable, 0);
+uint32_t Fault(ScriptError code = kErrorBadVariable) {
+  kReportScriptError(code, 0);
   return 0;
 }
 
@@ -83,46 +83,78 @@ struct Variable {
   uint32_t type = 0;
 };
 
-bool Locate(uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
-  if (holder == 0) return false;
-  const uint32_t block_address = vdk::GuestPtr<ScriptHolder>(holder)->variables.get().address();
-  if (block_address == 0) return false;
-  const VariableBlock& block = vdk::guest::At<VariableBlock>(block_address);
+// 0 with the variable found; kErrorBadVariable when the model does not describe it inside the
+// object's block; kErrorBadScriptAddress when a named object's record on the way, or the
+// variable's own storage, cannot be read.
+ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
+  if (holder == 0) return kErrorBadVariable;
+  const vdk::GuestPtr<ScriptHolder> holder_record(holder);
+  if (!CanFollow(links, holder_record.Field(&ScriptHolder::variables))) {
+    return kErrorBadScriptAddress;
+  }
+  const vdk::GuestPtr<VariableBlock> block_record = holder_record->variables.get();
+  if (block_record.address() == 0) return kErrorBadVariable;
+  if (!CanFollow(links, block_record)) return kErrorBadScriptAddress;
+  const VariableBlock& block = *block_record;
   const uint32_t cell = block.model_cell.get().address();
   const uint32_t storage_base = block.storage;
-  if (cell == 0 || storage_base == 0) return false;
+  if (cell == 0 || storage_base == 0) return kErrorBadVariable;
+  if (!CanFollow(links, vdk::GuestPtr<vdk::be_u32>(cell))) return kErrorBadScriptAddress;
   const uint32_t model_address = vdk::guest::At<vdk::be_u32>(cell);
-  if (model_address == 0) return false;
+  if (model_address == 0) return kErrorBadVariable;
+  if (!CanFollow(links, vdk::GuestPtr<VariableModel>(model_address))) {
+    return kErrorBadScriptAddress;
+  }
   const VariableModel& model = vdk::guest::At<VariableModel>(model_address);
   const uint32_t descriptors = model.descriptors.get().address();
   const uint32_t n = number & 0xFF;
-  if (descriptors == 0 || n >= model.variable_count) return false;
-  const VariableDescriptor& descriptor =
-      vdk::guest::At<VariableDescriptor>(descriptors + n * uint32_t{sizeof(VariableDescriptor)});
+  if (descriptors == 0 || n >= model.variable_count) return kErrorBadVariable;
+  const vdk::GuestPtr<VariableDescriptor> descriptor_record(
+      descriptors + n * uint32_t{sizeof(VariableDescriptor)});
+  if (!CanFollow(links, descriptor_record)) return kErrorBadScriptAddress;
+  const VariableDescriptor& descriptor = *descriptor_record;
   const uint32_t type = descriptor.type;
   const uint64_t offset = descriptor.offset;
   const uint64_t size = model.storage_size;
-  if (type >= kVariableTypes) return false;
+  if (type >= kVariableTypes) return kErrorBadVariable;
   const uint32_t storage = storage_base + static_cast<uint32_t>(offset);
+  uint32_t extent = TypeSize(type, 0);
   if (IsArrayType(type)) {
-    if (offset + sizeof(VariableArrayHeader) > size) return false;
+    if (offset + sizeof(VariableArrayHeader) > size) return kErrorBadVariable;
     const vdk::GuestPtr<VariableArrayHeader> array(storage);
-    const uint64_t extent =
-        sizeof(VariableArrayHeader) + uint64_t{array->count} * ElementSize(array->element_type);
-    if (offset + extent > size || ArrayElementAddress(storage, element) == 0) return false;
-  } else if (offset + TypeSize(type, 0) > size) {
-    return false;
+    if (!CanFollow(links, array)) return kErrorBadScriptAddress;
+    extent =
+        sizeof(VariableArrayHeader) + uint32_t{array->count} * ElementSize(array->element_type);
+    if (offset + extent > size || ArrayElementAddress(storage, element) == 0) {
+      return kErrorBadVariable;
+    }
+  } else if (offset + extent > size) {
+    return kErrorBadVariable;
+  }
+  if (links == Links::kNamed && !ScriptRangeReadable(storage, extent)) {
+    return kErrorBadScriptAddress;
   }
   out = {storage, type};
-  return true;
+  return 0;
 }
 
-uint32_t Access(uint32_t number, uint32_t element, uint32_t holder, uint32_t value, bool store) {
+uint32_t Access(Links links, uint32_t number, uint32_t element, uint32_t holder, uint32_t value,
+                bool store) {
   Variable variable;
-  if (!Locate(number, element, holder, variable)) return Fault();
+  const ScriptError error = Locate(links, number, element, holder, variable);
+  if (error != 0) return Fault(error);
   const uint32_t handler = HandlerWord(variable.type, store);
   if (handler == 0) return Fault();
   return CallHandler(handler, variable.storage, element, value);
+}
+
+// Through the handle's variable holder; a named object whose holder cannot be reached is
+// reported, nothing read or written.
+uint32_t AccessOf(Links links, uint32_t number, uint32_t element, uint32_t handle, uint32_t value,
+                  bool store) {
+  uint32_t holder = 0;
+  if (!FollowVariableHolder(links, handle, holder)) return Fault(kErrorBadScriptAddress);
+  return Access(links, number, element, holder, value, store);
 }
 
 void SetWord0(uint32_t value, uint32_t word, uint32_t type) {
@@ -172,13 +204,13 @@ VDK_GUEST_FUNCTION(kVariableTypeCount, VariableTypeCount);
 
 uint32_t LoadObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value) {
   vdk::guest::Enter(kLoadObjectVariable);
-  return Access(number, element, holder, value, false);
+  return Access(Links::kOwn, number, element, holder, value, false);
 }
 VDK_GUEST_FUNCTION(kLoadObjectVariable, LoadObjectVariable);
 
 uint32_t StoreObjectVariable(uint32_t number, uint32_t element, uint32_t holder, uint32_t value) {
   vdk::guest::Enter(kStoreObjectVariable);
-  return Access(number, element, holder, value, true);
+  return Access(Links::kOwn, number, element, holder, value, true);
 }
 VDK_GUEST_FUNCTION(kStoreObjectVariable, StoreObjectVariable);
 
@@ -192,15 +224,25 @@ VDK_GUEST_FUNCTION(kReadVariableStorage, ReadVariableStorage);
 
 uint32_t LoadHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value) {
   vdk::guest::Enter(kLoadHandleVariable);
-  return Access(number, element, VariableHolderOf(handle), value, false);
+  return AccessOf(Links::kOwn, number, element, handle, value, false);
 }
 VDK_GUEST_FUNCTION(kLoadHandleVariable, LoadHandleVariable);
 
 uint32_t StoreHandleVariable(uint32_t number, uint32_t element, uint32_t handle, uint32_t value) {
   vdk::guest::Enter(kStoreHandleVariable);
-  return Access(number, element, VariableHolderOf(handle), value, true);
+  return AccessOf(Links::kOwn, number, element, handle, value, true);
 }
 VDK_GUEST_FUNCTION(kStoreHandleVariable, StoreHandleVariable);
+
+uint32_t LoadVariableOf(Links links, uint32_t number, uint32_t element, uint32_t handle,
+                        uint32_t value) {
+  return AccessOf(links, number, element, handle, value, false);
+}
+
+uint32_t StoreVariableOf(Links links, uint32_t number, uint32_t element, uint32_t handle,
+                         uint32_t value) {
+  return AccessOf(links, number, element, handle, value, true);
+}
 
 // ---- Read handlers: (storage, element, value) -> 1 when the value is usable
 
