@@ -475,4 +475,55 @@ inline constexpr vdk::guest::Entry<0x822959E0, void(uint32_t leaf, float key, ui
                                                     uint32_t keys, uint32_t count)>
     kInsertLeafByDistance;
 
+// ---- Rays against boxes, tree leaves along a ray, yes-or-no segment tests against meshes, the
+// contact test of two placed meshes
+
+// The ray from start along direction (far_point ahead on it, used only through its outcode)
+// against the box: 1 with the inside byte (1 when the accepted face is where the ray leaves the
+// box) and the face's parameter t; on 0 t holds the last face tried. No upper bound on t.
+inline constexpr vdk::guest::Entry<
+    0x82292A20, uint32_t(uint32_t start, uint32_t far_point, uint32_t direction, uint32_t min,
+                         uint32_t max, uint32_t inside_out, uint32_t t_out)>
+    kIntersectRayBox;
+uint32_t IntersectRayBox(uint32_t start, uint32_t far_point, uint32_t direction, uint32_t min,
+                         uint32_t max, uint32_t inside_out, uint32_t t_out);
+// Yes-or-no: the ray meets the box (either point inside or on it counts).
+inline constexpr vdk::guest::Entry<0x82292FA0,
+                                   uint32_t(uint32_t start, uint32_t far_point, uint32_t direction,
+                                            uint32_t min, uint32_t max)>
+    kRayHitsBox;
+uint32_t RayHitsBox(uint32_t start, uint32_t far_point, uint32_t direction, uint32_t min,
+                    uint32_t max);
+
+// kInsertLeafByDistance (above), called directly inside the subsystem.
+void InsertLeafByDistance(uint32_t leaf, float key, uint32_t leaves, uint32_t keys, uint32_t count);
+// The leaves with items whose boxes the ray reaches, by ascending key (0.0 for a leaf the ray
+// starts in, else the entry parameter), at most 100; the tree may be 0.
+inline constexpr vdk::guest::Entry<0x822949B0, void(uint32_t tree, uint32_t start,
+                                                    uint32_t far_point, uint32_t direction,
+                                                    uint32_t leaves, uint32_t keys, uint32_t count)>
+    kCollectLeavesAlongRay;
+inline constexpr vdk::guest::Entry<0x822947B0, void(uint32_t node, uint32_t start,
+                                                    uint32_t far_point, uint32_t direction,
+                                                    uint32_t leaves, uint32_t keys, uint32_t count)>
+    kCollectLeavesAlongRayInNode;
+
+// Yes-or-no: the segment (start, delta) meets an element of the mesh, in the mesh's space. The
+// collision mesh leaves out elements whose material carries flag 0x4000 or 0x8000.
+inline constexpr vdk::guest::Entry<0x8228D8A8,
+                                   uint32_t(uint32_t start, uint32_t delta, uint32_t mesh)>
+    kSegmentHitsCollisionMesh;
+uint32_t SegmentHitsCollisionMesh(uint32_t start, uint32_t delta, uint32_t mesh);
+inline constexpr vdk::guest::Entry<0x8228D5F0,
+                                   uint32_t(uint32_t start, uint32_t delta, uint32_t mesh)>
+    kSegmentHitsDynamicMesh;
+uint32_t SegmentHitsDynamicMesh(uint32_t start, uint32_t delta, uint32_t mesh);
+
+// Whether a sphere or box of mesh a (placed by transform_a) touches one of mesh b (placed by
+// transform_b): 1 at the first touching pair, with the two elements' surface words written.
+inline constexpr vdk::guest::Entry<
+    0x8228EFB8, uint32_t(uint32_t mesh_a, uint32_t transform_a, uint32_t mesh_b,
+                         uint32_t transform_b, uint32_t surface_a_out, uint32_t surface_b_out)>
+    kTestMeshContact;
+
 }  // namespace tavo::render::collision
