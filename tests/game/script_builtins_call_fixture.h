@@ -92,12 +92,14 @@ class BuiltinCallTest : public ScriptInterpreterTest {
     PlantString(address, text);
     return address;
   }
-  // A text as a compiled script holds it, a block of exactly its characters and its zero, with
-  // kTextSentinel in the word right after the block; answers the sentinel's address.
+  // A text as a compiled script holds it, a block allocated for exactly its characters and its
+  // zero (whole words), with kTextSentinel in the word right after the block; answers the
+  // sentinel's address.
   static constexpr uint32_t kTextSentinel = 0xA5C3E1F7;
   uint32_t PlantTextBlock(uint32_t address, std::string_view text) {
     PlantString(address, text);
-    const uint32_t sentinel = address + static_cast<uint32_t>(text.size()) + 1;
+    // The allocator's block holds whole words: the sentinel follows the word of the zero.
+    const uint32_t sentinel = (address + static_cast<uint32_t>(text.size()) + 1 + 3) & ~3u;
     PlantU32(sentinel, kTextSentinel);
     return sentinel;
   }

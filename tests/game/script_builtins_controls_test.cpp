@@ -161,16 +161,16 @@ TEST_F(ControlProceduresTest,
 }
 
 TEST_F(ControlProceduresTest, BindingNamesAreCopiedWithinTheRoomOfTheirText) {
-  // Text blocks of exactly their characters and their zero: a name that fits
-  // is copied whole, a longer one is cut at the block's zero and reported;
-  // the word after the block survives.
+  // Text blocks of their characters and their zero in whole words: a name
+  // that fits is copied whole, a longer one is cut at the block's end and
+  // reported; the word after the block survives.
   struct Case {
     const char *name, *block, *expected;
     size_t reports; // so far
   };
   const Case cases[] = {{"B", "-", "B", 0},
                         {"Button A", "----------", "Button A", 0},
-                        {"Button A", "----", "Butt", 1}};
+                        {"Button A", "----", "Button ", 1}};  // room 8
   for (const Case &c : cases) {
     PlantString(kName, c.name);
     const uint32_t sentinel = PlantTextBlock(kText, c.block);

@@ -185,8 +185,8 @@ TEST_P(TextEditTest, EditsOneCharacterOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, TextEditTest,
-    // A script text has no room past its zero: an insert at a position in
-    // range is refused and reported, its character not evaluated.
+    // "abc" and its zero fill their word: an insert at a position in range
+    // is refused and reported, its character not evaluated.
     ::testing::Values(EditCase{"InsertFirstIsRefused", 267, 0, true, "abc", 3, 0, true},
                       EditCase{"InsertAtEndIsRefused", 267, 3, true, "abc", 3, 0, true},
                       EditCase{"InsertPastEnd", 267, 4, true, "abc", 3, 0, false},
@@ -309,22 +309,25 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"FormatIsCut",
                   265,
                   kFormatText,
-                  "-----",
+                  "-----",  // room 8: 7 characters and the zero
                   "Score ## points",
                   {IntArg(12345)},
-                  "Score",
+                  "Score 1",
                   true},
         BlockCase{"FormatValueIsCut",
                   266,
                   kFormatText,
-                  "------",
+                  "---",  // room 4
                   "a##b##",
                   {FloatArg(2.5f), IntArg(7)},
-                  "a2.50b",
+                  "a2.",
                   true},
         BlockCase{"IntegerFits", 300, kIntegerToText, "---", "", {IntArg(-12)}, "-12", false},
-        BlockCase{"IntegerIsCut", 300, kIntegerToText, "ab", "", {IntArg(-12345)}, "-1", true},
-        BlockCase{"IntegerIntoEmptyText", 300, kIntegerToText, "", "", {IntArg(7)}, "", true},
+        BlockCase{"IntegerIsCut", 300, kIntegerToText, "ab", "", {IntArg(-12345)}, "-12", true},
+        BlockCase{"IntegerIntoEmptyTextFitsItsWord", 300, kIntegerToText, "", "", {IntArg(7)}, "7",
+                  false},
+        BlockCase{"IntegerIntoEmptyTextIsCut", 300, kIntegerToText, "", "", {IntArg(-1234)}, "-12",
+                  true},
         BlockCase{"FloatFits",
                   300,
                   kFloatToText,
@@ -337,14 +340,23 @@ INSTANTIATE_TEST_SUITE_P(
             "FloatIsCut", 300, kFloatToText, "xyz", "", {FloatArg(2.5f), IntArg(3)}, "2.5", true}),
     [](const ::testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
 
-TEST_F(TextProceduresTest, AnInsertIntoATextBlockIsRefusedAndReported) {
-  const uint32_t sentinel = PlantTextBlock(kDestination, "abc");
+TEST_F(TextProceduresTest, AnInsertIntoATextBlockWithoutRoomInItsLastWordIsRefusedAndReported) {
+  const uint32_t sentinel = PlantTextBlock(kDestination, "abc");  // room 4: full
   EXPECT_EQ(CallProcedure(267, kTextEdit, {TextArg(kDestination), IntArg(1), CountingCall()}),
             AfterArgs(3));
   EXPECT_EQ(Destination(), "abc");
   EXPECT_EQ(ReadU32(sentinel), kTextSentinel);
   EXPECT_EQ(counted_calls_, 0);
   EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorTextDoesNotFit}));
+}
+
+TEST_F(TextProceduresTest, AnInsertWithinTheLastWordOfATextBlockIsMade) {
+  const uint32_t sentinel = PlantTextBlock(kDestination, "ab");  // room 4: one byte spare
+  EXPECT_EQ(CallProcedure(267, kTextEdit, {TextArg(kDestination), IntArg(1), IntArg('Z')}),
+            AfterArgs(3));
+  EXPECT_EQ(Destination(), "aZb");
+  EXPECT_EQ(ReadU32(sentinel), kTextSentinel);
+  EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(TextProceduresTest, TheColourComponentsAreWordsScaledByTheFactor) {

@@ -12,7 +12,11 @@
 namespace tavo::script::builtins {
 
 uint32_t ScriptTextRoom(uint32_t text) {
-  return text == 0 ? 0 : ScriptTextLength(text) + 1;
+  if (text == 0) return 0;
+  const uint32_t used = ScriptTextLength(text) + 1;
+  // The engine allocator hands out whole words: a text that starts a block of its own (word
+  // aligned) owns the rest of the word holding its zero.
+  return (text & 3) == 0 ? (used + 3) & ~uint32_t{3} : used;
 }
 
 bool ScriptTextHolds(uint32_t destination, uint32_t length) {

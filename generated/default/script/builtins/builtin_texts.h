@@ -1,7 +1,8 @@
 // How the built-ins write into a script's texts. A script's text is a block of the compiled
-// script that holds exactly its characters and its zero, rewritten in place: the room of a text
-// written over is its current length and its zero, nothing past it. A result longer than the
-// room is cut there and reported as a script error (text does not fit).
+// script allocated for exactly its characters and its zero, rewritten in place: the room of a
+// text written over is its current length and its zero, and, for a text starting a word, the
+// rest of that word (the engine allocator's blocks are whole words), nothing past it. A result
+// longer than the room is cut there and reported as a script error (text does not fit).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@ inline constexpr uint32_t kMaxScriptText = 200;
 // replaced, a template printed over): the text keeps its length, so only the count is bounded.
 inline constexpr uint32_t kMaxScriptTextLength = 4096;
 
-// The bytes a script text may be written with: its length (ScriptTextLength) and its zero; 0 for
-// no text.
+// The bytes a script text may be written with: its length (ScriptTextLength) and its zero, up to
+// the end of the word holding the zero for a word-aligned text; 0 for no text.
 uint32_t ScriptTextRoom(uint32_t text);
 // Whether a text of the given length, with its zero, fits the room of the text at destination.
 bool ScriptTextHolds(uint32_t destination, uint32_t length);
