@@ -452,6 +452,39 @@ inline constexpr vdk::guest::Entry<
     0x8228E080, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
                          uint32_t point_out, uint32_t part_out, uint32_t element_out)>
     kTestSegmentTriangleHitCollisionMesh;
+// The same three on a run-time mesh (spatial::DynamicMesh), always walked part by part, with no
+// material filter.
+inline constexpr vdk::guest::Entry<
+    0x8228C7B0, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                         int32_t capacity, uint32_t count, uint32_t list)>
+    kCollectSegmentHitsDynamicMesh;
+inline constexpr vdk::guest::Entry<
+    0x8228CB20, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                         uint32_t point_out, uint32_t part_out, uint32_t element_out)>
+    kFindNearestSegmentHitDynamicMesh;
+inline constexpr vdk::guest::Entry<
+    0x8228E028, uint32_t(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                         uint32_t point_out, uint32_t part_out, uint32_t element_out)>
+    kTestSegmentTriangleHitDynamicMesh;
+void InsertCollisionHit(int32_t capacity, uint32_t count, uint32_t list, uint32_t reference,
+                        uint32_t skip, uint32_t point, uint32_t part, uint32_t element);
+uint32_t CollectSegmentHitsCollisionMesh(uint32_t start, uint32_t end, uint32_t delta,
+                                         uint32_t mesh, int32_t capacity, uint32_t count,
+                                         uint32_t list);
+uint32_t CollectSegmentHitsDynamicMesh(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
+                                       int32_t capacity, uint32_t count, uint32_t list);
+uint32_t FindNearestSegmentHitCollisionMesh(uint32_t start, uint32_t end, uint32_t delta,
+                                            uint32_t mesh, uint32_t point_out, uint32_t part_out,
+                                            uint32_t element_out);
+uint32_t FindNearestSegmentHitDynamicMesh(uint32_t start, uint32_t end, uint32_t delta,
+                                          uint32_t mesh, uint32_t point_out, uint32_t part_out,
+                                          uint32_t element_out);
+uint32_t TestSegmentTriangleHitCollisionMesh(uint32_t start, uint32_t end, uint32_t delta,
+                                             uint32_t mesh, uint32_t point_out, uint32_t part_out,
+                                             uint32_t element_out);
+uint32_t TestSegmentTriangleHitDynamicMesh(uint32_t start, uint32_t end, uint32_t delta,
+                                           uint32_t mesh, uint32_t point_out, uint32_t part_out,
+                                           uint32_t element_out);
 
 // The leaves with items whose boxes overlap the query box, in walk order, at most 100 (the count
 // a signed 16-bit word); the tree may be 0.
@@ -469,6 +502,13 @@ inline constexpr vdk::guest::Entry<0x82295C18, void(uint32_t tree, uint32_t star
 inline constexpr vdk::guest::Entry<0x82295A60, void(uint32_t node, uint32_t start, uint32_t delta,
                                                     uint32_t leaves, uint32_t keys, uint32_t count)>
     kCollectLeavesAlongSegmentInNode;
+void CollectLeavesInBox(uint32_t tree, uint32_t min, uint32_t max, uint32_t leaves, uint32_t count);
+void CollectLeavesInBoxInNode(uint32_t node, uint32_t min, uint32_t max, uint32_t leaves,
+                              uint32_t count);
+void CollectLeavesAlongSegment(uint32_t tree, uint32_t start, uint32_t delta, uint32_t leaves,
+                               uint32_t keys, uint32_t count);
+void CollectLeavesAlongSegmentInNode(uint32_t node, uint32_t start, uint32_t delta, uint32_t leaves,
+                                     uint32_t keys, uint32_t count);
 // Inserts the leaf into the leaf and key arrays (at most 100, ascending keys); the second integer
 // argument slot carries nothing.
 inline constexpr vdk::guest::Entry<0x822959E0, void(uint32_t leaf, float key, uint32_t leaves,

@@ -50,6 +50,7 @@ uint32_t NewBoxPart(int16_t count);
 // Accessors (collision_accessors.cpp).
 void SetCollisionVertex(uint32_t mesh, uint32_t in, int16_t vertex);
 void SetSphereElementRadius(uint32_t mesh, uint32_t part, uint32_t element, float radius);
+void GetPartSurface(uint32_t mesh, int16_t part, uint32_t out);
 
 // Bounds (collision_bounds.cpp).
 void AllocSectionBoxes(uint32_t mesh, int16_t section_count);
