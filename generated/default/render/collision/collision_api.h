@@ -566,4 +566,88 @@ inline constexpr vdk::guest::Entry<
                          uint32_t transform_b, uint32_t surface_a_out, uint32_t surface_b_out)>
     kTestMeshContact;
 
+// ---- Point containment, nearby triangles, sphere sweeps and vertex picking
+
+// 1 when the point (in the mesh's space) lies in one of the mesh's sphere, box or triangle parts
+// (a triangle part holds it when the segment from it along (0, 0, 1) enters an odd number of the
+// part's triangles from the front); the dynamic mesh's cone parts count too.
+inline constexpr vdk::guest::Entry<0x8228ECC0, uint32_t(uint32_t point, uint32_t mesh)>
+    kPointInCollisionMesh;
+uint32_t PointInCollisionMesh(uint32_t point, uint32_t mesh);
+inline constexpr vdk::guest::Entry<0x8228E910, uint32_t(uint32_t point, uint32_t mesh)>
+    kPointInDynamicMesh;
+uint32_t PointInDynamicMesh(uint32_t point, uint32_t mesh);
+
+// Where a sphere of the radius moving from start by move first touches the side of the segment
+// (segment_start + s*segment_vector): 1 with t, the centre then and the segment's point written.
+inline constexpr vdk::guest::Entry<
+    0x82291D30, uint32_t(uint32_t start, uint32_t move, uint32_t segment_start,
+                         uint32_t segment_vector, uint32_t unused, uint32_t t_out,
+                         uint32_t center_out, uint32_t point_out, float radius)>
+    kSweepSphereAgainstSegment;
+uint32_t SweepSphereAgainstSegment(uint32_t start, uint32_t move, uint32_t segment_start,
+                                   uint32_t segment_vector, uint32_t unused, uint32_t t_out,
+                                   uint32_t center_out, uint32_t point_out, float radius);
+
+// The triangles with an edge within the radius of the point (edges at exactly the radius count),
+// as (u16 part, u16 triangle) references appended to the list while the count (u16 at count) is
+// below the capacity; 1 when the list holds one. The collision mesh's version searches through
+// its tree when it has one and leaves out triangle parts whose material has a flag of 0xE000,
+// setting the byte at flag for them (without a tree only for 0x6000); the dynamic mesh's filters
+// nothing and leaves the byte 0.
+inline constexpr vdk::guest::Entry<0x8228E350,
+                                   uint32_t(uint32_t point, uint32_t unused, uint32_t mesh,
+                                            int16_t capacity, uint32_t count, uint32_t list,
+                                            uint32_t flag, float radius)>
+    kCollectCollisionTrianglesNearPoint;
+uint32_t CollectCollisionTrianglesNearPoint(uint32_t point, uint32_t unused, uint32_t mesh,
+                                            int16_t capacity, uint32_t count, uint32_t list,
+                                            uint32_t flag, float radius);
+inline constexpr vdk::guest::Entry<0x8228E120,
+                                   uint32_t(uint32_t point, uint32_t unused, uint32_t mesh,
+                                            int16_t capacity, uint32_t count, uint32_t list,
+                                            uint32_t flag, float radius)>
+    kCollectDynamicMeshTrianglesNearPoint;
+uint32_t CollectDynamicMeshTrianglesNearPoint(uint32_t point, uint32_t unused, uint32_t mesh,
+                                              int16_t capacity, uint32_t count, uint32_t list,
+                                              uint32_t flag, float radius);
+// One reference appended when the list has room (the mesh is not read).
+inline constexpr vdk::guest::Entry<0x8228DF28, void(int16_t capacity, uint32_t count, uint32_t list,
+                                                    uint32_t mesh, int16_t part, int16_t triangle)>
+    kAppendTriangleRef;
+void AppendTriangleRef(int16_t capacity, uint32_t count, uint32_t list, uint32_t mesh,
+                       int16_t part, int16_t triangle);
+// As kAppendTriangleRef, nothing for a triangle part whose material has a flag of 0xE000.
+inline constexpr vdk::guest::Entry<0x8228DF68, void(int16_t capacity, uint32_t count, uint32_t list,
+                                                    uint32_t mesh, int16_t part, int16_t triangle)>
+    kAppendCollisionTriangleRef;
+void AppendCollisionTriangleRef(int16_t capacity, uint32_t count, uint32_t list, uint32_t mesh,
+                                int16_t part, int16_t triangle);
+
+// The vertices strictly ahead of the ray's origin, nearest the ray's line first, into a hit list
+// (point: the line's nearest point, distance, part and vertex: the vertex index) of the capacity;
+// then each entry's part becomes the last part using its vertex. 1 when the list holds one.
+inline constexpr vdk::guest::Entry<0x82294590,
+                                   uint32_t(uint32_t origin, uint32_t direction, uint32_t mesh,
+                                            int16_t capacity, uint32_t count, uint32_t list)>
+    kPickCollisionMeshVertices;
+uint32_t PickCollisionMeshVertices(uint32_t origin, uint32_t direction, uint32_t mesh,
+                                   int16_t capacity, uint32_t count, uint32_t list);
+inline constexpr vdk::guest::Entry<0x82294408,
+                                   uint32_t(uint32_t origin, uint32_t direction, uint32_t mesh,
+                                            int16_t capacity, uint32_t count, uint32_t list)>
+    kPickDynamicMeshVertices;
+uint32_t PickDynamicMeshVertices(uint32_t origin, uint32_t direction, uint32_t mesh,
+                                 int16_t capacity, uint32_t count, uint32_t list);
+// The pickers' post-pass over the list's first entries; in a dynamic mesh a vertex found in a
+// point part (kind 5) is renumbered by its place in that part's list.
+inline constexpr vdk::guest::Entry<0x822941F0,
+                                   void(uint32_t mesh, int16_t entries, uint32_t list)>
+    kAssignCollisionMeshVertexParts;
+void AssignCollisionMeshVertexParts(uint32_t mesh, int16_t entries, uint32_t list);
+inline constexpr vdk::guest::Entry<0x82293EB8,
+                                   void(uint32_t mesh, int16_t entries, uint32_t list)>
+    kAssignDynamicMeshVertexParts;
+void AssignDynamicMeshVertexParts(uint32_t mesh, int16_t entries, uint32_t list);
+
 }  // namespace tavo::render::collision

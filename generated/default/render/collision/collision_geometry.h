@@ -66,6 +66,10 @@ inline Point Add(const Point& a, const Point& b) {
 inline Point AlongFused(const Point& s, float t, const Point& d) {
   return {{Fmadd(t, d.c[0], s.c[0]), Fmadd(t, d.c[1], s.c[1]), Fmadd(t, d.c[2], s.c[2])}};
 }
+// a + t*v, the product rounded, then the sum.
+inline Point AlongRounded(const Point& a, float t, const Point& v) {
+  return {{a.c[0] + t * v.c[0], a.c[1] + t * v.c[1], a.c[2] + t * v.c[2]}};
+}
 // a . b: the x product, then y and z added fused.
 inline float Dot(const Point& a, const Point& b) {
   return Fmadd(a.c[2], b.c[2], Fmadd(a.c[1], b.c[1], a.c[0] * b.c[0]));

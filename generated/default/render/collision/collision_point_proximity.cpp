@@ -9,11 +9,6 @@ using geometry::Point;
 
 namespace {
 
-// a + t*v, the product rounded, then the sum.
-Point AlongRounded(const Point& a, float t, const Point& v) {
-  return {{a.c[0] + t * v.c[0], a.c[1] + t * v.c[1], a.c[2] + t * v.c[2]}};
-}
-
 // The parameter of p's projection on the line a + t*d (d not zero).
 float ProjectionParameter(const Point& p, const Point& a, const Point& d) {
   return geometry::Dot(d, geometry::Sub(p, a)) / geometry::Dot(d, d);
@@ -33,7 +28,7 @@ float ClosestPointOnLine(uint32_t point, uint32_t origin, uint32_t direction, ui
   } else {
     const float t = ProjectionParameter(p, a, d);
     geometry::StoreFloat(t_out, t);
-    geometry::Store(closest_out, AlongRounded(a, t, d));
+    geometry::Store(closest_out, geometry::AlongRounded(a, t, d));
   }
   return std::sqrt(geometry::DistanceSquaredYzx(geometry::Load(closest_out), p));
 }
@@ -52,7 +47,7 @@ float SegmentPointDistanceSquared(uint32_t point, uint32_t start, uint32_t vecto
     } else if (t > *image::kOne) {
       q = geometry::Add(a, e);
     } else {
-      q = AlongRounded(a, t, e);
+      q = geometry::AlongRounded(a, t, e);
     }
   }
   return geometry::DistanceSquaredYzx(q, p);

@@ -1,0 +1,216 @@
+// The triangles of a mesh with an edge within a radius of a point, as (part, triangle) references
+// in the caller's list, never past its capacity. The collision mesh's version narrows the search
+// through its tree when it has one (each item handled once per query by the shared visit stamps)
+// and leaves out triangle parts whose material carries an exclusion flag, raising the caller's
+// flag byte for them; the dynamic mesh's tests every triangle. Indices past the mesh's arrays
+// take no part.
+#include <algorithm>
+#include <array>
+
+#include "render/collision/collision_api.h"
+#include "render/collision/collision_geometry.h"
+#include "render/collision/collision_mesh_internal.h"
+#include "render/collision/collision_tree_internal.h"
+#include "render/spatial/spatial_records.h"
+#include "resource/shared/shared_api.h"
+
+namespace tavo::render::collision {
+
+namespace {
+
+// Material flags that leave a triangle part out, and those of them the tree-less search reports.
+inline constexpr uint16_t kExcludedFlags = 0xE000;
+inline constexpr uint16_t kReportedFlags = 0x6000;
+// The leaf list the tree walk fills.
+inline constexpr int32_t kLeafCapacity = 100;
+
+// The flags of the surface element's material; 0 for no element or no material.
+uint16_t SurfaceFlags(uint32_t surface) {
+  if (surface == 0) return 0;
+  const uint32_t material =
+      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
+  if (material == 0xFFFFFFFFu || material == 0) return 0;
+  return resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
+}
+
+// The triangle's three edges in the routine's frame, each component rounded.
+struct EdgeFrame {
+  Vector3 edge[3];
+};
+
+// Whether one of the triangle's edges passes within sqrt(r2) of the point (<=), tried in order.
+bool Near(uint32_t point, uint32_t vertices, const TriangleCorners& corners, float r2,
+          uint32_t frame) {
+  uint32_t v[3];
+  for (int k = 0; k < 3; ++k)
+    v[k] = vertices + 12u * corners.v[k];
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t edge = frame + 12u * k;
+    geometry::Store(edge, geometry::Sub(geometry::Load(v[(k + 1) % 3]), geometry::Load(v[k])));
+    if (SegmentPointDistanceSquared(point, v[k], edge) <= r2) return true;
+  }
+  return false;
+}
+
+// Appends (part, triangle) when the list has room.
+void Append(int16_t capacity, uint32_t count, uint32_t list, int32_t part, int32_t triangle) {
+  auto& stored = vdk::guest::At<vdk::be_u16>(count);
+  const int32_t n = static_cast<int16_t>(stored.get());
+  if (!(n < capacity)) return;
+  const uint32_t entry = list + 4u * static_cast<uint32_t>(n);
+  vdk::guest::At<vdk::be_u16>(entry) = static_cast<uint16_t>(part);
+  vdk::guest::At<vdk::be_u16>(entry + 2) = static_cast<uint16_t>(triangle);
+  stored += 1;
+}
+
+// The triangle part in slot p of the mesh (p inside partCount), or none.
+vdk::GuestPtr<TrianglePart> TrianglePartAt(vdk::GuestPtr<CollisionMesh> mesh, int32_t p) {
+  if (PartKindAt(mesh, p) != kPartTriangles) return vdk::GuestPtr<TrianglePart>(0u);
+  return PartAt<TrianglePart>(mesh, p);
+}
+
+// Triangle t of the part, when it and its corners lie inside the mesh.
+bool TriangleAt(vdk::GuestPtr<CollisionMesh> mesh, vdk::GuestPtr<TrianglePart> part, int32_t t,
+                TriangleCorners& corners) {
+  if (!Holds(part->triangleCount, t)) return false;
+  corners = part->triangles.get()[t];
+  return CornersInside(corners, CountOf(mesh->vertexCount));
+}
+
+// One number of a leaf's item list: one byte below 128, else two, the first's top bit cleared.
+int32_t ReadItemNumber(uint32_t& at) {
+  const uint8_t b0 = vdk::guest::At<vdk::be_u8>(at++);
+  if ((b0 & 0x80) == 0) return b0;
+  const uint8_t b1 = vdk::guest::At<vdk::be_u8>(at++);
+  return (b0 & 0x7F) * 256 + b1;
+}
+
+}  // namespace
+
+void AppendTriangleRef(int16_t capacity, uint32_t count, uint32_t list, uint32_t /*mesh*/,
+                       int16_t part, int16_t triangle) {
+  vdk::guest::Enter(kAppendTriangleRef);
+  Append(capacity, count, list, part, triangle);
+}
+VDK_GUEST_FUNCTION(kAppendTriangleRef, AppendTriangleRef);
+
+void AppendCollisionTriangleRef(int16_t capacity, uint32_t count, uint32_t list, uint32_t mesh_at,
+                                int16_t part, int16_t triangle) {
+  vdk::guest::Enter(kAppendCollisionTriangleRef);
+  const auto mesh = MeshAt(mesh_at);
+  if (Holds(mesh->partCount, part)) {
+    const auto triangles = TrianglePartAt(mesh, part);
+    if (triangles && (SurfaceFlags(triangles->surface) & kExcludedFlags) != 0) return;
+  }
+  Append(capacity, count, list, part, triangle);
+}
+VDK_GUEST_FUNCTION(kAppendCollisionTriangleRef, AppendCollisionTriangleRef);
+
+uint32_t CollectCollisionTrianglesNearPoint(uint32_t point, uint32_t /*unused*/, uint32_t mesh_at,
+                                            int16_t capacity, uint32_t count, uint32_t list,
+                                            uint32_t flag, float radius) {
+  vdk::guest::Enter(kCollectCollisionTrianglesNearPoint);
+  vdk::guest::At<vdk::be_u16>(count) = 0;
+  vdk::guest::At<vdk::be_u8>(flag) = 0;
+  const float r2 = radius * radius;
+  const auto mesh = MeshAt(mesh_at);
+  const uint32_t vertices = mesh->vertices.get().address();
+  const int32_t parts = CountOf(mesh->partCount);
+  vdk::guest::StackLocal<EdgeFrame> edges;
+  TriangleCorners corners;
+
+  const vdk::GuestPtr<CollisionTree> tree = mesh->tree;
+  if (!tree) {
+    for (int32_t p = 0; p < parts; ++p) {
+      const auto part = TrianglePartAt(mesh, p);
+      if (!part) continue;
+      const uint16_t flags = SurfaceFlags(part->surface);
+      if ((flags & kExcludedFlags) != 0) {
+        if ((flags & kReportedFlags) != 0) vdk::guest::At<vdk::be_u8>(flag) = 1;
+        continue;
+      }
+      for (int32_t t = 0; t < CountOf(part->triangleCount); ++t)
+        if (TriangleAt(mesh, part, t, corners) &&
+            Near(point, vertices, corners, r2, edges.address()))
+          AppendCollisionTriangleRef(capacity, count, list, mesh_at, static_cast<int16_t>(p),
+                                     static_cast<int16_t>(t));
+    }
+  } else {
+    struct Query {
+      BoundingBox box;
+      std::array<vdk::be_u32, kLeafCapacity> leaves;
+      vdk::be_s16 count;
+    };
+    vdk::guest::StackLocal<Query> query;
+    const uint32_t q = query.address();
+    BoxAroundSphere(q + offsetof(Query, box), q + offsetof(Query, box) + 12, point, radius);
+    kCollectLeavesInBox(tree.address(), q + offsetof(Query, box), q + offsetof(Query, box) + 12,
+                        q + offsetof(Query, leaves), q + offsetof(Query, count));
+    *kCollisionQueryStamp += 1;
+    const uint32_t stamp = *kCollisionQueryStamp;
+    // The item numbers the tree and the stamp array both hold.
+    const uint32_t stamps_at = *kItemQueryStamps;
+    const int32_t largest = static_cast<int32_t>(
+        std::min<uint32_t>(*kLargestTreeItemCount, static_cast<uint32_t>(kMaxTreeItems)));
+    const int32_t items = stamps_at == 0 ? 0 : std::min(CountOf(tree->itemCount), largest);
+    const vdk::GuestPtr<vdk::be_u32> stamps(stamps_at);
+    const vdk::GuestPtr<vdk::be_u16> first_item = tree->firstItem;
+    const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kLeafCapacity);
+    for (int32_t i = 0; i < leaf_count; ++i) {
+      uint32_t at = vdk::GuestPtr<CollisionTreeNode>(query->leaves[i])->items;
+      if (at == 0) continue;
+      const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
+      at += 2;
+      for (int32_t k = 0; k < listed; ++k) {
+        const int32_t p = ReadItemNumber(at);
+        const int32_t t = ReadItemNumber(at);
+        if (p >= parts || PartKindAt(mesh, p) == kPartFree) continue;  // names no item
+        const int32_t slot = static_cast<int16_t>(first_item[p].get()) + t;
+        if (slot < 0 || slot >= items) continue;
+        if (stamps[slot] == stamp) continue;  // met through an earlier leaf of this query
+        const auto part = TrianglePartAt(mesh, p);
+        if (part) {
+          if ((SurfaceFlags(part->surface) & kExcludedFlags) != 0) {
+            vdk::guest::At<vdk::be_u8>(flag) = 1;
+          } else if (TriangleAt(mesh, part, t, corners) &&
+                     Near(point, vertices, corners, r2, edges.address())) {
+            AppendCollisionTriangleRef(capacity, count, list, mesh_at, static_cast<int16_t>(p),
+                                       static_cast<int16_t>(t));
+          }
+        }
+        stamps[slot] = stamp;
+      }
+    }
+  }
+  return static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(count).get()) > 0 ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kCollectCollisionTrianglesNearPoint, CollectCollisionTrianglesNearPoint);
+
+uint32_t CollectDynamicMeshTrianglesNearPoint(uint32_t point, uint32_t /*unused*/, uint32_t mesh_at,
+                                              int16_t capacity, uint32_t count, uint32_t list,
+                                              uint32_t flag, float radius) {
+  vdk::guest::Enter(kCollectDynamicMeshTrianglesNearPoint);
+  vdk::guest::At<vdk::be_u16>(count) = 0;
+  vdk::guest::At<vdk::be_u8>(flag) = 0;
+  const float r2 = radius * radius;
+  const spatial::MeshPtr mesh(mesh_at);
+  const uint32_t vertices = mesh->positions.get().address();
+  const int32_t vertex_count = CountOf(static_cast<uint16_t>(mesh->vertexCount));
+  vdk::guest::StackLocal<EdgeFrame> edges;
+  for (int32_t p = 0; p < CountOf(static_cast<uint16_t>(mesh->partSlotCount)); ++p) {
+    const uint32_t record = mesh->parts.get()[p];
+    if (mesh->kinds.get()[p] != spatial::kPartTriangles || record == 0) continue;
+    const auto& part = vdk::guest::At<spatial::TriangleListPart>(record);
+    for (int32_t t = 0; t < CountOf(part.triangleCount); ++t) {
+      const TriangleCorners corners = part.triangles.get()[t];
+      if (CornersInside(corners, vertex_count) &&
+          Near(point, vertices, corners, r2, edges.address()))
+        AppendTriangleRef(capacity, count, list, mesh_at, static_cast<int16_t>(p),
+                          static_cast<int16_t>(t));
+    }
+  }
+  return static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(count).get()) > 0 ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kCollectDynamicMeshTrianglesNearPoint, CollectDynamicMeshTrianglesNearPoint);
+
+}  // namespace tavo::render::collision
