@@ -9,6 +9,7 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/transform/transform_api.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::spatial {
@@ -303,5 +304,52 @@ inline constexpr vdk::guest::Entry<0x8229DAA8, void(MeshPtr mesh, Vec3Ptr centre
 // group boxes, sphere. RefreshMeshShape: normals when the mesh has them, group boxes, sphere.
 inline constexpr vdk::guest::Entry<0x8229F878, void(MeshPtr mesh)> kFinishDynamicMesh;
 void RefreshMeshShape(MeshPtr mesh);
+
+// ---- Bounding spheres, transformed boxes, edges and merging
+
+using FloatPtr = vdk::GuestPtr<vdk::be_f32>;
+
+// The sphere (centre, radius) grown to hold the point, or the sphere (other_centre,
+// other_radius), written to out_centre and out_radius (out_centre may be centre). A NaN keeps
+// the first sphere for a point and takes the other sphere for a sphere.
+void GrowSphereToPoint(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr centre, float radius,
+                       Vec3Ptr point);
+void GrowSphereToSphere(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr centre, float radius,
+                        Vec3Ptr other_centre, float other_radius);
+// A sprite's extent (the radius it counts with): the diagonal of its scaled descriptor pair sums.
+void ComputeSpriteExtent(vdk::GuestPtr<SpriteElement> sprite, FloatPtr out);
+// The kComputeEnclosingSphere growth: vertices, then sprites and vertex spheres by slot.
+void ComputeEnclosingSphere(MeshPtr mesh, Vec3Ptr centre, FloatPtr radius);
+// centre = half of a + b, radius = the length of a + b.
+void SphereFromPairSum(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr a, Vec3Ptr b);
+// Field accessors that raise the engine assertion (and do nothing else) for a null record.
+// SetBoxMinChecked writes a box's minimum corner or a sphere's centre (the first vector).
+void SetBoxMaxChecked(BoxPtr box, Vec3Ptr in);
+void SetBoxMinChecked(uint32_t record, Vec3Ptr in);
+void CheckVolumeRecord(uint32_t record);
+float GetSphereRadiusChecked(SpherePtr sphere);  // 0 for a null sphere
+
+// Extends the box (upper, lower: in and out) by the mesh under the transform: its vertices placed
+// (radius_mode 0) or as cubes of their distance from the origin (otherwise), then its sprites;
+// initialise non-zero makes vertex 0 start the box.
+void ComputeMeshBoxUnderTransform(MeshPtr mesh, engine::transform::TransformPtr transform,
+                                  Vec3Ptr upper, Vec3Ptr lower, uint32_t radius_mode,
+                                  uint32_t initialise);
+// upper = the per-axis maximum of a, b, c, d; lower = the minimum (upper written first).
+void MergeBoxCorners(Vec3Ptr upper, Vec3Ptr lower, Vec3Ptr a, Vec3Ptr b, Vec3Ptr c, Vec3Ptr d);
+
+// The number of distinct edges of the triangle and line parts, to the mesh's edge count.
+void CountMeshEdges(MeshPtr mesh);
+// Appends value to count entries of array unless one equals it (as signed 16-bit): true when
+// appended (count incremented).
+bool AddUniqueIndex(U16Ptr array, U16Ptr count, uint16_t value);
+// The stored face normal of a triangle of a kind 1 or 2 part; (0, 0, 0) for other kinds.
+void GetTriangleFaceNormal(MeshPtr mesh, int16_t slot, int16_t triangle, Vec3Ptr out);
+
+// Lays the sources' vertices end to end in destination and appends their vertex-sphere, segment
+// and pair elements (indices moved) to its slots 0, 1 and 2, their point counts to slot 3.
+// The destination must hold kinds 7, 8, 9 and 5 in slots 0 to 3 (otherwise nothing is merged);
+// a source that would take a count past 32,767 ends the merge. Returns destination.
+MeshPtr MergeMeshes(MeshPtr destination, uint32_t sources, int16_t count);
 
 }  // namespace tavo::render::spatial
