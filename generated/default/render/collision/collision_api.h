@@ -650,4 +650,84 @@ inline constexpr vdk::guest::Entry<0x82293EB8,
     kAssignDynamicMeshVertexParts;
 void AssignDynamicMeshVertexParts(uint32_t mesh, int16_t entries, uint32_t list);
 
+// ---- Bounding volumes: boxes and spheres, growing a sphere, a mesh's sphere and vertex box
+// (a split sphere is a centre address and a radius; the output may be the input)
+
+// A zeroed 24-byte BoundingBox (min, max) from the zero-filled channel, its address to the cell; a
+// failed allocation leaves the cell 0.
+inline constexpr vdk::guest::Entry<0x8228AE28, void(uint32_t cell)> kCreateBoundingBox;
+void CreateBoundingBox(uint32_t cell);
+inline constexpr vdk::guest::Entry<0x8228AED0, uint32_t(uint32_t box)> kGetBoxMin;
+uint32_t GetBoxMin(uint32_t box);
+inline constexpr vdk::guest::Entry<0x8228AED8, uint32_t(uint32_t box)> kGetBoxMax;
+uint32_t GetBoxMax(uint32_t box);
+inline constexpr vdk::guest::Entry<0x8228AEB0, void(uint32_t box, uint32_t point)> kSetBoxMin;
+void SetBoxMin(uint32_t box, uint32_t point);
+inline constexpr vdk::guest::Entry<0x8228AE90, void(uint32_t box, uint32_t point)> kSetBoxMax;
+void SetBoxMax(uint32_t box, uint32_t point);
+// A zeroed 16-byte BoundingSphere (centre, radius), its address to the cell.
+inline constexpr vdk::guest::Entry<0x8228AEE0, void(uint32_t cell)> kCreateBoundingSphere;
+void CreateBoundingSphere(uint32_t cell);
+inline constexpr vdk::guest::Entry<0x8228AF38, void(uint32_t sphere, uint32_t center, float radius)>
+    kSetBoundingSphere;
+void SetBoundingSphere(uint32_t sphere, uint32_t center, float radius);
+inline constexpr vdk::guest::Entry<0x8228AFA8, uint32_t(uint32_t sphere)> kGetSphereCenter;
+uint32_t GetSphereCenter(uint32_t sphere);
+inline constexpr vdk::guest::Entry<0x8228AFB0, float(uint32_t sphere)> kGetSphereRadius;
+float GetSphereRadius(uint32_t sphere);
+// The sphere (center, radius) widened to hold the point; a point inside or on it, or a NaN,
+// copies the sphere.
+inline constexpr vdk::guest::Entry<0x8228AFB8, void(uint32_t out_center, uint32_t out_radius,
+                                                    uint32_t center, float radius, uint32_t point)>
+    kGrowSphereToPoint;
+void GrowSphereToPoint(uint32_t out_center, uint32_t out_radius, uint32_t center, float radius,
+                       uint32_t point);
+// The sphere holding spheres A and B; B when it holds A (ties and NaNs included), A when A holds B.
+inline constexpr vdk::guest::Entry<0x8228B078,
+                                   void(uint32_t out_center, uint32_t out_radius, uint32_t center_a,
+                                        float radius_a, uint32_t center_b, float radius_b)>
+    kMergeSpheres;
+void MergeSpheres(uint32_t out_center, uint32_t out_radius, uint32_t center_a, float radius_a,
+                  uint32_t center_b, float radius_b);
+// kBoundingSphereFromPoints (above): the sphere grown in place over the vertices, then merged with
+// the sphere elements of the kind-7 parts (an element whose centre lies past the vertices adds
+// nothing).
+void BoundingSphereFromPoints(uint32_t mesh, uint32_t center, uint32_t radius);
+// Widens the box (max, min) over the mesh's vertices: mode 0 carried by the transform, any other
+// mode the cube of each vertex's distance from the origin (the transform not read). With reset
+// set, vertex 0 starts the box afresh.
+inline constexpr vdk::guest::Entry<0x8228B4A8, void(uint32_t mesh, uint32_t transform, uint32_t max,
+                                                    uint32_t min, uint32_t mode, uint32_t reset)>
+    kComputeMeshVertexBox;
+void ComputeMeshVertexBox(uint32_t mesh, uint32_t transform, uint32_t max, uint32_t min,
+                          uint32_t mode, uint32_t reset);
+
+// ---- Face rectangles and the triangle-box test
+
+// kPointInBoxXY, kPointInBoxYZ, kPointInBoxXZ (above), called directly inside the subsystem (a NaN
+// never fails them).
+uint32_t PointInBoxXY(uint32_t point, uint32_t min, uint32_t max);
+uint32_t PointInBoxYZ(uint32_t point, uint32_t min, uint32_t max);
+uint32_t PointInBoxXZ(uint32_t point, uint32_t min, uint32_t max);
+// The 12-bit code of the box's edge planes the point lies strictly beyond, the planes weighted by
+// w_max on an axis's maximum side and w_min on its minimum side (bits 1 to 8 the x-y edges, 16 to
+// 128 the x-z edges, 256 to 2048 the y-z edges; per pair max-max, max-min, min-max, min-min).
+inline constexpr vdk::guest::Entry<0x8228FC30, uint32_t(uint32_t point, uint32_t min, uint32_t max,
+                                                        uint32_t w_max, uint32_t w_min)>
+    kPointBoxEdgeOutcode;
+uint32_t PointBoxEdgeOutcode(uint32_t point, uint32_t min, uint32_t max, uint32_t w_max,
+                             uint32_t w_min);
+// Whether the line start + t*direction crosses one of the faces in the mask (outcode bits)
+// within that face's rectangle; out holds the last crossing point tried. end is not read.
+inline constexpr vdk::guest::Entry<0x8228FDA0, uint32_t(uint32_t start, uint32_t end,
+                                                        uint32_t direction, uint32_t min,
+                                                        uint32_t max, uint32_t mask, uint32_t out)>
+    kSegmentCrossesBoxFace;
+uint32_t SegmentCrossesBoxFace(uint32_t start, uint32_t end, uint32_t direction, uint32_t min,
+                               uint32_t max, uint32_t mask, uint32_t out);
+// kIntersectTriangleBox (above): outcodes, then edge planes, then the edges against the faces,
+// then the box's four diagonals against the triangle.
+uint32_t IntersectTriangleBox(uint32_t a, uint32_t b, uint32_t c, uint32_t normal, uint32_t min,
+                              uint32_t max, uint32_t out);
+
 }  // namespace tavo::render::collision

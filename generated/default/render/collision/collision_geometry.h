@@ -101,6 +101,9 @@ bool SegmentTriangleBoxesOverlap(const Point& s, const Point& d, uint32_t a, uin
                                  uint32_t c);
 // The outcode of a point held in host floats against the box at min and max.
 uint32_t OutcodeOf(const Point& p, uint32_t min, uint32_t max);
+// Whether the point lies within the box's extent on axes first and second, bounds included: the
+// first axis against its minimum and maximum, then the second; a NaN fails no comparison.
+bool InFaceRectangle(const Point& p, int first, int second, const Point& min, const Point& max);
 // The engine assertion: logged by the trap handler; the code goes on after it.
 inline void RaiseAssertion() {
   vdk::guest::Trap(vdk::trap::kDebugBreak);
