@@ -1,13 +1,12 @@
-// Point containment in a collision mesh and a dynamic mesh: sphere, box, cone
-// and triangle parts, the probe's crossing count per part, skipped kinds and
-// indices past the mesh.
+// Point containment in a collision mesh and a dynamic mesh: sphere, box, cone and triangle parts,
+// the probe's crossing count per part, skipped kinds and indices past the mesh.
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render/collision/collision_api.h"
-#include "render_collision_mesh_fixture.h"
+#include "render_collision_dynamic_mesh_fixture.h"
 
 namespace {
 
@@ -15,68 +14,28 @@ namespace collision = tavo::render::collision;
 
 using Points = std::vector<std::vector<float>>;
 
-// Vertices: 0 the sphere's centre, 1 and 2 the box's corners, 3 to 5 a triangle
-// in z = 10.5 facing down (corners clockwise seen from above), 6 to 8 the same
-// triangle at z = 10.8, 9 and 10 a cone's apex and base centre.
-const Points kVertices = {{0, 0, 0},     {5, 5, 5},      {6, 6, 6},
-                          {9, 9, 10.5f}, {9, 12, 10.5f}, {12, 9, 10.5f},
-                          {9, 9, 10.8f}, {9, 12, 10.8f}, {12, 9, 10.8f},
-                          {20, 0, 0},    {20, 0, 2}};
+// Vertices: 0 the sphere's centre, 1 and 2 the box's corners, 3 to 5 a triangle in z = 10.5 facing
+// down (corners clockwise seen from above), 6 to 8 the same triangle at z = 10.8, 9 and 10 a cone's
+// apex and base centre.
+const Points kVertices = {{0, 0, 0},      {5, 5, 5},      {6, 6, 6},     {9, 9, 10.5f},
+                          {9, 12, 10.5f}, {12, 9, 10.5f}, {9, 9, 10.8f}, {9, 12, 10.8f},
+                          {12, 9, 10.8f}, {20, 0, 0},     {20, 0, 2}};
 const std::vector<float> kDown = {0, 0, -1};
 
-class PointInMeshTest : public CollisionMeshTest {
-protected:
+class PointInMeshTest : public DynamicMeshPlanting {
+ protected:
   static constexpr uint32_t kPoint = 0x82380000;
 
-  uint32_t InCollision(const std::vector<float> &p, uint32_t mesh) {
+  uint32_t InCollision(const std::vector<float>& p, uint32_t mesh) {
     PlantVertices(kPoint, {p});
     return collision::kPointInCollisionMesh(kPoint, mesh);
   }
-  uint32_t InDynamic(const std::vector<float> &p, uint32_t mesh) {
+  uint32_t InDynamic(const std::vector<float>& p, uint32_t mesh) {
     PlantVertices(kPoint, {p});
     return collision::kPointInDynamicMesh(kPoint, mesh);
   }
 
-  // A dynamic mesh: +0 vertices, +16 kinds, +20 parts, +36 vertex count, +38
-  // part count.
-  uint32_t PlantDynamicMesh(const Points &points, uint16_t slots) {
-    const uint32_t mesh = Take(92);
-    const uint32_t vertices = Take(12 * static_cast<uint32_t>(points.size()));
-    PlantVertices(vertices, points);
-    PlantU32(mesh + 0, vertices);
-    PlantU32(mesh + 16, Take(2u * slots));
-    PlantU32(mesh + 20, Take(4u * slots));
-    PlantU16(mesh + 36, static_cast<uint16_t>(points.size()));
-    PlantU16(mesh + 38, slots);
-    return mesh;
-  }
-  void PlantDynamicSlot(uint32_t mesh, uint16_t slot, uint16_t kind,
-                        uint32_t record) {
-    PlantU16(ReadU32(mesh + 16) + 2u * slot, kind);
-    PlantU32(ReadU32(mesh + 20) + 4u * slot, record);
-  }
-  // A kind-1 part of a dynamic mesh: +4 u16 count, +12 triangles, +20 face
-  // normals.
-  uint32_t
-  PlantDynamicTriangles(uint32_t mesh, uint16_t slot,
-                        const std::vector<std::vector<uint16_t>> &triangles) {
-    const uint32_t part = Take(80);
-    const uint32_t corners = Take(6 * static_cast<uint32_t>(triangles.size()));
-    const uint32_t normals = Take(12 * static_cast<uint32_t>(triangles.size()));
-    for (size_t t = 0; t < triangles.size(); ++t) {
-      for (size_t k = 0; k < 3; ++k)
-        PlantU16(corners + static_cast<uint32_t>(6 * t + 2 * k),
-                 triangles[t][k]);
-      PlantVertices(normals + static_cast<uint32_t>(12 * t), {kDown});
-    }
-    PlantU16(part + 4, static_cast<uint16_t>(triangles.size()));
-    PlantU32(part + 12, corners);
-    PlantU32(part + 20, normals);
-    PlantDynamicSlot(mesh, slot, 1, part);
-    return part;
-  }
-  // An element part (+0 elements, +4 u16 count) of 12-byte elements planted by
-  // the caller.
+  // An element part (+0 elements, +4 u16 count) of 12-byte elements planted by the caller.
   uint32_t PlantElements(uint32_t elements, uint16_t count) {
     const uint32_t part = Take(12);
     PlantU32(part, elements);
@@ -102,20 +61,16 @@ TEST_F(PointInMeshTest, SphereAndBoxPartsHoldPointsOnTheirSurfaces) {
     uint32_t inside;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 1},           {{1, 0, 0}, 1},
-      {{0, 0, -1}, 1},          {{1.0001f, 0, 0}, 0},
-      {{0.8f, 0.8f, 0}, 0},     {{5, 5.5f, 6}, 1},
-      {{6, 6, 6}, 1},           {{5.5f, 5.5f, 5.5f}, 1},
-      {{4.99f, 5.5f, 5.5f}, 0}, {{5.5f, 6.01f, 5.5f}, 0},
-      {{3, 3, 3}, 0},
+      {{0, 0, 0}, 1},           {{1, 0, 0}, 1},           {{0, 0, -1}, 1}, {{1.0001f, 0, 0}, 0},
+      {{0.8f, 0.8f, 0}, 0},     {{5, 5.5f, 6}, 1},        {{6, 6, 6}, 1},  {{5.5f, 5.5f, 5.5f}, 1},
+      {{4.99f, 5.5f, 5.5f}, 0}, {{5.5f, 6.01f, 5.5f}, 0}, {{3, 3, 3}, 0},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(InCollision(c.point, m.mesh), c.inside)
         << c.point[0] << " " << c.point[1] << " " << c.point[2];
 }
 
-TEST_F(PointInMeshTest,
-       TrianglePartHoldsAPointWhoseProbeEntersAnOddNumberOfFaces) {
+TEST_F(PointInMeshTest, TrianglePartHoldsAPointWhoseProbeEntersAnOddNumberOfFaces) {
   const auto single = PlantMesh(kVertices, 1);
   PlantTrianglePart(single, 0, {{3, 4, 5}}, {kDown});
   const auto stacked = PlantMesh(kVertices, 1);
@@ -125,16 +80,14 @@ TEST_F(PointInMeshTest,
     uint32_t single, stacked;
   };
   const Case cases[] = {
-      {{10, 10, 9.7f},
-       1,
-       1}, // enters the lower face only (the upper is 1.1 above)
-      {{10, 10, 10.6f}, 0, 1}, // above the lower face, below the upper
-      {{10, 10, 9.9f}, 1, 0},  // enters both faces within the probe's length
-      {{10, 10, 9}, 0, 0},     // the probe ends below both faces
-      {{10, 10, 11}, 0, 0},    // behind both
-      {{13, 13, 10}, 0, 0},    // outside the outline
+      {{10, 10, 9.7f}, 1, 1},   // enters the lower face only (the upper is 1.1 above)
+      {{10, 10, 10.6f}, 0, 1},  // above the lower face, below the upper
+      {{10, 10, 9.9f}, 1, 0},   // enters both faces within the probe's length
+      {{10, 10, 9}, 0, 0},      // the probe ends below both faces
+      {{10, 10, 11}, 0, 0},     // behind both
+      {{13, 13, 10}, 0, 0},     // outside the outline
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(InCollision(c.point, single.mesh), c.single) << c.point[2];
     EXPECT_EQ(InCollision(c.point, stacked.mesh), c.stacked) << c.point[2];
   }
@@ -143,16 +96,14 @@ TEST_F(PointInMeshTest,
 TEST_F(PointInMeshTest, EvenCrossingsGoOnToTheNextPart) {
   const auto m = PlantMesh(kVertices, 2);
   PlantTrianglePart(m, 0, {{3, 4, 5}, {6, 7, 8}}, {kDown, kDown});
-  PlantSpherePart(m, 1,
-                  {{0, 20.0f}}); // holds (10, 10, 9.9): 14.1 from the centre
+  PlantSpherePart(m, 1, {{0, 20.0f}});  // holds (10, 10, 9.9): 14.1 from the centre
   EXPECT_EQ(InCollision({10, 10, 9.9f}, m.mesh), 1u);
   PlantFloat(ReadU32(ReadU32(m.parts + 4)),
-             1.0f); // the sphere no longer reaches it
+             1.0f);  // the sphere no longer reaches it
   EXPECT_EQ(InCollision({10, 10, 9.9f}, m.mesh), 0u);
 }
 
-TEST_F(PointInMeshTest,
-       EmptyMeshesSkippedKindsAndIndicesPastTheMeshHoldNothing) {
+TEST_F(PointInMeshTest, EmptyMeshesSkippedKindsAndIndicesPastTheMeshHoldNothing) {
   const auto empty = PlantMesh(kVertices, 0);
   EXPECT_EQ(InCollision({0, 0, 0}, empty.mesh), 0u);
 
@@ -164,9 +115,8 @@ TEST_F(PointInMeshTest,
   PlantU32(skipped.parts + 4, PlantElements(Take(12), 0));
   EXPECT_EQ(InCollision({20, 0, 1.5f}, skipped.mesh), 0u);
 
-  // A sphere whose centre, and a box whose corner, lies past the vertices; a
-  // triangle with a corner past them; zero element counts; a used slot without
-  // a record.
+  // A sphere whose centre, and a box whose corner, lies past the vertices; a triangle with a corner
+  // past them; zero element counts; a used slot without a record.
   const auto hostile = PlantMesh(kVertices, 5);
   PlantSpherePart(hostile, 0, {{11, 100.0f}, {0xFFFF, 100.0f}});
   PlantBoxPart(hostile, 1, {{1, 11}, {0x8000, 2}});
@@ -185,7 +135,7 @@ TEST_F(PointInMeshTest,
 
 TEST_F(PointInMeshTest, DynamicMeshReadsItsLayoutAndTestsCones) {
   const uint32_t mesh = PlantDynamicMesh(kVertices, 4);
-  PlantDynamicTriangles(mesh, 0, {{3, 4, 5}});
+  PlantDynamicTriangles(mesh, 0, {{3, 4, 5}}, {kDown});
   const uint32_t sphere = Take(12);
   PlantFloat(sphere, 1.0f);
   PlantU16(sphere + 8, 0);
@@ -200,17 +150,15 @@ TEST_F(PointInMeshTest, DynamicMeshReadsItsLayoutAndTestsCones) {
     uint32_t inside;
   };
   const Case cases[] = {
-      {{10, 10, 10}, 1},     {{10, 10, 9}, 0},       {{1, 0, 0}, 1},
-      {{0, 1.01f, 0}, 0},    {{6, 5, 5}, 1},         {{6.1f, 5, 5}, 0},
-      {{20, 0, 1.5f}, 1},    {{20, 0.75f, 1.5f}, 1}, {{20, 0.76f, 1.5f}, 0},
-      {{20, 0.9f, 1.0f}, 0}, {{20, 0, -0.1f}, 0},    {{20, 0, 2.1f}, 0},
+      {{10, 10, 10}, 1},      {{10, 10, 9}, 0},      {{1, 0, 0}, 1},      {{0, 1.01f, 0}, 0},
+      {{6, 5, 5}, 1},         {{6.1f, 5, 5}, 0},     {{20, 0, 1.5f}, 1},  {{20, 0.75f, 1.5f}, 1},
+      {{20, 0.76f, 1.5f}, 0}, {{20, 0.9f, 1.0f}, 0}, {{20, 0, -0.1f}, 0}, {{20, 0, 2.1f}, 0},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(InDynamic(c.point, mesh), c.inside)
         << c.point[0] << " " << c.point[1] << " " << c.point[2];
 
-  // Kinds 2 to 6 and those past 9 are passed over; a cone past the vertices
-  // holds nothing.
+  // Kinds 2 to 6 and those past 9 are passed over; a cone past the vertices holds nothing.
   for (const uint16_t kind : {2, 5, 6, 10, 0xFFFF}) {
     PlantU16(ReadU32(mesh + 16) + 6, kind);
     EXPECT_EQ(InDynamic({20, 0, 1.5f}, mesh), 0u) << kind;
@@ -219,4 +167,4 @@ TEST_F(PointInMeshTest, DynamicMeshReadsItsLayoutAndTestsCones) {
   EXPECT_EQ(InDynamic({20, 0, 1.5f}, mesh), 0u);
 }
 
-} // namespace
+}  // namespace

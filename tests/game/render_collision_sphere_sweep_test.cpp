@@ -1,7 +1,6 @@
-// A sphere moving along a path against the side of a segment: the bounding
-// rejection, zero-length and parallel cases, contacts at the ends of the move
-// and of the segment, starts inside the cylinder. Expected values are worked by
-// hand from the quadratic |E + tG|^2 = R^2.
+// A sphere moving along a path against the side of a segment: the bounding rejection, zero-length
+// and parallel cases, contacts at the ends of the move and of the segment, starts inside the
+// cylinder. Expected values are worked by hand from the quadratic |E + tG|^2 = R^2.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -12,18 +11,17 @@ namespace tavo::render::collision::test {
 namespace {
 
 class SphereSweepTest : public CollisionPrimitiveTest {
-protected:
-  // Path start and move, segment start and vector at kP0 to kP3; t to kOutT,
-  // the centre to kOutPoint, the segment's point to kOutNormal.
-  uint32_t Sweep(const Vec &a, const Vec &b, const Vec &c, const Vec &d,
-                 float radius) {
+ protected:
+  // Path start and move, segment start and vector at kP0 to kP3; t to kOutT, the centre to
+  // kOutPoint, the segment's point to kOutNormal.
+  uint32_t Sweep(const Vec& a, const Vec& b, const Vec& c, const Vec& d, float radius) {
     ResetOutputs();
     PlantVec(kP0, a);
     PlantVec(kP1, b);
     PlantVec(kP2, c);
     PlantVec(kP3, d);
-    return kSweepSphereAgainstSegment(kP0, kP1, kP2, kP3, 0x12345678u, kOutT,
-                                      kOutPoint, kOutNormal, radius);
+    return kSweepSphereAgainstSegment(kP0, kP1, kP2, kP3, 0x12345678u, kOutT, kOutPoint, kOutNormal,
+                                      radius);
   }
 };
 
@@ -33,7 +31,7 @@ constexpr Vec kD = {0, 0, 2};
 
 TEST_F(SphereSweepTest, ContactsWithinTheMoveAndTheSegment) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec a, b;
     float t;
     Vec center, point;
@@ -42,37 +40,16 @@ TEST_F(SphereSweepTest, ContactsWithinTheMoveAndTheSegment) {
       // E = (-3, 0, 0), G = (4, 0, 0): 16t^2 - 24t + 8 = 0, roots 1 and 0.5.
       {"across the middle", {3, 0, 1}, {-4, 0, 0}, 0.5f, {1, 0, 1}, {0, 0, 1}},
       // 16t^2 - 40t + 24 = 0, roots 1.5 and 1: contact at the end of the move.
-      {"at the end of the move",
-       {5, 0, 1},
-       {-4, 0, 0},
-       1.0f,
-       {1, 0, 1},
-       {0, 0, 1}},
+      {"at the end of the move", {5, 0, 1}, {-4, 0, 0}, 1.0f, {1, 0, 1}, {0, 0, 1}},
       // 16t^2 - 8t = 0, roots 0.5 and 0: touching at the start.
-      {"at the start of the move",
-       {1, 0, 1},
-       {-4, 0, 0},
-       0.0f,
-       {1, 0, 1},
-       {0, 0, 1}},
+      {"at the start of the move", {1, 0, 1}, {-4, 0, 0}, 0.0f, {1, 0, 1}, {0, 0, 1}},
       // s = (D.W) / (D.D) = 4 / 4 and 0 / 4: the segment's ends.
-      {"at the segment's top",
-       {3, 0, 2},
-       {-4, 0, 0},
-       0.5f,
-       {1, 0, 2},
-       {0, 0, 2}},
-      {"at the segment's foot",
-       {3, 0, 0},
-       {-4, 0, 0},
-       0.5f,
-       {1, 0, 0},
-       {0, 0, 0}},
-      // Along y, climbing: E = (0, -3, 0) at s0 = 0.25, G = (0, 4, -0) with k =
-      // 0.5.
+      {"at the segment's top", {3, 0, 2}, {-4, 0, 0}, 0.5f, {1, 0, 2}, {0, 0, 2}},
+      {"at the segment's foot", {3, 0, 0}, {-4, 0, 0}, 0.5f, {1, 0, 0}, {0, 0, 0}},
+      // Along y, climbing: E = (0, -3, 0) at s0 = 0.25, G = (0, 4, 0) with k = 0.5.
       {"climbing", {0, 3, 0.5f}, {0, -4, 1}, 0.5f, {0, 1, 1}, {0, 0, 1}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Sweep(c.a, c.b, kC, kD, 1.0f), 1u);
     EXPECT_EQ(ReadFloat(kOutT), c.t);
@@ -83,7 +60,7 @@ TEST_F(SphereSweepTest, ContactsWithinTheMoveAndTheSegment) {
 
 TEST_F(SphereSweepTest, MissesGiveZero) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec a, b, c, d;
     bool t_written;
   };
@@ -95,21 +72,17 @@ TEST_F(SphereSweepTest, MissesGiveZero) {
       {"zero-length segment", {3, 0, 0}, {-4, 0, 0}, kC, {0, 0, 0}, false},
       {"move parallel to the segment", {0.5f, 0, 0}, {0, 0, 1}, kC, kD, false},
       {"no move", {0.5f, 0, 1}, {0, 0, 0}, kC, kD, false},
-      // 16t^2 + 4t - 0.75 = 0, roots 0.125 and -0.375: the start lies inside
-      // the cylinder.
+      // 16t^2 + 4t - 0.75 = 0, roots 0.125 and -0.375: the start lies inside the cylinder.
       {"start inside", {0.5f, 0, 1}, {4, 0, 0}, kC, kD, false},
-      // Roots 1 and 0.5 with the centre beside the line above the segment's top
-      // (s = 1.5).
+      // Roots 1 and 0.5 with the centre beside the line above the segment's top (s = 1.5).
       {"beyond the top", {3, 0, 3}, {-4, 0, 0}, kC, kD, true},
-      // Diagonal, passing 7 / sqrt(13) from the line: E = (-3, 1, 0), G = (2,
-      // -3, 0),
-      // 13t^2 - 18t + 9 = 0 has no real roots.
+      // Diagonal, passing 7 / sqrt(13) from the line: E = (-3, 1, 0), G = (2, -3, 0), 13t^2 - 18t +
+      // 9 = 0 has no real roots.
       {"passing wide", {3, -1, 1}, {-2, 3, 0}, kC, kD, false},
-      // Diagonal, ending 1.41 from the line: 8t^2 - 24t + 17 = 0, roots 1.85
-      // and 1.15.
+      // Diagonal, ending 1.41 from the line: 8t^2 - 24t + 17 = 0, roots 1.85 and 1.15.
       {"too late", {3, 3, 1}, {-2, -2, 0}, kC, kD, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Sweep(c.a, c.b, c.c, c.d, 1.0f), 0u);
     EXPECT_EQ(Untouched(kOutT), !c.t_written);
@@ -117,5 +90,5 @@ TEST_F(SphereSweepTest, MissesGiveZero) {
   }
 }
 
-} // namespace
-} // namespace tavo::render::collision::test
+}  // namespace
+}  // namespace tavo::render::collision::test
