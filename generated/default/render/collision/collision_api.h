@@ -730,4 +730,32 @@ uint32_t SegmentCrossesBoxFace(uint32_t start, uint32_t end, uint32_t direction,
 uint32_t IntersectTriangleBox(uint32_t a, uint32_t b, uint32_t c, uint32_t normal, uint32_t min,
                               uint32_t max, uint32_t out);
 
+// ---- The contact list and contact segments (records in collision_contacts_records.h)
+
+// Files a hit into the contact list (by key; sphere and box hits, kinds 7 and 8, merge into an
+// equal record already there and get a contact segment). The vectors are guest addresses; flags
+// are read as their low 16 bits, sign-extended.
+inline constexpr vdk::guest::Entry<
+    0x82292608,
+    void(float key, uint32_t vector_c, uint32_t position_b, uint32_t position_a, uint32_t surface_a,
+         uint32_t surface_b, uint32_t code, uint32_t kind, uint32_t owner, uint32_t flags,
+         uint32_t vector_d, float value, uint32_t vector_e)>
+    kAddContact;
+// Stores the list's base in the cell; 1 when the list holds any contact.
+inline constexpr vdk::guest::Entry<0x82292A00, uint32_t(uint32_t cell)> kGetContactList;
+// The running query's segment for the contact; the new segment's index, 0 when all 50 are used.
+inline constexpr vdk::guest::Entry<0x82292548, int32_t(int32_t contact_index)> kAddContactSegment;
+// Every segment naming contact_index or a later contact names the next one.
+inline constexpr vdk::guest::Entry<0x82292508, void(int32_t contact_index)>
+    kShiftContactSegmentIndices;
+// No contact segments.
+inline constexpr vdk::guest::Entry<0x82292478, void()> kResetCollisionGlobalWord;
+inline constexpr vdk::guest::Entry<0x82292488, int32_t()> kGetContactSegmentCount;
+// Copies the segment's start, end and contact index out; an index past the 50 copies nothing.
+inline constexpr vdk::guest::Entry<0x82292498, void(int32_t index, uint32_t out_start,
+                                                    uint32_t out_end, uint32_t out_index)>
+    kGetContactSegment;
+int32_t AddContactSegment(int32_t contact_index);
+void ShiftContactSegmentIndices(int32_t contact_index);
+
 }  // namespace tavo::render::collision

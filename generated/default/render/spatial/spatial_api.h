@@ -10,6 +10,8 @@
 #include <vdk/guest/entry.h>
 
 #include "engine/transform/transform_api.h"
+#include "render/context/context_records.h"
+#include "render/spatial/spatial_culling_records.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::spatial {
@@ -351,5 +353,36 @@ void GetTriangleFaceNormal(MeshPtr mesh, int16_t slot, int16_t triangle, Vec3Ptr
 // The destination must hold kinds 7, 8, 9 and 5 in slots 0 to 3 (otherwise nothing is merged);
 // a source that would take a count past 32,767 ends the merge. Returns destination.
 MeshPtr MergeMeshes(MeshPtr destination, uint32_t sources, int16_t count);
+
+// ---- View-volume culling with distance fade
+// The tests return outcome bits (spatial_culling_records.h) and set the fade factor; a view's
+// block must be rebuilt (UpdateViewCullingState) before its boxes are tested.
+
+using ViewPtr = vdk::GuestPtr<context::RenderView>;
+using TransformPtr = vdk::GuestPtr<engine::transform::Transform>;
+
+// Rebuilds the view-test block from the view's camera and stores the far distance.
+inline constexpr vdk::guest::Entry<0x8229FF28, void(ViewPtr view, float far_distance)>
+    kUpdateViewCullingState;
+// A world-space box (minimum, maximum corner) against the view volume.
+inline constexpr vdk::guest::Entry<0x822A0088,
+                                   uint32_t(ViewPtr view, Vec3Ptr box_min, Vec3Ptr box_max,
+                                            uint32_t flags)>
+    kClassifyAgainstViewVolume;
+// A sphere whose centre the transform carries into camera space; the third word is not read.
+inline constexpr vdk::guest::Entry<0x822A0038,
+                                   uint32_t(ViewPtr view, Vec3Ptr centre, uint32_t unused,
+                                            TransformPtr to_camera, uint32_t flags, float radius)>
+    kClassifySphereAgainstViewVolume;
+inline constexpr vdk::guest::Entry<0x8229FBF8, void(float far_distance)> kSetViewCullFloat;
+inline constexpr vdk::guest::Entry<0x8229FBE8, float()> kGetViewCullFloat;
+// The fade band width; its reciprocal is kept beside it (a width of 0 keeps the old reciprocal).
+inline constexpr vdk::guest::Entry<0x8229FC18, void(float width)> kSetDistanceScale;
+inline constexpr vdk::guest::Entry<0x8229FC08, float()> kGetDistanceScale;
+inline constexpr vdk::guest::Entry<0x8229FC48, float()> kGetDistanceValue;
+// The sphere test under the scene walk's current transform.
+uint32_t ClassifySphereInCurrentSpace(ViewPtr view, Vec3Ptr centre, uint32_t flags, float radius);
+// Fade factor = 1.
+void ResetDistanceValue();
 
 }  // namespace tavo::render::spatial
