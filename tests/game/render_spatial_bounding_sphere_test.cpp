@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/render_spatial_fixture.h"
+#include "render/collision/collision_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::render::spatial::test {
@@ -20,20 +21,19 @@ namespace {
 constexpr uint32_t kOneConstant = 0x82005388;
 constexpr uint32_t kHalfConstant = 0x820056A8;
 constexpr uint32_t kC = kScratch, kP = kScratch + 0x20, kOut = kScratch + 0x40,
-                   kRadiusOut = kScratch + 0x60, kA = kScratch + 0x80,
-                   kB = kScratch + 0xA0;
+                   kRadiusOut = kScratch + 0x60, kA = kScratch + 0x80, kB = kScratch + 0xA0;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using V = std::vector<float>;
 
 class BoundingSphereTest : public SpatialTest {
-protected:
+ protected:
   void SetUp() override {
     SpatialTest::SetUp();
     PlantFloat(kOneConstant, 1.0f);
     PlantFloat(kHalfConstant, 0.5f);
   }
-  void PlantVec(uint32_t at, const V &v) {
+  void PlantVec(uint32_t at, const V& v) {
     for (uint32_t k = 0; k < 3; ++k)
       PlantFloat(at + 4 * k, v[k]);
   }
@@ -44,7 +44,7 @@ protected:
   }
   int TrapLines() const {
     int count = 0;
-    for (const std::string &line : log_.Lines())
+    for (const std::string& line : log_.Lines())
       count += line.find("tw/td trap hit (type 22)") != std::string::npos;
     return count;
   }
@@ -61,8 +61,8 @@ protected:
   }
   // A sprite list in slot of one sprite at vertex with the descriptor and
   // scale.
-  void PlantSprite(uint32_t mesh, uint32_t slot, uint32_t descriptor, float sx,
-                   float sy, uint16_t vertex) {
+  void PlantSprite(uint32_t mesh, uint32_t slot, uint32_t descriptor, float sx, float sy,
+                   uint16_t vertex) {
     const uint32_t header = PlantPart(mesh, slot, 3, 16);
     const uint32_t sprite = Take(44);
     PlantU32(sprite, descriptor);
@@ -74,7 +74,7 @@ protected:
   }
   // A vertex-sphere list in slot with the (radius, vertex) elements.
   void PlantSpheres(uint32_t mesh, uint32_t slot,
-                    const std::vector<std::pair<float, uint16_t>> &e) {
+                    const std::vector<std::pair<float, uint16_t>>& e) {
     const uint32_t header = PlantPart(mesh, slot, 7, 8);
     const uint32_t elements = Take(12 * static_cast<uint32_t>(e.size()));
     for (uint32_t i = 0; i < e.size(); ++i) {
@@ -87,13 +87,13 @@ protected:
   tavo::test::LogCapture log_;
 };
 
-TEST_F(BoundingSphereTest, GrowSphereToPoint) {
+TEST_F(BoundingSphereTest, GrowSphereToPointEntry) {
   struct Case {
-    const char *what;
+    const char* what;
     V c;
     float r;
     V p;
-    V expected; // centre, radius
+    V expected;  // centre, radius
   };
   const std::vector<Case> cases = {
       {"inside", {0, 0, 0}, 1, {0.5f, 0, 0}, {0, 0, 0, 1}},
@@ -106,32 +106,29 @@ TEST_F(BoundingSphereTest, GrowSphereToPoint) {
       {"offset", {1, 1, 1}, 2, {1, 1, 7}, {1, 1, 3, 4}},
       {"NaN point", {1, 2, 3}, 1, {kNaN, 0, 0}, {1, 2, 3, 1}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     PlantVec(kC, c.c);
     PlantVec(kP, c.p);
     PlantVec(kOut, {9, 9, 9});
-    GrowSphereToPoint(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kC), c.r,
-                      Vec3Ptr(kP));
+    collision::kGrowSphereToPoint(kOut, kRadiusOut, kC, c.r, kP);
     EXPECT_EQ(Sphere(kOut, kRadiusOut), c.expected) << c.what;
     EXPECT_EQ(ReadFloats(kC, 3), c.c) << c.what;
     // The same with the output over the input centre.
-    GrowSphereToPoint(Vec3Ptr(kC), FloatPtr(kRadiusOut), Vec3Ptr(kC), c.r,
-                      Vec3Ptr(kP));
+    collision::kGrowSphereToPoint(kC, kRadiusOut, kC, c.r, kP);
     EXPECT_EQ(Sphere(kC, kRadiusOut), c.expected) << c.what << " in place";
   }
   // A NaN radius keeps the sphere, its centre word for word.
   PlantU32(kC, 0x7FC01234);
   PlantFloat(kC + 4, -0.0f);
-  GrowSphereToPoint(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kC), kNaN,
-                    Vec3Ptr(kP));
+  collision::kGrowSphereToPoint(kOut, kRadiusOut, kC, kNaN, kP);
   EXPECT_EQ(ReadU32(kOut), 0x7FC01234u);
   EXPECT_EQ(ReadU32(kOut + 4), 0x80000000u);
   EXPECT_TRUE(std::isnan(ReadFloat(kRadiusOut)));
 }
 
-TEST_F(BoundingSphereTest, GrowSphereToSphere) {
+TEST_F(BoundingSphereTest, GrowSphereToSphereByMergeSpheres) {
   struct Case {
-    const char *what;
+    const char* what;
     V c;
     float r;
     V p;
@@ -144,12 +141,7 @@ TEST_F(BoundingSphereTest, GrowSphereToSphere) {
       {"coincident, larger first", {1, 2, 3}, 3, {1, 2, 3}, 1, {1, 2, 3, 3}},
       {"second inside", {0, 0, 0}, 10, {1, 0, 0}, 1, {0, 0, 0, 10}},
       {"first inside", {1, 0, 0}, 1, {0, 0, 0}, 10, {0, 0, 0, 10}},
-      {"first touching the second inside",
-       {1, 0, 0},
-       1,
-       {0, 0, 0},
-       2,
-       {0, 0, 0, 2}},
+      {"first touching the second inside", {1, 0, 0}, 1, {0, 0, 0}, 2, {0, 0, 0, 2}},
       // d = 4, t = 1/2: from -1 to 5.
       {"apart, equal", {0, 0, 0}, 1, {4, 0, 0}, 1, {2, 0, 0, 3}},
       // t = (1 - 1/4) / 2 = 0.375: from -2 to 5.
@@ -157,47 +149,41 @@ TEST_F(BoundingSphereTest, GrowSphereToSphere) {
       // R = d + Q is not greater: t = 0, the first sphere again.
       {"second touching inside", {0, 0, 0}, 2, {1, 0, 0}, 1, {0, 0, 0, 2}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     PlantVec(kC, c.c);
     PlantVec(kP, c.p);
-    GrowSphereToSphere(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kC), c.r,
-                       Vec3Ptr(kP), c.q);
+    collision::kMergeSpheres(kOut, kRadiusOut, kC, c.r, kP, c.q);
     EXPECT_EQ(Sphere(kOut, kRadiusOut), c.expected) << c.what;
-    GrowSphereToSphere(Vec3Ptr(kC), FloatPtr(kRadiusOut), Vec3Ptr(kC), c.r,
-                       Vec3Ptr(kP), c.q);
+    collision::kMergeSpheres(kC, kRadiusOut, kC, c.r, kP, c.q);
     EXPECT_EQ(Sphere(kC, kRadiusOut), c.expected) << c.what << " in place";
   }
   // Unordered comparisons take the second sphere.
   PlantVec(kC, {0, 0, 0});
   PlantVec(kP, {5, 0, 0});
-  GrowSphereToSphere(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kC), 1,
-                     Vec3Ptr(kP), kNaN);
+  collision::kMergeSpheres(kOut, kRadiusOut, kC, 1, kP, kNaN);
   EXPECT_EQ(ReadFloats(kOut, 3), (V{5, 0, 0}));
   EXPECT_TRUE(std::isnan(ReadFloat(kRadiusOut)));
-  GrowSphereToSphere(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kC), kNaN,
-                     Vec3Ptr(kP), 2);
+  collision::kMergeSpheres(kOut, kRadiusOut, kC, kNaN, kP, 2);
   EXPECT_EQ(Sphere(kOut, kRadiusOut), (V{5, 0, 0, 2}));
 }
 
 TEST_F(BoundingSphereTest, SpriteExtentIsTheDiagonalOfTheScaledPairSums) {
   struct Case {
-    V pairs; // ax, ay, bx, by
+    V pairs;  // ax, ay, bx, by
     float sx, sy, expected;
   };
   const std::vector<Case> cases = {
-      {{1, 2, 2, 2}, 1, 1, 5},        // sums (3, 4)
-      {{1, 2, 2, 2}, 2, 2, 10},       // scaled twice
-      {{0.5f, 4, 0.5f, -4}, 3, 7, 3}, // the y sum 0
+      {{1, 2, 2, 2}, 1, 1, 5},         // sums (3, 4)
+      {{1, 2, 2, 2}, 2, 2, 10},        // scaled twice
+      {{0.5f, 4, 0.5f, -4}, 3, 7, 3},  // the y sum 0
       {{0, 0, 0, 0}, 1, 1, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const uint32_t mesh = PlantMesh(1, 1);
-    PlantSprite(mesh, 0,
-                PlantDescriptor(c.pairs[0], c.pairs[1], c.pairs[2], c.pairs[3]),
-                c.sx, c.sy, 0);
+    PlantSprite(mesh, 0, PlantDescriptor(c.pairs[0], c.pairs[1], c.pairs[2], c.pairs[3]), c.sx,
+                c.sy, 0);
     const uint32_t sprite = ReadU32(ReadU32(ReadU32(mesh + kParts)));
-    ComputeSpriteExtent(vdk::GuestPtr<SpriteElement>(sprite),
-                        FloatPtr(kRadiusOut));
+    ComputeSpriteExtent(vdk::GuestPtr<SpriteElement>(sprite), FloatPtr(kRadiusOut));
     EXPECT_EQ(ReadFloat(kRadiusOut), c.expected) << c.sx << " " << c.sy;
   }
 }
@@ -206,18 +192,17 @@ TEST_F(BoundingSphereTest, EnclosingSphereGrowsOverVerticesThenPartsBySlot) {
   const uint32_t mesh = PlantMesh(2, 5);
   PlantVertex(mesh, 0, 0, 0, 0);
   PlantVertex(mesh, 1, 4, 0, 0);
-  PlantPart(mesh, 0, 1, 80); // a triangle list: nothing beyond the vertices
+  PlantPart(mesh, 0, 1, 80);  // a triangle list: nothing beyond the vertices
   // After the vertices: centre (2, 0, 0), radius 2. The sprite's sphere (4, 0,
   // 0) of extent 5 holds it and is taken whole.
   PlantSprite(mesh, 1, PlantDescriptor(1, 2, 2, 2), 1, 1, 1);
   // Then the sphere at vertex 0 of radius 2: d = 4, t = (1 - 3/4) / 2; from -2
   // to 9. The element at vertex 7 lies outside the mesh and passes over.
   PlantSpheres(mesh, 3, {{2, 0}, {100, 7}});
-  PlantPart(mesh, 4, 4, 28); // local geometry: not taken into account
+  PlantPart(mesh, 4, 4, 28);  // local geometry: not taken into account
   PlantVec(mesh + kCentre, {0, 0, 0});
   PlantFloat(mesh + kRadius, 0);
-  kComputeEnclosingSphere(Mesh(mesh), Vec3Ptr(mesh + kCentre),
-                          FloatPtr(mesh + kRadius));
+  kComputeEnclosingSphere(Mesh(mesh), Vec3Ptr(mesh + kCentre), FloatPtr(mesh + kRadius));
   EXPECT_EQ(Sphere(mesh + kCentre, mesh + kRadius), (V{3.5f, 0, 0, 5.5f}));
   EXPECT_EQ(TrapLines(), 0);
 }
@@ -225,8 +210,8 @@ TEST_F(BoundingSphereTest, EnclosingSphereGrowsOverVerticesThenPartsBySlot) {
 TEST_F(BoundingSphereTest, EnclosingSphereOfVerticesAlone) {
   const uint32_t mesh = PlantMesh(3, 0);
   PlantVertex(mesh, 0, 0, 0, 0);
-  PlantVertex(mesh, 1, 0, 0, 2); // d = 2: centre (0, 0, 1), radius 1
-  PlantVertex(mesh, 2, 0, 0, 1); // inside
+  PlantVertex(mesh, 1, 0, 0, 2);  // d = 2: centre (0, 0, 1), radius 1
+  PlantVertex(mesh, 2, 0, 0, 1);  // inside
   PlantVec(kC, {0, 0, 0});
   PlantFloat(kRadiusOut, 0);
   ComputeEnclosingSphere(Mesh(mesh), Vec3Ptr(kC), FloatPtr(kRadiusOut));
@@ -260,28 +245,26 @@ TEST_F(BoundingSphereTest, SphereFromPairSum) {
     V a, b, expected;
   };
   const std::vector<Case> cases = {
-      {{1, 0, 0}, {1, 0, 0}, {1, 0, 0, 2}}, // radius 2, centre 2h on x
+      {{1, 0, 0}, {1, 0, 0}, {1, 0, 0, 2}},  // radius 2, centre 2h on x
       {{1, 2, 0}, {2, 2, 0}, {1.5f, 2, 0, 5}},
       {{1, -1, 2}, {-1, 1, -2}, {0, 0, 0, 0}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     PlantVec(kA, c.a);
     PlantVec(kB, c.b);
-    SphereFromPairSum(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kA),
-                      Vec3Ptr(kB));
+    SphereFromPairSum(Vec3Ptr(kOut), FloatPtr(kRadiusOut), Vec3Ptr(kA), Vec3Ptr(kB));
     EXPECT_EQ(Sphere(kOut, kRadiusOut), c.expected);
   }
   // The output over an input: the sum is taken first.
   PlantVec(kA, {1, 2, 0});
   PlantVec(kB, {2, 2, 0});
-  SphereFromPairSum(Vec3Ptr(kA), FloatPtr(kRadiusOut), Vec3Ptr(kA),
-                    Vec3Ptr(kB));
+  SphereFromPairSum(Vec3Ptr(kA), FloatPtr(kRadiusOut), Vec3Ptr(kA), Vec3Ptr(kB));
   EXPECT_EQ(Sphere(kA, kRadiusOut), (V{1.5f, 2, 0, 5}));
 }
 
 TEST_F(BoundingSphereTest, CheckedAccessorsCopyOrRaiseTheAssertion) {
   const uint32_t box = Take(24), sphere = Take(16);
-  PlantU32(kA, 0x7F800001); // a signalling NaN moves as its word
+  PlantU32(kA, 0x7F800001);  // a signalling NaN moves as its word
   PlantFloat(kA + 4, -0.0f);
   PlantFloat(kA + 8, 3);
   SetBoxMaxChecked(BoxPtr(box), Vec3Ptr(kA));
@@ -303,5 +286,5 @@ TEST_F(BoundingSphereTest, CheckedAccessorsCopyOrRaiseTheAssertion) {
   EXPECT_EQ(TrapLines(), 4);
 }
 
-} // namespace
-} // namespace tavo::render::spatial::test
+}  // namespace
+}  // namespace tavo::render::spatial::test

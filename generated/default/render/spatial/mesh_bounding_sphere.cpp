@@ -1,8 +1,8 @@
-// Bounding spheres of dynamic meshes: the two growth steps (a sphere taking in a point, or
-// another sphere), a sprite's extent, the sphere grown over a whole mesh (its vertices, then its
-// sprites and vertex spheres by slot), the sphere from a pair sum and the checked field accessors
-// of the shared bounding volumes. Lengths are the square root of x*x, then y*y and z*z added
-// fused; u and h of the growth steps are the image's unit and half constants.
+// Bounding spheres of dynamic meshes: a sprite's extent, the sphere grown over a whole mesh (its
+// vertices, then its sprites and vertex spheres by slot, with collision's growth steps: a sphere
+// taking in a point, or another sphere), the sphere from a pair sum and the checked field
+// accessors of the shared bounding volumes. Lengths are the square root of x*x, then y*y and z*z
+// added fused.
 #include <cmath>
 #include <cstdint>
 
@@ -28,21 +28,6 @@ float Length(const Point& v) {
   return std::sqrt(Fmadd(v.c[2], v.c[2], Fmadd(v.c[1], v.c[1], v.c[0] * v.c[0])));
 }
 
-// out := c + t*(p - c) per axis, x then y then z, each axis of c read before out's is written
-// (out may be c).
-void MoveCentre(Vec3Ptr out, Vec3Ptr c, Vec3Ptr p, float t) {
-  for (uint32_t k = 0; k < 3; ++k) {
-    const uint32_t offset = 4 * k;
-    const float ck = c.As<vdk::be_f32>()[k];
-    const float pk = p.As<vdk::be_f32>()[k];
-    vdk::guest::At<vdk::be_f32>(out.address() + offset) = Fmadd(pk - ck, t, ck);
-  }
-}
-
-void CopyCentre(Vec3Ptr out, Vec3Ptr from) {
-  if (out != from) detail::CopyRecord(out, from);
-}
-
 // The extent of a sprite: the diagonal of its descriptor's pair sums scaled by the sprite.
 float SpriteExtent(vdk::GuestPtr<SpriteElement> sprite) {
   const vdk::GuestPtr<SpriteDescriptor> descriptor(sprite->descriptor);
@@ -54,43 +39,6 @@ float SpriteExtent(vdk::GuestPtr<SpriteElement> sprite) {
 }
 
 }  // namespace
-
-void GrowSphereToPoint(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr centre, float radius,
-                       Vec3Ptr point) {
-  vdk::guest::Enter<"GrowSphereToPoint">();
-  const float d = Length(collision::geometry::Sub(Load(centre.address()), Load(point.address())));
-  if (!(d > radius)) {
-    CopyCentre(out_centre, centre);
-    *out_radius = radius;
-    return;
-  }
-  const float u = *image::kOne, h = *image::kHalf;
-  const float t = h * (u - radius / d);
-  *out_radius = h * (d + radius);
-  MoveCentre(out_centre, centre, point, t);
-}
-
-void GrowSphereToSphere(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr centre, float radius,
-                        Vec3Ptr other_centre, float other_radius) {
-  vdk::guest::Enter<"GrowSphereToSphere">();
-  const float d =
-      Length(collision::geometry::Sub(Load(centre.address()), Load(other_centre.address())));
-  const float s = d + radius;
-  if (!(s > other_radius)) {
-    CopyCentre(out_centre, other_centre);
-    *out_radius = other_radius;
-    return;
-  }
-  if (radius > d + other_radius) {
-    CopyCentre(out_centre, centre);
-    *out_radius = radius;
-    return;
-  }
-  const float u = *image::kOne, h = *image::kHalf;
-  const float t = h * (u - (radius - other_radius) / d);
-  *out_radius = h * (s + other_radius);
-  MoveCentre(out_centre, centre, other_centre, t);
-}
 
 void ComputeSpriteExtent(vdk::GuestPtr<SpriteElement> sprite, FloatPtr out) {
   vdk::guest::Enter<"ComputeSpriteExtent">();
@@ -106,7 +54,8 @@ void ComputeEnclosingSphere(MeshPtr mesh, Vec3Ptr centre, FloatPtr radius) {
   const uint16_t vertices = static_cast<uint16_t>(mesh->vertexCount.get());
   const Vec3Ptr positions = mesh->positions;
   for (int32_t i = 0; i < CountOf(vertices); ++i)
-    GrowSphereToPoint(centre, radius, centre, *radius, positions + i);
+    collision::kGrowSphereToPoint(centre.address(), radius.address(), centre.address(), *radius,
+                                  (positions + i).address());
   if (!mesh->kinds || !mesh->parts) return;
   const int32_t slots = mesh->partSlotCount;
   for (int32_t slot = 0; slot < slots; ++slot) {
@@ -120,7 +69,8 @@ void ComputeEnclosingSphere(MeshPtr mesh, Vec3Ptr centre, FloatPtr radius) {
         const float extent = SpriteExtent(sprites + e);
         const int32_t vertex = static_cast<int16_t>(sprites[e].vertex.get());
         if (!Holds(vertices, vertex)) continue;
-        GrowSphereToSphere(centre, radius, centre, *radius, positions + vertex, extent);
+        collision::kMergeSpheres(centre.address(), radius.address(), centre.address(), *radius,
+                                 (positions + vertex).address(), extent);
       }
     } else if (kind == kPartSpheres) {
       const vdk::GuestPtr<SpherePart> part = detail::PartAt<SpherePart>(mesh, j);
@@ -129,7 +79,8 @@ void ComputeEnclosingSphere(MeshPtr mesh, Vec3Ptr centre, FloatPtr radius) {
       for (int32_t e = 0; e < CountOf(part->elementCount); ++e) {
         const int32_t vertex = static_cast<int16_t>(spheres[e].center.get());
         if (!Holds(vertices, vertex)) continue;
-        GrowSphereToSphere(centre, radius, centre, *radius, positions + vertex, spheres[e].radius);
+        collision::kMergeSpheres(centre.address(), radius.address(), centre.address(), *radius,
+                                 (positions + vertex).address(), spheres[e].radius);
       }
     }
   }

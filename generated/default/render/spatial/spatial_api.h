@@ -311,16 +311,10 @@ void RefreshMeshShape(MeshPtr mesh);
 
 using FloatPtr = vdk::GuestPtr<vdk::be_f32>;
 
-// The sphere (centre, radius) grown to hold the point, or the sphere (other_centre,
-// other_radius), written to out_centre and out_radius (out_centre may be centre). A NaN keeps
-// the first sphere for a point and takes the other sphere for a sphere.
-void GrowSphereToPoint(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr centre, float radius,
-                       Vec3Ptr point);
-void GrowSphereToSphere(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr centre, float radius,
-                        Vec3Ptr other_centre, float other_radius);
 // A sprite's extent (the radius it counts with): the diagonal of its scaled descriptor pair sums.
 void ComputeSpriteExtent(vdk::GuestPtr<SpriteElement> sprite, FloatPtr out);
-// The kComputeEnclosingSphere growth: vertices, then sprites and vertex spheres by slot.
+// The kComputeEnclosingSphere growth: vertices, then sprites and vertex spheres by slot, by
+// collision's steps (kGrowSphereToPoint, kMergeSpheres).
 void ComputeEnclosingSphere(MeshPtr mesh, Vec3Ptr centre, FloatPtr radius);
 // centre = half of a + b, radius = the length of a + b.
 void SphereFromPairSum(Vec3Ptr out_centre, FloatPtr out_radius, Vec3Ptr a, Vec3Ptr b);
