@@ -1,0 +1,122 @@
+// The leaves of a collision tree that a ray reaches, listed nearest first, and the sorted
+// insertion into a leaf list that the segment walk uses as well.
+//
+// A tree reached from the data is walked no deeper than the build's depth limit and with no more
+// node visits than the largest tree the build can make has nodes; a node past either bound (a
+// child that names an ancestor) is pruned like a node the ray misses.
+#include "render/collision/collision_api.h"
+#include "render/collision/collision_geometry.h"
+#include "render/collision/collision_records.h"
+#include "render/collision/collision_tree_internal.h"
+
+namespace tavo::render::collision {
+
+using vdk::GuestPtr;
+
+namespace {
+
+// The caller's leaf and key arrays hold this many entries.
+constexpr int32_t kLeafCapacity = 100;
+constexpr int64_t kRayWalkNodeBudget = kMaxTreeItems * kTreeNodesPerItem + kTreeBudgetFloor + 1;
+
+// The ray walk's bound: levels entered and visits taken (one walk at a time, as the depth
+// counter). A visit that finds no walk running starts one and ends it on return.
+struct RayWalk {
+  bool active = false;
+  int32_t depth = 0;
+  int64_t visits = 0;
+};
+RayWalk ray_walk;
+
+class RayWalkLevel {
+ public:
+  RayWalkLevel() : outer_(!ray_walk.active) {
+    if (outer_) ray_walk = RayWalk{true, 0, 0};
+    entered_ = ray_walk.depth < kTreeDepthLimit && ray_walk.visits < kRayWalkNodeBudget;
+    if (entered_) {
+      ++ray_walk.depth;
+      ++ray_walk.visits;
+    }
+  }
+  ~RayWalkLevel() {
+    if (entered_) --ray_walk.depth;
+    if (outer_) ray_walk.active = false;
+  }
+  RayWalkLevel(const RayWalkLevel&) = delete;
+  RayWalkLevel& operator=(const RayWalkLevel&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool outer_;
+  bool entered_;
+};
+
+}  // namespace
+
+void InsertLeafByDistance(uint32_t leaf, float key, uint32_t leaves_at, uint32_t keys_at,
+                          uint32_t count_at) {
+  vdk::guest::Enter(kInsertLeafByDistance);
+  const GuestPtr<vdk::be_u32> leaves(leaves_at);
+  const GuestPtr<vdk::be_f32> keys(keys_at);
+  const GuestPtr<vdk::be_u32> key_words(keys_at);
+  const GuestPtr<vdk::be_s16> count(count_at);
+  // A count outside the list's room (a caller's broken list) is taken at the nearer end of it, so
+  // that nothing past the last entry is read or written.
+  int32_t n = *count;
+  if (n < 0) n = 0;
+  if (n > kLeafCapacity) n = kLeafCapacity;
+  int32_t i = n;
+  while (i > 0 && keys[i - 1] > key) {
+    if (i < kLeafCapacity) {
+      leaves[i] = leaves[i - 1];
+      key_words[i] = key_words[i - 1];  // moved as its word
+    }
+    i -= 1;
+  }
+  if (i < kLeafCapacity) {
+    leaves[i] = leaf;
+    keys[i] = key;
+  }
+  if (n < kLeafCapacity) *count = static_cast<int16_t>(n + 1);
+}
+VDK_GUEST_FUNCTION(kInsertLeafByDistance, InsertLeafByDistance);
+
+void CollectLeavesAlongRayInNode(uint32_t node_at, uint32_t start, uint32_t far_point,
+                                 uint32_t direction, uint32_t leaves, uint32_t keys,
+                                 uint32_t count) {
+  vdk::guest::Enter(kCollectLeavesAlongRayInNode);
+  const RayWalkLevel level;
+  if (!level.entered() || node_at == 0) return;
+  *kTreeDepth += 1;
+  const GuestPtr<CollisionTreeNode> node(node_at);
+  vdk::guest::StackLocal<vdk::be_u8> inside;
+  vdk::guest::StackLocal<vdk::be_f32> t;
+  const uint32_t min = node_at + offsetof(CollisionTreeNode, box.min);
+  const uint32_t max = node_at + offsetof(CollisionTreeNode, box.max);
+  if (IntersectRayBox(start, far_point, direction, min, max, inside.address(), t.address()) != 0) {
+    const uint32_t children = node->children;
+    if (children != 0) {
+      for (int32_t k = 0; k < 8; ++k)
+        CollectLeavesAlongRayInNode(GuestPtr<vdk::be_u32>(children)[k], start, far_point, direction,
+                                    leaves, keys, count);
+    } else if (node->items != 0u) {
+      const float key = inside->get() == 1 ? *image::kZero : t->get();
+      InsertLeafByDistance(node_at, key, leaves, keys, count);
+    }
+  }
+  *kTreeDepth -= 1;
+}
+VDK_GUEST_FUNCTION(kCollectLeavesAlongRayInNode, CollectLeavesAlongRayInNode);
+
+void CollectLeavesAlongRay(uint32_t tree, uint32_t start, uint32_t far_point, uint32_t direction,
+                           uint32_t leaves, uint32_t keys, uint32_t count) {
+  vdk::guest::Enter(kCollectLeavesAlongRay);
+  *GuestPtr<vdk::be_s16>(count) = 0;
+  if (tree == 0) return;
+  *kTreeDepth = 0;
+  CollectLeavesAlongRayInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), start, far_point,
+                              direction, leaves, keys, count);
+}
+VDK_GUEST_FUNCTION(kCollectLeavesAlongRay, CollectLeavesAlongRay);
+
+}  // namespace tavo::render::collision
