@@ -379,4 +379,15 @@ uint32_t ClassifySphereInCurrentSpace(ViewPtr view, Vec3Ptr centre, uint32_t fla
 // Fade factor = 1.
 void ResetDistanceValue();
 
+// ---- View alignment of billboard meshes
+
+// The low byte of the mesh's alignment mode (0: drawn as placed).
+uint32_t GetMeshAlignMode(MeshPtr mesh);
+// Turns the transform's axes toward the camera (null: the view's camera) by the mesh's mode: 2
+// about its Z axis, 3 about its Y axis, any other fully (X toward the camera). Nothing changes
+// when the camera stands at the transform's position or the kept axis (or the camera's up axis)
+// lies along the view direction.
+void AlignTransformToView(MeshPtr mesh, ViewPtr view, vdk::GuestPtr<context::Camera> camera,
+                          TransformPtr transform);
+
 }  // namespace tavo::render::spatial
