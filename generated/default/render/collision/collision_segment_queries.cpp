@@ -16,8 +16,8 @@
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_hits_records.h"
 #include "render/collision/collision_mesh_internal.h"
+#include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_records.h"
-#include "render/spatial/spatial_records.h"
 #include "resource/shared/shared_api.h"
 
 namespace tavo::render::collision {
@@ -30,62 +30,6 @@ namespace {
 inline constexpr int32_t kLeafListCapacity = 100;
 inline constexpr uint32_t kMostItemStamps = 32768;  // the stamp array's bound at allocation
 inline constexpr uint16_t kUnfilteredMaterialFlags = 0xA000;
-
-// The fields the queries read of a mesh, wherever its record keeps them.
-struct MeshView {
-  uint32_t vertices;
-  int32_t vertex_count;
-  int32_t part_count;
-  uint32_t kinds;
-  uint32_t parts;
-  uint32_t tri_array_offset;   // the triangle part's corner array pointer
-  uint32_t tri_normal_offset;  // its face normal array pointer
-  uint32_t tri_count_offset;   // its triangle count
-};
-
-MeshView ViewOfCollisionMesh(uint32_t address) {
-  const GuestPtr<CollisionMesh> mesh(address);
-  return {mesh->vertices.get().address(),
-          CountOf(mesh->vertexCount),
-          CountOf(mesh->partCount),
-          mesh->partKinds.get().address(),
-          mesh->parts.get().address(),
-          offsetof(TrianglePart, triangles),
-          offsetof(TrianglePart, faceNormals),
-          offsetof(TrianglePart, triangleCount)};
-}
-
-MeshView ViewOfDynamicMesh(uint32_t address) {
-  const GuestPtr<spatial::DynamicMesh> mesh(address);
-  return {mesh->positions.get().address(),
-          CountOf(static_cast<uint16_t>(mesh->vertexCount.get())),
-          CountOf(static_cast<uint16_t>(mesh->partSlotCount.get())),
-          mesh->kinds.get().address(),
-          mesh->parts.get().address(),
-          offsetof(spatial::TriangleListPart, triangles),
-          offsetof(spatial::TriangleListPart, faceNormals),
-          offsetof(spatial::TriangleListPart, triangleCount)};
-}
-
-// The part record of slot p, 0 for a slot outside the mesh or a free one.
-uint32_t PartRecord(const MeshView& m, int32_t p) {
-  if (p < 0 || p >= m.part_count) return 0;
-  return GuestPtr<vdk::be_u32>(m.parts)[p];
-}
-uint16_t KindOf(const MeshView& m, int32_t p) {
-  if (PartRecord(m, p) == 0) return kPartFree;
-  return GuestPtr<vdk::be_u16>(m.kinds)[p];
-}
-// The number of elements (triangles, spheres or boxes) of a part of kind 1, 7 or 8.
-int32_t ElementCountOf(const MeshView& m, uint16_t kind, uint32_t part) {
-  if (kind == kPartTriangles)
-    return CountOf(vdk::guest::At<vdk::be_u16>(part + m.tri_count_offset));
-  return CountOf(GuestPtr<ElementPart>(part)->elementCount);
-}
-
-uint32_t VertexAt(const MeshView& m, uint16_t index) {
-  return m.vertices + 12 * static_cast<uint32_t>(static_cast<int16_t>(index));
-}
 
 // The segment as the element tests take it.
 struct Segment {

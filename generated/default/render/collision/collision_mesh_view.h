@@ -1,0 +1,72 @@
+// The fields the mesh queries read of a mesh, from either of the two mesh records that the queries
+// accept: the collision mesh and the run-time mesh. Counts are loop bounds inside the mesh's extent
+// (collision_records.h): signed, a negative count taken as 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <vdk/guest/pointer.h>
+
+#include "render/collision/collision_records.h"
+#include "render/spatial/spatial_records.h"
+
+namespace tavo::render::collision {
+
+// A mesh as the queries read it, wherever its record keeps the fields.
+struct MeshView {
+  uint32_t vertices;
+  int32_t vertex_count;
+  int32_t part_count;
+  uint32_t kinds;
+  uint32_t parts;
+  uint32_t tri_array_offset;   // the triangle part's corner array pointer
+  uint32_t tri_normal_offset;  // its face normal array pointer
+  uint32_t tri_count_offset;   // its triangle count
+};
+
+inline MeshView ViewOfCollisionMesh(uint32_t address) {
+  const vdk::GuestPtr<CollisionMesh> mesh(address);
+  return {mesh->vertices.get().address(),
+          CountOf(mesh->vertexCount),
+          CountOf(mesh->partCount),
+          mesh->partKinds.get().address(),
+          mesh->parts.get().address(),
+          offsetof(TrianglePart, triangles),
+          offsetof(TrianglePart, faceNormals),
+          offsetof(TrianglePart, triangleCount)};
+}
+
+inline MeshView ViewOfDynamicMesh(uint32_t address) {
+  const vdk::GuestPtr<spatial::DynamicMesh> mesh(address);
+  return {mesh->positions.get().address(),
+          CountOf(static_cast<uint16_t>(mesh->vertexCount.get())),
+          CountOf(static_cast<uint16_t>(mesh->partSlotCount.get())),
+          mesh->kinds.get().address(),
+          mesh->parts.get().address(),
+          offsetof(spatial::TriangleListPart, triangles),
+          offsetof(spatial::TriangleListPart, faceNormals),
+          offsetof(spatial::TriangleListPart, triangleCount)};
+}
+
+// The part record of slot p, 0 for a slot outside the mesh or a free one.
+inline uint32_t PartRecord(const MeshView& m, int32_t p) {
+  if (p < 0 || p >= m.part_count) return 0;
+  return vdk::GuestPtr<vdk::be_u32>(m.parts)[p];
+}
+inline uint16_t KindOf(const MeshView& m, int32_t p) {
+  if (PartRecord(m, p) == 0) return kPartFree;
+  return vdk::GuestPtr<vdk::be_u16>(m.kinds)[p];
+}
+// The number of elements (triangles, spheres or boxes) of a part of kind 1, 7 or 8.
+inline int32_t ElementCountOf(const MeshView& m, uint16_t kind, uint32_t part) {
+  if (kind == kPartTriangles)
+    return CountOf(vdk::guest::At<vdk::be_u16>(part + m.tri_count_offset));
+  return CountOf(vdk::GuestPtr<ElementPart>(part)->elementCount);
+}
+
+inline uint32_t VertexAt(const MeshView& m, uint16_t index) {
+  return m.vertices + 12 * static_cast<uint32_t>(static_cast<int16_t>(index));
+}
+
+}  // namespace tavo::render::collision
