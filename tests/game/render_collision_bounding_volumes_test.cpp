@@ -19,9 +19,9 @@ namespace {
 using Vec = std::vector<float>;
 
 class BoundingVolumeTest : public CollisionMeshTest {
-protected:
+ protected:
   static constexpr uint32_t kCell = 0x82380000;
-  static constexpr uint32_t kA = 0x82380040; // centres and points, 0x40 apart
+  static constexpr uint32_t kA = 0x82380040;  // centres and points, 0x40 apart
   static constexpr uint32_t kB = 0x82380080;
   static constexpr uint32_t kOutCenter = 0x823800C0;
   static constexpr uint32_t kOutRadius = 0x82380100;
@@ -30,17 +30,14 @@ protected:
   static constexpr uint32_t kTransform = 0x823801C0;
   static constexpr uint32_t kUntouched = 0x7FC0DEAD;
 
-  void PlantVec(uint32_t at, const Vec &v) {
+  void PlantVec(uint32_t at, const Vec& v) {
     for (uint32_t k = 0; k < 3; ++k)
       PlantFloat(at + 4 * k, v[k]);
   }
-  Vec ReadVec(uint32_t at) const {
-    return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)};
-  }
+  Vec ReadVec(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
 };
 
-TEST_F(BoundingVolumeTest,
-       ConstructorsAllocateZeroFilledRecordsAndSetThemFromTheZeroConstant) {
+TEST_F(BoundingVolumeTest, ConstructorsAllocateZeroFilledRecordsAndSetThemFromTheZeroConstant) {
   // -0.0 planted as the zero constant shows each field is written from it.
   PlantU32(kZeroAddress, 0x80000000);
   kCreateBoundingBox(kCell);
@@ -57,8 +54,7 @@ TEST_F(BoundingVolumeTest,
 }
 
 TEST_F(BoundingVolumeTest, ConstructorsLeaveTheCellZeroWhenNoBlockComes) {
-  RegisterDouble(engine::memory::kEngineAlloc,
-                 [](uint32_t, uint32_t) { return 0u; });
+  RegisterDouble(engine::memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
   PlantU32(kCell, 0x12345678);
   kCreateBoundingBox(kCell);
   EXPECT_EQ(ReadU32(kCell), 0u);
@@ -81,22 +77,20 @@ TEST_F(BoundingVolumeTest, AccessorsAndSettersReadAndWriteTheFieldsOnly) {
   PlantFloat(kB + 8, 3.0f);
   kSetBoxMin(box, kA);
   kSetBoxMax(box, kB);
-  EXPECT_EQ(ReadWords(box, 6),
-            (std::vector<uint32_t>{0x7F800001, 0x80000000, Bits(2.5f),
-                                   Bits(1.0f), Bits(2.0f), Bits(3.0f)}));
+  EXPECT_EQ(ReadWords(box, 6), (std::vector<uint32_t>{0x7F800001, 0x80000000, Bits(2.5f),
+                                                      Bits(1.0f), Bits(2.0f), Bits(3.0f)}));
 
   const uint32_t sphere = Take(32);
   PlantU32(sphere + 16, kUntouched);
   kSetBoundingSphere(sphere, kA, 4.5f);
   EXPECT_EQ(ReadWords(sphere, 5),
-            (std::vector<uint32_t>{0x7F800001, 0x80000000, Bits(2.5f),
-                                   Bits(4.5f), kUntouched}));
+            (std::vector<uint32_t>{0x7F800001, 0x80000000, Bits(2.5f), Bits(4.5f), kUntouched}));
   EXPECT_EQ(kGetSphereRadius(sphere), 4.5f);
 }
 
 TEST_F(BoundingVolumeTest, GrowSphereToPoint) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec center;
     float radius;
     Vec point;
@@ -115,14 +109,14 @@ TEST_F(BoundingVolumeTest, GrowSphereToPoint) {
       {"outside in space", {1, 2, 3}, 2.5f, {7, 2, 11}, {3.25f, 2, 6}, 6.25f},
       {"a NaN point", {1, 2, 3}, 1, {NAN, 0, 0}, {1, 2, 3}, 1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlantVec(kA, c.center);
     PlantVec(kB, c.point);
     kGrowSphereToPoint(kOutCenter, kOutRadius, kA, c.radius, kB);
     EXPECT_EQ(ReadVec(kOutCenter), c.expected_center);
     EXPECT_EQ(ReadFloat(kOutRadius), c.expected_radius);
-    EXPECT_EQ(ReadVec(kA), c.center); // the input is read only
+    EXPECT_EQ(ReadVec(kA), c.center);  // the input is read only
     // In place: the output is the input sphere.
     PlantFloat(kOutRadius, c.radius);
     kGrowSphereToPoint(kA, kOutRadius, kA, c.radius, kB);
@@ -139,60 +133,29 @@ TEST_F(BoundingVolumeTest, GrowSphereToPoint) {
 
 TEST_F(BoundingVolumeTest, MergeSpheres) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec center_a;
     float radius_a;
     Vec center_b;
     float radius_b;
-    std::vector<uint32_t>
-        expected_center; // as words: which centre was taken shows
+    std::vector<uint32_t> expected_center;  // as words: which centre was taken shows
     float expected_radius;
   };
   const uint32_t z = 0, nz = 0x80000000;
   const Case cases[] = {
-      {"the same sphere gives B",
-       {0, 0, 0},
-       1,
-       {-0.0f, -0.0f, -0.0f},
-       1,
-       {nz, nz, nz},
-       1},
-      {"same centre, A larger",
-       {0, 0, 0},
-       2,
-       {-0.0f, -0.0f, -0.0f},
-       1,
-       {z, z, z},
-       2},
-      {"same centre, B larger",
-       {0, 0, 0},
-       1,
-       {-0.0f, -0.0f, -0.0f},
-       2,
-       {nz, nz, nz},
-       2},
-      {"B touches A from inside",
-       {0, 0, 0},
-       1,
-       {1, 0, 0},
-       2,
-       {Bits(1), z, z},
-       2},
+      {"the same sphere gives B", {0, 0, 0}, 1, {-0.0f, -0.0f, -0.0f}, 1, {nz, nz, nz}, 1},
+      {"same centre, A larger", {0, 0, 0}, 2, {-0.0f, -0.0f, -0.0f}, 1, {z, z, z}, 2},
+      {"same centre, B larger", {0, 0, 0}, 1, {-0.0f, -0.0f, -0.0f}, 2, {nz, nz, nz}, 2},
+      {"B touches A from inside", {0, 0, 0}, 1, {1, 0, 0}, 2, {Bits(1), z, z}, 2},
       // d = 1, t = 1, k = 0: the general formula gives A again.
-      {"A touches B from inside",
-       {1, 0, 0},
-       2,
-       {0, 0, 0},
-       1,
-       {Bits(1), z, z},
-       2},
+      {"A touches B from inside", {1, 0, 0}, 2, {0, 0, 0}, 1, {Bits(1), z, z}, 2},
       // d = 4: centre 2, radius (1 + 5) / 2.
       {"apart, equal radii", {0, 0, 0}, 1, {4, 0, 0}, 1, {Bits(2), z, z}, 3},
       // d = 8, t = -0.25, k = 0.625: centre 8k = 5, radius (4 + 10) / 2.
       {"apart, unequal radii", {0, 0, 0}, 2, {0, 0, 8}, 4, {z, z, Bits(5)}, 7},
       {"A holds B", {0, 0, 0}, 10, {1, 0, 0}, 1, {z, z, z}, 10},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlantVec(kA, c.center_a);
     PlantVec(kB, c.center_b);
@@ -208,16 +171,14 @@ TEST_F(BoundingVolumeTest, MergeSpheres) {
   EXPECT_EQ(ReadFloat(kOutRadius), 1.0f);
 }
 
-TEST_F(BoundingVolumeTest,
-       SphereOfAMeshGrowsOverTheVerticesThenMergesTheSphereElements) {
+TEST_F(BoundingVolumeTest, SphereOfAMeshGrowsOverTheVerticesThenMergesTheSphereElements) {
   // Vertices (0,0,0), (4,0,0), (2,0,0): the sphere from vertex 0 with radius 0
   // becomes centre (2,0,0) radius 2. The sphere element at vertex 1 of radius 6
   // holds it: (4,0,0) radius 6. The element at vertex 0 of radius 4: d = 4, t =
   // 0.5, k = 0.25, centre 4 - 4k = 3, radius 7.
   const PlantedMesh m = PlantMesh({{0, 0, 0}, {4, 0, 0}, {2, 0, 0}}, 4);
   PlantTrianglePart(m, 0, {{0, 1, 2}}, {{0, 0, 1}});
-  PlantSpherePart(m, 1,
-                  {{1, 6.0f}, {99, 50.0f}}); // vertex 99 lies past the mesh
+  PlantSpherePart(m, 1, {{1, 6.0f}, {99, 50.0f}});  // vertex 99 lies past the mesh
   PlantSpherePart(m, 3, {{0, 4.0f}});
   PlantVec(m.mesh + 32, {0, 0, 0});
   PlantFloat(m.mesh + 28, 0);
@@ -249,13 +210,12 @@ TEST_F(BoundingVolumeTest, SphereOfAMeshWithNoPointsIsTheCallersSphere) {
 }
 
 class MeshVertexBoxTest : public BoundingVolumeTest {
-protected:
+ protected:
   void SetUp() override {
     BoundingVolumeTest::SetUp();
     // The transform as a translation by (10, 20, 30), each call recorded.
     RegisterDouble(engine::transform::kTransformPoint,
-                   [this](engine::transform::Vector3Ptr out,
-                          engine::transform::TransformPtr t,
+                   [this](engine::transform::Vector3Ptr out, engine::transform::TransformPtr t,
                           engine::transform::Vector3Ptr point) {
                      transforms_.push_back(t.address());
                      const Vec p = ReadVec(point.address());
@@ -317,5 +277,5 @@ TEST_F(MeshVertexBoxTest, NoVerticesLeaveTheCornersUntouched) {
   EXPECT_TRUE(transforms_.empty());
 }
 
-} // namespace
-} // namespace tavo::render::collision
+}  // namespace
+}  // namespace tavo::render::collision

@@ -20,6 +20,8 @@ class Stream {
     const double unit = static_cast<double>(state_ >> 11) / 9007199254740992.0;
     return static_cast<float>((unit * 2.0 - 1.0) * range);
   }
+  Stream() = default;
+  explicit Stream(uint64_t seed) : state_(seed) {}
   Vec NextVec(float range) { return {Next(range), Next(range), Next(range)}; }
 
  private:
@@ -140,6 +142,110 @@ TEST_F(CollisionRoundingTest, ClosestPointOnLineAsSpecified) {
     }
     const float dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
     EXPECT_EQ(Bits(distance), Bits(std::sqrt(Fused(dx, dx, Fused(dz, dz, dy * dy))))) << n;
+  }
+  EXPECT_GT(decided, 0);
+}
+
+// The sphere growth, the sphere merge and the face crossing point: distance squares summed x
+// first with y and z fused, new coordinates c + (p - c) * k fused, the crossing's other
+// coordinates start + direction * t fused.
+float Distance(const Vec& p, const Vec& q) {
+  const float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+  return std::sqrt(Fused(dz, dz, Fused(dy, dy, dx * dx)));
+}
+
+class BoundingRoundingTest : public CollisionPrimitiveTest {
+ protected:
+  void SetUp() override {
+    CollisionPrimitiveTest::SetUp();
+    PlantFloat(0x820056A8, 0.5f);
+  }
+  // The centre's words against c + (p - c) * k fused; whether unfused would
+  // have differed.
+  bool ExpectCenter(uint32_t at, const Vec& c, const Vec& p, float k) {
+    bool unfused_differs = false;
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ReadU32(at + 4 * i), Bits(Fused(p[i] - c[i], k, c[i]))) << "axis " << i;
+      if (Bits((p[i] - c[i]) * k + c[i]) != Bits(Fused(p[i] - c[i], k, c[i])))
+        unfused_differs = true;
+    }
+    return unfused_differs;
+  }
+};
+
+TEST_F(BoundingRoundingTest, GrowSphereToPointAsSpecified) {
+  Stream stream(0x9E3779B97F4A7C15ull);
+  int decided = 0;
+  for (int n = 0; n < 500; ++n) {
+    const Vec c = stream.NextVec(50);
+    const Vec p = stream.NextVec(50);
+    const float r = std::fabs(stream.Next(20));
+    PlantVec(kP0, c);
+    PlantVec(kP1, p);
+    kGrowSphereToPoint(kOutPoint, kOutT, kP0, r, kP1);
+    const float d = Distance(c, p);
+    if (!(d > r)) {
+      EXPECT_EQ(ReadVec(kOutPoint), c);
+      EXPECT_EQ(ReadFloat(kOutT), r);
+      continue;
+    }
+    const float k = 0.5f * (1.0f - r / d);
+    if (ExpectCenter(kOutPoint, c, p, k)) ++decided;
+    EXPECT_EQ(Bits(ReadFloat(kOutT)), Bits(0.5f * (d + r)));
+  }
+  EXPECT_GT(decided, 0);
+}
+
+TEST_F(BoundingRoundingTest, MergeSpheresAsSpecified) {
+  Stream stream(0x9E3779B97F4A7C15ull);
+  int merged = 0, decided = 0;
+  for (int n = 0; n < 500; ++n) {
+    const Vec a = stream.NextVec(30);
+    const Vec b = stream.NextVec(30);
+    const float ra = std::fabs(stream.Next(20));
+    const float rb = std::fabs(stream.Next(20));
+    PlantVec(kP0, a);
+    PlantVec(kP1, b);
+    kMergeSpheres(kOutPoint, kOutT, kP0, ra, kP1, rb);
+    const float d = Distance(a, b);
+    const float s1 = d + ra;
+    if (!(rb < s1)) {
+      EXPECT_EQ(ReadVec(kOutPoint), b);
+      EXPECT_EQ(ReadFloat(kOutT), rb);
+    } else if (ra > d + rb) {
+      EXPECT_EQ(ReadVec(kOutPoint), a);
+      EXPECT_EQ(ReadFloat(kOutT), ra);
+    } else {
+      ++merged;
+      const float k = 0.5f * (1.0f - (ra - rb) / d);
+      if (ExpectCenter(kOutPoint, a, b, k)) ++decided;
+      EXPECT_EQ(Bits(ReadFloat(kOutT)), Bits(0.5f * (rb + s1)));
+    }
+  }
+  EXPECT_GT(merged, 100);
+  EXPECT_GT(decided, 0);
+}
+
+TEST_F(BoundingRoundingTest, FaceCrossingPointAsSpecified) {
+  Stream stream(0x9E3779B97F4A7C15ull);
+  int decided = 0;
+  PlantVec(kP2, {-1, -1, -1});
+  PlantVec(kP3, {1, 1, 1});
+  for (int n = 0; n < 500; ++n) {
+    // From beyond the x minimum face towards the box's neighbourhood.
+    const Vec s{-1.0f - std::fabs(stream.Next(3)) - 0.01f, stream.Next(2), stream.Next(2)};
+    const Vec e = stream.NextVec(1.5f);
+    const Vec d{e[0] - s[0], e[1] - s[1], e[2] - s[2]};
+    PlantVec(kP0, s);
+    PlantVec(kP4, d);
+    ResetOutputs();
+    kSegmentCrossesBoxFace(kP0, kP1, kP4, kP2, kP3, 1, kOutPoint);
+    const float t = (-1.0f - s[0]) / d[0];
+    EXPECT_EQ(ReadFloat(kOutPoint), -1.0f);
+    for (uint32_t k = 1; k < 3; ++k) {
+      EXPECT_EQ(ReadU32(kOutPoint + 4 * k), Bits(Fused(d[k], t, s[k])));
+      if (Bits(d[k] * t + s[k]) != Bits(Fused(d[k], t, s[k]))) ++decided;
+    }
   }
   EXPECT_GT(decided, 0);
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The unit box [0, 1]^3 with its minimum at kP2 and its maximum at kP3.
 class TriangleBoxTest : public CollisionPrimitiveTest {
-protected:
+ protected:
   void SetUp() override {
     CollisionPrimitiveTest::SetUp();
     PlantVec(kP2, {0, 0, 0});
@@ -40,9 +40,8 @@ TEST_F(TriangleBoxTest, FaceRectanglesIgnoreTheirThirdAxis) {
       {{0.5f, 1.5f, NAN}, 0, 0, 1},
       {{2, 2, 2}, 0, 0, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.p[0] << "," << c.p[1] << "," << c.p[2]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p[0] << "," << c.p[1] << "," << c.p[2]);
     PlantVec(kP0, c.p);
     EXPECT_EQ(kPointInBoxXY(kP0, kP2, kP3), c.xy);
     EXPECT_EQ(kPointInBoxYZ(kP0, kP2, kP3), c.yz);
@@ -61,7 +60,7 @@ TEST_F(TriangleBoxTest, FaceRectanglesIgnoreTheirThirdAxis) {
 
 TEST_F(TriangleBoxTest, EdgePlaneCodes) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec min, max, p;
     uint32_t code;
   };
@@ -73,18 +72,14 @@ TEST_F(TriangleBoxTest, EdgePlaneCodes) {
       {"a corner lies on its planes", {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, 0},
       {"beyond a face only", {0, 0, 0}, {1, 1, 1}, {1.5f, 0.5f, 0.5f}, 0},
       {"beyond the upper x-y edge", {0, 0, 0}, {1, 1, 1}, {2, 2, 0.5f}, 0x331},
-      {"beyond the lower x-y edge",
-       {0, 0, 0},
-       {1, 1, 1},
-       {-1, -1, 0.5f},
-       0xCC8},
+      {"beyond the lower x-y edge", {0, 0, 0}, {1, 1, 1}, {-1, -1, 0.5f}, 0xCC8},
       {"a NaN", {0, 0, 0}, {1, 1, 1}, {NAN, NAN, NAN}, 0},
       // Box [0, 2] x [0, 1] x [0, 1], weights (2, 1, 1): 0x001 2x + y > 5
       // (6.5), 0x010 2x + z > 5 (5.5), 0x020 2x - z > 4 (4.5); 0x002 2x - y
       // = 3.5 and 0x100 y + z = 2 do not exceed.
       {"a wide box", {0, 0, 0}, {2, 1, 1}, {2.5f, 1.5f, 0.5f}, 0x031},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlantVec(kP0, c.p);
     PlantVec(kP1, c.min);
@@ -98,113 +93,58 @@ TEST_F(TriangleBoxTest, EdgePlaneCodes) {
 
 TEST_F(TriangleBoxTest, LineAgainstMaskedFaces) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec s, d;
     uint32_t mask;
     uint32_t crosses;
-    Vec out; // the last point tried
+    Vec out;  // the last point tried
   };
   const Case cases[] = {
       // t = (0 - -1) / 2 = 0.5.
-      {"through the x minimum face",
-       {-1, 0.5f, 0.5f},
-       {2, 0, 0},
-       1,
-       1,
-       {0, 0.5f, 0.5f}},
-      {"through the x maximum face",
-       {-1, 0.5f, 0.5f},
-       {2, 0, 0},
-       2,
-       1,
-       {1, 0.5f, 0.5f}},
-      {"through the y minimum face",
-       {0.5f, -1, 0.5f},
-       {0, 2, 0},
-       4,
-       1,
-       {0.5f, 0, 0.5f}},
+      {"through the x minimum face", {-1, 0.5f, 0.5f}, {2, 0, 0}, 1, 1, {0, 0.5f, 0.5f}},
+      {"through the x maximum face", {-1, 0.5f, 0.5f}, {2, 0, 0}, 2, 1, {1, 0.5f, 0.5f}},
+      {"through the y minimum face", {0.5f, -1, 0.5f}, {0, 2, 0}, 4, 1, {0.5f, 0, 0.5f}},
       // t = (1 - 2) / -4 = 0.25.
-      {"through the z maximum face",
-       {0.5f, 0.5f, 2},
-       {0, 0, -4},
-       32,
-       1,
-       {0.5f, 0.5f, 1}},
+      {"through the z maximum face", {0.5f, 0.5f, 2}, {0, 0, -4}, 32, 1, {0.5f, 0.5f, 1}},
       // x face at t = 0.25 gives y = 2, outside; the y maximum face at t = 0.5
       // gives x = 1, on
       // the rectangle's border.
-      {"the second face, on its border",
-       {-1, 3, 0.5f},
-       {4, -4, 0},
-       1 | 8,
-       1,
-       {1, 1, 0.5f}},
+      {"the second face, on its border", {-1, 3, 0.5f}, {4, -4, 0}, 1 | 8, 1, {1, 1, 0.5f}},
       // x face at t = 1: y = 2.5; y face at t = 4: x = 3. Neither; the point is
       // the last tried.
-      {"both faces missed",
-       {-1, 3, 0.5f},
-       {1, -0.5f, 0},
-       1 | 8,
-       0,
-       {3, 1, 0.5f}},
+      {"both faces missed", {-1, 3, 0.5f}, {1, -0.5f, 0}, 1 | 8, 0, {3, 1, 0.5f}},
       // The y face at t = 2 lies beyond the segment's end: the line still
       // crosses it.
       {"the line past the end", {-1, 3, 0.5f}, {1, -1, 0}, 8, 1, {1, 1, 0.5f}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetOutputs();
     PlantVec(kP0, c.s);
     PlantVec(kP4, c.d);
-    EXPECT_EQ(
-        kSegmentCrossesBoxFace(kP0, kP1, kP4, kP2, kP3, c.mask, kOutPoint),
-        c.crosses);
+    EXPECT_EQ(kSegmentCrossesBoxFace(kP0, kP1, kP4, kP2, kP3, c.mask, kOutPoint), c.crosses);
     EXPECT_EQ(ReadVec(kOutPoint), c.out);
   }
   // No face bit (edge-plane bits only): nothing tried, nothing written.
   ResetOutputs();
   PlantVec(kP0, {-1, 0.5f, 0.5f});
   PlantVec(kP4, {2, 0, 0});
-  EXPECT_EQ(kSegmentCrossesBoxFace(kP0, kP1, kP4, kP2, kP3,
-                                   0xFFFFFF00u | 64 | 128, kOutPoint),
-            0u);
+  EXPECT_EQ(kSegmentCrossesBoxFace(kP0, kP1, kP4, kP2, kP3, 0xFFFFFF00u | 64 | 128, kOutPoint), 0u);
   EXPECT_TRUE(VecUntouched(kOutPoint));
 }
 
 TEST_F(TriangleBoxTest, TriangleAgainstBoxByStage) {
   struct Case {
-    const char *what;
+    const char* what;
     Vec a, b, c, n;
     uint32_t overlap;
     bool out_written;
     Vec out;
   };
   const Case cases[] = {
-      {"a vertex inside",
-       {0.5f, 0.5f, 0.5f},
-       {5, 5, 5},
-       {5, 0, 5},
-       {1, -1, 0},
-       1,
-       false,
-       {}},
-      {"a vertex on a face",
-       {5, 0, 0},
-       {5, 1, 0},
-       {1, 0.5f, 0.5f},
-       {0, 0, 1},
-       1,
-       false,
-       {}},
-      {"beyond the x maximum plane",
-       {2, 0, 0},
-       {3, 1, 0},
-       {2, 0, 1},
-       {0, 0, 1},
-       0,
-       false,
-       {}},
+      {"a vertex inside", {0.5f, 0.5f, 0.5f}, {5, 5, 5}, {5, 0, 5}, {1, -1, 0}, 1, false, {}},
+      {"a vertex on a face", {5, 0, 0}, {5, 1, 0}, {1, 0.5f, 0.5f}, {0, 0, 1}, 1, false, {}},
+      {"beyond the x maximum plane", {2, 0, 0}, {3, 1, 0}, {2, 0, 1}, {0, 0, 1}, 0, false, {}},
       // Beyond the faces x = 1 and y = 1 in turn, but all beyond the plane x +
       // y = 2.
       {"beyond one edge plane",
@@ -257,15 +197,14 @@ TEST_F(TriangleBoxTest, TriangleAgainstBoxByStage) {
        true,
        {0.5f, 0.5f, 0.5f}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlantVec(kP0, c.a);
     PlantVec(kP1, c.b);
     PlantVec(kP4, c.c);
     PlantVec(kP5, c.n);
     ResetOutputs();
-    EXPECT_EQ(kIntersectTriangleBox(kP0, kP1, kP4, kP5, kP2, kP3, kOutPoint),
-              c.overlap);
+    EXPECT_EQ(kIntersectTriangleBox(kP0, kP1, kP4, kP5, kP2, kP3, kOutPoint), c.overlap);
     if (c.out_written)
       EXPECT_EQ(ReadVec(kOutPoint), c.out);
     else
@@ -273,8 +212,7 @@ TEST_F(TriangleBoxTest, TriangleAgainstBoxByStage) {
     // Without an output point: the same answer, nothing outside the test's
     // frame written.
     ResetOutputs();
-    EXPECT_EQ(kIntersectTriangleBox(kP0, kP1, kP4, kP5, kP2, kP3, 0),
-              c.overlap);
+    EXPECT_EQ(kIntersectTriangleBox(kP0, kP1, kP4, kP5, kP2, kP3, 0), c.overlap);
     EXPECT_TRUE(VecUntouched(kOutPoint));
     EXPECT_EQ(ReadVec(kP0), c.a);
     EXPECT_EQ(ReadVec(kP2), (Vec{0, 0, 0}));
@@ -301,5 +239,5 @@ TEST_F(TriangleBoxTest, DiagonalCrossingsAtTheCornersCount) {
   EXPECT_EQ(ReadVec(kOutPoint), (Vec{1, 1, 1}));
 }
 
-} // namespace
-} // namespace tavo::render::collision::test
+}  // namespace
+}  // namespace tavo::render::collision::test

@@ -19,6 +19,13 @@ namespace {
 using geometry::Point;
 using vdk::GuestPtr;
 
+// A record of size bytes from the zero-filled channel, its address (0 when none came) to the cell.
+uint32_t NewRecord(uint32_t cell, uint32_t size) {
+  const uint32_t record = engine::memory::kEngineAlloc(size, 0);
+  vdk::guest::At<vdk::be_u32>(cell) = record;
+  return record;
+}
+
 // The zero constant moved as its word into count floats from at.
 void FillZero(uint32_t at, int count) {
   const uint32_t zero = image::kZero.As<vdk::be_u32>()->get();
@@ -51,8 +58,7 @@ void CopySphere(uint32_t out_center, uint32_t out_radius, uint32_t center, float
 
 void CreateBoundingBox(uint32_t cell) {
   vdk::guest::Enter(kCreateBoundingBox);
-  const uint32_t box = engine::memory::kEngineAlloc(sizeof(BoundingBox), 0);
-  vdk::guest::At<vdk::be_u32>(cell) = box;
+  const uint32_t box = NewRecord(cell, sizeof(BoundingBox));
   if (box == 0) return;
   FillZero(box + offsetof(BoundingBox, max), 3);
   FillZero(box + offsetof(BoundingBox, min), 3);
@@ -85,8 +91,7 @@ VDK_GUEST_FUNCTION(kSetBoxMax, SetBoxMax);
 
 void CreateBoundingSphere(uint32_t cell) {
   vdk::guest::Enter(kCreateBoundingSphere);
-  const uint32_t sphere = engine::memory::kEngineAlloc(sizeof(BoundingSphere), 0);
-  vdk::guest::At<vdk::be_u32>(cell) = sphere;
+  const uint32_t sphere = NewRecord(cell, sizeof(BoundingSphere));
   if (sphere == 0) return;
   FillZero(sphere + offsetof(BoundingSphere, radius), 1);
   FillZero(sphere + offsetof(BoundingSphere, center), 3);
