@@ -248,6 +248,10 @@ TEST_F(BoundingSphereTest, SphereFromPairSum) {
       {{1, 0, 0}, {1, 0, 0}, {1, 0, 0, 2}},  // radius 2, centre 2h on x
       {{1, 2, 0}, {2, 2, 0}, {1.5f, 2, 0, 5}},
       {{1, -1, 2}, {-1, 1, -2}, {0, 0, 0, 0}},
+      // x*x, then y*y and z*z added fused: 1595.5421 unfused or summed from z.
+      {{882.611328125f, 340.9609375f, 1284.716796875f},
+       {0, 0, 0},
+       {441.3056640625f, 170.48046875f, 642.3583984375f, 1595.5419921875f}},
   };
   for (const Case& c : cases) {
     PlantVec(kA, c.a);
