@@ -6,6 +6,7 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_mesh_internal.h"
+#include "render/collision/collision_mesh_view.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::collision {
@@ -19,33 +20,18 @@ struct ProbeFrame {
   vdk::be_f32 t;
 };
 
-// The two layouts' views of what the loop reads.
-struct MeshView {
-  uint32_t vertices;
-  int32_t vertex_count;
-  int32_t part_count;
-  uint32_t kinds;
-  uint32_t parts;
-};
-struct TriangleView {
-  uint32_t triangles;
-  uint32_t normals;
-  int32_t count;
-};
-
-uint32_t VertexAt(const MeshView& mesh, uint16_t index) {
-  return mesh.vertices + 12u * index;
-}
-
 // Whether the part's triangles are entered an odd number of times by the probe from point.
-bool TrianglesHold(uint32_t point, const MeshView& mesh, const TriangleView& part, uint32_t frame) {
+bool TrianglesHold(uint32_t point, const MeshView& mesh, uint32_t record, uint32_t frame) {
+  const uint32_t triangles = vdk::guest::At<vdk::be_u32>(record + mesh.tri_array_offset);
+  const uint32_t normals = vdk::guest::At<vdk::be_u32>(record + mesh.tri_normal_offset);
   const uint32_t probe = frame + offsetof(ProbeFrame, probe);
+  const int32_t count = ElementCountOf(mesh, kPartTriangles, record);
   uint16_t crossings = 0;
-  for (int32_t j = 0; j < part.count; ++j) {
-    const auto& corners = vdk::guest::At<TriangleCorners>(part.triangles + 6u * j);
+  for (int32_t j = 0; j < count; ++j) {
+    const auto& corners = vdk::guest::At<TriangleCorners>(triangles + 6u * j);
     if (!CornersInside(corners, mesh.vertex_count)) continue;
     const uint32_t a = VertexAt(mesh, corners.v[0]);
-    const uint32_t normal = part.normals + 12u * j;
+    const uint32_t normal = normals + 12u * j;
     const float w = -geometry::Dot(geometry::Load(normal), geometry::Load(a));
     if (TraceSegmentTriangle(
             point, probe, a, VertexAt(mesh, corners.v[1]), VertexAt(mesh, corners.v[2]), normal, w,
@@ -89,21 +75,18 @@ bool ConesHold(uint32_t point, const MeshView& mesh, const spatial::PairPart& pa
   return false;
 }
 
-// The loop both routines run; triangles(record) reads a triangle part of the mesh's layout, and
-// cones says whether kind 9 is tested.
-template <typename TriangleRead>
-uint32_t MeshHolds(uint32_t point, const MeshView& mesh, TriangleRead triangles, bool cones) {
+// The loop both routines run; cones says whether kind 9 is tested.
+uint32_t MeshHolds(uint32_t point, const MeshView& mesh, bool cones) {
   vdk::guest::StackLocal<ProbeFrame> frame;
   frame->probe.x = *image::kZero;
   frame->probe.y = *image::kZero;
   frame->probe.z = *image::kOne;
   for (int32_t i = 0; i < mesh.part_count; ++i) {
-    const uint16_t kind = vdk::guest::At<vdk::be_u16>(mesh.kinds + 2u * i);
-    const uint32_t record = vdk::guest::At<vdk::be_u32>(mesh.parts + 4u * i);
-    if (record == 0) continue;  // a used slot without a record is a free slot
+    const uint16_t kind = KindOf(mesh, i);
+    const uint32_t record = PartRecord(mesh, i);
     bool holds = false;
     if (kind == kPartTriangles) {
-      holds = TrianglesHold(point, mesh, triangles(record), frame.address());
+      holds = TrianglesHold(point, mesh, record, frame.address());
     } else if (kind == kPartSpheres) {
       holds = SpheresHold(point, mesh, vdk::guest::At<ElementPart>(record));
     } else if (kind == kPartBoxes) {
@@ -118,38 +101,15 @@ uint32_t MeshHolds(uint32_t point, const MeshView& mesh, TriangleRead triangles,
 
 }  // namespace
 
-uint32_t PointInCollisionMesh(uint32_t point, uint32_t mesh_at) {
+uint32_t PointInCollisionMesh(uint32_t point, uint32_t mesh) {
   vdk::guest::Enter(kPointInCollisionMesh);
-  const auto& mesh = vdk::guest::At<CollisionMesh>(mesh_at);
-  const MeshView view{mesh.vertices.get().address(), CountOf(mesh.vertexCount),
-                      CountOf(mesh.partCount), mesh.partKinds.get().address(),
-                      mesh.parts.get().address()};
-  return MeshHolds(
-      point, view,
-      [](uint32_t record) {
-        const auto& part = vdk::guest::At<TrianglePart>(record);
-        return TriangleView{part.triangles.get().address(), part.faceNormals.get().address(),
-                            CountOf(part.triangleCount)};
-      },
-      false);
+  return MeshHolds(point, ViewOfCollisionMesh(mesh), false);
 }
 VDK_GUEST_FUNCTION(kPointInCollisionMesh, PointInCollisionMesh);
 
-uint32_t PointInDynamicMesh(uint32_t point, uint32_t mesh_at) {
+uint32_t PointInDynamicMesh(uint32_t point, uint32_t mesh) {
   vdk::guest::Enter(kPointInDynamicMesh);
-  const auto& mesh = vdk::guest::At<spatial::DynamicMesh>(mesh_at);
-  const MeshView view{mesh.positions.get().address(),
-                      CountOf(static_cast<uint16_t>(mesh.vertexCount)),
-                      CountOf(static_cast<uint16_t>(mesh.partSlotCount)),
-                      mesh.kinds.get().address(), mesh.parts.get().address()};
-  return MeshHolds(
-      point, view,
-      [](uint32_t record) {
-        const auto& part = vdk::guest::At<spatial::TriangleListPart>(record);
-        return TriangleView{part.triangles.get().address(), part.faceNormals.get().address(),
-                            CountOf(part.triangleCount)};
-      },
-      true);
+  return MeshHolds(point, ViewOfDynamicMesh(mesh), true);
 }
 VDK_GUEST_FUNCTION(kPointInDynamicMesh, PointInDynamicMesh);
 
