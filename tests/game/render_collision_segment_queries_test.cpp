@@ -371,4 +371,78 @@ TEST_F(SegmentQueriesTest, TheRunTimeMeshIsWalkedPartByPart) {
   EXPECT_EQ(ReadU16(kPartOut), 1);
 }
 
+// A tree of one leaf (the root) over the scene, with the given item list and item numbering.
+class TreeFromDataTest : public SegmentQueriesTest {
+ protected:
+  uint32_t Leaf(const PlantedMesh& m, const std::vector<uint8_t>& items,
+                const std::vector<uint16_t>& first, uint16_t item_count) {
+    const uint32_t list = Take(static_cast<uint32_t>(items.size()) + 16);
+    PlantBytes(list, items);
+    const uint32_t first_at = Take(2 * static_cast<uint32_t>(first.size()));
+    for (size_t i = 0; i < first.size(); ++i)
+      PlantU16(first_at + 2 * static_cast<uint32_t>(i), first[i]);
+    const uint32_t root = Take(32);
+    PlantVertices(root, {{-10, -10, -10}, {10, 10, 10}});
+    PlantU32(root + 28, list);
+    const uint32_t tree = Take(36);
+    PlantU32(tree, root);
+    PlantU16(tree + 4, item_count);
+    PlantU32(tree + 8, first_at);
+    PlantU32(m.mesh + 20, tree);
+    PlantU32(kStampArray, kStamps);
+    PlantU32(kLargest, item_count);
+    return tree;
+  }
+};
+
+TEST_F(TreeFromDataTest, ItemsOutsideTheMeshOrTheTreeArePassedOver) {
+  const PlantedMesh m = Scene();
+  // A count far past the tree's 3 items; part 5 (no such part), sphere 9 (no such element, and
+  // its number 1 + 9 past the items), then the triangle.
+  Leaf(m, {0xFF, 0xFF, 5, 0, 1, 9, 0, 0, 1, 0, 2, 0}, {0, 1, 2}, 3);
+  PlantU32(kStamps + 12, 0x5EED5EED);  // the word past the stamps
+  PlantU32(kQueryStamp, 6);
+  Segment({1, 1, 5}, {1, 1, -5});
+  EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 1u);
+  ASSERT_EQ(Hits().size(), 1u);  // the list is cut at the tree's item count: 3 items read
+  EXPECT_EQ(Hits()[0].part, 0);
+  EXPECT_EQ(ReadU32(kStamps), 7u);
+  EXPECT_EQ(ReadU32(kStamps + 4), 0u);
+  EXPECT_EQ(ReadU32(kStamps + 12), 0x5EED5EEDu);
+  // Without stamps no item is tested.
+  PlantU32(kStampArray, 0);
+  EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 0u);
+}
+
+TEST_F(TreeFromDataTest, ALeafOfThreeHundredItemsHasAllTested) {
+  // 300 copies of the triangle in one part; element numbers from 128 on take two bytes.
+  PlantedMesh m = PlantMesh({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, 1);
+  PlantTrianglePart(m, 0, std::vector<std::vector<uint16_t>>(300, {0, 1, 2}),
+                    std::vector<std::vector<float>>(300, {0, 0, 1}));
+  std::vector<uint8_t> items{0x01, 0x2C};  // 300
+  for (int j = 0; j < 300; ++j) {
+    items.push_back(0);
+    if (j < 128) {
+      items.push_back(static_cast<uint8_t>(j));
+    } else {
+      items.push_back(static_cast<uint8_t>(0x80 | (j >> 8)));
+      items.push_back(static_cast<uint8_t>(j & 0xFF));
+    }
+  }
+  Leaf(m, items, {0}, 300);
+  Segment({1, 1, 5}, {1, 1, -5});
+  EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 2, kCount, kList), 1u);
+  const uint32_t stamp = ReadU32(kQueryStamp);
+  for (uint32_t j = 0; j < 300; ++j)
+    ASSERT_EQ(ReadU32(kStamps + 4 * j), stamp) << j;
+  // Of equal distances the first filed stays first.
+  EXPECT_EQ(Hits().size(), 2u);
+  EXPECT_EQ(Hits()[0].element, 0);
+  EXPECT_EQ(Hits()[1].element, 1);
+  EXPECT_EQ(kFindNearestSegmentHitCollisionMesh(kStart, kEnd, kDelta, m.mesh, kPoint, kPartOut,
+                                                kElementOut),
+            1u);
+  EXPECT_EQ(ReadU16(kElementOut), 0);
+}
+
 }  // namespace
