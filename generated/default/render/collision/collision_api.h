@@ -758,4 +758,16 @@ inline constexpr vdk::guest::Entry<0x82292498, void(int32_t index, uint32_t out_
 int32_t AddContactSegment(int32_t contact_index);
 void ShiftContactSegmentIndices(int32_t contact_index);
 
+// ---- Collision mesh drawing
+
+// Shows the collision mesh by lending its arrays to the shared dynamic mesh (created on the first
+// call) and submitting that with the instance and draw values; the third word is not read. A
+// mesh with a free slot or a part of a kind other than 1, 7, 8, or of more than 25 part slots, is
+// not drawn.
+inline constexpr vdk::guest::Entry<0x8228B6E8, void(uint32_t instance, uint32_t mesh,
+                                                    uint32_t unused, uint32_t draw)>
+    kDrawCollisionMesh;
+// The shared mesh (5000 vertices, 25 slots) and its 25 lent triangle parts.
+inline constexpr vdk::guest::Entry<0x8228B668, void()> kCreateCollisionDrawMesh;
+
 }  // namespace tavo::render::collision

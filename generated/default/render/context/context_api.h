@@ -58,4 +58,9 @@ inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag
 // Stores the low byte of value in the light's list flags.
 void SetLightFlagByte(vdk::GuestPtr<Light> light, uint32_t value);
 
+// Submits a dynamic mesh for drawing with the instance value and draw value kept with the request;
+// nothing is drawn for a mesh of more than 5000 vertices.
+inline constexpr vdk::guest::Entry<0x821DDAB8, void(uint32_t instance, uint32_t mesh, uint32_t draw)>
+    kDrawMeshInstance;
+
 }  // namespace tavo::render::context

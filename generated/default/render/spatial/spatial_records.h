@@ -153,8 +153,10 @@ struct TriangleListPart {
   vdk::be_ptr<TexPair> texCoords;         // texCoordCount pairs, or 0
   vdk::be_ptr<vdk::be_u16> usedVertices;  // the vertices the triangles use
   vdk::be_u16 usedVertexCount;
-  vdk::Pad<8> unused_34;
-  vdk::be_u16 groupId;      // 0xFFFF: no group
+  vdk::Pad<2> unused_34;
+  vdk::be_u32 word36;  // cleared when collision lends its triangles to the part
+  vdk::be_u16 word40;  // likewise
+  vdk::be_u16 groupId;  // 0xFFFF: no group
   vdk::be_u32 renderCache;  // the renderer's per-part cache word, 0 at first
   vdk::be_u8 flag;          // 1 at creation
   vdk::Pad<1> unused_49;
