@@ -10,6 +10,7 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_mesh_internal.h"
+#include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_tree_internal.h"
 #include "render/spatial/spatial_records.h"
 #include "resource/shared/shared_api.h"
@@ -85,6 +86,36 @@ int32_t ReadItemNumber(uint32_t& at) {
   return (b0 & 0x7F) * 256 + b1;
 }
 
+// The query's start: the count and the flag byte cleared; the squared radius.
+float StartQuery(uint32_t count, uint32_t flag, float radius) {
+  vdk::guest::At<vdk::be_u16>(count) = 0;
+  vdk::guest::At<vdk::be_u8>(flag) = 0;
+  return radius * radius;
+}
+uint32_t Found(uint32_t count) {
+  return static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(count).get()) > 0 ? 1 : 0;
+}
+
+// Every triangle part in slot order that gather(p, record) lets through, each near triangle t
+// handed to take(p, t).
+template <typename Gather, typename Take>
+void WalkTriangleParts(uint32_t point, const MeshView& m, float r2, Gather gather, Take take) {
+  vdk::guest::StackLocal<EdgeFrame> edges;
+  for (int32_t p = 0; p < m.part_count; ++p) {
+    if (KindOf(m, p) != kPartTriangles) continue;
+    const uint32_t record = PartRecord(m, p);
+    if (!gather(p, record)) continue;
+    const uint32_t triangles = vdk::guest::At<vdk::be_u32>(record + m.tri_array_offset);
+    const int32_t n = ElementCountOf(m, kPartTriangles, record);
+    for (int32_t t = 0; t < n; ++t) {
+      const auto& corners = vdk::guest::At<TriangleCorners>(triangles + 6u * t);
+      if (CornersInside(corners, m.vertex_count) &&
+          Near(point, m.vertices, corners, r2, edges.address()))
+        take(static_cast<int16_t>(p), static_cast<int16_t>(t));
+    }
+  }
+}
+
 }  // namespace
 
 void AppendTriangleRef(int16_t capacity, uint32_t count, uint32_t list, uint32_t /*mesh*/,
@@ -106,83 +137,90 @@ void AppendCollisionTriangleRef(int16_t capacity, uint32_t count, uint32_t list,
 }
 VDK_GUEST_FUNCTION(kAppendCollisionTriangleRef, AppendCollisionTriangleRef);
 
-uint32_t CollectCollisionTrianglesNearPoint(uint32_t point, uint32_t /*unused*/, uint32_t mesh_at,
-                                            int16_t capacity, uint32_t count, uint32_t list,
-                                            uint32_t flag, float radius) {
-  vdk::guest::Enter(kCollectCollisionTrianglesNearPoint);
-  vdk::guest::At<vdk::be_u16>(count) = 0;
-  vdk::guest::At<vdk::be_u8>(flag) = 0;
-  const float r2 = radius * radius;
+namespace {
+
+// The tree path: the items of the leaves whose boxes meet the box around the sphere, each handled
+// once per query by the visit stamps; an excluded triangle part's item raises the flag byte.
+void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2, float radius,
+                    int16_t capacity, uint32_t count, uint32_t list, uint32_t flag) {
   const auto mesh = MeshAt(mesh_at);
+  const vdk::GuestPtr<CollisionTree> tree(tree_at);
   const uint32_t vertices = mesh->vertices.get().address();
   const int32_t parts = CountOf(mesh->partCount);
   vdk::guest::StackLocal<EdgeFrame> edges;
   TriangleCorners corners;
-
-  const vdk::GuestPtr<CollisionTree> tree = mesh->tree;
-  if (!tree) {
-    for (int32_t p = 0; p < parts; ++p) {
+  struct Query {
+    BoundingBox box;
+    std::array<vdk::be_u32, kLeafCapacity> leaves;
+    vdk::be_s16 count;
+  };
+  vdk::guest::StackLocal<Query> query;
+  const uint32_t q = query.address();
+  BoxAroundSphere(q + offsetof(Query, box), q + offsetof(Query, box) + 12, point, radius);
+  kCollectLeavesInBox(tree.address(), q + offsetof(Query, box), q + offsetof(Query, box) + 12,
+                      q + offsetof(Query, leaves), q + offsetof(Query, count));
+  *kCollisionQueryStamp += 1;
+  const uint32_t stamp = *kCollisionQueryStamp;
+  // The item numbers the tree and the stamp array both hold.
+  const uint32_t stamps_at = *kItemQueryStamps;
+  const int32_t largest = static_cast<int32_t>(
+      std::min<uint32_t>(*kLargestTreeItemCount, static_cast<uint32_t>(kMaxTreeItems)));
+  const int32_t items = stamps_at == 0 ? 0 : std::min(CountOf(tree->itemCount), largest);
+  const vdk::GuestPtr<vdk::be_u32> stamps(stamps_at);
+  const vdk::GuestPtr<vdk::be_u16> first_item = tree->firstItem;
+  const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kLeafCapacity);
+  for (int32_t i = 0; i < leaf_count; ++i) {
+    uint32_t at = vdk::GuestPtr<CollisionTreeNode>(query->leaves[i])->items;
+    if (at == 0) continue;
+    const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
+    at += 2;
+    for (int32_t k = 0; k < listed; ++k) {
+      const int32_t p = ReadItemNumber(at);
+      const int32_t t = ReadItemNumber(at);
+      if (p >= parts || PartKindAt(mesh, p) == kPartFree) continue;  // names no item
+      const int32_t slot = static_cast<int16_t>(first_item[p].get()) + t;
+      if (slot < 0 || slot >= items) continue;
+      if (stamps[slot] == stamp) continue;  // met through an earlier leaf of this query
       const auto part = TrianglePartAt(mesh, p);
-      if (!part) continue;
-      const uint16_t flags = SurfaceFlags(part->surface);
-      if ((flags & kExcludedFlags) != 0) {
-        if ((flags & kReportedFlags) != 0) vdk::guest::At<vdk::be_u8>(flag) = 1;
-        continue;
-      }
-      for (int32_t t = 0; t < CountOf(part->triangleCount); ++t)
-        if (TriangleAt(mesh, part, t, corners) &&
-            Near(point, vertices, corners, r2, edges.address()))
+      if (part) {
+        if ((SurfaceFlags(part->surface) & kExcludedFlags) != 0) {
+          vdk::guest::At<vdk::be_u8>(flag) = 1;
+        } else if (TriangleAt(mesh, part, t, corners) &&
+                   Near(point, vertices, corners, r2, edges.address())) {
           AppendCollisionTriangleRef(capacity, count, list, mesh_at, static_cast<int16_t>(p),
                                      static_cast<int16_t>(t));
-    }
-  } else {
-    struct Query {
-      BoundingBox box;
-      std::array<vdk::be_u32, kLeafCapacity> leaves;
-      vdk::be_s16 count;
-    };
-    vdk::guest::StackLocal<Query> query;
-    const uint32_t q = query.address();
-    BoxAroundSphere(q + offsetof(Query, box), q + offsetof(Query, box) + 12, point, radius);
-    kCollectLeavesInBox(tree.address(), q + offsetof(Query, box), q + offsetof(Query, box) + 12,
-                        q + offsetof(Query, leaves), q + offsetof(Query, count));
-    *kCollisionQueryStamp += 1;
-    const uint32_t stamp = *kCollisionQueryStamp;
-    // The item numbers the tree and the stamp array both hold.
-    const uint32_t stamps_at = *kItemQueryStamps;
-    const int32_t largest = static_cast<int32_t>(
-        std::min<uint32_t>(*kLargestTreeItemCount, static_cast<uint32_t>(kMaxTreeItems)));
-    const int32_t items = stamps_at == 0 ? 0 : std::min(CountOf(tree->itemCount), largest);
-    const vdk::GuestPtr<vdk::be_u32> stamps(stamps_at);
-    const vdk::GuestPtr<vdk::be_u16> first_item = tree->firstItem;
-    const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kLeafCapacity);
-    for (int32_t i = 0; i < leaf_count; ++i) {
-      uint32_t at = vdk::GuestPtr<CollisionTreeNode>(query->leaves[i])->items;
-      if (at == 0) continue;
-      const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
-      at += 2;
-      for (int32_t k = 0; k < listed; ++k) {
-        const int32_t p = ReadItemNumber(at);
-        const int32_t t = ReadItemNumber(at);
-        if (p >= parts || PartKindAt(mesh, p) == kPartFree) continue;  // names no item
-        const int32_t slot = static_cast<int16_t>(first_item[p].get()) + t;
-        if (slot < 0 || slot >= items) continue;
-        if (stamps[slot] == stamp) continue;  // met through an earlier leaf of this query
-        const auto part = TrianglePartAt(mesh, p);
-        if (part) {
-          if ((SurfaceFlags(part->surface) & kExcludedFlags) != 0) {
-            vdk::guest::At<vdk::be_u8>(flag) = 1;
-          } else if (TriangleAt(mesh, part, t, corners) &&
-                     Near(point, vertices, corners, r2, edges.address())) {
-            AppendCollisionTriangleRef(capacity, count, list, mesh_at, static_cast<int16_t>(p),
-                                       static_cast<int16_t>(t));
-          }
         }
-        stamps[slot] = stamp;
       }
+      stamps[slot] = stamp;
     }
   }
-  return static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(count).get()) > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+uint32_t CollectCollisionTrianglesNearPoint(uint32_t point, uint32_t /*unused*/, uint32_t mesh_at,
+                                            int16_t capacity, uint32_t count, uint32_t list,
+                                            uint32_t flag, float radius) {
+  vdk::guest::Enter(kCollectCollisionTrianglesNearPoint);
+  const float r2 = StartQuery(count, flag, radius);
+  const auto mesh = MeshAt(mesh_at);
+  const vdk::GuestPtr<CollisionTree> tree = mesh->tree;
+  if (!tree) {
+    WalkTriangleParts(
+        point, ViewOfCollisionMesh(mesh_at), r2,
+        [&](int32_t, uint32_t record) {
+          const uint16_t flags = SurfaceFlags(vdk::guest::At<TrianglePart>(record).surface);
+          if ((flags & kExcludedFlags) == 0) return true;
+          if ((flags & kReportedFlags) != 0) vdk::guest::At<vdk::be_u8>(flag) = 1;
+          return false;
+        },
+        [&](int16_t p, int16_t t) {
+          AppendCollisionTriangleRef(capacity, count, list, mesh_at, p, t);
+        });
+  } else {
+    GatherFromTree(point, mesh_at, tree.address(), r2, radius, capacity, count, list, flag);
+  }
+  return Found(count);
 }
 VDK_GUEST_FUNCTION(kCollectCollisionTrianglesNearPoint, CollectCollisionTrianglesNearPoint);
 
@@ -190,26 +228,11 @@ uint32_t CollectDynamicMeshTrianglesNearPoint(uint32_t point, uint32_t /*unused*
                                               int16_t capacity, uint32_t count, uint32_t list,
                                               uint32_t flag, float radius) {
   vdk::guest::Enter(kCollectDynamicMeshTrianglesNearPoint);
-  vdk::guest::At<vdk::be_u16>(count) = 0;
-  vdk::guest::At<vdk::be_u8>(flag) = 0;
-  const float r2 = radius * radius;
-  const spatial::MeshPtr mesh(mesh_at);
-  const uint32_t vertices = mesh->positions.get().address();
-  const int32_t vertex_count = CountOf(static_cast<uint16_t>(mesh->vertexCount));
-  vdk::guest::StackLocal<EdgeFrame> edges;
-  for (int32_t p = 0; p < CountOf(static_cast<uint16_t>(mesh->partSlotCount)); ++p) {
-    const uint32_t record = mesh->parts.get()[p];
-    if (mesh->kinds.get()[p] != spatial::kPartTriangles || record == 0) continue;
-    const auto& part = vdk::guest::At<spatial::TriangleListPart>(record);
-    for (int32_t t = 0; t < CountOf(part.triangleCount); ++t) {
-      const TriangleCorners corners = part.triangles.get()[t];
-      if (CornersInside(corners, vertex_count) &&
-          Near(point, vertices, corners, r2, edges.address()))
-        AppendTriangleRef(capacity, count, list, mesh_at, static_cast<int16_t>(p),
-                          static_cast<int16_t>(t));
-    }
-  }
-  return static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(count).get()) > 0 ? 1 : 0;
+  const float r2 = StartQuery(count, flag, radius);
+  WalkTriangleParts(
+      point, ViewOfDynamicMesh(mesh_at), r2, [](int32_t, uint32_t) { return true; },
+      [&](int16_t p, int16_t t) { AppendTriangleRef(capacity, count, list, mesh_at, p, t); });
+  return Found(count);
 }
 VDK_GUEST_FUNCTION(kCollectDynamicMeshTrianglesNearPoint, CollectDynamicMeshTrianglesNearPoint);
 
