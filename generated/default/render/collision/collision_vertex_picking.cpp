@@ -7,7 +7,7 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_hits_records.h"
-#include "render/collision/collision_mesh_internal.h"
+#include "render/collision/collision_mesh_view.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::collision {
@@ -27,18 +27,18 @@ int32_t CountValue(uint32_t count) {
   return static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(count).get());
 }
 
-// The picker over vertex_count() vertices at vertices (both read again for each vertex).
-template <typename Vertices>
+// The picker over the mesh's vertices.
 uint32_t PickVertices(uint32_t origin, uint32_t direction, int16_t capacity, uint32_t count,
-                      uint32_t list, Vertices vertices) {
+                      uint32_t list, const MeshView& mesh) {
   auto& stored = vdk::guest::At<vdk::be_u16>(count);
   stored = 0;
   const HitPtr hits(list);
   vdk::guest::StackLocal<PickFrame> frame;
   const uint32_t t_at = frame.address() + offsetof(PickFrame, t);
   const uint32_t point_at = frame.address() + offsetof(PickFrame, point);
-  for (int32_t i = 0; i < vertices.count(); ++i) {
-    const float distance = ClosestPointOnLine(vertices.at(i), origin, direction, t_at, point_at);
+  for (int32_t i = 0; i < mesh.vertex_count; ++i) {
+    const float distance =
+        ClosestPointOnLine(mesh.vertices + 12u * i, origin, direction, t_at, point_at);
     if (!(frame->t > *image::kZero)) continue;  // only vertices strictly ahead of the origin
     int32_t j = CountValue(count);
     while (j > 0 && hits[j - 1].distance > distance) {
@@ -54,18 +54,6 @@ uint32_t PickVertices(uint32_t origin, uint32_t direction, int16_t capacity, uin
   }
   return CountValue(count) > 0 ? 1 : 0;
 }
-
-// The vertices of a collision mesh and of a dynamic mesh.
-struct CollisionVertices {
-  vdk::GuestPtr<CollisionMesh> mesh;
-  int32_t count() const { return CountOf(mesh->vertexCount); }
-  uint32_t at(int32_t i) const { return mesh->vertices.get().address() + 12u * i; }
-};
-struct DynamicVertices {
-  spatial::MeshPtr mesh;
-  int32_t count() const { return CountOf(static_cast<uint16_t>(mesh->vertexCount)); }
-  uint32_t at(int32_t i) const { return mesh->positions.get().address() + 12u * i; }
-};
 
 // Whether any of the n indices from at (stride bytes apart, width offsets within) is the hit's
 // vertex; the vertex is read again for each comparison.
@@ -93,45 +81,22 @@ bool ElementsUse(uint16_t kind, uint32_t record, vdk::be_u16& vertex) {
   return AnyIndexIs(vertex, part.elements, n, 8, {0, 2});
 }
 
-}  // namespace
-
-void AssignCollisionMeshVertexParts(uint32_t mesh_at, int16_t entries, uint32_t list) {
-  vdk::guest::Enter(kAssignCollisionMeshVertexParts);
-  const auto mesh = MeshAt(mesh_at);
+// The post-pass: each entry's part becomes the last part whose primitives use its vertex; the
+// point and line parts (kinds 5 and 6) only where the mesh is a dynamic one.
+void AssignParts(const MeshView& mesh, int16_t entries, uint32_t list, bool dynamic) {
   const HitPtr hits(list);
   for (int32_t h = 0; h < entries; ++h) {
-    for (int32_t p = 0; p < CountOf(mesh->partCount); ++p) {
-      const uint16_t kind = PartKindAt(mesh, p);
-      const uint32_t record = mesh->parts.get()[p];
+    for (int32_t p = 0; p < mesh.part_count; ++p) {
+      const uint16_t kind = KindOf(mesh, p);
+      const uint32_t record = PartRecord(mesh, p);
       bool uses = false;
       if (kind == kPartTriangles) {
-        const auto& part = vdk::guest::At<TrianglePart>(record);
-        uses = TrianglesUse(hits[h].vertex, part.triangles.get().address(),
-                            CountOf(part.triangleCount));
+        uses = TrianglesUse(hits[h].vertex,
+                            vdk::guest::At<vdk::be_u32>(record + mesh.tri_array_offset),
+                            ElementCountOf(mesh, kind, record));
       } else if (kind == kPartSpheres || kind == kPartBoxes) {
         uses = ElementsUse(kind, record, hits[h].vertex);
-      }
-      if (uses) hits[h].part = static_cast<uint16_t>(p);
-    }
-  }
-}
-VDK_GUEST_FUNCTION(kAssignCollisionMeshVertexParts, AssignCollisionMeshVertexParts);
-
-void AssignDynamicMeshVertexParts(uint32_t mesh_at, int16_t entries, uint32_t list) {
-  vdk::guest::Enter(kAssignDynamicMeshVertexParts);
-  const spatial::MeshPtr mesh(mesh_at);
-  const HitPtr hits(list);
-  for (int32_t h = 0; h < entries; ++h) {
-    for (int32_t p = 0; p < CountOf(static_cast<uint16_t>(mesh->partSlotCount)); ++p) {
-      const uint16_t kind = mesh->kinds.get()[p];
-      const uint32_t record = mesh->parts.get()[p];
-      if (record == 0) continue;  // a used slot without a record is a free slot
-      bool uses = false;
-      if (kind == spatial::kPartTriangles) {
-        const auto& part = vdk::guest::At<spatial::TriangleListPart>(record);
-        uses = TrianglesUse(hits[h].vertex, part.triangles.get().address(),
-                            CountOf(part.triangleCount));
-      } else if (kind == spatial::kPartPoints) {
+      } else if (dynamic && kind == spatial::kPartPoints) {
         // A match also renumbers the entry's vertex by its place in the list.
         const auto& part = vdk::guest::At<spatial::PointPart>(record);
         const uint32_t indices = part.indices.get().address();
@@ -140,16 +105,27 @@ void AssignDynamicMeshVertexParts(uint32_t mesh_at, int16_t entries, uint32_t li
           uses = true;
           hits[h].vertex = static_cast<uint16_t>(e);
         }
-      } else if (kind == spatial::kPartLines) {
+      } else if (dynamic && kind == spatial::kPartLines) {
         const auto& part = vdk::guest::At<spatial::LinePart>(record);
         uses = AnyIndexIs(hits[h].vertex, part.lines.get().address(), CountOf(part.lineCount), 4,
                           {0, 2});
-      } else if (kind == spatial::kPartSpheres || kind == spatial::kPartSegments) {
-        uses = ElementsUse(kind, record, hits[h].vertex);
       }
       if (uses) hits[h].part = static_cast<uint16_t>(p);
     }
   }
+}
+
+}  // namespace
+
+void AssignCollisionMeshVertexParts(uint32_t mesh, int16_t entries, uint32_t list) {
+  vdk::guest::Enter(kAssignCollisionMeshVertexParts);
+  AssignParts(ViewOfCollisionMesh(mesh), entries, list, false);
+}
+VDK_GUEST_FUNCTION(kAssignCollisionMeshVertexParts, AssignCollisionMeshVertexParts);
+
+void AssignDynamicMeshVertexParts(uint32_t mesh, int16_t entries, uint32_t list) {
+  vdk::guest::Enter(kAssignDynamicMeshVertexParts);
+  AssignParts(ViewOfDynamicMesh(mesh), entries, list, true);
 }
 VDK_GUEST_FUNCTION(kAssignDynamicMeshVertexParts, AssignDynamicMeshVertexParts);
 
@@ -157,7 +133,7 @@ uint32_t PickCollisionMeshVertices(uint32_t origin, uint32_t direction, uint32_t
                                    int16_t capacity, uint32_t count, uint32_t list) {
   vdk::guest::Enter(kPickCollisionMeshVertices);
   const uint32_t result =
-      PickVertices(origin, direction, capacity, count, list, CollisionVertices{MeshAt(mesh)});
+      PickVertices(origin, direction, capacity, count, list, ViewOfCollisionMesh(mesh));
   AssignCollisionMeshVertexParts(mesh, static_cast<int16_t>(CountValue(count)), list);
   return result;
 }
@@ -166,8 +142,8 @@ VDK_GUEST_FUNCTION(kPickCollisionMeshVertices, PickCollisionMeshVertices);
 uint32_t PickDynamicMeshVertices(uint32_t origin, uint32_t direction, uint32_t mesh,
                                  int16_t capacity, uint32_t count, uint32_t list) {
   vdk::guest::Enter(kPickDynamicMeshVertices);
-  const uint32_t result = PickVertices(origin, direction, capacity, count, list,
-                                       DynamicVertices{spatial::MeshPtr(mesh)});
+  const uint32_t result =
+      PickVertices(origin, direction, capacity, count, list, ViewOfDynamicMesh(mesh));
   AssignDynamicMeshVertexParts(mesh, static_cast<int16_t>(CountValue(count)), list);
   return result;
 }
