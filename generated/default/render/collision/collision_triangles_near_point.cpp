@@ -9,6 +9,7 @@
 
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_leaf_items.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_tree_internal.h"
@@ -76,14 +77,6 @@ bool TriangleAt(vdk::GuestPtr<CollisionMesh> mesh, vdk::GuestPtr<TrianglePart> p
   if (!Holds(part->triangleCount, t)) return false;
   corners = part->triangles.get()[t];
   return CornersInside(corners, CountOf(mesh->vertexCount));
-}
-
-// One number of a leaf's item list: one byte below 128, else two, the first's top bit cleared.
-int32_t ReadItemNumber(uint32_t& at) {
-  const uint8_t b0 = vdk::guest::At<vdk::be_u8>(at++);
-  if ((b0 & 0x80) == 0) return b0;
-  const uint8_t b1 = vdk::guest::At<vdk::be_u8>(at++);
-  return (b0 & 0x7F) * 256 + b1;
 }
 
 // The query's start: the count and the flag byte cleared; the squared radius.
@@ -175,8 +168,8 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
     const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
     at += 2;
     for (int32_t k = 0; k < listed; ++k) {
-      const int32_t p = ReadItemNumber(at);
-      const int32_t t = ReadItemNumber(at);
+      const int32_t p = ReadLeafItemNumber(at);
+      const int32_t t = ReadLeafItemNumber(at);
       if (p >= parts || PartKindAt(mesh, p) == kPartFree) continue;  // names no item
       const int32_t slot = static_cast<int16_t>(first_item[p].get()) + t;
       if (slot < 0 || slot >= items) continue;
