@@ -26,7 +26,6 @@ constexpr int16_t kLentPartTriangles = 3000;
 
 inline constexpr vdk::GuestPtr<vdk::be_ptr<DynamicMesh>> kCollisionDrawMesh{0x82B3CC0C};
 inline constexpr vdk::GuestPtr<vdk::be_ptr<TriangleListPart>> kCollisionDrawParts{0x82B3CBA8};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kCollisionDrawMaterial{0x82C9BE88};
 
 }  // namespace
 
@@ -74,7 +73,7 @@ void DrawCollisionMesh(uint32_t instance, uint32_t mesh_address, uint32_t /*unus
       // slots <= 25, so the pool never runs out
       const vdk::GuestPtr<TriangleListPart> part = kCollisionDrawParts[lent];
       const TrianglePart& source = vdk::guest::At<TrianglePart>(parts[i]);
-      part->material = *kCollisionDrawMaterial;
+      part->material = *spatial::kDefaultVolumeMaterial;
       part->triangleCount = source.triangleCount;
       part->texCoordCount = 0;
       part->triangles = source.triangles;

@@ -13,6 +13,7 @@
 #include "render/context/context_records.h"
 #include "render/spatial/spatial_culling_records.h"
 #include "render/spatial/spatial_records.h"
+#include "render/spatial/spatial_volume_records.h"
 
 namespace tavo::render::spatial {
 
@@ -389,5 +390,27 @@ uint32_t GetMeshAlignMode(MeshPtr mesh);
 // lies along the view direction.
 void AlignTransformToView(MeshPtr mesh, ViewPtr view, vdk::GuestPtr<context::Camera> camera,
                           TransformPtr transform);
+
+// ---- Sphere meshes, bounding-volume objects, module start-up
+
+// Assigns the module's error number when it has none; the renderer's memory channel becomes none.
+void InitSpatialModule();
+// A new default volume material (kDefaultVolumeMaterial).
+void CreateDefaultVolumeMaterial();
+// A mesh of one vertex (the centre, at the origin) and one vertex-sphere part of one element
+// (radius 0, the default material).
+MeshPtr CreateSphereMesh();
+void SetSphereMeshSphere(Vec3Ptr centre, float radius, MeshPtr mesh);
+// A null sphere raises the engine assertion and changes nothing.
+void SetSphereMeshFromSphere(MeshPtr mesh, SpherePtr sphere);
+// The centre is the vertex element 0 of slot 0 names (unwritten when it is outside the mesh).
+void GetSphereMeshSphere(Vec3Ptr out_centre, vdk::GuestPtr<vdk::be_f32> out_radius, MeshPtr mesh);
+// Nothing for a null sphere.
+void CopySphereMeshToSphere(MeshPtr mesh, SpherePtr sphere);
+// A new sphere or box stored at cell, then set.
+void CreateBoundingSphereAt(uint32_t cell, Vec3Ptr centre, float radius);
+void CreateBoundingBoxFromCorners(uint32_t cell, Vec3Ptr upper, Vec3Ptr lower);
+// Releases a volume block on the first memory channel.
+void FreeVolumeBlock(uint32_t block);
 
 }  // namespace tavo::render::spatial
