@@ -90,5 +90,19 @@ TEST_F(SphereSweepTest, MissesGiveZero) {
   }
 }
 
+TEST_F(SphereSweepTest, TheCylinderTermKeepsTheRadiusSquaredUnrounded) {
+  // x0 = R = 1 + 2^-12: E = (-x0, 0, 0) and E.E rounds to 1 + 2^-11, while R*R is 2^-24 more.
+  // c = -(R*R - E.E) in one step is -2^-24: the start lies just inside the cylinder, and with G =
+  // (1, 3, 0) the roots straddle 0 (b^2 = 4 x0^2 grows by 40 * 2^-24, several units in its last
+  // place), so the sweep gives 0. Rounding R*R first would make c zero and accept t = 0.
+  const float x0 = 1.0f + 0x1p-12f;
+  EXPECT_EQ(Sweep({x0, 0, 1}, {-1, -3, 0}, kC, kD, x0), 0u);
+  EXPECT_TRUE(Untouched(kOutT));
+  // With R = 1 the start lies outside (c = 2^-11) and the sphere touches just after it.
+  EXPECT_EQ(Sweep({x0, 0, 1}, {-1, -3, 0}, kC, kD, 1.0f), 1u);
+  EXPECT_GT(ReadFloat(kOutT), 0.0f);
+  EXPECT_LT(ReadFloat(kOutT), 0.001f);
+}
+
 }  // namespace
 }  // namespace tavo::render::collision::test
