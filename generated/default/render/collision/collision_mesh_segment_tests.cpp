@@ -7,6 +7,7 @@
 // passed over as a miss (and, on the tree path, left unstamped).
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_leaf_items.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
 #include "render/spatial/spatial_records.h"
@@ -114,18 +115,6 @@ ItemOutcome TestCollisionItem(uint32_t start, uint32_t delta, GuestPtr<Collision
   return ItemOutcome::kMiss;
 }
 
-// One number of a leaf's item list: one byte below 128, else two with bit 7 of the first set.
-int32_t ReadItemNumber(uint32_t& position) {
-  const uint8_t first = vdk::guest::At<vdk::be_u8>(position);
-  if ((first & 0x80) == 0) {
-    position += 1;
-    return first;
-  }
-  const uint8_t second = vdk::guest::At<vdk::be_u8>(position + 1);
-  position += 2;
-  return (first & 0x7F) * 256 + second;
-}
-
 uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh> mesh,
                          const MeshView& view) {
   struct LeafList {
@@ -155,8 +144,8 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
     const int32_t listed = CountOf(vdk::guest::At<vdk::be_u16>(items));
     uint32_t position = items + 2;
     for (int32_t k = 0; k < listed; ++k) {
-      const int32_t p = ReadItemNumber(position);
-      const int32_t j = ReadItemNumber(position);
+      const int32_t p = ReadLeafItemNumber(position);
+      const int32_t j = ReadLeafItemNumber(position);
       if (p >= part_count || first_item.address() == 0) continue;
       const int32_t slot = static_cast<int16_t>(first_item[p].get()) + j;
       if (slot < 0 || slot >= item_count) continue;

@@ -48,6 +48,18 @@ Point CrossingAt(const RayFace& face, float plane, const Point& s, const Point& 
   return p;
 }
 
+// The face's plane value and the ray's parameter there (one rounded difference, one rounded
+// quotient).
+struct FacePlane {
+  float plane;
+  float t;
+};
+FacePlane PlaneOf(const RayFace& face, const Point& s, const Point& d, const Point& min,
+                  const Point& max) {
+  const float plane = face.maximum ? max.c[face.axis] : min.c[face.axis];
+  return {plane, (plane - s.c[face.axis]) / d.c[face.axis]};
+}
+
 // The crossing at t written to a frame local and put to the face's rectangle test.
 bool CrossingOnFace(const RayFace& face, const Point& p, uint32_t min, uint32_t max) {
   vdk::guest::StackLocal<engine::transform::Vector3> crossing;
@@ -87,12 +99,10 @@ uint32_t IntersectRayBox(uint32_t start, uint32_t far_point, uint32_t direction,
   const Point max = geometry::Load(max_at);
   for (const RayFace& face : kRayFaces) {
     if ((faces & face.bit) == 0) continue;
-    const int k = face.axis;
-    const float plane = face.maximum ? max.c[k] : min.c[k];
-    const float t = (plane - s.c[k]) / d.c[k];
-    geometry::StoreFloat(t_out, t);
-    if (t < zero) continue;
-    if (!CrossingOnFace(face, CrossingAt(face, plane, s, d, t), min_at, max_at)) continue;
+    const FacePlane f = PlaneOf(face, s, d, min, max);
+    geometry::StoreFloat(t_out, f.t);
+    if (f.t < zero) continue;
+    if (!CrossingOnFace(face, CrossingAt(face, f.plane, s, d, f.t), min_at, max_at)) continue;
     vdk::guest::At<vdk::be_u8>(inside_out) = LeavesThrough(face, d, zero) ? 1 : 0;
     return 1;
   }
@@ -121,14 +131,12 @@ uint32_t RayHitsBox(uint32_t start, uint32_t far_point, uint32_t direction, uint
   const Point max = geometry::Load(max_at);
   for (const RayFace& face : kRayFaces) {
     if ((faces & face.bit) == 0) continue;
-    const int k = face.axis;
-    const float plane = face.maximum ? max.c[k] : min.c[k];
     // A direction parallel to the plane never reaches it: the face is passed over (the guest
     // took the distance undivided and tested a crossing the ray never makes).
-    if (d.c[k] == zero) continue;
-    const float t = (plane - s.c[k]) / d.c[k];
-    if (t < zero) continue;
-    if (CrossingOnFace(face, CrossingAt(face, plane, s, d, t), min_at, max_at)) return 1;
+    if (d.c[face.axis] == zero) continue;
+    const FacePlane f = PlaneOf(face, s, d, min, max);
+    if (f.t < zero) continue;
+    if (CrossingOnFace(face, CrossingAt(face, f.plane, s, d, f.t), min_at, max_at)) return 1;
   }
   return 0;
 }
