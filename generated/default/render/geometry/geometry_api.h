@@ -67,4 +67,14 @@ inline constexpr vdk::guest::Entry<0x821D67A0, void(uint8_t flags)> kSetSceneFla
 inline constexpr vdk::guest::Entry<0x821D67C0, void(uint8_t flags)> kSetSceneFlagA;
 inline constexpr vdk::guest::Entry<0x821D67D0, uint8_t()> kGetSceneFlagA;
 
+// The first texture stage's coordinate motion: the motion of u and of v, and a mode from the
+// material's flag byte (1 for bit 1 or 2, else 2 for bit 4, else 0); the stage is not read.
+inline constexpr vdk::guest::Entry<0x821CA880, void(uint32_t material, uint32_t stage,
+                                                    uint32_t mode_out, uint32_t u_out,
+                                                    uint32_t v_out)>
+    kGetMaterialUvMotion;
+// The per-stage query: reports success and writes nothing.
+uint32_t GetMaterialStageUvMotion(uint32_t material, uint32_t stage, uint32_t u_out,
+                                  uint32_t v_out);
+
 }  // namespace tavo::render::geometry

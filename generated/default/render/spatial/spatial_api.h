@@ -413,4 +413,12 @@ void CreateBoundingBoxFromCorners(uint32_t cell, Vec3Ptr upper, Vec3Ptr lower);
 // Releases a volume block on the first memory channel.
 void FreeVolumeBlock(uint32_t block);
 
+// ---- Texture flow on a mesh triangle
+
+// Writes the way and distance the texture pattern on a triangle of a triangle part moves, in the
+// mesh's space (stage -1: the material's first stage); 1 when it wrote a flow, else 0 with the
+// vector zero.
+uint32_t GetTriangleTextureFlow(MeshPtr mesh, int16_t slot, uint16_t triangle, Vec3Ptr out,
+                                int32_t stage);
+
 }  // namespace tavo::render::spatial
