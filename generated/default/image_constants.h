@@ -32,8 +32,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat56A4{0x820056A4};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kHalf{0x820056A8};
 // Point-mesh size, floor of a derived pitch; also called VolumeProbeOffset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5D9C{0x82005D9C};
-// Milliseconds to seconds, near-zero tolerance, screen coordinate factor; also called
-// SweepMinLengthSq.
+// Milliseconds to seconds, near-zero tolerance, screen coordinate factor, the key tolerance of
+// duplicate contacts; also called SweepMinLengthSq and PlaneTolerance.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DA0{0x82005DA0};
 // Motion and effect parameter; some readers copy its raw word.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DA4{0x82005DA4};
