@@ -196,6 +196,7 @@ TEST_F(BoundingSphereTest, EnclosingSphereGrowsOverVerticesThenPartsBySlot) {
   // After the vertices: centre (2, 0, 0), radius 2. The sprite's sphere (4, 0,
   // 0) of extent 5 holds it and is taken whole.
   PlantSprite(mesh, 1, PlantDescriptor(1, 2, 2, 2), 1, 1, 1);
+  PlantSprite(mesh, 2, PlantDescriptor(50, 50, 50, 50), 1, 1, 9);  // outside: passes over
   // Then the sphere at vertex 0 of radius 2: d = 4, t = (1 - 3/4) / 2; from -2
   // to 9. The element at vertex 7 lies outside the mesh and passes over.
   PlantSpheres(mesh, 3, {{2, 0}, {100, 7}});
