@@ -8,6 +8,7 @@
 #include "game/render_spatial_fixture.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/materials/materials_api.h"
 #include "render/spatial/spatial_api.h"
 #include "script/errors/errors_api.h"
 #include "support/log_capture.h"
@@ -136,6 +137,16 @@ TEST_F(VolumeObjectsTest, ABoxThatCouldNotBeHadAssertsAndIsNotWritten) {
   CreateBoundingBoxFromCorners(kCell, Vec3Ptr(kIn), Vec3Ptr(kIn));
   EXPECT_EQ(ReadU32(kCell), 0u);
   EXPECT_TRUE(capture.Contains("tw/td trap hit (type 22)"));
+}
+
+TEST_F(VolumeObjectsTest, RenderResourcesAreBuiltByTheRenderer) {
+  std::vector<uint32_t> calls;
+  RegisterDouble(materials::kBuildRenderResourcesFromList, [&](uint32_t owner, uint32_t flags) {
+    calls.push_back(owner);
+    calls.push_back(flags);
+  });
+  BuildMeshRenderResources(MeshPtr(0x82650000));
+  EXPECT_EQ(calls, (std::vector<uint32_t>{0x82650000, 0}));
 }
 
 }  // namespace

@@ -412,6 +412,8 @@ void CreateBoundingSphereAt(uint32_t cell, Vec3Ptr centre, float radius);
 void CreateBoundingBoxFromCorners(uint32_t cell, Vec3Ptr upper, Vec3Ptr lower);
 // Releases a volume block on the first memory channel.
 void FreeVolumeBlock(uint32_t block);
+// The renderer builds the mesh's render resources.
+void BuildMeshRenderResources(MeshPtr mesh);
 
 // ---- Texture flow on a mesh triangle
 

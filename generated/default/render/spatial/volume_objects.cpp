@@ -8,6 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/materials/materials_api.h"
 #include "render/spatial/spatial_api.h"
 #include "script/errors/errors_api.h"
 
@@ -112,6 +113,11 @@ void FreeVolumeBlock(uint32_t block) {
   vdk::guest::StackLocal<vdk::be_u32> cell;
   *cell = block;
   engine::memory::kEngineFree(cell.ptr(), 0);
+}
+
+void BuildMeshRenderResources(MeshPtr mesh) {
+  vdk::guest::Enter<"BuildMeshRenderResources">();
+  materials::kBuildRenderResourcesFromList(mesh.address(), 0);
 }
 
 }  // namespace tavo::render::spatial

@@ -1,0 +1,15 @@
+// Materials and GPU resources: the entries other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+namespace tavo::render::materials {
+
+// In the resource memory phase, builds or loads each resource the owner lists and registers the
+// results; the second word is 0 from its callers.
+inline constexpr vdk::guest::Entry<0x821F9418, void(uint32_t owner, uint32_t flags)>
+    kBuildRenderResourcesFromList;
+
+}  // namespace tavo::render::materials
