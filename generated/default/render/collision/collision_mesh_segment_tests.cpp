@@ -8,10 +8,10 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_leaf_items.h"
+#include "render/collision/collision_materials.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
 #include "render/spatial/spatial_records.h"
-#include "resource/shared/shared_api.h"
 
 namespace tavo::render::collision {
 
@@ -22,7 +22,6 @@ namespace {
 
 // Material flags that leave an element out of the yes-or-no test.
 constexpr uint16_t kExcludedMaterialFlags = 0xC000;
-constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
 constexpr int32_t kLeafCapacity = 100;
 
 // What the element tests read of a mesh, wherever the mesh keeps it.
@@ -41,15 +40,10 @@ uint32_t VertexAt(const MeshView& mesh, uint16_t index) {
   return mesh.vertices + 12 * static_cast<uint32_t>(static_cast<int16_t>(index));
 }
 
-// Whether the surface element's material carries an excluding flag. A surface of 0 and a
-// material of 0 count as no material, so the element is tested.
+// Whether the surface element's material carries an excluding flag (a surface or material of 0
+// counts as no material, so the element is tested).
 bool SurfaceExcluded(uint32_t surface) {
-  if (surface == 0) return false;
-  const uint32_t material =
-      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
-  if (material == kNoMaterial || material == 0) return false;
-  return (resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material)) &
-          kExcludedMaterialFlags) != 0;
+  return (SurfaceMaterialFlags(surface) & kExcludedMaterialFlags) != 0;
 }
 
 // Triangle j of the part: w = -(N . V0), the x product rounded and y and z added fused.
