@@ -1,0 +1,300 @@
+// The segment queries of a 500-triangle collision mesh, built through the construction entries,
+// with and without its tree, against a brute-force answer the test computes from the triangle
+// test entry on every triangle: the same hits in the same order, distances bit for bit.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/collision/collision_api.h"
+#include "render_collision_mesh_fixture.h"
+
+namespace collision = tavo::render::collision;
+
+namespace {
+
+// A heightfield of kCellsX x kCellsY cells, two triangles each: 500 triangles.
+constexpr int kCellsX = 25;
+constexpr int kCellsY = 10;
+constexpr int kVerticesX = kCellsX + 1;
+constexpr int kVertexCount = kVerticesX * (kCellsY + 1);
+constexpr int kTriangleCount = 2 * kCellsX * kCellsY;
+constexpr int kCapacity = 64;
+
+struct V {
+  float x, y, z;
+};
+
+// A fixed-seed generator with the same sequence on every library.
+class Lcg {
+ public:
+  explicit Lcg(uint64_t seed) : state_(seed) {}
+  // Uniform in [lo, hi).
+  float Next(float lo, float hi) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    const float unit = static_cast<float>(state_ >> 40) / 16777216.0f;
+    return lo + (hi - lo) * unit;
+  }
+
+ private:
+  uint64_t state_;
+};
+
+inline float Fused(float a, float b, float c) {
+  return static_cast<float>(
+      std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
+}
+
+struct ExpectedHit {
+  uint32_t px, py, pz, distance;
+  uint16_t part, element;
+  bool operator==(const ExpectedHit&) const = default;
+};
+
+class CollisionCrossCheckTest : public CollisionMeshTest {
+ protected:
+  void SetUp() override {
+    CollisionMeshTest::SetUp();
+    // The constants the element tests read.
+    PlantFloat(0x8200538C, 2.0f);
+    PlantFloat(0x82009390, 4.0f);
+    PlantFloat(0x8200F4E4, 0.5f);
+    PlantFloat(0x82005DA0, 0.01f);
+    PlantFloat(0x8200FFB0, -0.5f);
+    start_ = Take(16);
+    end_ = Take(16);
+    delta_ = Take(16);
+    count_ = Take(16);
+    list_ = Take(24 * kCapacity);
+    t_cell_ = Take(16);
+    point_cell_ = Take(16);
+    out_point_ = Take(16);
+    out_part_ = Take(16);
+    out_element_ = Take(16);
+    BuildMesh();
+  }
+
+  // The mesh as the game makes it: a new mesh, one triangle part, vertices copied in, corners set
+  // one by one, the face normals written into the part's array, then prepared.
+  void BuildMesh() {
+    Lcg rng(0x5EED0024);
+    const uint32_t source = Take(12 * kVertexCount);
+    for (int iy = 0; iy <= kCellsY; ++iy)
+      for (int ix = 0; ix < kVerticesX; ++ix) {
+        const V v{static_cast<float>(ix) * 2.0f, static_cast<float>(iy) * 2.0f,
+                  rng.Next(-1.5f, 1.5f)};
+        vertices_.push_back(v);
+        const uint32_t at = source + 12 * static_cast<uint32_t>(vertices_.size() - 1);
+        PlantFloat(at, v.x);
+        PlantFloat(at + 4, v.y);
+        PlantFloat(at + 8, v.z);
+      }
+    mesh_ = collision::kNewCollisionMesh(kVertexCount, 1);
+    ASSERT_NE(mesh_, 0u);
+    const uint32_t index_cell = Take(16);
+    collision::kAddTrianglePart(mesh_, index_cell, kTriangleCount);
+    ASSERT_EQ(ReadU16(index_cell), 0);
+    collision::kSetCollisionVertices(mesh_, source, kVertexCount, 0);
+    int16_t t = 0;
+    for (int iy = 0; iy < kCellsY; ++iy)
+      for (int ix = 0; ix < kCellsX; ++ix) {
+        const uint16_t a = static_cast<uint16_t>(iy * kVerticesX + ix);
+        const uint16_t b = static_cast<uint16_t>(a + 1);
+        const uint16_t c = static_cast<uint16_t>(a + kVerticesX);
+        const uint16_t d = static_cast<uint16_t>(c + 1);
+        for (const auto& tri : {std::vector<uint16_t>{a, b, d}, std::vector<uint16_t>{a, d, c}}) {
+          collision::kSetTriangle(mesh_, 0, t++, tri[0], tri[1], tri[2]);
+          triangles_.push_back(tri);
+        }
+      }
+    const uint32_t part = ReadU32(ReadU32(mesh_ + 16));
+    const uint32_t normals = ReadU32(part + 8);
+    for (size_t i = 0; i < triangles_.size(); ++i) {
+      const V& p = vertices_[triangles_[i][0]];
+      const V& q = vertices_[triangles_[i][1]];
+      const V& r = vertices_[triangles_[i][2]];
+      const V u{q.x - p.x, q.y - p.y, q.z - p.z};
+      const V w{r.x - p.x, r.y - p.y, r.z - p.z};
+      V n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+      const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      n = {n.x / len, n.y / len, n.z / len};
+      normals_.push_back(n);
+      PlantFloat(normals + 12 * static_cast<uint32_t>(i), n.x);
+      PlantFloat(normals + 12 * static_cast<uint32_t>(i) + 4, n.y);
+      PlantFloat(normals + 12 * static_cast<uint32_t>(i) + 8, n.z);
+    }
+    collision::kPrepareCollisionMesh(mesh_);
+  }
+  void BuildTree() {
+    collision::kBuildCollisionTree(mesh_, 8, 1, 10);
+    ASSERT_NE(ReadU32(mesh_ + 20), 0u);
+    collision::kAllocItemQueryStamps();
+  }
+
+  void PlantSegment(const V& s, const V& e) {
+    const float sv[3] = {s.x, s.y, s.z};
+    const float ev[3] = {e.x, e.y, e.z};
+    for (uint32_t k = 0; k < 3; ++k) {
+      PlantFloat(start_ + 4 * k, sv[k]);
+      PlantFloat(end_ + 4 * k, ev[k]);
+      PlantFloat(delta_ + 4 * k, ev[k] - sv[k]);
+    }
+  }
+
+  // Every triangle through the triangle test entry, in part and triangle order, filed by distance
+  // from the start (equal distances in the order found).
+  std::vector<ExpectedHit> BruteForce(float* nearest_t, int* nearest_index) {
+    std::vector<ExpectedHit> hits;
+    *nearest_t = 2.0f;
+    *nearest_index = -1;
+    const uint32_t vertices = ReadU32(mesh_ + 8);
+    const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
+    const float s[3] = {ReadFloat(start_), ReadFloat(start_ + 4), ReadFloat(start_ + 8)};
+    for (size_t j = 0; j < triangles_.size(); ++j) {
+      const uint32_t a = vertices + 12u * triangles_[j][0];
+      const uint32_t n = normals + 12 * static_cast<uint32_t>(j);
+      const float w =
+          -Fused(ReadFloat(n + 8), ReadFloat(a + 8),
+                 Fused(ReadFloat(n + 4), ReadFloat(a + 4), ReadFloat(n) * ReadFloat(a)));
+      if (collision::kTraceSegmentTriangle(start_, delta_, a, vertices + 12u * triangles_[j][1],
+                                           vertices + 12u * triangles_[j][2], n, w, t_cell_,
+                                           point_cell_) == 0)
+        continue;
+      const float t = ReadFloat(t_cell_);
+      if (t < *nearest_t) {
+        *nearest_t = t;
+        *nearest_index = static_cast<int>(hits.size());
+      }
+      const float px = ReadFloat(point_cell_), py = ReadFloat(point_cell_ + 4),
+                  pz = ReadFloat(point_cell_ + 8);
+      const float dy = py - s[1], dz = pz - s[2], dx = px - s[0];
+      const float d = std::sqrt(Fused(dx, dx, Fused(dz, dz, dy * dy)));
+      hits.push_back({Bits(px), Bits(py), Bits(pz), Bits(d), 0, static_cast<uint16_t>(j)});
+    }
+    std::vector<ExpectedHit> sorted = hits;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ExpectedHit& l, const ExpectedHit& r) {
+      float a, b;
+      std::memcpy(&a, &l.distance, 4);
+      std::memcpy(&b, &r.distance, 4);
+      return a < b;
+    });
+    if (*nearest_index >= 0) sorted.push_back(hits[*nearest_index]);  // the nearest, last
+    return sorted;
+  }
+
+  std::vector<ExpectedHit> Collected() {
+    std::vector<ExpectedHit> hits;
+    const uint16_t n = ReadU16(count_);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t e = list_ + 24 * i;
+      hits.push_back({ReadU32(e), ReadU32(e + 4), ReadU32(e + 8), ReadU32(e + 12), ReadU16(e + 16),
+                      ReadU16(e + 18)});
+    }
+    return hits;
+  }
+
+  // Every segment query against the brute force for one planted segment; returns the hit count.
+  size_t CheckSegment(const char* label, int index) {
+    float nearest_t;
+    int nearest;
+    std::vector<ExpectedHit> expected = BruteForce(&nearest_t, &nearest);
+    ExpectedHit nearest_hit{};
+    if (nearest >= 0) {
+      nearest_hit = expected.back();
+      expected.pop_back();
+    }
+    EXPECT_LT(expected.size(), static_cast<size_t>(kCapacity));
+    PlantU16(count_, 0x7777);
+    const uint32_t any = collision::kCollectSegmentHitsCollisionMesh(start_, end_, delta_, mesh_,
+                                                                     kCapacity, count_, list_);
+    EXPECT_EQ(any, expected.empty() ? 0u : 1u) << label << " segment " << index;
+    EXPECT_EQ(Collected(), expected) << label << " segment " << index;
+
+    PlantU16(out_part_, 0x7777);
+    PlantU16(out_element_, 0x7777);
+    const uint32_t found = collision::kFindNearestSegmentHitCollisionMesh(
+        start_, end_, delta_, mesh_, out_point_, out_part_, out_element_);
+    EXPECT_EQ(found, nearest >= 0 ? 1u : 0u) << label << " segment " << index;
+    if (nearest >= 0 && found == 1) {
+      EXPECT_EQ(ReadU16(out_part_), 0) << label << " segment " << index;
+      EXPECT_EQ(ReadU16(out_element_), nearest_hit.element) << label << " segment " << index;
+      EXPECT_EQ(ReadWords(out_point_, 3),
+                (std::vector<uint32_t>{nearest_hit.px, nearest_hit.py, nearest_hit.pz}))
+          << label << " segment " << index;
+    }
+    EXPECT_EQ(collision::kTestSegmentTriangleHitCollisionMesh(start_, end_, delta_, mesh_,
+                                                              out_point_, out_part_, out_element_),
+              found)
+        << label << " segment " << index;
+    EXPECT_EQ(collision::kSegmentHitsCollisionMesh(start_, delta_, mesh_),
+              expected.empty() ? 0u : 1u)
+        << label << " segment " << index;
+    return expected.size();
+  }
+
+  // Segments crossing the surface steeply, shallow ones along it, and ones above it.
+  std::vector<std::pair<V, V>> Segments(int count) {
+    Lcg rng(0xC0FFEE);
+    std::vector<std::pair<V, V>> segments;
+    const float width = 2.0f * kCellsX, depth = 2.0f * kCellsY;
+    for (int i = 0; i < count; ++i) {
+      const int shape = i % 3;
+      V s{rng.Next(-2, width + 2), rng.Next(-2, depth + 2), 0};
+      V e{0, 0, 0};
+      if (shape == 0) {
+        s.z = rng.Next(2, 6);
+        e = {s.x + rng.Next(-3, 3), s.y + rng.Next(-3, 3), rng.Next(-6, -2)};
+      } else if (shape == 1) {
+        s.z = rng.Next(-1, 1);
+        e = {rng.Next(-2, width + 2), rng.Next(-2, depth + 2), rng.Next(-1, 1)};
+      } else {
+        s.z = rng.Next(1.6f, 4);
+        e = {rng.Next(-2, width + 2), rng.Next(-2, depth + 2), rng.Next(1.6f, 4)};
+      }
+      segments.push_back({s, e});
+    }
+    return segments;
+  }
+
+  uint32_t mesh_ = 0;
+  std::vector<V> vertices_;
+  std::vector<V> normals_;
+  std::vector<std::vector<uint16_t>> triangles_;
+  uint32_t start_ = 0, end_ = 0, delta_ = 0, count_ = 0, list_ = 0;
+  uint32_t t_cell_ = 0, point_cell_ = 0;
+  uint32_t out_point_ = 0, out_part_ = 0, out_element_ = 0;
+};
+
+TEST_F(CollisionCrossCheckTest, MeshIsBuiltAsPlanned) {
+  EXPECT_EQ(ReadU16(mesh_ + 0), kVertexCount);
+  EXPECT_EQ(ReadU16(mesh_ + 2), 1);
+  EXPECT_EQ(ReadU16(ReadU32(mesh_ + 12)), 1);  // a triangle part
+  EXPECT_EQ(ReadU16(ReadU32(ReadU32(mesh_ + 16)) + 12), kTriangleCount);
+}
+
+// A few hundred random segments, without the tree and then with it, each query against the
+// brute force; the run must meet hits, several-hit segments and misses.
+TEST_F(CollisionCrossCheckTest, SegmentQueriesMatchBruteForceWithAndWithoutTree) {
+  const std::vector<std::pair<V, V>> segments = Segments(300);
+  size_t hits = 0, misses = 0, multiple = 0;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    PlantSegment(segments[i].first, segments[i].second);
+    const size_t n = CheckSegment("no tree", static_cast<int>(i));
+    hits += n;
+    misses += n == 0;
+    multiple += n > 1;
+  }
+  EXPECT_GT(hits, 150u);
+  EXPECT_GT(misses, 50u);
+  EXPECT_GT(multiple, 30u);
+
+  BuildTree();
+  for (size_t i = 0; i < segments.size(); ++i) {
+    PlantSegment(segments[i].first, segments[i].second);
+    CheckSegment("tree", static_cast<int>(i));
+  }
+}
+
+}  // namespace
