@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,8 +131,9 @@ class CollisionCrossCheckTest : public CollisionMeshTest {
     collision::kPrepareCollisionMesh(mesh_);
   }
   void BuildTree() {
-    collision::kBuildCollisionTree(mesh_, 8, 1, 10);
+    collision::kBuildCollisionTree(mesh_, 16, 16, 4);
     ASSERT_NE(ReadU32(mesh_ + 20), 0u);
+    ASSERT_NE(ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 24), 0u);  // the root is divided
     collision::kAllocItemQueryStamps();
   }
 
@@ -258,6 +262,76 @@ class CollisionCrossCheckTest : public CollisionMeshTest {
     return segments;
   }
 
+  // The (part, element) items of the leaves in the list.
+  std::set<std::pair<uint16_t, uint16_t>> LeafItems(uint32_t leaves, int count) {
+    std::set<std::pair<uint16_t, uint16_t>> items;
+    for (int i = 0; i < count; ++i) {
+      uint32_t at = ReadU32(ReadU32(leaves + 4 * static_cast<uint32_t>(i)) + 28);
+      const uint16_t n = ReadU16(at);
+      at += 2;
+      auto number = [&]() -> uint16_t {
+        const uint8_t b0 = ReadU8(at++);
+        if ((b0 & 0x80) == 0) return b0;
+        return static_cast<uint16_t>((b0 & 0x7F) * 256 + ReadU8(at++));
+      };
+      for (uint16_t k = 0; k < n; ++k) {
+        const uint16_t part = number();
+        items.insert({part, number()});
+      }
+    }
+    return items;
+  }
+  void PlantPoint(uint32_t at, const V& v) {
+    PlantFloat(at, v.x);
+    PlantFloat(at + 4, v.y);
+    PlantFloat(at + 8, v.z);
+  }
+  // The triangles with an edge within the radius of the point, from the distance entry on each
+  // edge, in triangle order.
+  std::vector<std::pair<uint16_t, uint16_t>> NearBruteForce(uint32_t point, float radius) {
+    std::vector<std::pair<uint16_t, uint16_t>> near;
+    const uint32_t vertices = ReadU32(mesh_ + 8);
+    const uint32_t edge = Take(16);
+    for (size_t j = 0; j < triangles_.size(); ++j)
+      for (int k = 0; k < 3; ++k) {
+        const V& a = vertices_[triangles_[j][k]];
+        const V& b = vertices_[triangles_[j][(k + 1) % 3]];
+        PlantPoint(edge, {b.x - a.x, b.y - a.y, b.z - a.z});
+        if (collision::kSegmentPointDistanceSquared(point, vertices + 12u * triangles_[j][k],
+                                                    edge) <= radius * radius) {
+          near.push_back({0, static_cast<uint16_t>(j)});
+          break;
+        }
+      }
+    return near;
+  }
+  std::vector<std::pair<uint16_t, uint16_t>> NearList(uint32_t list, uint32_t count) {
+    std::vector<std::pair<uint16_t, uint16_t>> refs;
+    for (uint32_t i = 0; i < ReadU16(count); ++i)
+      refs.push_back({ReadU16(list + 4 * i), ReadU16(list + 4 * i + 2)});
+    return refs;
+  }
+  // Whether the probe (0, 0, 1) from the point enters an odd number of triangles, from the
+  // triangle test entry on each.
+  uint32_t ContainsBruteForce(uint32_t point) {
+    const uint32_t vertices = ReadU32(mesh_ + 8);
+    const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
+    const uint32_t probe = Take(16);
+    PlantPoint(probe, {0, 0, 1});
+    int crossings = 0;
+    for (size_t j = 0; j < triangles_.size(); ++j) {
+      const uint32_t a = vertices + 12u * triangles_[j][0];
+      const uint32_t n = normals + 12 * static_cast<uint32_t>(j);
+      const float w =
+          -Fused(ReadFloat(n + 8), ReadFloat(a + 8),
+                 Fused(ReadFloat(n + 4), ReadFloat(a + 4), ReadFloat(n) * ReadFloat(a)));
+      crossings += collision::kTraceSegmentTriangle(
+                       point, probe, a, vertices + 12u * triangles_[j][1],
+                       vertices + 12u * triangles_[j][2], n, w, t_cell_, point_cell_) != 0;
+    }
+    return crossings % 2;
+  }
+
   uint32_t mesh_ = 0;
   std::vector<V> vertices_;
   std::vector<V> normals_;
@@ -295,6 +369,148 @@ TEST_F(CollisionCrossCheckTest, SegmentQueriesMatchBruteForceWithAndWithoutTree)
     PlantSegment(segments[i].first, segments[i].second);
     CheckSegment("tree", static_cast<int>(i));
   }
+}
+
+// Spheres: the triangles near random points, in triangle order without the tree and the same
+// triangles through it; nothing excluded, so the flag byte stays 0.
+TEST_F(CollisionCrossCheckTest, TrianglesNearPointMatchBruteForceWithAndWithoutTree) {
+  constexpr int16_t kNearCapacity = 200;
+  const uint32_t point = Take(16), count = Take(16), flag = Take(16);
+  const uint32_t list = Take(4 * kNearCapacity);
+  Lcg rng(0x0B0B);
+  std::vector<std::pair<V, float>> queries;
+  for (int i = 0; i < 200; ++i)
+    queries.push_back({{rng.Next(-2, 52), rng.Next(-2, 22), rng.Next(-3, 3)}, rng.Next(0.1f, 3)});
+  for (const bool tree : {false, true}) {
+    if (tree) BuildTree();
+    size_t found = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+      PlantPoint(point, queries[i].first);
+      PlantU8(flag, 0x55);
+      std::vector<std::pair<uint16_t, uint16_t>> expected =
+          NearBruteForce(point, queries[i].second);
+      ASSERT_LT(expected.size(), static_cast<size_t>(kNearCapacity));
+      const uint32_t any = collision::kCollectCollisionTrianglesNearPoint(
+          point, 0, mesh_, kNearCapacity, count, list, flag, queries[i].second);
+      std::vector<std::pair<uint16_t, uint16_t>> got = NearList(list, count);
+      if (tree) {
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+      }
+      // The tree search reads at most 100 leaves: the queries stay below that.
+      int leaves_met = -1;
+      if (tree) {
+        const uint32_t lo = Take(16), hi = Take(16), leaves = Take(400), n = Take(16);
+        const V& c = queries[i].first;
+        const float r = queries[i].second;
+        PlantPoint(lo, {c.x - r, c.y - r, c.z - r});
+        PlantPoint(hi, {c.x + r, c.y + r, c.z + r});
+        collision::kCollectLeavesInBox(ReadU32(mesh_ + 20), lo, hi, leaves, n);
+        leaves_met = static_cast<int16_t>(ReadU16(n));
+        ASSERT_LT(leaves_met, 100) << "a full leaf list cuts the search: query " << i;
+      }
+      EXPECT_EQ(got, expected) << (tree ? "tree" : "no tree") << " query " << i;
+      EXPECT_EQ(any, expected.empty() ? 0u : 1u) << i;
+      EXPECT_EQ(ReadU8(flag), 0) << i;
+      found += expected.size();
+    }
+    EXPECT_GT(found, 400u);
+  }
+}
+
+// Points just below, on and above the surface: containment against the probe's brute force. The
+// surface is turned to face down first (corners wound the other way, normals negated), so that
+// the upward probe from a point below it enters triangles from their front.
+TEST_F(CollisionCrossCheckTest, PointContainmentMatchesBruteForceWithAndWithoutTree) {
+  const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
+  for (size_t j = 0; j < triangles_.size(); ++j) {
+    std::swap(triangles_[j][1], triangles_[j][2]);
+    collision::kSetTriangle(mesh_, 0, static_cast<int16_t>(j), triangles_[j][0], triangles_[j][1],
+                            triangles_[j][2]);
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t at = normals + 12 * static_cast<uint32_t>(j) + 4 * k;
+      PlantFloat(at, -ReadFloat(at));
+    }
+  }
+  collision::kPrepareCollisionMesh(mesh_);
+  const uint32_t point = Take(16);
+  Lcg rng(0xFACE);
+  std::vector<V> points;
+  for (int i = 0; i < 200; ++i)
+    points.push_back({rng.Next(-1, 51), rng.Next(-1, 21), rng.Next(-2.5f, 2.5f)});
+  size_t inside = 0;
+  for (const bool tree : {false, true}) {
+    if (tree) BuildTree();
+    for (size_t i = 0; i < points.size(); ++i) {
+      PlantPoint(point, points[i]);
+      const uint32_t expected = ContainsBruteForce(point);
+      inside += expected;
+      EXPECT_EQ(collision::kPointInCollisionMesh(point, mesh_), expected)
+          << (tree ? "tree" : "no tree") << " point " << i;
+    }
+  }
+  EXPECT_GT(inside, 40u);
+}
+
+// Rays and boxes through the tree: every triangle a random ray meets (the ray-triangle entry) lies
+// in a leaf the ray walk collects, and every triangle meeting a random box (the triangle-box
+// entry) in a leaf the box walk collects.
+TEST_F(CollisionCrossCheckTest, TreeWalksKeepEveryTriangleARayOrBoxMeets) {
+  BuildTree();
+  const uint32_t tree = ReadU32(mesh_ + 20);
+  const uint32_t origin = Take(16), far_point = Take(16), direction = Take(16);
+  const uint32_t min = Take(16), max = Take(16), facing = Take(16), out = Take(16);
+  const uint32_t leaves = Take(400), keys = Take(400), count = Take(16);
+  const uint32_t vertices = ReadU32(mesh_ + 8);
+  const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
+  Lcg rng(0xBEEF);
+  size_t ray_hits = 0, box_hits = 0;
+  for (int i = 0; i < 200; ++i) {
+    const V o{rng.Next(-5, 55), rng.Next(-5, 25), rng.Next(2, 8)};
+    const V d{rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, -0.05f)};
+    PlantPoint(origin, o);
+    PlantPoint(direction, d);
+    PlantPoint(far_point, {o.x + 1000 * d.x, o.y + 1000 * d.y, o.z + 1000 * d.z});
+    collision::kCollectLeavesAlongRay(tree, origin, far_point, direction, leaves, keys, count);
+    const int n = static_cast<int16_t>(ReadU16(count));
+    ASSERT_GE(n, 0);
+    ASSERT_LT(n, 100);
+    const auto items = LeafItems(leaves, n);
+    for (size_t j = 0; j < triangles_.size(); ++j) {
+      const uint32_t a = vertices + 12u * triangles_[j][0];
+      const uint32_t nrm = normals + 12 * static_cast<uint32_t>(j);
+      const float w =
+          -Fused(ReadFloat(nrm + 8), ReadFloat(a + 8),
+                 Fused(ReadFloat(nrm + 4), ReadFloat(a + 4), ReadFloat(nrm) * ReadFloat(a)));
+      if (collision::kIntersectRayTriangle(origin, direction, a, vertices + 12u * triangles_[j][1],
+                                           vertices + 12u * triangles_[j][2], nrm, w, facing,
+                                           t_cell_, point_cell_) == 0)
+        continue;
+      ++ray_hits;
+      EXPECT_TRUE(items.count({0, static_cast<uint16_t>(j)})) << "ray " << i << " triangle " << j;
+    }
+
+    const V c{rng.Next(-2, 52), rng.Next(-2, 22), rng.Next(-2, 2)};
+    const V h{rng.Next(0.2f, 4), rng.Next(0.2f, 4), rng.Next(0.2f, 2)};
+    PlantPoint(min, {c.x - h.x, c.y - h.y, c.z - h.z});
+    PlantPoint(max, {c.x + h.x, c.y + h.y, c.z + h.z});
+    collision::kCollectLeavesInBox(tree, min, max, leaves, count);
+    const int m = static_cast<int16_t>(ReadU16(count));
+    ASSERT_GE(m, 0);
+    ASSERT_LT(m, 100);
+    const auto in_box = LeafItems(leaves, m);
+    for (size_t j = 0; j < triangles_.size(); ++j) {
+      if (collision::kIntersectTriangleBox(
+              vertices + 12u * triangles_[j][0], vertices + 12u * triangles_[j][1],
+              vertices + 12u * triangles_[j][2], normals + 12 * static_cast<uint32_t>(j), min, max,
+              out) == 0)
+        continue;
+      ++box_hits;
+      EXPECT_TRUE(in_box.count({0, static_cast<uint16_t>(j)})) << "box " << i << " triangle " << j;
+    }
+  }
+  EXPECT_GT(ray_hits, 50u);
+  EXPECT_GT(box_hits, 400u);
 }
 
 }  // namespace
