@@ -147,25 +147,34 @@ class CollisionCrossCheckTest : public CollisionMeshTest {
     }
   }
 
+  // Addresses of corner k of triangle j and of its face normal in the mesh's arrays.
+  uint32_t Corner(size_t j, int k) const {
+    return ReadU32(mesh_ + 8) + 12u * triangles_[j][static_cast<size_t>(k)];
+  }
+  uint32_t Normal(size_t j) const {
+    return ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8) + 12 * static_cast<uint32_t>(j);
+  }
+  // The triangle's plane offset -(N . A): the x product, then y and z added fused.
+  float PlaneOffset(size_t j) const {
+    const uint32_t a = Corner(j, 0), n = Normal(j);
+    return -Fused(ReadFloat(n + 8), ReadFloat(a + 8),
+                  Fused(ReadFloat(n + 4), ReadFloat(a + 4), ReadFloat(n) * ReadFloat(a)));
+  }
+  // The triangle's segment test entry.
+  uint32_t TraceTriangle(size_t j, uint32_t start, uint32_t delta) {
+    return collision::kTraceSegmentTriangle(start, delta, Corner(j, 0), Corner(j, 1), Corner(j, 2),
+                                            Normal(j), PlaneOffset(j), t_cell_, point_cell_);
+  }
+
   // Every triangle through the triangle test entry, in part and triangle order, filed by distance
   // from the start (equal distances in the order found).
   std::vector<ExpectedHit> BruteForce(float* nearest_t, int* nearest_index) {
     std::vector<ExpectedHit> hits;
     *nearest_t = 2.0f;
     *nearest_index = -1;
-    const uint32_t vertices = ReadU32(mesh_ + 8);
-    const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
     const float s[3] = {ReadFloat(start_), ReadFloat(start_ + 4), ReadFloat(start_ + 8)};
     for (size_t j = 0; j < triangles_.size(); ++j) {
-      const uint32_t a = vertices + 12u * triangles_[j][0];
-      const uint32_t n = normals + 12 * static_cast<uint32_t>(j);
-      const float w =
-          -Fused(ReadFloat(n + 8), ReadFloat(a + 8),
-                 Fused(ReadFloat(n + 4), ReadFloat(a + 4), ReadFloat(n) * ReadFloat(a)));
-      if (collision::kTraceSegmentTriangle(start_, delta_, a, vertices + 12u * triangles_[j][1],
-                                           vertices + 12u * triangles_[j][2], n, w, t_cell_,
-                                           point_cell_) == 0)
-        continue;
+      if (TraceTriangle(j, start_, delta_) == 0) continue;
       const float t = ReadFloat(t_cell_);
       if (t < *nearest_t) {
         *nearest_t = t;
@@ -290,15 +299,13 @@ class CollisionCrossCheckTest : public CollisionMeshTest {
   // edge, in triangle order.
   std::vector<std::pair<uint16_t, uint16_t>> NearBruteForce(uint32_t point, float radius) {
     std::vector<std::pair<uint16_t, uint16_t>> near;
-    const uint32_t vertices = ReadU32(mesh_ + 8);
     const uint32_t edge = Take(16);
     for (size_t j = 0; j < triangles_.size(); ++j)
       for (int k = 0; k < 3; ++k) {
         const V& a = vertices_[triangles_[j][k]];
         const V& b = vertices_[triangles_[j][(k + 1) % 3]];
         PlantPoint(edge, {b.x - a.x, b.y - a.y, b.z - a.z});
-        if (collision::kSegmentPointDistanceSquared(point, vertices + 12u * triangles_[j][k],
-                                                    edge) <= radius * radius) {
+        if (collision::kSegmentPointDistanceSquared(point, Corner(j, k), edge) <= radius * radius) {
           near.push_back({0, static_cast<uint16_t>(j)});
           break;
         }
@@ -314,21 +321,11 @@ class CollisionCrossCheckTest : public CollisionMeshTest {
   // Whether the probe (0, 0, 1) from the point enters an odd number of triangles, from the
   // triangle test entry on each.
   uint32_t ContainsBruteForce(uint32_t point) {
-    const uint32_t vertices = ReadU32(mesh_ + 8);
-    const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
     const uint32_t probe = Take(16);
     PlantPoint(probe, {0, 0, 1});
     int crossings = 0;
-    for (size_t j = 0; j < triangles_.size(); ++j) {
-      const uint32_t a = vertices + 12u * triangles_[j][0];
-      const uint32_t n = normals + 12 * static_cast<uint32_t>(j);
-      const float w =
-          -Fused(ReadFloat(n + 8), ReadFloat(a + 8),
-                 Fused(ReadFloat(n + 4), ReadFloat(a + 4), ReadFloat(n) * ReadFloat(a)));
-      crossings += collision::kTraceSegmentTriangle(
-                       point, probe, a, vertices + 12u * triangles_[j][1],
-                       vertices + 12u * triangles_[j][2], n, w, t_cell_, point_cell_) != 0;
-    }
+    for (size_t j = 0; j < triangles_.size(); ++j)
+      crossings += TraceTriangle(j, point, probe) != 0;
     return crossings % 2;
   }
 
@@ -422,13 +419,12 @@ TEST_F(CollisionCrossCheckTest, TrianglesNearPointMatchBruteForceWithAndWithoutT
 // surface is turned to face down first (corners wound the other way, normals negated), so that
 // the upward probe from a point below it enters triangles from their front.
 TEST_F(CollisionCrossCheckTest, PointContainmentMatchesBruteForceWithAndWithoutTree) {
-  const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
   for (size_t j = 0; j < triangles_.size(); ++j) {
     std::swap(triangles_[j][1], triangles_[j][2]);
     collision::kSetTriangle(mesh_, 0, static_cast<int16_t>(j), triangles_[j][0], triangles_[j][1],
                             triangles_[j][2]);
     for (uint32_t k = 0; k < 3; ++k) {
-      const uint32_t at = normals + 12 * static_cast<uint32_t>(j) + 4 * k;
+      const uint32_t at = Normal(j) + 4 * k;
       PlantFloat(at, -ReadFloat(at));
     }
   }
@@ -461,8 +457,6 @@ TEST_F(CollisionCrossCheckTest, TreeWalksKeepEveryTriangleARayOrBoxMeets) {
   const uint32_t origin = Take(16), far_point = Take(16), direction = Take(16);
   const uint32_t min = Take(16), max = Take(16), facing = Take(16), out = Take(16);
   const uint32_t leaves = Take(400), keys = Take(400), count = Take(16);
-  const uint32_t vertices = ReadU32(mesh_ + 8);
-  const uint32_t normals = ReadU32(ReadU32(ReadU32(mesh_ + 16)) + 8);
   Lcg rng(0xBEEF);
   size_t ray_hits = 0, box_hits = 0;
   for (int i = 0; i < 200; ++i) {
@@ -477,14 +471,9 @@ TEST_F(CollisionCrossCheckTest, TreeWalksKeepEveryTriangleARayOrBoxMeets) {
     ASSERT_LT(n, 100);
     const auto items = LeafItems(leaves, n);
     for (size_t j = 0; j < triangles_.size(); ++j) {
-      const uint32_t a = vertices + 12u * triangles_[j][0];
-      const uint32_t nrm = normals + 12 * static_cast<uint32_t>(j);
-      const float w =
-          -Fused(ReadFloat(nrm + 8), ReadFloat(a + 8),
-                 Fused(ReadFloat(nrm + 4), ReadFloat(a + 4), ReadFloat(nrm) * ReadFloat(a)));
-      if (collision::kIntersectRayTriangle(origin, direction, a, vertices + 12u * triangles_[j][1],
-                                           vertices + 12u * triangles_[j][2], nrm, w, facing,
-                                           t_cell_, point_cell_) == 0)
+      if (collision::kIntersectRayTriangle(origin, direction, Corner(j, 0), Corner(j, 1),
+                                           Corner(j, 2), Normal(j), PlaneOffset(j), facing, t_cell_,
+                                           point_cell_) == 0)
         continue;
       ++ray_hits;
       EXPECT_TRUE(items.count({0, static_cast<uint16_t>(j)})) << "ray " << i << " triangle " << j;
@@ -500,10 +489,8 @@ TEST_F(CollisionCrossCheckTest, TreeWalksKeepEveryTriangleARayOrBoxMeets) {
     ASSERT_LT(m, 100);
     const auto in_box = LeafItems(leaves, m);
     for (size_t j = 0; j < triangles_.size(); ++j) {
-      if (collision::kIntersectTriangleBox(
-              vertices + 12u * triangles_[j][0], vertices + 12u * triangles_[j][1],
-              vertices + 12u * triangles_[j][2], normals + 12 * static_cast<uint32_t>(j), min, max,
-              out) == 0)
+      if (collision::kIntersectTriangleBox(Corner(j, 0), Corner(j, 1), Corner(j, 2), Normal(j), min,
+                                           max, out) == 0)
         continue;
       ++box_hits;
       EXPECT_TRUE(in_box.count({0, static_cast<uint16_t>(j)})) << "box " << i << " triangle " << j;
