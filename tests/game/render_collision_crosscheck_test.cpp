@@ -13,6 +13,7 @@
 
 #include "render/collision/collision_api.h"
 #include "render_collision_mesh_fixture.h"
+#include "render_collision_primitive_fixture.h"
 
 namespace collision = tavo::render::collision;
 
@@ -45,10 +46,7 @@ class Lcg {
   uint64_t state_;
 };
 
-inline float Fused(float a, float b, float c) {
-  return static_cast<float>(
-      std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
-}
+using tavo::render::collision::test::Fused;
 
 struct ExpectedHit {
   uint32_t px, py, pz, distance;
