@@ -15,6 +15,7 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_hits_records.h"
+#include "render/collision/collision_leaf_items.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_records.h"
@@ -122,14 +123,6 @@ void WalkParts(const MeshView& m, const Segment& seg, uint32_t filter_mesh, HitS
   }
 }
 
-// One number of a leaf's item list: one byte below 128, else two, the first's top bit cleared.
-int32_t ReadItemNumber(uint32_t& at) {
-  const uint8_t b0 = vdk::guest::At<vdk::be_u8>(at++);
-  if ((b0 & 0x80) == 0) return b0;
-  const uint8_t b1 = vdk::guest::At<vdk::be_u8>(at++);
-  return (b0 & 0x7F) * 256 + b1;
-}
-
 // The items of the tree leaves the segment crosses, each tested once per walk.
 void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter, HitSink& sink) {
   const GuestPtr<CollisionTree> tree = MeshAt(mesh)->tree;
@@ -159,8 +152,8 @@ void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter,
     const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
     at += 2;
     for (int32_t k = 0; k < listed; ++k) {
-      const int32_t p = ReadItemNumber(at);
-      const int32_t j = ReadItemNumber(at);
+      const int32_t p = ReadLeafItemNumber(at);
+      const int32_t j = ReadLeafItemNumber(at);
       const uint16_t kind = KindOf(m, p);
       if (kind == kPartFree) continue;  // no part there: no item number either
       const int32_t slot = static_cast<int16_t>(first_item[p].get()) + j;
