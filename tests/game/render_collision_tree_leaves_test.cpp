@@ -1,9 +1,13 @@
 // The tree walks that list leaves: in a box (walk order, at most 100) and along a segment (by
 // entry parameter), the depth counter back at 0, and a tree from the data walked within bounds.
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdk/trace.h>
 
 #include "render/collision/collision_api.h"
 #include "render_collision_mesh_fixture.h"
@@ -11,6 +15,13 @@
 namespace {
 
 using namespace tavo::render::collision;
+
+// Entries of the node walks met while the probe is on.
+int64_t g_node_entries = 0;
+const char* g_counted = nullptr;
+void CountNodeEntry(const char* name, vdk::PPCContext*) {
+  if (std::string_view(name) == g_counted) ++g_node_entries;
+}
 
 constexpr uint32_t kDepth = 0x82C89B6C;
 constexpr uint32_t kQueryMin = 0x82A00000;
@@ -21,6 +32,7 @@ constexpr uint32_t kLeaves = 0x82A00100;  // 100 words
 constexpr uint32_t kKeys = 0x82A00300;    // 100 floats
 constexpr uint32_t kCount = 0x82A00500;
 constexpr uint32_t kItemList = 0x82A00600;  // any non-zero item list
+constexpr uint32_t kFar = 0x82A00040;
 
 class TreeLeavesTest : public CollisionMeshTest {
  protected:
@@ -195,6 +207,51 @@ TEST_F(TreeLeavesTest, ATreeWhoseChildrenLeadBackIsWalkedWithinBounds) {
   kCollectLeavesAlongSegment(tree, kStart, kDelta, kLeaves, kKeys, kCount);
   EXPECT_EQ(ReadU16(kCount), 0);
   EXPECT_EQ(ReadU16(kDepth), 0);
+}
+
+// A root whose eight children are the root itself: each walk enters nodes until the visits reach
+// the most nodes a tree of the tree's itemCount can have (the root and 16 per item, at least
+// 4096), each visit trying all eight children. itemCount is read as a signed count.
+TEST_F(TreeLeavesTest, ALoopingTreeIsVisitedAsOftenAsATreeOfItsItemsHasNodes) {
+  const uint32_t root = Node({0, 0, 0}, {4, 4, 4}, 0, 0);
+  const uint32_t children = Take(32);
+  for (int k = 0; k < 8; ++k)
+    PlantU32(children + 4 * k, root);
+  PlantU32(root + 24, children);
+  const uint32_t tree = Tree(root);
+  Box({1, 1, 1}, {2, 2, 2});
+  Segment({1, 1, 1}, {1, 0, 0});
+  PlantVertices(kFar, {{3, 1, 1}});
+  const struct {
+    uint16_t item_count;
+    int64_t visits;
+  } cases[] = {{0, 4097}, {100, 4097}, {300, 4801}, {1000, 16001}, {0xFFFF, 4097}, {0x8000, 4097}};
+  const struct {
+    const char* name;
+    const char* node_entry;
+    void (*walk)(uint32_t tree);
+  } walks[] = {
+      {"box", "__imp__sub_82295810",
+       [](uint32_t t) { kCollectLeavesInBox(t, kQueryMin, kQueryMax, kLeaves, kCount); }},
+      {"segment", "__imp__sub_82295A60",
+       [](uint32_t t) { kCollectLeavesAlongSegment(t, kStart, kDelta, kLeaves, kKeys, kCount); }},
+      {"ray", "__imp__sub_822947B0",
+       [](uint32_t t) { kCollectLeavesAlongRay(t, kStart, kFar, kDelta, kLeaves, kKeys, kCount); }},
+  };
+  for (const auto& w : walks) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + " itemCount " + std::to_string(c.item_count));
+      PlantU16(tree + 4, c.item_count);
+      g_counted = w.node_entry;
+      g_node_entries = 0;
+      vdk::trace::SetProbeHook(&CountNodeEntry);
+      w.walk(tree);
+      vdk::trace::SetProbeHook(nullptr);
+      EXPECT_EQ(g_node_entries, 1 + 8 * c.visits);
+      EXPECT_EQ(ReadU16(kCount), 0);
+      EXPECT_EQ(ReadU16(kDepth), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The tree build's shared pieces: the item numbering and the bound on the tree's size.
+// The tree's shared pieces: the item numbering, the bound on the tree's size and the walks' bound.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,49 @@ inline constexpr int64_t kTreeNodesPerItem = 16;
 inline constexpr int64_t kTreeReferencesPerItem = 64;
 inline constexpr int64_t kTreeBudgetFloor = 4096;
 
+// The most nodes the build makes for a tree of item_count items: the root and eight children per
+// division its budget allows.
+constexpr int64_t MostTreeNodes(int32_t item_count) {
+  const int64_t items = item_count < 0 ? 0 : item_count;
+  return 1 + (items * kTreeNodesPerItem > kTreeBudgetFloor ? items * kTreeNodesPerItem
+                                                           : kTreeBudgetFloor);
+}
+
 // Restarts the bound for a tree of item_count items.
 void StartTreeBudget(int32_t item_count);
 // Whether a node of item_count items may be divided; if so, its children's room is taken.
 bool TakeDivisionBudget(int32_t item_count);
+
+// The bound of the walks over a tree from the data (the box, segment and ray leaf walks): no
+// deeper than the build's depth limit, and no more node visits than the build makes nodes for the
+// tree's itemCount (read as the extent reads a count), so a tree whose child pointers lead back to
+// an ancestor ends after about as many visits as a tree of its items can have nodes. One walk at
+// a time, as the depth counter.
+//
+// A TreeWalk starts the walk of a tree at its entry. A TreeWalkLevel enters one node: a node
+// entry reached with no walk running (called at its own address) starts a walk of the largest
+// bound and ends it when it returns. A node past the bound (or address 0) is not entered; the
+// first such node of a walk is logged.
+class TreeWalk {
+ public:
+  explicit TreeWalk(uint32_t tree);
+  ~TreeWalk();
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+};
+
+class TreeWalkLevel {
+ public:
+  explicit TreeWalkLevel(uint32_t node);
+  ~TreeWalkLevel();
+  TreeWalkLevel(const TreeWalkLevel&) = delete;
+  TreeWalkLevel& operator=(const TreeWalkLevel&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool outer_;
+  bool entered_;
+};
 
 // The item numbering of the mesh into the tree's firstItem and itemCount; the total (which may
 // pass what itemCount holds).

@@ -2,15 +2,10 @@
 // segment meets (by entry parameter). Both go depth first in octant order and prune every node
 // whose box the query misses; only leaves with an item list are listed.
 //
-// A tree reached from the data is walked within the bound of any tree the build makes: no deeper
-// than its depth limit and no more node visits than its node budget for the most items a tree can
-// number. A deeper node, or one past the budget (a cycle of child pointers), is passed over as
-// pruned, and the first such node of a walk is logged.
-#include <vdkruntime/logging.h>
-
+// A tree reached from the data is walked within the tree walks' bound (collision_tree_internal.h):
+// a node past it (a cycle of child pointers) is passed over as pruned.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
-#include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
 #include "render/collision/collision_tree_internal.h"
 
@@ -21,49 +16,6 @@ using vdk::GuestPtr;
 namespace {
 
 inline constexpr int32_t kLeafListCapacity = 100;
-inline constexpr int64_t kWalkNodeBudget = kMaxTreeItems * kTreeNodesPerItem + 1;
-
-// One walk at a time, as the depth counter: the levels and visits taken so far.
-struct WalkBound {
-  bool active = false;
-  bool reported = false;
-  int32_t depth = 0;
-  int64_t visits = 0;
-};
-WalkBound walk;
-
-// Whether the walk may visit the node at the next level (a child address 0 never is).
-bool EnterNode(uint32_t node) {
-  if (node != 0 && walk.depth < kTreeDepthLimit && walk.visits < kWalkNodeBudget) {
-    ++walk.depth;
-    ++walk.visits;
-    return true;
-  }
-  if (!walk.reported) {
-    walk.reported = true;
-    VDK_LOG_WARN(CollisionLog(),
-                 "collision tree node {:08X}: past the walk's bound ({} levels, {} nodes), passed "
-                 "over",
-                 node, kTreeDepthLimit, kWalkNodeBudget);
-  }
-  return false;
-}
-
-// A walk starts at the first node visit that finds none running; it ends when that visit returns.
-class WalkScope {
- public:
-  WalkScope() : outer_(!walk.active) {
-    if (outer_) walk = WalkBound{true, false, 0, 0};
-  }
-  ~WalkScope() {
-    if (outer_) walk.active = false;
-  }
-  WalkScope(const WalkScope&) = delete;
-  WalkScope& operator=(const WalkScope&) = delete;
-
- private:
-  bool outer_;
-};
 
 // The node's child in the octant (the children array holds eight node addresses).
 uint32_t ChildAt(uint32_t children, int32_t octant) {
@@ -75,8 +27,8 @@ uint32_t ChildAt(uint32_t children, int32_t octant) {
 void CollectLeavesInBoxInNode(uint32_t node_address, uint32_t q_min, uint32_t q_max,
                               uint32_t leaves, uint32_t count_address) {
   vdk::guest::Enter(kCollectLeavesInBoxInNode);
-  const WalkScope scope;
-  if (!EnterNode(node_address)) return;
+  const TreeWalkLevel level(node_address);
+  if (!level.entered()) return;
   *kTreeDepth += 1;
   const GuestPtr<CollisionTreeNode> node(node_address);
   const uint32_t n_min = node_address + offsetof(CollisionTreeNode, box.min);
@@ -98,7 +50,6 @@ void CollectLeavesInBoxInNode(uint32_t node_address, uint32_t q_min, uint32_t q_
     }
   }
   *kTreeDepth -= 1;
-  --walk.depth;
 }
 VDK_GUEST_FUNCTION(kCollectLeavesInBoxInNode, CollectLeavesInBoxInNode);
 
@@ -108,6 +59,7 @@ void CollectLeavesInBox(uint32_t tree, uint32_t q_min, uint32_t q_max, uint32_t 
   *GuestPtr<vdk::be_s16>(count) = 0;
   *kTreeDepth = 0;
   if (tree == 0) return;
+  const TreeWalk walk(tree);
   CollectLeavesInBoxInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), q_min, q_max,
                            leaves, count);
 }
@@ -116,8 +68,8 @@ VDK_GUEST_FUNCTION(kCollectLeavesInBox, CollectLeavesInBox);
 void CollectLeavesAlongSegmentInNode(uint32_t node_address, uint32_t start, uint32_t delta,
                                      uint32_t leaves, uint32_t keys, uint32_t count_address) {
   vdk::guest::Enter(kCollectLeavesAlongSegmentInNode);
-  const WalkScope scope;
-  if (!EnterNode(node_address)) return;
+  const TreeWalkLevel level(node_address);
+  if (!level.entered()) return;
   *kTreeDepth += 1;
   const GuestPtr<CollisionTreeNode> node(node_address);
   const uint32_t n_min = node_address + offsetof(CollisionTreeNode, box.min);
@@ -134,7 +86,6 @@ void CollectLeavesAlongSegmentInNode(uint32_t node_address, uint32_t start, uint
     }
   }
   *kTreeDepth -= 1;
-  --walk.depth;
 }
 VDK_GUEST_FUNCTION(kCollectLeavesAlongSegmentInNode, CollectLeavesAlongSegmentInNode);
 
@@ -144,6 +95,7 @@ void CollectLeavesAlongSegment(uint32_t tree, uint32_t start, uint32_t delta, ui
   *GuestPtr<vdk::be_s16>(count) = 0;
   *kTreeDepth = 0;
   if (tree == 0) return;
+  const TreeWalk walk(tree);
   CollectLeavesAlongSegmentInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), start, delta,
                                   leaves, keys, count);
 }

@@ -1,9 +1,8 @@
 // The leaves of a collision tree that a ray reaches, listed nearest first, and the sorted
 // insertion into a leaf list that the segment walk uses as well.
 //
-// A tree reached from the data is walked no deeper than the build's depth limit and with no more
-// node visits than the largest tree the build can make has nodes; a node past either bound (a
-// child that names an ancestor) is pruned like a node the ray misses.
+// A tree reached from the data is walked within the tree walks' bound (collision_tree_internal.h);
+// a node past it (a child that names an ancestor) is pruned like a node the ray misses.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_records.h"
@@ -17,39 +16,6 @@ namespace {
 
 // The caller's leaf and key arrays hold this many entries.
 constexpr int32_t kLeafCapacity = 100;
-constexpr int64_t kRayWalkNodeBudget = kMaxTreeItems * kTreeNodesPerItem + kTreeBudgetFloor + 1;
-
-// The ray walk's bound: levels entered and visits taken (one walk at a time, as the depth
-// counter). A visit that finds no walk running starts one and ends it on return.
-struct RayWalk {
-  bool active = false;
-  int32_t depth = 0;
-  int64_t visits = 0;
-};
-RayWalk ray_walk;
-
-class RayWalkLevel {
- public:
-  RayWalkLevel() : outer_(!ray_walk.active) {
-    if (outer_) ray_walk = RayWalk{true, 0, 0};
-    entered_ = ray_walk.depth < kTreeDepthLimit && ray_walk.visits < kRayWalkNodeBudget;
-    if (entered_) {
-      ++ray_walk.depth;
-      ++ray_walk.visits;
-    }
-  }
-  ~RayWalkLevel() {
-    if (entered_) --ray_walk.depth;
-    if (outer_) ray_walk.active = false;
-  }
-  RayWalkLevel(const RayWalkLevel&) = delete;
-  RayWalkLevel& operator=(const RayWalkLevel&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  bool outer_;
-  bool entered_;
-};
 
 }  // namespace
 
@@ -85,8 +51,8 @@ void CollectLeavesAlongRayInNode(uint32_t node_at, uint32_t start, uint32_t far_
                                  uint32_t direction, uint32_t leaves, uint32_t keys,
                                  uint32_t count) {
   vdk::guest::Enter(kCollectLeavesAlongRayInNode);
-  const RayWalkLevel level;
-  if (!level.entered() || node_at == 0) return;
+  const TreeWalkLevel level(node_at);
+  if (!level.entered()) return;
   *kTreeDepth += 1;
   const GuestPtr<CollisionTreeNode> node(node_at);
   vdk::guest::StackLocal<vdk::be_u8> inside;
@@ -114,6 +80,7 @@ void CollectLeavesAlongRay(uint32_t tree, uint32_t start, uint32_t far_point, ui
   *GuestPtr<vdk::be_s16>(count) = 0;
   if (tree == 0) return;
   *kTreeDepth = 0;
+  const TreeWalk walk(tree);
   CollectLeavesAlongRayInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), start, far_point,
                               direction, leaves, keys, count);
 }
