@@ -84,9 +84,7 @@ struct HostNode {
   int32_t stamp = 0;
 };
 
-float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
+using vdk::ppc::Fmadd;
 
 // out(p) = outer(inner(p)) for a general inner: the identity outer copies inner, any other
 // takes inner's rows through outer's matrix, kind 8, inner's trailing floats.

@@ -54,12 +54,8 @@ constexpr uint32_t kDots = 0x822A0000;
 
 // ---- Host arithmetic, as the guest's ---------------------------------------------------------
 
-float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
-float Fnmsub(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::NegativeMultiplySubtractSingle(a, b, c));
-}
+using vdk::ppc::Fmadd;
+using vdk::ppc::Fnmsub;
 float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
   return Fmadd(a2, b2, Fmadd(a1, b1, a0 * b0));
 }

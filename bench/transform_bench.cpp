@@ -64,12 +64,8 @@ struct Host {
   float extra[4];
 };
 
-float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
-float Fmsub(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplySubtractSingle(a, b, c));
-}
+using vdk::ppc::Fmadd;
+using vdk::ppc::Fmsub;
 float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
   return Fmadd(a2, b2, Fmadd(a1, b1, a0 * b0));
 }

@@ -284,6 +284,30 @@ TEST(FpMultiplyAdd, SingleFormsRoundTheFusedResultOnce) {
   EXPECT_EQ(ppc::MultiplyAddSingle(1, 1, std::ldexp(1.0, -30)), 1.0);
 }
 
+// The float forms, as guest code keeping single-precision values in floats calls them.
+[[gnu::noinline]] float FloatMultiplyThenAdd(float a, float b, float c) {
+  return a * b + c;
+}
+
+TEST(FpMultiplyAdd, FloatFormsFuseAsTheRegisterForms) {
+  // (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24: the last term is a tie that a rounded product loses.
+  const float a = static_cast<float>(Opaque(1.0 + std::ldexp(1.0, -12)));
+  const float c = static_cast<float>(Opaque(1.0 + std::ldexp(1.0, -11)));
+  EXPECT_EQ(FloatMultiplyThenAdd(a, a, -c), 0.0f) << "a plain float multiply-add was fused";
+  EXPECT_EQ(ppc::Fmadd(a, a, -c), std::ldexp(1.0f, -24));
+  EXPECT_EQ(ppc::Fmsub(a, a, c), std::ldexp(1.0f, -24));
+  EXPECT_EQ(ppc::Fnmsub(a, a, c), -std::ldexp(1.0f, -24));
+  EXPECT_EQ(ppc::Fmadd(2, 3, 1), 7.0f);
+  EXPECT_EQ(ppc::Fmsub(2, 3, 1), 5.0f);
+  EXPECT_EQ(ppc::Fnmsub(2, 3, 1), -5.0f);
+  // Fused in double, then rounded to single: + 2^-60 vanishes in the double, leaving the tie
+  // 1 + 2^-11 + 2^-24, which rounds to even (a single rounding of the exact sum would go up).
+  EXPECT_EQ(ppc::Fmadd(a, a, std::ldexp(1.0f, -60)), 1.0f + std::ldexp(1.0f, -11));
+  const float nan = static_cast<float>(Opaque(kNan));
+  EXPECT_TRUE(std::isnan(ppc::Fnmsub(nan, 1, 1)));
+  EXPECT_FALSE(std::signbit(ppc::Fnmsub(nan, 1, 1)));
+}
+
 TEST(FpSingle, RoundToSingleGivesTheNearestFloat) {
   struct Case {
     double value, rounded;

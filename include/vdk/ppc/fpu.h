@@ -157,6 +157,22 @@ inline double NegativeMultiplySubtractSingle(double a, double b, double c) {
   return NegateUnlessNan(MultiplySubtractSingle(a, b, c));
 }
 
+// The same three on host floats, for guest code that keeps single-precision values in floats
+// (named after the instructions). A float widens to double exactly, so each gives the register
+// form's result bit for bit; always inlined, as they sit in the hottest loops.
+// fmadds: a * b + c.
+[[gnu::always_inline]] inline float Fmadd(float a, float b, float c) {
+  return static_cast<float>(MultiplyAddSingle(a, b, c));
+}
+// fmsubs: a * b - c.
+[[gnu::always_inline]] inline float Fmsub(float a, float b, float c) {
+  return static_cast<float>(MultiplySubtractSingle(a, b, c));
+}
+// fnmsubs: c - a * b (the negated a * b - c).
+[[gnu::always_inline]] inline float Fnmsub(float a, float b, float c) {
+  return static_cast<float>(NegativeMultiplySubtractSingle(a, b, c));
+}
+
 // ---- Square root and estimates ---------------------------------------------------------------
 
 // fsqrt

@@ -20,14 +20,9 @@ namespace tavo::engine::transform::detail {
 
 // ---- Arithmetic --------------------------------------------------------------------------------
 
-// a * b + c fused in double and rounded to single, as the console's fmadds.
-inline float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
-// a * b - c, as fmsubs.
-inline float Fmsub(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplySubtractSingle(a, b, c));
-}
+// The fused single-precision forms (fmadds, fmsubs).
+using vdk::ppc::Fmadd;
+using vdk::ppc::Fmsub;
 // a0*b0 + a1*b1 + a2*b2: the first product, then two fused multiply-adds.
 inline float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
   return Fmadd(a2, b2, Fmadd(a1, b1, a0 * b0));

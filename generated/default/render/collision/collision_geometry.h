@@ -16,18 +16,10 @@
 
 namespace tavo::render::collision::geometry {
 
-// a * b + c, fused (fmadds).
-inline float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
-// a * b - c, fused (fmsubs).
-inline float Fmsub(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplySubtractSingle(a, b, c));
-}
-// c - a * b, fused (fnmsubs).
-inline float Fnmsub(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::NegativeMultiplySubtractSingle(a, b, c));
-}
+// The fused forms: a * b + c (fmadds), a * b - c (fmsubs), c - a * b (fnmsubs).
+using vdk::ppc::Fmadd;
+using vdk::ppc::Fmsub;
+using vdk::ppc::Fnmsub;
 
 // A point or vector as host floats, axis 0 x, 1 y, 2 z.
 struct Point {

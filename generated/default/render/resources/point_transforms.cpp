@@ -14,9 +14,7 @@ using engine::transform::Vector3;
 
 namespace {
 
-[[gnu::always_inline]] inline float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
+using vdk::ppc::Fmadd;
 
 // The first three columns of rows 0 to 3, in host order.
 struct AffineColumns {

@@ -23,12 +23,8 @@ using collision::Holds;
 constexpr float kTextureFlowScale = 1.0f;
 constexpr int32_t kFirstStage = -1;
 
-float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
-float Fmsub(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplySubtractSingle(a, b, c));
-}
+using vdk::ppc::Fmadd;
+using vdk::ppc::Fmsub;
 
 }  // namespace
 

@@ -26,9 +26,8 @@ struct Vec {
   float x, y, z;
 };
 
-float Fmadd(float a, float b, float c) {
-  return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, c));
-}
+using vdk::ppc::Fmadd;
+
 // p - q*r with the first product rounded and the second fused into the difference.
 float ProductDifference(float p, float q, float r) {
   return static_cast<float>(vdk::ppc::NegativeMultiplySubtractSingle(q, r, p));

@@ -210,10 +210,7 @@ uint32_t ClassifySphereAgainstViewVolume(ViewPtr view, Vec3Ptr centre, uint32_t 
   for (const SidePlane& plane : planes) {
     if ((result & plane.bit) != 0) continue;
     const Vec n = Read(*plane.camera_normal);
-    const auto fma = [](float a, float b, float add) {
-      return static_cast<float>(vdk::ppc::MultiplyAddSingle(a, b, add));
-    };
-    const float s = fma(n.z, c.z, fma(n.y, c.y, n.x * c.x));
+    const float s = vdk::ppc::Fmadd(n.z, c.z, vdk::ppc::Fmadd(n.y, c.y, n.x * c.x));
     if (s > plane.threshold + r) return 0;
     if (s < plane.threshold - r) result |= plane.bit;
   }
