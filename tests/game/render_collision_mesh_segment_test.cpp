@@ -17,6 +17,7 @@ constexpr uint32_t kStart = 0x82A00000;
 constexpr uint32_t kDelta = 0x82A00010;
 constexpr uint32_t kStampAddress = 0x82C89B54;
 constexpr uint32_t kStampsAddress = 0x82C89B50;
+constexpr uint32_t kLargestAddress = 0x82C89B58;
 
 class MeshSegmentTest : public CollisionMeshTest {
  protected:
@@ -80,6 +81,7 @@ class MeshSegmentTest : public CollisionMeshTest {
     for (uint32_t k = 0; k < 4; ++k)
       PlantU32(stamps_ + 4 * k, 0);
     PlantU32(kStampsAddress, stamps_);
+    PlantU32(kLargestAddress, 4);  // the array holds the stamps of the largest tree
     PlantU32(kStampAddress, 5);
   }
   void PlantNode(uint32_t node, uint32_t children, uint32_t items) {

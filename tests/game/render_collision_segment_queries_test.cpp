@@ -409,9 +409,11 @@ TEST_F(TreeFromDataTest, ItemsOutsideTheMeshOrTheTreeArePassedOver) {
   EXPECT_EQ(ReadU32(kStamps), 7u);
   EXPECT_EQ(ReadU32(kStamps + 4), 0u);
   EXPECT_EQ(ReadU32(kStamps + 12), 0x5EED5EEDu);
-  // Without stamps no item is tested.
+  // Without stamps the items are still tested, once each.
   PlantU32(kStampArray, 0);
-  EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 0u);
+  EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 1u);
+  ASSERT_EQ(Hits().size(), 1u);
+  EXPECT_EQ(Hits()[0].part, 0);
 }
 
 TEST_F(TreeFromDataTest, ALeafOfThreeHundredItemsHasAllTested) {

@@ -12,8 +12,8 @@
 
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_contacts_records.h"
+#include "render/collision/collision_materials.h"
 #include "render/collision/collision_mesh_internal.h"
-#include "resource/shared/shared_api.h"
 
 namespace tavo::render::collision {
 
@@ -25,24 +25,11 @@ using ContactPtr = vdk::GuestPtr<ContactRecord>;
 constexpr uint32_t kFilterNeedsPartner = 8;  // surface A's material flag
 constexpr uint32_t kFilterPartner = 4;       // surface B's material flag
 
-// The material of a surface element, or 0 when it has none (-1) or there is no element.
-uint32_t MaterialOf(uint32_t surface) {
-  if (surface == 0) return 0;
-  const uint32_t material =
-      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
-  return material == 0xFFFFFFFFu ? 0 : material;
-}
-uint32_t FlagsOf(uint32_t material) {
-  return resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
-}
-
 // Whether the pair of surfaces may be filed: a surface A whose material asks for a partner
 // (flag 8) needs a surface B whose material has flag 4.
 bool PassesFilter(uint32_t surface_a, uint32_t surface_b) {
-  const uint32_t a = MaterialOf(surface_a);
-  if (a == 0 || (FlagsOf(a) & kFilterNeedsPartner) == 0) return true;
-  const uint32_t b = MaterialOf(surface_b);
-  return b != 0 && (FlagsOf(b) & kFilterPartner) != 0;
+  if ((SurfaceMaterialFlags(surface_a) & kFilterNeedsPartner) == 0) return true;
+  return (SurfaceMaterialFlags(surface_b) & kFilterPartner) != 0;
 }
 
 bool Within(const Vector3& a, const Vector3& b, float tolerance) {

@@ -7,6 +7,7 @@
 // passed over as a miss (and, on the tree path, left unstamped).
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_item_stamps.h"
 #include "render/collision/collision_leaf_items.h"
 #include "render/collision/collision_materials.h"
 #include "render/collision/collision_mesh_internal.h"
@@ -124,14 +125,11 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
   int32_t n = list->count;
   if (n < 0) n = 0;
   if (n > kLeafCapacity) n = kLeafCapacity;
-  *kCollisionQueryStamp += 1;
-  const uint32_t stamp = *kCollisionQueryStamp;
+  ItemVisits visits;
   const auto& tree = vdk::guest::At<CollisionTree>(tree_at);
   const GuestPtr<vdk::be_u16> first_item = tree.firstItem;
   const int32_t item_count = CountOf(tree.itemCount);
   const int32_t part_count = CountOf(mesh->partCount);
-  // Without a stamp array every listed item is tested, each time it is listed (the same answer).
-  const GuestPtr<vdk::be_u32> stamps(*kItemQueryStamps);
   for (int32_t l = 0; l < n; ++l) {
     const uint32_t items = GuestPtr<CollisionTreeNode>(list->leaves[l])->items;
     if (items == 0) continue;
@@ -143,11 +141,11 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
       if (p >= part_count || first_item.address() == 0) continue;
       const int32_t slot = static_cast<int16_t>(first_item[p].get()) + j;
       if (slot < 0 || slot >= item_count) continue;
-      if (stamps.address() != 0 && stamps[slot] == stamp) continue;
+      if (visits.Seen(slot)) continue;
       const ItemOutcome outcome = TestCollisionItem(start, delta, mesh, view, p, j);
       if (outcome == ItemOutcome::kHit) return 1;
       if (outcome == ItemOutcome::kOutside) continue;
-      if (stamps.address() != 0) stamps[slot] = stamp;
+      visits.Mark(slot);
     }
   }
   return 0;

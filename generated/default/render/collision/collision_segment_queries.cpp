@@ -15,11 +15,12 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_hits_records.h"
+#include "render/collision/collision_item_stamps.h"
 #include "render/collision/collision_leaf_items.h"
+#include "render/collision/collision_materials.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_records.h"
-#include "resource/shared/shared_api.h"
 
 namespace tavo::render::collision {
 
@@ -29,7 +30,6 @@ using vdk::GuestPtr;
 namespace {
 
 inline constexpr int32_t kLeafListCapacity = 100;
-inline constexpr uint32_t kMostItemStamps = 32768;  // the stamp array's bound at allocation
 inline constexpr uint16_t kUnfilteredMaterialFlags = 0xA000;
 
 // The segment as the element tests take it.
@@ -89,13 +89,7 @@ bool PassesMaterialMask(uint32_t mesh, int32_t p) {
   if (mask == 0) return true;
   vdk::guest::StackLocal<vdk::be_u32> surface;
   GetPartSurface(mesh, static_cast<int16_t>(p), surface.address());
-  if (*surface == 0) return false;
-  const uint32_t material =
-      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(*surface));
-  if (material == 0xFFFFFFFFu || material == 0) return false;
-  const uint16_t flags =
-      resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
-  return (flags & (mask & 0xFFFF)) != 0;
+  return (SurfaceMaterialFlags(*surface) & (mask & 0xFFFF)) != 0;
 }
 
 // What a query does with each hit.
@@ -131,15 +125,9 @@ void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter,
   vdk::guest::StackLocal<vdk::be_s16> count;
   CollectLeavesAlongSegment(tree.address(), seg.start, seg.delta, leaves.address(), keys.address(),
                             count.address());
-  *kCollisionQueryStamp += 1;
-  const uint32_t stamp = *kCollisionQueryStamp;
+  ItemVisits visits;
   const int32_t leaf_count = std::clamp<int32_t>(*count, 0, kLeafListCapacity);
-  // The item numbers the tree and the stamp array both hold.
-  const uint32_t stamps_at = *kItemQueryStamps;
-  const int32_t largest =
-      static_cast<int32_t>(std::min<uint32_t>(*kLargestTreeItemCount, kMostItemStamps));
-  const int32_t items = stamps_at == 0 ? 0 : std::min(CountOf(tree->itemCount), largest);
-  const GuestPtr<vdk::be_u32> stamps(stamps_at);
+  const int32_t items = CountOf(tree->itemCount);
   const GuestPtr<vdk::be_u16> first_item = tree->firstItem;
 
   vdk::guest::StackLocal<vdk::be_f32> t;
@@ -158,7 +146,7 @@ void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter,
       if (kind == kPartFree) continue;  // no part there: no item number either
       const int32_t slot = static_cast<int16_t>(first_item[p].get()) + j;
       if (slot < 0 || slot >= items) continue;
-      if (stamps[slot] == stamp) continue;  // met through an earlier leaf of this walk
+      if (visits.Seen(slot)) continue;  // met through an earlier leaf of this walk
       if (kind == kPartTriangles || kind == kPartSpheres || kind == kPartBoxes) {
         if (!(kind == kPartTriangles && filter && !PassesMaterialMask(mesh, p))) {
           const uint32_t part = PartRecord(m, p);
@@ -166,7 +154,7 @@ void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter,
             sink.Record(*t, point.address(), p, j);
         }
       }
-      stamps[slot] = stamp;
+      visits.Mark(slot);
     }
   }
 }
@@ -311,13 +299,7 @@ uint32_t TestSegmentTriangleHitCollisionMesh(uint32_t start, uint32_t end, uint3
   const int32_t p = static_cast<int16_t>(vdk::guest::At<vdk::be_u16>(part_out).get());
   if (KindOf(m, p) != kPartTriangles) return 0;
   const uint32_t surface = GuestPtr<TrianglePart>(PartRecord(m, p))->surface;
-  if (surface == 0) return 1;
-  const uint32_t material =
-      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
-  if (material == 0xFFFFFFFFu || material == 0) return 1;
-  const uint16_t flags =
-      resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
-  return (flags & kUnfilteredMaterialFlags) == 0 ? 1 : 0;
+  return (SurfaceMaterialFlags(surface) & kUnfilteredMaterialFlags) == 0 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kTestSegmentTriangleHitCollisionMesh, TestSegmentTriangleHitCollisionMesh);
 

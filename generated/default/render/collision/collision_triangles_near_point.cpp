@@ -9,12 +9,13 @@
 
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_item_stamps.h"
 #include "render/collision/collision_leaf_items.h"
+#include "render/collision/collision_materials.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_tree_internal.h"
 #include "render/spatial/spatial_records.h"
-#include "resource/shared/shared_api.h"
 
 namespace tavo::render::collision {
 
@@ -25,15 +26,6 @@ inline constexpr uint16_t kExcludedFlags = 0xE000;
 inline constexpr uint16_t kReportedFlags = 0x6000;
 // The leaf list the tree walk fills.
 inline constexpr int32_t kLeafCapacity = 100;
-
-// The flags of the surface element's material; 0 for no element or no material.
-uint16_t SurfaceFlags(uint32_t surface) {
-  if (surface == 0) return 0;
-  const uint32_t material =
-      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
-  if (material == 0xFFFFFFFFu || material == 0) return 0;
-  return resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
-}
 
 // The triangle's three edges in the routine's frame, each component rounded.
 struct EdgeFrame {
@@ -124,7 +116,7 @@ void AppendCollisionTriangleRef(int16_t capacity, uint32_t count, uint32_t list,
   const auto mesh = MeshAt(mesh_at);
   if (Holds(mesh->partCount, part)) {
     const auto triangles = TrianglePartAt(mesh, part);
-    if (triangles && (SurfaceFlags(triangles->surface) & kExcludedFlags) != 0) return;
+    if (triangles && (SurfaceMaterialFlags(triangles->surface) & kExcludedFlags) != 0) return;
   }
   Append(capacity, count, list, part, triangle);
 }
@@ -152,14 +144,8 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
   BoxAroundSphere(q + offsetof(Query, box), q + offsetof(Query, box) + 12, point, radius);
   kCollectLeavesInBox(tree.address(), q + offsetof(Query, box), q + offsetof(Query, box) + 12,
                       q + offsetof(Query, leaves), q + offsetof(Query, count));
-  *kCollisionQueryStamp += 1;
-  const uint32_t stamp = *kCollisionQueryStamp;
-  // The item numbers the tree and the stamp array both hold.
-  const uint32_t stamps_at = *kItemQueryStamps;
-  const int32_t largest = static_cast<int32_t>(
-      std::min<uint32_t>(*kLargestTreeItemCount, static_cast<uint32_t>(kMaxTreeItems)));
-  const int32_t items = stamps_at == 0 ? 0 : std::min(CountOf(tree->itemCount), largest);
-  const vdk::GuestPtr<vdk::be_u32> stamps(stamps_at);
+  ItemVisits visits;
+  const int32_t items = CountOf(tree->itemCount);
   const vdk::GuestPtr<vdk::be_u16> first_item = tree->firstItem;
   const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kLeafCapacity);
   for (int32_t i = 0; i < leaf_count; ++i) {
@@ -173,10 +159,10 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
       if (p >= parts || PartKindAt(mesh, p) == kPartFree) continue;  // names no item
       const int32_t slot = static_cast<int16_t>(first_item[p].get()) + t;
       if (slot < 0 || slot >= items) continue;
-      if (stamps[slot] == stamp) continue;  // met through an earlier leaf of this query
+      if (visits.Seen(slot)) continue;  // met through an earlier leaf of this query
       const auto part = TrianglePartAt(mesh, p);
       if (part) {
-        if ((SurfaceFlags(part->surface) & kExcludedFlags) != 0) {
+        if ((SurfaceMaterialFlags(part->surface) & kExcludedFlags) != 0) {
           vdk::guest::At<vdk::be_u8>(flag) = 1;
         } else if (TriangleAt(mesh, part, t, corners) &&
                    Near(point, vertices, corners, r2, edges.address())) {
@@ -184,7 +170,7 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
                                      static_cast<int16_t>(t));
         }
       }
-      stamps[slot] = stamp;
+      visits.Mark(slot);
     }
   }
 }
@@ -202,7 +188,7 @@ uint32_t CollectCollisionTrianglesNearPoint(uint32_t point, uint32_t /*unused*/,
     WalkTriangleParts(
         point, ViewOfCollisionMesh(mesh_at), r2,
         [&](int32_t, uint32_t record) {
-          const uint16_t flags = SurfaceFlags(vdk::guest::At<TrianglePart>(record).surface);
+          const uint16_t flags = SurfaceMaterialFlags(vdk::guest::At<TrianglePart>(record).surface);
           if ((flags & kExcludedFlags) == 0) return true;
           if ((flags & kReportedFlags) != 0) vdk::guest::At<vdk::be_u8>(flag) = 1;
           return false;
