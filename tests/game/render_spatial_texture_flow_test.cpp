@@ -93,6 +93,28 @@ TEST_F(TextureFlowTest, FlowAgainstTheCoordinateMotion) {
   EXPECT_EQ(materials_.back(), kMaterial);
 }
 
+// A slanted triangle with uneven coordinates and motion (0.955, 0): the determinant is
+// dv2*du1 fused with dv1*du2 rounded, and each component a*e1 rounded with e2*b fused onto it.
+// The other roundings (either product of the determinant, or b*e2 rounded) each move a component
+// by a unit in the last place. With no v motion, a and b are single products.
+TEST_F(TextureFlowTest, RoundingOfTheDeterminantAndTheFlow) {
+  const float positions[3][3] = {
+      {-1.026f, -0.374f, 3.673f}, {-0.13f, 0.597f, 2.932f}, {-2.537f, -2.767f, 3.267f}};
+  const float coordinates[3][2] = {{0.818f, 0.249f}, {0.19f, 0.739f}, {0.94f, 0.197f}};
+  const uint32_t tex = ReadU32(part_ + 16), coords = ReadU32(part_ + 24);
+  for (uint16_t k = 0; k < 3; ++k) {
+    PlantVertex(mesh_, k, positions[k][0], positions[k][1], positions[k][2]);
+    PlantU16(tex + 2 * k, k);
+    PlantFloat(coords + 8 * k, coordinates[k][0]);
+    PlantFloat(coords + 8 * k + 4, coordinates[k][1]);
+  }
+  mu_ = 0.955f;
+  EXPECT_EQ(Flow(), 1u);
+  EXPECT_EQ(ReadU32(kOut), 0x41C36BF6u);
+  EXPECT_EQ(ReadU32(kOut + 4), 0x421E070Eu);
+  EXPECT_EQ(ReadU32(kOut + 8), 0x4105C6FCu);
+}
+
 TEST_F(TextureFlowTest, NoFlow) {
   mu_ = 1;
   struct Case {

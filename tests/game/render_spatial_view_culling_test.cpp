@@ -171,6 +171,9 @@ TEST_F(ViewCullingTest, SpheresAgainstTheVolume) {
       {"touching the third plane from outside", {0, 11, 10}, 1, 1, 1, 0, 0x7B, 1.0f},
       {"general matrix keeps the radius", {4, 0, 5}, 1.5f, 5, 2, 0, 0x7F, 1.0f},
       {"uniform scale grows the radius", {4, 0, 5}, 1.5f, 3, 2, 0, 0x7E, 1.0f},
+      {"kind 4 grows the radius", {4, 0, 5}, 1.5f, 4, 2, 0, 0x7E, 1.0f},
+      {"kind 6 grows the radius", {4, 0, 5}, 1.5f, 6, 2, 0, 0x7E, 1.0f},
+      {"kind 7 grows the radius", {4, 0, 5}, 1.5f, 7, 2, 0, 0x7E, 1.0f},
       {"every bit given", {0, 0, 500}, 1, 1, 1, 0x7F, 0x7F, 1.0f},
   };
   for (const Case& c : cases) {
@@ -179,6 +182,18 @@ TEST_F(ViewCullingTest, SpheresAgainstTheVolume) {
     EXPECT_EQ(Sphere(c.centre[0], c.centre[1], c.centre[2], c.radius, c.flags), c.result) << c.what;
     EXPECT_EQ(ReadFloat(kFade), c.fade) << c.what;
   }
+}
+
+// The side-plane distance is n.x*c.x rounded, then n.y*c.y and n.z*c.z added fused: with the
+// third plane's normal (0.871, 0.793, 0) it is -7.981922149658203 (0xC0FF6BE8) at the centre
+// (-5.993, -3.483, 10), one unit in the last place below the sum with n.y*c.y rounded first. A
+// threshold of exactly that value and radius 0 leaves the sphere on the plane: not culled, and
+// not inside it.
+TEST_F(ViewCullingTest, SpherePlaneDistanceAddsFusedFromX) {
+  PlantVector(kCamera + 172, 0.871f, 0.793f, 0.0f);
+  PlantU32(kCamera + 184, 0xC0FF6BE8);
+  PlantTransform(kObjectTransform, 1, 1.0f, 0, 0, 0);
+  EXPECT_EQ(Sphere(-5.993f, -3.483f, 10.0f, 0.0f, 0), 0x7Bu);
 }
 
 TEST_F(ViewCullingTest, SphereInTheWalksCurrentSpace) {
