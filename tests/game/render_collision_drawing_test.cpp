@@ -145,6 +145,18 @@ TEST_F(CollisionDrawingTest, MeshesThatAreNotDrawn) {
     for (uint32_t i = 0; i < c.kinds.size(); ++i)
       EXPECT_EQ(ReadU32(ReadU32(shared + kParts) + 4 * i) != 0, i < c.prepared) << c.what << i;
   }
+  // A used slot whose part record is 0 is a free slot: slot 0 prepared, the mesh not drawn.
+  for (const uint16_t kind : {1, 7}) {
+    PlantU32(kSharedCell, 0);
+    draws_.clear();
+    PlantCollisionMesh({7, kind, 8});
+    PlantU32(kPartArray + 4, 0);
+    DrawIt();
+    EXPECT_TRUE(draws_.empty()) << kind;
+    const uint32_t shared = ReadU32(kSharedCell);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(ReadU32(ReadU32(shared + kParts) + 4 * i) != 0, i < 1) << kind << i;
+  }
   tavo::test::LogCapture capture;
   draws_.clear();
   PlantCollisionMesh(std::vector<uint16_t>(26, 7));

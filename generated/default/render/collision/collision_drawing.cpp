@@ -63,12 +63,12 @@ void DrawCollisionMesh(uint32_t instance, uint32_t mesh_address, uint32_t /*unus
   shared->sphereCenter.y = mesh.boundCenter.y;
   shared->sphereCenter.z = mesh.boundCenter.z;
 
-  const vdk::GuestPtr<vdk::be_u16> kinds = mesh.partKinds;
   const vdk::GuestPtr<vdk::be_u32> parts = mesh.parts;
   const vdk::GuestPtr<vdk::be_u32> shared_parts = shared->parts;
   int32_t lent = 0;
   for (int32_t i = 0; i < slots; ++i) {
-    const uint16_t kind = kinds[i];
+    // A used slot without a part record is a free slot.
+    const uint16_t kind = PartKindAt(MeshAt(mesh_address), i);
     if (kind == kPartTriangles) {
       // slots <= 25, so the pool never runs out
       const vdk::GuestPtr<TriangleListPart> part = kCollisionDrawParts[lent];
