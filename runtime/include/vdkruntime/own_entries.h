@@ -1,6 +1,7 @@
 // Guest addresses of our own: the one table of entry addresses the runtime layer gives to host
 // routines whose address the game must find in guest memory (the graphics device's state setter
-// and getter tables; later the audio layer's callback tables).
+// and getter tables, the online framework's class methods; later the audio layer's callback
+// tables).
 //
 // The range is the 64 KB that the function table serves past the end of the recompiled code:
 // code ends at 0x820E0000 + 0x7425E4 = 0x828225E4 and the table serves targets up to
@@ -41,11 +42,16 @@ inline constexpr Block kSamplerStateGetters{0x82822A80, 20};
 // The game's default material-reference callbacks (create, free, copy), whose addresses the
 // start-up stores in guest memory and the console image does not name.
 inline constexpr Block kMaterialRefDefaults{0x82823000, 3};
-// Free for the next user (the audio layer): from 0x82823100 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82823100;
+// The online framework's class methods: the framework's functions have no entry in the image, and
+// its objects' method tables (built in guest memory) hold these addresses. Split per framework
+// subsystem in generated/default/online/online_methods.h.
+inline constexpr Block kOnlineFrameworkMethods{0x82824000, 12288};
+// Free for the next user (the audio layer): from 0x82830000 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830000;
 
-inline constexpr Block kBlocks[] = {kRenderStateSetters, kRenderStateGetters, kSamplerStateSetters,
-                                    kSamplerStateGetters, kMaterialRefDefaults};
+inline constexpr Block kBlocks[] = {kRenderStateSetters,  kRenderStateGetters,
+                                    kSamplerStateSetters, kSamplerStateGetters,
+                                    kMaterialRefDefaults, kOnlineFrameworkMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

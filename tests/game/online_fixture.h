@@ -1,0 +1,26 @@
+// OnlineTest: fresh guest memory with the process heaps in checking mode, the registered
+// functions (the framework's methods among them) in the function table, and the framework's
+// process-wide state forgotten, so each case starts as a freshly started program would.
+#pragma once
+
+#include "online/foundation/framework_state.h"
+#include "support/guest_test.h"
+
+class OnlineTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    StartCheckingHeaps(16);
+    InstallRegisteredFunctions();
+    tavo::online::foundation::ResetFrameworkState();
+  }
+  void TearDown() override {
+    // Everything of this case's memory is forgotten before the memory goes.
+    tavo::online::foundation::ResetFrameworkState();
+    StopCheckingHeaps(expect_no_heap_reports_);
+    GuestTest::TearDown();
+  }
+
+  // A case that frees a bad block on purpose clears this.
+  bool expect_no_heap_reports_ = true;
+};
