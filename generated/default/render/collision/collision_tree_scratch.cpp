@@ -33,8 +33,8 @@ uint64_t host_walks = 0;
 }  // namespace
 
 void RecordItemStampArray(uint32_t address, int32_t items) {
-  stamp_array = StampArray{address, address == 0 || items < 0 ? 0u : static_cast<uint32_t>(items),
-                           false};
+  stamp_array =
+      StampArray{address, address == 0 || items < 0 ? 0u : static_cast<uint32_t>(items), false};
 }
 
 ItemVisits::ItemVisits() : host_walk_(++host_walks) {
