@@ -112,14 +112,26 @@ TEST_F(CollisionBoxTest, SegmentAgainstBox) {
 }
 
 TEST_F(CollisionBoxTest, SignAssertionFiresAndTheWalkGoesOn) {
-  // A NaN x delta: the x face's check fails (one trap), t is NaN, and the face test then sees
-  // NaN crossings that fail no comparison: a hit.
-  PlantVec(kP0, {-1, -1, 0.5f});
-  PlantVec(kP1, {NAN, 3, 0});
-  tavo::test::LogCapture log;
-  EXPECT_EQ(kIntersectSegmentBox(kP0, kP1, kP2, kP3, kOutT), 1u);
-  EXPECT_TRUE(std::isnan(ReadFloat(kOutT)));
-  EXPECT_EQ(CountAssertions(log), 1u);
+  // A NaN x delta: the x face's delta check fails (one trap; its distance has the right sign), t
+  // is NaN, and the face test then sees NaN crossings that fail no comparison: a hit. Both the
+  // minimum face (delta must be above 0) and the maximum face (below 0) check it.
+  struct Case {
+    const char* what;
+    Vec s;
+  };
+  const Case cases[] = {
+      {"minimum x face", {-1, -1, 0.5f}},
+      {"maximum x face", {2, -1, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantVec(kP0, c.s);
+    PlantVec(kP1, {NAN, 3, 0});
+    tavo::test::LogCapture log;
+    EXPECT_EQ(kIntersectSegmentBox(kP0, kP1, kP2, kP3, kOutT), 1u);
+    EXPECT_TRUE(std::isnan(ReadFloat(kOutT)));
+    EXPECT_EQ(CountAssertions(log), 1u);
+  }
 }
 
 TEST_F(CollisionBoxTest, FaceTestAxes) {
@@ -137,6 +149,10 @@ TEST_F(CollisionBoxTest, FaceTestAxes) {
       {{0.5f, -1, 2}, {0, 2, 0}, 0.5f, 'Y', 2},      // z above, checked second for 'Y'
       {{2, 0.5f, -1}, {0, 0, 2}, 0.5f, 'Z', 2},      // x above for 'Z'
       {{0.5f, 0.5f, -1}, {0, 0, 2}, 0.5f, 'Z', 1},
+      // x = -(0x1.004004p0) + 0x1.001p0 * 0x1.003p0 in one rounding is -2^-24, below the minimum:
+      // not reached yet. With the product rounded first (to 0x1.004004p0) it would be 0, on the
+      // face.
+      {{-0x1.004004p0f, 0.5f, 0}, {0x1.001p0f, 0, 0}, 0x1.003p0f, 'Z', 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.axis << " " << c.s[0] << "," << c.s[1] << "," << c.s[2]);

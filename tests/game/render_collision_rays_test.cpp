@@ -212,6 +212,37 @@ TEST_F(CollisionRayTest, IntersectRayTriangle) {
   }
 }
 
+TEST_F(CollisionRayTest, IntersectRayConeAcceptsTheRimOfTheBasePlane) {
+  // Apex at the origin, axis point (0, 0, 5), radius 3: the cone 9 z^2 = 16 (x^2 + y^2), whose rim
+  // on the base plane z = 5 has the radius 3.75. A ray in that plane meets the rim at axis
+  // parameter exactly 1, which is still on the cone.
+  PlantVec(kP0, {-10, 0, 5});
+  PlantVec(kP1, {1, 0, 0});
+  PlantVec(kP2, {0, 0, 0});
+  PlantVec(kP3, {0, 0, 5});
+  ResetOutputs();
+  ASSERT_EQ(kIntersectRayCone(kP0, kP1, kP2, kP3, 3.0f, kOutByte, kOutT, kOutPoint), 1u);
+  EXPECT_EQ(ReadFloat(kOutT), 6.25f);
+  EXPECT_EQ(ReadU8(kOutByte), 0u);
+  EXPECT_EQ(ReadVec(kOutPoint), (Vec{-3.75f, 0, 5}));
+}
+
+TEST_F(CollisionRayTest, IntersectRayTriangleNaNSlopeCountsAsFromBehind) {
+  // A NaN direction component makes N.D a NaN: not 0.0, so the facing byte is written, as 1; t is
+  // NaN and the crossing point fails the triangle test.
+  PlantVec(kP0, {1, 1, 3});
+  PlantVec(kP1, {NAN, 0, -1});
+  PlantVec(kP2, {0, 0, 1});
+  PlantVec(kP3, {4, 0, 1});
+  PlantVec(kP4, {0, 4, 1});
+  PlantVec(kP5, {0, 0, 1});
+  ResetOutputs();
+  EXPECT_EQ(kIntersectRayTriangle(kP0, kP1, kP2, kP3, kP4, kP5, -1.0f, kOutByte, kOutT, kOutPoint),
+            0u);
+  EXPECT_EQ(ReadU8(kOutByte), 1u);
+  EXPECT_TRUE(std::isnan(ReadFloat(kOutT)));
+}
+
 TEST_F(CollisionRayTest, ClosestPointsOfASegmentAndALine) {
   struct Case {
     const char* what;
@@ -252,6 +283,16 @@ TEST_F(CollisionRayTest, ClosestPointsOfASegmentAndALine) {
        {0, 0, 0},
        std::sqrt(5.0f)},
       {"skew", {-1, 0, 2}, {2, 0, 0}, {0, -1, 0}, {0, 1, 0}, 1, {0, 0, 2}, {0, 0, 0}, 2},
+      // The part along the line equals d1 in x and y but not in z: not parallel.
+      {"equal along x and y only",
+       {0, 0, -0.5f},
+       {1, 0, 1},
+       {0, 0, 0},
+       {1, 0, 0},
+       0.5f,
+       {0.5f, 0, 0},
+       {0.5f, 0, 0},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

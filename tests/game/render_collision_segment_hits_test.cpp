@@ -25,6 +25,9 @@ TEST_F(CollisionSegmentHitsTest, SegmentAgainstSphere) {
       {"line inside the radius", {-2, 0.5f, 0}, {4, 0, 0}, 1},
       {"line at the radius in z", {-2, 0, 1}, {4, 0, 0}, 0},
       {"line inside in z", {-2, 0, 0.75f}, {4, 0, 0}, 1},
+      // Moving in y: only the last partial sum (the x component of w x D) reaches the bound.
+      {"line at the radius, moving in y", {0, -2, 1}, {0, 4, 0}, 0},
+      {"line inside, moving in y", {0, -2, 0.75f}, {0, 4, 0}, 1},
       {"moving away inside the cube", {0.9f, 0.9f, 0}, {0.05f, 0.05f, 0}, 0},
       {"stops before the nearest point", {-1, 0.5f, 0}, {0.1f, 0, 0}, 0},
       {"cube rejects", {-3, 0.5f, 0}, {1, 0, 0}, 0},
