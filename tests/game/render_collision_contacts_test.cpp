@@ -193,6 +193,24 @@ TEST_F(ContactListTest, AFullListDropsWhatSortsLast) {
   EXPECT_EQ(ReadU32(kSegmentCount), 0u);
 }
 
+TEST_F(ContactListTest, AMoveThatWouldReachTheStorageEndDropsTheLastRecord) {
+  // A capacity above 75: the 75 records at the storage move up by one only as far as the
+  // storage's last record, which keeps what it held; the count still grows.
+  PlantU32(kCapacity, 80);
+  for (uint32_t i = 0; i < 75; ++i)
+    PlantFloat(kStorage + 104 * i, 1.0f + static_cast<float>(i));
+  PlantFloat(kStorage + 104 * 75, 999.0f);
+  PlantU32(kCount, 75);
+  Add(0.5f, 0.0f, 7);
+  EXPECT_EQ(Count(), 76u);
+  EXPECT_EQ(Key(0), 0.5f);
+  EXPECT_EQ(Key(1), 1.0f);
+  EXPECT_EQ(Key(74), 74.0f);
+  EXPECT_EQ(Key(75), 999.0f);
+  EXPECT_EQ(ReadU32(kSegmentCount), 1u);
+  EXPECT_EQ(SegmentIndex(0), 0);
+}
+
 TEST_F(ContactListTest, CountsOutsideTheRoomAreTakenAsTheRoom) {
   for (const uint32_t capacity : {75u, 200u}) {  // 200: the storage's 76 records bound it
     PlantU32(kCapacity, capacity);
