@@ -247,6 +247,37 @@ TEST_F(CollisionEdgesTest, RidgeAndValley) {
   }
 }
 
+// A face normal supplied with the mesh need not be perpendicular to its sides, so each side's
+// convexity depends on which vertices its d joins. Triangle A (0,1,0), B (0,0,0), C (1,0,0): every
+// edge is a boundary edge whose normal is the face normal made unit. With the face normal
+// (3, 0, 4), N = (0.6, 0, 0.8): side 0 measures C - B = (1,0,0), N.d = 0.6, flat; side 1 measures
+// A - B = (0,1,0), N.d = 0, flat (A - C would give -0.6); side 2 measures B - C = (-1,0,0),
+// N.d = -0.6, convex, and stores the face normal's dot product with N, 3 * 0.6 + 4 * 0.8 = 5.0
+// (B - A would give 0). With (0, 3, 4), N = (0, 0.6, 0.8) and every side is flat: side 0's
+// N.d = 0 (C - A would give -0.6), side 1's 0.6, side 2's 0.
+TEST_F(CollisionEdgesTest, EachSideMeasuresTheOppositeVertexFromItsOwnEnd) {
+  PlantFloat(kOneAddress, 1.0f);
+  const uint32_t six = 0x3F19999A, eight = 0x3F4CCCCD;  // 0.6, 0.8
+  struct Case {
+    std::vector<float> face;
+    std::vector<uint32_t> normal, cosines;
+  };
+  const Case cases[] = {
+      {{3, 0, 4}, {six, 0, eight}, {kOneWord, kOneWord, 0x40A00000}},
+      {{0, 3, 4}, {0, six, eight}, {kOneWord, kOneWord, kOneWord}},
+  };
+  for (const Case& c : cases) {
+    const Edges e = Build({{0, 1, 0}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}}, {c.face});
+    ASSERT_EQ(e.count, 3);
+    for (uint32_t edge = 0; edge < 3; ++edge)
+      EXPECT_EQ(
+          std::vector<uint32_t>(e.normals.begin() + 3 * edge, e.normals.begin() + 3 * edge + 3),
+          c.normal)
+          << c.face[0] << " edge " << edge;
+    EXPECT_EQ(e.cosines, c.cosines) << c.face[0];
+  }
+}
+
 TEST_F(CollisionEdgesTest, NumberingInOrderOfFirstAppearance) {
   const std::vector<std::vector<float>> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   // No shared sides: 0, 1, 2 for the first triangle, 3, 4, 5 for the second.

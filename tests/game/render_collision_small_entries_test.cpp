@@ -47,6 +47,7 @@ TEST_F(CollisionTicksTest, AddAndSubtract) {
   const Case cases[] = {
       {true, {0xFFFFFFFF, 0}, {1, 0}, {0, 1}},  // the carry
       {true, {5, 7}, {6, 8}, {11, 15}},
+      {true, {7, 1}, {0, 2}, {7, 3}},  // an addend of low word 0 carries nothing
       {true, {0x80000000, 0xFFFFFFFF}, {0x80000000, 1}, {0, 1}},  // modulo 2^64
       {false, {2, 2}, {5, 1}, {0xFFFFFFFD, 0}},                   // the borrow
       {false, {2, 3}, {7, 3}, {0xFFFFFFFB, 0}},  // equal high words: no negative result

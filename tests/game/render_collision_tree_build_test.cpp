@@ -200,7 +200,7 @@ TEST_F(CollisionTreeTest, SplitPointIsTheMeanOfTheVerticesInsideOrTheCentre) {
   };
   const Case cases[] = {
       {{0, 0, 0, 4, 4, 4}, {2, 1.5f, 1}},        // two inside: their mean
-      {{0, 0, 0, 2, 2, 2}, {1, 1, 1}},           // one inside: the box centre
+      {{0, 0, 0, 2, 2, 4}, {1, 1, 2}},           // one inside: the box centre, not the vertex
       {{10, 10, 10, 12, 14, 16}, {11, 12, 13}},  // none
       {{1, 1, 1, 3, 3, 1}, {2, 1.5f, 1}},        // on the boundary: inside, a flat mean
   };
