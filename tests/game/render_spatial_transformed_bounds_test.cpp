@@ -3,7 +3,9 @@
 // descriptor's first pair and the largest scale, placed with the point
 // transform or by rotation and scale), other kinds and vertices outside passing
 // over, a null mesh; the union of two boxes' corners.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,21 @@ TEST_F(TransformedBoundsTest, NoVerticesLeavesTheCornersEvenWhenStarting) {
   Run(mesh, 0, 1);
   EXPECT_EQ(Upper(), (V{1, 2, 3}));
   EXPECT_EQ(Lower(), (V{-1, -2, -3}));
+}
+
+// Vertices move a corner only where they are strictly beyond it, sprites wherever they are not
+// within it: corners holding NaN stay NaN over the vertex and take the sprite's cube.
+TEST_F(TransformedBoundsTest, SpritesReplaceCornersThatCompareUnordered) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const uint32_t mesh = PlantMesh(1, 1);
+  PlantVertex(mesh, 0, 0, 3, 4);
+  Corners({nan, nan, nan}, {nan, nan, nan});
+  Run(mesh, 0, 0);
+  EXPECT_TRUE(std::isnan(Upper()[0]) && std::isnan(Lower()[2]));
+  PlantSprite(mesh, 0, 3, 4, 0);
+  Run(mesh, 0, 0);
+  EXPECT_EQ(Upper(), (V{15, 28, 39}));
+  EXPECT_EQ(Lower(), (V{5, 18, 29}));
 }
 
 TEST_F(TransformedBoundsTest, SpritesAddCubesOfTheirScaledRadius) {
