@@ -1,17 +1,21 @@
 // The items of a mesh that overlap a box, written to the tree build's scratch list in the leaf
 // list format: a big-endian u16 count, then each item's part and element numbers.
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
 
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
+#include "render/collision/collision_tree_candidates.h"
 
 namespace tavo::render::collision {
 
 namespace {
 
+using geometry::Point;
 using vdk::GuestPtr;
 
 uint32_t AppendNumber(uint32_t position, int16_t value, GuestPtr<vdk::be_u16> counter) {
@@ -22,6 +26,44 @@ uint32_t AppendNumber(uint32_t position, int16_t value, GuestPtr<vdk::be_u16> co
   vdk::guest::At<vdk::be_u16>(position) = static_cast<uint16_t>(value | 0x8000);
   *counter += 1;
   return position + 2;
+}
+
+// Whether the function table runs this subsystem's own triangle-box test at its entry.
+bool OwnTriangleBoxTest() {
+  constexpr uint32_t kAt = kIntersectTriangleBox.kAddress;
+  return vdk::runtime::FunctionTableServes(kAt) &&
+         vdk::runtime::ReadFunctionTable(vdk::guest::Base(), kAt) ==
+             vdk::guest::HostFunction<&IntersectTriangleBox>();
+}
+
+bool ItemMeetsBox(const TreeItems& items, const TreeItem& item, uint32_t min, uint32_t max) {
+  const auto vertex = [&](uint16_t index) {
+    return items.vertex_base + 12 * static_cast<uint32_t>(static_cast<int16_t>(index));
+  };
+  if (item.kind == kPartTriangles) {
+    const uint32_t a = vertex(item.v[0]), b = vertex(item.v[1]), c = vertex(item.v[2]);
+    // The entry's own function is called directly; anything else answering there is asked.
+    const uint32_t result = items.triangle_rejection
+                                ? IntersectTriangleBox(a, b, c, item.normal, min, max, 0)
+                                : kIntersectTriangleBox(a, b, c, item.normal, min, max, 0);
+    return (result & 0xFF) != 0;
+  }
+  if (item.kind == kPartSpheres)
+    return (SphereOverlapsBox(vertex(item.v[0]), item.radius, min, max) & 0xFF) != 0;
+  return (BoxesOverlap(vertex(item.v[0]), vertex(item.v[1]), min, max) & 0xFF) != 0;
+}
+
+// The region code of a point against a box, as the triangle-box test computes it.
+uint32_t Outcode(const Point& p, const Point& min, const Point& max) {
+  uint32_t code = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (p.c[k] < min.c[k]) {
+      code |= 1u << (2 * k);
+    } else if (p.c[k] > max.c[k]) {
+      code |= 2u << (2 * k);
+    }
+  }
+  return code;
 }
 
 }  // namespace
@@ -36,22 +78,18 @@ uint32_t AppendTreeItem(uint32_t position, int16_t part, int16_t element, uint32
 }
 VDK_GUEST_FUNCTION(kAppendTreeItem, AppendTreeItem);
 
-// Triangles by the triangle-box test, spheres and boxes by their own overlap tests, in part and
-// element order. Elements naming vertices past the mesh's are passed over; the list holds at most
-// the mesh's item count, which the build sized it for.
-uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t min, uint32_t max,
-                           uint32_t counter) {
-  vdk::guest::Enter(kCollectItemsInBox);
-  const uint32_t list = *kTreeScratchItems;
-  vdk::guest::At<vdk::be_u16>(list) = 0;
-  vdk::guest::At<vdk::be_u16>(counter) = 1;
-  uint32_t position = list + 2;
+// Triangles, spheres and boxes in part and element order; elements naming vertices past the
+// mesh's are left out.
+TreeItems ListTreeItems(uint32_t mesh_address) {
+  TreeItems out;
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const int32_t vertex_count = CountOf(mesh->vertexCount);
   const GuestPtr<Vector3> vertices = mesh->vertices;
-  const auto vertex = [&](uint16_t index) {
-    return (vertices + static_cast<int16_t>(index)).address();
-  };
+  out.vertex_base = vertices.address();
+  out.triangle_rejection = OwnTriangleBoxTest();
+  out.vertices.reserve(static_cast<size_t>(vertex_count));
+  for (int32_t v = 0; v < vertex_count; ++v)
+    out.vertices.push_back(geometry::Load((vertices + v).address()));
   const int32_t part_count = CountOf(mesh->partCount);
   for (int32_t p = 0; p < part_count; ++p) {
     const uint16_t kind = PartKindAt(mesh, p);
@@ -64,10 +102,12 @@ uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t mi
       for (int32_t i = 0; i < count; ++i) {
         const TriangleCorners corners = triangles[i];
         if (!CornersInside(corners, vertex_count)) continue;
-        if ((kIntersectTriangleBox(vertex(corners.v[0]), vertex(corners.v[1]), vertex(corners.v[2]),
-                                   (normals + i).address(), min, max, 0) &
-             0xFF) != 0)
-          position = AppendTreeItem(position, part_number, static_cast<int16_t>(i), counter);
+        out.items.push_back({kind,
+                             part_number,
+                             static_cast<int16_t>(i),
+                             {corners.v[0], corners.v[1], corners.v[2]},
+                             (normals + i).address(),
+                             0.0f});
       }
     } else if (kind == kPartSpheres) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
@@ -76,8 +116,8 @@ uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t mi
       for (int32_t i = 0; i < count; ++i) {
         const SphereElement sphere = spheres[i];
         if (!VertexInside(sphere.center, vertex_count)) continue;
-        if ((SphereOverlapsBox(vertex(sphere.center), sphere.radius, min, max) & 0xFF) != 0)
-          position = AppendTreeItem(position, part_number, static_cast<int16_t>(i), counter);
+        out.items.push_back(
+            {kind, part_number, static_cast<int16_t>(i), {sphere.center, 0, 0}, 0, sphere.radius});
       }
     } else if (kind == kPartBoxes) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
@@ -88,12 +128,67 @@ uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t mi
         if (!VertexInside(box.minVertex, vertex_count) ||
             !VertexInside(box.maxVertex, vertex_count))
           continue;
-        if ((BoxesOverlap(vertex(box.minVertex), vertex(box.maxVertex), min, max) & 0xFF) != 0)
-          position = AppendTreeItem(position, part_number, static_cast<int16_t>(i), counter);
+        out.items.push_back({kind,
+                             part_number,
+                             static_cast<int16_t>(i),
+                             {box.minVertex, box.maxVertex, 0},
+                             0,
+                             0.0f});
       }
     }
   }
+  return out;
+}
+
+uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* listed,
+                            uint32_t min, uint32_t max, uint32_t counter) {
+  const uint32_t list = *kTreeScratchItems;
+  vdk::guest::At<vdk::be_u16>(list) = 0;
+  vdk::guest::At<vdk::be_u16>(counter) = 1;
+  uint32_t position = list + 2;
+  const auto test = [&](const TreeItem& item) {
+    if (ItemMeetsBox(items, item, min, max))
+      position = AppendTreeItem(position, item.part, item.element, counter);
+  };
+  if (listed == nullptr) {
+    for (const TreeItem& item : items.items)
+      test(item);
+  } else {
+    for (const int32_t i : *listed)
+      test(items.items[static_cast<size_t>(i)]);
+  }
   return vdk::guest::At<vdk::be_u16>(list);
+}
+
+void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, const Point& min,
+                     const Point& max, std::vector<int32_t>& out) {
+  out.clear();
+  const auto keep = [&](int32_t i) {
+    const TreeItem& item = items.items[static_cast<size_t>(i)];
+    if (item.kind == kPartTriangles && items.triangle_rejection) {
+      const uint32_t common = Outcode(items.vertices[item.v[0]], min, max) &
+                              Outcode(items.vertices[item.v[1]], min, max) &
+                              Outcode(items.vertices[item.v[2]], min, max);
+      if (common != 0) return;  // the test's first stage says no
+    }
+    out.push_back(i);
+  };
+  if (from == nullptr) {
+    for (int32_t i = 0; i < static_cast<int32_t>(items.items.size()); ++i)
+      keep(i);
+  } else {
+    for (const int32_t i : *from)
+      keep(i);
+  }
+}
+
+// Triangles by the triangle-box test, spheres and boxes by their own overlap tests, in part and
+// element order. Elements naming vertices past the mesh's are passed over; the list holds at most
+// the mesh's item count, which the build sized it for.
+uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t min, uint32_t max,
+                           uint32_t counter) {
+  vdk::guest::Enter(kCollectItemsInBox);
+  return CollectListedItems(ListTreeItems(mesh_address), nullptr, min, max, counter);
 }
 VDK_GUEST_FUNCTION(kCollectItemsInBox, CollectItemsInBox);
 

@@ -2,6 +2,7 @@
 // vertices inside it while it overlaps more items than the build allows, else a leaf with a copy
 // of its item list.
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 
@@ -10,6 +11,7 @@
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
+#include "render/collision/collision_tree_candidates.h"
 #include "render/collision/collision_tree_internal.h"
 
 namespace tavo::render::collision {
@@ -17,6 +19,7 @@ namespace tavo::render::collision {
 namespace {
 
 using engine::memory::kEngineAlloc;
+using geometry::Point;
 using vdk::GuestPtr;
 
 struct TreeBudget {
@@ -90,22 +93,31 @@ void OctantBox(uint32_t out_min, uint32_t out_max, uint32_t min, uint32_t max, u
 }
 VDK_GUEST_FUNCTION(kOctantBox, OctantBox);
 
-void ComputeSplitPoint(uint32_t mesh_address, uint32_t min, uint32_t max, uint32_t out) {
-  vdk::guest::Enter(kComputeSplitPoint);
-  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
+namespace {
+
+// The mean of the listed vertices (every vertex of the mesh when listed is null) that lie in the
+// box, summed in vertex order; those vertices to inside.
+void SplitPointOf(const TreeItems& items, const std::vector<int32_t>* listed, uint32_t min,
+                  uint32_t max, uint32_t out, std::vector<int32_t>& inside) {
   const float zero = *tavo::image::kZero;
   float sum[3] = {zero, zero, zero};
-  int32_t count = 0;
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
-  const GuestPtr<Vector3> vertices = mesh->vertices;
-  for (int32_t v = 0; v < vertex_count; ++v) {
-    const GuestPtr<Vector3> vertex = vertices + v;
-    if (!PointInBox(vertex.address(), min, max)) continue;
-    sum[0] = sum[0] + vertex->x;
-    sum[1] = sum[1] + vertex->y;
-    sum[2] = sum[2] + vertex->z;
-    ++count;
+  inside.clear();
+  const auto add = [&](int32_t v) {
+    if (!PointInBox(items.vertex_base + 12 * static_cast<uint32_t>(v), min, max)) return;
+    const Point& p = items.vertices[static_cast<size_t>(v)];
+    sum[0] = sum[0] + p.c[0];
+    sum[1] = sum[1] + p.c[1];
+    sum[2] = sum[2] + p.c[2];
+    inside.push_back(v);
+  };
+  if (listed == nullptr) {
+    for (int32_t v = 0; v < static_cast<int32_t>(items.vertices.size()); ++v)
+      add(v);
+  } else {
+    for (const int32_t v : *listed)
+      add(v);
   }
+  const auto count = static_cast<int32_t>(inside.size());
   if (count < 2) {
     BoxCenter(min, max, out);
     return;
@@ -115,10 +127,18 @@ void ComputeSplitPoint(uint32_t mesh_address, uint32_t min, uint32_t max, uint32
   for (int k = 0; k < 3; ++k)
     point[k] = sum[k] / divisor;
 }
-VDK_GUEST_FUNCTION(kComputeSplitPoint, ComputeSplitPoint);
 
-uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
-  vdk::guest::Enter(kBuildTreeNode);
+// What a node may hold: the items not rejected for its box and the vertices that may lie in it
+// (null: the whole mesh's).
+struct NodeLists {
+  const std::vector<int32_t>* items;
+  const std::vector<int32_t>* vertices;
+};
+
+uint32_t BuildNode(const TreeItems& items, uint32_t min, uint32_t max, NodeLists lists);
+
+// BuildTreeNode's work once it has been entered.
+uint32_t BuildNodeEntered(const TreeItems& items, uint32_t min, uint32_t max, NodeLists lists) {
   *kTreeDepth += 1;
   const int32_t depth = static_cast<int16_t>(kTreeDepth->get());
   const GuestPtr<CollisionTreeNode> node(kEngineAlloc(sizeof(CollisionTreeNode), 0));
@@ -129,10 +149,9 @@ uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
   geometry::CopyWords(node.address(), min);
   geometry::CopyWords(node.address() + offsetof(CollisionTreeNode, box.max), max);
 
-  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   vdk::guest::StackLocal<vdk::be_u16> counter;
-  const uint16_t count =
-      CollectItemsInBox(mesh_address, mesh->tree.get().address(), min, max, counter.address());
+  vdk::guest::Enter(kCollectItemsInBox);
+  const uint16_t count = CollectListedItems(items, lists.items, min, max, counter.address());
   const int32_t n = static_cast<int16_t>(count);
   const bool divide = n > static_cast<int16_t>(kTreeMaxNodeItems->get()) &&
                       depth < static_cast<int16_t>(kTreeMaxDepth->get()) &&
@@ -142,13 +161,24 @@ uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
     const GuestPtr<vdk::be_u32> children(kEngineAlloc(32, 0));
     node->children = children.address();
     vdk::guest::StackLocal<Vector3> split;
-    ComputeSplitPoint(mesh_address, min, max, split.address());
+    std::vector<int32_t> inside;
+    vdk::guest::Enter(kComputeSplitPoint);
+    SplitPointOf(items, lists.vertices, min, max, split.address(), inside);
     vdk::guest::StackLocal<BoundingBox> octant;
     const uint32_t octant_min = octant.address();
     const uint32_t octant_max = octant_min + offsetof(BoundingBox, max);
+    const Point box_min = geometry::Load(min);
+    const Point box_max = geometry::Load(max);
+    std::vector<int32_t> child_items;
     for (int16_t k = 0; k < 8; ++k) {
       OctantBox(octant_min, octant_max, min, max, split.address(), k);
-      const uint32_t child = BuildTreeNode(mesh_address, octant_min, octant_max);
+      const Point child_min = geometry::Load(octant_min);
+      const Point child_max = geometry::Load(octant_max);
+      // A child that does not nest in this box looks at the whole mesh again.
+      const bool nests = BoxNests(box_min, box_max, child_min, child_max);
+      NarrowTreeItems(items, nests ? lists.items : nullptr, child_min, child_max, child_items);
+      const NodeLists child_lists{&child_items, nests ? &inside : nullptr};
+      const uint32_t child = BuildNode(items, octant_min, octant_max, child_lists);
       if (children) children[k] = child;
     }
   } else {
@@ -157,6 +187,35 @@ uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
   }
   *kTreeDepth -= 1;
   return node.address();
+}
+
+uint32_t BuildNode(const TreeItems& items, uint32_t min, uint32_t max, NodeLists lists) {
+  vdk::guest::Enter(kBuildTreeNode);
+  return BuildNodeEntered(items, min, max, lists);
+}
+
+}  // namespace
+
+bool BoxNests(const Point& parent_min, const Point& parent_max, const Point& child_min,
+              const Point& child_max) {
+  for (int k = 0; k < 3; ++k)
+    if (!(parent_min.c[k] <= child_min.c[k] && child_min.c[k] <= child_max.c[k] &&
+          child_max.c[k] <= parent_max.c[k]))
+      return false;
+  return true;
+}
+
+void ComputeSplitPoint(uint32_t mesh_address, uint32_t min, uint32_t max, uint32_t out) {
+  vdk::guest::Enter(kComputeSplitPoint);
+  std::vector<int32_t> inside;
+  SplitPointOf(ListTreeItems(mesh_address), nullptr, min, max, out, inside);
+}
+VDK_GUEST_FUNCTION(kComputeSplitPoint, ComputeSplitPoint);
+
+// The node's lists start from the whole mesh; each child's are narrowed from its parent's.
+uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
+  vdk::guest::Enter(kBuildTreeNode);
+  return BuildNodeEntered(ListTreeItems(mesh_address), min, max, {nullptr, nullptr});
 }
 VDK_GUEST_FUNCTION(kBuildTreeNode, BuildTreeNode);
 

@@ -1,0 +1,225 @@
+// The collision tree build looks for a node's items and vertices among its parent's only: the
+// tree it builds must be, node by node, the tree of the build's steps asked of the whole mesh at
+// every node (the item collection and split point entries, which test every item and vertex).
+// Meshes: a height field with spheres and boxes, a soup of triangles of every size, and meshes
+// whose split points leave their boxes (vertices on one face, a NaN vertex), where a child's box
+// does not nest in its parent's.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/collision/collision_api.h"
+#include "render_collision_mesh_fixture.h"
+
+namespace {
+
+namespace collision = tavo::render::collision;
+
+constexpr uint32_t kScratchPointer = 0x82C89B4C;
+constexpr uint32_t kDepthCounter = 0x82C89B6C;
+constexpr uint32_t kReferenceScratch = 0x82380000;  // the reference build's scratch list
+constexpr uint32_t kCounter = 0x82381000;
+constexpr uint32_t kSplit = 0x82381010;
+constexpr uint32_t kOctants = 0x82381100;  // one 24-byte box per level
+
+using Points = std::vector<std::vector<float>>;
+using Triangles = std::vector<std::vector<uint16_t>>;
+
+class CollisionTreeListsTest : public CollisionMeshTest {
+ protected:
+  struct Build {
+    int16_t max_items, min_items, max_depth;
+  };
+
+  // The face normal of each triangle (unit length, in double precision).
+  static Points Normals(const Points& v, const Triangles& triangles) {
+    Points normals;
+    for (const auto& t : triangles) {
+      const auto& a = v[t[0]];
+      const auto& b = v[t[1]];
+      const auto& c = v[t[2]];
+      const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
+      const double w[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
+      const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                           u[0] * w[1] - u[1] * w[0]};
+      double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (length == 0) length = 1;
+      normals.push_back({static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
+                         static_cast<float>(n[2] / length)});
+    }
+    return normals;
+  }
+
+  // The node as words: its box, then for a leaf 0 and its list's bytes (1 when it has none), for
+  // an inner node 2 and each child in octant order.
+  void Flatten(uint32_t node, std::vector<uint32_t>& out) {
+    ASSERT_NE(node, 0u);
+    for (uint32_t k = 0; k < 6; ++k)
+      out.push_back(ReadU32(node + 4 * k));
+    const uint32_t children = ReadU32(node + 24);
+    const uint32_t items = ReadU32(node + 28);
+    if (children != 0) {
+      out.push_back(2);
+      for (uint32_t k = 0; k < 8; ++k)
+        Flatten(ReadU32(children + 4 * k), out);
+      return;
+    }
+    if (items == 0) {
+      out.push_back(1);
+      return;
+    }
+    out.push_back(0);
+    uint32_t at = items + 2;
+    for (uint32_t n = 0; n < 2u * ReadU16(items); ++n)
+      at += (ReadU8(at) & 0x80) != 0 ? 2 : 1;
+    for (uint32_t b = items; b < at; ++b)
+      out.push_back(ReadU8(b));
+  }
+
+  // The build's steps with the whole-mesh entries, flattened as above.
+  void Reference(uint32_t mesh, uint32_t min, uint32_t max, int depth, const Build& build,
+                 std::vector<uint32_t>& out) {
+    for (uint32_t k = 0; k < 6; ++k)
+      out.push_back(ReadU32((k < 3 ? min : max) + 4 * (k % 3)));
+    const uint16_t n = collision::kCollectItemsInBox(mesh, 0, min, max, kCounter);
+    if (static_cast<int16_t>(n) > build.max_items && depth < build.max_depth) {
+      out.push_back(2);
+      collision::kComputeSplitPoint(mesh, min, max, kSplit + 12 * static_cast<uint32_t>(depth));
+      const uint32_t box = kOctants + 24 * static_cast<uint32_t>(depth);
+      for (int16_t k = 0; k < 8; ++k) {
+        collision::kOctantBox(box, box + 12, min, max, kSplit + 12 * static_cast<uint32_t>(depth),
+                              k);
+        Reference(mesh, box, box + 12, depth + 1, build, out);
+      }
+      return;
+    }
+    if (n == 0) {
+      out.push_back(1);
+      return;
+    }
+    out.push_back(0);
+    const uint32_t length = 2u * n + ReadU16(kCounter) + 1;
+    for (uint32_t b = 0; b < length; ++b)
+      out.push_back(ReadU8(kReferenceScratch + b));
+  }
+
+  // Builds the mesh's tree and expects it to be the reference tree.
+  void ExpectTreeOfWholeMeshSteps(const PlantedMesh& m, const Build& build) {
+    ASSERT_EQ(
+        collision::kBuildCollisionTree(m.mesh, build.max_items, build.min_items, build.max_depth),
+        0u);
+    const uint32_t tree = ReadU32(m.mesh + 20);
+    ASSERT_NE(tree, 0u);
+    std::vector<uint32_t> built;
+    Flatten(ReadU32(tree), built);
+
+    PlantU32(kScratchPointer, kReferenceScratch);
+    PlantU16(kDepthCounter, 0);
+    std::vector<uint32_t> reference;
+    Reference(m.mesh, tree + 12, tree + 24, 1, build, reference);
+    ASSERT_EQ(built.size(), reference.size());
+    EXPECT_EQ(built, reference);
+    EXPECT_EQ(built[6], 2u) << "the mesh is meant to divide";
+  }
+};
+
+TEST_F(CollisionTreeListsTest, HeightFieldWithSpheresAndBoxes) {
+  constexpr int kSide = 21;
+  Points v;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      v.push_back({static_cast<float>(x) * 0.7f, static_cast<float>(y) * 0.9f,
+                   static_cast<float>(2.0 * std::sin(0.4 * x) * std::cos(0.3 * y))});
+  const auto first_extra = static_cast<uint16_t>(v.size());
+  for (const std::vector<float>& p : {std::vector<float>{3, 4, 1},
+                                      {3.5f, 4.5f, 2},
+                                      {9, 2, -1},
+                                      {10, 3, 0.5f},
+                                      {6, 12, 0},
+                                      {7.25f, 13, 3}})
+    v.push_back(p);
+  Triangles low, high;
+  for (int y = 0; y < kSide - 1; ++y)
+    for (int x = 0; x < kSide - 1; ++x) {
+      const auto a = static_cast<uint16_t>(y * kSide + x);
+      const auto b = static_cast<uint16_t>(a + 1);
+      const auto c = static_cast<uint16_t>(a + kSide + 1);
+      const auto d = static_cast<uint16_t>(a + kSide);
+      Triangles& part = y < (kSide - 1) / 2 ? low : high;
+      part.push_back({a, b, c});
+      part.push_back({a, c, d});
+    }
+  const PlantedMesh m = PlantMesh(v, 5);
+  PlantTrianglePart(m, 0, low, Normals(v, low));
+  PlantSpherePart(m, 1, {{first_extra, 1.5f}, {static_cast<uint16_t>(first_extra + 4), 0.75f}});
+  PlantTrianglePart(m, 3, high, Normals(v, high));
+  PlantBoxPart(m, 4,
+               {{first_extra, static_cast<uint16_t>(first_extra + 1)},
+                {static_cast<uint16_t>(first_extra + 2), static_cast<uint16_t>(first_extra + 3)},
+                {static_cast<uint16_t>(first_extra + 4), static_cast<uint16_t>(first_extra + 5)}});
+  ExpectTreeOfWholeMeshSteps(m, {8, 1, 8});
+}
+
+TEST_F(CollisionTreeListsTest, TrianglesOfEverySize) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> across(-20.0f, 20.0f);
+  std::uniform_real_distribution<float> near(-0.5f, 0.5f);
+  Points v;
+  Triangles triangles;
+  for (int i = 0; i < 300; ++i) {
+    const auto first = static_cast<uint16_t>(v.size());
+    const std::vector<float> a{across(random), across(random), across(random)};
+    v.push_back(a);
+    if (i % 10 == 0) {  // a large one across much of the mesh
+      v.push_back({across(random), across(random), across(random)});
+      v.push_back({across(random), across(random), across(random)});
+    } else {
+      v.push_back({a[0] + near(random), a[1] + near(random), a[2]});
+      v.push_back({a[0], a[1] + near(random), a[2] + near(random)});
+    }
+    triangles.push_back(
+        {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+  }
+  const PlantedMesh m = PlantMesh(v, 1);
+  PlantTrianglePart(m, 0, triangles, Normals(v, triangles));
+  ExpectTreeOfWholeMeshSteps(m, {4, 1, 10});
+}
+
+// Split points that leave their box: a node whose vertices all lie on its upper face at a value
+// whose mean rounds above it, and a NaN vertex that makes every split point NaN.
+TEST_F(CollisionTreeListsTest, ChildBoxesThatDoNotNest) {
+  struct Case {
+    const char* name;
+    float odd;          // the coordinate of the vertex that makes the case
+    int16_t max_depth;  // a NaN box meets every item: shallow, within the build's size bound
+  };
+  for (const Case c :
+       {Case{"face", 0.1f, 6}, Case{"nan", std::numeric_limits<float>::quiet_NaN(), 3}}) {
+    SCOPED_TRACE(c.name);
+    Points v;
+    Triangles triangles;
+    for (int i = 0; i < 40; ++i) {
+      const float x = 0.1f * static_cast<float>(i % 7);
+      const float y = 0.1f * static_cast<float>(i / 7);
+      const auto first = static_cast<uint16_t>(v.size());
+      // Every third triangle has its corners on the plane z = 0.1, the top of the mesh.
+      const float z = i % 3 == 0 ? 0.1f : 0.1f * static_cast<float>(i % 3) - 0.2f;
+      v.push_back({x, y, z});
+      v.push_back({x + 0.1f, y, 0.1f});
+      v.push_back({x, y + 0.1f, 0.1f});
+      triangles.push_back(
+          {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+    }
+    v.push_back({0.3f, 0.3f, c.odd});  // a vertex no triangle uses
+    const PlantedMesh m = PlantMesh(v, 1);
+    PlantTrianglePart(m, 0, triangles, Normals(v, triangles));
+    ExpectTreeOfWholeMeshSteps(m, {3, 1, c.max_depth});
+  }
+}
+
+}  // namespace
