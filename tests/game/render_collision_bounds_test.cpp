@@ -125,6 +125,12 @@ TEST_F(CollisionBoundsTest, ANanCoordinateChangesNothingUnlessItSeeds) {
   PlantTrianglePart(m, 0, {{0, 1, 2}}, {{0, 0, 1}}, 0);
   collision::kComputeSectionBoxes(m.mesh);
   EXPECT_EQ(Box(m.mesh, 0), (std::vector<float>{1, 1, 0, 2, 3, 2}));
+  // A box element seeds with its minimum corner's vertex, then widens by both corners: the NaN of
+  // its maximum corner's x changes nothing.
+  const PlantedMesh b = PlantMesh({{1, 1, 1}, {kNan, 3, 0}}, 1, 1);
+  PlantBoxPart(b, 0, {{0, 1}}, 0);
+  collision::kComputeSectionBoxes(b.mesh);
+  EXPECT_EQ(Box(b.mesh, 0), (std::vector<float>{1, 1, 0, 1, 3, 1}));
 }
 
 TEST_F(CollisionBoundsTest, AMeshWithoutSectionsGetsOnlyItsSphere) {
