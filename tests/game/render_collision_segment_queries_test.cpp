@@ -171,42 +171,6 @@ TEST_F(SegmentQueriesTest, ElementsNamingVerticesOutsideTheMeshAreNeverHits) {
   EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 0u);
 }
 
-TEST_F(SegmentQueriesTest, TheMaterialMaskFiltersTrianglePartsOnly) {
-  const PlantedMesh m = Scene();
-  Segment({1, 1, 5}, {1, 1, -5});
-  uint16_t flags = 0;
-  RegisterDouble(tavo::resource::shared::kGetMaterialOf,
-                 [](tavo::resource::shared::MaterialRefPtr ref) {
-                   return ref.address() == 0x82A03000 ? kMaterial : 0xFFFFFFFFu;
-                 });
-  RegisterDouble(tavo::resource::shared::kGetMaterialFlags,
-                 [&flags](tavo::resource::shared::MaterialPtr) { return flags; });
-  const struct {
-    const char* name;
-    uint32_t mask, surface;
-    uint16_t flags;
-    bool triangle;
-  } cases[] = {
-      {"no mask", 0, 0, 0, true},
-      {"no surface", 0x10004, 0, 4, false},
-      {"no material", 0x10004, 0x82A03100, 4, false},
-      {"flags share the mask's bit", 0x10004, 0x82A03000, 6, true},
-      {"flags outside the mask", 0x10004, 0x82A03000, 8, false},
-      {"only the mask's high half", 0x10000, 0x82A03000, 0xFFFF, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlantU32(kMask, c.mask);
-    PlantU32(triangles_, c.surface);
-    flags = c.flags;
-    kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList);
-    std::vector<uint16_t> parts;
-    for (const auto& h : Hits())
-      parts.push_back(h.part);
-    EXPECT_EQ(parts, c.triangle ? (std::vector<uint16_t>{1, 0, 2}) : (std::vector<uint16_t>{1, 2}));
-  }
-}
-
 TEST_F(SegmentQueriesTest, TheTreeWalkTestsEachItemOnceThroughItsLeaves) {
   const PlantedMesh m = Scene();
   // Items: triangle 0 (part 0), sphere 1 (part 1), box 2 (part 2). Two leaves split at z = 1,
@@ -394,6 +358,66 @@ class TreeFromDataTest : public SegmentQueriesTest {
     return tree;
   }
 };
+
+TEST_F(TreeFromDataTest, TheMaterialMaskFiltersTrianglePartsOnlyWithOrWithoutATree) {
+  const PlantedMesh m = Scene();
+  Segment({1, 1, 5}, {1, 1, -5});
+  uint16_t flags = 0;
+  RegisterDouble(tavo::resource::shared::kGetMaterialOf,
+                 [](tavo::resource::shared::MaterialRefPtr ref) {
+                   return ref.address() == 0x82A03000 ? kMaterial : 0xFFFFFFFFu;
+                 });
+  RegisterDouble(tavo::resource::shared::kGetMaterialFlags,
+                 [&flags](tavo::resource::shared::MaterialPtr) { return flags; });
+  const struct {
+    const char* name;
+    uint32_t mask, surface;
+    uint16_t flags;
+    bool triangle;
+  } cases[] = {
+      {"no mask", 0, 0, 0, true},
+      {"no surface", 0x10004, 0, 4, false},
+      {"no material", 0x10004, 0x82A03100, 4, false},
+      {"flags share the mask's bit", 0x10004, 0x82A03000, 6, true},
+      {"flags outside the mask", 0x10004, 0x82A03000, 8, false},
+      {"only the mask's high half", 0x10000, 0x82A03000, 0xFFFF, false},
+  };
+  // The part walk decides once per part, the tree walk (one leaf listing the three items) for each
+  // item: the same hits.
+  const uint32_t tree = Leaf(m, {0, 3, 0, 0, 1, 0, 2, 0}, {0, 1, 2}, 3);
+  for (const uint32_t with_tree : {0u, tree}) {
+    PlantU32(m.mesh + 20, with_tree);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(with_tree != 0 ? "tree" : "no tree");
+      PlantU32(kMask, c.mask);
+      PlantU32(triangles_, c.surface);
+      flags = c.flags;
+      kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList);
+      std::vector<uint16_t> parts;
+      for (const auto& h : Hits())
+        parts.push_back(h.part);
+      EXPECT_EQ(parts,
+                c.triangle ? (std::vector<uint16_t>{1, 0, 2}) : (std::vector<uint16_t>{1, 2}));
+    }
+  }
+  // No other query filters: a segment meeting only the triangle, whose part the mask leaves out.
+  Segment({3, 0.5f, 5}, {3, 0.5f, -5});
+  PlantU32(kMask, 0x4);
+  PlantU32(triangles_, 0x82A03000);
+  flags = 8;
+  for (const uint32_t with_tree : {0u, tree}) {
+    SCOPED_TRACE(with_tree != 0 ? "tree" : "no tree");
+    PlantU32(m.mesh + 20, with_tree);
+    EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 0u);
+    PlantU16(kPartOut, 0xEEEE);
+    EXPECT_EQ(kFindNearestSegmentHitCollisionMesh(kStart, kEnd, kDelta, m.mesh, kPoint, kPartOut,
+                                                  kElementOut),
+              1u);
+    EXPECT_EQ(ReadU16(kPartOut), 0);
+    EXPECT_EQ(ReadFloat(kPoint), 3.0f);
+  }
+}
 
 TEST_F(TreeFromDataTest, ItemsOutsideTheMeshOrTheTreeArePassedOver) {
   const PlantedMesh m = Scene();
