@@ -250,5 +250,274 @@ TEST_F(BoundingRoundingTest, FaceCrossingPointAsSpecified) {
   EXPECT_GT(decided, 0);
 }
 
+// The segment entering a box through the x minimum face: the crossing's plane coordinate is the
+// corner's, the others start + delta * t fused.
+TEST_F(CollisionRoundingTest, SegmentEnteringBoxCrossingAsSpecified) {
+  Stream stream(0xD1B54A32D192ED03ull);
+  int decided = 0;
+  for (uint32_t at = 0x8283D638; at < 0x8283D638 + 72; at += 4)
+    PlantFloat(at, 0.0f);  // the image's face normals
+  PlantVec(kP3, {-1, -1, -1});
+  PlantVec(kP4, {1, 1, 1});
+  for (int n = 0; n < 500; ++n) {
+    // The start beyond the x minimum face only, the end not beyond it: that face alone is tried.
+    const Vec s{-1.01f - std::fabs(stream.Next(3)), stream.Next(1), stream.Next(1)};
+    const Vec e{-0.99f + std::fabs(stream.Next(2)), stream.Next(1.5f), stream.Next(1.5f)};
+    const Vec d{e[0] - s[0], e[1] - s[1], e[2] - s[2]};
+    PlantVec(kP0, s);
+    PlantVec(kP1, e);
+    PlantVec(kP2, d);
+    ResetOutputs();
+    kIntersectSegmentBoxFace(kP0, kP1, kP2, kP3, kP4, kOutT, kOutPoint, kOutNormal);
+    const float t = (-1.0f - s[0]) / d[0];
+    ASSERT_EQ(Bits(ReadFloat(kOutT)), Bits(t)) << n;
+    EXPECT_EQ(ReadU32(kOutPoint), Bits(-1.0f)) << n;
+    for (uint32_t k = 1; k < 3; ++k) {
+      EXPECT_EQ(ReadU32(kOutPoint + 4 * k), Bits(Fused(d[k], t, s[k]))) << n << " axis " << k;
+      if (Bits(s[k] + d[k] * t) != Bits(Fused(d[k], t, s[k]))) ++decided;
+    }
+  }
+  EXPECT_GT(decided, 0);
+}
+
+// Point in triangle as specified: the dropped axis from the planted threshold, each edge's cross
+// product with the second product rounded and the difference fused, or every step rounded.
+bool InTriangle(const Vec& p, const Vec& a, const Vec& b, const Vec& c, const Vec& n, bool fused) {
+  const Vec r[3] = {{a[0] - p[0], a[1] - p[1], a[2] - p[2]},
+                    {b[0] - p[0], b[1] - p[1], b[2] - p[2]},
+                    {c[0] - p[0], c[1] - p[1], c[2] - p[2]}};
+  int k = 1, i = 2, j = 0;
+  if (std::fabs(n[2]) >= kAxisThreshold) {
+    k = 2, i = 0, j = 1;
+  } else if (std::fabs(n[0]) >= kAxisThreshold) {
+    k = 0, i = 1, j = 2;
+  }
+  const bool front = n[k] >= 0.0f;
+  for (int e = 0; e < 3; ++e) {
+    const Vec& u = r[e];
+    const Vec& v = r[(e + 1) % 3];
+    const float cross = fused ? Fused(u[i], v[j], -(u[j] * v[i])) : u[i] * v[j] - u[j] * v[i];
+    if ((cross >= 0.0f) != front) return false;
+  }
+  return true;
+}
+Vec Cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec Minus(const Vec& a, const Vec& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+// A point of the edge from a to b (rounded), where the rounding of the cross products decides.
+Vec OnEdge(const Vec& a, const Vec& b, float along) {
+  return {a[0] + along * (b[0] - a[0]), a[1] + along * (b[1] - a[1]), a[2] + along * (b[2] - a[2])};
+}
+
+TEST_F(CollisionRoundingTest, PointInTriangleOnEdgesAsSpecified) {
+  Stream stream(0x94D049BB133111EBull);
+  int decided = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const Vec a = stream.NextVec(10), b = stream.NextVec(10), c = stream.NextVec(10);
+    const Vec nrm = Cross(Minus(b, a), Minus(c, a));
+    const Vec corners[3] = {a, b, c};
+    const Vec p = OnEdge(corners[n % 3], corners[(n + 1) % 3], std::fabs(stream.Next(1)));
+    PlantVec(kP0, p);
+    PlantVec(kP1, a);
+    PlantVec(kP2, b);
+    PlantVec(kP3, c);
+    PlantVec(kP4, nrm);
+    const bool expected = InTriangle(p, a, b, c, nrm, true);
+    EXPECT_EQ(kPointInTriangle(kP0, kP1, kP2, kP3, kP4), expected ? 1u : 0u) << n;
+    if (InTriangle(p, a, b, c, nrm, false) != expected) ++decided;
+  }
+  EXPECT_GT(decided, 0);
+}
+
+Vec Unit(const Vec& v) {
+  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+// The yes-or-no segment test against a sphere on lines that pass the centre at about the radius:
+// the three cross-product components with the second product rounded and the difference fused.
+uint32_t HitsSphere(const Vec& s, const Vec& d, const Vec& c, float r, bool fused) {
+  const float q0 = r * r;
+  const Vec w = Minus(s, c);
+  const Vec e{w[0] + d[0], w[1] + d[1], w[2] + d[2]};
+  if (DotFused(e, e) <= q0) return 1;
+  if (DotFused(w, w) <= q0) return 1;
+  for (int k = 0; k < 3; ++k) {
+    if (d[k] > 0.0f) {
+      if (w[k] > r || e[k] < -r) return 0;
+    } else if (w[k] < -r || e[k] > r) {
+      return 0;
+    }
+  }
+  const float sd = DotFused(w, d);
+  if (sd > 0.0f) return 0;
+  const float dd = DotFused(d, d);
+  if (-sd > dd) return 0;
+  const float q = dd * q0;
+  const auto diff = [fused](float a1, float b1, float a2, float b2) {
+    return fused ? Fused(a1, b1, -(a2 * b2)) : a1 * b1 - a2 * b2;
+  };
+  const float cz = diff(d[1], w[0], d[0], w[1]);
+  const float cy = diff(d[2], w[0], d[0], w[2]);
+  const float cx = diff(d[2], w[1], d[1], w[2]);
+  float a = cz * cz;
+  if (a >= q) return 0;
+  a = Fused(cy, cy, a);
+  if (a >= q) return 0;
+  a = Fused(cx, cx, a);
+  return a >= q ? 0 : 1;
+}
+
+TEST_F(CollisionRoundingTest, SegmentHitsSphereNearTheRadiusAsSpecified) {
+  Stream stream(0xBF58476D1CE4E5B9ull);
+  int decided = 0, hits = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const Vec c = stream.NextVec(4);
+    const float r = 1.0f + std::fabs(stream.Next(2));
+    // A line in a random direction u passing the centre at the radius along v (v across u).
+    const Vec u = Unit(stream.NextVec(1));
+    const Vec g = stream.NextVec(1);
+    const float along = g[0] * u[0] + g[1] * u[1] + g[2] * u[2];
+    const Vec v = Unit({g[0] - along * u[0], g[1] - along * u[1], g[2] - along * u[2]});
+    Vec s, d;
+    for (int k = 0; k < 3; ++k) {
+      s[k] = c[k] + r * v[k] - 3 * r * u[k];
+      d[k] = 6 * r * u[k];
+    }
+    PlantVec(kP0, s);
+    PlantVec(kP1, d);
+    PlantVec(kP2, c);
+    const uint32_t expected = HitsSphere(s, d, c, r, true);
+    hits += static_cast<int>(expected);
+    EXPECT_EQ(kSegmentHitsSphere(kP0, kP1, kP2, r), expected) << n;
+    if (HitsSphere(s, d, c, r, false) != expected) ++decided;
+  }
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(decided, 0);
+}
+
+// The yes-or-no segment test against a triangle on segments that cross its plane next to an edge:
+// both dot products start with the y product, the crossing point is fused, or (the alternative)
+// x-first dot products and a rounded crossing point.
+uint32_t HitsTriangle(const Vec& s, const Vec& d, const Vec& va, const Vec& vb, const Vec& vc,
+                      const Vec& n, float w, bool as_specified) {
+  const Vec e{s[0] + d[0], s[1] + d[1], s[2] + d[2]};
+  for (int k = 0; k < 3; ++k) {
+    const float high = std::fmax(va[k], std::fmax(vb[k], vc[k]));
+    const float low = std::fmin(va[k], std::fmin(vb[k], vc[k]));
+    if ((d[k] > 0.0f ? s[k] : e[k]) > high) return 0;
+    if (low > (d[k] > 0.0f ? e[k] : s[k])) return 0;
+  }
+  const auto dot_y_first = [](const Vec& a, const Vec& b) {
+    return Fused(a[2], b[2], Fused(a[0], b[0], a[1] * b[1]));
+  };
+  const float dn = as_specified ? dot_y_first(n, d) : DotFused(n, d);
+  if (!(dn < 0.0f)) return 0;
+  const float dist = (as_specified ? dot_y_first(s, n) : DotFused(s, n)) + w;
+  const float t = -(dist / dn);
+  if (t < 0.0f || t > 1.0f) return 0;
+  Vec h;
+  for (int k = 0; k < 3; ++k)
+    h[k] = as_specified ? Fused(t, d[k], s[k]) : s[k] + t * d[k];
+  return InTriangle(h, va, vb, vc, n, true) ? 1 : 0;
+}
+
+TEST_F(CollisionRoundingTest, SegmentHitsTriangleNextToTheEdgesAsSpecified) {
+  Stream stream(0x2545F4914F6CDD1Dull);
+  int decided = 0;
+  const Vec va{-20, -20, 0.5f}, vb{20, -20, -0.5f}, vc{0, 20, 0.25f};
+  const Vec nrm = Cross(Minus(vb, va), Minus(vc, va));
+  const float w = -DotFused(nrm, va);
+  PlantVec(kP2, va);
+  PlantVec(kP3, vb);
+  PlantVec(kP4, vc);
+  PlantVec(kP5, nrm);
+  const Vec corners[3] = {va, vb, vc};
+  for (int n = 0; n < 2000; ++n) {
+    const Vec x =
+        OnEdge(corners[n % 3], corners[(n + 1) % 3], 0.05f + 0.9f * std::fabs(stream.Next(1)));
+    const Vec slant{stream.Next(3), stream.Next(3), 0};
+    const Vec s{x[0] + slant[0], x[1] + slant[1], x[2] + 3 + std::fabs(stream.Next(1))};
+    const Vec d{-2 * slant[0], -2 * slant[1], -2 * (s[2] - x[2])};
+    PlantVec(kP0, s);
+    PlantVec(kP1, d);
+    const uint32_t expected = HitsTriangle(s, d, va, vb, vc, nrm, w, true);
+    EXPECT_EQ(kSegmentHitsTriangle(kP0, kP1, kP2, kP3, kP4, kP5, w), expected) << n;
+    if (HitsTriangle(s, d, va, vb, vc, nrm, w, false) != expected) ++decided;
+  }
+  EXPECT_GT(decided, 0);
+}
+
+// Point in sphere on points about the surface: |P - C|^2 summed y, z, x.
+TEST_F(CollisionRoundingTest, PointInSphereOnTheSurfaceAsSpecified) {
+  Stream stream(0x9FB21C651E98DF25ull);
+  int decided = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const Vec c = stream.NextVec(20);
+    const float r = 0.5f + std::fabs(stream.Next(10));
+    const Vec u = Unit(stream.NextVec(1));
+    const Vec p{c[0] + r * u[0], c[1] + r * u[1], c[2] + r * u[2]};
+    PlantVec(kP0, p);
+    PlantVec(kP1, c);
+    const float dx = p[0] - c[0], dy = p[1] - c[1], dz = p[2] - c[2];
+    const uint32_t expected = Fused(dx, dx, Fused(dz, dz, dy * dy)) > r * r ? 0 : 1;
+    EXPECT_EQ(kPointInSphere(kP0, kP1, r), expected) << n;
+    if ((Fused(dz, dz, Fused(dy, dy, dx * dx)) > r * r ? 0u : 1u) != expected) ++decided;
+  }
+  EXPECT_GT(decided, 0);
+}
+
+// The edge-plane code of points about the box's edge planes: each weighted product and each sum
+// rounded on its own.
+uint32_t EdgeCode(const Vec& p, const Vec& min, const Vec& max, bool fused) {
+  constexpr int kAxes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  uint32_t code = 0;
+  int bit = 0;
+  for (const auto& axes : kAxes) {
+    for (int side = 0; side < 4; ++side, ++bit) {
+      const bool a_max = side < 2, b_max = side % 2 == 0;
+      const int a = axes[0], b = axes[1];
+      const float wa = a_max ? max[a] - min[a] : -(max[a] - min[a]);
+      const float wb = b_max ? max[b] - min[b] : -(max[b] - min[b]);
+      const float ca = a_max ? max[a] : min[a], cb = b_max ? max[b] : min[b];
+      const float point = fused ? Fused(p[a], wa, p[b] * wb) : p[a] * wa + p[b] * wb;
+      const float corner = fused ? Fused(ca, wa, cb * wb) : ca * wa + cb * wb;
+      if (point > corner) code |= 1u << bit;
+    }
+  }
+  return code;
+}
+
+TEST_F(CollisionRoundingTest, EdgePlaneCodeAboutThePlanesAsSpecified) {
+  Stream stream(0xC2B2AE3D27D4EB4Full);
+  int decided = 0;
+  for (int n = 0; n < 2000; ++n) {
+    const Vec min = stream.NextVec(5);
+    const Vec extent{0.5f + std::fabs(stream.Next(4)), 0.5f + std::fabs(stream.Next(4)),
+                     0.5f + std::fabs(stream.Next(4))};
+    const Vec max{min[0] + extent[0], min[1] + extent[1], min[2] + extent[2]};
+    const Vec ext = Minus(max, min);
+    // A point of an edge plane: from a corner of the edge, along the edge plane's direction.
+    const int axes = n % 3;
+    const int a = axes == 2 ? 1 : 0, b = axes == 0 ? 1 : 2;
+    const float along = stream.Next(2);
+    Vec p = stream.NextVec(5);
+    p[a] = max[a] + along * ext[b];
+    p[b] = max[b] - along * ext[a];
+    PlantVec(kP0, p);
+    PlantVec(kP1, min);
+    PlantVec(kP2, max);
+    PlantVec(kP3, ext);
+    PlantVec(kP4, {-ext[0], -ext[1], -ext[2]});
+    const uint32_t expected = EdgeCode(p, min, max, false);
+    EXPECT_EQ(kPointBoxEdgeOutcode(kP0, kP1, kP2, kP3, kP4), expected) << n;
+    if (EdgeCode(p, min, max, true) != expected) ++decided;
+  }
+  EXPECT_GT(decided, 0);
+}
+
 }  // namespace
 }  // namespace tavo::render::collision::test

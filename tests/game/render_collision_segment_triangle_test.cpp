@@ -2,6 +2,7 @@
 // dropped axis by the image's threshold, winding against the normal), the segment's box against
 // the triangle's box, and the segment crossing the front face, with and without the on-plane
 // contact.
+#include <cmath>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,27 @@ TEST_F(CollisionTriangleTest, OnPlaneContactAndCrossing) {
               c.hit);
     ExpectTraceOutputs(c.hit, c.point_written, c.point, c.t);
   }
+}
+
+TEST_F(CollisionTriangleTest, OnPlaneToleranceIsStrict) {
+  // A start exactly the tolerance in front of the plane is not touching: it goes on to the
+  // crossing. Just below the tolerance it touches.
+  PlantFloat(0x82005DA0, 0.25f);
+  PlantRaisedTriangle();
+  PlantVec(kP5, {0, 0, -1});
+  PlantVec(kP0, {1, 1, 1.25f});
+  ResetOutputs();
+  EXPECT_EQ(
+      kTraceSegmentTriangleOnPlane(kP0, kP5, kP1, kP2, kP3, kP4, -1.0f, -1.0f, kOutT, kOutPoint),
+      1u);
+  ExpectTraceOutputs(1, true, {1, 1, 1}, 0.25f);
+  const float below = std::nextafter(1.25f, 0.0f);
+  PlantVec(kP0, {1, 1, below});
+  ResetOutputs();
+  EXPECT_EQ(
+      kTraceSegmentTriangleOnPlane(kP0, kP5, kP1, kP2, kP3, kP4, -1.0f, -1.0f, kOutT, kOutPoint),
+      1u);
+  ExpectTraceOutputs(1, true, {1, 1, below}, 0.0f);
 }
 
 TEST_F(CollisionTriangleTest, ContactCopiesTheStartsWords) {

@@ -220,6 +220,19 @@ TEST_F(TriangleBoxTest, TriangleAgainstBoxByStage) {
   }
 }
 
+TEST_F(TriangleBoxTest, AMissLeavesTheLastDiagonalCrossingInTheOutputPoint) {
+  // The triangle of z = 0.5 on the side x + 2y <= -0.5: no common region bit, one edge (A, B)
+  // tried against the faces x and y and missing, then every diagonal meets the plane at the box's
+  // centre, which lies outside the triangle. The output point keeps the last candidate.
+  PlantVec(kP0, {-3, 1.25f, 0.5f});
+  PlantVec(kP1, {2, -1.25f, 0.5f});
+  PlantVec(kP4, {-3, -5, 0.5f});
+  PlantVec(kP5, {0, 0, -1});  // (B - A) x (C - A) points down
+  ResetOutputs();
+  EXPECT_EQ(kIntersectTriangleBox(kP0, kP1, kP4, kP5, kP2, kP3, kOutPoint), 0u);
+  EXPECT_EQ(ReadVec(kOutPoint), (Vec{0.5f, 0.5f, 0.5f}));
+}
+
 TEST_F(TriangleBoxTest, DiagonalCrossingsAtTheCornersCount) {
   // The plane x + y + z = 0 through the corner (0, 0, 0): the first diagonal
   // meets it at t = 0.
