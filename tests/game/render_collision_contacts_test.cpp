@@ -76,6 +76,13 @@ class ContactListTest : public GuestTest {
     kAddContact(key, kVectors + 32, kVectors + 16, kVectors, surface_a, surface_b, 0x12345, kind,
                 owner, 0xFFFF8001, kVectors + 48, 2.5f, kVectors + 64);
   }
+  // 75 records of keys 1 to 75 at the storage, and 999 in the storage's last record.
+  void PlantSeventyFiveRecords() {
+    for (uint32_t i = 0; i < 75; ++i)
+      PlantFloat(kStorage + 104 * i, 1.0f + static_cast<float>(i));
+    PlantFloat(kStorage + 104 * 75, 999.0f);
+    PlantU32(kCount, 75);
+  }
   float Key(uint32_t i) const { return ReadFloat(kStorage + 104 * i); }
   float AX(uint32_t i) const { return ReadFloat(kStorage + 104 * i + 4); }
   uint32_t Count() const { return ReadU32(kCount); }
@@ -177,10 +184,7 @@ TEST_F(ContactListTest, TheFiftyFirstSegmentIsRefused) {
 }
 
 TEST_F(ContactListTest, AFullListDropsWhatSortsLast) {
-  for (uint32_t i = 0; i < 75; ++i)
-    PlantFloat(kStorage + 104 * i, 1.0f + static_cast<float>(i));
-  PlantFloat(kStorage + 104 * 75, 999.0f);  // the storage's last record, past the capacity
-  PlantU32(kCount, 75);
+  PlantSeventyFiveRecords();
   Add(500.0f, 0.0f, 7);  // larger than every key: dropped
   EXPECT_EQ(Count(), 75u);
   EXPECT_EQ(Key(74), 75.0f);
@@ -197,10 +201,7 @@ TEST_F(ContactListTest, AMoveThatWouldReachTheStorageEndDropsTheLastRecord) {
   // A capacity above 75: the 75 records at the storage move up by one only as far as the
   // storage's last record, which keeps what it held; the count still grows.
   PlantU32(kCapacity, 80);
-  for (uint32_t i = 0; i < 75; ++i)
-    PlantFloat(kStorage + 104 * i, 1.0f + static_cast<float>(i));
-  PlantFloat(kStorage + 104 * 75, 999.0f);
-  PlantU32(kCount, 75);
+  PlantSeventyFiveRecords();
   Add(0.5f, 0.0f, 7);
   EXPECT_EQ(Count(), 76u);
   EXPECT_EQ(Key(0), 0.5f);
