@@ -129,6 +129,8 @@ TEST_F(TextureFlowTest, NoFlow) {
       {"a material that does not move", 0, 0, 0},
       {"a triangle past the part", 0, 1, 1},
   };
+  // The sphere slot holds the triangle list's own header: only the kind code refuses it.
+  PlantU32(ReadU32(mesh_ + kParts) + 4, part_);
   for (const Case& c : cases) {
     mode_ = c.mode;
     EXPECT_EQ(Flow(c.slot, c.triangle), 0u) << c.what;

@@ -196,6 +196,19 @@ TEST_F(ViewCullingTest, SpherePlaneDistanceAddsFusedFromX) {
   EXPECT_EQ(Sphere(-5.993f, -3.483f, 10.0f, 0.0f, 0), 0x7Bu);
 }
 
+// Far distance 100.3 and band 16.7, least depth 87.86 for both volumes: the box's excess is
+// depth - (far - band), the sphere's (depth - far) + band; rounded apart, the two fade factors
+// differ in the last places (0x3F3EB275 and 0x3F3EB271).
+TEST_F(ViewCullingTest, BoxAndSphereFormTheirBandExcessDifferently) {
+  kSetViewCullFloat(100.3f);
+  kSetDistanceScale(16.7f);
+  EXPECT_EQ(Box(-1, -1, 87.86f, 1, 1, 90, 0), 0x5Fu);
+  EXPECT_EQ(ReadU32(kFade), 0x3F3EB275u);
+  PlantTransform(kObjectTransform, 1, 1.0f, 0, 0, 0);
+  EXPECT_EQ(Sphere(0, 0, 87.86f, 0, 0), 0x5Fu);
+  EXPECT_EQ(ReadU32(kFade), 0x3F3EB271u);
+}
+
 TEST_F(ViewCullingTest, SphereInTheWalksCurrentSpace) {
   constexpr uint32_t kWalkTransform = 0x82600600;
   PlantTransform(kWalkTransform, 2, 1.0f, 0, 0, 200);  // carries the centre beyond the far end
