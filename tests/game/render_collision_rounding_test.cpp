@@ -519,5 +519,80 @@ TEST_F(CollisionRoundingTest, EdgePlaneCodeAboutThePlanesAsSpecified) {
   EXPECT_GT(decided, 0);
 }
 
+// A triangle slicing a box with every edge outside it: the diagonal stage answers, with the
+// crossing point start + t * direction fused on each axis (t from the plane's dot products, fused
+// as everywhere in the primitives).
+TEST_F(CollisionRoundingTest, TriangleBoxDiagonalCrossingAsSpecified) {
+  Stream stream(0x853C49E6748FEA9Bull);
+  int hits = 0, decided = 0;
+  for (int n = 0; n < 500; ++n) {
+    const Vec min = stream.NextVec(5);
+    const Vec extent{0.5f + std::fabs(stream.Next(4)), 0.5f + std::fabs(stream.Next(4)),
+                     0.5f + std::fabs(stream.Next(4))};
+    const Vec max{min[0] + extent[0], min[1] + extent[1], min[2] + extent[2]};
+    const Vec centre{min[0] + 0.5f * extent[0], min[1] + 0.5f * extent[1],
+                     min[2] + 0.5f * extent[2]};
+    // A plane of gentle slope through the box's centre, its triangle far larger than the box.
+    const float slope_x = stream.Next(1e-4f), slope_y = stream.Next(1e-4f);
+    const auto vertex = [&](float dx, float dy) {
+      return Vec{centre[0] + dx, centre[1] + dy, centre[2] + slope_x * dx + slope_y * dy};
+    };
+    const Vec a = vertex(-1000, -1000), b = vertex(1000, -1000), c = vertex(0, 1000);
+    const Vec nrm = Cross(Minus(b, a), Minus(c, a));
+    PlantVec(kP0, a);
+    PlantVec(kP1, b);
+    PlantVec(kP2, c);
+    PlantVec(kP3, nrm);
+    PlantVec(kP4, min);
+    PlantVec(kP5, max);
+    ResetOutputs();
+    if (kIntersectTriangleBox(kP0, kP1, kP2, kP3, kP4, kP5, kOutPoint) == 0) continue;
+    ++hits;
+    // The first diagonal, from the minimum corner along the extents.
+    const Vec ext = Minus(max, min);
+    const float t = (DotFused(nrm, a) - DotFused(nrm, min)) / DotFused(nrm, ext);
+    ASSERT_TRUE(t >= 0.0f && t <= 1.0f) << n;
+    for (uint32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(ReadU32(kOutPoint + 4 * k), Bits(Fused(t, ext[k], min[k]))) << n << " axis " << k;
+      if (Bits(min[k] + t * ext[k]) != Bits(Fused(t, ext[k], min[k]))) ++decided;
+    }
+  }
+  EXPECT_GT(hits, 400);
+  EXPECT_GT(decided, 0);
+}
+
+// The sphere sweep's outputs from the t it reports: the centre a + t * b and the segment point
+// c + s * d with every product and sum rounded, s = ((d.b) t + d.w) / (d.d) with fused dots.
+TEST_F(CollisionRoundingTest, SphereSweepPointsAsSpecified) {
+  Stream stream(0x5851F42D4C957F2Dull);
+  int hits = 0, decided = 0;
+  for (int n = 0; n < 500; ++n) {
+    // A segment along about y, a sphere moving across it in about x.
+    const Vec c{stream.Next(2), -5 + stream.Next(1), stream.Next(2)};
+    const Vec d{stream.Next(0.5f), 10 + stream.Next(1), stream.Next(0.5f)};
+    const Vec a{c[0] - 6 + stream.Next(1), c[1] + 5 + stream.Next(2), c[2] + stream.Next(0.5f)};
+    const Vec b{12 + stream.Next(1), stream.Next(1), stream.Next(0.5f)};
+    const float r = 0.5f + std::fabs(stream.Next(1));
+    PlantVec(kP0, a);
+    PlantVec(kP1, b);
+    PlantVec(kP2, c);
+    PlantVec(kP3, d);
+    ResetOutputs();
+    if (kSweepSphereAgainstSegment(kP0, kP1, kP2, kP3, 0, kOutT, kOutPoint, kOutNormal, r) == 0)
+      continue;
+    ++hits;
+    const float t = ReadFloat(kOutT);
+    const Vec w = Minus(a, c);
+    const float s = (DotFused(d, b) * t + DotFused(d, w)) * (1.0f / DotFused(d, d));
+    for (uint32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(ReadU32(kOutPoint + 4 * k), Bits(a[k] + t * b[k])) << n << " axis " << k;
+      EXPECT_EQ(ReadU32(kOutNormal + 4 * k), Bits(c[k] + s * d[k])) << n << " axis " << k;
+      if (Bits(Fused(t, b[k], a[k])) != Bits(a[k] + t * b[k])) ++decided;
+    }
+  }
+  EXPECT_GT(hits, 400);
+  EXPECT_GT(decided, 0);
+}
+
 }  // namespace
 }  // namespace tavo::render::collision::test
