@@ -1,0 +1,6 @@
+// The core runtime's public operations (online framework subsystem 43), one header per topic.
+#pragma once
+
+// Allocation and locks.
+#include "online/core_runtime/framework_allocator.h"
+#include "online/core_runtime/framework_lock.h"

@@ -1,0 +1,5 @@
+// The core runtime's guest records (online framework subsystem 43), one header per topic.
+#pragma once
+
+// Allocation and locks.
+#include "online/core_runtime/core_runtime_allocation_records.h"

@@ -1,0 +1,57 @@
+// Framework locks: CriticalSectionHolder (one word) and CriticalSectionObject (20 bytes) point at
+// a 28-byte console critical section of the kernel (recursive for the owning thread) that they
+// allocate from the framework allocator (category 8). FrameworkLockingDisabled turns every lock
+// step of the framework into a no-op when the framework runs on one thread; each step reads the
+// switch afresh.
+//
+// Locks are guest addresses of the holder or lock object; both start with the critical-section
+// word, so every operation here takes either.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::online::core_runtime {
+
+// --- The switch -----------------------------------------------------------------------------
+
+// Non-zero: every framework lock and unlock does nothing (the framework is then driven from one
+// thread). 0 at start and after a framework reset.
+bool FrameworkLockingDisabled();
+void DisableFrameworkLocking();
+void EnableFrameworkLocking();
+
+// The framework root's switch step, made while its caller holds `global_lock` through
+// FrameworkLock: threaded clears the switch (and enters the lock when the switch had been set,
+// so the caller's FrameworkUnlock has something to leave); single-threaded leaves the lock when
+// the switch had been clear, then sets the switch. Every enter stays matched by one leave.
+void ApplyFrameworkThreading(uint32_t global_lock, bool threaded);
+
+// --- Lock objects ---------------------------------------------------------------------------
+
+// Allocates the holder's critical section (28 bytes, category 8), stores it and initialises it.
+// Returns the holder. A failed allocation leaves the word 0: the holder must not be locked then.
+uint32_t CriticalSectionHolderInit(uint32_t holder);
+// The 20-byte lock object: its critical section as above, the flag byte 0, the tag, two zero
+// words. Returns the object.
+uint32_t CriticalSectionObjectInit(uint32_t object, uint32_t tag);
+// The clean-up of either kind: frees the critical section (category 8) and clears the word.
+void CriticalSectionRelease(uint32_t lock);
+
+// Enter / leave the lock's critical section unless locking is disabled. Aliases:
+// CriticalSectionHolderEnter, FrameworkLockB, FrameworkUnlockB (copies nothing calls directly).
+void FrameworkLock(uint32_t lock);
+void FrameworkUnlock(uint32_t lock);
+
+// FrameworkLock for the scope, FrameworkUnlock at its end (which reads the switch again).
+class FrameworkScopedLock {
+ public:
+  explicit FrameworkScopedLock(uint32_t lock) : lock_(lock) { FrameworkLock(lock_); }
+  ~FrameworkScopedLock() { FrameworkUnlock(lock_); }
+  FrameworkScopedLock(const FrameworkScopedLock&) = delete;
+  FrameworkScopedLock& operator=(const FrameworkScopedLock&) = delete;
+
+ private:
+  uint32_t lock_;
+};
+
+}  // namespace tavo::online::core_runtime
