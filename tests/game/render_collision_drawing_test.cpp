@@ -125,6 +125,18 @@ TEST_F(CollisionDrawingTest, SharedRecordsAreMadeOnce) {
   EXPECT_EQ(draws_.size(), 2u);
 }
 
+TEST_F(CollisionDrawingTest, ASharedMeshThatCouldNotBeMadeDrawsNothing) {
+  PlantCollisionMesh({1, 7});
+  fail_at_ = allocations_.size();  // the shared mesh's record
+  DrawIt();
+  EXPECT_TRUE(draws_.empty());
+  EXPECT_EQ(ReadU32(kSharedCell), 0u);
+  fail_at_ = SIZE_MAX;
+  DrawIt();  // made now, and drawn
+  EXPECT_NE(ReadU32(kSharedCell), 0u);
+  EXPECT_EQ(draws_.size(), 1u);
+}
+
 TEST_F(CollisionDrawingTest, MeshesThatAreNotDrawn) {
   struct Case {
     const char* what;

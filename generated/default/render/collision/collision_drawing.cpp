@@ -33,6 +33,7 @@ void CreateCollisionDrawMesh() {
   vdk::guest::Enter(kCreateCollisionDrawMesh);
   const spatial::MeshPtr mesh = spatial::AllocDynamicMesh(kDrawMeshVertices, kDrawMeshSlots);
   *kCollisionDrawMesh = mesh;
+  if (!mesh) return;  // no memory (the allocator reports it): the next draw tries again
   spatial::InitDynamicMesh(mesh, kDrawMeshVertices, kDrawMeshSlots);
   for (int32_t i = 0; i < kDrawMeshSlots; ++i)
     kCollisionDrawParts[i] =
@@ -45,6 +46,7 @@ void DrawCollisionMesh(uint32_t instance, uint32_t mesh_address, uint32_t /*unus
   vdk::guest::Enter(kDrawCollisionMesh);
   if (!vdk::GuestPtr<DynamicMesh>(*kCollisionDrawMesh)) CreateCollisionDrawMesh();
   const vdk::GuestPtr<DynamicMesh> shared = *kCollisionDrawMesh;
+  if (!shared) return;  // it could not be made: nothing is drawn
   const CollisionMesh& mesh = vdk::guest::At<CollisionMesh>(mesh_address);
   const int32_t slots = CountOf(mesh.partCount);
   if (slots > kDrawMeshSlots) {
