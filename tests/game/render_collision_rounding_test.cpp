@@ -4,6 +4,7 @@
 // version would have differed on some of the inputs (so the comparison decides something).
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,14 @@ TEST_F(CollisionRoundingTest, PointInSphereOnTheSurfaceAsSpecified) {
   EXPECT_GT(decided, 0);
 }
 
+// A box with its minimum corner in [-5, 5) and extents from 0.5 to 4.5: minimum, maximum.
+std::pair<Vec, Vec> RandomBox(Stream& stream) {
+  const Vec min = stream.NextVec(5);
+  const Vec extent{0.5f + std::fabs(stream.Next(4)), 0.5f + std::fabs(stream.Next(4)),
+                   0.5f + std::fabs(stream.Next(4))};
+  return {min, {min[0] + extent[0], min[1] + extent[1], min[2] + extent[2]}};
+}
+
 // The edge-plane code of points about the box's edge planes: each weighted product and each sum
 // rounded on its own.
 uint32_t EdgeCode(const Vec& p, const Vec& min, const Vec& max, bool fused) {
@@ -495,10 +504,7 @@ TEST_F(CollisionRoundingTest, EdgePlaneCodeAboutThePlanesAsSpecified) {
   Stream stream(0xC2B2AE3D27D4EB4Full);
   int decided = 0;
   for (int n = 0; n < 2000; ++n) {
-    const Vec min = stream.NextVec(5);
-    const Vec extent{0.5f + std::fabs(stream.Next(4)), 0.5f + std::fabs(stream.Next(4)),
-                     0.5f + std::fabs(stream.Next(4))};
-    const Vec max{min[0] + extent[0], min[1] + extent[1], min[2] + extent[2]};
+    const auto [min, max] = RandomBox(stream);
     const Vec ext = Minus(max, min);
     // A point of an edge plane: from a corner of the edge, along the edge plane's direction.
     const int axes = n % 3;
@@ -526,12 +532,8 @@ TEST_F(CollisionRoundingTest, TriangleBoxDiagonalCrossingAsSpecified) {
   Stream stream(0x853C49E6748FEA9Bull);
   int hits = 0, decided = 0;
   for (int n = 0; n < 500; ++n) {
-    const Vec min = stream.NextVec(5);
-    const Vec extent{0.5f + std::fabs(stream.Next(4)), 0.5f + std::fabs(stream.Next(4)),
-                     0.5f + std::fabs(stream.Next(4))};
-    const Vec max{min[0] + extent[0], min[1] + extent[1], min[2] + extent[2]};
-    const Vec centre{min[0] + 0.5f * extent[0], min[1] + 0.5f * extent[1],
-                     min[2] + 0.5f * extent[2]};
+    const auto [min, max] = RandomBox(stream);
+    const Vec centre{0.5f * (min[0] + max[0]), 0.5f * (min[1] + max[1]), 0.5f * (min[2] + max[2])};
     // A plane of gentle slope through the box's centre, its triangle far larger than the box.
     const float slope_x = stream.Next(1e-4f), slope_y = stream.Next(1e-4f);
     const auto vertex = [&](float dx, float dy) {
