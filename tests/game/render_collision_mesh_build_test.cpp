@@ -41,6 +41,39 @@ TEST_F(CollisionMeshBuildTest, CreateAllocatesTheMeshAndItsArraysAndEmptiesIt) {
   EXPECT_EQ(ReadWords(mesh + 28, 4), (std::vector<uint32_t>(4, 0x80000000u)));
 }
 
+// An array the allocator could not give counts no records, so nothing is written through its
+// null address: not by the mesh's initialisation, not by a part added to it, not by the
+// accessors.
+TEST_F(CollisionMeshBuildTest, AnArrayThatCouldNotBeHadHoldsNoRecords) {
+  struct Case {
+    uint32_t failing;  // the allocation that gets no block, counted from 1
+    uint16_t vertices, parts, triangles;
+  };
+  // Allocations: the mesh, part kinds, part pointers, vertices; then the triangle part, its
+  // triangles, its face normals.
+  const Case cases[] = {
+      {2, 3, 0, 0}, {3, 3, 0, 0}, {4, 0, 2, 2}, {6, 3, 2, 0}, {7, 3, 2, 0}, {0, 3, 2, 2},
+  };
+  for (const Case& c : cases) {
+    uint32_t calls = 0;
+    RegisterDouble(tavo::engine::memory::kEngineAlloc,
+                   [&](uint32_t size, uint32_t) { return ++calls == c.failing ? 0u : Take(size); });
+    tavo::test::LogCapture log;
+    collision::kCreateCollisionMesh(kCell, 3, 2);
+    const uint32_t mesh = ReadU32(kCell);
+    ASSERT_NE(mesh, 0u);
+    EXPECT_EQ(ReadU16(mesh + 0), c.vertices) << c.failing;
+    EXPECT_EQ(ReadU16(mesh + 2), c.parts) << c.failing;
+    PlantU16(kOut, 0xFFFF);
+    collision::kAddTrianglePart(mesh, kOut, 2);
+    collision::kSetTriangle(mesh, 0, 1, 0, 1, 2);
+    collision::kSetCollisionVertex(mesh, kOut + 4, 2);
+    EXPECT_EQ(collision::kGetTriangleCount(mesh, 0), c.triangles) << c.failing;
+    EXPECT_EQ(ReadU16(kOut), c.parts == 0 ? 0xFFFF : 0) << c.failing;
+    EXPECT_EQ(log.Contains("could not be had"), c.failing != 0) << c.failing;
+  }
+}
+
 TEST_F(CollisionMeshBuildTest, InitEmptiesKindsAndDerivedFields) {
   const PlantedMesh m = PlantMesh({{1, 2, 3}}, 3, 2);
   for (uint32_t i = 0; i < 3; ++i)

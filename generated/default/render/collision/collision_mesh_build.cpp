@@ -23,11 +23,20 @@ uint32_t ArrayBytes(int16_t count, uint32_t size) {
   return static_cast<uint32_t>(CountOf(static_cast<uint16_t>(count))) * size;
 }
 
+// The count a record keeps for its array: none when the allocator gave no block for a non-empty
+// one, so that nothing is read or written through the null address (logged).
+uint16_t CountHeld(int16_t count, bool allocated, uint32_t record, const char* array) {
+  if (allocated || ArrayBytes(count, 1) == 0) return static_cast<uint16_t>(count);
+  VDK_LOG_WARN(CollisionLog(), "collision record {:08X}: its {} could not be had; it holds none",
+               record, array);
+  return 0;
+}
+
 uint32_t NewElementPart(int16_t count, uint32_t element_size) {
   const GuestPtr<ElementPart> part(kEngineAlloc(sizeof(ElementPart), 0));
   if (!part) return 0;
   part->elements = kEngineAlloc(ArrayBytes(count, element_size), 0);
-  part->elementCount = static_cast<uint16_t>(count);
+  part->elementCount = CountHeld(count, part->elements != 0u, part.address(), "elements");
   part->section = -1;
   return part.address();
 }
@@ -86,8 +95,9 @@ uint32_t NewCollisionMesh(int16_t vertex_count, int16_t part_count) {
   mesh->partKinds = GuestPtr<vdk::be_u16>(kEngineAlloc(ArrayBytes(part_count, 2), 0));
   mesh->parts = GuestPtr<vdk::be_u32>(kEngineAlloc(ArrayBytes(part_count, 4), 0));
   mesh->vertices = GuestPtr<Vector3>(kEngineAlloc(ArrayBytes(vertex_count, 12), 0));
-  mesh->partCount = static_cast<uint16_t>(part_count);
-  mesh->vertexCount = static_cast<uint16_t>(vertex_count);
+  mesh->partCount = CountHeld(part_count, mesh->partKinds && mesh->parts, mesh.address(), "parts");
+  mesh->vertexCount =
+      CountHeld(vertex_count, static_cast<bool>(mesh->vertices), mesh.address(), "vertices");
   return mesh.address();
 }
 VDK_GUEST_FUNCTION(kNewCollisionMesh, NewCollisionMesh);
@@ -123,7 +133,8 @@ uint32_t NewTrianglePart(int16_t count) {
   if (!part) return 0;
   part->triangles = GuestPtr<TriangleCorners>(kEngineAlloc(ArrayBytes(count, 6), 0));
   part->faceNormals = GuestPtr<Vector3>(kEngineAlloc(ArrayBytes(count, 12), 0));
-  part->triangleCount = static_cast<uint16_t>(count);
+  part->triangleCount =
+      CountHeld(count, part->triangles && part->faceNormals, part.address(), "triangles");
   part->section = -1;
   return part.address();
 }
