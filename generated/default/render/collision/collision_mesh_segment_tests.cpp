@@ -12,6 +12,7 @@
 #include "render/collision/collision_materials.h"
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_records.h"
+#include "render/collision/collision_tree_internal.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::collision {
@@ -23,7 +24,6 @@ namespace {
 
 // Material flags that leave an element out of the yes-or-no test.
 constexpr uint16_t kExcludedMaterialFlags = 0xC000;
-constexpr int32_t kLeafCapacity = 100;
 
 // What the element tests read of a mesh, wherever the mesh keeps it.
 struct MeshView {
@@ -113,8 +113,8 @@ ItemOutcome TestCollisionItem(uint32_t start, uint32_t delta, GuestPtr<Collision
 uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh> mesh,
                          const MeshView& view) {
   struct LeafList {
-    vdk::be_u32 leaves[kLeafCapacity];
-    vdk::be_f32 keys[kLeafCapacity];
+    vdk::be_u32 leaves[kTreeLeafListCapacity];
+    vdk::be_f32 keys[kTreeLeafListCapacity];
     vdk::be_s16 count;
   };
   vdk::guest::StackLocal<LeafList> list;
@@ -124,7 +124,7 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
                             list.address() + offsetof(LeafList, count));
   int32_t n = list->count;
   if (n < 0) n = 0;
-  if (n > kLeafCapacity) n = kLeafCapacity;
+  if (n > kTreeLeafListCapacity) n = kTreeLeafListCapacity;
   ItemVisits visits;
   const auto& tree = vdk::guest::At<CollisionTree>(tree_at);
   const GuestPtr<vdk::be_u16> first_item = tree.firstItem;

@@ -8,6 +8,9 @@ namespace tavo::render::collision {
 // Item numbers are signed 16-bit.
 inline constexpr int32_t kMaxTreeItems = 32767;
 
+// The leaf lists the tree walks fill (the callers' leaf and key arrays) hold this many leaves.
+inline constexpr int32_t kTreeLeafListCapacity = 100;
+
 // The build's bound, whatever its parameters say: no node below this depth is divided, and a node
 // is divided only while the tree stays within a number of nodes and of leaf item references
 // proportional to the mesh's items (a division reserves room for each of its eight children to

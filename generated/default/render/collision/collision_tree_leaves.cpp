@@ -6,6 +6,7 @@
 // a node past it (a cycle of child pointers) is passed over as pruned.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_point_outcode.h"
 #include "render/collision/collision_records.h"
 #include "render/collision/collision_tree_internal.h"
 
@@ -14,8 +15,6 @@ namespace tavo::render::collision {
 using vdk::GuestPtr;
 
 namespace {
-
-inline constexpr int32_t kLeafListCapacity = 100;
 
 // The node's child in the octant (the children array holds eight node addresses).
 uint32_t ChildAt(uint32_t children, int32_t octant) {
@@ -42,7 +41,7 @@ void CollectLeavesInBoxInNode(uint32_t node_address, uint32_t q_min, uint32_t q_
       const GuestPtr<vdk::be_s16> count(count_address);
       const int32_t n = *count;
       // A count outside 0..99 (a full list, or one the caller left broken) lists nothing more.
-      if (n >= 0 && n < kLeafListCapacity) {
+      if (n >= 0 && n < kTreeLeafListCapacity) {
         const GuestPtr<vdk::be_u32> list(leaves);
         list[n] = node_address;
         *count = static_cast<int16_t>(n + 1);
@@ -65,27 +64,68 @@ void CollectLeavesInBox(uint32_t tree, uint32_t q_min, uint32_t q_max, uint32_t 
 }
 VDK_GUEST_FUNCTION(kCollectLeavesInBox, CollectLeavesInBox);
 
-void CollectLeavesAlongSegmentInNode(uint32_t node_address, uint32_t start, uint32_t delta,
-                                     uint32_t leaves, uint32_t keys, uint32_t count_address) {
-  vdk::guest::Enter(kCollectLeavesAlongSegmentInNode);
+namespace {
+
+// The segment's start and end as host floats, read again after a leaf is filed (the caller's
+// arrays are written).
+struct SegmentEnds {
+  uint32_t start;
+  uint32_t delta;
+  geometry::Point s;
+  geometry::Point e;
+  void Read() {
+    s = geometry::Load(start);
+    e = geometry::Add(s, geometry::Load(delta));
+  }
+};
+
+void AlongSegmentInNode(uint32_t node_address, SegmentEnds& seg, uint32_t leaves, uint32_t keys,
+                        uint32_t count_address);
+
+// CollectLeavesAlongSegmentInNode once entered.
+void AlongSegmentInNodeEntered(uint32_t node_address, SegmentEnds& seg, uint32_t leaves,
+                               uint32_t keys, uint32_t count_address) {
   const TreeWalkLevel level(node_address);
   if (!level.entered()) return;
   *kTreeDepth += 1;
   const GuestPtr<CollisionTreeNode> node(node_address);
   const uint32_t n_min = node_address + offsetof(CollisionTreeNode, box.min);
   const uint32_t n_max = node_address + offsetof(CollisionTreeNode, box.max);
+  // Both ends beyond one face plane: the segment-box test's first answer, which most nodes get,
+  // taken here on the ends read once (the test writes no parameter then).
+  const geometry::Point box_min = geometry::Load(n_min);
+  const geometry::Point box_max = geometry::Load(n_max);
+  const uint32_t o1 = PointOutcode(seg.s, box_min, box_max);
+  const uint32_t o2 = PointOutcode(seg.e, box_min, box_max);
   vdk::guest::StackLocal<vdk::be_f32> key;
-  if (IntersectSegmentBox(start, delta, n_min, n_max, key.address()) != 0) {
+  if ((o1 == 0 || o2 == 0 || (o1 & o2) == 0) &&
+      IntersectSegmentBox(seg.start, seg.delta, n_min, n_max, key.address()) != 0) {
     const uint32_t children = node->children;
     if (children != 0) {
       for (int32_t k = 0; k < 8; ++k)
-        CollectLeavesAlongSegmentInNode(ChildAt(children, k), start, delta, leaves, keys,
-                                        count_address);
+        AlongSegmentInNode(ChildAt(children, k), seg, leaves, keys, count_address);
     } else if (node->items != 0) {
       InsertLeafByDistance(node_address, *key, leaves, keys, count_address);
+      seg.Read();
     }
   }
   *kTreeDepth -= 1;
+}
+
+void AlongSegmentInNode(uint32_t node_address, SegmentEnds& seg, uint32_t leaves, uint32_t keys,
+                        uint32_t count_address) {
+  vdk::guest::Enter(kCollectLeavesAlongSegmentInNode);
+  AlongSegmentInNodeEntered(node_address, seg, leaves, keys, count_address);
+}
+
+}  // namespace
+
+void CollectLeavesAlongSegmentInNode(uint32_t node_address, uint32_t start, uint32_t delta,
+                                     uint32_t leaves, uint32_t keys, uint32_t count_address) {
+  vdk::guest::Enter(kCollectLeavesAlongSegmentInNode);
+  SegmentEnds seg{start, delta, {}, {}};
+  seg.Read();
+  AlongSegmentInNodeEntered(node_address, seg, leaves, keys, count_address);
 }
 VDK_GUEST_FUNCTION(kCollectLeavesAlongSegmentInNode, CollectLeavesAlongSegmentInNode);
 
@@ -96,8 +136,9 @@ void CollectLeavesAlongSegment(uint32_t tree, uint32_t start, uint32_t delta, ui
   *kTreeDepth = 0;
   if (tree == 0) return;
   const TreeWalk walk(tree);
-  CollectLeavesAlongSegmentInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), start, delta,
-                                  leaves, keys, count);
+  SegmentEnds seg{start, delta, {}, {}};
+  seg.Read();
+  AlongSegmentInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), seg, leaves, keys, count);
 }
 VDK_GUEST_FUNCTION(kCollectLeavesAlongSegment, CollectLeavesAlongSegment);
 

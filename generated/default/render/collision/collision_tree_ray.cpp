@@ -12,12 +12,7 @@ namespace tavo::render::collision {
 
 using vdk::GuestPtr;
 
-namespace {
-
-// The caller's leaf and key arrays hold this many entries.
-constexpr int32_t kLeafCapacity = 100;
-
-}  // namespace
+namespace {}  // namespace
 
 void InsertLeafByDistance(uint32_t leaf, float key, uint32_t leaves_at, uint32_t keys_at,
                           uint32_t count_at) {
@@ -30,20 +25,20 @@ void InsertLeafByDistance(uint32_t leaf, float key, uint32_t leaves_at, uint32_t
   // that nothing past the last entry is read or written.
   int32_t n = *count;
   if (n < 0) n = 0;
-  if (n > kLeafCapacity) n = kLeafCapacity;
+  if (n > kTreeLeafListCapacity) n = kTreeLeafListCapacity;
   int32_t i = n;
   while (i > 0 && keys[i - 1] > key) {
-    if (i < kLeafCapacity) {
+    if (i < kTreeLeafListCapacity) {
       leaves[i] = leaves[i - 1];
       key_words[i] = key_words[i - 1];  // moved as its word
     }
     i -= 1;
   }
-  if (i < kLeafCapacity) {
+  if (i < kTreeLeafListCapacity) {
     leaves[i] = leaf;
     keys[i] = key;
   }
-  if (n < kLeafCapacity) *count = static_cast<int16_t>(n + 1);
+  if (n < kTreeLeafListCapacity) *count = static_cast<int16_t>(n + 1);
 }
 VDK_GUEST_FUNCTION(kInsertLeafByDistance, InsertLeafByDistance);
 

@@ -24,8 +24,6 @@ namespace {
 // Material flags that leave a triangle part out, and those of them the tree-less search reports.
 inline constexpr uint16_t kExcludedFlags = 0xE000;
 inline constexpr uint16_t kReportedFlags = 0x6000;
-// The leaf list the tree walk fills.
-inline constexpr int32_t kLeafCapacity = 100;
 
 // The triangle's three edges in the routine's frame, each component rounded.
 struct EdgeFrame {
@@ -136,7 +134,7 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
   TriangleCorners corners;
   struct Query {
     BoundingBox box;
-    std::array<vdk::be_u32, kLeafCapacity> leaves;
+    std::array<vdk::be_u32, kTreeLeafListCapacity> leaves;
     vdk::be_s16 count;
   };
   vdk::guest::StackLocal<Query> query;
@@ -147,7 +145,7 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
   ItemVisits visits;
   const int32_t items = CountOf(tree->itemCount);
   const vdk::GuestPtr<vdk::be_u16> first_item = tree->firstItem;
-  const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kLeafCapacity);
+  const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kTreeLeafListCapacity);
   for (int32_t i = 0; i < leaf_count; ++i) {
     uint32_t at = vdk::GuestPtr<CollisionTreeNode>(query->leaves[i])->items;
     if (at == 0) continue;
