@@ -1,5 +1,6 @@
-// The tree queries pass over a leaf item that names a part past the mesh's part count, even when
-// the mesh's arrays hold a usable part record in that slot and the tree numbers the item.
+// How the tree queries take a leaf's items: an item that names a part past the mesh's part count
+// is passed over, even when the mesh's arrays hold a usable part record in that slot and the tree
+// numbers the item; every other item listed is stamped as handled, whatever its part's kind.
 #include <cstdint>
 #include <vector>
 
@@ -31,12 +32,12 @@ class TreeItemPartsTest : public CollisionMeshTest {
     PlantFloat(0x8200538C, 2.0f);
     PlantFloat(0x82009390, 4.0f);
     PlantU32(kMask, 0);
-    // Part 0: a triangle far off at x = 100; part 1: (0,0,0) (4,0,0) (0,4,0) facing +z. Mesh
+    // Part 0: a sphere far off at x = 100; part 1: (0,0,0) (4,0,0) (0,4,0) facing +z. Mesh
     // record +2 part count, +20 tree; tree +0 root, +4 item count, +8 first items; node +24
     // children, +28 items. One leaf, the root, lists (0, 0) and (1, 0).
-    mesh_ = PlantMesh({{100, 0, 0}, {104, 0, 0}, {100, 4, 0}, {0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, 2);
-    PlantTrianglePart(mesh_, 0, {{0, 1, 2}}, {{0, 0, 1}});
-    PlantTrianglePart(mesh_, 1, {{3, 4, 5}}, {{0, 0, 1}});
+    mesh_ = PlantMesh({{100, 0, 0}, {0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, 2);
+    PlantSpherePart(mesh_, 0, {{0, 1.0f}});
+    PlantTrianglePart(mesh_, 1, {{1, 2, 3}}, {{0, 0, 1}});
     const uint32_t first = Take(4);
     PlantU16(first, 0);
     PlantU16(first + 2, 1);
@@ -81,6 +82,21 @@ TEST_F(TreeItemPartsTest, AnItemOfAPartPastThePartCountIsPassedOver) {
   EXPECT_EQ(ReadU16(kList), 1);          // the near triangle's part
   PlantU16(mesh_.mesh + 2, 1);           // part 1 now lies past the part count
   EXPECT_EQ(Query(), (Found{0, 0, 0}));
+}
+
+TEST_F(TreeItemPartsTest, EveryListedItemIsStampedWhateverItsKind) {
+  // The sphere (item 0) is met by no query and appended by none: its slot still takes the stamp.
+  PlantU32(kQueryStamp, 20);
+  kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, mesh_.mesh, 3, kCount, kList);
+  EXPECT_EQ(ReadU32(kStamps), 21u);
+  PlantVertices(kStart, {{100, 0, 5}});  // a miss for the yes-or-no test: every item stamped
+  PlantVertices(kDelta, {{0, 10, 0}});
+  EXPECT_EQ(kSegmentHitsCollisionMesh(kStart, kDelta, mesh_.mesh), 0u);
+  EXPECT_EQ(ReadU32(kStamps), 22u);
+  EXPECT_EQ(ReadU32(kStamps + 4), 22u);
+  kCollectCollisionTrianglesNearPoint(kPoint, 0, mesh_.mesh, 4, kCount, kList, kFlag, 2.0f);
+  EXPECT_EQ(ReadU32(kStamps), 23u);
+  EXPECT_EQ(ReadU32(kStamps + 4), 23u);
 }
 
 }  // namespace
