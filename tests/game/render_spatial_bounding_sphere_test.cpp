@@ -173,10 +173,11 @@ TEST_F(BoundingSphereTest, SpriteExtentIsTheDiagonalOfTheScaledPairSums) {
     float sx, sy, expected;
   };
   const std::vector<Case> cases = {
-      {{1, 2, 2, 2}, 1, 1, 5},         // sums (3, 4)
-      {{1, 2, 2, 2}, 2, 2, 10},        // scaled twice
-      {{0.5f, 4, 0.5f, -4}, 3, 7, 3},  // the y sum 0
-      {{1, 1, 2, 1}, 1, 2, 5},         // sums (3, 2), each scaled by its own factor
+      {{1, 2, 2, 2}, 1, 1, 5},                         // sums (3, 4)
+      {{1, 2, 2, 2}, 2, 2, 10},                        // scaled twice
+      {{0.5f, 4, 0.5f, -4}, 3, 7, 3},                  // the y sum 0
+      {{1, 1, 2, 1}, 1, 2, 5},                         // sums (3, 2), each scaled by its own factor
+      {{0.939f, 2.888f, 0, 0}, 1, 1, 0x1.84b676p+1f},  // y*y fused onto x*x rounded
       {{0, 0, 0, 0}, 1, 1, 0},
   };
   for (const Case& c : cases) {

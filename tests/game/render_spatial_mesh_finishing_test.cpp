@@ -114,6 +114,21 @@ TEST_F(MeshFinishingTest, VertexNormalsWeighByAreaAndDefaultToUp) {
   EXPECT_EQ(ReadFloats(faces, 9), (std::vector<float>{0, 0, 1, 1, 0, 0, 0, 0, 0}));
 }
 
+// The triangle (0, 0, 0), (1, 0, 0), (0, 1.46, 0.815) has the exact normal (0, -0.815, 1.46); its
+// length sums x*x, then y*y and z*z fused, so that the unit face and vertex normals come out as
+// below (summing from z gives each component one unit in the last place less in magnitude).
+TEST_F(MeshFinishingTest, NormalLengthsSumTheSquaresFromX) {
+  const uint32_t mesh = PlantMesh(3, 1);
+  PlantVertex(mesh, 1, 1, 0, 0);
+  PlantVertex(mesh, 2, 0, 1.46f, 0.815f);
+  const uint32_t part = PlantTriangles(mesh, 0, {0, 1, 2});
+  ComputeMeshNormals(Mesh(mesh));
+  const std::vector<float> unit{0, -0x1.f31e04p-2f, 0x1.bf0fe6p-1f};
+  EXPECT_EQ(ReadFloats(ReadU32(part + 20), 3), unit);
+  for (uint32_t v = 0; v < 3; ++v)
+    EXPECT_EQ(Normal(mesh, v), unit) << v;
+}
+
 TEST_F(MeshFinishingTest, TexTrianglesCountAndCornersPastTheVerticesAreSkipped) {
   const uint32_t mesh = PlantMesh(3, 1);
   PlantVertex(mesh, 1, 2, 0, 0);
