@@ -76,7 +76,6 @@ struct HostTriangle {
 struct HostPart {
   std::vector<HostTriangle> triangles;
   std::vector<Point> normals;
-  std::vector<float> w;  // -(N . A) per triangle, as the query computes it
 };
 struct HostNode {
   Point min, max;
@@ -273,7 +272,10 @@ class HostMesh {
     const Point& n = part.normals[static_cast<size_t>(j)];
     const float m = geo::Dot(d, n);
     if (m >= k.zero) return false;
-    const float distance = geo::Dot(s, n) + part.w[static_cast<size_t>(j)];
+    // w = -(N . A) for each test, as the query forms it.
+    const Point& a = vertices[tri.v[0]];
+    const float w = -geo::Fmadd(n.c[2], a.c[2], geo::Fmadd(n.c[1], a.c[1], n.c[0] * a.c[0]));
+    const float distance = geo::Dot(s, n) + w;
     if (distance <= k.zero) return false;
     if (-m <= distance) return false;
     point = geo::AlongFused(s, -(distance / m), d);
@@ -344,7 +346,6 @@ class LevelMesh {
             geo::Store(vdk::guest::AddressOf(&part->faceNormals.get()[t]), n);
             h.triangles.push_back(tri);
             h.normals.push_back(n);
-            h.w.push_back(-geo::Dot(n, host_.vertices[tri.v[0]]));
             ++t;
           }
         }

@@ -32,46 +32,73 @@ namespace {
 inline constexpr int32_t kLeafListCapacity = 100;
 inline constexpr uint16_t kUnfilteredMaterialFlags = 0xA000;
 
-// The segment as the element tests take it.
+// The segment as the element tests take it; s and d are start and delta as host floats, read
+// again after anything that writes to the caller's memory.
 struct Segment {
   uint32_t start;
   uint32_t end;
   uint32_t delta;
+  Point s;
+  Point d;
+  void Read() {
+    s = geometry::Load(start);
+    d = geometry::Load(delta);
+  }
 };
 
-// A hit of element j of the part: the fraction and the point the test wrote.
-struct Hit {
-  float t;
-  uint32_t point;
+// A part as the element tests read it, read once for all its elements: its kind, and for kinds 1,
+// 7 and 8 its record, its element count and its arrays.
+struct PartView {
+  uint16_t kind = kPartFree;
+  uint32_t record = 0;
+  int32_t count = 0;
+  uint32_t elements = 0;  // a triangle part's corners, else its element records
+  uint32_t normals = 0;   // a triangle part's face normals
 };
+
+PartView ViewOfPart(const MeshView& m, int32_t p) {
+  PartView v;
+  v.kind = KindOf(m, p);
+  if (v.kind != kPartTriangles && v.kind != kPartSpheres && v.kind != kPartBoxes) return v;
+  v.record = PartRecord(m, p);
+  v.count = ElementCountOf(m, v.kind, v.record);
+  if (v.kind == kPartTriangles) {
+    v.elements = vdk::guest::At<vdk::be_u32>(v.record + m.tri_array_offset);
+    v.normals = vdk::guest::At<vdk::be_u32>(v.record + m.tri_normal_offset);
+  } else {
+    v.elements = GuestPtr<ElementPart>(v.record)->elements;
+  }
+  return v;
+}
 
 // Element j of a part of kind 1, 7 or 8 against the segment; false for a miss, and for an element
 // outside its part or naming a vertex outside the mesh.
-bool TestElement(const MeshView& m, const Segment& seg, uint16_t kind, uint32_t part, int32_t j,
+bool TestElement(const MeshView& m, const Segment& seg, const PartView& part, int32_t j,
                  uint32_t t_cell, uint32_t point_cell, uint32_t normal_cell) {
-  if (j < 0 || j >= ElementCountOf(m, kind, part)) return false;
+  if (j < 0 || j >= part.count) return false;
   uint32_t result = 0;
-  if (kind == kPartTriangles) {
-    const uint32_t corners = vdk::guest::At<vdk::be_u32>(part + m.tri_array_offset) + 6 * j;
-    const TriangleCorners& tri = vdk::guest::At<TriangleCorners>(corners);
+  if (part.kind == kPartTriangles) {
+    const TriangleCorners& tri = vdk::guest::At<TriangleCorners>(part.elements + 6 * j);
     if (!CornersInside(tri, m.vertex_count)) return false;
-    const uint32_t normal = vdk::guest::At<vdk::be_u32>(part + m.tri_normal_offset) + 12 * j;
     const uint32_t a = VertexAt(m, tri.v[0]);
+    const uint32_t b = VertexAt(m, tri.v[1]);
+    const uint32_t c = VertexAt(m, tri.v[2]);
+    // The trace's first test, which most triangles fail, without the plane it does not need.
+    if (!geometry::SegmentTriangleBoxesOverlap(seg.s, seg.d, a, b, c)) return false;
+    const uint32_t normal = part.normals + 12 * j;
     const Point n = geometry::Load(normal);
     const Point pa = geometry::Load(a);
     // w = -(N . A): the x product, then y and z added with one rounding each.
     const float w =
         -geometry::Fmadd(n.c[2], pa.c[2], geometry::Fmadd(n.c[1], pa.c[1], n.c[0] * pa.c[0]));
-    result = TraceSegmentTriangle(seg.start, seg.delta, a, VertexAt(m, tri.v[1]),
-                                  VertexAt(m, tri.v[2]), normal, w, t_cell, point_cell);
-  } else if (kind == kPartSpheres) {
-    const SphereElement& e =
-        vdk::guest::At<SphereElement>(GuestPtr<ElementPart>(part)->elements + 12 * j);
+    result = TraceSegmentTriangle(seg.start, seg.delta, a, b, c, normal, w, t_cell, point_cell);
+  } else if (part.kind == kPartSpheres) {
+    const SphereElement& e = vdk::guest::At<SphereElement>(part.elements + 12 * j);
     if (!VertexInside(e.center, m.vertex_count)) return false;
     result = TraceSegmentSphere(seg.start, seg.delta, VertexAt(m, e.center), e.radius, t_cell,
                                 point_cell, normal_cell);
-  } else if (kind == kPartBoxes) {
-    const BoxElement& e = vdk::guest::At<BoxElement>(GuestPtr<ElementPart>(part)->elements + 8 * j);
+  } else if (part.kind == kPartBoxes) {
+    const BoxElement& e = vdk::guest::At<BoxElement>(part.elements + 8 * j);
     if (!VertexInside(e.minVertex, m.vertex_count) || !VertexInside(e.maxVertex, m.vertex_count))
       return false;
     result = IntersectSegmentBoxFace(seg.start, seg.end, seg.delta, VertexAt(m, e.minVertex),
@@ -101,24 +128,27 @@ class HitSink {
 
 // Every part in order, every element of it in order. filter_mesh (0: none) names the collision
 // mesh whose triangle parts pass the material filter.
-void WalkParts(const MeshView& m, const Segment& seg, uint32_t filter_mesh, HitSink& sink) {
+void WalkParts(const MeshView& m, Segment seg, uint32_t filter_mesh, HitSink& sink) {
   vdk::guest::StackLocal<vdk::be_f32> t;
   vdk::guest::StackLocal<Vector3> point;
   vdk::guest::StackLocal<Vector3> normal;
+  seg.Read();
   for (int32_t p = 0; p < m.part_count; ++p) {
-    const uint16_t kind = KindOf(m, p);
-    if (kind != kPartTriangles && kind != kPartSpheres && kind != kPartBoxes) continue;
-    if (kind == kPartTriangles && filter_mesh != 0 && !PassesMaterialMask(filter_mesh, p)) continue;
-    const uint32_t part = PartRecord(m, p);
-    const int32_t n = ElementCountOf(m, kind, part);
-    for (int32_t j = 0; j < n; ++j)
-      if (TestElement(m, seg, kind, part, j, t.address(), point.address(), normal.address()))
+    const PartView part = ViewOfPart(m, p);
+    if (part.kind != kPartTriangles && part.kind != kPartSpheres && part.kind != kPartBoxes)
+      continue;
+    if (part.kind == kPartTriangles && filter_mesh != 0 && !PassesMaterialMask(filter_mesh, p))
+      continue;
+    for (int32_t j = 0; j < part.count; ++j)
+      if (TestElement(m, seg, part, j, t.address(), point.address(), normal.address())) {
         sink.Record(*t, point.address(), p, j);
+        seg.Read();
+      }
   }
 }
 
 // The items of the tree leaves the segment crosses, each tested once per walk.
-void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter, HitSink& sink) {
+void WalkTree(uint32_t mesh, const MeshView& m, Segment seg, bool filter, HitSink& sink) {
   const GuestPtr<CollisionTree> tree = MeshAt(mesh)->tree;
   vdk::guest::StackLocal<std::array<vdk::be_u32, kLeafListCapacity>> leaves;
   vdk::guest::StackLocal<std::array<vdk::be_f32, kLeafListCapacity>> keys;
@@ -129,10 +159,17 @@ void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter,
   const int32_t leaf_count = std::clamp<int32_t>(*count, 0, kLeafListCapacity);
   const int32_t items = CountOf(tree->itemCount);
   const GuestPtr<vdk::be_u16> first_item = tree->firstItem;
+  // With the mask 0 the walk calls nothing that could set it: it is read once.
+  const bool filtering = filter && *kCollisionMaterialMask != 0;
 
   vdk::guest::StackLocal<vdk::be_f32> t;
   vdk::guest::StackLocal<Vector3> point;
   vdk::guest::StackLocal<Vector3> normal;
+  seg.Read();
+  // A leaf lists its items part by part: the part of the item before is read once.
+  int32_t part_number = -1;
+  PartView part;
+  int32_t first = 0;
   for (int32_t i = 0; i < leaf_count; ++i) {
     const uint32_t leaf = (*leaves)[i];
     uint32_t at = GuestPtr<CollisionTreeNode>(leaf)->items;
@@ -142,16 +179,21 @@ void WalkTree(uint32_t mesh, const MeshView& m, const Segment& seg, bool filter,
     for (int32_t k = 0; k < listed; ++k) {
       const int32_t p = ReadLeafItemNumber(at);
       const int32_t j = ReadLeafItemNumber(at);
-      const uint16_t kind = KindOf(m, p);
-      if (kind == kPartFree) continue;  // no part there: no item number either
-      const int32_t slot = static_cast<int16_t>(first_item[p].get()) + j;
+      if (p != part_number) {
+        part = ViewOfPart(m, p);
+        if (part.kind != kPartFree) first = static_cast<int16_t>(first_item[p].get());
+        part_number = p;
+      }
+      if (part.kind == kPartFree) continue;  // no part there: no item number either
+      const int32_t slot = first + j;
       if (slot < 0 || slot >= items) continue;
       if (visits.Seen(slot)) continue;  // met through an earlier leaf of this walk
-      if (kind == kPartTriangles || kind == kPartSpheres || kind == kPartBoxes) {
-        if (!(kind == kPartTriangles && filter && !PassesMaterialMask(mesh, p))) {
-          const uint32_t part = PartRecord(m, p);
-          if (TestElement(m, seg, kind, part, j, t.address(), point.address(), normal.address()))
+      if (part.kind == kPartTriangles || part.kind == kPartSpheres || part.kind == kPartBoxes) {
+        if (!(part.kind == kPartTriangles && filtering && !PassesMaterialMask(mesh, p))) {
+          if (TestElement(m, seg, part, j, t.address(), point.address(), normal.address())) {
             sink.Record(*t, point.address(), p, j);
+            seg.Read();
+          }
         }
       }
       visits.Mark(slot);
@@ -257,15 +299,16 @@ uint32_t CollectSegmentHitsCollisionMesh(uint32_t start, uint32_t end, uint32_t 
                                          uint32_t mesh, int32_t capacity, uint32_t count,
                                          uint32_t list) {
   vdk::guest::Enter(kCollectSegmentHitsCollisionMesh);
-  return CollectHits(ViewOfCollisionMesh(mesh), mesh, true, {start, end, delta}, capacity, count,
-                     list);
+  return CollectHits(ViewOfCollisionMesh(mesh), mesh, true, {start, end, delta, {}, {}}, capacity,
+                     count, list);
 }
 VDK_GUEST_FUNCTION(kCollectSegmentHitsCollisionMesh, CollectSegmentHitsCollisionMesh);
 
 uint32_t CollectSegmentHitsDynamicMesh(uint32_t start, uint32_t end, uint32_t delta, uint32_t mesh,
                                        int32_t capacity, uint32_t count, uint32_t list) {
   vdk::guest::Enter(kCollectSegmentHitsDynamicMesh);
-  return CollectHits(ViewOfDynamicMesh(mesh), 0, false, {start, end, delta}, capacity, count, list);
+  return CollectHits(ViewOfDynamicMesh(mesh), 0, false, {start, end, delta, {}, {}}, capacity,
+                     count, list);
 }
 VDK_GUEST_FUNCTION(kCollectSegmentHitsDynamicMesh, CollectSegmentHitsDynamicMesh);
 
@@ -273,8 +316,8 @@ uint32_t FindNearestSegmentHitCollisionMesh(uint32_t start, uint32_t end, uint32
                                             uint32_t mesh, uint32_t point_out, uint32_t part_out,
                                             uint32_t element_out) {
   vdk::guest::Enter(kFindNearestSegmentHitCollisionMesh);
-  return FindNearest(ViewOfCollisionMesh(mesh), mesh, {start, end, delta}, point_out, part_out,
-                     element_out);
+  return FindNearest(ViewOfCollisionMesh(mesh), mesh, {start, end, delta, {}, {}}, point_out,
+                     part_out, element_out);
 }
 VDK_GUEST_FUNCTION(kFindNearestSegmentHitCollisionMesh, FindNearestSegmentHitCollisionMesh);
 
@@ -282,7 +325,7 @@ uint32_t FindNearestSegmentHitDynamicMesh(uint32_t start, uint32_t end, uint32_t
                                           uint32_t mesh, uint32_t point_out, uint32_t part_out,
                                           uint32_t element_out) {
   vdk::guest::Enter(kFindNearestSegmentHitDynamicMesh);
-  return FindNearest(ViewOfDynamicMesh(mesh), 0, {start, end, delta}, point_out, part_out,
+  return FindNearest(ViewOfDynamicMesh(mesh), 0, {start, end, delta, {}, {}}, point_out, part_out,
                      element_out);
 }
 VDK_GUEST_FUNCTION(kFindNearestSegmentHitDynamicMesh, FindNearestSegmentHitDynamicMesh);

@@ -8,6 +8,7 @@
 
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_mesh_internal.h"
+#include "render/collision/collision_point_outcode.h"
 #include "render/collision/collision_records.h"
 #include "render/collision/collision_tree_candidates.h"
 
@@ -51,19 +52,6 @@ bool ItemMeetsBox(const TreeItems& items, const TreeItem& item, uint32_t min, ui
   if (item.kind == kPartSpheres)
     return (SphereOverlapsBox(vertex(item.v[0]), item.radius, min, max) & 0xFF) != 0;
   return (BoxesOverlap(vertex(item.v[0]), vertex(item.v[1]), min, max) & 0xFF) != 0;
-}
-
-// The region code of a point against a box, as the triangle-box test computes it.
-uint32_t Outcode(const Point& p, const Point& min, const Point& max) {
-  uint32_t code = 0;
-  for (int k = 0; k < 3; ++k) {
-    if (p.c[k] < min.c[k]) {
-      code |= 1u << (2 * k);
-    } else if (p.c[k] > max.c[k]) {
-      code |= 2u << (2 * k);
-    }
-  }
-  return code;
 }
 
 }  // namespace
@@ -166,9 +154,9 @@ void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, c
   const auto keep = [&](int32_t i) {
     const TreeItem& item = items.items[static_cast<size_t>(i)];
     if (item.kind == kPartTriangles && items.triangle_rejection) {
-      const uint32_t common = Outcode(items.vertices[item.v[0]], min, max) &
-                              Outcode(items.vertices[item.v[1]], min, max) &
-                              Outcode(items.vertices[item.v[2]], min, max);
+      const uint32_t common = PointOutcode(items.vertices[item.v[0]], min, max) &
+                              PointOutcode(items.vertices[item.v[1]], min, max) &
+                              PointOutcode(items.vertices[item.v[2]], min, max);
       if (common != 0) return;  // the test's first stage says no
     }
     out.push_back(i);

@@ -97,16 +97,17 @@ void AlongSegmentInNodeEntered(uint32_t node_address, SegmentEnds& seg, uint32_t
   const geometry::Point box_max = geometry::Load(n_max);
   const uint32_t o1 = PointOutcode(seg.s, box_min, box_max);
   const uint32_t o2 = PointOutcode(seg.e, box_min, box_max);
-  vdk::guest::StackLocal<vdk::be_f32> key;
-  if ((o1 == 0 || o2 == 0 || (o1 & o2) == 0) &&
-      IntersectSegmentBox(seg.start, seg.delta, n_min, n_max, key.address()) != 0) {
-    const uint32_t children = node->children;
-    if (children != 0) {
-      for (int32_t k = 0; k < 8; ++k)
-        AlongSegmentInNode(ChildAt(children, k), seg, leaves, keys, count_address);
-    } else if (node->items != 0) {
-      InsertLeafByDistance(node_address, *key, leaves, keys, count_address);
-      seg.Read();
+  if (o1 == 0 || o2 == 0 || (o1 & o2) == 0) {
+    vdk::guest::StackLocal<vdk::be_f32> key;
+    if (IntersectSegmentBox(seg.start, seg.delta, n_min, n_max, key.address()) != 0) {
+      const uint32_t children = node->children;
+      if (children != 0) {
+        for (int32_t k = 0; k < 8; ++k)
+          AlongSegmentInNode(ChildAt(children, k), seg, leaves, keys, count_address);
+      } else if (node->items != 0) {
+        InsertLeafByDistance(node_address, *key, leaves, keys, count_address);
+        seg.Read();
+      }
     }
   }
   *kTreeDepth -= 1;
