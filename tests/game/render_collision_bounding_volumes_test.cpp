@@ -154,6 +154,15 @@ TEST_F(BoundingVolumeTest, MergeSpheres) {
       // d = 8, t = -0.25, k = 0.625: centre 8k = 5, radius (4 + 10) / 2.
       {"apart, unequal radii", {0, 0, 0}, 2, {0, 0, 8}, 4, {z, z, Bits(5)}, 7},
       {"A holds B", {0, 0, 0}, 10, {1, 0, 0}, 1, {z, z, z}, 10},
+      // d + rB rounds to rA (1024 + 2^-14 is a tie, to even): A does not strictly hold B, so the
+      // general formula runs: t = (1024 - 2^-14) / 1024 = 1 - 2^-24, k = 2^-25, centre 1024 k.
+      {"A equals d + rB only after rounding",
+       {0, 0, 0},
+       1024,
+       {1024, 0, 0},
+       0x1p-14f,
+       {Bits(0x1p-15f), z, z},
+       1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -64,6 +64,8 @@ TEST_F(CollisionBoxTest, OutcodeBits) {
   PlantVec(kP4, {0, 1, 1});
   PlantVec(kP0, {-1, 0.5f, 0.5f});
   EXPECT_EQ(kPointBoxOutcode(kP0, kP1, kP4), 1u);
+  PlantVec(kP0, {0.5f, 0.5f, 0.5f});  // below the minimum and above the maximum
+  EXPECT_EQ(kPointBoxOutcode(kP0, kP1, kP4), 1u);
   PlantVec(kP0, {1.5f, 0.5f, 0.5f});  // not below the minimum, so above the maximum
   EXPECT_EQ(kPointBoxOutcode(kP0, kP1, kP4), 2u);
 }

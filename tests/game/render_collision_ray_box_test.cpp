@@ -106,6 +106,9 @@ TEST_F(RayBoxTest, RayHitsBoxAnswersFromTheCandidateFacesOnly) {
       {"the start's two faces", {-0.5f, -1, 1}, {1, 3, 1}, {1, 1, 0}, 1, {}, {}},
       // Parallel to the common face's plane: that face is never reached.
       {"parallel to the common face", {-1, 1, 1}, {-2, 1, 1}, {0, 1, 0}, 0, {}, {}},
+      // A zero direction never reaches the face (divided through, its crossing would be NaN on
+      // the other axes and pass the rectangle test).
+      {"zero direction, a common face", {-1, 1, 1}, {-2, 1, 1}, {0, 0, 0}, 0, {}, {}},
       {"the face lies behind", {3, 1, 1}, {-1, 1, 1}, {1, 0, 0}, 0, {}, {}},
   };
   for (const RayBoxCase& c : cases) {
