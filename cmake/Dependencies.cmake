@@ -7,6 +7,8 @@ find_package(nlohmann_json REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(SDL2 REQUIRED)
+# libcurl: the online framework's HTTP transfers (the game links it).
+find_package(CURL REQUIRED)
 # Dear ImGui: Debian's static libimgui (1.86, with its SDL2 platform backend) ships only a
 # pkg-config file.
 find_package(PkgConfig REQUIRED)

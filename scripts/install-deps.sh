@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpng-dev
   # The game's PNG and JPEG image readers and writers (libjpeg-turbo, the version-62 API).
   libjpeg62-turbo-dev
+  # The online framework's HTTP transfers (libcurl, OpenSSL flavour: certificate verification on).
+  libcurl4-openssl-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
   fonts-dejavu-core
   # The PC settings panel's runner tests run their script doubles with the system interpreter.

@@ -13,5 +13,6 @@ std::vector<Export> TimeExports();    // system time, tick counts, performance c
 std::vector<Export> MemoryExports();  // the guest heap's allocation services
 std::vector<Export> FileExports();    // files, directories, volumes
 std::vector<Export> InputExports();   // pads, motors and keystrokes (runtime/src/input/)
+std::vector<Export> NetExports();     // sockets, events, name lookups, keys (runtime/src/net/)
 
 }  // namespace vdk::kernel

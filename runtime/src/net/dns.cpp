@@ -1,0 +1,169 @@
+// Name lookups on threads of the layer, with a time-out on the layer's time source. A lookup's
+// record stays registered until the guest releases it; an answer for a record that is final
+// already (timed out) or released is dropped.
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <vdk/guest/adapter.h>
+#include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/kernel/exports.h>
+#include <vdkruntime/kernel/objects.h>
+#include <vdkruntime/net/exports.h>
+#include <vdkruntime/net/options.h>
+
+#include "net_internal.h"
+
+namespace vdk::net {
+
+namespace {
+
+// Most resolver threads alive at once (a lookup that timed out keeps its thread until the
+// resolver returns).
+constexpr uint32_t kMaxResolverThreads = 16;
+
+struct Lookup {
+  uint32_t record = 0;  // the guest result record
+  uint32_t event = 0;
+  uint8_t* base = nullptr;
+  uint64_t deadline_ms = 0;
+  bool final = false;
+};
+
+class DnsService {
+ public:
+  static DnsService& Get() {
+    static DnsService* service = new DnsService;  // lives as long as the process
+    return *service;
+  }
+
+  // 0, or the error when no thread may start.
+  uint32_t Start(std::shared_ptr<Lookup> lookup, std::string name) {
+    std::lock_guard lock(mutex_);
+    if (resolver_threads_ >= kMaxResolverThreads) return kWsaEnobufs;
+    if (!timer_started_) {
+      std::thread([this] { RunTimer(); }).detach();
+      timer_started_ = true;
+    }
+    ++resolver_threads_;
+    lookups_[lookup->record] = lookup;
+    std::thread([this, lookup, name = std::move(name), resolver = CurrentHostResolver()] {
+      Resolve(lookup, name, *resolver);
+    }).detach();
+    wake_.notify_all();
+    return 0;
+  }
+
+  bool Release(uint32_t record) {
+    std::lock_guard lock(mutex_);
+    auto it = lookups_.find(record);
+    if (it == lookups_.end()) return false;
+    lookups_.erase(it);
+    crt::Free(record);
+    return true;
+  }
+
+ private:
+  void Resolve(const std::shared_ptr<Lookup>& lookup, const std::string& name,
+               HostResolver& resolver) {
+    std::optional<std::vector<uint32_t>> found = resolver.Resolve(name);
+    std::vector<uint32_t> addresses;
+    if (found) {
+      const ReachabilityPolicy reach = CurrentNetworkOptions().reach;
+      for (uint32_t address : *found) {
+        if (reach.MayReach(address) && addresses.size() < kDnsMaxAddresses) {
+          addresses.push_back(address);
+        }
+      }
+    }
+    std::lock_guard lock(mutex_);
+    Finish(*lookup, addresses.empty() ? kWsaHostNotFound : 0, addresses);
+    --resolver_threads_;
+  }
+
+  // Under the lock: makes the record final unless it is final or released already.
+  void Finish(Lookup& lookup, uint32_t status, const std::vector<uint32_t>& addresses) {
+    auto it = lookups_.find(lookup.record);
+    if (lookup.final || it == lookups_.end() || it->second.get() != &lookup) return;
+    lookup.final = true;
+    auto& record = *reinterpret_cast<DnsResult*>(mem::Host(lookup.base, lookup.record));
+    record.count = static_cast<uint32_t>(addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i)
+      record.addresses[i] = addresses[i];
+    record.status = static_cast<int32_t>(status);
+    if (lookup.event != 0) {
+      if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(lookup.event)) {
+        event->Set();
+      }
+    }
+  }
+
+  void RunTimer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const TimeSource& time = CurrentTimeSource();
+      const uint64_t now = time.NowMilliseconds();
+      std::optional<uint64_t> next;
+      for (auto& [record, lookup] : lookups_) {
+        if (lookup->final) continue;
+        if (lookup->deadline_ms <= now) {
+          Finish(*lookup, kWsaEtimedout, {});
+        } else {
+          next = std::min(next.value_or(UINT64_MAX), lookup->deadline_ms);
+        }
+      }
+      if (next) {
+        wake_.wait_for(lock, time.SleepSlice(*next - now));
+      } else {
+        wake_.wait(lock);
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<uint32_t, std::shared_ptr<Lookup>> lookups_;
+  uint32_t resolver_threads_ = 0;
+  bool timer_started_ = false;
+};
+
+}  // namespace
+
+int32_t NetDll_XNetDnsLookup(uint32_t /*caller*/, uint32_t name, uint32_t event,
+                             GuestPtr<be_u32> result) {
+  if (!XNetStarted()) return static_cast<int32_t>(kWsaNotInitialised);
+  if (!result) return static_cast<int32_t>(kWsaEfault);
+  std::string text;
+  if (!ReadGuestText(name, kDnsMaxNameLength, text) || text.empty()) {
+    return static_cast<int32_t>(kWsaEinval);
+  }
+  const uint32_t record = crt::Malloc(sizeof(DnsResult));
+  if (record == 0) return static_cast<int32_t>(kWsaEnobufs);
+  DnsResult initial{};
+  initial.status = static_cast<int32_t>(kWsaEinprogress);
+  guest::At<DnsResult>(record) = initial;
+  auto lookup = std::make_shared<Lookup>();
+  lookup->record = record;
+  lookup->event = event;
+  lookup->base = guest::Base();
+  lookup->deadline_ms =
+      CurrentTimeSource().NowMilliseconds() + CurrentNetworkOptions().dns_timeout_ms;
+  if (const uint32_t error = DnsService::Get().Start(lookup, std::move(text)); error != 0) {
+    crt::Free(record);
+    return static_cast<int32_t>(error);
+  }
+  *result = record;
+  return 0;
+}
+
+int32_t NetDll_XNetDnsRelease(uint32_t /*caller*/, GuestPtr<DnsResult> result) {
+  return DnsService::Get().Release(result.address()) ? 0 : static_cast<int32_t>(kWsaEinval);
+}
+
+}  // namespace vdk::net
+
+VDK_DEFINE_EXPORT(NetDll_XNetDnsLookup, vdk::net::NetDll_XNetDnsLookup)
+VDK_DEFINE_EXPORT(NetDll_XNetDnsRelease, vdk::net::NetDll_XNetDnsRelease)

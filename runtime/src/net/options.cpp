@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <vdkruntime/clock.h>
+#include <vdkruntime/cvar/flag.h>
+#include <vdkruntime/net/options.h>
+
+namespace vdk::net {
+
+namespace {
+
+bool InRange(uint32_t address, uint32_t network, int prefix) {
+  const uint32_t mask = prefix == 0 ? 0 : ~uint32_t{0} << (32 - prefix);
+  return (address & mask) == network;
+}
+
+bool IsLocalNetwork(uint32_t address) {
+  return InRange(address, 0x0A000000, 8) || InRange(address, 0xAC100000, 12) ||
+         InRange(address, 0xC0A80000, 16) || InRange(address, 0xA9FE0000, 16) ||
+         InRange(address, 0xE0000000, 4) || address == 0xFFFFFFFF;
+}
+
+struct Settings {
+  cvar::Flag<bool> reach_local{"net_reach_local", true,
+                               "Let online play reach private, link-local and broadcast addresses",
+                               "Network"};
+  cvar::Flag<bool> reach_internet{
+      "net_reach_internet", false,
+      "Let online play reach internet addresses and look names up through the system's resolver",
+      "Network"};
+  cvar::Flag<int32_t> dns_timeout_ms{
+      "net_dns_timeout_ms", 5000, "Milliseconds a name lookup may take before it fails", "Network"};
+};
+
+Settings& NetworkSettings() {
+  static Settings settings;
+  return settings;
+}
+
+std::mutex& OptionsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<NetworkOptions>& OptionsOverride() {
+  static std::optional<NetworkOptions> options;
+  return options;
+}
+
+const GuestTimeSource& DefaultTimeSource() {
+  static const GuestTimeSource source;
+  return source;
+}
+
+std::atomic<const TimeSource*>& InstalledTimeSource() {
+  static std::atomic<const TimeSource*> source{nullptr};
+  return source;
+}
+
+// Names the host knows without asking anyone: "localhost" and dotted addresses.
+class LocalResolver final : public HostResolver {
+ public:
+  std::optional<std::vector<uint32_t>> Resolve(const std::string& name) override {
+    if (name == "localhost" || name.ends_with(".localhost")) {
+      return std::vector<uint32_t>{0x7F000001};
+    }
+    in_addr address{};
+    if (::inet_pton(AF_INET, name.c_str(), &address) == 1) {
+      return std::vector<uint32_t>{ntohl(address.s_addr)};
+    }
+    return std::nullopt;
+  }
+};
+
+// The host's resolver (IPv4 answers only).
+class SystemResolver final : public HostResolver {
+ public:
+  std::optional<std::vector<uint32_t>> Resolve(const std::string& name) override {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return std::nullopt;
+    std::vector<uint32_t> addresses;
+    for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+      if (entry->ai_family != AF_INET) continue;
+      sockaddr_in address{};
+      std::memcpy(&address, entry->ai_addr, sizeof address);
+      const uint32_t value = ntohl(address.sin_addr.s_addr);
+      if (std::find(addresses.begin(), addresses.end(), value) == addresses.end()) {
+        addresses.push_back(value);
+      }
+    }
+    ::freeaddrinfo(found);
+    if (addresses.empty()) return std::nullopt;
+    return addresses;
+  }
+};
+
+std::shared_ptr<HostResolver>& InstalledResolver() {
+  static std::shared_ptr<HostResolver> resolver;
+  return resolver;
+}
+
+}  // namespace
+
+bool ReachabilityPolicy::MayReach(uint32_t address) const {
+  if (std::find(addresses.begin(), addresses.end(), address) != addresses.end()) return true;
+  if (address == 0) return false;
+  if (InRange(address, 0x7F000000, 8)) return loopback;
+  if (IsLocalNetwork(address)) return local_networks;
+  return internet;
+}
+
+bool ReachabilityPolicy::ReachesBeyondLoopback() const {
+  if (local_networks || internet) return true;
+  return std::any_of(addresses.begin(), addresses.end(),
+                     [](uint32_t address) { return !InRange(address, 0x7F000000, 8); });
+}
+
+NetworkOptions CurrentNetworkOptions() {
+  {
+    std::lock_guard lock(OptionsMutex());
+    if (OptionsOverride()) return *OptionsOverride();
+  }
+  const Settings& settings = NetworkSettings();
+  NetworkOptions options;
+  options.reach.loopback = true;
+  options.reach.local_networks = settings.reach_local.Get();
+  options.reach.internet = settings.reach_internet.Get();
+  options.dns_timeout_ms =
+      static_cast<uint32_t>(std::max<int32_t>(settings.dns_timeout_ms.Get(), 0));
+  return options;
+}
+
+void SetNetworkOptions(std::optional<NetworkOptions> options) {
+  std::lock_guard lock(OptionsMutex());
+  OptionsOverride() = std::move(options);
+}
+
+uint64_t GuestTimeSource::NowMilliseconds() const {
+  return chrono::Clock::QueryGuestTickCount() / (chrono::Clock::kGuestTickFrequency / 1000);
+}
+
+std::chrono::milliseconds GuestTimeSource::SleepSlice(uint64_t remaining_ms) const {
+  return std::chrono::milliseconds(remaining_ms);
+}
+
+std::chrono::milliseconds ManualTimeSource::SleepSlice(uint64_t /*remaining_ms*/) const {
+  return std::chrono::milliseconds(1);
+}
+
+const TimeSource& CurrentTimeSource() {
+  const TimeSource* source = InstalledTimeSource().load();
+  return source != nullptr ? *source : DefaultTimeSource();
+}
+
+void SetTimeSource(const TimeSource* source) {
+  InstalledTimeSource().store(source);
+}
+
+std::shared_ptr<HostResolver> CurrentHostResolver() {
+  {
+    std::lock_guard lock(OptionsMutex());
+    if (InstalledResolver()) return InstalledResolver();
+  }
+  if (CurrentNetworkOptions().reach.internet) return std::make_shared<SystemResolver>();
+  return std::make_shared<LocalResolver>();
+}
+
+void SetHostResolver(std::shared_ptr<HostResolver> resolver) {
+  std::lock_guard lock(OptionsMutex());
+  InstalledResolver() = std::move(resolver);
+}
+
+}  // namespace vdk::net

@@ -1,0 +1,315 @@
+// Overlapped sends and receives: an attempt at once, and otherwise a transfer that the layer's
+// I/O thread completes when the socket is ready, writing the outcome into the guest's overlapped
+// block and setting its event.
+#include <cerrno>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <vdk/guest/adapter.h>
+#include <vdkruntime/kernel/exports.h>
+#include <vdkruntime/kernel/objects.h>
+#include <vdkruntime/kernel/status.h>
+#include <vdkruntime/net/exports.h>
+
+#include "../kernel/wait_scope.h"
+#include "net_internal.h"
+
+namespace vdk::net {
+
+namespace {
+
+// Most transfers in flight at once, all sockets together.
+constexpr size_t kMaxPendingTransfers = 256;
+
+struct Transfer {
+  uint64_t id = 0;
+  std::shared_ptr<Socket> socket;
+  bool receive = false;
+  uint8_t* base = nullptr;  // the guest memory the addresses below are in
+  std::vector<iovec> pieces;
+  sockaddr_in to{};
+  bool has_to = false;
+  uint32_t from = 0;         // receive: the sender's address record, or 0
+  uint32_t from_length = 0;  // and its length word
+  uint32_t overlapped = 0;
+};
+
+WsaOverlapped& Block(uint8_t* base, uint32_t overlapped) {
+  return *reinterpret_cast<WsaOverlapped*>(mem::Host(base, overlapped));
+}
+
+// The block's status word, read and written atomically: another thread ends the transfer.
+uint32_t LoadStatus(uint8_t* base, uint32_t overlapped) {
+  const uint32_t raw = __atomic_load_n(
+      reinterpret_cast<const uint32_t*>(&Block(base, overlapped).internal), __ATOMIC_ACQUIRE);
+  return mem::ByteSwap(raw);
+}
+
+void StoreStatus(uint8_t* base, uint32_t overlapped, uint32_t status) {
+  __atomic_store_n(reinterpret_cast<uint32_t*>(&Block(base, overlapped).internal),
+                   mem::ByteSwap(status), __ATOMIC_RELEASE);
+}
+
+void SignalEvent(uint32_t handle) {
+  if (handle == 0) return;
+  if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(handle)) event->Set();
+}
+
+// Ends a transfer: the sender's address, the count and flags, the status last, then the event.
+void Finish(const Transfer& transfer, uint32_t error, uint32_t bytes, const sockaddr_in* sender) {
+  if (transfer.receive && transfer.from != 0 && sender != nullptr) {
+    StoreAddress(*sender, *reinterpret_cast<SockAddrIn*>(mem::Host(transfer.base, transfer.from)));
+    *reinterpret_cast<be_s32*>(mem::Host(transfer.base, transfer.from_length)) =
+        static_cast<int32_t>(sizeof(SockAddrIn));
+  }
+  WsaOverlapped& block = Block(transfer.base, transfer.overlapped);
+  block.internal_high = bytes;
+  block.offset = 0;
+  StoreStatus(transfer.base, transfer.overlapped, error);
+  SignalEvent(block.event);
+}
+
+// One attempt: true when the transfer ended (finished), false while it would block.
+bool Attempt(Transfer& transfer) {
+  uint32_t error = 0;
+  sockaddr_in sender{};
+  bool sender_known = false;
+  const int64_t bytes =
+      transfer.receive
+          ? ReceiveOnce(*transfer.socket, transfer.pieces, false, &sender, &sender_known, &error)
+          : SendOnce(*transfer.socket, transfer.pieces, transfer.has_to ? &transfer.to : nullptr,
+                     &error);
+  if (error == kWsaEwouldblock) return false;
+  Finish(transfer, error, bytes < 0 ? 0 : static_cast<uint32_t>(bytes),
+         sender_known ? &sender : nullptr);
+  return true;
+}
+
+class IoService {
+ public:
+  static IoService& Get() {
+    static IoService* service = new IoService;  // lives as long as the process
+    return *service;
+  }
+
+  // False when too many transfers are in flight.
+  bool Post(Transfer transfer) {
+    std::lock_guard lock(mutex_);
+    if (pending_.size() >= kMaxPendingTransfers) return false;
+    transfer.id = ++next_id_;
+    pending_.push_back(std::move(transfer));
+    Wake();
+    return true;
+  }
+
+  void Abort(const Socket& socket) {
+    std::lock_guard lock(mutex_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->socket.get() == &socket) {
+        Finish(*it, kWsaOperationAborted, 0, nullptr);
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    Wake();
+  }
+
+ private:
+  IoService() : wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
+  }
+
+  void Run() {
+    std::vector<pollfd> polled;
+    std::vector<uint64_t> ids;
+    for (;;) {
+      polled.assign(1, pollfd{wake_fd_, POLLIN, 0});
+      ids.assign(1, 0);
+      {
+        std::lock_guard lock(mutex_);
+        for (const Transfer& transfer : pending_) {
+          polled.push_back(pollfd{transfer.socket->fd(),
+                                  static_cast<short>(transfer.receive ? POLLIN : POLLOUT), 0});
+          ids.push_back(transfer.id);
+        }
+      }
+      if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) continue;
+      uint64_t drained = 0;
+      [[maybe_unused]] const ssize_t read = ::read(wake_fd_, &drained, sizeof drained);
+      std::lock_guard lock(mutex_);
+      for (size_t i = 1; i < polled.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+          if (it->id != ids[i]) continue;
+          if (Attempt(*it)) pending_.erase(it);
+          break;
+        }
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<Transfer> pending_;
+  uint64_t next_id_ = 0;
+  const int wake_fd_;
+};
+
+// The shared start of both transfers: the socket and the buffers, checked.
+std::shared_ptr<Socket> Prepare(uint32_t handle, GuestPtr<WsaBuf> buffers, uint32_t count,
+                                uint32_t completion, Transfer& transfer) {
+  std::shared_ptr<Socket> socket = LookupSocket(handle);
+  if (!socket) return nullptr;
+  if (completion != 0) {
+    SetLastError(kWsaEinval);
+    return nullptr;
+  }
+  uint32_t error = 0;
+  std::optional<std::vector<iovec>> pieces = ReadBuffers(guest::Base(), buffers, count, &error);
+  if (!pieces) {
+    SetLastError(error);
+    return nullptr;
+  }
+  transfer.socket = socket;
+  transfer.base = guest::Base();
+  transfer.pieces = std::move(*pieces);
+  return socket;
+}
+
+// Runs a prepared transfer: at once when it can, else in the layer (overlapped) or by waiting
+// (no overlapped block).
+int32_t Start(Transfer transfer, GuestPtr<WsaOverlapped> overlapped, GuestPtr<be_u32> count_out) {
+  for (;;) {
+    uint32_t error = 0;
+    sockaddr_in sender{};
+    bool sender_known = false;
+    const int64_t bytes =
+        transfer.receive
+            ? ReceiveOnce(*transfer.socket, transfer.pieces, false, &sender, &sender_known, &error)
+            : SendOnce(*transfer.socket, transfer.pieces, transfer.has_to ? &transfer.to : nullptr,
+                       &error);
+    if (error != kWsaEwouldblock) {
+      const uint32_t moved = bytes < 0 ? 0 : static_cast<uint32_t>(bytes);
+      if (overlapped) {
+        Finish(transfer, error, moved, sender_known ? &sender : nullptr);
+      } else if (transfer.receive && transfer.from != 0 && sender_known) {
+        WriteAddress(sender, GuestPtr<SockAddrIn>(transfer.from),
+                     GuestPtr<be_s32>(transfer.from_length));
+      }
+      if (error != 0) return Fail(error);
+      if (count_out) *count_out = moved;
+      return 0;
+    }
+    if (overlapped) {
+      overlapped->internal_high = 0;
+      StoreStatus(transfer.base, overlapped.address(), kWsaIoPending);
+      if (const uint32_t event = overlapped->event; event != 0) {
+        if (auto object = kernel::HandleTable::Get().Lookup<kernel::Event>(event)) {
+          object->Clear();
+        }
+      }
+      if (!IoService::Get().Post(std::move(transfer))) {
+        StoreStatus(guest::Base(), overlapped.address(), kWsaEnobufs);
+        return Fail(kWsaEnobufs);
+      }
+      return Fail(kWsaIoPending);
+    }
+    if (transfer.socket->nonblocking.load()) return Fail(kWsaEwouldblock);
+    if (const uint32_t wait =
+            WaitReady(*transfer.socket, static_cast<short>(transfer.receive ? POLLIN : POLLOUT));
+        wait != 0) {
+      return Fail(wait);
+    }
+  }
+}
+
+}  // namespace
+
+void AbortTransfers(const Socket& socket) {
+  IoService::Get().Abort(socket);
+}
+
+int32_t NetDll_WSASendTo(uint32_t /*caller*/, uint32_t handle, GuestPtr<WsaBuf> buffers,
+                         uint32_t count, GuestPtr<be_u32> sent, uint32_t /*flags*/,
+                         GuestPtr<SockAddrIn> to, int32_t to_length,
+                         GuestPtr<WsaOverlapped> overlapped, uint32_t completion) {
+  Transfer transfer;
+  std::shared_ptr<Socket> socket = Prepare(handle, buffers, count, completion, transfer);
+  if (!socket) return kSocketError;
+  if (socket->datagram() && to) {
+    if (const uint32_t error = ReadAddress(to, to_length, transfer.to); error != 0) {
+      return Fail(error);
+    }
+    if (const uint32_t error = CheckDestination(transfer.to); error != 0) return Fail(error);
+    transfer.has_to = true;
+  }
+  transfer.overlapped = overlapped.address();
+  return Start(std::move(transfer), overlapped, sent);
+}
+
+int32_t NetDll_WSARecvFrom(uint32_t /*caller*/, uint32_t handle, GuestPtr<WsaBuf> buffers,
+                           uint32_t count, GuestPtr<be_u32> received, GuestPtr<be_u32> flags,
+                           GuestPtr<SockAddrIn> from, GuestPtr<be_s32> from_length,
+                           GuestPtr<WsaOverlapped> overlapped, uint32_t completion) {
+  Transfer transfer;
+  std::shared_ptr<Socket> socket = Prepare(handle, buffers, count, completion, transfer);
+  if (!socket) return kSocketError;
+  if (from && (!from_length || *from_length < static_cast<int32_t>(sizeof(SockAddrIn)))) {
+    return Fail(kWsaEfault);
+  }
+  transfer.receive = true;
+  transfer.from = from.address();
+  transfer.from_length = from ? from_length.address() : 0;
+  transfer.overlapped = overlapped.address();
+  if (flags) *flags = 0;
+  return Start(std::move(transfer), overlapped, received);
+}
+
+uint32_t NetDll_WSAGetOverlappedResult(uint32_t /*caller*/, uint32_t handle,
+                                       GuestPtr<WsaOverlapped> overlapped,
+                                       GuestPtr<be_u32> transferred, uint32_t wait,
+                                       GuestPtr<be_u32> flags) {
+  if (!LookupSocket(handle)) return 0;
+  if (!overlapped) {
+    SetLastError(kWsaEfault);
+    return 0;
+  }
+  uint8_t* base = guest::Base();
+  uint32_t status = LoadStatus(base, overlapped.address());
+  while (status == kWsaIoPending) {
+    if (wait == 0) {
+      SetLastError(kWsaIoIncomplete);
+      return 0;
+    }
+    const uint32_t event = overlapped->event;
+    if (event == 0 || kernel::WaitForHandle(event, std::chrono::milliseconds(50)) ==
+                          kernel::kStatusInvalidHandle) {
+      kernel::BlockingWaitScope waiting;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    status = LoadStatus(base, overlapped.address());
+  }
+  if (transferred) *transferred = static_cast<uint32_t>(overlapped->internal_high);
+  if (flags) *flags = static_cast<uint32_t>(overlapped->offset);
+  if (status != 0) {
+    SetLastError(status);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace vdk::net
+
+VDK_DEFINE_EXPORT(NetDll_WSASendTo, vdk::net::NetDll_WSASendTo)
+VDK_DEFINE_EXPORT(NetDll_WSARecvFrom, vdk::net::NetDll_WSARecvFrom)
+VDK_DEFINE_EXPORT(NetDll_WSAGetOverlappedResult, vdk::net::NetDll_WSAGetOverlappedResult)

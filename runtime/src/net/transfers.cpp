@@ -1,0 +1,48 @@
+#include <cerrno>
+
+#include <sys/socket.h>
+
+#include "net_internal.h"
+
+namespace vdk::net {
+
+int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek, sockaddr_in* from,
+                    bool* from_known, uint32_t* error) {
+  sockaddr_in sender{};
+  msghdr message{};
+  message.msg_name = &sender;
+  message.msg_namelen = sizeof sender;
+  message.msg_iov = pieces.data();
+  message.msg_iovlen = pieces.size();
+  const ssize_t received = ::recvmsg(socket.fd(), &message, MSG_DONTWAIT | (peek ? MSG_PEEK : 0));
+  if (received < 0) {
+    *error = ErrorFromErrno(errno, socket.datagram());
+    return -1;
+  }
+  *error = socket.datagram() && (message.msg_flags & MSG_TRUNC) != 0 ? kWsaEmsgsize : 0;
+  *from_known = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET;
+  if (*from_known && from != nullptr) *from = sender;
+  return received;
+}
+
+int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,
+                 uint32_t* error) {
+  sockaddr_in destination{};
+  msghdr message{};
+  if (to != nullptr && socket.datagram()) {
+    destination = *to;
+    message.msg_name = &destination;
+    message.msg_namelen = sizeof destination;
+  }
+  message.msg_iov = pieces.data();
+  message.msg_iovlen = pieces.size();
+  const ssize_t sent = ::sendmsg(socket.fd(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent < 0) {
+    *error = ErrorFromErrno(errno, socket.datagram());
+    return -1;
+  }
+  *error = 0;
+  return sent;
+}
+
+}  // namespace vdk::net

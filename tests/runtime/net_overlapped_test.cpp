@@ -1,0 +1,244 @@
+// Overlapped datagram transfers on loopback (completed at once, pending and completed by the
+// layer, aborted by a close) and the event waits, with the layer's clock driven by the test.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "net_fixture.h"
+
+namespace {
+
+using vdk::be_s32;
+using vdk::be_u32;
+using vdk::GuestPtr;
+using vdk::net::SockAddrIn;
+using vdk::net::WsaBuf;
+using vdk::net::WsaOverlapped;
+namespace net = vdk::net;
+
+class NetOverlappedTest : public NetTest {
+ protected:
+  // One buffer descriptor and an overlapped block whose event is the given one.
+  void PlantTransfer(uint32_t buffer, uint32_t length, uint32_t event) {
+    PlantU32(kBufs, length);
+    PlantU32(kBufs + 4, buffer);
+    for (uint32_t i = 0; i < 16; i += 4)
+      PlantU32(kOverlapped + i, 0);
+    PlantU32(kOverlapped + 16, event);
+  }
+
+  int32_t PostReceive(uint32_t socket) {
+    PlantU32(kLength, 16);
+    return net::NetDll_WSARecvFrom(1, socket, GuestPtr<WsaBuf>(kBufs), 1,
+                                   GuestPtr<be_u32>(kOutWord), GuestPtr<be_u32>(kWord),
+                                   GuestPtr<SockAddrIn>(kAddressB), GuestPtr<be_s32>(kLength),
+                                   GuestPtr<WsaOverlapped>(kOverlapped), 0);
+  }
+
+  uint32_t Wait(uint32_t event, uint32_t timeout_ms) {
+    PlantU32(kEvents, event);
+    return net::NetDll_WSAWaitForMultipleEvents(1, 1, GuestPtr<be_u32>(kEvents), 0, timeout_ms, 0);
+  }
+};
+
+TEST_F(NetOverlappedTest, AReceiveWithNothingQueuedIsPendingUntilTheDatagramArrives) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  const uint16_t sender_port = BindLoopback(sender);
+  SetNonBlocking(receiver, true);
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+  ASSERT_NE(event, 0u);
+  ASSERT_EQ(net::NetDll_WSASetEvent(1, event), 1u);  // posting resets it
+
+  PlantTransfer(kReceiveBuffer, 64, event);
+  ASSERT_EQ(PostReceive(receiver), -1);
+  ASSERT_EQ(LastError(), 997u);
+  EXPECT_EQ(ReadU32(kOverlapped), 997u);
+  EXPECT_EQ(Wait(event, 0), net::kWsaWaitTimeout);
+  EXPECT_EQ(
+      net::NetDll_WSAGetOverlappedResult(1, receiver, GuestPtr<WsaOverlapped>(kOverlapped),
+                                         GuestPtr<be_u32>(kOutWord), 0, GuestPtr<be_u32>(kWord)),
+      0u);
+  EXPECT_EQ(LastError(), 996u);
+
+  ASSERT_EQ(SendTo(sender, port, "overlap"), 7);
+  ASSERT_EQ(Wait(event, 5000), 0u);
+  PlantU32(kOutWord, 0);
+  ASSERT_EQ(
+      net::NetDll_WSAGetOverlappedResult(1, receiver, GuestPtr<WsaOverlapped>(kOverlapped),
+                                         GuestPtr<be_u32>(kOutWord), 0, GuestPtr<be_u32>(kWord)),
+      1u);
+  EXPECT_EQ(ReadU32(kOutWord), 7u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 7), "overlap");
+  EXPECT_EQ(ReadU16(kAddressB), 2);
+  EXPECT_EQ(ReadU16(kAddressB + 2), sender_port);
+  EXPECT_EQ(ReadU32(kAddressB + 4), kLoopback);
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+  net::NetDll_WSACloseEvent(1, event);
+}
+
+TEST_F(NetOverlappedTest, ASendAndAReceiveThatCanCompleteAtOnceDoAndSetTheEvent) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+
+  PlantString(kSendBuffer, "abcdefgh");
+  PlantTransfer(kSendBuffer, 8, event);
+  PlantAddress(kAddressA, kLoopback, port);
+  PlantU32(kOutWord, 0);
+  ASSERT_EQ(net::NetDll_WSASendTo(1, sender, GuestPtr<WsaBuf>(kBufs), 1, GuestPtr<be_u32>(kOutWord),
+                                  0, GuestPtr<SockAddrIn>(kAddressA), 16,
+                                  GuestPtr<WsaOverlapped>(kOverlapped), 0),
+            0);
+  EXPECT_EQ(ReadU32(kOutWord), 8u);
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped + 4), 8u);
+  EXPECT_EQ(Wait(event, 0), 0u);
+
+  ASSERT_TRUE(WaitReadable(receiver));
+  ASSERT_EQ(net::NetDll_WSAResetEvent(1, event), 1u);
+  // Two descriptors: the datagram spreads over both.
+  PlantTransfer(kReceiveBuffer, 3, event);
+  PlantU32(kBufs + 8, 16);
+  PlantU32(kBufs + 12, kReceiveBuffer + 0x100);
+  PlantU32(kLength, 16);
+  ASSERT_EQ(
+      net::NetDll_WSARecvFrom(1, receiver, GuestPtr<WsaBuf>(kBufs), 2, GuestPtr<be_u32>(kOutWord),
+                              GuestPtr<be_u32>(kWord), GuestPtr<SockAddrIn>(kAddressB),
+                              GuestPtr<be_s32>(kLength), GuestPtr<WsaOverlapped>(kOverlapped), 0),
+      0);
+  EXPECT_EQ(ReadU32(kOutWord), 8u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 3), "abc");
+  EXPECT_EQ(ReadString(kReceiveBuffer + 0x100, 5), "defgh");
+  EXPECT_EQ(Wait(event, 0), 0u);
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+  net::NetDll_WSACloseEvent(1, event);
+}
+
+TEST_F(NetOverlappedTest, ClosingTheSocketAbortsItsPendingReceive) {
+  const uint32_t receiver = OpenUdp();
+  BindLoopback(receiver);
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+  PlantTransfer(kReceiveBuffer, 64, event);
+  ASSERT_EQ(PostReceive(receiver), -1);
+  ASSERT_EQ(LastError(), 997u);
+  ASSERT_EQ(net::NetDll_closesocket(1, receiver), 0);
+  EXPECT_EQ(Wait(event, 0), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped), 995u);
+  EXPECT_EQ(ReadU32(kOverlapped + 4), 0u);
+  net::NetDll_WSACloseEvent(1, event);
+}
+
+TEST_F(NetOverlappedTest, TransfersRefuseBadDescriptorsAndCompletionRoutines) {
+  const uint32_t socket = OpenUdp();
+  BindLoopback(socket);
+  struct Case {
+    uint32_t count, length, data, completion, error;
+  };
+  const Case cases[] = {
+      {0, 4, kReceiveBuffer, 0, 10022},   // no descriptor
+      {17, 4, kReceiveBuffer, 0, 10022},  // too many
+      {1, 0x20, 0xFFFFFFF0, 0, 10014},    // past the end of guest memory
+      {1, 4, 0, 0, 10014},                // no data
+      {1, 4, kReceiveBuffer, 0x82000000, 10022},
+  };
+  for (const Case& c : cases) {
+    PlantTransfer(c.data, c.length, 0);
+    PlantU32(kLength, 16);
+    EXPECT_EQ(net::NetDll_WSARecvFrom(1, socket, GuestPtr<WsaBuf>(kBufs), c.count,
+                                      GuestPtr<be_u32>(kOutWord), GuestPtr<be_u32>(kWord),
+                                      GuestPtr<SockAddrIn>(kAddressB), GuestPtr<be_s32>(kLength),
+                                      GuestPtr<WsaOverlapped>(kOverlapped), c.completion),
+              -1);
+    EXPECT_EQ(LastError(), c.error) << c.count << " " << c.data;
+  }
+  net::NetDll_closesocket(1, socket);
+}
+
+TEST_F(NetOverlappedTest, AWaitForAnyGivesTheFirstSignalledEventAndAWaitForAllNeedsEvery) {
+  const uint32_t first = net::NetDll_WSACreateEvent(1);
+  const uint32_t second = net::NetDll_WSACreateEvent(1);
+  PlantU32(kEvents, first);
+  PlantU32(kEvents + 4, second);
+  const auto wait = [&](uint32_t all) {
+    return net::NetDll_WSAWaitForMultipleEvents(1, 2, GuestPtr<be_u32>(kEvents), all, 0, 0);
+  };
+  EXPECT_EQ(wait(0), net::kWsaWaitTimeout);
+  net::NetDll_WSASetEvent(1, second);
+  EXPECT_EQ(wait(0), 1u);
+  EXPECT_EQ(wait(0), 1u);  // manual reset: still signalled
+  EXPECT_EQ(wait(1), net::kWsaWaitTimeout);
+  net::NetDll_WSASetEvent(1, first);
+  EXPECT_EQ(wait(1), 0u);
+  EXPECT_EQ(wait(0), 0u);
+
+  // An unknown handle, no events, too many.
+  PlantU32(kEvents + 4, 0x12345);
+  EXPECT_EQ(wait(0), net::kWsaWaitFailed);
+  EXPECT_EQ(LastError(), 6u);
+  EXPECT_EQ(net::NetDll_WSAWaitForMultipleEvents(1, 0, GuestPtr<be_u32>(kEvents), 0, 0, 0),
+            net::kWsaWaitFailed);
+  EXPECT_EQ(LastError(), 87u);
+  EXPECT_EQ(net::NetDll_WSAWaitForMultipleEvents(1, 65, GuestPtr<be_u32>(kEvents), 0, 0, 0),
+            net::kWsaWaitFailed);
+  EXPECT_EQ(LastError(), 87u);
+  EXPECT_EQ(net::NetDll_WSACloseEvent(1, first), 1u);
+  EXPECT_EQ(net::NetDll_WSACloseEvent(1, first), 0u);
+  EXPECT_EQ(LastError(), 6u);
+  net::NetDll_WSACloseEvent(1, second);
+}
+
+TEST_F(NetOverlappedTest, AnEventWaitEndsWhenTheDrivenClockReachesItsTimeOut) {
+  net::ManualTimeSource clock(1000);
+  net::SetTimeSource(&clock);
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+  std::atomic<bool> returned{false};
+  std::atomic<bool> returned_early{false};
+  std::thread driver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.Advance(499);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    returned_early = returned.load();
+    clock.Advance(1);
+  });
+  EXPECT_EQ(Wait(event, 500), net::kWsaWaitTimeout);
+  returned = true;
+  driver.join();
+  EXPECT_FALSE(returned_early.load());
+  net::NetDll_WSACloseEvent(1, event);
+}
+
+TEST_F(NetOverlappedTest, ASelectTimeOutFollowsTheDrivenClock) {
+  net::ManualTimeSource clock;
+  net::SetTimeSource(&clock);
+  const uint32_t socket = OpenUdp();
+  BindLoopback(socket);
+  std::atomic<bool> returned{false};
+  std::atomic<bool> returned_early{false};
+  std::thread driver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.Advance(1999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    returned_early = returned.load();
+    clock.Advance(1);
+  });
+  PlantU32(kSetA, 1);
+  PlantU32(kSetA + 4, socket);
+  PlantU32(kTimeVal, 2);
+  PlantU32(kTimeVal + 4, 0);
+  EXPECT_EQ(net::NetDll_select(1, 0, GuestPtr<net::FdSet>(kSetA), {}, {},
+                               GuestPtr<net::TimeVal>(kTimeVal)),
+            0);
+  returned = true;
+  driver.join();
+  EXPECT_FALSE(returned_early.load());
+  EXPECT_EQ(ReadU32(kSetA), 0u);
+  net::NetDll_closesocket(1, socket);
+}
+
+}  // namespace
