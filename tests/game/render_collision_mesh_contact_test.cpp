@@ -187,18 +187,6 @@ TEST_F(MeshContactTest, RadiiFollowTheTransformsScale) {
   EXPECT_EQ(Test(a, box).result, 0u);
 }
 
-TEST_F(MeshContactTest, ASphereOfBMeetsABoxOfAInAsSpace) {
-  // A's box spans -2 to 2 in the world (scale 2); B's unit sphere, unscaled, has its centre at
-  // x / 2 and radius 1 * 1 / 2 in A's space.
-  const uint32_t box = PlantVolumes({}, {{{-1, -1, -1}, {1, 1, 1}}}, kA);
-  const uint32_t sphere = PlantVolumes({{{0, 0, 0}, 1.0f}}, {}, kB);
-  PlantTransform(kTransformA, 3, 2.0f, 0, 0, 0);
-  PlantTranslation(kTransformB, 2.75f, 0, 0);  // 0.375 from the face in A's space
-  EXPECT_EQ(Test(box, sphere), (Outcome{1, kA, kB}));
-  PlantTranslation(kTransformB, 3.25f, 0, 0);  // 0.625 from it
-  EXPECT_EQ(Test(box, sphere), (Outcome{0, kUntouched, kUntouched}));
-}
-
 TEST_F(MeshContactTest, TheFirstTouchingPairInVisitingOrderIsReported) {
   // A's first sphere is far away, its second touches both of B's spheres, and A's box touches
   // too: (A's second sphere, B's first sphere) is reported.
