@@ -173,6 +173,19 @@ TEST_F(TransformedBoundsTest, SpritesReplaceCornersThatCompareUnordered) {
   EXPECT_EQ(Lower(), (V{5, 18, 29}));
 }
 
+// The pair's length is the square root of y*y fused onto x*x rounded: for (0.939, 2.888) it is
+// 0x1.84b676p+1 (x*x fused onto y*y gives one unit in the last place less); with h = 1/2 and
+// scale 2 that is the radius, around a vertex placed at the origin.
+TEST_F(TransformedBoundsTest, SpriteRadiusSumsTheSquaresFromX) {
+  const uint32_t mesh = PlantMesh(1, 1);
+  PlantVertex(mesh, 0, -10, -20, -30);
+  PlantSprite(mesh, 0, 0.939f, 2.888f, 0);
+  Run(mesh, 0, 1);
+  const float r = 0x1.84b676p+1f;
+  EXPECT_EQ(Upper(), (V{r, r, r}));
+  EXPECT_EQ(Lower(), (V{-r, -r, -r}));
+}
+
 TEST_F(TransformedBoundsTest, SpritesAddCubesOfTheirScaledRadius) {
   // r = h * |(3, 4)| * 2 = 5 around the sprite's placed vertex.
   const uint32_t mesh = PlantMesh(1, 1);

@@ -136,6 +136,19 @@ TEST_F(ViewCullingTest, BoxesAgainstTheVolume) {
   }
 }
 
+// A box's range along a plane normal sums its per-axis products as (z + y) + x: over the box
+// below, the greatest value along the fourth plane's world normal (-0.764, 0.577, 0.407) is
+// 0x4091E724 and the least along the third's (0.04, 0.637, -0.459) is 0xC08AB72D (summing from x
+// gives one unit in the last place less, and more). With exactly those thresholds the box
+// touches both planes: not culled, and inside neither.
+TEST_F(ViewCullingTest, BoxRangeSumsFromZ) {
+  PlantVector(kBlock + 24, -0.764f, 0.577f, 0.407f);
+  PlantU32(kCamera + 200, 0x4091E724);
+  PlantVector(kBlock + 36, 0.04f, 0.637f, -0.459f);
+  PlantU32(kCamera + 184, 0xC08AB72D);
+  EXPECT_EQ(Box(-1.185f, -2.617f, 5.298f, 1.118f, 2.306f, 5.709f, 0), 0x73u);
+}
+
 TEST_F(ViewCullingTest, WithoutAFarDistanceNothingFades) {
   kSetViewCullFloat(0.0f);
   EXPECT_EQ(kGetViewCullFloat(), 0.0f);
