@@ -1,7 +1,10 @@
 // Segment against an axis-aligned box: the entry parameter from the outcodes of the two ends and,
 // where two or three axes separate them, the face tests.
+#include "render/collision/collision_segment_box.h"
+
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_point_outcode.h"
 
 namespace tavo::render::collision {
 
@@ -27,9 +30,11 @@ constexpr Face kFaces[6] = {
 
 }  // namespace
 
-uint32_t TestSegmentBoxFace(uint32_t start, uint32_t delta, uint32_t min_at, uint32_t max_at,
-                            float t, int8_t axis) {
-  vdk::guest::Enter(kTestSegmentBoxFace);
+namespace {
+
+// TestSegmentBoxFace on host floats.
+uint32_t FaceTest(const Point& s, const Point& d, const Point& min, const Point& max, float t,
+                  int8_t axis) {
   int i = 0, j = 1;  // 'Z'; an unknown code asserts and is tested as 'Z'
   if (axis == kAxisX) {
     i = 1, j = 2;
@@ -38,10 +43,6 @@ uint32_t TestSegmentBoxFace(uint32_t start, uint32_t delta, uint32_t min_at, uin
   } else if (axis != kAxisZ) {
     geometry::RaiseAssertion();
   }
-  const Point s = geometry::Load(start);
-  const Point d = geometry::Load(delta);
-  const Point min = geometry::Load(min_at);
-  const Point max = geometry::Load(max_at);
   const float zero = *image::kZero;
   for (const int k : {i, j}) {
     const float c = geometry::Fmadd(d.c[k], t, s.c[k]);
@@ -55,30 +56,34 @@ uint32_t TestSegmentBoxFace(uint32_t start, uint32_t delta, uint32_t min_at, uin
   }
   return 1;
 }
+
+}  // namespace
+
+uint32_t TestSegmentBoxFace(uint32_t start, uint32_t delta, uint32_t min_at, uint32_t max_at,
+                            float t, int8_t axis) {
+  vdk::guest::Enter(kTestSegmentBoxFace);
+  return FaceTest(geometry::Load(start), geometry::Load(delta), geometry::Load(min_at),
+                  geometry::Load(max_at), t, axis);
+}
 VDK_GUEST_FUNCTION(kTestSegmentBoxFace, TestSegmentBoxFace);
 
-uint32_t IntersectSegmentBox(uint32_t start, uint32_t delta, uint32_t min_at, uint32_t max_at,
-                             uint32_t t_out) {
-  vdk::guest::Enter(kIntersectSegmentBox);
+uint32_t geometry::SegmentEntersBox(const Point& s, const Point& d, const Point& min,
+                                    const Point& max, uint32_t t_out) {
   // Without the caller's cell the parameters are computed all the same and kept nowhere.
   const auto write = [t_out](float value) {
     if (t_out != 0) geometry::StoreFloat(t_out, value);
   };
-  const Point s = geometry::Load(start);
-  const uint32_t o1 = geometry::OutcodeOf(s, min_at, max_at);
+  const uint32_t o1 = PointOutcode(s, min, max);
   if (o1 == 0) {
     write(*image::kZero);
     return 1;
   }
-  const Point d = geometry::Load(delta);
-  const uint32_t o2 = geometry::OutcodeOf(geometry::Add(s, d), min_at, max_at);
+  const uint32_t o2 = PointOutcode(geometry::Add(s, d), min, max);
   if (o2 == 0) {
     write(*image::kOne);
     return 1;
   }
   if ((o1 & o2) != 0) return 0;  // both ends beyond one face plane
-  const Point min = geometry::Load(min_at);
-  const Point max = geometry::Load(max_at);
   // Only the planes of one axis separate the ends: the plane the start lies beyond.
   const uint32_t u = o1 | o2;
   const auto single_axis = [&](int k, uint32_t low_bit) -> uint32_t {
@@ -106,10 +111,20 @@ uint32_t IntersectSegmentBox(uint32_t start, uint32_t delta, uint32_t min_at, ui
     }
     const float t = distance / d.c[k];
     write(t);
-    const uint32_t r = TestSegmentBoxFace(start, delta, min_at, max_at, t, face.code);
+    vdk::guest::Enter(kTestSegmentBoxFace);
+    const uint32_t r = FaceTest(s, d, min, max, t, face.code);
     if (r == 0 || r == 1) return r;
   }
   return 0;
+}
+
+// The segment and the box are read once, before anything is written: a parameter cell inside
+// them is not supported.
+uint32_t IntersectSegmentBox(uint32_t start, uint32_t delta, uint32_t min_at, uint32_t max_at,
+                             uint32_t t_out) {
+  vdk::guest::Enter(kIntersectSegmentBox);
+  return geometry::SegmentEntersBox(geometry::Load(start), geometry::Load(delta),
+                                    geometry::Load(min_at), geometry::Load(max_at), t_out);
 }
 VDK_GUEST_FUNCTION(kIntersectSegmentBox, IntersectSegmentBox);
 

@@ -6,8 +6,8 @@
 // a node past it (a cycle of child pointers) is passed over as pruned.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
-#include "render/collision/collision_point_outcode.h"
 #include "render/collision/collision_records.h"
+#include "render/collision/collision_segment_box.h"
 #include "render/collision/collision_tree_internal.h"
 
 namespace tavo::render::collision {
@@ -66,16 +66,16 @@ VDK_GUEST_FUNCTION(kCollectLeavesInBox, CollectLeavesInBox);
 
 namespace {
 
-// The segment's start and end as host floats, read again after a leaf is filed (the caller's
+// The segment's start and delta as host floats, read again after a leaf is filed (the caller's
 // arrays are written).
 struct SegmentEnds {
   uint32_t start;
   uint32_t delta;
   geometry::Point s;
-  geometry::Point e;
+  geometry::Point d;
   void Read() {
     s = geometry::Load(start);
-    e = geometry::Add(s, geometry::Load(delta));
+    d = geometry::Load(delta);
   }
 };
 
@@ -91,23 +91,18 @@ void AlongSegmentInNodeEntered(uint32_t node_address, SegmentEnds& seg, uint32_t
   const GuestPtr<CollisionTreeNode> node(node_address);
   const uint32_t n_min = node_address + offsetof(CollisionTreeNode, box.min);
   const uint32_t n_max = node_address + offsetof(CollisionTreeNode, box.max);
-  // Both ends beyond one face plane: the segment-box test's first answer, which most nodes get,
-  // taken here on the ends read once (the test writes no parameter then).
-  const geometry::Point box_min = geometry::Load(n_min);
-  const geometry::Point box_max = geometry::Load(n_max);
-  const uint32_t o1 = PointOutcode(seg.s, box_min, box_max);
-  const uint32_t o2 = PointOutcode(seg.e, box_min, box_max);
-  if (o1 == 0 || o2 == 0 || (o1 & o2) == 0) {
-    vdk::guest::StackLocal<vdk::be_f32> key;
-    if (IntersectSegmentBox(seg.start, seg.delta, n_min, n_max, key.address()) != 0) {
-      const uint32_t children = node->children;
-      if (children != 0) {
-        for (int32_t k = 0; k < 8; ++k)
-          AlongSegmentInNode(ChildAt(children, k), seg, leaves, keys, count_address);
-      } else if (node->items != 0) {
-        InsertLeafByDistance(node_address, *key, leaves, keys, count_address);
-        seg.Read();
-      }
+  // The segment-box test on the segment read once; its parameter cell is the walk's own.
+  vdk::guest::Enter(kIntersectSegmentBox);
+  vdk::guest::StackLocal<vdk::be_f32> key;
+  if (geometry::SegmentEntersBox(seg.s, seg.d, geometry::Load(n_min), geometry::Load(n_max),
+                                 key.address()) != 0) {
+    const uint32_t children = node->children;
+    if (children != 0) {
+      for (int32_t k = 0; k < 8; ++k)
+        AlongSegmentInNode(ChildAt(children, k), seg, leaves, keys, count_address);
+    } else if (node->items != 0) {
+      InsertLeafByDistance(node_address, *key, leaves, keys, count_address);
+      seg.Read();
     }
   }
   *kTreeDepth -= 1;
