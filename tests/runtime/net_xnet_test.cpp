@@ -1,0 +1,237 @@
+// The secure network layer's services: name lookups (answered, filtered by the policy, unknown,
+// timed out on the driven clock with the late answer dropped, released early), dotted text, key
+// pairs, the title address, connection status and the counted start-up.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "net_fixture.h"
+
+namespace {
+
+using vdk::be_u32;
+using vdk::GuestPtr;
+namespace net = vdk::net;
+
+// A resolver that answers with fixed addresses once the test lets it.
+class HeldResolver final : public net::HostResolver {
+ public:
+  HeldResolver(std::optional<std::vector<uint32_t>> answer, bool held)
+      : answer_(std::move(answer)), held_(held) {}
+
+  std::optional<std::vector<uint32_t>> Resolve(const std::string& name) override {
+    std::unique_lock lock(mutex_);
+    names_.push_back(name);
+    released_.wait(lock, [&] { return !held_; });
+    ++answered_;
+    return answer_;
+  }
+
+  void Release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    released_.notify_all();
+  }
+
+  std::vector<std::string> names() {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+  int answered() {
+    std::lock_guard lock(mutex_);
+    return answered_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::optional<std::vector<uint32_t>> answer_;
+  bool held_;
+  std::vector<std::string> names_;
+  int answered_ = 0;
+};
+
+class NetXNetTest : public NetTest {
+ protected:
+  static constexpr uint32_t kResultSlot = kOutWord;
+
+  // Starts a lookup of the name with a new event; returns the record's address.
+  uint32_t StartLookup(std::string_view name) {
+    event_ = net::NetDll_WSACreateEvent(1);
+    PlantString(kText, name);
+    PlantU32(kResultSlot, 0);
+    EXPECT_EQ(net::NetDll_XNetDnsLookup(1, kText, event_, GuestPtr<be_u32>(kResultSlot)), 0);
+    return ReadU32(kResultSlot);
+  }
+
+  uint32_t WaitForAnswer(uint32_t timeout_ms = 5000) {
+    PlantU32(kEvents, event_);
+    return net::NetDll_WSAWaitForMultipleEvents(1, 1, GuestPtr<be_u32>(kEvents), 0, timeout_ms, 0);
+  }
+
+  void TearDown() override {
+    if (event_ != 0) net::NetDll_WSACloseEvent(1, event_);
+    NetTest::TearDown();
+  }
+
+  uint32_t event_ = 0;
+};
+
+TEST_F(NetXNetTest, ALookupGivesTheAddressesThePolicyReachesInGuestOrder) {
+  auto resolver = std::make_shared<HeldResolver>(
+      std::vector<uint32_t>{kLoopback, 0x0A010203, 0x7F000002}, false);
+  net::SetHostResolver(resolver);
+  const uint32_t record = StartLookup("master.example");
+  ASSERT_NE(record, 0u);
+  ASSERT_EQ(WaitForAnswer(), 0u);
+  EXPECT_EQ(resolver->names(), std::vector<std::string>{"master.example"});
+  EXPECT_EQ(ReadBytes(record, 16),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 2, 127, 0, 0, 1, 127, 0, 0, 2}));
+  EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
+  EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 10022);
+}
+
+TEST_F(NetXNetTest, ANameWithNoReachableAddressIsNotFound) {
+  for (const auto& answer :
+       {std::optional<std::vector<uint32_t>>{}, std::optional(std::vector<uint32_t>{0x08080808})}) {
+    net::SetHostResolver(std::make_shared<HeldResolver>(answer, false));
+    const uint32_t record = StartLookup("gone.example");
+    ASSERT_EQ(WaitForAnswer(), 0u);
+    EXPECT_EQ(ReadU32(record), 11001u);
+    EXPECT_EQ(ReadU32(record + 4), 0u);
+    EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
+    net::NetDll_WSACloseEvent(1, event_);
+    event_ = 0;
+  }
+}
+
+TEST_F(NetXNetTest, ALookupTimesOutOnTheDrivenClockAndItsLateAnswerIsDropped) {
+  net::ManualTimeSource clock(50);
+  net::SetTimeSource(&clock);
+  auto resolver = std::make_shared<HeldResolver>(std::vector<uint32_t>{kLoopback}, true);
+  net::SetHostResolver(resolver);
+  const uint32_t record = StartLookup("slow.example");
+  EXPECT_EQ(ReadU32(record), 10036u);  // in progress
+  EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);
+  clock.Advance(2999);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadU32(record), 10036u);
+  clock.Advance(1);  // the fixture's time-out: 3000 ms
+  ASSERT_EQ(WaitForAnswer(net::kWsaInfinite), 0u);
+  EXPECT_EQ(ReadU32(record), 10060u);
+  EXPECT_EQ(ReadU32(record + 4), 0u);
+
+  resolver->Release();
+  for (int i = 0; i < 500 && resolver->answered() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(resolver->answered(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadU32(record), 10060u);
+  EXPECT_EQ(ReadU32(record + 4), 0u);
+  EXPECT_EQ(ReadU32(record + 8), 0u);
+  EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
+}
+
+TEST_F(NetXNetTest, ARecordReleasedBeforeItsAnswerIsNeverWritten) {
+  auto resolver = std::make_shared<HeldResolver>(std::vector<uint32_t>{kLoopback}, true);
+  net::SetHostResolver(resolver);
+  const uint32_t record = StartLookup("early.example");
+  ASSERT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
+  resolver->Release();
+  for (int i = 0; i < 500 && resolver->answered() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);  // the event is not set either
+  // The checking heap (the fixture's tear-down) reports a write into the freed record.
+}
+
+TEST_F(NetXNetTest, WithoutTheInternetOnlyLocalNamesResolve) {
+  const uint32_t record = StartLookup("localhost");
+  ASSERT_EQ(WaitForAnswer(), 0u);
+  EXPECT_EQ(ReadU32(record), 0u);
+  EXPECT_EQ(ReadU32(record + 4), 1u);
+  EXPECT_EQ(ReadU32(record + 8), kLoopback);
+  net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record));
+  net::NetDll_WSACloseEvent(1, event_);
+  const uint32_t unknown = StartLookup("nowhere.invalid");
+  ASSERT_EQ(WaitForAnswer(), 0u);
+  EXPECT_EQ(ReadU32(unknown), 11001u);
+  net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(unknown));
+}
+
+TEST_F(NetXNetTest, ALookupRefusesBadNamesAndANetworkNotStarted) {
+  PlantString(kText, std::string(256, 'a'));
+  EXPECT_EQ(net::NetDll_XNetDnsLookup(1, kText, 0, GuestPtr<be_u32>(kResultSlot)), 10022);
+  PlantString(kText, "");
+  EXPECT_EQ(net::NetDll_XNetDnsLookup(1, kText, 0, GuestPtr<be_u32>(kResultSlot)), 10022);
+  EXPECT_EQ(net::NetDll_XNetDnsLookup(1, 0, 0, GuestPtr<be_u32>(kResultSlot)), 10022);
+  PlantString(kText, "host");
+  EXPECT_EQ(net::NetDll_XNetDnsLookup(1, kText, 0, GuestPtr<be_u32>()), 10014);
+  ASSERT_EQ(net::NetDll_XNetCleanup(1), 0);
+  EXPECT_EQ(net::NetDll_XNetDnsLookup(1, kText, 0, GuestPtr<be_u32>(kResultSlot)), 10093);
+  EXPECT_EQ(net::NetDll_XNetCleanup(1), 10093);
+  ASSERT_EQ(net::NetDll_XNetStartup(1, 0), 0);
+  EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(0x82000000)), 10022);
+}
+
+TEST_F(NetXNetTest, DottedTextBecomesAnAddressInNetworkOrder) {
+  struct Case {
+    const char* text;
+    uint32_t address;
+  };
+  const Case cases[] = {
+      {"10.0.0.1", 0x0A000001},        {"127.0.0.1", 0x7F000001}, {"192.168.0.254", 0xC0A800FE},
+      {"255.255.255.255", 0xFFFFFFFF}, {"1.2.3", 0x01020003},     {"1.2", 0x01000002},
+      {"0x7f.1", 0x7F000001},          {"", 0xFFFFFFFF},          {"abc", 0xFFFFFFFF},
+      {"1.2.3.4.5", 0xFFFFFFFF},       {"256.1.1.1", 0xFFFFFFFF}, {"1.2.3.4x", 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    PlantString(kText, c.text);
+    EXPECT_EQ(net::NetDll_inet_addr(1, kText), c.address) << c.text;
+  }
+  EXPECT_EQ(net::NetDll_inet_addr(1, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(NetXNetTest, KeyPairsAreRandomAndTheRegistrationTableIsBounded) {
+  constexpr uint32_t kIds = kText;         // 17 key ids of 8 bytes
+  constexpr uint32_t kKey = kText + 0x90;  // one key of 16 bytes
+  ASSERT_EQ(net::NetDll_XNetCreateKey(1, kIds, kKey), 0);
+  ASSERT_EQ(net::NetDll_XNetCreateKey(1, kIds + 8, kKey), 0);
+  EXPECT_NE(ReadBytes(kIds, 8), ReadBytes(kIds + 8, 8));
+  EXPECT_NE(ReadBytes(kKey, 16), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(net::NetDll_XNetCreateKey(1, 0, kKey), 10014);
+
+  ASSERT_EQ(net::NetDll_XNetRegisterKey(1, kIds, kKey), 0);
+  EXPECT_EQ(net::NetDll_XNetRegisterKey(1, kIds, kKey), 10037);
+  EXPECT_EQ(net::RegisteredKeyCount(), 1u);
+  for (uint32_t i = 1; i < 17; ++i)
+    PlantU64(kIds + 8 * i, 0x1000 + i);
+  for (uint32_t i = 1; i < 16; ++i)
+    ASSERT_EQ(net::NetDll_XNetRegisterKey(1, kIds + 8 * i, kKey), 0) << i;
+  EXPECT_EQ(net::NetDll_XNetRegisterKey(1, kIds + 8 * 16, kKey), 10055);
+  EXPECT_EQ(net::RegisteredKeyCount(), 16u);
+
+  EXPECT_EQ(net::NetDll_XNetUnregisterKey(1, kIds + 8 * 16), 10022);
+  for (uint32_t i = 0; i < 16; ++i)
+    ASSERT_EQ(net::NetDll_XNetUnregisterKey(1, kIds + 8 * i), 0) << i;
+  EXPECT_EQ(net::NetDll_XNetUnregisterKey(1, kIds), 10022);
+  EXPECT_EQ(net::RegisteredKeyCount(), 0u);
+}
+
+TEST_F(NetXNetTest, TheTitleAddressAndConnectionStatusFollowThePolicy) {
+  EXPECT_EQ(net::NetDll_XNetGetTitleXnAddr(1, GuestPtr<net::TitleAddress>(kText)),
+            net::kTitleAddressEthernet | net::kTitleAddressStatic);
+  EXPECT_EQ(ReadBytes(kText, 16),
+            (std::vector<uint8_t>{127, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x02, 0, 127, 0, 0, 1}));
+  EXPECT_EQ(net::NetDll_XNetGetTitleXnAddr(1, GuestPtr<net::TitleAddress>()),
+            net::kTitleAddressNone);
+  EXPECT_EQ(net::NetDll_XNetGetConnectStatus(1, kLoopback), net::kConnectStatusConnected);
+  EXPECT_EQ(net::NetDll_XNetGetConnectStatus(1, 0x0A000001), net::kConnectStatusLost);
+  EXPECT_EQ(net::NetDll_XNetSetSystemLinkPort(1, 3074), 0);
+}
+
+}  // namespace
