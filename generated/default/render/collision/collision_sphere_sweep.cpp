@@ -18,7 +18,7 @@ struct Interval {
 };
 Interval Span(const Point& start, const Point& vector, int k) {
   const float end = start.c[k] + vector.c[k];
-  if (vector.c[k] > 0.0f) return {start.c[k], end};
+  if (vector.c[k] > *image::kZero) return {start.c[k], end};
   return {end, start.c[k]};
 }
 
