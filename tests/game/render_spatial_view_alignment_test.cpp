@@ -82,6 +82,21 @@ TEST_F(ViewAlignmentTest, ModesTurnTheAxes) {
   }
 }
 
+// Facing a camera at (6.181, 1.475, -6.254): the view direction's length sums x*x, then y*y and
+// z*z fused (from z, every component of the first row moves), and the third row's y is
+// n.z*a - n.x*b in one fused step (both products rounded apart gives 0x3F7C78F4).
+TEST_F(ViewAlignmentTest, FacingRowsRoundAsTheCrossProductsFuse) {
+  PlantTransform(kObject, 1, 1.0f, 0, 0, 0);
+  PlaceCamera(6.181f, 1.475f, -6.254f);
+  Align(1);
+  const uint32_t rows[3][3] = {{0x3F317952, 0x3E2967D5, 0xBF3391E7},
+                               {0xBF361431, 0x00000000, 0xBF33F41C},
+                               {0xBDEE2A47, 0x3F7C78F3, 0x3DF0FA5C}};
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadU32(kObject + 4 + 16 * r + 4 * c), rows[r][c]) << r << c;
+}
+
 TEST_F(ViewAlignmentTest, DegenerateCasesChangeNothing) {
   struct Case {
     const char* what;
