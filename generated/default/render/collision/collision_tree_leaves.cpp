@@ -67,12 +67,14 @@ VDK_GUEST_FUNCTION(kCollectLeavesInBox, CollectLeavesInBox);
 namespace {
 
 // The segment's start and delta as host floats, read again after a leaf is filed (the caller's
-// arrays are written).
+// arrays are written), and the walk's cell for a node's entry parameter (each node's test writes
+// it before the node reads it).
 struct SegmentEnds {
   uint32_t start;
   uint32_t delta;
   geometry::Point s;
   geometry::Point d;
+  uint32_t key;
   void Read() {
     s = geometry::Load(start);
     d = geometry::Load(delta);
@@ -93,15 +95,15 @@ void AlongSegmentInNodeEntered(uint32_t node_address, SegmentEnds& seg, uint32_t
   const uint32_t n_max = node_address + offsetof(CollisionTreeNode, box.max);
   // The segment-box test on the segment read once; its parameter cell is the walk's own.
   vdk::guest::Enter(kIntersectSegmentBox);
-  vdk::guest::StackLocal<vdk::be_f32> key;
   if (geometry::SegmentEntersBox(seg.s, seg.d, geometry::Load(n_min), geometry::Load(n_max),
-                                 key.address()) != 0) {
+                                 seg.key) != 0) {
     const uint32_t children = node->children;
     if (children != 0) {
       for (int32_t k = 0; k < 8; ++k)
         AlongSegmentInNode(ChildAt(children, k), seg, leaves, keys, count_address);
     } else if (node->items != 0) {
-      InsertLeafByDistance(node_address, *key, leaves, keys, count_address);
+      InsertLeafByDistance(node_address, vdk::guest::At<vdk::be_f32>(seg.key), leaves, keys,
+                           count_address);
       seg.Read();
     }
   }
@@ -119,7 +121,8 @@ void AlongSegmentInNode(uint32_t node_address, SegmentEnds& seg, uint32_t leaves
 void CollectLeavesAlongSegmentInNode(uint32_t node_address, uint32_t start, uint32_t delta,
                                      uint32_t leaves, uint32_t keys, uint32_t count_address) {
   vdk::guest::Enter(kCollectLeavesAlongSegmentInNode);
-  SegmentEnds seg{start, delta, {}, {}};
+  vdk::guest::StackLocal<vdk::be_f32> key;
+  SegmentEnds seg{start, delta, {}, {}, key.address()};
   seg.Read();
   AlongSegmentInNodeEntered(node_address, seg, leaves, keys, count_address);
 }
@@ -132,7 +135,8 @@ void CollectLeavesAlongSegment(uint32_t tree, uint32_t start, uint32_t delta, ui
   *kTreeDepth = 0;
   if (tree == 0) return;
   const TreeWalk walk(tree);
-  SegmentEnds seg{start, delta, {}, {}};
+  vdk::guest::StackLocal<vdk::be_f32> key;
+  SegmentEnds seg{start, delta, {}, {}, key.address()};
   seg.Read();
   AlongSegmentInNode(GuestPtr<CollisionTree>(tree)->root.get().address(), seg, leaves, keys, count);
 }
