@@ -2,8 +2,11 @@
 // loopback alone; helpers open, bind and address sockets on 127.0.0.1 through the exports.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,36 @@
 #include <vdkruntime/net/options.h>
 
 #include "support/guest_test.h"
+
+// Drives a manual clock for a wait with a time-out of `timeout_ms`: after a moment of real time it
+// advances the clock to 1 ms short of the time-out, notes whether the wait has ended, then
+// advances the last millisecond. The test calls Returned() when the wait ends.
+class ClockDriver {
+ public:
+  ClockDriver(vdk::net::ManualTimeSource& clock, uint64_t timeout_ms)
+      : thread_([this, &clock, timeout_ms] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          clock.Advance(timeout_ms - 1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          returned_early_ = returned_.load();
+          clock.Advance(1);
+        }) {}
+  ~ClockDriver() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Whether the wait ended before the clock reached its time-out.
+  bool Returned() {
+    returned_ = true;
+    thread_.join();
+    return returned_early_.load();
+  }
+
+ private:
+  std::atomic<bool> returned_{false};
+  std::atomic<bool> returned_early_{false};
+  std::thread thread_;
+};
 
 class NetTest : public GuestTest {
  protected:

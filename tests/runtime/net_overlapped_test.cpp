@@ -197,19 +197,9 @@ TEST_F(NetOverlappedTest, AnEventWaitEndsWhenTheDrivenClockReachesItsTimeOut) {
   net::ManualTimeSource clock(1000);
   net::SetTimeSource(&clock);
   const uint32_t event = net::NetDll_WSACreateEvent(1);
-  std::atomic<bool> returned{false};
-  std::atomic<bool> returned_early{false};
-  std::thread driver([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    clock.Advance(499);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    returned_early = returned.load();
-    clock.Advance(1);
-  });
+  ClockDriver driver(clock, 500);
   EXPECT_EQ(Wait(event, 500), net::kWsaWaitTimeout);
-  returned = true;
-  driver.join();
-  EXPECT_FALSE(returned_early.load());
+  EXPECT_FALSE(driver.Returned());
   net::NetDll_WSACloseEvent(1, event);
 }
 
@@ -218,25 +208,15 @@ TEST_F(NetOverlappedTest, ASelectTimeOutFollowsTheDrivenClock) {
   net::SetTimeSource(&clock);
   const uint32_t socket = OpenUdp();
   BindLoopback(socket);
-  std::atomic<bool> returned{false};
-  std::atomic<bool> returned_early{false};
-  std::thread driver([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    clock.Advance(1999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    returned_early = returned.load();
-    clock.Advance(1);
-  });
   PlantU32(kSetA, 1);
   PlantU32(kSetA + 4, socket);
   PlantU32(kTimeVal, 2);
   PlantU32(kTimeVal + 4, 0);
+  ClockDriver driver(clock, 2000);
   EXPECT_EQ(net::NetDll_select(1, 0, GuestPtr<net::FdSet>(kSetA), {}, {},
                                GuestPtr<net::TimeVal>(kTimeVal)),
             0);
-  returned = true;
-  driver.join();
-  EXPECT_FALSE(returned_early.load());
+  EXPECT_FALSE(driver.Returned());
   EXPECT_EQ(ReadU32(kSetA), 0u);
   net::NetDll_closesocket(1, socket);
 }

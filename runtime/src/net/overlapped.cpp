@@ -60,33 +60,47 @@ void SignalEvent(uint32_t handle) {
   if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(handle)) event->Set();
 }
 
+// What one attempt at a transfer gave.
+struct Outcome {
+  uint32_t error = 0;
+  uint32_t bytes = 0;
+  sockaddr_in sender{};
+  bool sender_known = false;
+};
+
+// One attempt that never blocks.
+Outcome TryOnce(Transfer& transfer) {
+  Outcome outcome;
+  const int64_t bytes = transfer.receive
+                            ? ReceiveOnce(*transfer.socket, transfer.pieces, false, &outcome.sender,
+                                          &outcome.sender_known, &outcome.error)
+                            : SendOnce(*transfer.socket, transfer.pieces,
+                                       transfer.has_to ? &transfer.to : nullptr, &outcome.error);
+  outcome.bytes = bytes < 0 ? 0 : static_cast<uint32_t>(bytes);
+  return outcome;
+}
+
 // Ends a transfer: the sender's address, the count and flags, the status last, then the event.
-void Finish(const Transfer& transfer, uint32_t error, uint32_t bytes, const sockaddr_in* sender) {
-  if (transfer.receive && transfer.from != 0 && sender != nullptr) {
-    StoreAddress(*sender, *reinterpret_cast<SockAddrIn*>(mem::Host(transfer.base, transfer.from)));
+void Finish(const Transfer& transfer, const Outcome& outcome) {
+  if (transfer.receive && transfer.from != 0 && outcome.sender_known) {
+    StoreAddress(outcome.sender,
+                 *reinterpret_cast<SockAddrIn*>(mem::Host(transfer.base, transfer.from)));
     *reinterpret_cast<be_s32*>(mem::Host(transfer.base, transfer.from_length)) =
         static_cast<int32_t>(sizeof(SockAddrIn));
   }
   WsaOverlapped& block = Block(transfer.base, transfer.overlapped);
-  block.internal_high = bytes;
+  block.internal_high = outcome.bytes;
   block.offset = 0;
-  StoreStatus(transfer.base, transfer.overlapped, error);
+  StoreStatus(transfer.base, transfer.overlapped, outcome.error);
   SignalEvent(block.event);
 }
 
-// One attempt: true when the transfer ended (finished), false while it would block.
+// One attempt of the I/O thread: true when the transfer ended (finished), false while it would
+// block.
 bool Attempt(Transfer& transfer) {
-  uint32_t error = 0;
-  sockaddr_in sender{};
-  bool sender_known = false;
-  const int64_t bytes =
-      transfer.receive
-          ? ReceiveOnce(*transfer.socket, transfer.pieces, false, &sender, &sender_known, &error)
-          : SendOnce(*transfer.socket, transfer.pieces, transfer.has_to ? &transfer.to : nullptr,
-                     &error);
-  if (error == kWsaEwouldblock) return false;
-  Finish(transfer, error, bytes < 0 ? 0 : static_cast<uint32_t>(bytes),
-         sender_known ? &sender : nullptr);
+  const Outcome outcome = TryOnce(transfer);
+  if (outcome.error == kWsaEwouldblock) return false;
+  Finish(transfer, outcome);
   return true;
 }
 
@@ -111,7 +125,9 @@ class IoService {
     std::lock_guard lock(mutex_);
     for (auto it = pending_.begin(); it != pending_.end();) {
       if (it->socket.get() == &socket) {
-        Finish(*it, kWsaOperationAborted, 0, nullptr);
+        Outcome aborted;
+        aborted.error = kWsaOperationAborted;
+        Finish(*it, aborted);
         it = pending_.erase(it);
       } else {
         ++it;
@@ -190,24 +206,16 @@ std::shared_ptr<Socket> Prepare(uint32_t handle, GuestPtr<WsaBuf> buffers, uint3
 // (no overlapped block).
 int32_t Start(Transfer transfer, GuestPtr<WsaOverlapped> overlapped, GuestPtr<be_u32> count_out) {
   for (;;) {
-    uint32_t error = 0;
-    sockaddr_in sender{};
-    bool sender_known = false;
-    const int64_t bytes =
-        transfer.receive
-            ? ReceiveOnce(*transfer.socket, transfer.pieces, false, &sender, &sender_known, &error)
-            : SendOnce(*transfer.socket, transfer.pieces, transfer.has_to ? &transfer.to : nullptr,
-                       &error);
-    if (error != kWsaEwouldblock) {
-      const uint32_t moved = bytes < 0 ? 0 : static_cast<uint32_t>(bytes);
+    const Outcome outcome = TryOnce(transfer);
+    if (outcome.error != kWsaEwouldblock) {
       if (overlapped) {
-        Finish(transfer, error, moved, sender_known ? &sender : nullptr);
-      } else if (transfer.receive && transfer.from != 0 && sender_known) {
-        WriteAddress(sender, GuestPtr<SockAddrIn>(transfer.from),
+        Finish(transfer, outcome);
+      } else if (transfer.receive && transfer.from != 0 && outcome.sender_known) {
+        WriteAddress(outcome.sender, GuestPtr<SockAddrIn>(transfer.from),
                      GuestPtr<be_s32>(transfer.from_length));
       }
-      if (error != 0) return Fail(error);
-      if (count_out) *count_out = moved;
+      if (outcome.error != 0) return Fail(outcome.error);
+      if (count_out) *count_out = outcome.bytes;
       return 0;
     }
     if (overlapped) {
