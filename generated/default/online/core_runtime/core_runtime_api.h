@@ -4,3 +4,4 @@
 // Allocation and locks.
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
+#include "online/core_runtime/library_memory.h"
