@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "render/collision/collision_api.h"
+#include "render/collision/collision_tree_candidates.h"
 #include "render_collision_mesh_fixture.h"
 
 namespace {
@@ -220,6 +221,67 @@ TEST_F(CollisionTreeListsTest, ChildBoxesThatDoNotNest) {
     PlantTrianglePart(m, 0, triangles, Normals(v, triangles));
     ExpectTreeOfWholeMeshSteps(m, {3, 1, c.max_depth});
   }
+}
+
+// The two predicates the narrowing rests on, on host values.
+TEST(CollisionTreeListsPredicates, AChildBoxNestsOnlyWithinItsParentOnEveryAxis) {
+  using collision::geometry::Point;
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  const Point parent_min{{0, 0, 0}};
+  const Point parent_max{{4, 4, 4}};
+  struct Case {
+    const char* name;
+    Point min, max;
+    bool nests;
+  };
+  const Case cases[] = {
+      {"inside", {{1, 1, 1}}, {{2, 2, 2}}, true},
+      {"the parent itself", {{0, 0, 0}}, {{4, 4, 4}}, true},
+      {"zero thickness on a face", {{4, 0, 0}}, {{4, 4, 4}}, true},
+      {"below the minimum on z", {{1, 1, -0.5f}}, {{2, 2, 2}}, false},
+      {"past the maximum on y", {{1, 1, 1}}, {{2, 4.5f, 2}}, false},
+      {"turned inside out on x", {{3, 1, 1}}, {{2, 2, 2}}, false},
+      {"a NaN corner", {{kNan, 1, 1}}, {{2, 2, 2}}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(collision::BoxNests(parent_min, parent_max, c.min, c.max), c.nests) << c.name;
+}
+
+TEST(CollisionTreeListsPredicates, OnlyTrianglesWithEveryCornerBeyondOneFaceAreLeftOut) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  collision::TreeItems items;
+  items.triangle_rejection = true;
+  items.vertices = {
+      {{-1, 1, 1}},   {{-2, 2, 2}}, {{-0.5f, 3, 3}},  // 0-2: all below x
+      {{5, 1, 1}},    {{6, 2, 2}},  {{7, 3, 3}},      // 3-5: all above x
+      {{1, -1, 1}},   {{2, 1, -1}},                   // 6-7: below y, below z
+      {{kNan, 1, 1}}, {{0, 1, 1}},                    // 8: NaN x; 9: on the minimum face
+  };
+  const auto triangle = [](uint16_t a, uint16_t b, uint16_t c) {
+    return collision::TreeItem{1, 0, 0, {a, b, c}, 0, 0.0f};  // kind 1
+  };
+  items.items = {
+      triangle(0, 1, 2),              // 0: out (below x)
+      triangle(3, 4, 5),              // 1: out (above x)
+      triangle(0, 1, 3),              // 2: across the box on x: in
+      triangle(0, 6, 7),              // 3: each corner below a different face: in
+      triangle(0, 1, 8),              // 4: a NaN corner sets no bit: in
+      triangle(0, 1, 9),              // 5: a corner on the face: in
+      {7, 1, 0, {0, 0, 0}, 0, 0.5f},  // 6: a sphere (kind 7) always goes to its test
+  };
+  const collision::geometry::Point min{{0, 0, 0}};
+  const collision::geometry::Point max{{4, 4, 4}};
+  std::vector<int32_t> kept;
+  collision::NarrowTreeItems(items, nullptr, min, max, kept);
+  EXPECT_EQ(kept, (std::vector<int32_t>{2, 3, 4, 5, 6}));
+  // Narrowed from a list, only its items are looked at, in its order.
+  const std::vector<int32_t> from{1, 2, 6};
+  collision::NarrowTreeItems(items, &from, min, max, kept);
+  EXPECT_EQ(kept, (std::vector<int32_t>{2, 6}));
+  // Another function at the triangle-box entry: every item goes to it.
+  items.triangle_rejection = false;
+  collision::NarrowTreeItems(items, nullptr, min, max, kept);
+  EXPECT_EQ(kept, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace
