@@ -1,9 +1,10 @@
 // Collision mesh segment queries and the tree build on a level-like mesh (a height field of two
 // triangles per grid cell, in ten parts of ten rows each), ratios in one run:
 // - SegmentHits/<segments>: CollectSegmentHitsCollisionMesh through the mesh's tree, against the
-//   same walk (the leaves along the segment by entry parameter, each item once per query, the
-//   triangle test, the hit list by distance) on native-endian host records with the same
-//   arithmetic. Segments: 0 short drops onto the ground, 1 long slanted runs across it.
+//   same walk (the leaves along the segment by entry parameter with the walk's depth counter, each
+//   item once per query, its part's kind, the triangle test with its plane constant, the hit list
+//   by distance) on native-endian host records with the same arithmetic. Segments: 0 short drops
+//   onto the ground, 1 long slanted runs across it.
 // - BruteForce: the query through the tree against the same query on the mesh without its tree
 //   (every triangle tested).
 // - TreeBuild/<cells>: BuildCollisionTree on the prepared mesh, ns per 1,000 triangles.
@@ -74,6 +75,7 @@ struct HostTriangle {
   uint16_t v[3];
 };
 struct HostPart {
+  uint16_t kind = 1;  // triangles
   std::vector<HostTriangle> triangles;
   std::vector<Point> normals;
 };
@@ -104,6 +106,7 @@ class HostMesh {
   int32_t item_count = 0;
   std::vector<uint32_t> stamps;
   uint32_t stamp = 0;
+  int16_t depth = 0;  // the walk's depth counter, raised on entering a node and lowered on leaving
   HostConstants k{};
 
   // Every hit of the segment through the tree, by distance from the start, up to the capacity.
@@ -111,6 +114,7 @@ class HostMesh {
     std::array<int32_t, kLeafCapacity> leaves;
     std::array<float, kLeafCapacity> keys;
     int32_t leaf_count = 0;
+    depth = 0;
     if (!nodes.empty()) Leaves(0, s, d, leaves.data(), keys.data(), leaf_count);
     ++stamp;
     int32_t count = 0;
@@ -125,8 +129,9 @@ class HostMesh {
         const int32_t slot = first_item[static_cast<size_t>(p)] + j;
         if (slot >= item_count || stamps[static_cast<size_t>(slot)] == stamp) continue;
         stamps[static_cast<size_t>(slot)] = stamp;
+        const HostPart& part = parts[static_cast<size_t>(p)];
         Point point;
-        if (Trace(s, d, parts[static_cast<size_t>(p)], j, point))
+        if (part.kind == 1 && Trace(s, d, part, j, point))
           Insert(hits, count, capacity, s, point, static_cast<uint16_t>(p),
                  static_cast<uint16_t>(j));
       }
@@ -142,11 +147,15 @@ class HostMesh {
   }
 
   void Leaves(int32_t index, const Point& s, const Point& d, int32_t* leaves, float* keys,
-              int32_t& count) const {
+              int32_t& count) {
     const HostNode& node = nodes[static_cast<size_t>(index)];
     if (!node.present) return;
+    ++depth;
     float key = 0.0f;
-    if (!SegmentBox(s, d, node.min, node.max, key)) return;
+    if (!SegmentBox(s, d, node.min, node.max, key)) {
+      --depth;
+      return;
+    }
     if (node.children >= 0) {
       for (int32_t k8 = 0; k8 < 8; ++k8)
         Leaves(node.children + k8, s, d, leaves, keys, count);
@@ -165,6 +174,7 @@ class HostMesh {
       }
       if (count < kLeafCapacity) ++count;
     }
+    --depth;
   }
 
   static uint32_t Outcode(const Point& p, const Point& min, const Point& max) {
