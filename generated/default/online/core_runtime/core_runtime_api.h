@@ -5,3 +5,4 @@
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/core_runtime/library_memory.h"
+#include "online/core_runtime/statistic_lists.h"

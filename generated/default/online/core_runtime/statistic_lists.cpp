@@ -1,0 +1,198 @@
+// The named-statistic and tracked-object lists and the locked counter.
+#include "online/core_runtime/statistic_lists.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/logging.h>
+
+#include "online/core_runtime/core_runtime_allocation_records.h"
+#include "online/core_runtime/framework_allocator.h"
+#include "online/core_runtime/framework_lock.h"
+#include "online/foundation/framework_state.h"
+
+namespace tavo::online::core_runtime {
+namespace {
+
+using vdk::guest::At;
+
+// A process-wide list record with its lock, made in guest memory on first use in a framework
+// generation.
+class ProcessList {
+ public:
+  ProcessList(const char* name, uint32_t tag) : name_(name), tag_(tag) {}
+
+  uint32_t Address() {
+    std::lock_guard lock(mutex_);
+    if (address_ == 0 || generation_ != foundation::FrameworkGeneration()) {
+      address_ = Make();
+      generation_ = foundation::FrameworkGeneration();
+    }
+    return address_;
+  }
+
+ private:
+  uint32_t Make() const {
+    const uint32_t list = FrameworkAllocate(sizeof(LockedProcessList), AllocationCategory::kObject);
+    if (list == 0) {
+      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the {} list", name_);
+      return 0;
+    }
+    vdk::crt::Memset(list, 0, sizeof(LockedProcessList));
+    CriticalSectionObjectInit(list + offsetof(LockedProcessList, lock), tag_);
+    return list;
+  }
+
+  const char* name_;
+  uint32_t tag_;
+  std::mutex mutex_;
+  uint32_t address_ = 0;
+  uint32_t generation_ = 0;
+};
+
+ProcessList& NamedStatistics() {
+  static ProcessList list("named statistic", kProcessLockTag);
+  return list;
+}
+
+ProcessList& TrackedObjects() {
+  static ProcessList list("tracked object", 0);
+  return list;
+}
+
+std::atomic<bool> g_tracking_enabled{false};
+
+void ResetTracking() {
+  g_tracking_enabled.store(false);
+}
+[[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetTracking);
+
+uint32_t LockOfList(uint32_t list) {
+  return list + offsetof(LockedProcessList, lock);
+}
+
+// Calls visit(entry) for each entry from the head, reading the link at `next_offset` after each
+// visit, until the end position or as many visits as the list counts (re-read after each visit,
+// so entries linked meanwhile are visited too).
+template <typename Visit>
+void WalkList(uint32_t list, uint32_t next_offset, Visit visit) {
+  const ProcessListHead& head = At<ProcessListHead>(list);
+  uint32_t visited = 0;
+  for (uint32_t entry = head.head; entry != head.end;
+       entry = At<vdk::be_u32>(entry + next_offset)) {
+    if (visited == head.count) {
+      VDK_LOG_ERROR(foundation::OnlineLog(),
+                    "list {:#010x} links more entries than its count {}: walk ended", list,
+                    static_cast<uint32_t>(head.count));
+      return;
+    }
+    ++visited;
+    visit(entry);
+  }
+}
+
+void NotifyTracked(uint32_t list, uint32_t slot) {
+  if (!g_tracking_enabled.load()) return;
+  FrameworkScopedLock lock(LockOfList(list));
+  WalkList(list, offsetof(TrackedObject, next),
+           [slot](uint32_t object) { vdk::guest::CallMethod<void(uint32_t)>(slot, object); });
+}
+
+}  // namespace
+
+uint32_t NamedStatisticListAddress() {
+  vdk::guest::Enter<"NamedStatisticListAddress">();
+  return NamedStatistics().Address();
+}
+
+uint32_t NamedStatisticLockAddress() {
+  vdk::guest::Enter<"NamedStatisticLockAddress">();
+  const uint32_t list = NamedStatistics().Address();
+  return list == 0 ? 0 : LockOfList(list);
+}
+
+void RecordStatisticSample(uint32_t entry, uint32_t value) {
+  vdk::guest::Enter<"RecordStatisticSample">();
+  NamedStatistic& statistic = At<NamedStatistic>(entry);
+  statistic.sum = statistic.sum + value;
+  statistic.samples = statistic.samples + 1;
+  if (value < statistic.minimum) statistic.minimum = value;
+  if (value > statistic.maximum) statistic.maximum = value;
+}
+
+void ResetNamedStatistics() {
+  vdk::guest::Enter<"ResetNamedStatistics">();
+  const uint32_t list = NamedStatistics().Address();
+  if (list == 0) return;
+  FrameworkScopedLock lock(LockOfList(list));
+  WalkList(list, offsetof(NamedStatistic, next), [](uint32_t entry) {
+    NamedStatistic& statistic = At<NamedStatistic>(entry);
+    statistic.minimum = 0xFFFFFFFFu;
+    statistic.maximum = 0;
+    statistic.sum = 0;
+    statistic.samples = 0;
+  });
+}
+
+void ReportNamedStatistics() {
+  vdk::guest::Enter<"ReportNamedStatistics">();
+  const uint32_t list = NamedStatistics().Address();
+  if (list == 0) return;
+  FrameworkScopedLock lock(LockOfList(list));
+  WalkList(list, offsetof(NamedStatistic, next), [](uint32_t) {});
+}
+
+uint32_t GetTrackedObjectList() {
+  vdk::guest::Enter<"GetTrackedObjectList">();
+  const uint32_t list = TrackedObjects().Address();
+  if (list != 0) g_tracking_enabled.store(true);
+  return list;
+}
+
+bool TrackingEnabled() {
+  return g_tracking_enabled.load();
+}
+
+void NotifyTrackedObjectsShutdown(uint32_t list) {
+  vdk::guest::Enter<"NotifyTrackedObjectsShutdown">();
+  NotifyTracked(list, kTrackedObjectOnTrackingShutdownSlot);
+}
+
+void NotifyTrackedObjectsThreadFinished(uint32_t list) {
+  vdk::guest::Enter<"NotifyTrackedObjectsThreadFinished">();
+  NotifyTracked(list, kTrackedObjectOnThreadFinishedSlot);
+}
+
+void TrackedObjectListTeardown(uint32_t list) {
+  vdk::guest::Enter<"TrackedObjectListTeardown">();
+  NotifyTrackedObjectsShutdown(list);
+  g_tracking_enabled.store(false);
+  CriticalSectionRelease(LockOfList(list));
+  ProcessListHead& head = At<ProcessListHead>(list);
+  head.head = 0;
+  head.tail = 0;
+  head.count = 0;
+}
+
+uint32_t LockedCounterIncrement(uint32_t counter) {
+  vdk::guest::Enter<"LockedCounterIncrement">();
+  FrameworkScopedLock lock(counter + offsetof(LockedCounter, lock));
+  LockedCounter& record = At<LockedCounter>(counter);
+  const uint32_t old = record.value;
+  record.value = old + 1;
+  return old;
+}
+
+uint32_t LockedCounterDecrement(uint32_t counter) {
+  vdk::guest::Enter<"LockedCounterDecrement">();
+  FrameworkScopedLock lock(counter + offsetof(LockedCounter, lock));
+  LockedCounter& record = At<LockedCounter>(counter);
+  const uint32_t old = record.value;
+  record.value = old - 1;
+  return old;
+}
+
+}  // namespace tavo::online::core_runtime

@@ -1,0 +1,50 @@
+// Process-wide lists of the core runtime and the locked counter: the named statistics (each a
+// minimum, maximum, sum and sample count of a named quantity), the tracked objects told when a
+// framework thread finishes and when tracking shuts down, and the 32-bit counter under a lock of
+// its own. Each list is a guest record (head, tail, end, count) with its lock object beside it,
+// made on first use; entries carry their own links and are linked by their owners.
+//
+// Walks hold the list's lock for their whole length and visit at most as many entries as the
+// list counts, so a looping list ends the walk (logged) instead of hanging it.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::online::core_runtime {
+
+// --- Named statistics -----------------------------------------------------------------------
+
+// The process-wide list of NamedStatistic entries and the lock object that guards it.
+uint32_t NamedStatisticListAddress();
+uint32_t NamedStatisticLockAddress();
+// Adds a sample: sum += value (modulo 2^32), samples += 1, minimum / maximum lowered / raised
+// (unsigned). Takes no lock: the caller holds the entry's.
+void RecordStatisticSample(uint32_t entry, uint32_t value);
+// Every entry back to no samples (minimum 0xFFFFFFFF, the rest 0), under the list's lock.
+void ResetNamedStatistics();
+// The report walk: visits every entry under the lock; it writes nothing.
+void ReportNamedStatistics();
+
+// --- Tracked objects ------------------------------------------------------------------------
+
+// The list of TrackedObject (links at words 1 and 2) and its lock, made on first use; making it
+// turns tracking on.
+uint32_t GetTrackedObjectList();
+// True from the list's making until its teardown.
+bool TrackingEnabled();
+// With tracking on: OnTrackingShutdown (slot 1) / OnThreadFinished (slot 2) of every tracked
+// object, under the list's lock; a visited object must not unlink itself. Nothing with tracking
+// off.
+void NotifyTrackedObjectsShutdown(uint32_t list);
+void NotifyTrackedObjectsThreadFinished(uint32_t list);
+// The exit-time teardown: the shutdown walk, tracking off, the lock's critical section released
+// and the list cleared.
+void TrackedObjectListTeardown(uint32_t list);
+
+// --- Locked counter -------------------------------------------------------------------------
+
+// value + 1 / value - 1 (modulo 2^32) under the counter's lock; each returns the value before.
+uint32_t LockedCounterIncrement(uint32_t counter);
+uint32_t LockedCounterDecrement(uint32_t counter);
+
+}  // namespace tavo::online::core_runtime
