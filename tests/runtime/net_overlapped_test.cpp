@@ -120,6 +120,28 @@ TEST_F(NetOverlappedTest, ASendAndAReceiveThatCanCompleteAtOnceDoAndSetTheEvent)
   net::NetDll_WSACloseEvent(1, event);
 }
 
+TEST_F(NetOverlappedTest, AWaitingResultQueryReturnsWhenTheTransferEnds) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  for (uint32_t event : {net::NetDll_WSACreateEvent(1), 0u}) {
+    PlantTransfer(kReceiveBuffer, 64, event);
+    ASSERT_EQ(PostReceive(receiver), -1);
+    ASSERT_EQ(LastError(), 997u);
+    ASSERT_EQ(SendTo(sender, port, "late"), 4);
+    PlantU32(kOutWord, 0);
+    EXPECT_EQ(
+        net::NetDll_WSAGetOverlappedResult(1, receiver, GuestPtr<WsaOverlapped>(kOverlapped),
+                                           GuestPtr<be_u32>(kOutWord), 1, GuestPtr<be_u32>(kWord)),
+        1u)
+        << event;
+    EXPECT_EQ(ReadU32(kOutWord), 4u) << event;
+    if (event != 0) net::NetDll_WSACloseEvent(1, event);
+  }
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+}
+
 TEST_F(NetOverlappedTest, ClosingTheSocketAbortsItsPendingReceive) {
   const uint32_t receiver = OpenUdp();
   BindLoopback(receiver);

@@ -299,9 +299,11 @@ uint32_t NetDll_WSAGetOverlappedResult(uint32_t /*caller*/, uint32_t handle,
       SetLastError(kWsaIoIncomplete);
       return 0;
     }
+    // The block's event ends the wait; a block without one (or whose event is set while the
+    // transfer still runs) is read again every millisecond.
     const uint32_t event = overlapped->event;
-    if (event == 0 || kernel::WaitForHandle(event, std::chrono::milliseconds(50)) ==
-                          kernel::kStatusInvalidHandle) {
+    if (event == 0 ||
+        kernel::WaitForHandle(event, std::chrono::milliseconds(50)) != kernel::kStatusTimeout) {
       kernel::BlockingWaitScope waiting;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
