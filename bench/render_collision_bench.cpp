@@ -33,6 +33,7 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
 #include "render/collision/collision_hits_records.h"
+#include "render/collision/collision_point_outcode.h"
 #include "render/collision/collision_records.h"
 
 namespace {
@@ -177,18 +178,6 @@ class HostMesh {
     --depth;
   }
 
-  static uint32_t Outcode(const Point& p, const Point& min, const Point& max) {
-    uint32_t code = 0;
-    for (int a = 0; a < 3; ++a) {
-      if (p.c[a] < min.c[a]) {
-        code |= 1u << (2 * a);
-      } else if (p.c[a] > max.c[a]) {
-        code |= 2u << (2 * a);
-      }
-    }
-    return code;
-  }
-
   // 0 outside, 1 inside, 2 not decided on this face (the segment passes beside it).
   int FaceTest(const Point& s, const Point& d, const Point& min, const Point& max, float t,
                int axis) const {
@@ -209,12 +198,12 @@ class HostMesh {
 
   bool SegmentBox(const Point& s, const Point& d, const Point& min, const Point& max,
                   float& key) const {
-    const uint32_t o1 = Outcode(s, min, max);
+    const uint32_t o1 = cl::PointOutcode(s, min, max);
     if (o1 == 0) {
       key = k.zero;
       return true;
     }
-    const uint32_t o2 = Outcode(geo::Add(s, d), min, max);
+    const uint32_t o2 = cl::PointOutcode(geo::Add(s, d), min, max);
     if (o2 == 0) {
       key = k.one;
       return true;

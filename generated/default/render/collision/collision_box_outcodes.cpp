@@ -2,24 +2,14 @@
 // pair of the box's faces.
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_geometry.h"
+#include "render/collision/collision_point_outcode.h"
 
 namespace tavo::render::collision {
 
 namespace geometry {
 
 uint32_t OutcodeOf(const Point& p, uint32_t min_at, uint32_t max_at) {
-  const Point min = Load(min_at);
-  const Point max = Load(max_at);
-  uint32_t code = 0;
-  for (int k = 0; k < 3; ++k) {
-    // The maximum is tested only when the minimum did not fire; a NaN sets neither bit.
-    if (p.c[k] < min.c[k]) {
-      code |= 1u << (2 * k);
-    } else if (p.c[k] > max.c[k]) {
-      code |= 2u << (2 * k);
-    }
-  }
-  return code;
+  return PointOutcode(p, Load(min_at), Load(max_at));
 }
 
 bool InFaceRectangle(const Point& p, int first, int second, const Point& min, const Point& max) {

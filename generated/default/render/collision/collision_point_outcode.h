@@ -1,7 +1,7 @@
 // The region code of a point against a box, for callers that hold the point and the box as host
 // floats: bit 1 x below the minimum, 2 x above the maximum, 4 and 8 for y, 16 and 32 for z. The
-// maximum is tested only when the minimum did not fire; a NaN sets neither bit (the comparisons of
-// geometry::OutcodeOf, which reads the box from guest memory).
+// maximum is tested only when the minimum did not fire; a NaN sets neither bit. geometry::OutcodeOf
+// is this on a box read from guest memory.
 #pragma once
 
 #include <cstdint>

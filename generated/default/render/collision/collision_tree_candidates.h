@@ -11,6 +11,7 @@
 // mesh, so the result is the whole-mesh answer in every case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,18 @@ struct TreeItems {
   bool triangle_rejection = false;
 };
 TreeItems ListTreeItems(uint32_t mesh);
+
+// Calls fn with each index of listed in order, or with 0 to count - 1 when listed is null.
+template <typename Fn>
+void ForEachListed(size_t count, const std::vector<int32_t>* listed, Fn&& fn) {
+  if (listed == nullptr) {
+    for (size_t i = 0; i < count; ++i)
+      fn(static_cast<int32_t>(i));
+  } else {
+    for (const int32_t i : *listed)
+      fn(i);
+  }
+}
 
 // The scratch list of the listed items (indices into items.items, ascending; every item when
 // listed is null) that overlap the box; the counter as CollectItemsInBox leaves it; the count.

@@ -134,24 +134,18 @@ uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* 
   vdk::guest::At<vdk::be_u16>(list) = 0;
   vdk::guest::At<vdk::be_u16>(counter) = 1;
   uint32_t position = list + 2;
-  const auto test = [&](const TreeItem& item) {
+  ForEachListed(items.items.size(), listed, [&](int32_t i) {
+    const TreeItem& item = items.items[static_cast<size_t>(i)];
     if (ItemMeetsBox(items, item, min, max))
       position = AppendTreeItem(position, item.part, item.element, counter);
-  };
-  if (listed == nullptr) {
-    for (const TreeItem& item : items.items)
-      test(item);
-  } else {
-    for (const int32_t i : *listed)
-      test(items.items[static_cast<size_t>(i)]);
-  }
+  });
   return vdk::guest::At<vdk::be_u16>(list);
 }
 
 void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, const Point& min,
                      const Point& max, std::vector<int32_t>& out) {
   out.clear();
-  const auto keep = [&](int32_t i) {
+  ForEachListed(items.items.size(), from, [&](int32_t i) {
     const TreeItem& item = items.items[static_cast<size_t>(i)];
     if (item.kind == kPartTriangles && items.triangle_rejection) {
       const uint32_t common = PointOutcode(items.vertices[item.v[0]], min, max) &
@@ -160,14 +154,7 @@ void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, c
       if (common != 0) return;  // the test's first stage says no
     }
     out.push_back(i);
-  };
-  if (from == nullptr) {
-    for (int32_t i = 0; i < static_cast<int32_t>(items.items.size()); ++i)
-      keep(i);
-  } else {
-    for (const int32_t i : *from)
-      keep(i);
-  }
+  });
 }
 
 // Triangles by the triangle-box test, spheres and boxes by their own overlap tests, in part and

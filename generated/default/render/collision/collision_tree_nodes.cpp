@@ -102,21 +102,14 @@ void SplitPointOf(const TreeItems& items, const std::vector<int32_t>* listed, ui
   const float zero = *tavo::image::kZero;
   float sum[3] = {zero, zero, zero};
   inside.clear();
-  const auto add = [&](int32_t v) {
+  ForEachListed(items.vertices.size(), listed, [&](int32_t v) {
     if (!PointInBox(items.vertex_base + 12 * static_cast<uint32_t>(v), min, max)) return;
     const Point& p = items.vertices[static_cast<size_t>(v)];
     sum[0] = sum[0] + p.c[0];
     sum[1] = sum[1] + p.c[1];
     sum[2] = sum[2] + p.c[2];
     inside.push_back(v);
-  };
-  if (listed == nullptr) {
-    for (int32_t v = 0; v < static_cast<int32_t>(items.vertices.size()); ++v)
-      add(v);
-  } else {
-    for (const int32_t v : *listed)
-      add(v);
-  }
+  });
   const auto count = static_cast<int32_t>(inside.size());
   if (count < 2) {
     BoxCenter(min, max, out);
