@@ -173,6 +173,38 @@ TEST_F(NetSocketsTest, AnAddressTheTestGivesIsReachableWhateverItsClass) {
   net::NetDll_closesocket(1, sender);
 }
 
+TEST_F(NetSocketsTest, DatagramsFromAddressesThePolicyDoesNotReachNeverArrive) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t stranger = OpenUdp();
+  PlantAddress(kAddressA, 0x7F000002, 0);
+  ASSERT_EQ(net::NetDll_bind(1, stranger, GuestPtr<SockAddrIn>(kAddressA), 16), 0);
+  const uint32_t friend_socket = OpenUdp();
+  BindLoopback(friend_socket);
+  // From here on only 127.0.0.1 is reachable.
+  net::NetworkOptions options;
+  options.reach.loopback = false;
+  options.reach.addresses = {kLoopback};
+  net::SetNetworkOptions(options);
+  ASSERT_EQ(SendTo(stranger, port, "stranger"), 8);
+  ASSERT_EQ(SendTo(friend_socket, port, "friend"), 6);
+  ASSERT_TRUE(WaitReadable(receiver));
+  for (uint32_t flags : {2u, 0u}) {  // a peek, then the receive
+    PlantU32(kLength, 16);
+    ASSERT_EQ(net::NetDll_recvfrom(1, receiver, kReceiveBuffer, 64, flags,
+                                   GuestPtr<SockAddrIn>(kAddressB), GuestPtr<be_s32>(kLength)),
+              6)
+        << flags;
+    EXPECT_EQ(ReadString(kReceiveBuffer, 6), "friend");
+    EXPECT_EQ(ReadU32(kAddressB + 4), kLoopback);
+  }
+  SetNonBlocking(receiver, true);
+  EXPECT_EQ(net::NetDll_recv(1, receiver, kReceiveBuffer, 64, 0), -1);
+  EXPECT_EQ(LastError(), 10035u);
+  for (uint32_t socket : {receiver, stranger, friend_socket})
+    net::NetDll_closesocket(1, socket);
+}
+
 TEST(NetReachabilityTest, TheClassesOfAddresses) {
   struct Case {
     uint32_t address;

@@ -96,7 +96,8 @@ namespace vdk::net {
 
 // One transfer attempt that never blocks. Receive: the bytes received (or -1), with *error 0, the
 // transfer's error, or kWsaEmsgsize for a datagram cut to the buffers (the bytes still count);
-// *from gets the sender when the host names one (*from_known). Send: the bytes sent or -1 with
+// *from gets the sender when the host names one (*from_known); datagrams from addresses the
+// policy does not reach are dropped unseen. Send: the bytes sent or -1 with
 // *error; `to` is used on datagram sockets only.
 int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek, sockaddr_in* from,
                     bool* from_known, uint32_t* error);

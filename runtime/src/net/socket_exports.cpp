@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <vdk/guest/adapter.h>
 #include <vdkruntime/kernel/exports.h>
@@ -264,6 +265,11 @@ uint32_t NetDll_accept(uint32_t /*caller*/, uint32_t handle, GuestPtr<SockAddrIn
     socklen_t size = sizeof peer;
     const int fd = ::accept4(socket->fd(), reinterpret_cast<sockaddr*>(&peer), &size,
                              SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0 && CheckDestination(peer) != 0) {
+      // A peer the layer may not reach is turned away.
+      ::close(fd);
+      continue;
+    }
     if (fd >= 0) {
       auto accepted = std::make_shared<Socket>(fd, false);
       // The new socket keeps the listener's blocking mode, as on the console.

@@ -8,21 +8,28 @@ namespace vdk::net {
 
 int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek, sockaddr_in* from,
                     bool* from_known, uint32_t* error) {
-  sockaddr_in sender{};
-  msghdr message{};
-  message.msg_name = &sender;
-  message.msg_namelen = sizeof sender;
-  message.msg_iov = pieces.data();
-  message.msg_iovlen = pieces.size();
-  const ssize_t received = ::recvmsg(socket.fd(), &message, MSG_DONTWAIT | (peek ? MSG_PEEK : 0));
-  if (received < 0) {
-    *error = ErrorFromErrno(errno, socket.datagram());
-    return -1;
+  for (;;) {
+    sockaddr_in sender{};
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = pieces.data();
+    message.msg_iovlen = pieces.size();
+    const ssize_t received = ::recvmsg(socket.fd(), &message, MSG_DONTWAIT | (peek ? MSG_PEEK : 0));
+    if (received < 0) {
+      *error = ErrorFromErrno(errno, socket.datagram());
+      return -1;
+    }
+    *from_known = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET;
+    if (socket.datagram() && *from_known && CheckDestination(sender) != 0) {
+      // A datagram from an address the layer may not reach never arrives.
+      if (peek) ::recv(socket.fd(), nullptr, 0, MSG_DONTWAIT);
+      continue;
+    }
+    *error = socket.datagram() && (message.msg_flags & MSG_TRUNC) != 0 ? kWsaEmsgsize : 0;
+    if (*from_known && from != nullptr) *from = sender;
+    return received;
   }
-  *error = socket.datagram() && (message.msg_flags & MSG_TRUNC) != 0 ? kWsaEmsgsize : 0;
-  *from_known = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET;
-  if (*from_known && from != nullptr) *from = sender;
-  return received;
 }
 
 int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,

@@ -3,7 +3,8 @@
 //
 // Reachability: every destination (connect, sendto, overlapped sends) and every local address a
 // socket binds to is checked against the policy; a refused destination fails with
-// kWsaEnetunreach, a refused local address with kWsaEaddrnotavail. A bind to the any-address binds
+// kWsaEnetunreach, a refused local address with kWsaEaddrnotavail. Datagrams from addresses the
+// policy does not reach are dropped unseen, and such peers' connections are turned away. A bind to the any-address binds
 // to loopback alone while the policy reaches nothing beyond loopback. The program's default comes
 // from two settings: net_reach_local (true: private, link-local, multicast and broadcast
 // addresses) and net_reach_internet (false: every other address, and name lookups through the
