@@ -1,0 +1,5 @@
+// The foundation's guest records (online framework subsystem 42), one header per topic.
+#pragma once
+
+// Objects and results.
+#include "online/foundation/foundation_object_records.h"

@@ -1,0 +1,39 @@
+// Constant texts of the online framework in guest memory.
+//
+// The framework keeps a few fixed texts in the console image's read-only data (the result-source
+// identifier every result record points at, the names of codes, result texts); the records that
+// use them hold their guest addresses. A FrameworkConstantText copies its text, with the
+// terminating zero, into the guest heap the first time its address is asked for in a framework
+// generation (framework_state.h), as the class tables are built (framework_class.h).
+//
+//   constinit const FrameworkConstantText kName{"name"};
+//   record.name = kName.Address();
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+
+namespace tavo::online::foundation {
+
+class FrameworkConstantText {
+ public:
+  constexpr explicit FrameworkConstantText(std::string_view text) : text_(text) {}
+  FrameworkConstantText(const FrameworkConstantText&) = delete;
+  FrameworkConstantText& operator=(const FrameworkConstantText&) = delete;
+
+  // The guest address of the text, copied on first use in the current generation. Thread-safe.
+  // 0, logged, when the guest heap refuses the copy.
+  uint32_t Address() const;
+
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+  // The copy and the generation it was made in: (generation << 32) | address.
+  mutable std::atomic<uint64_t> built_{0};
+  mutable std::mutex build_mutex_;
+};
+
+}  // namespace tavo::online::foundation
