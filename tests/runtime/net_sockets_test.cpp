@@ -205,6 +205,17 @@ TEST_F(NetSocketsTest, DatagramsFromAddressesThePolicyDoesNotReachNeverArrive) {
     net::NetDll_closesocket(1, socket);
 }
 
+TEST(NetReachabilityTest, TheProgramsDefaultReachesLocalNetworksButNotTheInternet) {
+  net::SetNetworkOptions(std::nullopt);
+  const net::NetworkOptions options = net::CurrentNetworkOptions();
+  EXPECT_TRUE(options.reach.loopback);
+  EXPECT_TRUE(options.reach.local_networks);
+  EXPECT_FALSE(options.reach.internet);
+  EXPECT_TRUE(options.reach.addresses.empty());
+  EXPECT_EQ(options.dns_timeout_ms, 5000u);
+  EXPECT_FALSE(options.reach.MayReach(0x08080808));
+}
+
 TEST(NetReachabilityTest, TheClassesOfAddresses) {
   struct Case {
     uint32_t address;

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 
 #include <vdkruntime/clock.h>
-#include <vdkruntime/cvar/flag.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/net/options.h>
 
 namespace vdk::net {
@@ -23,23 +23,6 @@ bool IsLocalNetwork(uint32_t address) {
   return InRange(address, 0x0A000000, 8) || InRange(address, 0xAC100000, 12) ||
          InRange(address, 0xC0A80000, 16) || InRange(address, 0xA9FE0000, 16) ||
          InRange(address, 0xE0000000, 4) || address == 0xFFFFFFFF;
-}
-
-struct Settings {
-  cvar::Flag<bool> reach_local{"net_reach_local", true,
-                               "Let online play reach private, link-local and broadcast addresses",
-                               "Network"};
-  cvar::Flag<bool> reach_internet{
-      "net_reach_internet", false,
-      "Let online play reach internet addresses and look names up through the system's resolver",
-      "Network"};
-  cvar::Flag<int32_t> dns_timeout_ms{
-      "net_dns_timeout_ms", 5000, "Milliseconds a name lookup may take before it fails", "Network"};
-};
-
-Settings& NetworkSettings() {
-  static Settings settings;
-  return settings;
 }
 
 std::mutex& OptionsMutex() {
@@ -128,13 +111,12 @@ NetworkOptions CurrentNetworkOptions() {
     std::lock_guard lock(OptionsMutex());
     if (OptionsOverride()) return *OptionsOverride();
   }
-  const Settings& settings = NetworkSettings();
+  cvar::LibraryFlags& settings = cvar::Library();
   NetworkOptions options;
   options.reach.loopback = true;
-  options.reach.local_networks = settings.reach_local.Get();
-  options.reach.internet = settings.reach_internet.Get();
-  options.dns_timeout_ms =
-      static_cast<uint32_t>(std::max<int32_t>(settings.dns_timeout_ms.Get(), 0));
+  options.reach.local_networks = settings.net_reach_local.Get();
+  options.reach.internet = settings.net_reach_internet.Get();
+  options.dns_timeout_ms = settings.net_dns_timeout_ms.Get();
   return options;
 }
 

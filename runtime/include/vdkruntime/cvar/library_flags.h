@@ -33,6 +33,17 @@ struct LibraryFlags {
   Flag<std::string> mnk_sensitivity{"mnk_sensitivity", "1.0", "Mouse speed multiplier", "Input"};
   Flag<uint32_t> vdkcrt_heap_size_mb{"vdkcrt_heap_size_mb", 256,
                                      "Size of the guest C-runtime heap in megabytes", "Memory"};
+  // What online play's network layer may reach, and how long a name lookup may take
+  // (docs/platform/network.md).
+  Flag<bool> net_reach_local{"net_reach_local", true,
+                             "Online play reaches private, link-local and broadcast addresses",
+                             "Network"};
+  Flag<bool> net_reach_internet{
+      "net_reach_internet", false,
+      "Online play reaches internet addresses and looks names up through the system's resolver",
+      "Network"};
+  Flag<uint32_t> net_dns_timeout_ms{
+      "net_dns_timeout_ms", 5000, "Milliseconds a name lookup may take before it fails", "Network"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.
