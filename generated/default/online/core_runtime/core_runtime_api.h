@@ -6,3 +6,7 @@
 #include "online/core_runtime/framework_lock.h"
 #include "online/core_runtime/library_memory.h"
 #include "online/core_runtime/statistic_lists.h"
+#include "online/core_runtime/locked_accessors.h"
+// Collections and values.
+#include "online/core_runtime/intrusive_list.h"
+#include "online/core_runtime/sequence_order.h"
