@@ -3,3 +3,5 @@
 
 // Allocation and locks.
 #include "online/core_runtime/core_runtime_allocation_records.h"
+// Collections and values.
+#include "online/core_runtime/core_runtime_list_records.h"

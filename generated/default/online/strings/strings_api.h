@@ -4,3 +4,5 @@
 
 // Allocation wrappers and deleting destructors.
 #include "online/strings/allocation_wrappers.h"
+// Collections and values.
+#include "online/strings/intrusive_list_ranges.h"

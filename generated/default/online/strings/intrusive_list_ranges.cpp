@@ -1,0 +1,72 @@
+// Range operations of the intrusive list: erase a range, find, move all, clear.
+#include "online/strings/intrusive_list_ranges.h"
+
+#include <vdk/guest/guest.h>
+
+#include "online/core_runtime/intrusive_list.h"
+
+namespace tavo::online::strings {
+namespace {
+
+using core_runtime::IntrusiveList;
+using vdk::guest::At;
+
+// Where a reference-counted owner keeps its list: after its table and count words.
+constexpr uint32_t kHeldListOffset = 8;
+
+}  // namespace
+
+template <ListLinks kLinks>
+uint32_t IntrusiveListEraseRange(uint32_t list, uint32_t first, uint32_t last) {
+  vdk::guest::Enter<"IntrusiveListEraseRange">();
+  uint32_t position = first;
+  while (position != last)
+    position = core_runtime::IntrusiveListErase<kLinks>(list, position);
+  return position;
+}
+
+template <ListLinks kLinks>
+uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought) {
+  vdk::guest::Enter<"IntrusiveListFind">();
+  uint32_t position = first;
+  while (position != last && position != sought) {
+    position = core_runtime::IntrusiveListNext<kLinks>(position);
+  }
+  return position;
+}
+
+template <ListLinks kLinks>
+void IntrusiveListMoveAll(uint32_t destination, uint32_t source) {
+  vdk::guest::Enter<"IntrusiveListMoveAll">();
+  if (destination == source) return;
+  IntrusiveList& from = At<IntrusiveList>(source);
+  while (from.count != 0) {
+    const uint32_t element = from.head;
+    core_runtime::IntrusiveListErase<kLinks>(source, element);
+    core_runtime::IntrusiveListPushBack<kLinks>(destination, element);
+  }
+}
+
+template <ListLinks kLinks>
+void IntrusiveListClear(uint32_t list) {
+  vdk::guest::Enter<"IntrusiveListClear">();
+  const IntrusiveList& record = At<IntrusiveList>(list);
+  IntrusiveListEraseRange<kLinks>(list, record.head, record.end);
+}
+
+void IntrusiveListClearHeld(uint32_t owner) {
+  vdk::guest::Enter<"IntrusiveListClearHeld">();
+  IntrusiveListClear<ListLinks::kWords3And4>(owner + kHeldListOffset);
+}
+
+#define TAVO_INTRUSIVE_LIST_RANGES_AT(links)                                      \
+  template uint32_t IntrusiveListEraseRange<links>(uint32_t, uint32_t, uint32_t); \
+  template uint32_t IntrusiveListFind<links>(uint32_t, uint32_t, uint32_t);       \
+  template void IntrusiveListMoveAll<links>(uint32_t, uint32_t);                  \
+  template void IntrusiveListClear<links>(uint32_t);
+TAVO_INTRUSIVE_LIST_RANGES_AT(ListLinks::kWords1And2)
+TAVO_INTRUSIVE_LIST_RANGES_AT(ListLinks::kWords2And3)
+TAVO_INTRUSIVE_LIST_RANGES_AT(ListLinks::kWords3And4)
+#undef TAVO_INTRUSIVE_LIST_RANGES_AT
+
+}  // namespace tavo::online::strings
