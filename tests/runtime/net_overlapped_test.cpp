@@ -216,25 +216,25 @@ TEST_F(NetOverlappedTest, AWaitForAnyGivesTheFirstSignalledEventAndAWaitForAllNe
 }
 
 TEST_F(NetOverlappedTest, AnEventWaitEndsWhenTheDrivenClockReachesItsTimeOut) {
-  net::ManualTimeSource clock(1000);
-  net::SetTimeSource(&clock);
+  auto clock = std::make_shared<net::ManualTimeSource>(1000);
+  net::SetTimeSource(clock);
   const uint32_t event = net::NetDll_WSACreateEvent(1);
-  ClockDriver driver(clock, 500);
+  ClockDriver driver(*clock, 500);
   EXPECT_EQ(Wait(event, 500), net::kWsaWaitTimeout);
   EXPECT_FALSE(driver.Returned());
   net::NetDll_WSACloseEvent(1, event);
 }
 
 TEST_F(NetOverlappedTest, ASelectTimeOutFollowsTheDrivenClock) {
-  net::ManualTimeSource clock;
-  net::SetTimeSource(&clock);
+  auto clock = std::make_shared<net::ManualTimeSource>();
+  net::SetTimeSource(clock);
   const uint32_t socket = OpenUdp();
   BindLoopback(socket);
   PlantU32(kSetA, 1);
   PlantU32(kSetA + 4, socket);
   PlantU32(kTimeVal, 2);
   PlantU32(kTimeVal + 4, 0);
-  ClockDriver driver(clock, 2000);
+  ClockDriver driver(*clock, 2000);
   EXPECT_EQ(net::NetDll_select(1, 0, GuestPtr<net::FdSet>(kSetA), {}, {},
                                GuestPtr<net::TimeVal>(kTimeVal)),
             0);

@@ -110,17 +110,17 @@ TEST_F(NetXNetTest, ANameWithNoReachableAddressIsNotFound) {
 }
 
 TEST_F(NetXNetTest, ALookupTimesOutOnTheDrivenClockAndItsLateAnswerIsDropped) {
-  net::ManualTimeSource clock(50);
-  net::SetTimeSource(&clock);
+  auto clock = std::make_shared<net::ManualTimeSource>(50);
+  net::SetTimeSource(clock);
   auto resolver = std::make_shared<HeldResolver>(std::vector<uint32_t>{kLoopback}, true);
   net::SetHostResolver(resolver);
   const uint32_t record = StartLookup("slow.example");
   EXPECT_EQ(ReadU32(record), 10036u);  // in progress
   EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);
-  clock.Advance(2999);
+  clock->Advance(2999);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadU32(record), 10036u);
-  clock.Advance(1);  // the fixture's time-out: 3000 ms
+  clock->Advance(1);  // the fixture's time-out: 3000 ms
   ASSERT_EQ(WaitForAnswer(net::kWsaInfinite), 0u);
   EXPECT_EQ(ReadU32(record), 10060u);
   EXPECT_EQ(ReadU32(record + 4), 0u);

@@ -104,8 +104,8 @@ class DnsService {
   void RunTimer() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      const TimeSource& time = CurrentTimeSource();
-      const uint64_t now = time.NowMilliseconds();
+      const std::shared_ptr<const TimeSource> time = CurrentTimeSource();
+      const uint64_t now = time->NowMilliseconds();
       std::optional<uint64_t> next;
       for (auto& [record, lookup] : lookups_) {
         if (lookup->final) continue;
@@ -116,7 +116,7 @@ class DnsService {
         }
       }
       if (next) {
-        wake_.wait_for(lock, time.SleepSlice(*next - now));
+        wake_.wait_for(lock, time->SleepSlice(*next - now));
       } else {
         wake_.wait(lock);
       }
@@ -150,7 +150,7 @@ int32_t NetDll_XNetDnsLookup(uint32_t /*caller*/, uint32_t name, uint32_t event,
   lookup->event = event;
   lookup->base = guest::Base();
   lookup->deadline_ms =
-      CurrentTimeSource().NowMilliseconds() + CurrentNetworkOptions().dns_timeout_ms;
+      CurrentTimeSource()->NowMilliseconds() + CurrentNetworkOptions().dns_timeout_ms;
   if (const uint32_t error = DnsService::Get().Start(lookup, std::move(text)); error != 0) {
     crt::Free(record);
     return static_cast<int32_t>(error);

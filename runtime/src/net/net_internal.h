@@ -16,6 +16,7 @@
 
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/kernel/handles.h>
+#include <vdkruntime/net/options.h>
 #include <vdkruntime/net/records.h>
 
 namespace vdk::net {
@@ -111,7 +112,8 @@ void AbortTransfers(const Socket& socket);
 
 namespace vdk::net {
 
-// A time-out on the current time source (options.h), for waits that sleep in real time.
+// A time-out on the time source current when it is made (options.h), for waits that sleep in
+// real time.
 class Deadline {
  public:
   // nothing: no time-out.
@@ -121,6 +123,7 @@ class Deadline {
   std::optional<std::chrono::milliseconds> NextSlice() const;
 
  private:
+  std::shared_ptr<const TimeSource> time_;
   std::optional<uint64_t> end_ms_;
 };
 

@@ -212,20 +212,19 @@ uint32_t WaitReady(const Socket& socket, short events) {
 
 namespace vdk::net {
 
-Deadline::Deadline(std::optional<uint64_t> timeout_ms) {
-  if (timeout_ms) end_ms_ = CurrentTimeSource().NowMilliseconds() + *timeout_ms;
+Deadline::Deadline(std::optional<uint64_t> timeout_ms) : time_(CurrentTimeSource()) {
+  if (timeout_ms) end_ms_ = time_->NowMilliseconds() + *timeout_ms;
 }
 
 bool Deadline::Passed() const {
-  return end_ms_ && CurrentTimeSource().NowMilliseconds() >= *end_ms_;
+  return end_ms_ && time_->NowMilliseconds() >= *end_ms_;
 }
 
 std::optional<std::chrono::milliseconds> Deadline::NextSlice() const {
   if (!end_ms_) return std::nullopt;
-  const TimeSource& time = CurrentTimeSource();
-  const uint64_t now = time.NowMilliseconds();
+  const uint64_t now = time_->NowMilliseconds();
   if (now >= *end_ms_) return std::chrono::milliseconds(0);
-  return time.SleepSlice(*end_ms_ - now);
+  return time_->SleepSlice(*end_ms_ - now);
 }
 
 }  // namespace vdk::net

@@ -35,13 +35,8 @@ std::optional<NetworkOptions>& OptionsOverride() {
   return options;
 }
 
-const GuestTimeSource& DefaultTimeSource() {
-  static const GuestTimeSource source;
-  return source;
-}
-
-std::atomic<const TimeSource*>& InstalledTimeSource() {
-  static std::atomic<const TimeSource*> source{nullptr};
+std::shared_ptr<const TimeSource>& InstalledTimeSource() {
+  static std::shared_ptr<const TimeSource> source;
   return source;
 }
 
@@ -137,13 +132,15 @@ std::chrono::milliseconds ManualTimeSource::SleepSlice(uint64_t /*remaining_ms*/
   return std::chrono::milliseconds(1);
 }
 
-const TimeSource& CurrentTimeSource() {
-  const TimeSource* source = InstalledTimeSource().load();
-  return source != nullptr ? *source : DefaultTimeSource();
+std::shared_ptr<const TimeSource> CurrentTimeSource() {
+  static const auto guest_time = std::make_shared<const GuestTimeSource>();
+  std::lock_guard lock(OptionsMutex());
+  return InstalledTimeSource() ? InstalledTimeSource() : guest_time;
 }
 
-void SetTimeSource(const TimeSource* source) {
-  InstalledTimeSource().store(source);
+void SetTimeSource(std::shared_ptr<const TimeSource> source) {
+  std::lock_guard lock(OptionsMutex());
+  InstalledTimeSource() = std::move(source);
 }
 
 std::shared_ptr<HostResolver> CurrentHostResolver() {

@@ -4,11 +4,11 @@
 // Reachability: every destination (connect, sendto, overlapped sends) and every local address a
 // socket binds to is checked against the policy; a refused destination fails with
 // kWsaEnetunreach, a refused local address with kWsaEaddrnotavail. Datagrams from addresses the
-// policy does not reach are dropped unseen, and such peers' connections are turned away. A bind to the any-address binds
-// to loopback alone while the policy reaches nothing beyond loopback. The program's default comes
-// from two settings: net_reach_local (true: private, link-local, multicast and broadcast
-// addresses) and net_reach_internet (false: every other address, and name lookups through the
-// host's resolver). Loopback is always reachable by default.
+// policy does not reach are dropped unseen, and such peers' connections are turned away. A bind to
+// the any-address binds to loopback alone while the policy reaches nothing beyond loopback. The
+// program's default comes from two settings: net_reach_local (true: private, link-local, multicast
+// and broadcast addresses) and net_reach_internet (false: every other address, and name lookups
+// through the host's resolver). Loopback is always reachable by default.
 //
 // Time: the layer's waits (event waits, select, the overlapped-result wait) and the name-lookup
 // time-out read the current time source; by default the guest time base in milliseconds (the same
@@ -78,10 +78,10 @@ class ManualTimeSource final : public TimeSource {
   std::atomic<uint64_t> now_;
 };
 
-// The time source in force; SetTimeSource(nullptr) goes back to the guest time base. The caller
-// keeps an installed source alive until it is replaced.
-const TimeSource& CurrentTimeSource();
-void SetTimeSource(const TimeSource* source);
+// The time source in force; SetTimeSource(nullptr) goes back to the guest time base. A waiter
+// holds the source it read, so a replaced source lives until its last waiter lets it go.
+std::shared_ptr<const TimeSource> CurrentTimeSource();
+void SetTimeSource(std::shared_ptr<const TimeSource> source);
 
 // Name lookups: Resolve blocks for as long as the answer takes (a lookup's time-out does not wait
 // for it) and gives the IPv4 addresses found, or nothing when the name is unknown.
