@@ -30,14 +30,18 @@ struct TreeItem {
 };
 
 // The mesh's items in part and element order, its vertices as host floats, and whether the
-// triangle-box entry holds the test whose first rejection the narrowing relies on.
+// triangle-box entry holds the test whose first rejection the narrowing relies on. Streamed: the
+// items are not held but read from the mesh at every use (every item is then tested at every
+// node), for a mesh of more items than item numbers hold and for the entries that look once.
 struct TreeItems {
   std::vector<TreeItem> items;
   std::vector<geometry::Point> vertices;
+  uint32_t mesh = 0;
   uint32_t vertex_base = 0;
   bool triangle_rejection = false;
+  bool streamed = false;
 };
-TreeItems ListTreeItems(uint32_t mesh);
+TreeItems ListTreeItems(uint32_t mesh, bool list_items = true);
 
 // Calls fn with each index of listed in order, or with 0 to count - 1 when listed is null.
 template <typename Fn>

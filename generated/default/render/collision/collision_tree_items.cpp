@@ -11,6 +11,7 @@
 #include "render/collision/collision_point_outcode.h"
 #include "render/collision/collision_records.h"
 #include "render/collision/collision_tree_candidates.h"
+#include "render/collision/collision_tree_internal.h"
 
 namespace tavo::render::collision {
 
@@ -66,18 +67,14 @@ uint32_t AppendTreeItem(uint32_t position, int16_t part, int16_t element, uint32
 }
 VDK_GUEST_FUNCTION(kAppendTreeItem, AppendTreeItem);
 
-// Triangles, spheres and boxes in part and element order; elements naming vertices past the
-// mesh's are left out.
-TreeItems ListTreeItems(uint32_t mesh_address) {
-  TreeItems out;
+namespace {
+
+// Calls fn with each item of the mesh in part and element order: triangles, spheres and boxes;
+// elements naming vertices past the mesh's are left out.
+template <typename Fn>
+void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const int32_t vertex_count = CountOf(mesh->vertexCount);
-  const GuestPtr<Vector3> vertices = mesh->vertices;
-  out.vertex_base = vertices.address();
-  out.triangle_rejection = OwnTriangleBoxTest();
-  out.vertices.reserve(static_cast<size_t>(vertex_count));
-  for (int32_t v = 0; v < vertex_count; ++v)
-    out.vertices.push_back(geometry::Load((vertices + v).address()));
   const int32_t part_count = CountOf(mesh->partCount);
   for (int32_t p = 0; p < part_count; ++p) {
     const uint16_t kind = PartKindAt(mesh, p);
@@ -90,12 +87,12 @@ TreeItems ListTreeItems(uint32_t mesh_address) {
       for (int32_t i = 0; i < count; ++i) {
         const TriangleCorners corners = triangles[i];
         if (!CornersInside(corners, vertex_count)) continue;
-        out.items.push_back({kind,
-                             part_number,
-                             static_cast<int16_t>(i),
-                             {corners.v[0], corners.v[1], corners.v[2]},
-                             (normals + i).address(),
-                             0.0f});
+        fn(TreeItem{kind,
+                    part_number,
+                    static_cast<int16_t>(i),
+                    {corners.v[0], corners.v[1], corners.v[2]},
+                    (normals + i).address(),
+                    0.0f});
       }
     } else if (kind == kPartSpheres) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
@@ -104,8 +101,8 @@ TreeItems ListTreeItems(uint32_t mesh_address) {
       for (int32_t i = 0; i < count; ++i) {
         const SphereElement sphere = spheres[i];
         if (!VertexInside(sphere.center, vertex_count)) continue;
-        out.items.push_back(
-            {kind, part_number, static_cast<int16_t>(i), {sphere.center, 0, 0}, 0, sphere.radius});
+        fn(TreeItem{
+            kind, part_number, static_cast<int16_t>(i), {sphere.center, 0, 0}, 0, sphere.radius});
       }
     } else if (kind == kPartBoxes) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
@@ -116,15 +113,50 @@ TreeItems ListTreeItems(uint32_t mesh_address) {
         if (!VertexInside(box.minVertex, vertex_count) ||
             !VertexInside(box.maxVertex, vertex_count))
           continue;
-        out.items.push_back({kind,
-                             part_number,
-                             static_cast<int16_t>(i),
-                             {box.minVertex, box.maxVertex, 0},
-                             0,
-                             0.0f});
+        fn(TreeItem{kind,
+                    part_number,
+                    static_cast<int16_t>(i),
+                    {box.minVertex, box.maxVertex, 0},
+                    0,
+                    0.0f});
       }
     }
   }
+}
+
+// The elements the mesh's parts claim (of kinds 1, 7 and 8), before any is checked.
+int64_t ClaimedItems(uint32_t mesh_address) {
+  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
+  int64_t total = 0;
+  const int32_t part_count = CountOf(mesh->partCount);
+  for (int32_t p = 0; p < part_count; ++p) {
+    const uint16_t kind = PartKindAt(mesh, p);
+    if (kind == kPartTriangles)
+      total += CountOf(PartAt<TrianglePart>(mesh, p)->triangleCount);
+    else if (kind == kPartSpheres || kind == kPartBoxes)
+      total += CountOf(PartAt<ElementPart>(mesh, p)->elementCount);
+  }
+  return total;
+}
+
+}  // namespace
+
+TreeItems ListTreeItems(uint32_t mesh_address, bool list_items) {
+  TreeItems out;
+  out.mesh = mesh_address;
+  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
+  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const GuestPtr<Vector3> vertices = mesh->vertices;
+  out.vertex_base = vertices.address();
+  out.triangle_rejection = OwnTriangleBoxTest();
+  out.vertices.reserve(static_cast<size_t>(vertex_count));
+  for (int32_t v = 0; v < vertex_count; ++v)
+    out.vertices.push_back(geometry::Load((vertices + v).address()));
+  // More items than item numbers hold (no tree is built for such a mesh): read from the mesh
+  // each time instead of held.
+  out.streamed = !list_items || ClaimedItems(mesh_address) > kMaxTreeItems;
+  if (!out.streamed)
+    ForEachTreeItem(mesh_address, [&](const TreeItem& item) { out.items.push_back(item); });
   return out;
 }
 
@@ -134,17 +166,23 @@ uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* 
   vdk::guest::At<vdk::be_u16>(list) = 0;
   vdk::guest::At<vdk::be_u16>(counter) = 1;
   uint32_t position = list + 2;
-  ForEachListed(items.items.size(), listed, [&](int32_t i) {
-    const TreeItem& item = items.items[static_cast<size_t>(i)];
+  const auto test = [&](const TreeItem& item) {
     if (ItemMeetsBox(items, item, min, max))
       position = AppendTreeItem(position, item.part, item.element, counter);
-  });
+  };
+  if (items.streamed) {
+    ForEachTreeItem(items.mesh, test);
+  } else {
+    ForEachListed(items.items.size(), listed,
+                  [&](int32_t i) { test(items.items[static_cast<size_t>(i)]); });
+  }
   return vdk::guest::At<vdk::be_u16>(list);
 }
 
 void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, const Point& min,
                      const Point& max, std::vector<int32_t>& out) {
   out.clear();
+  if (items.streamed) return;  // every item is read from the mesh again
   ForEachListed(items.items.size(), from, [&](int32_t i) {
     const TreeItem& item = items.items[static_cast<size_t>(i)];
     if (item.kind == kPartTriangles && items.triangle_rejection) {
@@ -163,7 +201,7 @@ void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, c
 uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t min, uint32_t max,
                            uint32_t counter) {
   vdk::guest::Enter(kCollectItemsInBox);
-  return CollectListedItems(ListTreeItems(mesh_address), nullptr, min, max, counter);
+  return CollectListedItems(ListTreeItems(mesh_address, false), nullptr, min, max, counter);
 }
 VDK_GUEST_FUNCTION(kCollectItemsInBox, CollectItemsInBox);
 

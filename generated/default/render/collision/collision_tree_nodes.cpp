@@ -201,7 +201,7 @@ bool BoxNests(const Point& parent_min, const Point& parent_max, const Point& chi
 void ComputeSplitPoint(uint32_t mesh_address, uint32_t min, uint32_t max, uint32_t out) {
   vdk::guest::Enter(kComputeSplitPoint);
   std::vector<int32_t> inside;
-  SplitPointOf(ListTreeItems(mesh_address), nullptr, min, max, out, inside);
+  SplitPointOf(ListTreeItems(mesh_address, false), nullptr, min, max, out, inside);
 }
 VDK_GUEST_FUNCTION(kComputeSplitPoint, ComputeSplitPoint);
 
