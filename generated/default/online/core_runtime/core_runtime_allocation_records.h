@@ -100,4 +100,18 @@ struct LockedCounter {
 VDK_RECORD_SIZE(LockedCounter, 24);
 VDK_RECORD_OFFSET(LockedCounter, lock, 4);
 
+// The holder of the framework's libcurl multi handle: its lock (word 12), the multi handle (a
+// handle of the handle table, word 17) and the transfer count libcurl's perform writes after it.
+// The words before and between belong to the group's owner.
+struct HttpTransferGroupRecord {
+  vdk::Pad<48> owner_words;
+  CriticalSectionHolder lock;
+  vdk::Pad<16> more_owner_words;
+  vdk::be_u32 multi_handle;
+  vdk::be_u32 running_transfers;
+};
+VDK_RECORD_OFFSET(HttpTransferGroupRecord, lock, 48);
+VDK_RECORD_OFFSET(HttpTransferGroupRecord, multi_handle, 68);
+VDK_RECORD_OFFSET(HttpTransferGroupRecord, running_transfers, 72);
+
 }  // namespace tavo::online::core_runtime

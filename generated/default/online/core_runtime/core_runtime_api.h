@@ -10,3 +10,5 @@
 // Collections and values.
 #include "online/core_runtime/intrusive_list.h"
 #include "online/core_runtime/sequence_order.h"
+#include "online/core_runtime/curl_handles.h"
+#include "online/core_runtime/http_transfer_group.h"
