@@ -3,4 +3,14 @@
 
 // Objects and results.
 #include "online/foundation/framework_result.h"
+#include "online/foundation/global_registry.h"
+#include "online/foundation/holder_attachments.h"
+#include "online/foundation/one_shot_callback.h"
 #include "online/foundation/ref_counted.h"
+#include "online/foundation/registered_values.h"
+#include "online/foundation/result_members.h"
+#include "online/foundation/result_texts.h"
+#include "online/foundation/tagged_objects.h"
+#include "online/foundation/thread_owner_guard.h"
+// Collections and values.
+#include "online/foundation/block_pool_chunk.h"
