@@ -14,3 +14,9 @@
 #include "online/foundation/thread_owner_guard.h"
 // Collections and values.
 #include "online/foundation/block_pool_chunk.h"
+// Time and numbers.
+#include "online/foundation/int64_values.h"
+#include "online/foundation/mersenne_twister.h"
+#include "online/foundation/packed_date_time.h"
+#include "online/foundation/performance_clock.h"
+#include "online/foundation/variant_value.h"

@@ -63,15 +63,18 @@ struct TaggedObjectRecord {
 };
 VDK_RECORD_SIZE(TaggedObjectRecord, 8);
 
+// Laid out as the console's compiler aligns it: the word on 4 bytes, the value on 8.
 struct FlaggedValueRecord {
   vdk::be_u32 table;
   vdk::be_u8 flag;
+  vdk::Pad<3> pad1;
   vdk::be_u32 word;
+  vdk::Pad<4> pad2;
   vdk::be_u64 value;
 };
-VDK_RECORD_SIZE(FlaggedValueRecord, 17);
-VDK_RECORD_OFFSET(FlaggedValueRecord, word, 5);
-VDK_RECORD_OFFSET(FlaggedValueRecord, value, 9);
+VDK_RECORD_SIZE(FlaggedValueRecord, 24);
+VDK_RECORD_OFFSET(FlaggedValueRecord, word, 8);
+VDK_RECORD_OFFSET(FlaggedValueRecord, value, 16);
 
 struct ZeroWordObjectRecord {
   vdk::be_u32 table;
@@ -101,6 +104,34 @@ struct OwningHolderRecord {
   vdk::be_u32 owned;
 };
 VDK_RECORD_SIZE(OwningHolderRecord, 8);
+
+// --- Call messages (the fields the foundation reads) ------------------------------------------
+
+// A remote call's message: a message stream (error flag, buffer, position) with a result and
+// bookkeeping words behind it; the fourth word is the attached endpoint (0 = none).
+struct CallMessageView {
+  vdk::be_u8 error;
+  vdk::Pad<3> pad;
+  vdk::be_u32 buffer;  // PooledBuffer, one reference held
+  vdk::be_u32 position;
+  FrameworkResult result;
+  vdk::be_u64 tag;
+  vdk::be_u32 words[4];
+};
+VDK_RECORD_SIZE(CallMessageView, 48);
+VDK_RECORD_OFFSET(CallMessageView, result, 12);
+VDK_RECORD_OFFSET(CallMessageView, tag, 24);
+VDK_RECORD_OFFSET(CallMessageView, words, 32);
+inline constexpr uint32_t kCallMessageAttachmentWord = 3;
+
+// The reference-counted byte buffer's fields after its base.
+struct PooledBufferView {
+  RefCountedRecord base;
+  vdk::be_u32 data;
+  vdk::be_u32 size;
+  vdk::be_u32 capacity;
+};
+VDK_RECORD_SIZE(PooledBufferView, 20);
 
 // --- Thread-owner guard ---------------------------------------------------------------------
 
@@ -152,8 +183,9 @@ struct RegisteredValue {
   vdk::be_u32 name;  // FrameworkString: address of the characters, or 0
   vdk::be_u32 stored_value;
   vdk::be_u8 frozen;
+  vdk::Pad<3> pad;
 };
-VDK_RECORD_SIZE(RegisteredValue, 17);
+VDK_RECORD_SIZE(RegisteredValue, 20);
 VDK_RECORD_OFFSET(RegisteredValue, stored_value, 12);
 
 // --- Result texts ---------------------------------------------------------------------------

@@ -3,3 +3,5 @@
 
 // Objects and results.
 #include "online/foundation/foundation_object_records.h"
+// Time and numbers.
+#include "online/foundation/foundation_numbers_records.h"

@@ -56,13 +56,4 @@ inline constexpr vdk::guest::Entry<kObjectMethods.Address(14), void(uint32_t ent
 // Interface bases: the deleting destructor of each of the five (entries 15 to 19).
 inline constexpr uint32_t kInterfaceBaseDestructorFirst = 15;
 
-// The kind-3 registration slot's add and remove, in the argument order of a held object's
-// registration slots.
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(20),
-                                   bool(uint32_t object, uint32_t value, uint32_t holder)>
-    kKindThreeSlotAddEntry;
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(21),
-                                   bool(uint32_t object, uint32_t value)>
-    kKindThreeSlotRemoveEntry;
-
 }  // namespace tavo::online::foundation
