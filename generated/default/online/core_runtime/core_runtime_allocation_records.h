@@ -6,6 +6,8 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/core_runtime/core_runtime_list_records.h"
+
 namespace tavo::online::core_runtime {
 
 // The process-wide allocator object: its operation table, three words nobody reads and the
@@ -47,8 +49,8 @@ inline constexpr uint32_t kProcessLockTag = 0x40000000;
 // A zero-filled sized block: the requested size in front of the caller's bytes.
 inline constexpr uint32_t kSizedBlockHeader = 4;
 
-// A named quantity's extremes, sum and sample count; linked (words 0 and 1) into the process-wide
-// list of named statistics.
+// A named quantity's extremes, sum and sample count; linked (its first two words) into the
+// process-wide list of named statistics.
 struct NamedStatistic {
   vdk::be_u32 next;
   vdk::be_u32 prev;
@@ -62,25 +64,16 @@ VDK_RECORD_SIZE(NamedStatistic, 28);
 VDK_RECORD_OFFSET(NamedStatistic, minimum, 12);
 VDK_RECORD_OFFSET(NamedStatistic, samples, 24);
 
-// The list record the process-wide lists use: head, tail, end position, count.
-struct ProcessListHead {
-  vdk::be_u32 head;
-  vdk::be_u32 tail;
-  vdk::be_u32 end;
-  vdk::be_u32 count;
-};
-VDK_RECORD_SIZE(ProcessListHead, 16);
-
 // A process-wide list and the lock that guards it.
 struct LockedProcessList {
-  ProcessListHead list;
+  IntrusiveList list;
   CriticalSectionObject lock;
 };
 VDK_RECORD_SIZE(LockedProcessList, 36);
 VDK_RECORD_OFFSET(LockedProcessList, lock, 16);
 
 // The base of objects told when tracking shuts down and when a framework thread finishes: its
-// class identity, then its links in the tracked-object list.
+// class identity, then its links in the tracked-object list (ListLinks::kWords2And3).
 struct TrackedObject {
   vdk::be_u32 table;
   vdk::be_u32 next;

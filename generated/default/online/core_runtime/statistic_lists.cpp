@@ -12,6 +12,7 @@
 #include "online/core_runtime/core_runtime_allocation_records.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
+#include "online/core_runtime/intrusive_list.h"
 #include "online/foundation/framework_state.h"
 
 namespace tavo::online::core_runtime {
@@ -74,15 +75,14 @@ uint32_t LockOfList(uint32_t list) {
   return list + offsetof(LockedProcessList, lock);
 }
 
-// Calls visit(entry) for each entry from the head, reading the link at `next_offset` after each
-// visit, until the end position or as many visits as the list counts (re-read after each visit,
-// so entries linked meanwhile are visited too).
-template <typename Visit>
-void WalkList(uint32_t list, uint32_t next_offset, Visit visit) {
-  const ProcessListHead& head = At<ProcessListHead>(list);
+// Calls visit(entry) for each entry from the head, reading its next link after each visit, until
+// the end position or as many visits as the list counts (re-read after each visit, so entries
+// linked meanwhile are visited too).
+template <ListLinks kLinks, typename Visit>
+void WalkList(uint32_t list, Visit visit) {
+  const IntrusiveList& head = At<IntrusiveList>(list);
   uint32_t visited = 0;
-  for (uint32_t entry = head.head; entry != head.end;
-       entry = At<vdk::be_u32>(entry + next_offset)) {
+  for (uint32_t entry = head.head; entry != head.end; entry = IntrusiveListNext<kLinks>(entry)) {
     if (visited == head.count) {
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "list {:#010x} links more entries than its count {}: walk ended", list,
@@ -97,8 +97,8 @@ void WalkList(uint32_t list, uint32_t next_offset, Visit visit) {
 void NotifyTracked(uint32_t list, uint32_t slot) {
   if (!g_tracking_enabled.load()) return;
   FrameworkScopedLock lock(LockOfList(list));
-  WalkList(list, offsetof(TrackedObject, next),
-           [slot](uint32_t object) { vdk::guest::CallMethod<void(uint32_t)>(slot, object); });
+  WalkList<ListLinks::kWords2And3>(
+      list, [slot](uint32_t object) { vdk::guest::CallMethod<void(uint32_t)>(slot, object); });
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ void ResetNamedStatistics() {
   const uint32_t list = NamedStatistics().Address();
   if (list == 0) return;
   FrameworkScopedLock lock(LockOfList(list));
-  WalkList(list, offsetof(NamedStatistic, next), [](uint32_t entry) {
+  WalkList<ListLinks::kWords1And2>(list, [](uint32_t entry) {
     NamedStatistic& statistic = At<NamedStatistic>(entry);
     statistic.minimum = 0xFFFFFFFFu;
     statistic.maximum = 0;
@@ -142,7 +142,7 @@ void ReportNamedStatistics() {
   const uint32_t list = NamedStatistics().Address();
   if (list == 0) return;
   FrameworkScopedLock lock(LockOfList(list));
-  WalkList(list, offsetof(NamedStatistic, next), [](uint32_t) {});
+  WalkList<ListLinks::kWords1And2>(list, [](uint32_t) {});
 }
 
 uint32_t GetTrackedObjectList() {
@@ -171,7 +171,7 @@ void TrackedObjectListTeardown(uint32_t list) {
   NotifyTrackedObjectsShutdown(list);
   g_tracking_enabled.store(false);
   CriticalSectionRelease(LockOfList(list));
-  ProcessListHead& head = At<ProcessListHead>(list);
+  IntrusiveList& head = At<IntrusiveList>(list);
   head.head = 0;
   head.tail = 0;
   head.count = 0;
