@@ -12,3 +12,5 @@
 #include "online/core_runtime/sequence_order.h"
 #include "online/core_runtime/curl_handles.h"
 #include "online/core_runtime/http_transfer_group.h"
+// Time and numbers.
+#include "online/core_runtime/global_random.h"

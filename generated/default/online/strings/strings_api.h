@@ -6,3 +6,6 @@
 #include "online/strings/allocation_wrappers.h"
 // Collections and values.
 #include "online/strings/intrusive_list_ranges.h"
+// Time and numbers.
+#include "online/strings/framework_clock.h"
+#include "online/strings/wait_timer.h"

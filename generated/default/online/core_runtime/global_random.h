@@ -1,0 +1,29 @@
+// The framework's process-wide random generator and its seeding. The generator is one
+// MersenneTwisterState kept on the host (constructed, that is seeded with 1, at start and after a
+// framework reset); every operation on it is serialised, so threads may draw at once.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::online::core_runtime {
+
+// MersenneTwisterSeed on the process-wide generator (a seed of 0 is taken as 1). Also the
+// FrameworkRandomSeed of the callers.
+void SeedGlobalRandom(uint32_t seed);
+// MersenneTwisterNext on the process-wide generator (range 0: the divide-by-zero trap, then the
+// whole tempered value).
+uint32_t RandomBelow(uint32_t range);
+// RandomBelow(65536) in single precision, times the scale factor, times `scale`, each product
+// rounded to single precision.
+float RandomScaledFloat(float scale);
+// Seeds the process-wide generator with the low 32 bits of the performance counter in
+// milliseconds (counter x 1000 / frequency).
+void SeedGlobalRandomFromCounter();
+
+// The one-byte seeder object the framework's set-up makes once: the constructor records it as
+// RandomSeederInstance and seeds the generator from the counter. Returns the seeder.
+uint32_t RandomSeederInit(uint32_t seeder);
+uint32_t RandomSeederInstance();
+void SetRandomSeederInstance(uint32_t seeder);
+
+}  // namespace tavo::online::core_runtime
