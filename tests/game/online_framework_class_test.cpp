@@ -16,8 +16,8 @@ using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 using tavo::online::foundation::FrameworkClass;
 
-// Entries 760 to 767 of the foundation's block are not given to a group: free for this test.
-constexpr uint32_t kFirstMethod = tavo::online::MethodBlockOf(42).Address(760);
+// The last two entries of subsystem 54's small-members run: no layer uses them yet.
+constexpr uint32_t kFirstMethod = MethodRun(54, MethodGroup::kSmallMembers).Address(62);
 constexpr uint32_t kSecondMethod = kFirstMethod + 4;
 
 constexpr std::array<uint32_t, 3> kSlots{kFirstMethod, 0, kSecondMethod};

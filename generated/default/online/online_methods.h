@@ -28,8 +28,7 @@ constexpr vdk::own::Block MethodBlockOf(uint32_t subsystem) {
           kMethodsPerSubsystem};
 }
 
-// Topic groups: each takes the same run of 64 entries in every subsystem's block; entries 512 to
-// 767 of each block are not yet given to a group.
+// Topic groups: each takes the same run of 64 entries in every subsystem's block.
 enum class MethodGroup : uint32_t {
   kAllocationAndLocks = 0,
   kObjectsAndResults = 1,
@@ -39,9 +38,13 @@ enum class MethodGroup : uint32_t {
   kPacketsAndMeters = 5,
   kCipherAndStateMachines = 6,
   kCollectionsAndValues = 7,
+  kDiagnostics = 8,
+  kAsyncAndInstances = 9,
+  kHttp = 10,
+  kSmallMembers = 11,
 };
 inline constexpr uint32_t kMethodsPerGroup = 64;
-static_assert(8 * kMethodsPerGroup <= kMethodsPerSubsystem);
+static_assert(12 * kMethodsPerGroup <= kMethodsPerSubsystem);
 
 // The run of subsystem `subsystem` that topic group `group` takes.
 constexpr vdk::own::Block MethodRun(uint32_t subsystem, MethodGroup group) {
