@@ -14,6 +14,7 @@
 #include "online/foundation/thread_owner_guard.h"
 // Collections and values.
 #include "online/foundation/block_pool_chunk.h"
+#include "online/foundation/small_values.h"
 // Time and numbers.
 #include "online/foundation/int64_values.h"
 #include "online/foundation/mersenne_twister.h"
