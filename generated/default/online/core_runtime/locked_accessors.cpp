@@ -8,6 +8,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/core_runtime/core_runtime_allocation_records.h"
+#include "online/core_runtime/core_runtime_cipher_records.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/foundation/framework_state.h"
@@ -154,6 +155,20 @@ uint32_t FilterReverse(uint32_t filter, uint32_t input, uint32_t output) {
   vdk::guest::Enter<"FilterReverse">();
   FrameworkScopedLock lock(filter + 16);
   return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(2, filter, input, output);
+}
+
+uint32_t KeyLengthInRange(uint32_t object) {
+  vdk::guest::Enter<"KeyLengthInRange">();
+  const ByteArrayRecord& key = At<ByteArrayRecord>(object + 8);
+  const uint32_t first = key.first;
+  const uint32_t last = key.last;
+  if (last < first) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "key of {:#010x} runs from {:#010x} to {:#010x}", object,
+                  first, last);
+    return 0;
+  }
+  const uint32_t length = last - first;
+  return Word(object, 7) <= length && length <= Word(object, 8) ? 1 : 0;
 }
 
 void SetInnerWord(uint32_t object, uint32_t value) {

@@ -38,6 +38,12 @@ void ReleaseSharedSingleton();
 uint32_t FilterForward(uint32_t filter, uint32_t input, uint32_t output);
 uint32_t FilterReverse(uint32_t filter, uint32_t input, uint32_t output);
 
+// For a keyed object (class identity, reference count, its key ByteArray held by value at +8,
+// then the minimum and maximum key lengths at +28 and +32): 1 when minimum <= the key's byte
+// count <= maximum (unsigned, both ends included), else 0. A key whose last pointer lies below
+// its first is logged and out of range.
+uint32_t KeyLengthInRange(uint32_t object);
+
 // The record that the object's third word (+8) points to gets `value` as its second word (+4).
 void SetInnerWord(uint32_t object, uint32_t value);
 // The object's third word (+8). Two identical copies in the console image.
