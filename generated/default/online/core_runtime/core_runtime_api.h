@@ -10,7 +10,12 @@
 // Collections and values.
 #include "online/core_runtime/intrusive_list.h"
 #include "online/core_runtime/sequence_order.h"
+#include "online/core_runtime/small_runtime_operations.h"
 #include "online/core_runtime/curl_handles.h"
 #include "online/core_runtime/http_transfer_group.h"
 // Time and numbers.
 #include "online/core_runtime/global_random.h"
+// Cipher and state machines.
+#include "online/core_runtime/keyed_transform.h"
+#include "online/core_runtime/md5.h"
+#include "online/core_runtime/state_machine_engine.h"

@@ -5,3 +5,6 @@
 #include "online/core_runtime/core_runtime_allocation_records.h"
 // Collections and values.
 #include "online/core_runtime/core_runtime_list_records.h"
+#include "online/core_runtime/core_runtime_value_records.h"
+// Cipher and state machines.
+#include "online/core_runtime/core_runtime_cipher_records.h"

@@ -21,3 +21,7 @@
 #include "online/foundation/packed_date_time.h"
 #include "online/foundation/performance_clock.h"
 #include "online/foundation/variant_value.h"
+// Cipher and state machines.
+#include "online/foundation/call_state.h"
+#include "online/foundation/lifecycle.h"
+#include "online/foundation/state_machine.h"

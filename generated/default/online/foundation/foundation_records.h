@@ -5,3 +5,5 @@
 #include "online/foundation/foundation_object_records.h"
 // Time and numbers.
 #include "online/foundation/foundation_numbers_records.h"
+// Cipher and state machines.
+#include "online/foundation/foundation_state_machine_records.h"

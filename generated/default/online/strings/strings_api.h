@@ -9,3 +9,5 @@
 // Time and numbers.
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"
+// Cipher and state machines.
+#include "online/strings/lifecycle_children.h"
