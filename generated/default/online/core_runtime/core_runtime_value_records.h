@@ -1,0 +1,66 @@
+// Records of the core runtime's small value types, as they lie in guest memory (big-endian).
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+
+namespace tavo::online::core_runtime {
+
+// An average that starts as the plain mean of its samples and, once the smoothing weights
+// added reach 1, moves `smoothing` of the way towards each new sample.
+struct SmoothedAverage {
+  vdk::be_f32 average;
+  vdk::be_f32 smoothing;
+  vdk::be_f32 total_weight;  // the sum of `smoothing` over the samples so far
+};
+VDK_RECORD_SIZE(SmoothedAverage, 12);
+
+// A word, four floats, a word FloatBlockReset keeps, one more float.
+struct FloatBlock {
+  vdk::be_u32 first;
+  vdk::be_f32 values[4];
+  vdk::be_u32 kept;
+  vdk::be_f32 last;
+};
+VDK_RECORD_SIZE(FloatBlock, 28);
+VDK_RECORD_OFFSET(FloatBlock, kept, 20);
+
+// A cursor over a byte buffer: a bit position, then the buffer's byte pointer.
+struct BitCursor {
+  vdk::be_u32 bit_position;
+  vdk::be_u32 bytes;
+};
+VDK_RECORD_SIZE(BitCursor, 8);
+
+// A reference-counted byte array: table, count, then its bytes' first, last and storage end.
+struct ByteArrayRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 first;
+  vdk::be_u32 last;
+  vdk::be_u32 storage_end;
+};
+VDK_RECORD_SIZE(ByteArrayRecord, 20);
+
+// A reference-counted object holding an IPv4 socket address after a word of its own.
+struct IpAddressObject {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 word;  // not set by the constructor
+  vdk::be_u16 family;
+  vdk::be_u16 port;
+  vdk::be_u32 address;
+  vdk::be_u8 zero[8];
+};
+VDK_RECORD_SIZE(IpAddressObject, 28);
+VDK_RECORD_OFFSET(IpAddressObject, family, 12);
+
+// Methods of a request provider that SubmitProviderRequest calls.
+inline constexpr uint32_t kProviderCreateRequestSlot = 2;
+inline constexpr uint32_t kProviderSubmitSlot = 5;
+inline constexpr uint32_t kProviderDiscardSlot = 6;
+// The method ForwardToInnerObject calls.
+inline constexpr uint32_t kInnerObjectForwardSlot = 8;
+
+}  // namespace tavo::online::core_runtime

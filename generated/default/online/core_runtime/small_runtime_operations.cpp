@@ -1,0 +1,90 @@
+// The smoothed average, the float block reset, provider requests and small record accessors.
+#include "online/core_runtime/small_runtime_operations.h"
+
+#include <array>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
+
+#include "online/foundation/framework_class.h"
+#include "online/foundation/object_methods.h"
+
+namespace tavo::online::core_runtime {
+namespace {
+
+using vdk::guest::At;
+
+constexpr std::array<uint32_t, 3> kIpAddressObjectSlots{
+    foundation::kRefCountedDeletingDestructorEntry.kAddress,
+    foundation::kRefCountedAddRefEntry.kAddress, foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kIpAddressObjectClass{"IpAddressObject",
+                                                                 kIpAddressObjectSlots};
+
+inline constexpr uint32_t kAddressFamilyInet = 2;
+
+}  // namespace
+
+void SmoothedAverageAdd(uint32_t average, float sample) {
+  vdk::guest::Enter<"SmoothedAverageAdd">();
+  SmoothedAverage& record = At<SmoothedAverage>(average);
+  float w = record.smoothing;
+  const float total = record.total_weight + w;
+  if (total < 1.0f) w = w / total;
+  record.total_weight = total;
+  record.average = vdk::ppc::Fmadd(1.0f - w, record.average, w * sample);
+}
+
+void FloatBlockReset(uint32_t block) {
+  vdk::guest::Enter<"FloatBlockReset">();
+  FloatBlock& record = At<FloatBlock>(block);
+  record.first = 0;
+  for (vdk::be_f32& value : record.values)
+    value = 0.0f;
+  record.last = 0.0f;
+}
+
+uint8_t SubmitProviderRequest(uint32_t holder, uint32_t context, uint32_t source, uint32_t callback,
+                              uint32_t owner, uint32_t options) {
+  vdk::guest::Enter<"SubmitProviderRequest">();
+  const uint32_t provider = At<vdk::be_u32>(holder);
+  const uint32_t request = vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kProviderCreateRequestSlot, provider, source, options, owner);
+  const uint8_t ok =
+      vdk::guest::CallMethod<uint8_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+          kProviderSubmitSlot, provider, context, request, callback, holder);
+  if (ok != 1) {
+    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kProviderDiscardSlot, provider, request);
+  }
+  return ok;
+}
+
+uint32_t ByteArrayData(uint32_t array) {
+  vdk::guest::Enter<"ByteArrayData">();
+  const ByteArrayRecord& record = At<ByteArrayRecord>(array);
+  return record.first == record.last ? 0u : static_cast<uint32_t>(record.first);
+}
+
+uint32_t BitCursorByteAddress(uint32_t cursor) {
+  vdk::guest::Enter<"BitCursorByteAddress">();
+  const BitCursor& record = At<BitCursor>(cursor);
+  return (record.bytes & ~3u) + (record.bit_position >> 3);
+}
+
+uint32_t IpAddressObjectTable() {
+  return kIpAddressObjectClass.Table();
+}
+
+uint32_t IpAddressObjectInit(uint32_t object) {
+  vdk::guest::Enter<"IpAddressObjectInit">();
+  IpAddressObject& record = At<IpAddressObject>(object);
+  record.table = IpAddressObjectTable();
+  record.count = 0;
+  record.family = kAddressFamilyInet;
+  record.port = 0;
+  record.address = 0;
+  for (vdk::be_u8& byte : record.zero)
+    byte = 0;
+  return object;
+}
+
+}  // namespace tavo::online::core_runtime
