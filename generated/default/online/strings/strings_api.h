@@ -6,6 +6,7 @@
 #include "online/strings/allocation_wrappers.h"
 // Collections and values.
 #include "online/strings/intrusive_list_ranges.h"
+#include "online/strings/queue_take_next.h"
 // Time and numbers.
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"
