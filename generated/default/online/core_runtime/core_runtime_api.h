@@ -19,3 +19,5 @@
 #include "online/core_runtime/keyed_transform.h"
 #include "online/core_runtime/md5.h"
 #include "online/core_runtime/state_machine_engine.h"
+// Text.
+#include "online/core_runtime/text_buffer_format.h"

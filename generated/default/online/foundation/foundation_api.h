@@ -25,3 +25,11 @@
 #include "online/foundation/call_state.h"
 #include "online/foundation/lifecycle.h"
 #include "online/foundation/state_machine.h"
+// Text.
+#include "online/foundation/c_string.h"
+#include "online/foundation/char_number.h"
+#include "online/foundation/hex_base64.h"
+#include "online/foundation/stream_copy.h"
+#include "online/foundation/text_builder.h"
+#include "online/foundation/text_encoding.h"
+#include "online/foundation/word_split.h"

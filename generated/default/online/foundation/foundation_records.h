@@ -7,3 +7,5 @@
 #include "online/foundation/foundation_numbers_records.h"
 // Cipher and state machines.
 #include "online/foundation/foundation_state_machine_records.h"
+// Text.
+#include "online/foundation/foundation_text_records.h"

@@ -12,3 +12,6 @@
 #include "online/strings/wait_timer.h"
 // Cipher and state machines.
 #include "online/strings/lifecycle_children.h"
+// Text.
+#include "online/strings/framework_string.h"
+#include "online/strings/growable_buffer.h"
