@@ -7,12 +7,18 @@
 
 namespace tavo::online::core_runtime {
 
-// MersenneTwisterSeed on the process-wide generator (a seed of 0 is taken as 1). Also the
-// FrameworkRandomSeed of the callers.
+// MersenneTwisterSeed on the process-wide generator (a seed of 0 is taken as 1).
 void SeedGlobalRandom(uint32_t seed);
 // MersenneTwisterNext on the process-wide generator (range 0: the divide-by-zero trap, then the
 // whole tempered value).
 uint32_t RandomBelow(uint32_t range);
+// The same two operations under the names other callers use.
+inline void FrameworkRandomSeed(uint32_t seed) {
+  SeedGlobalRandom(seed);
+}
+inline uint32_t FrameworkRandom(uint32_t range) {
+  return RandomBelow(range);
+}
 // RandomBelow(65536) in single precision, times the scale factor, times `scale`, each product
 // rounded to single precision.
 float RandomScaledFloat(float scale);

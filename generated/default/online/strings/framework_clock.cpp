@@ -23,7 +23,6 @@ std::atomic<uint32_t> g_time_source{0};
 std::atomic<int64_t> g_offset{0};
 std::atomic<bool> g_started{false};
 std::atomic<uint64_t> g_last{0};
-std::atomic<bool> g_alt_clock{false};
 
 // ClockLock: a process-wide lock object in guest memory, made on first use.
 std::mutex g_clock_lock_mutex;
@@ -34,7 +33,6 @@ void ResetClock() {
   g_offset.store(0);
   g_started.store(false);
   g_last.store(0);
-  g_alt_clock.store(false);
   g_clock_lock.store(0);
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetClock);
@@ -79,7 +77,6 @@ uint64_t SourceTime(uint32_t source) {
 
 uint64_t RawTime(uint32_t source) {
   if (source != 0) return SourceTime(source);
-  // ClockMillisecondsAlt and ClockMilliseconds are one routine; the switch picks between copies.
   return foundation::ClockMillisecondsValue();
 }
 
@@ -117,10 +114,6 @@ uint64_t NowLocked() {
 
 void ClockMilliseconds(uint32_t result) {
   foundation::ClockMillisecondsAlt(result);
-}
-
-void SetAltClockSwitch(bool on) {
-  g_alt_clock.store(on);
 }
 
 void ReadRawTime(uint32_t result) {

@@ -17,10 +17,9 @@ namespace tavo::online::strings {
 // The time-source object's slot: GetTime(result u64 address, source).
 inline constexpr uint32_t kTimeSourceGetTimeSlot = 1;
 
-// The built-in millisecond clock, stored at `result` (the same routine as ClockMillisecondsAlt).
+// The built-in millisecond clock, stored at `result`. ClockMillisecondsAlt is the same routine,
+// so the image's switch between the two copies is not kept.
 void ClockMilliseconds(uint32_t result);
-// Selects ClockMillisecondsAlt instead of ClockMilliseconds (both compute the same value).
-void SetAltClockSwitch(bool on);
 
 // The raw reading at `result`: the time source's GetTime, else the millisecond clock.
 void ReadRawTime(uint32_t result);
