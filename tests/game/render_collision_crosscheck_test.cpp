@@ -343,6 +343,31 @@ TEST_F(CollisionCrossCheckTest, MeshIsBuiltAsPlanned) {
   EXPECT_EQ(ReadU16(ReadU32(ReadU32(mesh_ + 16)) + 12), kTriangleCount);
 }
 
+// A finer tree (at most 8 items a node, 6 levels) over the same mesh: every leaf above the
+// largest depth holds at most 8 items, none refused division by the build's size bound.
+TEST_F(CollisionCrossCheckTest, AFineTreeDividesEveryNodeOfMoreItemsAboveItsDepth) {
+  collision::kBuildCollisionTree(mesh_, 8, 16, 6);
+  ASSERT_NE(ReadU32(mesh_ + 20), 0u);
+  int32_t most = 0, leaves = 0;
+  std::vector<std::pair<uint32_t, int32_t>> pending{{ReadU32(ReadU32(mesh_ + 20)), 1}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    ASSERT_NE(node, 0u);
+    const uint32_t children = ReadU32(node + 24);
+    if (children != 0) {
+      for (uint32_t k = 0; k < 8; ++k)
+        pending.push_back({ReadU32(children + 4 * k), depth + 1});
+      continue;
+    }
+    ++leaves;
+    const uint32_t items = ReadU32(node + 28);
+    if (depth < 6 && items != 0 && ReadU16(items) > most) most = ReadU16(items);
+  }
+  EXPECT_LE(most, 8);
+  EXPECT_GT(leaves, kTriangleCount / 8);
+}
+
 // A few hundred random segments, without the tree and then with it, each query against the
 // brute force; the run must meet hits, several-hit segments and misses.
 TEST_F(CollisionCrossCheckTest, SegmentQueriesMatchBruteForceWithAndWithoutTree) {

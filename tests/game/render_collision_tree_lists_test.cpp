@@ -223,6 +223,33 @@ TEST_F(CollisionTreeListsTest, ChildBoxesThatDoNotNest) {
   }
 }
 
+// Three vertices on a node's upper x face, which its parent's split put at 0.87: their mean
+// rounds to the next float above, so the node's lower children reach one step past its box into
+// its neighbour's, where a triangle has a corner exactly at that step. Looked for among the
+// node's own candidates (where the triangle lies beyond the box) it would be missed.
+TEST_F(CollisionTreeListsTest, AChildReachingPastItsParentFindsItsNeighboursItems) {
+  constexpr float kFace = 0.87f;
+  constexpr float kPastFace = 0x1.bd70a6p-1f;  // the float after 0.87: three 0.87s' mean
+  constexpr float kBalance = 0x1.3d70ap+1f;    // makes the mesh's x mean 0.87 exactly
+  const Points v{
+      {kFace, 0, 0},   {kFace, 1, 1}, {kFace, 0.5f, 0.5f}, {kPastFace, 0.2f, 0.2f},
+      {3, 0.3f, 0.2f}, {-1, 10, 9},   {-1, 9, 10},         {kBalance, 10, 10},
+  };
+  const Triangles beyond{{3, 4, 7}};
+  const PlantedMesh m = PlantMesh(v, 2);
+  PlantBoxPart(m, 0, {{0, 1}});
+  PlantTrianglePart(m, 1, beyond, Normals(v, beyond));
+  ExpectTreeOfWholeMeshSteps(m, {0, 1, 3});
+  // The premise: the root divides at x = 0.87 and its octant 0 at the float after it.
+  const uint32_t octant = ReadU32(ReadU32(ReadU32(ReadU32(m.mesh + 20)) + 24));
+  ASSERT_EQ(ReadFloat(octant + 12), kFace);
+  const uint32_t lower = ReadU32(ReadU32(octant + 24));
+  ASSERT_EQ(ReadFloat(lower + 12), kPastFace);
+  // Its lower child lists the box and the triangle.
+  ASSERT_NE(ReadU32(lower + 28), 0u);
+  EXPECT_EQ(ReadU16(ReadU32(lower + 28)), 2);
+}
+
 // The two predicates the narrowing rests on, on host values.
 TEST(CollisionTreeListsPredicates, AChildBoxNestsOnlyWithinItsParentOnEveryAxis) {
   using collision::geometry::Point;

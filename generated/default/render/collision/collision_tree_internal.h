@@ -13,9 +13,12 @@ inline constexpr int32_t kTreeLeafListCapacity = 100;
 
 // The build's bound, whatever its parameters say: no node below this depth is divided, and a node
 // is divided only while the tree stays within a number of nodes and of leaf item references
-// proportional to the mesh's items (a division reserves room for each of its eight children to
-// list all of the node's items). A node refused division becomes a leaf listing all its items, so
-// queries find the same items; a well-formed tree of ordinary parameters never meets the bound.
+// proportional to the mesh's items. A division takes eight nodes and reserves room for each of
+// its eight children to list all of the node's items; each child gives its share back before it
+// is built and then takes what it uses (a leaf its item count, a division its own reservation),
+// so the leaves together list at most the reference bound. A node refused division becomes a
+// leaf listing all its items, so queries find the same items; a well-formed tree of ordinary
+// parameters never meets the bound.
 inline constexpr int32_t kTreeDepthLimit = 24;
 inline constexpr int64_t kTreeNodesPerItem = 16;
 inline constexpr int64_t kTreeReferencesPerItem = 64;
@@ -29,10 +32,8 @@ constexpr int64_t MostTreeNodes(int32_t item_count) {
                                                            : kTreeBudgetFloor);
 }
 
-// Restarts the bound for a tree of item_count items.
+// Restarts the bound for a tree of item_count items: MostTreeNodes nodes.
 void StartTreeBudget(int32_t item_count);
-// Whether a node of item_count items may be divided; if so, its children's room is taken.
-bool TakeDivisionBudget(int32_t item_count);
 
 // The bound of the walks over a tree from the data (the box, segment and ray leaf walks): no
 // deeper than the build's depth limit, and no more node visits than the build makes nodes for the

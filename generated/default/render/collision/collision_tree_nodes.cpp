@@ -48,13 +48,14 @@ uint32_t CopyLeafItems(uint16_t count, uint16_t counter) {
 
 void StartTreeBudget(int32_t item_count) {
   const int64_t items = item_count;
-  budget.nodes =
-      items * kTreeNodesPerItem > kTreeBudgetFloor ? items * kTreeNodesPerItem : kTreeBudgetFloor;
+  budget.nodes = MostTreeNodes(item_count) - 1;  // the root is not taken from it
   budget.references = items * kTreeReferencesPerItem > kTreeBudgetFloor
                           ? items * kTreeReferencesPerItem
                           : kTreeBudgetFloor;
   budget.scratch_items = item_count;
 }
+
+namespace {
 
 bool TakeDivisionBudget(int32_t item_count) {
   const int64_t references = 8 * static_cast<int64_t>(item_count);
@@ -63,6 +64,19 @@ bool TakeDivisionBudget(int32_t item_count) {
   budget.references -= references;
   return true;
 }
+
+// A child's share of its parent's reservation, given back before the child takes what it uses.
+void ReturnChildShare(int32_t parent_items) {
+  budget.references += parent_items;
+}
+
+// A leaf's references. A child box that does not nest in its parent's may list more items than
+// its share held, taking the pool below zero: no node divides after that.
+void ChargeLeaf(int32_t item_count) {
+  budget.references -= item_count;
+}
+
+}  // namespace
 
 void BoxCenter(uint32_t min_address, uint32_t max_address, uint32_t out_address) {
   vdk::guest::Enter(kBoxCenter);
@@ -171,11 +185,13 @@ uint32_t BuildNodeEntered(const TreeItems& items, uint32_t min, uint32_t max, No
       const bool nests = BoxNests(box_min, box_max, child_min, child_max);
       NarrowTreeItems(items, nests ? lists.items : nullptr, child_min, child_max, child_items);
       const NodeLists child_lists{&child_items, nests ? &inside : nullptr};
+      ReturnChildShare(n);
       const uint32_t child = BuildNode(items, octant_min, octant_max, child_lists);
       if (children) children[k] = child;
     }
   } else {
     node->children = 0;
+    ChargeLeaf(n);
     node->items = n == 0 ? 0u : CopyLeafItems(count, counter->get());
   }
   *kTreeDepth -= 1;

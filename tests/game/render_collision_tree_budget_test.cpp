@@ -1,0 +1,110 @@
+// The collision tree build's bound on ordinary and hostile meshes: a level-sized height field
+// gets the tree of the build's rule (every leaf holds at most the allowed items or lies at the
+// largest depth), while a mesh whose items every box holds stops dividing within the bound's
+// leaf references.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/collision/collision_api.h"
+#include "render_collision_mesh_fixture.h"
+
+namespace {
+
+namespace collision = tavo::render::collision;
+
+class CollisionTreeBudgetTest : public CollisionMeshTest {
+ protected:
+  struct Leaves {
+    int64_t references = 0;        // items listed by all leaves together
+    int32_t most_above_depth = 0;  // the most items of a leaf above the largest depth
+    int32_t count = 0;
+    int32_t deepest = 0;
+  };
+
+  void Walk(uint32_t node, int32_t depth, int32_t max_depth, Leaves& out) {
+    ASSERT_NE(node, 0u);
+    const uint32_t children = ReadU32(node + 24);
+    if (children != 0) {
+      for (uint32_t k = 0; k < 8; ++k)
+        Walk(ReadU32(children + 4 * k), depth + 1, max_depth, out);
+      return;
+    }
+    const uint32_t items = ReadU32(node + 28);
+    const int32_t n = items == 0 ? 0 : ReadU16(items);
+    out.references += n;
+    out.count += 1;
+    if (depth > out.deepest) out.deepest = depth;
+    if (depth < max_depth && n > out.most_above_depth) out.most_above_depth = n;
+  }
+
+  Leaves TreeLeaves(uint32_t mesh, int32_t max_depth) {
+    Leaves leaves;
+    const uint32_t tree = ReadU32(mesh + 20);
+    EXPECT_NE(tree, 0u);
+    if (tree != 0) Walk(ReadU32(tree), 1, max_depth, leaves);
+    return leaves;
+  }
+};
+
+// cells x cells unit cells, two triangles each, over a rolling height.
+TEST_F(CollisionTreeBudgetTest, ALevelSizedHeightFieldGetsTheWholeTree) {
+  constexpr int kCells = 100;
+  constexpr int kSide = kCells + 1;
+  std::vector<std::vector<float>> v;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      v.push_back({static_cast<float>(x), static_cast<float>(y),
+                   static_cast<float>(3.0 * std::sin(0.21 * x) * std::cos(0.17 * y) +
+                                      0.5 * std::sin(0.9 * x + 0.7 * y))});
+  std::vector<std::vector<uint16_t>> triangles;
+  for (int y = 0; y < kCells; ++y)
+    for (int x = 0; x < kCells; ++x) {
+      const auto a = static_cast<uint16_t>(y * kSide + x);
+      triangles.push_back({a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + kSide + 1)});
+      triangles.push_back(
+          {a, static_cast<uint16_t>(a + kSide + 1), static_cast<uint16_t>(a + kSide)});
+    }
+  // Normals play no part in which boxes a triangle meets beyond their plane: the true ones.
+  std::vector<std::vector<float>> normals;
+  for (const auto& t : triangles) {
+    const auto& a = v[t[0]];
+    const auto& b = v[t[1]];
+    const auto& c = v[t[2]];
+    const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
+    const double w[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                         u[0] * w[1] - u[1] * w[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    normals.push_back({static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
+                       static_cast<float>(n[2] / length)});
+  }
+  const PlantedMesh m = PlantMesh(v, 1);
+  PlantTrianglePart(m, 0, triangles, normals);
+  ASSERT_EQ(collision::kBuildCollisionTree(m.mesh, 16, 8, 8), 0u);
+  const Leaves leaves = TreeLeaves(m.mesh, 8);
+  EXPECT_LE(leaves.most_above_depth, 16);
+  EXPECT_LE(leaves.references, 64 * 20000);
+  EXPECT_GT(leaves.count, 20000 / 16);
+}
+
+// Every box holds every element (they all sit at one point), so no division ever thins a list:
+// the leaves together list no more than 64 references per item, and the tree stops far above the
+// depth the parameters allow.
+TEST_F(CollisionTreeBudgetTest, ItemsThatEveryBoxHoldsStopAtTheReferenceBound) {
+  constexpr int kItems = 100;
+  const PlantedMesh m = PlantMesh({{1, 2, 3}}, 1);
+  PlantBoxPart(m, 0, std::vector<std::pair<uint16_t, uint16_t>>(kItems, {0, 0}));
+  ASSERT_EQ(collision::kBuildCollisionTree(m.mesh, 0, 1, 32767), 0u);
+  const Leaves leaves = TreeLeaves(m.mesh, 32767);
+  EXPECT_EQ(leaves.most_above_depth, kItems);  // leaves refused division hold every item
+  EXPECT_EQ(leaves.references, static_cast<int64_t>(leaves.count) * kItems);
+  EXPECT_LE(leaves.references, 64 * kItems);
+  EXPECT_GT(leaves.count, 8);  // it did divide
+  EXPECT_LT(leaves.deepest, 24);
+}
+
+}  // namespace
