@@ -26,18 +26,16 @@ using AllocCall = std::tuple<uint32_t, uint32_t, uint32_t>;
 using ReleaseCall = std::tuple<uint32_t, uint32_t>;
 
 class AllocationWrappersTest : public OnlineTest {
-protected:
+ protected:
   void SetUp() override {
     OnlineTest::SetUp();
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kAllocHook, [this](uint32_t total, uint32_t, uint32_t, uint32_t line,
-                           uint32_t category) {
+        kAllocHook, [this](uint32_t total, uint32_t, uint32_t, uint32_t line, uint32_t category) {
           allocs_.emplace_back(total, line, category);
           return vdk::crt::Malloc(total);
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReleaseHook,
-        [this](uint32_t block, uint32_t pointer, uint32_t category) {
+        kReleaseHook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
           releases_.emplace_back(pointer, category);
           vdk::crt::Free(block);
         });
@@ -51,29 +49,25 @@ protected:
   std::vector<ReleaseCall> releases_;
 };
 
-TEST_F(AllocationWrappersTest,
-       TheSizedPairAllocatesAndReleasesWithCategoryOne) {
+TEST_F(AllocationWrappersTest, TheSizedPairAllocatesAndReleasesWithCategoryOne) {
   const uint32_t empty = strings::PlainAllocSized(0);
-  EXPECT_NE(empty, 0u); // the header only
+  EXPECT_NE(empty, 0u);  // the header only
   const uint32_t through_entry = strings::kPlainAllocSizedEntry(10);
   EXPECT_EQ(allocs_, (std::vector<AllocCall>{{4, 0, 1}, {16, 0, 1}}));
   strings::PlainFreeSized(empty);
   strings::kPlainFreeSizedEntry(through_entry);
   strings::PlainFreeSized(0);
-  EXPECT_EQ(releases_,
-            (std::vector<ReleaseCall>{{empty, 1}, {through_entry, 1}}));
+  EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{empty, 1}, {through_entry, 1}}));
 }
 
 TEST_F(AllocationWrappersTest, ContainerStorageGoesBackWithCategorySeven) {
-  const uint32_t storage =
-      core::FrameworkAllocate(24, core::AllocationCategory::kContainer);
+  const uint32_t storage = core::FrameworkAllocate(24, core::AllocationCategory::kContainer);
   strings::ContainerDeallocate(0x12345678, storage);
   strings::ContainerDeallocate(0x12345678, 0);
   EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{storage, 7}}));
 }
 
-TEST_F(AllocationWrappersTest,
-       DeletingDestructorsTakeTheirStepAndReleaseOnlyWithFlagBitZero) {
+TEST_F(AllocationWrappersTest, DeletingDestructorsTakeTheirStepAndReleaseOnlyWithFlagBitZero) {
   constexpr uint32_t kTable = 0x82601000;
   constexpr uint32_t kMemberTable = 0x82601100;
   for (uint32_t flags : {0u, 2u, 1u, 3u}) {
@@ -88,8 +82,7 @@ TEST_F(AllocationWrappersTest,
     const uint32_t member = core::FrameworkNew(24, 0, 0);
     PlantU32(member, 0xAAAAAAAA);
     PlantU32(member + 16, 0xBBBBBBBB);
-    EXPECT_EQ(strings::DeleteRestoringMemberTable(member, flags, kMemberTable),
-              member);
+    EXPECT_EQ(strings::DeleteRestoringMemberTable(member, flags, kMemberTable), member);
     if (!released) {
       EXPECT_EQ(ReadU32(member), 0xAAAAAAAAu);
       EXPECT_EQ(ReadU32(member + 16), kMemberTable);
@@ -98,8 +91,7 @@ TEST_F(AllocationWrappersTest,
     PlantU32(plain, 0xCCCCCCCC);
     EXPECT_EQ(strings::DeletePlainObject(plain, flags), plain);
     if (released) {
-      EXPECT_EQ(releases_,
-                (std::vector<ReleaseCall>{{own, 3}, {member, 3}, {plain, 3}}));
+      EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{own, 3}, {member, 3}, {plain, 3}}));
     } else {
       EXPECT_EQ(ReadU32(plain), 0xCCCCCCCCu);
       EXPECT_TRUE(releases_.empty());
@@ -110,4 +102,4 @@ TEST_F(AllocationWrappersTest,
   }
 }
 
-} // namespace
+}  // namespace

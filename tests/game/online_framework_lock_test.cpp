@@ -20,8 +20,7 @@ namespace {
 namespace core = tavo::online::core_runtime;
 
 constexpr uint32_t kReleaseHook = tavo::online::MethodBlockOf(43).Address(761);
-constexpr uint32_t kRecord =
-    0x82600000; // holders and lock objects the tests plant
+constexpr uint32_t kRecord = 0x82600000;  // holders and lock objects the tests plant
 // A guest address with nothing committed: a lock step that touched it would
 // fault.
 constexpr uint32_t kUncommitted = 0x9F000000;
@@ -33,7 +32,7 @@ constexpr uint32_t kRecursion = 20;
 constexpr uint32_t kOwner = 24;
 
 class FrameworkLockTest : public OnlineTest {
-protected:
+ protected:
   // A holder at kRecord with a fresh critical section; returns the section.
   uint32_t MakeHolder(uint32_t holder = kRecord) {
     core::CriticalSectionHolderInit(holder);
@@ -41,8 +40,7 @@ protected:
   }
 };
 
-TEST_F(FrameworkLockTest,
-       AHolderOwnsAnInitialisedCriticalSectionOfCategoryEight) {
+TEST_F(FrameworkLockTest, AHolderOwnsAnInitialisedCriticalSectionOfCategoryEight) {
   std::vector<uint32_t> categories;
   RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
       kReleaseHook, [&](uint32_t block, uint32_t, uint32_t category) {
@@ -53,9 +51,9 @@ TEST_F(FrameworkLockTest,
   EXPECT_EQ(core::CriticalSectionHolderInit(kRecord), kRecord);
   const uint32_t section = ReadU32(kRecord);
   ASSERT_NE(section, 0u);
-  EXPECT_EQ(ReadU32(section - 4), kReleaseHook); // a framework block
+  EXPECT_EQ(ReadU32(section - 4), kReleaseHook);  // a framework block
   EXPECT_EQ(ReadU8(section), 1u);
-  EXPECT_EQ(ReadU32(section + 8), section + 8); // empty wait list
+  EXPECT_EQ(ReadU32(section + 8), section + 8);  // empty wait list
   EXPECT_EQ(ReadU32(section + kLockCount), 0xFFFFFFFFu);
   EXPECT_EQ(ReadU32(section + kOwner), 0u);
 
@@ -64,8 +62,7 @@ TEST_F(FrameworkLockTest,
   EXPECT_EQ(categories, (std::vector<uint32_t>{8}));
 }
 
-TEST_F(FrameworkLockTest,
-       ALockObjectHasItsSectionAClearedFlagItsTagAndTwoZeroWords) {
+TEST_F(FrameworkLockTest, ALockObjectHasItsSectionAClearedFlagItsTagAndTwoZeroWords) {
   for (uint32_t i = 0; i < 20; ++i)
     PlantU8(kRecord + i, 0xEE);
   EXPECT_EQ(core::CriticalSectionObjectInit(kRecord, 0x40000000), kRecord);
@@ -82,8 +79,7 @@ TEST_F(FrameworkLockTest,
   core::CriticalSectionRelease(kRecord);
 }
 
-TEST_F(FrameworkLockTest,
-       TheOwningThreadEntersTwiceAndTheLockIsFreeOnlyAfterTwoLeaves) {
+TEST_F(FrameworkLockTest, TheOwningThreadEntersTwiceAndTheLockIsFreeOnlyAfterTwoLeaves) {
   const uint32_t section = MakeHolder();
   core::FrameworkLock(kRecord);
   core::FrameworkLock(kRecord);
@@ -97,9 +93,8 @@ TEST_F(FrameworkLockTest,
   EXPECT_EQ(ReadU32(section + kLockCount), 0xFFFFFFFFu);
 }
 
-TEST_F(FrameworkLockTest,
-       WithLockingDisabledLockStepsTouchNothingWhateverTheHolder) {
-  PlantU32(kRecord, kUncommitted); // a holder whose section was never made
+TEST_F(FrameworkLockTest, WithLockingDisabledLockStepsTouchNothingWhateverTheHolder) {
+  PlantU32(kRecord, kUncommitted);  // a holder whose section was never made
   core::DisableFrameworkLocking();
   EXPECT_TRUE(core::FrameworkLockingDisabled());
   core::FrameworkLock(kRecord);
@@ -125,10 +120,8 @@ TEST_F(FrameworkLockTest, AHolderWithoutASectionIsRefusedWithoutFaulting) {
 
 TEST_F(FrameworkLockTest, TheAllocatorsLockIsTheHolderItsLockWordNames) {
   constexpr uint32_t kAllocator = kRecord + 0x100;
-  const uint32_t first_word_section =
-      MakeHolder(kRecord); // what word 0 points at
-  const uint32_t lock_section =
-      MakeHolder(kRecord + 0x40); // the allocator's holder
+  const uint32_t first_word_section = MakeHolder(kRecord);   // what word 0 points at
+  const uint32_t lock_section = MakeHolder(kRecord + 0x40);  // the allocator's holder
   PlantU32(kAllocator, kRecord);
   PlantU32(kAllocator + 16, kRecord + 0x40);
   core::FrameworkAllocatorLock(kAllocator);
@@ -142,11 +135,10 @@ TEST_F(FrameworkLockTest, TheAllocatorsLockIsTheHolderItsLockWordNames) {
   core::FrameworkAllocatorUnlock(kAllocator);
 }
 
-TEST_F(FrameworkLockTest,
-       TurningLockingOnInsideAPairLeavesTheLockHeldOnceForTheClosingUnlock) {
+TEST_F(FrameworkLockTest, TurningLockingOnInsideAPairLeavesTheLockHeldOnceForTheClosingUnlock) {
   const uint32_t section = MakeHolder();
   core::DisableFrameworkLocking();
-  core::FrameworkLock(kRecord); // nothing: locking is off
+  core::FrameworkLock(kRecord);  // nothing: locking is off
   EXPECT_EQ(ReadU32(section + kLockCount), 0xFFFFFFFFu);
   core::ApplyFrameworkThreading(kRecord, true);
   EXPECT_FALSE(core::FrameworkLockingDisabled());
@@ -156,8 +148,7 @@ TEST_F(FrameworkLockTest,
   EXPECT_EQ(ReadU32(section + kOwner), 0u);
 }
 
-TEST_F(FrameworkLockTest,
-       TurningLockingOffInsideAPairReleasesOnceAndTheClosingUnlockDoesNothing) {
+TEST_F(FrameworkLockTest, TurningLockingOffInsideAPairReleasesOnceAndTheClosingUnlockDoesNothing) {
   const uint32_t section = MakeHolder();
   core::FrameworkLock(kRecord);
   EXPECT_EQ(ReadU32(section + kRecursion), 1u);
@@ -175,8 +166,7 @@ TEST_F(FrameworkLockTest,
   EXPECT_EQ(ReadU32(section + kLockCount), 0xFFFFFFFFu);
 }
 
-TEST_F(FrameworkLockTest,
-       TwoThreadsUpdateAGuestCounterUnderTheLockWithoutLosingACount) {
+TEST_F(FrameworkLockTest, TwoThreadsUpdateAGuestCounterUnderTheLockWithoutLosingACount) {
   MakeHolder();
   constexpr uint32_t kCounter = kRecord + 0x200;
   PlantU32(kCounter, 0);
@@ -189,8 +179,7 @@ TEST_F(FrameworkLockTest,
       // Read, give the other thread a chance, write: a lost update without the
       // lock.
       const uint32_t value = vdk::guest::At<vdk::be_u32>(kCounter);
-      if ((i & 63) == 0)
-        std::this_thread::yield();
+      if ((i & 63) == 0) std::this_thread::yield();
       vdk::guest::At<vdk::be_u32>(kCounter) = value + 1;
     }
   };
@@ -202,4 +191,4 @@ TEST_F(FrameworkLockTest,
   EXPECT_EQ(ReadU32(ReadU32(kRecord) + kLockCount), 0xFFFFFFFFu);
 }
 
-} // namespace
+}  // namespace

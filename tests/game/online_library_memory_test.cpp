@@ -35,12 +35,11 @@ struct Release {
 };
 
 class LibraryMemoryTest : public OnlineTest {
-protected:
+ protected:
   void SetUp() override {
     OnlineTest::SetUp();
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kAllocHook, [this](uint32_t total, uint32_t size, uint32_t,
-                           uint32_t line, uint32_t cat) {
+        kAllocHook, [this](uint32_t total, uint32_t size, uint32_t, uint32_t line, uint32_t cat) {
           allocs_.emplace_back(total, size, line, cat);
           const uint32_t block = vdk::crt::Malloc(total);
           for (uint32_t i = 0; i < total; ++i)
@@ -48,12 +47,10 @@ protected:
           return block;
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReleaseHook,
-        [this](uint32_t block, uint32_t pointer, uint32_t category) {
+        kReleaseHook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
           // A CurlBlock's or sized block's bytes follow its size word.
           const uint32_t size = ReadU32(pointer);
-          releases_.push_back(
-              {block, pointer, category, ReadBytes(pointer + 4, size)});
+          releases_.push_back({block, pointer, category, ReadBytes(pointer + 4, size)});
           vdk::crt::Free(block);
         });
     core::SetFrameworkAllocHook(kAllocHook);
@@ -72,10 +69,9 @@ TEST_F(LibraryMemoryTest, CurlBlocksHoldTheirSizeInFrontOfTheBytes) {
   EXPECT_EQ(ReadU32(empty - 4), 0u);
   const uint32_t seven = core::CurlMalloc(7);
   EXPECT_EQ(ReadU32(seven - 4), 7u);
-  EXPECT_EQ(ReadU8(seven), 0xAAu); // not cleared
-  EXPECT_EQ(allocs_,
-            (std::vector<AllocCall>{{8, 4, 86, 10}, {16, 11, 86, 10}}));
-  EXPECT_EQ(core::CurlMalloc(0xFFFFFFFCu), 0u); // no room for the size word
+  EXPECT_EQ(ReadU8(seven), 0xAAu);  // not cleared
+  EXPECT_EQ(allocs_, (std::vector<AllocCall>{{8, 4, 86, 10}, {16, 11, 86, 10}}));
+  EXPECT_EQ(core::CurlMalloc(0xFFFFFFFCu), 0u);  // no room for the size word
   EXPECT_EQ(allocs_.size(), 2u);
 
   core::CurlFree(0);
@@ -84,8 +80,7 @@ TEST_F(LibraryMemoryTest, CurlBlocksHoldTheirSizeInFrontOfTheBytes) {
   EXPECT_EQ(releases_[0].block, seven - 8);
   EXPECT_EQ(releases_[0].pointer, seven - 4);
   EXPECT_EQ(releases_[0].category, 10u);
-  EXPECT_EQ(releases_[0].bytes,
-            (std::vector<uint8_t>(7, 0))); // wiped before release
+  EXPECT_EQ(releases_[0].bytes, (std::vector<uint8_t>(7, 0)));  // wiped before release
   core::CurlFree(empty);
 }
 
@@ -103,8 +98,7 @@ TEST_F(LibraryMemoryTest, StrdupCopiesTheTextWithItsTerminator) {
   core::CurlFree(empty);
 }
 
-TEST_F(LibraryMemoryTest,
-       CallocClearsAndReallocCopiesTheSmallerSizeIntoAFreshBlock) {
+TEST_F(LibraryMemoryTest, CallocClearsAndReallocCopiesTheSmallerSizeIntoAFreshBlock) {
   const uint32_t p = core::CurlCalloc(3, 5);
   EXPECT_EQ(ReadU32(p - 4), 15u);
   EXPECT_EQ(ReadBytes(p, 15), (std::vector<uint8_t>(15, 0)));
@@ -116,26 +110,24 @@ TEST_F(LibraryMemoryTest,
   EXPECT_NE(grown, p);
   EXPECT_EQ(ReadU32(grown - 4), 20u);
   EXPECT_EQ(ReadBytes(grown, 15),
-            (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                  15}));
+            (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
   ASSERT_EQ(releases_.size(), 1u);
   EXPECT_EQ(releases_[0].pointer, p - 4);
   EXPECT_EQ(releases_[0].bytes, (std::vector<uint8_t>(15, 0)));
 
-  const uint32_t same_size =
-      core::CurlRealloc(grown, 20); // always a fresh block
+  const uint32_t same_size = core::CurlRealloc(grown, 20);  // always a fresh block
   EXPECT_NE(same_size, grown);
   const uint32_t shrunk = core::CurlRealloc(same_size, 4);
   EXPECT_EQ(ReadU32(shrunk - 4), 4u);
   EXPECT_EQ(ReadBytes(shrunk, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
 
-  const uint32_t fresh = core::CurlRealloc(0, 6); // nothing to copy
+  const uint32_t fresh = core::CurlRealloc(0, 6);  // nothing to copy
   EXPECT_EQ(ReadU32(fresh - 4), 6u);
   core::CurlFree(fresh);
   core::CurlFree(shrunk);
 
   allocs_.clear();
-  EXPECT_EQ(core::CurlCalloc(0x10000, 0x10000), 0u); // the product does not fit
+  EXPECT_EQ(core::CurlCalloc(0x10000, 0x10000), 0u);  // the product does not fit
   EXPECT_TRUE(allocs_.empty());
 }
 
@@ -159,36 +151,34 @@ TEST_F(LibraryMemoryTest, ZlibGetsZeroFilledSizedBlocksAndReleasesThem) {
   EXPECT_EQ(releases_[0].category, 1u);
 }
 
-TEST_F(LibraryMemoryTest,
-       OnceBoundLibcurlAllocatesAndReleasesThroughTheFramework) {
+TEST_F(LibraryMemoryTest, OnceBoundLibcurlAllocatesAndReleasesThroughTheFramework) {
   EXPECT_EQ(core::InstallCurlMemoryFunctions(0x12345678), 0x12345678u);
   EXPECT_TRUE(core::CurlMemoryFunctionsInstalled());
-  core::EnsureCurlMemoryFunctions(); // installed already: one clean-up still
-                                     // balances
+  core::EnsureCurlMemoryFunctions();  // installed already: one clean-up still
+                                      // balances
 
-  CURL *easy = curl_easy_init();
+  CURL* easy = curl_easy_init();
   ASSERT_NE(easy, nullptr);
-  EXPECT_EQ(curl_easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1:9/"),
-            CURLE_OK);
+  EXPECT_EQ(curl_easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1:9/"), CURLE_OK);
   EXPECT_EQ(curl_easy_setopt(easy, CURLOPT_PASSWORD, "hunter2"), CURLE_OK);
   curl_easy_cleanup(easy);
   size_t curl_blocks = 0;
-  for (const AllocCall &call : allocs_)
+  for (const AllocCall& call : allocs_)
     curl_blocks += std::get<3>(call) == 10 ? 1 : 0;
   EXPECT_GT(curl_blocks, 0u);
   size_t curl_releases = 0;
-  for (const Release &release : releases_)
+  for (const Release& release : releases_)
     curl_releases += release.category == 10 ? 1 : 0;
-  EXPECT_EQ(curl_releases, curl_blocks); // every block libcurl had went back
+  EXPECT_EQ(curl_releases, curl_blocks);  // every block libcurl had went back
 
   core::ReleaseCurlMemoryFunctions();
   EXPECT_FALSE(core::CurlMemoryFunctionsInstalled());
   allocs_.clear();
-  CURL *host = curl_easy_init(); // back on the host heap
+  CURL* host = curl_easy_init();  // back on the host heap
   ASSERT_NE(host, nullptr);
   curl_easy_cleanup(host);
-  curl_global_cleanup(); // the initialisation curl_easy_init made for itself
+  curl_global_cleanup();  // the initialisation curl_easy_init made for itself
   EXPECT_TRUE(allocs_.empty());
 }
 
-} // namespace
+}  // namespace

@@ -19,18 +19,17 @@ namespace core = tavo::online::core_runtime;
 constexpr uint32_t kOnShutdown = tavo::online::MethodBlockOf(43).Address(764);
 constexpr uint32_t kOnThreadFinished = kOnShutdown + 4;
 constexpr uint32_t kRecords = 0x82600000;
-constexpr uint32_t kFirst = kRecords; // NamedStatistic or TrackedObject records
+constexpr uint32_t kFirst = kRecords;  // NamedStatistic or TrackedObject records
 constexpr uint32_t kSecond = kRecords + 0x40;
-constexpr uint32_t kTable = kRecords + 0x100; // a tracked object's class table
+constexpr uint32_t kTable = kRecords + 0x100;  // a tracked object's class table
 constexpr uint32_t kCounter = kRecords + 0x200;
 constexpr uint32_t kUncommitted = 0x9F000000;
 
 class StatisticListsTest : public OnlineTest {
-protected:
+ protected:
   // A named statistic at `entry`: links, name word, minimum, maximum, sum,
   // samples.
-  void PlantStatistic(uint32_t entry, uint32_t next, uint32_t prev,
-                      uint32_t name) {
+  void PlantStatistic(uint32_t entry, uint32_t next, uint32_t prev, uint32_t name) {
     PlantU32(entry, next);
     PlantU32(entry + 4, prev);
     PlantU32(entry + 8, name);
@@ -48,8 +47,7 @@ protected:
   }
 };
 
-TEST_F(StatisticListsTest,
-       TheNamedStatisticListStartsEmptyBesideItsProcessLock) {
+TEST_F(StatisticListsTest, TheNamedStatisticListStartsEmptyBesideItsProcessLock) {
   const uint32_t list = core::NamedStatisticListAddress();
   ASSERT_NE(list, 0u);
   EXPECT_EQ(core::NamedStatisticListAddress(), list);
@@ -93,16 +91,16 @@ TEST_F(StatisticListsTest, ResetClearsEveryEntryAndKeepsItsName) {
   EXPECT_EQ(ReadU32(kFirst + 8), 0x82601000u);
   EXPECT_EQ(ReadU32(kSecond + 8), 0x82601100u);
   EXPECT_EQ(ReadU32(kFirst), kSecond);
-  core::ReportNamedStatistics(); // visits, writes nothing
+  core::ReportNamedStatistics();  // visits, writes nothing
   EXPECT_EQ(ReadU32(kFirst + 12), 0xFFFFFFFFu);
   const uint32_t section = ReadU32(core::NamedStatisticLockAddress());
-  EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu); // the lock left free
+  EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);  // the lock left free
 }
 
 TEST_F(StatisticListsTest, AWalkOfALoopingListEndsAfterTheCountedEntries) {
   const uint32_t list = core::NamedStatisticListAddress();
   PlantStatistic(kFirst, kSecond, 0, 0);
-  PlantStatistic(kSecond, kFirst, kFirst, 0); // links back to the first
+  PlantStatistic(kSecond, kFirst, kFirst, 0);  // links back to the first
   PlantList(list, kFirst, kSecond, 2);
   core::ResetNamedStatistics();
   EXPECT_EQ(ReadU32(kSecond + 24), 0u);
@@ -113,28 +111,25 @@ TEST_F(StatisticListsTest, AWalkOfALoopingListEndsAfterTheCountedEntries) {
   EXPECT_EQ(ReadU32(kFirst + 24), 7u);
 }
 
-TEST_F(StatisticListsTest,
-       WithTrackingOffTheNotificationsTouchNeitherLockNorList) {
+TEST_F(StatisticListsTest, WithTrackingOffTheNotificationsTouchNeitherLockNorList) {
   EXPECT_FALSE(core::TrackingEnabled());
   core::NotifyTrackedObjectsShutdown(kUncommitted);
   core::NotifyTrackedObjectsThreadFinished(kUncommitted);
 }
 
-TEST_F(StatisticListsTest,
-       TrackedObjectsHearEachNotificationInListOrderUnderTheListsLock) {
+TEST_F(StatisticListsTest, TrackedObjectsHearEachNotificationInListOrderUnderTheListsLock) {
   const uint32_t list = core::GetTrackedObjectList();
   ASSERT_NE(list, 0u);
   EXPECT_TRUE(core::TrackingEnabled());
-  EXPECT_EQ(ReadU32(list + 24), 0u); // the lock object's tag
+  EXPECT_EQ(ReadU32(list + 24), 0u);  // the lock object's tag
   const uint32_t section = ReadU32(list + 16);
   std::vector<std::pair<char, uint32_t>> calls;
   RegisterDouble<void(uint32_t)>(kOnShutdown, [&](uint32_t object) {
     calls.emplace_back('s', object);
-    EXPECT_EQ(ReadU32(section + 20), 1u); // held during the walk
+    EXPECT_EQ(ReadU32(section + 20), 1u);  // held during the walk
   });
-  RegisterDouble<void(uint32_t)>(kOnThreadFinished, [&](uint32_t object) {
-    calls.emplace_back('f', object);
-  });
+  RegisterDouble<void(uint32_t)>(kOnThreadFinished,
+                                 [&](uint32_t object) { calls.emplace_back('f', object); });
   PlantU32(kTable, 0);
   PlantU32(kTable + 4, kOnShutdown);
   PlantU32(kTable + 8, kOnThreadFinished);
@@ -149,15 +144,13 @@ TEST_F(StatisticListsTest,
 
   core::NotifyTrackedObjectsThreadFinished(list);
   core::NotifyTrackedObjectsShutdown(list);
-  EXPECT_EQ(calls,
-            (std::vector<std::pair<char, uint32_t>>{
-                {'f', kFirst}, {'f', kSecond}, {'s', kFirst}, {'s', kSecond}}));
+  EXPECT_EQ(calls, (std::vector<std::pair<char, uint32_t>>{
+                       {'f', kFirst}, {'f', kSecond}, {'s', kFirst}, {'s', kSecond}}));
   EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);
 
   calls.clear();
   core::TrackedObjectListTeardown(list);
-  EXPECT_EQ(calls, (std::vector<std::pair<char, uint32_t>>{{'s', kFirst},
-                                                           {'s', kSecond}}));
+  EXPECT_EQ(calls, (std::vector<std::pair<char, uint32_t>>{{'s', kFirst}, {'s', kSecond}}));
   EXPECT_FALSE(core::TrackingEnabled());
   EXPECT_EQ(ReadU32(list + 16), 0u);
   EXPECT_EQ(ReadBytes(list, 16), (std::vector<uint8_t>(16, 0)));
@@ -177,8 +170,7 @@ TEST_F(StatisticListsTest, TheLockedCounterWrapsAndReturnsTheValueBefore) {
   EXPECT_EQ(ReadU32(kCounter), 0xFFFFFFFEu);
 }
 
-TEST_F(StatisticListsTest,
-       TwoThreadsCountUnderTheCountersLockWithoutLosingACount) {
+TEST_F(StatisticListsTest, TwoThreadsCountUnderTheCountersLockWithoutLosingACount) {
   PlantU32(kCounter, 0);
   core::CriticalSectionObjectInit(kCounter + 4, 0);
   constexpr int kRounds = 10000;
@@ -198,7 +190,7 @@ TEST_F(StatisticListsTest,
   first.join();
   second.join();
   EXPECT_EQ(ReadU32(kCounter),
-            static_cast<uint32_t>(kRounds)); // 10000 up, 5000 up, 5000 down
+            static_cast<uint32_t>(kRounds));  // 10000 up, 5000 up, 5000 down
 }
 
-} // namespace
+}  // namespace
