@@ -15,6 +15,7 @@
 #include "online/core_runtime/http_transfer_group.h"
 // Time and numbers.
 #include "online/core_runtime/global_random.h"
+#include "online/core_runtime/priority_randomiser.h"
 // Cipher and state machines.
 #include "online/core_runtime/keyed_transform.h"
 #include "online/core_runtime/md5.h"

@@ -8,3 +8,5 @@
 #include "online/core_runtime/core_runtime_value_records.h"
 // Cipher and state machines.
 #include "online/core_runtime/core_runtime_cipher_records.h"
+// Time and numbers.
+#include "online/core_runtime/core_runtime_thread_records.h"

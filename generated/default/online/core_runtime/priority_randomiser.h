@@ -1,0 +1,26 @@
+// The thread priority randomiser: a framework thread that, pass after pass, picks one of the
+// framework threads registered with it at random and gives it, at random, the normal (0) or a
+// raised (1) priority, holding its lock for 1 ms after each change. One instance at most
+// (PriorityRandomiserInstance); its creation, construction and destruction are the thread
+// layer's. The draws come from the process-wide generator.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::online::core_runtime {
+
+// The thread body: passes until the stop byte is non-zero (read before each pass, outside the
+// lock).
+void PriorityRandomiserRun(uint32_t randomiser);
+// Adds a framework thread to the instance's list, unless there is no instance, the list holds
+// 256 threads or the thread is the randomiser's own (by thread id). Duplicates are kept.
+void PriorityRandomiserRegister(uint32_t thread);
+// Removes the first listing of the thread, moving the later ones down; an unlisted thread
+// changes nothing.
+void PriorityRandomiserUnregister(uint32_t thread);
+
+// The process-wide instance (0 when there is none); set by its creation and destruction.
+uint32_t PriorityRandomiserInstance();
+void SetPriorityRandomiserInstance(uint32_t randomiser);
+
+}  // namespace tavo::online::core_runtime

@@ -1,0 +1,130 @@
+// The thread priority randomiser: registration rules (no instance, its own thread, a full list,
+// duplicates), removal, and passes of its body on a thread of its own.
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "game/online_fixture.h"
+#include "online/core_runtime/framework_lock.h"
+#include "online/core_runtime/priority_randomiser.h"
+
+namespace {
+
+namespace core = tavo::online::core_runtime;
+
+constexpr uint32_t kRandomiser = 0x82600000;  // 1096 bytes
+constexpr uint32_t kCount = kRandomiser + 44;
+constexpr uint32_t kThreads = kRandomiser + 48;
+constexpr uint32_t kStop = kRandomiser + 1092;
+constexpr uint32_t kOwnId = 0x1000;
+// Framework threads of 44 bytes: thread id at +20, priority at +24, handle cell at +16.
+constexpr uint32_t kFirstThread = 0x82601000;
+constexpr uint32_t kThreadSize = 0x40;
+
+uint32_t ThreadAt(uint32_t i) {
+  return kFirstThread + i * kThreadSize;
+}
+
+class PriorityRandomiserTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    PlantU32(kRandomiser + 20, kOwnId);
+    core::CriticalSectionObjectInit(kRandomiser + 1072, 0x40000000);
+    for (uint32_t i = 0; i < 260; ++i) {
+      PlantU32(ThreadAt(i) + 16, 0);           // no handle cell
+      PlantU32(ThreadAt(i) + 20, 0x2000 + i);  // thread id
+      PlantU32(ThreadAt(i) + 24, 7);           // priority: not yet given
+    }
+  }
+  void TearDown() override {
+    core::CriticalSectionRelease(kRandomiser + 1072);
+    OnlineTest::TearDown();
+  }
+
+  // Runs the body on a guest thread until `done` holds (or a second has passed), then stops it.
+  template <typename Done>
+  void RunUntil(Done done) {
+    std::thread body([] {
+      vdk::runtime::GuestThreadScope guest;
+      ASSERT_TRUE(guest.ok());
+      core::PriorityRandomiserRun(kRandomiser);
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PlantU8(kStop, 1);
+    body.join();
+  }
+};
+
+TEST_F(PriorityRandomiserTest, RegistrationNeedsAnInstanceAndSkipsTheRandomisersOwnThread) {
+  core::PriorityRandomiserRegister(ThreadAt(0));
+  EXPECT_EQ(ReadU32(kCount), 0u);
+
+  core::SetPriorityRandomiserInstance(kRandomiser);
+  PlantU32(ThreadAt(1) + 20, kOwnId);
+  core::PriorityRandomiserRegister(ThreadAt(1));
+  EXPECT_EQ(ReadU32(kCount), 0u);
+  core::PriorityRandomiserRegister(ThreadAt(0));
+  core::PriorityRandomiserRegister(ThreadAt(0));  // twice: listed twice
+  EXPECT_EQ(ReadU32(kCount), 2u);
+  EXPECT_EQ(ReadU32(kThreads), ThreadAt(0));
+  EXPECT_EQ(ReadU32(kThreads + 4), ThreadAt(0));
+}
+
+TEST_F(PriorityRandomiserTest, TheListHoldsTwoHundredFiftySixThreads) {
+  core::SetPriorityRandomiserInstance(kRandomiser);
+  for (const bool locking : {true, false}) {
+    SCOPED_TRACE(locking);
+    if (!locking) core::DisableFrameworkLocking();
+    PlantU32(kCount, 0);
+    for (uint32_t i = 0; i < 257; ++i)
+      core::PriorityRandomiserRegister(ThreadAt(i));
+    EXPECT_EQ(ReadU32(kCount), 256u);
+    EXPECT_EQ(ReadU32(kThreads + 255 * 4), ThreadAt(255));
+    PlantU32(kCount, 0xFFFFFFFF);  // a damaged count takes nothing more either
+    core::PriorityRandomiserRegister(ThreadAt(258));
+    EXPECT_EQ(ReadU32(kCount), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(PriorityRandomiserTest, UnregisterMovesTheLaterThreadsDown) {
+  core::SetPriorityRandomiserInstance(kRandomiser);
+  for (uint32_t i : {0u, 1u, 2u, 1u})
+    core::PriorityRandomiserRegister(ThreadAt(i));
+  core::PriorityRandomiserUnregister(ThreadAt(1));
+  EXPECT_EQ(ReadU32(kCount), 3u);
+  EXPECT_EQ(ReadU32(kThreads), ThreadAt(0));
+  EXPECT_EQ(ReadU32(kThreads + 4), ThreadAt(2));
+  EXPECT_EQ(ReadU32(kThreads + 8), ThreadAt(1));
+  core::PriorityRandomiserUnregister(ThreadAt(9));
+  EXPECT_EQ(ReadU32(kCount), 3u);
+}
+
+TEST_F(PriorityRandomiserTest, APassGivesARegisteredThreadARandomPriority) {
+  core::SetPriorityRandomiserInstance(kRandomiser);
+  core::PriorityRandomiserRegister(ThreadAt(0));
+  // The generator starts seeded with 1: its first draw 0xE2450886 is even, so the first pass
+  // raises the thread.
+  RunUntil([this] { return ReadU32(ThreadAt(0) + 24) != 7; });
+  EXPECT_EQ(ReadU32(ThreadAt(0) + 24), 1u);
+  EXPECT_EQ(ReadU32(ThreadAt(1) + 24), 7u);
+}
+
+TEST_F(PriorityRandomiserTest, WithoutThreadsTheBodyOnlyWatchesTheStopByte) {
+  core::SetPriorityRandomiserInstance(kRandomiser);
+  bool waited = false;
+  RunUntil([&waited] {
+    const bool done = waited;
+    waited = true;
+    return done;
+  });
+  EXPECT_EQ(ReadU32(kCount), 0u);
+}
+
+}  // namespace
