@@ -111,4 +111,22 @@ bool CodeInActiveSet(uint32_t code) {
   return code >= 1 && code <= 7 && code != 5;
 }
 
+int64_t AddressBlockKey(uint32_t block) {
+  const AddressBlock& record = At<AddressBlock>(block);
+  return static_cast<int64_t>((uint64_t{record.address} << 32) | uint64_t{record.port});
+}
+
+bool AddressBlockLess(uint32_t a, uint32_t b) {
+  vdk::guest::Enter<"AddressBlockLess">();
+  const int64_t ka = AddressBlockKey(a);
+  const int64_t kb = AddressBlockKey(b);
+  if (ka != kb) return ka < kb;
+  return At<AddressBlock>(a).flag < At<AddressBlock>(b).flag;
+}
+
+bool AddressKeyLess(uint32_t, uint32_t a, uint32_t b) {
+  vdk::guest::Enter<"AddressKeyLess">();
+  return AddressBlockKey(a) < AddressBlockKey(b);
+}
+
 }  // namespace tavo::online::foundation

@@ -7,6 +7,9 @@
 // Collections and values.
 #include "online/strings/intrusive_list_ranges.h"
 #include "online/strings/queue_take_next.h"
+#include "online/strings/container_lookups.h"
+#include "online/strings/key_orderings.h"
+#include "online/strings/ordered_tree_search.h"
 // Time and numbers.
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"

@@ -1,0 +1,85 @@
+// Searches of the framework's ordered trees (strings_container_records.h) under a key order:
+// lower bound, upper bound, equal range and the equality search the lookups use. Read-only: no
+// search inserts or allocates. `element_before_key(element_address)` and
+// `key_before_element(element_address)` compare an element with the key sought; positions are
+// node addresses, the head node is the end.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include <vdk/guest/guest.h>
+
+#include "online/strings/strings_container_records.h"
+
+namespace tavo::online::strings {
+
+// The element stored in a node.
+inline uint32_t TreeElement(uint32_t node) {
+  return node + kTreeElement;
+}
+
+inline uint32_t TreeEnd(uint32_t tree) {
+  return vdk::guest::At<OrderedTree>(tree).head;
+}
+
+// The first node whose element is not ordered before the key (the end when none). The walk is
+// bounded by the tree's count, so a damaged tree (a cycle) ends at the end position.
+template <typename ElementBeforeKey>
+uint32_t TreeLowerBound(uint32_t tree, ElementBeforeKey element_before_key) {
+  const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  uint32_t result = head;
+  uint32_t node = vdk::guest::At<TreeNode>(head).parent;
+  for (uint32_t steps = 0; steps <= record.size && !vdk::guest::At<TreeNode>(node).is_nil;
+       ++steps) {
+    const TreeNode& n = vdk::guest::At<TreeNode>(node);
+    if (!element_before_key(TreeElement(node))) {
+      result = node;
+      node = n.left;
+    } else {
+      node = n.right;
+    }
+  }
+  return result;
+}
+
+// The first node whose element the key is ordered before (the end when none).
+template <typename KeyBeforeElement>
+uint32_t TreeUpperBound(uint32_t tree, KeyBeforeElement key_before_element) {
+  const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  uint32_t result = head;
+  uint32_t node = vdk::guest::At<TreeNode>(head).parent;
+  for (uint32_t steps = 0; steps <= record.size && !vdk::guest::At<TreeNode>(node).is_nil;
+       ++steps) {
+    const TreeNode& n = vdk::guest::At<TreeNode>(node);
+    if (key_before_element(TreeElement(node))) {
+      result = node;
+      node = n.left;
+    } else {
+      node = n.right;
+    }
+  }
+  return result;
+}
+
+// {lower bound, upper bound}: equal positions when the key is absent.
+template <typename ElementBeforeKey, typename KeyBeforeElement>
+std::pair<uint32_t, uint32_t> TreeEqualRange(uint32_t tree, ElementBeforeKey element_before_key,
+                                             KeyBeforeElement key_before_element) {
+  return {TreeLowerBound(tree, element_before_key), TreeUpperBound(tree, key_before_element)};
+}
+
+// The node holding an element equal to the key, or the end: the lower bound, then a test that the
+// key is not ordered before the element found.
+template <typename ElementBeforeKey, typename KeyBeforeElement>
+uint32_t TreeFind(uint32_t tree, ElementBeforeKey element_before_key,
+                  KeyBeforeElement key_before_element) {
+  const uint32_t end = TreeEnd(tree);
+  const uint32_t node = TreeLowerBound(tree, element_before_key);
+  if (node == end || key_before_element(TreeElement(node))) return end;
+  return node;
+}
+
+}  // namespace tavo::online::strings
