@@ -1,9 +1,14 @@
 // The performance-counter clocks and the framework clock: readings and the frequency cache, the
 // time line from 1, a source that goes backwards, swapping time sources without a jump, the
 // offset and restart, deadlines and stopwatches.
+#include <atomic>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
@@ -192,6 +197,34 @@ TEST_F(FrameworkClockTest, StopwatchesMeasureFrameworkTime) {
   strings::StopwatchRestart(kStopwatch);
   EXPECT_EQ(ReadU64(kStopwatch), 250'000u);  // the counter in microseconds
   EXPECT_EQ(ReadU64(kStopwatch + 8), 1250u);
+}
+
+TEST_F(FrameworkClockTest, TwoThreadsNeverSeeTheTimeGoBackWhileTheCounterJumpsAround) {
+  DrivenCounter counter;
+  counter.Set(100'000);
+  EXPECT_EQ(Now(), 1u);
+  std::atomic<bool> stop{false};
+  auto reader = [&stop](bool* monotonic) {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    uint64_t last = 0;
+    for (int i = 0; i < 20'000 && !stop.load(); ++i) {
+      const uint64_t now = strings::CurrentTime();
+      if (now < last) *monotonic = false;
+      last = now;
+    }
+  };
+  bool first_monotonic = true, second_monotonic = true;
+  std::thread first(reader, &first_monotonic);
+  std::thread second(reader, &second_monotonic);
+  // Forwards by 7, back by 5, again and again: the time line is pushed forward by the readings.
+  for (int i = 0; i < 5000; ++i)
+    counter.Advance(i % 2 == 0 ? 7 : static_cast<uint64_t>(-5));
+  stop.store(true);
+  first.join();
+  second.join();
+  EXPECT_TRUE(first_monotonic);
+  EXPECT_TRUE(second_monotonic);
 }
 
 }  // namespace

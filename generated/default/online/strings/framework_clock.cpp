@@ -3,7 +3,6 @@
 #include "online/strings/framework_clock.h"
 
 #include <atomic>
-#include <mutex>
 
 #include <vdk/guest/guest.h>
 
@@ -25,7 +24,6 @@ std::atomic<bool> g_started{false};
 std::atomic<uint64_t> g_last{0};
 
 // ClockLock: a process-wide lock object in guest memory, made on first use.
-std::mutex g_clock_lock_mutex;
 std::atomic<uint32_t> g_clock_lock{0};
 
 void ResetClock() {
@@ -39,16 +37,16 @@ void ResetClock() {
 
 uint32_t ClockLock() {
   if (const uint32_t lock = g_clock_lock.load(std::memory_order_acquire); lock != 0) return lock;
-  const std::lock_guard guard(g_clock_lock_mutex);
-  uint32_t lock = g_clock_lock.load();
-  if (lock == 0) {
-    lock = core_runtime::FrameworkAllocate(sizeof(core_runtime::CriticalSectionObject),
-                                           core_runtime::AllocationCategory::kObject);
-    if (lock == 0) return 0;
-    core_runtime::CriticalSectionObjectInit(lock, core_runtime::kProcessLockTag);
-    g_clock_lock.store(lock, std::memory_order_release);
-  }
-  return lock;
+  const uint32_t made = core_runtime::FrameworkAllocate(sizeof(core_runtime::CriticalSectionObject),
+                                                        core_runtime::AllocationCategory::kObject);
+  if (made == 0) return 0;
+  core_runtime::CriticalSectionObjectInit(made, core_runtime::kProcessLockTag);
+  uint32_t expected = 0;
+  if (g_clock_lock.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  // Another thread made it first: its lock is the one.
+  core_runtime::CriticalSectionRelease(made);
+  core_runtime::FrameworkRelease(made, core_runtime::AllocationCategory::kObject);
+  return expected;
 }
 
 // ClockLock for the scope, unless framework locking is disabled.
