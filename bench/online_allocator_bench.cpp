@@ -98,7 +98,10 @@ struct GuestHeapRing {
   }
 };
 
-void FrameworkVsHost(benchmark::State& state) {
+// Times the framework ring against a baseline ring, with fresh framework state on the
+// benchmark's own guest heap.
+template <typename Baseline>
+void FrameworkAgainst(benchmark::State& state, const char* baseline_name, bool locking) {
   tavo::bench::GuestBenchEnvironment env(64);
   FreshFramework fresh;
   tavo::bench::IdleHostThread second;
@@ -106,43 +109,27 @@ void FrameworkVsHost(benchmark::State& state) {
     state.SkipWithError("no second thread or no framework allocator");
     return;
   }
-  HostRing host;
+  Baseline baseline;
   FrameworkRing framework;
+  if (!locking) core::DisableFrameworkLocking();
   tavo::bench::TimePair(
-      state, kSteps, [&] { host.Pass(); }, [&] { framework.Pass(); }, "host_ns", "framework_ns");
+      state, kSteps, [&] { baseline.Pass(); }, [&] { framework.Pass(); }, baseline_name,
+      "framework_ns");
+  core::EnableFrameworkLocking();
+}
+
+void FrameworkVsHost(benchmark::State& state) {
+  FrameworkAgainst<HostRing>(state, "host_ns", true);
 }
 BENCHMARK(FrameworkVsHost)->Iterations(200);
 
 void FrameworkVsGuestHeap(benchmark::State& state) {
-  tavo::bench::GuestBenchEnvironment env(64);
-  FreshFramework fresh;
-  tavo::bench::IdleHostThread second;
-  if (core::CurrentFrameworkAllocator() == 0) {
-    state.SkipWithError("no framework allocator");
-    return;
-  }
-  GuestHeapRing heap;
-  FrameworkRing framework;
-  tavo::bench::TimePair(
-      state, kSteps, [&] { heap.Pass(); }, [&] { framework.Pass(); }, "guest_heap_ns",
-      "framework_ns");
+  FrameworkAgainst<GuestHeapRing>(state, "guest_heap_ns", true);
 }
 BENCHMARK(FrameworkVsGuestHeap)->Iterations(200);
 
 void FrameworkUnlockedVsHost(benchmark::State& state) {
-  tavo::bench::GuestBenchEnvironment env(64);
-  FreshFramework fresh;
-  tavo::bench::IdleHostThread second;
-  if (core::CurrentFrameworkAllocator() == 0) {
-    state.SkipWithError("no framework allocator");
-    return;
-  }
-  HostRing host;
-  FrameworkRing framework;
-  core::DisableFrameworkLocking();
-  tavo::bench::TimePair(
-      state, kSteps, [&] { host.Pass(); }, [&] { framework.Pass(); }, "host_ns", "framework_ns");
-  core::EnableFrameworkLocking();
+  FrameworkAgainst<HostRing>(state, "host_ns", false);
 }
 BENCHMARK(FrameworkUnlockedVsHost)->Iterations(200);
 

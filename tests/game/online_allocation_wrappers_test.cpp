@@ -8,7 +8,7 @@
 
 #include <vdkruntime/heap/allocation.h>
 
-#include "game/online_fixture.h"
+#include "game/online_allocation_hooks.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/online_methods.h"
 #include "online/strings/allocation_wrappers.h"
@@ -21,50 +21,48 @@ namespace strings = tavo::online::strings;
 constexpr uint32_t kAllocHook = tavo::online::MethodBlockOf(44).Address(760);
 constexpr uint32_t kReleaseHook = kAllocHook + 4;
 
-// total size, line, category / pointer, category
-using AllocCall = std::tuple<uint32_t, uint32_t, uint32_t>;
-using ReleaseCall = std::tuple<uint32_t, uint32_t>;
-
-class AllocationWrappersTest : public OnlineTest {
+class AllocationWrappersTest : public FrameworkHooksTest {
  protected:
   void SetUp() override {
-    OnlineTest::SetUp();
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kAllocHook, [this](uint32_t total, uint32_t, uint32_t, uint32_t line, uint32_t category) {
-          allocs_.emplace_back(total, line, category);
-          return vdk::crt::Malloc(total);
-        });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReleaseHook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
-          releases_.emplace_back(pointer, category);
-          vdk::crt::Free(block);
-        });
-    core::SetFrameworkAllocHook(kAllocHook);
-    core::SetFrameworkReleaseHook(kReleaseHook);
-    core::CurrentFrameworkAllocator();
-    allocs_.clear();
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kAllocHook, kReleaseHook);
+    InstallHooks();
   }
 
-  std::vector<AllocCall> allocs_;
-  std::vector<ReleaseCall> releases_;
+  // (total size, line, category) of each allocation, (pointer, category) of each release.
+  std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Allocs() const {
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> calls;
+    for (const auto& [total, size, file, line, category] : allocs_)
+      calls.emplace_back(total, line, category);
+    return calls;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> Releases() const {
+    std::vector<std::pair<uint32_t, uint32_t>> calls;
+    for (const auto& [block, pointer, category] : releases_)
+      calls.emplace_back(pointer, category);
+    return calls;
+  }
 };
+
+using Calls = std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>;
+using Released = std::vector<std::pair<uint32_t, uint32_t>>;
 
 TEST_F(AllocationWrappersTest, TheSizedPairAllocatesAndReleasesWithCategoryOne) {
   const uint32_t empty = strings::PlainAllocSized(0);
   EXPECT_NE(empty, 0u);  // the header only
   const uint32_t through_entry = strings::kPlainAllocSizedEntry(10);
-  EXPECT_EQ(allocs_, (std::vector<AllocCall>{{4, 0, 1}, {16, 0, 1}}));
+  EXPECT_EQ(Allocs(), (Calls{{4, 0, 1}, {16, 0, 1}}));
   strings::PlainFreeSized(empty);
   strings::kPlainFreeSizedEntry(through_entry);
   strings::PlainFreeSized(0);
-  EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{empty, 1}, {through_entry, 1}}));
+  EXPECT_EQ(Releases(), (Released{{empty, 1}, {through_entry, 1}}));
 }
 
 TEST_F(AllocationWrappersTest, ContainerStorageGoesBackWithCategorySeven) {
   const uint32_t storage = core::FrameworkAllocate(24, core::AllocationCategory::kContainer);
   strings::ContainerDeallocate(0x12345678, storage);
   strings::ContainerDeallocate(0x12345678, 0);
-  EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{storage, 7}}));
+  EXPECT_EQ(Releases(), (Released{{storage, 7}}));
 }
 
 TEST_F(AllocationWrappersTest, DeletingDestructorsTakeTheirStepAndReleaseOnlyWithFlagBitZero) {
@@ -91,7 +89,7 @@ TEST_F(AllocationWrappersTest, DeletingDestructorsTakeTheirStepAndReleaseOnlyWit
     PlantU32(plain, 0xCCCCCCCC);
     EXPECT_EQ(strings::DeletePlainObject(plain, flags), plain);
     if (released) {
-      EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{own, 3}, {member, 3}, {plain, 3}}));
+      EXPECT_EQ(Releases(), (Released{{own, 3}, {member, 3}, {plain, 3}}));
     } else {
       EXPECT_EQ(ReadU32(plain), 0xCCCCCCCCu);
       EXPECT_TRUE(releases_.empty());

@@ -10,7 +10,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "game/online_fixture.h"
+#include "game/online_allocation_hooks.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/online_methods.h"
@@ -24,30 +24,14 @@ constexpr uint32_t kAllocHook = tavo::online::MethodBlockOf(43).Address(760);
 constexpr uint32_t kReleaseHook = kAllocHook + 4;
 constexpr uint32_t kOtherReleaseHook = kAllocHook + 8;
 
-// What the allocation hook was asked: total size, requested size, file, line, category.
-using AllocCall = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>;
-// What a release hook was asked: block, pointer, category.
-using ReleaseCall = std::tuple<uint32_t, uint32_t, uint32_t>;
+using ReleaseCall = FrameworkHooksTest::ReleaseCall;
+using AllocCall = FrameworkHooksTest::AllocCall;
 
-class FrameworkAllocatorTest : public OnlineTest {
+class FrameworkAllocatorTest : public FrameworkHooksTest {
  protected:
   void SetUp() override {
-    OnlineTest::SetUp();
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kAllocHook,
-        [this](uint32_t total, uint32_t size, uint32_t file, uint32_t line, uint32_t category) {
-          allocs_.emplace_back(total, size, file, line, category);
-          if (refuse_) return 0u;
-          const uint32_t block = vdk::crt::Malloc(total);
-          for (uint32_t i = 0; i < total; ++i)
-            PlantU8(block + i, 0xAA);  // so that zero filling shows
-          return block;
-        });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReleaseHook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
-          releases_.emplace_back(block, pointer, category);
-          vdk::crt::Free(block);
-        });
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kAllocHook, kReleaseHook);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
         kOtherReleaseHook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
           other_releases_.emplace_back(block, pointer, category);
@@ -55,10 +39,7 @@ class FrameworkAllocatorTest : public OnlineTest {
         });
   }
 
-  std::vector<AllocCall> allocs_;
-  std::vector<ReleaseCall> releases_;
   std::vector<ReleaseCall> other_releases_;
-  bool refuse_ = false;
 };
 
 TEST_F(FrameworkAllocatorTest, SizesAreRaisedToWordsPlusTheHeaderAndTheHookGetsTheCallersWords) {

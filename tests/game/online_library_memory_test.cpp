@@ -10,7 +10,7 @@
 
 #include <vdkruntime/heap/allocation.h>
 
-#include "game/online_fixture.h"
+#include "game/online_allocation_hooks.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/library_memory.h"
 #include "online/online_methods.h"
@@ -23,10 +23,7 @@ constexpr uint32_t kAllocHook = tavo::online::MethodBlockOf(43).Address(762);
 constexpr uint32_t kReleaseHook = kAllocHook + 4;
 constexpr uint32_t kText = 0x82600000;
 
-// total size, requested size, line, category
-using AllocCall = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>;
-// block, pointer, category, and the bytes past the size word as they were when
-// released
+// A released block's pointer, category and the bytes past its size word as they were then.
 struct Release {
   uint32_t block;
   uint32_t pointer;
@@ -34,33 +31,28 @@ struct Release {
   std::vector<uint8_t> bytes;
 };
 
-class LibraryMemoryTest : public OnlineTest {
+class LibraryMemoryTest : public FrameworkHooksTest {
  protected:
   void SetUp() override {
-    OnlineTest::SetUp();
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kAllocHook, [this](uint32_t total, uint32_t size, uint32_t, uint32_t line, uint32_t cat) {
-          allocs_.emplace_back(total, size, line, cat);
-          const uint32_t block = vdk::crt::Malloc(total);
-          for (uint32_t i = 0; i < total; ++i)
-            PlantU8(block + i, 0xAA);
-          return block;
-        });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReleaseHook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
-          // A CurlBlock's or sized block's bytes follow its size word.
-          const uint32_t size = ReadU32(pointer);
-          releases_.push_back({block, pointer, category, ReadBytes(pointer + 4, size)});
-          vdk::crt::Free(block);
-        });
-    core::SetFrameworkAllocHook(kAllocHook);
-    core::SetFrameworkReleaseHook(kReleaseHook);
-    core::CurrentFrameworkAllocator();
-    allocs_.clear();
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kAllocHook, kReleaseHook);
+    InstallHooks();
+    // A CurlBlock's or sized block's bytes follow its size word.
+    before_release_ = [this](uint32_t pointer) {
+      const auto [block, at, category] = releases_.back();
+      released_.push_back({block, at, category, ReadBytes(pointer + 4, ReadU32(pointer))});
+    };
   }
 
-  std::vector<AllocCall> allocs_;
-  std::vector<Release> releases_;
+  // total size, requested size, line, category of each allocation
+  std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> Allocs() const {
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> calls;
+    for (const auto& [total, size, file, line, category] : allocs_)
+      calls.emplace_back(total, size, line, category);
+    return calls;
+  }
+
+  std::vector<Release> released_;
 };
 
 TEST_F(LibraryMemoryTest, CurlBlocksHoldTheirSizeInFrontOfTheBytes) {
@@ -70,17 +62,18 @@ TEST_F(LibraryMemoryTest, CurlBlocksHoldTheirSizeInFrontOfTheBytes) {
   const uint32_t seven = core::CurlMalloc(7);
   EXPECT_EQ(ReadU32(seven - 4), 7u);
   EXPECT_EQ(ReadU8(seven), 0xAAu);  // not cleared
-  EXPECT_EQ(allocs_, (std::vector<AllocCall>{{8, 4, 86, 10}, {16, 11, 86, 10}}));
+  EXPECT_EQ(Allocs(), (std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>>{
+                          {8, 4, 86, 10}, {16, 11, 86, 10}}));
   EXPECT_EQ(core::CurlMalloc(0xFFFFFFFCu), 0u);  // no room for the size word
   EXPECT_EQ(allocs_.size(), 2u);
 
   core::CurlFree(0);
   core::CurlFree(seven);
-  ASSERT_EQ(releases_.size(), 1u);
-  EXPECT_EQ(releases_[0].block, seven - 8);
-  EXPECT_EQ(releases_[0].pointer, seven - 4);
-  EXPECT_EQ(releases_[0].category, 10u);
-  EXPECT_EQ(releases_[0].bytes, (std::vector<uint8_t>(7, 0)));  // wiped before release
+  ASSERT_EQ(released_.size(), 1u);
+  EXPECT_EQ(released_[0].block, seven - 8);
+  EXPECT_EQ(released_[0].pointer, seven - 4);
+  EXPECT_EQ(released_[0].category, 10u);
+  EXPECT_EQ(released_[0].bytes, (std::vector<uint8_t>(7, 0)));  // wiped before release
   core::CurlFree(empty);
 }
 
@@ -94,7 +87,7 @@ TEST_F(LibraryMemoryTest, StrdupCopiesTheTextWithItsTerminator) {
   EXPECT_EQ(ReadU32(copy - 4), 12u);
   EXPECT_EQ(ReadString(copy), "user:secret");
   core::CurlFree(copy);
-  EXPECT_EQ(releases_.back().bytes, (std::vector<uint8_t>(12, 0)));
+  EXPECT_EQ(released_.back().bytes, (std::vector<uint8_t>(12, 0)));
   core::CurlFree(empty);
 }
 
@@ -111,9 +104,9 @@ TEST_F(LibraryMemoryTest, CallocClearsAndReallocCopiesTheSmallerSizeIntoAFreshBl
   EXPECT_EQ(ReadU32(grown - 4), 20u);
   EXPECT_EQ(ReadBytes(grown, 15),
             (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
-  ASSERT_EQ(releases_.size(), 1u);
-  EXPECT_EQ(releases_[0].pointer, p - 4);
-  EXPECT_EQ(releases_[0].bytes, (std::vector<uint8_t>(15, 0)));
+  ASSERT_EQ(released_.size(), 1u);
+  EXPECT_EQ(released_[0].pointer, p - 4);
+  EXPECT_EQ(released_[0].bytes, (std::vector<uint8_t>(15, 0)));
 
   const uint32_t same_size = core::CurlRealloc(grown, 20);  // always a fresh block
   EXPECT_NE(same_size, grown);
@@ -140,15 +133,15 @@ TEST_F(LibraryMemoryTest, ZlibGetsZeroFilledSizedBlocksAndReleasesThem) {
   ASSERT_NE(p, 0u);
   EXPECT_EQ(ReadU32(p - 4), 12u);
   EXPECT_EQ(ReadBytes(p, 12), (std::vector<uint8_t>(12, 0)));
-  EXPECT_EQ(std::get<3>(allocs_[0]), 1u);
+  EXPECT_EQ(std::get<4>(allocs_[0]), 1u);
 
   core::ZlibReleaseCallback(0x1234, 0);
-  EXPECT_TRUE(releases_.empty());
+  EXPECT_TRUE(released_.empty());
   core::ZlibReleaseCallback(0x1234, p);
-  ASSERT_EQ(releases_.size(), 1u);
-  EXPECT_EQ(releases_[0].block, p - 8);
-  EXPECT_EQ(releases_[0].pointer, p - 4);
-  EXPECT_EQ(releases_[0].category, 1u);
+  ASSERT_EQ(released_.size(), 1u);
+  EXPECT_EQ(released_[0].block, p - 8);
+  EXPECT_EQ(released_[0].pointer, p - 4);
+  EXPECT_EQ(released_[0].category, 1u);
 }
 
 TEST_F(LibraryMemoryTest, OnceBoundLibcurlAllocatesAndReleasesThroughTheFramework) {
@@ -164,10 +157,10 @@ TEST_F(LibraryMemoryTest, OnceBoundLibcurlAllocatesAndReleasesThroughTheFramewor
   curl_easy_cleanup(easy);
   size_t curl_blocks = 0;
   for (const AllocCall& call : allocs_)
-    curl_blocks += std::get<3>(call) == 10 ? 1 : 0;
+    curl_blocks += std::get<4>(call) == 10 ? 1 : 0;
   EXPECT_GT(curl_blocks, 0u);
   size_t curl_releases = 0;
-  for (const Release& release : releases_)
+  for (const Release& release : released_)
     curl_releases += release.category == 10 ? 1 : 0;
   EXPECT_EQ(curl_releases, curl_blocks);  // every block libcurl had went back
 
