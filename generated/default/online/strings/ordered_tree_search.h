@@ -23,10 +23,11 @@ inline uint32_t TreeEnd(uint32_t tree) {
   return vdk::guest::At<OrderedTree>(tree).head;
 }
 
-// The first node whose element is not ordered before the key (the end when none). The walk is
+// The first node in order whose element satisfies `at_or_after` (the end when none), for a
+// predicate that is false for a leading run of the elements and true for the rest. The walk is
 // bounded by the tree's count, so a damaged tree (a cycle) ends at the end position.
-template <typename ElementBeforeKey>
-uint32_t TreeLowerBound(uint32_t tree, ElementBeforeKey element_before_key) {
+template <typename Predicate>
+uint32_t TreeFirstWhere(uint32_t tree, Predicate at_or_after) {
   const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
   const uint32_t head = record.head;
   uint32_t result = head;
@@ -34,7 +35,7 @@ uint32_t TreeLowerBound(uint32_t tree, ElementBeforeKey element_before_key) {
   for (uint32_t steps = 0; steps <= record.size && !vdk::guest::At<TreeNode>(node).is_nil;
        ++steps) {
     const TreeNode& n = vdk::guest::At<TreeNode>(node);
-    if (!element_before_key(TreeElement(node))) {
+    if (at_or_after(TreeElement(node))) {
       result = node;
       node = n.left;
     } else {
@@ -44,24 +45,16 @@ uint32_t TreeLowerBound(uint32_t tree, ElementBeforeKey element_before_key) {
   return result;
 }
 
+// The first node whose element is not ordered before the key (the end when none).
+template <typename ElementBeforeKey>
+uint32_t TreeLowerBound(uint32_t tree, ElementBeforeKey element_before_key) {
+  return TreeFirstWhere(tree, [&](uint32_t element) { return !element_before_key(element); });
+}
+
 // The first node whose element the key is ordered before (the end when none).
 template <typename KeyBeforeElement>
 uint32_t TreeUpperBound(uint32_t tree, KeyBeforeElement key_before_element) {
-  const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
-  const uint32_t head = record.head;
-  uint32_t result = head;
-  uint32_t node = vdk::guest::At<TreeNode>(head).parent;
-  for (uint32_t steps = 0; steps <= record.size && !vdk::guest::At<TreeNode>(node).is_nil;
-       ++steps) {
-    const TreeNode& n = vdk::guest::At<TreeNode>(node);
-    if (key_before_element(TreeElement(node))) {
-      result = node;
-      node = n.left;
-    } else {
-      node = n.right;
-    }
-  }
-  return result;
+  return TreeFirstWhere(tree, key_before_element);
 }
 
 // {lower bound, upper bound}: equal positions when the key is absent.
