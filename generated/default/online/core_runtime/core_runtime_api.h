@@ -22,3 +22,5 @@
 #include "online/core_runtime/state_machine_engine.h"
 // Text.
 #include "online/core_runtime/text_buffer_format.h"
+// Rate meters and statistics.
+#include "online/core_runtime/statistics_lock.h"

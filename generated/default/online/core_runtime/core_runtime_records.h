@@ -10,3 +10,5 @@
 #include "online/core_runtime/core_runtime_cipher_records.h"
 // Time and numbers.
 #include "online/core_runtime/core_runtime_thread_records.h"
+// Rate meters.
+#include "online/core_runtime/core_runtime_meter_records.h"

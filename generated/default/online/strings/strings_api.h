@@ -18,3 +18,6 @@
 // Text.
 #include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
+// Objects and results: registry walks.
+#include "online/strings/container_walks.h"
+#include "online/strings/registry_walks.h"
