@@ -216,8 +216,8 @@ TEST_F(LifecycleTest, TheDefaultCheckAcceptsTheMachinesMovesOnly) {
        1); // StopPending -> Stopping only once no use is open
   EXPECT_FALSE(foundation::LifecycleCanChangeStateDefault(kObject, kStopping));
   Make(kObject, kRunning);
-  EXPECT_TRUE(foundation::LifecycleCanChangeStateDefault(
-                  kObject, 0x10000 | kFaulted) == false);
+  EXPECT_FALSE(
+      foundation::LifecycleCanChangeStateDefault(kObject, 0x10000 | kFaulted));
 }
 
 TEST_F(LifecycleTest, PollUpdatesFirstAndTheSmallQueries) {
