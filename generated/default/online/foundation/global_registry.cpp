@@ -7,11 +7,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/core_runtime/framework_allocator.h"
 #include "online/foundation/foundation_object_records.h"
 #include "online/foundation/framework_class.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/object_methods.h"
+#include "online/strings/allocation_wrappers.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -57,9 +57,7 @@ void ForEachEntry(Step step) {
 
 uint32_t RegistryEntryDeletingDestructor(uint32_t entry, uint32_t flags) {
   vdk::guest::Enter<"RegistryEntryDeletingDestructor">();
-  RegistryEntryReset(entry);
-  if ((flags & kDeleteStorage) != 0) core_runtime::FrameworkDelete(entry);
-  return entry;
+  return strings::DeleteRestoringTable(entry, flags, RegistryEntryTable());
 }
 VDK_GUEST_FUNCTION(kRegistryEntryDeletingDestructorEntry, RegistryEntryDeletingDestructor);
 

@@ -13,6 +13,7 @@
 #include "online/foundation/framework_constant.h"
 #include "online/foundation/object_methods.h"
 #include "online/foundation/ref_counted.h"
+#include "online/strings/allocation_wrappers.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -53,9 +54,7 @@ void StoreTable(uint32_t object, const FrameworkClass& cls) {
 
 // The own-table deleting destructor: the class's table back, the storage freed on flag bit 0.
 uint32_t DeleteWithTable(uint32_t object, uint32_t flags, const FrameworkClass& cls) {
-  StoreTable(object, cls);
-  if ((flags & kDeleteStorage) != 0) core_runtime::FrameworkDelete(object);
-  return object;
+  return strings::DeleteRestoringTable(object, flags, cls.Table());
 }
 
 }  // namespace

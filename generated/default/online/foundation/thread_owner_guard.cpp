@@ -9,10 +9,10 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/threads.h>
 
-#include "online/core_runtime/framework_allocator.h"
 #include "online/foundation/foundation_object_records.h"
 #include "online/foundation/framework_class.h"
 #include "online/foundation/object_methods.h"
+#include "online/strings/allocation_wrappers.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -97,14 +97,11 @@ void InterfaceBaseReset(uint32_t object, InterfaceBase base) {
 
 uint32_t InterfaceBaseDeletingDestructor(uint32_t object, uint32_t flags, InterfaceBase base) {
   vdk::guest::Enter<"InterfaceBaseDeletingDestructor">();
-  InterfaceBaseReset(object, base);
-  if ((flags & kDeleteStorage) != 0) {
-    if (base == InterfaceBase::kFirst) {
-      vdk::crt::Free(object);
-    } else {
-      core_runtime::FrameworkDelete(object);
-    }
+  if (base != InterfaceBase::kFirst) {
+    return strings::DeleteRestoringTable(object, flags, InterfaceBaseTable(base));
   }
+  InterfaceBaseReset(object, base);
+  if ((flags & kDeleteStorage) != 0) vdk::crt::Free(object);
   return object;
 }
 
