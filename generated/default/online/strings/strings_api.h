@@ -14,6 +14,7 @@
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"
 // Cipher and state machines.
+#include "online/strings/keyed_cipher_entries.h"
 #include "online/strings/lifecycle_children.h"
 // Text.
 #include "online/strings/framework_string.h"
