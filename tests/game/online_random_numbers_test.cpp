@@ -12,6 +12,7 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
+#include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/global_random.h"
 #include "online/foundation/mersenne_twister.h"
 
@@ -144,6 +145,17 @@ TEST_F(RandomNumbersTest, TheSeederSeedsFromTheCounterInMilliseconds) {
   counter.Set(0x100000000ull * 50'000);
   core::RandomSeederInit(0x82602000);
   EXPECT_EQ(core::RandomBelow(0xFFFFFFFF), kSeed1[0]);
+}
+
+TEST_F(RandomNumbersTest, TheSetUpMakesOneSeederObject) {
+  DrivenCounter counter;
+  counter.Set(4357);
+  const uint32_t seeder = core::CreateRandomSeeder();
+  ASSERT_NE(seeder, 0u);
+  EXPECT_EQ(core::RandomSeederInstance(), seeder);
+  EXPECT_EQ(core::RandomBelow(0xFFFFFFFF), kSeed4357[0]);
+  tavo::online::core_runtime::FrameworkRelease(
+      seeder, tavo::online::core_runtime::AllocationCategory::kObject);
 }
 
 TEST_F(RandomNumbersTest, TwoThreadsDrawEachValueOfTheSequenceOnce) {

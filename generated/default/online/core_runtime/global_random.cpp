@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/core_runtime/framework_allocator.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/mersenne_twister.h"
 #include "online/foundation/performance_clock.h"
@@ -70,6 +71,16 @@ uint32_t RandomSeederInit(uint32_t seeder) {
   g_seeder_instance.store(seeder);
   SeedGlobalRandomFromCounter();
   return seeder;
+}
+
+uint32_t CreateRandomSeeder() {
+  vdk::guest::Enter<"CreateRandomSeeder">();
+  const uint32_t seeder = FrameworkAllocate(1, AllocationCategory::kObject);
+  if (seeder == 0) {
+    g_seeder_instance.store(0);
+    return 0;
+  }
+  return RandomSeederInit(seeder);
 }
 
 uint32_t RandomSeederInstance() {

@@ -29,6 +29,9 @@ void SeedGlobalRandomFromCounter();
 // The one-byte seeder object the framework's set-up makes once: the constructor records it as
 // RandomSeederInstance and seeds the generator from the counter. Returns the seeder.
 uint32_t RandomSeederInit(uint32_t seeder);
+// The set-up's step: a one-byte seeder object (category 3) constructed as above; the instance is
+// 0 (and the generator left as it was) when the allocation fails. Returns the instance.
+uint32_t CreateRandomSeeder();
 uint32_t RandomSeederInstance();
 void SetRandomSeederInstance(uint32_t seeder);
 
