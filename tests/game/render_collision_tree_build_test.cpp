@@ -144,6 +144,30 @@ TEST_F(CollisionTreeTest, AMeshBelowTheThresholdKeepsNothing) {
     EXPECT_EQ(f.second, 1u);
 }
 
+// The allocator refuses one request (counted from 1): the item table in the second channel, or
+// its copy in the first. The mesh is then treated as one below the threshold: no tree, and
+// nothing written through the refused block (guest address 0 is not mapped).
+TEST_F(CollisionTreeTest, ARefusedItemTableLeavesTheMeshWithoutATree) {
+  for (const int refused : {2, 3}) {
+    SCOPED_TRACE(refused);
+    int requests = 0;
+    RegisterDouble(tavo::engine::memory::kEngineAlloc,
+                   [this, &requests, refused](uint32_t size, uint32_t channel) -> uint32_t {
+                     if (++requests == refused) return 0;
+                     const uint32_t block = Take(size);
+                     for (uint32_t i = 0; i < size; ++i)
+                       PlantU8(block + i, channel != 0 ? 0xCD : 0x00);
+                     return block;
+                   });
+    PlantU32(kLargest, 0);
+    const PlantedMesh m = ThreeTriangles();
+    EXPECT_EQ(collision::kBuildCollisionTree(m.mesh, 1, 1, 3), 0u);
+    EXPECT_EQ(ReadU32(m.mesh + 20), 0u);
+    EXPECT_EQ(ReadU32(kLargest), 0u);
+    EXPECT_EQ(requests, refused);  // nothing further was asked for
+  }
+}
+
 TEST_F(CollisionTreeTest, BoxHelpers) {
   const uint32_t box = Take(24), out = Take(24), points = Take(36);
   PlantVertices(points, {{1, 5, 3}, {-2, 7, 0}, {4, -1, 2}});

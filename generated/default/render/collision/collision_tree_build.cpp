@@ -72,12 +72,17 @@ void CountTreeItems(uint32_t mesh, uint32_t tree) {
 VDK_GUEST_FUNCTION(kCountTreeItems, CountTreeItems);
 
 // Item numbers are signed 16-bit: a mesh of more items is treated as one below the threshold
-// (searched part by part).
+// (searched part by part), and so is one whose item table could not be had.
 bool PrepareItems(uint32_t mesh_address, uint32_t tree_address) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const GuestPtr<CollisionTree> tree(tree_address);
   const uint32_t bytes = 2 * static_cast<uint32_t>(CountOf(mesh->partCount));
   tree->firstItem = GuestPtr<vdk::be_u16>(kEngineAlloc(bytes, kScratch));
+  if (!tree->firstItem) {
+    VDK_LOG_WARN(CollisionLog(), "collision mesh {:08X}: no item table; it gets no tree",
+                 mesh_address);
+    return false;
+  }
   const int32_t total = NumberTreeItems(mesh_address, tree_address);
   const GuestPtr<vdk::be_u32> first = tree.Field(&CollisionTree::firstItem).As<vdk::be_u32>();
   if (total > kMaxTreeItems) {
@@ -92,6 +97,11 @@ bool PrepareItems(uint32_t mesh_address, uint32_t tree_address) {
     return false;
   }
   MoveToKept(first, bytes);
+  if (!tree->firstItem) {
+    VDK_LOG_WARN(CollisionLog(), "collision mesh {:08X}: item table not kept; it gets no tree",
+                 mesh_address);
+    return false;
+  }
   if (kLargestTreeItemCount->get() < tree->itemCount.get())
     *kLargestTreeItemCount = tree->itemCount;
   return true;
