@@ -27,7 +27,7 @@ uint32_t StringInitEmpty(uint32_t string);
 // DuplicateString; returns `string`.
 uint32_t StringFromCString(uint32_t string, uint32_t source);
 // DuplicateString of the other string's characters; returns `string`. CopyStringInto takes the
-// source first.
+// source first (alias: StringCopyTo).
 uint32_t StringCopy(uint32_t string, uint32_t other);
 void CopyStringInto(uint32_t source, uint32_t string);
 // Frees the block when the pointer is not 0; the pointer is left as it was.
@@ -46,18 +46,18 @@ bool StringLess(uint32_t a, uint32_t b);
 void StringFromLatin1(uint32_t source, uint32_t string);
 // The 8-bit form of the 16-bit text in the text-encoding code page (count = the bytes the
 // platform measures); a null source gives a null string, a text the platform cannot convert the
-// empty text. StringFromWideChars returns `string`.
+// empty text. StringFromWideChars returns `string`. Aliases: StringFromWide, StringFromWideInit.
 void ConvertWideToString(uint32_t string, uint32_t source);
 uint32_t StringFromWideChars(uint32_t string, uint32_t source);
 
 // --- 16-bit strings ---------------------------------------------------------------------------
 
 // From 8-bit text in the text-encoding code page: one unit reserved per source byte and the
-// terminator (count = length + 1). A null source gives a null string.
+// terminator (count = length + 1). A null source gives a null string. Alias: WideStringFromNarrow.
 void WideStringFromCString(uint32_t wide_string, uint32_t source);
 // A copy of the 16-bit text (count = units + 1); a null source gives a null string.
 void WideStringFromWideChars(uint32_t wide_string, uint32_t source);
-// WideStringFromCString of the string's characters. Source first.
+// WideStringFromCString of the string's characters. Source first. Alias: StringCopyToWide.
 void WideStringFromString(uint32_t string, uint32_t wide_string);
 // Frees the block when the pointer is not 0.
 void WideStringDestroy(uint32_t wide_string);
