@@ -24,3 +24,9 @@
 #include "online/core_runtime/text_buffer_format.h"
 // Rate meters and statistics.
 #include "online/core_runtime/statistics_lock.h"
+// Sockets.
+#include "online/core_runtime/address_scheme.h"
+#include "online/core_runtime/framework_socket.h"
+#include "online/core_runtime/net_socket.h"
+#include "online/core_runtime/network_startup.h"
+#include "online/core_runtime/socket_operation_set.h"

@@ -12,3 +12,5 @@
 #include "online/core_runtime/core_runtime_thread_records.h"
 // Rate meters.
 #include "online/core_runtime/core_runtime_meter_records.h"
+// Sockets.
+#include "online/core_runtime/core_runtime_socket_records.h"

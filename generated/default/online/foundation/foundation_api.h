@@ -33,3 +33,10 @@
 #include "online/foundation/text_builder.h"
 #include "online/foundation/text_encoding.h"
 #include "online/foundation/word_split.h"
+// Sockets.
+#include "online/foundation/host_resolution.h"
+#include "online/foundation/net_address_record.h"
+#include "online/foundation/net_socket.h"
+#include "online/foundation/network_settings.h"
+#include "online/foundation/socket_address.h"
+#include "online/foundation/socket_operation.h"

@@ -9,3 +9,5 @@
 #include "online/foundation/foundation_state_machine_records.h"
 // Text.
 #include "online/foundation/foundation_text_records.h"
+// Sockets.
+#include "online/foundation/foundation_socket_records.h"
