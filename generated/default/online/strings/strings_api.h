@@ -22,3 +22,5 @@
 // Objects and results: registry walks.
 #include "online/strings/container_walks.h"
 #include "online/strings/registry_walks.h"
+// Allocation and locks: the HTTP share locks.
+#include "online/strings/http_share_locks.h"

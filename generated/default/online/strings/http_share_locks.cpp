@@ -1,0 +1,113 @@
+// The HTTP share locks and libcurl's share lock callbacks.
+#include "online/strings/http_share_locks.h"
+
+#include <mutex>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/guest_thread.h>
+#include <vdkruntime/logging.h>
+
+#include "online/core_runtime/core_runtime_allocation_records.h"
+#include "online/core_runtime/framework_allocator.h"
+#include "online/core_runtime/framework_lock.h"
+#include "online/foundation/framework_state.h"
+
+namespace tavo::online::strings {
+namespace {
+
+using core_runtime::CriticalSectionObject;
+
+constexpr uint32_t kShareLockCount = 3;
+constexpr uint32_t kDnsKind = 3;  // CURL_LOCK_DATA_DNS
+
+struct ShareLocks {
+  std::mutex mutex;
+  uint32_t address = 0;
+  uint32_t generation = 0;
+};
+
+ShareLocks& Locks() {
+  static ShareLocks locks;
+  return locks;
+}
+
+uint32_t LockAt(uint32_t index) {
+  const uint32_t locks = HttpShareLocks();
+  return locks == 0 ? 0 : locks + index * static_cast<uint32_t>(sizeof(CriticalSectionObject));
+}
+
+void Step(uint32_t index, bool enter) {
+  if (core_runtime::FrameworkLockingDisabled()) return;
+  const uint32_t lock = LockAt(index);
+  if (lock == 0) return;
+  if (enter) {
+    core_runtime::FrameworkLock(lock);
+  } else {
+    core_runtime::FrameworkUnlock(lock);
+  }
+}
+
+// A critical section belongs to the guest thread that entered it, so the callbacks need the
+// calling thread's own guest thread: a guest thread made for one call would enter as one owner
+// and leave as another. Transfers run on the framework's threads, which have one.
+bool OnGuestThread() {
+  if (vdk::runtime::GuestThread::Current() != nullptr) return true;
+  VDK_LOG_ERROR(foundation::OnlineLog(),
+                "HTTP share lock step on a thread without a guest thread: not taken");
+  return false;
+}
+
+}  // namespace
+
+uint32_t HttpShareLocks() {
+  ShareLocks& locks = Locks();
+  std::lock_guard guard(locks.mutex);
+  if (locks.address == 0 || locks.generation != foundation::FrameworkGeneration()) {
+    locks.generation = foundation::FrameworkGeneration();
+    locks.address = core_runtime::FrameworkAllocate(kShareLockCount * sizeof(CriticalSectionObject),
+                                                    core_runtime::AllocationCategory::kObject);
+    if (locks.address == 0) {
+      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the HTTP share locks");
+      return 0;
+    }
+    for (uint32_t i = 0; i < kShareLockCount; ++i)
+      core_runtime::CriticalSectionObjectInit(
+          locks.address + i * static_cast<uint32_t>(sizeof(CriticalSectionObject)), 0);
+  }
+  return locks.address;
+}
+
+void HttpShareLockByKind(uint32_t kind, uint32_t /*user_data*/, uint32_t enter) {
+  vdk::guest::Enter<"HttpShareLockByKind">();
+  Step(kind == kDnsKind ? 1 : 0, (enter & 0xFF) != 0);
+}
+
+void HttpShareLock(uint32_t /*handle*/, uint32_t kind, uint32_t /*access*/, uint32_t user_data) {
+  vdk::guest::Enter<"HttpShareLock">();
+  HttpShareLockByKind(kind, user_data, 1);
+}
+
+void HttpShareUnlock(uint32_t /*handle*/, uint32_t kind, uint32_t user_data) {
+  vdk::guest::Enter<"HttpShareUnlock">();
+  HttpShareLockByKind(kind, user_data, 0);
+}
+
+void HttpShareLockByIndex(uint32_t /*context*/, uint32_t index, uint32_t enter) {
+  vdk::guest::Enter<"HttpShareLockByIndex">();
+  if (index >= kShareLockCount) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP share lock {} does not exist", index);
+    return;
+  }
+  Step(index, (enter & 0xFF) != 0);
+}
+
+void HttpShareLockCallback(CURL* /*handle*/, curl_lock_data kind, curl_lock_access /*access*/,
+                           void* /*user_data*/) {
+  if (OnGuestThread()) HttpShareLockByKind(static_cast<uint32_t>(kind), 0, 1);
+}
+
+void HttpShareUnlockCallback(CURL* /*handle*/, curl_lock_data kind, void* /*user_data*/) {
+  if (OnGuestThread()) HttpShareLockByKind(static_cast<uint32_t>(kind), 0, 0);
+}
+
+}  // namespace tavo::online::strings
