@@ -26,7 +26,7 @@ LockState& State() {
 
 }  // namespace
 
-uint32_t StatisticsLock() {
+uint32_t StatisticsLockAddress() {
   LockState& state = State();
   std::lock_guard guard(state.mutex);
   if (state.address == 0 || state.generation != foundation::FrameworkGeneration()) {

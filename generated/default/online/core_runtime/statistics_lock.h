@@ -8,6 +8,6 @@
 namespace tavo::online::core_runtime {
 
 // The lock object's guest address; 0 (logged) when guest memory refused it.
-uint32_t StatisticsLock();
+uint32_t StatisticsLockAddress();
 
 }  // namespace tavo::online::core_runtime

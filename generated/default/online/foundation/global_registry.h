@@ -47,4 +47,16 @@ void GlobalRegistryInstanceCreated(uint32_t registry, uint32_t instance);
 uint32_t GlobalRegistryInstanceCount();
 void SetGlobalRegistryInstanceCount(uint32_t count);
 
+// The broadcasts under the names of the per-instance variables, whose entries' slots 1 to 3
+// allocate, release and reset their per-instance storage.
+inline void SetInstanceCount(uint32_t count) {
+  GlobalRegistryStartup(0, count);
+}
+inline void ReleaseAllInstances() {
+  GlobalRegistryShutdown(0);
+}
+inline void ResetInstanceAll(uint32_t index) {
+  GlobalRegistryInstanceCreated(0, index);
+}
+
 }  // namespace tavo::online::foundation

@@ -16,6 +16,10 @@ void ThreadOwnerGuardInit(uint32_t guard);
 // the calling thread already owns the guard (then nothing runs), else after waiting for the
 // guard to be free.
 void RunAsOwner(uint32_t guard, uint32_t callback);
+// The same routine under the name its callers in the core runtime use.
+inline void RunExclusive(uint32_t owner_word, uint32_t record) {
+  RunAsOwner(owner_word, record);
+}
 
 enum class InterfaceBase : uint32_t {
   kFirst = 0,  // freed with the C runtime's free

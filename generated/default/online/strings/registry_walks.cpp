@@ -120,7 +120,7 @@ uint32_t GetStaticRegistry() {
 
 uint32_t FindRateMeterBySerial(uint32_t serial) {
   vdk::guest::Enter<"FindRateMeterBySerial">();
-  const uint32_t lock = core_runtime::StatisticsLock();
+  const uint32_t lock = core_runtime::StatisticsLockAddress();
   if (lock == 0) return 0;
   Enter(lock);
   const uint32_t registry = GetStaticRegistry();
