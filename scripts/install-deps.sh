@@ -13,6 +13,8 @@ packages=(
   libjpeg62-turbo-dev
   # The online framework's HTTP transfers (libcurl, OpenSSL flavour: certificate verification on).
   libcurl4-openssl-dev
+  # The benchmarks' baselines of the framework's MD5 and stream cipher (OpenSSL's libcrypto).
+  libssl-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
   fonts-dejavu-core
   # The PC settings panel's runner tests run their script doubles with the system interpreter.

@@ -1,6 +1,7 @@
 // The keyed stream cipher's key schedule and keystream.
 #include "online/core_runtime/keyed_transform.h"
 
+#include <bit>
 #include <cstring>
 
 #include <vdk/guest/guest.h>
@@ -49,30 +50,50 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   const uint32_t lock = record.lock;
   FrameworkScopedLock held(lock);
   if (record.key.last == record.key.first) return;
-  uint8_t* w = Bytes(record.working_permutation);
-  std::memcpy(w, Bytes(record.saved_permutation), 256);
-  uint8_t i = 0;
-  uint8_t j = 0;
+  // The generator runs on a host copy of the permutation, which goes back into the record after.
+  uint8_t w[256];
+  std::memcpy(w, Bytes(record.saved_permutation), sizeof(w));
+  uint32_t i = 0;
+  uint32_t j = 0;
+  const auto next = [&]() -> uint64_t {
+    i = (i + 1) & 0xFF;
+    const uint8_t wi = w[i];
+    j = (j + wi) & 0xFF;
+    const uint8_t wj = w[j];
+    w[i] = wj;
+    w[j] = wi;
+    return w[(wi + wj) & 0xFF];
+  };
   uint8_t* base = vdk::guest::Base();
-  const bool contiguous =
-      count <= vdk::mem::kPhysicalViewStart && data <= vdk::mem::kPhysicalViewStart - count;
-  uint8_t* host = contiguous ? base + data : nullptr;
-  for (uint32_t k = 0; k < count; ++k) {
-    i = static_cast<uint8_t>(i + 1);
-    j = static_cast<uint8_t>(j + w[i]);
-    const uint8_t swap = w[i];
-    w[i] = w[j];
-    w[j] = swap;
-    const uint8_t stream = w[static_cast<uint8_t>(w[i] + w[j])];
-    if (host != nullptr) {
-      host[k] ^= stream;
-    } else {
+  uint32_t k = 0;
+  if (count <= vdk::mem::kPhysicalViewStart && data <= vdk::mem::kPhysicalViewStart - count) {
+    // One host range: eight keystream bytes XORed in at a time, in memory order.
+    uint8_t* host = base + data;
+    for (; count - k >= 8; k += 8) {
+      uint64_t stream = next();
+      stream |= next() << 8;
+      stream |= next() << 16;
+      stream |= next() << 24;
+      stream |= next() << 32;
+      stream |= next() << 40;
+      stream |= next() << 48;
+      stream |= next() << 56;
+      uint64_t bytes;
+      std::memcpy(&bytes, host + k, sizeof(bytes));
+      bytes ^= std::endian::native == std::endian::little ? stream : __builtin_bswap64(stream);
+      std::memcpy(host + k, &bytes, sizeof(bytes));
+    }
+    for (; k < count; ++k)
+      host[k] ^= static_cast<uint8_t>(next());
+  } else {
+    for (; k < count; ++k) {
       const uint32_t at = data + k;
-      vdk::mem::Store8(base, at, vdk::mem::Load8(base, at) ^ stream);
+      vdk::mem::Store8(base, at, vdk::mem::Load8(base, at) ^ static_cast<uint8_t>(next()));
     }
   }
-  record.i = i;
-  record.j = j;
+  std::memcpy(Bytes(record.working_permutation), w, sizeof(w));
+  record.i = static_cast<uint8_t>(i);
+  record.j = static_cast<uint8_t>(j);
 }
 
 }  // namespace tavo::online::core_runtime

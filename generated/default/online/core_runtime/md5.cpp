@@ -3,6 +3,7 @@
 #include "online/core_runtime/md5.h"
 
 #include <cstring>
+#include <utility>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
@@ -34,44 +35,46 @@ constexpr uint32_t kSine[64] = {
     0x6FA87E4F, 0xFE2CE6E0, 0xA3014314, 0x4E0811A1, 0xF7537E82, 0xBD3AF235, 0x2AD7D2BB, 0xEB86D391};
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
+// Step I of the 64: the round's function, message word and shift; the four chaining values take
+// turns in the roles a, b, c and d, so the step writes the value in role a.
+template <int I>
+inline void Step(uint32_t (&v)[4], const uint32_t (&x)[16]) {
+  constexpr int kRound = I / 16;
+  uint32_t& a = v[(64 - I) % 4];
+  const uint32_t b = v[(65 - I) % 4];
+  const uint32_t c = v[(66 - I) % 4];
+  const uint32_t d = v[(67 - I) % 4];
+  uint32_t f;
+  int index;
+  if constexpr (kRound == 0) {
+    f = (b & c) | (~b & d);
+    index = I;
+  } else if constexpr (kRound == 1) {
+    f = (b & d) | (c & ~d);
+    index = (5 * I + 1) % 16;
+  } else if constexpr (kRound == 2) {
+    f = b ^ c ^ d;
+    index = (3 * I + 5) % 16;
+  } else {
+    f = c ^ (b | ~d);
+    index = (7 * I) % 16;
+  }
+  a = b + RotateLeft(a + f + x[index] + kSine[I], kShift[kRound][I % 4]);
+}
+
+template <int... I>
+inline void Steps(uint32_t (&v)[4], const uint32_t (&x)[16], std::integer_sequence<int, I...>) {
+  (Step<I>(v, x), ...);
+}
+
 void Compress(uint32_t state[4], const uint8_t* block) {
   uint32_t x[16];
   for (int k = 0; k < 16; ++k)
     x[k] = LittleEndianWord(block + 4 * k);
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (int step = 0; step < 64; ++step) {
-    const int round = step / 16;
-    uint32_t f;
-    int index;
-    switch (round) {
-      case 0:
-        f = (b & c) | (~b & d);
-        index = step;
-        break;
-      case 1:
-        f = (b & d) | (c & ~d);
-        index = (5 * step + 1) % 16;
-        break;
-      case 2:
-        f = b ^ c ^ d;
-        index = (3 * step + 5) % 16;
-        break;
-      default:
-        f = c ^ (b | ~d);
-        index = (7 * step) % 16;
-        break;
-    }
-    const uint32_t rotated =
-        b + RotateLeft(a + f + x[index] + kSine[step], kShift[round][step % 4]);
-    a = d;
-    d = c;
-    c = b;
-    b = rotated;
-  }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
+  uint32_t v[4] = {state[0], state[1], state[2], state[3]};
+  Steps(v, x, std::make_integer_sequence<int, 64>{});
+  for (int k = 0; k < 4; ++k)
+    state[k] += v[k];
 }
 
 // Copies `count` guest bytes from `address` (wrapping at 32 bits) to host memory.
