@@ -118,6 +118,16 @@ TEST_F(RegistryChainTest, BroadcastsReachEveryEntryHeadFirstAndEntriesLinkedOnTh
   EXPECT_EQ(fw::GlobalRegistryInstanceCount(), 1u);
 }
 
+TEST_F(RegistryChainTest, ThePerInstanceNamesRunTheSameBroadcasts) {
+  fw::GlobalRegistryAdd(kRegistry, MakeEntry(0));
+  fw::SetInstanceCount(3);
+  EXPECT_EQ(fw::GlobalRegistryInstanceCount(), 3u);
+  fw::ResetInstanceAll(2);
+  fw::ReleaseAllInstances();
+  EXPECT_EQ(heard_, (std::vector<uint32_t>{Entry(0), Entry(0) + 2, Entry(0)}));
+  EXPECT_EQ(fw::GlobalRegistryInstanceCount(), 1u);
+}
+
 TEST_F(RegistryChainTest, TheBaseHooksDoNothing) {
   fw::RegistryEntryInit(Entry(0));
   fw::GlobalRegistryAdd(kRegistry, Entry(0));
