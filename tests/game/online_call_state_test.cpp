@@ -20,12 +20,11 @@ class CallStateTest : public OnlineTest {};
 
 TEST_F(CallStateTest, OnlyTheMachinesMovesAreAllowed) {
   // Allowed (from, to): Idle -> InProgress -> an end state -> Idle.
-  const std::set<std::pair<uint32_t, uint32_t>> kAllowed{
-      {0, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {3, 0}, {4, 0}};
+  const std::set<std::pair<uint32_t, uint32_t>> kAllowed{{0, 1}, {1, 2}, {1, 3}, {1, 4},
+                                                         {2, 0}, {3, 0}, {4, 0}};
   for (uint32_t from = 0; from <= 6; ++from) {
     for (uint32_t to = 0; to <= 6; ++to) {
-      EXPECT_EQ(foundation::IsCallStateTransitionAllowed(from, to),
-                kAllowed.contains({from, to}))
+      EXPECT_EQ(foundation::IsCallStateTransitionAllowed(from, to), kAllowed.contains({from, to}))
           << from << " -> " << to;
     }
   }
@@ -45,8 +44,7 @@ TEST_F(CallStateTest, EndedStatesAndTheirNames) {
   }
   names.insert(ReadString(foundation::CallStateName(5)));
   EXPECT_EQ(names.size(), 6u);
-  EXPECT_EQ(foundation::CallStateName(5),
-            foundation::CallStateName(0x80000000));
+  EXPECT_EQ(foundation::CallStateName(5), foundation::CallStateName(0x80000000));
 }
 
 TEST_F(CallStateTest, FlagsAreSetClearedAndTestedAsBitSets) {
@@ -73,12 +71,11 @@ TEST_F(CallStateTest, CallIdConnectionAndTimeStamp) {
   EXPECT_EQ(foundation::CallContextGetConnection(kCall), 0x82700000u);
   EXPECT_EQ(foundation::CallContextGetConnectionTag(kCall), 0xABCDu);
 
-  EXPECT_FALSE(foundation::CallContextIsStampedBefore(
-      kCall, 0xFFFFFFFFFFFFFFFF)); // unset
+  EXPECT_FALSE(foundation::CallContextIsStampedBefore(kCall, 0xFFFFFFFFFFFFFFFF));  // unset
   PlantU64(kCall + 64, 0x100000000);
   EXPECT_TRUE(foundation::CallContextIsStampedBefore(kCall, 0x100000001));
   EXPECT_FALSE(foundation::CallContextIsStampedBefore(kCall, 0x100000000));
   EXPECT_FALSE(foundation::CallContextIsStampedBefore(kCall, 5));
 }
 
-} // namespace
+}  // namespace

@@ -17,41 +17,33 @@ namespace {
 namespace foundation = tavo::online::foundation;
 namespace strings = tavo::online::strings;
 
-constexpr uint32_t kObject =
-    0x82600000; // table +0, state +12, use count +16, word +20
+constexpr uint32_t kObject = 0x82600000;  // table +0, state +12, use count +16, word +20
 constexpr uint32_t kTable = 0x82610000;
-constexpr uint32_t kSlotCode = 0x82100000; // the double of slot n at + 4 n
+constexpr uint32_t kSlotCode = 0x82100000;  // the double of slot n at + 4 n
 constexpr uint32_t kGuard = 0x82600100;
 
-constexpr uint32_t kCreated = 1, kStarting = 2, kRunning = 4, kInUse = 8,
-                   kStopping = 16, kStopPending = 32, kStopped = 64,
-                   kFaulted = 128, kIndeterminate = 256;
-constexpr uint32_t kAllStates[] = {kCreated, kStarting, kRunning,
-                                   kInUse,   kStopping, kStopPending,
-                                   kStopped, kFaulted,  kIndeterminate};
+constexpr uint32_t kCreated = 1, kStarting = 2, kRunning = 4, kInUse = 8, kStopping = 16,
+                   kStopPending = 32, kStopped = 64, kFaulted = 128, kIndeterminate = 256;
+constexpr uint32_t kAllStates[] = {kCreated,     kStarting, kRunning, kInUse,        kStopping,
+                                   kStopPending, kStopped,  kFaulted, kIndeterminate};
 
 using Log = std::vector<std::string>;
 
 class LifecycleTest : public OnlineTest {
-protected:
+ protected:
   void SetUp() override {
     OnlineTest::SetUp();
     for (uint32_t slot = 0; slot < 18; ++slot)
       PlantU32(kTable + 4 * slot, kSlotCode + 4 * slot);
-    PlantU32(kTable + 4 * 14,
-             foundation::LifecycleCanChangeStateDefaultAddress());
-    RegisterDouble<void(uint32_t, uint32_t)>(
-        kSlotCode + 4 * 7, [this](uint32_t o, uint32_t s) {
-          log_.push_back("changing " + std::to_string(ReadU32(o + 12)) + "->" +
-                         std::to_string(s));
-        });
-    const auto logged = [this](uint32_t slot, const char *name,
-                               const bool *answer) {
-      RegisterDouble<bool(uint32_t)>(kSlotCode + 4 * slot,
-                                     [this, name, answer](uint32_t) {
-                                       log_.push_back(name);
-                                       return answer != nullptr && *answer;
-                                     });
+    PlantU32(kTable + 4 * 14, foundation::LifecycleCanChangeStateDefaultAddress());
+    RegisterDouble<void(uint32_t, uint32_t)>(kSlotCode + 4 * 7, [this](uint32_t o, uint32_t s) {
+      log_.push_back("changing " + std::to_string(ReadU32(o + 12)) + "->" + std::to_string(s));
+    });
+    const auto logged = [this](uint32_t slot, const char* name, const bool* answer) {
+      RegisterDouble<bool(uint32_t)>(kSlotCode + 4 * slot, [this, name, answer](uint32_t) {
+        log_.push_back(name);
+        return answer != nullptr && *answer;
+      });
     };
     logged(8, "OnStartRequested", nullptr);
     logged(9, "OnStopRequested", nullptr);
@@ -59,13 +51,12 @@ protected:
     logged(11, "ContinueStart", &continue_start_done_);
     logged(12, "BeginStop", &begin_stop_done_);
     logged(13, "ContinueStop", &continue_stop_done_);
-    RegisterDouble<bool(uint32_t, uint32_t)>(
-        kSlotCode + 4 * 15, [this](uint32_t, uint32_t tag) {
-          log_.push_back("CanBeginUse " + std::to_string(tag));
-          return can_begin_use_;
-        });
-    RegisterDouble<void(uint32_t)>(
-        kSlotCode + 4 * 17, [this](uint32_t) { log_.push_back("Update"); });
+    RegisterDouble<bool(uint32_t, uint32_t)>(kSlotCode + 4 * 15, [this](uint32_t, uint32_t tag) {
+      log_.push_back("CanBeginUse " + std::to_string(tag));
+      return can_begin_use_;
+    });
+    RegisterDouble<void(uint32_t)>(kSlotCode + 4 * 17,
+                                   [this](uint32_t) { log_.push_back("Update"); });
     Make(kObject, kCreated);
   }
 
@@ -75,9 +66,7 @@ protected:
     PlantU32(object + 16, uses);
     log_.clear();
   }
-  uint32_t State(uint32_t object = kObject) const {
-    return ReadU32(object + 12);
-  }
+  uint32_t State(uint32_t object = kObject) const { return ReadU32(object + 12); }
   uint32_t Uses() const { return ReadU32(kObject + 16); }
 
   Log log_;
@@ -90,8 +79,7 @@ protected:
 
 TEST_F(LifecycleTest, StartFromCreatedRunsBeginStartAndReachesRunning) {
   EXPECT_EQ(foundation::LifecycleStart(kObject), kRunning);
-  EXPECT_EQ(log_, (Log{"OnStartRequested", "changing 1->2", "BeginStart",
-                       "changing 2->4"}));
+  EXPECT_EQ(log_, (Log{"OnStartRequested", "changing 1->2", "BeginStart", "changing 2->4"}));
 }
 
 TEST_F(LifecycleTest, AStartNotDoneAtOnceContinuesOnTheNextCall) {
@@ -103,8 +91,7 @@ TEST_F(LifecycleTest, AStartNotDoneAtOnceContinuesOnTheNextCall) {
 }
 
 TEST_F(LifecycleTest, StartWhileRunningInUseOrStoppingOnlyAnnouncesTheRequest) {
-  for (const uint32_t state :
-       {kRunning, kInUse, kStopping, kStopPending, kFaulted}) {
+  for (const uint32_t state : {kRunning, kInUse, kStopping, kStopPending, kFaulted}) {
     Make(kObject, state);
     EXPECT_EQ(foundation::LifecycleStart(kObject), state);
     EXPECT_EQ(log_, (Log{"OnStartRequested"})) << state;
@@ -114,8 +101,7 @@ TEST_F(LifecycleTest, StartWhileRunningInUseOrStoppingOnlyAnnouncesTheRequest) {
 TEST_F(LifecycleTest, StopFromStartingIsForcedPastTheDefaultCheck) {
   Make(kObject, kStarting);
   EXPECT_EQ(foundation::LifecycleStop(kObject), kStopped);
-  EXPECT_EQ(log_, (Log{"OnStopRequested", "changing 2->16", "BeginStop",
-                       "changing 16->64"}));
+  EXPECT_EQ(log_, (Log{"OnStopRequested", "changing 2->16", "BeginStop", "changing 16->64"}));
 }
 
 TEST_F(LifecycleTest, StopWhileInUseWaitsForTheLastUseThenContinues) {
@@ -124,10 +110,10 @@ TEST_F(LifecycleTest, StopWhileInUseWaitsForTheLastUseThenContinues) {
   EXPECT_EQ(State(), kInUse);
   log_.clear();
   EXPECT_EQ(foundation::LifecycleStop(kObject), kStopPending);
-  EXPECT_EQ(log_, (Log{"OnStopRequested", "changing 8->32"})); // no BeginStop
+  EXPECT_EQ(log_, (Log{"OnStopRequested", "changing 8->32"}));  // no BeginStop
   log_.clear();
   EXPECT_EQ(foundation::LifecycleStop(kObject),
-            kStopPending); // uses still open
+            kStopPending);  // uses still open
   EXPECT_EQ(log_, (Log{"OnStopRequested"}));
   foundation::LifecycleEndUse(kObject);
   EXPECT_EQ(State(), kStopping);
@@ -142,18 +128,17 @@ TEST_F(LifecycleTest, AUseOpenedWhileStartingEndsByTheDefaultCheck) {
   ASSERT_TRUE(foundation::LifecycleBeginUse(kObject, 1));
   EXPECT_EQ(State(), kStarting);
   EXPECT_EQ(Uses(), 1u);
-  foundation::LifecycleEndUse(kObject); // Starting -> Stopping is refused
+  foundation::LifecycleEndUse(kObject);  // Starting -> Stopping is refused
   EXPECT_EQ(State(), kStarting);
   ASSERT_TRUE(foundation::LifecycleBeginUse(kObject, 1));
-  PlantU32(kObject + 12, kRunning); // reached Running meanwhile
+  PlantU32(kObject + 12, kRunning);  // reached Running meanwhile
   log_.clear();
   foundation::LifecycleEndUse(kObject);
   EXPECT_EQ(State(), kStopping);
-  EXPECT_EQ(log_, (Log{"changing 4->16"})); // without BeginStop
+  EXPECT_EQ(log_, (Log{"changing 4->16"}));  // without BeginStop
 }
 
-TEST_F(LifecycleTest,
-       ARefusedUseLeavesTheCountAndTheGuardClosesOnlyAGrantedOne) {
+TEST_F(LifecycleTest, ARefusedUseLeavesTheCountAndTheGuardClosesOnlyAGrantedOne) {
   Make(kObject, kRunning);
   can_begin_use_ = false;
   foundation::UseGuardInit(kGuard, kObject, 5);
@@ -186,8 +171,8 @@ TEST_F(LifecycleTest, SetStateChecksUnlessForcedAndAnnouncesBeforeStoring) {
 TEST_F(LifecycleTest, TheDefaultCheckAcceptsTheMachinesMovesOnly) {
   struct Row {
     uint32_t current;
-    uint32_t accepted; // OR of the accepted new states besides Faulted and
-                       // Indeterminate
+    uint32_t accepted;  // OR of the accepted new states besides Faulted and
+                        // Indeterminate
   };
   const Row kRows[] = {
       {kCreated, kStarting | kStopping | kStopped},
@@ -202,22 +187,19 @@ TEST_F(LifecycleTest, TheDefaultCheckAcceptsTheMachinesMovesOnly) {
       {0, 0},
       {3, 0},
   };
-  for (const Row &row : kRows) {
+  for (const Row& row : kRows) {
     for (const uint32_t to : kAllStates) {
       Make(kObject, row.current);
-      const bool expected =
-          (row.accepted & to) != 0 || to == kFaulted || to == kIndeterminate;
-      EXPECT_EQ(foundation::LifecycleCanChangeStateDefault(kObject, to),
-                expected)
+      const bool expected = (row.accepted & to) != 0 || to == kFaulted || to == kIndeterminate;
+      EXPECT_EQ(foundation::LifecycleCanChangeStateDefault(kObject, to), expected)
           << row.current << " -> " << to;
     }
   }
   Make(kObject, kStopPending,
-       1); // StopPending -> Stopping only once no use is open
+       1);  // StopPending -> Stopping only once no use is open
   EXPECT_FALSE(foundation::LifecycleCanChangeStateDefault(kObject, kStopping));
   Make(kObject, kRunning);
-  EXPECT_FALSE(
-      foundation::LifecycleCanChangeStateDefault(kObject, 0x10000 | kFaulted));
+  EXPECT_FALSE(foundation::LifecycleCanChangeStateDefault(kObject, 0x10000 | kFaulted));
 }
 
 TEST_F(LifecycleTest, PollUpdatesFirstAndTheSmallQueries) {
@@ -277,7 +259,7 @@ TEST_F(LifecycleTest, StatesCombineAndReadWhileInUse) {
       {kIndeterminate | kCreated, kIndeterminate},
       {512, kIndeterminate},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     EXPECT_EQ(foundation::LifecycleCombineStates(c.mask), c.combined) << c.mask;
   }
   EXPECT_EQ(foundation::LifecycleStateWhileInUse(kRunning), kInUse);
@@ -291,25 +273,23 @@ TEST_F(LifecycleTest, StatesCombineAndReadWhileInUse) {
 // --- Composites
 // -----------------------------------------------------------------------------
 
-constexpr uint32_t kComposite =
-    0x82620000; // base, hold word +24, children list +28
+constexpr uint32_t kComposite = 0x82620000;  // base, hold word +24, children list +28
 constexpr uint32_t kSentinel = 0x82620100;
-constexpr uint32_t kNodes = 0x82620200;    // next, prev, child: 12 bytes each
-constexpr uint32_t kChildren = 0x82630000; // 32 bytes apart
+constexpr uint32_t kNodes = 0x82620200;     // next, prev, child: 12 bytes each
+constexpr uint32_t kChildren = 0x82630000;  // 32 bytes apart
 
 class CompositeLifecycleTest : public LifecycleTest {
-protected:
+ protected:
   void SetUp() override {
     LifecycleTest::SetUp();
     // Slot 16 of the children answers their state word; slot 17 of the
     // composite is its update.
-    RegisterDouble<uint32_t(uint32_t)>(
-        kSlotCode + 4 * 16, [this](uint32_t o) { return ReadU32(o + 12); });
+    RegisterDouble<uint32_t(uint32_t)>(kSlotCode + 4 * 16,
+                                       [this](uint32_t o) { return ReadU32(o + 12); });
   }
 
   // A composite in `state` with children in `states`, linked in order.
-  void MakeComposite(uint32_t state, const std::vector<uint32_t> &states,
-                     uint32_t hold = 0) {
+  void MakeComposite(uint32_t state, const std::vector<uint32_t>& states, uint32_t hold = 0) {
     Make(kComposite, state);
     PlantU32(kComposite + 24, hold);
     PlantU32(kComposite + 28, kSentinel);
@@ -328,9 +308,7 @@ protected:
     PlantU32(kSentinel + 4, prev);
     log_.clear();
   }
-  uint32_t Child(size_t k) const {
-    return kChildren + 32 * static_cast<uint32_t>(k);
-  }
+  uint32_t Child(size_t k) const { return kChildren + 32 * static_cast<uint32_t>(k); }
 };
 
 TEST_F(CompositeLifecycleTest, ChildStatesAggregateWithAndWithoutTheHoldWord) {
@@ -351,13 +329,12 @@ TEST_F(CompositeLifecycleTest, ChildStatesAggregateWithAndWithoutTheHoldWord) {
       {{kCreated}, 1, kCreated, kIndeterminate},
       {{kStopped}, 64, kStopped, kIndeterminate},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     MakeComposite(kRunning, c.children);
     EXPECT_EQ(strings::LifecycleOrChildStates(kComposite), c.ored) << c.ored;
     EXPECT_EQ(strings::AggregateChildState(kComposite), c.aggregate) << c.ored;
     MakeComposite(kRunning, c.children, 1);
-    EXPECT_EQ(strings::AggregateChildState(kComposite), c.held)
-        << c.ored << " held";
+    EXPECT_EQ(strings::AggregateChildState(kComposite), c.held) << c.ored << " held";
   }
 }
 
@@ -374,8 +351,7 @@ TEST_F(CompositeLifecycleTest, TheRunningAndStoppedTestsUpdateFirst) {
   EXPECT_FALSE(strings::LifecycleUpdateAndCheckStopped(kComposite));
 }
 
-TEST_F(CompositeLifecycleTest,
-       TheUpdateDrivesTheChildrenOrSettlesTheComposite) {
+TEST_F(CompositeLifecycleTest, TheUpdateDrivesTheChildrenOrSettlesTheComposite) {
   MakeComposite(kStopping, {});
   strings::LifecycleCompositeUpdate(kComposite);
   EXPECT_EQ(State(kComposite), kStopped);
@@ -399,8 +375,8 @@ TEST_F(CompositeLifecycleTest,
 
 TEST_F(CompositeLifecycleTest, TheChildWalkStopsAtTheListsCount) {
   MakeComposite(kRunning, {kRunning, kStopped});
-  PlantU32(kComposite + 32, 1); // the count says one child
+  PlantU32(kComposite + 32, 1);  // the count says one child
   EXPECT_EQ(strings::LifecycleOrChildStates(kComposite), kRunning);
 }
 
-} // namespace
+}  // namespace

@@ -1,5 +1,6 @@
-// MD5 on a context record in guest memory: the RFC 1321 test suite, block boundaries, the bit
-// count, the context's byte order and the inert context after the final.
+// MD5 on a context record in guest memory: the RFC 1321 test suite, block
+// boundaries, the bit count, the context's byte order and the inert context
+// after the final.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ namespace core = tavo::online::core_runtime;
 
 constexpr uint32_t kContext = 0x82600000;
 constexpr uint32_t kData = 0x82601000;
-// Context fields: state words at +0, bit count (low, high) at +16, digest at +88, finalised +104.
+// Context fields: state words at +0, bit count (low, high) at +16, digest at
+// +88, finalised +104.
 constexpr uint32_t kBitCount = 16;
 constexpr uint32_t kDigest = 88;
 constexpr uint32_t kFinalised = 104;
@@ -63,7 +65,8 @@ constexpr DigestCase kRfcSuite[] = {
     {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
     {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
      "d174ab98d277d9f5a5611c2c9f419d9f"},
-    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+    {"1234567890123456789012345678901234567890123456789012345678901234567890123"
+     "4567890",
      "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
@@ -76,8 +79,8 @@ TEST_F(Md5Test, TheRfcSuiteComesOutAsPublishedWhateverTheUpdatePieces) {
 }
 
 TEST_F(Md5Test, MessagesAroundTheBlockAndPaddingBoundaries) {
-  // Digests of n bytes 'a': 55 pads within the block, 56 to 63 need a second block, 64 a
-  // further block.
+  // Digests of n bytes 'a': 55 pads within the block, 56 to 63 need a second
+  // block, 64 a further block.
   struct Case {
     uint32_t length;
     std::string_view digest;
@@ -104,7 +107,8 @@ TEST_F(Md5Test, InitWritesTheInitialValuesAsBigEndianWords) {
   EXPECT_EQ(ReadU32(kContext + 12), 0x10325476u);
   EXPECT_EQ(ReadU64(kContext + kBitCount), 0u);
   EXPECT_EQ(ReadU8(kContext + kFinalised), 0u);
-  EXPECT_EQ(ReadU8(kContext + kDigest), 0xCCu);  // the digest is only written by the final
+  EXPECT_EQ(ReadU8(kContext + kDigest),
+            0xCCu);  // the digest is only written by the final
 }
 
 TEST_F(Md5Test, TheBitCountKeepsItsLowWordFirstAndCarriesIntoTheHighWord) {
@@ -113,7 +117,8 @@ TEST_F(Md5Test, TheBitCountKeepsItsLowWordFirstAndCarriesIntoTheHighWord) {
   core::Md5Update(kContext, kData, 55);
   EXPECT_EQ(ReadU32(kContext + kBitCount), 440u);
   EXPECT_EQ(ReadU32(kContext + kBitCount + 4), 0u);
-  // A count just below 2^32 bits: 64 more bytes (512 bits) carry into the high word.
+  // A count just below 2^32 bits: 64 more bytes (512 bits) carry into the high
+  // word.
   core::Md5Init(kContext);
   PlantU32(kContext + kBitCount, 0xFFFFFE00u);
   core::Md5Update(kContext, kData, 64);
@@ -139,8 +144,8 @@ TEST_F(Md5Test, AFinalisedContextIgnoresUpdatesAndFinals) {
 }
 
 TEST_F(Md5Test, TheTransformCompressesOneBlockReadAsLittleEndianWords) {
-  // "abc" padded by hand into one block: the state is then the digest's words, least significant
-  // byte first (900150983cd24fb0d6963f7d28e17f72).
+  // "abc" padded by hand into one block: the state is then the digest's words,
+  // least significant byte first (900150983cd24fb0d6963f7d28e17f72).
   std::vector<uint8_t> block(64, 0);
   block[0] = 'a';
   block[1] = 'b';
@@ -154,7 +159,22 @@ TEST_F(Md5Test, TheTransformCompressesOneBlockReadAsLittleEndianWords) {
   EXPECT_EQ(ReadU32(kContext + 4), 0xB04FD23Cu);
   EXPECT_EQ(ReadU32(kContext + 8), 0x7D3F96D6u);
   EXPECT_EQ(ReadU32(kContext + 12), 0x727FE128u);
-  EXPECT_EQ(ReadU64(kContext + kBitCount), 0u);  // the transform leaves the count alone
+  EXPECT_EQ(ReadU64(kContext + kBitCount),
+            0u);  // the transform leaves the count alone
+}
+
+TEST_F(Md5Test, BytesAcrossThePhysicalViewEdgeAreReadAsTheConsoleReadsThem) {
+  // 64 bytes from 0xDFFFFFE0: half below the physical view, half in it (a
+  // further host page up).
+  Commit(0xDFFFF000, 0x1000);
+  Commit(0xE0000000, 0x1000);
+  constexpr std::string_view kMessage =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  PlantString(0xDFFFFFE0, kMessage);
+  core::Md5Init(kContext);
+  core::Md5Update(kContext, 0xDFFFFFE0, static_cast<uint32_t>(kMessage.size()));
+  core::Md5Final(kContext);
+  EXPECT_EQ(Hex(ReadBytes(kContext + kDigest, 16)), "d174ab98d277d9f5a5611c2c9f419d9f");
 }
 
 }  // namespace
