@@ -191,6 +191,24 @@ TYPED_TEST(IntrusiveListTest, ErasingARangeUnlinksItsElementsAndYieldsItsLastPos
   this->ExpectMarkersKept();
 }
 
+TYPED_TEST(IntrusiveListTest, ARangeWhoseLastIsNeverMetStopsAtTheTailOrWhenTheCountIsSpent) {
+  constexpr ListLinks kPlace = TestFixture::kLinks;
+  this->PushAll(kList, {0, 1, 2});
+  // Element 0 lies before the first position: the walk runs to the tail.
+  EXPECT_EQ(strings::IntrusiveListEraseRange<kPlace>(kList, Element(1), Element(0)), 0u);
+  this->ExpectList(kList, {0});
+  // A damaged list whose tail links back to its head: the count ends the walk.
+  this->Plant();
+  this->PushAll(kList, {0, 1, 2});
+  this->PlantU32(Element(2) + static_cast<uint32_t>(kPlace), Element(0));
+  strings::IntrusiveListEraseRange<kPlace>(kList, Element(0), 0);
+  EXPECT_EQ(this->ReadU32(kList + 12), 0u);
+  // Finding past the tail stops at the end.
+  this->Plant();
+  this->PushAll(kList, {0, 1});
+  EXPECT_EQ(strings::IntrusiveListFind<kPlace>(Element(0), Element(5), Element(6)), 0u);
+}
+
 TYPED_TEST(IntrusiveListTest, FindingStopsAtTheElementOrAtTheLastPosition) {
   constexpr ListLinks kPlace = TestFixture::kLinks;
   this->PushAll(kList, {0, 1, 2, 3});

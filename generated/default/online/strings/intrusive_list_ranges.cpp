@@ -19,9 +19,13 @@ constexpr uint32_t kHeldListOffset = 8;
 template <ListLinks kLinks>
 uint32_t IntrusiveListEraseRange(uint32_t list, uint32_t first, uint32_t last) {
   vdk::guest::Enter<"IntrusiveListEraseRange">();
+  // A last position the walk never meets (outside the contract) stops it at the tail or once the
+  // list's count is spent, instead of running on through a damaged list.
+  const IntrusiveList& record = At<IntrusiveList>(list);
   uint32_t position = first;
-  while (position != last)
+  while (position != last && position != 0 && record.count != 0) {
     position = core_runtime::IntrusiveListErase<kLinks>(list, position);
+  }
   return position;
 }
 
@@ -29,7 +33,7 @@ template <ListLinks kLinks>
 uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought) {
   vdk::guest::Enter<"IntrusiveListFind">();
   uint32_t position = first;
-  while (position != last && position != sought) {
+  while (position != last && position != sought && position != 0) {
     position = core_runtime::IntrusiveListNext<kLinks>(position);
   }
   return position;

@@ -15,13 +15,14 @@ using core_runtime::ListLinks;
 
 // Takes out every element from `first` up to, not including, `last` (the end position runs to
 // the tail) and returns `last`. A last position not reachable from the first is outside the
-// contract.
+// contract: the walk then stops at the tail, or when the list's count is spent, and returns the
+// position it stopped at.
 template <ListLinks kLinks>
 uint32_t IntrusiveListEraseRange(uint32_t list, uint32_t first, uint32_t last);
 
 // Walks from `first` towards `last` and stops at `sought` or at `last`; returns the position
 // reached (the framework also stores it back as the walk's first position: callers assign it).
-// Only the elements' next links are read.
+// Only the elements' next links are read; a walk that runs past the tail stops at the end.
 template <ListLinks kLinks>
 uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought);
 
