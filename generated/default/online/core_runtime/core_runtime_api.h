@@ -7,12 +7,13 @@
 #include "online/core_runtime/library_memory.h"
 #include "online/core_runtime/statistic_lists.h"
 #include "online/core_runtime/locked_accessors.h"
+#include "online/core_runtime/named_entry_table.h"
+#include "online/core_runtime/curl_handles.h"
+#include "online/core_runtime/http_transfer_group.h"
 // Collections and values.
 #include "online/core_runtime/intrusive_list.h"
 #include "online/core_runtime/sequence_order.h"
 #include "online/core_runtime/small_runtime_operations.h"
-#include "online/core_runtime/curl_handles.h"
-#include "online/core_runtime/http_transfer_group.h"
 // Time and numbers.
 #include "online/core_runtime/global_random.h"
 #include "online/core_runtime/priority_randomiser.h"
