@@ -4,11 +4,13 @@
 // capacity).
 #include <cstdint>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/core_runtime_allocation_records.h"
@@ -218,6 +220,34 @@ TEST_F(KeyedCipherTest, BytesAcrossThePhysicalViewEdgeGetTheSameKeystream) {
   core::KeyedTransformBytes(kCipher, 0xDFFFFFFC, 9);
   EXPECT_EQ(ReadBytes(0xDFFFFFFC, 9),
             (std::vector<uint8_t>{0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3}));
+}
+
+TEST_F(KeyedCipherTest, TwoThreadsSharingACipherEachGetTheKeystreamFromItsStart) {
+  MakeCipher(Bytes("Key"));
+  const std::vector<uint8_t> expected{0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3};
+  constexpr int kRounds = 2000;
+  auto work = [&](uint32_t buffer, int* mismatches) {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    for (int round = 0; round < kRounds; ++round) {
+      for (uint32_t k = 0; k < 9; ++k) {
+        vdk::guest::At<vdk::be_u8>(buffer + k) = static_cast<uint8_t>("Plaintext"[k]);
+      }
+      core::KeyedTransformBytes(kCipher, buffer, 9);
+      for (uint32_t k = 0; k < 9; ++k) {
+        if (vdk::guest::At<vdk::be_u8>(buffer + k) != expected[k]) ++*mismatches;
+      }
+    }
+  };
+  int first_mismatches = 0;
+  int second_mismatches = 0;
+  std::thread first(work, kData, &first_mismatches);
+  std::thread second(work, kData + 0x100, &second_mismatches);
+  first.join();
+  second.join();
+  EXPECT_EQ(first_mismatches, 0);
+  EXPECT_EQ(second_mismatches, 0);
+  EXPECT_EQ(ReadU32(ReadU32(kLockObject) + 16), 0xFFFFFFFFu);  // the lock is free again
 }
 
 }  // namespace
