@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/foundation/network_settings.h"
 #include "online/foundation/small_values.h"
 
 namespace {
@@ -88,6 +89,16 @@ TEST_F(SmallValuesTest, TableEntryAndTheActiveCodeSet) {
     EXPECT_EQ(foundation::CodeInActiveSet(code), expected[code]) << code;
   }
   EXPECT_FALSE(foundation::CodeInActiveSet(0xFFFFFFFF));
+}
+
+TEST_F(SmallValuesTest, TheSwitchedLimitFollowsSwitchByteOne) {
+  EXPECT_EQ(foundation::SwitchedLimit(), 29u);
+  foundation::SetSwitchByte1(1);
+  EXPECT_EQ(foundation::SwitchedLimit(), 31u);
+  foundation::SetSwitchByte1(0x80);
+  EXPECT_EQ(foundation::SwitchedLimit(), 31u);
+  foundation::SetSwitchByte1(0);
+  EXPECT_EQ(foundation::SwitchedLimit(), 29u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/foundation/foundation_value_records.h"
+#include "online/foundation/network_settings.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -109,6 +110,11 @@ uint32_t PackHalves(uint32_t low, uint32_t high) {
 bool CodeInActiveSet(uint32_t code) {
   vdk::guest::Enter<"CodeInActiveSet">();
   return code >= 1 && code <= 7 && code != 5;
+}
+
+uint16_t SwitchedLimit() {
+  vdk::guest::Enter<"SwitchedLimit">();
+  return GetSwitchByte() != 0 ? 31 : 29;
 }
 
 int64_t AddressBlockKey(uint32_t block) {

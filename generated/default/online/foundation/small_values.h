@@ -52,6 +52,8 @@ uint32_t TableEntry(uint32_t table, int32_t index) {
 }
 // True for the codes 1, 2, 3, 4, 6 and 7.
 bool CodeInActiveSet(uint32_t code);
+// 31 while switch byte 1 (network_settings.h) is set, else 29.
+uint16_t SwitchedLimit();
 
 // --- Address orderings of socket-address blocks used as map keys ----------------------------
 
