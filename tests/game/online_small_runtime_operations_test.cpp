@@ -9,6 +9,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/small_runtime_operations.h"
 #include "online/foundation/framework_result.h"
+#include "online/foundation/net_socket.h"
 #include "online/online_methods.h"
 
 namespace {
@@ -166,6 +167,23 @@ TEST_F(SmallRuntimeOperationsTest, AnAddressObjectHoldsAnEmptyIpv4AddressWithCou
   EXPECT_EQ(ReadU16(kRecord + 12), 2u);
   for (uint32_t offset = 14; offset < 28; ++offset)
     EXPECT_EQ(ReadU8(kRecord + offset), 0u);
+}
+
+TEST_F(SmallRuntimeOperationsTest, ThePayloadLimitLosesTheHeaderOnlyWhereTheConnectionCountsIt) {
+  constexpr uint32_t kSettings = 0x82600100;
+  PlantU32(kSettings, 0xAAAAAAAA);
+  PlantU32(kSettings + 4, 0xBBBBBBBB);
+  PlantU32(kSettings + 8, 1264);  // the third word: the datagram size limit
+  PlantU32(kRecord, kSettings);
+  PlantU8(kRecord + 4, 0);
+  EXPECT_EQ(core::MaxPayloadSize(kRecord), 1264u);
+  PlantU8(kRecord + 4, 1);
+  EXPECT_EQ(core::MaxPayloadSize(kRecord), 1235u);
+  tavo::online::foundation::SetUseVdp(1);
+  EXPECT_EQ(core::MaxPayloadSize(kRecord), 1233u);
+  PlantU8(kRecord + 4, 0);
+  EXPECT_EQ(core::MaxPayloadSize(kRecord), 1264u);
+  tavo::online::foundation::SetUseVdp(0);
 }
 
 }  // namespace

@@ -56,6 +56,16 @@ struct IpAddressObject {
 VDK_RECORD_SIZE(IpAddressObject, 28);
 VDK_RECORD_OFFSET(IpAddressObject, family, 12);
 
+// The fields of a connection that bound its payload: its transport settings record (whose third
+// word is the datagram size limit) and whether each datagram's header counts against it. The
+// connection layer keeps them side by side in its connection objects.
+struct PayloadLimitFields {
+  vdk::be_u32 settings;
+  vdk::be_u8 counts_header;
+};
+VDK_RECORD_SIZE(PayloadLimitFields, 5);
+inline constexpr uint32_t kTransportSettingsDatagramLimit = 8;
+
 // Methods of a request provider that SubmitProviderRequest calls.
 inline constexpr uint32_t kProviderCreateRequestSlot = 2;
 inline constexpr uint32_t kProviderSubmitSlot = 5;

@@ -7,6 +7,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "online/foundation/framework_class.h"
+#include "online/foundation/net_socket.h"
 #include "online/foundation/object_methods.h"
 
 namespace tavo::online::core_runtime {
@@ -68,6 +69,14 @@ uint32_t BitCursorByteAddress(uint32_t cursor) {
   vdk::guest::Enter<"BitCursorByteAddress">();
   const BitCursor& record = At<BitCursor>(cursor);
   return (record.bytes & ~3u) + (record.bit_position >> 3);
+}
+
+uint32_t MaxPayloadSize(uint32_t fields) {
+  vdk::guest::Enter<"MaxPayloadSize">();
+  const PayloadLimitFields& record = At<PayloadLimitFields>(fields);
+  const uint32_t limit = At<vdk::be_u32>(record.settings + kTransportSettingsDatagramLimit);
+  if (record.counts_header == 0) return limit;
+  return limit - (foundation::GetUseVdp() != 0 ? 31u : 29u);
 }
 
 uint32_t IpAddressObjectTable() {

@@ -40,6 +40,11 @@ uint32_t ByteArrayData(uint32_t array);
 // (byte pointer with its two low bits cleared) + bit position / 8.
 uint32_t BitCursorByteAddress(uint32_t cursor);
 
+// The datagram size limit of the connection's transport settings, less the per-datagram header
+// (31 bytes with the platform-protocol setting on, 29 with it off) when the connection counts it.
+// `fields` is the connection's PayloadLimitFields. Computed in 32 bits.
+uint32_t MaxPayloadSize(uint32_t fields);
+
 // The object reached through the holder's first word and then that word's first word: its slot
 // 8 called with the other arguments unchanged, its result returned.
 template <typename Result, typename... Args>
