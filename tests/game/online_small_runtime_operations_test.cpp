@@ -183,7 +183,12 @@ TEST_F(SmallRuntimeOperationsTest, ThePayloadLimitLosesTheHeaderOnlyWhereTheConn
   EXPECT_EQ(core::MaxPayloadSize(kRecord), 1233u);
   PlantU8(kRecord + 4, 0);
   EXPECT_EQ(core::MaxPayloadSize(kRecord), 1264u);
+  // A limit below the header leaves no room instead of wrapping.
+  PlantU8(kRecord + 4, 1);
+  PlantU32(kSettings + 8, 30);
+  EXPECT_EQ(core::MaxPayloadSize(kRecord), 0u);
   tavo::online::foundation::SetUseVdp(0);
+  EXPECT_EQ(core::MaxPayloadSize(kRecord), 1u);
 }
 
 }  // namespace

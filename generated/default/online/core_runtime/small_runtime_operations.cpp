@@ -76,7 +76,9 @@ uint32_t MaxPayloadSize(uint32_t fields) {
   const PayloadLimitFields& record = At<PayloadLimitFields>(fields);
   const uint32_t limit = At<vdk::be_u32>(record.settings + kTransportSettingsDatagramLimit);
   if (record.counts_header == 0) return limit;
-  return limit - (foundation::GetUseVdp() != 0 ? 31u : 29u);
+  const uint32_t header = foundation::GetUseVdp() != 0 ? 31u : 29u;
+  // A limit below the header leaves no room, rather than wrapping to a huge size.
+  return limit > header ? limit - header : 0u;
 }
 
 uint32_t IpAddressObjectTable() {

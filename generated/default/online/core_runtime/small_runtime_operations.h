@@ -42,7 +42,7 @@ uint32_t BitCursorByteAddress(uint32_t cursor);
 
 // The datagram size limit of the connection's transport settings, less the per-datagram header
 // (31 bytes with the platform-protocol setting on, 29 with it off) when the connection counts it.
-// `fields` is the connection's PayloadLimitFields. Computed in 32 bits.
+// `fields` is the connection's PayloadLimitFields. A limit below the header gives 0.
 uint32_t MaxPayloadSize(uint32_t fields);
 
 // The object reached through the holder's first word and then that word's first word: its slot
