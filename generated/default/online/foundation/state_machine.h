@@ -56,12 +56,14 @@ void DispatchEvent(uint32_t machine, uint32_t event);
 // enclosing state when the exit action is handled). The first step of every transition.
 void StateMachineExitToSource(uint32_t machine);
 
-// The transition from the source state to `target`, with its first step.
+// The transition from the source state to `target`, with its first step (the engine's one-off
+// transition).
 void TransitionTo(uint32_t machine, uint32_t target);
 
 // The same transition without its first step, recording its handled calls into the
 // TransitionRecord at `record`. A transition of more than seven handled calls is performed but
-// leaves the record unfilled (it is searched again next time).
+// leaves the record unfilled (it is searched again next time). Also known as
+// StateMachineRecordTransition.
 void RecordTransition(uint32_t machine, uint32_t record, uint32_t target);
 
 }  // namespace tavo::online::foundation

@@ -8,7 +8,8 @@
 namespace tavo::online::strings {
 
 // Trims the buffer's size to its capacity when it is larger (the trim is stored), then transforms
-// that many bytes of its data in place. Always 0.
+// that many bytes of its data in place. Always 0. Also known as KeyedCipherEncryptInPlace and
+// KeyedCipherDecryptInPlace.
 uint32_t KeyedCipherTransformBuffer(uint32_t cipher, uint32_t buffer);
 // Rebuilds the transform state from the cipher's current key.
 void KeyedCipherKeySetup(uint32_t cipher);

@@ -7,7 +7,8 @@
 
 namespace tavo::online::strings {
 
-// The OR of every child's state (its slot 16), in list order; 0 without children.
+// The OR of every child's state (its slot 16), in list order; 0 without children. (Also known as
+// CombinedChildStates.)
 uint32_t LifecycleOrChildStates(uint32_t composite);
 
 // LifecycleCombineStates of the children's OR; with the hold word set, InUse for Running or
