@@ -440,6 +440,33 @@ TEST_F(TreeFromDataTest, ItemsOutsideTheMeshOrTheTreeArePassedOver) {
   EXPECT_EQ(Hits()[0].part, 0);
 }
 
+// A leaf whose count passes the tree's 3 items is read for 3 by every walk: the collect query
+// and the yes-or-no test agree. The list: part 5 (no such part), sphere 9 (no such element), then
+// the triangle, the sphere and the box, which only a walk past the cut would reach.
+TEST_F(TreeFromDataTest, ALeafCountPastTheItemsIsCutAlikeByEveryWalk) {
+  const PlantedMesh m = Scene();
+  struct Case {
+    const char* name;
+    uint8_t count_high, count_low;
+    std::vector<float> from, to;
+    uint32_t hit;
+  };
+  const Case cases[] = {
+      {"five, through all three", 0, 5, {1, 1, 5}, {1, 1, -5}, 1},
+      {"five, the sphere only", 0, 5, {1, 1, 5}, {1, 1, 2.5f}, 0},
+      {"65535, through all three", 0xFF, 0xFF, {1, 1, 5}, {1, 1, -5}, 1},
+      {"65535, the sphere only", 0xFF, 0xFF, {1, 1, 5}, {1, 1, 2.5f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Leaf(m, {c.count_high, c.count_low, 5, 0, 1, 9, 0, 0, 1, 0, 2, 0}, {0, 1, 2}, 3);
+    Segment(c.from, c.to);
+    EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList),
+              c.hit);
+    EXPECT_EQ(kSegmentHitsCollisionMesh(kStart, kDelta, m.mesh), c.hit);
+  }
+}
+
 TEST_F(TreeFromDataTest, ALeafOfThreeHundredItemsHasAllTested) {
   // 300 copies of the triangle in one part; element numbers from 128 on take two bytes.
   PlantedMesh m = PlantMesh({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, 1);

@@ -18,4 +18,12 @@ inline int32_t ReadLeafItemNumber(uint32_t& at) {
   return (first & 0x7F) * 256 + second;
 }
 
+// How many items are read from the leaf list at list: its count, cut at the tree's item count (a
+// leaf lists each item at most once); a leaf without a list has none.
+inline int32_t LeafItemCount(uint32_t list, int32_t tree_items) {
+  if (list == 0 || tree_items <= 0) return 0;
+  const int32_t count = vdk::guest::At<vdk::be_u16>(list);
+  return count < tree_items ? count : tree_items;
+}
+
 }  // namespace tavo::render::collision

@@ -132,8 +132,7 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
   const int32_t part_count = CountOf(mesh->partCount);
   for (int32_t l = 0; l < n; ++l) {
     const uint32_t items = GuestPtr<CollisionTreeNode>(list->leaves[l])->items;
-    if (items == 0) continue;
-    const int32_t listed = CountOf(vdk::guest::At<vdk::be_u16>(items));
+    const int32_t listed = LeafItemCount(items, item_count);
     uint32_t position = items + 2;
     for (int32_t k = 0; k < listed; ++k) {
       const int32_t p = ReadLeafItemNumber(position);

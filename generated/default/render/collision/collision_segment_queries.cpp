@@ -21,6 +21,7 @@
 #include "render/collision/collision_mesh_internal.h"
 #include "render/collision/collision_mesh_view.h"
 #include "render/collision/collision_records.h"
+#include "render/collision/collision_tree_internal.h"
 
 namespace tavo::render::collision {
 
@@ -29,7 +30,6 @@ using vdk::GuestPtr;
 
 namespace {
 
-inline constexpr int32_t kLeafListCapacity = 100;
 inline constexpr uint16_t kUnfilteredMaterialFlags = 0xA000;
 
 // The segment as the element tests take it; s and d are start and delta as host floats, read
@@ -150,13 +150,13 @@ void WalkParts(const MeshView& m, Segment seg, uint32_t filter_mesh, HitSink& si
 // The items of the tree leaves the segment crosses, each tested once per walk.
 void WalkTree(uint32_t mesh, const MeshView& m, Segment seg, bool filter, HitSink& sink) {
   const GuestPtr<CollisionTree> tree = MeshAt(mesh)->tree;
-  vdk::guest::StackLocal<std::array<vdk::be_u32, kLeafListCapacity>> leaves;
-  vdk::guest::StackLocal<std::array<vdk::be_f32, kLeafListCapacity>> keys;
+  vdk::guest::StackLocal<std::array<vdk::be_u32, kTreeLeafListCapacity>> leaves;
+  vdk::guest::StackLocal<std::array<vdk::be_f32, kTreeLeafListCapacity>> keys;
   vdk::guest::StackLocal<vdk::be_s16> count;
   CollectLeavesAlongSegment(tree.address(), seg.start, seg.delta, leaves.address(), keys.address(),
                             count.address());
   ItemVisits visits;
-  const int32_t leaf_count = std::clamp<int32_t>(*count, 0, kLeafListCapacity);
+  const int32_t leaf_count = std::clamp<int32_t>(*count, 0, kTreeLeafListCapacity);
   const int32_t items = CountOf(tree->itemCount);
   const GuestPtr<vdk::be_u16> first_item = tree->firstItem;
   // With the mask 0 the walk calls nothing that could set it: it is read once.
@@ -173,8 +173,7 @@ void WalkTree(uint32_t mesh, const MeshView& m, Segment seg, bool filter, HitSin
   for (int32_t i = 0; i < leaf_count; ++i) {
     const uint32_t leaf = (*leaves)[i];
     uint32_t at = GuestPtr<CollisionTreeNode>(leaf)->items;
-    // A leaf lists each item once: a count beyond the tree's items is cut there.
-    const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
+    const int32_t listed = LeafItemCount(at, items);
     at += 2;
     for (int32_t k = 0; k < listed; ++k) {
       const int32_t p = ReadLeafItemNumber(at);
