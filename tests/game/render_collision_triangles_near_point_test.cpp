@@ -1,6 +1,7 @@
 // Triangles near a point: an edge within the radius (exactly at it counts, the face's interior
 // does not), the list's capacity, the material exclusions and the flag byte, and the tree path's
 // leaves, visit stamps and item numbers; the dynamic mesh's twin and the two appenders.
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -69,9 +70,14 @@ class TrianglesNearPointTest : public DynamicMeshPlanting {
     return refs;
   }
 
-  // A tree for the mesh: items 0 (part 0's triangle) and 1 (part 1's), the leaves the leaf
-  // collection hands over, each with its item list bytes (0 for a leaf without a list).
-  void PlantTree(const std::vector<std::vector<uint8_t>>& lists) {
+  // A tree for the mesh: items 0 (part 0's triangle) and 1 (part 1's); the root divided, its
+  // children the given leaves in octant order (empty leaves after them), each with its item list
+  // bytes (none for a leaf without a list) and its box (by default one holding everything).
+  struct Leaf {
+    std::vector<uint8_t> bytes;
+    std::vector<std::vector<float>> box = {{-100, -100, -100}, {100, 100, 100}};
+  };
+  void PlantTree(const std::vector<Leaf>& leaves) {
     const uint32_t tree = Take(36);
     const uint32_t first = Take(4);
     PlantU16(first, 0);
@@ -79,32 +85,28 @@ class TrianglesNearPointTest : public DynamicMeshPlanting {
     PlantU16(tree + 4, 2);
     PlantU32(tree + 8, first);
     PlantU32(mesh_.mesh + 20, tree);
-    leaves_.clear();
-    for (const auto& bytes : lists) {
+    const uint32_t root = Take(32);
+    const uint32_t children = Take(32);
+    PlantVertices(root, Leaf{}.box);
+    PlantU32(root + 24, children);
+    PlantU32(tree, root);
+    for (uint32_t k = 0; k < 8; ++k) {
+      const Leaf leaf = k < leaves.size() ? leaves[k] : Leaf{};
       const uint32_t node = Take(32);
-      if (!bytes.empty()) {
-        const uint32_t items = Take(static_cast<uint32_t>(bytes.size()));
-        PlantBytes(items, bytes);
+      PlantVertices(node, leaf.box);
+      if (!leaf.bytes.empty()) {
+        const uint32_t items = Take(static_cast<uint32_t>(leaf.bytes.size()));
+        PlantBytes(items, leaf.bytes);
         PlantU32(node + 28, items);
       }
-      leaves_.push_back(node);
+      PlantU32(children + 4 * k, node);
     }
     PlantU32(kStampsWord, kStamps);
     PlantU32(kLargestWord, 2);
     PlantU32(kStampWord, 41);
-    RegisterDouble(collision::kCollectLeavesInBox,
-                   [this](uint32_t, uint32_t min, uint32_t max, uint32_t leaves, uint32_t count) {
-                     boxes_.push_back({ReadFloat(min), ReadFloat(min + 4), ReadFloat(min + 8),
-                                       ReadFloat(max), ReadFloat(max + 4), ReadFloat(max + 8)});
-                     for (size_t i = 0; i < leaves_.size(); ++i)
-                       PlantU32(leaves + 4 * static_cast<uint32_t>(i), leaves_[i]);
-                     PlantU16(count, static_cast<uint16_t>(leaves_.size()));
-                   });
   }
 
   PlantedMesh mesh_{};
-  std::vector<uint32_t> leaves_;
-  std::vector<std::vector<float>> boxes_;
 };
 
 TEST_F(TrianglesNearPointTest, EdgesWithinTheRadiusWithoutATree) {
@@ -166,12 +168,10 @@ TEST_F(TrianglesNearPointTest, TreeLeavesListEachItemOnce) {
   // with its top bit set). The second leaf lists both items again, the element of the first as
   // two bytes; the third has no list; the fourth names part 7 (past the parts) and element 5 of
   // part 1 (past the tree's items).
-  PlantTree({{0, 2, 0, 0, 1, 0}, {0, 2, 1, 0, 0, 0x80, 0x00}, {}, {0, 2, 7, 0, 1, 5}});
+  PlantTree({{{0, 2, 0, 0, 1, 0}}, {{0, 2, 1, 0, 0, 0x80, 0x00}}, {}, {{0, 2, 7, 0, 1, 5}}});
   EXPECT_EQ(Collect(9.1f), 1u);
   EXPECT_EQ(ReadRefs(), (Refs{{0, 0}, {1, 0}}));
   EXPECT_EQ(ReadU8(kFlag), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], (std::vector<float>{1 - 9.1f, 1 - 9.1f, -9.1f, 1 + 9.1f, 1 + 9.1f, 9.1f}));
   EXPECT_EQ(ReadU32(kStampWord), 42u);
   EXPECT_EQ(ReadU32(kStamps), 42u);
   EXPECT_EQ(ReadU32(kStamps + 4), 42u);
@@ -188,6 +188,17 @@ TEST_F(TrianglesNearPointTest, TreeLeavesListEachItemOnce) {
   EXPECT_EQ(ReadRefs(), (Refs{{1, 0}}));
   EXPECT_EQ(ReadU8(kFlag), 1);
   EXPECT_EQ(ReadU32(kStamps), 44u);
+}
+
+// The leaves are those of the box around the sphere, (1, 1, 0) +- 9.1: one touching its upper x
+// face is met, one a float beyond it is not.
+TEST_F(TrianglesNearPointTest, TheLeavesAreThoseTheBoxAroundTheSphereMeets) {
+  const float face = 1 + 9.1f;
+  const float beyond = std::nextafter(face, 100.0f);
+  PlantTree({{{0, 1, 1, 0}, {{face, -1, -1}, {20, 1, 1}}},
+             {{0, 1, 0, 0}, {{beyond, -1, -1}, {20, 1, 1}}}});
+  EXPECT_EQ(Collect(9.1f), 1u);
+  EXPECT_EQ(ReadRefs(), (Refs{{1, 0}}));
 }
 
 TEST_F(TrianglesNearPointTest, TreeWithoutLeavesStillRaisesTheStamp) {

@@ -140,16 +140,15 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
   vdk::guest::StackLocal<Query> query;
   const uint32_t q = query.address();
   BoxAroundSphere(q + offsetof(Query, box), q + offsetof(Query, box) + 12, point, radius);
-  kCollectLeavesInBox(tree.address(), q + offsetof(Query, box), q + offsetof(Query, box) + 12,
-                      q + offsetof(Query, leaves), q + offsetof(Query, count));
+  CollectLeavesInBox(tree.address(), q + offsetof(Query, box), q + offsetof(Query, box) + 12,
+                     q + offsetof(Query, leaves), q + offsetof(Query, count));
   ItemVisits visits;
   const int32_t items = CountOf(tree->itemCount);
   const vdk::GuestPtr<vdk::be_u16> first_item = tree->firstItem;
   const int32_t leaf_count = std::clamp<int32_t>(query->count, 0, kTreeLeafListCapacity);
   for (int32_t i = 0; i < leaf_count; ++i) {
     uint32_t at = vdk::GuestPtr<CollisionTreeNode>(query->leaves[i])->items;
-    if (at == 0) continue;
-    const int32_t listed = std::min<int32_t>(vdk::guest::At<vdk::be_u16>(at), items);
+    const int32_t listed = LeafItemCount(at, items);
     at += 2;
     for (int32_t k = 0; k < listed; ++k) {
       const int32_t p = ReadLeafItemNumber(at);

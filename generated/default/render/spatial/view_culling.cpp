@@ -220,8 +220,8 @@ VDK_GUEST_FUNCTION(kClassifySphereAgainstViewVolume, ClassifySphereAgainstViewVo
 
 uint32_t ClassifySphereInCurrentSpace(ViewPtr view, Vec3Ptr centre, uint32_t flags, float radius) {
   vdk::guest::Enter<"ClassifySphereInCurrentSpace">();
-  return kClassifySphereAgainstViewVolume(view, centre, 0, *engine::scene::kCurrentSceneTransform,
-                                          flags, radius);
+  return ClassifySphereAgainstViewVolume(view, centre, 0, *engine::scene::kCurrentSceneTransform,
+                                         flags, radius);
 }
 
 void SetViewCullFloat(float far_distance) {

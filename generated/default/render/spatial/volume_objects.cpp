@@ -37,25 +37,25 @@ MeshPtr CreateSphereMesh() {
   vdk::guest::StackLocal<vdk::be_u32> cell;
   vdk::guest::StackLocal<vdk::be_u16> slot;
   vdk::guest::StackLocal<Vector3> origin;
-  kCreateDynamicMesh(cell.address(), 1, 1);
+  CreateDynamicMesh(cell.address(), 1, 1);
   const MeshPtr mesh(*cell);
-  kAddSpherePart(mesh, slot.ptr(), 1);
+  AddSpherePart(mesh, slot.ptr(), 1);
   const auto s = static_cast<int16_t>(static_cast<uint16_t>(*slot));
   const float zero = *image::kZero;
   origin->x = zero;
   origin->y = zero;
   origin->z = zero;
-  kSetMeshVertex(mesh, origin.ptr(), 0);
-  kSetSphereElementVertex(mesh, s, 0, 0);
-  kSetSphereElementRadius(mesh, s, 0, zero);
-  kSetSphereElementMaterial(mesh, s, 0, *kDefaultVolumeMaterial);
+  SetMeshVertex(mesh, origin.ptr(), 0);
+  SetSphereElementVertex(mesh, s, 0, 0);
+  SetSphereElementRadius(mesh, s, 0, zero);
+  SetSphereElementMaterial(mesh, s, 0, *kDefaultVolumeMaterial);
   return mesh;
 }
 
 void SetSphereMeshSphere(Vec3Ptr centre, float radius, MeshPtr mesh) {
   vdk::guest::Enter<"SetSphereMeshSphere">();
-  kSetMeshVertex(mesh, centre, 0);
-  kSetSphereElementRadius(mesh, 0, 0, radius);
+  SetMeshVertex(mesh, centre, 0);
+  SetSphereElementRadius(mesh, 0, 0, radius);
 }
 
 void SetSphereMeshFromSphere(MeshPtr mesh, SpherePtr sphere) {
@@ -73,7 +73,7 @@ void GetSphereMeshSphere(Vec3Ptr out_centre, vdk::GuestPtr<vdk::be_f32> out_radi
   const uint16_t vertex = GetSphereElementVertex(mesh, 0, 0);
   // The centre is the element's vertex; one outside the mesh's vertices leaves it unwritten.
   if (collision::Holds(static_cast<uint16_t>(mesh->vertexCount), static_cast<int16_t>(vertex)))
-    kGetMeshVertex(mesh, out_centre, static_cast<int16_t>(vertex));
+    GetMeshVertex(mesh, out_centre, static_cast<int16_t>(vertex));
   *out_radius = GetSphereElementRadius(mesh, 0, 0);
 }
 
