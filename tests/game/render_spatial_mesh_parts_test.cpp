@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,41 @@ TEST_F(MeshPartsTest, AddersTakeTheFirstFreeSlot) {
     EXPECT_EQ(ReadU16(header + c.group_offset), 0xFFFF);
     EXPECT_EQ(GetPartGroupId(Mesh(mesh), 1), 0xFFFFu);
   }
+}
+
+// The allocator refuses the header: nothing is written through it, no array is asked for, the
+// creator gives 0 and the adder's slot stays free (the slot is still reported, as before the
+// header is made).
+TEST_F(MeshPartsTest, ARefusedHeaderMakesNoPart) {
+  const std::vector<std::pair<std::string, std::function<void(MeshPtr, U16Ptr)>>> adders = {
+      {"tex triangles", [](MeshPtr m, U16Ptr) { AddTexTrianglePart(m, 0, 3); }},
+      {"sprites", [](MeshPtr m, U16Ptr o) { AddSpritePart(m, o, 4); }},
+      {"local", [](MeshPtr m, U16Ptr) { AddLocalPart(m, 0, 6, 4, 5); }},
+      {"lines", [](MeshPtr m, U16Ptr o) { AddLinePart(m, o, 2); }},
+      {"triangles", [](MeshPtr m, U16Ptr o) { kAddKeyedListEntry(m, o, 2, 4, 1); }},
+      {"no triangles", [](MeshPtr m, U16Ptr o) { kAddKeyedListEntry(m, o, 0, 4, 1); }},
+      {"points", [](MeshPtr m, U16Ptr o) { AddPointPart(m, o, 3); }},
+      {"spheres", [](MeshPtr m, U16Ptr o) { kAddSpherePart(m, o, 2); }},
+      {"segments", [](MeshPtr m, U16Ptr o) { AddSegmentPart(m, o, 2); }},
+      {"pairs", [](MeshPtr m, U16Ptr o) { kAddPairPart(m, o, 2); }},
+      {"dual", [](MeshPtr m, U16Ptr o) { AddDualArrayPart(m, o, 3, 2); }},
+  };
+  for (const auto& [name, add] : adders) {
+    SCOPED_TRACE(name);
+    const uint32_t mesh = PlantMesh(1, 3);
+    PlantPart(mesh, 0, 1, 80);
+    allocations_.clear();
+    fail_at_ = 0;
+    add(Mesh(mesh), U16Ptr(kCell));
+    EXPECT_EQ(allocations_.size(), 1u);
+    EXPECT_EQ(ReadU16s(ReadU32(mesh + kKinds), 3), (std::vector<uint16_t>{1, 0, 0}));
+    EXPECT_EQ(ReadU32(ReadU32(mesh + kParts) + 4), 0u);
+  }
+  allocations_.clear();
+  EXPECT_EQ(CreateTrianglePart(3, 2, 1), 0u);
+  allocations_.clear();
+  EXPECT_EQ(CreateMultiArrayRecord(5, 1), 0u);
+  EXPECT_EQ(allocations_.size(), 1u);
 }
 
 TEST_F(MeshPartsTest, AFullMeshTakesNoPartAndLeavesTheOutCell) {

@@ -24,8 +24,19 @@ using detail::Release;
 
 namespace detail {
 
+vdk::LogCategoryId SpatialLog() {
+  static const vdk::LogCategoryId category = vdk::RegisterLogCategory("spatial");
+  return category;
+}
+
 uint32_t Allocate(uint32_t size, uint32_t channel) {
   return engine::memory::kEngineAlloc(size, channel);
+}
+
+uint32_t AllocateHeader(uint32_t size, const char* what) {
+  const uint32_t header = Allocate(size, kFirstChannel);
+  if (header == 0) VDK_LOG_WARN(SpatialLog(), "no room for a {} part header; no part made", what);
+  return header;
 }
 
 void Release(U32Ptr cell) {

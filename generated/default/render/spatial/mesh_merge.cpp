@@ -15,11 +15,7 @@ namespace tavo::render::spatial {
 namespace {
 
 using collision::CountOf;
-
-vdk::LogCategoryId SpatialLog() {
-  static const vdk::LogCategoryId category = vdk::RegisterLogCategory("spatial");
-  return category;
-}
+using detail::SpatialLog;
 
 // The most a 16-bit vertex or element count holds as a count (read signed).
 constexpr int32_t kMaxCount = 0x7FFF;

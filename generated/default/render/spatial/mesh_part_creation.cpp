@@ -13,6 +13,7 @@ namespace tavo::render::spatial {
 
 using detail::AddPart;
 using detail::Allocate;
+using detail::AllocateHeader;
 using detail::ArrayBytes;
 using detail::ElementAt;
 using detail::kFirstChannel;
@@ -30,7 +31,8 @@ void SetGroupField(vdk::GuestPtr<PairPart> part) {
 // A header of an element array, its count and no group (kinds 7, 8 and 9).
 template <typename Part, typename Element>
 uint32_t CreateElementPart(int16_t count) {
-  const vdk::GuestPtr<Part> part(Allocate(sizeof(Part), kFirstChannel));
+  const vdk::GuestPtr<Part> part(AllocateHeader(sizeof(Part), "element"));
+  if (!part) return 0;
   part->elements = Allocate(ArrayBytes(count, sizeof(Element)), kFirstChannel);
   part->elementCount = static_cast<uint16_t>(count);
   SetGroupField(part);
@@ -53,7 +55,9 @@ vdk::GuestPtr<PairElement> Pair(MeshPtr mesh, int16_t slot, int16_t pair) {
 
 uint32_t CreateTrianglePart(int16_t triangles, int16_t coordinates, int16_t texture_sets) {
   vdk::guest::Enter<"CreateTrianglePart">();
-  const vdk::GuestPtr<TriangleListPart> part(Allocate(sizeof(TriangleListPart), kFirstChannel));
+  const vdk::GuestPtr<TriangleListPart> part(
+      AllocateHeader(sizeof(TriangleListPart), "triangle list"));
+  if (!part) return 0;
   part->material = 0;
   part->triangleCount = static_cast<uint16_t>(triangles);
   part->texCoordCount = static_cast<uint16_t>(coordinates);
@@ -92,7 +96,8 @@ uint32_t CreateTrianglePart(int16_t triangles, int16_t coordinates, int16_t text
 
 uint32_t CreatePointPart(int16_t points) {
   vdk::guest::Enter<"CreatePointPart">();
-  const vdk::GuestPtr<PointPart> part(Allocate(sizeof(PointPart), kFirstChannel));
+  const vdk::GuestPtr<PointPart> part(AllocateHeader(sizeof(PointPart), "point list"));
+  if (!part) return 0;
   part->value = 0.0f;
   part->indices = U16Ptr(Allocate(ArrayBytes(points, sizeof(vdk::be_u16)), kFirstChannel));
   part->word = 0;
@@ -118,7 +123,8 @@ uint32_t CreatePairPart(int16_t pairs) {
 
 uint32_t CreateDualArrayPart(int16_t first_count, int16_t second_count) {
   vdk::guest::Enter<"CreateDualArrayPart">();
-  const vdk::GuestPtr<DualArrayPart> part(Allocate(sizeof(DualArrayPart), kFirstChannel));
+  const vdk::GuestPtr<DualArrayPart> part(AllocateHeader(sizeof(DualArrayPart), "two-array"));
+  if (!part) return 0;
   part->first = Allocate(ArrayBytes(first_count, kDualFirstEntrySize), kFirstChannel);
   part->second = Allocate(ArrayBytes(second_count, kDualSecondEntrySize), kFirstChannel);
   part->firstCount = static_cast<uint16_t>(first_count);
@@ -129,7 +135,9 @@ uint32_t CreateDualArrayPart(int16_t first_count, int16_t second_count) {
 uint32_t CreateMultiArrayRecord(int16_t count, int16_t second_count) {
   vdk::guest::Enter<"CreateMultiArrayRecord">();
   if (second_count == 0) second_count = 1;
-  const vdk::GuestPtr<MultiArrayRecord> record(Allocate(sizeof(MultiArrayRecord), kFirstChannel));
+  const vdk::GuestPtr<MultiArrayRecord> record(
+      AllocateHeader(sizeof(MultiArrayRecord), "multi-array"));
+  if (!record) return 0;
   record->word = 0;
   record->count = static_cast<uint16_t>(count);
   record->secondCount = static_cast<uint16_t>(second_count);

@@ -11,6 +11,7 @@ namespace tavo::render::spatial {
 
 using detail::AddPart;
 using detail::Allocate;
+using detail::AllocateHeader;
 using detail::ArrayBytes;
 using detail::ElementAt;
 using detail::kFirstChannel;
@@ -19,7 +20,9 @@ using detail::PartAt;
 
 uint32_t CreateTexTrianglePart(int16_t triangles) {
   vdk::guest::Enter<"CreateTexTrianglePart">();
-  const vdk::GuestPtr<TexTrianglePart> part(Allocate(sizeof(TexTrianglePart), kFirstChannel));
+  const vdk::GuestPtr<TexTrianglePart> part(
+      AllocateHeader(sizeof(TexTrianglePart), "textured triangle"));
+  if (!part) return 0;
   part->triangleCount = static_cast<uint16_t>(triangles);
   part->triangles = vdk::GuestPtr<TexTriangle>(
       Allocate(ArrayBytes(triangles, sizeof(TexTriangle)), kFirstChannel));
@@ -30,7 +33,8 @@ uint32_t CreateTexTrianglePart(int16_t triangles) {
 
 uint32_t CreateSpritePart(int16_t sprites) {
   vdk::guest::Enter<"CreateSpritePart">();
-  const vdk::GuestPtr<SpritePart> part(Allocate(sizeof(SpritePart), kFirstChannel));
+  const vdk::GuestPtr<SpritePart> part(AllocateHeader(sizeof(SpritePart), "sprite"));
+  if (!part) return 0;
   part->elements = vdk::GuestPtr<SpriteElement>(
       Allocate(ArrayBytes(sprites, sizeof(SpriteElement)), kFirstChannel));
   part->elementCount = static_cast<uint16_t>(sprites);
@@ -41,7 +45,8 @@ uint32_t CreateSpritePart(int16_t sprites) {
 
 uint32_t CreateLocalPart(int16_t indices, int16_t coordinates, int16_t vertices) {
   vdk::guest::Enter<"CreateLocalPart">();
-  const vdk::GuestPtr<LocalPart> part(Allocate(sizeof(LocalPart), kFirstChannel));
+  const vdk::GuestPtr<LocalPart> part(AllocateHeader(sizeof(LocalPart), "local vertex"));
+  if (!part) return 0;
   part->indices = U16Ptr(Allocate(ArrayBytes(indices, sizeof(vdk::be_u16)), kFirstChannel));
   part->positions = Vec3Ptr(Allocate(ArrayBytes(vertices, sizeof(Vector3)), kFirstChannel));
   part->texCoords = TexPairPtr(Allocate(ArrayBytes(coordinates, sizeof(TexPair)), kFirstChannel));
@@ -53,7 +58,8 @@ uint32_t CreateLocalPart(int16_t indices, int16_t coordinates, int16_t vertices)
 
 uint32_t CreateLinePart(int16_t lines) {
   vdk::guest::Enter<"CreateLinePart">();
-  const vdk::GuestPtr<LinePart> part(Allocate(sizeof(LinePart), kFirstChannel));
+  const vdk::GuestPtr<LinePart> part(AllocateHeader(sizeof(LinePart), "line"));
+  if (!part) return 0;
   part->lines =
       vdk::GuestPtr<IndexPair>(Allocate(ArrayBytes(lines, sizeof(IndexPair)), kFirstChannel));
   part->words = U32Ptr(Allocate(ArrayBytes(lines, sizeof(vdk::be_u32)), kFirstChannel));

@@ -43,6 +43,7 @@ void InitDynamicMesh(MeshPtr mesh, int16_t vertices, int16_t slots);
 // Allocate, store the mesh into the word at out, initialise, set the record count.
 inline constexpr vdk::guest::Entry<0x8229E368, void(uint32_t out, int16_t vertices, int16_t slots)>
     kCreateDynamicMesh;
+void CreateDynamicMesh(uint32_t out, int16_t vertices, int16_t slots);
 void CreateDynamicMeshWithRecords(uint32_t out, int16_t vertices, int16_t slots, int16_t records);
 inline constexpr vdk::guest::Entry<0x822A21E8, void(uint32_t out, int16_t vertices, int16_t slots)>
     kCreateDynamicMeshSecondary;
@@ -65,8 +66,10 @@ uint16_t GetMeshEdgeCount(MeshPtr mesh);
 // One position or normal copied in or out.
 inline constexpr vdk::guest::Entry<0x8229E408, void(MeshPtr mesh, Vec3Ptr in, int16_t vertex)>
     kSetMeshVertex;
+void SetMeshVertex(MeshPtr mesh, Vec3Ptr in, int16_t vertex);
 inline constexpr vdk::guest::Entry<0x8229E440, void(MeshPtr mesh, Vec3Ptr out, int16_t vertex)>
     kGetMeshVertex;
+void GetMeshVertex(MeshPtr mesh, Vec3Ptr out, int16_t vertex);
 void SetMeshNormal(MeshPtr mesh, Vec3Ptr in, int16_t vertex);
 void GetMeshNormal(MeshPtr mesh, Vec3Ptr out, int16_t vertex);
 // count positions from vertex first, copied in or out as one block (nothing for count <= 0).
@@ -102,6 +105,7 @@ inline constexpr vdk::guest::Entry<0x822A0C40, void(MeshPtr mesh, U16Ptr out, in
 void AddPointPart(MeshPtr mesh, U16Ptr out, int16_t points);
 inline constexpr vdk::guest::Entry<0x822A0D88, void(MeshPtr mesh, U16Ptr out, int16_t spheres)>
     kAddSpherePart;
+void AddSpherePart(MeshPtr mesh, U16Ptr out, int16_t spheres);
 void AddSegmentPart(MeshPtr mesh, U16Ptr out, int16_t segments);
 inline constexpr vdk::guest::Entry<0x822A0ED8, void(MeshPtr mesh, U16Ptr out, int16_t pairs)>
     kAddPairPart;
@@ -196,14 +200,17 @@ float GetLinePartFloat(MeshPtr mesh, int16_t slot);
 inline constexpr vdk::guest::Entry<0x822A0908,
                                    void(MeshPtr mesh, int16_t slot, int16_t sphere, float radius)>
     kSetSphereElementRadius;
+void SetSphereElementRadius(MeshPtr mesh, int16_t slot, int16_t sphere, float radius);
 float GetSphereElementRadius(MeshPtr mesh, int16_t slot, int16_t sphere);
 inline constexpr vdk::guest::Entry<0x822A0968, void(MeshPtr mesh, int16_t slot, int16_t sphere,
                                                     uint32_t material)>
     kSetSphereElementMaterial;
+void SetSphereElementMaterial(MeshPtr mesh, int16_t slot, int16_t sphere, uint32_t material);
 uint32_t GetSphereElementMaterial(MeshPtr mesh, int16_t slot, int16_t sphere);
 inline constexpr vdk::guest::Entry<0x822A08A8, void(MeshPtr mesh, int16_t slot, int16_t sphere,
                                                     uint16_t vertex)>
     kSetSphereElementVertex;
+void SetSphereElementVertex(MeshPtr mesh, int16_t slot, int16_t sphere, uint16_t vertex);
 uint16_t GetSphereElementVertex(MeshPtr mesh, int16_t slot, int16_t sphere);
 
 // Kind 8.
@@ -360,9 +367,8 @@ using TransformPtr = vdk::GuestPtr<engine::transform::Transform>;
 inline constexpr vdk::guest::Entry<0x8229FF28, void(ViewPtr view, float far_distance)>
     kUpdateViewCullingState;
 // A world-space box (minimum, maximum corner) against the view volume.
-inline constexpr vdk::guest::Entry<0x822A0088,
-                                   uint32_t(ViewPtr view, Vec3Ptr box_min, Vec3Ptr box_max,
-                                            uint32_t flags)>
+inline constexpr vdk::guest::Entry<0x822A0088, uint32_t(ViewPtr view, Vec3Ptr box_min,
+                                                        Vec3Ptr box_max, uint32_t flags)>
     kClassifyAgainstViewVolume;
 // A sphere whose centre the transform carries into camera space; the third word is not read.
 inline constexpr vdk::guest::Entry<0x822A0038,

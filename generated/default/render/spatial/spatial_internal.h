@@ -5,11 +5,15 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
 
 #include "render/spatial/spatial_api.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::spatial::detail {
+
+// The "spatial" log category.
+vdk::LogCategoryId SpatialLog();
 
 // The engine allocator's channels: the first (zero-filled) and the second (not cleared).
 inline constexpr uint32_t kFirstChannel = 0;
@@ -22,6 +26,9 @@ constexpr uint32_t ArrayBytes(int16_t count, uint32_t size) {
 }
 
 uint32_t Allocate(uint32_t size, uint32_t channel);
+// A part header of size bytes from the first channel; 0 (logged with what) when refused, and the
+// creator then writes nothing and returns 0.
+uint32_t AllocateHeader(uint32_t size, const char* what);
 // Releases the block the word at cell names (none for 0) and clears the word.
 void Release(U32Ptr cell);
 
@@ -47,7 +54,7 @@ vdk::GuestPtr<Element> ElementAt(uint32_t array, int16_t index) {
 int32_t FirstFreeSlot(MeshPtr mesh);
 
 // An adder: in the first free slot (nothing when none), the kind, the slot to out (when out is
-// not 0), then the header create() makes.
+// not 0), then the header create() makes; a header that could not be made leaves the slot free.
 template <typename Create>
 void AddPart(MeshPtr mesh, U16Ptr out, uint16_t kind, Create create) {
   const int32_t slot = FirstFreeSlot(mesh);
@@ -56,6 +63,7 @@ void AddPart(MeshPtr mesh, U16Ptr out, uint16_t kind, Create create) {
   if (out) *out = static_cast<uint16_t>(slot);
   const uint32_t header = create();
   *PartCell(mesh, static_cast<int16_t>(slot)) = header;
+  if (header == 0) *KindCell(mesh, static_cast<int16_t>(slot)) = kPartFree;  // no part after all
 }
 
 // Copies a vector or pair as its words (a float the code only moves keeps its bits).
