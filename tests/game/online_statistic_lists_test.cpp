@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
+#include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/core_runtime/statistic_lists.h"
 #include "online/online_methods.h"
@@ -191,6 +193,71 @@ TEST_F(StatisticListsTest, TwoThreadsCountUnderTheCountersLockWithoutLosingACoun
   second.join();
   EXPECT_EQ(ReadU32(kCounter),
             static_cast<uint32_t>(kRounds));  // 10000 up, 5000 up, 5000 down
+}
+
+TEST_F(StatisticListsTest, NamedStatisticsJoinTheListWithACopiedNameAndLeaveIt) {
+  constexpr uint32_t kName = kRecords + 0x300;
+  PlantString(kName, "message bytes");
+  for (uint32_t i = 0; i < 28; ++i) {
+    PlantU8(kFirst + i, 0xEE);
+    PlantU8(kSecond + i, 0xEE);
+  }
+  core::NamedStatisticInit(kFirst, kName);
+  core::NamedStatisticInit(kSecond, kName);
+  const uint32_t list = core::NamedStatisticListAddress();
+  EXPECT_EQ(ReadU32(list), kFirst);
+  EXPECT_EQ(ReadU32(list + 4), kSecond);
+  EXPECT_EQ(ReadU32(list + 12), 2u);
+  const uint32_t chars = ReadU32(kFirst + 8);
+  EXPECT_NE(chars, kName);  // a copy of its own
+  EXPECT_EQ(ReadString(chars), "message bytes");
+  EXPECT_EQ(ReadU32(kFirst + 12), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU32(kFirst + 16), 0u);
+  EXPECT_EQ(ReadU32(kFirst + 20), 0u);
+  EXPECT_EQ(ReadU32(kFirst + 24), 0u);
+
+  core::NamedStatisticDestroy(kFirst);
+  EXPECT_EQ(ReadU32(list), kSecond);
+  EXPECT_EQ(ReadU32(list + 12), 1u);
+  EXPECT_EQ(ReadU32(kSecond + 4), 0u);
+  core::NamedStatisticDestroy(kSecond);
+  EXPECT_EQ(ReadU32(list), 0u);
+  EXPECT_EQ(ReadU32(list + 12), 0u);
+}
+
+TEST_F(StatisticListsTest, TrackedObjectsJoinTheListWhenMadeAndLeaveItWhenDestroyed) {
+  const uint32_t first = core::FrameworkNew(12, 0, 0);
+  const uint32_t second = core::FrameworkNew(12, 0, 0);
+  EXPECT_EQ(core::TrackedObjectInit(first), first);
+  core::TrackedObjectInit(second);
+  const uint32_t list = core::GetTrackedObjectList();
+  EXPECT_TRUE(core::TrackingEnabled());
+  EXPECT_EQ(ReadU32(first), core::TrackedObjectTable());
+  EXPECT_EQ(ReadU32(list), first);
+  EXPECT_EQ(ReadU32(list + 4), second);
+  EXPECT_EQ(ReadU32(list + 12), 2u);
+  EXPECT_EQ(ReadU32(first + 4), second);  // links at words 1 and 2
+  EXPECT_EQ(ReadU32(second + 8), first);
+  // The base's notifications do nothing.
+  core::NotifyTrackedObjectsThreadFinished(list);
+  core::NotifyTrackedObjectsShutdown(list);
+
+  core::TrackedObjectDestroy(first);
+  EXPECT_EQ(ReadU32(list), second);
+  EXPECT_EQ(ReadU32(list + 12), 1u);
+  core::TrackedObjectDestroy(first);  // not listed any more: left alone
+  EXPECT_EQ(ReadU32(list + 12), 1u);
+  core::FrameworkDelete(first);
+  // The deleting destructor through the object's table: out of the list, storage released.
+  EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1u)), second);
+  EXPECT_EQ(ReadU32(list), 0u);
+  EXPECT_EQ(ReadU32(list + 12), 0u);
+
+  core::TrackedObjectListTeardown(list);
+  PlantU32(kFirst + 4, 0);
+  PlantU32(kFirst + 8, 0);
+  core::InstanceListAppend(list, kFirst);  // tracking off: nothing
+  EXPECT_EQ(ReadU32(list), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The named-statistic and tracked-object lists and the locked counter.
 #include "online/core_runtime/statistic_lists.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -13,7 +14,10 @@
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/core_runtime/intrusive_list.h"
+#include "online/foundation/framework_class.h"
 #include "online/foundation/framework_state.h"
+#include "online/online_methods.h"
+#include "online/strings/framework_string.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -66,6 +70,38 @@ ProcessList& TrackedObjects() {
 
 std::atomic<bool> g_tracking_enabled{false};
 
+// The tracked-object base class's methods, at addresses of our own.
+constexpr vdk::own::Block kListMethods = MethodRun(43, MethodGroup::kAllocationAndLocks);
+inline constexpr vdk::guest::Entry<kListMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kTrackedObjectDeletingDestructorEntry;
+inline constexpr vdk::guest::Entry<kListMethods.Address(1), void(uint32_t)>
+    kTrackedObjectOnTrackingShutdownEntry;
+inline constexpr vdk::guest::Entry<kListMethods.Address(2), void(uint32_t)>
+    kTrackedObjectOnThreadFinishedEntry;
+constexpr std::array<uint32_t, 3> kTrackedObjectSlots{
+    kTrackedObjectDeletingDestructorEntry.kAddress, kTrackedObjectOnTrackingShutdownEntry.kAddress,
+    kTrackedObjectOnThreadFinishedEntry.kAddress};
+constinit const foundation::FrameworkClass kTrackedObjectClass{"TrackedObject",
+                                                               kTrackedObjectSlots};
+
+uint32_t TrackedObjectDeletingDestructor(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter(kTrackedObjectDeletingDestructorEntry);
+  TrackedObjectDestroy(object);
+  if ((flags & 1) != 0) FrameworkDelete(object);
+  return object;
+}
+VDK_GUEST_FUNCTION(kTrackedObjectDeletingDestructorEntry, TrackedObjectDeletingDestructor);
+
+void TrackedObjectOnTrackingShutdown(uint32_t /*object*/) {
+  vdk::guest::Enter(kTrackedObjectOnTrackingShutdownEntry);
+}
+VDK_GUEST_FUNCTION(kTrackedObjectOnTrackingShutdownEntry, TrackedObjectOnTrackingShutdown);
+
+void TrackedObjectOnThreadFinished(uint32_t /*object*/) {
+  vdk::guest::Enter(kTrackedObjectOnThreadFinishedEntry);
+}
+VDK_GUEST_FUNCTION(kTrackedObjectOnThreadFinishedEntry, TrackedObjectOnThreadFinished);
+
 void ResetTracking() {
   g_tracking_enabled.store(false);
 }
@@ -94,6 +130,13 @@ void WalkList(uint32_t list, Visit visit) {
   }
 }
 
+// Whether `element` is in `list` through the links at kLinks: the head, or an element with a
+// preceding one (a taken-out element has both links null).
+template <ListLinks kLinks>
+bool Listed(uint32_t list, uint32_t element) {
+  return At<IntrusiveList>(list).head == element || IntrusiveListPrev<kLinks>(element) != 0;
+}
+
 void NotifyTracked(uint32_t list, uint32_t slot) {
   if (!g_tracking_enabled.load()) return;
   FrameworkScopedLock lock(LockOfList(list));
@@ -112,6 +155,32 @@ uint32_t NamedStatisticLockAddress() {
   vdk::guest::Enter<"NamedStatisticLockAddress">();
   const uint32_t list = NamedStatistics().Address();
   return list == 0 ? 0 : LockOfList(list);
+}
+
+void NamedStatisticInit(uint32_t entry, uint32_t name) {
+  vdk::guest::Enter<"NamedStatisticInit">();
+  NamedStatistic& statistic = At<NamedStatistic>(entry);
+  statistic.next = 0;
+  statistic.prev = 0;
+  strings::DuplicateString(entry + offsetof(NamedStatistic, name), name);
+  statistic.minimum = 0xFFFFFFFFu;
+  statistic.maximum = 0;
+  statistic.sum = 0;
+  statistic.samples = 0;
+  const uint32_t list = NamedStatistics().Address();
+  if (list == 0) return;
+  FrameworkScopedLock lock(LockOfList(list));
+  IntrusiveListPushBack<ListLinks::kWords1And2>(list, entry);
+}
+
+void NamedStatisticDestroy(uint32_t entry) {
+  vdk::guest::Enter<"NamedStatisticDestroy">();
+  if (const uint32_t list = NamedStatistics().Address(); list != 0) {
+    FrameworkScopedLock lock(LockOfList(list));
+    if (Listed<ListLinks::kWords1And2>(list, entry))
+      IntrusiveListErase<ListLinks::kWords1And2>(list, entry);
+  }
+  strings::StringDestroy(entry + offsetof(NamedStatistic, name));
 }
 
 void RecordStatisticSample(uint32_t entry, uint32_t value) {
@@ -150,6 +219,41 @@ uint32_t GetTrackedObjectList() {
   const uint32_t list = TrackedObjects().Address();
   if (list != 0) g_tracking_enabled.store(true);
   return list;
+}
+
+uint32_t TrackedObjectTable() {
+  return kTrackedObjectClass.Table();
+}
+
+uint32_t TrackedObjectInit(uint32_t object) {
+  vdk::guest::Enter<"TrackedObjectInit">();
+  TrackedObject& tracked = At<TrackedObject>(object);
+  tracked.table = TrackedObjectTable();
+  tracked.next = 0;
+  tracked.prev = 0;
+  InstanceListAppend(GetTrackedObjectList(), object);
+  return object;
+}
+
+void TrackedObjectDestroy(uint32_t object) {
+  vdk::guest::Enter<"TrackedObjectDestroy">();
+  At<TrackedObject>(object).table = TrackedObjectTable();
+  InstanceListRemove(GetTrackedObjectList(), object);
+}
+
+void InstanceListAppend(uint32_t list, uint32_t object) {
+  vdk::guest::Enter<"InstanceListAppend">();
+  if (!g_tracking_enabled.load() || list == 0) return;
+  FrameworkScopedLock lock(LockOfList(list));
+  IntrusiveListPushBack<ListLinks::kWords2And3>(list, object);
+}
+
+void InstanceListRemove(uint32_t list, uint32_t object) {
+  vdk::guest::Enter<"InstanceListRemove">();
+  if (!g_tracking_enabled.load() || list == 0) return;
+  FrameworkScopedLock lock(LockOfList(list));
+  if (Listed<ListLinks::kWords2And3>(list, object))
+    IntrusiveListErase<ListLinks::kWords2And3>(list, object);
 }
 
 bool TrackingEnabled() {

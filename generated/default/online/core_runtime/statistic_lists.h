@@ -17,6 +17,11 @@ namespace tavo::online::core_runtime {
 // The process-wide list of NamedStatistic entries and the lock object that guards it.
 uint32_t NamedStatisticListAddress();
 uint32_t NamedStatisticLockAddress();
+// The entry's constructor and destructor: the name copied into a string of its own, no samples
+// (minimum 0xFFFFFFFF, the rest 0), the entry appended under the list's lock; the destructor
+// unlinks it under the lock when it is listed, then frees its name.
+void NamedStatisticInit(uint32_t entry, uint32_t name);
+void NamedStatisticDestroy(uint32_t entry);
 // Adds a sample: sum += value (modulo 2^32), samples += 1, minimum / maximum lowered / raised
 // (unsigned). Takes no lock: the caller holds the entry's.
 void RecordStatisticSample(uint32_t entry, uint32_t value);
@@ -32,6 +37,17 @@ void ReportNamedStatistics();
 uint32_t GetTrackedObjectList();
 // True from the list's making until its teardown.
 bool TrackingEnabled();
+// The base class's method table: slot 0 its deleting destructor, slots 1 and 2 the notifications,
+// which do nothing in the base.
+uint32_t TrackedObjectTable();
+// The base constructor and destructor: the base table, and the object appended to / taken out
+// of the tracked-object list (only while tracking is on). Return / take the object.
+uint32_t TrackedObjectInit(uint32_t object);
+void TrackedObjectDestroy(uint32_t object);
+// Only while tracking is on, under the list's lock: the object (links at words 1 and 2) linked at
+// the tail, or taken out when it is listed (an object that is not is left alone).
+void InstanceListAppend(uint32_t list, uint32_t object);
+void InstanceListRemove(uint32_t list, uint32_t object);
 // With tracking on: OnTrackingShutdown (slot 1) / OnThreadFinished (slot 2) of every tracked
 // object, under the list's lock; a visited object must not unlink itself. Nothing with tracking
 // off.
