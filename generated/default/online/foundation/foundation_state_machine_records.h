@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/foundation/foundation_object_records.h"
+#include "online/strings/strings_container_records.h"
 
 namespace tavo::online::foundation {
 
@@ -131,27 +132,13 @@ struct UseGuardRecord {
 };
 VDK_RECORD_SIZE(UseGuardRecord, 12);
 
-// A standard list of 32-bit values: its sentinel node and its element count; each node holds
-// next, prev and the value.
-struct ValueListRecord {
-  vdk::be_u32 head;
-  vdk::be_u32 count;
-};
-VDK_RECORD_SIZE(ValueListRecord, 8);
-struct ValueListNode {
-  vdk::be_u32 next;
-  vdk::be_u32 prev;
-  vdk::be_u32 value;
-};
-VDK_RECORD_SIZE(ValueListNode, 12);
-
 // A lifecycle object whose state follows its children's: after the base, the hold word (non-zero:
 // the combined state is told as InUse / StopPending in place of Running / Stopping) and the list
 // of its child lifecycle objects.
 struct CompositeLifecycleRecord {
   LifecycleObjectRecord base;
   vdk::be_u32 hold;
-  ValueListRecord children;
+  strings::LinkedList children;  // of child lifecycle object addresses
 };
 VDK_RECORD_SIZE(CompositeLifecycleRecord, 36);
 VDK_RECORD_OFFSET(CompositeLifecycleRecord, hold, 24);
@@ -172,14 +159,6 @@ enum class CallState : uint32_t {
 inline constexpr uint32_t kCallStateLocked = 0x1;
 inline constexpr uint32_t kCallReleaseOnEnd = 0x2;
 
-// A standard vector of 32-bit values: first, last and end of storage.
-struct ValueVectorRecord {
-  vdk::be_u32 first;
-  vdk::be_u32 last;
-  vdk::be_u32 end;
-};
-VDK_RECORD_SIZE(ValueVectorRecord, 12);
-
 // The record of one asynchronous operation: the reference-counted base, flags, state, completion
 // callbacks, result words, the outcome, the pending-call id (0 = not registered), the connection
 // the request went out on with a word taken from it, and the time stamp (the deadline; 0 = none).
@@ -187,8 +166,8 @@ struct CallContextRecord {
   RefCountedRecord base;
   vdk::be_u32 flags;
   vdk::be_u32 state;
-  ValueListRecord callbacks;
-  ValueVectorRecord result_words;
+  strings::LinkedList callbacks;  // of {function, user word}
+  strings::Vector result_words;
   FrameworkResult result;
   vdk::be_u32 call_id;
   vdk::be_u32 connection;

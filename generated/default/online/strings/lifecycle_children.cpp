@@ -6,6 +6,7 @@
 
 #include "online/foundation/foundation_state_machine_records.h"
 #include "online/foundation/lifecycle.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/strings_machine_methods.h"
 
 namespace tavo::online::strings {
@@ -15,7 +16,6 @@ using foundation::CompositeLifecycleRecord;
 using foundation::kLifecycleGetStateSlot;
 using foundation::kLifecycleUpdateSlot;
 using foundation::LifecycleState;
-using foundation::ValueListNode;
 using vdk::guest::At;
 
 inline constexpr vdk::guest::Method<kLifecycleGetStateSlot, uint32_t(uint32_t)> kGetState;
@@ -25,25 +25,17 @@ constexpr uint32_t Bit(LifecycleState state) {
   return static_cast<uint32_t>(state);
 }
 
-// Calls `visit` with each child in list order: from the sentinel's next node back to the
-// sentinel, and never more nodes than the list counts.
+// Calls `visit` with each child in list order (never more than the list counts).
 template <typename Visit>
 void ForEachChild(uint32_t composite, Visit&& visit) {
-  const CompositeLifecycleRecord& record = At<CompositeLifecycleRecord>(composite);
-  const uint32_t sentinel = record.children.head;
-  if (sentinel == 0) return;
-  uint32_t remaining = record.children.count;
-  for (uint32_t node = At<ValueListNode>(sentinel).next; node != sentinel && remaining != 0;
-       --remaining) {
-    const uint32_t child = At<ValueListNode>(node).value;
-    const uint32_t next = At<ValueListNode>(node).next;
+  FindInWordList(composite + offsetof(CompositeLifecycleRecord, children), [&](uint32_t child) {
     visit(child);
-    node = next;
-  }
+    return false;
+  });
 }
 
 bool HasChildren(uint32_t composite) {
-  return At<CompositeLifecycleRecord>(composite).children.count != 0;
+  return At<CompositeLifecycleRecord>(composite).children.size != 0;
 }
 
 // Drives the children toward `target` with `drive` unless they are there (or there are none), in
