@@ -156,5 +156,24 @@ TEST_F(MeshEdgesTest, FaceNormalLookUp) {
   }
 }
 
+// Many slots sharing one large array: a strip of 20,000 triangles (i, i+1, i+2) in 64 slots,
+// 3,840,000 sides in all, whose distinct pairs are the 20,001 (i, i+1) and the 20,000 (i, i+2).
+TEST_F(MeshEdgesTest, ManySlotsSharingOneLargeArrayCountItsEdgesOnce) {
+  constexpr uint32_t kTriangles = 20000;
+  constexpr int16_t kSlots = 64;
+  const uint32_t mesh = PlantMesh(kTriangles + 2, kSlots);
+  std::vector<uint16_t> corners;
+  for (uint32_t i = 0; i < kTriangles; ++i)
+    for (uint32_t k = 0; k < 3; ++k)
+      corners.push_back(static_cast<uint16_t>(i + k));
+  const uint32_t first = PlantTriangles(mesh, 0, corners);
+  for (uint32_t slot = 1; slot < kSlots; ++slot) {
+    const uint32_t header = PlantPart(mesh, slot, 1, 80);
+    PlantU32(header + 12, ReadU32(first + 12));
+    PlantU16(header + 4, kTriangles);
+  }
+  EXPECT_EQ(Edges(mesh), 40001);
+}
+
 } // namespace
 } // namespace tavo::render::spatial::test

@@ -2,6 +2,7 @@
 // mesh's count of distinct edges, the unique-index add, the unnormalised face normal of a triangle
 // and the look-up of a stored one.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -85,6 +86,15 @@ void CollectTriangle(std::vector<uint32_t>& sides, uint16_t vertices, const Inde
   CollectSide(sides, vertices, t.v[0], t.v[2]);
 }
 
+// Past this many sides the list is sorted and cut to its distinct pairs after each slot, so many
+// slots sharing large arrays hold no more than the distinct pairs and one slot's sides.
+inline constexpr size_t kSideCompactionLimit = size_t{1} << 20;
+
+void KeepDistinct(std::vector<uint32_t>& sides) {
+  std::sort(sides.begin(), sides.end());
+  sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+}
+
 }  // namespace
 
 // Every undirected edge once, at its lower vertex: the number of distinct vertex pairs that a
@@ -117,10 +127,10 @@ void CountMeshEdges(MeshPtr mesh) {
         CollectSide(sides, vertices, line.first, line.second);
       }
     }
+    if (sides.size() > kSideCompactionLimit) KeepDistinct(sides);
   }
-  std::sort(sides.begin(), sides.end());
-  const auto edges = std::unique(sides.begin(), sides.end()) - sides.begin();
-  mesh->edgeCount = static_cast<uint16_t>(edges);  // stored in 16 bits, as the field holds it
+  KeepDistinct(sides);
+  mesh->edgeCount = static_cast<uint16_t>(sides.size());  // in 16 bits, as the field holds it
 }
 
 bool AddUniqueIndex(U16Ptr array, U16Ptr count, uint16_t value) {
