@@ -191,4 +191,19 @@ TEST_F(SmallRuntimeOperationsTest, ThePayloadLimitLosesTheHeaderOnlyWhereTheConn
   EXPECT_EQ(core::MaxPayloadSize(kRecord), 1u);
 }
 
+TEST_F(SmallRuntimeOperationsTest, AStrategySlotPointsAtItsEmbeddedDefaultUntilDestroyed) {
+  PlantU32(kRecord, 0x12345678);
+  PlantU32(kRecord + 4, 0);
+  EXPECT_EQ(core::StrategySlotInit(kRecord, 0x82700010), kRecord);
+  EXPECT_EQ(ReadU32(kRecord), kRecord + 4);
+  EXPECT_EQ(ReadU32(kRecord + 4), 0x82700010u);
+  core::StrategySlotDestroy(kRecord, 0x82700020);
+  EXPECT_EQ(ReadU32(kRecord), 0u);
+  EXPECT_EQ(ReadU32(kRecord + 4), 0x82700020u);
+  // Destroying again (pointer already 0) only resets the table.
+  core::StrategySlotDestroy(kRecord, 0x82700030);
+  EXPECT_EQ(ReadU32(kRecord), 0u);
+  EXPECT_EQ(ReadU32(kRecord + 4), 0x82700030u);
+}
+
 }  // namespace

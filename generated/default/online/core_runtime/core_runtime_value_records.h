@@ -66,6 +66,14 @@ struct PayloadLimitFields {
 VDK_RECORD_SIZE(PayloadLimitFields, 5);
 inline constexpr uint32_t kTransportSettingsDatagramLimit = 8;
 
+// The active strategy object and the default one embedded after it (one table word), which the
+// pointer designates until the owner replaces it.
+struct StrategySlot {
+  vdk::be_u32 active;
+  vdk::be_u32 default_table;
+};
+VDK_RECORD_SIZE(StrategySlot, 8);
+
 // Methods of a request provider that SubmitProviderRequest calls.
 inline constexpr uint32_t kProviderCreateRequestSlot = 2;
 inline constexpr uint32_t kProviderSubmitSlot = 5;

@@ -59,6 +59,21 @@ uint8_t SubmitProviderRequest(uint32_t holder, uint32_t context, uint32_t source
   return ok;
 }
 
+uint32_t StrategySlotInit(uint32_t slot, uint32_t default_table) {
+  vdk::guest::Enter<"StrategySlotInit">();
+  StrategySlot& record = At<StrategySlot>(slot);
+  record.default_table = default_table;
+  record.active = slot + offsetof(StrategySlot, default_table);
+  return slot;
+}
+
+void StrategySlotDestroy(uint32_t slot, uint32_t base_table) {
+  vdk::guest::Enter<"StrategySlotDestroy">();
+  StrategySlot& record = At<StrategySlot>(slot);
+  if (record.active != 0) record.active = 0;
+  record.default_table = base_table;
+}
+
 uint32_t ByteArrayData(uint32_t array) {
   vdk::guest::Enter<"ByteArrayData">();
   const ByteArrayRecord& record = At<ByteArrayRecord>(array);

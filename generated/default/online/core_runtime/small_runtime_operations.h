@@ -34,6 +34,13 @@ inline uint32_t ReturnNotSupported(uint32_t out, uint32_t /*object*/) {
 uint8_t SubmitProviderRequest(uint32_t holder, uint32_t context, uint32_t source, uint32_t callback,
                               uint32_t owner, uint32_t options);
 
+// A strategy slot's construction: the embedded default strategy gets `default_table` (its class's
+// table, the owner's choice) and the slot points at it. Returns the slot.
+uint32_t StrategySlotInit(uint32_t slot, uint32_t default_table);
+// Its destruction: the pointer cleared (when not already 0) and the embedded object's table set
+// back to `base_table`, the strategy base class's.
+void StrategySlotDestroy(uint32_t slot, uint32_t base_table);
+
 // The first byte of a byte array's storage, or 0 when it holds no byte.
 uint32_t ByteArrayData(uint32_t array);
 
