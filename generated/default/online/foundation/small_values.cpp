@@ -118,6 +118,7 @@ uint16_t SwitchedLimit() {
 }
 
 int64_t AddressBlockKey(uint32_t block) {
+  vdk::guest::Enter<"AddressBlockKey">();
   const AddressBlock& record = At<AddressBlock>(block);
   return static_cast<int64_t>((uint64_t{record.address} << 32) | uint64_t{record.port});
 }
