@@ -102,7 +102,7 @@ void KeyedCipherVsOpenSsl(benchmark::State& state) {
   core::KeyedCipherRecord& record = vdk::guest::At<core::KeyedCipherRecord>(cipher);
   record.key.first = key_bytes;
   record.key.last = key_bytes + 16;
-  record.key.end = key_bytes + 16;
+  record.key.storage_end = key_bytes + 16;
   core::CriticalSectionObjectInit(lock, core::kProcessLockTag);
   record.lock = lock;
   core::KeyedTransformKeySetup(cipher);

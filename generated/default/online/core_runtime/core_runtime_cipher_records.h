@@ -6,6 +6,8 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/core_runtime/core_runtime_value_records.h"
+
 namespace tavo::online::core_runtime {
 
 // --- MD5 ------------------------------------------------------------------------------------
@@ -31,17 +33,6 @@ inline constexpr uint32_t kMd5BlockSize = 64;
 inline constexpr uint32_t kMd5DigestSize = 16;
 
 // --- Keyed cipher ---------------------------------------------------------------------------
-
-// The framework's reference-counted byte array: its class identity, the count, then the storage
-// as first / last / end pointers (the bytes are first .. last).
-struct ByteArrayRecord {
-  vdk::be_u32 table;
-  vdk::be_u32 count;
-  vdk::be_u32 first;
-  vdk::be_u32 last;
-  vdk::be_u32 end;
-};
-VDK_RECORD_SIZE(ByteArrayRecord, 20);
 
 // The keyed stream cipher: the keyed-transform base (class identity, the key held by value, the
 // accepted key lengths), then the permutation the key schedule made, the one a transform works
