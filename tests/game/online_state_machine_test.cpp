@@ -333,4 +333,16 @@ TEST_F(StateMachineTest, EventRecordsAndTheTemporarySignalEvents) {
   EXPECT_EQ(ReadU32(seen_event), foundation::EventTable());
 }
 
+TEST_F(StateMachineTest, ATransitionWithoutHandledCallsRecordsOnlyItsEndState) {
+  spec_[kB1].handles_entry = false;
+  Place(kB, kB);
+  core::StateMachineTransitionRecorded(kMachine, kRecord, Addr(kB1));
+  EXPECT_EQ(ReadU16(kRecord + 32), 0x0001u);
+  EXPECT_EQ(ReadU32(kRecord), Addr(kB1));
+  Place(kB, kB);
+  core::StateMachineTransitionRecorded(kMachine, kRecord, Addr(kB1));
+  EXPECT_TRUE(log_.empty());  // no handler is called
+  EXPECT_EQ(Current(), Addr(kB1));
+}
+
 }  // namespace
