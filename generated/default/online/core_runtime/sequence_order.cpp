@@ -3,6 +3,8 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/foundation/socket_address.h"
+
 namespace tavo::online::core_runtime {
 namespace {
 
@@ -10,11 +12,6 @@ using vdk::guest::At;
 
 uint16_t NumberAt(uint32_t address) {
   return At<vdk::be_u16>(address);
-}
-
-// Port at +2 and IPv4 address at +4 of a socket address, both in guest byte order.
-uint64_t AddressPortKey(uint32_t address) {
-  return (uint64_t{At<vdk::be_u32>(address + 4)} << 16) | At<vdk::be_u16>(address + 2);
 }
 
 }  // namespace
@@ -43,7 +40,8 @@ bool SequenceNotOlder(uint32_t a, uint32_t b) {
 
 bool SocketAddressLess(uint32_t x, uint32_t y) {
   vdk::guest::Enter<"SocketAddressLess">();
-  return AddressPortKey(x) < AddressPortKey(y);
+  // (address << 32 | port) orders as (address << 16 | port) does: address first, then port.
+  return foundation::SockAddrKey(x) < foundation::SockAddrKey(y);
 }
 
 }  // namespace tavo::online::core_runtime

@@ -5,6 +5,7 @@
 
 #include "online/foundation/foundation_value_records.h"
 #include "online/foundation/network_settings.h"
+#include "online/foundation/socket_address.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -119,8 +120,7 @@ uint16_t SwitchedLimit() {
 
 int64_t AddressBlockKey(uint32_t block) {
   vdk::guest::Enter<"AddressBlockKey">();
-  const AddressBlock& record = At<AddressBlock>(block);
-  return static_cast<int64_t>((uint64_t{record.address} << 32) | uint64_t{record.port});
+  return static_cast<int64_t>(SockAddrKey(block));
 }
 
 bool AddressBlockLess(uint32_t a, uint32_t b) {
