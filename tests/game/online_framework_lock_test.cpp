@@ -191,4 +191,28 @@ TEST_F(FrameworkLockTest, TwoThreadsUpdateAGuestCounterUnderTheLockWithoutLosing
   EXPECT_EQ(ReadU32(ReadU32(kRecord) + kLockCount), 0xFFFFFFFFu);
 }
 
+constinit core::ProcessLockedRecord g_two_locks{"test record", 52, 8, 2, 7};
+
+TEST_F(FrameworkLockTest, AProcessRecordIsMadeOncePerGenerationZeroedWithItsLockObjects) {
+  const uint32_t record = g_two_locks.Address();
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(g_two_locks.Address(), record);
+  EXPECT_EQ(ReadBytes(record, 8), (std::vector<uint8_t>(8, 0)));
+  for (uint32_t lock : {record + 8, record + 28}) {
+    const uint32_t section = ReadU32(lock);
+    ASSERT_NE(section, 0u);
+    EXPECT_EQ(ReadU32(section + kLockCount), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadU8(lock + 4), 0u);
+    EXPECT_EQ(ReadU32(lock + 8), 7u);  // the tag
+  }
+  EXPECT_NE(ReadU32(record + 8), ReadU32(record + 28));  // a section each
+  EXPECT_EQ(ReadBytes(record + 48, 4), (std::vector<uint8_t>(4, 0)));
+
+  tavo::online::foundation::ResetFrameworkState();  // the next generation makes its own
+  PlantU32(record + 8, 0);
+  const uint32_t again = g_two_locks.Address();
+  ASSERT_NE(again, 0u);
+  EXPECT_NE(ReadU32(again + 8), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 #include <vdkruntime/logging.h>
 
@@ -90,6 +91,27 @@ void CriticalSectionRelease(uint32_t lock) {
   FrameworkFree(CurrentFrameworkAllocator(), holder.section,
                 static_cast<uint32_t>(AllocationCategory::kCriticalSection));
   holder.section = 0;
+}
+
+uint32_t ProcessLockedRecord::Address() {
+  std::lock_guard guard(mutex_);
+  if (address_ == 0 || generation_ != foundation::FrameworkGeneration()) {
+    generation_ = foundation::FrameworkGeneration();
+    address_ = Make();
+  }
+  return address_;
+}
+
+uint32_t ProcessLockedRecord::Make() const {
+  const uint32_t record = FrameworkAllocate(size_, AllocationCategory::kObject);
+  if (record == 0) {
+    VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the {}", name_);
+    return 0;
+  }
+  vdk::crt::Memset(record, 0, size_);
+  for (uint32_t i = 0; i < lock_count_; ++i)
+    CriticalSectionObjectInit(record + lock_offset_ + i * sizeof(CriticalSectionObject), tag_);
+  return record;
 }
 
 void FrameworkLock(uint32_t lock) {

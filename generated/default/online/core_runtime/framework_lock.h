@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace tavo::online::core_runtime {
 
@@ -41,6 +42,34 @@ void CriticalSectionRelease(uint32_t lock);
 // CriticalSectionHolderEnter, FrameworkLockB, FrameworkUnlockB (copies nothing calls directly).
 void FrameworkLock(uint32_t lock);
 void FrameworkUnlock(uint32_t lock);
+
+// A process-wide record with lock objects of its own (a list and its lock, a set of locks), in
+// guest memory, made on first use in each framework generation: `size` bytes from the framework
+// allocator (category 3), zeroed, with `lock_count` 20-byte lock objects (tag `tag`) from
+// `lock_offset` on. Thread-safe; declare instances constinit beside their users.
+class ProcessLockedRecord {
+ public:
+  constexpr ProcessLockedRecord(const char* name, uint32_t size, uint32_t lock_offset,
+                                uint32_t lock_count, uint32_t tag)
+      : name_(name), size_(size), lock_offset_(lock_offset), lock_count_(lock_count), tag_(tag) {}
+  ProcessLockedRecord(const ProcessLockedRecord&) = delete;
+  ProcessLockedRecord& operator=(const ProcessLockedRecord&) = delete;
+
+  // The record's guest address; 0 (logged) when no guest memory could be had.
+  uint32_t Address();
+
+ private:
+  uint32_t Make() const;
+
+  const char* name_;
+  uint32_t size_;
+  uint32_t lock_offset_;
+  uint32_t lock_count_;
+  uint32_t tag_;
+  std::mutex mutex_;
+  uint32_t address_ = 0;
+  uint32_t generation_ = 0;
+};
 
 // FrameworkLock for the scope, FrameworkUnlock at its end (which reads the switch again).
 class FrameworkScopedLock {

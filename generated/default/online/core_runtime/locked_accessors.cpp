@@ -27,12 +27,10 @@ constexpr uint32_t kVectorLastWord = 2;
 constexpr uint32_t kVectorLockWord = 7;
 constexpr uint32_t kElementFlagOffset = 16;
 
-// The shared singleton and its lock holder (made in guest memory on first use in a framework
-// generation).
+// The shared singleton (forgotten with the framework generation it was set in) and its lock.
 struct SharedSingletonState {
   std::mutex mutex;
   uint32_t object = 0;
-  uint32_t lock = 0;
   uint32_t generation = 0;
 };
 
@@ -41,17 +39,21 @@ SharedSingletonState& Singleton() {
   return state;
 }
 
-// The singleton's lock holder, 0 when none could be had.
+constinit ProcessLockedRecord g_singleton_lock{"shared singleton lock",
+                                               sizeof(CriticalSectionObject), 0, 1, 0};
+
+// The singleton's lock, 0 when none could be had.
 uint32_t SingletonLock() {
-  SharedSingletonState& state = Singleton();
-  std::lock_guard guard(state.mutex);
-  if (state.lock == 0 || state.generation != foundation::FrameworkGeneration()) {
+  return g_singleton_lock.Address();
+}
+
+// The singleton of the current framework generation (the caller holds the state's mutex).
+uint32_t& SingletonObject(SharedSingletonState& state) {
+  if (state.generation != foundation::FrameworkGeneration()) {
     state.generation = foundation::FrameworkGeneration();
     state.object = 0;
-    state.lock = FrameworkAllocate(sizeof(CriticalSectionHolder), AllocationCategory::kObject);
-    if (state.lock != 0) CriticalSectionHolderInit(state.lock);
   }
-  return state.lock;
+  return state.object;
 }
 
 // Each buffer's size trimmed to its capacity; returns the size.
@@ -108,7 +110,7 @@ uint32_t GetSharedSingleton() {
   if (lock == 0) return 0;
   FrameworkScopedLock scoped(lock);
   std::lock_guard guard(Singleton().mutex);
-  return Singleton().object;
+  return SingletonObject(Singleton());
 }
 
 void SetSharedSingleton(uint32_t object) {
@@ -117,7 +119,7 @@ void SetSharedSingleton(uint32_t object) {
   if (lock == 0) return;
   FrameworkScopedLock scoped(lock);
   std::lock_guard guard(Singleton().mutex);
-  Singleton().object = object;
+  SingletonObject(Singleton()) = object;
 }
 
 void ReleaseSharedSingleton() {
@@ -128,14 +130,14 @@ void ReleaseSharedSingleton() {
   uint32_t object = 0;
   {
     std::lock_guard guard(Singleton().mutex);
-    object = Singleton().object;
+    object = SingletonObject(Singleton());
   }
   if (object == 0) return;
   const uint32_t count_before = Word(object, 1);
   vdk::guest::CallMethod<void(uint32_t)>(2, object);  // Release
   if (count_before == 1) {
     std::lock_guard guard(Singleton().mutex);
-    if (Singleton().object == object) Singleton().object = 0;
+    if (uint32_t& current = SingletonObject(Singleton()); current == object) current = 0;
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -24,48 +23,19 @@ namespace {
 
 using vdk::guest::At;
 
-// A process-wide list record with its lock, made in guest memory on first use in a framework
-// generation.
-class ProcessList {
- public:
-  ProcessList(const char* name, uint32_t tag) : name_(name), tag_(tag) {}
+// The two process-wide lists, each with its lock object after the list record.
+constinit ProcessLockedRecord g_named_statistics{"named statistic list", sizeof(LockedProcessList),
+                                                 offsetof(LockedProcessList, lock), 1,
+                                                 kProcessLockTag};
+constinit ProcessLockedRecord g_tracked_objects{"tracked object list", sizeof(LockedProcessList),
+                                                offsetof(LockedProcessList, lock), 1, 0};
 
-  uint32_t Address() {
-    std::lock_guard lock(mutex_);
-    if (address_ == 0 || generation_ != foundation::FrameworkGeneration()) {
-      address_ = Make();
-      generation_ = foundation::FrameworkGeneration();
-    }
-    return address_;
-  }
-
- private:
-  uint32_t Make() const {
-    const uint32_t list = FrameworkAllocate(sizeof(LockedProcessList), AllocationCategory::kObject);
-    if (list == 0) {
-      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the {} list", name_);
-      return 0;
-    }
-    vdk::crt::Memset(list, 0, sizeof(LockedProcessList));
-    CriticalSectionObjectInit(list + offsetof(LockedProcessList, lock), tag_);
-    return list;
-  }
-
-  const char* name_;
-  uint32_t tag_;
-  std::mutex mutex_;
-  uint32_t address_ = 0;
-  uint32_t generation_ = 0;
-};
-
-ProcessList& NamedStatistics() {
-  static ProcessList list("named statistic", kProcessLockTag);
-  return list;
+ProcessLockedRecord& NamedStatistics() {
+  return g_named_statistics;
 }
 
-ProcessList& TrackedObjects() {
-  static ProcessList list("tracked object", 0);
-  return list;
+ProcessLockedRecord& TrackedObjects() {
+  return g_tracked_objects;
 }
 
 std::atomic<bool> g_tracking_enabled{false};

@@ -1,8 +1,6 @@
 // The HTTP share locks and libcurl's share lock callbacks.
 #include "online/strings/http_share_locks.h"
 
-#include <mutex>
-
 #include <vdk/guest/guest.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/logging.h>
@@ -20,16 +18,8 @@ using core_runtime::CriticalSectionObject;
 constexpr uint32_t kShareLockCount = 3;
 constexpr uint32_t kDnsKind = 3;  // CURL_LOCK_DATA_DNS
 
-struct ShareLocks {
-  std::mutex mutex;
-  uint32_t address = 0;
-  uint32_t generation = 0;
-};
-
-ShareLocks& Locks() {
-  static ShareLocks locks;
-  return locks;
-}
+constinit core_runtime::ProcessLockedRecord g_share_locks{
+    "HTTP share locks", kShareLockCount * sizeof(CriticalSectionObject), 0, kShareLockCount, 0};
 
 uint32_t LockAt(uint32_t index) {
   const uint32_t locks = HttpShareLocks();
@@ -60,21 +50,7 @@ bool OnGuestThread() {
 }  // namespace
 
 uint32_t HttpShareLocks() {
-  ShareLocks& locks = Locks();
-  std::lock_guard guard(locks.mutex);
-  if (locks.address == 0 || locks.generation != foundation::FrameworkGeneration()) {
-    locks.generation = foundation::FrameworkGeneration();
-    locks.address = core_runtime::FrameworkAllocate(kShareLockCount * sizeof(CriticalSectionObject),
-                                                    core_runtime::AllocationCategory::kObject);
-    if (locks.address == 0) {
-      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the HTTP share locks");
-      return 0;
-    }
-    for (uint32_t i = 0; i < kShareLockCount; ++i)
-      core_runtime::CriticalSectionObjectInit(
-          locks.address + i * static_cast<uint32_t>(sizeof(CriticalSectionObject)), 0);
-  }
-  return locks.address;
+  return g_share_locks.Address();
 }
 
 void HttpShareLockByKind(uint32_t kind, uint32_t /*user_data*/, uint32_t enter) {
