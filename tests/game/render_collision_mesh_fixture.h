@@ -11,6 +11,7 @@
 //         vertex, +2 u16 max vertex, +4 surface
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -90,6 +91,28 @@ class CollisionMeshTest : public GuestTest {
     uint32_t word;
     std::memcpy(&word, &value, 4);
     return word;
+  }
+
+  // The unit face normal of each triangle (computed in double precision; a degenerate triangle's
+  // is its unnormalised cross product, zero).
+  static std::vector<std::vector<float>> FaceNormals(
+      const std::vector<std::vector<float>>& v,
+      const std::vector<std::vector<uint16_t>>& triangles) {
+    std::vector<std::vector<float>> normals;
+    for (const auto& t : triangles) {
+      const auto& a = v[t[0]];
+      const auto& b = v[t[1]];
+      const auto& c = v[t[2]];
+      const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
+      const double w[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
+      const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                           u[0] * w[1] - u[1] * w[0]};
+      double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (length == 0) length = 1;
+      normals.push_back({static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
+                         static_cast<float>(n[2] / length)});
+    }
+    return normals;
   }
 
   // A planted mesh of the given vertices and part slots (kinds and records filled later).

@@ -68,22 +68,8 @@ TEST_F(CollisionTreeBudgetTest, ALevelSizedHeightFieldGetsTheWholeTree) {
       triangles.push_back(
           {a, static_cast<uint16_t>(a + kSide + 1), static_cast<uint16_t>(a + kSide)});
     }
-  // Normals play no part in which boxes a triangle meets beyond their plane: the true ones.
-  std::vector<std::vector<float>> normals;
-  for (const auto& t : triangles) {
-    const auto& a = v[t[0]];
-    const auto& b = v[t[1]];
-    const auto& c = v[t[2]];
-    const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
-    const double w[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
-    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                         u[0] * w[1] - u[1] * w[0]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    normals.push_back({static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
-                       static_cast<float>(n[2] / length)});
-  }
   const PlantedMesh m = PlantMesh(v, 1);
-  PlantTrianglePart(m, 0, triangles, normals);
+  PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
   ASSERT_EQ(collision::kBuildCollisionTree(m.mesh, 16, 8, 8), 0u);
   const Leaves leaves = TreeLeaves(m.mesh, 8);
   EXPECT_LE(leaves.most_above_depth, 16);

@@ -37,25 +37,6 @@ class CollisionTreeListsTest : public CollisionMeshTest {
     int16_t max_items, min_items, max_depth;
   };
 
-  // The face normal of each triangle (unit length, in double precision).
-  static Points Normals(const Points& v, const Triangles& triangles) {
-    Points normals;
-    for (const auto& t : triangles) {
-      const auto& a = v[t[0]];
-      const auto& b = v[t[1]];
-      const auto& c = v[t[2]];
-      const double u[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
-      const double w[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
-      const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                           u[0] * w[1] - u[1] * w[0]};
-      double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      if (length == 0) length = 1;
-      normals.push_back({static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
-                         static_cast<float>(n[2] / length)});
-    }
-    return normals;
-  }
-
   // The node as words: its box, then for a leaf 0 and its list's bytes (1 when it has none), for
   // an inner node 2 and each child in octant order.
   void Flatten(uint32_t node, std::vector<uint32_t>& out) {
@@ -156,9 +137,9 @@ TEST_F(CollisionTreeListsTest, HeightFieldWithSpheresAndBoxes) {
       part.push_back({a, c, d});
     }
   const PlantedMesh m = PlantMesh(v, 5);
-  PlantTrianglePart(m, 0, low, Normals(v, low));
+  PlantTrianglePart(m, 0, low, FaceNormals(v, low));
   PlantSpherePart(m, 1, {{first_extra, 1.5f}, {static_cast<uint16_t>(first_extra + 4), 0.75f}});
-  PlantTrianglePart(m, 3, high, Normals(v, high));
+  PlantTrianglePart(m, 3, high, FaceNormals(v, high));
   PlantBoxPart(m, 4,
                {{first_extra, static_cast<uint16_t>(first_extra + 1)},
                 {static_cast<uint16_t>(first_extra + 2), static_cast<uint16_t>(first_extra + 3)},
@@ -187,7 +168,7 @@ TEST_F(CollisionTreeListsTest, TrianglesOfEverySize) {
         {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
   }
   const PlantedMesh m = PlantMesh(v, 1);
-  PlantTrianglePart(m, 0, triangles, Normals(v, triangles));
+  PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
   ExpectTreeOfWholeMeshSteps(m, {4, 1, 10});
 }
 
@@ -218,7 +199,7 @@ TEST_F(CollisionTreeListsTest, ChildBoxesThatDoNotNest) {
     }
     v.push_back({0.3f, 0.3f, c.odd});  // a vertex no triangle uses
     const PlantedMesh m = PlantMesh(v, 1);
-    PlantTrianglePart(m, 0, triangles, Normals(v, triangles));
+    PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
     ExpectTreeOfWholeMeshSteps(m, {3, 1, c.max_depth});
   }
 }
@@ -238,7 +219,7 @@ TEST_F(CollisionTreeListsTest, AChildReachingPastItsParentFindsItsNeighboursItem
   const Triangles beyond{{3, 4, 7}};
   const PlantedMesh m = PlantMesh(v, 2);
   PlantBoxPart(m, 0, {{0, 1}});
-  PlantTrianglePart(m, 1, beyond, Normals(v, beyond));
+  PlantTrianglePart(m, 1, beyond, FaceNormals(v, beyond));
   ExpectTreeOfWholeMeshSteps(m, {0, 1, 3});
   // The premise: the root divides at x = 0.87 and its octant 0 at the float after it.
   const uint32_t octant = ReadU32(ReadU32(ReadU32(ReadU32(m.mesh + 20)) + 24));
