@@ -17,7 +17,7 @@ namespace {
 
 namespace fnd = tavo::online::foundation;
 
-constexpr uint32_t kBuilder = 0x82600000; // a TextBuilder (271 bytes)
+constexpr uint32_t kBuilder = 0x82600000;  // a TextBuilder (271 bytes)
 constexpr uint32_t kText = 0x82600200;
 constexpr uint32_t kOut = 0x82600400;
 constexpr uint32_t kPosition = 0x82600500;
@@ -32,16 +32,15 @@ using Bytes = std::vector<uint8_t>;
 
 class TextRoutinesTest : public OnlineTest {};
 
-TEST_F(TextRoutinesTest,
-       ANewBuilderIsEmptyInItsInlineBufferWithItsDefaultOptions) {
+TEST_F(TextRoutinesTest, ANewBuilderIsEmptyInItsInlineBufferWithItsDefaultOptions) {
   EXPECT_EQ(fnd::TextBuilderInit(kBuilder), kBuilder);
-  EXPECT_EQ(ReadU32(kBuilder), kBuilder + 12);     // begin
-  EXPECT_EQ(ReadU32(kBuilder + 4), 256u);          // capacity
-  EXPECT_EQ(ReadU32(kBuilder + 8), kBuilder + 12); // cursor
+  EXPECT_EQ(ReadU32(kBuilder), kBuilder + 12);      // begin
+  EXPECT_EQ(ReadU32(kBuilder + 4), 256u);           // capacity
+  EXPECT_EQ(ReadU32(kBuilder + 8), kBuilder + 12);  // cursor
   EXPECT_EQ(ReadU8(kBuilder + 12), 0u);
-  EXPECT_EQ(ReadU8(kBuilder + 268), 0u); // alternate format
-  EXPECT_EQ(ReadU8(kBuilder + 269), 1u); // prefix
-  EXPECT_EQ(ReadU8(kBuilder + 270), 1u); // third option
+  EXPECT_EQ(ReadU8(kBuilder + 268), 0u);  // alternate format
+  EXPECT_EQ(ReadU8(kBuilder + 269), 1u);  // prefix
+  EXPECT_EQ(ReadU8(kBuilder + 270), 1u);  // third option
   EXPECT_EQ(fnd::TextBuilderLength(kBuilder), 0u);
   fnd::TextBuilderAppendPrefix(kBuilder);
   EXPECT_EQ(fnd::TextBuilderLength(kBuilder), 2u);
@@ -64,12 +63,11 @@ TEST_F(TextRoutinesTest,
 
 TEST_F(TextRoutinesTest, ThePrefixIsNotWrittenPastTheCapacity) {
   fnd::TextBuilderInit(kBuilder);
-  const std::string text(
-      254, 'a'); // 254 characters: the NUL at 254, room for one more byte
+  const std::string text(254, 'a');  // 254 characters: the NUL at 254, room for one more byte
   PlantString(kText, text);
   ASSERT_TRUE(fnd::TextBuilderAppendString(kBuilder, kText));
-  EXPECT_EQ(ReadU32(kBuilder), kBuilder + 12); // still inline
-  PlantU8(kBuilder + 12 + 256, 0xEE); // the byte after the inline buffer
+  EXPECT_EQ(ReadU32(kBuilder), kBuilder + 12);  // still inline
+  PlantU8(kBuilder + 12 + 256, 0xEE);           // the byte after the inline buffer
   fnd::TextBuilderAppendPrefix(kBuilder);
   EXPECT_EQ(fnd::TextBuilderLength(kBuilder), 254u);
   EXPECT_EQ(ReadU8(kBuilder + 12 + 256), 0xEEu);
@@ -84,7 +82,7 @@ TEST_F(TextRoutinesTest, AppendsGrowByHalfStepsIntoCountedBlocks) {
   EXPECT_EQ(ReadU32(kBuilder + 4), 384u);
   const uint32_t begin = ReadU32(kBuilder);
   EXPECT_NE(begin, kBuilder + 12);
-  EXPECT_EQ(ReadU32(begin - 4), 384u); // the block's size word
+  EXPECT_EQ(ReadU32(begin - 4), 384u);  // the block's size word
   EXPECT_EQ(ReadString(begin), text);
   EXPECT_EQ(fnd::TextBuilderLength(kBuilder), 300u);
 
@@ -96,10 +94,20 @@ TEST_F(TextRoutinesTest, AppendsGrowByHalfStepsIntoCountedBlocks) {
   fnd::TextBuilderAppendUnsigned(kBuilder, 0xBEEF);
   fnd::TextBuilderClearPrefix(kBuilder);
   fnd::TextBuilderAppendSigned(kBuilder, -1);
-  EXPECT_EQ(ReadString(ReadU32(kBuilder)).substr(300),
-            "-4096-170xBEEFFFFFFFFF");
-  EXPECT_FALSE(
-      fnd::TextBuilderGrow(kBuilder, 10)); // smaller than the text: refused
+  EXPECT_EQ(ReadString(ReadU32(kBuilder)).substr(300), "-4096-170xBEEFFFFFFFFF");
+  EXPECT_FALSE(fnd::TextBuilderGrow(kBuilder, 10));  // smaller than the text: refused
+  fnd::TextBuilderDestroy(kBuilder);
+}
+
+TEST_F(TextRoutinesTest, TheBuildersOwnTextAppendsToItselfAcrossGrowth) {
+  fnd::TextBuilderInit(kBuilder);
+  const std::string text(200, 'c');
+  PlantString(kText, text);
+  ASSERT_TRUE(fnd::TextBuilderAppendString(kBuilder, kText));
+  // 400 characters do not fit the inline buffer: the appended text is the one being moved.
+  ASSERT_TRUE(fnd::TextBuilderAppendString(kBuilder, fnd::TextBuilderText(kBuilder)));
+  EXPECT_EQ(fnd::TextBuilderLength(kBuilder), 400u);
+  EXPECT_EQ(ReadString(fnd::TextBuilderText(kBuilder)), text + text);
   fnd::TextBuilderDestroy(kBuilder);
 }
 
@@ -109,22 +117,17 @@ TEST_F(TextRoutinesTest, CountWordsSplitsAtSpaceRunsOutsideQuotes) {
     uint32_t words;
   };
   const Case cases[] = {
-      {"", 0},         {"   ", 0},         {"a", 1},
-      {"  a  b  ", 2}, {"x \"a b\" y", 3}, {"a \"b c", 2},
-      {"a\tb", 1},     {"\"a b\"", 1},     {"a  ", 1},
+      {"", 0},        {"   ", 0},  {"a", 1},       {"  a  b  ", 2}, {"x \"a b\" y", 3},
+      {"a \"b c", 2}, {"a\tb", 1}, {"\"a b\"", 1}, {"a  ", 1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     PlantString(kText,
-                c.text +
-                    "   z"); // bytes past the length are never read as words
-    EXPECT_EQ(fnd::CountWords(kText, static_cast<uint32_t>(c.text.size())),
-              c.words)
-        << c.text;
+                c.text + "   z");  // bytes past the length are never read as words
+    EXPECT_EQ(fnd::CountWords(kText, static_cast<uint32_t>(c.text.size())), c.words) << c.text;
   }
 }
 
-TEST_F(TextRoutinesTest,
-       SkipBlanksAndReadQuotedMoveThePositionWithinTheLength) {
+TEST_F(TextRoutinesTest, SkipBlanksAndReadQuotedMoveThePositionWithinTheLength) {
   PlantString(kText, "   ab");
   PlantU32(kPosition, 0);
   fnd::SkipBlanks(kText, 5, kPosition);
@@ -137,18 +140,18 @@ TEST_F(TextRoutinesTest,
   PlantU32(kPosition, 0);
   PlantBytes(kOut, Bytes(4, 0xEE));
   fnd::ReadQuoted(kText, 4, kPosition, kOut);
-  EXPECT_EQ(ReadU32(kPosition), 3u); // on the closing quote
+  EXPECT_EQ(ReadU32(kPosition), 3u);  // on the closing quote
   EXPECT_EQ(ReadBytes(kOut, 3), (Bytes{'a', 'b', 0xEE}));
   PlantU32(kPosition, 0);
   fnd::ReadQuoted(kText, 4, kPosition, 0);
   EXPECT_EQ(ReadU32(kPosition), 3u);
-  PlantU32(kPosition, 1); // not on a quote
+  PlantU32(kPosition, 1);  // not on a quote
   fnd::ReadQuoted(kText, 4, kPosition, kOut);
   EXPECT_EQ(ReadU32(kPosition), 1u);
-  PlantU32(kPosition, 7); // past the length: nothing is read
+  PlantU32(kPosition, 7);  // past the length: nothing is read
   fnd::ReadQuoted(kText, 4, kPosition, kOut);
   EXPECT_EQ(ReadU32(kPosition), 7u);
-  PlantString(kText, "\"abc"); // unterminated: runs to the length
+  PlantString(kText, "\"abc");  // unterminated: runs to the length
   PlantU32(kPosition, 0);
   fnd::ReadQuoted(kText, 3, kPosition, kOut);
   EXPECT_EQ(ReadU32(kPosition), 3u);
@@ -192,8 +195,7 @@ TEST_F(TextRoutinesTest, VersionIdentityAndStatusTexts) {
   EXPECT_FALSE(ReadString(fnd::GetFrameworkText()).empty());
 
   uint32_t code = 0;
-  RegisterDouble<uint32_t(uint32_t)>(kStatusMethod,
-                                     [&](uint32_t) { return code; });
+  RegisterDouble<uint32_t(uint32_t)>(kStatusMethod, [&](uint32_t) { return code; });
   PlantU32(kObject, kTable);
   PlantU32(kTable + 18 * 4, kStatusMethod);
   std::vector<uint32_t> texts;
@@ -204,9 +206,9 @@ TEST_F(TextRoutinesTest, VersionIdentityAndStatusTexts) {
       EXPECT_NE(texts[i], texts[j]);
   }
   EXPECT_EQ(texts[8],
-            texts[7]); // any code from 7 up: the one text of other values
+            texts[7]);  // any code from 7 up: the one text of other values
   code = 0xFFFFFFFFu;
   EXPECT_EQ(fnd::StatusCodeText(kObject), texts[7]);
 }
 
-} // namespace
+}  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/core_runtime/framework_allocator.h"
@@ -117,11 +118,16 @@ bool TextBuilderGrow(uint32_t builder, uint32_t capacity) {
 bool TextBuilderAppendString(uint32_t builder, uint32_t text) {
   vdk::guest::Enter<"TextBuilderAppendString">();
   if (text == 0) return true;
+  const auto& b = At<TextBuilder>(builder);
+  // A text inside the builder's own storage is taken first: growth releases that storage.
+  if (text - b.begin < b.capacity) {
+    return AppendHostText(builder, vdk::guest::ReadString(text, b.capacity));
+  }
   const uint32_t length = vdk::crt::Strlen(text);
   if (!EnsureRoom(builder, length)) return false;
-  auto& b = At<TextBuilder>(builder);
-  vdk::crt::Memmove(b.cursor, text, length + 1);
-  b.cursor = b.cursor + length;
+  auto& grown = At<TextBuilder>(builder);
+  vdk::crt::Memmove(grown.cursor, text, length + 1);
+  grown.cursor = grown.cursor + length;
   return true;
 }
 
