@@ -24,3 +24,5 @@
 #include "online/strings/registry_walks.h"
 // Allocation and locks: the HTTP share locks.
 #include "online/strings/http_share_locks.h"
+// Sockets: registered key pairs.
+#include "online/strings/registered_keys.h"
