@@ -46,7 +46,8 @@ class PriorityRandomiserTest : public OnlineTest {
     OnlineTest::TearDown();
   }
 
-  // Runs the body on a guest thread until `done` holds (or a second has passed), then stops it.
+  // Runs the body on a guest thread until `done` holds, then stops it. The limit only keeps a
+  // broken body from hanging the program: a loaded machine may take long to schedule a pass.
   template <typename Done>
   void RunUntil(Done done) {
     std::thread body([] {
@@ -54,7 +55,7 @@ class PriorityRandomiserTest : public OnlineTest {
       ASSERT_TRUE(guest.ok());
       core::PriorityRandomiserRun(kRandomiser);
     });
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     PlantU8(kStop, 1);
@@ -109,10 +110,12 @@ TEST_F(PriorityRandomiserTest, UnregisterMovesTheLaterThreadsDown) {
 TEST_F(PriorityRandomiserTest, APassGivesARegisteredThreadARandomPriority) {
   core::SetPriorityRandomiserInstance(kRandomiser);
   core::PriorityRandomiserRegister(ThreadAt(0));
-  // The generator starts seeded with 1: its first draw 0xE2450886 is even, so the first pass
-  // raises the thread.
+  // Passes go on until the stop byte is seen, so more than one may have run by then: the
+  // registered thread holds the normal (0) or the raised (1) priority, the other one is
+  // untouched.
   RunUntil([this] { return ReadU32(ThreadAt(0) + 24) != 7; });
-  EXPECT_EQ(ReadU32(ThreadAt(0) + 24), 1u);
+  const uint32_t priority = ReadU32(ThreadAt(0) + 24);
+  EXPECT_TRUE(priority == 0 || priority == 1) << priority;
   EXPECT_EQ(ReadU32(ThreadAt(1) + 24), 7u);
 }
 
