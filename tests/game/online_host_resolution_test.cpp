@@ -16,6 +16,7 @@
 #include "online/core_runtime/network_startup.h"
 #include "online/foundation/host_resolution.h"
 #include "online/foundation/network_settings.h"
+#include "online/strings/diagnostic_counters.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ class HostResolutionTest : public OnlineNetTest {
 
 TEST_F(HostResolutionTest, SpecialAndDottedNamesNeedNoLookup) {
   auto resolver = Install(std::vector<uint32_t>{0x7F000009});
+  const uint32_t counters = tavo::online::strings::CreateDiagnosticCounters();
+  ASSERT_NE(counters, 0u);
   const std::pair<const char*, uint32_t> cases[] = {
       {"broadcasthost", 0xFFFFFFFF},
       {"localhost", 0x7F000001},
@@ -86,14 +89,21 @@ TEST_F(HostResolutionTest, SpecialAndDottedNamesNeedNoLookup) {
     EXPECT_EQ(ReadU32(kOut), address) << name;
   }
   EXPECT_EQ(resolver->lookups(), 0u);
+  EXPECT_EQ(tavo::online::strings::CounterGet(counters, 7), 0u);  // nothing counted
+  tavo::online::strings::DestroyDiagnosticCounters();
 }
 
-TEST_F(HostResolutionTest, ALookedUpNameStoresTheFirstAddress) {
+TEST_F(HostResolutionTest, ALookedUpNameStoresTheFirstAddressAndIsCounted) {
   auto resolver = Install(std::vector<uint32_t>{0x7F000009, 0x7F00000A});
   PlantString(kName, "server.test");
+  EXPECT_EQ(fn::ResolveHostAddress(kOut, kName), 1u);  // without counters: not counted
+  const uint32_t counters = tavo::online::strings::CreateDiagnosticCounters();
+  ASSERT_NE(counters, 0u);
   EXPECT_EQ(fn::ResolveHostAddress(kOut, kName), 1u);
+  EXPECT_EQ(tavo::online::strings::CounterGet(counters, 7), 1u);
+  tavo::online::strings::DestroyDiagnosticCounters();
   EXPECT_EQ(ReadU32(kOut), 0x7F000009u);
-  EXPECT_EQ(resolver->lookups(), 1u);
+  EXPECT_EQ(resolver->lookups(), 2u);
   EXPECT_EQ(resolver->last_name(), "server.test");
 }
 

@@ -9,12 +9,16 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/net/exports.h>
 
+#include "online/strings/diagnostic_counters.h"
+
 namespace tavo::online::foundation {
 namespace {
 
 using vdk::guest::At;
 
 constexpr uint32_t kCaller = 1;
+// The diagnostic counter of name lookups.
+constexpr uint32_t kLookupCounter = 7;
 
 struct NameBuffer {
   uint8_t bytes[kMaxHostNameLength + 1];
@@ -49,6 +53,7 @@ uint32_t ResolveHostAddress(uint32_t out, uint32_t name) {
   At<vdk::be_u32>(out) = numeric;
   if (numeric != vdk::net::kInaddrNone) return 1;
 
+  strings::CountEvent(kLookupCounter);
   uint32_t result = 0;
   vdk::guest::StackLocal<LookupLocals> locals;
   locals->event = vdk::net::NetDll_WSACreateEvent(kCaller);
