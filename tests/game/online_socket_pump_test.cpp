@@ -483,6 +483,13 @@ TEST_F(SocketPumpTest, AWaitToSendCompletesWhenTheProviderFindsTheSocketWritable
   EXPECT_EQ(ReadU8(operation + kOpStatus), 2u);
   EXPECT_EQ(ReadU8(operation + kOpKind), 0u);
   EXPECT_EQ(ReadU32(operation + kOpError), 0u);
+
+  // A pending operation that no socket started waits for nothing.
+  PlantU32(operation + kOpSocket, 0);
+  PlantU8(operation + kOpStatus, 1);
+  PlantU8(operation + kOpKind, 1);
+  EXPECT_EQ(cr::WaitForSocketOperations(kSet, 0), 0u);
+  EXPECT_EQ(ReadU8(operation + kOpStatus), 1u);
 }
 
 TEST_F(SocketPumpTest, SelectWaitReportsEachEntrysReadiness) {
@@ -500,9 +507,13 @@ TEST_F(SocketPumpTest, SelectWaitReportsEachEntrysReadiness) {
   PlantU32(kEntries + 12, context_a);
   PlantU32(kEntries + 16, 3);
   PlantU32(kEntries + 20, 9);
-  EXPECT_EQ(fn::SelectWait(provider_, kEntries, 2, 0), 1u);
+  PlantU32(kEntries + 24, 0);  // no context: never ready
+  PlantU32(kEntries + 28, 3);
+  PlantU32(kEntries + 32, 9);
+  EXPECT_EQ(fn::SelectWait(provider_, kEntries, 3, 0), 1u);
   EXPECT_EQ(ReadU32(kEntries + 8), 0u);
   EXPECT_EQ(ReadU32(kEntries + 20), 2u);
+  EXPECT_EQ(ReadU32(kEntries + 32), 0u);
   // Only a read wanted on an empty socket: nothing within the time-out.
   EXPECT_EQ(fn::SelectWait(provider_, kEntries, 1, 0), 0u);
   // After a datagram, B is readable; A wanting both ways reports 2.

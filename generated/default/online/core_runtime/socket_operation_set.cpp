@@ -158,7 +158,9 @@ uint32_t SocketIoPump(uint32_t set, uint32_t timeout_ms) {
       const SocketOperation& op = At<SocketOperation>(operation);
       if (op.status != foundation::kOperationPending) continue;
       SocketWaitEntry& entry = locals->entries[n];
-      entry.context = static_cast<uint32_t>(At<NetSocket>(op.socket).hook_context);
+      // An operation no socket has started waits for nothing.
+      entry.context =
+          op.socket != 0 ? static_cast<uint32_t>(At<NetSocket>(op.socket).hook_context) : 0;
       entry.wanted = WantedFor(op.kind);
       entry.ready = 0;
       slots[n++] = i;

@@ -206,6 +206,7 @@ uint32_t SelectWait(uint32_t /*provider*/, uint32_t entries, uint32_t count, uin
   for (uint32_t i = 0; i < count; ++i) {
     SocketWaitEntry& entry = At<SocketWaitEntry>(entries + i * sizeof(SocketWaitEntry));
     entry.ready = 0;
+    if (entry.context == 0) continue;  // no socket behind it: never ready
     const uint32_t handle = ContextHandle(entry.context);
     if ((entry.wanted & kWantReadable) != 0) AddToSet(locals->read, handle);
     if ((entry.wanted & kWantWritable) != 0) AddToSet(locals->write, handle);
@@ -222,6 +223,7 @@ uint32_t SelectWait(uint32_t /*provider*/, uint32_t entries, uint32_t count, uin
   if (ready <= 0) return 0;
   for (uint32_t i = 0; i < count; ++i) {
     SocketWaitEntry& entry = At<SocketWaitEntry>(entries + i * sizeof(SocketWaitEntry));
+    if (entry.context == 0) continue;
     const uint32_t handle = ContextHandle(entry.context);
     if (vdk::net::NetDll___WSAFDIsSet(kCaller, handle, read) != 0) entry.ready = 1;
     if (vdk::net::NetDll___WSAFDIsSet(kCaller, handle, write) != 0) entry.ready = 2;

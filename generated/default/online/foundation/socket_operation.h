@@ -55,8 +55,8 @@ uint32_t SocketOperationIsDone(uint32_t operation);
 // (time-out, failure or an I/O completion).
 int32_t WaitAnyEvent(uint32_t events, uint32_t count, uint32_t timeout_ms);
 // The provider wait over platform handles: select on the entries' sockets (at most 64 each way,
-// each handle once); 1 with each entry's outcome when a socket is ready, 0 at the time-out or a
-// failure.
+// each handle once; an entry without a context is never ready); 1 with each entry's outcome when
+// a socket is ready, 0 at the time-out or a failure.
 uint32_t SelectWait(uint32_t provider, uint32_t entries, uint32_t count, uint32_t timeout_ms);
 
 }  // namespace tavo::online::foundation
