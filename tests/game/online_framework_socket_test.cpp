@@ -1,5 +1,6 @@
 // The socket wrapper on loopback: opening by kind, bind, datagrams with peer addresses, a TCP
 // connection, would-block, refused destinations, close, and calls through its method table.
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include <vdk/guest/method.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_net_fixture.h"
 #include "online/core_runtime/framework_lock.h"
@@ -243,6 +245,26 @@ TEST_F(FrameworkSocketTest, BlockingModeAndBroadcastSwitch) {
   cr::DisableFrameworkLocking();
   EXPECT_TRUE(cr::FrameworkSocketSync(socket));
   cr::EnableFrameworkLocking();
+}
+
+TEST_F(FrameworkSocketTest, SyncReturnsOnlyOnceAnotherThreadLeavesTheSocketsLock) {
+  const uint32_t socket = Make();
+  std::atomic<bool> holding{false};
+  std::atomic<bool> left{false};
+  std::thread other([&] {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    cr::FrameworkLock(socket + 8);
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = true;
+    cr::FrameworkUnlock(socket + 8);
+  });
+  while (!holding)
+    std::this_thread::yield();
+  EXPECT_TRUE(cr::FrameworkSocketSync(socket));
+  EXPECT_TRUE(left.load());
+  other.join();
 }
 
 TEST_F(FrameworkSocketTest, MethodsThroughTheClassTable) {
