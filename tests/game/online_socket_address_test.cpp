@@ -93,6 +93,8 @@ TEST_F(SocketAddressTest, OrderIsByAddressThenPort) {
       {0x0A000001, 65535, 0x0A000002, 0, true, false},
       {0x0A000002, 0, 0x0A000001, 65535, false, false},
       {0x0A000001, 7, 0x0A000001, 7, false, true},
+      {0x0A000001, 65535, 0xC0A80001, 0, true, false},  // compared unsigned
+      {0xC0A80001, 0, 0x0A000001, 65535, false, false},
   };
   for (const Case& c : cases) {
     PlantAddress(kA, c.address_a, c.port_a);
