@@ -313,6 +313,17 @@ TEST_F(MeshContainerTest, CopyOfAPartWithoutHeaderFailsLeavingTheNewHeaderUnmark
   EXPECT_EQ(ReadU16(ReadU32(destination + kKinds)), 0);
 }
 
+TEST_F(MeshContainerTest, ACopyWhoseHeaderIsRefusedFailsAndCopiesNothing) {
+  const uint32_t source = PlantMesh(1, 1);
+  PlantPart(source, 0, 5, 16);
+  const uint32_t destination = PlantMesh(1, 1);
+  fail_at_ = 0;
+  EXPECT_FALSE(CopyMeshPart(Mesh(source), Mesh(destination), 0, U16Ptr(kCell)));
+  EXPECT_EQ(allocations_.size(), 1u);
+  EXPECT_EQ(ReadU32(ReadU32(destination + kParts)), 0u);
+  EXPECT_EQ(ReadU16(ReadU32(destination + kKinds)), 0);
+}
+
 TEST_F(MeshContainerTest, TextureRecordFields) {
   CreateTriangleTexRecord(kCell);
   const uint32_t record = ReadU32(kCell);

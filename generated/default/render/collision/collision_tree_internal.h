@@ -16,9 +16,10 @@ inline constexpr int32_t kTreeLeafListCapacity = 100;
 // proportional to the mesh's items. A division takes eight nodes and reserves room for each of
 // its eight children to list all of the node's items; each child gives its share back before it
 // is built and then takes what it uses (a leaf its item count, a division its own reservation),
-// so the leaves together list at most the reference bound. A node refused division becomes a
-// leaf listing all its items, so queries find the same items; a well-formed tree of ordinary
-// parameters never meets the bound.
+// so the leaves together list at most the reference bound (passed only by the items a child box
+// reaching past its parent's, from a split point rounded outside it, meets there). A node refused
+// division becomes a leaf listing all its items, so queries find the same items; a well-formed
+// tree of ordinary parameters never meets the bound.
 inline constexpr int32_t kTreeDepthLimit = 24;
 inline constexpr int64_t kTreeNodesPerItem = 16;
 inline constexpr int64_t kTreeReferencesPerItem = 64;

@@ -71,7 +71,8 @@ void ReturnChildShare(int32_t parent_items) {
 }
 
 // A leaf's references. A child box that does not nest in its parent's may list more items than
-// its share held, taking the pool below zero: no node divides after that.
+// its share held: the pool then runs short by the difference and later divisions are refused
+// sooner.
 void ChargeLeaf(int32_t item_count) {
   budget.references -= item_count;
 }

@@ -15,6 +15,7 @@ namespace tavo::render::spatial {
 
 using collision::CountOf;
 using detail::Allocate;
+using detail::AllocateHeader;
 using detail::ArrayBytes;
 using detail::kFirstChannel;
 using detail::KindCell;
@@ -361,8 +362,9 @@ bool CopyMeshPart(MeshPtr source, MeshPtr destination, int16_t slot, U16Ptr out)
   if (!IsHeaderKind(kind)) return true;  // an empty slot, kind 13 and others: nothing to copy
   const auto to = static_cast<int16_t>(free);
   const uint32_t size = kPartHeaderSize[kind];
-  const uint32_t header = Allocate(size, kFirstChannel);
+  const uint32_t header = AllocateHeader(size, "copied");
   *PartCell(destination, to) = header;
+  if (header == 0) return false;  // nothing copied, the slot still free
   const uint32_t from = *PartCell(source, slot);
   if (from == 0) return false;  // the new header stays in the slot, whose kind is still 0
   vdk::crt::Memcpy(header, from, size);
