@@ -11,6 +11,8 @@
 #include "online/core_runtime/framework_lock.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/performance_clock.h"
+#include "online/strings/diagnostic_counters.h"
+#include "online/strings/strings_diagnostics_records.h"
 #include "online/strings/strings_timing_records.h"
 
 namespace tavo::online::strings {
@@ -150,7 +152,7 @@ void SetTimeSource(uint32_t source) {
 
 void SetTimeSourceCounted(uint32_t source) {
   vdk::guest::Enter<"SetTimeSourceCounted">();
-  // The diagnostic counters count the change when their object exists; this build makes none.
+  IncrementDiagnosticCounter(kCounterDiagnosticMessage);
   SetTimeSource(source);
 }
 

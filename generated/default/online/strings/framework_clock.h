@@ -35,7 +35,7 @@ uint64_t CurrentTime();
 
 // Installs (or, with 0, removes) a time source without a jump of framework time.
 void SetTimeSource(uint32_t source);
-// Counts the change in the diagnostic counters (when they exist), then SetTimeSource.
+// Counts the change in the diagnostic counters (counter 3, when they exist), then SetTimeSource.
 void SetTimeSourceCounted(uint32_t source);
 uint32_t InstalledTimeSource();
 // TimeOffset = b - a, without the lock: a later raw reading a maps to b.
