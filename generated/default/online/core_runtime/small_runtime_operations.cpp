@@ -4,11 +4,11 @@
 #include <array>
 
 #include <vdk/guest/guest.h>
-#include <vdk/ppc/fpu.h>
 
 #include "online/foundation/framework_class.h"
 #include "online/foundation/net_socket.h"
 #include "online/foundation/object_methods.h"
+#include "online/foundation/smoothed_estimators.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -28,11 +28,9 @@ inline constexpr uint32_t kAddressFamilyInet = 2;
 void SmoothedAverageAdd(uint32_t average, float sample) {
   vdk::guest::Enter<"SmoothedAverageAdd">();
   SmoothedAverage& record = At<SmoothedAverage>(average);
-  float w = record.smoothing;
-  const float total = record.total_weight + w;
-  if (total < 1.0f) w = w / total;
+  float total = record.total_weight;
+  record.average = foundation::WeightedAverageStep(record.average, sample, record.smoothing, total);
   record.total_weight = total;
-  record.average = vdk::ppc::Fmadd(1.0f - w, record.average, w * sample);
 }
 
 void FloatBlockReset(uint32_t block) {
