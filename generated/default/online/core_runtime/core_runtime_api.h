@@ -31,3 +31,5 @@
 #include "online/core_runtime/net_socket.h"
 #include "online/core_runtime/network_startup.h"
 #include "online/core_runtime/socket_operation_set.h"
+// Diagnostics: the float sample summary.
+#include "online/core_runtime/float_sample_summary.h"

@@ -40,3 +40,8 @@
 #include "online/foundation/network_settings.h"
 #include "online/foundation/socket_address.h"
 #include "online/foundation/socket_operation.h"
+// Diagnostics.
+#include "online/foundation/diagnostic_trace.h"
+#include "online/foundation/framework_switches.h"
+#include "online/foundation/smoothed_estimators.h"
+#include "online/foundation/statistics_accumulators.h"

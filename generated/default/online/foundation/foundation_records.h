@@ -11,3 +11,5 @@
 #include "online/foundation/foundation_text_records.h"
 // Sockets.
 #include "online/foundation/foundation_socket_records.h"
+// Diagnostics.
+#include "online/foundation/foundation_diagnostics_records.h"

@@ -26,3 +26,6 @@
 #include "online/strings/http_share_locks.h"
 // Sockets: registered key pairs.
 #include "online/strings/registered_keys.h"
+// Diagnostics: the diagnostic counters and the trace line header.
+#include "online/strings/diagnostic_counters.h"
+#include "online/strings/trace_line_header.h"
