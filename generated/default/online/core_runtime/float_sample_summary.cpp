@@ -21,11 +21,7 @@ constexpr uint32_t kMinimum = 2;
 
 void FloatBlockInit(uint32_t block) {
   vdk::guest::Enter<"FloatBlockInit">();
-  FloatBlock& record = At<FloatBlock>(block);
-  record.first = 0;
-  for (vdk::be_f32& value : record.values)
-    value = 0.0f;
-  record.last = 0.0f;
+  FloatBlockReset(block);  // all but the smoothing
   At<SmoothedAverage>(block + kFloatBlockAverageOffset).smoothing = kDefaultSmoothing;
 }
 
