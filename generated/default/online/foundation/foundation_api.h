@@ -40,6 +40,8 @@
 #include "online/foundation/network_settings.h"
 #include "online/foundation/socket_address.h"
 #include "online/foundation/socket_operation.h"
+// HTTP transfers: generic option and information calls.
+#include "online/foundation/http_transfer_options.h"
 // Diagnostics.
 #include "online/foundation/diagnostic_trace.h"
 #include "online/foundation/framework_switches.h"

@@ -11,5 +11,7 @@
 #include "online/foundation/foundation_text_records.h"
 // Sockets.
 #include "online/foundation/foundation_socket_records.h"
+// HTTP transfers.
+#include "online/foundation/foundation_http_records.h"
 // Diagnostics.
 #include "online/foundation/foundation_diagnostics_records.h"

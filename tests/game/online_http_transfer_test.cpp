@@ -1,0 +1,406 @@
+// HTTP transfers: the generic option and information calls, the named setters, and transfers to
+// a loopback server the test runs, with guest write, header and read functions.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vdkruntime/net/options.h>
+
+#include "game/online_fixture.h"
+#include "online/core_runtime/curl_handles.h"
+#include "online/core_runtime/http_transfer_setters.h"
+#include "online/foundation/http_transfer_options.h"
+#include "online/online_methods.h"
+
+namespace {
+
+namespace core = tavo::online::core_runtime;
+namespace foundation = tavo::online::foundation;
+
+constexpr uint32_t kTransfer = 0x82600000;  // first word, easy handle, last result
+constexpr uint32_t kCell = 0x82600020;      // an option value or an information item
+constexpr uint32_t kText = 0x82601000;      // option texts
+constexpr uint32_t kNotYetSet = 0xA5A5A5A5;
+// Entries 762 to 767 of the strings block are not given to a group: free for test doubles.
+constexpr uint32_t kWrite = tavo::online::MethodBlockOf(44).Address(762);
+constexpr uint32_t kHeader = tavo::online::MethodBlockOf(44).Address(763);
+constexpr uint32_t kRead = tavo::online::MethodBlockOf(44).Address(764);
+constexpr uint32_t kWriteData = 0x11110001;
+constexpr uint32_t kHeaderData = 0x22220002;
+constexpr uint32_t kReadData = 0x33330003;
+
+// libcurl's codes, as numbers.
+constexpr uint32_t kOk = 0;
+constexpr uint32_t kUnsupportedProtocol = 1;
+constexpr uint32_t kCouldNotConnect = 7;
+constexpr uint32_t kBadArgument = 43;
+constexpr uint32_t kUnknownOption = 48;
+
+using Callback = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
+
+// One HTTP exchange on loopback: accepts a connection, reads the request head and its body (by
+// Content-Length), answers `reply` and closes.
+class LoopbackHttpServer {
+ public:
+  explicit LoopbackHttpServer(std::string reply) : reply_(std::move(reply)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener_, 1);
+    socklen_t length = sizeof(address);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackHttpServer() {
+    shutdown(listener_, SHUT_RDWR);  // an accept still waiting ends
+    thread_.join();
+    close(listener_);
+  }
+
+  uint16_t port() const { return port_; }
+  // The request as received (valid once the transfer is over).
+  const std::string& request() const { return request_; }
+  bool accepted() const { return accepted_; }
+
+ private:
+  void Serve() {
+    const int connection = accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    accepted_ = true;
+    char buffer[4096];
+    size_t head_end = std::string::npos;
+    size_t wanted = 0;
+    while (true) {
+      if (head_end == std::string::npos) {
+        head_end = request_.find("\r\n\r\n");
+        if (head_end != std::string::npos) {
+          const size_t field = request_.find("Content-Length: ");
+          if (field != std::string::npos && field < head_end) {
+            wanted = std::stoul(request_.substr(field + 16));
+          }
+        }
+      }
+      if (head_end != std::string::npos && request_.size() >= head_end + 4 + wanted) break;
+      const ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
+      if (got <= 0) break;
+      request_.append(buffer, static_cast<size_t>(got));
+    }
+    send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+    close(connection);
+  }
+
+  std::string reply_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+  std::string request_;
+  bool accepted_ = false;
+};
+
+class HttpTransferTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    vdk::net::NetworkOptions options;
+    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
+    vdk::net::SetNetworkOptions(options);
+    easy_ = core::NewCurlEasyHandle();
+    ASSERT_NE(easy_, 0u);
+    PlantU32(kTransfer, 0x82000100);
+    PlantU32(kTransfer + 4, easy_);
+    PlantU32(kTransfer + 8, kNotYetSet);
+  }
+  void TearDown() override {
+    core::CloseCurlHandle(easy_);
+    vdk::net::SetNetworkOptions(std::nullopt);
+    curl_global_cleanup();
+    OnlineTest::TearDown();
+  }
+
+  uint32_t LastResult() const { return ReadU32(kTransfer + 8); }
+
+  bool SetWord(uint32_t option, uint32_t value) {
+    PlantU32(kCell, value);
+    return foundation::HttpTransferSetOption(kTransfer, option, kCell);
+  }
+  bool SetWide(uint32_t option, uint64_t value) {
+    PlantU64(kCell, value);
+    return foundation::HttpTransferSetOption64(kTransfer, option, kCell);
+  }
+  bool SetText(uint32_t option, const std::string& text) {
+    PlantString(kText, text);
+    return SetWord(option, kText);
+  }
+
+  // The transfer's URL on the loopback server and no proxy (whatever the environment says).
+  void Aim(const LoopbackHttpServer& server, const std::string& path) {
+    ASSERT_TRUE(SetText(CURLOPT_URL, "http://127.0.0.1:" + std::to_string(server.port()) + path));
+    ASSERT_TRUE(SetText(CURLOPT_PROXY, ""));
+    ASSERT_TRUE(SetWord(CURLOPT_NOSIGNAL, 1));
+  }
+
+  // Guest functions that keep what they are given.
+  void RegisterReceivers() {
+    RegisterDouble<Callback>(kWrite,
+                             [this](uint32_t bytes, uint32_t size, uint32_t count, uint32_t data) {
+                               EXPECT_EQ(data, kWriteData);
+                               const std::vector<uint8_t> got = ReadBytes(bytes, size * count);
+                               body_.append(got.begin(), got.end());
+                               return size * count;
+                             });
+    RegisterDouble<Callback>(kHeader,
+                             [this](uint32_t bytes, uint32_t size, uint32_t count, uint32_t data) {
+                               EXPECT_EQ(data, kHeaderData);
+                               const std::vector<uint8_t> got = ReadBytes(bytes, size * count);
+                               headers_.append(got.begin(), got.end());
+                               return size * count;
+                             });
+  }
+
+  CURLcode Perform() { return curl_easy_perform(core::CurlEasyOf(easy_)); }
+
+  uint32_t easy_ = 0;
+  std::string body_;
+  std::string headers_;
+};
+
+TEST_F(HttpTransferTest, EveryCallKeepsLibcurlsCodeAsTheLastResult) {
+  EXPECT_FALSE(SetWord(0, 1));  // no such option
+  EXPECT_EQ(LastResult(), kUnknownOption);
+  EXPECT_TRUE(SetWord(CURLOPT_FOLLOWLOCATION, 1));
+  EXPECT_EQ(LastResult(), kOk);
+  // Number values widen with their sign: 0xFFFFFFFE is -2 redirects, which libcurl refuses.
+  EXPECT_FALSE(SetWord(CURLOPT_MAXREDIRS, 0xFFFFFFFE));
+  EXPECT_EQ(LastResult(), kBadArgument);
+  EXPECT_TRUE(SetWord(CURLOPT_MAXREDIRS, 0xFFFFFFFF));  // -1: no limit
+  EXPECT_EQ(LastResult(), kOk);
+
+  // A transfer whose easy handle the table does not know calls nothing.
+  PlantU32(kTransfer + 4, 0x12345678);
+  EXPECT_FALSE(SetWord(CURLOPT_FOLLOWLOCATION, 1));
+  EXPECT_EQ(LastResult(), kBadArgument);
+  PlantU32(kCell + 8, kNotYetSet);
+  EXPECT_FALSE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_RESPONSE_CODE, kCell + 8));
+  EXPECT_EQ(ReadU32(kCell + 8), kNotYetSet);
+}
+
+TEST_F(HttpTransferTest, TheWideFormPassesAllSixtyFourBits) {
+  // libcurl refuses a negative maximum file size: a value whose low word is 0 is refused only
+  // when its high word arrives.
+  EXPECT_FALSE(SetWide(CURLOPT_MAXFILESIZE_LARGE, 0x8000000000000000ull));
+  EXPECT_EQ(LastResult(), kBadArgument);
+  EXPECT_TRUE(SetWide(CURLOPT_MAXFILESIZE_LARGE, 0x0000000100000000ull));  // 4 GB
+  EXPECT_EQ(LastResult(), kOk);
+  // The 32-bit form of a size option widens with the sign: 0xFFFFFFFF is -1.
+  EXPECT_FALSE(SetWord(CURLOPT_MAXFILESIZE_LARGE, 0xFFFFFFFF));
+  EXPECT_EQ(LastResult(), kBadArgument);
+  // A number option is not taken in the wide form.
+  EXPECT_FALSE(SetWide(CURLOPT_FOLLOWLOCATION, 1));
+  EXPECT_EQ(LastResult(), kBadArgument);
+}
+
+TEST_F(HttpTransferTest, InformationGoesToTheGuestVariableOnlyWhenLibcurlAnswers) {
+  PlantU32(kCell, kNotYetSet);
+  EXPECT_TRUE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_RESPONSE_CODE, kCell));
+  EXPECT_EQ(ReadU32(kCell), 0u);  // no response yet
+  EXPECT_EQ(LastResult(), kOk);
+
+  PlantU64(kCell, 0xA5A5A5A5A5A5A5A5ull);
+  EXPECT_TRUE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_SIZE_DOWNLOAD_T, kCell));
+  EXPECT_EQ(ReadU64(kCell), 0u);
+  PlantDouble(kCell, 7.5);
+  EXPECT_TRUE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_TOTAL_TIME, kCell));
+  EXPECT_EQ(ReadDouble(kCell), 0.0);
+
+  PlantU32(kCell, kNotYetSet);
+  EXPECT_FALSE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_LONG + 999, kCell));
+  EXPECT_EQ(LastResult(), kUnknownOption);
+  EXPECT_EQ(ReadU32(kCell), kNotYetSet);
+  EXPECT_TRUE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_RESPONSE_CODE, kCell));
+  EXPECT_EQ(LastResult(), kOk);  // the next successful call resets it
+
+  // Items with no guest form, and no variable, are refused.
+  EXPECT_FALSE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_EFFECTIVE_URL, kCell));
+  EXPECT_EQ(LastResult(), kBadArgument);
+  EXPECT_FALSE(foundation::HttpTransferGetInfo(kTransfer, CURLINFO_RESPONSE_CODE, 0));
+  EXPECT_EQ(LastResult(), kBadArgument);
+}
+
+TEST_F(HttpTransferTest, OptionValuesAreTranslatedByKind) {
+  struct Case {
+    const char* what;
+    uint32_t option;
+    uint32_t value;
+    bool accepted;
+  };
+  const uint32_t share = core::NewCurlShareHandle();
+  ASSERT_NE(share, 0u);
+  const Case cases[] = {
+      {"the share handle", CURLOPT_SHARE, share, true},
+      {"no share", CURLOPT_SHARE, 0, true},
+      {"an unknown share handle", CURLOPT_SHARE, 0x12345678, false},
+      {"no header list", CURLOPT_HTTPHEADER, 0, true},
+      {"a header list the layer has no form for", CURLOPT_HTTPHEADER, kText, false},
+      {"the write data word", CURLOPT_WRITEDATA, kWriteData, true},
+      {"a guest write function", CURLOPT_WRITEFUNCTION, kWrite, true},
+      {"a pointer option without a guest form", CURLOPT_ERRORBUFFER, kText, false},
+      {"a function option without a guest form", CURLOPT_XFERINFOFUNCTION, kWrite, false},
+      {"a blob option", CURLOPT_SSLCERT_BLOB, kText, false},
+  };
+  for (const Case& c : cases) {
+    PlantU32(kTransfer + 8, kNotYetSet);
+    EXPECT_EQ(SetWord(c.option, c.value), c.accepted) << c.what;
+    EXPECT_EQ(LastResult(), c.accepted ? kOk : kBadArgument) << c.what;
+  }
+  EXPECT_TRUE(SetWord(CURLOPT_SHARE, 0));
+  EXPECT_TRUE(core::CloseCurlHandle(share));
+
+  EXPECT_TRUE(SetText(CURLOPT_USERAGENT, "tavo"));
+  EXPECT_TRUE(SetWord(CURLOPT_USERAGENT, 0));  // back to none
+  const std::string longest(foundation::kHttpOptionTextMax, 'a');
+  EXPECT_TRUE(SetText(CURLOPT_USERAGENT, longest));
+  EXPECT_FALSE(SetText(CURLOPT_USERAGENT, longest + "a"));
+  EXPECT_EQ(LastResult(), kBadArgument);
+}
+
+TEST_F(HttpTransferTest, NamedSettersStopAtTheFirstFailure) {
+  EXPECT_TRUE(core::HttpTransferSetFollowLocation(kTransfer, 0x100));  // low byte 0: off
+  EXPECT_TRUE(core::HttpTransferSetFollowLocation(kTransfer, 0x80));
+  PlantU32(kTransfer + 8, kNotYetSet);
+  EXPECT_TRUE(core::HttpTransferSetBufferSize(kTransfer, 1024));
+  EXPECT_EQ(LastResult(), kOk);
+
+  for (uint32_t method = 0; method < 3; ++method) {
+    PlantU32(kTransfer + 8, kNotYetSet);
+    EXPECT_TRUE(core::HttpTransferSetMethod(kTransfer, method)) << method;
+    EXPECT_EQ(LastResult(), kOk) << method;
+  }
+  EXPECT_FALSE(core::HttpTransferSetMethod(kTransfer, 3));
+  EXPECT_EQ(LastResult(), kUnknownOption);
+
+  EXPECT_TRUE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
+  EXPECT_TRUE(core::HttpTransferSetHeaderCallback(kTransfer, kHeader, kHeaderData));
+  EXPECT_TRUE(core::HttpTransferSetReadCallback(kTransfer, kRead, kReadData, -1));
+  EXPECT_EQ(LastResult(), kOk);
+  // A body size below -1 is refused at the first size option.
+  EXPECT_FALSE(core::HttpTransferSetReadCallback(kTransfer, kRead, kReadData, -2));
+  EXPECT_EQ(LastResult(), kBadArgument);
+
+  PlantU32(kTransfer + 4, 0x12345678);  // no easy handle: the first option already fails
+  EXPECT_FALSE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
+  EXPECT_EQ(LastResult(), kBadArgument);
+  EXPECT_EQ(core::HttpTransferGetResponseCode(kTransfer), 0);
+  EXPECT_EQ(LastResult(), kBadArgument);
+}
+
+TEST_F(HttpTransferTest, AGetOnLoopbackReachesTheGuestWriteAndHeaderFunctions) {
+  LoopbackHttpServer server(
+      "HTTP/1.1 201 Created\r\nContent-Length: 5\r\nX-Test: yes\r\nConnection: close\r\n\r\n"
+      "hello");
+  RegisterReceivers();
+  Aim(server, "/status?x=1");
+  ASSERT_TRUE(core::HttpTransferSetMethod(kTransfer, 0));
+  ASSERT_TRUE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
+  ASSERT_TRUE(core::HttpTransferSetHeaderCallback(kTransfer, kHeader, kHeaderData));
+
+  EXPECT_EQ(Perform(), CURLE_OK);
+  EXPECT_EQ(core::HttpTransferGetResponseCode(kTransfer), 201);
+  EXPECT_EQ(LastResult(), kOk);
+  EXPECT_EQ(body_, "hello");
+  EXPECT_EQ(headers_.rfind("HTTP/1.1 201 Created\r\n", 0), 0u) << headers_;
+  EXPECT_NE(headers_.find("X-Test: yes\r\n"), std::string::npos) << headers_;
+  EXPECT_EQ(server.request().rfind("GET /status?x=1 HTTP/1.1\r\n", 0), 0u) << server.request();
+}
+
+TEST_F(HttpTransferTest, APostOnLoopbackTakesItsBodyFromTheGuestReadFunction) {
+  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  RegisterReceivers();
+  uint32_t reads = 0;
+  RegisterDouble<Callback>(
+      kRead, [&](uint32_t buffer, uint32_t size, uint32_t count, uint32_t data) -> uint32_t {
+        EXPECT_EQ(data, kReadData);
+        EXPECT_GE(size * count, 4u);
+        if (reads++ > 0) return 0;  // the end of the body
+        PlantString(buffer, "ping");
+        return 4;
+      });
+  Aim(server, "/post");
+  ASSERT_TRUE(core::HttpTransferSetMethod(kTransfer, 1));
+  ASSERT_TRUE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
+  ASSERT_TRUE(core::HttpTransferSetReadCallback(kTransfer, kRead, kReadData, 4));
+
+  EXPECT_EQ(Perform(), CURLE_OK);
+  EXPECT_EQ(core::HttpTransferGetResponseCode(kTransfer), 200);
+  EXPECT_EQ(body_, "ok");
+  const std::string& request = server.request();
+  EXPECT_EQ(request.rfind("POST /post HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("Content-Length: 4\r\n"), std::string::npos) << request;
+  EXPECT_EQ(request.substr(request.size() - 4), "ping");
+}
+
+TEST_F(HttpTransferTest, AGuestReadFunctionAnsweringPastItsBufferStopsTheTransfer) {
+  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  RegisterDouble<Callback>(
+      kRead, [](uint32_t, uint32_t size, uint32_t count, uint32_t) { return size * count + 1; });
+  Aim(server, "/post");
+  ASSERT_TRUE(core::HttpTransferSetMethod(kTransfer, 1));
+  ASSERT_TRUE(core::HttpTransferSetReadCallback(kTransfer, kRead, kReadData, 4));
+  EXPECT_EQ(Perform(), CURLE_ABORTED_BY_CALLBACK);
+}
+
+TEST_F(HttpTransferTest, AWriteFunctionTakingLessStopsTheTransfer) {
+  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+  RegisterDouble<Callback>(kWrite, [](uint32_t, uint32_t, uint32_t, uint32_t) { return 0u; });
+  Aim(server, "/");
+  ASSERT_TRUE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
+  EXPECT_EQ(Perform(), CURLE_WRITE_ERROR);
+}
+
+TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReaches) {
+  {
+    LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    vdk::net::NetworkOptions options;
+    options.reach.loopback = false;  // nothing reachable
+    vdk::net::SetNetworkOptions(options);
+    Aim(server, "/");
+    EXPECT_EQ(Perform(), CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(static_cast<uint32_t>(CURLE_COULDNT_CONNECT), kCouldNotConnect);
+    EXPECT_FALSE(server.accepted());
+  }
+  // Only HTTP and HTTPS.
+  ASSERT_TRUE(SetText(CURLOPT_URL, "file:///etc/hostname"));
+  EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
+}
+
+TEST_F(HttpTransferTest, CertificateChecksStayOnAndVerboseOutputOff) {
+  // Asked to switch them off, the transfer answers success and leaves them as they are.
+  const uint32_t kept[][2] = {
+      {CURLOPT_SSL_VERIFYPEER, 0},
+      {CURLOPT_SSL_VERIFYHOST, 0},
+      {CURLOPT_PROXY_SSL_VERIFYPEER, 0},
+      {CURLOPT_PROXY_SSL_VERIFYHOST, 0},
+      {CURLOPT_VERBOSE, 1},
+  };
+  for (const auto& [option, value] : kept) {
+    PlantU32(kTransfer + 8, kNotYetSet);
+    EXPECT_TRUE(SetWord(option, value)) << option;
+    EXPECT_EQ(LastResult(), kOk) << option;
+  }
+  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 1));
+  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYHOST, 1));
+  EXPECT_TRUE(SetWord(CURLOPT_VERBOSE, 0));
+}
+
+}  // namespace
