@@ -8,31 +8,21 @@
 #include <string>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <vdkruntime/net/options.h>
-
-#include "game/online_fixture.h"
-#include "online/core_runtime/curl_handles.h"
+#include "game/online_http_fixture.h"
 #include "online/core_runtime/http_transfer_setters.h"
-#include "online/foundation/http_transfer_options.h"
 
 namespace {
 
 namespace core = tavo::online::core_runtime;
-namespace foundation = tavo::online::foundation;
 
-constexpr uint32_t kTransfer = 0x82600000;  // first word, easy handle, last result
-constexpr uint32_t kCell = 0x82600020;
-constexpr uint32_t kText = 0x82601000;
 constexpr uint32_t kPeerFailedVerification = 60;
 
 // Accepts one TLS connection on loopback with a fresh self-signed certificate and answers one
@@ -56,29 +46,19 @@ class LoopbackTlsServer {
     SSL_CTX_use_certificate(context_.get(), cert);
     SSL_CTX_use_PrivateKey(context_.get(), key_.get());
 
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener_, 1);
-    socklen_t length = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackTlsServer() {
-    shutdown(listener_, SHUT_RDWR);
+    listener_.Stop();
     thread_.join();
-    close(listener_);
   }
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return listener_.port(); }
   bool handshake_done() const { return handshake_done_; }
 
  private:
   void Serve() {
-    const int connection = accept(listener_, nullptr, nullptr);
+    const int connection = listener_.Accept();
     if (connection < 0) return;
     SSL* ssl = SSL_new(context_.get());
     SSL_set_fd(ssl, connection);
@@ -111,46 +91,16 @@ class LoopbackTlsServer {
   std::unique_ptr<EVP_PKEY, KeyFree> key_;
   std::unique_ptr<X509, CertFree> cert_;
   std::unique_ptr<SSL_CTX, ContextFree> context_;
-  int listener_ = -1;
-  uint16_t port_ = 0;
+  LoopbackListener listener_;
   std::thread thread_;
   std::atomic<bool> handshake_done_{false};
 };
 
-class HttpCertificateTest : public OnlineTest {
+class HttpCertificateTest : public HttpTransferTestBase {
  protected:
-  void SetUp() override {
-    OnlineTest::SetUp();
-    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
-    vdk::net::NetworkOptions options;
-    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
-    vdk::net::SetNetworkOptions(options);
-    easy_ = core::NewCurlEasyHandle();
-    ASSERT_NE(easy_, 0u);
-    PlantU32(kTransfer, 0);
-    PlantU32(kTransfer + 4, easy_);
-    PlantU32(kTransfer + 8, 0);
-  }
-  void TearDown() override {
-    core::CloseCurlHandle(easy_);
-    vdk::net::SetNetworkOptions(std::nullopt);
-    curl_global_cleanup();
-    OnlineTest::TearDown();
-  }
-
-  bool SetWord(uint32_t option, uint32_t value) {
-    PlantU32(kCell, value);
-    return foundation::HttpTransferSetOption(kTransfer, option, kCell);
-  }
   void Aim(const LoopbackTlsServer& server) {
-    PlantString(kText, "https://127.0.0.1:" + std::to_string(server.port()) + "/");
-    ASSERT_TRUE(SetWord(CURLOPT_URL, kText));
-    PlantString(kText, "");
-    ASSERT_TRUE(SetWord(CURLOPT_PROXY, kText));
-    ASSERT_TRUE(SetWord(CURLOPT_NOSIGNAL, 1));
+    HttpTransferTestBase::Aim("https", server.port(), "/");
   }
-
-  uint32_t easy_ = 0;
 };
 
 TEST_F(HttpCertificateTest, AskedToSkipTheChecksTheTransferStillRefusesAnUntrustedPeer) {
@@ -158,8 +108,7 @@ TEST_F(HttpCertificateTest, AskedToSkipTheChecksTheTransferStillRefusesAnUntrust
   Aim(server);
   EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 0));
   EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYHOST, 0));
-  EXPECT_EQ(static_cast<uint32_t>(curl_easy_perform(core::CurlEasyOf(easy_))),
-            kPeerFailedVerification);
+  EXPECT_EQ(static_cast<uint32_t>(Perform()), kPeerFailedVerification);
   EXPECT_FALSE(server.handshake_done());
 }
 
@@ -168,7 +117,7 @@ TEST_F(HttpCertificateTest, TheServerAnswersAClientThatDoesNotCheck) {
   // framework: the exchange completes, so the refusal above is the certificate check's.
   LoopbackTlsServer server;
   Aim(server);
-  CURL* easy = core::CurlEasyOf(easy_);
+  CURL* easy = Easy();
   ASSERT_EQ(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L), CURLE_OK);
   ASSERT_EQ(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L), CURLE_OK);
   EXPECT_EQ(curl_easy_perform(easy), CURLE_OK);

@@ -1,20 +1,20 @@
 // HTTP transfers: the generic option and information calls, the named setters, and transfers to
 // a loopback server the test runs, with guest write, header and read functions.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <vdkruntime/net/options.h>
 
-#include "game/online_fixture.h"
+#include "game/online_http_fixture.h"
 #include "online/core_runtime/curl_handles.h"
 #include "online/core_runtime/http_transfer_setters.h"
 #include "online/foundation/http_transfer_options.h"
@@ -25,11 +25,6 @@ namespace {
 namespace core = tavo::online::core_runtime;
 namespace foundation = tavo::online::foundation;
 
-constexpr uint32_t kTransfer = 0x82600000;  // first word, easy handle, last result
-constexpr uint32_t kCell = 0x82600020;      // an option value or an information item
-constexpr uint32_t kText = 0x82601000;      // option texts
-constexpr uint32_t kNotYetSet = 0xA5A5A5A5;
-// Entries 762 to 767 of the strings block are not given to a group: free for test doubles.
 constexpr uint32_t kWrite = tavo::online::MethodBlockOf(44).Address(762);
 constexpr uint32_t kHeader = tavo::online::MethodBlockOf(44).Address(763);
 constexpr uint32_t kRead = tavo::online::MethodBlockOf(44).Address(764);
@@ -50,32 +45,21 @@ using Callback = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
 // Content-Length), answers `reply` and closes.
 class LoopbackHttpServer {
  public:
-  explicit LoopbackHttpServer(std::string reply) : reply_(std::move(reply)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener_, 1);
-    socklen_t length = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
+  explicit LoopbackHttpServer(std::string reply)
+      : reply_(std::move(reply)), thread_([this] { Serve(); }) {}
   ~LoopbackHttpServer() {
-    shutdown(listener_, SHUT_RDWR);  // an accept still waiting ends
+    listener_.Stop();
     thread_.join();
-    close(listener_);
   }
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return listener_.port(); }
   // The request as received (valid once the transfer is over).
   const std::string& request() const { return request_; }
   bool accepted() const { return accepted_; }
 
  private:
   void Serve() {
-    const int connection = accept(listener_, nullptr, nullptr);
+    const int connection = listener_.Accept();
     if (connection < 0) return;
     accepted_ = true;
     char buffer[4096];
@@ -101,77 +85,33 @@ class LoopbackHttpServer {
   }
 
   std::string reply_;
-  int listener_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+  LoopbackListener listener_;
   std::string request_;
-  bool accepted_ = false;
+  std::atomic<bool> accepted_{false};
+  std::thread thread_;  // last: starts once the rest is made
 };
 
-class HttpTransferTest : public OnlineTest {
+class HttpTransferTest : public HttpTransferTestBase {
  protected:
-  void SetUp() override {
-    OnlineTest::SetUp();
-    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
-    vdk::net::NetworkOptions options;
-    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
-    vdk::net::SetNetworkOptions(options);
-    easy_ = core::NewCurlEasyHandle();
-    ASSERT_NE(easy_, 0u);
-    PlantU32(kTransfer, 0x82000100);
-    PlantU32(kTransfer + 4, easy_);
-    PlantU32(kTransfer + 8, kNotYetSet);
-  }
-  void TearDown() override {
-    core::CloseCurlHandle(easy_);
-    vdk::net::SetNetworkOptions(std::nullopt);
-    curl_global_cleanup();
-    OnlineTest::TearDown();
-  }
-
-  uint32_t LastResult() const { return ReadU32(kTransfer + 8); }
-
-  bool SetWord(uint32_t option, uint32_t value) {
-    PlantU32(kCell, value);
-    return foundation::HttpTransferSetOption(kTransfer, option, kCell);
-  }
-  bool SetWide(uint32_t option, uint64_t value) {
-    PlantU64(kCell, value);
-    return foundation::HttpTransferSetOption64(kTransfer, option, kCell);
-  }
-  bool SetText(uint32_t option, const std::string& text) {
-    PlantString(kText, text);
-    return SetWord(option, kText);
-  }
-
-  // The transfer's URL on the loopback server and no proxy (whatever the environment says).
   void Aim(const LoopbackHttpServer& server, const std::string& path) {
-    ASSERT_TRUE(SetText(CURLOPT_URL, "http://127.0.0.1:" + std::to_string(server.port()) + path));
-    ASSERT_TRUE(SetText(CURLOPT_PROXY, ""));
-    ASSERT_TRUE(SetWord(CURLOPT_NOSIGNAL, 1));
+    HttpTransferTestBase::Aim("http", server.port(), path);
   }
 
-  // Guest functions that keep what they are given.
+  // A guest function that appends what it is given to `into` and takes it all.
+  void RegisterReceiver(uint32_t function, uint32_t expected_data, std::string& into) {
+    RegisterDouble<Callback>(function, [this, expected_data, &into](uint32_t bytes, uint32_t size,
+                                                                    uint32_t count, uint32_t data) {
+      EXPECT_EQ(data, expected_data);
+      const std::vector<uint8_t> got = ReadBytes(bytes, size * count);
+      into.append(got.begin(), got.end());
+      return size * count;
+    });
+  }
   void RegisterReceivers() {
-    RegisterDouble<Callback>(kWrite,
-                             [this](uint32_t bytes, uint32_t size, uint32_t count, uint32_t data) {
-                               EXPECT_EQ(data, kWriteData);
-                               const std::vector<uint8_t> got = ReadBytes(bytes, size * count);
-                               body_.append(got.begin(), got.end());
-                               return size * count;
-                             });
-    RegisterDouble<Callback>(kHeader,
-                             [this](uint32_t bytes, uint32_t size, uint32_t count, uint32_t data) {
-                               EXPECT_EQ(data, kHeaderData);
-                               const std::vector<uint8_t> got = ReadBytes(bytes, size * count);
-                               headers_.append(got.begin(), got.end());
-                               return size * count;
-                             });
+    RegisterReceiver(kWrite, kWriteData, body_);
+    RegisterReceiver(kHeader, kHeaderData, headers_);
   }
 
-  CURLcode Perform() { return curl_easy_perform(core::CurlEasyOf(easy_)); }
-
-  uint32_t easy_ = 0;
   std::string body_;
   std::string headers_;
 };
