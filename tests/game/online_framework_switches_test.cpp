@@ -111,6 +111,15 @@ TEST_F(FrameworkSwitchesTest, TheCurrentValueIsSwappedAndRestoredInItsGuestBlock
   EXPECT_EQ(ReadU32(block), 0u);
 }
 
+TEST_F(FrameworkSwitchesTest, TheSetUpObjectIsTheRandomSeeder) {
+  EXPECT_EQ(fnd::GetSetupObject(), 0u);
+  const uint32_t seeder = tavo::online::core_runtime::CreateRandomSeeder();
+  ASSERT_NE(seeder, 0u);
+  EXPECT_EQ(fnd::GetSetupObject(), seeder);
+  tavo::online::core_runtime::FrameworkRelease(
+      seeder, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
 TEST_F(FrameworkSwitchesTest, TheLatchIsSetOnlyWhileItsSwitchIsOn) {
   fnd::SetLatchIfEnabled();
   EXPECT_EQ(fnd::GetLatch(), 0);

@@ -8,13 +8,20 @@
 // core_runtime/framework_allocator.h (FrameworkRawAlloc is RawFrameworkAlloc,
 // EnsureBlockHeaderSize and BlockHeaderAddress are GetAllocationHeaderSize and
 // BlockFromUserPointer), the switch words and bytes in foundation/network_settings.h, the event
-// counter table in strings/diagnostic_counters.h, and the set-up object (GetSetupObject) is the
-// random seeder, core_runtime/global_random.h (RandomSeederInstance).
+// counter table in strings/diagnostic_counters.h, and the set-up object is the random seeder of
+// core_runtime/global_random.h.
 #pragma once
 
 #include <cstdint>
 
+#include "online/core_runtime/global_random.h"
+
 namespace tavo::online::foundation {
+
+// The set-up object: the one the framework's set-up makes and the buffer layer's clean-up frees.
+inline uint32_t GetSetupObject() {
+  return core_runtime::RandomSeederInstance();
+}
 
 // --- Range hooks ----------------------------------------------------------------------------
 
