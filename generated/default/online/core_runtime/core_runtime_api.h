@@ -25,6 +25,10 @@
 #include "online/core_runtime/text_buffer_format.h"
 // Rate meters and statistics.
 #include "online/core_runtime/statistics_lock.h"
+#include "online/core_runtime/rate_meter.h"
+// Packets and received buffers.
+#include "online/core_runtime/net_packet.h"
+#include "online/core_runtime/received_buffer.h"
 // Sockets.
 #include "online/core_runtime/address_scheme.h"
 #include "online/core_runtime/framework_socket.h"

@@ -12,5 +12,7 @@
 #include "online/core_runtime/core_runtime_thread_records.h"
 // Rate meters.
 #include "online/core_runtime/core_runtime_meter_records.h"
+// Packets and delay lines.
+#include "online/core_runtime/core_runtime_packet_records.h"
 // Sockets.
 #include "online/core_runtime/core_runtime_socket_records.h"

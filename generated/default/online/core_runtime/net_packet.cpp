@@ -9,6 +9,7 @@
 #include "online/core_runtime/core_runtime_packet_records.h"
 #include "online/core_runtime/net_socket.h"
 #include "online/core_runtime/packet_methods.h"
+#include "online/foundation/buffer_accessors.h"
 #include "online/foundation/framework_class.h"
 #include "online/foundation/net_socket.h"
 #include "online/foundation/object_methods.h"
@@ -41,13 +42,6 @@ void ClearPacket(uint32_t packet, uint32_t size, uint32_t table) {
   record.base.table = table;
   record.base.count = 1;
   record.address.address.family = foundation::kAddressFamilyInet;
-}
-
-// A payload buffer's size, first cut to its capacity (the cut size stored).
-uint32_t ClampedSize(uint32_t buffer) {
-  foundation::PooledBufferView& record = At<foundation::PooledBufferView>(buffer);
-  if (record.size > record.capacity) record.size = static_cast<uint32_t>(record.capacity);
-  return record.size;
 }
 
 }  // namespace
@@ -145,18 +139,18 @@ uint16_t NetPacketWireSize(uint32_t packet) {
     header = foundation::GetUseVdp() != 0 ? kPacketHeaderPlatformProtocol : kPacketHeader;
   }
   if (record.payload == 0) return static_cast<uint16_t>(header);
-  return static_cast<uint16_t>(header + ClampedSize(record.payload));
+  return static_cast<uint16_t>(header + foundation::PooledBufferSize(record.payload));
 }
 
 uint32_t SendBufferTo(uint32_t sender, uint32_t buffer, uint32_t address) {
   vdk::guest::Enter<"SendBufferTo">();
   if (buffer == 0) return 0;
-  if (ClampedSize(buffer) == 0) return 0;
+  if (foundation::PooledBufferSize(buffer) == 0) return 0;
   const uint32_t operation = At<ConnectionSocketRecord>(sender).send_operation;
   // The operation holds a reference while the overlapped send is in flight.
   At<foundation::SocketOperation>(operation).flags = buffer;
   foundation::RefCountedAddRefCall(buffer);
-  const uint32_t size = ClampedSize(buffer);
+  const uint32_t size = foundation::PooledBufferSize(buffer);
   const int32_t result = NetSocketSendTo(sender, At<foundation::PooledBufferView>(buffer).data,
                                          size, address, operation);
   At<ConnectionSocketRecord>(sender).send_posted = 1;

@@ -65,28 +65,34 @@ void RateMeterAdd(uint32_t meter, uint64_t now, uint32_t amount) {
   if (lock != 0) FrameworkUnlock(lock);
 }
 
+namespace {
+
+// A reader: the meter brought up to date, then its field read after the lock is left.
+uint32_t ReadAfterUpdate(uint32_t meter, uint64_t now, vdk::be_u32 RateMeterRecord::*field) {
+  RateMeterAdd(meter, now, 0);
+  return Meter(meter).*field;
+}
+
+}  // namespace
+
 uint32_t RateMeterTotal(uint32_t meter, uint64_t now) {
   vdk::guest::Enter<"RateMeterTotal">();
-  RateMeterAdd(meter, now, 0);
-  return Meter(meter).total;
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::total);
 }
 
 uint32_t RateMeterMinimum(uint32_t meter, uint64_t now) {
   vdk::guest::Enter<"RateMeterMinimum">();
-  RateMeterAdd(meter, now, 0);
-  return Meter(meter).window_min;
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::window_min);
 }
 
 uint32_t RateMeterMaximum(uint32_t meter, uint64_t now) {
   vdk::guest::Enter<"RateMeterMaximum">();
-  RateMeterAdd(meter, now, 0);
-  return Meter(meter).window_max;
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::window_max);
 }
 
 uint32_t RateMeterWindowSum(uint32_t meter, uint64_t now) {
   vdk::guest::Enter<"RateMeterWindowSum">();
-  RateMeterAdd(meter, now, 0);
-  return Meter(meter).window_sum;
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::window_sum);
 }
 
 float RateMeterAverage(uint32_t meter, uint64_t now) {

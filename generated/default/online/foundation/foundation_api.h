@@ -47,3 +47,5 @@
 #include "online/foundation/framework_switches.h"
 #include "online/foundation/smoothed_estimators.h"
 #include "online/foundation/statistics_accumulators.h"
+// Packets and meters: the byte buffer and its cursors.
+#include "online/foundation/buffer_accessors.h"

@@ -15,3 +15,5 @@
 #include "online/foundation/foundation_http_records.h"
 // Diagnostics.
 #include "online/foundation/foundation_diagnostics_records.h"
+// Packets and meters: the byte buffer's cursors.
+#include "online/foundation/foundation_buffer_records.h"

@@ -26,6 +26,8 @@
 #include "online/strings/http_share_locks.h"
 // Sockets: registered key pairs.
 #include "online/strings/registered_keys.h"
+// Packets: the packet delay line.
+#include "online/strings/packet_delay_line.h"
 // Diagnostics: the diagnostic counters and the trace line header.
 #include "online/strings/diagnostic_counters.h"
 #include "online/strings/trace_line_header.h"
