@@ -38,6 +38,9 @@ constexpr uint32_t kUnsupportedProtocol = 1;
 constexpr uint32_t kCouldNotConnect = 7;
 constexpr uint32_t kBadArgument = 43;
 constexpr uint32_t kUnknownOption = 48;
+// The protocol lists' option numbers (libcurl marks their names as deprecated).
+constexpr uint32_t kProtocolsOption = 181;
+constexpr uint32_t kRedirectProtocolsOption = 182;
 
 using Callback = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
 
@@ -322,16 +325,20 @@ TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReache
   // Only HTTP and HTTPS.
   ASSERT_TRUE(SetText(CURLOPT_URL, "file:///etc/hostname"));
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
+  EXPECT_TRUE(SetWord(kProtocolsOption, 0xFFFFFFFF));  // answered, not applied
+  EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
 }
 
-TEST_F(HttpTransferTest, CertificateChecksStayOnAndVerboseOutputOff) {
-  // Asked to switch them off, the transfer answers success and leaves them as they are.
+TEST_F(HttpTransferTest, ChecksProtocolsAndQuietOutputAreKept) {
+  // Asked to weaken them, the transfer answers success and leaves them as they are.
   const uint32_t kept[][2] = {
       {CURLOPT_SSL_VERIFYPEER, 0},
       {CURLOPT_SSL_VERIFYHOST, 0},
       {CURLOPT_PROXY_SSL_VERIFYPEER, 0},
       {CURLOPT_PROXY_SSL_VERIFYHOST, 0},
       {CURLOPT_VERBOSE, 1},
+      {kProtocolsOption, 0xFFFFFFFF},  // every protocol
+      {kRedirectProtocolsOption, 0xFFFFFFFF},
   };
   for (const auto& [option, value] : kept) {
     PlantU32(kTransfer + 8, kNotYetSet);

@@ -31,6 +31,10 @@ constexpr uint32_t kObjectOptions = CURLOPTTYPE_OBJECTPOINT;
 constexpr uint32_t kFunctionOptions = CURLOPTTYPE_FUNCTIONPOINT;
 constexpr uint32_t kWideOptions = CURLOPTTYPE_OFF_T;
 constexpr uint32_t kBlobOptions = CURLOPTTYPE_BLOB;
+// The number forms of the protocol lists (CURLOPT_PROTOCOLS, CURLOPT_REDIR_PROTOCOLS), whose names
+// libcurl marks as deprecated.
+constexpr uint32_t kProtocolsOption = 181;
+constexpr uint32_t kRedirectProtocolsOption = 182;
 
 constexpr std::array<uint32_t, 14> kTextOptions{
     CURLOPT_URL,           CURLOPT_PROXY,           CURLOPT_USERPWD,   CURLOPT_PROXYUSERPWD,
@@ -75,6 +79,9 @@ std::optional<long> EnforcedNumber(uint32_t option, long value) {
     case CURLOPT_VERBOSE:
       if (value != 0) return std::nullopt;
       return 0L;
+    case kProtocolsOption:
+    case kRedirectProtocolsOption:
+      return std::nullopt;  // HTTP and HTTPS only, set with the URL
     default:
       return value;
   }
@@ -139,8 +146,8 @@ CURLcode SetWord(uint32_t handle, CURL* easy, uint32_t option, uint32_t word) {
     const std::optional<long> number = EnforcedNumber(option, static_cast<int32_t>(word));
     if (!number.has_value()) {
       VDK_LOG_WARN(OnlineLog(),
-                   "HTTP option {} = {} not applied: certificate checks stay on and "
-                   "verbose output off",
+                   "HTTP option {} = {} not applied: a transfer keeps its certificate checks, "
+                   "its protocols and its quiet output",
                    option, static_cast<int32_t>(word));
       return CURLE_OK;
     }

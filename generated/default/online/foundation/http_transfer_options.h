@@ -19,9 +19,10 @@
 // Any other pointer, function or blob option is refused with CURLE_BAD_FUNCTION_ARGUMENT.
 //
 // Certificate verification stays on: an option that would switch off the peer's or the host
-// name's verification (for the server or the proxy), or turn on libcurl's verbose output (which
-// would print request headers with their credentials), is not passed to libcurl; the call is
-// logged and answered as a success, and the transfer keeps verifying.
+// name's verification (for the server or the proxy), turn on libcurl's verbose output (which
+// would print request headers with their credentials) or change the protocols a transfer may use,
+// is not passed to libcurl; the call is logged and answered as a success, and the transfer keeps
+// verifying.
 #pragma once
 
 #include <cstdint>
