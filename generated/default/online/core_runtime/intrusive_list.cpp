@@ -2,6 +2,9 @@
 #include "online/core_runtime/intrusive_list.h"
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
+
+#include "online/foundation/framework_state.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -14,6 +17,11 @@ ListLinkPair& LinksOf(uint32_t element) {
 }
 
 }  // namespace
+
+void ReportListPastCount(uint32_t list, uint32_t count) {
+  VDK_LOG_ERROR(foundation::OnlineLog(),
+                "list {:#010x} links more entries than its count {}: walk ended", list, count);
+}
 
 template <ListLinks kLinks>
 uint32_t IntrusiveListNext(uint32_t element) {

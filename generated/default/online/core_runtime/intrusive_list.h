@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+
 #include "online/core_runtime/core_runtime_list_records.h"
 
 namespace tavo::online::core_runtime {
@@ -55,5 +57,29 @@ template <ListLinks kLinks>
 uint32_t IntrusiveListNext(uint32_t element);
 template <ListLinks kLinks>
 uint32_t IntrusiveListPrev(uint32_t element);
+
+// Logs a list that links more elements than its count says (IntrusiveListWalk ends there).
+void ReportListPastCount(uint32_t list, uint32_t count);
+
+// Calls visit(element) for each element from the head, reading the element's next link after the
+// visit, until a visit returns true (that element is returned), the end position (0 returned), or
+// as many visits as the list counts: the count is read again after each visit, so elements linked
+// meanwhile are met too, and a list that links more elements than it counts ends the walk there
+// (logged, 0 returned). The walk takes no lock.
+template <ListLinks kLinks, typename Visit>
+uint32_t IntrusiveListWalk(uint32_t list, Visit&& visit) {
+  const IntrusiveList& record = vdk::guest::At<IntrusiveList>(list);
+  uint32_t visited = 0;
+  for (uint32_t element = record.head; element != record.end;
+       element = IntrusiveListNext<kLinks>(element)) {
+    if (visited == record.count) {
+      ReportListPastCount(list, record.count);
+      return 0;
+    }
+    ++visited;
+    if (visit(element)) return element;
+  }
+  return 0;
+}
 
 }  // namespace tavo::online::core_runtime

@@ -7,7 +7,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/crt/memory_string.h>
-#include <vdkruntime/logging.h>
 
 #include "online/core_runtime/core_runtime_allocation_records.h"
 #include "online/core_runtime/framework_allocator.h"
@@ -81,23 +80,13 @@ uint32_t LockOfList(uint32_t list) {
   return list + offsetof(LockedProcessList, lock);
 }
 
-// Calls visit(entry) for each entry from the head, reading its next link after each visit, until
-// the end position or as many visits as the list counts (re-read after each visit, so entries
-// linked meanwhile are visited too).
+// Calls visit(entry) for each entry (IntrusiveListWalk, bounded by the list's count).
 template <ListLinks kLinks, typename Visit>
 void WalkList(uint32_t list, Visit visit) {
-  const IntrusiveList& head = At<IntrusiveList>(list);
-  uint32_t visited = 0;
-  for (uint32_t entry = head.head; entry != head.end; entry = IntrusiveListNext<kLinks>(entry)) {
-    if (visited == head.count) {
-      VDK_LOG_ERROR(foundation::OnlineLog(),
-                    "list {:#010x} links more entries than its count {}: walk ended", list,
-                    static_cast<uint32_t>(head.count));
-      return;
-    }
-    ++visited;
+  IntrusiveListWalk<kLinks>(list, [&visit](uint32_t entry) {
     visit(entry);
-  }
+    return false;
+  });
 }
 
 // Whether `element` is in `list` through the links at kLinks: the head, or an element with a
