@@ -37,6 +37,8 @@ inline constexpr uint32_t kMd5DigestSize = 16;
 // The keyed stream cipher: the keyed-transform base (class identity, the key held by value, the
 // accepted key lengths), then the permutation the key schedule made, the one a transform works
 // on, the generator's two indexes and the guest address of the cipher's own lock object.
+// Not the reference-counted keyed object below: the cipher has no reference count (its key is
+// its second word, its owner a holder that deletes it), so its key and limits lie a word earlier.
 struct KeyedCipherRecord {
   vdk::be_u32 table;
   ByteArrayRecord key;
@@ -59,6 +61,21 @@ VDK_RECORD_OFFSET(KeyedCipherRecord, lock, 548);
 
 inline constexpr uint32_t kKeyedCipherMinimumKeyLength = 5;
 inline constexpr uint32_t kKeyedCipherMaximumKeyLength = 64;
+
+// A reference-counted object with a key and the key lengths it accepts (KeyLengthInRange reads
+// it): class identity, reference count, the key held by value, the limits. A class of its own
+// beside the keyed cipher, which has no reference count: the same fields lie a word further on.
+struct LimitedKeyObjectRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  ByteArrayRecord key;
+  vdk::be_u32 minimum_key_length;
+  vdk::be_u32 maximum_key_length;
+};
+VDK_RECORD_SIZE(LimitedKeyObjectRecord, 36);
+VDK_RECORD_OFFSET(LimitedKeyObjectRecord, key, 8);
+VDK_RECORD_OFFSET(LimitedKeyObjectRecord, minimum_key_length, 28);
+VDK_RECORD_OFFSET(LimitedKeyObjectRecord, maximum_key_length, 32);
 
 // Method slots of the keyed cipher's class.
 inline constexpr uint32_t kKeyedCipherEncryptInPlaceSlot = 1;

@@ -161,16 +161,16 @@ uint32_t FilterReverse(uint32_t filter, uint32_t input, uint32_t output) {
 
 uint32_t KeyLengthInRange(uint32_t object) {
   vdk::guest::Enter<"KeyLengthInRange">();
-  const ByteArrayRecord& key = At<ByteArrayRecord>(object + 8);
-  const uint32_t first = key.first;
-  const uint32_t last = key.last;
+  const LimitedKeyObjectRecord& keyed = At<LimitedKeyObjectRecord>(object);
+  const uint32_t first = keyed.key.first;
+  const uint32_t last = keyed.key.last;
   if (last < first) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "key of {:#010x} runs from {:#010x} to {:#010x}", object,
                   first, last);
     return 0;
   }
   const uint32_t length = last - first;
-  return Word(object, 7) <= length && length <= Word(object, 8) ? 1 : 0;
+  return keyed.minimum_key_length <= length && length <= keyed.maximum_key_length ? 1 : 0;
 }
 
 void SetInnerWord(uint32_t object, uint32_t value) {

@@ -38,10 +38,11 @@ void ReleaseSharedSingleton();
 uint32_t FilterForward(uint32_t filter, uint32_t input, uint32_t output);
 uint32_t FilterReverse(uint32_t filter, uint32_t input, uint32_t output);
 
-// For a keyed object (class identity, reference count, its key ByteArray held by value at +8,
-// then the minimum and maximum key lengths at +28 and +32): 1 when minimum <= the key's byte
-// count <= maximum (unsigned, both ends included), else 0. A key whose last pointer lies below
-// its first is logged and out of range.
+// For a keyed object (LimitedKeyObjectRecord: class identity, reference count, its key ByteArray
+// held by value at +8, then the minimum and maximum key lengths at +28 and +32; not the keyed
+// cipher, which has no reference count): 1 when minimum <= the key's byte count <= maximum
+// (unsigned, both ends included), else 0. A key whose last pointer lies below its first is logged
+// and out of range.
 uint32_t KeyLengthInRange(uint32_t object);
 
 // The record that the object's third word (+8) points to gets `value` as its second word (+4).
