@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
 #include "online/core_runtime/core_runtime_value_records.h"
