@@ -10,8 +10,9 @@
 // - texts: the guest text is copied (libcurl keeps its own copy): the URL, proxy, credential,
 //   range, referrer, user agent, cookie, request method and encoding texts. A text longer than
 //   kHttpOptionTextMax is refused. Setting the URL also restricts the transfer and its redirects
-//   to HTTP and HTTPS and has every connection checked against the network layer's reachability
-//   policy (vdkruntime/net/options.h): a refused address fails the transfer's connect.
+//   to HTTP and HTTPS over IPv4 and has every connection (proxies' too) checked against the
+//   network layer's reachability policy (vdkruntime/net/options.h): a refused address fails the
+//   transfer's connect.
 // - the share: a libcurl share handle of the handle table, 0 for none.
 // - the header list: 0 only (no list).
 // - the write, header and read functions and their data words: guest words, bridged
