@@ -1,8 +1,11 @@
 // Rate meters: the ten-bucket window, the total, the window's extremes and the average.
 #include <array>
 #include <cstdint>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/rate_meter.h"
@@ -144,6 +147,25 @@ TEST_F(RateMeterTest, AWindowBelowTenMillisecondsUsesOneMillisecondBuckets) {
   cr::RateMeterAdd(kMeter, 7, 3);
   EXPECT_EQ(Bucket(7), 3u);
   EXPECT_EQ(cr::RateMeterAverage(kMeter, 6), 3.0f / 6.0f);
+}
+
+TEST_F(RateMeterTest, UpdatesFromTwoThreadsAreSerialisedByTheStatisticsLock) {
+  PlantMeter(0);
+  cr::RateMeterAdd(kMeter, 5000, 0);
+  constexpr uint32_t kRounds = 20000;
+  auto work = [] {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    for (uint32_t i = 0; i < kRounds; ++i)
+      cr::RateMeterAdd(kMeter, 5000, 1);
+  };
+  std::thread first(work);
+  std::thread second(work);
+  first.join();
+  second.join();
+  EXPECT_EQ(ReadU32(kMeter + kTotal), 2 * kRounds);
+  EXPECT_EQ(Bucket(0), 2 * kRounds);
+  EXPECT_EQ(ReadU32(kMeter + kSum), 2 * kRounds);
 }
 
 }  // namespace
