@@ -311,6 +311,24 @@ TEST_F(HttpTransferTest, AWriteFunctionTakingLessStopsTheTransfer) {
   EXPECT_EQ(Perform(), CURLE_WRITE_ERROR);
 }
 
+TEST_F(HttpTransferTest, ANewEasyHandleStartsWithoutTheClosedOnesFunctions) {
+  RegisterReceivers();
+  ASSERT_TRUE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
+  // Many handles made and closed in turn: none inherits the bridged function of another, even
+  // where its object takes a released one's place.
+  for (int round = 0; round < 8; ++round) {
+    EXPECT_TRUE(core::CloseCurlHandle(easy_));
+    easy_ = core::NewCurlEasyHandle();
+    ASSERT_NE(easy_, 0u);
+    PlantU32(kTransfer + 4, easy_);
+    LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    Aim(server, "/");
+    ASSERT_TRUE(SetWord(CURLOPT_WRITEDATA, kWriteData));  // data, but no function yet
+    EXPECT_EQ(Perform(), CURLE_OK) << round;
+    EXPECT_EQ(body_, "") << round;  // the body taken and dropped
+  }
+}
+
 TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReaches) {
   {
     LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
