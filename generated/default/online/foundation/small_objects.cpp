@@ -8,6 +8,7 @@
 #include <vdkruntime/kernel/exports_threads.h>
 
 #include "online/core_runtime/core_runtime_cipher_records.h"
+#include "online/foundation/buffer_accessors.h"
 #include "online/foundation/foundation_object_records.h"
 #include "online/foundation/foundation_small_records.h"
 #include "online/foundation/foundation_state_machine_records.h"
@@ -27,13 +28,6 @@ inline constexpr vdk::guest::Method<kCloseSlot, uint32_t(uint32_t)> kClose;
 constexpr uint32_t kStopping = 16;
 constexpr uint32_t kStopPending = 32;
 constexpr uint32_t kStopped = 64;
-
-uint32_t BufferSize(uint32_t buffer) {
-  const PooledBufferView& view = At<PooledBufferView>(buffer);
-  const uint32_t size = view.size;
-  const uint32_t capacity = view.capacity;
-  return size < capacity ? size : capacity;
-}
 
 }  // namespace
 
@@ -221,8 +215,8 @@ bool ValueWordDiffers(uint32_t a, uint32_t b) {
 uint32_t ByteRatioAdd(uint32_t stats, uint32_t first_buffer, uint32_t second_buffer) {
   vdk::guest::Enter<"ByteRatioAdd">();
   ByteRatioStatsRecord& record = At<ByteRatioStatsRecord>(stats);
-  record.first_total = record.first_total + BufferSize(first_buffer);
-  const uint32_t second = record.second_total + BufferSize(second_buffer);
+  record.first_total = record.first_total + PooledBufferSize(first_buffer);
+  const uint32_t second = record.second_total + PooledBufferSize(second_buffer);
   record.second_total = second;
   return second;
 }

@@ -70,7 +70,7 @@ bool ValueWordDiffers(uint32_t a, uint32_t b);
 
 // --- Byte ratio -----------------------------------------------------------------------------
 
-// The first and second totals + each PooledBuffer's size (cut to its capacity), modulo 2^32;
+// The first and second totals + each PooledBuffer's PooledBufferSize, modulo 2^32;
 // returns the new second total.
 uint32_t ByteRatioAdd(uint32_t stats, uint32_t first_buffer, uint32_t second_buffer);
 // second / first; kByteRatioNone while the first total is 0.
