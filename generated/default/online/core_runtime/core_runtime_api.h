@@ -35,5 +35,10 @@
 #include "online/core_runtime/net_socket.h"
 #include "online/core_runtime/network_startup.h"
 #include "online/core_runtime/socket_operation_set.h"
+// Asynchronous operations and instances.
+#include "online/core_runtime/async_operation.h"
+#include "online/core_runtime/instance_slot_tables.h"
+#include "online/core_runtime/slot_event_table.h"
+#include "online/core_runtime/worker_pool.h"
 // Diagnostics: the float sample summary.
 #include "online/core_runtime/float_sample_summary.h"

@@ -28,6 +28,9 @@
 #include "online/strings/registered_keys.h"
 // Packets: the packet delay line.
 #include "online/strings/packet_delay_line.h"
+// Asynchronous operations and instances: per-instance variables and slot registrations.
+#include "online/strings/per_instance_variables.h"
+#include "online/strings/slot_registration.h"
 // Diagnostics: the diagnostic counters and the trace line header.
 #include "online/strings/diagnostic_counters.h"
 #include "online/strings/trace_line_header.h"

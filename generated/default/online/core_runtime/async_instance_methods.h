@@ -1,0 +1,34 @@
+// The method entries of the core runtime's asynchronous operations and instance tables: the run
+// of subsystem 43's block that the async-and-instances group takes (online_methods.h), numbered
+// here once for all of its classes.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+#include "online/online_methods.h"
+
+namespace tavo::online::core_runtime {
+
+inline constexpr vdk::own::Block kAsyncMethods = MethodRun(43, MethodGroup::kAsyncAndInstances);
+
+// The operation base's slots 3, 5, 6, 8 and 9.
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(0), uint32_t(uint32_t op)>
+    kAsyncOperationStepEntry;
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(1), void(uint32_t op)>
+    kAsyncOperationPollEntry;
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(2), void(uint32_t op, uint32_t argument)>
+    kAsyncOperationBeforeStepEntry;
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(3), void(uint32_t op)>
+    kAsyncOperationEndStepEntry;
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(4), uint32_t(uint32_t op)>
+    kAsyncOperationIsDueEntry;
+
+// The derived operations' steps.
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(5), uint32_t(uint32_t op)>
+    kPeriodicOperationStepEntry;
+inline constexpr vdk::guest::Entry<kAsyncMethods.Address(6), uint32_t(uint32_t op)>
+    kBoundCallOperationStepEntry;
+
+}  // namespace tavo::online::core_runtime

@@ -1,0 +1,61 @@
+// Worker pool queries.
+#include "online/core_runtime/worker_pool.h"
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/threads.h>
+
+#include "online/core_runtime/core_runtime_instance_records.h"
+#include "online/core_runtime/core_runtime_thread_records.h"
+
+namespace tavo::online::core_runtime {
+namespace {
+
+using vdk::guest::At;
+
+// The highest hardware thread number.
+constexpr uint32_t kLastProcessor = 5;
+
+}  // namespace
+
+uint32_t WorkerPoolHasThread(uint32_t pool, uint32_t thread_id) {
+  vdk::guest::Enter<"WorkerPoolHasThread">();
+  const strings::Vector& workers = At<WorkerPoolRecord>(pool).workers;
+  const uint32_t first = workers.first;
+  const uint32_t last = workers.last;
+  if (last < first) return 0;
+  for (uint32_t at = first; last - at >= 4; at += 4) {
+    const uint32_t thread = At<vdk::be_u32>(at);
+    if (thread != 0 && At<FrameworkThreadRecord>(thread).thread_id == thread_id) return 1;
+  }
+  return 0;
+}
+
+uint32_t WorkerPoolHasCurrentThread(uint32_t pool) {
+  vdk::guest::Enter<"WorkerPoolHasCurrentThread">();
+  return WorkerPoolHasThread(pool, vdk::kernel::CurrentThreadId());
+}
+
+void WorkerPoolSetProcessor(uint32_t pool, uint32_t processor) {
+  vdk::guest::Enter<"WorkerPoolSetProcessor">();
+  if (processor > kLastProcessor) return;
+  const strings::Vector& workers = At<WorkerPoolRecord>(pool).workers;
+  const uint32_t first = workers.first;
+  const uint32_t last = workers.last;
+  if (first == 0 || last < first || last - first < 4) return;
+  const uint32_t thread = At<vdk::be_u32>(first);
+  if (thread == 0) return;
+  const uint32_t cell = At<FrameworkThreadRecord>(thread).handle_cell;
+  if (cell == 0) return;
+  const uint32_t handle = At<vdk::be_u32>(cell);
+  if (handle == 0xFFFFFFFFu) return;
+  vdk::kernel::XSetThreadProcessor(handle, processor);
+}
+
+uint32_t IsOtherThreadWhenPoolIdle(uint32_t pool, uint32_t core_thread_id) {
+  vdk::guest::Enter<"IsOtherThreadWhenPoolIdle">();
+  if (At<WorkerPoolRecord>(pool).mode != 0) return 0;
+  return vdk::kernel::CurrentThreadId() != core_thread_id ? 1 : 0;
+}
+
+}  // namespace tavo::online::core_runtime
