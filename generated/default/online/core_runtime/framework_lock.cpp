@@ -94,12 +94,7 @@ void CriticalSectionRelease(uint32_t lock) {
 }
 
 uint32_t ProcessLockedRecord::Address() {
-  std::lock_guard guard(mutex_);
-  if (address_ == 0 || generation_ != foundation::FrameworkGeneration()) {
-    generation_ = foundation::FrameworkGeneration();
-    address_ = Make();
-  }
-  return address_;
+  return address_.Get([this] { return Make(); });
 }
 
 uint32_t ProcessLockedRecord::Make() const {

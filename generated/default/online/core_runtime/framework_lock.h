@@ -9,7 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+
+#include "online/foundation/generation_address.h"
 
 namespace tavo::online::core_runtime {
 
@@ -66,9 +67,7 @@ class ProcessLockedRecord {
   uint32_t lock_offset_;
   uint32_t lock_count_;
   uint32_t tag_;
-  std::mutex mutex_;
-  uint32_t address_ = 0;
-  uint32_t generation_ = 0;
+  foundation::GenerationAddress address_;
 };
 
 // FrameworkLock for the scope, FrameworkUnlock at its end (which reads the switch again).

@@ -11,19 +11,7 @@
 namespace tavo::online::foundation {
 
 uint32_t FrameworkClass::Table() const {
-  const uint64_t built = built_.load(std::memory_order_acquire);
-  const uint32_t generation = FrameworkGeneration();
-  if (built != 0 && static_cast<uint32_t>(built >> 32) == generation) [[likely]] {
-    return static_cast<uint32_t>(built);
-  }
-  std::lock_guard lock(build_mutex_);
-  const uint64_t again = built_.load(std::memory_order_acquire);
-  if (again != 0 && static_cast<uint32_t>(again >> 32) == generation) {
-    return static_cast<uint32_t>(again);
-  }
-  const uint32_t table = BuildTable();
-  built_.store((static_cast<uint64_t>(generation) << 32) | table, std::memory_order_release);
-  return table;
+  return built_.Get([this] { return BuildTable(); });
 }
 
 uint32_t FrameworkClass::BuildTable() const {

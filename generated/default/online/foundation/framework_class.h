@@ -14,11 +14,11 @@
 // A class with a base lists the base's slots first, then its own, as the framework's classes do.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string_view>
+
+#include "online/foundation/generation_address.h"
 
 namespace tavo::online::foundation {
 
@@ -43,9 +43,7 @@ class FrameworkClass {
 
   std::string_view name_;
   std::span<const uint32_t> slots_;
-  // The table and the generation it was built in: (generation << 32) | address.
-  mutable std::atomic<uint64_t> built_{0};
-  mutable std::mutex build_mutex_;
+  GenerationAddress built_;
 };
 
 }  // namespace tavo::online::foundation

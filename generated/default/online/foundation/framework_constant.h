@@ -10,10 +10,10 @@
 //   record.name = kName.Address();
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
+
+#include "online/foundation/generation_address.h"
 
 namespace tavo::online::foundation {
 
@@ -31,9 +31,7 @@ class FrameworkConstantText {
 
  private:
   std::string_view text_;
-  // The copy and the generation it was made in: (generation << 32) | address.
-  mutable std::atomic<uint64_t> built_{0};
-  mutable std::mutex build_mutex_;
+  GenerationAddress built_;
 };
 
 }  // namespace tavo::online::foundation
