@@ -83,16 +83,16 @@ uint32_t HandleOf(uint32_t socket) {
   return At<FrameworkSocketRecord>(socket).handle;
 }
 
-// The status of a transfer that returned `r`: the error is read while the lock is held.
-uint32_t TransferStatus(int32_t r) {
-  if (r >= 0) return kTransferDone;
-  return vdk::net::NetDll_WSAGetLastError(kCaller) == vdk::net::kWsaEwouldblock
-             ? kTransferWouldBlock
-             : kTransferFailed;
-}
-
-void StoreCount(uint32_t cell, int32_t r) {
-  if (cell != 0) At<vdk::be_u32>(cell) = static_cast<uint32_t>(r);
+// The status of a transfer that returned `r` (the error is read while the lock is held); a done
+// transfer's byte count goes to `count` unless that is 0.
+uint32_t SettleTransfer(int32_t r, uint32_t count) {
+  if (r < 0) {
+    return vdk::net::NetDll_WSAGetLastError(kCaller) == vdk::net::kWsaEwouldblock
+               ? kTransferWouldBlock
+               : kTransferFailed;
+  }
+  if (count != 0) At<vdk::be_u32>(count) = static_cast<uint32_t>(r);
+  return kTransferDone;
 }
 
 struct AddressLocals {
@@ -260,14 +260,12 @@ uint32_t FrameworkSocketReceiveFrom(uint32_t socket, uint32_t buffer, uint32_t l
   const int32_t r = vdk::net::NetDll_recvfrom(
       kCaller, HandleOf(socket), buffer, static_cast<int32_t>(length), 0, AddressPtr(locals),
       vdk::GuestPtr<vdk::be_s32>(locals.address() + offsetof(AddressLocals, length)));
-  const uint32_t status = TransferStatus(r);
-  if (status != kTransferDone) return status;
-  if (from != 0) {
+  const uint32_t status = SettleTransfer(r, received);
+  if (status == kTransferDone && from != 0) {
     At<NetAddressPort>(from).address = static_cast<uint32_t>(locals->address.address);
     At<NetAddressPort>(from).port = static_cast<uint16_t>(locals->address.port);
   }
-  StoreCount(received, r);
-  return kTransferDone;
+  return status;
 }
 
 uint32_t FrameworkSocketSendTo(uint32_t socket, uint32_t buffer, uint32_t length, uint32_t to,
@@ -279,9 +277,7 @@ uint32_t FrameworkSocketSendTo(uint32_t socket, uint32_t buffer, uint32_t length
   const int32_t r =
       vdk::net::NetDll_sendto(kCaller, HandleOf(socket), buffer, static_cast<int32_t>(length), 0,
                               AddressPtr(locals), foundation::kSockAddrSize);
-  const uint32_t status = TransferStatus(r);
-  if (status == kTransferDone) StoreCount(sent, r);
-  return status;
+  return SettleTransfer(r, sent);
 }
 
 uint32_t FrameworkSocketSend(uint32_t socket, uint32_t buffer, uint32_t length, uint32_t sent) {
@@ -289,9 +285,7 @@ uint32_t FrameworkSocketSend(uint32_t socket, uint32_t buffer, uint32_t length, 
   FrameworkScopedLock lock(LockOf(socket));
   const int32_t r =
       vdk::net::NetDll_send(kCaller, HandleOf(socket), buffer, static_cast<int32_t>(length), 0);
-  const uint32_t status = TransferStatus(r);
-  if (status == kTransferDone) StoreCount(sent, r);
-  return status;
+  return SettleTransfer(r, sent);
 }
 
 uint32_t FrameworkSocketReceive(uint32_t socket, uint32_t buffer, uint32_t length,
@@ -300,9 +294,7 @@ uint32_t FrameworkSocketReceive(uint32_t socket, uint32_t buffer, uint32_t lengt
   FrameworkScopedLock lock(LockOf(socket));
   const int32_t r =
       vdk::net::NetDll_recv(kCaller, HandleOf(socket), buffer, static_cast<int32_t>(length), 0);
-  const uint32_t status = TransferStatus(r);
-  if (status == kTransferDone) StoreCount(received, r);
-  return status;
+  return SettleTransfer(r, received);
 }
 
 uint32_t FrameworkSocketConnect(uint32_t socket, uint32_t peer) {

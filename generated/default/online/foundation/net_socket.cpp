@@ -10,6 +10,7 @@
 
 #include "online/foundation/foundation_socket_records.h"
 #include "online/foundation/framework_state.h"
+#include "online/foundation/socket_operation.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -159,25 +160,7 @@ uint32_t SocketSetBroadcast(uint32_t socket, uint8_t on) {
 
 uint32_t ClassifyHookStatus(uint32_t /*socket*/, uint32_t status, uint32_t operation) {
   vdk::guest::Enter<"ClassifyHookStatus">();
-  SocketOperation& op = At<SocketOperation>(operation);
-  switch (status) {
-    case 0:
-      op.error = 0;
-      op.status = kOperationCompleted;
-      op.kind = kOperationNone;
-      return 1;
-    case 1:
-      op.error = -1;
-      op.status = kOperationCompleted;
-      op.kind = kOperationNone;
-      return 0;
-    case 2:
-    case 3:
-      op.status = kOperationPending;
-      return 1;
-    default:
-      return 0;
-  }
+  return SocketOperationApplyStart(status, operation);
 }
 
 }  // namespace tavo::online::foundation

@@ -63,7 +63,8 @@ uint32_t SocketSetReceiveBufferSize(uint32_t socket, uint32_t bytes);
 uint32_t SocketSetBroadcast(uint32_t socket, uint8_t on);
 
 // A context status onto an operation: 0 -> error 0, completed, kind 0, 1; 1 -> error -1,
-// completed, kind 0, 0; 2 or 3 -> pending, 1; 4 and above -> 0, the operation untouched.
+// completed, kind 0, 0; 2 or 3 -> pending, 1; 4 and above -> 0, the operation untouched. The
+// same step as SocketOperationApplyStart (socket_operation.h), which it calls.
 uint32_t ClassifyHookStatus(uint32_t socket, uint32_t status, uint32_t operation);
 
 }  // namespace tavo::online::foundation

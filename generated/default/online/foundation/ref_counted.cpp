@@ -2,7 +2,6 @@
 #include "online/foundation/ref_counted.h"
 
 #include <array>
-#include <atomic>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -10,6 +9,7 @@
 #include "online/core_runtime/framework_allocator.h"
 #include "online/foundation/foundation_object_records.h"
 #include "online/foundation/framework_class.h"
+#include "online/foundation/guest_word_atomic.h"
 #include "online/foundation/object_methods.h"
 
 namespace tavo::online::foundation {
@@ -27,18 +27,16 @@ inline constexpr vdk::guest::Method<kReleaseSlot, void(uint32_t)> kRelease;
 inline constexpr vdk::guest::Method<kDeletingDestructorSlot, uint32_t(uint32_t, uint32_t)>
     kDeletingDestructor;
 
-// Adds `delta` to the big-endian count word atomically; returns the new count.
+// Adds `delta` to the count word atomically; returns the new count.
 uint32_t AddToCount(uint32_t object, uint32_t delta) {
-  const uint32_t address = object + offsetof(RefCountedRecord, count);
-  std::atomic_ref<uint32_t> word(
-      *reinterpret_cast<uint32_t*>(vdk::mem::Host(vdk::guest::Base(), address)));
-  uint32_t raw = word.load(std::memory_order_relaxed);
-  uint32_t updated;
-  do {
-    updated = vdk::mem::ByteSwap(vdk::mem::ByteSwap(raw) + delta);
-  } while (!word.compare_exchange_weak(raw, updated, std::memory_order_acq_rel,
-                                       std::memory_order_relaxed));
-  return vdk::mem::ByteSwap(updated);
+  return AtomicAddGuestWord(object + offsetof(RefCountedRecord, count), delta) + delta;
+}
+
+// The base's two words: the base class's table and `count`.
+void StoreBase(uint32_t object, uint32_t count) {
+  RefCountedRecord& record = At<RefCountedRecord>(object);
+  record.table = RefCountedTable();
+  record.count = count;
 }
 
 }  // namespace
@@ -49,25 +47,19 @@ uint32_t RefCountedTable() {
 
 uint32_t RefCountedInit(uint32_t object) {
   vdk::guest::Enter<"RefCountedInit">();
-  RefCountedRecord& record = At<RefCountedRecord>(object);
-  record.table = RefCountedTable();
-  record.count = 1;
+  StoreBase(object, 1);
   return object;
 }
 
 uint32_t RefCountedInitZero(uint32_t object) {
   vdk::guest::Enter<"RefCountedInitZero">();
-  RefCountedRecord& record = At<RefCountedRecord>(object);
-  record.table = RefCountedTable();
-  record.count = 0;
+  StoreBase(object, 0);
   return object;
 }
 
 void RefCountedDestroy(uint32_t object) {
   vdk::guest::Enter<"RefCountedDestroy">();
-  RefCountedRecord& record = At<RefCountedRecord>(object);
-  record.table = RefCountedTable();
-  record.count = 0;
+  StoreBase(object, 0);
 }
 
 uint32_t RefCountedDeletingDestructor(uint32_t object, uint32_t flags) {
