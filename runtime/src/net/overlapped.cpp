@@ -2,6 +2,7 @@
 // I/O thread completes when the socket is ready, writing the outcome into the guest's overlapped
 // block and setting its event.
 #include <cerrno>
+#include <cstddef>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -43,16 +44,20 @@ WsaOverlapped& Block(uint8_t* base, uint32_t overlapped) {
   return *reinterpret_cast<WsaOverlapped*>(mem::Host(base, overlapped));
 }
 
-// The block's status word, read and written atomically: another thread ends the transfer.
+// The block's status word, read and written atomically: another thread ends the transfer. The
+// word is addressed as a plain aligned u32 (not through the byte-aligned record field), so every
+// compiler makes the access inline rather than a call into an atomics library.
+uint32_t* StatusWord(uint8_t* base, uint32_t overlapped) {
+  return reinterpret_cast<uint32_t*>(
+      mem::Host(base, overlapped + static_cast<uint32_t>(offsetof(WsaOverlapped, internal))));
+}
+
 uint32_t LoadStatus(uint8_t* base, uint32_t overlapped) {
-  const uint32_t raw = __atomic_load_n(
-      reinterpret_cast<const uint32_t*>(&Block(base, overlapped).internal), __ATOMIC_ACQUIRE);
-  return mem::ByteSwap(raw);
+  return mem::ByteSwap(__atomic_load_n(StatusWord(base, overlapped), __ATOMIC_ACQUIRE));
 }
 
 void StoreStatus(uint8_t* base, uint32_t overlapped, uint32_t status) {
-  __atomic_store_n(reinterpret_cast<uint32_t*>(&Block(base, overlapped).internal),
-                   mem::ByteSwap(status), __ATOMIC_RELEASE);
+  __atomic_store_n(StatusWord(base, overlapped), mem::ByteSwap(status), __ATOMIC_RELEASE);
 }
 
 void SignalEvent(uint32_t handle) {
