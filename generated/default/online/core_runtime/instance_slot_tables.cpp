@@ -1,8 +1,6 @@
 // The framework's global lock, the static slot table and the instance registry's operations.
 #include "online/core_runtime/instance_slot_tables.h"
 
-#include <mutex>
-
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
@@ -10,38 +8,17 @@
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/foundation/framework_state.h"
+#include "online/foundation/generation_address.h"
 
 namespace tavo::online::core_runtime {
 namespace {
 
 using vdk::guest::At;
 
-// A process-wide record of guest memory, made once per framework generation.
-struct ProcessRecord {
-  std::mutex mutex;
-  uint32_t address = 0;
-  uint32_t generation = 0;
-};
-
-template <typename Make>
-uint32_t MadeOnce(ProcessRecord& record, Make make) {
-  std::lock_guard guard(record.mutex);
-  if (record.address == 0 || record.generation != foundation::FrameworkGeneration()) {
-    record.generation = foundation::FrameworkGeneration();
-    record.address = make();
-  }
-  return record.address;
-}
-
-uint32_t MakeGlobalLock() {
-  const uint32_t holder =
-      FrameworkAllocate(sizeof(CriticalSectionHolder), AllocationCategory::kObject);
-  if (holder == 0) {
-    VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the framework's global lock");
-    return 0;
-  }
-  return CriticalSectionHolderInit(holder);
-}
+// The global lock: one lock object of a process-wide record.
+constinit ProcessLockedRecord g_global_lock{"framework's global lock",
+                                            sizeof(CriticalSectionObject), 0, 1, kProcessLockTag};
+constinit foundation::GenerationAddress g_global_slot_table;
 
 uint32_t MakeGlobalSlotTable() {
   const uint32_t table = FrameworkAllocate(sizeof(GlobalSlotTable), AllocationCategory::kObject);
@@ -94,13 +71,11 @@ class GlobalLockScope {
 }  // namespace
 
 uint32_t FrameworkGlobalLockAddress() {
-  static ProcessRecord record;
-  return MadeOnce(record, MakeGlobalLock);
+  return g_global_lock.Address();
 }
 
 uint32_t GlobalSlotTableAddress() {
-  static ProcessRecord record;
-  return MadeOnce(record, MakeGlobalSlotTable);
+  return g_global_slot_table.Get(MakeGlobalSlotTable);
 }
 
 uint32_t AllocateInstanceTable(uint32_t global_table) {

@@ -9,7 +9,7 @@
 
 namespace tavo::online::core_runtime {
 
-// The process-wide lock (a CriticalSectionHolder) and the static GlobalSlotTable (twelve empty
+// The process-wide lock (a lock object) and the static GlobalSlotTable (twelve empty
 // slots, in use, no registry), made in guest memory on first use in a framework generation.
 // 0 (logged) when guest memory refused them.
 uint32_t FrameworkGlobalLockAddress();
