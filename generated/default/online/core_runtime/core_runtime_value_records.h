@@ -43,6 +43,13 @@ struct ByteArrayRecord {
 };
 VDK_RECORD_SIZE(ByteArrayRecord, 20);
 
+// The array's byte count; an array whose last lies below its first holds nothing.
+inline uint32_t ByteArrayLength(const ByteArrayRecord& array) {
+  const uint32_t first = array.first;
+  const uint32_t last = array.last;
+  return last >= first ? last - first : 0u;
+}
+
 // A reference-counted object holding an IPv4 socket address after a word of its own.
 struct IpAddressObject {
   vdk::be_u32 table;

@@ -30,7 +30,7 @@ void KeyedTransformKeySetup(uint32_t cipher) {
   record.i = 0;
   record.j = 0;
   const uint32_t key = record.key.first;
-  const uint32_t length = record.key.last - key;
+  const uint32_t length = ByteArrayLength(record.key);
   if (length == 0) return;
   uint8_t* base = vdk::guest::Base();
   uint8_t j = 0;
@@ -49,7 +49,7 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   KeyedCipherRecord& record = At<KeyedCipherRecord>(cipher);
   const uint32_t lock = record.lock;
   FrameworkScopedLock held(lock);
-  if (record.key.last == record.key.first) return;
+  if (ByteArrayLength(record.key) == 0) return;
   // The generator runs on a host copy of the permutation, which goes back into the record after.
   uint8_t w[256];
   std::memcpy(w, Bytes(record.saved_permutation), sizeof(w));

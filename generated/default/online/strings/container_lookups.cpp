@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/core_runtime_value_records.h"
+#include "online/foundation/socket_address.h"
 #include "online/strings/key_orderings.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
@@ -13,17 +14,6 @@ namespace tavo::online::strings {
 namespace {
 
 using vdk::guest::At;
-
-void CopyAddressBytes(uint32_t destination, uint32_t source) {
-  for (uint32_t i = 0; i < kSocketAddressCopySize; ++i) {
-    At<vdk::be_u8>(destination + i) = static_cast<uint8_t>(At<vdk::be_u8>(source + i));
-  }
-}
-
-// A byte array's size; an array whose last lies below its first holds nothing.
-uint32_t ByteArraySize(const core_runtime::ByteArrayRecord& array) {
-  return array.last >= array.first ? array.last - array.first : 0u;
-}
 
 }  // namespace
 
@@ -58,7 +48,7 @@ bool AddressForId(uint32_t tree, uint16_t id, uint32_t out) {
       tree, [id](uint32_t element) { return At<IdAddressElement>(element).id < id; },
       [id](uint32_t element) { return id < At<IdAddressElement>(element).id; });
   if (node == TreeEnd(tree)) return false;
-  CopyAddressBytes(out, TreeElement(node) + offsetof(IdAddressElement, address));
+  foundation::CopyAddressBlock(out, TreeElement(node) + offsetof(IdAddressElement, address));
   return true;
 }
 
@@ -72,7 +62,8 @@ bool TranslateAddress(uint32_t table, uint32_t address, uint32_t out) {
   if (node == TreeEnd(tree)) return false;
   AddressTranslationElement& entry = At<AddressTranslationElement>(TreeElement(node));
   entry.last_used_stamp = static_cast<uint32_t>(At<AddressTranslationTable>(table).current_stamp);
-  CopyAddressBytes(out, TreeElement(node) + offsetof(AddressTranslationElement, mapped_address));
+  foundation::CopyAddressBlock(
+      out, TreeElement(node) + offsetof(AddressTranslationElement, mapped_address));
   return true;
 }
 
@@ -97,8 +88,8 @@ bool ByteArrayEquals(uint32_t a, uint32_t b) {
   vdk::guest::Enter<"ByteArrayEquals">();
   const auto& first = At<core_runtime::ByteArrayRecord>(a);
   const auto& second = At<core_runtime::ByteArrayRecord>(b);
-  const uint32_t size = ByteArraySize(first);
-  if (size != ByteArraySize(second)) return false;
+  const uint32_t size = core_runtime::ByteArrayLength(first);
+  if (size != core_runtime::ByteArrayLength(second)) return false;
   for (uint32_t i = 0; i < size; ++i) {
     if (At<vdk::be_u8>(first.first + i) != At<vdk::be_u8>(second.first + i)) return false;
   }

@@ -13,6 +13,8 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/foundation/foundation_value_records.h"
+
 namespace tavo::online::strings {
 
 struct OrderedTree {
@@ -69,10 +71,10 @@ struct SequenceMapElement {
 };
 VDK_RECORD_SIZE(SequenceMapElement, 8);
 
-// The socket-address block the address-keyed maps hold: family, port, IPv4 address, the rest.
-// Copies of a key or a mapped address take its first 32 bytes.
-inline constexpr uint32_t kSocketAddressBlockSize = 128;
-inline constexpr uint32_t kSocketAddressCopySize = 32;
+// The socket-address block the address-keyed maps hold (foundation::AddressBlock's storage):
+// family, port, IPv4 address, the rest. Copies of a key or a mapped address take its first 32
+// bytes (foundation::CopyAddressBlock).
+inline constexpr uint32_t kSocketAddressBlockSize = foundation::kAddressBlockStorage;
 
 // A 16-bit id and the address block it stands for.
 struct IdAddressElement {
