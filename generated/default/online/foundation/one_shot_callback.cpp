@@ -32,8 +32,10 @@ void OneShotCallbackInit(uint32_t record, uint32_t keep_alive, uint32_t tag, uin
   callback.user_data = static_cast<uint32_t>(At<vdk::be_u32>(user_data));
 }
 
-void OneShotCallbackReset(uint32_t record) {
-  vdk::guest::Enter<"OneShotCallbackReset">();
+namespace {
+
+// Releases the kept object and clears the keep-alive, tag and function words (disarmed).
+void Disarm(uint32_t record) {
   if (const uint32_t kept = At<OneShotCallback>(record).keep_alive; kept != 0) {
     RefCountedReleaseCall(kept);
   }
@@ -41,6 +43,13 @@ void OneShotCallbackReset(uint32_t record) {
   callback.keep_alive = 0;
   callback.tag = 0;
   callback.function = 0;
+}
+
+}  // namespace
+
+void OneShotCallbackReset(uint32_t record) {
+  vdk::guest::Enter<"OneShotCallbackReset">();
+  Disarm(record);
 }
 
 bool OneShotCallbackIsArmed(uint32_t record) {
@@ -63,13 +72,7 @@ void OneShotCallbackFire(uint32_t record, uint32_t owner, uint32_t result) {
   vdk::guest::Enter<"OneShotCallbackFire">();
   const uint32_t function = At<OneShotCallback>(record).function;
   if (function == 0) return;  // a caller error on the console: nothing to call
-  if (const uint32_t kept = At<OneShotCallback>(record).keep_alive; kept != 0) {
-    RefCountedReleaseCall(kept);
-  }
-  OneShotCallback& callback = At<OneShotCallback>(record);
-  callback.keep_alive = 0;
-  callback.tag = 0;
-  callback.function = 0;
+  Disarm(record);
   vdk::guest::StackLocal<FrameworkResult> copy;
   CopyResult(copy.address(), result);
   vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(
