@@ -7,7 +7,6 @@
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/core_runtime_allocation_records.h"
-#include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/performance_clock.h"
@@ -25,30 +24,20 @@ std::atomic<int64_t> g_offset{0};
 std::atomic<bool> g_started{false};
 std::atomic<uint64_t> g_last{0};
 
-// ClockLock: a process-wide lock object in guest memory, made on first use.
-std::atomic<uint32_t> g_clock_lock{0};
+// ClockLock: a process-wide lock object in guest memory, made on first use in a generation.
+constinit core_runtime::ProcessLockedRecord g_clock_lock{
+    "clock lock", sizeof(core_runtime::CriticalSectionObject), 0, 1, core_runtime::kProcessLockTag};
 
 void ResetClock() {
   g_time_source.store(0);
   g_offset.store(0);
   g_started.store(false);
   g_last.store(0);
-  g_clock_lock.store(0);
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetClock);
 
 uint32_t ClockLock() {
-  if (const uint32_t lock = g_clock_lock.load(std::memory_order_acquire); lock != 0) return lock;
-  const uint32_t made = core_runtime::FrameworkAllocate(sizeof(core_runtime::CriticalSectionObject),
-                                                        core_runtime::AllocationCategory::kObject);
-  if (made == 0) return 0;
-  core_runtime::CriticalSectionObjectInit(made, core_runtime::kProcessLockTag);
-  uint32_t expected = 0;
-  if (g_clock_lock.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-  // Another thread made it first: its lock is the one.
-  core_runtime::CriticalSectionRelease(made);
-  core_runtime::FrameworkRelease(made, core_runtime::AllocationCategory::kObject);
-  return expected;
+  return g_clock_lock.Address();
 }
 
 // ClockLock for the scope, unless framework locking is disabled.
