@@ -18,7 +18,7 @@ namespace core = tavo::online::core_runtime;
 
 constexpr uint32_t kPool = 0x82600000;
 constexpr uint32_t kWorkers = 0x82600100;
-// Framework threads of 44 bytes: handle cell at +16, thread id at +20.
+// Worker threads: handle cell at +12, thread id at +16.
 constexpr uint32_t kFirstThread = 0x82600200;
 constexpr uint32_t kHandleCell = 0x82600400;
 constexpr uint32_t kThreadEntry =
@@ -33,10 +33,10 @@ class WorkerPoolTest : public OnlineTest {
     uint32_t thread = kFirstThread;
     for (uint32_t id : ids) {
       PlantU32(at, thread);
-      PlantU32(thread + 16, kHandleCell);
-      PlantU32(thread + 20, id);
+      PlantU32(thread + 12, kHandleCell);
+      PlantU32(thread + 16, id);
       at += 4;
-      thread += 44;
+      thread += 32;
     }
     PlantU32(kPool + 28, kWorkers);
     PlantU32(kPool + 32, at);

@@ -79,9 +79,24 @@ VDK_RECORD_SIZE(SlotRegistration, 16);
 
 // --- Worker pool ----------------------------------------------------------------------------
 
+// A thread of the worker pool as far as the pool's queries read it: its class, name and argument,
+// the address of the cell holding its platform thread handle (0xFFFFFFFF until the thread is
+// made) and the thread id thread creation reported.
+struct WorkerThreadView {
+  vdk::be_u32 table;
+  vdk::be_u32 name;
+  vdk::be_u32 argument;
+  vdk::be_u32 handle_cell;
+  vdk::be_u32 thread_id;
+};
+VDK_RECORD_SIZE(WorkerThreadView, 20);
+VDK_RECORD_OFFSET(WorkerThreadView, handle_cell, 12);
+
+inline constexpr uint32_t kNoThreadHandle = 0xFFFFFFFF;
+
 // The framework's own worker threads (52 bytes): its class, lock, mode (0 running, 1 stopping, 2
 // stopped as constructed: any non-zero value ends the threads' loops), the vector of its
-// threads' FrameworkThreadRecord addresses in creation order, two words and the owning core.
+// threads' addresses (WorkerThreadView) in creation order, two words and the owning core.
 struct WorkerPoolRecord {
   vdk::be_u32 table;
   CriticalSectionObject lock;

@@ -6,7 +6,6 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "online/core_runtime/core_runtime_instance_records.h"
-#include "online/core_runtime/core_runtime_thread_records.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -26,7 +25,7 @@ uint32_t WorkerPoolHasThread(uint32_t pool, uint32_t thread_id) {
   if (last < first) return 0;
   for (uint32_t at = first; last - at >= 4; at += 4) {
     const uint32_t thread = At<vdk::be_u32>(at);
-    if (thread != 0 && At<FrameworkThreadRecord>(thread).thread_id == thread_id) return 1;
+    if (thread != 0 && At<WorkerThreadView>(thread).thread_id == thread_id) return 1;
   }
   return 0;
 }
@@ -45,10 +44,10 @@ void WorkerPoolSetProcessor(uint32_t pool, uint32_t processor) {
   if (first == 0 || last < first || last - first < 4) return;
   const uint32_t thread = At<vdk::be_u32>(first);
   if (thread == 0) return;
-  const uint32_t cell = At<FrameworkThreadRecord>(thread).handle_cell;
+  const uint32_t cell = At<WorkerThreadView>(thread).handle_cell;
   if (cell == 0) return;
   const uint32_t handle = At<vdk::be_u32>(cell);
-  if (handle == 0xFFFFFFFFu) return;
+  if (handle == kNoThreadHandle) return;
   vdk::kernel::XSetThreadProcessor(handle, processor);
 }
 
