@@ -1,11 +1,14 @@
 // Slot event tables and registrations: the key search (under the table's lock), the per-key
 // event operations on auto-reset events of the handle table, and the registration's signal and
-// poll, on a table planted at literal addresses.
+// poll, on a table planted at literal addresses; another thread signals a polling registration.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/kernel/exports_objects.h>
 
 #include "game/online_fixture.h"
@@ -135,6 +138,25 @@ TEST_F(SlotEventsTest, AnOwnerSignalsTheRegistrationItKeeps) {
   str::SlotSignalMember(kOwner);
   EXPECT_FALSE(Signalled(0));
   EXPECT_TRUE(Signalled(1));
+}
+
+TEST_F(SlotEventsTest, AnotherThreadWakesAPollingRegistration) {
+  MakeTable({kA, kB});
+  std::thread signaller([] {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    str::SlotSignal(kB);
+  });
+  // The registration's thread polls until the signal arrives (bounded: about 10 s at most).
+  bool woken = false;
+  for (int look = 0; look < 10000 && !woken; ++look) {
+    woken = str::SlotPoll(kB) != 0;
+    if (!woken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  signaller.join();
+  EXPECT_TRUE(woken);
+  EXPECT_EQ(str::SlotPoll(kA), 0u);
+  EXPECT_EQ(str::SlotPoll(kB), 0u);
 }
 
 }  // namespace
