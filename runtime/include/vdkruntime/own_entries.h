@@ -1,7 +1,7 @@
 // Guest addresses of our own: the one table of entry addresses the runtime layer gives to host
 // routines whose address the game must find in guest memory (the graphics device's state setter
-// and getter tables, the online framework's class methods; later the audio layer's callback
-// tables).
+// and getter tables, the online framework's class methods, the audio layer's engine and voice
+// methods).
 //
 // The range is the 64 KB that the function table serves past the end of the recompiled code:
 // code ends at 0x820E0000 + 0x7425E4 = 0x828225E4 and the table serves targets up to
@@ -46,12 +46,15 @@ inline constexpr Block kMaterialRefDefaults{0x82823000, 3};
 // its objects' method tables (built in guest memory) hold these addresses. Split per framework
 // subsystem in generated/default/online/online_methods.h.
 inline constexpr Block kOnlineFrameworkMethods{0x82824000, 12288};
-// Free for the next user (the audio layer): from 0x82830000 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830000;
+// The audio layer's methods: the engine's 16 slots, then the voices' 29 slots (the mastering
+// voice's table holds the first 19), then XAudio2Create (runtime/src/audio/xaudio2_entries.cpp).
+inline constexpr Block kAudioMethods{0x82830000, 46};
+// Free for the next user: from 0x82830100 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830100;
 
-inline constexpr Block kBlocks[] = {kRenderStateSetters,  kRenderStateGetters,
-                                    kSamplerStateSetters, kSamplerStateGetters,
-                                    kMaterialRefDefaults, kOnlineFrameworkMethods};
+inline constexpr Block kBlocks[] = {
+    kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
+    kMaterialRefDefaults, kOnlineFrameworkMethods, kAudioMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -1,0 +1,357 @@
+#include "vdkruntime/audio/voice_mixer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace vdk::audio {
+namespace {
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr uint32_t kDecodeChunkFrames = 1024;
+
+bool IsLevel(float value) {
+  return std::isfinite(value) && std::fabs(value) <= kMaxLevel;
+}
+
+inline float SampleAt(const uint8_t* base, uint64_t address) {
+  const uint16_t raw = static_cast<uint16_t>((base[address] << 8) | base[address + 1]);
+  return static_cast<float>(static_cast<int16_t>(raw)) * kSampleScale;
+}
+
+}  // namespace
+
+SourceVoice::SourceVoice(const VoiceFormat& format, float max_ratio, uint32_t out_channels,
+                         std::unique_ptr<FrameDecoder> decoder)
+    : format_(format),
+      out_channels_(std::min(out_channels, kMaxChannels)),
+      max_ratio_(std::clamp(max_ratio, kMinFrequencyRatio, kMaxFrequencyRatio)),
+      decoder_(std::move(decoder)) {
+  format_.channels = std::clamp<uint32_t>(format_.channels, 1, kMaxChannels);
+  // The default matrix: mono to both front channels, otherwise channel n to output n.
+  if (format_.channels == 1 && out_channels_ >= 2) {
+    matrix_[0 * kMaxChannels] = 1.0f;
+    matrix_[1 * kMaxChannels] = 1.0f;
+  } else {
+    for (uint32_t c = 0; c < std::min(format_.channels, out_channels_); ++c)
+      matrix_[c * kMaxChannels + c] = 1.0f;
+  }
+  SetFrequencyRatio(1.0f);
+}
+
+int32_t SourceVoice::Submit(const SourceBuffer& buffer, uint64_t guest_limit) {
+  if (queue_.size() >= kMaxQueuedBuffers) return kInvalidCall;
+  if ((buffer.flags & ~kEndOfStream) != 0) return kInvalidArg;
+  if (buffer.data == 0 || buffer.audio_bytes == 0) return kInvalidArg;
+  if (uint64_t{buffer.data} + buffer.audio_bytes > guest_limit) return kInvalidArg;
+  if (buffer.loop_count > kMaxLoopCount && buffer.loop_count != kLoopInfinite) return kInvalidArg;
+  if (buffer.loop_count == 0 && (buffer.loop_begin != 0 || buffer.loop_length != 0))
+    return kInvalidArg;
+  Queued q;
+  q.desc = buffer;
+  q.loops_left = buffer.loop_count;
+  if (decoder_ == nullptr) {
+    if (format_.block_align == 0 || buffer.audio_bytes % format_.block_align != 0)
+      return kInvalidArg;
+    q.frames = buffer.audio_bytes / format_.block_align;
+    const uint64_t play_end = buffer.play_length == 0
+                                  ? uint64_t{q.frames}
+                                  : uint64_t{buffer.play_begin} + buffer.play_length;
+    if (buffer.play_begin >= q.frames || play_end > q.frames) return kInvalidArg;
+    q.play_end = static_cast<uint32_t>(play_end);
+    if (buffer.loop_count != 0) {
+      const uint64_t loop_end = buffer.loop_length == 0
+                                    ? uint64_t{q.play_end}
+                                    : uint64_t{buffer.loop_begin} + buffer.loop_length;
+      if (buffer.loop_begin >= q.play_end || loop_end > q.play_end || loop_end <= buffer.loop_begin)
+        return kInvalidArg;
+      q.loop_end = static_cast<uint32_t>(loop_end);
+    }
+  }
+  queue_.push_back(q);
+  return kOk;
+}
+
+int32_t SourceVoice::SetVolume(float volume) {
+  if (!IsLevel(volume)) return kInvalidArg;
+  volume_ = volume;
+  return kOk;
+}
+
+int32_t SourceVoice::SetFrequencyRatio(float ratio) {
+  if (!std::isfinite(ratio) || ratio <= 0.0f) return kInvalidArg;
+  ratio_ = std::clamp(ratio, kMinFrequencyRatio, max_ratio_);
+  const double step = static_cast<double>(format_.rate) * ratio_ / static_cast<double>(kOutputRate);
+  step_ = static_cast<uint64_t>(std::llround(step * 4294967296.0));
+  if (step_ == 0) step_ = 1;
+  return kOk;
+}
+
+int32_t SourceVoice::SetOutputMatrix(uint32_t src, uint32_t dst, const float* levels) {
+  if (src != format_.channels || dst != out_channels_ || levels == nullptr) return kInvalidArg;
+  for (uint32_t i = 0; i < src * dst; ++i) {
+    if (!IsLevel(levels[i])) return kInvalidArg;
+  }
+  for (uint32_t d = 0; d < dst; ++d) {
+    for (uint32_t s = 0; s < src; ++s)
+      matrix_[d * kMaxChannels + s] = levels[d * src + s];
+  }
+  return kOk;
+}
+
+VoiceState SourceVoice::state() const {
+  VoiceState s;
+  s.buffers_queued = static_cast<uint32_t>(queue_.size());
+  s.context = queue_.empty() ? 0 : queue_.front().desc.context;
+  s.samples_played = samples_played_;
+  return s;
+}
+
+uint32_t SourceVoice::BytesRequired(uint32_t frames) const {
+  // Frames the cursor passes in the pass (rounded up).
+  const uint64_t needed = (uint64_t{frames} * step_ + frac_ + 0xFFFFFFFFu) >> 32;
+  uint64_t queued = 0;
+  for (const Queued& q : queue_) {
+    if (q.loops_left == kLoopInfinite) return 0;
+    const uint64_t from = q.begun ? cursor_ : q.desc.play_begin;
+    queued += q.play_end > from ? q.play_end - from : 0;
+    if (queued >= needed) return 0;
+  }
+  return static_cast<uint32_t>((needed - queued) * format_.block_align);
+}
+
+void SourceVoice::Begin(Queued& q, std::vector<VoiceEvent>* events) {
+  q.begun = true;
+  if (reset_count_) {
+    samples_played_ = 0;
+    reset_count_ = false;
+  }
+  cursor_ = q.desc.play_begin;
+  events->push_back({VoiceEventKind::kBufferStart, q.desc.context});
+  if (decoder_ == nullptr) return;
+  // A decoded buffer is opened by Prime when its first frame is read.
+  decoded_.clear();
+  decoded_first_ = 0;
+  decoder_open_ = false;
+}
+
+const int16_t* SourceVoice::DecodedFrame(const uint8_t* base, Queued& q, uint32_t index) {
+  const uint32_t ch = format_.channels;
+  if (!decoder_open_ || index < decoded_first_) {
+    if (!decoder_->Open(base + q.desc.data, q.desc.audio_bytes)) return nullptr;
+    decoder_open_ = true;
+    decoded_.clear();
+    decoded_first_ = 0;
+  }
+  while (index >= decoded_first_ + decoded_.size() / ch) {
+    // Keep the frames from the cursor on; older ones are read again only after a loop.
+    const uint32_t keep_from = std::min(cursor_, index);
+    if (keep_from > decoded_first_) {
+      const size_t drop = std::min<size_t>(keep_from - decoded_first_, decoded_.size() / ch);
+      decoded_.erase(decoded_.begin(), decoded_.begin() + static_cast<ptrdiff_t>(drop * ch));
+      decoded_first_ += static_cast<uint32_t>(drop);
+    }
+    const size_t old = decoded_.size();
+    decoded_.resize(old + size_t{kDecodeChunkFrames} * ch);
+    const uint32_t got =
+        std::min(decoder_->Read(decoded_.data() + old, kDecodeChunkFrames), kDecodeChunkFrames);
+    decoded_.resize(old + size_t{got} * ch);
+    if (got == 0) return nullptr;
+  }
+  return decoded_.data() + size_t{index - decoded_first_} * ch;
+}
+
+void SourceVoice::LoadFrame(const uint8_t* base, Queued& q, uint32_t index, float* frame) {
+  const uint32_t ch = format_.channels;
+  if (q.refused) {
+    std::fill(frame, frame + ch, 0.0f);
+    return;
+  }
+  if (decoder_ != nullptr) {
+    const int16_t* samples = DecodedFrame(base, q, index);
+    for (uint32_t c = 0; c < ch; ++c)
+      frame[c] = samples != nullptr ? static_cast<float>(samples[c]) * kSampleScale : 0.0f;
+    return;
+  }
+  const uint64_t at = uint64_t{q.desc.data} + uint64_t{index} * format_.block_align;
+  for (uint32_t c = 0; c < ch; ++c)
+    frame[c] = SampleAt(base, at + 2 * c);
+}
+
+void SourceVoice::LoadNext(const uint8_t* base, float* frame) {
+  Queued& head = queue_.front();
+  if (cursor_ + 1 < SegmentEnd(head)) {
+    LoadFrame(base, head, cursor_ + 1, frame);
+  } else if (head.loops_left > 0) {
+    LoadFrame(base, head, head.desc.loop_begin, frame);
+  } else if (queue_.size() > 1 && decoder_ == nullptr) {
+    Queued& following = queue_[1];
+    LoadFrame(base, following, following.desc.play_begin, frame);
+  } else {
+    // The next decoded buffer is opened when it begins; its first frame is not read ahead.
+    std::fill(frame, frame + format_.channels, 0.0f);
+  }
+}
+
+bool SourceVoice::Advance(std::vector<VoiceEvent>* events) {
+  ++samples_played_;
+  Queued& head = queue_.front();
+  if (cursor_ + 1 < SegmentEnd(head)) {
+    ++cursor_;
+    return true;
+  }
+  if (head.loops_left > 0) {
+    if (head.loops_left != kLoopInfinite) --head.loops_left;
+    cursor_ = head.desc.loop_begin;
+    events->push_back({VoiceEventKind::kLoopEnd, head.desc.context});
+    return true;
+  }
+  const uint32_t context = head.desc.context;
+  const bool end_of_stream = (head.desc.flags & kEndOfStream) != 0;
+  queue_.pop_front();
+  events->push_back({VoiceEventKind::kBufferEnd, context});
+  if (end_of_stream) {
+    events->push_back({VoiceEventKind::kStreamEnd, 0});
+    reset_count_ = true;
+  }
+  if (queue_.empty() || decoder_ != nullptr) {
+    // A decoded buffer begins through Prime, which opens and checks it.
+    primed_ = false;
+    return false;
+  }
+  Begin(queue_.front(), events);
+  return true;
+}
+
+void SourceVoice::Prime(const uint8_t* base, std::vector<VoiceEvent>* events) {
+  while (!queue_.empty()) {
+    Queued& head = queue_.front();
+    if (!head.begun) Begin(head, events);
+    if (decoder_ != nullptr && head.frames == 0 && !head.refused) {
+      // Decoded buffers: open at play time to learn the frame count, then check the ranges.
+      head.refused = !decoder_->Open(base + head.desc.data, head.desc.audio_bytes);
+      decoder_open_ = !head.refused;
+      head.frames = head.refused ? 0 : decoder_->FrameCount();
+      const SourceBuffer& b = head.desc;
+      const uint64_t play_end =
+          b.play_length == 0 ? uint64_t{head.frames} : uint64_t{b.play_begin} + b.play_length;
+      const uint64_t loop_end =
+          b.loop_length == 0 ? play_end : uint64_t{b.loop_begin} + b.loop_length;
+      const bool bad_play =
+          head.frames == 0 || b.play_begin >= head.frames || play_end > head.frames;
+      const bool bad_loop = b.loop_count != 0 && (b.loop_begin >= play_end || loop_end > play_end ||
+                                                  loop_end <= b.loop_begin);
+      if (bad_play || bad_loop) {
+        // Nothing playable: the buffer ends at once.
+        queue_.pop_front();
+        events->push_back({VoiceEventKind::kBufferEnd, b.context});
+        if ((b.flags & kEndOfStream) != 0) {
+          events->push_back({VoiceEventKind::kStreamEnd, 0});
+          reset_count_ = true;
+        }
+        continue;
+      }
+      head.play_end = static_cast<uint32_t>(play_end);
+      head.loop_end = static_cast<uint32_t>(loop_end);
+    }
+    LoadFrame(base, head, cursor_, current_.data());
+    LoadNext(base, next_.data());
+    primed_ = true;
+    return;
+  }
+}
+
+void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
+                      std::vector<VoiceEvent>* events) {
+  if (!started_ || frames == 0) return;
+  const uint32_t ch = format_.channels;
+  scratch_.assign(size_t{frames} * ch, 0.0f);
+  float* dst = scratch_.data();
+  uint32_t produced = 0;
+  const bool unit_step = step_ == (uint64_t{1} << 32);
+  while (produced < frames) {
+    if (!primed_) {
+      Prime(base, events);
+      if (!primed_) break;
+      frac_ = 0;
+    }
+    Queued& head = queue_.front();
+    if (unit_step && frac_ == 0 && decoder_ == nullptr && !head.refused) {
+      // Whole frames straight from the buffer: up to the end of the segment or the pass.
+      const uint32_t run = std::min(frames - produced, SegmentEnd(head) - cursor_);
+      const uint64_t at = uint64_t{head.desc.data} + uint64_t{cursor_} * format_.block_align;
+      const uint8_t* p = base + at;
+      for (uint32_t i = 0; i < run * ch; ++i) {
+        const int16_t s = static_cast<int16_t>((p[2 * i] << 8) | p[2 * i + 1]);
+        dst[size_t{produced} * ch + i] = static_cast<float>(s) * kSampleScale;
+      }
+      produced += run;
+      // The cursor sits on the segment's last frame; one Advance moves past it.
+      samples_played_ += run - 1;
+      cursor_ += run - 1;
+      if (Advance(events)) {
+        LoadFrame(base, queue_.front(), cursor_, current_.data());
+        LoadNext(base, next_.data());
+      }
+      continue;
+    }
+    const float t = static_cast<float>(static_cast<double>(frac_) / 4294967296.0);
+    for (uint32_t c = 0; c < ch; ++c)
+      dst[size_t{produced} * ch + c] = current_[c] + (next_[c] - current_[c]) * t;
+    ++produced;
+    frac_ += step_;
+    bool alive = true;
+    while (frac_ >= (uint64_t{1} << 32) && alive) {
+      frac_ -= uint64_t{1} << 32;
+      alive = Advance(events);
+      if (alive) {
+        current_ = next_;
+        LoadNext(base, next_.data());
+      }
+    }
+  }
+  // Volume and matrix into the output.
+  float gains[kMaxChannels * kMaxChannels];
+  for (uint32_t d = 0; d < out_channels_; ++d) {
+    for (uint32_t s = 0; s < ch; ++s)
+      gains[d * ch + s] = matrix_[d * kMaxChannels + s] * volume_;
+  }
+  const uint32_t oc = out_channels_;
+  for (uint32_t f = 0; f < produced; ++f) {
+    const float* in = dst + size_t{f} * ch;
+    float* o = out + size_t{f} * oc;
+    for (uint32_t d = 0; d < oc; ++d) {
+      float sum = 0.0f;
+      for (uint32_t s = 0; s < ch; ++s)
+        sum += in[s] * gains[d * ch + s];
+      o[d] += sum;
+    }
+  }
+}
+
+void DownmixToStereo(const float* in, uint32_t channels, uint32_t frames, float volume,
+                     float* out) {
+  constexpr float kSide = 0.70710678f;
+  // Left and right weight of each output channel by position.
+  constexpr float kLeft[kMaxChannels] = {1.0f, 0.0f, kSide, 0.0f, kSide, 0.0f};
+  constexpr float kRight[kMaxChannels] = {0.0f, 1.0f, kSide, 0.0f, 0.0f, kSide};
+  const bool mono = channels == 1;
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float* frame = in + size_t{f} * channels;
+    float l = 0.0f;
+    float r = 0.0f;
+    if (mono) {
+      l = r = frame[0];
+    } else {
+      for (uint32_t c = 0; c < channels && c < kMaxChannels; ++c) {
+        l += frame[c] * kLeft[c];
+        r += frame[c] * kRight[c];
+      }
+    }
+    out[2 * f] = std::clamp(l * volume, -1.0f, 1.0f);
+    out[2 * f + 1] = std::clamp(r * volume, -1.0f, 1.0f);
+  }
+}
+
+}  // namespace vdk::audio
