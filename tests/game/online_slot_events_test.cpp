@@ -73,6 +73,10 @@ TEST_F(SlotEventsTest, ATableWithoutSlotsAnswersSlotZero) {
   MakeTable({});
   for (uint32_t key : {0u, kA, 0xFFFFFFFFu})
     EXPECT_EQ(core::FindSlotInLockedTable(kTable, key), 0u);
+  PlantU32(kHandles, 0xDEAD);  // past the empty array: never used
+  EXPECT_EQ(core::SlotTableGetEvent(kTable, kA), 0u);
+  EXPECT_EQ(core::SlotTableSignal(kTable, kA), 0u);
+  EXPECT_EQ(core::SlotTablePoll(kTable, kA), 0u);
 }
 
 TEST_F(SlotEventsTest, KeysFindTheirSlotsAndAnUnknownKeyGetsSlotZero) {

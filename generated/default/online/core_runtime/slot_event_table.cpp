@@ -33,8 +33,9 @@ uint32_t FindSlotInLockedTable(uint32_t table, uint32_t key) {
 uint32_t SlotTableGetEvent(uint32_t table, uint32_t key) {
   vdk::guest::Enter<"SlotTableGetEvent">();
   const uint32_t slot = FindSlotInLockedTable(table, key);
-  const uint32_t cell = At<SlotEventTable>(table).events;
-  if (cell == 0) return 0;
+  const SlotEventTable& record = At<SlotEventTable>(table);
+  const uint32_t cell = record.events;
+  if (cell == 0 || record.slot_count == 0) return 0;  // no handle 0 in an empty array
   const uint32_t handles = At<vdk::be_u32>(cell);
   if (handles == 0) return 0;
   return At<vdk::be_u32>(handles + 4 * slot);

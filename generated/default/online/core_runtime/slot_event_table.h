@@ -16,7 +16,7 @@ namespace tavo::online::core_runtime {
 // slots or keys). Under the table's lock.
 uint32_t FindSlotInLockedTable(uint32_t table, uint32_t key);
 
-// The event handle of `key`'s slot; 0 when the table has no event array.
+// The event handle of `key`'s slot; 0 when the table has no event array or no slot.
 uint32_t SlotTableGetEvent(uint32_t table, uint32_t key);
 // Sets / clears the event of `key`'s slot: 1 on success, 0 when the platform call fails (its
 // last error set).
