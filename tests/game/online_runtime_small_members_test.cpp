@@ -476,6 +476,10 @@ TEST_F(RuntimeSmallMembersTest, SlotVectorsGiveTheSharedNullSlotPastTheirEnd) {
 }
 
 TEST_F(RuntimeSmallMembersTest, QueriesHolderFlagBitsAndTheWireMode) {
+  PlantU32(kArray + 24, 0);  // the worker pool's mode
+  EXPECT_EQ(core::IsWorkerPoolIdle(kArray), 1u);
+  PlantU32(kArray + 24, 2);
+  EXPECT_EQ(core::IsWorkerPoolIdle(kArray), 0u);
   EXPECT_EQ(core::IsCoreThread(vdk::kernel::GetCurrentThreadId()), 1u);
   EXPECT_EQ(core::IsCoreThread(vdk::kernel::GetCurrentThreadId() + 1), 0u);
   const uint32_t object = core::FrameworkAllocate(8, core::AllocationCategory::kObject);

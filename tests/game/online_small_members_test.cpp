@@ -350,6 +350,26 @@ TEST_F(SmallMembersTest, CountedStubsAndTheValueCellSetTheirFields) {
   EXPECT_EQ(ReadU32(kObject + 8), 42u);
 }
 
+TEST_F(SmallMembersTest, EachSmallClassHasItsOwnTableWhoseSlotZeroFreesTheObject) {
+  std::vector<uint32_t> tables;
+  for (uint32_t n = 0; n < static_cast<uint32_t>(fw::SmallClass::kCount); ++n) {
+    const auto cls = static_cast<fw::SmallClass>(n);
+    const uint32_t table = fw::SmallClassTable(cls);
+    ASSERT_NE(table, 0u);
+    for (const uint32_t other : tables)
+      EXPECT_NE(table, other) << n;
+    tables.push_back(table);
+    if (cls == fw::SmallClass::kDualBaseInterface) continue;  // deleted through its counted part
+    const uint32_t object = core::FrameworkAllocate(32, core::AllocationCategory::kObject);
+    PlantU32(object + 4, 0);  // an owning holder owns nothing
+    fw::SmallClassReset(object, cls);
+    // Slot 0 with flag 0 keeps the storage, with flag 1 frees it (checked by the heap).
+    EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 0u)), object);
+    EXPECT_EQ(ReadU32(object), table);
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
+  }
+}
+
 TEST_F(SmallMembersTest, DualBaseObjectsDieWithTheirLastReference) {
   const uint32_t object = core::FrameworkAllocate(16, core::AllocationCategory::kObject);
   fw::DualBaseObjectInit(object);

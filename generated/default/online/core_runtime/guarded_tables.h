@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "online/core_runtime/slot_event_table.h"
+
 namespace tavo::online::core_runtime {
 
 // The table's maker installs the address of its ValueTablePart (0 until then).
@@ -16,6 +18,11 @@ uint32_t GetValueTable();
 // Removes the first occurrence of `value` (the later values move down by one); nothing when the
 // value is absent or there is no table. A count above 256 is read as 256.
 void GlobalSlotTableRemove(uint32_t value);
+
+// Whether the event of `value`'s slot is signalled now (never waits): the slot event table's poll.
+inline bool EventSlotTablePoll(uint32_t table, uint32_t value) {
+  return SlotTablePoll(table, value) != 0;
+}
 
 // The object's word 4 gets `word`, then the live-instance count + 1 under its lock.
 void CountLiveInstance(uint32_t object, uint32_t word);

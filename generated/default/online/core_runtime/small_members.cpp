@@ -13,6 +13,7 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/exports_threads.h>
 
+#include "online/core_runtime/core_runtime_instance_records.h"
 #include "online/core_runtime/core_runtime_meter_records.h"
 #include "online/core_runtime/core_runtime_small_records.h"
 #include "online/core_runtime/framework_lock.h"
@@ -202,6 +203,10 @@ int32_t LastIndexOfList(uint32_t owner) {
   const uint32_t first = At<vdk::be_u32>(vector);
   const uint32_t last = At<vdk::be_u32>(vector + 4);
   return static_cast<int32_t>(CountOf(first, last, 4)) - 1;
+}
+
+uint32_t IsWorkerPoolIdle(uint32_t pool) {
+  return At<WorkerPoolRecord>(pool).mode == 0u ? 1 : 0;
 }
 
 uint32_t IsCoreThread(uint32_t core_thread_id) {

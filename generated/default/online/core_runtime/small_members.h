@@ -39,7 +39,9 @@ uint32_t SlotVectorItemAt(uint32_t owner, uint32_t index);
 // there is no vector.
 int32_t LastIndexOfList(uint32_t owner);
 
-// The calling thread is the core's thread (the id the core records).
+// 1 when the worker pool's mode is 0 (the core passes its pool); 1 when the calling thread is the
+// core's thread (the core passes the id it records).
+uint32_t IsWorkerPoolIdle(uint32_t pool);
 uint32_t IsCoreThread(uint32_t core_thread_id);
 
 // Object stored and AddRef'd (slot 1), the flag and the word 0. Returns the holder.

@@ -45,7 +45,7 @@ constexpr const char* kNames[kClassCount] = {
     "CountedStub",      "CountedStubWithLimit", "CountedStubWithIndex", "CountedStubB",
     "CountedValueCell", "DualBaseInterface",    "FloatSetting",         "FloatSettingA",
     "FloatSettingB",    "InterfaceBaseA",       "InterfaceBaseB",       "InterfaceBaseC",
-    "FlagRecord"};
+    "FlagRecord",       "FileClassA",           "FileClassB",           "FileClassC"};
 
 template <uint32_t... N>
 constexpr std::array<FrameworkClass, kClassCount> MakeClasses(
@@ -100,7 +100,10 @@ VDK_GUEST_FUNCTION(kDestructorEntry<13>, SmallClassDeletingDestructor<13>);
 VDK_GUEST_FUNCTION(kDestructorEntry<14>, SmallClassDeletingDestructor<14>);
 VDK_GUEST_FUNCTION(kDestructorEntry<15>, SmallClassDeletingDestructor<15>);
 VDK_GUEST_FUNCTION(kDestructorEntry<16>, SmallClassDeletingDestructor<16>);
-static_assert(kClassCount == 17, "one registration per small class");
+VDK_GUEST_FUNCTION(kDestructorEntry<17>, SmallClassDeletingDestructor<17>);
+VDK_GUEST_FUNCTION(kDestructorEntry<18>, SmallClassDeletingDestructor<18>);
+VDK_GUEST_FUNCTION(kDestructorEntry<19>, SmallClassDeletingDestructor<19>);
+static_assert(kClassCount == 20, "one registration per small class");
 
 // The counted part's slot 0 (reached by a Release on the part): the whole object goes.
 uint32_t DualBaseCountedDeletingDestructor(uint32_t part, uint32_t flags) {

@@ -30,6 +30,9 @@ enum class SmallClass : uint32_t {
   kInterfaceBaseB,
   kInterfaceBaseC,
   kFlagRecord,
+  kFileClassA,  // three classes beside the platform file, with their tables only
+  kFileClassB,
+  kFileClassC,
   kCount,
 };
 
