@@ -42,3 +42,5 @@
 #include "online/core_runtime/worker_pool.h"
 // Diagnostics: the float sample summary.
 #include "online/core_runtime/float_sample_summary.h"
+// HTTP transfers: named option setters.
+#include "online/core_runtime/http_transfer_setters.h"
