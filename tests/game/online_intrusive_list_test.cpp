@@ -1,5 +1,6 @@
-// The intrusive list: erase, push and pop at both ends, the link step, and the range operations
-// (erase range, find, move all, clear) at each link-pair place, on lists planted in guest memory.
+// The intrusive list: erase, push and pop at both ends, the link step, the bounded walk and the
+// range operations (erase range, find, move all, clear) at each link-pair place, on lists planted
+// in guest memory.
 #include <cstdint>
 #include <vector>
 
@@ -250,6 +251,75 @@ TYPED_TEST(IntrusiveListTest, ClearingUnlinksEveryElement) {
   for (uint32_t i = 0; i < 3; ++i)
     this->ExpectUnlinked(i);
   this->ExpectMarkersKept();
+}
+
+TYPED_TEST(IntrusiveListTest, TheWalkVisitsInOrderUntilAVisitStopsIt) {
+  constexpr ListLinks kPlace = TestFixture::kLinks;
+  std::vector<uint32_t> visited;
+  EXPECT_EQ(core::IntrusiveListWalk<kPlace>(kList,
+                                            [&](uint32_t e) {
+                                              visited.push_back(e);
+                                              return false;
+                                            }),
+            0u);
+  EXPECT_TRUE(visited.empty());
+
+  this->PushAll(kList, {0, 1, 2, 3});
+  EXPECT_EQ(core::IntrusiveListWalk<kPlace>(kList,
+                                            [&](uint32_t e) {
+                                              visited.push_back(e);
+                                              return false;
+                                            }),
+            0u);
+  EXPECT_EQ(visited, (std::vector<uint32_t>{Element(0), Element(1), Element(2), Element(3)}));
+
+  visited.clear();
+  EXPECT_EQ(core::IntrusiveListWalk<kPlace>(kList,
+                                            [&](uint32_t e) {
+                                              visited.push_back(e);
+                                              return e == Element(1);
+                                            }),
+            Element(1));
+  EXPECT_EQ(visited, (std::vector<uint32_t>{Element(0), Element(1)}));
+}
+
+TYPED_TEST(IntrusiveListTest, TheWalkEndsAtTheListsCountWhenTheLinksGoOnOrLoop) {
+  constexpr ListLinks kPlace = TestFixture::kLinks;
+  this->PushAll(kList, {0, 1, 2});
+  struct Case {
+    uint32_t count;
+    uint32_t tail_next;  // the tail's next link as damaged
+    uint32_t visits;
+  };
+  const Case cases[] = {
+      {2, 0, 2},           // the count says fewer than are linked
+      {3, Element(0), 3},  // the tail links back to the head
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    this->PlantU32(kList + 12, c.count);
+    this->PlantU32(Element(2) + TypeParam::kNext, c.tail_next);
+    uint32_t visits = 0;
+    EXPECT_EQ(core::IntrusiveListWalk<kPlace>(kList,
+                                              [&](uint32_t) {
+                                                ++visits;
+                                                return false;
+                                              }),
+              0u);
+    EXPECT_EQ(visits, c.visits);
+  }
+}
+
+TYPED_TEST(IntrusiveListTest, TheWalkMeetsElementsAVisitLinks) {
+  constexpr ListLinks kPlace = TestFixture::kLinks;
+  this->PushAll(kList, {0});
+  std::vector<uint32_t> visited;
+  core::IntrusiveListWalk<kPlace>(kList, [&](uint32_t e) {
+    visited.push_back(e);
+    if (e == Element(0)) core::IntrusiveListPushBack<kPlace>(kList, Element(1));
+    return false;
+  });
+  EXPECT_EQ(visited, (std::vector<uint32_t>{Element(0), Element(1)}));
 }
 
 using IntrusiveListFixedPlaceTest = IntrusiveListTest<LinksAt<ListLinks::kWords3And4>>;
