@@ -44,3 +44,8 @@
 #include "online/core_runtime/float_sample_summary.h"
 // HTTP transfers: named option setters.
 #include "online/core_runtime/http_transfer_setters.h"
+// Small members: record members, guarded tables, stored callbacks and short members.
+#include "online/core_runtime/guarded_tables.h"
+#include "online/core_runtime/record_members.h"
+#include "online/core_runtime/small_members.h"
+#include "online/core_runtime/stored_callback.h"

@@ -16,3 +16,5 @@
 #include "online/core_runtime/core_runtime_packet_records.h"
 // Sockets.
 #include "online/core_runtime/core_runtime_socket_records.h"
+// Small members.
+#include "online/core_runtime/core_runtime_small_records.h"

@@ -49,3 +49,11 @@
 #include "online/foundation/statistics_accumulators.h"
 // Packets and meters: the byte buffer and its cursors.
 #include "online/foundation/buffer_accessors.h"
+// Small members: small classes, the platform file, the service object, the tuning record and
+// connection-layer members.
+#include "online/foundation/connection_members.h"
+#include "online/foundation/platform_file.h"
+#include "online/foundation/service_object.h"
+#include "online/foundation/small_classes.h"
+#include "online/foundation/small_objects.h"
+#include "online/foundation/tuning_record.h"

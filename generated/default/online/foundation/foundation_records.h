@@ -17,3 +17,5 @@
 #include "online/foundation/foundation_diagnostics_records.h"
 // Packets and meters: the byte buffer's cursors.
 #include "online/foundation/foundation_buffer_records.h"
+// Small members.
+#include "online/foundation/foundation_small_records.h"
