@@ -113,9 +113,10 @@ TEST_F(BufferAccessorsTest, TheReadGuardSetsTheErrorFlagAndKeepsThePosition) {
     bool ok;
   };
   const Case cases[] = {
-      {0, 10, true},    {0, 11, false}, {6, 4, true},
-      {6, 5, false},    {10, 0, true},  // nothing asked at the end
-      {12, 1000, true},                 // beyond the size: the unsigned remainder is huge
+      {0, 10, true},          {0, 11, false},    {6, 4, true},
+      {6, 5, false},          {10, 0, true},      // nothing asked at the end
+      {11, 0, false},         {12, 1000, false},  // a position past the size has nothing to read
+      {0xFFFFFFFF, 2, false},
   };
   for (const Case& c : cases) {
     PlantStream(kStreamA, kBufferA, c.position);
@@ -123,6 +124,15 @@ TEST_F(BufferAccessorsTest, TheReadGuardSetsTheErrorFlagAndKeepsThePosition) {
     EXPECT_EQ(ReadU8(kStreamA + kError), c.ok ? 0u : 1u);
     EXPECT_EQ(ReadU32(kStreamA + kPosition), c.position);
   }
+  // A size stored above the capacity: the bytes past the capacity were never the buffer's.
+  PlantPooledBuffer(kBufferB, kDataB, 40, 16);
+  PlantStream(kStreamB, kBufferB, 10);
+  EXPECT_TRUE(fn::MessageStreamRequireBytes(kStreamB, 6));
+  EXPECT_FALSE(fn::MessageStreamRequireBytes(kStreamB, 7));
+  EXPECT_EQ(ReadU8(kStreamB + kError), 1u);
+  PlantStream(kStreamB, kBufferB, 20);
+  EXPECT_FALSE(fn::MessageStreamRequireBytes(kStreamB, 1));
+  EXPECT_EQ(ReadU32(kBufferB + kPooledBufferSize), 40u);  // the guard stores no cut
   // The flag stays until a rewind or a clear.
   PlantStream(kStreamA, kBufferA, 0, 1);
   EXPECT_TRUE(fn::MessageStreamRequireBytes(kStreamA, 1));
@@ -204,6 +214,11 @@ TEST_F(BufferAccessorsTest, BitCursorPositionsCountFromTheMostSignificantBit) {
   PlantU32(kBits + kBitLimit, 20);
   EXPECT_TRUE(fn::BitStreamCanRead(kBits, 7));
   EXPECT_FALSE(fn::BitStreamCanRead(kBits, 8));
+  // A count whose sum with the position wraps past 2^32 is not room to read.
+  EXPECT_FALSE(fn::BitStreamCanRead(kBits, 0xFFFFFFF4));
+  EXPECT_FALSE(fn::BitStreamCanRead(kBits, 0xFFFFFFFF));
+  fn::BitStreamSeekBit(kBits, 21);  // past the limit: nothing readable, not even zero bits
+  EXPECT_FALSE(fn::BitStreamCanRead(kBits, 0));
   fn::BitStreamSetError(kBits);
   EXPECT_EQ(ReadU8(kBits + kError), 1u);
 }

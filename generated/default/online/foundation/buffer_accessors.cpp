@@ -157,8 +157,13 @@ bool MessageStreamSetLength(uint32_t stream, uint32_t n) {
 
 bool MessageStreamRequireBytes(uint32_t stream, uint32_t n) {
   MessageStreamRecord& record = Stream(stream);
-  const uint32_t remaining = Buffer(record.buffer).size - record.position;
-  if (remaining < n) {
+  // The readable bytes end at the size, and never past the capacity (a raw store may leave the
+  // size above it). A position past that end has nothing left: its remainder must not wrap.
+  const PooledBufferView& buffer = Buffer(record.buffer);
+  const uint32_t end =
+      std::min(static_cast<uint32_t>(buffer.size), static_cast<uint32_t>(buffer.capacity));
+  const uint32_t position = record.position;
+  if (position > end || end - position < n) {
     record.error = 1;
     return false;
   }
@@ -204,7 +209,10 @@ uint32_t BitStreamBitPosition(uint32_t stream) {
 }
 
 bool BitStreamCanRead(uint32_t stream, uint32_t n) {
-  return Bits(stream).bit_limit >= BitStreamBitPosition(stream) + n;
+  // Position and count compared apart: their 32-bit sum could wrap below the limit.
+  const uint32_t limit = Bits(stream).bit_limit;
+  const uint32_t position = BitStreamBitPosition(stream);
+  return position <= limit && n <= limit - position;
 }
 
 uint32_t BitStreamBitLimit(uint32_t stream) {
