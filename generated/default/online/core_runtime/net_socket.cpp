@@ -8,6 +8,7 @@
 
 #include "online/foundation/foundation_socket_records.h"
 #include "online/foundation/net_socket.h"
+#include "online/foundation/socket_operation.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -79,10 +80,9 @@ int32_t HookTransfer(uint32_t socket, uint32_t context, uint32_t data, uint32_t 
   return foundation::ClassifyHookStatus(socket, status, operation) != 0 ? 0 : -1;
 }
 
-void Complete(SocketOperation& op, int32_t error) {
-  op.error = error;
-  op.status = foundation::kOperationCompleted;
-  op.kind = foundation::kOperationNone;
+void Complete(uint32_t operation, int32_t error) {
+  At<SocketOperation>(operation).error = error;
+  foundation::SocketOperationSetCompleted(operation);
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ int32_t NetSocketReceiveFrom(uint32_t socket, uint32_t data, uint32_t capacity, 
       vdk::net::NetDll_WSAGetLastError(kCaller) != vdk::net::kWsaIoPending) {
     const uint32_t error = vdk::net::NetDll_WSAGetLastError(kCaller);
     vdk::net::NetDll_WSAResetEvent(kCaller, At<SocketOperation>(operation).overlapped.event);
-    Complete(At<SocketOperation>(operation), static_cast<int32_t>(error));
+    Complete(operation, static_cast<int32_t>(error));
     return -1;
   }
   return SettleSocketOperation(socket, r, kPendingCode, operation) != 0 ? 0 : -1;
@@ -194,14 +194,13 @@ int32_t NetSocketReceiveFrom(uint32_t socket, uint32_t data, uint32_t capacity, 
 uint32_t SettleSocketOperation(uint32_t /*socket*/, int32_t result, uint32_t pending_code,
                                uint32_t operation) {
   vdk::guest::Enter<"SettleSocketOperation">();
-  SocketOperation& op = At<SocketOperation>(operation);
   if (result == vdk::net::kSocketError) {
     const uint32_t error = vdk::net::NetDll_WSAGetLastError(kCaller);
     if (error == pending_code) return 1;
-    Complete(op, static_cast<int32_t>(error));
+    Complete(operation, static_cast<int32_t>(error));
     return 0;
   }
-  Complete(op, 0);
+  Complete(operation, 0);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "online/core_runtime/net_socket.h"
 #include "online/foundation/foundation_socket_records.h"
 #include "online/foundation/net_socket.h"
+#include "online/foundation/socket_operation.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -137,8 +138,7 @@ uint32_t WaitForSocketOperations(uint32_t set, uint32_t timeout_ms) {
     if (vdk::net::NetDll_WSAWaitForMultipleEvents(kCaller, 1,
                                                   vdk::GuestPtr<vdk::be_u32>(event_cell), 0, 0,
                                                   0) == vdk::net::kWsaWaitEvent0) {
-      At<SocketOperation>(operation).status = foundation::kOperationCompleted;
-      At<SocketOperation>(operation).kind = foundation::kOperationNone;
+      foundation::SocketOperationSetCompleted(operation);
       vdk::net::NetDll_WSAResetEvent(kCaller, EventAt(set, i));
     }
   }
@@ -185,10 +185,8 @@ uint32_t SocketIoPump(uint32_t set, uint32_t timeout_ms) {
       NetSocketSendTo(op.socket, op.data, op.length, op.address, operation);
     }
     if (kind() == foundation::kOperationWaitToSend && (ready & foundation::kWantWritable) != 0) {
-      SocketOperation& op = At<SocketOperation>(operation);
-      op.status = foundation::kOperationCompleted;
-      op.kind = foundation::kOperationNone;
-      op.error = 0;
+      foundation::SocketOperationSetCompleted(operation);
+      At<SocketOperation>(operation).error = 0;
     }
     if (kind() == foundation::kOperationReceive && (ready & foundation::kWantReadable) != 0) {
       const SocketOperation& op = At<SocketOperation>(operation);
