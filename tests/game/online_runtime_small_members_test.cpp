@@ -24,9 +24,11 @@
 #include "online/core_runtime/record_members.h"
 #include "online/core_runtime/small_members.h"
 #include "online/core_runtime/stored_callback.h"
+#include "online/foundation/framework_state.h"
 #include "online/foundation/ref_counted.h"
 #include "online/online_methods.h"
 #include "online/strings/diagnostic_counters.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -507,6 +509,20 @@ TEST_F(RuntimeSmallMembersTest, QueriesHolderFlagBitsAndTheWireMode) {
   core::SetStringWireModeLock(1);
   core::SetStringWireMode(3);
   EXPECT_EQ(core::GetStringWireMode(), 2u);
+}
+
+TEST_F(RuntimeSmallMembersTest, TheBannerPrintsThreeLinesOnTheTraceOutput) {
+  tavo::test::LogCapture capture;
+  tavo::test::ScopedLogLevel level(fw::OnlineLog(), spdlog::level::info);
+  PlantString(kText, "tavo");
+  core::PrintFrameworkBanner(kText);
+  std::vector<std::string> lines;
+  for (const std::string& line : capture.Lines()) {
+    const std::string prefix = "[online] [info] ";
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"tavo 1.3.10.55159", "online framework",
+                                             "online framework"}));
 }
 
 TEST_F(RuntimeSmallMembersTest, SmallClassesRestoreTheirTablesAndFreeToTheHeap) {

@@ -3,9 +3,11 @@
 // destructor bodies of small classes.
 #include "online/core_runtime/small_members.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include <vdk/guest/guest.h>
@@ -19,6 +21,7 @@
 #include "online/core_runtime/framework_lock.h"
 #include "online/core_runtime/small_member_methods.h"
 #include "online/foundation/buffer_accessors.h"
+#include "online/foundation/diagnostic_trace.h"
 #include "online/foundation/foundation_buffer_records.h"
 #include "online/foundation/foundation_object_records.h"
 #include "online/foundation/framework_class.h"
@@ -239,6 +242,24 @@ uint32_t GetStringWireMode() {
 
 void SetStringWireModeLock(uint8_t locked) {
   g_wire_mode_lock = locked;
+}
+
+void PrintFrameworkBanner(uint32_t text) {
+  vdk::guest::Enter<"PrintFrameworkBanner">();
+  std::string name;
+  for (uint32_t i = 0; text != 0 && i < 200; ++i) {
+    const char c = At<char>(text + i);
+    if (c == '\0') break;
+    name.push_back(c);
+  }
+  const std::string lines[3] = {name + " 1.3.10.55159", kFrameworkBannerText, kFrameworkBannerText};
+  vdk::guest::StackLocal<std::array<char, foundation::kTraceBufferSize>> buffer;
+  for (const std::string& line : lines) {
+    const size_t length = std::min(line.size(), buffer->size() - 1);
+    std::memcpy(buffer->data(), line.data(), length);
+    (*buffer)[length] = '\0';
+    foundation::FrameworkTraceText(buffer.address());
+  }
 }
 
 uint32_t RuntimeSmallClassTable(RuntimeSmallClass cls) {

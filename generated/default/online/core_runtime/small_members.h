@@ -54,6 +54,11 @@ void SetStringWireMode(uint32_t mode);
 uint32_t GetStringWireMode();
 void SetStringWireModeLock(uint8_t locked);
 
+// Three lines on the framework's trace output: the text (at most 200 characters of it) with the
+// numbers 1, 3, 10 and 55159, then the banner's fixed text twice.
+inline constexpr char kFrameworkBannerText[] = "online framework";
+void PrintFrameworkBanner(uint32_t text);
+
 // The UTF-8 decoder without the first argument (two identical copies).
 inline int32_t Utf8ToUtf16Forward(uint32_t, uint32_t source, uint32_t destination,
                                   uint32_t capacity) {
