@@ -30,13 +30,6 @@ uint32_t SocketEndpointDeletingDestructor(uint32_t object, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kSocketEndpointObjectDeletingDestructorEntry, SocketEndpointDeletingDestructor);
 
-// The element count between an array's first and end pointers; a reversed array, or one that is
-// not a whole number of elements long, counts as empty.
-uint32_t CountBetween(uint32_t first, uint32_t end, uint32_t size) {
-  if (end < first || (end - first) % size != 0) return 0;
-  return (end - first) / size;
-}
-
 void ZeroWords(uint32_t address, uint32_t words) {
   for (uint32_t n = 0; n < words; ++n)
     At<vdk::be_u32>(address + 4 * n) = 0;
@@ -86,14 +79,14 @@ bool IsValidSlot(uint32_t owner, uint32_t index) {
   const uint32_t bounds = At<vdk::be_u32>(owner + kSlotArrayWordOffset);
   const ArrayBounds& array = At<ArrayBounds>(bounds);
   const uint32_t first = array.first;
-  if (index >= CountBetween(first, array.end, 4)) return false;
+  if (index >= ArrayElementCount(first, array.end, 4)) return false;
   return At<vdk::be_u32>(first + 4 * index) != 0u;
 }
 
 uint32_t RecordFieldAt(uint32_t array, uint32_t index) {
   const ArrayBounds& bounds = At<ArrayBounds>(array);
   const uint32_t first = bounds.first;
-  if (index >= CountBetween(first, bounds.end, kFixedRecordSize)) return 0;
+  if (index >= ArrayElementCount(first, bounds.end, kFixedRecordSize)) return 0;
   return first + index * kFixedRecordSize + 4;
 }
 
