@@ -4,6 +4,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "online/strings/strings_container_records.h"
+
 namespace tavo::online::core_runtime {
 namespace {
 
@@ -14,9 +16,8 @@ uint32_t First(uint32_t table) {
 }
 
 uint32_t Count(uint32_t table) {
-  const uint32_t first = First(table);
   const uint32_t last = At<vdk::be_u32>(table + 4);
-  return last < first ? 0 : (last - first) / kNamedEntrySize;
+  return strings::VectorElementCount(First(table), last, kNamedEntrySize);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr uint32_t kSortedEntrySize = sizeof(SortedIdEntry);
 
 template <typename KeyAt>
 uint32_t SortedArrayLowerBound(uint32_t first, uint32_t last, uint32_t key, KeyAt key_at) {
-  uint32_t count = last >= first ? (last - first) / kSortedEntrySize : 0;
+  uint32_t count = VectorElementCount(first, last, kSortedEntrySize);
   while (count > 0) {
     const uint32_t half = count / 2;
     const uint32_t middle = first + half * kSortedEntrySize;

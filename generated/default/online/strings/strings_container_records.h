@@ -54,6 +54,12 @@ struct Vector {
 };
 VDK_RECORD_SIZE(Vector, 12);
 
+// The number of whole `element_size`-byte elements from `first` to `last`; a reversed range holds
+// none.
+inline uint32_t VectorElementCount(uint32_t first, uint32_t last, uint32_t element_size) {
+  return last >= first ? (last - first) / element_size : 0u;
+}
+
 // --- Elements ------------------------------------------------------------------------------
 
 // A 32-bit key and its 32-bit value (pointer and value maps).
