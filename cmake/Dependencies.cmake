@@ -13,6 +13,8 @@ find_package(CURL REQUIRED)
 # pkg-config file.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# libavcodec: the audio layer's XMA2 decoder.
+pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
 if(TAVO_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -15,6 +15,8 @@ packages=(
   libcurl4-openssl-dev
   # The benchmarks' baselines of the framework's MD5 and stream cipher (OpenSSL's libcrypto).
   libssl-dev
+  # The audio layer's XMA2 decoder (libavcodec's xma2 decoder).
+  libavcodec-dev libavutil-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
   fonts-dejavu-core
   # The PC settings panel's runner tests run their script doubles with the system interpreter.
