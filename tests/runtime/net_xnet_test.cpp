@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/process_heap.h>
+
 #include "net_fixture.h"
 
 namespace {
@@ -147,6 +149,39 @@ TEST_F(NetXNetTest, ARecordReleasedBeforeItsAnswerIsNeverWritten) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);  // the event is not set either
   // The checking heap (the fixture's tear-down) reports a write into the freed record.
+}
+
+TEST_F(NetXNetTest, ALateAnswerNeverLandsInANewLookupMadeInTheReleasedRecord) {
+  // Heaps that hand a freed block straight back (the checking heap holds freed blocks back).
+  StopCheckingHeaps();
+  vdk::heap::ProcessHeapOptions heaps;
+  heaps.heap_size_mb = 4;
+  heaps.physical_size_mb = 1;
+  ASSERT_TRUE(vdk::heap::InitProcessHeaps(memory(), heaps));
+  auto first = std::make_shared<HeldResolver>(std::vector<uint32_t>{kLoopback}, true);
+  net::SetHostResolver(first);
+  const uint32_t released = StartLookup("first.example");
+  const uint32_t first_event = event_;
+  ASSERT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(released)), 0);
+  // The next lookup's record is made where the released one was (the heap hands the block back).
+  auto second = std::make_shared<HeldResolver>(std::vector<uint32_t>{kLoopback + 1}, true);
+  net::SetHostResolver(second);
+  const uint32_t record = StartLookup("second.example");
+  EXPECT_EQ(record, released);
+  first->Release();
+  for (int i = 0; i < 500 && first->answered() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadU32(record), 10036u);  // still in progress: the first answer was dropped
+  EXPECT_EQ(ReadU32(record + 4), 0u);
+  EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);
+  second->Release();
+  ASSERT_EQ(WaitForAnswer(net::kWsaInfinite), 0u);
+  EXPECT_EQ(ReadU32(record), 0u);
+  EXPECT_EQ(ReadU32(record + 4), 1u);
+  EXPECT_EQ(ReadU32(record + 8), kLoopback + 1);
+  EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
+  net::NetDll_WSACloseEvent(1, first_event);
 }
 
 TEST_F(NetXNetTest, WithoutTheInternetOnlyLocalNamesResolve) {
