@@ -440,6 +440,75 @@ TEST_F(SmallMembersTest, SmallMembersStepCountersAndDeleteOwnedObjects) {
   EXPECT_FALSE(fw::DeadlineBefore(kObject, 1000));
 }
 
+void Slot7(uint32_t object, uint32_t value) {
+  g_calls.push_back("run " + std::to_string(object) + " " + std::to_string(value));
+}
+void FillOut(uint32_t out, uint32_t object) {
+  g_calls.push_back("fill " + std::to_string(out) + " " + std::to_string(object));
+}
+
+TEST_F(SmallMembersTest, RunWhenRunningCallsTheRunStepOnlyWhileRunning) {
+  RegisterTyped<&SlotWithValue>(Method(2));
+  RegisterTyped<&Slot7>(Method(8));
+  PlantU32(kTable + 24, Method(2));  // slot 6
+  PlantU32(kTable + 28, Method(8));  // slot 7
+  PlantU32(kOther, kTable);          // the target
+  PlantU32(kPointer + 4, kOther);
+  PlantU32(kPointer + 8, 55);
+  PlantU32(kPointer + 0x20, kPointer);  // the record pointer's word
+  PlantU32(kObject + 12, 4);            // Running
+  fw::RunWhenRunning(kObject, kPointer + 0x20);
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"run " + Id(kOther) + " 55", "slot " + Id(kOther) + " 55"}));
+  g_calls.clear();
+  PlantU32(kObject + 12, 8);
+  fw::RunWhenRunning(kObject, kPointer + 0x20);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"slot " + Id(kOther) + " 55"}));
+}
+
+TEST_F(SmallMembersTest, ForwardersReachTheOwnerAndTheCountedObject) {
+  RegisterTyped<&CloseStep>(Method(9));
+  RegisterTyped<&FillOut>(Method(10));
+  PlantU32(kTable + 20, Method(9));   // slot 5
+  PlantU32(kTable + 52, Method(9));   // slot 13
+  PlantU32(kTable + 92, Method(10));  // slot 23
+  PlantU32(kOther, kTable);
+  PlantU32(kObject, kOther);  // the object's first word: its owner
+  g_answer = 3;
+  EXPECT_EQ(fw::ForwardToOwnerSlot5(kObject), 3u);
+  EXPECT_EQ(fw::CallSlot13(kOther), 3u);
+  fw::GetBySlot23(kPointer, kOther);
+  EXPECT_EQ(g_calls.back(), "fill " + Id(kPointer) + " " + Id(kOther));
+  const uint32_t counted = core::FrameworkAllocate(8, core::AllocationCategory::kObject);
+  fw::RefCountedInit(counted);
+  PlantU32(kObject + 24, counted);
+  fw::ForwardAddRef(kObject);
+  EXPECT_EQ(ReadU32(counted + 4), 2u);
+  fw::ForwardRelease(kObject);
+  fw::ForwardRelease(kObject);  // the last reference: freed
+  fw::StoreTwoWords(kObject, 7, 8);
+  EXPECT_EQ(ReadU32(kObject + 4), 7u);
+  EXPECT_EQ(ReadU32(kObject + 8), 8u);
+}
+
+TEST_F(SmallMembersTest, KeyCopiesTakeThirtyTwoBytes) {
+  std::vector<uint8_t> key(32);
+  for (uint32_t i = 0; i < 32; ++i)
+    key[i] = static_cast<uint8_t>(i + 1);
+  PlantBytes(kOther, key);
+  PlantU8(kObject + 36, 0);
+  fw::CopyKey32IfFlagged(kObject, kOther);
+  EXPECT_EQ(ReadU8(kObject + 4), 0u);
+  fw::CopyKey32(kObject, kOther);
+  EXPECT_EQ(ReadBytes(kObject + 4, 32), key);
+  EXPECT_EQ(ReadU8(kObject + 36), 0u);  // nothing past the field
+  fw::CopyKey32WithWord(kObject, kOther, 0x01020304);
+  EXPECT_EQ(ReadU32(kObject + 36), 0x01020304u);
+  PlantBytes(kOther, std::vector<uint8_t>(32, 0xAA));
+  fw::CopyKey32IfFlagged(kObject, kOther);  // the flag byte (+36) is set now
+  EXPECT_EQ(ReadU8(kObject + 4), 0xAAu);
+}
+
 // --- Service object -------------------------------------------------------------------------
 
 TEST_F(SmallMembersTest, InstallingTheServiceKeepsTheProviderWhenItNamesNone) {

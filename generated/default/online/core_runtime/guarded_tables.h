@@ -1,9 +1,11 @@
 // Locked operations of the core runtime on shared state: removal from the framework's 256-value
 // table, the live-instance count and the placement of an object's worker thread. Each step takes
 // its one lock with FrameworkLock and leaves it with FrameworkUnlock (skipped while framework
-// locking is disabled). The other locked operations of this kind: LockedCounterDecrement and
-// LockedWordIsZero, ObjectLockSet, the shared singleton's release (locked_accessors.h,
-// statistic_lists.h) and HttpMultiAdd (http_transfer_group.h).
+// locking is disabled). The other locked operations of this kind are built beside their records,
+// under these names: LockedCounterPostDecrement is LockedCounterDecrement (statistic_lists.h);
+// LockedWordIsZero and ObjectLockSet (locked_accessors.h); ReleaseSharedObject is
+// ReleaseSharedSingleton (locked_accessors.h); HttpTransferGroupAdd is HttpMultiAdd
+// (http_transfer_group.h).
 #pragma once
 
 #include <cstdint>
