@@ -525,6 +525,35 @@ TEST_F(RuntimeSmallMembersTest, TheBannerPrintsThreeLinesOnTheTraceOutput) {
                                              "online framework"}));
 }
 
+void Deleted(uint32_t object, uint32_t flags) {
+  g_calls.push_back("delete " + std::to_string(object) + " " + std::to_string(flags));
+}
+
+TEST_F(RuntimeSmallMembersTest, TraceChannelsDeleteTheirMembersHeaderFirst) {
+  RegisterTyped<&Deleted>(Method(5));
+  PlantU32(kTable, Method(5));
+  for (const uint32_t member : {kOther, kOther + 0x10, kOther + 0x20})
+    PlantU32(member, kTable);
+  PlantU32(kObject + 4, kOther);          // output
+  PlantU32(kObject + 8, kOther + 0x10);   // header
+  PlantU32(kObject + 12, kOther + 0x20);  // third
+  core::TraceChannelDerivedDestroy(kObject);
+  EXPECT_EQ(ReadU32(kObject), core::RuntimeSmallClassTable(core::RuntimeSmallClass::kTraceChannel));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"delete " + std::to_string(kOther + 0x10) + " 1",
+                                               "delete " + std::to_string(kOther) + " 1",
+                                               "delete " + std::to_string(kOther + 0x20) + " 1"}));
+  g_calls.clear();
+  PlantU32(kObject + 4, 0);
+  PlantU32(kObject + 8, 0);
+  PlantU32(kObject + 12, kOther);
+  core::TraceChannelDestroy(kObject);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"delete " + std::to_string(kOther) + " 1"}));
+  // A trace output object goes back to the framework allocator (checked by the heap).
+  const uint32_t output = core::FrameworkAllocate(4, core::AllocationCategory::kObject);
+  PlantU32(output, core::RuntimeSmallClassTable(core::RuntimeSmallClass::kTraceOutput));
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, output, 1u);
+}
+
 TEST_F(RuntimeSmallMembersTest, SmallClassesRestoreTheirTablesAndFreeToTheHeap) {
   PlantU32(kObject, 0);
   core::TraceOutputDestroy(kObject);

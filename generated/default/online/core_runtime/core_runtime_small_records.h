@@ -128,6 +128,17 @@ VDK_RECORD_SIZE(LiveInstanceCounter, 8);
 // The word CountLiveInstance stores in the counted object.
 inline constexpr uint32_t kLiveInstanceWordOffset = 16;
 
+// --- Trace channel -------------------------------------------------------------------------
+
+// Its table, the 4-byte output object, the trace line header and a third member (0: none each).
+struct TraceChannelRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 output;
+  vdk::be_u32 header;
+  vdk::be_u32 third;
+};
+VDK_RECORD_SIZE(TraceChannelRecord, 16);
+
 // --- Stored callback and reference holder ---------------------------------------------------
 
 // A function (a guest code address taking three words; 0 for none) and its three arguments.

@@ -27,6 +27,7 @@
 #include "online/foundation/framework_class.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/ref_counted.h"
+#include "online/strings/allocation_wrappers.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -46,8 +47,9 @@ constexpr std::array<std::array<uint32_t, 1>, kClassCount> MakeSlots(
   return {std::array<uint32_t, 1>{kDestructorEntry<N>.kAddress}...};
 }
 constexpr auto kSlots = MakeSlots(std::make_integer_sequence<uint32_t, kClassCount>{});
-constexpr const char* kNames[kClassCount] = {"TraceOutput", "EmptyBaseA", "EmptyBaseB",
-                                             "EmptyBaseC", "ReferenceHolderObject"};
+constexpr const char* kNames[kClassCount] = {
+    "TraceOutput",           "EmptyBaseA",   "EmptyBaseB",         "EmptyBaseC",
+    "ReferenceHolderObject", "TraceChannel", "TraceChannelDerived"};
 
 template <uint32_t... N>
 constexpr std::array<foundation::FrameworkClass, kClassCount> MakeClasses(
@@ -74,8 +76,14 @@ uint32_t RuntimeSmallDeletingDestructor(uint32_t object, uint32_t flags) {
   constexpr auto cls = static_cast<RuntimeSmallClass>(N);
   if constexpr (cls == RuntimeSmallClass::kHolder) {
     return HolderDeletingDestroy(object, flags);
-  } else {
+  } else if constexpr (cls == RuntimeSmallClass::kEmptyBaseC) {
     return DeleteToHeap(object, flags, cls);
+  } else {
+    if constexpr (cls == RuntimeSmallClass::kTraceChannel) TraceChannelDestroy(object);
+    if constexpr (cls == RuntimeSmallClass::kTraceChannelDerived) {
+      TraceChannelDerivedDestroy(object);
+    }
+    return strings::DeleteRestoringTable(object, flags, RuntimeSmallClassTable(cls));
   }
 }
 VDK_GUEST_FUNCTION(kDestructorEntry<0>, RuntimeSmallDeletingDestructor<0>);
@@ -83,7 +91,9 @@ VDK_GUEST_FUNCTION(kDestructorEntry<1>, RuntimeSmallDeletingDestructor<1>);
 VDK_GUEST_FUNCTION(kDestructorEntry<2>, RuntimeSmallDeletingDestructor<2>);
 VDK_GUEST_FUNCTION(kDestructorEntry<3>, RuntimeSmallDeletingDestructor<3>);
 VDK_GUEST_FUNCTION(kDestructorEntry<4>, RuntimeSmallDeletingDestructor<4>);
-static_assert(kClassCount == 5, "one registration per small class");
+VDK_GUEST_FUNCTION(kDestructorEntry<5>, RuntimeSmallDeletingDestructor<5>);
+VDK_GUEST_FUNCTION(kDestructorEntry<6>, RuntimeSmallDeletingDestructor<6>);
+static_assert(kClassCount == 7, "one registration per small class");
 
 // The wire mode and its lock byte: 1 and 0 at start and after a framework reset.
 std::atomic<uint32_t> g_wire_mode{1};
@@ -261,6 +271,26 @@ uint32_t RuntimeSmallClassTable(RuntimeSmallClass cls) {
 
 void TraceOutputDestroy(uint32_t object) {
   StoreTable(object, RuntimeSmallClass::kTraceOutput);
+}
+
+void TraceChannelDestroy(uint32_t channel) {
+  vdk::guest::Enter<"TraceChannelDestroy">();
+  StoreTable(channel, RuntimeSmallClass::kTraceChannel);
+  const TraceChannelRecord& record = At<TraceChannelRecord>(channel);
+  for (const uint32_t member :
+       {static_cast<uint32_t>(record.header), static_cast<uint32_t>(record.output),
+        static_cast<uint32_t>(record.third)}) {
+    if (member != 0) {
+      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot,
+                                                           member, foundation::kDeleteStorage);
+    }
+  }
+}
+
+void TraceChannelDerivedDestroy(uint32_t channel) {
+  vdk::guest::Enter<"TraceChannelDerivedDestroy">();
+  StoreTable(channel, RuntimeSmallClass::kTraceChannelDerived);
+  TraceChannelDestroy(channel);
 }
 
 void EmptyBaseDestroyA(uint32_t object) {

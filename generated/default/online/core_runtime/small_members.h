@@ -69,18 +69,26 @@ inline int32_t Utf8ToUtf16ForwardB(uint32_t owner, uint32_t source, uint32_t des
   return Utf8ToUtf16Forward(owner, source, destination, capacity);
 }
 
-// Small polymorphic classes: tables (slot 0 the deleting destructor each).
+// Small polymorphic classes: tables (slot 0 the deleting destructor each; the storage back to the
+// framework allocator unless noted).
 enum class RuntimeSmallClass : uint32_t {
   kTraceOutput = 0,
   kEmptyBaseA,
   kEmptyBaseB,
   kEmptyBaseC,  // freed to the C runtime heap
   kHolder,      // releases its word 2, freed to the C runtime heap
+  kTraceChannel,
+  kTraceChannelDerived,
   kCount,
 };
 uint32_t RuntimeSmallClassTable(RuntimeSmallClass cls);
 // The destructor bodies: the class's table back.
 void TraceOutputDestroy(uint32_t object);
+// The trace channel's: its table back, then its owned members deleted (slot 0, flag 1) when
+// present: the trace line header (+8), the output object (+4), the third member (+12). The
+// derived channel's: its own table back, then the channel's.
+void TraceChannelDestroy(uint32_t channel);
+void TraceChannelDerivedDestroy(uint32_t channel);
 void EmptyBaseDestroyA(uint32_t object);
 void EmptyBaseDestroyB(uint32_t object);
 // Table back; the storage to the C runtime heap on flag bit 0. Returns the object.
