@@ -41,63 +41,65 @@ SourceVoice::SourceVoice(const VoiceFormat& format, float max_ratio, uint32_t ou
 }
 
 int32_t SourceVoice::Submit(const SourceBuffer& buffer, uint64_t guest_limit) {
-  if (queue_.size() >= kMaxQueuedBuffers) return kInvalidCall;
-  if ((buffer.flags & ~kEndOfStream) != 0) return kInvalidArg;
-  if (buffer.data == 0 || buffer.audio_bytes == 0) return kInvalidArg;
-  if (uint64_t{buffer.data} + buffer.audio_bytes > guest_limit) return kInvalidArg;
-  if (buffer.loop_count > kMaxLoopCount && buffer.loop_count != kLoopInfinite) return kInvalidArg;
+  if (queue_.size() >= kMaxQueuedBuffers) return kResultInvalidCall;
+  if ((buffer.flags & ~kEndOfStream) != 0) return kResultInvalidArg;
+  if (buffer.data == 0 || buffer.audio_bytes == 0) return kResultInvalidArg;
+  if (uint64_t{buffer.data} + buffer.audio_bytes > guest_limit) return kResultInvalidArg;
+  if (buffer.loop_count > kMaxLoopCount && buffer.loop_count != kLoopInfinite)
+    return kResultInvalidArg;
   if (buffer.loop_count == 0 && (buffer.loop_begin != 0 || buffer.loop_length != 0))
-    return kInvalidArg;
+    return kResultInvalidArg;
   Queued q;
   q.desc = buffer;
   q.loops_left = buffer.loop_count;
   if (decoder_ == nullptr) {
     if (format_.block_align == 0 || buffer.audio_bytes % format_.block_align != 0)
-      return kInvalidArg;
+      return kResultInvalidArg;
     q.frames = buffer.audio_bytes / format_.block_align;
     const uint64_t play_end = buffer.play_length == 0
                                   ? uint64_t{q.frames}
                                   : uint64_t{buffer.play_begin} + buffer.play_length;
-    if (buffer.play_begin >= q.frames || play_end > q.frames) return kInvalidArg;
+    if (buffer.play_begin >= q.frames || play_end > q.frames) return kResultInvalidArg;
     q.play_end = static_cast<uint32_t>(play_end);
     if (buffer.loop_count != 0) {
       const uint64_t loop_end = buffer.loop_length == 0
                                     ? uint64_t{q.play_end}
                                     : uint64_t{buffer.loop_begin} + buffer.loop_length;
       if (buffer.loop_begin >= q.play_end || loop_end > q.play_end || loop_end <= buffer.loop_begin)
-        return kInvalidArg;
+        return kResultInvalidArg;
       q.loop_end = static_cast<uint32_t>(loop_end);
     }
   }
   queue_.push_back(q);
-  return kOk;
+  return kResultOk;
 }
 
 int32_t SourceVoice::SetVolume(float volume) {
-  if (!IsLevel(volume)) return kInvalidArg;
+  if (!IsLevel(volume)) return kResultInvalidArg;
   volume_ = volume;
-  return kOk;
+  return kResultOk;
 }
 
 int32_t SourceVoice::SetFrequencyRatio(float ratio) {
-  if (!std::isfinite(ratio) || ratio <= 0.0f) return kInvalidArg;
+  if (!std::isfinite(ratio) || ratio <= 0.0f) return kResultInvalidArg;
   ratio_ = std::clamp(ratio, kMinFrequencyRatio, max_ratio_);
   const double step = static_cast<double>(format_.rate) * ratio_ / static_cast<double>(kOutputRate);
   step_ = static_cast<uint64_t>(std::llround(step * 4294967296.0));
   if (step_ == 0) step_ = 1;
-  return kOk;
+  return kResultOk;
 }
 
 int32_t SourceVoice::SetOutputMatrix(uint32_t src, uint32_t dst, const float* levels) {
-  if (src != format_.channels || dst != out_channels_ || levels == nullptr) return kInvalidArg;
+  if (src != format_.channels || dst != out_channels_ || levels == nullptr)
+    return kResultInvalidArg;
   for (uint32_t i = 0; i < src * dst; ++i) {
-    if (!IsLevel(levels[i])) return kInvalidArg;
+    if (!IsLevel(levels[i])) return kResultInvalidArg;
   }
   for (uint32_t d = 0; d < dst; ++d) {
     for (uint32_t s = 0; s < src; ++s)
       matrix_[d * kMaxChannels + s] = levels[d * src + s];
   }
-  return kOk;
+  return kResultOk;
 }
 
 VoiceState SourceVoice::state() const {
@@ -262,48 +264,131 @@ void SourceVoice::Prime(const uint8_t* base, std::vector<VoiceEvent>* events) {
   }
 }
 
+namespace {
+
+constexpr uint64_t kOne = uint64_t{1} << 32;
+
+inline float Fraction(uint64_t frac) {
+  return static_cast<float>(static_cast<uint32_t>(frac)) * (1.0f / 4294967296.0f);
+}
+
+// in (frames x Ch) through gains (Oc x Ch) added into out (frames x Oc).
+template <uint32_t Ch, uint32_t Oc>
+void ApplyFixed(const float* in, uint32_t frames, const float* gains, float* out) {
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float* x = in + size_t{f} * Ch;
+    float* o = out + size_t{f} * Oc;
+    for (uint32_t d = 0; d < Oc; ++d) {
+      float sum = 0.0f;
+      for (uint32_t s = 0; s < Ch; ++s)
+        sum += x[s] * gains[d * Ch + s];
+      o[d] += sum;
+    }
+  }
+}
+
+void Apply(const float* in, uint32_t ch, uint32_t frames, const float* gains, uint32_t oc,
+           float* out) {
+  switch (ch * 8 + oc) {
+    case 1 * 8 + 2:
+      return ApplyFixed<1, 2>(in, frames, gains, out);
+    case 2 * 8 + 2:
+      return ApplyFixed<2, 2>(in, frames, gains, out);
+    case 1 * 8 + 6:
+      return ApplyFixed<1, 6>(in, frames, gains, out);
+    case 2 * 8 + 6:
+      return ApplyFixed<2, 6>(in, frames, gains, out);
+    case 6 * 8 + 6:
+      return ApplyFixed<6, 6>(in, frames, gains, out);
+    default:
+      break;
+  }
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float* x = in + size_t{f} * ch;
+    float* o = out + size_t{f} * oc;
+    for (uint32_t d = 0; d < oc; ++d) {
+      float sum = 0.0f;
+      for (uint32_t s = 0; s < ch; ++s)
+        sum += x[s] * gains[d * ch + s];
+      o[d] += sum;
+    }
+  }
+}
+
+inline float BigEndianSample(const uint8_t* p) {
+  return static_cast<float>(static_cast<int16_t>((p[0] << 8) | p[1])) * kSampleScale;
+}
+
+}  // namespace
+
+uint32_t SourceVoice::RunWithinSegment(const uint8_t* base, float* dst, uint32_t frames) {
+  // Frames whose both neighbours lie in the head buffer's segment, ending with the cursor still
+  // inside it: read straight from guest memory.
+  const Queued& head = queue_.front();
+  const uint32_t end = SegmentEnd(head);
+  if (decoder_ != nullptr || head.refused || cursor_ + 2 > end) return 0;
+  const uint64_t last_left = (uint64_t{end - 1 - cursor_} << 32) - 1;  // frame k: index + 1 < end
+  const uint64_t after = (uint64_t{end - cursor_} << 32) - 1;          // cursor after the run
+  if (last_left < frac_) return 0;
+  const uint64_t n = std::min({uint64_t{frames}, (last_left - frac_) / step_ + 1,
+                               after < frac_ ? 0 : (after - frac_) / step_});
+  if (n == 0) return 0;
+  const uint32_t ch = format_.channels;
+  const uint32_t align = format_.block_align;
+  const uint8_t* p = base + head.desc.data + uint64_t{cursor_} * align;
+  uint64_t pos = frac_;
+  if (step_ == kOne && frac_ == 0) {
+    for (uint32_t i = 0; i < n * ch; ++i)
+      dst[i] = BigEndianSample(p + 2 * i);
+    pos += n * kOne;
+  } else {
+    for (uint64_t k = 0; k < n; ++k) {
+      const uint8_t* a = p + (pos >> 32) * align;
+      const float t = Fraction(pos);
+      for (uint32_t c = 0; c < ch; ++c) {
+        const float s0 = BigEndianSample(a + 2 * c);
+        const float s1 = BigEndianSample(a + align + 2 * c);
+        dst[k * ch + c] = s0 + (s1 - s0) * t;
+      }
+      pos += step_;
+    }
+  }
+  const uint32_t moved = static_cast<uint32_t>(pos >> 32);
+  frac_ = pos & (kOne - 1);
+  if (moved > 0) {
+    cursor_ += moved;
+    samples_played_ += moved;
+    LoadFrame(base, queue_.front(), cursor_, current_.data());
+    LoadNext(base, next_.data());
+  }
+  return static_cast<uint32_t>(n);
+}
+
 void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
                       std::vector<VoiceEvent>* events) {
   if (!started_ || frames == 0) return;
   const uint32_t ch = format_.channels;
-  scratch_.assign(size_t{frames} * ch, 0.0f);
+  scratch_.resize(size_t{frames} * ch);
   float* dst = scratch_.data();
   uint32_t produced = 0;
-  const bool unit_step = step_ == (uint64_t{1} << 32);
   while (produced < frames) {
     if (!primed_) {
       Prime(base, events);
       if (!primed_) break;
       frac_ = 0;
     }
-    Queued& head = queue_.front();
-    if (unit_step && frac_ == 0 && decoder_ == nullptr && !head.refused) {
-      // Whole frames straight from the buffer: up to the end of the segment or the pass.
-      const uint32_t run = std::min(frames - produced, SegmentEnd(head) - cursor_);
-      const uint64_t at = uint64_t{head.desc.data} + uint64_t{cursor_} * format_.block_align;
-      const uint8_t* p = base + at;
-      for (uint32_t i = 0; i < run * ch; ++i) {
-        const int16_t s = static_cast<int16_t>((p[2 * i] << 8) | p[2 * i + 1]);
-        dst[size_t{produced} * ch + i] = static_cast<float>(s) * kSampleScale;
-      }
-      produced += run;
-      // The cursor sits on the segment's last frame; one Advance moves past it.
-      samples_played_ += run - 1;
-      cursor_ += run - 1;
-      if (Advance(events)) {
-        LoadFrame(base, queue_.front(), cursor_, current_.data());
-        LoadNext(base, next_.data());
-      }
-      continue;
-    }
-    const float t = static_cast<float>(static_cast<double>(frac_) / 4294967296.0);
+    const uint32_t run = RunWithinSegment(base, dst + size_t{produced} * ch, frames - produced);
+    produced += run;
+    if (run > 0) continue;
+    // One frame at a segment's edge: from the frames around the cursor.
+    const float t = Fraction(frac_);
     for (uint32_t c = 0; c < ch; ++c)
       dst[size_t{produced} * ch + c] = current_[c] + (next_[c] - current_[c]) * t;
     ++produced;
     frac_ += step_;
     bool alive = true;
-    while (frac_ >= (uint64_t{1} << 32) && alive) {
-      frac_ -= uint64_t{1} << 32;
+    while (frac_ >= kOne && alive) {
+      frac_ -= kOne;
       alive = Advance(events);
       if (alive) {
         current_ = next_;
@@ -317,17 +402,7 @@ void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
     for (uint32_t s = 0; s < ch; ++s)
       gains[d * ch + s] = matrix_[d * kMaxChannels + s] * volume_;
   }
-  const uint32_t oc = out_channels_;
-  for (uint32_t f = 0; f < produced; ++f) {
-    const float* in = dst + size_t{f} * ch;
-    float* o = out + size_t{f} * oc;
-    for (uint32_t d = 0; d < oc; ++d) {
-      float sum = 0.0f;
-      for (uint32_t s = 0; s < ch; ++s)
-        sum += in[s] * gains[d * ch + s];
-      o[d] += sum;
-    }
-  }
+  Apply(dst, ch, produced, gains, out_channels_, out);
 }
 
 void DownmixToStereo(const float* in, uint32_t channels, uint32_t frames, float volume,

@@ -274,18 +274,19 @@ void WaitForPass(Engine& engine, std::unique_lock<std::mutex>& lock) {
 }
 
 int32_t ValidEffects(uint8_t* base, uint32_t effects) {
-  return effects == 0 || mem::Load32(base, effects + rec::kEffectsCount) == 0 ? kOk : kInvalidArg;
+  return effects == 0 || mem::Load32(base, effects + rec::kEffectsCount) == 0 ? kResultOk
+                                                                              : kResultInvalidArg;
 }
 
 }  // namespace
 
 int32_t XAudio2Create(uint32_t engine_out, uint32_t /*flags*/, uint32_t /*processor*/) {
   uint8_t* base = GuestBase();
-  if (engine_out == 0 || base == nullptr) return kInvalidArg;
+  if (engine_out == 0 || base == nullptr) return kResultInvalidArg;
   const uint32_t block = AllocateZeroed(kEngineBlockSize);
   if (block == 0) {
     VDK_LOG_ERROR(AudioLog(), "No guest memory for an audio engine");
-    return kOutOfMemory;
+    return kResultOutOfMemory;
   }
   mem::Store32(base, block, block + kEngineTable);
   WriteTable(base, block + kEngineTable, 0, slot::kEngineSlots);
@@ -298,7 +299,7 @@ int32_t XAudio2Create(uint32_t engine_out, uint32_t /*flags*/, uint32_t /*proces
     G().engines[block] = engine;
   }
   mem::Store32(base, engine_out, block);
-  return kOk;
+  return kResultOk;
 }
 
 int32_t EngineRelease(uint32_t address) {
@@ -326,8 +327,8 @@ int32_t EngineRelease(uint32_t address) {
 
 int32_t EngineGetDeviceDetails(uint32_t address, uint32_t index, uint32_t details) {
   uint8_t* base = GuestBase();
-  if (FindEngine(address) == nullptr || base == nullptr) return kInvalidCall;
-  if (index != 0 || details == 0) return kInvalidArg;
+  if (FindEngine(address) == nullptr || base == nullptr) return kResultInvalidCall;
+  if (index != 0 || details == 0) return kResultInvalidArg;
   for (uint32_t i = 0; i < rec::kDetailsSize; ++i)
     mem::Store8(base, details + i, 0);
   auto put_text = [&](uint32_t at, std::string_view text) {
@@ -352,7 +353,7 @@ int32_t EngineGetDeviceDetails(uint32_t address, uint32_t index, uint32_t detail
                                          0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
   for (uint32_t i = 0; i < 16; ++i)
     mem::Store8(base, details + rec::kDetailsSubFormat + i, kPcmSubFormat[i]);
-  return kOk;
+  return kResultOk;
 }
 
 int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_t channels,
@@ -360,14 +361,14 @@ int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_
                                    uint32_t effects) {
   uint8_t* base = GuestBase();
   std::shared_ptr<Engine> engine = FindEngine(address);
-  if (engine == nullptr || base == nullptr) return kInvalidCall;
+  if (engine == nullptr || base == nullptr) return kResultInvalidCall;
   if (voice_out == 0 || device != 0 || channels > kMaxChannels ||
-      (rate != 0 && rate != kOutputRate) || ValidEffects(base, effects) != kOk)
-    return kInvalidArg;
+      (rate != 0 && rate != kOutputRate) || ValidEffects(base, effects) != kResultOk)
+    return kResultInvalidArg;
   std::unique_lock lock(engine->mu);
-  if (engine->master != 0) return kInvalidCall;
+  if (engine->master != 0) return kResultInvalidCall;
   const uint32_t object = AllocateZeroed(rec::kVoiceObjectSize);
-  if (object == 0) return kOutOfMemory;
+  if (object == 0) return kResultOutOfMemory;
   mem::Store32(base, object + rec::kVoiceTable, address + kMasterTable);
   mem::Store32(base, object + rec::kVoiceEngine, address);
   auto voice = std::make_unique<Voice>();
@@ -397,7 +398,7 @@ int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_
   }
   lock.unlock();
   mem::Store32(base, voice_out, object);
-  return kOk;
+  return kResultOk;
 }
 
 int32_t EngineCreateSourceVoice(uint32_t address, uint32_t voice_out, uint32_t format,
@@ -405,21 +406,21 @@ int32_t EngineCreateSourceVoice(uint32_t address, uint32_t voice_out, uint32_t f
                                 uint32_t sends, uint32_t effects) {
   uint8_t* base = GuestBase();
   std::shared_ptr<Engine> engine = FindEngine(address);
-  if (engine == nullptr || base == nullptr) return kInvalidCall;
+  if (engine == nullptr || base == nullptr) return kResultInvalidCall;
   if (voice_out == 0 || format == 0 || !std::isfinite(max_ratio) || max_ratio <= 0.0f ||
-      max_ratio > kMaxFrequencyRatio || ValidEffects(base, effects) != kOk)
-    return kInvalidArg;
+      max_ratio > kMaxFrequencyRatio || ValidEffects(base, effects) != kResultOk)
+    return kResultInvalidArg;
   const uint16_t tag = mem::Load16(base, format + rec::kFormatTag);
   VoiceFormat vf;
   vf.channels = mem::Load16(base, format + rec::kFormatChannels);
   vf.rate = mem::Load32(base, format + rec::kFormatRate);
   vf.block_align = mem::Load16(base, format + rec::kFormatBlockAlign);
   if (vf.channels == 0 || vf.channels > kMaxChannels || vf.rate < 1000 || vf.rate > 200000)
-    return kInvalidArg;
+    return kResultInvalidArg;
   std::unique_ptr<FrameDecoder> decoder;
   if (tag == kFormatPcm) {
     if (mem::Load16(base, format + rec::kFormatBits) != 16 || vf.block_align != 2 * vf.channels)
-      return kInvalidArg;
+      return kResultInvalidArg;
   } else {
     DecoderFactory factory;
     {
@@ -429,11 +430,11 @@ int32_t EngineCreateSourceVoice(uint32_t address, uint32_t voice_out, uint32_t f
     if (factory) decoder = factory(format, tag, vf.channels);
     if (decoder == nullptr) {
       VDK_LOG_WARN(AudioLog(), "A source voice of format 0x{:X} is refused: not played here", tag);
-      return kInvalidArg;
+      return kResultInvalidArg;
     }
   }
   std::unique_lock lock(engine->mu);
-  if (engine->master == 0) return kInvalidCall;
+  if (engine->master == 0) return kResultInvalidCall;
   bool routed = true;
   if (sends != 0) {
     const uint32_t count = mem::Load32(base, sends + rec::kSendsCount);
@@ -442,11 +443,11 @@ int32_t EngineCreateSourceVoice(uint32_t address, uint32_t voice_out, uint32_t f
     for (uint32_t i = 0; i < count; ++i) {
       if (count > 1 || list == 0 ||
           mem::Load32(base, list + rec::kSendSize * i + rec::kSendVoice) != engine->master)
-        return kInvalidArg;  // only the mastering voice is an output here
+        return kResultInvalidArg;  // only the mastering voice is an output here
     }
   }
   const uint32_t object = AllocateZeroed(rec::kVoiceObjectSize);
-  if (object == 0) return kOutOfMemory;
+  if (object == 0) return kResultOutOfMemory;
   mem::Store32(base, object + rec::kVoiceTable, address + kSourceTable);
   mem::Store32(base, object + rec::kVoiceEngine, address);
   auto voice = std::make_unique<Voice>();
@@ -459,19 +460,19 @@ int32_t EngineCreateSourceVoice(uint32_t address, uint32_t voice_out, uint32_t f
   engine->order.push_back(object);
   lock.unlock();
   mem::Store32(base, voice_out, object);
-  return kOk;
+  return kResultOk;
 }
 
 int32_t VoiceSetVolume(uint32_t object, float volume, uint32_t /*operation_set*/) {
   std::shared_ptr<Engine> engine = EngineOfVoice(object);
-  if (engine == nullptr) return kInvalidCall;
+  if (engine == nullptr) return kResultInvalidCall;
   std::lock_guard lock(engine->mu);
   Voice* v = FindVoice(*engine, object);
-  if (v == nullptr) return kInvalidCall;
+  if (v == nullptr) return kResultInvalidCall;
   if (v->master) {
-    if (!std::isfinite(volume) || std::fabs(volume) > kMaxLevel) return kInvalidArg;
+    if (!std::isfinite(volume) || std::fabs(volume) > kMaxLevel) return kResultInvalidArg;
     engine->master_volume = volume;
-    return kOk;
+    return kResultOk;
   }
   return v->source->SetVolume(volume);
 }
@@ -480,17 +481,17 @@ int32_t VoiceSetOutputMatrix(uint32_t object, uint32_t destination, uint32_t src
                              uint32_t levels, uint32_t /*operation_set*/) {
   uint8_t* base = GuestBase();
   std::shared_ptr<Engine> engine = EngineOfVoice(object);
-  if (engine == nullptr || base == nullptr) return kInvalidCall;
+  if (engine == nullptr || base == nullptr) return kResultInvalidCall;
   if (levels == 0 || src == 0 || dst == 0 || src > kMaxChannels || dst > kMaxChannels)
-    return kInvalidArg;
+    return kResultInvalidArg;
   float matrix[kMaxChannels * kMaxChannels];
   for (uint32_t i = 0; i < src * dst; ++i)
     matrix[i] = LoadFloat(base, levels + 4 * i);
   std::lock_guard lock(engine->mu);
   Voice* v = FindVoice(*engine, object);
-  if (v == nullptr || v->master) return kInvalidCall;
-  if (destination != 0 && destination != engine->master) return kInvalidArg;
-  if (!v->routed) return kInvalidArg;
+  if (v == nullptr || v->master) return kResultInvalidCall;
+  if (destination != 0 && destination != engine->master) return kResultInvalidArg;
+  if (!v->routed) return kResultInvalidArg;
   return v->source->SetOutputMatrix(src, dst, matrix);
 }
 
@@ -519,10 +520,10 @@ namespace {
 template <typename F>
 int32_t WithSource(uint32_t object, F&& f) {
   std::shared_ptr<Engine> engine = EngineOfVoice(object);
-  if (engine == nullptr) return kInvalidCall;
+  if (engine == nullptr) return kResultInvalidCall;
   std::lock_guard lock(engine->mu);
   Voice* v = FindVoice(*engine, object);
-  if (v == nullptr || v->master) return kInvalidCall;
+  if (v == nullptr || v->master) return kResultInvalidCall;
   return f(*v->source);
 }
 }  // namespace
@@ -530,20 +531,20 @@ int32_t WithSource(uint32_t object, F&& f) {
 int32_t SourceVoiceStart(uint32_t object, uint32_t /*flags*/, uint32_t /*operation_set*/) {
   return WithSource(object, [](SourceVoice& v) {
     v.Start();
-    return kOk;
+    return kResultOk;
   });
 }
 
 int32_t SourceVoiceStop(uint32_t object, uint32_t /*flags*/, uint32_t /*operation_set*/) {
   return WithSource(object, [](SourceVoice& v) {
     v.Stop();
-    return kOk;
+    return kResultOk;
   });
 }
 
 int32_t SourceVoiceSubmitSourceBuffer(uint32_t object, uint32_t buffer, uint32_t /*wma*/) {
   uint8_t* base = GuestBase();
-  if (buffer == 0 || base == nullptr) return kInvalidArg;
+  if (buffer == 0 || base == nullptr) return kResultInvalidArg;
   SourceBuffer b;
   b.flags = mem::Load32(base, buffer + rec::kBufferFlags);
   b.audio_bytes = mem::Load32(base, buffer + rec::kBufferAudioBytes);
@@ -563,8 +564,8 @@ void SourceVoiceGetState(uint32_t object, uint32_t state, uint32_t /*flags*/) {
   VoiceState s;
   if (WithSource(object, [&](SourceVoice& v) {
         s = v.state();
-        return kOk;
-      }) != kOk)
+        return kResultOk;
+      }) != kResultOk)
     return;
   mem::Store32(base, state + rec::kStateContext, s.context);
   mem::Store32(base, state + rec::kStateBuffersQueued, s.buffers_queued);

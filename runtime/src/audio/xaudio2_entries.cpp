@@ -1,5 +1,5 @@
 // The audio layer's own entry addresses: the engine's method slots, the voices' method slots and
-// XAudio2Create, each with its routine. Slots the game does not use answer kNotImplemented.
+// XAudio2Create, each with its routine. Slots the game does not use answer kResultNotImplemented.
 #include <array>
 #include <atomic>
 #include <utility>
@@ -27,7 +27,7 @@ int32_t Unsupported(uint32_t object) {
     VDK_LOG_WARN(log, "Audio {} method slot {} is not served (object 0x{:08X})",
                  engine ? "engine" : "voice", engine ? Index : Index - kVoiceFirst, object);
   }
-  return kNotImplemented;
+  return kResultNotImplemented;
 }
 
 template <uint32_t Index>

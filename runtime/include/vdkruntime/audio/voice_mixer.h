@@ -31,11 +31,11 @@ inline constexpr float kMaxFrequencyRatio = 1024.0f;
 inline constexpr float kMaxLevel = 16777216.0f;
 
 // Results in the console's convention: negative is failure.
-inline constexpr int32_t kOk = 0;
-inline constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057);
-inline constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000E);
-inline constexpr int32_t kNotImplemented = static_cast<int32_t>(0x80004001);
-inline constexpr int32_t kInvalidCall = static_cast<int32_t>(0x88960001);
+inline constexpr int32_t kResultOk = 0;
+inline constexpr int32_t kResultInvalidArg = static_cast<int32_t>(0x80070057);
+inline constexpr int32_t kResultOutOfMemory = static_cast<int32_t>(0x8007000E);
+inline constexpr int32_t kResultNotImplemented = static_cast<int32_t>(0x80004001);
+inline constexpr int32_t kResultInvalidCall = static_cast<int32_t>(0x88960001);
 
 // One submitted buffer: the fields of the guest buffer record. Positions and lengths count frames.
 struct SourceBuffer {
@@ -95,7 +95,7 @@ class SourceVoice {
   uint32_t out_channels() const { return out_channels_; }
   bool started() const { return started_; }
 
-  // kOk, or negative (the buffer refused, nothing queued): a buffer whose data, play range or
+  // kResultOk, or negative (the buffer refused, nothing queued): a buffer whose data, play range or
   // loop range lies outside its bytes, bytes that are not whole frames, unknown flags, a full
   // queue. `guest_limit` is the end of the guest memory the data may lie in.
   int32_t Submit(const SourceBuffer& buffer, uint64_t guest_limit = uint64_t{1} << 32);
@@ -139,6 +139,9 @@ class SourceVoice {
   // Decoded frames for `index` of the head buffer (decoder voices).
   const int16_t* DecodedFrame(const uint8_t* base, Queued& q, uint32_t index);
   void Prime(const uint8_t* base, std::vector<VoiceEvent>* events);
+  // Output frames (up to `frames`) whose source frames all lie inside the head buffer's current
+  // segment, read straight from guest memory into dst; 0 at a segment's edge.
+  uint32_t RunWithinSegment(const uint8_t* base, float* dst, uint32_t frames);
 
   VoiceFormat format_;
   uint32_t out_channels_;

@@ -78,7 +78,7 @@ inline constexpr uint32_t kPassStart = 0, kPassEnd = 1, kStreamEnd = 2, kBufferS
 int32_t XAudio2Create(uint32_t engine_out, uint32_t flags, uint32_t processor);
 
 // The engine's and voices' methods, as the method tables reach them (guest convention, the
-// object first). Slots not listed here answer kNotImplemented and log once.
+// object first). Slots not listed here answer kResultNotImplemented and log once.
 int32_t EngineRelease(uint32_t engine);
 int32_t EngineGetDeviceDetails(uint32_t engine, uint32_t index, uint32_t details);
 int32_t EngineCreateSourceVoice(uint32_t engine, uint32_t voice_out, uint32_t format,
