@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <vdkruntime/audio/xma2_decoder.h>
+#include <vdkruntime/audio/xma2_voice.h>
+
+#include "support/guest_test.h"
 
 namespace {
 
@@ -311,6 +314,33 @@ TEST(Xma2Decoder, NeverReadsPastTheBuffer) {
   EXPECT_EQ(ReadAll(*decoder, 512).size(), 13u * 512u);
   EXPECT_EQ(audio::FrameXma2Buffer(data, static_cast<uint32_t>(bytes)).packets, 3u);
   munmap(region, mapped + page);
+}
+
+}  // namespace
+
+namespace {
+
+class Xma2VoiceDecoderTest : public GuestTest {};
+
+TEST_F(Xma2VoiceDecoderTest, MadeFromTheGuestFormatRecord) {
+  constexpr uint32_t kFormat = 0x82600000;
+  PlantBytes(kFormat, FormatRecord(2, 1, 32000));
+  auto decoder = audio::CreateXma2FrameDecoder(kFormat, 0x166, 2);
+  ASSERT_NE(decoder, nullptr);
+  const std::vector<uint8_t> data = Packets({HeaderWord(3, 0, 0, 0)}, 4);
+  ASSERT_TRUE(decoder->Open(data.data(), static_cast<uint32_t>(data.size())));
+  EXPECT_EQ(decoder->FrameCount(), 1536u);
+  std::vector<int16_t> out(2 * 2000);
+  EXPECT_EQ(decoder->Read(out.data(), 2000), 1536u);
+  // Opening again starts over.
+  ASSERT_TRUE(decoder->Open(data.data(), static_cast<uint32_t>(data.size())));
+  EXPECT_EQ(decoder->Read(out.data(), 2000), 1536u);
+
+  EXPECT_EQ(audio::CreateXma2FrameDecoder(kFormat, 0x166, 1), nullptr);  // not the voice's count
+  EXPECT_EQ(audio::CreateXma2FrameDecoder(kFormat, 1, 2), nullptr);
+  EXPECT_EQ(audio::CreateXma2FrameDecoder(0, 0x166, 2), nullptr);
+  PlantU16(kFormat + 18, 2);  // two streams for two channels
+  EXPECT_EQ(audio::CreateXma2FrameDecoder(kFormat, 0x166, 2), nullptr);
 }
 
 }  // namespace
