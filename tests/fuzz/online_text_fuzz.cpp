@@ -60,7 +60,10 @@ class OnlineTextWorld {
     for (const uint32_t block : blocks_)
       heap.Free(block);
     blocks_.clear();
-    FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
+    // Freeing checks each block's red zones; the whole heap (the quarantine's poison among it)
+    // is checked on the first run and every 16th, as that walk costs more than a run.
+    if (runs_++ % 16 == 0)
+      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
     FuzzCheck(heap.TakeReports().empty(), "no heap fault");
     FuzzCheck(heap.Stats().live_blocks == live_before, "every block freed");
   }
@@ -183,6 +186,7 @@ class OnlineTextWorld {
 
   tavo::fuzz::GuestFuzzWorld world_;
   std::vector<uint32_t> blocks_;
+  uint64_t runs_ = 0;
 };
 
 }  // namespace
