@@ -303,6 +303,10 @@ TEST_F(ValueTableTest, RemovalTakesTheFirstOccurrenceAndMovesTheRestDown) {
   core::GlobalSlotTableRemove(1);
   EXPECT_EQ(ReadU32(part_ + 4), 2u);
   EXPECT_EQ(ReadU32(part_), 254u);
+  PlantU32(part_, 0xFFFFFFF0);  // a damaged count: the 256 slots are searched, no further
+  core::GlobalSlotTableRemove(0xDEAD);
+  EXPECT_EQ(ReadU32(part_), 0xFFFFFFF0u);
+  PlantU32(part_, 254);
   core::SetValueTable(0);
   core::GlobalSlotTableRemove(2);  // no table: nothing
   EXPECT_EQ(ReadU32(part_ + 4), 2u);

@@ -599,6 +599,14 @@ TEST_F(SmallMembersTest, TuningSettersAlwaysSucceedWithLine27) {
   EXPECT_EQ(ReadU32(kOther), 0x00010001u);
 }
 
+TEST_F(SmallMembersTest, TheTuningRecordsDestructorOnlyResetsItsFlaggedValue) {
+  fw::TuningRecordInit(kObject);
+  const auto before = ReadBytes(kObject, 88);
+  PlantU32(kObject + 16, 0x1234);  // a derived class's table on the flagged value
+  fw::TuningRecordReset(kObject);
+  EXPECT_EQ(ReadBytes(kObject, 88), before);
+}
+
 TEST_F(SmallMembersTest, TuningHolderRecordsIndexFromTheArray) {
   PlantU32(kObject + 88, kOther);
   EXPECT_EQ(fw::TuningSetRecord(kObject, 0), kObject);
