@@ -47,9 +47,7 @@ RegistryView Registry(uint32_t global_table) {
   if (registry == 0) return {};
   const InstanceTableRegistry& vector = At<InstanceTableRegistry>(registry);
   const uint32_t first = vector.first;
-  const uint32_t last = vector.last;
-  if (last < first) return {};
-  return {first, (last - first) / 4};
+  return {first, strings::VectorElementCount(first, vector.last, 4)};
 }
 
 // Lock steps on the global lock, none when it could not be made.

@@ -21,10 +21,9 @@ uint32_t WorkerPoolHasThread(uint32_t pool, uint32_t thread_id) {
   vdk::guest::Enter<"WorkerPoolHasThread">();
   const strings::Vector& workers = At<WorkerPoolRecord>(pool).workers;
   const uint32_t first = workers.first;
-  const uint32_t last = workers.last;
-  if (last < first) return 0;
-  for (uint32_t at = first; last - at >= 4; at += 4) {
-    const uint32_t thread = At<vdk::be_u32>(at);
+  const uint32_t count = strings::VectorElementCount(first, workers.last, 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t thread = At<vdk::be_u32>(first + 4 * i);
     if (thread != 0 && At<WorkerThreadView>(thread).thread_id == thread_id) return 1;
   }
   return 0;
@@ -40,8 +39,7 @@ void WorkerPoolSetProcessor(uint32_t pool, uint32_t processor) {
   if (processor > kLastProcessor) return;
   const strings::Vector& workers = At<WorkerPoolRecord>(pool).workers;
   const uint32_t first = workers.first;
-  const uint32_t last = workers.last;
-  if (first == 0 || last < first || last - first < 4) return;
+  if (first == 0 || strings::VectorElementCount(first, workers.last, 4) == 0) return;
   const uint32_t thread = At<vdk::be_u32>(first);
   if (thread == 0) return;
   const uint32_t cell = At<WorkerThreadView>(thread).handle_cell;
