@@ -15,9 +15,10 @@ bool IsLevel(float value) {
   return std::isfinite(value) && std::fabs(value) <= kMaxLevel;
 }
 
-inline float SampleAt(const uint8_t* base, uint64_t address) {
-  const uint16_t raw = static_cast<uint16_t>((base[address] << 8) | base[address + 1]);
-  return static_cast<float>(static_cast<int16_t>(raw)) * kSampleScale;
+inline float BigEndianSample(const uint8_t* p) {
+  uint16_t raw;
+  std::memcpy(&raw, p, sizeof(raw));
+  return static_cast<float>(static_cast<int16_t>(__builtin_bswap16(raw))) * kSampleScale;
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ void SourceVoice::LoadFrame(const uint8_t* base, Queued& q, uint32_t index, floa
   }
   const uint64_t at = uint64_t{q.desc.data} + uint64_t{index} * format_.block_align;
   for (uint32_t c = 0; c < ch; ++c)
-    frame[c] = SampleAt(base, at + 2 * c);
+    frame[c] = BigEndianSample(base + at + 2 * c);
 }
 
 void SourceVoice::LoadNext(const uint8_t* base, float* frame) {
@@ -272,56 +273,71 @@ inline float Fraction(uint64_t frac) {
   return static_cast<float>(static_cast<uint32_t>(frac)) * (1.0f / 4294967296.0f);
 }
 
-// in (frames x Ch) through gains (Oc x Ch) added into out (frames x Oc).
-template <uint32_t Ch, uint32_t Oc>
-void ApplyFixed(const float* in, uint32_t frames, const float* gains, float* out) {
-  for (uint32_t f = 0; f < frames; ++f) {
-    const float* x = in + size_t{f} * Ch;
-    float* o = out + size_t{f} * Oc;
-    for (uint32_t d = 0; d < Oc; ++d) {
-      float sum = 0.0f;
-      for (uint32_t s = 0; s < Ch; ++s)
-        sum += x[s] * gains[d * Ch + s];
-      o[d] += sum;
-    }
+// One frame x (ch samples) through gains (oc x ch) added into o.
+inline void ApplyFrame(const float* x, uint32_t ch, const float* gains, uint32_t oc, float* o) {
+  for (uint32_t d = 0; d < oc; ++d) {
+    float sum = 0.0f;
+    for (uint32_t s = 0; s < ch; ++s)
+      sum += x[s] * gains[d * ch + s];
+    o[d] += sum;
   }
 }
 
-void Apply(const float* in, uint32_t ch, uint32_t frames, const float* gains, uint32_t oc,
-           float* out) {
+// n output frames from 16-bit big-endian frames at p (align bytes apart), from position pos
+// (32.32, relative to p) in steps of step, linearly interpolated, through gains into out.
+// Ch and Oc fix the channel counts at compile time for the common layouts; 0 takes ch and oc.
+template <uint32_t Ch, uint32_t Oc>
+void MixRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, uint32_t n,
+            const float* gains, uint32_t ch_given, uint32_t oc_given, float* out) {
+  const uint32_t ch = Ch != 0 ? Ch : ch_given;
+  const uint32_t oc = Oc != 0 ? Oc : oc_given;
+  float x[kMaxChannels];
+  if (step == kOne && pos == 0) {
+    for (uint32_t f = 0; f < n; ++f) {
+      const uint8_t* a = p + size_t{f} * align;
+      for (uint32_t c = 0; c < ch; ++c)
+        x[c] = BigEndianSample(a + 2 * c);
+      ApplyFrame(x, ch, gains, oc, out + size_t{f} * oc);
+    }
+    return;
+  }
+  for (uint32_t f = 0; f < n; ++f) {
+    const uint8_t* a = p + (pos >> 32) * align;
+    const float t = Fraction(pos);
+    for (uint32_t c = 0; c < ch; ++c) {
+      const float s0 = BigEndianSample(a + 2 * c);
+      const float s1 = BigEndianSample(a + align + 2 * c);
+      x[c] = s0 + (s1 - s0) * t;
+    }
+    ApplyFrame(x, ch, gains, oc, out + size_t{f} * oc);
+    pos += step;
+  }
+}
+
+using RunKernel = void (*)(const uint8_t*, uint32_t, uint64_t, uint64_t, uint32_t, const float*,
+                           uint32_t, uint32_t, float*);
+
+RunKernel KernelFor(uint32_t ch, uint32_t oc) {
   switch (ch * 8 + oc) {
     case 1 * 8 + 2:
-      return ApplyFixed<1, 2>(in, frames, gains, out);
+      return &MixRun<1, 2>;
     case 2 * 8 + 2:
-      return ApplyFixed<2, 2>(in, frames, gains, out);
+      return &MixRun<2, 2>;
     case 1 * 8 + 6:
-      return ApplyFixed<1, 6>(in, frames, gains, out);
+      return &MixRun<1, 6>;
     case 2 * 8 + 6:
-      return ApplyFixed<2, 6>(in, frames, gains, out);
+      return &MixRun<2, 6>;
     case 6 * 8 + 6:
-      return ApplyFixed<6, 6>(in, frames, gains, out);
+      return &MixRun<6, 6>;
     default:
-      break;
+      return &MixRun<0, 0>;
   }
-  for (uint32_t f = 0; f < frames; ++f) {
-    const float* x = in + size_t{f} * ch;
-    float* o = out + size_t{f} * oc;
-    for (uint32_t d = 0; d < oc; ++d) {
-      float sum = 0.0f;
-      for (uint32_t s = 0; s < ch; ++s)
-        sum += x[s] * gains[d * ch + s];
-      o[d] += sum;
-    }
-  }
-}
-
-inline float BigEndianSample(const uint8_t* p) {
-  return static_cast<float>(static_cast<int16_t>((p[0] << 8) | p[1])) * kSampleScale;
 }
 
 }  // namespace
 
-uint32_t SourceVoice::RunWithinSegment(const uint8_t* base, float* dst, uint32_t frames) {
+uint32_t SourceVoice::RunWithinSegment(const uint8_t* base, const float* gains, float* out,
+                                       uint32_t frames) {
   // Frames whose both neighbours lie in the head buffer's segment, ending with the cursor still
   // inside it: read straight from guest memory.
   const Queued& head = queue_.front();
@@ -333,26 +349,11 @@ uint32_t SourceVoice::RunWithinSegment(const uint8_t* base, float* dst, uint32_t
   const uint64_t n = std::min({uint64_t{frames}, (last_left - frac_) / step_ + 1,
                                after < frac_ ? 0 : (after - frac_) / step_});
   if (n == 0) return 0;
-  const uint32_t ch = format_.channels;
   const uint32_t align = format_.block_align;
   const uint8_t* p = base + head.desc.data + uint64_t{cursor_} * align;
-  uint64_t pos = frac_;
-  if (step_ == kOne && frac_ == 0) {
-    for (uint32_t i = 0; i < n * ch; ++i)
-      dst[i] = BigEndianSample(p + 2 * i);
-    pos += n * kOne;
-  } else {
-    for (uint64_t k = 0; k < n; ++k) {
-      const uint8_t* a = p + (pos >> 32) * align;
-      const float t = Fraction(pos);
-      for (uint32_t c = 0; c < ch; ++c) {
-        const float s0 = BigEndianSample(a + 2 * c);
-        const float s1 = BigEndianSample(a + align + 2 * c);
-        dst[k * ch + c] = s0 + (s1 - s0) * t;
-      }
-      pos += step_;
-    }
-  }
+  KernelFor(format_.channels, out_channels_)(p, align, frac_, step_, static_cast<uint32_t>(n),
+                                             gains, format_.channels, out_channels_, out);
+  const uint64_t pos = frac_ + n * step_;
   const uint32_t moved = static_cast<uint32_t>(pos >> 32);
   frac_ = pos & (kOne - 1);
   if (moved > 0) {
@@ -368,8 +369,12 @@ void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
                       std::vector<VoiceEvent>* events) {
   if (!started_ || frames == 0) return;
   const uint32_t ch = format_.channels;
-  scratch_.resize(size_t{frames} * ch);
-  float* dst = scratch_.data();
+  const uint32_t oc = out_channels_;
+  float gains[kMaxChannels * kMaxChannels];
+  for (uint32_t d = 0; d < oc; ++d) {
+    for (uint32_t s = 0; s < ch; ++s)
+      gains[d * ch + s] = matrix_[d * kMaxChannels + s] * volume_;
+  }
   uint32_t produced = 0;
   while (produced < frames) {
     if (!primed_) {
@@ -377,13 +382,17 @@ void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
       if (!primed_) break;
       frac_ = 0;
     }
-    const uint32_t run = RunWithinSegment(base, dst + size_t{produced} * ch, frames - produced);
+    const uint32_t run =
+        RunWithinSegment(base, gains, out + size_t{produced} * oc, frames - produced);
     produced += run;
     if (run > 0) continue;
-    // One frame at a segment's edge: from the frames around the cursor.
+    // One frame at a segment's edge (or of a decoded or refused buffer): from the frames around
+    // the cursor.
     const float t = Fraction(frac_);
+    float x[kMaxChannels];
     for (uint32_t c = 0; c < ch; ++c)
-      dst[size_t{produced} * ch + c] = current_[c] + (next_[c] - current_[c]) * t;
+      x[c] = current_[c] + (next_[c] - current_[c]) * t;
+    ApplyFrame(x, ch, gains, oc, out + size_t{produced} * oc);
     ++produced;
     frac_ += step_;
     bool alive = true;
@@ -396,13 +405,6 @@ void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
       }
     }
   }
-  // Volume and matrix into the output.
-  float gains[kMaxChannels * kMaxChannels];
-  for (uint32_t d = 0; d < out_channels_; ++d) {
-    for (uint32_t s = 0; s < ch; ++s)
-      gains[d * ch + s] = matrix_[d * kMaxChannels + s] * volume_;
-  }
-  Apply(dst, ch, produced, gains, out_channels_, out);
 }
 
 void DownmixToStereo(const float* in, uint32_t channels, uint32_t frames, float volume,

@@ -140,8 +140,9 @@ class SourceVoice {
   const int16_t* DecodedFrame(const uint8_t* base, Queued& q, uint32_t index);
   void Prime(const uint8_t* base, std::vector<VoiceEvent>* events);
   // Output frames (up to `frames`) whose source frames all lie inside the head buffer's current
-  // segment, read straight from guest memory into dst; 0 at a segment's edge.
-  uint32_t RunWithinSegment(const uint8_t* base, float* dst, uint32_t frames);
+  // segment, read straight from guest memory and added through gains into out; 0 at a
+  // segment's edge.
+  uint32_t RunWithinSegment(const uint8_t* base, const float* gains, float* out, uint32_t frames);
 
   VoiceFormat format_;
   uint32_t out_channels_;
@@ -160,7 +161,6 @@ class SourceVoice {
   uint64_t samples_played_ = 0;
   std::array<float, kMaxChannels> current_{};
   std::array<float, kMaxChannels> next_{};
-  std::vector<float> scratch_;
 
   std::unique_ptr<FrameDecoder> decoder_;
   std::vector<int16_t> decoded_;  // decoded frames of the head buffer from decoded_first_
