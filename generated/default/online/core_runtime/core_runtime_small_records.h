@@ -62,13 +62,6 @@ struct ArrayBounds {
 };
 VDK_RECORD_SIZE(ArrayBounds, 8);
 
-// The elements of `size` bytes between an array's first and end (or last) pointers; a reversed
-// array, or one that is not a whole number of elements long, counts as empty.
-inline uint32_t ArrayElementCount(uint32_t first, uint32_t end, uint32_t size) {
-  if (end < first || (end - first) % size != 0) return 0;
-  return (end - first) / size;
-}
-
 // The word of a slot-vector owner that points to its ArrayBounds of 32-bit entries.
 inline constexpr uint32_t kSlotArrayWordOffset = 52;
 // A FixedRecordArray is an ArrayBounds over 24-byte records.

@@ -12,6 +12,7 @@
 #include "online/foundation/framework_class.h"
 #include "online/foundation/object_methods.h"
 #include "online/strings/allocation_wrappers.h"
+#include "online/strings/strings_container_records.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -79,14 +80,14 @@ bool IsValidSlot(uint32_t owner, uint32_t index) {
   const uint32_t bounds = At<vdk::be_u32>(owner + kSlotArrayWordOffset);
   const ArrayBounds& array = At<ArrayBounds>(bounds);
   const uint32_t first = array.first;
-  if (index >= ArrayElementCount(first, array.end, 4)) return false;
+  if (index >= strings::VectorElementCount(first, array.end, 4)) return false;
   return At<vdk::be_u32>(first + 4 * index) != 0u;
 }
 
 uint32_t RecordFieldAt(uint32_t array, uint32_t index) {
   const ArrayBounds& bounds = At<ArrayBounds>(array);
   const uint32_t first = bounds.first;
-  if (index >= ArrayElementCount(first, bounds.end, kFixedRecordSize)) return 0;
+  if (index >= strings::VectorElementCount(first, bounds.end, kFixedRecordSize)) return 0;
   return first + index * kFixedRecordSize + 4;
 }
 

@@ -28,6 +28,7 @@
 #include "online/foundation/framework_state.h"
 #include "online/foundation/ref_counted.h"
 #include "online/strings/allocation_wrappers.h"
+#include "online/strings/strings_container_records.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -167,14 +168,14 @@ uint32_t BitStreamHasRoomToAppend(uint32_t stream, uint32_t bits) {
 uint32_t PointerVectorGetAt(uint32_t vector, uint32_t index) {
   const uint32_t first = At<vdk::be_u32>(vector + 4);
   const uint32_t last = At<vdk::be_u32>(vector + 8);
-  if (index >= ArrayElementCount(first, last, 4)) return 0;
+  if (index >= strings::VectorElementCount(first, last, 4)) return 0;
   return At<vdk::be_u32>(first + 4 * index);
 }
 
 uint32_t PointerVectorFindByName(uint32_t vector, uint32_t name) {
   vdk::guest::Enter<"PointerVectorFindByName">();
   const uint32_t first = At<vdk::be_u32>(vector + 4);
-  const uint32_t count = ArrayElementCount(first, At<vdk::be_u32>(vector + 8), 4);
+  const uint32_t count = strings::VectorElementCount(first, At<vdk::be_u32>(vector + 8), 4);
   if (name == 0) return 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t element = At<vdk::be_u32>(first + 4 * i);
@@ -190,8 +191,8 @@ constexpr uint32_t kSlotVectorOffset = 32;  // the owner's words 8 and 9
 }  // namespace
 
 uint32_t SlotVectorCount(uint32_t owner) {
-  return ArrayElementCount(At<vdk::be_u32>(owner + kSlotVectorOffset),
-                           At<vdk::be_u32>(owner + kSlotVectorOffset + 4), 4);
+  return strings::VectorElementCount(At<vdk::be_u32>(owner + kSlotVectorOffset),
+                                     At<vdk::be_u32>(owner + kSlotVectorOffset + 4), 4);
 }
 
 uint32_t SlotVectorItemAt(uint32_t owner, uint32_t index) {
@@ -208,7 +209,7 @@ int32_t LastIndexOfList(uint32_t owner) {
   if (vector == 0) return 0;
   const uint32_t first = At<vdk::be_u32>(vector);
   const uint32_t last = At<vdk::be_u32>(vector + 4);
-  return static_cast<int32_t>(ArrayElementCount(first, last, 4)) - 1;
+  return static_cast<int32_t>(strings::VectorElementCount(first, last, 4)) - 1;
 }
 
 uint32_t IsWorkerPoolIdle(uint32_t pool) {
