@@ -198,7 +198,7 @@ void Refuse(const char* why) {
 
 int32_t X3DAudioInitialize(uint32_t speaker_mask, float speed_of_sound,
                            GuestPtr<X3DHandleRecord> handle) {
-  if (!handle) return kX3DInvalidArg;
+  if (!handle) return kResultInvalidArg;
   X3DHandleRecord& h = *handle;
   h.speaker_mask = 0;
   h.speed_of_sound = 0.0f;
@@ -207,13 +207,13 @@ int32_t X3DAudioInitialize(uint32_t speaker_mask, float speed_of_sound,
   const uint32_t mask = speaker_mask & ((1u << kMaxOutputChannels) - 1);
   if (mask == 0 || mask != speaker_mask || !std::isfinite(speed_of_sound) ||
       !(speed_of_sound > 0.0f)) {
-    return kX3DInvalidArg;
+    return kResultInvalidArg;
   }
   h.speaker_mask = mask;
   h.speed_of_sound = speed_of_sound;
   h.output_channels = static_cast<uint32_t>(std::popcount(mask));
   h.tag = kX3DHandleTag;
-  return kX3DOk;
+  return kResultOk;
 }
 
 void X3DAudioCalculate(GuestPtr<X3DHandleRecord> handle, GuestPtr<X3DListenerRecord> listener,

@@ -24,6 +24,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "vdkruntime/audio/voice_mixer.h"
+
 namespace vdk::audio {
 
 // Speaker bits of a channel mask; the matrix's output channels are the mask's set bits, lowest
@@ -129,12 +131,9 @@ struct X3DDspSettingsRecord {
 };
 VDK_RECORD_SIZE(X3DDspSettingsRecord, 48);
 
-inline constexpr int32_t kX3DOk = 0;
-inline constexpr int32_t kX3DInvalidArg = static_cast<int32_t>(0x80070057);
-
 // Fills the handle for the speaker mask and the speed of sound (metres per second, > 0). A mask
 // without a speaker bit, or a speed that is not positive and finite, is refused (negative result,
-// the handle cleared).
+// the handle cleared); kResultOk otherwise.
 int32_t X3DAudioInitialize(uint32_t speaker_mask, float speed_of_sound,
                            GuestPtr<X3DHandleRecord> handle);
 

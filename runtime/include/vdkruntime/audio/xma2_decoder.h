@@ -12,13 +12,15 @@
 #include <memory>
 #include <span>
 
+#include "vdkruntime/audio/voice_mixer.h"
+
 namespace vdk::audio {
 
 inline constexpr uint16_t kXma2FormatTag = 0x166;
 inline constexpr uint32_t kXma2FormatBytes = 52;  // XMA2 format record as the game stores it
 inline constexpr uint32_t kXma2PacketBytes = 2048;
-inline constexpr uint32_t kXma2FrameSamples = 512;  // samples per channel of one XMA frame
-inline constexpr uint32_t kXma2MaxChannels = 6;     // the mastering voice's speakers
+inline constexpr uint32_t kXma2FrameSamples = 512;          // samples per channel of one XMA frame
+inline constexpr uint32_t kXma2MaxChannels = kMaxChannels;  // the mastering voice's speakers
 inline constexpr uint32_t kXma2MinRate = 1000;
 inline constexpr uint32_t kXma2MaxRate = 200000;
 // Largest buffer the decoder accepts (64 MB of packets: far beyond any one sound of the game).
