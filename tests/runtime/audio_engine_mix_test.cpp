@@ -372,6 +372,42 @@ TEST_F(AudioEngineTest, PassCallbacksComeInOrderWithTheBytesRequired) {
   EXPECT_FLOAT_EQ(got[2 * 3 + 1], ToneA(3, 0) * kScale);
 }
 
+TEST_F(AudioEngineTest, CompressedBuffersThatDoNotDecodeEndAtOnceInSilence) {
+  MakeEngine(2);
+  // A stereo XMA2 format record of one stream at 32 kHz.
+  const uint32_t format = kFormat;
+  PlantU16(format + 0, 0x166);
+  PlantU16(format + 2, 2);
+  PlantU32(format + 4, 32000);
+  PlantU16(format + 12, 2048);
+  PlantU16(format + 14, 16);
+  PlantU16(format + 16, 34);
+  PlantU16(format + 18, 1);
+  PlantU32(format + 20, 0x3);
+  const uint32_t cb = PlantCallback(0);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(format, cb, &v), 0);
+  // Shorter than a packet; then a packet whose header announces no frame; then one past it.
+  for (uint32_t i = 0; i < 2048; i += 4)
+    PlantU32(kData + i, 0);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 100, 0, 0, 0x1)), 0);
+  ASSERT_EQ(Submit(v, PlantBuffer(1, kData, 2048, 0, 255, 0x2)), 0);
+  ASSERT_EQ(Submit(v, PlantBuffer(2, kData, 2048, vdk::audio::kEndOfStream, 0, 0x3, 5, 0)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(GetState(v).queued, 0u);
+  EXPECT_EQ(GetState(v).played, 0u);
+  for (float sample : Captured())
+    ASSERT_EQ(sample, 0.0f);
+  std::vector<std::pair<uint32_t, uint32_t>> events;
+  for (const auto& c : Calls()) {
+    if (c.slot >= 3) events.emplace_back(c.slot, c.argument);
+  }
+  const std::vector<std::pair<uint32_t, uint32_t>> want = {{3, 1}, {4, 1}, {3, 2},
+                                                           {4, 2}, {3, 3}, {4, 3}};
+  EXPECT_EQ(events, want);
+}
+
 TEST_F(AudioEngineTest, ReleaseFreesEveryVoiceAndTheEngine) {
   MakeEngine();
   uint32_t v = 0;

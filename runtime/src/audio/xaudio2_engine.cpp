@@ -15,6 +15,7 @@
 
 #include "vdkruntime/audio/sdl_audio_system.h"
 #include "vdkruntime/audio/xaudio2.h"
+#include "vdkruntime/audio/xma2_voice.h"
 #include "vdkruntime/guest_thread_scope.h"
 #include "vdkruntime/heap/process_heap.h"
 #include "vdkruntime/logging.h"
@@ -123,7 +124,7 @@ struct Engine {
 struct Globals {
   std::mutex mu;
   std::map<uint32_t, std::shared_ptr<Engine>> engines;
-  DecoderFactory decoders;
+  DecoderFactory decoders = &CreateXma2FrameDecoder;
   OutputFactory outputs;
   bool threads = true;
 };
@@ -578,7 +579,7 @@ int32_t SourceVoiceSetFrequencyRatio(uint32_t object, float ratio, uint32_t /*op
 
 void SetDecoderFactory(DecoderFactory factory) {
   std::lock_guard lock(G().mu);
-  G().decoders = std::move(factory);
+  G().decoders = factory ? std::move(factory) : DecoderFactory(&CreateXma2FrameDecoder);
 }
 
 void SetOutputFactory(OutputFactory factory) {

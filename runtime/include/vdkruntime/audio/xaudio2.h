@@ -106,8 +106,9 @@ struct OwnEntry {
 };
 std::span<const OwnEntry> OwnEntries();
 
-// Decoders for compressed formats: a factory gets the format record (guest address) and the
-// voice's channel count and answers a decoder, or null when it does not serve the format.
+// Decoders for compressed formats: a factory gets the format record (guest address), its tag and
+// the voice's channel count and answers a decoder, or null when it does not serve the format. The
+// default (and what null restores) is the XMA2 decoder of xma2_voice.h.
 using DecoderFactory =
     std::function<std::unique_ptr<FrameDecoder>(uint32_t format, uint16_t tag, uint32_t channels)>;
 void SetDecoderFactory(DecoderFactory factory);
