@@ -163,6 +163,12 @@ class OnlineBufferWorld {
               "a length the capacity holds");
     GuardedRead(message, h.count, "a read the guard lets through after a new length");
     GuardedRead(message, 1, "a one-byte read after a new length");
+    // Dropping the last byte of an empty buffer wraps its stored size (as the console did).
+    if ((h.count & 1) != 0) {
+      fnd::PooledBufferDropLast(buffer);
+      GuardedRead(message, h.count >> 1, "a read the guard lets through after a dropped byte");
+      FuzzCheck(fnd::PooledBufferSize(buffer) <= capacity, "a wrapped size is cut");
+    }
     fnd::ResetHeldReference(message);
   }
 

@@ -1,10 +1,10 @@
 // The online framework's text operations that the text readers hand their results to: the UTF-8
 // conversion buffer (built from 8-bit text, read back into Latin-1, cut), the code-page
 // conversions through the platform, hexadecimal with explicit counts, character classes and digit
-// values, the C-string scans, the bounded text buffer's appends and the text builder's appends of
-// a text from the input. Every source and destination is a block of exactly its size in the
-// checking heap, so a write past one is caught; results stay within the capacities given and
-// agree with what the input says.
+// values, the C-string scans, the bounded text buffer's appends, the text builder's appends and
+// the string source's reads of a text from the input. Every source and destination is a block of
+// exactly its size in the checking heap, so a write past one is caught; results stay within the
+// capacities given and agree with what the input says.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -21,6 +21,7 @@
 #include "online/foundation/char_number.h"
 #include "online/foundation/foundation_text_records.h"
 #include "online/foundation/hex_base64.h"
+#include "online/foundation/stream_copy.h"
 #include "online/foundation/text_builder.h"
 #include "online/foundation/text_encoding.h"
 
@@ -72,6 +73,7 @@ class OnlineConversionWorld {
     Scans(text, text_length, bytes, length);
     BoundedAppends(text, text_length, room);
     Builder(text, text_length, count);
+    Source(text, text_length, count);
 
     FreeBlocks();
     // Freeing checks each block's red zones; the whole heap (the quarantine's poison among it)
@@ -252,6 +254,31 @@ class OnlineConversionWorld {
     FuzzCheck(Strlen(built, static_cast<uint32_t>(expected) + 1) == expected,
               "the built text ends at its length");
     fnd::TextBuilderDestroy(builder);
+  }
+
+  // The string source delivers the text once, in reads of at most the room given.
+  void Source(uint32_t text, uint32_t text_length, uint8_t count) {
+    const uint32_t source = Block(sizeof(fnd::StringSource));
+    auto& record = vdk::guest::At<fnd::StringSource>(source);
+    record.table = 0;
+    record.text = text;
+    record.position = 0;
+    FuzzCheck(fnd::StringSourceSize(source) == text_length, "the source's size");
+    const uint32_t maximum = count % 17;
+    const uint32_t chunk = Block(maximum);
+    uint32_t delivered = 0;
+    for (uint32_t reads = 0; reads <= text_length + 1; ++reads) {
+      const uint32_t n = fnd::StringSourceRead(source, chunk, maximum);
+      FuzzCheck(n <= maximum && delivered + n <= text_length, "a read within its room");
+      for (uint32_t i = 0; i < n; ++i) {
+        FuzzCheck(
+            vdk::mem::Load8(base(), chunk + i) == vdk::mem::Load8(base(), text + delivered + i),
+            "the text's bytes in order");
+      }
+      delivered += n;
+      if (n == 0) break;
+    }
+    FuzzCheck(maximum == 0 ? delivered == 0 : delivered == text_length, "the whole text once");
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
