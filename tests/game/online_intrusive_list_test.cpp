@@ -173,6 +173,23 @@ TYPED_TEST(IntrusiveListTest, PoppingTakesTheHeadOrTheTail) {
   this->ExpectUnlinked(5);
 }
 
+TYPED_TEST(IntrusiveListTest, PoppingAnEmptyListOrErasingAtTheEndChangesNothing) {
+  constexpr ListLinks kPlace = TestFixture::kLinks;
+  core::IntrusiveListPopFront<kPlace>(kList);
+  core::IntrusiveListPopBack<kPlace>(kList);
+  this->ExpectList(kList, {});
+  this->PushAll(kList, {0, 1});
+  EXPECT_EQ(core::IntrusiveListErase<kPlace>(kList, 0), 0u);
+  this->ExpectList(kList, {0, 1});
+  // A count left above its elements: moving stops at the end position instead of looping.
+  this->PushAll(kOtherList, {2});
+  this->PlantU32(kOtherList + 12, 3);
+  strings::IntrusiveListMoveAll<kPlace>(kList, kOtherList);
+  this->ExpectList(kList, {0, 1, 2});
+  EXPECT_EQ(this->ReadU32(kOtherList), 0u);
+  this->ExpectMarkersKept();
+}
+
 TYPED_TEST(IntrusiveListTest, ErasingARangeUnlinksItsElementsAndYieldsItsLastPosition) {
   constexpr ListLinks kPlace = TestFixture::kLinks;
   this->PushAll(kList, {0, 1, 2, 3, 4});

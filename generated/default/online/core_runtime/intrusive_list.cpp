@@ -37,6 +37,13 @@ template <ListLinks kLinks>
 uint32_t IntrusiveListErase(uint32_t list, uint32_t position) {
   vdk::guest::Enter<"IntrusiveListErase">();
   IntrusiveList& record = At<IntrusiveList>(list);
+  // The end position names no element: popping an empty list (outside the contract) leaves the
+  // list as it is instead of writing links at address 0 and wrapping the count.
+  if (position == record.end) [[unlikely]] {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "list {:#010x}: erase at its end position refused",
+                  list);
+    return position;
+  }
   ListLinkPair& links = LinksOf<kLinks>(position);
   const uint32_t next = links.next;
   const uint32_t prev = links.prev;

@@ -24,7 +24,8 @@ namespace tavo::online::core_runtime {
 // Takes the element at `position` out of `list`: its neighbours are linked to each other, head
 // and tail move when it was one of them, both its links are cleared and count drops by one.
 // Returns the position that followed it (the end position when it was the tail). The element
-// itself is not touched beyond its links.
+// itself is not touched beyond its links. The end position is refused (logged; nothing changes):
+// so popping an empty list does nothing.
 template <ListLinks kLinks>
 uint32_t IntrusiveListErase(uint32_t list, uint32_t position);
 

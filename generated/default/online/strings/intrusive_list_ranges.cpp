@@ -44,7 +44,8 @@ void IntrusiveListMoveAll(uint32_t destination, uint32_t source) {
   vdk::guest::Enter<"IntrusiveListMoveAll">();
   if (destination == source) return;
   IntrusiveList& from = At<IntrusiveList>(source);
-  while (from.count != 0) {
+  // A count that outlives the elements (a damaged list) ends the move at the end position.
+  while (from.count != 0 && from.head != from.end) {
     const uint32_t element = from.head;
     core_runtime::IntrusiveListErase<kLinks>(source, element);
     core_runtime::IntrusiveListPushBack<kLinks>(destination, element);
