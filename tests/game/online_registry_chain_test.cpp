@@ -38,7 +38,8 @@ class RegistryChainTest : public OnlineTest {
     PlantU32(kTable + 20, ReadU32(base + 20));
     RegisterDouble<void(uint32_t)>(kStart, [this](uint32_t entry) {
       heard_.push_back(entry);
-      if (entry == Entry(0) && link_during_start_) {
+      // The tail's hook links a new entry behind itself: the walk must still meet it.
+      if (entry == Entry(2) && link_during_start_) {
         link_during_start_ = false;
         fw::GlobalRegistryAdd(kRegistry, MakeEntry(9));
       }
@@ -99,6 +100,22 @@ TEST_F(RegistryChainTest, RemovingRelinksAndClearsTheRemovedEntrysNext) {
   fw::GlobalRegistryRemove(kRegistry, Entry(3));  // the tail
   EXPECT_EQ(ReadU32(Entry(1) + 4), 0u);
   EXPECT_EQ(fw::GlobalRegistryCount(), 1u);
+}
+
+TEST_F(RegistryChainTest, AnEntryAlreadyInTheChainIsNotAddedAgain) {
+  for (uint32_t i = 0; i < 3; ++i)
+    fw::GlobalRegistryAdd(kRegistry, MakeEntry(i));
+  fw::GlobalRegistryAdd(kRegistry, Entry(1));  // a middle entry
+  fw::GlobalRegistryAdd(kRegistry, Entry(2));  // the tail
+  fw::GlobalRegistryAdd(kRegistry, Entry(0));  // the head
+  fw::GlobalRegistryAdd(kRegistry, 0);
+  EXPECT_EQ(fw::GlobalRegistryCount(), 3u);
+  EXPECT_EQ(ReadU32(Entry(0) + 4), Entry(1));
+  EXPECT_EQ(ReadU32(Entry(1) + 4), Entry(2));
+  EXPECT_EQ(ReadU32(Entry(2) + 4), 0u);
+  // The chain still ends: a broadcast hears each entry once.
+  fw::GlobalRegistryStartup(kRegistry, 1);
+  EXPECT_EQ(heard_, (std::vector<uint32_t>{Entry(0), Entry(1), Entry(2)}));
 }
 
 TEST_F(RegistryChainTest, BroadcastsReachEveryEntryHeadFirstAndEntriesLinkedOnTheWay) {

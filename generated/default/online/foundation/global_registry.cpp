@@ -98,6 +98,7 @@ VDK_GUEST_FUNCTION(kRegistryEntrySetNextEntry, RegistryEntrySetNext);
 
 void GlobalRegistryAdd(uint32_t, uint32_t entry) {
   vdk::guest::Enter<"GlobalRegistryAdd">();
+  if (entry == 0) return;
   const uint32_t head = g_head.load();
   if (head == 0) {
     g_head.store(entry);
@@ -106,7 +107,13 @@ void GlobalRegistryAdd(uint32_t, uint32_t entry) {
   }
   uint32_t last = head;
   for (uint32_t next = kGetNext(last); next != 0; next = kGetNext(last)) {
+    if (last == entry) break;
     last = next;
+  }
+  if (last == entry) {
+    VDK_LOG_ERROR(OnlineLog(), "registry entry {:#010x} is already in the chain: not added again",
+                  entry);
+    return;
   }
   kSetNext(last, entry);
   g_count.fetch_add(1);

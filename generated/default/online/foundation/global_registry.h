@@ -24,7 +24,8 @@ void RegistryEntryReset(uint32_t entry);
 uint32_t RegistryEntryGetNext(uint32_t entry);
 void RegistryEntrySetNext(uint32_t entry, uint32_t next);
 
-// Appends `entry` at the tail (no duplicate test: an entry is added once); count + 1.
+// Appends `entry` at the tail; count + 1. An entry already in the chain (or 0) is refused, logged:
+// linking it again would close the chain into a loop that no walk leaves.
 void GlobalRegistryAdd(uint32_t registry, uint32_t entry);
 // Unlinks `entry` when it is linked (its next becomes 0); count - 1. Otherwise nothing changes.
 void GlobalRegistryRemove(uint32_t registry, uint32_t entry);
