@@ -1,7 +1,10 @@
 // libcurl handles kept as kernel objects of the process handle table.
 #include "online/core_runtime/curl_handles.h"
 
+#include <array>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include <vdkruntime/kernel/handles.h>
@@ -24,7 +27,50 @@ class CurlHandleObject final : public vdk::kernel::KernelObject {
   Handle* handle_;
 };
 
-using EasyObject = CurlHandleObject<CURL, &curl_easy_cleanup>;
+// An easy handle's object also keeps the name answers libcurl reads at a transfer's start.
+class EasyObject final : public vdk::kernel::KernelObject {
+ public:
+  explicit EasyObject(CURL* handle) : handle_(handle) {}
+  ~EasyObject() override {
+    curl_easy_cleanup(handle_);
+    curl_slist_free_all(list_);
+  }
+  EasyObject(const EasyObject&) = delete;
+  EasyObject& operator=(const EasyObject&) = delete;
+
+  std::string_view KindName() const override { return "libcurl handle"; }
+  CURL* get() const { return handle_; }
+
+  CURLcode Pin(CurlPinnedName which, const std::string& entry) {
+    std::lock_guard lock(mutex_);
+    entries_[static_cast<uint32_t>(which)] = entry;
+    curl_slist* list = nullptr;
+    for (const std::string& line : entries_) {
+      if (line.empty()) continue;
+      curl_slist* longer = curl_slist_append(list, line.c_str());
+      if (longer == nullptr) {
+        curl_slist_free_all(list);
+        return CURLE_OUT_OF_MEMORY;
+      }
+      list = longer;
+    }
+    const CURLcode code = curl_easy_setopt(handle_, CURLOPT_RESOLVE, list);
+    if (code != CURLE_OK) {
+      curl_slist_free_all(list);
+      return code;
+    }
+    curl_slist_free_all(list_);  // libcurl holds the new list now
+    list_ = list;
+    return CURLE_OK;
+  }
+
+ private:
+  CURL* handle_;
+  std::mutex mutex_;
+  std::array<std::string, 2> entries_;
+  curl_slist* list_ = nullptr;
+};
+
 using MultiObject = CurlHandleObject<CURLM, &curl_multi_cleanup>;
 using ShareObject = CurlHandleObject<CURLSH, &curl_share_cleanup>;
 
@@ -65,6 +111,13 @@ CURLM* CurlMultiOf(uint32_t handle) {
 
 CURLSH* CurlShareOf(uint32_t handle) {
   return Of<ShareObject>(handle);
+}
+
+CURLcode PinCurlName(uint32_t handle, CurlPinnedName which, const std::string& entry) {
+  const std::shared_ptr<EasyObject> object =
+      vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle);
+  if (object == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
+  return object->Pin(which, entry);
 }
 
 bool CloseCurlHandle(uint32_t handle) {

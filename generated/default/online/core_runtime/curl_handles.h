@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <curl/curl.h>
 
@@ -19,6 +20,14 @@ uint32_t NewCurlShareHandle();
 CURL* CurlEasyOf(uint32_t handle);
 CURLM* CurlMultiOf(uint32_t handle);
 CURLSH* CurlShareOf(uint32_t handle);
+
+// The names an easy handle's transfer looks up: its server's and its proxy's.
+enum class CurlPinnedName : uint32_t { kServer = 0, kProxy = 1 };
+// Gives libcurl `entry` (a CURLOPT_RESOLVE line, "" for none) as the easy handle's answer for its
+// server's or its proxy's name. The handle's object keeps the list libcurl reads at the start of
+// each transfer until it is replaced or the handle is closed. CURLE_BAD_FUNCTION_ARGUMENT for a
+// handle that is not an easy handle.
+CURLcode PinCurlName(uint32_t handle, CurlPinnedName which, const std::string& entry);
 
 // Closes the handle (the libcurl handle is cleaned up with its object); false for an unknown one.
 bool CloseCurlHandle(uint32_t handle);

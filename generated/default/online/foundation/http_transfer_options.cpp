@@ -20,6 +20,7 @@
 #include "online/foundation/foundation_http_records.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/http_callback_bridge.h"
+#include "online/foundation/http_host_pinning.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -113,12 +114,27 @@ CURLcode RestrictTransfer(CURL* easy) {
   if (code == CURLE_OK) {
     code = curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OpenReachableSocket);
   }
+  if (code == CURLE_OK) {
+    code = curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &RefuseLibraryLookup);
+  }
   return code;
 }
 
-CURLcode SetText(CURL* easy, uint32_t option, uint32_t address) {
+// The name a URL or proxy text makes the transfer look up.
+std::optional<core_runtime::CurlPinnedName> PinnedNameOf(uint32_t option) {
+  if (option == CURLOPT_URL) return core_runtime::CurlPinnedName::kServer;
+  if (option == CURLOPT_PROXY) return core_runtime::CurlPinnedName::kProxy;
+  return std::nullopt;
+}
+
+CURLcode SetText(uint32_t handle, CURL* easy, uint32_t option, uint32_t address) {
   const auto curl_option = static_cast<CURLoption>(option);
-  if (address == 0) return curl_easy_setopt(easy, curl_option, static_cast<char*>(nullptr));
+  const std::optional<core_runtime::CurlPinnedName> pinned = PinnedNameOf(option);
+  if (address == 0) {
+    CURLcode code = pinned ? PinHttpHost(handle, *pinned, "") : CURLE_OK;
+    if (code == CURLE_OK) code = curl_easy_setopt(easy, curl_option, static_cast<char*>(nullptr));
+    return code;
+  }
   std::string text = vdk::guest::ReadString(address, kHttpOptionTextMax + 1);
   if (text.size() > kHttpOptionTextMax) {
     VDK_LOG_ERROR(OnlineLog(), "HTTP option {} refused: its text passes {} bytes", option,
@@ -127,6 +143,7 @@ CURLcode SetText(CURL* easy, uint32_t option, uint32_t address) {
   }
   CURLcode code = CURLE_OK;
   if (option == CURLOPT_URL) code = RestrictTransfer(easy);
+  if (code == CURLE_OK && pinned) code = PinHttpHost(handle, *pinned, text);
   if (code == CURLE_OK) code = curl_easy_setopt(easy, curl_option, text.c_str());
   // libcurl keeps its own copy; credentials leave no trace in ours.
   volatile char* bytes = text.data();
@@ -154,7 +171,7 @@ CURLcode SetWord(uint32_t handle, CURL* easy, uint32_t option, uint32_t word) {
     return curl_easy_setopt(easy, curl_option, *number);
   }
   if (option < kFunctionOptions) {
-    if (IsTextOption(option)) return SetText(easy, option, word);
+    if (IsTextOption(option)) return SetText(handle, easy, option, word);
     if (const auto kind = CallbackKindOf(option)) {
       return BindHttpCallback(handle, easy, *kind, false, word);
     }

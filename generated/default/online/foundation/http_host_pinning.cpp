@@ -1,0 +1,94 @@
+// An HTTP transfer's server and proxy names, looked up by the network layer and pinned in libcurl.
+#include "online/foundation/http_host_pinning.h"
+
+#include <memory>
+#include <string>
+
+#include <arpa/inet.h>
+#include <fmt/format.h>
+
+#include <vdkruntime/logging.h>
+#include <vdkruntime/net/host_lookup.h>
+
+#include "online/foundation/framework_state.h"
+
+namespace tavo::online::foundation {
+namespace {
+
+// libcurl's port for a proxy text without one.
+constexpr long kProxyDefaultPort = 1080;
+constexpr long kHttpsProxyDefaultPort = 443;
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string Part(CURLU* url, CURLUPart part, unsigned int flags) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return {};
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+// The host and port libcurl will look up for `text`, or an empty host when it names none.
+struct Destination {
+  std::string host;
+  long port = 0;
+};
+
+Destination DestinationOf(core_runtime::CurlPinnedName which, const std::string& text) {
+  const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (url == nullptr) return {};
+  const bool proxy = which == core_runtime::CurlPinnedName::kProxy;
+  const unsigned int flags = proxy ? CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME : 0;
+  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) return {};
+  Destination destination;
+  destination.host = Part(url.get(), CURLUPART_HOST, 0);
+  const std::string port = Part(url.get(), CURLUPART_PORT, 0);
+  if (!port.empty()) {
+    destination.port = std::stol(port);  // the parser accepts decimal ports up to 65535 only
+  } else if (proxy) {
+    destination.port = Part(url.get(), CURLUPART_SCHEME, 0) == "https" ? kHttpsProxyDefaultPort
+                                                                       : kProxyDefaultPort;
+  } else {
+    destination.port = std::stol(Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT));
+  }
+  return destination;
+}
+
+}  // namespace
+
+CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const std::string& text) {
+  if (text.empty()) return core_runtime::PinCurlName(handle, which, "");
+  const Destination destination = DestinationOf(which, text);
+  if (destination.host.empty()) return core_runtime::PinCurlName(handle, which, "");
+  // A dotted address is no lookup: it is pinned as it is, and the connection's own check
+  // refuses it when the policy does not reach it.
+  in_addr dotted{};
+  const vdk::net::HostLookupResult found =
+      inet_pton(AF_INET, destination.host.c_str(), &dotted) == 1
+          ? vdk::net::HostLookupResult{0, {ntohl(dotted.s_addr)}}
+          : vdk::net::LookUpHostName(destination.host);
+  if (found.error != 0) {
+    VDK_LOG_WARN(OnlineLog(), "HTTP host {} has no address the network reaches (error {})",
+                 destination.host, found.error);
+    // Also drops an answer libcurl may keep from an earlier lookup of the same name.
+    return core_runtime::PinCurlName(handle, which,
+                                     fmt::format("-{}:{}", destination.host, destination.port));
+  }
+  std::string entry = fmt::format("{}:{}:", destination.host, destination.port);
+  for (size_t i = 0; i < found.addresses.size(); ++i) {
+    const uint32_t a = found.addresses[i];
+    entry += fmt::format("{}{}.{}.{}.{}", i == 0 ? "" : ",", a >> 24, (a >> 16) & 0xFF,
+                         (a >> 8) & 0xFF, a & 0xFF);
+  }
+  return core_runtime::PinCurlName(handle, which, entry);
+}
+
+int RefuseLibraryLookup(void* /*resolver_state*/, void* /*reserved*/, void* /*user*/) {
+  VDK_LOG_WARN(OnlineLog(), "HTTP transfer asked libcurl's resolver for a name: refused");
+  return 1;
+}
+
+}  // namespace tavo::online::foundation
