@@ -187,6 +187,8 @@ TEST_F(DateTimeValuesTest, ScalingByAFactor) {
                         {0x100000000, 2.0, 0x200000000},
                         {100, 0.5, 50},
                         {1000, 0.25, 250},
+                        // Divisor 2.5: 50 back-scales to 125, the remainder -25 gives -10.
+                        {100, 0.4, 40},
                         {0x100000003, 3.0, 0x300000009}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " x " << c.factor);

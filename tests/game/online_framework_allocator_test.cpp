@@ -145,8 +145,16 @@ TEST_F(FrameworkAllocatorTest, TeardownReleasesTheLockAndTheObjectAndBlocksStayR
   const uint32_t holder = ReadU32(allocator + 16);
   const uint32_t section = ReadU32(holder);
   releases_.clear();
+  // The teardown releases the lock's own section without entering it: still free (lock word
+  // -1) when its release runs.
+  uint32_t section_lock_word = 0;
+  before_release_ = [&](uint32_t pointer) {
+    if (pointer == section) section_lock_word = ReadU32(section + 16);
+  };
 
   core::DestroyFrameworkAllocator();
+  before_release_ = nullptr;
+  EXPECT_EQ(section_lock_word, 0xFFFFFFFFu);
   EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
   EXPECT_EQ(core::FrameworkAllocatorState(), 2u);
   EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{section - 4, section, 8},
