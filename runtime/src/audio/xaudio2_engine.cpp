@@ -236,7 +236,8 @@ bool Pass(Engine& engine) {
   return true;
 }
 
-void ProcessingThread(Engine* engine) {
+// The thread holds the engine: one detached by its own callback's Release ends on a live engine.
+void ProcessingThread(std::shared_ptr<Engine> engine) {
   runtime::GuestThreadScope scope;
   if (!scope.ok()) {
     VDK_LOG_ERROR(AudioLog(), "The audio processing thread has no guest stack; no sound plays");
@@ -393,8 +394,7 @@ int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_
   }
   if (threads && !engine->thread.joinable()) {
     engine->stop.store(false);
-    Engine* raw = engine.get();
-    engine->thread = std::thread([raw] { ProcessingThread(raw); });
+    engine->thread = std::thread([engine] { ProcessingThread(engine); });
     engine->processing_id = engine->thread.get_id();
   }
   lock.unlock();
