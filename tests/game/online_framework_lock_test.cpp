@@ -2,6 +2,7 @@
 // recursive entry, the locking switch, the threading switch step, and mutual
 // exclusion between two threads.
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/online_methods.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -116,6 +118,15 @@ TEST_F(FrameworkLockTest, AHolderWithoutASectionIsRefusedWithoutFaulting) {
   PlantU32(kRecord, 0);
   core::FrameworkLock(kRecord);
   core::FrameworkUnlock(kRecord);
+}
+
+TEST_F(FrameworkLockTest, AScopedLockOfAddressZeroIsNeitherEnteredNorLeft) {
+  // 0 is the address of a process-wide record that could not be made: its users go on unlocked,
+  // and nothing at guest address 0 is read.
+  tavo::test::LogCapture capture;
+  { core::FrameworkScopedLock scoped(0); }
+  for (const std::string& line : capture.Lines())
+    EXPECT_EQ(line.find("has no critical section"), std::string::npos) << line;
 }
 
 TEST_F(FrameworkLockTest, TheAllocatorsLockIsTheHolderItsLockWordNames) {

@@ -70,11 +70,17 @@ class ProcessLockedRecord {
   foundation::GenerationAddress address_;
 };
 
-// FrameworkLock for the scope, FrameworkUnlock at its end (which reads the switch again).
+// FrameworkLock for the scope, FrameworkUnlock at its end (which reads the switch again). A lock
+// address of 0 (a process-wide record that could not be made, logged when its making failed) is
+// neither entered nor left: its users go on unlocked rather than read a lock at guest address 0.
 class FrameworkScopedLock {
  public:
-  explicit FrameworkScopedLock(uint32_t lock) : lock_(lock) { FrameworkLock(lock_); }
-  ~FrameworkScopedLock() { FrameworkUnlock(lock_); }
+  explicit FrameworkScopedLock(uint32_t lock) : lock_(lock) {
+    if (lock_ != 0) FrameworkLock(lock_);
+  }
+  ~FrameworkScopedLock() {
+    if (lock_ != 0) FrameworkUnlock(lock_);
+  }
   FrameworkScopedLock(const FrameworkScopedLock&) = delete;
   FrameworkScopedLock& operator=(const FrameworkScopedLock&) = delete;
 

@@ -3,11 +3,11 @@
 #include "online/core_runtime/guarded_tables.h"
 
 #include <atomic>
-#include <mutex>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/exports_threads.h>
 
+#include "online/core_runtime/core_runtime_allocation_records.h"
 #include "online/core_runtime/core_runtime_small_records.h"
 #include "online/core_runtime/framework_lock.h"
 #include "online/foundation/framework_state.h"
@@ -19,26 +19,21 @@ using vdk::guest::At;
 
 std::atomic<uint32_t> g_value_table{0};
 
-// The live-instance count and its lock, made once per framework generation.
-constinit ProcessLockedRecord g_live_instances{"live instance count", sizeof(LiveInstanceCounter),
-                                               0, 0, 0};
+// The live-instance count and its lock, made once per framework generation: the lock word is the
+// first word of a lock object laid after the count, so the lock is ready before any thread can
+// see the record.
+constinit ProcessLockedRecord g_live_instances{
+    "live instance count", offsetof(LiveInstanceCounter, lock) + sizeof(CriticalSectionObject),
+    offsetof(LiveInstanceCounter, lock), 1, kProcessLockTag};
 
 void ResetGuardedTables() {
   g_value_table = 0;
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetGuardedTables);
 
-// The counter record with its lock made on first use (0 when guest memory refused either).
+// The counter record with its lock (0 when guest memory refused it, logged by its making).
 uint32_t LiveCounter() {
-  const uint32_t counter = g_live_instances.Address();
-  if (counter == 0) return 0;
-  LiveInstanceCounter& record = At<LiveInstanceCounter>(counter);
-  if (record.lock == 0u) {
-    static std::mutex made;
-    std::lock_guard guard(made);
-    if (record.lock == 0u) CriticalSectionHolderInit(counter + offsetof(LiveInstanceCounter, lock));
-  }
-  return record.lock != 0u ? counter : 0;
+  return g_live_instances.Address();
 }
 
 }  // namespace

@@ -50,22 +50,6 @@ RegistryView Registry(uint32_t global_table) {
   return {first, strings::VectorElementCount(first, vector.last, 4)};
 }
 
-// Lock steps on the global lock, none when it could not be made.
-class GlobalLockScope {
- public:
-  GlobalLockScope() : lock_(FrameworkGlobalLockAddress()) {
-    if (lock_ != 0) FrameworkLock(lock_);
-  }
-  ~GlobalLockScope() {
-    if (lock_ != 0) FrameworkUnlock(lock_);
-  }
-  GlobalLockScope(const GlobalLockScope&) = delete;
-  GlobalLockScope& operator=(const GlobalLockScope&) = delete;
-
- private:
-  uint32_t lock_;
-};
-
 }  // namespace
 
 uint32_t FrameworkGlobalLockAddress() {
@@ -101,7 +85,7 @@ uint32_t AllocateInstanceTable(uint32_t global_table) {
 
 uint32_t IsInstanceRegistered(uint32_t instance) {
   vdk::guest::Enter<"IsInstanceRegistered">();
-  GlobalLockScope scope;
+  const FrameworkScopedLock scope(FrameworkGlobalLockAddress());
   if (instance == 0) return 1;
   const RegistryView registry = Registry(GlobalSlotTableAddress());
   if (instance >= registry.count) return 0;
@@ -110,7 +94,7 @@ uint32_t IsInstanceRegistered(uint32_t instance) {
 
 uint32_t GetMaxInstanceNumber() {
   vdk::guest::Enter<"GetMaxInstanceNumber">();
-  GlobalLockScope scope;
+  const FrameworkScopedLock scope(FrameworkGlobalLockAddress());
   const uint32_t global_table = GlobalSlotTableAddress();
   const uint32_t count = Registry(global_table).count;
   return count == 0 ? 0 : count - 1;  // an empty registry holds no number either
@@ -118,7 +102,7 @@ uint32_t GetMaxInstanceNumber() {
 
 void SlotSingletonSetObject(uint32_t registration, uint32_t object) {
   vdk::guest::Enter<"SlotSingletonSetObject">();
-  GlobalLockScope scope;
+  const FrameworkScopedLock scope(FrameworkGlobalLockAddress());
   At<SlotSingleton>(registration).object = object;
 }
 

@@ -59,10 +59,8 @@ void Update(RateMeterRecord& meter, uint64_t now, uint32_t amount) {
 void RateMeterAdd(uint32_t meter, uint64_t now, uint32_t amount) {
   vdk::guest::Enter<"RateMeterAdd">();
   // StatisticsLockAddress has logged a lock guest memory refused; the update still counts.
-  const uint32_t lock = StatisticsLockAddress();
-  if (lock != 0) FrameworkLock(lock);
+  const FrameworkScopedLock lock(StatisticsLockAddress());
   Update(Meter(meter), now, amount);
-  if (lock != 0) FrameworkUnlock(lock);
 }
 
 namespace {
