@@ -408,6 +408,53 @@ TEST_F(AudioEngineTest, CompressedBuffersThatDoNotDecodeEndAtOnceInSilence) {
   EXPECT_EQ(events, want);
 }
 
+TEST_F(AudioEngineTest, MasterVolumeScalesAndRatiosClampToTheVoicesMaximum) {
+  MakeEngine(2);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v, /*max_ratio=*/2.0f), 0);
+  PlantSamples(kData, 600, 1, ToneA);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 1200)), 0);
+  EXPECT_LT(SetVolume(v, std::nanf("")), 0);
+  EXPECT_LT(SetVolume(v, 1e30f), 0);
+  EXPECT_LT(SetRatio(v, 0.0f), 0);
+  EXPECT_LT(SetRatio(v, -1.0f), 0);
+  ASSERT_EQ(SetRatio(v, 8.0f), 0);  // plays at the maximum, 2
+  ASSERT_EQ(SetVolume(master_, 0.25f), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  const std::vector<float> got = Captured();
+  for (uint32_t f = 0; f < kPass; ++f)
+    ASSERT_FLOAT_EQ(got[2 * f], 0.25f * ToneA(2 * f, 0) * kScale) << f;
+  EXPECT_EQ(GetState(v).played, 2u * kPass);
+  // The mastering voice has no output matrix and no source methods.
+  EXPECT_LT(SetMatrix(master_, 2, 2, {1, 0, 0, 1}), 0);
+}
+
+TEST_F(AudioEngineTest, TwoEnginesMixApart) {
+  MakeEngine(2);
+  const uint32_t first = engine_;
+  const uint32_t first_master = master_;
+  MakeEngine(2);  // a second engine, as the movie player makes beside the sound engine's
+  EXPECT_NE(engine_, first);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v), 0);
+  PlantSamples(kData, 256, 1, ToneA);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 512)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(first));  // nothing plays on the first engine
+  ASSERT_TRUE(xa::RunPass(engine_));
+  const std::vector<float> got = Captured();
+  ASSERT_EQ(got.size(), 4u * kPass);
+  for (uint32_t f = 0; f < kPass; ++f) {
+    ASSERT_EQ(got[2 * f], 0.0f);
+    ASSERT_FLOAT_EQ(got[2 * kPass + 2 * f], ToneA(f, 0) * kScale);
+  }
+  Destroy(first_master);
+  EXPECT_FALSE(xa::RunPass(first));
+  EXPECT_EQ((Call<int32_t(uint32_t)>(xa::slot::kRelease, first)), 0);
+  EXPECT_EQ(xa::EngineCount(), 1u);
+}
+
 TEST_F(AudioEngineTest, ReleaseFreesEveryVoiceAndTheEngine) {
   MakeEngine();
   uint32_t v = 0;
