@@ -121,6 +121,11 @@ TEST_F(TraceLineHeaderTest, TheDateTimePieceTakesThePackedFieldsInOrder) {
   str::AppendTraceDateTime(kOut, 64,
                            tavo::online::foundation::PackDateTimeFields(2024, 3, 5, 7, 8, 9));
   EXPECT_EQ(ReadString(kOut), "2024-03-05 07:08:09 ");
+  // Every field at its widest, and a bit above the year's that must not show: year bits 26..39,
+  // month 22..25, day 17..21, hour 12..16, minute 6..11, second 0..5.
+  PlantString(kOut, "");
+  str::AppendTraceDateTime(kOut, 64, 0x11FAB3F7EFBull);
+  EXPECT_EQ(ReadString(kOut), "2026-12-31 23:59:59 ");
 }
 
 TEST_F(TraceLineHeaderTest, TheDateTimePieceShowsTheLocalDate) {
