@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "online/foundation/smoothed_estimators.h"
+
 namespace tavo::online::foundation {
 
 // The two default floats: below the switch count, and from it on (the running average's weight
 // limit).
 inline constexpr float kTuningFloatBelowDefault = 0.5f;
-inline constexpr float kTuningFloatFromDefault = 1.0f;
+inline constexpr float kTuningFloatFromDefault = kRunningAverageLimit;
 
 // Every default (byte A as it was), the flagged value constructed. Returns the record.
 uint32_t TuningRecordInit(uint32_t record);
