@@ -200,9 +200,11 @@ TEST_F(SmallMembersTest, CloseIfActiveClosesOnlyForAnActiveOwnerAndSkipsANullObj
             (std::vector<std::string>{"close " + Id(kObject), "delete " + Id(kObject) + " 1"}));
   g_calls.clear();
   PlantU32(kPointer, 0);
-  PlantU32(kOther + 12, 1);
-  fw::CloseIfActiveAndDelete(kOther, kPointer);
-  EXPECT_TRUE(g_calls.empty());
+  for (const uint32_t state : {1u, 2u}) {  // a null object is neither closed nor deleted
+    PlantU32(kOther + 12, state);
+    fw::CloseIfActiveAndDelete(kOther, kPointer);
+    EXPECT_TRUE(g_calls.empty()) << "owner state " << state;
+  }
 }
 
 TEST_F(SmallMembersTest, HoldersDeleteWhatTheyOwnAndBoundCallbacksAdjustTheObject) {

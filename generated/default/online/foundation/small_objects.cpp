@@ -118,8 +118,9 @@ VDK_GUEST_FUNCTION(kCloseAndDeleteObjectEntry, CloseAndDeleteObject);
 void CloseIfActiveAndDelete(uint32_t owner, uint32_t pointer) {
   vdk::guest::Enter<"CloseIfActiveAndDelete">();
   const uint32_t object = At<vdk::be_u32>(pointer);
+  if (object == 0) return;  // nothing to close or delete, whatever the owner's state
   if (At<vdk::be_u32>(owner + kOwnerStateOffset) == kOwnerStateActive) kClose(object);
-  if (object != 0) kDelete(object, kDeleteStorage);
+  kDelete(object, kDeleteStorage);
 }
 
 uint32_t CloseAndDeleteObjectAddress() {
