@@ -17,6 +17,10 @@ using audio_test::AudioEngineTest;
 using audio_test::CallbackCall;
 using namespace std::chrono_literals;
 
+int16_t ToneOf(uint32_t i, uint32_t) {
+  return static_cast<int16_t>(i * 100);
+}
+
 class AudioEngineThreadTest : public AudioEngineTest {
  protected:
   void SetUp() override {
@@ -127,6 +131,27 @@ TEST_F(AudioEngineThreadTest, VoicesComeAndGoWhileTheThreadMixes) {
     EXPECT_EQ(GetState(v).queued, 1u);
     Destroy(v);
   }
+}
+
+TEST_F(AudioEngineThreadTest, StopProcessingEndsThePasses) {
+  MakeEngine(2);
+  const uint32_t cb = PlantCallback(0);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), cb, &v), 0);
+  PlantSamples(kData, 64, 1, ToneOf);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 128, 0, 255)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(
+      WaitForCalls([](const std::vector<CallbackCall>& calls) { return calls.size() > 8; }));
+  vdk::audio::xaudio2::StopProcessing();
+  const size_t calls = Calls().size();
+  const size_t frames = Captured().size();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(Calls().size(), calls);
+  EXPECT_EQ(Captured().size(), frames);
+  // The engine stays usable from guest threads and is released as usual.
+  EXPECT_EQ(GetState(v).queued, 1u);
+  EXPECT_TRUE(vdk::audio::xaudio2::RunPass(engine_));
 }
 
 TEST_F(AudioEngineThreadTest, PlaysThroughSdlsDummyDriver) {

@@ -597,6 +597,17 @@ bool RunPass(uint32_t address) {
   return engine != nullptr && guest::HasCurrentThread() && Pass(*engine);
 }
 
+void StopProcessing() {
+  std::vector<std::shared_ptr<Engine>> engines;
+  {
+    std::lock_guard lock(G().mu);
+    for (const auto& [address, engine] : G().engines)
+      engines.push_back(engine);
+  }
+  for (const auto& engine : engines)
+    StopThread(*engine);
+}
+
 size_t EngineCount() {
   std::lock_guard lock(G().mu);
   return G().engines.size();

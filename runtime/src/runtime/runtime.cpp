@@ -1,6 +1,7 @@
 #include <utility>
 
 #include <vdk/ppc/calls.h>
+#include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
@@ -37,6 +38,8 @@ Runtime::~Runtime() {
     (void)memory_.release();
     return;
   }
+  // Audio engines the game did not release: their processing threads read guest memory.
+  audio::xaudio2::StopProcessing();
   graphics_system_.reset();
   input_system_.reset();
   audio_system_.reset();

@@ -123,6 +123,9 @@ void SetProcessingThreads(bool enabled);
 // Runs one pass of the engine on the calling (guest) thread; false when the engine is unknown
 // or has no mastering voice.
 bool RunPass(uint32_t engine);
+// Stops every engine's processing thread (the engines stay; no pass runs after it returns). The
+// host calls it before guest memory goes away when the game did not release its engines.
+void StopProcessing();
 // Engines alive (for tests: Release frees them).
 size_t EngineCount();
 
