@@ -321,10 +321,12 @@ TEST_F(TextConversionTest,
   fnd::Utf8BufferToLatin1(kBuffer, kOut, 2, 0);
   EXPECT_EQ(ReadBytes(kOut, 3), (Bytes{0x41, 0x00, 0xEE}));
 
+  PlantU8(data + 4, 0x5A); // the last byte a cut at the size would reach
   fnd::Utf8BufferCut(kBuffer, 5); // at the size: nothing
   fnd::Utf8BufferCut(kBuffer, 9);
   fnd::Utf8BufferCut(kBuffer, 0); // would write in front of the data: nothing
-  EXPECT_EQ(ReadBytes(data, 4), (Bytes{0x41, 0xC3, 0xA9, 0x00}));
+  EXPECT_EQ(ReadBytes(data, 5), (Bytes{0x41, 0xC3, 0xA9, 0x00, 0x5A}));
+  PlantU8(data + 4, 0x00);
   fnd::Utf8BufferCut(kBuffer, 2);
   EXPECT_EQ(ReadBytes(data, 2), (Bytes{0x41, 0x00}));
   fnd::Utf8BufferDestroy(kBuffer);
