@@ -14,6 +14,7 @@
 #include "online/foundation/framework_state.h"
 #include "online/foundation/performance_clock.h"
 #include "online/online_methods.h"
+#include "online/serialisation/system_error.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/strings_timing_records.h"
@@ -94,9 +95,10 @@ bool WaitTimerStep(uint32_t timer) {
   const int32_t timeout = t.timeout_ms;
   if (timeout != -1 && elapsed > static_cast<uint32_t>(timeout)) {
     t.expired = 1;
-    // A failing wait stops here; the per-thread system error (0xE000000C, an expired wait) is
-    // the message layer's to record.
-    if (t.on_timeout == kWaitTimerFail) return false;
+    if (t.on_timeout == kWaitTimerFail) {
+      serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
+      return false;
+    }
   }
   return true;
 }

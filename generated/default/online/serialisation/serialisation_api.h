@@ -1,0 +1,8 @@
+// The message serialisation layer's public operations (online framework subsystem 48), one
+// header per topic.
+#pragma once
+
+// The calling thread's last system error and selected instance.
+#include "online/serialisation/system_error.h"
+// The pausable stopwatch.
+#include "online/serialisation/pausable_stopwatch.h"
