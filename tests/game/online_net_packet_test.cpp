@@ -195,7 +195,7 @@ TEST_F(NetPacketTest, NothingToSendTakesNoReferenceAndLeavesTheSendPostedByte) {
   EXPECT_EQ(ReadU8(kSender + kSendPosted), 0u);
 }
 
-TEST_F(NetPacketTest, ABufferSentToALoopbackPeerArrivesAndStaysReferencedByTheOperation) {
+TEST_F(NetPacketTest, ABufferSentToALoopbackPeerArrivesAndItsCompletionDropsTheReference) {
   cr::NetSocketInit(kSender, 0);
   ASSERT_EQ(cr::NetSocketOpen(kSender, 1), 1u);
   cr::SocketOperationSetInit(kSet);
@@ -220,8 +220,9 @@ TEST_F(NetPacketTest, ABufferSentToALoopbackPeerArrivesAndStaysReferencedByTheOp
                     static_cast<uint32_t>(text.size()));  // cut to the text
   EXPECT_EQ(cr::SendBufferTo(kSender, kPayload, kTo), 0u);
   EXPECT_EQ(ReadU8(kSender + kSendPosted), 1u);
-  EXPECT_EQ(ReadU32(operation + kOpSpareWord), kPayload);
-  EXPECT_EQ(ReferenceCount(kPayload), 2u);  // the operation's reference
+  // Sent at once: the completed send no longer holds the buffer.
+  EXPECT_EQ(ReadU32(operation + kOpSpareWord), 0u);
+  EXPECT_EQ(ReferenceCount(kPayload), 1u);
 
   int32_t received = -1;
   for (int i = 0; i < 200 && received < 0; ++i) {
@@ -240,7 +241,7 @@ TEST_F(NetPacketTest, ABufferSentToALoopbackPeerArrivesAndStaysReferencedByTheOp
   PlantU8(kSender + kSendPosted, 0);
   EXPECT_EQ(cr::SendBufferTo(kSender, kPayload, kTo), 1u);
   EXPECT_EQ(ReadU8(kSender + kSendPosted), 1u);
-  EXPECT_EQ(ReferenceCount(kPayload), 3u);  // the completion code drops the operation's hold
+  EXPECT_EQ(ReferenceCount(kPayload), 1u);  // the refused send's completion dropped its hold
 
   net::NetDll_closesocket(1, peer);
   cr::ReleaseSocketOperation(kSet, operation);

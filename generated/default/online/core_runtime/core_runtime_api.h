@@ -27,6 +27,7 @@
 #include "online/core_runtime/statistics_lock.h"
 #include "online/core_runtime/rate_meter.h"
 // Packets and received buffers.
+#include "online/core_runtime/buffer_send.h"
 #include "online/core_runtime/net_packet.h"
 #include "online/core_runtime/received_buffer.h"
 // Sockets.

@@ -14,6 +14,7 @@
 #include "online/foundation/net_socket.h"
 #include "online/foundation/object_methods.h"
 #include "online/foundation/ref_counted.h"
+#include "online/foundation/socket_operation.h"
 #include "online/strings/allocation_wrappers.h"
 
 namespace tavo::online::core_runtime {
@@ -147,7 +148,9 @@ uint32_t SendBufferTo(uint32_t sender, uint32_t buffer, uint32_t address) {
   if (buffer == 0) return 0;
   if (foundation::PooledBufferSize(buffer) == 0) return 0;
   const uint32_t operation = At<ConnectionSocketRecord>(sender).send_operation;
-  // The operation holds a reference while the overlapped send is in flight.
+  // The operation holds a reference while the overlapped send is in flight (its completion drops
+  // it); one an earlier send that never completed left in the word goes first.
+  foundation::SocketOperationReleaseSendBuffer(operation);
   At<foundation::SocketOperation>(operation).flags = buffer;
   foundation::RefCountedAddRefCall(buffer);
   const uint32_t size = foundation::PooledBufferSize(buffer);

@@ -40,9 +40,9 @@ uint16_t NetPacketWireSize(uint32_t packet);
 
 // Sends `buffer` (a PooledBuffer) to the socket address `address` through the datagram socket
 // object `sender`'s send operation, which keeps a reference to the buffer in its spare word while
-// the send is in flight. 0 when the send started or completed or there was nothing to send (a
-// null or empty buffer: no reference taken, the send-posted byte left alone), 1 when it did not
-// start.
+// the send is in flight (dropped when the send completes: foundation/socket_operation.h). 0 when
+// the send started or completed or there was nothing to send (a null or empty buffer: no reference
+// taken, the send-posted byte left alone), 1 when it did not start.
 uint32_t SendBufferTo(uint32_t sender, uint32_t buffer, uint32_t address);
 
 }  // namespace tavo::online::core_runtime

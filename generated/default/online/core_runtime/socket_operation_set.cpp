@@ -104,6 +104,10 @@ void ReleaseSocketOperation(uint32_t set, uint32_t operation) {
   for (uint32_t i = 0; i < kSocketOperationSlots; ++i) {
     if (operation != 0 && Set(set).slots[i] == operation) {
       Set(set).slots[i] = 0;
+      // The record goes, and with it a pending send's hold on its buffer.
+      if (At<SocketOperation>(operation).kind == foundation::kOperationSend) {
+        foundation::SocketOperationReleaseSendBuffer(operation);
+      }
       FrameworkRelease(operation, AllocationCategory::kObject);
       return;
     }

@@ -18,8 +18,8 @@ void SocketOperationSetDestroy(uint32_t set);
 // A new zeroed operation (60 bytes, category 3) in the lowest free slot, its overlapped event the
 // slot's; 0 when every slot is taken or the allocation fails.
 uint32_t AllocateSocketOperation(uint32_t set);
-// Takes an operation out of its slot and frees it (category 3); nothing for one the set does
-// not hold.
+// Takes an operation out of its slot and frees it (category 3), dropping a pending send's
+// reference to its buffer; nothing for one the set does not hold.
 void ReleaseSocketOperation(uint32_t set, uint32_t operation);
 // 1 when an operation has completed (at once when one already had), 0 at the time-out, on a wait
 // failure, or with nothing to wait for.

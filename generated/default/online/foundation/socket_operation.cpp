@@ -6,6 +6,7 @@
 #include <vdkruntime/net/exports.h>
 
 #include "online/foundation/foundation_socket_records.h"
+#include "online/foundation/ref_counted.h"
 
 namespace tavo::online::foundation {
 namespace {
@@ -122,8 +123,17 @@ void SocketOperationSetPending(uint32_t operation) {
   Op(operation).status = kOperationPending;
 }
 void SocketOperationSetCompleted(uint32_t operation) {
+  const bool send = Op(operation).kind == kOperationSend;
   Op(operation).status = kOperationCompleted;
   Op(operation).kind = kOperationNone;
+  // The send no longer reads its buffer.
+  if (send) SocketOperationReleaseSendBuffer(operation);
+}
+void SocketOperationReleaseSendBuffer(uint32_t operation) {
+  const uint32_t buffer = Op(operation).flags;
+  if (buffer == 0) return;
+  Op(operation).flags = 0;
+  RefCountedReleaseCall(buffer);
 }
 bool SocketOperationIsPending(uint32_t operation) {
   return Op(operation).status == kOperationPending;

@@ -34,10 +34,15 @@ uint32_t SocketOperationSavedBufferAddress(uint32_t operation);
 // length and buffer; when length is not 0 also the saved length and buffer.
 void SocketOperationSetBuffer(uint32_t operation, uint32_t length, uint32_t buffer);
 
-// Status steps (completing also clears the kind) and kind steps.
+// Status steps (completing also clears the kind) and kind steps. Completing a send (kind 2)
+// also drops the send buffer's reference.
 void SocketOperationSetIdle(uint32_t operation);
 void SocketOperationSetPending(uint32_t operation);
 void SocketOperationSetCompleted(uint32_t operation);
+// A send operation's spare word (between the kind and the overlapped block) holds 0 or a
+// reference to the reference-counted buffer the send reads from (core_runtime's SendBufferTo
+// takes it): the word cleared and that reference released, when there is one.
+void SocketOperationReleaseSendBuffer(uint32_t operation);
 bool SocketOperationIsPending(uint32_t operation);
 bool SocketOperationIsCompleted(uint32_t operation);
 void SocketOperationSetKind(uint32_t operation, uint8_t kind);  // 0, 2 or 3
