@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
+#include <vdk/ppc/memory.h>
 
 #include "game/online_net_fixture.h"
 #include "online/core_runtime/framework_socket.h"
@@ -64,7 +66,14 @@ constexpr uint32_t kReleaseContext = kTestMethods.Address(61);
 constexpr uint32_t kContextCloseAddress = kTestMethods.Address(62);
 constexpr uint32_t kContextBindAddress = kTestMethods.Address(63);
 
+constexpr uint32_t kTakingWait = kTestMethods.Address(59);
+
 constexpr std::array<uint32_t, 3> kDoubleProviderSlots{0, kCreateContext, kReleaseContext};
+// A provider whose wait finds every wanted event ready and meanwhile takes one operation back.
+constexpr std::array<uint32_t, 4> kTakingProviderSlots{0, kCreateContext, kReleaseContext,
+                                                       kTakingWait};
+constinit const fn::FrameworkClass kTakingProviderClass{"TakingProvider", kTakingProviderSlots};
+uint32_t g_taken_operation = 0;
 constinit const fn::FrameworkClass kDoubleProviderClass{"DoubleProvider", kDoubleProviderSlots};
 constexpr std::array<uint32_t, 3> kDoubleContextSlots{0, kContextCloseAddress, kContextBindAddress};
 constinit const fn::FrameworkClass kDoubleContextClass{"DoubleContext", kDoubleContextSlots};
@@ -82,6 +91,15 @@ void DoubleClose(uint32_t) {
 bool DoubleBind(uint32_t, uint32_t port) {
   ++g_double.bind_attempts;
   return port == g_double.accepted_port;
+}
+uint32_t TakingWait(uint32_t, uint32_t entries, uint32_t count, uint32_t) {
+  uint8_t* base = vdk::guest::Base();
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t entry = entries + 12 * i;
+    vdk::mem::Store32(base, entry + 8, vdk::mem::Load32(base, entry + 4));
+  }
+  vdk::mem::Store8(base, g_taken_operation + 20, 0);  // its owner collected it meanwhile
+  return 1;
 }
 
 class SocketPumpTest : public OnlineNetTest {
@@ -490,6 +508,29 @@ TEST_F(SocketPumpTest, AWaitToSendCompletesWhenTheProviderFindsTheSocketWritable
   PlantU8(operation + kOpKind, 1);
   EXPECT_EQ(cr::WaitForSocketOperations(kSet, 0), 0u);
   EXPECT_EQ(ReadU8(operation + kOpStatus), 1u);
+}
+
+TEST_F(SocketPumpTest, APumpSkipsAnOperationTakenBackWhileTheProviderWaited) {
+  RegisterTyped<&TakingWait>(kTakingWait);
+  PlantU32(kDoubleProvider, kTakingProviderClass.Table());
+  fn::SetNetworkProvider(kDoubleProvider);
+  MakeSet();
+  const uint32_t kept = cr::AllocateSocketOperation(kSet);
+  const uint32_t taken = cr::AllocateSocketOperation(kSet);
+  for (const uint32_t operation : {kept, taken}) {
+    PlantU32(operation + kOpError, 0x55);
+    PlantU8(operation + kOpStatus, 1);  // pending waits to send
+    PlantU8(operation + kOpKind, 1);
+  }
+  g_taken_operation = taken;
+  EXPECT_EQ(cr::WaitForSocketOperations(kSet, 0), 1u);
+  EXPECT_EQ(ReadU8(kept + kOpStatus), 2u);
+  EXPECT_EQ(ReadU8(kept + kOpKind), 0u);
+  EXPECT_EQ(ReadU32(kept + kOpError), 0u);
+  EXPECT_EQ(ReadU8(taken + kOpStatus), 0u);  // not completed behind its owner's back
+  EXPECT_EQ(ReadU8(taken + kOpKind), 1u);
+  EXPECT_EQ(ReadU32(taken + kOpError), 0x55u);
+  fn::SetNetworkProvider(0);
 }
 
 TEST_F(SocketPumpTest, SelectWaitReportsEachEntrysReadiness) {
