@@ -130,6 +130,18 @@ TEST_F(PerInstanceTest, TheInstanceCountWalkMakesAndReleasesTheArrays) {
   EXPECT_EQ(str::PerInstanceU16Value(kVariable, 1), 7u);
 }
 
+TEST_F(PerInstanceTest, ReleasingTheArrayDirectlyFreesItOnceAndReadersFallBack) {
+  fw::SetGlobalRegistryInstanceCount(3);
+  MakeU16(6);
+  ASSERT_NE(ReadU32(kVariable + 8), 0u);
+  str::PerInstanceU16ReleaseInstances(kVariable);
+  EXPECT_EQ(ReadU32(kVariable + 8), 0u);
+  str::PerInstanceU16ReleaseInstances(kVariable);  // no second free: the checking heap sees none
+  EXPECT_EQ(ReadU32(kVariable + 8), 0u);
+  str::SetMultiInstanceMode(1);
+  EXPECT_EQ(str::PerInstanceU16Value(kVariable, 2), 6u);
+}
+
 TEST_F(PerInstanceTest, AGrownCountReplacesTheArray) {
   MakeU16(3);
   fw::SetInstanceCount(2);
