@@ -2,14 +2,13 @@
 // the multi-instance switch, the per-instance readers of the current instance, and the framework
 // steps that report a system error (an expired wait, the pausable stopwatch's wrong states).
 #include <cstdint>
-#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/guest_thread_scope.h>
 
-#include "game/online_driven_clock.h"
+#include "game/online_clock_fixture.h"
 #include "game/online_fixture.h"
 #include "online/foundation/framework_state.h"
 #include "online/foundation/global_registry.h"
@@ -148,26 +147,14 @@ TEST_F(SystemErrorTest, PerInstanceReadersUseTheCallingThreadsInstance) {
   EXPECT_EQ(other, 5u);  // that thread works for instance 0
 }
 
-class SystemErrorTimingTest : public SystemErrorTest {
+class SystemErrorTimingTest : public OnlineClockTest {
  protected:
-  void SetUp() override {
-    SystemErrorTest::SetUp();
-    counter_.emplace();  // after the fixture's framework reset, which removes counter sources
-  }
-  void TearDown() override {
-    counter_.reset();
-    SystemErrorTest::TearDown();
-  }
-  void SetTime(uint64_t time) { counter_->SetFrameworkTime(time); }
-
   void PlantTimes(uint64_t start, uint64_t resumed_at, uint32_t accumulated, uint32_t state) {
     PlantU64(kTimes, start);
     PlantU64(kTimes + 8, resumed_at);
     PlantU32(kTimes + 16, accumulated);
     PlantU32(kTimes + 20, state);
   }
-
-  std::optional<DrivenCounter> counter_;
 };
 
 TEST_F(SystemErrorTimingTest, AnExpiredWaitThatStopsReportsItAndOneThatGoesOnDoesNot) {

@@ -2,15 +2,13 @@
 // microsecond cross-check, sample statistics, the pausable stopwatch's readings, time fields and
 // the clock-seeded random start.
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
 
-#include "game/online_driven_clock.h"
-#include "game/online_fixture.h"
+#include "game/online_clock_fixture.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/global_random.h"
 #include "online/strings/framework_clock.h"
@@ -35,20 +33,7 @@ constexpr uint32_t kStatistics = 0x82600200;  // a SampleStatistics: 72 bytes
 constexpr uint32_t kTimes = 0x82600300;       // start time, resumed at, accumulated, state
 constexpr uint32_t kField = 0x82600400;       // a u64 time field or an interval record
 
-class WaitTimerTest : public OnlineTest {
- protected:
-  void SetUp() override {
-    OnlineTest::SetUp();
-    counter_.emplace();  // after the fixture's framework reset, which removes counter sources
-  }
-  void TearDown() override {
-    counter_.reset();
-    OnlineTest::TearDown();
-  }
-  void SetTime(uint64_t time) { counter_->SetFrameworkTime(time); }
-
-  std::optional<DrivenCounter> counter_;
-};
+class WaitTimerTest : public OnlineClockTest {};
 
 TEST_F(WaitTimerTest, ConstructionRecordsTheStartAndTheClassTable) {
   SetTime(1000);
