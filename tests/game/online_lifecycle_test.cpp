@@ -123,6 +123,20 @@ TEST_F(LifecycleTest, StopWhileInUseWaitsForTheLastUseThenContinues) {
   EXPECT_EQ(log_, (Log{"OnStopRequested", "ContinueStop", "changing 16->64"}));
 }
 
+TEST_F(LifecycleTest, OnlyTheLastOfSeveralUsesLeavesInUse) {
+  Make(kObject, kRunning);
+  ASSERT_TRUE(foundation::LifecycleBeginUse(kObject, 1));
+  ASSERT_TRUE(foundation::LifecycleBeginUse(kObject, 2));
+  EXPECT_EQ(State(), kInUse);
+  EXPECT_EQ(Uses(), 2u);
+  foundation::LifecycleEndUse(kObject);
+  EXPECT_EQ(State(), kInUse);  // one use still open
+  EXPECT_EQ(Uses(), 1u);
+  foundation::LifecycleEndUse(kObject);
+  EXPECT_EQ(State(), kRunning);
+  EXPECT_EQ(Uses(), 0u);
+}
+
 TEST_F(LifecycleTest, AUseOpenedWhileStartingEndsByTheDefaultCheck) {
   Make(kObject, kStarting);
   ASSERT_TRUE(foundation::LifecycleBeginUse(kObject, 1));
