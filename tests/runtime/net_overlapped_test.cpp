@@ -166,6 +166,7 @@ TEST_F(NetOverlappedTest, TransfersRefuseBadDescriptorsAndCompletionRoutines) {
       {0, 4, kReceiveBuffer, 0, 10022},   // no descriptor
       {17, 4, kReceiveBuffer, 0, 10022},  // too many
       {1, 0x20, 0xFFFFFFF0, 0, 10014},    // past the end of guest memory
+      {1, 0x20, 0xDFFFFFF0, 0, 10014},    // across the start of the physical view
       {1, 4, 0, 0, 10014},                // no data
       {1, 4, kReceiveBuffer, 0x82000000, 10022},
   };

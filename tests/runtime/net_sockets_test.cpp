@@ -313,6 +313,16 @@ TEST_F(NetSocketsTest, BadArgumentsGiveTheirErrorsAndChangeNothing) {
   EXPECT_EQ(LastError(), 10014u);
   EXPECT_EQ(net::NetDll_ioctlsocket(1, socket, 0x1234, GuestPtr<be_u32>(kWord)), -1);
   EXPECT_EQ(LastError(), 10022u);
+  // A socket set claiming more than its 64 handles is refused before any handle is read.
+  PlantU32(kSetA, 65);
+  for (uint32_t i = 0; i < 65; ++i)
+    PlantU32(kSetA + 4 + 4 * i, socket);
+  PlantU32(kTimeVal, 0);
+  PlantU32(kTimeVal + 4, 0);
+  EXPECT_EQ(net::NetDll_select(1, 0, GuestPtr<FdSet>(kSetA), {}, {}, GuestPtr<TimeVal>(kTimeVal)),
+            -1);
+  EXPECT_EQ(LastError(), 10022u);
+  EXPECT_EQ(ReadU32(kSetA), 65u);
   net::NetDll_closesocket(1, socket);
 }
 
