@@ -1,8 +1,10 @@
 // An HTTP transfer's server and proxy names, looked up by the network layer and pinned in libcurl.
 #include "online/foundation/http_host_pinning.h"
 
+#include <charconv>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -37,6 +39,16 @@ struct Destination {
   long port = 0;
 };
 
+// A decimal port of 1 to 65535, or 0.
+long PortOf(const std::string& text) {
+  long port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+    return 0;
+  }
+  return port;
+}
+
 Destination DestinationOf(core_runtime::CurlPinnedName which, const std::string& text) {
   const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (url == nullptr) return {};
@@ -47,13 +59,14 @@ Destination DestinationOf(core_runtime::CurlPinnedName which, const std::string&
   destination.host = Part(url.get(), CURLUPART_HOST, 0);
   const std::string port = Part(url.get(), CURLUPART_PORT, 0);
   if (!port.empty()) {
-    destination.port = std::stol(port);  // the parser accepts decimal ports up to 65535 only
+    destination.port = PortOf(port);
   } else if (proxy) {
     destination.port = Part(url.get(), CURLUPART_SCHEME, 0) == "https" ? kHttpsProxyDefaultPort
                                                                        : kProxyDefaultPort;
   } else {
-    destination.port = std::stol(Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT));
+    destination.port = PortOf(Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT));
   }
+  if (destination.port == 0) destination.host.clear();  // nothing pinned: its lookup is refused
   return destination;
 }
 
