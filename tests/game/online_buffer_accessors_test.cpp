@@ -48,6 +48,10 @@ TEST_F(BufferAccessorsTest, SizeQueriesCutASizeAboveTheCapacityAndStoreIt) {
   EXPECT_EQ(fn::PooledBufferDropLast(kBufferA), 15u);  // cut to 16 first
   fn::PooledBufferClear(kBufferA);
   EXPECT_EQ(fn::PooledBufferSize(kBufferA), 0u);
+  // An empty buffer has no last byte to drop: it stays empty.
+  EXPECT_EQ(fn::PooledBufferDropLast(kBufferA), 0u);
+  EXPECT_EQ(ReadU32(kBufferA + kPooledBufferSize), 0u);
+  EXPECT_EQ(fn::PooledBufferSize(kBufferA), 0u);
   EXPECT_EQ(fn::PooledBufferData(kBufferA), kDataA);
   EXPECT_EQ(fn::PooledBufferDataAt(kBufferA, 0x30), kDataA + 0x30);
 }

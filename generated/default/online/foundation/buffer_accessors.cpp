@@ -64,9 +64,12 @@ void PooledBufferClear(uint32_t buffer) {
 }
 
 uint32_t PooledBufferDropLast(uint32_t buffer) {
-  const uint32_t size = PooledBufferSize(buffer) - 1;
-  Buffer(buffer).size = size;
-  return size;
+  // An empty buffer has no last byte: its size must not wrap to 0xFFFFFFFF, which the next size
+  // query would cut to the capacity, making every stale byte readable.
+  const uint32_t held = PooledBufferSize(buffer);
+  if (held == 0) return 0;
+  Buffer(buffer).size = held - 1;
+  return held - 1;
 }
 
 bool PooledBufferEquals(uint32_t a, uint32_t b) {
