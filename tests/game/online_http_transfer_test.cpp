@@ -2,6 +2,8 @@
 // a loopback server the test runs, with guest write, header and read functions.
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -345,6 +347,40 @@ TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReache
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
   EXPECT_TRUE(SetWord(kProtocolsOption, 0xFFFFFFFF));  // answered, not applied
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
+}
+
+TEST_F(HttpTransferTest, TheHostUsersStoredLoginsAreNeverSent) {
+  // A stored login for the loopback server in the home folder libcurl would read it from.
+  char folder[] = "/tmp/tavo-netrc-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string netrc = std::string(folder) + "/.netrc";
+  {
+    std::FILE* file = std::fopen(netrc.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("machine 127.0.0.1 login player password stored-secret\n", file);
+    std::fclose(file);
+  }
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home != nullptr ? home : "";
+  setenv("HOME", folder, 1);
+
+  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  Aim(server, "/");
+  EXPECT_TRUE(SetWord(CURLOPT_NETRC, CURL_NETRC_REQUIRED));  // answered, not applied
+  EXPECT_EQ(LastResult(), kOk);
+  using Discard = size_t (*)(char*, size_t, size_t, void*);
+  const Discard discard = [](char*, size_t size, size_t count, void*) { return size * count; };
+  curl_easy_setopt(Easy(), CURLOPT_WRITEFUNCTION, discard);
+  EXPECT_EQ(Perform(), CURLE_OK);
+
+  if (home != nullptr) {
+    setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  std::remove(netrc.c_str());
+  rmdir(folder);
+  EXPECT_EQ(server.request().find("Authorization:"), std::string::npos) << server.request();
 }
 
 TEST_F(HttpTransferTest, ChecksProtocolsAndQuietOutputAreKept) {

@@ -80,6 +80,9 @@ std::optional<long> EnforcedNumber(uint32_t option, long value) {
     case CURLOPT_VERBOSE:
       if (value != 0) return std::nullopt;
       return 0L;
+    case CURLOPT_NETRC:  // the host user's stored logins never go to a server
+      if (value != CURL_NETRC_IGNORED) return std::nullopt;
+      return static_cast<long>(CURL_NETRC_IGNORED);
     case kProtocolsOption:
     case kRedirectProtocolsOption:
       return std::nullopt;  // HTTP and HTTPS only, set with the URL
