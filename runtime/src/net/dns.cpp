@@ -93,7 +93,9 @@ class DnsService {
     record.count = static_cast<uint32_t>(addresses.size());
     for (size_t i = 0; i < addresses.size(); ++i)
       record.addresses[i] = addresses[i];
-    record.status = static_cast<int32_t>(status);
+    // The guest polls the status without a lock: it is published last, after the addresses.
+    __atomic_store_n(reinterpret_cast<uint32_t*>(&record.status),
+                     mem::ByteSwap(static_cast<uint32_t>(status)), __ATOMIC_RELEASE);
     if (lookup.event != 0) {
       if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(lookup.event)) {
         event->Set();
