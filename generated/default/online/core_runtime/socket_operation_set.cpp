@@ -6,6 +6,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/net/exports.h>
 
+#include "online/core_runtime/core_runtime_packet_records.h"
 #include "online/core_runtime/core_runtime_socket_records.h"
 #include "online/core_runtime/framework_allocator.h"
 #include "online/core_runtime/framework_lock.h"
@@ -96,6 +97,12 @@ uint32_t AllocateSocketOperation(uint32_t set) {
   Set(set).slots[slot] = operation;
   At<SocketOperation>(operation).overlapped.event = EventAt(set, slot);
   return operation;
+}
+
+void NetSocketAllocateOperation(uint32_t socket, uint32_t out) {
+  vdk::guest::Enter<"NetSocketAllocateOperation">();
+  const uint32_t set = At<ConnectionSocketRecord>(socket).operation_set;
+  At<vdk::be_u32>(out) = set == 0 ? 0 : AllocateSocketOperation(set);
 }
 
 void ReleaseSocketOperation(uint32_t set, uint32_t operation) {

@@ -18,6 +18,9 @@ void SocketOperationSetDestroy(uint32_t set);
 // A new zeroed operation (60 bytes, category 3) in the lowest free slot, its overlapped event the
 // slot's; 0 when every slot is taken or the allocation fails.
 uint32_t AllocateSocketOperation(uint32_t set);
+// For a connection socket (ConnectionSocketRecord): a new operation of the set it keeps, stored in
+// the word at `out` (0 when it keeps no set or the set has no room).
+void NetSocketAllocateOperation(uint32_t socket, uint32_t out);
 // Takes an operation out of its slot and frees it (category 3), dropping a pending send's
 // reference to its buffer; nothing for one the set does not hold.
 void ReleaseSocketOperation(uint32_t set, uint32_t operation);
