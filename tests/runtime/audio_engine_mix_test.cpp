@@ -455,6 +455,129 @@ TEST_F(AudioEngineTest, TwoEnginesMixApart) {
   EXPECT_EQ(xa::EngineCount(), 1u);
 }
 
+TEST_F(AudioEngineTest, SamplesPlayedStartAgainOnlyAfterTheEndOfAStream) {
+  MakeEngine(2);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v), 0);
+  PlantSamples(kData, 100, 1, ToneA);
+  ASSERT_EQ(Start(v), 0);
+  // Without the end-of-stream flag the count goes on across buffers and passes.
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 20)), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(GetState(v).played, 10u);
+  ASSERT_EQ(Submit(v, PlantBuffer(1, kData, 60, vdk::audio::kEndOfStream)), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(GetState(v).played, 40u);
+  // The stream ended: the count holds until the next buffer starts, then counts from 0.
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(GetState(v).played, 40u);
+  ASSERT_EQ(Submit(v, PlantBuffer(2, kData, 14)), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(GetState(v).played, 7u);
+}
+
+TEST_F(AudioEngineTest, BytesRequiredCountOnlyWhatIsLeftOfTheBufferPlaying) {
+  MakeEngine(2);
+  const uint32_t cb = PlantCallback(0);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 2, 48000), cb, &v), 0);
+  PlantSamples(kData, 300, 2, ToneB);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 4 * 300, vdk::audio::kEndOfStream)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  ASSERT_TRUE(xa::RunPass(engine_));
+  std::vector<uint32_t> required;
+  for (const auto& c : Calls()) {
+    if (c.slot == 0) required.push_back(c.argument);
+  }
+  // 300 frames cover the first pass; the second has 44 of them left: 212 frames of 4 bytes.
+  EXPECT_EQ(required, (std::vector<uint32_t>{0, 848}));
+}
+
+TEST_F(AudioEngineTest, SendListsAndMatrixDestinationsOtherThanTheMasterAreRefused) {
+  MakeEngine(2);
+  uint32_t a = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &a), 0);
+  const uint32_t format = PlantPcmFormat(1, 1, 48000);
+  const uint32_t sends = kScratch + 0x4000, list = kScratch + 0x4100;
+  auto create = [&](uint32_t send_list, uint32_t* voice) {
+    PlantU32(kOut + 8, 0);
+    const int32_t r =
+        Call<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, float, uint32_t, uint32_t, uint32_t)>(
+            xa::slot::kCreateSourceVoice, engine_, kOut + 8, format, 0u, 2.0f, 0u, send_list, 0u);
+    *voice = ReadU32(kOut + 8);
+    return r;
+  };
+  // One send to another source voice, then two sends: refused.
+  PlantU32(sends + 0, 1);
+  PlantU32(sends + 4, list);
+  PlantU32(list + 0, 0);
+  PlantU32(list + 4, a);
+  uint32_t v = 0;
+  EXPECT_LT(create(sends, &v), 0);
+  EXPECT_EQ(v, 0u);
+  PlantU32(sends + 0, 2);
+  PlantU32(list + 4, master_);
+  PlantU32(list + 12, master_);
+  EXPECT_LT(create(sends, &v), 0);
+  // One send to the master is the default routing.
+  PlantU32(sends + 0, 1);
+  ASSERT_EQ(create(sends, &v), 0);
+  EXPECT_NE(v, 0u);
+  // An empty send list: the voice plays on, heard nowhere, and takes no matrix.
+  PlantU32(sends + 0, 0);
+  uint32_t mute = 0;
+  ASSERT_EQ(create(sends, &mute), 0);
+  EXPECT_LT(SetMatrix(mute, 1, 2, {1.0f, 1.0f}), 0);
+  // A matrix toward anything but the master (0 names the master) is refused.
+  PlantFloat(kMatrix, 0.5f);
+  PlantFloat(kMatrix + 4, 0.5f);
+  EXPECT_LT((Call<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+                xa::slot::kSetOutputMatrix, a, v, 1u, 2u, kMatrix, 0u)),
+            0);
+  EXPECT_EQ((Call<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+                xa::slot::kSetOutputMatrix, a, 0u, 1u, 2u, kMatrix, 0u)),
+            0);
+  PlantSamples(kData, 256, 1, ToneA);
+  ASSERT_EQ(Submit(a, PlantBuffer(0, kData, 512)), 0);
+  ASSERT_EQ(Submit(mute, PlantBuffer(1, kData, 512)), 0);
+  ASSERT_EQ(Start(a), 0);
+  ASSERT_EQ(Start(mute), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(GetState(mute).played, 256u);
+  const std::vector<float> got = Captured();
+  for (uint32_t f = 0; f < kPass; ++f)
+    ASSERT_FLOAT_EQ(got[2 * f], 0.5f * ToneA(f, 0) * kScale) << f;
+}
+
+TEST_F(AudioEngineTest, DataReachingThePhysicalViewIsRefused) {
+  MakeEngine(2);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v), 0);
+  EXPECT_LT(Submit(v, PlantBuffer(0, 0xDFFFFF00, 0x200)), 0);
+  EXPECT_LT(Submit(v, PlantBuffer(0, 0xE0000000, 0x200)), 0);
+  EXPECT_EQ(Submit(v, PlantBuffer(0, 0xDFFFFE00, 0x200)), 0);
+  EXPECT_EQ(GetState(v).queued, 1u);
+}
+
+TEST_F(AudioEngineTest, AMasterOfAnotherLayoutIsRefusedWhileSourceVoicesRemain) {
+  MakeEngine(2);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v), 0);
+  Destroy(master_);
+  EXPECT_LT((Call<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+                xa::slot::kCreateMasteringVoice, engine_, kOut + 4, 0u, 0u, 0u, 0u, 0u)),
+            0);
+  MakeMaster(2);
+  PlantSamples(kData, 256, 1, ToneA);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 512)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  const std::vector<float> got = Captured();
+  ASSERT_EQ(got.size(), 2u * kPass);
+  EXPECT_FLOAT_EQ(got[2 * 9 + 1], ToneA(9, 0) * kScale);
+}
+
 TEST_F(AudioEngineTest, ReleaseFreesEveryVoiceAndTheEngine) {
   MakeEngine();
   uint32_t v = 0;

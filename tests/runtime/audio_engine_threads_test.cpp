@@ -1,6 +1,7 @@
 // The audio engine with its processing thread: callbacks on a guest context of that thread, in
 // order; voices created, started, stopped and destroyed from the test's guest thread while the
 // thread mixes; no callback of a voice after its DestroyVoice returned.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -131,6 +132,44 @@ TEST_F(AudioEngineThreadTest, VoicesComeAndGoWhileTheThreadMixes) {
     EXPECT_EQ(GetState(v).queued, 1u);
     Destroy(v);
   }
+}
+
+TEST_F(AudioEngineThreadTest, DestroyVoiceWaitsForThePassInProgress) {
+  MakeEngine(2);
+  // A callback object whose pass start takes a while; its other methods record as usual.
+  const uint32_t table = kCallbackTable + 0x100;
+  const uint32_t slow_start = kCallbackCode + 0x100;
+  std::atomic<bool> entered{false};
+  std::atomic<bool> left{false};
+  RegisterRawDouble(slow_start, [&](vdk::PPCContext&, uint8_t*) {
+    if (entered.exchange(true)) return;
+    std::this_thread::sleep_for(50ms);
+    left = true;
+  });
+  PlantU32(table, slow_start);
+  for (uint32_t slot = 1; slot < 7; ++slot)
+    PlantU32(table + 4 * slot, kCallbackCode + 4 * slot);
+  const uint32_t cb = kCallbacks + 0x800;
+  PlantU32(cb, table);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), cb, &v), 0);
+  PlantSamples(kData, 64, 1, ToneOf);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 128, 0, 255)), 0);
+  ASSERT_EQ(Start(v), 0);
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!entered && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(100us);
+  ASSERT_TRUE(entered);
+  Destroy(v);
+  EXPECT_TRUE(left) << "DestroyVoice returned while the voice's pass was running";
+  // The pass ended with the voice's pass-end callback, before DestroyVoice returned.
+  size_t ends = 0;
+  for (const CallbackCall& c : Calls())
+    ends += c.object == cb && c.slot == 1 ? 1 : 0;
+  EXPECT_EQ(ends, 1u);
+  // The slow callback must be over before its flags go out of scope.
+  while (!left && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
 }
 
 TEST_F(AudioEngineThreadTest, StopProcessingEndsThePasses) {

@@ -367,8 +367,14 @@ int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_
   if (voice_out == 0 || device != 0 || channels > kMaxChannels ||
       (rate != 0 && rate != kOutputRate) || ValidEffects(base, effects) != kResultOk)
     return kResultInvalidArg;
+  const uint32_t master_channels = channels == 0 ? kDeviceChannels : channels;
   std::unique_lock lock(engine->mu);
   if (engine->master != 0) return kResultInvalidCall;
+  // Source voices left from an earlier mastering voice mix into frames of its channel count.
+  for (const auto& [source, voice] : engine->voices) {
+    if (voice->source != nullptr && voice->source->out_channels() != master_channels)
+      return kResultInvalidCall;
+  }
   const uint32_t object = AllocateZeroed(rec::kVoiceObjectSize);
   if (object == 0) return kResultOutOfMemory;
   mem::Store32(base, object + rec::kVoiceTable, address + kMasterTable);
@@ -378,7 +384,7 @@ int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_
   voice->master = true;
   engine->voices[object] = std::move(voice);
   engine->master = object;
-  engine->master_channels = channels == 0 ? kDeviceChannels : channels;
+  engine->master_channels = master_channels;
   engine->master_volume = 1.0f;
   OutputFactory factory;
   bool threads = true;
@@ -556,7 +562,9 @@ int32_t SourceVoiceSubmitSourceBuffer(uint32_t object, uint32_t buffer, uint32_t
   b.loop_length = mem::Load32(base, buffer + rec::kBufferLoopLength);
   b.loop_count = mem::Load32(base, buffer + rec::kBufferLoopCount);
   b.context = mem::Load32(base, buffer + rec::kBufferContext);
-  return WithSource(object, [&](SourceVoice& v) { return v.Submit(b); });
+  // The mix reads sample data at base + address, so data must end below the physical view (which
+  // lies a page higher on the host); no heap hands out memory there.
+  return WithSource(object, [&](SourceVoice& v) { return v.Submit(b, mem::kPhysicalViewStart); });
 }
 
 void SourceVoiceGetState(uint32_t object, uint32_t state, uint32_t /*flags*/) {
