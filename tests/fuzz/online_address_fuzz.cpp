@@ -2,7 +2,8 @@
 // servers: the scheme of an address text (extraction and kind), host names to IPv4 addresses
 // (special names, dotted text, else the network layer's name lookup, answered here by a resolver
 // double so nothing leaves the process), the text forms of socket addresses, and the network
-// address record's fields and name. Every source and destination is a block of exactly its size
+// address record's fields and name, and an HTTP transfer's URL and proxy texts (their host
+// looked up and pinned). Every source and destination is a block of exactly its size
 // in the checking heap, so a write past one is caught; each result is checked against what the
 // text says, worked out here on the host.
 #include <algorithm>
@@ -25,9 +26,11 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/address_scheme.h"
+#include "online/core_runtime/curl_handles.h"
 #include "online/foundation/foundation_object_records.h"
 #include "online/foundation/foundation_socket_records.h"
 #include "online/foundation/host_resolution.h"
+#include "online/foundation/http_host_pinning.h"
 #include "online/foundation/net_address_record.h"
 #include "online/foundation/socket_address.h"
 
@@ -85,6 +88,8 @@ class OnlineAddressWorld {
     vdk::net::SetNetworkOptions(options);
     vdk::net::SetHostResolver(resolver_);
     FuzzCheck(vdk::net::NetDll_XNetStartup(1, 0) == 0, "the network layer starts");
+    transfer_ = core::NewCurlEasyHandle();
+    FuzzCheck(transfer_ != 0, "an HTTP transfer's handle");
     // One run first makes what the framework and the layer make once (the fixed texts, the
     // lookup service, the counters), before a run counts the live blocks.
     static constexpr uint8_t kWarmUp[] = "\x10\x10\x7f\x00\x00\x01\x00\x01udp://name";
@@ -114,6 +119,7 @@ class OnlineAddressWorld {
 
     Scheme(text, host_text, capacity);
     Resolve(text, host_text);
+    PinHost(host_text, byte(1));
     SocketAddressTexts(ipv4, port, room);
     AddressRecord(data + start, length, text, host_text, ipv4, room);
 
@@ -192,6 +198,20 @@ class OnlineAddressWorld {
     }
   }
 
+  // An HTTP transfer's URL or proxy text: its host is looked up through the layer (the resolver
+  // double) and pinned, or nothing is pinned for a text the URL parser refuses.
+  void PinHost(const std::string& host_text, uint8_t selector) {
+    const auto which =
+        (selector & 0x80) != 0 ? core::CurlPinnedName::kProxy : core::CurlPinnedName::kServer;
+    const CURLcode code = fnd::PinHttpHost(transfer_, which, host_text);
+    FuzzCheck(code == CURLE_OK || code == CURLE_COULDNT_RESOLVE_HOST ||
+                  code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_URL_MALFORMAT ||
+                  code == CURLE_OUT_OF_MEMORY || code == CURLE_BAD_FUNCTION_ARGUMENT,
+              "a pinning result");
+    for (const std::string& name : resolver_->Take())
+      FuzzCheck(name.size() <= host_text.size(), "a name looked up is part of the text");
+  }
+
   void SocketAddressTexts(uint32_t ipv4, uint16_t port, uint32_t room) {
     const uint32_t address = Block(sizeof(fnd::SockAddr));
     fnd::SockAddrInit(address);
@@ -238,6 +258,7 @@ class OnlineAddressWorld {
 
   tavo::fuzz::GuestFuzzWorld world_;
   std::shared_ptr<RecordingResolver> resolver_;
+  uint32_t transfer_ = 0;
   std::vector<uint32_t> blocks_;
   bool warming_ = false;
   uint64_t runs_ = 0;

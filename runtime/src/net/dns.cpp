@@ -3,6 +3,7 @@
 // already (timed out) or released is dropped.
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -93,9 +94,12 @@ class DnsService {
     record.count = static_cast<uint32_t>(addresses.size());
     for (size_t i = 0; i < addresses.size(); ++i)
       record.addresses[i] = addresses[i];
-    // The guest polls the status without a lock: it is published last, after the addresses.
-    __atomic_store_n(reinterpret_cast<uint32_t*>(&record.status),
-                     mem::ByteSwap(static_cast<uint32_t>(status)), __ATOMIC_RELEASE);
+    // The guest polls the status without a lock: it is published last, after the addresses. The
+    // word is addressed as a plain aligned u32 (not through the byte-aligned record field), so
+    // every compiler makes the store inline rather than a call into an atomics library.
+    auto* status_word = reinterpret_cast<uint32_t*>(
+        mem::Host(lookup.base, lookup.record + static_cast<uint32_t>(offsetof(DnsResult, status))));
+    __atomic_store_n(status_word, mem::ByteSwap(static_cast<uint32_t>(status)), __ATOMIC_RELEASE);
     if (lookup.event != 0) {
       if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(lookup.event)) {
         event->Set();
