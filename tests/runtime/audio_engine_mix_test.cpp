@@ -325,6 +325,7 @@ TEST_F(AudioEngineTest, BuffersOutsideTheirDataAreRefused) {
       {"loop begin past the play range", kData, 400, 0, 1, 0, 50, 50, 0},
       {"loop fields without a loop", kData, 400, 0, 0, 0, 0, 4, 2},
       {"loop count 256", kData, 400, 0, 256, 0, 0, 0, 0},
+      {"loop ending before the play range", kData, 400, 0, 1, 60, 0, 0, 50},
   };
   for (const Case& c : bad) {
     EXPECT_LT(Submit(v, PlantBuffer(0, c.data, c.bytes, c.flags, c.loop_count, 0, c.play_begin,
@@ -405,6 +406,77 @@ TEST_F(AudioEngineTest, CompressedBuffersThatDoNotDecodeEndAtOnceInSilence) {
   }
   const std::vector<std::pair<uint32_t, uint32_t>> want = {{3, 1}, {4, 1}, {3, 2},
                                                            {4, 2}, {3, 3}, {4, 3}};
+  EXPECT_EQ(events, want);
+}
+
+// A stand-in decoder: the buffer's bytes are 16-bit big-endian mono frames; an odd byte count
+// does not decode.
+class PlainFrameDecoder final : public vdk::audio::FrameDecoder {
+ public:
+  bool Open(const uint8_t* data, uint32_t bytes) override {
+    if (bytes % 2 != 0) return false;
+    data_ = data;
+    frames_ = bytes / 2;
+    at_ = 0;
+    return true;
+  }
+  uint32_t FrameCount() const override { return frames_; }
+  uint32_t Read(int16_t* out, uint32_t frames) override {
+    const uint32_t n = std::min(frames, frames_ - at_);
+    for (uint32_t i = 0; i < n; ++i, ++at_)
+      out[i] = static_cast<int16_t>(data_[2 * at_] << 8 | data_[2 * at_ + 1]);
+    return n;
+  }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  uint32_t frames_ = 0;
+  uint32_t at_ = 0;
+};
+
+TEST_F(AudioEngineTest, DecodedVoicesPlayTheirRangesAndLoops) {
+  struct DecoderGuard {
+    DecoderGuard() {
+      xa::SetDecoderFactory([](uint32_t, uint16_t tag, uint32_t channels) {
+        return tag == 0x166 && channels == 1 ? std::make_unique<PlainFrameDecoder>() : nullptr;
+      });
+    }
+    ~DecoderGuard() { xa::SetDecoderFactory(nullptr); }
+  } guard;
+  MakeEngine(2);
+  const uint32_t format = kFormat;
+  PlantU16(format + 0, 0x166);
+  PlantU16(format + 2, 1);
+  PlantU32(format + 4, 48000);
+  PlantU16(format + 12, 2048);
+  const uint32_t cb = PlantCallback(0);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(format, cb, &v), 0);
+  PlantSamples(kData, 10, 1, ToneA);
+  // Frames 4 to 6 once more; a play range starting at the end; a loop ending before the play
+  // range; frames 2 to 4 of five.
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 20, 0, 1, 0x1, 0, 0, 4, 3)), 0);
+  ASSERT_EQ(Submit(v, PlantBuffer(1, kData, 20, 0, 0, 0x2, 10, 0)), 0);
+  ASSERT_EQ(Submit(v, PlantBuffer(2, kData, 20, 0, 1, 0x3, 6, 0, 0, 5)), 0);
+  ASSERT_EQ(Submit(v, PlantBuffer(3, kData, 10, vdk::audio::kEndOfStream, 0, 0x4, 2, 0)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  const std::vector<uint32_t> heard = {0, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7, 8, 9, 2, 3, 4};
+  const std::vector<float> got = Captured();
+  ASSERT_EQ(got.size(), 2u * kPass);
+  for (uint32_t f = 0; f < kPass; ++f) {
+    const float want = f < heard.size() ? ToneA(heard[f], 0) * kScale : 0.0f;
+    ASSERT_FLOAT_EQ(got[2 * f], want) << "frame " << f;
+  }
+  EXPECT_EQ(GetState(v).played, heard.size());
+  EXPECT_EQ(GetState(v).queued, 0u);
+  std::vector<std::pair<uint32_t, uint32_t>> events;
+  for (const auto& c : Calls())
+    events.emplace_back(c.slot, c.slot == 1 || c.slot == 2 ? 0 : c.argument);
+  // Compressed voices ask for no bytes at a pass start.
+  const std::vector<std::pair<uint32_t, uint32_t>> want = {{0, 0}, {3, 1}, {5, 1}, {4, 1},
+                                                           {3, 2}, {4, 2}, {3, 3}, {4, 3},
+                                                           {3, 4}, {4, 4}, {2, 0}, {1, 0}};
   EXPECT_EQ(events, want);
 }
 

@@ -21,6 +21,22 @@ inline float BigEndianSample(const uint8_t* p) {
   return static_cast<float>(static_cast<int16_t>(__builtin_bswap16(raw))) * kSampleScale;
 }
 
+// The ends of a buffer's play range and loop range over its `frames` frames; false when they do
+// not fit: the play range inside the data, the loop inside the play range and ending after its
+// first frame.
+bool FitRanges(const SourceBuffer& b, uint32_t frames, uint32_t* play_end, uint32_t* loop_end) {
+  const uint64_t play =
+      b.play_length == 0 ? uint64_t{frames} : uint64_t{b.play_begin} + b.play_length;
+  if (b.play_begin >= frames || play > frames) return false;
+  const uint64_t loop = b.loop_length == 0 ? play : uint64_t{b.loop_begin} + b.loop_length;
+  if (b.loop_count != 0 &&
+      (b.loop_begin >= play || loop > play || loop <= b.loop_begin || loop <= b.play_begin))
+    return false;
+  *play_end = static_cast<uint32_t>(play);
+  *loop_end = static_cast<uint32_t>(loop);
+  return true;
+}
+
 }  // namespace
 
 SourceVoice::SourceVoice(const VoiceFormat& format, float max_ratio, uint32_t out_channels,
@@ -57,19 +73,7 @@ int32_t SourceVoice::Submit(const SourceBuffer& buffer, uint64_t guest_limit) {
     if (format_.block_align == 0 || buffer.audio_bytes % format_.block_align != 0)
       return kResultInvalidArg;
     q.frames = buffer.audio_bytes / format_.block_align;
-    const uint64_t play_end = buffer.play_length == 0
-                                  ? uint64_t{q.frames}
-                                  : uint64_t{buffer.play_begin} + buffer.play_length;
-    if (buffer.play_begin >= q.frames || play_end > q.frames) return kResultInvalidArg;
-    q.play_end = static_cast<uint32_t>(play_end);
-    if (buffer.loop_count != 0) {
-      const uint64_t loop_end = buffer.loop_length == 0
-                                    ? uint64_t{q.play_end}
-                                    : uint64_t{buffer.loop_begin} + buffer.loop_length;
-      if (buffer.loop_begin >= q.play_end || loop_end > q.play_end || loop_end <= buffer.loop_begin)
-        return kResultInvalidArg;
-      q.loop_end = static_cast<uint32_t>(loop_end);
-    }
+    if (!FitRanges(buffer, q.frames, &q.play_end, &q.loop_end)) return kResultInvalidArg;
   }
   queue_.push_back(q);
   return kResultOk;
@@ -112,6 +116,8 @@ VoiceState SourceVoice::state() const {
 }
 
 uint32_t SourceVoice::BytesRequired(uint32_t frames) const {
+  // Compressed bytes do not map to frames before they are decoded.
+  if (decoder_ != nullptr) return 0;
   // Frames the cursor passes in the pass (rounded up).
   const uint64_t needed = (uint64_t{frames} * step_ + frac_ + 0xFFFFFFFFu) >> 32;
   uint64_t queued = 0;
@@ -236,16 +242,8 @@ void SourceVoice::Prime(const uint8_t* base, std::vector<VoiceEvent>* events) {
       head.refused = !decoder_->Open(base + head.desc.data, head.desc.audio_bytes);
       decoder_open_ = !head.refused;
       head.frames = head.refused ? 0 : decoder_->FrameCount();
-      const SourceBuffer& b = head.desc;
-      const uint64_t play_end =
-          b.play_length == 0 ? uint64_t{head.frames} : uint64_t{b.play_begin} + b.play_length;
-      const uint64_t loop_end =
-          b.loop_length == 0 ? play_end : uint64_t{b.loop_begin} + b.loop_length;
-      const bool bad_play =
-          head.frames == 0 || b.play_begin >= head.frames || play_end > head.frames;
-      const bool bad_loop = b.loop_count != 0 && (b.loop_begin >= play_end || loop_end > play_end ||
-                                                  loop_end <= b.loop_begin);
-      if (bad_play || bad_loop) {
+      if (!FitRanges(head.desc, head.frames, &head.play_end, &head.loop_end)) {
+        const SourceBuffer b = head.desc;  // a copy: the record goes with the queue entry
         // Nothing playable: the buffer ends at once.
         queue_.pop_front();
         events->push_back({VoiceEventKind::kBufferEnd, b.context});
@@ -255,8 +253,6 @@ void SourceVoice::Prime(const uint8_t* base, std::vector<VoiceEvent>* events) {
         }
         continue;
       }
-      head.play_end = static_cast<uint32_t>(play_end);
-      head.loop_end = static_cast<uint32_t>(loop_end);
     }
     LoadFrame(base, head, cursor_, current_.data());
     LoadNext(base, next_.data());
