@@ -130,12 +130,53 @@ TEST_F(X3DAudioTest, MonoEmittersAroundTheListener) {
       {"one speaker takes everything", audio::kSpeakerFrontCenter, -1, -1, 0, {1}},
       // 2.1: outputs FL FR LFE in mask order.
       {"stereo with LFE", 0xB, -1, 0, 0, {0, 1, 1}},
+      // 3.0 (FL FR C) pans by the lateral law: the centre takes no positioned sound.
+      {"front three, ahead", 0x7, 0, 2, 0, {kHalfPower, kHalfPower, 0}},
+      // Quad (FL FR BL BR) has no speaker at 0 degrees: ahead is halfway between FL (330) and
+      // FR (30), a pair that wraps through 0.
+      {"quad ahead", 0x33, 0, 2, 0, {kHalfPower, kHalfPower, 0, 0}},
+      // 10 degrees right: 40 of the 60 degrees from FL to FR, a turn of 60 degrees.
+      {"quad 10 degrees right", 0x33, -0.17364818f, 0.98480775f, 0, {0.5f, 0.8660254f, 0, 0}},
+      // 350 degrees: 20 of the 60, a turn of 30 degrees.
+      {"quad 10 degrees left", 0x33, 0.17364818f, 0.98480775f, 0, {0.8660254f, 0.5f, 0, 0}},
   };
   for (const MonoCase& c : cases) {
     SCOPED_TRACE(c.what);
     Initialize(c.mask);
     PlantDsp(1, static_cast<uint32_t>(c.matrix.size()));
     PlantVector(kEmitter + 28, c.x, c.y, c.z);
+    Calculate();
+    ExpectMatrix(c.matrix);
+  }
+}
+
+// Emitters placed as the sound engine places them: at (-cos a x r, sin a x r, 0) for a pan angle a
+// and a radius r, the second coordinate negated for a fader below its centre (behind).
+TEST_F(X3DAudioTest, EmittersOnTheEnginesPanCircle) {
+  struct Case {
+    const char* what;
+    double angle_degrees;
+    bool behind;
+    std::vector<float> matrix;  // FL FR C LFE BL BR
+  };
+  // 30 degrees right of the front; mirrored behind it is 150 degrees, 40 of the 140 degrees from
+  // BR (110) to BL (250): a turn of 2/7 of a quarter, pi/7.
+  constexpr float kCosSeventh = 0.9009689f, kSinSeventh = 0.4338837f;
+  const Case cases[] = {
+      {"pan 60: on the front right speaker", 60, false, {0, 1, 0, 1, 0, 0}},
+      {"pan 60 behind: mostly back right", 60, true, {0, 0, 0, 1, kSinSeventh, kCosSeventh}},
+      {"pan 120: on the front left speaker", 120, false, {1, 0, 0, 1, 0, 0}},
+      {"pan 120 behind: mostly back left", 120, true, {0, 0, 0, 1, kCosSeventh, kSinSeventh}},
+      {"pan 90: the centre", 90, false, {0, 0, 1, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Initialize(audio::kSpeakers51);
+    PlantDsp(1, 6);
+    const double a = c.angle_degrees * M_PI / 180.0;
+    const float r = 2.5f;
+    const float s = static_cast<float>(std::sin(a)) * (c.behind ? -1.0f : 1.0f);
+    PlantVector(kEmitter + 28, -static_cast<float>(std::cos(a)) * r, s * r, 0);
     Calculate();
     ExpectMatrix(c.matrix);
   }
@@ -176,6 +217,21 @@ TEST_F(X3DAudioTest, DistanceScalesByTheCurve) {
   PlantFloat(kEmitter + 92, 5.0f);
   Calculate();
   ExpectMatrix({0, 0, 1, 1, 0, 0});
+  // Three points, (0, 1) (0.5, 0.5) (1, 0.25): segments half a unit long.
+  PlantU32(kEmitter + 72, kCurve);
+  PlantU32(kCurve + 4, 3);
+  PlantFloat(kCurvePoints + 8, 0.5f);
+  PlantFloat(kCurvePoints + 12, 0.5f);
+  PlantFloat(kCurvePoints + 16, 1.0f);
+  PlantFloat(kCurvePoints + 20, 0.25f);
+  // Distance 4 of 16 is 0.25: halfway along the first segment.
+  PlantFloat(kEmitter + 92, 16.0f);
+  Calculate();
+  ExpectMatrix({0, 0, 0.75f, 0.75f, 0, 0});
+  // Distance 4 of 16/3 is 0.75: halfway along the second.
+  PlantFloat(kEmitter + 92, 16.0f / 3.0f);
+  Calculate();
+  ExpectMatrix({0, 0, 0.375f, 0.375f, 0, 0});
 }
 
 TEST_F(X3DAudioTest, TheLfeIsFedOnlyWithTheRedirectFlag) {
@@ -284,6 +340,16 @@ TEST_F(X3DAudioTest, DopplerFactorFromTheVelocities) {
   PlantVector(kListener + 36, 0, -34.35f, 0);
   Calculate();
   EXPECT_NEAR(ReadFloat(kDsp + 28), 1.0f, 1e-5);
+  // Faster than sound: each side's shift is held at 0.99 c. The emitter closing at 2c gives
+  // 343.5 / (343.5 - 340.065) = 100; the listener leaving at 2c gives 3.435 / 343.5 = 0.01.
+  PlantVector(kListener + 36, 0, 0, 0);
+  PlantVector(kEmitter + 40, 0, -687.0f, 0);
+  Calculate();
+  EXPECT_NEAR(ReadFloat(kDsp + 28), 100.0f, 1e-3);
+  PlantVector(kEmitter + 40, 0, 0, 0);
+  PlantVector(kListener + 36, 0, -687.0f, 0);
+  Calculate();
+  EXPECT_NEAR(ReadFloat(kDsp + 28), 0.01f, 1e-6);
 }
 
 }  // namespace
