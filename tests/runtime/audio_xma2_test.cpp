@@ -278,6 +278,26 @@ TEST(Xma2Decoder, FloatAndPcmReadsAgreeAndResetStartsOver) {
   }
 }
 
+TEST(Xma2Decoder, ImpossibleHeadersAreCountedAsFailedPackets) {
+  // A packet whose first frame would begin past its payload is not decoded: it counts as failed
+  // (the zero payloads of the other packets may count too, depending on the decoder).
+  auto decoder = audio::Xma2Decoder::Create(Parsed(FormatRecord()));
+  ASSERT_NE(decoder, nullptr);
+  const std::vector<uint8_t> data =
+      Packets({HeaderWord(3, 0, 0, 0), HeaderWord(5, 16352, 0, 0), HeaderWord(1, 0, 0, 0)});
+  ASSERT_TRUE(decoder->Open(data.data(), static_cast<uint32_t>(data.size())));
+  EXPECT_EQ(decoder->failed_packets(), 0u);
+  EXPECT_EQ(ReadAll(*decoder, 4096).size(), 2048u);
+  const uint32_t failed = decoder->failed_packets();
+  EXPECT_GE(failed, 1u);
+  EXPECT_LE(failed, 3u);
+  // A loop starts the count over, and counts the same again.
+  decoder->Reset();
+  EXPECT_EQ(decoder->failed_packets(), 0u);
+  EXPECT_EQ(ReadAll(*decoder, 100).size(), 2048u);
+  EXPECT_EQ(decoder->failed_packets(), failed);
+}
+
 TEST(Xma2Decoder, RefusedBuffersDeliverNothing) {
   auto decoder = audio::Xma2Decoder::Create(Parsed(FormatRecord()));
   ASSERT_NE(decoder, nullptr);
