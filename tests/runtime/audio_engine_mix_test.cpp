@@ -193,6 +193,27 @@ TEST_F(AudioEngineTest, FrequencyRatiosAndRatesResampleLinearly) {
   }
 }
 
+TEST_F(AudioEngineTest, ABufferQueuedWhileTheLastFrameWaitsIsInterpolatedInto) {
+  MakeEngine(2);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 24000), 0, &v), 0);
+  // 129 frames at half the output rate: the first pass ends on the last frame.
+  PlantSamples(kData, 129, 1, ToneA);
+  PlantSamples(kData + 0x1000, 200, 1, ToneB);
+  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 258)), 0);
+  ASSERT_EQ(Start(v), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  ASSERT_EQ(Submit(v, PlantBuffer(1, kData + 0x1000, 400)), 0);
+  ASSERT_TRUE(xa::RunPass(engine_));
+  const std::vector<float> got = Captured();
+  ASSERT_EQ(got.size(), 4u * kPass);
+  const float last = ToneA(128, 0) * kScale;
+  auto b = [](uint32_t i) { return ToneB(i, 0) * kScale; };
+  const float want[] = {last, last + (b(0) - last) * 0.5f, b(0), b(0) + (b(1) - b(0)) * 0.5f};
+  for (uint32_t f = 0; f < std::size(want); ++f)
+    EXPECT_FLOAT_EQ(got[2 * kPass + 2 * f], want[f]) << "frame " << f;
+}
+
 TEST_F(AudioEngineTest, LoopsRepeatTheirRangeThenTheStreamEnds) {
   struct Case {
     const char* what;

@@ -371,6 +371,8 @@ void SourceVoice::Mix(const uint8_t* base, float* out, uint32_t frames,
     for (uint32_t s = 0; s < ch; ++s)
       gains[d * ch + s] = matrix_[d * kMaxChannels + s] * volume_;
   }
+  // The frame after the cursor again: a buffer queued since the last pass may follow it now.
+  if (primed_ && !queue_.empty()) LoadNext(base, next_.data());
   uint32_t produced = 0;
   while (produced < frames) {
     if (!primed_) {
