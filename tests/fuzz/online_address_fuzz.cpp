@@ -19,11 +19,11 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
-#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
 #include "fuzz_guest_world.h"
+#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/address_scheme.h"
 #include "online/core_runtime/curl_handles.h"
@@ -99,8 +99,7 @@ class OnlineAddressWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    const uint32_t live_before = heap.Stats().live_blocks;
+    blocks_.Begin();
     // Bytes 0 and 1 pick capacities, 2 to 7 an address and a port, the rest is the text.
     const auto byte = [&](size_t i) -> uint8_t { return i < size ? data[i] : 0; };
     const uint32_t capacity = byte(0) % 80;
@@ -123,25 +122,12 @@ class OnlineAddressWorld {
     SocketAddressTexts(ipv4, port, room);
     AddressRecord(data + start, length, text, host_text, ipv4, room);
 
-    for (const uint32_t block : blocks_)
-      heap.Free(block);
-    blocks_.clear();
-    // Freeing checks each block's red zones; the whole heap (the quarantine's poison among it)
-    // is checked on the first run and every 16th, as that walk costs more than a run.
-    if (!warming_ && runs_++ % 16 == 0)
-      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
-    FuzzCheck(heap.TakeReports().empty(), "no heap fault");
-    FuzzCheck(warming_ || heap.Stats().live_blocks == live_before, "every block freed");
+    blocks_.End(!warming_);
   }
 
  private:
   uint8_t* base() const { return world_.base(); }
-  uint32_t Block(uint32_t size) {
-    const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-    FuzzCheck(block != 0, "a block for the run");
-    blocks_.push_back(block);
-    return block;
-  }
+  uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   std::string Text(uint32_t address, uint32_t limit) const {
     std::string out;
     while (out.size() < limit && vdk::mem::Load8(base(), address + out.size()) != 0)
@@ -259,9 +245,8 @@ class OnlineAddressWorld {
   tavo::fuzz::GuestFuzzWorld world_;
   std::shared_ptr<RecordingResolver> resolver_;
   uint32_t transfer_ = 0;
-  std::vector<uint32_t> blocks_;
+  tavo::fuzz::RunBlocks blocks_;
   bool warming_ = false;
-  uint64_t runs_ = 0;
 };
 
 }  // namespace

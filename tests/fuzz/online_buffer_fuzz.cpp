@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
-#include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_guest_world.h"
+#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/core_runtime_packet_records.h"
 #include "online/core_runtime/net_packet.h"
@@ -73,8 +72,7 @@ class OnlineBufferWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    const uint32_t live_before = heap.Stats().live_blocks;
+    blocks_.Begin();
     if (size < kHeaderBytes) return;
     Header h;
     h.size = Word(data);
@@ -106,25 +104,12 @@ class OnlineBufferWorld {
     Packet(buffer, h);
 
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer + 4) == 1u, "every reference taken is released");
-    for (const uint32_t block : blocks_)
-      heap.Free(block);
-    blocks_.clear();
-    // Freeing checks each block's red zones; the whole heap (the quarantine's poison among it)
-    // is checked on the first run and every 16th, as that walk costs more than a run.
-    if (!warming_ && runs_++ % 16 == 0)
-      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
-    FuzzCheck(heap.TakeReports().empty(), "no heap fault");
-    FuzzCheck(warming_ || heap.Stats().live_blocks == live_before, "every block freed");
+    blocks_.End(!warming_);
   }
 
  private:
   uint8_t* base() const { return world_.base(); }
-  uint32_t Block(uint32_t size) {
-    const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-    FuzzCheck(block != 0, "a block for the run");
-    blocks_.push_back(block);
-    return block;
-  }
+  uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   // A buffer with the caller's reference (count 1, never dropped) over a data block of exactly
   // `capacity` bytes.
   uint32_t PlantBuffer(const uint8_t* bytes, uint32_t capacity, uint32_t stored) {
@@ -229,9 +214,8 @@ class OnlineBufferWorld {
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
-  std::vector<uint32_t> blocks_;
+  tavo::fuzz::RunBlocks blocks_;
   bool warming_ = false;
-  uint64_t runs_ = 0;
 };
 
 }  // namespace

@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
-#include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_guest_world.h"
+#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/text_buffer_format.h"
 #include "online/foundation/c_string.h"
@@ -52,8 +51,7 @@ class OnlineConversionWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    const uint32_t live_before = heap.Stats().live_blocks;
+    blocks_.Begin();
     // The first two bytes pick capacities and counts; the rest is the text, terminated.
     const uint8_t room = size > 0 ? data[0] : 0;
     const uint8_t count = size > 1 ? data[1] : 0;
@@ -75,28 +73,12 @@ class OnlineConversionWorld {
     Builder(text, text_length, count);
     Source(text, text_length, count);
 
-    FreeBlocks();
-    // Freeing checks each block's red zones; the whole heap (the quarantine's poison among it)
-    // is checked on the first run and every 16th, as that walk costs more than a run.
-    if (!warming_ && runs_++ % 16 == 0)
-      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
-    FuzzCheck(heap.TakeReports().empty(), "no heap fault");
-    FuzzCheck(warming_ || heap.Stats().live_blocks == live_before, "every block freed");
+    blocks_.End(!warming_);
   }
 
  private:
   uint8_t* base() const { return world_.base(); }
-  uint32_t Block(uint32_t size) {
-    const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-    FuzzCheck(block != 0, "a block for the run");
-    blocks_.push_back(block);
-    return block;
-  }
-  void FreeBlocks() {
-    for (const uint32_t block : blocks_)
-      vdk::heap::ProcessHeap()->Free(block);
-    blocks_.clear();
-  }
+  uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   uint32_t Strlen(uint32_t text, uint32_t limit) const {
     uint32_t n = 0;
     while (n < limit && vdk::mem::Load8(base(), text + n) != 0)
@@ -282,9 +264,8 @@ class OnlineConversionWorld {
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
-  std::vector<uint32_t> blocks_;
+  tavo::fuzz::RunBlocks blocks_;
   bool warming_ = false;
-  uint64_t runs_ = 0;
 };
 
 }  // namespace

@@ -6,13 +6,12 @@
 // within the capacities they were given.
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
-#include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_guest_world.h"
+#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/foundation/hex_base64.h"
 #include "online/foundation/text_encoding.h"
@@ -32,16 +31,15 @@ class OnlineTextWorld {
   // The framework's allocator object and its constant empty text are made once, before the first
   // run counts the live blocks.
   OnlineTextWorld() {
+    blocks_.Begin();
     const uint32_t string = Block(4);
     str::StringInitEmpty(string);
     str::StringDestroy(string);
-    vdk::heap::ProcessHeap()->Free(string);
-    blocks_.clear();
+    blocks_.End(false);
   }
 
   void Run(const uint8_t* data, size_t size) {
-    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    const uint32_t live_before = heap.Stats().live_blocks;
+    blocks_.Begin();
     const auto length = static_cast<uint32_t>(std::min<size_t>(size, 4096));
     // The first byte picks the capacities; the rest is the text, terminated.
     const uint8_t room = length > 0 ? data[0] : 0;
@@ -57,25 +55,12 @@ class OnlineTextWorld {
     Words(text, length);
     Buffer(data, length);
 
-    for (const uint32_t block : blocks_)
-      heap.Free(block);
-    blocks_.clear();
-    // Freeing checks each block's red zones; the whole heap (the quarantine's poison among it)
-    // is checked on the first run and every 16th, as that walk costs more than a run.
-    if (runs_++ % 16 == 0)
-      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
-    FuzzCheck(heap.TakeReports().empty(), "no heap fault");
-    FuzzCheck(heap.Stats().live_blocks == live_before, "every block freed");
+    blocks_.End();
   }
 
  private:
   uint8_t* base() const { return world_.base(); }
-  uint32_t Block(uint32_t size) {
-    const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-    FuzzCheck(block != 0, "a block for the run");
-    blocks_.push_back(block);
-    return block;
-  }
+  uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   uint32_t Strlen(uint32_t text, uint32_t limit) {
     uint32_t n = 0;
     while (n < limit && vdk::mem::Load8(base(), text + n) != 0)
@@ -185,8 +170,7 @@ class OnlineTextWorld {
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
-  std::vector<uint32_t> blocks_;
-  uint64_t runs_ = 0;
+  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
