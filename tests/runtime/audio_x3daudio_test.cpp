@@ -295,6 +295,18 @@ TEST_F(X3DAudioTest, RefusedCalculationsLeaveTheSettings) {
     EXPECT_FLOAT_EQ(ReadFloat(kMatrix), kSentinel);
     EXPECT_FLOAT_EQ(ReadFloat(kDsp + 28), kSentinel);
   }
+  // More source channels than a calculation takes (8), even with counts that agree.
+  PlantVector(kListener + 0, 0, 1, 0);
+  Initialize(audio::kSpeakers51);
+  PlantFlatCurve();
+  PlantU32(kEmitter + 60, 9);
+  PlantU32(kEmitter + 68, kAzimuths);
+  for (uint32_t c = 0; c < 9; ++c)
+    PlantFloat(kAzimuths + 4 * c, 0.5f * static_cast<float>(c));
+  PlantDsp(9, 6);
+  Calculate();
+  ExpectMatrix(std::vector<float>(54, kSentinel));
+  PlantU32(kEmitter + 60, 1);
   // Distances that fall back: a curve whose distances fall is refused too.
   Initialize(audio::kSpeakers51);
   PlantDsp(1, 6);
