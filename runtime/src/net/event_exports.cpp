@@ -61,10 +61,17 @@ uint32_t NetDll_WSAWaitForMultipleEvents(uint32_t /*caller*/, uint32_t count,
   const kernel::WaitType type = wait_all != 0 ? kernel::WaitType::kAll : kernel::WaitType::kAny;
   const Deadline deadline(timeout_ms == kWsaInfinite ? std::nullopt
                                                      : std::optional<uint64_t>(timeout_ms));
+  // Events not set yet: the transfers they belong to whose sockets are ready end here, rather
+  // than after a hop through the I/O thread.
+  uint32_t status =
+      kernel::WaitForHandles(handles, type, kernel::WaitTimeout(std::chrono::nanoseconds(0)));
+  if (status == kernel::kStatusTimeout) CompleteReadyTransfers(handles);
   for (;;) {
-    const std::optional<std::chrono::milliseconds> slice = deadline.NextSlice();
-    const uint32_t status = kernel::WaitForHandles(
-        handles, type, slice ? kernel::WaitTimeout(*slice) : kernel::kWaitForever);
+    if (status == kernel::kStatusTimeout) {
+      const std::optional<std::chrono::milliseconds> slice = deadline.NextSlice();
+      status = kernel::WaitForHandles(handles, type,
+                                      slice ? kernel::WaitTimeout(*slice) : kernel::kWaitForever);
+    }
     if (status == kernel::kStatusInvalidHandle || status == kernel::kStatusInvalidParameter) {
       SetLastError(status == kernel::kStatusInvalidHandle ? kWsaInvalidHandle
                                                           : kWsaInvalidParameter);

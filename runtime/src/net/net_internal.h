@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,10 @@ int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockadd
 
 // Ends every overlapped transfer of the socket with kWsaOperationAborted (closesocket).
 void AbortTransfers(const Socket& socket);
+
+// Attempts at once, on the calling thread, the pending overlapped transfers whose block names
+// one of the events (a wait on them): those whose socket is ready end now and set their events.
+void CompleteReadyTransfers(std::span<const uint32_t> events);
 
 }  // namespace vdk::net
 

@@ -1,6 +1,7 @@
 // Overlapped sends and receives: an attempt at once, and otherwise a transfer that the layer's
 // I/O thread completes when the socket is ready, writing the outcome into the guest's overlapped
 // block and setting its event.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <list>
@@ -109,6 +110,27 @@ bool Attempt(Transfer& transfer) {
   return true;
 }
 
+// The sockets and directions of transfers still pending, met while walking the list in order.
+class Stalled {
+ public:
+  bool Holds(const Transfer& transfer) const {
+    for (const Key& key : keys_) {
+      if (key.socket == transfer.socket.get() && key.receive == transfer.receive) return true;
+    }
+    return false;
+  }
+  void Add(const Transfer& transfer) {
+    if (!Holds(transfer)) keys_.push_back(Key{transfer.socket.get(), transfer.receive});
+  }
+
+ private:
+  struct Key {
+    const Socket* socket;
+    bool receive;
+  };
+  std::vector<Key> keys_;
+};
+
 class IoService {
  public:
   static IoService& Get() {
@@ -124,6 +146,25 @@ class IoService {
     pending_.push_back(std::move(transfer));
     Wake();
     return true;
+  }
+
+  // Attempts, on the calling thread, the transfers `wanted` picks: a waiter finds a transfer whose
+  // socket is ready already ended, without waiting for the I/O thread to notice. A transfer
+  // behind an earlier one of the same socket and direction is left alone, so transfers still
+  // end in the order they were started.
+  template <typename Wanted>
+  void CompleteReady(const Wanted& wanted) {
+    std::lock_guard lock(mutex_);
+    Stalled stalled;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      const bool ahead = stalled.Holds(*it);
+      if (!ahead && wanted(*it) && Attempt(*it)) {
+        it = pending_.erase(it);
+        continue;
+      }
+      stalled.Add(*it);
+      ++it;
+    }
   }
 
   void Abort(const Socket& socket) {
@@ -252,6 +293,15 @@ void AbortTransfers(const Socket& socket) {
   IoService::Get().Abort(socket);
 }
 
+void CompleteReadyTransfers(std::span<const uint32_t> events) {
+  uint8_t* base = guest::Base();
+  IoService::Get().CompleteReady([&](const Transfer& transfer) {
+    if (transfer.base != base) return false;
+    const uint32_t event = Block(transfer.base, transfer.overlapped).event;
+    return event != 0 && std::find(events.begin(), events.end(), event) != events.end();
+  });
+}
+
 int32_t NetDll_WSASendTo(uint32_t /*caller*/, uint32_t handle, GuestPtr<WsaBuf> buffers,
                          uint32_t count, GuestPtr<be_u32> sent, uint32_t /*flags*/,
                          GuestPtr<SockAddrIn> to, int32_t to_length,
@@ -299,6 +349,12 @@ uint32_t NetDll_WSAGetOverlappedResult(uint32_t /*caller*/, uint32_t handle,
   }
   uint8_t* base = guest::Base();
   uint32_t status = LoadStatus(base, overlapped.address());
+  if (status == kWsaIoPending) {
+    IoService::Get().CompleteReady([&](const Transfer& transfer) {
+      return transfer.base == base && transfer.overlapped == overlapped.address();
+    });
+    status = LoadStatus(base, overlapped.address());
+  }
   while (status == kWsaIoPending) {
     if (wait == 0) {
       SetLastError(kWsaIoIncomplete);
