@@ -257,6 +257,12 @@ TEST_F(X3DAudioTest, StereoEmittersUseTheirAzimuthsOnTheListener) {
   PlantVector(kEmitter + 28, -2, 0, 0);
   Calculate();
   ExpectMatrix({0, 0, kSin225, kSin225, 0, 0, 1, 1, 0, 0, kCos225, kCos225});
+  // An infinite channel radius would put the channels nowhere: refused, the matrix stays.
+  PlantDsp(2, 6);
+  PlantFloat(kEmitter + 64, INFINITY);
+  Calculate();
+  ExpectMatrix(std::vector<float>(12, kSentinel));
+  PlantFloat(kEmitter + 64, 0.0f);
   // Without an azimuth table a stereo emitter is refused: the matrix stays.
   PlantU32(kEmitter + 68, 0);
   PlantDsp(2, 6);

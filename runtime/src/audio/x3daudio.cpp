@@ -263,6 +263,7 @@ void X3DAudioCalculate(GuestPtr<X3DHandleRecord> handle, GuestPtr<X3DListenerRec
     if (sources > 1 && !azimuths) return Refuse("no channel azimuths");
     const std::optional<Frame> emitter_frame = MakeFrame(e.orient_front, e.orient_top);
     const double radius = static_cast<float>(e.channel_radius);
+    if (sources > 1 && std::isinf(radius)) return Refuse("channel radius is not finite");
 
     std::array<float, kMaxSourceChannels * kMaxOutputChannels> m{};
     const Panner panner(mask);
