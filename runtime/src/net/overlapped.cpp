@@ -144,7 +144,7 @@ class IoService {
     if (pending_.size() >= kMaxPendingTransfers) return false;
     transfer.id = ++next_id_;
     pending_.push_back(std::move(transfer));
-    Wake();
+    WakeIfPolling();
     return true;
   }
 
@@ -179,7 +179,7 @@ class IoService {
         ++it;
       }
     }
-    Wake();
+    WakeIfPolling();
   }
 
  private:
@@ -187,7 +187,11 @@ class IoService {
     std::thread([this] { Run(); }).detach();
   }
 
-  void Wake() {
+  // Makes the I/O thread read the pending list again (the mutex held). Only a thread that polls
+  // the list's last snapshot needs waking: until it takes the next one, it reads the list anyway.
+  void WakeIfPolling() {
+    if (!polling_) return;
+    polling_ = false;
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
   }
@@ -205,11 +209,15 @@ class IoService {
                                   static_cast<short>(transfer.receive ? POLLIN : POLLOUT), 0});
           ids.push_back(transfer.id);
         }
+        polling_ = true;
       }
       if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) continue;
-      uint64_t drained = 0;
-      [[maybe_unused]] const ssize_t read = ::read(wake_fd_, &drained, sizeof drained);
+      if (polled[0].revents != 0) {
+        uint64_t drained = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake_fd_, &drained, sizeof drained);
+      }
       std::lock_guard lock(mutex_);
+      polling_ = false;
       for (size_t i = 1; i < polled.size(); ++i) {
         if (polled[i].revents == 0) continue;
         for (auto it = pending_.begin(); it != pending_.end(); ++it) {
@@ -224,6 +232,7 @@ class IoService {
   std::mutex mutex_;
   std::list<Transfer> pending_;
   uint64_t next_id_ = 0;
+  bool polling_ = false;  // the I/O thread polls a snapshot of pending_ that changes go past
   const int wake_fd_;
 };
 
