@@ -142,6 +142,45 @@ TEST_F(NetOverlappedTest, AWaitingResultQueryReturnsWhenTheTransferEnds) {
   net::NetDll_closesocket(1, sender);
 }
 
+TEST_F(NetOverlappedTest, AWaitOnALaterReceiveLeavesTheDatagramsInTheOrderTheReceivesWerePosted) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  constexpr uint32_t kOverlapped2 = kText;  // a second block and descriptor
+  constexpr uint32_t kBufs2 = kBufs + 0x20;
+  const uint32_t first_event = net::NetDll_WSACreateEvent(1);
+  const uint32_t second_event = net::NetDll_WSACreateEvent(1);
+  PlantTransfer(kReceiveBuffer, 64, first_event);
+  ASSERT_EQ(PostReceive(receiver), -1);
+  ASSERT_EQ(LastError(), 997u);
+  PlantU32(kBufs2, 64);
+  PlantU32(kBufs2 + 4, kReceiveBuffer + 0x100);
+  for (uint32_t i = 0; i < 16; i += 4)
+    PlantU32(kOverlapped2 + i, 0);
+  PlantU32(kOverlapped2 + 16, second_event);
+  ASSERT_EQ(net::NetDll_WSARecvFrom(1, receiver, GuestPtr<WsaBuf>(kBufs2), 1, GuestPtr<be_u32>(0),
+                                    GuestPtr<be_u32>(0), GuestPtr<SockAddrIn>(0),
+                                    GuestPtr<be_s32>(0), GuestPtr<WsaOverlapped>(kOverlapped2), 0),
+            -1);
+  ASSERT_EQ(LastError(), 997u);
+
+  ASSERT_EQ(SendTo(sender, port, "one"), 3);
+  ASSERT_EQ(SendTo(sender, port, "two!"), 4);
+  // Waiting on the later receive's event alone: the earlier receive still takes the first one.
+  ASSERT_EQ(Wait(second_event, 5000), 0u);
+  ASSERT_EQ(Wait(first_event, 5000), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped + 4), 3u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 3), "one");
+  EXPECT_EQ(ReadU32(kOverlapped2), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped2 + 4), 4u);
+  EXPECT_EQ(ReadString(kReceiveBuffer + 0x100, 4), "two!");
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+  net::NetDll_WSACloseEvent(1, first_event);
+  net::NetDll_WSACloseEvent(1, second_event);
+}
+
 TEST_F(NetOverlappedTest, ClosingTheSocketAbortsItsPendingReceive) {
   const uint32_t receiver = OpenUdp();
   BindLoopback(receiver);

@@ -1,5 +1,6 @@
 // Winsock events: the kernel's manual-reset events, and the wait on several of them.
-#include <vector>
+#include <array>
+#include <span>
 
 #include <vdk/guest/adapter.h>
 #include <vdkruntime/kernel/exports.h>
@@ -55,9 +56,10 @@ uint32_t NetDll_WSAWaitForMultipleEvents(uint32_t /*caller*/, uint32_t count,
     SetLastError(kWsaInvalidParameter);
     return kWsaWaitFailed;
   }
-  std::vector<uint32_t> handles(count);
+  std::array<uint32_t, kWsaMaxEvents> read{};
   for (uint32_t i = 0; i < count; ++i)
-    handles[i] = events[static_cast<int32_t>(i)];
+    read[i] = events[static_cast<int32_t>(i)];
+  const std::span<const uint32_t> handles(read.data(), count);
   const kernel::WaitType type = wait_all != 0 ? kernel::WaitType::kAll : kernel::WaitType::kAny;
   const Deadline deadline(timeout_ms == kWsaInfinite ? std::nullopt
                                                      : std::optional<uint64_t>(timeout_ms));

@@ -110,27 +110,6 @@ bool Attempt(Transfer& transfer) {
   return true;
 }
 
-// The sockets and directions of transfers still pending, met while walking the list in order.
-class Stalled {
- public:
-  bool Holds(const Transfer& transfer) const {
-    for (const Key& key : keys_) {
-      if (key.socket == transfer.socket.get() && key.receive == transfer.receive) return true;
-    }
-    return false;
-  }
-  void Add(const Transfer& transfer) {
-    if (!Holds(transfer)) keys_.push_back(Key{transfer.socket.get(), transfer.receive});
-  }
-
- private:
-  struct Key {
-    const Socket* socket;
-    bool receive;
-  };
-  std::vector<Key> keys_;
-};
-
 class IoService {
  public:
   static IoService& Get() {
@@ -155,16 +134,21 @@ class IoService {
   template <typename Wanted>
   void CompleteReady(const Wanted& wanted) {
     std::lock_guard lock(mutex_);
-    Stalled stalled;
     for (auto it = pending_.begin(); it != pending_.end();) {
-      const bool ahead = stalled.Holds(*it);
-      if (!ahead && wanted(*it) && Attempt(*it)) {
+      if (wanted(*it) && !Behind(it) && Attempt(*it)) {
         it = pending_.erase(it);
-        continue;
+      } else {
+        ++it;
       }
-      stalled.Add(*it);
-      ++it;
     }
+  }
+
+  // The mutex held: whether a transfer pending ahead of this one has its socket and direction.
+  bool Behind(std::list<Transfer>::const_iterator transfer) const {
+    for (auto it = pending_.begin(); it != transfer; ++it) {
+      if (it->socket == transfer->socket && it->receive == transfer->receive) return true;
+    }
+    return false;
   }
 
   void Abort(const Socket& socket) {
