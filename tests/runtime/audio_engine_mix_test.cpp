@@ -649,8 +649,25 @@ TEST_F(AudioEngineTest, DataReachingThePhysicalViewIsRefused) {
   ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v), 0);
   EXPECT_LT(Submit(v, PlantBuffer(0, 0xDFFFFF00, 0x200)), 0);
   EXPECT_LT(Submit(v, PlantBuffer(0, 0xE0000000, 0x200)), 0);
+  Commit(0xDFFFF000, 0x1000);
   EXPECT_EQ(Submit(v, PlantBuffer(0, 0xDFFFFE00, 0x200)), 0);
   EXPECT_EQ(GetState(v).queued, 1u);
+}
+
+TEST_F(AudioEngineTest, DataInUncommittedMemoryIsRefused) {
+  MakeEngine(2);
+  uint32_t v = 0;
+  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), 0, &v), 0);
+  // The scratch region ends at 0x38200000; 0x30000000 and the pages after it are not committed.
+  EXPECT_LT(Submit(v, PlantBuffer(0, 0x30000000, 0x200)), 0);
+  EXPECT_LT(Submit(v, PlantBuffer(0, 0x381FFF00, 0x200)), 0);  // its last 0x100 bytes outside
+  EXPECT_LT(Submit(v, PlantBuffer(0, 0x38010000, 0x300000)), 0);
+  EXPECT_EQ(GetState(v).queued, 0u);
+  EXPECT_EQ(Submit(v, PlantBuffer(0, 0x381FFE00, 0x200)), 0);
+  EXPECT_EQ(Submit(v, PlantBuffer(1, 0x38010000, 0x1F0000)), 0);
+  EXPECT_EQ(GetState(v).queued, 2u);
+  ASSERT_EQ(Start(v), 0);
+  EXPECT_TRUE(xa::RunPass(engine_));
 }
 
 TEST_F(AudioEngineTest, AMasterOfAnotherLayoutIsRefusedWhileSourceVoicesRemain) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 using audio_test::AudioEngineTest;
 using audio_test::CallbackCall;
 using namespace std::chrono_literals;
+namespace xa = vdk::audio::xaudio2;
 
 int16_t ToneOf(uint32_t i, uint32_t) {
   return static_cast<int16_t>(i * 100);
@@ -38,6 +41,32 @@ class AudioEngineThreadTest : public AudioEngineTest {
       std::this_thread::sleep_for(1ms);
     }
     return false;
+  }
+  // Waits (at most 10 s) until pred holds.
+  template <typename Pred>
+  static bool WaitUntil(Pred pred) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!pred() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(100us);
+    return pred();
+  }
+
+  // Callback object n (1 to 7) whose pass start runs `pass_start`; its other methods record as
+  // usual. A mono voice with it plays a looping 64-frame tone; its address goes to *voice.
+  void StartVoiceWithPassStart(uint32_t n, std::function<void()> pass_start, uint32_t* voice,
+                               uint32_t* callback) {
+    const uint32_t table = kCallbackTable + 0x100 * n;
+    const uint32_t code = kCallbackCode + 0x100 * n;
+    RegisterRawDouble(code, [f = std::move(pass_start)](vdk::PPCContext&, uint8_t*) { f(); });
+    PlantU32(table, code);
+    for (uint32_t slot = 1; slot < 7; ++slot)
+      PlantU32(table + 4 * slot, kCallbackCode + 4 * slot);
+    *callback = kCallbacks + 0x700 + 0x100 * n;
+    PlantU32(*callback, table);
+    ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), *callback, voice), 0);
+    PlantSamples(kData, 64, 1, ToneOf);
+    ASSERT_EQ(Submit(*voice, PlantBuffer(0, kData, 128, 0, 255)), 0);
+    ASSERT_EQ(Start(*voice), 0);
   }
 };
 
@@ -136,30 +165,18 @@ TEST_F(AudioEngineThreadTest, VoicesComeAndGoWhileTheThreadMixes) {
 
 TEST_F(AudioEngineThreadTest, DestroyVoiceWaitsForThePassInProgress) {
   MakeEngine(2);
-  // A callback object whose pass start takes a while; its other methods record as usual.
-  const uint32_t table = kCallbackTable + 0x100;
-  const uint32_t slow_start = kCallbackCode + 0x100;
+  // A voice whose first pass start takes a while.
   std::atomic<bool> entered{false};
   std::atomic<bool> left{false};
-  RegisterRawDouble(slow_start, [&](vdk::PPCContext&, uint8_t*) {
+  uint32_t v = 0;
+  uint32_t cb = 0;
+  auto slow_start = [&] {
     if (entered.exchange(true)) return;
     std::this_thread::sleep_for(50ms);
     left = true;
-  });
-  PlantU32(table, slow_start);
-  for (uint32_t slot = 1; slot < 7; ++slot)
-    PlantU32(table + 4 * slot, kCallbackCode + 4 * slot);
-  const uint32_t cb = kCallbacks + 0x800;
-  PlantU32(cb, table);
-  uint32_t v = 0;
-  ASSERT_EQ(CreateSource(PlantPcmFormat(0, 1, 48000), cb, &v), 0);
-  PlantSamples(kData, 64, 1, ToneOf);
-  ASSERT_EQ(Submit(v, PlantBuffer(0, kData, 128, 0, 255)), 0);
-  ASSERT_EQ(Start(v), 0);
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (!entered && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(100us);
-  ASSERT_TRUE(entered);
+  };
+  ASSERT_NO_FATAL_FAILURE(StartVoiceWithPassStart(1, slow_start, &v, &cb));
+  ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
   Destroy(v);
   EXPECT_TRUE(left) << "DestroyVoice returned while the voice's pass was running";
   // The pass ended with the voice's pass-end callback, before DestroyVoice returned.
@@ -168,8 +185,48 @@ TEST_F(AudioEngineThreadTest, DestroyVoiceWaitsForThePassInProgress) {
     ends += c.object == cb && c.slot == 1 ? 1 : 0;
   EXPECT_EQ(ends, 1u);
   // The slow callback must be over before its flags go out of scope.
-  while (!left && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(1ms);
+  WaitUntil([&] { return left.load(); });
+}
+
+TEST_F(AudioEngineThreadTest, AMasterMadeAgainFromACallbackLeavesOneProcessingThread) {
+  MakeEngine(2);
+  // The first pass start destroys the mastering voice and makes another; every pass start is
+  // recorded with its thread.
+  std::mutex mu;
+  std::vector<std::thread::id> pass_threads;
+  std::atomic<int32_t> remade{1};
+  auto remake_start = [&] {
+    bool first = false;
+    {
+      std::lock_guard lock(mu);
+      first = pass_threads.empty();
+      pass_threads.push_back(std::this_thread::get_id());
+    }
+    if (!first) return;
+    Destroy(master_);
+    remade = Call<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        xa::slot::kCreateMasteringVoice, engine_, kOut + 4, 2u, 0u, 0u, 0u, 0u);
+  };
+  uint32_t v = 0;
+  uint32_t cb = 0;
+  ASSERT_NO_FATAL_FAILURE(StartVoiceWithPassStart(2, remake_start, &v, &cb));
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mu);
+    return pass_threads.size() >= 64;
+  }));
+  EXPECT_EQ(remade.load(), 0);
+  master_ = ReadU32(kOut + 4);
+  std::vector<std::thread::id> threads;
+  {
+    std::lock_guard lock(mu);
+    threads = pass_threads;
+  }
+  // Every pass after the first ran on the new thread, none on the one the callback stopped.
+  for (size_t i = 1; i < threads.size(); ++i) {
+    EXPECT_NE(threads[i], threads[0]) << "pass " << i;
+    EXPECT_EQ(threads[i], threads[1]) << "pass " << i;
+  }
+  Destroy(v);
 }
 
 TEST_F(AudioEngineThreadTest, StopProcessingEndsThePasses) {
@@ -191,6 +248,29 @@ TEST_F(AudioEngineThreadTest, StopProcessingEndsThePasses) {
   // The engine stays usable from guest threads and is released as usual.
   EXPECT_EQ(GetState(v).queued, 1u);
   EXPECT_TRUE(vdk::audio::xaudio2::RunPass(engine_));
+}
+
+TEST_F(AudioEngineThreadTest, StopProcessingWaitsForAThreadItsOwnCallbackReleased) {
+  MakeEngine(2);
+  // The first pass start releases the engine, then takes a while before its pass ends.
+  std::atomic<bool> entered{false};
+  std::atomic<bool> left{false};
+  const uint32_t engine = engine_;
+  auto release_start = [&, engine] {
+    if (entered.exchange(true)) return;
+    Call<int32_t(uint32_t)>(xa::slot::kRelease, engine);
+    std::this_thread::sleep_for(50ms);
+    left = true;
+  };
+  uint32_t v = 0;
+  uint32_t cb = 0;
+  ASSERT_NO_FATAL_FAILURE(StartVoiceWithPassStart(3, release_start, &v, &cb));
+  ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+  engine_ = 0;  // released by the callback
+  xa::StopProcessing();
+  EXPECT_TRUE(left) << "StopProcessing returned while a detached thread's pass was running";
+  EXPECT_EQ(xa::EngineCount(), 0u);
+  WaitUntil([&] { return left.load(); });
 }
 
 TEST_F(AudioEngineThreadTest, PlaysThroughSdlsDummyDriver) {

@@ -96,6 +96,39 @@ TEST_F(GuestMemoryTest, TryReadGuestFollowsThePhysicalViewAndWraps) {
   EXPECT_EQ(wrapped, (std::array<uint8_t, 8>{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11}));
 }
 
+TEST_F(GuestMemoryTest, CommittedRangesAreFoundPageByPage) {
+  // Committed: 0x40000000-0x40002FFF with 0x40001000 dropped again, 0x50000000-0x50400FFF (more
+  // pages than one probe batch), and both sides of the physical view's start.
+  ASSERT_TRUE(memory_->Commit(0x40000000, 0x3000));
+  ASSERT_TRUE(memory_->Decommit(0x40001000, 0x1000));
+  ASSERT_TRUE(memory_->Commit(0x50000000, 0x401000));
+  ASSERT_TRUE(memory_->Commit(0xDFFFF000, 0x2000));
+  struct Case {
+    uint32_t address;
+    uint64_t size;
+    bool committed;
+  };
+  for (const Case& c : {
+           Case{0x40000000, 0x1000, true},
+           Case{0x40000FFF, 1, true},
+           Case{0x40000FFF, 2, false},
+           Case{0x40000800, 0x2000, false},
+           Case{0x40002000, 0x1000, true},
+           Case{0x40002FFF, 2, false},
+           Case{0x50000000, 0x401000, true},
+           Case{0x50000000, 0x401001, false},
+           Case{0x50000010, 0x400FF0, true},
+           Case{0x30000000, 4, false},
+           Case{0xDFFFFFF0, 0x20, true},
+           Case{0xE0000FF0, 0x20, false},
+           Case{0x30000000, 0, true},
+           Case{0xFFFFFFF0, 0x20, false},
+       }) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address << " + " << c.size);
+    EXPECT_EQ(vdk::memory::IsGuestRangeCommitted(base_, c.address, c.size), c.committed);
+  }
+}
+
 using GuestMemoryDeathTest = GuestMemoryTest;
 
 TEST_F(GuestMemoryDeathTest, UncommittedAccessFaults) {

@@ -64,4 +64,9 @@ bool TryReadHost(const void* src, void* dst, size_t size);
 // and the address wraps at 32 bits.
 bool TryReadGuest(const uint8_t* base, uint32_t address, void* dst, size_t size);
 
+// True when every byte of the guest range [address, address + size) of the memory at base is
+// committed (readable), by the physical-view rule; false when any page is not or the range leaves
+// the 32-bit space. Probes one byte a page without faulting; an empty range is committed.
+bool IsGuestRangeCommitted(const uint8_t* base, uint32_t address, uint64_t size);
+
 }  // namespace vdk::memory

@@ -16,6 +16,7 @@
 #include "vdkruntime/audio/sdl_audio_system.h"
 #include "vdkruntime/audio/xaudio2.h"
 #include "vdkruntime/audio/xma2_voice.h"
+#include "vdkruntime/guest_memory.h"
 #include "vdkruntime/guest_thread_scope.h"
 #include "vdkruntime/heap/process_heap.h"
 #include "vdkruntime/logging.h"
@@ -113,13 +114,17 @@ struct Engine {
   float master_volume = 1.0f;
   std::unique_ptr<AudioSystem> output;
   std::thread thread;
-  std::atomic<bool> stop{false};
-  std::thread::id processing_id;
+  // The stop request of the thread in `thread`: each processing thread has its own, so one
+  // detached by its own callback stays stopped when that callback starts the next.
+  std::shared_ptr<std::atomic<bool>> stop;
   bool in_pass = false;
   uint64_t passes = 0;
   std::vector<float> mix;
   std::vector<float> stereo;
 };
+
+// The engine whose pass runs on this thread (its callbacks are running), or null.
+thread_local const Engine* tls_pass_engine = nullptr;
 
 struct Globals {
   std::mutex mu;
@@ -127,6 +132,9 @@ struct Globals {
   DecoderFactory decoders = &CreateXma2FrameDecoder;
   OutputFactory outputs;
   bool threads = true;
+  // Processing threads not yet ended, detached ones included.
+  uint32_t running = 0;
+  std::condition_variable ended;
 };
 
 Globals& G() {
@@ -186,6 +194,11 @@ void DeliverEvents(const Delivery& d) {
 // thread; no lock is held while guest code runs.
 bool Pass(Engine& engine) {
   uint8_t* base = guest::Base();
+  struct PassMark {
+    explicit PassMark(const Engine* e) : previous(tls_pass_engine) { tls_pass_engine = e; }
+    ~PassMark() { tls_pass_engine = previous; }
+    const Engine* previous;
+  } mark(&engine);
   std::vector<std::pair<uint32_t, uint32_t>> starts;  // callback, bytes required
   {
     std::lock_guard lock(engine.mu);
@@ -237,13 +250,25 @@ bool Pass(Engine& engine) {
 }
 
 // The thread holds the engine: one detached by its own callback's Release ends on a live engine.
-void ProcessingThread(std::shared_ptr<Engine> engine) {
+void ProcessingThread(std::shared_ptr<Engine> engine, std::shared_ptr<std::atomic<bool>> stop) {
+  struct Running {
+    ~Running() {
+      std::lock_guard lock(G().mu);
+      --G().running;
+      G().ended.notify_all();
+    }
+  } running;
   runtime::GuestThreadScope scope;
   if (!scope.ok()) {
     VDK_LOG_ERROR(AudioLog(), "The audio processing thread has no guest stack; no sound plays");
     return;
   }
-  while (!engine->stop.load(std::memory_order_acquire)) {
+  {
+    // Started from a callback of the thread before it: that pass ends first.
+    std::unique_lock lock(engine->mu);
+    engine->pass_done.wait(lock, [&] { return !engine->in_pass; });
+  }
+  while (!stop->load(std::memory_order_acquire)) {
     size_t queued = 0;
     {
       std::lock_guard lock(engine->mu);
@@ -259,18 +284,19 @@ void ProcessingThread(std::shared_ptr<Engine> engine) {
 
 void StopThread(Engine& engine) {
   if (!engine.thread.joinable()) return;
-  engine.stop.store(true, std::memory_order_release);
-  if (std::this_thread::get_id() == engine.processing_id) {
-    // Asked from one of the engine's own callbacks: the thread ends after this pass.
+  engine.stop->store(true, std::memory_order_release);
+  if (tls_pass_engine == &engine) {
+    // Asked from one of the engine's own callbacks: the thread ends after this pass (or, when
+    // it is a newer thread than the one calling, before its first).
     engine.thread.detach();
     return;
   }
   engine.thread.join();
 }
 
-// Waits until a pass in progress has ended (none when called on the processing thread).
+// Waits until a pass in progress has ended (none when called from that pass's callbacks).
 void WaitForPass(Engine& engine, std::unique_lock<std::mutex>& lock) {
-  if (std::this_thread::get_id() == engine.processing_id) return;
+  if (tls_pass_engine == &engine) return;
   const uint64_t seen = engine.passes;
   engine.pass_done.wait(lock, [&] { return !engine.in_pass || engine.passes != seen; });
 }
@@ -399,9 +425,12 @@ int32_t EngineCreateMasteringVoice(uint32_t address, uint32_t voice_out, uint32_
     engine->output = std::make_unique<SilentOutput>();
   }
   if (threads && !engine->thread.joinable()) {
-    engine->stop.store(false);
-    engine->thread = std::thread([engine] { ProcessingThread(engine); });
-    engine->processing_id = engine->thread.get_id();
+    engine->stop = std::make_shared<std::atomic<bool>>(false);
+    {
+      std::lock_guard global(G().mu);
+      ++G().running;
+    }
+    engine->thread = std::thread([engine, stop = engine->stop] { ProcessingThread(engine, stop); });
   }
   lock.unlock();
   mem::Store32(base, voice_out, object);
@@ -562,8 +591,15 @@ int32_t SourceVoiceSubmitSourceBuffer(uint32_t object, uint32_t buffer, uint32_t
   b.loop_length = mem::Load32(base, buffer + rec::kBufferLoopLength);
   b.loop_count = mem::Load32(base, buffer + rec::kBufferLoopCount);
   b.context = mem::Load32(base, buffer + rec::kBufferContext);
-  // The mix reads sample data at base + address, so data must end below the physical view (which
-  // lies a page higher on the host); no heap hands out memory there.
+  // The mix reads sample data at base + address on the processing thread, with the engine's lock
+  // held, so data must end below the physical view (which lies a page higher on the host; no heap
+  // hands out memory there) and be committed now: a fault there would take the mix down.
+  if (uint64_t{b.data} + b.audio_bytes <= mem::kPhysicalViewStart &&
+      !memory::IsGuestRangeCommitted(base, b.data, b.audio_bytes)) {
+    VDK_LOG_WARN(AudioLog(), "A source buffer at 0x{:08X} ({} bytes) lies in uncommitted memory",
+                 b.data, b.audio_bytes);
+    return kResultInvalidArg;
+  }
   return WithSource(object, [&](SourceVoice& v) { return v.Submit(b, mem::kPhysicalViewStart); });
 }
 
@@ -614,6 +650,10 @@ void StopProcessing() {
   }
   for (const auto& engine : engines)
     StopThread(*engine);
+  // Threads detached by their own callbacks (a Release, a mastering voice destroyed) finish the
+  // pass they are in.
+  std::unique_lock lock(G().mu);
+  G().ended.wait(lock, [] { return G().running == 0; });
 }
 
 size_t EngineCount() {

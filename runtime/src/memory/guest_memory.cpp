@@ -104,4 +104,29 @@ bool TryReadGuest(const uint8_t* base, uint32_t address, void* dst, size_t size)
   return true;
 }
 
+bool IsGuestRangeCommitted(const uint8_t* base, uint32_t address, uint64_t size) {
+  if (size == 0) return true;
+  const uint64_t end = uint64_t{address} + size;
+  if (end > kSpaceEnd) return false;
+  // Commits cover whole host pages, and guest pages of 4 KB never straddle one (the physical
+  // view's shift is a page), so one byte of each guest page touched answers for all of it.
+  constexpr uint64_t kProbeStep = 0x1000;
+  constexpr size_t kBatch = 256;
+  uint8_t scratch[kBatch];
+  iovec remote[kBatch];
+  uint64_t at = address;
+  while (at < end) {
+    size_t n = 0;
+    for (; n < kBatch && at < end; ++n) {
+      remote[n] = {const_cast<uint8_t*>(base) + HostOffset(at), 1};
+      at = (at & ~(kProbeStep - 1)) + kProbeStep;
+    }
+    iovec local{scratch, n};
+    // The transfer stops at the first unreadable piece.
+    if (process_vm_readv(getpid(), &local, 1, remote, n, 0) != static_cast<ssize_t>(n))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace vdk::memory
