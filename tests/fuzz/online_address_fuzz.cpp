@@ -75,7 +75,6 @@ ExpectedScheme SchemeOf(const std::string& text, uint32_t capacity) {
   size_t n = 0;
   while (n < text.size() && IsSchemeCharacter(static_cast<uint8_t>(text[n])))
     ++n;
-  if (capacity == 0) return {fnd::kResultNullDestination, {}};
   if (n == 0 || text.compare(n, 3, "://") != 0) return {0x80050003, {}};
   if (capacity < n + 1) return {fnd::kResultNoRoom, {}};
   return {fnd::kResultSuccess, text.substr(0, n)};

@@ -208,6 +208,8 @@ TEST_F(SocketAddressTest, SchemeExtractionResults) {
       {"udp", 64, 0x80050003, nullptr},
       {"udps://a://b", 64, 0x00010001, "udps"},  // only the first separator counts
       {"abcd://x", 4, 0x8001000F, nullptr},      // no room for the terminator
+      {"abcd://x", 0, 0x8001000F, nullptr},      // no room at all: the copy refuses it
+      {"ab.d://x", 0, 0x80050003, nullptr},      // the scheme is judged before the room
       {"abcd://x", 5, 0x00010001, "abcd"},
   };
   for (const Case& c : cases) {

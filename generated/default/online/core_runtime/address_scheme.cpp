@@ -70,7 +70,7 @@ void ParseAddressScheme(uint32_t out, uint32_t text, uint32_t destination, uint3
     foundation::StoreResult(out, kResultNoText);
     return;
   }
-  if (destination == 0 || capacity == 0) {
+  if (destination == 0) {
     foundation::StoreResult(out, foundation::kResultNullDestination);
     return;
   }
