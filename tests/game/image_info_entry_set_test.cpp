@@ -7,11 +7,14 @@
 #include <image_info.h>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/own_entries.h>
 
 namespace {
 
-// Addresses the function table serves beyond the end of the code, where no game function lies.
-inline constexpr vdk::guest::EntrySet<0x82830000, 0x82830010, 0x82830020> kProbeEntries;
+// Addresses the function table serves beyond the end of the code, where no game function lies,
+// in the part of that range no block of our own entries takes.
+inline constexpr vdk::guest::EntrySet<0x82832000, 0x82832010, 0x82832020> kProbeEntries;
+static_assert(0x82832000 >= vdk::own::kNextFree && 0x82832020 < vdk::own::kRangeEnd);
 
 void SharedProbe() {
   vdk::guest::Enter(kProbeEntries);
@@ -23,7 +26,7 @@ TEST(ImageInfoEntrySetTest, TheMappingTableListsEachAddressOfASet) {
   for (const vdk::PPCFuncMapping* m = tavo::ImageInfo().func_mappings; m->guest != 0; ++m) {
     if (m->host == vdk::guest::HostFunction<&SharedProbe>()) found.push_back(m->guest);
   }
-  EXPECT_EQ(found, (std::vector<uint64_t>{0x82830000, 0x82830010, 0x82830020}));
+  EXPECT_EQ(found, (std::vector<uint64_t>{0x82832000, 0x82832010, 0x82832020}));
 }
 
 }  // namespace
