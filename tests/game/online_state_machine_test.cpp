@@ -35,7 +35,7 @@ constexpr uint32_t Addr(Id id) {
   return kHandlers + 16 * static_cast<uint32_t>(id);
 }
 
-struct StateSpec {
+struct StateShape {
   int parent;  // -1: the top state
   int init;    // -1: no initial transition
   bool handles_entry = true;
@@ -57,7 +57,7 @@ class StateMachineTest : public OnlineTest {
   }
 
   uint32_t ParentOf(Id id) const {
-    const int parent = spec_[id].parent;
+    const int parent = shapes_[id].parent;
     return parent < 0 ? foundation::StateMachineTopStateAddress() : Addr(static_cast<Id>(parent));
   }
 
@@ -70,18 +70,18 @@ class StateMachineTest : public OnlineTest {
       PlantU32(machine + 4, Addr(kA));
       return 0;
     }
-    const StateSpec& spec = spec_[id];
+    const StateShape& shape = shapes_[id];
     switch (signal) {
       case 0:
         return ParentOf(id);
       case 1:
-        if (spec.init < 0) return ParentOf(id);
-        PlantU32(machine + 4, Addr(static_cast<Id>(spec.init)));
+        if (shape.init < 0) return ParentOf(id);
+        PlantU32(machine + 4, Addr(static_cast<Id>(shape.init)));
         return 0;
       case 2:
-        return spec.handles_entry ? 0 : ParentOf(id);
+        return shape.handles_entry ? 0 : ParentOf(id);
       case 3:
-        return spec.handles_exit ? 0 : ParentOf(id);
+        return shape.handles_exit ? 0 : ParentOf(id);
       default:
         return application_ && application_(id, machine, event) ? 0 : ParentOf(id);
     }
@@ -105,7 +105,7 @@ class StateMachineTest : public OnlineTest {
 
   uint32_t Current() const { return ReadU32(kMachine + 4); }
 
-  std::array<StateSpec, kStates> spec_{{
+  std::array<StateShape, kStates> shapes_{{
       {-1, -1},    // initial (not in the tree)
       {-1, kA1},   // A
       {kA, -1},    // A1
@@ -193,7 +193,7 @@ TEST_F(StateMachineTest, LeavingAStateAsksForItsSuperstateOnlyWhenTheExitWasHand
   Place(kA21, kA);
   foundation::StateMachineExitToSource(kMachine);
   EXPECT_EQ(log_, (Log{"A21:exit", "A21:empty", "A2:exit", "A2:empty"}));
-  spec_[kA21].handles_exit = false;  // the exit answers with the superstate itself
+  shapes_[kA21].handles_exit = false;  // the exit answers with the superstate itself
   Place(kA21, kA);
   foundation::StateMachineExitToSource(kMachine);
   EXPECT_EQ(log_, (Log{"A21:exit", "A2:exit", "A2:empty"}));
@@ -254,7 +254,7 @@ TEST_F(StateMachineTest, FourRecordedCallsPackTheirSignalsInTheActionWord) {
 }
 
 TEST_F(StateMachineTest, AnUnhandledEntryIsLeftOutOfTheRecordAndTheReplay) {
-  spec_[kB].handles_entry = false;
+  shapes_[kB].handles_entry = false;
   Place(kA1, kA1);
   core::StateMachineTransitionRecorded(kMachine, kRecord, Addr(kB1));
   EXPECT_EQ(ReadU16(kRecord + 32), 0x005Fu);  // exit, exit, entry
@@ -276,13 +276,13 @@ TEST_F(StateMachineTest, AHandledInitialTransitionIsRecordedAndReplayed) {
 }
 
 TEST_F(StateMachineTest, SevenCallsFillTheRecordAndMoreLeaveItToBeSearchedAgain) {
-  spec_[kB1].init = kB11;
+  shapes_[kB1].init = kB11;
   Place(kA21, kA21);
   foundation::RecordTransition(kMachine, kRecord, Addr(kB1));
   EXPECT_EQ(ReadU16(kRecord + 32), 0x4D7Fu);  // exit x3, entry x2, init, entry
   EXPECT_EQ(ReadU32(kRecord + 28), Addr(kB11));
 
-  spec_[kB11].init = kB111;
+  shapes_[kB11].init = kB111;
   PlantBytes(kRecord, std::vector<uint8_t>(36, 0));
   Place(kA21, kA21);
   core::StateMachineTransitionRecorded(kMachine, kRecord, Addr(kB1));
@@ -334,7 +334,7 @@ TEST_F(StateMachineTest, EventRecordsAndTheTemporarySignalEvents) {
 }
 
 TEST_F(StateMachineTest, ATransitionWithoutHandledCallsRecordsOnlyItsEndState) {
-  spec_[kB1].handles_entry = false;
+  shapes_[kB1].handles_entry = false;
   Place(kB, kB);
   core::StateMachineTransitionRecorded(kMachine, kRecord, Addr(kB1));
   EXPECT_EQ(ReadU16(kRecord + 32), 0x0001u);
