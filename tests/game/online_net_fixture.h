@@ -8,6 +8,7 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_fixture.h"
+#include "support/loopback_network.h"
 
 class OnlineNetTest : public OnlineTest {
  protected:
@@ -15,20 +16,11 @@ class OnlineNetTest : public OnlineTest {
 
   void SetUp() override {
     OnlineTest::SetUp();
-    vdk::net::NetworkOptions options;
-    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
-    options.dns_timeout_ms = 3000;
-    vdk::net::SetNetworkOptions(options);
-    ASSERT_EQ(vdk::net::NetDll_WSAStartup(1, 0x0202, 0), 0u);
-    ASSERT_EQ(vdk::net::NetDll_XNetStartup(1, 0), 0);
+    StartLoopbackNetwork();
   }
 
   void TearDown() override {
-    vdk::net::NetDll_XNetCleanup(1);
-    vdk::net::NetDll_WSACleanup(1);
-    vdk::net::SetHostResolver(nullptr);
-    vdk::net::SetTimeSource(nullptr);
-    vdk::net::SetNetworkOptions(std::nullopt);
+    StopLoopbackNetwork();
     OnlineTest::TearDown();
   }
 

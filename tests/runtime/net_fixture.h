@@ -14,6 +14,7 @@
 #include <vdkruntime/net/options.h>
 
 #include "support/guest_test.h"
+#include "support/loopback_network.h"
 
 // Drives a manual clock for a wait with a time-out of `timeout_ms`: after a moment of real time it
 // advances the clock to 1 ms short of the time-out, notes whether the wait has ended, then
@@ -68,20 +69,11 @@ class NetTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     StartCheckingHeaps(4);
-    vdk::net::NetworkOptions options;
-    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
-    options.dns_timeout_ms = 3000;
-    vdk::net::SetNetworkOptions(options);
-    ASSERT_EQ(vdk::net::NetDll_WSAStartup(1, 0x0202, 0), 0u);
-    ASSERT_EQ(vdk::net::NetDll_XNetStartup(1, 0), 0);
+    StartLoopbackNetwork();
   }
 
   void TearDown() override {
-    vdk::net::NetDll_XNetCleanup(1);
-    vdk::net::NetDll_WSACleanup(1);
-    vdk::net::SetHostResolver(nullptr);
-    vdk::net::SetTimeSource(nullptr);
-    vdk::net::SetNetworkOptions(std::nullopt);
+    StopLoopbackNetwork();
     StopCheckingHeaps();
     GuestTest::TearDown();
   }
