@@ -252,6 +252,23 @@ TEST_F(DeviceTest, ShaderConstantsGoIntoTheShadowWithOneBitPerFourRegisters) {
   EXPECT_EQ(ReadFloat(device + kVertexConstants + 250 * 16), 0.0f);
 }
 
+TEST_F(DeviceTest, ShaderConstantsNeedALiveDevice) {
+  for (uint32_t i = 0; i < 16; ++i)
+    PlantFloat(kData + 4 * i, 1.0f + static_cast<float>(i));
+  // A copy of a device record at another address is no device: nothing of it changes.
+  const uint32_t device = CreateDevice();
+  g::FlushPendingState(device);
+  const uint32_t copy = kScratch + 0x10000;
+  for (uint32_t i = 0; i < kFrameCounter; i += 4)
+    PlantU32(copy + i, ReadU32(device + i));
+  g::SetVertexShaderConstantF(copy, 0, kData, 4);
+  g::SetPixelShaderConstantF(copy, 8, kData, 1);
+  EXPECT_EQ(ReadFloat(copy + kVertexConstants), 0.0f);
+  EXPECT_EQ(ReadFloat(copy + kPixelConstants + 8 * 16), 0.0f);
+  EXPECT_EQ(ReadU64(copy + kVertexPending), 0u);
+  EXPECT_EQ(ReadU64(copy + kPixelPending), 0u);
+}
+
 TEST_F(DeviceTest, TexturesCopyTheirFetchConstantAndKeepTheSamplersStates) {
   const uint32_t device = CreateDevice();
   const uint32_t texture = PlantTexture(64, 32, kArgb8Linear, 0x2000);

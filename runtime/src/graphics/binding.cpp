@@ -56,12 +56,13 @@ void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
 [[gnu::always_inline]] inline void SetConstants(uint32_t device, uint32_t start, uint32_t data,
                                                 uint32_t count, ShaderBank bank) {
   if (count == 0) return;
-  if (device == 0 || data == 0 || start >= kShaderConstantRegisters ||
+  HostDevice* host = FindDevice(device);
+  if (host == nullptr || data == 0 || start >= kShaderConstantRegisters ||
       count > kShaderConstantRegisters - start) {
     RefuseConstants(device, start, count);
     return;
   }
-  DeviceRecord& record = *GuestPtr<DeviceRecord>(device);
+  DeviceRecord& record = *RecordOf(*host);
   ShaderConstant* target =
       (bank == ShaderBank::kVertex ? record.vertex_constants : record.pixel_constants) + start;
   // Both sides are guest byte order: the registers are copied as they are.
