@@ -142,6 +142,86 @@ TEST_F(BmpTest, AFileStoredTopRowFirstIsHonouredWithAPositiveHeight) {
   EXPECT_EQ(PixelsOf(loaded, 24), Join({kTopRed, kBottomBlue}));
 }
 
+// A file as other programs write it: an info header of info_size bytes (the fields past the first
+// 40 filled with 0x5A), a palette, a gap before the rows and the rows as given; the image size and
+// file size fields set when asked.
+struct OrdinaryPlan {
+  const char* name;
+  int32_t width, height;
+  uint16_t bits;
+  uint32_t info_size;
+  uint32_t colours;  // the colours-used field
+  Bytes palette;
+  uint32_t gap;
+  Bytes rows;
+  bool image_size, file_size;
+  Bytes expected;  // the record's buffer: palette section, then packed rows
+};
+
+Bytes Ordinary(const OrdinaryPlan& p) {
+  Bytes file = Headers(p.width, p.height, p.bits);
+  Put(file, 14, p.info_size, 4);
+  Put(file, 46, p.colours, 4);
+  file.resize(14 + p.info_size, 0x5A);
+  file.insert(file.end(), p.palette.begin(), p.palette.end());
+  file.insert(file.end(), p.gap, 0x77);
+  Put(file, 10, static_cast<uint32_t>(file.size()), 4);
+  file.insert(file.end(), p.rows.begin(), p.rows.end());
+  if (p.image_size) Put(file, 34, static_cast<uint32_t>(p.rows.size()), 4);
+  if (p.file_size) Put(file, 2, static_cast<uint32_t>(file.size()), 4);
+  return file;
+}
+
+TEST_F(BmpTest, OrdinaryFilesAreReadAsTheirHeadersDescribeThem) {
+  // 3 x 3 of 24 bits: rows of 9 bytes, each padded with 3 filler bytes.
+  const Bytes padded = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0xEE, 0xEE, 0xEE,
+                        11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE, 0xEE,
+                        21, 22, 23, 24, 25, 26, 27, 28, 29, 0xEE, 0xEE, 0xEE};
+  const Bytes packed = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15,
+                        16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  Bytes rows24(24);
+  for (int i = 0; i < 24; ++i)
+    rows24[i] = static_cast<uint8_t>(i + 1);
+  // 3 x 2 of 8 bits with two colours: rows of 3 indices and a filler byte.
+  const Bytes palette8 = {10, 20, 30, 0, 40, 50, 60, 0};
+  Bytes expected8 = palette8;
+  expected8.resize(1024, 0);
+  expected8.insert(expected8.end(), {0, 1, 1, 1, 0, 0});
+  const Bytes rows8 = {0, 1, 1, 0xEE, 1, 0, 0, 0xEE};
+  const OrdinaryPlan cases[] = {
+      {"3 x 3, both sizes", 3, 3, 24, 40, 0, {}, 0, padded, true, true, packed},
+      {"3 x 3, file size alone", 3, 3, 24, 40, 0, {}, 0, padded, false, true, packed},
+      {"3 x 3, image size alone", 3, 3, 24, 40, 0, {}, 0, padded, true, false, packed},
+      {"4 x 2, V4 header", 4, 2, 24, 108, 0, {}, 0, rows24, true, true, rows24},
+      {"4 x 2, V5 header and a gap", 4, 2, 24, 124, 0, {}, 6, rows24, true, true, rows24},
+      {"3 x 2 of 8 bits, two colours, V5, a gap", 3, 2, 8, 124, 2, palette8, 4, rows8, true, true,
+       expected8},
+  };
+  for (const OrdinaryPlan& c : cases) {
+    const Fields f = RecordOf(Read(Ordinary(c)));
+    ASSERT_NE(f.pixels, 0u) << c.name;
+    EXPECT_EQ(f.width, static_cast<uint32_t>(c.width)) << c.name;
+    EXPECT_EQ(f.height, static_cast<uint32_t>(c.height)) << c.name;
+    EXPECT_EQ(ReadBytes(f.pixels, c.expected.size()), c.expected) << c.name;
+  }
+}
+
+TEST_F(BmpTest, TheGamesPackedFilesKeepTheirRowsWithoutFiller) {
+  // 3 x 3 of 24 bits, rows of 9 bytes back to back: the sizes as the game's writer gives them, or
+  // none at all.
+  Bytes rows(27);
+  for (int i = 0; i < 27; ++i)
+    rows[i] = static_cast<uint8_t>(i + 1);
+  Bytes sized = Headers(3, 3, 24);
+  Put(sized, 2, 54 + 27, 4);
+  Put(sized, 34, 27, 4);
+  for (const Bytes& headers : {sized, Headers(3, 3, 24)}) {
+    const Fields f = RecordOf(Read(Join({headers, rows, Bytes(9, 0xEE)})));
+    ASSERT_NE(f.pixels, 0u);
+    EXPECT_EQ(ReadBytes(f.pixels, 27), rows);
+  }
+}
+
 TEST_F(BmpTest, ImagesLargerThanTheCapAreRefusedBeforeAnyAllocation) {
   const Fields f = RecordOf(Read(Join({Headers(0x10000, 0x10000, 24), Bytes(16, 0)})));
   EXPECT_EQ(f.pixels, 0u);

@@ -8,17 +8,33 @@ namespace tavo::resource::image {
 
 namespace {
 
-// What a header says once it is taken.
+// What a header says once it is taken, with the file offsets of the palette and the pixel data.
 struct BmpLayout {
   bool accepted;
   uint8_t bytes_per_pixel;
   uint32_t width;
   uint32_t height;
   bool top_down;
+  uint32_t palette_at;       // the end of the info header
+  uint32_t palette_entries;  // 8-bit files
+  uint32_t data_at;
+  bool padded_rows;  // each row filled up to a multiple of 4 bytes
 };
+
+// The info header sizes whose first 40 bytes are the fields read here (the later ones add colour
+// masks and colour-space data before the palette).
+bool KnownInfoSize(uint32_t size) {
+  return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
 
 // Signature "BM", one plane, no compression, 8 or 24 bits (24 only when only_24); a width of at
 // least 1 and a height other than 0 whose magnitude fits 31 bits.
+//
+// The game's own files are packed: the palette and the rows right after a 40-byte info header,
+// rows without filler. Other files are read as their header describes them: a known larger info
+// header moves the palette, a colour count below 256 shortens it, a pixel data offset past the
+// palette moves the rows, and rows are padded to 4 bytes when the header's image size or file
+// size counts them so.
 BmpLayout TakeHeaders(const BmpHeaders& h, bool only_24) {
   const uint32_t bits = Little16(h.bit_count);
   const int32_t width = static_cast<int32_t>(Little32(h.width));
@@ -26,10 +42,28 @@ BmpLayout TakeHeaders(const BmpHeaders& h, bool only_24) {
   const bool bits_ok = bits == 24 || (bits == 8 && !only_24);
   if (h.signature[0] != 'B' || h.signature[1] != 'M' || Little16(h.planes) != 1 || !bits_ok ||
       Little32(h.compression) != 0 || width <= 0 || height == 0 || height == INT32_MIN) {
-    return {false, 0, 0, 0, false};
+    return {};
   }
-  return {true, static_cast<uint8_t>(bits / 8), static_cast<uint32_t>(width),
-          static_cast<uint32_t>(height < 0 ? -height : height), height < 0};
+  BmpLayout layout{};
+  layout.accepted = true;
+  layout.bytes_per_pixel = static_cast<uint8_t>(bits / 8);
+  layout.width = static_cast<uint32_t>(width);
+  layout.height = static_cast<uint32_t>(height < 0 ? -height : height);
+  layout.top_down = height < 0;
+  const uint32_t info_size = Little32(h.info_size);
+  layout.palette_at = 14 + (KnownInfoSize(info_size) ? info_size : kBmpInfoBytes);
+  const uint32_t colours = Little32(h.colours_used);
+  layout.palette_entries = bits != 8                                   ? 0
+                           : colours != 0 && colours < kPaletteEntries ? colours
+                                                                       : kPaletteEntries;
+  const uint32_t after_palette = layout.palette_at + 4 * layout.palette_entries;
+  const uint32_t offset = Little32(h.data_offset);
+  layout.data_at = offset > after_palette ? offset : after_palette;
+  const uint64_t row = uint64_t{layout.width} * layout.bytes_per_pixel;
+  const uint64_t padded = (row + 3) / 4 * 4 * layout.height;
+  layout.padded_rows = row % 4 != 0 && (Little32(h.image_size) == padded ||
+                                        Little32(h.file_size) == layout.data_at + padded);
+  return layout;
 }
 
 void StoreLayout(ImagePtr image, const BmpLayout& layout) {
@@ -39,8 +73,24 @@ void StoreLayout(ImagePtr image, const BmpLayout& layout) {
   image->format = layout.bytes_per_pixel == 1 ? kFormatIndexed8 : kFormat888;
 }
 
-// Reads the pixel data of an accepted header through read(destination, bytes); a file stored top
-// row first is turned to bottom row first, as other BMP files hold them.
+// Passes over n bytes of the source through read, a chunk at a time; false when the data ends
+// first.
+template <typename Read>
+bool SkipBytes(Read& read, uint32_t n) {
+  constexpr uint32_t kChunk = 256;
+  const vdk::guest::StackLocal<vdk::be_u8[kChunk]> chunk;
+  while (n != 0) {
+    const uint32_t part = n < kChunk ? n : kChunk;
+    if (read(chunk.address(), part) != part) return false;
+    n -= part;
+  }
+  return true;
+}
+
+// Reads the palette and pixel data of an accepted header through read(destination, bytes), which
+// returns the bytes it delivered, from just after the 54 header bytes. Palette entries the file
+// does not hold are black; a file stored top row first is turned to bottom row first, as other
+// BMP files hold them.
 template <typename Read>
 void ReadPixelData(ImagePtr image, const BmpLayout& layout, Read&& read) {
   const uint32_t extra = layout.bytes_per_pixel == 1 ? kPaletteBytes : 0;
@@ -56,7 +106,25 @@ void ReadPixelData(ImagePtr image, const BmpLayout& layout, Read&& read) {
     return;
   }
   image->pixels = buffer;
-  read(buffer, bytes);
+  uint32_t position = kBmpHeaderBytes;
+  bool more = true;
+  if (extra != 0) {
+    const uint32_t palette = 4 * layout.palette_entries;
+    vdk::crt::Memset(buffer + palette, 0, kPaletteBytes - palette);
+    more = SkipBytes(read, layout.palette_at - position) && read(buffer, palette) == palette;
+    position = layout.palette_at + palette;
+  }
+  more = more && SkipBytes(read, layout.data_at - position);
+  const uint32_t pixels = buffer + extra;
+  const uint32_t row = layout.width * layout.bytes_per_pixel;
+  if (!layout.padded_rows) {
+    if (more) read(pixels, bytes - extra);
+  } else {
+    const uint32_t filler = (4 - row % 4) % 4;
+    for (uint32_t r = 0; more && r < layout.height; ++r) {
+      more = read(pixels + r * row, row) == row && SkipBytes(read, filler);
+    }
+  }
   if (layout.top_down) FlipImageRows(image);
 }
 
@@ -80,7 +148,7 @@ void ReadFromStream(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint
     StoreLayout(image, layout);
     if (with_pixels) {
       ReadPixelData(image, layout, [&](uint32_t destination, uint32_t bytes) {
-        ImageStreamRead(destination, 1, bytes, stream.ptr());
+        return ImageStreamRead(destination, 1, bytes, stream.ptr());
       });
     }
   }
@@ -102,12 +170,14 @@ void ReadFromArchive(uint32_t archive, uint32_t folder, uint32_t name, ImagePtr 
   if (!layout.accepted) {
     ReportImageError(kErrorBadArchiveBmp, name);
   } else if (!with_pixels) {
-    StoreLayout(image, {true, 3, layout.width, layout.height, layout.top_down});
+    BmpLayout header = layout;
+    header.bytes_per_pixel = 3;
+    StoreLayout(image, header);
   } else {
     StoreLayout(image, layout);
     ReadPixelData(image, layout, [&](uint32_t destination, uint32_t bytes) {
       // The archive file counts in signed elements: a byte count above 2 GB never gets here.
-      ReadArchiveFile(destination, 1, static_cast<int32_t>(bytes), stream);
+      return ReadArchiveFile(destination, 1, static_cast<int32_t>(bytes), stream);
     });
   }
   CloseArchiveFile(file.ptr());

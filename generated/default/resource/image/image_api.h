@@ -129,7 +129,8 @@ bool ExpandTgaOptionPresent();
 // ---- BMP files ----------------------------------------------------------------------------------
 
 // Reads an uncompressed 8-bit (palette first) or 24-bit BMP file, rows in the file's order (a file
-// stored top row first is turned to the usual bottom-first order). No report.
+// stored top row first is turned to the usual bottom-first order) and packed in the record
+// whether or not the file pads them. No report.
 void ReadBmpFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
 void ReadBmpInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length = 0);
 // ReadBmpFile, then the rows reversed so that they end top row first.

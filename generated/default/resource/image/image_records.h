@@ -169,9 +169,10 @@ inline constexpr uint8_t kTgaTopDownDescriptor = 0x20;
 
 // ---- BMP files ----------------------------------------------------------------------------------
 
-// The 14-byte file header and the 40-byte info header at the start of a BMP file; multi-byte
-// fields little-endian. The readers take the pixel data as packed rows right after them (after the
-// 1,024-byte palette for 8-bit files).
+// The 14-byte file header and the first 40 bytes of the info header at the start of a BMP file;
+// multi-byte fields little-endian. The game's own files hold packed rows right after them (after
+// the 1,024-byte palette for 8-bit files); the readers follow a larger info header, a shorter
+// palette, a later pixel data offset and rows padded to 4 bytes where the header gives them.
 struct BmpHeaders {
   vdk::be_u8 signature[2];  // "BM"
   vdk::be_u8 file_size[4];
