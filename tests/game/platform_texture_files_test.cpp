@@ -1,6 +1,7 @@
 // The helper library's texture loaders with the game's image readers installed: DDS files keep
-// their blocks and levels, TGA and BMP files become 32-bit ARGB textures top row first, from
-// memory and from files; refused files create nothing and leave the out word alone.
+// their blocks and levels; TGA, BMP, PNG and JPEG files become 32-bit ARGB textures top row first
+// (palettes, grey, 16-bit and CMYK texels expanded), from memory and from files; refused files
+// create nothing and leave the out word alone.
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,20 @@ class TextureFilesTest : public ImageTest {
     }
     gfx::UnlockRect(texture, level);
     return all;
+  }
+
+  // Texel rows of a file of width x height, ARGB words as the texture holds them.
+  void ExpectTexels(const Bytes& file, uint32_t width, uint32_t height,
+                    const std::vector<uint32_t>& argb, const char* name) {
+    const uint32_t texture = FromMemory(file);
+    ASSERT_NE(texture, 0u) << name;
+    Bytes expected;
+    for (const uint32_t c : argb) {
+      for (int shift = 24; shift >= 0; shift -= 8)
+        expected.push_back(static_cast<uint8_t>(c >> shift));
+    }
+    EXPECT_EQ(LevelRows(texture, 0, 4 * width, height), expected) << name;
+    EXPECT_EQ(gfx::Release(texture), 0u);
   }
 
   uint32_t out_ = 0, desc_ = 0, locked_ = 0;
@@ -141,6 +156,12 @@ TEST_F(TextureFilesTest, PngFilesMadeOnTheHost) {
   PngPlan rgb = rgba;
   rgb.colour_type = PNG_COLOR_TYPE_RGB;
   rgb.rows = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+  PngPlan grey_alpha = rgba;
+  grey_alpha.colour_type = PNG_COLOR_TYPE_GRAY_ALPHA;
+  grey_alpha.rows = {0x10, 0x80, 0xFF, 0x00};
+  PngPlan grey = rgba;
+  grey.colour_type = PNG_COLOR_TYPE_GRAY;
+  grey.rows = {0x10, 0x7F};
   const struct {
     const char* name;
     PngPlan plan;
@@ -148,12 +169,87 @@ TEST_F(TextureFilesTest, PngFilesMadeOnTheHost) {
   } cases[] = {
       {"rgba", rgba, {0x80, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60}},
       {"rgb", rgb, {0xFF, 0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60}},
+      {"grey and alpha", grey_alpha, {0x80, 0x10, 0x10, 0x10, 0x00, 0xFF, 0xFF, 0xFF}},
+      {"grey", grey, {0xFF, 0x10, 0x10, 0x10, 0xFF, 0x7F, 0x7F, 0x7F}},
   };
   for (const auto& c : cases) {
     const uint32_t texture = FromMemory(MakePng(c.plan));
     ASSERT_NE(texture, 0u) << c.name;
     EXPECT_EQ(LevelRows(texture, 0, 8, 1), c.texels) << c.name;
     EXPECT_EQ(gfx::Release(texture), 0u);
+  }
+}
+
+TEST_F(TextureFilesTest, TgaPalettesSixteenBitTexelsAndTheOrigin) {
+  // 4 x 2 colour-mapped: four 24-bit entries (blue, green, red) red, green, blue and (10, 20, 30);
+  // the bottom row indexes 0 1 2 3, the top row 3 2 1 0.
+  Bytes mapped = {0, 1, 1, 0, 0, 4, 0, 24, 0, 0, 0, 0, 4, 0, 2, 0, 8, 0};
+  for (uint8_t b : {0, 0, 255, 0, 255, 0, 255, 0, 0, 10, 20, 30})
+    mapped.push_back(b);
+  for (uint8_t b : {0, 1, 2, 3, 3, 2, 1, 0})
+    mapped.push_back(b);
+  ExpectTexels(mapped, 4, 2,
+               {0xFF1E140A, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                0xFF1E140A},
+               "colour-mapped");
+
+  // 2 x 2 of 16 bits, little-endian words of alpha bit 15 and 5-bit red, green, blue: bottom row
+  // opaque red (0xFC00), clear green (0x03E0); top row opaque blue (0x801F), opaque
+  // (16, 8, 1) (0xC101). With an attribute bit in the descriptor alpha is bit 15; without one
+  // every texel is opaque.
+  Bytes words = {0, 0, 2, 0,  0, 0,    0,    0,    0,    0,    0,    0,    2,
+                 0, 2, 0, 16, 1, 0x00, 0xFC, 0xE0, 0x03, 0x1F, 0x80, 0x01, 0xC1};
+  // 5-bit channels to the nearest 8-bit value: 16 -> 132, 8 -> 66, 1 -> 8.
+  ExpectTexels(words, 2, 2, {0xFF0000FF, 0xFF844208, 0xFFFF0000, 0x0000FF00}, "1555");
+  words[17] = 0;
+  ExpectTexels(words, 2, 2, {0xFF0000FF, 0xFF844208, 0xFFFF0000, 0xFF00FF00}, "555");
+
+  // 2 x 1 rows of 32 bits, first row in the file (1, 2, 3, 4) (5, 6, 7, 8), second (9 .. 16):
+  // bit 5 of the descriptor puts the first row on top, whatever the alpha bits.
+  const struct {
+    uint8_t descriptor;
+    bool first_on_top;
+  } origins[] = {{0x00, false}, {0x08, false}, {0x20, true}, {0x28, true}};
+  for (const auto& o : origins) {
+    const Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  0,  0,  2,  0,  2,  0, 32, o.descriptor,
+                       1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<uint32_t> first = {0x04030201, 0x08070605};
+    const std::vector<uint32_t> second = {0x0C0B0A09, 0x100F0E0D};
+    std::vector<uint32_t> rows = o.first_on_top ? first : second;
+    const std::vector<uint32_t>& lower = o.first_on_top ? second : first;
+    rows.insert(rows.end(), lower.begin(), lower.end());
+    ExpectTexels(tga, 2, 2, rows, "origin");
+  }
+}
+
+TEST_F(TextureFilesTest, CmykJpegFilesApplyTheirBlack) {
+  // 16 x 8: two flat blocks of (cyan, magenta, yellow, black) samples, left (200, 100, 50, 128),
+  // right (255, 0, 128, 255).
+  JpegPlan plan;
+  plan.components = 4;
+  plan.quality = 100;
+  for (uint32_t y = 0; y < 8; ++y) {
+    for (uint32_t x = 0; x < 16; ++x) {
+      const Bytes texel = x < 8 ? Bytes{200, 100, 50, 128} : Bytes{255, 0, 128, 255};
+      plan.pixels.insert(plan.pixels.end(), texel.begin(), texel.end());
+    }
+  }
+  // With the Adobe segment the samples are 255 - ink: red = cyan x black / 255, to the nearest
+  // (200 x 128 / 255 = 100.4, 100 x 128 / 255 = 50.2, 50 x 128 / 255 = 25.1); without it they are
+  // the ink: red = (255 - cyan) x (255 - black) / 255 (55 x 127 / 255 = 27.4, 155 x 127 / 255 =
+  // 77.2, 205 x 127 / 255 = 102.1; the right block is all ink).
+  const struct {
+    bool adobe;
+    uint32_t left, right;
+  } cases[] = {{true, 0xFF643219, 0xFFFF0080}, {false, 0xFF1B4D66, 0xFF000000}};
+  for (const auto& c : cases) {
+    plan.adobe = c.adobe;
+    const Bytes file = MakeJpeg(plan);
+    ASSERT_EQ(DecodeJpegOnHost(file), plan.pixels);  // flat blocks come back exactly
+    std::vector<uint32_t> texels;
+    for (uint32_t i = 0; i < 16 * 8; ++i)
+      texels.push_back(i % 16 < 8 ? c.left : c.right);
+    ExpectTexels(file, 16, 8, texels, c.adobe ? "adobe" : "plain");
   }
 }
 

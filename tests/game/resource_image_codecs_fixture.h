@@ -133,7 +133,8 @@ inline Bytes MakePng(const PngPlan& plan) {
 struct JpegPlan {
   uint32_t width = 16;
   uint32_t height = 8;
-  int components = 3;  // 3 RGB, 1 grey
+  int components = 3;  // 3 RGB, 1 grey, 4 CMYK
+  bool adobe = true;   // CMYK: with the Adobe segment libjpeg writes for it
   bool progressive = false;
   int quality = 95;
   Bytes pixels = {};  // packed rows; a gradient when empty
@@ -163,8 +164,11 @@ inline Bytes MakeJpeg(const JpegPlan& plan) {
   codec.image_width = plan.width;
   codec.image_height = plan.height;
   codec.input_components = plan.components;
-  codec.in_color_space = plan.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  codec.in_color_space = plan.components == 3   ? JCS_RGB
+                         : plan.components == 4 ? JCS_CMYK
+                                                : JCS_GRAYSCALE;
   jpeg_set_defaults(&codec);
+  if (!plan.adobe) codec.write_Adobe_marker = FALSE;
   jpeg_set_quality(&codec, plan.quality, TRUE);
   if (plan.progressive) jpeg_simple_progression(&codec);
   jpeg_start_compress(&codec, TRUE);

@@ -19,8 +19,12 @@ namespace gfx = vdk::graphics;
 
 enum class FileKind { kTga, kBmp, kPng, kJpeg };
 
+uint32_t ByteAt(uint32_t address) {
+  return uint32_t{vdk::guest::At<vdk::be_u8>(address)};
+}
+
 FileKind KindOf(uint32_t data, uint32_t size) {
-  const auto byte = [data](uint32_t k) { return uint32_t{vdk::guest::At<vdk::be_u8>(data + k)}; };
+  const auto byte = [data](uint32_t k) { return ByteAt(data + k); };
   if (size >= 8 && byte(0) == 0x89 && byte(1) == 'P' && byte(2) == 'N' && byte(3) == 'G') {
     return FileKind::kPng;
   }
@@ -29,52 +33,105 @@ FileKind KindOf(uint32_t data, uint32_t size) {
   return FileKind::kTga;  // TGA files have no magic
 }
 
-uint32_t Expand(uint32_t value, uint32_t bits) {
-  return bits == 0 ? 0xFF : value * 255 / ((1u << bits) - 1);
+// Whether a JPEG file carries an Adobe segment (APP14) before its first scan: the CMYK samples of
+// such files are stored inverted (255 is no ink).
+bool HasAdobeSegment(uint32_t data, uint32_t size) {
+  uint64_t at = 2;  // every step moves on, and never wraps
+  while (at + 4 <= size) {
+    const uint32_t segment = data + static_cast<uint32_t>(at);
+    if (ByteAt(segment) != 0xFF) return false;
+    const uint32_t marker = ByteAt(segment + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return false;  // the first scan, or the end
+    const uint32_t length = ByteAt(segment + 2) << 8 | ByteAt(segment + 3);
+    if (length < 2) return false;
+    if (marker == 0xEE && length >= 7 && at + 9 <= size && ByteAt(segment + 4) == 'A' &&
+        ByteAt(segment + 5) == 'd' && ByteAt(segment + 6) == 'o' && ByteAt(segment + 7) == 'b' &&
+        ByteAt(segment + 8) == 'e') {
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
 }
 
-// One texel of level 0 as 0xAARRGGBB. 16-bit texels are big-endian words; 3- and 4-byte texels
-// are blue, green, red (and alpha), 4-byte ones red first where red_first says so; 1-byte texels
-// index the palette (blue, green, red, 0) or, without one (a grey JPEG), are grey.
-uint32_t Texel(uint32_t pixels, uint32_t format, uint32_t bytes, uint32_t palette_bytes,
-               bool red_first, uint32_t offset) {
-  const uint32_t at = pixels + palette_bytes + offset;
-  const auto byte = [](uint32_t a) { return uint32_t{vdk::guest::At<vdk::be_u8>(a)}; };
+// How the readers leave the texels of level 0.
+enum class Texels {
+  kIndexed,       // 1 byte: an index into the palette (blue, green, red, 0) before the texels
+  kGrey,          // 1 byte
+  kGreyAlpha,     // 2 bytes: grey, alpha
+  kTga1555,       // 2 bytes: a little-endian word, alpha bit 15, red 10-14, green 5-9, blue 0-4
+  kTga555,        // the same word without alpha (bit 15 is no attribute of the file)
+  kBgr,           // 3 bytes (or 4, the fourth unused): blue, green, red
+  kBgra,          // 4 bytes: blue, green, red, alpha
+  kRgba,          // 4 bytes: red, green, blue, alpha
+  kCmyk,          // 4 bytes: cyan, magenta, yellow, black
+  kInvertedCmyk,  // the same, each stored as 255 - ink
+};
+
+// A channel of bits bits scaled to 8 bits, to the nearest value.
+uint32_t Expand(uint32_t value, uint32_t bits) {
+  const uint32_t top = (1u << bits) - 1;
+  return (value * 255 + top / 2) / top;
+}
+
+// The product of two 8-bit fractions, to the nearest value.
+uint32_t Scale(uint32_t a, uint32_t b) {
+  return (a * b + 127) / 255;
+}
+
+// The texel at address at as 0xAARRGGBB; palette is the start of the pixel buffer.
+uint32_t Texel(Texels layout, uint32_t palette, uint32_t at) {
   const auto pack = [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
   };
-  if (bytes == 1) {
-    const uint32_t index = byte(at);
-    if (format != image::kFormatIndexed8) return pack(0xFF, index, index, index);
-    const uint32_t entry = pixels + 4 * index;
-    return pack(0xFF, byte(entry + 2), byte(entry + 1), byte(entry));
-  }
-  if (bytes == 2) {
-    const uint32_t w = uint32_t{vdk::guest::At<vdk::be_u16>(at)};
-    switch (format) {
-      case image::kFormat565:
-        return pack(0xFF, Expand(w >> 11, 5), Expand((w >> 5) & 0x3F, 6), Expand(w & 0x1F, 5));
-      case image::kFormat1555:
-        return pack((w & 0x8000) != 0 ? 0xFF : 0, Expand((w >> 10) & 0x1F, 5),
-                    Expand((w >> 5) & 0x1F, 5), Expand(w & 0x1F, 5));
-      default:  // 4444
-        return pack(Expand(w >> 12, 4), Expand((w >> 8) & 0xF, 4), Expand((w >> 4) & 0xF, 4),
-                    Expand(w & 0xF, 4));
+  switch (layout) {
+    case Texels::kIndexed: {
+      const uint32_t entry = palette + 4 * ByteAt(at);
+      return pack(0xFF, ByteAt(entry + 2), ByteAt(entry + 1), ByteAt(entry));
+    }
+    case Texels::kGrey:
+      return pack(0xFF, ByteAt(at), ByteAt(at), ByteAt(at));
+    case Texels::kGreyAlpha:
+      return pack(ByteAt(at + 1), ByteAt(at), ByteAt(at), ByteAt(at));
+    case Texels::kTga1555:
+    case Texels::kTga555: {
+      const uint32_t w = ByteAt(at) | ByteAt(at + 1) << 8;
+      const bool opaque = layout == Texels::kTga555 || (w & 0x8000) != 0;
+      return pack(opaque ? 0xFF : 0, Expand((w >> 10) & 0x1F, 5), Expand((w >> 5) & 0x1F, 5),
+                  Expand(w & 0x1F, 5));
+    }
+    case Texels::kBgr:
+      return pack(0xFF, ByteAt(at + 2), ByteAt(at + 1), ByteAt(at));
+    case Texels::kBgra:
+      return pack(ByteAt(at + 3), ByteAt(at + 2), ByteAt(at + 1), ByteAt(at));
+    case Texels::kRgba:
+      return pack(ByteAt(at + 3), ByteAt(at), ByteAt(at + 1), ByteAt(at + 2));
+    case Texels::kCmyk:
+    case Texels::kInvertedCmyk: {
+      // What is left of each colour once its ink and the black are applied.
+      const uint32_t flip = layout == Texels::kCmyk ? 0xFF : 0;
+      const uint32_t k = ByteAt(at + 3) ^ flip;
+      return pack(0xFF, Scale(ByteAt(at) ^ flip, k), Scale(ByteAt(at + 1) ^ flip, k),
+                  Scale(ByteAt(at + 2) ^ flip, k));
     }
   }
-  const uint32_t alpha = bytes == 4 && format == image::kFormat8888 ? byte(at + 3) : 0xFF;
-  if (red_first && bytes == 4) return pack(alpha, byte(at), byte(at + 1), byte(at + 2));
-  return pack(alpha, byte(at + 2), byte(at + 1), byte(at));
+  return 0;
 }
 
-bool DecodeImageFile(uint32_t data, uint32_t size, gfx::DecodedImage& out) {
-  vdk::guest::StackLocal<image::ImageRecord> record;
-  const image::ImagePtr img(record.address());
-  const FileKind kind = KindOf(data, size);
-  bool bottom_first = false;
+// What a reader left in the record: the texels' layout, their stride and the row order.
+struct Level {
+  bool known = false;
+  Texels texels = Texels::kBgr;
   uint32_t stride = 0;
-  // The PNG reader leaves 4-byte pixels red first (it turns only 3-byte ones to blue first).
-  const bool red_first = kind == FileKind::kPng;
+  bool bottom_first = false;
+};
+
+Level ReadLevel(FileKind kind, uint32_t data, uint32_t size, image::ImagePtr img) {
+  Level level;
   switch (kind) {
     case FileKind::kPng:
       image::ReadPngFile(data, 0, img, size);
@@ -84,40 +141,72 @@ bool DecodeImageFile(uint32_t data, uint32_t size, gfx::DecodedImage& out) {
       break;
     case FileKind::kBmp:
       image::ReadBmpFile(data, 0, img, size);
-      bottom_first = true;  // the BMP reader always ends bottom row first
+      break;
+    case FileKind::kTga:
+      image::ReadTgaFile(data, 0, img, size);
+      break;
+  }
+  if (img->pixels == 0) return level;
+  const uint32_t bytes = img->bytes_per_pixel;
+  level.stride = bytes;
+  switch (kind) {
+    case FileKind::kPng:  // 3-byte texels turned blue first, 4-byte ones left red first
+      level.texels = bytes == 1   ? Texels::kGrey
+                     : bytes == 2 ? Texels::kGreyAlpha
+                     : bytes == 3 ? Texels::kBgr
+                                  : Texels::kRgba;
+      level.known = bytes >= 1 && bytes <= 4;
+      break;
+    case FileKind::kJpeg:
+      level.texels = bytes == 1                    ? Texels::kGrey
+                     : bytes == 3                  ? Texels::kBgr
+                     : HasAdobeSegment(data, size) ? Texels::kInvertedCmyk
+                                                   : Texels::kCmyk;
+      level.known = bytes == 1 || bytes == 3 || bytes == 4;
+      break;
+    case FileKind::kBmp:  // always bottom row first
+      level.texels = bytes == 1 ? Texels::kIndexed : Texels::kBgr;
+      level.known = bytes == 1 || bytes == 3;
+      level.bottom_first = true;
       break;
     case FileKind::kTga: {
-      image::ReadTgaFile(data, 0, img, size);
-      bottom_first = img->top_down_source == 0;
+      // Every 1-byte image of the reader holds a palette (the file's, or a grey ramp).
+      const uint32_t type = size >= 3 ? ByteAt(data + 2) : 0;
+      const uint32_t descriptor = size >= 18 ? ByteAt(data + 17) : 0;
+      level.bottom_first = (descriptor & 0x20) == 0;
+      level.texels = bytes == 1   ? Texels::kIndexed
+                     : bytes == 2 ? ((descriptor & 0x0F) != 0 ? Texels::kTga1555 : Texels::kTga555)
+                     : bytes == 3 ? Texels::kBgr
+                                  : Texels::kBgra;
+      level.known = bytes >= 1 && bytes <= 4;
       // A 24-bit true-colour file read with the expansion option holds 4 bytes a texel.
-      const uint32_t type = size >= 3 ? uint32_t{vdk::guest::At<vdk::be_u8>(data + 2)} : 0;
-      if (img->pixels != 0 && type == 2 && img->bytes_per_pixel == 3 &&
-          image::ExpandTgaOptionPresent()) {
-        stride = 4;
-      }
+      if (type == 2 && bytes == 3 && image::ExpandTgaOptionPresent()) level.stride = 4;
       break;
     }
   }
+  return level;
+}
+
+bool DecodeImageFile(uint32_t data, uint32_t size, gfx::DecodedImage& out) {
+  vdk::guest::StackLocal<image::ImageRecord> record;
+  const image::ImagePtr img(record.address());
+  const Level level = ReadLevel(KindOf(data, size), data, size, img);
   const uint32_t pixels = img->pixels;
   if (pixels == 0) return false;
   const uint32_t width = img->width;
   const uint32_t height = img->height;
-  const uint32_t bytes = img->bytes_per_pixel;
-  const uint32_t format = img->format;
-  bool ok = width != 0 && height != 0 && width <= gfx::kMaxTextureSize &&
-            height <= gfx::kMaxTextureSize && bytes >= 1 && bytes <= 4;
+  const bool ok = level.known && width != 0 && height != 0 && width <= gfx::kMaxTextureSize &&
+                  height <= gfx::kMaxTextureSize;
   if (ok) {
-    if (stride == 0) stride = bytes;
-    const uint32_t palette =
-        bytes == 1 && format == image::kFormatIndexed8 ? image::kPaletteBytes : 0;
+    const uint32_t first = pixels + (level.texels == Texels::kIndexed ? image::kPaletteBytes : 0);
     out.width = width;
     out.height = height;
     out.argb.resize(size_t{width} * height);
     for (uint32_t y = 0; y < height; ++y) {
-      const uint32_t source_row = bottom_first ? height - 1 - y : y;
+      const uint32_t source_row = level.bottom_first ? height - 1 - y : y;
       for (uint32_t x = 0; x < width; ++x) {
         out.argb[size_t{y} * width + x] =
-            Texel(pixels, format, bytes, palette, red_first, (source_row * width + x) * stride);
+            Texel(level.texels, pixels, first + (source_row * width + x) * level.stride);
       }
     }
   }
