@@ -1,6 +1,10 @@
 // The list cursor component (kind 6): one script list bound to the object with a position and a
 // wrap-around mode, its stepping and item reads (index count-1 is the list's first node), the
 // kind functions, and the list holder the script slot is made as.
+// The script built-ins' route services (the route slot, its cursor, points and link values) are
+// these same entries: the second built-in family reaches them by address under its own names
+// (ClearRouteSlot, InstallRoute, GetRouteCount, StepRouteCursor, GetRoutePoint ...), so they live
+// here once, under the object layer's names.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>

@@ -1,6 +1,7 @@
-// The saved-value registry: what other subsystems call. Values are saved under their owner's
-// address and a tag, found, dropped and restored by tag mask; everything saved while channel 2
-// was the first memory channel is purged before the level's channels are released.
+// The saved-value registry, which lies with the transform library: what other subsystems call.
+// Values are saved under their owner's address and a tag, found, dropped and restored by tag mask;
+// everything saved while channel 2 was the first memory channel is purged before the level's
+// channels are released.
 #pragma once
 
 #include <cstdint>

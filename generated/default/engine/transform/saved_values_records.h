@@ -1,5 +1,6 @@
-// The saved-value registry's records and globals: a singly linked list of entries, each holding
-// one saved engine value under its owner's address and a key.
+// The saved-value registry's records and globals (the registry lies with the transform library):
+// a singly linked list of entries, each holding one saved engine value under its owner's address
+// and a key.
 #pragma once
 
 #include <cstdint>
