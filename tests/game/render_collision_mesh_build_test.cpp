@@ -1,6 +1,7 @@
 // Collision meshes built at run time: the mesh and part constructors, free slots, bulk vertices,
 // part sections, the merge of spheres and boxes, and the field accessors.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,53 @@ TEST_F(CollisionMergeTest, ADestinationWithoutItsSphereAndBoxPartsIsLeftAlone) {
   EXPECT_EQ(ReadU16(triangles + 12), 1);  // the triangle count, where a sphere count would go
   EXPECT_EQ(ReadU16(wrong.mesh), 1);
   EXPECT_TRUE(log.Contains("no sphere part in slot 0 and box part in slot 1"));
+}
+
+// The destination holds 30 vertices, ten spheres and ten boxes: a source that does not fit in what
+// is left is left out whole (logged), later ones that fit are still taken, and nothing is written
+// past the destination's arrays (a guard word right after each).
+TEST_F(CollisionMergeTest, ASourceThatDoesNotFitTheDestinationIsLeftOut) {
+  struct Source {
+    uint16_t vertices, spheres, boxes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Source> sources;
+    uint16_t vertices, spheres, boxes;  // the destination's counts after the merge
+    bool refused;
+  };
+  const Case cases[] = {
+      {"exactly full", {{20, 4, 6}, {10, 6, 4}}, 30, 10, 10, false},
+      {"one vertex too many", {{31, 0, 0}}, 0, 0, 0, true},
+      {"vertices run out", {{20, 1, 1}, {11, 1, 1}, {10, 2, 2}}, 30, 3, 3, true},
+      {"spheres run out", {{1, 6, 0}, {1, 6, 0}, {1, 4, 0}}, 2, 10, 0, true},
+      {"boxes run out", {{1, 0, 9}, {1, 0, 2}, {1, 0, 1}}, 2, 0, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavo::test::LogCapture log;
+    const uint32_t destination = Destination();
+    const uint32_t vertex_guard = ReadU32(destination + 8) + 30 * 12;
+    const uint32_t sphere_guard = ReadU32(Part(destination, 0)) + 10 * 12;
+    const uint32_t box_guard = ReadU32(Part(destination, 1)) + 10 * 8;
+    for (const uint32_t guard : {vertex_guard, sphere_guard, box_guard})
+      PlantU32(guard, 0xA5A5A5A5);
+    const uint32_t list = Take(4 * static_cast<uint32_t>(c.sources.size()));
+    for (size_t k = 0; k < c.sources.size(); ++k) {
+      const Source& s = c.sources[k];
+      const PlantedMesh m = PlantMesh(std::vector<std::vector<float>>(s.vertices, {1, 2, 3}), 2);
+      PlantSpherePart(m, 0, std::vector<std::pair<uint16_t, float>>(s.spheres, {0, 1.0f}));
+      PlantBoxPart(m, 1, std::vector<std::pair<uint16_t, uint16_t>>(s.boxes, {0, 0}));
+      PlantU32(list + 4 * static_cast<uint32_t>(k), m.mesh);
+    }
+    collision::kMergeCollisionMeshes(destination, list, static_cast<int16_t>(c.sources.size()));
+    EXPECT_EQ(ReadU16(destination), c.vertices);
+    EXPECT_EQ(ReadU16(Part(destination, 0) + 4), c.spheres);
+    EXPECT_EQ(ReadU16(Part(destination, 1) + 4), c.boxes);
+    for (const uint32_t guard : {vertex_guard, sphere_guard, box_guard})
+      EXPECT_EQ(ReadU32(guard), 0xA5A5A5A5u) << std::hex << guard;
+    EXPECT_EQ(log.Contains("does not fit"), c.refused);
+  }
 }
 
 // ---- Accessors

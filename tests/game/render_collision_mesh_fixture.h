@@ -1,7 +1,8 @@
 // A fixture for the collision mesh and tree code: the engine allocator as a bump allocator that
-// records each request (blocks of the second channel come filled with 0xCD, as that channel does
-// not clear them), the allocator's free that records and clears the cell, the image constants the
-// code reads, and meshes planted at their literal offsets:
+// records each request it grants (blocks of the second channel come filled with 0xCD, as that
+// channel does not clear them) and refuses what no longer fits its arena, the allocator's free
+// that records and clears the cell, the image constants the code reads, and meshes planted at
+// their literal offsets (in an arena of their own, below the allocator's):
 //   mesh: +0 u16 vertexCount, +2 u16 partCount, +4 u16 sectionCount, +8 vertices, +12 partKinds,
 //         +16 parts, +20 tree, +24 sectionBoxes, +28 f32 radius, +32 centre
 //   triangle part (36): +0 surface, +4 triangles, +8 faceNormals, +12 u16 count, +14 s16 section,
@@ -21,6 +22,26 @@
 
 #include "engine/memory/memory_api.h"
 #include "support/guest_test.h"
+
+// Blocks handed out in order from [begin, end), each taking a multiple of 16 bytes and at least 16
+// (so that blocks of empty requests are distinct too). A request that does not fit in what is left
+// is refused with 0 and moves nothing, so no block reaches past end.
+class BumpArena {
+ public:
+  BumpArena(uint32_t begin, uint32_t end) : next_(begin), end_(end) {}
+  uint32_t Take(uint32_t size) {
+    const uint64_t step = size == 0 ? 16 : (uint64_t{size} + 15) & ~uint64_t{15};
+    if (step > end_ - next_) return 0;
+    const uint32_t block = next_;
+    next_ += static_cast<uint32_t>(step);
+    return block;
+  }
+  uint32_t left() const { return end_ - next_; }
+
+ private:
+  uint32_t next_;  // never past end_
+  uint32_t end_;
+};
 
 class CollisionMeshTest : public GuestTest {
  protected:
@@ -53,10 +74,8 @@ class CollisionMeshTest : public GuestTest {
     PlantU32(kEmptyHighAddress, kEmptyHighWord);
     InstallRegisteredFunctions();
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t channel) {
-      if (size > kHeapEnd - next_) return 0u;
-      const uint32_t block = next_;
-      next_ += (size + 15) & ~15u;
-      if (next_ == block) next_ += 16;  // distinct blocks for empty requests
+      const uint32_t block = heap_.Take(size);
+      if (block == 0) return 0u;
       for (uint32_t i = 0; i < size; ++i)
         PlantU8(block + i, (channel & 0xFF) != 0 ? 0xCD : 0x00);
       allocations_.push_back({size, channel, block});
@@ -174,11 +193,11 @@ class CollisionMeshTest : public GuestTest {
     return PlantElementPart(m, slot, 8, elements, boxes.size(), section);
   }
 
-  // Room for hand-planted records (not through the allocator).
+  // Room for hand-planted records (not through the allocator); a test that plants more than the
+  // arena holds fails, and gets 0.
   uint32_t Take(uint32_t size) {
-    const uint32_t block = planted_;
-    planted_ += (size + 15) & ~15u;
-    if (planted_ == block) planted_ += 16;
+    const uint32_t block = planted_.Take(size);
+    if (block == 0) ADD_FAILURE() << "planted records past their arena (" << size << " bytes)";
     return block;
   }
 
@@ -198,6 +217,6 @@ class CollisionMeshTest : public GuestTest {
     return part;
   }
 
-  uint32_t next_ = kHeap;
-  uint32_t planted_ = kPlanted;
+  BumpArena heap_{kHeap, kHeapEnd};
+  BumpArena planted_{kPlanted, kHeap};
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "render/collision/collision_api.h"
+#include "render/collision/collision_tree_internal.h"
 #include "render_collision_mesh_fixture.h"
 
 namespace {
@@ -77,20 +78,58 @@ TEST_F(CollisionTreeBudgetTest, ALevelSizedHeightFieldGetsTheWholeTree) {
   EXPECT_GT(leaves.count, 20000 / 16);
 }
 
-// Every box holds every element (they all sit at one point), so no division ever thins a list:
-// the leaves together list no more than 64 references per item, and the tree stops far above the
-// depth the parameters allow.
-TEST_F(CollisionTreeBudgetTest, ItemsThatEveryBoxHoldsStopAtTheReferenceBound) {
+// Every box holds every element (they all sit at one point), so no division ever thins a list: the
+// root's division is let through (its children each keep all 100), its children's would be the
+// second such division in a row, and they stay leaves.
+TEST_F(CollisionTreeBudgetTest, ItemsThatEveryBoxHoldsStopAfterOneDivisionThatThinsNothing) {
   constexpr int kItems = 100;
   const PlantedMesh m = PlantMesh({{1, 2, 3}}, 1);
   PlantBoxPart(m, 0, std::vector<std::pair<uint16_t, uint16_t>>(kItems, {0, 0}));
   ASSERT_EQ(collision::kBuildCollisionTree(m.mesh, 0, 1, 32767), 0u);
   const Leaves leaves = TreeLeaves(m.mesh, 32767);
   EXPECT_EQ(leaves.most_above_depth, kItems);  // leaves refused division hold every item
-  EXPECT_EQ(leaves.references, static_cast<int64_t>(leaves.count) * kItems);
-  EXPECT_LE(leaves.references, 64 * kItems);
-  EXPECT_GT(leaves.count, 8);  // it did divide
-  EXPECT_LT(leaves.deepest, 24);
+  EXPECT_EQ(leaves.count, 8);
+  EXPECT_EQ(leaves.deepest, 2);
+  EXPECT_EQ(leaves.references, 8 * kItems);
+}
+
+// Three vertices carrying thousands of triangles (as hostile data may hold them). The same
+// triangle 18,677 times: every child of the root keeps all of them, so the root stays a leaf after
+// its children's tests. Every choice of corners in turn (the triangle, its edges and its corners,
+// each many times): dividing along the edges thins the lists a little at every level, and the
+// build's item-box tests stay within the root's and the bound proportional to items and depth.
+TEST_F(CollisionTreeBudgetTest, ThreeVerticesCarryingThousandsOfTrianglesStayWithinTheTestBound) {
+  const std::vector<std::vector<float>> v = {{0, 0, 0}, {10, 1, 0}, {2, 9, 5}};
+  struct Case {
+    const char* name;
+    int items;
+    bool every_choice;
+  };
+  const Case cases[] = {{"the same triangle", 18677, false},
+                        {"every choice of corners", 1500, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint16_t>> triangles;
+    for (int t = 0; t < c.items; ++t) {
+      const int choice = c.every_choice ? t % 27 : 5;  // corners 0, 1, 2 (in base 3)
+      triangles.push_back({static_cast<uint16_t>(choice / 9), static_cast<uint16_t>(choice / 3 % 3),
+                           static_cast<uint16_t>(choice % 3)});
+    }
+    const PlantedMesh m = PlantMesh(v, 1);
+    PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
+    ASSERT_EQ(collision::kBuildCollisionTree(m.mesh, 7, 3, 24), 0u);
+    EXPECT_EQ(ReadU16(0x82C89B6C), 0);  // the depth counter
+    const int64_t tests = collision::TreeItemTestsMade();
+    const Leaves leaves = TreeLeaves(m.mesh, 24);
+    if (c.every_choice) {
+      EXPECT_LE(tests, c.items + collision::MostTreeDivisionTests(c.items, 24));
+      EXPECT_GT(leaves.count, 8);  // it divides
+    } else {
+      EXPECT_EQ(tests, 9 * int64_t{c.items});  // the root's and its eight children's
+      EXPECT_EQ(leaves.count, 1);
+      EXPECT_EQ(leaves.most_above_depth, c.items);
+    }
+  }
 }
 
 }  // namespace

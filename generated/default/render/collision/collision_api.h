@@ -51,7 +51,9 @@ inline constexpr vdk::guest::Entry<0x8228B858, void(uint32_t mesh, uint32_t sour
 inline constexpr vdk::guest::Entry<0x8228A2B8, void(uint32_t mesh, int16_t part, uint32_t section)>
     kSetPartSection;
 // Gathers the spheres and boxes of count meshes (an array of mesh addresses) into the sphere part
-// in slot 0 and the box part in slot 1 of the destination, and their vertices after each other.
+// in slot 0 and the box part in slot 1 of the destination, and their vertices after each other;
+// a source that does not fit in what is left of the destination's 30 vertices, ten spheres and
+// ten boxes is left out.
 inline constexpr vdk::guest::Entry<0x8228B298,
                                    void(uint32_t destination, uint32_t sources, int16_t count)>
     kMergeCollisionMeshes;

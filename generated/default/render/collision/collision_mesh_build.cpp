@@ -2,6 +2,7 @@
 // free slots, bulk vertices, part sections, and the merge of several meshes' spheres and boxes
 // into one mesh.
 #include <cstdint>
+#include <type_traits>
 
 #include <vdk/guest/guest.h>
 
@@ -57,6 +58,27 @@ void AddPart(uint32_t mesh_address, uint32_t index_out, int16_t count, uint16_t 
   }
 }
 
+// Whether an element names only vertices of its own source (one that does not would name a vertex
+// of another source once moved).
+bool ElementInside(const SphereElement& sphere, int32_t source_vertices) {
+  return VertexInside(sphere.center, source_vertices);
+}
+bool ElementInside(const BoxElement& box, int32_t source_vertices) {
+  return VertexInside(box.minVertex, source_vertices) &&
+         VertexInside(box.maxVertex, source_vertices);
+}
+
+// The elements of a source part that the merge takes.
+template <typename Element>
+int32_t ElementsTaken(GuestPtr<ElementPart> source, int32_t source_vertices) {
+  const GuestPtr<Element> from(source->elements);
+  const int32_t count = CountOf(source->elementCount);
+  int32_t taken = 0;
+  for (int32_t e = 0; e < count; ++e)
+    taken += ElementInside(from[e], source_vertices) ? 1 : 0;
+  return taken;
+}
+
 // Appends the elements of a source part after the target's, their vertex numbers moved by offset.
 template <typename Element>
 void AppendElements(GuestPtr<ElementPart> target, GuestPtr<ElementPart> source, uint16_t offset,
@@ -67,15 +89,11 @@ void AppendElements(GuestPtr<ElementPart> target, GuestPtr<ElementPart> source, 
   int32_t at = CountOf(target->elementCount);
   for (int32_t e = 0; e < count; ++e) {
     Element element = from[e];
-    if constexpr (std::is_same_v<Element, SphereElement>) {
-      // A centre outside its own mesh's vertices would name a vertex of another source.
-      if (!VertexInside(element.center, source_vertices)) continue;
-      if (offset != 0) element.center = static_cast<uint16_t>(element.center + offset);
-    } else {
-      if (!VertexInside(element.minVertex, source_vertices) ||
-          !VertexInside(element.maxVertex, source_vertices))
-        continue;
-      if (offset != 0) {
+    if (!ElementInside(element, source_vertices)) continue;
+    if (offset != 0) {
+      if constexpr (std::is_same_v<Element, SphereElement>) {
+        element.center = static_cast<uint16_t>(element.center + offset);
+      } else {
         element.minVertex = static_cast<uint16_t>(element.minVertex + offset);
         element.maxVertex = static_cast<uint16_t>(element.maxVertex + offset);
       }
@@ -84,6 +102,21 @@ void AppendElements(GuestPtr<ElementPart> target, GuestPtr<ElementPart> source, 
     ++at;
   }
   target->elementCount = static_cast<uint16_t>(at);
+}
+
+// What one source adds to the merge: its vertices and the spheres and boxes of its parts.
+MergeRoom SourceNeeds(GuestPtr<CollisionMesh> source) {
+  const int32_t vertex_count = CountOf(source->vertexCount);
+  MergeRoom needs{vertex_count, 0, 0};
+  const int32_t part_count = CountOf(source->partCount);
+  for (int32_t p = 0; p < part_count; ++p) {
+    const uint16_t kind = PartKindAt(source, p);
+    if (kind == kPartSpheres)
+      needs.spheres += ElementsTaken<SphereElement>(PartAt<ElementPart>(source, p), vertex_count);
+    else if (kind == kPartBoxes)
+      needs.boxes += ElementsTaken<BoxElement>(PartAt<ElementPart>(source, p), vertex_count);
+  }
+  return needs;
 }
 
 }  // namespace
@@ -198,11 +231,11 @@ void SetPartSection(uint32_t mesh_address, int16_t part, uint32_t section) {
 }
 VDK_GUEST_FUNCTION(kSetPartSection, SetPartSection);
 
-// The destination's array sizes are its creator's promise (its code, not the data); what the
-// sources say is kept inside each source's extent: its vertices, parts and elements, and element
-// vertex numbers that name its own vertices.
-void MergeCollisionMeshes(uint32_t destination, uint32_t sources, int16_t count) {
-  vdk::guest::Enter(kMergeCollisionMeshes);
+// What the sources say is kept inside each source's extent (its vertices, parts and elements, and
+// element vertex numbers that name its own vertices), and what they add inside the destination's
+// room: a source that does not fit in what is left is left out whole (logged), and later sources
+// that fit are still taken.
+void MergeMeshesWithin(uint32_t destination, uint32_t sources, int16_t count, MergeRoom room) {
   const GuestPtr<CollisionMesh> target = MeshAt(destination);
   // Without its sphere part in slot 0 and its box part in slot 1 the destination has nowhere to
   // put them (the counts would land in another kind's fields).
@@ -224,6 +257,19 @@ void MergeCollisionMeshes(uint32_t destination, uint32_t sources, int16_t count)
     const GuestPtr<CollisionMesh> source = MeshAt(list[k]);
     const int32_t vertex_count = CountOf(source->vertexCount);
     if (vertex_count == 0) continue;
+    const MergeRoom needs = SourceNeeds(source);
+    const MergeRoom left{room.vertices - offset, room.spheres - CountOf(spheres->elementCount),
+                         room.boxes - CountOf(boxes->elementCount)};
+    if (needs.vertices > left.vertices || needs.spheres > left.spheres ||
+        needs.boxes > left.boxes) {
+      VDK_LOG_WARN(CollisionLog(),
+                   "merge into collision mesh {:08X}: source {} ({:08X}) of {} vertices, {} "
+                   "spheres and {} boxes does not fit in the {} vertices, {} spheres and {} boxes "
+                   "left; left out",
+                   destination, k, list[k].get(), needs.vertices, needs.spheres, needs.boxes,
+                   left.vertices, left.spheres, left.boxes);
+      continue;
+    }
     const GuestPtr<Vector3> from(source->vertices);
     const GuestPtr<Vector3> to(target->vertices);
     for (int32_t v = 0; v < vertex_count; ++v)
@@ -240,6 +286,11 @@ void MergeCollisionMeshes(uint32_t destination, uint32_t sources, int16_t count)
     offset = static_cast<uint16_t>(offset + vertex_count);
   }
   target->vertexCount = offset;
+}
+
+void MergeCollisionMeshes(uint32_t destination, uint32_t sources, int16_t count) {
+  vdk::guest::Enter(kMergeCollisionMeshes);
+  MergeMeshesWithin(destination, sources, count, kMergeDestinationRoom);
 }
 VDK_GUEST_FUNCTION(kMergeCollisionMeshes, MergeCollisionMeshes);
 

@@ -47,6 +47,18 @@ uint32_t NewTrianglePart(int16_t count);
 uint32_t NewSpherePart(int16_t count);
 uint32_t NewBoxPart(int16_t count);
 
+// The room of a merge's destination: the records its vertex array and the element arrays of its
+// sphere part (slot 0) and box part (slot 1) hold.
+struct MergeRoom {
+  int32_t vertices;
+  int32_t spheres;
+  int32_t boxes;
+};
+// The destination the game object model merges into: 30 vertices, ten spheres and ten boxes.
+inline constexpr MergeRoom kMergeDestinationRoom{30, 10, 10};
+// MergeCollisionMeshes into a destination of the given room.
+void MergeMeshesWithin(uint32_t destination, uint32_t sources, int16_t count, MergeRoom room);
+
 // Accessors (collision_accessors.cpp).
 void SetCollisionVertex(uint32_t mesh, uint32_t in, int16_t vertex);
 void SetSphereElementRadius(uint32_t mesh, uint32_t part, uint32_t element, float radius);

@@ -223,7 +223,7 @@ uint32_t BuildCollisionTree(uint32_t mesh_address, int16_t max_node_items, int16
   *kTreeScratchItems = kEngineAlloc(4 * items + 2, kScratch);
   if (*kTreeScratchItems == 0u) return 0;
   vdk::guest::At<uint8_t>(*kTreeScratchItems) = 0;
-  StartTreeBudget(static_cast<int32_t>(items));
+  StartTreeBudget(static_cast<int32_t>(items), max_depth);
   tree->root = GuestPtr<CollisionTreeNode>(BuildTreeNode(mesh_address, box_min, box_max));
   kEngineFree(kTreeScratchItems, kScratch);
   return 0;

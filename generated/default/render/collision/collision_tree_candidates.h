@@ -57,8 +57,15 @@ void ForEachListed(size_t count, const std::vector<int32_t>* listed, Fn&& fn) {
 
 // The scratch list of the listed items (indices into items.items, ascending; every item when
 // listed is null) that overlap the box; the counter as CollectItemsInBox leaves it; the count.
+// Each item-box test made is added to tests.
 uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* listed,
-                            uint32_t min, uint32_t max, uint32_t counter);
+                            uint32_t min, uint32_t max, uint32_t counter, int64_t& tests);
+// The same in two steps, for items that are held (not streamed): the listed items that overlap
+// the box, in order, to out (tests counted as above); then the scratch list of those items.
+void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, uint32_t min,
+                  uint32_t max, std::vector<int32_t>& out, int64_t& tests);
+uint16_t WriteScratchItems(const TreeItems& items, const std::vector<int32_t>& meets,
+                           uint32_t counter);
 
 // Whether the child's box nests in the parent's on every axis (no NaN).
 bool BoxNests(const geometry::Point& parent_min, const geometry::Point& parent_max,

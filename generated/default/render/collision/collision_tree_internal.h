@@ -13,17 +13,28 @@ inline constexpr int32_t kTreeLeafListCapacity = 100;
 
 // The build's bound, whatever its parameters say: no node below this depth is divided, and a node
 // is divided only while the tree stays within a number of nodes and of leaf item references
-// proportional to the mesh's items. A division takes eight nodes and reserves room for each of
-// its eight children to list all of the node's items; each child gives its share back before it
-// is built and then takes what it uses (a leaf its item count, a division its own reservation),
-// so the leaves together list at most the reference bound (passed only by the items a child box
-// reaching past its parent's, from a split point rounded outside it, meets there). A node refused
-// division becomes a leaf listing all its items, so queries find the same items; a well-formed
-// tree of ordinary parameters never meets the bound.
+// proportional to the mesh's items, and its children's item-box tests within a number
+// proportional to the items times the depth. A division takes eight nodes and reserves room for
+// each of its eight children to list all of the node's items; each child gives its share back
+// before it is built and then takes what it uses (a leaf its item count, a division its own
+// reservation), so the leaves together list at most the reference bound (passed only by the items
+// a child box reaching past its parent's, from a split point rounded outside it, meets there). A
+// division takes its children's tests before they are made, so the build makes no more than the
+// root's tests and the test bound. A node refused division becomes a leaf listing all its items,
+// so queries find the same items; a well-formed tree of ordinary parameters never meets the
+// bound.
 inline constexpr int32_t kTreeDepthLimit = 24;
 inline constexpr int64_t kTreeNodesPerItem = 16;
 inline constexpr int64_t kTreeReferencesPerItem = 64;
+inline constexpr int64_t kTreeTestsPerItemLevel = 16;
 inline constexpr int64_t kTreeBudgetFloor = 4096;
+
+// A division of a node of n items, at least kTreeThinningItems, thins nothing when every child
+// that holds items holds at least n - n / kTreeNearlyAllDivisor of them (and two or more do); it
+// is not made, unless a vertex in the node lies on a split plane and its parent's division
+// thinned.
+inline constexpr int32_t kTreeThinningItems = 64;
+inline constexpr int32_t kTreeNearlyAllDivisor = 16;
 
 // The most nodes the build makes for a tree of item_count items: the root and eight children per
 // division its budget allows.
@@ -33,8 +44,23 @@ constexpr int64_t MostTreeNodes(int32_t item_count) {
                                                            : kTreeBudgetFloor);
 }
 
-// Restarts the bound for a tree of item_count items: MostTreeNodes nodes.
-void StartTreeBudget(int32_t item_count);
+// The most item-box tests the divisions of a tree of item_count items and the given largest
+// depth make (the root's own tests come on top): proportional to the items and to the depth the
+// build reaches (at most kTreeDepthLimit).
+constexpr int64_t MostTreeDivisionTests(int32_t item_count, int32_t max_depth) {
+  const int64_t items = item_count < 0 ? 0 : item_count;
+  const int64_t depth = max_depth < 1                 ? 1
+                        : max_depth > kTreeDepthLimit ? kTreeDepthLimit
+                                                      : max_depth;
+  const int64_t tests = kTreeTestsPerItemLevel * items * depth;
+  return tests > kTreeBudgetFloor ? tests : kTreeBudgetFloor;
+}
+
+// Restarts the bound for a tree of item_count items and the given largest depth: MostTreeNodes
+// nodes, MostTreeDivisionTests tests.
+void StartTreeBudget(int32_t item_count, int32_t max_depth);
+// The item-box tests made since the last StartTreeBudget.
+int64_t TreeItemTestsMade();
 
 // The bound of the walks over a tree from the data (the box, segment and ray leaf walks): no
 // deeper than the build's depth limit, and no more node visits than the build makes nodes for the

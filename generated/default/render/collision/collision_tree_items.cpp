@@ -160,22 +160,44 @@ TreeItems ListTreeItems(uint32_t mesh_address, bool list_items) {
   return out;
 }
 
-uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* listed,
-                            uint32_t min, uint32_t max, uint32_t counter) {
+void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, uint32_t min,
+                  uint32_t max, std::vector<int32_t>& out, int64_t& tests) {
+  out.clear();
+  ForEachListed(items.items.size(), listed, [&](int32_t i) {
+    ++tests;
+    if (ItemMeetsBox(items, items.items[static_cast<size_t>(i)], min, max)) out.push_back(i);
+  });
+}
+
+uint16_t WriteScratchItems(const TreeItems& items, const std::vector<int32_t>& meets,
+                           uint32_t counter) {
   const uint32_t list = *kTreeScratchItems;
   vdk::guest::At<vdk::be_u16>(list) = 0;
   vdk::guest::At<vdk::be_u16>(counter) = 1;
   uint32_t position = list + 2;
-  const auto test = [&](const TreeItem& item) {
+  for (const int32_t i : meets) {
+    const TreeItem& item = items.items[static_cast<size_t>(i)];
+    position = AppendTreeItem(position, item.part, item.element, counter);
+  }
+  return vdk::guest::At<vdk::be_u16>(list);
+}
+
+uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* listed,
+                            uint32_t min, uint32_t max, uint32_t counter, int64_t& tests) {
+  if (!items.streamed) {
+    std::vector<int32_t> meets;
+    MeetingItems(items, listed, min, max, meets, tests);
+    return WriteScratchItems(items, meets, counter);
+  }
+  const uint32_t list = *kTreeScratchItems;
+  vdk::guest::At<vdk::be_u16>(list) = 0;
+  vdk::guest::At<vdk::be_u16>(counter) = 1;
+  uint32_t position = list + 2;
+  ForEachTreeItem(items.mesh, [&](const TreeItem& item) {
+    ++tests;
     if (ItemMeetsBox(items, item, min, max))
       position = AppendTreeItem(position, item.part, item.element, counter);
-  };
-  if (items.streamed) {
-    ForEachTreeItem(items.mesh, test);
-  } else {
-    ForEachListed(items.items.size(), listed,
-                  [&](int32_t i) { test(items.items[static_cast<size_t>(i)]); });
-  }
+  });
   return vdk::guest::At<vdk::be_u16>(list);
 }
 
@@ -201,7 +223,8 @@ void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, c
 uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t min, uint32_t max,
                            uint32_t counter) {
   vdk::guest::Enter(kCollectItemsInBox);
-  return CollectListedItems(ListTreeItems(mesh_address, false), nullptr, min, max, counter);
+  int64_t tests = 0;
+  return CollectListedItems(ListTreeItems(mesh_address, false), nullptr, min, max, counter, tests);
 }
 VDK_GUEST_FUNCTION(kCollectItemsInBox, CollectItemsInBox);
 

@@ -2,6 +2,7 @@
 // vertices inside it while it overlaps more items than the build allows, else a leaf with a copy
 // of its item list.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -25,6 +26,8 @@ using vdk::GuestPtr;
 struct TreeBudget {
   int64_t nodes = 0;
   int64_t references = 0;
+  int64_t tests = 0;          // item-box tests the divisions may still make
+  int64_t tests_made = 0;     // item-box tests made since the build started
   int32_t scratch_items = 0;  // the most items the scratch list holds
 };
 TreeBudget budget;  // one build at a time, as the build's guest globals
@@ -46,13 +49,19 @@ uint32_t CopyLeafItems(uint16_t count, uint16_t counter) {
 
 }  // namespace
 
-void StartTreeBudget(int32_t item_count) {
+void StartTreeBudget(int32_t item_count, int32_t max_depth) {
   const int64_t items = item_count;
   budget.nodes = MostTreeNodes(item_count) - 1;  // the root is not taken from it
   budget.references = items * kTreeReferencesPerItem > kTreeBudgetFloor
                           ? items * kTreeReferencesPerItem
                           : kTreeBudgetFloor;
+  budget.tests = MostTreeDivisionTests(item_count, max_depth);
+  budget.tests_made = 0;
   budget.scratch_items = item_count;
+}
+
+int64_t TreeItemTestsMade() {
+  return budget.tests_made;
 }
 
 namespace {
@@ -62,6 +71,19 @@ bool TakeDivisionBudget(int32_t item_count) {
   if (budget.nodes < 8 || budget.references < references) return false;
   budget.nodes -= 8;
   budget.references -= references;
+  return true;
+}
+
+// A division taken and then not made.
+void GiveBackDivisionBudget(int32_t item_count) {
+  budget.nodes += 8;
+  budget.references += 8 * static_cast<int64_t>(item_count);
+}
+
+// The item-box tests of a division's children, taken before they are made.
+bool TakeTestBudget(int64_t tests) {
+  if (budget.tests < tests) return false;
+  budget.tests -= tests;
   return true;
 }
 
@@ -137,16 +159,93 @@ void SplitPointOf(const TreeItems& items, const std::vector<int32_t>* listed, ui
 }
 
 // What a node may hold: the items not rejected for its box and the vertices that may lie in it
-// (null: the whole mesh's).
+// (null: the whole mesh's); the items its parent found to meet it (null: not yet tested); and
+// whether its parent's division thinned nothing.
 struct NodeLists {
   const std::vector<int32_t>* items;
   const std::vector<int32_t>* vertices;
+  const std::vector<int32_t>* meets;
+  bool parent_thinned_nothing;
 };
 
-uint32_t BuildNode(const TreeItems& items, uint32_t min, uint32_t max, NodeLists lists);
+// A division planned before it is made: the split point, the vertices in the node, and each
+// child's lists (the items not rejected for its box and those that meet it).
+struct Division {
+  vdk::guest::StackLocal<Vector3> split;
+  std::vector<int32_t> inside;
+  std::vector<int32_t> candidates[8];
+  std::vector<int32_t> meets[8];
+  bool nests[8] = {};
+  bool thins_nothing = false;
+};
+
+// Whether the children's lists thin nothing: the node holds many items, two or more children hold
+// items, and each that does holds (nearly) all n of the node's. (A node of few items is divided
+// as the parameters say: its children's tests are few.)
+bool ThinsNothing(const Division& division, int32_t n) {
+  if (n < kTreeThinningItems) return false;
+  const auto nearly_all = static_cast<size_t>(n - n / kTreeNearlyAllDivisor);
+  int32_t holding = 0;
+  for (const std::vector<int32_t>& meets : division.meets) {
+    if (meets.empty()) continue;
+    if (meets.size() < nearly_all) return false;
+    ++holding;
+  }
+  return holding >= 2;
+}
+
+// Whether a vertex in the node shares a coordinate with the split point.
+bool VertexOnSplitPlanes(const TreeItems& items, const Division& division) {
+  const Point split = geometry::Load(division.split.address());
+  for (const int32_t v : division.inside) {
+    const Point& p = items.vertices[static_cast<size_t>(v)];
+    if (p.c[0] == split.c[0] || p.c[1] == split.c[1] || p.c[2] == split.c[2]) return true;
+  }
+  return false;
+}
+
+// Plans the division of the node of n items: its split point, its children's boxes and lists. No
+// division when its children's item-box tests pass what the budget has left, or when it would
+// thin nothing. One such division is let through where a vertex in the node lies on a split plane
+// (its items then fall in the children on both sides, and the next level, whose planes pass
+// elsewhere, thins them), but not a second in a row.
+bool PlanDivision(const TreeItems& items, uint32_t min, uint32_t max, const NodeLists& lists,
+                  int32_t n, Division& division) {
+  vdk::guest::Enter(kComputeSplitPoint);
+  SplitPointOf(items, lists.vertices, min, max, division.split.address(), division.inside);
+  vdk::guest::StackLocal<BoundingBox> octant;
+  const uint32_t octant_min = octant.address();
+  const uint32_t octant_max = octant_min + offsetof(BoundingBox, max);
+  const Point box_min = geometry::Load(min);
+  const Point box_max = geometry::Load(max);
+  int64_t tests = 0;
+  for (int16_t k = 0; k < 8; ++k) {
+    OctantBox(octant_min, octant_max, min, max, division.split.address(), k);
+    const Point child_min = geometry::Load(octant_min);
+    const Point child_max = geometry::Load(octant_max);
+    // A child that does not nest in this box looks at the whole mesh again.
+    division.nests[k] = BoxNests(box_min, box_max, child_min, child_max);
+    NarrowTreeItems(items, division.nests[k] ? lists.items : nullptr, child_min, child_max,
+                    division.candidates[k]);
+    tests += static_cast<int64_t>(division.candidates[k].size());
+  }
+  if (!TakeTestBudget(tests)) return false;
+  for (int16_t k = 0; k < 8; ++k) {
+    OctantBox(octant_min, octant_max, min, max, division.split.address(), k);
+    vdk::guest::Enter(kCollectItemsInBox);
+    MeetingItems(items, &division.candidates[k], octant_min, octant_max, division.meets[k],
+                 budget.tests_made);
+  }
+  division.thins_nothing = ThinsNothing(division, n);
+  if (!division.thins_nothing) return true;
+  return !lists.parent_thinned_nothing && VertexOnSplitPlanes(items, division);
+}
+
+uint32_t BuildNode(const TreeItems& items, uint32_t min, uint32_t max, const NodeLists& lists);
 
 // BuildTreeNode's work once it has been entered.
-uint32_t BuildNodeEntered(const TreeItems& items, uint32_t min, uint32_t max, NodeLists lists) {
+uint32_t BuildNodeEntered(const TreeItems& items, uint32_t min, uint32_t max,
+                          const NodeLists& lists) {
   *kTreeDepth += 1;
   const int32_t depth = static_cast<int16_t>(kTreeDepth->get());
   const GuestPtr<CollisionTreeNode> node(kEngineAlloc(sizeof(CollisionTreeNode), 0));
@@ -159,33 +258,36 @@ uint32_t BuildNodeEntered(const TreeItems& items, uint32_t min, uint32_t max, No
 
   vdk::guest::StackLocal<vdk::be_u16> counter;
   vdk::guest::Enter(kCollectItemsInBox);
-  const uint16_t count = CollectListedItems(items, lists.items, min, max, counter.address());
+  const uint16_t count =
+      lists.meets != nullptr
+          ? WriteScratchItems(items, *lists.meets, counter.address())
+          : CollectListedItems(items, lists.items, min, max, counter.address(), budget.tests_made);
   const int32_t n = static_cast<int16_t>(count);
-  const bool divide = n > static_cast<int16_t>(kTreeMaxNodeItems->get()) &&
-                      depth < static_cast<int16_t>(kTreeMaxDepth->get()) &&
-                      depth < kTreeDepthLimit && TakeDivisionBudget(n);
+  // Children are planned from held items only: a mesh of more items than item numbers hold gets
+  // no tree from the build, and at the node entry it gets one leaf (one pass over its items).
+  bool divide = n > static_cast<int16_t>(kTreeMaxNodeItems->get()) &&
+                depth < static_cast<int16_t>(kTreeMaxDepth->get()) && depth < kTreeDepthLimit &&
+                !items.streamed && TakeDivisionBudget(n);
+  std::unique_ptr<Division> division;
+  if (divide) {
+    division = std::make_unique<Division>();
+    if (!PlanDivision(items, min, max, lists, n, *division)) {
+      GiveBackDivisionBudget(n);
+      divide = false;
+    }
+  }
   if (divide) {
     node->items = 0;
     const GuestPtr<vdk::be_u32> children(kEngineAlloc(32, 0));
     node->children = children.address();
-    vdk::guest::StackLocal<Vector3> split;
-    std::vector<int32_t> inside;
-    vdk::guest::Enter(kComputeSplitPoint);
-    SplitPointOf(items, lists.vertices, min, max, split.address(), inside);
     vdk::guest::StackLocal<BoundingBox> octant;
     const uint32_t octant_min = octant.address();
     const uint32_t octant_max = octant_min + offsetof(BoundingBox, max);
-    const Point box_min = geometry::Load(min);
-    const Point box_max = geometry::Load(max);
-    std::vector<int32_t> child_items;
     for (int16_t k = 0; k < 8; ++k) {
-      OctantBox(octant_min, octant_max, min, max, split.address(), k);
-      const Point child_min = geometry::Load(octant_min);
-      const Point child_max = geometry::Load(octant_max);
-      // A child that does not nest in this box looks at the whole mesh again.
-      const bool nests = BoxNests(box_min, box_max, child_min, child_max);
-      NarrowTreeItems(items, nests ? lists.items : nullptr, child_min, child_max, child_items);
-      const NodeLists child_lists{&child_items, nests ? &inside : nullptr};
+      OctantBox(octant_min, octant_max, min, max, division->split.address(), k);
+      const NodeLists child_lists{&division->candidates[k],
+                                  division->nests[k] ? &division->inside : nullptr,
+                                  &division->meets[k], division->thins_nothing};
       ReturnChildShare(n);
       const uint32_t child = BuildNode(items, octant_min, octant_max, child_lists);
       if (children) children[k] = child;
@@ -199,7 +301,7 @@ uint32_t BuildNodeEntered(const TreeItems& items, uint32_t min, uint32_t max, No
   return node.address();
 }
 
-uint32_t BuildNode(const TreeItems& items, uint32_t min, uint32_t max, NodeLists lists) {
+uint32_t BuildNode(const TreeItems& items, uint32_t min, uint32_t max, const NodeLists& lists) {
   vdk::guest::Enter(kBuildTreeNode);
   return BuildNodeEntered(items, min, max, lists);
 }
@@ -225,7 +327,8 @@ VDK_GUEST_FUNCTION(kComputeSplitPoint, ComputeSplitPoint);
 // The node's lists start from the whole mesh; each child's are narrowed from its parent's.
 uint32_t BuildTreeNode(uint32_t mesh_address, uint32_t min, uint32_t max) {
   vdk::guest::Enter(kBuildTreeNode);
-  return BuildNodeEntered(ListTreeItems(mesh_address), min, max, {nullptr, nullptr});
+  return BuildNodeEntered(ListTreeItems(mesh_address), min, max,
+                          {nullptr, nullptr, nullptr, false});
 }
 VDK_GUEST_FUNCTION(kBuildTreeNode, BuildTreeNode);
 
