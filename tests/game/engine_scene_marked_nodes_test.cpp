@@ -32,8 +32,11 @@ class SceneMarkedNodes : public SceneTest {
                    [this](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
                      pass_words_.push_back({a, b, c, d});
                    });
-    for (int i = 0; i < 40; ++i)
+    // Nodes of game objects: relisting asks the owner whether it still has its instance.
+    for (int i = 0; i < 40; ++i) {
       nodes_.push_back(NewNode());
+      kSetNodeOwner(N(nodes_.back()), Allocate(64), kOwnerGameObject);
+    }
   }
   int16_t Count() const { return static_cast<int16_t>(ReadU16(kListCount)); }
   int16_t SavedCount() const { return static_cast<int16_t>(ReadU16(kSavedCount)); }
@@ -212,6 +215,26 @@ TEST_F(SceneMarkedNodes, PassParametersGoOnlyWithAMarkedNode) {
   EXPECT_EQ(Flags(nodes_[0]), 0x40021u);
   kClearMarkedPassParamsFlag(N(nodes_[0]));
   EXPECT_EQ(Flags(nodes_[0]), 0x21u);
+}
+
+// The owner's own instance test (no double): a node whose owner is a game object keeps its place
+// while the object's word +4 is not 0; a plain node (owner 0) has no owner to ask and is dropped.
+class SceneMarkedOwners : public SceneTest {};
+
+TEST_F(SceneMarkedOwners, LeavingDropsNodesWithoutOwnerOrInstance) {
+  const uint32_t plain = NewNode(), kept = NewNode(), gone = NewNode();
+  const uint32_t with_instance = Allocate(64), without_instance = Allocate(64);
+  PlantU32(with_instance + 4, 0x82410000);
+  kSetNodeOwner(N(kept), with_instance, kOwnerGameObject);
+  kSetNodeOwner(N(gone), without_instance, kOwnerGameObject);
+  for (const uint32_t node : {plain, kept, gone})
+    kMarkNodeForList(N(node));
+  kMarkedListScope(1);
+  kMarkedListScope(0);
+  EXPECT_EQ(ReadU16(kListCount), 1u);
+  EXPECT_EQ(ReadU32(kList), kept);
+  EXPECT_EQ(ReadU16(kSavedCount), 0u);
+  EXPECT_EQ(ReadU32(plain + kFlags), 0x21u);  // dropped nodes keep their marks
 }
 
 }  // namespace

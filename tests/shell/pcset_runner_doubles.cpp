@@ -64,4 +64,12 @@ bool WaitForJob(const std::shared_ptr<tavo_pcset::ScriptJob>& job, std::chrono::
   }
 }
 
+bool RunWithGrowingDeadline(const std::function<bool(std::chrono::milliseconds)>& attempt) {
+  for (std::chrono::milliseconds deadline{1000}; deadline <= std::chrono::seconds(16);
+       deadline *= 2) {
+    if (attempt(deadline)) return true;
+  }
+  return false;
+}
+
 }  // namespace tavo::test::pcset

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,5 +41,13 @@ bool ProcessGone(long pid);
 // the limit.
 bool WaitForJob(const std::shared_ptr<tavo_pcset::ScriptJob>& job,
                 std::chrono::seconds limit = std::chrono::seconds(120));
+
+// Runs of the double that the runner's deadline must stop only after the double got through its
+// first steps (what it printed or wrote before it hangs). The deadline counts from the start, and
+// a loaded machine may take longer than any fixed one to start the interpreter: `attempt` runs
+// with a deadline of 1 s, then 2, 4, 8 and 16 s (the double's hang lasts 20 s) until it returns
+// true, meaning the double signalled that those steps were done before it was stopped. False when
+// no attempt got there.
+bool RunWithGrowingDeadline(const std::function<bool(std::chrono::milliseconds)>& attempt);
 
 }  // namespace tavo::test::pcset

@@ -130,13 +130,25 @@ TEST_F(PcsetRunnerJobTest, AResultThatIsNoRegularFileIsNotReadAndTheSaveFails) {
   std::filesystem::remove_all(folder);
 }
 
+// The double writes its result, signals that it did, and hangs until the deadline stops it.
 TEST_F(PcsetRunnerJobTest, ResultFileIsStillReadWhenTheScriptIsStoppedAtTheDeadline) {
-  RunLimits limits;
-  limits.timeout = 500ms;
-  const auto job = RunJob({"set-preferences", "do:result=CODE=STALE\n", "do:hang"}, true, limits);
-  EXPECT_FALSE(job->finished);
-  EXPECT_EQ(job->exitCode, 1);
-  EXPECT_EQ(job->resultText, "CODE=STALE\n");
+  const std::filesystem::path signal =
+      std::filesystem::temp_directory_path() / ("pcset_result_written_" + std::to_string(getpid()));
+  const bool signalled = tavo::test::pcset::RunWithGrowingDeadline([&](auto deadline) {
+    std::filesystem::remove(signal);
+    RunLimits limits;
+    limits.timeout = deadline;
+    const auto job = RunJob(
+        {"set-preferences", "do:result=CODE=STALE\n", "do:signal=" + signal.string(), "do:hang"},
+        true, limits);
+    EXPECT_FALSE(job->finished);
+    EXPECT_EQ(job->exitCode, 1);
+    if (!std::filesystem::exists(signal)) return false;  // stopped before it wrote its result
+    EXPECT_EQ(job->resultText, "CODE=STALE\n");
+    return true;
+  });
+  EXPECT_TRUE(signalled) << "the double never wrote its result before the deadline";
+  std::filesystem::remove(signal);
 }
 
 TEST_F(PcsetRunnerJobTest, StartedJobRunsOnItsOwnThreadAndLoadsTheModel) {

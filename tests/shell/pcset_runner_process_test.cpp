@@ -123,21 +123,26 @@ TEST_F(PcsetRunnerProcessTest, OutputBeyondTheBoundStopsTheRun) {
   EXPECT_TRUE(ProcessGone(*pid)) << "the child was not killed and reaped";
 }
 
+// The printed PID is the double's signal that it runs; the deadline must stop it after that.
 TEST_F(PcsetRunnerProcessTest, DeadlineStopsTheScriptEvenWhileItKeepsPrinting) {
-  RunLimits limits;
-  limits.timeout = 500ms;
-  limits.maxOutputBytes = size_t{1} << 30;  // the deadline, not the output bound, stops it
   for (const char* action : {"do:chatter", "do:hang"}) {
     SCOPED_TRACE(action);
-    const auto start = std::chrono::steady_clock::now();
-    const ScriptRun run = RunDouble(DoublePaths(), {"check", "do:pid", action}, limits);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousBound);
-    EXPECT_FALSE(run.finished);
-    EXPECT_EQ(run.exitCode, 1);
-    const std::optional<long> pid = PrintedNumber(run.output, "PID");
-    ASSERT_TRUE(pid) << "what the script printed before the deadline is kept";
-    EXPECT_LT(run.output.size(), limits.maxOutputBytes);
-    EXPECT_TRUE(ProcessGone(*pid)) << "the child was not killed and reaped";
+    const bool signalled = tavo::test::pcset::RunWithGrowingDeadline([&](auto deadline) {
+      RunLimits limits;
+      limits.timeout = deadline;
+      limits.maxOutputBytes = size_t{1} << 30;  // the deadline, not the output bound, stops it
+      const auto start = std::chrono::steady_clock::now();
+      const ScriptRun run = RunDouble(DoublePaths(), {"check", "do:pid", action}, limits);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousBound);
+      EXPECT_FALSE(run.finished);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_LT(run.output.size(), limits.maxOutputBytes);
+      const std::optional<long> pid = PrintedNumber(run.output, "PID");
+      if (!pid) return false;  // stopped before it printed
+      EXPECT_TRUE(ProcessGone(*pid)) << "the child was not killed and reaped";
+      return true;
+    });
+    EXPECT_TRUE(signalled) << "what the script printed before the deadline is kept";
   }
 }
 

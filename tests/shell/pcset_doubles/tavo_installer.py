@@ -72,6 +72,12 @@ def main():
         elif action == "result":
             with open(result_file, "wb") as result:
                 result.write(as_bytes(value))
+        elif action == "signal":
+            # Tells the waiting test that the steps before this one are done: the file appears
+            # whole (written beside it, then renamed), so its existence is the signal.
+            with open(value + ".part", "wb") as signal_file:
+                signal_file.write(b"PID %d\n" % os.getpid())
+            os.rename(value + ".part", value)
         elif action == "drop-result":
             os.remove(result_file)
         elif action == "replace-result":

@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/scene/scene_internal.h"
+#include "engine/scene/scene_walks.h"
 #include "engine/transform/transform_api.h"
 
 namespace tavo::engine::scene {
@@ -48,6 +49,7 @@ VDK_GUEST_FUNCTION(kUnlinkNodeKeepNext, UnlinkNodeKeepNext);
 
 void LinkNodeAsLastChild(NodePtr parent, NodePtr node) {
   vdk::guest::Enter(kLinkNodeAsLastChild);
+  if (RefuseLinkUnderOwnSubtree("LinkNodeAsLastChild", parent, node)) return;
   UnlinkNode(node);
   const NodePtr last = parent->last_child;
   node->prev_sibling = last;
@@ -63,6 +65,7 @@ VDK_GUEST_FUNCTION(kLinkNodeAsLastChild, LinkNodeAsLastChild);
 
 void LinkNodeAsFirstChild(NodePtr parent, NodePtr node) {
   vdk::guest::Enter(kLinkNodeAsFirstChild);
+  if (RefuseLinkUnderOwnSubtree("LinkNodeAsFirstChild", parent, node)) return;
   UnlinkNode(node);
   const NodePtr first = parent->first_child;
   node->next_sibling = first;
@@ -85,8 +88,10 @@ void DeriveLocalTransform(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kDeriveLocalTransform, DeriveLocalTransform);
 
+// Refused before anything is unlinked, so that a refused reparent changes nothing.
 void ReparentNode(NodePtr node, NodePtr parent, uint8_t first) {
   vdk::guest::Enter(kReparentNode);
+  if (RefuseLinkUnderOwnSubtree("ReparentNode", parent, node)) return;
   UnlinkNode(node);
   if (first != 0)
     LinkNodeAsFirstChild(parent, node);
@@ -114,12 +119,16 @@ NodePtr GetPrevSiblingNode(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kGetPrevSiblingNode, GetPrevSiblingNode);
 
-// The count runs in 16 bits; the walk stops at the end of the list, so a count past the last
-// child (or one the 16-bit counter never reaches) gives 0.
+// The count runs in 16 bits: an n it never reaches (32768 or more) walks the whole list and
+// gives 0, which is given without the walk (on a sibling loop the walk would never end).
 NodePtr GetNthChild(NodePtr node, int32_t n) {
   vdk::guest::Enter(kGetNthChild);
+  if (n > INT16_MAX) {
+    LogNthChildPastCount(node, n);
+    return NodePtr();
+  }
   NodePtr child = node->first_child;
-  for (int16_t i = 0; i < n && child; ++i)
+  for (int32_t i = 0; i < n && child; ++i)
     child = child->next_sibling;
   return child;
 }
@@ -131,22 +140,16 @@ uint32_t IsNodeUnowned(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kIsNodeUnowned, IsNodeUnowned);
 
-namespace {
-
 // Pre-order; each node's children are read after the routine returned for it.
-void VisitSubtree(NodePtr node, uint32_t routine) {
-  vdk::guest::Call<void(uint32_t, uint32_t)>(routine, node.address(), routine);
-  for (NodePtr child = node->first_child; child;) {
-    VisitSubtree(child, routine);
-    child = child->next_sibling;
-  }
-}
-
-}  // namespace
-
 void ForEachNodeInSubtree(NodePtr node, uint32_t routine) {
   vdk::guest::Enter(kForEachNodeInSubtree);
-  VisitSubtree(node, routine);
+  WalkSubtree(
+      "ForEachNodeInSubtree", node,
+      [routine](NodePtr visited, const WalkFrame*, WalkFrame&) {
+        vdk::guest::Call<void(uint32_t, uint32_t)>(routine, visited.address(), routine);
+        return true;
+      },
+      [](const WalkFrame&) {});
 }
 VDK_GUEST_FUNCTION(kForEachNodeInSubtree, ForEachNodeInSubtree);
 

@@ -53,7 +53,8 @@ void SaveListed() {
 }
 
 // Takes the entries saved at the (lowered) scope level back, from the top of the saved stack,
-// relisting those whose owner still has its instance.
+// relisting those whose owner still has its instance. A node without an owner (a plain node, or
+// one whose object is gone) has no instance to ask about: it is dropped.
 void RestoreSaved() {
   uint32_t saved = Bounded(*kSavedMarkedCount);
   if (saved == 0) return;
@@ -63,6 +64,7 @@ void RestoreSaved() {
     const NodePtr node = kSavedMarkedNodes[static_cast<int32_t>(saved - 1)];
     saved -= 1;
     *kSavedMarkedCount = static_cast<int16_t>(saved);
+    if (!node || node->owner == 0) continue;
     if (objects::kObjectHasInstance(node) != 0 && ListedCount() < kMarkedSlots) Append(node);
   }
 }

@@ -2,10 +2,12 @@
 // a stale global from the top and the node's local transform) and pops it on the way up. The top
 // is published for the renderer after every push and pop.
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 
 #include "engine/scene/scene_internal.h"
+#include "engine/scene/scene_walks.h"
 #include "engine/transform/transform_api.h"
 
 namespace tavo::engine::scene {
@@ -70,31 +72,19 @@ struct Stack {
     return Push(node.global);
   }
 
-  // The walk below a node whose push the full stack refused: each stale child is computed from
-  // its parent's global directly, so the subtree still ends current and nothing is popped for it.
-  void UpdateWithoutStack(SceneNode& node) const {
-    const TransformPtr frame = node.global;
-    for (NodePtr child = node.first_child; child;) {
-      SceneNode& c = At(child);
-      RecomputeIfStale(c, frame);
-      UpdateWithoutStack(c);
-      child = c.next_sibling;
-    }
-  }
-
-  // A push the full stack refuses is not popped (popping would take the parent's level); the
-  // refused node's subtree is then finished without the stack.
-  void Update(SceneNode& node) {
-    if (!PushNode(node)) {
-      UpdateWithoutStack(node);
+  // Entering a node: below a node whose push the full stack refused, each stale node is computed
+  // from its parent's global directly, so the subtree still ends current and nothing is pushed
+  // (nor popped) for it. A refused push is not popped: popping would take the parent's level.
+  void Enter(NodePtr node, const WalkFrame* parent, WalkFrame& frame) {
+    SceneNode& n = At(node);
+    if (!parent || parent->pushed) {
+      frame.pushed = PushNode(n);
       return;
     }
-    for (NodePtr child = node.first_child; child;) {
-      SceneNode& c = At(child);
-      Update(c);
-      child = c.next_sibling;  // read after the child's subtree is done
-    }
-    Pop();
+    RecomputeIfStale(n, At(parent->node).global);
+  }
+  void Leave(const WalkFrame& frame) {
+    if (frame.pushed) Pop();
   }
 };
 
@@ -156,13 +146,23 @@ uint32_t PushNodeTransform(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kPushNodeTransform, PushNodeTransform);
 
+// The ancestors from the root down; a chain longer than a walk reaches (a loop of parent links)
+// is computed from its kMaxWalkDepth nearest ancestors.
 void ComputeAncestorGlobals(NodePtr node) {
   vdk::guest::Enter(kComputeAncestorGlobals);
-  const NodePtr parent = node->parent;
-  if (!parent) return;
-  ComputeAncestorGlobals(parent);
-  transform::MultiplyTransforms(parent->global, *kRunningFrame, parent->local);
-  *kRunningFrame = TransformPtr(parent->global);
+  std::vector<NodePtr> ancestors;  // the parent first
+  for (NodePtr parent = node->parent; parent; parent = parent->parent) {
+    if (ancestors.size() == kMaxWalkDepth) {
+      LogWalkCut("ComputeAncestorGlobals", node, WalkCut::kDepth);
+      break;
+    }
+    ancestors.push_back(parent);
+  }
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    const NodePtr parent = *it;
+    transform::MultiplyTransforms(parent->global, *kRunningFrame, parent->local);
+    *kRunningFrame = TransformPtr(parent->global);
+  }
 }
 VDK_GUEST_FUNCTION(kComputeAncestorGlobals, ComputeAncestorGlobals);
 
@@ -176,23 +176,40 @@ VDK_GUEST_FUNCTION(kComputeNodeGlobalTransform, ComputeNodeGlobalTransform);
 
 void UpdateSubtreeTransforms(NodePtr node) {
   vdk::guest::Enter(kUpdateSubtreeTransforms);
-  Stack{}.Update(*node);
+  Stack stack;
+  WalkSubtree(
+      "UpdateSubtreeTransforms", node,
+      [&stack](NodePtr visited, const WalkFrame* parent, WalkFrame& frame) {
+        stack.Enter(visited, parent, frame);
+        return true;
+      },
+      [&stack](const WalkFrame& frame) { stack.Leave(frame); });
 }
 VDK_GUEST_FUNCTION(kUpdateSubtreeTransforms, UpdateSubtreeTransforms);
 
 void InvalidateSubtreeStamps(NodePtr node) {
   vdk::guest::Enter(kInvalidateSubtreeStamps);
-  InvalidateNodeStamp(node);
-  for (NodePtr child = node->first_child; child; child = child->next_sibling)
-    InvalidateSubtreeStamps(child);
+  WalkSubtree(
+      "InvalidateSubtreeStamps", node,
+      [](NodePtr visited, const WalkFrame*, WalkFrame&) {
+        InvalidateNodeStamp(visited);
+        return true;
+      },
+      [](const WalkFrame&) {});
 }
 VDK_GUEST_FUNCTION(kInvalidateSubtreeStamps, InvalidateSubtreeStamps);
 
+// Children owned by game objects are left out with their subtrees; the node itself never is.
 void ResetSubtreeStamps(NodePtr node) {
   vdk::guest::Enter(kResetSubtreeStamps);
-  node->stamp = StaleStamp();
-  for (NodePtr child = node->first_child; child; child = child->next_sibling)
-    if (child->owner_kind != kOwnerGameObject) ResetSubtreeStamps(child);
+  WalkSubtree(
+      "ResetSubtreeStamps", node,
+      [](NodePtr visited, const WalkFrame* parent, WalkFrame&) {
+        if (parent && visited->owner_kind == kOwnerGameObject) return false;
+        visited->stamp = StaleStamp();
+        return true;
+      },
+      [](const WalkFrame&) {});
 }
 VDK_GUEST_FUNCTION(kResetSubtreeStamps, ResetSubtreeStamps);
 

@@ -1,0 +1,81 @@
+// The bounded walks of the scene tree. Links come from level data and scripts: a child or parent
+// loop, a node that is its own sibling or a chain deeper than any real tree must end a walk, not
+// the process. Every walk keeps its path in host memory (never the host stack) and stops at
+// kMaxWalkDepth levels and kMaxWalkVisits nodes; a walk cut short logs one line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::scene {
+
+// Levels of a walk, the start node included (real trees are a few dozen deep).
+inline constexpr uint32_t kMaxWalkDepth = 4096;
+// Nodes one walk enters (a level holds a few thousand).
+inline constexpr uint32_t kMaxWalkVisits = 1u << 18;
+
+enum class WalkCut { kNone, kDepth, kVisits };
+
+// The one line of a walk cut short.
+void LogWalkCut(const char* walk, NodePtr start, WalkCut cut);
+
+// The line of a GetNthChild count its 16-bit counter never reaches.
+void LogNthChildPastCount(NodePtr node, int32_t n);
+
+// True, logged, when node may not be linked under parent: parent is the node or lies in its
+// subtree (the link would close a loop), or parent's chain of parents is too long to tell.
+bool RefuseLinkUnderOwnSubtree(const char* operation, NodePtr parent, NodePtr node);
+
+// One node on the path of a walk; pushed: the walk pushed its transform.
+struct WalkFrame {
+  NodePtr node;
+  bool pushed = false;
+};
+
+// Pre-order walk of root's subtree in list order. enter(node, parent frame or null for the root,
+// frame) returns false to leave the node out (no children, no leave); leave(frame) follows the
+// node's children. A node's first child is read after it was entered and its next sibling after
+// it was left, so that enter may change the child list. A cut walk leaves the frames on its path
+// innermost first and is logged.
+template <typename Enter, typename Leave>
+void WalkSubtree(const char* walk, NodePtr root, Enter&& enter, Leave&& leave) {
+  WalkFrame first{root};
+  if (!enter(root, static_cast<const WalkFrame*>(nullptr), first)) return;
+  std::vector<WalkFrame> path{first};
+  WalkCut cut = WalkCut::kNone;
+  uint32_t visits = 1;
+  NodePtr next = root->first_child;
+  while (!path.empty()) {
+    if (next) {
+      if (path.size() >= kMaxWalkDepth) {  // the children of the deepest level are not entered
+        cut = WalkCut::kDepth;
+        next = NodePtr();
+        continue;
+      }
+      if (visits >= kMaxWalkVisits) {
+        cut = WalkCut::kVisits;
+        break;
+      }
+      ++visits;
+      WalkFrame frame{next};
+      if (enter(next, &path.back(), frame)) {
+        path.push_back(frame);
+        next = next->first_child;
+      } else {
+        next = next->next_sibling;
+      }
+      continue;
+    }
+    const WalkFrame done = path.back();
+    path.pop_back();
+    leave(done);
+    if (!path.empty()) next = done.node->next_sibling;
+  }
+  for (; !path.empty(); path.pop_back())
+    leave(path.back());
+  if (cut != WalkCut::kNone) LogWalkCut(walk, root, cut);
+}
+
+}  // namespace tavo::engine::scene
