@@ -106,8 +106,8 @@ class HttpCertificateTest : public HttpTransferTestBase {
 TEST_F(HttpCertificateTest, AskedToSkipTheChecksTheTransferStillRefusesAnUntrustedPeer) {
   LoopbackTlsServer server;
   Aim(server);
-  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 0));
-  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYHOST, 0));
+  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 0));   // answered, not applied
+  EXPECT_FALSE(SetWord(CURLOPT_SSL_VERIFYHOST, 0));  // not one a transfer may set
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kPeerFailedVerification);
   EXPECT_FALSE(server.handshake_done());
 }

@@ -126,10 +126,10 @@ TEST_F(HttpTransferTest, EveryCallKeepsLibcurlsCodeAsTheLastResult) {
   EXPECT_EQ(LastResult(), kUnknownOption);
   EXPECT_TRUE(SetWord(CURLOPT_FOLLOWLOCATION, 1));
   EXPECT_EQ(LastResult(), kOk);
-  // Number values widen with their sign: 0xFFFFFFFE is -2 redirects, which libcurl refuses.
-  EXPECT_FALSE(SetWord(CURLOPT_MAXREDIRS, 0xFFFFFFFE));
+  // Number values widen with their sign: 0xFFFFFFFE is a body size of -2, which libcurl refuses.
+  EXPECT_FALSE(SetWord(CURLOPT_INFILESIZE, 0xFFFFFFFE));
   EXPECT_EQ(LastResult(), kBadArgument);
-  EXPECT_TRUE(SetWord(CURLOPT_MAXREDIRS, 0xFFFFFFFF));  // -1: no limit
+  EXPECT_TRUE(SetWord(CURLOPT_INFILESIZE, 0xFFFFFFFF));  // -1: unknown
   EXPECT_EQ(LastResult(), kOk);
 
   // A transfer whose easy handle the table does not know calls nothing.
@@ -142,14 +142,14 @@ TEST_F(HttpTransferTest, EveryCallKeepsLibcurlsCodeAsTheLastResult) {
 }
 
 TEST_F(HttpTransferTest, TheWideFormPassesAllSixtyFourBits) {
-  // libcurl refuses a negative maximum file size: a value whose low word is 0 is refused only
-  // when its high word arrives.
-  EXPECT_FALSE(SetWide(CURLOPT_MAXFILESIZE_LARGE, 0x8000000000000000ull));
+  // libcurl refuses a body size below -1: a value whose low word is 0 is refused only when its
+  // high word arrives.
+  EXPECT_FALSE(SetWide(CURLOPT_POSTFIELDSIZE_LARGE, 0x8000000000000000ull));
   EXPECT_EQ(LastResult(), kBadArgument);
-  EXPECT_TRUE(SetWide(CURLOPT_MAXFILESIZE_LARGE, 0x0000000100000000ull));  // 4 GB
+  EXPECT_TRUE(SetWide(CURLOPT_POSTFIELDSIZE_LARGE, 0x0000000100000000ull));  // 4 GB
   EXPECT_EQ(LastResult(), kOk);
-  // The 32-bit form of a size option widens with the sign: 0xFFFFFFFF is -1.
-  EXPECT_FALSE(SetWord(CURLOPT_MAXFILESIZE_LARGE, 0xFFFFFFFF));
+  // The 32-bit form of the size option widens with the sign: 0xFFFFFFFE is -2.
+  EXPECT_FALSE(SetWord(CURLOPT_POSTFIELDSIZE_LARGE, 0xFFFFFFFE));
   EXPECT_EQ(LastResult(), kBadArgument);
   // A number option is not taken in the wide form.
   EXPECT_FALSE(SetWide(CURLOPT_FOLLOWLOCATION, 1));
@@ -188,35 +188,37 @@ TEST_F(HttpTransferTest, OptionValuesAreTranslatedByKind) {
     const char* what;
     uint32_t option;
     uint32_t value;
-    bool accepted;
+    uint32_t code;
   };
   const uint32_t share = core::NewCurlShareHandle();
   ASSERT_NE(share, 0u);
   const Case cases[] = {
-      {"the share handle", CURLOPT_SHARE, share, true},
-      {"no share", CURLOPT_SHARE, 0, true},
-      {"an unknown share handle", CURLOPT_SHARE, 0x12345678, false},
-      {"no header list", CURLOPT_HTTPHEADER, 0, true},
-      {"a header list the layer has no form for", CURLOPT_HTTPHEADER, kText, false},
-      {"the write data word", CURLOPT_WRITEDATA, kWriteData, true},
-      {"a guest write function", CURLOPT_WRITEFUNCTION, kWrite, true},
-      {"a pointer option without a guest form", CURLOPT_ERRORBUFFER, kText, false},
-      {"a function option without a guest form", CURLOPT_XFERINFOFUNCTION, kWrite, false},
-      {"a blob option", CURLOPT_SSLCERT_BLOB, kText, false},
+      {"the share handle", CURLOPT_SHARE, share, kOk},
+      {"no share", CURLOPT_SHARE, 0, kOk},
+      {"an unknown share handle", CURLOPT_SHARE, 0x12345678, kBadArgument},
+      {"no header list", CURLOPT_HTTPHEADER, 0, kOk},
+      {"a header list the layer has no form for", CURLOPT_HTTPHEADER, kText, kBadArgument},
+      {"the write data word", CURLOPT_WRITEDATA, kWriteData, kOk},
+      {"a guest write function", CURLOPT_WRITEFUNCTION, kWrite, kOk},
+      {"a pointer option the requests do not use", CURLOPT_ERRORBUFFER, kText, kUnknownOption},
+      {"a function option the requests do not use", CURLOPT_XFERINFOFUNCTION, kWrite,
+       kUnknownOption},
+      {"a blob option", CURLOPT_SSLCERT_BLOB, kText, kUnknownOption},
   };
   for (const Case& c : cases) {
     PlantU32(kTransfer + 8, kNotYetSet);
-    EXPECT_EQ(SetWord(c.option, c.value), c.accepted) << c.what;
-    EXPECT_EQ(LastResult(), c.accepted ? kOk : kBadArgument) << c.what;
+    EXPECT_EQ(SetWord(c.option, c.value), c.code == kOk) << c.what;
+    EXPECT_EQ(LastResult(), c.code) << c.what;
   }
   EXPECT_TRUE(SetWord(CURLOPT_SHARE, 0));
   EXPECT_TRUE(core::CloseCurlHandle(share));
 
-  EXPECT_TRUE(SetText(CURLOPT_USERAGENT, "tavo"));
-  EXPECT_TRUE(SetWord(CURLOPT_USERAGENT, 0));  // back to none
-  const std::string longest(foundation::kHttpOptionTextMax, 'a');
-  EXPECT_TRUE(SetText(CURLOPT_USERAGENT, longest));
-  EXPECT_FALSE(SetText(CURLOPT_USERAGENT, longest + "a"));
+  const std::string url = "http://127.0.0.1/";
+  EXPECT_TRUE(SetText(CURLOPT_URL, url));
+  EXPECT_TRUE(SetWord(CURLOPT_URL, 0));  // back to none
+  const std::string longest = url + std::string(foundation::kHttpOptionTextMax - url.size(), 'a');
+  EXPECT_TRUE(SetText(CURLOPT_URL, longest));
+  EXPECT_FALSE(SetText(CURLOPT_URL, longest + "a"));
   EXPECT_EQ(LastResult(), kBadArgument);
 }
 
@@ -345,7 +347,8 @@ TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReache
   // Only HTTP and HTTPS.
   ASSERT_TRUE(SetText(CURLOPT_URL, "file:///etc/hostname"));
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
-  EXPECT_TRUE(SetWord(kProtocolsOption, 0xFFFFFFFF));  // answered, not applied
+  EXPECT_FALSE(SetWord(kProtocolsOption, 0xFFFFFFFF));  // not one a transfer may set
+  EXPECT_EQ(LastResult(), kUnknownOption);
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
 }
 
@@ -366,8 +369,8 @@ TEST_F(HttpTransferTest, TheHostUsersStoredLoginsAreNeverSent) {
 
   LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   Aim(server, "/");
-  EXPECT_TRUE(SetWord(CURLOPT_NETRC, CURL_NETRC_REQUIRED));  // answered, not applied
-  EXPECT_EQ(LastResult(), kOk);
+  EXPECT_FALSE(SetWord(CURLOPT_NETRC, CURL_NETRC_REQUIRED));  // not one a transfer may set
+  EXPECT_EQ(LastResult(), kUnknownOption);
   using Discard = size_t (*)(char*, size_t, size_t, void*);
   const Discard discard = [](char*, size_t size, size_t count, void*) { return size * count; };
   curl_easy_setopt(Easy(), CURLOPT_WRITEFUNCTION, discard);
@@ -383,25 +386,42 @@ TEST_F(HttpTransferTest, TheHostUsersStoredLoginsAreNeverSent) {
   EXPECT_EQ(server.request().find("Authorization:"), std::string::npos) << server.request();
 }
 
-TEST_F(HttpTransferTest, ChecksProtocolsAndQuietOutputAreKept) {
-  // Asked to weaken them, the transfer answers success and leaves them as they are.
-  const uint32_t kept[][2] = {
-      {CURLOPT_SSL_VERIFYPEER, 0},
+TEST_F(HttpTransferTest, OnlyTheOptionsTheRequestsUseReachLibcurl) {
+  // Certificate verification is kept on: asked to stop, the transfer answers success and keeps
+  // verifying.
+  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 0));
+  EXPECT_EQ(LastResult(), kOk);
+  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 1));
+  // Every other option is refused, the checks, protocols, output, credentials and proxy kinds
+  // staying as the transfer set them.
+  const uint32_t refused[][2] = {
       {CURLOPT_SSL_VERIFYHOST, 0},
       {CURLOPT_PROXY_SSL_VERIFYPEER, 0},
       {CURLOPT_PROXY_SSL_VERIFYHOST, 0},
+      {CURLOPT_SSL_OPTIONS, CURLSSLOPT_NO_REVOKE},
+      {CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1},
+      {CURLOPT_UNRESTRICTED_AUTH, 1},
+      {CURLOPT_DOH_SSL_VERIFYPEER, 0},
+      {CURLOPT_DOH_SSL_VERIFYHOST, 0},
+      {CURLOPT_PROXYTYPE, CURLPROXY_SOCKS5_HOSTNAME},
+      {CURLOPT_HTTPPROXYTUNNEL, 1},
       {CURLOPT_VERBOSE, 1},
+      {CURLOPT_MAXREDIRS, 100},
       {kProtocolsOption, 0xFFFFFFFF},  // every protocol
       {kRedirectProtocolsOption, 0xFFFFFFFF},
+      {CURLOPT_USERAGENT, kText},
+      {CURLOPT_PRE_PROXY, kText},
+      {CURLOPT_DOH_URL, kText},
+      {CURLOPT_MAXFILESIZE_LARGE, 1},
   };
-  for (const auto& [option, value] : kept) {
+  PlantString(kText, "socks5h://127.0.0.1:1080");
+  for (const auto& [option, value] : refused) {
     PlantU32(kTransfer + 8, kNotYetSet);
-    EXPECT_TRUE(SetWord(option, value)) << option;
-    EXPECT_EQ(LastResult(), kOk) << option;
+    EXPECT_FALSE(SetWord(option, value)) << option;
+    EXPECT_EQ(LastResult(), kUnknownOption) << option;
   }
-  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYPEER, 1));
-  EXPECT_TRUE(SetWord(CURLOPT_SSL_VERIFYHOST, 1));
-  EXPECT_TRUE(SetWord(CURLOPT_VERBOSE, 0));
+  EXPECT_FALSE(SetWide(CURLOPT_MAXFILESIZE_LARGE, 1));
+  EXPECT_EQ(LastResult(), kUnknownOption);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and address schemes: the records read and written at their literal offsets.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,9 @@ TEST_F(SocketAddressTest, NetworkAddressRecordFieldsAndTexts) {
   fn::NetAddressRecordSetFlags(kRecord, 7);
   EXPECT_EQ(fn::NetAddressRecordFormatFlags(kRecord, kText, 64), 1u);
   EXPECT_EQ(Text(kText), "online local secure ");  // bits 0, 2, 1 in that order
+  PlantString(kText, "zzzzzzzzzz");
+  EXPECT_EQ(fn::NetAddressRecordFormatFlags(kRecord, kText, 7), 1u);  // "online " fills it
+  EXPECT_EQ(ReadBytes(kText, 8), (std::vector<uint8_t>{'o', 'n', 'l', 'i', 'n', 'e', 0, 'z'}));
 
   EXPECT_EQ(fn::NetAddressRecordGetName(kRecord), 0u);
   EXPECT_EQ(fn::NetAddressRecordFormatName(kRecord, kText, 64), 0u);
@@ -165,7 +169,9 @@ TEST_F(SocketAddressTest, NetworkAddressRecordFieldsAndTexts) {
   PlantU32(kRecord + 16, kInput);
   PlantString(kText, "zzzzzzzzzz");
   EXPECT_EQ(fn::NetAddressRecordFormatName(kRecord, kText, 4), 1u);
-  EXPECT_EQ(Text(kText, 10), "peerzzzzzz");  // cut at the size, no terminator
+  EXPECT_EQ(ReadBytes(kText, 6), (std::vector<uint8_t>{'p', 'e', 'e', 0, 'z', 'z'}));  // cut, ended
+  EXPECT_EQ(fn::NetAddressRecordFormatName(kRecord, kText, 0), 1u);  // no room: nothing written
+  EXPECT_EQ(ReadBytes(kText, 4), (std::vector<uint8_t>{'p', 'e', 'e', 0}));
   EXPECT_EQ(fn::NetAddressRecordFormatName(kRecord, kText, 64), 1u);
   EXPECT_EQ(Text(kText), "peer-one");
 }

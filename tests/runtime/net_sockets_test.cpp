@@ -1,8 +1,17 @@
 // The network layer's sockets on loopback: datagrams through the non-blocking calls, would-block,
 // TCP connect and accept, options, the reachability policy's refusals and the Winsock error codes.
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <string>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "net_fixture.h"
 
@@ -17,6 +26,28 @@ using vdk::net::TimeVal;
 namespace net = vdk::net;
 
 class NetSocketsTest : public NetTest {};
+
+// Whether the thread is blocked in the host's poll call now (its current system call, as the
+// kernel reports it).
+bool InPoll(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// Waits (up to 30 s) until the thread blocks in poll; false when it never does.
+bool WaitUntilInPoll(pid_t thread) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!InPoll(thread)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 TEST_F(NetSocketsTest, ADatagramCrossesLoopbackThroughTheNonBlockingCalls) {
   const uint32_t receiver = OpenUdp();
@@ -189,6 +220,10 @@ TEST_F(NetSocketsTest, DatagramsFromAddressesThePolicyDoesNotReachNeverArrive) {
   ASSERT_EQ(SendTo(stranger, port, "stranger"), 8);
   ASSERT_EQ(SendTo(friend_socket, port, "friend"), 6);
   ASSERT_TRUE(WaitReadable(receiver));
+  // Only the friend's datagram counts as waiting.
+  PlantU32(kWord, 0);
+  ASSERT_EQ(net::NetDll_ioctlsocket(1, receiver, net::kFionread, GuestPtr<be_u32>(kWord)), 0);
+  EXPECT_EQ(ReadU32(kWord), 6u);
   for (uint32_t flags : {2u, 0u}) {  // a peek, then the receive
     PlantU32(kLength, 16);
     ASSERT_EQ(net::NetDll_recvfrom(1, receiver, kReceiveBuffer, 64, flags,
@@ -409,6 +444,48 @@ TEST_F(NetSocketsTest, ClosingASocketEndsABlockingReceiveOnAnotherThread) {
   EXPECT_TRUE(closed.load());
   EXPECT_EQ(LastError(), 10004u);
   closer.join();
+}
+
+TEST_F(NetSocketsTest, ClosingASocketEndsASelectWithoutATimeOutOnAnotherThread) {
+  const uint32_t closing = OpenUdp();
+  const uint32_t idle = OpenUdp();
+  BindLoopback(closing);
+  const uint16_t idle_port = BindLoopback(idle);
+  PlantU32(kSetA, 2);
+  PlantU32(kSetA + 4, idle);
+  PlantU32(kSetA + 8, closing);
+  const pid_t selecting = static_cast<pid_t>(::syscall(SYS_gettid));
+  std::atomic<bool> seen_waiting{false};
+  std::promise<void> returned;
+  std::thread closer([&, ended = returned.get_future()] {
+    // Once the select waits (it has taken its sets in), the socket is closed under it.
+    seen_waiting = WaitUntilInPoll(selecting);
+    net::NetDll_closesocket(1, closing);
+    if (ended.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return;
+    // Still waiting: a datagram for the idle socket ends it, and the checks below fail.
+    const int wake = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(idle_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(wake, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(wake);
+  });
+  const int32_t ready = net::NetDll_select(1, 0, GuestPtr<FdSet>(kSetA), {}, {}, {});
+  returned.set_value();
+  closer.join();
+  ASSERT_TRUE(seen_waiting.load());
+  EXPECT_EQ(ready, 1);
+  // Reported readable, alone; the next call on it finds no socket.
+  EXPECT_EQ(ReadU32(kSetA), 1u);
+  EXPECT_EQ(ReadU32(kSetA + 4), closing);
+  EXPECT_EQ(net::NetDll_recv(1, closing, kReceiveBuffer, 16, 0), -1);
+  EXPECT_EQ(LastError(), 10038u);
+  PlantU32(kSetA, 1);
+  PlantU32(kSetA + 4, closing);
+  EXPECT_EQ(net::NetDll_select(1, 0, GuestPtr<FdSet>(kSetA), {}, {}, {}), -1);
+  EXPECT_EQ(LastError(), 10038u);
+  net::NetDll_closesocket(1, idle);
 }
 
 }  // namespace

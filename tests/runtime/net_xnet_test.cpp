@@ -257,6 +257,21 @@ TEST_F(NetXNetTest, KeyPairsAreRandomAndTheRegistrationTableIsBounded) {
   EXPECT_EQ(net::RegisteredKeyCount(), 0u);
 }
 
+TEST_F(NetXNetTest, TheLastCleanUpWipesTheRegisteredKeys) {
+  constexpr uint32_t kIds = kText;
+  constexpr uint32_t kKey = kText + 0x20;
+  ASSERT_EQ(net::NetDll_XNetCreateKey(1, kIds, kKey), 0);
+  ASSERT_EQ(net::NetDll_XNetStartup(1, 0), 0);  // a second user
+  ASSERT_EQ(net::NetDll_XNetRegisterKey(1, kIds, kKey), 0);
+  ASSERT_EQ(net::NetDll_XNetCleanup(1), 0);
+  EXPECT_EQ(net::RegisteredKeyCount(), 1u);  // the fixture's start still holds the layer
+  ASSERT_EQ(net::NetDll_XNetCleanup(1), 0);
+  EXPECT_EQ(net::RegisteredKeyCount(), 0u);
+  ASSERT_EQ(net::NetDll_XNetStartup(1, 0), 0);  // the fixture's, again
+  EXPECT_EQ(net::NetDll_XNetRegisterKey(1, kIds, kKey), 0);  // not registered any more
+  EXPECT_EQ(net::NetDll_XNetUnregisterKey(1, kIds), 0);
+}
+
 TEST_F(NetXNetTest, TheTitleAddressAndConnectionStatusFollowThePolicy) {
   EXPECT_EQ(net::NetDll_XNetGetTitleXnAddr(1, GuestPtr<net::TitleAddress>(kText)),
             net::kTitleAddressEthernet | net::kTitleAddressStatic);

@@ -88,6 +88,10 @@ bool ReadGuestText(uint32_t address, uint32_t max_length, std::string& out);
 std::optional<std::vector<iovec>> ReadBuffers(uint8_t* base, GuestPtr<WsaBuf> buffers,
                                               uint32_t count, uint32_t* error);
 
+// A blocking call (and select) reads its sockets' state again this often: a close from another
+// thread ends it.
+inline constexpr int kBlockingSliceMs = 50;
+
 // Waits until the socket is ready for the poll events (a blocking call on a blocking socket): 0,
 // or kWsaEintr when the socket was closed meanwhile.
 uint32_t WaitReady(const Socket& socket, short events);
@@ -105,6 +109,12 @@ int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek,
                     bool* from_known, uint32_t* error);
 int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,
                  uint32_t* error);
+
+// Drops the datagrams at the head of a datagram socket's queue that come from addresses the
+// policy does not reach, so what is queued next is what a receive delivers; false when
+// kMaxDroppedPerCall were dropped and the next may still be one of them.
+inline constexpr uint32_t kMaxDroppedPerCall = 1024;
+bool DropUnreachableDatagrams(const Socket& socket);
 
 // Ends every overlapped transfer of the socket with kWsaOperationAborted (closesocket).
 void AbortTransfers(const Socket& socket);

@@ -15,8 +15,6 @@ namespace {
 
 thread_local uint32_t tls_last_error = 0;
 
-// A blocking call reads the socket's state again this often (a close from another thread ends it).
-constexpr int kBlockingSliceMs = 50;
 // Guest addresses from here on are the physical view.
 constexpr uint64_t kPhysicalViewStart = 0xE0000000;
 

@@ -1,6 +1,5 @@
 // select over the handles of socket sets.
 #include <cerrno>
-#include <limits>
 #include <vector>
 
 #include <poll.h>
@@ -93,9 +92,9 @@ int32_t NetDll_select(uint32_t /*caller*/, int32_t /*count*/, GuestPtr<FdSet> re
   std::vector<bool> ready(entries.size(), false);
   for (;;) {
     const std::optional<std::chrono::milliseconds> slice = deadline.NextSlice();
-    const int wait_ms =
-        slice ? static_cast<int>(std::min<int64_t>(slice->count(), std::numeric_limits<int>::max()))
-              : -1;
+    // In slices, so that a socket another thread closes is seen.
+    const int wait_ms = slice ? static_cast<int>(std::min<int64_t>(slice->count(), kBlockingSliceMs))
+                              : kBlockingSliceMs;
     int result = 0;
     if (wait_ms == 0) {
       result = ::poll(polled.data(), polled.size(), 0);
@@ -106,7 +105,10 @@ int32_t NetDll_select(uint32_t /*caller*/, int32_t /*count*/, GuestPtr<FdSet> re
     if (result < 0 && errno != EINTR) return Fail(ErrorFromErrno(errno, false));
     int32_t total = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-      ready[i] = result > 0 && Ready(entries[i].kind, polled[i].revents);
+      // A socket closed meanwhile is reported ready (the next call on it fails with
+      // kWsaEnotsock), as Winsock reports one.
+      ready[i] = entries[i].socket->closed.load() ||
+                 (result > 0 && Ready(entries[i].kind, polled[i].revents));
       total += ready[i] ? 1 : 0;
     }
     if (total > 0 || deadline.Passed()) {

@@ -336,6 +336,11 @@ int32_t NetDll_ioctlsocket(uint32_t /*caller*/, uint32_t handle, uint32_t comman
     return 0;
   }
   if (command == kFionread) {
+    // Only what a receive would deliver: datagrams it would drop are dropped now.
+    if (socket->datagram() && !DropUnreachableDatagrams(*socket)) {
+      *argument = 0;
+      return 0;
+    }
     int waiting = 0;
     if (::ioctl(socket->fd(), FIONREAD, &waiting) != 0) {
       return Fail(ErrorFromErrno(errno, socket->datagram()));

@@ -32,6 +32,21 @@ int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek,
   }
 }
 
+bool DropUnreachableDatagrams(const Socket& socket) {
+  for (uint32_t dropped = 0; dropped < kMaxDroppedPerCall; ++dropped) {
+    sockaddr_in sender{};
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    // No buffer: only the sender of the datagram at the head of the queue.
+    if (::recvmsg(socket.fd(), &message, MSG_DONTWAIT | MSG_PEEK) < 0) return true;
+    const bool known = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET;
+    if (!known || CheckDestination(sender) == 0) return true;
+    ::recv(socket.fd(), nullptr, 0, MSG_DONTWAIT);
+  }
+  return false;
+}
+
 int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,
                  uint32_t* error) {
   sockaddr_in destination{};

@@ -89,7 +89,13 @@ int32_t NetDll_XNetStartup(uint32_t /*caller*/, uint32_t /*parameters*/) {
 int32_t NetDll_XNetCleanup(uint32_t /*caller*/) {
   std::lock_guard lock(State().mutex);
   if (State().users == 0) return static_cast<int32_t>(kWsaNotInitialised);
-  --State().users;
+  if (--State().users == 0) {
+    // The last user gone: no registered key outlives the layer.
+    KeyTable& table = Keys();
+    std::lock_guard keys(table.mutex);
+    for (KeySlot& slot : table.slots)
+      Wipe(slot);
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <vdkruntime/kernel/handles.h>
 
@@ -41,6 +42,15 @@ class EasyObject final : public vdk::kernel::KernelObject {
   std::string_view KindName() const override { return "libcurl handle"; }
   CURL* get() const { return handle_; }
 
+  void Keep(CurlServerAnswer answer) {
+    std::lock_guard lock(mutex_);
+    server_ = std::move(answer);
+  }
+  CurlServerAnswer server() {
+    std::lock_guard lock(mutex_);
+    return server_;
+  }
+
   CURLcode Pin(CurlPinnedName which, const std::string& entry) {
     std::lock_guard lock(mutex_);
     entries_[static_cast<uint32_t>(which)] = entry;
@@ -69,6 +79,7 @@ class EasyObject final : public vdk::kernel::KernelObject {
   std::mutex mutex_;
   std::array<std::string, 2> entries_;
   curl_slist* list_ = nullptr;
+  CurlServerAnswer server_;
 };
 
 using MultiObject = CurlHandleObject<CURLM, &curl_multi_cleanup>;
@@ -90,7 +101,14 @@ auto* Of(uint32_t handle) {
 }  // namespace
 
 uint32_t NewCurlEasyHandle() {
-  return Insert<EasyObject>(curl_easy_init());
+  CURL* easy = curl_easy_init();
+  // The empty proxy text is "no proxy": without it libcurl would take one from http_proxy,
+  // https_proxy or all_proxy.
+  if (easy != nullptr && curl_easy_setopt(easy, CURLOPT_PROXY, "") != CURLE_OK) {
+    curl_easy_cleanup(easy);
+    return 0;
+  }
+  return Insert<EasyObject>(easy);
 }
 
 uint32_t NewCurlMultiHandle() {
@@ -118,6 +136,20 @@ CURLcode PinCurlName(uint32_t handle, CurlPinnedName which, const std::string& e
       vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle);
   if (object == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
   return object->Pin(which, entry);
+}
+
+bool KeepCurlServerAnswer(uint32_t handle, CurlServerAnswer answer) {
+  const std::shared_ptr<EasyObject> object =
+      vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle);
+  if (object == nullptr) return false;
+  object->Keep(std::move(answer));
+  return true;
+}
+
+CurlServerAnswer CurlServerAnswerOf(uint32_t handle) {
+  const std::shared_ptr<EasyObject> object =
+      vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle);
+  return object == nullptr ? CurlServerAnswer{} : object->server();
 }
 
 bool CloseCurlHandle(uint32_t handle) {

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
 namespace tavo::online::core_runtime {
 
-// A new libcurl handle in the handle table; 0 when libcurl or the table refuses it.
+// A new libcurl handle in the handle table; 0 when libcurl or the table refuses it. An easy handle
+// starts with no proxy (libcurl does not read the host's proxy variables for it).
 uint32_t NewCurlEasyHandle();
 uint32_t NewCurlMultiHandle();
 uint32_t NewCurlShareHandle();
@@ -28,6 +30,19 @@ enum class CurlPinnedName : uint32_t { kServer = 0, kProxy = 1 };
 // each transfer until it is replaced or the handle is closed. CURLE_BAD_FUNCTION_ARGUMENT for a
 // handle that is not an easy handle.
 CURLcode PinCurlName(uint32_t handle, CurlPinnedName which, const std::string& entry);
+
+// The server a transfer's URL names and the answers the network layer's lookup gave for it
+// (none: no reachable one). The easy handle's object keeps it for the checks made at each of
+// the transfer's connections and requests; an empty host names no server.
+struct CurlServerAnswer {
+  std::string host;
+  long port = 0;
+  std::vector<uint32_t> addresses;  // host byte order
+};
+// Replaces the easy handle's server answer; false for a handle that is not an easy handle.
+bool KeepCurlServerAnswer(uint32_t handle, CurlServerAnswer answer);
+// The easy handle's server answer (an empty one when none was kept or the handle is unknown).
+CurlServerAnswer CurlServerAnswerOf(uint32_t handle);
 
 // Closes the handle (the libcurl handle is cleaned up with its object); false for an unknown one.
 bool CloseCurlHandle(uint32_t handle);

@@ -43,9 +43,9 @@ bool NetworkStartup() {
   }
   if (vdk::net::NetDll_XNetStartup(kCaller, locals.address()) != 0) return false;
   if (vdk::net::XOnlineStartup() != 0) return false;
-  if (static_cast<int32_t>(vdk::net::NetDll_WSAStartup(
-          kCaller, kWinsockVersion, locals.address() + offsetof(StartupLocals, winsock_data))) ==
-      -1) {
+  // The layer's WSAStartup answers a failure with its code (never -1).
+  if (vdk::net::NetDll_WSAStartup(kCaller, kWinsockVersion,
+                                  locals.address() + offsetof(StartupLocals, winsock_data)) != 0) {
     vdk::net::XOnlineCleanup();
     vdk::net::NetDll_XNetCleanup(kCaller);
     return false;

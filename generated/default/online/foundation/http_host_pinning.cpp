@@ -5,12 +5,16 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <strings.h>
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
 
 #include <vdkruntime/logging.h>
 #include <vdkruntime/net/host_lookup.h>
+#include <vdkruntime/net/options.h>
 
 #include "online/foundation/framework_state.h"
 
@@ -73,6 +77,8 @@ Destination DestinationOf(core_runtime::CurlPinnedName which, const std::string&
 }  // namespace
 
 CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const std::string& text) {
+  const bool server = which == core_runtime::CurlPinnedName::kServer;
+  if (server) core_runtime::KeepCurlServerAnswer(handle, {});
   if (text.empty()) return core_runtime::PinCurlName(handle, which, "");
   const Destination destination = DestinationOf(which, text);
   if (destination.host.empty()) return core_runtime::PinCurlName(handle, which, "");
@@ -83,6 +89,11 @@ CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const 
       inet_pton(AF_INET, destination.host.c_str(), &dotted) == 1
           ? vdk::net::HostLookupResult{0, {ntohl(dotted.s_addr)}}
           : vdk::net::LookUpHostName(destination.host);
+  if (server) {
+    core_runtime::KeepCurlServerAnswer(
+        handle, {destination.host, destination.port, found.error == 0 ? found.addresses
+                                                                      : std::vector<uint32_t>{}});
+  }
   if (found.error != 0) {
     VDK_LOG_WARN(OnlineLog(), "HTTP host {} has no address the network reaches (error {})",
                  destination.host, found.error);
@@ -97,6 +108,24 @@ CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const 
                          (a >> 8) & 0xFF, a & 0xFF);
   }
   return core_runtime::PinCurlName(handle, which, entry);
+}
+
+bool MayUseUrl(uint32_t handle, const char* url) {
+  if (url == nullptr) return false;
+  const Destination destination = DestinationOf(core_runtime::CurlPinnedName::kServer, url);
+  const core_runtime::CurlServerAnswer answer = core_runtime::CurlServerAnswerOf(handle);
+  if (destination.host.empty() || answer.host.empty() || destination.port != answer.port ||
+      strcasecmp(destination.host.c_str(), answer.host.c_str()) != 0) {
+    VDK_LOG_WARN(OnlineLog(), "HTTP request for {} refused: not the host its URL named", url);
+    return false;
+  }
+  const vdk::net::ReachabilityPolicy reach = vdk::net::CurrentNetworkOptions().reach;
+  for (const uint32_t address : answer.addresses) {
+    if (reach.MayReach(address)) return true;
+  }
+  VDK_LOG_WARN(OnlineLog(), "HTTP request for {} refused: the network does not reach its host",
+               url);
+  return false;
 }
 
 int RefuseLibraryLookup(void* /*resolver_state*/, void* /*reserved*/, void* /*user*/) {

@@ -2,11 +2,13 @@
 #include "online/foundation/http_transfer_options.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,24 +30,63 @@ namespace {
 using vdk::guest::At;
 
 // libcurl's option numbering: the base of each kind.
-constexpr uint32_t kObjectOptions = CURLOPTTYPE_OBJECTPOINT;
 constexpr uint32_t kFunctionOptions = CURLOPTTYPE_FUNCTIONPOINT;
-constexpr uint32_t kWideOptions = CURLOPTTYPE_OFF_T;
-constexpr uint32_t kBlobOptions = CURLOPTTYPE_BLOB;
-// The number forms of the protocol lists (CURLOPT_PROTOCOLS, CURLOPT_REDIR_PROTOCOLS), whose names
-// libcurl marks as deprecated.
-constexpr uint32_t kProtocolsOption = 181;
-constexpr uint32_t kRedirectProtocolsOption = 182;
 
-constexpr std::array<uint32_t, 14> kTextOptions{
-    CURLOPT_URL,           CURLOPT_PROXY,           CURLOPT_USERPWD,   CURLOPT_PROXYUSERPWD,
-    CURLOPT_RANGE,         CURLOPT_REFERER,         CURLOPT_USERAGENT, CURLOPT_COOKIE,
-    CURLOPT_CUSTOMREQUEST, CURLOPT_ACCEPT_ENCODING, CURLOPT_USERNAME,  CURLOPT_PASSWORD,
-    CURLOPT_PROXYUSERNAME, CURLOPT_PROXYPASSWORD,
+// How an option the framework's transfers use takes its value.
+enum class ValueKind : uint8_t { kNumber, kText, kCallback, kShare, kHeaderList, kWide };
+
+struct AllowedOption {
+  uint32_t option;
+  ValueKind kind;
 };
 
-bool IsTextOption(uint32_t option) {
-  return std::find(kTextOptions.begin(), kTextOptions.end(), option) != kTextOptions.end();
+// The options a framework transfer may set; libcurl never sees any other.
+constexpr AllowedOption kAllowedOptions[] = {
+    {CURLOPT_HTTPGET, ValueKind::kNumber},
+    {CURLOPT_POST, ValueKind::kNumber},
+    {CURLOPT_UPLOAD, ValueKind::kNumber},
+    {CURLOPT_INFILESIZE, ValueKind::kNumber},
+    {CURLOPT_FOLLOWLOCATION, ValueKind::kNumber},
+    {CURLOPT_BUFFERSIZE, ValueKind::kNumber},
+    {CURLOPT_NOSIGNAL, ValueKind::kNumber},
+    {CURLOPT_SSL_VERIFYPEER, ValueKind::kNumber},
+    {CURLOPT_URL, ValueKind::kText},
+    {CURLOPT_PROXY, ValueKind::kText},
+    {CURLOPT_WRITEFUNCTION, ValueKind::kCallback},
+    {CURLOPT_WRITEDATA, ValueKind::kCallback},
+    {CURLOPT_HEADERFUNCTION, ValueKind::kCallback},
+    {CURLOPT_HEADERDATA, ValueKind::kCallback},
+    {CURLOPT_READFUNCTION, ValueKind::kCallback},
+    {CURLOPT_READDATA, ValueKind::kCallback},
+    {CURLOPT_SHARE, ValueKind::kShare},
+    {CURLOPT_HTTPHEADER, ValueKind::kHeaderList},
+    {CURLOPT_POSTFIELDSIZE_LARGE, ValueKind::kWide},
+};
+
+std::optional<ValueKind> KindOf(uint32_t option) {
+  for (const AllowedOption& allowed : kAllowedOptions) {
+    if (allowed.option == option) return allowed.kind;
+  }
+  return std::nullopt;
+}
+
+// An option outside the list: refused as libcurl refuses one it does not know, and logged the
+// first time (for the first kMaxLoggedRefusals option numbers).
+constexpr size_t kMaxLoggedRefusals = 256;
+
+CURLcode NotAllowed(uint32_t option) {
+  static std::mutex mutex;
+  static std::unordered_set<uint32_t> logged;
+  bool first = false;
+  {
+    std::lock_guard lock(mutex);
+    if (logged.size() < kMaxLoggedRefusals) first = logged.insert(option).second;
+  }
+  if (first) {
+    VDK_LOG_WARN(OnlineLog(), "HTTP option {} is not one a framework transfer may set: refused",
+                 option);
+  }
+  return CURLE_UNKNOWN_OPTION;
 }
 
 // The callback kind of a function or data option.
@@ -68,33 +109,35 @@ std::optional<HttpCallbackKind> CallbackKindOf(uint32_t option) {
 // The value libcurl gets for a number option, or nothing for a value that would weaken the
 // transfer's checks (the option is then left as it is).
 std::optional<long> EnforcedNumber(uint32_t option, long value) {
-  switch (option) {
-    case CURLOPT_SSL_VERIFYPEER:
-    case CURLOPT_PROXY_SSL_VERIFYPEER:
-      if (value == 0) return std::nullopt;
-      return 1L;
-    case CURLOPT_SSL_VERIFYHOST:
-    case CURLOPT_PROXY_SSL_VERIFYHOST:
-      if (value == 0) return std::nullopt;
-      return 2L;
-    case CURLOPT_VERBOSE:
-      if (value != 0) return std::nullopt;
-      return 0L;
-    case CURLOPT_NETRC:  // the host user's stored logins never go to a server
-      if (value != CURL_NETRC_IGNORED) return std::nullopt;
-      return static_cast<long>(CURL_NETRC_IGNORED);
-    case kProtocolsOption:
-    case kRedirectProtocolsOption:
-      return std::nullopt;  // HTTP and HTTPS only, set with the URL
-    default:
-      return value;
+  if (option == CURLOPT_SSL_VERIFYPEER) {
+    if (value == 0) return std::nullopt;
+    return 1L;
   }
+  return value;
 }
 
-// Every connection of a transfer whose URL the framework set: IPv4 only, and only to addresses
-// the network layer's policy reaches.
-curl_socket_t OpenReachableSocket(void* /*user*/, curlsocktype /*purpose*/,
-                                  curl_sockaddr* address) {
+// The easy handle's handle, as libcurl hands it to the callbacks.
+void* HandleWord(uint32_t handle) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
+}
+uint32_t HandleOfWord(void* word) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(word));
+}
+
+// Whether the URL the transfer is about to use may be used (MayUseUrl).
+bool MayUseEffectiveUrl(uint32_t handle) {
+  CURL* easy = core_runtime::CurlEasyOf(handle);
+  char* url = nullptr;
+  if (easy == nullptr || curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK) {
+    return false;
+  }
+  return MayUseUrl(handle, url);
+}
+
+// Every connection of a transfer whose URL the framework set: IPv4 only, only to addresses the
+// network layer's policy reaches, and (the connection may be a proxy's) only for a URL whose
+// server passes the policy.
+curl_socket_t OpenReachableSocket(void* user, curlsocktype /*purpose*/, curl_sockaddr* address) {
   if (address->family != AF_INET || address->addrlen < sizeof(sockaddr_in)) {
     return CURL_SOCKET_BAD;
   }
@@ -107,16 +150,27 @@ curl_socket_t OpenReachableSocket(void* /*user*/, curlsocktype /*purpose*/,
                  host_order & 0xFF);
     return CURL_SOCKET_BAD;
   }
+  if (!MayUseEffectiveUrl(HandleOfWord(user))) return CURL_SOCKET_BAD;
   return socket(address->family, address->socktype, address->protocol);
 }
 
-CURLcode RestrictTransfer(CURL* easy) {
+// Before every request, also one sent on a connection kept from an earlier request (through a
+// proxy, a redirect to another host may reuse the proxy's connection).
+int CheckRequest(void* user, char* /*primary_ip*/, char* /*local_ip*/, int /*primary_port*/,
+                 int /*local_port*/) {
+  return MayUseEffectiveUrl(HandleOfWord(user)) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+CURLcode RestrictTransfer(uint32_t handle, CURL* easy) {
   CURLcode code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
   if (code == CURLE_OK) {
     code = curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OpenReachableSocket);
   }
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, HandleWord(handle));
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CheckRequest);
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_PREREQDATA, HandleWord(handle));
   if (code == CURLE_OK) {
     code = curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &RefuseLibraryLookup);
   }
@@ -135,7 +189,9 @@ CURLcode SetText(uint32_t handle, CURL* easy, uint32_t option, uint32_t address)
   const std::optional<core_runtime::CurlPinnedName> pinned = PinnedNameOf(option);
   if (address == 0) {
     CURLcode code = pinned ? PinHttpHost(handle, *pinned, "") : CURLE_OK;
-    if (code == CURLE_OK) code = curl_easy_setopt(easy, curl_option, static_cast<char*>(nullptr));
+    // No proxy text is no proxy: the empty text (a null one would let libcurl take the host's).
+    const char* none = option == CURLOPT_PROXY ? "" : nullptr;
+    if (code == CURLE_OK) code = curl_easy_setopt(easy, curl_option, none);
     return code;
   }
   std::string text = vdk::guest::ReadString(address, kHttpOptionTextMax + 1);
@@ -145,7 +201,7 @@ CURLcode SetText(uint32_t handle, CURL* easy, uint32_t option, uint32_t address)
     return CURLE_BAD_FUNCTION_ARGUMENT;
   }
   CURLcode code = CURLE_OK;
-  if (option == CURLOPT_URL) code = RestrictTransfer(easy);
+  if (option == CURLOPT_URL) code = RestrictTransfer(handle, easy);
   if (code == CURLE_OK && pinned) code = PinHttpHost(handle, *pinned, text);
   if (code == CURLE_OK) code = curl_easy_setopt(easy, curl_option, text.c_str());
   // libcurl keeps its own copy; credentials leave no trace in ours.
@@ -155,53 +211,47 @@ CURLcode SetText(uint32_t handle, CURL* easy, uint32_t option, uint32_t address)
   return code;
 }
 
-CURLcode Refused(uint32_t option) {
-  VDK_LOG_ERROR(OnlineLog(), "HTTP option {} is not one a framework transfer may set", option);
-  return CURLE_BAD_FUNCTION_ARGUMENT;
-}
-
 CURLcode SetWord(uint32_t handle, CURL* easy, uint32_t option, uint32_t word) {
-  const auto curl_option = static_cast<CURLoption>(option);
-  if (option < kObjectOptions) {
-    const std::optional<long> number = EnforcedNumber(option, static_cast<int32_t>(word));
-    if (!number.has_value()) {
-      VDK_LOG_WARN(OnlineLog(),
-                   "HTTP option {} = {} not applied: a transfer keeps its certificate checks, "
-                   "its protocols and its quiet output",
-                   option, static_cast<int32_t>(word));
-      return CURLE_OK;
+  const std::optional<ValueKind> kind = KindOf(option);
+  if (!kind.has_value()) return NotAllowed(option);
+  switch (*kind) {
+    case ValueKind::kNumber: {
+      const std::optional<long> number = EnforcedNumber(option, static_cast<int32_t>(word));
+      if (!number.has_value()) {
+        VDK_LOG_WARN(OnlineLog(),
+                     "HTTP option {} = {} not applied: a transfer keeps its certificate checks",
+                     option, static_cast<int32_t>(word));
+        return CURLE_OK;
+      }
+      return curl_easy_setopt(easy, static_cast<CURLoption>(option), *number);
     }
-    return curl_easy_setopt(easy, curl_option, *number);
-  }
-  if (option < kFunctionOptions) {
-    if (IsTextOption(option)) return SetText(handle, easy, option, word);
-    if (const auto kind = CallbackKindOf(option)) {
-      return BindHttpCallback(handle, easy, *kind, false, word);
-    }
-    if (option == CURLOPT_SHARE) {
+    case ValueKind::kText:
+      return SetText(handle, easy, option, word);
+    case ValueKind::kCallback:
+      return BindHttpCallback(handle, easy, *CallbackKindOf(option), option >= kFunctionOptions,
+                              word);
+    case ValueKind::kShare: {
       CURLSH* share = word == 0 ? nullptr : core_runtime::CurlShareOf(word);
       if (word != 0 && share == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
       return curl_easy_setopt(easy, CURLOPT_SHARE, share);
     }
-    if (option == CURLOPT_HTTPHEADER && word == 0) {
+    case ValueKind::kHeaderList:
+      if (word != 0) {
+        VDK_LOG_ERROR(OnlineLog(), "HTTP header list {:#x} has no host form: refused", word);
+        return CURLE_BAD_FUNCTION_ARGUMENT;
+      }
       return curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    }
-    return Refused(option);
+    case ValueKind::kWide:
+      return curl_easy_setopt(easy, static_cast<CURLoption>(option),
+                              static_cast<curl_off_t>(static_cast<int32_t>(word)));
   }
-  if (option < kWideOptions) {
-    if (const auto kind = CallbackKindOf(option)) {
-      return BindHttpCallback(handle, easy, *kind, true, word);
-    }
-    return Refused(option);
-  }
-  if (option < kBlobOptions) {
-    return curl_easy_setopt(easy, curl_option, static_cast<curl_off_t>(static_cast<int32_t>(word)));
-  }
-  return Refused(option);
+  return NotAllowed(option);
 }
 
 CURLcode SetWide(CURL* easy, uint32_t option, uint64_t value) {
-  if (option < kWideOptions || option >= kBlobOptions) return Refused(option);
+  const std::optional<ValueKind> kind = KindOf(option);
+  if (!kind.has_value()) return NotAllowed(option);
+  if (*kind != ValueKind::kWide) return CURLE_BAD_FUNCTION_ARGUMENT;
   return curl_easy_setopt(easy, static_cast<CURLoption>(option), static_cast<curl_off_t>(value));
 }
 

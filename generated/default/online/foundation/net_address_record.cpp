@@ -1,6 +1,7 @@
 // Network address records and their counted lists.
 #include "online/foundation/net_address_record.h"
 
+#include <algorithm>
 #include <string>
 
 #include <vdk/guest/guest.h>
@@ -26,12 +27,15 @@ NetAddressRecord& Record(uint32_t record) {
   return At<NetAddressRecord>(record);
 }
 
-// Copies at most `size` bytes of the text and its terminator (cut without a terminator when the
-// text fills the output).
+// Copies the text and its terminator into `size` bytes: a text that does not fit is cut to
+// size - 1 characters, so the output always ends in a NUL (nothing is written when size is 0).
 void CopyCut(uint32_t output, const std::string& text, uint32_t size) {
-  for (uint32_t i = 0; i < size && i <= text.size(); ++i) {
-    *vdk::guest::HostOf(output + i) = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  if (size == 0) return;
+  const uint32_t length = static_cast<uint32_t>(std::min<size_t>(text.size(), size - 1));
+  for (uint32_t i = 0; i < length; ++i) {
+    *vdk::guest::HostOf(output + i) = static_cast<uint8_t>(text[i]);
   }
+  *vdk::guest::HostOf(output + length) = 0;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ uint32_t NetAddressRecordConsoleAddress(uint32_t record);
 uint32_t NetAddressRecordFormatA(uint32_t record, uint32_t output, uint32_t size);
 uint32_t NetAddressRecordFormatB(uint32_t record, uint32_t output, uint32_t size);
 uint32_t NetAddressRecordFormatC(uint32_t record, uint32_t output, uint32_t size);
-// 0 without a name; else copies at most `size` bytes of it (no terminator added when it fills
-// the output) and returns 1.
+// 0 without a name; else copies it into the `size` bytes of the output, cut to size - 1
+// characters when longer, always with its terminator (nothing written for size 0), and returns 1.
 uint32_t NetAddressRecordFormatName(uint32_t record, uint32_t output, uint32_t size);
 // The flag texts of bits 0, 2 and 1 in that order, copied as the name is; 1.
 uint32_t NetAddressRecordFormatFlags(uint32_t record, uint32_t output, uint32_t size);
