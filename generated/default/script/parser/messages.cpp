@@ -49,7 +49,7 @@ constexpr auto kParseMessageTable = std::to_array<ParseMessage>({
     {kLinePartTooLong, "parse error 43: line part too long"},
     {kSectionNameTooLong, "parse error 44: section name too long"},
     {kReferenceTooLong, "parse error 45: script reference too long"},
-    {kBadSettingIndex, "parse error 46: setting index out of range"},
+    {kBadSettingIndex, "parse warning 46: setting index out of range, nothing set"},
     {kBadScanFormat, "parse error 47: scan format not one bounded conversion"},
     {kTooManyArguments, "parse error 48: too many arguments"},
     {kBadBinaryLength, "parse error 49: bad length in a binary script"},
