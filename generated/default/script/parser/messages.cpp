@@ -62,6 +62,7 @@ constexpr auto kParseMessageTable = std::to_array<ParseMessage>({
     {kBadBucketNumber, "parse error 56: bad bucket number in a named entry file"},
     {kUnterminatedEntryName, "parse error 57: unterminated name in a named entry file"},
     {kBadNamedEntryFile, "parse error 58: bad named entry file"},
+    {kNulInArgument, "parse warning 59: NUL character ends its argument"},
 });
 
 constexpr std::string_view kUnknownCodeText = "parse error: unknown code";

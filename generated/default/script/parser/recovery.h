@@ -71,6 +71,7 @@ enum ParseErrorCode : uint32_t {
   kBadBucketNumber = 56,        // a named entry file with a bucket number past the buckets
   kUnterminatedEntryName = 57,  // a named entry file whose name has no end
   kBadNamedEntryFile = 58,      // a named entry file whose record counts or sizes are impossible
+  kNulInArgument = 59,          // warning: a NUL character ends the argument it stands in
 };
 
 // The text of a code; a code without a text of its own gets the unknown code's text.
