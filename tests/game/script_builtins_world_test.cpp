@@ -6,6 +6,7 @@
 // 0x82C07D5A, clamped setting 0x82837320 (bound 0x820056A4), engine clock 0x82C0628C, mode word
 // 0x82875DF4, refresh-rate word 0x82839520, data-file word 0x82875A6C, movie byte 0x82C068EC.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -441,6 +442,34 @@ TEST_F(WorldProcedureTest, SegmentListProceduresConvertAndForward) {
   CallProcedure(1, kFreeSegmentSet, {IntArg(100)});
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(errors(), std::vector<uint16_t>(6, 93));
+}
+
+// A set's storage is capacity segments of 32 bytes sized by one 32-bit byte count: a negative
+// capacity or one whose byte count does not fit 32 bits is reported (error 93) and nothing is
+// created; the largest capacity that fits is handed on.
+TEST_F(WorldProcedureTest, CreateSegmentSetRefusesCapacitiesItsStorageCannotHold) {
+  Record2(0x82196A80, "create");
+  const struct {
+    int32_t capacity;
+    const char* call;  // nullptr: refused
+  } cases[] = {
+      {-1, nullptr},        {INT32_MIN, nullptr}, {-0x7FFFFFF, nullptr},
+      {0x8000000, nullptr}, {INT32_MAX, nullptr}, {0x7FFFFFF, "create 3 7FFFFFF"},
+      {1, "create 3 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    calls_.clear();
+    const size_t errors_before = errors().size();
+    EXPECT_EQ(CallProcedure(1, kCreateSegmentSet, {IntArg(3), IntArg(c.capacity)}), AfterArgs(2));
+    if (c.call == nullptr) {
+      EXPECT_TRUE(calls_.empty());
+      EXPECT_EQ(errors(), std::vector<uint16_t>(errors_before + 1, 93));
+    } else {
+      EXPECT_EQ(calls_, std::vector<std::string>{c.call});
+      EXPECT_EQ(errors().size(), errors_before);
+    }
+  }
 }
 
 TEST_F(WorldProcedureTest, RampChannelProceduresByIndex) {

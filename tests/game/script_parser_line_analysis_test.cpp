@@ -1,6 +1,7 @@
 // Line and directive analysis: lines read, counted and analysed one by one, comment blocks, the
 // block directives and their warnings, settings, section opens and closes with the high-water
 // mark, and the bound on setting indexes.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -187,29 +188,60 @@ TEST_F(LineAnalysisTest, SetCSetsFloatingAndIntegerSettings) {
 }
 
 // The directive's index selects an element of the four integer or three floating settings; any
-// other index is refused (it would otherwise write outside the settings).
-TEST_F(LineAnalysisTest, SetCIndexesOutsideTheSettingsAreRefused) {
-  for (const std::string_view script :
-       {"$SetCxxxxxxxxxxLong (4, 1)\n", "$SetCxxxxxxxxxxLong (-1, 1)\n", "$SetC (3, 1.0)\n",
-        "$SetC (1000000, 1.0)\n", "$SetC (-2147483648, 1.0)\n"}) {
-    SCOPED_TRACE(std::string(script));
-    UseScript("s.txt", script);
+// other index is refused with a warning naming the file and line (it would otherwise write outside
+// the settings), and the line is read as a directive like any other.
+TEST_F(LineAnalysisTest, SetCIndexesOutsideTheSettingsAreRefusedWithAWarning) {
+  SetParseLogPath(Str(UtilityPath("parse.log")));
+  const struct {
+    std::string_view script;
+    std::string context;
+  } cases[] = {
+      {"$SetCxxxxxxxxxxLong (4, 1)\n", " SetCxxxxxxxxxxLong index 4"},
+      {"$SetCxxxxxxxxxxLong (-1, 1)\n", " SetCxxxxxxxxxxLong index -1"},
+      {"$SetC (3, 1.0)\n", " SetC index 3"},
+      {"$SetC (1000000, 1.0)\n", " SetC index 1000000"},
+      {"$SetC (-2147483648, 1.0)\n", " SetC index -2147483648"},
+  };
+  size_t logged = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.script));
+    UseScript("s.txt", c.script);
     const std::vector<uint8_t> file_before = ReadBytes(file_, kFileSize);
     errors_.clear();
-    EXPECT_FALSE(Read());
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_[0].code, 46u);
-    // Nothing of the file after its stream changed (lists, mark, flags, settings).
-    EXPECT_EQ(ReadBytes(file_ + kFileSectionBuckets, kFileSize - kFileSectionBuckets),
+    PlantU32(kErrorSourceLineAddress, 0);
+    ASSERT_TRUE(Read());
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(Kind(), kDirective);
+    // A warning: formatted, logged and cleared.
+    EXPECT_EQ(ErrorCode(), 0u);
+    EXPECT_EQ(ReadU32(kErrorSourceLineAddress), 800u);
+    EXPECT_EQ(ReadString(kErrorLocationAddress, 1024), "file s.txt, line 1");
+    EXPECT_EQ(ReadString(kErrorContextAddress, 1024), c.context);
+    const std::string log = ReadUtilityFile("parse.log");
+    const size_t at = log.find("parse warning 46", logged);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t line_end = log.find('\n', at);
+    EXPECT_NE(log.substr(at, line_end - at).find("file s.txt, line 1" + c.context),
+              std::string::npos)
+        << log;
+    logged = line_end;
+    // Nothing of the file after its stream changed but the high-water mark (lists, flags,
+    // settings), and nothing of the level's settings.
+    std::vector<uint8_t> after = ReadBytes(file_, kFileSize);
+    std::copy(file_before.begin() + kFileHighWaterLine, file_before.begin() + kFileFlags,
+              after.begin() + kFileHighWaterLine);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + kFileSectionBuckets, after.end()),
               std::vector<uint8_t>(file_before.begin() + kFileSectionBuckets, file_before.end()));
     EXPECT_EQ(ReadBytes(level_ + kLevelIntSettings, 40), std::vector<uint8_t>(40, 0));
   }
-  // Indexes at the ends of the ranges are accepted.
-  UseScript("s.txt", "$SetCxxxxxxxxxxLong (3, 8)\n$SetC (2, 0.5)\n$SetC (0, 2)\n");
-  for (int i = 0; i < 3; ++i)
+  // Indexes at the ends of the ranges are accepted; a refused line leaves the next ones to be read.
+  UseScript("s.txt", "$SetC (9, 4.0)\n$SetCxxxxxxxxxxLong (3, 8)\n$SetC (2, 0.5)\n$SetC (0, 2)\n");
+  for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(Read());
+  EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(ReadU32(file_ + kFileIntSettings + 12), 8u);
   EXPECT_EQ(ReadDouble(file_ + kFileFloatSettings + 16), 0.5);
+  EXPECT_EQ(ReadDouble(file_ + kFileFloatSettings + 0), 2.0);
 }
 
 TEST_F(LineAnalysisTest, SectionsOpenAndCloseWithRecordsAndHighWaterMark) {

@@ -1,6 +1,8 @@
 // The segment-list and ramp-channel procedures: they convert their arguments and hand them to
 // the effect behaviours' segment lists and the scene's ramp channels.
 
+#include <cstdint>
+
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/behaviours_api.h"
@@ -25,10 +27,23 @@ inline constexpr vdk::guest::Entry<0x82242CA8, Procedure> kRampChannelProcedures
 
 namespace {
 
-// The segment lists refuse a set number of 5 or more (and a capacity of 0) as a broken
-// contract: a script that names one is reported and nothing is handed on.
+// The segment lists refuse a set number of 5 or more as a broken contract: a script that names
+// one is reported and nothing is handed on.
 bool ValidSet(int32_t set) {
   if (static_cast<uint32_t>(set) < behaviours::kSegmentListCount) return true;
+  interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
+  return false;
+}
+
+// A capacity of 0 is a broken contract of the segment lists as well. A set's storage is capacity
+// segments of 32 bytes allocated by one 32-bit byte count: a negative capacity, taken as unsigned,
+// or one above this bound would wrap the count to a block smaller than the segments the set then
+// accepts.
+constexpr uint32_t kSegmentBytes = 32;
+constexpr int32_t kMaxSegmentCapacity = static_cast<int32_t>(UINT32_MAX / kSegmentBytes);
+
+bool ValidCapacity(int32_t capacity) {
+  if (capacity > 0 && capacity <= kMaxSegmentCapacity) return true;
   interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
   return false;
 }
@@ -40,11 +55,7 @@ uint32_t CreateSegmentSet(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   ArgumentReader args(owner, first);
   const int32_t set = args.Integer();
   const int32_t capacity = args.Integer();
-  if (!ValidSet(set)) return args.next();
-  if (capacity == 0) {
-    interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
-    return args.next();
-  }
+  if (!ValidSet(set) || !ValidCapacity(capacity)) return args.next();
   behaviours::kResizeSegmentList(static_cast<uint32_t>(set), static_cast<uint32_t>(capacity));
   return args.next();
 }

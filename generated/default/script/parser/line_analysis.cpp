@@ -130,8 +130,15 @@ int32_t DecimalArgument(uint32_t text) {
   return text == 0 ? 0 : vdk::crt::Strtol(text, 0, 10);
 }
 
+// The warning's context, read after the location: the directive and its index.
+std::string SettingIndexContext(const std::string& name, int32_t index) {
+  return fmt::format(" {} index {}", name, index);
+}
+
 // SetC: argument 1 the setting's index, argument 2 its value; an integer setting when the name's
-// characters 15 to 18 are "Long", otherwise a floating one. The index must name a setting.
+// characters 15 to 18 are "Long", otherwise a floating one. An index that names no setting is
+// reported as a warning and nothing is written: the analysis goes on with the next line, as
+// stored scripts with such a line expect.
 void SetSetting(vdk::GuestPtr<ParseLevel> level) {
   vdk::guest::StackLocal<vdk::be_u32[kArgumentBlockWords]> texts;
   SplitArguments(level.Field(&ParseLevel::line).Field(&LineParts::arguments).address(),
@@ -148,7 +155,8 @@ void SetSetting(vdk::GuestPtr<ParseLevel> level) {
     const int32_t value = DecimalArgument(value_text);
     ReleaseArgumentPool(texts.address());
     if (index < 0 || static_cast<uint32_t>(index) >= kIntSettingCount) {
-      RaiseAtLine(kBadSettingIndex, kLineSettingIndex, fmt::format("{} {}", name, index));
+      WarnAtLine(kBadSettingIndex, kLineSettingIndex, SettingIndexContext(name, index));
+      return;
     }
     file->settings.int_settings[index] = value;
     level->settings.int_settings[index] = value;
@@ -156,7 +164,8 @@ void SetSetting(vdk::GuestPtr<ParseLevel> level) {
     const float value = engine::game::kParseFloat(value_text);
     ReleaseArgumentPool(texts.address());
     if (index < 0 || static_cast<uint32_t>(index) >= kFloatSettingCount) {
-      RaiseAtLine(kBadSettingIndex, kLineSettingIndex, fmt::format("{} {}", name, index));
+      WarnAtLine(kBadSettingIndex, kLineSettingIndex, SettingIndexContext(name, index));
+      return;
     }
     file->settings.float_settings[index] = static_cast<double>(value);
     level->settings.float_settings[index] = static_cast<double>(value);

@@ -49,7 +49,7 @@ constexpr auto kParseMessageTable = std::to_array<ParseMessage>({
     {kLinePartTooLong, "parse error 43: line part too long"},
     {kSectionNameTooLong, "parse error 44: section name too long"},
     {kReferenceTooLong, "parse error 45: script reference too long"},
-    {kBadSettingIndex, "parse error 46: setting index out of range"},
+    {kBadSettingIndex, "parse warning 46: setting index out of range, nothing set"},
     {kBadScanFormat, "parse error 47: scan format not one bounded conversion"},
     {kTooManyArguments, "parse error 48: too many arguments"},
     {kBadBinaryLength, "parse error 49: bad length in a binary script"},
@@ -62,6 +62,7 @@ constexpr auto kParseMessageTable = std::to_array<ParseMessage>({
     {kBadBucketNumber, "parse error 56: bad bucket number in a named entry file"},
     {kUnterminatedEntryName, "parse error 57: unterminated name in a named entry file"},
     {kBadNamedEntryFile, "parse error 58: bad named entry file"},
+    {kNulInArgument, "parse warning 59: NUL character ends its argument"},
 });
 
 constexpr std::string_view kUnknownCodeText = "parse error: unknown code";

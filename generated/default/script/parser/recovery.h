@@ -58,7 +58,7 @@ enum ParseErrorCode : uint32_t {
   kLinePartTooLong = 43,        // a word, qualifier, header or argument list too long for its field
   kSectionNameTooLong = 44,     // a section's full name too long for its field
   kReferenceTooLong = 45,       // a script reference or its name too long for its field
-  kBadSettingIndex = 46,        // a setting index outside the settings block
+  kBadSettingIndex = 46,        // warning: a setting index outside the settings block
   kBadScanFormat = 47,          // a scan format that is not one conversion of bounded width
   kTooManyArguments = 48,       // more arguments than a handler call can take
   kBadBinaryLength = 49,        // a negative or oversized length in a binary script
@@ -71,6 +71,7 @@ enum ParseErrorCode : uint32_t {
   kBadBucketNumber = 56,        // a named entry file with a bucket number past the buckets
   kUnterminatedEntryName = 57,  // a named entry file whose name has no end
   kBadNamedEntryFile = 58,      // a named entry file whose record counts or sizes are impossible
+  kNulInArgument = 59,          // warning: a NUL character ends the argument it stands in
 };
 
 // The text of a code; a code without a text of its own gets the unknown code's text.

@@ -143,6 +143,7 @@ constexpr uint32_t kLineFirstCharacter = 802;
 constexpr uint32_t kLineWordBound = 140;
 constexpr uint32_t kLineHeaderBound = 300;
 constexpr uint32_t kLineArgumentsBound = 420;
+constexpr uint32_t kLineArgumentNul = 430;
 
 // Splits a colon line's word at its first run of underscores after any leading ones: the run's
 // last underscore ends the word and what follows becomes the qualifier (when anything does).
@@ -277,12 +278,29 @@ int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments)
     if (at == arguments || LoadByte(at - 1) == 0) store(at++, 1);
     store(at, 0);
   };
+  // A NUL character would end the argument's stored text and make what follows it a further
+  // argument. It ends the argument instead: it is reported (with the argument's text so far) and
+  // the rest of the argument, up to the comma or parenthesis that ends it, is read and dropped.
+  uint32_t argument_start = at;
+  bool dropping = false;
+  const auto put = [&](int32_t c) {
+    if (dropping) return;
+    if (c == 0) {
+      WarnAtLine(kNulInArgument, kLineArgumentNul,
+                 " argument \"" + StoredText(argument_start, at) + "\"");
+      dropping = true;
+      return;
+    }
+    store(at++, static_cast<uint8_t>(c));
+  };
   for (;;) {
     int32_t c = ReadCounted(stream);
     if (IsBlank(c)) continue;
     if (c == ',') {
       end_argument();
       ++at;
+      argument_start = at;
+      dropping = false;
     } else if (c == ')') {
       end_argument();
       c = SkipBlanks(stream, ReadCounted(stream));
@@ -296,7 +314,7 @@ int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments)
           store(at, 0);
           RaiseAtLine(6, kLineQuoted, StoredText(quoted, limit));
         }
-        store(at++, static_cast<uint8_t>(c));
+        put(c);
         c = ReadCounted(stream);
       }
     } else if (c == '@') {
@@ -311,13 +329,13 @@ int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments)
       for (uint32_t i = 0; i < kTextMacroTextSize; ++i) {
         const uint8_t byte = LoadByte(from + i);
         if (byte == 0) break;
-        store(at++, byte);
+        put(byte);
       }
       store(at, 0);
     } else if (IsLineEnd(c)) {
       RaiseAtLine(8, kLineArgumentsOpen, {});
     } else {
-      store(at++, static_cast<uint8_t>(c));
+      put(c);
     }
   }
 }
