@@ -31,10 +31,10 @@
 #include "guest_pair_bench.h"
 #include "image_constants.h"
 #include "render/collision/collision_api.h"
-#include "render/collision/collision_geometry.h"
-#include "render/collision/collision_hits_records.h"
-#include "render/collision/collision_point_outcode.h"
 #include "render/collision/collision_records.h"
+#include "render/collision/geometry.h"
+#include "render/collision/overlap/point_outcode.h"
+#include "render/collision/queries/hits_records.h"
 
 namespace {
 

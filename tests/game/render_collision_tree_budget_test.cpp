@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "render/collision/collision_api.h"
-#include "render/collision/collision_tree_internal.h"
+#include "render/collision/tree/tree_internal.h"
 #include "render_collision_mesh_fixture.h"
 
 namespace {

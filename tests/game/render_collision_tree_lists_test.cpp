@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "render/collision/collision_api.h"
-#include "render/collision/collision_tree_candidates.h"
+#include "render/collision/tree/candidates.h"
 #include "render_collision_mesh_fixture.h"
 
 namespace {

@@ -732,7 +732,7 @@ uint32_t SegmentCrossesBoxFace(uint32_t start, uint32_t end, uint32_t direction,
 uint32_t IntersectTriangleBox(uint32_t a, uint32_t b, uint32_t c, uint32_t normal, uint32_t min,
                               uint32_t max, uint32_t out);
 
-// ---- The contact list and contact segments (records in collision_contacts_records.h)
+// ---- The contact list and contact segments (records in queries/contacts_records.h)
 
 // Files a hit into the contact list (by key; sphere and box hits, kinds 7 and 8, merge into an
 // equal record already there and get a contact segment). The vectors are guest addresses; flags

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "render/collision/collision_geometry.h"
+#include "render/collision/geometry.h"
 #include "render/spatial/spatial_api.h"
 #include "render/spatial/spatial_bounds_records.h"
 #include "render/spatial/spatial_internal.h"

@@ -8,7 +8,7 @@
 
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
-#include "render/collision/collision_geometry.h"
+#include "render/collision/geometry.h"
 #include "render/spatial/spatial_api.h"
 #include "render/spatial/spatial_bounds_records.h"
 #include "render/spatial/spatial_internal.h"

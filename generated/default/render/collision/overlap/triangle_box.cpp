@@ -1,0 +1,161 @@
+// Whether a triangle and a box share a point: the vertices' region codes accept or reject first,
+// then the box's edge planes (weighted by its extents) reject, then the triangle's edges are
+// crossed with the box's faces and the box's four diagonals with the triangle.
+#include <cstdint>
+#include <cstring>
+
+#include <vdk/guest/guest.h>
+
+#include "render/collision/collision_api.h"
+#include "render/collision/geometry.h"
+
+namespace tavo::render::collision {
+
+namespace {
+
+using geometry::Point;
+
+// One edge of the box: the axes (a, b) it is not parallel to, and on each whether the edge lies on
+// the maximum side.
+struct BoxEdge {
+  int a, b;
+  bool a_max, b_max;
+};
+// In the order of the code's bits, 0x001 first.
+constexpr BoxEdge kBoxEdges[12] = {
+    {0, 1, true, true}, {0, 1, true, false}, {0, 1, false, true}, {0, 1, false, false},
+    {0, 2, true, true}, {0, 2, true, false}, {0, 2, false, true}, {0, 2, false, false},
+    {1, 2, true, true}, {1, 2, true, false}, {1, 2, false, true}, {1, 2, false, false},
+};
+
+// Each product and the sum rounded on their own.
+uint32_t EdgeOutcodeOf(const Point& p, const Point& min, const Point& max, const Point& w_max,
+                       const Point& w_min) {
+  uint32_t code = 0;
+  for (int bit = 0; bit < 12; ++bit) {
+    const BoxEdge& e = kBoxEdges[bit];
+    const float wa = e.a_max ? w_max.c[e.a] : w_min.c[e.a];
+    const float wb = e.b_max ? w_max.c[e.b] : w_min.c[e.b];
+    const float ca = e.a_max ? max.c[e.a] : min.c[e.a];
+    const float cb = e.b_max ? max.c[e.b] : min.c[e.b];
+    const float point_side = p.c[e.a] * wa + p.c[e.b] * wb;
+    const float corner_side = ca * wa + cb * wb;
+    if (point_side > corner_side) code |= 1u << bit;
+  }
+  return code;
+}
+
+// The face walk of SegmentCrossesBoxFace; every candidate point is written to out.
+bool CrossesMaskedFace(const Point& s, const Point& d, const Point& min, const Point& max,
+                       uint32_t mask, uint32_t out) {
+  for (int face = 0; face < 6; ++face) {
+    if ((mask & (1u << face)) == 0) continue;
+    const int axis = face / 2;
+    const float plane = (face & 1) == 0 ? min.c[axis] : max.c[axis];
+    const float t = (plane - s.c[axis]) / d.c[axis];
+    Point crossing;
+    for (int k = 0; k < 3; ++k)
+      crossing.c[k] = k == axis ? plane : geometry::Fmadd(d.c[k], t, s.c[k]);
+    geometry::Store(out, crossing);
+    // The rectangle of the two other axes, read back from the output point.
+    const int first = axis == 0 ? 1 : 0;
+    const int second = axis == 2 ? 1 : 2;
+    if (geometry::InFaceRectangle(geometry::Load(out), first, second, min, max)) return true;
+  }
+  return false;
+}
+
+// +0.0 or -0.0: the bits without the sign all zero.
+bool IsSignedZero(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x7FFFFFFFu) == 0;
+}
+
+bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t normal_at,
+                      uint32_t min_at, uint32_t max_at, uint32_t out) {
+  const uint32_t corners[3] = {a_at, b_at, c_at};
+  Point v[3];
+  uint32_t code[3];
+  for (int i = 0; i < 3; ++i) {
+    v[i] = geometry::Load(corners[i]);
+    code[i] = geometry::OutcodeOf(v[i], min_at, max_at);
+    if (code[i] == 0) return true;  // a vertex inside or on the box
+  }
+  if ((code[0] & code[1] & code[2]) != 0) return false;
+
+  const Point min = geometry::Load(min_at);
+  const Point max = geometry::Load(max_at);
+  const Point extent = geometry::Sub(max, min);
+  const Point w_min{{-extent.c[0], -extent.c[1], -extent.c[2]}};
+  for (int i = 0; i < 3; ++i)
+    code[i] |= EdgeOutcodeOf(v[i], min, max, extent, w_min) << 8;
+  if ((code[0] & code[1] & code[2]) != 0) return false;
+
+  // The edges (first, second), (first, third), (second, third) against the faces between their
+  // ends.
+  constexpr int kEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (const auto& edge : kEdges) {
+    const uint32_t from = code[edge[0]];
+    const uint32_t to = code[edge[1]];
+    if ((from & to) != 0) continue;
+    const Point direction = geometry::Sub(v[edge[1]], v[edge[0]]);
+    if (CrossesMaskedFace(v[edge[0]], direction, min, max, from | to, out)) return true;
+  }
+
+  // The box's diagonals against the triangle's plane, each crossing inside the diagonal tested
+  // against the triangle.
+  const Point n = geometry::Load(normal_at);
+  const float plane = geometry::Dot(n, v[0]);
+  const float low = *image::kZero;
+  const float high = *image::kOne;
+  const Point diagonals[4][2] = {
+      {{{min.c[0], min.c[1], min.c[2]}}, {{extent.c[0], extent.c[1], extent.c[2]}}},
+      {{{min.c[0], max.c[1], min.c[2]}}, {{extent.c[0], -extent.c[1], extent.c[2]}}},
+      {{{min.c[0], min.c[1], max.c[2]}}, {{extent.c[0], extent.c[1], -extent.c[2]}}},
+      {{{min.c[0], max.c[1], max.c[2]}}, {{extent.c[0], -extent.c[1], -extent.c[2]}}},
+  };
+  for (const auto& diagonal : diagonals) {
+    const Point& start = diagonal[0];
+    const Point& direction = diagonal[1];
+    const float denominator = geometry::Dot(n, direction);
+    if (IsSignedZero(denominator)) continue;
+    const float t = (plane - geometry::Dot(n, start)) / denominator;
+    if (t < low || t > high) continue;  // a NaN goes on to the triangle test
+    geometry::Store(out, geometry::AlongFused(start, t, direction));
+    if (geometry::PointInTriangleAt(geometry::Load(out), a_at, b_at, c_at, normal_at)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t PointBoxEdgeOutcode(uint32_t point, uint32_t min, uint32_t max, uint32_t w_max,
+                             uint32_t w_min) {
+  vdk::guest::Enter(kPointBoxEdgeOutcode);
+  return EdgeOutcodeOf(geometry::Load(point), geometry::Load(min), geometry::Load(max),
+                       geometry::Load(w_max), geometry::Load(w_min));
+}
+VDK_GUEST_FUNCTION(kPointBoxEdgeOutcode, PointBoxEdgeOutcode);
+
+uint32_t SegmentCrossesBoxFace(uint32_t start, uint32_t /*end*/, uint32_t direction, uint32_t min,
+                               uint32_t max, uint32_t mask, uint32_t out) {
+  vdk::guest::Enter(kSegmentCrossesBoxFace);
+  return CrossesMaskedFace(geometry::Load(start), geometry::Load(direction), geometry::Load(min),
+                           geometry::Load(max), mask, out)
+             ? 1
+             : 0;
+}
+VDK_GUEST_FUNCTION(kSegmentCrossesBoxFace, SegmentCrossesBoxFace);
+
+uint32_t IntersectTriangleBox(uint32_t a, uint32_t b, uint32_t c, uint32_t normal, uint32_t min,
+                              uint32_t max, uint32_t out) {
+  vdk::guest::Enter(kIntersectTriangleBox);
+  if (out != 0) return TriangleMeetsBox(a, b, c, normal, min, max, out) ? 1 : 0;
+  // Without an output point the candidates go to a point of the test's own frame.
+  vdk::guest::StackLocal<engine::transform::Vector3> local;
+  return TriangleMeetsBox(a, b, c, normal, min, max, local.address()) ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kIntersectTriangleBox, IntersectTriangleBox);
+
+}  // namespace tavo::render::collision

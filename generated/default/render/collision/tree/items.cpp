@@ -1,0 +1,231 @@
+// The items of a mesh that overlap a box, written to the tree build's scratch list in the leaf
+// list format: a big-endian u16 count, then each item's part and element numbers.
+#include <cstdint>
+#include <vector>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+
+#include "render/collision/collision_api.h"
+#include "render/collision/collision_records.h"
+#include "render/collision/mesh/mesh_internal.h"
+#include "render/collision/overlap/point_outcode.h"
+#include "render/collision/tree/candidates.h"
+#include "render/collision/tree/tree_internal.h"
+
+namespace tavo::render::collision {
+
+namespace {
+
+using geometry::Point;
+using vdk::GuestPtr;
+
+uint32_t AppendNumber(uint32_t position, int16_t value, GuestPtr<vdk::be_u16> counter) {
+  if (value < 128) {
+    vdk::guest::At<uint8_t>(position) = static_cast<uint8_t>(value);
+    return position + 1;
+  }
+  vdk::guest::At<vdk::be_u16>(position) = static_cast<uint16_t>(value | 0x8000);
+  *counter += 1;
+  return position + 2;
+}
+
+// Whether the function table runs this subsystem's own triangle-box test at its entry.
+bool OwnTriangleBoxTest() {
+  constexpr uint32_t kAt = kIntersectTriangleBox.kAddress;
+  return vdk::runtime::FunctionTableServes(kAt) &&
+         vdk::runtime::ReadFunctionTable(vdk::guest::Base(), kAt) ==
+             vdk::guest::HostFunction<&IntersectTriangleBox>();
+}
+
+bool ItemMeetsBox(const TreeItems& items, const TreeItem& item, uint32_t min, uint32_t max) {
+  const auto vertex = [&](uint16_t index) {
+    return items.vertex_base + 12 * static_cast<uint32_t>(static_cast<int16_t>(index));
+  };
+  if (item.kind == kPartTriangles) {
+    const uint32_t a = vertex(item.v[0]), b = vertex(item.v[1]), c = vertex(item.v[2]);
+    // The entry's own function is called directly; anything else answering there is asked.
+    const uint32_t result = items.triangle_rejection
+                                ? IntersectTriangleBox(a, b, c, item.normal, min, max, 0)
+                                : kIntersectTriangleBox(a, b, c, item.normal, min, max, 0);
+    return (result & 0xFF) != 0;
+  }
+  if (item.kind == kPartSpheres)
+    return (SphereOverlapsBox(vertex(item.v[0]), item.radius, min, max) & 0xFF) != 0;
+  return (BoxesOverlap(vertex(item.v[0]), vertex(item.v[1]), min, max) & 0xFF) != 0;
+}
+
+}  // namespace
+
+uint32_t AppendTreeItem(uint32_t position, int16_t part, int16_t element, uint32_t counter) {
+  vdk::guest::Enter(kAppendTreeItem);
+  const GuestPtr<vdk::be_u16> longs(counter);
+  position = AppendNumber(position, part, longs);
+  position = AppendNumber(position, element, longs);
+  vdk::guest::At<vdk::be_u16>(*kTreeScratchItems) += 1;
+  return position;
+}
+VDK_GUEST_FUNCTION(kAppendTreeItem, AppendTreeItem);
+
+namespace {
+
+// Calls fn with each item of the mesh in part and element order: triangles, spheres and boxes;
+// elements naming vertices past the mesh's are left out.
+template <typename Fn>
+void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
+  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
+  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t part_count = CountOf(mesh->partCount);
+  for (int32_t p = 0; p < part_count; ++p) {
+    const uint16_t kind = PartKindAt(mesh, p);
+    const auto part_number = static_cast<int16_t>(p);
+    if (kind == kPartTriangles) {
+      const GuestPtr<TrianglePart> part = PartAt<TrianglePart>(mesh, p);
+      const GuestPtr<TriangleCorners> triangles = part->triangles;
+      const GuestPtr<Vector3> normals = part->faceNormals;
+      const int32_t count = CountOf(part->triangleCount);
+      for (int32_t i = 0; i < count; ++i) {
+        const TriangleCorners corners = triangles[i];
+        if (!CornersInside(corners, vertex_count)) continue;
+        fn(TreeItem{kind,
+                    part_number,
+                    static_cast<int16_t>(i),
+                    {corners.v[0], corners.v[1], corners.v[2]},
+                    (normals + i).address(),
+                    0.0f});
+      }
+    } else if (kind == kPartSpheres) {
+      const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
+      const GuestPtr<SphereElement> spheres(part->elements);
+      const int32_t count = CountOf(part->elementCount);
+      for (int32_t i = 0; i < count; ++i) {
+        const SphereElement sphere = spheres[i];
+        if (!VertexInside(sphere.center, vertex_count)) continue;
+        fn(TreeItem{
+            kind, part_number, static_cast<int16_t>(i), {sphere.center, 0, 0}, 0, sphere.radius});
+      }
+    } else if (kind == kPartBoxes) {
+      const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
+      const GuestPtr<BoxElement> boxes(part->elements);
+      const int32_t count = CountOf(part->elementCount);
+      for (int32_t i = 0; i < count; ++i) {
+        const BoxElement box = boxes[i];
+        if (!VertexInside(box.minVertex, vertex_count) ||
+            !VertexInside(box.maxVertex, vertex_count))
+          continue;
+        fn(TreeItem{kind,
+                    part_number,
+                    static_cast<int16_t>(i),
+                    {box.minVertex, box.maxVertex, 0},
+                    0,
+                    0.0f});
+      }
+    }
+  }
+}
+
+// The elements the mesh's parts claim (of kinds 1, 7 and 8), before any is checked.
+int64_t ClaimedItems(uint32_t mesh_address) {
+  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
+  int64_t total = 0;
+  const int32_t part_count = CountOf(mesh->partCount);
+  for (int32_t p = 0; p < part_count; ++p) {
+    const uint16_t kind = PartKindAt(mesh, p);
+    if (kind == kPartTriangles)
+      total += CountOf(PartAt<TrianglePart>(mesh, p)->triangleCount);
+    else if (kind == kPartSpheres || kind == kPartBoxes)
+      total += CountOf(PartAt<ElementPart>(mesh, p)->elementCount);
+  }
+  return total;
+}
+
+}  // namespace
+
+TreeItems ListTreeItems(uint32_t mesh_address, bool list_items) {
+  TreeItems out;
+  out.mesh = mesh_address;
+  const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
+  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const GuestPtr<Vector3> vertices = mesh->vertices;
+  out.vertex_base = vertices.address();
+  out.triangle_rejection = OwnTriangleBoxTest();
+  out.vertices.reserve(static_cast<size_t>(vertex_count));
+  for (int32_t v = 0; v < vertex_count; ++v)
+    out.vertices.push_back(geometry::Load((vertices + v).address()));
+  // More items than item numbers hold (no tree is built for such a mesh): read from the mesh
+  // each time instead of held.
+  out.streamed = !list_items || ClaimedItems(mesh_address) > kMaxTreeItems;
+  if (!out.streamed)
+    ForEachTreeItem(mesh_address, [&](const TreeItem& item) { out.items.push_back(item); });
+  return out;
+}
+
+void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, uint32_t min,
+                  uint32_t max, std::vector<int32_t>& out, int64_t& tests) {
+  out.clear();
+  ForEachListed(items.items.size(), listed, [&](int32_t i) {
+    ++tests;
+    if (ItemMeetsBox(items, items.items[static_cast<size_t>(i)], min, max)) out.push_back(i);
+  });
+}
+
+uint16_t WriteScratchItems(const TreeItems& items, const std::vector<int32_t>& meets,
+                           uint32_t counter) {
+  const uint32_t list = *kTreeScratchItems;
+  vdk::guest::At<vdk::be_u16>(list) = 0;
+  vdk::guest::At<vdk::be_u16>(counter) = 1;
+  uint32_t position = list + 2;
+  for (const int32_t i : meets) {
+    const TreeItem& item = items.items[static_cast<size_t>(i)];
+    position = AppendTreeItem(position, item.part, item.element, counter);
+  }
+  return vdk::guest::At<vdk::be_u16>(list);
+}
+
+uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* listed,
+                            uint32_t min, uint32_t max, uint32_t counter, int64_t& tests) {
+  if (!items.streamed) {
+    std::vector<int32_t> meets;
+    MeetingItems(items, listed, min, max, meets, tests);
+    return WriteScratchItems(items, meets, counter);
+  }
+  const uint32_t list = *kTreeScratchItems;
+  vdk::guest::At<vdk::be_u16>(list) = 0;
+  vdk::guest::At<vdk::be_u16>(counter) = 1;
+  uint32_t position = list + 2;
+  ForEachTreeItem(items.mesh, [&](const TreeItem& item) {
+    ++tests;
+    if (ItemMeetsBox(items, item, min, max))
+      position = AppendTreeItem(position, item.part, item.element, counter);
+  });
+  return vdk::guest::At<vdk::be_u16>(list);
+}
+
+void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, const Point& min,
+                     const Point& max, std::vector<int32_t>& out) {
+  out.clear();
+  if (items.streamed) return;  // every item is read from the mesh again
+  ForEachListed(items.items.size(), from, [&](int32_t i) {
+    const TreeItem& item = items.items[static_cast<size_t>(i)];
+    if (item.kind == kPartTriangles && items.triangle_rejection) {
+      const uint32_t common = PointOutcode(items.vertices[item.v[0]], min, max) &
+                              PointOutcode(items.vertices[item.v[1]], min, max) &
+                              PointOutcode(items.vertices[item.v[2]], min, max);
+      if (common != 0) return;  // the test's first stage says no
+    }
+    out.push_back(i);
+  });
+}
+
+// Triangles by the triangle-box test, spheres and boxes by their own overlap tests, in part and
+// element order. Elements naming vertices past the mesh's are passed over; the list holds at most
+// the mesh's item count, which the build sized it for.
+uint16_t CollectItemsInBox(uint32_t mesh_address, uint32_t /*tree*/, uint32_t min, uint32_t max,
+                           uint32_t counter) {
+  vdk::guest::Enter(kCollectItemsInBox);
+  int64_t tests = 0;
+  return CollectListedItems(ListTreeItems(mesh_address, false), nullptr, min, max, counter, tests);
+}
+VDK_GUEST_FUNCTION(kCollectItemsInBox, CollectItemsInBox);
+
+}  // namespace tavo::render::collision
