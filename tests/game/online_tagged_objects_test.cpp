@@ -1,14 +1,18 @@
 // The tagged base and the small classes beside it: tables, fields, code names, bound calls, the
 // second owning holder and the deleting destructors.
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/call.h>
+
 #include "game/online_fixture.h"
 #include "online/core_runtime/framework_allocator.h"
+#include "online/foundation/object_methods.h"
 #include "online/foundation/ref_counted.h"
 #include "online/foundation/tagged_objects.h"
 #include "online/online_methods.h"
@@ -187,6 +191,39 @@ TEST_F(TaggedObjectsTest, DeletingDestructorsPutTheirTableBackAndFreeOnFlagOne) 
   const uint32_t tagged = core::FrameworkNew(8, 0, 0);
   fw::TaggedObjectInit(tagged, 1);
   EXPECT_EQ(fw::TaggedObjectDeletingDestructor(tagged, 1), tagged);
+}
+
+TEST_F(TaggedObjectsTest, EachTableHoldsItsOwnDeletingDestructorInSlotZero) {
+  struct Case {
+    const char* name;
+    uint32_t (*table)();
+    uint32_t destructor;
+  };
+  const Case cases[] = {
+      {"TaggedObject", fw::TaggedObjectTable, fw::kTaggedObjectDeletingDestructorEntry.kAddress},
+      {"FlaggedValue", fw::FlaggedValueTable, fw::kFlaggedValueDeletingDestructorEntry.kAddress},
+      {"ZeroWordObject", fw::ZeroWordObjectTable,
+       fw::kZeroWordObjectDeletingDestructorEntry.kAddress},
+      {"TableOnlyObject", fw::TableOnlyObjectTable,
+       fw::kTableOnlyObjectDeletingDestructorEntry.kAddress},
+      {"BoundCall", fw::BoundCallTable, fw::kBoundCallDeletingDestructorEntry.kAddress},
+      {"OwningHolderB", fw::OwningHolderBTable, fw::kOwningHolderBDeletingDestructorEntry.kAddress},
+  };
+  std::set<uint32_t> tables;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t table = c.table();
+    ASSERT_NE(table, 0u);
+    tables.insert(table);
+    EXPECT_EQ(ReadU32(table), c.destructor);
+    // Through the slot with flag 0: the table back on an object whose word 0 a derived class
+    // overwrote, nothing freed (word 4 zero: an owning holder owns nothing).
+    PlantU32(kObject, 0xDEAD);
+    PlantU32(kObject + 4, 0);
+    EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(ReadU32(table), kObject, 0u), kObject);
+    EXPECT_EQ(ReadU32(kObject), table);
+  }
+  EXPECT_EQ(tables.size(), std::size(cases));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "online/foundation/tagged_objects.h"
 
 #include <array>
+#include <string_view>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
+#include <vdk/trace.h>
 
 #include "online/core_runtime/framework_allocator.h"
 #include "online/foundation/foundation_object_records.h"
@@ -20,22 +22,48 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 1> kTaggedObjectSlots{kTaggedObjectDeletingDestructorEntry.kAddress};
-constexpr std::array<uint32_t, 1> kFlaggedValueSlots{kFlaggedValueDeletingDestructorEntry.kAddress};
-constexpr std::array<uint32_t, 1> kZeroWordObjectSlots{
-    kZeroWordObjectDeletingDestructorEntry.kAddress};
-constexpr std::array<uint32_t, 1> kTableOnlyObjectSlots{
-    kTableOnlyObjectDeletingDestructorEntry.kAddress};
-constexpr std::array<uint32_t, 1> kBoundCallSlots{kBoundCallDeletingDestructorEntry.kAddress};
-constexpr std::array<uint32_t, 1> kOwningHolderBSlots{
-    kOwningHolderBDeletingDestructorEntry.kAddress};
+// A class of this file: its table (slot 0 its own deleting destructor), the step its constructors
+// and destructor body start with, and that deleting destructor; each step is traced under the
+// name of the function it serves.
+class OwnTableClass {
+ public:
+  constexpr OwnTableClass(std::string_view name, uint32_t deleting_destructor)
+      : slots_{deleting_destructor}, class_(name, slots_) {}
+  OwnTableClass(const OwnTableClass&) = delete;
+  OwnTableClass& operator=(const OwnTableClass&) = delete;
 
-constinit const FrameworkClass kTaggedObjectClass{"TaggedObject", kTaggedObjectSlots};
-constinit const FrameworkClass kFlaggedValueClass{"FlaggedValue", kFlaggedValueSlots};
-constinit const FrameworkClass kZeroWordObjectClass{"ZeroWordObject", kZeroWordObjectSlots};
-constinit const FrameworkClass kTableOnlyObjectClass{"TableOnlyObject", kTableOnlyObjectSlots};
-constinit const FrameworkClass kBoundCallClass{"BoundCall", kBoundCallSlots};
-constinit const FrameworkClass kOwningHolderBClass{"OwningHolderB", kOwningHolderBSlots};
+  uint32_t Table() const { return class_.Table(); }
+
+  // The class's table at the object's word 0.
+  template <vdk::trace::OwnTraceName kName>
+  void StoreTable(uint32_t object) const {
+    vdk::guest::Enter<kName>();
+    At<vdk::be_u32>(object) = Table();
+  }
+
+  // The class's table back, the storage freed on flag bit 0; returns the object.
+  template <vdk::trace::OwnTraceName kName>
+  uint32_t DeletingDestructor(uint32_t object, uint32_t flags) const {
+    vdk::guest::Enter<kName>();
+    return strings::DeleteRestoringTable(object, flags, Table());
+  }
+
+ private:
+  std::array<uint32_t, 1> slots_;
+  FrameworkClass class_;
+};
+
+constinit const OwnTableClass kTaggedObject{"TaggedObject",
+                                            kTaggedObjectDeletingDestructorEntry.kAddress};
+constinit const OwnTableClass kFlaggedValue{"FlaggedValue",
+                                            kFlaggedValueDeletingDestructorEntry.kAddress};
+constinit const OwnTableClass kZeroWordObject{"ZeroWordObject",
+                                              kZeroWordObjectDeletingDestructorEntry.kAddress};
+constinit const OwnTableClass kTableOnlyObject{"TableOnlyObject",
+                                               kTableOnlyObjectDeletingDestructorEntry.kAddress};
+constinit const OwnTableClass kBoundCall{"BoundCall", kBoundCallDeletingDestructorEntry.kAddress};
+constinit const OwnTableClass kOwningHolderB{"OwningHolderB",
+                                             kOwningHolderBDeletingDestructorEntry.kAddress};
 
 // The names of the codes 1 to 8, then the text of every other code.
 constinit const FrameworkConstantText kCodeNames[9] = {
@@ -48,34 +76,25 @@ constinit const FrameworkConstantText kCodeNames[9] = {
 
 inline constexpr vdk::guest::Method<kDeletingDestructorSlot, uint32_t(uint32_t, uint32_t)> kDelete;
 
-void StoreTable(uint32_t object, const FrameworkClass& cls) {
-  At<vdk::be_u32>(object) = cls.Table();
-}
-
-// The own-table deleting destructor: the class's table back, the storage freed on flag bit 0.
-uint32_t DeleteWithTable(uint32_t object, uint32_t flags, const FrameworkClass& cls) {
-  return strings::DeleteRestoringTable(object, flags, cls.Table());
-}
-
 }  // namespace
 
 uint32_t TaggedObjectTable() {
-  return kTaggedObjectClass.Table();
+  return kTaggedObject.Table();
 }
 uint32_t FlaggedValueTable() {
-  return kFlaggedValueClass.Table();
+  return kFlaggedValue.Table();
 }
 uint32_t ZeroWordObjectTable() {
-  return kZeroWordObjectClass.Table();
+  return kZeroWordObject.Table();
 }
 uint32_t TableOnlyObjectTable() {
-  return kTableOnlyObjectClass.Table();
+  return kTableOnlyObject.Table();
 }
 uint32_t BoundCallTable() {
-  return kBoundCallClass.Table();
+  return kBoundCall.Table();
 }
 uint32_t OwningHolderBTable() {
-  return kOwningHolderBClass.Table();
+  return kOwningHolderB.Table();
 }
 
 void DeleteFrameworkObject(uint32_t object) {
@@ -85,20 +104,17 @@ void DeleteFrameworkObject(uint32_t object) {
 // --- TaggedObject ---------------------------------------------------------------------------
 
 uint32_t TaggedObjectInit(uint32_t object, uint32_t tag) {
-  vdk::guest::Enter<"TaggedObjectInit">();
-  StoreTable(object, kTaggedObjectClass);
+  kTaggedObject.StoreTable<"TaggedObjectInit">(object);
   At<TaggedObjectRecord>(object).tag = tag;
   return object;
 }
 
 void TaggedObjectReset(uint32_t object) {
-  vdk::guest::Enter<"TaggedObjectReset">();
-  StoreTable(object, kTaggedObjectClass);
+  kTaggedObject.StoreTable<"TaggedObjectReset">(object);
 }
 
 uint32_t TaggedObjectDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter<"TaggedObjectDeletingDestructor">();
-  return DeleteWithTable(object, flags, kTaggedObjectClass);
+  return kTaggedObject.DeletingDestructor<"TaggedObjectDeletingDestructor">(object, flags);
 }
 VDK_GUEST_FUNCTION(kTaggedObjectDeletingDestructorEntry, TaggedObjectDeletingDestructor);
 
@@ -111,8 +127,7 @@ uint32_t CodeName(uint32_t code) {
 // --- FlaggedValue ---------------------------------------------------------------------------
 
 uint32_t FlaggedValueInit(uint32_t record) {
-  vdk::guest::Enter<"FlaggedValueInit">();
-  StoreTable(record, kFlaggedValueClass);
+  kFlaggedValue.StoreTable<"FlaggedValueInit">(record);
   FlaggedValueRecord& value = At<FlaggedValueRecord>(record);
   value.flag = 0;
   value.word = 0;
@@ -121,8 +136,7 @@ uint32_t FlaggedValueInit(uint32_t record) {
 }
 
 uint32_t FlaggedValueCopyInit(uint32_t record, uint32_t source) {
-  vdk::guest::Enter<"FlaggedValueCopyInit">();
-  StoreTable(record, kFlaggedValueClass);
+  kFlaggedValue.StoreTable<"FlaggedValueCopyInit">(record);
   return FlaggedValueAssign(record, source);
 }
 
@@ -137,51 +151,43 @@ uint32_t FlaggedValueAssign(uint32_t record, uint32_t source) {
 }
 
 void FlaggedValueReset(uint32_t record) {
-  vdk::guest::Enter<"FlaggedValueReset">();
-  StoreTable(record, kFlaggedValueClass);
+  kFlaggedValue.StoreTable<"FlaggedValueReset">(record);
 }
 
 uint32_t FlaggedValueDeletingDestructor(uint32_t record, uint32_t flags) {
-  vdk::guest::Enter<"FlaggedValueDeletingDestructor">();
-  return DeleteWithTable(record, flags, kFlaggedValueClass);
+  return kFlaggedValue.DeletingDestructor<"FlaggedValueDeletingDestructor">(record, flags);
 }
 VDK_GUEST_FUNCTION(kFlaggedValueDeletingDestructorEntry, FlaggedValueDeletingDestructor);
 
 // --- ZeroWordObject and TableOnlyObject -----------------------------------------------------
 
 uint32_t ZeroWordObjectInit(uint32_t object) {
-  vdk::guest::Enter<"ZeroWordObjectInit">();
-  StoreTable(object, kZeroWordObjectClass);
+  kZeroWordObject.StoreTable<"ZeroWordObjectInit">(object);
   At<ZeroWordObjectRecord>(object).word = 0;
   return object;
 }
 
 void ZeroWordObjectReset(uint32_t object) {
-  vdk::guest::Enter<"ZeroWordObjectReset">();
-  StoreTable(object, kZeroWordObjectClass);
+  kZeroWordObject.StoreTable<"ZeroWordObjectReset">(object);
 }
 
 void ZeroWordObjectNoOp(uint32_t) {}
 
 uint32_t ZeroWordObjectDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter<"ZeroWordObjectDeletingDestructor">();
-  return DeleteWithTable(object, flags, kZeroWordObjectClass);
+  return kZeroWordObject.DeletingDestructor<"ZeroWordObjectDeletingDestructor">(object, flags);
 }
 VDK_GUEST_FUNCTION(kZeroWordObjectDeletingDestructorEntry, ZeroWordObjectDeletingDestructor);
 
 void TableOnlyObjectInit(uint32_t object) {
-  vdk::guest::Enter<"TableOnlyObjectInit">();
-  StoreTable(object, kTableOnlyObjectClass);
+  kTableOnlyObject.StoreTable<"TableOnlyObjectInit">(object);
 }
 
 void TableOnlyObjectReset(uint32_t object) {
-  vdk::guest::Enter<"TableOnlyObjectReset">();
-  StoreTable(object, kTableOnlyObjectClass);
+  kTableOnlyObject.StoreTable<"TableOnlyObjectReset">(object);
 }
 
 uint32_t TableOnlyObjectDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter<"TableOnlyObjectDeletingDestructor">();
-  return DeleteWithTable(object, flags, kTableOnlyObjectClass);
+  return kTableOnlyObject.DeletingDestructor<"TableOnlyObjectDeletingDestructor">(object, flags);
 }
 VDK_GUEST_FUNCTION(kTableOnlyObjectDeletingDestructorEntry, TableOnlyObjectDeletingDestructor);
 
@@ -189,8 +195,7 @@ VDK_GUEST_FUNCTION(kTableOnlyObjectDeletingDestructorEntry, TableOnlyObjectDelet
 
 uint32_t BoundCallInit(uint32_t call, uint32_t object, uint32_t function, uint32_t adjustment,
                        uint32_t argument) {
-  vdk::guest::Enter<"BoundCallInit">();
-  StoreTable(call, kBoundCallClass);
+  kBoundCall.StoreTable<"BoundCallInit">(call);
   BoundCallRecord& record = At<BoundCallRecord>(call);
   record.object = object;
   record.callback.function = function;
@@ -208,23 +213,20 @@ uint32_t BoundCallInvoke(uint32_t call) {
 }
 
 uint32_t BoundCallDeletingDestructor(uint32_t call, uint32_t flags) {
-  vdk::guest::Enter<"BoundCallDeletingDestructor">();
-  return DeleteWithTable(call, flags, kBoundCallClass);
+  return kBoundCall.DeletingDestructor<"BoundCallDeletingDestructor">(call, flags);
 }
 VDK_GUEST_FUNCTION(kBoundCallDeletingDestructorEntry, BoundCallDeletingDestructor);
 
 // --- OwningHolderB --------------------------------------------------------------------------
 
 uint32_t OwningHolderBInit(uint32_t holder) {
-  vdk::guest::Enter<"OwningHolderBInit">();
-  StoreTable(holder, kOwningHolderBClass);
+  kOwningHolderB.StoreTable<"OwningHolderBInit">(holder);
   At<OwningHolderRecord>(holder).owned = 0;
   return holder;
 }
 
 void OwningHolderBDestroy(uint32_t holder) {
-  vdk::guest::Enter<"OwningHolderBDestroy">();
-  StoreTable(holder, kOwningHolderBClass);
+  kOwningHolderB.StoreTable<"OwningHolderBDestroy">(holder);
   if (const uint32_t owned = At<OwningHolderRecord>(holder).owned; owned != 0) {
     DeleteFrameworkObject(owned);
   }

@@ -1,5 +1,5 @@
-// What the PNG and JPEG readers and writers share: the libpng callbacks and the copies between
-// the host buffers of the libraries and guest streams and files.
+// What the PNG and JPEG readers and writers share: the libpng callbacks, the copies between the
+// host buffers of the libraries and guest streams and files, and the readers' six forms.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,9 @@
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include <vdk/guest/entry.h>
+#include <vdk/trace.h>
 
 #include "resource/image/image_api.h"
 
@@ -54,5 +57,54 @@ size_t WriteHostToFile(uint32_t file, const uint8_t* source, size_t bytes);
 inline uint8_t* PixelRow(uint32_t pixels, uint32_t row_bytes, uint32_t row) {
   return vdk::guest::HostOf(pixels + row * row_bytes);
 }
+
+// How far a reader goes: the header only (the Info forms) or the pixels too.
+enum class ReadDepth : uint8_t { kHeader, kFull };
+
+// A reader's body: opens the source (folder_or_data, name, data_length as OpenImageSource takes
+// them), clears the record and fills it as far as depth asks.
+using ReaderBody = void (*)(uint32_t folder_or_data, uint32_t name, uint32_t data_length,
+                            ImagePtr image, ReadDepth depth);
+
+// The six forms of a reader over its body, as image_codecs_api.h describes them, each traced under
+// its own name (given in the order of the members). Load and the At forms go through the form
+// they extend, so a trace shows both names.
+template <ReaderBody Read, vdk::trace::OwnTraceName kReadFileName,
+          vdk::trace::OwnTraceName kReadInfoName, vdk::trace::OwnTraceName kLoadFileName,
+          vdk::trace::OwnTraceName kReadFileAtName, vdk::trace::OwnTraceName kReadInfoAtName,
+          vdk::trace::OwnTraceName kLoadFileAtName>
+struct ReaderForms {
+  static void ReadFile(uint32_t folder_or_data, uint32_t name, ImagePtr image,
+                       uint32_t data_length) {
+    vdk::guest::Enter<kReadFileName>();
+    Read(folder_or_data, name, data_length, image, ReadDepth::kFull);
+  }
+  static void ReadInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image,
+                       uint32_t data_length) {
+    vdk::guest::Enter<kReadInfoName>();
+    Read(folder_or_data, name, data_length, image, ReadDepth::kHeader);
+  }
+  static void LoadFile(uint32_t folder_or_data, uint32_t name, ImagePtr image,
+                       uint32_t data_length) {
+    vdk::guest::Enter<kLoadFileName>();
+    ReadFile(folder_or_data, name, image, data_length);
+    if (image->pixels != 0) FlipImageRows(image);
+  }
+  static void ReadFileAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name,
+                         ImagePtr image) {
+    vdk::guest::Enter<kReadFileAtName>();
+    ReadFile(folder_or_data, name, image, 0);
+  }
+  static void ReadInfoAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name,
+                         ImagePtr image) {
+    vdk::guest::Enter<kReadInfoAtName>();
+    ReadInfo(folder_or_data, name, image, 0);
+  }
+  static void LoadFileAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name,
+                         ImagePtr image) {
+    vdk::guest::Enter<kLoadFileAtName>();
+    LoadFile(folder_or_data, name, image, 0);
+  }
+};
 
 }  // namespace tavo::resource::image

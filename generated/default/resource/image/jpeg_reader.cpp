@@ -104,8 +104,6 @@ class JpegDecompressor {
   jpeg_decompress_struct codec_;
 };
 
-enum class Depth : uint8_t { kHeader, kFull };
-
 void StoreLayout(ImagePtr image, uint32_t components, uint32_t width, uint32_t height) {
   image->format = kFormat888;
   image->bytes_per_pixel = static_cast<uint8_t>(components);
@@ -139,7 +137,7 @@ uint32_t DecodeRows(jpeg_decompress_struct& codec, ImagePtr image) {
   return pixels;
 }
 
-uint32_t Decode(StreamPtr stream, ImagePtr image, Depth depth) {
+uint32_t Decode(StreamPtr stream, ImagePtr image, ReadDepth depth) {
   JpegDecompressor decompressor;
   jpeg_decompress_struct& codec = decompressor.codec();
   try {
@@ -147,7 +145,7 @@ uint32_t Decode(StreamPtr stream, ImagePtr image, Depth depth) {
     if (jpeg_read_header(&codec, TRUE) != JPEG_HEADER_OK) return 0;
     // Any warning while the header was read (stray bytes before a marker ...) refuses the file.
     if (decompressor.warnings() != 0) return 0;
-    if (depth == Depth::kHeader) {
+    if (depth == ReadDepth::kHeader) {
       jpeg_calc_output_dimensions(&codec);
       StoreLayout(image, static_cast<uint32_t>(codec.output_components), codec.image_width,
                   codec.image_height);
@@ -160,7 +158,7 @@ uint32_t Decode(StreamPtr stream, ImagePtr image, Depth depth) {
 }
 
 void ReadJpeg(uint32_t folder_or_data, uint32_t name, uint32_t length, ImagePtr image,
-              Depth depth) {
+              ReadDepth depth) {
   const vdk::guest::StackLocal<ImageStream> stream;
   const vdk::guest::StackLocal<vdk::be_u8[kImagePathCapacity]> path;
   OpenImageSource(stream.ptr(), folder_or_data, name, length, path.address());
@@ -173,41 +171,37 @@ void ReadJpeg(uint32_t folder_or_data, uint32_t name, uint32_t length, ImagePtr 
 
 void ReadJpegFileEntry(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
   vdk::guest::Enter(kReadJpegFile);
-  ReadJpeg(folder_or_data, name, 0, image, Depth::kFull);
+  ReadJpeg(folder_or_data, name, 0, image, ReadDepth::kFull);
 }
 VDK_GUEST_FUNCTION(kReadJpegFile, ReadJpegFileEntry);
+
+using JpegForms = ReaderForms<ReadJpeg, "ReadJpegFile", "ReadJpegInfo", "LoadJpegFile",
+                              "ReadJpegFileAt", "ReadJpegInfoAt", "LoadJpegFileAt">;
 
 }  // namespace
 
 void ReadJpegFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"ReadJpegFile">();
-  ReadJpeg(folder_or_data, name, data_length, image, Depth::kFull);
+  JpegForms::ReadFile(folder_or_data, name, image, data_length);
 }
 
 void ReadJpegInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"ReadJpegInfo">();
-  ReadJpeg(folder_or_data, name, data_length, image, Depth::kHeader);
+  JpegForms::ReadInfo(folder_or_data, name, image, data_length);
 }
 
 void LoadJpegFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"LoadJpegFile">();
-  ReadJpegFile(folder_or_data, name, image, data_length);
-  if (image->pixels != 0) FlipImageRows(image);
+  JpegForms::LoadFile(folder_or_data, name, image, data_length);
 }
 
-void ReadJpegFileAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
-  vdk::guest::Enter<"ReadJpegFileAt">();
-  ReadJpegFile(folder_or_data, name, image);
+void ReadJpegFileAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  JpegForms::ReadFileAt(ignored, folder_or_data, name, image);
 }
 
-void ReadJpegInfoAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
-  vdk::guest::Enter<"ReadJpegInfoAt">();
-  ReadJpegInfo(folder_or_data, name, image);
+void ReadJpegInfoAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  JpegForms::ReadInfoAt(ignored, folder_or_data, name, image);
 }
 
-void LoadJpegFileAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
-  vdk::guest::Enter<"LoadJpegFileAt">();
-  LoadJpegFile(folder_or_data, name, image);
+void LoadJpegFileAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  JpegForms::LoadFileAt(ignored, folder_or_data, name, image);
 }
 
 }  // namespace tavo::resource::image

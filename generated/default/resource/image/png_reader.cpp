@@ -40,8 +40,6 @@ class PngReadObjects {
   png_infop info_ = nullptr;
 };
 
-enum class Depth : uint8_t { kHeader, kFull };
-
 uint32_t FormatOfChannels(uint32_t channels) {
   if (channels == 3) return kFormat888;
   if (channels == 4) return kFormat8888;
@@ -110,7 +108,7 @@ void DecodePixels(png_structp png, png_infop info, ImagePtr image, const PngLayo
   SwapRedBlue(image);
 }
 
-void Decode(StreamPtr stream, ImagePtr image, Depth depth) {
+void Decode(StreamPtr stream, ImagePtr image, ReadDepth depth) {
   const PngReadObjects objects;
   if (!objects.ok()) return;
   try {
@@ -119,7 +117,7 @@ void Decode(StreamPtr stream, ImagePtr image, Depth depth) {
     ImageStreamRead(signature.address(), kSignatureBytes, 1, stream);
     if (png_sig_cmp(vdk::guest::HostOf(signature.address()), 0, kSignatureBytes) != 0) return;
     const PngLayout layout = ReadLayout(objects.png(), objects.info());
-    if (depth == Depth::kHeader) {
+    if (depth == ReadDepth::kHeader) {
       StoreLayout(image, layout.channels, layout.width, layout.height);
       return;
     }
@@ -129,7 +127,8 @@ void Decode(StreamPtr stream, ImagePtr image, Depth depth) {
   }
 }
 
-void ReadPng(uint32_t folder_or_data, uint32_t name, uint32_t length, ImagePtr image, Depth depth) {
+void ReadPng(uint32_t folder_or_data, uint32_t name, uint32_t length, ImagePtr image,
+             ReadDepth depth) {
   const vdk::guest::StackLocal<ImageStream> stream;
   const vdk::guest::StackLocal<vdk::be_u8[kImagePathCapacity]> path;
   OpenImageSource(stream.ptr(), folder_or_data, name, length, path.address());
@@ -139,37 +138,33 @@ void ReadPng(uint32_t folder_or_data, uint32_t name, uint32_t length, ImagePtr i
   ImageStreamClose(stream.ptr());
 }
 
+using PngForms = ReaderForms<ReadPng, "ReadPngFile", "ReadPngInfo", "LoadPngFile", "ReadPngFileAt",
+                             "ReadPngInfoAt", "LoadPngFileAt">;
+
 }  // namespace
 
 void ReadPngFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"ReadPngFile">();
-  ReadPng(folder_or_data, name, data_length, image, Depth::kFull);
+  PngForms::ReadFile(folder_or_data, name, image, data_length);
 }
 
 void ReadPngInfo(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"ReadPngInfo">();
-  ReadPng(folder_or_data, name, data_length, image, Depth::kHeader);
+  PngForms::ReadInfo(folder_or_data, name, image, data_length);
 }
 
 void LoadPngFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_t data_length) {
-  vdk::guest::Enter<"LoadPngFile">();
-  ReadPngFile(folder_or_data, name, image, data_length);
-  if (image->pixels != 0) FlipImageRows(image);
+  PngForms::LoadFile(folder_or_data, name, image, data_length);
 }
 
-void ReadPngFileAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
-  vdk::guest::Enter<"ReadPngFileAt">();
-  ReadPngFile(folder_or_data, name, image);
+void ReadPngFileAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  PngForms::ReadFileAt(ignored, folder_or_data, name, image);
 }
 
-void ReadPngInfoAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
-  vdk::guest::Enter<"ReadPngInfoAt">();
-  ReadPngInfo(folder_or_data, name, image);
+void ReadPngInfoAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  PngForms::ReadInfoAt(ignored, folder_or_data, name, image);
 }
 
-void LoadPngFileAt(uint32_t /*ignored*/, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
-  vdk::guest::Enter<"LoadPngFileAt">();
-  LoadPngFile(folder_or_data, name, image);
+void LoadPngFileAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  PngForms::LoadFileAt(ignored, folder_or_data, name, image);
 }
 
 }  // namespace tavo::resource::image
