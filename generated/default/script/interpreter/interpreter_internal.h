@@ -58,7 +58,9 @@ bool CanFollow(Links links, vdk::GuestPtr<T> p) {
 bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object);
 bool FollowVariableHolder(Links links, uint32_t handle, uint32_t& holder);
 
-// The work bound of a run (run_work.cpp): the outermost scope of a run starts its count.
+// The work bound of a run (run_work.cpp): the outermost scope of a run starts its count, and puts
+// the while-loop and counted-loop depths back to their values at its start when the run ends at
+// the bound or is unwound by an exception.
 class RunScope {
  public:
   RunScope();
