@@ -132,6 +132,7 @@ TEST_F(AnimationTest, RememberStoresTheObjectsHandle) {
   PlantU32(kGameObject + 4, 0x82964100);
   PlantU32(0x82964100 + 12, 0x82964200);
   PlantU32(0x82964200 + 4, kGameObject);  // the handle names its object again
+  LiveObject(0x82964200, kGameObject);
   CallProcedure(1, kRemember, {ObjectArg(kGameObject)});
   CallProcedure(1, kRemember, {ObjectArg(0)});
   EXPECT_EQ(log_, (Log{"remember " + N(0x82964200), "remember 0"}));

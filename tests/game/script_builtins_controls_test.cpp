@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -89,6 +90,8 @@ protected:
     });
     PlantU32(kBinding, 1);
     PlantU32(kBinding + 4, kTokens);
+    // The binding the scripts name is a live binding record, as its maker adds it.
+    tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kBinding, kBinding, 8);
     PlantU16(kTokens, 0xF006);
     PlantU32(kClock, 4321);
   }
@@ -132,6 +135,24 @@ TEST_F(ControlProceduresTest, ABindingOfZeroIsNoRecordToWrite) {
   EXPECT_EQ(CallProcedure(165, kBindings, {Word(0), Word(9)}), AfterArgs(2));
   EXPECT_EQ(CallProcedure(168, kBindings, {Word(0)}), AfterArgs(1));
   EXPECT_TRUE(calls_.empty());
+}
+
+// A binding record the script forged (a token count and tokens it laid out itself): every binding
+// procedure refuses it with script error 76 and passes nothing on to the input layer.
+TEST_F(ControlProceduresTest, AForgedBindingIsRefused) {
+  constexpr uint32_t kForged = 0x82975000;
+  PlantU32(kForged, 1);
+  PlantU32(kForged + 4, kTokens);
+  PlantString(kText, "----------");
+  captures_left_ = 1;
+  EXPECT_EQ(CallProcedure(164, kBindings, {Word(kForged)}), AfterArgs(1));
+  EXPECT_EQ(CallProcedure(165, kBindings, {Word(kForged), Word(9)}), AfterArgs(2));
+  EXPECT_EQ(CallProcedure(166, kBindings, {TextArg(kText), Word(kForged)}), AfterArgs(2));
+  EXPECT_EQ(CallProcedure(167, kBindings, {Word(kForged), Word(2)}), AfterArgs(2));
+  EXPECT_EQ(CallProcedure(168, kBindings, {Word(kForged)}), AfterArgs(1));
+  for (const auto& call : calls_)
+    EXPECT_EQ(std::find(call.begin(), call.end(), kForged), call.end());
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76, 76, 76}));
 }
 
 TEST_F(ControlProceduresTest, WaitPollsUntilACaptureSucceeds) {

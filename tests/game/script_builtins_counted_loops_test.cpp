@@ -302,7 +302,42 @@ TEST_F(CountedLoopTest, ALoopThatWouldRunForeverEndsWithTheRunsWorkBound) {
   EXPECT_LT(runs_, 1000);
   EXPECT_GT(runs_, 100);
   EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorRunTooLong}));
-  EXPECT_EQ(ReadU32(kLoopDepth), 1u);  // left open, as a list stopped inside a body leaves it
+  EXPECT_EQ(ReadU32(kLoopDepth), 0u);  // the stopped run gives its loop back
+}
+
+// Forty nested loops that would run for ever, stopped by the work bound on each of sixty frames:
+// each stopped run puts the depth back to what it was when the run began, so a three-pass loop
+// of another list then opens at depth 1 and runs its three passes.
+TEST_F(CountedLoopTest, RunsStoppedByTheWorkBoundLeaveNoLoopOpen) {
+  LoopScript endless;
+  for (int i = 0; i < 40; ++i)
+    endless.Begin(0x7FFFFFFF);
+  endless.Count();
+  for (int i = 0; i < 40; ++i)
+    endless.End();
+  endless.Finish();
+  PlantScript(kNodes, endless.nodes());
+  interpreter::SetMaxRunWork(2000);
+  for (int frame = 0; frame < 60; ++frame) {
+    interpreter::kRunStatementList(kOwner, kNodes, kValue);
+    ASSERT_EQ(ReadU32(kLoopDepth), 0u) << frame;
+  }
+  interpreter::SetMaxRunWork(0);
+  EXPECT_EQ(errors(), std::vector<uint16_t>(60, kErrorRunTooLong));
+  // A loop left open by a run that ended normally stays open: the stopped run restores that depth.
+  PlantU32(kLoopDepth, 2);
+  interpreter::SetMaxRunWork(2000);
+  interpreter::kRunStatementList(kOwner, kNodes, kValue);
+  interpreter::SetMaxRunWork(0);
+  EXPECT_EQ(ReadU32(kLoopDepth), 2u);
+  PlantU32(kLoopDepth, 0);
+
+  LoopScript three;
+  three.Begin(3).Mark().End().Finish();
+  Run(kNodesB, three);
+  EXPECT_EQ(marks_, (std::vector<std::vector<uint32_t>>{{1, 3}, {1, 2}, {1, 1}}));
+  EXPECT_EQ(ReadU32(kLoopDepth), 0u);
+  EXPECT_EQ(errors().size(), 61u);
 }
 
 TEST_F(CountedLoopTest, TheMostNegativeCountWrapsWhenTheEndLoopCountsDown) {

@@ -43,6 +43,7 @@ protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
     PlantU32(kGame + 4, kStateRecord);
+    LiveObject(0, kGame);
     PlantBytes(kStateRecord, std::vector<uint8_t>(64, 0));
   }
   void PlantCounter(uint8_t value, uint8_t maximum, uint8_t ceiling,

@@ -178,6 +178,7 @@ TEST_F(TextBuiltinTest, SetCharacterPassesLeadingCodes) {
   PlantU32(kGameObject + 4, 0x82960200);
   PlantU32(0x82960200 + 12, 0x82960300);
   PlantU32(0x82960300 + 4, kGameObject);  // the handle names its object again
+  LiveObject(0x82960300, kGameObject);
   PlantText(kT1, "/c1:HELLO");
   EXPECT_EQ(CallProcedure(534, kSetTextCharacter,
                           {ObjectArg(kGameObject), TextArg(kT1), IntArg(1), IntArg('A')}),

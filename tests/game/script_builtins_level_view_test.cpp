@@ -109,9 +109,11 @@ TEST_F(LevelViewTest, RestartLevelPassesTheObjectsHandles) {
   PlantU32(kGameA + 4, kGameA + 0x100);
   PlantU32(kGameA + 0x100 + 12, 0x8296A000);
   PlantU32(0x8296A000 + 4, kGameA);  // the handle names its object again
+  LiveObject(0x8296A000, kGameA);
   PlantU32(kGameB + 4, kGameB + 0x100);
   PlantU32(kGameB + 0x100 + 12, 0x8296B000);
   PlantU32(0x8296B000 + 4, kGameB);
+  LiveObject(0x8296B000, kGameB);
   EXPECT_EQ(
       CallProcedure(108, kRestartLevel, {ObjectArg(kGameA), ObjectArg(kGameB)}),
       AfterArgs(2));

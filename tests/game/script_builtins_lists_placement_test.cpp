@@ -151,6 +151,7 @@ protected:
     PlantU32(game + 4, game + 0x100);
     PlantU32(game + 0x100 + 12, handle);
     PlantU32(handle + 4, game);  // the handle names its object again
+    LiveObject(handle, game);
   }
   static constexpr uint32_t Request(uint32_t n) { return kQueue + 36 * n; }
   int counted_ = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -142,6 +143,7 @@ protected:
     PlantU32(kGame + 4, kGame + 0x100);
     PlantU32(kGame + 0x100 + 12, kHandle);
     PlantU32(kHandle + 4, kGame);  // the handle names its object again
+    LiveObject(kHandle, kGame);
     PlantU32(kElement + 12, kTypeWord);
     vertices_ = {{0, 0, 0}, {9, 9, 9}, {9, 9, 9}, {1, 0, 0}};
     RegisterDouble<uint32_t(uint32_t, uint16_t, uint32_t)>(
@@ -237,6 +239,8 @@ protected:
     PlantU32(kModel + 16, kOwnPoseBuffer);
     PlantU16(kOwnPoseBuffer + 12, 4);
     PlantU16(kSource + 12, 3);
+    // The pose the scripts name is a live pose record, as its maker adds it.
+    tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kPose, kSource, 16);
     RegisterDouble<uint16_t(uint32_t)>(kGetChannelCount, [this](uint32_t pose) {
       return pose == 0 ? uint16_t{0} : ReadU16(pose + 12);
     });
@@ -289,6 +293,25 @@ TEST_F(PoseChannelTest,
       AfterArgs(1));
   EXPECT_EQ(ReadU32(kModel + 16), kSource);
   EXPECT_EQ(CallProcedure(108, kOwnPose, {IntArg(1), IntArg(2)}), AfterArgs(1));
+}
+
+// A pose the script forged (no live pose record there): the reset, the buffer given to the owner
+// and the channel copy each refuse it with script error 76; nothing is read or written through it.
+TEST_F(PoseChannelTest, AForgedPoseIsRefused) {
+  constexpr uint32_t kForged = 0x82986000;
+  PlantU32(kForged + 8, 0x82985000);  // rest elements: a reset would write them
+  PlantU16(kForged + 12, 3);
+  const auto forged = IntArg(static_cast<int32_t>(kForged));
+  EXPECT_EQ(CallProcedure(110, kOwnPose, {forged}), AfterArgs(1));
+  EXPECT_EQ(CallProcedure(111, kOwnPose, {forged}), AfterArgs(1));
+  EXPECT_EQ(ReadU32(kModel + 16), kOwnPoseBuffer);
+  PlantString(kMap, "!!");
+  EXPECT_EQ(CallProcedure(112, kPoseMap, {forged, TextArg(kMap)}), AfterArgs(2));
+  for (const auto& call : calls_) {
+    EXPECT_NE(call.front(), 110u);
+    EXPECT_EQ(std::find(call.begin(), call.end(), kForged), call.end());
+  }
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76}));
 }
 
 TEST_F(PoseChannelTest, ResettingPoseZeroDoesNothing) {

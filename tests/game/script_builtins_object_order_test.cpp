@@ -52,6 +52,7 @@ class ObjectRecordProcedureTest : public BuiltinCallTest {
     PlantU32(kState + 12, kOwner);
     PlantU32(kOther, 2);
     PlantU32(kOther + 4, kOtherObject);
+    LiveObject(kOther, kOtherObject);
     PlantU32(kOtherObject + 4, kOtherState);
     PlantU32(kOtherObject + 20, kOtherOrder);
     PlantU32(kOtherState + 12, kOther);

@@ -72,6 +72,7 @@ class ObjectStateTest : public BuiltinCallTest {
     PlantU32(kModel + 0x98, 8);
     PlantU32(kOther, 2);
     PlantU32(kOther + 4, kOtherObject);
+    LiveObject(kOther, kOtherObject);
     PlantU32(kOtherObject + 4, kOtherState);
     PlantU32(kOtherState + 12, kOther);
     // The owner's variable storage: 16 bytes.
@@ -193,6 +194,7 @@ TEST_F(ObjectStateTest, FocusHistoryIsResetOnlyForTheFocusOwner) {
   PlantFloat(kGlobal + 56, 2.0f);
   PlantFloat(kGlobal + 60, 3.0f);
   PlantU32(kFocus + 4, kFocusObject);
+  LiveObject(kFocus, kFocusObject);
   PlantU32(kFocusObject + 16, kHistory);
   PlantU32(kHistory + 4, kFocusBlock);
   PlantBytes(kHistory + 0x78, std::vector<uint8_t>(0xE0, 0x5A));

@@ -249,6 +249,7 @@ TEST_F(PathSlotTest, SettersWriteTheSlotFields) {
   PlantU32(kGameObject + 4, kState);
   PlantU32(kState + 12, 0x82960300);
   PlantU32(0x82960300 + 4, kGameObject);  // the handle names its object again
+  LiveObject(0x82960300, kGameObject);
   CallProcedure(300, kSetOwner, {IntArg(1), ObjectArg(kGameObject)});
   EXPECT_EQ(ReadU32(Slot(1)), 0x82960300u);
   PlantU32(kGameObject + 4, 0);  // no state record: handle 0

@@ -68,6 +68,7 @@ class RemovalAndListTest : public BuiltinCallTest {
     const uint32_t h = Handle(i);
     PlantU32(h, 2);
     PlantU32(h + 4, GameObject(i));
+    LiveObject(h, GameObject(i));
     PlantU32(GameObject(i), h + 0x300);       // model record
     PlantU32(GameObject(i) + 4, h + 0x200);   // state record
     PlantU32(GameObject(i) + 12, h + 0x380);  // script-side record: +0 the holder
@@ -81,6 +82,12 @@ class RemovalAndListTest : public BuiltinCallTest {
     PlantU32(kSlotTable + kSlotSize * slot + 1284, points);
   }
   void PlantList(std::vector<uint32_t> items, uint8_t capacity) {
+    // A list record of the game's, header and item array.
+    tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kList, kList, 8);
+    if (capacity != 0) {
+      tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kList, kItems,
+                                           4u * capacity);
+    }
     PlantU8(kList, static_cast<uint8_t>(items.size()));
     PlantU8(kList + 1, capacity);
     PlantU32(kList + 4, kItems);

@@ -121,6 +121,7 @@ class LightColourTest : public SceneColourTest {
 protected:
   void SetUp() override {
     SceneColourTest::SetUp();
+    LiveObject(0, kGame);
     RegisterDouble<void(uint32_t, float, float, float, float)>(
         kSetLightColour,
         [this](uint32_t light, float r, float g, float b, float a) {

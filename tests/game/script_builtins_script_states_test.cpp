@@ -48,6 +48,7 @@ class ScriptStateProceduresTest : public ScriptInterpreterTest {
     PlantU32(kHolder + 8, 0x82950A08);
     // Another object: handle +4 its game object; +4 its record naming the handle; +12 its slot.
     PlantU32(kOther + 4, kOtherObject);
+    LiveObject(kOther, kOtherObject);
     PlantU32(kOtherObject + 4, kOtherState);
     PlantU32(kOtherState + 12, kOther);
     PlantU32(kOtherObject + 12, kOtherSlot);

@@ -58,6 +58,7 @@ class WorldProcedureTest : public BuiltinCallTest {
     PlantU32(kOtherObject + 4, kOtherState);
     PlantU32(kOtherState + 12, kOtherHandle);
     PlantU32(kOtherHandle + 4, kOtherObject);  // the handle names its object again
+    LiveObject(kOtherHandle, kOtherObject);
   }
   static std::string Hex(uint32_t v) {
     char s[16];

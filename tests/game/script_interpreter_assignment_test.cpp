@@ -1,8 +1,10 @@
 // The assignment operator and the variable and member access expressions, run from assembled
 // call nodes through the image's function table on the owner's and a named object's variables
 // and fields.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,8 @@ class AssignmentTest : public ScriptVariablesTest {
     PlantU32(kOtherHolder + 12, kOtherBlock);
     PlantU32(kOtherBlock, kModelCell);
     PlantU32(kOtherBlock + 8, kOtherStorage);
+    LiveObject(kOtherHandle, kOtherObject);
+    LiveVariables(kOtherBlock, kOtherStorage, kStorageSize);
     for (uint32_t k = 0; k < 30; ++k)
       PlantSlot(kFunctionTable, 8, k, kAssignment);
   }
@@ -305,6 +309,67 @@ TEST_F(AssignmentTest, ANamedObjectWhoseLinksLeadIntoUnmappedMemoryIsAScriptErro
                        {kVariable, 0, 1},
                        {kTypeInteger, 9, 1}}));
   EXPECT_EQ(ReadU32(kOtherStorage), 9u);
+}
+
+// A script lays out a self-consistent fake object in memory it may write (the owner's own
+// variable storage): its descriptor names a handle whose +4 points back, its script slot, holder
+// and variable block are readable, and the block's storage word is the procedure table's slot
+// for procedure 100. A qualified store to its variable 0 is refused: nothing is written there.
+// The same holds for a live object whose holder names a forged block, and for a live block whose
+// storage word was redirected.
+TEST_F(AssignmentTest, AForgedObjectBlockOrStorageIsRefusedAndNothingIsWritten) {
+  constexpr uint32_t kTarget = 0x828398E8 + 800;  // procedure 100's handler word
+  constexpr uint32_t kHandler = 0x82240100;
+  constexpr uint32_t kFake = kStorage + 0x80;     // inside the owner's storage
+  constexpr uint32_t kFakeDescriptor = kFake + 0x30;
+  constexpr uint32_t kFakeHandle = kFake + 0x40;  // +4 back to the fake object
+  constexpr uint32_t kFakeSlot = kFake + 0x50;
+  constexpr uint32_t kFakeHolder = kFake + 0x58;
+  constexpr uint32_t kFakeBlock = kFake + 0x70;
+  auto plant_fake = [this] {
+    PlantU32(kFake + 4, kFakeDescriptor);
+    PlantU32(kFake + 12, kFakeSlot);
+    PlantU32(kFakeDescriptor + 12, kFakeHandle);
+    PlantU32(kFakeHandle, 2);
+    PlantU32(kFakeHandle + 4, kFake);
+    PlantU32(kFakeSlot, kFakeHolder);
+    PlantU32(kFakeHolder + 12, kFakeBlock);
+    PlantU32(kFakeBlock, kModelCell);
+    PlantU32(kFakeBlock + 4, 0);
+    PlantU32(kFakeBlock + 8, kTarget);
+  };
+  struct Case {
+    const char* what;
+    uint32_t object;              // the object the statement names
+    std::function<void()> plant;  // what the script forged
+  };
+  const Case cases[] = {
+      {"forged object", kFake, [] {}},
+      {"live object, forged block", kOtherObject,
+       [this] { PlantU32(kOtherHolder + 12, kFakeBlock); }},
+      {"live block, storage redirected", kOtherObject,
+       [this] { PlantU32(kOtherBlock + 8, kTarget); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant_fake();
+    PlantU32(kOtherHolder + 12, kOtherBlock);
+    PlantU32(kOtherBlock + 8, kOtherStorage);
+    c.plant();
+    PlantU32(kTarget, kHandler);
+    PlantU32(kOtherStorage, 55);
+    const size_t before = errors().size();
+    EXPECT_TRUE(Run(12, {{kOperator, 13, 1},
+                         {kTypeObject, c.object, 2},
+                         {kVariable, 0, 1},
+                         {kTypeInteger, 0x12345678, 1}}));
+    EXPECT_EQ(ReadU32(kTarget), kHandler);   // the handler word is untouched
+    EXPECT_EQ(ReadU32(kOtherStorage), 55u);  // and so is every real variable
+    const std::vector<uint16_t> raised(errors().begin() + static_cast<std::ptrdiff_t>(before),
+                                       errors().end());
+    EXPECT_FALSE(raised.empty());
+    EXPECT_NE(std::find(raised.begin(), raised.end(), 76), raised.end());
+  }
 }
 
 TEST_F(AssignmentTest, FieldsAreWrittenThroughTheirValueKind) {

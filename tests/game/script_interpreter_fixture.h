@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/objects/live_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "support/guest_test.h"
 #include "support/script_node_layout.h"
@@ -66,6 +67,7 @@ class ScriptInterpreterTest : public GuestTest {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
     interpreter::ClearNodeArrays();
+    engine::objects::ClearLiveRecords();
     for (const PayloadType& entry : kPayloadTypes)
       PlantNodeHandler(entry.type, entry.handler);
     for (const PlantedHandler& entry : kOtherHandlers)
@@ -81,6 +83,7 @@ class ScriptInterpreterTest : public GuestTest {
   void TearDown() override {
     interpreter::ClearNodeArrays();
     interpreter::SetMaxRunWork(0);
+    engine::objects::ClearLiveRecords();
     GuestTest::TearDown();
   }
 
@@ -149,10 +152,26 @@ class ScriptInterpreterTest : public GuestTest {
   }
 
   // The owner chain: owner +4 the game object, object +12 the holder cell, cell +0 the holder.
+  // The owner's handle and object are live game records, as the object layer makes them.
   void PlantOwner() {
     PlantU32(kOwner + 4, kObject);
     PlantU32(kObject + 12, kHolderCell);
     PlantU32(kHolderCell, kHolder);
+    LiveObject(kOwner, kObject);
+  }
+
+  // A game object (44 bytes) and its handle (a 128-byte scene node) made live, as the object
+  // layer does when it makes them; a handle of 0 adds the object alone.
+  static void LiveObject(uint32_t handle, uint32_t object) {
+    using engine::objects::LiveKind;
+    if (handle != 0) engine::objects::AddLiveRecord(LiveKind::kHandle, handle, 128);
+    engine::objects::AddLiveRecord(LiveKind::kGameObject, object, 44);
+  }
+  // A variable block (12 bytes) and its storage made live, as the script data makes them.
+  static void LiveVariables(uint32_t block, uint32_t storage, uint32_t size) {
+    using engine::objects::LiveKind;
+    engine::objects::AddLiveRecord(LiveKind::kVariableBlock, block, 12);
+    engine::objects::AddLiveRecord(LiveKind::kStorageBlock, storage, size);
   }
 
   // A script instance at kInstance with one state at kState: its rules' start nodes, the

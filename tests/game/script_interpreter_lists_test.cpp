@@ -1,6 +1,7 @@
 // Script lists: append, insert, read, search and removal, the set operations, the object-key
 // searches and filters, lists filled from object queries, and the filter and sort by a per-item
 // expression; malformed lists (a count past the room, no item array) stay inside their arrays.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -44,9 +45,14 @@ class ScriptListsTest : public ScriptInterpreterTest {
     });
   }
 
-  // A list header at list with its item array at items (capacity words, then a sentinel).
+  // A list header at list with its item array at items (capacity words, then a sentinel); both
+  // are live list records, as their maker adds them.
   void PlantList(uint32_t list, uint32_t items, uint8_t capacity,
                  const std::vector<uint32_t>& values, int count = -1) {
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kList, list, 8);
+    if (capacity != 0) {
+      engine::objects::AddLiveRecord(engine::objects::LiveKind::kList, items, 4u * capacity);
+    }
     PlantU8(list, static_cast<uint8_t>(count < 0 ? values.size() : count));
     PlantU8(list + 1, capacity);
     PlantU16(list + 2, 0);
@@ -127,6 +133,37 @@ TEST_F(ScriptListsTest, AppendAndInsertStoreInOrderAndAFullListReportsFourteen) 
   interp::kInsertListItem(kList, 0x1, 0);
   EXPECT_EQ(ListItems(kList), (Items{0xA, 0xB}));
   EXPECT_EQ(errors(), (std::vector<uint16_t>{14, 14}));
+}
+
+// A list the script forged: a header in memory no list record holds, or a header inside variable
+// storage whose item array is the procedure table's slot for procedure 100. Every service
+// refuses it (script error 76) and writes nothing.
+TEST_F(ScriptListsTest, AForgedListIsRefusedAndNothingIsWritten) {
+  constexpr uint32_t kTarget = 0x828398E8 + 800;
+  constexpr uint32_t kForged = 0x82968000;   // no record of the game
+  constexpr uint32_t kStorage = 0x82969000;  // a live storage block
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kStorageBlock, kStorage, 0x40);
+  for (const uint32_t list : {kForged, kStorage + 0x10}) {
+    SCOPED_TRACE(list);
+    PlantU8(list, 0);
+    PlantU8(list + 1, 4);
+    PlantU16(list + 2, 0);
+    PlantU32(list + 4, kTarget);
+    PlantU32(kTarget, 0x82240100);
+    const size_t before = errors().size();
+    interp::kAppendListItem(list, 0x12345678);
+    interp::kInsertListItem(list, 0x12345678, 0);
+    EXPECT_EQ(ReadU32(kTarget), 0x82240100u);
+    EXPECT_EQ(ReadU8(list), 0u);
+    const std::vector<uint16_t> raised(errors().begin() + static_cast<std::ptrdiff_t>(before),
+                                       errors().end());
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), uint16_t{76}), 2);
+  }
+  // The same header with its items inside the storage is a list of the game's.
+  PlantU32(kStorage + 0x14, kStorage + 0x20);
+  interp::kAppendListItem(kStorage + 0x10, 0x12345678);
+  EXPECT_EQ(ReadU8(kStorage + 0x10), 1u);
+  EXPECT_EQ(ReadU32(kStorage + 0x20), 0x12345678u);
 }
 
 TEST_F(ScriptListsTest, GetListItemReadsCountedItemsAndTheLastByIndex255) {

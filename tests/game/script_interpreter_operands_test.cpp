@@ -31,6 +31,7 @@ TEST_F(ObjectOperandsTest, AnOperandNamesTheHandleOfItsGameObject) {
   PlantU32(kGameObject + 4, kStateRecord);
   PlantU32(kStateRecord + 12, kHandle);
   PlantU32(kHandle + 4, kGameObject);  // the handle names its object again
+  LiveObject(kHandle, kGameObject);
   const struct {
     uint32_t object;
     uint32_t state;

@@ -182,6 +182,11 @@ TEST_F(ScriptDataConstructionTest, PairTablesDescriptorsAndVariableModels) {
   EXPECT_EQ(ReadU32(block + 0), kHolderRecord + 8);
   EXPECT_EQ(ReadU32(block + 4), 0u);
   EXPECT_NE(ReadU32(block + 8), 0u);
+  // The block and its storage are live records of the script data: a named object's variables
+  // are reached only through them.
+  using engine::objects::LiveKind;
+  EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kVariableBlock, block, 12));
+  EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kStorageBlock, ReadU32(block + 8), 40));
 
   const uint32_t blank = interp::kCreateBlankRecord16(7);
   EXPECT_EQ(ReadU8(blank + 12), 7);

@@ -69,6 +69,7 @@ class SoundTest : public ScriptInterpreterTest {
     PlantU32(kNamed + 4, kNamedDescriptor);
     PlantU32(kNamedDescriptor + 12, kNamedHandle);
     PlantU32(kNamedHandle + 4, kNamed);  // the handle names its object again
+    LiveObject(kNamedHandle, kNamed);
     RegisterDoubles();
   }
 

@@ -61,6 +61,8 @@ class ScriptVariablesTest : public ScriptInterpreterTest {
     PlantU32(kHolder + 12, kBlock);
     PlantU32(kBlock + 0, kModelCell);
     PlantU32(kBlock + 8, kStorage);
+    LiveVariables(kBlock, kStorage, kStorageSize);
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kList, kItems, 0x1000);
     PlantU32(kModelCell, kModel);
     PlantU32(kModel + 4, kDescriptors);
     PlantU32(kModel + 8, kStorageSize);

@@ -134,6 +134,7 @@ TEST_F(VariablesTest, ObjectWritesStoreTheObjectsHandle) {
   PlantU32(kOtherObject + 4, kOtherDescriptor);
   PlantU32(kOtherDescriptor + 12, kOtherHandle);
   PlantU32(kOtherHandle + 4, kOtherObject);  // the handle names its object again
+  LiveObject(kOtherHandle, kOtherObject);
   PlantValue(kValue, kOtherObject, 11);
   EXPECT_EQ(Store(0), 1u);
   EXPECT_EQ(ReadU32(kStorage), kOtherHandle);

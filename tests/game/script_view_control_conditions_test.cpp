@@ -156,6 +156,7 @@ TEST_F(ConditionTest, ValueTests) {
   constexpr uint32_t kObj = kScratch + 0x200;
   PlantU32(kRef + 4, kObj);
   PlantU32(kObj, 5);
+  LiveObject(kRef, kObj);
   PlantU8(kObj + 41, 0);
   EXPECT_EQ(Condition(50, {{kTypeObject, kRef}}), 1u);
   PlantU8(kObj + 41, 1);
@@ -165,6 +166,9 @@ TEST_F(ConditionTest, ValueTests) {
   EXPECT_EQ(Condition(50, {{kTypeObject, kRef}}), 0u);
   EXPECT_EQ(Condition(50, {{kTypeObject, 0}}), 0u);
   EXPECT_EQ(Condition(50, {{kTypeObject, 0x10000000}}), 0u);  // names no memory
+  PlantU32(kObj, 5);
+  PlantU32(kScratch + 0x300 + 4, kObj);  // a forged handle of a live object
+  EXPECT_EQ(Condition(50, {{kTypeObject, kScratch + 0x300}}), 0u);
   EXPECT_EQ(Condition(55, {{kTypeInteger, 0xFFFFFFFF}}), 0u);
   EXPECT_EQ(Condition(55, {{kTypeInteger, 0}}), 1u);
   for (uint32_t k : {51u, 52u, 53u, 54u, 56u, 57u}) {

@@ -313,6 +313,54 @@ TEST_F(ControlFlowTest, EndlessWhileIsStoppedByTheRunsBound) {
   EXPECT_EQ(ValueWord(0), 2u);  // the list stopped
 }
 
+// while (1) {} nested depth times.
+ScriptNodes EndlessWhiles(int depth) {
+  ScriptNodes nodes;
+  for (int i = 0; i < depth; ++i) {
+    nodes.Add(kTypeCallProcedure, kWhile, 1);
+    nodes.Add(kTypeInteger, 1, 2);
+  }
+  nodes.Add(kTypeEmpty, 0, 1);
+  for (int i = 0; i < depth; ++i)
+    nodes.Add(kTypeCallProcedure, kEndWhile, 1);
+  nodes.Add(kTypeEnd, 0, 0);
+  return nodes;
+}
+
+// Sixty frames of an endless loop, each stopped by the run's work bound: every stopped run gives
+// its loop frame back, so a three-pass loop of another list then runs its three passes.
+TEST_F(ControlFlowTest, RunsStoppedByTheWorkBoundLeaveNoLoopFrameOpen) {
+  PlantScript(kNodes, EndlessWhiles(1));
+  interpreter::SetMaxRunWork(2000);
+  for (int frame = 0; frame < 60; ++frame) {
+    RunList();
+    ASSERT_EQ(ReadU32(kLoopDepthWord), 0u) << frame;
+  }
+  interpreter::SetMaxRunWork(0);
+  EXPECT_EQ(errors(), std::vector<uint16_t>(60, 74));
+
+  PlantScript(kNodesB, WhileScript());
+  counter_ = 3;
+  interpreter::kRunStatementList(kOwner, kNodesB, kValue);
+  const uint32_t body = ScriptNodes::At(kNodesB, 2);
+  EXPECT_EQ(statements_,
+            (std::vector<uint32_t>{body, body, body, ScriptNodes::At(kNodesB, 4)}));
+  EXPECT_EQ(ReadU32(kLoopDepthWord), 0u);
+  EXPECT_EQ(errors().size(), 60u);  // no error 73
+}
+
+// Forty nested endless loops in one frame: the stopped run puts the depth back to its value at
+// the run's start (here a loop left open by an earlier list that stopped inside its body).
+TEST_F(ControlFlowTest, NestedEndlessLoopsGiveTheirFramesBackWhenStopped) {
+  PlantScript(kNodes, EndlessWhiles(40));
+  PlantU32(kLoopDepthWord, 3);
+  interpreter::SetMaxRunWork(20000);
+  RunList();
+  interpreter::SetMaxRunWork(0);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{74}));
+  EXPECT_EQ(ReadU32(kLoopDepthWord), 3u);
+}
+
 // A skip cache planted by the script that points past its array is not trusted: the skip is
 // walked again and the cache rewritten.
 TEST_F(ControlFlowTest, PlantedSkipCachePastTheArrayIsWalkedAgain) {

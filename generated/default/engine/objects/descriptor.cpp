@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_checks.h"
@@ -279,8 +280,12 @@ VDK_GUEST_FUNCTION(kIsObjectKeptOnTeardown, IsObjectKeptOnTeardown);
 
 void SetDescriptorNode(DescriptorRef d, NodeRef node) {
   vdk::guest::Enter(kSetDescriptorNode);
+  // The node linked to an object's descriptor is the object's handle while the link lasts.
+  const uint32_t previous = d->node;
+  if (previous != 0 && previous != node.address()) RemoveLiveRecord(LiveKind::kHandle, previous);
   d->node = node.address();
   if (node.address() == 0) return;
+  AddLiveRecord(LiveKind::kHandle, node.address(), sizeof(scene::SceneNode));
   // A node without an owning object, or an object made without an animation component (a
   // template may leave it out), has no global pointer to refresh: skipped, as a missing component
   // is everywhere else.

@@ -10,6 +10,7 @@
 #include "engine/game/game_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_errors.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
@@ -358,6 +359,7 @@ ObjectRef CreateTemplateObject(uint32_t setup, uint32_t key, uint32_t instance_i
   vdk::guest::Enter(kCreateTemplateObject);
   const ObjectRef object(memory::kEngineAlloc(sizeof(GameObject), 0));
   if (!object) return object;
+  AddLiveRecord(LiveKind::kGameObject, object.address(), sizeof(GameObject));
   kCreateDescriptorComponent(object);
   kCreateAnimationComponent(object);
   kCreateComponent3(object);

@@ -9,6 +9,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
@@ -49,6 +50,20 @@ uint32_t ArgumentReader::RawWord() {
 
 float ArgumentReader::RawFloat() {
   return std::bit_cast<float>(RawWord());
+}
+
+uint32_t ArgumentReader::Object() {
+  return Record(engine::objects::LiveKind::kGameObject, sizeof(engine::objects::GameObject));
+}
+
+uint32_t ArgumentReader::Record(engine::objects::LiveKind kind, uint32_t size) {
+  return CheckedRecord(kind, RawWord(), size);
+}
+
+uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_t size) {
+  if (address == 0 || engine::objects::IsLiveRecord(kind, address, size)) return address;
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
 }
 
 uint32_t ArgumentReader::Vector(vdk::GuestPtr<engine::transform::Vector3> into) {

@@ -12,6 +12,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/live_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/interpreter/interpreter_records.h"
 
@@ -35,6 +36,10 @@ inline float FloatForm(const interpreter::ScriptValue& value) {
 // The arguments of one built-in call. Lives on the handler's host stack: its value is a local of
 // the guest stack, released when the reader goes out of scope (locals the handler declares after
 // it are released first).
+// A record address a script supplied: 0 stays 0; an address where no live record of the kind
+// holding size bytes starts is reported (script error 76) and answered as 0.
+uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_t size);
+
 class ArgumentReader {
  public:
   ArgumentReader(uint32_t owner, uint32_t first_argument);
@@ -72,8 +77,12 @@ class ArgumentReader {
   uint32_t Text();
   // The text form of the value last evaluated (for an argument read in two forms).
   uint32_t TextOfValue() const;
-  // Word 0: the game object a value of type 11 names (no type test).
-  uint32_t Object() { return RawWord(); }
+  // Word 0: the game object a value of type 11 names (no type test). A word that is no live game
+  // object (engine/objects/live_records.h) is reported as script error 76 and read as 0.
+  uint32_t Object();
+  // Word 0 as the address of a record of the kind (a pose, a binding ...) holding at least size
+  // bytes: 0 stays 0; a word where no such record lives is reported (76) and read as 0.
+  uint32_t Record(engine::objects::LiveKind kind, uint32_t size);
 
  private:
   uint32_t owner_;

@@ -44,7 +44,8 @@ inline constexpr uint32_t kControlPairs = 16;
 inline constexpr uint8_t kCaptureMode = 1;
 
 // A binding record: a signed token count and an array of 12-byte tokens whose first token's
-// 16-bit code tells the binding's kind.
+// 16-bit code tells the binding's kind. A binding the script supplies must be a live binding
+// record; any other address is refused.
 struct BindingRecord {
   vdk::be_s32 token_count;
   vdk::be_u32 tokens;
@@ -83,9 +84,21 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kInputBindingProcedures);
   ArgumentReader arguments(owner, first);
   const uint32_t index = arguments.own_index();
-  const uint32_t a = arguments.RawWord();
+  const uint32_t word = arguments.RawWord();
   // The text form of the first argument, taken before the next argument is evaluated.
   const uint32_t text = index == kGetInputBindingName ? arguments.TextOfValue() : 0;
+  // The first argument of the capture, value, wait and reset procedures is a binding.
+  const bool names_binding = index == kCaptureInputBindingOnce || index == kSetInputBindingValue ||
+                             index == kWaitForInputBinding || index == kResetInputBinding;
+  const uint32_t a =
+      names_binding
+          ? CheckedRecord(engine::objects::LiveKind::kBinding, word, sizeof(BindingRecord))
+          : word;
+  if (a != word) {
+    // Refused: its second argument is evaluated as usual and nothing goes through the binding.
+    if (index == kSetInputBindingValue || index == kWaitForInputBinding) arguments.RawWord();
+    return arguments.next();
+  }
   switch (index) {
     case kSetGameSettingWord:
       engine::game::kSetAudioSettingsWord0(a);
@@ -100,7 +113,8 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
       break;
     }
     case kGetInputBindingName: {
-      const uint32_t binding = arguments.RawWord();
+      const uint32_t binding = arguments.Record(engine::objects::LiveKind::kBinding,
+                                                sizeof(BindingRecord));
       CopyScriptText(text, input::kGetControlDisplayWord(binding));
       break;
     }

@@ -1,6 +1,7 @@
 // Pose channel procedures: the owner's animation pose edited by script (two channels swapped, a
 // pose reset to its rest elements, another pose buffer given to the owner, channels copied from
 // another pose through a channel map written as text, a text-driven channel animation started).
+// A pose the script supplies must be a live pose record; any other address is refused.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -20,7 +21,13 @@ using vdk::be_u32;
 using vdk::guest::At;
 using vdk::guest::Entry;
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
+using engine::objects::LiveKind;
 namespace animation = motion::animation;
+
+// A pose argument: its first word must lie in a live pose record.
+uint32_t ScriptPose(uint32_t pose) {
+  return CheckedRecord(LiveKind::kPose, pose, 4);
+}
 
 inline constexpr Entry<0x82244E88, Procedure> kOwnPoseProcedures;
 inline constexpr Entry<0x82244F50, Procedure> kPoseMapProcedures;
@@ -74,15 +81,19 @@ uint32_t OwnPoseProcedures(uint32_t owner, uint32_t first) {
       motion::animation::kSwapPoseElements(owner, a, b);
       break;
     }
-    case kResetPoseToRestByScript:
+    case kResetPoseToRestByScript: {
       // A pose of 0 is none (the rest elements would be read through low memory).
-      if (a != 0 && animation::kGetPoseRestElements(a) != 0) {
-        animation::kResetPoseToRest(a);
+      const uint32_t pose = ScriptPose(a);
+      if (pose != 0 && animation::kGetPoseRestElements(pose) != 0) {
+        animation::kResetPoseToRest(pose);
         motion::animation::kRefreshPoseDependentsA(owner);
         engine::scene::kStopMode5BlendsOfOwner(owner);
       }
       break;
+    }
     case kSetOwnPoseBuffer: {
+      // The owner's pose is written through later: only a live pose (or none) is given to it.
+      if (a != 0 && ScriptPose(a) == 0) break;
       const uint32_t cell = OwnPoseCell(owner);
       if (cell != 0) At<be_u32>(cell) = a;
       break;
@@ -99,7 +110,7 @@ uint32_t PoseMapProcedures(uint32_t owner, uint32_t first) {
   ArgumentReader arguments(owner, first);
   const uint32_t index = arguments.own_index();
   if (index == kCopyPoseChannelsByMap) {
-    const uint32_t source = arguments.RawWord();
+    const uint32_t source = ScriptPose(arguments.RawWord());
     const uint32_t own = OwnPose(owner);
     const uint32_t own_count = animation::kGetPoseChannelCount(own);
     const int32_t source_count = animation::kGetPoseChannelCount(source);

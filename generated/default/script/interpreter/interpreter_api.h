@@ -210,6 +210,11 @@ struct RunWork {
   uint64_t used = 0;
   uint64_t limit = kDefaultMaxRunWork;
   bool exhausted = false;
+  // What the outermost scope found when the run began: the exceptions already unwinding and the
+  // two loop depths it puts back when the run is stopped or unwound.
+  int unwinding_at_start = 0;
+  int32_t while_depth = 0;
+  int32_t counted_loop_depth = 0;
 };
 extern RunWork run_work;
 // Marks the run's bound used up and reports it; false.

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
@@ -29,43 +30,52 @@ enum ComponentIndex : uint32_t {
 
 namespace {
 
-// An object a script named in memory that cannot be read: reported, no object.
+using engine::objects::IsLiveRecord;
+using engine::objects::LiveKind;
+
+// An object a script named that is no live object of the game: reported, no object.
 uint32_t UnreadableObject() {
   kReportScriptError(kErrorBadScriptAddress, 0);
   return 0;
 }
 
+bool IsLiveObject(uint32_t object) {
+  return IsLiveRecord(LiveKind::kGameObject, object, sizeof(engine::objects::GameObject));
+}
+bool IsLiveHandle(uint32_t handle) {
+  return IsLiveRecord(LiveKind::kHandle, handle, sizeof(engine::scene::SceneNode));
+}
+
 }  // namespace
 
-// The object comes from a script (a constant's payload, a value a built-in left): an object, a
-// state record or a handle in memory that cannot be read names no object, so no walk from the
-// object or its handle reaches outside guest memory. A game object's handle addresses the object
-// again at +4; a handle that does not is no object's.
+// The object comes from a script (a constant's payload, a value a built-in left): only a live
+// game object of the object layer is read, and only its live handle is answered, so no forged
+// object (a record laid out in memory the script may write) leads a walk anywhere. A game
+// object's handle addresses the object again at +4; a handle that does not is no object's.
 uint32_t ResolveObjectHandle(uint32_t object) {
   if (object == 0) return 0;
-  uint32_t state = 0;
-  if (!TryReadScriptWord(object + 4, state)) return UnreadableObject();
+  if (!IsLiveObject(object)) return UnreadableObject();
+  const uint32_t state = vdk::GuestPtr<engine::objects::GameObject>(object)->descriptor;
   if (state == 0) return 0;
-  uint32_t word = 0;
-  if (!TryReadScriptWord(state + 12, word)) return UnreadableObject();
   const uint32_t handle =
       engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(state))
           .address();
   if (handle == 0) return 0;
-  uint32_t named = 0;
-  if (!TryReadScriptWord(handle, word) || !TryReadScriptWord(handle + 4, named) ||
-      named != object) {
+  if (!IsLiveHandle(handle) || vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner != object) {
     return UnreadableObject();
   }
   return handle;
 }
 
+// A named object's handle and its object must be live records of the object layer; the running
+// owner's are read directly.
 bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object) {
   object = 0;
   if (handle == 0) return true;
-  const vdk::GuestPtr<engine::scene::SceneNode> node(handle);
-  if (!CanFollow(links, node.Field(&engine::scene::SceneNode::owner))) return false;
-  object = node->owner;
+  if (links == Links::kNamed && !IsLiveHandle(handle)) return false;
+  const uint32_t owner = vdk::GuestPtr<engine::scene::SceneNode>(handle)->owner;
+  if (links == Links::kNamed && owner != 0 && !IsLiveObject(owner)) return false;
+  object = owner;
   return true;
 }
 

@@ -5,12 +5,15 @@
 // Variable numbers, types and storage offsets come from the object's model, which comes from game
 // data and mods: every access is checked against the model (number below its variable count, type
 // in the table, the variable's storage inside the object's block, an array index below the
-// array's count) and a fault is reported as a script error with nothing read or written.
+// array's count) and a fault is reported as a script error with nothing read or written. A named
+// object's variable block and the variable's storage must be live records of the script data
+// (engine/objects/live_records.h): a forged block or storage word is refused.
 #include <bit>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/live_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
@@ -84,8 +87,8 @@ struct Variable {
 };
 
 // 0 with the variable found; kErrorBadVariable when the model does not describe it inside the
-// object's block; kErrorBadScriptAddress when a named object's record on the way, or the
-// variable's own storage, cannot be read.
+// object's block; kErrorBadScriptAddress when a named object's record on the way cannot be read,
+// or its variable block or the variable's storage is no live record of the script data.
 ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
   if (holder == 0) return kErrorBadVariable;
   const vdk::GuestPtr<ScriptHolder> holder_record(holder);
@@ -94,7 +97,11 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   }
   const vdk::GuestPtr<VariableBlock> block_record = holder_record->variables.get();
   if (block_record.address() == 0) return kErrorBadVariable;
-  if (!CanFollow(links, block_record)) return kErrorBadScriptAddress;
+  if (links == Links::kNamed && !engine::objects::IsLiveRecord(
+                                    engine::objects::LiveKind::kVariableBlock,
+                                    block_record.address(), sizeof(VariableBlock))) {
+    return kErrorBadScriptAddress;
+  }
   const VariableBlock& block = *block_record;
   const uint32_t cell = block.model_cell.get().address();
   const uint32_t storage_base = block.storage;
@@ -118,11 +125,16 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   const uint64_t size = model.storage_size;
   if (type >= kVariableTypes) return kErrorBadVariable;
   const uint32_t storage = storage_base + static_cast<uint32_t>(offset);
+  const auto in_storage = [&](uint32_t bytes) {
+    return links == Links::kOwn ||
+           engine::objects::LiesInLiveRecord(engine::objects::LiveKind::kStorageBlock, storage,
+                                             bytes);
+  };
   uint32_t extent = TypeSize(type, 0);
   if (IsArrayType(type)) {
     if (offset + sizeof(VariableArrayHeader) > size) return kErrorBadVariable;
     const vdk::GuestPtr<VariableArrayHeader> array(storage);
-    if (!CanFollow(links, array)) return kErrorBadScriptAddress;
+    if (!in_storage(sizeof(VariableArrayHeader))) return kErrorBadScriptAddress;
     extent =
         sizeof(VariableArrayHeader) + uint32_t{array->count} * ElementSize(array->element_type);
     if (offset + extent > size || ArrayElementAddress(storage, element) == 0) {
@@ -131,9 +143,7 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   } else if (offset + extent > size) {
     return kErrorBadVariable;
   }
-  if (links == Links::kNamed && !ScriptRangeReadable(storage, extent)) {
-    return kErrorBadScriptAddress;
-  }
+  if (!in_storage(extent)) return kErrorBadScriptAddress;
   out = {storage, type};
   return 0;
 }
@@ -459,11 +469,15 @@ uint32_t WriteObjectVariable(uint32_t storage, uint32_t, uint32_t value) {
 VDK_GUEST_FUNCTION(kWriteObjectVariable, WriteObjectVariable);
 
 // Copies a list value's items into the list, as many as its capacity holds. A value that is no
-// list is a script fault: nothing is copied.
+// list, or a list (either) whose header or items lie outside the game's records, is a script
+// fault: nothing is copied.
 uint32_t WriteListVariable(uint32_t storage, uint32_t, uint32_t value) {
   vdk::guest::Enter(kWriteListVariable);
   const ValuePtr v(value);
   if (v->type != kListValue || v->word[0] == 0) return Fault();
+  if (!IsLiveScriptList(v->word[0]) || !IsLiveScriptList(storage)) {
+    return Fault(kErrorBadScriptAddress);
+  }
   const ListRef source(v->word[0]);
   const ListRef destination(storage);
   uint32_t count = source->count;

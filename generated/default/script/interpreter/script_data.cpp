@@ -11,6 +11,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
@@ -241,7 +242,9 @@ VDK_GUEST_FUNCTION(kCreateModelPairTable, CreateModelPairTable);
 uint32_t AllocateStorage(uint32_t size) {
   vdk::guest::Enter(kAllocateStorage);
   if (size == 0 || RefusedAsTooLarge(size, kMaxVariableStorage)) return 0;
-  return engine::memory::kEngineAlloc(size, 0);
+  const uint32_t storage = engine::memory::kEngineAlloc(size, 0);
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kStorageBlock, storage, size);
+  return storage;
 }
 VDK_GUEST_FUNCTION(kAllocateStorage, AllocateStorage);
 
@@ -278,6 +281,8 @@ uint32_t CreateVariableBlock(uint32_t model_cell, uint32_t size) {
   if (RefusedAsTooLarge(size, kMaxVariableStorage)) return 0;
   const vdk::GuestPtr<VariableBlock> block(engine::memory::kEngineAlloc(sizeof(VariableBlock), 0));
   if (block.address() == 0) return 0;
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kVariableBlock, block.address(),
+                                 sizeof(VariableBlock));
   block->model_cell = vdk::GuestPtr<vdk::be_ptr<VariableModel>>(model_cell);
   block->initial_values = 0;
   block->storage = AllocateStorage(size);

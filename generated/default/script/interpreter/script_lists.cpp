@@ -1,12 +1,14 @@
 // Script lists: append, insert, read, search and removal, the set operations, lists filled from
 // object queries, and the filter and sort by a per-item expression. Every access stays inside
-// the list's item array: the count is bounded by the capacity, an index by the count.
+// the list's item array: the count is bounded by the capacity, an index by the count. A list
+// comes from a script value: its header and item array must lie in records the game made.
 #include <bit>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_records.h"
 #include "script/interpreter/interpreter_api.h"
@@ -22,7 +24,8 @@ namespace {
 using Items = vdk::GuestPtr<vdk::be_u32>;
 
 // A list as the services use it: its item array and the number of items that count, never more
-// than the array holds. List 0, or one without an item array, is an empty list with no room.
+// than the array holds. List 0, or one without an item array, is an empty list with no room; so
+// is a list outside the game's records, which is reported.
 struct ListView {
   ListRef list;
   Items items;
@@ -30,7 +33,19 @@ struct ListView {
   uint32_t capacity = 0;
 };
 
+// Variable storage or a live list record holds the bytes.
+bool InListRecords(uint32_t address, uint32_t size) {
+  using engine::objects::LiesInLiveRecord;
+  using engine::objects::LiveKind;
+  return LiesInLiveRecord(LiveKind::kStorageBlock, address, size) ||
+         LiesInLiveRecord(LiveKind::kList, address, size);
+}
+
 ListView View(uint32_t list) {
+  if (list != 0 && !IsLiveScriptList(list)) {
+    kReportScriptError(kErrorBadScriptAddress, 0);
+    list = 0;
+  }
   ListView v{ListRef(list), Items(0)};
   if (list == 0 || v.list->items == 0) return v;
   v.items = Items(v.list->items);
@@ -62,6 +77,14 @@ void RemoveAt(const ListView& v, uint32_t index) {
 }
 
 }  // namespace
+
+bool IsLiveScriptList(uint32_t list) {
+  if (!InListRecords(list, sizeof(ScriptList))) return false;
+  const ListRef header(list);
+  const uint32_t items = header->items;
+  const uint32_t capacity = header->capacity;
+  return items == 0 || capacity == 0 || InListRecords(items, 4 * capacity);
+}
 
 bool ObjectHolderKey(uint32_t handle, uint32_t& key) {
   const uint32_t holder = VariableHolderOf(handle);

@@ -2,7 +2,10 @@
 // (any non-zero value is true; "true" here stores 1) and returns the node after its arguments.
 #include <bit>
 
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_records.h"
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/view_control/view_control_api.h"
@@ -17,6 +20,9 @@ using interpreter::kVectorValue;
 using interpreter::ScriptValue;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
+
+inline constexpr uint32_t kHandleSize = sizeof(engine::scene::SceneNode);
+inline constexpr uint32_t kObjectSize = sizeof(engine::objects::GameObject);
 
 uint32_t OwnIndex(uint32_t first) {
   return At<vdk::be_u32>(first - kNodeSize);
@@ -181,8 +187,11 @@ uint32_t CondIsSet(uint32_t owner, uint32_t first, uint32_t truth_word) {
     uint32_t object = 0;
     uint32_t flags = 0;
     uint32_t head = 0;
-    // The reference comes from the script: memory it does not name reads as no object.
-    truth = w != 0 && interpreter::TryReadScriptWord(w + 4, object) && object != 0 &&
+    // The reference comes from the script: only a live handle of a live game object is read.
+    truth = engine::objects::IsLiveRecord(engine::objects::LiveKind::kHandle, w, kHandleSize) &&
+            interpreter::TryReadScriptWord(w + 4, object) &&
+            engine::objects::IsLiveRecord(engine::objects::LiveKind::kGameObject, object,
+                                          kObjectSize) &&
             interpreter::TryReadScriptWord(object + 40, flags) && ((flags >> 16) & 1) == 0 &&
             interpreter::TryReadScriptWord(object, head) && head != 0xFFFFFFFFu;
   } else if (k == 55) {

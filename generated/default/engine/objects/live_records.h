@@ -1,0 +1,41 @@
+// The records the game made that a script may name: a host-side set of live records, each of one
+// kind, looked up by address. Scripts come from game data and mods; an object, handle, list, pose,
+// binding or record address a script supplies is used only when a record of its kind lives there,
+// so no forged record (a self-consistent fake laid out in memory a script may write) sends a read
+// or write anywhere else.
+//
+// The object layer and the script-data construction add and remove the game objects, their
+// handles, variable blocks and storage blocks as they make and release them. The other kinds are
+// added by the subsystems that own those records; until an owner does, a script-supplied record
+// of that kind is refused.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::engine::objects {
+
+enum class LiveKind : uint8_t {
+  kGameObject,     // a game object record (object layer)
+  kHandle,         // a game object's scene node, linked to its descriptor (object layer)
+  kVariableBlock,  // a variable block (script-data construction)
+  kStorageBlock,   // variable storage, a block's or a model's default (script-data construction)
+  kList,           // a script list header or item array outside variable storage (its owner)
+  kPose,           // an animation pose buffer (its owner)
+  kBinding,        // an input binding record (its owner)
+  kRecord,         // another record a built-in writes by address (its owner)
+};
+
+// Adds a record of size bytes (at least 1) at address; a record of the kind already there is
+// replaced. An address of 0 is never live.
+void AddLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
+// Removes the record of the kind that starts at address (nothing when none does).
+void RemoveLiveRecord(LiveKind kind, uint32_t address);
+// Removes every record (a test's fresh start, the end of the game's memory).
+void ClearLiveRecords();
+
+// True when a live record of the kind starts at address and holds at least size bytes.
+bool IsLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
+// True when the size bytes from address lie inside one live record of the kind.
+bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
+
+}  // namespace tavo::engine::objects
