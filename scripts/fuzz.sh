@@ -31,7 +31,7 @@ fi
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/fuzz_}"
 
 # The last value of `key` (a "key: value" field of libFuzzer's status lines or a stat:: line).
-field() { grep -o "$1[: ]*[0-9]*" "$2" | tail -n 1 | grep -o '[0-9]*$' || true; }
+field() { grep -oE "(^| )$1: *[0-9]+" "$2" | tail -n 1 | grep -oE '[0-9]+$' || true; }
 
 rows=()
 found=0
