@@ -23,8 +23,9 @@ packages=(
   python3
   # The Settings app: MinGW-w64 cross build, GoogleTest sources for it, Wine and a headless X server.
   g++-mingw-w64-x86-64-posix googletest wine64 xvfb
-  # The fuzz targets' libFuzzer programs (tests/fuzz, TAVO_FUZZ): clang and its fuzzer runtime.
-  clang libclang-rt-14-dev
+  # The fuzz build only (tests/fuzz, TAVO_FUZZ, scripts/fuzz.sh): clang 16 and its fuzzer runtime
+  # (the game's code needs clang 15 or later; the other builds use the default compiler).
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

@@ -2,9 +2,7 @@
 
 #include <string_view>
 
-#include "app_state.h"
 #include "localized_text.h"
-#include "script_runner.h"
 #include "settings_model.h"
 #include "text_ops.h"
 
@@ -84,27 +82,9 @@ bool ModCommandIsSafe(const std::vector<std::wstring>& command) {
   return true;
 }
 
-bool RunModsScript(const std::vector<std::wstring>& command, std::vector<ModRow>* rows,
-                   std::wstring& message) {
-  message.clear();
-  if (!ModCommandIsSafe(command)) {
-    message = LocalizeText(kGenericFailure);
-    return false;
-  }
-  const std::vector<std::wstring> arguments =
-      ModsScriptArguments(g_app_state.toolsFolder, g_app_state.homeFolder, command);
-  std::string output;
-  uint32_t exit_code = 1;
-  if (!RunCapturedProcess(arguments, output, exit_code, kModsScriptTimeoutMs, true)) {
-    message = LocalizeText(L"The mod component could not be started.");
-    return false;
-  }
-  return ReadModsOutput(output, exit_code, rows, message);
-}
-
 bool ReadModsOutput(const std::string& output, uint32_t exit_code, std::vector<ModRow>* rows,
                     std::wstring& message) {
-  std::vector<std::wstring> lines = SplitText(DecodeText(output, kUtf8CodePage), L'\n');
+  std::vector<std::wstring> lines = SplitText(DecodeUtf8(output), L'\n');
   while (!lines.empty() && IsBlank(lines.back()))
     lines.pop_back();
   if (lines.empty() || TrimWhitespace(lines.front()) != kModsRowsHeader ||

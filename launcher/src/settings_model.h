@@ -10,7 +10,13 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
 #include <windows.h>
+#else
+// Outside Windows (the readers' builds for the fuzz targets) the control handles are opaque.
+struct HWND__;
+using HWND = HWND__*;
+#endif
 
 namespace tavo::launcher {
 

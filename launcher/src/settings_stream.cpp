@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app_state.h"
-#include "script_runner.h"
 #include "text_ops.h"
 
 namespace tavo::launcher {
@@ -189,20 +187,9 @@ const wchar_t* IncompleteModelError(const SettingsModel& model, const UiTextMap&
 
 }  // namespace
 
-bool LoadSettingsModel(SettingsModel& model, std::wstring& error) {
-  std::string output;
-  uint32_t exit_code = 1;
-  if (!RunCapturedProcess(RunSettingsScript(L"launcher-model"), output, exit_code,
-                          kSettingsScriptTimeoutMs, false)) {
-    error = L"the settings component could not be started (" + g_app_state.pythonPath + L")";
-    return false;
-  }
-  return ReadSettingsStream(output, exit_code, model, g_ui_text_map, g_ui_language, error);
-}
-
 bool ReadSettingsStream(const std::string& output, uint32_t exit_code, SettingsModel& model,
                         UiTextMap& text_map, std::wstring& language, std::wstring& error) {
-  const std::wstring text = DecodeText(output, kUtf8CodePage);
+  const std::wstring text = DecodeUtf8(output);
   std::vector<std::wstring> lines = SplitText(text, L'\n');
   while (!lines.empty() && IsBlank(lines.back()))
     lines.pop_back();

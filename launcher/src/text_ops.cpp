@@ -1,12 +1,11 @@
 #include "text_ops.h"
 
-#include <algorithm>
 #include <limits>
-
-#include <windows.h>
 
 namespace tavo::launcher {
 namespace {
+
+constexpr wchar_t kReplacementCharacter = 0xFFFD;
 
 bool IsTrimmed(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
@@ -50,28 +49,55 @@ std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments) {
   return line;
 }
 
-std::string EncodeUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
-
-std::wstring DecodeText(const std::string& bytes, unsigned code_page) {
-  if (bytes.empty()) return {};
-  // The conversion takes an int length. Inputs stay far below that (captured output is bounded);
-  // anything longer is cut at the bound rather than wrapping the length.
-  const int length = static_cast<int>(
-      std::min<size_t>(bytes.size(), static_cast<size_t>(std::numeric_limits<int>::max())));
-  const int needed = MultiByteToWideChar(code_page, 0, bytes.data(), length, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring text(static_cast<size_t>(needed), L'\0');
-  const int written = MultiByteToWideChar(code_page, 0, bytes.data(), length, text.data(), needed);
-  text.resize(written > 0 ? static_cast<size_t>(written) : 0);
+std::wstring DecodeUtf8(std::string_view bytes) {
+  std::wstring text;
+  text.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    if (lead < 0x80) {
+      text.push_back(static_cast<wchar_t>(lead));
+      ++i;
+      continue;
+    }
+    // The sequence's length, the lead's bits and the range of the second byte, which rules out
+    // overlong forms, surrogates and values past U+10FFFF.
+    size_t length = 0;
+    uint32_t value = 0;
+    uint8_t second_low = 0x80;
+    uint8_t second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      value = lead & 0x0Fu;
+      if (lead == 0xE0) second_low = 0xA0;
+      if (lead == 0xED) second_high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      value = lead & 0x07u;
+      if (lead == 0xF0) second_low = 0x90;
+      if (lead == 0xF4) second_high = 0x8F;
+    }
+    size_t used = 1;
+    for (; used < length && i + used < bytes.size(); ++used) {
+      const auto next = static_cast<uint8_t>(bytes[i + used]);
+      const uint8_t low = used == 1 ? second_low : uint8_t{0x80};
+      const uint8_t high = used == 1 ? second_high : uint8_t{0xBF};
+      if (next < low || next > high) break;
+      value = value << 6 | (next & 0x3Fu);
+    }
+    i += used;
+    if (length == 0 || used < length) {
+      text.push_back(kReplacementCharacter);
+    } else if (value < 0x10000) {
+      text.push_back(static_cast<wchar_t>(value));
+    } else {
+      text.push_back(static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10)));
+      text.push_back(static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
+    }
+  }
   return text;
 }
 
@@ -104,21 +130,6 @@ bool IsBlank(std::wstring_view text) {
     if (!IsTrimmed(c)) return false;
   }
   return true;
-}
-
-std::string ReadWholeFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char chunk[4096];
-  DWORD read = 0;
-  while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read != 0) {
-    bytes.append(chunk, read);
-  }
-  CloseHandle(file);
-  return bytes;
 }
 
 int32_t ParseLeadingInt32(std::wstring_view text) {

@@ -22,8 +22,14 @@ std::wstring QuoteArgument(const std::wstring& argument);
 std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments);
 
 // Converts bytes in the given code page to UTF-16 text. Invalid sequences become U+FFFD; never
-// fails; empty input gives empty text.
+// fails; empty input gives empty text. UTF-8 is decoded by DecodeUtf8, other code pages by Windows.
 std::wstring DecodeText(const std::string& bytes, unsigned code_page);
+
+// UTF-8 bytes as UTF-16 code units (also where wchar_t is wider): a character past U+FFFF becomes
+// a surrogate pair, and each maximal part of an ill-formed sequence (a byte that cannot start
+// one, a sequence cut short, an overlong form, a surrogate or a value past U+10FFFF) becomes one
+// U+FFFD. Never fails; empty input gives empty text.
+std::wstring DecodeUtf8(std::string_view bytes);
 
 // UTF-16 text as UTF-8 bytes (empty for text Windows cannot convert).
 std::string EncodeUtf8(const std::wstring& text);

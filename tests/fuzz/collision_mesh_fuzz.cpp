@@ -4,7 +4,8 @@
 // and elements outside the mesh. The mesh is prepared, its tree built (or a hostile one planted),
 // and every mesh query run on segments from the input. Every array is a block of exactly its
 // count in the checking heap: nothing may be written past one; hit lists stay within their
-// capacity and name only elements of the mesh; the build's depth counter returns to 0.
+// capacity and name only elements of the mesh; the build's depth counter returns to 0. The run
+// frees every block and checks the heap (fuzz_heap_checks.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "fuzz_guest_world.h"
+#include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_records.h"
@@ -342,14 +344,14 @@ class CollisionWorld {
 
   void CheckAfterRun() {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
-    FuzzCheck(heap.TakeReports().empty(), "no heap fault");
     for (const uint32_t block : EngineBlocks())
       heap.Free(block);
     EngineBlocks().clear();
+    heap_checks_.AfterRun(heap);
     FuzzCheck(heap.Stats().live_blocks == 0, "every block freed");
   }
 
+  tavo::fuzz::HeapChecks heap_checks_;
   uint16_t vertex_count_ = 0;
   uint16_t part_count_ = 0;
 };

@@ -3,7 +3,7 @@
 // padded one) without touching a byte past it; a pitch or buffer one byte short is refused. Then
 // the texture loader on the same file in guest memory, with the guest heaps in checking mode: a
 // texture exactly when the header was accepted, with its levels and sizes, and after its release
-// no block left behind and no red zone touched.
+// no block left behind and no red zone touched (fuzz_heap_checks.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include <vdkruntime/heap/guest_heap.h>
 
 #include "fuzz_guest_world.h"
+#include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool CopyInto(const gfx::DdsImage& image, uint32_t level, std::span<const uint8_
 // The file through the texture loader, from a copy in the guest heap.
 void LoadIntoTexture(std::span<const uint8_t> file, const std::optional<gfx::DdsImage>& image) {
   static tavo::fuzz::GuestFuzzWorld world;
+  static tavo::fuzz::HeapChecks heap_checks, physical_checks;
   vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
   const uint32_t live = heap.Stats().live_blocks;
   const uint32_t size = static_cast<uint32_t>(file.size());
@@ -60,8 +62,8 @@ void LoadIntoTexture(std::span<const uint8_t> file, const std::optional<gfx::Dds
     }
   }
   heap.Free(copy);
-  FuzzCheck(heap.Check().empty() && heap.TakeReports().empty(), "heap intact");
-  FuzzCheck(vdk::heap::PhysicalHeap()->Check().empty(), "physical heap intact");
+  heap_checks.AfterRun(heap);
+  physical_checks.AfterRun(*vdk::heap::PhysicalHeap());
   FuzzCheck(heap.Stats().live_blocks == live, "nothing left behind");
 }
 

@@ -1,8 +1,7 @@
 // The blocks one fuzz run plants its inputs and outputs in: each of exactly its size in the
 // checking process heap (a write past one lands in its red zone), all freed when the run ends,
-// and the checks that end a run. Freeing checks each block's red zones; the whole heap (the
-// quarantine's poison among it) is walked on the first counted run and every 16th, as that walk
-// costs more than a run.
+// and the checks that end a run (fuzz_heap_checks.h): the frees' reports after every run, the walk
+// of the whole heap on the first counted run and every 16th.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include <vdkruntime/heap/process_heap.h>
 
+#include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 
 namespace tavo::fuzz {
@@ -34,16 +34,17 @@ class RunBlocks {
     for (const uint32_t block : blocks_)
       heap.Free(block);
     blocks_.clear();
-    if (counted && runs_++ % 16 == 0)
-      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
-    FuzzCheck(heap.TakeReports().empty(), "no heap fault");
+    if (counted)
+      checks_.AfterRun(heap);
+    else
+      HeapChecks::AfterStep(heap);
     FuzzCheck(!counted || heap.Stats().live_blocks == live_before_, "every block freed");
   }
 
  private:
   std::vector<uint32_t> blocks_;
   uint32_t live_before_ = 0;
-  uint64_t runs_ = 0;
+  HeapChecks checks_;
 };
 
 }  // namespace tavo::fuzz

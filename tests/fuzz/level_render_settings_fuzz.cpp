@@ -1,7 +1,7 @@
 // The level render settings reader on any file, by name and as a stream whose version the
 // caller read: it ends, keeps its name list within its bound and sorted without regard to case,
 // finds every name it stored, writes nothing next to its globals and the screen object, closes
-// what it opened and frees every name, with the guest heap in checking mode.
+// what it opened and frees every name, with the guest heap in checking mode (fuzz_heap_checks.h).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +23,7 @@
 #include "engine/transform/lighting/lighting_api.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
+#include "fuzz_heap_checks.h"
 #include "fuzz_quiet.h"
 
 namespace {
@@ -122,13 +123,12 @@ class SettingsWorld {
                   Word(lighting::kLevelTextureNames.address() + 4) == 0,
               "the list is empty after it is freed");
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    FuzzCheck(heap.TakeReports().empty(), "no heap block written past its end or after its free");
+    heap_checks_.AfterRun(heap);
     FuzzCheck(heap.Stats().live_blocks == 0, "every name and FILE record freed");
-    if (runs_++ % 256 == 0) FuzzCheck(heap.Check().empty(), "the heap is sound");
   }
 
   tavo::fuzz::TempFolder top_{"tavo_fuzz_level_settings_"};
-  uint32_t runs_ = 0;
+  tavo::fuzz::HeapChecks heap_checks_;
 };
 
 }  // namespace

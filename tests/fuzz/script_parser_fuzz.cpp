@@ -4,8 +4,9 @@
 // answer with a verdict taken from their text, read the blocks of binary sections, and analyse
 // the script reference an entry names (includes and references resolve among the files, cycles
 // included). Each file is analysed whole, by section and with the reference check, and the path
-// texts are taken apart; afterwards no recovery context is open, no level entered, every table is
-// consistent and no block of the checking heap was overrun. The parser is reset for each input.
+// texts are taken apart; after each step no recovery context is open, no level entered, every
+// table is consistent and no free found a block of the checking heap overrun. The parser is reset
+// for each input, and then the heap checked (fuzz_heap_checks.h).
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "engine/memory/memory_api.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
+#include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "script/errors/errors_api.h"
 #include "script/parser/binary_lines.h"
@@ -142,6 +144,7 @@ class ParserWorld {
       Check();
     }
     ResetParser();
+    heap_checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 
  private:
@@ -183,12 +186,12 @@ class ParserWorld {
     const std::vector<std::string> problems = checker.Check();
     if (!problems.empty()) std::fprintf(stderr, "%s\n", problems.front().c_str());
     FuzzCheck(problems.empty(), "the parser's tables are consistent");
-    if (vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap())
-      FuzzCheck(heap->Check().empty(), "no block of the checking heap is overrun");
+    tavo::fuzz::HeapChecks::AfterStep(*vdk::heap::ProcessHeap());
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
   tavo::fuzz::TempFolder folder_;
+  tavo::fuzz::HeapChecks heap_checks_;
 };
 
 }  // namespace

@@ -91,6 +91,36 @@ TEST(DecodeTextTest, DecodesUtf8AndReplacesInvalidBytes) {
             L"a\uFFFDb");
 }
 
+struct Utf8Case {
+  const char* bytes;
+  const wchar_t* text;
+};
+
+class DecodeUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+// One U+FFFD for each maximal part of an ill-formed sequence; UTF-16 code units throughout.
+TEST_P(DecodeUtf8Test, GivesUtf16AndOneReplacementPerMaximalPart) {
+  EXPECT_EQ(DecodeUtf8(GetParam().bytes), GetParam().text);
+  EXPECT_EQ(DecodeText(GetParam().bytes, kUtf8CodePage), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeUtf8Test,
+    ::testing::Values(Utf8Case{"\x7F\xC2\x80\xDF\xBF", L"\x7F\x80\x7FF"},
+                      Utf8Case{"\xEF\xBF\xBD\xF4\x8F\xBF\xBF", L"\xFFFD\xDBFF\xDFFF"},
+                      Utf8Case{"\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
+                      Utf8Case{"\xE2\x82x", L"\xFFFDx"},
+                      Utf8Case{"\xF0\x9F\x98", L"\xFFFD"},
+                      Utf8Case{"\xC0\xAF", L"\xFFFD\xFFFD"},
+                      Utf8Case{"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},
+                      Utf8Case{"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},
+                      Utf8Case{"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},
+                      Utf8Case{"\x80\xBF\xF8", L"\xFFFD\xFFFD\xFFFD"},
+                      Utf8Case{"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF"
+                               "A",
+                               L"\xFFFD\xFFFD\xFFFD\xFFFD"
+                               L"A"}));
+
 struct NumberCase {
   const wchar_t* text;
   int32_t value;
