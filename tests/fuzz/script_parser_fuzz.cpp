@@ -29,14 +29,14 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "script/errors/errors_api.h"
-#include "script/parser/binary_lines.h"
-#include "script/parser/file_analysis.h"
-#include "script/parser/interface_entries.h"
+#include "script/parser/lines/binary_lines.h"
 #include "script/parser/parser_api.h"
-#include "script/parser/script_stream.h"
-#include "script/parser/section_paths.h"
-#include "script/parser/section_types.h"
-#include "script/parser/stream_records.h"
+#include "script/parser/recovery/interface_entries.h"
+#include "script/parser/sections/file_analysis.h"
+#include "script/parser/sections/path_texts.h"
+#include "script/parser/sections/type_table.h"
+#include "script/parser/stream/script_stream.h"
+#include "script/parser/stream/stream_records.h"
 
 namespace {
 

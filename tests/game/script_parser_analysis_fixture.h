@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/binary_lines.h"
-#include "script/parser/file_analysis.h"
-#include "script/parser/file_opening.h"
-#include "script/parser/interface_entries.h"
-#include "script/parser/script_stream.h"
-#include "script/parser/section_entries.h"
-#include "script/parser/section_types.h"
+#include "script/parser/files/opening.h"
+#include "script/parser/lines/binary_lines.h"
+#include "script/parser/recovery/interface_entries.h"
+#include "script/parser/sections/entry_table.h"
+#include "script/parser/sections/file_analysis.h"
+#include "script/parser/sections/type_table.h"
+#include "script/parser/stream/script_stream.h"
 #include "script_parser_fixture.h"
 #include "script_parser_invariants.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/reference_check.h"
+#include "script/parser/references/check.h"
 #include "script_parser_analysis_fixture.h"
 
 namespace tavo::script::parser::test {

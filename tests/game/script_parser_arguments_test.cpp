@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/arguments.h"
+#include "script/parser/lines/arguments.h"
 #include "script_parser_lines_fixture.h"
 
 namespace tavo::script::parser::test {

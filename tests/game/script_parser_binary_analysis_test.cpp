@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/stream_records.h"
+#include "script/parser/stream/stream_records.h"
 #include "script_parser_analysis_fixture.h"
 #include "script_parser_script_writer.h"
 

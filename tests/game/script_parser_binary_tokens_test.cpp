@@ -10,9 +10,9 @@
 #include <vdkruntime/files/stdio.h>
 #include <vdkruntime/files/unbuffered_io.h>
 
-#include "script/parser/binary_directives.h"
-#include "script/parser/binary_lines.h"
-#include "script/parser/line_analysis.h"
+#include "script/parser/lines/analysis.h"
+#include "script/parser/lines/binary_directives.h"
+#include "script/parser/lines/binary_lines.h"
 #include "script_parser_stream_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -6,9 +6,9 @@
 
 #include <vdkruntime/files/unbuffered_io.h>
 
-#include "script/parser/script_file_group.h"
-#include "script/parser/script_files.h"
-#include "script/parser/search_directories.h"
+#include "script/parser/files/script_file_group.h"
+#include "script/parser/files/script_files.h"
+#include "script/parser/files/search_directories.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

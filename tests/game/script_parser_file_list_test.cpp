@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/arguments.h"
+#include "script/parser/lines/arguments.h"
 #include "script_parser_analysis_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/file_opening.h"
-#include "script/parser/script_files.h"
-#include "script/parser/search_directories.h"
-#include "script/parser/search_roots.h"
+#include "script/parser/files/opening.h"
+#include "script/parser/files/script_files.h"
+#include "script/parser/files/search_directories.h"
+#include "script/parser/files/search_roots.h"
 #include "script_parser_stream_fixture.h"
 
 namespace tavo::script::parser::test {

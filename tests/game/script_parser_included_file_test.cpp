@@ -8,8 +8,8 @@
 #include <vdkruntime/files/stdio.h>
 #include <vdkruntime/files/unbuffered_io.h>
 
-#include "script/parser/binary_lines.h"
-#include "script/parser/level_stack.h"
+#include "script/parser/lines/binary_lines.h"
+#include "script/parser/recovery/level_stack.h"
 #include "script_parser_stream_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/parser/file_analysis.h"
-#include "script/parser/interface_entries.h"
-#include "script/parser/section_types.h"
+#include "script/parser/recovery/interface_entries.h"
+#include "script/parser/sections/file_analysis.h"
+#include "script/parser/sections/type_table.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/line_analysis.h"
+#include "script/parser/lines/analysis.h"
 #include "script_parser_lines_fixture.h"
 
 namespace tavo::script::parser::test {

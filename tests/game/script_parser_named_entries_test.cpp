@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/named_entries.h"
+#include "script/parser/named/entries.h"
 #include "script_parser_named_entry_checks.h"
 
 namespace tavo::script::parser::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/named_lists.h"
+#include "script/parser/named/lists.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

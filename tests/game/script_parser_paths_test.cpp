@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/interface_entries.h"
-#include "script/parser/search_directories.h"
-#include "script/parser/section_paths.h"
+#include "script/parser/files/search_directories.h"
+#include "script/parser/recovery/interface_entries.h"
+#include "script/parser/sections/path_texts.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/reference_paths.h"
-#include "script/parser/script_files.h"
+#include "script/parser/files/script_files.h"
+#include "script/parser/references/paths.h"
 #include "script_parser_stream_fixture.h"
 
 namespace tavo::script::parser::test {

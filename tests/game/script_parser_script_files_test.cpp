@@ -7,7 +7,7 @@
 
 #include <vdkruntime/files/unbuffered_io.h>
 
-#include "script/parser/script_files.h"
+#include "script/parser/files/script_files.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

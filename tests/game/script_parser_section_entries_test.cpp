@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/script_files.h"
-#include "script/parser/section_entries.h"
+#include "script/parser/files/script_files.h"
+#include "script/parser/sections/entry_table.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

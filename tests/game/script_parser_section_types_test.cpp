@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/section_types.h"
+#include "script/parser/sections/type_table.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/line_analysis.h"
-#include "script/parser/sections.h"
+#include "script/parser/lines/analysis.h"
+#include "script/parser/sections/file_sections.h"
 #include "script_parser_lines_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/file_opening.h"
+#include "script/parser/files/opening.h"
+#include "script/parser/files/script_files.h"
 #include "script/parser/parser_api.h"
-#include "script/parser/script_files.h"
-#include "script/parser/script_stream.h"
+#include "script/parser/stream/script_stream.h"
 #include "script_parser_fixture.h"
 
 namespace tavo::script::parser::test {

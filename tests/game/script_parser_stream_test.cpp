@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/script_stream.h"
-#include "script/parser/text_chunks.h"
+#include "script/parser/stream/script_stream.h"
+#include "script/parser/stream/text_chunks.h"
 #include "script_parser_stream_fixture.h"
 
 namespace tavo::script::parser::test {

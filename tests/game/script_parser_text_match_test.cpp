@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/parser/text_match.h"
+#include "script/parser/tables/text_match.h"
 #include "support/guest_test.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/parser/tokenizer.h"
+#include "script/parser/lines/tokenizer.h"
 #include "script_parser_lines_fixture.h"
 
 namespace tavo::script::parser::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/parser/level_stack.h"
+#include "script/parser/recovery/level_stack.h"
 #include "script_parser_analysis_fixture.h"
 
 namespace tavo::script::parser::test {

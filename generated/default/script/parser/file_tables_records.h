@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/parser/parser_records.h"
-#include "script/parser/stream_records.h"
+#include "script/parser/stream/stream_records.h"
 
 namespace tavo::script::parser {
 

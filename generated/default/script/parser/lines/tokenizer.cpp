@@ -1,0 +1,420 @@
+// The line tokenizer of the text form. Every character read adds 1 to the line byte count just
+// before the read (the final newline, or the attempt that met the end of input, included).
+// Destinations are bounded by their level fields: a part that would not fit is refused with
+// kLinePartTooLong before anything is written past the field.
+#include "script/parser/lines/tokenizer.h"
+
+#include <string>
+#include <string_view>
+
+#include <vdk/guest/strings.h>
+#include <vdk/ppc/memory.h>
+
+#include "script/parser/lines/errors.h"
+#include "script/parser/lines/line_records.h"
+#include "script/parser/named/lists.h"
+#include "script/parser/named/named_lists_records.h"
+#include "script/parser/parser_records.h"
+#include "script/parser/stream/script_stream.h"
+
+namespace tavo::script::parser {
+
+namespace {
+
+constexpr int32_t kNewline = '\n';
+
+// Reference names between two at signs hold at most 127 characters (text macro names are no
+// longer).
+constexpr uint32_t kReferenceNameSize = 128;
+
+constexpr bool IsBlank(int32_t c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+constexpr bool IsLineEnd(int32_t c) {
+  return c == kNewline || c == kEndOfInput;
+}
+
+constexpr bool IsArrayKindLetter(int32_t c) {
+  return c == 'b' || c == 'c' || c == 'd' || c == 'e' || c == 'f' || c == 'i' || c == 'l' ||
+         c == 'r' || c == 'w';
+}
+
+// Letters, digits, the underscore, the full stop and the bytes 128 to 255 make words.
+constexpr bool WordCharacterEntry(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c >= 128;
+}
+
+struct WordCharacterTable {
+  bool marks[256];
+  constexpr WordCharacterTable() : marks{} {
+    for (int c = 0; c < 256; ++c)
+      marks[c] = WordCharacterEntry(c);
+  }
+};
+constexpr WordCharacterTable kWordCharacters;
+static_assert(!kWordCharacters.marks[' '] && !kWordCharacters.marks[':'] &&
+              !kWordCharacters.marks[';'] && !kWordCharacters.marks['['] &&
+              !kWordCharacters.marks['('] && !kWordCharacters.marks['@'] &&
+              !kWordCharacters.marks['\n'] && kWordCharacters.marks['_']);
+
+uint8_t LoadByte(uint32_t address) {
+  return vdk::mem::Load8(vdk::guest::Base(), address);
+}
+void StoreByte(uint32_t address, uint8_t value) {
+  vdk::mem::Store8(vdk::guest::Base(), address, value);
+}
+
+// "Read c": count the character, then read it.
+int32_t ReadCounted(vdk::GuestPtr<ScriptStream> stream) {
+  *kLineByteCount += 1;
+  return ReadScriptChar(stream);
+}
+
+// "Skip blanks": afterwards c is the first non-blank character.
+int32_t SkipBlanks(vdk::GuestPtr<ScriptStream> stream, int32_t c) {
+  while (IsBlank(c))
+    c = ReadCounted(stream);
+  return c;
+}
+
+// The text stored between start and end (up to its first zero), for error contexts.
+std::string StoredText(uint32_t start, uint32_t end) {
+  return vdk::guest::ReadString(start, end > start ? end - start : 0);
+}
+
+// A bounded writer into one destination text: put refuses a byte at or past the end.
+class PartWriter {
+ public:
+  PartWriter(uint32_t start, uint32_t capacity)
+      : start_(start), at_(start), end_(start + capacity) {}
+
+  uint32_t start() const { return start_; }
+  uint32_t at() const { return at_; }
+  uint32_t length() const { return at_ - start_; }
+
+  // Stores the byte at the write position and advances.
+  void Put(uint8_t byte, uint32_t source_line) {
+    Store(at_, byte, source_line);
+    ++at_;
+  }
+  // Stores the byte at the write position without advancing.
+  void Mark(uint8_t byte, uint32_t source_line) { Store(at_, byte, source_line); }
+  void Terminate(uint32_t source_line) { Mark(0, source_line); }
+
+ private:
+  void Store(uint32_t address, uint8_t byte, uint32_t source_line) {
+    if (address >= end_) RaiseAtLine(kLinePartTooLong, source_line, StoredText(start_, end_));
+    StoreByte(address, byte);
+  }
+
+  uint32_t start_;
+  uint32_t at_;
+  uint32_t end_;
+};
+
+// Reads word characters (the first is c) into the writer; returns the character after them.
+int32_t ReadWordInto(vdk::GuestPtr<ScriptStream> stream, int32_t c, PartWriter& out,
+                     uint32_t source_line) {
+  while (IsWordCharacter(c)) {
+    out.Put(static_cast<uint8_t>(c), source_line);
+    c = ReadCounted(stream);
+  }
+  return c;
+}
+
+// Source lines of the raising statements (reported in the error record).
+constexpr uint32_t kLineSectionHeader = 177;
+constexpr uint32_t kLineArrayTerminator = 255;
+constexpr uint32_t kLineArrayLetter = 268;
+constexpr uint32_t kLineFormatTerminator = 321;
+constexpr uint32_t kLineHeaderKind = 370;
+constexpr uint32_t kLineQuoted = 449;
+constexpr uint32_t kLineReferenceEnd = 465;
+constexpr uint32_t kLineReferenceUnknown = 478;
+constexpr uint32_t kLineArgumentsOpen = 489;
+constexpr uint32_t kLineInlineComment = 560;
+constexpr uint32_t kLineHeaderWithoutArguments = 579;
+constexpr uint32_t kLineTrailing = 589;
+constexpr uint32_t kLineDirectiveName = 738;
+constexpr uint32_t kLineFirstCharacter = 802;
+// Source lines of the bounds this port adds.
+constexpr uint32_t kLineWordBound = 140;
+constexpr uint32_t kLineHeaderBound = 300;
+constexpr uint32_t kLineArgumentsBound = 420;
+constexpr uint32_t kLineArgumentNul = 430;
+
+// Splits a colon line's word at its first run of underscores after any leading ones: the run's
+// last underscore ends the word and what follows becomes the qualifier (when anything does).
+void SplitColonWord(uint32_t word, uint32_t qualifier) {
+  uint32_t at = word;
+  while (LoadByte(at) == '_')
+    ++at;
+  while (LoadByte(at) != 0 && LoadByte(at) != '_')
+    ++at;
+  if (LoadByte(at) == 0) return;
+  while (LoadByte(at) == '_')
+    ++at;
+  if (LoadByte(at) == 0) return;
+  StoreByte(at - 1, 0);
+  // The word fits its field, so its rest fits the qualifier's field of the same size.
+  static_assert(kLineQualifierSize >= kLineWordSize);
+  uint32_t to = qualifier;
+  uint8_t byte;
+  do {
+    byte = LoadByte(at++);
+    StoreByte(to++, byte);
+  } while (byte != 0);
+}
+
+uint32_t FirstFourCharacters(uint32_t text) {
+  return vdk::mem::Load32(vdk::guest::Base(), text);
+}
+
+}  // namespace
+
+bool IsWordCharacter(int32_t c) {
+  return c >= 0 && c < 256 && kWordCharacters.marks[c];
+}
+
+int32_t ReadScriptWord(vdk::GuestPtr<ScriptStream> stream, uint32_t dest, uint32_t capacity) {
+  vdk::guest::Enter<"ReadScriptWord">();
+  PartWriter out(dest, capacity);
+  int32_t c = ReadWordInto(stream, ReadCounted(stream), out, kLineWordBound);
+  out.Terminate(kLineWordBound);
+  return SkipBlanks(stream, c);
+}
+
+int32_t ReadSectionHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t word, uint32_t qualifier) {
+  vdk::guest::Enter<"ReadSectionHeader">();
+  PartWriter type(word, kLineWordSize);
+  PartWriter name(qualifier, kLineQualifierSize);
+  int32_t c = ReadWordInto(stream, ReadCounted(stream), type, kLineWordBound);
+  if (c == ':') {
+    c = SkipBlanks(stream, ReadCounted(stream));
+    c = ReadWordInto(stream, c, name, kLineWordBound);
+  } else if (!(c == kEndOfInput || c == '\t' || c == kNewline || c == '\r' || c == ' ' ||
+               c == '[' || c == '(')) {
+    type.Terminate(kLineWordBound);
+    RaiseAtLine(3, kLineSectionHeader, StoredText(word, word + kLineWordSize));
+  }
+  type.Terminate(kLineWordBound);
+  name.Terminate(kLineWordBound);
+  return SkipBlanks(stream, c);
+}
+
+int32_t ReadFormatHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t& position, uint32_t limit) {
+  vdk::guest::Enter<"ReadFormatHeader">();
+  PartWriter out(position, limit - position);
+  out.Put('%', kLineHeaderBound);
+  int32_t c = SkipBlanks(stream, ReadCounted(stream));
+  while (c != ']' && !IsLineEnd(c)) {
+    out.Put(c == ',' ? 0 : static_cast<uint8_t>(c), kLineHeaderBound);
+    c = SkipBlanks(stream, ReadCounted(stream));
+  }
+  out.Terminate(kLineHeaderBound);
+  if (c != ']') {
+    position = out.at();
+    RaiseAtLine(4, kLineFormatTerminator, StoredText(out.start(), limit));
+  }
+  out.Put(0, kLineHeaderBound);
+  position = out.at();
+  return SkipBlanks(stream, ReadCounted(stream));
+}
+
+int32_t ReadArrayHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t& position, uint32_t limit) {
+  vdk::guest::Enter<"ReadArrayHeader">();
+  PartWriter out(position, limit - position);
+  out.Put('a', kLineHeaderBound);
+  int32_t c = ReadCounted(stream);
+  out.Put(static_cast<uint8_t>(c), kLineHeaderBound);
+  if (!IsArrayKindLetter(c)) {
+    out.Put(0, kLineHeaderBound);
+    position = out.at();
+    RaiseAtLine(22, kLineArrayLetter, StoredText(out.start(), limit));
+  }
+  c = SkipBlanks(stream, ReadCounted(stream));
+  if (c != ']') {
+    out.Terminate(kLineHeaderBound);
+    position = out.at();
+    RaiseAtLine(4, kLineArrayTerminator, StoredText(out.start(), limit));
+  }
+  out.Put(0, kLineHeaderBound);
+  position = out.at();
+  return SkipBlanks(stream, ReadCounted(stream));
+}
+
+int32_t ReadLineHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t header) {
+  vdk::guest::Enter<"ReadLineHeader">();
+  const uint32_t limit = header + kLineHeaderSize;
+  uint32_t position = header;
+  int32_t c = SkipBlanks(stream, ReadCounted(stream));
+  if (c == '%') {
+    c = ReadFormatHeader(stream, position, limit);
+  } else if (c == 'a') {
+    c = ReadArrayHeader(stream, position, limit);
+  } else {
+    RaiseAtLine(22, kLineHeaderKind, DescribeCharacter(c));
+  }
+  PartWriter end(position, limit - position);
+  end.Terminate(kLineHeaderBound);
+  return c;
+}
+
+int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments) {
+  vdk::guest::Enter<"ReadArgumentList">();
+  const uint32_t limit = arguments + kLineArgumentsSize;
+  // The write position; every store goes through Store, which refuses one at or past the end.
+  uint32_t at = arguments;
+  const auto store = [&](uint32_t address, uint8_t byte) {
+    if (address >= limit) {
+      RaiseAtLine(kLinePartTooLong, kLineArgumentsBound, StoredText(arguments, limit));
+    }
+    StoreByte(address, byte);
+  };
+  // An argument with nothing stored gets the empty mark, then the argument is ended.
+  const auto end_argument = [&] {
+    if (at == arguments || LoadByte(at - 1) == 0) store(at++, 1);
+    store(at, 0);
+  };
+  // A NUL character would end the argument's stored text and make what follows it a further
+  // argument. It ends the argument instead: it is reported (with the argument's text so far) and
+  // the rest of the argument, up to the comma or parenthesis that ends it, is read and dropped.
+  uint32_t argument_start = at;
+  bool dropping = false;
+  const auto put = [&](int32_t c) {
+    if (dropping) return;
+    if (c == 0) {
+      WarnAtLine(kNulInArgument, kLineArgumentNul,
+                 " argument \"" + StoredText(argument_start, at) + "\"");
+      dropping = true;
+      return;
+    }
+    store(at++, static_cast<uint8_t>(c));
+  };
+  for (;;) {
+    int32_t c = ReadCounted(stream);
+    if (IsBlank(c)) continue;
+    if (c == ',') {
+      end_argument();
+      ++at;
+      argument_start = at;
+      dropping = false;
+    } else if (c == ')') {
+      end_argument();
+      c = SkipBlanks(stream, ReadCounted(stream));
+      store(at + 1, 0);
+      return c;
+    } else if (c == '"') {
+      const uint32_t quoted = at;
+      c = ReadCounted(stream);
+      while (c != '"') {
+        if (IsLineEnd(c)) {
+          store(at, 0);
+          RaiseAtLine(6, kLineQuoted, StoredText(quoted, limit));
+        }
+        put(c);
+        c = ReadCounted(stream);
+      }
+    } else if (c == '@') {
+      vdk::guest::StackLocal<char[kReferenceNameSize]> name;
+      c = ReadScriptWord(stream, name.address(), kReferenceNameSize);
+      const std::string name_text = vdk::guest::ReadString(name.address(), kReferenceNameSize);
+      if (c != '@') RaiseAtLine(7, kLineReferenceEnd, name_text);
+      const vdk::GuestPtr<TextMacro> macro = FindTextMacro(name.address());
+      if (!macro) RaiseAtLine(21, kLineReferenceUnknown, name_text);
+      // The macro's text continues the current argument; the position stays on its zero.
+      const uint32_t from = macro.Field(&TextMacro::text).address();
+      for (uint32_t i = 0; i < kTextMacroTextSize; ++i) {
+        const uint8_t byte = LoadByte(from + i);
+        if (byte == 0) break;
+        put(byte);
+      }
+      store(at, 0);
+    } else if (IsLineEnd(c)) {
+      RaiseAtLine(8, kLineArgumentsOpen, {});
+    } else {
+      put(c);
+    }
+  }
+}
+
+int32_t ReadLineTail(vdk::GuestPtr<ScriptStream> stream, int32_t c, uint32_t header,
+                     uint32_t arguments) {
+  vdk::guest::Enter<"ReadLineTail">();
+  if (c == '[') c = ReadLineHeader(stream, header);
+  if (c == ';') {
+    c = SkipBlanks(stream, ReadCounted(stream));
+    if (IsLineEnd(c)) RaiseAtLine(5, kLineInlineComment, {});
+    for (;;) {
+      if (c == ';') {
+        c = SkipBlanks(stream, ReadCounted(stream));
+        break;
+      }
+      c = SkipBlanks(stream, ReadCounted(stream));
+      if (IsLineEnd(c)) RaiseAtLine(5, kLineInlineComment, {});
+    }
+  }
+  if (c == '(') c = ReadArgumentList(stream, arguments);
+  if (LoadByte(header) != 0 && LoadByte(arguments) == 0) {
+    RaiseAtLine(9, kLineHeaderWithoutArguments, {});
+  }
+  if (!IsLineEnd(c)) RaiseAtLine(11, kLineTrailing, {});
+  return c;
+}
+
+int32_t TokenizeLine(vdk::GuestPtr<ScriptStream> stream, uint32_t word, uint32_t qualifier,
+                     uint32_t header, uint32_t arguments, vdk::GuestPtr<vdk::be_u32> kind,
+                     uint32_t& byte_count) {
+  vdk::guest::Enter<"TokenizeLine">();
+  StoreByte(word, 0);
+  StoreByte(qualifier, 0);
+  StoreByte(header, 0);
+  StoreByte(arguments, 0);
+  *kLineByteCount = 0;
+  uint32_t line_kind = kLineNone;
+  int32_t c = SkipBlanks(stream, ReadCounted(stream));
+  if (IsLineEnd(c)) {
+    line_kind = kLineNone;
+  } else if (c == '#' || c == ';') {
+    do
+      c = ReadCounted(stream);
+    while (!IsLineEnd(c));
+    line_kind = kLineNone;
+  } else if (c == '{') {
+    c = ReadSectionHeader(stream, word, qualifier);
+    c = ReadLineTail(stream, c, header, arguments);
+    line_kind = kLineSectionOpen;
+  } else if (c == '}') {
+    c = SkipBlanks(stream, ReadCounted(stream));
+    c = ReadLineTail(stream, c, header, arguments);
+    line_kind = kLineSectionClose;
+  } else if (c == ':') {
+    c = ReadScriptWord(stream, word, kLineWordSize);
+    if (c == ':' && LoadByte(word) == 0) c = ReadScriptWord(stream, word, kLineWordSize);
+    if (FirstFourCharacters(word) == kSectionEndMarker) {
+      line_kind = kLineSectionClose;
+    } else {
+      SplitColonWord(word, qualifier);
+      c = ReadLineTail(stream, c, header, arguments);
+      line_kind = kLineSectionOpen;
+    }
+  } else if (c == '$') {
+    c = ReadScriptWord(stream, word, kLineWordSize);
+    if (LoadByte(word) == 0) RaiseAtLine(10, kLineDirectiveName, {});
+    c = ReadLineTail(stream, c, header, arguments);
+    line_kind = kLineDirective;
+  } else {
+    if (!IsWordCharacter(c)) RaiseAtLine(23, kLineFirstCharacter, DescribeCharacter(c));
+    StoreByte(qualifier, static_cast<uint8_t>(c));
+    c = ReadScriptWord(stream, qualifier + 1, kLineQualifierSize - 1);
+    c = ReadLineTail(stream, c, header, arguments);
+    line_kind = kLineEntry;
+  }
+  *kind = line_kind;
+  byte_count = *kLineByteCount;
+  return c;
+}
+
+}  // namespace tavo::script::parser

@@ -1,0 +1,176 @@
+// Section records of a script file: a section's full name, its record made on the first
+// reading of its opening line, found again by full name, and its end filled on the first
+// reading of its closing line.
+#include "script/parser/sections/file_sections.h"
+
+#include <string>
+
+#include <vdk/guest/strings.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "script/parser/file_tables_records.h"
+#include "script/parser/lines/errors.h"
+#include "script/parser/parser_records.h"
+#include "script/parser/tables/entry_lists.h"
+#include "script/parser/tables/memory_blocks.h"
+#include "script/parser/tables/text_match.h"
+
+namespace tavo::script::parser {
+
+namespace {
+
+// Source line of the full-name bound this port adds.
+constexpr uint32_t kLineNameBound = 380;
+
+vdk::GuestPtr<SectionRecord> RecordAt(vdk::GuestPtr<SlotList> list, uint32_t index) {
+  return vdk::GuestPtr<SectionRecord>(SlotAt(list, index)->item);
+}
+
+std::string GuestText(uint32_t address, uint32_t capacity) {
+  return address == 0 ? std::string() : vdk::guest::ReadString(address, capacity);
+}
+
+// A new text in the selected block holding the guest text of at most capacity - 1 characters.
+uint32_t CopyText(uint32_t text, uint32_t capacity) {
+  const std::string value = vdk::guest::ReadString(text, capacity - 1);
+  const uint32_t copy = ParserAlloc(static_cast<uint32_t>(value.size()) + 1);
+  vdk::guest::WriteString(copy, value, static_cast<uint32_t>(value.size()) + 1);
+  return copy;
+}
+
+}  // namespace
+
+vdk::GuestPtr<SectionRecord> BuildSectionPath(vdk::GuestPtr<ParseLevel> level, bool new_line) {
+  vdk::guest::Enter<"BuildSectionPath">();
+  const vdk::GuestPtr<ScriptFile> file = level->file;
+  const vdk::GuestPtr<SlotList> sections = file.Field(&ScriptFile::sections);
+  const uint32_t depth = level->section_depth;
+  vdk::GuestPtr<SectionRecord> parent;
+  std::string name;
+  if (depth <= 1 || (new_line && sections->count == 0)) {
+    name = GuestText(file.Field(&ScriptFile::stream).Field(&ScriptStream::name).address(),
+                     kFileNameSize);
+  } else if (new_line) {
+    for (uint32_t i = sections->count; i-- > 0;) {
+      const vdk::GuestPtr<SectionRecord> record = RecordAt(sections, i);
+      if (!record) continue;
+      if (record->start_depth < depth || i == 0) {
+        parent = record;
+        break;
+      }
+    }
+    if (parent) name = GuestText(parent->full_name, kSectionNameSize);
+  } else {
+    name = GuestText(level.Field(&ParseLevel::saved).Field(&LineParts::section_name).address(),
+                     kSectionNameSize);
+  }
+  const vdk::GuestPtr<LineParts> line = level.Field(&ParseLevel::line);
+  name += kSectionSeparator;
+  name += GuestText(line.Field(&LineParts::word).address(), kLineWordSize);
+  const std::string qualifier =
+      GuestText(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
+  if (!qualifier.empty()) {
+    name += kQualifierSeparator;
+    name += qualifier;
+  }
+  if (name.size() >= kSectionNameSize) RaiseAtLine(kSectionNameTooLong, kLineNameBound, name);
+  vdk::guest::WriteString(line.Field(&LineParts::section_name).address(), name, kSectionNameSize);
+  return parent;
+}
+
+vdk::GuestPtr<SectionRecord> RegisterSection(vdk::GuestPtr<ParseLevel> level,
+                                             vdk::GuestPtr<SectionRecord> parent) {
+  vdk::guest::Enter<"RegisterSection">();
+  const vdk::GuestPtr<ScriptFile> file = level->file;
+  const RecordBlockScope block(file->item.block);
+  SelectMemoryBlock(GetRecordMemoryBlock());
+  const vdk::GuestPtr<SlotList> sections = file.Field(&ScriptFile::sections);
+  const uint32_t index = AddListSlot(sections, true);
+  const MemoryBlockId record_block = GetRecordMemoryBlock();
+  SelectMemoryBlock(record_block);
+  const vdk::GuestPtr<SectionRecord> record(ParserAlloc(sizeof(SectionRecord)));
+  // Cleared before it is listed, so that a failed allocation further on leaves a record whose
+  // texts are null rather than undefined.
+  vdk::crt::Memset(record.address(), 0, sizeof(SectionRecord));
+  const vdk::GuestPtr<LineParts> line = level.Field(&ParseLevel::line);
+  record->slot_index = index;
+  record->memory_block = record_block;
+  for (uint32_t i = 0; i < kLineHeaderSize; ++i)
+    record->header_field[i] = line->header[i];
+  for (uint32_t i = 0; i < kLineArgumentsSize; ++i)
+    record->arguments[i] = line->arguments[i];
+  record->start_line = level->line_number;
+  record->start_position = level->byte_position;
+  record->start_depth = level->section_depth;
+  record->flags = file->flags;
+  record->parent = parent;
+  const vdk::GuestPtr<ListSlot> slot = SlotAt(sections, index);
+  slot->item = record.address();
+  slot->state = kSlotInUse;
+
+  const uint32_t name = line.Field(&LineParts::section_name).address();
+  vdk::guest::StackLocal<vdk::be_u32> node_index;
+  AddBucketNode(HashEntryName(name), file.Field(&ScriptFile::section_buckets), record.address(),
+                node_index.ptr());
+  record->node_index = *node_index;
+
+  SelectMemoryBlock(record_block);
+  record->full_name = CopyText(name, kSectionNameSize);
+  record->type_text = CopyText(line.Field(&LineParts::word).address(), kLineWordSize);
+  if (line->qualifier[0] != 0) {
+    record->qualifier = CopyText(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
+  }
+  return record;
+}
+
+vdk::GuestPtr<SectionRecord> FindSectionRecord(vdk::GuestPtr<ScriptFile> file, uint32_t name,
+                                               uint32_t line, uint32_t skip) {
+  vdk::guest::Enter<"FindSectionRecord">();
+  const uint32_t bucket = HashEntryName(name);
+  const vdk::GuestPtr<SlotList> list =
+      file.Field(&ScriptFile::section_buckets).Field(&BucketArray::buckets).As<SlotList>() +
+      static_cast<int32_t>(bucket);
+  vdk::GuestPtr<SectionRecord> found;
+  WalkLiveSlots(list, [&](uint32_t, uint32_t item) {
+    if (skip > 0) {
+      --skip;
+      return false;
+    }
+    const vdk::GuestPtr<SectionRecord> record(vdk::GuestPtr<BucketNode>(item)->entry);
+    if (!record || (line != 0 && record->start_line != line)) return false;
+    if (record->full_name != 0 && NamesEqualIgnoringCase(record->full_name, name)) {
+      found = record;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+void CloseSectionRecord(vdk::GuestPtr<ParseLevel> level) {
+  vdk::guest::Enter<"CloseSectionRecord">();
+  const vdk::GuestPtr<SectionRecord> current = level->section;
+  if (!current) return;
+  const vdk::GuestPtr<ScriptFile> file = level->file;
+  const vdk::GuestPtr<SlotList> sections = file.Field(&ScriptFile::sections);
+  const uint32_t depth = level->section_depth;
+  uint32_t i = current->slot_index;
+  if (sections->count == 0) return;
+  if (i >= sections->count) i = sections->count - 1;
+  vdk::GuestPtr<SectionRecord> closed;
+  for (;; --i) {
+    const vdk::GuestPtr<SectionRecord> record = RecordAt(sections, i);
+    if (record && (record->start_depth == depth || i == 0)) {
+      closed = record;
+      break;
+    }
+    if (i == 0) break;
+  }
+  if (!closed) return;
+  closed->end_line = level->line_number;
+  closed->end_position = level->byte_position;
+  closed->end_depth = depth;
+  level->section = closed;
+}
+
+}  // namespace tavo::script::parser
