@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vdk::files {
@@ -80,8 +81,17 @@ uint32_t ReadThrough(StdioStream& s, uint8_t* out, uint32_t length) {
 }  // namespace
 
 void StreamLock::LockContended() {
-  while (state_.exchange(2, std::memory_order_acquire) != 0)
-    state_.wait(2, std::memory_order_relaxed);
+  constexpr int kSpins = 100;
+  for (int tries = 0;; ++tries) {
+    if (state_.load(std::memory_order_relaxed) == 0) {
+      uint32_t free = 0;
+      if (state_.compare_exchange_weak(free, 1, std::memory_order_acquire,
+                                       std::memory_order_relaxed)) {
+        return;
+      }
+    }
+    if (tries >= kSpins) std::this_thread::yield();
+  }
 }
 
 StdioStream* ClaimStream(uint32_t record) {

@@ -29,9 +29,12 @@ namespace vdk::files {
 inline constexpr uint32_t kMaxStdioStreams = 4096;
 inline constexpr uint32_t kDefaultStreamBuffer = 4096;  // the console C runtime's buffer size
 inline constexpr uint32_t kMaxStreamBuffer = 1u << 20;  // a larger setvbuf size is cut to this
+inline constexpr uint32_t kLowestRecord = 0x10000;
 
-// A mutex of one word: one compare-exchange to take it when it is free, a wait on the word when
-// another thread holds it. Never held across guest code.
+// A lock of one word: one compare-exchange to take it when it is free and a plain store to give
+// it back (an atomic read-modify-write costs as much as the rest of a byte call, so there is one,
+// not two); a thread that finds it held spins on the word and then yields until it is free. It
+// is held only across host work on the stream (never across guest code), a file transfer at most.
 class StreamLock {
  public:
   void lock() {
@@ -41,13 +44,11 @@ class StreamLock {
       LockContended();
     }
   }
-  void unlock() {
-    if (state_.exchange(0, std::memory_order_release) == 2) [[unlikely]] state_.notify_all();
-  }
+  void unlock() { state_.store(0, std::memory_order_release); }
 
  private:
   void LockContended();
-  std::atomic<uint32_t> state_{0};  // 0 free, 1 held, 2 held and maybe waited for
+  std::atomic<uint32_t> state_{0};  // 0 free, 1 held
 };
 
 struct StdioStream {
@@ -82,12 +83,13 @@ struct StdioStream {
 extern std::array<std::atomic<StdioStream*>, kMaxStdioStreams> g_stdio_slots;
 
 // The stream a FILE record names, held locked for the holder's lifetime; empty when the record
-// names none. A record outside committed guest memory faults as a guest access violation, as
-// the console's runtime would on such a pointer.
+// names none, and for an address in the first 64 KB (null, and the small words callers keep for
+// the standard streams), which no guest memory backs. Another record outside committed guest
+// memory faults as a guest access violation, as the console's runtime would on such a pointer.
 class LockedStream {
  public:
   explicit LockedStream(uint32_t record) {
-    if (record == 0) return;
+    if (record < kLowestRecord) return;
     const uint32_t index = guest::At<GuestFile>(record).file;
     if (index >= kMaxStdioStreams) return;
     StdioStream* s = g_stdio_slots[index].load(std::memory_order_acquire);
