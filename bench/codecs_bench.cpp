@@ -1,19 +1,22 @@
-// The file codecs' expanders against zlib's inflate in the same run, on the same bytes in size
-// classes of 4 KB, 64 KB and 512 KB:
-// - BM_LzUnpack and BM_BlockUnpack unpack a packed file into another through the C runtime's
-//   files (UnpackFile, as the game reaches it: open, expand, close), byte by byte as the codecs
-//   read and write;
-// - BM_ZlibInflate inflates the same input's zlib stream from host memory into host memory;
-// - BM_GuestByteCopy copies the unpacked bytes from one file to another with the same C-runtime
-//   calls per byte (fgetc, fputc), the floor the expanders' file access sets.
-// Compare bytes per second (of unpacked data) within a size class; the counter "packed" is the
-// packed size as a fraction of the input.
+// The file codecs and the C runtime's byte calls, each a ratio against a host baseline timed
+// alternately in the same run (TimePair), on the same bytes in size classes of 4 KB, 64 KB and
+// 512 KB. Both sides read a file and write another on a memory file system (/dev/shm when there
+// is one, the temporary folder otherwise), opening and closing them in every run:
+// - BM_ByteCopy: a byte-by-byte copy, host getc/putc on host FILE*s ("host") against fgetc/fputc
+//   on guest FILE*s ("guest"), the floor the expanders' file access sets;
+// - BM_LzUnpack and BM_BlockUnpack: a packed file unpacked into another through the C runtime's
+//   files (UnpackFile, as the game reaches it: open, expand byte by byte, close) ("guest") against
+//   zlib inflating the same input's gzip file into another, gzread and fwrite in 16 KB pieces
+//   ("zlib").
+// The counters are ns per unpacked byte and their ratio; "packed" is the codec's packed size as a
+// fraction of the input.
 //
 // Built when the benchmark program links the recompiled game (its headers are then reachable).
 #if __has_include("script/codecs/codecs_api.h")
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +40,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/memory/memory_api.h"
+#include "guest_pair_bench.h"
 #include "script/codecs/codecs_api.h"
 
 namespace {
@@ -90,9 +94,18 @@ Bytes GameData(size_t size) {
   return bytes;
 }
 
+// The folder the benchmark's files live in: on a memory file system when the host has one.
+std::filesystem::path ScratchFolder() {
+  std::error_code ec;
+  const std::filesystem::path shm = "/dev/shm";
+  const std::filesystem::path top =
+      std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+  return top / ("tavo_codecs_bench_" + std::to_string(std::random_device{}()));
+}
+
 // Guest memory with the image region and the function table (the game's registrations and the
 // record allocator), a bound guest thread, a process heap for the FILE records, and the utility
-// drive over a temporary folder. Borrows the guest memory and heaps another benchmark keeps.
+// drive over a scratch folder. Borrows the guest memory and heaps another benchmark keeps.
 class CodecEnvironment {
  public:
   CodecEnvironment() {
@@ -121,8 +134,7 @@ class CodecEnvironment {
                                      vdk::guest::HostFunction<&RecordAlloc>());
     vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
                                      vdk::guest::HostFunction<&RecordFree>());
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tavo_codecs_bench_" + std::to_string(std::random_device{}()));
+    folder_ = ScratchFolder();
     vdk::files::DataRoots roots;
     roots.cache = folder_;
     vdk::files::FileSystem::Get().Configure(roots);
@@ -147,7 +159,8 @@ class CodecEnvironment {
 
   bool ok() const { return thread_ != nullptr && vdk::heap::ProcessHeap() != nullptr; }
 
-  // Writes the input as z:\plain.bin and packs it into z:\packed.bin; returns the packed size.
+  // Writes the input as z:\plain.bin and, for a method, packs it into z:\packed.bin; returns the
+  // packed size (the input's size without a method).
   size_t Prepare(const Bytes& input, uint32_t method) {
     std::ofstream(Host("plain.bin"), std::ios::binary)
         .write(reinterpret_cast<const char*>(input.data()),
@@ -155,14 +168,14 @@ class CodecEnvironment {
     if (method != 0) codecs::PackFile(kPlainPath, kPackedPath, method);
     return method != 0 ? std::filesystem::file_size(Host("packed.bin")) : input.size();
   }
-  Bytes Output() const {
-    std::ifstream in(Host("out.bin"), std::ios::binary);
+  Bytes Contents(const char* name) const {
+    std::ifstream in(Host(name), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
+  // Host paths of the utility drive's files (the host side's files live there too).
+  std::string Host(const char* name) const { return (folder_ / "utility" / name).string(); }
 
  private:
-  std::filesystem::path Host(const char* name) const { return folder_ / "utility" / name; }
-
   std::unique_ptr<vdk::memory::GuestMemory> owned_;
   vdk::memory::GuestMemory* memory_ = nullptr;
   std::unique_ptr<vdk::runtime::GuestThread> thread_;
@@ -170,9 +183,30 @@ class CodecEnvironment {
   std::filesystem::path folder_;
 };
 
-void SetFigures(benchmark::State& state, size_t size, size_t packed) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+void SetPacked(benchmark::State& state, size_t size, size_t packed) {
   state.counters["packed"] = static_cast<double>(packed) / static_cast<double>(size);
+}
+
+// Writes the input's gzip file (zlib's default level) for the host side.
+bool WriteGzip(const std::string& path, const Bytes& input) {
+  gzFile out = gzopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const int written = gzwrite(out, input.data(), static_cast<unsigned>(input.size()));
+  return gzclose(out) == Z_OK && written == static_cast<int>(input.size());
+}
+
+// Inflates a gzip file into another, 16 KB at a time.
+void GunzipFile(const std::string& from, const std::string& to) {
+  gzFile in = gzopen(from.c_str(), "rb");
+  FILE* out = std::fopen(to.c_str(), "wb");
+  if (in != nullptr && out != nullptr) {
+    uint8_t piece[16 << 10];
+    int got;
+    while ((got = gzread(in, piece, sizeof piece)) > 0)
+      std::fwrite(piece, 1, static_cast<size_t>(got), out);
+  }
+  if (out != nullptr) std::fclose(out);
+  if (in != nullptr) gzclose(in);
 }
 
 void Unpack(benchmark::State& state, uint32_t method) {
@@ -180,10 +214,16 @@ void Unpack(benchmark::State& state, uint32_t method) {
   if (!env.ok()) return state.SkipWithError("no guest memory");
   const Bytes input = GameData(static_cast<size_t>(state.range(0)));
   const size_t packed = env.Prepare(input, method);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(codecs::UnpackFile(kPackedPath, kOutPath, method));
-  if (env.Output() != input) return state.SkipWithError("the unpacked bytes differ");
-  SetFigures(state, input.size(), packed);
+  const std::string gzip = env.Host("packed.gz");
+  const std::string host_out = env.Host("host_out.bin");
+  if (!WriteGzip(gzip, input)) return state.SkipWithError("gzwrite failed");
+  tavo::bench::TimePair(
+      state, static_cast<double>(input.size()), [&] { GunzipFile(gzip, host_out); },
+      [&] { benchmark::DoNotOptimize(codecs::UnpackFile(kPackedPath, kOutPath, method)); },
+      "zlib", "guest");
+  if (env.Contents("out.bin") != input) return state.SkipWithError("the unpacked bytes differ");
+  if (env.Contents("host_out.bin") != input) return state.SkipWithError("zlib's bytes differ");
+  SetPacked(state, input.size(), packed);
 }
 
 void BM_LzUnpack(benchmark::State& state) {
@@ -193,48 +233,46 @@ void BM_BlockUnpack(benchmark::State& state) {
   Unpack(state, codecs::kMethodBlock);
 }
 
-void BM_GuestByteCopy(benchmark::State& state) {
+void HostByteCopy(const std::string& from, const std::string& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  FILE* out = std::fopen(to.c_str(), "wb");
+  if (in != nullptr && out != nullptr) {
+    for (int c = getc(in); c != EOF; c = getc(in))
+      putc(c, out);
+  }
+  if (out != nullptr) std::fclose(out);
+  if (in != nullptr) std::fclose(in);
+}
+
+void GuestByteCopy() {
+  const uint32_t in = vdk::files::Fopen(kPlainPath, kReadMode);
+  const uint32_t out = vdk::files::Fopen(kOutPath, kWriteMode);
+  for (int32_t c = vdk::files::Fgetc(in); c != vdk::files::kEof; c = vdk::files::Fgetc(in))
+    vdk::files::Fputc(c, out);
+  vdk::files::Fclose(out);
+  vdk::files::Fclose(in);
+}
+
+void BM_ByteCopy(benchmark::State& state) {
   CodecEnvironment env;
   if (!env.ok()) return state.SkipWithError("no guest memory");
   const Bytes input = GameData(static_cast<size_t>(state.range(0)));
   env.Prepare(input, 0);
-  for (auto _ : state) {
-    const uint32_t in = vdk::files::Fopen(kPlainPath, kReadMode);
-    const uint32_t out = vdk::files::Fopen(kOutPath, kWriteMode);
-    for (int32_t c = vdk::files::Fgetc(in); c != vdk::files::kEof; c = vdk::files::Fgetc(in))
-      vdk::files::Fputc(c, out);
-    vdk::files::Fclose(out);
-    vdk::files::Fclose(in);
-  }
-  if (env.Output() != input) return state.SkipWithError("the copied bytes differ");
-  SetFigures(state, input.size(), input.size());
-}
-
-void BM_ZlibInflate(benchmark::State& state) {
-  const Bytes input = GameData(static_cast<size_t>(state.range(0)));
-  Bytes packed(compressBound(static_cast<uLong>(input.size())));
-  uLongf packed_size = static_cast<uLongf>(packed.size());
-  if (compress2(packed.data(), &packed_size, input.data(), static_cast<uLong>(input.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK) {
-    return state.SkipWithError("compress2 failed");
-  }
-  Bytes output(input.size());
-  for (auto _ : state) {
-    uLongf size = static_cast<uLongf>(output.size());
-    benchmark::DoNotOptimize(uncompress(output.data(), &size, packed.data(), packed_size));
-    benchmark::ClobberMemory();
-  }
-  if (output != input) return state.SkipWithError("the inflated bytes differ");
-  SetFigures(state, input.size(), packed_size);
+  const std::string plain = env.Host("plain.bin");
+  const std::string host_out = env.Host("host_out.bin");
+  tavo::bench::TimePair(
+      state, static_cast<double>(input.size()), [&] { HostByteCopy(plain, host_out); },
+      GuestByteCopy, "host", "guest");
+  if (env.Contents("out.bin") != input) return state.SkipWithError("the copied bytes differ");
+  if (env.Contents("host_out.bin") != input) return state.SkipWithError("the host's bytes differ");
 }
 
 void SizeClasses(benchmark::internal::Benchmark* b) {
   b->Arg(4 << 10)->Arg(64 << 10)->Arg(512 << 10)->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_ZlibInflate)->Apply(SizeClasses);
+BENCHMARK(BM_ByteCopy)->Apply(SizeClasses);
 BENCHMARK(BM_LzUnpack)->Apply(SizeClasses);
 BENCHMARK(BM_BlockUnpack)->Apply(SizeClasses);
-BENCHMARK(BM_GuestByteCopy)->Apply(SizeClasses);
 
 }  // namespace
 

@@ -39,6 +39,8 @@ TEST_F(BitFileTest, EightBitsAreWrittenAtOnceAndTheCloseAddsNothing) {
   const GuestPtr<BitFile> f(BitWriterOpen(Path("bits.bin")));
   for (int bit : {1, 1, 0, 0, 1, 0, 1, 1})
     BitWriterPutBit(f, bit);
+  // The byte went to the stream; its buffer hands it to the file.
+  ASSERT_EQ(vdk::files::Fflush(ReadU32(f.address())), 0);
   EXPECT_EQ(ReadFile("bits.bin"), (Bytes{0xCB}));
   EXPECT_EQ(ReadU8(f.address() + 4), 0x80);
   EXPECT_EQ(ReadU32(f.address() + 8), 0u);

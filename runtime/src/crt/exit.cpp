@@ -6,6 +6,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/thread.h>
 #include <vdkruntime/crt/exit.h>
+#include <vdkruntime/files/stdio.h>
 #include <vdkruntime/logging.h>
 
 #include "crt_log.h"
@@ -96,6 +97,7 @@ void SetExitHook(ExitHook hook) {
 void Exit(int32_t code) {
   VDK_LOG_INFO(detail::CrtLog(), "exit({}): running {} exit-time routines", code, ExitListSize());
   RunExitList();
+  files::Fflush(0);  // the C runtime's streams are flushed after the exit-time routines
   EndTitle(code);
 }
 

@@ -1,9 +1,6 @@
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/strings.h>
@@ -16,6 +13,7 @@
 
 #include "guest_io.h"
 #include "seek_target.h"
+#include "stdio_stream.h"
 
 namespace vdk::files {
 
@@ -24,89 +22,35 @@ namespace {
 constexpr size_t kMaxGuestPathBytes = 1024;
 // fscanf looks at no more than this much of a stream at once.
 constexpr uint32_t kScanWindow = 1 << 20;
-constexpr uint32_t kLineChunk = 256;
 
-struct Stream {
-  std::mutex mutex;  // never held across guest code
-  std::shared_ptr<FileObject> file;
-  bool readable = false;
-  bool writable = false;
-  bool append = false;
-  bool eof = false;
-  bool error = false;
-  uint64_t position = 0;
-};
-
-std::mutex g_streams_mutex;
-std::unordered_map<uint32_t, std::shared_ptr<Stream>> g_streams;
-
-std::shared_ptr<Stream> Find(uint32_t stream) {
-  std::lock_guard lock(g_streams_mutex);
-  const auto it = g_streams.find(stream);
-  return it != g_streams.end() ? it->second : nullptr;
-}
-
-// Mirrors the stream's marks into the guest record's flag word.
-void SyncFlags(uint32_t address, const Stream& stream) {
-  uint32_t flag = 0;
-  if (stream.readable && stream.writable) {
-    flag |= kStreamReadWrite;
-  } else {
-    flag |= stream.readable ? kStreamRead : kStreamWrite;
-  }
-  if (stream.eof) flag |= kStreamEof;
-  if (stream.error) flag |= kStreamError;
-  guest::At<GuestFile>(address).flag = flag;
-}
-
-// Reads up to length bytes at the stream's position into host memory; moves the position and
-// sets the end-of-file or error mark on a short read.
-uint32_t ReadAt(Stream& s, uint8_t* out, uint32_t length) {
-  uint32_t total = 0;
-  while (total < length) {
-    uint32_t done = 0;
-    const uint32_t status = s.file->Read(out + total, length - total, s.position, done);
-    if (status == kStatusEndOfFile || (status == kStatusSuccess && done == 0)) {
-      s.eof = true;
-      break;
-    }
-    if (status != kStatusSuccess) {
-      s.error = true;
-      break;
-    }
-    total += done;
-    s.position += done;
-  }
-  return total;
-}
-
-uint32_t WriteAt(Stream& s, const uint8_t* data, uint32_t length) {
-  uint32_t done = 0;
-  const uint32_t status =
-      s.file->Write(data, length, s.append ? FileObject::kWriteToEndOfFile : s.position, done);
-  if (status != kStatusSuccess || done < length) s.error = true;
-  if (s.append) {
-    FileInfo info;
-    if (s.file->QueryInfo(info) == kStatusSuccess) s.position = info.size;
-  } else {
-    s.position += done;
-  }
-  return done;
-}
-
+// fputs, fprintf: the text through the stream's buffer.
 int32_t WriteText(uint32_t stream, const std::string& text) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s) return kEof;
-  std::lock_guard lock(s->mutex);
   if (!s->writable) {
     s->error = true;
     SyncFlags(stream, *s);
     return kEof;
   }
-  const uint32_t done = WriteAt(*s, reinterpret_cast<const uint8_t*>(text.data()),
-                                static_cast<uint32_t>(text.size()));
+  const uint32_t done = WriteBytes(*s, reinterpret_cast<const uint8_t*>(text.data()),
+                                   static_cast<uint32_t>(text.size()));
   SyncFlags(stream, *s);
   return done == text.size() ? static_cast<int32_t>(done) : kEof;
+}
+
+int32_t ReadByteSlow(StdioStream& s, uint32_t stream) {
+  if (!s.readable) return kEof;
+  int32_t result = kEof;
+  if (Refill(s) != 0) result = *s.cursor++;
+  SyncFlags(stream, s);
+  return result;
+}
+
+int32_t WriteByteSlow(StdioStream& s, uint32_t stream, uint8_t byte) {
+  const bool done = s.writable && WriteBytes(s, &byte, 1) == 1;
+  if (!s.writable) s.error = true;
+  SyncFlags(stream, s);
+  return done ? byte : kEof;
 }
 
 }  // namespace
@@ -118,7 +62,6 @@ uint32_t Fopen(uint32_t path, uint32_t mode) {
       m.find_first_of("rwa", 1) != std::string::npos) {
     return 0;
   }
-  auto stream = std::make_shared<Stream>();
   const bool plus = m.find('+') != std::string::npos;
   OpenRequest request;
   request.share = kFileShareRead | kFileShareWrite;
@@ -135,10 +78,7 @@ uint32_t Fopen(uint32_t path, uint32_t mode) {
     default:  // 'a'
       request.access = kGenericWrite | (plus ? kGenericRead : 0);
       request.disposition = kFileOpenIf;
-      stream->append = true;
   }
-  stream->readable = (request.access & kGenericRead) != 0;
-  stream->writable = (request.access & kGenericWrite) != 0;
 
   heap::GuestHeap* heap = heap::ProcessHeap();
   if (heap == nullptr) {
@@ -151,103 +91,131 @@ uint32_t Fopen(uint32_t path, uint32_t mode) {
   if (opened.status != kStatusSuccess) return 0;
   const uint32_t record = heap->AllocateZeroed(1, sizeof(GuestFile));
   if (record == 0) return 0;
-  stream->file = std::move(opened.file);
-  if (stream->append) {
-    FileInfo info;
-    if (stream->file->QueryInfo(info) == kStatusSuccess) stream->position = info.size;
+  StdioStream* s = ClaimStream(record);
+  if (s == nullptr) {
+    VDK_LOG_ERROR(FilesLog(), "fopen {}: {} streams are open", guest_path, kMaxStdioStreams);
+    heap->Free(record);
+    return 0;
   }
-  SyncFlags(record, *stream);
-  std::lock_guard lock(g_streams_mutex);
-  g_streams[record] = std::move(stream);
+  s->file = std::move(opened.file);
+  s->readable = (request.access & kGenericRead) != 0;
+  s->writable = (request.access & kGenericWrite) != 0;
+  s->append = m[0] == 'a';
+  if (s->append) {
+    FileInfo info;
+    if (s->file->QueryInfo(info) == kStatusSuccess) s->origin = info.size;
+  }
+  guest::At<GuestFile>(record).file = s->index;
+  SyncFlags(record, *s);
+  s->lock.unlock();
   return record;
 }
 
 int32_t Fclose(uint32_t stream) {
-  std::shared_ptr<Stream> s;
+  bool written;
   {
-    std::lock_guard lock(g_streams_mutex);
-    const auto it = g_streams.find(stream);
-    if (it == g_streams.end()) return kEof;
-    s = std::move(it->second);
-    g_streams.erase(it);
+    LockedStream s(stream);
+    if (!s) return kEof;
+    written = Settle(*s);
+    ReleaseStream(*s.release());
   }
   if (heap::GuestHeap* heap = heap::ProcessHeap()) heap->Free(stream);
-  return 0;
+  return written ? 0 : kEof;
 }
 
 uint32_t Fread(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s || size == 0 || count == 0) return 0;
   const uint64_t wanted = uint64_t{size} * count;
   if (wanted > 0xFFFFFFFFu) return 0;
-  std::lock_guard lock(s->mutex);
   if (!s->readable) {
     s->error = true;
     SyncFlags(stream, *s);
     return 0;
   }
-  const uint32_t done = ReadAt(*s, guest::HostOf(buffer), static_cast<uint32_t>(wanted));
+  const uint32_t done = ReadBytes(*s, guest::HostOf(buffer), static_cast<uint32_t>(wanted));
   SyncFlags(stream, *s);
   return done / size;
 }
 
 uint32_t Fwrite(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s || size == 0 || count == 0) return 0;
   const uint64_t wanted = uint64_t{size} * count;
   if (wanted > 0xFFFFFFFFu) return 0;
-  std::lock_guard lock(s->mutex);
   if (!s->writable) {
     s->error = true;
     SyncFlags(stream, *s);
     return 0;
   }
-  const uint32_t done = WriteAt(*s, guest::HostOf(buffer), static_cast<uint32_t>(wanted));
+  const uint32_t done = WriteBytes(*s, guest::HostOf(buffer), static_cast<uint32_t>(wanted));
   SyncFlags(stream, *s);
   return done / size;
 }
 
 int32_t Fseek(uint32_t stream, int32_t offset, int32_t origin) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s) return -1;
-  std::lock_guard lock(s->mutex);
-  const std::optional<uint64_t> to = SeekTarget(*s->file, s->position, offset, origin);
-  if (!to) return -1;
-  s->position = *to;
+  const bool written = Settle(*s);
+  const std::optional<uint64_t> to = SeekTarget(*s->file, s->origin, offset, origin);
+  if (!written || !to) {
+    SyncFlags(stream, *s);
+    return -1;
+  }
+  s->origin = *to;
   s->eof = false;
   SyncFlags(stream, *s);
   return 0;
 }
 
+void Rewind(uint32_t stream) {
+  LockedStream s(stream);
+  if (!s) return;
+  Settle(*s);
+  s->origin = 0;
+  s->eof = false;
+  s->error = false;
+  SyncFlags(stream, *s);
+}
+
 int32_t Ftell(uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s) return -1;
-  std::lock_guard lock(s->mutex);
-  return s->position > 0x7FFFFFFF ? -1 : static_cast<int32_t>(s->position);
+  const uint64_t position = s->position();
+  return position > 0x7FFFFFFF ? -1 : static_cast<int32_t>(position);
+}
+
+int32_t Setvbuf(uint32_t stream, uint32_t buffer, int32_t mode, uint32_t size) {
+  static_cast<void>(buffer);  // the bytes are buffered on the host
+  LockedStream s(stream);
+  if (!s) return -1;
+  if (mode == kBufferNone) {
+    SetBuffer(*s, true, 0);
+  } else if ((mode == kBufferFull || mode == kBufferLine) && size >= 2 && size <= 0x7FFFFFFF) {
+    SetBuffer(*s, false, size);
+  } else {
+    return -1;
+  }
+  SyncFlags(stream, *s);
+  return 0;
 }
 
 uint32_t Fgets(uint32_t buffer, int32_t size, uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s || size <= 0 || buffer == 0) return 0;
-  std::lock_guard lock(s->mutex);
   if (!s->readable) return 0;
   std::string line;
   const size_t limit = static_cast<size_t>(size) - 1;
   while (line.size() < limit) {
-    uint8_t chunk[kLineChunk];
-    const uint32_t want = static_cast<uint32_t>(std::min<size_t>(kLineChunk, limit - line.size()));
-    const uint64_t start = s->position;
-    const uint32_t got = ReadAt(*s, chunk, want);
-    const auto* end = std::find(chunk, chunk + got, uint8_t{'\n'});
-    if (end != chunk + got) {
-      const uint32_t used = static_cast<uint32_t>(end - chunk) + 1;
-      line.append(reinterpret_cast<const char*>(chunk), used);
-      s->position = start + used;
-      s->eof = false;
-      break;
-    }
-    line.append(reinterpret_cast<const char*>(chunk), got);
-    if (got < want) break;
+    if (s->cursor == s->read_end && Refill(*s) == 0) break;
+    const size_t take = std::min<size_t>(static_cast<size_t>(s->read_end - s->cursor),
+                                         limit - line.size());
+    uint8_t* const from = s->cursor;
+    uint8_t* const feed = std::find(from, from + take, uint8_t{'\n'});
+    const bool ended = feed != from + take;
+    s->cursor = ended ? feed + 1 : from + take;
+    line.append(reinterpret_cast<const char*>(from), static_cast<size_t>(s->cursor - from));
+    if (ended) break;
   }
   SyncFlags(stream, *s);
   if (line.empty()) return 0;
@@ -256,19 +224,21 @@ uint32_t Fgets(uint32_t buffer, int32_t size, uint32_t stream) {
 }
 
 int32_t Fgetc(uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s) return kEof;
-  std::lock_guard lock(s->mutex);
-  if (!s->readable) return kEof;
-  uint8_t c = 0;
-  const uint32_t got = ReadAt(*s, &c, 1);
-  SyncFlags(stream, *s);
-  return got == 1 ? c : kEof;
+  if (s->cursor < s->read_end) [[likely]] return *s->cursor++;
+  return ReadByteSlow(*s, stream);
 }
 
 int32_t Fputc(int32_t c, uint32_t stream) {
   const uint8_t byte = static_cast<uint8_t>(c);
-  return WriteText(stream, std::string(1, static_cast<char>(byte))) == kEof ? kEof : byte;
+  LockedStream s(stream);
+  if (!s) return kEof;
+  if (s->cursor < s->write_end) [[likely]] {
+    *s->cursor++ = byte;
+    return byte;
+  }
+  return WriteByteSlow(*s, stream, byte);
 }
 
 int32_t Fputs(uint32_t text, uint32_t stream) {
@@ -277,22 +247,24 @@ int32_t Fputs(uint32_t text, uint32_t stream) {
 }
 
 int32_t Feof(uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s) return 0;
-  std::lock_guard lock(s->mutex);
   return s->eof ? kStreamEof : 0;
 }
 
 int32_t Ferror(uint32_t stream) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s) return 0;
-  std::lock_guard lock(s->mutex);
   return s->error ? kStreamError : 0;
 }
 
 int32_t Fflush(uint32_t stream) {
-  if (stream == 0) return 0;  // all streams: nothing is buffered
-  return Find(stream) ? 0 : kEof;
+  if (stream == 0) return FlushAllStreams() ? 0 : kEof;
+  LockedStream s(stream);
+  if (!s) return kEof;
+  const bool written = Settle(*s);
+  SyncFlags(stream, *s);
+  return written ? 0 : kEof;
 }
 
 int32_t Remove(uint32_t path) {
@@ -338,21 +310,22 @@ namespace {
 
 // fscanf: scans the stream's text from its position and moves past what the scan used.
 int32_t ScanStream(uint32_t stream, uint32_t format, crt::GuestVarArgs& args) {
-  const std::shared_ptr<Stream> s = Find(stream);
+  LockedStream s(stream);
   if (!s || format == 0) return kEof;
-  std::lock_guard lock(s->mutex);
   if (!s->readable) return kEof;
-  const uint64_t start = s->position;
+  Settle(*s);
+  const uint64_t start = s->origin;
   FileInfo info;
   const uint64_t left =
       s->file->QueryInfo(info) == kStatusSuccess && info.size > start ? info.size - start : 0;
   std::string text(std::min<uint64_t>(left, kScanWindow), '\0');
-  const uint32_t got =
-      ReadAt(*s, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+  const uint32_t got = ReadBytes(*s, reinterpret_cast<uint8_t*>(text.data()),
+                                 static_cast<uint32_t>(text.size()));
   text.resize(got);
+  Settle(*s);
   size_t consumed = 0;
   const int32_t result = crt::ScanText(text, format, args, &consumed);
-  s->position = start + consumed;
+  s->origin = start + consumed;
   s->eof = consumed >= got && left <= kScanWindow;
   SyncFlags(stream, *s);
   return result;

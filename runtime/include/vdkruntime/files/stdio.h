@@ -1,10 +1,18 @@
 // C stdio of the console C runtime on guest FILE pointers.
 //
 // A guest FILE* is the guest address of a 32-byte record in the console's layout, taken from the
-// process heap (vdk::heap::ProcessHeap()); the stream's state lives on the host, keyed by that
-// address. The record's flag word mirrors the stream's mode and its end-of-file and error marks;
-// its buffer fields stay 0, so no guest code can read past the host's state. Streams are binary
-// whatever the mode says (no carriage-return translation). Paths go through the path mapper.
+// process heap (vdk::heap::ProcessHeap()); the stream's state lives on the host, in the slot the
+// record's file word names. The record's flag word mirrors the stream's mode and its end-of-file
+// and error marks; its buffer fields stay 0, so no guest code can read past the host's state.
+// Streams are binary whatever the mode says (no carriage-return translation). Paths go through
+// the path mapper.
+//
+// Streams are buffered as the console's C runtime buffers them: 4096 bytes each unless setvbuf
+// says otherwise (line buffering is full buffering, as there). Written bytes reach the file when
+// the buffer fills, a transfer is as large as the buffer, and on fflush, fclose, fseek, rewind,
+// a change from writing to reading, and exit (vdk::crt::Exit; not a quick exit or an abort).
+// Every call takes the stream's own lock, so threads may share a stream; fgetc and fputc on
+// buffered bytes take nothing else.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +29,7 @@ struct GuestFile {
   be_s32 cnt;
   be_u32 base;
   be_u32 flag;  // kStreamRead, kStreamWrite, kStreamEof, kStreamError, kStreamReadWrite
-  be_u32 file;
+  be_u32 file;  // the index of the stream's host slot
   be_u32 charbuf;
   be_u32 bufsiz;
   be_u32 tmpfname;
@@ -39,6 +47,10 @@ inline constexpr int32_t kEof = -1;
 inline constexpr int32_t kSeekSet = 0;
 inline constexpr int32_t kSeekCur = 1;
 inline constexpr int32_t kSeekEnd = 2;
+// setvbuf modes.
+inline constexpr int32_t kBufferFull = 0x00;
+inline constexpr int32_t kBufferLine = 0x40;
+inline constexpr int32_t kBufferNone = 0x04;
 
 // Modes "r", "w", "a", each with an optional "+", and "b" or "t" anywhere after the first
 // letter. 0 for a bad mode, a file that cannot be opened, or no heap for the record.
@@ -48,6 +60,13 @@ uint32_t Fread(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream);
 uint32_t Fwrite(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream);
 int32_t Fseek(uint32_t stream, int32_t offset, int32_t origin);
 int32_t Ftell(uint32_t stream);
+// fseek(stream, 0, kSeekSet) that also clears the error mark.
+void Rewind(uint32_t stream);
+// Settles the stream and gives it a buffer of size bytes (kBufferFull, kBufferLine; size 2 to
+// 0x7FFFFFFF, the host holding at most 1 MB) or none (kBufferNone: every write goes to the file
+// at once). The guest buffer is not used (its contents are left as they are). 0, or -1 for
+// another mode or size.
+int32_t Setvbuf(uint32_t stream, uint32_t buffer, int32_t mode, uint32_t size);
 // Up to size - 1 characters, stopping after a line feed; 0 at the end of the file.
 uint32_t Fgets(uint32_t buffer, int32_t size, uint32_t stream);
 int32_t Fgetc(uint32_t stream);
@@ -56,6 +75,8 @@ int32_t Fputc(int32_t c, uint32_t stream);
 int32_t Fputs(uint32_t text, uint32_t stream);
 int32_t Feof(uint32_t stream);
 int32_t Ferror(uint32_t stream);
+// Writes the stream's buffered bytes to the file (read-ahead is dropped); every stream's for 0.
+// 0, or kEof when a write failed or there is no such stream.
 int32_t Fflush(uint32_t stream);
 int32_t Remove(uint32_t path);
 int32_t Rename(uint32_t old_path, uint32_t new_path);
