@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <windows.h>
 
@@ -54,9 +55,13 @@ bool RunCapturedProcess(const std::vector<std::wstring>& arguments, std::string&
                             pump_messages);
 }
 
-bool RunCapturedProgram(const std::wstring& application, const std::vector<std::wstring>& arguments,
-                        std::string& output, uint32_t& exit_code, uint32_t timeout_ms,
-                        bool pump_messages, size_t output_limit) {
+namespace {
+
+// A captured run (see RunCapturedProgram) whose deadline is `timeout_ms` after the child's start,
+// or, when `expired` is set, the moment it returns true.
+bool Capture(const std::wstring& application, const std::vector<std::wstring>& arguments,
+             std::string& output, uint32_t& exit_code, uint32_t timeout_ms,
+             const std::function<bool()>& expired, bool pump_messages, size_t output_limit) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -86,6 +91,7 @@ bool RunCapturedProgram(const std::wstring& application, const std::vector<std::
   HandleCloser close_thread(process.hThread);
 
   const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  const auto out_of_time = [&] { return expired ? expired() : GetTickCount64() > deadline; };
   bool timed_out = false;
   size_t captured = 0;
   char chunk[kReadChunkBytes];
@@ -94,7 +100,7 @@ bool RunCapturedProgram(const std::wstring& application, const std::vector<std::
     if (!PeekNamedPipe(read_end, nullptr, 0, nullptr, &waiting, nullptr)) break;
     // Checked on every pass, not only when the pipe is idle: a script that never stops printing
     // must still be stopped at its deadline.
-    if (GetTickCount64() > deadline) {
+    if (out_of_time()) {
       timed_out = true;
       TerminateProcess(process.hProcess, 1);
       break;
@@ -121,6 +127,23 @@ bool RunCapturedProgram(const std::wstring& application, const std::vector<std::
   // that slipped out with 0 at the last moment all count as failed runs.
   if (timed_out && exit_code == 0) exit_code = 1;
   return true;
+}
+
+}  // namespace
+
+bool RunCapturedProgram(const std::wstring& application, const std::vector<std::wstring>& arguments,
+                        std::string& output, uint32_t& exit_code, uint32_t timeout_ms,
+                        bool pump_messages, size_t output_limit) {
+  return Capture(application, arguments, output, exit_code, timeout_ms, nullptr, pump_messages,
+                 output_limit);
+}
+
+bool RunCapturedProgram(const std::wstring& application, const std::vector<std::wstring>& arguments,
+                        std::string& output, uint32_t& exit_code,
+                        const std::function<bool()>& expired, bool pump_messages,
+                        size_t output_limit) {
+  return Capture(application, arguments, output, exit_code, 0, expired, pump_messages,
+                 output_limit);
 }
 
 void DispatchPendingMessages() {

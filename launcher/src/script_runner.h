@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ bool RunCapturedProcess(const std::vector<std::wstring>& arguments, std::string&
 bool RunCapturedProgram(const std::wstring& application, const std::vector<std::wstring>& arguments,
                         std::string& output, uint32_t& exit_code, uint32_t timeout_ms,
                         bool pump_messages, size_t output_limit = kMaxCapturedOutputBytes);
+// The same with a deadline of the caller's own in place of the timeout: the run is out of time once
+// `expired` returns true. It is asked on this thread before every read and between polls (at least
+// every 20 ms while the child runs and prints nothing), so it may look at `output` as it grows.
+bool RunCapturedProgram(const std::wstring& application, const std::vector<std::wstring>& arguments,
+                        std::string& output, uint32_t& exit_code,
+                        const std::function<bool()>& expired, bool pump_messages,
+                        size_t output_limit = kMaxCapturedOutputBytes);
 
 // Dispatches every pending window message of the thread (translate, then dispatch). A WM_QUIT is
 // posted again with its exit code and ends the dispatching, so the main loop still sees it.

@@ -45,13 +45,33 @@ std::optional<int32_t> TryReap(pid_t pid) {
   }
 }
 
+// When the run is out of time: `limits.timeout` after the child's start, or once the limits' own
+// `expired` says so.
+class RunDeadline {
+ public:
+  explicit RunDeadline(const RunLimits& limits)
+      : at_(Clock::now() + limits.timeout), expired_(limits.expired) {}
+
+  bool Passed() const { return expired_ ? expired_() : Clock::now() >= at_; }
+
+  // How long a wait may last before the deadline is looked at again: one step, less when the
+  // timeout ends sooner, nothing once it has.
+  Clock::duration NextWait() const {
+    if (expired_) return kWaitStep;
+    return std::clamp<Clock::duration>(at_ - Clock::now(), Clock::duration::zero(), kWaitStep);
+  }
+
+ private:
+  Clock::time_point at_;
+  const std::function<bool()>& expired_;  // the run's limits outlive its deadline
+};
+
 // Waits for the child in steps until the deadline.
-std::optional<int32_t> ReapBefore(pid_t pid, Clock::time_point deadline) {
+std::optional<int32_t> ReapBefore(pid_t pid, const RunDeadline& deadline) {
   for (;;) {
     if (std::optional<int32_t> code = TryReap(pid)) return code;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::min<Clock::duration>(kWaitStep, deadline - now));
+    if (deadline.Passed()) return std::nullopt;
+    std::this_thread::sleep_for(deadline.NextWait());
   }
 }
 
@@ -90,9 +110,9 @@ class OutputReader {
 
   // Reads until nothing more waits (another process holding the pipe may keep it open), the
   // output bound is passed or the deadline is reached.
-  ReadStatus Drain(Clock::time_point deadline) {
+  ReadStatus Drain(const RunDeadline& deadline) {
     ReadStatus status = ReadStatus::kData;
-    while (status == ReadStatus::kData && Clock::now() < deadline)
+    while (status == ReadStatus::kData && !deadline.Passed())
       status = ReadChunk();
     return status;
   }
@@ -104,10 +124,9 @@ class OutputReader {
   size_t collected_ = 0;
 };
 
-int PollTimeoutMs(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+int PollTimeoutMs(const RunDeadline& deadline) {
   return static_cast<int>(
-      std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(0), kWaitStep).count());
+      std::chrono::ceil<std::chrono::milliseconds>(deadline.NextWait()).count());
 }
 
 }  // namespace
@@ -141,7 +160,7 @@ bool RunInstallerScript(const PcSettingsPaths& paths, const std::vector<std::str
   write_end.Reset();
   if (!child) return false;
   const pid_t pid = *child;
-  const Clock::time_point deadline = Clock::now() + limits.timeout;
+  const RunDeadline deadline(limits);
 
   // Read as long as output arrives, so that the child never blocks on a full pipe; the deadline is
   // checked before every read, so a child that keeps printing is still stopped in time. While
@@ -150,7 +169,7 @@ bool RunInstallerScript(const PcSettingsPaths& paths, const std::vector<std::str
   OutputReader reader(read_end.get(), output, limits.maxOutputBytes);
   std::optional<int32_t> ended;
   bool overflow = false;
-  while (Clock::now() < deadline) {
+  while (!deadline.Passed()) {
     pollfd ready{read_end.get(), POLLIN, 0};
     const int count = poll(&ready, 1, PollTimeoutMs(deadline));
     if (count < 0) {

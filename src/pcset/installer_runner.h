@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,13 @@ inline constexpr std::chrono::milliseconds kScriptTimeout{60000};
 inline constexpr size_t kMaxScriptOutputBytes = size_t{16} << 20;
 
 struct RunLimits {
+  // Counted from the child's start.
   std::chrono::milliseconds timeout = kScriptTimeout;
   size_t maxOutputBytes = kMaxScriptOutputBytes;
+  // When set, replaces `timeout`: the run is out of time once this returns true. The runner asks
+  // it on its own thread before every read and at least every 20 ms while it waits, so it may
+  // look at the output collected so far. Lets a caller end the run at a moment of its choosing.
+  std::function<bool()> expired;
 };
 
 // The child's argument vector: `python`, "-B", `tools`/tavo_installer.py, the arguments in
@@ -45,9 +51,9 @@ struct RunLimits {
 std::vector<std::string> InstallerArgumentVector(const PcSettingsPaths& paths,
                                                  const std::vector<std::string>& arguments);
 
-// Runs the script and waits for it to end, at most `limits.timeout`. Everything the child writes
-// to standard output and standard error is appended to `output` in arrival order. Returns true
-// when the child was started and ended by itself in time, and then stores its exit code into
+// Runs the script and waits for it to end, until the deadline of `limits`. Everything the child
+// writes to standard output and standard error is appended to `output` in arrival order. Returns
+// true when the child was started and ended by itself in time, and then stores its exit code into
 // `exitCode` (128 + the signal number when a signal ended it). When it is still running at the
 // deadline, or prints more than `limits.maxOutputBytes`, it is killed and reaped, `exitCode`
 // becomes 1 and the result is false. When it cannot be started (no interpreter at that path, an

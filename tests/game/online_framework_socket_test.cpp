@@ -193,7 +193,8 @@ TEST_F(FrameworkSocketTest, ATcpConnectionIsUnderWayThenCarriesBytes) {
   // Writable once connected: the send goes through.
   uint32_t status = cr::kTransferWouldBlock;
   PlantString(kSendBuffer, "abc");
-  for (int i = 0; i < 500 && status != cr::kTransferDone; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (status != cr::kTransferDone && std::chrono::steady_clock::now() < give_up) {
     status = cr::FrameworkSocketSend(client, kSendBuffer, 3, kCount);
     if (status != cr::kTransferDone) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -123,7 +123,8 @@ TEST_F(HostResolutionTest, ALookupThatTimesOutGivesZeroAndItsLateAnswerIsDropped
   net::SetTimeSource(clock);
   auto resolver = Install(std::vector<uint32_t>{0x7F000009}, true);
   std::thread driver([&] {
-    for (int i = 0; i < 2000 && resolver->lookups() == 0; ++i)
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (resolver->lookups() == 0 && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     clock->Advance(3000);  // the fixture's time-out

@@ -1,5 +1,6 @@
 // Datagram packets: construction, the accessors through the classes' tables, the wire size and a
 // payload buffer sent through a datagram socket object on loopback.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -225,7 +226,8 @@ TEST_F(NetPacketTest, ABufferSentToALoopbackPeerArrivesAndItsCompletionDropsTheR
   EXPECT_EQ(ReferenceCount(kPayload), 1u);
 
   int32_t received = -1;
-  for (int i = 0; i < 200 && received < 0; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (received < 0 && std::chrono::steady_clock::now() < give_up) {
     PlantU32(kFromLength, 16);
     received =
         net::NetDll_recvfrom(1, peer, kReceived, 256, 0, vdk::GuestPtr<net::SockAddrIn>(kFrom),

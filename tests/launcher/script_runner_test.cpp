@@ -1,13 +1,17 @@
 #include "script_runner.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "scoped_handle.h"
 #include "script_doubles.h"
 #include "text_ops.h"
 
@@ -16,6 +20,7 @@ namespace {
 
 using test::DoublePath;
 using test::ScriptDoubleTest;
+using test::WriteWholeFile;
 
 // ---- Quoting -----------------------------------------------------------------------------------
 
@@ -243,6 +248,33 @@ class CapturedRunTest : public ScriptDoubleTest {
                                      run.exit_code, timeout_ms, pump, limit);
     return run;
   }
+
+  // A run whose deadline the test decides, so that none depends on how fast the double starts:
+  // it passes once `happened` returns true for the output so far (asked before every read and
+  // between polls), or, should that never come, a minute after the run started.
+  Run RunScenarioUntil(const std::wstring& scenario,
+                       const std::function<bool(const std::string& output)>& happened,
+                       bool pump = false) {
+    UseScenario(scenario);
+    Run run;
+    uint64_t give_up = 0;
+    const auto expired = [&] {
+      const uint64_t now = GetTickCount64();
+      if (give_up == 0) give_up = now + kGiveUpMs;
+      return happened(run.output) || now >= give_up;
+    };
+    run.started = RunCapturedProgram(DoublePath(L"python.exe"), {L"script.py"}, run.output,
+                                     run.exit_code, expired, pump);
+    return run;
+  }
+
+  // A `happened` for RunScenarioUntil that holds from its `polls`-th question on: the runner then
+  // went through that many passes of its loop.
+  static std::function<bool(const std::string&)> AfterPolls(int polls) {
+    return [polls, asked = 0](const std::string&) mutable { return ++asked >= polls; };
+  }
+
+  static constexpr uint64_t kGiveUpMs = 60000;
 };
 
 TEST_F(CapturedRunTest, PassesOutputAndExitCodeThrough) {
@@ -281,10 +313,12 @@ TEST_F(CapturedRunTest, SilentChildIsStoppedAtTheDeadline) {
   EXPECT_EQ(run.exit_code, 1u);
 }
 
+// The deadline passes once the first output was read, while the child goes on printing.
 TEST_F(CapturedRunTest, ChildThatNeverStopsPrintingIsStillStoppedAtTheDeadline) {
-  const Run run = RunScenario(L"runner\\spam_forever.scenario", 5000);
+  const Run run = RunScenarioUntil(L"runner\\spam_forever.scenario",
+                                   [](const std::string& output) { return !output.empty(); });
   EXPECT_TRUE(run.started);
-  EXPECT_FALSE(run.output.empty());
+  EXPECT_EQ(run.output.substr(0, 5), "spam ");
   EXPECT_NE(run.exit_code, 0u);
 }
 
@@ -302,10 +336,28 @@ TEST_F(CapturedRunTest, CaptureLastsWhileAGrandchildHoldsThePipe) {
   EXPECT_EQ(run.exit_code, 0u);
 }
 
+// The script prints its process id and ends with 0; its grandchild holds the pipe until the test
+// releases it. The deadline passes only once the script has ended.
 TEST_F(CapturedRunTest, GrandchildHoldingThePipePastTheDeadlineMakesTheRunFail) {
-  const Run run = RunScenario(L"runner\\grandchild_stuck.scenario", 1500);
+  std::optional<ScopedHandle> script;
+  DWORD script_id = 0;
+  bool script_ended = false;
+  const Run run =
+      RunScenarioUntil(L"runner\\grandchild_stuck.scenario", [&](const std::string& output) {
+        const size_t at = output.find("PID ");
+        if (!script && at != std::string::npos && output.find('\n', at) != std::string::npos) {
+          script_id = static_cast<DWORD>(std::strtoul(output.c_str() + at + 4, nullptr, 10));
+          // The runner holds the script's handle, so its id stays its own until the run returns.
+          script.emplace(OpenProcess(SYNCHRONIZE, FALSE, script_id));
+        }
+        script_ended =
+            script && script->valid() && WaitForSingleObject(script->get(), 0) == WAIT_OBJECT_0;
+        return script_ended;
+      });
+  WriteWholeFile(folder().Child(L"released.mark"), "");
   EXPECT_TRUE(run.started);
-  EXPECT_EQ(run.output, "parent\n");
+  ASSERT_TRUE(script_ended) << "the script did not end; it printed: " << run.output;
+  EXPECT_EQ(run.output, "parent\nPID " + std::to_string(script_id) + "\n");
   // The script itself ended with 0, but the run was cut at its deadline.
   EXPECT_NE(run.exit_code, 0u);
 }
@@ -348,19 +400,23 @@ class CountingWindow {
   HWND window_;
 };
 
+// The child prints nothing and never ends; the deadline passes after passes of the runner's loop
+// (or, with the pump, once the message was dispatched), whatever the child's speed.
 TEST_F(CapturedRunTest, PumpDispatchesWindowMessagesOnlyWhenAsked) {
   CountingWindow window;
   ASSERT_NE(window.handle(), nullptr);
   PostMessageW(window.handle(), WM_APP, 0, 0);
-  RunScenario(L"runner\\short_sleep.scenario", 30000, false);
+  RunScenarioUntil(L"runner\\hang_silent.scenario", AfterPolls(10), false);
   EXPECT_EQ(CountingWindow::count(), 0);
-  RunScenario(L"runner\\short_sleep.scenario", 30000, true);
+  RunScenarioUntil(
+      L"runner\\hang_silent.scenario",
+      [](const std::string&) { return CountingWindow::count() > 0; }, true);
   EXPECT_EQ(CountingWindow::count(), 1);
 }
 
 TEST_F(CapturedRunTest, PumpPostsQuitAgainForTheMainLoop) {
   PostQuitMessage(5);
-  RunScenario(L"runner\\short_sleep.scenario", 30000, true);
+  RunScenarioUntil(L"runner\\hang_silent.scenario", AfterPolls(10), true);
   MSG message{};
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));

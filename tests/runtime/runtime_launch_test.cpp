@@ -140,9 +140,9 @@ TEST_F(RuntimeTest, ThreadsTheTitleCreatesAreTitleThreads) {
   state->TerminateTitle();
   EXPECT_TRUE(log.Contains("asked 1 guest thread(s)"));
   Gate().Open();
-  for (int i = 0; i < 500 && state->AnyTitleThreadRunning(); ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (state->AnyTitleThreadRunning() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
   EXPECT_FALSE(state->AnyTitleThreadRunning());
 }
 

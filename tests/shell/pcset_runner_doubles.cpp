@@ -64,12 +64,13 @@ bool WaitForJob(const std::shared_ptr<tavo_pcset::ScriptJob>& job, std::chrono::
   }
 }
 
-bool RunWithGrowingDeadline(const std::function<bool(std::chrono::milliseconds)>& attempt) {
-  for (std::chrono::milliseconds deadline{1000}; deadline <= std::chrono::seconds(16);
-       deadline *= 2) {
-    if (attempt(deadline)) return true;
-  }
-  return false;
+std::function<bool()> ExpiresOnce(std::function<bool()> happened, std::chrono::seconds bound) {
+  std::optional<std::chrono::steady_clock::time_point> give_up;
+  return [happened = std::move(happened), bound, give_up]() mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (!give_up) give_up = now + bound;
+    return happened() || now >= *give_up;
+  };
 }
 
 }  // namespace tavo::test::pcset

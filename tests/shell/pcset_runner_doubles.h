@@ -42,12 +42,11 @@ bool ProcessGone(long pid);
 bool WaitForJob(const std::shared_ptr<tavo_pcset::ScriptJob>& job,
                 std::chrono::seconds limit = std::chrono::seconds(120));
 
-// Runs of the double that the runner's deadline must stop only after the double got through its
-// first steps (what it printed or wrote before it hangs). The deadline counts from the start, and
-// a loaded machine may take longer than any fixed one to start the interpreter: `attempt` runs
-// with a deadline of 1 s, then 2, 4, 8 and 16 s (the double's hang lasts 20 s) until it returns
-// true, meaning the double signalled that those steps were done before it was stopped. False when
-// no attempt got there.
-bool RunWithGrowingDeadline(const std::function<bool(std::chrono::milliseconds)>& attempt);
+// A deadline for RunLimits::expired that the test controls, so that no run depends on how fast the
+// double starts: it passes once `happened` returns true (the double signalled that it got through
+// the steps before its hang), or, should that never come, `bound` after the run started. Asked on
+// the runner's thread, so `happened` may look at the run's output.
+std::function<bool()> ExpiresOnce(std::function<bool()> happened,
+                                  std::chrono::seconds bound = std::chrono::seconds(60));
 
 }  // namespace tavo::test::pcset

@@ -130,25 +130,22 @@ TEST_F(PcsetRunnerJobTest, AResultThatIsNoRegularFileIsNotReadAndTheSaveFails) {
   std::filesystem::remove_all(folder);
 }
 
-// The double writes its result, signals that it did, and hangs until the deadline stops it.
+// The double writes its result, signals that it did, and hangs; only then does the deadline stop
+// it.
 TEST_F(PcsetRunnerJobTest, ResultFileIsStillReadWhenTheScriptIsStoppedAtTheDeadline) {
   const std::filesystem::path signal =
       std::filesystem::temp_directory_path() / ("pcset_result_written_" + std::to_string(getpid()));
-  const bool signalled = tavo::test::pcset::RunWithGrowingDeadline([&](auto deadline) {
-    std::filesystem::remove(signal);
-    RunLimits limits;
-    limits.timeout = deadline;
-    const auto job = RunJob(
-        {"set-preferences", "do:result=CODE=STALE\n", "do:signal=" + signal.string(), "do:hang"},
-        true, limits);
-    EXPECT_FALSE(job->finished);
-    EXPECT_EQ(job->exitCode, 1);
-    if (!std::filesystem::exists(signal)) return false;  // stopped before it wrote its result
-    EXPECT_EQ(job->resultText, "CODE=STALE\n");
-    return true;
-  });
-  EXPECT_TRUE(signalled) << "the double never wrote its result before the deadline";
   std::filesystem::remove(signal);
+  RunLimits limits;
+  limits.expired = tavo::test::pcset::ExpiresOnce([&] { return std::filesystem::exists(signal); });
+  const auto job = RunJob(
+      {"set-preferences", "do:result=CODE=STALE\n", "do:signal=" + signal.string(), "do:hang"},
+      true, limits);
+  ASSERT_TRUE(std::filesystem::exists(signal)) << "the double never wrote its result";
+  std::filesystem::remove(signal);
+  EXPECT_FALSE(job->finished);
+  EXPECT_EQ(job->exitCode, 1);
+  EXPECT_EQ(job->resultText, "CODE=STALE\n");
 }
 
 TEST_F(PcsetRunnerJobTest, StartedJobRunsOnItsOwnThreadAndLoadsTheModel) {

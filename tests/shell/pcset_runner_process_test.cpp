@@ -28,7 +28,7 @@ using tavo_pcset::PcSettingsPaths;
 using tavo_pcset::RunInstallerScript;
 using tavo_pcset::RunLimits;
 
-// Far beyond any run below that ends by itself; the deadline tests use short deadlines instead.
+// Far beyond any run below that ends by itself; the deadline tests decide when theirs passes.
 constexpr auto kGenerousBound = 60s;
 
 struct ScriptRun {
@@ -123,26 +123,26 @@ TEST_F(PcsetRunnerProcessTest, OutputBeyondTheBoundStopsTheRun) {
   EXPECT_TRUE(ProcessGone(*pid)) << "the child was not killed and reaped";
 }
 
-// The printed PID is the double's signal that it runs; the deadline must stop it after that.
+// The printed PID is the double's signal that it runs; the deadline passes only once the runner
+// has read it, and must then stop the double even while it keeps printing.
 TEST_F(PcsetRunnerProcessTest, DeadlineStopsTheScriptEvenWhileItKeepsPrinting) {
   for (const char* action : {"do:chatter", "do:hang"}) {
     SCOPED_TRACE(action);
-    const bool signalled = tavo::test::pcset::RunWithGrowingDeadline([&](auto deadline) {
-      RunLimits limits;
-      limits.timeout = deadline;
-      limits.maxOutputBytes = size_t{1} << 30;  // the deadline, not the output bound, stops it
-      const auto start = std::chrono::steady_clock::now();
-      const ScriptRun run = RunDouble(DoublePaths(), {"check", "do:pid", action}, limits);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousBound);
-      EXPECT_FALSE(run.finished);
-      EXPECT_EQ(run.exitCode, 1);
-      EXPECT_LT(run.output.size(), limits.maxOutputBytes);
-      const std::optional<long> pid = PrintedNumber(run.output, "PID");
-      if (!pid) return false;  // stopped before it printed
-      EXPECT_TRUE(ProcessGone(*pid)) << "the child was not killed and reaped";
-      return true;
-    });
-    EXPECT_TRUE(signalled) << "what the script printed before the deadline is kept";
+    ScriptRun run;
+    RunLimits limits;
+    limits.maxOutputBytes = size_t{1} << 30;  // the deadline, not the output bound, stops it
+    limits.expired = tavo::test::pcset::ExpiresOnce(
+        [&] { return PrintedNumber(run.output, "PID").has_value(); });
+    const auto start = std::chrono::steady_clock::now();
+    run.finished = RunInstallerScript(DoublePaths(), {"check", "do:pid", action}, run.output,
+                                      run.exitCode, limits);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousBound);
+    EXPECT_FALSE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.output.size(), limits.maxOutputBytes);
+    const std::optional<long> pid = PrintedNumber(run.output, "PID");
+    ASSERT_TRUE(pid) << "the double never printed its PID";
+    EXPECT_TRUE(ProcessGone(*pid)) << "the child was not killed and reaped";
   }
 }
 

@@ -29,11 +29,13 @@
 //                    TAVO_DOUBLE_PROGRAMS names, else beside the double (the powershell.exe double
 //                    is installed in the Wine prefix, away from the other doubles)
 //   mutex NAME       creates the named mutex, owned, and holds it until the process ends
+//   pid              writes "PID ", the process id and a line feed to standard output
 //   exit CODE        ends the process with CODE (decimal, up to 4294967295)
 //   mark NAME        creates the empty file NAME.mark beside the TAVO_DOUBLE_LOG file: a mark that
 //                    later runs of the doubles can test, so a scenario can change its answers
 //   ifmark NAME      the directives below, up to the next "on", run only when the mark exists
 //   unlessmark NAME  the same, only when the mark does not exist
+//   waitmark NAME    waits until the mark exists (a test's sign to go on), for at most a minute
 // The process exits with 0 after the last directive.
 #include "scenario.h"
 
@@ -150,6 +152,9 @@ std::string Unescape(const std::string& text) {
   }
   return out;
 }
+
+// How long a waitmark directive waits for its mark at most.
+constexpr uint64_t kWaitMarkLimitMs = 60000;
 
 uint64_t ParseNumber(const std::string& text) {
   return std::strtoull(text.c_str(), nullptr, 10);
@@ -273,6 +278,12 @@ class Double {
     } else if (d.name == "mark") {
       const std::wstring path = MarkPath(d.value);
       if (!path.empty()) AppendToFile(path, std::string(), false);
+    } else if (d.name == "pid") {
+      WriteAll(out, "PID " + std::to_string(GetCurrentProcessId()) + "\n");
+    } else if (d.name == "waitmark") {
+      const uint64_t give_up = GetTickCount64() + kWaitMarkLimitMs;
+      while (!MarkExists(d.value) && GetTickCount64() < give_up)
+        Sleep(10);
     } else if (d.name == "exit") {
       return static_cast<int>(static_cast<uint32_t>(ParseNumber(d.value)));
     }

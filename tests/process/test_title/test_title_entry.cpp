@@ -91,7 +91,8 @@ ssize_t FaultingWrite(void*, const char*, size_t) {
   g_reader_go = true;
   const timespec step{0, 1000000};
   bool blocked = false;
-  for (int i = 0; i < 5000 && !blocked; ++i) {
+  // At most about 30 s, well within the run's time limit.
+  for (int i = 0; i < 30000 && !blocked; ++i) {
     blocked = ThreadSleeps(g_reader_tid);
     if (!blocked) nanosleep(&step, nullptr);
   }
