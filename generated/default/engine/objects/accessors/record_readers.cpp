@@ -1,8 +1,8 @@
-// Small functions the image's handler tables name: empty handlers, one-word readers and writers
-// of records, the vector initialiser and the object model's copies of the scene tree's links.
+// The plain record routines the image's handler tables name: the empty handler, the one-word
+// readers of records (directly and through the record at +4), the float at +0x48 read and
+// written, the animation state's word +0x54 and the vector initialiser.
 
 #include "engine/objects/objects_api.h"
-#include "engine/scene/scene_api.h"
 
 namespace tavo::engine::objects {
 namespace {
@@ -97,17 +97,5 @@ void CopyVectorOrSetDefaultX(uint32_t destination, uint32_t source) {
     to[i] = uint32_t{from[i]};
 }
 VDK_GUEST_FUNCTION(kCopyVectorOrSetDefaultX, CopyVectorOrSetDefaultX);
-
-void AppendChildNode(NodePtr parent, NodePtr node) {
-  vdk::guest::Enter(kAppendChildNode);
-  scene::kLinkNodeAsLastChild(parent, node);
-}
-VDK_GUEST_FUNCTION(kAppendChildNode, AppendChildNode);
-
-void PrependChildNode(NodePtr parent, NodePtr node) {
-  vdk::guest::Enter(kPrependChildNode);
-  scene::kLinkNodeAsFirstChild(parent, node);
-}
-VDK_GUEST_FUNCTION(kPrependChildNode, PrependChildNode);
 
 }  // namespace tavo::engine::objects

@@ -1,6 +1,6 @@
 // The descriptor component (kind 1, the object info): creation with its defaults, the snapshot
 // and how each reset mode restores or advances it, its entries in the saved-value registry, the
-// link from a spawn template and the field accessors.
+// link from a spawn template and the field accessors (the held bit among them).
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -12,6 +12,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine/transform/saved_values_api.h"
 
 namespace tavo::engine::objects {
@@ -352,6 +353,18 @@ uint32_t TestResetMode1Flag(DescriptorRef d) {
 }
 VDK_GUEST_FUNCTION(kTestResetMode1Flag, TestResetMode1Flag);
 
+void SetDescriptorHeldBit(DescriptorRef d, uint8_t on) {
+  vdk::guest::Enter(kSetDescriptorHeldBit);
+  kStateMayBeHeld.Set(d->flags, on != 0);
+}
+VDK_GUEST_FUNCTION(kSetDescriptorHeldBit, SetDescriptorHeldBit);
+
+uint32_t GetDescriptorHeldBit(DescriptorRef d) {
+  vdk::guest::Enter(kGetDescriptorHeldBit);
+  return kStateMayBeHeld.Get(d->flags) ? 1u : 0u;
+}
+VDK_GUEST_FUNCTION(kGetDescriptorHeldBit, GetDescriptorHeldBit);
+
 void SetCoreGlobalPointer(vdk::GuestPtr<AnimationComponent> core, uint32_t value) {
   vdk::guest::Enter(kSetCoreGlobalPointer);
   core->global = value;
@@ -394,6 +407,12 @@ uint32_t NodeAttachesFirst(NodeRef node) {
   return NodeDescriptor(node)->first_child == 1 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kNodeAttachesFirst, NodeAttachesFirst);
+
+uint32_t GetAttachmentHoldFlag(NodeRef node) {
+  vdk::guest::Enter(kGetAttachmentHoldFlag);
+  return kStateMayBeHeld.Get(NodeDescriptor(node)->flags) ? 1u : 0u;
+}
+VDK_GUEST_FUNCTION(kGetAttachmentHoldFlag, GetAttachmentHoldFlag);
 
 uint8_t GetNodeSceneSettingA(NodeRef node) {
   vdk::guest::Enter(kGetNodeSceneSettingA);

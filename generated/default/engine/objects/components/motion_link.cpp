@@ -1,6 +1,6 @@
 // The motion link component (kind 2, the motion holder): the link to the camera layer's motion
 // record with the camera-mode argument record, the record's allocation by size class and its
-// release, and the kind functions.
+// release, the kind functions and the carrier of a node's motion record.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -11,6 +11,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "motion/camera/camera_api.h"
 
 namespace tavo::engine::objects {
@@ -38,6 +39,15 @@ uint32_t SizeClass(uint32_t flags) {
   if ((flags & 0x4) != 0) return 2;
   if ((flags & 0x2) != 0) return 1;
   return 0;
+}
+
+// The second buffer of the node's motion record, 0 without motion link, record or buffer.
+uint32_t MotionSecondBuffer(scene::NodePtr node) {
+  const ObjectRef object(node->owner);
+  if (!object || object->motion_link == 0) return 0;
+  const LinkRef link(object->motion_link);
+  if (link->motion == 0) return 0;
+  return MotionRef(link->motion)->second_buffer;
 }
 
 }  // namespace
@@ -203,5 +213,32 @@ void MotionLinkNoOp() {
   vdk::guest::Enter(kMotionLinkNoOp);
 }
 VDK_GUEST_FUNCTION(kMotionLinkNoOp, MotionLinkNoOp);
+
+void SetMotionCarrier(scene::NodePtr node, uint32_t carrier) {
+  vdk::guest::Enter(kSetMotionCarrier);
+  const uint32_t buffer = MotionSecondBuffer(node);
+  if (buffer == 0) return;  // nothing to carry
+  MotionSecondBufferFields& fields = vdk::guest::At<MotionSecondBufferFields>(buffer);
+  fields.carrier = carrier;
+  if (carrier == 0) fields.flags = fields.flags & ~kCarriedFlag;
+}
+VDK_GUEST_FUNCTION(kSetMotionCarrier, SetMotionCarrier);
+
+uint32_t GetMotionCarrierObject(scene::NodePtr node) {
+  vdk::guest::Enter(kGetMotionCarrierObject);
+  const uint32_t buffer = MotionSecondBuffer(node);
+  if (buffer == 0) return 0;
+  MotionSecondBufferFields& fields = vdk::guest::At<MotionSecondBufferFields>(buffer);
+  scene::NodePtr carrier(fields.carrier);
+  while (carrier && carrier->owner_kind != scene::kOwnerGameObject)
+    carrier = carrier->parent;
+  if (!carrier) return 0;
+  if (ObjectRef(carrier->owner)->descriptor == 0) {
+    fields.carrier = 0;
+    return 0;
+  }
+  return carrier.address();
+}
+VDK_GUEST_FUNCTION(kGetMotionCarrierObject, GetMotionCarrierObject);
 
 }  // namespace tavo::engine::objects

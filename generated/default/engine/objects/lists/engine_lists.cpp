@@ -1,6 +1,7 @@
 // The engine state's lists of scene nodes (the distinguished records, the flagged objects), the
-// global slot table and the pushed pair records. Every walk goes from the head along the next
-// word and stops at a 0 pointer; none changes a list.
+// global slot table and the pushed pair records with their keyed lookup. Every walk goes from the
+// head along the next word and stops at a 0 pointer; only the append and the push change a
+// list's links.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -8,19 +9,28 @@
 #include <vdkruntime/trap.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/errors.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
+#include "engine/objects/services/services_internal.h"
 
 namespace tavo::engine::objects {
 
 namespace {
 
 using vdk::guest::At;
+constexpr uint32_t kFirstChannel = 0;
 
 vdk::GuestPtr<DistinguishedRecord> Distinguished(uint32_t address) {
   return vdk::GuestPtr<DistinguishedRecord>(address);
 }
 vdk::GuestPtr<FlaggedObjectEntry> Flagged(uint32_t address) {
   return vdk::GuestPtr<FlaggedObjectEntry>(address);
+}
+
+// The flagged records' list header (first, last, count) at the engine state block's +0x5F4.
+LinkedListHeader& FlaggedList() {
+  return At<LinkedListHeader>(kFlaggedObjects.address());
 }
 
 // The descriptor of the game object a node carries, 0 when the node, its object or the
@@ -131,6 +141,28 @@ uint32_t IsObjectFlagged(uint32_t node) {
 }
 VDK_GUEST_FUNCTION(kIsObjectFlagged, IsObjectFlagged);
 
+void SetFlaggedRecords(uint32_t key, uint8_t flag) {
+  vdk::guest::Enter(kSetFlaggedRecords);
+  bool matched = false;
+  for (uint32_t record = FlaggedList().first; record != 0;
+       record = At<FlaggedObjectEntry>(record).next) {
+    FlaggedObjectEntry& entry = At<FlaggedObjectEntry>(record);
+    if (entry.node != key) continue;
+    entry.flag = flag;
+    matched = true;
+  }
+  if (!matched) PrintObjectError(kErrorNoFlaggedRecord);
+}
+VDK_GUEST_FUNCTION(kSetFlaggedRecords, SetFlaggedRecords);
+
+void AddFlaggedRecord(uint32_t key) {
+  vdk::guest::Enter(kAddFlaggedRecord);
+  const uint32_t record = memory::kEngineAlloc(sizeof(FlaggedObjectEntry), kFirstChannel);
+  At<FlaggedObjectEntry>(record).node = key;
+  AppendListItemAt(record, record, kFlaggedObjects.address());
+}
+VDK_GUEST_FUNCTION(kAddFlaggedRecord, AddFlaggedRecord);
+
 void StoreGlobalSlot(uint32_t value, int32_t slot) {
   vdk::guest::Enter(kStoreGlobalSlot);
   if (slot >= static_cast<int32_t>(kGlobalSlots)) {
@@ -165,5 +197,13 @@ void PushPairRecord(uint32_t a, uint32_t b, uint32_t c) {
   *kPairRecords = record.address();
 }
 VDK_GUEST_FUNCTION(kPushPairRecord, PushPairRecord);
+
+uint32_t FindKeyedListValue(uint32_t, uint32_t key) {
+  vdk::guest::Enter(kFindKeyedListValue);
+  for (uint32_t node = *kPairRecords; node != 0; node = At<PairRecord>(node).previous)
+    if (At<PairRecord>(node).key == key) return At<PairRecord>(node).value;
+  return 0;
+}
+VDK_GUEST_FUNCTION(kFindKeyedListValue, FindKeyedListValue);
 
 }  // namespace tavo::engine::objects

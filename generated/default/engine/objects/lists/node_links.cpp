@@ -1,12 +1,13 @@
 // Linking a scene node under a new parent at the front or the back of its children (the object
-// layer's copies of the scene tree's link operations, which also give the parent's new child
-// count), the n-th item of a singly linked list, and the removal of tagged items from the engine
-// state block's tagged list.
+// layer's copies of the scene tree's link operations: those that also give the parent's new child
+// count, and the plain ones the image's handler tables name), the n-th item of a singly linked
+// list, and the removal of tagged items from the engine state block's tagged list.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/objects/services/services_internal.h"
@@ -40,6 +41,18 @@ uint32_t LinkNodeLastChild(scene::NodePtr parent, scene::NodePtr child) {
   return static_cast<uint32_t>(parent->child_count);
 }
 VDK_GUEST_FUNCTION(kLinkNodeLastChildCopies, LinkNodeLastChild);
+
+void AppendChildNode(NodePtr parent, NodePtr node) {
+  vdk::guest::Enter(kAppendChildNode);
+  scene::kLinkNodeAsLastChild(parent, node);
+}
+VDK_GUEST_FUNCTION(kAppendChildNode, AppendChildNode);
+
+void PrependChildNode(NodePtr parent, NodePtr node) {
+  vdk::guest::Enter(kPrependChildNode);
+  scene::kLinkNodeAsFirstChild(parent, node);
+}
+VDK_GUEST_FUNCTION(kPrependChildNode, PrependChildNode);
 
 uint32_t LinkedListItemAt(vdk::GuestPtr<LinkedItemHolder> record, int16_t n) {
   vdk::guest::Enter(kLinkedListItemAt);

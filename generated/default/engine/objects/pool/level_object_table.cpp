@@ -10,6 +10,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine/objects/pool/pool_internal.h"
 #include "engine/objects/services/services_internal.h"
 #include "engine/scene/scene_api.h"
@@ -218,6 +219,13 @@ uint32_t CountDynamicOfOwner(uint32_t owner) {
   return found;
 }
 VDK_GUEST_FUNCTION(kCountDynamicOfOwner, CountDynamicOfOwner);
+
+uint32_t IsSpawnedBy(scene::NodePtr node, uint32_t owner) {
+  vdk::guest::Enter(kIsSpawnedBy);
+  if (owner == 0) return 0;
+  return kGetDynamicOwner(node.address()) == owner ? 1u : 0u;
+}
+VDK_GUEST_FUNCTION(kIsSpawnedBy, IsSpawnedBy);
 
 void FreeBlockAt120(uint32_t record) {
   vdk::guest::Enter(kFreeBlockAt120);
