@@ -37,7 +37,7 @@ KNOWN_EXCEPTIONS = {
 for _address in (0x82243FE8, 0x82266828, 0x82268810, 0x8226B640, 0x8226B648, 0x822512C8,
                  0x82243FF0, 0x82266830, 0x82268818, 0x82269118, 0x8226B638, 0x8226B678,
                  0x8226B630, 0x82243FF8, 0x82244008):
-    KNOWN_EXCEPTIONS.add((_address, 'engine/objects/objects_small_handlers.cpp'))
+    KNOWN_EXCEPTIONS.add((_address, 'engine/objects/accessors/record_readers.cpp'))
 
 
 def entry_map_candidates():

@@ -275,8 +275,8 @@ inline constexpr vdk::guest::Entry<0x8212C3F8,
     kGetListItemValue;
 // Also SetObjectScaleValues, SetRangeAndFill.
 inline constexpr vdk::guest::Entry<0x8212A4E8, void(float a, float b, float c)> kSetTextSpacing;
-// Members of the empty routines and of the zero answer (objects_accessors.cpp) as the script
-// built-ins call them, with arguments they ignore. Also EmptyRoutine1.
+// Members of the empty routines and of the zero answer (accessors/one_line_routines.cpp) as the
+// script built-ins call them, with arguments they ignore. Also EmptyRoutine1.
 inline constexpr vdk::guest::Entry<0x8212BFA0, void(uint32_t owner, int16_t number)>
     kEmptyObjectHook;
 // Also AnswerZero.
