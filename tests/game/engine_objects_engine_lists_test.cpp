@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine_objects_pool_fixture.h"
 
 namespace tavo::engine::objects::pool_test {
@@ -129,6 +130,16 @@ TEST_F(EngineListsTest, IsObjectFlaggedNeedsTheListedBitAndAnEntryWithFlagOne) {
   EXPECT_EQ(kIsObjectFlagged(twice), 1u);  // a later unflagged entry does not undo a match
   EXPECT_EQ(kIsObjectFlagged(absent), 0u);
   EXPECT_EQ(kIsObjectFlagged(0), 0u);  // no node: no descriptor to read
+}
+
+TEST_F(EngineListsTest, AddFlaggedRecordAddsNothingWhenItsAllocationIsRefused) {
+  const uint32_t listed = PlantObjectNode(0, 0x40);
+  PlantFlagged({{listed, 1}});
+  const uint32_t head = ReadU32(kFlaggedHead);
+  RegisterDouble(memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  kAddFlaggedRecord(0xBEEF);
+  EXPECT_EQ(ReadU32(kFlaggedHead), head);
+  EXPECT_EQ(kIsObjectFlagged(listed), 1u);
 }
 
 TEST_F(EngineListsTest, StoreGlobalSlotStoresInsideTheTableOnly) {

@@ -158,6 +158,7 @@ VDK_GUEST_FUNCTION(kSetFlaggedRecords, SetFlaggedRecords);
 void AddFlaggedRecord(uint32_t key) {
   vdk::guest::Enter(kAddFlaggedRecord);
   const uint32_t record = memory::kEngineAlloc(sizeof(FlaggedObjectEntry), kFirstChannel);
+  if (record == 0) return;  // a refused allocation adds nothing
   At<FlaggedObjectEntry>(record).node = key;
   AppendListItemAt(record, record, kFlaggedObjects.address());
 }

@@ -1,4 +1,4 @@
-// The object model's small handlers and the persistent-object query.
+// The object model's record readers, empty handler and the persistent-object query.
 //   Readers: the word at +0 (0x8211FE30, 0x8211F598, 0x8211F5B0, 0x8211F3C8), +4 (0x8211FE38,
 //   0x8211F5A0, 0x8211F5B8), +8 (0x8211F5D0), +0x10 (0x8211F590), +0x24 (0x8211F5A8), +0x2C
 //   (0x82122F68), the word +0x5C of the record at +4 (0x8211F5D8); the float +0x48 (0x82122F78,
