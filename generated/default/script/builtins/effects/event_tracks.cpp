@@ -12,6 +12,7 @@
 #include "motion/animation/animation_api.h"
 #include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/arguments/reader.h"
+#include "script/builtins/text/room.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 
@@ -29,7 +30,7 @@ inline constexpr Entry<0x8223FDB0, BuiltinProcedure> kSetEngineSwitchBuiltin;
 inline constexpr Entry<0x8223FE10, BuiltinProcedure> kSetEnginePercentageBuiltin;
 
 // Print formats of the image: name and number, name and a text, name, number and track, name
-// and track (the number format is arguments/handlers_internal.h's).
+// and track (the number format is text/room.h's).
 inline constexpr uint32_t kNameNumberFormat = 0x82014F30;
 inline constexpr uint32_t kNameTextFormat = 0x82014F28;
 inline constexpr uint32_t kNameNumberTrackFormat = 0x82014F08;

@@ -5,6 +5,7 @@
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/paths/slot_records.h"
+#include "script/builtins/paths/slots_internal.h"
 #include "script/console/console_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"

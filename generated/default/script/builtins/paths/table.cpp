@@ -1,14 +1,28 @@
 // The path slot table's services: slots handed out in order, points appended up to the slot's
 // capacity, the shape parameters, owner queries and the activation of due points.
 #include "engine/objects/objects_kinds_records.h"
-#include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/paths/slot_records.h"
+#include "script/builtins/paths/slots_internal.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 
 using vdk::GuestPtr;
 using vdk::guest::Enter;
+
+vdk::GuestPtr<PathSlot> PathSlotAt(uint32_t slot) {
+  // Slot numbers come from scripts and from track data: one outside the table names no slot.
+  if (slot >= kPathSlotCapacity) return vdk::GuestPtr<PathSlot>(0);
+  return kPathSlotTable + slot;
+}
+
+vdk::GuestPtr<PathSlot> ScriptPathSlot(uint32_t slot) {
+  const vdk::GuestPtr<PathSlot> path = PathSlotAt(slot);
+  if (path.address() == 0) interpreter::kReportScriptError(interpreter::kErrorIndexOutOfRange, 0);
+  return path;
+}
 
 void ResetPathSlotCount() {
   Enter(kResetPathSlotCount);

@@ -5,11 +5,18 @@
 
 #include <vdk/guest/strings.h>
 
-#include "script/builtins/arguments/handlers_internal.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
+
+uint32_t ScriptTextLength(uint32_t text) {
+  if (text == 0) return 0;
+  uint32_t length = 0;
+  while (length < kMaxScriptTextLength && vdk::guest::At<vdk::be_u8>(text + length) != 0)
+    ++length;
+  return length;
+}
 
 uint32_t ScriptTextRoom(uint32_t text) {
   if (text == 0) return 0;

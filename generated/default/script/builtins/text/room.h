@@ -17,6 +17,11 @@ inline constexpr uint32_t kMaxScriptText = 200;
 // replaced, a template printed over): the text keeps its length, so only the count is bounded.
 inline constexpr uint32_t kMaxScriptTextLength = 4096;
 
+// A script text's length, counted up to its zero or kMaxScriptTextLength.
+uint32_t ScriptTextLength(uint32_t text);
+// The image's print format of a number that the text and event-track built-ins both use.
+inline constexpr uint32_t kNumberFormat = 0x82014EF8;
+
 // The bytes a script text may be written with: its length (ScriptTextLength) and its zero, up to
 // the end of the word holding the zero for a word-aligned text; 0 for no text.
 uint32_t ScriptTextRoom(uint32_t text);

@@ -8,6 +8,7 @@
 #include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/builtins_api.h"
+#include "script/builtins/text/room.h"
 #include "script/builtins/view/screen_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
