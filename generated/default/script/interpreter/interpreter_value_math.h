@@ -9,7 +9,7 @@
 #include <image_constants.h>
 
 #include "engine/scene/scene_records.h"
-#include "script/builtins/builtin_arguments.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 

@@ -8,7 +8,7 @@
 // when the run began, so a stopped run leaves no open loop for later scripts to meet.
 #include <exception>
 
-#include "script/builtins/builtins_loop_records.h"
+#include "script/builtins/flow/loop_records.h"
 #include "script/interpreter/interpreter_internal.h"
 
 namespace tavo::script::interpreter {

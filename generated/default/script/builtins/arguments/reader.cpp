@@ -1,0 +1,88 @@
+// The built-ins' argument readers.
+#include "script/builtins/arguments/reader.h"
+
+#include <bit>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
+
+#include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_records.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
+
+namespace tavo::script::builtins {
+
+using interpreter::ScriptValue;
+
+int32_t IntegerForm(const ScriptValue& value) {
+  if (value.type == interpreter::kFloatValue) {
+    return vdk::ppc::ConvertToInt32TowardZero(std::bit_cast<float>(uint32_t{value.word[0]}));
+  }
+  return static_cast<int32_t>(uint32_t{value.word[0]});
+}
+
+ArgumentReader::ArgumentReader(uint32_t owner, uint32_t first_argument)
+    : owner_(owner), first_argument_(first_argument), next_(first_argument) {}
+
+uint32_t ArgumentReader::SkipRest() const {
+  return interpreter::kSkipToBlockEnd(next_);
+}
+
+void ArgumentReader::Any() {
+  next_ = interpreter::kEvaluateScriptNode(owner_, next_, value_.address());
+}
+
+int32_t ArgumentReader::Integer() {
+  Any();
+  return IntegerForm(*value_);
+}
+
+float ArgumentReader::Float() {
+  Any();
+  return FloatForm(*value_);
+}
+
+uint32_t ArgumentReader::RawWord() {
+  Any();
+  return value_->word[0];
+}
+
+float ArgumentReader::RawFloat() {
+  return std::bit_cast<float>(RawWord());
+}
+
+uint32_t ArgumentReader::Object() {
+  return Record(engine::objects::LiveKind::kGameObject, sizeof(engine::objects::GameObject));
+}
+
+uint32_t ArgumentReader::Record(engine::objects::LiveKind kind, uint32_t size) {
+  return CheckedRecord(kind, RawWord(), size);
+}
+
+uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_t size) {
+  if (address == 0 || engine::objects::IsLiveRecord(kind, address, size)) return address;
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
+}
+
+uint32_t ArgumentReader::Vector(vdk::GuestPtr<engine::transform::Vector3> into) {
+  Any();
+  // Moved as words, so that any bit pattern (a NaN's payload included) arrives unchanged.
+  auto words = into.As<vdk::be_u32>();
+  words[0] = uint32_t{value_->word[0]};
+  words[1] = uint32_t{value_->word[1]};
+  words[2] = uint32_t{value_->word[2]};
+  return into.address();
+}
+
+uint32_t ArgumentReader::Text() {
+  Any();
+  return TextOfValue();
+}
+
+uint32_t ArgumentReader::TextOfValue() const {
+  return interpreter::kGetValueText(value_.address());
+}
+
+}  // namespace tavo::script::builtins
