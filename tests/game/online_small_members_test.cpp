@@ -14,9 +14,9 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/classes/owners_and_holders.h"
 #include "online/foundation/classes/platform_file.h"
-#include "online/foundation/classes/small_classes.h"
-#include "online/foundation/classes/small_objects.h"
+#include "online/foundation/classes/polymorphic_classes.h"
 #include "online/foundation/classes/tuning_record.h"
 #include "online/foundation/connections/members.h"
 #include "online/foundation/framework/service_object.h"

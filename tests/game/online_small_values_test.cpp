@@ -6,7 +6,7 @@
 
 #include "game/online_fixture.h"
 #include "online/foundation/sockets/network_settings.h"
-#include "online/foundation/values/small_values.h"
+#include "online/foundation/values/value_types.h"
 
 namespace {
 

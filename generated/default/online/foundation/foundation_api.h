@@ -14,7 +14,7 @@
 #include "online/foundation/objects/thread_owner_guard.h"
 // Collections and values.
 #include "online/foundation/buffers/block_pool_chunk.h"
-#include "online/foundation/values/small_values.h"
+#include "online/foundation/values/value_types.h"
 // Time and numbers.
 #include "online/foundation/numbers/int64_values.h"
 #include "online/foundation/numbers/mersenne_twister.h"
@@ -54,6 +54,6 @@
 #include "online/foundation/connections/members.h"
 #include "online/foundation/classes/platform_file.h"
 #include "online/foundation/framework/service_object.h"
-#include "online/foundation/classes/small_classes.h"
-#include "online/foundation/classes/small_objects.h"
+#include "online/foundation/classes/polymorphic_classes.h"
+#include "online/foundation/classes/owners_and_holders.h"
 #include "online/foundation/classes/tuning_record.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "online/foundation/values/small_values.h"
+#include "online/foundation/values/value_types.h"
 
 namespace tavo::online::strings {
 

@@ -1,5 +1,5 @@
 // The 16-bit wrapping value, the entry ordered by a 64-bit key and the small free routines.
-#include "online/foundation/values/small_values.h"
+#include "online/foundation/values/value_types.h"
 
 #include <vdk/guest/guest.h>
 

@@ -1,7 +1,7 @@
 // Small framework objects of the foundation: the flag object, the recursive owner, release
 // operations and holders, bound callbacks, value words, the byte ratio, fixed-width hexadecimal,
 // the lifecycle state tests and the keyed cipher's reset and byte swap.
-#include "online/foundation/classes/small_objects.h"
+#include "online/foundation/classes/owners_and_holders.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -11,7 +11,7 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/classes/classes_methods.h"
 #include "online/foundation/classes/classes_records.h"
-#include "online/foundation/classes/small_classes.h"
+#include "online/foundation/classes/polymorphic_classes.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"

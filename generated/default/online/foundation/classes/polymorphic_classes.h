@@ -11,7 +11,7 @@
 namespace tavo::online::foundation {
 
 // The small classes of the foundation that have a table with slot 0 only (the flag objects and
-// the recursive owner and owning holder of small_objects.h among them).
+// the recursive owner and owning holder of owners_and_holders.h among them).
 enum class SmallClass : uint32_t {
   kFlagObjectBase = 0,
   kFlagObject,

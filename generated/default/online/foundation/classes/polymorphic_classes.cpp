@@ -1,5 +1,5 @@
 // The foundation's small polymorphic classes and the multi-step members beside them.
-#include "online/foundation/classes/small_classes.h"
+#include "online/foundation/classes/polymorphic_classes.h"
 
 #include <array>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "online/foundation/classes/classes_methods.h"
 #include "online/foundation/classes/classes_records.h"
-#include "online/foundation/classes/small_objects.h"
+#include "online/foundation/classes/owners_and_holders.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_methods.h"
