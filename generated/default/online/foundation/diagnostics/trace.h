@@ -5,7 +5,7 @@
 // Callers never pass secrets (keys, login texts) to these functions.
 //
 // A message handed to a sink is the address of a word holding the address of its text (a
-// FrameworkString). Records: foundation_diagnostics_records.h. Addresses are guest addresses.
+// FrameworkString). Records: diagnostics_records.h. Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>

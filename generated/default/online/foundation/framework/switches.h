@@ -9,7 +9,7 @@
 // EnsureBlockHeaderSize and BlockHeaderAddress are GetAllocationHeaderSize and
 // BlockFromUserPointer), the switch words and bytes in foundation/sockets/network_settings.h, the event
 // counter table in strings/diagnostic_counters.h, and the set-up object is the random seeder of
-// core_runtime/global_random.h.
+// core_runtime/numbers/global_random.h.
 #pragma once
 
 #include <cstdint>
