@@ -20,9 +20,9 @@
 #include "allocation_sizes.h"
 #include "guest_pair_bench.h"
 #include "idle_host_thread.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/foundation/framework_state.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
 
 namespace {
 

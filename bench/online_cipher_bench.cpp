@@ -17,12 +17,12 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "guest_pair_bench.h"
-#include "online/core_runtime/core_runtime_allocation_records.h"
-#include "online/core_runtime/core_runtime_cipher_records.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/keyed_transform.h"
-#include "online/core_runtime/md5.h"
-#include "online/foundation/framework_state.h"
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/cipher/cipher_records.h"
+#include "online/core_runtime/cipher/keyed_transform.h"
+#include "online/core_runtime/cipher/md5.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
 
 namespace {
 

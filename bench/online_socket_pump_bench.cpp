@@ -19,12 +19,12 @@
 #include <vdkruntime/net/options.h>
 
 #include "guest_pair_bench.h"
-#include "online/core_runtime/framework_socket.h"
-#include "online/core_runtime/net_socket.h"
-#include "online/core_runtime/socket_operation_set.h"
-#include "online/foundation/foundation_socket_records.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/net_socket.h"
+#include "online/core_runtime/sockets/framework_socket.h"
+#include "online/core_runtime/sockets/net_socket.h"
+#include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/sockets/net_socket.h"
+#include "online/foundation/sockets/sockets_records.h"
 
 namespace {
 

@@ -25,14 +25,14 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/core_runtime/address_scheme.h"
-#include "online/core_runtime/curl_handles.h"
-#include "online/foundation/foundation_object_records.h"
-#include "online/foundation/foundation_socket_records.h"
-#include "online/foundation/host_resolution.h"
-#include "online/foundation/http_host_pinning.h"
-#include "online/foundation/net_address_record.h"
-#include "online/foundation/socket_address.h"
+#include "online/core_runtime/http/curl_handles.h"
+#include "online/core_runtime/sockets/address_scheme.h"
+#include "online/foundation/http/host_pinning.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/sockets/address.h"
+#include "online/foundation/sockets/host_resolution.h"
+#include "online/foundation/sockets/net_address_record.h"
+#include "online/foundation/sockets/sockets_records.h"
 
 namespace {
 

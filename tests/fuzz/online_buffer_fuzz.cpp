@@ -15,14 +15,14 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/core_runtime/core_runtime_packet_records.h"
-#include "online/core_runtime/net_packet.h"
-#include "online/core_runtime/received_buffer.h"
-#include "online/foundation/buffer_accessors.h"
-#include "online/foundation/foundation_buffer_records.h"
-#include "online/foundation/foundation_object_records.h"
-#include "online/foundation/ref_counted.h"
-#include "online/foundation/result_members.h"
+#include "online/core_runtime/packets/net_packet.h"
+#include "online/core_runtime/packets/packets_records.h"
+#include "online/core_runtime/packets/received_buffer.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/members.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/core_runtime/text_buffer_format.h"
-#include "online/foundation/c_string.h"
-#include "online/foundation/char_number.h"
-#include "online/foundation/foundation_text_records.h"
-#include "online/foundation/hex_base64.h"
-#include "online/foundation/stream_copy.h"
-#include "online/foundation/text_builder.h"
-#include "online/foundation/text_encoding.h"
+#include "online/core_runtime/text/buffer_format.h"
+#include "online/foundation/buffers/stream_copy.h"
+#include "online/foundation/text/builder.h"
+#include "online/foundation/text/c_string.h"
+#include "online/foundation/text/char_number.h"
+#include "online/foundation/text/encoding.h"
+#include "online/foundation/text/hex_base64.h"
+#include "online/foundation/text/text_records.h"
 
 namespace {
 

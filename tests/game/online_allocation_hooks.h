@@ -11,7 +11,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 
 class FrameworkHooksTest : public OnlineTest {
  public:

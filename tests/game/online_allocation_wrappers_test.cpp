@@ -9,7 +9,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_allocation_hooks.h"
-#include "online/core_runtime/framework_allocator.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
 #include "online/strings/allocation_wrappers.h"
 

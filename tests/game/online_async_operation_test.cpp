@@ -8,9 +8,9 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/async_operation.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/ref_counted.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/async/operation.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 
 namespace {

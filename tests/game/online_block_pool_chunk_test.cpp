@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/block_pool_chunk.h"
+#include "online/foundation/buffers/block_pool_chunk.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/foundation/buffer_accessors.h"
+#include "online/foundation/buffers/accessors.h"
 
 namespace {
 

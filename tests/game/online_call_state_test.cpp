@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/call_state.h"
+#include "online/foundation/machines/call_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_net_fixture.h"
-#include "online/core_runtime/socket_operation_set.h"
+#include "online/core_runtime/sockets/operation_set.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/int64_values.h"
-#include "online/foundation/packed_date_time.h"
-#include "online/foundation/variant_value.h"
+#include "online/foundation/numbers/int64_values.h"
+#include "online/foundation/numbers/variant_value.h"
+#include "online/foundation/time/packed_date_time.h"
 
 namespace {
 

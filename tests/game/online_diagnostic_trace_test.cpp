@@ -14,11 +14,11 @@
 #include <vdkruntime/files/stdio.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/diagnostic_trace.h"
-#include "online/foundation/diagnostics_methods.h"
-#include "online/foundation/foundation_diagnostics_records.h"
-#include "online/foundation/framework_class.h"
-#include "online/foundation/framework_state.h"
+#include "online/foundation/diagnostics/diagnostics_methods.h"
+#include "online/foundation/diagnostics/diagnostics_records.h"
+#include "online/foundation/diagnostics/trace.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/state.h"
 #include "online/online_methods.h"
 #include "platform/files_temp_tree.h"
 #include "support/log_capture.h"

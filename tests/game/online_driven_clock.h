@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "online/foundation/performance_clock.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/strings/framework_clock.h"
 
 class DrivenCounter final : public tavo::online::foundation::PerformanceCounterSource {

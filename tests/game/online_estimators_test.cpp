@@ -9,10 +9,10 @@
 #include <vdk/guest/entry.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/float_sample_summary.h"
-#include "online/core_runtime/small_runtime_operations.h"
-#include "online/foundation/smoothed_estimators.h"
-#include "online/foundation/statistics_accumulators.h"
+#include "online/core_runtime/numbers/small_runtime_operations.h"
+#include "online/core_runtime/statistics/float_sample_summary.h"
+#include "online/foundation/diagnostics/smoothed_estimators.h"
+#include "online/foundation/diagnostics/statistics_accumulators.h"
 
 namespace {
 

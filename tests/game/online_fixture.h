@@ -3,7 +3,7 @@
 // process-wide state forgotten, so each case starts as a freshly started program would.
 #pragma once
 
-#include "online/foundation/framework_state.h"
+#include "online/foundation/framework/state.h"
 #include "support/guest_test.h"
 
 class OnlineTest : public GuestTest {

@@ -11,8 +11,8 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_allocation_hooks.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/framework_lock.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/framework_class.h"
+#include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/foundation/performance_clock.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
 

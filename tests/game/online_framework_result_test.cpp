@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/framework_result.h"
+#include "online/foundation/results/framework_result.h"
 
 namespace {
 

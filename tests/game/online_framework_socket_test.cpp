@@ -12,8 +12,8 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_net_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/framework_socket.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/sockets/framework_socket.h"
 
 namespace {
 

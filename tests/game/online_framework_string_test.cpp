@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/c_string.h"
-#include "online/foundation/text_encoding.h"
+#include "online/foundation/text/c_string.h"
+#include "online/foundation/text/encoding.h"
 #include "online/strings/framework_string.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/framework_switches.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/switches.h"
 #include "online/online_methods.h"
 #include "online/strings/diagnostic_counters.h"
 #include "online/strings/framework_clock.h"

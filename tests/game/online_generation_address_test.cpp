@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/generation_address.h"
+#include "online/foundation/framework/generation_address.h"
 
 namespace {
 

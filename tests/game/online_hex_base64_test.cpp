@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/hex_base64.h"
+#include "online/foundation/text/hex_base64.h"
 
 namespace {
 

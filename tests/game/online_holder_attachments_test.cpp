@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/holder_attachments.h"
-#include "online/foundation/ref_counted.h"
+#include "online/foundation/objects/holder_attachments.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_net_fixture.h"
-#include "online/core_runtime/address_scheme.h"
-#include "online/core_runtime/network_startup.h"
-#include "online/foundation/host_resolution.h"
-#include "online/foundation/network_settings.h"
+#include "online/core_runtime/sockets/address_scheme.h"
+#include "online/core_runtime/sockets/network_startup.h"
+#include "online/foundation/sockets/host_resolution.h"
+#include "online/foundation/sockets/network_settings.h"
 #include "online/strings/diagnostic_counters.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "game/online_http_fixture.h"
-#include "online/core_runtime/http_transfer_setters.h"
+#include "online/core_runtime/http/transfer_setters.h"
 
 namespace {
 

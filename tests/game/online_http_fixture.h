@@ -17,8 +17,8 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/curl_handles.h"
-#include "online/foundation/http_transfer_options.h"
+#include "online/core_runtime/http/curl_handles.h"
+#include "online/foundation/http/transfer_options.h"
 
 class LoopbackListener {
  public:

@@ -10,7 +10,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/strings/http_share_locks.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vdkruntime/kernel/handles.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/curl_handles.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/http_transfer_group.h"
+#include "online/core_runtime/http/curl_handles.h"
+#include "online/core_runtime/http/transfer_group.h"
+#include "online/core_runtime/locks/framework_lock.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_http_fixture.h"
-#include "online/core_runtime/curl_handles.h"
-#include "online/core_runtime/http_transfer_setters.h"
-#include "online/foundation/http_transfer_options.h"
+#include "online/core_runtime/http/curl_handles.h"
+#include "online/core_runtime/http/transfer_setters.h"
+#include "online/foundation/http/transfer_options.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/instance_slot_tables.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/intrusive_list.h"
+#include "online/core_runtime/lists/intrusive_list.h"
 #include "online/strings/intrusive_list_ranges.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/core_runtime_allocation_records.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/keyed_transform.h"
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/cipher/keyed_transform.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/strings/keyed_cipher_entries.h"
 
 namespace {

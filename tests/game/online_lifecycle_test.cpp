@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/lifecycle.h"
+#include "online/foundation/machines/lifecycle.h"
 #include "online/strings/lifecycle_children.h"
 
 namespace {

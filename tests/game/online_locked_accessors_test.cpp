@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/locked_accessors.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/locked_accessors.h"
 #include "online/online_methods.h"
 
 namespace {

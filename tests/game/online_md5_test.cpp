@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/md5.h"
+#include "online/core_runtime/cipher/md5.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/named_entry_table.h"
+#include "online/core_runtime/lists/named_entry_table.h"
 
 namespace {
 

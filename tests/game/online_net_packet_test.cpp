@@ -12,13 +12,13 @@
 
 #include "game/online_net_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/net_packet.h"
-#include "online/core_runtime/net_socket.h"
-#include "online/core_runtime/packet_methods.h"
-#include "online/core_runtime/socket_operation_set.h"
-#include "online/foundation/net_socket.h"
-#include "online/foundation/ref_counted.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/packets/net_packet.h"
+#include "online/core_runtime/packets/packets_methods.h"
+#include "online/core_runtime/sockets/net_socket.h"
+#include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/net_socket.h"
 
 namespace {
 

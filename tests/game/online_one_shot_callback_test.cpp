@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/framework_result.h"
-#include "online/foundation/one_shot_callback.h"
-#include "online/foundation/ref_counted.h"
+#include "online/foundation/objects/one_shot_callback.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/online_methods.h"
 
 namespace {

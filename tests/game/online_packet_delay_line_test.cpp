@@ -12,8 +12,8 @@
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/foundation/framework_class.h"
-#include "online/foundation/ref_counted.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 #include "online/strings/packet_delay_line.h"
 

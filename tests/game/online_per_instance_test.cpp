@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/global_registry.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
 #include "online/strings/per_instance_variables.h"
 

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/foundation/ref_counted.h"
+#include "online/foundation/objects/ref_counted.h"
 
 inline constexpr uint32_t kPooledBufferData = 8, kPooledBufferSize = 12, kPooledBufferCapacity = 16;
 

@@ -9,8 +9,8 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/priority_randomiser.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/threads/priority_randomiser.h"
 
 namespace {
 

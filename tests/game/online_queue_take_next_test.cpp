@@ -8,9 +8,9 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/intrusive_list.h"
-#include "online/foundation/ref_counted.h"
+#include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/strings/queue_take_next.h"
 
 namespace {

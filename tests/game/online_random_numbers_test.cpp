@@ -12,9 +12,9 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/global_random.h"
-#include "online/foundation/mersenne_twister.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/global_random.h"
+#include "online/foundation/numbers/mersenne_twister.h"
 
 namespace {
 

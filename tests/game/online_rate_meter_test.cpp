@@ -8,7 +8,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/rate_meter.h"
+#include "online/core_runtime/statistics/rate_meter.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/core_runtime/received_buffer.h"
-#include "online/foundation/buffer_accessors.h"
-#include "online/foundation/framework_result.h"
+#include "online/core_runtime/packets/received_buffer.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/results/framework_result.h"
 
 namespace {
 

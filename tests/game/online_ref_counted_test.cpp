@@ -10,9 +10,9 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/framework_class.h"
-#include "online/foundation/ref_counted.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/registered_values.h"
+#include "online/foundation/objects/registered_values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/global_registry.h"
+#include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
 
 namespace {

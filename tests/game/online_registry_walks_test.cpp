@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/intrusive_list.h"
+#include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/registry_walks.h"

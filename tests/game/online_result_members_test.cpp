@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/framework_result.h"
-#include "online/foundation/result_members.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/foundation/results/members.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/result_texts.h"
+#include "online/foundation/results/texts.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include "game/online_net_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/core_runtime/buffer_send.h"
-#include "online/core_runtime/net_packet.h"
-#include "online/core_runtime/net_socket.h"
-#include "online/core_runtime/socket_operation_set.h"
-#include "online/foundation/net_socket.h"
-#include "online/foundation/ref_counted.h"
-#include "online/foundation/socket_operation.h"
+#include "online/core_runtime/packets/buffer_send.h"
+#include "online/core_runtime/packets/net_packet.h"
+#include "online/core_runtime/sockets/net_socket.h"
+#include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/net_socket.h"
+#include "online/foundation/sockets/operation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/sequence_order.h"
+#include "online/core_runtime/numbers/sequence_order.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vdkruntime/kernel/exports_objects.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/slot_event_table.h"
+#include "online/core_runtime/instances/slot_event_table.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/strings/slot_registration.h"
 
 namespace {

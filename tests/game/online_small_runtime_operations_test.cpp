@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/small_runtime_operations.h"
-#include "online/foundation/framework_result.h"
-#include "online/foundation/net_socket.h"
+#include "online/core_runtime/numbers/small_runtime_operations.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/foundation/sockets/net_socket.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/network_settings.h"
-#include "online/foundation/small_values.h"
+#include "online/foundation/sockets/network_settings.h"
+#include "online/foundation/values/value_types.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vdk/guest/strings.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/address_scheme.h"
-#include "online/foundation/net_address_record.h"
-#include "online/foundation/socket_address.h"
+#include "online/core_runtime/sockets/address_scheme.h"
+#include "online/foundation/sockets/address.h"
+#include "online/foundation/sockets/net_address_record.h"
 
 namespace {
 

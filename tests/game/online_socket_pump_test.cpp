@@ -12,12 +12,12 @@
 #include <vdk/ppc/memory.h>
 
 #include "game/online_net_fixture.h"
-#include "online/core_runtime/framework_socket.h"
-#include "online/core_runtime/net_socket.h"
-#include "online/core_runtime/socket_operation_set.h"
-#include "online/foundation/framework_class.h"
-#include "online/foundation/net_socket.h"
-#include "online/foundation/socket_operation.h"
+#include "online/core_runtime/sockets/framework_socket.h"
+#include "online/core_runtime/sockets/net_socket.h"
+#include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/sockets/net_socket.h"
+#include "online/foundation/sockets/operation.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/state_machine_engine.h"
-#include "online/foundation/state_machine.h"
+#include "online/core_runtime/machines/state_machine_engine.h"
+#include "online/foundation/machines/state_machine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/statistic_lists.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/statistics/lists.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/stream_copy.h"
+#include "online/foundation/buffers/stream_copy.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "game/online_clock_fixture.h"
 #include "game/online_fixture.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/global_registry.h"
-#include "online/foundation/result_texts.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/global_registry.h"
+#include "online/foundation/results/texts.h"
 #include "online/serialisation/serialisation_api.h"
 #include "online/strings/per_instance_variables.h"
 #include "online/strings/wait_timer.h"

@@ -11,10 +11,10 @@
 #include <vdk/guest/call.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/object_methods.h"
-#include "online/foundation/ref_counted.h"
-#include "online/foundation/tagged_objects.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/objects/tagged_objects.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vdk/guest/varargs.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/text_buffer_format.h"
+#include "online/core_runtime/text/buffer_format.h"
 
 namespace {
 

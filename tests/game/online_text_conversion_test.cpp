@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/c_string.h"
-#include "online/foundation/foundation_text_records.h"
-#include "online/foundation/text_encoding.h"
+#include "online/foundation/text/c_string.h"
+#include "online/foundation/text/encoding.h"
+#include "online/foundation/text/text_records.h"
 
 namespace {
 

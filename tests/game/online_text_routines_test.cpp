@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/char_number.h"
-#include "online/foundation/foundation_text_records.h"
-#include "online/foundation/text_builder.h"
-#include "online/foundation/word_split.h"
+#include "online/foundation/text/builder.h"
+#include "online/foundation/text/char_number.h"
+#include "online/foundation/text/text_records.h"
+#include "online/foundation/text/word_split.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/thread_owner_guard.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/thread_owner_guard.h"
 #include "online/online_methods.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
-#include "online/foundation/packed_date_time.h"
+#include "online/foundation/time/packed_date_time.h"
 #include "online/online_methods.h"
 #include "online/strings/trace_line_header.h"
 

@@ -9,8 +9,8 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_clock_fixture.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/global_random.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/global_random.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"
 

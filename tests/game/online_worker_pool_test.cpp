@@ -9,7 +9,7 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/worker_pool.h"
+#include "online/core_runtime/threads/worker_pool.h"
 #include "online/online_methods.h"
 
 namespace {

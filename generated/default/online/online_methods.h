@@ -1,7 +1,7 @@
 // Addresses of our own for the online framework's class methods.
 //
 // The framework's functions have no entry in the console image, but its objects are polymorphic:
-// each starts with the guest address of its class's method table (foundation/framework_class.h),
+// each starts with the guest address of its class's method table (foundation/framework/class.h),
 // whose slots hold guest code addresses that vdk::guest::Method calls go through. Those addresses
 // come from the runtime's block of own entries for the framework (vdkruntime/own_entries.h): 768
 // entries per framework subsystem (42 to 54), and inside a subsystem one run per topic group, so

@@ -2,20 +2,20 @@
 #pragma once
 
 // Objects and results.
-#include "online/foundation/foundation_object_records.h"
+#include "online/foundation/objects/objects_records.h"
 // Time and numbers.
-#include "online/foundation/foundation_numbers_records.h"
+#include "online/foundation/numbers/numbers_records.h"
 // Cipher and state machines.
-#include "online/foundation/foundation_state_machine_records.h"
+#include "online/foundation/machines/machines_records.h"
 // Text.
-#include "online/foundation/foundation_text_records.h"
+#include "online/foundation/text/text_records.h"
 // Sockets.
-#include "online/foundation/foundation_socket_records.h"
+#include "online/foundation/sockets/sockets_records.h"
 // HTTP transfers.
-#include "online/foundation/foundation_http_records.h"
+#include "online/foundation/http/http_records.h"
 // Diagnostics.
-#include "online/foundation/foundation_diagnostics_records.h"
+#include "online/foundation/diagnostics/diagnostics_records.h"
 // Packets and meters: the byte buffer's cursors.
-#include "online/foundation/foundation_buffer_records.h"
+#include "online/foundation/buffers/buffers_records.h"
 // Small members.
-#include "online/foundation/foundation_small_records.h"
+#include "online/foundation/classes/classes_records.h"

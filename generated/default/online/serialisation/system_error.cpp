@@ -5,8 +5,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
 
-#include "online/foundation/framework_state.h"
-#include "online/foundation/result_texts.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/results/texts.h"
 #include "online/strings/per_instance_variables.h"
 
 namespace tavo::online::serialisation {

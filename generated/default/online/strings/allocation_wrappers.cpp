@@ -3,7 +3,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/framework_allocator.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/core_runtime_value_records.h"
-#include "online/foundation/socket_address.h"
+#include "online/core_runtime/numbers/numbers_records.h"
+#include "online/foundation/sockets/address.h"
 #include "online/strings/key_orderings.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"

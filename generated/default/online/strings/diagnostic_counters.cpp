@@ -6,9 +6,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/guest_word_atomic.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/guest_word_atomic.h"
+#include "online/foundation/framework/state.h"
 #include "online/strings/strings_diagnostics_records.h"
 
 namespace tavo::online::strings {

@@ -6,10 +6,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/core_runtime_allocation_records.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/performance_clock.h"
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/strings/diagnostic_counters.h"
 #include "online/strings/strings_diagnostics_records.h"
 #include "online/strings/strings_timing_records.h"

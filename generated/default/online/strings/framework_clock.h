@@ -1,6 +1,6 @@
 // The framework clock: GetCurrentTime, a u64 count of milliseconds (FrameworkTime) that starts
 // at 1 with the first reading and never goes backwards. Its raw input is the performance counter
-// in milliseconds (foundation/performance_clock.h) or an installed time-source object in guest
+// in milliseconds (foundation/time/performance_clock.h) or an installed time-source object in guest
 // memory (slot 1: GetTime(result, source), the result's address first); a signed offset maps the
 // raw reading onto the time line and moves when the source changes or goes backwards. ClockLock
 // guards offset changes (a recursive framework lock made on first use, skipped while framework

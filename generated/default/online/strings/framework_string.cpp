@@ -6,12 +6,12 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/text_conversion.h>
 
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/c_string.h"
-#include "online/foundation/foundation_numbers_records.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/text_encoding.h"
-#include "online/foundation/text_memory.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/numbers/numbers_records.h"
+#include "online/foundation/text/c_string.h"
+#include "online/foundation/text/encoding.h"
+#include "online/foundation/text/memory.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::strings {

@@ -7,7 +7,7 @@
 // results are tested: a block the allocator refuses leaves a null string (0 characters), never a
 // write through a null address. Sizes that do not fit in 32 bits are refused the same way.
 // Conversions between 8-bit and 16-bit text use the text-encoding switch (65001 when set, else
-// the system default; foundation/text_encoding.h). Addresses are guest addresses; a `string` is
+// the system default; foundation/text/encoding.h). Addresses are guest addresses; a `string` is
 // the address of a FrameworkString word.
 #pragma once
 

@@ -6,8 +6,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/text_memory.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/text/memory.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::strings {

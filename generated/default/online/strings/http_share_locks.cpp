@@ -5,10 +5,10 @@
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/logging.h>
 
-#include "online/core_runtime/core_runtime_allocation_records.h"
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/foundation/framework_state.h"
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/intrusive_list.h"
+#include "online/core_runtime/lists/intrusive_list.h"
 
 namespace tavo::online::strings {
 namespace {

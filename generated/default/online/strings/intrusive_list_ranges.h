@@ -1,4 +1,4 @@
-// Operations over ranges of an IntrusiveList (core_runtime/intrusive_list.h): taking out every
+// Operations over ranges of an IntrusiveList (core_runtime/lists/intrusive_list.h): taking out every
 // element of a range, finding an element in a range, moving a whole list to the tail of another,
 // emptying a list. Built for the three link-pair places; no lock (callers hold the owner's lock),
 // nothing allocated, elements only unlinked, never released. Positions are element addresses,
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "online/core_runtime/core_runtime_list_records.h"
+#include "online/core_runtime/lists/lists_records.h"
 
 namespace tavo::online::strings {
 

@@ -3,7 +3,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/sequence_order.h"
+#include "online/core_runtime/numbers/sequence_order.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 

@@ -1,7 +1,7 @@
 // The key orders of the framework's ordered containers and sorted arrays, and the searches the
 // layers above make under them.
 //
-//   16-bit sequence numbers: wrap-around order, core_runtime::SequenceLess (sequence_order.h; the
+//   16-bit sequence numbers: wrap-around order, core_runtime::SequenceLess (core_runtime/numbers/sequence_order.h; the
 //     same function serves this layer's SequenceLess).
 //   Socket-address keys (128-byte blocks: family, port, IPv4 address, the rest): ordered by
 //     SocketAddressKeyValue as a signed number, foundation::AddressKeyLess; with a kind byte after
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "online/foundation/small_values.h"
+#include "online/foundation/values/value_types.h"
 
 namespace tavo::online::strings {
 

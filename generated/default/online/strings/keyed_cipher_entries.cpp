@@ -3,8 +3,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/keyed_transform.h"
-#include "online/foundation/foundation_object_records.h"
+#include "online/core_runtime/cipher/keyed_transform.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/strings/strings_machine_methods.h"
 
 namespace tavo::online::strings {

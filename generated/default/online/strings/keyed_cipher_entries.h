@@ -1,5 +1,5 @@
 // The keyed cipher's methods that forward to the core runtime's keyed transform
-// (core_runtime/keyed_transform.h): the in-place transform of a pooled buffer (the cipher's
+// (core_runtime/cipher/keyed_transform.h): the in-place transform of a pooled buffer (the cipher's
 // slots 1 and 3: the stream cipher enciphers and deciphers alike) and the key set-up (slot 6).
 #pragma once
 

@@ -4,8 +4,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/foundation/foundation_state_machine_records.h"
-#include "online/foundation/lifecycle.h"
+#include "online/foundation/machines/lifecycle.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/strings_machine_methods.h"
 

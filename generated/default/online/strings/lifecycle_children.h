@@ -1,4 +1,4 @@
-// Composite lifecycle objects (CompositeLifecycleRecord, foundation_state_machine_records.h):
+// Composite lifecycle objects (CompositeLifecycleRecord, foundation/machines/machines_records.h):
 // the combined state of their children, the update step that drives the children toward the
 // composite's target state, and the polling tests on top of it.
 #pragma once

@@ -5,10 +5,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/core_runtime/core_runtime_packet_records.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/ref_counted.h"
-#include "online/foundation/socket_address.h"
+#include "online/core_runtime/packets/packets_records.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/address.h"
 #include "online/strings/framework_clock.h"
 
 namespace tavo::online::strings {

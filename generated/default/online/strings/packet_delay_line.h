@@ -1,4 +1,4 @@
-// Packet delay lines (core_runtime/core_runtime_packet_records.h): a delay stage whose entries
+// Packet delay lines (core_runtime/packets/packets_records.h): a delay stage whose entries
 // become due when its settings say, and a ready queue they move to in the order they became due.
 // Both are packet queues reached through their tables (slots 1 to 4); every time here is a fresh
 // GetCurrentTime reading. A consumer takes the ready entry, uses it, then pops it. No lock: one

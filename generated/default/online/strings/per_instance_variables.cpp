@@ -7,11 +7,11 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/framework_class.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/global_registry.h"
-#include "online/foundation/object_methods.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/global_registry.h"
+#include "online/foundation/objects/objects_methods.h"
 #include "online/online_methods.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/strings_instance_records.h"

@@ -3,9 +3,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/intrusive_list.h"
-#include "online/foundation/ref_counted.h"
+#include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/objects/ref_counted.h"
 
 namespace tavo::online::strings {
 

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/core_runtime/core_runtime_list_records.h"
+#include "online/core_runtime/lists/lists_records.h"
 
 namespace tavo::online::strings {
 

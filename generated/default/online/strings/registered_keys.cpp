@@ -9,11 +9,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/net/exports.h>
 
-#include "online/core_runtime/framework_allocator.h"
-#include "online/foundation/foundation_socket_records.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/hex_base64.h"
-#include "online/foundation/socket_address.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/sockets/address.h"
+#include "online/foundation/sockets/sockets_records.h"
+#include "online/foundation/text/hex_base64.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -4,13 +4,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/core_runtime/core_runtime_list_records.h"
-#include "online/core_runtime/core_runtime_meter_records.h"
-#include "online/core_runtime/framework_lock.h"
-#include "online/core_runtime/intrusive_list.h"
-#include "online/core_runtime/statistics_lock.h"
-#include "online/foundation/c_string.h"
-#include "online/foundation/foundation_state_machine_records.h"
+#include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/lists/lists_records.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/statistics/lock.h"
+#include "online/core_runtime/statistics/statistics_records.h"
+#include "online/foundation/machines/machines_records.h"
+#include "online/foundation/text/c_string.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/strings_registry_records.h"

@@ -3,8 +3,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/core_runtime_instance_records.h"
-#include "online/core_runtime/slot_event_table.h"
+#include "online/core_runtime/instances/instances_records.h"
+#include "online/core_runtime/instances/slot_event_table.h"
 
 namespace tavo::online::strings {
 

@@ -1,4 +1,4 @@
-// The registered object's side of a slot event table (core_runtime/slot_event_table.h): a
+// The registered object's side of a slot event table (core_runtime/instances/slot_event_table.h): a
 // registration's first word is its table, its own address its key. One thread signals the
 // registration's event, the registration's thread polls it. A registration its table does not
 // hold acts on slot 0's event.

@@ -13,7 +13,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/foundation/foundation_value_records.h"
+#include "online/foundation/values/values_records.h"
 
 namespace tavo::online::strings {
 

@@ -1,6 +1,6 @@
 // Records of the framework's per-instance variables, as they lie in guest memory (big-endian,
 // 32-bit guest pointers). Each variable is an entry of the process-wide registry chain
-// (foundation/global_registry.h): its class identity, then the chain's link.
+// (foundation/objects/global_registry.h): its class identity, then the chain's link.
 #pragma once
 
 #include <cstdint>

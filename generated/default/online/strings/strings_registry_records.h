@@ -7,7 +7,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/core_runtime/core_runtime_allocation_records.h"
+#include "online/core_runtime/allocation/allocation_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

@@ -14,11 +14,11 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/exports_threads.h>
 
-#include "online/foundation/framework_class.h"
-#include "online/foundation/framework_constant.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/guest_word_atomic.h"
-#include "online/foundation/packed_date_time.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/constant.h"
+#include "online/foundation/framework/guest_word_atomic.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/time/packed_date_time.h"
 #include "online/online_methods.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_clock.h"

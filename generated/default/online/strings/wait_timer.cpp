@@ -8,11 +8,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/threads.h>
 
-#include "online/core_runtime/framework_allocator.h"
-#include "online/core_runtime/global_random.h"
-#include "online/foundation/framework_class.h"
-#include "online/foundation/framework_state.h"
-#include "online/foundation/performance_clock.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/global_random.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/online_methods.h"
 #include "online/serialisation/system_error.h"
 #include "online/strings/allocation_wrappers.h"

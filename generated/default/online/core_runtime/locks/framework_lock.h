@@ -1,0 +1,91 @@
+// Framework locks: CriticalSectionHolder (one word) and CriticalSectionObject (20 bytes) point at
+// a 28-byte console critical section of the kernel (recursive for the owning thread) that they
+// allocate from the framework allocator (category 8). FrameworkLockingDisabled turns every lock
+// step of the framework into a no-op when the framework runs on one thread; each step reads the
+// switch afresh.
+//
+// Locks are guest addresses of the holder or lock object; both start with the critical-section
+// word, so every operation here takes either.
+#pragma once
+
+#include <cstdint>
+
+#include "online/foundation/framework/generation_address.h"
+
+namespace tavo::online::core_runtime {
+
+// --- The switch -----------------------------------------------------------------------------
+
+// Non-zero: every framework lock and unlock does nothing (the framework is then driven from one
+// thread). 0 at start and after a framework reset.
+bool FrameworkLockingDisabled();
+void DisableFrameworkLocking();
+void EnableFrameworkLocking();
+
+// The framework root's switch step, made while its caller holds `global_lock` through
+// FrameworkLock: threaded clears the switch (and enters the lock when the switch had been set,
+// so the caller's FrameworkUnlock has something to leave); single-threaded leaves the lock when
+// the switch had been clear, then sets the switch. Every enter stays matched by one leave.
+void ApplyFrameworkThreading(uint32_t global_lock, bool threaded);
+
+// --- Lock objects ---------------------------------------------------------------------------
+
+// Allocates the holder's critical section (28 bytes, category 8), stores it and initialises it.
+// Returns the holder. A failed allocation leaves the word 0: the holder must not be locked then.
+uint32_t CriticalSectionHolderInit(uint32_t holder);
+// The 20-byte lock object: its critical section as above, the flag byte 0, the tag, two zero
+// words. Returns the object.
+uint32_t CriticalSectionObjectInit(uint32_t object, uint32_t tag);
+// The clean-up of either kind: frees the critical section (category 8) and clears the word.
+void CriticalSectionRelease(uint32_t lock);
+
+// Enter / leave the lock's critical section unless locking is disabled. Aliases:
+// CriticalSectionHolderEnter, FrameworkLockB, FrameworkUnlockB (copies nothing calls directly).
+void FrameworkLock(uint32_t lock);
+void FrameworkUnlock(uint32_t lock);
+
+// A process-wide record with lock objects of its own (a list and its lock, a set of locks), in
+// guest memory, made on first use in each framework generation: `size` bytes from the framework
+// allocator (category 3), zeroed, with `lock_count` 20-byte lock objects (tag `tag`) from
+// `lock_offset` on. Thread-safe; declare instances constinit beside their users.
+class ProcessLockedRecord {
+ public:
+  constexpr ProcessLockedRecord(const char* name, uint32_t size, uint32_t lock_offset,
+                                uint32_t lock_count, uint32_t tag)
+      : name_(name), size_(size), lock_offset_(lock_offset), lock_count_(lock_count), tag_(tag) {}
+  ProcessLockedRecord(const ProcessLockedRecord&) = delete;
+  ProcessLockedRecord& operator=(const ProcessLockedRecord&) = delete;
+
+  // The record's guest address; 0 (logged) when no guest memory could be had.
+  uint32_t Address();
+
+ private:
+  uint32_t Make() const;
+
+  const char* name_;
+  uint32_t size_;
+  uint32_t lock_offset_;
+  uint32_t lock_count_;
+  uint32_t tag_;
+  foundation::GenerationAddress address_;
+};
+
+// FrameworkLock for the scope, FrameworkUnlock at its end (which reads the switch again). A lock
+// address of 0 (a process-wide record that could not be made, logged when its making failed) is
+// neither entered nor left: its users go on unlocked rather than read a lock at guest address 0.
+class FrameworkScopedLock {
+ public:
+  explicit FrameworkScopedLock(uint32_t lock) : lock_(lock) {
+    if (lock_ != 0) FrameworkLock(lock_);
+  }
+  ~FrameworkScopedLock() {
+    if (lock_ != 0) FrameworkUnlock(lock_);
+  }
+  FrameworkScopedLock(const FrameworkScopedLock&) = delete;
+  FrameworkScopedLock& operator=(const FrameworkScopedLock&) = delete;
+
+ private:
+  uint32_t lock_;
+};
+
+}  // namespace tavo::online::core_runtime

@@ -1,0 +1,109 @@
+// Rate meters: the ten-bucket window update and its readers.
+#include "online/core_runtime/statistics/rate_meter.h"
+
+#include <vdk/guest/guest.h>
+
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/statistics/lock.h"
+#include "online/core_runtime/statistics/statistics_records.h"
+
+namespace tavo::online::core_runtime {
+namespace {
+
+using vdk::guest::At;
+
+RateMeterRecord& Meter(uint32_t meter) {
+  return At<RateMeterRecord>(meter);
+}
+
+// The bucket width; a window below ten milliseconds (which no framework meter has) is taken as
+// buckets of one millisecond rather than a division by zero.
+uint64_t BucketWidth(const RateMeterRecord& meter) {
+  const uint64_t width = meter.window / kRateMeterBuckets;
+  return width == 0 ? 1 : width;
+}
+
+void Update(RateMeterRecord& meter, uint64_t now, uint32_t amount) {
+  const uint64_t window = meter.window;
+  const uint64_t width = BucketWidth(meter);
+  const uint64_t last = meter.last_time;
+  if (now - last >= window) {
+    for (vdk::be_u32& bucket : meter.buckets)
+      bucket = 0;
+  } else {
+    // Only the two bucket indices are compared: a gap of exactly ten bucket numbers clears none.
+    const uint32_t previous = static_cast<uint32_t>(last / width % kRateMeterBuckets);
+    const uint32_t current = static_cast<uint32_t>(now / width % kRateMeterBuckets);
+    for (uint32_t i = 0; i < kRateMeterBuckets; ++i) {
+      const bool passed = current > previous ? (i > previous && i <= current)
+                                             : current < previous && (i <= current || i > previous);
+      if (passed) meter.buckets[i] = 0;
+    }
+  }
+  meter.total = meter.total + amount;
+  vdk::be_u32& bucket = meter.buckets[now / width % kRateMeterBuckets];
+  bucket = bucket + amount;
+  meter.last_time = now;
+  uint32_t sum = 0;
+  for (const vdk::be_u32& each : meter.buckets)
+    sum += each;
+  meter.window_sum = sum;
+  if (now - meter.start_time > window) {
+    if (sum < meter.window_min) meter.window_min = sum;
+    if (sum > meter.window_max) meter.window_max = sum;
+  }
+}
+
+}  // namespace
+
+void RateMeterAdd(uint32_t meter, uint64_t now, uint32_t amount) {
+  vdk::guest::Enter<"RateMeterAdd">();
+  // StatisticsLockAddress has logged a lock guest memory refused; the update still counts.
+  const FrameworkScopedLock lock(StatisticsLockAddress());
+  Update(Meter(meter), now, amount);
+}
+
+namespace {
+
+// A reader: the meter brought up to date, then its field read after the lock is left.
+uint32_t ReadAfterUpdate(uint32_t meter, uint64_t now, vdk::be_u32 RateMeterRecord::*field) {
+  RateMeterAdd(meter, now, 0);
+  return Meter(meter).*field;
+}
+
+}  // namespace
+
+uint32_t RateMeterTotal(uint32_t meter, uint64_t now) {
+  vdk::guest::Enter<"RateMeterTotal">();
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::total);
+}
+
+uint32_t RateMeterMinimum(uint32_t meter, uint64_t now) {
+  vdk::guest::Enter<"RateMeterMinimum">();
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::window_min);
+}
+
+uint32_t RateMeterMaximum(uint32_t meter, uint64_t now) {
+  vdk::guest::Enter<"RateMeterMaximum">();
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::window_max);
+}
+
+uint32_t RateMeterWindowSum(uint32_t meter, uint64_t now) {
+  vdk::guest::Enter<"RateMeterWindowSum">();
+  return ReadAfterUpdate(meter, now, &RateMeterRecord::window_sum);
+}
+
+float RateMeterAverage(uint32_t meter, uint64_t now) {
+  vdk::guest::Enter<"RateMeterAverage">();
+  RateMeterAdd(meter, now, 0);
+  const RateMeterRecord& record = Meter(meter);
+  const uint64_t elapsed = now - record.start_time;
+  const uint64_t window = record.window;
+  if (elapsed <= window) return kRateMeterAverageBeforeWindow;
+  // Only the low 32 bits of the count of windows are used; a window of 0 counts milliseconds.
+  const auto periods = static_cast<uint32_t>(elapsed / (window == 0 ? 1 : window));
+  const auto total = static_cast<float>(static_cast<double>(static_cast<uint32_t>(record.total)));
+  return total / static_cast<float>(static_cast<double>(periods));
+}
+
+}  // namespace tavo::online::core_runtime

@@ -1,0 +1,102 @@
+// The thread priority randomiser's body and its list of registered threads.
+#include "online/core_runtime/threads/priority_randomiser.h"
+
+#include <atomic>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/threads.h>
+
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/numbers/global_random.h"
+#include "online/core_runtime/threads/threads_records.h"
+#include "online/foundation/framework/state.h"
+
+namespace tavo::online::core_runtime {
+namespace {
+
+using vdk::guest::At;
+
+std::atomic<uint32_t> g_instance{0};
+
+void ResetInstance() {
+  g_instance.store(0);
+}
+[[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetInstance);
+
+uint32_t LockOf(uint32_t randomiser) {
+  return randomiser + offsetof(PriorityRandomiserRecord, lock);
+}
+
+// The instance's list under its lock; with locking on, the instance is read again inside.
+template <typename Step>
+void WithList(Step step) {
+  uint32_t randomiser = g_instance.load();
+  if (randomiser == 0) return;
+  const FrameworkScopedLock lock(LockOf(randomiser));
+  if (!FrameworkLockingDisabled()) randomiser = g_instance.load();
+  if (randomiser != 0) step(At<PriorityRandomiserRecord>(randomiser));
+}
+
+// Gives the thread its new priority word and its platform thread that priority; the platform's
+// answer is not used.
+void GivePriority(uint32_t thread, uint32_t raise) {
+  FrameworkThreadRecord& t = At<FrameworkThreadRecord>(thread);
+  t.priority = raise;
+  const uint32_t cell = t.handle_cell;
+  const uint32_t handle = cell != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0xFFFFFFFF;
+  vdk::kernel::SetThreadPriority(handle, static_cast<int32_t>(raise));
+}
+
+}  // namespace
+
+void PriorityRandomiserRun(uint32_t randomiser) {
+  vdk::guest::Enter<"PriorityRandomiserRun">();
+  PriorityRandomiserRecord& r = At<PriorityRandomiserRecord>(randomiser);
+  while (r.stop_requested == 0) {
+    const FrameworkScopedLock lock(LockOf(randomiser));
+    const uint32_t count = r.count;
+    if (count == 0) continue;
+    const uint32_t raise = RandomBelow(2) == 0 ? 1 : 0;
+    // A damaged count never reads past the list.
+    const uint32_t index =
+        RandomBelow(count < kMaxRandomisedThreads ? count : kMaxRandomisedThreads);
+    GivePriority(r.threads[index], raise);
+    vdk::kernel::SleepMilliseconds(1);
+  }
+}
+
+void PriorityRandomiserRegister(uint32_t thread) {
+  vdk::guest::Enter<"PriorityRandomiserRegister">();
+  WithList([thread](PriorityRandomiserRecord& r) {
+    const uint32_t count = r.count;
+    if (count >= kMaxRandomisedThreads) return;
+    if (At<FrameworkThreadRecord>(thread).thread_id == r.thread.thread_id) return;
+    r.threads[count] = thread;
+    r.count = count + 1;
+  });
+}
+
+void PriorityRandomiserUnregister(uint32_t thread) {
+  vdk::guest::Enter<"PriorityRandomiserUnregister">();
+  WithList([thread](PriorityRandomiserRecord& r) {
+    const uint32_t count = r.count < kMaxRandomisedThreads ? r.count : kMaxRandomisedThreads;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (r.threads[i] != thread) continue;
+      for (uint32_t j = i + 1; j < count; ++j)
+        r.threads[j - 1] = r.threads[j];
+      r.count = count - 1;
+      return;
+    }
+  });
+}
+
+uint32_t PriorityRandomiserInstance() {
+  return g_instance.load();
+}
+
+void SetPriorityRandomiserInstance(uint32_t randomiser) {
+  g_instance.store(randomiser);
+}
+
+}  // namespace tavo::online::core_runtime
