@@ -30,7 +30,7 @@ SKIPPED = 77
 KNOWN_EXCEPTIONS = {
     # The sound engine's empty routine: its first address is the back end's, which has no folder
     # yet; the set moves to the back end's folder with it.
-    (0x821436E0, 'sound/api/empty_entries.cpp'),
+    (0x821436E0, 'sound/api/ignored_sound_calls.cpp'),
 }
 # One body registered at the identical routines of several subsystems (an EntrySet of one
 # file): each address is excepted with its set until every owner registers its own.
