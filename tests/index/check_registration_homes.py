@@ -30,7 +30,7 @@ SKIPPED = 77
 KNOWN_EXCEPTIONS = {
     # The sound engine's empty routine: its first address is the back end's, which has no folder
     # yet; the set moves to the back end's folder with it.
-    (0x821436E0, 'sound/api/empty_entries.cpp'),
+    (0x821436E0, 'sound/api/ignored_sound_calls.cpp'),
 }
 # One body registered at the identical routines of several subsystems (an EntrySet of one
 # file): each address is excepted with its set until every owner registers its own.
@@ -40,18 +40,19 @@ for _address in (0x82243FE8, 0x82266828, 0x82268810, 0x8226B640, 0x8226B648, 0x8
     KNOWN_EXCEPTIONS.add((_address, 'engine/objects/accessors/record_readers.cpp'))
 
 
-def entry_map_candidates():
-    """entries.tsv beside this checkout, then beside the repository a worktree belongs to."""
-    yield os.path.join(ROOT, '..', 'shared', 'spec-index', 'entries', 'entries.tsv')
+def shared_file(*parts):
+    """A file of ../shared beside this checkout, else beside the repository a worktree belongs
+    to; None when neither has it."""
+    candidates = [os.path.join(ROOT, '..', 'shared', *parts)]
     try:
         common = subprocess.run(['git', '-C', ROOT, 'rev-parse', '--path-format=absolute',
                                  '--git-common-dir'], capture_output=True, text=True, check=True,
                                 timeout=60).stdout.strip()
     except (OSError, subprocess.SubprocessError):
-        return
+        common = ''
     if common:
-        yield os.path.join(os.path.dirname(common), '..', 'shared', 'spec-index', 'entries',
-                           'entries.tsv')
+        candidates.append(os.path.join(os.path.dirname(common), '..', 'shared', *parts))
+    return next((p for p in candidates if os.path.isfile(p)), None)
 
 
 def read_index(path):
@@ -221,7 +222,7 @@ def inside(file, home):
 
 
 def main():
-    entries = next((p for p in entry_map_candidates() if os.path.isfile(p)), None)
+    entries = shared_file('spec-index', 'entries', 'entries.tsv')
     if entries is None:
         print('entry map not found at ../shared/spec-index/entries/entries.tsv beside the '
               'repository: the index check is skipped')

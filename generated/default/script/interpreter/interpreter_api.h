@@ -155,6 +155,12 @@ inline constexpr vdk::guest::Entry<0x82264DA0, uint32_t(uint32_t owner, uint32_t
 inline constexpr vdk::guest::Entry<0x82268860, uint32_t(uint32_t owner, uint32_t first)>
     kBindActionArguments;
 
+// Writes a status value (word 0 = status, type 20) into a result value.
+void StoreStatus(uint32_t result, uint32_t status);
+
+// The word at a guest address a script supplied, when that memory can be read.
+bool TryReadScriptWord(uint32_t address, uint32_t& word);
+
 // The instance the owner's variable holder marks as running (owner +4 -> +12 -> +0 -> +16 picks
 // +4 or +8), or 0 when a link on the way is 0.
 uint32_t RunningInstanceOf(uint32_t owner);

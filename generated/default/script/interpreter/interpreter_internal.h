@@ -30,11 +30,7 @@ uint32_t RunScriptInstance(uint32_t owner, uint32_t instance);
 uint32_t StepAction(uint32_t owner, uint32_t index);
 uint32_t BindActionArguments(uint32_t owner, uint32_t first);
 
-// Writes a status value (word 0 = status, type 20) into a result value.
-void StoreStatus(uint32_t result, uint32_t status);
-
-// The word at a guest address a script supplied, when that memory can be read.
-bool TryReadScriptWord(uint32_t address, uint32_t& word);
+// (StoreStatus and TryReadScriptWord, which the built-ins call too, are in interpreter_api.h.)
 // Whether size bytes (1 to a page) at an address a script supplied can be read as one record: a
 // range no longer than a page touches only the pages of its first and last bytes, and the aligned
 // words that hold those bytes lie on those pages. A range across the end of the address space or

@@ -6,14 +6,14 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
-#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/view_control/view_control_api.h"
 
 namespace tavo::script::view_control {
 namespace {
 
-using interpreter::EvaluateScriptNode;
+using interpreter::kEvaluateScriptNode;
 using interpreter::kFloatValue;
 using interpreter::kNodeSize;
 using interpreter::kVectorValue;
@@ -42,8 +42,8 @@ uint32_t EvaluatePair(uint32_t owner, uint32_t first, const StackLocal<ScriptVal
     (*v)->word[2] = 0;
     (*v)->type = 0;
   }
-  const uint32_t next = EvaluateScriptNode(owner, first, a.address());
-  return EvaluateScriptNode(owner, next, b.address());
+  const uint32_t next = kEvaluateScriptNode(owner, first, a.address());
+  return kEvaluateScriptNode(owner, next, b.address());
 }
 
 float AsFloat(uint32_t word) {
@@ -106,14 +106,14 @@ uint32_t CondLogic(uint32_t owner, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondLogic">();
   const uint32_t k = OwnIndex(first);
   StackLocal<ScriptValue> local;
-  const uint32_t second = EvaluateScriptNode(owner, first, local.address());
+  const uint32_t second = kEvaluateScriptNode(owner, first, local.address());
   const uint32_t a = local->word[0];
   StoreTruth(truth_word, a);
   switch (k) {
     case 0:
     case 1:
       if ((a != 0) == (k == 0)) {
-        const uint32_t next = EvaluateScriptNode(owner, second, local.address());
+        const uint32_t next = kEvaluateScriptNode(owner, second, local.address());
         StoreTruth(truth_word, local->word[0]);
         return next;
       }
@@ -122,7 +122,7 @@ uint32_t CondLogic(uint32_t owner, uint32_t first, uint32_t truth_word) {
       StoreTruth(truth_word, a == 0 ? 1 : 0);
       return second;
     case 3: {
-      const uint32_t next = EvaluateScriptNode(owner, second, local.address());
+      const uint32_t next = kEvaluateScriptNode(owner, second, local.address());
       StoreTruth(truth_word, uint32_t{local->word[0]} == a ? 1 : 0);
       return next;
     }
@@ -180,7 +180,7 @@ uint32_t CondIsSet(uint32_t owner, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondIsSet">();
   const uint32_t k = OwnIndex(first);
   StackLocal<ScriptValue> local;
-  const uint32_t next = EvaluateScriptNode(owner, first, local.address());
+  const uint32_t next = kEvaluateScriptNode(owner, first, local.address());
   const uint32_t w = local->word[0];
   bool truth = false;
   if (k == 50) {
@@ -223,7 +223,7 @@ VDK_GUEST_SLOT(interpreter::kConditionTable, 72, CondConstant);
 uint32_t CondIsNonzero(uint32_t owner, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondIsNonzero">();
   StackLocal<ScriptValue> local;
-  const uint32_t next = EvaluateScriptNode(owner, first, local.address());
+  const uint32_t next = kEvaluateScriptNode(owner, first, local.address());
   StoreTruth(truth_word, uint32_t{local->word[0]} != 0 ? 1 : 0);
   return next;
 }
@@ -248,10 +248,10 @@ uint32_t CondTimeElapsed(uint32_t owner, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondTimeElapsed">();
   const uint32_t clock = *engine::objects::kEngineClock;
   StackLocal<ScriptValue> local;
-  const uint32_t second = EvaluateScriptNode(owner, first, local.address());
+  const uint32_t second = kEvaluateScriptNode(owner, first, local.address());
   const uint32_t start = local->word[0];
   const uint32_t distance = clock >= start ? clock - start : start - clock;
-  const uint32_t next = EvaluateScriptNode(owner, second, local.address());
+  const uint32_t next = kEvaluateScriptNode(owner, second, local.address());
   StoreTruth(truth_word, distance >= uint32_t{local->word[0]} ? 1 : 0);
   return next;
 }

@@ -5,7 +5,8 @@
 // error and is passed over as if its condition were false. A body that loops for ever is stopped
 // by the script run's statement bound.
 #include "engine/objects/objects_kinds_records.h"
-#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/view_control/view_control_api.h"
 
@@ -13,7 +14,7 @@ namespace tavo::script::view_control {
 namespace {
 
 using interpreter::CachedSkipToBlockEnd;
-using interpreter::EvaluateScriptNode;
+using interpreter::kEvaluateScriptNode;
 using interpreter::kNodeSize;
 using interpreter::NodeView;
 using interpreter::ScriptValue;
@@ -88,7 +89,7 @@ uint32_t ProcIf(uint32_t owner, uint32_t first, uint32_t result) {
   if ((*engine::objects::kScriptRunTick & mask) != 0) {
     cur = CachedSkipToBlockEnd(own, first);
   } else {
-    cur = EvaluateScriptNode(owner, first, result);
+    cur = kEvaluateScriptNode(owner, first, result);
     const uint32_t word = ValueRef(result)->word[0];
     condition = negated ? (word == 0 ? 1 : 0) : word;
   }
@@ -172,7 +173,7 @@ uint32_t ProcWhile(uint32_t owner, uint32_t first, uint32_t result) {
   const vdk::GuestPtr<interpreter::LoopFrame> frame = interpreter::kLoopFrames + depth;
   frame->condition = first;
   frame->while_node = own;
-  const uint32_t next = EvaluateScriptNode(owner, first, local.address());
+  const uint32_t next = kEvaluateScriptNode(owner, first, local.address());
   if (static_cast<int32_t>(uint32_t{local->word[0]}) == 0) return SkipToMatchingEndWhile(own);
   frame->body = next;
   *interpreter::kLoopDepth = depth + 1;
@@ -187,7 +188,7 @@ uint32_t ProcEndWhile(uint32_t owner, uint32_t first, uint32_t) {
   if (depth <= 0 || depth > interpreter::kMaxLoopFrames) return first;
   const vdk::GuestPtr<interpreter::LoopFrame> frame = interpreter::kLoopFrames + (depth - 1);
   vdk::guest::StackLocal<ScriptValue> local;
-  EvaluateScriptNode(owner, frame->condition, local.address());
+  kEvaluateScriptNode(owner, frame->condition, local.address());
   if (uint32_t{local->word[0]} != 0) return frame->body;
   *interpreter::kLoopDepth = depth - 1;
   return first;

@@ -4,7 +4,7 @@
 // or a current entry past the table's capacity reads 0 and writes nothing.
 #include <bit>
 
-#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/view_control/view_control_api.h"
 
 namespace tavo::script::view_control {

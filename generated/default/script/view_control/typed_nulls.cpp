@@ -1,6 +1,6 @@
 // Leaf routines of the script machinery: functions that yield the empty value of one value type,
 // the field-accessor tables' lookups and one-load word readers of records.
-#include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/view_control/view_control_api.h"
 

@@ -1,4 +1,5 @@
-// The camera code's empty hook: it returns at once, whatever it is given.
+// The camera setting that script built-ins pass a mode and a value to: its body is empty, so it
+// returns at once and the value is ignored.
 #include <vdk/guest/guest.h>
 
 #include "motion/camera/camera_api.h"

@@ -1,4 +1,5 @@
-// The game entry module's always-true answer.
+// The gate the object model and the script built-ins consult before they release script memory:
+// in this game it always allows it (answers 1).
 #include <cstdint>
 
 #include <vdk/guest/guest.h>

@@ -1,4 +1,7 @@
-// The empty material setters and scene hooks: each returns at once, whatever it is given.
+// The material setters (of a material with an integer and four floats, and of a material alone),
+// which the light markers and the script's material built-ins call, and the scene hooks (of the
+// point the script's scene settings pass) whose bodies are empty: each returns at once, and what
+// it is given is ignored.
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"

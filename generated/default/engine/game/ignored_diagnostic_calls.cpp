@@ -1,4 +1,6 @@
-// The game module's empty entries: each returns at once, whatever it is given.
+// The game module's diagnostic report, which a script built-in calls with two texts and a
+// language entry, and the five other entries that share its empty body: each returns at once,
+// whatever it is given, so what they are passed is ignored.
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"

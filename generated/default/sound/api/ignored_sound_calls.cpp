@@ -1,4 +1,6 @@
-// The sound layer's empty entries and its query that answers 0, whatever they are given.
+// The sound calls of the script's sound built-ins that have no effect in this game: four entries
+// whose bodies are empty (one of them the back end's) and a category query that answers 0,
+// whatever they are given.
 #include <vdk/guest/guest.h>
 
 #include "sound/api/sound_api.h"

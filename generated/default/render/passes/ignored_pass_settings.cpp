@@ -1,5 +1,5 @@
-// Empty entry points of the material code that script built-ins pass values to: each returns at
-// once, whatever it is given.
+// The pass settings that script built-ins pass values to (a vector, two integers, or a vector, a
+// float and an integer) whose bodies are empty: each returns at once, and the values are ignored.
 #include <vdk/guest/guest.h>
 
 #include "render/passes/passes_api.h"

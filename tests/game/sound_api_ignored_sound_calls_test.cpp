@@ -1,4 +1,5 @@
-// The sound layer's empty entries and the query that answers 0, as the script built-ins call them.
+// The sound calls of the script built-ins that have no effect: the empty entries and the query
+// that answers 0.
 #include <gtest/gtest.h>
 
 #include "sound/api/sound_api.h"
@@ -6,13 +7,13 @@
 
 namespace {
 
-using SoundEmptyEntriesTest = EmptyEntryTest;
+using SoundIgnoredCallsTest = EmptyEntryTest;
 
-TEST_F(SoundEmptyEntriesTest, EachReturnsAtOnceLeavingTheRegisters) {
+TEST_F(SoundIgnoredCallsTest, EachReturnsAtOnceLeavingTheRegisters) {
   ExpectReturnsAtOnce({0x82143708, 0x821436E0, 0x82143718, 0x82143778});
 }
 
-TEST_F(SoundEmptyEntriesTest, TheQueryAnswersZeroWhateverItIsGiven) {
+TEST_F(SoundIgnoredCallsTest, TheQueryAnswersZeroWhateverItIsGiven) {
   for (const uint32_t category : {0u, 1u, 0x828373F4u, 0xFFFFFFFFu}) {
     ctx().r3.u64 = category;
     ctx().r4.u64 = 0x4444;
