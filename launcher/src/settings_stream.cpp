@@ -1,8 +1,9 @@
 #include "settings_stream.h"
 
 #include <array>
-#include <functional>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text_ops.h"
@@ -54,6 +55,29 @@ std::wstring UnreadableStreamError(uint32_t exit_code, const std::wstring& text)
          tail;
 }
 
+// Where in a list the entries with each id are, filled as the entries are appended: the positions
+// of the first kMaxEntriesReachedPerId entries with that id.
+class IdIndex {
+ public:
+  void Add(const std::wstring& id, size_t position) {
+    Positions& positions = by_id_[id];
+    if (positions.count < positions.at.size()) positions.at[positions.count++] = position;
+  }
+
+  std::span<const size_t> Find(const std::wstring& id) const {
+    const auto it = by_id_.find(id);
+    if (it == by_id_.end()) return {};
+    return {it->second.at.data(), it->second.count};
+  }
+
+ private:
+  struct Positions {
+    std::array<size_t, kMaxEntriesReachedPerId> at{};
+    size_t count = 0;
+  };
+  std::unordered_map<std::wstring, Positions> by_id_;
+};
+
 class RecordReader {
  public:
   RecordReader(SettingsModel& model, UiTextMap& text_map) : model_(model), text_map_(text_map) {}
@@ -80,26 +104,24 @@ class RecordReader {
     } else if (tag == L"SETTING") {
       ReadSetting(f);
     } else if (tag == L"VALUE") {
-      for (SettingEntry& s : SettingsWithKey(FieldAt(f, 1))) {
-        s.choices.push_back({FieldAt(f, 2), FieldAt(f, 3)});
-      }
+      for (size_t i : settings_by_key_.Find(FieldAt(f, 1)))
+        model_.settings[i].choices.push_back({FieldAt(f, 2), FieldAt(f, 3)});
     } else if (tag == L"REQUIRES") {
-      for (SettingEntry& s : SettingsWithKey(FieldAt(f, 1))) {
-        s.requiresKey = FieldAt(f, 2);
-        s.requiresValue = FieldAt(f, 3);
+      for (size_t i : settings_by_key_.Find(FieldAt(f, 1))) {
+        model_.settings[i].requiresKey = FieldAt(f, 2);
+        model_.settings[i].requiresValue = FieldAt(f, 3);
       }
     } else if (tag == L"SLIDER") {
-      for (SettingEntry& s : SettingsWithKey(FieldAt(f, 1)))
-        s.isSlider = true;
+      for (size_t i : settings_by_key_.Find(FieldAt(f, 1)))
+        model_.settings[i].isSlider = true;
     } else if (tag == L"UISTRING") {
       text_map_[FieldAt(f, 1)] = FieldAt(f, 2);
     } else if (tag == L"KEYLAYOUT") {
+      layouts_by_id_.Add(FieldAt(f, 1), model_.keyLayouts.size());
       model_.keyLayouts.push_back({FieldAt(f, 1), FieldAt(f, 2), FieldAt(f, 3), {}});
     } else if (tag == L"KEYDEFAULT") {
-      for (KeyLayoutEntry& layout : model_.keyLayouts) {
-        if (layout.id == FieldAt(f, 1))
-          layout.defaults[FieldAt(f, 2)] = {FieldAt(f, 3), FieldAt(f, 4)};
-      }
+      for (size_t i : layouts_by_id_.Find(FieldAt(f, 1)))
+        model_.keyLayouts[i].defaults[FieldAt(f, 2)] = {FieldAt(f, 3), FieldAt(f, 4)};
     } else if (tag == L"KEYGROUP") {
       model_.keyGroups.push_back({FieldAt(f, 1), FieldAt(f, 2)});
     } else if (tag == L"KEYINPUT") {
@@ -110,11 +132,11 @@ class RecordReader {
       input.label = FieldAt(f, 6);
       input.firstFlag = IsFlag(FieldAt(f, 3));
       input.required = IsFlag(FieldAt(f, 4));
+      inputs_by_id_.Add(input.id, model_.keyInputs.size());
       model_.keyInputs.push_back(std::move(input));
     } else if (tag == L"KEYBIND") {
-      for (KeyInputEntry& input : model_.keyInputs) {
-        if (input.id == FieldAt(f, 1)) input.binding = {FieldAt(f, 2), FieldAt(f, 3)};
-      }
+      for (size_t i : inputs_by_id_.Find(FieldAt(f, 1)))
+        model_.keyInputs[i].binding = {FieldAt(f, 2), FieldAt(f, 3)};
     } else if (tag == L"KEYNAME") {
       model_.keyNames.push_back({FieldAt(f, 1), FieldAt(f, 2), FieldAt(f, 4),
                                  SplitText(FieldAt(f, 3), L','), IsFlag(FieldAt(f, 5))});
@@ -150,21 +172,16 @@ class RecordReader {
     s.vanillaValue = FieldAt(f, 8);
     s.hdplusValue = FieldAt(f, 9);
     s.value = FieldAt(f, 10);
+    settings_by_key_.Add(s.key, model_.settings.size());
     model_.settings.push_back(std::move(s));
-  }
-
-  // Every setting read so far whose key is `key` (keys are expected to be unique; duplicates all
-  // receive the record).
-  std::vector<std::reference_wrapper<SettingEntry>> SettingsWithKey(const std::wstring& key) {
-    std::vector<std::reference_wrapper<SettingEntry>> found;
-    for (SettingEntry& s : model_.settings) {
-      if (s.key == key) found.emplace_back(s);
-    }
-    return found;
   }
 
   SettingsModel& model_;
   UiTextMap& text_map_;
+  // The entries that records naming an earlier setting, layout or action reach.
+  IdIndex settings_by_key_;
+  IdIndex layouts_by_id_;
+  IdIndex inputs_by_id_;
 };
 
 // The first completeness rule the model breaks, or null when it holds them all.

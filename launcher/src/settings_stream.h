@@ -14,6 +14,11 @@ namespace tavo::launcher {
 inline constexpr wchar_t kSettingsStreamHeader[] = L"TAVO_LAUNCHER_MODEL\t5";
 // How many characters of a refused stream's output its error text quotes.
 inline constexpr size_t kStreamErrorTailChars = 600;
+// How many settings, keyboard layouts or keyboard actions sharing one id a VALUE, REQUIRES,
+// SLIDER, KEYDEFAULT or KEYBIND record reaches. Ids are expected to be unique; of the entries
+// that share one, the first this many in stream order receive the records and later ones none,
+// so repeated ids cannot multiply the work or the memory of a read.
+inline constexpr size_t kMaxEntriesReachedPerId = 4;
 
 // Runs the settings script and fills `model` from its stream. On failure `error` receives the
 // reason; on success it is left unchanged. When the script cannot be started or the stream is
