@@ -98,7 +98,7 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93B4{0x820093B4};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93B8{0x820093B8};
 // Angle limit, state value; also called SetUpPairOtherA.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93C0{0x820093C0};
-// Default weight of an empty history.
+// Default weight of an empty history; also called EmptyHistoryWeight.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat93C4{0x820093C4};
 // Animation and effect factor; also called ChainProgressInit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat940C{0x8200940C};

@@ -25,7 +25,7 @@ constexpr uint32_t kAngleScale = 0x82C96028;
 constexpr uint32_t kBucketScale = 0x82C9602C;
 constexpr uint32_t kMagnitudeScale = 0x82C96030;  // double
 constexpr uint32_t kGateOffset = 0x82C96038;      // double
-constexpr uint32_t kGateTable = 0x82C96A00;       // bucket b at - 4b
+constexpr uint32_t kGateTable = 0x82C96FFC;       // bucket b at - 4b
 
 constexpr float kDegrees = 57.2957795f;
 constexpr double kQuarterTurn = 0.78539816339744828;

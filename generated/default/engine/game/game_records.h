@@ -24,6 +24,9 @@ inline constexpr uint32_t kCurrentLevelName = 0x82C06221;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kPlayerViewCount{0x82C062F4};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewColumns{0x82C062F5};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
+// The engine state block's word +0x60C: the second object a level restart places, which the
+// script built-ins read as the engine's focus record (0: none).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
 
 // The loading-screen flag: frames wanted until a script ends the loading screen.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingScreenFlag{0x82875E09};

@@ -4,13 +4,16 @@
 // and their place records belong to the input module (script/input/input_records.h).
 //
 // The registry's globals are not placed by the image that we know of: this port keeps them in
-// the image's uninitialised data after the input module's device table, so they start as zeros.
+// the image's uninitialised data after the input module's device table (placed_globals.h), so
+// they start as zeros.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+
+#include "placed_globals.h"
 
 namespace tavo::engine::memory {
 
@@ -35,7 +38,8 @@ VDK_RECORD_OFFSET(InputRegistry, devices, 16);
 VDK_RECORD_OFFSET(InputRegistry, options, 96);
 VDK_RECORD_OFFSET(InputRegistry, status, 100);
 
-inline constexpr vdk::GuestPtr<InputRegistry> kInputRegistry{0x82C95DC0};
+inline constexpr vdk::GuestPtr<InputRegistry> kInputRegistry{placed::kInputRegistry.first};
+static_assert(sizeof(InputRegistry) <= placed::kInputRegistry.size);
 
 // Codes of ReportInputError; those below kInputFatalBelow are fatal.
 inline constexpr uint16_t kInputFatalBelow = 6;

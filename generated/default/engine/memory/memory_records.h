@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::engine::memory {
 
 // ---- Pools ---------------------------------------------------------------------------------
@@ -147,9 +149,11 @@ VDK_RECORD_OFFSET(EarlyBlockTable, highest, 4000);
 inline constexpr vdk::GuestPtr<vdk::be_u8> kHeapModule{0x828392ED};
 // The general allocator lock ("the heap lock"): a console critical section.
 inline constexpr uint32_t kHeapLock = 0x82C696E0;
-// Not placed by the console image's known data: chosen in the unused run below the heap lock.
-inline constexpr vdk::GuestPtr<HeapEntry> kHeapTable{0x82C68EE0};
-inline constexpr vdk::GuestPtr<HeapManagerState> kHeapState{0x82C68E80};
+// Not placed by the console image's known data: placed below the heap lock (placed_globals.h).
+inline constexpr vdk::GuestPtr<HeapEntry> kHeapTable{placed::kHeapTable.first};
+inline constexpr vdk::GuestPtr<HeapManagerState> kHeapState{placed::kHeapState.first};
+static_assert(kHeapCount * sizeof(HeapEntry) <= placed::kHeapTable.size);
+static_assert(sizeof(HeapManagerState) <= placed::kHeapState.size);
 
 // The engine memory module number (also the engine heap's number), 0xFF until assigned.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kEngineModule{0x82837E3C};
@@ -159,8 +163,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kEngineLockReady{0x8288B3B0};
 inline constexpr uint32_t kEngineLock = 0x82C07FE0;
 inline constexpr vdk::GuestPtr<ChannelState> kChannels{0x82C07F00};
 
-// Chosen (not placed by the known data): an unused run of the data segment.
-inline constexpr vdk::GuestPtr<EarlyBlockTable> kEarlyBlocks{0x82C61000};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kEarlyBlocksReset{0x82C61FA4};
+// Not placed by the console image's known data: placed by this port (placed_globals.h).
+inline constexpr vdk::GuestPtr<EarlyBlockTable> kEarlyBlocks{placed::kEarlyBlocks.first};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEarlyBlocksReset{placed::kEarlyBlocksReset.first};
+static_assert(sizeof(EarlyBlockTable) <= placed::kEarlyBlocks.size);
 
 }  // namespace tavo::engine::memory

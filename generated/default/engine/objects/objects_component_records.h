@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_services_records.h"
+#include "image_constants.h"
 
 namespace tavo::engine::objects {
 
@@ -79,6 +80,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kCollisionHoldByte{0x82C06095};
 // Image floats only the object state record reads: a default of its default block and the weight
 // of an empty sample history (also the trail value of an initialised trail).
 inline constexpr vdk::GuestPtr<vdk::be_f32> kStateFloat93BC{0x820093BC};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kEmptyHistoryWeight{0x820093C4};
+inline constexpr auto kEmptyHistoryWeight = image::kImageFloat93C4;
 
 }  // namespace tavo::engine::objects

@@ -7,6 +7,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_records.h"
+#include "engine/objects/objects_services_records.h"
+#include "sound/api/sound_api.h"
 
 namespace tavo::engine::objects {
 
@@ -115,23 +117,15 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
 // The state code sent to an object's sound instance when it is deactivated, suspended or
 // despawned, and the instance a level restart stops (the first word of the sound category table).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDeactivationSoundCode{0x828373E8};
+inline constexpr auto kDeactivationSoundCode = sound::api::kSoundCategoryWords;
 // Scene-tree roots: the world and the objects waiting for activation.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kWorldRootNode{0x82C07D80};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kInactiveRootNode{0x82C07D78};
 
 // ---- The behaviour step ------------------------------------------------------------------------
 
-// An object's script model (the record at its script slot's +0x00).
-struct ScriptModel {
-  vdk::Pad<4> unused_00;
-  vdk::be_u32 second_list;  // run only when the first list's run returns 0
-  vdk::be_u32 first_list;
-  vdk::Pad<4> unused_0c;
-  vdk::be_u8 running_list;  // 0 while the first list runs, 1 while the second runs
-};
-VDK_RECORD_OFFSET(ScriptModel, second_list, 0x04);
-VDK_RECORD_OFFSET(ScriptModel, running_list, 0x10);
+// An object's script lists (the record at its script slot's +0x00) are the interpreter's
+// ScriptHolder (script/interpreter/interpreter_records.h).
 
 // A motion record of the camera code, as far as the behaviour step reads it.
 struct CameraMotionRecord {
@@ -179,8 +173,8 @@ struct ObjectListHolder {
   vdk::be_u32 header;
 };
 VDK_RECORD_SIZE(ObjectListHolder, 8);
-// A mode value; 2 keeps NotifyListedObjects from notifying.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kListNotifyMode{0x82876320};
+// The game mode word read as a mode value; 2 keeps NotifyListedObjects from notifying.
+inline constexpr auto kListNotifyMode = kGameModeWord;
 inline constexpr uint16_t kListNotifyModeSilent = 2;
 
 }  // namespace tavo::engine::objects

@@ -7,6 +7,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_pool_records.h"
+#include "sound/api/sound_api.h"
+
 namespace tavo::engine::objects {
 
 // ---- Byte sets -------------------------------------------------------------------------------
@@ -36,7 +39,7 @@ VDK_RECORD_OFFSET(ModelIndexHolder, model_index, 0x0C);
 
 // The first entries of the level's model list (list A) and level-object list (list C); their
 // entries are LevelListEntry records (objects_pool_records.h).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kModelListFirst{0x82C061E0};
+inline constexpr auto kModelListFirst = kLevelListBlock;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelObjectListFirst{0x82C061F8};
 
 // ---- Doubly linked lists ---------------------------------------------------------------------
@@ -216,9 +219,9 @@ VDK_RECORD_OFFSET(AttachmentRecord, links, 0x184);
 // Non-zero: an object's playback position is its animation component's frame value plus one.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFramePositionMode{0x82885F80};
 
-// The sound category words the attachment sounds play under (the image's category table from
-// 0x828373E8: category 1, 2, then 3 and 5 at the fourth and fifth words).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
+// The sound category words the attachment sounds play under (category 1, 2, then 3 and 5 at the
+// fourth and fifth words).
+inline constexpr auto kSoundCategoryWords = sound::api::kSoundCategoryWords;
 inline constexpr uint32_t kCategory1Word = 0;
 inline constexpr uint32_t kCategory2Word = 1;
 inline constexpr uint32_t kCategory3Word = 3;

@@ -10,6 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 
 namespace tavo::engine::scene {
 
@@ -119,7 +120,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kMarkedScopeLevel{0x82B91F9C};
 
 // The scene module's count of saved vertex-light copies: 0 until the first copy is made, then 1.
 // The scene-node update, the level loader and the saved entry-table copies read it. Not placed by
-// the console image's known data: chosen in the unused run at the end of the data segment.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSavedCopyCount{0x82CDD840};
+// the console image's known data: placed by this port (placed_globals.h).
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSavedCopyCount{placed::kSavedCopyCount.first};
 
 }  // namespace tavo::engine::scene

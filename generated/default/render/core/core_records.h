@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::core {
@@ -45,11 +46,13 @@ VDK_RECORD_OFFSET(RenderContext, object_transform, 0x5A598);
 VDK_RECORD_OFFSET(RenderContext, object_inverse, 0x5A59C);
 
 // The three floats the level settings file gives the renderer. Not placed by the console image's
-// known data: chosen in an unused run of the data segment.
+// known data: placed by this port (placed_globals.h).
 struct LevelSettingsTriple {
   vdk::be_f32 value[3];
 };
 VDK_RECORD_SIZE(LevelSettingsTriple, 12);
-inline constexpr vdk::GuestPtr<LevelSettingsTriple> kLevelSettingsTriple{0x82C2F000};
+inline constexpr vdk::GuestPtr<LevelSettingsTriple> kLevelSettingsTriple{
+    placed::kLevelSettingsTriple.first};
+static_assert(sizeof(LevelSettingsTriple) <= placed::kLevelSettingsTriple.size);
 
 }  // namespace tavo::render::core

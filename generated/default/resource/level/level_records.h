@@ -6,6 +6,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::resource::level {
 
 // The level's screen object (64 bytes), created at level start for a 1280 by 720 screen. Its
@@ -17,7 +19,8 @@ struct LevelScreenObject {
 VDK_RECORD_SIZE(LevelScreenObject, 64);
 
 // The cell holding the level's screen object. Not placed by the console image's known data:
-// chosen in an unused run of the data segment.
-inline constexpr vdk::GuestPtr<vdk::be_ptr<LevelScreenObject>> kLevelScreenObjectCell{0x82C2F100};
+// placed by this port (placed_globals.h).
+inline constexpr vdk::GuestPtr<vdk::be_ptr<LevelScreenObject>> kLevelScreenObjectCell{
+    placed::kLevelScreenObjectCell.first};
 
 }  // namespace tavo::resource::level

@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::script::codecs {
 
 // ---- Bit files ---------------------------------------------------------------------------------
@@ -116,14 +118,19 @@ inline constexpr int16_t kFadedLimit = 10;
 
 // ---- Globals -----------------------------------------------------------------------------------
 
-// Not placed by the console image's known data: chosen in the unused run at the end of the data
-// segment (nothing known lies between 0x82CA7894 and the function table), zero at start.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kLzWindow{0x82CD0000};
-inline constexpr vdk::GuestPtr<MatchNode> kMatchTree{0x82CD1000};
-inline constexpr vdk::GuestPtr<BlockDictionary> kBlockDictionary{0x82CDD010};
-inline constexpr vdk::GuestPtr<BlockCodecState> kBlockCodec{0x82CDD820};
+// Not placed by the console image's known data: placed by this port at the end of the data
+// segment (placed_globals.h), zero at start.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kLzWindow{placed::kLzWindow.first};
+inline constexpr vdk::GuestPtr<MatchNode> kMatchTree{placed::kMatchTree.first};
+inline constexpr vdk::GuestPtr<BlockDictionary> kBlockDictionary{placed::kBlockDictionary.first};
+inline constexpr vdk::GuestPtr<BlockCodecState> kBlockCodec{placed::kBlockCodec.first};
+static_assert(kWindowSize <= placed::kLzWindow.size);
+static_assert(kMatchNodeCount * sizeof(MatchNode) <= placed::kMatchTree.size);
+static_assert(sizeof(BlockDictionary) <= placed::kBlockDictionary.size);
+static_assert(sizeof(BlockCodecState) <= placed::kBlockCodec.size);
 // The codecs' error module number, held complemented so that the zero-filled data reads as the
 // unregistered 0xFF.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kCodecModuleComplement{0x82CDD830};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kCodecModuleComplement{
+    placed::kCodecModuleComplement.first};
 
 }  // namespace tavo::script::codecs

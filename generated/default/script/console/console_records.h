@@ -11,6 +11,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
 #include "script/input/input_records.h"
 
 namespace tavo::script::console {
@@ -97,9 +98,9 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kDebugLinePosition{0x8283D6B4};
 // the address of a zero-terminated text: the name character set, the characters the console's
 // edit line accepts, and the empty text the history returns when there is no line to show (the
 // byte kEmptyTextFallback stands for it while the word is 0).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kNameCharSet{0x82C97030};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kConsoleCharSet{0x82C97034};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEmptyText{0x82C97038};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kEmptyTextFallback{0x82C9703C};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kNameCharSet{placed::kNameCharSet.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kConsoleCharSet{placed::kConsoleCharSet.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEmptyText{placed::kEmptyText.first};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEmptyTextFallback{placed::kEmptyTextFallback.first};
 
 }  // namespace tavo::script::console

@@ -2,10 +2,11 @@
 // the bindings and the per-frame update read.
 //
 // None of these has an address any description of the image gives: the evaluator's words and the
-// image's tables are placed by this port in the image's uninitialised data, in a range apart from
-// the input block's other placed globals, one line each so that a known address replaces a
-// placed one in one place. The image tables therefore hold what whoever knows them writes there
-// (tests plant them); until then the operator table is empty and every operator byte is missing.
+// image's tables are placed by this port in the image's uninitialised data (their rows in
+// placed_globals.h), in a range apart from the input block's other placed globals, so that a
+// known address replaces a placed one in one place. The image tables therefore hold what whoever
+// knows them writes there (tests plant them); until then the operator table is empty and every
+// operator byte is missing.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
+
+#include "placed_globals.h"
 
 namespace tavo::script::input {
 
@@ -29,7 +32,9 @@ VDK_RECORD_OFFSET(ControlEvaluation, current_control, 4);
 VDK_RECORD_OFFSET(ControlEvaluation, sequence_step, 8);
 VDK_RECORD_OFFSET(ControlEvaluation, controlling_pad, 12);
 
-inline constexpr vdk::GuestPtr<ControlEvaluation> kControlEvaluation{0x82C96000};
+inline constexpr vdk::GuestPtr<ControlEvaluation> kControlEvaluation{
+    placed::kControlEvaluation.first};
+static_assert(sizeof(ControlEvaluation) <= placed::kControlEvaluation.size);
 
 // ---- Program nodes
 // -------------------------------------------------------------------------------
@@ -53,7 +58,8 @@ VDK_RECORD_OFFSET(ControlLeaf, high, 10);
 
 // 256 guest code addresses indexed by a node's operator byte; 0: no operator. Every operator is
 // called through the function table at the address its entry holds.
-inline constexpr vdk::guest::ImageTable kControlOpTable{0x82C96100, 4, 256};
+inline constexpr vdk::guest::ImageTable kControlOpTable{placed::kControlOpTable.first, 4, 256};
+static_assert(kControlOpTable.stride * kControlOpTable.count <= placed::kControlOpTable.size);
 static_assert(kControlOpTable.count == 256, "an operator byte never indexes past the table");
 
 // ---- The key scan and button tables -------------------------------------------------------------
@@ -72,7 +78,8 @@ inline constexpr uint16_t kTableEnd = 0xFFFF;
 // The scan walks stop here even when the image's table has no end marker (256 keys and it).
 inline constexpr uint32_t kMaxScanEntries = 257;
 
-inline constexpr vdk::GuestPtr<ScanEntry> kKeyScanTable{0x82C96600};
+inline constexpr vdk::GuestPtr<ScanEntry> kKeyScanTable{placed::kKeyScanTable.first};
+static_assert(kMaxScanEntries * sizeof(ScanEntry) <= placed::kKeyScanTable.size);
 // Button code k is the code field of kButtonCodeList[k] (the scan table's entry 13 + k).
 inline constexpr uint32_t kButtonCodeListOffset = 108;
 inline constexpr vdk::GuestPtr<ScanEntry> kButtonCodeList{kKeyScanTable.address() +
@@ -80,30 +87,32 @@ inline constexpr vdk::GuestPtr<ScanEntry> kButtonCodeList{kKeyScanTable.address(
 // The button masks (u32): the event scan walks 63, the button tests and captures the first 32.
 inline constexpr uint32_t kButtonMaskCount = 63;
 inline constexpr uint32_t kTestedButtonMasks = 32;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kButtonMaskTable{0x82C96500};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kButtonMaskTable{placed::kButtonMaskTable.first};
+static_assert(kButtonMaskCount * sizeof(vdk::be_u32) <= placed::kButtonMaskTable.size);
 
 // ---- The analog operators' constants ------------------------------------------------------------
 
 // From an axis value (-1..1) to the integer scale of the range operands; the gate magnitude's cap.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisPercentScale{0x82C96010};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisPercentScale{placed::kAxisPercentScale.first};
 // The single-axis dead zone's bounds on the scaled value, and the gain beyond it.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneHigh{0x82C96014};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneLow{0x82C96018};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneGain{0x82C9601C};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneHigh{placed::kAxisDeadZoneHigh.first};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneLow{placed::kAxisDeadZoneLow.first};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAxisDeadZoneGain{placed::kAxisDeadZoneGain.first};
 // The stick angle's dead zone on the unscaled axis values.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kStickDeadZoneHigh{0x82C96020};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kStickDeadZoneLow{0x82C96024};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStickDeadZoneHigh{placed::kStickDeadZoneHigh.first};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStickDeadZoneLow{placed::kStickDeadZoneLow.first};
 // Applied to the stick angle in radians.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kAngleScale{0x82C96028};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kAngleScale{placed::kAngleScale.first};
 // From the folded stick angle to a gate bucket.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kGateBucketScale{0x82C9602C};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kGateBucketScale{placed::kGateBucketScale.first};
 // Applied to the stick magnitude (double).
-inline constexpr vdk::GuestPtr<vdk::be_f64> kMagnitudeScale{0x82C96030};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kMagnitudeScale{placed::kMagnitudeScale.first};
 // The angle about which the stick angle folds for the gate look-up (double).
-inline constexpr vdk::GuestPtr<vdk::be_f64> kGateAngleOffset{0x82C96038};
+inline constexpr vdk::GuestPtr<vdk::be_f64> kGateAngleOffset{placed::kGateAngleOffset.first};
 // The gate radius of each bucket: bucket b is the float 4 x b bytes below this address (the table
 // runs backwards), in the room of kMaxGateBuckets floats kept for it.
-inline constexpr uint32_t kGateRadiusTable = 0x82C96A00;
 inline constexpr uint32_t kMaxGateBuckets = 64;
+inline constexpr uint32_t kGateRadiusTable = placed::kGateRadiusTable.end() - 4;
+static_assert(kMaxGateBuckets * 4 == placed::kGateRadiusTable.size);
 
 }  // namespace tavo::script::input

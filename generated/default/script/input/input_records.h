@@ -3,10 +3,9 @@
 // records, the input device objects and the control program nodes. Every input file shares them.
 //
 // The device table lives at its known address. Globals whose addresses the image does not reveal
-// (the pad table and the pad reader's words) are placed by this port in the image's uninitialised
-// data after the input block and the console's parse results that follow it (block +6880 to
-// +7816), a range no other module is known to use; they are grouped so that a later address
-// change touches one line each.
+// (the pad table and the pad reader's words) are placed by this port (placed_globals.h) in the
+// image's uninitialised data after the input block and the console's parse results that follow
+// it (block +6880 to +7816), a range no other module is known to use.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
+
+#include "placed_globals.h"
 
 namespace tavo::script::input {
 
@@ -432,8 +433,10 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kPadsReadCount{0x82B3C6E8};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kPadAssignmentMask{0x82B3C6F0};
 
 // Placed by this port past the console's parse results (see the file comment).
-inline constexpr vdk::GuestPtr<PadReaderGlobals> kPadReader{0x82C8E640};
-inline constexpr vdk::GuestPtr<PadTable> kPadTable{0x82C8E680};
+inline constexpr vdk::GuestPtr<PadReaderGlobals> kPadReader{placed::kPadReader.first};
+inline constexpr vdk::GuestPtr<PadTable> kPadTable{placed::kPadTable.first};
+static_assert(sizeof(PadReaderGlobals) <= placed::kPadReader.size);
+static_assert(sizeof(PadTable) <= placed::kPadTable.size);
 // 20 tables of 1504 bytes, one per device.
 inline constexpr vdk::GuestPtr<DeviceTable> kDeviceTable{0x82C60840};
 

@@ -18,6 +18,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
 #include "script/input/input_records.h"
 
 namespace tavo::script::input {
@@ -48,7 +49,7 @@ inline constexpr float kRumbleTimeScale = 1000.0f;
 // uninitialised data beside the other placed input globals. The pad that receives all rumble
 // while one pad is assigned is the pad reader's selected place (PadReaderGlobals).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRumbleMute{0x82B3C708};  // non-zero: all silent
-inline constexpr vdk::GuestPtr<vdk::be_u32> kVibrationSetting{0x82C97000};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kVibrationSetting{placed::kVibrationSetting.first};
 
 // ---- Effect records ----------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
 #include "script/input/input_records.h"
 
 namespace tavo::script::input {
@@ -29,9 +30,12 @@ VDK_RECORD_OFFSET(InputInitRecord, done, 4);
 VDK_RECORD_OFFSET(InputInitRecord, routine, 12);
 
 // The two init records: the image's, at addresses we do not know, so placed by this port in the
-// image's uninitialised data beside the rumble words (zero-filled: a routine of 0 runs nothing).
-inline constexpr vdk::GuestPtr<InputInitRecord> kInputInitRecordA{0x82C97010};
-inline constexpr vdk::GuestPtr<InputInitRecord> kInputInitRecordB{0x82C97020};
+// image's uninitialised data beside the rumble words (placed_globals.h; zero-filled: a routine of
+// 0 runs nothing).
+inline constexpr vdk::GuestPtr<InputInitRecord> kInputInitRecordA{placed::kInputInitRecordA.first};
+inline constexpr vdk::GuestPtr<InputInitRecord> kInputInitRecordB{placed::kInputInitRecordB.first};
+static_assert(sizeof(InputInitRecord) <= placed::kInputInitRecordA.size &&
+              sizeof(InputInitRecord) <= placed::kInputInitRecordB.size);
 
 // The pair bytes a slot gets when it is opened.
 inline constexpr int8_t kPairLow = -50;

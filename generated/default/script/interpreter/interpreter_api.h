@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/interpreter/interpreter_records.h"
+#include "sound/api/sound_api.h"
 
 namespace tavo::script::interpreter {
 
@@ -65,7 +66,7 @@ inline constexpr vdk::guest::Entry<0x82266DA8, uint32_t(uint32_t number, uint32_
 // ---- The sound built-ins' globals. Categories are the words of the image's table of ten sound
 // category words (-2 names every instance); the mode byte is 1 or 2 while a sound event procedure
 // plays on an object entry or in the second mode, 0 otherwise (the sound layer reads it).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
+inline constexpr auto kSoundCategoryWords = sound::api::kSoundCategoryWords;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPlayMode{0x82B3CB24};
 
 // ---- Suspension table of a script instance (the table at the instance's word +16). Rules and

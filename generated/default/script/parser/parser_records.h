@@ -3,8 +3,8 @@
 // parse levels and the settings blocks; and the parser's process-wide state.
 //
 // The parser's globals have no known addresses in the image. They are placed by this port in the
-// image's free uninitialised data 0x82CB0000..0x82CCFFFF (zero-filled at start, which no known
-// address uses), one range per group of topics; each group asserts that its globals end inside
+// image's free uninitialised data 0x82CB0000..0x82CCFFFF (its row in placed_globals.h; zero-filled
+// at start), one range per group of topics; each group asserts that its globals end inside
 // its range:
 //
 //   0x82CB0000..0x82CB7FFF  errors and recovery, memory blocks, the level stack, the table
@@ -24,24 +24,27 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::script::parser {
 
 // ---- The placed ranges ---------------------------------------------------------------------
 
-inline constexpr uint32_t kPlacedFirst = 0x82CB0000;
-inline constexpr uint32_t kPlacedEnd = 0x82CD0000;  // one past the last placed byte
-inline constexpr uint32_t kErrorsRangeFirst = 0x82CB0000;
-inline constexpr uint32_t kErrorsRangeEnd = 0x82CB8000;
-inline constexpr uint32_t kNamedListsRangeFirst = 0x82CB8000;
-inline constexpr uint32_t kNamedListsRangeEnd = 0x82CBA000;
-inline constexpr uint32_t kFileTablesRangeFirst = 0x82CBA000;
-inline constexpr uint32_t kFileTablesRangeEnd = 0x82CBC000;
-inline constexpr uint32_t kStreamsRangeFirst = 0x82CBC000;
-inline constexpr uint32_t kStreamsRangeEnd = 0x82CBE000;
-inline constexpr uint32_t kLinesRangeFirst = 0x82CBE000;
-inline constexpr uint32_t kLinesRangeEnd = 0x82CC2000;
-inline constexpr uint32_t kWalkRangeFirst = 0x82CC2000;
-inline constexpr uint32_t kWalkRangeEnd = 0x82CC4000;
+inline constexpr uint32_t kPlacedFirst = placed::kParserGlobals.first;
+inline constexpr uint32_t kPlacedEnd = placed::kParserGlobals.end();  // one past the last byte
+inline constexpr uint32_t kErrorsRangeFirst = kPlacedFirst;
+inline constexpr uint32_t kErrorsRangeEnd = kPlacedFirst + 0x8000;
+inline constexpr uint32_t kNamedListsRangeFirst = kErrorsRangeEnd;
+inline constexpr uint32_t kNamedListsRangeEnd = kPlacedFirst + 0xA000;
+inline constexpr uint32_t kFileTablesRangeFirst = kNamedListsRangeEnd;
+inline constexpr uint32_t kFileTablesRangeEnd = kPlacedFirst + 0xC000;
+inline constexpr uint32_t kStreamsRangeFirst = kFileTablesRangeEnd;
+inline constexpr uint32_t kStreamsRangeEnd = kPlacedFirst + 0xE000;
+inline constexpr uint32_t kLinesRangeFirst = kStreamsRangeEnd;
+inline constexpr uint32_t kLinesRangeEnd = kPlacedFirst + 0x12000;
+inline constexpr uint32_t kWalkRangeFirst = kLinesRangeEnd;
+inline constexpr uint32_t kWalkRangeEnd = kPlacedFirst + 0x14000;
+static_assert(kWalkRangeEnd <= kPlacedEnd);
 
 // True when a placed global of size bytes at address lies inside [first, end).
 constexpr bool PlacedWithin(uint32_t address, size_t size, uint32_t first, uint32_t end) {

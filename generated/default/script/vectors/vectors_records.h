@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/interpreter/interpreter_script_data_records.h"
 #include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::vectors {
@@ -34,8 +35,9 @@ VDK_RECORD_OFFSET(ValueConversionEntry, before_write, 8);
 inline constexpr vdk::GuestPtr<ValueConversionEntry> kValueConversions{
     interpreter::kAccessorKindTable.address};
 
-// Four 16-bit slot kind codes, then five slot type words up to the operator table.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kSlotKindCodes{0x8283C424};
+// Four 16-bit slot kind codes, then five slot type words up to the operator table. The
+// interpreter reads the first code as a fresh variable descriptor's default.
+inline constexpr auto kSlotKindCodes = interpreter::kDescriptorDefaultCode;
 inline constexpr uint32_t kSlotKindCodeCount = 4;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSlotKindWords{0x8283C42C};
 inline constexpr uint32_t kSlotKindWordCount = 5;

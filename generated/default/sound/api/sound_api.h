@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 namespace tavo::sound::api {
 
@@ -40,7 +42,13 @@ inline constexpr vdk::guest::Entry<0x82144AE0, void()> kStopAllSoundsAndFlush;
 inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSoundInstance;
 
 // ---- The script interpreter's sound calls. Category arguments are words of the image's sound
-// category table (0x828373E8, ten words; -2 names every instance, -1 none).
+// category table (kSoundCategoryWords; -2 names every instance, -1 none).
+
+// The image's ten sound category words (0x828373E8 to 0x8283740C), filled by the sound set-up:
+// the source ids of the five categories and their parameter numbers. The script built-ins play
+// events under them, the game objects' attachment sounds and deactivation use them (the first
+// word is also the state code a deactivated object's sound instance is sent).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
 // Load or release the sound banks a text names.
 inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
 inline constexpr vdk::guest::Entry<0x82142878, void(uint32_t name)> kUnloadSoundBank;

@@ -73,11 +73,13 @@ void SwitchScriptsBack(RecordPtr record, const Bound& bound) {
   const uint32_t model =
       slot != 0 ? static_cast<uint32_t>(vdk::guest::At<ScriptSlot>(slot).model) : 0u;
   if (model == 0) return;  // no script lists to switch
-  const ScriptModel& lists = vdk::guest::At<ScriptModel>(model);
-  if (record->switch_second_list != 0 && record->second_list_state != 0 && lists.second_list != 0)
-    SetScriptStateIfChanged(lists.second_list, record->second_list_state);
-  if (record->switch_first_list != 0 && record->first_list_guard != 0 && lists.first_list != 0)
-    SetScriptStateIfChanged(lists.first_list, record->first_list_state);
+  const auto& lists = vdk::guest::At<script::interpreter::ScriptHolder>(model);
+  const uint32_t second_list = lists.second_instance.get().address();
+  const uint32_t first_list = lists.first_instance.get().address();
+  if (record->switch_second_list != 0 && record->second_list_state != 0 && second_list != 0)
+    SetScriptStateIfChanged(second_list, record->second_list_state);
+  if (record->switch_first_list != 0 && record->first_list_guard != 0 && first_list != 0)
+    SetScriptStateIfChanged(first_list, record->first_list_state);
 }
 
 void StartReleaseAnimation(RecordPtr record, const Bound& bound) {

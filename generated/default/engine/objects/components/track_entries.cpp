@@ -26,7 +26,7 @@ using EntryRef = vdk::GuestPtr<TrackEntry>;
 
 // The engine state's list of entries freed at teardown (+0x5E8), and the word after its clock
 // (+0x70) that the end test adds.
-inline constexpr uint32_t kGlobalEntryList = 0x82C06808;
+inline constexpr uint32_t kGlobalEntryList = kTaggedList.address();
 inline constexpr vdk::GuestPtr<vdk::be_u32> kClockWord70{0x82C06290};
 inline constexpr uint32_t kTrackEntrySize = 40;
 inline constexpr int32_t kReleaseEvent = 1;

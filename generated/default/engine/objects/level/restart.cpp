@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/transform/saved_values_api.h"
@@ -22,7 +23,7 @@ using Word = vdk::be_u32;
 constexpr uint32_t kRestartTransformA = 0x82C0683C;
 constexpr uint32_t kRestartTransformB = 0x82C06890;
 constexpr uint32_t kRestartValid = 0x82C07D5B;
-constexpr uint32_t kSecondDistinguishedNode = 0x82C0682C;
+constexpr uint32_t kSecondDistinguishedNode = game::kFocusRecord.address();
 constexpr uint8_t kModeSetUpAgain = 8;
 // The saved-value tag of an object's placement (its animation component's +0x18).
 constexpr uint32_t kPlacementTag = 50;

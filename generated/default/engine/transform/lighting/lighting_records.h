@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 #include "render/context/context_records.h"
 #include "render/core/core_records.h"
 #include "render/resources/resources_records.h"
@@ -61,7 +62,7 @@ inline constexpr float kLightBoundStartLow = -1.0e30f;
 inline constexpr float kSpotWeightConstant = 0.5f;
 
 // ---- Globals ---------------------------------------------------------------------------------
-// Not placed by the console image's known data: chosen in an unused run of the data segment.
+// Not placed by the console image's known data: placed by this port (placed_globals.h).
 
 // How the point-light routines add a weighted colour: the routine the channel mode chose, named
 // by number (the routines are reached only from the point light).
@@ -85,7 +86,9 @@ VDK_RECORD_OFFSET(PointLightParameters, light_local, 4);
 VDK_RECORD_OFFSET(PointLightParameters, accumulate, 16);
 VDK_RECORD_OFFSET(PointLightParameters, factor, 20);
 VDK_RECORD_OFFSET(PointLightParameters, colour, 24);
-inline constexpr vdk::GuestPtr<PointLightParameters> kPointLightParameters{0x82C30000};
+inline constexpr vdk::GuestPtr<PointLightParameters> kPointLightParameters{
+    placed::kPointLightParameters.first};
+static_assert(sizeof(PointLightParameters) <= placed::kPointLightParameters.size);
 
 // The box around every volume of the level, built at the first directional shadow test and kept
 // for the rest of the run.
@@ -97,7 +100,8 @@ struct LevelLightBounds {
 VDK_RECORD_SIZE(LevelLightBounds, 28);
 VDK_RECORD_OFFSET(LevelLightBounds, min_corner, 12);
 VDK_RECORD_OFFSET(LevelLightBounds, computed, 24);
-inline constexpr vdk::GuestPtr<LevelLightBounds> kLevelLightBounds{0x82C30020};
+inline constexpr vdk::GuestPtr<LevelLightBounds> kLevelLightBounds{placed::kLevelLightBounds.first};
+static_assert(sizeof(LevelLightBounds) <= placed::kLevelLightBounds.size);
 
 // The level's listed texture names: count pointers to heap strings, sorted without regard to
 // letter case. Both 0 when no list is loaded.
@@ -107,11 +111,16 @@ struct LevelTextureNameList {
 };
 VDK_RECORD_SIZE(LevelTextureNameList, 8);
 VDK_RECORD_OFFSET(LevelTextureNameList, names, 4);
-inline constexpr vdk::GuestPtr<LevelTextureNameList> kLevelTextureNames{0x82C30040};
+inline constexpr vdk::GuestPtr<LevelTextureNameList> kLevelTextureNames{
+    placed::kLevelTextureNames.first};
+static_assert(sizeof(LevelTextureNameList) <= placed::kLevelTextureNames.size);
 
 // The game's two built-in lights, rewritten by each InstallDefaultLights.
-inline constexpr vdk::GuestPtr<Light> kDefaultAmbientLight{0x82C30100};
-inline constexpr vdk::GuestPtr<Light> kDefaultDirectionalLight{0x82C30210};
+inline constexpr vdk::GuestPtr<Light> kDefaultAmbientLight{placed::kDefaultAmbientLight.first};
+inline constexpr vdk::GuestPtr<Light> kDefaultDirectionalLight{
+    placed::kDefaultDirectionalLight.first};
+static_assert(sizeof(Light) <= placed::kDefaultAmbientLight.size &&
+              sizeof(Light) <= placed::kDefaultDirectionalLight.size);
 
 // ---- The level render settings file ------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/game_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
@@ -37,7 +38,7 @@ inline constexpr vdk::guest::Entry<0x82245180, Procedure> kSetModelPointFlags;
 inline constexpr vdk::guest::Entry<0x82243430, Procedure> kStoreWordAt;
 
 // The engine's focus record (0: none).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
+inline constexpr auto kFocusRecord = engine::game::kFocusRecord;
 // The weight each history slot starts with after a reset to the target.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kFocusHistoryWeight{0x82005AC4};
 

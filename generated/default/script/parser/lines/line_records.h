@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/parser/parser_records.h"
+
 namespace tavo::script::parser {
 
 // Result of the line readers at the end of input; a line otherwise ends with a newline.
@@ -30,8 +32,8 @@ inline constexpr uint32_t kCommentEndException = 0x43646E45;
 // ---- Globals of the line reader, the tokenizer and the argument conversion -------------------
 // Placed by this port in the image's free uninitialised data, inside 0x82CBE000..0x82CC1FFF:
 // the argument pool (arguments_records.h) at the start, then the line byte count.
-inline constexpr uint32_t kLineGlobalsFirst = 0x82CBE000;
-inline constexpr uint32_t kLineGlobalsEnd = 0x82CC2000;
+inline constexpr uint32_t kLineGlobalsFirst = kLinesRangeFirst;
+inline constexpr uint32_t kLineGlobalsEnd = kLinesRangeEnd;
 
 // Characters read for the current text line: its byte count.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLineByteCount{0x82CC1E84};

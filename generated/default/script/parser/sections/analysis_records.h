@@ -8,6 +8,8 @@
 
 #include <vdk/guest/guest.h>
 
+#include "script/parser/parser_records.h"
+
 namespace tavo::script::parser {
 
 // What a section type handler is told.
@@ -66,8 +68,8 @@ struct PathText {
 
 // Process-wide words of the walk and the analysis, placed by this port in the image's free
 // uninitialised data (0x82CC2000..0x82CC3FFF belongs to the walk and analysis).
-inline constexpr uint32_t kWalkGlobalsBase = 0x82CC2000;
-inline constexpr uint32_t kWalkGlobalsEnd = 0x82CC4000;
+inline constexpr uint32_t kWalkGlobalsBase = kWalkRangeFirst;
+inline constexpr uint32_t kWalkGlobalsEnd = kWalkRangeEnd;
 // SectionEventTarget: the signed skip target whose address the walk hands to the dispatcher.
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSectionEventTarget{kWalkGlobalsBase};
 // The number of analyses running inside each other.

@@ -1,0 +1,185 @@
+// The one table of the game's globals whose address the console image does not reveal, so that
+// this port chooses it: every range below lies in the image's uninitialised data (zero at start),
+// lists its owner, and is checked here at compile time to lie apart from every other range, above
+// the code and the function table's served range (so apart from the image's constants, which lie
+// in the read-only data below the code), and apart from every address the image is known to use
+// (known_addresses.h). The owner's header takes the address from its row:
+//
+//   inline constexpr vdk::GuestPtr<Light> kDefaultAmbientLight{placed::kDefaultAmbientLight.first};
+//   static_assert(sizeof(Light) <= placed::kDefaultAmbientLight.size);
+//
+// A new global without a known address takes a free run here (in address order, with its owner)
+// rather than one of its own choosing; a known address found later replaces its row.
+#ifndef TAVO_PLACED_GLOBALS_H
+#define TAVO_PLACED_GLOBALS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include <vdk/ppc/image.h>
+
+#include "known_addresses.h"
+
+namespace tavo::placed {
+
+// size bytes from first, owned by the subsystem whose folder is owner.
+struct Range {
+  uint32_t first;
+  uint32_t size;
+  const char* owner;
+
+  constexpr uint32_t end() const { return first + size; }
+  // True when bytes bytes from address lie inside the range.
+  constexpr bool Holds(uint32_t address, size_t bytes) const {
+    return address >= first && bytes <= size && address - first <= size - bytes;
+  }
+};
+
+// ---- render/core ----------------------------------------------------------------------------
+// The three floats the level settings file gives the renderer.
+inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
+
+// ---- resource/level -------------------------------------------------------------------------
+// The cell holding the level's screen object.
+inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
+
+// ---- engine/transform/lighting --------------------------------------------------------------
+inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
+inline constexpr Range kLevelLightBounds{0x82C30020, 28, "engine/transform/lighting"};
+inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/lighting"};
+inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
+inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
+
+// ---- engine/memory --------------------------------------------------------------------------
+inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
+inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
+// Below the heap lock (0x82C696E0): the heap manager's state, then its table of 255 heaps.
+inline constexpr Range kHeapState{0x82C68E80, 16, "engine/memory"};
+inline constexpr Range kHeapTable{0x82C68EE0, 255 * 8, "engine/memory"};
+
+// ---- script/input: past the input block and the console's parse results ----------------------
+inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
+inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
+
+// ---- engine/memory: the input device registry, after the input module's device table --------
+inline constexpr Range kInputRegistry{0x82C95DC0, 128, "engine/memory"};
+
+// ---- script/input: the control evaluator and the image tables it reads ----------------------
+inline constexpr Range kControlEvaluation{0x82C96000, 16, "script/input"};
+inline constexpr Range kAxisPercentScale{0x82C96010, 4, "script/input"};
+inline constexpr Range kAxisDeadZoneHigh{0x82C96014, 4, "script/input"};
+inline constexpr Range kAxisDeadZoneLow{0x82C96018, 4, "script/input"};
+inline constexpr Range kAxisDeadZoneGain{0x82C9601C, 4, "script/input"};
+inline constexpr Range kStickDeadZoneHigh{0x82C96020, 4, "script/input"};
+inline constexpr Range kStickDeadZoneLow{0x82C96024, 4, "script/input"};
+inline constexpr Range kAngleScale{0x82C96028, 4, "script/input"};
+inline constexpr Range kGateBucketScale{0x82C9602C, 4, "script/input"};
+inline constexpr Range kMagnitudeScale{0x82C96030, 8, "script/input"};
+inline constexpr Range kGateAngleOffset{0x82C96038, 8, "script/input"};
+// 256 operator addresses of 4 bytes.
+inline constexpr Range kControlOpTable{0x82C96100, 256 * 4, "script/input"};
+// 63 button masks of 4 bytes.
+inline constexpr Range kButtonMaskTable{0x82C96500, 63 * 4, "script/input"};
+// The scan walks read up to 257 entries of 8 bytes.
+inline constexpr Range kKeyScanTable{0x82C96600, 257 * 8, "script/input"};
+// 64 gate radius floats, read backwards from the last one (bucket 0 is the top float).
+inline constexpr Range kGateRadiusTable{0x82C96F00, 64 * 4, "script/input"};
+inline constexpr Range kVibrationSetting{0x82C97000, 4, "script/input"};
+inline constexpr Range kInputInitRecordA{0x82C97010, 16, "script/input"};
+inline constexpr Range kInputInitRecordB{0x82C97020, 16, "script/input"};
+
+// ---- script/console: beside the placed input globals ----------------------------------------
+inline constexpr Range kNameCharSet{0x82C97030, 4, "script/console"};
+inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
+inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
+inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
+
+// ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
+inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
+
+// ---- script/codecs: at the end of the data segment ------------------------------------------
+inline constexpr Range kLzWindow{0x82CD0000, 4096, "script/codecs"};
+// 4097 match nodes of 12 bytes.
+inline constexpr Range kMatchTree{0x82CD1000, 4097 * 12, "script/codecs"};
+inline constexpr Range kBlockDictionary{0x82CDD010, 2056, "script/codecs"};
+inline constexpr Range kBlockCodec{0x82CDD820, 16, "script/codecs"};
+inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
+
+// ---- engine/scene ---------------------------------------------------------------------------
+inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
+
+// Every row above, in address order.
+inline constexpr Range kRanges[] = {kLevelSettingsTriple,
+                                    kLevelScreenObjectCell,
+                                    kPointLightParameters,
+                                    kLevelLightBounds,
+                                    kLevelTextureNames,
+                                    kDefaultAmbientLight,
+                                    kDefaultDirectionalLight,
+                                    kEarlyBlocks,
+                                    kEarlyBlocksReset,
+                                    kHeapState,
+                                    kHeapTable,
+                                    kPadReader,
+                                    kPadTable,
+                                    kInputRegistry,
+                                    kControlEvaluation,
+                                    kAxisPercentScale,
+                                    kAxisDeadZoneHigh,
+                                    kAxisDeadZoneLow,
+                                    kAxisDeadZoneGain,
+                                    kStickDeadZoneHigh,
+                                    kStickDeadZoneLow,
+                                    kAngleScale,
+                                    kGateBucketScale,
+                                    kMagnitudeScale,
+                                    kGateAngleOffset,
+                                    kControlOpTable,
+                                    kButtonMaskTable,
+                                    kKeyScanTable,
+                                    kGateRadiusTable,
+                                    kVibrationSetting,
+                                    kInputInitRecordA,
+                                    kInputInitRecordB,
+                                    kNameCharSet,
+                                    kConsoleCharSet,
+                                    kEmptyText,
+                                    kEmptyTextFallback,
+                                    kParserGlobals,
+                                    kLzWindow,
+                                    kMatchTree,
+                                    kBlockDictionary,
+                                    kBlockCodec,
+                                    kCodecModuleComplement,
+                                    kSavedCopyCount};
+
+// Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
+// runtime's own entries) up to the image's end.
+inline constexpr uint32_t kDataFirst = vdk::image::kCodeBase + vdk::image::kIndirectRange + 1;
+inline constexpr uint32_t kDataEnd = vdk::image::kImageBase + vdk::image::kImageSize;
+
+namespace detail {
+constexpr bool RangesLieApartInOrder() {
+  uint32_t previous_end = kDataFirst;
+  for (const Range& range : kRanges) {
+    if (range.size == 0 || range.first < previous_end || range.end() < range.first) return false;
+    previous_end = range.end();
+  }
+  return previous_end <= kDataEnd;
+}
+
+constexpr bool RangesCoverNoKnownAddress() {
+  for (const Range& range : kRanges) {
+    if (known::CoversKnownAddress(range.first, range.end())) return false;
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::RangesLieApartInOrder(),
+              "placed ranges lie apart, in address order, in the data past the served code range");
+static_assert(detail::RangesCoverNoKnownAddress(),
+              "no placed range covers an address the console image is known to use");
+
+}  // namespace tavo::placed
+
+#endif  // TAVO_PLACED_GLOBALS_H
