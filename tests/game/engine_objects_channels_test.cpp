@@ -107,7 +107,7 @@ TEST_F(ChannelTables, TheSoundMarkMovesBetweenChannels) {
 
 TEST_F(ChannelTables, NodeShownUnlessTheModeKeepsIt) {
   using Fn = void(uint32_t, uint32_t);
-  PlantU16(kMode, 0x0002);
+  PlantU16(kMode, 0x0200);  // only the sequence state 2 keeps the shown state
   PlantU32(node_ + 48, 0x00000F00);
   vdk::guest::Call<Fn>(0x82130C98, node_, 0);
   EXPECT_EQ(ReadU32(node_ + 48), 0x00000F83u);
@@ -115,7 +115,7 @@ TEST_F(ChannelTables, NodeShownUnlessTheModeKeepsIt) {
   EXPECT_EQ(ReadU32(node_ + 48), 0x00000F83u);
   vdk::guest::Call<Fn>(0x82130C98, node_, 9);
   EXPECT_EQ(ReadU32(node_ + 48), 0x00000F00u);
-  PlantU16(kMode, 0x0200);
+  PlantU16(kMode, 0x0002);  // a sequence plays
   vdk::guest::Call<Fn>(0x82130C98, node_, 0);
   EXPECT_EQ(ReadU32(node_ + 48), 0x00000F00u);
   PlantU16(kMode, 0);

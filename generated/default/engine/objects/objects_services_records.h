@@ -142,9 +142,10 @@ inline constexpr uint32_t kBlankGlyphOwnerKind = 1;
 
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMarkedChannel{0x828865EC};
 inline constexpr vdk::GuestPtr<vdk::be_s16> kGlyphBase{0x82885FC4};
-// The game mode word: 0x200 keeps nodes' shown state as it is.
+// The sequence state word (written by the event-track player: 2 while a sequence plays); while a
+// sequence plays, nodes keep their shown state.
 inline constexpr vdk::GuestPtr<vdk::be_u16> kGameModeWord{0x82876320};
-inline constexpr uint16_t kModeKeepsShownState = 0x200;
+inline constexpr uint16_t kModeKeepsShownState = 2;
 
 // ---- The motion record's second buffer ------------------------------------------------------
 
