@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/foundation/values/value_types.h"
+#include "online/foundation/sockets/address_block_order.h"
 #include "online/strings/container_lookups.h"
 #include "online/strings/key_orderings.h"
 #include "online/strings/ordered_tree_search.h"

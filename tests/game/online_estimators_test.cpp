@@ -9,7 +9,6 @@
 #include <vdk/guest/entry.h>
 
 #include "game/online_fixture.h"
-#include "online/core_runtime/numbers/small_runtime_operations.h"
 #include "online/core_runtime/statistics/float_sample_summary.h"
 #include "online/foundation/diagnostics/smoothed_estimators.h"
 #include "online/foundation/diagnostics/statistics_accumulators.h"
@@ -279,6 +278,15 @@ TEST_F(FloatSampleSummaryTest, TheSumIsKeptInSinglePrecision) {
   Add(16777216.0f);  // 2^24
   Add(1.0f);         // lost in single precision
   EXPECT_EQ(Sum(), 16777216.0f);
+}
+
+TEST_F(FloatSampleSummaryTest, AFloatBlockResetKeepsOnlyTheWordBeforeItsLastFloat) {
+  for (uint32_t offset = 0; offset < 28; offset += 4)
+    PlantU32(kRecord + offset, 0x3F800001);
+  core::FloatBlockReset(kRecord);
+  for (uint32_t offset = 0; offset < 28; offset += 4) {
+    EXPECT_EQ(ReadU32(kRecord + offset), offset == 20 ? 0x3F800001u : 0u) << offset;
+  }
 }
 
 }  // namespace

@@ -89,4 +89,13 @@ TEST_F(WorkerPoolTest, TheFirstWorkerIsPlacedOnTheHardwareThread) {
   vdk::kernel::CloseHandle(handle);
 }
 
+TEST_F(WorkerPoolTest, TheIdleAndCoreThreadQueriesReadTheModeAndTheThreadId) {
+  PlantU32(kPool + 24, 0);  // the worker pool's mode
+  EXPECT_EQ(core::IsWorkerPoolIdle(kPool), 1u);
+  PlantU32(kPool + 24, 2);
+  EXPECT_EQ(core::IsWorkerPoolIdle(kPool), 0u);
+  EXPECT_EQ(core::IsCoreThread(vdk::kernel::GetCurrentThreadId()), 1u);
+  EXPECT_EQ(core::IsCoreThread(vdk::kernel::GetCurrentThreadId() + 1), 0u);
+}
+
 }  // namespace

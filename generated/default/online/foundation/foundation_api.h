@@ -14,7 +14,11 @@
 #include "online/foundation/objects/thread_owner_guard.h"
 // Collections and values.
 #include "online/foundation/buffers/block_pool_chunk.h"
-#include "online/foundation/values/value_types.h"
+#include "online/foundation/values/code_table.h"
+#include "online/foundation/values/keyed_entry.h"
+#include "online/foundation/values/value_halfword.h"
+#include "online/foundation/values/value_word.h"
+#include "online/foundation/values/word_packing.h"
 // Time and numbers.
 #include "online/foundation/numbers/int64_values.h"
 #include "online/foundation/numbers/mersenne_twister.h"
@@ -22,12 +26,14 @@
 #include "online/foundation/time/performance_clock.h"
 #include "online/foundation/numbers/variant_value.h"
 // Cipher and state machines.
+#include "online/foundation/cipher/keyed_cipher_state.h"
 #include "online/foundation/machines/call_state.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/machines/state_machine.h"
 // Text.
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/char_number.h"
+#include "online/foundation/text/fixed_width_hex.h"
 #include "online/foundation/text/hex_base64.h"
 #include "online/foundation/buffers/stream_copy.h"
 #include "online/foundation/text/builder.h"
@@ -39,21 +45,31 @@
 #include "online/foundation/sockets/net_socket.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/foundation/sockets/address.h"
+#include "online/foundation/sockets/address_block_order.h"
 #include "online/foundation/sockets/operation.h"
 // HTTP transfers: generic option and information calls.
 #include "online/foundation/http/transfer_options.h"
 // Diagnostics.
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/framework/switches.h"
+#include "online/foundation/diagnostics/byte_ratio.h"
 #include "online/foundation/diagnostics/smoothed_estimators.h"
 #include "online/foundation/diagnostics/statistics_accumulators.h"
 // Packets and meters: the byte buffer and its cursors.
 #include "online/foundation/buffers/accessors.h"
-// Small members: small classes, the platform file, the service object, the tuning record and
-// connection-layer members.
+// Small members: the small classes and their members, the platform file, the service object, the
+// tuning record and connection-layer members.
 #include "online/foundation/connections/members.h"
+#include "online/foundation/classes/class_tables.h"
+#include "online/foundation/classes/counted_stubs.h"
+#include "online/foundation/classes/counters.h"
+#include "online/foundation/classes/dual_base_object.h"
+#include "online/foundation/classes/flag_objects.h"
+#include "online/foundation/classes/float_settings.h"
+#include "online/foundation/classes/key_fields.h"
 #include "online/foundation/classes/platform_file.h"
+#include "online/foundation/classes/recursive_owner.h"
+#include "online/foundation/classes/release_and_holders.h"
+#include "online/foundation/classes/slot_forwarders.h"
 #include "online/foundation/framework/service_object.h"
-#include "online/foundation/classes/polymorphic_classes.h"
-#include "online/foundation/classes/owners_and_holders.h"
 #include "online/foundation/classes/tuning_record.h"

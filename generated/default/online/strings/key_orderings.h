@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "online/foundation/values/value_types.h"
+#include "online/foundation/sockets/address_block_order.h"
 
 namespace tavo::online::strings {
 

@@ -13,7 +13,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/foundation/values/values_records.h"
+#include "online/foundation/sockets/sockets_records.h"
 
 namespace tavo::online::strings {
 

@@ -20,7 +20,7 @@ inline constexpr vdk::guest::Entry<kRuntimeSmallMethods.Address(1), uint32_t(uin
     kStoredCallbackInvokeEntry;
 inline constexpr vdk::guest::Entry<kRuntimeSmallMethods.Address(2), RuntimeDeletingDestructor>
     kSocketEndpointObjectDeletingDestructorEntry;
-// Slot 0 of the small classes of small_members.h, from entry 3 in RuntimeSmallClass order.
+// Slot 0 of the small classes of class_tables.h, from entry 3 in RuntimeSmallClass order.
 inline constexpr uint32_t kRuntimeSmallClassDestructorFirst = 3;
 
 }  // namespace tavo::online::core_runtime

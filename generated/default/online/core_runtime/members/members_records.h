@@ -1,7 +1,8 @@
 // Records of the core runtime's small members, as they lie in guest memory (big-endian, 32-bit
 // guest pointers, laid out as the console's compiler aligns them): the socket endpoint object,
 // the small tables and arrays the members read, the range and zeroed records, the framework's
-// 256-value table, the stored callback and the reference holder.
+// 256-value table, the trace channel, the stored callback, the reference holder, the strategy
+// slot and the method slots of request providers and inner objects.
 #pragma once
 
 #include <cstdint>
@@ -150,5 +151,22 @@ struct RefHolderRecord {
   vdk::be_u32 word;
 };
 VDK_RECORD_SIZE(RefHolderRecord, 12);
+
+// --- Strategy slot, request provider, inner object ------------------------------------------
+
+// The active strategy object and the default one embedded after it (one table word), which the
+// pointer designates until the owner replaces it.
+struct StrategySlot {
+  vdk::be_u32 active;
+  vdk::be_u32 default_table;
+};
+VDK_RECORD_SIZE(StrategySlot, 8);
+
+// Methods of a request provider that SubmitProviderRequest calls.
+inline constexpr uint32_t kProviderCreateRequestSlot = 2;
+inline constexpr uint32_t kProviderSubmitSlot = 5;
+inline constexpr uint32_t kProviderDiscardSlot = 6;
+// The method ForwardToInnerObject calls.
+inline constexpr uint32_t kInnerObjectForwardSlot = 8;
 
 }  // namespace tavo::online::core_runtime

@@ -217,4 +217,9 @@ uint32_t CreateRegisterSlot4(uint32_t holder, uint32_t a2, uint32_t a3, uint32_t
   return RegisterOrUndo(interface, holder, a2, x, a4);
 }
 
+uint32_t FlagBitsTest(uint32_t record) {
+  const uint32_t flags = At<vdk::be_u32>(record + 8);
+  return ((flags & 8) != 0 && (flags & 4) == 0) ? 0 : 1;
+}
+
 }  // namespace tavo::online::core_runtime

@@ -65,4 +65,7 @@ uint32_t CreateRegisterSlot3(uint32_t holder, uint32_t a2, uint32_t a3, uint32_t
 uint32_t CreateRegisterSlot4(uint32_t holder, uint32_t a2, uint32_t a3, uint32_t a4, uint32_t a5,
                              uint32_t a6);
 
+// 0 when bit 3 of the record's word 2 is set and bit 2 is clear, else 1.
+uint32_t FlagBitsTest(uint32_t record);
+
 }  // namespace tavo::online::core_runtime

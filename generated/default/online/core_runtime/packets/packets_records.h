@@ -1,6 +1,6 @@
 // Records of the framework's datagram packets, packet delay lines and the datagram socket object
-// fields they use, as they lie in guest memory (big-endian, 32-bit guest pointers, laid out as the
-// console's compiler aligns them).
+// fields they use, bit cursors and the payload limit fields of a connection, as they lie in guest
+// memory (big-endian, 32-bit guest pointers, laid out as the console's compiler aligns them).
 #pragma once
 
 #include <cstdint>
@@ -124,5 +124,24 @@ VDK_RECORD_OFFSET(ConnectionSocketRecord, send_operation, 168);
 VDK_RECORD_OFFSET(ConnectionSocketRecord, address, 176);
 VDK_RECORD_OFFSET(ConnectionSocketRecord, send_line, 208);
 VDK_RECORD_OFFSET(ConnectionSocketRecord, receive_line, 248);
+
+// --- Bit cursors and payload limits ---------------------------------------------------------
+
+// A cursor over a byte buffer: a bit position, then the buffer's byte pointer.
+struct BitCursor {
+  vdk::be_u32 bit_position;
+  vdk::be_u32 bytes;
+};
+VDK_RECORD_SIZE(BitCursor, 8);
+
+// The fields of a connection that bound its payload: its transport settings record (whose third
+// word is the datagram size limit) and whether each datagram's header counts against it. The
+// connection layer keeps them side by side in its connection objects.
+struct PayloadLimitFields {
+  vdk::be_u32 settings;
+  vdk::be_u8 counts_header;
+};
+VDK_RECORD_SIZE(PayloadLimitFields, 5);
+inline constexpr uint32_t kTransportSettingsDatagramLimit = 8;
 
 }  // namespace tavo::online::core_runtime

@@ -1,5 +1,5 @@
-// Records of the core runtime's socket wrapper and socket operation set, as they lie in guest
-// memory (big-endian, 32-bit guest pointers).
+// Records of the core runtime's socket wrapper, socket operation set and IP address object, as
+// they lie in guest memory (big-endian, 32-bit guest pointers).
 #pragma once
 
 #include <cstdint>
@@ -35,5 +35,18 @@ struct SocketOperationSetRecord {
 VDK_RECORD_SIZE(SocketOperationSetRecord, 60);
 VDK_RECORD_OFFSET(SocketOperationSetRecord, slots, 20);
 VDK_RECORD_OFFSET(SocketOperationSetRecord, events, 56);
+
+// A reference-counted object holding an IPv4 socket address after a word of its own.
+struct IpAddressObject {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 word;  // not set by the constructor
+  vdk::be_u16 family;
+  vdk::be_u16 port;
+  vdk::be_u32 address;
+  vdk::be_u8 zero[8];
+};
+VDK_RECORD_SIZE(IpAddressObject, 28);
+VDK_RECORD_OFFSET(IpAddressObject, family, 12);
 
 }  // namespace tavo::online::core_runtime

@@ -5,7 +5,7 @@
 #include <vdk/guest/registry.h>
 
 #include "online/core_runtime/numbers/numbers_records.h"
-#include "online/core_runtime/numbers/small_runtime_operations.h"
+#include "online/core_runtime/numbers/smoothed_average.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -42,5 +42,14 @@ void FloatBlockAddSample(uint32_t block, float sample) {
 
 VDK_GUEST_FUNCTION(kFloatBlockInitEntry, FloatBlockInit);
 VDK_GUEST_FUNCTION(kFloatBlockAddSampleEntry, FloatBlockAddSample);
+
+void FloatBlockReset(uint32_t block) {
+  vdk::guest::Enter<"FloatBlockReset">();
+  FloatBlock& record = At<FloatBlock>(block);
+  record.first = 0;
+  for (vdk::be_f32& value : record.values)
+    value = 0.0f;
+  record.last = 0.0f;
+}
 
 }  // namespace tavo::online::core_runtime

@@ -1,7 +1,7 @@
 // The float sample summary: a FloatBlock (numbers/numbers_records.h) read as count, sum,
 // maximum, minimum and an embedded SmoothedAverage (average, smoothing, total weight) from +16.
-// FloatBlockReset (numbers/small_runtime_operations.h) empties it keeping the smoothing. Its owners reach
-// both operations through their method tables, so each has an address of its own.
+// FloatBlockReset empties it keeping the smoothing. Its owners reach FloatBlockInit and
+// FloatBlockAddSample through their method tables, so each has an address of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@ inline constexpr float kDefaultSmoothing = 0.1f;
 // Where the SmoothedAverage lies in a FloatBlock.
 inline constexpr uint32_t kFloatBlockAverageOffset = 16;
 
+// The first word and the five floats 0; the word between the fourth and the fifth float kept.
+void FloatBlockReset(uint32_t block);
 // count 0, the floats 0, smoothing kDefaultSmoothing.
 void FloatBlockInit(uint32_t block);
 // The first sample sets maximum and minimum, later ones move them (a NaN moves neither); the

@@ -106,4 +106,18 @@ float RateMeterAverage(uint32_t meter, uint64_t now) {
   return total / static_cast<float>(static_cast<double>(periods));
 }
 
+void RateMeterRestart(uint32_t meter, uint64_t start, uint64_t window) {
+  vdk::guest::Enter<"RateMeterRestart">();
+  RateMeterRecord& record = At<RateMeterRecord>(meter);
+  record.total = 0;
+  record.window_max = 0;
+  record.window_sum = 0;
+  for (auto& bucket : record.buckets)
+    bucket = 0;
+  record.last_time = 0;
+  record.window_min = 0xFFFFFFFFu;
+  record.start_time = start;
+  if (window != 0) record.window = window;
+}
+
 }  // namespace tavo::online::core_runtime

@@ -25,4 +25,8 @@ uint32_t RateMeterWindowSum(uint32_t meter, uint64_t now);
 // kRateMeterAverageBeforeWindow while no whole window has passed.
 float RateMeterAverage(uint32_t meter, uint64_t now);
 
+// total, windowMax, windowSum, the buckets and lastTime 0; windowMin all ones; startTime = start;
+// window = window when non-zero. No lock.
+void RateMeterRestart(uint32_t meter, uint64_t start, uint64_t window);
+
 }  // namespace tavo::online::core_runtime

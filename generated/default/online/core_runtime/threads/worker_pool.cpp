@@ -55,4 +55,12 @@ uint32_t IsOtherThreadWhenPoolIdle(uint32_t pool, uint32_t core_thread_id) {
   return vdk::kernel::CurrentThreadId() != core_thread_id ? 1 : 0;
 }
 
+uint32_t IsWorkerPoolIdle(uint32_t pool) {
+  return At<WorkerPoolRecord>(pool).mode == 0u ? 1 : 0;
+}
+
+uint32_t IsCoreThread(uint32_t core_thread_id) {
+  return vdk::kernel::GetCurrentThreadId() == core_thread_id ? 1 : 0;
+}
+
 }  // namespace tavo::online::core_runtime

@@ -23,4 +23,9 @@ void WorkerPoolSetProcessor(uint32_t pool, uint32_t processor);
 // thread id it records.
 uint32_t IsOtherThreadWhenPoolIdle(uint32_t pool, uint32_t core_thread_id);
 
+// 1 when the worker pool's mode is 0 (the core passes its pool); 1 when the calling thread is the
+// core's thread (the core passes the id it records).
+uint32_t IsWorkerPoolIdle(uint32_t pool);
+uint32_t IsCoreThread(uint32_t core_thread_id);
+
 }  // namespace tavo::online::core_runtime

@@ -29,7 +29,7 @@ inline constexpr vdk::guest::Entry<kSmallMemberMethods.Address(4), uint32_t(uint
     kPlatformFileCloseEntry;
 
 // Slot 0 of the small classes, one entry each, from entry 5 in the order of SmallClass
-// (polymorphic_classes.h and owners_and_holders.h).
+// (class_tables.h).
 inline constexpr uint32_t kSmallClassDestructorFirst = 5;
 
 // The dual-base object's counted part: AddRef and Release of its base; slot 0 its own.

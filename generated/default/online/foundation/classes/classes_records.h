@@ -1,8 +1,7 @@
 // Records of the foundation's small classes, as they lie in guest memory (big-endian, 32-bit
 // guest pointers): the platform file, the flag object, the recursive owner, the deleter holder,
-// the byte-ratio statistic, the counted stubs, the float setting, the dual-base object, the
-// tuning record, and the fields of connection-layer objects that the foundation's small members
-// touch.
+// the counted stubs, the float setting, the dual-base object, the tuning record, and the fields
+// of connection-layer objects that the foundation's small members touch.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +27,7 @@ inline constexpr uint32_t kPlatformFileWriteAtSlot = 2;
 inline constexpr uint32_t kPlatformFileGetSizeSlot = 3;
 inline constexpr uint32_t kPlatformFileCloseSlot = 4;
 
-// --- Flag object, recursive owner, deleter holder, byte ratio -------------------------------
+// --- Flag object, recursive owner, deleter holder -------------------------------------------
 
 struct FlagObjectRecord {
   vdk::be_u32 table;
@@ -55,12 +54,6 @@ struct DeleterHolderRecord {
   vdk::be_u32 object;
 };
 VDK_RECORD_SIZE(DeleterHolderRecord, 8);
-
-struct ByteRatioStatsRecord {
-  vdk::be_u32 first_total;
-  vdk::be_u32 second_total;
-};
-VDK_RECORD_SIZE(ByteRatioStatsRecord, 8);
 
 // The state word an owner of CloseIfActiveAndDelete is judged by: the lifecycle state position.
 inline constexpr uint32_t kOwnerStateOffset = 12;

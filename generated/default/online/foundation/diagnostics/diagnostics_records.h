@@ -1,5 +1,5 @@
 // Records of the foundation's diagnostics (guest memory, big-endian): log sinks and the logger,
-// the statistics accumulators and the smoothed estimators.
+// the statistics accumulators, the smoothed estimators and the byte-ratio statistic.
 #pragma once
 
 #include <cstdint>
@@ -83,5 +83,14 @@ struct CountPair {
   vdk::be_u32 maximum;
 };
 VDK_RECORD_SIZE(CountPair, 8);
+
+// --- Byte ratio -----------------------------------------------------------------------------
+
+// Two running byte totals (the first the divisor).
+struct ByteRatioStatsRecord {
+  vdk::be_u32 first_total;
+  vdk::be_u32 second_total;
+};
+VDK_RECORD_SIZE(ByteRatioStatsRecord, 8);
 
 }  // namespace tavo::online::foundation

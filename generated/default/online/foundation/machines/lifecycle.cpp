@@ -154,6 +154,15 @@ bool LifecycleIsActive(uint32_t object) {
   return state == Bit(State::kRunning) || state == Bit(State::kInUse);
 }
 
+bool LifecycleIsStopping(uint32_t object) {
+  const uint32_t state = Object(object).state;
+  return state == Bit(State::kStopping) || state == Bit(State::kStopPending);
+}
+
+bool LifecycleIsStopped(uint32_t object) {
+  return Object(object).state == Bit(State::kStopped);
+}
+
 bool LifecycleCanChangeStateDefault(uint32_t object, uint32_t new_state) {
   vdk::guest::Enter<"LifecycleCanChangeStateDefault">();
   if (new_state == Bit(State::kFaulted) || new_state == Bit(State::kIndeterminate)) return true;

@@ -30,6 +30,9 @@ void UseGuardRelease(uint32_t guard);
 uint32_t LifecyclePoll(uint32_t object);
 // Running or InUse.
 bool LifecycleIsActive(uint32_t object);
+// Its state is Stopping or StopPending / is Stopped.
+bool LifecycleIsStopping(uint32_t object);
+bool LifecycleIsStopped(uint32_t object);
 // The default body of slot 14: Faulted and Indeterminate always; otherwise the legal moves from
 // the current state.
 bool LifecycleCanChangeStateDefault(uint32_t object, uint32_t new_state);

@@ -152,4 +152,9 @@ void SetFrameworkHook(uint32_t value) {
   g_switches.hook = value;
 }
 
+uint16_t SwitchedLimit() {
+  vdk::guest::Enter<"SwitchedLimit">();
+  return GetSwitchByte() != 0 ? 31 : 29;
+}
+
 }  // namespace tavo::online::foundation

@@ -56,5 +56,7 @@ uint32_t GetSwitchWord3();
 void SetSwitchWord3(uint32_t value);
 bool HasFrameworkHook();
 void SetFrameworkHook(uint32_t value);
+// 31 while switch byte 1 is set, else 29.
+uint16_t SwitchedLimit();
 
 }  // namespace tavo::online::foundation

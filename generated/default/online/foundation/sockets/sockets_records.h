@@ -1,7 +1,8 @@
 // Records of the framework's sockets and addresses, as they lie in guest memory (big-endian,
 // 32-bit guest pointers): socket addresses and the 32-byte blocks that embed them, the compact
 // address-and-port pair, key pairs, the socket object with its provider context, the per-direction
-// socket operation, the readiness entries of a provider wait and the network address records.
+// socket operation, the readiness entries of a provider wait, the network address records and the
+// 128-byte address blocks that order map keys.
 //
 // Ports and IPv4 addresses are in network byte order, which is the console's own: a field holds
 // the number itself (port 9104 reads 9104), and the helpers copy them without swapping.
@@ -132,5 +133,17 @@ struct NetAddressRecordList {
   vdk::be_u32 records;
 };
 VDK_RECORD_SIZE(NetAddressRecordList, 8);
+
+// 128 bytes of socket-address storage beginning with an IPv4 sockaddr_in (family, port,
+// address, ...), then a flag byte that orders equal addresses.
+inline constexpr uint32_t kAddressBlockStorage = 128;
+struct AddressBlock {
+  vdk::be_u16 family;
+  vdk::be_u16 port;
+  vdk::be_u32 address;
+  vdk::Pad<kAddressBlockStorage - 8> rest;
+  vdk::be_u8 flag;
+};
+VDK_RECORD_OFFSET(AddressBlock, flag, 128);
 
 }  // namespace tavo::online::foundation

@@ -1,4 +1,5 @@
-// Records of the foundation's small value types, as they lie in guest memory (big-endian).
+// Records of the foundation's value types, as they lie in guest memory (big-endian): the 16-bit
+// wrapping value and the entry ordered by a 64-bit key.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +25,5 @@ struct KeyedEntry {
 VDK_RECORD_SIZE(KeyedEntry, 24);
 VDK_RECORD_OFFSET(KeyedEntry, sort_key, 8);
 VDK_RECORD_OFFSET(KeyedEntry, value, 16);
-
-// 128 bytes of socket-address storage beginning with an IPv4 sockaddr_in (family, port,
-// address, ...), then a flag byte that orders equal addresses.
-inline constexpr uint32_t kAddressBlockStorage = 128;
-struct AddressBlock {
-  vdk::be_u16 family;
-  vdk::be_u16 port;
-  vdk::be_u32 address;
-  vdk::Pad<kAddressBlockStorage - 8> rest;
-  vdk::be_u8 flag;
-};
-VDK_RECORD_OFFSET(AddressBlock, flag, 128);
 
 }  // namespace tavo::online::foundation
