@@ -1,4 +1,4 @@
-// The split tick arithmetic, the tree scratch state and the small entries of the collision code.
+// The split tick arithmetic, the tree scratch state and the collision entries that return at once.
 #include <cstdint>
 #include <vector>
 
