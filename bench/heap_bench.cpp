@@ -26,9 +26,9 @@ namespace {
 
 constexpr size_t kRing = 256;
 constexpr size_t kPattern = tavo::bench::kSizePatternLength;
-// Timed passes over the size pattern, fixed so that every repetition runs the same sequence: with a count chosen from
-// timing, glibc's free lists end a repetition in one of several states, and its figure moves by
-// half from one run to the next.
+// Timed passes over the size pattern, fixed so that every repetition runs the same sequence: with a
+// count chosen from timing, glibc's free lists end a repetition in one of several states, and its
+// figure moves by half from one run to the next.
 constexpr int64_t kPasses = 4096;
 constexpr int64_t kCheckingPasses = 256;
 // Clear of the buffers other benchmarks commit in a shared guest memory.

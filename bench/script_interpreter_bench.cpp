@@ -20,9 +20,9 @@
 #include <vdk/ppc/fpu.h>
 
 #include "guest_pair_bench.h"
-#include "script_same_algorithm.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
+#include "script_same_algorithm.h"
 
 namespace {
 

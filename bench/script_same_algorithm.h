@@ -159,8 +159,7 @@ class Interpreter {
     StoreStatus(result, kStatusEndOfList);
     return node;
   }
-  static const Node* VariableNode(Interpreter& in, Owner* owner, const Node* node,
-                                  Value* result) {
+  static const Node* VariableNode(Interpreter& in, Owner* owner, const Node* node, Value* result) {
     in.Access(node->payload & 0xFF, HolderOf(owner), result, false);
     return node + 1;
   }
@@ -228,8 +227,8 @@ class Interpreter {
         break;
       default:
         SetInteger(r, wb == 0 ? 0
-                              : static_cast<uint32_t>(Quotient(static_cast<int32_t>(wa),
-                                                               static_cast<int32_t>(wb))));
+                              : static_cast<uint32_t>(
+                                    Quotient(static_cast<int32_t>(wa), static_cast<int32_t>(wb))));
         break;
     }
     return next;
@@ -240,7 +239,8 @@ class Interpreter {
     const Node target = in.Read(first);
     const Node* node = first + 1;
     node = in.Evaluate(owner, node, r);
-    if (target.type == kVariableNodeType) in.Access(target.payload & 0xFF, HolderOf(owner), r, true);
+    if (target.type == kVariableNodeType)
+      in.Access(target.payload & 0xFF, HolderOf(owner), r, true);
     StoreStatus(r, 0);
     return node;
   }

@@ -315,9 +315,9 @@ TEST(CollisionTreeListsPredicates, NarrowingForSeveralBoxesKeepsWhatEachBoxKeeps
   items.items.push_back({7, 1, 0, {0, 0, 0}, 0, 0.5f});  // a sphere: always kept
   using collision::geometry::Point;
   const std::pair<Point, Point> boxes[] = {
-      {{{0, 0, 0}}, {{2, 2, 2}}},       {{{2, 2, 2}}, {{4, 4, 4}}},
-      {{{0, 2, 0}}, {{2, 4, 2}}},       {{{3, 1, 1}}, {{2, 2, 2}}},      // inside out on x
-      {{{1, 1, 1}}, {{1, 4, 4}}},       {{{kNan, 0, 0}}, {{2, 2, 2}}},   // flat; a NaN bound
+      {{{0, 0, 0}}, {{2, 2, 2}}},        {{{2, 2, 2}}, {{4, 4, 4}}},
+      {{{0, 2, 0}}, {{2, 4, 2}}},        {{{3, 1, 1}}, {{2, 2, 2}}},     // inside out on x
+      {{{1, 1, 1}}, {{1, 4, 4}}},        {{{kNan, 0, 0}}, {{2, 2, 2}}},  // flat; a NaN bound
       {{{-kInf, 0, 0}}, {{0, kInf, 4}}}, {{{-0.0f, -0.0f, 0}}, {{0, 0, 4}}},
   };
   std::vector<int32_t> from;

@@ -150,8 +150,8 @@ uint32_t PointBoxEdgeOutcode(uint32_t point, uint32_t min, uint32_t max, uint32_
                              uint32_t w_min) {
   vdk::guest::Enter(kPointBoxEdgeOutcode);
   return EdgeOutcodeOf(geometry::Load(point),
-                       EdgePlanesOf(geometry::Load(min), geometry::Load(max),
-                                    geometry::Load(w_max), geometry::Load(w_min)));
+                       EdgePlanesOf(geometry::Load(min), geometry::Load(max), geometry::Load(w_max),
+                                    geometry::Load(w_min)));
 }
 VDK_GUEST_FUNCTION(kPointBoxEdgeOutcode, PointBoxEdgeOutcode);
 
