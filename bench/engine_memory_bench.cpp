@@ -1,13 +1,14 @@
 // The engine memory manager's allocators against baselines in the same run:
 // - linear-pool and free-list churn with a realistic size mix, on guest memory (the engine's
 //   algorithm on big-endian records), against host malloc/free and against the same algorithm on
-//   native-endian host memory (what the big-endian guest layout costs). The pool routines take the
+//   native-endian host memory (what the big-endian guest layout costs), each pair timed
+//   alternately in one run ("ratio": guest over baseline). The pool routines take the
 //   heap lock (a console critical section) once per allocation and once per free, so the fair
 //   native baseline ("...NativePoolLocked") takes a console critical section of its own the same
 //   number of times; "...NativePool" is the bare algorithm without a lock;
 // - EngineAlloc called directly, through its adapter on the registers, and through the function
 //   table by address.
-// Compare items per second (or time per iteration) of each group's members.
+// Compare the EngineAlloc routes' time per iteration.
 //
 // Built when the benchmark program links the recompiled game (its headers are then reachable).
 #if __has_include("engine/memory/memory_api.h")
@@ -213,119 +214,155 @@ class NativeFreeListPool {
   uint32_t first_;
 };
 
-// ---- Linear-pool churn -----------------------------------------------------------------------
+// ---- The churns: each runs steps allocations (and frees) of the size pattern on its allocator --
 
-void BM_LinearChurnGuestPool(benchmark::State& state) {
-  EngineEnvironment env;
-  env.MakePool(memory::kPoolLinear | memory::kPoolGuardCheck | memory::kPoolKeep);
-  const std::vector<uint32_t>& sizes = Sizes();
-  size_t i = 0;
-  for (auto _ : state) {
-    uint32_t block = memory::SlotAlloc(sizes[i++ % kPattern], kBenchSlot);
-    if (block == 0) {
-      env.ResetPool();
-      block = memory::SlotAlloc(sizes[i % kPattern], kBenchSlot);
-    }
-    benchmark::DoNotOptimize(block);
+// Linear-pool churn: allocations until the pool is full, then a reset.
+class LinearGuestChurn {
+ public:
+  explicit LinearGuestChurn(EngineEnvironment& env) : env_(env) {
+    env.MakePool(memory::kPoolLinear | memory::kPoolGuardCheck | memory::kPoolKeep);
   }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_LinearChurnGuestPool);
+  void Run(size_t steps) {
+    for (size_t n = 0; n < steps; ++n) {
+      uint32_t block = memory::SlotAlloc(Sizes()[i_++ % kPattern], kBenchSlot);
+      if (block == 0) {
+        env_.ResetPool();
+        block = memory::SlotAlloc(Sizes()[i_ % kPattern], kBenchSlot);
+      }
+      benchmark::DoNotOptimize(block);
+    }
+  }
+
+ private:
+  EngineEnvironment& env_;
+  size_t i_ = 0;
+};
 
 template <typename Lock>
-void LinearChurnNative(benchmark::State& state) {
-  EngineEnvironment env;  // guest memory and a bound thread for the section's record
-  NativeLinearPool<Lock> pool;
-  const std::vector<uint32_t>& sizes = Sizes();
-  size_t i = 0;
-  for (auto _ : state) {
-    uint8_t* block = pool.Alloc(sizes[i++ % kPattern]);
-    if (block == nullptr) {
-      pool.Reset();
-      block = pool.Alloc(sizes[i % kPattern]);
+class LinearNativeChurn {
+ public:
+  explicit LinearNativeChurn(EngineEnvironment&) {}
+  void Run(size_t steps) {
+    for (size_t n = 0; n < steps; ++n) {
+      uint8_t* block = pool_.Alloc(Sizes()[i_++ % kPattern]);
+      if (block == nullptr) {
+        pool_.Reset();
+        block = pool_.Alloc(Sizes()[i_ % kPattern]);
+      }
+      benchmark::DoNotOptimize(block);
     }
-    benchmark::DoNotOptimize(block);
   }
-  state.SetItemsProcessed(state.iterations());
-}
 
-void BM_LinearChurnNativePool(benchmark::State& state) {
-  LinearChurnNative<NoLock>(state);
-}
-BENCHMARK(BM_LinearChurnNativePool);
-
-void BM_LinearChurnNativePoolLocked(benchmark::State& state) {
-  LinearChurnNative<SectionLock>(state);
-}
-BENCHMARK(BM_LinearChurnNativePoolLocked);
+ private:
+  NativeLinearPool<Lock> pool_;
+  size_t i_ = 0;
+};
 
 // Host malloc for the same sizes, every block freed when the ring comes round (a linear pool's
-// blocks all go at its reset; malloc has no such release).
-void BM_LinearChurnHostMalloc(benchmark::State& state) {
-  const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<void*> ring(kRing, nullptr);
-  size_t i = 0;
-  for (auto _ : state) {
-    void*& slot = ring[i % kRing];
-    std::free(slot);
-    slot = std::malloc(sizes[i++ % kPattern]);
-    benchmark::DoNotOptimize(slot);
+// blocks all go at its reset; malloc has no such release). The free-list churns' baseline too.
+class HostMallocChurn {
+ public:
+  explicit HostMallocChurn(EngineEnvironment&) : ring_(kRing, nullptr) {}
+  ~HostMallocChurn() {
+    for (void* p : ring_)
+      std::free(p);
   }
-  for (void* p : ring)
-    std::free(p);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_LinearChurnHostMalloc);
-
-// ---- Free-list churn: a ring of live blocks, the oldest freed before each allocation ----------
-
-void BM_FreeListChurnGuestPool(benchmark::State& state) {
-  EngineEnvironment env;
-  env.MakePool(0);
-  const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<uint32_t> ring(kRing, 0);
-  size_t i = 0;
-  for (auto _ : state) {
-    uint32_t& slot = ring[i % kRing];
-    if (slot != 0) memory::SlotFree(slot, kBenchSlot);
-    slot = memory::SlotAlloc(sizes[i++ % kPattern], kBenchSlot);
-    benchmark::DoNotOptimize(slot);
+  HostMallocChurn(const HostMallocChurn&) = delete;
+  HostMallocChurn& operator=(const HostMallocChurn&) = delete;
+  void Run(size_t steps) {
+    for (size_t n = 0; n < steps; ++n) {
+      void*& slot = ring_[i_ % kRing];
+      std::free(slot);
+      slot = std::malloc(Sizes()[i_++ % kPattern]);
+      benchmark::DoNotOptimize(slot);
+    }
   }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_FreeListChurnGuestPool);
+
+ private:
+  std::vector<void*> ring_;
+  size_t i_ = 0;
+};
+
+// Free-list churn: a ring of live blocks, the oldest freed before each allocation.
+class FreeListGuestChurn {
+ public:
+  explicit FreeListGuestChurn(EngineEnvironment& env) : ring_(kRing, 0) { env.MakePool(0); }
+  void Run(size_t steps) {
+    for (size_t n = 0; n < steps; ++n) {
+      uint32_t& slot = ring_[i_ % kRing];
+      if (slot != 0) memory::SlotFree(slot, kBenchSlot);
+      slot = memory::SlotAlloc(Sizes()[i_++ % kPattern], kBenchSlot);
+      benchmark::DoNotOptimize(slot);
+    }
+  }
+
+ private:
+  std::vector<uint32_t> ring_;
+  size_t i_ = 0;
+};
 
 template <typename Lock>
-void FreeListChurnNative(benchmark::State& state) {
-  EngineEnvironment env;
+class FreeListNativeChurn {
+ public:
   using Pool = NativeFreeListPool<Lock>;
-  Pool pool;
-  const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<uint32_t> ring(kRing, Pool::kNone);
-  size_t i = 0;
-  for (auto _ : state) {
-    uint32_t& slot = ring[i % kRing];
-    if (slot != Pool::kNone) pool.Free(slot);
-    slot = pool.Alloc(sizes[i++ % kPattern]);
-    benchmark::DoNotOptimize(slot);
+  explicit FreeListNativeChurn(EngineEnvironment&) : ring_(kRing, Pool::kNone) {}
+  void Run(size_t steps) {
+    for (size_t n = 0; n < steps; ++n) {
+      uint32_t& slot = ring_[i_ % kRing];
+      if (slot != Pool::kNone) pool_.Free(slot);
+      slot = pool_.Alloc(Sizes()[i_++ % kPattern]);
+      benchmark::DoNotOptimize(slot);
+    }
   }
-  state.SetItemsProcessed(state.iterations());
+
+ private:
+  Pool pool_;
+  std::vector<uint32_t> ring_;
+  size_t i_ = 0;
+};
+
+// The guest pool's churn against a baseline's, one pass of the size pattern each per iteration,
+// alternately in one run: "ratio" is the guest pool's time per step over the baseline's.
+template <typename Baseline, typename Guest>
+void ChurnPair(benchmark::State& state) {
+  EngineEnvironment env;  // guest memory and a bound thread (the section lock's record too)
+  Baseline baseline(env);
+  Guest guest(env);
+  tavo::bench::TimePair(
+      state, kPattern, [&] { baseline.Run(kPattern); }, [&] { guest.Run(kPattern); },
+      "baseline_ns_per_step", "guest_ns_per_step");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPattern));
 }
 
-void BM_FreeListChurnNativePool(benchmark::State& state) {
-  FreeListChurnNative<NoLock>(state);
+void BM_LinearChurnGuestVsNativePool(benchmark::State& state) {
+  ChurnPair<LinearNativeChurn<NoLock>, LinearGuestChurn>(state);
 }
-BENCHMARK(BM_FreeListChurnNativePool);
+BENCHMARK(BM_LinearChurnGuestVsNativePool);
 
-void BM_FreeListChurnNativePoolLocked(benchmark::State& state) {
-  FreeListChurnNative<SectionLock>(state);
+void BM_LinearChurnGuestVsNativePoolLocked(benchmark::State& state) {
+  ChurnPair<LinearNativeChurn<SectionLock>, LinearGuestChurn>(state);
 }
-BENCHMARK(BM_FreeListChurnNativePoolLocked);
+BENCHMARK(BM_LinearChurnGuestVsNativePoolLocked);
 
-void BM_FreeListChurnHostMalloc(benchmark::State& state) {
-  BM_LinearChurnHostMalloc(state);  // the same ring pattern
+void BM_LinearChurnGuestVsHostMalloc(benchmark::State& state) {
+  ChurnPair<HostMallocChurn, LinearGuestChurn>(state);
 }
-BENCHMARK(BM_FreeListChurnHostMalloc);
+BENCHMARK(BM_LinearChurnGuestVsHostMalloc);
+
+void BM_FreeListChurnGuestVsNativePool(benchmark::State& state) {
+  ChurnPair<FreeListNativeChurn<NoLock>, FreeListGuestChurn>(state);
+}
+BENCHMARK(BM_FreeListChurnGuestVsNativePool);
+
+void BM_FreeListChurnGuestVsNativePoolLocked(benchmark::State& state) {
+  ChurnPair<FreeListNativeChurn<SectionLock>, FreeListGuestChurn>(state);
+}
+BENCHMARK(BM_FreeListChurnGuestVsNativePoolLocked);
+
+void BM_FreeListChurnGuestVsHostMalloc(benchmark::State& state) {
+  ChurnPair<HostMallocChurn, FreeListGuestChurn>(state);
+}
+BENCHMARK(BM_FreeListChurnGuestVsHostMalloc);
 
 // ---- EngineAlloc by route: each allocation of the second channel freed directly ---------------
 

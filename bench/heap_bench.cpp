@@ -1,6 +1,7 @@
 // Guest heap against host heap: the same pattern of allocation sizes, allocated into a ring of
-// live blocks and freed when the ring wraps, once with host malloc/free and once with the guest
-// heap (unchecked and in checking mode). Compare the items-per-second figures.
+// live blocks and freed when the ring wraps, with host malloc/free and with the guest heap
+// (unchecked and in checking mode), timed alternately in one run: "ratio" is the guest heap's time
+// per step over malloc's.
 //
 // Each allocator first runs the whole size pattern once untimed, so that every one is measured
 // warm, in the steady state of the ring; host malloc runs with the process's fixed settings
@@ -18,17 +19,18 @@
 #include <vdkruntime/heap/guest_heap.h>
 
 #include "allocation_sizes.h"
+#include "guest_pair_bench.h"
 #include "idle_host_thread.h"
 
 namespace {
 
 constexpr size_t kRing = 256;
 constexpr size_t kPattern = tavo::bench::kSizePatternLength;
-// Timed steps, fixed so that every repetition runs the same sequence: with a count chosen from
-// timing, glibc's free lists end a repetition in one of several states, and its figure moves by
-// half from one run to the next.
-constexpr int64_t kSteps = 4096 * kPattern;
-constexpr int64_t kCheckingSteps = 256 * kPattern;
+// Timed passes over the size pattern, fixed so that every repetition runs the same sequence: with a
+// count chosen from timing, glibc's free lists end a repetition in one of several states, and its
+// figure moves by half from one run to the next.
+constexpr int64_t kPasses = 4096;
+constexpr int64_t kCheckingPasses = 256;
 // Clear of the buffers other benchmarks commit in a shared guest memory.
 constexpr uint32_t kBenchArena = 0x50000000;
 constexpr uint32_t kBenchArenaSize = 64u << 20;
@@ -64,57 +66,71 @@ class BenchHeap {
   std::unique_ptr<vdk::heap::GuestHeap> heap_;
 };
 
-// The ring: each step frees the oldest block and allocates the next size of the pattern in its
-// place (release frees one block). Runs the pattern once untimed, then the timed loop.
-template <typename Block, typename Release, typename Step>
-void RunRing(benchmark::State& state, Release release, Step step) {
+// A ring of live blocks: each step frees the oldest block and allocates the next size of the
+// pattern in its place (release frees one block). The pattern runs once untimed at construction.
+template <typename Block, typename Release, typename Allocate>
+class Ring {
+ public:
+  Ring(Release release, Allocate allocate)
+      : release_(release), allocate_(allocate), ring_(kRing, Block{}) {
+    Run(kPattern);
+  }
+  ~Ring() {
+    for (Block& slot : ring_)
+      release_(slot);
+  }
+  Ring(const Ring&) = delete;
+  Ring& operator=(const Ring&) = delete;
+
+  void Run(size_t steps) {
+    const std::vector<uint32_t>& sizes = Sizes();
+    for (size_t n = 0; n < steps; ++n, ++i_) {
+      Block& slot = ring_[i_ % kRing];
+      release_(slot);
+      slot = allocate_(sizes[i_ % kPattern]);
+      benchmark::DoNotOptimize(slot);
+    }
+  }
+
+ private:
+  Release release_;
+  Allocate allocate_;
+  std::vector<Block> ring_;
+  size_t i_ = 0;
+};
+
+template <typename Block, typename Release, typename Allocate>
+Ring<Block, Release, Allocate> MakeRing(Release release, Allocate allocate) {
+  return Ring<Block, Release, Allocate>(release, allocate);
+}
+
+// Host malloc and the guest heap on rings of their own, one pass of the size pattern each per
+// iteration, alternately (TimePair): "ratio" is the guest heap's time per step over malloc's.
+void HostAgainstGuest(benchmark::State& state, bool checking) {
+  if (!tavo::bench::HostAllocatorSettled()) return state.SkipWithError("host malloc not settled");
   tavo::bench::IdleHostThread second;
   if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
-  const std::vector<uint32_t>& sizes = Sizes();
-  std::vector<Block> ring(kRing, Block{});
-  for (size_t i = 0; i < kPattern; ++i)
-    step(ring[i % kRing], sizes[i]);
-  size_t i = 0;
-  for (auto _ : state) {
-    Block& slot = ring[i % kRing];
-    step(slot, sizes[i % kPattern]);
-    benchmark::DoNotOptimize(slot);
-    ++i;
-  }
-  state.SetItemsProcessed(state.iterations());
-  for (Block& slot : ring)
-    release(slot);
-}
-
-void BM_HostMallocFree(benchmark::State& state) {
-  if (!tavo::bench::HostAllocatorSettled()) return state.SkipWithError("host malloc not settled");
-  const auto release = [](void* block) { std::free(block); };
-  RunRing<void*>(state, release, [&](void*& slot, uint32_t size) {
-    release(slot);
-    slot = std::malloc(size);
-  });
-}
-BENCHMARK(BM_HostMallocFree)->Iterations(kSteps);
-
-void GuestMallocFree(benchmark::State& state, bool checking) {
   BenchHeap bench(checking);
   vdk::heap::GuestHeap* heap = bench.heap();
   if (heap == nullptr) return state.SkipWithError("no guest heap");
-  const auto release = [heap](uint32_t block) { heap->Free(block); };
-  RunRing<uint32_t>(state, release, [&](uint32_t& slot, uint32_t size) {
-    release(slot);
-    slot = heap->Allocate(size);
-  });
+  auto host = MakeRing<void*>([](void* block) { std::free(block); },
+                              [](uint32_t size) { return std::malloc(size); });
+  auto guest = MakeRing<uint32_t>([heap](uint32_t block) { heap->Free(block); },
+                                  [heap](uint32_t size) { return heap->Allocate(size); });
+  tavo::bench::TimePair(
+      state, kPattern, [&] { host.Run(kPattern); }, [&] { guest.Run(kPattern); },
+      "malloc_ns_per_step", "guest_ns_per_step");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPattern));
 }
 
 void BM_GuestMallocFree(benchmark::State& state) {
-  GuestMallocFree(state, false);
+  HostAgainstGuest(state, false);
 }
-BENCHMARK(BM_GuestMallocFree)->Iterations(kSteps);
+BENCHMARK(BM_GuestMallocFree)->Iterations(kPasses);
 
 void BM_GuestMallocFreeChecking(benchmark::State& state) {
-  GuestMallocFree(state, true);
+  HostAgainstGuest(state, true);
 }
-BENCHMARK(BM_GuestMallocFreeChecking)->Iterations(kCheckingSteps);
+BENCHMARK(BM_GuestMallocFreeChecking)->Iterations(kCheckingPasses);
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The per-frame input update of four pads against a memcpy of the same state, in one run:
 // - InputFrame: the pad reader (four state queries through the console input service, each
 //   unpacked into its pad record) and the device layer's poll (four pad device updates with their
-//   direction bits and history pushes), the pads changing every frame;
+//   direction bits and history pushes), the pads changing every frame; without and with the
+//   reader's diagnostic line on a change of pad 0 (formatted into a sink that drops it), timed
+//   alternately in one run ("ratio": with the line over without);
 // - PadReader and PadDevices: the two halves on their own;
 // - MemcpyBaseline: one memcpy of what the frame writes (the pad table, the four device states
 //   and a history entry each).
-// Compare time per iteration against MemcpyBaseline.
+// Compare time per iteration against MemcpyBaseline. While they run, the log goes to that
+// dropping sink instead of standard error (a frame's line would otherwise be most of the output).
 //
 // Built when the benchmark program links the recompiled game (its headers are then reachable).
 #if __has_include("script/input/input_api.h")
@@ -13,9 +16,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/image.h>
@@ -24,6 +29,7 @@
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/input/input_system.h>
+#include <vdkruntime/logging.h>
 
 #include "engine/memory/input_devices.h"
 #include "engine/memory/memory_api.h"
@@ -40,6 +46,44 @@ namespace memory = tavo::engine::memory;
 constexpr size_t kStateBytes =
     sizeof(input::PadTable) +
     input::kPadCount * (sizeof(input::DeviceState) + sizeof(input::HistoryEntry));
+
+// A sink that formats each line as the console sink does and drops it.
+class DroppingSink : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    benchmark::DoNotOptimize(line.data());
+  }
+  void flush_() override {}
+};
+
+// While it lives, the log goes to a dropping sink instead of standard error, and the category of
+// the pad reader's line is at the level given.
+class QuietLog {
+ public:
+  QuietLog() : sink_(std::make_shared<DroppingSink>()) {
+    vdk::logging::AddSink(sink_);
+    vdk::logging::RemoveSink(vdk::logging::ConsoleSink());
+  }
+  ~QuietLog() {
+    vdk::logging::SetCategoryLevel(core_, level_);
+    vdk::logging::AddSink(vdk::logging::ConsoleSink());
+    vdk::logging::RemoveSink(sink_);
+  }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+  // The pad reader's line on (info, as the game runs) or off.
+  void PadLine(bool on) {
+    vdk::logging::SetCategoryLevel(core_, on ? spdlog::level::info : spdlog::level::warn);
+  }
+
+ private:
+  spdlog::sink_ptr sink_;
+  vdk::LogCategoryId core_ = vdk::RegisterLogCategory("core");
+  spdlog::level::level_enum level_ = vdk::logging::CategoryLevel(core_);
+};
 
 // Guest memory with the image region, the function table, a process heap and a bound guest
 // thread; the heap manager, the device layer and pad slots 0-3 set up as at start-up; four
@@ -83,17 +127,26 @@ class InputEnvironment {
 };
 
 void InputFrame(benchmark::State& state) {
+  QuietLog log;
   InputEnvironment environment;
+  constexpr int kFrames = 64;  // per timed run of each side
   uint32_t frame = 0;
-  for (auto _ : state) {
-    environment.Script(frame++);
-    input::ReadPadStates(input::kPadTable);
-    benchmark::DoNotOptimize(memory::PollInputDevices(input::kPadDevice, 2));
-  }
+  const auto frames = [&](bool line) {
+    log.PadLine(line);
+    for (int i = 0; i < kFrames; ++i) {
+      environment.Script(frame++);
+      input::ReadPadStates(input::kPadTable);
+      benchmark::DoNotOptimize(memory::PollInputDevices(input::kPadDevice, 2));
+    }
+  };
+  tavo::bench::TimePair(
+      state, kFrames, [&] { frames(false); }, [&] { frames(true); }, "without_line_ns",
+      "with_line_ns");
 }
 BENCHMARK(InputFrame);
 
 void PadReader(benchmark::State& state) {
+  QuietLog log;
   InputEnvironment environment;
   uint32_t frame = 0;
   for (auto _ : state) {
@@ -105,6 +158,7 @@ void PadReader(benchmark::State& state) {
 BENCHMARK(PadReader);
 
 void PadDevices(benchmark::State& state) {
+  QuietLog log;
   InputEnvironment environment;
   environment.Script(1);
   input::ReadPadStates(input::kPadTable);
@@ -116,6 +170,7 @@ BENCHMARK(PadDevices);
 
 // The scripting of the frames' pad states alone, to subtract from InputFrame and PadReader.
 void ScriptOnly(benchmark::State& state) {
+  QuietLog log;
   InputEnvironment environment;
   uint32_t frame = 0;
   for (auto _ : state) {

@@ -1,9 +1,10 @@
 // An uncontended console critical section (enter and leave on its guest record) against a host
-// mutex's lock and unlock, the baseline, in the same run. Both are a pair of out-of-line calls
-// around the same compiler barrier; the section's record is checked before and after timing, so
-// the figure is that of real enters and leaves by the owner (not of refused calls). Both run with a
-// second host thread alive (idle_host_thread.h), so that the mutex pays for the atomic operations a
-// console critical section always does.
+// mutex's lock and unlock, the baseline, timed alternately in one run (TimePair): "ratio" is the
+// section's time over the mutex's. Both are a pair of out-of-line calls around the same compiler
+// barrier; the section's record is checked before and after timing, so the figure is that of real
+// enters and leaves by the owner (not of refused calls). Both run with a second host thread alive
+// (idle_host_thread.h), so that the mutex pays for the atomic operations a console critical section
+// always does.
 #include <memory>
 #include <mutex>
 
@@ -16,24 +17,16 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 #include <vdkruntime/kernel/threads.h>
 
+#include "guest_pair_bench.h"
 #include "idle_host_thread.h"
 
 namespace {
 
-void BM_HostMutexLockUnlock(benchmark::State& state) {
-  tavo::bench::IdleHostThread second;
-  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
-  std::mutex mutex;
-  for (auto _ : state) {
-    mutex.lock();
-    benchmark::ClobberMemory();
-    mutex.unlock();
-  }
-}
-BENCHMARK(BM_HostMutexLockUnlock);
+constexpr int kPairs = 1000;  // enter-leave pairs per timed run of each side
 
 void BM_CriticalSectionEnterLeave(benchmark::State& state) {
   tavo::bench::IdleHostThread second;
+  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
   auto memory = vdk::memory::GuestMemory::Create();
   if (!memory || !memory->Commit(vdk::image::kImageBase, vdk::image::kImageSize)) {
     state.SkipWithError("no guest memory");
@@ -51,11 +44,24 @@ void BM_CriticalSectionEnterLeave(benchmark::State& state) {
                        record.lock_count == 0;
   vdk::kernel::LeaveCriticalSection(kSection);
   if (!entered || record.lock_count != -1) return state.SkipWithError("section not entered");
-  for (auto _ : state) {
-    vdk::kernel::EnterCriticalSection(kSection);
-    benchmark::ClobberMemory();
-    vdk::kernel::LeaveCriticalSection(kSection);
-  }
+  std::mutex mutex;
+  tavo::bench::TimePair(
+      state, kPairs,
+      [&] {
+        for (int i = 0; i < kPairs; ++i) {
+          mutex.lock();
+          benchmark::ClobberMemory();
+          mutex.unlock();
+        }
+      },
+      [] {
+        for (int i = 0; i < kPairs; ++i) {
+          vdk::kernel::EnterCriticalSection(kSection);
+          benchmark::ClobberMemory();
+          vdk::kernel::LeaveCriticalSection(kSection);
+        }
+      },
+      "mutex_ns", "section_ns");
   if (record.lock_count != -1 || record.owner != 0u) state.SkipWithError("section left held");
   thread.reset();
 }

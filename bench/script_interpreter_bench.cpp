@@ -1,12 +1,17 @@
 // The script interpreter against native baselines, each ratio measured in one run:
 // - a frame of 10,000 assignment statements of mixed integer and float operators on object
 //   variables, run as a compiled script (big-endian nodes through the image's node-handler and
-//   function tables) against the same expression trees evaluated by a plain C++ interpreter on
-//   native-endian host nodes with the same number rules;
+//   function tables), against the same algorithm on native-endian host records
+//   (script_same_algorithm.h: the same records, tables, dispatch, chain of loads to a variable and
+//   guards) and against a plain C++ interpreter of the same expression trees (host nodes, the
+//   variables in a host array) with the same number rules, the three timed alternately:
+//   "ratio" is the script's time over the same algorithm's, "plain_ratio" over the plain one's;
 // - the dispatch of one call node through the image's tables against a direct call of the same
 //   operator.
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +22,7 @@
 #include "guest_pair_bench.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
+#include "script_same_algorithm.h"
 
 namespace {
 
@@ -321,25 +327,102 @@ bool SameVariables(const int32_t* host) {
   return true;
 }
 
+// ---- The same algorithm on native-endian host records: the guest side's layout and tables.
+
+namespace same = tavo::bench::same_algorithm;
+
+class SameAlgorithmScript {
+ public:
+  explicit SameAlgorithmScript(const std::vector<HostNode>& nodes) {
+    for (const HostNode& n : nodes)
+      nodes_.push_back({n.payload, 0, n.depth, n.type});
+    in_.SetNodes(nodes_.data(), nodes_.size());
+    using In = same::Interpreter;
+    in_.node_handlers[kInteger] = &In::IntegerNode;
+    in_.node_handlers[kFloat] = &In::FloatNode;
+    in_.node_handlers[kCall] = &In::CallFunctionNode;
+    in_.node_handlers[kVariable] = &In::VariableNode;
+    in_.node_handlers[kEnd] = &In::EndNode;
+    for (const uint32_t k : {kAdd, kSub, kMul, kDiv, kRem})
+      in_.functions[k].handler = &In::Arithmetic;
+    in_.functions[kAssign].handler = &In::Assignment;
+    in_.variable_types[5] = {4, &In::ReadInt32, &In::WriteInt32};  // a signed word
+    for (uint32_t n = 0; n < kVariables; ++n)
+      descriptors_[n] = {4 * n, 5, {0, 0}};
+    model_ = {0, descriptors_, 4 * kVariables, static_cast<uint8_t>(kVariables)};
+    model_cell_ = &model_;
+    block_ = {&model_cell_, storage_};
+    holder_.variables = &block_;
+    slot_.holder = &holder_;
+    object_.slot = &slot_;
+    owner_.object = &object_;
+  }
+
+  void RunFrame() { in_.RunStatementList(&owner_, nodes_.data(), &result_); }
+  void SetVariables(const int32_t* vars) { std::memcpy(storage_, vars, sizeof(storage_)); }
+  bool Same(const int32_t* vars) const {
+    return std::memcmp(storage_, vars, sizeof(storage_)) == 0;
+  }
+
+ private:
+  std::vector<same::Node> nodes_;
+  same::Interpreter in_;
+  same::Descriptor descriptors_[kVariables];
+  same::Model model_{};
+  const same::Model* model_cell_ = nullptr;
+  uint8_t storage_[4 * kVariables] = {};
+  same::Block block_{};
+  same::Holder holder_{};
+  same::Slot slot_{};
+  same::Object object_{};
+  same::Owner owner_{};
+  same::Value result_{};
+};
+
 void BM_ScriptFrameOfMixedOperators(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env;
   const std::vector<HostNode> nodes = BuildScript();
   PlantInterpreter();
   PlantScript(nodes);
   NativeInterpreter native(nodes);
+  SameAlgorithmScript same_algorithm(nodes);
   int32_t vars[kVariables];
   SetVariables(vars);
+  same_algorithm.SetVariables(vars);
   native.RunFrame(vars);
+  same_algorithm.RunFrame();
   interp::RunStatementList(kOwner, kNodes, kResult);
-  if (!SameVariables(vars)) {
-    state.SkipWithError("the compiled script and the native interpreter disagree");
+  if (!SameVariables(vars) || !same_algorithm.Same(vars)) {
+    state.SkipWithError("the compiled script and the native interpreters disagree");
     return;
   }
-  tavo::bench::TimePair(
-      state, kStatements, [&] { native.RunFrame(vars); },
-      [&] { interp::RunStatementList(kOwner, kNodes, kResult); }, "native_ns_per_statement",
-      "script_ns_per_statement");
-  if (!SameVariables(vars)) state.SkipWithError("the two runs drifted apart");
+  // The three alternately, each once per iteration.
+  using Clock = std::chrono::steady_clock;
+  Clock::duration plain{}, same_time{}, script{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    native.RunFrame(vars);
+    const auto t1 = Clock::now();
+    same_algorithm.RunFrame();
+    const auto t2 = Clock::now();
+    interp::RunStatementList(kOwner, kNodes, kResult);
+    const auto t3 = Clock::now();
+    plain += t1 - t0;
+    same_time += t2 - t1;
+    script += t3 - t2;
+  }
+  if (!SameVariables(vars) || !same_algorithm.Same(vars)) {
+    state.SkipWithError("the runs drifted apart");
+  }
+  const double statements = static_cast<double>(state.iterations()) * kStatements;
+  const auto per_statement = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / statements;
+  };
+  state.counters["native_ns_per_statement"] = per_statement(plain);
+  state.counters["same_algorithm_ns_per_statement"] = per_statement(same_time);
+  state.counters["script_ns_per_statement"] = per_statement(script);
+  state.counters["ratio"] = per_statement(script) / per_statement(same_time);
+  state.counters["plain_ratio"] = per_statement(script) / per_statement(plain);
   state.counters["nodes"] = static_cast<double>(nodes.size());
   interp::ClearNodeArrays();
 }

@@ -292,4 +292,81 @@ TEST(CollisionTreeListsPredicates, OnlyTrianglesWithEveryCornerBeyondOneFaceAreL
   EXPECT_EQ(kept, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
+// The one-pass narrowing for several boxes keeps, for each box, what the single-box narrowing
+// keeps: boxes ordered, turned inside out, flat, with a NaN or infinite bound; triangles with
+// corners on faces, NaN corners, infinite corners and zeros of either sign.
+TEST(CollisionTreeListsPredicates, NarrowingForSeveralBoxesKeepsWhatEachBoxKeeps) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  collision::TreeItems items;
+  items.triangle_rejection = true;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> across(-3.0f, 7.0f);
+  const float specials[] = {0.0f, -0.0f, 2.0f, 4.0f, kNan, kInf, -kInf};
+  for (int v = 0; v < 300; ++v) {
+    collision::geometry::Point p{{across(random), across(random), across(random)}};
+    if (v % 5 == 0) p.c[v % 3] = specials[(v / 5) % 7];
+    items.vertices.push_back(p);
+  }
+  for (uint16_t t = 0; t < 400; ++t) {
+    const auto corner = [&] { return static_cast<uint16_t>(random() % items.vertices.size()); };
+    items.items.push_back({1, 0, static_cast<int16_t>(t), {corner(), corner(), corner()}, 0, 0});
+  }
+  items.items.push_back({7, 1, 0, {0, 0, 0}, 0, 0.5f});  // a sphere: always kept
+  using collision::geometry::Point;
+  const std::pair<Point, Point> boxes[] = {
+      {{{0, 0, 0}}, {{2, 2, 2}}},        {{{2, 2, 2}}, {{4, 4, 4}}},
+      {{{0, 2, 0}}, {{2, 4, 2}}},        {{{3, 1, 1}}, {{2, 2, 2}}},     // inside out on x
+      {{{1, 1, 1}}, {{1, 4, 4}}},        {{{kNan, 0, 0}}, {{2, 2, 2}}},  // flat; a NaN bound
+      {{{-kInf, 0, 0}}, {{0, kInf, 4}}}, {{{-0.0f, -0.0f, 0}}, {{0, 0, 4}}},
+  };
+  std::vector<int32_t> from;
+  for (int32_t i = 0; i < static_cast<int32_t>(items.items.size()); i += 2)
+    from.push_back(i);
+  for (const std::vector<int32_t>* listed : {static_cast<const std::vector<int32_t>*>(nullptr),
+                                             static_cast<const std::vector<int32_t>*>(&from)}) {
+    std::vector<int32_t> together[8];
+    collision::NarrowedBox narrowed[8];
+    for (size_t k = 0; k < 8; ++k)
+      narrowed[k] = {boxes[k].first, boxes[k].second, &together[k]};
+    collision::NarrowTreeItems(items, listed, narrowed, 8);
+    for (size_t k = 0; k < 8; ++k) {
+      // The single-box narrowing, written out: a triangle is left out when the three corners'
+      // region codes share a bit.
+      std::vector<int32_t> expected;
+      const auto consider = [&](int32_t i) {
+        const collision::TreeItem& item = items.items[static_cast<size_t>(i)];
+        if (item.kind == 1) {
+          uint32_t common = 0x3F;
+          for (const uint16_t v : item.v) {
+            uint32_t code = 0;
+            for (int a = 0; a < 3; ++a) {
+              const float x = items.vertices[v].c[a];
+              if (x < boxes[k].first.c[a]) {
+                code |= 1u << (2 * a);
+              } else if (x > boxes[k].second.c[a]) {
+                code |= 2u << (2 * a);
+              }
+            }
+            common &= code;
+          }
+          if (common != 0) return;
+        }
+        expected.push_back(i);
+      };
+      if (listed == nullptr) {
+        for (int32_t i = 0; i < static_cast<int32_t>(items.items.size()); ++i)
+          consider(i);
+      } else {
+        for (const int32_t i : from)
+          consider(i);
+      }
+      EXPECT_EQ(together[k], expected) << "box " << k << (listed ? " from a list" : "");
+      std::vector<int32_t> alone;
+      collision::NarrowTreeItems(items, listed, boxes[k].first, boxes[k].second, alone);
+      EXPECT_EQ(alone, expected) << "box " << k << (listed ? " from a list" : "");
+    }
+  }
+}
+
 }  // namespace

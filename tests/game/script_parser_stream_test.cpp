@@ -102,6 +102,26 @@ TEST_F(StreamReaderTest, TypedReadsAreBigEndian) {
   EXPECT_EQ(Consumed(file), before + 26);
 }
 
+// A value whose bytes the buffer holds only in part is read across the refill: the bytes before
+// and after the buffer's end make it, and what stays buffered and the count go on from there.
+TEST_F(StreamReaderTest, TypedReadsAcrossARefill) {
+  std::string content(2048 + 16, '\0');
+  const uint8_t tail[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x01, 0x02};
+  for (size_t i = 0; i < sizeof tail; ++i)
+    content[2046 + i] = static_cast<char>(tail[i]);
+  const uint32_t file = OpenFile("across.bin", content);
+  const auto s = StreamPtr(file);
+  SkipStreamBytes(s, 2046);
+  ASSERT_EQ(Avail(file), 2);
+  const uint32_t before = Consumed(file);
+  EXPECT_EQ(ReadStreamUInt32(s), 0x12345678u);  // two bytes buffered, two after the refill
+  EXPECT_EQ(Avail(file), 14);
+  EXPECT_EQ(ReadStreamUInt16(s), 0x9ABCu);
+  EXPECT_EQ(ReadStreamInt32(s), static_cast<int32_t>(0xDEF00102u));
+  EXPECT_EQ(Avail(file), 8);
+  EXPECT_EQ(Consumed(file), before + 10);
+}
+
 TEST_F(StreamReaderTest, StringsWithTheirLengths) {
   const uint32_t file =
       OpenFile("strings.bin",

@@ -12,13 +12,13 @@ namespace tavo::render::collision {
 
 inline uint32_t PointOutcode(const geometry::Point& p, const geometry::Point& min,
                              const geometry::Point& max) {
+  // Without branches: the tree build asks this of every corner of its candidates, whose bits
+  // follow no pattern.
   uint32_t code = 0;
   for (int k = 0; k < 3; ++k) {
-    if (p.c[k] < min.c[k]) {
-      code |= 1u << (2 * k);
-    } else if (p.c[k] > max.c[k]) {
-      code |= 2u << (2 * k);
-    }
+    const uint32_t below = p.c[k] < min.c[k] ? 1u : 0u;
+    const uint32_t above = (p.c[k] > max.c[k] ? 1u : 0u) & (below ^ 1u);
+    code |= (below | (above << 1)) << (2 * k);
   }
   return code;
 }

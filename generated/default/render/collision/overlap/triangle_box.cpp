@@ -8,6 +8,7 @@
 
 #include "render/collision/collision_api.h"
 #include "render/collision/geometry.h"
+#include "render/collision/overlap/point_outcode.h"
 
 namespace tavo::render::collision {
 
@@ -28,19 +29,33 @@ constexpr BoxEdge kBoxEdges[12] = {
     {1, 2, true, true}, {1, 2, true, false}, {1, 2, false, true}, {1, 2, false, false},
 };
 
-// Each product and the sum rounded on their own.
-uint32_t EdgeOutcodeOf(const Point& p, const Point& min, const Point& max, const Point& w_max,
-                       const Point& w_min) {
+// The box's twelve edge planes: for each edge its two weights and the corner's side, each
+// product and the sum rounded on their own.
+struct EdgePlanes {
+  float wa[12], wb[12], corner_side[12];
+};
+
+EdgePlanes EdgePlanesOf(const Point& min, const Point& max, const Point& w_max,
+                        const Point& w_min) {
+  EdgePlanes planes;
+  for (int bit = 0; bit < 12; ++bit) {
+    const BoxEdge& e = kBoxEdges[bit];
+    planes.wa[bit] = e.a_max ? w_max.c[e.a] : w_min.c[e.a];
+    planes.wb[bit] = e.b_max ? w_max.c[e.b] : w_min.c[e.b];
+    const float ca = e.a_max ? max.c[e.a] : min.c[e.a];
+    const float cb = e.b_max ? max.c[e.b] : min.c[e.b];
+    planes.corner_side[bit] = ca * planes.wa[bit] + cb * planes.wb[bit];
+  }
+  return planes;
+}
+
+// The bits of the edge planes the point lies beyond (no branch per bit: they follow no pattern).
+uint32_t EdgeOutcodeOf(const Point& p, const EdgePlanes& planes) {
   uint32_t code = 0;
   for (int bit = 0; bit < 12; ++bit) {
     const BoxEdge& e = kBoxEdges[bit];
-    const float wa = e.a_max ? w_max.c[e.a] : w_min.c[e.a];
-    const float wb = e.b_max ? w_max.c[e.b] : w_min.c[e.b];
-    const float ca = e.a_max ? max.c[e.a] : min.c[e.a];
-    const float cb = e.b_max ? max.c[e.b] : min.c[e.b];
-    const float point_side = p.c[e.a] * wa + p.c[e.b] * wb;
-    const float corner_side = ca * wa + cb * wb;
-    if (point_side > corner_side) code |= 1u << bit;
+    const float point_side = p.c[e.a] * planes.wa[bit] + p.c[e.b] * planes.wb[bit];
+    code |= (point_side > planes.corner_side[bit] ? 1u : 0u) << bit;
   }
   return code;
 }
@@ -75,21 +90,22 @@ bool IsSignedZero(float value) {
 bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t normal_at,
                       uint32_t min_at, uint32_t max_at, uint32_t out) {
   const uint32_t corners[3] = {a_at, b_at, c_at};
+  const Point min = geometry::Load(min_at);
+  const Point max = geometry::Load(max_at);
   Point v[3];
   uint32_t code[3];
   for (int i = 0; i < 3; ++i) {
     v[i] = geometry::Load(corners[i]);
-    code[i] = geometry::OutcodeOf(v[i], min_at, max_at);
+    code[i] = PointOutcode(v[i], min, max);
     if (code[i] == 0) return true;  // a vertex inside or on the box
   }
   if ((code[0] & code[1] & code[2]) != 0) return false;
 
-  const Point min = geometry::Load(min_at);
-  const Point max = geometry::Load(max_at);
   const Point extent = geometry::Sub(max, min);
   const Point w_min{{-extent.c[0], -extent.c[1], -extent.c[2]}};
+  const EdgePlanes planes = EdgePlanesOf(min, max, extent, w_min);
   for (int i = 0; i < 3; ++i)
-    code[i] |= EdgeOutcodeOf(v[i], min, max, extent, w_min) << 8;
+    code[i] |= EdgeOutcodeOf(v[i], planes) << 8;
   if ((code[0] & code[1] & code[2]) != 0) return false;
 
   // The edges (first, second), (first, third), (second, third) against the faces between their
@@ -133,8 +149,9 @@ bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t norm
 uint32_t PointBoxEdgeOutcode(uint32_t point, uint32_t min, uint32_t max, uint32_t w_max,
                              uint32_t w_min) {
   vdk::guest::Enter(kPointBoxEdgeOutcode);
-  return EdgeOutcodeOf(geometry::Load(point), geometry::Load(min), geometry::Load(max),
-                       geometry::Load(w_max), geometry::Load(w_min));
+  return EdgeOutcodeOf(geometry::Load(point),
+                       EdgePlanesOf(geometry::Load(min), geometry::Load(max), geometry::Load(w_max),
+                                    geometry::Load(w_min)));
 }
 VDK_GUEST_FUNCTION(kPointBoxEdgeOutcode, PointBoxEdgeOutcode);
 

@@ -76,5 +76,14 @@ bool BoxNests(const geometry::Point& parent_min, const geometry::Point& parent_m
 void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from,
                      const geometry::Point& min, const geometry::Point& max,
                      std::vector<int32_t>& out);
+// The same for several boxes (at most kMostNarrowedBoxes, the rest left alone) in one pass over
+// from, each nesting in the parent's box: box k's items to *boxes[k].out.
+inline constexpr size_t kMostNarrowedBoxes = 8;
+struct NarrowedBox {
+  geometry::Point min, max;
+  std::vector<int32_t>* out;
+};
+void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, NarrowedBox* boxes,
+                     size_t count);
 
 }  // namespace tavo::render::collision

@@ -1,5 +1,6 @@
 // The items of a mesh that overlap a box, written to the tree build's scratch list in the leaf
 // list format: a big-endian u16 count, then each item's part and element numbers.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -201,20 +202,58 @@ uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* 
   return vdk::guest::At<vdk::be_u16>(list);
 }
 
-void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, const Point& min,
-                     const Point& max, std::vector<int32_t>& out) {
-  out.clear();
+void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, NarrowedBox* boxes,
+                     size_t count) {
+  if (count > kMostNarrowedBoxes) count = kMostNarrowedBoxes;
+  // Boxes whose minimum is at most their maximum on every axis (no NaN).
+  bool ordered_box[kMostNarrowedBoxes] = {};
+  for (size_t k = 0; k < count; ++k) {
+    boxes[k].out->clear();
+    const Point& min = boxes[k].min;
+    const Point& max = boxes[k].max;
+    ordered_box[k] = min.c[0] <= max.c[0] && min.c[1] <= max.c[1] && min.c[2] <= max.c[2];
+  }
   if (items.streamed) return;  // every item is read from the mesh again
   ForEachListed(items.items.size(), from, [&](int32_t i) {
     const TreeItem& item = items.items[static_cast<size_t>(i)];
-    if (item.kind == kPartTriangles && items.triangle_rejection) {
-      const uint32_t common = PointOutcode(items.vertices[item.v[0]], min, max) &
-                              PointOutcode(items.vertices[item.v[1]], min, max) &
-                              PointOutcode(items.vertices[item.v[2]], min, max);
-      if (common != 0) return;  // the test's first stage says no
+    if (item.kind != kPartTriangles || !items.triangle_rejection) {
+      for (size_t k = 0; k < count; ++k)
+        boxes[k].out->push_back(i);
+      return;
     }
-    out.push_back(i);
+    const Point& a = items.vertices[item.v[0]];
+    const Point& b = items.vertices[item.v[1]];
+    const Point& c = items.vertices[item.v[2]];
+    // Without a NaN corner, every corner lies beyond one face of an ordered box exactly when the
+    // corners' extent does (a corner above the maximum is then not below the minimum).
+    float low[3], high[3];
+    bool numbers = true;
+    for (int axis = 0; axis < 3; ++axis) {
+      const float x = a.c[axis], y = b.c[axis], z = c.c[axis];
+      numbers = numbers && x == x && y == y && z == z;
+      low[axis] = std::min(x, std::min(y, z));
+      high[axis] = std::max(x, std::max(y, z));
+    }
+    for (size_t k = 0; k < count; ++k) {
+      const Point& min = boxes[k].min;
+      const Point& max = boxes[k].max;
+      bool beyond;
+      if (numbers && ordered_box[k]) {
+        beyond = (high[0] < min.c[0]) | (low[0] > max.c[0]) | (high[1] < min.c[1]) |
+                 (low[1] > max.c[1]) | (high[2] < min.c[2]) | (low[2] > max.c[2]);
+      } else {
+        beyond = (PointOutcode(a, min, max) & PointOutcode(b, min, max) &
+                  PointOutcode(c, min, max)) != 0;
+      }
+      if (!beyond) boxes[k].out->push_back(i);  // else the test's first stage says no
+    }
   });
+}
+
+void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, const Point& min,
+                     const Point& max, std::vector<int32_t>& out) {
+  NarrowedBox box{min, max, &out};
+  NarrowTreeItems(items, from, &box, 1);
 }
 
 // Triangles by the triangle-box test, spheres and boxes by their own overlap tests, in part and

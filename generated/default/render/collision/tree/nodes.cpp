@@ -218,17 +218,25 @@ bool PlanDivision(const TreeItems& items, uint32_t min, uint32_t max, const Node
   const uint32_t octant_max = octant_min + offsetof(BoundingBox, max);
   const Point box_min = geometry::Load(min);
   const Point box_max = geometry::Load(max);
-  int64_t tests = 0;
+  // The children that nest in this box are narrowed from its list in one pass; a child that
+  // does not looks at the whole mesh again.
+  NarrowedBox nesting[8];
+  size_t nesting_count = 0;
   for (int16_t k = 0; k < 8; ++k) {
     OctantBox(octant_min, octant_max, min, max, division.split.address(), k);
     const Point child_min = geometry::Load(octant_min);
     const Point child_max = geometry::Load(octant_max);
-    // A child that does not nest in this box looks at the whole mesh again.
     division.nests[k] = BoxNests(box_min, box_max, child_min, child_max);
-    NarrowTreeItems(items, division.nests[k] ? lists.items : nullptr, child_min, child_max,
-                    division.candidates[k]);
-    tests += static_cast<int64_t>(division.candidates[k].size());
+    if (division.nests[k]) {
+      nesting[nesting_count++] = {child_min, child_max, &division.candidates[k]};
+    } else {
+      NarrowTreeItems(items, nullptr, child_min, child_max, division.candidates[k]);
+    }
   }
+  NarrowTreeItems(items, lists.items, nesting, nesting_count);
+  int64_t tests = 0;
+  for (const std::vector<int32_t>& candidates : division.candidates)
+    tests += static_cast<int64_t>(candidates.size());
   if (!TakeTestBudget(tests)) return false;
   for (int16_t k = 0; k < 8; ++k) {
     OctantBox(octant_min, octant_max, min, max, division.split.address(), k);

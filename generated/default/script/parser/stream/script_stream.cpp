@@ -40,7 +40,24 @@ int32_t Refill(GuestPtr<BufferedFile> file) {
   return got;
 }
 
+uint8_t GuestByte(uint32_t address) {
+  return *vdk::guest::HostOf(address);
+}
+
 uint64_t ReadBigEndian(GuestPtr<ScriptStream> stream, uint32_t size) {
+  const GuestPtr<BufferedFile> file = stream->file;
+  const uint32_t cur = file->cur;
+  if (static_cast<int32_t>(size) <= int32_t{file->avail}) {
+    // ReadStreamBytes's steps when the buffer holds the value, taken from the buffer itself.
+    vdk::guest::Enter<"ReadStreamBytes">();
+    stream->consumed += size;
+    uint64_t value = 0;
+    for (uint32_t i = 0; i < size; ++i)
+      value = (value << 8) | GuestByte(cur + i);
+    file->avail -= static_cast<int32_t>(size);
+    file->cur = cur + size;
+    return value;
+  }
   vdk::guest::StackLocal<vdk::be_u64> bytes;
   ReadStreamBytes(stream, static_cast<int32_t>(size), bytes.address());
   const uint8_t* host = vdk::guest::HostOf(bytes.address());
@@ -48,10 +65,6 @@ uint64_t ReadBigEndian(GuestPtr<ScriptStream> stream, uint32_t size) {
   for (uint32_t i = 0; i < size; ++i)
     value = (value << 8) | host[i];
   return value;
-}
-
-uint8_t GuestByte(uint32_t address) {
-  return *vdk::guest::HostOf(address);
 }
 
 // Decodes a packed string into destination (capacity bytes with the terminator); returns its
