@@ -33,8 +33,8 @@ class GuestEnvironment {
     memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
     thread_ = vdk::runtime::GuestThread::Create(*memory_);
     thread_->Bind();
-    vdk::runtime::WriteFunctionTable(base(), kCombine.kAddress,
-                                     vdk::guest::HostFunction<&Combine>());
+    vdk::runtime::WriteFunctionTable(base(), kCombine.kAddress, vdk::guest::HostFunction<&Combine>(),
+                                     vdk::guest::TypedHostFunction<&Combine>());
   }
   ~GuestEnvironment() {
     vdk::runtime::WriteFunctionTable(base(), kCombine.kAddress, nullptr);

@@ -250,8 +250,8 @@ struct Environment {
     *vdk::GuestPtr<vdk::be_f32>(0x8200538C) = 2.0f;
     *vdk::GuestPtr<vdk::be_f32>(0x82005390) = 0.0f;
     *vdk::GuestPtr<vdk::be_f32>(0x82009450) = 1.0e-4f;
-    vdk::runtime::WriteFunctionTable(guest.base(), kRoutine,
-                                     vdk::guest::HostFunction<&GuestVisit>());
+    vdk::runtime::WriteFunctionTable(guest.base(), kRoutine, vdk::guest::HostFunction<&GuestVisit>(),
+                                     vdk::guest::TypedHostFunction<&GuestVisit>());
   }
   ~Environment() { vdk::runtime::WriteFunctionTable(guest.base(), kRoutine, nullptr); }
   Environment(const Environment&) = delete;

@@ -1,5 +1,6 @@
 // Helpers of the benchmarks that time guest functions against native baselines: guest memory
-// with the image region and the function table filled from the registry, a process heap when
+// with the image region and the function table filled from the registry (typed functions with
+// their typed faces, as in the game), a process heap when
 // asked for, and a bound guest thread; and the alternate timing of two bodies in one benchmark
 // (both see the same machine).
 #pragma once
@@ -36,10 +37,7 @@ class GuestBenchEnvironment {
     }
     thread_ = vdk::runtime::GuestThread::Create(*memory_);
     thread_->Bind();
-    for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-      if (m.host == nullptr) break;
-      vdk::runtime::WriteFunctionTable(memory_->base(), static_cast<uint32_t>(m.guest), m.host);
-    }
+    vdk::guest::Registry::Global().Install(memory_->base());
   }
   ~GuestBenchEnvironment() {
     vdk::runtime::GuestThread::Unbind();

@@ -102,6 +102,25 @@ std::vector<PPCFuncMapping> Registry::BuildMappings() const {
   return mappings;
 }
 
+void Registry::Install(uint8_t* base) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [address, registration] : by_address_) {
+    runtime::WriteFunctionTable(base, address, registration.host, registration.typed);
+  }
+}
+
+size_t Registry::InstallTypedFunctions(uint8_t* base) const {
+  std::lock_guard lock(mutex_);
+  size_t installed = 0;
+  for (const auto& [address, registration] : by_address_) {
+    if (registration.typed.fn == nullptr) continue;
+    if (runtime::ReadFunctionTable(base, address) != registration.host) continue;
+    runtime::WriteFunctionTable(base, address, registration.host, registration.typed);
+    ++installed;
+  }
+  return installed;
+}
+
 BindReport Registry::BindImageSlots(uint8_t* base) const {
   std::lock_guard lock(mutex_);
   BindReport report;
@@ -136,7 +155,7 @@ BindReport Registry::BindImageSlots(uint8_t* base) const {
                       Describe(r), SlotName(r), target));
       continue;
     }
-    runtime::WriteFunctionTable(base, target, r.host);
+    runtime::WriteFunctionTable(base, target, r.host, r.typed);
     ++report.bound;
   }
   return report;
@@ -144,6 +163,10 @@ BindReport Registry::BindImageSlots(uint8_t* base) const {
 
 BindReport BindImageSlots(uint8_t* base) {
   return Registry::Global().BindImageSlots(base);
+}
+
+size_t InstallTypedFunctions(uint8_t* base) {
+  return Registry::Global().InstallTypedFunctions(base);
 }
 
 }  // namespace vdk::guest

@@ -96,6 +96,8 @@ bool VdkApp::ConstructRuntime(PathConfig paths) {
   }
   // The image's own function pointers (callback slots in its data) now reach the host code.
   const guest::BindReport slots = guest::BindImageSlots(runtime_->memory()->base());
+  // Calls that know their target's signature skip the register convention from here on.
+  guest::InstallTypedFunctions(runtime_->memory()->base());
   for (const std::string& problem : slots.problems)
     VDK_LOG_WARN(AppLog(), "{}", problem);
   if (slots.past_image != 0) {

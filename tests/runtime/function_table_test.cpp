@@ -142,4 +142,42 @@ TEST_F(FunctionTableFill, RefusesADescriptionThatDoesNotFitTheLayout) {
   EXPECT_EQ(log_.Lines().size(), 4u);
 }
 
+uint32_t Typed(uint32_t x) {
+  return x + 1;
+}
+
+vdk::runtime::TypedFunction TypedFace() {
+  return {reinterpret_cast<vdk::runtime::AnyFunction>(&Typed),
+          vdk::runtime::TagOf<uint32_t(uint32_t)>()};
+}
+
+TEST_F(FunctionTableFill, AnEntryWrittenWithoutATypedFunctionEmptiesTheSlotsTypedFunction) {
+  ASSERT_TRUE(memory_->Commit(image::kFunctionTableBase, image::kFunctionTableSize));
+  constexpr uint32_t kTarget = image::kCodeBase + 0x40;
+  vdk::runtime::WriteFunctionTable(base_, kTarget, FnA, TypedFace());
+  EXPECT_EQ(RawEntry(base_, kTarget), &FnA);
+  EXPECT_EQ(vdk::runtime::TypedTableFunction<uint32_t(uint32_t)>(kTarget), &Typed);
+  EXPECT_EQ(vdk::runtime::TypedTableFunction<int32_t(uint32_t)>(kTarget), nullptr);
+  // A misaligned target names the same slot, as its entry does.
+  EXPECT_EQ(vdk::runtime::TypedTableFunction<uint32_t(uint32_t)>(kTarget + 2), &Typed);
+  EXPECT_EQ(vdk::runtime::TypedTableFunction<uint32_t(uint32_t)>(kTarget + 4), nullptr);
+
+  vdk::runtime::WriteFunctionTable(base_, kTarget, FnB);
+  EXPECT_EQ(RawEntry(base_, kTarget), &FnB);
+  EXPECT_EQ(vdk::runtime::TypedTableFunction<uint32_t(uint32_t)>(kTarget), nullptr);
+}
+
+TEST_F(FunctionTableFill, NewGuestMemoryStartsWithAnEmptyTypedTable) {
+  ASSERT_TRUE(memory_->Commit(image::kFunctionTableBase, image::kFunctionTableSize));
+  constexpr uint32_t kTarget = image::kCodeBase + 0x80;
+  vdk::runtime::WriteFunctionTable(base_, kTarget, FnA, TypedFace());
+  ASSERT_EQ(vdk::runtime::TypedTableFunction<uint32_t(uint32_t)>(kTarget), &Typed);
+  memory_.reset();
+  memory_ = vdk::memory::GuestMemory::Create();
+  ASSERT_NE(memory_, nullptr);
+  base_ = memory_->base();
+  EXPECT_EQ(vdk::runtime::TypedTableFunction<uint32_t(uint32_t)>(kTarget), nullptr);
+  EXPECT_EQ(vdk::runtime::ReadTypedTable(kTarget).fn, nullptr);
+}
+
 }  // namespace

@@ -124,9 +124,14 @@ std::string GuestTest::ReadString(uint32_t address, size_t max_length) const {
 }
 
 void GuestTest::RegisterRaw(uint32_t address, vdk::GuestFunction fn) {
+  RegisterEntry(address, fn, {});
+}
+
+void GuestTest::RegisterEntry(uint32_t address, vdk::GuestFunction fn,
+                              vdk::runtime::TypedFunction typed) {
   ASSERT_TRUE(vdk::runtime::FunctionTableServes(address) && (address & 3) == 0)
       << "the function table does not serve " << std::hex << address;
-  vdk::runtime::WriteFunctionTable(base(), address, fn);
+  vdk::runtime::WriteFunctionTable(base(), address, fn, typed);
 }
 
 void GuestTest::RegisterRawDouble(uint32_t address, RawHandler handler) {
@@ -137,10 +142,7 @@ void GuestTest::RegisterRawDouble(uint32_t address, RawHandler handler) {
 }
 
 void GuestTest::InstallRegisteredFunctions() {
-  for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
-    if (m.host == nullptr) break;
-    RegisterRaw(static_cast<uint32_t>(m.guest), m.host);
-  }
+  vdk::guest::Registry::Global().Install(base());
 }
 
 vdk::guest::BindReport GuestTest::BindRegisteredSlots() {

@@ -61,11 +61,13 @@ class GuestTest : public ::testing::Test {
   // Up to the terminating zero, at most max_length characters.
   std::string ReadString(uint32_t address, size_t max_length = 4096) const;
 
-  // Function-table entries (the address must be one the table serves).
+  // Function-table entries (the address must be one the table serves). A typed function goes in
+  // with its typed face, as the registry installs it; every other entry, a double included, leaves
+  // the slot without one, so that calls of every kind reach it through the registers.
   void RegisterRaw(uint32_t address, vdk::GuestFunction fn);
   template <auto Fn>
   void RegisterTyped(uint32_t address) {
-    RegisterRaw(address, vdk::guest::HostFunction<Fn>());
+    RegisterEntry(address, vdk::guest::HostFunction<Fn>(), vdk::guest::TypedHostFunction<Fn>());
   }
   void RegisterRawDouble(uint32_t address, RawHandler handler);
   // A typed double with the given signature, e.g. RegisterDouble<uint32_t(uint32_t)>(a, lambda).
@@ -82,8 +84,8 @@ class GuestTest : public ::testing::Test {
     RegisterDouble<Signature>(Address, std::forward<F>(fn));
   }
 
-  // Writes every address registration of the global registry into the function table, as the
-  // runtime does from the mapping table; then binds the registered image-table slots (plant the
+  // Writes every address registration of the global registry into the function table, with its
+  // typed function, as the runtime and the shell do; then binds the registered image-table slots (plant the
   // tables first) and returns what binding reported.
   void InstallRegisteredFunctions();
   vdk::guest::BindReport BindRegisteredSlots();
@@ -100,6 +102,8 @@ class GuestTest : public ::testing::Test {
   void StopCheckingHeaps(bool expect_no_reports = true);
 
  private:
+  void RegisterEntry(uint32_t address, vdk::GuestFunction fn, vdk::runtime::TypedFunction typed);
+
   std::unique_ptr<vdk::memory::GuestMemory> memory_;
   std::unique_ptr<vdk::runtime::GuestThread> thread_;
   size_t doubles_used_ = 0;

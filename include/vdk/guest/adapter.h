@@ -1,5 +1,6 @@
 // The register-convention face of a typed guest function: an adapter generated from its C++
-// signature that reads the arguments from the context, calls the function and stores its result.
+// signature that reads the arguments from the context, calls the function and stores its result;
+// and its typed face, which the typed table holds for calls that know the signature.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include <vdk/guest/convention.h>
 #include <vdk/ppc/context.h>
+#include <vdkruntime/function_table.h>
 
 namespace vdk::guest {
 
@@ -27,6 +29,18 @@ constexpr GuestFunction HostFunction() {
     return Fn;
   } else {
     return &Adapter<Fn>;
+  }
+}
+
+// The typed function Fn as the typed table holds it: none for a raw function or a variadic one
+// (whose arguments are read from the registers).
+template <auto Fn>
+runtime::TypedFunction TypedHostFunction() {
+  using Signature = std::remove_pointer_t<decltype(Fn)>;
+  if constexpr (kIsRawFunction<Fn> || kIsVariadic<Signature>) {
+    return {};
+  } else {
+    return {reinterpret_cast<runtime::AnyFunction>(Fn), runtime::TagOf<Signature>()};
   }
 }
 

@@ -1,11 +1,14 @@
 // Calls from host code into guest functions by guest address, with typed arguments and result.
 //
-// Call<Signature>(target, args...) marshals the arguments into the current guest thread's
-// context as the calling convention lays down (slots beyond eight go into a frame on the guest
-// stack), sets LR to kHostReturnAddress, calls through the function table (or the resolver for a
-// target the table does not serve, which fails loudly with the address when no function is
-// there) and reads the result. Use it for calls through function pointers and tables of the
-// console image; calls of another subsystem's entry go through its Entry constant (entry.h).
+// Call<Signature>(target, args...) calls whatever the function table serves at the target. When
+// the typed table holds a typed function of the same (non-variadic) signature there, it is called
+// straight with the C++ arguments: no register is written. Otherwise the arguments go into the
+// current guest thread's context as the calling convention lays down (slots beyond eight into a
+// frame on the guest stack), LR is set to kHostReturnAddress, the call goes through the function
+// table (or the resolver for a target the table does not serve, which fails loudly with the
+// address when no function is there) and the result is read back. Use it for calls through
+// function pointers and tables of the console image; calls of another subsystem's entry go
+// through its Entry constant (entry.h).
 //
 // A variadic signature (VarArgs last, vdk/guest/varargs.h) takes any number of further arguments
 // after the fixed ones, each in the next integer slot (a double as its bit pattern):
@@ -22,6 +25,7 @@
 #include <vdk/ppc/calls.h>
 #include <vdk/ppc/context.h>
 #include <vdk/ppc/memory.h>
+#include <vdkruntime/function_table.h>
 
 namespace vdk::guest {
 
@@ -57,6 +61,11 @@ struct CallerFor<R(Fixed...), kVariadic> {
     constexpr uint32_t kStackSlots = kSlots > kRegisters ? kSlots - kRegisters : 0;
     if (!HasCurrentThread()) [[unlikely]]
       NoGuestThread(target);
+    if constexpr (!kVariadic) {
+      if (runtime::FunctionTableServes(target)) {
+        if (auto* typed = runtime::TypedTableFunction<R(Fixed...)>(target)) return typed(fixed...);
+      }
+    }
     PPCContext& ctx = Ctx();
     uint8_t* base = Base();
     if constexpr (kStackSlots > 0) {

@@ -13,6 +13,10 @@
 //   inline constexpr vdk::guest::ImageTable kProcedureTable{0x828398E8, 8, 879};
 //   VDK_GUEST_SLOT(kProcedureTable, 12, ProcedureSetFlag);
 //
+// A typed function registers its typed face too: installing the registry (Install) writes it into
+// the typed table beside the adapter, so that a call with the same signature reaches the function
+// with C++ arguments.
+//
 // A second registration of an address (or of a table slot) is refused: the first stays, and the
 // conflict is written to stderr and kept in problems(); building the image description from a
 // registry with problems is fatal. A set registers at each of its addresses in turn, each one
@@ -55,6 +59,7 @@ struct AddressRegistration {
   const char* name;
   const char* file;
   int line;
+  runtime::TypedFunction typed = {};  // none for a raw function
 };
 
 struct SlotRegistration {
@@ -64,6 +69,7 @@ struct SlotRegistration {
   const char* name;
   const char* file;
   int line;
+  runtime::TypedFunction typed = {};
 };
 
 // What BindImageSlots did: the slots bound, the slots whose table lies past the loaded image (an
@@ -95,6 +101,13 @@ class Registry {
   // The mapping table: one entry per registered address, ascending, then a zero pair.
   std::vector<PPCFuncMapping> BuildMappings() const;
 
+  // Writes every address registration into the function table, with its typed function.
+  void Install(uint8_t* base) const;
+  // Writes the typed function of every address registration whose function-table entry holds its
+  // registered function (after the runtime filled the table from the mapping table, which has no
+  // signatures); an entry written over since (a test double) keeps its own. Returns how many.
+  size_t InstallTypedFunctions(uint8_t* base) const;
+
   // Writes the function-table entry for the address each slot holds. A slot holding 0, an address
   // the function table does not serve, a slot outside the image, or an address that already has
   // another function is reported, not written; a slot in image memory the loader did not commit is
@@ -112,6 +125,8 @@ class Registry {
 
 // BindImageSlots of the global registry: the runtime or shell calls it once the image is loaded.
 BindReport BindImageSlots(uint8_t* base);
+// InstallTypedFunctions of the global registry: the shell calls it once the table is filled.
+size_t InstallTypedFunctions(uint8_t* base);
 
 namespace detail {
 
@@ -126,7 +141,8 @@ bool RegisterAtAddress(Registry& registry, const char* name, const char* file, i
                   "the registered function's signature differs from its entries' declaration");
     bool all = true;
     for (const uint32_t address : Given::kAddresses) {
-      all = registry.Add({address, HostFunction<Fn>(), name, file, line}) && all;
+      all = registry.Add({address, HostFunction<Fn>(), name, file, line, TypedHostFunction<Fn>()}) &&
+            all;
     }
     return all;
   } else {
@@ -143,14 +159,15 @@ bool RegisterAtAddress(Registry& registry, const char* name, const char* file, i
           "a guest entry is 4-byte aligned and lies in the range the function table serves");
       address = static_cast<uint32_t>(EntryOrAddress);
     }
-    return registry.Add({address, HostFunction<Fn>(), name, file, line});
+    return registry.Add({address, HostFunction<Fn>(), name, file, line, TypedHostFunction<Fn>()});
   }
 }
 
 template <ImageTable Table, uint32_t Slot, auto Fn>
 bool RegisterAtSlot(const char* name, const char* file, int line) {
   static_assert(Slot < Table.count, "the slot lies beyond the table's last entry");
-  return Registry::Global().AddSlot({Table, Slot, HostFunction<Fn>(), name, file, line});
+  return Registry::Global().AddSlot(
+      {Table, Slot, HostFunction<Fn>(), name, file, line, TypedHostFunction<Fn>()});
 }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 
 namespace vdk::memory {
@@ -31,12 +32,17 @@ std::unique_ptr<GuestMemory> GuestMemory::Create() {
   if (p == MAP_FAILED) return nullptr;
   std::unique_ptr<GuestMemory> memory(new GuestMemory(static_cast<uint8_t*>(p)));
   active_ = memory.get();
+  // The function table of new memory is empty, and so is its typed companion on the host.
+  runtime::ClearTypedTable();
   return memory;
 }
 
 GuestMemory::~GuestMemory() {
   munmap(base_, mem::kReservationBytes);
-  if (active_ == this) active_ = nullptr;
+  if (active_ == this) {
+    runtime::ClearTypedTable();
+    active_ = nullptr;
+  }
 }
 
 bool GuestMemory::Protect(uint32_t address, uint32_t size, bool accessible) {
