@@ -56,10 +56,11 @@ void ScalarRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, ui
 // spread to the lanes of the frames they belong to and multiplied by the lanes' gains. Each lane
 // computes what the scalar formula computes for its sample.
 //
-// Samples of channel c from 32-bit lanes that each hold a frame's first bytes as they lie in
-// memory (Stride 4), or from frames packed two bytes apart (Stride 2, mono data).
+// Samples of channel c as whole numbers (not yet scaled) from 32-bit lanes that each hold a
+// frame's first bytes as they lie in memory (Stride 4), or from frames packed two bytes apart
+// (Stride 2, mono data).
 template <uint32_t Stride>
-inline __m128 Channel(__m128i lanes, uint32_t c) {
+inline __m128 Whole(__m128i lanes, uint32_t c) {
   const int8_t b = static_cast<int8_t>(2 * c);
   constexpr int8_t z = -128;  // a zero byte
   const __m128i mask = _mm_setr_epi8(z, z, static_cast<int8_t>(b + 1), b, z, z,
@@ -70,8 +71,11 @@ inline __m128 Channel(__m128i lanes, uint32_t c) {
                                      static_cast<int8_t>(3 * Stride + b + 1),
                                      static_cast<int8_t>(3 * Stride + b));
   // Each sample into the upper half of its lane, then shifted down with its sign.
-  const __m128i values = _mm_srai_epi32(_mm_shuffle_epi8(lanes, mask), 16);
-  return _mm_mul_ps(_mm_cvtepi32_ps(values), _mm_set1_ps(kSampleScale));
+  return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_shuffle_epi8(lanes, mask), 16));
+}
+
+inline __m128 Scaled(__m128 whole) {
+  return _mm_mul_ps(whole, _mm_set1_ps(kSampleScale));
 }
 
 // The frame at a and the one after it (the four samples of two mono frames, or the two stereo
@@ -133,8 +137,10 @@ struct Spread {
   }
   template <uint32_t K>
   void AddGroup(const __m128 (&x)[Ch], float* o) const {
-    __m128 sum = _mm_add_ps(_mm_setzero_ps(),
-                            _mm_mul_ps(_mm_shuffle_ps(x[0], x[0], kSelect<Oc, K>), gains[K][0]));
+    // The formula's sum starts from 0: 0 + a differs from a only for a = -0 outside rounding
+    // downwards, and that -0 then meets only a channel's value or a further product, neither of
+    // which it changes where +0 would not (a channel's value is never -0 there). The same bits.
+    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x[0], x[0], kSelect<Oc, K>), gains[K][0]);
     for (uint32_t s = 1; s < Ch; ++s)
       sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x[s], x[s], kSelect<Oc, K>), gains[K][s]));
     _mm_storeu_ps(o + 4 * K, _mm_add_ps(_mm_loadu_ps(o + 4 * K), sum));
@@ -154,11 +160,11 @@ void VectorRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, ui
     for (uint32_t b = 0; b < blocks; ++b) {
       const uint8_t* a = p + size_t{4 * b} * kAlign;
       if constexpr (Ch == 1) {
-        x[0] = Channel<2>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), 0);
+        x[0] = Scaled(Whole<2>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), 0));
       } else {
         const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-        x[0] = Channel<4>(lanes, 0);
-        x[1] = Channel<4>(lanes, 1);
+        x[0] = Scaled(Whole<4>(lanes, 0));
+        x[1] = Scaled(Whole<4>(lanes, 1));
       }
       spread.Add(x, out + size_t{4 * b} * Oc);
     }
@@ -189,9 +195,11 @@ void VectorRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, ui
       }
       for (uint32_t c = 0; c < Ch; ++c) {
         // Mono: the frame's sample is the lane's first, the next frame's its second.
-        const __m128 s0 = Channel<4>(first, Ch == 1 ? 0 : c);
-        const __m128 s1 = Channel<4>(second, Ch == 1 ? 1 : c);
-        x[c] = _mm_add_ps(s0, _mm_mul_ps(_mm_sub_ps(s1, s0), t));
+        const __m128 s0 = Whole<4>(first, Ch == 1 ? 0 : c);
+        const __m128 s1 = Whole<4>(second, Ch == 1 ? 1 : c);
+        // The scale, a power of two, applied after the interpolation instead of to both samples:
+        // the same roundings (every intermediate nonzero value stays above 2^-48).
+        x[c] = Scaled(_mm_add_ps(s0, _mm_mul_ps(_mm_sub_ps(s1, s0), t)));
       }
       spread.Add(x, out + size_t{4 * b} * Oc);
     }
