@@ -105,9 +105,9 @@ namespace vdk::net {
 // *from gets the sender when the host names one (*from_known); datagrams from addresses the
 // policy does not reach are dropped unseen. Send: the bytes sent or -1 with
 // *error; `to` is used on datagram sockets only.
-int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek, sockaddr_in* from,
+int64_t ReceiveOnce(const Socket& socket, std::span<iovec> pieces, bool peek, sockaddr_in* from,
                     bool* from_known, uint32_t* error);
-int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,
+int64_t SendOnce(const Socket& socket, std::span<iovec> pieces, const sockaddr_in* to,
                  uint32_t* error);
 
 // Drops the datagrams at the head of a datagram socket's queue that come from addresses the
