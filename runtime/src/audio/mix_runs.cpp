@@ -147,62 +147,106 @@ struct Spread {
   }
 };
 
+// The samples of four frames at a time (x[c]: the four frames' samples of channel c), at unit
+// step from a whole position: the frames themselves.
+template <uint32_t Ch>
+class WholeFrames {
+ public:
+  explicit WholeFrames(const uint8_t* p) : p_(p) {}
+  void Next(__m128 (&x)[Ch]) {
+    if constexpr (Ch == 1) {
+      x[0] = Scaled(Whole<2>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p_)), 0));
+    } else {
+      const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      x[0] = Scaled(Whole<4>(lanes, 0));
+      x[1] = Scaled(Whole<4>(lanes, 1));
+    }
+    p_ += 4 * 2 * Ch;
+  }
+
+ private:
+  const uint8_t* p_;
+};
+
+// The same, interpolated between each position's frame and the next.
+template <uint32_t Ch>
+class InterpolatedFrames {
+ public:
+  InterpolatedFrames(const uint8_t* p, uint64_t pos, uint64_t step)
+      : p_(p),
+        at_(pos),
+        step_(step),
+        low_(_mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
+                            static_cast<int32_t>(pos + 2 * step),
+                            static_cast<int32_t>(pos + 3 * step))),
+        advance_(_mm_set1_epi32(static_cast<int32_t>(4 * step))) {}
+
+  void Next(__m128 (&x)[Ch]) {
+    constexpr uint32_t kAlign = 2 * Ch;
+    const __m128i f0 = FramePair<Ch>(p_ + (at_ >> 32) * kAlign);
+    const __m128i f1 = FramePair<Ch>(p_ + ((at_ + step_) >> 32) * kAlign);
+    const __m128i f2 = FramePair<Ch>(p_ + ((at_ + 2 * step_) >> 32) * kAlign);
+    const __m128i f3 = FramePair<Ch>(p_ + ((at_ + 3 * step_) >> 32) * kAlign);
+    at_ += 4 * step_;
+    const __m128 t = Fractions(low_);
+    low_ = _mm_add_epi32(low_, advance_);
+    // 32-bit lanes of each frame's samples (first) and the next frame's (second).
+    __m128i first, second;
+    if constexpr (Ch == 1) {
+      first = _mm_unpacklo_epi64(_mm_unpacklo_epi32(f0, f1), _mm_unpacklo_epi32(f2, f3));
+      second = first;
+    } else {
+      const __m128 lo = _mm_castsi128_ps(_mm_unpacklo_epi64(f0, f1));
+      const __m128 hi = _mm_castsi128_ps(_mm_unpacklo_epi64(f2, f3));
+      first = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+      second = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (uint32_t c = 0; c < Ch; ++c) {
+      // Mono: the frame's sample is the lane's first, the next frame's its second.
+      const __m128 s0 = Whole<4>(first, Ch == 1 ? 0 : c);
+      const __m128 s1 = Whole<4>(second, Ch == 1 ? 1 : c);
+      // The scale, a power of two, applied after the interpolation instead of to both samples:
+      // the same roundings (every intermediate nonzero value stays above 2^-48).
+      x[c] = Scaled(_mm_add_ps(s0, _mm_mul_ps(_mm_sub_ps(s1, s0), t)));
+    }
+  }
+
+ private:
+  const uint8_t* p_;
+  uint64_t at_;
+  uint64_t step_;
+  __m128i low_;
+  __m128i advance_;
+};
+
+// `blocks` blocks of four frames from source through spread into out. Each block's samples are
+// read before the previous block's sums, so that the two chains overlap.
+template <uint32_t Ch, uint32_t Oc, typename Source>
+void AddBlocks(Source source, uint32_t blocks, const Spread<Ch, Oc>& spread, float* out) {
+  if (blocks == 0) return;
+  __m128 x[Ch];
+  __m128 next[Ch];
+  source.Next(x);
+  for (uint32_t b = 0; b + 1 < blocks; ++b) {
+    source.Next(next);
+    spread.Add(x, out + size_t{4 * b} * Oc);
+    for (uint32_t c = 0; c < Ch; ++c)
+      x[c] = next[c];
+  }
+  spread.Add(x, out + size_t{4 * (blocks - 1)} * Oc);
+}
+
 template <uint32_t Ch, uint32_t Oc>
 void VectorRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, uint32_t n,
                const float* gains, uint32_t ch, uint32_t oc, float* out) {
   static_assert(Ch == 1 || Ch == 2, "a frame pair of one or two channels fills a lane or two");
-  constexpr uint32_t kAlign = 2 * Ch;
-  if (align != kAlign) return ScalarFrames<Ch, Oc>(p, align, pos, step, 0, n, gains, ch, oc, out);
+  if (align != 2 * Ch) return ScalarFrames<Ch, Oc>(p, align, pos, step, 0, n, gains, ch, oc, out);
   const Spread<Ch, Oc> spread(gains);
   const uint32_t blocks = n / 4;
-  __m128 x[Ch];
   if (step == kOne && pos == 0) {
-    for (uint32_t b = 0; b < blocks; ++b) {
-      const uint8_t* a = p + size_t{4 * b} * kAlign;
-      if constexpr (Ch == 1) {
-        x[0] = Scaled(Whole<2>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), 0));
-      } else {
-        const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-        x[0] = Scaled(Whole<4>(lanes, 0));
-        x[1] = Scaled(Whole<4>(lanes, 1));
-      }
-      spread.Add(x, out + size_t{4 * b} * Oc);
-    }
+    AddBlocks<Ch, Oc>(WholeFrames<Ch>(p), blocks, spread, out);
   } else {
-    uint64_t at = pos;
-    __m128i low = _mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
-                                 static_cast<int32_t>(pos + 2 * step),
-                                 static_cast<int32_t>(pos + 3 * step));
-    const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * step));
-    for (uint32_t b = 0; b < blocks; ++b) {
-      const __m128i f0 = FramePair<Ch>(p + (at >> 32) * kAlign);
-      const __m128i f1 = FramePair<Ch>(p + ((at + step) >> 32) * kAlign);
-      const __m128i f2 = FramePair<Ch>(p + ((at + 2 * step) >> 32) * kAlign);
-      const __m128i f3 = FramePair<Ch>(p + ((at + 3 * step) >> 32) * kAlign);
-      at += 4 * step;
-      const __m128 t = Fractions(low);
-      low = _mm_add_epi32(low, advance);
-      // 32-bit lanes of each frame's samples (first) and the next frame's (second).
-      __m128i first, second;
-      if constexpr (Ch == 1) {
-        first = _mm_unpacklo_epi64(_mm_unpacklo_epi32(f0, f1), _mm_unpacklo_epi32(f2, f3));
-        second = first;
-      } else {
-        const __m128 lo = _mm_castsi128_ps(_mm_unpacklo_epi64(f0, f1));
-        const __m128 hi = _mm_castsi128_ps(_mm_unpacklo_epi64(f2, f3));
-        first = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
-        second = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
-      }
-      for (uint32_t c = 0; c < Ch; ++c) {
-        // Mono: the frame's sample is the lane's first, the next frame's its second.
-        const __m128 s0 = Whole<4>(first, Ch == 1 ? 0 : c);
-        const __m128 s1 = Whole<4>(second, Ch == 1 ? 1 : c);
-        // The scale, a power of two, applied after the interpolation instead of to both samples:
-        // the same roundings (every intermediate nonzero value stays above 2^-48).
-        x[c] = Scaled(_mm_add_ps(s0, _mm_mul_ps(_mm_sub_ps(s1, s0), t)));
-      }
-      spread.Add(x, out + size_t{4 * b} * Oc);
-    }
+    AddBlocks<Ch, Oc>(InterpolatedFrames<Ch>(p, pos, step), blocks, spread, out);
   }
   ScalarFrames<Ch, Oc>(p, align, pos, step, 4 * blocks, n, gains, ch, oc, out);
 }
