@@ -74,6 +74,8 @@ uint32_t WriteAddress(const sockaddr_in& address, GuestPtr<SockAddrIn> out,
                       GuestPtr<be_s32> length);
 // A destination's check against the reachability policy: 0 or kWsaEnetunreach.
 uint32_t CheckDestination(const sockaddr_in& address);
+// Whether the options in force reach the address (host byte order), without copying them.
+bool MayReachNow(uint32_t address);
 
 // A guest byte range as host memory in the given guest memory; null when it wraps past the
 // address space or crosses into the physical view at 0xE0000000.
