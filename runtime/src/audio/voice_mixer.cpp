@@ -1,24 +1,23 @@
 #include "vdkruntime/audio/voice_mixer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
+
+#include "mix_runs.h"
 
 namespace vdk::audio {
 namespace {
 
-constexpr float kSampleScale = 1.0f / 32768.0f;
+using mix::ApplyFrame;
+using mix::BigEndianSample;
+using mix::Fraction;
+using mix::kSampleScale;
+
 constexpr uint32_t kDecodeChunkFrames = 1024;
+constexpr uint64_t kOne = uint64_t{1} << 32;
 
 bool IsLevel(float value) {
   return std::isfinite(value) && std::fabs(value) <= kMaxLevel;
-}
-
-inline float BigEndianSample(const uint8_t* p) {
-  uint16_t raw;
-  std::memcpy(&raw, p, sizeof(raw));
-  return static_cast<float>(static_cast<int16_t>(__builtin_bswap16(raw))) * kSampleScale;
 }
 
 // The ends of a buffer's play range and loop range over its `frames` frames; false when they do
@@ -261,77 +260,6 @@ void SourceVoice::Prime(const uint8_t* base, std::vector<VoiceEvent>* events) {
   }
 }
 
-namespace {
-
-constexpr uint64_t kOne = uint64_t{1} << 32;
-
-inline float Fraction(uint64_t frac) {
-  return static_cast<float>(static_cast<uint32_t>(frac)) * (1.0f / 4294967296.0f);
-}
-
-// One frame x (ch samples) through gains (oc x ch) added into o.
-inline void ApplyFrame(const float* x, uint32_t ch, const float* gains, uint32_t oc, float* o) {
-  for (uint32_t d = 0; d < oc; ++d) {
-    float sum = 0.0f;
-    for (uint32_t s = 0; s < ch; ++s)
-      sum += x[s] * gains[d * ch + s];
-    o[d] += sum;
-  }
-}
-
-// n output frames from 16-bit big-endian frames at p (align bytes apart), from position pos
-// (32.32, relative to p) in steps of step, linearly interpolated, through gains into out.
-// Ch and Oc fix the channel counts at compile time for the common layouts; 0 takes ch and oc.
-template <uint32_t Ch, uint32_t Oc>
-void MixRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, uint32_t n,
-            const float* gains, uint32_t ch_given, uint32_t oc_given, float* out) {
-  const uint32_t ch = Ch != 0 ? Ch : ch_given;
-  const uint32_t oc = Oc != 0 ? Oc : oc_given;
-  float x[kMaxChannels];
-  if (step == kOne && pos == 0) {
-    for (uint32_t f = 0; f < n; ++f) {
-      const uint8_t* a = p + size_t{f} * align;
-      for (uint32_t c = 0; c < ch; ++c)
-        x[c] = BigEndianSample(a + 2 * c);
-      ApplyFrame(x, ch, gains, oc, out + size_t{f} * oc);
-    }
-    return;
-  }
-  for (uint32_t f = 0; f < n; ++f) {
-    const uint8_t* a = p + (pos >> 32) * align;
-    const float t = Fraction(pos);
-    for (uint32_t c = 0; c < ch; ++c) {
-      const float s0 = BigEndianSample(a + 2 * c);
-      const float s1 = BigEndianSample(a + align + 2 * c);
-      x[c] = s0 + (s1 - s0) * t;
-    }
-    ApplyFrame(x, ch, gains, oc, out + size_t{f} * oc);
-    pos += step;
-  }
-}
-
-using RunKernel = void (*)(const uint8_t*, uint32_t, uint64_t, uint64_t, uint32_t, const float*,
-                           uint32_t, uint32_t, float*);
-
-RunKernel KernelFor(uint32_t ch, uint32_t oc) {
-  switch (ch * 8 + oc) {
-    case 1 * 8 + 2:
-      return &MixRun<1, 2>;
-    case 2 * 8 + 2:
-      return &MixRun<2, 2>;
-    case 1 * 8 + 6:
-      return &MixRun<1, 6>;
-    case 2 * 8 + 6:
-      return &MixRun<2, 6>;
-    case 6 * 8 + 6:
-      return &MixRun<6, 6>;
-    default:
-      return &MixRun<0, 0>;
-  }
-}
-
-}  // namespace
-
 uint32_t SourceVoice::RunWithinSegment(const uint8_t* base, const float* gains, float* out,
                                        uint32_t frames) {
   // Frames whose both neighbours lie in the head buffer's segment, ending with the cursor still
@@ -347,7 +275,7 @@ uint32_t SourceVoice::RunWithinSegment(const uint8_t* base, const float* gains, 
   if (n == 0) return 0;
   const uint32_t align = format_.block_align;
   const uint8_t* p = base + head.desc.data + uint64_t{cursor_} * align;
-  KernelFor(format_.channels, out_channels_)(p, align, frac_, step_, static_cast<uint32_t>(n),
+  mix::KernelFor(format_.channels, out_channels_)(p, align, frac_, step_, static_cast<uint32_t>(n),
                                              gains, format_.channels, out_channels_, out);
   const uint64_t pos = frac_ + n * step_;
   const uint32_t moved = static_cast<uint32_t>(pos >> 32);

@@ -108,7 +108,7 @@ struct Engine {
   std::condition_variable pass_done;
   uint32_t refs = 1;
   std::map<uint32_t, std::unique_ptr<Voice>> voices;  // by guest object
-  std::vector<uint32_t> order;                        // source voices, oldest first
+  std::vector<Voice*> order;                          // source voices, oldest first
   uint32_t master = 0;
   uint32_t master_channels = 0;
   float master_volume = 1.0f;
@@ -204,9 +204,8 @@ bool Pass(Engine& engine) {
     std::lock_guard lock(engine.mu);
     if (engine.master == 0) return false;
     engine.in_pass = true;
-    for (uint32_t object : engine.order) {
-      Voice* v = FindVoice(engine, object);
-      if (v != nullptr && v->callback != 0 && v->source->started())
+    for (Voice* v : engine.order) {
+      if (v->callback != 0 && v->source->started())
         starts.emplace_back(v->callback, v->source->BytesRequired(kPassFrames));
     }
   }
@@ -218,9 +217,8 @@ bool Pass(Engine& engine) {
     std::lock_guard lock(engine.mu);
     const uint32_t channels = engine.master_channels;
     engine.mix.assign(size_t{kPassFrames} * channels, 0.0f);
-    for (uint32_t object : engine.order) {
-      Voice* v = FindVoice(engine, object);
-      if (v == nullptr || !v->source->started()) continue;
+    for (Voice* v : engine.order) {
+      if (!v->source->started()) continue;
       Delivery d{v->callback, {}};
       if (v->routed) {
         v->source->Mix(base, engine.mix.data(), kPassFrames, &d.events);
@@ -492,8 +490,8 @@ int32_t EngineCreateSourceVoice(uint32_t address, uint32_t voice_out, uint32_t f
   voice->routed = routed;
   voice->source =
       std::make_unique<SourceVoice>(vf, max_ratio, engine->master_channels, std::move(decoder));
+  engine->order.push_back(voice.get());
   engine->voices[object] = std::move(voice);
-  engine->order.push_back(object);
   lock.unlock();
   mem::Store32(base, voice_out, object);
   return kResultOk;
@@ -545,7 +543,7 @@ void VoiceDestroy(uint32_t object) {
     WaitForPass(*engine, lock);
     engine->output.reset();
   } else {
-    std::erase(engine->order, object);
+    std::erase(engine->order, it->second.get());
     WaitForPass(*engine, lock);
   }
   engine->voices.erase(object);

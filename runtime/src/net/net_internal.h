@@ -74,6 +74,8 @@ uint32_t WriteAddress(const sockaddr_in& address, GuestPtr<SockAddrIn> out,
                       GuestPtr<be_s32> length);
 // A destination's check against the reachability policy: 0 or kWsaEnetunreach.
 uint32_t CheckDestination(const sockaddr_in& address);
+// Whether the options in force reach the address (host byte order), without copying them.
+bool MayReachNow(uint32_t address);
 
 // A guest byte range as host memory in the given guest memory; null when it wraps past the
 // address space or crosses into the physical view at 0xE0000000.
@@ -105,9 +107,9 @@ namespace vdk::net {
 // *from gets the sender when the host names one (*from_known); datagrams from addresses the
 // policy does not reach are dropped unseen. Send: the bytes sent or -1 with
 // *error; `to` is used on datagram sockets only.
-int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek, sockaddr_in* from,
+int64_t ReceiveOnce(const Socket& socket, std::span<iovec> pieces, bool peek, sockaddr_in* from,
                     bool* from_known, uint32_t* error);
-int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,
+int64_t SendOnce(const Socket& socket, std::span<iovec> pieces, const sockaddr_in* to,
                  uint32_t* error);
 
 // Drops the datagrams at the head of a datagram socket's queue that come from addresses the

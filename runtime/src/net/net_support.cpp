@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <typeinfo>
 
 #include <poll.h>
 #include <unistd.h>
@@ -42,12 +43,16 @@ std::shared_ptr<Socket> LookupSocket(uint32_t handle) {
     SetLastError(kWsaNotInitialised);
     return nullptr;
   }
-  std::shared_ptr<Socket> socket = kernel::HandleTable::Get().Lookup<Socket>(handle);
-  if (!socket || socket->closed.load()) {
+  std::shared_ptr<kernel::KernelObject> object = kernel::HandleTable::Get().LookupObject(handle);
+  // Socket is final: a comparison of types instead of a cast through the hierarchy, and the
+  // object's own reference kept.
+  if (!object || typeid(*object) != typeid(Socket) ||
+      static_cast<Socket&>(*object).closed.load()) {
     SetLastError(kWsaEnotsock);
     return nullptr;
   }
-  return socket;
+  Socket* socket = static_cast<Socket*>(object.get());
+  return std::shared_ptr<Socket>(std::move(object), socket);
 }
 
 uint32_t ErrorFromErrno(int error, bool datagram) {
@@ -146,8 +151,7 @@ uint32_t WriteAddress(const sockaddr_in& address, GuestPtr<SockAddrIn> out,
 }
 
 uint32_t CheckDestination(const sockaddr_in& address) {
-  return CurrentNetworkOptions().reach.MayReach(ntohl(address.sin_addr.s_addr)) ? 0
-                                                                                : kWsaEnetunreach;
+  return MayReachNow(ntohl(address.sin_addr.s_addr)) ? 0 : kWsaEnetunreach;
 }
 
 uint8_t* GuestRange(uint8_t* base, uint32_t address, uint32_t length) {

@@ -10,6 +10,8 @@
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/net/options.h>
 
+#include "net_internal.h"
+
 namespace vdk::net {
 
 namespace {
@@ -113,6 +115,15 @@ NetworkOptions CurrentNetworkOptions() {
   options.reach.internet = settings.net_reach_internet.Get();
   options.dns_timeout_ms = settings.net_dns_timeout_ms.Get();
   return options;
+}
+
+bool MayReachNow(uint32_t address) {
+  {
+    std::lock_guard lock(OptionsMutex());
+    if (OptionsOverride()) return OptionsOverride()->reach.MayReach(address);
+  }
+  // The settings: no address list to copy.
+  return CurrentNetworkOptions().reach.MayReach(address);
 }
 
 void SetNetworkOptions(std::optional<NetworkOptions> options) {

@@ -64,12 +64,42 @@ void Rewrite(GuestPtr<FdSet> set, SetKind kind, const std::vector<Entry>& entrie
   set->count = kept;
 }
 
+// A thread's lists for select, kept between calls so that a call allocates nothing once they
+// have grown; emptied (the sockets let go) when the call returns. select runs no guest code, so a
+// thread is never in two calls at once.
+struct Lists {
+  std::vector<Entry> entries;
+  std::vector<pollfd> polled;
+  std::vector<bool> ready;
+};
+
+class ThreadLists {
+ public:
+  ThreadLists() : lists_(Storage()) {}
+  ~ThreadLists() {
+    lists_.entries.clear();
+    lists_.polled.clear();
+    lists_.ready.clear();
+  }
+  ThreadLists(const ThreadLists&) = delete;
+  ThreadLists& operator=(const ThreadLists&) = delete;
+  Lists* operator->() { return &lists_; }
+
+ private:
+  static Lists& Storage() {
+    thread_local Lists lists;
+    return lists;
+  }
+  Lists& lists_;
+};
+
 }  // namespace
 
 int32_t NetDll_select(uint32_t /*caller*/, int32_t /*count*/, GuestPtr<FdSet> read,
                       GuestPtr<FdSet> write, GuestPtr<FdSet> except, GuestPtr<TimeVal> timeout) {
   if (!WinsockStarted()) return Fail(kWsaNotInitialised);
-  std::vector<Entry> entries;
+  ThreadLists lists;
+  std::vector<Entry>& entries = lists->entries;
   if (!Collect(read, kRead, entries) || !Collect(write, kWrite, entries) ||
       !Collect(except, kExcept, entries)) {
     return kSocketError;
@@ -82,14 +112,40 @@ int32_t NetDll_select(uint32_t /*caller*/, int32_t /*count*/, GuestPtr<FdSet> re
     if (seconds < 0 || microseconds < 0) return Fail(kWsaEinval);
     timeout_ms = uint64_t(seconds) * 1000 + uint64_t(microseconds) / 1000;
   }
-  std::vector<pollfd> polled;
-  polled.reserve(entries.size());
+  std::vector<pollfd>& polled = lists->polled;
   for (const Entry& entry : entries) {
     const short events = entry.kind == kRead ? POLLIN : entry.kind == kWrite ? POLLOUT : POLLPRI;
     polled.push_back(pollfd{entry.socket->fd(), events, 0});
   }
+  std::vector<bool>& ready = lists->ready;
+  ready.assign(entries.size(), false);
+  // Whether poll's answer makes a socket ready; the sets rewritten and the count returned then.
+  auto settle = [&](int result) {
+    int32_t total = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      // A socket closed meanwhile is reported ready (the next call on it fails with
+      // kWsaEnotsock), as Winsock reports one.
+      ready[i] = entries[i].socket->closed.load() ||
+                 (result > 0 && Ready(entries[i].kind, polled[i].revents));
+      total += ready[i] ? 1 : 0;
+    }
+    return total;
+  };
+  auto answer = [&](int32_t total) {
+    Rewrite(read, kRead, entries, ready);
+    Rewrite(write, kWrite, entries, ready);
+    Rewrite(except, kExcept, entries, ready);
+    return total;
+  };
+  // First without waiting: a socket ready at once (or a time-out of zero) needs no deadline and
+  // no blocking wait.
+  {
+    const int result = ::poll(polled.data(), polled.size(), 0);
+    if (result < 0 && errno != EINTR) return Fail(ErrorFromErrno(errno, false));
+    const int32_t total = settle(result);
+    if (total > 0 || timeout_ms == uint64_t{0}) return answer(total);
+  }
   const Deadline deadline(timeout_ms);
-  std::vector<bool> ready(entries.size(), false);
   for (;;) {
     const std::optional<std::chrono::milliseconds> slice = deadline.NextSlice();
     // In slices, so that a socket another thread closes is seen.
@@ -103,20 +159,8 @@ int32_t NetDll_select(uint32_t /*caller*/, int32_t /*count*/, GuestPtr<FdSet> re
       result = ::poll(polled.data(), polled.size(), wait_ms);
     }
     if (result < 0 && errno != EINTR) return Fail(ErrorFromErrno(errno, false));
-    int32_t total = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      // A socket closed meanwhile is reported ready (the next call on it fails with
-      // kWsaEnotsock), as Winsock reports one.
-      ready[i] = entries[i].socket->closed.load() ||
-                 (result > 0 && Ready(entries[i].kind, polled[i].revents));
-      total += ready[i] ? 1 : 0;
-    }
-    if (total > 0 || deadline.Passed()) {
-      Rewrite(read, kRead, entries, ready);
-      Rewrite(write, kWrite, entries, ready);
-      Rewrite(except, kExcept, entries, ready);
-      return total;
-    }
+    const int32_t total = settle(result);
+    if (total > 0 || deadline.Passed()) return answer(total);
   }
 }
 

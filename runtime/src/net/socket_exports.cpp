@@ -1,5 +1,6 @@
 // Winsock start-up, sockets, addresses, transfers and options.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -27,19 +28,20 @@ std::mutex& StartupMutex() {
   static std::mutex mutex;
   return mutex;
 }
-uint32_t winsock_users = 0;  // under StartupMutex
+// Changed under StartupMutex; read without it by every call that checks start-up.
+std::atomic<uint32_t> winsock_users{0};
 
 constexpr uint32_t kMsgPeek = 2;
 constexpr uint16_t kWinsockVersion = 0x0202;
 
 // The guest's byte range as one host piece; nothing (kWsaEfault) when it is not in guest memory.
-std::optional<std::vector<iovec>> OnePiece(uint32_t buffer, int32_t length) {
+std::optional<iovec> OnePiece(uint32_t buffer, int32_t length) {
   if (length < 0) return std::nullopt;
-  if (length == 0) return std::vector<iovec>{iovec{nullptr, 0}};
+  if (length == 0) return iovec{nullptr, 0};
   uint8_t* host =
       buffer == 0 ? nullptr : GuestRange(guest::Base(), buffer, static_cast<uint32_t>(length));
   if (host == nullptr) return std::nullopt;
-  return std::vector<iovec>{iovec{host, static_cast<size_t>(length)}};
+  return iovec{host, static_cast<size_t>(length)};
 }
 
 // A receive on the socket, waiting while it is blocking: the bytes, or kSocketError.
@@ -49,14 +51,14 @@ int32_t Receive(Socket& socket, uint32_t buffer, int32_t length, uint32_t flags,
   if (from && (!from_length || *from_length < static_cast<int32_t>(sizeof(SockAddrIn)))) {
     return Fail(kWsaEfault);
   }
-  std::optional<std::vector<iovec>> pieces = OnePiece(buffer, length);
-  if (!pieces) return Fail(kWsaEfault);
+  std::optional<iovec> piece = OnePiece(buffer, length);
+  if (!piece) return Fail(kWsaEfault);
   for (;;) {
     sockaddr_in sender{};
     bool sender_known = false;
     uint32_t error = 0;
     const int64_t received =
-        ReceiveOnce(socket, *pieces, (flags & kMsgPeek) != 0, &sender, &sender_known, &error);
+        ReceiveOnce(socket, {&*piece, 1}, (flags & kMsgPeek) != 0, &sender, &sender_known, &error);
     if (received >= 0 && from && sender_known) WriteAddress(sender, from, from_length);
     if (error == 0) return static_cast<int32_t>(received);
     if (error != kWsaEwouldblock || socket.nonblocking.load()) return Fail(error);
@@ -65,11 +67,11 @@ int32_t Receive(Socket& socket, uint32_t buffer, int32_t length, uint32_t flags,
 }
 
 int32_t Send(Socket& socket, uint32_t buffer, int32_t length, const sockaddr_in* to) {
-  std::optional<std::vector<iovec>> pieces = OnePiece(buffer, length);
-  if (!pieces) return Fail(kWsaEfault);
+  std::optional<iovec> piece = OnePiece(buffer, length);
+  if (!piece) return Fail(kWsaEfault);
   for (;;) {
     uint32_t error = 0;
-    const int64_t sent = SendOnce(socket, *pieces, to, &error);
+    const int64_t sent = SendOnce(socket, {&*piece, 1}, to, &error);
     if (error == 0) return static_cast<int32_t>(sent);
     if (error != kWsaEwouldblock || socket.nonblocking.load()) return Fail(error);
     if (const uint32_t wait = WaitReady(socket, POLLOUT); wait != 0) return Fail(wait);
@@ -111,8 +113,7 @@ bool HostOption(uint32_t level, uint32_t name, int& host_level, int& host_name) 
 }  // namespace
 
 bool WinsockStarted() {
-  std::lock_guard lock(StartupMutex());
-  return winsock_users > 0;
+  return winsock_users.load(std::memory_order_acquire) > 0;
 }
 
 uint32_t NetDll_WSAStartup(uint32_t /*caller*/, uint32_t /*version*/, uint32_t data) {

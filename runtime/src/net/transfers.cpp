@@ -6,7 +6,7 @@
 
 namespace vdk::net {
 
-int64_t ReceiveOnce(const Socket& socket, std::vector<iovec>& pieces, bool peek, sockaddr_in* from,
+int64_t ReceiveOnce(const Socket& socket, std::span<iovec> pieces, bool peek, sockaddr_in* from,
                     bool* from_known, uint32_t* error) {
   for (;;) {
     sockaddr_in sender{};
@@ -47,7 +47,7 @@ bool DropUnreachableDatagrams(const Socket& socket) {
   return false;
 }
 
-int64_t SendOnce(const Socket& socket, std::vector<iovec>& pieces, const sockaddr_in* to,
+int64_t SendOnce(const Socket& socket, std::span<iovec> pieces, const sockaddr_in* to,
                  uint32_t* error) {
   sockaddr_in destination{};
   msghdr message{};
