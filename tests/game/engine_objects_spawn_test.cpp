@@ -622,7 +622,8 @@ TEST_F(SpawnTest, AnObjectLivesFromItsMakingUntilItsReleaseOrItsChannelsRelease)
   constexpr uint32_t kFirstChannel = 0x82C07F00;
   constexpr uint8_t kLevelChannel = 2;
   ClearLiveRecords();
-  RegisterDouble<void(uint32_t)>(0x82124C08, [this](uint32_t o) { PlantU32(o + 4, Allocate(100)); });
+  RegisterDouble<void(uint32_t)>(0x82124C08,
+                                 [this](uint32_t o) { PlantU32(o + 4, Allocate(100)); });
   RegisterDouble<void(uint32_t)>(0x82126580, [](uint32_t) {});
   RegisterDouble<void(uint32_t)>(0x82124158, [](uint32_t) {});
   RegisterRawDouble(KindFunction(1, 12), [](vdk::PPCContext&, uint8_t*) {});  // the descriptor's

@@ -362,8 +362,8 @@ TEST_F(TreeWalkLoopsTest, EveryWalkOverALoopingShapeEndsWithOneLogLine) {
        }},
       {"a grandchild's child loops back below the root",
        [](TreeWalkLoopsTest& t) {
-         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 2),
-                        b = t.AddNode("b", 1), c = t.AddNode("c", 2);
+         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 2), b = t.AddNode("b", 1),
+                        c = t.AddNode("c", 2);
          t.Children(root, {a});
          t.Children(a, {b});
          t.Children(b, {c});
@@ -382,8 +382,8 @@ TEST_F(TreeWalkLoopsTest, EveryWalkOverALoopingShapeEndsWithOneLogLine) {
        }},
       {"the last child's next is the first",
        [](TreeWalkLoopsTest& t) {
-         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 1),
-                        b = t.AddNode("b", 1), c = t.AddNode("c", 1);
+         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 1), b = t.AddNode("b", 1),
+                        c = t.AddNode("c", 1);
          t.Children(root, {a, b, c});
          t.PlantU32(c + 20, a);
          return root;
@@ -408,7 +408,8 @@ TEST_F(TreeWalkLoopsTest, EveryWalkOverALoopingShapeEndsWithOneLogLine) {
       walk.run(start);
       int lines = 0;
       for (const std::string& line : log.Lines())
-        if (line.find(walk.name) != std::string::npos && line.find("cut short") != std::string::npos)
+        if (line.find(walk.name) != std::string::npos &&
+            line.find("cut short") != std::string::npos)
           ++lines;
       EXPECT_EQ(lines, 1);
       size_t pushes = 0, pops = 0;

@@ -8,9 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include <vdkruntime/logging.h>
-
 #include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
 
 #include "engine/game/game_api.h"
 #include "engine/objects/errors.h"
