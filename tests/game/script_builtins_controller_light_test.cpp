@@ -276,8 +276,7 @@ TEST_F(LightMaterialTest, AForgedLightMaterialOrNodeIsRefusedAndNothingWritten) 
   EXPECT_EQ(CallProcedure(451, kMaterialMotion, {IntArg(kForged), FloatArg(1), FloatArg(1)}),
             AfterArgs(3));
   for (const uint32_t index : {158u, 160u, 161u}) {
-    EXPECT_EQ(CallProcedure(index, kMaterialOperation, {IntArg(kForged), IntArg(1)}),
-              AfterArgs(2));
+    EXPECT_EQ(CallProcedure(index, kMaterialOperation, {IntArg(kForged), IntArg(1)}), AfterArgs(2));
   }
   EXPECT_EQ(CallProcedure(467, kNodeColour,
                           {IntArg(kForged), IntArg(1), IntArg(255), IntArg(128), IntArg(0)}),
