@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine_objects_component_fixture.h"
@@ -310,6 +311,36 @@ TEST_F(DescriptorTest, NodeBackPointer) {
   kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(node_));
   EXPECT_EQ(ReadU32(descriptor_ + 0x0C), node_);
   EXPECT_EQ(ReadU32(core_ + 0x6C), node_global);
+}
+
+// The node linked to the descriptor is the object's live handle while the link lasts (of the
+// channel current when it was linked); the node it replaces, or a cleared link, is none.
+TEST_F(DescriptorTest, TheLinkedNodeIsTheObjectsLiveHandleWhileTheLinkLasts) {
+  constexpr uint32_t kFirstChannel = 0x82C07F00;
+  ClearLiveRecords();
+  MakeObject();
+  const vdk::GuestPtr<DescriptorComponent> d(descriptor_);
+  const uint32_t other = NewObjectNode(object_);
+  for (const uint32_t node : {node_, other})
+    PlantU32(node + 36, Allocate(84));
+  const auto handle = [](uint32_t node) {
+    return IsLiveRecord(LiveKind::kHandle, node, sizeof(scene::SceneNode));
+  };
+  EXPECT_FALSE(handle(node_));  // planted, never linked
+  PlantU32(kFirstChannel, 2);
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(node_));
+  EXPECT_TRUE(handle(node_));
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(other));
+  EXPECT_FALSE(handle(node_));
+  EXPECT_TRUE(handle(other));
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(other));  // linked again: still live
+  EXPECT_TRUE(handle(other));
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(0));
+  EXPECT_FALSE(handle(other));
+  kSetDescriptorNode(d, vdk::GuestPtr<scene::SceneNode>(node_));
+  RemoveLiveRecordsOfChannel(2);
+  EXPECT_FALSE(handle(node_));
+  ClearLiveRecords();
 }
 
 // A template may make an object without an animation component (+0 zero) or a node without an

@@ -71,5 +71,27 @@ TEST_F(LiveRecordsTest, ARangeInsideARecordIsFoundFromEveryPageItTouches) {
   EXPECT_TRUE(LiesInLiveRecord(LiveKind::kStorageBlock, 0x82602200, 0x20));
 }
 
+// A channel's release removes the records of every kind made in it, over every page they
+// cover, and leaves those of other channels and those of no channel.
+TEST_F(LiveRecordsTest, AChannelsReleaseRemovesEveryRecordMadeInIt) {
+  AddLiveRecord(LiveKind::kGameObject, 0x82600010, 44, 2);
+  AddLiveRecord(LiveKind::kHandle, 0x82600100, 128, 2);
+  AddLiveRecord(LiveKind::kStorageBlock, 0x82600F00, 0x1300, 2);  // three pages
+  AddLiveRecord(LiveKind::kStorageBlock, 0x82602200, 0x20, 0);    // the game's own channel
+  AddLiveRecord(LiveKind::kVariableBlock, 0x82600200, 12);        // no channel
+  AddLiveRecord(LiveKind::kGameObject, 0x82600300, 44, 2);
+  AddLiveRecord(LiveKind::kGameObject, 0x82600300, 44, 0);  // made again in another channel
+  RemoveLiveRecordsOfChannel(2);
+  EXPECT_FALSE(IsLiveRecord(LiveKind::kGameObject, 0x82600010, 44));
+  EXPECT_FALSE(IsLiveRecord(LiveKind::kHandle, 0x82600100, 128));
+  for (const uint32_t address : {0x82600F00u, 0x82601800u, 0x82602100u})
+    EXPECT_FALSE(LiesInLiveRecord(LiveKind::kStorageBlock, address, 4)) << std::hex << address;
+  EXPECT_TRUE(LiesInLiveRecord(LiveKind::kStorageBlock, 0x82602200, 0x20));
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kVariableBlock, 0x82600200, 12));
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kGameObject, 0x82600300, 44));
+  RemoveLiveRecordsOfChannel(kNoLiveChannel);  // names no channel: nothing removed
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kVariableBlock, 0x82600200, 12));
+}
+
 }  // namespace
 }  // namespace tavo::engine::objects

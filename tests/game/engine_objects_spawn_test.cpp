@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine_objects_pool_fixture.h"
 
 namespace tavo::engine::objects::pool_test {
@@ -612,6 +614,47 @@ TEST_F(SpawnTest, CreateTemplateObjectMakesItsThreeComponentsThenFillsTheDescrip
   EXPECT_EQ(ReadU32(descriptor + 4), 0xFFFFFFFFu);
   EXPECT_EQ(ReadU32(descriptor + 8), 0x10000u);
   EXPECT_EQ(kGetRecordWord38(descriptor - 0x38), 0xFFFFFFFFu);
+}
+
+// A made object is a live record, of the channel that was current, until its components are
+// destroyed or the level gives its channel back; a spawn makes the slot's object live again.
+TEST_F(SpawnTest, AnObjectLivesFromItsMakingUntilItsReleaseOrItsChannelsRelease) {
+  constexpr uint32_t kFirstChannel = 0x82C07F00;
+  constexpr uint8_t kLevelChannel = 2;
+  ClearLiveRecords();
+  RegisterDouble<void(uint32_t)>(0x82124C08,
+                                 [this](uint32_t o) { PlantU32(o + 4, Allocate(100)); });
+  RegisterDouble<void(uint32_t)>(0x82126580, [](uint32_t) {});
+  RegisterDouble<void(uint32_t)>(0x82124158, [](uint32_t) {});
+  RegisterRawDouble(KindFunction(1, 12), [](vdk::PPCContext&, uint8_t*) {});  // the descriptor's
+  const auto make = [] { return kCreateTemplateObject(0, 0, 0x100).address(); };
+  const auto live = [](uint32_t object) {
+    return IsLiveRecord(LiveKind::kGameObject, object, sizeof(GameObject));
+  };
+  PlantU32(kFirstChannel, 0);
+  const uint32_t kept = make();
+  PlantU32(kFirstChannel, kLevelChannel);
+  const uint32_t level = make();
+  const uint32_t destroyed = make();
+  EXPECT_TRUE(live(kept) && live(level) && live(destroyed));
+
+  const uint32_t node = Allocate(128);
+  PlantU32(node + 0, 2);
+  PlantU32(node + 4, destroyed);
+  kRequireObjectHandle(node);
+  EXPECT_FALSE(live(destroyed));
+  EXPECT_TRUE(live(kept) && live(level));
+
+  BuildPool(1);
+  AddTemplate(5, {0, 1});
+  ASSERT_EQ(Spawn(5), Node(0));
+  EXPECT_TRUE(live(Live(0)));
+
+  kRemoveTaggedListItems(kLevelChannel);
+  EXPECT_FALSE(live(level));
+  EXPECT_FALSE(live(Live(0)));
+  EXPECT_TRUE(live(kept));
+  ClearLiveRecords();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   transform 0x82C44A70.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +307,123 @@ TEST_F(LevelTeardownTest, NamedModelLinksOfTheWorldRootsChildren) {
   PlantU32(kWorldRoot, 0);
   kReleaseNamedModelLinks();
   EXPECT_TRUE(Take().empty());
+}
+
+// Trees whose links loop or run deeper than any real tree, as a broken level or a script's links
+// leave them: every walk ends, without overflowing the host stack, with one line saying it was
+// cut short; no object is reset or destroyed twice, and a reset pops every level it pushed.
+class TreeWalkLoopsTest : public LevelTeardownTest {
+ public:
+  static constexpr uint32_t kArena = 0x60000000;
+  static constexpr uint32_t kChainLength = 100000;
+
+  // A chain of kChainLength structural nodes in the arena, each the first child of the one
+  // before, sharing one global; the last node's first child is loop_to (0: none).
+  uint32_t Chain(uint32_t loop_to) {
+    const uint32_t global = Allocate(84);
+    for (uint32_t i = 0; i < kChainLength; ++i) {
+      const uint32_t node = kArena + 128 * i;
+      PlantU32(node + 0, 1);
+      PlantU32(node + 36, global);
+      PlantU32(node + 8, i + 1 < kChainLength ? node + 128 : loop_to);
+    }
+    return kArena;
+  }
+  using GuestTest::PlantU32;
+  using TreeWalksTest::AddNode;
+  using TreeWalksTest::Children;
+  using TreeWalksTest::Take;
+
+ protected:
+  void SetUp() override {
+    LevelTeardownTest::SetUp();
+    Commit(kArena, 128 * kChainLength);
+  }
+};
+
+TEST_F(TreeWalkLoopsTest, EveryWalkOverALoopingShapeEndsWithOneLogLine) {
+  struct Shape {
+    const char* name;
+    std::function<uint32_t(TreeWalkLoopsTest&)> build;  // the walks' start
+  };
+  const Shape shapes[] = {
+      {"a node that is its own child",
+       [](TreeWalkLoopsTest& t) {
+         const uint32_t a = t.AddNode("a", 1);
+         t.Children(a, {a});
+         return a;
+       }},
+      {"two nodes each the other's child",
+       [](TreeWalkLoopsTest& t) {
+         const uint32_t a = t.AddNode("a", 1), b = t.AddNode("b", 1);
+         t.Children(a, {b});
+         t.Children(b, {a});
+         return a;
+       }},
+      {"a grandchild's child loops back below the root",
+       [](TreeWalkLoopsTest& t) {
+         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 2), b = t.AddNode("b", 1),
+                        c = t.AddNode("c", 2);
+         t.Children(root, {a});
+         t.Children(a, {b});
+         t.Children(b, {c});
+         t.Children(c, {a});
+         return root;
+       }},
+      {"a chain of 100,000 nodes", [](TreeWalkLoopsTest& t) { return t.Chain(0); }},
+      {"a chain of 100,000 nodes whose last child is the first",
+       [](TreeWalkLoopsTest& t) { return t.Chain(kArena); }},
+      {"a child that is its own next sibling",
+       [](TreeWalkLoopsTest& t) {
+         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 1);
+         t.Children(root, {a});
+         t.PlantU32(a + 20, a);
+         return root;
+       }},
+      {"the last child's next is the first",
+       [](TreeWalkLoopsTest& t) {
+         const uint32_t root = t.AddNode("root", 1), a = t.AddNode("a", 1), b = t.AddNode("b", 1),
+                        c = t.AddNode("c", 1);
+         t.Children(root, {a, b, c});
+         t.PlantU32(c + 20, a);
+         return root;
+       }},
+  };
+  struct Walk {
+    const char* name;
+    std::function<void(uint32_t)> run;
+  };
+  using Node = vdk::GuestPtr<scene::SceneNode>;
+  const Walk walks[] = {
+      {"ResetObjectsInTree", [](uint32_t n) { kResetObjectsInTree(2, Node(n)); }},
+      {"TearDownTree", [](uint32_t n) { kTearDownTree(Node(n)); }},
+      {"TearDownLevelTree", [](uint32_t n) { kTearDownLevelTree(Node(n)); }},
+  };
+  for (const Shape& shape : shapes) {
+    for (const Walk& walk : walks) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + walk.name);
+      const uint32_t start = shape.build(*this);
+      Take();
+      tavo::test::LogCapture log;
+      walk.run(start);
+      int lines = 0;
+      for (const std::string& line : log.Lines())
+        if (line.find(walk.name) != std::string::npos &&
+            line.find("cut short") != std::string::npos)
+          ++lines;
+      EXPECT_EQ(lines, 1);
+      size_t pushes = 0, pops = 0;
+      std::set<std::string> objects;
+      for (const std::string& call : Take()) {
+        pushes += call.starts_with("push(");
+        pops += call == "pop";
+        if (call.starts_with("reset(") || call.starts_with("destroy(")) {
+          EXPECT_TRUE(objects.insert(call).second) << call << " twice";
+        }
+      }
+      EXPECT_EQ(pushes, pops) << "every level the walk pushed is popped";
+    }
+  }
 }
 
 class LinkedObjectsTest : public TreeWalksTest {

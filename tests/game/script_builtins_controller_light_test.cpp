@@ -127,9 +127,17 @@ class LightMaterialTest : public BuiltinCallTest {
   static constexpr uint32_t kStubA = 0x8223DFC8;
   static constexpr uint32_t kStubB = 0x8223E008;
   static constexpr uint32_t kMaterial = 0x82961000;
+  static constexpr uint32_t kLight = 0x1234;
+  static constexpr uint32_t kNamedNode = 0x500;
 
   void SetUp() override {
     BuiltinCallTest::SetUp();
+    // The light, material and node the tests name are live records, as their makers add them.
+    using tavo::engine::objects::AddLiveRecord;
+    using tavo::engine::objects::LiveKind;
+    AddLiveRecord(LiveKind::kRecord, kLight, 4);
+    AddLiveRecord(LiveKind::kRecord, kMaterial, 4);
+    AddLiveRecord(LiveKind::kHandle, kNamedNode, 128);
     PlantFloat(0x820092EC, 2.0f);      // the motion scale K
     PlantFloat(0x82005DC0, 255.0f);    // the colour conversion's top byte
     PlantU32(0x82C060A4, 0x82962000);  // the scene root
@@ -186,7 +194,6 @@ class LightMaterialTest : public BuiltinCallTest {
 };
 
 TEST_F(LightMaterialTest, LightOperations) {
-  constexpr int32_t kLight = 0x1234;
   CallProcedure(433, kLightOperation, {IntArg(kLight), IntArg(1)});
   CallProcedure(434, kLightOperation, {IntArg(kLight), FloatArg(2.0f), FloatArg(8.0f)});
   CallProcedure(435, kLightOperation,
@@ -249,7 +256,8 @@ TEST_F(LightMaterialTest, MaterialOperationsByIndex) {
 }
 
 TEST_F(LightMaterialTest, NodeColourActsOnTheTargetOrTheNamedNode) {
-  CallProcedure(467, kNodeColour, {IntArg(0x500), IntArg(1), IntArg(255), IntArg(128), IntArg(0)});
+  CallProcedure(467, kNodeColour,
+                {IntArg(kNamedNode), IntArg(1), IntArg(255), IntArg(128), IntArg(0)});
   PlantU32(kPendingTargetWord, 0x600);
   CallProcedure(466, kNodeColour, {IntArg(0), IntArg(1), IntArg(2), IntArg(3)}, 1);
   CallProcedure(466, kNodeColour, {IntArg(0), IntArg(0x100), IntArg(0), IntArg(0)});
@@ -257,6 +265,24 @@ TEST_F(LightMaterialTest, NodeColourActsOnTheTargetOrTheNamedNode) {
                        "node " + std::to_string(kOwner) + " 0 16777216"}));
   EXPECT_EQ(CallProcedure(468, kNodeColour, {IntArg(1)}), AfterArgs(0));
   EXPECT_EQ(errors(), std::vector<uint16_t>{kErrorUnservedIndex});
+}
+
+// A light, material or node word where no live record of its kind is (a script's forgery) is
+// refused with the script error: the call's further arguments are passed over and nothing is
+// written through it.
+TEST_F(LightMaterialTest, AForgedLightMaterialOrNodeIsRefusedAndNothingWritten) {
+  constexpr int32_t kForged = 0x82968000;
+  EXPECT_EQ(CallProcedure(433, kLightOperation, {IntArg(kForged), IntArg(1)}), AfterArgs(2));
+  EXPECT_EQ(CallProcedure(451, kMaterialMotion, {IntArg(kForged), FloatArg(1), FloatArg(1)}),
+            AfterArgs(3));
+  for (const uint32_t index : {158u, 160u, 161u}) {
+    EXPECT_EQ(CallProcedure(index, kMaterialOperation, {IntArg(kForged), IntArg(1)}), AfterArgs(2));
+  }
+  EXPECT_EQ(CallProcedure(467, kNodeColour,
+                          {IntArg(kForged), IntArg(1), IntArg(255), IntArg(128), IntArg(0)}),
+            AfterArgs(5));
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(errors(), std::vector<uint16_t>(6, 76));
 }
 
 TEST_F(LightMaterialTest, RendererSettersAndStubs) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "script/input/input_records.h"
 #include "script_builtins_call_fixture.h"
 
 namespace {
@@ -96,12 +98,20 @@ protected:
     PlantU32(kClock, 4321);
   }
   void Log(std::vector<uint32_t> call) { calls_.push_back(std::move(call)); }
+  // The input block's control table: two records from 0x82973000.
+  void PlantControlTable() {
+    using tavo::script::input::InputBlock;
+    const uint32_t block = tavo::script::input::kInputBlock.address();
+    PlantU32(block + offsetof(InputBlock, control_count), 2);
+    PlantU32(block + offsetof(InputBlock, controls), 0x82973000);
+  }
   static ArgNode Word(uint32_t w) { return IntArg(static_cast<int32_t>(w)); }
   Calls calls_;
   int captures_left_ = 0;
 };
 
 TEST_F(ControlProceduresTest, ControlRecordsAreSwitchedByIndex) {
+  PlantControlTable();
   EXPECT_EQ(CallProcedure(68, kControlRecords, {Word(0x82973000)}),
             AfterArgs(1));
   EXPECT_EQ(CallProcedure(69, kControlRecords, {Word(0x82973000)}),
@@ -109,6 +119,23 @@ TEST_F(ControlProceduresTest, ControlRecordsAreSwitchedByIndex) {
   EXPECT_EQ(CallProcedure(70, kControlRecords, {Word(0x82973000)}),
             AfterArgs(1));
   EXPECT_EQ(calls_, (Calls{{68, 0x82973000}, {69, 0x82973000}}));
+}
+
+// A control word that names no entry of the control table (a forged record, one inside an
+// entry, one past the table) is refused with the script error and nothing is switched.
+TEST_F(ControlProceduresTest, AControlOutsideTheControlTableIsRefused) {
+  PlantControlTable();
+  const uint32_t size = sizeof(tavo::script::input::ControlRecord);
+  const uint32_t second = 0x82973000 + size;
+  EXPECT_EQ(CallProcedure(69, kControlRecords, {Word(second)}), AfterArgs(1));
+  EXPECT_EQ(calls_, (Calls{{69, second}}));
+  calls_.clear();
+  for (const uint32_t forged : {0x82968000u, 0x82973004u, 0x82973000u + 2 * size}) {
+    EXPECT_EQ(CallProcedure(68, kControlRecords, {Word(forged)}), AfterArgs(1));
+    EXPECT_EQ(CallProcedure(69, kControlRecords, {Word(forged)}), AfterArgs(1));
+  }
+  EXPECT_EQ(calls_, (Calls{{68, 0}, {69, 0}, {68, 0}, {69, 0}, {68, 0}, {69, 0}}));
+  EXPECT_EQ(errors(), std::vector<uint16_t>(6, 76));
 }
 
 TEST_F(ControlProceduresTest, BindingProceduresForwardTheirWords) {

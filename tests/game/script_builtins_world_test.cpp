@@ -138,6 +138,23 @@ TEST_F(WorldProcedureTest, SettleActivityAndStampsActOnTheObjectArgument) {
   EXPECT_TRUE(calls_.empty());
 }
 
+// The same object laid out by a script where no live object is: settled, suspended or stamped
+// through nothing, each refused with the script error.
+TEST_F(WorldProcedureTest, SettleActivityAndStampsRefuseAForgedObject) {
+  constexpr uint32_t kForged = 0x82968000;
+  Record1(0x821272F0, "settle");
+  Record1(0x82126AB0, "activity");
+  Record1(0x822F76B8, "invalidate");
+  PlantU32(0x82C06284, 50);
+  PlantU32(kForged + 4, kOtherState);  // its state record: the live object's
+  PlantU32(kOtherState + 20, 50);
+  for (const uint32_t index : {98u, 99u, 106u})
+    EXPECT_EQ(CallProcedure(index, kWorldControl, {ObjectArg(kForged)}), AfterArgs(1));
+  EXPECT_EQ(ReadU32(kOtherState + 20), 50u);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76}));
+}
+
 TEST_F(WorldProcedureTest, LevelChangesByNameKeepTheLastName) {
   Record2(0x82102CA8, "go");
   Record0(0x820F3138, "reset");

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
+#include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "script_interpreter_variables_fixture.h"
 
 namespace tavo::test::script {
@@ -368,6 +371,78 @@ TEST_F(AssignmentTest, AForgedObjectBlockOrStorageIsRefusedAndNothingIsWritten) 
     const std::vector<uint16_t> raised(errors().begin() + static_cast<std::ptrdiff_t>(before),
                                        errors().end());
     EXPECT_FALSE(raised.empty());
+    EXPECT_NE(std::find(raised.begin(), raised.end(), 76), raised.end());
+  }
+}
+
+// Records the game released: an object whose components were destroyed, and the records made
+// in a level's memory channel once the level gives the channel back. A script that lays the
+// same chain out again at the same addresses (memory that is no longer the game's record) gets
+// the script error and nothing is written; before the release the same store lands.
+TEST_F(AssignmentTest, AReleasedObjectBlockOrStorageForgedAgainIsRefused) {
+  using engine::objects::AddLiveRecord;
+  using engine::objects::LiveKind;
+  constexpr uint8_t kLevelChannel = 2;
+  constexpr uint32_t kKinds = 0x82836CF8;  // the component kinds: 24 bytes, destroy at +0x0C
+  const uint32_t destroy = NextDoubleAddress();
+  RegisterDouble<void(uint32_t)>(destroy, [](uint32_t) {});
+  for (const uint32_t kind : {1u, 3u})  // the descriptor and the script slot
+    PlantU32(kKinds + 24 * kind + 0x0C, destroy);
+  const auto made = [](uint8_t object_channel, uint8_t block_channel, uint8_t storage_channel) {
+    return [=] {
+      AddLiveRecord(LiveKind::kHandle, kOtherHandle, 128, object_channel);
+      AddLiveRecord(LiveKind::kGameObject, kOtherObject, 44, object_channel);
+      AddLiveRecord(LiveKind::kVariableBlock, kOtherBlock, 12, block_channel);
+      AddLiveRecord(LiveKind::kStorageBlock, kOtherStorage, kStorageSize, storage_channel);
+    };
+  };
+  const auto release_channel = [] { engine::objects::kRemoveTaggedListItems(kLevelChannel); };
+  constexpr uint8_t kNone = engine::objects::kNoLiveChannel;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> release;
+  };
+  const Case cases[] = {
+      {"an object whose components were destroyed", made(kNone, kNone, kNone),
+       [] {
+         engine::objects::kDestroyObjectComponents(
+             vdk::GuestPtr<engine::objects::GameObject>(kOtherObject));
+       }},
+      {"an object and its variables of a released channel",
+       made(kLevelChannel, kLevelChannel, kLevelChannel), release_channel},
+      {"a kept object's variables of a released channel", made(kNone, kLevelChannel, kNone),
+       release_channel},
+      {"a kept object's storage of a released channel", made(kNone, kNone, kLevelChannel),
+       release_channel},
+  };
+  const std::vector<Node> store = {{kOperator, 13, 1},
+                                   {kTypeObject, kOtherObject, 2},
+                                   {kVariable, 0, 1},
+                                   {kTypeInteger, 0x12345678, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();  // in place of the fixture's records of the second object
+    PlantU32(kOtherStorage, 55);
+    const size_t before = errors().size();
+    EXPECT_TRUE(Run(12, store));
+    EXPECT_EQ(ReadU32(kOtherStorage), 0x12345678u);  // the live chain is written
+    c.release();
+    // The script's forgery: the released chain laid out again where it was.
+    PlantU32(kOtherHandle, 2);
+    PlantU32(kOtherHandle + 4, kOtherObject);
+    PlantU32(kOtherObject + 4, kOtherDescriptor);
+    PlantU32(kOtherDescriptor + 12, kOtherHandle);
+    PlantU32(kOtherObject + 12, kOtherSlot);
+    PlantU32(kOtherSlot, kOtherHolder);
+    PlantU32(kOtherHolder + 12, kOtherBlock);
+    PlantU32(kOtherBlock, kModelCell);
+    PlantU32(kOtherBlock + 8, kOtherStorage);
+    PlantU32(kOtherStorage, 55);
+    EXPECT_TRUE(Run(12, store));
+    EXPECT_EQ(ReadU32(kOtherStorage), 55u);  // nothing written
+    const std::vector<uint16_t> raised(errors().begin() + static_cast<std::ptrdiff_t>(before),
+                                       errors().end());
     EXPECT_NE(std::find(raised.begin(), raised.end(), 76), raised.end());
   }
 }

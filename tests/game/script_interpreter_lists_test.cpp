@@ -30,6 +30,7 @@ inline constexpr uint32_t kQueryC = 0x8212DF68;
 inline constexpr uint32_t kSortLowBound = 0x820093B8;
 inline constexpr uint32_t kSortHighBound = 0x820092CC;
 inline constexpr uint32_t kSentinel = 0x5E5E5E5E;
+inline constexpr uint32_t kItemHandles = 0x82980000;
 
 class ScriptListsTest : public ScriptInterpreterTest {
  protected:
@@ -98,6 +99,14 @@ class ScriptListsTest : public ScriptInterpreterTest {
     nodes.Add(kTypeInteger, 6, 1);
     nodes.Add(kTypeEnd, 0, 0);
     return PlantScript(kNodes, nodes);
+  }
+
+  // List item n of the filter and sort tests: a live handle (its object word 0), as the items
+  // that run a test or key expression as their owner must be.
+  uint32_t Item(uint32_t n) {
+    const uint32_t handle = kItemHandles + 0x80 * n;
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kHandle, handle, 128);
+    return handle;
   }
 
   std::vector<std::pair<uint32_t, uint32_t>> allocs_;
@@ -272,34 +281,37 @@ TEST_F(ScriptListsTest, MalformedListsStayInsideTheirItemArrays) {
 }
 
 TEST_F(ScriptListsTest, MalformedListsFilterAndSortOnlyTheItemsTheirArrayHolds) {
+  const uint32_t a = Item(1), b = Item(2);
   PlantKeyNode();
   const uint32_t expression = PlantKeyScript();
-  key_of_ = {{0xA, 0}, {0xB, 3}};
-  PlantList(kList, kItems, 2, {0xA, 0xB}, 200);
+  key_of_ = {{a, 0}, {b, 3}};
+  PlantList(kList, kItems, 2, {a, b}, 200);
   interp::kFilterListByTest(kList, 1, expression);
-  EXPECT_EQ(owners_, (Items{0xA, 0xB}));
-  EXPECT_EQ(ListItems(kList), (Items{0xA, 0xB}));
+  EXPECT_EQ(owners_, (Items{a, b}));
+  EXPECT_EQ(ListItems(kList), (Items{a, b}));
   EXPECT_EQ(ReadU32(kItems + 8), kSentinel);
 
   owners_.clear();
-  PlantList(kList, kItems, 2, {0xA, 0xB}, 200);
+  PlantList(kList, kItems, 2, {a, b}, 200);
   PlantFloat(kSortLowBound, -1.0e30f);
   interp::kSortListByKey(kList, 200, 0, expression);
-  EXPECT_EQ(owners_, (Items{0xA, 0xB}));
-  EXPECT_EQ(ListItems(kList), (Items{0xB, 0xA}));
+  EXPECT_EQ(owners_, (Items{a, b}));
+  EXPECT_EQ(ListItems(kList), (Items{b, a}));
   EXPECT_EQ(allocs_, (std::vector<std::pair<uint32_t, uint32_t>>{{8, 1}}));
   EXPECT_EQ(ReadU32(kItems + 8), kSentinel);
   EXPECT_EQ(errors(), (std::vector<uint16_t>{16, 16}));
 }
 
-// Object handles with their key chains: handle +4 the game object; object +12 the script slot,
-// whose +0 is the holder, whose +0 is the holder key; object +0 the record whose +20 is the type
-// key.
+// Object handles with their key chains, live records as the object layer makes them: handle +4
+// the game object; object +12 the script slot, whose +0 is the holder, whose +0 is the holder
+// key; object +0 the record whose +20 is the type key.
 class ScriptListObjectsTest : public ScriptListsTest {
  protected:
   static constexpr uint32_t kHandles = 0x82970000;
 
-  uint32_t PlantObject(int n, uint32_t holder_key, uint32_t type_key, bool slot = true) {
+  // live false: the same chain laid out by a script, no record of the game.
+  uint32_t PlantObject(int n, uint32_t holder_key, uint32_t type_key, bool slot = true,
+                       bool live = true) {
     const uint32_t base = kHandles + 0x100 * static_cast<uint32_t>(n);
     const uint32_t handle = base, object = base + 0x10, slot_record = base + 0x40,
                    holder = base + 0x50, type_record = base + 0x60;
@@ -309,6 +321,9 @@ class ScriptListObjectsTest : public ScriptListsTest {
     PlantU32(slot_record, holder);
     PlantU32(holder, holder_key);
     PlantU32(type_record + 20, type_key);
+    if (!live) return handle;
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kHandle, handle, 128);
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kGameObject, object, 44);
     return handle;
   }
 };
@@ -351,6 +366,35 @@ TEST_F(ScriptListObjectsTest, KeySearchesAndFiltersKeepOrderAndSkipBrokenChains)
   EXPECT_EQ(allocs_.size(), asked);
   EXPECT_EQ(frees_.size(), 2u);
   EXPECT_TRUE(errors().empty());
+}
+
+// A word a script wrote into a list where no live handle is: the key searches find no key in
+// it, and a test or key expression that would run with it as the owner (its variables walked as
+// the running object's own) runs without one, reported.
+TEST_F(ScriptListObjectsTest, AForgedItemIsNeitherSearchedNorRunAsTheOwner) {
+  const uint32_t live = PlantObject(0, 0x11, 0x21);
+  const uint32_t forged = PlantObject(1, 0x12, 0x22, true, false);
+  PlantList(kList, kItems, 4, {forged, live});
+  EXPECT_EQ(interp::kListHasObjectWithHolderKey(kList, 0x12), 0u);
+  EXPECT_EQ(interp::kListHasObjectWithTypeKey(kList, 0x22), 0u);
+  EXPECT_EQ(interp::kListHasObjectWithHolderKey(kList, 0x11), 1u);
+  interp::kKeepListObjectsWithTypeKey(kList, 0x22);
+  EXPECT_TRUE(ListItems(kList).empty());
+  EXPECT_TRUE(errors().empty());
+
+  PlantKeyNode();
+  const uint32_t expression = PlantKeyScript();
+  key_of_ = {{0, 7}, {live, 1}};
+  PlantList(kList, kItems, 4, {forged, live});
+  interp::kFilterListByTest(kList, 1, expression);
+  EXPECT_EQ(owners_, (Items{0, live}));
+  EXPECT_EQ(ListItems(kList), (Items{forged}));
+  PlantList(kList, kItems, 4, {live, forged});
+  PlantFloat(kSortLowBound, -1.0e30f);
+  owners_.clear();
+  interp::kSortListByKey(kList, 2, 0, expression);
+  EXPECT_EQ(owners_, (Items{live, 0}));
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76}));
 }
 
 TEST_F(ScriptListsTest, QueriesFillTheEmptiedListWithinItsRoom) {
@@ -411,17 +455,18 @@ TEST_F(ScriptListsTest, QueriesFillTheEmptiedListWithinItsRoom) {
 }
 
 TEST_F(ScriptListsTest, FilterEvaluatesTheTestPerItemAsOwnerAndKeepsInOrder) {
+  const uint32_t a = Item(1), b = Item(2), c = Item(3), d = Item(4);
   PlantKeyNode();
   const uint32_t test = PlantKeyScript();
-  key_of_ = {{0x100, 1}, {0x200, 0}, {0x300, 0x101}, {0x400, 2}};
-  PlantList(kList, kItems, 4, {0x100, 0x200, 0x300, 0x400});
+  key_of_ = {{a, 1}, {b, 0}, {c, 0x101}, {d, 2}};
+  PlantList(kList, kItems, 4, {a, b, c, d});
   EXPECT_EQ(interp::kFilterListByTest(kList, 1, test), test + 8);
-  EXPECT_EQ(owners_, (Items{0x100, 0x200, 0x300, 0x400}));
-  EXPECT_EQ(ListItems(kList), (Items{0x200, 0x400}));  // low bytes 0 and 2 differ from 1
+  EXPECT_EQ(owners_, (Items{a, b, c, d}));
+  EXPECT_EQ(ListItems(kList), (Items{b, d}));  // low bytes 0 and 2 differ from 1
 
-  PlantList(kList, kItems, 4, {0x100, 0x200, 0x300});
+  PlantList(kList, kItems, 4, {a, b, c});
   interp::kFilterListByTest(kList, 0, test);
-  EXPECT_EQ(ListItems(kList), (Items{0x100, 0x300}));
+  EXPECT_EQ(ListItems(kList), (Items{a, c}));
 
   owners_.clear();
   PlantList(kList, kItems, 4, {});
@@ -430,38 +475,39 @@ TEST_F(ScriptListsTest, FilterEvaluatesTheTestPerItemAsOwnerAndKeepsInOrder) {
 }
 
 TEST_F(ScriptListsTest, SortKeepsTheLargestOrSmallestKeysInOrder) {
+  const uint32_t a = Item(1), b = Item(2), c = Item(3), d = Item(4);
   PlantKeyNode();
   const uint32_t key = PlantKeyScript();
   PlantFloat(kSortLowBound, -1.0e30f);
   PlantFloat(kSortHighBound, 1.0e30f);
-  key_of_ = {{0x100, 3}, {0x200, 7}, {0x400, static_cast<uint32_t>(-4)}};
-  float_keys_ = {{0x300, 5.5f}};
+  key_of_ = {{a, 3}, {b, 7}, {d, static_cast<uint32_t>(-4)}};
+  float_keys_ = {{c, 5.5f}};
   const struct {
     uint8_t keep;
     uint8_t order;
     Items expected;
   } cases[] = {
-      {2, 0, {0x200, 0x300}}, {4, 0, {0x200, 0x300, 0x100, 0x400}}, {3, 1, {0x400, 0x100, 0x300}},
-      {1, 9, {0x400}},        {9, 1, {0x400, 0x100, 0x300, 0x200}}, {0, 0, {}},
+      {2, 0, {b, c}}, {4, 0, {b, c, a, d}}, {3, 1, {d, a, c}},
+      {1, 9, {d}},    {9, 1, {d, a, c, b}}, {0, 0, {}},
   };
-  for (const auto& c : cases) {
+  for (const auto& row : cases) {
     allocs_.clear();
     frees_.clear();
-    PlantList(kList, kItems, 4, {0x100, 0x200, 0x300, 0x400});
-    EXPECT_EQ(interp::kSortListByKey(kList, c.keep, c.order, key), key + 8);
-    EXPECT_EQ(ListItems(kList), c.expected) << int{c.keep} << " " << int{c.order};
+    PlantList(kList, kItems, 4, {a, b, c, d});
+    EXPECT_EQ(interp::kSortListByKey(kList, row.keep, row.order, key), key + 8);
+    EXPECT_EQ(ListItems(kList), row.expected) << int{row.keep} << " " << int{row.order};
     EXPECT_EQ(allocs_, (std::vector<std::pair<uint32_t, uint32_t>>{{16, 1}}));
     EXPECT_EQ(frees_, (std::vector<std::pair<uint32_t, uint32_t>>{{kWorkBuffer, 1}}));
   }
   // Equal keys: the first wins; a key no better than the bound moves nothing.
-  key_of_ = {{0x100, 2}, {0x200, 2}};
-  PlantList(kList, kItems, 4, {0x100, 0x200});
+  key_of_ = {{a, 2}, {b, 2}};
+  PlantList(kList, kItems, 4, {a, b});
   interp::kSortListByKey(kList, 1, 0, key);
-  EXPECT_EQ(ListItems(kList), (Items{0x100}));
+  EXPECT_EQ(ListItems(kList), (Items{a}));
   PlantFloat(kSortLowBound, 10.0f);
-  PlantList(kList, kItems, 4, {0x100, 0x200});
+  PlantList(kList, kItems, 4, {a, b});
   interp::kSortListByKey(kList, 2, 0, key);
-  EXPECT_EQ(ListItems(kList), (Items{0x100, 0x200}));
+  EXPECT_EQ(ListItems(kList), (Items{a, b}));
 
   owners_.clear();
   PlantList(kList, kItems, 4, {});

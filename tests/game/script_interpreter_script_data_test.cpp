@@ -21,6 +21,8 @@ inline constexpr uint32_t kCell = 0x82960100;
 inline constexpr uint32_t kScriptRecord = 0x82960200;
 inline constexpr uint32_t kHolderRecord = 0x82960300;
 inline constexpr uint32_t kVarHolder = 0x82960400;
+inline constexpr uint32_t kFirstChannel = 0x82C07F00;  // the engine memory's current first channel
+inline constexpr uint8_t kLevelChannel = 2;
 
 class ScriptDataConstructionTest : public ScriptInterpreterTest {
  protected:
@@ -172,6 +174,7 @@ TEST_F(ScriptDataConstructionTest, PairTablesDescriptorsAndVariableModels) {
   interp::kCreateObjectVariables(kVarHolder, 0, 3);
   EXPECT_EQ(ReadU32(kHolderRecord + 8), 0u);
   EXPECT_EQ(ReadU32(kVarHolder + 12), 0u);
+  PlantU32(kFirstChannel, kLevelChannel);  // made while the level's channel is current
   interp::kCreateObjectVariables(kVarHolder, 40, 2);
   const uint32_t model = ReadU32(kHolderRecord + 8);
   const uint32_t block = ReadU32(kVarHolder + 12);
@@ -187,6 +190,12 @@ TEST_F(ScriptDataConstructionTest, PairTablesDescriptorsAndVariableModels) {
   using engine::objects::LiveKind;
   EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kVariableBlock, block, 12));
   EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kStorageBlock, ReadU32(block + 8), 40));
+  EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kStorageBlock, ReadU32(model + 0), 40));
+  // Until the level gives the channel they were made in back.
+  engine::objects::RemoveLiveRecordsOfChannel(kLevelChannel);
+  EXPECT_FALSE(engine::objects::IsLiveRecord(LiveKind::kVariableBlock, block, 12));
+  EXPECT_FALSE(engine::objects::LiesInLiveRecord(LiveKind::kStorageBlock, ReadU32(block + 8), 4));
+  EXPECT_FALSE(engine::objects::LiesInLiveRecord(LiveKind::kStorageBlock, ReadU32(model + 0), 4));
 
   const uint32_t blank = interp::kCreateBlankRecord16(7);
   EXPECT_EQ(ReadU8(blank + 12), 7);

@@ -357,6 +357,35 @@ TEST_F(ScriptRecordCopyTest, TheCopyCarvesExactlyItsSizeBehindTheDestination) {
   EXPECT_EQ(records::kGetScriptRecordCopySize(kDst), kCopySize);
 }
 
+// The copy's variables (a spawned object's) are live records of the script data, of the first
+// channel current at the copy, so that a script may name them; a later copy into the same
+// destination replaces them, wherever its block lies.
+TEST_F(ScriptRecordCopyTest, TheCopysVariablesAreLiveUntilTheNextCopyReplacesThem) {
+  using engine::objects::IsLiveRecord;
+  using engine::objects::LiesInLiveRecord;
+  using engine::objects::LiveKind;
+  constexpr uint32_t kFirstChannel = 0x82C07F00;
+  PlantSource();
+  PlantU32(kFirstChannel, 2);
+  records::kCopyScriptRecord(kRec, kDst);
+  const uint32_t block = kDst + 20 + 240 + 240;
+  ASSERT_EQ(ReadU32(kDst + 12), block);
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kVariableBlock, block, 12));
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kStorageBlock, block + 12, 40));
+
+  PlantU32(kModel + 4, 0);  // one set only: the block moves up
+  PlantU32(kRec + 8, 0);
+  records::kCopyScriptRecord(kRec, kDst);
+  const uint32_t moved = kDst + 20 + 240;
+  ASSERT_EQ(ReadU32(kDst + 12), moved);
+  EXPECT_FALSE(IsLiveRecord(LiveKind::kVariableBlock, block, 12));
+  EXPECT_FALSE(LiesInLiveRecord(LiveKind::kStorageBlock, block + 12, 4));
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kVariableBlock, moved, 12));
+  EXPECT_TRUE(IsLiveRecord(LiveKind::kStorageBlock, moved + 12, 40));
+  engine::objects::RemoveLiveRecordsOfChannel(2);
+  EXPECT_FALSE(IsLiveRecord(LiveKind::kVariableBlock, moved, 12));
+}
+
 TEST_F(ScriptRecordCopyTest, WithoutInitialValuesTheLiveValuesComeFromTheDefaults) {
   PlantSource();
   PlantU32(kBlock + 4, 0);

@@ -1,6 +1,6 @@
-// The set of live records: one hash map from (kind, start) to size for the exact look-up, and one
-// from (kind, 4 KB page) to the starts of the records that overlap the page for the look-up of a
-// range inside a record. Both are constant time for records of a few pages, which every kind is.
+// The set of live records: one hash map from (kind, start) to size and channel for the exact
+// look-up, and one from (kind, 4 KB page) to the starts of the records that overlap the page for
+// the look-up of a range inside a record. Both are constant time for records of a few pages, which every kind is.
 #include "engine/objects/live_records.h"
 
 #include <algorithm>
@@ -23,9 +23,14 @@ uint32_t LastPage(uint32_t address, uint32_t size) {
   return static_cast<uint32_t>(std::min<uint64_t>(last, 0xFFFFFFFFu) >> kPageShift);
 }
 
+struct Record {
+  uint32_t size;
+  uint8_t channel;
+};
+
 struct LiveSet {
   std::mutex lock;
-  std::unordered_map<uint64_t, uint32_t> sizes;                 // (kind, start) -> size
+  std::unordered_map<uint64_t, Record> records;                // (kind, start) -> record
   std::unordered_map<uint64_t, std::vector<uint32_t>> pages;  // (kind, page) -> starts
 
   void Unlink(LiveKind kind, uint32_t address, uint32_t size) {
@@ -47,14 +52,14 @@ LiveSet& Live() {
 
 }  // namespace
 
-void AddLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
+void AddLiveRecord(LiveKind kind, uint32_t address, uint32_t size, uint8_t channel) {
   if (address == 0 || size == 0) return;
   LiveSet& live = Live();
   const std::lock_guard guard(live.lock);
-  const auto [it, added] = live.sizes.try_emplace(Key(kind, address), size);
+  const auto [it, added] = live.records.try_emplace(Key(kind, address), Record{size, channel});
   if (!added) {
-    live.Unlink(kind, address, it->second);
-    it->second = size;
+    live.Unlink(kind, address, it->second.size);
+    it->second = {size, channel};
   }
   for (uint32_t page = address >> kPageShift, last = LastPage(address, size);; ++page) {
     live.pages[Key(kind, page)].push_back(address);
@@ -65,16 +70,31 @@ void AddLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
 void RemoveLiveRecord(LiveKind kind, uint32_t address) {
   LiveSet& live = Live();
   const std::lock_guard guard(live.lock);
-  const auto it = live.sizes.find(Key(kind, address));
-  if (it == live.sizes.end()) return;
-  live.Unlink(kind, address, it->second);
-  live.sizes.erase(it);
+  const auto it = live.records.find(Key(kind, address));
+  if (it == live.records.end()) return;
+  live.Unlink(kind, address, it->second.size);
+  live.records.erase(it);
+}
+
+void RemoveLiveRecordsOfChannel(uint8_t channel) {
+  if (channel == kNoLiveChannel) return;
+  LiveSet& live = Live();
+  const std::lock_guard guard(live.lock);
+  for (auto it = live.records.begin(); it != live.records.end();) {
+    if (it->second.channel != channel) {
+      ++it;
+      continue;
+    }
+    const auto kind = static_cast<LiveKind>(it->first >> 32);
+    live.Unlink(kind, static_cast<uint32_t>(it->first), it->second.size);
+    it = live.records.erase(it);
+  }
 }
 
 void ClearLiveRecords() {
   LiveSet& live = Live();
   const std::lock_guard guard(live.lock);
-  live.sizes.clear();
+  live.records.clear();
   live.pages.clear();
 }
 
@@ -82,8 +102,8 @@ bool IsLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
   if (address == 0) return false;
   LiveSet& live = Live();
   const std::lock_guard guard(live.lock);
-  const auto it = live.sizes.find(Key(kind, address));
-  return it != live.sizes.end() && it->second >= size;
+  const auto it = live.records.find(Key(kind, address));
+  return it != live.records.end() && it->second.size >= size;
 }
 
 bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
@@ -94,8 +114,9 @@ bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
   if (it == live.pages.end()) return false;
   for (const uint32_t start : it->second) {
     if (start > address) continue;
-    const auto record = live.sizes.find(Key(kind, start));
-    if (record != live.sizes.end() && uint64_t{address} + size <= uint64_t{start} + record->second) {
+    const auto record = live.records.find(Key(kind, start));
+    if (record != live.records.end() &&
+        uint64_t{address} + size <= uint64_t{start} + record->second.size) {
       return true;
     }
   }

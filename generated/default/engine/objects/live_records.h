@@ -8,6 +8,10 @@
 // handles, variable blocks and storage blocks as they make and release them. The other kinds are
 // added by the subsystems that own those records; until an owner does, a script-supplied record
 // of that kind is refused.
+//
+// A record may carry the memory channel it was made in (the maker's current first channel): the
+// level's objects and script data live until the level releases its channel, and the object
+// layer's release of a channel removes every record made in it at once.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +29,17 @@ enum class LiveKind : uint8_t {
   kRecord,         // another record a built-in writes by address (its owner)
 };
 
-// Adds a record of size bytes (at least 1) at address; a record of the kind already there is
-// replaced. An address of 0 is never live.
-void AddLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
+// A record no channel release removes: only its owner's RemoveLiveRecord (or the clear) does.
+inline constexpr uint8_t kNoLiveChannel = 0xFF;
+
+// Adds a record of size bytes (at least 1) at address, made in the channel; a record of the kind
+// already there is replaced. An address of 0 is never live.
+void AddLiveRecord(LiveKind kind, uint32_t address, uint32_t size,
+                   uint8_t channel = kNoLiveChannel);
 // Removes the record of the kind that starts at address (nothing when none does).
 void RemoveLiveRecord(LiveKind kind, uint32_t address);
+// Removes every record, of every kind, made in the channel.
+void RemoveLiveRecordsOfChannel(uint8_t channel);
 // Removes every record (a test's fresh start, the end of the game's memory).
 void ClearLiveRecords();
 

@@ -61,8 +61,9 @@ inline constexpr vdk::guest::Entry<0x8212A400,
 inline constexpr vdk::guest::Entry<0x82127F78,
                                    uint32_t(vdk::GuestPtr<LinkedItemHolder> record, int16_t n)>
     kLinkedListItemAt;
-// Unlinks every item of the tagged list whose tag byte is the tag (items are not freed). Also
-// known as ReleaseObjectChannel.
+// Unlinks every item of the tagged list whose tag byte is the tag (items are not freed) and
+// removes the live records made in the memory channel the tag names. Also known as
+// ReleaseObjectChannel.
 inline constexpr vdk::guest::Entry<0x82127E98, void(uint8_t tag)> kRemoveTaggedListItems;
 
 // ---- The text slot table ---------------------------------------------------------------------

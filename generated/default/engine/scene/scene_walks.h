@@ -28,17 +28,21 @@ void LogNthChildPastCount(NodePtr node, int32_t n);
 // subtree (the link would close a loop), or parent's chain of parents is too long to tell.
 bool RefuseLinkUnderOwnSubtree(const char* operation, NodePtr parent, NodePtr node);
 
-// One node on the path of a walk; pushed: the walk pushed its transform.
+// One node on the path of a walk; pushed: the walk pushed its transform. enter sets
+// sibling_taken, with the node's next sibling, when the walk is to go on there instead of reading
+// the link after leave (a leave that unlinks the node).
 struct WalkFrame {
   NodePtr node;
   bool pushed = false;
+  bool sibling_taken = false;
+  NodePtr sibling = NodePtr();
 };
 
 // Pre-order walk of root's subtree in list order. enter(node, parent frame or null for the root,
 // frame) returns false to leave the node out (no children, no leave); leave(frame) follows the
 // node's children. A node's first child is read after it was entered and its next sibling after
-// it was left, so that enter may change the child list. A cut walk leaves the frames on its path
-// innermost first and is logged.
+// it was left (unless enter took it), so that enter may change the child list. A cut walk leaves
+// the frames on its path innermost first and is logged.
 template <typename Enter, typename Leave>
 void WalkSubtree(const char* walk, NodePtr root, Enter&& enter, Leave&& leave) {
   WalkFrame first{root};
@@ -71,7 +75,7 @@ void WalkSubtree(const char* walk, NodePtr root, Enter&& enter, Leave&& leave) {
     const WalkFrame done = path.back();
     path.pop_back();
     leave(done);
-    if (!path.empty()) next = done.node->next_sibling;
+    if (!path.empty()) next = done.sibling_taken ? done.sibling : done.node->next_sibling;
   }
   for (; !path.empty(); path.pop_back())
     leave(path.back());

@@ -350,7 +350,8 @@ inline constexpr vdk::guest::Entry<0x82265F38, uint32_t(uint32_t owner, uint32_t
                                                         uint32_t selector, uint32_t second)>
     kAnyObjectFromQueryB;
 // Keeps the items for which the test node, evaluated with the item as owner, gives a low byte
-// other than expected; returns the node after the test.
+// other than expected; returns the node after the test. An item that is no live handle is
+// reported and its test runs without an owner (as does the key expression of the sort).
 inline constexpr vdk::guest::Entry<0x82265FD8,
                                    uint32_t(uint32_t list, uint8_t expected, uint32_t test)>
     kFilterListByTest;
@@ -359,9 +360,9 @@ inline constexpr vdk::guest::Entry<0x82265FD8,
 inline constexpr vdk::guest::Entry<0x82266088, uint32_t(uint32_t list, uint8_t keep, uint8_t order,
                                                         uint32_t key)>
     kSortListByKey;
-// The object keys of a list item (an object handle), false when a link on the way is 0: the
-// holder key is the word +0 of the object's variable holder, the type key the word +20 of the
-// record the game object's +0 addresses.
+// The object keys of a list item (an object handle), false when a link on the way is 0 or the
+// item is no live handle of a live object: the holder key is the word +0 of the object's
+// variable holder, the type key the word +20 of the record the game object's +0 addresses.
 bool ObjectHolderKey(uint32_t handle, uint32_t& key);
 bool ObjectTypeKey(uint32_t handle, uint32_t& key);
 

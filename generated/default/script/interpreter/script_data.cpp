@@ -243,7 +243,8 @@ uint32_t AllocateStorage(uint32_t size) {
   vdk::guest::Enter(kAllocateStorage);
   if (size == 0 || RefusedAsTooLarge(size, kMaxVariableStorage)) return 0;
   const uint32_t storage = engine::memory::kEngineAlloc(size, 0);
-  engine::objects::AddLiveRecord(engine::objects::LiveKind::kStorageBlock, storage, size);
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kStorageBlock, storage, size,
+                                 engine::memory::kGetFirstChannel());
   return storage;
 }
 VDK_GUEST_FUNCTION(kAllocateStorage, AllocateStorage);
@@ -282,7 +283,7 @@ uint32_t CreateVariableBlock(uint32_t model_cell, uint32_t size) {
   const vdk::GuestPtr<VariableBlock> block(engine::memory::kEngineAlloc(sizeof(VariableBlock), 0));
   if (block.address() == 0) return 0;
   engine::objects::AddLiveRecord(engine::objects::LiveKind::kVariableBlock, block.address(),
-                                 sizeof(VariableBlock));
+                                 sizeof(VariableBlock), engine::memory::kGetFirstChannel());
   block->model_cell = vdk::GuestPtr<vdk::be_ptr<VariableModel>>(model_cell);
   block->initial_values = 0;
   block->storage = AllocateStorage(size);

@@ -86,15 +86,20 @@ bool IsLiveScriptList(uint32_t list) {
   return items == 0 || capacity == 0 || InListRecords(items, 4 * capacity);
 }
 
+// A list's items are words a script may have written: an item is read as an object only when it
+// is a live handle of a live object.
 bool ObjectHolderKey(uint32_t handle, uint32_t& key) {
-  const uint32_t holder = VariableHolderOf(handle);
-  if (holder == 0) return false;
+  uint32_t holder = 0;
+  if (!FollowVariableHolder(Links::kNamed, handle, holder) || holder == 0) return false;
+  if (!CanFollow(Links::kNamed, vdk::GuestPtr<vdk::be_u32>(holder))) return false;
   key = vdk::guest::At<vdk::be_u32>(holder);
   return true;
 }
 
 bool ObjectTypeKey(uint32_t handle, uint32_t& key) {
-  const vdk::GuestPtr<engine::objects::GameObject> object(HandleObject(handle));
+  uint32_t object_address = 0;
+  if (!FollowHandleObject(Links::kNamed, handle, object_address)) return false;
+  const vdk::GuestPtr<engine::objects::GameObject> object(object_address);
   if (!object || object->animation == 0) return false;
   key = vdk::GuestPtr<engine::objects::AnimationComponent>(object->animation)->animation_set;
   return true;
@@ -345,6 +350,20 @@ uint32_t AnyObjectFromQueryB(uint32_t owner, uint32_t mode, uint32_t selector, u
 }
 VDK_GUEST_FUNCTION(kAnyObjectFromQueryB, AnyObjectFromQueryB);
 
+namespace {
+
+// The owner a test or key expression runs with for a list item: the item when it is a live
+// handle (of a live object), else, reported, none, so that no word a script wrote into a list
+// is walked as the running object's own records.
+uint32_t ItemOwner(uint32_t item) {
+  uint32_t object = 0;
+  if (item == 0 || FollowHandleObject(Links::kNamed, item, object)) return item;
+  kReportScriptError(kErrorBadScriptAddress, 0);
+  return 0;
+}
+
+}  // namespace
+
 uint32_t FilterListByTest(uint32_t list, uint8_t expected, uint32_t test) {
   vdk::guest::Enter(kFilterListByTest);
   const ListView v = View(list);
@@ -354,7 +373,7 @@ uint32_t FilterListByTest(uint32_t list, uint8_t expected, uint32_t test) {
   uint32_t kept = 0;
   for (uint32_t i = 0; i < v.count; ++i) {
     const uint32_t item = v.items[i];
-    next = EvaluateScriptNode(item, test, value.address());
+    next = EvaluateScriptNode(ItemOwner(item), test, value.address());
     if ((uint32_t{value->word[0]} & 0xFF) != expected) v.items[kept++] = item;
   }
   SetCount(v, kept);
@@ -376,7 +395,7 @@ uint32_t SortListByKey(uint32_t list, uint8_t keep, uint8_t order, uint32_t key)
   vdk::guest::StackLocal<ScriptValue> value;
   uint32_t next = key;
   for (uint32_t i = 0; i < v.count; ++i) {
-    next = EvaluateScriptNode(v.items[i], key, value.address());
+    next = EvaluateScriptNode(ItemOwner(v.items[i]), key, value.address());
     const uint32_t word = value->word[0];
     keys[i] = value->type == kFloatValue ? std::bit_cast<float>(word)
                                          : static_cast<float>(static_cast<int32_t>(word));

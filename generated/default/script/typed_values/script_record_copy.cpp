@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_records.h"
@@ -130,6 +131,19 @@ uint64_t SlotNodeBytes(uint32_t slot) {
   return x;
 }
 
+// A copy replaces the destination's variables: the block it held (a live one only: the word may
+// be anything before the first copy) and that block's storage are no records any more.
+void ForgetVariables(HolderRef holder) {
+  using engine::objects::LiveKind;
+  const uint32_t block = holder->variables.get().address();
+  if (!engine::objects::IsLiveRecord(LiveKind::kVariableBlock, block, sizeof(VariableBlock))) {
+    return;
+  }
+  engine::objects::RemoveLiveRecord(LiveKind::kStorageBlock,
+                                    vdk::GuestPtr<VariableBlock>(block)->storage);
+  engine::objects::RemoveLiveRecord(LiveKind::kVariableBlock, block);
+}
+
 }  // namespace
 
 uint32_t GetScriptRecordSize() {
@@ -166,6 +180,8 @@ uint32_t CarveZeroedBlock(uint32_t cursor, uint32_t size) {
 }
 VDK_GUEST_FUNCTION(kCarveZeroedBlock, CarveZeroedBlock);
 
+// The carved block and its storage are the copy's variables, live records of the script data
+// as a made block and its storage are.
 uint32_t CarveVariableBlock(uint32_t cursor, uint32_t set_field, uint32_t size) {
   vdk::guest::Enter(kCarveVariableBlock);
   const vdk::GuestPtr<VariableBlock> block(CarveZeroedBlock(cursor, sizeof(VariableBlock)));
@@ -173,6 +189,10 @@ uint32_t CarveVariableBlock(uint32_t cursor, uint32_t set_field, uint32_t size) 
   block->model_cell = vdk::GuestPtr<vdk::be_ptr<VariableModel>>(set_field);
   block->initial_values = 0;
   block->storage = live;
+  const uint8_t channel = engine::memory::kGetFirstChannel();
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kVariableBlock, block.address(),
+                                 sizeof(VariableBlock), channel);
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kStorageBlock, live, size, channel);
   return block.address();
 }
 VDK_GUEST_FUNCTION(kCarveVariableBlock, CarveVariableBlock);
@@ -224,6 +244,7 @@ void CopyScriptRecord(uint32_t source, uint32_t destination) {
   }
   const HolderRef src(source);
   const HolderRef dst(destination);
+  ForgetVariables(dst);
   vdk::guest::StackLocal<vdk::be_u32> cursor;
   *cursor = destination + kRecordSize;
   const uint32_t model_address = vdk::guest::At<vdk::be_u32>(source);

@@ -286,7 +286,8 @@ void SetDescriptorNode(DescriptorRef d, NodeRef node) {
   if (previous != 0 && previous != node.address()) RemoveLiveRecord(LiveKind::kHandle, previous);
   d->node = node.address();
   if (node.address() == 0) return;
-  AddLiveRecord(LiveKind::kHandle, node.address(), sizeof(scene::SceneNode));
+  AddLiveRecord(LiveKind::kHandle, node.address(), sizeof(scene::SceneNode),
+                memory::kGetFirstChannel());
   // A node without an owning object, or an object made without an animation component (a
   // template may leave it out), has no global pointer to refresh: skipped, as a missing component
   // is everywhere else.

@@ -3,6 +3,7 @@
 
 #include "engine/objects/errors.h"
 #include "engine/objects/kinds/kinds_internal.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "motion/animation/animation_api.h"
 #include "sound/api/sound_api.h"
@@ -45,8 +46,13 @@ bool ValidateForBroadcast(ObjectRef object) {
 
 }  // namespace
 
+// The released object and its handle are no records a script may name any more: their
+// components are gone while the words that name them stay.
 void DestroyObjectComponents(ObjectRef object) {
   vdk::guest::Enter(kDestroyObjectComponents);
+  const uint32_t handle = DescriptorNode(object);
+  if (handle != 0) RemoveLiveRecord(LiveKind::kHandle, handle);
+  RemoveLiveRecord(LiveKind::kGameObject, object.address());
   for (uint32_t k = kComponentKindCount; k-- > 0;) {
     if (Slot(object, k) != 0) CallKind(k, &ComponentKindDescriptor::destroy, object);
   }

@@ -1,9 +1,15 @@
 // The walks over the scene trees that level start, restarts and the level end run: a reset of
 // every game object with a mode, and the teardown that unlinks nodes and destroys the objects
-// that do not outlive the level.
+// that do not outlive the level. The trees' links come from level data and scripts: the walks
+// go through the scene's bounded walker (its path in host memory, cut short and logged past its
+// depth and visit bounds), never the host stack, and each enters a node once, so that a looping
+// link never resets or destroys an object twice.
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
 
 #include "engine/game/game_api.h"
 #include "engine/objects/errors.h"
@@ -12,7 +18,9 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/services/services_internal.h"
 #include "engine/scene/scene_api.h"
+#include "engine/scene/scene_walks.h"
 #include "motion/animation/animation_api.h"
 
 namespace tavo::engine::objects {
@@ -110,6 +118,33 @@ bool KeptOnTeardown(ObjectRef object) {
   return descriptor && (descriptor->flags & kStateKeptOnTeardown.kMask) != 0;
 }
 
+// The nodes one walk has entered. A node a looping link reaches again is left out with what
+// lies below it; the walk says so once, at its end (unless the loop ran the walk to its visit
+// bound, which the walk's own line reports).
+class EnteredNodes {
+ public:
+  EnteredNodes(const char* walk, NodeRef start) : walk_(walk), start_(start.address()) {}
+  bool First(NodeRef node) {
+    if (entered_.insert(node.address()).second) return true;
+    if (again_ == 0) again_ = node.address();
+    ++refused_;
+    return false;
+  }
+  void Report() const {
+    if (again_ == 0 || entered_.size() + refused_ >= scene::kMaxWalkVisits) return;
+    VDK_LOG_ERROR(ObjectServicesLog(),
+                  "{} from node {:08X} cut short: a looping link reaches node {:08X} again", walk_,
+                  start_, again_);
+  }
+
+ private:
+  const char* walk_;
+  uint32_t start_;
+  uint32_t again_ = 0;
+  size_t refused_ = 0;
+  std::unordered_set<uint32_t> entered_;
+};
+
 }  // namespace
 
 namespace {
@@ -125,20 +160,21 @@ bool EnterNode(NodeRef node, TransformPtr unstacked_parent) {
   return false;
 }
 
-void ResetSubtree(uint32_t mode, NodeRef node, TransformPtr unstacked_parent) {
-  // A refused push leaves the parent's transform on top: the node keeps the global the push
-  // computed instead of taking that one, and its children are computed from that global.
+// Before the node's children: its global brought up to date (and pushed). A refused push leaves
+// the parent's transform on top: the node keeps the global the push computed instead of taking
+// that one, and its children are computed from that global.
+bool EnterResetNode(NodeRef node, TransformPtr unstacked_parent) {
   const bool pushed = EnterNode(node, unstacked_parent);
   if (pushed) {
     vdk::guest::At<transform::Transform>(node->global.get().address()) =
         vdk::guest::At<transform::Transform>(scene::kCurrentSceneTransform->get().address());
   }
   scene::kInvalidateNodeStamp(node);
-  const TransformPtr children_frame = pushed ? TransformPtr{} : TransformPtr(node->global);
-  for (NodeRef child = node->first_child; child; child = child->next_sibling)
-    ResetSubtree(mode, child, children_frame);
-  PopIfPushed(pushed);
+  return pushed;
+}
 
+// After the node's children: the node's object reset.
+void ResetNodeObject(uint32_t mode, NodeRef node, TransformPtr unstacked_parent) {
   const ObjectRef object(node->owner);
   const uint32_t kind = node->owner_kind;
   if (!object && (kind & kOwnerlessKinds) == 0) RaiseObjectError(kErrorNodeWithoutOwner);
@@ -150,9 +186,30 @@ void ResetSubtree(uint32_t mode, NodeRef node, TransformPtr unstacked_parent) {
 
 }  // namespace
 
+// The parent of a node whose push was refused is no level of the stack: its children are
+// computed from its global (the unstacked parent of each node on the walk's path, none for the
+// walk's root and below a pushed parent).
 void ResetObjectsInTree(uint32_t mode, NodeRef node) {
   vdk::guest::Enter(kResetObjectsInTree);
-  ResetSubtree(mode, node, TransformPtr{});
+  std::vector<TransformPtr> unstacked_parents;
+  EnteredNodes entered("ResetObjectsInTree", node);
+  scene::WalkSubtree(
+      "ResetObjectsInTree", node,
+      [&](NodeRef visited, const scene::WalkFrame* parent, scene::WalkFrame& frame) {
+        if (!entered.First(visited)) return false;
+        const TransformPtr unstacked =
+            parent && !parent->pushed ? TransformPtr(parent->node->global) : TransformPtr{};
+        unstacked_parents.push_back(unstacked);
+        frame.pushed = EnterResetNode(visited, unstacked);
+        return true;
+      },
+      [&](const scene::WalkFrame& frame) {
+        const TransformPtr unstacked = unstacked_parents.back();
+        unstacked_parents.pop_back();
+        PopIfPushed(frame.pushed);
+        ResetNodeObject(mode, frame.node, unstacked);
+      });
+  entered.Report();
 }
 VDK_GUEST_FUNCTION(kResetObjectsInTree, ResetObjectsInTree);
 
@@ -196,15 +253,17 @@ void SendLevelLoadedEvent() {
 }
 VDK_GUEST_FUNCTION(kSendLevelLoadedEvent, SendLevelLoadedEvent);
 
-// Children first; each next sibling is taken before its child is visited (the visit unlinks it).
-void TearDownTree(NodeRef node) {
-  vdk::guest::Enter(kTearDownTree);
-  NodeRef child = node->first_child;
-  while (child) {
-    const NodeRef next = scene::kGetNextSiblingNode(child);
-    TearDownTree(child);
-    child = next;
-  }
+namespace {
+
+// Each next sibling is taken before its node is visited (the visit unlinks it); the walk's root
+// has none to take.
+void TakeSibling(NodeRef node, const scene::WalkFrame* parent, scene::WalkFrame& frame) {
+  if (!parent) return;
+  frame.sibling_taken = true;
+  frame.sibling = scene::kGetNextSiblingNode(node);
+}
+
+void TearDownNode(NodeRef node) {
   scene::kUnlinkNode(node);
   const ObjectRef object(node->owner);
   if (node->owner_kind != scene::kOwnerGameObject || !object) return;
@@ -215,24 +274,55 @@ void TearDownTree(NodeRef node) {
     kRequireObjectHandle(node.address());
   }
 }
+
+// A node the level teardown leaves linked with its whole subtree: a persistent object's, or one
+// of an earlier memory phase that is no structural node.
+bool OutlivesLevel(NodeRef node) {
+  const ObjectRef object(node->owner);
+  const bool carries_object = node->owner_kind == scene::kOwnerGameObject && object;
+  if (carries_object && kIsPersistentObject(object) != 0) return true;
+  return node->memory_phase != 0 && node->owner_kind != scene::kOwnerNone;
+}
+
+void TearDownLevelNode(NodeRef node) {
+  if (node->owner_kind == scene::kOwnerNone) return;
+  scene::kUnlinkNode(node);
+  const ObjectRef object(node->owner);
+  const bool carries_object = node->owner_kind == scene::kOwnerGameObject && object;
+  if (carries_object && !KeptOnTeardown(object)) kRequireObjectHandle(node.address());
+}
+
+}  // namespace
+
+// Children first.
+void TearDownTree(NodeRef node) {
+  vdk::guest::Enter(kTearDownTree);
+  EnteredNodes entered("TearDownTree", node);
+  scene::WalkSubtree(
+      "TearDownTree", node,
+      [&entered](NodeRef visited, const scene::WalkFrame* parent, scene::WalkFrame& frame) {
+        if (!entered.First(visited)) return false;
+        TakeSibling(visited, parent, frame);
+        return true;
+      },
+      [](const scene::WalkFrame& frame) { TearDownNode(frame.node); });
+  entered.Report();
+}
 VDK_GUEST_FUNCTION(kTearDownTree, TearDownTree);
 
 void TearDownLevelTree(NodeRef node) {
   vdk::guest::Enter(kTearDownLevelTree);
-  const ObjectRef object(node->owner);
-  const bool carries_object = node->owner_kind == scene::kOwnerGameObject && object;
-  if (carries_object && kIsPersistentObject(object) != 0) return;
-  if (node->memory_phase != 0 && node->owner_kind != scene::kOwnerNone) return;
-  if (CarriesFixedModel(node, FixedModelIndex())) kReleaseNodeLinks(node.address());
-  NodeRef child = node->first_child;
-  while (child) {
-    const NodeRef next = scene::kGetNextSiblingNode(child);
-    TearDownLevelTree(child);
-    child = next;
-  }
-  if (node->owner_kind == scene::kOwnerNone) return;
-  scene::kUnlinkNode(node);
-  if (carries_object && !KeptOnTeardown(object)) kRequireObjectHandle(node.address());
+  EnteredNodes entered("TearDownLevelTree", node);
+  scene::WalkSubtree(
+      "TearDownLevelTree", node,
+      [&entered](NodeRef visited, const scene::WalkFrame* parent, scene::WalkFrame& frame) {
+        if (!entered.First(visited) || OutlivesLevel(visited)) return false;
+        if (CarriesFixedModel(visited, FixedModelIndex())) kReleaseNodeLinks(visited.address());
+        TakeSibling(visited, parent, frame);
+        return true;
+      },
+      [](const scene::WalkFrame& frame) { TearDownLevelNode(frame.node); });
+  entered.Report();
 }
 VDK_GUEST_FUNCTION(kTearDownLevelTree, TearDownLevelTree);
 

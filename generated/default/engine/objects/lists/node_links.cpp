@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_records.h"
@@ -114,8 +115,11 @@ void FreeEngineBlock(uint32_t block, uint32_t use_second) {
   memory::kEngineFree(cell.ptr(), use_second);
 }
 
+// The tag is a memory channel the level is about to give back: the records made in it (the
+// level's objects, their handles and script data) stop being records a script may name.
 void RemoveTaggedListItems(uint8_t tag) {
   vdk::guest::Enter(kRemoveTaggedListItems);
+  RemoveLiveRecordsOfChannel(tag);
   uint32_t item = kTaggedList->first;
   while (item != 0) {
     const uint32_t next = vdk::guest::At<LinkedListLinks>(item).next;  // before the item goes

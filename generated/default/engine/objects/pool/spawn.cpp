@@ -175,6 +175,9 @@ uint32_t SpawnPooledObject(uint32_t key, uint32_t parent_address, uint32_t owner
     At<Word>(object->animation + kAnimBlock78) = 0;
   }
   BuildComponents(slot, object, model);
+  // The slot's object lives again (a teardown may have released its components before).
+  AddLiveRecord(LiveKind::kGameObject, object.address(), sizeof(GameObject),
+                memory::kGetFirstChannel());
 
   const vdk::GuestPtr<DescriptorComponent> descriptor = DescriptorOf(object);
   if (descriptor) {
@@ -359,7 +362,8 @@ ObjectRef CreateTemplateObject(uint32_t setup, uint32_t key, uint32_t instance_i
   vdk::guest::Enter(kCreateTemplateObject);
   const ObjectRef object(memory::kEngineAlloc(sizeof(GameObject), 0));
   if (!object) return object;
-  AddLiveRecord(LiveKind::kGameObject, object.address(), sizeof(GameObject));
+  AddLiveRecord(LiveKind::kGameObject, object.address(), sizeof(GameObject),
+                memory::kGetFirstChannel());
   kCreateDescriptorComponent(object);
   kCreateAnimationComponent(object);
   kCreateComponent3(object);

@@ -96,6 +96,12 @@ void GoToLevelByName(uint32_t name, uint32_t mode) {
   }
 }
 
+// The game object a script named: a live one, else none (reported).
+ObjectPtr ScriptObject(uint32_t word) {
+  return ObjectPtr(
+      CheckedRecord(engine::objects::LiveKind::kGameObject, word, sizeof(objects::GameObject)));
+}
+
 void RefreshObjectStamps(uint32_t object) {
   if (object == 0) return;
   const vdk::GuestPtr<objects::DescriptorComponent> state(ObjectPtr(object)->descriptor);
@@ -154,10 +160,10 @@ uint32_t WorldControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resul
       break;
     }
     case kSettleObject:
-      if (w != 0) objects::kActivateObject(ObjectPtr(w));
+      if (const ObjectPtr object = ScriptObject(w)) objects::kActivateObject(object);
       break;
     case kResetObjectActivity:
-      if (w != 0) objects::kSuspendObject(ObjectPtr(w));
+      if (const ObjectPtr object = ScriptObject(w)) objects::kSuspendObject(object);
       break;
     case kGoToLevelByNameFirst:
     case kGoToLevelByName:
@@ -170,7 +176,7 @@ uint32_t WorldControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resul
       *interpreter::kDeferredDelay = 1;
       break;
     case kRefreshObjectStamps:
-      RefreshObjectStamps(w);
+      RefreshObjectStamps(ScriptObject(w).address());
       break;
     case kSetOwnerAttachMode:
       SetOwnerAttachMode(owner, static_cast<uint8_t>(w));

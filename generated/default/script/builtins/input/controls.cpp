@@ -12,6 +12,9 @@
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/text/room.h"
 #include "script/input/controls_api.h"
+#include "script/input/input_records.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -59,11 +62,26 @@ uint8_t SlotNumber(float number, uint32_t count) {
   return low >= count ? 0 : low;
 }
 
+// A control record a script named: an entry of the input block's control table, else, reported,
+// none; 0 stays 0.
+uint32_t ScriptControl(uint32_t control) {
+  if (control == 0) return 0;
+  constexpr uint32_t kSize = sizeof(input::ControlRecord);
+  const uint32_t table = input::kInputBlock->controls;
+  const uint64_t offset = uint64_t{control} - table;
+  if (control >= table && offset % kSize == 0 &&
+      offset / kSize < input::kInputBlock->control_count) {
+    return control;
+  }
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
+}
+
 uint32_t ControlRecordProcedures(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kControlRecordProcedures);
   ArgumentReader arguments(owner, first);
   const uint32_t index = arguments.own_index();
-  const uint32_t control = arguments.RawWord();
+  const uint32_t control = ScriptControl(arguments.RawWord());
   if (index == kDisableControlRecord) input::kResetAndDisableControl(control);
   if (index == kEnableControlRecord) input::kResetAndEnableControl(control);
   return arguments.next();

@@ -36,10 +36,11 @@ constexpr uint32_t kMaxTreeNodes = 0x40000;
 // otherwise wrap to position 0 and scan for ever.
 constexpr uint32_t kLastScanPosition = 254;
 
-// A node's object key (by the list layer's key reader), only for a node a game object owns.
+// A node's object key (by the list layer's key reader, which reads only a live handle), only
+// for a node a game object owns.
 template <bool (*Key)(uint32_t, uint32_t&)>
 bool GameObjectNodeKey(uint32_t node, uint32_t& key) {
-  return interpreter::GameObjectOfHandle(node) != 0 && Key(node, key);
+  return Key(node, key) && interpreter::GameObjectOfHandle(node) != 0;
 }
 constexpr auto NodeTypeKey = GameObjectNodeKey<interpreter::ObjectTypeKey>;
 constexpr auto NodeHolderKey = GameObjectNodeKey<interpreter::ObjectHolderKey>;

@@ -41,6 +41,13 @@ uint32_t ColourArgument(ArgumentReader& args, const ColourFloats& floats) {
   interpreter::kColorBytesToFloats(args.value_address(), floats.address());
   return floats.address();
 }
+// A light or material record a script named (word 0 of an argument): a live record of the
+// renderer, else, reported, none; 0 stays 0.
+constexpr uint32_t kRenderRecordSize = 4;
+bool ScriptRenderRecord(uint32_t word) {
+  return CheckedRecord(engine::objects::LiveKind::kRecord, word, kRenderRecordSize) == word;
+}
+
 // Evaluates one argument and hands its word 0 to the renderer entry.
 template <typename Stub>
 uint32_t PassWordTo(uint32_t owner, uint32_t first, Stub stub) {
@@ -60,6 +67,7 @@ uint32_t LightOperation(uint32_t owner, uint32_t first) {
     return args.next();
   }
   const uint32_t light = args.RawWord();
+  if (!ScriptRenderRecord(light)) return interpreter::kSkipCallArguments(first);
   switch (index) {
     case 433:
       render::context::kSetLightEnabled(light, args.RawWord());
@@ -89,6 +97,7 @@ uint32_t MaterialMotionOperation(uint32_t owner, uint32_t first) {
   Enter(kMaterialMotionOperation);
   ArgumentReader args(owner, first);
   const uint32_t material = args.RawWord();
+  if (!ScriptRenderRecord(material)) return interpreter::kSkipCallArguments(first);
   const float k = *image::kImageFloat92EC;
   switch (args.own_index()) {
     case 451: {
@@ -121,7 +130,9 @@ uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
   Enter(kMaterialOperation);
   ArgumentReader args(owner, first);
   const uint32_t material = args.RawWord();
-  if (material == 0) return interpreter::kSkipCallArguments(first);
+  if (material == 0 || !ScriptRenderRecord(material)) {
+    return interpreter::kSkipCallArguments(first);
+  }
   switch (args.own_index()) {
     case 153: {
       const ColourFloats colour;
@@ -190,7 +201,9 @@ uint32_t SetObjectNodeColour(uint32_t owner, uint32_t first) {
       node = ResolveProcedureTarget(owner, 466);
       break;
     case 467:
-      node = args.RawWord();
+      // A node a script named: only a live object handle is written.
+      node = CheckedRecord(engine::objects::LiveKind::kHandle, args.RawWord(),
+                           sizeof(engine::scene::SceneNode));
       break;
     default:
       interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
@@ -200,6 +213,7 @@ uint32_t SetObjectNodeColour(uint32_t owner, uint32_t first) {
   const uint32_t r = args.RawWord();
   const uint32_t g = args.RawWord();
   const uint32_t b = args.RawWord();
+  if (node == 0) return args.next();
   engine::scene::kSetNodeMarkerValue(engine::scene::NodePtr(node), static_cast<uint8_t>(flag),
                                      (r << 16) | (g << 8) | b);
   return args.next();
