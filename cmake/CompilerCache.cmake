@@ -4,8 +4,8 @@
 #   cmake_pch.hxx): ccache caches them only when it may ignore the header's defines, __TIME__ and
 #   the fresh time stamps of the header it was just built (sloppiness);
 # - paths below the source folder are hashed relative to it, and the working directory not at
-#   all, so every build folder of every clone shares one cache (the debug information of a cached
-#   object then names the folder it was first built in).
+#   all, so every build folder of a clone shares its entries (the debug information of a cached
+#   object then names the folder it was first built in); clones keep theirs apart (below).
 # CCACHE_BASEDIR or CCACHE_NOHASHDIR already set in the environment at configure time is kept.
 find_program(CCACHE_PROGRAM ccache)
 find_program(TAVO_ENV_PROGRAM env)
@@ -19,6 +19,15 @@ if(CCACHE_PROGRAM AND TAVO_ENV_PROGRAM)
   if(NOT DEFINED ENV{CCACHE_NOHASHDIR})
     list(APPEND TAVO_CCACHE_SETTINGS "CCACHE_NOHASHDIR=true")
   endif()
+  # A precompiled header records the absolute paths of the headers it read. A file compiled in
+  # one clone against a header precompiled in another (a cache hit across clones) would read this
+  # clone's copies of those headers again and see every definition twice. The clone's folder,
+  # hashed into every compile command, keeps cache entries apart per clone; the build folders of
+  # one clone still share them.
+  get_filename_component(TAVO_SOURCE_TREE "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+  string(MD5 TAVO_SOURCE_TREE_HASH "${TAVO_SOURCE_TREE}")
+  string(SUBSTRING "${TAVO_SOURCE_TREE_HASH}" 0 12 TAVO_SOURCE_TREE_HASH)
+  add_compile_definitions(TAVO_SOURCE_TREE_ID=0x${TAVO_SOURCE_TREE_HASH})
   set(CMAKE_C_COMPILER_LAUNCHER ${TAVO_ENV_PROGRAM} ${TAVO_CCACHE_SETTINGS} ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${TAVO_ENV_PROGRAM} ${TAVO_CCACHE_SETTINGS} ${CCACHE_PROGRAM})
 endif()
