@@ -53,12 +53,15 @@ void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
                start, count);
 }
 
-// Sets the pending bits of the groups of registers [start, start + count): bit 63 - first group
-// down to bit 63 - last group.
-inline void MarkConstants(be_u64& pending, uint32_t start, uint32_t count) {
+// The pending bits of the groups of registers [start, start + count): bit 63 - first group down
+// to bit 63 - last group.
+inline uint64_t ConstantBits(uint32_t start, uint32_t count) {
   const uint32_t first = ConstantGroupOf(start);
   const uint32_t last = ConstantGroupOf(start + count - 1);
-  pending = pending | ((~uint64_t{0} >> first) & (~uint64_t{0} << (63 - last)));
+  return (~uint64_t{0} >> first) & (~uint64_t{0} << (63 - last));
+}
+inline void MarkConstants(be_u64& pending, uint32_t start, uint32_t count) {
+  pending = pending | ConstantBits(start, count);
 }
 
 // The checked path: refusals (logged), and sources or records that are not simply at guest base +
@@ -99,12 +102,20 @@ inline void MarkConstants(be_u64& pending, uint32_t start, uint32_t count) {
       (bank == ShaderBank::kVertex ? record.vertex_constants : record.pixel_constants) + start;
   // Both sides are guest byte order: the registers are copied as they are.
   // (Register by register: a fixed 16-byte copy beats a block copy for the usual few registers.)
+  // The usual single register takes one 16-byte move and one bit.
   const uint8_t* source = base + data;
-  for (uint32_t r = 0; r < count; ++r)
-    std::memcpy(target + r, source + 16 * r, 16);
-  MarkConstants(
-      bank == ShaderBank::kVertex ? record.vertex_constant_pending : record.pixel_constant_pending,
-      start, count);
+  uint64_t bits;
+  if (count == 1) {
+    std::memcpy(target, source, 16);
+    bits = uint64_t{1} << (63 - ConstantGroupOf(start));
+  } else {
+    for (uint32_t r = 0; r < count; ++r)
+      std::memcpy(target + r, source + 16 * r, 16);
+    bits = ConstantBits(start, count);
+  }
+  be_u64& pending =
+      bank == ShaderBank::kVertex ? record.vertex_constant_pending : record.pixel_constant_pending;
+  pending = pending | bits;
 }
 
 uint32_t WriteBoundSurface(uint32_t surface, uint32_t out) {

@@ -46,7 +46,7 @@ constexpr uint32_t kSamplerStateWord = offsetof(BoundState, sampler_states) / 4;
 
 // Takes `count` (at most 32) consecutive words from the record into the bound state from word
 // `word` on, marking those that differ from the recorded ones; four words at a time (swapped to
-// host order by a shuffle), the rest one by one.
+// host order by a shuffle), a pair at once, the rest one by one.
 template <uint32_t kMaxCount>
 inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32* values) {
   static_assert(kMaxCount <= 32);
@@ -63,6 +63,20 @@ inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32
     const auto same =
         static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, then))));
     differ |= uint64_t{~same & 0xFu} << i;
+  }
+  if constexpr (kMaxCount == 2) {
+    if (count == 2) {
+      // A pair by one 8-byte load: a 64-bit swap and a rotate put both words in host order.
+      uint64_t raw;
+      uint64_t then;
+      std::memcpy(&raw, values, 8);
+      std::memcpy(&then, recorded, 8);
+      const uint64_t now = std::rotl(__builtin_bswap64(raw), 32);
+      std::memcpy(bound, &now, 8);
+      const uint64_t changed = now ^ then;
+      differ = uint64_t{static_cast<uint32_t>(changed) != 0} | uint64_t{(changed >> 32) != 0} << 1;
+      i = 2;
+    }
   }
   for (; i < kMaxCount && i < count; ++i) {
     const uint32_t value = values[i];
