@@ -408,6 +408,33 @@ TEST_F(FrameTest, IndexedDrawsReadFromTheirSmallestToTheirLargestIndex) {
   }
 }
 
+// Every draw's replayed render states and fetch constants are the record's words in host order,
+// through state changes of every count a flush settles (single words, pairs, whole rows).
+TEST_F(FrameTest, ReplayedStatesAreTheRecordsWordsInHostOrder) {
+  constexpr uint32_t kFetchConstants = 1152;  // 32 of 24 bytes in the record
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  for (uint32_t draw = 0; draw < 3; ++draw) {
+    for (uint32_t code = 0; code <= 400; code += 4 * (draw + 1))
+      g::SetRenderState(device_, code, 0x01020304u * (code + draw + 1));
+    g::SetTexture(device_, 2 + draw, draw == 1 ? 0 : texture_, 0);
+    g::SetSamplerState(device_, 2, 0, draw + 1);   // addressing U, in fetch word 0
+    g::SetSamplerState(device_, 2, 40, draw & 1);  // a walk flag, in fetch word 4
+    g::DrawVertices(device_, 4, 0, 3);
+  }
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 3u);
+  const g::DrawInputs last = replay.At(2);
+  for (uint32_t code = 0; code <= 400; code += 4)
+    EXPECT_EQ(last.state.render_states[code / 4], g::GetRenderState(device_, code)) << code;
+  for (uint32_t slot = 0; slot < 6; ++slot) {
+    for (uint32_t word = 0; word < 6; ++word)
+      EXPECT_EQ(last.state.fetch[slot][word],
+                ReadU32(device_ + kFetchConstants + 24 * slot + 4 * word))
+          << slot << " " << word;
+  }
+}
+
 // Each binding set between two draws is in the replay of the second and not of the first; a
 // binding set back before the draw leaves no change in the log.
 TEST_F(FrameTest, BindingsSetBetweenDrawsReachTheReplayOfTheNext) {

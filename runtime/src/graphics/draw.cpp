@@ -64,19 +64,18 @@ inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32
         static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, then))));
     differ |= uint64_t{~same & 0xFu} << i;
   }
-  if constexpr (kMaxCount == 2) {
-    if (count == 2) {
-      // A pair by one 8-byte load: a 64-bit swap and a rotate put both words in host order.
-      uint64_t raw;
-      uint64_t then;
-      std::memcpy(&raw, values, 8);
-      std::memcpy(&then, recorded, 8);
-      const uint64_t now = std::rotl(__builtin_bswap64(raw), 32);
-      std::memcpy(bound, &now, 8);
-      const uint64_t changed = now ^ then;
-      differ = uint64_t{static_cast<uint32_t>(changed) != 0} | uint64_t{(changed >> 32) != 0} << 1;
-      i = 2;
-    }
+  if (kMaxCount % 4 >= 2 && i + 2 <= count) {
+    // A pair by one 8-byte load: a 64-bit swap and a rotate put both words in host order.
+    uint64_t raw;
+    uint64_t then;
+    std::memcpy(&raw, values + i, 8);
+    std::memcpy(&then, recorded + 4 * i, 8);
+    const uint64_t now = std::rotl(__builtin_bswap64(raw), 32);
+    std::memcpy(bound + 4 * i, &now, 8);
+    const uint64_t changed = now ^ then;
+    differ |= (uint64_t{static_cast<uint32_t>(changed) != 0} | uint64_t{(changed >> 32) != 0} << 1)
+              << i;
+    i += 2;
   }
   for (; i < kMaxCount && i < count; ++i) {
     const uint32_t value = values[i];
