@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/pointer.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/graphics/textures.h>
@@ -328,6 +329,51 @@ TEST_F(FrameTest, DrawsReadOnlyTheirBuffersRanges) {
   EXPECT_EQ(Log().draws[std::size(cases) + 1].vertex_bytes, 0u);
 }
 
+// A draw's hash tells its bytes apart: the same bytes at another (unaligned) address hash alike,
+// any one byte changed or one byte more changes the hash, at every length around the hash's
+// blocks (16 bytes) and steps (128 bytes).
+TEST_F(FrameTest, DrawHashesTellEveryByteAndTheLengthApart) {
+  constexpr uint32_t kCopy = kVertices + 0x801;
+  const uint32_t sizes[] = {1,  2,  3,  4,  5,  7,   8,   9,   15,  16,
+                            17, 31, 32, 33, 72, 127, 128, 129, 200, 768};
+  const auto hash_of = [&](uint32_t address, uint32_t size) {
+    g::DrawVerticesFromMemory(device_, 6, size, address, 1);
+    return Log().draws.back().vertex_hash;
+  };
+  for (const uint32_t size : sizes) {
+    for (uint32_t i = 0; i < size + 1; ++i) {
+      const auto byte = static_cast<uint8_t>(i < size ? 0x5A ^ (i * 37) : 0);
+      vdk::guest::At<uint8_t>(kVertices + i) = byte;
+      vdk::guest::At<uint8_t>(kCopy + i) = byte;
+    }
+    const uint64_t hash = hash_of(kVertices, size);
+    EXPECT_EQ(hash_of(kCopy, size), hash) << size;
+    EXPECT_NE(hash_of(kVertices, size + 1), hash) << size;  // a zero byte more
+    for (const uint32_t at : {0u, size / 2, size - 1}) {
+      vdk::guest::At<uint8_t>(kCopy + at) ^= 0x01;
+      EXPECT_NE(hash_of(kCopy, size), hash) << size << " at " << at;
+      vdk::guest::At<uint8_t>(kCopy + at) ^= 0x01;
+    }
+  }
+}
+
+// A stream unbound again (no buffer, or no stride) adds nothing to what a draw reads.
+TEST_F(FrameTest, DrawsReadOnlyTheStreamsStillBound) {
+  const uint32_t first = PlantBuffer(5, kVertices, 256);
+  const uint32_t second = PlantBuffer(5, kVertices + 0x100, 256);
+  g::SetStreamSource(device_, 0, first, 0, 16, 1);
+  g::SetStreamSource(device_, 3, second, 0, 8, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  EXPECT_EQ(Log().draws.back().vertex_bytes, 48u + 24u);
+  g::SetStreamSource(device_, 3, 0, 0, 8, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  EXPECT_EQ(Log().draws.back().vertex_bytes, 48u);
+  g::SetStreamSource(device_, 3, second, 0, 8, 1);
+  g::SetStreamSource(device_, 0, first, 0, 0, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  EXPECT_EQ(Log().draws.back().vertex_bytes, 24u);
+}
+
 // The vertex range of an indexed draw runs from its smallest index to its largest, wherever in
 // the run they are (whole registers of eight 16-bit or four 32-bit indices, then the rest).
 TEST_F(FrameTest, IndexedDrawsReadFromTheirSmallestToTheirLargestIndex) {
@@ -359,6 +405,33 @@ TEST_F(FrameTest, IndexedDrawsReadFromTheirSmallestToTheirLargestIndex) {
     g::SetIndices(device_, c.indices);
     g::DrawIndexedVertices(device_, 4, 0, c.start, c.count);
     EXPECT_EQ(Log().draws.back().vertex_bytes, c.vertex_bytes) << c.what;
+  }
+}
+
+// Every draw's replayed render states and fetch constants are the record's words in host order,
+// through state changes of every count a flush settles (single words, pairs, whole rows).
+TEST_F(FrameTest, ReplayedStatesAreTheRecordsWordsInHostOrder) {
+  constexpr uint32_t kFetchConstants = 1152;  // 32 of 24 bytes in the record
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  for (uint32_t draw = 0; draw < 3; ++draw) {
+    for (uint32_t code = 0; code <= 400; code += 4 * (draw + 1))
+      g::SetRenderState(device_, code, 0x01020304u * (code + draw + 1));
+    g::SetTexture(device_, 2 + draw, draw == 1 ? 0 : texture_, 0);
+    g::SetSamplerState(device_, 2, 0, draw + 1);   // addressing U, in fetch word 0
+    g::SetSamplerState(device_, 2, 40, draw & 1);  // a walk flag, in fetch word 4
+    g::DrawVertices(device_, 4, 0, 3);
+  }
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 3u);
+  const g::DrawInputs last = replay.At(2);
+  for (uint32_t code = 0; code <= 400; code += 4)
+    EXPECT_EQ(last.state.render_states[code / 4], g::GetRenderState(device_, code)) << code;
+  for (uint32_t slot = 0; slot < 6; ++slot) {
+    for (uint32_t word = 0; word < 6; ++word)
+      EXPECT_EQ(last.state.fetch[slot][word],
+                ReadU32(device_ + kFetchConstants + 24 * slot + 4 * word))
+          << slot << " " << word;
   }
 }
 

@@ -27,8 +27,8 @@ constexpr uint32_t kSamplerWord0Bits =
     fetch::kAddressU.kMask | fetch::kAddressV.kMask | fetch::kAddressW.kMask;
 void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
   std::array<uint32_t, 6> source{};
-  if (texture != 0 && TypeOf(texture) != ResourceType::kNone &&
-      TypeOf(texture) <= ResourceType::kCubeTexture) {
+  const ResourceType type = TypeOf(texture);
+  if (type != ResourceType::kNone && type <= ResourceType::kCubeTexture) {
     const GuestPtr<TextureHeader> header(texture);
     for (size_t i = 0; i < 6; ++i)
       source[i] = header->fetch.words[i];
@@ -53,9 +53,21 @@ void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
                start, count);
 }
 
-[[gnu::always_inline]] inline void SetConstants(uint32_t device, uint32_t start, uint32_t data,
-                                                uint32_t count, ShaderBank bank) {
-  if (count == 0) return;
+// The pending bits of the groups of registers [start, start + count): bit 63 - first group down
+// to bit 63 - last group.
+inline uint64_t ConstantBits(uint32_t start, uint32_t count) {
+  const uint32_t first = ConstantGroupOf(start);
+  const uint32_t last = ConstantGroupOf(start + count - 1);
+  return (~uint64_t{0} >> first) & (~uint64_t{0} << (63 - last));
+}
+inline void MarkConstants(be_u64& pending, uint32_t start, uint32_t count) {
+  pending = pending | ConstantBits(start, count);
+}
+
+// The checked path: refusals (logged), and sources or records that are not simply at guest base +
+// address (the physical view, or a range crossing an edge of guest memory).
+[[gnu::noinline]] void SetConstantsChecked(uint32_t device, uint32_t start, uint32_t data,
+                                           uint32_t count, ShaderBank bank) {
   HostDevice* host = FindDevice(device);
   if (host == nullptr || data == 0 || start >= kShaderConstantRegisters ||
       count > kShaderConstantRegisters - start) {
@@ -65,19 +77,42 @@ void CopyTextureFetch(FetchConstant& slot, uint32_t texture) {
   DeviceRecord& record = *RecordOf(*host);
   ShaderConstant* target =
       (bank == ShaderBank::kVertex ? record.vertex_constants : record.pixel_constants) + start;
+  CopyFromGuest(reinterpret_cast<uint8_t*>(target), data, count * 16);
+  MarkConstants(
+      bank == ShaderBank::kVertex ? record.vertex_constant_pending : record.pixel_constant_pending,
+      start, count);
+}
+
+// The common path makes no call and saves no registers: a live device whose record lies below
+// the physical view, registers within the bank, and a source that lies below the physical view
+// too (both then simply at guest base + address).
+[[gnu::always_inline]] inline void SetConstants(uint32_t device, uint32_t start, uint32_t data,
+                                                uint32_t count, ShaderBank bank) {
+  if (count == 0) return;
+  const HostDevice* host = FindDevice(device);
+  if (host == nullptr || data == 0 || uint64_t{start} + count > kShaderConstantRegisters ||
+      uint64_t{data} + 16 * uint64_t{count} > mem::kPhysicalViewStart ||
+      device > mem::kPhysicalViewStart - sizeof(DeviceRecord)) [[unlikely]] {
+    SetConstantsChecked(device, start, data, count, bank);
+    return;
+  }
+  uint8_t* base = guest::Base();
+  auto& record = *reinterpret_cast<DeviceRecord*>(base + device);
+  ShaderConstant* target =
+      (bank == ShaderBank::kVertex ? record.vertex_constants : record.pixel_constants) + start;
   // Both sides are guest byte order: the registers are copied as they are.
   // (Register by register: a fixed 16-byte copy beats a block copy for the usual few registers.)
-  if (IsOneHostRange(data, count * 16)) {
-    const uint8_t* source = mem::Host(guest::Base(), data);
+  // The usual single register takes one 16-byte move and one bit.
+  const uint8_t* source = base + data;
+  uint64_t bits;
+  if (count == 1) {
+    std::memcpy(target, source, 16);
+    bits = uint64_t{1} << (63 - ConstantGroupOf(start));
+  } else {
     for (uint32_t r = 0; r < count; ++r)
       std::memcpy(target + r, source + 16 * r, 16);
-  } else {
-    CopyFromGuestAcrossEdges(reinterpret_cast<uint8_t*>(target), data, count * 16);
+    bits = ConstantBits(start, count);
   }
-  // The bits of groups first .. last: bit 63 - first down to bit 63 - last.
-  const uint32_t first = ConstantGroupOf(start);
-  const uint32_t last = ConstantGroupOf(start + count - 1);
-  const uint64_t bits = (~uint64_t{0} >> first) & (~uint64_t{0} << (63 - last));
   be_u64& pending =
       bank == ShaderBank::kVertex ? record.vertex_constant_pending : record.pixel_constant_pending;
   pending = pending | bits;
@@ -152,6 +187,9 @@ void SetStreamSource(uint32_t device, uint32_t stream, uint32_t buffer, uint32_t
     return;
   }
   host->bound.streams[stream] = {buffer, offset, stride};
+  const uint32_t bit = uint32_t{1} << stream;
+  host->used_streams =
+      buffer != 0 && stride != 0 ? host->used_streams | bit : host->used_streams & ~bit;
   MarkBound(*host, host->bound.streams[stream]);
 }
 

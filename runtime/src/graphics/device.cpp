@@ -23,12 +23,10 @@ namespace vdk::graphics {
 
 namespace {
 
-constexpr size_t kMaxDevices = 4;
 constexpr uint32_t kUsageRenderTarget = 1;
 constexpr uint32_t kUsageDepthStencil = 2;
 
 std::mutex g_devices_mutex;
-std::array<std::atomic<HostDevice*>, kMaxDevices> g_devices{};
 
 bool IsDepthKind(uint32_t format) {
   const auto kind = static_cast<TexelKind>(kFormatKind.Get(format));
@@ -127,6 +125,7 @@ void WriteInitialState(DeviceRecord& record, const Sizes& sizes) {
 // The host bindings as after creation: the back buffer and the depth-stencil surface bound.
 void ResetBindings(HostDevice& host, const DeviceRecord& record) {
   host.bound = BoundState{};
+  host.used_streams = 0;
   host.bound.render_targets[0] = record.back_buffer;
   host.bound.depth_stencil = record.depth_stencil;
   host.bound.viewport = {record.viewport.x,      record.viewport.y,     record.viewport.width,
@@ -160,18 +159,11 @@ uint32_t CurrentThreadId() {
 
 }  // namespace
 
+std::array<std::atomic<HostDevice*>, kMaxDevices> g_devices{};
+
 LogCategoryId GraphicsLog() {
   static const LogCategoryId id = RegisterLogCategory("graphics");
   return id;
-}
-
-HostDevice* FindDevice(uint32_t device) {
-  if (device == 0) return nullptr;
-  for (const std::atomic<HostDevice*>& slot : g_devices) {
-    HostDevice* host = slot.load(std::memory_order_acquire);
-    if (host != nullptr && host->address == device) return host;
-  }
-  return nullptr;
 }
 
 uint32_t CreateDevice(uint32_t /*adapter*/, uint32_t /*device_type*/, uint32_t /*focus_window*/,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -28,12 +29,24 @@ struct HostDevice {
   // The words of `bound` that may differ from `recorded`: set by the bindings and by the flush
   // for words it settled to another value than the recorded one.
   std::array<uint64_t, (kBoundStateWords + 63) / 64> dirty_words{};
+  // Bit c: dirty_words[c] may be non-zero (the draw then visits only those).
+  uint32_t dirty_chunks = 0;
+  // Bit s: stream s has a buffer and a stride (the streams a draw reads).
+  uint32_t used_streams = 0;
   // Constants were flushed while not recording: constants_seen may be behind.
   bool constants_stale = false;
   bool recording = true;
   FrameLog log;
   TileMemory tiles;
 };
+
+// Marks words of chunk `chunk` of host.bound (bit i: word 64 * chunk + i) as possibly changed
+// since the last recorded draw.
+inline void MarkWords(HostDevice& host, uint32_t chunk, uint64_t bits) {
+  host.dirty_words[chunk] |= bits;
+  host.dirty_chunks |= uint32_t{1} << chunk;
+}
+static_assert((kBoundStateWords + 63) / 64 <= 32);
 
 // Marks the words of a member of host.bound as possibly changed since the last recorded draw.
 template <typename Member>
@@ -43,18 +56,30 @@ inline void MarkBound(HostDevice& host, const Member& member) {
       (reinterpret_cast<const uint8_t*>(&member) - reinterpret_cast<const uint8_t*>(&host.bound)) /
       4);
   for (uint32_t word = first; word < first + sizeof(Member) / 4; ++word)
-    host.dirty_words[word / 64] |= uint64_t{1} << (word % 64);
+    MarkWords(host, word / 64, uint64_t{1} << (word % 64));
 }
 inline void MarkAllBound(HostDevice& host) {
   host.dirty_words.fill(~uint64_t{0});
   if constexpr (kBoundStateWords % 64 != 0)
     host.dirty_words.back() = (uint64_t{1} << (kBoundStateWords % 64)) - 1;
+  host.dirty_chunks = (uint32_t{1} << host.dirty_words.size()) - 1;
 }
 
-// The live device at the address, or null (logged once per call site kind by the caller).
-HostDevice* FindDevice(uint32_t device);
-inline GuestPtr<DeviceRecord> RecordOf(const HostDevice& host) {
-  return GuestPtr<DeviceRecord>(host.address);
+// The live devices (device.cpp): a slot is set and cleared under the device list's lock and read
+// without it.
+inline constexpr size_t kMaxDevices = 4;
+extern std::array<std::atomic<HostDevice*>, kMaxDevices> g_devices;
+
+// The live device at the address, or null (logged once per call site kind by the caller). Inline:
+// every setter starts with it.
+inline HostDevice* FindDevice(uint32_t device) {
+  if (device == 0) return nullptr;
+  for (const std::atomic<HostDevice*>& slot : g_devices) {
+    HostDevice* host = slot.load(std::memory_order_acquire);
+    if (host != nullptr && host->address == device) [[likely]]
+      return host;
+  }
+  return nullptr;
 }
 
 LogCategoryId GraphicsLog();
@@ -80,6 +105,21 @@ inline bool IsOneHostRange(uint32_t address, uint32_t size) {
   return address >= mem::kPhysicalViewStart || end <= mem::kPhysicalViewStart;
 }
 
+// The host location of guest bytes by the physical-view rule, computed without a call on any path
+// (a setter's common path then saves no registers).
+inline uint8_t* HostBytes(uint32_t address) {
+  return guest::Base() + address +
+         (address >= mem::kPhysicalViewStart ? mem::kPhysicalViewShift : 0u);
+}
+
+// The device record at a device address, and a live device's.
+inline DeviceRecord& RecordAt(uint32_t device) {
+  return *reinterpret_cast<DeviceRecord*>(HostBytes(device));
+}
+inline DeviceRecord* RecordOf(const HostDevice& host) {
+  return &RecordAt(host.address);
+}
+
 // Copies guest bytes to the host, byte by byte where the range crosses an edge of guest memory.
 void CopyFromGuestAcrossEdges(uint8_t* out, uint32_t address, uint32_t size);
 inline void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size) {
@@ -90,7 +130,8 @@ inline void CopyFromGuest(uint8_t* out, uint32_t address, uint32_t size) {
   CopyFromGuestAcrossEdges(out, address, size);
 }
 
-// A 64-bit hash of guest bytes: four CRC-32C lanes of eight bytes a step, folded with the size.
+// A 64-bit hash of guest bytes: eight lanes of AES rounds keyed by 16-byte blocks, folded with
+// the size.
 uint64_t HashGuestBytes(uint32_t address, uint32_t size);
 uint64_t HashWords(const uint32_t* words, size_t count);
 // The same hash built a word at a time: MixWord(kHashSeed, w0), then MixWord(h, w1) ...

@@ -66,7 +66,7 @@ void SetRenderState(uint32_t device, uint32_t code, uint32_t value) {
     VDK_LOG_WARN(GraphicsLog(), "SetRenderState refused: device {:08X}, state {}", device, code);
     return;
   }
-  DeviceRecord& record = *GuestPtr<DeviceRecord>(device);
+  DeviceRecord& record = RecordAt(device);
   record.render_states[code / 4] = value & RenderStateMask(code);
   MarkRenderState(record, code);
 }
@@ -76,12 +76,12 @@ uint32_t GetRenderState(uint32_t device, uint32_t code) {
     VDK_LOG_WARN(GraphicsLog(), "GetRenderState refused: device {:08X}, state {}", device, code);
     return 0;
   }
-  return GuestPtr<DeviceRecord>(device)->render_states[code / 4];
+  return RecordAt(device).render_states[code / 4];
 }
 
 void SetSamplerState(uint32_t device, uint32_t sampler, uint32_t code, uint32_t value) {
   if (!SamplerCallIsValid(device, sampler, code, "SetSamplerState")) return;
-  DeviceRecord& record = *GuestPtr<DeviceRecord>(device);
+  DeviceRecord& record = RecordAt(device);
   FetchField field{};
   if (FetchFieldOf(code, &field)) {
     be_u32& word = record.fetch[sampler].words[field.word];
@@ -94,7 +94,7 @@ void SetSamplerState(uint32_t device, uint32_t sampler, uint32_t code, uint32_t 
 
 uint32_t GetSamplerState(uint32_t device, uint32_t sampler, uint32_t code) {
   if (!SamplerCallIsValid(device, sampler, code, "GetSamplerState")) return 0;
-  const DeviceRecord& record = *GuestPtr<DeviceRecord>(device);
+  const DeviceRecord& record = RecordAt(device);
   FetchField field{};
   if (FetchFieldOf(code, &field))
     return (record.fetch[sampler].words[field.word] >> field.low) & field.mask;

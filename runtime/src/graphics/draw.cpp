@@ -44,13 +44,9 @@ constexpr uint32_t kRenderStateWord = offsetof(BoundState, render_states) / 4;
 constexpr uint32_t kFetchWord = offsetof(BoundState, fetch) / 4;
 constexpr uint32_t kSamplerStateWord = offsetof(BoundState, sampler_states) / 4;
 
-inline void MarkWord(HostDevice& host, uint32_t word) {
-  host.dirty_words[word / 64] |= uint64_t{1} << (word % 64);
-}
-
 // Takes `count` (at most 32) consecutive words from the record into the bound state from word
 // `word` on, marking those that differ from the recorded ones; four words at a time (swapped to
-// host order by a shuffle), the rest one by one.
+// host order by a shuffle), a pair at once, the rest one by one.
 template <uint32_t kMaxCount>
 inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32* values) {
   static_assert(kMaxCount <= 32);
@@ -68,6 +64,19 @@ inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32
         static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, then))));
     differ |= uint64_t{~same & 0xFu} << i;
   }
+  if (kMaxCount % 4 >= 2 && i + 2 <= count) {
+    // A pair by one 8-byte load: a 64-bit swap and a rotate put both words in host order.
+    uint64_t raw;
+    uint64_t then;
+    std::memcpy(&raw, values + i, 8);
+    std::memcpy(&then, recorded + 4 * i, 8);
+    const uint64_t now = std::rotl(__builtin_bswap64(raw), 32);
+    std::memcpy(bound + 4 * i, &now, 8);
+    const uint64_t changed = now ^ then;
+    differ |= (uint64_t{static_cast<uint32_t>(changed) != 0} | uint64_t{(changed >> 32) != 0} << 1)
+              << i;
+    i += 2;
+  }
   for (; i < kMaxCount && i < count; ++i) {
     const uint32_t value = values[i];
     uint32_t then;
@@ -77,8 +86,8 @@ inline void Settle(HostDevice& host, uint32_t word, uint32_t count, const be_u32
   }
   if (differ == 0) return;
   const uint32_t shift = word % 64;
-  host.dirty_words[word / 64] |= differ << shift;
-  if (shift + count > 64) host.dirty_words[word / 64 + 1] |= differ >> (64 - shift);
+  MarkWords(host, word / 64, differ << shift);
+  if (shift + count > 64) MarkWords(host, word / 64 + 1, differ >> (64 - shift));
 }
 
 // A register of the record in host byte order.
@@ -88,6 +97,17 @@ inline std::array<uint32_t, 4> HostRegister(const ShaderConstant& reg) {
   for (uint32_t& word : words)
     word = __builtin_bswap32(word);
   return words;
+}
+
+// True when the 64 bytes of two groups of four registers agree (two 32-byte compares; bitwise, so
+// any bit pattern compares as it is).
+inline bool SameGroup(const ShaderConstant* a, const ShaderConstant* b) {
+  const auto* x = reinterpret_cast<const float*>(a);
+  const auto* y = reinterpret_cast<const float*>(b);
+  const __m256 low = _mm256_xor_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(y));
+  const __m256 high = _mm256_xor_ps(_mm256_loadu_ps(x + 8), _mm256_loadu_ps(y + 8));
+  const __m256i differ = _mm256_castps_si256(_mm256_or_ps(low, high));
+  return _mm256_testz_si256(differ, differ) != 0;
 }
 
 bool IsFresh(const FrameLog& log) {
@@ -118,8 +138,7 @@ void UploadConstants(HostDevice& host, const ShaderConstant* registers, uint64_t
   const size_t open_from = log.draws.empty() ? 0 : log.draws.back().uploads_end;
   ForEachPending(mask, [&](uint32_t group) {
     // Both sides in guest byte order: a group whose 64 bytes agree has nothing to log.
-    if (std::memcmp(seen + 4 * group, registers + 4 * group, 4 * sizeof(ShaderConstant)) == 0)
-      return;
+    if (SameGroup(seen + 4 * group, registers + 4 * group)) return;
     for (uint32_t r = 4 * group; r < 4 * group + 4; ++r) {
       if (std::memcmp(seen + r, registers + r, sizeof(ShaderConstant)) == 0) continue;
       std::memcpy(seen + r, registers + r, sizeof(ShaderConstant));
@@ -213,10 +232,9 @@ void HashStreams(const HostDevice& host, int64_t first, int64_t count, RecordedD
   uint64_t hashes[kStreamCount];
   size_t used = 0;
   uint32_t total = 0;
-  for (const StreamBinding& stream : host.bound.streams) {
-    if (stream.buffer == 0 || stream.stride == 0 ||
-        TypeOf(stream.buffer) != ResourceType::kVertexBuffer)
-      continue;
+  for (uint32_t streams = host.used_streams; streams != 0; streams &= streams - 1) {
+    const StreamBinding& stream = host.bound.streams[std::countr_zero(streams)];
+    if (TypeOf(stream.buffer) != ResourceType::kVertexBuffer) continue;
     const GuestPtr<VertexBufferHeader> buffer(stream.buffer);
     const Range range = ClipToBuffer(buffer->data, buffer->size,
                                      int64_t{stream.offset} + BoundedProduct(first, stream.stride),
@@ -234,17 +252,34 @@ uint32_t IndexSize(uint32_t format) {
 }
 
 // The smallest and largest of count indices of `size` bytes at address (guest byte order): a
-// register of indices at a time (byte-swapped by a shuffle), the rest one by one.
+// register of indices at a time (byte-swapped by a shuffle), the last register read overlapping
+// the one before when the count is no multiple of its lanes; fewer indices one by one.
 template <typename Index>
 void BoundsOf(const uint8_t* bytes, uint32_t count, uint32_t* low, uint32_t* high) {
   constexpr uint32_t kLanes = 16 / sizeof(Index);
+  const auto swapped = [bytes](uint32_t i) {
+    Index raw;
+    std::memcpy(&raw, bytes + sizeof(Index) * i, sizeof(Index));
+    return sizeof(Index) == 4 ? __builtin_bswap32(static_cast<uint32_t>(raw))
+                              : __builtin_bswap16(static_cast<uint16_t>(raw));
+  };
+  if (count < kLanes) {
+    uint32_t lo = 0xFFFFFFFF;
+    uint32_t hi = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      lo = std::min<uint32_t>(lo, swapped(i));
+      hi = std::max<uint32_t>(hi, swapped(i));
+    }
+    *low = lo;
+    *high = hi;
+    return;
+  }
   const __m128i swap = sizeof(Index) == 4
                            ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
                            : _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
   __m128i lows = _mm_set1_epi32(-1);
   __m128i highs = _mm_setzero_si128();
-  uint32_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
+  const auto take = [&](uint32_t i) {
     const __m128i indices = _mm_shuffle_epi8(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + sizeof(Index) * i)), swap);
     if constexpr (sizeof(Index) == 4) {
@@ -254,27 +289,24 @@ void BoundsOf(const uint8_t* bytes, uint32_t count, uint32_t* low, uint32_t* hig
       lows = _mm_min_epu16(lows, indices);
       highs = _mm_max_epu16(highs, indices);
     }
+  };
+  uint32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    take(i);
+  if (i < count) take(count - kLanes);
+  if constexpr (sizeof(Index) == 2) {
+    // The smallest lane by the minimum-position instruction; the largest as the smallest inverse.
+    *low = static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(lows), 0));
+    *high = 0xFFFFu - static_cast<uint32_t>(_mm_extract_epi16(
+                          _mm_minpos_epu16(_mm_xor_si128(highs, _mm_set1_epi32(-1))), 0));
+  } else {
+    alignas(16) uint32_t lane_lows[kLanes];
+    alignas(16) uint32_t lane_highs[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane_lows), lows);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane_highs), highs);
+    *low = std::min({lane_lows[0], lane_lows[1], lane_lows[2], lane_lows[3]});
+    *high = std::max({lane_highs[0], lane_highs[1], lane_highs[2], lane_highs[3]});
   }
-  alignas(16) Index lane_lows[kLanes];
-  alignas(16) Index lane_highs[kLanes];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lane_lows), lows);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lane_highs), highs);
-  uint32_t lo = 0xFFFFFFFF;
-  uint32_t hi = 0;
-  for (uint32_t lane = 0; lane < kLanes; ++lane) {
-    lo = std::min<uint32_t>(lo, lane_lows[lane]);
-    hi = std::max<uint32_t>(hi, lane_highs[lane]);
-  }
-  for (; i < count; ++i) {
-    Index raw;
-    std::memcpy(&raw, bytes + sizeof(Index) * i, sizeof(Index));
-    const uint32_t index = sizeof(Index) == 4 ? __builtin_bswap32(static_cast<uint32_t>(raw))
-                                              : __builtin_bswap16(static_cast<uint16_t>(raw));
-    lo = std::min(lo, index);
-    hi = std::max(hi, index);
-  }
-  *low = lo;
-  *high = hi;
 }
 
 void IndexBounds(uint32_t address, uint32_t count, uint32_t size, uint32_t* low, uint32_t* high) {
@@ -302,10 +334,12 @@ void Record(HostDevice& host, RecordedDraw& draw) {
   if (log.draws.empty()) {
     log.base_state = host.recorded = host.bound;
     host.dirty_words.fill(0);
+    host.dirty_chunks = 0;
   } else {
     auto* bound = reinterpret_cast<const uint8_t*>(&host.bound);
     auto* recorded = reinterpret_cast<uint8_t*>(&host.recorded);
-    for (size_t chunk = 0; chunk < host.dirty_words.size(); ++chunk) {
+    for (uint32_t chunks = host.dirty_chunks; chunks != 0; chunks &= chunks - 1) {
+      const auto chunk = static_cast<uint32_t>(std::countr_zero(chunks));
       for (uint64_t bits = host.dirty_words[chunk]; bits != 0; bits &= bits - 1) {
         const auto word = static_cast<uint32_t>(64 * chunk + std::countr_zero(bits));
         uint32_t now;
@@ -318,6 +352,7 @@ void Record(HostDevice& host, RecordedDraw& draw) {
       }
       host.dirty_words[chunk] = 0;
     }
+    host.dirty_chunks = 0;
   }
   draw.state_end = static_cast<uint32_t>(log.state_changes.size());
   draw.uploads_end = static_cast<uint32_t>(log.uploads.size());
