@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/resolved_call.h>
 
 #include "engine/scene/scene_internal.h"
 #include "engine/scene/scene_walks.h"
@@ -143,10 +144,11 @@ VDK_GUEST_FUNCTION(kIsNodeUnowned, IsNodeUnowned);
 // Pre-order; each node's children are read after the routine returned for it.
 void ForEachNodeInSubtree(NodePtr node, uint32_t routine) {
   vdk::guest::Enter(kForEachNodeInSubtree);
+  const vdk::guest::ResolvedCall<void(uint32_t, uint32_t)> call(routine);  // once per walk
   WalkSubtree(
       "ForEachNodeInSubtree", node,
-      [routine](NodePtr visited, const WalkFrame*, WalkFrame&) {
-        vdk::guest::Call<void(uint32_t, uint32_t)>(routine, visited.address(), routine);
+      [routine, &call](NodePtr visited, const WalkFrame*, WalkFrame&) {
+        call(visited.address(), routine);
         return true;
       },
       [](const WalkFrame&) {});
