@@ -10,12 +10,13 @@ a range that covers one (placed_globals.h). Run it again when the list changes a
 """
 import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from shared_tables import find_shared  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 OUTPUT = os.path.join(ROOT, 'generated', 'default', 'known_addresses.h')
-LIST = os.path.join('shared', 'spec-index', 'addresses.tsv')
 PER_LINE = 8
 
 HEADER = """\
@@ -61,18 +62,10 @@ constexpr bool CoversKnownAddress(uint32_t first, uint32_t end) {
 
 
 def default_list():
-    candidates = [os.path.join(ROOT, '..', LIST)]
-    try:
-        common = subprocess.run(['git', '-C', ROOT, 'rev-parse', '--path-format=absolute',
-                                 '--git-common-dir'], capture_output=True, text=True, check=True,
-                                timeout=60).stdout.strip()
-        candidates.append(os.path.join(os.path.dirname(common), '..', LIST))
-    except (OSError, subprocess.SubprocessError):
-        pass
-    for path in candidates:
-        if os.path.isfile(path):
-            return path
-    sys.exit('known-addresses.py: the address list is not found; give its path')
+    path = find_shared('addresses.tsv')
+    if path is None:
+        sys.exit('known-addresses.py: the address list is not found; give its path')
+    return path
 
 
 def read_addresses(path):

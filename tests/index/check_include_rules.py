@@ -11,9 +11,9 @@ Usage: check_include_rules.py
    another is one the index's table "Includes between groups" gives, or a known exception below.
    The shared headers at the top of generated/default may be included from anywhere.
 3. The index's table is the relation the subsystem descriptions give: group A may include group B
-   when a subsystem of A builds on a subsystem of B ("Builds on" of ../shared/spec-index/parts.tsv,
-   a neighbour summary resolved by its title against the numbered list of
-   ../shared/spec/overview.md, whose layout line gives each group's subsystems).
+   when a subsystem of A builds on a subsystem of B ("Builds on" of parts.tsv in ../shared,
+   a neighbour summary resolved by its title against the numbered list of overview.md there,
+   whose layout line gives each group's subsystems).
 
 Exits 0 when all holds, 1 on a failure, 77 (skipped) when 1 and 2 hold but the descriptions for 3
 are not found beside the repository.
@@ -23,7 +23,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_registration_homes import GAME, INDEX, read_index, shared_file  # noqa: E402
+from check_registration_homes import GAME, INDEX, find_shared, read_index  # noqa: E402
 
 SKIPPED = 77
 
@@ -192,8 +192,8 @@ def main():
                 failures.append(f'{file} includes {target}: {source}/ may not include '
                                 f'{destination}/ (the index\'s table "Includes between groups")')
 
-    parts = shared_file('spec-index', 'parts.tsv')
-    overview = shared_file('spec', 'overview.md')
+    parts = find_shared('parts.tsv')
+    overview = find_shared('overview.md')
     compared = False
     if parts and overview:
         relation, problems = described_relation(parts, overview)
@@ -215,7 +215,7 @@ def main():
     if failures:
         return 1
     if not compared:
-        print('../shared/spec-index/parts.tsv or ../shared/spec/overview.md not found beside the '
+        print('parts.tsv or overview.md (in ../shared) not found beside the '
               'repository: the index\'s table is not compared with what the subsystems build on')
         return SKIPPED
     return 0

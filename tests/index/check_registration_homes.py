@@ -5,7 +5,7 @@ Usage: check_registration_homes.py
 
 Every registration of the game's code (VDK_GUEST_FUNCTION at an Entry constant, an EntrySet or an
 address; VDK_GUEST_SLOT at a table slot; either also inside a macro the file defines and invokes)
-is joined with the entry map (../shared/spec-index/entries/entries.tsv beside the repository),
+is joined with the entry map (entries/entries.tsv in ../shared beside the repository),
 which names the subsystem that owns the address or slot. The registering file must lie in a folder
 (or be a file) that the index gives that subsystem; an address several subsystems own may lie in
 the home of any of them. Addresses the entry map does not know (the platform layer's own entries,
@@ -17,8 +17,11 @@ Exits 0 when all holds, 1 on a failure, 77 (skipped) when the entry map is not f
 """
 import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                                'scripts', 'lib'))
+from shared_tables import find_shared  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 GAME = os.path.join(ROOT, 'generated', 'default')
@@ -38,21 +41,6 @@ for _address in (0x82243FE8, 0x82266828, 0x82268810, 0x8226B640, 0x8226B648, 0x8
                  0x82243FF0, 0x82266830, 0x82268818, 0x82269118, 0x8226B638, 0x8226B678,
                  0x8226B630, 0x82243FF8, 0x82244008):
     KNOWN_EXCEPTIONS.add((_address, 'engine/objects/accessors/record_readers.cpp'))
-
-
-def shared_file(*parts):
-    """A file of ../shared beside this checkout, else beside the repository a worktree belongs
-    to; None when neither has it."""
-    candidates = [os.path.join(ROOT, '..', 'shared', *parts)]
-    try:
-        common = subprocess.run(['git', '-C', ROOT, 'rev-parse', '--path-format=absolute',
-                                 '--git-common-dir'], capture_output=True, text=True, check=True,
-                                timeout=60).stdout.strip()
-    except (OSError, subprocess.SubprocessError):
-        common = ''
-    if common:
-        candidates.append(os.path.join(os.path.dirname(common), '..', 'shared', *parts))
-    return next((p for p in candidates if os.path.isfile(p)), None)
 
 
 def read_index(path):
@@ -222,9 +210,9 @@ def inside(file, home):
 
 
 def main():
-    entries = shared_file('spec-index', 'entries', 'entries.tsv')
+    entries = find_shared('entries', 'entries.tsv')
     if entries is None:
-        print('entry map not found at ../shared/spec-index/entries/entries.tsv beside the '
+        print('entry map (entries/entries.tsv in ../shared) not found beside the '
               'repository: the index check is skipped')
         return SKIPPED
 
