@@ -68,7 +68,15 @@ TEST_F(ErrorReportsTest, AReportFromAnotherThreadDuringAClearIsKept) {
   tls_hold = true;
   script::errors::kClearError(1);
   reporter.join();
-  EXPECT_EQ(Table(), (std::vector<Slot>{{6, 7, 2}, {32, 4, 0}, kFree}));
+  // On a loaded machine the report may be recorded before the clear begins; the freed last slot
+  // then keeps the moved record's module byte (a free slot keeps its module), so only its code and
+  // context say it is free.
+  std::vector<Slot> table = Table();
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0], (Slot{6, 7, 2}));
+  EXPECT_EQ(table[1], (Slot{32, 4, 0}));
+  EXPECT_EQ(table[2].code, kFree.code);
+  EXPECT_EQ(table[2].context, kFree.context);
 }
 
 }  // namespace
