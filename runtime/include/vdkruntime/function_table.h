@@ -57,9 +57,11 @@ inline const void* TagOf() {
 
 namespace detail {
 inline constexpr uint32_t kFunctionTableSlots = image::kFunctionTableSize / 8;
+// Plain fields read and written through std::atomic_ref, so that the table has a trivial constructor:
+// it is zero-initialised without code, whatever the compiler's limits on constant evaluation.
 struct TypedSlot {
-  std::atomic<const void*> tag;
-  std::atomic<AnyFunction> fn;
+  const void* tag;
+  AnyFunction fn;
 };
 // Host memory, zero until written (the pages of untouched slots are never backed). Only one guest
 // memory exists at a time; the table describes its function table.
@@ -70,9 +72,10 @@ extern TypedSlot g_typed_table[kFunctionTableSlots];
 // signature. One load and one compare of the slot's tag.
 template <typename Signature>
 inline Signature* TypedTableFunction(uint32_t target) {
-  const detail::TypedSlot& slot = detail::g_typed_table[FunctionTableSlot(target)];
-  if (slot.tag.load(std::memory_order_acquire) != TagOf<Signature>()) return nullptr;
-  return reinterpret_cast<Signature*>(slot.fn.load(std::memory_order_relaxed));
+  detail::TypedSlot& slot = detail::g_typed_table[FunctionTableSlot(target)];
+  if (std::atomic_ref(slot.tag).load(std::memory_order_acquire) != TagOf<Signature>())
+    return nullptr;
+  return reinterpret_cast<Signature*>(std::atomic_ref(slot.fn).load(std::memory_order_relaxed));
 }
 
 // Writes the entry for a served target. The slot's typed function is set to typed (none by

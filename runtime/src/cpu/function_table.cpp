@@ -1,4 +1,5 @@
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include <vdkruntime/function_table.h>
@@ -30,7 +31,8 @@ std::vector<uint32_t> g_typed_written;
 }  // namespace
 
 namespace detail {
-constinit TypedSlot g_typed_table[kFunctionTableSlots]{};
+TypedSlot g_typed_table[kFunctionTableSlots];
+static_assert(std::is_trivially_default_constructible_v<TypedSlot>);
 }  // namespace detail
 
 void WriteFunctionTable(uint8_t* base, uint32_t target, GuestFunction fn, TypedFunction typed) {
@@ -38,31 +40,32 @@ void WriteFunctionTable(uint8_t* base, uint32_t target, GuestFunction fn, TypedF
   if (typed.fn == nullptr || typed.tag == nullptr) {
     // The typed function goes before the entry changes, so that no call meets the new entry with
     // the old typed function. A slot without one is not touched (its page stays unbacked).
-    if (slot.tag.load(std::memory_order_relaxed) != nullptr) {
-      slot.tag.store(nullptr, std::memory_order_release);
-      slot.fn.store(nullptr, std::memory_order_relaxed);
+    if (std::atomic_ref(slot.tag).load(std::memory_order_relaxed) != nullptr) {
+      std::atomic_ref(slot.tag).store(nullptr, std::memory_order_release);
+      std::atomic_ref(slot.fn).store(nullptr, std::memory_order_relaxed);
     }
     std::memcpy(FunctionTableEntry(base, target), &fn, sizeof fn);
     return;
   }
-  slot.tag.store(nullptr, std::memory_order_release);
+  std::atomic_ref(slot.tag).store(nullptr, std::memory_order_release);
   std::memcpy(FunctionTableEntry(base, target), &fn, sizeof fn);
-  slot.fn.store(typed.fn, std::memory_order_relaxed);
-  slot.tag.store(typed.tag, std::memory_order_release);
+  std::atomic_ref(slot.fn).store(typed.fn, std::memory_order_relaxed);
+  std::atomic_ref(slot.tag).store(typed.tag, std::memory_order_release);
   std::lock_guard lock(g_typed_mutex);
   g_typed_written.push_back(FunctionTableSlot(target));
 }
 
 TypedFunction ReadTypedTable(uint32_t target) {
-  const detail::TypedSlot& slot = detail::g_typed_table[FunctionTableSlot(target)];
-  return {slot.fn.load(std::memory_order_relaxed), slot.tag.load(std::memory_order_acquire)};
+  detail::TypedSlot& slot = detail::g_typed_table[FunctionTableSlot(target)];
+  return {std::atomic_ref(slot.fn).load(std::memory_order_relaxed),
+          std::atomic_ref(slot.tag).load(std::memory_order_acquire)};
 }
 
 void ClearTypedTable() {
   std::lock_guard lock(g_typed_mutex);
   for (const uint32_t index : g_typed_written) {
-    detail::g_typed_table[index].tag.store(nullptr, std::memory_order_release);
-    detail::g_typed_table[index].fn.store(nullptr, std::memory_order_relaxed);
+    std::atomic_ref(detail::g_typed_table[index].tag).store(nullptr, std::memory_order_release);
+    std::atomic_ref(detail::g_typed_table[index].fn).store(nullptr, std::memory_order_relaxed);
   }
   g_typed_written.clear();
 }
