@@ -144,6 +144,18 @@ TEST_F(BlendUpdate, MeshBlendBitForBit) {
   EXPECT_EQ(Position(mesh, 1, 0), -1.0f);
 }
 
+// An unchecked blend toward a target with fewer vertices: only the vertices it has move.
+TEST_F(BlendUpdate, AShortTargetMovesOnlyItsVertices) {
+  const uint32_t short_model = Model({Mesh({{{3, 4, 5}}, {}, 0})});
+  const uint32_t owner = Owner({base_, short_model, target_});
+  ASSERT_EQ(kSpawnFromTemplateUnchecked(N(owner), 0, Indexes({1, 2}), 2, Weights({0.5f, 0.25f}), 1, 2), 0);
+  kBlendSlotMeshes(BlendSlotPtr(SlotAt(0)));
+  const uint32_t mesh = LevelOf(Working(0), 0);
+  EXPECT_EQ(Position(mesh, 0, 0), 1.0f + 0.5f * 2.0f + 0.25f * 4.0f);
+  EXPECT_EQ(Position(mesh, 1, 0), -1.0f + 0.25f * 4.0f);  // the short target has no vertex 1
+  EXPECT_EQ(Position(mesh, 1, 2), 0.5f - 0.25f);
+}
+
 TEST_F(BlendUpdate, ReplaceNodeModelChangesOnlyTheFirstShowing) {
   const uint32_t deeper = NewNode();
   kLinkNodeAsLastChild(N(child_), N(deeper));

@@ -47,18 +47,60 @@ void AddWeighted(vdk::be_f32* out, const vdk::be_f32* base, const vdk::be_f32* t
   }
 }
 
-// The same through GuestPtr, for arrays that cross an edge of guest memory.
-void AddWeightedAt(MeshPtr out, MeshPtr base, MeshPtr target, uint32_t vertices, float weight) {
-  const vdk::guest::GuestArray<Vector3> o(out->positions, vertices);
-  const vdk::guest::GuestArray<Vector3> b(base->positions, vertices);
-  const vdk::guest::GuestArray<Vector3> t(target->positions, vertices);
-  if (o.host() != nullptr && b.host() != nullptr && t.host() != nullptr) {
-    AddWeighted(&o.host()->x, &b.host()->x, &t.host()->x, vertices * 3, weight);
+// One target's positions and weight.
+struct Term {
+  const vdk::be_f32* positions;
+  float weight;
+};
+
+// out = base, then each term in order added: element by element, so each float is read and
+// written once whatever the number of targets (the same operations, in the same order, as
+// target by target).
+void BlendRun(vdk::be_f32* out, const vdk::be_f32* base, const Term* terms, uint32_t count,
+              uint32_t n) {
+  for (uint32_t k = 0; k < n; ++k) {
+    const float b = base[k];
+    float o = b;
+    for (uint32_t i = 0; i < count; ++i)
+      o = vdk::ppc::Fmadd(static_cast<float>(terms[i].positions[k]) - b, terms[i].weight, o);
+    out[k] = o;
+  }
+}
+
+// The positions of one level: w = b, then for each target of non-zero weight (in order)
+// w += (t - b) x weight, over the vertices the working, base and target meshes all have.
+void BlendPositions(MeshPtr w, MeshPtr b, const MeshPtr* targets, const float* weights,
+                    uint32_t count) {
+  const uint32_t vertices = Smaller(VertexCount(w), VertexCount(b));
+  const vdk::guest::GuestArray<Vector3> out(w->positions, vertices);
+  const vdk::guest::GuestArray<Vector3> base(b->positions, vertices);
+  Term terms[kBlendTargetCapacity];
+  uint32_t used = 0;
+  bool whole = out.host() != nullptr && base.host() != nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const MeshPtr t = targets[i];
+    if (weights[i] == 0.0f || !t || !t->positions) continue;
+    const vdk::guest::GuestArray<Vector3> tp(t->positions, vertices);
+    whole = whole && VertexCount(t) >= vertices && tp.host() != nullptr;
+    terms[used++] = {tp.host() != nullptr ? &tp.host()->x : nullptr, weights[i]};
+  }
+  if (whole) {
+    BlendRun(&out.host()->x, &base.host()->x, terms, used, 3 * vertices);
     return;
   }
-  for (uint32_t k = 0; k < vertices; ++k) {
-    const int32_t i = static_cast<int32_t>(k);
-    AddWeighted(&o[i].x, &b[i].x, &t[i].x, 3, weight);
+  // Targets with fewer vertices, or arrays across an edge of guest memory: target by target.
+  CopyPositions(w, b);
+  for (uint32_t i = 0; i < count; ++i) {
+    const MeshPtr t = targets[i];
+    if (weights[i] == 0.0f || !t || !t->positions) continue;
+    const uint32_t n = Smaller(vertices, VertexCount(t));
+    const vdk::guest::GuestArray<Vector3> o(w->positions, n);
+    const vdk::guest::GuestArray<Vector3> bp(b->positions, n);
+    const vdk::guest::GuestArray<Vector3> tp(t->positions, n);
+    for (uint32_t k = 0; k < n; ++k) {
+      const int32_t v = static_cast<int32_t>(k);
+      AddWeighted(&o[v].x, &bp[v].x, &tp[v].x, 3, weights[i]);
+    }
   }
 }
 
@@ -93,23 +135,18 @@ void BlendSlotMeshes(BlendSlotPtr slot) {
   for (uint32_t j = 0; j < levels; ++j) {
     const MeshPtr w = LevelMesh(working, j);
     const MeshPtr b = LevelMesh(base, j);
-    if (!w || !b) continue;
-    CopyPositions(w, b);
-    using render::spatial::DynamicMesh;
+    if (!w || !b || !w->positions || !b->positions) continue;
+    MeshPtr meshes[kBlendTargetCapacity];
+    for (uint32_t i = 0; i < count; ++i) meshes[i] = LevelMesh(targets[i], j);
+    BlendPositions(w, b, meshes, weights, count);
+    // The four mesh values: the base's, then each target's difference scaled.
     vdk::be_f32* wv = &w->sphereRadius;
     const vdk::be_f32* bv = &b->sphereRadius;
+    using render::spatial::DynamicMesh;
     vdk::crt::Memcpy(w.Field(&DynamicMesh::sphereRadius).address(),
                      b.Field(&DynamicMesh::sphereRadius).address(), 16);
-    const uint32_t vertices = Smaller(VertexCount(w), VertexCount(b));
-    if (!w->positions || !b->positions) continue;
-    for (uint32_t i = 0; i < count; ++i) {
-      const float weight = weights[i];
-      if (weight == 0.0f) continue;
-      const MeshPtr t = LevelMesh(targets[i], j);
-      if (!t || !t->positions) continue;
-      AddWeighted(wv, bv, &t->sphereRadius, 4, weight);
-      AddWeightedAt(w, b, t, Smaller(vertices, VertexCount(t)), weight);
-    }
+    for (uint32_t i = 0; i < count; ++i)
+      if (weights[i] != 0.0f && meshes[i]) AddWeighted(wv, bv, &meshes[i]->sphereRadius, 4, weights[i]);
   }
 }
 VDK_GUEST_FUNCTION(kBlendSlotMeshes, BlendSlotMeshes);
