@@ -38,6 +38,9 @@ inline constexpr vdk::guest::Entry<0x82103440, void()> kPopMemoryPhase;
 // Pushes the memory phase of the object an owner handle (a node's first two words) names: phase
 // 0 for 0 or a persistent object, else the current phase.
 inline constexpr vdk::guest::Entry<0x82103F50, void(uint32_t handle)> kPushPhaseForHandle;
+// The keep-objects byte (0x82875E08): 1 while a level change keeps the persistent objects. Also
+// known as GetCarryOverFlag.
+inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
 // The loading-screen byte: non-zero while the loading-frame thread runs the frames.
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLoadingScreenActive;
 

@@ -17,6 +17,10 @@ inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kLevelSceneRoot{0x
 // The frame-time count of the engine state block (+0xB4): the time units of the last frame.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeCount{0x82C062D4};
 
+// The scene root below which the level morph updates and resets its animated models (the engine
+// state block's +0x1B5C).
+inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kMorphSceneRoot{0x82C07D7C};
+
 // Fields of the engine state block (at 0x82C06220) by their addresses: the current level name
 // (+1, a zero-terminated text), the player view count and view columns (+0xD4, +0xD5), and the
 // entry word (+0x6C4: entry number N in the upper 16 bits, M in the lower 16).

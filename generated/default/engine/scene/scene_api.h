@@ -175,24 +175,29 @@ inline constexpr vdk::guest::Entry<0x822FA638, uint32_t(vdk::GuestPtr<transform:
     kCollectSegmentHitsInSubtree;
 inline constexpr uint32_t kSegmentHitCapacity = 50;
 
-// The working model of blend slot index (0 .. 49).
+// The working model of blend slot index (0 .. 49); 0 for any other index.
 inline constexpr Entry<0x82238DA8, uint32_t(uint16_t slot)> kGetBlendSlotModel;
 
-// ---- Ramp channels (the levels a script ramps over engine clock time).
-// Enables (non-zero) or disables the channels: the byte 0x828392E5. Also known as
-// SetRampChannelsEnabled.
+// ---- The level variant morph (more in scene_morph_api.h) ---------------------------------------
+
+// Hold flag (the byte 0x828392E5): while set, a start during a running transition is ignored.
+// Also known as SetRampChannelsEnabled.
 inline constexpr vdk::guest::Entry<0x82231740, void(uint8_t on)> kSetMorphHold;
-// Switches the current channel over the duration in the mode. Also known as SwitchRampChannel.
+// Walks the ring of variant states to the state (signed byte; relative non-zero: that many
+// states on from the current one) over the duration in clock units. Also known as
+// SwitchRampChannel.
 inline constexpr vdk::guest::Entry<0x82231750,
-                                   void(uint8_t channel, int32_t duration, uint8_t mode)>
+                                   void(uint8_t state, int32_t duration, uint8_t relative)>
     kStartMorphWalk;
-// Ramps the channel's level to the target over the duration. Also known as RampChannelLevel.
-inline constexpr vdk::guest::Entry<0x82231950, void(uint8_t channel, int32_t duration, float level)>
+// Adds the variant (signed byte) with a weight moving to the target weight over the duration.
+// Also known as RampChannelLevel.
+inline constexpr vdk::guest::Entry<0x82231950, void(uint8_t variant, int32_t duration, float weight)>
     kStartMorphTargetBlend;
 
-// ---- Entries the script built-ins call
+// ---- Model blends (more in scene_blend_api.h) --------------------------------------------------
 
-// Also RefreshPoseDependentsB.
+// Stops the owner's mode-5 blends: their nodes show the base model again, their keys go, their
+// working models stay cached. Also known as RefreshPoseDependentsB.
 inline constexpr vdk::guest::Entry<0x82238E08, void(uint32_t owner)> kStopMode5BlendsOfOwner;
 
 }  // namespace tavo::engine::scene

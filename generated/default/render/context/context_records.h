@@ -128,4 +128,22 @@ struct RenderView {
 };
 VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
 
+// A table of values by float key (24 bytes): a model's levels of detail, keyed by distance, with
+// the level meshes as values. With the indirect flag set each value is the address of the word
+// that holds it.
+struct KeyedTable {
+  vdk::be_u32 word_00;  // copied from a base table into a working model's table
+  vdk::be_u16 count;
+  vdk::be_u16 indirect;
+  vdk::be_u32 keys;    // count f32 keys
+  vdk::be_u32 values;  // count words
+  vdk::be_u32 word_16;
+  vdk::be_u32 word_20;
+};
+VDK_RECORD_SIZE(KeyedTable, 24);
+VDK_RECORD_OFFSET(KeyedTable, count, 4);
+VDK_RECORD_OFFSET(KeyedTable, indirect, 6);
+VDK_RECORD_OFFSET(KeyedTable, keys, 8);
+VDK_RECORD_OFFSET(KeyedTable, values, 12);
+
 }  // namespace tavo::render::context
