@@ -128,4 +128,7 @@ struct RenderView {
 };
 VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
 
+// The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
+
 }  // namespace tavo::render::context
