@@ -149,6 +149,20 @@ TEST_F(TextLayoutTest, TextLongerThanThePoseStopsAtItsLastChannel) {
   EXPECT_EQ(copies_.back(), (Copy{kPose, kFont, 7, 40}));
 }
 
+// A length past the terminator or a start past the end reads nothing after the text.
+TEST_F(TextLayoutTest, TheTextEndsAtItsTerminator) {
+  PlantText("AB");
+  PlantString(kText + 3, "CD");
+  kLayoutText(kCursor, node_, kText, 0, 5, 100.0f, 0, -1);
+  ASSERT_EQ(copies_.size(), 8u);
+  EXPECT_EQ(copies_[1], (Copy{kPose, kFont, 1, 34}));
+  EXPECT_EQ(copies_[2], (Copy{kPose, kFont, 2, 0}));
+  copies_.clear();
+  kLayoutText(kCursor, node_, kText, 100, -1, 100.0f, 0, -1);
+  ASSERT_EQ(copies_.size(), 8u);
+  EXPECT_EQ(copies_[0], (Copy{kPose, kFont, 0, 0}));
+}
+
 TEST_F(TextLayoutTest, NothingFitsTheWidthStillEnds) {
   Layout("ABC", 5.0f);  // each character wider than the line takes a line of its own
   ASSERT_GE(copies_.size(), 3u);

@@ -169,7 +169,10 @@ uint32_t LayoutTextGlyphs(TextCursorPtr cursor, scene::NodePtr owner, uint32_t t
   vdk::guest::StackLocal<Counters> counters;
   const uint32_t base = counters.address();
   counters->target_cell = event_target;
-  if (length < 0) length = static_cast<int32_t>(vdk::crt::Strlen(text_address));
+  // The text ends at its terminator whatever length and start say.
+  const uint32_t text_length = vdk::crt::Strlen(text_address);
+  if (length < 0 || static_cast<uint32_t>(length) > text_length)
+    length = static_cast<int32_t>(text_length);
   const uint32_t end = text_address + static_cast<uint32_t>(length);
   uint16_t full_length = 0;
   if (CharAt(first_glyph, 0) == 1)
@@ -178,7 +181,7 @@ uint32_t LayoutTextGlyphs(TextCursorPtr cursor, scene::NodePtr owner, uint32_t t
   const uint32_t mode = all_now ? 1 : 0;
   counters->working = all_now ? 0 : static_cast<uint16_t>(U16At(reveal_index));
   counters->character_position = start;
-  uint32_t p = text_address + start;
+  uint32_t p = start <= text_length ? text_address + start : end;
   const uint32_t reveal_text = p;
   InitTextCursor(cursor, owner, Unset());
   while (p < end && CharAt(p, 0) != 0) {

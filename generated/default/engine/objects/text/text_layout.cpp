@@ -89,9 +89,14 @@ void LayoutText(uint32_t cursor_address, uint32_t owner_address, uint32_t text_a
   const uint32_t pose_channels = motion::animation::kGetPoseChannelCount(pose);
   const uint32_t lines = static_cast<uint32_t>(lines_address);
   int16_t last_line = static_cast<int16_t>(last_line_word);
-  if (length < 0) length = static_cast<int32_t>(vdk::crt::Strlen(text_address));
+  // The text ends at its terminator whatever length and start say.
+  const uint32_t text_length = vdk::crt::Strlen(text_address);
+  if (length < 0 || static_cast<uint32_t>(length) > text_length)
+    length = static_cast<int32_t>(text_length);
   const uint32_t end = text_address + static_cast<uint32_t>(length);
-  uint32_t p = text_address + static_cast<uint32_t>(start);
+  uint32_t p = start > 0 && static_cast<uint32_t>(start) < static_cast<uint32_t>(length)
+                   ? text_address + static_cast<uint32_t>(start)
+                   : (start > 0 ? end : text_address);
   uint16_t channel = 0;
   uint32_t line = 0;
   InitTextCursor(cursor, owner, width);
