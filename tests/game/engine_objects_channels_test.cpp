@@ -191,7 +191,7 @@ TEST_F(ChannelTables, GlyphsByCharacter) {
       {' ', -1, -1}, {0xA0, -40, 56}, {0x7B, -40, 51},
   };
   for (const Case& c : cases) {
-    PlantU16(kGlyphBase, static_cast<uint16_t>(c.base));
+    PlantU32(kGlyphBase, static_cast<uint32_t>(int32_t{c.base}));
     PlantU32(target, 0xDEAD);
     PlantU32(target + 4, 0xBEEF);
     vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(0x8212BA00, node_, 1, c.character);

@@ -174,7 +174,28 @@ inline constexpr pool::Entry<0x82129400, void()> kMarkElementPools;
 // Selects table 0. Also known as ObjectReleaseStep.
 inline constexpr pool::Entry<0x82129C10, void()> kSelectBaseElementTable;
 // Makes the table current and publishes its buffers (the pool-set selection of this layer).
+// Also SelectPoolSet.
 inline constexpr pool::Entry<0x82129738, void(uint32_t table)> kSelectElementPools;
+// Moves to the next table: 1 when it has buffers (then published), else 0; at the last table 0
+// and nothing changes.
+inline constexpr pool::Entry<0x821295E0, uint32_t()> kSelectNextPoolSet;
+// The kind's capacity in the table when it has none yet. Also SetLimitDefault.
+inline constexpr pool::Entry<0x82129BD8, void(uint32_t table, uint16_t kind, uint32_t count)>
+    kSetPoolCountDefault;
+// The first index of the current table's latest allocation of the kind. Also
+// GetLastReservedIndex.
+inline constexpr pool::Entry<0x82129370, uint32_t(uint16_t kind)> kGetCurrentPoolPointer;
+inline constexpr pool::Entry<0x82129860, uint8_t()> kGetCurrentPoolSet;
+// The current table's positions saved, restored; every table's positions reset to their bases
+// (the bases cleared first for a non-zero flag); every record cleared. Also InitLimitTable.
+inline constexpr pool::Entry<0x82129450, void()> kSavePoolPositions;
+inline constexpr pool::Entry<0x821294A0, void()> kRestorePoolPositions;
+inline constexpr pool::Entry<0x82129560, void(uint8_t clear)> kResetPoolPositions;
+inline constexpr pool::Entry<0x821294F0, void()> kClearPoolSets;
+// The shared 16-byte record of the index. Also GetTransitionSlot.
+inline constexpr pool::Entry<0x82129CF8, uint32_t(uint16_t index)> kGetPoolRecord16;
+// Fills the animation layer's 16-bit lookup table. Also BuildObjectNumericTables.
+inline constexpr pool::Entry<0x82129870, void()> kForwardToAnimationStep;
 // Makes the level's element table current, giving it the level capacities and its pools first
 // when it has no kind-0 capacity.
 inline constexpr pool::Entry<0x82129E08, void()> kPrepareLevelElementTable;

@@ -65,8 +65,8 @@ struct ElementPoolRecord {
   vdk::be_u32 last_first;  // first index of the most recent allocation
   vdk::be_u32 next;        // elements 0 .. next - 1 are taken
   vdk::be_u32 capacity;    // 0: no buffer of this kind in this table
-  vdk::be_u32 saved_next;  // next, as MarkElementPools saw it
-  vdk::be_u32 word_10;
+  vdk::be_u32 saved_next;  // next, as MarkElementPools saw it; the base the position resets to
+  vdk::be_u32 saved_position;  // next, as SavePoolPositions saw it
 };
 VDK_RECORD_SIZE(ElementPoolRecord, 20);
 VDK_RECORD_OFFSET(ElementPoolRecord, capacity, 0x08);
@@ -78,6 +78,8 @@ inline constexpr vdk::GuestPtr<ElementPoolRecord> kElementPoolTable{0x82BD0680};
 inline constexpr uint32_t kElementBuffersOfKind0 = 0x82BD04E0;
 inline constexpr uint32_t kElementBufferArrayStride = kElementBufferSlots * 4;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentElementTable{0x82885FBC};
+// The current table's buffers: kind k's at 0x82BCF154 - 4k (the users' current array words).
+inline constexpr uint32_t kCurrentElementBuffersOfKind0 = 0x82BCF154;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kElementTableCounter{0x82837328};
 // The table a level's elements come from when the level data gave it no pools.
 inline constexpr uint8_t kLevelElementTable = 1;

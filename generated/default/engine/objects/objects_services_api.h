@@ -10,6 +10,7 @@
 
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_services_records.h"
+#include "engine/objects/objects_text_api.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
@@ -274,8 +275,6 @@ inline constexpr vdk::guest::Entry<0x82132ED0, uint32_t(uint32_t object)>
 inline constexpr vdk::guest::Entry<0x8212C3F8,
                                    uint32_t(uint32_t list, uint16_t position, uint32_t node)>
     kGetListItemValue;
-// Also SetObjectScaleValues, SetRangeAndFill.
-inline constexpr vdk::guest::Entry<0x8212A4E8, void(float a, float b, float c)> kSetTextSpacing;
 // Members of the empty routines and of the zero answer (accessors/one_line_routines.cpp) as the
 // script built-ins call them, with arguments they ignore. Also EmptyRoutine1.
 inline constexpr vdk::guest::Entry<0x8212BFA0, void(uint32_t owner, int16_t number)>
@@ -284,10 +283,5 @@ inline constexpr vdk::guest::Entry<0x8212BFA0, void(uint32_t owner, int16_t numb
 inline constexpr vdk::guest::Entry<0x82130850, uint32_t(int32_t value)> kEmptyObjectQueryA;
 // Also AnswerZeroB.
 inline constexpr vdk::guest::Entry<0x82130858, uint32_t(int32_t value)> kEmptyObjectQueryB;
-// Also LayoutTextLines, PlayChannelTextAnimation.
-inline constexpr vdk::guest::Entry<0x8212AA90, void(uint32_t result, uint32_t owner, uint32_t text,
-                                                    int32_t start, int32_t count, float speed,
-                                                    int32_t seventh, int32_t eighth)>
-    kLayoutText;
 
 }  // namespace tavo::engine::objects

@@ -141,7 +141,9 @@ inline constexpr uint32_t kGlyphOwnerKind = 8;
 inline constexpr uint32_t kBlankGlyphOwnerKind = 1;
 
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMarkedChannel{0x828865EC};
-inline constexpr vdk::GuestPtr<vdk::be_s16> kGlyphBase{0x82885FC4};
+// Added to every glyph index (its low 16 bits, signed); option O sets it, each new layout
+// cursor clears it.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kGlyphBase{0x82885FC4};
 // The sequence state word (written by the event-track player: 2 while a sequence plays); while a
 // sequence plays, nodes keep their shown state.
 inline constexpr vdk::GuestPtr<vdk::be_u16> kGameModeWord{0x82876320};

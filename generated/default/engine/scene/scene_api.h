@@ -104,6 +104,8 @@ inline constexpr Entry<0x822F6A98, void()> kClearTransformStack;
 inline constexpr Entry<0x822F6830, uint32_t()> kPushTransformStack;
 // Pushes the pointer and publishes it; 1, or 0 without change when the stack is full.
 inline constexpr Entry<0x822F68D8, uint32_t(TransformPtr transform)> kPushTransformPointer;
+// The same at its second entry.
+inline constexpr Entry<0x822F6A90, uint32_t(TransformPtr transform)> kPushTransformPointerB;
 // 1, or 0 without change when the stack is empty; publishes the new top.
 inline constexpr Entry<0x822F6888, uint32_t()> kPopTransformStack;
 // Recomputes a stale node's global = top composed with local and stamps it, then pushes the

@@ -43,8 +43,14 @@ inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnima
 inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
     kSetAnimationFrame;
 
+// Fills the 8192 16-bit entries of the animation layer's lookup table.
+inline constexpr vdk::guest::Entry<0x8213F860, void()> kFillLookupTable16;
+
 // A pose buffer's u16 channel count (+0x0C); 0 for pose 0.
 inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPoseChannelCount;
+// Creates the scene node of one character channel of a text object (the owner's node) and
+// returns it.
+inline constexpr vdk::guest::Entry<0x82119238, uint32_t(uint32_t owner)> kCreateGlyphNode;
 
 // Puts the animation layer's view slots back to their start state (level restarts).
 inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;

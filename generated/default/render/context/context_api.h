@@ -63,4 +63,11 @@ void SetLightFlagByte(vdk::GuestPtr<Light> light, uint32_t value);
 inline constexpr vdk::guest::Entry<0x821DDAB8, void(uint32_t instance, uint32_t mesh, uint32_t draw)>
     kDrawMeshInstance;
 
+// Draws a dynamic mesh in the draw context under the current scene transform, with the word of
+// kDynamicMeshDrawWord and the draw flags.
+inline constexpr vdk::guest::Entry<0x821DDCF8,
+                                   void(uint32_t context, uint32_t mesh, uint32_t word,
+                                        uint32_t flags)>
+    kDrawDynamicMesh;
+
 }  // namespace tavo::render::context

@@ -146,4 +146,7 @@ VDK_RECORD_OFFSET(KeyedTable, indirect, 6);
 VDK_RECORD_OFFSET(KeyedTable, keys, 8);
 VDK_RECORD_OFFSET(KeyedTable, values, 12);
 
+// The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
+
 }  // namespace tavo::render::context

@@ -45,4 +45,8 @@ inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, 
                                                     uint32_t b, int32_t n)>
     kSetRenderVectorParams;
 
+// A renderer routine without arguments that the quad-strip effect calls once its meshes are
+// built.
+inline constexpr vdk::guest::Entry<0x821BD070, void()> kRendererRoutineD070;
+
 }  // namespace tavo::render::core

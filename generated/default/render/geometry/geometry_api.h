@@ -77,4 +77,12 @@ inline constexpr vdk::guest::Entry<0x821CA880, void(uint32_t material, uint32_t 
 uint32_t GetMaterialStageUvMotion(uint32_t material, uint32_t stage, uint32_t u_out,
                                   uint32_t v_out);
 
+// The material's frame number word into the word at out; the first colour (four floats) into
+// out; a new material copied from source, stored into the word at out.
+inline constexpr vdk::guest::Entry<0x821CA588, void(uint32_t material, uint32_t out)>
+    kGetMaterialFrameNumber;
+inline constexpr vdk::guest::Entry<0x821CA460, void(uint32_t material, uint32_t out)>
+    kGetMaterialColor;
+inline constexpr vdk::guest::Entry<0x821CBD60, void(uint32_t out, uint32_t source)> kCopyMaterial;
+
 }  // namespace tavo::render::geometry

@@ -123,7 +123,7 @@ uint32_t AllocRandomChannel() {
 VDK_GUEST_FUNCTION(kAllocRandomChannel, AllocRandomChannel);
 
 void SetRandomCursor(uint32_t channel, int32_t position) {
-  vdk::guest::Enter<"SetRandomCursor">();
+  vdk::guest::Enter(kSetRandomCursor);
   const uint32_t count = Table().entry_count;
   if (position < 0) {
     Cursor(channel) = 0;
@@ -134,6 +134,7 @@ void SetRandomCursor(uint32_t channel, int32_t position) {
     Cursor(channel) = static_cast<uint32_t>(position) % count;
   }
 }
+VDK_GUEST_FUNCTION(kSetRandomCursor, SetRandomCursor);
 
 void ResetRandomCursors() {
   vdk::guest::Enter<"ResetRandomCursors">();

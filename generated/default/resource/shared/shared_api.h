@@ -26,6 +26,10 @@ void NormaliseRandomTable();
 // The next channel; a request past the last one is reported fatally and gets the last channel.
 inline constexpr vdk::guest::Entry<0x8223AAB8, uint32_t()> kAllocRandomChannel;
 uint32_t AllocRandomChannel();
+// The channel's cursor = position modulo the entry count (0 for a negative position). Also
+// SetTextureFrame.
+inline constexpr vdk::guest::Entry<0x8223AC38, void(uint32_t channel, int32_t position)>
+    kSetRandomCursor;
 void SetRandomCursor(uint32_t channel, int32_t position);
 void ResetRandomCursors();
 void AdvanceRandomCursor(uint32_t channel);
