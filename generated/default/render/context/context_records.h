@@ -128,4 +128,24 @@ struct RenderView {
 };
 VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
 
+// The two words the renderer copies into every draw item it queues.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagA{0x82B27EAC};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagB{0x82B27E4C};
+
+// A keyed table (24 bytes): entries of an f32 key and a word value, the levels of a model by view
+// distance, with the model's variant list beside them.
+struct KeyedTable {
+  vdk::be_u32 word_0;
+  vdk::be_u16 count;
+  vdk::be_u16 indirect;  // non-zero: each value is the address of the word it stands for
+  vdk::be_u32 keys;      // count f32 keys
+  vdk::be_u32 values;    // count words (level meshes)
+  vdk::be_u32 variants;  // variant_count words
+  vdk::be_u32 variant_count;
+};
+VDK_RECORD_SIZE(KeyedTable, 24);
+VDK_RECORD_OFFSET(KeyedTable, indirect, 6);
+VDK_RECORD_OFFSET(KeyedTable, values, 12);
+VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
+
 }  // namespace tavo::render::context

@@ -77,4 +77,8 @@ inline constexpr vdk::guest::Entry<0x821CA880, void(uint32_t material, uint32_t 
 uint32_t GetMaterialStageUvMotion(uint32_t material, uint32_t stage, uint32_t u_out,
                                   uint32_t v_out);
 
+// Scene flag byte B, and bit 0 of scene flag byte A.
+inline constexpr vdk::guest::Entry<0x821D67B0, uint8_t()> kGetSceneFlagB;
+inline constexpr vdk::guest::Entry<0x821D67E0, uint8_t()> kGetSceneFlagABit;
+
 }  // namespace tavo::render::geometry
