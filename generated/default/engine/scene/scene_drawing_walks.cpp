@@ -4,6 +4,7 @@
 // objects, the no-draw walk only brings transforms up to date; an attached record draws a node's
 // children once per position it lists. Every walk goes through the bounded walker and keeps its
 // per-node state on a host stack beside the walker's path.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,8 +60,34 @@ struct DrawFrame {
   bool light;     // the node's object light pushed
 };
 
+// The frames of the walks running on this thread, one run after another: each walk uses the
+// part above where it began and gives it back, so that a walk entered inside another (an attached
+// record's children) keeps the outer walk's frames, and no walk allocates once the stack has grown.
+class Frames {
+ public:
+  Frames() : frames_(Stack()), begin_(frames_.size()) {}
+  ~Frames() { frames_.resize(begin_); }
+  Frames(const Frames&) = delete;
+  Frames& operator=(const Frames&) = delete;
+  const DrawFrame& back() const { return frames_.back(); }
+  void push_back(const DrawFrame& frame) { frames_.push_back(frame); }
+  DrawFrame pop() {
+    const DrawFrame frame = frames_.back();
+    frames_.pop_back();
+    return frame;
+  }
+
+ private:
+  static std::vector<DrawFrame>& Stack() {
+    thread_local std::vector<DrawFrame> stack;
+    return stack;
+  }
+  std::vector<DrawFrame>& frames_;
+  size_t begin_;
+};
+
 // Enters a node below parent (null for the walk's root, which counts as below a placed node).
-bool PlaceOrUpdate(NodePtr node, const WalkFrame* parent, const std::vector<DrawFrame>& frames) {
+bool PlaceOrUpdate(NodePtr node, const WalkFrame* parent, const Frames& frames) {
   if (!parent || frames.back().placed) return PlaceNode(node);
   UpdateBelowUnplaced(node, parent->node);
   return false;
@@ -97,7 +124,7 @@ uint32_t ClassifyChildBox(uint32_t view, NodePtr child, uint32_t state, bool mov
 
 // The lit walk and the no-draw walk: marked nodes and game-object children left out.
 void WalkLit(const char* walk, uint32_t context, NodePtr root, uint32_t mask, bool draw) {
-  std::vector<DrawFrame> frames;
+  Frames frames;
   WalkSubtree(
       walk, root,
       [&](NodePtr node, const WalkFrame* parent, WalkFrame&) {
@@ -121,8 +148,7 @@ void WalkLit(const char* walk, uint32_t context, NodePtr root, uint32_t mask, bo
         return true;
       },
       [&](const WalkFrame&) {
-        const DrawFrame frame = frames.back();
-        frames.pop_back();
+        const DrawFrame frame = frames.pop();
         if (frame.light) render::context::kPopActiveLights(context, 1);
         if (frame.placed) UnplaceNode();
       });
@@ -132,7 +158,7 @@ void WalkLit(const char* walk, uint32_t context, NodePtr root, uint32_t mask, bo
 
 void WalkCulled(const char* walk, uint32_t view, NodePtr root, uint32_t mask, uint32_t cull,
                 bool draw) {
-  std::vector<DrawFrame> frames;
+  Frames frames;
   WalkSubtree(
       walk, root,
       [&](NodePtr node, const WalkFrame* parent, WalkFrame&) {
@@ -156,8 +182,7 @@ void WalkCulled(const char* walk, uint32_t view, NodePtr root, uint32_t mask, ui
         return true;
       },
       [&](const WalkFrame& done) {
-        const DrawFrame frame = frames.back();
-        frames.pop_back();
+        const DrawFrame frame = frames.pop();
         MarkerHook(done.node, 0);
         if (frame.placed) UnplaceNode();
       });
