@@ -134,6 +134,9 @@ class SceneDrawingTest : public SceneTest {
     RegisterDouble<uint32_t(uint32_t)>(0x82222858, [this](uint32_t r) { return ReadU32(r + 8); });
     RegisterDouble<uint32_t(uint32_t)>(0x82232838, [this](uint32_t r) { return ReadU32(r); });
     RegisterDouble<uint32_t(uint32_t)>(0x82232848, [this](uint32_t r) { return ReadU32(r + 4); });
+    RegisterDouble<void(uint32_t)>(0x821BD088, [this](uint32_t on) {
+      log_.push_back("alternate " + std::to_string(on));
+    });
     RegisterDouble<void(uint32_t)>(0x82232600, [this](uint32_t) { log_.push_back("animate"); });
     RegisterDouble<uint16_t(uint32_t)>(0x821D92F0, [this](uint32_t t) { return ReadU16(t + 4); });
     RegisterDouble<uint32_t(uint32_t, uint8_t)>(0x821D9B10,

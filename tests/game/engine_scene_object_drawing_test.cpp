@@ -294,5 +294,66 @@ TEST_F(NodeVisual, ModelsDrawOnlyWhollyFadedInAndByTheVariantOverride) {
   EXPECT_EQ(ReadU8(kVariantMode + 2), 255u);
 }
 
+TEST_F(NodeVisual, MorphInstancesAndAlternateModels) {
+  const uint32_t model = Allocate(16);
+  PlantU32(model, Allocate(24));
+  const uint32_t instance = Allocate(8);
+  PlantU32(instance, model);
+  PlantU32(instance + 4, 77);  // the output variant
+  const uint32_t node = Node(0, 32, instance);
+  PlantU32(node + 80, 0x1234);  // the draw parameter
+  kDrawNodeVisual(kView, N(node), kShown);
+  EXPECT_EQ(log_, (std::vector<std::string>{"animate", "model 77"}));
+  EXPECT_EQ(ReadU32(0x82CA6468), instance);
+  EXPECT_EQ(ReadU32(0x82B91FAC), 0x1234u);
+
+  log_.clear();
+  PlantU32(node + kKind, 64);
+  kDrawNodeVisual(kView, N(node), kShown);  // the switch is 0: skipped
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(0x82CA6468), 0u);
+  PlantU8(0x82C898A4, 1);
+  kDrawNodeVisual(kView, N(node), kShown);
+  EXPECT_EQ(log_, (std::vector<std::string>{"alternate 1", "model 77", "alternate 0"}));
+}
+
+TEST_F(NodeVisual, SubtreeFlag400ReachesEveryNode) {
+  const uint32_t root = Node(0, 2, Object());
+  const uint32_t mesh = Allocate(92);
+  PlantU16(mesh + 36, 80);  // more than 52 vertices
+  const uint32_t values = Allocate(4);
+  PlantU32(values, mesh);
+  const uint32_t table = Allocate(24);
+  PlantU32(table + 12, values);
+  const uint32_t model = Allocate(16);
+  PlantU32(model, table);
+  const uint32_t child = Node(root, 8, model);
+  const uint32_t grandchild = Mesh(child, 1);
+  kSetSubtreeFlag400(N(root));
+  for (const uint32_t n : {root, child, grandchild})
+    EXPECT_EQ(ReadU32(n + kFlags) & 0x400, 0x400u);
+}
+
+TEST_F(NodeVisual, FirstLevelMeshByOwnerKind) {
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x821D9278, [this](uint32_t table, uint32_t index, uint32_t, uint32_t value) {
+        if (index < ReadU16(table + 4)) PlantU32(value, ReadU32(table + 16));
+      });
+  const uint32_t table = Allocate(24);
+  PlantU16(table + 4, 1);
+  PlantU32(table + 16, 0xABCD);
+  const uint32_t model = Allocate(16);
+  PlantU32(model, table);
+  const uint32_t instance = Allocate(8);
+  PlantU32(instance, model);
+  EXPECT_EQ(kGetNodeFirstLevelMesh(N(Node(0, 1024, 0x55))), 0x55u);
+  EXPECT_EQ(kGetNodeFirstLevelMesh(N(Node(0, 8, model))), 0xABCDu);
+  EXPECT_EQ(kGetNodeFirstLevelMesh(N(Node(0, 16, model))), 0xABCDu);
+  EXPECT_EQ(kGetNodeFirstLevelMesh(N(Node(0, 64, instance))), 0xABCDu);
+  EXPECT_EQ(kGetNodeFirstLevelMesh(N(Node(0, 0x80, 0x55))), 0u);
+  PlantU16(table + 4, 0);  // an empty table
+  EXPECT_EQ(kGetNodeFirstLevelMesh(N(Node(0, 8, model))), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::engine::scene::test
