@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 namespace tavo::effects::particles {
 
@@ -21,5 +23,9 @@ inline constexpr vdk::guest::Entry<0x8218A3F8,
 inline constexpr vdk::guest::Entry<0x8218A520, void(int32_t a, int32_t slot, uint32_t v1,
                                                     uint32_t v2, float f, int32_t b)>
     kSetEffectSlotB;
+
+// Read by the attached-record drawing (with the record's word +1320 both 0: +1344 becomes 1).
+// Also SceneDriverActive.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsActiveWord{0x82B3CB84};
 
 }  // namespace tavo::effects::particles

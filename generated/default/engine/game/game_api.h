@@ -144,4 +144,10 @@ inline constexpr vdk::guest::Entry<0x821103F8, void(uint32_t slot, uint32_t sele
 // Also StoreSettingsWord.
 inline constexpr vdk::guest::Entry<0x8210D7C0, uint32_t(uint32_t value)> kSetAudioSettingsWord0;
 
+// Empty routines: the culled scene walks call the first around the subtree of a node with a
+// marker value (on 1 before, 0 after, f 0.5), the no-draw walk the second for visible model nodes.
+inline constexpr vdk::guest::Entry<0x828059A0, void(uint32_t on, uint32_t marker, float f)>
+    kEmptyMarkerHook;
+inline constexpr vdk::guest::Entry<0x828059C0, void(uint32_t owner_word)> kEmptyOwnerHook;
+
 }  // namespace tavo::engine::game

@@ -39,4 +39,13 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kAudioSettingsWord0{0x82BF73E0};
 // The lowest level the letterbox bars may reach, 1 to 100 (initial value from the image).
 inline constexpr vdk::GuestPtr<vdk::be_s32> kLetterboxFloor{0x82837034};
 
+// Word +100 of the engine state block: the engine frame counter, whose bit 0 also lets the object
+// drawing show objects whose node has lighting mode 4.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineFrameCounter{0x82C06284};
+// The index (0 to 4) of the view slot being drawn.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kCurrentViewSlot{0x82875A70};
+// The byte that says the object shader parameters of the render context are in use; the
+// marked-node pass clears it and puts it back, the scene colour block's enable byte.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kObjectShaderParamsSaved{0x82B397B4};
+
 }  // namespace tavo::engine::game

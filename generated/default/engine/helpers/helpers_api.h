@@ -117,4 +117,13 @@ inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAn
 inline constexpr vdk::guest::Entry<0x827CEDD8, void(uint32_t node, uint32_t flag)>
     kRelightSceneTree;
 
+// Releases a variant built by kBlendLevelVariants. Also known as FreeBlendedVariant.
+inline constexpr vdk::guest::Entry<0x827CD428, void(uint32_t variant)> kFreeVertexLightSet;
+// 0 when the sphere (centre in node space, carried by the transform) lies outside the view; the
+// third word is not read. Also known as SphereVisibleInView.
+inline constexpr vdk::guest::Entry<0x827D1A78, uint32_t(uint32_t view, uint32_t centre,
+                                                        uint32_t unused, uint32_t transform,
+                                                        uint32_t flags, float radius)>
+    kClassifyNodeSphereInView;
+
 }  // namespace tavo::engine::helpers

@@ -135,9 +135,9 @@ struct AnimationComponent {
   vdk::be_u32 events_last;
   vdk::be_s32 word_190;      // the event-bit list's entry count
   vdk::be_u32 advance_held;  // non-zero lets a held animation advance
-  vdk::Pad<16> unused_198;
-  vdk::be_u32 word_1a8;
-  vdk::Pad<8> unused_1ac;
+  vdk::be_u32 materials[4];  // materials whose frame is fixed while the object is drawn
+  vdk::be_u32 word_1a8;      // the number of (material, frame) pairs in use
+  vdk::be_u16 material_frames[4];  // 1-based frame of each pair, signed
 };
 VDK_RECORD_SIZE(AnimationComponent, 0x1B4);
 VDK_RECORD_OFFSET(AnimationComponent, state, 0x04);
@@ -172,7 +172,9 @@ VDK_RECORD_OFFSET(AnimationComponent, float_184, 0x184);
 VDK_RECORD_OFFSET(AnimationComponent, events_first, 0x188);
 VDK_RECORD_OFFSET(AnimationComponent, word_190, 0x190);
 VDK_RECORD_OFFSET(AnimationComponent, advance_held, 0x194);
+VDK_RECORD_OFFSET(AnimationComponent, materials, 0x198);
 VDK_RECORD_OFFSET(AnimationComponent, word_1a8, 0x1A8);
+VDK_RECORD_OFFSET(AnimationComponent, material_frames, 0x1AC);
 using ObjectCore = AnimationComponent;
 
 // The current animation-state record: the word the small handlers read.

@@ -46,4 +46,8 @@ inline constexpr vdk::guest::Entry<0x82222EA8, void(int32_t slot, uint8_t flag)>
 inline constexpr vdk::guest::Entry<0x82223620, void(float first, float second, float third)>
     kSetFontColour;
 
+// Word +0 and word +8 (a model's level table and visual sphere).
+inline constexpr vdk::guest::Entry<0x82222840, uint32_t(uint32_t record)> kReadFirstWord;
+inline constexpr vdk::guest::Entry<0x82222858, uint32_t(uint32_t model)> kGetModelVisualSphere;
+
 }  // namespace tavo::frontend::ui

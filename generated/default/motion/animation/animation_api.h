@@ -112,4 +112,11 @@ inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32
     kCopyPoseChannel;
 inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
 
+// Animation work around the drawing of an object's children.
+inline constexpr vdk::guest::Entry<0x8211B1F8, void(uint32_t node)> kBeginObjectPoseDraw;
+inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
+// The view's viewport words replaced by the marked-pass parameters, and put back.
+inline constexpr vdk::guest::Entry<0x8211D728, void(uint32_t view)> kEnterOverlayViewport;
+inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t view)> kLeaveOverlayViewport;
+
 }  // namespace tavo::motion::animation

@@ -70,4 +70,53 @@ inline constexpr vdk::guest::Entry<0x821DDCF8,
                                         uint32_t flags)>
     kDrawDynamicMesh;
 
+// ---- The active-light stack and the draw state of the scene walks ---------------------------
+
+// Appends the light to the active-light stack unless it already holds 50.
+inline constexpr vdk::guest::Entry<0x821E0118, void(uint32_t context, uint32_t light)>
+    kPushActiveLight;
+// Lowers the active-light stack by n, not below 0.
+inline constexpr vdk::guest::Entry<0x821E0148, void(uint32_t context, int32_t n)> kPopActiveLights;
+// Byte +176 of every light on the stack (1: the light applies to the object being drawn).
+inline constexpr vdk::guest::Entry<0x821E0178, void(uint8_t value)> kSetActiveLightsObjectByte;
+// One byte of the light-slot table (1: the light at that position reaches the object).
+inline constexpr vdk::guest::Entry<0x821E0018, void(uint32_t index, uint8_t value)>
+    kSetLightSlotByte;
+inline constexpr vdk::guest::Entry<0x821E0000, void(uint8_t value)> kFillLightSlotBytes;
+// 1 when the light, by its kind and range, can reach the sphere (world point, radius).
+inline constexpr vdk::guest::Entry<0x821E0038, uint32_t(uint32_t light, uint32_t point, float radius)>
+    kLightReachesSphere;
+// The draw-owner class byte: 0 none, 1 ordinary, 2 persistent object.
+inline constexpr vdk::guest::Entry<0x821DA578, void(uint8_t owner_class)> kSetDrawOwnerClass;
+
+// ---- Level tables (keyed tables of level meshes and their variants) ---------------------------
+
+inline constexpr vdk::guest::Entry<0x821D92F0, uint16_t(uint32_t table)> kGetKeyedTableCount;
+// For an index below the count: the entry's key (f32) and value (u32) into the two cells.
+inline constexpr vdk::guest::Entry<0x821D9278, void(uint32_t table, uint32_t index,
+                                                    uint32_t key_out, uint32_t value_out)>
+    kGetKeyedTableEntry;
+// Word index of the table's variant list, 0 past its count.
+inline constexpr vdk::guest::Entry<0x821D9B10, uint32_t(uint32_t table, uint8_t index)>
+    kGetLevelVariant;
+// A blend of two variants (0 when either index is past the count).
+inline constexpr vdk::guest::Entry<0x821D9B38, uint32_t(uint32_t table, uint8_t first,
+                                                        uint8_t second, uint32_t zero, float weight)>
+    kBlendLevelVariants;
+// The level chosen by the view distance of the point (node space) queued with the variant.
+inline constexpr vdk::guest::Entry<0x821D9430, void(uint32_t view, uint32_t table, uint32_t point,
+                                                    uint32_t mask, uint32_t variant)>
+    kDrawLevelModel;
+// As kDrawLevelModel, through the renderer's second item routine, with the node's flags.
+inline constexpr vdk::guest::Entry<0x821D9600, void(uint32_t view, uint32_t table, uint32_t point,
+                                                    uint32_t mask, uint32_t value, uint32_t flags)>
+    kDrawLevelModelTagged;
+// The fourth word is not read.
+inline constexpr vdk::guest::Entry<0x821D97D8, void(uint32_t view, uint32_t table, uint32_t point,
+                                                    uint32_t unused, uint32_t mask, float radius)>
+    kDrawLevelModelInRadius;
+inline constexpr vdk::guest::Entry<0x821D99C8,
+                                   void(uint32_t view, uint32_t table, uint32_t point, uint32_t mask)>
+    kDrawLevelModelAtPoint;
+
 }  // namespace tavo::render::context

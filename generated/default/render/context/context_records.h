@@ -128,23 +128,28 @@ struct RenderView {
 };
 VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
 
-// A table of values by float key (24 bytes): a model's levels of detail, keyed by distance, with
-// the level meshes as values. With the indirect flag set each value is the address of the word
-// that holds it.
+// The two words the renderer copies into every draw item it queues.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagA{0x82B27EAC};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagB{0x82B27E4C};
+
+// A keyed table (24 bytes): entries of an f32 key and a word value, the levels of a model by view
+// distance (the level meshes as values), with the model's variant list beside them. With the
+// indirect flag set each value is the address of the word that holds it.
 struct KeyedTable {
-  vdk::be_u32 word_00;  // copied from a base table into a working model's table
+  vdk::be_u32 word_00;   // copied from a base table into a working model's table
   vdk::be_u16 count;
-  vdk::be_u16 indirect;
-  vdk::be_u32 keys;    // count f32 keys
-  vdk::be_u32 values;  // count words
-  vdk::be_u32 word_16;
-  vdk::be_u32 word_20;
+  vdk::be_u16 indirect;  // non-zero: each value is the address of the word it stands for
+  vdk::be_u32 keys;      // count f32 keys
+  vdk::be_u32 values;    // count words (level meshes)
+  vdk::be_u32 variants;  // variant_count words
+  vdk::be_u32 variant_count;
 };
 VDK_RECORD_SIZE(KeyedTable, 24);
 VDK_RECORD_OFFSET(KeyedTable, count, 4);
 VDK_RECORD_OFFSET(KeyedTable, indirect, 6);
 VDK_RECORD_OFFSET(KeyedTable, keys, 8);
 VDK_RECORD_OFFSET(KeyedTable, values, 12);
+VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};

@@ -49,4 +49,7 @@ inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, 
 // built.
 inline constexpr vdk::guest::Entry<0x821BD070, void()> kRendererRoutineD070;
 
+// The render context's draw mode: 3 while on is not 0, else 0.
+inline constexpr vdk::guest::Entry<0x821BD088, void(uint32_t on)> kSetAlternateDrawMode;
+
 }  // namespace tavo::render::core

@@ -85,4 +85,8 @@ inline constexpr vdk::guest::Entry<0x821CA460, void(uint32_t material, uint32_t 
     kGetMaterialColor;
 inline constexpr vdk::guest::Entry<0x821CBD60, void(uint32_t out, uint32_t source)> kCopyMaterial;
 
+// Scene flag byte B, and bit 0 of scene flag byte A.
+inline constexpr vdk::guest::Entry<0x821D67B0, uint8_t()> kGetSceneFlagB;
+inline constexpr vdk::guest::Entry<0x821D67E0, uint8_t()> kGetSceneFlagABit;
+
 }  // namespace tavo::render::geometry

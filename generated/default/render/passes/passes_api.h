@@ -14,4 +14,12 @@ inline constexpr vdk::guest::Entry<0x821EC960, void(int32_t a, int32_t b)> kEmpt
 inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)>
     kEmptyPassHookC;
 
+// ---- The render alpha
+
+inline constexpr vdk::guest::Entry<0x821ECA50, float()> kGetRenderAlpha;
+// Clamped and scaled by the render context's convention; kGetRenderAlpha answers the value set.
+inline constexpr vdk::guest::Entry<0x821EC988, void(float alpha)> kSetRenderAlpha;
+// An empty routine the node drawing calls first.
+inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
+
 }  // namespace tavo::render::passes

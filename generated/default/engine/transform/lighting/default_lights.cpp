@@ -55,4 +55,18 @@ void InstallDefaultLights(uint32_t /*spare*/, vdk::GuestPtr<Vector3> ambient_col
   PushUnlessFull(directional);
 }
 
+void PushNodeLights(uint32_t /*view*/, vdk::GuestPtr<Vector3> first,
+                    vdk::GuestPtr<Vector3> direction, vdk::GuestPtr<Vector3> second) {
+  vdk::guest::Enter(kPushNodeLights);
+  SetUpBuiltInLight(kNodeLightA, render::context::kLightAmbient, *first);
+  PushUnlessFull(kNodeLightA);
+  SetUpBuiltInLight(kNodeLightB, render::context::kLightAmbient, *second);
+  Matrix4& m = kNodeLightB->transform.matrix;
+  m.m[MatrixIndex(2, 0)] = direction->x;
+  m.m[MatrixIndex(2, 1)] = direction->y;
+  m.m[MatrixIndex(2, 2)] = direction->z;
+  PushUnlessFull(kNodeLightB);
+}
+VDK_GUEST_FUNCTION(kPushNodeLights, PushNodeLights);
+
 }  // namespace tavo::engine::transform::lighting

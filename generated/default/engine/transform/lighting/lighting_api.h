@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/scene/scene_records.h"
@@ -92,6 +93,14 @@ float BoxLightFactor(LightPtr light, vdk::GuestPtr<Vector3> point,
 void InstallDefaultLights(uint32_t spare, vdk::GuestPtr<Vector3> ambient_colour,
                           vdk::GuestPtr<Vector3> direction,
                           vdk::GuestPtr<Vector3> directional_colour);
+
+// A node's own lights from its three lighting vectors (a colour, a direction, a second colour):
+// the two node lights, ambient kind, set up as the built-in lights are and each pushed on the
+// active-light stack unless it is full. The view is not read; the caller does not pop them.
+inline constexpr vdk::guest::Entry<0x82215038, void(uint32_t view, vdk::GuestPtr<Vector3> first,
+                                                    vdk::GuestPtr<Vector3> direction,
+                                                    vdk::GuestPtr<Vector3> second)>
+    kPushNodeLights;
 
 // ---- The shadow test ---------------------------------------------------------------------------
 

@@ -152,4 +152,8 @@ struct ShadowHit {
   vdk::be_u32 occluder;
 };
 
+// The two node lights a node with a lighting mode pushes for the object drawn under it.
+inline constexpr vdk::GuestPtr<Light> kNodeLightA{0x82C3C020};
+inline constexpr vdk::GuestPtr<Light> kNodeLightB{0x82C3BF00};
+
 }  // namespace tavo::engine::transform::lighting

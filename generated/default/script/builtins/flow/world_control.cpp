@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
@@ -35,7 +36,7 @@ using ObjectPtr = vdk::GuestPtr<objects::GameObject>;
 inline constexpr vdk::guest::Entry<0x82244570, interpreter::ProcedureFn> kWorldControlProcedures;
 
 // The engine frame counter and the clock-paused flag of the engine state block.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineFrameCounter{0x82C06284};
+inline constexpr auto kEngineFrameCounter = engine::game::kEngineFrameCounter;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kClockPaused{0x82C07D5A};
 // The name of the last level requested by name (30 bytes, read by the front end and the saves).
 inline constexpr uint32_t kLastLevelName = 0x82BF7480;

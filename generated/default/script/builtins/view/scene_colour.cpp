@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/game_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_records.h"
 #include "image_constants.h"
@@ -21,7 +22,7 @@ using vdk::GuestPtr;
 using vdk::guest::Entry;
 
 // The block and its saved copy, by field (guest globals of the image's data).
-inline constexpr GuestPtr<be_u8> kEnable{0x82B397B4};
+inline constexpr auto kEnable = engine::game::kObjectShaderParamsSaved;
 inline constexpr GuestPtr<be_u32> kColour{0x82C3C380};  // four floats, moved as words
 inline constexpr GuestPtr<be_u8> kSavedFlag{0x82C3C390};
 inline constexpr GuestPtr<be_f32> kParameterA{0x82C3C394};
