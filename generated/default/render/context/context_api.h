@@ -53,6 +53,18 @@ inline constexpr vdk::guest::Entry<0x821E0428, void(uint32_t light, uint32_t tra
 inline constexpr vdk::guest::Entry<0x821E01C8, void(uint32_t light, uint32_t tag)> kSaveLightState;
 inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag)> kDropLightState;
 
+// ---- The active lights of the processor-side vertex lighting ---------------------------------
+
+// Fills the 50 light-slot bytes with the value.
+inline constexpr vdk::guest::Entry<0x821E0000, void(uint8_t value)> kFillLightSlotBytes;
+// Empties the active-light stack.
+inline constexpr vdk::guest::Entry<0x821E0168, void()> kClearActiveLights;
+// Appends the light to the active-light stack unless it holds 50 (the first word is not read).
+inline constexpr vdk::guest::Entry<0x821E0118, void(uint32_t unused, uint32_t light)>
+    kPushActiveLight;
+// The light's list flags (bit 0: pushed by a node's own light set).
+inline constexpr vdk::guest::Entry<0x821E0830, uint8_t(uint32_t light)> kGetLightFlagByte;
+
 // ---- Functions without a known guest entry ---------------------------------------------------
 
 // Stores the low byte of value in the light's list flags.

@@ -128,4 +128,20 @@ struct RenderView {
 };
 VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
 
+// A table of float keys and word values, entry i at keys[i] and values[i]: a model's levels of
+// detail (key: the distance a level begins at, value: the level's mesh).
+struct KeyedTable {
+  vdk::be_u32 word_0;
+  vdk::be_u16 count;
+  vdk::be_u16 indirect;  // non-zero: a value is the address of the word that holds it
+  vdk::be_u32 keys;      // count floats
+  vdk::be_u32 values;    // count words
+  vdk::be_u32 word_10;
+  vdk::be_u32 word_14;
+};
+VDK_RECORD_SIZE(KeyedTable, 24);
+VDK_RECORD_OFFSET(KeyedTable, count, 4);
+VDK_RECORD_OFFSET(KeyedTable, keys, 8);
+VDK_RECORD_OFFSET(KeyedTable, values, 12);
+
 }  // namespace tavo::render::context
