@@ -6,6 +6,7 @@
 // empty functions on both sides (through the function table on the guest side, through function
 // pointers on the native side). Checked to give the same colours before timing.
 // Counters: ns per vertex of each side and their ratio (guest / native).
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -75,8 +76,12 @@ void NativeRefill(NativeMesh& mesh, float start, float scale) {
     for (size_t i = 0; i < n; ++i)
       level.intensities[i] = start;
     for (size_t i = 0; i < 4 * n; ++i) {
-      const int32_t v = vdk::ppc::ConvertToInt32TowardZero(mesh.work[i] * scale);
-      level.colours[i] = static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+      // Truncated, saturated and limited to 16 bits (a NaN gives -32768), clamped in float.
+      float v = mesh.work[i] * scale;
+      v = std::isnan(v) ? -32768.0f : v;
+      v = v < -32768.0f ? -32768.0f : v;
+      v = v > 32767.0f ? 32767.0f : v;
+      level.colours[i] = static_cast<int16_t>(static_cast<int32_t>(v));
     }
     mesh.refresh(kMeshLevels + 0x100 * d);
   }

@@ -17,6 +17,9 @@ uint32_t GetLevelColourArray(uint32_t set, int16_t level);
 uint32_t GetTableEntryWord(uint32_t set, int16_t level);
 
 // Vertex colour conversions (vertex_colours.cpp).
+// size bytes from address lie in one host range (no wrap, not across the physical view's start),
+// so that a loop may run over host memory.
+bool InOneView(uint32_t address, uint64_t size);
 void UnpackVertexColours(uint32_t buffer, uint32_t colours, uint32_t count);
 void PackVertexColours(uint32_t colours, uint32_t buffer, uint32_t count);
 void ToneLimitVertexColours(uint32_t buffer, uint32_t intensities, int16_t count);

@@ -7,6 +7,7 @@
 // at most kMaxRelightVisits nodes (a loop in the links ends there), and a level is relit in as
 // many vertices as the work buffer holds.
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
@@ -135,6 +136,19 @@ uint32_t BuildLightSet(vdk::GuestPtr<render::context::KeyedTable> table) {
   return set;
 }
 
+// count words from address, each the value.
+void FillWords(uint32_t address, uint32_t count, uint32_t value) {
+  if (InOneView(address, 4 * uint64_t{count})) {
+    const uint32_t swapped = __builtin_bswap32(value);
+    uint8_t* to = vdk::guest::HostOf(address);
+    for (uint32_t i = 0; i < count; ++i)
+      std::memcpy(to + 4 * i, &swapped, 4);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    vdk::guest::At<vdk::be_u32>(address + 4 * i) = value;
+}
+
 void SaveOriginalLights(vdk::GuestPtr<MeshNodePayload> payload) {
   script::codecs::kSaveEntryTableCopy(payload.As<script::codecs::TableOwner>(), 0);
 }
@@ -208,10 +222,7 @@ void RefillMeshLights(uint32_t node_address, uint32_t flag) {
         const uint32_t c = WorkCount(set, d);
         const uint32_t intensities = GetTableEntryWord(set, d);
         const uint32_t colours = GetLevelColourArray(set, d);
-        if (intensities != 0) {
-          for (uint32_t i = 0; i < c; ++i)
-            vdk::guest::At<vdk::be_u32>(intensities + i * kVertexIntensitySize) = start;
-        }
+        if (intensities != 0) FillWords(intensities, c, start);
         if (colours != 0) PackVertexColours(colours, kVertexWorkBuffer, c);
         render::passes::kRefreshMeshLevelColours(mesh);
       }

@@ -1,8 +1,10 @@
 // Vertex colour conversions: a level's 16-bit colour channels to and from a buffer of floats,
 // to one 32-bit colour a vertex for the renderer, and the tone limit that keeps each unpacked
 // colour's lightness at or below the image's 1.0.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -39,7 +41,23 @@ bool SignSet(float value) {
   return std::signbit(value);
 }
 
+// A float as a 16-bit channel: truncated toward zero, saturated, then limited to the 16-bit
+// range; a NaN gives -32768. Clamping in float first gives the same for every input.
+int16_t PackedChannel(float value) {
+  float v = std::isnan(value) ? -32768.0f : value;
+  v = v < -32768.0f ? -32768.0f : v;
+  v = v > 32767.0f ? 32767.0f : v;
+  return static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+
 }  // namespace
+
+bool InOneView(uint32_t address, uint64_t size) {
+  const uint64_t end = uint64_t{address} + size;
+  if (end > 0x1'0000'0000ull) return false;
+  return address >= vdk::mem::kPhysicalViewStart || end <= vdk::mem::kPhysicalViewStart;
+}
 
 void UnpackVertexColours(uint32_t buffer, uint32_t colours, uint32_t count) {
   vdk::guest::Enter(kUnpackVertexColours);
@@ -54,12 +72,24 @@ VDK_GUEST_FUNCTION(kUnpackVertexColours, UnpackVertexColours);
 void PackVertexColours(uint32_t colours, uint32_t buffer, uint32_t count) {
   vdk::guest::Enter(kPackVertexColours);
   const float scale = *kColourPackScale;
+  const uint32_t values = 4 * count;
+  if (InOneView(buffer, 4 * uint64_t{values}) && InOneView(colours, 2 * uint64_t{values})) {
+    // Both arrays in one host range: the same conversion over host words.
+    const uint8_t* from = vdk::guest::HostOf(buffer);
+    uint8_t* to = vdk::guest::HostOf(colours);
+    for (uint32_t i = 0; i < values; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, from + 4 * i, 4);
+      const uint16_t packed = static_cast<uint16_t>(PackedChannel(std::bit_cast<float>(__builtin_bswap32(bits)) * scale));
+      const uint16_t swapped = __builtin_bswap16(packed);
+      std::memcpy(to + 2 * i, &swapped, 2);
+    }
+    return;
+  }
   const Floats from(buffer);
   const Channels to(colours);
-  for (uint32_t i = 0; i < 4 * count; ++i) {
-    const int32_t v = vdk::ppc::ConvertToInt32TowardZero(from[static_cast<int32_t>(i)] * scale);
-    to[static_cast<int32_t>(i)] = static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-  }
+  for (uint32_t i = 0; i < values; ++i)
+    to[static_cast<int32_t>(i)] = PackedChannel(from[static_cast<int32_t>(i)] * scale);
 }
 VDK_GUEST_FUNCTION(kPackVertexColours, PackVertexColours);
 
