@@ -30,7 +30,13 @@ std::vector<uint32_t> g_typed_written;
 }  // namespace
 
 namespace detail {
+// Zero-filled static storage either way; clang cannot prove it constant within its evaluation
+// step limit for an array this large.
+#if defined(__clang__)
+TypedSlot g_typed_table[kFunctionTableSlots]{};
+#else
 constinit TypedSlot g_typed_table[kFunctionTableSlots]{};
+#endif
 }  // namespace detail
 
 void WriteFunctionTable(uint8_t* base, uint32_t target, GuestFunction fn, TypedFunction typed) {
