@@ -100,10 +100,13 @@ void ForEachChild(NodePtr node, Visit&& visit) {
   }
 }
 
-// A mesh node's level table, or a null pointer when its mesh or table is missing.
+// A mesh node's level table, or a null pointer when its mesh, table or level array is missing.
 vdk::GuestPtr<render::context::KeyedTable> LevelTable(vdk::GuestPtr<MeshNodePayload> payload) {
   if (!payload || payload->mesh == 0) return {};
-  return vdk::GuestPtr<render::context::KeyedTable>(vdk::guest::At<vdk::be_u32>(payload->mesh));
+  const vdk::GuestPtr<render::context::KeyedTable> table(
+      vdk::guest::At<vdk::be_u32>(payload->mesh));
+  if (!table || table->values == 0) return {};
+  return table;
 }
 
 uint32_t LevelMesh(vdk::GuestPtr<render::context::KeyedTable> table, int16_t level) {
