@@ -309,8 +309,8 @@ TEST_F(TgaTest, AShortMemoryImageIsReadOnlyAsFarAsItsLength) {
 
 TEST_F(TgaTest, AMemoryImageWithoutALengthReachesToTheEndOfItsLoadedBlock) {
   const uint32_t block = Block(Join({kTrue24, Bytes(4, 0xEE)}));
-  PlantU32(0x82C5E280 + 4 * 3, block);  // slot 3
-  PlantU32(0x82C5E680 + 4 * 3, block + static_cast<uint32_t>(kTrue24.size()));
+  PlantU32(0x82C5FE80 + 4 * 3, block);  // data module slot 3
+  PlantU32(0x82C60280 + 4 * 3, block + static_cast<uint32_t>(kTrue24.size()));
   const ImagePtr image = NewRecord();
   kLoadImageFile(block, 0, image);
   EXPECT_EQ(PixelsOf(image, 12), (Bytes{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));

@@ -25,6 +25,14 @@ inline constexpr vdk::guest::Entry<0x82101CD8, float(uint32_t text)> kParseFloat
 // The engine's load critical section; leaving it also yields the processor.
 inline constexpr vdk::guest::Entry<0x821037A8, void()> kEnterLoadLock;
 inline constexpr vdk::guest::Entry<0x821037B8, void()> kLeaveLoadLock;
+// 1 or 2 (set once at start-up): which channel pair memory phase 2 uses; the data modules' kinds 2
+// and 3 name slots kind + 2 - mode.
+inline constexpr vdk::guest::Entry<0x82103860, uint32_t()> kGetAltChannelMode;
+// One of the loading-frame control bytes (non-zero: unloading a data module restores only the
+// words that still point into it).
+inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kGetLoadingControlByte;
+// The fatal file-error screen; on the console it never returns.
+inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
 // The guest address of the copy of the launch command line made at start-up (also called
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;

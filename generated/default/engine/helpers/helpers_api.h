@@ -13,6 +13,8 @@
 namespace tavo::engine::helpers {
 
 // ---- Vertex light sets -------------------------------------------------------------------------
+// Level and vertex indices are the low 16 bits of their argument, sign-extended, and are not
+// checked against the counts.
 
 // A new set of level_count empty levels (all from the first engine channel, zero-filled).
 inline constexpr vdk::guest::Entry<0x827CC750, uint32_t(int16_t level_count)> kCreateVertexLightSet;
@@ -25,6 +27,58 @@ inline constexpr vdk::guest::Entry<0x827CC638,
 inline constexpr vdk::guest::Entry<0x827CC6C8,
                                    void(uint32_t set, int16_t level, int16_t vertex_count)>
     kAllocLevelIntensityArray;
+// A zero-filled block of count 16-byte elements.
+inline constexpr vdk::guest::Entry<0x827CC740, uint32_t(uint32_t count)> kAllocQuadFloatArray;
+// Frees every level's arrays, the level array and the set (the caller clears its own pointer).
+// Also known as FreeBlendedVariant.
+inline constexpr vdk::guest::Entry<0x827CD428, void(uint32_t set)> kFreeVertexLightSet;
+inline constexpr vdk::guest::Entry<0x827CD4F8, uint32_t(uint32_t set)> kGetVertexLightLevelCount;
+// The level's vertex count.
+inline constexpr vdk::guest::Entry<0x827CD500, uint32_t(uint32_t set, int16_t level)>
+    kGetTableEntryShort;
+inline constexpr vdk::guest::Entry<0x827CD520, uint32_t(uint32_t set, int16_t level)>
+    kGetLevelColourArray;
+// The level's intensity array.
+inline constexpr vdk::guest::Entry<0x827CD540, uint32_t(uint32_t set, int16_t level)>
+    kGetTableEntryWord;
+inline constexpr vdk::guest::Entry<0x827CD560, uint32_t(uint32_t set)> kGetFirstLevelVertexCount;
+// Also known as GetInnerSecondWord and GetTableEntryPointer.
+inline constexpr vdk::guest::Entry<0x827CD570, uint32_t(uint32_t set)> kGetFirstLevelColourArray;
+// Copies four halfwords into the level's colour element of the vertex; returns the third.
+inline constexpr vdk::guest::Entry<0x827CD580, uint16_t(uint32_t set, uint32_t values,
+                                                        int16_t level, int16_t vertex)>
+    kSetLevelVertexColour;
+// A new set whose level `level` blends that level of a and b (weight 0: a's, 1: b's).
+inline constexpr vdk::guest::Entry<0x827CD1F0,
+                                   uint32_t(uint32_t a, uint32_t b, int16_t level, float weight)>
+    kBlendVertexLightSets;
+
+// ---- Vertex colour conversions ----------------------------------------------------------------
+
+// count vertices of four 16-bit channels into four floats each, scaled by the unpack factor.
+inline constexpr vdk::guest::Entry<0x827CC7F0,
+                                   void(uint32_t buffer, uint32_t colours, uint32_t count)>
+    kUnpackVertexColours;
+// count vertices of four floats into four 16-bit channels (scaled, saturated).
+inline constexpr vdk::guest::Entry<0x827CC8B0,
+                                   void(uint32_t colours, uint32_t buffer, uint32_t count)>
+    kPackVertexColours;
+// One 32-bit colour a vertex from the 16-bit channels, weighted by the intensity's square root.
+inline constexpr vdk::guest::Entry<0x827CC9B8, void(uint32_t words, uint32_t colours,
+                                                    uint32_t count, uint32_t intensities)>
+    kPackVertexColoursArgb;
+// Likewise through a square law; intensities 0: unweighted.
+inline constexpr vdk::guest::Entry<0x827CCB40, void(uint32_t words, uint32_t colours,
+                                                    uint32_t count, uint32_t intensities)>
+    kPackVertexColoursGammaArgb;
+// Likewise with bright colours scaled by a tone table read backwards from its pointer.
+inline constexpr vdk::guest::Entry<0x827CCE98, void(uint32_t words, uint32_t colours,
+                                                    uint32_t count, uint32_t tone_table)>
+    kToneMapVertexColoursArgb;
+// Keeps each vertex's lightness at or below the image's 1.0 and writes its intensity.
+inline constexpr vdk::guest::Entry<0x827CE890,
+                                   void(uint32_t buffer, uint32_t intensities, int16_t count)>
+    kToneLimitVertexColours;
 
 // ---- Input history readers ---------------------------------------------------------------------
 
@@ -42,10 +96,34 @@ inline constexpr vdk::guest::Entry<0x827CE1B0, uint16_t(uint32_t history, int16_
 inline constexpr vdk::guest::Entry<0x827CE260, float(uint32_t record, uint32_t index)>
     kGetCounterRatio;
 
-// ---- Loaded file blocks ------------------------------------------------------------------------
+// ---- Data modules ------------------------------------------------------------------------------
 
-// The first block slot (0 to 249) whose block holds address (start <= address < end), with the
-// block's end; found false when none does.
+// Loads name's data and fix-up files into the slot (0 to 249) in the module channel and links
+// them; the module's address, or 0 when it could not be loaded (nothing of it stays).
+inline constexpr vdk::guest::Entry<0x827CE088, uint32_t(uint32_t name, uint32_t slot)>
+    kLoadModuleSlot;
+// Puts back what the slot's links changed in other modules and frees the slot's blocks.
+inline constexpr vdk::guest::Entry<0x827CE0D8, void(uint32_t slot)> kUnloadModuleSlot;
+// Loads name's module into the slot with the block callback (a guest function of a size that
+// answers a block); the module's address, or 0. The slot loader's form with the engine's blocks.
+inline constexpr vdk::guest::Entry<0x827CDA58,
+                                   uint32_t(uint32_t name, uint32_t slot, uint32_t alloc)>
+    kLoadDataModule;
+// Unloads the slot with the block callback (a guest function taking a block).
+inline constexpr vdk::guest::Entry<0x827CDF90, void(uint32_t slot, uint32_t free)>
+    kUnloadDataModule;
+// 1 with the slot and the offset in it of the first loaded module that holds the address; else 0
+// and nothing written.
+inline constexpr vdk::guest::Entry<0x827CE118, uint32_t(uint32_t address,
+                                                        vdk::GuestPtr<vdk::be_u32> slot,
+                                                        vdk::GuestPtr<vdk::be_u32> offset)>
+    kFindModuleByAddress;
+// The slot's base + offset (an empty slot is an engine assertion).
+inline constexpr vdk::guest::Entry<0x827CE188, uint32_t(uint32_t slot, uint32_t offset)>
+    kGetModuleAddress;
+inline constexpr vdk::guest::Entry<0x827CD988, uint32_t()> kGetModuleChecksum;
+
+// FindModuleByAddress for callers on the host side, with the module's end.
 struct LoadedBlock {
   bool found;
   uint32_t slot;
@@ -53,6 +131,16 @@ struct LoadedBlock {
   uint32_t end;
 };
 LoadedBlock FindLoadedBlock(uint32_t address);
+
+// ---- Animation sets ----------------------------------------------------------------------------
+
+// Loads the little-endian animation set image at source into the current element table; its
+// header's element index, or -1 with the failing section's code in *error (nothing stays taken).
+inline constexpr vdk::guest::Entry<0x827CBFA0,
+                                   int32_t(uint32_t source, vdk::GuestPtr<vdk::be_u32> error)>
+    kLoadAnimationSet;
+inline constexpr vdk::guest::Entry<0x827CB130, void(uint32_t address)> kSwapHalfwordInPlace;
+inline constexpr vdk::guest::Entry<0x827CB108, void(uint32_t address)> kSwapWordInPlace;
 
 // ---- Heap statistics ---------------------------------------------------------------------------
 
@@ -117,8 +205,6 @@ inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAn
 inline constexpr vdk::guest::Entry<0x827CEDD8, void(uint32_t node, uint32_t flag)>
     kRelightSceneTree;
 
-// Releases a variant built by kBlendLevelVariants. Also known as FreeBlendedVariant.
-inline constexpr vdk::guest::Entry<0x827CD428, void(uint32_t variant)> kFreeVertexLightSet;
 // 0 when the sphere (centre in node space, carried by the transform) lies outside the view; the
 // third word is not read. Also known as SphereVisibleInView.
 inline constexpr vdk::guest::Entry<0x827D1A78, uint32_t(uint32_t view, uint32_t centre,

@@ -60,6 +60,8 @@ inline constexpr uint32_t kElementTables = 100;
 inline constexpr uint32_t kElementKinds = 13;
 // Each kind's array of buffer pointers has room for this many tables.
 inline constexpr uint32_t kElementBufferSlots = 104;
+// Bytes per element of each kind.
+inline constexpr uint32_t kElementSizes[kElementKinds] = {60, 12, 8, 4, 6, 14, 16, 2, 4, 14, 12, 38, 8};
 
 struct ElementPoolRecord {
   vdk::be_u32 last_first;  // first index of the most recent allocation
@@ -78,8 +80,11 @@ inline constexpr vdk::GuestPtr<ElementPoolRecord> kElementPoolTable{0x82BD0680};
 inline constexpr uint32_t kElementBuffersOfKind0 = 0x82BD04E0;
 inline constexpr uint32_t kElementBufferArrayStride = kElementBufferSlots * 4;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentElementTable{0x82885FBC};
+// The current table's element arrays as the pool-set selection publishes them: kind k's array
+// is the word at kElementArrayBases + 4 (12 - k) (kind 12 first, kind 0 last).
+inline constexpr uint32_t kElementArrayBases = 0x82BCF124;
 // The current table's buffers: kind k's at 0x82BCF154 - 4k (the users' current array words).
-inline constexpr uint32_t kCurrentElementBuffersOfKind0 = 0x82BCF154;
+inline constexpr uint32_t kCurrentElementBuffersOfKind0 = kElementArrayBases + 4 * 12;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kElementTableCounter{0x82837328};
 // The table a level's elements come from when the level data gave it no pools.
 inline constexpr uint8_t kLevelElementTable = 1;

@@ -8,6 +8,7 @@
 
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_blend_api.h"
+#include "render/context/context_api.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::engine::scene::blend {
@@ -18,10 +19,8 @@ using TablePtr = vdk::GuestPtr<render::context::KeyedTable>;
 
 inline constexpr uint32_t kSecondChannel = 1;
 
-// The level count of a keyed table.
-inline constexpr Entry<0x821D92F0, uint32_t(uint32_t table)> kGetKeyedTableCount;
-// A new table of n levels on the second channel (keys 0.0, values 0), 0 when it failed.
-inline constexpr Entry<0x821D91B0, uint32_t(uint32_t count)> kNewKeyedTable;
+using render::context::kGetKeyedTableCount;
+using render::context::kNewKeyedTable;
 // Tells the renderer that a mesh's vertices changed.
 inline constexpr Entry<0x821F99A8, void(uint32_t mesh, uint32_t flags)> kMeshChangedHook;
 

@@ -1,5 +1,4 @@
-// What the drawing files share: the entries of the scene's own routines that other files build
-// (morph instances, attached-record visits) and of neighbours without a public header, the node
+// What the drawing files share: the entries of neighbours without a public header, the node
 // placement of the walks and the bounded loop over a node's children.
 #pragma once
 
@@ -9,22 +8,15 @@
 
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
+#include "engine/scene/scene_attached_api.h"
 #include "engine/scene/scene_drawing_api.h"
+#include "engine/scene/scene_morph_api.h"
 #include "engine/scene/scene_walks.h"
 
 namespace tavo::engine::scene::drawing {
 
 using vdk::guest::Entry;
 
-// Morph instances: word +0 / +4 of a record, and the instance's output variant brought up to date.
-inline constexpr Entry<0x82232838, uint32_t(uint32_t record)> kGetNodeOwnerFirstWord;
-inline constexpr Entry<0x82232848, uint32_t(uint32_t record)> kGetNodeOwnerSecondWord;
-inline constexpr Entry<0x82232600, void(uint32_t instance)> kUpdateOwnerAnimation;
-// Attached records keyed to a node: 1 when one is active and visible to the mask; their drawing.
-inline constexpr Entry<0x822FAC68, uint32_t(uint32_t context, NodePtr node, uint32_t mask)>
-    kHasActiveAttachedRecord;
-inline constexpr Entry<0x822FAC28, uint32_t(uint32_t context, NodePtr node, uint32_t mask)>
-    kDrawNodeAttachedRecords;
 // The level loader's draw-context stack.
 inline constexpr Entry<0x8220F318, void(uint32_t value)> kPushDrawContext;
 inline constexpr Entry<0x8220F338, void()> kPopDrawContext;

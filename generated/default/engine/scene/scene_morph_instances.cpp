@@ -8,6 +8,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/trap.h>
 
+#include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/scene/scene_morph_api.h"
 #include "engine/scene/scene_walks.h"
@@ -19,13 +20,6 @@ namespace {
 
 using vdk::guest::Entry;
 
-// Variant readers of the helper routines: element count, element array and float array of a
-// variant's first table entry.
-inline constexpr Entry<0x827CD500, uint32_t(uint32_t table, uint32_t index)> kGetTableEntryShort;
-inline constexpr Entry<0x827CD540, uint32_t(uint32_t table, uint32_t index)> kGetTableEntryWord;
-inline constexpr Entry<0x827CD570, uint32_t(uint32_t table)> kGetTableEntryPointer;
-// Releases a variant built by the renderer's variant blend.
-inline constexpr Entry<0x827CD428, void(uint32_t variant)> kFreeBlendedVariant;
 // Tells the renderer that the instance's output variant changed.
 inline constexpr Entry<0x821F9918, void(uint32_t instance)> kCommitMorphInstance;
 
@@ -42,9 +36,9 @@ VariantView ViewOf(uint32_t variant) {
   VariantView v;
   if (variant == 0) return v;
   v.present = true;
-  v.count = kGetTableEntryShort(variant, 0) & 0xFFFFu;
-  v.elements = kGetTableEntryPointer(variant);
-  v.floats = kGetTableEntryWord(variant, 0);
+  v.count = helpers::kGetTableEntryShort(variant, 0) & 0xFFFFu;
+  v.elements = helpers::kGetFirstLevelColourArray(variant);
+  v.floats = helpers::kGetTableEntryWord(variant, 0);
   return v;
 }
 
@@ -96,7 +90,7 @@ VDK_GUEST_FUNCTION(kNewMorphInstance, NewMorphInstance);
 
 void FreeMorphInstance(MorphInstancePtr instance) {
   vdk::guest::Enter(kFreeMorphInstance);
-  kFreeBlendedVariant(instance->output_variant);
+  helpers::kFreeVertexLightSet(instance->output_variant);
   const uint32_t states = instance->state_variants;
   if (states != 0) memory::kSlotFree(states, 0);
   memory::kSlotFree(instance.address(), 0);

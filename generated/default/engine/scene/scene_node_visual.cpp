@@ -72,7 +72,7 @@ void DrawModel(uint32_t view, NodePtr node, uint32_t mask) {
 // variant on its model's level table, at the model's visual sphere's centre.
 void DrawInstance(uint32_t view, NodePtr node, uint32_t mask, bool alternate) {
   const uint32_t instance = node->owner;
-  const uint32_t model = drawing::kGetNodeOwnerFirstWord(instance);
+  const uint32_t model = kGetNodeOwnerFirstWord(instance);
   const vdk::GuestPtr<render::collision::BoundingSphere> sphere(frontend::ui::kGetModelVisualSphere(model));
   Point c;
   if (sphere) *c = sphere->center;
@@ -81,14 +81,14 @@ void DrawInstance(uint32_t view, NodePtr node, uint32_t mask, bool alternate) {
     *kCurrentAnimatedOwner = instance;
     *kDrawItemNodeTag = node->draw_parameter;
   }
-  const uint32_t variant = drawing::kGetNodeOwnerSecondWord(instance);
+  const uint32_t variant = kGetNodeOwnerSecondWord(instance);
   if (alternate) {
     render::core::kSetAlternateDrawMode(1);
     ctx::kDrawLevelModel(view, table, c.address(), mask, variant);
     render::core::kSetAlternateDrawMode(0);
     return;
   }
-  drawing::kUpdateOwnerAnimation(instance);
+  kUpdateOwnerAnimation(MorphInstancePtr{instance});
   ctx::kDrawLevelModel(view, table, c.address(), mask, variant);
 }
 

@@ -184,7 +184,7 @@ void RecordObjectDrawn(vdk::GuestPtr<objects::ObjectInfo> info, uint32_t state, 
 // beyond its subtree's transforms.
 void DrawObjectNode(uint32_t view, NodePtr node, uint32_t mask, uint32_t cull) {
   vdk::guest::Enter(kDrawObjectNode);
-  const bool attached = drawing::kHasActiveAttachedRecord(view, node, mask) != 0;
+  const bool attached = kHasActiveAttachedRecord(view, node.address(), mask) != 0;
   drawing::kPushDrawContext(node.address());
   kUpdateSubtreeTransforms(node);
   drawing::kPopDrawContext();
@@ -258,7 +258,7 @@ void DrawObjectNode(uint32_t view, NodePtr node, uint32_t mask, uint32_t cull) {
   if (parent_placed) drawing::UnplaceNode();
   if (attached) {
     drawing::kPushDrawContext(node.address());
-    drawing::kDrawNodeAttachedRecords(view, node, mask);
+    kDrawNodeAttachedRecords(view, node.address(), mask);
     drawing::kPopDrawContext();
   }
   *ctx::kDrawItemTagA = 0xFFFFFFFFu;

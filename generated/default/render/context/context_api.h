@@ -53,6 +53,18 @@ inline constexpr vdk::guest::Entry<0x821E0428, void(uint32_t light, uint32_t tra
 inline constexpr vdk::guest::Entry<0x821E01C8, void(uint32_t light, uint32_t tag)> kSaveLightState;
 inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag)> kDropLightState;
 
+// ---- The active lights of the processor-side vertex lighting ---------------------------------
+
+// Fills the 50 light-slot bytes with the value.
+inline constexpr vdk::guest::Entry<0x821E0000, void(uint8_t value)> kFillLightSlotBytes;
+// Empties the active-light stack.
+inline constexpr vdk::guest::Entry<0x821E0168, void()> kClearActiveLights;
+// Appends the light to the active-light stack unless it holds 50 (the first word is not read).
+inline constexpr vdk::guest::Entry<0x821E0118, void(uint32_t unused, uint32_t light)>
+    kPushActiveLight;
+// The light's list flags (bit 0: pushed by a node's own light set).
+inline constexpr vdk::guest::Entry<0x821E0830, uint8_t(uint32_t light)> kGetLightFlagByte;
+
 // ---- Functions without a known guest entry ---------------------------------------------------
 
 // Stores the low byte of value in the light's list flags.
@@ -72,9 +84,6 @@ inline constexpr vdk::guest::Entry<0x821DDCF8,
 
 // ---- The active-light stack and the draw state of the scene walks ---------------------------
 
-// Appends the light to the active-light stack unless it already holds 50.
-inline constexpr vdk::guest::Entry<0x821E0118, void(uint32_t context, uint32_t light)>
-    kPushActiveLight;
 // Lowers the active-light stack by n, not below 0.
 inline constexpr vdk::guest::Entry<0x821E0148, void(uint32_t context, int32_t n)> kPopActiveLights;
 // Byte +176 of every light on the stack (1: the light applies to the object being drawn).
@@ -82,7 +91,6 @@ inline constexpr vdk::guest::Entry<0x821E0178, void(uint8_t value)> kSetActiveLi
 // One byte of the light-slot table (1: the light at that position reaches the object).
 inline constexpr vdk::guest::Entry<0x821E0018, void(uint32_t index, uint8_t value)>
     kSetLightSlotByte;
-inline constexpr vdk::guest::Entry<0x821E0000, void(uint8_t value)> kFillLightSlotBytes;
 // 1 when the light, by its kind and range, can reach the sphere (world point, radius).
 inline constexpr vdk::guest::Entry<0x821E0038, uint32_t(uint32_t light, uint32_t point, float radius)>
     kLightReachesSphere;
@@ -92,6 +100,8 @@ inline constexpr vdk::guest::Entry<0x821DA578, void(uint8_t owner_class)> kSetDr
 // ---- Level tables (keyed tables of level meshes and their variants) ---------------------------
 
 inline constexpr vdk::guest::Entry<0x821D92F0, uint16_t(uint32_t table)> kGetKeyedTableCount;
+// A new table of n levels on the second channel (keys 0.0, values 0), 0 when it failed.
+inline constexpr vdk::guest::Entry<0x821D91B0, uint32_t(uint32_t count)> kNewKeyedTable;
 // For an index below the count: the entry's key (f32) and value (u32) into the two cells.
 inline constexpr vdk::guest::Entry<0x821D9278, void(uint32_t table, uint32_t index,
                                                     uint32_t key_out, uint32_t value_out)>

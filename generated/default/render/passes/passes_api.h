@@ -22,4 +22,14 @@ inline constexpr vdk::guest::Entry<0x821EC988, void(float alpha)> kSetRenderAlph
 // An empty routine the node drawing calls first.
 inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
 
+// ---- Mesh level colours
+
+// Lights a mesh level's vertices into the work buffer (four floats a vertex).
+inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_t buffer,
+                                                    uint32_t flag)>
+    kComputeMeshLevelLighting;
+// Rebuilds the drawing data of the vertex colours of the record that draws the mesh level.
+inline constexpr vdk::guest::Entry<0x821EFB50, void(uint32_t mesh_level)>
+    kRefreshMeshLevelColours;
+
 }  // namespace tavo::render::passes

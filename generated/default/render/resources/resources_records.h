@@ -32,7 +32,9 @@ struct MeshRecord {
   vdk::be_s16 entry_count;
   vdk::Pad<4> unused_40;
   vdk::be_u32 shadow_receiver;  // 0: the processor-side lighting tests no shadows on it
-  vdk::Pad<40> unused_48;
+  vdk::Pad<24> unused_48;
+  vdk::be_u32 tone_limit;  // non-zero: the relighting limits the brightness of its colours
+  vdk::Pad<12> unused_76;
   vdk::be_u32 mesh_flags;
 };
 VDK_RECORD_SIZE(MeshRecord, 92);
@@ -40,6 +42,7 @@ VDK_RECORD_OFFSET(MeshRecord, normals, 4);
 VDK_RECORD_OFFSET(MeshRecord, vertex_count, 36);
 VDK_RECORD_OFFSET(MeshRecord, entry_count, 38);
 VDK_RECORD_OFFSET(MeshRecord, shadow_receiver, 44);
+VDK_RECORD_OFFSET(MeshRecord, tone_limit, 72);
 VDK_RECORD_OFFSET(MeshRecord, mesh_flags, 88);
 
 // The bit of TextureRecord::flags that the level's material test reads.

@@ -91,7 +91,7 @@ uint32_t OpenImageSource(StreamPtr stream, uint32_t folder_or_data, uint32_t nam
                          uint32_t data_length, uint32_t path_buffer) {
   if (name == 0) {
     if (data_length == 0) {
-      // No length given: the image reaches as far as the loaded file block that holds it.
+      // No length given: the image reaches as far as the loaded data module that holds it.
       const engine::helpers::LoadedBlock block = engine::helpers::FindLoadedBlock(folder_or_data);
       data_length = block.found ? block.end - folder_or_data : 0;
     }

@@ -13,9 +13,6 @@ namespace tavo::engine::objects {
 
 namespace {
 
-// Bytes per element of each kind.
-constexpr uint32_t kElementSizes[kElementKinds] = {60, 12, 8, 4, 6, 14, 16, 2, 4, 14, 12, 38, 8};
-
 // The record of (table, kind); a null pointer for an index past the tables (table 100 and up
 // would lie in the memory after them).
 vdk::GuestPtr<ElementPoolRecord> Record(uint32_t table, uint32_t kind) {
