@@ -2,6 +2,7 @@
 // offsets, the scale, glyph 0 in the channels past the text, line records), the placing of one
 // channel's node, and the glyph layout all at once and as a reveal with its event groups.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -161,6 +162,29 @@ TEST_F(TextLayoutTest, TheTextEndsAtItsTerminator) {
   kLayoutText(kCursor, node_, kText, 100, -1, 100.0f, 0, -1);
   ASSERT_EQ(copies_.size(), 8u);
   EXPECT_EQ(copies_[0], (Copy{kPose, kFont, 0, 0}));
+}
+
+// A character too wide for the line after an option group takes a line of its own, like one
+// without the group, and the text goes on after it.
+TEST_F(TextLayoutTest, WideCharacterAfterAnOptionGroupTakesItsOwnLine) {
+  Layout("A/Z4:BC", 15.0f);  // B and C at scale 2 are 20 wide
+  ASSERT_GE(copies_.size(), 3u);
+  EXPECT_EQ(copies_[1], (Copy{kPose, kFont, 1, 34}));
+  EXPECT_EQ(copies_[2], (Copy{kPose, kFont, 2, 35}));
+  ExpectPlaced(1, 1.0f, -12.0f + 2.0f);
+  ExpectPlaced(2, 1.0f, -24.0f + 2.0f);
+}
+
+// More lines than a 16-bit countdown holds: no record past the last one allowed is written.
+TEST_F(TextLayoutTest, ManyLinesWriteNoRecordPastTheLastAllowed) {
+  constexpr uint32_t kFar = kLines + 16 * 32769;
+  PlantU32(kFar, 0xAAAAAAAA);
+  PlantU32(kLines + 16, 0xAAAAAAAA);
+  Layout(std::string(32770, 'A'), 5.0f, kLines, 0);  // a line per character
+  EXPECT_EQ(ReadU16(kLines + 0), 0);
+  EXPECT_EQ(ReadU16(kLines + 2), 1);
+  EXPECT_EQ(ReadU32(kLines + 16), 0xAAAAAAAAu);
+  EXPECT_EQ(ReadU32(kFar), 0xAAAAAAAAu);
 }
 
 TEST_F(TextLayoutTest, NothingFitsTheWidthStillEnds) {
