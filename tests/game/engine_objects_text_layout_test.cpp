@@ -289,6 +289,19 @@ TEST_F(GlyphLayoutTest, RevealPlacesTheCharacterAtTheIndexWhereTheWholeTextPutsI
   EXPECT_TRUE(placed_.empty());
 }
 
+// Each reveal index places its character where the whole text puts it.
+TEST_F(GlyphLayoutTest, RevealOfEachIndexMatchesTheWholeLayout) {
+  Glyphs("ABC", 0xFFFF);
+  const std::vector<Placed> whole = placed_;
+  ASSERT_EQ(whole.size(), 3u);
+  EXPECT_EQ(whole[2], (Placed{2, 35, 20.0f, 0.0f, 10.0f, 0.0f, 1.0f}));
+  for (uint16_t i = 0; i < 3; ++i) {
+    placed_.clear();
+    Glyphs("ABC", i);
+    EXPECT_EQ(placed_, (std::vector<Placed>{whole[i]})) << i;
+  }
+}
+
 TEST_F(GlyphLayoutTest, RevealEventGroups) {
   EXPECT_EQ(Glyphs("/E5:AB", 0), 5u);
   EXPECT_TRUE(placed_.empty());
