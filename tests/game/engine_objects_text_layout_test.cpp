@@ -2,6 +2,7 @@
 // offsets, the scale, glyph 0 in the channels past the text, line records), the placing of one
 // channel's node, and the glyph layout all at once and as a reveal with its event groups.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -163,6 +164,29 @@ TEST_F(TextLayoutTest, TheTextEndsAtItsTerminator) {
   EXPECT_EQ(copies_[0], (Copy{kPose, kFont, 0, 0}));
 }
 
+// A character too wide for the line after an option group takes a line of its own, like one
+// without the group, and the text goes on after it.
+TEST_F(TextLayoutTest, WideCharacterAfterAnOptionGroupTakesItsOwnLine) {
+  Layout("A/Z4:BC", 15.0f);  // B and C at scale 2 are 20 wide
+  ASSERT_GE(copies_.size(), 3u);
+  EXPECT_EQ(copies_[1], (Copy{kPose, kFont, 1, 34}));
+  EXPECT_EQ(copies_[2], (Copy{kPose, kFont, 2, 35}));
+  ExpectPlaced(1, 1.0f, -12.0f + 2.0f);
+  ExpectPlaced(2, 1.0f, -24.0f + 2.0f);
+}
+
+// More lines than a 16-bit countdown holds: no record past the last one allowed is written.
+TEST_F(TextLayoutTest, ManyLinesWriteNoRecordPastTheLastAllowed) {
+  constexpr uint32_t kFar = kLines + 16 * 32769;
+  PlantU32(kFar, 0xAAAAAAAA);
+  PlantU32(kLines + 16, 0xAAAAAAAA);
+  Layout(std::string(32770, 'A'), 5.0f, kLines, 0);  // a line per character
+  EXPECT_EQ(ReadU16(kLines + 0), 0);
+  EXPECT_EQ(ReadU16(kLines + 2), 1);
+  EXPECT_EQ(ReadU32(kLines + 16), 0xAAAAAAAAu);
+  EXPECT_EQ(ReadU32(kFar), 0xAAAAAAAAu);
+}
+
 TEST_F(TextLayoutTest, NothingFitsTheWidthStillEnds) {
   Layout("ABC", 5.0f);  // each character wider than the line takes a line of its own
   ASSERT_GE(copies_.size(), 3u);
@@ -263,6 +287,19 @@ TEST_F(GlyphLayoutTest, RevealPlacesTheCharacterAtTheIndexWhereTheWholeTextPutsI
   Glyphs("AB", 2);  // the end: nothing
   Glyphs("AB", 0x7000);  // far past the end
   EXPECT_TRUE(placed_.empty());
+}
+
+// Each reveal index places its character where the whole text puts it.
+TEST_F(GlyphLayoutTest, RevealOfEachIndexMatchesTheWholeLayout) {
+  Glyphs("ABC", 0xFFFF);
+  const std::vector<Placed> whole = placed_;
+  ASSERT_EQ(whole.size(), 3u);
+  EXPECT_EQ(whole[2], (Placed{2, 35, 20.0f, 0.0f, 10.0f, 0.0f, 1.0f}));
+  for (uint16_t i = 0; i < 3; ++i) {
+    placed_.clear();
+    Glyphs("ABC", i);
+    EXPECT_EQ(placed_, (std::vector<Placed>{whole[i]})) << i;
+  }
 }
 
 TEST_F(GlyphLayoutTest, RevealEventGroups) {

@@ -246,6 +246,37 @@ TEST_F(TextMetricsTest, MeasureTextLineCountsWhatFitsAndRestoresTheCursor) {
             5);
 }
 
+// A character whose advance reaches the limit exactly does not fit.
+TEST_F(TextMetricsTest, MeasureTextLineStopsAtAnAdvanceReachingTheLimit) {
+  constexpr uint32_t kUsed = 0x82611100;
+  const struct {
+    float limit;
+    int16_t count;
+    float used;
+  } cases[] = {{30.0f, 2, 20.0f}, {30.5f, 3, 30.0f}, {10.0f, 0, 0.0f}};
+  PlantText("ABC");
+  for (const auto& c : cases) {
+    NewCursor(c.limit);
+    EXPECT_EQ(kMeasureTextLine(TextCursorPtr(kCursor), scene::NodePtr(node_), kText,
+                               vdk::GuestPtr<vdk::be_f32>(kUsed)),
+              c.count)
+        << c.limit;
+    EXPECT_EQ(ReadFloat(kUsed), c.used) << c.limit;
+  }
+}
+
+// A scale-list count past the list's room (a stale or forged word) cycles over the entries the
+// list has and never reads the width table behind it.
+TEST_F(TextMetricsTest, ScaleCountPastTheListsRoomCyclesItsEntries) {
+  for (uint32_t i = 0; i < 56; ++i) PlantFloat(kScaleList + 4 * i, 1.0f);
+  PlantU32(kScaleCount, 200);
+  NewCursor();
+  PlantFloat(kCursor + 0x1C, 0.0f);
+  PlantText(std::string(60, 'A'));
+  kMeasureTextWidth(kText, TextCursorPtr(kCursor));
+  EXPECT_EQ(Field(0x00), 600.0f);
+}
+
 TEST_F(TextMetricsTest, MeasureTextWidthTakesTheWidestLineAndCyclesTheScaleList) {
   NewCursor();
   PlantFloat(kCursor, 0.0f);

@@ -75,6 +75,17 @@ struct StepBytes {
   vdk::be_u8 line_break;
 };
 
+// Whether the step at position breaks the line; the cursor is left as it was.
+bool StepBreaksLine(TextCursorPtr cursor, scene::NodePtr owner, uint32_t position,
+                    uint32_t character, uint32_t line_break) {
+  uint8_t saved[sizeof(TextCursor)];
+  std::memcpy(saved, &*cursor, sizeof(saved));
+  AdvanceTextCursor(cursor, owner, position, character, line_break);
+  const bool breaks = CharAt(line_break, 0) != 0;
+  std::memcpy(&*cursor, saved, sizeof(saved));
+  return breaks;
+}
+
 }  // namespace
 
 void LayoutText(uint32_t cursor_address, uint32_t owner_address, uint32_t text_address,
@@ -88,7 +99,9 @@ void LayoutText(uint32_t cursor_address, uint32_t owner_address, uint32_t text_a
   const uint32_t pose = animation->word_10;
   const uint32_t pose_channels = motion::animation::kGetPoseChannelCount(pose);
   const uint32_t lines = static_cast<uint32_t>(lines_address);
-  int16_t last_line = static_cast<int16_t>(last_line_word);
+  // Counted down once per line without wrapping: a text of more lines than 16 bits hold writes
+  // no record past the last one allowed.
+  int32_t last_line = static_cast<int16_t>(last_line_word);
   // The text ends at its terminator whatever length and start say.
   const uint32_t text_length = vdk::crt::Strlen(text_address);
   if (length < 0 || static_cast<uint32_t>(length) > text_length)
@@ -107,8 +120,9 @@ void LayoutText(uint32_t cursor_address, uint32_t owner_address, uint32_t text_a
   while (p < end) {
     const uint32_t line_start = p;
     int16_t count = MeasureTextLine(cursor, owner, p, used.ptr());
-    // A character wider than the line takes a line of its own.
-    if (count <= 0 && CharAt(p, 0) != '/') count = 1;
+    // A character wider than the line (with the option groups before it) takes a line of its
+    // own; a line break is left to the end of the line.
+    if (count <= 0 && !StepBreaksLine(cursor, owner, p, character, line_break)) count = 1;
     float x0 = Unset();
     if (cursor->justification == kJustifyCentre) {
       x0 = (cursor->width - *used) * *image::kHalf;
@@ -167,7 +181,7 @@ void LayoutText(uint32_t cursor_address, uint32_t owner_address, uint32_t text_a
         cursor->advance = Unset();
       }
     }
-    last_line = static_cast<int16_t>(last_line - 1);
+    if (last_line >= 0) --last_line;
     ++line;
     if (p == line_start) break;  // nothing of the text fits any more
   }
