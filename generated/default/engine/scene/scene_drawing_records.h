@@ -8,6 +8,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/scene/scene_morph_records.h"
 #include "engine/scene/scene_records.h"
 #include "script/builtins/paths/slot_records.h"
 
@@ -17,7 +18,7 @@ namespace tavo::engine::scene {
 
 inline constexpr uint32_t kOwnerModel = 8;            // a model record: +0 level table, +8 sphere
 inline constexpr uint32_t kOwnerListedModel = 16;     // a model record, listed by the collection
-inline constexpr uint32_t kOwnerMorphInstance = 32;   // +0 a model record, +4 its output variant
+// kOwnerMorphInstance (32: +0 a model record, +4 its output variant) is in scene_morph_records.h.
 inline constexpr uint32_t kOwnerAltMorphInstance = 64;  // as 32, drawn in the alternate mode
 inline constexpr uint32_t kOwnerMeshBits = 0x80 | 0x400;  // a mesh
 inline constexpr uint32_t kOwnerListedMesh = 0x200;       // a mesh, listed by the collection

@@ -121,12 +121,12 @@ void VisitModel(uint32_t view, NodePtr node, uint32_t mask, const VisitVolume& v
 
 void VisitInstance(uint32_t view, NodePtr node, uint32_t mask, const VisitVolume& v) {
   const uint32_t instance = node->owner;
-  const uint32_t model = drawing::kGetNodeOwnerFirstWord(instance);
+  const uint32_t model = kGetNodeOwnerFirstWord(instance);
   vdk::guest::StackLocal<Vec3> c;
   float radius = 0.0f;
   ModelPoint(node, v, model, *c, radius);
-  const uint32_t variant = drawing::kGetNodeOwnerSecondWord(instance);
-  drawing::kUpdateOwnerAnimation(instance);
+  const uint32_t variant = kGetNodeOwnerSecondWord(instance);
+  kUpdateOwnerAnimation(MorphInstancePtr{instance});
   ctx::kDrawLevelModel(view, frontend::ui::kReadFirstWord(model), c.address(), mask, variant);
 }
 
@@ -205,7 +205,7 @@ void CollectVisibleModelNodes(uint32_t view, NodePtr root, vdk::GuestPtr<vdk::be
         } else if (kind == kOwnerListedModel || kind == kOwnerAltMorphInstance) {
           const uint32_t model = kind == kOwnerListedModel
                                      ? static_cast<uint32_t>(node->owner)
-                                     : drawing::kGetNodeOwnerFirstWord(node->owner);
+                                     : kGetNodeOwnerFirstWord(node->owner);
           *kCollectValueCell = 0;
           ctx::kGetKeyedTableEntry(frontend::ui::kReadFirstWord(model), 0, kCollectKeyCell.address(),
                                    kCollectValueCell.address());
