@@ -21,7 +21,7 @@ using WordOut = vdk::GuestPtr<vdk::be_u32>;
 // ---- Sound-source callbacks (the sound engine's slots 0 to 14) ---------------------------------
 
 // The nearest node at or above the node whose owner kind is 2 (a game object), else 0; 0 and -1
-// have none.
+// have none. Also FindObjectNode.
 inline constexpr Entry<0x8212F8B8, uint32_t(uint32_t node)> kFindOwnerObjectNode;
 uint32_t FindOwnerObjectNode(uint32_t node);
 
@@ -101,9 +101,11 @@ inline constexpr Entry<0x82130368, uint32_t()> kRegisterSoundCallbackSets;
 
 // ---- Subtitles ---------------------------------------------------------------------------------
 
+// Also SwapHalfBytes.
 inline constexpr Entry<0x8212E1F0, void(vdk::GuestPtr<vdk::be_u16> value)> kSwapU16InPlace;
 inline constexpr Entry<0x8212E1C8, void(vdk::GuestPtr<vdk::be_u32> value)> kSwapWordBytes;
-// Adds the name with its text id to the subtitle name table (made on the first call).
+// Adds the name with its text id to the subtitle name table (made on the first call). Also
+// StoreNamedValue.
 inline constexpr Entry<0x8212E208, void(uint32_t name, uint32_t id)> kRegisterSubtitleEntry;
 inline constexpr Entry<0x8212E260, uint32_t(uint32_t name)> kIsStickySubtitleName;
 // 1 when the shown subtitle's name is the image's ending name (also MessageTextIsConstant).
