@@ -140,9 +140,9 @@ struct Spread {
     // The formula's sum starts from 0: 0 + a differs from a only for a = -0 outside rounding
     // downwards, and that -0 then meets only a channel's value or a further product, neither of
     // which it changes where +0 would not (a channel's value is never -0 there). The same bits.
-    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x[0], x[0], kSelect<Oc, K>), gains[K][0]);
+    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x[0], x[0], (kSelect<Oc, K>)), gains[K][0]);
     for (uint32_t s = 1; s < Ch; ++s)
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x[s], x[s], kSelect<Oc, K>), gains[K][s]));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x[s], x[s], (kSelect<Oc, K>)), gains[K][s]));
     _mm_storeu_ps(o + 4 * K, _mm_add_ps(_mm_loadu_ps(o + 4 * K), sum));
   }
 };
