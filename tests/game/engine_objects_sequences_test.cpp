@@ -152,6 +152,11 @@ TEST_F(Sequences, LookupsByNameNumberAndRecord) {
   EXPECT_EQ(kGetSequenceByIndex(2), Sequence(2));
   EXPECT_EQ(kGetSequenceByIndex(-4), Sequence(0));
   EXPECT_EQ(kGetSequenceByIndex(3), 0u);
+  PlantU32(Sequence(2) + 12, Sequence(0));  // a circle of sequences ends
+  EXPECT_EQ(kGetSequenceByIndex(0x7FFFFFFF), 0u);
+  PlantString(kName, "missing");
+  EXPECT_EQ(kFindNamedListRecord(kName), 0u);
+  PlantU32(Sequence(2) + 12, 0);
   EXPECT_EQ(kGetFirstSequence(), Sequence(0));
   PlantU32(kTableWord, 0);
   PlantString(kName, "intro");
@@ -167,6 +172,8 @@ TEST_F(Sequences, ABusySequenceIsLeftAlone) {
   EXPECT_EQ(busy_asked_, (std::vector<uint32_t>{Sequence(0)}));
   EXPECT_EQ(ReadU8(Sequence(0) + 24), 0);
   EXPECT_EQ(ReadU32(Sequence(0) + 28), 0x99u);
+  kStartSequence(0);  // no sequence: nothing is asked
+  EXPECT_EQ(busy_asked_.size(), 1u);
 }
 
 TEST_F(Sequences, StartBindsEveryActorInOrder) {

@@ -217,8 +217,10 @@ uint32_t GetSequenceByIndex(int32_t index) {
   const TablePtr table = Table();
   if (!table) return 0;
   SequencePtr sequence(table->first);
-  for (int32_t i = 0; i < index && sequence; ++i)
+  for (int32_t i = 0; i < index && sequence; ++i) {
+    if (i >= int32_t{kMaxWalk}) return 0;  // a chain that runs in a circle
     sequence = SequencePtr(sequence->next_list);
+  }
   return sequence.address();
 }
 VDK_GUEST_FUNCTION(kGetSequenceByIndex, GetSequenceByIndex);
@@ -226,6 +228,7 @@ VDK_GUEST_FUNCTION(kGetSequenceByIndex, GetSequenceByIndex);
 void StartSequence(uint32_t record) {
   vdk::guest::Enter(kStartSequence);
   const SequencePtr sequence(record);
+  if (!sequence) return;  // an unknown name's lookup result
   if (kPrepareAttachmentRelease(sequence.address()) != 0) return;
   sequence->word_1c = 0;
   ActorPtr actor(sequence->records.first);
