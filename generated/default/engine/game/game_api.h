@@ -94,6 +94,14 @@ inline constexpr vdk::guest::Entry<0x82102CA8, void(uint32_t name, uint32_t mode
 // Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
 // as ClearLoadingScreenByte.
 inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
+// Non-zero while the level data is being loaded (the byte at 0x82875E09).
+inline constexpr vdk::guest::Entry<0x82103488, uint8_t()> kIsLevelDataLoading;
+// Stores the low byte into the loading-frame control byte.
+inline constexpr vdk::guest::Entry<0x821034F8, void(uint32_t value)> kSetLoadingControlByte;
+// The time in milliseconds the subtitle timers use.
+inline constexpr vdk::guest::Entry<0x82289A70, uint32_t()> kGetTimeMilliseconds;
+// The game language byte (0x82C07D58).
+inline constexpr vdk::guest::Entry<0x820FF330, uint8_t()> kGetGameLanguage;
 // Sets the mode word 0x82875DF4 to 0, then to the value of the code's entry when the code (or 0)
 // matches one case-insensitively. Also known as SelectContentVariant, SelectModeByCode.
 inline constexpr vdk::guest::Entry<0x821021F0, void(uint32_t code)> kSelectLevelVariant;

@@ -34,6 +34,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
 
 // The loading-screen flag: frames wanted until a script ends the loading screen.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingScreenFlag{0x82875E09};
+// The level variant mask: the mask bit of the variant the main loop selected (16 bits).
+inline constexpr vdk::GuestPtr<vdk::be_u16> kVariantMask{0x82875DF4};
 // Word 0 of the audio settings block (0x82BF73E0), stored unchanged.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAudioSettingsWord0{0x82BF73E0};
 // The lowest level the letterbox bars may reach, 1 to 100 (initial value from the image).

@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_services_records.h"
+#include "engine/transform/transform_records.h"
 #include "image_constants.h"
 
 namespace tavo::engine::objects {
@@ -18,10 +19,13 @@ namespace tavo::engine::objects {
 struct MotionRecordHeader {
   vdk::Pad<12> unused_00;
   vdk::be_u32 flags;
-  vdk::Pad<0x138> unused_10;
+  vdk::Pad<0x2C> unused_10;
+  transform::Vector3 velocity;
+  vdk::Pad<0x100> unused_48;
   vdk::be_u32 second_buffer;  // present with kMotionHasSecondBuffer
 };
 VDK_RECORD_OFFSET(MotionRecordHeader, flags, 0x0C);
+VDK_RECORD_OFFSET(MotionRecordHeader, velocity, 0x3C);
 VDK_RECORD_OFFSET(MotionRecordHeader, second_buffer, 0x148);
 
 // Bits 0 to 2: the size class's code (1, 3 or 7 for classes 0, 1 and 2).

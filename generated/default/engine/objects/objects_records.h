@@ -464,13 +464,18 @@ struct VolumeEntrySound {
 };
 VDK_RECORD_SIZE(VolumeEntrySound, 12);
 struct VolumeDescriptor {
-  vdk::Pad<0x54> unused_00;
+  vdk::Pad<0x48> unused_00;
+  vdk::be_u32 hearing_entries;  // HearingEntry records: can this sector hear another
+  vdk::Pad<4> unused_4c;
+  vdk::be_u32 hearing_count;
   vdk::be_u32 first_entry_sound;
   vdk::Pad<4> unused_58;
   vdk::be_u32 entry_sound_count;
   vdk::Pad<0x134> unused_60;
   vdk::be_u8 keep_parent;  // 1: objects entering keep their scene parent
 };
+VDK_RECORD_OFFSET(VolumeDescriptor, hearing_entries, 0x48);
+VDK_RECORD_OFFSET(VolumeDescriptor, hearing_count, 0x50);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_entry_sound, 0x54);
 VDK_RECORD_OFFSET(VolumeDescriptor, entry_sound_count, 0x5C);
 VDK_RECORD_OFFSET(VolumeDescriptor, keep_parent, 0x194);

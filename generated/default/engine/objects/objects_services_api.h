@@ -259,10 +259,11 @@ inline constexpr vdk::guest::Entry<0x821313C0, uint32_t()> kCreateFocusRecord;
 inline constexpr vdk::guest::Entry<0x82131418, void(uint32_t value)> kSetFocusValue;
 
 // ---- Named groups and the motion source, as the script built-ins call them.
-// The record of the named-record list (head 0x82C07D74, next at +12) whose name (+32) equals the
-// text, else 0.
+// The first sequence of the sequence table (kSequenceTable; next at +12) whose name (+32) equals
+// the text with A to Z compared as a to z, else 0 (also for no table or no text).
 inline constexpr vdk::guest::Entry<0x821317B0, uint32_t(uint32_t name)> kFindNamedListRecord;
-// Activates the named record's group of objects. Also known as ActivateNamedGroup.
+// Unless the sequence is busy, binds every actor in list order and marks the sequence started.
+// Also known as ActivateNamedGroup.
 inline constexpr vdk::guest::Entry<0x82132170, void(uint32_t record)> kStartSequence;
 // The camera mode (word +0x74) of the object's current animation state (its animation
 // component's +0x04), read through the animation layer; 0 without a state or an animation

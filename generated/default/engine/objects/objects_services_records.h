@@ -166,7 +166,8 @@ inline constexpr uint32_t kCarriedFlag = 0x00010000;
 
 // The binding of an object to an attachment (400 bytes); kept in a named attachment list.
 struct AttachmentRecord {
-  vdk::Pad<8> unused_000;
+  vdk::Pad<4> unused_000;
+  vdk::be_u32 track_data;  // the track the actor plays (its length: u16 +80)
   vdk::be_u32 key;  // the event-list node that keeps the binding (release mode 1)
   vdk::be_u8 byte_00c;
   vdk::Pad<0xFF> unused_00d;
@@ -202,7 +203,8 @@ struct AttachmentRecord {
   vdk::be_u32 start_sounds[4];
   vdk::be_u8 release_sound_guards[4];
   vdk::be_u32 release_sounds[4];
-  vdk::be_u32 words_174[4];
+  vdk::be_u32 word_174;
+  LinkedListHeader sub_entries;  // entries linked at their +8 (next, previous, this header)
   LinkedListLinks links;
 };
 VDK_RECORD_SIZE(AttachmentRecord, 400);
@@ -216,7 +218,8 @@ VDK_RECORD_OFFSET(AttachmentRecord, first_list_guard, 0x138);
 VDK_RECORD_OFFSET(AttachmentRecord, first_list_state, 0x148);
 VDK_RECORD_OFFSET(AttachmentRecord, start_sound_guards, 0x14C);
 VDK_RECORD_OFFSET(AttachmentRecord, release_sound_guards, 0x160);
-VDK_RECORD_OFFSET(AttachmentRecord, words_174, 0x174);
+VDK_RECORD_OFFSET(AttachmentRecord, track_data, 0x004);
+VDK_RECORD_OFFSET(AttachmentRecord, sub_entries, 0x178);
 VDK_RECORD_OFFSET(AttachmentRecord, links, 0x184);
 
 // Non-zero: an object's playback position is its animation component's frame value plus one.
@@ -235,7 +238,8 @@ inline constexpr uint32_t kAttachmentListNameSize = 256;
 struct NamedAttachmentList {
   LinkedListHeader records;
   vdk::be_u32 next_list;
-  vdk::Pad<8> unused_10;
+  vdk::be_u32 previous_list;  // 0 for the first
+  vdk::Pad<4> unused_14;
   vdk::be_u8 byte_18;
   vdk::Pad<3> unused_19;
   vdk::be_u32 word_1c;
@@ -243,6 +247,7 @@ struct NamedAttachmentList {
 };
 VDK_RECORD_SIZE(NamedAttachmentList, 288);
 VDK_RECORD_OFFSET(NamedAttachmentList, next_list, 0x0C);
+VDK_RECORD_OFFSET(NamedAttachmentList, previous_list, 0x10);
 VDK_RECORD_OFFSET(NamedAttachmentList, byte_18, 0x18);
 VDK_RECORD_OFFSET(NamedAttachmentList, name, 0x20);
 

@@ -26,6 +26,21 @@ inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entr
 // The animation layer's handling of a started or restarted event-bit (track) entry.
 inline constexpr vdk::guest::Entry<0x8213ECB8, void(uint32_t node, uint32_t entry)>
     kNotifyAnimationEventStarted;
+// The current track data of an animation controller (its word +84; the data begins with the
+// track's name).
+inline constexpr vdk::guest::Entry<0x8213A0E8, uint32_t(uint32_t controller)> kGetControllerTrack;
+// The controller setters a sequence start calls: the track data (+84), the follow-up value
+// (+112), and the bytes A (+128) and B (+129).
+inline constexpr vdk::guest::Entry<0x8213A0F0, void(uint32_t controller, uint32_t track)>
+    kSetControllerTrack;
+inline constexpr vdk::guest::Entry<0x8213A100, void(uint32_t controller, uint32_t value)>
+    kSetControllerFollowUp;
+inline constexpr vdk::guest::Entry<0x8213A108, void(uint32_t controller, uint8_t value)>
+    kSetControllerByteA;
+inline constexpr vdk::guest::Entry<0x8213A120, void(uint32_t controller, uint8_t value)>
+    kSetControllerByteB;
+// The scene node a sound-source record (component kind 10) names, or 0.
+inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetComponent10Node;
 // An empty routine.
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
 // The byte +0x81 of an animation-state record (read as a signed base rate).

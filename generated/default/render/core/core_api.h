@@ -39,6 +39,9 @@ inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
 
 inline constexpr vdk::guest::Entry<0x821BD160, uint32_t(uint32_t word)> kRendererStubA;
 inline constexpr vdk::guest::Entry<0x821BD0F8, void(uint32_t word)> kRendererStubB;
+// Releases the render resources allocated in the memory channel.
+inline constexpr vdk::guest::Entry<0x821C0B20, void(uint32_t channel)>
+    kReleaseChannelRenderResources;
 inline constexpr vdk::guest::Entry<0x821C53F8, void()> kCreateAuxiliaryTextures;
 inline constexpr vdk::guest::Entry<0x821C4DD0, void()> kReleaseAuxiliaryTextures;
 inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, uint32_t a,

@@ -93,4 +93,15 @@ inline constexpr vdk::guest::Entry<0x82143780, uint32_t(uint32_t category)> kSou
 inline constexpr vdk::guest::Entry<0x821450C8, uint32_t()> kGetSoundFlagTable;
 inline constexpr vdk::guest::Entry<0x821450D8, uint32_t()> kGetSoundFlagCount;
 
+// ---- Sound instances and the game's source callbacks
+
+// A new sound instance (the engine's next id).
+inline constexpr vdk::guest::Entry<0x82144B60, uint32_t()> kNewSoundInstanceId;
+// Hands a table of fifteen callback addresses to the instance registry for the id (the engine
+// keeps its own copy); returns the handle sound events of that set are played under.
+inline constexpr vdk::guest::Entry<0x82144880, uint32_t(uint32_t table, uint32_t id)>
+    kRegisterSoundCallbacks;
+// Fills a 12-byte sound record with the engine's defaults.
+inline constexpr vdk::guest::Entry<0x82140DB0, void(uint32_t record)> kCopyDefaultSoundRecord;
+
 }  // namespace tavo::sound::api

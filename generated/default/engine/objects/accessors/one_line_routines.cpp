@@ -37,7 +37,7 @@ void StoreWordAt(uint32_t record, uint32_t offset, uint32_t value) {
 
 inline constexpr Entry<0x82126850, Getter> kGetWord00;
 inline constexpr EntrySet<kGetWord00, 0x82126FD8, 0x82127008, 0x82127010, 0x821287F8, 0x8212C618,
-                          0x8212F728, 0x8212F7C8, 0x8212F7E0>
+                          0x8212F728, 0x8212F7C8, 0x8212F7E0, 0x8212C630, 0x8212C638, 0x8212C640>
     kGetWord00Set;
 uint32_t GetWord00(uint32_t record) {
   vdk::guest::Enter(kGetWord00Set);
@@ -48,7 +48,7 @@ VDK_GUEST_FUNCTION(kGetWord00Set, GetWord00);
 inline constexpr Entry<0x82126FE0, Getter> kGetWord04;
 inline constexpr EntrySet<kGetWord04, 0x82127028, 0x82127050, 0x82127FD8, 0x82128800, 0x8212C670,
                           0x8212F730, 0x8212F7D0, 0x8212F7E8, 0x82131220, 0x82131D18, 0x82132938,
-                          0x82132BA8>
+                          0x82132BA8, 0x8212A4D0, 0x8212C620, 0x8212C658, 0x8212C688>
     kGetWord04Set;
 uint32_t GetWord04(uint32_t record) {
   vdk::guest::Enter(kGetWord04Set);
@@ -134,19 +134,28 @@ uint32_t GetLinkedWord30(uint32_t record) {
 }
 VDK_GUEST_FUNCTION(kGetLinkedWord30, GetLinkedWord30);
 
+inline constexpr Entry<0x8212C690, Getter> kGetLinkedWord38;
+uint32_t GetLinkedWord38(uint32_t record) {
+  vdk::guest::Enter(kGetLinkedWord38);
+  return LinkedWordAt(record, 0x38);
+}
+VDK_GUEST_FUNCTION(kGetLinkedWord38, GetLinkedWord38);
+
 inline constexpr Entry<0x82127040, Getter> kGetLinkedWord3C;
+inline constexpr EntrySet<kGetLinkedWord3C, 0x8212C678> kGetLinkedWord3CSet;
 uint32_t GetLinkedWord3C(uint32_t record) {
-  vdk::guest::Enter(kGetLinkedWord3C);
+  vdk::guest::Enter(kGetLinkedWord3CSet);
   return LinkedWordAt(record, 0x3C);
 }
-VDK_GUEST_FUNCTION(kGetLinkedWord3C, GetLinkedWord3C);
+VDK_GUEST_FUNCTION(kGetLinkedWord3CSet, GetLinkedWord3C);
 
 inline constexpr Entry<0x82127058, Getter> kGetLinkedWord44;
+inline constexpr EntrySet<kGetLinkedWord44, 0x8212C6A0> kGetLinkedWord44Set;
 uint32_t GetLinkedWord44(uint32_t record) {
-  vdk::guest::Enter(kGetLinkedWord44);
+  vdk::guest::Enter(kGetLinkedWord44Set);
   return LinkedWordAt(record, 0x44);
 }
-VDK_GUEST_FUNCTION(kGetLinkedWord44, GetLinkedWord44);
+VDK_GUEST_FUNCTION(kGetLinkedWord44Set, GetLinkedWord44);
 
 inline constexpr Entry<0x8212F7F0, Getter> kGetLinkedWord48;
 uint32_t GetLinkedWord48(uint32_t record) {
@@ -358,7 +367,8 @@ VDK_GUEST_FUNCTION(kAnswerZeroSet, AnswerZero);
 // The empty level-step hook, the empty callback and the empty routines of the handler tables.
 inline constexpr Entry<0x82126C88, void()> kEmptyLevelStepHook;
 inline constexpr EntrySet<kEmptyLevelStepHook, 0x8212BFA0, 0x8212C030, 0x82130830, 0x82130838,
-                          0x82130840, 0x82130860, 0x82130C90, 0x82131188, 0x82131A78>
+                          0x82130840, 0x82130860, 0x82130C90, 0x82131188, 0x82131A78,
+                          0x8212BB10>
     kEmptyRoutines;
 void EmptyRoutine() {
   vdk::guest::Enter(kEmptyRoutines);

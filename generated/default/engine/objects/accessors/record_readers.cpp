@@ -3,6 +3,7 @@
 // written, the animation state's word +0x54 and the vector initialiser.
 
 #include "engine/objects/objects_api.h"
+#include "engine/objects/objects_sound_api.h"
 
 namespace tavo::engine::objects {
 namespace {
@@ -74,11 +75,13 @@ float ReadFloat48(uint32_t record) {
 }
 VDK_GUEST_FUNCTION(kReadFloat48, ReadFloat48);
 
+// Also StoreFloatAt72 of a callback table.
+inline constexpr vdk::guest::EntrySet<kWriteFloat48, kStoreFloatAt72> kWriteFloat48Set;
 void WriteFloat48(uint32_t record, float value) {
-  vdk::guest::Enter(kWriteFloat48);
+  vdk::guest::Enter(kWriteFloat48Set);
   At<vdk::be_f32>(record + kFloat48) = value;
 }
-VDK_GUEST_FUNCTION(kWriteFloat48, WriteFloat48);
+VDK_GUEST_FUNCTION(kWriteFloat48Set, WriteFloat48);
 
 uint32_t GetAnimationStateWord54(vdk::GuestPtr<AnimationComponent> animation) {
   vdk::guest::Enter(kGetAnimationStateWord54);

@@ -47,8 +47,11 @@ void ResetAttachmentRecord(RecordPtr record) {
     record->start_sounds[k] = 0;
     record->release_sound_guards[k] = 0;
     record->release_sounds[k] = 0;
-    record->words_174[k] = 0;
   }
+  record->word_174 = 0;
+  record->sub_entries.first = 0;
+  record->sub_entries.last = 0;
+  record->sub_entries.count = 0;
 }
 VDK_GUEST_FUNCTION(kResetAttachmentRecord, ResetAttachmentRecord);
 

@@ -8,6 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
+#include "engine/objects/objects_sound_records.h"
 #include "engine/objects/services/services_internal.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
@@ -28,14 +29,9 @@ constexpr uint32_t kBoundNoCamera = 0x00008000;
 constexpr uint32_t kCheckedBindingBit = 0x00400000;
 constexpr uint32_t kChainBindingBit = 0x00800000;
 
-// The record whose word +0x60 names the node the player is bound to (engine state block
-// +0x1B54).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kBindingHolder{0x82C07D74};
-struct BindingHolder {
-  vdk::Pad<0x60> unused_00;
-  vdk::be_u32 node;
-};
-VDK_RECORD_OFFSET(BindingHolder, node, 0x60);
+// The sequence table, whose word +0x60 names the node the player is bound to.
+inline constexpr auto kBindingHolder = kSequenceTable;
+using BindingHolder = SequenceTable;
 
 // The record at +0x114 of a binding: its word +0x54 is cleared at release.
 struct ReleaseWordHolder {
@@ -134,8 +130,8 @@ void CheckAttachmentRelease(RecordPtr record) {
     if (bound.animation->byte_91 == 0 || bound.animation->byte_74 != 0) return;
     record->active = 0;
     const uint32_t holder = *kBindingHolder;
-    if (holder != 0 && vdk::guest::At<BindingHolder>(holder).node == bound.node.address())
-      vdk::guest::At<BindingHolder>(holder).node = 0;
+    if (holder != 0 && vdk::guest::At<BindingHolder>(holder).bound_node == bound.node.address())
+      vdk::guest::At<BindingHolder>(holder).bound_node = 0;
     RestoreBehaviourFlags(record, bound);
     bound.descriptor->value = bound.descriptor->value & ~kCheckedBindingBit;
     if (record->place_at_channel != 0) PlaceAtChannel(record, bound);

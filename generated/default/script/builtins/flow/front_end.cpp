@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/movie/movie_api.h"
@@ -35,7 +36,7 @@ inline constexpr uint32_t kModeCodeTwo = 0x82009960;
 // Read by the level initialisation after a data file path was built.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelDataFileRequested{0x82875A6C};
 // The game's 16-bit mode word and the refresh-rate word (50 or 60).
-inline constexpr vdk::GuestPtr<vdk::be_u16> kModeWord{0x82875DF4};
+inline constexpr auto kModeWord = engine::game::kVariantMask;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRefreshRateWord{0x82839520};
 
 uint32_t MovieProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {

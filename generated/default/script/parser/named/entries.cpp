@@ -184,7 +184,7 @@ NamedEntryPtr FindOrCreateNamedEntry(NamedEntryTablePtr table, uint32_t name) {
 }
 
 NamedEntryPtr SetNamedEntryValue(NamedEntryTablePtr table, uint32_t name, uint32_t value) {
-  vdk::guest::Enter<"SetNamedEntryValue">();
+  vdk::guest::Enter(kAddNamedEntry);
   bool missing = false;
   const NamedEntryPtr bound = RunRecoverable(NamedEntryPtr(), [&] {
     const NamedEntryPtr entry = FindNamedEntry(table, name);
@@ -208,6 +208,7 @@ NamedEntryPtr SetNamedEntryValue(NamedEntryTablePtr table, uint32_t name, uint32
   if (missing) return CreateNamedEntry(table, name, value, kValueHashed);
   return bound;
 }
+VDK_GUEST_FUNCTION(kAddNamedEntry, SetNamedEntryValue);
 
 void DeleteNamedEntry(NamedEntryTablePtr table, NamedEntryPtr entry) {
   vdk::guest::Enter<"DeleteNamedEntry">();

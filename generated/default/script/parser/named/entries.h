@@ -33,8 +33,16 @@ NamedEntryPtr CreateNamedEntry(NamedEntryTablePtr table, uint32_t name, uint32_t
                                uint32_t value_hashed);
 // The entry of that name, made with kPlaceholderValue (not value-hashed) when there is none.
 NamedEntryPtr FindOrCreateNamedEntry(NamedEntryTablePtr table, uint32_t name);
-// The entry of that name bound to value (made value-hashed when there is none).
+// The entry of that name bound to value (made value-hashed when there is none). Also
+// AddNamedEntry, through which the object layer fills its table.
+inline constexpr vdk::guest::Entry<0x822E57A0, NamedEntryPtr(NamedEntryTablePtr table,
+                                                             uint32_t name, uint32_t value)>
+    kAddNamedEntry;
 NamedEntryPtr SetNamedEntryValue(NamedEntryTablePtr table, uint32_t name, uint32_t value);
+// The table registry's RegisterNamedEntryTable (tables/registry.h) as the object layer calls it
+// before its table's first use: registers the table, emptied, unless it is registered.
+inline constexpr vdk::guest::Entry<0x822E29E0, void(NamedEntryTablePtr table)>
+    kInitNamedEntryTable;
 // Releases the entry's nodes, its name copy and the entry.
 void DeleteNamedEntry(NamedEntryTablePtr table, NamedEntryPtr entry);
 

@@ -54,7 +54,7 @@ uint32_t FindRegisteredTable(vdk::GuestPtr<NamedEntryTable> table,
 }
 
 void RegisterNamedEntryTable(vdk::GuestPtr<NamedEntryTable> table) {
-  vdk::guest::Enter<"RegisterNamedEntryTable">();
+  vdk::guest::Enter(kInitNamedEntryTable);
   RunRecoverable([&] {
     if (RegistrySlotOf(table)) return;
     SelectMemoryBlock(0);
@@ -68,6 +68,7 @@ void RegisterNamedEntryTable(vdk::GuestPtr<NamedEntryTable> table) {
     ClearBucketArray(NameBucketsOf(table));
   });
 }
+VDK_GUEST_FUNCTION(kInitNamedEntryTable, RegisterNamedEntryTable);
 
 void ReleaseNamedEntryTable(vdk::GuestPtr<NamedEntryTable> table) {
   vdk::guest::Enter<"ReleaseNamedEntryTable">();
