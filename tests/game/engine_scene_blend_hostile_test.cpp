@@ -59,9 +59,11 @@ TEST_F(BlendHostile, CountsAndIndexesOutsideTheListsAreRefused) {
 TEST_F(BlendHostile, AKeyListSlotOutsideTheTableIsNotRegistered) {
   const vdk::GuestPtr<objects::KeyValueList> list(KeyList(owner_));
   objects::kSetKeyValue(list, 9, 60);
+  PlantU8(SlotAt(60), 1);  // where a slot 60 would lie, past the table: a byte that reads as used
   EXPECT_EQ(kStopModelBlend(N(owner_), 9), -1);
   EXPECT_EQ(kSpawnFromTemplate(N(owner_), 0, Indexes({1}), 1, Weights({0.5f}), 9, 2), 0);
   EXPECT_EQ(KeyValue(owner_, 9), 0);
+  EXPECT_EQ(ReadU8(SlotAt(60)), 1);
 }
 
 // A slot whose target count was forged past ten: every reader stops at the slot's ten targets.
