@@ -322,5 +322,14 @@ TEST_F(BlendSlots, AFailedPartCopyFreesThePartialMesh) {
   EXPECT_TRUE(live_.empty());
 }
 
+// Two small routines of the console image's routine tables.
+TEST_F(BlendSlots, RecordWordFourAndAlwaysOne) {
+  const uint32_t record = Allocate(8);
+  PlantU32(record, 0x11223344);
+  PlantU32(record + 4, 0x55667788);
+  EXPECT_EQ(kGetRecordWord4(record), 0x55667788u);
+  EXPECT_EQ(kAlwaysOne(), 1u);
+}
+
 }  // namespace
 }  // namespace tavo::engine::scene::test

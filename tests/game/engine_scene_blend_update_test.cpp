@@ -144,6 +144,20 @@ TEST_F(BlendUpdate, MeshBlendBitForBit) {
   EXPECT_EQ(Position(mesh, 1, 0), -1.0f);
 }
 
+// Two targets of non-zero weight: each adds its difference from the base (not from the running
+// sum): position = base + 0.5 x (t1 - base) + 0.25 x (t2 - base).
+TEST_F(BlendUpdate, TwoTargetsAddTheirDifferencesFromTheBase) {
+  ASSERT_EQ(kSpawnFromTemplate(N(owner_), 0, Indexes({1, 2}), 2, Weights({0.5f, 0.25f}), 1, 2), 0);
+  kBlendSlotMeshes(BlendSlotPtr(SlotAt(0)));
+  const uint32_t mesh = LevelOf(Working(0), 0);
+  EXPECT_EQ(Position(mesh, 0, 0), 1.0f + 0.5f * 4.0f + 0.25f * 8.0f);
+  EXPECT_EQ(Position(mesh, 0, 1), 2.0f + 0.5f * 4.0f);
+  EXPECT_EQ(Position(mesh, 1, 1), 0.0f + 0.5f * 4.0f + 0.25f * 8.0f);
+  EXPECT_EQ(Position(mesh, 1, 2), 0.5f + 0.5f * -1.0f);
+  EXPECT_EQ(ReadFloat(mesh + 44), 1.0f + 0.5f * 4.0f);
+  EXPECT_EQ(ReadFloat(mesh + 56), 4.0f + 0.5f * 4.0f);
+}
+
 // An unchecked blend toward a target with fewer vertices: only the vertices it has move.
 TEST_F(BlendUpdate, AShortTargetMovesOnlyItsVertices) {
   const uint32_t short_model = Model({Mesh({{{3, 4, 5}}, {}, 0})});

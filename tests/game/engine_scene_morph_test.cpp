@@ -418,5 +418,44 @@ TEST_F(SceneMorph, NamesRegisterFindAndClear) {
   EXPECT_EQ(kFindMorphStateByName(text), 255);
 }
 
+// The level data may lower N while a walk runs: a target the ring no longer holds ends the walk
+// at its next whole step instead of leaving it (and, held, every later start) running for ever.
+TEST_F(SceneMorph, AWalkWhoseTargetLeftTheRingEnds) {
+  PlantU8(kN, 4);
+  kStartMorphWalk(3, 6, 0);  // A = 0 to 3: three steps of 2 units
+  ASSERT_EQ(ReadU8(kTarget), 3);
+  PlantU8(kN, 2);
+  int frames = 0;
+  for (; frames < 40 && ReadU8(kActive) != 0; ++frames) Frame();
+  EXPECT_EQ(frames, 2);  // the first whole step
+  EXPECT_EQ(ReadU8(kMode), 0);
+  EXPECT_EQ(ReadU8(kA), 1);
+  kStartMorphWalk(0, 4, 0);  // the morph takes requests again
+  EXPECT_EQ(ReadU8(kActive), 1);
+}
+
+// A kind-32 node whose instance could not be made holds owner 0: the passes and the drawing's
+// update leave it alone and commit only real instances.
+TEST_F(SceneMorph, ANodeWithoutItsInstanceIsLeftAlone) {
+  PlantU8(kN, 2);
+  const uint32_t v0 = Variant(1, {{2, 4, 6, 8}}, {1.0f});
+  const uint32_t v1 = Variant(1, {{4, 8, 12, 16}}, {1.0f});
+  const uint32_t out = Variant(1, {{0, 0, 0, 0}}, {0.0f});
+  const uint32_t inst = Instance(out, {v0, v1});
+  const uint32_t empty = NewNode();
+  kSetNodeOwner(N(empty), 0, 32);
+  kLinkNodeAsLastChild(N(root_), N(empty));
+  commits_.clear();
+  kResetMorphState();
+  EXPECT_EQ(commits_, (std::vector<uint32_t>{inst}));
+  commits_.clear();
+  kStartMorphWalk(1, 2, 0);
+  Frame({0});  // drawn: the node without its instance
+  Frame();
+  EXPECT_EQ(ReadU8(kActive), 0);
+  EXPECT_EQ(Element(out, 0), (Quad{4, 8, 12, 16}));
+  EXPECT_EQ(commits_, (std::vector<uint32_t>{inst}));
+}
+
 }  // namespace
 }  // namespace tavo::engine::scene::test

@@ -234,8 +234,10 @@ void SetInstanceToState(MorphInstancePtr instance, uint8_t state) {
 }
 VDK_GUEST_FUNCTION(kSetInstanceToState, SetInstanceToState);
 
+// A node whose instance could not be made (owner 0) has nothing to update.
 void ApplyMorphToInstance(MorphInstancePtr instance, float t) {
   vdk::guest::Enter(kApplyMorphToInstance);
+  if (!instance) return;
   const uint8_t mode = kMorphState->mode;
   if (mode == kMorphWalk) {
     BlendInstanceKeyframes(instance, t);
@@ -264,7 +266,7 @@ void UpdateSubtreeMorphInstances(NodePtr node) {
       "UpdateSubtreeMorphInstances", node, [](NodePtr, const WalkFrame*, WalkFrame&) { return true; },
       [](const WalkFrame& frame) {
         const NodePtr n = frame.node;
-        if (n->owner_kind != kOwnerMorphInstance) return;
+        if (n->owner_kind != kOwnerMorphInstance || n->owner == 0) return;
         const MorphInstancePtr owner(n->owner);
         if (IsMorphInstanceCurrent(owner) == 0) ApplyMorphToInstance(owner, kMorphState->blend);
       });
@@ -277,7 +279,7 @@ void ResetSubtreeMorphInstances(NodePtr node) {
       "ResetSubtreeMorphInstances", node, [](NodePtr, const WalkFrame*, WalkFrame&) { return true; },
       [](const WalkFrame& frame) {
         const NodePtr n = frame.node;
-        if (n->owner_kind != kOwnerMorphInstance) return;
+        if (n->owner_kind != kOwnerMorphInstance || n->owner == 0) return;
         const MorphInstancePtr owner(n->owner);
         if (owner->output_variant != 0) {
           SetInstanceToState(owner, 0);

@@ -179,8 +179,9 @@ void StepMorphState() {
       const uint8_t to = s->to_state;
       s->from_state = to;
       const uint32_t count = s->state_count;
-      // A count the level data cleared mid-walk has no next state: the walk ends here.
-      if (to == s->target_state || count == 0) {
+      // A count the level data cleared or lowered mid-walk leaves no next state, or a target
+      // the ring never reaches: the walk ends here.
+      if (to == s->target_state || s->target_state >= count) {
         finished = true;
       } else {
         s->blend = 0.0f;
