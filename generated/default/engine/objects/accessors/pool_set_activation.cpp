@@ -9,14 +9,6 @@
 
 namespace tavo::engine::objects {
 
-namespace {
-
-// Gives entry (set, kind) the count unless it has one.
-inline constexpr vdk::guest::Entry<0x82129BD8, void(uint32_t set, uint16_t kind, uint32_t count)>
-    kSetPoolCountDefault;
-
-}  // namespace
-
 void ActivatePoolSet(uint32_t set) {
   vdk::guest::Enter(kActivatePoolSet);
   const uint8_t id = static_cast<uint8_t>(set);
