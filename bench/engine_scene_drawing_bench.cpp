@@ -3,6 +3,7 @@
 // host records calling the same recorder through function pointers, in the same run.
 #if __has_include("engine/scene/scene_drawing_api.h")
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -165,11 +166,21 @@ struct HostScene {
     const bool c = (m & 0x2000000) != 0;
     return ((m & 0x800000) && c) || ((m & 0x1000000) && !c);
   }
-  void Update(HostNode& n) {  // the subtree current (a recursion over a two-level tree)
-    Place(n);
+  // The subtree current on the world stack alone (a recursion over a two-level tree).
+  void Update(HostNode& n) {
+    if (world_depth >= 50) return;
+    if (n.stamp != stamp && n.stamp != -1) {
+      Compose(*n.global, *world[world_depth - 1], *n.local);
+      n.stamp = stamp;
+    }
+    world[world_depth++] = n.global;
     for (HostNode* c = n.first_child; c; c = c->next_sibling) Update(*c);
-    Unplace();
+    --world_depth;
   }
+  static float MaxScale(const HostTransform& t) {  // the kinds the scene holds: 1.0
+    return t.kind == 8 ? std::sqrt(t.m[0] * t.m[0] + t.m[1] * t.m[1] + t.m[2] * t.m[2]) : 1.0f;
+  }
+  static void* Light(const HostNode& n) { return n.object ? n.object->light : nullptr; }
   void Visual(HostNode& n, uint32_t m) {
     r.word(0);
     const float a0 = r.get_alpha();
@@ -182,6 +193,7 @@ struct HostScene {
   void Lit(HostNode& n, uint32_t mask) {
     if (n.flags & 0x20) return;
     const bool placed = Place(n);
+    benchmark::DoNotOptimize(Light(n));  // no node here carries a light
     const uint32_t m = n.mask & mask;
     if (placed && Passes(m) && !(n.flags & 2)) Visual(n, m);
     for (HostNode* c = n.first_child; c; c = c->next_sibling)
@@ -206,6 +218,7 @@ struct HostScene {
     }
     const bool placed = Place(n);
     const bool forced = o.forced != 0;
+    for (uint32_t i = 0; i < o.pairs && i < 4; ++i) r.word(i);  // no material pairs here
     uint32_t result = 127;
     if (cull != 127 && n.sphere) result = r.sphere(0, 0, 0, 0, cull, n.sphere[3]);
     mask = n.mask & (mask | 0xFC67F7FB);
@@ -221,13 +234,16 @@ struct HostScene {
     if (drawn && placed && n.child_count > 0) {
       variant_mode = 0, first = 255, second = 255, weight = 0.0f;  // no light component
       if (++o.frame_counter == o.frame_count) o.frame_counter = 0;
+      benchmark::DoNotOptimize(Light(n));  // the object carries no light
       r.byte(1);
       float c[3];  // the sphere's centre in the world (the light loop finds no light)
       const HostTransform& g = *n.global;
       for (int j = 0; j < 3; ++j)
         c[j] = Fmadd(n.sphere[2], g.m[8 + j], Fmadd(n.sphere[1], g.m[4 + j], n.sphere[0] * g.m[j])) +
                g.m[12 + j];
+      const float radius = MaxScale(g) * n.sphere[3];
       benchmark::DoNotOptimize(c);
+      benchmark::DoNotOptimize(radius);
       r.push_context(0);
       r.word(0);
       r.pop_context();

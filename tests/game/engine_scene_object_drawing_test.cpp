@@ -222,6 +222,48 @@ TEST_F(ObjectDrawing, RefusedPushDrawsNoChildAndKeepsTheStacksBalanced) {
   EXPECT_EQ(ViewCount(), 1u);
 }
 
+// A parent object whose info byte +40 is set has its transforms pushed below the object's; the
+// object's children then draw one level deeper on both stacks, and both levels are popped.
+TEST_F(ObjectDrawing, ParentObjectIsPlacedFirstWhenItsInfoAsks) {
+  const uint32_t parent_object = Object();
+  const uint32_t parent = Node(0, 2, parent_object);
+  const uint32_t object = Object();
+  const uint32_t node = Node(parent, 2, object);
+  Mesh(node, 7);
+  for (const uint8_t byte : {uint8_t{0}, uint8_t{1}}) {
+    drawn_.clear();
+    PlantU8(Info(parent_object) + 40, byte);
+    kDrawObjectNode(kView, N(node), kShown, 127);
+    ASSERT_EQ(drawn_.size(), 1u);
+    EXPECT_EQ(drawn_[0].world_depth, byte ? 4u : 3u);
+    EXPECT_EQ(drawn_[0].view_count, byte ? 4u : 3u);
+    EXPECT_EQ(WorldDepth(), 1u);
+    EXPECT_EQ(ViewCount(), 1u);
+  }
+}
+
+// With an active attached record the object is not culled and its own limits are not applied.
+TEST_F(ObjectDrawing, AttachedRecordLeavesTheLimitsAndTheViewTestAlone) {
+  attached_ = 1;
+  PlantFloat(kFar, 100.0f);
+  PlantFloat(kFade, 5.0f);
+  PlantU32(Info(object_) + 32, 0x200000);
+  PlantU32(node_ + kVisual, Allocate(16));
+  sphere_answer_ = 0;
+  float far_seen = -1;
+  uint32_t flags_seen = 1;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(0x821DDAB8,
+                                                     [&](uint32_t, uint32_t, uint32_t) {
+                                                       far_seen = ReadFloat(kFar);
+                                                       flags_seen = ReadU32(node_ + kFlags);
+                                                     });
+  Draw(kShown, 0);
+  EXPECT_EQ(far_seen, 100.0f);
+  EXPECT_EQ(flags_seen, 0u);
+  EXPECT_EQ(ReadFloat(kFade), 5.0f);
+  for (const std::string& line : log_) EXPECT_EQ(line.rfind("sphere", 0), std::string::npos);
+}
+
 // ---- The node visual
 
 using NodeVisual = SceneDrawingTest;

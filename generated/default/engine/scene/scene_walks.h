@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/scene_records.h"
@@ -43,11 +44,41 @@ struct WalkFrame {
 // node's children. A node's first child is read after it was entered and its next sibling after
 // it was left (unless enter took it), so that enter may change the child list. A cut walk leaves
 // the frames on its path innermost first and is logged.
+// The path of one walk, taken from a per-thread pool of emptied paths and given back when the
+// walk ends: a walk entered inside another one takes a path of its own (the outer walk's frames
+// stay where they are), and once the pool has grown no walk allocates.
+class WalkPath {
+ public:
+  WalkPath() {
+    std::vector<std::vector<WalkFrame>>& pool = Pool();
+    if (!pool.empty()) {
+      path_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~WalkPath() {
+    path_.clear();
+    Pool().push_back(std::move(path_));
+  }
+  WalkPath(const WalkPath&) = delete;
+  WalkPath& operator=(const WalkPath&) = delete;
+  std::vector<WalkFrame>& operator*() { return path_; }
+
+ private:
+  static std::vector<std::vector<WalkFrame>>& Pool() {
+    thread_local std::vector<std::vector<WalkFrame>> pool;
+    return pool;
+  }
+  std::vector<WalkFrame> path_;
+};
+
 template <typename Enter, typename Leave>
 void WalkSubtree(const char* walk, NodePtr root, Enter&& enter, Leave&& leave) {
   WalkFrame first{root};
   if (!enter(root, static_cast<const WalkFrame*>(nullptr), first)) return;
-  std::vector<WalkFrame> path{first};
+  WalkPath held;
+  std::vector<WalkFrame>& path = *held;
+  path.push_back(first);
   WalkCut cut = WalkCut::kNone;
   uint32_t visits = 1;
   NodePtr next = root->first_child;
