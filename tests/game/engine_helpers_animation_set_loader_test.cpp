@@ -178,6 +178,42 @@ TEST_F(AnimationSetLoaderTest, ASetBecomesRelocatedBigEndianElements) {
     EXPECT_EQ(Next(k), used[k]) << k;
 }
 
+TEST_F(AnimationSetLoaderTest, EachIndexIsRelocatedByTheFirstIndexOfItsOwnKind) {
+  // Kind k has 10 + k elements taken: every kind's first index differs.
+  for (uint32_t k = 0; k < 13; ++k)
+    PlantU32(kRecords + 20 * k + 4, 10 + k);
+  ASSERT_EQ(Load(SetImage()), 10);
+  struct Case {
+    uint32_t kind, index, offset;
+    uint16_t value;
+  };
+  const Case cases[] = {
+      // Header: indices relocated, then the first index of kinds 1, 2, 3, 4, 12, 5, 6, 10, 11.
+      {0, 10, 0x1A, 12}, {0, 10, 0x24, 11}, {0, 10, 0x26, 12}, {0, 10, 0x2A, 11},
+      {0, 10, 0x2C, 12}, {0, 10, 0x2E, 13}, {0, 10, 0x30, 14}, {0, 10, 0x32, 22},
+      {0, 10, 0x34, 15}, {0, 10, 0x36, 16}, {0, 10, 0x38, 20}, {0, 10, 0x3A, 21},
+      // Bones: kind-2, kind-1, kind-3 and kind-12 fields, the none marker kept.
+      {5, 15, 0, 0xFFFF}, {5, 15, 2, 0xFFFF}, {5, 15, 6, 13}, {5, 15, 10, 22},
+      {5, 16, 0, 12}, {5, 16, 2, 12}, {5, 17, 0, 13}, {5, 17, 2, 11},
+      // Clips: kind-1 index and first clip-slot entry.
+      {6, 16, 4, 12}, {6, 17, 4, 11}, {6, 16, 6, 17}, {6, 17, 6, 19},
+      // Clip-slot entries by the first kind-4 index.
+      {7, 17, 0, 0xFFFF}, {7, 18, 0, 15}, {7, 19, 0, 14}, {7, 20, 0, 0xFFFF},
+      // Tracks: bone as it is, two kind-2 and two kind-1 fields.
+      {9, 20, 0, 12}, {9, 20, 4, 12}, {9, 20, 6, 12}, {9, 20, 8, 11}, {9, 20, 10, 12},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Half(c.kind, c.index, c.offset), c.value) << c.kind << " " << c.index << " +" << c.offset;
+  // First map entry and first track of each clip; the maps hold kind-9 indices.
+  EXPECT_EQ(ReadU32(Element(6, 16) + 8), 18u);
+  EXPECT_EQ(ReadU32(Element(6, 16) + 12), 19u);
+  EXPECT_EQ(ReadU32(Element(6, 17) + 8), 21u);
+  EXPECT_EQ(ReadU32(Element(6, 17) + 12), 21u);
+  const uint32_t maps[] = {19, 19, 20, 21, 21, 21};
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadU32(Element(8, 18 + i)), maps[i]) << i;
+}
+
 TEST_F(AnimationSetLoaderTest, ASetOfNoElementsIsItsHeaderAlone) {
   Image i;
   for (int f = 0; f < 22; ++f)

@@ -222,6 +222,22 @@ TEST_F(MeshRelightingTest, ALevelLargerThanTheWorkBufferIsRelitInTheBuffersVerti
   EXPECT_EQ(Colour(payload, 0, 4 * (kCount - 1)), 32000);
 }
 
+TEST_F(MeshRelightingTest, ALevelOfMoreVerticesThanASignedCountHoldsGetsNoVertices) {
+  // 40000 vertices read as a signed 16-bit count is negative: the level's arrays are empty.
+  const uint32_t payload = Mesh(kData + 0x1000, {{40000, 1}, {2, 0}});
+  const uint32_t root = Node(0, 4, kData + 0x900);
+  const uint32_t mesh = Node(1, 0x20, payload);
+  Children(root, {mesh});
+  lighting_[LevelMesh(payload, 1)] = {1, 1, 1, 1, 2, 2, 2, 2};
+  helpers::kRelightSceneTree(root, 1);
+  EXPECT_EQ(ReadU16(Level(payload, 0)), 0);
+  EXPECT_EQ(ReadU16(Level(payload, 1)), 2);
+  EXPECT_EQ(Colour(payload, 1, 4), 512);
+  // Nothing was written past the last block handed out.
+  const std::vector<uint8_t> after = ReadBytes(next_, 4 * 4 * kWorkCapacity);
+  EXPECT_EQ(after, std::vector<uint8_t>(after.size(), 0));
+}
+
 TEST_F(MeshRelightingTest, ALoopInTheSiblingLinksEndsTheWalk) {
   const uint32_t payload = Mesh(kData + 0x1000, {{1, 0}});
   const uint32_t root = Node(0, 4, kData + 0x900);

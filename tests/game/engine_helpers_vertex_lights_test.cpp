@@ -323,4 +323,18 @@ TEST_F(VertexLightsTest, ToneLimitRescalesTooBrightColoursAndWritesTheirIntensit
   }
 }
 
+TEST_F(VertexLightsTest, ToneLimitCompressesTheExcessLightnessByTheFactorThenAddsTheThreshold) {
+  // k 0.25, T 1.0: (12, 0, 0) has L = 3, is scaled by 1/3 to (4, 0, 0); the lightness becomes
+  // (3 - 1) x 0.25 + 1 = 1.5 and the intensity 0.25 x 1.5.
+  PlantFloat(0x820056A8, 0.25f);
+  const float in[4] = {12, 0, 0, 5};
+  for (uint32_t c = 0; c < 4; ++c)
+    PlantFloat(kBuffer + 4 * c, in[c]);
+  helpers::kToneLimitVertexColours(kBuffer, kIntensities, 1);
+  EXPECT_EQ(ReadFloat(kBuffer), 4.0f);
+  EXPECT_EQ(ReadFloat(kBuffer + 4), 0.0f);
+  EXPECT_EQ(ReadFloat(kBuffer + 12), 5.0f);
+  EXPECT_EQ(ReadFloat(kIntensities), 0.375f);
+}
+
 }  // namespace

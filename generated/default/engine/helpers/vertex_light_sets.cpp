@@ -64,8 +64,10 @@ void AllocLevelColourArray(uint32_t set, int16_t level, int16_t vertex_count) {
   vdk::guest::Enter(kAllocLevelColourArray);
   if (set == 0 || SetPtr(set)->levels == 0) return;
   const LevelPtr record = Level(set, level);
-  record->vertex_count = static_cast<uint16_t>(vertex_count);
+  // The level counts the vertices its arrays are made for: a negative count makes none, so that
+  // no walk over the level's count runs past its arrays.
   const uint32_t n = ElementsOf(vertex_count);
+  record->vertex_count = static_cast<uint16_t>(n);
   const uint32_t colours = memory::kEngineAlloc(n * kVertexColourSize, 0);
   record->colours = colours;
   if (colours == 0) return;
