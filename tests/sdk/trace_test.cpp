@@ -1,4 +1,7 @@
 // The trace hook: what it records on every entry, the names it is given, and the probe switch.
+#include <execinfo.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -156,6 +159,49 @@ TEST_F(TraceTest, AProbeThatChangesEveryCallerSavedRegisterLeavesTheArgumentsInt
   EXPECT_EQ(g_clobbering_probes, 1);
   // 1+4+9+16+25+36 and 7*0.5+8*1.5+...+14*7.5.
   EXPECT_EQ(weighed, 91.0 + 378.0);
+}
+
+// A stack walk from inside the probe routine (the fault log makes one when a probe faults) goes on
+// through the entered function to its callers: the frames above it are the ones a walk from the
+// function's own body finds.
+constexpr int kMaxFrames = 128;
+std::vector<void*> g_walked_frames;
+[[gnu::noipa]] void WalkStack() {
+  void* frames[kMaxFrames];
+  g_walked_frames.assign(frames, frames + backtrace(frames, kMaxFrames));
+}
+void WalkingProbe(const char*, vdk::PPCContext*) {
+  WalkStack();
+}
+
+inline constexpr vdk::guest::Entry<0x8228AEE8, void(uint32_t)> kWalkFromEntry;
+
+// Walks the stack in its trace hook's probe (through_probe) or in its body.
+[[gnu::noipa]] void WalkFromEntry(uint32_t through_probe) {
+  vdk::guest::Enter(kWalkFromEntry);
+  if (through_probe == 0) WalkStack();
+}
+
+TEST_F(TraceTest, AStackWalkFromTheProbeRoutineReachesTheEnteredFunctionsCallers) {
+  // One call site for both walks (a loop the compiler cannot unroll: its count is read from a
+  // volatile), so that the frames above the function are the same.
+  static volatile uint32_t walk_count = 2;
+  const uint32_t count = walk_count;
+  std::vector<std::vector<void*>> walks;
+  for (uint32_t through_probe = 0; through_probe < count; ++through_probe) {
+    vdk::trace::SetProbeHook(through_probe != 0 ? &WalkingProbe : nullptr);
+    WalkFromEntry(through_probe);
+    vdk::trace::SetProbeHook(nullptr);
+    walks.push_back(g_walked_frames);
+  }
+  ASSERT_EQ(walks.size(), 2u);
+  const std::vector<void*>& in_body = walks[0];
+  const std::vector<void*>& in_probe = walks[1];
+  // in_body: WalkStack, WalkFromEntry, its callers; in_probe ends in the same callers.
+  ASSERT_GT(in_body.size(), 3u);
+  const std::vector<void*> callers(in_body.begin() + 2, in_body.end());
+  ASSERT_GT(in_probe.size(), callers.size());
+  EXPECT_TRUE(std::equal(callers.begin(), callers.end(), in_probe.end() - callers.size()));
 }
 
 }  // namespace

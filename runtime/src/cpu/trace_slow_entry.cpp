@@ -28,7 +28,10 @@ extern "C" void vdk_trace_slow_entry_body() noexcept {
 // vdk_trace_slow_entry: SlowEntry with every caller-saved general-purpose register and ymm0-15
 // kept whole (the build enables AVX, so a caller may hold values in the upper halves); the flags
 // are not kept (the call site's asm clobbers them). Entered with any stack alignment; the x87
-// stack is empty wherever the compiler places the call, as the ABI demands.
+// stack is empty wherever the compiler places the call, as the ABI demands. The call site steps
+// 128 bytes below its stack pointer first (over its red zone), so the unwind information puts the
+// caller's stack pointer 136 bytes above the return address's slot: a stack walk from inside
+// (the fault log's) goes on through the caller's frame.
 asm(R"(
     .pushsection .text
     .globl vdk_trace_slow_entry
@@ -36,9 +39,11 @@ asm(R"(
     .p2align 4
 vdk_trace_slow_entry:
     .cfi_startproc
+    .cfi_def_cfa %rsp, 136
+    .cfi_offset %rip, -136
     push %rbp
-    .cfi_def_cfa_offset 16
-    .cfi_offset %rbp, -16
+    .cfi_def_cfa_offset 144
+    .cfi_offset %rbp, -144
     mov %rsp, %rbp
     .cfi_def_cfa_register %rbp
     push %rax
@@ -96,7 +101,7 @@ vdk_trace_slow_entry:
     pop %rcx
     pop %rax
     pop %rbp
-    .cfi_def_cfa %rsp, 8
+    .cfi_def_cfa %rsp, 136
     ret
     .cfi_endproc
     .size vdk_trace_slow_entry, .-vdk_trace_slow_entry
