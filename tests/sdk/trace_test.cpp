@@ -176,9 +176,11 @@ void WalkingProbe(const char*, vdk::PPCContext*) {
 
 inline constexpr vdk::guest::Entry<0x8228AEE8, void(uint32_t)> kWalkFromEntry;
 
-// Walks the stack in its trace hook's probe (through_probe) or in its body.
+// Walks the stack in its trace hook's probe (through_probe) or in its body; keeps where it returns.
+void* g_entry_return = nullptr;
 [[gnu::noipa]] void WalkFromEntry(uint32_t through_probe) {
   vdk::guest::Enter(kWalkFromEntry);
+  g_entry_return = __builtin_return_address(0);
   if (through_probe == 0) WalkStack();
 }
 
@@ -197,9 +199,11 @@ TEST_F(TraceTest, AStackWalkFromTheProbeRoutineReachesTheEnteredFunctionsCallers
   ASSERT_EQ(walks.size(), 2u);
   const std::vector<void*>& in_body = walks[0];
   const std::vector<void*>& in_probe = walks[1];
-  // in_body: WalkStack, WalkFromEntry, its callers; in_probe ends in the same callers.
-  ASSERT_GT(in_body.size(), 3u);
-  const std::vector<void*> callers(in_body.begin() + 2, in_body.end());
+  // The callers' frames, from the return into the test body on (a sanitizer's walk adds a frame of
+  // its own below WalkStack); the walk from the probe ends in the same frames.
+  const auto from_caller = std::find(in_body.begin(), in_body.end(), g_entry_return);
+  ASSERT_NE(from_caller, in_body.end());
+  const std::vector<void*> callers(from_caller, in_body.end());
   ASSERT_GT(in_probe.size(), callers.size());
   EXPECT_TRUE(std::equal(callers.begin(), callers.end(), in_probe.end() - callers.size()));
 }
