@@ -1,7 +1,12 @@
-// The per-function trace hook. Every guest function calls M2Enter first, with its trace name and
-// the context it runs on. The hook records both per thread (for the fault log and the crash
-// report) and, only while probes are installed, hands them to the probe routine. It is also the
-// safe point at which a suspended guest thread stops (vdkruntime/kernel/threads_safe_point.h).
+// The per-function trace hook. Every guest function calls M2Enter first, with its trace name (a
+// typed function runs on the thread's bound context, a raw one names the context it was given).
+// The hook records the function per thread (for the fault log and the crash report) and, only
+// while probes are installed, hands it and its context to the probe routine. It is also the safe
+// point at which a suspended guest thread stops (vdkruntime/kernel/threads_safe_point.h).
+//
+// A typed entry is one thread-local store and one well-predicted test of one process-wide word; the
+// slow half is reached by a call that preserves every register (vdk_trace_slow_entry), so that the
+// entry makes its function save nothing, as a function without the hook would.
 //
 // Trace names: "__imp__sub_" and the entry address as eight upper-case hexadecimal digits for a
 // function with a known guest entry (SubTraceName builds it at compile time); a function without
@@ -15,6 +20,7 @@
 #include <cstdint>
 
 #include <vdk/ppc/context.h>
+#include <vdkruntime/guest_thread.h>
 #include <vdkruntime/kernel/threads_safe_point.h>
 
 namespace vdk::trace {
@@ -23,36 +29,65 @@ namespace vdk::trace {
 using ProbeHook = void (*)(const char* name, PPCContext* ctx);
 
 namespace detail {
+// What the last entry on a thread left. A typed entry writes its name to last_function; a raw
+// entry writes its name and context to the raw pair and kRawEntry to last_function.
 struct ThreadTrace {
   const char* last_function;
-  PPCContext* last_context;
+  const char* raw_function;
+  PPCContext* raw_context;
 };
-inline thread_local constinit ThreadTrace tls_trace{nullptr, nullptr};
+inline thread_local constinit ThreadTrace tls_trace{nullptr, nullptr, nullptr};
+inline constinit const char kRawEntry = 0;
 inline constinit std::atomic<ProbeHook> g_probe_hook{nullptr};
-// Out of line and cold, so that the entry itself saves no registers for these calls: the probe
-// (when installed), then the safe point.
-[[gnu::cold, gnu::noinline]] inline void SlowEntry(const char* name, PPCContext* ctx) {
-  if (ProbeHook hook = g_probe_hook.load(std::memory_order_relaxed)) hook(name, ctx);
-  kernel::SafePoint();
+
+// The slow half of an entry, on the calling thread's last entry: the probe (when installed), then
+// the safe point. Never throws.
+void SlowEntry() noexcept;
+
+// Calls SlowEntry with every general-purpose and vector register preserved (below the red zone),
+// so that the caller keeps its arguments where they are across the rare call.
+[[gnu::always_inline]] inline void CallSlowEntry() {
+#if defined(__x86_64__)
+  asm volatile(
+      "lea -128(%%rsp), %%rsp\n\t"
+      "call vdk_trace_slow_entry@PLT\n\t"
+      "lea 128(%%rsp), %%rsp" ::: "memory");
+#else
+  SlowEntry();
+#endif
 }
 }  // namespace detail
 
-// Function entry: two thread-local stores, then one well-predicted test of one process-wide word,
-// which is zero while no probe is installed and no suspension is pending.
-inline void M2Enter(const char* name, PPCContext* ctx) {
-  detail::tls_trace = detail::ThreadTrace{name, ctx};
+// Typed function entry: one thread-local store, then one test of one process-wide word, which is
+// zero while no probe is installed and no suspension is pending.
+inline void M2Enter(const char* name) {
+  detail::tls_trace.last_function = name;
   if (kernel::EntryNeedsAttention()) [[unlikely]] {
-    detail::SlowEntry(name, ctx);
+    detail::CallSlowEntry();
   }
 }
 
-// The last guest function the calling thread entered and its context; null before the first.
-// Kept after the guest code returns to the host.
-inline const char* LastFunction() {
-  return detail::tls_trace.last_function;
+// Raw function entry, on the context it was given.
+inline void M2Enter(const char* name, PPCContext* ctx) {
+  detail::tls_trace = detail::ThreadTrace{&detail::kRawEntry, name, ctx};
+  if (kernel::EntryNeedsAttention()) [[unlikely]] {
+    detail::CallSlowEntry();
+  }
 }
+
+// The last guest function the calling thread entered; null before the first. Kept after the guest
+// code returns to the host.
+inline const char* LastFunction() {
+  const detail::ThreadTrace& trace = detail::tls_trace;
+  return trace.last_function == &detail::kRawEntry ? trace.raw_function : trace.last_function;
+}
+// The context it runs on: the one a raw entry was given, else the thread's bound context (null
+// while none is bound); null before the first entry.
 inline PPCContext* LastContext() {
-  return detail::tls_trace.last_context;
+  const detail::ThreadTrace& trace = detail::tls_trace;
+  if (trace.last_function == nullptr) return nullptr;
+  if (trace.last_function == &detail::kRawEntry) return trace.raw_context;
+  return runtime::tls_current_guest.context;
 }
 
 // Installs the probe routine for every thread (null turns probes off again).

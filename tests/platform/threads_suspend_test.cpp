@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <vdk/guest/guest.h>
 #include <vdk/ppc/reservation.h>
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/kernel/exports_threads.h>
@@ -26,6 +27,7 @@ using vdk::kernel::KernelThread;
 constexpr uint32_t kLockedCountingLoop = kTestEntry;  // the loop, each step inside a section
 constexpr uint32_t kYieldingCountingLoop = kTestEntry + 0x10;  // the loop, Sleep(0) after each step
 constexpr uint32_t kSuspendRounds = kTestEntry + 0x20;         // r3 = block: the suspender below
+constexpr uint32_t kTypedCountingLoop = kTestEntry + 0x30;     // the loop over a typed step
 constexpr uint32_t kSection = kScratch + 0x40;                 // a critical section record
 constexpr uint32_t kTargetHandle = kScratch;                   // handle word for the suspender
 constexpr uint32_t kRoundsDone = kScratch + 4;
@@ -46,6 +48,25 @@ void LockedCountingLoop(vdk::PPCContext& ctx, uint8_t* base) {
     CallStep(ctx, base, block, kLockedCountingLoop);
     ctx.r3.u64 = kSection;
     __imp__RtlLeaveCriticalSection(ctx, base);
+  }
+  ctx.r3.u64 = 0;
+}
+
+// A typed function's entry is a safe point as a raw one's is: the loop below stops only there.
+inline constexpr vdk::guest::Entry<kTestEntry + 0x40, void(uint32_t block)> kTypedCountStep;
+
+[[gnu::noipa]] void TypedCountStep(uint32_t block) {
+  vdk::guest::Enter(kTypedCountStep);
+  for (int i = 0; i < 1000; ++i)
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  Word(vdk::guest::Base(), block + (kCounter - kBlock)).fetch_add(1);
+}
+
+void TypedCountingLoop(vdk::PPCContext& ctx, uint8_t* base) {
+  vdk::trace::M2Enter("TypedCountingLoop", &ctx);
+  const uint32_t block = ctx.r3.u32;
+  while (Word(base, block).load() == 0) {
+    TypedCountStep(block);
   }
   ctx.r3.u64 = 0;
 }
@@ -94,6 +115,7 @@ class SuspendTest : public KernelTest {
     RegisterRaw(kLockedCountingLoop, &LockedCountingLoop);
     RegisterRaw(kYieldingCountingLoop, &YieldingCountingLoop);
     RegisterRaw(kSuspendRounds, &SuspendRounds);
+    RegisterRaw(kTypedCountingLoop, &TypedCountingLoop);
     vdk::kernel::InitializeCriticalSection(kSection);
   }
 
@@ -125,13 +147,15 @@ TEST_P(SuspendRoundsTest, AThousandRoundsNeverLetTheSuspendedThreadRunGuestCode)
 
 INSTANTIATE_TEST_SUITE_P(Targets, SuspendRoundsTest,
                          ::testing::Values(kCountingLoop, kLockedCountingLoop,
-                                           kYieldingCountingLoop),
+                                           kYieldingCountingLoop, kTypedCountingLoop),
                          [](const ::testing::TestParamInfo<uint32_t>& test_info) {
                            switch (test_info.param) {
                              case kCountingLoop:
                                return std::string("PlainLoop");
                              case kLockedCountingLoop:
                                return std::string("HoldingACriticalSection");
+                             case kTypedCountingLoop:
+                               return std::string("TypedSteps");
                              default:
                                return std::string("SleepingZeroBetweenSteps");
                            }

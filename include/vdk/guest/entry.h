@@ -76,7 +76,7 @@ struct Entry<Address, RawSignature> {
 // context; raw: the context it was given).
 template <uint32_t Address, typename Signature>
 inline void Enter(Entry<Address, Signature>) {
-  trace::M2Enter(Entry<Address, Signature>::kTraceName.c_str(), runtime::tls_current_guest.context);
+  trace::M2Enter(Entry<Address, Signature>::kTraceName.c_str());
 }
 template <uint32_t Address, typename Signature>
 inline void Enter(Entry<Address, Signature>, PPCContext& ctx) {
@@ -86,7 +86,7 @@ inline void Enter(Entry<Address, Signature>, PPCContext& ctx) {
 // The trace hook of a function without a known entry: Enter<"LockImmediateBufferForAppend">().
 template <trace::OwnTraceName Name>
 inline void Enter() {
-  trace::M2Enter(Name.c_str(), runtime::tls_current_guest.context);
+  trace::M2Enter(Name.c_str());
 }
 template <trace::OwnTraceName Name>
 inline void Enter(PPCContext& ctx) {

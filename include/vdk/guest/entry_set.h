@@ -132,7 +132,7 @@ struct IsEntrySet<EntrySet<First, Rest...>> : std::true_type {};
 // The trace hook of a function registered at a set: the name of the set's canonical address.
 template <auto First, auto... Rest>
 inline void Enter(EntrySet<First, Rest...>) {
-  trace::M2Enter(EntrySet<First, Rest...>::kTraceName.c_str(), runtime::tls_current_guest.context);
+  trace::M2Enter(EntrySet<First, Rest...>::kTraceName.c_str());
 }
 template <auto First, auto... Rest>
 inline void Enter(EntrySet<First, Rest...>, PPCContext& ctx) {
