@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_records.h"
+#include "engine/objects/objects_zones_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/scene/scene_records.h"
 
@@ -271,9 +272,7 @@ inline constexpr vdk::guest::Entry<0x82132ED0, uint32_t(uint32_t object)>
 
 // ---- Entries the script built-ins call
 
-inline constexpr vdk::guest::Entry<0x8212C3F8,
-                                   uint32_t(uint32_t list, uint16_t position, uint32_t node)>
-    kGetListItemValue;
+// kGetListItemValue: objects_zones_api.h.
 // Also SetObjectScaleValues, SetRangeAndFill.
 inline constexpr vdk::guest::Entry<0x8212A4E8, void(float a, float b, float c)> kSetTextSpacing;
 // Members of the empty routines and of the zero answer (accessors/one_line_routines.cpp) as the

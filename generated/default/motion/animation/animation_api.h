@@ -106,4 +106,10 @@ inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32
     kCopyPoseChannel;
 inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
 
+// The object word of view slot index (0 outside 0 .. 4).
+inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;
+
+// Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
+inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
+
 }  // namespace tavo::motion::animation

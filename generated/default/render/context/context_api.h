@@ -63,4 +63,10 @@ void SetLightFlagByte(vdk::GuestPtr<Light> light, uint32_t value);
 inline constexpr vdk::guest::Entry<0x821DDAB8, void(uint32_t instance, uint32_t mesh, uint32_t draw)>
     kDrawMeshInstance;
 
+// Writes the key (f32) and the value (dereferenced once for a table with the indirect flag) of
+// entry index of a keyed table; nothing for an index out of range.
+inline constexpr vdk::guest::Entry<0x821D9278, void(uint32_t table, int32_t index, uint32_t key_out,
+                                                    uint32_t value_out)>
+    kGetKeyedTableEntry;
+
 }  // namespace tavo::render::context
