@@ -37,6 +37,10 @@ inline constexpr uint32_t kIncludeHidden = 0x82B3CDA0;
 inline constexpr uint32_t kExclusionMask = 0x82B9213C;
 inline constexpr uint32_t kViewSlot = 0x82875A70;
 
+inline TransformValue kIdentityValue() {
+  return MakeTransform(1, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 1, 1, 1});
+}
+
 class QueryTest : public SceneTest {
  protected:
   void SetUp() override {

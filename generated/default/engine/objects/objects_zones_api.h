@@ -116,4 +116,20 @@ inline constexpr Entry<0x8212E110, void(uint32_t node, uint32_t mode, uint8_t in
                                         uint32_t out, uint32_t count_cell, uint32_t filter)>
     kFindObjectsTouchingZone;
 
+// The channels' current values taken from the channel lists at the position of the object's
+// current animation in its animation list (channel 1: the list node's value word).
+inline constexpr Entry<0x8212C750, void(uint32_t node)> kSyncChannelsToAnimation;
+// ObjectInZoneVolume with the zone of GetObjectZone (kind 0) of the holder.
+inline constexpr Entry<0x8212D6E0,
+                       uint32_t(uint32_t holder, uint8_t mode, uint8_t index, uint32_t node)>
+    kObjectInFoundZone;
+// The first non-zero ObjectInZoneVolume over the holder's present kind-0 zones.
+inline constexpr Entry<0x8212D748, uint32_t(uint32_t holder, uint32_t node)> kObjectInAnyZoneOf;
+inline constexpr Entry<0x8212D338, uint8_t(uint32_t a, uint8_t mode, uint8_t index, uint32_t b,
+                                           uint16_t filter)>
+    kObjectZoneTouchesObject;
+inline constexpr Entry<0x8212D398, uint8_t(uint32_t a, uint8_t mode_a, uint8_t index_a, uint32_t b,
+                                           uint8_t mode_b, uint8_t index_b)>
+    kObjectZonesTouch;
+
 }  // namespace tavo::engine::objects

@@ -78,6 +78,8 @@ inline constexpr Entry<0x822FB608, void(NodePtr node, Vec3Ptr visual_max, Vec3Pt
 
 // ---- Neighbours' entries the queries call ----------------------------------------------------
 
+// The first level mesh of the node's owner (a model's, or the owner mesh), or 0.
+inline constexpr Entry<0x822F9158, uint32_t(NodePtr node)> kGetNodeFirstLevelMesh;
 // Word +0 of the owner record (the ModelRecord of owner kinds 32 and 64).
 inline constexpr Entry<0x82232838, uint32_t(uint32_t record)> kGetNodeOwnerFirstWord;
 // The mesh segment test: start and direction in the mesh's space, the CollisionMesh and the hit

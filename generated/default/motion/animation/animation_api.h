@@ -112,4 +112,10 @@ inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetView
 // Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
 inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
 
+// The animation's motion vector (three f32) and rotation record at the time, or 0.
+inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
+    kEvaluateMotionVector;
+inline constexpr vdk::guest::Entry<0x8211A1F8, uint32_t(uint32_t node, float time)>
+    kEvaluateMotionRotation;
+
 }  // namespace tavo::motion::animation

@@ -311,3 +311,70 @@ uint32_t ObjectTouchesObject(uint32_t a, uint16_t filter_a, uint32_t b, uint16_t
 VDK_GUEST_FUNCTION(kObjectTouchesObject, ObjectTouchesObject);
 
 }  // namespace tavo::engine::objects
+
+namespace tavo::engine::objects {
+
+uint32_t ObjectInFoundZone(uint32_t holder, uint8_t mode, uint8_t index, uint32_t node) {
+  vdk::guest::Enter(kObjectInFoundZone);
+  vdk::guest::StackLocal<vdk::be_u32> transform;
+  const uint32_t zone = GetObjectZone(holder, 0, mode, index, transform.address());
+  return zone == 0 ? 0 : ObjectInZoneVolume(zone, *transform, node);
+}
+VDK_GUEST_FUNCTION(kObjectInFoundZone, ObjectInFoundZone);
+
+uint32_t ObjectInAnyZoneOf(uint32_t holder, uint32_t node) {
+  vdk::guest::Enter(kObjectInAnyZoneOf);
+  const int32_t count = zones::GetSlotListCount(0, holder);
+  for (int32_t i = 0; i < count && i < static_cast<int32_t>(kMaxZoneListWalk) && i < 256; ++i) {
+    const uint32_t zone = zones::GetChannelEntryValue(holder, 0, static_cast<uint8_t>(i));
+    if (zone == 0) continue;
+    const uint32_t inside = ObjectInZoneVolume(zone, GlobalOf(holder), node);
+    if (inside != 0) return inside;
+  }
+  // The scene nodes of the zone list of the holder's object core (+156, elements linked by +8;
+  // a later element's node at +4 when set).
+  const vdk::GuestPtr<AnimationComponent> core = AnimationOf(holder);
+  if (!core) return 0;
+  uint32_t element = vdk::guest::At<vdk::be_u32>(core.address() + 156);
+  for (uint32_t k = 0; element != 0 && k < kMaxZoneListWalk; ++k) {
+    const uint32_t second = vdk::guest::At<vdk::be_u32>(element + 4);
+    const uint32_t zone_node = (k != 0 && second != 0) ? second
+                                                       : static_cast<uint32_t>(
+                                                             vdk::guest::At<vdk::be_u32>(element));
+    if (zone_node != 0 && CarriesZone(NodeRef(zone_node)->owner_kind)) {
+      const uint32_t zone = ChannelNodeZone(zone_node, 0);
+      if (zone != 0) {
+        const uint32_t inside = ObjectInZoneVolume(zone, GlobalOf(zone_node), node);
+        if (inside != 0) return inside;
+      }
+    }
+    element = vdk::guest::At<vdk::be_u32>(element + 8);
+  }
+  return 0;
+}
+VDK_GUEST_FUNCTION(kObjectInAnyZoneOf, ObjectInAnyZoneOf);
+
+uint8_t ObjectZoneTouchesObject(uint32_t a, uint8_t mode, uint8_t index, uint32_t b,
+                                uint16_t filter) {
+  vdk::guest::Enter(kObjectZoneTouchesObject);
+  vdk::guest::StackLocal<vdk::be_u32> transform;
+  const uint32_t zone = GetObjectZone(a, kTouchKind, mode, index, transform.address());
+  return zone == 0 ? 0 : ZoneTouchesObject(zone, *transform, b, filter);
+}
+VDK_GUEST_FUNCTION(kObjectZoneTouchesObject, ObjectZoneTouchesObject);
+
+uint8_t ObjectZonesTouch(uint32_t a, uint8_t mode_a, uint8_t index_a, uint32_t b, uint8_t mode_b,
+                         uint8_t index_b) {
+  vdk::guest::Enter(kObjectZonesTouch);
+  vdk::guest::StackLocal<vdk::be_u32> ta, tb, surface_a, surface_b;
+  const uint32_t za = GetObjectZone(a, kTouchKind, mode_a, index_a, ta.address());
+  const uint32_t zb = GetObjectZone(b, kTouchKind, mode_b, index_b, tb.address());
+  if (za == 0 || zb == 0) return 0;
+  return render::collision::kTestMeshContact(za, *ta, zb, *tb, surface_a.address(),
+                                             surface_b.address()) != 0
+             ? 1
+             : 0;
+}
+VDK_GUEST_FUNCTION(kObjectZonesTouch, ObjectZonesTouch);
+
+}  // namespace tavo::engine::objects
