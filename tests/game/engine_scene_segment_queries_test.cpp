@@ -357,7 +357,7 @@ TEST_F(NearestRuleTest, ModelNodesAndGameObjectsGiveTheirMeshesOtherKindsNone) {
 
 // ---- The hit's normal and material --------------------------------------------------------------
 
-class TraceTest : public QueryTest {
+class SegmentTraceTest : public QueryTest {
  protected:
   void SetUp() override {
     QueryTest::SetUp();
@@ -375,7 +375,7 @@ class TraceTest : public QueryTest {
   uint32_t point_ = 0, normal_ = 0, node_ = 0, material_ = 0;
 };
 
-TEST_F(TraceTest, ATriangleHitGivesTheWorldFaceNormalMadeUnitAndThePartMaterial) {
+TEST_F(SegmentTraceTest, ATriangleHitGivesTheWorldFaceNormalMadeUnitAndThePartMaterial) {
   const uint32_t mesh = PlantMesh({kWall[0]}, 0xABCD);
   const uint32_t normals = Allocate(12);
   PlantVector(normals, {-3, 0, 0});
@@ -390,7 +390,7 @@ TEST_F(TraceTest, ATriangleHitGivesTheWorldFaceNormalMadeUnitAndThePartMaterial)
   EXPECT_EQ(ReadU32(material_), 0xABCDu);
 }
 
-TEST_F(TraceTest, WithoutAMaterialCellNoMaterialIsLookedUpAndAnEmptyPartKeepsTheOldValue) {
+TEST_F(SegmentTraceTest, WithoutAMaterialCellNoMaterialIsLookedUpAndAnEmptyPartKeepsTheOldValue) {
   const uint32_t mesh = PlantMesh({kWall[0]}, 0xABCD);
   const uint32_t node = PlantNode(32, mesh, At({5, 0, 0}), kNodeFlagTranslationOnly);
   ASSERT_EQ(Trace(node, {0, 1, -1}, {10, 0, 0}, false), 1u);
@@ -403,7 +403,7 @@ TEST_F(TraceTest, WithoutAMaterialCellNoMaterialIsLookedUpAndAnEmptyPartKeepsThe
 // The hit's part is a sphere part: the normal points from the element's centre vertex (carried to
 // world space) to the hit point. The stand-in mesh test reports part 0 element 0; the mesh's part
 // 0 is replaced after the hit by planting a double that reports the sphere part instead.
-class SpherePartTraceTest : public TraceTest {
+class SpherePartTraceTest : public SegmentTraceTest {
  protected:
   // A mesh with a triangle part 0 and a sphere part 1 (one element, centre vertex 0).
   uint32_t PlantMixedMesh() {
