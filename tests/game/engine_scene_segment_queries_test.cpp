@@ -395,9 +395,19 @@ TEST_F(SegmentTraceTest, WithoutAMaterialCellNoMaterialIsLookedUpAndAnEmptyPartK
   const uint32_t node = PlantNode(32, mesh, At({5, 0, 0}), kNodeFlagTranslationOnly);
   ASSERT_EQ(Trace(node, {0, 1, -1}, {10, 0, 0}, false), 1u);
   EXPECT_EQ(ReadU32(material_), 0x5EEDu);
+  EXPECT_EQ(ReadVector(normal_), (Vec{0, 0, 0}));  // a part without face normals
   PlantU32(ReadU32(ReadU32(mesh + 16)), 0);  // the part's first word
   ASSERT_EQ(Trace(node, {0, 1, -1}, {10, 0, 0}), 1u);
   EXPECT_EQ(ReadU32(material_), 0x5EEDu);
+}
+
+TEST_F(SegmentTraceTest, AZeroLengthFaceNormalGivesTheZeroVectorNotADivisionByZero) {
+  const uint32_t mesh = PlantMesh({kWall[0]});
+  PlantU32(ReadU32(ReadU32(mesh + 16)) + 8, PlantVec({0, 0, 0}));
+  const uint32_t node = PlantNode(32, mesh, At({5, 0, 0}), kNodeFlagTranslationOnly);
+  ASSERT_EQ(Trace(node, {0, 1, -1}, {10, 0, 0}), 1u);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(ReadU32(normal_ + 4 * c), 0u);  // +0.0, not a NaN
 }
 
 // The hit's part is a sphere part: the normal points from the element's centre vertex (carried to
