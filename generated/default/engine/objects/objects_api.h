@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_records.h"
+#include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
@@ -290,16 +291,9 @@ inline constexpr Entry<0x8211EBC0, EmitterIntQuery> kEmitterYAxisYInt;
 inline constexpr Entry<0x8211EC30, EmitterIntQuery> kEmitterYAxisZInt;
 inline constexpr Entry<0x8211ECA0, int32_t(int32_t id)> kEmitterQueryZero;
 
-// ---- Object queries: each writes object handles into the array, at most the 16-bit count the
-// count word holds on entry, and stores there how many it wrote.
-inline constexpr Entry<0x8212D9D8, void(uint32_t owner, uint32_t mode, uint8_t selector,
-                                        uint32_t array, uint32_t count_word)>
-    kQueryObjectsA;
-inline constexpr Entry<0x8212E110, void(uint32_t owner, uint32_t mode, uint8_t selector,
-                                        uint32_t array, uint32_t count_word, uint32_t second)>
-    kQueryObjectsB;
-inline constexpr Entry<0x8212DF68, void(uint32_t owner, uint32_t a, uint32_t b, uint32_t array,
-                                        uint32_t count_word)>
-    kQueryObjectsC;
+// ---- Object queries (objects_zones_api.h), as the script interpreter names them.
+inline constexpr auto kQueryObjectsA = kFindObjectsInZone;
+inline constexpr auto kQueryObjectsB = kFindObjectsTouchingZone;
+inline constexpr auto kQueryObjectsC = kCollectZoneCandidatesB;
 
 }  // namespace tavo::engine::objects

@@ -11,6 +11,7 @@
 
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
+#include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
@@ -242,10 +243,9 @@ inline constexpr component::Entry<0x821225E0, uint32_t(uint8_t kind, component::
     kGetNodeKindEntryList;
 // Also RefreshComponent5Links (kRefreshComponent5Links of objects_kinds_api.h).
 inline constexpr component::Entry<0x82121FE0, void(component::ObjectRef object)> kCheckChannelLists;
-// Non-zero when the list fails its consistency test against the reference word (also
-// EnsureListIndices).
-inline constexpr component::Entry<0x8212C940, uint32_t(uint32_t head, uint32_t reference)>
-    kTestChannelList;
+// Non-zero when the list's count differed from the reference count (EnsureListIndices of
+// objects_zones_api.h, which numbers the list 0 .. reference - 1).
+inline constexpr auto kTestChannelList = kEnsureListIndices;
 // The mode byte, 1 for a null record (also GetChannelSetByte64).
 inline constexpr component::Entry<0x82121FC0, uint8_t(component::TargetRef record)>
     kGetModeByteOrOne;

@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_records.h"
+#include "engine/objects/objects_zones_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/objects/objects_text_api.h"
 #include "engine/scene/scene_records.h"
@@ -271,11 +272,22 @@ inline constexpr vdk::guest::Entry<0x82132170, void(uint32_t record)> kStartSequ
 inline constexpr vdk::guest::Entry<0x82132ED0, uint32_t(uint32_t object)>
     kGetObjectControllerWord116;
 
+// ---- Probe points, animated motion and the key search
+// Out = (0, 0, 0), or the surface vector of the face that probe k's segment (entries 1 .. 5, else
+// entry 0) meets in its reference node's mesh, turned into the object's frame.
+inline constexpr vdk::guest::Entry<0x82132BB8, void(uint32_t node, uint32_t out, int32_t probe,
+                                                    uint32_t parameter)>
+    kGetProbeSurfaceVector;
+// The animation's motion vector at the time into the motion record's +84 .. +92 and its rotation
+// applied to the record.
+inline constexpr vdk::guest::Entry<0x82132EF0, void(uint32_t node, float time)> kApplyAnimatedMotion;
+// The game object of the first node in pre-order whose descriptor's +8 is the key, or 0.
+inline constexpr vdk::guest::Entry<0x8212F738, uint32_t(uint32_t key, uint32_t node)>
+    kFindObjectByInfoKey;
+
 // ---- Entries the script built-ins call
 
-inline constexpr vdk::guest::Entry<0x8212C3F8,
-                                   uint32_t(uint32_t list, uint16_t position, uint32_t node)>
-    kGetListItemValue;
+// kGetListItemValue: objects_zones_api.h.
 // Members of the empty routines and of the zero answer (accessors/one_line_routines.cpp) as the
 // script built-ins call them, with arguments they ignore. Also EmptyRoutine1.
 inline constexpr vdk::guest::Entry<0x8212BFA0, void(uint32_t owner, int16_t number)>

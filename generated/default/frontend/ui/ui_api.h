@@ -10,6 +10,9 @@ namespace tavo::frontend::ui {
 // The address of the localized text of an id (id -1 gives a fixed default text).
 inline constexpr vdk::guest::Entry<0x82133348, uint32_t(uint32_t id)> kGetLocalizedText;
 
+// Word +4 of the record (a ModelRecord's collision holder, a zone node owner's parser entry).
+inline constexpr vdk::guest::Entry<0x82222848, uint32_t(uint32_t record)> kReadSecondWord;
+
 // ---- Entries the script built-ins call
 
 // The overlay slots; each slot setter ignores a slot of 200 or more.
@@ -46,8 +49,16 @@ inline constexpr vdk::guest::Entry<0x82222EA8, void(int32_t slot, uint8_t flag)>
 inline constexpr vdk::guest::Entry<0x82223620, void(float first, float second, float third)>
     kSetFontColour;
 
-// Word +0 and word +8 (a model's level table and visual sphere).
+// Word +0 of a record (a model's level table).
 inline constexpr vdk::guest::Entry<0x82222840, uint32_t(uint32_t record)> kReadFirstWord;
+// A ModelRecord's spheres: visual (+8) and collision (+12).
 inline constexpr vdk::guest::Entry<0x82222858, uint32_t(uint32_t model)> kGetModelVisualSphere;
+inline constexpr vdk::guest::Entry<0x82222860, uint32_t(uint32_t model)> kGetModelCollisionSphere;
+inline constexpr vdk::guest::Entry<0x82222868, void(uint32_t model, uint32_t sphere)>
+    kSetModelVisualSphere;
+inline constexpr vdk::guest::Entry<0x82222870, void(uint32_t model, uint32_t sphere)>
+    kSetModelCollisionSphere;
+// Creates the model's two spheres around its first level mesh and its collision mesh.
+inline constexpr vdk::guest::Entry<0x82222878, void(uint32_t model)> kPrepareModelSpheres;
 
 }  // namespace tavo::frontend::ui

@@ -134,4 +134,16 @@ inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
 inline constexpr vdk::guest::Entry<0x8211D728, void(uint32_t view)> kEnterOverlayViewport;
 inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t view)> kLeaveOverlayViewport;
 
+// The object word of view slot index (0 outside 0 .. 4).
+inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;
+
+// Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
+inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
+
+// The animation's motion vector (three f32) and rotation record at the time, or 0.
+inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
+    kEvaluateMotionVector;
+inline constexpr vdk::guest::Entry<0x8211A1F8, uint32_t(uint32_t node, float time)>
+    kEvaluateMotionRotation;
+
 }  // namespace tavo::motion::animation

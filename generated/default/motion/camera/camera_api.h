@@ -46,4 +46,8 @@ inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t no
 
 inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
 
+// Multiplies the motion record's transform (+204) by the rotation, unless bit 0x80 of +12 is set.
+inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t rotation)>
+    kApplyMotionRotation;
+
 }  // namespace tavo::motion::camera

@@ -58,4 +58,10 @@ inline constexpr vdk::guest::Entry<0x82284D68, uint32_t(uint32_t point, uint32_t
 inline constexpr vdk::guest::Entry<0x82284E18, uint32_t(uint32_t first, uint32_t point)>
     kFindVolumeForPoint;
 
+// Copy a volume object's bounds minimum (+96) and maximum (+108) into out.
+inline constexpr vdk::guest::Entry<0x82284C48, void(uint32_t volume, uint32_t out)>
+    kGetVolumeBoundsMin;
+inline constexpr vdk::guest::Entry<0x82284C68, void(uint32_t volume, uint32_t out)>
+    kGetVolumeBoundsMax;
+
 }  // namespace tavo::render::scene_driver

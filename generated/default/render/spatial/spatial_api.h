@@ -305,6 +305,17 @@ void ComputeMeshNormals(MeshPtr mesh);
 // ComputeMeshNormals for a mesh that has a normal array; nothing otherwise.
 void RefreshMeshNormals(MeshPtr mesh);
 
+// Grows the box (max, min) to hold the mesh's vertices and vertex spheres: mode 0 each carried by
+// the transform, any other mode the cube of each one's distance from the mesh origin (the box
+// holds under any rotation); vertex spheres reach their radius times the transform's largest
+// scale further. With reset set, the first point sets the corners. A null mesh raises the engine
+// assertion.
+inline constexpr vdk::guest::Entry<0x8229D578, void(MeshPtr mesh, uint32_t transform, Vec3Ptr max,
+                                                    Vec3Ptr min, uint32_t mode, uint32_t reset)>
+    kBoundMeshVertices;
+void BoundMeshVertices(MeshPtr mesh, uint32_t transform, Vec3Ptr max, Vec3Ptr min, uint32_t mode,
+                       uint32_t reset);
+
 // Grows the sphere at centre and radius (in place) to enclose every vertex of the mesh.
 inline constexpr vdk::guest::Entry<0x8229DAA8, void(MeshPtr mesh, Vec3Ptr centre,
                                                     vdk::GuestPtr<vdk::be_f32> radius)>
@@ -428,5 +439,10 @@ void BuildMeshRenderResources(MeshPtr mesh);
 // vector zero.
 uint32_t GetTriangleTextureFlow(MeshPtr mesh, int16_t slot, uint16_t triangle, Vec3Ptr out,
                                 int32_t stage);
+
+// The vector the material of a mesh face gives for the parameter into out; 0 when it gives none.
+inline constexpr vdk::guest::Entry<0x8229F960, uint32_t(uint32_t mesh, uint32_t part, uint32_t face,
+                                                    uint32_t out, uint32_t parameter)>
+    kGetSurfaceMaterialVector;
 
 }  // namespace tavo::render::spatial

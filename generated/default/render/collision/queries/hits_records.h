@@ -23,4 +23,17 @@ VDK_RECORD_OFFSET(CollisionHit, part, 16);
 VDK_RECORD_OFFSET(CollisionHit, element, 18);
 VDK_RECORD_OFFSET(CollisionHit, vertex, 22);
 
+// The 80-byte list a mesh segment test fills: a word written 0, the u16 hit count and up to three
+// hits, the nearest first.
+inline constexpr uint32_t kSegmentHitListCapacity = 3;
+struct SegmentHitList {
+  vdk::be_u32 word_00;
+  vdk::be_u16 count;
+  vdk::Pad<2> unused_06;
+  CollisionHit hits[kSegmentHitListCapacity];
+};
+VDK_RECORD_SIZE(SegmentHitList, 80);
+VDK_RECORD_OFFSET(SegmentHitList, count, 4);
+VDK_RECORD_OFFSET(SegmentHitList, hits, 8);
+
 }  // namespace tavo::render::collision
