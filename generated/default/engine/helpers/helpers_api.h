@@ -7,6 +7,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/helpers/helpers_records.h"
+#include "engine/helpers/mesh_pair_api.h"
+#include "engine/helpers/object_contacts_api.h"
+#include "engine/helpers/segment_casts_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 
