@@ -71,9 +71,9 @@ uint8_t ComputeMasks(QueryPtr qp, std::vector<uint32_t>& masks, bool stop) {
     }
   }
   uint8_t result = 0;
-  if (!any_placed) return 0;
   const int32_t boxes = mesh_b.box_count();
   masks.assign(static_cast<size_t>(boxes), 0);
+  if (!any_placed) return 0;
   for (int32_t j = 0; j < boxes; ++j) {
     const uint32_t box = mesh_b.BoxAddress(j);
     const uint32_t box_min = box + offsetof(BoundingBox, min);
