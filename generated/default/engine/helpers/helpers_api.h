@@ -7,6 +7,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/helpers/helpers_records.h"
+#include "engine/helpers/mesh_pair_api.h"
+#include "engine/helpers/object_contacts_api.h"
+#include "engine/helpers/segment_casts_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 
@@ -205,11 +208,5 @@ inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAn
 inline constexpr vdk::guest::Entry<0x827CEDD8, void(uint32_t node, uint32_t flag)>
     kRelightSceneTree;
 
-// 0 when the sphere (centre in node space, carried by the transform) lies outside the view; the
-// third word is not read. Also known as SphereVisibleInView.
-inline constexpr vdk::guest::Entry<0x827D1A78, uint32_t(uint32_t view, uint32_t centre,
-                                                        uint32_t unused, uint32_t transform,
-                                                        uint32_t flags, float radius)>
-    kClassifyNodeSphereInView;
 
 }  // namespace tavo::engine::helpers

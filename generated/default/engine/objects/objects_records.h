@@ -463,19 +463,30 @@ struct VolumeEntrySound {
   vdk::be_u32 next;
 };
 VDK_RECORD_SIZE(VolumeEntrySound, 12);
+// Its lists are cells of two words: the item (a scene node), then the next cell (0 ends).
 struct VolumeDescriptor {
-  vdk::Pad<0x48> unused_00;
+  vdk::be_u32 first_object_cell;  // the objects' nodes in the volume
+  vdk::Pad<0x2C> unused_04;
+  vdk::be_u32 first_neighbour_cell;  // the neighbour volumes' nodes
+  vdk::Pad<4> unused_34;
+  vdk::be_s32 neighbour_count;
+  vdk::Pad<0xC> unused_3c;
   vdk::be_u32 hearing_entries;  // HearingEntry records: can this sector hear another
   vdk::Pad<4> unused_4c;
   vdk::be_u32 hearing_count;
   vdk::be_u32 first_entry_sound;
   vdk::Pad<4> unused_58;
   vdk::be_u32 entry_sound_count;
-  vdk::Pad<0x134> unused_60;
+  vdk::Pad<0x1C> unused_60;
+  vdk::be_u8 skip_geometry;  // non-zero: the volume's node tree is not collided with
+  vdk::Pad<0x117> unused_7d;
   vdk::be_u8 keep_parent;  // 1: objects entering keep their scene parent
 };
 VDK_RECORD_OFFSET(VolumeDescriptor, hearing_entries, 0x48);
 VDK_RECORD_OFFSET(VolumeDescriptor, hearing_count, 0x50);
+VDK_RECORD_OFFSET(VolumeDescriptor, first_neighbour_cell, 0x30);
+VDK_RECORD_OFFSET(VolumeDescriptor, neighbour_count, 0x38);
+VDK_RECORD_OFFSET(VolumeDescriptor, skip_geometry, 0x7C);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_entry_sound, 0x54);
 VDK_RECORD_OFFSET(VolumeDescriptor, entry_sound_count, 0x5C);
 VDK_RECORD_OFFSET(VolumeDescriptor, keep_parent, 0x194);

@@ -8,6 +8,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/scene/scene_api.h"
+#include "engine/scene/scene_drawing_api.h"
+#include "engine/scene/scene_morph_api.h"
 #include "engine/scene/scene_queries_records.h"
 
 namespace tavo::engine::scene {
@@ -78,11 +80,9 @@ inline constexpr Entry<0x822FB608, void(NodePtr node, Vec3Ptr visual_max, Vec3Pt
 
 // ---- Neighbours' entries the queries call ----------------------------------------------------
 
-// The first level mesh of the node's owner (a model's, or the owner mesh), or 0.
-inline constexpr Entry<0x822F9158, uint32_t(NodePtr node)> kGetNodeFirstLevelMesh;
-// Word +0 of the owner record (the ModelRecord of owner kinds 32 and 64).
-inline constexpr Entry<0x82232838, uint32_t(uint32_t record)> kGetNodeOwnerFirstWord;
-// The mesh segment test: start and direction in the mesh's space, the CollisionMesh and the hit
+// kGetNodeFirstLevelMesh (scene_drawing_api.h) and kGetNodeOwnerFirstWord (scene_morph_api.h, the
+// ModelRecord of owner kinds 32 and 64).
+// The mesh segment test (helpers' kCastSegmentWorld, under the queries' argument types): start and direction in the mesh's space, the CollisionMesh and the hit
 // list to fill; hits are carried to world space by the current scene transform, distances
 // measured there from the start. 1 on a hit.
 inline constexpr Entry<0x827D1948,

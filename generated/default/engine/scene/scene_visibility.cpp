@@ -189,7 +189,7 @@ void CollectVisibleModelNodes(uint32_t view, NodePtr root, vdk::GuestPtr<vdk::be
               return false;
           } else {
             const vdk::GuestPtr<BoundingSphere> sphere(node->visual_volume);
-            if (helpers::kClassifyNodeSphereInView(view, sphere.address(), 0,
+            if (helpers::kClassifyNodeSphereInView(render::spatial::ViewPtr(view), sphere.address(), 0,
                                                    TransformPtr(node->global).address(), 0,
                                                    sphere->radius) == 0)
               return false;

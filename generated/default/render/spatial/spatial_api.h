@@ -394,6 +394,19 @@ inline constexpr vdk::guest::Entry<0x8229FC08, float()> kGetDistanceScale;
 inline constexpr vdk::guest::Entry<0x8229FC48, float()> kGetDistanceValue;
 // The sphere test under the scene walk's current transform.
 uint32_t ClassifySphereInCurrentSpace(ViewPtr view, Vec3Ptr centre, uint32_t flags, float radius);
+// A sphere whose centre to_camera carries into camera space (its radius scaled by to_camera's
+// largest scale for the kinds that keep one), tested with the incoming code; the third word and
+// the node's transform are not read. The fade factor is set as ClassifyCameraSpaceSphere sets it.
+inline constexpr vdk::guest::Entry<0x8229FC70,
+                                   uint32_t(ViewPtr view, Vec3Ptr centre, uint32_t unused,
+                                            TransformPtr to_camera, TransformPtr node,
+                                            uint32_t code, float radius)>
+    kClassifyScaledSphereInView;
+// The camera-space sphere (x, y, z, r) against the view: the bits of code are not tested again;
+// a fade factor is computed inside the far band, else set to 1 (nothing written when culled by
+// the far distance).
+uint32_t ClassifyCameraSpaceSphere(ViewPtr view, float x, float y, float z, uint32_t code,
+                                   float r);
 // Fade factor = 1.
 void ResetDistanceValue();
 

@@ -1,0 +1,207 @@
+// The swept mesh-pair test: a set of 20 spheres swept over a level mesh of 20,000 triangles, through
+// the level's octree and by the walk over every part (the same mesh without its tree). Contacts go
+// to a counting stand-in of the contact list.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
+
+#include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
+#include "engine/transform/transform_api.h"
+#include "guest_pair_bench.h"
+#include "image_constants.h"
+#include "render/collision/collision_api.h"
+#include "render/collision/collision_records.h"
+
+namespace {
+
+namespace cl = tavo::render::collision;
+namespace helpers = tavo::engine::helpers;
+namespace transform = tavo::engine::transform;
+
+constexpr uint32_t kArena = 0x60000000;
+constexpr uint32_t kArenaSize = 64u << 20;
+constexpr uint32_t kCell = 0x82A00000;
+constexpr uint32_t kIndexOut = 0x82A00010;
+constexpr uint32_t kVertexIn = 0x82A00020;
+constexpr uint32_t kTransforms = 0x82A00100;  // A previous, A current, B (0x60 apart)
+constexpr int kCells = 100;                   // 100 x 100 cells, two triangles each
+constexpr int kParts = 10;
+constexpr int kSpheres = 20;
+constexpr int kMoves = 16;
+
+uint32_t g_next = kArena;
+uint32_t BenchAlloc(uint32_t size, uint32_t /*use_second*/) {
+  if (size > kArena + kArenaSize - g_next) return 0;
+  const uint32_t block = g_next;
+  g_next += std::max<uint32_t>((size + 15) & ~15u, 16);
+  std::memset(vdk::guest::HostOf(block), 0, size);
+  return block;
+}
+void BenchFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_second*/) {
+  *block_ref = 0;
+}
+uint64_t g_contacts = 0;
+void CountContact(float, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                  uint32_t, uint32_t, uint32_t, float, uint32_t) {
+  ++g_contacts;
+}
+
+void Store(uint32_t at, float x, float y, float z) {
+  *vdk::GuestPtr<vdk::be_f32>(at) = x;
+  *vdk::GuestPtr<vdk::be_f32>(at + 4) = y;
+  *vdk::GuestPtr<vdk::be_f32>(at + 8) = z;
+}
+float Height(int x, int y) {
+  return static_cast<float>(1.5 * std::sin(0.21 * x) * std::cos(0.17 * y));
+}
+
+class Scene {
+ public:
+  Scene() {
+    const int side = kCells + 1;
+    cl::kCreateCollisionMesh(kCell, static_cast<int16_t>(side * side), kParts);
+    level_ = *vdk::GuestPtr<vdk::be_u32>(kCell);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        Store(kVertexIn, static_cast<float>(x), static_cast<float>(y), Height(x, y));
+        cl::kSetCollisionVertex(level_, kVertexIn, static_cast<int16_t>(y * side + x));
+      }
+    const int rows = kCells / kParts;
+    const vdk::GuestPtr<cl::CollisionMesh> mesh(level_);
+    for (int p = 0; p < kParts; ++p) {
+      cl::kAddTrianglePart(level_, kIndexOut, static_cast<int16_t>(2 * kCells * rows));
+      const vdk::GuestPtr<cl::TrianglePart> part(vdk::GuestPtr<vdk::be_u32>(mesh->parts)[p]);
+      int t = 0;
+      for (int y = p * rows; y < (p + 1) * rows; ++y)
+        for (int x = 0; x < kCells; ++x) {
+          const int a = y * side + x, b = a + 1, c = a + side + 1, d = a + side;
+          for (const auto& tri : {std::vector<int>{a, b, c}, std::vector<int>{a, c, d}}) {
+            cl::kSetTriangle(level_, static_cast<int16_t>(p), static_cast<int16_t>(t), tri[0],
+                             tri[1], tri[2]);
+            const vdk::GuestPtr<transform::Vector3> normals = part->faceNormals;
+            StoreNormal(normals.address() + 12u * static_cast<uint32_t>(t), tri);
+            ++t;
+          }
+        }
+    }
+    cl::kPrepareCollisionMesh(level_);
+    cl::kResetTreeScratch();
+    cl::kBuildCollisionTree(level_, 16, 8, 8);
+    cl::kAllocItemQueryStamps();
+    walk_ = BenchAlloc(sizeof(cl::CollisionMesh), 0);
+    std::memcpy(vdk::guest::HostOf(walk_), vdk::guest::HostOf(level_), sizeof(cl::CollisionMesh));
+    vdk::GuestPtr<cl::CollisionMesh>(walk_)->tree = vdk::GuestPtr<cl::CollisionTree>(0);
+
+    // The sphere set: 20 spheres of radius 0.3 to 0.6 in a cluster about the origin.
+    cl::kCreateCollisionMesh(kCell, kSpheres, 1);
+    spheres_ = *vdk::GuestPtr<vdk::be_u32>(kCell);
+    cl::kAddSpherePart(spheres_, kIndexOut, kSpheres);
+    const vdk::GuestPtr<cl::ElementPart> set(
+        vdk::GuestPtr<vdk::be_u32>(vdk::GuestPtr<cl::CollisionMesh>(spheres_)->parts)[0]);
+    std::mt19937 random(20);
+    std::uniform_real_distribution<float> offset(-1.0f, 1.0f), radius(0.3f, 0.6f);
+    for (int s = 0; s < kSpheres; ++s) {
+      Store(kVertexIn, offset(random), offset(random), offset(random));
+      cl::kSetCollisionVertex(spheres_, kVertexIn, static_cast<int16_t>(s));
+      const vdk::GuestPtr<cl::SphereElement> element(set->elements + 12u * static_cast<uint32_t>(s));
+      element->radius = radius(random);
+      element->center = static_cast<uint16_t>(s);
+    }
+    std::uniform_real_distribution<float> across(5.0f, kCells - 5.0f);
+    for (int m = 0; m < kMoves; ++m) {
+      const float x = across(random), y = across(random);
+      moves_.push_back({x, y, Height(static_cast<int>(x), static_cast<int>(y)) + 1.2f, x + 0.4f,
+                        y - 0.3f, Height(static_cast<int>(x), static_cast<int>(y)) + 0.2f});
+    }
+    transform::kSetTransformIdentity(transform::TransformPtr(kTransforms + 0xC0));
+  }
+
+  void Sweep(bool octree) const {
+    for (const auto& m : moves_) {
+      Place(kTransforms, m[0], m[1], m[2]);
+      Place(kTransforms + 0x60, m[3], m[4], m[5]);
+      helpers::kCollideMeshPair(spheres_, kTransforms, kTransforms + 0x60,
+                                octree ? level_ : walk_, kTransforms + 0xC0, 0, 0, 0, 0);
+    }
+  }
+
+ private:
+  static void Place(uint32_t at, float x, float y, float z) {
+    transform::kSetTransformIdentity(transform::TransformPtr(at));
+    Store(at + 0x54, x, y, z);
+    transform::kTranslateTransform(transform::TransformPtr(at), transform::Vector3Ptr(at + 0x54));
+  }
+  void StoreNormal(uint32_t at, const std::vector<int>& tri) const {
+    const int side = kCells + 1;
+    double p[3][3];
+    for (int k = 0; k < 3; ++k) {
+      const int x = tri[k] % side, y = tri[k] / side;
+      p[k][0] = x;
+      p[k][1] = y;
+      p[k][2] = Height(x, y);
+    }
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    Store(at, static_cast<float>(n[0] / l), static_cast<float>(n[1] / l),
+          static_cast<float>(n[2] / l));
+  }
+
+  uint32_t level_ = 0, walk_ = 0, spheres_ = 0;
+  std::vector<std::vector<float>> moves_;
+};
+
+void BM_MeshPairOctreeAgainstPartWalk(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment guest;
+  vdk::memory::GuestMemory::Active()->Commit(kArena, kArenaSize);
+  g_next = kArena;
+  const struct {
+    uint32_t address;
+    float value;
+  } constants[] = {{0x82005388, 1.0f},  {0x8200538C, 2.0f},  {0x82005390, 0.0f},
+                   {0x820056A8, 0.5f},  {0x82009390, 4.0f},  {0x8200F4E4, 0.5f},
+                   {0x82005DA0, 0.01f}, {0x8200FFB0, -0.5f}, {0x8200F4FC, -2.0f},
+                   {0x82005DBC, -1.0f}, {0x8201502C, 0.0f},  {0x8209E298, 1.0f}};
+  for (const auto& c : constants) *vdk::GuestPtr<vdk::be_f32>(c.address) = c.value;
+  *vdk::GuestPtr<vdk::be_f64>(0x8209E290) = 0.5;
+  *vdk::GuestPtr<vdk::be_u32>(0x820092CC) = 0x7F7FFFFFu;
+  *vdk::GuestPtr<vdk::be_u32>(0x820093B8) = 0xFF7FFFFFu;
+  *cl::kCollisionMaterialMask = 0u;
+  uint8_t* const base = guest.base();
+  const uint32_t alloc_at = tavo::engine::memory::kEngineAlloc.kAddress;
+  const uint32_t free_at = tavo::engine::memory::kEngineFree.kAddress;
+  const uint32_t contact_at = cl::kAddContact.kAddress;
+  vdk::runtime::WriteFunctionTable(base, alloc_at, vdk::guest::HostFunction<&BenchAlloc>());
+  vdk::runtime::WriteFunctionTable(base, free_at, vdk::guest::HostFunction<&BenchFree>());
+  vdk::runtime::WriteFunctionTable(base, contact_at, vdk::guest::HostFunction<&CountContact>());
+  {
+    const Scene scene;
+    g_contacts = 0;
+    scene.Sweep(true);
+    const uint64_t through_tree = g_contacts;
+    g_contacts = 0;
+    scene.Sweep(false);
+    state.counters["contacts_octree"] = static_cast<double>(through_tree);
+    state.counters["contacts_walk"] = static_cast<double>(g_contacts);
+    tavo::bench::TimePair(
+        state, kMoves, [&] { scene.Sweep(true); }, [&] { scene.Sweep(false); }, "octree_ns",
+        "walk_ns");
+  }
+  cl::kResetTreeScratch();
+  vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
+}
+BENCHMARK(BM_MeshPairOctreeAgainstPartWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
