@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
 #include "engine_helpers_mesh_pair_fixture.h"
+#include "render/collision/collision_api.h"
 #include "render_collision_mesh_fixture.h"
 
 namespace tavo::engine::helpers {
@@ -129,6 +131,30 @@ TEST_F(OctreeRoadTest, AWrappingStampCounterMeetsNoOldStamp) {
   Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
   EXPECT_EQ(contacts_.size(), 1u);
   EXPECT_NE(ReadU32(0x82C89B54), 0u);
+}
+
+TEST_F(OctreeRoadTest, ATreeWithMoreItemsThanTheStampArrayWritesNothingPastIt) {
+  // The stamp array is made for the largest tree of 4 items; a tree of 8 built after it raises
+  // the largest count. Each of its 8 triangles is still tested once, and the block after the
+  // array keeps its words.
+  PlantU32(0x82C89B58, 4);
+  render::collision::kAllocItemQueryStamps();
+  const uint32_t stamps = ReadU32(0x82C89B50);
+  ASSERT_NE(stamps, 0u);
+  const uint32_t after = tavo::engine::memory::kEngineAlloc(16, 0);
+  ASSERT_EQ(after, stamps + 16);
+  for (uint32_t k = 0; k < 4; ++k) PlantU32(after + 4 * k, 0x5A5A5A5Au);
+  const uint32_t b = Floors(8);
+  const uint32_t tree = Take(36), first = Take(4);
+  PlantU32(tree, Node(0, List({0, 1, 2, 3, 4, 5, 6, 7})));
+  PlantU16(tree + 4, 8);
+  PlantU32(tree + 8, first);
+  PlantU16(first, 0);
+  PlantU32(b + 20, tree);
+  PlantU32(0x82C89B58, 8);
+  Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
+  EXPECT_EQ(contacts_.size(), 8u);
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadU32(after + 4 * k), 0x5A5A5A5Au) << k;
 }
 
 TEST_F(OctreeRoadTest, LeavesPastTheFirstHundredAreNotTested) {
