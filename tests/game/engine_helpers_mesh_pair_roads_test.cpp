@@ -50,6 +50,15 @@ TEST_F(SphereSlotsTest, TheSweepBoundEnclosesBothEndsAndTheCurrentSphereComesBac
   EXPECT_EQ(ReadFloat(kQuery + 32), 3.5f);
 }
 
+TEST_F(SphereSlotsTest, TheMotionLengthIsSummedXFirstThenFusedWithYAndZ) {
+  // x*x rounded, fused with y and then z: 0x1.36b0aep+2 (summing the three rounded squares gives
+  // 0x1.36b0acp+2); L = its root, radius = (2r + L) / 2.
+  Slot1({0, 0, 0}, 0.25f);
+  Back({-0x1.e1e782p+0f, -0x1.58569p-1f, -0x1.da7p-1f});
+  kBeginSphereSweepBound(query);
+  EXPECT_EQ(ReadFloat(kQuery + 32), 0x1.5a05c2p+0f);
+}
+
 TEST_F(SphereSlotsTest, ASphereThatDidNotMoveGetsNoBoundAndSlotTwoACopy) {
   Slot1({1, 2, 3}, 0.5f);
   PlantU32(kQuery + 20, 0x7FC00123);  // a NaN payload survives the copy
@@ -191,6 +200,22 @@ TEST_F(OctreeRoadTest, PairsOutsideTheMeshAreSkipped) {
   Tree(b, Node(0, list), 4);
   Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
   EXPECT_EQ(contacts_.size(), 1u);
+}
+
+TEST_F(OctreeRoadTest, APartNumberPastThePartCountIsNotReadWhateverFollowsTheArrays) {
+  // Mesh B has one part; the words after its kind and part arrays look like a second triangle
+  // part (kind 1, the same part record). A leaf naming part 1 tests nothing.
+  const uint32_t b = Floors(1);
+  const uint32_t kinds = ReadU32(b + 12), parts = ReadU32(b + 16);
+  PlantU16(kinds + 2, 1);
+  PlantU32(parts + 4, ReadU32(parts));
+  const uint32_t list = Take(4);
+  PlantU16(list, 1);
+  PlantU8(list + 2, 1);  // part 1
+  PlantU8(list + 3, 0);  // triangle 0
+  Tree(b, Node(0, list), 1);
+  Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
+  EXPECT_TRUE(contacts_.empty());
 }
 
 // Mesh B with more part boxes than 52: every part a box set with its own box, only box 55 near
