@@ -1,6 +1,11 @@
-// The swept mesh-pair test: a set of 20 spheres swept over a level mesh of 20,000 triangles, through
-// the level's octree and by the walk over every part (the same mesh without its tree). Contacts go
-// to a counting stand-in of the contact list.
+// The swept mesh-pair test: a set of 20 spheres swept over a level mesh of 20,000 triangles, ratios
+// in one run:
+// - GuestAgainstHostRecords: the test through the level's octree against the same road on
+//   native-endian host records (mesh_pair_host_walk.h); the two give the same contacts, bit for
+//   bit, before timing, or the benchmark ends with an error.
+// - OctreeAgainstPartWalk: through the octree against the walk over every part (the same mesh
+//   without its tree).
+// Contacts go to a counting stand-in of the contact list that hashes their fields.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include "engine/transform/transform_api.h"
 #include "guest_pair_bench.h"
 #include "image_constants.h"
+#include "mesh_pair_host_walk.h"
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_records.h"
 
@@ -51,9 +57,14 @@ void BenchFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_second*/) {
   *block_ref = 0;
 }
 uint64_t g_contacts = 0;
-void CountContact(float, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                  uint32_t, uint32_t, uint32_t, float, uint32_t) {
+tavo::bench::mesh_pair_host::ContactHash g_hash;
+void CountContact(float time, uint32_t push, uint32_t point, uint32_t normal, uint32_t surface_a,
+                  uint32_t surface_b, uint32_t /*three*/, uint32_t kind, uint32_t /*word*/,
+                  uint32_t /*value*/, uint32_t motion, float radius, uint32_t center) {
+  namespace geo = tavo::render::collision::geometry;
   ++g_contacts;
+  g_hash.Contact(time, geo::Load(push), geo::Load(point), geo::Load(normal), surface_a, surface_b,
+                 kind, geo::Load(motion), radius, geo::Load(center));
 }
 
 void Store(uint32_t at, float x, float y, float z) {
@@ -126,6 +137,21 @@ class Scene {
     transform::kSetTransformIdentity(transform::TransformPtr(kTransforms + 0xC0));
   }
 
+  uint32_t level() const { return level_; }
+  uint32_t spheres() const { return spheres_; }
+
+  // The same sweep on host records, the placements as host translations.
+  void HostSweep(tavo::bench::mesh_pair_host::Query& query) const {
+    namespace host = tavo::bench::mesh_pair_host;
+    for (const auto& m : moves_) {
+      host::Transform previous, current;
+      previous.kind = current.kind = 2;
+      previous.t = {{m[0], m[1], m[2]}};
+      current.t = {{m[3], m[4], m[5]}};
+      query.CollideMeshPair(previous, current);
+    }
+  }
+
   void Sweep(bool octree) const {
     for (const auto& m : moves_) {
       Place(kTransforms, m[0], m[1], m[2]);
@@ -163,30 +189,89 @@ class Scene {
   std::vector<std::vector<float>> moves_;
 };
 
-void BM_MeshPairOctreeAgainstPartWalk(benchmark::State& state) {
-  tavo::bench::GuestBenchEnvironment guest;
-  vdk::memory::GuestMemory::Active()->Commit(kArena, kArenaSize);
-  g_next = kArena;
-  const struct {
-    uint32_t address;
-    float value;
-  } constants[] = {{0x82005388, 1.0f},  {0x8200538C, 2.0f},  {0x82005390, 0.0f},
-                   {0x820056A8, 0.5f},  {0x82009390, 4.0f},  {0x8200F4E4, 0.5f},
-                   {0x82005DA0, 0.01f}, {0x8200FFB0, -0.5f}, {0x8200F4FC, -2.0f},
-                   {0x82005DBC, -1.0f}, {0x8201502C, 0.0f},  {0x8209E298, 1.0f}};
-  for (const auto& c : constants) *vdk::GuestPtr<vdk::be_f32>(c.address) = c.value;
-  *vdk::GuestPtr<vdk::be_f64>(0x8209E290) = 0.5;
-  *vdk::GuestPtr<vdk::be_u32>(0x820092CC) = 0x7F7FFFFFu;
-  *vdk::GuestPtr<vdk::be_u32>(0x820093B8) = 0xFF7FFFFFu;
-  *cl::kCollisionMaterialMask = 0u;
-  uint8_t* const base = guest.base();
-  const uint32_t alloc_at = tavo::engine::memory::kEngineAlloc.kAddress;
-  const uint32_t free_at = tavo::engine::memory::kEngineFree.kAddress;
-  const uint32_t contact_at = cl::kAddContact.kAddress;
-  vdk::runtime::WriteFunctionTable(base, alloc_at, vdk::guest::HostFunction<&BenchAlloc>());
-  vdk::runtime::WriteFunctionTable(base, free_at, vdk::guest::HostFunction<&BenchFree>());
-  vdk::runtime::WriteFunctionTable(base, contact_at, vdk::guest::HostFunction<&CountContact>());
+// Guest memory, the image constants the routines read and the function table's stand-ins.
+class PairBenchEnvironment {
+ public:
+  PairBenchEnvironment() {
+    vdk::memory::GuestMemory::Active()->Commit(kArena, kArenaSize);
+    g_next = kArena;
+    const struct {
+      uint32_t address;
+      float value;
+    } constants[] = {{0x82005388, 1.0f},  {0x8200538C, 2.0f},  {0x82005390, 0.0f},
+                     {0x820056A8, 0.5f},  {0x82009390, 4.0f},  {0x8200F4E4, 0.5f},
+                     {0x82005DA0, 0.01f}, {0x8200FFB0, -0.5f}, {0x8200F4FC, -2.0f},
+                     {0x82005DBC, -1.0f}, {0x8201502C, 0.0f},  {0x8209E298, 1.0f}};
+    for (const auto& c : constants) *vdk::GuestPtr<vdk::be_f32>(c.address) = c.value;
+    *vdk::GuestPtr<vdk::be_f64>(0x8209E290) = 0.5;
+    *vdk::GuestPtr<vdk::be_u32>(0x820092CC) = 0x7F7FFFFFu;
+    *vdk::GuestPtr<vdk::be_u32>(0x820093B8) = 0xFF7FFFFFu;
+    *cl::kCollisionMaterialMask = 0u;
+    uint8_t* const base = guest_.base();
+    const uint32_t alloc_at = tavo::engine::memory::kEngineAlloc.kAddress;
+    const uint32_t free_at = tavo::engine::memory::kEngineFree.kAddress;
+    const uint32_t contact_at = cl::kAddContact.kAddress;
+    vdk::runtime::WriteFunctionTable(base, alloc_at, vdk::guest::HostFunction<&BenchAlloc>());
+    vdk::runtime::WriteFunctionTable(base, free_at, vdk::guest::HostFunction<&BenchFree>());
+    vdk::runtime::WriteFunctionTable(base, contact_at, vdk::guest::HostFunction<&CountContact>());
+  }
+  ~PairBenchEnvironment() {
+    cl::kResetTreeScratch();
+    vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
+  }
+  PairBenchEnvironment(const PairBenchEnvironment&) = delete;
+  PairBenchEnvironment& operator=(const PairBenchEnvironment&) = delete;
+
+ private:
+  tavo::bench::GuestBenchEnvironment guest_;
+};
+
+// The moving mesh's sphere set as host records.
+struct HostSpheres {
+  std::vector<tavo::render::collision::geometry::Point> vertices;
+  std::vector<tavo::bench::mesh_pair_host::Sphere> spheres;
+  explicit HostSpheres(uint32_t mesh_at) {
+    const vdk::GuestPtr<cl::CollisionMesh> mesh(mesh_at);
+    for (uint32_t v = 0; v < mesh->vertexCount; ++v)
+      vertices.push_back(
+          tavo::render::collision::geometry::Load(mesh->vertices.get().address() + 12u * v));
+    const vdk::GuestPtr<cl::ElementPart> set(mesh->parts.get()[0]);
+    for (uint32_t s = 0; s < set->elementCount; ++s) {
+      const vdk::GuestPtr<cl::SphereElement> e(set->elements + 12u * s);
+      spheres.push_back({e->radius, e->surface, e->center});
+    }
+  }
+};
+
+void BM_MeshPairGuestAgainstHostRecords(benchmark::State& state) {
+  namespace host = tavo::bench::mesh_pair_host;
   {
+    const PairBenchEnvironment environment;
+    const Scene scene;
+    host::Level level(scene.level());
+    const HostSpheres set(scene.spheres());
+    host::ContactHash host_hash;
+    host::Query query(level, set.vertices, set.spheres, host::Constants::FromImage(), host_hash);
+    // Both roads start from the same stamp so that their first sweeps are alike.
+    level.stamp = *cl::kCollisionQueryStamp;
+    g_hash = {};
+    scene.Sweep(true);
+    scene.HostSweep(query);
+    if (g_hash.count != host_hash.count || g_hash.value != host_hash.value) {
+      state.SkipWithError("the host road's contacts differ from the guest road's");
+      return;
+    }
+    state.counters["contacts"] = static_cast<double>(g_hash.count);
+    tavo::bench::TimePair(
+        state, kMoves, [&] { scene.HostSweep(query); }, [&] { scene.Sweep(true); }, "host_ns",
+        "guest_ns");
+  }
+}
+BENCHMARK(BM_MeshPairGuestAgainstHostRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MeshPairOctreeAgainstPartWalk(benchmark::State& state) {
+  {
+    const PairBenchEnvironment environment;
     const Scene scene;
     g_contacts = 0;
     scene.Sweep(true);
@@ -199,8 +284,6 @@ void BM_MeshPairOctreeAgainstPartWalk(benchmark::State& state) {
         state, kMoves, [&] { scene.Sweep(true); }, [&] { scene.Sweep(false); }, "octree_ns",
         "walk_ns");
   }
-  cl::kResetTreeScratch();
-  vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
 }
 BENCHMARK(BM_MeshPairOctreeAgainstPartWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 

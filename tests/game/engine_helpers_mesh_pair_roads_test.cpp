@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
 #include "engine_helpers_mesh_pair_fixture.h"
+#include "render/collision/collision_api.h"
 #include "render_collision_mesh_fixture.h"
 
 namespace tavo::engine::helpers {
@@ -46,6 +48,15 @@ TEST_F(SphereSlotsTest, TheSweepBoundEnclosesBothEndsAndTheCurrentSphereComesBac
   kSelectSweepBoundSphere(query);  // a second call changes nothing
   EXPECT_EQ(ReadU8(kQuery + 584), 1);
   EXPECT_EQ(ReadFloat(kQuery + 32), 3.5f);
+}
+
+TEST_F(SphereSlotsTest, TheMotionLengthIsSummedXFirstThenFusedWithYAndZ) {
+  // x*x rounded, fused with y and then z: 0x1.36b0aep+2 (summing the three rounded squares gives
+  // 0x1.36b0acp+2); L = its root, radius = (2r + L) / 2.
+  Slot1({0, 0, 0}, 0.25f);
+  Back({-0x1.e1e782p+0f, -0x1.58569p-1f, -0x1.da7p-1f});
+  kBeginSphereSweepBound(query);
+  EXPECT_EQ(ReadFloat(kQuery + 32), 0x1.5a05c2p+0f);
 }
 
 TEST_F(SphereSlotsTest, ASphereThatDidNotMoveGetsNoBoundAndSlotTwoACopy) {
@@ -131,6 +142,30 @@ TEST_F(OctreeRoadTest, AWrappingStampCounterMeetsNoOldStamp) {
   EXPECT_NE(ReadU32(0x82C89B54), 0u);
 }
 
+TEST_F(OctreeRoadTest, ATreeWithMoreItemsThanTheStampArrayWritesNothingPastIt) {
+  // The stamp array is made for the largest tree of 4 items; a tree of 8 built after it raises
+  // the largest count. Each of its 8 triangles is still tested once, and the block after the
+  // array keeps its words.
+  PlantU32(0x82C89B58, 4);
+  render::collision::kAllocItemQueryStamps();
+  const uint32_t stamps = ReadU32(0x82C89B50);
+  ASSERT_NE(stamps, 0u);
+  const uint32_t after = tavo::engine::memory::kEngineAlloc(16, 0);
+  ASSERT_EQ(after, stamps + 16);
+  for (uint32_t k = 0; k < 4; ++k) PlantU32(after + 4 * k, 0x5A5A5A5Au);
+  const uint32_t b = Floors(8);
+  const uint32_t tree = Take(36), first = Take(4);
+  PlantU32(tree, Node(0, List({0, 1, 2, 3, 4, 5, 6, 7})));
+  PlantU16(tree + 4, 8);
+  PlantU32(tree + 8, first);
+  PlantU16(first, 0);
+  PlantU32(b + 20, tree);
+  PlantU32(0x82C89B58, 8);
+  Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
+  EXPECT_EQ(contacts_.size(), 8u);
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadU32(after + 4 * k), 0x5A5A5A5Au) << k;
+}
+
 TEST_F(OctreeRoadTest, LeavesPastTheFirstHundredAreNotTested) {
   // 8 x 8 x 8 leaves over the whole space, leaf i listing triangle i of 512 equal floors: the
   // resting sphere meets the triangles of the first 100 leaves the walk reaches.
@@ -165,6 +200,22 @@ TEST_F(OctreeRoadTest, PairsOutsideTheMeshAreSkipped) {
   Tree(b, Node(0, list), 4);
   Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
   EXPECT_EQ(contacts_.size(), 1u);
+}
+
+TEST_F(OctreeRoadTest, APartNumberPastThePartCountIsNotReadWhateverFollowsTheArrays) {
+  // Mesh B has one part; the words after its kind and part arrays look like a second triangle
+  // part (kind 1, the same part record). A leaf naming part 1 tests nothing.
+  const uint32_t b = Floors(1);
+  const uint32_t kinds = ReadU32(b + 12), parts = ReadU32(b + 16);
+  PlantU16(kinds + 2, 1);
+  PlantU32(parts + 4, ReadU32(parts));
+  const uint32_t list = Take(4);
+  PlantU16(list, 1);
+  PlantU8(list + 2, 1);  // part 1
+  PlantU8(list + 3, 0);  // triangle 0
+  Tree(b, Node(0, list), 1);
+  Run(SphereMeshA(1.0f), b, {0, 0, 0.75f}, {0, 0, 0.5f});
+  EXPECT_TRUE(contacts_.empty());
 }
 
 // Mesh B with more part boxes than 52: every part a box set with its own box, only box 55 near

@@ -3,17 +3,17 @@
 // only when its face gave no contact.
 //
 // The leaves, their lists and the per-part first stamp slots come from the data: a pair naming a
-// part or element outside the mesh, or a slot outside the tree's items, is passed over. Slots the
-// stamp table has no room for are stamped on the host. When the stamp counter wraps, the stamps
-// are cleared, so that no old stamp equals a new counter value.
+// part or element outside the mesh, or a slot outside the tree's items, is passed over. The
+// stamps are the collision tree walks' (item_stamps.h): nothing is written past the stamp array
+// whatever the tree's item count, and a wrapping counter meets no old stamp.
 #include <cstdint>
-#include <vector>
 
 #include <vdk/guest/guest.h>
 
 #include "engine/helpers/mesh_pair_api.h"
 #include "engine/helpers/mesh_pair_internal.h"
 #include "render/collision/collision_api.h"
+#include "render/collision/tree/item_stamps.h"
 
 namespace tavo::engine::helpers::mesh_pair {
 
@@ -22,52 +22,6 @@ using render::collision::CollisionTree;
 using render::collision::CollisionTreeNode;
 
 namespace {
-
-// Slots past the guest table's room, and the counter value each was last stamped with.
-std::vector<uint32_t> host_stamps;
-
-// The stamp slots of the tree that the guest table holds.
-uint32_t GuestStampRoom(uint32_t tree_items) {
-  if (*kElementStampTable == 0u) return 0;
-  const uint32_t largest = *render::collision::kLargestTreeItemCount;
-  return tree_items < largest ? tree_items : largest;
-}
-
-// Raises the counter; on a wrap to 0 the stamps are cleared and the counter starts again at 1.
-uint32_t NextStamp(uint32_t guest_room) {
-  uint32_t stamp = *kElementStampCounter + 1;
-  if (stamp == 0) {
-    const vdk::GuestPtr<vdk::be_u32> table(*kElementStampTable);
-    for (uint32_t s = 0; s < guest_room; ++s) table[s] = 0u;
-    host_stamps.assign(host_stamps.size(), 0);
-    stamp = 1;
-  }
-  *kElementStampCounter = stamp;
-  return stamp;
-}
-
-class Stamps {
- public:
-  Stamps(uint32_t guest_room, uint32_t stamp)
-      : table_(*kElementStampTable), room_(guest_room), stamp_(stamp) {}
-  // Whether the slot was tested for this sphere; marks it.
-  bool TestAndMark(uint32_t slot) {
-    if (slot < room_) {
-      if (table_[slot] == stamp_) return true;
-      table_[slot] = stamp_;
-      return false;
-    }
-    if (host_stamps.size() <= slot) host_stamps.resize(slot + 1, 0);
-    if (host_stamps[slot] == stamp_) return true;
-    host_stamps[slot] = stamp_;
-    return false;
-  }
-
- private:
-  vdk::GuestPtr<vdk::be_u32> table_;
-  uint32_t room_;
-  uint32_t stamp_;
-};
 
 int32_t ReadPacked(uint32_t& at) {
   const uint8_t first = vdk::guest::At<vdk::be_u8>(at++);
@@ -125,8 +79,7 @@ void CollideSphereSetThroughOctree(QueryPtr qp) {
     collision::kCollectLeavesInBox(q.octree, lo.address(), hi.address(),
                                    base + offsetof(MeshPairQuery, leaves),
                                    base + offsetof(MeshPairQuery, leaf_count));
-    const uint32_t room = GuestStampRoom(tree_items);
-    Stamps stamps(room, NextStamp(room));
+    collision::ItemVisits stamps;
     const uint32_t surface = vdk::GuestPtr<SphereElement>(q.sphere_entry)->surface;
     int32_t leaves = static_cast<int16_t>(q.leaf_count);
     if (leaves > static_cast<int32_t>(kMeshPairLeafCapacity)) leaves = kMeshPairLeafCapacity;
@@ -149,7 +102,8 @@ void CollideSphereSetThroughOctree(QueryPtr qp) {
         if (part_at == 0 || e >= ElementsOf(kind, part_at)) continue;
         const uint32_t slot =
             static_cast<uint32_t>(vdk::GuestPtr<vdk::be_u16>(first_item)[p]) + static_cast<uint32_t>(e);
-        if (slot >= tree_items || stamps.TestAndMark(slot)) continue;
+        if (slot >= tree_items || stamps.Seen(static_cast<int32_t>(slot))) continue;
+        stamps.Mark(static_cast<int32_t>(slot));
         if (kind == render::collision::kPartTriangles) {
           TestTriangle(qp, mesh_b, part_at, e, mask, surface);
         } else if ((mask & kPairMaskSpheres) != 0) {

@@ -16,7 +16,8 @@ inline constexpr int32_t kMostItemStamps = 32768;
 void RecordItemStampArray(uint32_t address, int32_t items);
 
 // The stamps of one walk. Starting a walk raises CollisionQueryStamp and takes its value; an item
-// whose slot holds it was handled earlier in the walk. The array at ItemQueryStamps has a slot for
+// whose slot holds it was handled earlier in the walk. When the counter wraps to 0 the array's
+// slots are cleared and the walk takes 1, so that no old stamp equals a new walk's. The array at ItemQueryStamps has a slot for
 // each item number below its size: the size AllocItemQueryStamps recorded when it is the array it
 // made, else the largest tree item count (what the array is made for), none when the word is 0.
 // An item without a slot there (no array, or a tree built after the array with more items) is

@@ -38,8 +38,6 @@ void RecordItemStampArray(uint32_t address, int32_t items) {
 }
 
 ItemVisits::ItemVisits() : host_walk_(++host_walks) {
-  *kCollisionQueryStamp += 1;
-  stamp_ = *kCollisionQueryStamp;
   const uint32_t array = *kItemQueryStamps;
   stamps_ = vdk::GuestPtr<vdk::be_u32>(array);
   if (array == 0)
@@ -48,6 +46,14 @@ ItemVisits::ItemVisits() : host_walk_(++host_walks) {
     guest_slots_ = stamp_array.items;
   else
     guest_slots_ = std::min<uint32_t>(*kLargestTreeItemCount, kMostItemStamps);
+  stamp_ = *kCollisionQueryStamp + 1;
+  if (stamp_ == 0) {
+    // The counter wrapped: stamps of long ago could equal the values it takes again, so the slots
+    // are cleared and the count starts over at 1.
+    for (uint32_t slot = 0; slot < guest_slots_; ++slot) stamps_[static_cast<int32_t>(slot)] = 0u;
+    stamp_ = 1;
+  }
+  *kCollisionQueryStamp = stamp_;
 }
 
 bool ItemVisits::HostSeen(int32_t item) const {
