@@ -263,6 +263,30 @@ TEST_F(Sequences, UnsetSwitchesAndTargetsAreSkipped) {
   EXPECT_EQ(ReadU32(Node(0) + 40), 77u);
 }
 
+TEST_F(Sequences, ATargetOrNodeWithoutPlacementMovesNothing) {
+  PlantActor(0, 0, 0);
+  PlantU8(Actor(0) + 290, 1);
+  PlantU32(Actor(0) + 292, kTarget);
+  PlantU32(kTargetGlobal + 0x34, 0);
+  PlantFloat(kGlobal + 0x34, 3.0f);
+  PlantU32(0x82CA6588, 77);
+  PlantU32(Node(0) + 40, 5);
+  struct Case {
+    uint32_t target_global, node_global;
+  };
+  for (const Case& c : {Case{0, kGlobal}, Case{kTargetGlobal, 0}}) {
+    moved_.clear();
+    PlantU32(kTarget + 0x24, c.target_global);
+    PlantU32(Node(0) + 0x24, c.node_global);
+    PlantFloat(kTargetGlobal + 0x34, 12.5f);
+    kStartSequence(Sequence(0));
+    EXPECT_EQ(ReadFloat(kGlobal + 0x34), 3.0f) << c.target_global;
+    EXPECT_EQ(ReadU32(Node(0) + 40), 5u) << c.target_global;
+    for (const auto& [entry, node] : moved_) EXPECT_EQ(entry, 0x822F7370u) << c.target_global;
+    EXPECT_EQ(ReadU8(Actor(0) + 300), 1) << c.target_global;  // the actor is bound all the same
+  }
+}
+
 TEST_F(Sequences, FreeingAnActorFreesItsSubListFirst) {
   const uint32_t actor = Actor(0);
   const uint32_t e1 = 0x82A6C000, e2 = 0x82A6C100;
