@@ -157,6 +157,16 @@ TEST_F(Sequences, LookupsByNameNumberAndRecord) {
   PlantString(kName, "missing");
   EXPECT_EQ(kFindNamedListRecord(kName), 0u);
   PlantU32(Sequence(2) + 12, 0);
+  // A name that fills its field without terminator is compared within the field only.
+  for (uint32_t i = 0; i < 257; ++i) PlantU8(Sequence(1) + 32 + i, 'Q');
+  PlantString(kName, std::string(256, 'q'));
+  EXPECT_EQ(kFindNamedListRecord(kName), Sequence(1));
+  PlantString(kName, std::string(257, 'q'));
+  EXPECT_EQ(kFindNamedListRecord(kName), 0u);
+  // A chain of previous sequences in a circle ends.
+  PlantU32(Sequence(0) + 16, Sequence(2));
+  EXPECT_GE(kGetSequenceIndex(Sequence(1)), 1);
+  PlantU32(Sequence(0) + 16, 0);
   EXPECT_EQ(kGetFirstSequence(), Sequence(0));
   PlantU32(kTableWord, 0);
   PlantString(kName, "intro");
