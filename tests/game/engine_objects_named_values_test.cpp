@@ -5,6 +5,7 @@
 //   0x820097B4; modes at 0x82005D78 (read) and 0x820097A8 (write). Each entry goes to
 //   RegisterSubtitleEntry 0x8212E208 (name, value).
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,8 @@ TEST_F(NamedValues, EntriesAreStoredInFileOrder) {
            // A name longer than the buffer is passed over with its value.
            Case{U16(3) + Entry(long_name, 9) + Entry("after", 2) + Entry(std::string(255, 'm'), 3),
                 {{"after", 2}, {std::string(255, 'm'), 3}}},
+           // 256 characters leave no room for the terminator.
+           Case{U16(2) + Entry(std::string(256, 'n'), 4) + Entry("next", 5), {{"next", 5}}},
            // A truncated file stops at its last whole entry.
            Case{U16(3) + Entry("one", 1) + U16(5) + "tw", {{"one", 1}}},
            Case{U16(2) + Entry("one", 1) + U16(3) + "two" + "\x01\x02", {{"one", 1}}},
@@ -118,6 +121,33 @@ TEST_F(NamedValues, OnlyPathsInsideTheUserDataFolderAreUsed) {
   kResetNamedValuesFile();
   kLoadNamedValues();
   EXPECT_TRUE(stored_.empty());
+}
+
+TEST_F(NamedValues, ALinkInTheFolderThatLeadsOutIsNotFollowed) {
+  const std::string outside = U16(1) + Entry("abc", 1);
+  tree_.Write("game/names.bin", outside);
+  std::filesystem::create_directories(tree_ / "user/save");
+  std::filesystem::create_symlink(tree_ / "game/names.bin", tree_ / "user/save/names.bin");
+  kLoadNamedValues();
+  EXPECT_TRUE(stored_.empty());
+  kResetNamedValuesFile();
+  EXPECT_EQ(tree_.Read("game/names.bin"), outside);
+}
+
+TEST_F(NamedValues, AUserDataFolderReachedThroughALinkIsUsed) {
+  // The same folder under another name: the file inside it is the player's.
+  std::filesystem::create_directory_symlink(tree_ / "user", tree_ / "user_link");
+  vdk::files::DataRoots roots = tree_.Roots();
+  roots.user_data = tree_ / "user_link";
+  vdk::files::FileSystem::Get().Configure(roots);
+  ASSERT_EQ(vdk::files::FileSystem::Get().mapper()->MountContent("save", tree_ / "user_link/save",
+                                                                 false),
+            vdk::files::kStatusSuccess);
+  WriteFile(U16(1) + Entry("abc", 1));
+  kLoadNamedValues();
+  EXPECT_EQ(stored_, (Entries{{"abc", 1}}));
+  kResetNamedValuesFile();
+  EXPECT_EQ(tree_.Read("user/save/names.bin"), std::string(2, '\0'));
 }
 
 TEST_F(NamedValues, TheByteOrderHelpersSwapInPlace) {

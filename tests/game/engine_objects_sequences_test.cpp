@@ -157,6 +157,16 @@ TEST_F(Sequences, LookupsByNameNumberAndRecord) {
   PlantString(kName, "missing");
   EXPECT_EQ(kFindNamedListRecord(kName), 0u);
   PlantU32(Sequence(2) + 12, 0);
+  // A name that fills its field without terminator is compared within the field only.
+  for (uint32_t i = 0; i < 257; ++i) PlantU8(Sequence(1) + 32 + i, 'Q');
+  PlantString(kName, std::string(256, 'q'));
+  EXPECT_EQ(kFindNamedListRecord(kName), Sequence(1));
+  PlantString(kName, std::string(257, 'q'));
+  EXPECT_EQ(kFindNamedListRecord(kName), 0u);
+  // A chain of previous sequences in a circle ends.
+  PlantU32(Sequence(0) + 16, Sequence(2));
+  EXPECT_GE(kGetSequenceIndex(Sequence(1)), 1);
+  PlantU32(Sequence(0) + 16, 0);
   EXPECT_EQ(kGetFirstSequence(), Sequence(0));
   PlantU32(kTableWord, 0);
   PlantString(kName, "intro");
@@ -261,6 +271,30 @@ TEST_F(Sequences, UnsetSwitchesAndTargetsAreSkipped) {
                         {0x822F7668, Node(0)}}));
   EXPECT_EQ(ReadFloat(kGlobal + 0x34), 12.5f);
   EXPECT_EQ(ReadU32(Node(0) + 40), 77u);
+}
+
+TEST_F(Sequences, ATargetOrNodeWithoutPlacementMovesNothing) {
+  PlantActor(0, 0, 0);
+  PlantU8(Actor(0) + 290, 1);
+  PlantU32(Actor(0) + 292, kTarget);
+  PlantU32(kTargetGlobal + 0x34, 0);
+  PlantFloat(kGlobal + 0x34, 3.0f);
+  PlantU32(0x82CA6588, 77);
+  PlantU32(Node(0) + 40, 5);
+  struct Case {
+    uint32_t target_global, node_global;
+  };
+  for (const Case& c : {Case{0, kGlobal}, Case{kTargetGlobal, 0}}) {
+    moved_.clear();
+    PlantU32(kTarget + 0x24, c.target_global);
+    PlantU32(Node(0) + 0x24, c.node_global);
+    PlantFloat(kTargetGlobal + 0x34, 12.5f);
+    kStartSequence(Sequence(0));
+    EXPECT_EQ(ReadFloat(kGlobal + 0x34), 3.0f) << c.target_global;
+    EXPECT_EQ(ReadU32(Node(0) + 40), 5u) << c.target_global;
+    for (const auto& [entry, node] : moved_) EXPECT_EQ(entry, 0x822F7370u) << c.target_global;
+    EXPECT_EQ(ReadU8(Actor(0) + 300), 1) << c.target_global;  // the actor is bound all the same
+  }
 }
 
 TEST_F(Sequences, FreeingAnActorFreesItsSubListFirst) {

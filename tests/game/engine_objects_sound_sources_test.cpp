@@ -299,6 +299,36 @@ TEST_F(SoundSources, ACallbackRunsOnTheCallingThreadsOwnGuestContext) {
   EXPECT_EQ(out, (std::vector<float>{1.5f, -3.25f, 8.0f}));
 }
 
+TEST_F(SoundSources, AnObjectTornDownIsNotReadFromTheSoundThread) {
+  // The main thread has taken the object out; the sound thread then asks about a part of it.
+  RemoveLiveRecord(LiveKind::kHandle, kNode);
+  RemoveLiveRecord(LiveKind::kGameObject, kObject);
+  PlantString(0x820098E8, "object ");
+  PlantU32(kObject, kCore);
+  PlantFloat(kOut, 9.0f);
+  PlantU32(kText, 0x41424300);
+  std::vector<uint32_t> answers;
+  std::vector<uint32_t> words;
+  std::thread sound_thread([&] {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    answers.push_back(kGetSourcePosition(kPart, kNoSource, VectorOut(kOut)));
+    answers.push_back(kQueryOwnerVelocity(kPart, kNoSource, VectorOut(kOut)));
+    answers.push_back(kCopySourceSoundRecord(kPart, vdk::GuestPtr<SoundRecord>(kOut)));
+    answers.push_back(kDescribeObjectSourceA(kPart, 0, kText, 64));
+    answers.push_back(static_cast<uint32_t>(kSoundQueryGroundMaterial(kPart, 1)));
+    answers.push_back(kIsSourceAudibleFrom(kPart, kListenerKey));
+    kGetSourceMotionValues(kPart, 0, WordOut(kOut + 16), WordOut(kOut + 20), WordOut(0));
+    words = {ReadU32(kOut + 16), ReadU32(kOut + 20)};
+  });
+  sound_thread.join();
+  EXPECT_EQ(answers, (std::vector<uint32_t>{0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(words, (std::vector<uint32_t>{0, 0}));
+  EXPECT_EQ(ReadFloat(kOut), 9.0f);
+  EXPECT_EQ(ReadU32(kText), 0x41424300u);
+  EXPECT_TRUE(defaults_.empty());
+}
+
 TEST_F(SoundSources, DescriptionsStayInsideTheBuffer) {
   PlantString(0x820098BC, "none");
   PlantString(0x820098E8, "object ");

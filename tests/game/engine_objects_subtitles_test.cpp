@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,28 @@ TEST_F(Subtitles, CategoryThreeAndFourCuesFollowTheClock) {
   kRunSubtitleCue(6, 100000);
   kRunSubtitleCue(8, 100000);
   EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(Subtitles, CategorySevenWaitsForItsLanguagesDelay) {
+  Add("voc_tx_cue11", 7);
+  for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(0x8283735C + 4 * slot, 100 * (slot + 1));
+  // Language -> slot: 0 -> 1, 1 -> 0, 2 -> 4, 3 -> 3, 4 -> 2, any other -> 0.
+  const std::pair<uint8_t, uint32_t> languages[] = {{0, 1}, {1, 0}, {2, 4}, {3, 3},
+                                                    {4, 2}, {5, 0}, {255, 0}};
+  for (const auto& [language, slot] : languages) {
+    language_ = language;
+    const uint32_t delay = 100 * (slot + 1);
+    PlantU32(kStage, 0);
+    shown_.clear();
+    kRunSubtitleCue(7, delay - 1);
+    EXPECT_TRUE(shown_.empty()) << int{language};
+    EXPECT_EQ(ReadU32(kStage), 0u) << int{language};
+    kRunSubtitleCue(7, delay);
+    EXPECT_EQ(shown_, (std::vector<std::string>{"t7"})) << int{language};
+    EXPECT_EQ(ReadU32(kStage), 1u) << int{language};
+    kRunSubtitleCue(7, delay + 5000);  // once only
+    EXPECT_EQ(shown_.size(), 1u) << int{language};
+  }
 }
 
 TEST_F(Subtitles, ASubtitleStaysTwoSecondsAfterItsVoice) {

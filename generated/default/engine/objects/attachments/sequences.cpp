@@ -75,11 +75,14 @@ Bound BoundOf(ActorPtr actor) {
   return {object, scene::NodePtr(info->node), core, info};
 }
 
-// Moves the node onto the target's world placement and brings its subtree along.
+// Moves the node onto the target's world placement and brings its subtree along. A target
+// without a global transform has no placement to give, and a node without one none to take.
 void PlaceAtTarget(const Bound& bound, scene::NodePtr target) {
   const scene::NodePtr node = bound.node;
+  if (target->global.get().address() == 0) return;
   scene::kComputeNodeGlobalTransform(node);
   const GuestPtr<transform::Transform> global = node->global;
+  if (global.address() == 0) return;
   *global = *GuestPtr<transform::Transform>(target->global);
   scene::kDeriveLocalTransform(node);
   scene::NodePtr child = node->first_child;

@@ -13,9 +13,10 @@
 // live-record set (live_records.h, itself locked): the owner node and its game object are used
 // only while the node is a live object handle and the object a live game object. Teardown takes
 // both out (DestroyObjectComponents, a level's channel release) before the memory is freed or
-// reused, so a callback that comes after the removal answers as for a source without object; one
-// that raced ahead of it reads guest memory that is still mapped (nothing is ever unmapped), so at
-// worst it answers from the last values. Every walk here is bounded.
+// reused, so a callback that comes after the removal answers as for a source without object. The
+// check narrows the race, it does not close it: a callback already past it when the removal comes
+// may read the records while they are released and reused, so the sound engine must not ask
+// about a source once the object's teardown has begun. Every walk here is bounded.
 #include <array>
 #include <cmath>
 #include <cstdint>

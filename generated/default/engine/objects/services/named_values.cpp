@@ -40,10 +40,14 @@ struct NamedValueBuffers {
   vdk::be_u32 word;
 };
 
-// True when the host path lies inside the folder (both made absolute and normal).
+// True when the host path lies inside the folder. The mapper gives the path with its links
+// resolved, so the folder's are resolved too (a folder reached through a link is still itself).
 bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  const std::filesystem::path p = std::filesystem::absolute(path).lexically_normal();
-  const std::filesystem::path f = std::filesystem::absolute(folder).lexically_normal();
+  std::error_code error;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  const std::filesystem::path f = std::filesystem::weakly_canonical(folder, error);
+  if (error) return false;
   auto pi = p.begin();
   for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
     if (fi->empty()) continue;  // a trailing separator
