@@ -2,6 +2,7 @@
 // from its model or mesh, and the flags that make the queries and display walks descend past a
 // volume a child does not fit in.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -340,8 +341,12 @@ VDK_GUEST_FUNCTION(kComputeSectorBoxes, ComputeSectorBoxes);
 void ComputeSceneVolumes(NodePtr root) {
   vdk::guest::Enter(kComputeSceneVolumes);
   if (!root) return;
+  // Each child's build walks its whole subtree: a sibling list that comes back to a child it
+  // already named ends there, or a loop would rebuild the same subtrees without end.
+  std::unordered_set<uint32_t> seen;
   NodePtr child = root->first_child;
-  for (uint32_t k = 0; child && k < kMaxWalkVisits; ++k, child = child->next_sibling) {
+  for (; child && seen.size() < kMaxWalkVisits; child = child->next_sibling) {
+    if (!seen.insert(child.address()).second) break;
     if (child->owner_kind == kOwnerSector) ComputeSectorBoxes(child);
     ComputeNodeVolumes(child);
   }
