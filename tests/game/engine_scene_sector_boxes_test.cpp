@@ -202,6 +202,23 @@ TEST_F(SectorTest, ModelSpheresEncloseTheirMeshesAndTheCollisionSphereIsSeededBy
   }
 }
 
+TEST_F(SectorTest, ModelSpheresOfAChainDeeperThanTheTransformStackLeaveTheStackAsItWas) {
+  const uint32_t root = PlantNode(1, 0, kIdentityValue(), 0);
+  uint32_t parent = root;
+  std::vector<uint32_t> models;
+  for (int level = 0; level < 70; ++level) {
+    const uint32_t node = ModelNode(8, DynamicMesh({{1, 0, 0}, {-1, 0, 0}}), 0);
+    models.push_back(ReadU32(node + kOwner));
+    Link(parent, node);
+    parent = node;
+  }
+  const uint32_t depth = ReadU32(kStackDepth);
+  kComputeModelSpheres(N(root));
+  EXPECT_EQ(ReadU32(kStackDepth), depth);
+  for (const uint32_t model : models)
+    EXPECT_NE(ReadU32(model + 8), 0u);  // every model reached, the deepest too
+}
+
 TEST_F(SectorTest, ASiblingListThatComesBackEndsTheSceneBuild) {
   const uint32_t root = PlantNode(1, 0, kIdentityValue(), 0);
   const uint32_t a = PlantNode(1, 0, kIdentityValue(), 0);

@@ -85,10 +85,8 @@ void ComputeModelSpheres(NodePtr root) {
   WalkSubtree(
       "ComputeModelSpheres", root,
       [&](NodePtr node, const WalkFrame* parent, WalkFrame& frame) {
-        if (parent != nullptr) {
-          kPushNodeTransform(node);
-          frame.pushed = true;
-        }
+        // Only a push the stack took is popped (a full stack refuses one).
+        if (parent != nullptr) frame.pushed = kPushNodeTransform(node) != 0;
         phases.push_back(node->memory_phase != 0);
         if (phases.back()) game::kEnterMemoryPhase2();
         return true;
