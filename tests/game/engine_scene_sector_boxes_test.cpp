@@ -14,6 +14,7 @@
 #include "engine/game/game_api.h"
 #include "engine/scene/scene_queries_api.h"
 #include "engine_scene_query_fixture.h"
+#include "render/collision/collision_api.h"
 #include "render/context/context_api.h"
 #include "render/scene_driver/scene_driver_api.h"
 
@@ -44,6 +45,9 @@ class SectorTest : public QueryTest {
     RegisterDouble(frontend::ui::kSetModelCollisionSphere,
                    [this](uint32_t m, uint32_t s) { PlantU32(m + 12, s); });
     RegisterDouble(frontend::ui::kPrepareModelSpheres, [](uint32_t) {});
+    RegisterDouble(frontend::ui::kGetModelVisualSphere, [this](uint32_t m) { return ReadU32(m + 8); });
+    RegisterDouble(frontend::ui::kGetModelCollisionSphere,
+                   [this](uint32_t m) { return ReadU32(m + 12); });
     RegisterDouble(game::kEnterMemoryPhase1, [this] { phases_ += "1"; });
     RegisterDouble(game::kEnterMemoryPhase2, [this] { phases_ += "2"; });
   }
@@ -217,6 +221,39 @@ TEST_F(SectorTest, ModelSpheresOfAChainDeeperThanTheTransformStackLeaveTheStackA
   EXPECT_EQ(ReadU32(kStackDepth), depth);
   for (const uint32_t model : models)
     EXPECT_NE(ReadU32(model + 8), 0u);  // every model reached, the deepest too
+}
+
+// With no room for new volumes (the creators store 0) the builds write through no null volume
+// (the null page is not mapped: a write there ends the program): the slots stay empty and a
+// model keeps the spheres it has.
+TEST_F(SectorTest, VolumesTheAllocatorHasNoRoomForAreLeftOut) {
+  RegisterDouble(render::collision::kCreateBoundingBox, [this](uint32_t cell) { PlantU32(cell, 0); });
+  RegisterDouble(render::collision::kCreateBoundingSphere,
+                 [this](uint32_t cell) { PlantU32(cell, 0); });
+  const std::vector<Vec> points = {{1, 2, 3}, {-1, 0, 2}};
+  const Triangle tri = {{{0, 0, 0}, {1, 1, 1}, {-1, 2, 0}}};
+  const uint32_t root = PlantNode(1, 0, kIdentityValue(), 0);
+  const uint32_t sector = Sector({-1, -1, -1}, {1, 1, 1});
+  const uint32_t boxed = ModelNode(32, DynamicMesh(points), PlantMesh({tri}));
+  PlantU32(boxed + kFlags, kNodeFlagBoxVolumes);
+  const uint32_t mesh_node = PlantNode(1024, DynamicMesh(points), kIdentityValue(), 0);
+  const uint32_t model_node = ModelNode(8, DynamicMesh(points), PlantMesh({tri}));
+  const uint32_t model = ReadU32(model_node + kOwner);
+  const uint32_t old_visual = PlantSphere({0, 0, 0}, 7), old_collision = PlantSphere({0, 0, 0}, 8);
+  PlantU32(model + 8, old_visual);
+  PlantU32(model + 12, old_collision);
+  Link(root, sector);
+  Link(sector, boxed);
+  Link(sector, mesh_node);
+  Link(root, model_node);
+  kComputeModelSpheres(N(root));
+  kComputeSceneVolumes(N(root));
+  EXPECT_EQ(ReadU32(model + 8), old_visual);
+  EXPECT_EQ(ReadU32(model + 12), old_collision);
+  for (const uint32_t node : {sector, boxed, mesh_node}) {
+    EXPECT_EQ(ReadU32(node + kVisual), 0u);
+    EXPECT_EQ(ReadU32(node + kCollision), 0u);
+  }
 }
 
 TEST_F(SectorTest, ASiblingListThatComesBackEndsTheSceneBuild) {
