@@ -128,5 +128,75 @@ TEST_F(CollisionSetTest, AProbeWithoutItsRecordsLeavesTheZeroConstant) {
   }
 }
 
+
+TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) {
+  // ObjectCore +4 the animation, +20 the set (its +16 the first animation, linked by +80); the
+  // animation's +84 record, byte +95 1: not synchronised. Slot record list heads +16 channel 0,
+  // +20 channel 2, +24 channel 1, +28 channel 3 (each a word naming the first node, nodes linked
+  // by +0, +4 a value); current values +32 channel 0, +36 channel 2, +40 channel 3, +44 channel 1.
+  constexpr uint32_t kOld = 0xDEAD;
+  struct Case {
+    const char* name;
+    int position;          // of the current animation in the list (3: not in it)
+    bool unsynchronised;   // the +84 record's byte +95 is 1
+    bool channel2_missing; // channel 2 has no list head
+    bool slots;            // the object has a slot record
+    // expected current values as node positions (-1: 0; -2: unchanged)
+    int expected;
+  } cases[] = {
+      {"the first animation", 0, false, false, true, 0},
+      {"the third animation", 2, false, false, true, 2},
+      {"an animation not in the list: past every channel list", 3, false, false, true, -1},
+      {"a missing channel-2 list gives 0", 1, false, true, true, 1},
+      {"unsynchronised: nothing changes", 2, true, false, true, -2},
+      {"no slot record: nothing", 2, false, false, false, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t node = Node(), object = ReadU32(node + 4);
+    const uint32_t core = Allocate(0x1B4), set = Allocate(32), slots = Allocate(112);
+    PlantU32(object, core);
+    PlantU32(core + 20, set);
+    uint32_t animations[3] = {Allocate(96), Allocate(96), Allocate(96)};
+    PlantU32(set + 16, animations[0]);
+    PlantU32(animations[0] + 80, animations[1]);
+    PlantU32(animations[1] + 80, animations[2]);
+    const uint32_t current = c.position < 3 ? animations[c.position] : Allocate(96);
+    PlantU32(core + 4, current);
+    const uint32_t record = Allocate(96);
+    PlantU8(record + 95, c.unsynchronised ? 1 : 0);
+    PlantU32(current + 84, record);
+    if (c.slots) PlantU32(object + 20, slots);
+    // Per channel (0, 1, 2, 3) a list of three nodes with values 0x10 * channel + position.
+    const uint32_t head_at[4] = {16, 24, 20, 28}, value_at[4] = {32, 44, 36, 40};
+    uint32_t nodes[4][3];
+    for (uint32_t ch = 0; ch < 4; ++ch) {
+      PlantU32(slots + value_at[ch], kOld);
+      if (ch == 2 && c.channel2_missing) continue;
+      const uint32_t head = Allocate(4);
+      uint32_t previous = head;
+      for (uint32_t k = 0; k < 3; ++k) {
+        nodes[ch][k] = Allocate(8);
+        PlantU32(nodes[ch][k] + 4, 0x10 * ch + k);
+        PlantU32(previous, nodes[ch][k]);
+        previous = nodes[ch][k];
+      }
+      PlantU32(slots + head_at[ch], head);
+    }
+    kSyncChannelsToAnimation(node);
+    for (uint32_t ch = 0; ch < 4; ++ch) {
+      SCOPED_TRACE(ch);
+      uint32_t want = 0;
+      if (c.expected == -2) {
+        want = kOld;
+      } else if (c.expected >= 0 && !(ch == 2 && c.channel2_missing)) {
+        const uint32_t n = nodes[ch][c.expected];
+        want = ch == 1 ? ReadU32(n + 4) : n;  // channel 1 takes the node's value word
+      }
+      EXPECT_EQ(ReadU32(slots + value_at[ch]), want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavo::engine::objects::test

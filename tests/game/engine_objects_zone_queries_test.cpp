@@ -7,6 +7,7 @@
 // item: +0 next, +4 value, +8 u16 index. Volume: +4 object chain, +0x30 neighbour cells, +0x38
 // their count, +0x3C link chain, +0x44 its count (chain elements: +0 word, +4 next). Animation
 // component: +0x94 channel table (140-byte records: +0 node, +4 second node), +0x98 its count.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/objects_api.h"
+#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_zones_api.h"
 #include "engine_objects_services_fixture.h"
 #include "frontend/ui/ui_api.h"
@@ -291,6 +293,114 @@ TEST_F(ZoneQueryTest, AChannelPastTheChannelTableHasNoZone) {
   EXPECT_EQ(Find(16, false, 1, 0).size(), 4u);  // channel 0
   EXPECT_EQ(Find(16, false, 1, 1), std::vector<uint32_t>{});  // past the table's count
   EXPECT_EQ(Find(16, false, 1, 255), std::vector<uint32_t>{});
+}
+
+
+TEST_F(ZoneQueryTest, TheTouchCollectorKeepsApartTheFlaggedTypeAndFlaggedSlotRecords) {
+  // Type flag word (descriptor +0x20) bit 0x08 and the slot record's 0x40 flag test.
+  std::set<uint32_t> flagged_records;
+  RegisterDouble(kTestTargetFlag40, [&](component::TargetRef r) {
+    return flagged_records.count(r.address()) != 0 ? 0x40u : 0u;
+  });
+  const auto type_flag = [this](uint32_t node, bool on) {
+    PlantU32(ReadU32(ObjectOf(node) + 4) + 0x20, on ? 0x08 : 0);
+  };
+  struct Case {
+    const char* name;
+    bool self_type, self_record, other_type, other_record;
+    bool collected;
+  } cases[] = {
+      {"no flags", false, false, false, false, true},
+      {"own type flag, other's record flagged", true, false, false, true, false},
+      {"own record flagged, other's type flag", false, true, true, false, false},
+      {"both type flags only", true, false, true, false, true},
+      {"both records flagged only", false, true, false, true, true},
+  };
+  const uint32_t other = inside_objects_[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flagged_records.clear();
+    type_flag(self_, c.self_type);
+    type_flag(other, c.other_type);
+    if (c.self_record) flagged_records.insert(Slots(self_));
+    if (c.other_record) flagged_records.insert(Slots(other));
+    const std::vector<uint32_t> found = Find(16, true);
+    EXPECT_EQ(std::count(found.begin(), found.end(), other), c.collected ? 1 : 0);
+    EXPECT_EQ(found.size(), c.collected ? 4u : 3u);
+  }
+}
+
+TEST_F(ZoneQueryTest, ObjectZoneQueriesFindTheSlotZoneAndTestIt) {
+  // Slot zones counted from 1 (mode 0); B's own kind-2 zone is touched by A's touch zone.
+  const uint32_t b = inside_objects_[1];
+  const uint32_t b_zone = ReadU32(ReadU32(ReadU32(Slots(b) + 0x04)) + 4);
+  struct Case {
+    const char* name;
+    uint8_t index_a, index_b;
+    bool placed_b;
+    uint8_t zone_touches, zones_touch;
+  } cases[] = {
+      {"slot 1 of each", 1, 1, true, 1, 1},
+      {"index 0 asks for slot 255: no zone", 0, 1, true, 0, 0},
+      {"slot 2 of A holds none", 2, 1, true, 0, 0},
+      {"slot 2 of B holds none", 1, 2, true, 1, 0},
+      {"B not zone-testable", 1, 1, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU8(ReadU32(ObjectOf(b) + 4) + 0x29, c.placed_b ? 0x04 : 0);
+    EXPECT_EQ(kObjectZoneTouchesObject(self_, 0, c.index_a, b, 0), c.zone_touches);
+    EXPECT_EQ(kObjectZonesTouch(self_, 0, c.index_a, b, 0, c.index_b), c.zones_touch);
+  }
+  touching_.erase({touch_zone_, b_zone});
+  EXPECT_EQ(kObjectZonesTouch(self_, 0, 1, b, 0, 1), 0u);
+}
+
+TEST_F(ZoneQueryTest, ObjectInAnyZoneOfTestsTheChannelZonesThenTheCoreZoneList) {
+  // The holder's kind-0 list holds zone_ (slot 0, active); a second holder has only a core zone
+  // list (+156 of its object core, elements +0 node, +4 second node, +8 next) naming a kind-8
+  // node whose parser entry's word 1 is the zone.
+  const uint32_t b = inside_objects_[2];
+  const uint32_t holder = Object(), core = Allocate(0x1B4);
+  PlantU32(ObjectOf(holder), core);
+  const auto zone_node = [this](uint32_t kind, uint32_t zone) {
+    const uint32_t n = Allocate(128), owner = Allocate(8), entry = Allocate(16);
+    PlantU32(n + 0, kind);
+    PlantU32(n + 4, owner);
+    PlantU32(n + 36, identity_);
+    PlantU32(owner + 4, entry);
+    PlantU32(entry + 4, zone);
+    return n;
+  };
+  const uint32_t core_zone = Allocate(44), second_zone = Allocate(44);
+  const uint32_t e2 = Allocate(12), e1 = Allocate(12);
+  PlantU32(core + 156, e1);
+  PlantU32(e1 + 0, zone_node(1, core_zone));         // first element: kind 1 carries no zone
+  PlantU32(e1 + 4, zone_node(8, second_zone));       // its second node is not read
+  PlantU32(e1 + 8, e2);
+  PlantU32(e2 + 0, zone_node(1, 0));
+  PlantU32(e2 + 4, zone_node(16, core_zone));        // a later element's second node
+  struct Case {
+    const char* name;
+    uint32_t holder;
+    std::vector<std::pair<uint32_t, uint32_t>> inside;
+    uint32_t expected;
+  } cases[] = {
+      {"the channel zone holds B", self_, {{zone_, b}}, 1},
+      {"the channel zone does not hold B", self_, {}, 0},
+      {"the core list's later second node", holder, {{core_zone, b}}, 1},
+      {"the first element's second node is not read", holder, {{second_zone, b}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inside_.clear();
+    for (const auto& pair : c.inside)
+      inside_.insert(pair);
+    EXPECT_EQ(kObjectInAnyZoneOf(c.holder, b), c.expected);
+  }
+  inside_.insert({zone_, b});
+  PlantU8(ReadU32(ObjectOf(b) + 4) + 0x29, 0);
+  EXPECT_EQ(kObjectInAnyZoneOf(self_, b), 0u);  // never inside without the zone-testable flag
 }
 
 }  // namespace

@@ -292,6 +292,34 @@ TEST_F(NearestRuleTest, TheNearerOfTwoMeshesWinsWhicheverIsVisitedFirstAndTiesKe
   EXPECT_EQ(ReadVector(direction_), (Vec{5, 0, 0}));  // ends at the hit
 }
 
+// A chain deeper than the 50-slot transform stack: the nodes the full stack refuses are left
+// out (their hits could not be measured through their transforms) and the walk pops only what
+// it pushed, so the caller's stack is as it was.
+TEST_F(NearestRuleTest, AChainDeeperThanTheTransformStackLeavesTheStackAsItWas) {
+  struct Case {
+    uint32_t wall_depth;  // of the one node with a mesh, the root at 1
+    uint32_t found;
+  } cases[] = {{10, 1}, {48, 1}, {49, 0}, {70, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wall_depth);
+    const uint32_t root = PlantNode(1, 0, kIdentity, 0);
+    uint32_t parent = root, wall = 0;
+    for (uint32_t level = 2; level <= 80; ++level) {
+      const bool here = level == c.wall_depth;
+      const uint32_t node = here ? PlantNode(32, PlantMesh(kWall), At({5, 0, 0}),
+                                             kNodeFlagTranslationOnly)
+                                 : PlantNode(1, 0, kIdentity, 0);
+      if (here) wall = node;
+      Link(parent, node);
+      parent = node;
+    }
+    const uint32_t depth = ReadU32(kStackDepth);
+    EXPECT_EQ(Find(root, {0, 0.5f, 0.5f}, {20, 0, 0}), c.found);
+    EXPECT_EQ(ReadU32(kStackDepth), depth);
+    if (c.found) EXPECT_EQ(HitNode(), wall);
+  }
+}
+
 TEST_F(NearestRuleTest, SkippedNodesExcludedNodesAndTheDescendFlag) {
   struct Case {
     const char* name;

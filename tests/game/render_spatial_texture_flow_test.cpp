@@ -151,5 +151,29 @@ TEST_F(TextureFlowTest, AnExplicitStageHasNoMotion) {
   EXPECT_EQ(ReadFloats(kOut, 3), (std::vector<float>{0, 0, 0}));
 }
 
+
+// The probes reach the flow by address: (mesh, part, face, out, stage) gives the same answer.
+TEST_F(TextureFlowTest, TheProbesAddressGivesTheFlowOfTheFaceHit) {
+  mu_ = 0.5f;
+  struct Case {
+    uint32_t mesh, part, face, stage;
+    uint32_t result;
+    float flow[3];
+  } cases[] = {
+      {mesh_, 0, 0, 0xFFFFFFFFu, 1, {-0.5f, 0, 0}},
+      {mesh_, 1, 0, 0xFFFFFFFFu, 0, {0, 0, 0}},  // a part of kind 7
+      {mesh_, 0, 1, 0xFFFFFFFFu, 0, {0, 0, 0}},  // a face past the part's
+      {0, 0, 0, 0xFFFFFFFFu, 0, {9, 9, 9}},      // no mesh: nothing written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part * 10 + c.face);
+    PlantFloat(kOut, 9);
+    PlantFloat(kOut + 4, 9);
+    PlantFloat(kOut + 8, 9);
+    EXPECT_EQ(kGetSurfaceMaterialVector(c.mesh, c.part, c.face, kOut, c.stage), c.result);
+    EXPECT_EQ(ReadFloats(kOut, 3), std::vector<float>(c.flow, c.flow + 3));
+  }
+}
+
 }  // namespace
 }  // namespace tavo::render::spatial::test

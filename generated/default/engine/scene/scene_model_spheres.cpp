@@ -55,9 +55,10 @@ void ComputeSpheresOf(uint32_t model) {
   if (vertices) {
     *centre = *vertices;
     render::spatial::kComputeEnclosingSphere(mesh, centre.ptr(), radius.ptr());
-    collision::kSetBoundingSphere(visual, centre.address(), *radius);
+    if (visual != 0) collision::kSetBoundingSphere(visual, centre.address(), *radius);
   }
-  frontend::ui::kSetModelVisualSphere(model, visual);
+  // Without room for a sphere the model keeps the one it has.
+  if (visual != 0) frontend::ui::kSetModelVisualSphere(model, visual);
 
   const uint32_t holder = vdk::GuestPtr<ModelRecord>(model)->collision_holder;
   if (holder == 0) return;
@@ -67,6 +68,7 @@ void ComputeSpheresOf(uint32_t model) {
   const Vec3Ptr points = vdk::GuestPtr<collision::CollisionMesh>(collision_mesh)->vertices.get();
   if (!points) return;
   const uint32_t sphere = NewSphere();
+  if (sphere == 0) return;
   // Seeded from the visual mesh's first vertex and the visual radius (0.0 without a visual
   // mesh, which then starts from the collision mesh's first point).
   *centre = vertices ? *vertices : *points;
@@ -85,10 +87,8 @@ void ComputeModelSpheres(NodePtr root) {
   WalkSubtree(
       "ComputeModelSpheres", root,
       [&](NodePtr node, const WalkFrame* parent, WalkFrame& frame) {
-        if (parent != nullptr) {
-          kPushNodeTransform(node);
-          frame.pushed = true;
-        }
+        // Only a push the stack took is popped (a full stack refuses one).
+        if (parent != nullptr) frame.pushed = kPushNodeTransform(node) != 0;
         phases.push_back(node->memory_phase != 0);
         if (phases.back()) game::kEnterMemoryPhase2();
         return true;

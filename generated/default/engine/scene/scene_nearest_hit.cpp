@@ -23,8 +23,8 @@ using render::collision::ElementPart;
 using render::collision::SphereElement;
 
 // Steps 1 to 4 of a node: the skip tests, the volume and the mesh test. Returns whether the
-// node's transform was pushed (a skipped node pushes nothing); descend tells whether its
-// children are visited.
+// node's transform was pushed (a skipped node, or one the full stack refuses, pushes nothing and
+// is not descended); descend tells whether its children are visited.
 bool TestNode(Vec3Ptr start, Vec3Ptr direction, NodePtr node, NearestHitPtr result,
               vdk::GuestPtr<vdk::be_u16> count, bool& descend) {
   const vdk::GuestPtr<NearestHitScratch> scratch = kNearestHitScratch;
@@ -38,7 +38,9 @@ bool TestNode(Vec3Ptr start, Vec3Ptr direction, NodePtr node, NearestHitPtr resu
   scratch->mesh = 0;
   scratch->box = 0;
   scratch->sphere = 0;
-  kPushNodeTransform(node);
+  // A full stack (a tree deeper than it holds) refuses the push: the node's hits could not be
+  // measured through its transform, so it and its subtree are left out, and nothing is popped.
+  if (kPushNodeTransform(node) == 0) return false;
   const bool box = (flags & kNodeFlagBoxVolumes) != 0;
   *kNearestBoxFlag = static_cast<uint8_t>(flags & kNodeFlagBoxVolumes);
 

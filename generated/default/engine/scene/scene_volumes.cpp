@@ -2,6 +2,7 @@
 // from its model or mesh, and the flags that make the queries and display walks descend past a
 // volume a child does not fit in.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -68,7 +69,7 @@ uint32_t ModelCollisionMesh(uint32_t model) {
 
 uint32_t FirstWord(uint32_t record) { return record == 0 ? 0 : kGetNodeOwnerFirstWord(record); }
 
-// A volume slot's box, created when the slot holds none.
+// A volume slot's box, created when the slot holds none; null when the allocator has no room.
 BoxPtr TakeBox(uint32_t slot) {
   if (slot != 0) return BoxPtr(slot);
   vdk::guest::StackLocal<vdk::be_u32> cell;
@@ -144,6 +145,7 @@ void BuildOwnVolumes(Built& b) {
     }
     const BoxPtr visual = TakeBox(node->visual_volume);
     const BoxPtr coll = TakeBox(node->collision_volume);
+    if (!visual || !coll) return;  // no room for the boxes: the node gets none
     b.visual = visual.address();
     b.collision = coll.address();
     const TransformPtr global = node->global.get();
@@ -184,8 +186,10 @@ void BuildOwnVolumes(Built& b) {
       render::spatial::kComputeEnclosingSphere(mesh, centre.ptr(), radius.ptr());
       vdk::guest::StackLocal<vdk::be_u32> cell;
       collision::kCreateBoundingSphere(cell.address());
-      collision::kSetBoundingSphere(*cell, centre.address(), *radius);
-      visual = *cell;
+      if (*cell != 0) {  // 0: no room, no sphere
+        collision::kSetBoundingSphere(*cell, centre.address(), *radius);
+        visual = *cell;
+      }
     }
   }
   b.visual = visual;
@@ -330,18 +334,27 @@ void ComputeSectorBoxes(NodePtr sector) {
       if (At(*bmax, k) > At(a->vmax, k)) Put(a->vmax, k, At(*bmax, k));
     }
   }
-  SetBox(visual, field(&Accumulators::vmax), field(&Accumulators::vmin));
-  sector->visual_volume = visual.address();
-  SetBox(coll, field(&Accumulators::cmax), field(&Accumulators::cmin));
-  sector->collision_volume = coll.address();
+  // A box the allocator had no room for is left out.
+  if (visual) {
+    SetBox(visual, field(&Accumulators::vmax), field(&Accumulators::vmin));
+    sector->visual_volume = visual.address();
+  }
+  if (coll) {
+    SetBox(coll, field(&Accumulators::cmax), field(&Accumulators::cmin));
+    sector->collision_volume = coll.address();
+  }
 }
 VDK_GUEST_FUNCTION(kComputeSectorBoxes, ComputeSectorBoxes);
 
 void ComputeSceneVolumes(NodePtr root) {
   vdk::guest::Enter(kComputeSceneVolumes);
   if (!root) return;
+  // Each child's build walks its whole subtree: a sibling list that comes back to a child it
+  // already named ends there, or a loop would rebuild the same subtrees without end.
+  std::unordered_set<uint32_t> seen;
   NodePtr child = root->first_child;
-  for (uint32_t k = 0; child && k < kMaxWalkVisits; ++k, child = child->next_sibling) {
+  for (; child && seen.size() < kMaxWalkVisits; child = child->next_sibling) {
+    if (!seen.insert(child.address()).second) break;
     if (child->owner_kind == kOwnerSector) ComputeSectorBoxes(child);
     ComputeNodeVolumes(child);
   }

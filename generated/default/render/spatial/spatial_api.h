@@ -453,7 +453,8 @@ void BuildMeshRenderResources(MeshPtr mesh);
 uint32_t GetTriangleTextureFlow(MeshPtr mesh, int16_t slot, uint16_t triangle, Vec3Ptr out,
                                 int32_t stage);
 
-// The vector the material of a mesh face gives for the parameter into out; 0 when it gives none.
+// GetTriangleTextureFlow at its address (the parameter is the stage; the part a signed 16-bit
+// slot).
 inline constexpr vdk::guest::Entry<0x8229F960, uint32_t(uint32_t mesh, uint32_t part, uint32_t face,
                                                     uint32_t out, uint32_t parameter)>
     kGetSurfaceMaterialVector;

@@ -85,4 +85,15 @@ uint32_t GetTriangleTextureFlow(MeshPtr mesh, int16_t slot, uint16_t triangle, V
   return 1;
 }
 
+// The address the object layer's probes call: the texture flow of the face hit.
+uint32_t GetSurfaceMaterialVector(uint32_t mesh, uint32_t part, uint32_t face, uint32_t out,
+                                  uint32_t parameter) {
+  vdk::guest::Enter(kGetSurfaceMaterialVector);
+  if (mesh == 0) return 0;
+  return GetTriangleTextureFlow(MeshPtr(mesh), static_cast<int16_t>(part),
+                                static_cast<uint16_t>(face), Vec3Ptr(out),
+                                static_cast<int32_t>(parameter));
+}
+VDK_GUEST_FUNCTION(kGetSurfaceMaterialVector, GetSurfaceMaterialVector);
+
 }  // namespace tavo::render::spatial

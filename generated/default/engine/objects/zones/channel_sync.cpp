@@ -42,9 +42,9 @@ void SyncChannelsToAnimation(uint32_t node) {
       a = vdk::guest::At<vdk::be_u32>(a + kAnimationNext);
   }
   for (const uint8_t channel : {uint8_t{0}, uint8_t{2}, uint8_t{3}, uint8_t{1}}) {
+    // A channel without a list gets 0.
     const uint32_t head = slots->lists[kHeadField[channel]];
-    if (head == 0) continue;
-    uint32_t n = vdk::guest::At<vdk::be_u32>(head);
+    uint32_t n = head == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(head));
     for (uint32_t k = 0; k < position && n != 0; ++k)
       n = vdk::guest::At<vdk::be_u32>(n);
     const uint32_t value = (channel == 1 && n != 0) ? static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(n + 4)) : n;

@@ -111,6 +111,28 @@ void CollectNearby(uint32_t node, uint32_t chain_offset, uint32_t count_offset, 
   });
 }
 
+// The type flag of objects that keep apart from objects whose slot record carries the 0x40 flag.
+constexpr uint32_t kTypeKeepsApart = 0x08;
+
+bool KeepsApart(uint32_t node) {
+  const vdk::GuestPtr<GameObject> object(NodeRef(node)->owner);
+  if (!object || object->descriptor == 0) return false;
+  return (vdk::GuestPtr<DescriptorComponent>(object->descriptor)->behaviour_flags &
+          kTypeKeepsApart) != 0;
+}
+
+bool SlotRecordFlagged(uint32_t node) {
+  const vdk::GuestPtr<SlotRecord> record = zones::SlotRecordOf(node);
+  return record && kTestTargetFlag40(record) != 0;
+}
+
+// The touch collector leaves out a candidate of the kept-apart type when the other of the two
+// carries the slot record flag, both ways round.
+bool PairLeftOut(uint32_t node, uint32_t other) {
+  if (KeepsApart(node) && SlotRecordFlagged(other)) return true;
+  return SlotRecordFlagged(node) && KeepsApart(other);
+}
+
 constexpr uint32_t kLinkChain = offsetof(ZoneVolumeLists, links);
 constexpr uint32_t kLinkCount = offsetof(ZoneVolumeLists, link_count);
 constexpr uint32_t kNeighbourChain = offsetof(ZoneVolumeLists, neighbour_cells);
@@ -179,7 +201,8 @@ void CollectZoneCandidatesA(uint32_t node, uint32_t zone, uint32_t transform, ui
   vdk::guest::Enter(kCollectZoneCandidatesA);
   CollectNearby(node, kNeighbourChain, kNeighbourCount, out, capacity,
                 vdk::GuestPtr<vdk::be_s32>(count), [&](uint32_t other) {
-                  return ZoneTouchesObject(zone, transform, other, filter) != 0;
+                  return !PairLeftOut(node, other) &&
+                         ZoneTouchesObject(zone, transform, other, filter) != 0;
                 });
 }
 VDK_GUEST_FUNCTION(kCollectZoneCandidatesA, CollectZoneCandidatesA);
