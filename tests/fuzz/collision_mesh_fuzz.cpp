@@ -17,8 +17,10 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/memory/memory_api.h"
+#include "fuzz_engine_allocator.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
+#include "fuzz_mesh_input.h"
 #include "fuzz_target.h"
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_records.h"
@@ -28,61 +30,15 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 namespace collision = tavo::render::collision;
 
-// Blocks the engine allocator handed out and not yet freed; the run frees what is left.
-std::set<uint32_t>& EngineBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t EngineAlloc(uint32_t size, uint32_t use_second) {
-  vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-  const uint32_t block = use_second == 0 ? heap.AllocateZeroed(1, size) : heap.Allocate(size);
-  if (block != 0) EngineBlocks().insert(block);
-  return block;
-}
-void EngineFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_second*/) {
-  const uint32_t block = *block_ref;
-  FuzzCheck(block == 0 || EngineBlocks().erase(block) == 1, "the code frees a block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-  *block_ref = 0;
-}
+using tavo::fuzz::EngineAlloc;
+using tavo::fuzz::EngineBlocks;
+using tavo::fuzz::EngineFree;
 
-// The input as a stream of bytes; 0 once it is used up.
-class Input {
+// The input read as a mesh's values, coordinates on a grid of eighths.
+class Input : public tavo::fuzz::MeshInput {
  public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint16_t Half() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
-  // A count: mostly small, sometimes negative or past the arrays' sizes.
-  uint16_t Count(uint16_t most) {
-    const uint8_t b = Byte();
-    if (b == 0xFF) return 0x8000;
-    if (b == 0xFE) return 0xFFFF;
-    return static_cast<uint16_t>(b % (most + 1));
-  }
-  // An index into count records: mostly inside, sometimes just past, negative or far out.
-  uint16_t Index(int32_t count) {
-    const uint8_t b = Byte();
-    if (b < 0xF0) return static_cast<uint16_t>(count > 0 ? b % count : b);
-    static constexpr uint16_t kOutside[] = {0, 0xFFFF, 0x7FFF, 0x8000, 0x0100, 0x00FF, 1, 0x8080};
-    return b < 0xF8 ? static_cast<uint16_t>(count + (b & 7)) : kOutside[b & 7];
-  }
-  // A coordinate on a grid of eighths, or one of the awkward values.
-  float Coordinate() {
-    const uint8_t b = Byte();
-    static constexpr uint32_t kAwkward[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x7F7FFFFF,
-                                            0x80000000, 0x00000001, 0xFF7FFFFF, 0x3F800001};
-    if (b >= 0xF8) {
-      float f;
-      std::memcpy(&f, &kAwkward[b & 7], 4);
-      return f;
-    }
-    return static_cast<float>(static_cast<int8_t>(b)) / 8.0f;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
+  using MeshInput::MeshInput;
+  float Coordinate() { return MeshInput::Coordinate(8.0f); }
 };
 
 constexpr uint32_t kScratch = 0x38000000;  // segments, outputs, counters

@@ -19,6 +19,7 @@
 #include "engine/transform/transform_api.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
+#include "fuzz_mesh_input.h"
 #include "fuzz_target.h"
 #include "render/collision/collision_api.h"
 
@@ -52,39 +53,15 @@ void AddContact(float /*time*/, uint32_t push, uint32_t point, uint32_t normal,
   ++contacts;
 }
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  // A count: mostly small, sometimes far past what is planted.
-  uint16_t Count(uint16_t most) {
-    const uint8_t b = Byte();
-    if (b == 0xFF) return 0x8000;
-    if (b == 0xFE) return 0xFFFF;
-    return static_cast<uint16_t>(b % (most + 1));
-  }
-  uint16_t Index(uint32_t count) {
-    const uint8_t b = Byte();
-    if (b < 0xF0) return static_cast<uint16_t>(count > 0 ? b % count : b);
-    static constexpr uint16_t kOutside[] = {0, 0xFFFF, 0x7FFF, 0x8000, 0x0100, 0x00FF, 1, 0x8080};
-    return b < 0xF8 ? static_cast<uint16_t>(count + (b & 7)) : kOutside[b & 7];
-  }
-  float Coordinate() {
-    const uint8_t b = Byte();
-    static constexpr uint32_t kAwkward[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x00000000,
-                                            0x80000000, 0x00000001, 0x3F800000, 0x3F800001};
-    if (b >= 0xF8) {
-      float f;
-      std::memcpy(&f, &kAwkward[b & 7], 4);
-      return f;
-    }
-    return static_cast<float>(static_cast<int8_t>(b)) / 16.0f;
-  }
+// The awkward coordinates of this target: NaN, the infinities, zeros, a denormal, one and just past.
+constexpr uint32_t kPairAwkward[8] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x00000000,
+                                0x80000000, 0x00000001, 0x3F800000, 0x3F800001};
 
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
+// The input read as a mesh's values, coordinates on a grid of sixteenths.
+class Input : public tavo::fuzz::MeshInput {
+ public:
+  using MeshInput::MeshInput;
+  float Coordinate() { return MeshInput::Coordinate(16.0f, kPairAwkward); }
 };
 
 constexpr uint32_t kTransforms = 0x38000000;  // A previous, A current, B

@@ -23,8 +23,10 @@
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_queries_api.h"
 #include "frontend/ui/ui_api.h"
+#include "fuzz_engine_allocator.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
+#include "fuzz_mesh_input.h"
 #include "fuzz_target.h"
 #include "render/context/context_api.h"
 #include "render/scene_driver/scene_driver_api.h"
@@ -34,63 +36,19 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 namespace scene = tavo::engine::scene;
 
-std::set<uint32_t>& EngineBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t EngineAlloc(uint32_t size, uint32_t use_second) {
-  vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-  const uint32_t block = use_second == 0 ? heap.AllocateZeroed(1, size) : heap.Allocate(size);
-  if (block != 0) EngineBlocks().insert(block);
-  return block;
-}
-void EngineFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_second*/) {
-  const uint32_t block = *block_ref;
-  FuzzCheck(block == 0 || EngineBlocks().erase(block) == 1, "the code frees a block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-  *block_ref = 0;
-}
+using tavo::fuzz::EngineAlloc;
+using tavo::fuzz::EngineBlocks;
+using tavo::fuzz::EngineFree;
 
 vdk::GuestPtr<vdk::be_u16> U16(uint32_t a) { return vdk::GuestPtr<vdk::be_u16>(a); }
 vdk::GuestPtr<vdk::be_u32> U32(uint32_t a) { return vdk::GuestPtr<vdk::be_u32>(a); }
 vdk::GuestPtr<vdk::be_f32> F32(uint32_t a) { return vdk::GuestPtr<vdk::be_f32>(a); }
 
-// The input as a stream of bytes; 0 once it is used up.
-class Input {
+// The input read as a mesh's values, coordinates on a grid of quarters.
+class Input : public tavo::fuzz::MeshInput {
  public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint16_t Half() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
-  // A count: mostly small, sometimes with the top bit set or all ones.
-  uint16_t Count(uint16_t most) {
-    const uint8_t b = Byte();
-    if (b == 0xFF) return 0x8000;
-    if (b == 0xFE) return 0xFFFF;
-    return static_cast<uint16_t>(b % (most + 1));
-  }
-  // An index into count records: mostly inside, sometimes just past, negative or far out.
-  uint16_t Index(uint32_t count) {
-    const uint8_t b = Byte();
-    if (b < 0xF0) return static_cast<uint16_t>(count > 0 ? b % count : b);
-    static constexpr uint16_t kOutside[] = {0, 0xFFFF, 0x7FFF, 0x8000, 0x0100, 0x00FF, 1, 0x8080};
-    return b < 0xF8 ? static_cast<uint16_t>(count + (b & 7)) : kOutside[b & 7];
-  }
-  float Coordinate() {
-    const uint8_t b = Byte();
-    static constexpr uint32_t kAwkward[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x7F7FFFFF,
-                                            0x80000000, 0x00000001, 0xFF7FFFFF, 0x3F800001};
-    if (b >= 0xF8) {
-      float f;
-      std::memcpy(&f, &kAwkward[b & 7], 4);
-      return f;
-    }
-    return static_cast<float>(static_cast<int8_t>(b)) / 4.0f;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
+  using MeshInput::MeshInput;
+  float Coordinate() { return MeshInput::Coordinate(4.0f); }
 };
 
 // ---- Doubles of the callees of other subsystems ------------------------------------------------

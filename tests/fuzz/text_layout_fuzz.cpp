@@ -15,6 +15,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_text_api.h"
+#include "fuzz_engine_allocator.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 
@@ -56,24 +57,9 @@ uint32_t Load32(uint32_t a) {
   return vdk::mem::Load32(Base(), a);
 }
 
-// Blocks the engine allocator handed out (the glyph layout's channel tables); freed at the end
-// of the run.
-std::set<uint32_t>& EngineBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t EngineAlloc(uint32_t size, uint32_t use_second) {
-  vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-  const uint32_t block = use_second == 0 ? heap.AllocateZeroed(1, size) : heap.Allocate(size);
-  if (block != 0) EngineBlocks().insert(block);
-  return block;
-}
-void EngineFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_second*/) {
-  const uint32_t block = *block_ref;
-  FuzzCheck(block == 0 || EngineBlocks().erase(block) == 1, "the code frees a block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-  *block_ref = 0;
-}
+using tavo::fuzz::EngineAlloc;
+using tavo::fuzz::EngineBlocks;
+using tavo::fuzz::EngineFree;
 
 // The animation layer's pose services, as far as the layout uses them.
 uint16_t PoseChannelCount(uint32_t pose) {
