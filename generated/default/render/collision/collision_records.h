@@ -12,7 +12,8 @@
 //   a TrianglePart's edgeCount     -> edgeNormals (12), edgeCosines (4)
 //   a SpherePart's / BoxPart's elementCount -> elements (12 / 8)
 //   a tree's itemCount -> the item numbers its leaf lists may name; firstItem has partCount entries
-// An array is the count's elements from its pointer, and nothing past them is read or written.
+// An array is the count's elements from its pointer, and nothing past them is read or written; an
+// array whose pointer is 0 holds nothing whatever its count (VertexCountOf and the others below).
 // Every index that comes out of the data (a triangle's corners, a sphere's centre, a box's corner
 // vertices, a side's edge number, a part's section, a leaf list's part and element numbers) is
 // used only when it is inside the count of the array it indexes (CountOf and Holds below).
@@ -218,6 +219,29 @@ constexpr int32_t CountOf(uint16_t count) {
 // Whether an index read from the data (signed 16-bit) names one of count records.
 constexpr bool Holds(uint16_t count, int32_t index) {
   return index >= 0 && index < CountOf(count);
+}
+// Whether index names one of count records, count a loop bound from the accessors below.
+constexpr bool Within(int32_t count, int32_t index) { return index >= 0 && index < count; }
+
+// The records of a mesh's and a part's arrays as loop bounds: the count as CountOf reads it, and
+// none when a pointer the records need is 0 (a part with a count but no arrays is empty, a triangle
+// part without face normals among them; a mesh without a kind or a record array has no parts).
+inline int32_t VertexCountOf(const CollisionMesh& mesh) {
+  return mesh.vertices.get().address() == 0 ? 0 : CountOf(mesh.vertexCount);
+}
+inline int32_t PartCountOf(const CollisionMesh& mesh) {
+  if (mesh.partKinds.get().address() == 0 || mesh.parts.get().address() == 0) return 0;
+  return CountOf(mesh.partCount);
+}
+// The part accessors take the run-time mesh's part records too, which name these fields alike.
+template <typename Part>
+int32_t TriangleCountOf(const Part& part) {
+  if (part.triangles.get().address() == 0 || part.faceNormals.get().address() == 0) return 0;
+  return CountOf(static_cast<uint16_t>(part.triangleCount.get()));
+}
+template <typename Part>
+int32_t ElementCountOf(const Part& part) {
+  return part.elements == 0u ? 0 : CountOf(static_cast<uint16_t>(part.elementCount.get()));
 }
 
 }  // namespace tavo::render::collision

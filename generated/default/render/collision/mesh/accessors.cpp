@@ -20,7 +20,7 @@ using vdk::GuestPtr;
 template <typename Part>
 GuestPtr<Part> PartOfKind(GuestPtr<CollisionMesh> mesh, int32_t part, uint16_t kind_a,
                           uint16_t kind_b) {
-  if (!Holds(mesh->partCount, part)) return GuestPtr<Part>(0);
+  if (!Within(PartCountOf(*mesh), part)) return GuestPtr<Part>(0);
   const uint16_t kind = PartKindAt(mesh, part);
   if (kind != kind_a && kind != kind_b) return GuestPtr<Part>(0);
   return PartAt<Part>(mesh, part);
@@ -28,7 +28,7 @@ GuestPtr<Part> PartOfKind(GuestPtr<CollisionMesh> mesh, int32_t part, uint16_t k
 
 // The part record in slot part whatever its kind (null for a free slot).
 GuestPtr<vdk::be_u32> AnyPart(GuestPtr<CollisionMesh> mesh, int32_t part) {
-  if (!Holds(mesh->partCount, part) || PartKindAt(mesh, part) == kPartFree)
+  if (!Within(PartCountOf(*mesh), part) || PartKindAt(mesh, part) == kPartFree)
     return GuestPtr<vdk::be_u32>(0);
   return PartAt<vdk::be_u32>(mesh, part);
 }
@@ -36,7 +36,7 @@ GuestPtr<vdk::be_u32> AnyPart(GuestPtr<CollisionMesh> mesh, int32_t part) {
 GuestPtr<TriangleCorners> TriangleAt(uint32_t mesh, int32_t part, int32_t triangle) {
   const GuestPtr<TrianglePart> record =
       PartOfKind<TrianglePart>(MeshAt(mesh), part, kPartTriangles, kPartTriangles);
-  if (!record || !Holds(record->triangleCount, triangle)) return GuestPtr<TriangleCorners>(0);
+  if (!record || !Within(TriangleCountOf(*record), triangle)) return GuestPtr<TriangleCorners>(0);
   return record->triangles.get() + triangle;
 }
 
@@ -44,12 +44,12 @@ template <typename Element>
 GuestPtr<Element> ElementAt(uint32_t mesh, int32_t part, int32_t element) {
   constexpr uint16_t kKind = std::is_same_v<Element, SphereElement> ? kPartSpheres : kPartBoxes;
   const GuestPtr<ElementPart> record = PartOfKind<ElementPart>(MeshAt(mesh), part, kKind, kKind);
-  if (!record || !Holds(record->elementCount, element)) return GuestPtr<Element>(0);
+  if (!record || !Within(ElementCountOf(*record), element)) return GuestPtr<Element>(0);
   return GuestPtr<Element>(record->elements) + element;
 }
 
 GuestPtr<Vector3> VertexAt(GuestPtr<CollisionMesh> mesh, int32_t vertex) {
-  if (!Holds(mesh->vertexCount, vertex)) return GuestPtr<Vector3>(0);
+  if (!Within(VertexCountOf(*mesh), vertex)) return GuestPtr<Vector3>(0);
   return mesh->vertices.get() + vertex;
 }
 
@@ -95,7 +95,7 @@ VDK_GUEST_FUNCTION(kSetCollisionVertex, SetCollisionVertex);
 uint16_t GetPartKind(uint32_t mesh_address, int16_t part) {
   vdk::guest::Enter(kGetPartKind);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  return Holds(mesh->partCount, part) ? mesh->partKinds.get()[part].get() : uint16_t{0};
+  return Within(PartCountOf(*mesh), part) ? mesh->partKinds.get()[part].get() : uint16_t{0};
 }
 VDK_GUEST_FUNCTION(kGetPartKind, GetPartKind);
 
@@ -150,7 +150,7 @@ void GetFaceNormal(uint32_t mesh, int16_t part, int16_t triangle, uint32_t out) 
     words[k] = zero;
   const GuestPtr<TrianglePart> record =
       PartOfKind<TrianglePart>(MeshAt(mesh), part, kPartTriangles, kPartTriangles);
-  if (!record || !Holds(record->triangleCount, triangle)) return;
+  if (!record || !Within(TriangleCountOf(*record), triangle)) return;
   vdk::guest::At<Vector3>(out) = record->faceNormals.get()[triangle];
 }
 VDK_GUEST_FUNCTION(kGetFaceNormal, GetFaceNormal);

@@ -159,18 +159,18 @@ void BoundingSphereFromPoints(uint32_t mesh_address, uint32_t center, uint32_t r
   vdk::guest::Enter(kBoundingSphereFromPoints);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const GuestPtr<vdk::be_f32> radius_cell(radius);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
   const GuestPtr<Vector3> vertices = mesh->vertices;
   for (int32_t i = 0; i < vertex_count; ++i)
     GrowSphereToPoint(center, radius, center, *radius_cell, (vertices + i).address());
 
   vdk::guest::StackLocal<Vector3> element_center;
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t p = 0; p < part_count; ++p) {
     if (PartKindAt(mesh, p) != kPartSpheres) continue;
     const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
     const GuestPtr<SphereElement> elements(part->elements);
-    const int32_t element_count = CountOf(part->elementCount);
+    const int32_t element_count = ElementCountOf(*part);
     for (int32_t e = 0; e < element_count; ++e) {
       const uint16_t vertex = elements[e].center;
       if (!VertexInside(vertex, vertex_count)) continue;
@@ -188,7 +188,7 @@ void ComputeMeshVertexBox(uint32_t mesh_address, uint32_t transform, uint32_t ma
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const GuestPtr<vdk::be_f32> min(min_at);
   const GuestPtr<vdk::be_f32> max(max_at);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
   const GuestPtr<Vector3> vertices = mesh->vertices;
   vdk::guest::StackLocal<Vector3> carried;
   const Point origin{{0.0f, 0.0f, 0.0f}};

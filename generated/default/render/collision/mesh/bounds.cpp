@@ -56,7 +56,7 @@ VDK_GUEST_FUNCTION(kExtendBoxByPoint, ExtendBoxByPoint);
 int32_t GetPartSection(uint32_t mesh_address, int16_t part) {
   vdk::guest::Enter(kGetPartSection);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  if (!Holds(mesh->partCount, part)) return -1;
+  if (!Within(PartCountOf(*mesh), part)) return -1;
   const uint16_t kind = PartKindAt(mesh, part);
   if (kind == kPartTriangles)
     return static_cast<uint16_t>(PartAt<TrianglePart>(mesh, part)->section.get());
@@ -94,15 +94,15 @@ void ComputeSectionBox(uint32_t mesh_address, int16_t section) {
   vdk::guest::Enter(kComputeSectionBox);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   if (!Holds(mesh->sectionCount, section) || !mesh->sectionBoxes) return;
-  SectionBox box{mesh->sectionBoxes.get() + section, mesh->vertices, CountOf(mesh->vertexCount)};
-  const int32_t part_count = CountOf(mesh->partCount);
+  SectionBox box{mesh->sectionBoxes.get() + section, mesh->vertices, VertexCountOf(*mesh)};
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t j = 0; j < part_count; ++j) {
     if (static_cast<int16_t>(GetPartSection(mesh_address, static_cast<int16_t>(j))) != section)
       continue;
     const uint16_t kind = PartKindAt(mesh, j);
     if (kind == kPartTriangles) {
       const GuestPtr<TrianglePart> part = PartAt<TrianglePart>(mesh, j);
-      const int32_t count = CountOf(part->triangleCount);
+      const int32_t count = TriangleCountOf(*part);
       const GuestPtr<TriangleCorners> triangles = part->triangles;
       for (int32_t t = 0; t < count; ++t) {
         const TriangleCorners corners = triangles[t];
@@ -113,7 +113,7 @@ void ComputeSectionBox(uint32_t mesh_address, int16_t section) {
       }
     } else if (kind == kPartSpheres) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, j);
-      const int32_t count = CountOf(part->elementCount);
+      const int32_t count = ElementCountOf(*part);
       const GuestPtr<SphereElement> spheres(part->elements);
       for (int32_t e = 0; e < count; ++e) {
         box.Seed(spheres[e].center);
@@ -121,7 +121,7 @@ void ComputeSectionBox(uint32_t mesh_address, int16_t section) {
       }
     } else if (kind == kPartBoxes) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, j);
-      const int32_t count = CountOf(part->elementCount);
+      const int32_t count = ElementCountOf(*part);
       const GuestPtr<BoxElement> boxes(part->elements);
       for (int32_t e = 0; e < count; ++e) {
         const BoxElement element = boxes[e];
@@ -153,7 +153,7 @@ void ComputeMeshBounds(uint32_t mesh_address) {
   vdk::guest::Enter(kComputeMeshBounds);
   ComputeSectionBoxes(mesh_address);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  if (CountOf(mesh->vertexCount) > 0) mesh->boundCenter = mesh->vertices.get()[0];
+  if (VertexCountOf(*mesh) > 0) mesh->boundCenter = mesh->vertices.get()[0];
   mesh.Field(&CollisionMesh::boundRadius).As<vdk::be_u32>()[0] =
       tavo::image::kZero.As<vdk::be_u32>()->get();
   kBoundingSphereFromPoints(mesh_address, mesh.Field(&CollisionMesh::boundCenter).address(),

@@ -47,7 +47,7 @@ uint32_t NewElementPart(int16_t count, uint32_t element_size) {
 template <uint32_t (*New)(int16_t)>
 void AddPart(uint32_t mesh_address, uint32_t index_out, int16_t count, uint16_t kind) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t i = 0; i < part_count; ++i) {
     if (PartKindAt(mesh, i) != kPartFree) continue;
     mesh->partKinds.get()[i] = kind;
@@ -72,7 +72,7 @@ bool ElementInside(const BoxElement& box, int32_t source_vertices) {
 template <typename Element>
 int32_t ElementsTaken(GuestPtr<ElementPart> source, int32_t source_vertices) {
   const GuestPtr<Element> from(source->elements);
-  const int32_t count = CountOf(source->elementCount);
+  const int32_t count = ElementCountOf(*source);
   int32_t taken = 0;
   for (int32_t e = 0; e < count; ++e)
     taken += ElementInside(from[e], source_vertices) ? 1 : 0;
@@ -85,8 +85,8 @@ void AppendElements(GuestPtr<ElementPart> target, GuestPtr<ElementPart> source, 
                     int32_t source_vertices) {
   const GuestPtr<Element> from(source->elements);
   const GuestPtr<Element> to(target->elements);
-  const int32_t count = CountOf(source->elementCount);
-  int32_t at = CountOf(target->elementCount);
+  const int32_t count = ElementCountOf(*source);
+  int32_t at = ElementCountOf(*target);
   for (int32_t e = 0; e < count; ++e) {
     Element element = from[e];
     if (!ElementInside(element, source_vertices)) continue;
@@ -106,9 +106,9 @@ void AppendElements(GuestPtr<ElementPart> target, GuestPtr<ElementPart> source, 
 
 // What one source adds to the merge: its vertices and the spheres and boxes of its parts.
 MergeRoom SourceNeeds(GuestPtr<CollisionMesh> source) {
-  const int32_t vertex_count = CountOf(source->vertexCount);
+  const int32_t vertex_count = VertexCountOf(*source);
   MergeRoom needs{vertex_count, 0, 0};
-  const int32_t part_count = CountOf(source->partCount);
+  const int32_t part_count = PartCountOf(*source);
   for (int32_t p = 0; p < part_count; ++p) {
     const uint16_t kind = PartKindAt(source, p);
     if (kind == kPartSpheres)
@@ -138,7 +138,7 @@ VDK_GUEST_FUNCTION(kNewCollisionMesh, NewCollisionMesh);
 void InitCollisionMesh(uint32_t mesh_address) {
   vdk::guest::Enter(kInitCollisionMesh);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t p = 0; p < part_count; ++p)
     mesh->partKinds.get()[p] = kPartFree;
   mesh->tree = GuestPtr<CollisionTree>(0);
@@ -208,7 +208,7 @@ VDK_GUEST_FUNCTION(kAddBoxPart, AddBoxPart);
 void SetCollisionVertices(uint32_t mesh_address, uint32_t source, int16_t count, int16_t first) {
   vdk::guest::Enter(kSetCollisionVertices);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
   const GuestPtr<Vector3> from(source);
   const GuestPtr<Vector3> to(mesh->vertices);
   for (int32_t i = 0; i < count; ++i) {
@@ -222,7 +222,7 @@ VDK_GUEST_FUNCTION(kSetCollisionVertices, SetCollisionVertices);
 void SetPartSection(uint32_t mesh_address, int16_t part, uint32_t section) {
   vdk::guest::Enter(kSetPartSection);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  if (!Holds(mesh->partCount, part)) return;
+  if (!Within(PartCountOf(*mesh), part)) return;
   const uint16_t kind = PartKindAt(mesh, part);
   if (kind == kPartTriangles)
     PartAt<TrianglePart>(mesh, part)->section = static_cast<int16_t>(section);
@@ -239,7 +239,7 @@ void MergeMeshesWithin(uint32_t destination, uint32_t sources, int16_t count, Me
   const GuestPtr<CollisionMesh> target = MeshAt(destination);
   // Without its sphere part in slot 0 and its box part in slot 1 the destination has nowhere to
   // put them (the counts would land in another kind's fields).
-  if (CountOf(target->partCount) < 2 || PartKindAt(target, 0) != kPartSpheres ||
+  if (PartCountOf(*target) < 2 || PartKindAt(target, 0) != kPartSpheres ||
       PartKindAt(target, 1) != kPartBoxes) {
     VDK_LOG_WARN(CollisionLog(),
                  "merge into collision mesh {:08X}: no sphere part in slot 0 and box part in slot "
@@ -255,11 +255,11 @@ void MergeMeshesWithin(uint32_t destination, uint32_t sources, int16_t count, Me
   const GuestPtr<vdk::be_u32> list(sources);
   for (int32_t k = 0; k < count; ++k) {
     const GuestPtr<CollisionMesh> source = MeshAt(list[k]);
-    const int32_t vertex_count = CountOf(source->vertexCount);
+    const int32_t vertex_count = VertexCountOf(*source);
     if (vertex_count == 0) continue;
     const MergeRoom needs = SourceNeeds(source);
-    const MergeRoom left{room.vertices - offset, room.spheres - CountOf(spheres->elementCount),
-                         room.boxes - CountOf(boxes->elementCount)};
+    const MergeRoom left{room.vertices - offset, room.spheres - ElementCountOf(*spheres),
+                         room.boxes - ElementCountOf(*boxes)};
     if (needs.vertices > left.vertices || needs.spheres > left.spheres ||
         needs.boxes > left.boxes) {
       VDK_LOG_WARN(CollisionLog(),
@@ -274,7 +274,7 @@ void MergeMeshesWithin(uint32_t destination, uint32_t sources, int16_t count, Me
     const GuestPtr<Vector3> to(target->vertices);
     for (int32_t v = 0; v < vertex_count; ++v)
       to[offset + v] = from[v];
-    const int32_t part_count = CountOf(source->partCount);
+    const int32_t part_count = PartCountOf(*source);
     for (int32_t p = 0; p < part_count; ++p) {
       const uint16_t kind = PartKindAt(source, p);
       if (kind == kPartSpheres)

@@ -24,14 +24,14 @@ struct Faults {
 
 void CheckTriangles(GuestPtr<TrianglePart> part, int32_t vertex_count, Faults& faults) {
   const GuestPtr<TriangleCorners> triangles = part->triangles;
-  const int32_t count = CountOf(part->triangleCount);
+  const int32_t count = TriangleCountOf(*part);
   for (int32_t t = 0; t < count; ++t)
     if (!CornersInside(triangles[t], vertex_count)) ++faults.triangles;
 }
 
 void CheckElements(GuestPtr<ElementPart> part, uint16_t kind, int32_t vertex_count,
                    Faults& faults) {
-  const int32_t count = CountOf(part->elementCount);
+  const int32_t count = ElementCountOf(*part);
   for (int32_t e = 0; e < count; ++e) {
     if (kind == kPartSpheres) {
       const GuestPtr<SphereElement> spheres(part->elements);
@@ -54,8 +54,8 @@ vdk::LogCategoryId CollisionLog() {
 
 uint32_t CheckCollisionMesh(uint32_t mesh_address) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
+  const int32_t part_count = PartCountOf(*mesh);
   Faults faults;
   for (int32_t j = 0; j < part_count; ++j) {
     const uint16_t kind = mesh->partKinds.get()[j];

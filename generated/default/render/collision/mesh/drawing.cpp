@@ -48,7 +48,7 @@ void DrawCollisionMesh(uint32_t instance, uint32_t mesh_address, uint32_t /*unus
   const vdk::GuestPtr<DynamicMesh> shared = *kCollisionDrawMesh;
   if (!shared) return;  // it could not be made: nothing is drawn
   const CollisionMesh& mesh = vdk::guest::At<CollisionMesh>(mesh_address);
-  const int32_t slots = CountOf(mesh.partCount);
+  const int32_t slots = PartCountOf(mesh);
   if (slots > kDrawMeshSlots) {
     VDK_LOG_WARN(CollisionLog(), "Collision mesh {:08X} of {} part slots not drawn (at most {})",
                  mesh_address, slots, kDrawMeshSlots);

@@ -64,7 +64,7 @@ int32_t NumberEdges(GuestPtr<TriangleCorners> triangles, GuestPtr<TriangleCorner
 
 void BuildPartEdges(GuestPtr<TrianglePart> part, GuestPtr<Vector3> vertices, int32_t vertex_count,
                     uint32_t mesh_address, int32_t part_index) {
-  const int32_t count = CountOf(part->triangleCount);
+  const int32_t count = TriangleCountOf(*part);
   part->edgeCount = 0;  // until the tables are complete
   const GuestPtr<TriangleCorners> edges(
       engine::memory::kEngineAlloc(static_cast<uint32_t>(count) * sizeof(TriangleCorners), 0));
@@ -139,8 +139,8 @@ void BuildPartEdges(GuestPtr<TrianglePart> part, GuestPtr<Vector3> vertices, int
 void BuildTriangleEdges(uint32_t mesh_address) {
   vdk::guest::Enter(kBuildTriangleEdges);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t part_count = CountOf(mesh->partCount);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t part_count = PartCountOf(*mesh);
+  const int32_t vertex_count = VertexCountOf(*mesh);
   for (int32_t j = 0; j < part_count; ++j)
     if (PartKindAt(mesh, j) == kPartTriangles)
       BuildPartEdges(PartAt<TrianglePart>(mesh, j), mesh->vertices, vertex_count, mesh_address, j);

@@ -44,7 +44,7 @@ struct Placed {
 
 Placed PlacedAt(uint32_t mesh, uint32_t transform) {
   const GuestPtr<CollisionMesh> m = MeshAt(mesh);
-  return {m, transform, CountOf(m->vertexCount)};
+  return {m, transform, VertexCountOf(*m)};
 }
 
 void CarryPoint(uint32_t out, uint32_t transform, uint32_t point) {
@@ -66,7 +66,7 @@ struct Elements {
 };
 Elements ElementsOf(const Placed& m, int32_t part) {
   const auto& p = vdk::guest::At<ElementPart>(m.mesh->parts.get()[part]);
-  return {p.elements, CountOf(p.elementCount)};
+  return {p.elements, ElementCountOf(p)};
 }
 
 // The touching pair's surface words, copied as they are.
@@ -108,7 +108,7 @@ void CarriedCorners(uint32_t out, uint32_t min, uint32_t max, uint32_t transform
 bool SphereAgainstB(const Placed& a, uint32_t e, uint32_t world_center, float r_a, const Placed& b,
                     float s_b, Contact& contact) {
   const auto& sphere = vdk::guest::At<SphereElement>(e);
-  const int32_t parts = CountOf(b.mesh->partCount);
+  const int32_t parts = PartCountOf(*b.mesh);
   for (int32_t j = 0; j < parts; ++j) {
     const uint16_t kind = PartKindAt(b.mesh, j);
     if (kind == kPartSpheres) {
@@ -152,7 +152,7 @@ bool BoxAgainstB(const Placed& a, uint32_t e, uint32_t a_to_b, uint32_t b_to_a, 
   const auto& box = vdk::guest::At<BoxElement>(e);
   const uint32_t a_min = a.Vertex(box.minVertex);
   const uint32_t a_max = a.Vertex(box.maxVertex);
-  const int32_t parts = CountOf(b.mesh->partCount);
+  const int32_t parts = PartCountOf(*b.mesh);
   for (int32_t j = 0; j < parts; ++j) {
     const uint16_t kind = PartKindAt(b.mesh, j);
     if (kind == kPartSpheres) {
@@ -198,7 +198,7 @@ bool BoxAgainstB(const Placed& a, uint32_t e, uint32_t a_to_b, uint32_t b_to_a, 
 bool FindContact(const Placed& a, const Placed& b, Contact& contact) {
   const float s_a = engine::transform::kGetTransformMaxScale(GuestPtr<Transform>(a.transform));
   const float s_b = engine::transform::kGetTransformMaxScale(GuestPtr<Transform>(b.transform));
-  const int32_t parts = CountOf(a.mesh->partCount);
+  const int32_t parts = PartCountOf(*a.mesh);
   for (int32_t i = 0; i < parts; ++i) {
     const uint16_t kind = PartKindAt(a.mesh, i);
     if (kind == kPartSpheres) {

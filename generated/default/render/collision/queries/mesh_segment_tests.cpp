@@ -78,7 +78,7 @@ bool BoxHit(uint32_t start, uint32_t delta, const MeshView& mesh, uint32_t eleme
 
 TriangleArrays CollisionTriangles(uint32_t part) {
   const auto& p = vdk::guest::At<TrianglePart>(part);
-  return {p.triangles.get().address(), p.faceNormals.get().address(), CountOf(p.triangleCount)};
+  return {p.triangles.get().address(), p.faceNormals.get().address(), TriangleCountOf(p)};
 }
 
 // Element j of part p of the collision mesh, when it is inside the part: whether it is left out
@@ -98,7 +98,7 @@ ItemOutcome TestCollisionItem(uint32_t start, uint32_t delta, GuestPtr<Collision
   }
   if (kind == kPartSpheres || kind == kPartBoxes) {
     const auto& elements = vdk::guest::At<ElementPart>(part);
-    if (j >= CountOf(elements.elementCount)) return ItemOutcome::kOutside;
+    if (j >= ElementCountOf(elements)) return ItemOutcome::kOutside;
     const uint32_t size = kind == kPartSpheres ? sizeof(SphereElement) : sizeof(BoxElement);
     const uint32_t element = elements.elements + size * j;
     // The surface word sits at +4 of both element records.
@@ -129,7 +129,7 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
   const auto& tree = vdk::guest::At<CollisionTree>(tree_at);
   const GuestPtr<vdk::be_u16> first_item = tree.firstItem;
   const int32_t item_count = CountOf(tree.itemCount);
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t l = 0; l < n; ++l) {
     const uint32_t items = GuestPtr<CollisionTreeNode>(list->leaves[l])->items;
     const int32_t listed = LeafItemCount(items, item_count);
@@ -155,9 +155,9 @@ uint32_t SegmentHitsTree(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh>
 uint32_t SegmentHitsCollisionMesh(uint32_t start, uint32_t delta, uint32_t mesh_at) {
   vdk::guest::Enter(kSegmentHitsCollisionMesh);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_at);
-  const MeshView view{mesh->vertices.get().address(), CountOf(mesh->vertexCount)};
+  const MeshView view{mesh->vertices.get().address(), VertexCountOf(*mesh)};
   if (mesh->tree.get().address() != 0) return SegmentHitsTree(start, delta, mesh, view);
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t p = 0; p < part_count; ++p) {
     const uint16_t kind = PartKindAt(mesh, p);
     const uint32_t part = mesh->parts.get()[p];
@@ -168,7 +168,7 @@ uint32_t SegmentHitsCollisionMesh(uint32_t start, uint32_t delta, uint32_t mesh_
       for (int32_t j = 0; j < triangles.count; ++j)
         if (TriangleHit(start, delta, view, triangles, j)) return 1;
     } else if (kind == kPartSpheres || kind == kPartBoxes) {
-      const int32_t count = CountOf(vdk::guest::At<ElementPart>(part).elementCount);
+      const int32_t count = ElementCountOf(vdk::guest::At<ElementPart>(part));
       for (int32_t j = 0; j < count; ++j)
         if (TestCollisionItem(start, delta, mesh, view, p, j) == ItemOutcome::kHit) return 1;
     }
@@ -194,12 +194,12 @@ uint32_t SegmentHitsDynamicMesh(uint32_t start, uint32_t delta, uint32_t mesh_at
       const auto& triangles = vdk::guest::At<spatial::TriangleListPart>(part);
       const TriangleArrays arrays{triangles.triangles.get().address(),
                                   triangles.faceNormals.get().address(),
-                                  CountOf(triangles.triangleCount)};
+                                  TriangleCountOf(triangles)};
       for (int32_t j = 0; j < arrays.count; ++j)
         if (TriangleHit(start, delta, view, arrays, j)) return 1;
     } else if (kind == kPartSpheres || kind == kPartBoxes) {
       const auto& elements = vdk::guest::At<ElementPart>(part);
-      const int32_t count = CountOf(elements.elementCount);
+      const int32_t count = ElementCountOf(elements);
       for (int32_t j = 0; j < count; ++j) {
         const bool hit =
             kind == kPartSpheres

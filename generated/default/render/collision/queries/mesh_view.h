@@ -1,6 +1,6 @@
 // The fields the mesh queries read of a mesh, from either of the two mesh records that the queries
 // accept: the collision mesh and the run-time mesh. Counts are loop bounds inside the mesh's extent
-// (collision_records.h): signed, a negative count taken as 0.
+// (collision_records.h): signed, a negative count taken as 0, and 0 for an array whose pointer is 0.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,8 @@ struct MeshView {
 inline MeshView ViewOfCollisionMesh(uint32_t address) {
   const vdk::GuestPtr<CollisionMesh> mesh(address);
   return {mesh->vertices.get().address(),
-          CountOf(mesh->vertexCount),
-          CountOf(mesh->partCount),
+          VertexCountOf(*mesh),
+          PartCountOf(*mesh),
           mesh->partKinds.get().address(),
           mesh->parts.get().address(),
           offsetof(TrianglePart, triangles),
@@ -39,9 +39,12 @@ inline MeshView ViewOfCollisionMesh(uint32_t address) {
 
 inline MeshView ViewOfDynamicMesh(uint32_t address) {
   const vdk::GuestPtr<spatial::DynamicMesh> mesh(address);
+  const bool has_parts = mesh->kinds.get().address() != 0 && mesh->parts.get().address() != 0;
   return {mesh->positions.get().address(),
-          CountOf(static_cast<uint16_t>(mesh->vertexCount.get())),
-          CountOf(static_cast<uint16_t>(mesh->partSlotCount.get())),
+          mesh->positions.get().address() == 0
+              ? 0
+              : CountOf(static_cast<uint16_t>(mesh->vertexCount.get())),
+          has_parts ? CountOf(static_cast<uint16_t>(mesh->partSlotCount.get())) : 0,
           mesh->kinds.get().address(),
           mesh->parts.get().address(),
           offsetof(spatial::TriangleListPart, triangles),
@@ -58,11 +61,16 @@ inline uint16_t KindOf(const MeshView& m, int32_t p) {
   if (PartRecord(m, p) == 0) return kPartFree;
   return vdk::GuestPtr<vdk::be_u16>(m.kinds)[p];
 }
-// The number of elements (triangles, spheres or boxes) of a part of kind 1, 7 or 8.
+// The number of elements (triangles, spheres or boxes) of a part of kind 1, 7 or 8; none for a
+// part without its arrays (a triangle part without corners or face normals).
 inline int32_t ElementCountOf(const MeshView& m, uint16_t kind, uint32_t part) {
-  if (kind == kPartTriangles)
+  if (kind == kPartTriangles) {
+    if (vdk::guest::At<vdk::be_u32>(part + m.tri_array_offset) == 0u ||
+        vdk::guest::At<vdk::be_u32>(part + m.tri_normal_offset) == 0u)
+      return 0;
     return CountOf(vdk::guest::At<vdk::be_u16>(part + m.tri_count_offset));
-  return CountOf(vdk::GuestPtr<ElementPart>(part)->elementCount);
+  }
+  return ElementCountOf(*vdk::GuestPtr<ElementPart>(part));
 }
 
 inline uint32_t VertexAt(const MeshView& m, uint16_t index) {

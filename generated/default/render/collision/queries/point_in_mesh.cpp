@@ -42,7 +42,7 @@ bool TrianglesHold(uint32_t point, const MeshView& mesh, uint32_t record, uint32
 }
 
 bool SpheresHold(uint32_t point, const MeshView& mesh, const ElementPart& part) {
-  for (int32_t e = 0; e < CountOf(part.elementCount); ++e) {
+  for (int32_t e = 0; e < ElementCountOf(part); ++e) {
     const auto& sphere = vdk::guest::At<SphereElement>(part.elements + 12u * e);
     if (!VertexInside(sphere.center, mesh.vertex_count)) continue;
     if (PointInSphere(point, VertexAt(mesh, sphere.center), sphere.radius) != 0) return true;
@@ -51,7 +51,7 @@ bool SpheresHold(uint32_t point, const MeshView& mesh, const ElementPart& part) 
 }
 
 bool BoxesHold(uint32_t point, const MeshView& mesh, const ElementPart& part) {
-  for (int32_t e = 0; e < CountOf(part.elementCount); ++e) {
+  for (int32_t e = 0; e < ElementCountOf(part); ++e) {
     const auto& box = vdk::guest::At<BoxElement>(part.elements + 8u * e);
     if (!VertexInside(box.minVertex, mesh.vertex_count) ||
         !VertexInside(box.maxVertex, mesh.vertex_count))
@@ -63,7 +63,7 @@ bool BoxesHold(uint32_t point, const MeshView& mesh, const ElementPart& part) {
 }
 
 bool ConesHold(uint32_t point, const MeshView& mesh, const spatial::PairPart& part) {
-  for (int32_t e = 0; e < CountOf(part.elementCount); ++e) {
+  for (int32_t e = 0; e < ElementCountOf(part); ++e) {
     const auto& cone = vdk::guest::At<spatial::PairElement>(part.elements + 12u * e);
     if (!VertexInside(cone.v.first, mesh.vertex_count) ||
         !VertexInside(cone.v.second, mesh.vertex_count))

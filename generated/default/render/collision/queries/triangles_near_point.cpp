@@ -64,9 +64,9 @@ vdk::GuestPtr<TrianglePart> TrianglePartAt(vdk::GuestPtr<CollisionMesh> mesh, in
 // Triangle t of the part, when it and its corners lie inside the mesh.
 bool TriangleAt(vdk::GuestPtr<CollisionMesh> mesh, vdk::GuestPtr<TrianglePart> part, int32_t t,
                 TriangleCorners& corners) {
-  if (!Holds(part->triangleCount, t)) return false;
+  if (!Within(TriangleCountOf(*part), t)) return false;
   corners = part->triangles.get()[t];
-  return CornersInside(corners, CountOf(mesh->vertexCount));
+  return CornersInside(corners, VertexCountOf(*mesh));
 }
 
 // The query's start: the count and the flag byte cleared; the squared radius.
@@ -112,7 +112,7 @@ void AppendCollisionTriangleRef(int16_t capacity, uint32_t count, uint32_t list,
                                 int16_t part, int16_t triangle) {
   vdk::guest::Enter(kAppendCollisionTriangleRef);
   const auto mesh = MeshAt(mesh_at);
-  if (Holds(mesh->partCount, part)) {
+  if (Within(PartCountOf(*mesh), part)) {
     const auto triangles = TrianglePartAt(mesh, part);
     if (triangles && (SurfaceMaterialFlags(triangles->surface) & kExcludedFlags) != 0) return;
   }
@@ -129,7 +129,7 @@ void GatherFromTree(uint32_t point, uint32_t mesh_at, uint32_t tree_at, float r2
   const auto mesh = MeshAt(mesh_at);
   const vdk::GuestPtr<CollisionTree> tree(tree_at);
   const uint32_t vertices = mesh->vertices.get().address();
-  const int32_t parts = CountOf(mesh->partCount);
+  const int32_t parts = PartCountOf(*mesh);
   vdk::guest::StackLocal<EdgeFrame> edges;
   TriangleCorners corners;
   struct Query {

@@ -76,7 +76,7 @@ bool TrianglesUse(uint16_t vertex, uint32_t triangles, int32_t n) {
 // Kinds 7 and 8, the same record in both layouts.
 bool ElementsUse(uint16_t kind, uint32_t record, vdk::be_u16& vertex) {
   const auto& part = vdk::guest::At<ElementPart>(record);
-  const int32_t n = CountOf(part.elementCount);
+  const int32_t n = ElementCountOf(part);
   if (kind == kPartSpheres) return AnyIndexIs(vertex, part.elements, n, 12, {8});
   return AnyIndexIs(vertex, part.elements, n, 8, {0, 2});
 }

@@ -49,16 +49,16 @@ int32_t NumberTreeItems(uint32_t mesh_address, uint32_t tree_address) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const GuestPtr<CollisionTree> tree(tree_address);
   const GuestPtr<vdk::be_u16> first = tree->firstItem;
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   int32_t total = 0;
   for (int32_t j = 0; j < part_count; ++j) {
     const uint16_t kind = PartKindAt(mesh, j);
     if (kind == kPartTriangles) {
       first[j] = static_cast<uint16_t>(total);
-      total += CountOf(PartAt<TrianglePart>(mesh, j)->triangleCount);
+      total += TriangleCountOf(*PartAt<TrianglePart>(mesh, j));
     } else if (kind == kPartSpheres || kind == kPartBoxes) {
       first[j] = static_cast<uint16_t>(total);
-      total += CountOf(PartAt<ElementPart>(mesh, j)->elementCount);
+      total += ElementCountOf(*PartAt<ElementPart>(mesh, j));
     }
   }
   tree->itemCount = static_cast<uint16_t>(total);
@@ -76,7 +76,7 @@ VDK_GUEST_FUNCTION(kCountTreeItems, CountTreeItems);
 bool PrepareItems(uint32_t mesh_address, uint32_t tree_address) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   const GuestPtr<CollisionTree> tree(tree_address);
-  const uint32_t bytes = 2 * static_cast<uint32_t>(CountOf(mesh->partCount));
+  const uint32_t bytes = 2 * static_cast<uint32_t>(PartCountOf(*mesh));
   tree->firstItem = GuestPtr<vdk::be_u16>(kEngineAlloc(bytes, kScratch));
   if (!tree->firstItem) {
     VDK_LOG_WARN(CollisionLog(), "collision mesh {:08X}: no item table; it gets no tree",
@@ -167,7 +167,7 @@ VDK_GUEST_FUNCTION(kExtendBoxBySphere, ExtendBoxBySphere);
 void ComputeMeshBox(uint32_t min, uint32_t max, uint32_t mesh_address) {
   vdk::guest::Enter(kComputeMeshBox);
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
   if (vertex_count == 0) {
     for (uint32_t k = 0; k < 3; ++k) {
       vdk::guest::At<vdk::be_f32>(min + 4 * k) = 0.0f;
@@ -177,12 +177,12 @@ void ComputeMeshBox(uint32_t min, uint32_t max, uint32_t mesh_address) {
   }
   const GuestPtr<Vector3> vertices = mesh->vertices;
   BoxFromPoints(min, max, static_cast<int16_t>(vertex_count), vertices.address());
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t j = 0; j < part_count; ++j) {
     if (PartKindAt(mesh, j) != kPartSpheres) continue;
     const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, j);
     const GuestPtr<SphereElement> spheres(part->elements);
-    const int32_t count = CountOf(part->elementCount);
+    const int32_t count = ElementCountOf(*part);
     for (int32_t e = 0; e < count; ++e) {
       const SphereElement sphere = spheres[e];
       if (!VertexInside(sphere.center, vertex_count)) continue;
@@ -201,7 +201,7 @@ uint32_t BuildCollisionTree(uint32_t mesh_address, int16_t max_node_items, int16
   *kTreeMaxDepth = static_cast<uint16_t>(max_depth);
   *kTreeDepth = 0;
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  if (mesh->tree || CountOf(mesh->partCount) == 0) return 0;
+  if (mesh->tree || PartCountOf(*mesh) == 0) return 0;
   CheckCollisionMesh(mesh_address);
 
   const GuestPtr<vdk::be_u32> tree_cell = mesh.Field(&CollisionMesh::tree).As<vdk::be_u32>();

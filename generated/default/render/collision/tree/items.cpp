@@ -75,8 +75,8 @@ namespace {
 template <typename Fn>
 void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t p = 0; p < part_count; ++p) {
     const uint16_t kind = PartKindAt(mesh, p);
     const auto part_number = static_cast<int16_t>(p);
@@ -84,7 +84,7 @@ void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
       const GuestPtr<TrianglePart> part = PartAt<TrianglePart>(mesh, p);
       const GuestPtr<TriangleCorners> triangles = part->triangles;
       const GuestPtr<Vector3> normals = part->faceNormals;
-      const int32_t count = CountOf(part->triangleCount);
+      const int32_t count = TriangleCountOf(*part);
       for (int32_t i = 0; i < count; ++i) {
         const TriangleCorners corners = triangles[i];
         if (!CornersInside(corners, vertex_count)) continue;
@@ -98,7 +98,7 @@ void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
     } else if (kind == kPartSpheres) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
       const GuestPtr<SphereElement> spheres(part->elements);
-      const int32_t count = CountOf(part->elementCount);
+      const int32_t count = ElementCountOf(*part);
       for (int32_t i = 0; i < count; ++i) {
         const SphereElement sphere = spheres[i];
         if (!VertexInside(sphere.center, vertex_count)) continue;
@@ -108,7 +108,7 @@ void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
     } else if (kind == kPartBoxes) {
       const GuestPtr<ElementPart> part = PartAt<ElementPart>(mesh, p);
       const GuestPtr<BoxElement> boxes(part->elements);
-      const int32_t count = CountOf(part->elementCount);
+      const int32_t count = ElementCountOf(*part);
       for (int32_t i = 0; i < count; ++i) {
         const BoxElement box = boxes[i];
         if (!VertexInside(box.minVertex, vertex_count) ||
@@ -129,13 +129,13 @@ void ForEachTreeItem(uint32_t mesh_address, Fn&& fn) {
 int64_t ClaimedItems(uint32_t mesh_address) {
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
   int64_t total = 0;
-  const int32_t part_count = CountOf(mesh->partCount);
+  const int32_t part_count = PartCountOf(*mesh);
   for (int32_t p = 0; p < part_count; ++p) {
     const uint16_t kind = PartKindAt(mesh, p);
     if (kind == kPartTriangles)
-      total += CountOf(PartAt<TrianglePart>(mesh, p)->triangleCount);
+      total += TriangleCountOf(*PartAt<TrianglePart>(mesh, p));
     else if (kind == kPartSpheres || kind == kPartBoxes)
-      total += CountOf(PartAt<ElementPart>(mesh, p)->elementCount);
+      total += ElementCountOf(*PartAt<ElementPart>(mesh, p));
   }
   return total;
 }
@@ -146,7 +146,7 @@ TreeItems ListTreeItems(uint32_t mesh_address, bool list_items) {
   TreeItems out;
   out.mesh = mesh_address;
   const GuestPtr<CollisionMesh> mesh = MeshAt(mesh_address);
-  const int32_t vertex_count = CountOf(mesh->vertexCount);
+  const int32_t vertex_count = VertexCountOf(*mesh);
   const GuestPtr<Vector3> vertices = mesh->vertices;
   out.vertex_base = vertices.address();
   out.triangle_rejection = OwnTriangleBoxTest();
