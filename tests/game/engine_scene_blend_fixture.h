@@ -39,7 +39,7 @@ inline uint32_t SlotAt(uint32_t i) {
   return kSlots + kSlotBytes * i;
 }
 
-struct MeshSpec {
+struct MeshShape {
   std::vector<std::array<float, 3>> positions;
   std::vector<uint16_t> kinds;  // one part per kind
   uint16_t extras = 0;
@@ -113,22 +113,22 @@ class BlendTest : public SceneTest {
   }
 
   // A planted mesh; its part records hold their index in every word.
-  uint32_t Mesh(const MeshSpec& spec) {
+  uint32_t Mesh(const MeshShape& shape) {
     const uint32_t mesh = Allocate(92);
-    const uint32_t n = static_cast<uint32_t>(spec.positions.size());
+    const uint32_t n = static_cast<uint32_t>(shape.positions.size());
     const uint32_t positions = Allocate(12 * n + 4);
     const uint32_t normals = Allocate(12 * n + 4);
     for (uint32_t k = 0; k < n; ++k) {
       for (uint32_t c = 0; c < 3; ++c) {
-        PlantFloat(positions + 12 * k + 4 * c, spec.positions[k][c]);
-        PlantFloat(normals + 12 * k + 4 * c, -spec.positions[k][c]);
+        PlantFloat(positions + 12 * k + 4 * c, shape.positions[k][c]);
+        PlantFloat(normals + 12 * k + 4 * c, -shape.positions[k][c]);
       }
     }
-    const uint32_t parts = static_cast<uint32_t>(spec.kinds.size());
+    const uint32_t parts = static_cast<uint32_t>(shape.kinds.size());
     const uint32_t kinds = Allocate(2 * parts + 4);
     const uint32_t cells = Allocate(4 * parts + 4);
     for (uint32_t i = 0; i < parts; ++i) {
-      PlantU16(kinds + 2 * i, spec.kinds[i]);
+      PlantU16(kinds + 2 * i, shape.kinds[i]);
       const uint32_t record = Allocate(80);
       for (uint32_t w = 0; w < 20; ++w) PlantU32(record + 4 * w, 0x1000 * (i + 1) + w);
       PlantU32(cells + 4 * i, record);
@@ -137,14 +137,14 @@ class BlendTest : public SceneTest {
     PlantU32(mesh + 4, normals);
     PlantU32(mesh + 16, kinds);
     PlantU32(mesh + 20, cells);
-    if (spec.extras != 0) {
-      const uint32_t extra = Allocate(28u * spec.extras);
-      for (uint32_t b = 0; b < 28u * spec.extras; ++b) PlantU8(extra + b, static_cast<uint8_t>(b + 1));
+    if (shape.extras != 0) {
+      const uint32_t extra = Allocate(28u * shape.extras);
+      for (uint32_t b = 0; b < 28u * shape.extras; ++b) PlantU8(extra + b, static_cast<uint8_t>(b + 1));
       PlantU32(mesh + 24, extra);
     }
     PlantU16(mesh + 36, static_cast<uint16_t>(n));
     PlantU16(mesh + 38, static_cast<uint16_t>(parts));
-    PlantU16(mesh + 40, spec.extras);
+    PlantU16(mesh + 40, shape.extras);
     for (uint32_t v = 0; v < 4; ++v) PlantFloat(mesh + 44 + 4 * v, static_cast<float>(v + 1));
     PlantU32(mesh + 60, 0xABCD0123);
     PlantU16(mesh + 64, 0x4455);

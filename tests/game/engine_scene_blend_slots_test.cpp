@@ -17,8 +17,8 @@ class BlendSlots : public BlendTest {
  protected:
   void SetUp() override {
     BlendTest::SetUp();
-    const MeshSpec base{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {1, 0, 10, 7, 14}, 2};
-    const MeshSpec low{{{0, 0, 1}, {0, 1, 0}}, {}, 0};
+    const MeshShape base{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {1, 0, 10, 7, 14}, 2};
+    const MeshShape low{{{0, 0, 1}, {0, 1, 0}}, {}, 0};
     base_meshes_ = {Mesh(base), Mesh(low)};
     target_meshes_ = {Mesh({{{5, 2, 3}, {4, 9, 6}, {7, 8, 1}}, {2}, 0}), Mesh({{{2, 0, 1}, {0, 3, 0}}, {}, 0})};
     base_ = Model(base_meshes_, Sphere(2.0f), Sphere(5.0f));
