@@ -65,9 +65,9 @@ V Load(uint32_t a) {
 
 // The mesh test's stand-in: the nearest triangle of the mesh's triangle parts, its world point
 // by the current (translation-only) transform and its distance from the start.
-uint32_t BenchMeshHits(Vec3Ptr start, Vec3Ptr direction, uint32_t mesh,
-                       vdk::GuestPtr<sc::SegmentHitList> list) {
-  const V o = Load(start.address()), d = Load(direction.address());
+uint32_t BenchMeshHits(uint32_t start, uint32_t direction, uint32_t mesh, uint32_t list_address) {
+  const vdk::GuestPtr<sc::SegmentHitList> list(list_address);
+  const V o = Load(start), d = Load(direction);
   const uint16_t parts = vdk::guest::At<vdk::be_u16>(mesh + 2);
   const uint32_t vertices = vdk::guest::At<vdk::be_u32>(mesh + 8);
   float best = 2.0f;

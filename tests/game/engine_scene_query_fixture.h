@@ -56,10 +56,10 @@ class QueryTest : public SceneTest {
       const auto it = object_meshes_.find(node);
       return it == object_meshes_.end() ? 0u : it->second;
     });
-    RegisterDouble(kSegmentHitsMesh, [this](Vec3Ptr s, Vec3Ptr d, uint32_t mesh,
-                                            vdk::GuestPtr<SegmentHitList> list) {
+    RegisterDouble(kSegmentHitsMesh, [this](uint32_t s, uint32_t d, uint32_t mesh,
+                                            uint32_t list) {
       ++mesh_tests_;
-      return MeshHits(s.address(), d.address(), mesh, list.address(), ReadU32(kCurrentScene));
+      return MeshHits(s, d, mesh, list, ReadU32(kCurrentScene));
     });
     RegisterDouble(render::collision::kSegmentHitsCollisionMesh,
                    [this](uint32_t, uint32_t, uint32_t mesh) {

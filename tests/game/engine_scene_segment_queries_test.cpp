@@ -462,12 +462,12 @@ class SpherePartTraceTest : public SegmentTraceTest {
   }
   // The mesh test reports the hit on the given part and element.
   void ReportHitOn(uint16_t part, uint16_t element) {
-    RegisterDouble(kSegmentHitsMesh, [this, part, element](Vec3Ptr s, Vec3Ptr d, uint32_t mesh,
-                                                          vdk::GuestPtr<SegmentHitList> list) {
-      const uint32_t r = MeshHits(s.address(), d.address(), mesh, list.address(),
+    RegisterDouble(kSegmentHitsMesh, [this, part, element](uint32_t s, uint32_t d, uint32_t mesh,
+                                                          uint32_t list) {
+      const uint32_t r = MeshHits(s, d, mesh, list,
                                   ReadU32(kCurrentScene));
-      PlantU16(list.address() + 24, part);
-      PlantU16(list.address() + 26, element);
+      PlantU16(list + 24, part);
+      PlantU16(list + 26, element);
       return r;
     });
   }

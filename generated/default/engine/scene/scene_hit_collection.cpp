@@ -55,7 +55,7 @@ uint32_t TestNode(Vec3Ptr start, Vec3Ptr direction, NodePtr node, bool collect,
       const Vec3Ptr node_direction = scratch.Field(&HitCollectScratch::direction);
       CarryIntoNodeSpace(node, flags, start, direction, scratch.Field(&HitCollectScratch::inverse),
                          node_start, node_direction);
-      if (kSegmentHitsMesh(node_start, node_direction, mesh, hits) != 0) {
+      if (kSegmentHitsMesh(node_start.address(), node_direction.address(), mesh, hits.address()) != 0) {
         if (!collect) {
           hit_mesh = mesh;
           return kMeshHit;

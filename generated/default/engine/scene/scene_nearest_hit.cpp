@@ -64,7 +64,7 @@ bool TestNode(Vec3Ptr start, Vec3Ptr direction, NodePtr node, NearestHitPtr resu
       CarryIntoNodeSpace(node, flags, start, direction,
                          scratch.Field(&NearestHitScratch::inverse), node_start, node_direction);
       const vdk::GuestPtr<SegmentHitList> hits = scratch.Field(&NearestHitScratch::hits);
-      if (kSegmentHitsMesh(node_start, node_direction, mesh, hits) != 0) {
+      if (kSegmentHitsMesh(node_start.address(), node_direction.address(), mesh, hits.address()) != 0) {
         const bool first = *count == 0;
         if (first || hits->hits[0].distance < result->hits.hits[0].distance) {
           if (first) *count = 1;

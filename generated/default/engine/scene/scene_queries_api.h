@@ -7,6 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/helpers/segment_casts_api.h"
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_drawing_api.h"
 #include "engine/scene/scene_morph_api.h"
@@ -82,12 +83,9 @@ inline constexpr Entry<0x822FB608, void(NodePtr node, Vec3Ptr visual_max, Vec3Pt
 
 // kGetNodeFirstLevelMesh (scene_drawing_api.h) and kGetNodeOwnerFirstWord (scene_morph_api.h, the
 // ModelRecord of owner kinds 32 and 64).
-// The mesh segment test (helpers' kCastSegmentWorld, under the queries' argument types): start and direction in the mesh's space, the CollisionMesh and the hit
-// list to fill; hits are carried to world space by the current scene transform, distances
-// measured there from the start. 1 on a hit.
-inline constexpr Entry<0x827D1948,
-                       uint32_t(Vec3Ptr start, Vec3Ptr direction, uint32_t mesh,
-                                vdk::GuestPtr<SegmentHitList> hits)>
-    kSegmentHitsMesh;
+// The mesh segment test is the helpers' kCastSegmentWorld (segment_casts_api.h): start and
+// direction in the mesh's space, the CollisionMesh and the hit list to fill; hits are carried to
+// world space by the current scene transform, distances measured there from the start. 1 on a hit.
+inline constexpr const auto& kSegmentHitsMesh = helpers::kCastSegmentWorld;
 
 }  // namespace tavo::engine::scene
