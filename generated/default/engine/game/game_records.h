@@ -32,6 +32,13 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 // script built-ins read as the engine's focus record (0: none).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
 
+// Bytes +0x1B34 to +0x1B37 of the engine state block that scripts set and read back: two values
+// and a third, and the guard (non-zero: the two values are not stored and read back as 0).
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateByteA{0x82C07D54};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateByteB{0x82C07D55};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateByteC{0x82C07D56};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateGuard{0x82C07D57};
+
 // The loading-screen flag: frames wanted until a script ends the loading screen.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingScreenFlag{0x82875E09};
 // The level variant mask: the mask bit of the variant the main loop selected (16 bits).

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 namespace tavo::motion::camera {
 
@@ -36,9 +38,10 @@ inline constexpr vdk::guest::Entry<0x821AD7F0,
     kMotionPlaceAt;
 // Turns the record's transforms by the angle (nothing for +0 or -0).
 inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
-// 1 when the motion source is active.
+// 1 when the motion source is active. Also LoadMotionWord (the word at the address).
 inline constexpr vdk::guest::Entry<0x821B0498, uint32_t(uint32_t source)> kIsMotionSourceActive;
-// Detaches the motion from the node before the node is moved.
+// Detaches the motion from the node before the node is moved (clears the attachment bit and the
+// followed node). Also DetachNodeFromFollowedNode.
 inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
     kDetachMotionFromNode;
 
@@ -49,5 +52,20 @@ inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value
 // Multiplies the motion record's transform (+204) by the rotation, unless bit 0x80 of +12 is set.
 inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t rotation)>
     kApplyMotionRotation;
+
+// ---- Attaching, height and the motion globals the script's motion procedures write.
+// Attaches the node to the followed node through the motion record (sets its attachment bit and
+// its followed node +636).
+inline constexpr vdk::guest::Entry<0x821BA8C8,
+                                   void(uint32_t motion, uint32_t node, uint32_t followed)>
+    kAttachNodeToFollowedNode;
+// The record's height (+484): the value, less the followed node's global height when the record
+// follows a node (+636).
+inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
+    kSetMotionHeight;
+// Floats the camera and motion layer reads; the script built-ins write them.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatC{0x82837EF0};
 
 }  // namespace tavo::motion::camera

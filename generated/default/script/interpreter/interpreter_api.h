@@ -309,6 +309,9 @@ inline constexpr vdk::guest::Entry<0x82262870, float(uint32_t vector)> kVectorHe
 // Lists: items are 32-bit words (object handles for the object forms); an index past the count
 // reads 0 (255: the last item). A full list or a bad index is a script error; nothing changes.
 inline constexpr vdk::guest::Entry<0x822657C8, void(uint32_t list, uint32_t item)> kAppendListItem;
+// Whether a list's header and item array lie in records the game made: variable storage or a
+// live list record (engine/objects/live_records.h).
+bool IsLiveScriptList(uint32_t list);
 inline constexpr vdk::guest::Entry<0x82265800, void(uint32_t list, uint32_t item, uint8_t position)>
     kInsertListItem;
 inline constexpr vdk::guest::Entry<0x82265F80, uint32_t(uint32_t list, uint8_t index)> kGetListItem;

@@ -79,9 +79,6 @@ void ReportScriptError(uint16_t code, uint32_t extra);
 uint32_t ConvertValueToInteger(uint32_t value);
 uint32_t PromoteNumericOperands(uint32_t a, uint32_t b);
 void AppendListItem(uint32_t list, uint32_t item);
-// Whether a list's header and item array lie in records the game made: variable storage or a
-// live list record (engine/objects/live_records.h).
-bool IsLiveScriptList(uint32_t list);
 uint32_t ListContains(uint32_t list, uint32_t item);
 uint32_t EvaluateObjectOperand(uint32_t owner, uint32_t node, uint32_t handle_word);
 void SetVectorComponent(uint8_t component, uint32_t value, float f);

@@ -7,6 +7,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "image_constants.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::script::builtins {
 namespace {
@@ -27,7 +28,7 @@ inline constexpr uint32_t kFieldAddress364 = 364;
 inline constexpr uint32_t kFieldAddress376 = 376;
 
 // A setting of the image's data whose readers lie outside the script built-ins.
-inline constexpr vdk::GuestPtr<be_f32> kSharedSetting{0x82837EE8};
+inline constexpr auto kSharedSetting = motion::camera::kMotionSharedFloat;
 
 inline constexpr Entry<0x82244000, uint32_t(vdk::GuestPtr<Node> node)> kGetNodeLocalTransform;
 inline constexpr Entry<0x82244010, void(vdk::GuestPtr<Node> node, uint32_t word)> kWriteWordAt44;
