@@ -117,6 +117,8 @@ TEST_F(ObjectComponentProceduresTest, TwoBitFieldTable) {
       {364, 1, 60, 0x3, 0, {}},
       {353, 0, 48, 0x5, 0x5, {}},   // the field lands on bit 62: nothing
       {353, 17, 48, 0x5, 0x5, {}},  // bit 32: nothing
+      {353, 33, 48, 0x6, 0x5, {}},  // bit 64 wraps to bit 0: as field 1
+      {357, 49, 48, 0x0, 0x0, {}},  // bit 96 wraps to bit 32: nothing
       {352, 1, 48, 0x5, 0x5, {40}},
       {365, 1, 48, 0x5, 0x5, {40}},
   };

@@ -53,9 +53,12 @@ TargetRef NodeTarget(NodeRef node) {
 }
 
 // The two bits of slot s; slots past 15 name no bits of the word.
+// The slot's two bits: the shift, twice the slot, is taken modulo 64 as the console's word shift
+// takes it, and a shift of 32 or more gives no bits (slots 16 to 31 and -16 to -1 change nothing;
+// slot 32 acts as slot 0).
 uint32_t SlotMask(int16_t slot) {
-  const uint32_t s = static_cast<uint16_t>(slot);
-  return s < kSlotCount ? 3u << (2 * s) : 0;
+  const uint32_t shift = (2u * static_cast<uint32_t>(int32_t{slot})) & 63u;
+  return shift < 32 ? 3u << shift : 0;
 }
 
 uint8_t SetFlag(TargetRef record, uint8_t mask, uint8_t on) {
