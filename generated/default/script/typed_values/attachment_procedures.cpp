@@ -38,9 +38,6 @@ inline constexpr vdk::guest::Entry<0x8224A428, Procedure> kSetMotionGlobalFloat;
 
 namespace {
 
-// The most children of one node a walk visits (a sibling chain that loops ends there).
-inline constexpr uint32_t kMaxChildWalk = 1u << 16;
-
 // A script list, when its header and items lie in records the game made; a list outside them is
 // reported and answered as 0.
 vdk::GuestPtr<interpreter::ScriptList> CheckedList(uint32_t list) {

@@ -22,6 +22,9 @@ MotionRef MotionRecordOf(uint32_t node);
 // index a script picks never writes past the record the object has.
 bool MotionHolds(MotionRef record, uint32_t offset, uint32_t size);
 
+// The most children of one node a walk visits (a sibling chain that loops ends there).
+inline constexpr uint32_t kMaxChildWalk = 1u << 16;
+
 // The own node of a game object (its descriptor's node), 0 for no object or no descriptor.
 uint32_t ObjectNodeOf(uint32_t object);
 

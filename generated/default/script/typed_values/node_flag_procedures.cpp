@@ -22,9 +22,6 @@ inline constexpr vdk::guest::Entry<0x82249E50, Procedure> kSetTargetFlagBit;
 inline constexpr vdk::guest::Entry<0x8224A9C0, Procedure> kSetTargetBitZeroInverted;
 inline constexpr vdk::guest::Entry<0x8224AA38, Procedure> kSetMotionAttachBit;
 
-// The most children of one node the sibling walk visits (a sibling chain that loops ends there).
-inline constexpr uint32_t kMaxChildWalk = 1u << 16;
-
 namespace {
 
 // The mask of a bit number (its low 8 bits): one bit for 0 to 31, none while bit value 0x20 is
