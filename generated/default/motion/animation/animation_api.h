@@ -86,6 +86,11 @@ inline constexpr vdk::guest::Entry<0x8211CDD0,
                                         uint32_t a, uint32_t b, uint32_t c, float f)>
     kStartAnimation;
 
+// Gives each node of the object's part list (the model record's +0x9C list) the node's level
+// (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
+// has it.
+inline constexpr vdk::guest::Entry<0x821193B0, void(uint32_t node)> kPropagateNodeLevel;
+
 // Prepares the animation state of the level's pool slots (once, before the slots are made).
 inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
 // Initialises the animation state of one pool slot's node.
