@@ -79,12 +79,19 @@ inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float an
 inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
     kApplyAxisRotationC;
 
-// Starts the animation on the node's object (flag, three words and a float as the caller
-// gives them).
+// Starts the animation on the node's object: the restart flag (0: an animation already current
+// is not restarted), two words, a value, a mode (0, 1 or 2) and a float as the caller gives
+// them. The low byte of the result is 0 when the animation was refused. Also
+// StartObjectAnimation.
 inline constexpr vdk::guest::Entry<0x8211CDD0,
-                                   void(uint32_t node, uint32_t animation, uint32_t flag,
-                                        uint32_t a, uint32_t b, uint32_t c, float f)>
+                                   uint32_t(uint32_t node, uint32_t animation, uint32_t flag,
+                                            uint32_t a, uint32_t b, uint32_t c, uint32_t mode,
+                                            float f)>
     kStartAnimation;
+// 1 when the animation is, or has now become, the object's current one; else 0. Also
+// PlayAnimationAction.
+inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t animation)>
+    kSwitchObjectAnimation;
 
 // Gives each node of the object's part list (the model record's +0x9C list) the node's level
 // (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
