@@ -45,7 +45,8 @@ inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetCo
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
 // The byte +0x81 of an animation-state record (read as a signed base rate).
 inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
-// The animation state's word +0x74 (its camera mode; also GetAnimationMotion).
+// The animation action's word +0x74, its motion descriptor (also GetAnimationMotion,
+// GetActionMotionDescriptor).
 inline constexpr vdk::guest::Entry<0x8213A128, uint32_t(uint32_t state)> kGetControllerWord116;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
