@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "script/errors/errors_api.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script_builtins_call_fixture.h"
 
 namespace {
@@ -280,6 +282,37 @@ TEST_F(ObjectFlagsTest, SkipObjectOperandConsumesThePrefixItsOperandAndOneNode) 
   EXPECT_EQ(ReadU32(kPendingTargetWord), 0u);  // consumed
   EXPECT_EQ(CallProcedure(1, kSkipOperand, {IntArg(1), IntArg(2)}), AfterArgs(1));
   EXPECT_TRUE(errors().empty());
+}
+
+// Errors 39 and 40 are recorded, never fatal: with the real error report a handler's unserved
+// index leaves the installed error hook alone and the statement list goes on.
+TEST_F(ObjectFlagsTest, UnservedIndexErrorsAreRecordedAndTheListGoesOn) {
+  InstallRegisteredFunctions();  // the real error report in place of the fixture's recorder
+  PlantU8(0x82839830, 7);        // the interpreter's error module
+  int hook_calls = 0;
+  RegisterDouble<void()>(0x82808F00, [&] { ++hook_calls; });
+  PlantU32(0x82B3CC20, 0x82808F00);  // the error hook
+  int after = 0;
+  PlantProcedure(601, [&](uint32_t, uint32_t first, uint32_t) {
+    ++after;
+    return first;
+  });
+  PlantSlot(kProcedureTable, 8, 561, kRecordBytes);
+  PlantSlot(kProcedureTable, 8, 566, 0x8224EEE8);  // the node vector procedure
+  tavo::test::ScriptNodes nodes;
+  nodes.Add(tavo::test::script::kTypeCallProcedure, 561, 1);
+  nodes.Add(tavo::test::script::kTypeCallProcedure, 566, 1);
+  nodes.Add(tavo::test::script::kTypeCallProcedure, 601, 1);
+  const size_t end = nodes.Add(tavo::test::script::kTypeEnd, 0, 0);
+  PlantScript(tavo::test::script::kNodes, nodes);
+  PlantInstance({}, 0);
+  PlantU32(tavo::test::script::kCurrentInstanceWord, tavo::test::script::kInstance);
+  EXPECT_EQ(tavo::script::interpreter::kRunStatementList(kOwner, tavo::test::script::kNodes,
+                                                         tavo::test::script::kValue),
+            tavo::test::ScriptNodes::At(tavo::test::script::kNodes, end));
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(tavo::script::errors::kGetErrorCode(7, 0), 39);
+  EXPECT_EQ(hook_calls, 0);
 }
 
 }  // namespace
