@@ -12,6 +12,12 @@ inline constexpr vdk::guest::Entry<0x82133348, uint32_t(uint32_t id)> kGetLocali
 
 // Word +4 of the record (a ModelRecord's collision holder, a zone node owner's parser entry).
 inline constexpr vdk::guest::Entry<0x82222848, uint32_t(uint32_t record)> kReadSecondWord;
+// Hands the four routines to the page service for UI element e (the element records at
+// 0x82C5C6E0, 40 bytes each); nothing for an element whose first word is 0.
+inline constexpr vdk::guest::Entry<0x82225B48, void(uint32_t element, uint32_t routine_1,
+                                                    uint32_t routine_2, uint32_t routine_3,
+                                                    uint32_t routine_4)>
+    kStartUiElementRoutines;
 
 // ---- Entries the script built-ins call
 

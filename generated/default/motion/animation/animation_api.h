@@ -45,7 +45,8 @@ inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetCo
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
 // The byte +0x81 of an animation-state record (read as a signed base rate).
 inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
-// The animation state's word +0x74 (its camera mode; also GetAnimationMotion).
+// The animation action's word +0x74, its motion descriptor (also GetAnimationMotion,
+// GetActionMotionDescriptor).
 inline constexpr vdk::guest::Entry<0x8213A128, uint32_t(uint32_t state)> kGetControllerWord116;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
@@ -79,12 +80,24 @@ inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float an
 inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
     kApplyAxisRotationC;
 
-// Starts the animation on the node's object (flag, three words and a float as the caller
-// gives them).
+// Starts the animation on the node's object: the restart flag (0: an animation already current
+// is not restarted), two words, a value, a mode (0, 1 or 2) and a float as the caller gives
+// them. The low byte of the result is 0 when the animation was refused. Also
+// StartObjectAnimation.
 inline constexpr vdk::guest::Entry<0x8211CDD0,
-                                   void(uint32_t node, uint32_t animation, uint32_t flag,
-                                        uint32_t a, uint32_t b, uint32_t c, float f)>
+                                   uint32_t(uint32_t node, uint32_t animation, uint32_t flag,
+                                            uint32_t a, uint32_t b, uint32_t c, uint32_t mode,
+                                            float f)>
     kStartAnimation;
+// 1 when the animation is, or has now become, the object's current one; else 0. Also
+// PlayAnimationAction.
+inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t animation)>
+    kSwitchObjectAnimation;
+
+// Gives each node of the object's part list (the model record's +0x9C list) the node's level
+// (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
+// has it.
+inline constexpr vdk::guest::Entry<0x821193B0, void(uint32_t node)> kPropagateNodeLevel;
 
 // Prepares the animation state of the level's pool slots (once, before the slots are made).
 inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;

@@ -36,6 +36,10 @@ inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t tr
 inline constexpr vdk::guest::Entry<0x821AD7F0,
                                    void(uint32_t motion, uint32_t node, uint32_t position)>
     kMotionPlaceAt;
+// Turns the motion object to face along the vector (its axes rebuilt from the vector made unit
+// length); nothing for a zero vector or a record that does not follow. Also TurnObjectToFace.
+inline constexpr vdk::guest::Entry<0x821ADBC0, void(uint32_t motion, uint32_t vector)>
+    kFaceMotionAlong;
 // Turns the record's transforms by the angle (nothing for +0 or -0).
 inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
 // 1 when the motion source is active. Also LoadMotionWord (the word at the address).

@@ -382,6 +382,18 @@ uint32_t VariableHolderOf(uint32_t handle);
 // also 0, reported as a script error, when the object's records cannot be read or the handle does
 // not name the object again at +4.
 uint32_t ResolveObjectHandle(uint32_t object);
+// Runs the routine whose storage is given (its first-node cell and its position cell) for the
+// owner from the call node; the node at which interpretation continues. The result receives the
+// routine's status. Also CallScriptRoutine, RunSubScript.
+inline constexpr vdk::guest::Entry<0x822654E0,
+                                   uint32_t(uint32_t owner, uint32_t call, uint32_t result,
+                                            uint32_t routine)>
+    kCallScriptRoutine;
+// A routine value (type 34) of the word at the routine's storage: 1 when the word is set. The
+// element is not read. Also MakeRoutineValue.
+inline constexpr vdk::guest::Entry<0x822680B0,
+                                   uint32_t(uint32_t routine, uint32_t element, uint32_t value)>
+    kMakeRoutineValue;
 // Evaluates the operand and stores the named object's handle (0 for none) at the word.
 inline constexpr vdk::guest::Entry<0x822665C8,
                                    uint32_t(uint32_t owner, uint32_t node, uint32_t handle_word)>

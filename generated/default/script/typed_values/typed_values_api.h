@@ -23,4 +23,14 @@ inline constexpr vdk::guest::Entry<0x822549D8, void(float value)> kSetScriptFloa
 // Also RestoreListDefaults.
 inline constexpr vdk::guest::Entry<0x822516A0, void(uint32_t list_head)> kRestoreGraphValues;
 
+// ---- Script globals: the per-run float pair and marker, reset before each object's scripts run
+// (ResetScriptFloatPair, ClearScriptMarker), set by the first built-in family and read by the
+// second.
+inline constexpr auto kResetScriptFloatPair = kResetScriptRunFloatsB;
+inline constexpr auto kClearScriptMarker = kClearScriptRunWord;
+inline constexpr vdk::guest::Entry<0x822549E8, float()> kGetScriptFloatA;
+inline constexpr vdk::guest::Entry<0x822549F8, float()> kGetScriptFloatB;
+// 1 when the word equals the marker, else 0.
+inline constexpr vdk::guest::Entry<0x82254E78, uint32_t(uint32_t word)> kIsScriptMarker;
+
 }  // namespace tavo::script::typed_values
