@@ -9,6 +9,7 @@
 #include "motion/camera/camera_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/typed_values/object_procedure_frame.h"
+#include "script/typed_values/motion_procedures_internal.h"
 #include "script/typed_values/object_procedure_records.h"
 
 namespace tavo::script::typed_values {
@@ -28,7 +29,7 @@ inline constexpr uint32_t kAnimationMotionOffset = 116;
 // motion record, already has it, or the animation names none (which the motion service cannot
 // take).
 void HandOverMotion(uint32_t node, uint32_t animation) {
-  const uint32_t motion = MotionRecordOf(node);
+  const uint32_t motion = MotionRecordOf(node).address();
   if (motion == 0) return;
   uint32_t word = 0;
   if (!interpreter::TryReadScriptWord(animation + kAnimationMotionOffset, word)) return;

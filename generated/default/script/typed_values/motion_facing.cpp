@@ -9,6 +9,7 @@
 #include "motion/camera/camera_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
+#include "script/typed_values/motion_procedures_internal.h"
 #include "script/typed_values/object_procedure_frame.h"
 
 namespace tavo::script::typed_values {
@@ -43,7 +44,7 @@ uint32_t ProcFaceMotionTowards(uint32_t owner, uint32_t first) {
   const uint32_t target = ResolveProcedureTarget(owner, index);
   ProcedureArguments args(owner, first);
   const uint32_t reference = NodeOfGameObject(CheckedGameObject(args.Word()));
-  const uint32_t motion = MotionRecordOf(target);
+  const uint32_t motion = MotionRecordOf(target).address();
   if (motion == 0) return args.next();
   const uint32_t own_global = GlobalOf(target);
   if (own_global == 0) return args.next();

@@ -44,13 +44,6 @@ uint32_t ModelRecordOf(uint32_t node) {
   return object == 0 ? 0 : WordAt(object + offsetof(engine::objects::GameObject, animation));
 }
 
-uint32_t MotionRecordOf(uint32_t node) {
-  const uint32_t object = GameObjectOf(node);
-  if (object == 0) return 0;
-  const uint32_t cell = WordAt(object + offsetof(engine::objects::GameObject, motion_link));
-  return cell == 0 ? 0 : WordAt(cell);
-}
-
 uint32_t CheckedGameObject(uint32_t address) {
   return Checked(engine::objects::LiveKind::kGameObject, address,
                  sizeof(engine::objects::GameObject));

@@ -29,7 +29,6 @@ uint32_t ResolveProcedureTarget(uint32_t owner, uint32_t index);
 // A game object's records as the handlers reach them from an object node: 0 where a link is 0.
 uint32_t GameObjectOf(uint32_t node);   // node +4
 uint32_t ModelRecordOf(uint32_t node);  // the game object's +0 record
-uint32_t MotionRecordOf(uint32_t node);  // the word in the game object's +8 cell
 
 // Script-given object references: 0 stays 0; an address where no live game object (44 bytes) or
 // object node (128 bytes) starts is reported as script error 76 and answered as 0.
