@@ -50,4 +50,11 @@ inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value
 inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t rotation)>
     kApplyMotionRotation;
 
+// The two angles of the directions p - c and q - c (the heading and the elevation difference).
+// Also HeadingDifference and ElevationDifference.
+inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
+    kDirectionAngleFirst;
+inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t p, uint32_t q, uint32_t c)>
+    kDirectionAngleSecond;
+
 }  // namespace tavo::motion::camera

@@ -67,4 +67,13 @@ uint32_t GetLinkedWord56(uint32_t record);
 // A handler that consumes nothing: answers the node it is given.
 uint32_t ReturnSecondArgument(uint32_t first, uint32_t second);
 
+// The steps run on an object motion context (script/typed_values/object_motion_context_records.h),
+// in this order; the two linked steps only for an object whose current block links a node.
+inline constexpr vdk::guest::Entry<0x82269580, void(uint32_t context)> kObjectContextStep1;
+inline constexpr vdk::guest::Entry<0x82269860, void(uint32_t context)> kObjectContextStep2;
+inline constexpr vdk::guest::Entry<0x8226AF80, void(uint32_t context)> kObjectContextStep3;
+inline constexpr vdk::guest::Entry<0x8226A208, void(uint32_t context)> kObjectContextStep4;
+inline constexpr vdk::guest::Entry<0x8226CF70, void(uint32_t context)> kLinkedContextStep1;
+inline constexpr vdk::guest::Entry<0x8226D000, void(uint32_t context)> kLinkedContextStep2;
+
 }  // namespace tavo::script::vectors
