@@ -20,7 +20,7 @@ namespace tavo::script::typed_values {
 namespace {
 
 using interpreter::ScriptValue;
-using motion_links::Vec;
+using motion_links::MotionVector;
 
 inline constexpr vdk::guest::Entry<0x822547D0, uint32_t(uint32_t owner, uint32_t first,
                                                         uint32_t result)>
@@ -60,24 +60,24 @@ void FirstElement(uint32_t item, uint16_t& a, uint16_t& b) {
   b = *second;
 }
 
-Vec Vertex(uint32_t item, uint16_t index) {
+MotionVector Vertex(uint32_t item, uint16_t index) {
   const vdk::guest::StackLocal<Vector3> point;
   render::collision::kGetCollisionVertex(item, point.address(), index);
   return motion_links::ReadVec(point.address());
 }
 
 // (q + p) times the midpoint factor, for the two vertices of the first element.
-Vec Midpoint(uint32_t item) {
+MotionVector Midpoint(uint32_t item) {
   uint16_t a = 0;
   uint16_t b = 0;
   FirstElement(item, a, b);
-  const Vec p = Vertex(item, a);
-  const Vec q = Vertex(item, b);
+  const MotionVector p = Vertex(item, a);
+  const MotionVector q = Vertex(item, b);
   const float m = *image::kHalf;
   return {(q.x + p.x) * m, (q.y + p.y) * m, (q.z + p.z) * m};
 }
 
-void SetVector(uint32_t result, const Vec& v) {
+void SetVector(uint32_t result, const MotionVector& v) {
   motion_links::WriteVec(result, v);
   vdk::guest::At<ScriptValue>(result).type = interpreter::kVectorValue;
 }

@@ -33,7 +33,7 @@ using engine::objects::AnimationComponent;
 using engine::objects::GameObject;
 using engine::objects::ObjectStateBlock;
 using engine::objects::ObjectStateRecord;
-using motion_links::Vec;
+using motion_links::MotionVector;
 
 inline constexpr uint32_t kPartEntrySize = 140;
 
@@ -50,9 +50,9 @@ uint32_t GlobalTransformOf(uint32_t node) {
 void MeasureLinkedMotion(ObjectMotionContext& context, uint32_t linked) {
   const uint32_t x = motion_links::MotionRecordOf(linked);
   const MotionRecord& record = vdk::guest::At<MotionRecord>(x);
-  const Vec to = {record.second_position.x, record.second_position.y, record.second_position.z};
-  const Vec from = {record.first_position.x, record.first_position.y, record.first_position.z};
-  const Vec v{to.x - from.x, to.y - from.y, to.z - from.z};
+  const MotionVector to = {record.second_position.x, record.second_position.y, record.second_position.z};
+  const MotionVector from = {record.first_position.x, record.first_position.y, record.first_position.z};
+  const MotionVector v{to.x - from.x, to.y - from.y, to.z - from.z};
   motion_links::WriteVec(vdk::guest::AddressOf(&context.linked_motion[0]), v);
   const float length = vdk::crt::Sqrtf(motion_links::LengthSquared(v));
   context.linked_moving = length > *kMotionLengthThreshold ? 1 : 0;

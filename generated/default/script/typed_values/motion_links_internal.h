@@ -34,16 +34,16 @@ inline uint32_t SubRecordOf(uint32_t node) {
 }
 
 // A vector read from three floats in guest memory.
-struct Vec {
+struct MotionVector {
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
 };
-inline Vec ReadVec(uint32_t address) {
+inline MotionVector ReadVec(uint32_t address) {
   const Vector3& v = vdk::guest::At<Vector3>(address);
   return {v.x, v.y, v.z};
 }
-inline void WriteVec(uint32_t address, const Vec& v) {
+inline void WriteVec(uint32_t address, const MotionVector& v) {
   Vector3& out = vdk::guest::At<Vector3>(address);
   out.x = v.x;
   out.y = v.y;
@@ -57,14 +57,14 @@ inline void CopyWords3(uint32_t destination, uint32_t source) {
   }
 }
 // Each component +0 or -0.
-inline bool IsZero(const Vec& v) {
+inline bool IsZero(const MotionVector& v) {
   return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 // x², then y² and z² added with fused multiply-adds.
-inline float LengthSquared(const Vec& v) {
+inline float LengthSquared(const MotionVector& v) {
   return vdk::ppc::Fmadd(v.z, v.z, vdk::ppc::Fmadd(v.y, v.y, v.x * v.x));
 }
-inline float Dot(const Vec& a, const Vec& b) {
+inline float Dot(const MotionVector& a, const MotionVector& b) {
   return vdk::ppc::Fmadd(a.z, b.z, vdk::ppc::Fmadd(a.y, b.y, a.x * b.x));
 }
 

@@ -16,7 +16,7 @@ namespace tavo::script::typed_values {
 
 namespace {
 
-using motion_links::Vec;
+using motion_links::MotionVector;
 
 void WriteZero(uint32_t out) {
   const float zero = *image::kZero;
@@ -33,7 +33,7 @@ uint32_t MeasureObjectMotion(uint32_t context, uint32_t out) {
     const vdk::guest::StackLocal<Vector3> m;
     engine::objects::kAverageHistoryA(engine::objects::component::StateRef(record),
                                       m.ptr(), *kMotionWindow);
-    const Vec v = motion_links::ReadVec(m.address());
+    const MotionVector v = motion_links::ReadVec(m.address());
     const float length = vdk::crt::Sqrtf(motion_links::LengthSquared(v));
     if (length > *kMotionLengthThreshold) {
       if (out != 0) motion_links::CopyWords3(out, m.address());
@@ -81,8 +81,8 @@ VDK_GUEST_FUNCTION(kGetMotionLinkNode, GetMotionLinkNode);
 
 void RemoveNormalComponent(uint32_t out, uint32_t v_address, uint32_t n_address) {
   vdk::guest::Enter(kRemoveNormalComponent);
-  const Vec v = motion_links::ReadVec(v_address);
-  const Vec n = motion_links::ReadVec(n_address);
+  const MotionVector v = motion_links::ReadVec(v_address);
+  const MotionVector n = motion_links::ReadVec(n_address);
   const float d = vdk::ppc::Fmadd(n.z, v.z, vdk::ppc::Fmadd(n.x, v.x, n.y * v.y));
   if (d == 0.0f) {
     if (out != v_address) motion_links::CopyWords3(out, v_address);
@@ -94,14 +94,14 @@ VDK_GUEST_FUNCTION(kRemoveNormalComponent, RemoveNormalComponent);
 
 float AngleBetweenVectors(uint32_t a_address, uint32_t b_address, uint32_t axis) {
   vdk::guest::Enter(kAngleBetweenVectors);
-  const Vec a = motion_links::ReadVec(a_address);
-  const Vec b = motion_links::ReadVec(b_address);
+  const MotionVector a = motion_links::ReadVec(a_address);
+  const MotionVector b = motion_links::ReadVec(b_address);
   if (motion_links::IsZero(a) || motion_links::IsZero(b)) return *image::kZero;
   const float one = *image::kOne;
   float cosine = motion_links::Dot(a, b) /
                  vdk::crt::Sqrtf(motion_links::LengthSquared(a) * motion_links::LengthSquared(b));
   if (axis != 0) {
-    Vec cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    MotionVector cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     if (!motion_links::IsZero(cross)) {
       const float k = one / vdk::crt::Sqrtf(motion_links::LengthSquared(cross));
       cross = {cross.x * k, cross.y * k, cross.z * k};

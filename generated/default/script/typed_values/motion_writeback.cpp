@@ -24,13 +24,13 @@ namespace {
 using engine::objects::GameObject;
 using engine::objects::ObjectStateBlock;
 using engine::objects::ObjectStateRecord;
-using motion_links::Vec;
+using motion_links::MotionVector;
 
-Vec Difference(const Vec& a, const Vec& b) {
+MotionVector Difference(const MotionVector& a, const MotionVector& b) {
   return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-float Length(const Vec& v) {
+float Length(const MotionVector& v) {
   return vdk::crt::Sqrtf(motion_links::LengthSquared(v));
 }
 
@@ -67,11 +67,11 @@ void ComputeSphereApproachPoint(uint32_t context_address, uint32_t out, uint32_t
   vectors::kObjectContextStep1(context_address);
   const ObjectMotionContext& context = vdk::guest::At<ObjectMotionContext>(context_address);
   const uint32_t position = vdk::guest::AddressOf(&context.position[0]);
-  const Vec pos = motion_links::ReadVec(position);
-  const Vec e = Difference(motion_links::ReadVec(vdk::guest::AddressOf(&context.reference[0])),
+  const MotionVector pos = motion_links::ReadVec(position);
+  const MotionVector e = Difference(motion_links::ReadVec(vdk::guest::AddressOf(&context.reference[0])),
                            pos);
   uint32_t target = q;
-  Vec d = Difference(motion_links::ReadVec(q), pos);
+  MotionVector d = Difference(motion_links::ReadVec(q), pos);
   float l2 = motion_links::LengthSquared(d);
   bool reversed = false;
   if (l2 == 0.0f) {
@@ -90,8 +90,8 @@ void ComputeSphereApproachPoint(uint32_t context_address, uint32_t out, uint32_t
     motion_links::CopyWords3(out, position);
     return;
   }
-  const Vec td{t * d.x, t * d.y, t * d.z};
-  const Vec foot{pos.x + td.x, pos.y + td.y, pos.z + td.z};
+  const MotionVector td{t * d.x, t * d.y, t * d.z};
+  const MotionVector foot{pos.x + td.x, pos.y + td.y, pos.z + td.z};
   const float hh = motion_links::LengthSquared(Difference(e, td));
   const float a = Length(Difference(foot, pos));
   const float r2 = radius * radius;
@@ -116,7 +116,7 @@ void ComputeSphereApproachPoint(uint32_t context_address, uint32_t out, uint32_t
     return;
   }
   if (towards_r) target = r;
-  const Vec to_target = Difference(motion_links::ReadVec(target), pos);
+  const MotionVector to_target = Difference(motion_links::ReadVec(target), pos);
   const float distance = Length(to_target);
   if (c > distance) {
     motion_links::CopyWords3(out, target);

@@ -19,13 +19,13 @@ float WrapAngleUnsigned(float angle);
 
 namespace {
 
-using motion_links::Vec;
+using motion_links::MotionVector;
 
-Vec Difference(const Vec& a, const Vec& b) {
+MotionVector Difference(const MotionVector& a, const MotionVector& b) {
   return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-float Distance(const Vec& a, const Vec& b) {
+float Distance(const MotionVector& a, const MotionVector& b) {
   return vdk::crt::Sqrtf(motion_links::LengthSquared(Difference(a, b)));
 }
 
@@ -50,11 +50,11 @@ VDK_GUEST_FUNCTION(kIsNodeWithinDistance, IsNodeWithinDistance);
 
 float DistanceToSegment(uint32_t p_address, uint32_t a_address, uint32_t b_address) {
   vdk::guest::Enter(kDistanceToSegment);
-  const Vec p = motion_links::ReadVec(p_address);
-  const Vec a = motion_links::ReadVec(a_address);
-  const Vec b = motion_links::ReadVec(b_address);
-  const Vec d = Difference(b, a);
-  const Vec w = Difference(p, a);
+  const MotionVector p = motion_links::ReadVec(p_address);
+  const MotionVector a = motion_links::ReadVec(a_address);
+  const MotionVector b = motion_links::ReadVec(b_address);
+  const MotionVector d = Difference(b, a);
+  const MotionVector w = Difference(p, a);
   const float l2 = motion_links::LengthSquared(d);
   if (l2 == 0.0f) return *image::kFarDistance;
   const float t = motion_links::Dot(d, w) / l2;
@@ -63,7 +63,7 @@ float DistanceToSegment(uint32_t p_address, uint32_t a_address, uint32_t b_addre
     const float to_b = Distance(b, p);
     return to_b < to_a ? to_b : to_a;
   }
-  const Vec c{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
+  const MotionVector c{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
   return Distance(c, p);
 }
 VDK_GUEST_FUNCTION(kDistanceToSegment, DistanceToSegment);
