@@ -43,13 +43,14 @@ void TransformPositionRecord(uint32_t record, uint32_t transform) {
   const script::interpreter::PositionRecord& position =
       vdk::guest::At<script::interpreter::PositionRecord>(record);
   const uint32_t node = position.node;
-  if (node == 0) {
+  const TransformPtr frame =
+      node == 0 ? TransformPtr(0) : vdk::guest::At<engine::scene::SceneNode>(node).global.get();
+  if (frame.address() == 0) {  // world coordinates (a node without its transform counts as none)
     script::interpreter::kSetPositionVector(record, moved);
     return;
   }
   const vdk::guest::StackLocal<Transform> inverse;
-  engine::transform::kInvertTransform(inverse.ptr(),
-                                      vdk::guest::At<engine::scene::SceneNode>(node).global.get());
+  engine::transform::kInvertTransform(inverse.ptr(), frame);
   engine::transform::kTransformPoint(Vector3Ptr(record), inverse.ptr(), Vector3Ptr(moved));
 }
 

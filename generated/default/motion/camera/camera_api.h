@@ -56,5 +56,7 @@ inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uin
     kDirectionAngleFirst;
 inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t p, uint32_t q, uint32_t c)>
     kDirectionAngleSecond;
+inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
+inline constexpr auto kElevationDifference = kDirectionAngleSecond;
 
 }  // namespace tavo::motion::camera
