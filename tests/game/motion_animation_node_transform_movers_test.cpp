@@ -36,11 +36,13 @@ class NodeTransformMoversTest : public GuestTest {
   // A transform of kind 2 (translation only).
   void PlantTranslation(uint32_t t, float x, float y, float z) {
     PlantU32(t, 2);
-    for (uint32_t i = 0; i < 16; ++i) PlantFloat(t + 4 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    for (uint32_t i = 0; i < 16; ++i)
+      PlantFloat(t + 4 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
     PlantFloat(t + 52, x);
     PlantFloat(t + 56, y);
     PlantFloat(t + 60, z);
-    for (uint32_t i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantFloat(t + 68 + 4 * i, 1.0f);
   }
   std::vector<float> ReadVector(uint32_t address) const {
     return {ReadFloat(address), ReadFloat(address + 4), ReadFloat(address + 8)};

@@ -25,9 +25,9 @@ inline constexpr uint32_t kPartIndexPair = 0x8228A078;
 inline constexpr uint32_t kVertex = 0x8228ACC8;
 inline constexpr uint32_t kPointItemVertex = 0x8228AF58;
 
-inline constexpr uint32_t kItem7 = 0x82960000;   // kind 7: +8 vertices, +12 kind record
-inline constexpr uint32_t kItem8 = 0x82960100;   // kind 8
-inline constexpr uint32_t kItem9 = 0x82960200;   // another kind
+inline constexpr uint32_t kItem7 = 0x82960000;  // kind 7: +8 vertices, +12 kind record
+inline constexpr uint32_t kItem8 = 0x82960100;  // kind 8
+inline constexpr uint32_t kItem9 = 0x82960200;  // another kind
 inline constexpr uint32_t kKind7 = 0x82960300;
 inline constexpr uint32_t kKind8 = 0x82960310;
 inline constexpr uint32_t kKind9 = 0x82960320;
@@ -61,8 +61,8 @@ class CollisionItemPointsTest : public BuiltinCallTest {
           return position < 3 ? kItems[position] : 0x7FFF0000u;
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kPartIndexPair, [this](uint32_t item, uint32_t part, uint32_t element, uint32_t a,
-                               uint32_t b) {
+        kPartIndexPair,
+        [this](uint32_t item, uint32_t part, uint32_t element, uint32_t a, uint32_t b) {
           EXPECT_EQ(item, kItem8);
           EXPECT_EQ(part + element, 0u);
           PlantU16(a, 2);
@@ -77,14 +77,14 @@ class CollisionItemPointsTest : public BuiltinCallTest {
 
   // Calls the handler at the index with the item number; answers the result's words and type.
   std::vector<uint32_t> Call(uint32_t handler, uint32_t index, int32_t n, uint8_t flag = 0) {
-    for (uint32_t i = 0; i < 4; ++i) PlantU32(kValue + 4 * i, kUntouched);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantU32(kValue + 4 * i, kUntouched);
     const uint32_t next = CallFunction(index, handler, {IntArg(n)}, flag);
     EXPECT_EQ(next, AfterArgs(1));
     return {ReadU32(kValue), ReadU32(kValue + 4), ReadU32(kValue + 8), ReadU32(kValue + 12)};
   }
   static std::vector<uint32_t> Vector(float x, float y, float z) {
-    return {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z),
-            21};
+    return {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z), 21};
   }
 
   uint32_t target_ = kOwner;
@@ -103,24 +103,59 @@ struct Case {
 
 TEST_F(CollisionItemPointsTest, ItemPointsByIndexAndNumber) {
   const std::vector<Case> cases = {
-      {"point of kind 7, list 1", kPointHandler, 248, 1, Vector(1, 2, 3),
-       {"count 1 1", "item 1 0 1"}, {}},
-      {"point of kind 8, list 2", kPointHandler, 249, 2, Vector(2, 20, 200),
-       {"count 2 1", "item 2 1 1"}, {}},
-      {"point of another kind, list 0", kPointHandler, 250, 3, kUntouchedResult,
-       {"count 0 1", "item 0 2 1"}, {}},
+      {"point of kind 7, list 1",
+       kPointHandler,
+       248,
+       1,
+       Vector(1, 2, 3),
+       {"count 1 1", "item 1 0 1"},
+       {}},
+      {"point of kind 8, list 2",
+       kPointHandler,
+       249,
+       2,
+       Vector(2, 20, 200),
+       {"count 2 1", "item 2 1 1"},
+       {}},
+      {"point of another kind, list 0",
+       kPointHandler,
+       250,
+       3,
+       kUntouchedResult,
+       {"count 0 1", "item 0 2 1"},
+       {}},
       {"point, number 0", kPointHandler, 248, 0, kUntouchedResult, {"count 1 1"}, {}},
       {"point, number past the list", kPointHandler, 248, 4, kUntouchedResult, {"count 1 1"}, {}},
       {"point, negative number", kPointHandler, 249, -1, kUntouchedResult, {"count 2 1"}, {}},
       {"point, unserved index", kPointHandler, 251, 1, kUntouchedResult, {}, {39}},
-      {"centre of kind 7, list 1", kCentreHandler, 251, 1, Vector(1, 2, 3),
-       {"count 1 1", "item 1 0 1"}, {}},
-      {"centre of kind 8, list 2", kCentreHandler, 252, 2, Vector(3.5f, 35, 350),
-       {"count 2 1", "item 2 1 1"}, {}},
-      {"centre of another kind, list 0", kCentreHandler, 253, 3, Vector(0, 0, 0),
-       {"count 0 1", "item 0 2 1"}, {}},
-      {"centre, number past the list", kCentreHandler, 253, 65537, Vector(0, 0, 0),
-       {"count 0 1"}, {}},
+      {"centre of kind 7, list 1",
+       kCentreHandler,
+       251,
+       1,
+       Vector(1, 2, 3),
+       {"count 1 1", "item 1 0 1"},
+       {}},
+      {"centre of kind 8, list 2",
+       kCentreHandler,
+       252,
+       2,
+       Vector(3.5f, 35, 350),
+       {"count 2 1", "item 2 1 1"},
+       {}},
+      {"centre of another kind, list 0",
+       kCentreHandler,
+       253,
+       3,
+       Vector(0, 0, 0),
+       {"count 0 1", "item 0 2 1"},
+       {}},
+      {"centre, number past the list",
+       kCentreHandler,
+       253,
+       65537,
+       Vector(0, 0, 0),
+       {"count 0 1"},
+       {}},
       {"centre, number 0", kCentreHandler, 251, 0, Vector(0, 0, 0), {"count 1 1"}, {}},
       {"centre, unserved index", kCentreHandler, 250, 1, kUntouchedResult, {}, {39}},
   };

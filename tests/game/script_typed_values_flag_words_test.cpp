@@ -30,12 +30,10 @@ TEST_F(FlagWordsTest, UpdatesAllThreeWordsOrTheSnapshotAlone) {
     uint16_t a, b, c;  // after, from 0x0F0F in each word
   };
   const std::vector<Case> cases = {
-      {0, 1, 0x00F0, 0x0FFF, 0x0FFF, 0x0FFF},
-      {0, 0, 0x0101, 0x0E0E, 0x0E0E, 0x0E0E},
+      {0, 1, 0x00F0, 0x0FFF, 0x0FFF, 0x0FFF}, {0, 0, 0x0101, 0x0E0E, 0x0E0E, 0x0E0E},
       {0, 0, 0xF0F0, 0x0F0F, 0x0F0F, 0x0F0F},  // bits already clear
       {2, 7, 0x1000, 0x1F0F, 0x1F0F, 0x1F0F},  // not 1: all three
-      {1, 1, 0x1000, 0x0F0F, 0x0F0F, 0x1F0F},
-      {1, 0, 0x000F, 0x0F0F, 0x0F0F, 0x0F00},
+      {1, 1, 0x1000, 0x0F0F, 0x0F0F, 0x1F0F}, {1, 0, 0x000F, 0x0F0F, 0x0F0F, 0x0F00},
   };
   PlantU32(kRecord + 4, kCurrent);
   PlantU32(kRecord + 12, kSaved);
@@ -74,14 +72,16 @@ TEST_F(FlagWordsTest, CopyBytesCopiesWordsThenTheRest) {
   };
   const std::vector<Case> cases = {{7, 7}, {8, 8}, {3, 3}, {1, 1}, {0, 0}, {-1, 0}, {-9, 0}};
   std::vector<uint8_t> source(12);
-  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(0x10 + i);
+  for (size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<uint8_t>(0x10 + i);
   PlantBytes(kSource, source);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     PlantBytes(kDestination, std::vector<uint8_t>(12, 0xEE));
     tv::kCopyBytes(kDestination, kSource, c.count);
     std::vector<uint8_t> expected(12, 0xEE);
-    for (size_t i = 0; i < c.copied; ++i) expected[i] = source[i];
+    for (size_t i = 0; i < c.copied; ++i)
+      expected[i] = source[i];
     EXPECT_EQ(ReadBytes(kDestination, 12), expected);
   }
 }
@@ -91,13 +91,15 @@ TEST_F(FlagWordsTest, WrapAngleUnsignedAddsOrTakesOnePeriod) {
   struct Case {
     float in, out;
   };
-  const std::vector<Case> cases = {{360.0f, 0.0f}, {-0.5f, 359.5f}, {10.0f, 10.0f},
+  const std::vector<Case> cases = {{360.0f, 0.0f}, {-0.5f, 359.5f},  {10.0f, 10.0f},
                                    {0.0f, 0.0f},   {800.0f, 440.0f}, {-400.0f, -40.0f}};
-  for (const Case& c : cases) EXPECT_EQ(tv::kWrapAngleUnsigned(c.in), c.out) << c.in;
+  for (const Case& c : cases)
+    EXPECT_EQ(tv::kWrapAngleUnsigned(c.in), c.out) << c.in;
 }
 
 TEST_F(FlagWordsTest, WordReaders) {
-  for (uint32_t i = 0; i < 12; ++i) PlantU32(kSource + 4 * i, 0x1000 + i);
+  for (uint32_t i = 0; i < 12; ++i)
+    PlantU32(kSource + 4 * i, 0x1000 + i);
   EXPECT_EQ(tv::kReadWordAt4(kSource), 0x1001u);
   EXPECT_EQ(tv::kReadWordAt32(kSource), 0x1008u);
   EXPECT_EQ(tv::kReadWordAt36(kSource), 0x1009u);

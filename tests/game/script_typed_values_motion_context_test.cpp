@@ -22,12 +22,12 @@ inline constexpr uint32_t kSaveStateCopy = 0x82122AF0;
 inline constexpr uint32_t kGetTransformAxes = 0x8221FDC0;
 inline constexpr uint32_t kSteps[6] = {0x82269580, 0x82269860, 0x8226AF80,
                                        0x8226A208, 0x8226CF70, 0x8226D000};
-inline constexpr const char* kStepNames[6] = {"step1", "step2", "step3",
+inline constexpr const char* kStepNames[6] = {"step1", "step2",   "step3",
                                               "step4", "linked1", "linked2"};
 
-inline constexpr uint32_t kNode = 0x82960000;   // object node (+4 object, +36 global)
+inline constexpr uint32_t kNode = 0x82960000;  // object node (+4 object, +36 global)
 inline constexpr uint32_t kGlobal = 0x82960100;
-inline constexpr uint32_t kObj = 0x82960200;    // game object
+inline constexpr uint32_t kObj = 0x82960200;  // game object
 inline constexpr uint32_t kCell = 0x82960240;
 inline constexpr uint32_t kMotion = 0x82960400;  // 808 bytes
 inline constexpr uint32_t kSub = 0x82960800;
@@ -45,7 +45,7 @@ inline constexpr uint32_t kModelRec = 0x82961800;  // the linked object's +0 rec
 inline constexpr uint32_t kParts = 0x82961900;     // 140-byte part entries
 inline constexpr uint32_t kPartNode = 0x82962000;
 inline constexpr uint32_t kPartGlobal = 0x82962100;
-inline constexpr uint32_t kCtx = 0x82963000;       // 208 bytes
+inline constexpr uint32_t kCtx = 0x82963000;  // 208 bytes
 inline constexpr uint32_t kOut = 0x82963100;
 inline constexpr uint32_t kOut2 = 0x82963110;
 inline constexpr uint32_t kQ = 0x82963120;
@@ -96,9 +96,8 @@ class MotionContextTest : public ScriptInterpreterTest {
           Add("history " + N(record == kStateRec) + " " + F(window));
           PlantVector(out, own_[0], own_[1], own_[2]);
         });
-    RegisterDouble<void(uint32_t)>(kSaveStateCopy, [this](uint32_t record) {
-      Add("save " + N(record == kStateRec));
-    });
+    RegisterDouble<void(uint32_t)>(
+        kSaveStateCopy, [this](uint32_t record) { Add("save " + N(record == kStateRec)); });
     for (int i = 0; i < 6; ++i) {
       RegisterDouble<void(uint32_t)>(kSteps[i], [this, i](uint32_t context) {
         // Each step sees the context built for the object.
@@ -350,8 +349,10 @@ class MotionWriteBackTest : public MotionContextTest {
   void SetUp() override {
     MotionContextTest::SetUp();
     tv::kBuildObjectMotionContext(kNode, kCtx);
-    for (uint32_t i = 0; i < 6; ++i) PlantU32(kCtx + 0xA0 + 4 * i, 0xA000 + i);
-    for (uint32_t i = 0; i < 3; ++i) PlantU32(kCtx + 0xB8 + 4 * i, 0xB800 + i);
+    for (uint32_t i = 0; i < 6; ++i)
+      PlantU32(kCtx + 0xA0 + 4 * i, 0xA000 + i);
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantU32(kCtx + 0xB8 + 4 * i, 0xB800 + i);
     PlantFloat(kCtx + 0xC4, 11);
     PlantFloat(kCtx + 0xC8, 12);
     PlantFloat(kCtx + 0xCC, 13);
@@ -372,7 +373,8 @@ TEST_F(MotionWriteBackTest, StoresTheContextAndTheSavedPairs) {
   PlantU16(kSavedBlk + 0x70, 0x0080);
   tv::kStoreMotionContextResults(kCtx);
   EXPECT_EQ(ReadU32(kMotion + 0x200), 0x3030u);
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ReadU32(kMotion + 0x204 + 4 * i), 0xA000 + i);
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadU32(kMotion + 0x204 + 4 * i), 0xA000 + i);
   EXPECT_EQ(ReadFloat(kMotion + 0x21C), 13);
   EXPECT_EQ(ReadFloat(kMotion + 0x220), 3.5f);
   EXPECT_EQ(ReadFloat(kMotion + 0x224), 9);
@@ -385,7 +387,8 @@ TEST_F(MotionWriteBackTest, StoresTheContextAndTheSavedPairs) {
   EXPECT_EQ(ReadFloat(kSavedBlk + 0x3C), 3.5f);  // the default written back
   EXPECT_EQ(ReadFloat(kSavedBlk + 0x54), 3.5f);
   EXPECT_EQ(ReadVector(kMotion + 0x258), (Floats{20, 21, 22}));
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadU32(kMotion + 0x268 + 4 * i), 0xB800 + i);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadU32(kMotion + 0x268 + 4 * i), 0xB800 + i);
   // 0x80 gives 0x10, which gives 0x20 and the unit second weight.
   EXPECT_EQ(ReadU16(kSavedBlk + 0x70), 0x00B0);
   EXPECT_EQ(ReadU16(kMotion + 0x256), 0x00B0);

@@ -36,11 +36,11 @@ class MotionGeometryTest : public ScriptInterpreterTest {
     ScriptInterpreterTest::SetUp();
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x82005DBC, -1.0f);
-    PlantFloat(0x82BD6D08, 5.0f);        // speed threshold
-    PlantFloat(0x82005DC4, 180.0f);      // H
-    PlantFloat(0x82005DC8, 90.0f);       // L
-    PlantFloat(0x8200938C, 360.0f);      // P
-    PlantFloat(0x820092CC, 12345.0f);    // degenerate segment
+    PlantFloat(0x82BD6D08, 5.0f);      // speed threshold
+    PlantFloat(0x82005DC4, 180.0f);    // H
+    PlantFloat(0x82005DC8, 90.0f);     // L
+    PlantFloat(0x8200938C, 360.0f);    // P
+    PlantFloat(0x820092CC, 12345.0f);  // degenerate segment
     PlantU32(kNode + 4, kObj);
     PlantU32(kNode + 36, kGlobal);
     PlantU32(kObj + 8, kCell);
@@ -48,7 +48,8 @@ class MotionGeometryTest : public ScriptInterpreterTest {
     PlantU32(kMotion + 328, kSub);
   }
   void PlantVector(uint32_t address, const Floats& v) {
-    for (size_t i = 0; i < 3; ++i) PlantFloat(address + 4 * static_cast<uint32_t>(i), v[i]);
+    for (size_t i = 0; i < 3; ++i)
+      PlantFloat(address + 4 * static_cast<uint32_t>(i), v[i]);
   }
   Floats ReadVector(uint32_t address) const {
     return {ReadFloat(address), ReadFloat(address + 4), ReadFloat(address + 8)};
@@ -145,12 +146,9 @@ TEST_F(MotionGeometryTest, RadiusTests) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float above = std::nextafter(2.0f, 3.0f);
   const std::vector<Case> cases = {
-      {{1, 1, 1}, {1, 1, 1}, 0, 1},
-      {{0, 0, 0}, {2, 0, 0}, 2, 1},        // on the boundary
-      {{0, 0, 0}, {above, 0, 0}, 2, 0},
-      {{0, 0, 0}, {0, 0, 2}, -2, 1},       // the radius squared
-      {{0, 0, 0}, {0, 3, 0}, -2, 0},
-      {{nan, 0, 0}, {100, 0, 0}, 1, 1},    // unordered: within
+      {{1, 1, 1}, {1, 1, 1}, 0, 1},     {{0, 0, 0}, {2, 0, 0}, 2, 1},      // on the boundary
+      {{0, 0, 0}, {above, 0, 0}, 2, 0}, {{0, 0, 0}, {0, 0, 2}, -2, 1},     // the radius squared
+      {{0, 0, 0}, {0, 3, 0}, -2, 0},    {{nan, 0, 0}, {100, 0, 0}, 1, 1},  // unordered: within
   };
   for (const Case& c : cases) {
     PlantVector(kA, c.a);
@@ -188,8 +186,8 @@ TEST_F(MotionGeometryTest, SignedWrapAndAnglePair) {
   struct Case {
     float in, out;
   };
-  for (const Case& c : std::vector<Case>{
-           {180, 180}, {-180, 180}, {541, 181}, {-10, -10}, {181, -179}}) {
+  for (const Case& c :
+       std::vector<Case>{{180, 180}, {-180, 180}, {541, 181}, {-10, -10}, {181, -179}}) {
     EXPECT_EQ(tv::kWrapAngleSigned(c.in), c.out) << c.in;
   }
   struct Pair {

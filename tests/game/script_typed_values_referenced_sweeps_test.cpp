@@ -33,7 +33,7 @@ inline constexpr uint32_t kDescriptors = 0x82960100;
 inline constexpr uint32_t kStorage = 0x82961000;
 inline constexpr uint32_t kScratchValue = 0x82962000;
 inline constexpr uint32_t kDelta = 0x82962100;
-inline constexpr uint32_t kObjects = 0x82970000;      // game objects, 64 bytes apart
+inline constexpr uint32_t kObjects = 0x82970000;        // game objects, 64 bytes apart
 inline constexpr uint32_t kDescriptorsOf = 0x82974000;  // their descriptors, 16 bytes apart
 inline constexpr uint32_t kThings = 0x83000000;         // addresses only the doubles see
 inline constexpr uint32_t kVariableStride = 0x20;       // storage bytes per variable (header only)
@@ -112,7 +112,8 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
   // Variable reference nodes for the numbers, then an end node; answers the first.
   uint32_t PlantReferences(const std::vector<uint8_t>& numbers) {
     ScriptNodes nodes;
-    for (uint8_t n : numbers) nodes.Add(kTypeVariable, 0x4400u | n, 1);
+    for (uint8_t n : numbers)
+      nodes.Add(kTypeVariable, 0x4400u | n, 1);
     nodes.Add(kTypeEnd, 0, 0);
     return PlantScript(kNodes, nodes);
   }
@@ -131,8 +132,8 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
 };
 
 // Over 1,100 distinct things (scene nodes, position records, game objects, graphs with their
-// keys) named by six variables of up to 255 elements, each named again from another variable: each is
-// moved once, the pre-visited node not at all.
+// keys) named by six variables of up to 255 elements, each named again from another variable: each
+// is moved once, the pre-visited node not at all.
 TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
   const uint32_t pre_visited = kThings + 0x10;
   std::map<std::pair<std::string, uint32_t>, int> expected;
@@ -143,7 +144,8 @@ TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
     node_variables[i / 255].elements.push_back(node);
     expected[{"node", node}] = 1;
   }
-  for (uint32_t i = 0; i < 10; ++i) node_variables[2].elements.push_back(node_variables[0].elements[i]);
+  for (uint32_t i = 0; i < 10; ++i)
+    node_variables[2].elements.push_back(node_variables[0].elements[i]);
   node_variables[0].elements.back() = pre_visited;  // named once, never moved
   expected.erase({"node", kThings + 0x1000 + 0x80 * 254});
   for (uint32_t i = 0; i < 200; ++i) {
@@ -153,13 +155,15 @@ TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
     expected[{"position", record}] = 1;
   }
   positions.elements.resize(255);  // the first 127 records twice, record 127 once
-  for (uint32_t i = 128; i < 200; ++i) expected.erase({"position", kThings + 0x40000 + 0x20 * i});
+  for (uint32_t i = 128; i < 200; ++i)
+    expected.erase({"position", kThings + 0x40000 + 0x20 * i});
   for (uint32_t i = 0; i < 200; ++i) {
     const uint32_t node = kThings + 0x80000 + 0x80 * i;
     objects.elements.push_back(PlantObject(i, node));
     expected[{"object", node}] = 1;
   }
-  for (uint32_t i = 0; i < 50; ++i) objects.elements.push_back(objects.elements[i]);
+  for (uint32_t i = 0; i < 50; ++i)
+    objects.elements.push_back(objects.elements[i]);
   constexpr uint32_t kGraphs = 45;
   constexpr uint32_t kKeys = 6;
   for (uint32_t g = 0; g < kGraphs; ++g) {
@@ -175,8 +179,8 @@ TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
     graphs.elements.push_back(graph);
     graphs.elements.push_back(graph);
   }
-  variables_ = {node_variables[0], node_variables[1], node_variables[2], positions, objects,
-                graphs};
+  variables_ = {node_variables[0], node_variables[1], node_variables[2],
+                positions,         objects,           graphs};
   PlantVariables();
   // The things the sweep keeps apart: a graph counts once, its keys are not among them.
   const size_t distinct = expected.size() - kGraphs * kKeys + kGraphs;
@@ -199,12 +203,19 @@ TEST_F(ReferencedSweepsTest, MovesOnlyReferencesOfTheReferenceTypes) {
   graphs_[kThings + 0x520] = {kThings + 0x600};
   graphs_[kThings + 0x540] = {};
   const std::vector<SweepCase> cases = {
-      {"scene nodes", 22, {kThings, 0, kThings + 0x80, kThings}, {{{"node", kThings}, 1},
-                                                                  {{"node", kThings + 0x80}, 1}}},
+      {"scene nodes",
+       22,
+       {kThings, 0, kThings + 0x80, kThings},
+       {{{"node", kThings}, 1}, {{"node", kThings + 0x80}, 1}}},
       {"the pre-visited owner", 22, {kOwner, kThings}, {{{"node", kThings}, 1}}},
-      {"graphs sharing a key", 20, {kThings + 0x500, kThings + 0x520, kThings + 0x540, 0},
+      {"graphs sharing a key",
+       20,
+       {kThings + 0x500, kThings + 0x520, kThings + 0x540, 0},
        {{{"position", kThings + 0x600}, 2}, {{"position", kThings + 0x610}, 1}}},
-      {"an unreadable element", 19, {kUnreadable, kThings + 0x700}, {{{"position", kThings + 0x700}, 1}}},
+      {"an unreadable element",
+       19,
+       {kUnreadable, kThings + 0x700},
+       {{{"position", kThings + 0x700}, 1}}},
       {"type 21", 21, {kThings, kThings + 0x80}, {}},
       {"type 23", 23, {kThings}, {}},
       {"type 17", 17, {kThings}, {}},
@@ -247,7 +258,8 @@ TEST_F(ReferencedSweepsTest, HostileReferencesMoveNothing) {
 
   // Three reference nodes and the end node in the array: the sweep stops at its end.
   ScriptNodes nodes;
-  for (int i = 0; i < 3; ++i) nodes.Add(kTypeVariable, 0, 1);
+  for (int i = 0; i < 3; ++i)
+    nodes.Add(kTypeVariable, 0, 1);
   const uint32_t first = PlantScript(kNodes, nodes);
   variables_ = {{22, {kThings}}};
   PlantVariables();
@@ -269,11 +281,13 @@ TEST_F(ReferencedSweepsTest, TransformSweepReexpressesTheTransformInTheReference
   constexpr uint32_t kA = 0x82963200;
   const auto plant_translation = [this](uint32_t t, float x, float y, float z) {
     PlantU32(t, 2);
-    for (int i = 0; i < 16; ++i) PlantFloat(t + 4 + 4 * i, (i % 5) == 0 ? 1.0f : 0.0f);
+    for (int i = 0; i < 16; ++i)
+      PlantFloat(t + 4 + 4 * i, (i % 5) == 0 ? 1.0f : 0.0f);
     PlantFloat(t + 52, x);
     PlantFloat(t + 56, y);
     PlantFloat(t + 60, z);
-    for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
+    for (int i = 0; i < 4; ++i)
+      PlantFloat(t + 68 + 4 * i, 1.0f);
   };
   plant_translation(kGlobal, 1, 2, 3);
   plant_translation(kA, 4, 5, 6);

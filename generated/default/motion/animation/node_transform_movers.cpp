@@ -34,10 +34,11 @@ void TransformPositionRecord(uint32_t record, uint32_t transform) {
   const vdk::guest::StackLocal<Transform> t;
   engine::transform::kSetTransformIdentity(t.ptr());
   t->kind = kTranslationKind;
-  const uint32_t row = engine::transform::TranslationRowOf(engine::transform::MatrixOf(t.ptr()))
-                           .address();
+  const uint32_t row =
+      engine::transform::TranslationRowOf(engine::transform::MatrixOf(t.ptr())).address();
   vdk::crt::Memcpy(row, world.address(), sizeof(Vector3));
-  vdk::guest::At<vdk::be_u32>(row + 12) = uint32_t{vdk::guest::At<vdk::be_u32>(image::kOne.address())};
+  vdk::guest::At<vdk::be_u32>(row + 12) =
+      uint32_t{vdk::guest::At<vdk::be_u32>(image::kOne.address())};
   engine::transform::kMultiplyTransforms(t.ptr(), TransformPtr(transform), t.ptr());
   const uint32_t moved = row;
   const script::interpreter::PositionRecord& position =

@@ -22,11 +22,11 @@ namespace {
 using interpreter::ScriptValue;
 using motion_links::MotionVector;
 
-inline constexpr vdk::guest::Entry<0x822547D0, uint32_t(uint32_t owner, uint32_t first,
-                                                        uint32_t result)>
+inline constexpr vdk::guest::Entry<0x822547D0,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
     kFuncListedItemPoint;
-inline constexpr vdk::guest::Entry<0x822545A8, uint32_t(uint32_t owner, uint32_t first,
-                                                        uint32_t result)>
+inline constexpr vdk::guest::Entry<0x822545A8,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
     kFuncListedItemCentre;
 
 inline constexpr uint16_t kPointItem = 7;
@@ -35,7 +35,7 @@ inline constexpr uint16_t kMeshItem = 8;
 // A collision item as these queries read it.
 struct CollisionItem {
   vdk::Pad<8> unused_00;
-  vdk::be_u32 vertices;  // 3 floats each
+  vdk::be_u32 vertices;     // 3 floats each
   vdk::be_u32 kind_record;  // its first u16 is the kind
 };
 VDK_RECORD_OFFSET(CollisionItem, vertices, 8);

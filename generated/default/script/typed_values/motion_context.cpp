@@ -50,8 +50,10 @@ uint32_t GlobalTransformOf(uint32_t node) {
 void MeasureLinkedMotion(ObjectMotionContext& context, uint32_t linked) {
   const uint32_t x = motion_links::MotionRecordOf(linked);
   const MotionRecord& record = vdk::guest::At<MotionRecord>(x);
-  const MotionVector to = {record.second_position.x, record.second_position.y, record.second_position.z};
-  const MotionVector from = {record.first_position.x, record.first_position.y, record.first_position.z};
+  const MotionVector to = {record.second_position.x, record.second_position.y,
+                           record.second_position.z};
+  const MotionVector from = {record.first_position.x, record.first_position.y,
+                             record.first_position.z};
   const MotionVector v{to.x - from.x, to.y - from.y, to.z - from.z};
   motion_links::WriteVec(vdk::guest::AddressOf(&context.linked_motion[0]), v);
   const float length = vdk::crt::Sqrtf(motion_links::LengthSquared(v));
@@ -108,7 +110,8 @@ void BuildObjectMotionContext(uint32_t node, uint32_t context_address) {
   context.own_moving = static_cast<uint8_t>(
       MeasureObjectMotion(context_address, vdk::guest::AddressOf(&context.own_motion[0])));
   if (GetMotionLinkNode(linked) == 0) {
-    for (int i = 0; i < 3; ++i) context.linked_motion[i] = uint32_t{context.own_motion[i]};
+    for (int i = 0; i < 3; ++i)
+      context.linked_motion[i] = uint32_t{context.own_motion[i]};
     context.linked_moving = uint8_t{context.own_moving};
     return;
   }

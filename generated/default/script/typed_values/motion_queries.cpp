@@ -31,8 +31,8 @@ uint32_t MeasureObjectMotion(uint32_t context, uint32_t out) {
   const uint32_t record = vdk::guest::At<ObjectMotionContext>(context).state_record;
   if (record != 0) {
     const vdk::guest::StackLocal<Vector3> m;
-    engine::objects::kAverageHistoryA(engine::objects::component::StateRef(record),
-                                      m.ptr(), *kMotionWindow);
+    engine::objects::kAverageHistoryA(engine::objects::component::StateRef(record), m.ptr(),
+                                      *kMotionWindow);
     const MotionVector v = motion_links::ReadVec(m.address());
     const float length = vdk::crt::Sqrtf(motion_links::LengthSquared(v));
     if (length > *kMotionLengthThreshold) {

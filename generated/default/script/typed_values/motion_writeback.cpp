@@ -54,7 +54,8 @@ void StorePair(vdk::be_u32& value, vdk::be_u32 (&pair)[2], uint32_t context_word
 }
 
 void ZeroReference(MotionRecord& m) {
-  for (vdk::be_u32& word : m.reference) word = ImageWord(image::kZero);
+  for (vdk::be_u32& word : m.reference)
+    word = ImageWord(image::kZero);
 }
 
 }  // namespace
@@ -68,8 +69,8 @@ void ComputeSphereApproachPoint(uint32_t context_address, uint32_t out, uint32_t
   const ObjectMotionContext& context = vdk::guest::At<ObjectMotionContext>(context_address);
   const uint32_t position = vdk::guest::AddressOf(&context.position[0]);
   const MotionVector pos = motion_links::ReadVec(position);
-  const MotionVector e = Difference(motion_links::ReadVec(vdk::guest::AddressOf(&context.reference[0])),
-                           pos);
+  const MotionVector e =
+      Difference(motion_links::ReadVec(vdk::guest::AddressOf(&context.reference[0])), pos);
   uint32_t target = q;
   MotionVector d = Difference(motion_links::ReadVec(q), pos);
   float l2 = motion_links::LengthSquared(d);
@@ -148,12 +149,15 @@ void StoreMotionContextResults(uint32_t context_address) {
   vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&m.weight_264)) = ImageWord(kStoredWeightA);
   vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&m.weight_274)) = ImageWord(kStoredWeightB);
   m.state_word = uint32_t{BlockWord(saved, kBlockStateWord)};
-  for (int i = 0; i < 6; ++i) m.context_a0[i] = uint32_t{context.words_a0[i]};
+  for (int i = 0; i < 6; ++i)
+    m.context_a0[i] = uint32_t{context.words_a0[i]};
   StorePair(m.value_c4, m.pair_3c, context.value_c4, saved, kBlockPairA);
   StorePair(m.value_c8, m.pair_48, context.value_c8, saved, kBlockPairB);
   StorePair(m.value_cc, m.pair_54, context.value_cc, saved, kBlockPairC);
-  for (int i = 0; i < 3; ++i) m.reference[i] = uint32_t{context.reference[i]};
-  for (int i = 0; i < 3; ++i) m.context_b8[i] = uint32_t{context.words_b8[i]};
+  for (int i = 0; i < 3; ++i)
+    m.reference[i] = uint32_t{context.reference[i]};
+  for (int i = 0; i < 3; ++i)
+    m.context_b8[i] = uint32_t{context.words_b8[i]};
   const auto set = [&s](uint16_t bits) { s.half_70 = static_cast<uint16_t>(s.half_70 | bits); };
   const auto has = [&s](uint16_t bits) { return (s.half_70 & bits) != 0; };
   if ((vdk::guest::At<ObjectStateRecord>(state).flags_74 & 0x02) != 0) {
@@ -186,8 +190,8 @@ void StoreMotionContextResults(uint32_t context_address) {
   m.motion_flags = uint16_t{s.half_70};
   if (linked != 0 && has(0x0040)) {
     const uint32_t linked_object = motion_links::GameObjectOf(linked);
-    const uint32_t from = linked_object == 0 ? 0 : uint32_t{
-        vdk::guest::At<GameObject>(linked_object).volume};
+    const uint32_t from =
+        linked_object == 0 ? 0 : uint32_t{vdk::guest::At<GameObject>(linked_object).volume};
     const uint32_t to = vdk::guest::At<GameObject>(object).volume;
     if (from != 0 && to != 0) {
       engine::objects::kSetVolumeRecord(to, engine::objects::kReadRecordWord(from));

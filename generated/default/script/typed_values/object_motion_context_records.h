@@ -24,21 +24,21 @@ struct MotionRecord {
   vdk::be_u32 sub_record;  // +328: the motion sub-record, 0 for none
   vdk::Pad<180> unused_14c;
   // The block the context's results are stored into (+0x200 .. +0x277).
-  vdk::be_u32 state_word;       // the saved block's +0x30
-  vdk::be_u32 context_a0[6];    // the context's +0xA0 .. +0xB4
-  vdk::be_u32 value_cc;         // +0x21C
-  vdk::be_u32 pair_54[2];       // the saved block's +0x54, +0x58
+  vdk::be_u32 state_word;     // the saved block's +0x30
+  vdk::be_u32 context_a0[6];  // the context's +0xA0 .. +0xB4
+  vdk::be_u32 value_cc;       // +0x21C
+  vdk::be_u32 pair_54[2];     // the saved block's +0x54, +0x58
   vdk::Pad<16> unused_228;
-  vdk::be_u32 value_c4;         // +0x238
-  vdk::be_u32 pair_3c[2];       // the saved block's +0x3C, +0x40
+  vdk::be_u32 value_c4;    // +0x238
+  vdk::be_u32 pair_3c[2];  // the saved block's +0x3C, +0x40
   vdk::Pad<4> unused_244;
-  vdk::be_u32 value_c8;         // +0x248
-  vdk::be_u32 pair_48[2];       // the saved block's +0x48, +0x4C
+  vdk::be_u32 value_c8;    // +0x248
+  vdk::be_u32 pair_48[2];  // the saved block's +0x48, +0x4C
   vdk::Pad<2> unused_254;
-  vdk::be_u16 motion_flags;     // +0x256: the saved block's motion flag bits
-  vdk::be_u32 reference[3];     // +0x258: the context's reference point or zero
+  vdk::be_u16 motion_flags;  // +0x256: the saved block's motion flag bits
+  vdk::be_u32 reference[3];  // +0x258: the context's reference point or zero
   vdk::be_f32 weight_264;
-  vdk::be_u32 context_b8[3];    // the context's +0xB8 .. +0xC0
+  vdk::be_u32 context_b8[3];  // the context's +0xB8 .. +0xC0
   vdk::be_f32 weight_274;
   vdk::Pad<4> unused_278;
   vdk::be_u32 linked_node;  // +636: the node it follows, valid with kMotionHasLinkedNode
@@ -80,25 +80,25 @@ inline constexpr uint32_t kSubRecordHasLinkPoint = 0x1;
 // The object motion context (208 bytes, zero before it is filled). The steps of the vector
 // family fill the fields this subsystem leaves zero.
 struct ObjectMotionContext {
-  vdk::be_u32 motion_word;     // the motion record's +328
+  vdk::be_u32 motion_word;  // the motion record's +328
   vdk::be_u32 motion_record;
-  vdk::be_u32 state_record;    // the object's ObjectStateRecord
-  vdk::be_u32 saved_block;     // its +12
-  vdk::be_u32 current_block;   // its +4
-  vdk::be_u32 default_block;   // its +0
-  vdk::be_u32 initial_block;   // its +8
-  vdk::be_u32 node;            // the object node
-  vdk::be_u32 position[3];     // the node's world position
+  vdk::be_u32 state_record;   // the object's ObjectStateRecord
+  vdk::be_u32 saved_block;    // its +12
+  vdk::be_u32 current_block;  // its +4
+  vdk::be_u32 default_block;  // its +0
+  vdk::be_u32 initial_block;  // its +8
+  vdk::be_u32 node;           // the object node
+  vdk::be_u32 position[3];    // the node's world position
   vdk::Pad<0x24> steps_2c;
-  vdk::be_u32 reference[3];    // +0x50: the reference point the first step writes
+  vdk::be_u32 reference[3];  // +0x50: the reference point the first step writes
   vdk::Pad<0x24> steps_5c;
-  vdk::be_u8 own_moving;       // +0x80: 1 when the own motion is above the threshold
+  vdk::be_u8 own_moving;  // +0x80: 1 when the own motion is above the threshold
   vdk::Pad<3> unused_81;
   vdk::be_u32 own_motion[3];
-  vdk::be_u8 linked_moving;    // +0x90: the same for the linked node's motion
+  vdk::be_u8 linked_moving;  // +0x90: the same for the linked node's motion
   vdk::Pad<3> unused_91;
   vdk::be_u32 linked_motion[3];
-  vdk::be_u32 words_a0[6];     // +0xA0: written by the steps, stored into the motion record
+  vdk::be_u32 words_a0[6];  // +0xA0: written by the steps, stored into the motion record
   vdk::be_u32 words_b8[3];
   vdk::be_u32 value_c4;
   vdk::be_u32 value_c8;

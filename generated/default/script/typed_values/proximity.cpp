@@ -34,8 +34,8 @@ float Distance(const MotionVector& a, const MotionVector& b) {
 uint32_t IsWithinDistance(uint32_t a, uint32_t b, float radius) {
   vdk::guest::Enter(kIsWithinDistance);
   const float r2 = radius * radius;
-  const float d2 = motion_links::LengthSquared(
-      Difference(motion_links::ReadVec(a), motion_links::ReadVec(b)));
+  const float d2 =
+      motion_links::LengthSquared(Difference(motion_links::ReadVec(a), motion_links::ReadVec(b)));
   return d2 > r2 ? 0 : 1;
 }
 VDK_GUEST_FUNCTION(kIsWithinDistance, IsWithinDistance);

@@ -71,7 +71,8 @@ void TransformObject(uint32_t node, uint32_t by) {
 }
 
 inline constexpr Movers kTranslateMovers{TranslateObject, TranslatePosition, TranslateNode};
-inline constexpr Movers kTransformMovers{TransformObject, motion::animation::TransformPositionRecord,
+inline constexpr Movers kTransformMovers{TransformObject,
+                                         motion::animation::TransformPositionRecord,
                                          motion::animation::TransformSceneNode};
 
 // The array header of the holder's variable n, or 0 when the model does not describe it inside
@@ -99,10 +100,7 @@ uint32_t ArrayStorage(uint32_t holder, uint32_t n) {
 class Sweep {
  public:
   Sweep(uint32_t owner, uint32_t scratch, uint32_t by, uint32_t visited, const Movers& movers)
-      : holder_(interpreter::VariableHolderOf(owner)),
-        scratch_(scratch),
-        by_(by),
-        movers_(movers) {
+      : holder_(interpreter::VariableHolderOf(owner)), scratch_(scratch), by_(by), movers_(movers) {
     visited_.insert(visited);
   }
 
@@ -147,10 +145,9 @@ class Sweep {
           return;
         }
         const uint32_t descriptor = vdk::guest::At<engine::objects::GameObject>(word).descriptor;
-        const uint32_t node =
-            engine::objects::kGetDescriptorNode(
-                engine::objects::component::DescriptorRef(descriptor))
-                .address();
+        const uint32_t node = engine::objects::kGetDescriptorNode(
+                                  engine::objects::component::DescriptorRef(descriptor))
+                                  .address();
         if (node != 0 && FirstVisit(node)) movers_.object(node, by_);
         return;
       }
