@@ -46,6 +46,8 @@ inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x821
     kReadWord00Set;
 // The reader of a cell's word, as the interpreter calls it (a member of the set above).
 inline constexpr Entry<0x82124288, uint32_t(uint32_t cell)> kReadCellWord;
+// The same reader as the object model's ReadRecordWord (a member of the set above).
+inline constexpr Entry<0x8211F3C8, uint32_t(uint32_t address)> kReadRecordWord;
 inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
 // Also the word +4 of the target state, the state record, the core and the descriptor
 // (0x821223A8, 0x82122F58, 0x821258B0, 0x82124BF8).

@@ -159,4 +159,28 @@ inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float tim
 inline constexpr vdk::guest::Entry<0x8211A1F8, uint32_t(uint32_t node, float time)>
     kEvaluateMotionRotation;
 
+// ---- Movers of scene nodes, object nodes and position records
+
+// A game object's node moved by the delta (three floats): through its motion when the object has
+// a motion cell, else the node's global translation. Also TranslateObjectNode.
+inline constexpr vdk::guest::Entry<0x8213B500, void(uint32_t node, uint32_t delta)>
+    kMoveNodeOrObjectBy;
+inline constexpr auto kTranslateObjectNode = kMoveNodeOrObjectBy;
+// The same choice with a transform applied.
+inline constexpr vdk::guest::Entry<0x8213B518, void(uint32_t node, uint32_t transform)>
+    kTransformObjectNode;
+// The record's world position moved by the delta. Also TranslatePositionRecord.
+inline constexpr vdk::guest::Entry<0x8213AF10, void(uint32_t record, uint32_t delta)>
+    kMovePositionRecordBy;
+inline constexpr auto kTranslatePositionRecord = kMovePositionRecordBy;
+// The node's global translation moved by the delta, its local transform re-derived. Also
+// TranslateSceneNode.
+inline constexpr vdk::guest::Entry<0x8213AE38, void(uint32_t node, uint32_t delta)> kMoveNodeBy;
+inline constexpr auto kTranslateSceneNode = kMoveNodeBy;
+// The record's world position transformed, stored back in its reference node's frame.
+void TransformPositionRecord(uint32_t record, uint32_t transform);
+// The node's global transform = transform applied after it, orthonormalised and stamped, its
+// local transform re-derived.
+void TransformSceneNode(uint32_t node, uint32_t transform);
+
 }  // namespace tavo::motion::animation

@@ -71,5 +71,13 @@ inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float heigh
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatC{0x82837EF0};
+// The two angles of the directions p - c and q - c (the heading and the elevation difference).
+// Also HeadingDifference and ElevationDifference.
+inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
+    kDirectionAngleFirst;
+inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t p, uint32_t q, uint32_t c)>
+    kDirectionAngleSecond;
+inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
+inline constexpr auto kElevationDifference = kDirectionAngleSecond;
 
 }  // namespace tavo::motion::camera

@@ -51,4 +51,11 @@ inline constexpr vdk::guest::Entry<0x82251FD8, int32_t(GraphRef graph, uint32_t 
                                                        vdk::GuestPtr<vdk::be_u32> result)>
     kGetEdgeWeightByKeys;
 
+// The graph's node count, and the key of its node at the index (its value stored through
+// value). Also GetListCount and GetGraphNodeWaypoint.
+inline constexpr vdk::guest::Entry<0x82251818, int32_t(GraphRef graph)> kGetNodeCount;
+inline constexpr vdk::guest::Entry<0x82251820,
+                                   uint32_t(GraphRef graph, int32_t index, uint32_t value)>
+    kGetNodeByIndex;
+
 }  // namespace tavo::script::typed_values

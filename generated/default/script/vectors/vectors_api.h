@@ -67,4 +67,20 @@ uint32_t GetLinkedWord56(uint32_t record);
 // A handler that consumes nothing: answers the node it is given.
 uint32_t ReturnSecondArgument(uint32_t first, uint32_t second);
 
+// The steps run on an object motion context (script/typed_values/object_motion_context_records.h),
+// in this order; the two linked steps only for an object whose current block links a node. Also
+// ObjectContextStep1 to ObjectContextStep4, LinkedContextStep1 and LinkedContextStep2.
+inline constexpr vdk::guest::Entry<0x82269580, void(uint32_t context)> kBlendContextPoints;
+inline constexpr vdk::guest::Entry<0x82269860, void(uint32_t context)> kComputeAimPoint;
+inline constexpr vdk::guest::Entry<0x8226AF80, void(uint32_t context)> kComputeAlternateSpot;
+inline constexpr vdk::guest::Entry<0x8226A208, void(uint32_t context)> kUpdateContextSpot;
+inline constexpr vdk::guest::Entry<0x8226CF70, void(uint32_t context)> kMarkReachableSpot;
+inline constexpr vdk::guest::Entry<0x8226D000, void(uint32_t context)> kMoveToMarkedSpot;
+inline constexpr auto kObjectContextStep1 = kBlendContextPoints;
+inline constexpr auto kObjectContextStep2 = kComputeAimPoint;
+inline constexpr auto kObjectContextStep3 = kComputeAlternateSpot;
+inline constexpr auto kObjectContextStep4 = kUpdateContextSpot;
+inline constexpr auto kLinkedContextStep1 = kMarkReachableSpot;
+inline constexpr auto kLinkedContextStep2 = kMoveToMarkedSpot;
+
 }  // namespace tavo::script::vectors

@@ -1,0 +1,151 @@
+// The object motion context (the 208-byte working record the vector and position built-ins use
+// for one object), the motion record fields it gathers and writes back, and the globals and
+// tuning values of the motion queries.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
+
+namespace tavo::script::typed_values {
+
+using Vector3 = engine::transform::Vector3;
+
+// A motion record as the motion context reads and writes it (808 bytes, the largest size class).
+struct MotionRecord {
+  vdk::Pad<12> unused_000;
+  vdk::be_u32 flags_0c;  // kMotionHasLinkedNode
+  vdk::Pad<156> unused_010;
+  Vector3 first_position;  // +172
+  vdk::Pad<144> unused_0b8;
+  vdk::be_u32 sub_record;  // +328: the motion sub-record, 0 for none
+  vdk::Pad<180> unused_14c;
+  // The block the context's results are stored into (+0x200 .. +0x277).
+  vdk::be_u32 state_word;     // the saved block's +0x30
+  vdk::be_u32 context_a0[6];  // the context's +0xA0 .. +0xB4
+  vdk::be_u32 value_cc;       // +0x21C
+  vdk::be_u32 pair_54[2];     // the saved block's +0x54, +0x58
+  vdk::Pad<16> unused_228;
+  vdk::be_u32 value_c4;    // +0x238
+  vdk::be_u32 pair_3c[2];  // the saved block's +0x3C, +0x40
+  vdk::Pad<4> unused_244;
+  vdk::be_u32 value_c8;    // +0x248
+  vdk::be_u32 pair_48[2];  // the saved block's +0x48, +0x4C
+  vdk::Pad<2> unused_254;
+  vdk::be_u16 motion_flags;  // +0x256: the saved block's motion flag bits
+  vdk::be_u32 reference[3];  // +0x258: the context's reference point or zero
+  vdk::be_f32 weight_264;
+  vdk::be_u32 context_b8[3];  // the context's +0xB8 .. +0xC0
+  vdk::be_f32 weight_274;
+  vdk::Pad<4> unused_278;
+  vdk::be_u32 linked_node;  // +636: the node it follows, valid with kMotionHasLinkedNode
+  vdk::Pad<136> unused_280;
+  Vector3 second_position;  // +776
+  vdk::Pad<20> unused_314;
+};
+VDK_RECORD_SIZE(MotionRecord, 808);
+VDK_RECORD_OFFSET(MotionRecord, first_position, 172);
+VDK_RECORD_OFFSET(MotionRecord, sub_record, 328);
+VDK_RECORD_OFFSET(MotionRecord, state_word, 0x200);
+VDK_RECORD_OFFSET(MotionRecord, value_cc, 0x21C);
+VDK_RECORD_OFFSET(MotionRecord, value_c4, 0x238);
+VDK_RECORD_OFFSET(MotionRecord, value_c8, 0x248);
+VDK_RECORD_OFFSET(MotionRecord, motion_flags, 0x256);
+VDK_RECORD_OFFSET(MotionRecord, reference, 0x258);
+VDK_RECORD_OFFSET(MotionRecord, weight_264, 0x264);
+VDK_RECORD_OFFSET(MotionRecord, context_b8, 0x268);
+VDK_RECORD_OFFSET(MotionRecord, weight_274, 0x274);
+VDK_RECORD_OFFSET(MotionRecord, linked_node, 636);
+VDK_RECORD_OFFSET(MotionRecord, second_position, 776);
+
+inline constexpr uint32_t kMotionHasLinkedNode = 0x4;  // flags_0c
+
+// The motion sub-record (motion record +328), the fields the queries read.
+struct MotionSubRecord {
+  vdk::Pad<4> unused_000;
+  vdk::be_u32 flags;  // kSubRecordHasLinkPoint
+  vdk::Pad<44> unused_008;
+  vdk::be_u32 link_point[3];  // +52
+  vdk::Pad<224> unused_040;
+  vdk::be_f32 speed;  // +288
+};
+VDK_RECORD_OFFSET(MotionSubRecord, link_point, 52);
+VDK_RECORD_OFFSET(MotionSubRecord, speed, 288);
+
+inline constexpr uint32_t kSubRecordHasLinkPoint = 0x1;
+
+// The object motion context (208 bytes, zero before it is filled). The steps of the vector
+// family fill the fields this subsystem leaves zero.
+struct ObjectMotionContext {
+  vdk::be_u32 motion_word;  // the motion record's +328
+  vdk::be_u32 motion_record;
+  vdk::be_u32 state_record;   // the object's ObjectStateRecord
+  vdk::be_u32 saved_block;    // its +12
+  vdk::be_u32 current_block;  // its +4
+  vdk::be_u32 default_block;  // its +0
+  vdk::be_u32 initial_block;  // its +8
+  vdk::be_u32 node;           // the object node
+  vdk::be_u32 position[3];    // the node's world position
+  vdk::Pad<0x24> steps_2c;
+  vdk::be_u32 reference[3];  // +0x50: the reference point the first step writes
+  vdk::Pad<0x24> steps_5c;
+  vdk::be_u8 own_moving;  // +0x80: 1 when the own motion is above the threshold
+  vdk::Pad<3> unused_81;
+  vdk::be_u32 own_motion[3];
+  vdk::be_u8 linked_moving;  // +0x90: the same for the linked node's motion
+  vdk::Pad<3> unused_91;
+  vdk::be_u32 linked_motion[3];
+  vdk::be_u32 words_a0[6];  // +0xA0: written by the steps, stored into the motion record
+  vdk::be_u32 words_b8[3];
+  vdk::be_u32 value_c4;
+  vdk::be_u32 value_c8;
+  vdk::be_u32 value_cc;
+};
+VDK_RECORD_SIZE(ObjectMotionContext, 208);
+VDK_RECORD_OFFSET(ObjectMotionContext, node, 0x1C);
+VDK_RECORD_OFFSET(ObjectMotionContext, position, 0x20);
+VDK_RECORD_OFFSET(ObjectMotionContext, reference, 0x50);
+VDK_RECORD_OFFSET(ObjectMotionContext, own_moving, 0x80);
+VDK_RECORD_OFFSET(ObjectMotionContext, own_motion, 0x84);
+VDK_RECORD_OFFSET(ObjectMotionContext, linked_moving, 0x90);
+VDK_RECORD_OFFSET(ObjectMotionContext, linked_motion, 0x94);
+VDK_RECORD_OFFSET(ObjectMotionContext, words_a0, 0xA0);
+VDK_RECORD_OFFSET(ObjectMotionContext, words_b8, 0xB8);
+VDK_RECORD_OFFSET(ObjectMotionContext, value_c4, 0xC4);
+VDK_RECORD_OFFSET(ObjectMotionContext, value_cc, 0xCC);
+
+using MotionContextRef = vdk::GuestPtr<ObjectMotionContext>;
+
+// ---- State block fields (engine::objects::ObjectStateBlock: parameters[] by float index) -----
+
+inline constexpr uint32_t kBlockStateWord = 12;  // +0x30
+inline constexpr uint32_t kBlockPairA = 15;      // +0x3C, +0x40
+inline constexpr uint32_t kBlockPairB = 18;      // +0x48, +0x4C
+inline constexpr uint32_t kBlockPairC = 21;      // +0x54, +0x58
+inline constexpr uint8_t kNoPartIndex = 255;     // byte_78
+
+// Saved block flag bits (+0x72) the motion steps publish and read.
+inline constexpr uint16_t kBlockFlagFirstPublished = 0x4000;
+inline constexpr uint16_t kBlockFlagSecondPublished = 0x0020;
+inline constexpr uint16_t kBlockFlagNoReference = 0x2000;
+
+// ---- Globals ----------------------------------------------------------------------------------
+
+// Bit 0x4000 and bit 0x0020 of the saved block's flags, as 0 or 1, for the context steps.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kMotionStepFlagA{0x82C7F301};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kMotionStepFlagB{0x82C7F300};
+// Set to 1 when an object's motion steps run outside the per-frame scripts.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kMotionStepsRan{0x8283C43C};
+
+// Tuning values the game sets: the motion vector's window, the motion length and speed
+// thresholds, and the two weights the write-back stores.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionWindow{0x82BD6CFC};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionLengthThreshold{0x82BD6D04};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kSpeedThreshold{0x82BD6D08};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStoredWeightA{0x82BD6D54};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kStoredWeightB{0x82BD6D58};
+
+}  // namespace tavo::script::typed_values
