@@ -86,7 +86,7 @@ void BuildObjectMotionContext(uint32_t node, uint32_t context_address) {
   vdk::crt::Memset(context_address, 0, sizeof(ObjectMotionContext));
   const uint32_t motion = motion_links::MotionRecordOf(node);
   if (motion != 0) {
-    context.motion_word = uint32_t{vdk::guest::At<MotionRecord>(motion).sub_record};
+    context.motion_word = uint32_t{vdk::guest::At<MotionRecord>(motion).linked_record};
     context.motion_record = motion;
   }
   const uint32_t state = StateRecordOf(node);

@@ -30,7 +30,7 @@ inline uint32_t MotionRecordOf(uint32_t node) {
 }
 inline uint32_t SubRecordOf(uint32_t node) {
   const uint32_t motion = MotionRecordOf(node);
-  return motion == 0 ? 0 : uint32_t{vdk::guest::At<MotionRecord>(motion).sub_record};
+  return motion == 0 ? 0 : uint32_t{vdk::guest::At<MotionRecord>(motion).linked_record};
 }
 
 // A vector read from three floats in guest memory.

@@ -19,11 +19,13 @@ struct MotionWords3 {
   vdk::be_u32 z;
 };
 
+// An object's motion record as the script built-ins read and write it, up to the largest size
+// class (808 bytes); a smaller record holds only the fields of its class (MotionHolds).
 struct MotionRecord {
   vdk::Pad<4> unused_00;
   vdk::be_u32 mode_cell;  // address of the mode word (1: placed through the attach service)
   vdk::be_u32 flags;      // the bit groups below
-  vdk::be_u32 flags2;     // low 3 bits: the size class's code
+  vdk::be_u32 flags2;     // low 3 bits: the size class's code (kMotionHasLinkedNode among them)
   vdk::be_f32 param_16;
   vdk::be_f32 tangent;      // tangent of the scaled angle
   vdk::be_f32 tangent_cos;  // sqrt(C / (t * t + C))
@@ -33,10 +35,12 @@ struct MotionRecord {
   MotionWords3 slot_b;  // +48
   vdk::Pad<12> unused_60;
   MotionWords3 vector_72;
-  vdk::Pad<172> unused_84;
+  vdk::Pad<88> unused_84;
+  engine::transform::Vector3 first_position;  // +172
+  vdk::Pad<72> unused_184;
   MotionWords3 source_256;
   vdk::Pad<60> unused_268;
-  vdk::be_u32 linked_record;  // +328
+  vdk::be_u32 linked_record;  // +328: the motion sub-record, 0 for none
   engine::transform::Vector3 triple_332;
   vdk::be_f32 param_344;
   vdk::be_f32 param_348;
@@ -51,14 +55,36 @@ struct MotionRecord {
   engine::transform::Vector3 params_468;
   vdk::Pad<4> unused_480;
   vdk::be_f32 height;  // +484
-  vdk::Pad<148> unused_488;
-  vdk::be_u32 followed_node;  // +636
+  vdk::Pad<24> unused_488;
+  // The block the object motion context's results are stored into (+0x200 .. +0x277).
+  vdk::be_u32 state_word;     // the saved block's +0x30
+  vdk::be_u32 context_a0[6];  // the context's +0xA0 .. +0xB4
+  vdk::be_u32 value_cc;       // +0x21C
+  vdk::be_u32 pair_54[2];     // the saved block's +0x54, +0x58
+  vdk::Pad<16> unused_228;
+  vdk::be_u32 value_c4;    // +0x238
+  vdk::be_u32 pair_3c[2];  // the saved block's +0x3C, +0x40
+  vdk::Pad<4> unused_244;
+  vdk::be_u32 value_c8;    // +0x248
+  vdk::be_u32 pair_48[2];  // the saved block's +0x48, +0x4C
+  vdk::Pad<2> unused_254;
+  vdk::be_u16 motion_flags;  // +0x256: the saved block's motion flag bits
+  vdk::be_u32 reference[3];  // +0x258: the context's reference point or zero
+  vdk::be_f32 weight_264;
+  vdk::be_u32 context_b8[3];  // the context's +0xB8 .. +0xC0
+  vdk::be_f32 weight_274;
+  vdk::Pad<4> unused_278;
+  vdk::be_u32 followed_node;  // +636: the node it follows, valid with kMotionHasLinkedNode
+  vdk::Pad<136> unused_280;
+  engine::transform::Vector3 second_position;  // +776
+  vdk::Pad<20> unused_314;
 };
 VDK_RECORD_OFFSET(MotionRecord, flags, 8);
 VDK_RECORD_OFFSET(MotionRecord, param_16, 16);
 VDK_RECORD_OFFSET(MotionRecord, slot_a, 36);
 VDK_RECORD_OFFSET(MotionRecord, slot_b, 48);
 VDK_RECORD_OFFSET(MotionRecord, vector_72, 72);
+VDK_RECORD_OFFSET(MotionRecord, first_position, 172);
 VDK_RECORD_OFFSET(MotionRecord, source_256, 256);
 VDK_RECORD_OFFSET(MotionRecord, linked_record, 328);
 VDK_RECORD_OFFSET(MotionRecord, triple_332, 332);
@@ -71,8 +97,20 @@ VDK_RECORD_OFFSET(MotionRecord, slot_d, 404);
 VDK_RECORD_OFFSET(MotionRecord, copy_416, 416);
 VDK_RECORD_OFFSET(MotionRecord, params_468, 468);
 VDK_RECORD_OFFSET(MotionRecord, height, 484);
+VDK_RECORD_OFFSET(MotionRecord, state_word, 0x200);
+VDK_RECORD_OFFSET(MotionRecord, value_cc, 0x21C);
+VDK_RECORD_OFFSET(MotionRecord, value_c4, 0x238);
+VDK_RECORD_OFFSET(MotionRecord, value_c8, 0x248);
+VDK_RECORD_OFFSET(MotionRecord, motion_flags, 0x256);
+VDK_RECORD_OFFSET(MotionRecord, reference, 0x258);
+VDK_RECORD_OFFSET(MotionRecord, weight_264, 0x264);
+VDK_RECORD_OFFSET(MotionRecord, context_b8, 0x268);
+VDK_RECORD_OFFSET(MotionRecord, weight_274, 0x274);
 VDK_RECORD_OFFSET(MotionRecord, followed_node, 636);
-VDK_RECORD_SIZE(MotionRecord, 640);
+VDK_RECORD_OFFSET(MotionRecord, second_position, 776);
+VDK_RECORD_SIZE(MotionRecord, 808);
+
+inline constexpr uint32_t kMotionHasLinkedNode = 0x4;  // flags2
 
 // One vector slot's bits in the first flag word: three component bits (x, y, z) and a mode bit
 // (0 for the slot without one).

@@ -1,6 +1,6 @@
 // The object motion context (the 208-byte working record the vector and position built-ins use
-// for one object), the motion record fields it gathers and writes back, and the globals and
-// tuning values of the motion queries.
+// for one object; the motion record it gathers and writes back is motion_procedure_records.h's),
+// and the globals and tuning values of the motion queries.
 #pragma once
 
 #include <cstdint>
@@ -9,59 +9,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "script/typed_values/motion_procedure_records.h"
 
 namespace tavo::script::typed_values {
 
 using Vector3 = engine::transform::Vector3;
-
-// A motion record as the motion context reads and writes it (808 bytes, the largest size class).
-struct MotionRecord {
-  vdk::Pad<12> unused_000;
-  vdk::be_u32 flags_0c;  // kMotionHasLinkedNode
-  vdk::Pad<156> unused_010;
-  Vector3 first_position;  // +172
-  vdk::Pad<144> unused_0b8;
-  vdk::be_u32 sub_record;  // +328: the motion sub-record, 0 for none
-  vdk::Pad<180> unused_14c;
-  // The block the context's results are stored into (+0x200 .. +0x277).
-  vdk::be_u32 state_word;     // the saved block's +0x30
-  vdk::be_u32 context_a0[6];  // the context's +0xA0 .. +0xB4
-  vdk::be_u32 value_cc;       // +0x21C
-  vdk::be_u32 pair_54[2];     // the saved block's +0x54, +0x58
-  vdk::Pad<16> unused_228;
-  vdk::be_u32 value_c4;    // +0x238
-  vdk::be_u32 pair_3c[2];  // the saved block's +0x3C, +0x40
-  vdk::Pad<4> unused_244;
-  vdk::be_u32 value_c8;    // +0x248
-  vdk::be_u32 pair_48[2];  // the saved block's +0x48, +0x4C
-  vdk::Pad<2> unused_254;
-  vdk::be_u16 motion_flags;  // +0x256: the saved block's motion flag bits
-  vdk::be_u32 reference[3];  // +0x258: the context's reference point or zero
-  vdk::be_f32 weight_264;
-  vdk::be_u32 context_b8[3];  // the context's +0xB8 .. +0xC0
-  vdk::be_f32 weight_274;
-  vdk::Pad<4> unused_278;
-  vdk::be_u32 linked_node;  // +636: the node it follows, valid with kMotionHasLinkedNode
-  vdk::Pad<136> unused_280;
-  Vector3 second_position;  // +776
-  vdk::Pad<20> unused_314;
-};
-VDK_RECORD_SIZE(MotionRecord, 808);
-VDK_RECORD_OFFSET(MotionRecord, first_position, 172);
-VDK_RECORD_OFFSET(MotionRecord, sub_record, 328);
-VDK_RECORD_OFFSET(MotionRecord, state_word, 0x200);
-VDK_RECORD_OFFSET(MotionRecord, value_cc, 0x21C);
-VDK_RECORD_OFFSET(MotionRecord, value_c4, 0x238);
-VDK_RECORD_OFFSET(MotionRecord, value_c8, 0x248);
-VDK_RECORD_OFFSET(MotionRecord, motion_flags, 0x256);
-VDK_RECORD_OFFSET(MotionRecord, reference, 0x258);
-VDK_RECORD_OFFSET(MotionRecord, weight_264, 0x264);
-VDK_RECORD_OFFSET(MotionRecord, context_b8, 0x268);
-VDK_RECORD_OFFSET(MotionRecord, weight_274, 0x274);
-VDK_RECORD_OFFSET(MotionRecord, linked_node, 636);
-VDK_RECORD_OFFSET(MotionRecord, second_position, 776);
-
-inline constexpr uint32_t kMotionHasLinkedNode = 0x4;  // flags_0c
 
 // The motion sub-record (motion record +328), the fields the queries read.
 struct MotionSubRecord {
