@@ -16,6 +16,8 @@ inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kLevelSceneRoot{0x
 
 // The frame-time count of the engine state block (+0xB4): the time units of the last frame.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeCount{0x82C062D4};
+// The tick length of the engine state block (+0xBC): the time of one frame tick.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameTickLength{0x82C062DC};
 
 // The scene root below which the level morph updates and resets its animated models (the engine
 // state block's +0x1B5C).

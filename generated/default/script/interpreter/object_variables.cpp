@@ -185,6 +185,15 @@ uint32_t StorageWord(uint32_t storage) {
 
 // ---- Table and sizes
 
+bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage) {
+  Variable variable;
+  const ScriptError error = Locate(Links::kOwn, number, 0, holder, variable);
+  if (error != 0) return Fault(error) != 0;
+  if (!IsArrayType(variable.type)) return Fault() != 0;
+  storage = variable.storage;
+  return true;
+}
+
 uint32_t GetVariableTypeSize(uint32_t type, uint32_t count) {
   vdk::guest::Enter(kGetVariableTypeSize);
   return TypeSize(type, static_cast<uint8_t>(count));
