@@ -225,4 +225,14 @@ TEST_F(VariableBitsAndSortTest, SortOfAVariableTheModelDoesNotDescribeAsAnArrayC
   EXPECT_EQ(errors(), (std::vector<uint16_t>{78, 78}));
 }
 
+TEST_F(VariableBitsAndSortTest, AnArrayCountReachingPastTheObjectsStorageSortsNothing) {
+  // 60 elements from +0x18 end past the 0x100 bytes of storage the model gives the object.
+  std::vector<uint32_t> words;
+  for (int i = 0; i < 60; ++i) words.push_back(W(60 - i));
+  PlantArray(5, words);
+  EXPECT_EQ(CallProcedure(700, kSort, {{kTypeVariable, 2}, IntArg(60), IntArg(1)}), AfterArgs(3));
+  EXPECT_EQ(ArrayWords(60), words);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{78}));
+}
+
 }  // namespace
