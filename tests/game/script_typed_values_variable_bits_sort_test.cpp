@@ -182,7 +182,8 @@ TEST_F(VariableBitsAndSortTest, SortOrdersTheLeadingElementsOfAnIntegerOrFloatAr
       {"a negative count", 5, {W(3), W(-1), W(2)}, -4, 1, {W(3), W(-1), W(2)}},
       {"floats ascending", 7, {Fw(2.5f), Fw(-1.0f), Fw(0.5f)}, 3, 1,
        {Fw(-1.0f), Fw(0.5f), Fw(2.5f)}},
-      {"another element type is left", 6, {W(3), W(-1), W(2)}, 3, 1, {W(3), W(-1), W(2)}}};
+      {"another element type is left", 6, {W(3), W(-1), W(2)}, 3, 1, {W(3), W(-1), W(2)}},
+      {"an empty array", 5, {}, 3, 1, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlantArray(c.type, c.before);
