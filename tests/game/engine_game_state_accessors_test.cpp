@@ -1,6 +1,6 @@
 // The game module's one-line accessors, called through their guest entries: the engine state
 // block's level name, entry word, view count and columns, the loading-screen flag, the audio
-// settings' word 0 and the letterbox floor.
+// settings' word 0, the letterbox floor and the view cycle's object.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -63,6 +63,26 @@ TEST_F(GameStateAccessorsTest, LetterboxFloorTakesLevelsOneToHundredOnly) {
                        Case{0xFFFFFFFF, 100}, Case{57, 57}}) {
     game::kSetLetterboxFloor(c.level);
     EXPECT_EQ(ReadU32(0x82837034), c.floor_after) << c.level;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameStateAccessorsTest, TheViewCycleObjectReplacesTheWordOnlyWhileAViewCycleRuns) {
+  struct Case {
+    uint8_t counter;
+    uint32_t expected;
+  };
+  const Case cases[] = {{0, 0x11111111}, {1, 0x82960000}, {0xFF, 0x82960000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.counter));
+    PlantU8(0x82876158, c.counter);
+    PlantU32(0x82C0682C, 0x82960000);
+    PlantU32(0x82941000, 0x11111111);
+    tavo::engine::game::kGetViewCycleObject(0x82941000);
+    EXPECT_EQ(ReadU32(0x82941000), c.expected);
   }
 }
 

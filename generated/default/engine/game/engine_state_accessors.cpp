@@ -1,6 +1,6 @@
 // One-line accessors of the engine state block and the game module's small globals: the current
 // level name and entry word, the player view count and columns, the loading-screen flag, the
-// audio settings' word 0 and the letterbox floor.
+// audio settings' word 0 and the letterbox floor; and the view cycle's object.
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
@@ -51,5 +51,13 @@ void SetLetterboxFloor(uint32_t level) {
   if (level - 1 < 100) *kLetterboxFloor = static_cast<int32_t>(level);
 }
 VDK_GUEST_FUNCTION(kSetLetterboxFloor, SetLetterboxFloor);
+
+// The object a running view cycle shows (the engine state block's focus word) replaces the word;
+// without a view cycle the word is left.
+void GetViewCycleObject(uint32_t word) {
+  vdk::guest::Enter(kGetViewCycleObject);
+  if (*kViewCycleCounter != 0) vdk::guest::At<vdk::be_u32>(word) = *kFocusRecord;
+}
+VDK_GUEST_FUNCTION(kGetViewCycleObject, GetViewCycleObject);
 
 }  // namespace tavo::engine::game

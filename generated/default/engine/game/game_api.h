@@ -166,4 +166,9 @@ inline constexpr vdk::guest::Entry<0x828059A0, void(uint32_t on, uint32_t marker
     kEmptyMarkerHook;
 inline constexpr vdk::guest::Entry<0x828059C0, void(uint32_t owner_word)> kEmptyOwnerHook;
 
+// When the view-cycle byte (0x82876158) is set, the view-cycle object (the word at 0x82C0682C)
+// replaces the word at the address; otherwise the word is left. Also ApplyControlTargetOverride.
+inline constexpr vdk::guest::Entry<0x8210DA48, void(uint32_t word)> kGetViewCycleObject;
+inline constexpr auto kApplyControlTargetOverride = kGetViewCycleObject;
+
 }  // namespace tavo::engine::game

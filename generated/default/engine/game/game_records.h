@@ -16,6 +16,8 @@ inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kLevelSceneRoot{0x
 
 // The frame-time count of the engine state block (+0xB4): the time units of the last frame.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeCount{0x82C062D4};
+// The tick length of the engine state block (+0xBC): the time of one frame tick.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameTickLength{0x82C062DC};
 
 // The scene root below which the level morph updates and resets its animated models (the engine
 // state block's +0x1B5C).
@@ -31,6 +33,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 // The engine state block's word +0x60C: the second object a level restart places, which the
 // script built-ins read as the engine's focus record (0: none).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
+// The view cycle counter: non-zero while a view cycle runs.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kViewCycleCounter{0x82876158};
 
 // Bytes +0x1B34 to +0x1B37 of the engine state block that scripts set and read back: two values
 // and a third, and the guard (non-zero: the two values are not stored and read back as 0).

@@ -199,7 +199,7 @@ struct DescriptorComponent {
   vdk::Pad<2> unused_12;
   vdk::be_u32 frame_word;    // copied every frame from the engine state block
   vdk::be_u32 script_flags;  // the script flag word of the built-ins
-  vdk::Pad<1> unused_1c;
+  vdk::be_u8 byte_1c;  // set by a script procedure
   vdk::be_u8 counter;
   vdk::be_u8 counter_max;
   vdk::be_u8 saved_byte;  // also the cap of counter_max (the counter built-ins)

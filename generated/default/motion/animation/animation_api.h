@@ -182,5 +182,31 @@ void TransformPositionRecord(uint32_t record, uint32_t transform);
 // The node's global transform = transform applied after it, orthonormalised and stamped, its
 // local transform re-derived.
 void TransformSceneNode(uint32_t node, uint32_t transform);
+// ---- Node groups: an object node and the items (scene nodes, object nodes, position records)
+// that move with it, with a saved transform for each.
+// The first registered group whose node is the object node, or 0.
+inline constexpr vdk::guest::Entry<0x8213A698, uint32_t(uint32_t node)> kFindNodeGroup;
+// The 1-based position of the item among the group's items, 0 when absent.
+inline constexpr vdk::guest::Entry<0x8213A4D8, uint32_t(uint32_t group, uint32_t item)>
+    kFindNodeGroupItem;
+// Adds the item (kind 1 scene node, 2 object, 3 position record) with a copy of the 84-byte
+// transform and the mode word, unless present; mode 2 only below the group's capacity.
+inline constexpr vdk::guest::Entry<0x8213AAE8, void(uint32_t group, uint32_t item, uint32_t kind,
+                                                    uint32_t transform, uint32_t mode)>
+    kAddNodeGroupItem;
+// Removes the item at the 1-based position (0: nothing). Also RemoveNodeGroupItem.
+inline constexpr vdk::guest::Entry<0x8213ABB8, void(uint32_t group, uint32_t position)>
+    kRemoveNodeGroupMember;
+inline constexpr auto kRemoveNodeGroupItem = kRemoveNodeGroupMember;
+// Moves the group's node and its items by the 3-float delta. Also TranslateNodeGroup.
+inline constexpr vdk::guest::Entry<0x8213B530, void(uint32_t group, uint32_t delta)>
+    kMoveNodeGroupBy;
+inline constexpr auto kTranslateNodeGroup = kMoveNodeGroupBy;
+// Puts the node and every item back to their saved transforms.
+inline constexpr vdk::guest::Entry<0x8213B938, void(uint32_t group)> kRestoreNodeGroup;
+// True when the address is one of the registered groups (a group a script names is used only
+// then). The walk reads at most kMaxNodeGroupWalk entries of the registry.
+bool IsRegisteredNodeGroup(uint32_t group);
+inline constexpr uint32_t kMaxNodeGroupWalk = 0x10000;
 
 }  // namespace tavo::motion::animation

@@ -378,6 +378,10 @@ uint32_t GameObjectOfHandle(uint32_t handle);
 // The variable holder of an object handle (handle +4 the game object, its +12 the script slot,
 // the slot's +0 the holder), 0 when a link on the way is 0.
 uint32_t VariableHolderOf(uint32_t handle);
+// The storage of the holder's array variable n (the holder's own links), the whole array checked
+// against its model as a read is: false, reported as a script error, when the model describes no
+// array there inside the object's storage. The array may be empty.
+bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage);
 // The object handle of a game object (its descriptor's node), 0 for no object or no descriptor;
 // also 0, reported as a script error, when the object's records cannot be read or the handle does
 // not name the object again at +4.

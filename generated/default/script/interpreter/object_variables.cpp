@@ -88,8 +88,11 @@ struct Variable {
 
 // 0 with the variable found; kErrorBadVariable when the model does not describe it inside the
 // object's block; kErrorBadScriptAddress when a named object's record on the way cannot be read,
-// or its variable block or the variable's storage is no live record of the script data.
-ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out) {
+// or its variable block or the variable's storage is no live record of the script data. The
+// element must lie inside an array variable, unless the whole array is asked for (which may be
+// empty).
+ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out,
+                   bool whole_array = false) {
   if (holder == 0) return kErrorBadVariable;
   const vdk::GuestPtr<ScriptHolder> holder_record(holder);
   if (!CanFollow(links, holder_record.Field(&ScriptHolder::variables))) {
@@ -137,7 +140,7 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
     if (!in_storage(sizeof(VariableArrayHeader))) return kErrorBadScriptAddress;
     extent =
         sizeof(VariableArrayHeader) + uint32_t{array->count} * ElementSize(array->element_type);
-    if (offset + extent > size || ArrayElementAddress(storage, element) == 0) {
+    if (offset + extent > size || (!whole_array && ArrayElementAddress(storage, element) == 0)) {
       return kErrorBadVariable;
     }
   } else if (offset + extent > size) {
@@ -184,6 +187,15 @@ uint32_t StorageWord(uint32_t storage) {
 }  // namespace
 
 // ---- Table and sizes
+
+bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage) {
+  Variable variable;
+  const ScriptError error = Locate(Links::kOwn, number, 0, holder, variable, true);
+  if (error != 0) return Fault(error) != 0;
+  if (!IsArrayType(variable.type)) return Fault() != 0;
+  storage = variable.storage;
+  return true;
+}
 
 uint32_t GetVariableTypeSize(uint32_t type, uint32_t count) {
   vdk::guest::Enter(kGetVariableTypeSize);
