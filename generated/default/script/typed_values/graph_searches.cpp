@@ -85,9 +85,11 @@ EdgeWords WordsOf(uint32_t edge) {
   return {EdgeRef(edge)->value, EdgeRef(edge)->extra};
 }
 
-// Appends the node's key and value to the result graph: false when refused.
+// Appends the node's key and value to the result graph: false when the node or its edge list
+// was refused.
 bool AppendResultNode(uint32_t result, uint32_t key, uint32_t value) {
-  return AppendGraphNode(result, key, value) == 0;
+  if (AppendGraphNode(result, key, value) != 0) return false;
+  return NodeRef(GraphRef(result)->last)->edges != 0;
 }
 
 // Adds the edge a -> b to the result graph: false when its allocation was refused.
