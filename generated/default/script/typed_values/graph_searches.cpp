@@ -52,6 +52,8 @@ class WorkArrays {
 
   bool ok() const { return ok_; }
   Words operator[](size_t i) const { return Words(blocks_[i]); }
+  // The array's words in place: one heap block, so one host range.
+  vdk::be_u32* Host(size_t i) const { return &vdk::guest::At<vdk::be_u32>(blocks_[i]); }
 
  private:
   std::vector<uint32_t> blocks_;
@@ -98,6 +100,27 @@ bool AddResultEdge(uint32_t result, uint32_t a, uint32_t b, EdgeWords words) {
   return FindNodeEdge(FindGraphNode(result, a), FindGraphNode(result, b)) != 0;
 }
 
+// A node's edges in list order: each edge's target and address.
+struct ListedEdge {
+  uint32_t target;
+  uint32_t edge;
+};
+void ListEdges(uint32_t node, std::vector<ListedEdge>& edges) {
+  edges.clear();
+  const uint32_t list = NodeRef(node)->edges;
+  uint32_t edge = list == 0 ? 0 : uint32_t{EdgeListRef(list)->first};
+  for (uint32_t n = 0; edge != 0 && n < vectors::kMaxKeyedListWalk; ++n) {
+    edges.push_back({EdgeRef(edge)->key, edge});
+    edge = EdgeRef(edge)->next;
+  }
+}
+// The first listed edge to the target, 0 without one.
+uint32_t EdgeTo(const std::vector<ListedEdge>& edges, uint32_t target) {
+  for (const ListedEdge& e : edges)
+    if (e.target == target) return e.edge;
+  return 0;
+}
+
 // The graph's first nodes in list order, count of them (0 past a shorter list).
 void ListNodes(uint32_t graph, uint32_t count, std::vector<uint32_t>& nodes) {
   nodes.assign(count, 0);
@@ -116,8 +139,12 @@ uint32_t FindPath(uint32_t graph, uint32_t start_key, uint32_t goal_key, uint32_
   if (n == 0) return 0;
   WorkArrays arrays(6, n);
   if (!arrays.ok()) return 0;
-  const Words open_node = arrays[0], open_cost = arrays[1], open_parent = arrays[2];
-  const Words closed_node = arrays[3], closed_cost = arrays[4], closed_parent = arrays[5];
+  vdk::be_u32* const open_node = arrays.Host(0);
+  vdk::be_u32* const open_cost = arrays.Host(1);
+  vdk::be_u32* const open_parent = arrays.Host(2);
+  vdk::be_u32* const closed_node = arrays.Host(3);
+  vdk::be_u32* const closed_cost = arrays.Host(4);
+  vdk::be_u32* const closed_parent = arrays.Host(5);
 
   const uint32_t start = FindGraphNode(graph, start_key);
   if (start == 0) return 0;
@@ -353,8 +380,11 @@ uint32_t GreedyTour(uint32_t graph, uint32_t n, uint32_t start_key, uint32_t fal
                     uint32_t random, uint32_t& start, bool& use_loop) {
   WorkArrays arrays(5, n);
   if (!arrays.ok()) return 0;
-  const Words rotated = arrays[0], keys = arrays[1], values = arrays[2];
-  const Words edge_values = arrays[3], edge_weights = arrays[4];
+  vdk::be_u32* const rotated = arrays.Host(0);
+  vdk::be_u32* const keys = arrays.Host(1);
+  vdk::be_u32* const values = arrays.Host(2);
+  vdk::be_u32* const edge_values = arrays.Host(3);
+  vdk::be_u32* const edge_weights = arrays.Host(4);
   std::vector<uint32_t> nodes;
   ListNodes(graph, n, nodes);
   uint32_t s = n;
@@ -366,8 +396,11 @@ uint32_t GreedyTour(uint32_t graph, uint32_t n, uint32_t start_key, uint32_t fal
   keys[0] = KeyOf(start);
   values[0] = uint32_t{NodeRef(start)->value};
   uint32_t c = 0, m = 0;
+  std::vector<ListedEdge> out_edges;
   for (;;) {
     const uint32_t current = rotated[c];
+    // The current node's edges, read once for the scan of the candidates.
+    ListEdges(current, out_edges);
     uint32_t best = kNoParent;
     int32_t best_f = kNoCost;
     EdgeWords kept;
@@ -375,7 +408,7 @@ uint32_t GreedyTour(uint32_t graph, uint32_t n, uint32_t start_key, uint32_t fal
       if (j == c) continue;
       const uint32_t candidate = rotated[j];
       if (candidate == 0) continue;
-      const uint32_t edge = FindNodeEdge(current, candidate);
+      const uint32_t edge = EdgeTo(out_edges, candidate);
       if (edge == 0) continue;
       const int32_t f =
           random != 0 ? RandomWeight() : static_cast<int32_t>(uint32_t{EdgeRef(edge)->extra});

@@ -56,13 +56,7 @@ KeyedNodeRef FindKeyed(uint32_t list, uint32_t key) {
 
 uint32_t FindKeyedNode(uint32_t list, uint32_t key) {
   if (list == 0) return 0;
-  uint32_t node = KeyedListRef(list)->first;
-  for (uint32_t n = 0; node != 0 && n < kMaxKeyedListWalk; ++n) {
-    const KeyedNodeRef p(node);
-    if (p->key == key) return node;
-    node = p->next;
-  }
-  return 0;
+  return FindKeyedNodeFrom(KeyedListRef(list)->first, key);
 }
 
 void UnlinkKeyedNode(uint32_t address) {

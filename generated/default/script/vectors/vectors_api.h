@@ -7,6 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/vectors/vectors_records.h"
+
 namespace tavo::script::vectors {
 
 // Reads the field (a field id of the object kind's accessors) of the owner into the value: 1 when
@@ -120,6 +122,16 @@ uint32_t CreateKeyedValueEntry(uint32_t key, uint32_t extra, uint32_t value);
 int32_t SetEntryValue(uint32_t entry, uint32_t value);
 // The first node of the list keyed key (key 0 included), 0 without one or for list 0.
 uint32_t FindKeyedNode(uint32_t list, uint32_t key);
+// The same from a list's first node (for walks that look in one list many times).
+inline uint32_t FindKeyedNodeFrom(uint32_t first, uint32_t key) {
+  uint32_t node = first;
+  for (uint32_t n = 0; node != 0 && n < kMaxKeyedListWalk; ++n) {
+    const KeyedNodeRef p(node);
+    if (p->key == key) return node;
+    node = p->next;
+  }
+  return 0;
+}
 // Unlinks the node from the list it is in (its owner) and clears its links.
 void UnlinkKeyedNode(uint32_t node);
 
