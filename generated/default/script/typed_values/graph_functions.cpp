@@ -213,7 +213,7 @@ uint32_t FuncGraphNeighbourQuery(uint32_t owner, uint32_t first, uint32_t result
   uint32_t list = 0;
   if (graph != 0) {
     const uint32_t node = FindGraphNode(graph, key);
-    if (node != 0 && key != 0) list = kGetNodeEdgeList(node);
+    if (node != 0 && key != 0) list = GetNodeEdgeList(node);
   }
   const uint32_t first_edge = list == 0 ? 0 : uint32_t{EdgeListRef(list)->first};
 

@@ -31,5 +31,6 @@ int32_t GetEdgeWeightByKeys(GraphRef graph, uint32_t a, uint32_t b,
                             vdk::GuestPtr<vdk::be_u32> out);
 int32_t SetEdgeWeightByKeys(GraphRef graph, uint32_t a, uint32_t b, uint32_t weight);
 uint32_t FindNearestGraph(uint32_t position);
+uint32_t GetNodeEdgeList(uint32_t node);
 
 }  // namespace tavo::script::typed_values
