@@ -42,6 +42,8 @@ inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
 // Pushes memory phase 0 for a persistent object, else the current phase again; each push is
 // matched by one PopMemoryPhase.
 inline constexpr vdk::guest::Entry<0x82103898, void(uint32_t object)> kPushPhaseForObject;
+// Makes the memory phase (low 16 bits) current, the current one pushed on the phase stack.
+inline constexpr vdk::guest::Entry<0x82103410, void(uint32_t phase)> kPushMemoryPhase;
 inline constexpr vdk::guest::Entry<0x82103440, void()> kPopMemoryPhase;
 // Pushes the memory phase of the object an owner handle (a node's first two words) names: phase
 // 0 for 0 or a persistent object, else the current phase.

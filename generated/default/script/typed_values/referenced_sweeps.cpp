@@ -156,12 +156,11 @@ class Sweep {
         return;
       case kGraphReference: {
         if (word == 0) return;
-        const GraphRef graph(word);
-        const int32_t nodes = kGetNodeCount(graph);
+        const int32_t nodes = static_cast<int32_t>(kGetNodeCount(word));
         if (nodes <= 0 || !FirstVisit(word)) return;
         const vdk::guest::StackLocal<vdk::be_u32> value;
         for (int32_t i = 0; i < nodes; ++i) {
-          const uint32_t key = kGetNodeByIndex(graph, i, value.address());
+          const uint32_t key = kGetNodeByIndex(word, i, vdk::GuestPtr<vdk::be_u32>(value.address()));
           if (key != 0) movers_.position(key, by_);
         }
         return;

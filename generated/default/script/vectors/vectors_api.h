@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "script/vectors/vectors_records.h"
 
 namespace tavo::script::vectors {
 
@@ -82,5 +86,68 @@ inline constexpr auto kObjectContextStep3 = kComputeAlternateSpot;
 inline constexpr auto kObjectContextStep4 = kUpdateContextSpot;
 inline constexpr auto kLinkedContextStep1 = kMarkReachableSpot;
 inline constexpr auto kLinkedContextStep2 = kMoveToMarkedSpot;
+// ---- Keyed lists (records in vectors_records.h). Every allocation and free runs on the script
+// heap (second channel of memory phase 2). Lookups take the first node in list order whose key
+// matches; a list 0, or key 0 where it is refused, answers -1 and changes nothing.
+
+// A new empty list header, 0 when the allocation fails. Also CreateEdgeList.
+inline constexpr vdk::guest::Entry<0x82268A90, uint32_t()> kCreateKeyedList;
+// Stores the value into +24 of the node keyed key: 0, -1 without one. Also SetEdgeWeight.
+inline constexpr vdk::guest::Entry<0x82268BE0, int32_t(uint32_t list, uint32_t key, uint32_t value)>
+    kSetKeyedNodeValue;
+// Copies +24 of the node keyed key to *out: 0, -1 without one. Also GetEdgeWeight.
+inline constexpr vdk::guest::Entry<0x82268C28, int32_t(uint32_t list, uint32_t key,
+                                                       vdk::GuestPtr<vdk::be_u32> out)>
+    kGetKeyedNodeValue;
+// Frees a block of the script heap (0 allowed).
+inline constexpr vdk::guest::Entry<0x82268CE0, void(uint32_t block)> kFreeScriptBlock;
+// Stores the value into +28 and +24: 1 when it is 0, else 0; -1 for node 0.
+inline constexpr vdk::guest::Entry<0x82268D28, int32_t(uint32_t node, uint32_t value)>
+    kResetKeyedNodeValue;
+// The node's +16 word, 0 for node 0. Also GetEdgeValueOf.
+inline constexpr vdk::guest::Entry<0x82268D90, uint32_t(uint32_t node)> kGetKeyedNodeFlags;
+// Unlinks and frees every node, then the header (0 allowed). Also DestroyEdgeList.
+inline constexpr vdk::guest::Entry<0x82268DA8, void(uint32_t list)> kDestroyKeyedList;
+
+// Sets both copies of value (+16) and extra (+24) of the entry keyed key, or appends a new entry
+// with them (nothing when the allocation fails; key 0 accepted). Also SetEdge (list, target,
+// weight, value).
+inline constexpr vdk::guest::Entry<0x82268EB8,
+                                   void(uint32_t list, uint32_t key, uint32_t extra, uint32_t value)>
+    kSetKeyedValue;
+// Changes +16 of the entry keyed key by the operation: 0 and 2 OR the operand in, 1 and 3 store
+// it, 4 clears its bits, 5 stores 0, others change nothing: 0; -1 without an entry. Also
+// ChangeEdgeFlags.
+inline constexpr vdk::guest::Entry<0x82268AE8, int32_t(uint32_t list, uint32_t key,
+                                                       uint32_t operand, uint32_t operation)>
+    kModifyKeyedValue;
+// Unlinks and frees the first entry keyed key (key 0 included). Also RemoveEdge.
+inline constexpr vdk::guest::Entry<0x82269010, void(uint32_t list, uint32_t key)>
+    kRemoveKeyedValue;
+// Copies +16 of the entry keyed key to *out: 0, -1 without one. Also GetEdgeValue.
+inline constexpr vdk::guest::Entry<0x82268B90, int32_t(uint32_t list, uint32_t key,
+                                                       vdk::GuestPtr<vdk::be_u32> out)>
+    kGetKeyedValue;
+// The entry's +24 word, -1 for entry 0. Also GetEdgeWeightOf.
+inline constexpr vdk::guest::Entry<0x82268D50, uint32_t(uint32_t entry)> kGetEntryExtra;
+
+// A new unlinked entry with both copies of value and extra set, 0 when the allocation fails.
+uint32_t CreateKeyedValueEntry(uint32_t key, uint32_t extra, uint32_t value);
+// Sets both copies of the entry's value (+16, +20): 1 when the value is 0, else 0; -1 for 0.
+int32_t SetEntryValue(uint32_t entry, uint32_t value);
+// The first node of the list keyed key (key 0 included), 0 without one or for list 0.
+uint32_t FindKeyedNode(uint32_t list, uint32_t key);
+// The same from a list's first node (for walks that look in one list many times).
+inline uint32_t FindKeyedNodeFrom(uint32_t first, uint32_t key) {
+  uint32_t node = first;
+  for (uint32_t n = 0; node != 0 && n < kMaxKeyedListWalk; ++n) {
+    const KeyedNodeRef p(node);
+    if (p->key == key) return node;
+    node = p->next;
+  }
+  return 0;
+}
+// Unlinks the node from the list it is in (its owner) and clears its links.
+void UnlinkKeyedNode(uint32_t node);
 
 }  // namespace tavo::script::vectors

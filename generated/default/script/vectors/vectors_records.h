@@ -42,4 +42,37 @@ inline constexpr uint32_t kSlotKindCodeCount = 4;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSlotKindWords{0x8283C42C};
 inline constexpr uint32_t kSlotKindWordCount = 5;
 
+// ---- Keyed lists: a header and doubly linked 32-byte nodes keyed by a word. The same record
+// serves three users under their own names: the keyed node lists (+16 flags, +24 value), the
+// keyed value lists (+16 value, +24 extra word) and the node graphs' edge lists (+12 the target
+// node, +16 value, +24 weight). Each of +16 and +24 keeps an initial copy 4 bytes after it.
+struct KeyedList {
+  vdk::be_u32 first;
+  vdk::be_u32 last;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(KeyedList, 12);
+VDK_RECORD_OFFSET(KeyedList, count, 8);
+
+struct KeyedListNode {
+  vdk::be_u32 next;
+  vdk::be_u32 previous;
+  vdk::be_u32 owner;
+  vdk::be_u32 key;
+  vdk::be_u32 value;          // flags word of a keyed node, an edge's value
+  vdk::be_u32 saved_value;    // its initial copy
+  vdk::be_u32 extra;          // value word of a keyed node, an entry's extra, an edge's weight
+  vdk::be_u32 saved_extra;    // its initial copy
+};
+VDK_RECORD_SIZE(KeyedListNode, 32);
+VDK_RECORD_OFFSET(KeyedListNode, key, 12);
+VDK_RECORD_OFFSET(KeyedListNode, value, 16);
+VDK_RECORD_OFFSET(KeyedListNode, extra, 24);
+
+using KeyedListRef = vdk::GuestPtr<KeyedList>;
+using KeyedNodeRef = vdk::GuestPtr<KeyedListNode>;
+
+// The longest list a walk follows: a list linked into a loop ends there.
+inline constexpr uint32_t kMaxKeyedListWalk = 1u << 20;
+
 }  // namespace tavo::script::vectors
