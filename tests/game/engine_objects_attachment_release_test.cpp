@@ -5,6 +5,7 @@
 // +0 animation (+0x74, +0x91 finished bytes, +0x94 channels, +0x188 event list), +4 descriptor
 // (+0x0C node, +0x20 behaviour flags, +0x24 value), +8 motion link, +12 script slot (+0 model:
 // +4 second list, +8 first list; a list's current state at +8).
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ class AttachmentRelease : public ObjectServicesTest {
  protected:
   void SetUp() override {
     ObjectServicesTest::SetUp();
-    PlantFloat(0x82005390, 0.0f);
+    PlantFloat(0x82005390, -0.0f);  // the image's zero word, told apart from a literal 0
     object_ = Allocate(44);
     animation_ = Allocate(0x1B4);
     descriptor_ = Allocate(100);
@@ -40,10 +41,19 @@ class AttachmentRelease : public ObjectServicesTest {
     record_ = NewRecord();
     holder_ = Allocate(0x64);
     PlantU32(0x82C07D74, holder_);
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float)>(
-        0x8211CDD0, [this](uint32_t node, uint32_t animation, uint32_t flag, uint32_t, uint32_t,
-                           uint32_t, float) {
-          log_.push_back("start " + Hex(node) + " " + Hex(animation) + " " + Hex(flag));
+    // The start takes the restart flag, then four words (two, the value and the mode) that are
+    // all 0 here, and the image's float at 0x82005390; any other words are logged.
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                            float)>(
+        0x8211CDD0, [this](uint32_t node, uint32_t animation, uint32_t flag, uint32_t a,
+                           uint32_t b, uint32_t value, uint32_t mode, float f) {
+          std::string entry = "start " + Hex(node) + " " + Hex(animation) + " " + Hex(flag);
+          if ((a | b | value | mode) != 0 || std::bit_cast<uint32_t>(f) != ReadU32(0x82005390)) {
+            entry += " " + Hex(a) + " " + Hex(b) + " " + Hex(value) + " " + Hex(mode) + " " +
+                     Hex(std::bit_cast<uint32_t>(f));
+          }
+          log_.push_back(entry);
+          return 1u;
         });
     RegisterDouble<void(uint32_t, uint32_t)>(0x82262CB0, [this](uint32_t list, uint32_t state) {
       log_.push_back("switch " + Hex(list) + " " + Hex(state));

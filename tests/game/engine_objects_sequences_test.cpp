@@ -12,6 +12,7 @@
 //   0x82189958, entry started 0x8213ECB8, controller setters 0x8213A0F0, 0x8213A100,
 //   0x8213A108, 0x8213A120, evaluation 0x8211CDD0, runner switch 0x8223C6D0, identity 0x8221BF90,
 //   node transforms 0x822F7370, 0x822F7558, 0x822F76B8, 0x822F7668, motion sync 0x821AD6A8.
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -54,7 +55,7 @@ class Sequences : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
-    PlantFloat(0x82005390, 0.0f);
+    PlantFloat(0x82005390, -0.0f);  // A, told apart from a literal 0
     PlantU32(kClock, 900);
     PlantU32(kTableWord, kTable);
     PlantU32(kTable, Sequence(0));
@@ -84,9 +85,17 @@ class Sequences : public GuestTest {
     RegisterDouble<void(uint32_t, uint32_t)>(0x8213A100, [this](uint32_t c, uint32_t v) { controller_.push_back({2, c, v}); });
     RegisterDouble<void(uint32_t, uint8_t)>(0x8213A108, [this](uint32_t c, uint8_t v) { controller_.push_back({3, c, v}); });
     RegisterDouble<void(uint32_t, uint8_t)>(0x8213A120, [this](uint32_t c, uint8_t v) { controller_.push_back({4, c, v}); });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float)>(
-        0x8211CDD0, [this](uint32_t node, uint32_t c, uint32_t flag, uint32_t, uint32_t, uint32_t,
-                           float) { evaluated_.push_back({node, c, flag}); });
+    // The evaluation takes the flag, four words (two, the value and the mode) and the position
+    // A, the image's float at 0x82005390; the words must be 0 and the float A's word.
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                            float)>(
+        0x8211CDD0, [this](uint32_t node, uint32_t c, uint32_t flag, uint32_t a, uint32_t b,
+                           uint32_t value, uint32_t mode, float f) {
+          evaluated_.push_back({node, c, flag});
+          EXPECT_EQ((std::vector<uint32_t>{a, b, value, mode, std::bit_cast<uint32_t>(f)}),
+                    (std::vector<uint32_t>{0, 0, 0, 0, ReadU32(0x82005390)}));
+          return 1u;
+        });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
         0x8223C6D0, [this](uint32_t runner, uint32_t state, uint32_t quiet) {
           switched_.push_back({runner, state, quiet});

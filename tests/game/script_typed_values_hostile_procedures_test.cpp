@@ -5,6 +5,7 @@
 // guest memory outside the planted scene and the built-ins' globals as it was.
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -119,6 +120,84 @@ TEST_F(HostileProceduresTest, AnyIndexAndAnyArgumentsStayInsideTheScene) {
     const uint32_t past = h.address == 0x8224FC30 ? 12 : 2;
     EXPECT_LE(next, AfterArgs(static_cast<uint32_t>(args.size()) + past)) << std::hex << h.address;
   }
+  EXPECT_EQ(ReadBytes(kGuard, kGuardSize), std::vector<uint8_t>(kGuardSize, 0xA5));
+}
+
+}  // namespace
+
+namespace {
+
+using tavo::test::script::FloatArg;
+using tavo::test::script::IntArg;
+using tavo::test::script::kTypeOperator;
+using tavo::test::script::kTypeVariable;
+using tavo::test::script::ObjectArg;
+using tavo::test::script::VectorArg;
+
+// Hostile scripts aimed at the bounds: record and point indices past the point-list table and a
+// record's room, NaN and zero vectors, huge part indices, routine storage past the guest space
+// and references to no object. Each writes only inside its record or not at all.
+TEST_F(HostileProceduresTest, IndicesPastTheirTablesAndForgedReferencesWriteNothingOutside) {
+  constexpr uint32_t kTable = 0x82C7FBE0;
+  constexpr uint32_t kRecordSize = 0x554;
+  const uint32_t past_table = kTable + kRecordSize * 10;
+  Commit(past_table, kRecordSize);
+  PlantBytes(past_table, std::vector<uint8_t>(kRecordSize, 0x5A));
+  const uint32_t v = PlantVector(kConstants, 0.0f, 0.0f, 0.0f);
+  const uint32_t nan = PlantVector(kConstants + 16, std::nanf(""), 1.0f, 2.0f);
+  PlantU32(kTable + 0x504, 41);  // record 0: a count past its 40 points
+  const std::vector<uint8_t> tail = ReadBytes(kTable + 0x504, 0x50);
+  for (const int32_t record : {10, -1, 0x7FFFFFFF, 0}) {
+    for (const int32_t point : {40, 41, -1}) {
+      for (const uint32_t index : {843u, 844u}) {
+        CallProcedure(index, 0x8224F208, {IntArg(record), IntArg(point), VectorArg(v)});
+        CallProcedure(index, 0x8224F208, {IntArg(record), IntArg(point), VectorArg(nan)});
+      }
+    }
+  }
+  // A zero vector's direction is NaN, stored inside point 0 as the record allows.
+  CallProcedure(844, 0x8224F208, {IntArg(0), IntArg(0), VectorArg(v)});
+  EXPECT_TRUE(std::isnan(ReadFloat(kTable + 4 + 12)));
+  // The test function on records past the table answers 0 and type 6.
+  for (const int32_t record : {10, -1}) {
+    EXPECT_EQ(CallFunction(1, 0x8224F190, {IntArg(record), ObjectArg(kObject)}), AfterArgs(2));
+    EXPECT_EQ(ValueWord(0), 0u);
+    EXPECT_EQ(ValueType(), 6u);
+  }
+  EXPECT_EQ(ReadBytes(kTable + 0x504, 0x50), tail);
+  EXPECT_EQ(ReadBytes(past_table, kRecordSize), std::vector<uint8_t>(kRecordSize, 0x5A));
+
+  // Part indices up to 65535 past a table of two, with a NaN level, change no part.
+  PlantU32(kParts + 140, 0);
+  for (const int32_t part : {2, 0xFFFF, -1}) {
+    CallProcedure(18, 0x8224F898, {IntArg(part), FloatArg(std::nanf(""))});
+    CallProcedure(17, 0x8224F898, {IntArg(part), IntArg(0)});
+  }
+  EXPECT_EQ(ReadBytes(kGuard, kGuardSize), std::vector<uint8_t>(kGuardSize, 0xA5));
+
+  // Four prefixes that name no live object: each reported, no routine handed over.
+  std::vector<uint32_t> page;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x82225B48, [&](uint32_t, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        page = {a, b, c, d};
+      });
+  const size_t reported = errors().size();
+  CallProcedure(1, 0x8224FC30,
+                {IntArg(0), {kTypeOperator, 0},
+                 ObjectArg(kGuard), {kTypeVariable, 0},
+                 {kTypeOperator, 0},
+                 ObjectArg(0xFFFFFFFC), {kTypeVariable, 255},
+                 {kTypeOperator, 0},
+                 ObjectArg(0x00000010), {kTypeVariable, 1},
+                 {kTypeOperator, 0},
+                 ObjectArg(kGuard + 4), {kTypeVariable, 2}});
+  EXPECT_EQ(page, (std::vector<uint32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(errors().size(), reported + 4);
+
+  // An animation address at the top of the guest space: its motion word would wrap; started,
+  // nothing handed over.
+  CallProcedure(81, 0x8224F4E0, {IntArg(-16), IntArg(1)});
+  CallProcedure(1, 0x8224F6D8, {IntArg(-4)});
   EXPECT_EQ(ReadBytes(kGuard, kGuardSize), std::vector<uint8_t>(kGuardSize, 0xA5));
 }
 

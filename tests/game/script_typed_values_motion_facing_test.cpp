@@ -198,6 +198,19 @@ TEST_F(MotionFacingTest, TargetAnimationArgumentsByIndex) {
   }
 }
 
+TEST_F(MotionFacingTest, EveryStartClearsTheIndex870ByteAndTheDefaultFloatIsTheImages) {
+  // The float passed when none is given is the image's word at 0x82005390, and the index-870
+  // byte is 0 after a start under any index, also when it was left at 1.
+  PlantFloat(0x82005390, 0.25f);
+  PlantU8(kIndex870Byte, 1);
+  EXPECT_EQ(
+      CallProcedure(81, kTargetAnimation, {IntArg(static_cast<int32_t>(kAnimation)), IntArg(3)}),
+      AfterArgs(2));
+  EXPECT_EQ(ReadU8(kIndex870Byte), 0);
+  EXPECT_EQ(log_.front(), "start " + N(kOwner) + " " + N(kAnimation) + " 0 0 0 3 0 " +
+                              N(std::bit_cast<uint32_t>(0.25f)) + " byte 1");
+}
+
 TEST_F(MotionFacingTest, RefusedAnimationsLeaveStatus2AndKnownSourcesAreNotSetAgain) {
   start_answer_ = 0x100;  // low byte 0: refused
   CallProcedure(81, kTargetAnimation, {IntArg(static_cast<int32_t>(kAnimation)), IntArg(1)});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/ppc/fpu.h>
 
 #include "script_builtins_call_fixture.h"
 
@@ -143,6 +144,49 @@ TEST_F(PointListTest, ProximityTestsByFlags) {
       EXPECT_EQ(ReadU32(Point(3, n) + 24), taken ? c.stamp : 0u) << n;
     }
   }
+}
+
+TEST_F(PointListTest, DistancesAndDirectionsInThePartsOrderOfFusedSteps) {
+  // Coordinates for which every other order of the sums, or unfused sums, round differently.
+  using vdk::ppc::Fmadd;
+  const float x = -0x1.74eadp+0f, y = 0x1.0b3d4p-3f, z = 0x1.7e75b2p+2f;
+  const float dx = x - 1.0f, dy = y - 2.0f, dz = z - 3.0f;
+  const float d = Fmadd(dx, dx, Fmadd(dz, dz, dy * dy));  // y first, then z, then x
+  struct Case {
+    float near;
+    uint32_t result;
+  };
+  // The point is taken at a threshold of exactly its distance, not one step below it.
+  for (const Case& c : {Case{d, 2}, Case{std::nextafter(d, 0.0f), 0}}) {
+    SCOPED_TRACE(c.result);
+    PlantU32(Rec(6) + 0x504, 1);
+    PlantPoint(6, 0, x, y, z, 1);
+    PlantU8(Rec(6) + 0x550, 1);
+    PlantFloat(Rec(6) + 0x51C, c.near);
+    EXPECT_EQ(Proximity(6), c.result);
+    EXPECT_EQ(ReadU8(Point(6, 0) + 28), c.result == 2 ? 0 : 1);
+  }
+  // Ties keep the first nearest: of two points at the same distance the first is taken.
+  PlantU32(Rec(6) + 0x504, 3);
+  PlantPoint(6, 0, 1.0f, 2.0f, 5.0f, 1);
+  PlantPoint(6, 1, 1.0f, 4.0f, 3.0f, 1);
+  PlantPoint(6, 2, 3.0f, 2.0f, 3.0f, 1);
+  PlantFloat(Rec(6) + 0x51C, 4.0f);
+  EXPECT_EQ(Proximity(6), 2u);
+  EXPECT_EQ(ReadU32(Rec(6) + 0x510), 0u);
+  EXPECT_EQ(ReadU32(Rec(6) + 0x50C), 2u);
+  EXPECT_EQ(ReadU8(Point(6, 0) + 28), 0);
+  EXPECT_EQ(ReadU8(Point(6, 1) + 28), 1);
+
+  // The direction: s = C1 / sqrt(x² + y² + z²), x² first, fused, then each component times s.
+  PlantFloat(0x82005388, 2.5f);
+  const float vx = 0x1.75a214p+1f, vy = -0x1.192c5cp+1f, vz = -0x1.2d72b4p+1f;
+  const float s = 2.5f / std::sqrt(Fmadd(vz, vz, Fmadd(vy, vy, vx * vx)));
+  const uint32_t v = PlantVector(kConstants, vx, vy, vz);
+  CallProcedure(844, kSetEntry, {IntArg(6), IntArg(2), VectorArg(v)});
+  EXPECT_EQ(ReadFloat(Point(6, 2) + 12), vx * s);
+  EXPECT_EQ(ReadFloat(Point(6, 2) + 16), vy * s);
+  EXPECT_EQ(ReadFloat(Point(6, 2) + 20), vz * s);
 }
 
 TEST_F(PointListTest, NoActivePointTakesNothingOutEvenWhenTheThresholdsPass) {

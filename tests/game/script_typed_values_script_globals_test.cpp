@@ -4,10 +4,12 @@
 // 0x82005390, unit factor 0x82005388, decreasing factor 0x82005DBC.
 
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/ppc/fpu.h>
 
 #include "script/typed_values/typed_values_api.h"
 #include "script_builtins_call_fixture.h"
@@ -143,6 +145,32 @@ TEST_F(ScriptGlobalsTest, IntegerGaugeByIndex) {
     EXPECT_EQ(ValueType(), 6u);
     EXPECT_EQ(ReadU32(kGaugeValue), c.value_after);
     EXPECT_EQ(ReadU32(kGaugeMaximum), c.maximum_after);
+  }
+}
+
+TEST_F(ScriptGlobalsTest, GaugeAmountsTakeOneRoundingAndSaturate) {
+  // With a step factor of -0.1 the amount times the factor plus the value is rounded once: an
+  // unfused product and sum gives another float for these numbers.
+  PlantFloat(0x82005DBC, -0.1f);
+  const float a = -0x1.62c59p-1f, v = 0x1.50fc38p+2f;
+  const uint32_t n = W(vdk::ppc::Fmadd(a, -0.1f, v));
+  PlantU32(kFloatValue, W(v));
+  PlantU32(kFloatMaximum, W(100));
+  CallGauge(kFloatGauge, 152, {FloatArg(a)});
+  EXPECT_EQ(ValueWord(0), n);
+  EXPECT_EQ(ReadU32(kFloatValue), n);
+  PlantU32(kFloatValue, W(0));
+  PlantU32(kFloatMaximum, W(v));
+  CallGauge(kFloatGauge, 153, {FloatArg(a)});
+  EXPECT_EQ(ReadU32(kFloatMaximum), n);
+  // The integer gauge takes a NaN, or a float below the 32-bit range, as -2147483648.
+  for (const float amount : {std::nanf(""), -3e9f}) {
+    SCOPED_TRACE(amount);
+    PlantU32(kGaugeValue, 8);
+    PlantU32(kGaugeMaximum, 10);
+    CallGauge(kIntegerGauge, 144, {FloatArg(amount)});
+    EXPECT_EQ(ValueWord(0), I(8 - 2147483647 - 1));
+    EXPECT_EQ(ReadU32(kGaugeValue), I(8 - 2147483647 - 1));
   }
 }
 
