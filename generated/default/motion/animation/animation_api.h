@@ -146,4 +146,9 @@ inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float tim
 inline constexpr vdk::guest::Entry<0x8211A1F8, uint32_t(uint32_t node, float time)>
     kEvaluateMotionRotation;
 
+// Logs a node's move: while fewer than 150 moves are logged, the node and its 3-float delta
+// (address) are appended to the move log.
+inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delta)>
+    kLogNodeTranslation;
+
 }  // namespace tavo::motion::animation
