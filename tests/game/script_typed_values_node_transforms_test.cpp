@@ -295,6 +295,31 @@ TEST_F(NodeTransformTest, AttachCopiesTheOtherObjectsSubElementTransform) {
   EXPECT_EQ(errors(), (std::vector<uint16_t>{76}));
 }
 
+TEST_F(NodeTransformTest, APendingTargetIsTakenOnlyWhenTheSlotsFlagAllowsIt) {
+  PlantU32(kOther, 2);
+  PlantU32(kOther + 36, kOtherGlobal);
+  PlantIdentity(kOtherGlobal);
+  struct Case {
+    uint8_t flag;
+    uint32_t moved;      // the transform that moves
+    uint32_t pending;    // the pending target after the call
+  };
+  for (const Case& k : {Case{1, kOtherGlobal, 0}, Case{0, kGlobal, kOther}}) {
+    PlantIdentity(kGlobal);
+    PlantIdentity(kOtherGlobal);
+    PlantU32(kPendingTargetWord, kOther);
+    CallProcedure(172, kTransformWord, {VectorArg(Vec(0, 1, 2, 3))}, k.flag);
+    EXPECT_EQ(Translation(k.moved), "1.0000 2.0000 3.0000") << int{k.flag};
+    EXPECT_EQ(ReadU32(k.moved == kGlobal ? kOtherGlobal : kGlobal), 1u) << int{k.flag};
+    EXPECT_EQ(ReadU32(kPendingTargetWord), k.pending) << int{k.flag};
+  }
+  // No target pending: the owner.
+  PlantIdentity(kGlobal);
+  PlantU32(kPendingTargetWord, 0);
+  CallProcedure(172, kTransformWord, {VectorArg(Vec(0, 4, 5, 6))}, 1);
+  EXPECT_EQ(Translation(kGlobal), "4.0000 5.0000 6.0000");
+}
+
 TEST_F(NodeTransformTest, EveryServedSlotHoldingTheSameWordReachesTheProcedure) {
   for (uint32_t index : {175u, 181u, 188u, 241u, 254u}) PlantSlot(kProcedureTable, 8, index, kTransformWord);
   const auto report = BindRegisteredSlots();

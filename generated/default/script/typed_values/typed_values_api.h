@@ -38,6 +38,11 @@ inline constexpr vdk::guest::Entry<0x8224DA08,
                                         float angle)>
     kBuildAxisRotation;
 inline constexpr uint32_t kFirstRotationCode = 495;
+
+// The node transform procedure (place, attach, move, orient, rotate and scale the target's node or
+// a sub-element of its model): the image reaches it through the procedure table's slots 172 to
+// 254, bound by slot 172.
+uint32_t ProcTransformNode(uint32_t owner, uint32_t first);
 inline constexpr uint32_t kRotationCodeCount = 20;
 
 // Teleports the node: the translation of its global and then its local transform becomes the
