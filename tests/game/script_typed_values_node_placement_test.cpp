@@ -171,6 +171,51 @@ TEST_F(NodePlacementTest, TurnTowardAPointIsLimitedAndSignedByTheSide) {
   EXPECT_EQ(ReadU8(kProcedureStatusByte), 1);
 }
 
+TEST_F(NodePlacementTest, TurnToDirectionBlendsByThePowerOfTheFrameCount) {
+  constexpr uint32_t kTurnToDirection = 0x8224C1B8;
+  PlantFloat(0x82005DA8, 1.0f);  // c5
+  PlantFloat(0x820056A8, 0.5f);  // c6
+  PlantFloat(0x82C062DC, 1.0f);  // the engine state's +0xBC
+  uint32_t flags = 0;
+  RegisterDouble<uint32_t(uint32_t)>(0x82125120, [&](uint32_t) { return flags; });
+  RegisterDouble<void(uint32_t)>(0x822F7668, [this](uint32_t n) { Add("update " + N(n)); });
+  struct Case {
+    uint32_t frames;  // n = frames + 0.5 truncated
+    float t;
+    float k;  // (1 - t) to the power n, n outside 1..5 taken as 6
+  };
+  for (const Case& c : {Case{3, 0.5f, 0.125f}, Case{0, 0.5f, 0.015625f}, Case{9, 0.5f, 0.015625f},
+                        Case{2, 1.0f, 0.0f}}) {
+    PlantIdentity(kGlobal);
+    PlantU32(0x82C062D4, c.frames);
+    log_.clear();
+    CallProcedure(302, kTurnToDirection, {VectorArg(PlantVector(kConstants, 1, 0, 0)), FloatArg(c.t)});
+    // V = A + k (B - A) with A = (1, 0) and B = -(the Y axis) = (0, -1); the second row is -V/|V|.
+    const float vx = 1.0f - c.k, vy = -c.k;
+    const float q = 1.0f / std::sqrt(vx * vx + vy * vy);
+    EXPECT_FLOAT_EQ(ReadFloat(kGlobal + 20), -vx * q) << c.frames;
+    EXPECT_FLOAT_EQ(ReadFloat(kGlobal + 24), -vy * q) << c.frames;
+    EXPECT_FLOAT_EQ(ReadFloat(kGlobal + 4), -vy * q) << c.frames;
+    EXPECT_FLOAT_EQ(ReadFloat(kGlobal + 8), vx * q) << c.frames;
+    EXPECT_EQ(ReadFloat(kGlobal + 44), 1.0f);
+  }
+  EXPECT_EQ(log_, (CallLog{"derive " + N(kOwner)}));  // flags 0: no subtree update
+  flags = 2;
+  log_.clear();
+  CallProcedure(302, kTurnToDirection, {VectorArg(kConstants), FloatArg(0.5f)});
+  EXPECT_EQ(log_, (CallLog{"derive " + N(kOwner), "update " + N(kOwner)}));
+}
+
+TEST_F(NodePlacementTest, ScreenPointPlacementRefusesAForgedNode) {
+  constexpr uint32_t kForged = 0x82968000;
+  PlantU32(kForged + 32, kLocal);
+  EXPECT_EQ(CallProcedure(300, kScreenPointPlacement, {IntArg(static_cast<int32_t>(kForged)), IntArg(1), IntArg(2), IntArg(3)}),
+            AfterArgs(4));
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76}));
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(kLocal), 1u);
+}
+
 TEST_F(NodePlacementTest, ResetAxesOnANullOrForgedNodeOnlyConsumesItsArgument) {
   PlantQuarterTurnY(kGlobal);
   EXPECT_EQ(CallProcedure(301, kResetAxes, {IntArg(0)}), AfterArgs(1));
