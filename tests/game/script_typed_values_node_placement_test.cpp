@@ -247,5 +247,32 @@ TEST_F(NodePlacementTest, PlaceNodeAtSetsBothTranslationsKeepingOtherKinds) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFloat(kLinked + 248 + 4 * i), 0.0f);
 }
 
+TEST_F(NodePlacementTest, MoveNodeToRunsThePlacementStepAndRecordsTheTarget) {
+  constexpr uint32_t kPlacement = 0x82974000;
+  PlantU32(kObject + 8, kCell);
+  PlantU32(kCell, kMotion);
+  PlantU32(kCell + 4, kPlacement);
+  PlantTranslation(kGlobal, 1, 2, 3);
+  RegisterDouble<uint32_t(uint32_t)>(0x82262A00, [](uint32_t) { return kLinked; });
+  for (int i = 0; i < 3; ++i) PlantFloat(kLinked + 304 + 4 * i, 9.0f);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x821B0028, [this](uint32_t m, uint32_t n, uint32_t cur, uint32_t target, uint32_t, uint32_t,
+                         uint32_t second) {
+        Add("place " + N(m) + " " + N(n) + " " + F(ReadFloat(cur + 8)) + " " + F(ReadFloat(target)) +
+            " " + F(ReadFloat(second + 4)));
+      });
+  PlantVector(kConstants, 7, 8, 9);
+  PlantVector(kConstants + 16, 4, 5, 6);
+  tv::kMoveNodeTo(kOwner, kConstants, kConstants + 16);
+  EXPECT_EQ(log_, (CallLog{"place " + N(kMotion) + " " + N(kOwner) + " 3.0000 7.0000 5.0000"}));
+  EXPECT_EQ(Translation(kPlacement - 36), "7.0000 8.0000 9.0000");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFloat(kLinked + 304 + 4 * i), 0.0f);
+  // Without a motion cell nothing is placed.
+  PlantU32(kObject + 8, 0);
+  log_.clear();
+  tv::kMoveNodeTo(kOwner, kConstants, kConstants + 16);
+  EXPECT_TRUE(log_.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test::script

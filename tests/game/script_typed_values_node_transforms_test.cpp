@@ -190,6 +190,22 @@ TEST_F(NodeTransformTest, OrientMakesTheNegatedDirectionTheSecondRow) {
   EXPECT_EQ(Translation(kGlobal), "0.0000 0.0000 0.0000");
 }
 
+TEST_F(NodeTransformTest, OrientWithAnUpVectorPutsTheThirdRowAlongIt) {
+  EXPECT_EQ(Transform(177, {VectorArg(Vec(0, 0, 0, -2)), VectorArg(Vec(1, 0, 3, 0))}), AfterArgs(2));
+  EXPECT_EQ(Rows(kGlobal), (std::vector<float>{-1, 0, 0, 0, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(NodeTransformTest, ElementMoveFollowsTheElementsAxesAndMarksTheModel) {
+  GiveModel(1);
+  PlantElement(0, kElementNode, kElementGlobal);
+  PlantQuarterTurnY(kElementGlobal);
+  EXPECT_EQ(Transform(242, {VectorArg(Vec(0, 1, 0, 0)), IntArg(0), IntArg(0)}), AfterArgs(3));
+  EXPECT_EQ(Translation(kElementGlobal), "0.0000 0.0000 -1.000");
+  EXPECT_EQ(ReadU8(kModel + 340), 1);
+  EXPECT_EQ(ReadU32(kGlobal), 1u);  // the target itself stays
+  EXPECT_EQ(log_, (CallLog{"global " + N(kElementNode), "derive " + N(kElementNode)}));
+}
+
 TEST_F(NodeTransformTest, SmallAnglesChangeNoSubElementButTurnTheNode) {
   GiveModel(2);
   PlantElement(1, kElementNode, kElementGlobal);
