@@ -332,7 +332,8 @@ class ProceduresWorld {
       const uint8_t saved_flag = vdk::mem::Load8(g_base, entry + 4);
       Store32(entry, h.address);
       Store8(entry + 4, (how & 4) ? 1 : 0);
-      Store32(0x82B3CB30, (how & 8) ? Pick(in.Byte()) : 0);  // a pending target
+      // A pending target: an object node, as an object-reference prefix leaves one.
+      Store32(0x82B3CB30, (how & 8) ? nodes_[in.Byte() % nodes_.size()] : 0);
       const uint32_t args = in.Byte() % (kMaxArgs + 1);
       WriteNode(nodes, index, 0, h.table == kProc ? layout::kTypeCallProcedure : layout::kTypeCallFunction);
       for (uint32_t a = 0; a < args; ++a) {
@@ -366,7 +367,8 @@ class ProceduresWorld {
   tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
   std::vector<Slot> handlers_;
   uint32_t root_ = 0;
-  std::vector<uint32_t> palette_;  // planted nodes, objects and records a payload may name
+  std::vector<uint32_t> palette_;
+  std::vector<uint32_t> nodes_;    // the planted object nodes  // planted nodes, objects and records a payload may name
   std::vector<uint8_t> tables_;
   tavo::fuzz::HeapChecks checks_;
 
@@ -447,6 +449,7 @@ class ProceduresWorld {
     tavo::engine::objects::AddLiveRecord(LiveKind::kGameObject, object, 44);
     palette_.push_back(node);
     palette_.push_back(object);
+    nodes_.push_back(node);
     return object;
   }
 
