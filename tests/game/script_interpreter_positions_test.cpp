@@ -118,6 +118,18 @@ TEST_F(PositionsTest, AllocationOnTheScriptHeapSwitchesThePhaseOnlyWhenNeeded) {
   EXPECT_EQ(frees, (std::vector<std::pair<uint32_t, uint32_t>>{{kRecord, 1}}));
 }
 
+TEST_F(PositionsTest, AnAllocatedRecordIsOneAScriptMayNameUntilItIsFreed) {
+  using engine::objects::LiveKind;
+  RegisterDouble<uint32_t()>(kIsPhase2, [] { return 1u; });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAlloc, [](uint32_t, uint32_t) { return kRecord; });
+  RegisterDouble<void(uint32_t, uint32_t)>(kEngineFree, [](uint32_t, uint32_t) {});
+  EXPECT_FALSE(engine::objects::IsLiveRecord(LiveKind::kRecord, kRecord, 20));
+  interp::kAllocatePositionRecord();
+  EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kRecord, kRecord, 20));
+  interp::kFreePositionRecord(kRecord);
+  EXPECT_FALSE(engine::objects::IsLiveRecord(LiveKind::kRecord, kRecord, 20));
+}
+
 TEST_F(PositionsTest, FieldsCopiesAndWordTests) {
   PlantVector(kRecord, 1, 2, 3);
   PlantFloat(kRecord + 12, 4);

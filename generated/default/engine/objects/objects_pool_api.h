@@ -144,6 +144,9 @@ inline constexpr pool::Entry<0x82127620, void(uint32_t x, uint32_t y)> kRestartF
 
 // The volume of the node's object, 0 when the node carries no game object.
 inline constexpr pool::Entry<0x8211F778, uint32_t(uint32_t node)> kGetObjectCurrentVolume;
+// The volume component's volume word (word 0; a member of kReadWord00Set). Also known as
+// ReadRecordWord.
+inline constexpr pool::Entry<0x8211F3C8, uint32_t(uint32_t word)> kReadVolumeRecord;
 // *word = value (the volume component's volume word).
 inline constexpr pool::Entry<0x8211F3D0, void(uint32_t word, uint32_t value)> kSetVolumeRecord;
 // Takes the node's object out of its volume's object list and releases its light links.

@@ -208,5 +208,9 @@ inline constexpr vdk::guest::Entry<0x8213B938, void(uint32_t group)> kRestoreNod
 // then). The walk reads at most kMaxNodeGroupWalk entries of the registry.
 bool IsRegisteredNodeGroup(uint32_t group);
 inline constexpr uint32_t kMaxNodeGroupWalk = 0x10000;
+// Logs a node's move: while fewer than 150 moves are logged, the node and its 3-float delta
+// (address) are appended to the move log.
+inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delta)>
+    kLogNodeTranslation;
 
 }  // namespace tavo::motion::animation

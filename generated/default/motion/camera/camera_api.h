@@ -79,5 +79,15 @@ inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t p, uint32_t q, uin
     kDirectionAngleSecond;
 inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
 inline constexpr auto kElevationDifference = kDirectionAngleSecond;
+// Moves the motion record's placement to the position (3 floats at the address).
+inline constexpr vdk::guest::Entry<0x821AD770, void(uint32_t motion, uint32_t position)>
+    kMoveMotionRecord;
+// The placement step of a placed object: (motion record, node, its current translation, the
+// target position, a matrix-sized scratch area, a vector scratch area, a second position).
+inline constexpr vdk::guest::Entry<0x821B0028,
+                                   void(uint32_t motion, uint32_t node, uint32_t current,
+                                        uint32_t target, uint32_t scratch_matrix,
+                                        uint32_t scratch_vector, uint32_t second)>
+    kMovePlacedObject;
 
 }  // namespace tavo::motion::camera

@@ -55,4 +55,10 @@ inline constexpr vdk::guest::Entry<0x821BD070, void()> kRendererRoutineD070;
 // The render context's draw mode: 3 while on is not 0, else 0.
 inline constexpr vdk::guest::Entry<0x821BD088, void(uint32_t on)> kSetAlternateDrawMode;
 
+// The world point of a view-space point: the three coordinates turned into a point through the
+// view record's lens values, then carried by its camera transform (result: 3 floats).
+inline constexpr vdk::guest::Entry<0x821C1878,
+                                   void(uint32_t view, uint32_t result, float x, float y, float z)>
+    kScreenPointToWorld;
+
 }  // namespace tavo::render::core

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
@@ -61,6 +62,9 @@ uint32_t AllocatePositionRecord() {
   if (switched) engine::game::kEnterMemoryPhase1();
   if (record.address() == 0) return 0;
   record->node = 0;
+  // A script may name the record (a position variable's value): it is live until it is freed.
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kRecord, record.address(),
+                                 sizeof(PositionRecord));
   return record.address();
 }
 VDK_GUEST_FUNCTION(kAllocatePositionRecord, AllocatePositionRecord);
@@ -85,6 +89,7 @@ VDK_GUEST_FUNCTION(kClonePositionRecord, ClonePositionRecord);
 
 void FreePositionRecord(uint32_t record) {
   vdk::guest::Enter(kFreePositionRecord);
+  engine::objects::RemoveLiveRecord(engine::objects::LiveKind::kRecord, record);
   vdk::guest::StackLocal<vdk::be_u32> word;
   *word = record;
   engine::memory::kEngineFree(word.ptr(), kSecondChannel);

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
 
 namespace tavo::script::typed_values {
 
@@ -130,5 +133,38 @@ inline constexpr vdk::guest::Entry<0x822541D8, void(uint32_t context)> kStoreMot
 // Writes a collision item's point (kinds 7 and 8): 1, else 0 and out unwritten.
 inline constexpr vdk::guest::Entry<0x82254D70, uint32_t(uint32_t item, uint32_t out)>
     kGetCollisionItemPoint;
+
+// ---- Node transforms, placement and orientation
+
+// The rotation of a rotation code into out: codes 495..499 about the first axis, 500..504 the
+// second, 505..509 the third, 510..514 about the axis vector (read only for those); any other
+// code writes nothing. The second argument is not used.
+inline constexpr vdk::guest::Entry<0x8224DA08,
+                                   void(uint32_t code, uint32_t unused,
+                                        vdk::GuestPtr<engine::transform::Vector3> axis,
+                                        vdk::GuestPtr<engine::transform::Transform> out,
+                                        float angle)>
+    kBuildAxisRotation;
+inline constexpr uint32_t kFirstRotationCode = 495;
+
+// The node transform procedure (place, attach, move, orient, rotate and scale the target's node or
+// a sub-element of its model): the image reaches it through the procedure table's slots 172 to
+// 254, bound by slot 172.
+uint32_t ProcTransformNode(uint32_t owner, uint32_t first);
+inline constexpr uint32_t kRotationCodeCount = 20;
+
+// Teleports the node: the translation of its global and then its local transform becomes the
+// position (3 floats), and the motion's linked record forgets its velocity.
+inline constexpr vdk::guest::Entry<0x82253218, void(uint32_t node, uint32_t position)>
+    kPlaceNodeAt;
+// Moves the node to the target through its motion record's placement step and records the target
+// in the placement record (the motion cell's word +4).
+inline constexpr vdk::guest::Entry<0x822532F0,
+                                   void(uint32_t node, uint32_t target, uint32_t second)>
+    kMoveNodeTo;
+// Aliases of the two.
+inline constexpr auto kSetObjectPosition = kPlaceNodeAt;
+inline constexpr auto kAimObject = kMoveNodeTo;
+inline constexpr auto kOrientNodeToward = kMoveNodeTo;
 
 }  // namespace tavo::script::typed_values

@@ -1,0 +1,113 @@
+// Records, globals and table indices of the node transform, placement and orientation
+// procedures.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::script::typed_values {
+
+// A model's sub-element entries are 140 bytes apart; word 0 is the sub-element's scene node.
+inline constexpr uint32_t kSubElementEntrySize = 140;
+// The element number that names the target itself.
+inline constexpr uint8_t kNoSubElement = 255;
+
+// Cleared by the move-with-references procedure after a sweep.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSweepDoneWord{0x82B3CAA0};
+
+// The engine's view records: view v at kViewRecords + kViewRecordSize * v.
+inline constexpr uint32_t kViewRecords = 0x82C06564;
+inline constexpr uint32_t kViewRecordSize = 112;
+
+// The motion record's stored scale (+72) and the flag bit that says it is stored (of +12).
+struct MotionRecordScale {
+  vdk::Pad<72> unused_00;
+  vdk::be_f32 scale[3];
+};
+VDK_RECORD_OFFSET(MotionRecordScale, scale, 72);
+inline constexpr uint32_t kMotionScaleStored = 0x00001000;
+
+// Bits of a scene node's flag word that the scale operations obey.
+inline constexpr uint32_t kNodeNoScaling = 0x4;
+inline constexpr uint32_t kNodeUniformScaling = 0x8;
+
+// Engine state block fields the placement and turning procedures read (the block is at
+// 0x82C06220): the display mapping words +0x50C, +0x510, +0x514, +0x51C and the scale word
+// +0x350 (unsigned integers), and the frame-rate float +0xBC.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayMapX{0x82C0672C};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayMapY{0x82C06730};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetX{0x82C06734};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetY{0x82C0673C};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenScaleWord{0x82C06570};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameRateFloat{0x82C062DC};
+
+// The motion sub-record (a motion record's word +328) as node placement clears it: two
+// velocity-like vectors.
+struct MotionLinkedVectors {
+  vdk::Pad<248> unused_00;
+  vdk::be_f32 placed[3];
+  vdk::Pad<44> unused_104;
+  vdk::be_f32 moved[3];
+};
+VDK_RECORD_OFFSET(MotionLinkedVectors, placed, 248);
+VDK_RECORD_OFFSET(MotionLinkedVectors, moved, 304);
+
+// The placement record (a motion cell's word +4): +16 the position a move went to.
+struct PlacementRecord {
+  vdk::Pad<16> unused_00;
+  vdk::be_u32 position[3];
+};
+VDK_RECORD_OFFSET(PlacementRecord, position, 16);
+
+// The longest sibling list a procedure walks when it marks a node's children out of date.
+inline constexpr uint32_t kMaxChildWalk = 65536;
+
+// ---- Procedure table indices the handlers compare with their own index
+namespace node_index {
+inline constexpr uint32_t kPlace = 172;
+inline constexpr uint32_t kAttach = 173;
+inline constexpr uint32_t kMove = 175;
+inline constexpr uint32_t kOrient = 176;
+inline constexpr uint32_t kOrientUp = 177;
+inline constexpr uint32_t kRotateX = 178;
+inline constexpr uint32_t kRotateZ = 180;
+inline constexpr uint32_t kRotateAxis = 181;
+inline constexpr uint32_t kRotateAxisPivot = 182;
+inline constexpr uint32_t kRotateXPivot = 183;
+inline constexpr uint32_t kRotateZPivot = 185;
+inline constexpr uint32_t kScale = 188;
+inline constexpr uint32_t kElementOrient = 240;
+inline constexpr uint32_t kElementPlace = 241;
+inline constexpr uint32_t kElementMove = 242;
+inline constexpr uint32_t kElementOrientUp = 243;
+inline constexpr uint32_t kElementRotateX = 244;
+inline constexpr uint32_t kElementRotateZ = 246;
+inline constexpr uint32_t kElementRotateAxis = 247;
+inline constexpr uint32_t kElementRotateAxisPivot = 248;
+inline constexpr uint32_t kElementRotateXPivot = 249;
+inline constexpr uint32_t kElementRotateZPivot = 251;
+inline constexpr uint32_t kElementScale = 254;
+inline constexpr uint32_t kLast = 254;
+
+inline constexpr uint32_t kMoveWithReferences = 468;  // 468..477: two groups of five
+inline constexpr uint32_t kMoveWithReferencesCount = 10;
+inline constexpr uint32_t kRotateWithReferences = 495;  // 495..514: four axes, five each
+inline constexpr uint32_t kRotateWithReferencesCount = 20;
+inline constexpr uint32_t kRotateAboutGivenAxis = 510;
+
+inline constexpr uint32_t kScreenPlace = 460;
+inline constexpr uint32_t kScreenPlaceInView = 461;
+inline constexpr uint32_t kWorldPlace = 462;
+inline constexpr uint32_t kDefaultOwner = 463;
+inline constexpr uint32_t kScreenRect = 464;
+inline constexpr uint32_t kClearFlag40000 = 465;
+inline constexpr uint32_t kProcessMarked = 494;
+
+inline constexpr uint32_t kPositionIntoReference = 442;
+inline constexpr uint32_t kPositionAsGiven = 443;
+inline constexpr uint32_t kTurnTowardScaled = 528;
+}  // namespace node_index
+
+}  // namespace tavo::script::typed_values
