@@ -148,7 +148,7 @@ uint32_t ProcTurnTargetToDirection(uint32_t owner, uint32_t first) {
   float k = 0.0f;
   if (d != 0.0f) {
     const float frames = static_cast<float>(uint32_t{*engine::game::kFrameTimeCount}) /
-                             (*kFrameRateFloat * *image::kImageFloat5DA8) +
+                             (*engine::game::kFrameTickLength * *image::kImageFloat5DA8) +
                          *image::kHalf;
     const int32_t n = vdk::ppc::ConvertToInt32TowardZero(static_cast<double>(frames));
     const int32_t power = n >= 1 && n <= 5 ? n : 6;

@@ -41,7 +41,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayMapY{0x82C06730};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetX{0x82C06734};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetY{0x82C0673C};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenScaleWord{0x82C06570};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameRateFloat{0x82C062DC};
 
 // The motion sub-record (a motion record's word +328) as node placement clears it: two
 // velocity-like vectors.
