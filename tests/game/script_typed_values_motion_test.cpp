@@ -162,6 +162,58 @@ TEST_F(MotionRecordProceduresTest, SlotsPastTheRecordsSizeClassAreNotWritten) {
   }
 }
 
+// The same bound for every handler that writes past the smallest record's header: a field past
+// the record's size class (332, 468 or 808 bytes for codes 1, 3 and 7) is not written.
+TEST_F(MotionRecordProceduresTest, EveryFieldPastTheRecordsSizeClassIsLeft) {
+  struct Case {
+    uint32_t handler;
+    uint32_t index;
+    bool vector;  // one vector argument, else three floats
+    uint32_t code;
+    uint32_t offset;  // the word that changes when the field is written
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {kSetMotionModeVector, 221, true, 1, 392, false},
+      {kSetMotionModeVector, 221, true, 1, 8, false},
+      {kSetMotionModeVector, 221, true, 3, 392, true},
+      {kSetMotionModeVector, 309, true, 1, 404, false},
+      {kSetMotionModeVector, 309, true, 3, 404, true},
+      {kSetMotionModeVector, 195, true, 1, 36, true},
+      {kSetMotionFlag, 274, false, 1, 416, false},
+      {kSetMotionFlag, 274, false, 1, 8, true},
+      {kSetMotionFlag, 274, false, 3, 416, true},
+      {kSetMotionParameter, 296, false, 1, 332, false},
+      {kSetMotionParameter, 296, false, 3, 332, true},
+      {kSetMotionParameter, 300, false, 3, 468, false},
+      {kSetMotionParameter, 300, false, 7, 468, true},
+      {kSetMotionParameter, 326, false, 3, 8, false},
+      {kSetMotionTriple, 299, false, 1, 332, false},
+      {kSetMotionTriple, 299, false, 3, 332, true},
+      {kUpdateMotionVectors, 303, true, 1, 368, false},
+      {kUpdateMotionVectors, 305, true, 1, 380, false},
+      {kUpdateMotionVectors, 307, true, 1, 380, false},
+      {kUpdateMotionVectors, 307, true, 3, 380, true},
+  };
+  PlantU32(kZeroConstant, 0);
+  PlantVector(kVectorWords, 1.0f, 2.0f, 3.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("index " + std::to_string(c.index) + " code " + std::to_string(c.code) +
+                 " +" + std::to_string(c.offset));
+    PlantBytes(kMotion, std::vector<uint8_t>(kMotionSize, 0));
+    PlantU32(kMotion + 12, c.code);
+    PlantVector(kMotion + 256, 4.0f, 5.0f, 6.0f);
+    log_.clear();
+    if (c.vector) {
+      Call(c.index, c.handler, {VectorArg(kVectorWords)});
+    } else {
+      Call(c.index, c.handler, Floats({1.0f, 2.0f, 3.0f}));
+    }
+    EXPECT_EQ(ReadU32(kMotion + c.offset) != 0, c.written);
+  }
+  EXPECT_TRUE(log_.empty());  // no height placement on a record without the height field
+}
+
 // ---- Behaviour bits.
 
 struct FlagCase {

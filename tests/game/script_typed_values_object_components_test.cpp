@@ -92,6 +92,20 @@ TEST_F(ObjectComponentProceduresTest, RecordFieldIndices) {
     EXPECT_EQ(Call(index, kSetObjectRecordFields, {VectorArg(vector)}), AfterArgs(1));
 }
 
+// Index 350 reads the flag word before its argument is evaluated: a change the argument's
+// evaluation makes is overwritten.
+TEST_F(ObjectComponentProceduresTest, FlagWordIsReadBeforeTheArgument) {
+  constexpr uint32_t kRewriting = 40;
+  PlantFunction(kRewriting, [this](uint32_t, uint32_t first, uint32_t result) {
+    PlantU32(kDescriptor + 32, 0xF0F0);
+    PlantValue(result, 1, 6);
+    return first;
+  });
+  PlantU32(kDescriptor + 32, 0x0A0A);
+  EXPECT_EQ(Call(350, kSetObjectRecordFields, {{kTypeCallFunction, kRewriting}}), AfterArgs(1));
+  EXPECT_EQ(ReadU32(kDescriptor + 32), 0x0B0Au);
+}
+
 TEST_F(ObjectComponentProceduresTest, TwoBitFieldTable) {
   struct Case {
     uint32_t index;

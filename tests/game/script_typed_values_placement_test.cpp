@@ -395,6 +395,38 @@ TEST_F(PlacementProceduresTest, ChildObjectsAreListedUpToTheCapacity) {
   EXPECT_EQ(errors(), std::vector<uint16_t>{76});
 }
 
+// A list header without an item array has no room: the walk ends at the first append that adds
+// nothing, and a sibling chain that loops ends at the capacity.
+TEST_F(PlacementProceduresTest, ChildListingEndsOnAListWithoutRoomAndOnALoopingChain) {
+  PlantList(0, 3);
+  PlantU32(kList + 4, 0);  // no item array
+  PlantChildren(kOwner, {2, 2, 2, 2, 2});
+  EXPECT_EQ(Call(332, kSetParentObject, {IntArg(static_cast<int32_t>(kList))}), AfterArgs(1));
+  EXPECT_EQ(ReadU8(kList), 0u);
+  EXPECT_EQ(errors(), std::vector<uint16_t>{14});
+  PlantList(0, 3);
+  PlantChildren(kOwner, {2});
+  PlantU32(kChildren + 20, kChildren);  // the child is its own next sibling
+  EXPECT_EQ(Call(332, kSetParentObject, {IntArg(static_cast<int32_t>(kList))}), AfterArgs(1));
+  EXPECT_EQ(ReadU8(kList), 3u);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadU32(kItems + 4 * i), kChildren);
+  EXPECT_EQ(errors(), std::vector<uint16_t>{14});
+}
+
+// A sibling chain that loops ends: each direct child's word is changed, then the node's.
+TEST_F(PlacementProceduresTest, NodeFlagWalkEndsOnALoopingChildChain) {
+  PlantChildren(kOtherHandle, {2, 2});
+  PlantU32(kChildren + 0x80 + 20, kChildren);  // the second child leads back to the first
+  EXPECT_EQ(Call(342, kSetNodeFlagBit,
+                 {IntArg(static_cast<int32_t>(kOtherHandle)), IntArg(5), IntArg(1)}),
+            AfterArgs(3));
+  EXPECT_EQ(ReadU32(kOtherHandle + 48), 0x20u);
+  EXPECT_EQ(ReadU32(kChildren + 48), 0x20u);
+  EXPECT_EQ(ReadU32(kChildren + 0x80 + 48), 0x20u);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(PlacementProceduresTest, VectorIsAddedToListedObjectsUpToTheFirstWithoutMotion) {
   constexpr uint32_t kHandles = 0x82979000;  // three objects: handle, object, cell, record
   PlantList(4, 4);

@@ -71,8 +71,10 @@ void ListChildObjects(NodePtr target, vdk::GuestPtr<interpreter::ScriptList> lis
   NodePtr child = target->first_child;
   for (uint32_t i = 0; child && i < kMaxChildWalk; ++i) {
     if (child->owner_kind == engine::scene::kOwnerGameObject) {
+      const uint8_t before = list->count;
       interpreter::kAppendListItem(list.address(), child.address());
-      if (list->count >= list->capacity) return;
+      // Full, or refused (a header without an item array has no room): the walk ends.
+      if (list->count == before || list->count >= list->capacity) return;
     }
     child = child->next_sibling;
   }
