@@ -96,6 +96,11 @@ TEST_F(TargetStateTest, SlotStatesUseTwoBitsPerSlot) {
   EXPECT_EQ(kGetKindSlotState(2, r, 14), 3u);
   EXPECT_EQ(kGetKindSlotState(2, r, 16), 0u);
   EXPECT_EQ(kGetKindSlotState(2, r, 31), 0u);
+  // The slot's shift counts modulo 64: slot 32 is slot 0, slot 47 is slot 15, for reads as for
+  // writes.
+  EXPECT_EQ(kGetKindSlotState(2, r, 32), 1u);
+  EXPECT_EQ(kGetKindSlotState(2, r, 46), 3u);
+  EXPECT_EQ(kGetKindSlotState(2, r, -1), 0u);
 }
 
 TEST_F(TargetStateTest, TargetsTakeIndexZeroAndOne) {

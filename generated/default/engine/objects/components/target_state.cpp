@@ -2,6 +2,7 @@
 // sixteen two-bit slot states; the mode and flag bytes the camera and motion code reads (kept in
 // the saved-value registry); two targets under a priority byte. Creation, link, reset, destroy and
 // the accessors.
+#include <bit>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -182,8 +183,9 @@ uint32_t GetKindSlotState(uint8_t kind, TargetRef record, int16_t slot) {
   vdk::guest::Enter(kGetKindSlotState);
   const uint32_t word = GetKindStateWord(kind, record);
   if (word == 0) return 0;
-  const uint32_t s = static_cast<uint16_t>(slot);
-  return s < kSlotCount ? (word >> (2 * s)) & 3u : 0;
+  // The shift wraps as SlotMask's does, so a slot reads what the same slot number writes.
+  const uint32_t mask = SlotMask(slot);
+  return mask == 0 ? 0 : (word & mask) >> std::countr_zero(mask);
 }
 VDK_GUEST_FUNCTION(kGetKindSlotState, GetKindSlotState);
 
