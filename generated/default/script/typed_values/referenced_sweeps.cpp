@@ -7,8 +7,8 @@
 // 255 variables of up to 255 elements each may name as many distinct things. Variables are
 // located through the owner's own model, checked (a number past the model or storage outside the
 // object's block is skipped); a game object record an element names must be a live one (a
-// forged record is reported as error 76 and skipped); the variable nodes are read only inside
-// the script's node array.
+// forged record is reported as error 76 and skipped); a graph names no more keys than its links
+// hold; the variable nodes are read only inside the script's node array.
 #include <cstdint>
 #include <unordered_set>
 
@@ -97,6 +97,20 @@ uint32_t ArrayStorage(uint32_t holder, uint32_t n) {
   return storage + static_cast<uint32_t>(offset);
 }
 
+// The number of nodes the graph's links hold from its first, at most its count: the walk ends
+// at a link of 0 or one back to a node already met, so a forged count or a looping chain names
+// no more keys than the graph holds.
+int32_t LinkedNodes(uint32_t graph, int32_t count) {
+  std::unordered_set<uint32_t> met;
+  uint32_t node = vdk::guest::At<NodeGraph>(graph).first;
+  int32_t held = 0;
+  while (held < count && node != 0 && met.insert(node).second) {
+    ++held;
+    node = vdk::guest::At<GraphNode>(node).next;
+  }
+  return held;
+}
+
 class Sweep {
  public:
   Sweep(uint32_t owner, uint32_t scratch, uint32_t by, uint32_t visited, const Movers& movers)
@@ -157,7 +171,7 @@ class Sweep {
       case kGraphReference: {
         if (word == 0) return;
         const GraphRef graph(word);
-        const int32_t nodes = kGetNodeCount(graph);
+        const int32_t nodes = LinkedNodes(word, kGetNodeCount(graph));
         if (nodes <= 0 || !FirstVisit(word)) return;
         const vdk::guest::StackLocal<vdk::be_u32> value;
         for (int32_t i = 0; i < nodes; ++i) {
