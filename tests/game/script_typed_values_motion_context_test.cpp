@@ -284,6 +284,7 @@ TEST_F(MotionContextTest, LinkedNodeAxesWithoutANodeLeaveTheOutputsUnwritten) {
   PlantU32(kModelRec + 0x94, kParts);
   PlantU32(kModelRec + 0x98, 3);
   PlantU32(kParts + 140, kPartNode);
+  PlantU32(kParts + 3 * 140, kPartNode);  // past the count: not an entry of the parts
   struct Case {
     const char* name;
     uint32_t link;
@@ -473,6 +474,15 @@ TEST_F(MotionWriteBackTest, FlagChainWithoutLinkOrOwnMotion) {
   EXPECT_EQ(ReadVector(kMotion + 0x258), (Floats{0, 0, 0}));
   EXPECT_EQ(ReadFloat(kMotion + 0x264), 1.0f);
   EXPECT_EQ(ReadFloat(kMotion + 0x274), 1.0f);
+}
+
+// A saved block that links no node: the reference point is stored as zero, whatever the context
+// holds, and the flag bits stay as they were.
+TEST_F(MotionWriteBackTest, NoLinkedNodeStoresAZeroReference) {
+  PlantU32(kSavedBlk + 0x68, 0);
+  tv::kStoreMotionContextResults(kCtx);
+  EXPECT_EQ(ReadVector(kMotion + 0x258), (Floats{0, 0, 0}));
+  EXPECT_EQ(ReadU16(kMotion + 0x256), 0);
 }
 
 TEST_F(MotionWriteBackTest, CopiesTheLinkedOwnersFirstWord) {
