@@ -360,6 +360,23 @@ TEST_F(ReferencedSweepsTest, TransformSweepReexpressesTheTransformInTheReference
   EXPECT_EQ(applied, (std::vector<std::vector<float>>{{4.0f, 5.0f, 6.0f}}));
 }
 
+// A reference node without its global transform (and no reference node) gives no frame: the
+// variable nodes are consumed and nothing is moved or written.
+TEST_F(ReferencedSweepsTest, TransformSweepWithoutAFrameMovesNothing) {
+  constexpr uint32_t kReference = 0x82963000;
+  PlantU32(kReference + 36, 0);
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      kTransformObjectNode, [this](uint32_t node, uint32_t) { ++moves_[{"object", node}]; });
+  variables_ = {{18, {PlantObject(0, kThings + 0x80)}}, {22, {kThings}}};
+  PlantVariables();
+  const uint32_t first = PlantReferences({0, 1});
+  for (uint32_t reference : {kReference, 0u}) {
+    EXPECT_EQ(tv::kTransformReferencedObjects(kOwner, first, kScratchValue, 0x82963200, reference, 2),
+              kNodes + 16);
+  }
+  EXPECT_TRUE(moves_.empty());
+}
+
 // With G a quarter turn and A a translation the order of the products shows: the thing gets
 // T = G (A G^-1), orthonormalised, bit for bit as the transform library forms it.
 TEST_F(ReferencedSweepsTest, TransformSweepComposesGThenAThenTheInverse) {

@@ -97,6 +97,21 @@ uint32_t ArrayStorage(uint32_t holder, uint32_t n) {
   return storage + static_cast<uint32_t>(offset);
 }
 
+// Visits the variable numbers of count reference nodes from first; answers the node after them
+// (or the first node outside the script's node array).
+template <typename Visit>
+uint32_t ForEachReference(uint32_t first, uint8_t count, Visit visit) {
+  uint32_t node = first;
+  for (uint32_t v = 0; v < count; ++v) {
+    const interpreter::NodeArrayExtent array = interpreter::FindNodeArray(node);
+    if (!array.Contains(node)) break;
+    const uint32_t n = array.Read(node).payload & 0xFF;
+    node += kNodeSize;
+    visit(n);
+  }
+  return node;
+}
+
 // The number of nodes the graph's links hold from its first, at most its count: the walk ends
 // at a link of 0 or one back to a node already met, so a forged count or a looping chain names
 // no more keys than the graph holds.
@@ -121,15 +136,7 @@ class Sweep {
   // Consumes count variable nodes from first; answers the node after them (or the first node
   // outside the script's node array).
   uint32_t Run(uint32_t first, uint8_t count) {
-    uint32_t node = first;
-    for (uint32_t v = 0; v < count; ++v) {
-      const interpreter::NodeArrayExtent array = interpreter::FindNodeArray(node);
-      if (!array.Contains(node)) break;
-      const uint32_t n = array.Read(node).payload & 0xFF;
-      node += kNodeSize;
-      SweepVariable(n);
-    }
-    return node;
+    return ForEachReference(first, count, [this](uint32_t n) { SweepVariable(n); });
   }
 
  private:
@@ -206,12 +213,16 @@ uint32_t TranslateReferencedObjects(uint32_t owner, uint32_t first, uint32_t scr
 VDK_GUEST_FUNCTION(kTranslateReferencedObjects, TranslateReferencedObjects);
 
 // The transform A, given in the frame of N's global transform G, made a world transform:
-// T = G composed with (A composed with the inverse of G), orthonormalised.
+// T = G composed with (A composed with the inverse of G), orthonormalised. A reference node
+// without its global transform gives no frame: the reference nodes are consumed, nothing moves.
 uint32_t TransformReferencedObjects(uint32_t owner, uint32_t first, uint32_t scratch,
                                     uint32_t transform, uint32_t reference, uint32_t count) {
   vdk::guest::Enter(kTransformReferencedObjects);
   using TransformPtr = vdk::GuestPtr<Transform>;
-  const TransformPtr g(vdk::guest::At<vdk::be_u32>(reference + 36));
+  const TransformPtr g(reference == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(reference + 36)});
+  if (g.address() == 0) {  // no frame to express the transform in: nothing moves
+    return ForEachReference(first, static_cast<uint8_t>(count), [](uint32_t) {});
+  }
   engine::transform::kOrthonormalizeTransform(g);
   const vdk::guest::StackLocal<Transform> t;
   engine::transform::kInvertTransform(t.ptr(), g);
