@@ -322,6 +322,22 @@ TEST_F(ReferencedSweepsTest, ForgedGraphCountsAndLoopsEndTheKeys) {
   EXPECT_LE(node_reads_, 6u);
 }
 
+// Words naming no guest memory (a position record, a graph, a scene node; a graph's link) are
+// reported and move nothing; the keys before a wild link are moved.
+TEST_F(ReferencedSweepsTest, ReferencesOutsideGuestMemoryAreReported) {
+  constexpr uint32_t kWild = 0x7FFF0000;  // never committed
+  const uint32_t graph = kThings + 0x500;
+  PlantGraph(graph, {kThings + 0x600, kThings + 0x610});
+  PlantU32(ReadU32(graph), kWild);  // the first node links into nothing
+  variables_ = {{19, {kWild, kThings + 0x700}}, {20, {kWild, graph}}, {22, {kWild}}};
+  PlantVariables();
+  EXPECT_EQ(Translate({0, 1, 2}, 0), kNodes + 24);
+  const std::map<std::pair<std::string, uint32_t>, int> expected = {
+      {{"position", kThings + 0x700}, 1}, {{"position", kThings + 0x600}, 1}};
+  EXPECT_EQ(moves_, expected);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76}));
+}
+
 // The transform sweep: G a translation by (1, 2, 3), A a translation by (4, 5, 6): the world
 // transform G A G^-1 is the translation by (4, 5, 6); the reference node itself is not moved.
 TEST_F(ReferencedSweepsTest, TransformSweepReexpressesTheTransformInTheReferenceFrame) {

@@ -7,22 +7,26 @@
 // 255 variables of up to 255 elements each may name as many distinct things. Variables are
 // located through the owner's own model, checked (a number past the model or storage outside the
 // object's block is skipped); a game object record an element names must be a live one (a
-// forged record is reported as error 76 and skipped); a graph names no more keys than its links
-// hold; the variable nodes are read only inside the script's node array.
+// forged record is reported as error 76 and skipped); a position record, graph or scene node
+// outside guest memory is reported likewise; a graph names no more keys than its links hold; the
+// variable nodes are read only inside the script's node array.
 #include <cstdint>
 #include <unordered_set>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
+#include "script/interpreter/interpreter_position_records.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_variable_records.h"
 #include "script/typed_values/node_graphs_api.h"
@@ -112,14 +116,21 @@ uint32_t ForEachReference(uint32_t first, uint8_t count, Visit visit) {
   return node;
 }
 
+// Whether a record a script names lies in guest memory at all. Position records, free scene
+// nodes and graphs are not known to the live records, so only this much is checked of them.
+bool InGuestMemory(uint32_t address, uint32_t size) {
+  return vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+}
+
 // The number of nodes the graph's links hold from its first, at most its count: the walk ends
-// at a link of 0 or one back to a node already met, so a forged count or a looping chain names
-// no more keys than the graph holds.
+// at a link of 0, one outside guest memory or one back to a node already met, so a forged count
+// or a looping or wild chain names no more keys than the graph holds.
 int32_t LinkedNodes(uint32_t graph, int32_t count) {
   std::unordered_set<uint32_t> met;
   uint32_t node = vdk::guest::At<NodeGraph>(graph).first;
   int32_t held = 0;
-  while (held < count && node != 0 && met.insert(node).second) {
+  while (held < count && node != 0 && InGuestMemory(node, sizeof(GraphNode)) &&
+         met.insert(node).second) {
     ++held;
     node = vdk::guest::At<GraphNode>(node).next;
   }
@@ -153,6 +164,14 @@ class Sweep {
     }
   }
 
+  // A non-zero word naming a record in guest memory; a word outside it is reported (76).
+  static bool Named(uint32_t word, uint32_t size) {
+    if (word == 0) return false;
+    if (InGuestMemory(word, size)) return true;
+    interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+    return false;
+  }
+
   // True the first time the thing is met in the call.
   bool FirstVisit(uint32_t thing) { return visited_.insert(thing).second; }
 
@@ -173,10 +192,11 @@ class Sweep {
         return;
       }
       case kPositionReference:
-        if (word != 0 && FirstVisit(word)) movers_.position(word, by_);
+        if (!Named(word, sizeof(interpreter::PositionRecord))) return;
+        if (FirstVisit(word)) movers_.position(word, by_);
         return;
       case kGraphReference: {
-        if (word == 0) return;
+        if (!Named(word, sizeof(NodeGraph))) return;
         const GraphRef graph(word);
         const int32_t nodes = LinkedNodes(word, kGetNodeCount(graph));
         if (nodes <= 0 || !FirstVisit(word)) return;
@@ -188,7 +208,8 @@ class Sweep {
         return;
       }
       case kSceneNodeReference:
-        if (word != 0 && FirstVisit(word)) movers_.scene_node(word, by_);
+        if (!Named(word, sizeof(engine::scene::SceneNode))) return;
+        if (FirstVisit(word)) movers_.scene_node(word, by_);
         return;
       default:
         return;
