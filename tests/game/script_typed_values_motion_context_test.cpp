@@ -350,7 +350,9 @@ TEST_F(MotionContextTest, SphereApproachPoint) {
 // the object at (1, 2, 3): sums of products fused x first, every other step rounded on its own.
 TEST_F(MotionContextTest, SphereApproachPointRoundsEachStep) {
   using V = std::vector<float>;
-  const auto minus = [](const V& a, const V& b) { return V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+  const auto minus = [](const V& a, const V& b) {
+    return V{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
   const auto dot = [](const V& a, const V& b) {
     return std::fma(a[2], b[2], std::fma(a[1], b[1], a[0] * b[0]));
   };
@@ -396,9 +398,9 @@ TEST_F(MotionContextTest, SphereApproachPointRoundsEachStep) {
       const V to = minus(target, pos);
       const float distance = length(to);
       const float k = 1.0f / distance;
-      out = c > distance ? target
-                         : V{pos[0] + c * (to[0] * k), pos[1] + c * (to[1] * k),
-                             pos[2] + c * (to[2] * k)};
+      out = c > distance
+                ? target
+                : V{pos[0] + c * (to[0] * k), pos[1] + c * (to[1] * k), pos[2] + c * (to[2] * k)};
       ++approached;
     }
     PlantVector(kQ, q[0], q[1], q[2]);

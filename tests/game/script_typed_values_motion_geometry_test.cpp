@@ -242,8 +242,12 @@ class Scatter {
 float Dot(const Floats& a, const Floats& b) {  // x, then y and z fused
   return std::fma(a[2], b[2], std::fma(a[1], b[1], a[0] * b[0]));
 }
-Floats Minus(const Floats& a, const Floats& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float Length(const Floats& v) { return std::sqrt(Dot(v, v)); }
+Floats Minus(const Floats& a, const Floats& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+float Length(const Floats& v) {
+  return std::sqrt(Dot(v, v));
+}
 
 // Bit for bit against the sums in their order: the normal's dot product starts with the y
 // product, the segment's sums with x; the differences and products rounded one by one.

@@ -78,9 +78,8 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
     RegisterDouble<void(uint32_t, uint32_t)>(kTranslateSceneNode, mover("node"));
     // The graph routines as the graphs keep them: the count word, and the key of the node reached
     // after index steps along the links from the first.
-    RegisterDouble<int32_t(uint32_t)>(kGetNodeCount, [this](uint32_t graph) {
-      return static_cast<int32_t>(ReadU32(graph + 8));
-    });
+    RegisterDouble<int32_t(uint32_t)>(
+        kGetNodeCount, [this](uint32_t graph) { return static_cast<int32_t>(ReadU32(graph + 8)); });
     RegisterDouble<uint32_t(uint32_t, int32_t, uint32_t)>(
         kGetNodeByIndex, [this](uint32_t graph, int32_t i, uint32_t value) {
           ++node_reads_;
@@ -381,14 +380,16 @@ TEST_F(ReferencedSweepsTest, TransformSweepReexpressesTheTransformInTheReference
 TEST_F(ReferencedSweepsTest, TransformSweepWithoutAFrameMovesNothing) {
   constexpr uint32_t kReference = 0x82963000;
   PlantU32(kReference + 36, 0);
-  RegisterDouble<void(uint32_t, uint32_t)>(
-      kTransformObjectNode, [this](uint32_t node, uint32_t) { ++moves_[{"object", node}]; });
+  RegisterDouble<void(uint32_t, uint32_t)>(kTransformObjectNode, [this](uint32_t node, uint32_t) {
+    ++moves_[{"object", node}];
+  });
   variables_ = {{18, {PlantObject(0, kThings + 0x80)}}, {22, {kThings}}};
   PlantVariables();
   const uint32_t first = PlantReferences({0, 1});
   for (uint32_t reference : {kReference, 0u}) {
-    EXPECT_EQ(tv::kTransformReferencedObjects(kOwner, first, kScratchValue, 0x82963200, reference, 2),
-              kNodes + 16);
+    EXPECT_EQ(
+        tv::kTransformReferencedObjects(kOwner, first, kScratchValue, 0x82963200, reference, 2),
+        kNodes + 16);
   }
   EXPECT_TRUE(moves_.empty());
 }
