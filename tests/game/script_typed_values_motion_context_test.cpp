@@ -4,6 +4,7 @@
 // leave the outputs unwritten), the sphere approach point (always written) and the write-back
 // into the motion record with the saved block's flag bits settled.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -283,6 +284,7 @@ TEST_F(MotionContextTest, LinkedNodeAxesWithoutANodeLeaveTheOutputsUnwritten) {
   PlantU32(kModelRec + 0x94, kParts);
   PlantU32(kModelRec + 0x98, 3);
   PlantU32(kParts + 140, kPartNode);
+  PlantU32(kParts + 3 * 140, kPartNode);  // past the count: not an entry of the parts
   struct Case {
     const char* name;
     uint32_t link;
@@ -342,6 +344,74 @@ TEST_F(MotionContextTest, SphereApproachPoint) {
     EXPECT_EQ(log_, std::vector<std::string>{"step1"});
     EXPECT_EQ(ReadVector(kOut), (Floats{1 + c.out[0], 2 + c.out[1], 3 + c.out[2]}));
   }
+}
+
+// The approach point bit for bit against the steps in their order, over scattered points about
+// the object at (1, 2, 3): sums of products fused x first, every other step rounded on its own.
+TEST_F(MotionContextTest, SphereApproachPointRoundsEachStep) {
+  using V = std::vector<float>;
+  const auto minus = [](const V& a, const V& b) {
+    return V{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  const auto dot = [](const V& a, const V& b) {
+    return std::fma(a[2], b[2], std::fma(a[1], b[1], a[0] * b[0]));
+  };
+  const auto length = [&](const V& v) { return std::sqrt(dot(v, v)); };
+  uint64_t state = 0xC0FFEE;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(static_cast<int64_t>(state >> 40) - (1 << 23)) / 262144.0f;
+  };
+  const V pos = {1, 2, 3};
+  tv::kBuildObjectMotionContext(kNode, kCtx);
+  V e_point;
+  RegisterDouble<void(uint32_t)>(kSteps[0], [&](uint32_t context) {
+    PlantVector(context + 0x50, e_point[0], e_point[1], e_point[2]);
+  });
+  int approached = 0;
+  for (int i = 0; i < 400; ++i) {
+    e_point = {next(), next(), next()};
+    const V q = {next(), next(), next()};
+    const V r = {next(), next(), next()};
+    const float radius = next();
+    // The expected point.
+    V out = pos;
+    const V e = minus(e_point, pos);
+    V target = q;
+    V d = minus(q, pos);
+    float l2 = dot(d, d);
+    const float t = dot(e, d) / l2;
+    if (!(std::fabs(t) < 1.0e-4f)) {
+      const V td = {t * d[0], t * d[1], t * d[2]};
+      const V foot = {pos[0] + td[0], pos[1] + td[1], pos[2] + td[2]};
+      const float hh = dot(minus(e, td), minus(e, td));
+      const float a = length(minus(foot, pos));
+      const float r2 = radius * radius;
+      float c = a;
+      bool to_r = t < 0;
+      if (!(hh > r2)) {
+        const float s = std::sqrt(r2 - hh);
+        c = s <= a ? a - s : s - a;
+        to_r = s <= a ? t < 0 : t > 0;
+      }
+      if (to_r) target = r;
+      const V to = minus(target, pos);
+      const float distance = length(to);
+      const float k = 1.0f / distance;
+      out = c > distance
+                ? target
+                : V{pos[0] + c * (to[0] * k), pos[1] + c * (to[1] * k), pos[2] + c * (to[2] * k)};
+      ++approached;
+    }
+    PlantVector(kQ, q[0], q[1], q[2]);
+    PlantVector(kR, r[0], r[1], r[2]);
+    PlantU32(kOut, kSentinel);
+    tv::kComputeSphereApproachPoint(kCtx, kOut, kQ, kR, radius);
+    for (uint32_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(ReadU32(kOut + 4 * j), std::bit_cast<uint32_t>(out[j])) << i << " " << j;
+    }
+  }
+  EXPECT_GT(approached, 300);
 }
 
 class MotionWriteBackTest : public MotionContextTest {
@@ -406,6 +476,15 @@ TEST_F(MotionWriteBackTest, FlagChainWithoutLinkOrOwnMotion) {
   EXPECT_EQ(ReadVector(kMotion + 0x258), (Floats{0, 0, 0}));
   EXPECT_EQ(ReadFloat(kMotion + 0x264), 1.0f);
   EXPECT_EQ(ReadFloat(kMotion + 0x274), 1.0f);
+}
+
+// A saved block that links no node: the reference point is stored as zero, whatever the context
+// holds, and the flag bits stay as they were.
+TEST_F(MotionWriteBackTest, NoLinkedNodeStoresAZeroReference) {
+  PlantU32(kSavedBlk + 0x68, 0);
+  tv::kStoreMotionContextResults(kCtx);
+  EXPECT_EQ(ReadVector(kMotion + 0x258), (Floats{0, 0, 0}));
+  EXPECT_EQ(ReadU16(kMotion + 0x256), 0);
 }
 
 TEST_F(MotionWriteBackTest, CopiesTheLinkedOwnersFirstWord) {

@@ -1,6 +1,7 @@
 // Motion queries (speed against its threshold, the linked point and node), the vector operations
 // (the normal component removed, the angle between vectors with their axis) and the proximity and
 // angle routines (radius tests, the distance to a segment, the signed wrap, the angle pair).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -222,6 +223,70 @@ TEST_F(MotionGeometryTest, SignedWrapAndAnglePair) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second 1"}));
   EXPECT_EQ(ReadFloat(kOut), 80.0f);
   EXPECT_EQ(ReadFloat(kOut2), 330.0f);
+}
+
+// Values with full mantissas, so that sums taken in another order or with other roundings
+// differ in their last bits.
+class Scatter {
+ public:
+  float Next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(static_cast<int64_t>(state_ >> 40) - (1 << 23)) / 65536.0f;
+  }
+  Floats Vector() { return {Next(), Next(), Next()}; }
+
+ private:
+  uint64_t state_ = 0x5EED;
+};
+
+float Dot(const Floats& a, const Floats& b) {  // x, then y and z fused
+  return std::fma(a[2], b[2], std::fma(a[1], b[1], a[0] * b[0]));
+}
+Floats Minus(const Floats& a, const Floats& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+float Length(const Floats& v) {
+  return std::sqrt(Dot(v, v));
+}
+
+// Bit for bit against the sums in their order: the normal's dot product starts with the y
+// product, the segment's sums with x; the differences and products rounded one by one.
+TEST_F(MotionGeometryTest, FusedSumsInTheirOrder) {
+  Scatter scatter;
+  int order_shows = 0;
+  for (int i = 0; i < 300; ++i) {
+    const Floats v = scatter.Vector();
+    const Floats n = scatter.Vector();
+    const float d = std::fma(n[2], v[2], std::fma(n[0], v[0], n[1] * v[1]));
+    const Floats out = {v[0] - d * n[0], v[1] - d * n[1], v[2] - d * n[2]};
+    if (d != std::fma(n[2], v[2], std::fma(n[1], v[1], n[0] * v[0]))) ++order_shows;
+    PlantVector(kA, v);
+    PlantVector(kB, n);
+    tv::kRemoveNormalComponent(kOut, kA, kB);
+    EXPECT_EQ(ReadVector(kOut), out) << i;
+
+    const Floats p = scatter.Vector();
+    const Floats a = scatter.Vector();
+    const Floats b = scatter.Vector();
+    const Floats ab = Minus(b, a);
+    const float t = Dot(ab, Minus(p, a)) / Dot(ab, ab);
+    float distance = 0;
+    if (t < 0) {
+      const float to_a = Length(Minus(a, p));
+      const float to_b = Length(Minus(b, p));
+      distance = to_b < to_a ? to_b : to_a;
+    } else {
+      const Floats c = {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
+      distance = Length(Minus(c, p));
+    }
+    PlantVector(kA, p);
+    PlantVector(kB, a);
+    PlantVector(kC, b);
+    EXPECT_EQ(std::bit_cast<uint32_t>(tv::kDistanceToSegment(kA, kB, kC)),
+              std::bit_cast<uint32_t>(distance))
+        << i;
+  }
+  EXPECT_GT(order_shows, 30);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/transform/transform_api.h"
+#include "engine/transform/transform_ops_api.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script_interpreter_fixture.h"
 
@@ -36,6 +38,7 @@ inline constexpr uint32_t kDelta = 0x82962100;
 inline constexpr uint32_t kObjects = 0x82970000;        // game objects, 64 bytes apart
 inline constexpr uint32_t kDescriptorsOf = 0x82974000;  // their descriptors, 16 bytes apart
 inline constexpr uint32_t kThings = 0x83000000;         // addresses only the doubles see
+inline constexpr uint32_t kGraphNodes = 0x83200000;     // the planted graphs' nodes, 32 bytes apart
 inline constexpr uint32_t kVariableStride = 0x20;       // storage bytes per variable (header only)
 
 // One array variable: its element type and its elements' words (an element of kUnreadable is
@@ -73,14 +76,19 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
     RegisterDouble<void(uint32_t, uint32_t)>(kTranslateObjectNode, mover("object"));
     RegisterDouble<void(uint32_t, uint32_t)>(kTranslatePositionRecord, mover("position"));
     RegisterDouble<void(uint32_t, uint32_t)>(kTranslateSceneNode, mover("node"));
-    RegisterDouble<int32_t(uint32_t)>(kGetNodeCount, [this](uint32_t graph) {
-      const auto it = graphs_.find(graph);
-      return it == graphs_.end() ? 0 : static_cast<int32_t>(it->second.size());
-    });
+    // The graph routines as the graphs keep them: the count word, and the key of the node reached
+    // after index steps along the links from the first.
+    RegisterDouble<int32_t(uint32_t)>(
+        kGetNodeCount, [this](uint32_t graph) { return static_cast<int32_t>(ReadU32(graph + 8)); });
     RegisterDouble<uint32_t(uint32_t, int32_t, uint32_t)>(
         kGetNodeByIndex, [this](uint32_t graph, int32_t i, uint32_t value) {
+          ++node_reads_;
+          uint32_t node = ReadU32(graph);
+          for (int32_t k = 0; k < i && node != 0; ++k)
+            node = ReadU32(node);
+          if (node == 0) return 0u;
           PlantU32(value, 0x5EED);
-          return graphs_.at(graph).at(static_cast<size_t>(i));
+          return ReadU32(node + 12);
         });
   }
 
@@ -97,6 +105,23 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
       PlantU8(kStorage + n * kVariableStride + 4,
               static_cast<uint8_t>(variables_[n].elements.size()));
     }
+  }
+
+  // A graph of nodes with the keys, in order (a key of 0: a node without a key).
+  void PlantGraph(uint32_t graph, const std::vector<uint32_t>& keys) {
+    uint32_t previous = 0;
+    for (uint32_t key : keys) {
+      const uint32_t node = kGraphNodes + 32 * graph_nodes_++;
+      PlantU32(node, 0);
+      PlantU32(node + 4, previous);
+      PlantU32(node + 8, graph);
+      PlantU32(node + 12, key);
+      PlantU32(previous == 0 ? graph : previous, node);
+      previous = node;
+    }
+    if (previous == 0) PlantU32(graph, 0);
+    PlantU32(graph + 4, previous);
+    PlantU32(graph + 8, static_cast<uint32_t>(keys.size()));
   }
 
   // A live game object i whose descriptor names the node; answers the object.
@@ -126,7 +151,8 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
   }
 
   std::vector<ArrayVariable> variables_;
-  std::map<uint32_t, std::vector<uint32_t>> graphs_;
+  uint32_t graph_nodes_ = 0;
+  uint64_t node_reads_ = 0;
   std::map<std::pair<std::string, uint32_t>, int> moves_;
   uint32_t by_ = 0;
 };
@@ -175,7 +201,7 @@ TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
       expected[{"position", key}] = 1;
     }
     keys.push_back(0);  // a node without a key moves nothing
-    graphs_[graph] = keys;
+    PlantGraph(graph, keys);
     graphs.elements.push_back(graph);
     graphs.elements.push_back(graph);
   }
@@ -199,9 +225,9 @@ struct SweepCase {
 
 // One variable per case, swept once with the owner's node pre-visited.
 TEST_F(ReferencedSweepsTest, MovesOnlyReferencesOfTheReferenceTypes) {
-  graphs_[kThings + 0x500] = {kThings + 0x600, kThings + 0x610};
-  graphs_[kThings + 0x520] = {kThings + 0x600};
-  graphs_[kThings + 0x540] = {};
+  PlantGraph(kThings + 0x500, {kThings + 0x600, kThings + 0x610});
+  PlantGraph(kThings + 0x520, {kThings + 0x600});
+  PlantGraph(kThings + 0x540, {});
   const std::vector<SweepCase> cases = {
       {"scene nodes",
        22,
@@ -269,6 +295,48 @@ TEST_F(ReferencedSweepsTest, HostileReferencesMoveNothing) {
   EXPECT_EQ(moves_.size(), 1u);
 }
 
+// Forged graphs: a count far past the nodes the links hold, and links that loop back (any count
+// behaves the same; these keep the reads of an unbounded sweep finite). Each key the links reach
+// is moved once; the sweep reads no more nodes than the links hold.
+TEST_F(ReferencedSweepsTest, ForgedGraphCountsAndLoopsEndTheKeys) {
+  const uint32_t long_count = kThings + 0x500;
+  PlantGraph(long_count, {kThings + 0x600, kThings + 0x610});
+  PlantU32(long_count + 8, 40000);
+  const uint32_t looping = kThings + 0x520;
+  PlantGraph(looping, {kThings + 0x620, kThings + 0x630, kThings + 0x640});
+  PlantU32(ReadU32(looping + 4), ReadU32(looping));  // the last node links to the first
+  PlantU32(looping + 8, 3000);
+  const uint32_t self = kThings + 0x540;
+  PlantGraph(self, {kThings + 0x650});
+  PlantU32(ReadU32(self), ReadU32(self));
+  PlantU32(self + 8, 3000);
+  variables_ = {{20, {long_count, looping, self}}};
+  PlantVariables();
+  EXPECT_EQ(Translate({0}, 0), kNodes + 8);
+  const std::map<std::pair<std::string, uint32_t>, int> expected = {
+      {{"position", kThings + 0x600}, 1}, {{"position", kThings + 0x610}, 1},
+      {{"position", kThings + 0x620}, 1}, {{"position", kThings + 0x630}, 1},
+      {{"position", kThings + 0x640}, 1}, {{"position", kThings + 0x650}, 1}};
+  EXPECT_EQ(moves_, expected);
+  EXPECT_LE(node_reads_, 6u);
+}
+
+// Words naming no guest memory (a position record, a graph, a scene node; a graph's link) are
+// reported and move nothing; the keys before a wild link are moved.
+TEST_F(ReferencedSweepsTest, ReferencesOutsideGuestMemoryAreReported) {
+  constexpr uint32_t kWild = 0x7FFF0000;  // never committed
+  const uint32_t graph = kThings + 0x500;
+  PlantGraph(graph, {kThings + 0x600, kThings + 0x610});
+  PlantU32(ReadU32(graph), kWild);  // the first node links into nothing
+  variables_ = {{19, {kWild, kThings + 0x700}}, {20, {kWild, graph}}, {22, {kWild}}};
+  PlantVariables();
+  EXPECT_EQ(Translate({0, 1, 2}, 0), kNodes + 24);
+  const std::map<std::pair<std::string, uint32_t>, int> expected = {
+      {{"position", kThings + 0x700}, 1}, {{"position", kThings + 0x600}, 1}};
+  EXPECT_EQ(moves_, expected);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76}));
+}
+
 // The transform sweep: G a translation by (1, 2, 3), A a translation by (4, 5, 6): the world
 // transform G A G^-1 is the translation by (4, 5, 6); the reference node itself is not moved.
 TEST_F(ReferencedSweepsTest, TransformSweepReexpressesTheTransformInTheReferenceFrame) {
@@ -305,6 +373,75 @@ TEST_F(ReferencedSweepsTest, TransformSweepReexpressesTheTransformInTheReference
   EXPECT_EQ(tv::kTransformReferencedObjects(kOwner, first, kScratchValue, kA, kReference, 1),
             kNodes + 8);
   EXPECT_EQ(applied, (std::vector<std::vector<float>>{{4.0f, 5.0f, 6.0f}}));
+}
+
+// A reference node without its global transform (and no reference node) gives no frame: the
+// variable nodes are consumed and nothing is moved or written.
+TEST_F(ReferencedSweepsTest, TransformSweepWithoutAFrameMovesNothing) {
+  constexpr uint32_t kReference = 0x82963000;
+  PlantU32(kReference + 36, 0);
+  RegisterDouble<void(uint32_t, uint32_t)>(kTransformObjectNode, [this](uint32_t node, uint32_t) {
+    ++moves_[{"object", node}];
+  });
+  variables_ = {{18, {PlantObject(0, kThings + 0x80)}}, {22, {kThings}}};
+  PlantVariables();
+  const uint32_t first = PlantReferences({0, 1});
+  for (uint32_t reference : {kReference, 0u}) {
+    EXPECT_EQ(
+        tv::kTransformReferencedObjects(kOwner, first, kScratchValue, 0x82963200, reference, 2),
+        kNodes + 16);
+  }
+  EXPECT_TRUE(moves_.empty());
+}
+
+// With G a quarter turn and A a translation the order of the products shows: the thing gets
+// T = G (A G^-1), orthonormalised, bit for bit as the transform library forms it.
+TEST_F(ReferencedSweepsTest, TransformSweepComposesGThenAThenTheInverse) {
+  namespace tr = ::tavo::engine::transform;
+  PlantFloat(0x82005388, 1.0f);
+  PlantFloat(0x8200538C, 2.0f);
+  PlantFloat(0x82009450, 1.0e-4f);
+  PlantU8(0x828391D9, 0xFF);
+  constexpr uint32_t kReference = 0x82963000;
+  constexpr uint32_t kGlobal = 0x82963100;
+  constexpr uint32_t kA = 0x82963200;
+  constexpr uint32_t kExpected = 0x82963300;
+  constexpr uint32_t kGlobalCopy = 0x82963400;
+  const auto plant = [this](uint32_t t, uint32_t kind, const std::vector<float>& rows) {
+    PlantU32(t, kind);
+    for (int i = 0; i < 16; ++i)
+      PlantFloat(t + 4 + 4 * i, rows[static_cast<size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
+      PlantFloat(t + 68 + 4 * i, 1.0f);
+  };
+  const std::vector<float> quarter_turn = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  plant(kGlobal, 5, quarter_turn);
+  plant(kGlobalCopy, 5, quarter_turn);
+  plant(kA, 2, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
+  PlantU32(kReference + 36, kGlobal);
+  using P = vdk::GuestPtr<tr::Transform>;
+  tr::kOrthonormalizeTransform(P(kGlobalCopy));
+  tr::kInvertTransform(P(kExpected), P(kGlobalCopy));
+  tr::kMultiplyTransforms(P(kExpected), P(kA), P(kExpected));
+  tr::kMultiplyTransforms(P(kExpected), P(kGlobalCopy), P(kExpected));
+  tr::kOrthonormalizeTransform(P(kExpected));
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i < 84; i += 4)
+    expected.push_back(ReadU32(kExpected + i));
+  // Not the translation A alone: the quarter turn moves it.
+  ASSERT_NE(ReadFloat(kExpected + 52), 4.0f);
+  std::vector<std::vector<uint32_t>> applied;
+  RegisterDouble<void(uint32_t, uint32_t)>(kTransformObjectNode, [&](uint32_t, uint32_t t) {
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < 84; i += 4)
+      words.push_back(ReadU32(t + i));
+    applied.push_back(words);
+  });
+  variables_ = {{18, {PlantObject(0, kThings + 0x80)}}};
+  PlantVariables();
+  const uint32_t first = PlantReferences({0});
+  tv::kTransformReferencedObjects(kOwner, first, kScratchValue, kA, kReference, 1);
+  EXPECT_EQ(applied, std::vector<std::vector<uint32_t>>{expected});
 }
 
 }  // namespace

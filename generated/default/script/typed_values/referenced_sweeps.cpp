@@ -7,22 +7,26 @@
 // 255 variables of up to 255 elements each may name as many distinct things. Variables are
 // located through the owner's own model, checked (a number past the model or storage outside the
 // object's block is skipped); a game object record an element names must be a live one (a
-// forged record is reported as error 76 and skipped); the variable nodes are read only inside
-// the script's node array.
+// forged record is reported as error 76 and skipped); a position record, graph or scene node
+// outside guest memory is reported likewise; a graph names no more keys than its links hold; the
+// variable nodes are read only inside the script's node array.
 #include <cstdint>
 #include <unordered_set>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
+#include "script/interpreter/interpreter_position_records.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_variable_records.h"
 #include "script/typed_values/node_graphs_api.h"
@@ -97,6 +101,42 @@ uint32_t ArrayStorage(uint32_t holder, uint32_t n) {
   return storage + static_cast<uint32_t>(offset);
 }
 
+// Visits the variable numbers of count reference nodes from first; answers the node after them
+// (or the first node outside the script's node array).
+template <typename Visit>
+uint32_t ForEachReference(uint32_t first, uint8_t count, Visit visit) {
+  uint32_t node = first;
+  for (uint32_t v = 0; v < count; ++v) {
+    const interpreter::NodeArrayExtent array = interpreter::FindNodeArray(node);
+    if (!array.Contains(node)) break;
+    const uint32_t n = array.Read(node).payload & 0xFF;
+    node += kNodeSize;
+    visit(n);
+  }
+  return node;
+}
+
+// Whether a record a script names lies in guest memory at all. Position records, free scene
+// nodes and graphs are not known to the live records, so only this much is checked of them.
+bool InGuestMemory(uint32_t address, uint32_t size) {
+  return vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+}
+
+// The number of nodes the graph's links hold from its first, at most its count: the walk ends
+// at a link of 0, one outside guest memory or one back to a node already met, so a forged count
+// or a looping or wild chain names no more keys than the graph holds.
+int32_t LinkedNodes(uint32_t graph, int32_t count) {
+  std::unordered_set<uint32_t> met;
+  uint32_t node = vdk::guest::At<NodeGraph>(graph).first;
+  int32_t held = 0;
+  while (held < count && node != 0 && InGuestMemory(node, sizeof(GraphNode)) &&
+         met.insert(node).second) {
+    ++held;
+    node = vdk::guest::At<GraphNode>(node).next;
+  }
+  return held;
+}
+
 class Sweep {
  public:
   Sweep(uint32_t owner, uint32_t scratch, uint32_t by, uint32_t visited, const Movers& movers)
@@ -107,15 +147,7 @@ class Sweep {
   // Consumes count variable nodes from first; answers the node after them (or the first node
   // outside the script's node array).
   uint32_t Run(uint32_t first, uint8_t count) {
-    uint32_t node = first;
-    for (uint32_t v = 0; v < count; ++v) {
-      const interpreter::NodeArrayExtent array = interpreter::FindNodeArray(node);
-      if (!array.Contains(node)) break;
-      const uint32_t n = array.Read(node).payload & 0xFF;
-      node += kNodeSize;
-      SweepVariable(n);
-    }
-    return node;
+    return ForEachReference(first, count, [this](uint32_t n) { SweepVariable(n); });
   }
 
  private:
@@ -130,6 +162,14 @@ class Sweep {
       const uint32_t word = vdk::guest::At<ScriptValue>(scratch_).word[0];
       Move(type, word);
     }
+  }
+
+  // A non-zero word naming a record in guest memory; a word outside it is reported (76).
+  static bool Named(uint32_t word, uint32_t size) {
+    if (word == 0) return false;
+    if (InGuestMemory(word, size)) return true;
+    interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+    return false;
   }
 
   // True the first time the thing is met in the call.
@@ -152,11 +192,12 @@ class Sweep {
         return;
       }
       case kPositionReference:
-        if (word != 0 && FirstVisit(word)) movers_.position(word, by_);
+        if (!Named(word, sizeof(interpreter::PositionRecord))) return;
+        if (FirstVisit(word)) movers_.position(word, by_);
         return;
       case kGraphReference: {
-        if (word == 0) return;
-        const int32_t nodes = static_cast<int32_t>(kGetNodeCount(word));
+        if (!Named(word, sizeof(NodeGraph))) return;
+        const int32_t nodes = LinkedNodes(word, static_cast<int32_t>(kGetNodeCount(word)));
         if (nodes <= 0 || !FirstVisit(word)) return;
         const vdk::guest::StackLocal<vdk::be_u32> value;
         for (int32_t i = 0; i < nodes; ++i) {
@@ -166,7 +207,8 @@ class Sweep {
         return;
       }
       case kSceneNodeReference:
-        if (word != 0 && FirstVisit(word)) movers_.scene_node(word, by_);
+        if (!Named(word, sizeof(engine::scene::SceneNode))) return;
+        if (FirstVisit(word)) movers_.scene_node(word, by_);
         return;
       default:
         return;
@@ -191,12 +233,16 @@ uint32_t TranslateReferencedObjects(uint32_t owner, uint32_t first, uint32_t scr
 VDK_GUEST_FUNCTION(kTranslateReferencedObjects, TranslateReferencedObjects);
 
 // The transform A, given in the frame of N's global transform G, made a world transform:
-// T = G composed with (A composed with the inverse of G), orthonormalised.
+// T = G composed with (A composed with the inverse of G), orthonormalised. A reference node
+// without its global transform gives no frame: the reference nodes are consumed, nothing moves.
 uint32_t TransformReferencedObjects(uint32_t owner, uint32_t first, uint32_t scratch,
                                     uint32_t transform, uint32_t reference, uint32_t count) {
   vdk::guest::Enter(kTransformReferencedObjects);
   using TransformPtr = vdk::GuestPtr<Transform>;
-  const TransformPtr g(vdk::guest::At<vdk::be_u32>(reference + 36));
+  const TransformPtr g(reference == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(reference + 36)});
+  if (g.address() == 0) {  // no frame to express the transform in: nothing moves
+    return ForEachReference(first, static_cast<uint8_t>(count), [](uint32_t) {});
+  }
   engine::transform::kOrthonormalizeTransform(g);
   const vdk::guest::StackLocal<Transform> t;
   engine::transform::kInvertTransform(t.ptr(), g);
