@@ -43,6 +43,8 @@ void Node(uint32_t at, uint32_t payload, uint8_t depth, uint8_t type) {
 }
 
 void PlantScene() {
+  // Another benchmark may have left words here: every field the procedure reads starts at 0.
+  for (uint32_t a = kArea; a < kDirection + 16; a += 4) Store32(a, 0);
   StoreFloat(0x82005388, 1.0f);
   StoreFloat(0x82005390, 0.0f);
   StoreFloat(0x8200FC00, 0.017453292f);
