@@ -157,6 +157,22 @@ TEST_F(AimNodeTest, TheLastIndexOfEachGroupTurnsFourVariablesByTheChange) {
   }
 }
 
+// The change handed on is the inverted old transform composed with the new one as the
+// composition's first and second operands: out(p) = old^-1(new(p)), so its rows are the new
+// rows times the inverse of the old ones. From a node tilted about X (rows X, Z, -Y) aimed along
+// world X (new rows Y, -X, Z), the two orders of composition give different rows.
+TEST_F(AimNodeTest, TheChangeIsTheNewOrientationFollowedByTheInverseOfTheOld) {
+  PlantAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  EXPECT_EQ(Aim(525, 1, 0, 0, 4), kAfterReferences);
+  ExpectAxis(Row(kGlobal, 0), {0, 1, 0});
+  ExpectAxis(Row(kGlobal, 1), {-1, 0, 0});
+  ExpectAxis(Row(kGlobal, 2), {0, 0, 1});
+  ASSERT_EQ(turn_rows_.size(), 3u);
+  ExpectAxis(turn_rows_[0], {0, 0, -1});
+  ExpectAxis(turn_rows_[1], {-1, 0, 0});
+  ExpectAxis(turn_rows_[2], {0, 1, 0});
+}
+
 TEST_F(AimNodeTest, AnIndexOutsideTheGroupsChangesNothingAndConsumesNoReference) {
   PlantAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   EXPECT_EQ(Aim(526, 1, 0, 0, 4), kAfterReferences);
