@@ -327,6 +327,7 @@ TEST_F(ControllerMovementTest, TargetFrameMovementFollowsTheStickSmoothingAndAxi
     bool zeroed;          // the smoothing cancelled the vector
     float wx, wz;         // the alignment weights
     uint32_t sector;
+    int8_t low0 = -100;   // the lower end of axis 0's range
   };
   const float r9800 = std::sqrt(9800.0f);
   const Case cases[] = {
@@ -335,6 +336,9 @@ TEST_F(ControllerMovementTest, TargetFrameMovementFollowsTheStickSmoothingAndAxi
       // (-100 * -100) / (-100 - 0) = -100; q = 20000 > 10000: 10000 / sqrt(20000) truncated.
       {"a deflection below the centre, clamped to the circle", -100, 100, 1, 0, 0, 0, &identity,
        nullptr, 1, -70, 70, r9800, r9800, false, 1, 1, 4},
+      // (-100 * -25) / (-50 - 0) = -50: the lower end, not the upper one, is the divisor.
+      {"a deflection below the centre of an uneven range", -25, 80, 1, 0, 0, 0, &identity, nullptr,
+       1, -50, 80, std::sqrt(8900.0f), std::sqrt(8900.0f), false, 1, 1, 3, -50},
       // Two frames keep c^2 = 0.25 of the previous magnitude: 100 + (20 - 100) 0.25.
       {"the magnitude smoothed over two frames", 60, 80, 2, 0.5f, 20, 0, &identity, nullptr, 1, 60,
        80, 100, 80, false, 1, 1, 3},
@@ -361,7 +365,7 @@ TEST_F(ControllerMovementTest, TargetFrameMovementFollowsTheStickSmoothingAndAxi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ranges(kSlot0, -100, 100, -100, 100);
+    Ranges(kSlot0, c.low0, 100, -100, 100);
     Stick(c.stick0, c.stick1);
     PlantU32(kTickCount, c.ticks);
     PlantFloat(kSlot0 + 276, c.previous);
