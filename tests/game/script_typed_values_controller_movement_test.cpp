@@ -249,11 +249,18 @@ TEST_F(ControllerMovementTest, DirectionModeTurnsTheOwnerTowardTheInputRelativeT
     const char* name;
     int32_t turn_flag;
     bool turns;
+    uint32_t parent;  // a root owner has no local transform to derive
   };
-  const Case cases[] = {{"turn flag 1 turns", 1, true}, {"turn flag 2 does not", 2, false}};
+  constexpr uint32_t kParent = 0x82966000;
+  constexpr uint32_t kLocal = 0x82966200;
+  const Case cases[] = {{"turn flag 1 turns", 1, true, kParent},
+                        {"turn flag 2 does not", 2, false, kParent},
+                        {"a root owner turns without deriving", 1, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.clear();
+    PlantU32(kOwner + 28, c.parent);
+    PlantU32(kOwner + 32, kLocal);
     // The target 10 units along y from the owner, which faces -y.
     PlantU32(kTarget, 2);
     PlantU32(kTarget + 4, kTargetObject);
@@ -284,9 +291,12 @@ TEST_F(ControllerMovementTest, DirectionModeTurnsTheOwnerTowardTheInputRelativeT
                   1);
     const Out out = Read(kSlot0);
     // The input points away from the owner's facing (-y): half a turn.
-    if (c.turns) {
+    if (c.turns && c.parent != 0) {
       EXPECT_EQ(log_, (tavo::test::script::CallLog{"override", "rotate " + tavo::test::script::F(kPi),
                                                    "apply 1", "derive 1", "sync 1"}));
+    } else if (c.turns) {
+      EXPECT_EQ(log_, (tavo::test::script::CallLog{"override", "rotate " + tavo::test::script::F(kPi),
+                                                   "apply 1", "sync 1"}));
     } else {
       EXPECT_EQ(log_, (tavo::test::script::CallLog{"override"}));
     }
