@@ -32,6 +32,8 @@ class AimNodeTest : public BuiltinCallTest {
   static constexpr uint32_t kNode = 0x82967000;
   static constexpr uint32_t kGlobal = 0x82967200;
   static constexpr uint32_t kAfterReferences = 0x82900200;
+  static constexpr uint32_t kParent = 0x82967400;
+  static constexpr uint32_t kLocal = 0x82967600;
 
   void SetUp() override {
     BuiltinCallTest::SetUp();
@@ -40,6 +42,8 @@ class AimNodeTest : public BuiltinCallTest {
     PlantU32(kStamp, 77);
     PlantBytes(kNode, std::vector<uint8_t>(128, 0));
     PlantU32(kNode, 2);
+    PlantU32(kNode + 28, kParent);
+    PlantU32(kNode + 32, kLocal);
     PlantU32(kNode + 36, kGlobal);
     LiveObject(kNode, 0x82967100);
     PlantAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
@@ -154,6 +158,39 @@ TEST_F(AimNodeTest, TheLastIndexOfEachGroupTurnsFourVariablesByTheChange) {
     ExpectAxis(turn_rows_[0], {0, 1, 0});
     ExpectAxis(turn_rows_[1], {-1, 0, 0});
     ExpectAxis(turn_rows_[2], {0, 0, 1});
+  }
+}
+
+// The change handed on is the inverted old transform composed with the new one as the
+// composition's first and second operands: out(p) = old^-1(new(p)), so its rows are the new
+// rows times the inverse of the old ones. From a node tilted about X (rows X, Z, -Y) aimed along
+// world X (new rows Y, -X, Z), the two orders of composition give different rows.
+TEST_F(AimNodeTest, TheChangeIsTheNewOrientationFollowedByTheInverseOfTheOld) {
+  PlantAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  EXPECT_EQ(Aim(525, 1, 0, 0, 4), kAfterReferences);
+  ExpectAxis(Row(kGlobal, 0), {0, 1, 0});
+  ExpectAxis(Row(kGlobal, 1), {-1, 0, 0});
+  ExpectAxis(Row(kGlobal, 2), {0, 0, 1});
+  ASSERT_EQ(turn_rows_.size(), 3u);
+  ExpectAxis(turn_rows_[0], {0, 0, -1});
+  ExpectAxis(turn_rows_[1], {-1, 0, 0});
+  ExpectAxis(turn_rows_[2], {0, 1, 0});
+}
+
+// A node without a parent (a root) or without a local transform has no local transform to
+// derive: it is aimed, and its local transform is left alone.
+TEST_F(AimNodeTest, ANodeWithoutAParentOrALocalTransformIsAimedWithoutDerivingOne) {
+  for (uint32_t field : {28u, 32u}) {
+    SCOPED_TRACE(field);
+    log_.clear();
+    PlantU32(kNode + 28, kParent);
+    PlantU32(kNode + 32, kLocal);
+    PlantU32(kNode + field, 0);
+    PlantAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    EXPECT_EQ(Aim(516, 1, 0, 0), AfterArgs(2));
+    ExpectAxis(Row(kGlobal, 1), {-1, 0, 0});
+    EXPECT_EQ(ReadU32(kNode + 40), 77u);
+    EXPECT_TRUE(log_.empty());
   }
 }
 

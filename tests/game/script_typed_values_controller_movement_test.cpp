@@ -249,11 +249,18 @@ TEST_F(ControllerMovementTest, DirectionModeTurnsTheOwnerTowardTheInputRelativeT
     const char* name;
     int32_t turn_flag;
     bool turns;
+    uint32_t parent;  // a root owner has no local transform to derive
   };
-  const Case cases[] = {{"turn flag 1 turns", 1, true}, {"turn flag 2 does not", 2, false}};
+  constexpr uint32_t kParent = 0x82966000;
+  constexpr uint32_t kLocal = 0x82966200;
+  const Case cases[] = {{"turn flag 1 turns", 1, true, kParent},
+                        {"turn flag 2 does not", 2, false, kParent},
+                        {"a root owner turns without deriving", 1, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.clear();
+    PlantU32(kOwner + 28, c.parent);
+    PlantU32(kOwner + 32, kLocal);
     // The target 10 units along y from the owner, which faces -y.
     PlantU32(kTarget, 2);
     PlantU32(kTarget + 4, kTargetObject);
@@ -284,9 +291,12 @@ TEST_F(ControllerMovementTest, DirectionModeTurnsTheOwnerTowardTheInputRelativeT
                   1);
     const Out out = Read(kSlot0);
     // The input points away from the owner's facing (-y): half a turn.
-    if (c.turns) {
+    if (c.turns && c.parent != 0) {
       EXPECT_EQ(log_, (tavo::test::script::CallLog{"override", "rotate " + tavo::test::script::F(kPi),
                                                    "apply 1", "derive 1", "sync 1"}));
+    } else if (c.turns) {
+      EXPECT_EQ(log_, (tavo::test::script::CallLog{"override", "rotate " + tavo::test::script::F(kPi),
+                                                   "apply 1", "sync 1"}));
     } else {
       EXPECT_EQ(log_, (tavo::test::script::CallLog{"override"}));
     }
@@ -296,6 +306,159 @@ TEST_F(ControllerMovementTest, DirectionModeTurnsTheOwnerTowardTheInputRelativeT
     EXPECT_NEAR(out.angle, 10.0f * kPi, 1e-4f);
     EXPECT_EQ(out.sector, 3u);  // |angle| at or beyond S3
     EXPECT_EQ(out.p1, 100);
+  }
+}
+
+
+// The stick's percentages (a deflection below the centre divides by the lower end; beyond the
+// squared radius limit both are scaled back onto the circle), the magnitude smoothing over the
+// elapsed frames, the target's inversion, and the target frame's alignment weights (sign of the
+// dot product of matching axes times Ga |dot|^Pw, at most one), each value from the procedure's
+// formulas on host floats.
+TEST_F(ControllerMovementTest, TargetFrameMovementFollowsTheStickSmoothingAndAxisAlignment) {
+  struct Rows {
+    float x[3], y[3], z[3];
+  };
+  const Rows identity{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  // Owner and target axes whose dot products are exact: X 0.75, Z -0.5.
+  const Rows owner_tilted{{0.5f, 0.5f, 0}, {0, 1, 0}, {0, 0, 1}};
+  const Rows target_tilted{{1, 0.5f, 0}, {0, 1, 0}, {0, 0, -0.5f}};
+  struct Case {
+    const char* name;
+    float stick0, stick1;
+    uint32_t ticks;
+    float smoothing, previous;
+    uint8_t inverted;
+    const Rows* owner;
+    const Rows* target;  // null: the owner is the target
+    float gain;
+    int16_t p0, p1;
+    float raw, m;
+    bool zeroed;          // the smoothing cancelled the vector
+    float wx, wz;         // the alignment weights
+    uint32_t sector;
+    int8_t low0 = -100;   // the lower end of axis 0's range
+  };
+  const float r9800 = std::sqrt(9800.0f);
+  const Case cases[] = {
+      {"plain deflection", 60, 80, 1, 0, 0, 0, &identity, nullptr, 1, 60, 80, 100, 100, false, 1,
+       1, 3},
+      // (-100 * -100) / (-100 - 0) = -100; q = 20000 > 10000: 10000 / sqrt(20000) truncated.
+      {"a deflection below the centre, clamped to the circle", -100, 100, 1, 0, 0, 0, &identity,
+       nullptr, 1, -70, 70, r9800, r9800, false, 1, 1, 4},
+      // (-100 * -25) / (-50 - 0) = -50: the lower end, not the upper one, is the divisor.
+      {"a deflection below the centre of an uneven range", -25, 80, 1, 0, 0, 0, &identity, nullptr,
+       1, -50, 80, std::sqrt(8900.0f), std::sqrt(8900.0f), false, 1, 1, 3, -50},
+      // Two frames keep c^2 = 0.25 of the previous magnitude: 100 + (20 - 100) 0.25.
+      {"the magnitude smoothed over two frames", 60, 80, 2, 0.5f, 20, 0, &identity, nullptr, 1, 60,
+       80, 100, 80, false, 1, 1, 3},
+      // 100 + (300 - 100) 0.25 = 150 exceeds the raw magnitude by more than the dead zone.
+      {"a smoothed magnitude far above the input cancels the vector", 60, 80, 2, 0.5f, 300, 0,
+       &identity, nullptr, 1, 60, 80, 100, 150, true, 1, 1, 3},
+      {"an inverted target negates axis 0", 60, 80, 1, 0, 0, 1, &identity, nullptr, 1, -60, 80, 100,
+       100, false, 1, 1, 3},
+      // wX = 1.5 * 0.75^2 = 0.84375; wZ = -(1.5 * 0.5^2) = -0.375.
+      {"tilted axes weigh each input axis", 60, 80, 1, 0, 0, 0, &owner_tilted, &target_tilted, 1.5f,
+       60, 80, 100, 100, false, 0.84375f, -0.375f, 3},
+      // 3 * 0.75^2 = 1.6875 is held at one unit.
+      {"a weight is at most one unit", 60, 80, 1, 0, 0, 0, &owner_tilted, &target_tilted, 3, 60, 80,
+       100, 100, false, 1, -0.75f, 3},
+  };
+  constexpr uint32_t kOwnerState = 0x82965000;
+  const auto plant_rows = [this](uint32_t t, const Rows& r, float ty) {
+    PlantIdentity(t, 0, ty, 0);
+    for (int i = 0; i < 3; ++i) {
+      PlantFloat(t + 4 + 4 * i, r.x[i]);
+      PlantFloat(t + 20 + 4 * i, r.y[i]);
+      PlantFloat(t + 36 + 4 * i, r.z[i]);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ranges(kSlot0, c.low0, 100, -100, 100);
+    Stick(c.stick0, c.stick1);
+    PlantU32(kTickCount, c.ticks);
+    PlantFloat(kSlot0 + 276, c.previous);
+    PlantFloat(0x8200539C, c.gain);
+    PlantBytes(kOwnerState, std::vector<uint8_t>(600, 0));
+    PlantU8(kOwnerState + 597, c.inverted);
+    PlantU32(kObject + 16, kOwnerState);
+    plant_rows(kOwnerGlobal, *c.owner, 0);
+    uint8_t flag = 0;
+    if (c.target != nullptr) {
+      PlantBytes(kTargetObject, std::vector<uint8_t>(64, 0));
+      PlantU32(kTarget, 2);
+      PlantU32(kTarget + 4, kTargetObject);
+      PlantU32(kTarget + 36, kTargetGlobal);
+      plant_rows(kTargetGlobal, *c.target, 10);
+      LiveObject(kTarget, kTargetObject);
+      PlantU32(tavo::test::script::kPendingTargetWord, kTarget);
+      flag = 1;
+    }
+    CallProcedure(40, kHandler,
+                  {IntArg(0), FloatArg(10), FloatArg(0), FloatArg(0), FloatArg(c.smoothing),
+                   IntArg(2), IntArg(0), IntArg(1)},
+                  flag);
+    const Out out = Read(kSlot0);
+    EXPECT_EQ(out.p0, c.p0);
+    EXPECT_EQ(out.p1, c.p1);
+    EXPECT_EQ(out.raw, c.raw);
+    EXPECT_EQ(out.m, c.m);
+    EXPECT_EQ(out.angle, 0.0f);
+    EXPECT_EQ(out.sector, c.sector);
+    // Input (-p0, 0, -p1) scaled to the unit length, then to the magnitude.
+    float vx = 0.0f, vz = 0.0f;
+    if (!c.zeroed) {
+      const float s = 1.0f / c.raw;
+      vx = (-static_cast<float>(c.p0) * s) * c.m;
+      vz = (-static_cast<float>(c.p1) * s) * c.m;
+    }
+    const float ax = c.wx * vx;
+    const float az = c.wz * vz;
+    const Rows& o = *c.owner;
+    EXPECT_EQ(out.v[0], std::fma(az, o.z[0], ax * o.x[0]));
+    EXPECT_EQ(out.v[1], std::fma(az, o.z[1], ax * o.x[1]));
+    EXPECT_EQ(out.v[2], std::fma(az, o.z[2], ax * o.x[2]));
+  }
+}
+
+// Direction mode: the facing angle between the owner's -Y and the world vector, signed by their
+// cross product, scaled by An, picks the sector: ahead 1, to one side 4 or the other 2.
+TEST_F(ControllerMovementTest, DirectionModeSectorsFollowTheScaledFacingAngle) {
+  struct Case {
+    const char* name;
+    float stick0, stick1;
+    float angle;
+    uint32_t sector;
+    float vx, vy;
+  };
+  const float quarter = std::acos(0.0f);
+  const Case cases[] = {
+      {"ahead", 0, -100, 0, 1, 0, -100},
+      {"the world X side", -100, 0, 10 * quarter, 4, 100, 0},
+      {"the other side", 100, 0, -10 * quarter, 2, -100, 0},
+  };
+  PlantU32(kTarget, 2);
+  PlantU32(kTarget + 4, kTargetObject);
+  PlantU32(kTarget + 36, kTargetGlobal);
+  PlantBytes(kTargetObject, std::vector<uint8_t>(64, 0));
+  PlantIdentity(kTargetGlobal, 0, 10, 0);
+  LiveObject(kTarget, kTargetObject);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ranges(kSlot0, -100, 100, -100, 100);
+    Stick(c.stick0, c.stick1);
+    PlantU32(tavo::test::script::kPendingTargetWord, kTarget);
+    CallProcedure(40, kHandler,
+                  {IntArg(0), FloatArg(0), FloatArg(0), FloatArg(0), FloatArg(0), IntArg(1),
+                   IntArg(0), IntArg(1)},
+                  1);
+    const Out out = Read(kSlot0);
+    EXPECT_NEAR(out.angle, c.angle, 1e-4f);
+    EXPECT_EQ(out.sector, c.sector);
+    EXPECT_NEAR(out.v[0], c.vx, 1e-4f);
+    EXPECT_NEAR(out.v[1], c.vy, 1e-4f);
+    EXPECT_EQ(out.v[2], 0.0f);
   }
 }
 

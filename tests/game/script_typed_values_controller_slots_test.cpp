@@ -88,7 +88,10 @@ TEST_F(ControllerSlotSettingsTest, RangesTakeDefaultsAndTheCentreIsClampedInside
       {"a centre of 60 moves to 49", 60, 0, -50, 50, -50, 50, 49, 0},
       {"given ranges", 0x0201, 0x28D83CC4, -60, 60, -40, 40, 1, 2},
       {"a centre at the low end moves one up", 0xD8C4, 0x28D83CC4, -60, 60, -40, 40, -59, -39},
-      {"a centre at the high end moves one down", 0x283C, 0x28D83CC4, -60, 60, -40, 40, 59, 39}};
+      {"a centre at the high end moves one down", 0x283C, 0x28D83CC4, -60, 60, -40, 40, 59, 39},
+      // Past the low end first: 5 becomes 11, which the high end then takes down to 10.
+      {"a range too narrow to hold a centre ends at its high end less one", 5, 0x0B0A, 10, 11, -50,
+       50, 10, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CallProcedure(381, kHandler,

@@ -154,7 +154,7 @@ uint32_t ProcAimNodeWithReferences(uint32_t owner, uint32_t first, uint32_t /*re
       AimFreely(g, direction, *old_axes);
     }
     NodePtr(node)->stamp = *engine::scene::kGlobalUpdateStamp;
-    engine::scene::kDeriveLocalTransform(NodePtr(node));
+    DeriveLocalWhenLinked(node);
   }
 
   transform::kInvertTransform(change.ptr(), change.ptr());

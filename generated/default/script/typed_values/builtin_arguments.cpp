@@ -8,6 +8,8 @@
 
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_api.h"
+#include "engine/scene/scene_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 
@@ -18,6 +20,12 @@ uint32_t ProcedureTarget(uint32_t owner, uint32_t index) {
   *slot = owner;
   interpreter::kResolveBuiltinTarget(interpreter::kGetProcedureFlags(index), owner, slot.address());
   return *slot;
+}
+
+void DeriveLocalWhenLinked(uint32_t node) {
+  const vdk::GuestPtr<engine::scene::SceneNode> n(node);
+  if (n->parent.get().address() == 0 || n->local.get().address() == 0) return;
+  engine::scene::kDeriveLocalTransform(n);
 }
 
 float NumberOf(const interpreter::ScriptValue& value) {

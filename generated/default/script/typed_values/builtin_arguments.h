@@ -43,6 +43,10 @@ VariableReference ReadVariableReference(uint32_t owner, uint32_t node);
 // Writes an integer (type 6) into element 0 of the referenced variable; nothing without a holder.
 void StoreIntegerVariable(const VariableReference& reference, uint32_t value);
 
+// Re-derives a node's local transform from its new global one, when it has a parent and a local
+// transform to write (a node without either is a root or not yet placed: nothing to derive).
+void DeriveLocalWhenLinked(uint32_t node);
+
 // The arguments of one call, evaluated in order into one local value.
 class HandlerArguments {
  public:

@@ -184,7 +184,7 @@ void TurnOwner(uint32_t owner, vdk::GuestPtr<Transform> global, float angle) {
   transform::kSetTransformIdentity(rotation.ptr());
   transform::kRotateTransformY(rotation.ptr(), angle);
   transform::kMultiplyTransformsKeepTranslation(global, rotation.ptr(), global);
-  engine::scene::kDeriveLocalTransform(vdk::GuestPtr<engine::scene::SceneNode>(owner));
+  DeriveLocalWhenLinked(owner);
   const uint32_t object = interpreter::GameObjectOfHandle(owner);
   if (object == 0) return;
   const uint32_t cell = vdk::guest::At<engine::objects::GameObject>(object).motion_link;
