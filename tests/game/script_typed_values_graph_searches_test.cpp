@@ -14,6 +14,7 @@
 #include "node_graph_builder.h"
 #include "node_graphs_fixture.h"
 #include "script/typed_values/node_graphs_api.h"
+#include "script/typed_values/typed_values_api.h"
 
 namespace tavo::test::script {
 namespace {
@@ -299,6 +300,37 @@ TEST_F(GraphSearchTest, DepthFirstPathMarksEachNodeItEntersOnce) {
   // Entered: 1 to 5; the target itself is never entered.
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ReadU32(kCandidates + 4 * i), 0u) << i;
   EXPECT_EQ(ReadU32(kCandidates + 20), nodes[5]);
+}
+
+TEST_F(GraphSearchTest, ForgedLinksAndCountsEndEverySearch) {
+  // The ring 1 -> 2 -> 3 -> 1; then node 1's edge list linked into a loop and the count forged.
+  HostGraph g;
+  g.n = 3;
+  g.edges = {{1, 2, 1, 5}, {2, 3, 1, 5}, {3, 1, 1, 5}};
+  const uint32_t graph = BuildGuestGraph(g);
+  const uint32_t edge = First(EdgesOf(First(graph)));
+  PlantU32(edge, edge);
+  for (const uint32_t count : {3u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    PlantU32(graph + 8, count);
+    const bool sized = count <= 1000;
+    const uint32_t path = graphs::kFindPath(graph, 1, 3, 0xFFFFFFFFu);
+    ASSERT_EQ(path != 0, sized) << count;
+    if (path != 0) EXPECT_EQ(Read(path).keys, (std::vector<uint32_t>{3, 2, 1})) << count;
+    const uint32_t tour = graphs::kBuildTour(graph, 1, 0, 0);
+    ASSERT_EQ(tour != 0, sized) << count;
+    if (tour != 0) EXPECT_EQ(Read(tour).keys, (std::vector<uint32_t>{3, 2, 1})) << count;
+    const uint32_t loop = graphs::kFindLoop(graph, First(graph), 1);
+    ASSERT_NE(loop, 0u);
+    EXPECT_EQ(Count(loop), sized ? 3u : 0u) << count;
+    graphs::kSaveGraphValues(graph);
+    graphs::kRestoreGraphValues(graph);
+    for (const uint32_t r : {path, tour, loop})
+      if (r != 0) graphs::kDestroyNodeGraph(GraphRef(r));
+  }
+  PlantU32(edge, 0);
+  PlantU32(graph + 8, 3);
+  EXPECT_EQ(phase_depth_, 0);
+  EXPECT_EQ(bad_frees_, 0);
 }
 
 TEST_F(GraphSearchTest, EveryRefusedAllocationTakesTheFailurePathAndFreesWhatWasBuilt) {
