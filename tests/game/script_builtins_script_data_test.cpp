@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
 #include "script/builtins/builtins_api.h"
 #include "script_builtins_call_fixture.h"
 
@@ -26,6 +27,7 @@ using tavo::test::script::F;
 using tavo::test::script::N;
 
 constexpr uint16_t kErrorUnservedIndex = 39;
+constexpr uint16_t kErrorBadAddress = 76;
 
 class ScriptDataTest : public BuiltinCallTest {
  protected:
@@ -108,10 +110,16 @@ TEST_F(ScriptDataTest, SettersPassTheirFloats) {
   PlantSlot(tavo::test::script::kProcedureTable, 8, 5, 0x8223F038);
   PlantScript(kCallNode, nodes);
   Evaluate(kCallNode);
+  // The graph restored is one the game made: a word where none lives is reported and restores
+  // none.
+  tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kList, kHead, 12);
+  CallProcedure(1, 0x8223ED38, {IntArg(static_cast<int32_t>(kHead))});
   CallProcedure(1, 0x8223ED38, {IntArg(0x1234)});
   CallProcedure(1, 0x8223DF20, {FloatArg(1), FloatArg(2), IntArg(0x40400000)});
-  EXPECT_EQ(log_, (Log{"pairA 1.500000", "second argument", "pairB 0.000000", "restore 4660",
+  EXPECT_EQ(log_, (Log{"pairA 1.500000", "second argument", "pairB 0.000000",
+                       "restore " + std::to_string(kHead), "restore 0",
                        "fill 1.000000 2.000000 3.000000"}));
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorBadAddress}));
   // The script parameters and the position float go to the interpreter's setters.
   CallProcedure(1, 0x8223F0A0, {FloatArg(0.5f), FloatArg(0.75f)});
   EXPECT_EQ(ReadFloat(0x82B3CB1C), 0.5f);

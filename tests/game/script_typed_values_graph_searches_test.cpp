@@ -11,9 +11,12 @@
 #include <set>
 #include <vector>
 
+#include <vdkruntime/crt/random.h>
+
 #include "node_graph_builder.h"
 #include "node_graphs_fixture.h"
 #include "script/typed_values/node_graphs_api.h"
+#include "script/typed_values/typed_values_api.h"
 
 namespace tavo::test::script {
 namespace {
@@ -151,6 +154,28 @@ TEST_F(GraphSearchTest, FindPathEdgeCases) {
   // Equal costs: node 2 was opened first, so it is closed first and reaches 4 first.
   const uint32_t path = graphs::kFindPath(graph, 1, 4, 0x1);
   EXPECT_EQ(Read(path).keys, (std::vector<uint32_t>{4, 2, 1}));
+}
+
+TEST_F(GraphSearchTest, FindPathComparesCostsAsSignedWords) {
+  // Costs are signed 32-bit sums: a negative cost is the least, both when an open node is
+  // chosen and when a cheaper way to an open node replaces its cost and parent.
+  const struct {
+    std::vector<HostEdge> edges;
+    std::vector<uint32_t> keys;  // goal 3 first, start 1 last
+  } cases[] = {
+      // Node 2 opens at 10 and through 4 gets 1 - 5 = -4: the way through 4 replaces it.
+      {{{1, 2, 1, 10}, {1, 4, 1, 1}, {4, 2, 1, -5}, {2, 3, 1, 0}}, {3, 2, 4, 1}},
+      // Node 2 (cost -3) is closed before 3 (cost 5) and reaches 3 at -2.
+      {{{1, 2, 1, -3}, {1, 3, 1, 5}, {2, 3, 1, 1}}, {3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    HostGraph g;
+    g.n = 4;
+    g.edges = c.edges;
+    const uint32_t path = graphs::kFindPath(BuildGuestGraph(g), 1, 3, 1);
+    ASSERT_NE(path, 0u);
+    EXPECT_EQ(Read(path).keys, c.keys);
+  }
 }
 
 TEST_F(GraphSearchTest, LoopsAreCircuitsThroughTheirNode) {
@@ -299,6 +324,83 @@ TEST_F(GraphSearchTest, DepthFirstPathMarksEachNodeItEntersOnce) {
   // Entered: 1 to 5; the target itself is never entered.
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ReadU32(kCandidates + 4 * i), 0u) << i;
   EXPECT_EQ(ReadU32(kCandidates + 20), nodes[5]);
+}
+
+TEST_F(GraphSearchTest, ForgedLinksAndCountsEndEverySearch) {
+  // The ring 1 -> 2 -> 3 -> 1; then node 1's edge list linked into a loop and the count forged.
+  HostGraph g;
+  g.n = 3;
+  g.edges = {{1, 2, 1, 5}, {2, 3, 1, 5}, {3, 1, 1, 5}};
+  const uint32_t graph = BuildGuestGraph(g);
+  const uint32_t edge = First(EdgesOf(First(graph)));
+  PlantU32(edge, edge);
+  for (const uint32_t count : {3u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    PlantU32(graph + 8, count);
+    const bool sized = count <= 1000;
+    const uint32_t path = graphs::kFindPath(graph, 1, 3, 0xFFFFFFFFu);
+    ASSERT_EQ(path != 0, sized) << count;
+    if (path != 0) EXPECT_EQ(Read(path).keys, (std::vector<uint32_t>{3, 2, 1})) << count;
+    const uint32_t tour = graphs::kBuildTour(graph, 1, 0, 0);
+    ASSERT_EQ(tour != 0, sized) << count;
+    if (tour != 0) EXPECT_EQ(Read(tour).keys, (std::vector<uint32_t>{3, 2, 1})) << count;
+    const uint32_t loop = graphs::kFindLoop(graph, First(graph), 1);
+    ASSERT_NE(loop, 0u);
+    EXPECT_EQ(Count(loop), sized ? 3u : 0u) << count;
+    graphs::kSaveGraphValues(graph);
+    graphs::kRestoreGraphValues(graph);
+    for (const uint32_t r : {path, tour, loop})
+      if (r != 0) graphs::kDestroyNodeGraph(GraphRef(r));
+  }
+  PlantU32(edge, 0);
+  PlantU32(graph + 8, 3);
+  EXPECT_EQ(phase_depth_, 0);
+  EXPECT_EQ(bad_frees_, 0);
+}
+
+TEST_F(GraphSearchTest, DepthFirstPathKeepsTheFirstChildOfTheLeastWeight) {
+  // 1 -> 2 and 1 -> 3, each with an edge to the target 4: the child of the lesser edge weight
+  // is taken, the earlier candidate of equal weights.
+  const struct {
+    int32_t to_2, to_3;
+    uint32_t via;  // key of out[0]
+  } cases[] = {{1, 1, 2}, {2, 1, 3}, {1, 2, 2}, {-1, 0, 2}};
+  for (const auto& c : cases) {
+    HostGraph g;
+    g.n = 4;
+    g.edges = {{1, 2, 1, c.to_2}, {1, 3, 1, c.to_3}, {2, 4, 1, 1}, {3, 4, 1, 1}};
+    const std::vector<uint32_t> nodes = Nodes(BuildGuestGraph(g));
+    constexpr uint32_t kCandidates = 0x82943000, kOutput = 0x82943100;
+    for (uint32_t i = 0; i < 4; ++i) PlantU32(kCandidates + 4 * i, nodes[i]);
+    ASSERT_EQ(graphs::kDepthFirstPath(nodes[0], nodes[3], kCandidates, 4, kOutput, 0), 2u);
+    EXPECT_EQ(ReadU32(kOutput), nodes[c.via - 1]) << c.to_2 << " " << c.to_3;
+    EXPECT_EQ(ReadU32(kOutput + 4), nodes[0]);
+  }
+}
+
+TEST_F(GraphSearchTest, ARandomTourStopsWhenItsDrawBeatsTheBestCandidate) {
+  // 1 -> 2 -> 3 -> 1 and 2 -> 1. From 2 the candidate 3 draws r2; the edge back to the start
+  // draws r3, and the tour stops at 2 when r3 < r2.
+  HostGraph g;
+  g.n = 3;
+  g.edges = {{1, 2, 1, 7}, {2, 1, 1, 8}, {2, 3, 1, 9}, {3, 1, 1, 4}};
+  const uint32_t graph = BuildGuestGraph(g);
+  std::set<size_t> lengths;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    vdk::crt::Srand(seed);
+    const auto draw = [] { return vdk::crt::Rand() % 0x7FFFFFFF; };
+    draw();  // the candidate 2 from the start
+    const int32_t r2 = draw();
+    const bool stops = draw() < r2;
+    vdk::crt::Srand(seed);
+    const uint32_t tour = graphs::kBuildRandomTour(graph, 1, 0);
+    const Result r = Read(tour);
+    const std::vector<uint32_t> expected =
+        stops ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{3, 2, 1};
+    EXPECT_EQ(r.keys, expected) << seed;
+    lengths.insert(r.keys.size());
+    graphs::kDestroyNodeGraph(GraphRef(tour));
+  }
+  EXPECT_EQ(lengths, (std::set<size_t>{2, 3}));
 }
 
 TEST_F(GraphSearchTest, EveryRefusedAllocationTakesTheFailurePathAndFreesWhatWasBuilt) {

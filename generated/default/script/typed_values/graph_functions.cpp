@@ -7,7 +7,6 @@
 
 #include <vdk/guest/guest.h>
 
-#include "engine/objects/live_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
@@ -63,15 +62,6 @@ class Arguments {
   uint32_t next_;
   ValueRef result_;
 };
-
-// The graph a script names: 0 stays 0; a word where no graph lives is reported and read as 0.
-uint32_t ScriptGraph(uint32_t word) {
-  if (word == 0 ||
-      engine::objects::IsLiveRecord(engine::objects::LiveKind::kList, word, sizeof(NodeGraph)))
-    return word;
-  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
-  return 0;
-}
 
 void ReportUnservedIndex() {
   interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);

@@ -8,6 +8,8 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/live_records.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/typed_values/node_graph_records.h"
 #include "script/typed_values/node_graphs_internal.h"
 #include "script/typed_values/node_graphs_api.h"
@@ -110,6 +112,14 @@ uint32_t CreateNodeGraph() {
   return graph;
 }
 VDK_GUEST_FUNCTION(kCreateNodeGraph, CreateNodeGraph);
+
+uint32_t ScriptGraph(uint32_t word) {
+  if (word == 0 ||
+      engine::objects::IsLiveRecord(engine::objects::LiveKind::kList, word, sizeof(NodeGraph)))
+    return word;
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
+}
 
 uint32_t CreateGraphNode(uint32_t key, uint32_t value) {
   Enter(kCreateGraphNode);

@@ -63,6 +63,9 @@ inline constexpr vdk::guest::Entry<0x822515F8, void()> kPushScriptHeap;
 inline constexpr vdk::guest::Entry<0x82251600, void()> kPopScriptHeap;
 
 inline constexpr vdk::guest::Entry<0x82251608, uint32_t()> kCreateNodeGraph;
+// The graph a script word names: 0 stays 0; a word where no graph made by CreateNodeGraph lives
+// is reported (error 76) and read as 0.
+uint32_t ScriptGraph(uint32_t word);
 // A node (unlinked, with a new edge list) for a key other than 0, else 0.
 inline constexpr vdk::guest::Entry<0x82251848, uint32_t(uint32_t key, uint32_t value)>
     kCreateGraphNode;

@@ -8,6 +8,7 @@
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/typed_values/node_graphs_api.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::builtins {
@@ -98,7 +99,8 @@ VDK_GUEST_FUNCTION(kModifyFlagListEntry, ModifyFlagListEntry);
 uint32_t RestoreListDefaultsBuiltin(uint32_t owner, uint32_t first) {
   Enter(kRestoreListDefaultsBuiltin);
   ArgumentReader args(owner, first);
-  typed_values::kRestoreGraphValues(args.RawWord());
+  // Only a graph made here is walked and written.
+  typed_values::kRestoreGraphValues(typed_values::ScriptGraph(args.RawWord()));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kRestoreListDefaultsBuiltin, RestoreListDefaultsBuiltin);
