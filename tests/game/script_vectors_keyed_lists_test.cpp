@@ -169,6 +169,17 @@ TEST_F(KeyedListsTest, RemovingAndDestroyingUnlinkAndFreeEveryNode) {
   EXPECT_EQ(phase_depth_, 0);
 }
 
+TEST_F(KeyedListsTest, DestroyingAListWhoseLinksLoopFreesEachNodeOnce) {
+  const uint32_t list = NewList();
+  for (uint32_t k = 1; k <= 3; ++k) vectors::kSetKeyedValue(list, k, k, k);
+  const std::vector<uint32_t> nodes = Nodes(list);
+  PlantU32(nodes[2], nodes[0]);  // the last node's next leads back to the first
+  vectors::kDestroyKeyedList(list);
+  EXPECT_EQ(LiveBlocks(), 0u);
+  EXPECT_EQ(bad_frees_, 0);
+  EXPECT_EQ(phase_depth_, 0);
+}
+
 TEST_F(KeyedListsTest, ARefusedEntryLeavesTheListUnchanged) {
   const uint32_t list = NewList();
   vectors::kSetKeyedValue(list, 1, 2, 3);

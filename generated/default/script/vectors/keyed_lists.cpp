@@ -2,6 +2,7 @@
 // writes of a node's two words, and the release of a node or a whole list. Every allocation and
 // free runs on the script heap (PushScriptHeap ... PopScriptHeap, second channel).
 #include <cstdint>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 
@@ -138,9 +139,15 @@ void DestroyKeyedList(uint32_t list) {
   if (engine::game::kAlwaysTrue() == 0) return;
   kPushScriptHeap();
   if (list != 0) {
+    // A list whose links loop (level data holds lists as memory images) frees each node once.
+    std::unordered_set<uint32_t> freed;
     uint32_t node = KeyedListRef(list)->first;
-    for (uint32_t n = 0; node != 0 && n < kMaxKeyedListWalk; ++n) {
-      const uint32_t next = KeyedNodeRef(node)->next;
+    for (uint32_t n = 0; node != 0 && n < kMaxKeyedListWalk && freed.insert(node).second; ++n) {
+      uint32_t next = KeyedNodeRef(node)->next;
+      if (freed.contains(next)) {
+        KeyedNodeRef(node)->next = 0;  // the loop's way back: its node is freed, unlink nothing there
+        next = 0;
+      }
       UnlinkKeyedNode(node);
       FreeScriptBlock(node);
       node = next;
