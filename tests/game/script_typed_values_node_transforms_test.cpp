@@ -228,6 +228,27 @@ TEST_F(NodeTransformTest, OrientWithAnUpVectorPutsTheThirdRowAlongIt) {
   EXPECT_EQ(Rows(kGlobal), (std::vector<float>{-1, 0, 0, 0, 0, 1, 0, 1, 0}));
 }
 
+// The up vector decides the frame by its direction alone: a short one, or one shrunk into world
+// coordinates by the node's scale, still puts the third row along it (here upside down).
+TEST_F(NodeTransformTest, OrientWithAShortOrScaledUpVectorStillFollowsIt) {
+  struct Case {
+    float scale;
+    float up_z;
+  };
+  for (const Case c : {Case{1.0f, -0.005f}, Case{0.002f, -1.0f}}) {
+    PlantIdentity(kGlobal);
+    PlantVector(kAxis, c.scale, c.scale, c.scale);
+    tf::SetTransformScale(vdk::GuestPtr<tf::Transform>(kGlobal), vdk::GuestPtr<tf::Vector3>(kAxis));
+    Transform(177, {VectorArg(Vec(0, 1, 0, 0)), VectorArg(Vec(1, 0, 0, c.up_z))});
+    const vdk::GuestPtr<tf::Vector3> rows(kOut2);
+    tf::GetTransformAxes(vdk::GuestPtr<tf::Transform>(kGlobal), rows, rows + 1, rows + 2);
+    std::vector<float> unit;
+    for (uint32_t i = 0; i < 9; ++i) unit.push_back(ReadFloat(kOut2 + 4 * i));
+    EXPECT_EQ(unit, (std::vector<float>{0, -1, 0, -1, 0, 0, 0, 0, -1}))
+        << "scale " << c.scale << ", up z " << c.up_z;
+  }
+}
+
 TEST_F(NodeTransformTest, ElementMoveFollowsTheElementsAxesAndMarksTheModel) {
   GiveModel(1);
   PlantElement(0, kElementNode, kElementGlobal);
