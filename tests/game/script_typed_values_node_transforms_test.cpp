@@ -359,6 +359,11 @@ TEST_F(NodeTransformTest, AttachCopiesTheOtherObjectsSubElementTransform) {
   LiveObject(kOther, kOtherObject);
   EXPECT_EQ(Transform(173, {ObjectArg(kOtherObject), IntArg(0)}), AfterArgs(2));
   EXPECT_EQ(Bytes(kGlobal), Bytes(kElementGlobal));
+  // A sub-element node without a global transform is no sub-element: nothing is copied.
+  PlantIdentity(kGlobal);
+  PlantU32(kElementNode + 36, 0);
+  Transform(173, {ObjectArg(kOtherObject), IntArg(0)});
+  EXPECT_EQ(ReadU32(kGlobal), 1u);
   // A forged object is refused (error 76) and changes nothing.
   PlantIdentity(kGlobal);
   engine::objects::RemoveLiveRecord(engine::objects::LiveKind::kGameObject, kOtherObject);

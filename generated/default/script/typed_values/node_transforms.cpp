@@ -279,7 +279,11 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
         (other_node == target.address() || element == kNoSubElement)
             ? 0
             : SubElementNode(ObjectOf(NodePtr(other_node)), element);
-    if (other_node == 0 || node_of_element == 0) return args.SkipRest();
+    // A sub-element node without a global transform has nothing to copy: none either.
+    if (other_node == 0 || node_of_element == 0 ||
+        vdk::GuestPtr<Transform>(NodePtr(node_of_element)->global).address() == 0) {
+      return args.SkipRest();
+    }
     element_node = node_of_element;
     element = kNoSubElement;  // the target itself is written
   } else if (!call.element_form) {
