@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -24,6 +25,9 @@ uint64_t HostOffset(uint64_t address) {
   return address + (address >= mem::kPhysicalViewStart ? mem::kPhysicalViewShift : 0u);
 }
 
+// log2 of the host page size (a power of two): the page of a host offset without a division.
+const uint32_t kPageShift = static_cast<uint32_t>(std::countr_zero(PageSize()));
+
 uint64_t HostPageCount() {
   return (mem::kGuestSpaceBytes + PageSize() - 1) / PageSize();
 }
@@ -35,7 +39,7 @@ GuestMemory::GuestMemory(uint8_t* base)
 
 void GuestMemory::Record(uint64_t start, uint64_t end, bool committed) {
   // start and end are host page bounds inside the guest space.
-  for (uint64_t page = start / PageSize(); page < end / PageSize(); ++page) {
+  for (uint64_t page = start >> kPageShift; page < end >> kPageShift; ++page) {
     const uint64_t bit = uint64_t{1} << (page % 64);
     if (committed) {
       committed_[page / 64].fetch_or(bit, std::memory_order_release);
@@ -46,7 +50,7 @@ void GuestMemory::Record(uint64_t start, uint64_t end, bool committed) {
 }
 
 bool GuestMemory::HostCommitted(uint64_t start, uint64_t end) const {
-  for (uint64_t page = start / PageSize(); page <= (end - 1) / PageSize(); ++page) {
+  for (uint64_t page = start >> kPageShift; page <= (end - 1) >> kPageShift; ++page) {
     if ((committed_[page / 64].load(std::memory_order_acquire) >> (page % 64) & 1) == 0) return false;
   }
   return true;
