@@ -15,6 +15,9 @@ namespace tavo::test::script {
 inline constexpr uint32_t kOneAddress = 0x82005388;
 inline constexpr uint32_t kAngleFactorAddress = 0x8200FC00;
 inline constexpr uint32_t kThresholdAddress = 0x82005DA0;
+// The axis-angle rotation's factors: the half angle's and the quaternion matrix's two.
+inline constexpr uint32_t kHalfAngleAddress = 0x820057A8;
+inline constexpr uint32_t kTwoAddress = 0x8200538C;
 inline constexpr float kDegree = 0.017453292f;
 
 class NodeProcedureTest : public BuiltinCallTest {
@@ -38,6 +41,8 @@ class NodeProcedureTest : public BuiltinCallTest {
     PlantFloat(kOneAddress, 1.0f);
     PlantFloat(kAngleFactorAddress, kDegree);
     PlantFloat(kThresholdAddress, 0.01f);
+    PlantFloat(kHalfAngleAddress, 0.5f);
+    PlantFloat(kTwoAddress, 2.0f);
     PlantU32(kOwner, 2);
     PlantU32(kOwner + 36, kGlobal);
     PlantU32(kOwner + 32, kLocal);

@@ -185,6 +185,7 @@ TEST_F(NodePlacementTest, TurnToDirectionBlendsByThePowerOfTheFrameCount) {
     float k;  // (1 - t) to the power n, n outside 1..5 taken as 6
   };
   for (const Case& c : {Case{3, 0.5f, 0.125f}, Case{0, 0.5f, 0.015625f}, Case{9, 0.5f, 0.015625f},
+                        Case{1, 0.5f, 0.5f}, Case{5, 0.5f, 0.03125f}, Case{6, 0.5f, 0.015625f},
                         Case{2, 1.0f, 0.0f}}) {
     PlantIdentity(kGlobal);
     PlantU32(0x82C062D4, c.frames);

@@ -167,6 +167,37 @@ TEST_F(NodeTransformTest, PivotAtTheOriginTurnsAsTheOwnAxisTurn) {
   EXPECT_EQ(Bytes(kGlobal), plain);
 }
 
+// A turn around a pivot keeps the pivot's world point (translation plus the pivot through the
+// rotation) where it was, by moving the node: own axes (pivot last) and a given axis (pivot Q).
+TEST_F(NodeTransformTest, TurnsAroundAPivotKeepItsWorldPointAndMoveTheNode) {
+  struct Case {
+    uint32_t index;
+    float px, py, pz;  // the pivot, in the node's frame
+  };
+  const vdk::GuestPtr<tf::Transform> x(kGlobal);
+  const vdk::GuestPtr<tf::Vector3> pivot(kAxis), world(kOut2);
+  for (const Case c : {Case{183, 0, 1, 0}, Case{184, 0, 0, 2}, Case{185, 2, 0, 0},
+                       Case{182, 0, 1, 0}}) {
+    PlantIdentity(kGlobal);
+    PlantTranslation(kGlobal, 3, 4, 5);
+    const uint32_t p = Vec(1, c.px, c.py, c.pz);
+    if (c.index == 182) {
+      EXPECT_EQ(Transform(182, {VectorArg(Vec(0, 1, 0, 0)), FloatArg(90.0f), VectorArg(p)}),
+                AfterArgs(3));
+    } else {
+      EXPECT_EQ(Transform(c.index, {FloatArg(90.0f), VectorArg(p)}), AfterArgs(2));
+    }
+    PlantVector(kAxis, c.px, c.py, c.pz);
+    tf::TransformDirection(world, x, pivot);
+    const float wx = ReadFloat(kGlobal + 52) + world->x, wy = ReadFloat(kGlobal + 56) + world->y,
+                wz = ReadFloat(kGlobal + 60) + world->z;
+    EXPECT_NEAR(wx, 3 + c.px, 1e-5f) << c.index;
+    EXPECT_NEAR(wy, 4 + c.py, 1e-5f) << c.index;
+    EXPECT_NEAR(wz, 5 + c.pz, 1e-5f) << c.index;
+    EXPECT_NE(Translation(kGlobal), "3.0000 4.0000 5.0000") << c.index;
+  }
+}
+
 TEST_F(NodeTransformTest, AxisTurnNegatesTheAngleAndNormalisesTheAxisBitForBit) {
   Transform(181, {VectorArg(Vec(0, 0, 2, 0)), FloatArg(30.0f)});
   PlantIdentity(kOut);
@@ -174,6 +205,8 @@ TEST_F(NodeTransformTest, AxisTurnNegatesTheAngleAndNormalisesTheAxisBitForBit) 
   tf::RotateTransformAxisAngle(vdk::GuestPtr<tf::Transform>(kOut), vdk::GuestPtr<tf::Vector3>(kAxis),
                                -(30.0f * kDegree));
   EXPECT_EQ(Bytes(kGlobal), Bytes(kOut));
+  // And it turned: the first row leaves the first axis by the angle.
+  EXPECT_NEAR(ReadFloat(kGlobal + 4), std::cos(30.0f * kDegree), 1e-6f);
 }
 
 TEST_F(NodeTransformTest, OrientMakesTheNegatedDirectionTheSecondRow) {
@@ -193,6 +226,27 @@ TEST_F(NodeTransformTest, OrientMakesTheNegatedDirectionTheSecondRow) {
 TEST_F(NodeTransformTest, OrientWithAnUpVectorPutsTheThirdRowAlongIt) {
   EXPECT_EQ(Transform(177, {VectorArg(Vec(0, 0, 0, -2)), VectorArg(Vec(1, 0, 3, 0))}), AfterArgs(2));
   EXPECT_EQ(Rows(kGlobal), (std::vector<float>{-1, 0, 0, 0, 0, 1, 0, 1, 0}));
+}
+
+// The up vector decides the frame by its direction alone: a short one, or one shrunk into world
+// coordinates by the node's scale, still puts the third row along it (here upside down).
+TEST_F(NodeTransformTest, OrientWithAShortOrScaledUpVectorStillFollowsIt) {
+  struct Case {
+    float scale;
+    float up_z;
+  };
+  for (const Case c : {Case{1.0f, -0.005f}, Case{0.002f, -1.0f}}) {
+    PlantIdentity(kGlobal);
+    PlantVector(kAxis, c.scale, c.scale, c.scale);
+    tf::SetTransformScale(vdk::GuestPtr<tf::Transform>(kGlobal), vdk::GuestPtr<tf::Vector3>(kAxis));
+    Transform(177, {VectorArg(Vec(0, 1, 0, 0)), VectorArg(Vec(1, 0, 0, c.up_z))});
+    const vdk::GuestPtr<tf::Vector3> rows(kOut2);
+    tf::GetTransformAxes(vdk::GuestPtr<tf::Transform>(kGlobal), rows, rows + 1, rows + 2);
+    std::vector<float> unit;
+    for (uint32_t i = 0; i < 9; ++i) unit.push_back(ReadFloat(kOut2 + 4 * i));
+    EXPECT_EQ(unit, (std::vector<float>{0, -1, 0, -1, 0, 0, 0, 0, -1}))
+        << "scale " << c.scale << ", up z " << c.up_z;
+  }
 }
 
 TEST_F(NodeTransformTest, ElementMoveFollowsTheElementsAxesAndMarksTheModel) {
@@ -224,6 +278,7 @@ TEST_F(NodeTransformTest, SmallAnglesChangeNoSubElementButTurnTheNode) {
 TEST_F(NodeTransformTest, ElementsThatNameNothingChangeNothing) {
   GiveModel(2);
   PlantElement(0, kElementNode, kElementGlobal);
+  PlantU32(kEntries + 140 * 2, kElementNode);  // a stale entry just past the model's count
   struct Case {
     uint32_t index;
     std::vector<ArgNode> args;
@@ -235,6 +290,7 @@ TEST_F(NodeTransformTest, ElementsThatNameNothingChangeNothing) {
       {240, {VectorArg(p), IntArg(255), IntArg(1)}, AfterArgs(3)},
       {241, {VectorArg(p), IntArg(1), IntArg(1)}, AfterArgs(3)},           // entry node 0
       {241, {VectorArg(p), IntArg(7), IntArg(1)}, AfterArgs(3)},           // past the count
+      {241, {VectorArg(p), IntArg(2), IntArg(1)}, AfterArgs(3)},           // the count itself
       {174, {VectorArg(p), IntArg(0)}, AfterArgs(1)},                      // not served
       {230, {VectorArg(p)}, AfterArgs(1)},
   };
@@ -303,6 +359,11 @@ TEST_F(NodeTransformTest, AttachCopiesTheOtherObjectsSubElementTransform) {
   LiveObject(kOther, kOtherObject);
   EXPECT_EQ(Transform(173, {ObjectArg(kOtherObject), IntArg(0)}), AfterArgs(2));
   EXPECT_EQ(Bytes(kGlobal), Bytes(kElementGlobal));
+  // A sub-element node without a global transform is no sub-element: nothing is copied.
+  PlantIdentity(kGlobal);
+  PlantU32(kElementNode + 36, 0);
+  Transform(173, {ObjectArg(kOtherObject), IntArg(0)});
+  EXPECT_EQ(ReadU32(kGlobal), 1u);
   // A forged object is refused (error 76) and changes nothing.
   PlantIdentity(kGlobal);
   engine::objects::RemoveLiveRecord(engine::objects::LiveKind::kGameObject, kOtherObject);

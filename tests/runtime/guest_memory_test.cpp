@@ -129,6 +129,37 @@ TEST_F(GuestMemoryTest, CommittedRangesAreFoundPageByPage) {
   }
 }
 
+// The memory answers from its own record of commits; the host's view of the pages (probed without
+// faulting) must agree with it after any sequence of commits and drops, in both views.
+TEST_F(GuestMemoryTest, RecordedCommitsAgreeWithTheHostsPages) {
+  constexpr uint32_t kWindows[] = {0x40000000, 0xDFFF8000, 0xE0000000};
+  constexpr uint32_t kPages = 16;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int step = 0; step < 400; ++step) {
+    const uint32_t window = kWindows[next() % 3];
+    const uint32_t first = next() % kPages, count = 1 + next() % 4;
+    const uint32_t address = window + 0x1000 * first;
+    if (next() % 2 == 0) {
+      memory_->Commit(address, 0x1000 * count);
+    } else {
+      memory_->Decommit(address, 0x1000 * count);
+    }
+    for (const uint32_t w : kWindows) {
+      for (uint32_t page = 0; page < kPages + 4; ++page) {
+        const uint32_t at = w + 0x1000 * page;
+        uint8_t byte = 0;
+        const uint64_t host = at + (at >= vdk::mem::kPhysicalViewStart ? vdk::mem::kPhysicalViewShift : 0);
+        const bool readable = vdk::memory::TryReadHost(base_ + host, &byte, 1);
+        ASSERT_EQ(memory_->IsCommitted(at, 0x1000), readable) << std::hex << at << " step " << step;
+        ASSERT_EQ(vdk::memory::IsGuestRangeCommitted(base_, at, 0x1000), readable);
+        uint32_t word = 0;
+        ASSERT_EQ(vdk::memory::TryReadGuest(base_, at + 0xFFC, &word, 4), readable);
+      }
+    }
+  }
+}
+
 using GuestMemoryDeathTest = GuestMemoryTest;
 
 TEST_F(GuestMemoryDeathTest, UncommittedAccessFaults) {

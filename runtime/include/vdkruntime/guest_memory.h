@@ -5,6 +5,7 @@
 // reservation, where the fault handler makes it a guest access violation.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,12 @@ class GuestMemory {
     auto p = static_cast<const uint8_t*>(host);
     return p >= base_ && p < base_ + mem::kReservationBytes;
   }
+  // True when every byte of the guest range [address, address + size) is committed, by the
+  // physical-view rule; false when any is not or the range leaves the 32-bit space. Answered from
+  // the memory's own record of its commits, without a system call: a page is recorded only after
+  // the host made it accessible and unrecorded before the host drops it.
+  bool IsCommitted(uint32_t address, uint64_t size) const;
+
   // Guest address of a host pointer inside the reservation (the physical view folds back; the
   // guard wraps to the bottom of the space, where the console's access went).
   uint32_t GuestAddressOf(const void* host) const {
@@ -48,11 +55,15 @@ class GuestMemory {
   }
 
  private:
-  explicit GuestMemory(uint8_t* base) : base_(base) {}
+  explicit GuestMemory(uint8_t* base);
   bool Protect(uint32_t address, uint32_t size, bool accessible);
   bool ProtectHost(uint64_t start, uint64_t end, bool accessible);
+  void Record(uint64_t start, uint64_t end, bool committed);
+  bool HostCommitted(uint64_t start, uint64_t end) const;
 
   uint8_t* base_;
+  // One bit per host page of the guest space: set while the page is committed.
+  std::unique_ptr<std::atomic<uint64_t>[]> committed_;
   static inline GuestMemory* active_ = nullptr;
 };
 

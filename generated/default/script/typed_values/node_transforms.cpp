@@ -165,7 +165,9 @@ void PlaceAt(TransformPtr x, VecPtr p) {
 }
 
 // The new frame of an orient: row 1 along the direction, rows 0 and 2 from a reference row that
-// is not parallel to it (the up vector first, then the current third and first rows).
+// is not parallel to it (the up vector first, then the current third and first rows). A reference
+// is taken when the sine of its angle with row 1 passes the tolerance, so its length (a short up
+// vector, a scaled node's up vector in world coordinates) does not decide.
 void Orient(TransformPtr x, vdk::GuestPtr<Scratch> s, VecPtr direction, bool up) {
   const VecPtr rows(s.address() + offsetof(Scratch, rows));
   engine::transform::kGetTransformAxes(x, rows, rows + 1, rows + 2);
@@ -181,7 +183,7 @@ void Orient(TransformPtr x, vdk::GuestPtr<Scratch> s, VecPtr direction, bool up)
   bool found = false;
   for (int i = up ? 0 : 1; i < 3 && !found; ++i) {
     Cross(cross, y, candidates[i]);
-    found = LengthSquared(cross) > threshold * threshold;
+    found = LengthSquared(cross) > threshold * threshold * LengthSquared(candidates[i]);
   }
   if (!found) return;  // a direction that is no direction (NaN) keeps the frame
   Normalise(cross);
@@ -277,7 +279,11 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
         (other_node == target.address() || element == kNoSubElement)
             ? 0
             : SubElementNode(ObjectOf(NodePtr(other_node)), element);
-    if (other_node == 0 || node_of_element == 0) return args.SkipRest();
+    // A sub-element node without a global transform has nothing to copy: none either.
+    if (other_node == 0 || node_of_element == 0 ||
+        vdk::GuestPtr<Transform>(NodePtr(node_of_element)->global).address() == 0) {
+      return args.SkipRest();
+    }
     element_node = node_of_element;
     element = kNoSubElement;  // the target itself is written
   } else if (!call.element_form) {
