@@ -171,6 +171,54 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"Integer65537", IntArg(65537), 65537, 1, 1, 1, Bits(65537.0f), 65537}),
     [](const ::testing::TestParamInfo<FormCase>& param) { return std::string(param.param.name); });
 
+// The truncated float forms: the float form (an integer rounded to single precision first)
+// truncated toward zero, saturating at either end; a NaN gives the most negative value.
+struct TruncatedCase {
+  const char* name;
+  ArgNode argument;
+  int32_t truncated;
+  int64_t truncated64;
+};
+
+class TruncatedFormTest : public BuiltinArgumentsTest,
+                          public ::testing::WithParamInterface<TruncatedCase> {};
+
+TEST_P(TruncatedFormTest, TheFloatFormIsTruncatedTowardZero) {
+  const TruncatedCase& c = GetParam();
+  int32_t truncated = 0;
+  int64_t truncated64 = 0;
+  const uint32_t probe = NextDoubleAddress();
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      probe, [&](uint32_t owner, uint32_t first, uint32_t) {
+        builtins::ArgumentReader arguments(owner, first);
+        truncated = arguments.TruncatedFloat();
+        truncated64 = arguments.TruncatedFloat64();
+        return arguments.next();
+      });
+  EXPECT_EQ(CallProcedure(kIndex, probe, {c.argument, c.argument}), AfterArgs(2));
+  EXPECT_EQ(truncated, c.truncated);
+  EXPECT_EQ(truncated64, c.truncated64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TruncatedFormTest,
+    ::testing::Values(
+        TruncatedCase{"Float39", FloatArg(3.9f), 3, 3},
+        TruncatedCase{"FloatMinus39", FloatArg(-3.9f), -3, -3},
+        TruncatedCase{"FloatHuge", FloatArg(3.0e9f), 2147483647, 3000000000},
+        TruncatedCase{"FloatHugeNegative", FloatArg(-3.0e9f), std::numeric_limits<int32_t>::min(),
+                      -3000000000},
+        TruncatedCase{"FloatNaN",
+                      {tavo::test::script::kTypeFloat, kNaNBits},
+                      std::numeric_limits<int32_t>::min(),
+                      std::numeric_limits<int64_t>::min()},
+        TruncatedCase{"IntegerMinusOne", IntArg(-1), -1, -1},
+        // 2^24 + 1 has no single-precision form: it rounds to 2^24 before the truncation.
+        TruncatedCase{"Integer16777217", IntArg(16777217), 16777216, 16777216}),
+    [](const ::testing::TestParamInfo<TruncatedCase>& param) {
+      return std::string(param.param.name);
+    });
+
 TEST_F(BuiltinArgumentsTest, VectorTextObjectAndOwnIndexForms) {
   const uint32_t words = PlantVector(kConstants, 1.5f, -2.0f, 4.25f);
   PlantU32(kConstants + 8,

@@ -73,6 +73,11 @@ inline constexpr component::Entry<0x821284C8, uint32_t(component::ObjectRef obje
 // (also SetInfoNode).
 inline constexpr component::Entry<0x82124BE0, component::NodeRef(component::DescriptorRef d)>
     kGetDescriptorNode;
+// The node of a game object (its descriptor's node back pointer): 0 for no object or descriptor.
+inline component::NodeRef NodeOfObject(uint32_t object) {
+  if (object == 0) return {};
+  return kGetDescriptorNode(component::DescriptorRef(component::ObjectRef(object)->descriptor));
+}
 inline constexpr component::Entry<0x82125100,
                                   void(component::DescriptorRef d, component::NodeRef node)>
     kSetDescriptorNode;

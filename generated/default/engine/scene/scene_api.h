@@ -51,6 +51,9 @@ inline constexpr Entry<0x822F71F8, void(NodePtr node)> kUnlinkNodeKeepNext;
 inline constexpr Entry<0x822F75A0, void(NodePtr node, NodePtr parent, uint8_t first)> kReparentNode;
 // local = inverse(parent's global) composed with the node's global; stamps are not looked at.
 inline constexpr Entry<0x822F7558, void(NodePtr node)> kDeriveLocalTransform;
+// The same for a node that has a parent and a local transform to write; a node without either
+// is a root or not yet placed, and is left unchanged.
+void DeriveLocalWhenLinked(NodePtr node);
 
 // ---- Navigation ------------------------------------------------------------------------------
 

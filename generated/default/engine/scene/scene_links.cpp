@@ -89,6 +89,11 @@ void DeriveLocalTransform(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kDeriveLocalTransform, DeriveLocalTransform);
 
+void DeriveLocalWhenLinked(NodePtr node) {
+  if (node->parent.get().address() == 0 || node->local.get().address() == 0) return;
+  kDeriveLocalTransform(node);
+}
+
 // Refused before anything is unlinked, so that a refused reparent changes nothing.
 void ReparentNode(NodePtr node, NodePtr parent, uint8_t first) {
   vdk::guest::Enter(kReparentNode);

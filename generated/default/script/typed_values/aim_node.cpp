@@ -15,13 +15,16 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_ops_api.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
-#include "script/typed_values/builtin_arguments.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::typed_values {
+
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
 
 namespace {
 
@@ -124,10 +127,10 @@ void AimFreely(vdk::GuestPtr<Transform> g, V3 v, const Axes& old) {
 // refused (script error 76) and the whole call is skipped.
 uint32_t ProcAimNodeWithReferences(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcAimNodeWithReferences);
-  const uint32_t k = HandlerIndex(first) - kFirstAimIndex;
-  HandlerArguments args(owner, first);
-  const uint32_t node = args.Word();
-  args.Evaluate();
+  const uint32_t k = OwnIndex(first) - kFirstAimIndex;
+  ArgumentReader args(owner, first);
+  const uint32_t node = args.RawWord();
+  args.Any();
   const V3 direction{std::bit_cast<float>(uint32_t{args.value().word[0]}),
                      std::bit_cast<float>(uint32_t{args.value().word[1]}),
                      std::bit_cast<float>(uint32_t{args.value().word[2]})};
@@ -154,7 +157,7 @@ uint32_t ProcAimNodeWithReferences(uint32_t owner, uint32_t first, uint32_t /*re
       AimFreely(g, direction, *old_axes);
     }
     NodePtr(node)->stamp = *engine::scene::kGlobalUpdateStamp;
-    DeriveLocalWhenLinked(node);
+    engine::scene::DeriveLocalWhenLinked(NodePtr(node));
   }
 
   transform::kInvertTransform(change.ptr(), change.ptr());

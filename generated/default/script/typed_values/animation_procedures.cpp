@@ -7,13 +7,17 @@
 
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
+#include "script/builtins/arguments/reader.h"
+#include "script/builtins/arguments/target.h"
 #include "script/interpreter/interpreter_api.h"
-#include "script/typed_values/object_procedure_frame.h"
 #include "script/typed_values/motion_procedures_internal.h"
 #include "script/typed_values/object_procedure_records.h"
 
 namespace tavo::script::typed_values {
 
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
+using builtins::ResolveProcedureTarget;
 using vdk::guest::Enter;
 using vdk::guest::Entry;
 
@@ -43,8 +47,8 @@ void HandOverMotion(uint32_t node, uint32_t animation) {
 
 uint32_t ProcStartOwnerAnimation(uint32_t owner, uint32_t first) {
   Enter(kProcStartOwnerAnimation);
-  ProcedureArguments args(owner, first);
-  const uint32_t animation = args.Word();
+  ArgumentReader args(owner, first);
+  const uint32_t animation = args.RawWord();
   if (motion::animation::kSwitchObjectAnimation(owner, animation) == 0) {
     interpreter::kSetProcedureStatus(kRefusedStatus);
   } else {
@@ -61,21 +65,21 @@ uint32_t ProcStartTargetAnimation(uint32_t owner, uint32_t first) {
   Enter(kProcStartTargetAnimation);
   const uint32_t index = OwnIndex(first);
   const uint32_t target = ResolveProcedureTarget(owner, index);
-  ProcedureArguments args(owner, first);
-  const uint32_t animation = args.Word();
+  ArgumentReader args(owner, first);
+  const uint32_t animation = args.RawWord();
   uint32_t p = 0;
   uint32_t mode = 0;
   float s = *image::kZero;
   if (index == 80) {
-    args.Evaluate();
+    args.Any();
   } else if (index >= 81 && index <= 84) {
-    p = args.Word();
+    p = args.RawWord();
   } else if (index >= 85 && index <= 88) {
-    p = args.Word();
-    s = std::bit_cast<float>(args.Word());
+    p = args.RawWord();
+    s = std::bit_cast<float>(args.RawWord());
   } else if (index >= 868 && index <= 870) {
     if (index == 870) *kAnimationStart870 = 1;
-    p = args.Word();
+    p = args.RawWord();
     mode = index == 870 ? 0 : index - 867;
   }
   const uint32_t restart = index == 78 ? 1 : 0;

@@ -90,7 +90,7 @@ uint32_t AttachToObject(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   const MotionRef record = MotionRecordOf(target);
   if (!record) return first;
   if (index == 318) {
-    const uint32_t follow = ObjectNodeOf(args.Object());
+    const uint32_t follow = objects::NodeOfObject(args.Object()).address();
     if (follow != 0) camera::kAttachNodeToFollowedNode(record.address(), target, follow);
     return args.next();
   }
@@ -118,8 +118,7 @@ uint32_t SetParentObject(uint32_t owner, uint32_t first, uint32_t /*result*/) {
               target, parent, static_cast<uint8_t>(objects::kNodeAttachesFirst(target)));
         return args.next();
       }
-      const uint32_t parent = ObjectNodeOf(
-          builtins::CheckedRecord(objects::LiveKind::kGameObject, v, sizeof(objects::GameObject)));
+      const uint32_t parent = objects::NodeOfObject(builtins::CheckedObject(v)).address();
       if (parent == 0) return args.next();
       if (attach_mode) {
         camera::kAttachNodeToFollowedNode(record.address(), target.address(), parent);

@@ -22,13 +22,16 @@
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "motion/camera/camera_api.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
-#include "script/typed_values/builtin_arguments.h"
 #include "script/typed_values/controller_movement_records.h"
 
 namespace tavo::script::typed_values {
+
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
 
 namespace {
 
@@ -184,7 +187,7 @@ void TurnOwner(uint32_t owner, vdk::GuestPtr<Transform> global, float angle) {
   transform::kSetTransformIdentity(rotation.ptr());
   transform::kRotateTransformY(rotation.ptr(), angle);
   transform::kMultiplyTransformsKeepTranslation(global, rotation.ptr(), global);
-  DeriveLocalWhenLinked(owner);
+  engine::scene::DeriveLocalWhenLinked(engine::scene::NodePtr(owner));
   const uint32_t object = interpreter::GameObjectOfHandle(owner);
   if (object == 0) return;
   const uint32_t cell = vdk::guest::At<engine::objects::GameObject>(object).motion_link;
@@ -225,14 +228,14 @@ uint32_t ProcControllerMovement(uint32_t owner, uint32_t first, uint32_t /*resul
 
   vdk::guest::StackLocal<vdk::be_u32> target_slot;
   *target_slot = owner;
-  interpreter::kResolveBuiltinTarget(interpreter::kGetProcedureFlags(HandlerIndex(first)), owner,
+  interpreter::kResolveBuiltinTarget(interpreter::kGetProcedureFlags(OwnIndex(first)), owner,
                                      target_slot.address());
   engine::game::kApplyControlTargetOverride(target_slot.address());
   const uint32_t target = *target_slot;
   const bool inverted = InvertByte(target) != 0;
 
-  HandlerArguments args(owner, first);
-  const uint8_t number = static_cast<uint8_t>(args.Integer64());
+  ArgumentReader args(owner, first);
+  const uint8_t number = static_cast<uint8_t>(args.TruncatedFloat64());
   *kLastMovementController = number;
   const uint8_t slot = number < kMovementSlotCount ? number : 0;
   vdk::guest::StackLocal<SlotInputs> in;
@@ -249,13 +252,13 @@ uint32_t ProcControllerMovement(uint32_t owner, uint32_t first, uint32_t /*resul
   script::input::GetPadSlotPairC(slot, ranges + 4, ranges + 5);
   const bool unsmoothed = script::input::kGetPadSlotByte(slot) != 0;
 
-  const float dead_zone = args.Number();
-  const float min_turn = *image::kAngleArgumentScale * args.Number();
-  float turn_rate = args.Number();
-  const float smoothing = args.Number();
-  const int32_t mode = args.Integer();
-  uint32_t turn_flag = args.Word();
-  const uint32_t sector_flag = args.Word();
+  const float dead_zone = args.Float();
+  const float min_turn = *image::kAngleArgumentScale * args.Float();
+  float turn_rate = args.Float();
+  const float smoothing = args.Float();
+  const int32_t mode = args.TruncatedFloat();
+  uint32_t turn_flag = args.RawWord();
+  const uint32_t sector_flag = args.RawWord();
 
   Outputs out;
   out.v = {zero, zero, zero};

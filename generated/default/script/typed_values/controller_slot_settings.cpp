@@ -6,11 +6,18 @@
 
 #include <vdk/guest/guest.h>
 
+#include "script/builtins/arguments/reader.h"
+#include "script/builtins/arguments/variable_reference.h"
 #include "script/input/controls_api.h"
 #include "script/interpreter/interpreter_tables.h"
-#include "script/typed_values/builtin_arguments.h"
 
 namespace tavo::script::typed_values {
+
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
+using builtins::ReadVariableReference;
+using builtins::StoreIntegerVariable;
+using builtins::VariableReference;
 
 namespace {
 
@@ -82,23 +89,23 @@ void SetRanges(uint8_t slot, uint32_t centre, uint32_t ranges) {
 
 uint32_t ProcControllerSlotSettings(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcControllerSlotSettings);
-  const uint32_t index = HandlerIndex(first);
+  const uint32_t index = OwnIndex(first);
   if (index - kSetWords > kSetFlagByte - kSetWords) return first;
-  HandlerArguments args(owner, first);
-  const uint8_t number = static_cast<uint8_t>(args.Integer64());
+  ArgumentReader args(owner, first);
+  const uint8_t number = static_cast<uint8_t>(args.TruncatedFloat64());
   const uint8_t slot = number < kSlotCount ? number : 0;
   switch (index) {
     case kSetWords: {
-      const uint32_t a = args.Word();
-      const uint32_t b = args.Word();
+      const uint32_t a = args.RawWord();
+      const uint32_t b = args.RawWord();
       script::input::kSetPadSlotWords(slot, a, b);
       return args.next();
     }
     case kReadRanges:
       return ReadRanges(owner, slot, args.next());
     case kSetRanges: {
-      const uint32_t centre = args.Word();
-      const uint32_t ranges = args.Word();
+      const uint32_t centre = args.RawWord();
+      const uint32_t ranges = args.RawWord();
       SetRanges(slot, centre, ranges);
       return args.next();
     }

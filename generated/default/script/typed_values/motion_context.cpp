@@ -38,7 +38,7 @@ using motion_links::MotionVector;
 inline constexpr uint32_t kPartEntrySize = 140;
 
 uint32_t StateRecordOf(uint32_t node) {
-  const uint32_t object = motion_links::GameObjectOf(node);
+  const uint32_t object = interpreter::HandleObject(node);
   return object == 0 ? 0 : uint32_t{vdk::guest::At<GameObject>(object).object_state};
 }
 
@@ -69,7 +69,7 @@ uint32_t LinkedAxesNode(uint32_t context) {
   const uint32_t linked = block.target_node;
   const uint8_t part = block.byte_78;
   if (linked == 0 || part == kNoPartIndex) return linked;
-  const uint32_t object = motion_links::GameObjectOf(linked);
+  const uint32_t object = interpreter::HandleObject(linked);
   if (object == 0) return 0;
   const uint32_t model = vdk::guest::At<GameObject>(object).animation;
   if (model == 0) return 0;

@@ -3,17 +3,23 @@
 // target's node at +84 to +123 set.
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_component_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
 #include "motion/camera/camera_api.h"
+#include "script/builtins/arguments/reader.h"
+#include "script/builtins/arguments/target.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/typed_values/motion_procedures_internal.h"
-#include "script/typed_values/object_procedure_frame.h"
 
 namespace tavo::script::typed_values {
 
+using builtins::ArgumentReader;
+using builtins::CheckedObject;
+using builtins::OwnIndex;
+using builtins::ResolveProcedureTarget;
 using engine::scene::SceneNode;
 using engine::transform::Transform;
 using engine::transform::Vector3;
@@ -42,8 +48,8 @@ uint32_t ProcFaceMotionTowards(uint32_t owner, uint32_t first) {
   Enter(kProcFaceMotionTowards);
   const uint32_t index = OwnIndex(first);
   const uint32_t target = ResolveProcedureTarget(owner, index);
-  ProcedureArguments args(owner, first);
-  const uint32_t reference = NodeOfGameObject(CheckedGameObject(args.Word()));
+  ArgumentReader args(owner, first);
+  const uint32_t reference = engine::objects::NodeOfObject(CheckedObject(args.RawWord())).address();
   const uint32_t motion = MotionRecordOf(target).address();
   if (motion == 0) return args.next();
   const uint32_t own_global = GlobalOf(target);
@@ -55,9 +61,9 @@ uint32_t ProcFaceMotionTowards(uint32_t owner, uint32_t first) {
   StackLocal<Vector3> q;
   const uint32_t reference_global = GlobalOf(reference);
   if (index == 148) {
-    const float x = args.Number();
-    const float y = args.Number();
-    const float z = args.Number();
+    const float x = args.Float();
+    const float y = args.Float();
+    const float z = args.Float();
     if (reference_global == 0) return args.next();
     q->x = x;
     q->y = y;
@@ -87,12 +93,12 @@ uint32_t ProcSetNodeVectors(uint32_t owner, uint32_t first) {
   Enter(kProcSetNodeVectors);
   const uint32_t index = OwnIndex(first);
   const vdk::GuestPtr<SceneNode> target(ResolveProcedureTarget(owner, index));
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   if (index == 564) {
-    target->lighting_mode = args.Word();
+    target->lighting_mode = args.RawWord();
   } else if (index == 565) {
     for (Vector3& row : target->lighting) {
-      args.Evaluate();
+      args.Any();
       const interpreter::ScriptValue& v = args.value();
       // Moved as their words, so that every bit pattern arrives unchanged.
       vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&row.x)) = uint32_t{v.word[0]};

@@ -9,16 +9,13 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/objects/objects_records.h"
+#include "script/interpreter/interpreter_api.h"
 #include "script/typed_values/object_motion_context_records.h"
 
 namespace tavo::script::typed_values::motion_links {
 
 using engine::objects::GameObject;
 
-// The game object of an object node (its word +4), 0 for no node.
-inline uint32_t GameObjectOf(uint32_t node) {
-  return node == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(node + 4)};
-}
 // The motion record through the game object's motion cell.
 inline uint32_t MotionRecordOfObject(uint32_t object) {
   if (object == 0) return 0;
@@ -26,7 +23,7 @@ inline uint32_t MotionRecordOfObject(uint32_t object) {
   return cell == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(cell)};
 }
 inline uint32_t MotionRecordOf(uint32_t node) {
-  return MotionRecordOfObject(GameObjectOf(node));
+  return MotionRecordOfObject(interpreter::HandleObject(node));
 }
 inline uint32_t SubRecordOf(uint32_t node) {
   const uint32_t motion = MotionRecordOf(node);

@@ -1,5 +1,5 @@
 // What the motion, placement and component procedures share: the motion record of an object
-// node, bounded by its size class, and the checks of objects and nodes a script names.
+// node, bounded by its size class.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +24,6 @@ bool MotionHolds(MotionRef record, uint32_t offset, uint32_t size);
 
 // The most children of one node a walk visits (a sibling chain that loops ends there).
 inline constexpr uint32_t kMaxChildWalk = 1u << 16;
-
-// The own node of a game object (its descriptor's node), 0 for no object or no descriptor.
-uint32_t ObjectNodeOf(uint32_t object);
-
-// A node address a script supplied: the address when a live object handle starts there, else 0
-// (reported as script error 76; 0 stays 0 unreported).
-uint32_t CheckedNode(uint32_t node);
 
 // Three raw words written unchanged (floats the procedures only move).
 inline void StoreWords(vdk::GuestPtr<MotionWords3> to, uint32_t x, uint32_t y, uint32_t z) {

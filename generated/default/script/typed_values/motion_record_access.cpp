@@ -1,14 +1,10 @@
-// The motion record of an object node and the checks of objects and nodes a script names.
+// The motion record of an object node, bounded by its size class.
 
 #include <vdk/guest/guest.h>
 
-#include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
-#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
-#include "engine/scene/scene_records.h"
-#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/typed_values/motion_procedures_internal.h"
 
@@ -34,18 +30,6 @@ bool MotionHolds(MotionRef record, uint32_t offset, uint32_t size) {
              size <= objects::kMotionRecordSizes[c] - offset;
   }
   return false;
-}
-
-uint32_t ObjectNodeOf(uint32_t object) {
-  if (object == 0) return 0;
-  const vdk::GuestPtr<objects::GameObject> record(object);
-  return objects::kGetDescriptorNode(objects::component::DescriptorRef(record->descriptor))
-      .address();
-}
-
-uint32_t CheckedNode(uint32_t node) {
-  return builtins::CheckedRecord(objects::LiveKind::kHandle, node,
-                                 sizeof(engine::scene::SceneNode));
 }
 
 }  // namespace tavo::script::typed_values

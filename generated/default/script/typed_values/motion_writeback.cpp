@@ -134,7 +134,7 @@ VDK_GUEST_FUNCTION(kComputeSphereApproachPoint, ComputeSphereApproachPoint);
 void StoreMotionContextResults(uint32_t context_address) {
   vdk::guest::Enter(kStoreMotionContextResults);
   const ObjectMotionContext& context = vdk::guest::At<ObjectMotionContext>(context_address);
-  const uint32_t object = motion_links::GameObjectOf(context.node);
+  const uint32_t object = interpreter::HandleObject(context.node);
   if (object == 0) return;
   const uint32_t cell = vdk::guest::At<GameObject>(object).motion_link;
   if (cell == 0) return;
@@ -189,7 +189,7 @@ void StoreMotionContextResults(uint32_t context_address) {
   }
   m.motion_flags = uint16_t{s.half_70};
   if (linked != 0 && has(0x0040)) {
-    const uint32_t linked_object = motion_links::GameObjectOf(linked);
+    const uint32_t linked_object = interpreter::HandleObject(linked);
     const uint32_t from =
         linked_object == 0 ? 0 : uint32_t{vdk::guest::At<GameObject>(linked_object).volume};
     const uint32_t to = vdk::guest::At<GameObject>(object).volume;

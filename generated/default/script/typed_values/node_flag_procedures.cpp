@@ -13,6 +13,7 @@
 namespace tavo::script::typed_values {
 
 using builtins::ArgumentReader;
+using builtins::CheckedNode;
 using builtins::ResolveProcedureTarget;
 using Procedure = interpreter::ProcedureFn;
 using NodePtr = vdk::GuestPtr<engine::scene::SceneNode>;

@@ -12,17 +12,19 @@
 
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
-#include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_records.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
-#include "script/typed_values/builtin_arguments.h"
 
 namespace tavo::script::typed_values {
+
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
 
 namespace {
 
@@ -71,14 +73,6 @@ uint32_t CheckedGroup(uint32_t group) {
   return 0;
 }
 
-// The object node of a game object (its descriptor's node), 0 without one.
-uint32_t NodeOfObject(uint32_t object) {
-  if (object == 0) return 0;
-  const uint32_t descriptor = vdk::guest::At<objects::GameObject>(object).descriptor;
-  if (descriptor == 0) return 0;
-  return objects::kGetDescriptorNode(objects::component::DescriptorRef(descriptor)).address();
-}
-
 bool IsLiveSceneNode(uint32_t node) {
   return objects::IsLiveRecord(objects::LiveKind::kHandle, node,
                                sizeof(engine::scene::SceneNode));
@@ -105,7 +99,7 @@ void AddItem(uint32_t group, uint32_t index, uint32_t w) {
   vdk::guest::StackLocal<Transform> snapshot;
   switch (index) {
     case kAddObject: {
-      const uint32_t node = NodeOfObject(w);
+      const uint32_t node = objects::NodeOfObject(w).address();
       if (node == 0) return;
       SnapshotLocal(node, snapshot.ptr());
       animation::kAddNodeGroupItem(group, NodePtr(node)->owner, animation::kGroupObject,
@@ -198,10 +192,10 @@ VDK_GUEST_FUNCTION(kMoveNodeGroup, MoveNodeGroup);
 
 uint32_t ProcMoveObjectNodeGroup(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcMoveObjectNodeGroup);
-  const uint32_t index = HandlerIndex(first);
-  HandlerArguments args(owner, first);
-  const uint32_t node = args.Word();
-  args.Evaluate();
+  const uint32_t index = OwnIndex(first);
+  ArgumentReader args(owner, first);
+  const uint32_t node = args.RawWord();
+  args.Any();
   const uint32_t group = animation::kFindNodeGroup(node);
   if (group != 0) MoveNodeGroup(group, args.value_address(), index);
   return args.next();
@@ -210,10 +204,10 @@ VDK_GUEST_FUNCTION(kProcMoveObjectNodeGroup, ProcMoveObjectNodeGroup);
 
 uint32_t ProcMoveNodeGroup(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcMoveNodeGroup);
-  const uint32_t index = HandlerIndex(first);
-  HandlerArguments args(owner, first);
-  const uint32_t group = CheckedGroup(args.Word());
-  args.Evaluate();
+  const uint32_t index = OwnIndex(first);
+  ArgumentReader args(owner, first);
+  const uint32_t group = CheckedGroup(args.RawWord());
+  args.Any();
   if (group != 0) MoveNodeGroup(group, args.value_address(), index);
   return args.next();
 }
@@ -221,22 +215,22 @@ VDK_GUEST_FUNCTION(kProcMoveNodeGroup, ProcMoveNodeGroup);
 
 uint32_t ProcEditNodeGroupItems(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcEditNodeGroupItems);
-  const uint32_t index = HandlerIndex(first);
-  HandlerArguments args(owner, first);
-  const uint32_t named = args.Word();
+  const uint32_t index = OwnIndex(first);
+  ArgumentReader args(owner, first);
+  const uint32_t named = args.RawWord();
   if (index - kAddObject > kRemoveItemB - kAddObject) return args.next();
   const uint32_t group = CheckedGroup(named);
   uint32_t w = 0;
   if (index == kAddObject || index == kRemoveObject) {
     w = args.Object();
   } else {
-    w = args.Word();
+    w = args.RawWord();
   }
   if (group == 0) return args.next();
   if (index <= kAddSceneNode) {
     AddItem(group, index, w);
   } else if (index == kRemoveObject) {
-    const uint32_t node = NodeOfObject(w);
+    const uint32_t node = objects::NodeOfObject(w).address();
     if (node != 0) RemoveItem(group, NodePtr(node)->owner);
   } else {
     RemoveItem(group, w);

@@ -53,8 +53,7 @@ uint32_t MotionOf(NodePtr node, uint32_t* cell_out) {
 }
 
 NodePtr ScriptNode(uint32_t word) {
-  return NodePtr(builtins::CheckedRecord(engine::objects::LiveKind::kHandle, word,
-                                         sizeof(SceneNode)));
+  return NodePtr(builtins::CheckedNode(word));
 }
 
 void Set(VecPtr v, float x, float y, float z) {

@@ -173,8 +173,7 @@ VDK_GUEST_FUNCTION(kProcTargetNodePlacement, ProcTargetNodePlacement);
 uint32_t ProcPlaceNodeAtScreenPoint(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kProcPlaceNodeAtScreenPoint);
   ArgumentReader args(owner, first);
-  const NodePtr node(builtins::CheckedRecord(engine::objects::LiveKind::kHandle, args.RawWord(),
-                                             sizeof(SceneNode)));
+  const NodePtr node(builtins::CheckedNode(args.RawWord()));
   if (node.address() == 0 || vdk::GuestPtr<Transform>(node->local).address() == 0) return args.SkipRest();
   engine::scene::kMarkNodeForList(node);
   engine::objects::kReleaseNodeLinks(node.address());

@@ -34,8 +34,7 @@ inline constexpr vdk::guest::Entry<0x8224DE08, uint32_t(uint32_t owner, uint32_t
 // The node a script names, or 0 (reported) when no live object node is there; one without a
 // global transform is none either.
 vdk::GuestPtr<SceneNode> ScriptNode(ArgumentReader& args) {
-  const vdk::GuestPtr<SceneNode> node(builtins::CheckedRecord(
-      engine::objects::LiveKind::kHandle, args.RawWord(), sizeof(SceneNode)));
+  const vdk::GuestPtr<SceneNode> node(builtins::CheckedNode(args.RawWord()));
   if (node.address() == 0 || vdk::GuestPtr<Transform>(node->global).address() == 0) return vdk::GuestPtr<SceneNode>(0);
   return node;
 }

@@ -266,14 +266,8 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
   };
 
   if (index == ix::kAttach) {
-    const uint32_t other = builtins::CheckedRecord(engine::objects::LiveKind::kGameObject,
-                                                   args.value().word[0], sizeof(GameObject));
-    const uint32_t other_node =
-        other == 0 ? 0
-                   : engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(
-                                                             vdk::GuestPtr<GameObject>(other)
-                                                                 ->descriptor))
-                         .address();
+    const uint32_t other = builtins::CheckedObject(args.value().word[0]);
+    const uint32_t other_node = engine::objects::NodeOfObject(other).address();
     element = args.RawByte();
     const uint32_t node_of_element =
         (other_node == target.address() || element == kNoSubElement)

@@ -4,18 +4,25 @@
 // and the level (+72) of a node or of one of its parts.
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
+#include "script/builtins/arguments/reader.h"
+#include "script/builtins/arguments/target.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
-#include "script/typed_values/object_procedure_frame.h"
 #include "script/typed_values/object_procedure_records.h"
 
 namespace tavo::script::typed_values {
 
+using builtins::ArgumentReader;
+using builtins::CheckedNode;
+using builtins::CheckedObject;
+using builtins::OwnIndex;
+using builtins::ResolveProcedureTarget;
 using engine::objects::ObjectCore;
 using engine::objects::PartEntry;
 using engine::scene::SceneNode;
@@ -47,6 +54,13 @@ vdk::GuestPtr<SceneNode> Node(uint32_t address) {
 }
 vdk::GuestPtr<ObjectCore> Model(uint32_t address) {
   return vdk::GuestPtr<ObjectCore>(address);
+}
+
+// The model record of an object node's game object (the object's +0 record), 0 where a link is 0.
+uint32_t ModelRecordOf(uint32_t node) {
+  const uint32_t object = interpreter::HandleObject(node);
+  if (object == 0) return 0;
+  return vdk::GuestPtr<engine::objects::GameObject>(object)->animation;
 }
 
 // The level a script gives, held to the image's bounds (a NaN passes unchanged).
@@ -87,20 +101,20 @@ uint32_t ProcSetObjectRecordBytes(uint32_t owner, uint32_t first) {
   const uint32_t index = OwnIndex(first);
   const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint32_t model = ModelRecordOf(target);
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   switch (index) {
     case 558: {
-      const uint8_t b = static_cast<uint8_t>(args.Word());
+      const uint8_t b = static_cast<uint8_t>(args.RawWord());
       if (model != 0) Model(model)->byte_169 = b == 0 ? 1 : b;
       break;
     }
     case 559: {
-      const uint8_t b = static_cast<uint8_t>(args.Word());
+      const uint8_t b = static_cast<uint8_t>(args.RawWord());
       if (model != 0) Model(model)->byte_168 = b;
       break;
     }
     case 560: {
-      const uint8_t b = static_cast<uint8_t>(args.Word());
+      const uint8_t b = static_cast<uint8_t>(args.RawWord());
       const uint32_t w = Node(target)->category_mask;
       Node(target)->category_mask = b != 0 ? (w | kFlag200) : (w & ~kFlag200);
       break;
@@ -118,9 +132,9 @@ uint32_t ProcSetObjectRecordByte347(uint32_t owner, uint32_t first) {
   const uint32_t index = OwnIndex(first);
   const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint32_t model = ModelRecordOf(target);
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   if (index == 459) {
-    const uint8_t b = static_cast<uint8_t>(args.Word());
+    const uint8_t b = static_cast<uint8_t>(args.RawWord());
     if (model != 0) Model(model)->byte_15b = b;
   } else {
     interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
@@ -145,13 +159,13 @@ uint32_t ProcSelectObjectKey(uint32_t owner, uint32_t first) {
   const uint32_t index = OwnIndex(first);
   const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint32_t model = ModelRecordOf(target);
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   if (index == 14) {
-    const uint32_t key = args.Word();
+    const uint32_t key = args.RawWord();
     *kSelectedObjectKey = key;
     if (key != 0 && model != 0) builtins::kSetObjectKeyValue(model, key, 0);
   } else if (index == 15) {
-    const uint16_t value = static_cast<uint16_t>(args.Word());
+    const uint16_t value = static_cast<uint16_t>(args.RawWord());
     if (model != 0) builtins::kSetObjectKeyValue(model, *kSelectedObjectKey, value);
   }
   return args.next();
@@ -164,11 +178,11 @@ struct BitChange {
   int32_t bit;
   uint32_t mode;
 };
-BitChange ReadBitChange(ProcedureArguments& args) {
+BitChange ReadBitChange(ArgumentReader& args) {
   BitChange change;
-  change.object = args.Word();
-  change.bit = static_cast<int32_t>(args.Word());
-  change.mode = args.Word();
+  change.object = args.RawWord();
+  change.bit = static_cast<int32_t>(args.RawWord());
+  change.mode = args.RawWord();
   return change;
 }
 bool BitInWord(int32_t bit) {
@@ -179,9 +193,9 @@ bool BitInWord(int32_t bit) {
 // The reference is taken as the object node whose +44 word changes.
 uint32_t ProcSetObjectFlagBit(uint32_t owner, uint32_t first) {
   Enter(kProcSetObjectFlagBit);
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   const BitChange change = ReadBitChange(args);
-  const uint32_t node = CheckedObjectNode(change.object);
+  const uint32_t node = CheckedNode(change.object);
   if (node == 0 || !BitInWord(change.bit)) return args.next();
   const uint32_t w = Node(node)->category_mask;
   Node(node)->category_mask = ApplyBitMode(w, 1u << change.bit, change.mode);
@@ -193,9 +207,9 @@ VDK_GUEST_FUNCTION(kProcSetObjectFlagBit, ProcSetObjectFlagBit);
 // goes to both it and the object's node +44.
 uint32_t ProcSetObjectMirroredFlagBit(uint32_t owner, uint32_t first) {
   Enter(kProcSetObjectMirroredFlagBit);
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   const BitChange change = ReadBitChange(args);
-  const uint32_t node = NodeOfGameObject(CheckedGameObject(change.object));
+  const uint32_t node = engine::objects::NodeOfObject(CheckedObject(change.object)).address();
   if (node == 0 || !BitInWord(change.bit)) return args.next();
   const uint32_t model = ModelRecordOf(node);
   if (model == 0) return args.next();
@@ -208,11 +222,11 @@ VDK_GUEST_FUNCTION(kProcSetObjectMirroredFlagBit, ProcSetObjectMirroredFlagBit);
 uint32_t ProcSetOwnRecordByte9(uint32_t owner, uint32_t first) {
   Enter(kProcSetOwnRecordByte9);
   const uint32_t index = OwnIndex(first);
-  const uint32_t object = GameObjectOf(owner);
+  const uint32_t object = interpreter::HandleObject(owner);
   const uint32_t block =
       object == 0 ? 0 : At<vdk::be_u32>(object + offsetof(engine::objects::GameObject, script_slot));
-  ProcedureArguments args(owner, first);
-  args.Evaluate();
+  ArgumentReader args(owner, first);
+  args.Any();
   if (block != 0 && (index == 707 || index == 708)) At<vdk::be_u8>(block + 9) = index == 707;
   return args.next();
 }
@@ -220,7 +234,7 @@ VDK_GUEST_FUNCTION(kProcSetOwnRecordByte9, ProcSetOwnRecordByte9);
 
 uint32_t ProcSetOwnerFlag200000(uint32_t owner, uint32_t first) {
   Enter(kProcSetOwnerFlag200000);
-  ProcedureArguments args(owner, first);
+  ArgumentReader args(owner, first);
   const int32_t v = args.Integer();
   const uint32_t w = Node(owner)->flags;
   Node(owner)->flags = v != 0 ? (w | kFlag200000) : (w & ~kFlag200000);
@@ -245,8 +259,8 @@ uint32_t ProcSetNodeFlagAndLevel(uint32_t owner, uint32_t first) {
   const uint32_t index = OwnIndex(first);
   const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint32_t model = ModelRecordOf(target);
-  ProcedureArguments args(owner, first);
-  args.Evaluate();
+  ArgumentReader args(owner, first);
+  args.Any();
   if (index - 11 > 8 || (index >= 13 && index <= 15)) return args.next();
   const interpreter::ScriptValue first_value = args.value();
   auto number_of = [](const interpreter::ScriptValue& v) {
@@ -267,7 +281,7 @@ uint32_t ProcSetNodeFlagAndLevel(uint32_t owner, uint32_t first) {
     case 16:
     case 17: {
       const uint32_t k = static_cast<uint16_t>(first_value.word[0]);
-      const uint32_t on = args.Word();
+      const uint32_t on = args.RawWord();
       const uint32_t part = PartNode(model, k);
       if (part == 0) break;
       const uint32_t w = Node(target)->category_mask;
@@ -277,7 +291,7 @@ uint32_t ProcSetNodeFlagAndLevel(uint32_t owner, uint32_t first) {
     }
     default: {  // 18, 19
       const uint32_t k = static_cast<uint16_t>(first_value.word[0]);
-      args.Evaluate();
+      args.Any();
       const uint32_t part = PartNode(model, k);
       if (part == 0) break;
       Node(part)->flags = Node(part)->flags | kOwnLevel;

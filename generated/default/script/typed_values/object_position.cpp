@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_component_api.h"
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
@@ -27,7 +28,7 @@ uint32_t SetObjectPosition(uint32_t owner, uint32_t first, uint32_t /*result*/) 
   vdk::guest::Enter(kSetObjectPosition);
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
-  const uint32_t node = ObjectNodeOf(args.Object());
+  const uint32_t node = engine::objects::NodeOfObject(args.Object()).address();
   vdk::guest::StackLocal<transform::Vector3> point;
   args.Vector(point.ptr());
   if (index != 219 && index != 220) {

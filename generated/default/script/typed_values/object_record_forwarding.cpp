@@ -12,11 +12,16 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "render/scene_driver/scene_driver_api.h"
+#include "script/builtins/arguments/reader.h"
+#include "script/builtins/arguments/target.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
-#include "script/typed_values/builtin_arguments.h"
 
 namespace tavo::script::typed_values {
+
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
+using builtins::ResolveProcedureTarget;
 
 namespace {
 
@@ -53,10 +58,7 @@ struct NamedLight {
 };
 NamedLight LightOfNamed(uint32_t object) {
   NamedLight named;
-  if (object == 0) return named;
-  const uint32_t descriptor = ObjectPtr(object)->descriptor;
-  if (descriptor == 0) return named;
-  named.node = objects::kGetDescriptorNode(objects::component::DescriptorRef(descriptor)).address();
+  named.node = objects::NodeOfObject(object).address();
   named.light = LightOf(interpreter::GameObjectOfHandle(named.node));
   return named;
 }
@@ -65,10 +67,10 @@ NamedLight LightOfNamed(uint32_t object) {
 
 uint32_t ProcSetObjectFlags24(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectFlags24);
-  const uint32_t index = HandlerIndex(first);
-  const ObjectPtr object(interpreter::GameObjectOfHandle(ProcedureTarget(owner, index)));
-  HandlerArguments args(owner, first);
-  const uint32_t value = args.Word();
+  const uint32_t index = OwnIndex(first);
+  const ObjectPtr object(interpreter::GameObjectOfHandle(ResolveProcedureTarget(owner, index)));
+  ArgumentReader args(owner, first);
+  const uint32_t value = args.RawWord();
   switch (index) {
     case kStoreFlags:
       if (object) engine::helpers::kSetScriptFlags(object, value);
@@ -80,7 +82,7 @@ uint32_t ProcSetObjectFlags24(uint32_t owner, uint32_t first, uint32_t /*result*
       if (object) engine::helpers::kClearScriptFlagBits(object, value);
       break;
     case kApplyFlags: {
-      const uint32_t mode = args.Word();
+      const uint32_t mode = args.RawWord();
       if (object) engine::helpers::kApplyScriptFlagOp(object, value, mode);
       break;
     }
@@ -94,9 +96,10 @@ VDK_GUEST_FUNCTION(kProcSetObjectFlags24, ProcSetObjectFlags24);
 // A target that is no game object has no light record: nothing is set.
 uint32_t ProcSetObjectLinkParams(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectLinkParams);
-  const uint32_t index = HandlerIndex(first);
-  const uint32_t light = LightOf(interpreter::GameObjectOfHandle(ProcedureTarget(owner, index)));
-  HandlerArguments args(owner, first);
+  const uint32_t index = OwnIndex(first);
+  const uint32_t light =
+      LightOf(interpreter::GameObjectOfHandle(ResolveProcedureTarget(owner, index)));
+  ArgumentReader args(owner, first);
   uint8_t mode = 0xFF;
   uint8_t a = 0xFF;
   uint8_t b = 0xFF;
@@ -108,15 +111,15 @@ uint32_t ProcSetObjectLinkParams(uint32_t owner, uint32_t first, uint32_t /*resu
       break;
     case kEffectOne:
       mode = 1;
-      a = static_cast<uint8_t>(args.Word());
+      a = static_cast<uint8_t>(args.RawWord());
       b = 0;
       c = 0;
       break;
     case kEffectThree:
       mode = 2;
-      a = static_cast<uint8_t>(args.Word());
-      b = static_cast<uint8_t>(args.Word());
-      c = args.Word() & 0xFF;
+      a = static_cast<uint8_t>(args.RawWord());
+      b = static_cast<uint8_t>(args.RawWord());
+      c = args.RawWord() & 0xFF;
       break;
     default:
       break;
@@ -128,10 +131,10 @@ VDK_GUEST_FUNCTION(kProcSetObjectLinkParams, ProcSetObjectLinkParams);
 
 uint32_t ProcSetObjectLightEnabled(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectLightEnabled);
-  if (HandlerIndex(first) != kLightEnabledIndex) return first;
-  HandlerArguments args(owner, first);
+  if (OwnIndex(first) != kLightEnabledIndex) return first;
+  ArgumentReader args(owner, first);
   const NamedLight named = LightOfNamed(args.Object());
-  const uint8_t on = static_cast<uint8_t>(args.Word());
+  const uint8_t on = static_cast<uint8_t>(args.RawWord());
   if (named.light != 0) objects::kSetLightEnabled(LightPtr(named.light), on);
   return args.next();
 }
@@ -139,11 +142,11 @@ VDK_GUEST_FUNCTION(kProcSetObjectLightEnabled, ProcSetObjectLightEnabled);
 
 uint32_t ProcSetObjectLinkState(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectLinkState);
-  if (HandlerIndex(first) != kLinkStateIndex) return first;
-  HandlerArguments args(owner, first);
+  if (OwnIndex(first) != kLinkStateIndex) return first;
+  ArgumentReader args(owner, first);
   const NamedLight named = LightOfNamed(args.Object());
-  const uint8_t a = static_cast<uint8_t>(args.Word());
-  const uint8_t b = static_cast<uint8_t>(args.Word());
+  const uint8_t a = static_cast<uint8_t>(args.RawWord());
+  const uint8_t b = static_cast<uint8_t>(args.RawWord());
   if (named.light == 0) return args.next();
   const LightPtr light(named.light);
   const NodePtr node(named.node);

@@ -4,14 +4,15 @@
 #include <vdk/guest/guest.h>
 
 #include "frontend/ui/ui_api.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_variable_records.h"
-#include "script/typed_values/object_procedure_frame.h"
 #include "script/typed_values/owner_routines_internal.h"
 
 namespace tavo::script::typed_values {
 
+using builtins::ArgumentReader;
 using interpreter::kNodeSize;
 using interpreter::ScriptHolder;
 using interpreter::VariableBlock;
@@ -94,8 +95,8 @@ VDK_GUEST_FUNCTION(kProcCallOwnerRoutine, ProcCallOwnerRoutine);
 // (0) in its place.
 uint32_t ProcStartRoutinePage(uint32_t owner, uint32_t first) {
   Enter(kProcStartRoutinePage);
-  ProcedureArguments args(owner, first);
-  const uint32_t element = args.Word();
+  ArgumentReader args(owner, first);
+  const uint32_t element = args.RawWord();
   uint32_t pos = args.next();
   uint32_t routines[4] = {};
   vdk::guest::StackLocal<vdk::be_u32> handle;

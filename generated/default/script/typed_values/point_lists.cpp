@@ -13,20 +13,24 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/paths/slot_records.h"
 #include "script/interpreter/interpreter_api.h"
-#include "script/typed_values/object_procedure_frame.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::typed_values {
 
+using builtins::ArgumentReader;
+using builtins::CheckedObject;
 using builtins::kPathPointCapacity;
 using builtins::kPathSlotCapacity;
 using builtins::kPathSlotTable;
+using builtins::OwnIndex;
 using builtins::PathPoint;
 using builtins::PathSlot;
 using vdk::guest::Enter;
@@ -67,10 +71,10 @@ void TakeOut(PathPoint& point, uint32_t stamp) {
 
 uint32_t ProcSetPointListEntry(uint32_t owner, uint32_t first) {
   Enter(kProcSetPointListEntry);
-  ProcedureArguments args(owner, first);
-  const uint32_t a = args.Word();
-  const uint32_t n = args.Word();
-  args.Evaluate();
+  ArgumentReader args(owner, first);
+  const uint32_t a = args.RawWord();
+  const uint32_t n = args.RawWord();
+  args.Any();
   const interpreter::ScriptValue& v = args.value();
   const float x = std::bit_cast<float>(uint32_t{v.word[0]});
   const float y = std::bit_cast<float>(uint32_t{v.word[1]});
@@ -151,9 +155,9 @@ VDK_GUEST_FUNCTION(kTestPointListProximity, TestPointListProximity);
 
 uint32_t FuncTestPointList(uint32_t owner, uint32_t first, uint32_t result) {
   Enter(kFuncTestPointList);
-  ProcedureArguments args(owner, first);
-  const uint32_t a = args.Word();
-  const uint32_t node = NodeOfGameObject(CheckedGameObject(args.Word()));
+  ArgumentReader args(owner, first);
+  const uint32_t a = args.RawWord();
+  const uint32_t node = engine::objects::NodeOfObject(CheckedObject(args.RawWord())).address();
   uint32_t r = builtins::kActivateDuePathPoint(a);
   r += kTestPointListProximity(a, node);
   const vdk::GuestPtr<interpreter::ScriptValue> value(result);

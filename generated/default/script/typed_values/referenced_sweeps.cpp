@@ -184,10 +184,7 @@ class Sweep {
           interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
           return;
         }
-        const uint32_t descriptor = vdk::guest::At<engine::objects::GameObject>(word).descriptor;
-        const uint32_t node = engine::objects::kGetDescriptorNode(
-                                  engine::objects::component::DescriptorRef(descriptor))
-                                  .address();
+        const uint32_t node = engine::objects::NodeOfObject(word).address();
         if (node != 0 && FirstVisit(node)) movers_.object(node, by_);
         return;
       }

@@ -6,16 +6,18 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "script/builtins/arguments/reader.h"
 #include "script/builtins/view/screen_records.h"
 #include "script/interpreter/interpreter_api.h"
-#include "script/typed_values/object_procedure_frame.h"
 #include "script/typed_values/object_procedure_records.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::typed_values {
 
+using builtins::ArgumentReader;
 using builtins::GaugeRecord;
 using builtins::kGauge;
+using builtins::OwnIndex;
 using vdk::guest::At;
 using vdk::guest::Enter;
 using vdk::guest::Entry;
@@ -96,7 +98,7 @@ uint32_t FuncIntegerGauge(uint32_t owner, uint32_t first, uint32_t result) {
   } else if (index == 143) {
     answer = gauge.maximum;
   } else {
-    ProcedureArguments args(owner, first);
+    ArgumentReader args(owner, first);
     const uint32_t a = static_cast<uint32_t>(args.Integer());
     next = args.next();
     const uint32_t v = static_cast<uint32_t>(int32_t{gauge.value});
@@ -145,8 +147,8 @@ uint32_t FuncFloatGauge(uint32_t owner, uint32_t first, uint32_t result) {
   } else if (index == 149) {
     answer = At<vdk::be_u32>(vdk::guest::AddressOf(&gauge.float_maximum));
   } else {
-    ProcedureArguments args(owner, first);
-    const float a = args.Number();
+    ArgumentReader args(owner, first);
+    const float a = args.Float();
     next = args.next();
     const float z = *image::kZero;
     const float k = (index == 150 || index == 151) ? float{*image::kOne} : float{*image::kMinusOne};

@@ -9,13 +9,21 @@
 
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "script/builtins/arguments/reader.h"
+#include "script/builtins/arguments/target.h"
+#include "script/builtins/arguments/variable_reference.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/interpreter/interpreter_variable_records.h"
-#include "script/typed_values/builtin_arguments.h"
 
 namespace tavo::script::typed_values {
+
+using builtins::ArgumentReader;
+using builtins::OwnIndex;
+using builtins::ReadVariableReference;
+using builtins::ResolveProcedureTarget;
+using builtins::VariableReference;
 
 namespace {
 
@@ -37,7 +45,7 @@ using Descriptor = engine::objects::DescriptorComponent;
 // The record the target game object's +4 word addresses, or null when the target is no game
 // object or has none.
 Descriptor* TargetRecord(uint32_t owner, uint32_t index) {
-  const uint32_t target = ProcedureTarget(owner, index);
+  const uint32_t target = ResolveProcedureTarget(owner, index);
   const uint32_t object = interpreter::GameObjectOfHandle(target);
   if (object == 0) return nullptr;
   const uint32_t record = vdk::guest::At<engine::objects::GameObject>(object).descriptor;
@@ -56,11 +64,11 @@ int32_t Compare(T a, T b, bool ascending) {
 
 uint32_t ProcSetVariableBit(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetVariableBit);
-  const uint32_t index = HandlerIndex(first);
+  const uint32_t index = OwnIndex(first);
   const VariableReference reference = ReadVariableReference(owner, first);
-  HandlerArguments args(owner, reference.next);
-  const uint32_t bit_number = args.Word();
-  const uint32_t set = args.Word();
+  ArgumentReader args(owner, reference.next);
+  const uint32_t bit_number = args.RawWord();
+  const uint32_t set = args.RawWord();
   if (index != kSetVariableBitIndex) {
     interpreter::kReportScriptError(interpreter::kErrorIndexNotServedB, 0);
     return args.next();
@@ -84,10 +92,10 @@ VDK_GUEST_FUNCTION(kProcSetVariableBit, ProcSetVariableBit);
 
 uint32_t ProcSetObjectRecordByte28(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectRecordByte28);
-  const uint32_t index = HandlerIndex(first);
+  const uint32_t index = OwnIndex(first);
   Descriptor* record = TargetRecord(owner, index);
-  HandlerArguments args(owner, first);
-  const uint8_t byte = static_cast<uint8_t>(args.Word());
+  ArgumentReader args(owner, first);
+  const uint8_t byte = static_cast<uint8_t>(args.RawWord());
   if (index == kSetRecordByte28Index && record != nullptr) record->byte_1c = byte;
   return args.next();
 }
@@ -95,9 +103,9 @@ VDK_GUEST_FUNCTION(kProcSetObjectRecordByte28, ProcSetObjectRecordByte28);
 
 uint32_t ProcSetObjectRecordByte55(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectRecordByte55);
-  Descriptor* record = TargetRecord(owner, HandlerIndex(first));
-  HandlerArguments args(owner, first);
-  const uint8_t byte = static_cast<uint8_t>(args.Word());
+  Descriptor* record = TargetRecord(owner, OwnIndex(first));
+  ArgumentReader args(owner, first);
+  const uint8_t byte = static_cast<uint8_t>(args.RawWord());
   if (record != nullptr) record->byte_37 = byte;
   return args.next();
 }
@@ -105,10 +113,10 @@ VDK_GUEST_FUNCTION(kProcSetObjectRecordByte55, ProcSetObjectRecordByte55);
 
 uint32_t ProcSetObjectRecordBytes42(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kProcSetObjectRecordBytes42);
-  Descriptor* record = TargetRecord(owner, HandlerIndex(first));
-  HandlerArguments args(owner, first);
-  const uint8_t a = static_cast<uint8_t>(args.Word());
-  const uint8_t b = static_cast<uint8_t>(args.Word());
+  Descriptor* record = TargetRecord(owner, OwnIndex(first));
+  ArgumentReader args(owner, first);
+  const uint8_t a = static_cast<uint8_t>(args.RawWord());
+  const uint8_t b = static_cast<uint8_t>(args.RawWord());
   if (record != nullptr) {
     record->byte_2a = a;
     record->byte_2b = b;
@@ -126,9 +134,9 @@ uint32_t ProcSortVariableArray(uint32_t owner, uint32_t first, uint32_t /*result
   uint32_t storage = 0;
   const bool found =
       interpreter::LocateOwnArrayVariable(number, interpreter::VariableHolderOf(owner), storage);
-  HandlerArguments args(owner, first + interpreter::kNodeSize);
-  int32_t count = static_cast<int32_t>(args.Word());
-  const bool ascending = args.Word() != 0;
+  ArgumentReader args(owner, first + interpreter::kNodeSize);
+  int32_t count = static_cast<int32_t>(args.RawWord());
+  const bool ascending = args.RawWord() != 0;
   if (!found) return args.next();
   const auto& array = vdk::guest::At<interpreter::VariableArrayHeader>(storage);
   const int32_t elements = array.count;

@@ -8,6 +8,7 @@
 
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 
@@ -43,6 +44,14 @@ float ArgumentReader::Float() {
   return FloatForm(*value_);
 }
 
+int32_t ArgumentReader::TruncatedFloat() {
+  return static_cast<int32_t>(vdk::ppc::ConvertToInt32TowardZero(Float()));
+}
+
+int64_t ArgumentReader::TruncatedFloat64() {
+  return static_cast<int64_t>(vdk::ppc::ConvertToInt64TowardZero(Float()));
+}
+
 uint32_t ArgumentReader::RawWord() {
   Any();
   return value_->word[0];
@@ -53,7 +62,7 @@ float ArgumentReader::RawFloat() {
 }
 
 uint32_t ArgumentReader::Object() {
-  return Record(engine::objects::LiveKind::kGameObject, sizeof(engine::objects::GameObject));
+  return CheckedObject(RawWord());
 }
 
 uint32_t ArgumentReader::Record(engine::objects::LiveKind kind, uint32_t size) {
@@ -64,6 +73,16 @@ uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_
   if (address == 0 || engine::objects::IsLiveRecord(kind, address, size)) return address;
   interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
   return 0;
+}
+
+uint32_t CheckedObject(uint32_t address) {
+  return CheckedRecord(engine::objects::LiveKind::kGameObject, address,
+                       sizeof(engine::objects::GameObject));
+}
+
+uint32_t CheckedNode(uint32_t address) {
+  return CheckedRecord(engine::objects::LiveKind::kHandle, address,
+                       sizeof(engine::scene::SceneNode));
 }
 
 uint32_t ArgumentReader::Vector(vdk::GuestPtr<engine::transform::Vector3> into) {

@@ -39,6 +39,9 @@ inline float FloatForm(const interpreter::ScriptValue& value) {
 // A record address a script supplied: 0 stays 0; an address where no live record of the kind
 // holding size bytes starts is reported (script error 76) and answered as 0.
 uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_t size);
+// The same for a game object (44 bytes) and for an object node (a live handle, 128 bytes).
+uint32_t CheckedObject(uint32_t address);
+uint32_t CheckedNode(uint32_t address);
 
 class ArgumentReader {
  public:
@@ -66,6 +69,11 @@ class ArgumentReader {
   uint8_t RawByte() { return static_cast<uint8_t>(RawWord()); }
   uint16_t Half() { return static_cast<uint16_t>(RawWord()); }
   float Float();
+  // The float form truncated toward zero with saturation (a NaN gives INT32_MIN). Unlike
+  // Integer(), an integer passes through single precision first (above 2^24 it rounds).
+  int32_t TruncatedFloat();
+  // The float form truncated toward zero to 64 bits with saturation.
+  int64_t TruncatedFloat64();
   // Word 0 unchanged, whatever the type.
   uint32_t RawWord();
   // Word 0 read as an IEEE single, whatever the type.

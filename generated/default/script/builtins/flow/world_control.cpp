@@ -99,8 +99,7 @@ void GoToLevelByName(uint32_t name, uint32_t mode) {
 
 // The game object a script named: a live one, else none (reported).
 ObjectPtr ScriptObject(uint32_t word) {
-  return ObjectPtr(
-      CheckedRecord(engine::objects::LiveKind::kGameObject, word, sizeof(objects::GameObject)));
+  return ObjectPtr(CheckedObject(word));
 }
 
 void RefreshObjectStamps(uint32_t object) {

@@ -202,8 +202,7 @@ uint32_t SetObjectNodeColour(uint32_t owner, uint32_t first) {
       break;
     case 467:
       // A node a script named: only a live object handle is written.
-      node = CheckedRecord(engine::objects::LiveKind::kHandle, args.RawWord(),
-                           sizeof(engine::scene::SceneNode));
+      node = CheckedNode(args.RawWord());
       break;
     default:
       interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
