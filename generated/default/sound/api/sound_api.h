@@ -92,6 +92,9 @@ inline constexpr vdk::guest::Entry<0x82143780, uint32_t(uint32_t category)> kSou
 // number.
 inline constexpr vdk::guest::Entry<0x821450C8, uint32_t()> kGetSoundFlagTable;
 inline constexpr vdk::guest::Entry<0x821450D8, uint32_t()> kGetSoundFlagCount;
+// Set the table's address and number of entries (the game data's entries are used in place).
+void SetSoundEntryTable(uint32_t table);
+void SetSoundEntryCount(uint32_t count);
 
 // ---- Sound instances and the game's source callbacks
 
