@@ -58,6 +58,10 @@ inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
 inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
+// The data files: the last sector file block, the four checksum lists and their sizes.
+inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
+inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
+inline constexpr Range kChecksumListSizes{0x82C2F230, 4 * 4, "resource/level"};
 
 // ---- engine/transform/lighting --------------------------------------------------------------
 inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
@@ -136,6 +140,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLoaderWords,
                                     kLevelSettingsTriple,
                                     kLevelScreenObjectCell,
+                                    kSectorFileBlock,
+                                    kChecksumLists,
+                                    kChecksumListSizes,
                                     kPointLightParameters,
                                     kLevelLightBounds,
                                     kLevelTextureNames,
