@@ -1,7 +1,7 @@
 // The level loader's small routines: the stream readers, the saved transforms put back, moving a
 // scene node under a new parent, the loaded-file slot queries and the callback runner.
 #include "resource/level/level_load_api.h"
-#include "resource_level_fixture.h"
+#include "resource_level_loader_fixture.h"
 #include "support/log_capture.h"
 
 namespace tavo::resource::level::test {

@@ -5,7 +5,7 @@
 
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
-#include "resource_level_fixture.h"
+#include "resource_level_loader_fixture.h"
 #include "support/log_capture.h"
 
 namespace tavo::resource::level::test {
@@ -23,52 +23,9 @@ constexpr uint32_t kRecord192 = 0x82C28200;
 constexpr uint32_t kLevelList = 0x82C061E0;
 constexpr uint32_t kRegistry = 0x82C44A78;
 // An object with its record and transform, in the level's memory.
-constexpr uint32_t kObject = 0x40C00100;
+constexpr uint32_t kObject = kSnapshotObject;
 constexpr uint32_t kObjectRecord = 0x40C00200;
 constexpr uint32_t kObjectTransform = 0x40C00300;
-
-struct Snapshot {
-  Bytes bytes;
-  size_t sectors_word = 0;  // offset of the sector tables' address
-  size_t sectors = 0;       // offset of the sector tables
-};
-
-// A snapshot made for base, with the level file's fields left out when p is set.
-Snapshot Build(uint32_t base, bool p, uint32_t m, uint32_t saved) {
-  Snapshot s;
-  Bytes& b = s.bytes;
-  b.Fill(16, 0).U32(7);                  // version
-  b.Fill(48, 0).U32(0);                  // body: no object channels
-  b.Fill(260, 0x11);                     // 1: skipped
-  b.U32(0x123456AB).U32(m);              // 2, 3
-  for (uint32_t i = m; i < 1024; ++i) b.U32(0x5000 + i);
-  for (uint32_t i = m; i < 1024; ++i) b.U32(i % 8);
-  if (!p) b.U32(0x60606060).U32(0x70707070);  // 6, 7
-  b.U32(0xB0).U32(0xB1).U32(0xB2).U32(0xB3).U32(0xB4);  // 8
-  b.U32(0xE0);                                          // 9
-  b.Fill(16, 0xC0).Fill(12, 0xC5);                      // 10, 11
-  b.U32(0xF0).U32(0xF1).U32(0xF2).U32(0xF3);            // 12
-  if (!p) b.U32(0x5D8);                                 // 13
-  b.Fill(8, 0xD0).Fill(12, 0x80).Fill(12, 0x21);        // 14, 15, 16
-  if (!p) b.Fill(12, 0x12);                             // 17
-  b.U32(0x60C);                                         // 18
-  b.U32(0x1B40).U32(0x1B44).U32(0x1B4C).U32(0x1B54);    // 19
-  b.U8(9).U8(0x4A).U8(0).U8(0);                         // 20, 21
-  b.U32(0x4B).U32(0x4C).U32(0x4E).U32(0x4F).U32(0x50).U32(0).U32(0).U32(0);  // 22
-  b.Fill(8, 0x18);                                      // 23
-  if (!p) b.U32(0x404).U32(0x400).U32(0x408).U32(0x418);  // 24
-  b.U32(0).U32(0);                                      // 25, 26: no objects
-  b.U32(0x4D).U32(saved);                               // 27, 28
-  for (uint32_t k = 0; k < saved; ++k) {
-    b.U32(kObject).Fill(84, static_cast<uint8_t>(0x30 + k)).U32(0x48 + k).U8(200).Fill(3, 0);
-  }
-  s.sectors_word = b.size();
-  b.U32(0);
-  s.sectors = b.size();
-  b.Patch(s.sectors_word, base + static_cast<uint32_t>(s.sectors));
-  b.Fill(4 * 260, 0);  // sectors 1 to 4, no element in use
-  return s;
-}
 
 class SnapshotTest : public LevelTest {
  protected:
@@ -108,7 +65,7 @@ TEST_F(SnapshotTest, EachFieldGoesWhereTheFlagsSay) {
     PlantU32(kState + 0x5D8, kKept);
     PlantU32(kState + 0x60C, kKept);
     PlantU32(kTableBlock + 4, kKept);
-    const Snapshot s = Build(kSnapshot, c.p, 1024, 0);
+    const Snapshot s = BuildSnapshot(kSnapshot, c.p, 1024, 0);
     EXPECT_EQ(Replay(s, c.p, c.q), kSnapshot + s.sectors);
     EXPECT_EQ(ReadU32(kGlobals + 0), c.render_word);
     // The renderer's level setting gets the word, present in the stream or not.
@@ -153,7 +110,7 @@ TEST_F(SnapshotTest, TheAllocationListIsRestoredFromEntryM) {
       PlantU32(kAllocResources + 4 * i, 0xAAAA);
       PlantU32(kAllocChannels + 4 * i, 0xBBBB);
     }
-    const Snapshot s = Build(kSnapshot, false, c.m, 0);
+    const Snapshot s = BuildSnapshot(kSnapshot, false, c.m, 0);
     ASSERT_NE(Replay(s, false, false, c.mode), 0u);
     for (uint32_t i = 0; i < 1024; ++i) {
       if (i < c.m) {
@@ -176,19 +133,19 @@ TEST_F(SnapshotTest, TheCurrentLevelIsFoundInTheNameListWithoutCase) {
   PlantString(kState + 0x6CD, "docks");
   PlantString(kState + 0x6CD + 30, "HARBOUR");
   PlantString(kState + 0x6CD + 60, "harbour");
-  ASSERT_NE(Replay(Build(kSnapshot, false, 1024, 0), false, false), 0u);
+  ASSERT_NE(Replay(BuildSnapshot(kSnapshot, false, 1024, 0), false, false), 0u);
   EXPECT_EQ(ReadU8(kState + 0x1B33), 1);
 
   // No entry matches, or the count is 0: the index read from the stream stays.
   for (const uint8_t count : {uint8_t{1}, uint8_t{0}}) {
     PlantU8(kState + 0x1B32, count);
-    ASSERT_NE(Replay(Build(kSnapshot, false, 1024, 0), false, false), 0u);
+    ASSERT_NE(Replay(BuildSnapshot(kSnapshot, false, 1024, 0), false, false), 0u);
     EXPECT_EQ(ReadU8(kState + 0x1B33), 9);
   }
 }
 
 TEST_F(SnapshotTest, SavedTransformsAreAppliedToTheirObjects) {
-  const Snapshot s = Build(kSnapshot, false, 1024, 2);
+  const Snapshot s = BuildSnapshot(kSnapshot, false, 1024, 2);
   ASSERT_NE(Replay(s, false, false), 0u);
   EXPECT_EQ(ReadU32(kSavedCount), 2u);
   EXPECT_EQ(ReadU32(kSavedTable + 96), kObject);
@@ -202,7 +159,7 @@ TEST_F(SnapshotTest, SavedTransformsAreAppliedToTheirObjects) {
 
 TEST_F(SnapshotTest, WithTheLevelFileKeptOnlyUnheldTransformsComeBack) {
   PlantU32(kObjectRecord + 12, 0x40C00400);  // a holder whose byte +9 is 0
-  const Snapshot s = Build(kSnapshot, true, 1024, 1);
+  const Snapshot s = BuildSnapshot(kSnapshot, true, 1024, 1);
   ASSERT_NE(Replay(s, true, true), 0u);
   EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0x30));
   EXPECT_EQ(ReadU32(kObject + 48), 0u);  // the word is not applied
@@ -228,7 +185,7 @@ TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {
   PlantU32(kOther, 1);
   PlantU32(kOther + 24, kHandle);
   PlantU32(kOther + 28, kRoot);
-  ASSERT_NE(Replay(Build(kSnapshot, true, 1024, 0), true, false), 0u);
+  ASSERT_NE(Replay(BuildSnapshot(kSnapshot, true, 1024, 0), true, false), 0u);
   EXPECT_EQ(ReadU32(kSceneRoot), kIncoming);
   EXPECT_EQ(ReadU32(0x82C28300), 1u);
   EXPECT_EQ(ReadU32(0x82C28304), kHandle);
@@ -243,7 +200,7 @@ TEST_F(SnapshotTest, ASnapshotMadeForAnotherPlaceIsRefusedWhole) {
   for (uint32_t i = 0; i < 1024; ++i) PlantU32(kAllocResources + 4 * i, 0xAAAA);
   PlantU32(kGlobals + 32, 0x1234);
   tavo::test::LogCapture log;
-  const Snapshot s = Build(0x41480000, false, 0, 1);
+  const Snapshot s = BuildSnapshot(0x41480000, false, 0, 1);
   EXPECT_EQ(Replay(s, false, false), 0u);
   EXPECT_EQ(ReadU32(kAllocResources), 0xAAAAu);
   EXPECT_EQ(ReadU32(kGlobals + 32), 0x1234u);
@@ -254,10 +211,10 @@ TEST_F(SnapshotTest, ASnapshotMadeForAnotherPlaceIsRefusedWhole) {
 
 TEST_F(SnapshotTest, CountsPastTheirTablesAndAShortFileAreRefused) {
   PlantU32(kGlobals + 32, 0x1234);
-  Snapshot many = Build(kSnapshot, false, 1024, 0);
+  Snapshot many = BuildSnapshot(kSnapshot, false, 1024, 0);
   many.bytes.Patch(many.sectors_word - 4, 257);  // M over the 256 saved transforms
   EXPECT_EQ(Replay(many, false, false), 0u);
-  Snapshot cut = Build(kSnapshot, false, 0, 0);
+  Snapshot cut = BuildSnapshot(kSnapshot, false, 0, 0);
   Bytes shorter;
   for (size_t i = 0; i < 5000; ++i) shorter.U8(cut.bytes.data()[i]);
   cut.bytes = shorter;

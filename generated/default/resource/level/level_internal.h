@@ -11,7 +11,8 @@ namespace tavo::resource::level {
 vdk::LogCategoryId LevelLog();
 
 // True when bytes bytes from address may be read or written on the data's word: committed guest
-// memory inside a loaded block, the main arena (the memory channels) or the image.
+// memory inside a loaded block, a level memory channel's place, another engine memory pool or the
+// image.
 bool Followable(uint32_t address, uint32_t bytes);
 
 // A cursor over one loaded block [begin, end). Every read that would pass the end fails instead:
@@ -64,6 +65,7 @@ struct Verdict {
   const char* failure = nullptr;
   uint32_t implied_base = 0;
   uint32_t last_address = 0;
+  const char* deferred = nullptr;  // a refusal held until the base is known
 };
 
 // Records the first reason and fails the walk; false.

@@ -39,6 +39,15 @@ void LoadWorldTable();
 // false when it was refused (nothing written then).
 bool ApplyGameData(uint32_t block, uint32_t end);
 
+// ---- The level load ---------------------------------------------------------------------------
+
+// Loads the level's data for the level name: the level file (may be missing) and the snapshot
+// (must exist), both checked before anything changes; the loading animation, the persistent
+// states, the level file's header, memory channels 2 and 3 (and the object pair the snapshot asks
+// for), the snapshot's stream and sectors 1 to 4. Also known as LoadLevelData.
+inline constexpr vdk::guest::Entry<0x822A5918, void(uint32_t level_name)> kLoadLevelDataFile;
+void LoadLevelDataFile(uint32_t level_name);
+
 // ---- The level snapshot -----------------------------------------------------------------------
 
 // A loaded snapshot [block, end) and the flags its stream depends on.
@@ -52,9 +61,34 @@ struct SnapshotLoad {
 // Where the stream starts in the snapshot: the body (+20) and its 52 bytes not read.
 inline constexpr uint32_t kSnapshotBody = 20;
 inline constexpr uint32_t kSnapshotStreamStart = kSnapshotBody + 52;
+// True when the snapshot's stream fits its file, its tables and its own block; else the one
+// error of the refusal is logged.
+bool SnapshotFits(const SnapshotLoad& load);
 // Replays the snapshot's stream into the globals (the saved transforms applied at its end) and
 // returns the address the sector tables start at; 0 when the stream was refused (nothing written).
 uint32_t ReplaySnapshot(const SnapshotLoad& load);
+
+// ---- Level data unloading ----------------------------------------------------------------------
+
+// Gives back one alternating level-data set: with the alternate-channel mode 2 (swapped 1 and 2
+// while the loading-frame control byte is set) the render resources of channel 4, channel pair
+// 2, block slot 2 and the numbered bank of digit 2; with any other the render resources of
+// channel 6, channel pair 3, block slot 3 and the bank of that digit. Also known as
+// UnloadAlternateLevelData and ReleaseLevelResources.
+inline constexpr vdk::guest::Entry<0x822A6AF0, void()> kReleaseLevelData;
+void ReleaseLevelData();
+// Releases the snapshot: the level's memory channels 2 and 3, block slot 1, and the word +124
+// and half +128 of each persistent object's record. Also known as ReleaseLevelSnapshot.
+inline constexpr vdk::guest::Entry<0x822A6A70, void()> kReleaseLevelLoaderState;
+void ReleaseLevelLoaderState();
+// Ends a level's data: block slot 0 released, the next level name copied over the current one,
+// the saved-value table freed. Also known as FinishLevelData.
+inline constexpr vdk::guest::Entry<0x822A6BF0, void()> kUnloadGlobalData;
+void UnloadGlobalData();
+// The object-data descriptor's sound-set word (+8), word +48 and flag byte (+57).
+uint32_t GetDescriptorWord8(uint32_t descriptor);
+void SetDescriptorWord48(uint32_t descriptor, uint32_t value);
+uint8_t GetDescriptorFlags(uint32_t descriptor);
 
 // ---- Level release and the loader's small routines ----------------------------------------------
 

@@ -6,7 +6,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_sound_records.h"
 #include "placed_globals.h"
+#include "script/input/input_records.h"
 
 namespace tavo::resource::level {
 
@@ -42,8 +44,10 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDataLoadStarted{0x82B3CD90};
 // The address of the game-data file's bytes 16 to 67, used in place.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDataHeaderCell{0x82C9BFB0};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDataWord68{0x82C44A80};
-inline constexpr uint32_t kGameDataElement200 = 0x82BCE1A0;
-inline constexpr uint32_t kGameDataElement107 = 0x82C8C7A0;
+// The game data's records of types 200 (the object layer's sound support record) and 107 (the
+// input block).
+inline constexpr uint32_t kGameDataElement200 = engine::objects::kSoundSupportRecord.address();
+inline constexpr uint32_t kGameDataElement107 = script::input::kInputBlock.address();
 inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDataWordAfter107{0x82C8E27C};
 inline constexpr uint32_t kGameDataElement106 = 0x82C05F60;
 // The saved-value table: one 24-byte entry a persistent object (0 when there are none).

@@ -275,15 +275,19 @@ bool Replay(BlockStream& s, const SnapshotLoad& load, Verdict& v) {
 
 }  // namespace
 
-uint32_t ReplaySnapshot(const SnapshotLoad& load) {
+bool SnapshotFits(const SnapshotLoad& load) {
   const uint32_t start = load.block + kSnapshotStreamStart;
   Verdict v;
   BlockStream check(load.block, load.end, start, false);
-  if (load.end < start || !Replay(check, load, v)) {
-    ReportRefusal("level snapshot", 1, load.block, check, v);
-    return 0;
-  }
-  BlockStream apply(load.block, load.end, start, true);
+  if (load.end >= start && Replay(check, load, v)) return true;
+  ReportRefusal("level snapshot", 1, load.block, check, v);
+  return false;
+}
+
+uint32_t ReplaySnapshot(const SnapshotLoad& load) {
+  if (!SnapshotFits(load)) return 0;
+  Verdict v;
+  BlockStream apply(load.block, load.end, load.block + kSnapshotStreamStart, true);
   Replay(apply, load, v);
   return v.last_address;
 }

@@ -4,13 +4,14 @@
 #include <vdk/guest/trap.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_memory.h>
-#include <vdkruntime/heap/guest_heap.h>
 #include <vdkruntime/trap.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"
+#include "resource/level/placement_api.h"
 
 namespace tavo::resource::level {
 
@@ -38,10 +39,15 @@ bool Refuse(BlockStream& s, Verdict& v, const char* why) {
 
 void ReportRefusal(const char* what, uint32_t slot, uint32_t base, const BlockStream& s,
                    const Verdict& v) {
-  VDK_LOG_ERROR(LevelLog(),
-                "{} in block {} at base {:08X} refused ({}, offset {}); its data implies base {:08X}",
-                what, slot, base, v.failure != nullptr ? v.failure : "it ends early",
-                s.cursor() - base, v.implied_base != 0 ? v.implied_base : base);
+  const char* why = v.failure != nullptr ? v.failure : "it ends early";
+  if (v.implied_base != 0) {
+    VDK_LOG_ERROR(LevelLog(),
+                  "{} in block {} at base {:08X} refused ({}, offset {}); its data implies base {:08X}",
+                  what, slot, base, why, s.cursor() - base, v.implied_base);
+  } else {
+    VDK_LOG_ERROR(LevelLog(), "{} in block {} at base {:08X} refused ({}, offset {})", what, slot,
+                  base, why, s.cursor() - base);
+  }
 }
 
 uint32_t StreamTypeSize(uint32_t type) {
@@ -50,11 +56,17 @@ uint32_t StreamTypeSize(uint32_t type) {
 
 bool Followable(uint32_t address, uint32_t bytes) {
   const uint64_t end = uint64_t{address} + bytes;
+  if (bytes == 0 || end > UINT32_MAX || !Committed(address, bytes)) return bytes == 0;
+  const uint32_t last = static_cast<uint32_t>(end - 1);
+  if (address >= kImageFirst && end <= kImageEnd) return true;
   const engine::helpers::LoadedBlock block = engine::helpers::FindLoadedBlock(address);
-  const bool in_block = block.found && end <= block.end;
-  const bool in_arena = address >= vdk::heap::kMainArenaBase && end <= vdk::heap::kMainArenaLimit;
-  const bool in_image = address >= kImageFirst && end <= kImageEnd;
-  return (in_block || in_arena || in_image) && Committed(address, bytes);
+  if (block.found && end <= block.end) return true;
+  for (uint32_t channel = 0; channel < placement::kChannelCount; ++channel) {
+    if (placement::ChannelPlace(channel).Holds(address, bytes)) return true;
+  }
+  // Else one of the engine's other pools (the objects that outlive a level).
+  const engine::memory::BlockPool first = engine::memory::LocateBlockPool(address);
+  return first.found() && engine::memory::LocateBlockPool(last).id == first.id;
 }
 
 uint32_t BlockStream::Word() {

@@ -49,6 +49,9 @@ inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSou
 // events under them, the game objects' attachment sounds and deactivation use them (the first
 // word is also the state code a deactivated object's sound instance is sent).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
+// Sets the sound data folder (and the language) again; loads the global sound data set (1).
+inline constexpr vdk::guest::Entry<0x821410E0, void(uint32_t folder)> kSetSoundDataPathAndLanguage;
+inline constexpr vdk::guest::Entry<0x821411C8, uint32_t()> kLoadGlobalSoundData;
 // Load or release the sound banks a text names.
 inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
 inline constexpr vdk::guest::Entry<0x82142878, void(uint32_t name)> kUnloadSoundBank;
