@@ -62,6 +62,11 @@ inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
 inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
 inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
 inline constexpr Range kChecksumListSizes{0x82C2F230, 4 * 4, "resource/level"};
+inline constexpr Range kNumberedNameBuffer{0x82C2F240, 8, "resource/level"};
+
+// ---- engine/game ------------------------------------------------------------------------------
+// The launch option word (bit value 2: the data file names' suffix).
+inline constexpr Range kLaunchOptionWord{0x82C2F300, 4, "engine/game"};
 
 // ---- engine/transform/lighting --------------------------------------------------------------
 inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
@@ -143,6 +148,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSectorFileBlock,
                                     kChecksumLists,
                                     kChecksumListSizes,
+                                    kNumberedNameBuffer,
+                                    kLaunchOptionWord,
                                     kPointLightParameters,
                                     kLevelLightBounds,
                                     kLevelTextureNames,

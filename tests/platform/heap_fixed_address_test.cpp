@@ -127,13 +127,19 @@ TEST_F(HeapTest, CheckingModePutsRedZonesAroundAFixedBlockWithoutMovingIt) {
   EXPECT_TRUE(heap().Free(block));
 }
 
-TEST_F(HeapTest, CheckingModeRefusesAFixedAddressOverAQuarantinedBlock) {
+TEST_F(HeapTest, CheckingModeGivesBackQuarantinedBlocksUnderAFixedAddress) {
   MakeHeap({.checking = true});
   const uint32_t block = heap().AllocateAt(kBase + 0x100000, 64);
   ASSERT_NE(block, 0u);
   ASSERT_TRUE(heap().Free(block));
-  // Held back in the quarantine: stale pointers to it must meet its poison, not a new block.
-  EXPECT_EQ(heap().AllocateAt(block, 64), 0u);
+  // A write through a stale pointer to the freed block is still found when it leaves the
+  // quarantine for the fixed block.
+  Host(block + 8)[0] = 0;
+  EXPECT_EQ(heap().AllocateAt(block, 64), block);
+  const auto reports = heap().TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].fault, HeapFault::kUseAfterFree);
+  EXPECT_EQ(reports[0].address, block + 8);
   EXPECT_TRUE(heap().Check().empty());
 }
 

@@ -163,7 +163,7 @@ class GuestHeap::Impl {
   }
 
   // A block exactly at address: its whole footprint must be free arena (freed blocks waiting in
-  // the bins count as free; quarantined ones do not).
+  // the bins or held in the quarantine count as free).
   uint32_t AllocateAt(uint32_t address, uint32_t size) {
     const uint32_t alignment = size >= kLargeBlockSize ? kLargeAlignment : kMinAlignment;
     const char* refusal = nullptr;
@@ -175,7 +175,7 @@ class GuestHeap::Impl {
       refusal = "outside the arena";
     } else if (InjectedFailure()) {
       refusal = "injected failure";
-    } else if (!ranges_.TakeExact(footprint) && !(FlushBins() && ranges_.TakeExact(footprint))) {
+    } else if (EvictQuarantinedIn(footprint), !ranges_.TakeExact(footprint) && !(FlushBins() && ranges_.TakeExact(footprint))) {
       refusal = "taken";
     } else if (!EnsureCommitted(footprint.end)) {
       ranges_.Insert(footprint);
@@ -192,6 +192,25 @@ class GuestHeap::Impl {
       FillRedZones(address, {size, footprint});
     }
     return address;
+  }
+
+  // Checking mode: the quarantined blocks that overlap the range go back to the free ranges now
+  // (their poison checked as at eviction), so that a block fixed to that address can be placed
+  // again after it was freed.
+  void EvictQuarantinedIn(Range range) {
+    for (auto it = quarantine_.begin(); it != quarantine_.end();) {
+      const Range held = it->block.footprint;
+      if (held.begin >= range.end || range.begin >= held.end) {
+        ++it;
+        continue;
+      }
+      const Quarantined q = *it;
+      it = quarantine_.erase(it);
+      quarantined_.erase(q.address);
+      quarantined_bytes_ -= q.block.footprint.size();
+      CheckPoison(q);
+      Release(q.block.footprint);
+    }
   }
 
   bool Free(uint32_t address, uint32_t caller) {

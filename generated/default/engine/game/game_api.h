@@ -39,6 +39,10 @@ inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFata
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
 
+// 1 when the launch option word has any bit of mask set (bit value 2: data file names get the
+// image's suffix), else 0.
+uint32_t TestLaunchOption(uint32_t mask);
+
 // ---- Memory phases and the loading screen ------------------------------------------------------
 
 // Pushes memory phase 0 for a persistent object, else the current phase again; each push is

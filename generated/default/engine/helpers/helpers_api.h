@@ -143,6 +143,9 @@ LoadedBlock FindLoadedBlock(uint32_t address);
 // data's placement table) and the file does not fit it or the place is taken. A slot's block
 // from before is released first, once the file has opened.
 uint32_t LoadFileToBlockSlot(uint32_t path, uint32_t slot);
+// The length of a file open for unbuffered reading (its position kept), negative when it cannot
+// be had.
+int32_t FileLength(int32_t handle);
 // Puts back what the slot's undo log changed in other blocks, frees the slot's block and log,
 // and clears the slot; an empty slot or one past the table changes nothing.
 void ReleaseBlockSlot(uint32_t slot);

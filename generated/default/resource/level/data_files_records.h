@@ -28,6 +28,16 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kUseDataRootPath{kDataFolderBuffer + 
 // The sound-set name, formatted from a number with the format at kSoundSetNameFormat.
 inline constexpr uint32_t kSoundSetNameBuffer = 0x82B3CD8C;
 inline constexpr uint32_t kSoundSetNameFormat = script::builtins::kIntegerFormat;
+// Room for a byte's decimal digits and the terminator.
+inline constexpr uint32_t kSoundSetNameSize = 4;
+// The numbered name: a prefix character, then a byte's decimal digits in the same format. The
+// buffer and the prefix are the program's own (no description gives them).
+inline constexpr uint32_t kNumberedNameSize = 8;
+inline constexpr vdk::GuestPtr<vdk::be_u8> kNumberedNameBuffer{placed::kNumberedNameBuffer.first};
+static_assert(kNumberedNameSize <= placed::kNumberedNameBuffer.size);
+inline constexpr uint8_t kNumberedNamePrefix = 'b';
+// Data kinds the builder table serves: one per block slot.
+inline constexpr uint32_t kDataKinds = 250;
 
 // The name builders of the data kinds: one code address per kind, called with one argument.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDataNameBuilders{0x8283DDA8};

@@ -78,13 +78,10 @@ bool ParseSectorTables(vdk::GuestPtr<vdk::be_u32> cursor, uint32_t end, uint32_t
 // missing or refused file, or n of kSectorCount or more, changes nothing.
 void LoadSectorFile(uint32_t name, uint32_t n);
 // Clears the tables of count sectors from first (their arrays' entries and their elements' +8
-// words). Also known as ReleaseSectorTables and ReadObjectDataSlots' counterpart.
+// words; sectors past the tables are left alone). Also known as ReleaseSectorTables.
 void ClearObjectDataSlots(uint32_t first, uint32_t count);
 // Clears sector n's tables and releases its file's block slot.
 void UnloadSector(uint32_t n);
-// Unloads the sound banks of the level's objects, then the sector of every object whose flag
-// bit 0 is set and whose sector is loaded.
-void UnloadObjectSectors();
 
 // ---- Checksum lists ------------------------------------------------------------------------------
 

@@ -108,8 +108,9 @@ class GuestHeap {
   // lies. 0 when any byte the block would occupy (its rounding and, in checking mode, its red
   // zones around it) is outside the arena or taken, when address is not aligned to kMinAlignment
   // (kLargeAlignment for sizes of kLargeBlockSize and up), or when failure injection says so.
-  // The block is never placed elsewhere; it is freed and resized like any other. Contents are
-  // undefined (kFreshFill in checking mode).
+  // The block is never placed elsewhere; it is freed and resized like any other. In checking mode
+  // freed blocks held in the quarantine over the range are checked and given back first. Contents
+  // are undefined (kFreshFill in checking mode).
   uint32_t AllocateAt(uint32_t address, uint32_t size);
   // count * size zero bytes; 0 when the product overflows 32 bits or allocation fails.
   uint32_t AllocateZeroed(uint32_t count, uint32_t size, uint32_t alignment = kMinAlignment);
