@@ -53,13 +53,11 @@ void RestoreLevelTransforms() {
 }
 VDK_GUEST_FUNCTION(kRestoreLevelTransforms, RestoreLevelTransforms);
 
-#if 0
 void ReleaseSlot4Data() {
   vdk::guest::Enter<"ReleaseSlot4Data">();
   engine::helpers::ReleaseBlockSlot(4);
   engine::memory::kEngineFree(kLevelTableBlock.Field(&LevelTableBlock::slot4_block), 1);
 }
-#endif
 
 uint32_t AppendChildNode(vdk::GuestPtr<SceneNode> parent, vdk::GuestPtr<SceneNode> node) {
   vdk::guest::Enter<"AppendChildNode">();
