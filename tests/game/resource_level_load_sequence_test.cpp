@@ -62,6 +62,8 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(render::core::kSendBackgroundRenderCommand, [](uint32_t, uint32_t) {});
     RegisterDouble(render::core::kSetRenderMemoryChannel, [this](uint8_t c) { render_channels_.push_back(c); });
     RegisterDouble(render::core::kRendererStubB, [](uint32_t) {});
+    RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) { bank_lists_.push_back(name); });
+    RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
     RegisterDouble(sound::api::kLoadGlobalSoundData, [this] { ++global_sound_; return 0u; });
     // One persistent object with saved values to give back.
     PlantU32(kPersistentTable, 1);
@@ -81,6 +83,8 @@ class LoadSequenceTest : public LevelDataTest {
     tree_.Write(path, std::string(bytes.data().begin(), bytes.data().end()));
   }
   uint8_t q_ = 0;
+  uint8_t control_ = 0;
+  std::vector<uint32_t> bank_lists_;
   int threads_ = 0;
   int global_sound_ = 0;
   int error_reports_ = 0;
@@ -112,17 +116,21 @@ struct Case {
   uint32_t mode;
   uint32_t m;
   bool object_channels;
+  uint8_t control;  // the loading control byte +0
 };
 
 TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
   constexpr uint32_t kKept = 0xEEEEEEEE;
   const Case cases[] = {
-      {false, false, 1, 0, true},  {false, true, 2, 1023, false},
-      {true, false, 2, 1024, true}, {true, true, 1, 0, false},
+      {false, false, 1, 0, true, 0},  {false, true, 2, 1023, false, 1},
+      {true, false, 2, 1024, true, 1}, {true, true, 1, 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.p) + std::to_string(c.q) + " mode " + std::to_string(c.mode));
     q_ = c.q ? 1 : 0;
+    control_ = c.control;
+    bank_lists_.clear();
+    PlantU32(kState + 0x1B54, kKept);
     mode_ = c.mode;
     present_.clear();
     render_channels_.clear();
@@ -188,6 +196,10 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     }
     // Step 11: sectors 1 to 4 from the stream's last address.
     EXPECT_EQ(ReadU32(kSectorArray0 + 4), 0xABCD1234u);
+    // Steps 12 (the level name's bank list) and 19 (the pending state word, with the control
+    // byte clear), then 22.
+    EXPECT_EQ(bank_lists_, std::vector<uint32_t>{Name("lv")});
+    EXPECT_EQ(ReadU32(kState + 0x1B54), c.control == 0 ? 0x1B54u : kKept);
     EXPECT_EQ(global_sound_, 1);
     EXPECT_EQ(error_reports_, 0);
     global_sound_ = 0;

@@ -28,6 +28,8 @@ inline constexpr uint32_t kLoadingScreenByte = kEngineState + 0x1B38;
 inline constexpr uint32_t kLevelHeaderWord = kEngineState + 0x5D8;
 inline constexpr uint32_t kLevelInformation = kEngineState + 0x600;
 inline constexpr uint32_t kLevelInformationBytes = 12;
+// Takes the snapshot's pending state word when the loading control byte is clear.
+inline constexpr uint32_t kPendingStateWord = kEngineState + 0x1B54;
 inline constexpr uint32_t kSpareHeaderWord = 12;
 // The level file's words after its type-212 record.
 inline constexpr uint32_t kLevelHeaderWords = 10;
@@ -171,8 +173,13 @@ void LoadLevelDataFile(uint32_t level_name) {
     *cursor = sectors;
     ParseSectorTables(vdk::GuestPtr<vdk::be_u32>(cursor.address()), load.end, 1, 4);
   }
+  // Of the sound set-up, the bank list the level's name gives.
+  sound::api::kLoadSoundBankList(level_name);
   engine::memory::kSelectChannelPair1();
   render::core::kSetRenderMemoryChannel(2);
+  if (engine::game::kGetLoadingControlByte() == 0) {
+    vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
+  }
   sound::api::kLoadGlobalSoundData();
 }
 VDK_GUEST_FUNCTION(kLoadLevelDataFile, LoadLevelDataFile);
