@@ -1,4 +1,5 @@
-// The resource file format and level loading: what other subsystems call.
+// The resource file format and level loading: what other subsystems call. This header gathers the
+// topic headers placement_api.h (the placement table) and level_load_api.h (the loader's routines).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "resource/level/data_files_records.h"
+#include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"
 #include "resource/level/placement_api.h"
 

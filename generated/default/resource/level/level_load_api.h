@@ -1,5 +1,5 @@
 // The level loader's routines that other subsystems call: the stream readers, the game-data load,
-// the level load and its counterparts.
+// the level load and its counterparts. A topic header of level_api.h, which gathers it.
 #pragma once
 
 #include <cstdint>
