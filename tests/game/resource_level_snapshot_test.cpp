@@ -3,6 +3,7 @@
 // level-name search, the saved transforms, and a snapshot made for another place refused whole.
 #include <string>
 
+#include "engine/objects/objects_kinds_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
 #include "resource_level_loader_fixture.h"
@@ -158,16 +159,22 @@ TEST_F(SnapshotTest, SavedTransformsAreAppliedToTheirObjects) {
 }
 
 TEST_F(SnapshotTest, WithTheLevelFileKeptOnlyUnheldTransformsComeBack) {
+  // Each entry's object then has the transform it holds saved (its node record's +24, 84 bytes).
+  std::vector<uint32_t> saved;
+  RegisterDouble(engine::objects::kSaveAnimationPlacement,
+                 [&](engine::objects::kinds::AnimationRef node) { saved.push_back(node.address()); });
   PlantU32(kObjectRecord + 12, 0x40C00400);  // a holder whose byte +9 is 0
   const Snapshot s = BuildSnapshot(kSnapshot, true, 1024, 1);
   ASSERT_NE(Replay(s, true, true), 0u);
   EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0x30));
   EXPECT_EQ(ReadU32(kObject + 48), 0u);  // the word is not applied
+  EXPECT_EQ(saved, std::vector<uint32_t>{kObjectTransform});
 
   PlantBytes(kObjectTransform + 24, std::vector<uint8_t>(84, 0));
   PlantU8(0x40C00400 + 9, 1);
   ASSERT_NE(Replay(s, true, true), 0u);
   EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0));
+  EXPECT_EQ(saved, (std::vector<uint32_t>{kObjectTransform, kObjectTransform}));
 }
 
 TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {

@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_records.h"
+#include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_api.h"
 #include "engine/transform/saved_values_records.h"
@@ -138,6 +139,8 @@ void ApplySavedTransforms(bool p, bool q) {
     if (holder != 0 && Followable(holder + 9, 1) && vdk::guest::At<vdk::be_u8>(holder + 9) == 0) {
       vdk::crt::Memmove(transform, vdk::guest::AddressOf(&entry.transform[0]), kTransformBytes);
     }
+    // Whether put back or not, the transform the object holds now goes to the saved values.
+    engine::objects::kSaveAnimationPlacement(engine::objects::kinds::AnimationRef(Load32(record)));
   }
 }
 
