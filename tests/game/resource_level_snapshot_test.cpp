@@ -203,6 +203,37 @@ TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {
   EXPECT_EQ(ReadU32(kRoot + 16), 1u);
 }
 
+TEST_F(SnapshotTest, RelinkingWritesOnlyThroughLinksInTheGamesMemory) {
+  // Links of the level's nodes that lead outside the game's memory (committed, but no block,
+  // channel, pool or image holds them): the node is left where it is and nothing is written there.
+  constexpr uint32_t kRoot = 0x40C01000, kIncoming = 0x40C01100, kHandle = 0x40C01200;
+  constexpr uint32_t kStray = 0x41FF0000;
+  struct Case {
+    const char* name;
+    uint32_t offset;  // the stray link: in the handle (20 next, 24 previous, 28 parent) or the
+                      // incoming root's last child (12)
+    uint32_t node;
+  };
+  for (const Case c : {Case{"next", 20, kHandle}, Case{"previous", 24, kHandle},
+                       Case{"parent", 28, kHandle}, Case{"last child", 12, kIncoming}}) {
+    SCOPED_TRACE(c.name);
+    PlantBytes(kRoot, std::vector<uint8_t>(0x300, 0));
+    PlantBytes(kStray, std::vector<uint8_t>(64, 0xEE));
+    PlantU32(kSceneRoot, kRoot);
+    PlantU32(kGlobals + 12, kIncoming);
+    PlantU32(kRoot + 8, kHandle);
+    PlantU32(kRoot + 12, kHandle);
+    PlantU32(kRoot + 16, 1);
+    PlantU32(kHandle, 2);
+    PlantU32(kHandle + 28, kRoot);
+    if (c.node == kIncoming) PlantU32(kIncoming + 8, kStray);  // a first child, so the last is used
+    PlantU32(c.node + c.offset, kStray);
+    ASSERT_NE(Replay(BuildSnapshot(kSnapshot, true, 1024, 0), true, false), 0u);
+    EXPECT_EQ(ReadBytes(kStray, 64), std::vector<uint8_t>(64, 0xEE));
+    EXPECT_EQ(ReadU32(kRoot + 8), kHandle);
+  }
+}
+
 TEST_F(SnapshotTest, ASnapshotMadeForAnotherPlaceIsRefusedWhole) {
   for (uint32_t i = 0; i < 1024; ++i) PlantU32(kAllocResources + 4 * i, 0xAAAA);
   PlantU32(kGlobals + 32, 0x1234);

@@ -97,7 +97,20 @@ void ApplyEntry(const SavedTransformEntry& entry) {
   }
 }
 
-// Moves the object handles among the root node's children under the incoming root.
+// True when a link the move writes through is 0 or a node in the game's memory.
+bool LinkFollowable(vdk::GuestPtr<SceneNode> link) {
+  return link.address() == 0 || Followable(link.address(), sizeof(SceneNode));
+}
+
+// True when moving node under parent writes only into nodes of the game's memory: the node's
+// siblings and parent, and the parent's last child.
+bool MoveFollowable(vdk::GuestPtr<SceneNode> parent, vdk::GuestPtr<SceneNode> node) {
+  return LinkFollowable(node->next_sibling) && LinkFollowable(node->prev_sibling) &&
+         LinkFollowable(node->parent) && LinkFollowable(parent->last_child);
+}
+
+// Moves the object handles among the root node's children under the incoming root; a handle
+// whose links lead outside the game's memory stays where it is.
 void RelinkRootChildren() {
   kRelinkedNodes->count = 0;
   const uint32_t root = vdk::GuestPtr<SceneNode>(*engine::game::kLevelSceneRoot).address();
@@ -107,7 +120,7 @@ void RelinkRootChildren() {
   for (uint32_t visited = 0; child.address() != 0 && visited < kMostRootChildren; ++visited) {
     if (!Followable(child.address(), sizeof(SceneNode))) return;
     const vdk::GuestPtr<SceneNode> next = engine::scene::kGetNextSiblingNode(child);
-    if (child->owner_kind == 2) {
+    if (child->owner_kind == 2 && MoveFollowable(vdk::GuestPtr<SceneNode>(incoming), child)) {
       const uint32_t n = kRelinkedNodes->count;
       if (n < kRelinkedNodeSlots) {
         kRelinkedNodes->nodes[n] = child.address();
