@@ -149,5 +149,23 @@ TEST_F(GameDataTest, AShortFileIsRefused) {
   }
 }
 
+// The object-data slot the stream ends with takes a word for each element in use (word +8 not
+// 0): with the word in the file it lands in the element's array; without it the file is refused
+// whole.
+TEST_F(GameDataTest, TheObjectDataSlotsWordsMustLieInTheFile) {
+  constexpr uint32_t kSlot0Array0 = 0x82BD04E0;
+  for (const bool word_present : {true, false}) {
+    SCOPED_TRACE(word_present);
+    GameData g = BuildGameData({});
+    g.bytes.Patch(g.slot + 8, 1);
+    if (word_present) g.bytes.U32(0x51075107);
+    PlantU32(kState + 0x614, 0xEEEE);
+    PlantU32(kSlot0Array0, 0);
+    EXPECT_EQ(Apply(g), word_present);
+    EXPECT_EQ(ReadU32(kState + 0x614), word_present ? 0x614614u : 0xEEEEu);
+    EXPECT_EQ(ReadU32(kSlot0Array0), word_present ? 0x51075107u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::resource::level::test

@@ -38,7 +38,7 @@ inline constexpr uint32_t kSavedValueBytes = 24;
 // The bytes of a sound entry used in place.
 inline constexpr uint32_t kSoundEntryBytes = 40;
 // The object-data slot the stream may point to at its end: 13 elements of 20 bytes.
-inline constexpr uint32_t kObjectDataSlotBytes = 260;
+inline constexpr uint32_t kObjectDataSlotBytes = kSectorEntrySize;
 
 // A run of count words at offset from the run's start, stored from destination on.
 struct WordRun {
@@ -237,6 +237,14 @@ bool WalkWordRuns(BlockStream& s, Verdict& v) {
     return true;
   }
   if (!s.Holds(next, kObjectDataSlotBytes)) return Refuse(s, v, "the stream's last address lies outside the block");
+  // The slot's elements in use (word +8 not 0) take one word each after the elements.
+  uint32_t words = 0;
+  for (uint32_t j = 0; j < kSectorElements; ++j) {
+    if (Load32(next + kSectorElementSize * j + 8) != 0) ++words;
+  }
+  if (!s.Holds(next, kObjectDataSlotBytes + uint64_t{4} * words)) {
+    return Refuse(s, v, "the object-data slot's words pass the file's end");
+  }
   if (s.commit()) {
     vdk::guest::StackLocal<vdk::be_u32> cursor;
     *cursor = next;
