@@ -260,5 +260,19 @@ TEST_F(SnapshotTest, CountsPastTheirTablesAndAShortFileAreRefused) {
   EXPECT_EQ(ReadU32(kGlobals + 32), 0x1234u);
 }
 
+// The sector tables the stream ends with (sectors 1 to 4) must fit the file with the word of each
+// element in use (word +8 not 0).
+TEST_F(SnapshotTest, SectorTablesPastTheFilesEndRefuseTheSnapshot) {
+  for (const bool word_present : {true, false}) {
+    SCOPED_TRACE(word_present);
+    PlantU32(kGlobals + 32, 0x1234);
+    Snapshot s = BuildSnapshot(kSnapshot, false, 1024, 0);
+    s.bytes.Patch(s.sectors + 3 * 260 + 8, 1);  // sector 4's first element
+    if (word_present) s.bytes.U32(0x44);
+    EXPECT_EQ(Replay(s, false, false) != 0, word_present);
+    EXPECT_EQ(ReadU32(kGlobals + 32), word_present ? 0xE0u : 0x1234u);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::resource::level::test

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_api.h"
 #include "engine/transform/saved_values_records.h"
 #include "render/core/core_api.h"
+#include "resource/level/data_files_records.h"
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"
@@ -157,6 +158,19 @@ void ApplySavedTransforms(bool p, bool q) {
   }
 }
 
+// The tables of the level's sectors (1 to 4) from address: their elements, then a word for each
+// element in use (word +8 not 0), all inside the block.
+bool SectorTablesFit(const BlockStream& s, uint32_t address) {
+  constexpr uint32_t kLevelSectors = 4;
+  constexpr uint64_t kElementsBytes = uint64_t{kLevelSectors} * kSectorEntrySize;
+  if (!s.Holds(address, kElementsBytes)) return false;
+  uint64_t words = 0;
+  for (uint32_t j = 0; j < kLevelSectors * kSectorElements; ++j) {
+    if (Load32(address + kSectorElementSize * j + 8) != 0) ++words;
+  }
+  return s.Holds(address, kElementsBytes + 4 * words);
+}
+
 // Steps 6 to 30 after the allocation list.
 bool ReplayStream(BlockStream& s, const SnapshotLoad& load, Verdict& v) {
   const bool p = load.level_file_present;
@@ -278,6 +292,7 @@ bool ReplayStream(BlockStream& s, const SnapshotLoad& load, Verdict& v) {
   v.implied_base = s.begin() + (sectors - s.cursor());
   v.last_address = sectors;
   if (!s.Holds(sectors, 0)) return Refuse(s, v, "the sector tables' address lies outside the block");
+  if (!SectorTablesFit(s, sectors)) return Refuse(s, v, "the sector tables pass the file's end");
   if (objects_outside) return Refuse(s, v, "the level's object array lies outside the block");
   return true;
 }
