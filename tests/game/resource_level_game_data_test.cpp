@@ -149,6 +149,32 @@ TEST_F(GameDataTest, AShortFileIsRefused) {
   }
 }
 
+// Every word of the two runs (P the cursor after the 207 elements, R = P + 228) at its global:
+// {offset of the run's first word, words, first destination}.
+TEST_F(GameDataTest, TheWordRunsReachTheirGlobals) {
+  struct Run {
+    uint32_t offset, words, destination;
+  };
+  const Run first[] = {{0, 1, 0x82875FD8},  {4, 1, 0x82875FDC},  {8, 1, 0x82875FE0},
+                       {12, 1, 0x82875FE8}, {16, 1, 0x82875FEC}, {20, 1, 0x82875FF8},
+                       {24, 5, 0x82875FFC}, {44, 1, 0x82876010}, {48, 4, 0x82876014},
+                       {64, 1, 0x82876024}, {68, 3, 0x82876028}, {80, 1, 0x82876034},
+                       {84, 1, 0x82876038}};
+  const Run second[] = {{0, 1, 0x8287603C},  {4, 1, 0x82876040},  {8, 1, 0x82876044},
+                        {12, 7, 0x82876048}, {40, 1, 0x82876064}, {44, 1, 0x82876068},
+                        {48, 1, 0x828760CC}, {52, 3, 0x828760D0}, {64, 1, 0x828760DC},
+                        {68, 1, 0x828760E0}, {72, 1, 0x828760E4}, {76, 1, 0x828760E8},
+                        {80, 23, 0x82876070}};
+  ASSERT_TRUE(Apply(BuildGameData({})));
+  for (const Run& r : first)
+    for (uint32_t k = 0; k < r.words; ++k)
+      EXPECT_EQ(ReadU32(r.destination + 4 * k), 0xA0000u + r.offset / 4 + k) << r.offset;
+  for (const Run& r : second)
+    for (uint32_t k = 0; k < r.words; ++k)
+      EXPECT_EQ(ReadU32(r.destination + 4 * k), 0xB0000u + r.offset / 4 + k) << r.offset;
+  for (uint32_t k = 0; k < 35; ++k) EXPECT_EQ(ReadU32(0x82BF8F40 + 592 * k), 0xA0000u + 22 + k);
+}
+
 // The object-data slot the stream ends with takes a word for each element in use (word +8 not
 // 0): with the word in the file it lands in the element's array; without it the file is refused
 // whole.
