@@ -252,6 +252,13 @@ TEST_F(SnapshotTest, CountsPastTheirTablesAndAShortFileAreRefused) {
   Snapshot many = BuildSnapshot(kSnapshot, false, 1024, 0);
   many.bytes.Patch(many.sectors_word - 4, 257);  // M over the 256 saved transforms
   EXPECT_EQ(Replay(many, false, false), 0u);
+  // The same with all 257 entries in the file: the table's 256 fit, the word past it stays.
+  constexpr uint32_t kPastTable = kSavedTable + 256 * 96;
+  EXPECT_NE(Replay(BuildSnapshot(kSnapshot, false, 1024, 256), false, false), 0u);
+  PlantU32(kPastTable, 0x1234);
+  EXPECT_EQ(Replay(BuildSnapshot(kSnapshot, false, 1024, 257), false, false), 0u);
+  EXPECT_EQ(ReadU32(kPastTable), 0x1234u);
+  PlantU32(kGlobals + 32, 0x1234);
   Snapshot cut = BuildSnapshot(kSnapshot, false, 0, 0);
   Bytes shorter;
   for (size_t i = 0; i < 5000; ++i) shorter.U8(cut.bytes.data()[i]);
