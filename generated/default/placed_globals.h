@@ -35,6 +35,22 @@ struct Range {
   }
 };
 
+// ---- resource/level: the level loader ----------------------------------------------------------
+// The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
+// level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
+// the relinked scene nodes (a count and 256 node addresses), the loader callback's two guard words
+// and its routine word, the spare level information (room for a 256-byte type-212 record), the
+// three previous level table words and the loader's five load words.
+inline constexpr Range kSavedTransformTable{0x82C22000, 256 * 96, "resource/level"};
+inline constexpr Range kLevelTableBlock{0x82C28000, 32, "resource/level"};
+inline constexpr Range kLevelGlobals{0x82C28100, 256, "resource/level"};
+inline constexpr Range kLevelRecord192{0x82C28200, 256, "resource/level"};
+inline constexpr Range kRelinkedNodes{0x82C28300, 4 + 256 * 4, "resource/level"};
+inline constexpr Range kLoaderCallbackWords{0x82C28800, 12, "resource/level"};
+inline constexpr Range kSpareLevelInfo{0x82C28900, 256, "resource/level"};
+inline constexpr Range kPreviousLevelTableWords{0x82C28A00, 12, "resource/level"};
+inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
+
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
@@ -42,6 +58,15 @@ inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
 inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
+// The data files: the last sector file block, the four checksum lists and their sizes.
+inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
+inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
+inline constexpr Range kChecksumListSizes{0x82C2F230, 4 * 4, "resource/level"};
+inline constexpr Range kNumberedNameBuffer{0x82C2F240, 8, "resource/level"};
+
+// ---- engine/game ------------------------------------------------------------------------------
+// The launch option word (bit value 2: the data file names' suffix).
+inline constexpr Range kLaunchOptionWord{0x82C2F300, 4, "engine/game"};
 
 // ---- engine/transform/lighting --------------------------------------------------------------
 inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
@@ -109,8 +134,22 @@ inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
 inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kLevelSettingsTriple,
+inline constexpr Range kRanges[] = {kSavedTransformTable,
+                                    kLevelTableBlock,
+                                    kLevelGlobals,
+                                    kLevelRecord192,
+                                    kRelinkedNodes,
+                                    kLoaderCallbackWords,
+                                    kSpareLevelInfo,
+                                    kPreviousLevelTableWords,
+                                    kLoaderWords,
+                                    kLevelSettingsTriple,
                                     kLevelScreenObjectCell,
+                                    kSectorFileBlock,
+                                    kChecksumLists,
+                                    kChecksumListSizes,
+                                    kNumberedNameBuffer,
+                                    kLaunchOptionWord,
                                     kPointLightParameters,
                                     kLevelLightBounds,
                                     kLevelTextureNames,

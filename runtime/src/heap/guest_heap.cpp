@@ -162,6 +162,57 @@ class GuestHeap::Impl {
     return placed->address;
   }
 
+  // A block exactly at address: its whole footprint must be free arena (freed blocks waiting in
+  // the bins or held in the quarantine count as free).
+  uint32_t AllocateAt(uint32_t address, uint32_t size) {
+    const uint32_t alignment = size >= kLargeBlockSize ? kLargeAlignment : kMinAlignment;
+    const char* refusal = nullptr;
+    const Range footprint{uint64_t{address} - Front(), uint64_t{address} + Body(size)};
+    if (address % alignment != 0) {
+      refusal = "misaligned";
+    } else if (size >= BlockTable::kSizeLimit || footprint.begin < arena_.begin ||
+               footprint.begin > address || footprint.end > arena_.end) {
+      refusal = "outside the arena";
+    } else if (InjectedFailure()) {
+      refusal = "injected failure";
+    } else if (EvictQuarantinedIn(footprint), !ranges_.TakeExact(footprint) && !(FlushBins() && ranges_.TakeExact(footprint))) {
+      refusal = "taken";
+    } else if (!EnsureCommitted(footprint.end)) {
+      ranges_.Insert(footprint);
+      refusal = "not committed";
+    }
+    if (refusal != nullptr) {
+      VDK_LOG_WARN(HeapLog(), "{}: refused {} bytes at {:08X}: {}", name_, size, address, refusal);
+      ++failed_allocations_;
+      return 0;
+    }
+    Record(address, size);
+    if (checking_) {
+      std::memset(Host(address), kFreshFill, size);
+      FillRedZones(address, {size, footprint});
+    }
+    return address;
+  }
+
+  // Checking mode: the quarantined blocks that overlap the range go back to the free ranges now
+  // (their poison checked as at eviction), so that a block fixed to that address can be placed
+  // again after it was freed.
+  void EvictQuarantinedIn(Range range) {
+    for (auto it = quarantine_.begin(); it != quarantine_.end();) {
+      const Range held = it->block.footprint;
+      if (held.begin >= range.end || range.begin >= held.end) {
+        ++it;
+        continue;
+      }
+      const Quarantined q = *it;
+      it = quarantine_.erase(it);
+      quarantined_.erase(q.address);
+      quarantined_bytes_ -= q.block.footprint.size();
+      CheckPoison(q);
+      Release(q.block.footprint);
+    }
+  }
+
   bool Free(uint32_t address, uint32_t caller) {
     // The common case: a live block outside checking mode, back into its bin.
     uint32_t size;
@@ -528,6 +579,11 @@ GuestHeap::~GuestHeap() = default;
 uint32_t GuestHeap::Allocate(uint32_t size, uint32_t alignment) {
   Impl::Locked lock(*impl_);
   return impl_->Allocate(size, alignment);
+}
+
+uint32_t GuestHeap::AllocateAt(uint32_t address, uint32_t size) {
+  Impl::Locked lock(*impl_);
+  return impl_->AllocateAt(address, size);
 }
 
 uint32_t GuestHeap::AllocateZeroed(uint32_t count, uint32_t size, uint32_t alignment) {

@@ -31,11 +31,17 @@ inline constexpr vdk::guest::Entry<0x82103860, uint32_t()> kGetAltChannelMode;
 // One of the loading-frame control bytes (non-zero: unloading a data module restores only the
 // words that still point into it).
 inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kGetLoadingControlByte;
+// 1 while the loading-frame thread runs the per-frame step of a load (loading control byte +4).
+inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
 // The fatal file-error screen; on the console it never returns.
 inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
 // The guest address of the copy of the launch command line made at start-up (also called
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
+
+// 1 when the launch option word has any bit of mask set (bit value 2: data file names get the
+// image's suffix), else 0.
+uint32_t TestLaunchOption(uint32_t mask);
 
 // ---- Memory phases and the loading screen ------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/scene/scene_records.h"
+#include "placed_globals.h"
 
 namespace tavo::engine::game {
 
@@ -60,5 +61,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kCurrentViewSlot{0x82875A70};
 // The byte that says the object shader parameters of the render context are in use; the
 // marked-node pass clears it and puts it back, the scene colour block's enable byte.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kObjectShaderParamsSaved{0x82B397B4};
+
+// The launch option word, which TestLaunchOption reads (0 unless a launch option sets bits).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOptionWord.first};
 
 }  // namespace tavo::engine::game

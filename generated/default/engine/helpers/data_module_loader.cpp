@@ -96,13 +96,6 @@ OpenFile OpenModuleFile(uint32_t path, uint32_t message) {
   return file;
 }
 
-int32_t FileLength(int32_t handle) {
-  const int32_t at = vdk::files::Lseek(handle, 0, vdk::files::kSeekCur);
-  const int32_t end = vdk::files::Lseek(handle, 0, vdk::files::kSeekEnd);
-  if (at >= 0) vdk::files::Lseek(handle, at, vdk::files::kSeekSet);
-  return end;
-}
-
 // Reads the whole file into a C-runtime block when it was opened first; 0 when there is none.
 // failed: the whole-file read was due and did not succeed.
 uint32_t BufferWholeFile(const OpenFile& file, uint32_t path, int32_t length, bool& failed) {
@@ -246,6 +239,32 @@ uint32_t ReadWholeFile(uint32_t /*path*/, vdk::GuestPtr<vdk::be_s32> handle, uin
 }
 VDK_GUEST_FUNCTION(kReadWholeFile, ReadWholeFile);
 
+int32_t FileLength(int32_t handle) {
+  const int32_t at = vdk::files::Lseek(handle, 0, vdk::files::kSeekCur);
+  const int32_t end = vdk::files::Lseek(handle, 0, vdk::files::kSeekEnd);
+  if (at >= 0) vdk::files::Lseek(handle, at, vdk::files::kSeekSet);
+  return end;
+}
+
+void PutBackSlotLinks(uint32_t slot) {
+  const vdk::GuestPtr<ModuleUndoSlot> undo = kModuleUndoTable + static_cast<int32_t>(slot);
+  const uint32_t log_address = undo->log;
+  if (log_address == 0) return;
+  const bool conditional = slot != 0 && slot != 4 && game::kGetLoadingControlByte() != 0;
+  const uint32_t base = BaseOf(slot);
+  const uint32_t end = kModuleEndTable[static_cast<int32_t>(slot)];
+  const vdk::GuestPtr<ModuleUndoEntry> log(log_address);
+  const uint32_t count = undo->count;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t address = log[static_cast<int32_t>(i)].address;
+    // A module unloaded since has no words to put back.
+    if (!InLoadedModule(address)) continue;
+    vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(address);
+    if (conditional && !(base <= word && word <= end)) continue;
+    word = log[static_cast<int32_t>(i)].saved.get();
+  }
+}
+
 uint32_t LoadDataModule(uint32_t name, uint32_t slot, uint32_t alloc) {
   vdk::guest::Enter(kLoadDataModule);
   if (slot >= kModuleSlots) return 0;
@@ -327,21 +346,8 @@ void UnloadDataModule(uint32_t slot, uint32_t free) {
   if (slot >= kModuleSlots) return;
   const vdk::GuestPtr<ModuleUndoSlot> undo = kModuleUndoTable + static_cast<int32_t>(slot);
   const uint32_t log_address = undo->log;
-  const bool conditional = slot != 0 && slot != 4 && game::kGetLoadingControlByte() != 0;
   const uint32_t base = BaseOf(slot);
-  const uint32_t end = kModuleEndTable[static_cast<int32_t>(slot)];
-  if (log_address != 0) {
-    const vdk::GuestPtr<ModuleUndoEntry> log(log_address);
-    const uint32_t count = undo->count;
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t address = log[static_cast<int32_t>(i)].address;
-      // A module unloaded since has no words to put back.
-      if (!InLoadedModule(address)) continue;
-      vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(address);
-      if (conditional && !(base <= word && word <= end)) continue;
-      word = log[static_cast<int32_t>(i)].saved.get();
-    }
-  }
+  PutBackSlotLinks(slot);
   if (base != 0) vdk::guest::Call<void(uint32_t)>(free, base);
   if (log_address != 0) vdk::guest::Call<void(uint32_t)>(free, log_address);
   kModuleBaseTable[static_cast<int32_t>(slot)] = 0;

@@ -135,6 +135,21 @@ struct LoadedBlock {
 };
 LoadedBlock FindLoadedBlock(uint32_t address);
 
+// ---- Block slots of whole data files ------------------------------------------------------------
+
+// Loads the whole file at path (a guest path) under the load lock into one block and records it
+// in the slot (kModuleBaseTable, kModuleEndTable); the block's address, or 0 when the slot is past
+// the table, the file is missing or cannot be read, or the slot has a fixed place (the level
+// data's placement table) and the file does not fit it or the place is taken. A slot's block
+// from before is released first, once the file has opened.
+uint32_t LoadFileToBlockSlot(uint32_t path, uint32_t slot);
+// The length of a file open for unbuffered reading (its position kept), negative when it cannot
+// be had.
+int32_t FileLength(int32_t handle);
+// Puts back what the slot's undo log changed in other blocks, frees the slot's block and log,
+// and clears the slot; an empty slot or one past the table changes nothing.
+void ReleaseBlockSlot(uint32_t slot);
+
 // ---- Animation sets ----------------------------------------------------------------------------
 
 // Loads the little-endian animation set image at source into the current element table; its

@@ -40,6 +40,10 @@ void ComputeModuleChecksum(uint32_t buffer, uint32_t length);
 uint32_t ReadWholeFile(uint32_t path, vdk::GuestPtr<vdk::be_s32> handle, uint32_t size,
                        vdk::GuestPtr<vdk::be_u32> out);
 uint32_t LoadDataModule(uint32_t name, uint32_t slot, uint32_t alloc);
+// Puts back the words of other blocks that the slot's links changed, as its undo log holds them
+// (while the loading-frame byte is set, for slots other than 0 and 4, only words that still point
+// into the slot's block); the log itself stays.
+void PutBackSlotLinks(uint32_t slot);
 void UnloadDataModule(uint32_t slot, uint32_t free);
 
 }  // namespace tavo::engine::helpers

@@ -4,6 +4,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_internal.h"
+#include "resource/level/placement_api.h"
 #include "script/errors/errors_api.h"
 
 namespace tavo::engine::memory {
@@ -25,6 +26,22 @@ void SetupChannel(uint8_t channel, uint32_t size) {
   EngineLockScope lock;
   const uint8_t heap = EngineHeap();
   CreatePool(channel, heap, HeapRecords(heap), size, kChannelAlignment, kChannelFlags[channel]);
+  kChannels->created[channel] = 1;
+}
+
+// Channels 2 to 7 hold the level's data, which hold addresses into them: each pool lies at its
+// channel's fixed place, or is not created (reported) when it does not fit or the place is taken.
+void SetupPlacedChannel(uint8_t channel, uint32_t size) {
+  EngineLockScope lock;
+  const uint8_t heap = EngineHeap();
+  const resource::level::placement::Place place = resource::level::placement::ChannelPlace(channel);
+  if (uint64_t{size} + sizeof(LinearPoolHeader) + kChannelAlignment >
+      resource::level::placement::MaxBytes(place)) {
+    RaiseHeapError(kPoolNotCreated);
+  } else {
+    CreatePoolAt(channel, heap, HeapRecords(heap), size, kChannelAlignment, kChannelFlags[channel],
+                 place.base);
+  }
   kChannels->created[channel] = 1;
 }
 
@@ -95,32 +112,32 @@ VDK_GUEST_FUNCTION(kSetupChannel1, SetupChannel1);
 
 void SetupChannel2(uint32_t size) {
   vdk::guest::Enter<"SetupChannel2">();
-  SetupChannel(2, size);
+  SetupPlacedChannel(2, size);
 }
 
 void SetupChannel3(uint32_t size) {
   vdk::guest::Enter<"SetupChannel3">();
-  SetupChannel(3, size);
+  SetupPlacedChannel(3, size);
 }
 
 void SetupChannel4(uint32_t size) {
   vdk::guest::Enter<"SetupChannel4">();
-  SetupChannel(4, size);
+  SetupPlacedChannel(4, size);
 }
 
 void SetupChannel5(uint32_t size) {
   vdk::guest::Enter<"SetupChannel5">();
-  SetupChannel(5, size);
+  SetupPlacedChannel(5, size);
 }
 
 void SetupChannel6(uint32_t size) {
   vdk::guest::Enter<"SetupChannel6">();
-  SetupChannel(6, size);
+  SetupPlacedChannel(6, size);
 }
 
 void SetupChannel7(uint32_t size) {
   vdk::guest::Enter<"SetupChannel7">();
-  SetupChannel(7, size);
+  SetupPlacedChannel(7, size);
 }
 
 void SetupChannel8(uint32_t size) {

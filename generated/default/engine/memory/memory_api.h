@@ -29,6 +29,23 @@ inline constexpr vdk::guest::Entry<0x82188BC8, void(uint32_t size)> kSetupChanne
 inline constexpr vdk::guest::Entry<0x82188C48, void(uint32_t size)> kSetupChannel1;
 inline constexpr vdk::guest::Entry<0x821894D8, void(uint32_t size)> kSetupChannel8;
 
+// Create channel 2 to 7 as one pool of size bytes: 2, 4 and 6 linear (first channels), 3, 5 and
+// 7 free-list pools. Each pool lies at the channel's fixed place of the level data's placement
+// table (the level's data hold addresses into these channels); a pool that does not fit its
+// place, or a place that is taken, is reported as a pool not created. Also known as
+// CreateChannel2 to CreateChannel7.
+void SetupChannel2(uint32_t size);
+void SetupChannel3(uint32_t size);
+void SetupChannel4(uint32_t size);
+void SetupChannel5(uint32_t size);
+void SetupChannel6(uint32_t size);
+void SetupChannel7(uint32_t size);
+// Destroy channels 2 and 3, 4 and 5, or 6 and 7 (the pair's pools go back to the heap). Also
+// known as FreeChannelPair1 to FreeChannelPair3.
+void ReleaseChannelPair1();
+void ReleaseChannelPair2();
+void ReleaseChannelPair3();
+
 // Make channels (0, 1), (2, 3), (4, 5) or (6, 7) the current first and second channels.
 inline constexpr vdk::guest::Entry<0x82188EE8, void()> kSelectChannelPair0;
 inline constexpr vdk::guest::Entry<0x82188F28, void()> kSelectChannelPair1;

@@ -148,6 +148,10 @@ enum HeapError : uint16_t {
   kLinearPoolOperation = 44,
 };
 void RaiseHeapError(HeapError code);
+// CreatePool with the pool's block exactly at address (0: wherever the C runtime heap puts it);
+// a block that cannot be had there is reported as a pool not created.
+void CreatePoolAt(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, uint32_t size,
+                  uint32_t alignment, uint8_t flags, uint32_t address);
 
 // ---- Resizing and compaction ----
 
@@ -172,17 +176,8 @@ void CloseEngineMemory();
 uint8_t IsEngineMemoryReady();
 void SetupChannel0(uint32_t size);
 void SetupChannel1(uint32_t size);
-void SetupChannel2(uint32_t size);
-void SetupChannel3(uint32_t size);
-void SetupChannel4(uint32_t size);
-void SetupChannel5(uint32_t size);
-void SetupChannel6(uint32_t size);
-void SetupChannel7(uint32_t size);
 void SetupChannel8(uint32_t size);
 void ReleaseChannelPair0();
-void ReleaseChannelPair1();
-void ReleaseChannelPair2();
-void ReleaseChannelPair3();
 void ReleaseChannel8();
 void SelectChannelPair0();
 void SelectChannelPair1();

@@ -1,6 +1,7 @@
 // Pool creation, destruction and resetting, the pool record accessors and the guard bytes.
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "engine/memory/memory_internal.h"
 
@@ -27,6 +28,11 @@ void PrepareLinearSpace(const PoolRecord& pool, uint8_t flags, bool guard) {
 void CreatePool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, uint32_t size,
                 uint32_t alignment, uint8_t flags) {
   vdk::guest::Enter<"CreatePool">();
+  CreatePoolAt(pool, heap, records, size, alignment, flags, 0);
+}
+
+void CreatePoolAt(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, uint32_t size,
+                  uint32_t alignment, uint8_t flags, uint32_t address) {
   // The caller passes its heap's array; a number past the heap's records is refused.
   if (!records || (records == HeapRecords(heap) && pool >= HeapPoolCount(heap))) return;
   const bool linear = (flags & kPoolLinear) != 0;
@@ -37,7 +43,13 @@ void CreatePool(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records, u
   // A size near 4 GB would wrap into a tiny pool, and a free-list pool needs room for its one free
   // chunk's size and next words: neither can be had.
   const bool possible = bytes <= 0xFFFFFFFFu && (linear || bytes >= sizeof(FreeChunk));
-  const uint32_t block = possible ? vdk::crt::Malloc(static_cast<uint32_t>(bytes)) : 0;
+  uint32_t block = 0;
+  if (possible && address == 0) {
+    block = vdk::crt::Malloc(static_cast<uint32_t>(bytes));
+  } else if (possible) {
+    vdk::heap::GuestHeap* const process_heap = vdk::heap::ProcessHeap();
+    if (process_heap != nullptr) block = process_heap->AllocateAt(address, static_cast<uint32_t>(bytes));
+  }
   if (block % alignment != 0) RaiseHeapError(kMisalignedPool);
   if (block == 0) {
     RaiseHeapError(kPoolNotCreated);

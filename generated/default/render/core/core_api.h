@@ -39,6 +39,11 @@ inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
 
 inline constexpr vdk::guest::Entry<0x821BD160, uint32_t(uint32_t word)> kRendererStubA;
 inline constexpr vdk::guest::Entry<0x821BD0F8, void(uint32_t word)> kRendererStubB;
+// Starts the thread that draws and presents the loading animation; command 2 passes it the
+// animation's time value, command 3 the loading-screen byte.
+inline constexpr vdk::guest::Entry<0x821CA3B0, void()> kStartBackgroundRenderThread;
+inline constexpr vdk::guest::Entry<0x821C98F8, void(uint32_t command, uint32_t value)>
+    kSendBackgroundRenderCommand;
 // Releases the render resources allocated in the memory channel.
 inline constexpr vdk::guest::Entry<0x821C0B20, void(uint32_t channel)>
     kReleaseChannelRenderResources;

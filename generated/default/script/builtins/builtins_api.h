@@ -38,6 +38,10 @@ inline constexpr vdk::guest::Entry<
 // and set the loading text; a level-flow procedure writes it.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingTextSwitch{0x82839516};
 
+// The image's integer format text (a signed decimal), which the level loader's sound-set names
+// use too.
+inline constexpr uint32_t kIntegerFormat = 0x8200922C;
+
 }  // namespace tavo::script::builtins
 
 // ---- Script state change, counted loops and the faults of the first family's built-ins -------

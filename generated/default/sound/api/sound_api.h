@@ -49,6 +49,9 @@ inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSou
 // events under them, the game objects' attachment sounds and deactivation use them (the first
 // word is also the state code a deactivated object's sound instance is sent).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
+// Sets the sound data folder (and the language) again; loads the global sound data set (1).
+inline constexpr vdk::guest::Entry<0x821410E0, void(uint32_t folder)> kSetSoundDataPathAndLanguage;
+inline constexpr vdk::guest::Entry<0x821411C8, uint32_t()> kLoadGlobalSoundData;
 // Load or release the sound banks a text names.
 inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
 inline constexpr vdk::guest::Entry<0x82142878, void(uint32_t name)> kUnloadSoundBank;
@@ -92,6 +95,9 @@ inline constexpr vdk::guest::Entry<0x82143780, uint32_t(uint32_t category)> kSou
 // number.
 inline constexpr vdk::guest::Entry<0x821450C8, uint32_t()> kGetSoundFlagTable;
 inline constexpr vdk::guest::Entry<0x821450D8, uint32_t()> kGetSoundFlagCount;
+// Set the table's address and number of entries (the game data's entries are used in place).
+void SetSoundEntryTable(uint32_t table);
+void SetSoundEntryCount(uint32_t count);
 
 // ---- Sound instances and the game's source callbacks
 

@@ -1,5 +1,5 @@
 // The sound layer's table of 40-byte sound entries (each with a text address at +32): its
-// address and its count, as two getters.
+// address and its count, as two getters and two setters.
 #include <vdk/guest/guest.h>
 
 #include "sound/api/sound_api.h"
@@ -23,5 +23,15 @@ uint32_t GetSoundFlagCount() {
   return *kSoundEntryCount;
 }
 VDK_GUEST_FUNCTION(kGetSoundFlagCount, GetSoundFlagCount);
+
+void SetSoundEntryTable(uint32_t table) {
+  vdk::guest::Enter<"SetSoundEntryTable">();
+  *kSoundEntryTable = table;
+}
+
+void SetSoundEntryCount(uint32_t count) {
+  vdk::guest::Enter<"SetSoundEntryCount">();
+  *kSoundEntryCount = count;
+}
 
 }  // namespace tavo::sound::api

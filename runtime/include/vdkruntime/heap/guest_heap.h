@@ -104,6 +104,14 @@ class GuestHeap {
   // alignment is not a power of two, or failure injection says so. Contents are undefined
   // (kFreshFill in checking mode).
   uint32_t Allocate(uint32_t size, uint32_t alignment = kMinAlignment);
+  // A block of size bytes exactly at address, for data whose stored addresses fix where it
+  // lies. 0 when any byte the block would occupy (its rounding and, in checking mode, its red
+  // zones around it) is outside the arena or taken, when address is not aligned to kMinAlignment
+  // (kLargeAlignment for sizes of kLargeBlockSize and up), or when failure injection says so.
+  // The block is never placed elsewhere; it is freed and resized like any other. In checking mode
+  // freed blocks held in the quarantine over the range are checked and given back first. Contents
+  // are undefined (kFreshFill in checking mode).
+  uint32_t AllocateAt(uint32_t address, uint32_t size);
   // count * size zero bytes; 0 when the product overflows 32 bits or allocation fails.
   uint32_t AllocateZeroed(uint32_t count, uint32_t size, uint32_t alignment = kMinAlignment);
   // Frees a live block. 0 does nothing and returns true. Any other address that is no live

@@ -1,0 +1,133 @@
+// The counterparts of the level load that have no other home: applying the saved object
+// transforms, the slot-4 release, moving a scene node under a new parent, the loaded-file slot
+// queries, the loader's record accessors and its callback runner.
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
+#include "engine/scene/scene_records.h"
+#include "resource/level/level_internal.h"
+#include "resource/level/level_load_api.h"
+#include "resource/level/level_records.h"
+
+namespace tavo::resource::level {
+
+namespace {
+
+using engine::scene::SceneNode;
+
+inline constexpr uint32_t kTransformBytes = 84;
+// Where an object's record holds its transform, and the object's second copy of it.
+inline constexpr uint32_t kRecordTransform = 24;
+inline constexpr uint32_t kObjectTransformCopy = 36;
+
+uint32_t Load32(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
+
+// The loaded-file slot holding the address; -1 when none does.
+int64_t SlotHolding(uint32_t address) {
+  const engine::helpers::LoadedBlock block = engine::helpers::FindLoadedBlock(address);
+  return block.found ? int64_t{block.slot} : -1;
+}
+
+// Copies the entry's transform to dst when the 84 bytes there are the game's memory.
+void CopyTransform(uint32_t entry, uint32_t dst) {
+  if (!Followable(dst, kTransformBytes)) return;
+  vdk::crt::Memmove(dst, entry + offsetof(SavedTransformEntry, transform), kTransformBytes);
+}
+
+}  // namespace
+
+void RestoreLevelTransforms() {
+  vdk::guest::Enter(kRestoreLevelTransforms);
+  for (uint32_t i = 0; i < *kSavedTransformCount && i < kSavedTransformSlots; ++i) {
+    const uint32_t entry = (kSavedTransformTable + static_cast<int32_t>(i)).address();
+    const uint32_t object = kSavedTransformTable[static_cast<int32_t>(i)].object;
+    if (!Followable(object, kObjectTransformCopy + 4)) continue;
+    const uint32_t record = Load32(object + 4);
+    if (Followable(record, 4)) CopyTransform(entry, Load32(record) + kRecordTransform);
+    CopyTransform(entry, Load32(object + kObjectTransformCopy));
+  }
+}
+VDK_GUEST_FUNCTION(kRestoreLevelTransforms, RestoreLevelTransforms);
+
+void ReleaseSlot4Data() {
+  vdk::guest::Enter<"ReleaseSlot4Data">();
+  engine::helpers::ReleaseBlockSlot(4);
+  engine::memory::kEngineFree(kLevelTableBlock.Field(&LevelTableBlock::slot4_block), 1);
+}
+
+uint32_t AppendChildNode(vdk::GuestPtr<SceneNode> parent, vdk::GuestPtr<SceneNode> node) {
+  vdk::guest::Enter<"AppendChildNode">();
+  const vdk::GuestPtr<SceneNode> next = node->next_sibling;
+  const vdk::GuestPtr<SceneNode> prev = node->prev_sibling;
+  if (next.address() != 0) next->prev_sibling = prev;
+  if (prev.address() != 0) prev->next_sibling = next;
+  const vdk::GuestPtr<SceneNode> old_parent = node->parent;
+  if (old_parent.address() != 0) {
+    old_parent->child_count = old_parent->child_count - 1;
+    if (vdk::GuestPtr<SceneNode>(old_parent->first_child).address() == node.address()) old_parent->first_child = next;
+    if (vdk::GuestPtr<SceneNode>(old_parent->last_child).address() == node.address()) old_parent->last_child = prev;
+  }
+  node->parent = vdk::GuestPtr<SceneNode>(0);
+  node->prev_sibling = vdk::GuestPtr<SceneNode>(0);
+  node->next_sibling = vdk::GuestPtr<SceneNode>(0);
+
+  const vdk::GuestPtr<SceneNode> last = parent->last_child;
+  node->prev_sibling = last;
+  node->parent = parent;
+  if (vdk::GuestPtr<SceneNode>(parent->first_child).address() != 0) {
+    last->next_sibling = node;
+  } else {
+    parent->first_child = node;
+  }
+  parent->last_child = node;
+  parent->child_count = parent->child_count + 1;
+  return static_cast<uint32_t>(int32_t{parent->child_count});
+}
+
+uint32_t IsInSnapshotSlot(uint32_t address) {
+  vdk::guest::Enter<"IsInSnapshotSlot">();
+  return SlotHolding(address) == 1 ? 1 : 0;
+}
+
+uint32_t GetLevelBufferIndex(uint32_t address) {
+  vdk::guest::Enter<"GetLevelBufferIndex">();
+  const int64_t slot = SlotHolding(address);
+  return slot == 2 ? 1 : slot == 3 ? 2 : 0;
+}
+
+uint32_t ReadWordAt0(uint32_t record) {
+  vdk::guest::Enter<"ReadWordAt0">();
+  return Load32(record);
+}
+
+uint32_t ReadWordAt4(uint32_t record) {
+  vdk::guest::Enter<"ReadWordAt4">();
+  return Load32(record + 4);
+}
+
+void WriteFloatAt72(uint32_t record, float value) {
+  vdk::guest::Enter<"WriteFloatAt72">();
+  vdk::guest::At<vdk::be_f32>(record + 72) = value;
+}
+
+void LevelLoaderNoOp() {
+  vdk::guest::Enter<"LevelLoaderNoOp">();
+}
+
+void RunLoaderCallback() {
+  vdk::guest::Enter<"RunLoaderCallback">();
+  // With its first guard word 0 the runner would enter itself without end; and a routine that
+  // runs the runner again would too. Both return at once.
+  thread_local bool running = false;
+  if (running || kLoaderCallback->first_guard == 0) return;
+  if (kLoaderCallback->second_guard != 0 || kLoaderCallback->routine == 0) return;
+  running = true;
+  vdk::guest::Call<void()>(kLoaderCallback->routine);
+  running = false;
+}
+
+}  // namespace tavo::resource::level

@@ -1,0 +1,123 @@
+// Where the level data lies in the main heap's arena. The game-data file, the level snapshot and
+// the level file are memory images: they hold absolute guest addresses into their own blocks,
+// into the level's memory channels and into the image, used as they are. So the blocks of slots
+// 0 to 3 and 102 on, and memory channels 2 to 7, are allocated at fixed addresses
+// (vdk::heap::GuestHeap::AllocateAt) from this one table; a file built for other addresses is
+// refused. docs/level-data-placement.md gives each entry's origin.
+#pragma once
+
+#include <cstdint>
+
+#include <vdkruntime/heap/guest_heap.h>
+
+namespace tavo::resource::level::placement {
+
+// A fixed place: the block starts at base and takes at most capacity bytes.
+struct Place {
+  uint32_t base;
+  uint32_t capacity;
+
+  constexpr uint32_t end() const { return base + capacity; }
+  // True when bytes bytes from address lie inside the place.
+  constexpr bool Holds(uint32_t address, uint32_t bytes) const {
+    return address >= base && bytes <= capacity && address - base <= capacity - bytes;
+  }
+};
+
+// Room kept between neighbouring places: the heap's checking mode puts its red zones (and the
+// rounding of a block to 16 bytes) around each block without moving it.
+inline constexpr uint32_t kPlaceGap = 0x100;
+// The most bytes a block or pool at a place may have.
+constexpr uint32_t MaxBytes(const Place& place) {
+  return place.capacity - kPlaceGap;
+}
+
+// The window the level data lies in: the addresses that the console's level data were seen to
+// hold (a level's records at 0x40CDD644 to 0x40CDD6FE, pointers checked in 0x40000000 to
+// 0x41FFF000).
+inline constexpr Place kWindow{0x40000000, 0x01FFF000};
+
+// Memory channels 2 and 3 (the level's memory: 0x100000 and 0x480000 bytes) and the two object
+// channel pairs (4 and 5, 6 and 7: 50000 and 102400 bytes). Index: the channel; 0 to 1 and 8
+// are not placed (capacity 0).
+inline constexpr uint32_t kChannelCount = 9;
+inline constexpr Place kChannels[kChannelCount] = {
+    {0, 0},
+    {0, 0},
+    {0x40C00000, 0x00110000},
+    {0x40D10000, 0x00490000},
+    {0x411A0000, 0x00010000},
+    {0x411B0000, 0x00020000},
+    {0x411D0000, 0x00010000},
+    {0x411E0000, 0x00020000},
+    {0, 0},
+};
+
+// Block slots: 0 the game data, 1 the level snapshot, 2 and 3 the two alternating level files.
+inline constexpr uint32_t kDataKindSlots = 4;
+inline constexpr Place kDataSlots[kDataKindSlots] = {
+    {0x41200000, 0x00200000},
+    {0x41400000, 0x00100000},
+    {0x41500000, 0x00200000},
+    {0x41700000, 0x00200000},
+};
+
+// Sector files: sector n (below kSectorCount) in block slot kFirstSectorSlot + n, each at its own
+// place of kSectorCapacity bytes from kFirstSectorBase.
+inline constexpr uint32_t kSectorCount = 100;
+inline constexpr uint32_t kFirstSectorSlot = 102;
+inline constexpr uint32_t kFirstSectorBase = 0x41900000;
+inline constexpr uint32_t kSectorCapacity = 0x00010000;
+
+// The fixed place of a block slot; capacity 0 for a slot that has none (its block goes wherever
+// the heap puts it).
+constexpr Place SlotPlace(uint32_t slot) {
+  if (slot < kDataKindSlots) return kDataSlots[slot];
+  if (slot >= kFirstSectorSlot && slot - kFirstSectorSlot < kSectorCount)
+    return {kFirstSectorBase + (slot - kFirstSectorSlot) * kSectorCapacity, kSectorCapacity};
+  return {0, 0};
+}
+
+// The fixed place of a memory channel; capacity 0 when it has none.
+constexpr Place ChannelPlace(uint32_t channel) {
+  return channel < kChannelCount ? kChannels[channel] : Place{0, 0};
+}
+
+// ---- Checked at compile time: every place is aligned for a large heap block, lies in the
+// window and in the main arena, and no two overlap.
+namespace detail {
+
+constexpr bool Aligned(const Place& p) {
+  return p.base % vdk::heap::kLargeAlignment == 0;
+}
+
+constexpr bool Apart(const Place& a, const Place& b) {
+  return a.capacity == 0 || b.capacity == 0 || a.end() <= b.base || b.end() <= a.base;
+}
+
+constexpr bool TableHolds() {
+  Place all[kChannelCount + kDataKindSlots + kSectorCount] = {};
+  uint32_t n = 0;
+  for (const Place& p : kChannels)
+    all[n++] = p;
+  for (const Place& p : kDataSlots)
+    all[n++] = p;
+  for (uint32_t s = 0; s < kSectorCount; ++s)
+    all[n++] = SlotPlace(kFirstSectorSlot + s);
+  for (uint32_t i = 0; i < n; ++i) {
+    const Place& p = all[i];
+    if (p.capacity == 0) continue;
+    if (!Aligned(p) || p.capacity <= kPlaceGap || !kWindow.Holds(p.base, p.capacity)) return false;
+    if (p.base < vdk::heap::kMainArenaBase + vdk::heap::kLargeAlignment) return false;
+    for (uint32_t j = i + 1; j < n; ++j) {
+      if (!Apart(p, all[j])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::TableHolds());
+
+}  // namespace tavo::resource::level::placement

@@ -1,0 +1,213 @@
+// The level load end to end: the level file and the snapshot read from the data tree into their
+// block slots at their places, the engine's memory set up as at start-up so that channels 2 to 7
+// are created at theirs, and every step's destination checked for a level file found or not (P)
+// and the previous level's file kept or not (Q), with both alternate-channel modes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
+#include "engine/memory/memory_records.h"
+#include "render/core/core_api.h"
+#include "resource/level/level_load_api.h"
+#include "resource_level_fixture.h"
+#include "resource_level_loader_fixture.h"
+#include "script/errors/errors_api.h"
+#include "sound/api/sound_api.h"
+
+namespace tavo::resource::level::test {
+namespace {
+
+constexpr uint32_t kGlobals = 0x82C28100;
+constexpr uint32_t kTableBlock = 0x82C28000;
+constexpr uint32_t kSceneRoot = 0x82C060A4;
+constexpr uint32_t kSpareInfo = 0x82C28900;
+constexpr uint32_t kLoaderWordsAt = 0x82C28A10;
+constexpr uint32_t kAllocChannels = 0x82C3C400;
+constexpr uint32_t kPersistentTable = 0x82BFF7C0;
+constexpr uint32_t kPersistentStates = 0x82C9BFB4;
+constexpr uint32_t kSectorArray0 = 0x82BD04E0;  // element kind 0's array, a word per sector
+// A persistent object, its records and its saved values, in the image's memory.
+constexpr uint32_t kObject = 0x82650000;
+constexpr uint32_t kObjectRecord = 0x82650100;
+constexpr uint32_t kTarget = 0x82650200;
+constexpr uint32_t kSavedStates = 0x82650400;
+
+class LoadSequenceTest : public LevelDataTest {
+ protected:
+  void SetUp() override {
+    LevelDataTest::SetUp();
+    tavo::resource::level::test::PlantStreamTypeSizes();
+    // The engine's memory as the start-up sets it up, its error reports only counted.
+    RegisterDouble(script::errors::kRaiseError,
+                   [this](uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
+                          uint32_t) { ++error_reports_; });
+    RegisterDouble(script::errors::kClearError, [](uint32_t) {});
+    RegisterDouble(script::errors::kDebugOutputString, [](uint32_t) {});
+    *engine::memory::kHeapModule = script::errors::kUnregisteredModule;
+    *engine::memory::kEngineModule = script::errors::kUnregisteredModule;
+    *engine::memory::kHeapModule = script::errors::kInitErrorRecords();
+    engine::memory::kInitHeapManager(10);
+    engine::memory::kInitEngineMemory();
+    engine::memory::kSetupChannel0(0x1000);
+    engine::memory::kSelectChannelPair0();
+    engine::memory::kSetupChannel1(0x1000);
+    engine::memory::kSetupChannel8(0x1000);
+
+    RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
+    RegisterDouble(engine::game::kGetLoadingFrameByte, [this] { return uint8_t{q_}; });
+    RegisterDouble(engine::game::kSetLoadingControlByte, [this](uint32_t v) { present_.push_back(v); });
+    RegisterDouble(render::core::kStartBackgroundRenderThread, [this] { ++threads_; });
+    RegisterDouble(render::core::kSendBackgroundRenderCommand, [](uint32_t, uint32_t) {});
+    RegisterDouble(render::core::kSetRenderMemoryChannel, [this](uint8_t c) { render_channels_.push_back(c); });
+    RegisterDouble(render::core::kRendererStubB, [](uint32_t) {});
+    RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) { bank_lists_.push_back(name); });
+    RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
+    RegisterDouble(sound::api::kLoadGlobalSoundData, [this] { ++global_sound_; return 0u; });
+    // One persistent object with saved values to give back.
+    PlantU32(kPersistentTable, 1);
+    PlantU32(kPersistentTable + 4, kObject);
+    PlantU32(kObject + 4, kObjectRecord);
+    PlantU32(kObjectRecord + 12, kTarget);
+    PlantU32(kPersistentStates, kSavedStates);
+    for (uint32_t k = 0; k < 6; ++k) PlantU32(kSavedStates + 4 * k, 0x5A000 + k);
+  }
+  void TearDown() override {
+    engine::memory::ReleaseChannelPair1();
+    engine::memory::ReleaseChannelPair2();
+    engine::memory::ReleaseChannelPair3();
+    LevelDataTest::TearDown();
+  }
+  void WriteFile(const std::string& path, const Bytes& bytes) {
+    tree_.Write(path, std::string(bytes.data().begin(), bytes.data().end()));
+  }
+  uint8_t q_ = 0;
+  uint8_t control_ = 0;
+  std::vector<uint32_t> bank_lists_;
+  int threads_ = 0;
+  int global_sound_ = 0;
+  int error_reports_ = 0;
+  std::vector<uint32_t> present_;
+  std::vector<uint8_t> render_channels_;
+};
+
+// The level file: its header word, a 12-byte type-212 record and ten words.
+Bytes LevelFile() {
+  Bytes b;
+  b.U32(0x11D8).Fill(12, 0x2C);
+  for (uint32_t k = 0; k < 10; ++k) b.U32(0xA0 + k);
+  return b;
+}
+
+// A snapshot for slot 1's place with m, the object channels' word, and sector 1's first element
+// in use (its one array word after the four sectors' elements).
+Bytes SnapshotFile(bool p, uint32_t m, bool object_channels) {
+  Snapshot s = BuildSnapshot(0x41400000, p, m, 0);
+  s.bytes.Patch(20 + 48, object_channels ? 1 : 0);
+  s.bytes.Patch(s.sectors + 8, 0x77);
+  s.bytes.U32(0xABCD1234);
+  return s.bytes;
+}
+
+struct Case {
+  bool p;
+  bool q;
+  uint32_t mode;
+  uint32_t m;
+  bool object_channels;
+  uint8_t control;  // the loading control byte +0
+};
+
+TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
+  constexpr uint32_t kKept = 0xEEEEEEEE;
+  const Case cases[] = {
+      {false, false, 1, 0, true, 0},  {false, true, 2, 1023, false, 1},
+      {true, false, 2, 1024, true, 1}, {true, true, 1, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.p) + std::to_string(c.q) + " mode " + std::to_string(c.mode));
+    q_ = c.q ? 1 : 0;
+    control_ = c.control;
+    bank_lists_.clear();
+    PlantU32(kState + 0x1B54, kKept);
+    mode_ = c.mode;
+    present_.clear();
+    render_channels_.clear();
+    std::filesystem::remove(tree_ / "game/data/lv/lv.lvl");
+    if (c.p) WriteFile("game/data/lv/lv.lvl", LevelFile());
+    WriteFile("game/data/lv.snp", SnapshotFile(c.p, c.m, c.object_channels));
+    for (uint32_t w = 0; w < 24; ++w) PlantU32(kGlobals + 4 * w, kKept);
+    for (uint32_t w = 0; w < 8; ++w) PlantU32(kTableBlock + 4 * w, 0x7B00 + w);
+    for (uint32_t w = 0; w < 4; ++w) PlantU32(kSpareInfo + 4 * w, kKept);
+    for (uint32_t k = 0; k < 6; ++k) PlantU32(kTarget + 8 + 4 * k, kKept);
+    for (uint32_t i = 0; i < 1024; ++i) PlantU32(kAllocChannels + 4 * i, kKept);
+    PlantU32(kSceneRoot, kKept);
+    PlantU32(kState + 0x5D8, kKept);
+    PlantU32(kState + 0x600, kKept);
+    PlantU32(kSectorArray0 + 4, 0);
+    PlantU32(kLoaderWordsAt, 5);
+    PlantU32(kLoaderWordsAt + 12, 0);  // the loading screen shows
+    const int threads = threads_;
+
+    LoadLevelDataFile(Name("lv"));
+
+    // Steps 1 to 5: the animation, the count, the persistent states (only without Q), the
+    // previous table words.
+    EXPECT_EQ(threads_, threads + 1);
+    EXPECT_EQ(ReadU32(kLoaderWordsAt), 6u);
+    EXPECT_EQ(ReadU32(kTarget + 8), c.q ? kKept : 0x5A000u);
+    EXPECT_EQ(ReadU32(kTarget + 8 + 20), c.q ? kKept : 0x5A005u);
+    EXPECT_EQ(ReadU32(0x82C28A00), 0x7B06u);  // +0x18 kept
+    // Step 6: the level file's header, by Q.
+    EXPECT_EQ(present_, std::vector<uint32_t>{c.p ? 1u : 0u});
+    const bool spare = c.p && c.q;
+    EXPECT_EQ(ReadU32(kState + 0x5D8), c.p ? (c.q ? kKept : 0x11D8u) : 0x5D8u);
+    EXPECT_EQ(ReadU32(kSpareInfo + 12), spare ? 0x11D8u : kKept);
+    EXPECT_EQ(ReadU32(kSpareInfo), spare ? 0x2C2C2C2Cu : kKept);
+    EXPECT_EQ(ReadU32(kGlobals + 12), c.p ? 0xA4u : 0u);          // incoming root
+    EXPECT_EQ(ReadU32(kGlobals + 16), spare ? 0xA3u : 0u);        // pending root A
+    EXPECT_EQ(ReadU32(kGlobals + 20), spare ? 0xA5u : 0u);        // pending root C
+    EXPECT_EQ(ReadU32(kTableBlock + 0x18), c.p ? 0xA7u : 0x418u);  // level file, or snapshot
+    // With a level file and no previous one the root moves to the incoming root (step 17.103).
+    const uint32_t root = c.p ? (c.q ? kKept : 0xA4u) : (c.q ? kKept : 0xB1u);
+    EXPECT_EQ(ReadU32(kSceneRoot), root);
+    // Steps 8 and 9: the level's channels and, when asked for, the mode's object pair.
+    EXPECT_EQ(render_channels_, (std::vector<uint8_t>{2, 2}));
+    const bool pair3 = c.object_channels && c.mode == 1;
+    const bool pair2 = c.object_channels && c.mode != 1;
+    const struct {
+      uint32_t channel;
+      uint32_t place;
+      bool created;
+    } channels[] = {{2, 0x40C00000, true}, {3, 0x40D10000, true}, {4, 0x411A0000, pair2},
+                    {5, 0x411B0000, pair2}, {6, 0x411D0000, pair3}, {7, 0x411E0000, pair3}};
+    for (const auto& ch : channels) {
+      EXPECT_EQ(engine::memory::kChannels->created[ch.channel], ch.created ? 1 : 0) << ch.channel;
+      EXPECT_EQ(engine::memory::LocateBlockPool(ch.place + 0x1000).found(), ch.created) << ch.channel;
+    }
+    // Step 10: the allocation list from m on, channel words 4 and 6 remapped to the mode's.
+    const uint32_t level_channel = c.mode == 1 ? 6 : 4;
+    for (uint32_t i : {0u, 4u, 5u, 6u, 7u, 1023u}) {
+      const uint32_t word = i % 8;
+      const uint32_t expected =
+          i < c.m ? kKept : (word == 4 || word == 6 ? level_channel : word);
+      EXPECT_EQ(ReadU32(kAllocChannels + 4 * i), expected) << i;
+    }
+    // Step 11: sectors 1 to 4 from the stream's last address.
+    EXPECT_EQ(ReadU32(kSectorArray0 + 4), 0xABCD1234u);
+    // Steps 12 (the level name's bank list) and 19 (the pending state word, with the control
+    // byte clear), then 22.
+    EXPECT_EQ(bank_lists_, std::vector<uint32_t>{Name("lv")});
+    EXPECT_EQ(ReadU32(kState + 0x1B54), c.control == 0 ? 0x1B54u : kKept);
+    EXPECT_EQ(global_sound_, 1);
+    EXPECT_EQ(error_reports_, 0);
+    global_sound_ = 0;
+    engine::memory::ReleaseChannelPair1();
+    engine::memory::ReleaseChannelPair2();
+    engine::memory::ReleaseChannelPair3();
+  }
+}
+
+}  // namespace
+}  // namespace tavo::resource::level::test

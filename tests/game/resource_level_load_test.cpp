@@ -1,0 +1,94 @@
+// The level load's refusals: a load without a snapshot, with a level file too short for its
+// header, or with a snapshot made for another place, changes nothing global (no loading
+// animation, no load count, no level-file flag).
+#include <string>
+#include <vector>
+
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
+#include "sound/api/sound_api.h"
+#include "render/core/core_api.h"
+#include "resource/level/level_load_api.h"
+#include "resource_level_fixture.h"
+#include "resource_level_loader_fixture.h"
+#include "support/log_capture.h"
+
+namespace tavo::resource::level::test {
+namespace {
+
+constexpr uint32_t kLoadCount = 0x82C28A10;
+
+class LevelLoadTest : public LevelDataTest {
+ protected:
+  void SetUp() override {
+    LevelDataTest::SetUp();
+    PlantStreamTypeSizes();
+    RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
+    RegisterDouble(engine::game::kGetLoadingFrameByte, [] { return uint8_t{0}; });
+    RegisterDouble(engine::game::kSetLoadingControlByte, [this](uint32_t v) { flags_.push_back(v); });
+    RegisterDouble(render::core::kStartBackgroundRenderThread, [this] { ++threads_; });
+    PlantU32(kLoadCount, 5);
+  }
+  void ExpectNothingChanged() {
+    EXPECT_EQ(ReadU32(kLoadCount), 5u);
+    EXPECT_TRUE(flags_.empty());
+    EXPECT_EQ(threads_, 0);
+  }
+  void WriteFile(const std::string& path, const Bytes& bytes) {
+    tree_.Write(path, std::string(bytes.data().begin(), bytes.data().end()));
+  }
+  std::vector<uint32_t> flags_;
+  int threads_ = 0;
+};
+
+TEST_F(LevelLoadTest, AMissingSnapshotRefusesTheLoad) {
+  tavo::test::LogCapture log;
+  LoadLevelDataFile(Name("lv"));
+  ExpectNothingChanged();
+  EXPECT_TRUE(log.Contains("no level snapshot: the level is not loaded"));
+}
+
+TEST_F(LevelLoadTest, ALevelFileWithoutItsHeaderRefusesTheLoad) {
+  mode_ = 2;
+  Bytes short_file;
+  short_file.U32(1).U32(2);
+  WriteFile("game/data/lv/lv.lvl", short_file);
+  WriteFile("game/data/lv.snp", BuildSnapshot(0x41400000, true, 1024, 0).bytes);
+  tavo::test::LogCapture log;
+  LoadLevelDataFile(Name("lv"));
+  ExpectNothingChanged();
+  EXPECT_TRUE(log.Contains("level file at base 41500000 refused"));
+}
+
+TEST_F(LevelLoadTest, ASnapshotMadeForAnotherPlaceRefusesTheLoad) {
+  WriteFile("game/data/lv.snp", BuildSnapshot(0x41480000, false, 1024, 0).bytes);
+  tavo::test::LogCapture log;
+  LoadLevelDataFile(Name("lv"));
+  ExpectNothingChanged();
+  EXPECT_TRUE(log.Contains("level snapshot in block 1 at base 41400000 refused"));
+  EXPECT_TRUE(log.Contains("its data implies base 41480000"));
+}
+
+// The game-data file end to end: named by kind 0, loaded into slot 0 at its place, checked and
+// copied; one made for another place is loaded and refused.
+TEST_F(LevelLoadTest, TheGameDataLoadsIntoItsPlaceAndIsApplied) {
+  struct Case {
+    uint32_t built_for;
+    uint32_t word_614;
+  };
+  for (const Case c : {Case{0x41300000, 0xEEEE}, Case{0x41200000, 0x614614}}) {
+    WriteFile("game/data/gdt", BuildGameDataFor(c.built_for));
+    PlantU32(kState + 0x614, 0xEEEE);
+    PlantU32(0x8283E2F4, 3);
+    PlantU32(0x8283E300 + 4, 1);  // no load notification
+    RegisterDouble(sound::api::kLoadSoundBankList, [](uint32_t) {});
+    RegisterDouble(engine::memory::kSelectChannelPair0, [] {});
+    kLoadWorldTable();
+    EXPECT_EQ(ReadU32(0x82B3CD90), 1u);
+    EXPECT_EQ(ReadU32(0x82C5FE80), 0x41200000u);
+    EXPECT_EQ(ReadU32(kState + 0x614), c.word_614);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::resource::level::test

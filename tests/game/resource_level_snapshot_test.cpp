@@ -1,0 +1,285 @@
+// The level snapshot's stream: each field's destination under the four combinations of a level
+// file found (P) and the previous level's file kept (Q), the render allocation list from m on, the
+// level-name search, the saved transforms, and a snapshot made for another place refused whole.
+#include <string>
+
+#include "engine/objects/objects_kinds_api.h"
+#include "render/core/core_api.h"
+#include "resource/level/level_load_api.h"
+#include "resource_level_loader_fixture.h"
+#include "support/log_capture.h"
+
+namespace tavo::resource::level::test {
+namespace {
+
+constexpr uint32_t kSnapshot = 0x41400000;
+constexpr uint32_t kAllocResources = 0x82C3D420;
+constexpr uint32_t kAllocChannels = 0x82C3C400;
+constexpr uint32_t kGlobals = 0x82C28100;
+constexpr uint32_t kTableBlock = 0x82C28000;
+constexpr uint32_t kSavedCount = 0x82B3CD94;
+constexpr uint32_t kSavedTable = 0x82C22000;
+constexpr uint32_t kSceneRoot = 0x82C060A4;
+constexpr uint32_t kRecord192 = 0x82C28200;
+constexpr uint32_t kLevelList = 0x82C061E0;
+constexpr uint32_t kRegistry = 0x82C44A78;
+// An object with its record and transform, in the level's memory.
+constexpr uint32_t kObject = kSnapshotObject;
+constexpr uint32_t kObjectRecord = 0x40C00200;
+constexpr uint32_t kObjectTransform = 0x40C00300;
+
+class SnapshotTest : public LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    PlantU32(kObject + 4, kObjectRecord);
+    PlantU32(kObjectRecord, kObjectTransform);
+    RegisterDouble(render::core::kRendererStubB, [this](uint32_t word) { level_words_.push_back(word); });
+  }
+  std::vector<uint32_t> level_words_;
+  uint32_t Replay(const Snapshot& s, bool p, bool q, uint32_t mode = 2) {
+    PlantBlock(1, kSnapshot, s.bytes);
+    const uint32_t end = kSnapshot + static_cast<uint32_t>(s.bytes.size());
+    return ReplaySnapshot({kSnapshot, end, p, q, mode});
+  }
+};
+
+struct Combination {
+  bool p;
+  bool q;
+  uint32_t root_b, root_node, root_c, active_d, pending_d, header, word_60c, table_04, render_word;
+};
+
+TEST_F(SnapshotTest, EachFieldGoesWhereTheFlagsSay) {
+  // Planted before each replay: what a field left alone keeps.
+  constexpr uint32_t kKept = 0xEEEEEEEE;
+  const Combination cases[] = {
+      {false, false, 0xB0, 0xB1, 0xB3, 0xB4, kKept, 0x5D8, 0x60C, 0x404, 0x60606060},
+      {false, true, kKept, kKept, kKept, kKept, 0xB4, 0x5D8, kKept, 0x404, 0x60606060},
+      {true, false, kKept, kKept, kKept, 0xB4, kKept, kKept, 0x60C, kKept, kKept},
+      {true, true, kKept, kKept, kKept, kKept, 0xB4, kKept, kKept, kKept, kKept},
+  };
+  for (const Combination& c : cases) {
+    SCOPED_TRACE(std::to_string(c.p) + std::to_string(c.q));
+    for (uint32_t w = 0; w < 24; ++w) PlantU32(kGlobals + 4 * w, kKept);
+    PlantU32(kSceneRoot, kKept);
+    PlantU32(kState + 0x5D8, kKept);
+    PlantU32(kState + 0x60C, kKept);
+    PlantU32(kTableBlock + 4, kKept);
+    const Snapshot s = BuildSnapshot(kSnapshot, c.p, 1024, 0);
+    EXPECT_EQ(Replay(s, c.p, c.q), kSnapshot + s.sectors);
+    EXPECT_EQ(ReadU32(kGlobals + 0), c.render_word);
+    // The renderer's level setting gets the word, present in the stream or not.
+    EXPECT_EQ(level_words_, std::vector<uint32_t>{c.render_word});
+    level_words_.clear();
+    EXPECT_EQ(ReadU32(kGlobals + 4), c.root_b);
+    EXPECT_EQ(ReadU32(kSceneRoot), c.root_node);
+    EXPECT_EQ(ReadU32(kGlobals + 8), c.root_c);
+    EXPECT_EQ(ReadU32(kGlobals + 28), c.active_d);
+    EXPECT_EQ(ReadU32(kGlobals + 24), c.pending_d);
+    EXPECT_EQ(ReadU32(kState + 0x5D8), c.header);
+    EXPECT_EQ(ReadU32(kState + 0x60C), c.word_60c);
+    EXPECT_EQ(ReadU32(kTableBlock + 4), c.table_04);
+    // Always in the stream, whatever the flags.
+    EXPECT_EQ(ReadU8(kGlobals + 93), 0xAB);          // level byte N
+    EXPECT_EQ(ReadU32(kGlobals + 32), 0xE0);         // word E
+    EXPECT_EQ(ReadU32(kGlobals + 36), 0xF0);         // word F
+    EXPECT_EQ(ReadU32(kGlobals + 44), 0x4E);         // word H, its second time
+    EXPECT_EQ(ReadU32(kGlobals + 52), 0x4B);         // word K
+    EXPECT_EQ(ReadU32(kGlobals + 60), 0x4D);         // word M
+    EXPECT_EQ(ReadU32(kGlobals + 64), 0x1B54);       // pending state word
+    EXPECT_EQ(ReadU8(kGlobals + 92), 0x4A);          // level byte J
+    EXPECT_EQ(ReadU32(kGlobals + 76), 0x50);         // the level sound id
+    EXPECT_EQ(ReadU32(kState + 0x1B4C), 0x1B4Cu);
+    EXPECT_EQ(ReadU8(kState + 0x1B33), 9);
+    EXPECT_EQ(ReadU8(kRecord192 + 15), 0xC0);
+    EXPECT_EQ(ReadU8(kLevelList + 11), 0xC5);
+    EXPECT_EQ(ReadU8(kState + 0x5E8), 0x80);
+    EXPECT_EQ(ReadU8(kState + 0x5F4), 0x21);
+    EXPECT_EQ(ReadU8(kRegistry + 7), 0x18);
+  }
+}
+
+TEST_F(SnapshotTest, TheAllocationListIsRestoredFromEntryM) {
+  struct Case {
+    uint32_t m;
+    uint32_t mode;
+  };
+  for (const Case c : {Case{0, 1}, Case{1023, 2}, Case{1024, 1}}) {
+    SCOPED_TRACE(c.m);
+    for (uint32_t i = 0; i < 1024; ++i) {
+      PlantU32(kAllocResources + 4 * i, 0xAAAA);
+      PlantU32(kAllocChannels + 4 * i, 0xBBBB);
+    }
+    const Snapshot s = BuildSnapshot(kSnapshot, false, c.m, 0);
+    ASSERT_NE(Replay(s, false, false, c.mode), 0u);
+    for (uint32_t i = 0; i < 1024; ++i) {
+      if (i < c.m) {
+        ASSERT_EQ(ReadU32(kAllocResources + 4 * i), 0xAAAAu) << i;
+        ASSERT_EQ(ReadU32(kAllocChannels + 4 * i), 0xBBBBu) << i;
+        continue;
+      }
+      ASSERT_EQ(ReadU32(kAllocResources + 4 * i), 0x5000 + i) << i;
+      // Channel words 4 and 6 become the level's channel (6 in mode 1, else 4); 5 and 7 stay.
+      const uint32_t word = i % 8;
+      const uint32_t level = c.mode == 1 ? 6 : 4;
+      ASSERT_EQ(ReadU32(kAllocChannels + 4 * i), word == 4 || word == 6 ? level : word) << i;
+    }
+  }
+}
+
+TEST_F(SnapshotTest, TheCurrentLevelIsFoundInTheNameListWithoutCase) {
+  PlantString(kState + 1, "Harbour");
+  PlantU8(kState + 0x1B32, 3);
+  PlantString(kState + 0x6CD, "docks");
+  PlantString(kState + 0x6CD + 30, "HARBOUR");
+  PlantString(kState + 0x6CD + 60, "harbour");
+  ASSERT_NE(Replay(BuildSnapshot(kSnapshot, false, 1024, 0), false, false), 0u);
+  EXPECT_EQ(ReadU8(kState + 0x1B33), 1);
+
+  // No entry matches, or the count is 0: the index read from the stream stays.
+  for (const uint8_t count : {uint8_t{1}, uint8_t{0}}) {
+    PlantU8(kState + 0x1B32, count);
+    ASSERT_NE(Replay(BuildSnapshot(kSnapshot, false, 1024, 0), false, false), 0u);
+    EXPECT_EQ(ReadU8(kState + 0x1B33), 9);
+  }
+}
+
+TEST_F(SnapshotTest, SavedTransformsAreAppliedToTheirObjects) {
+  const Snapshot s = BuildSnapshot(kSnapshot, false, 1024, 2);
+  ASSERT_NE(Replay(s, false, false), 0u);
+  EXPECT_EQ(ReadU32(kSavedCount), 2u);
+  EXPECT_EQ(ReadU32(kSavedTable + 96), kObject);
+  EXPECT_EQ(ReadU8(kSavedTable + 96 + 4), 0x31);
+  EXPECT_EQ(ReadU32(kSavedTable + 96 + 88), 0x49u);
+  // The last entry wins: its transform at the record's +24, its word at +48, its byte at +72.
+  EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0x31));
+  EXPECT_EQ(ReadU32(kObject + 48), 0x49u);
+  EXPECT_EQ(ReadFloat(kObject + 72), 200.0f);
+}
+
+TEST_F(SnapshotTest, WithTheLevelFileKeptOnlyUnheldTransformsComeBack) {
+  // Each entry's object then has the transform it holds saved (its node record's +24, 84 bytes).
+  std::vector<uint32_t> saved;
+  RegisterDouble(engine::objects::kSaveAnimationPlacement,
+                 [&](engine::objects::kinds::AnimationRef node) { saved.push_back(node.address()); });
+  PlantU32(kObjectRecord + 12, 0x40C00400);  // a holder whose byte +9 is 0
+  const Snapshot s = BuildSnapshot(kSnapshot, true, 1024, 1);
+  ASSERT_NE(Replay(s, true, true), 0u);
+  EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0x30));
+  EXPECT_EQ(ReadU32(kObject + 48), 0u);  // the word is not applied
+  EXPECT_EQ(saved, std::vector<uint32_t>{kObjectTransform});
+
+  PlantBytes(kObjectTransform + 24, std::vector<uint8_t>(84, 0));
+  PlantU8(0x40C00400 + 9, 1);
+  ASSERT_NE(Replay(s, true, true), 0u);
+  EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0));
+  EXPECT_EQ(saved, (std::vector<uint32_t>{kObjectTransform, kObjectTransform}));
+}
+
+TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {
+  constexpr uint32_t kRoot = 0x40C01000, kIncoming = 0x40C01100;
+  constexpr uint32_t kHandle = 0x40C01200, kOther = 0x40C01300;
+  PlantU32(kSceneRoot, kRoot);
+  PlantU32(kGlobals + 12, kIncoming);
+  // The root's children: an object handle (kind 2), then another node.
+  PlantU32(kRoot + 8, kHandle);
+  PlantU32(kRoot + 12, kOther);
+  PlantU32(kRoot + 16, 2);
+  PlantU32(kHandle, 2);
+  PlantU32(kHandle + 20, kOther);
+  PlantU32(kHandle + 28, kRoot);
+  PlantU32(kOther, 1);
+  PlantU32(kOther + 24, kHandle);
+  PlantU32(kOther + 28, kRoot);
+  ASSERT_NE(Replay(BuildSnapshot(kSnapshot, true, 1024, 0), true, false), 0u);
+  EXPECT_EQ(ReadU32(kSceneRoot), kIncoming);
+  EXPECT_EQ(ReadU32(0x82C28300), 1u);
+  EXPECT_EQ(ReadU32(0x82C28304), kHandle);
+  EXPECT_EQ(ReadU32(kIncoming + 8), kHandle);
+  EXPECT_EQ(ReadU32(kIncoming + 16), 1u);
+  EXPECT_EQ(ReadU32(kHandle + 28), kIncoming);
+  EXPECT_EQ(ReadU32(kRoot + 8), kOther);
+  EXPECT_EQ(ReadU32(kRoot + 16), 1u);
+}
+
+TEST_F(SnapshotTest, RelinkingWritesOnlyThroughLinksInTheGamesMemory) {
+  // Links of the level's nodes that lead outside the game's memory (committed, but no block,
+  // channel, pool or image holds them): the node is left where it is and nothing is written there.
+  constexpr uint32_t kRoot = 0x40C01000, kIncoming = 0x40C01100, kHandle = 0x40C01200;
+  constexpr uint32_t kStray = 0x41FF0000;
+  struct Case {
+    const char* name;
+    uint32_t offset;  // the stray link: in the handle (20 next, 24 previous, 28 parent) or the
+                      // incoming root's last child (12)
+    uint32_t node;
+  };
+  for (const Case c : {Case{"next", 20, kHandle}, Case{"previous", 24, kHandle},
+                       Case{"parent", 28, kHandle}, Case{"last child", 12, kIncoming}}) {
+    SCOPED_TRACE(c.name);
+    PlantBytes(kRoot, std::vector<uint8_t>(0x300, 0));
+    PlantBytes(kStray, std::vector<uint8_t>(64, 0xEE));
+    PlantU32(kSceneRoot, kRoot);
+    PlantU32(kGlobals + 12, kIncoming);
+    PlantU32(kRoot + 8, kHandle);
+    PlantU32(kRoot + 12, kHandle);
+    PlantU32(kRoot + 16, 1);
+    PlantU32(kHandle, 2);
+    PlantU32(kHandle + 28, kRoot);
+    if (c.node == kIncoming) PlantU32(kIncoming + 8, kStray);  // a first child, so the last is used
+    PlantU32(c.node + c.offset, kStray);
+    ASSERT_NE(Replay(BuildSnapshot(kSnapshot, true, 1024, 0), true, false), 0u);
+    EXPECT_EQ(ReadBytes(kStray, 64), std::vector<uint8_t>(64, 0xEE));
+    EXPECT_EQ(ReadU32(kRoot + 8), kHandle);
+  }
+}
+
+TEST_F(SnapshotTest, ASnapshotMadeForAnotherPlaceIsRefusedWhole) {
+  for (uint32_t i = 0; i < 1024; ++i) PlantU32(kAllocResources + 4 * i, 0xAAAA);
+  PlantU32(kGlobals + 32, 0x1234);
+  tavo::test::LogCapture log;
+  const Snapshot s = BuildSnapshot(0x41480000, false, 0, 1);
+  EXPECT_EQ(Replay(s, false, false), 0u);
+  EXPECT_EQ(ReadU32(kAllocResources), 0xAAAAu);
+  EXPECT_EQ(ReadU32(kGlobals + 32), 0x1234u);
+  EXPECT_EQ(ReadU32(kObject + 48), 0u);
+  EXPECT_TRUE(log.Contains("level snapshot in block 1 at base 41400000 refused"));
+  EXPECT_TRUE(log.Contains("its data implies base 41480000"));
+}
+
+TEST_F(SnapshotTest, CountsPastTheirTablesAndAShortFileAreRefused) {
+  PlantU32(kGlobals + 32, 0x1234);
+  Snapshot many = BuildSnapshot(kSnapshot, false, 1024, 0);
+  many.bytes.Patch(many.sectors_word - 4, 257);  // M over the 256 saved transforms
+  EXPECT_EQ(Replay(many, false, false), 0u);
+  // The same with all 257 entries in the file: the table's 256 fit, the word past it stays.
+  constexpr uint32_t kPastTable = kSavedTable + 256 * 96;
+  EXPECT_NE(Replay(BuildSnapshot(kSnapshot, false, 1024, 256), false, false), 0u);
+  PlantU32(kPastTable, 0x1234);
+  EXPECT_EQ(Replay(BuildSnapshot(kSnapshot, false, 1024, 257), false, false), 0u);
+  EXPECT_EQ(ReadU32(kPastTable), 0x1234u);
+  PlantU32(kGlobals + 32, 0x1234);
+  Snapshot cut = BuildSnapshot(kSnapshot, false, 0, 0);
+  Bytes shorter;
+  for (size_t i = 0; i < 5000; ++i) shorter.U8(cut.bytes.data()[i]);
+  cut.bytes = shorter;
+  EXPECT_EQ(Replay(cut, false, false), 0u);
+  EXPECT_EQ(ReadU32(kGlobals + 32), 0x1234u);
+}
+
+// The sector tables the stream ends with (sectors 1 to 4) must fit the file with the word of each
+// element in use (word +8 not 0).
+TEST_F(SnapshotTest, SectorTablesPastTheFilesEndRefuseTheSnapshot) {
+  for (const bool word_present : {true, false}) {
+    SCOPED_TRACE(word_present);
+    PlantU32(kGlobals + 32, 0x1234);
+    Snapshot s = BuildSnapshot(kSnapshot, false, 1024, 0);
+    s.bytes.Patch(s.sectors + 3 * 260 + 8, 1);  // sector 4's first element
+    if (word_present) s.bytes.U32(0x44);
+    EXPECT_EQ(Replay(s, false, false) != 0, word_present);
+    EXPECT_EQ(ReadU32(kGlobals + 32), word_present ? 0xE0u : 0x1234u);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::resource::level::test
