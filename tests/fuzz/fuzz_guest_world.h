@@ -21,7 +21,8 @@ namespace tavo::fuzz {
 
 class GuestFuzzWorld {
  public:
-  GuestFuzzWorld() {
+  // heap_size_mb: the checking heap's size from the main arena's base.
+  explicit GuestFuzzWorld(uint32_t heap_size_mb = 16) {
     QuietLogs();
     memory_ = vdk::memory::GuestMemory::Create();
     FuzzCheck(memory_ != nullptr, "guest memory");
@@ -32,7 +33,7 @@ class GuestFuzzWorld {
     FuzzCheck(thread_ != nullptr, "guest thread");
     thread_->Bind();
     vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 16;
+    heaps.heap_size_mb = heap_size_mb;
     heaps.physical_size_mb = 1;
     heaps.checking = true;
     FuzzCheck(vdk::heap::InitProcessHeaps(*memory_, heaps), "checking heaps");
