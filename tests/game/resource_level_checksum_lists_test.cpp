@@ -81,6 +81,35 @@ TEST_F(ResourceLevelChecksumListsTest, AListWithoutEndMarkerEndsAtItsBlock) {
   EXPECT_EQ(level::LookupFileChecksum(Name("zzz")), 0u);
 }
 
+TEST_F(ResourceLevelChecksumListsTest, NamesAreComparedWholeUpToTheNameBuffer) {
+  const std::string at255(255, 'n');
+  const std::string at256(256, 'm');
+  tree_.Write("game/data/checksums3.lst",
+              Entry(at255, 11) + Entry(at256, 12) + Entry("@end", 0));
+  for (uint32_t i = 0; i < 4; ++i) {
+    vdk::heap::ProcessHeap()->Free(ReadU32(kLists + 8 * i + 4));
+    PlantU32(kLists + 8 * i, 0);
+    PlantU32(kLists + 8 * i + 4, 0);
+  }
+  level::LoadChecksumLists();
+  PlantString(kRootPath, "game:\\master");
+  struct Case {
+    std::string name;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {at255, 11},
+      {at255 + "n", 0},     // 256 characters: not the 255-character entry
+      {at256, 0},           // does not fit the name buffer
+      {at256 + "mmmm", 0},  // 260: cut to 256 it would name the 256-character entry
+      {at256.substr(0, 255), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(level::LookupFileChecksum(Name(c.name)), c.value);
+  }
+}
+
 TEST_F(ResourceLevelChecksumListsTest, AMissingListIsNotLoaded) {
   for (uint32_t i = 0; i < 4; ++i) {
     vdk::heap::ProcessHeap()->Free(ReadU32(kLists + 8 * i + 4));

@@ -91,6 +91,9 @@ uint32_t LookupFileChecksum(uint32_t name) {
   const vdk::GuestPtr<ChecksumListSlot> slot = Slot(static_cast<uint32_t>(index));
   if (slot->loaded == 0 || slot->block == 0) return 0;
   const std::string key = Lower(vdk::guest::ReadString(name, kNameCapacity));
+  // A name that does not fit the name buffer names no listed file (compared cut, it could match
+  // another file's entry).
+  if (key.size() >= kNameCapacity) return 0;
   const uint32_t block = slot->block;
   const uint32_t size = kChecksumListSizes[index];
   uint32_t at = 0;
