@@ -79,6 +79,13 @@ TEST_F(ResourceLevelChecksumListsTest, AListWithoutEndMarkerEndsAtItsBlock) {
   EXPECT_EQ(level::LookupFileChecksum(Name("b")), 2u);
   EXPECT_EQ(level::LookupFileChecksum(Name("c")), 0u);
   EXPECT_EQ(level::LookupFileChecksum(Name("zzz")), 0u);
+  // The last value one byte short of the list's end.
+  tree_.Write("game/data/checksums1.lst", Entry("a", 1) + Entry("d", 4).substr(0, 5));
+  vdk::heap::ProcessHeap()->Free(ReadU32(kLists + 8 + 4));
+  PlantU32(kLists + 8, 0);
+  level::LoadChecksumLists();
+  EXPECT_EQ(level::LookupFileChecksum(Name("a")), 1u);
+  EXPECT_EQ(level::LookupFileChecksum(Name("d")), 0u);
 }
 
 TEST_F(ResourceLevelChecksumListsTest, NamesAreComparedWholeUpToTheNameBuffer) {
