@@ -55,6 +55,12 @@ TEST_F(ResourceLevelChecksumListsTest, TheDataRootPathChoosesTheList) {
   PlantString(kRootPath, "game:\\DEMO");
   level::LookupFileChecksum(Name("x"));
   EXPECT_EQ(ReadString(kRootPath), "game:\\demo");
+  // A path that fills its 256-byte buffer without a terminator: the buffer's bytes lower-cased,
+  // nothing written past it.
+  PlantString(kRootPath, "game:\\" + std::string(300, 'M'));
+  level::LookupFileChecksum(Name("x"));
+  EXPECT_EQ(ReadU8(kRootPath + 255), 'm');
+  EXPECT_EQ(ReadU8(kRootPath + 256), 'M');
 }
 
 TEST_F(ResourceLevelChecksumListsTest, LookupsIgnoreCaseAndStopAtTheEndMarker) {
