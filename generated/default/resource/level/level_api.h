@@ -76,7 +76,8 @@ uint32_t GetResourceBlockSlot(uint32_t address);
 bool ParseSectorTables(vdk::GuestPtr<vdk::be_u32> cursor, uint32_t end, uint32_t first,
                        uint32_t count);
 // Loads sector n's file (kind kFirstSectorKind + n) and parses its one sector from byte 44; a
-// missing or refused file, or n of kSectorCount or more, changes nothing.
+// missing file, or n of kSectorCount or more, changes nothing; a refused file that took the place
+// of the sector's file from before leaves the sector's tables cleared.
 void LoadSectorFile(uint32_t name, uint32_t n);
 // Clears the tables of count sectors from first (their arrays' entries and their elements' +8
 // words; sectors past the tables are left alone). Also known as ReleaseSectorTables.

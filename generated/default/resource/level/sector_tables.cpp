@@ -78,14 +78,25 @@ void LoadSectorFile(uint32_t name, uint32_t n) {
                   n, kSectorCount - 1);
     return;
   }
+  const int32_t slot = static_cast<int32_t>(kFirstSectorKind + n);
+  const bool had_file = engine::helpers::kModuleBaseTable[slot] != 0;
   const uint32_t block = LoadDataFileOfKind(kFirstSectorKind + n, name);
-  if (block == 0) return;
+  // A file that opened took the place of the sector's file from before; when it is refused the
+  // sector's tables, which may point into the file that went, are cleared too.
+  const auto refuse = [&] {
+    if (had_file && engine::helpers::kModuleBaseTable[slot] == 0) ClearObjectDataSlots(n, 1);
+  };
+  if (block == 0) {
+    refuse();
+    return;
+  }
   const uint32_t end = engine::helpers::FindLoadedBlock(block).end;
   vdk::guest::StackLocal<vdk::be_u32> position;
   *position = block + kSectorFileHeader;
   if (end - block < kSectorFileHeader || !ParseSectorTables(position.ptr(), end, n, 1)) {
     // Nothing refers to a file whose tables were refused.
     engine::helpers::ReleaseBlockSlot(kFirstSectorKind + n);
+    refuse();
     return;
   }
   *kSectorFileBlock = block;
