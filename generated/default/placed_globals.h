@@ -62,7 +62,6 @@ inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
 inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
 inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
 inline constexpr Range kChecksumListSizes{0x82C2F230, 4 * 4, "resource/level"};
-inline constexpr Range kNumberedNameBuffer{0x82C2F240, 8, "resource/level"};
 
 // ---- engine/game ------------------------------------------------------------------------------
 // The launch option word (bit value 2: the data file names' suffix).
@@ -148,7 +147,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSectorFileBlock,
                                     kChecksumLists,
                                     kChecksumListSizes,
-                                    kNumberedNameBuffer,
                                     kLaunchOptionWord,
                                     kPointLightParameters,
                                     kLevelLightBounds,

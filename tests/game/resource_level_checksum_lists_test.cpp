@@ -55,6 +55,12 @@ TEST_F(ResourceLevelChecksumListsTest, TheDataRootPathChoosesTheList) {
   PlantString(kRootPath, "game:\\DEMO");
   level::LookupFileChecksum(Name("x"));
   EXPECT_EQ(ReadString(kRootPath), "game:\\demo");
+  // A path that fills its 256-byte buffer without a terminator: the buffer's bytes lower-cased,
+  // nothing written past it.
+  PlantString(kRootPath, "game:\\" + std::string(300, 'M'));
+  level::LookupFileChecksum(Name("x"));
+  EXPECT_EQ(ReadU8(kRootPath + 255), 'm');
+  EXPECT_EQ(ReadU8(kRootPath + 256), 'M');
 }
 
 TEST_F(ResourceLevelChecksumListsTest, LookupsIgnoreCaseAndStopAtTheEndMarker) {
@@ -79,6 +85,42 @@ TEST_F(ResourceLevelChecksumListsTest, AListWithoutEndMarkerEndsAtItsBlock) {
   EXPECT_EQ(level::LookupFileChecksum(Name("b")), 2u);
   EXPECT_EQ(level::LookupFileChecksum(Name("c")), 0u);
   EXPECT_EQ(level::LookupFileChecksum(Name("zzz")), 0u);
+  // The last value one byte short of the list's end.
+  tree_.Write("game/data/checksums1.lst", Entry("a", 1) + Entry("d", 4).substr(0, 5));
+  vdk::heap::ProcessHeap()->Free(ReadU32(kLists + 8 + 4));
+  PlantU32(kLists + 8, 0);
+  level::LoadChecksumLists();
+  EXPECT_EQ(level::LookupFileChecksum(Name("a")), 1u);
+  EXPECT_EQ(level::LookupFileChecksum(Name("d")), 0u);
+}
+
+TEST_F(ResourceLevelChecksumListsTest, NamesAreComparedWholeUpToTheNameBuffer) {
+  const std::string at255(255, 'n');
+  const std::string at256(256, 'm');
+  tree_.Write("game/data/checksums3.lst",
+              Entry(at255, 11) + Entry(at256, 12) + Entry("@end", 0));
+  for (uint32_t i = 0; i < 4; ++i) {
+    vdk::heap::ProcessHeap()->Free(ReadU32(kLists + 8 * i + 4));
+    PlantU32(kLists + 8 * i, 0);
+    PlantU32(kLists + 8 * i + 4, 0);
+  }
+  level::LoadChecksumLists();
+  PlantString(kRootPath, "game:\\master");
+  struct Case {
+    std::string name;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {at255, 11},
+      {at255 + "n", 0},     // 256 characters: not the 255-character entry
+      {at256, 0},           // does not fit the name buffer
+      {at256 + "mmmm", 0},  // 260: cut to 256 it would name the 256-character entry
+      {at256.substr(0, 255), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(level::LookupFileChecksum(Name(c.name)), c.value);
+  }
 }
 
 TEST_F(ResourceLevelChecksumListsTest, AMissingListIsNotLoaded) {

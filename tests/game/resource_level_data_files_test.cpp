@@ -2,6 +2,7 @@
 // each kind, loading into the slots' fixed places, and which block holds a resource.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,14 @@ TEST_F(ResourceLevelDataFilesTest, NumberedNamesTakeTheLowByte) {
   EXPECT_EQ(ReadString(level::FormatSoundSetName(300)), "44");
   EXPECT_EQ(level::FormatSoundSetName(7), 0x82B3CD8Cu);
   EXPECT_EQ(ReadString(level::FormatSoundSetName(255)), "255");
-  EXPECT_EQ(ReadString(level::FormatNumberedName(300)), "b44");
+  // The bank name buffer lies in the image, its first character the image's prefix.
+  constexpr uint32_t kBankName = 0x8283E2F8;
+  PlantBytes(kBankName, std::vector<uint8_t>{'K', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
+  PlantU32(kBankName + 8, 0x11223344);
+  EXPECT_EQ(level::FormatNumberedName(300), kBankName);
+  EXPECT_EQ(ReadString(kBankName), "K44");
+  EXPECT_EQ(ReadString(level::FormatNumberedName(255)), "K255");
+  EXPECT_EQ(ReadU32(kBankName + 8), 0x11223344u);  // the next image word stays
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // their block, sector numbers inside the tables; sector files loaded into their slots and
 // released.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,36 @@ TEST_F(ResourceLevelSectorsTest, MissingShortAndOutOfRangeSectorFilesChangeNothi
   EXPECT_EQ(ReadU32(kBases + 4 * 202), 0u);
   EXPECT_EQ(ReadU32(ArrayWord(0, 8)), 0x88u);
   EXPECT_EQ(ReadU32(kSectorFileBlock), 0u);
+}
+
+TEST_F(ResourceLevelSectorsTest, ARefusedReloadClearsTheTablesOfTheFileItReplaced) {
+  std::vector<uint32_t> in_use(13, 0);
+  in_use[0] = 3;
+  const auto stream = SectorStream(in_use, {0xABCD});
+  const std::string good = std::string(44, 'h') + std::string(stream.begin(), stream.end());
+  struct Case {
+    const char* what;
+    std::string file;  // "": no file
+    uint32_t array_word;
+  };
+  const Case cases[] = {
+      {"a missing file keeps the loaded one", "", 0xABCD},
+      {"a stream past its file", good.substr(0, good.size() - 1), 0},
+      {"a file shorter than its header", std::string(10, 'h'), 0},
+      {"a file too large for its place", std::string(0x10000, 'h'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Write("game/data/sec7.snp", good);
+    level::LoadSectorFile(Name("sec7"), 7);
+    ASSERT_EQ(ReadU32(ArrayWord(0, 7)), 0xABCDu);
+    std::filesystem::remove(tree_ / "game/data/sec7.snp");
+    if (!c.file.empty()) tree_.Write("game/data/sec7.snp", c.file);
+    level::LoadSectorFile(Name("sec7"), 7);
+    EXPECT_EQ(ReadU32(ArrayWord(0, 7)), c.array_word);
+    EXPECT_EQ(ReadU32(Element(7, 0) + 8), c.array_word != 0 ? 3u : 0u);
+    EXPECT_EQ(ReadU32(kBases + 4 * 109) != 0, c.array_word != 0);
+  }
 }
 
 TEST_F(ResourceLevelSectorsTest, ClearingSlotsStaysInsideTheTables) {

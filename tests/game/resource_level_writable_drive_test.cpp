@@ -45,6 +45,18 @@ TEST_F(ResourceLevelWritableDriveTest, APathOnDriveDOverItsCopyBufferIsRefused) 
   tree_.Write("cache/utility/" + tail.substr(0, 200), "x");
   EXPECT_EQ(level::DeleteFileOnWritableDrive(Name("d:\\" + tail)), 0u);
   EXPECT_EQ(level::DeleteFileOnWritableDrive(Name("d:\\" + tail.substr(0, 200))), 1u);
+  // 263 characters fit the copy with its terminator; a longer path is never cut to a file that
+  // its first 263 characters name.
+  const std::string folder(200, 'f');
+  const std::string file = "cache/utility/" + folder + "/" + std::string(59, 'g');
+  const std::string fits = "d:\\" + folder + "\\" + std::string(59, 'g');
+  ASSERT_EQ(fits.size(), 263u);
+  tree_.Write(file, "x");
+  EXPECT_EQ(level::DeleteFileOnWritableDrive(Name(fits + "g")), 0u);
+  EXPECT_EQ(level::DeleteFileOnWritableDrive(Name(fits + std::string(40, 'g'))), 0u);
+  EXPECT_TRUE(tree_.Exists(file));
+  EXPECT_EQ(level::DeleteFileOnWritableDrive(Name(fits)), 1u);
+  EXPECT_FALSE(tree_.Exists(file));
 }
 
 }  // namespace

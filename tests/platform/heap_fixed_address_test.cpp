@@ -85,6 +85,29 @@ TEST_F(HeapTest, AFreedRangeIsAvailableAtItsAddressAgain) {
   EXPECT_TRUE(next + 0x100 <= large || next >= large + 0x20000);
 }
 
+TEST_F(HeapTest, FreedFixedBlocksLeaveTheArenaWholeAgain) {
+  const uint64_t free_before = heap().Stats().free_bytes;
+  // A large block, a small one right after it (its freed range waits in a bin) and one between
+  // two blocks the heap placed itself.
+  const uint32_t large = heap().AllocateAt(kBase + 0x200000, 0x30000);
+  const uint32_t small = heap().AllocateAt(kBase + 0x230000, 100);
+  const uint32_t left = heap().Allocate(0x40);
+  ASSERT_EQ(large, kBase + 0x200000);
+  ASSERT_EQ(small, kBase + 0x230000);
+  ASSERT_NE(left, 0u);
+  const uint32_t middle = heap().AllocateAt(left + 0x40, 0x20);
+  ASSERT_EQ(middle, left + 0x40);
+  EXPECT_EQ(heap().Stats().free_bytes, free_before - 0x30000 - 112 - 0x40 - 0x20);
+  for (uint32_t block : {small, large, middle, left})
+    EXPECT_TRUE(heap().Free(block));
+  EXPECT_EQ(heap().Stats().free_bytes, free_before);
+  // Every range was given back and joins its neighbours: the whole arena is one block again.
+  const uint32_t all = heap().Allocate(kEnd - kBase);
+  EXPECT_EQ(all, kBase);
+  EXPECT_TRUE(heap().Free(all));
+  EXPECT_EQ(heap().AllocateAt(kBase + 0x230000, 100), kBase + 0x230000);
+}
+
 TEST_F(HeapTest, AFixedBlockIsResizedAndFreedLikeAnyOther) {
   const uint32_t block = heap().AllocateAt(kBase + 0x300000, 0x100);
   ASSERT_EQ(block, kBase + 0x300000);

@@ -72,8 +72,13 @@ struct TaggedListItem {
   LinkedListLinks links;
   vdk::Pad<0x40> unused_0c;
   vdk::be_u8 tag;
+  vdk::Pad<1> unused_4d;
+  vdk::be_u8 sector;  // the sector whose file the item's object came with
+  vdk::be_u8 flags;   // bit 0: the item's object came with its sector
 };
 VDK_RECORD_OFFSET(TaggedListItem, tag, 0x4C);
+VDK_RECORD_OFFSET(TaggedListItem, sector, 0x4E);
+VDK_RECORD_OFFSET(TaggedListItem, flags, 0x4F);
 
 inline constexpr vdk::GuestPtr<LinkedListHeader> kTaggedList{0x82C06808};
 

@@ -80,9 +80,11 @@ void LoadChecksumLists() {
 uint32_t LookupFileChecksum(uint32_t name) {
   vdk::guest::Enter<"LookupFileChecksum">();
   // The data-root path is lower-cased in place, then searched for each text in order.
+  // Only the bytes read are written back: a path without its terminator in the buffer gets none.
   const uint32_t root = kGetDataPathBuffer();
   const std::string path = Lower(vdk::guest::ReadString(root, kPathBufferSize));
-  vdk::guest::WriteString(root, path, static_cast<uint32_t>(path.size()) + 1);
+  for (uint32_t i = 0; i < path.size(); ++i)
+    vdk::guest::At<vdk::be_u8>(root + i) = static_cast<uint8_t>(path[i]);
   int32_t index = -1;
   for (const ListChoice& choice : kListChoices) {
     if (path.find(choice.text) != std::string::npos) index = static_cast<int32_t>(choice.list);
@@ -91,6 +93,9 @@ uint32_t LookupFileChecksum(uint32_t name) {
   const vdk::GuestPtr<ChecksumListSlot> slot = Slot(static_cast<uint32_t>(index));
   if (slot->loaded == 0 || slot->block == 0) return 0;
   const std::string key = Lower(vdk::guest::ReadString(name, kNameCapacity));
+  // A name that does not fit the name buffer names no listed file (compared cut, it could match
+  // another file's entry).
+  if (key.size() >= kNameCapacity) return 0;
   const uint32_t block = slot->block;
   const uint32_t size = kChecksumListSizes[index];
   uint32_t at = 0;

@@ -172,8 +172,8 @@ uint32_t FormatSoundSetName(uint32_t value) {
 
 uint32_t FormatNumberedName(uint32_t number) {
   vdk::guest::Enter<"FormatNumberedName">();
-  const uint32_t buffer = kNumberedNameBuffer.address();
-  vdk::guest::At<vdk::be_u8>(buffer) = kNumberedNamePrefix;
+  // The first character is the image's own prefix and stays.
+  const uint32_t buffer = kNumberedNameBuffer;
   vdk::crt::Snprintf(buffer + 1, kNumberedNameSize - 1, kSoundSetNameFormat,
                      {static_cast<int32_t>(number & 0xFF)});
   return buffer;

@@ -30,12 +30,11 @@ inline constexpr uint32_t kSoundSetNameBuffer = 0x82B3CD8C;
 inline constexpr uint32_t kSoundSetNameFormat = script::builtins::kIntegerFormat;
 // Room for a byte's decimal digits and the terminator.
 inline constexpr uint32_t kSoundSetNameSize = 4;
-// The numbered name: a prefix character, then a byte's decimal digits in the same format. The
-// buffer and the prefix are the program's own (no description gives them).
+// The numbered name (a sound bank's): the image's buffer, whose first character is the image's
+// prefix, followed by a byte's decimal digits in the sound-set name format; it ends where the
+// next image word begins.
+inline constexpr uint32_t kNumberedNameBuffer = 0x8283E2F8;
 inline constexpr uint32_t kNumberedNameSize = 8;
-inline constexpr vdk::GuestPtr<vdk::be_u8> kNumberedNameBuffer{placed::kNumberedNameBuffer.first};
-static_assert(kNumberedNameSize <= placed::kNumberedNameBuffer.size);
-inline constexpr uint8_t kNumberedNamePrefix = 'b';
 // Data kinds the builder table serves: one per block slot.
 inline constexpr uint32_t kDataKinds = 250;
 

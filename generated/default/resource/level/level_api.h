@@ -54,8 +54,9 @@ uint32_t DataFileSlot(uint32_t kind);
 // kGameDataPath. Also known as LoadDataFile.
 uint32_t LoadDataFileOfKind(uint32_t kind, uint32_t argument);
 
-// The prefix character and the low byte of number in the image's number format, in the numbered
-// name buffer.
+// The low byte of number in the image's number format after the first character (the image's
+// prefix) of the numbered name buffer, which it returns: a sound bank's name. Also known as
+// FormatSoundSetBankName.
 uint32_t FormatNumberedName(uint32_t number);
 // The low byte of value in the sound-set name format, in kSoundSetNameBuffer.
 uint32_t FormatSoundSetName(uint32_t value);
@@ -77,13 +78,21 @@ uint32_t GetResourceBlockSlot(uint32_t address);
 bool ParseSectorTables(vdk::GuestPtr<vdk::be_u32> cursor, uint32_t end, uint32_t first,
                        uint32_t count);
 // Loads sector n's file (kind kFirstSectorKind + n) and parses its one sector from byte 44; a
-// missing or refused file, or n of kSectorCount or more, changes nothing.
+// missing file, or n of kSectorCount or more, changes nothing; a refused file that took the place
+// of the sector's file from before leaves the sector's tables cleared.
 void LoadSectorFile(uint32_t name, uint32_t n);
 // Clears the tables of count sectors from first (their arrays' entries and their elements' +8
 // words; sectors past the tables are left alone). Also known as ReleaseSectorTables.
 void ClearObjectDataSlots(uint32_t first, uint32_t count);
 // Clears sector n's tables and releases its file's block slot.
 void UnloadSector(uint32_t n);
+// Unloads the world's objects' sound banks, then the sector of every object of the engine
+// state's object list that came with its sector (flag bit 0) while that sector is loaded.
+void UnloadObjectSectors();
+// Unloads the sound bank (FormatNumberedName of its sound set) of every game object under the
+// world root that brought sound banks (its descriptor's flag bit 1), when its sound set is
+// marked in the object kind set.
+void UnloadObjectSoundBanks();
 
 // ---- Checksum lists ------------------------------------------------------------------------------
 

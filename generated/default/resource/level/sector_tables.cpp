@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/objects/objects_services_records.h"
 #include "resource/level/data_files_internal.h"
 #include "resource/level/level_api.h"
 
@@ -26,6 +27,11 @@ vdk::be_u32& ArrayWord(uint32_t element, uint32_t sector) {
 
 // An element is in use when its word +8 is not 0.
 constexpr uint32_t kInUseWord = 8;
+// Items of the engine state's object list visited at most: more than a level holds, so a looping
+// list ends.
+constexpr uint32_t kMaxObjectWalk = 0x100000;
+// An item's flag bit 0: its object came with its sector.
+constexpr uint8_t kCameWithSector = 0x01;
 
 }  // namespace
 
@@ -72,14 +78,25 @@ void LoadSectorFile(uint32_t name, uint32_t n) {
                   n, kSectorCount - 1);
     return;
   }
+  const int32_t slot = static_cast<int32_t>(kFirstSectorKind + n);
+  const bool had_file = engine::helpers::kModuleBaseTable[slot] != 0;
   const uint32_t block = LoadDataFileOfKind(kFirstSectorKind + n, name);
-  if (block == 0) return;
+  // A file that opened took the place of the sector's file from before; when it is refused the
+  // sector's tables, which may point into the file that went, are cleared too.
+  const auto refuse = [&] {
+    if (had_file && engine::helpers::kModuleBaseTable[slot] == 0) ClearObjectDataSlots(n, 1);
+  };
+  if (block == 0) {
+    refuse();
+    return;
+  }
   const uint32_t end = engine::helpers::FindLoadedBlock(block).end;
   vdk::guest::StackLocal<vdk::be_u32> position;
   *position = block + kSectorFileHeader;
   if (end - block < kSectorFileHeader || !ParseSectorTables(position.ptr(), end, n, 1)) {
     // Nothing refers to a file whose tables were refused.
     engine::helpers::ReleaseBlockSlot(kFirstSectorKind + n);
+    refuse();
     return;
   }
   *kSectorFileBlock = block;
@@ -104,6 +121,20 @@ void UnloadSector(uint32_t n) {
   if (n >= kSectorCount) return;
   ClearObjectDataSlots(n, 1);
   engine::helpers::ReleaseBlockSlot(kFirstSectorKind + n);
+}
+
+void UnloadObjectSectors() {
+  vdk::guest::Enter<"UnloadObjectSectors">();
+  UnloadObjectSoundBanks();
+  uint32_t item = engine::objects::kTaggedList->first;
+  for (uint32_t steps = 0; item != 0 && steps < kMaxObjectWalk; ++steps) {
+    const vdk::GuestPtr<engine::objects::TaggedListItem> object(item);
+    const uint32_t n = object->sector;
+    if ((object->flags & kCameWithSector) != 0 && n < kSectorCount && ArrayWord(0, n) != 0)
+      UnloadSector(n);
+    // Read once the item is handled.
+    item = object->links.next;
+  }
 }
 
 }  // namespace tavo::resource::level
