@@ -11,7 +11,8 @@
 namespace tavo::script::queries {}  // namespace tavo::script::queries
 
 // ---- Routes: building a route over a waypoint graph into an object's route slot, walking it by
-// cursor, the waypoint searches over a graph, and the curve and corner steps along a path.
+// cursor, the waypoint searches over a graph, the collision shape measures, the vector cross
+// product and normalisation, and the curve and corner steps along a path.
 // Handlers: (owner, first argument node, result value) -> the node where evaluation continues.
 namespace tavo::script::queries {
 
@@ -22,5 +23,10 @@ inline constexpr vdk::guest::Entry<0x8225B8C0, RouteBuiltin> kFnRouteCursor;
 inline constexpr vdk::guest::Entry<0x8225C5C8, RouteBuiltin> kFnRouteEndProximity;
 inline constexpr vdk::guest::Entry<0x8225BCC8, RouteBuiltin> kFnFindWaypointContaining;
 inline constexpr vdk::guest::Entry<0x8225BE78, RouteBuiltin> kFnFindWaypoint;
+inline constexpr vdk::guest::Entry<0x8225C7B0, RouteBuiltin> kFnVectorCrossNormalise;
+inline constexpr vdk::guest::Entry<0x82259778, RouteBuiltin> kFnCollisionShapeExtent;
+inline constexpr vdk::guest::Entry<0x82259920, RouteBuiltin> kFnCollisionShapeMainAxis;
+inline constexpr vdk::guest::Entry<0x8225FB90, RouteBuiltin> kFnStepAlongCurve;
+inline constexpr vdk::guest::Entry<0x8225FEE8, RouteBuiltin> kFnFollowRoundedCorner;
 
 }  // namespace tavo::script::queries
