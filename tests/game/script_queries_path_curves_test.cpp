@@ -19,7 +19,7 @@ inline constexpr uint32_t kStoreObjectVariable = 0x822687A0;
 inline constexpr uint32_t kGlobal = 0x82951300;
 inline constexpr uint32_t kPoints = 0x82952000;  // 16 bytes apart
 
-inline constexpr float kParameterOut = -1.0f;   // 0x82005DBC
+inline constexpr float kParameterOut = -1.0f;     // 0x82005DBC
 inline constexpr float kStepNotPositive = -2.0f;  // 0x8200F4FC
 inline constexpr float kNoPoint = -3.0f;          // 0x82009A5C
 inline constexpr float kCornerNoPoint = 11.0f;    // 0x82015038
@@ -31,8 +31,8 @@ struct V3 {
 };
 
 float Fused(float a, float b, float c) {
-  return static_cast<float>(std::fma(static_cast<double>(a), static_cast<double>(b),
-                                     static_cast<double>(c)));
+  return static_cast<float>(
+      std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
 }
 
 class PathCurveTest : public BuiltinCallTest {
@@ -52,15 +52,17 @@ class PathCurveTest : public BuiltinCallTest {
     PlantFloat(0x82015040, 16.0f);
     PlantU32(kOwner + 36, kGlobal);
     PlantU32(kGlobal, 2);
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kStoreObjectVariable, [this](uint32_t number, uint32_t element, uint32_t holder,
-                                     uint32_t value) {
-          EXPECT_EQ(element, 0u);
-          EXPECT_EQ(holder, kHolder);
-          EXPECT_EQ(ReadU32(value + 12), 21u);
-          writes_.push_back({number, {ReadFloat(value), ReadFloat(value + 4), ReadFloat(value + 8)}});
-          return 1u;
-        });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t,
+                            uint32_t)>(kStoreObjectVariable, [this](uint32_t number,
+                                                                    uint32_t element,
+                                                                    uint32_t holder,
+                                                                    uint32_t value) {
+      EXPECT_EQ(element, 0u);
+      EXPECT_EQ(holder, kHolder);
+      EXPECT_EQ(ReadU32(value + 12), 21u);
+      writes_.push_back({number, {ReadFloat(value), ReadFloat(value + 4), ReadFloat(value + 8)}});
+      return 1u;
+    });
   }
   uint32_t Point(int i, V3 p, float w = 0.0f) {
     const uint32_t at = kPoints + 16 * static_cast<uint32_t>(i);
@@ -104,15 +106,18 @@ TEST_F(PathCurveTest, TheCurveStepWritesThePointAndDirectionBitForBit) {
   };
   const Case cases[] = {
       {0.3f, 0.15f, 0.3f + 0.15f},
-      {0.0f, 0.01f, 0.01f},   // the start is in range
-      {0.9f, 0.25f, 1.0f},    // past the end: exactly 1
+      {0.0f, 0.01f, 0.01f},  // the start is in range
+      {0.9f, 0.25f, 1.0f},   // past the end: exactly 1
   };
   for (const Case& k : cases) {
     writes_.clear();
     const uint32_t params = PlantVector(kConstants, k.t, k.s, 99.0f);
     EXPECT_EQ(CallFunction(250, kStepAlongCurve,
-                           {{kTypeVariable, 7}, {kTypeVariable, 0x109}, IntArg(static_cast<int32_t>(pa)),
-                            IntArg(static_cast<int32_t>(pb)), IntArg(static_cast<int32_t>(pc)),
+                           {{kTypeVariable, 7},
+                            {kTypeVariable, 0x109},
+                            IntArg(static_cast<int32_t>(pa)),
+                            IntArg(static_cast<int32_t>(pb)),
+                            IntArg(static_cast<int32_t>(pc)),
                             VectorArg(params)}),
               AfterArgs(6));
     EXPECT_EQ(ValueType(), 8u);
@@ -139,7 +144,7 @@ TEST_F(PathCurveTest, TheCurveStepOutOfRangeWritesNothing) {
     float answer;
   };
   const Case cases[] = {
-      {1.0f, 0.1f, false, kParameterOut},          // t = 1 is out of range
+      {1.0f, 0.1f, false, kParameterOut},  // t = 1 is out of range
       {-0.01f, 0.1f, false, kParameterOut},
       {std::nanf(""), 0.1f, false, kParameterOut},
       {0.5f, 0.0f, false, kStepNotPositive},
@@ -151,9 +156,12 @@ TEST_F(PathCurveTest, TheCurveStepOutOfRangeWritesNothing) {
     writes_.clear();
     const uint32_t params = PlantVector(kConstants, k.t, k.s, 0.0f);
     EXPECT_EQ(CallFunction(250, kStepAlongCurve,
-                           {{kTypeVariable, 1}, {kTypeVariable, 2}, IntArg(static_cast<int32_t>(pa)),
+                           {{kTypeVariable, 1},
+                            {kTypeVariable, 2},
+                            IntArg(static_cast<int32_t>(pa)),
                             IntArg(k.missing ? 0 : static_cast<int32_t>(pb)),
-                            IntArg(static_cast<int32_t>(pc)), VectorArg(params)}),
+                            IntArg(static_cast<int32_t>(pc)),
+                            VectorArg(params)}),
               AfterArgs(6));
     EXPECT_EQ(ValueType(), 8u);
     EXPECT_EQ(ValueFloat(0), k.answer) << k.t << " " << k.s;
@@ -173,18 +181,21 @@ TEST_F(PathCurveTest, TheCornerPathByRegion) {
     V3 position, direction;
   };
   const Case cases[] = {
-      {{0.5f, 0.0f, 0.0f}, kNoPoint, false, {}, {}},             // before the start
-      {{10.0f, 9.5f, 0.0f}, kPastEnd, false, {}, {}},            // past the end
-      {{5.0f, 5.0f, 0.0f}, kInside, false, {}, {}},              // inside both straight ranges
+      {{0.5f, 0.0f, 0.0f}, kNoPoint, false, {}, {}},   // before the start
+      {{10.0f, 9.5f, 0.0f}, kPastEnd, false, {}, {}},  // past the end
+      {{5.0f, 5.0f, 0.0f}, kInside, false, {}, {}},    // inside both straight ranges
       {{4.0f, 1.0f, 0.0f}, kStepNotPositive, true, {4, 0, 0}, {1, 0, 0}},  // on A to B
-      {{11.0f, 5.0f, 0.0f}, 2.0f, true, {10, 5, 0}, {0, 1, 0}},           // on B to C
+      {{11.0f, 5.0f, 0.0f}, 2.0f, true, {10, 5, 0}, {0, 1, 0}},            // on B to C
   };
   for (const Case& k : cases) {
     writes_.clear();
     PlaceOwner(k.q);
     EXPECT_EQ(CallFunction(251, kRoundedCorner,
-                           {{kTypeVariable, 3}, {kTypeVariable, 4}, IntArg(static_cast<int32_t>(pa)),
-                            IntArg(static_cast<int32_t>(pb)), IntArg(static_cast<int32_t>(pc))}),
+                           {{kTypeVariable, 3},
+                            {kTypeVariable, 4},
+                            IntArg(static_cast<int32_t>(pa)),
+                            IntArg(static_cast<int32_t>(pb)),
+                            IntArg(static_cast<int32_t>(pc))}),
               AfterArgs(5));
     EXPECT_EQ(ValueType(), 8u);
     EXPECT_EQ(ValueFloat(0), k.answer) << k.q.x << " " << k.q.y;
@@ -199,8 +210,11 @@ TEST_F(PathCurveTest, TheCornerPathByRegion) {
   writes_.clear();
   PlaceOwner({9.5f, 0.5f, 0.0f});
   CallFunction(251, kRoundedCorner,
-               {{kTypeVariable, 3}, {kTypeVariable, 4}, IntArg(static_cast<int32_t>(pa)),
-                IntArg(static_cast<int32_t>(pb)), IntArg(static_cast<int32_t>(pc))});
+               {{kTypeVariable, 3},
+                {kTypeVariable, 4},
+                IntArg(static_cast<int32_t>(pa)),
+                IntArg(static_cast<int32_t>(pb)),
+                IntArg(static_cast<int32_t>(pc))});
   EXPECT_NEAR(ValueFloat(0), 0.5f, 1e-6f);
   ASSERT_EQ(writes_.size(), 2u);
   const float h = std::sqrt(0.5f);
@@ -212,7 +226,10 @@ TEST_F(PathCurveTest, TheCornerPathByRegion) {
   // A missing point comes before any geometry.
   writes_.clear();
   CallFunction(251, kRoundedCorner,
-               {{kTypeVariable, 3}, {kTypeVariable, 4}, IntArg(static_cast<int32_t>(pa)), IntArg(0),
+               {{kTypeVariable, 3},
+                {kTypeVariable, 4},
+                IntArg(static_cast<int32_t>(pa)),
+                IntArg(0),
                 IntArg(static_cast<int32_t>(pc))});
   EXPECT_EQ(ValueFloat(0), kCornerNoPoint);
   EXPECT_TRUE(writes_.empty());
@@ -237,8 +254,11 @@ TEST_F(PathCurveTest, ThreePointsInLine) {
     const uint32_t pb = Point(1, {10, 0, 0}, k.corner);
     PlaceOwner(k.q);
     CallFunction(251, kRoundedCorner,
-                 {{kTypeVariable, 3}, {kTypeVariable, 4}, IntArg(static_cast<int32_t>(pa)),
-                  IntArg(static_cast<int32_t>(pb)), IntArg(static_cast<int32_t>(pc))});
+                 {{kTypeVariable, 3},
+                  {kTypeVariable, 4},
+                  IntArg(static_cast<int32_t>(pa)),
+                  IntArg(static_cast<int32_t>(pb)),
+                  IntArg(static_cast<int32_t>(pc))});
     EXPECT_EQ(ValueFloat(0), k.answer) << k.corner;
     ASSERT_EQ(writes_.size(), 2u);
     ExpectBits(writes_[0].v, k.position);

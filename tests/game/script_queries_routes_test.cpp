@@ -52,7 +52,8 @@ class RouteBuiltinTest : public NodeGraphsTest {
     PlantU8(kRouteSlot + 8, 0);
     PlantU32(kLocal, 2);
     PlantU32(kGlobal, 2);
-    for (int i = 0; i < 6; ++i) PlantWaypoint(i, 10.0f * static_cast<float>(i), 0, 0, 2.0f);
+    for (int i = 0; i < 6; ++i)
+      PlantWaypoint(i, 10.0f * static_cast<float>(i), 0, 0, 2.0f);
   }
 
   void PlantWaypoint(int i, float x, float y, float z, float radius) {
@@ -69,7 +70,8 @@ class RouteBuiltinTest : public NodeGraphsTest {
   // weight 5 + i from i to i + 1 (3 the other way).
   uint32_t PlantChain(int n) {
     const uint32_t graph = graphs::kCreateNodeGraph();
-    for (int i = 0; i < n; ++i) graphs::kAppendGraphNode(graph, Waypoint(i), 0);
+    for (int i = 0; i < n; ++i)
+      graphs::kAppendGraphNode(graph, Waypoint(i), 0);
     for (int i = 0; i + 1 < n; ++i) {
       graphs::kSetEdgeByKeys(GraphRef(graph), Waypoint(i), Waypoint(i + 1),
                              static_cast<uint32_t>(5 + i), 1);
@@ -80,7 +82,8 @@ class RouteBuiltinTest : public NodeGraphsTest {
   // Waypoints 0 to n-1 joined one way round a ring, value 1, weight 5 + i.
   uint32_t PlantRing(int n) {
     const uint32_t graph = graphs::kCreateNodeGraph();
-    for (int i = 0; i < n; ++i) graphs::kAppendGraphNode(graph, Waypoint(i), 0);
+    for (int i = 0; i < n; ++i)
+      graphs::kAppendGraphNode(graph, Waypoint(i), 0);
     for (int i = 0; i < n; ++i)
       graphs::kSetEdgeByKeys(GraphRef(graph), Waypoint(i), Waypoint((i + 1) % n),
                              static_cast<uint32_t>(5 + i), 1);
@@ -117,16 +120,17 @@ class RouteBuiltinTest : public NodeGraphsTest {
   uint32_t ListedPoint(uint32_t route, int32_t i) const {
     const auto count = static_cast<int32_t>(Count(route));
     uint32_t n = First(route);
-    for (int32_t s = count - 1 - i; s > 0; --s) n = Next(n);
+    for (int32_t s = count - 1 - i; s > 0; --s)
+      n = Next(n);
     return Key(n);
   }
 };
 
 TEST_F(RouteBuiltinTest, ARouteBetweenWaypointsIsInstalledAndWalkedWithoutLooping) {
   const uint32_t graph = PlantChain(5);
-  const uint32_t next = Build(188, {IntArg(static_cast<int32_t>(graph)),
-                                    IntArg(static_cast<int32_t>(Waypoint(0))),
-                                    IntArg(static_cast<int32_t>(Waypoint(3)))});
+  const uint32_t next =
+      Build(188, {IntArg(static_cast<int32_t>(graph)), IntArg(static_cast<int32_t>(Waypoint(0))),
+                  IntArg(static_cast<int32_t>(Waypoint(3)))});
   EXPECT_EQ(next, AfterArgs(3));
   EXPECT_EQ(ValueWord(0), 4u);
   const uint32_t route = SlotRoute();
@@ -134,7 +138,8 @@ TEST_F(RouteBuiltinTest, ARouteBetweenWaypointsIsInstalledAndWalkedWithoutLoopin
   EXPECT_EQ(Count(route), 4u);
   EXPECT_EQ(SlotCursor(), 0);
   EXPECT_EQ(SlotLoop(), 0);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ListedPoint(route, i), Waypoint(i));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(ListedPoint(route, i), Waypoint(i));
 
   // Points at -1, 0, count - 1, count and count + 1.
   struct PointCase {
@@ -278,9 +283,9 @@ TEST_F(RouteBuiltinTest, AFailedBuildClearsTheSlotAndReleasesTheOldRoute) {
     int waypoint;  // -1: the member takes none
     uint8_t loop;
   };
-  for (const RebuildCase& c : {RebuildCase{189, 0, 0}, RebuildCase{193, 0, 0},
-                               RebuildCase{191, -1, 0}, RebuildCase{192, -1, 1},
-                               RebuildCase{194, 1, 1}, RebuildCase{190, 2, 1}}) {
+  for (const RebuildCase& c :
+       {RebuildCase{189, 0, 0}, RebuildCase{193, 0, 0}, RebuildCase{191, -1, 0},
+        RebuildCase{192, -1, 1}, RebuildCase{194, 1, 1}, RebuildCase{190, 2, 1}}) {
     const uint32_t held = SlotRoute();
     if (c.waypoint < 0)
       Build(c.index, {IntArg(g)});
@@ -361,14 +366,13 @@ TEST_F(RouteBuiltinTest, EndProximityNearTheFirstAndLastPoints) {
   };
   // Waypoint i lies at (10 i, 0, 0) with radius 2.
   const Case cases[] = {
-      {1, 0.0f, 0.0f, 0.0f, 5.0f, 0},    // exactly on the first point
-      {1, 1.0f, 0.5f, 0.0f, 5.0f, 1},    // a little way off, within the distance
-      {1, 4.0f, 3.0f, 0.0f, 5.0f, 0},    // exactly at the distance: not nearer
-      {1, 1.0f, 0.0f, 0.0f, 0.0f, 1},    // distance 0: the point's radius
-      {1, 3.0f, 0.0f, 0.0f, -0.0f, 0},   // -0 too, and 3 is past it
-      {3, 31.0f, 0.0f, 0.0f, 2.0f, 2},   // cursor count - 1: the last point
-      {3, 1.0f, 0.0f, 0.0f, 2.0f, 0},
-      {2, 20.5f, 0.0f, 0.0f, 9.0f, 0},   // neither end
+      {1, 0.0f, 0.0f, 0.0f, 5.0f, 0},   // exactly on the first point
+      {1, 1.0f, 0.5f, 0.0f, 5.0f, 1},   // a little way off, within the distance
+      {1, 4.0f, 3.0f, 0.0f, 5.0f, 0},   // exactly at the distance: not nearer
+      {1, 1.0f, 0.0f, 0.0f, 0.0f, 1},   // distance 0: the point's radius
+      {1, 3.0f, 0.0f, 0.0f, -0.0f, 0},  // -0 too, and 3 is past it
+      {3, 31.0f, 0.0f, 0.0f, 2.0f, 2},  // cursor count - 1: the last point
+      {3, 1.0f, 0.0f, 0.0f, 2.0f, 0},  {2, 20.5f, 0.0f, 0.0f, 9.0f, 0},  // neither end
       {0, 0.5f, 0.0f, 0.0f, 9.0f, 0},
   };
   for (const Case& c : cases) {

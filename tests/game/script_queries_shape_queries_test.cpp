@@ -49,8 +49,8 @@ class ShapeQueryTest : public BuiltinCallTest {
           PlantFloat(radius, radius_);
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kGetPartIndexPair, [](uint32_t mesh, uint32_t part, uint32_t element, uint32_t a,
-                              uint32_t b) {
+        kGetPartIndexPair,
+        [](uint32_t mesh, uint32_t part, uint32_t element, uint32_t a, uint32_t b) {
           EXPECT_EQ(mesh, kShape);
           EXPECT_EQ(part, 0u);
           EXPECT_EQ(element, 0u);
@@ -95,8 +95,10 @@ class ShapeQueryTest : public BuiltinCallTest {
 
 TEST_F(ShapeQueryTest, EachIndexNamesItsListAndTheItemIsOneBased) {
   Box({0, 0, 0}, {1, 2, 3});
-  for (uint32_t index : {254u, 255u, 256u}) CallFunction(index, kMainAxis, {IntArg(1), IntArg(0)});
-  for (uint32_t index : {257u, 258u, 259u}) CallFunction(index, kExtent, {IntArg(1)});
+  for (uint32_t index : {254u, 255u, 256u})
+    CallFunction(index, kMainAxis, {IntArg(1), IntArg(0)});
+  for (uint32_t index : {257u, 258u, 259u})
+    CallFunction(index, kExtent, {IntArg(1)});
   CallFunction(257, kExtent, {IntArg(3)});
   CallFunction(257, kExtent, {IntArg(0)});  // item 65536
   EXPECT_EQ(asked_, (std::vector<std::pair<uint8_t, uint16_t>>{

@@ -20,12 +20,12 @@ struct V3 {
 };
 
 float FusedDifference(float a, float b, float p) {
-  return static_cast<float>(std::fma(static_cast<double>(a), static_cast<double>(b),
-                                     -static_cast<double>(p)));
+  return static_cast<float>(
+      std::fma(static_cast<double>(a), static_cast<double>(b), -static_cast<double>(p)));
 }
 float Fused(float a, float b, float c) {
-  return static_cast<float>(std::fma(static_cast<double>(a), static_cast<double>(b),
-                                     static_cast<double>(c)));
+  return static_cast<float>(
+      std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
 }
 
 class VectorCrossTest : public BuiltinCallTest {
@@ -37,9 +37,12 @@ class VectorCrossTest : public BuiltinCallTest {
   }
   V3 Result() const { return {ValueFloat(0), ValueFloat(1), ValueFloat(2)}; }
   static void ExpectBits(const V3& got, const V3& want) {
-    EXPECT_EQ(std::bit_cast<uint32_t>(got.x), std::bit_cast<uint32_t>(want.x)) << got.x << " " << want.x;
-    EXPECT_EQ(std::bit_cast<uint32_t>(got.y), std::bit_cast<uint32_t>(want.y)) << got.y << " " << want.y;
-    EXPECT_EQ(std::bit_cast<uint32_t>(got.z), std::bit_cast<uint32_t>(want.z)) << got.z << " " << want.z;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.x), std::bit_cast<uint32_t>(want.x))
+        << got.x << " " << want.x;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.y), std::bit_cast<uint32_t>(want.y))
+        << got.y << " " << want.y;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.z), std::bit_cast<uint32_t>(want.z))
+        << got.z << " " << want.z;
   }
 };
 
@@ -55,12 +58,12 @@ TEST_F(VectorCrossTest, CrossProductsBitForBit) {
   };
   const Case cases[] = {
       {{1, 0, 0}, {0, 1, 0}},
-      {{2, 4, 6}, {1, 2, 3}},                         // parallel: zero
+      {{2, 4, 6}, {1, 2, 3}},  // parallel: zero
       {{1.1f, 2.3f, -0.7f}, {0.3f, -1.9f, 2.2f}},
       {{1.0f + 0x1p-12f, 1.0f - 0x1p-12f, 3.0f}, {1.0f - 0x1p-12f, 1.0f + 0x1p-12f, 0.5f}},
-      {{-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}},   // signed zeros
+      {{-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}},  // signed zeros
       {{nan, 1, 2}, {3, 4, 5}},
-      {{1e30f, 1e30f, 0}, {1e30f, -1e30f, 0}},       // products past the single range
+      {{1e30f, 1e30f, 0}, {1e30f, -1e30f, 0}},  // products past the single range
   };
   for (const Case& c : cases) {
     const uint32_t a = PlantVector(kConstants, c.a.x, c.a.y, c.a.z);
@@ -92,11 +95,11 @@ TEST_F(VectorCrossTest, NormalisationBitForBit) {
   const Case cases[] = {
       {{3, 0, 4}, false},
       {{0.1f, -0.2f, 0.3f}, false},
-      {{1e-7f, 2e-6f, 0}, false},        // one component not small
+      {{1e-7f, 2e-6f, 0}, false},  // one component not small
       {{0, 0, 0}, true},
-      {{-0.0f, 1e-7f, -9e-7f}, true},    // all below the bound
-      {{nan, 0, 0}, false},              // not a number is not small
-      {{1e20f, 1e20f, 1e20f}, false},    // the squares overflow: scaled by zero
+      {{-0.0f, 1e-7f, -9e-7f}, true},  // all below the bound
+      {{nan, 0, 0}, false},            // not a number is not small
+      {{1e20f, 1e20f, 1e20f}, false},  // the squares overflow: scaled by zero
   };
   for (const Case& c : cases) {
     const uint32_t v = PlantVector(kConstants, c.v.x, c.v.y, c.v.z);

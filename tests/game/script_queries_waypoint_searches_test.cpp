@@ -92,7 +92,8 @@ class WaypointSearchTest : public NodeGraphsTest {
     PlantSlot(kFunctionTable, 8, index, handler, 0);
     ScriptNodes nodes;
     nodes.Add(kTypeCallFunction, index, 0);
-    for (const ArgNode& a : args) nodes.Add(a.type, a.payload, 1);
+    for (const ArgNode& a : args)
+      nodes.Add(a.type, a.payload, 1);
     nodes.Add(kTypeEnd, 0, 0);
     PlantScript(kNodes, nodes);
     return Evaluate(kCallNode);
@@ -142,13 +143,10 @@ TEST_F(WaypointSearchTest, TheDistanceRangeBoundsEverySearch) {
     uint32_t chosen;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, W(3)},    // no range
-      {5.0f, -0.0f, W(3)},   // a maximum of -0 is no range either
-      {2.0f, 10.0f, W(3)},   // the ends qualify
-      {2.1f, 10.0f, W(2)},
-      {2.6f, 3.0f, W(0)},
-      {3.1f, 3.9f, 0},
-      {0.0f, 1.9f, 0},
+      {0.0f, 0.0f, W(3)},   // no range
+      {5.0f, -0.0f, W(3)},  // a maximum of -0 is no range either
+      {2.0f, 10.0f, W(3)},  // the ends qualify
+      {2.1f, 10.0f, W(2)}, {2.6f, 3.0f, W(0)}, {3.1f, 3.9f, 0}, {0.0f, 1.9f, 0},
   };
   for (const Case& c : cases) {
     PlantFloat(kSearchMin, c.lo);
@@ -178,11 +176,11 @@ TEST_F(WaypointSearchTest, DirectionSearchesAndTheClearLine) {
   const uint32_t left = PlantVector(kConstants + 16, -1.0f, 0.0f, 0.0f);
   EXPECT_EQ(Find(178, {IntArg(g), IntArg(0), IntArg(0), IntArg(0), VectorArg(right)}), W(0));
   EXPECT_EQ(Find(178, {IntArg(g), IntArg(0), IntArg(0), IntArg(0), VectorArg(left)}), W(3));
-  EXPECT_EQ(Find(178, {IntArg(g), IntArg(0), IntArg(Arg(W(3))), IntArg(0), VectorArg(left)}),
-            W(1));
-  EXPECT_EQ(CallFunction(179, kFindWaypoint,
-                         {IntArg(g), IntArg(0), IntArg(0x1), IntArg(0), IntArg(0), VectorArg(left)}),
-            AfterArgs(6));
+  EXPECT_EQ(Find(178, {IntArg(g), IntArg(0), IntArg(Arg(W(3))), IntArg(0), VectorArg(left)}), W(1));
+  EXPECT_EQ(
+      CallFunction(179, kFindWaypoint,
+                   {IntArg(g), IntArg(0), IntArg(0x1), IntArg(0), IntArg(0), VectorArg(left)}),
+      AfterArgs(6));
   EXPECT_EQ(ValueWord(0), W(1));
   EXPECT_EQ(segments_, 0);
   // With the line flag a blocked segment skips the waypoint.
@@ -228,9 +226,7 @@ TEST_F(WaypointSearchTest, TheWaypointHoldingAPoint) {
   const Case cases[] = {
       {0.0f, 0.0f, 0.0f, W(3)},  // 3 and 4 both hold it at 2: the first in graph order
       {1.0f, 0.0f, 0.0f, W(4)},  // 4 nearer than 1 and 3
-      {3.0f, 0.0f, 0.0f, W(0)},
-      {0.0f, 0.0f, 2.0f, W(2)},
-      {9.0f, 9.0f, 9.0f, 0},
+      {3.0f, 0.0f, 0.0f, W(0)}, {0.0f, 0.0f, 2.0f, W(2)}, {9.0f, 9.0f, 9.0f, 0},
   };
   for (const Case& c : cases) {
     const uint32_t point = PlantVector(kConstants, c.x, c.y, c.z);
@@ -259,8 +255,7 @@ TEST_F(WaypointSearchTest, NoGraphAForgedGraphAndUnservedIndices) {
   // Unserved indices: 39, and evaluation goes on after the arguments read.
   EXPECT_EQ(CallFunction(181, kFindWaypoint, {IntArg(Arg(graph_)), IntArg(0), IntArg(0)}),
             AfterArgs(2));
-  EXPECT_EQ(CallFunction(173, kContaining, {VectorArg(point), IntArg(Arg(graph_))}),
-            AfterArgs(2));
+  EXPECT_EQ(CallFunction(173, kContaining, {VectorArg(point), IntArg(Arg(graph_))}), AfterArgs(2));
   EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 39, 39}));
 }
 

@@ -61,8 +61,7 @@ Point Blend(const Point& first, const Point& second) {
           Fma(second.z - first.z, k, first.z)};
 }
 
-void WriteVector(const typed_values::VariableReference& variable, uint32_t holder,
-                 const Point& p) {
+void WriteVector(const typed_values::VariableReference& variable, uint32_t holder, const Point& p) {
   if (holder == 0) return;
   vdk::guest::StackLocal<interpreter::ScriptValue> local;
   const vdk::GuestPtr<Vector3> v(local.address());

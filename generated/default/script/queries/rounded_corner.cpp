@@ -190,8 +190,7 @@ uint32_t FnFollowRoundedCorner(uint32_t owner, uint32_t first, uint32_t result) 
   const V3 radial = Unit(in_plane);
   const V3 start = Unit(Sub(e1, centre));
   const V3 end = Unit(Sub(e2, centre));
-  const auto total = static_cast<float>(
-      vdk::crt::Acos(static_cast<double>(Dot(start, end))));
+  const auto total = static_cast<float>(vdk::crt::Acos(static_cast<double>(Dot(start, end))));
   if (total == k0) return answer_word(WordOf(kCornerZeroAngle));
   WriteVector(position_variable, holder, Along(centre, radius, radial));
   WriteVector(direction_variable, holder, Cross(n, radial));

@@ -72,7 +72,8 @@ void ReportUnservedIndex() {
 
 }  // namespace
 
-// ---- Route building (indices 188 to 194) ----------------------------------------------------------
+// ---- Route building (indices 188 to 194)
+// ----------------------------------------------------------
 
 uint32_t FnBuildRoute(uint32_t owner, uint32_t first, uint32_t result) {
   Enter(kFnBuildRoute);
@@ -137,7 +138,8 @@ uint32_t FnGetObjectFlagSet(uint32_t owner, uint32_t first, uint32_t result) {
 }
 VDK_GUEST_FUNCTION(kFnGetObjectFlagSet, FnGetObjectFlagSet);
 
-// ---- The route cursor (indices 195 to 207) --------------------------------------------------------
+// ---- The route cursor (indices 195 to 207)
+// --------------------------------------------------------
 
 uint32_t FnRouteCursor(uint32_t owner, uint32_t first, uint32_t result) {
   Enter(kFnRouteCursor);

@@ -53,7 +53,8 @@ uint32_t FnVectorCrossNormalise(uint32_t owner, uint32_t first, uint32_t result)
     return args.next();
   }
   // The evaluated vector in the result, as the evaluation left it.
-  for (int k = 0; k < 3; ++k) out->word[k] = uint32_t{args.value().word[k]};
+  for (int k = 0; k < 3; ++k)
+    out->word[k] = uint32_t{args.value().word[k]};
   out->type = uint32_t{args.value().type};
   if (index != 221) {
     interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);

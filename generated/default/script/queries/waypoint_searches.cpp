@@ -230,8 +230,8 @@ uint32_t FnFindWaypoint(uint32_t owner, uint32_t first, uint32_t result) {
   };
 
   const bool towards = s.index == 178 || s.index == 179;
-  const float cone_cosine = s.index == 180 ? vdk::crt::Cosf(s.angle * *image::kAngleArgumentScale)
-                                           : 0.0f;
+  const float cone_cosine =
+      s.index == 180 ? vdk::crt::Cosf(s.angle * *image::kAngleArgumentScale) : 0.0f;
   const float axis_length =
       s.index == 180 ? std::sqrt(SumOfSquares(s.axis.x, s.axis.y, s.axis.z)) : 0.0f;
   uint32_t chosen = 0;
