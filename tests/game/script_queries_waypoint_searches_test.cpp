@@ -2,7 +2,9 @@
 // a point (nearer one, first of equals), every member of the nearest and direction searches with
 // their masks, exclusions, radius, height weight, clear line and cone, the node search distance
 // range, a zero or forged graph and unserved indices.
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "node_graphs_fixture.h"
@@ -25,6 +27,10 @@ inline constexpr uint32_t kPlace = 0x82951400;
 inline constexpr uint32_t kZone = 0x82951500;
 inline constexpr uint32_t kWaypoints = 0x82952000;  // 32 bytes apart
 inline constexpr uint32_t kForged = 0x82953000;
+
+struct V3f {
+  float x, y, z;
+};
 
 uint32_t W(int i) {
   return kWaypoints + 32 * static_cast<uint32_t>(i);
@@ -234,6 +240,78 @@ TEST_F(WaypointSearchTest, TheWaypointHoldingAPoint) {
     EXPECT_EQ(ValueWord(0), c.chosen) << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(ValueType(), 10u);
   }
+  EXPECT_TRUE(errors().empty());
+}
+
+// Random graphs of waypoints on a small grid (many ties), random flags, ranges and exclusions:
+// the nearest searches (173, 175, 177) and the direction search (178) choose what a plain walk of
+// the stated rules chooses, ties to the first in graph order.
+TEST_F(WaypointSearchTest, RandomGraphsMatchAPlainWalk) {
+  std::mt19937 random(38);
+  auto fused = [](float a, float b, float c) {
+    return static_cast<float>(
+        std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
+  };
+  struct Host {
+    uint32_t address;
+    float x, y, z;
+    uint32_t flags;
+  };
+  for (int round = 0; round < 60; ++round) {
+    const uint32_t graph = graphs::kCreateNodeGraph();
+    std::vector<Host> hosts;
+    const int n = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < n; ++i) {
+      const Host h{W(8 + i), static_cast<float>(static_cast<int>(random() % 7) - 3),
+                   static_cast<float>(static_cast<int>(random() % 7) - 3),
+                   static_cast<float>(static_cast<int>(random() % 3) - 1), random() % 8};
+      PlantWaypoint(8 + i, h.x, h.y, h.z, 1.0f);
+      graphs::kAppendGraphNode(graph, h.address, h.flags);
+      hosts.push_back(h);
+    }
+    const float lo = static_cast<float>(random() % 3);
+    const float hi = (random() % 2) == 0 ? 0.0f : lo + static_cast<float>(random() % 4);
+    PlantFloat(kSearchMin, lo);
+    PlantFloat(kSearchMax, hi);
+    const uint32_t mask = random() % 8;
+    const uint32_t e1 = hosts[random() % hosts.size()].address;
+    const V3f dir{static_cast<float>(static_cast<int>(random() % 3) - 1),
+                  static_cast<float>(static_cast<int>(random() % 3) - 1), 0.5f};
+    const uint32_t dir_address = PlantVector(kConstants, dir.x, dir.y, dir.z);
+    auto admits = [&](float d) { return hi == 0.0f || (lo <= d && d <= hi); };
+    for (uint32_t index : {173u, 175u, 177u, 178u}) {
+      uint32_t want = 0;
+      float best = -1.0f;
+      for (const Host& h : hosts) {
+        if (index != 173) {
+          if (h.address == e1) continue;
+          if (index == 177 ? h.flags != mask : (index == 175 && (h.flags & mask) != mask)) continue;
+        }
+        const float d = std::sqrt(fused(h.z, h.z, fused(h.y, h.y, h.x * h.x)));
+        if (index == 178) {
+          if (!admits(d)) continue;
+          const float k = fused(dir.z, h.z, fused(dir.y, h.y, dir.x * h.x)) / d;
+          if (!(best == -1.0f || k > best)) continue;
+          best = k;
+        } else {
+          if (best != -1.0f && !(d < best)) continue;
+          if (!admits(d)) continue;
+          best = d;
+        }
+        want = h.address;
+      }
+      uint32_t got = 0;
+      const int32_t g = Arg(graph);
+      if (index == 173) got = Find(173, {IntArg(g), IntArg(0)});
+      if (index == 175 || index == 177)
+        got = Find(index, {IntArg(g), IntArg(0), IntArg(static_cast<int32_t>(mask)),
+                           IntArg(Arg(e1)), IntArg(0)});
+      if (index == 178)
+        got = Find(178, {IntArg(g), IntArg(0), IntArg(Arg(e1)), IntArg(0), VectorArg(dir_address)});
+      EXPECT_EQ(got, want) << "round " << round << " index " << index;
+    }
+  }
+  EXPECT_EQ(segments_, 0);
   EXPECT_TRUE(errors().empty());
 }
 
