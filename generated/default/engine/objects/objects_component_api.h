@@ -352,6 +352,23 @@ inline constexpr component::Entry<0x82121710, int32_t(component::CursorRef curso
                                                       uint32_t weight)>
     kSetCursorLinkWeight;
 
+// The same entries under the route built-ins' names: an object's route slot is its list cursor,
+// the route its bound list (route point i the node count-1-i steps from the first).
+inline constexpr auto kClearRouteSlot = kClearListCursor;
+inline constexpr auto kInstallRoute = kBindListCursor;
+inline constexpr auto kGetRouteCount = kGetCursorListCount;
+inline constexpr auto kGetRouteCursor = kGetCursorPosition;
+inline constexpr auto kGetRouteFirstIndex = kCheckListCursor;
+inline constexpr auto kGetRouteLastIndex = kGetCursorLastIndex;
+inline constexpr auto kSetRouteCursor = kSetCursorPosition;
+inline constexpr auto kStepRouteCursor = kStepListCursor;
+inline constexpr auto kFindRoutePoint = kFindCursorItem;
+inline constexpr auto kGetRoutePoint = kGetCursorItem;
+inline constexpr auto kGetRouteLinkFlags = kGetCursorLinkValue;
+inline constexpr auto kGetRouteLinkValue = kGetCursorLinkWeight;
+inline constexpr auto kSetRouteLinkValue = kSetCursorLinkWeight;
+inline constexpr auto kChangeRouteLinkFlags = kChangeCursorLinkFlags;
+
 // The list holder (the script slot's record): size 12 (also ScriptSlotSize), initialised with a
 // new list, an unset word and a clear byte (also InitScriptSlot), and its fields.
 inline constexpr component::Entry<0x82123E58, uint32_t()> kGetListHolderSize;

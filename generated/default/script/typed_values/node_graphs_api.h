@@ -161,6 +161,13 @@ inline constexpr vdk::guest::Entry<0x82252F58, uint32_t(uint32_t graph, uint32_t
                                                         uint32_t fallback)>
     kBuildRandomTour;
 
+// The route built-ins' names for the graph reads and the searches they build routes with.
+inline constexpr auto kGetListCount = kGetNodeCount;
+inline constexpr auto kGetGraphNodeWaypoint = kGetNodeByIndex;
+inline constexpr auto kBuildRouteBetween = kFindPath;
+inline constexpr auto kBuildRouteToWaypoint = kBuildTour;
+inline constexpr auto kBuildRandomRouteToWaypoint = kBuildRandomTour;
+
 // ---- Point graphs (each key the address of a position record).
 // The least distance from the position (three floats) to a node's world point; the graph has a
 // node.

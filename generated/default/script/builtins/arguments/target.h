@@ -10,4 +10,8 @@ namespace tavo::script::builtins {
 // procedure take one, else the owner; the owner also when no target is pending.
 uint32_t ResolveProcedureTarget(uint32_t owner, uint32_t index);
 
+// The same for a function: the pending target when the function table's flag byte for the index
+// lets it take one, else the owner.
+uint32_t ResolveFunctionTarget(uint32_t owner, uint32_t index);
+
 }  // namespace tavo::script::builtins
