@@ -9,6 +9,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "engine/helpers/helpers_records.h"
 #include "engine/objects/objects_text_api.h"
 #include "engine/objects/objects_text_records.h"
 #include "script/builtins/arguments/reader.h"
@@ -50,8 +51,8 @@ inline constexpr uint32_t kVectorValue = 21;
 inline constexpr uint8_t kObjectReferenceNode = 2;
 // The layout state the line layout works in (a text cursor).
 inline constexpr uint32_t kLayoutStateSize = 96;
-// The byte a cleared text starts with (guest data).
-inline constexpr uint32_t kClearByte = 0x82875AE0;
+// The byte a cleared text starts with: the first of a text of the image.
+inline constexpr uint32_t kClearByte = engine::helpers::kModuleFolder;
 
 uint8_t Byte(uint32_t address) {
   return At<vdk::be_u8>(address);
