@@ -382,6 +382,13 @@ uint32_t VariableHolderOf(uint32_t handle);
 // against its model as a read is: false, reported as a script error, when the model describes no
 // array there inside the object's storage. The array may be empty.
 bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage);
+// The text a text variable holds, 8 bytes into its storage, of the object a handle names (checked
+// as a named object's records are when named) and the bytes from it to the end of the object's
+// storage block; false, reported as a script error, when the variable cannot be reached or leaves
+// no byte for its text.
+inline constexpr uint32_t kVariableTextOffset = 8;
+bool LocateVariableText(uint32_t number, uint32_t handle, bool named, uint32_t& text,
+                        uint32_t& room);
 // The object handle of a game object (its descriptor's node), 0 for no object or no descriptor;
 // also 0, reported as a script error, when the object's records cannot be read or the handle does
 // not name the object again at +4.

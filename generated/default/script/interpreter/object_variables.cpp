@@ -84,6 +84,7 @@ uint32_t ArrayElementAddress(uint32_t storage, uint32_t element) {
 struct Variable {
   uint32_t storage = 0;
   uint32_t type = 0;
+  uint32_t block_end = 0;  // the end of the object's storage block
 };
 
 // 0 with the variable found; kErrorBadVariable when the model does not describe it inside the
@@ -147,7 +148,7 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
     return kErrorBadVariable;
   }
   if (!in_storage(extent)) return kErrorBadScriptAddress;
-  out = {storage, type};
+  out = {storage, type, storage_base + static_cast<uint32_t>(size)};
   return 0;
 }
 
@@ -194,6 +195,20 @@ bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage)
   if (error != 0) return Fault(error) != 0;
   if (!IsArrayType(variable.type)) return Fault() != 0;
   storage = variable.storage;
+  return true;
+}
+
+bool LocateVariableText(uint32_t number, uint32_t handle, bool named, uint32_t& text,
+                        uint32_t& room) {
+  const Links links = named ? Links::kNamed : Links::kOwn;
+  uint32_t holder = 0;
+  if (!FollowVariableHolder(links, handle, holder)) return Fault(kErrorBadScriptAddress) != 0;
+  Variable variable;
+  const ScriptError error = Locate(links, number, 0, holder, variable, true);
+  if (error != 0) return Fault(error) != 0;
+  if (variable.block_end - variable.storage <= kVariableTextOffset) return Fault() != 0;
+  text = variable.storage + kVariableTextOffset;
+  room = variable.block_end - text;
   return true;
 }
 

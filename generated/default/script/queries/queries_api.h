@@ -28,5 +28,41 @@ inline constexpr vdk::guest::Entry<0x82259778, RouteBuiltin> kFnCollisionShapeEx
 inline constexpr vdk::guest::Entry<0x82259920, RouteBuiltin> kFnCollisionShapeMainAxis;
 inline constexpr vdk::guest::Entry<0x8225FB90, RouteBuiltin> kFnStepAlongCurve;
 inline constexpr vdk::guest::Entry<0x8225FEE8, RouteBuiltin> kFnFollowRoundedCorner;
+namespace tavo::script::queries {
+
+// ---- Texts: colour values, text built-ins, the paged text file and timed texts
+
+// Colours: four components packed into word 0 (component 0 the most significant byte), each a
+// percentage 0..100, in a value of type 40. The routines take (owner, argument node, where) and
+// answer the node after the arguments they read.
+using ColourRoutine = uint32_t(uint32_t owner, uint32_t node, uint32_t where);
+// Evaluates a number (a float truncated toward zero) and stores it clamped to 0..100 as a word.
+// Also called EvaluatePercent.
+inline constexpr vdk::guest::Entry<0x822581B0, ColourRoutine> kEvaluatePercentArgument;
+// Component k of the colour word at where from one percentage argument. Also called
+// ReadPercentChannel0 .. ReadPercentChannel3.
+inline constexpr vdk::guest::Entry<0x82258228, ColourRoutine> kEvaluateColourComponent0;
+inline constexpr vdk::guest::Entry<0x82258260, ColourRoutine> kEvaluateColourComponent1;
+inline constexpr vdk::guest::Entry<0x82258298, ColourRoutine> kEvaluateColourComponent2;
+inline constexpr vdk::guest::Entry<0x822582D0, ColourRoutine> kEvaluateColourComponent3;
+// A colour value from three arguments (component 3 = 0). Also called ReadPercentColour.
+inline constexpr vdk::guest::Entry<0x82258308, ColourRoutine> kEvaluateColour3;
+// A colour value from four arguments.
+inline constexpr vdk::guest::Entry<0x82258370, ColourRoutine> kEvaluateColour4;
+// Adds two packed colours component by component, each sum capped at 100. Also called
+// AddPercentColours.
+inline constexpr vdk::guest::Entry<0x822583B8, uint32_t(uint32_t a, uint32_t b)>
+    kAddColoursClamped;
+// The colour built-in (function table 87 to 97).
+inline constexpr vdk::guest::Entry<0x82258478, ColourRoutine> kFnColourOperation;
+
+uint32_t EvaluatePercentArgument(uint32_t owner, uint32_t node, uint32_t out);
+uint32_t EvaluateColourComponent0(uint32_t owner, uint32_t node, uint32_t colour);
+uint32_t EvaluateColourComponent1(uint32_t owner, uint32_t node, uint32_t colour);
+uint32_t EvaluateColourComponent2(uint32_t owner, uint32_t node, uint32_t colour);
+uint32_t EvaluateColourComponent3(uint32_t owner, uint32_t node, uint32_t colour);
+uint32_t EvaluateColour3(uint32_t owner, uint32_t node, uint32_t result);
+uint32_t EvaluateColour4(uint32_t owner, uint32_t node, uint32_t result);
+uint32_t AddColoursClamped(uint32_t a, uint32_t b);
 
 }  // namespace tavo::script::queries

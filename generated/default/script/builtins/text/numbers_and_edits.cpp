@@ -32,7 +32,6 @@ inline constexpr uint32_t kScratchText = 32;
 
 // Texts of the image.
 inline constexpr uint32_t kPlaceholderText = 0x82014ED4;  // stepped over as 2 characters
-inline constexpr uint32_t kFloatFormat = 0x8200ED44;
 inline constexpr uint32_t kDecimalsFormat = 0x82014EE4;  // makes the float format from a count
 inline constexpr uint32_t kDiagnosticTextA = 0x820052F4;
 inline constexpr uint32_t kDiagnosticTextB = 0x82014ED8;

@@ -19,6 +19,8 @@ inline constexpr uint32_t kMaxScriptTextLength = 4096;
 
 // A script text's length, counted up to its zero or kMaxScriptTextLength.
 uint32_t ScriptTextLength(uint32_t text);
+// The image's print format of a float (as a double) that the text built-ins of both families use.
+inline constexpr uint32_t kFloatFormat = 0x8200ED44;
 // The image's print format of a number that the text and event-track built-ins both use.
 inline constexpr uint32_t kNumberFormat = 0x82014EF8;
 

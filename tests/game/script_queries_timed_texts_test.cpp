@@ -1,0 +1,212 @@
+// The timed text built-in (function table; 232 takes a leading style): placeholders expanded from
+// the text value arrays (ints 0x82C7FBA0, floats 0x82C7FB60), the object made from a template and
+// kept in a variable, the slot table (free flags 0x82BCEBC0, nodes 0x82BCEC40, 20-byte records
+// 0x82BCECC0: +0 flag, +4 duration, +8 stamp, +12 handle, +16 capacity), the engine clock
+// 0x82C0628C. Doubles stand for the object layer's services.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vdkruntime/crt/convert.h>
+
+#include "engine/objects/live_records.h"
+#include "script_builtins_call_fixture.h"
+
+namespace {
+
+using tavo::engine::objects::LiveKind;
+using tavo::test::script::BuiltinCallTest;
+using tavo::test::script::IntArg;
+using tavo::test::script::ObjectArg;
+using tavo::test::script::TextArg;
+using tavo::test::script::VectorArg;
+using tavo::test::script::kValue;
+
+constexpr uint32_t kFuncShowTextObject = 0x82259E68;
+constexpr uint32_t kSlotRecords = 0x82BCECC0;
+constexpr uint32_t kSlotNodes = 0x82BCEC40;
+constexpr uint32_t kClock = 0x82C0628C;
+constexpr uint32_t kTemplate = 0x82945000;  // a game object: +4 a record whose +4 is the template
+constexpr uint32_t kTemplateInfo = 0x82945100;
+constexpr uint32_t kNode = 0x82945200;     // the made object's node: +4 its game object
+constexpr uint32_t kObject = 0x82945300;   // +0 its model, +8 no motion cell
+constexpr uint32_t kModel = 0x82945400;
+constexpr uint32_t kGlobal = 0x82945600;   // the node's global transform
+constexpr uint32_t kText = 0x82944000;
+constexpr uint32_t kPosition = 0x82944800;
+
+class TimedTextTest : public BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantU8(0x82839517, 0);  // world placement
+    PlantU32(kClock, 1000);
+    PlantString(0x8200ED44, "%.1f");
+    PlantString(0x82015024, "");
+    PlantU32(kTemplate + 4, kTemplateInfo);
+    PlantU32(kTemplateInfo + 4, 0x82946000);
+    PlantU32(kNode, 2);
+    PlantU32(kNode + 4, kObject);
+    PlantU32(kNode + 36, kGlobal);
+    PlantU32(kObject, kModel);
+    PlantU32(kObject + 4, kObject + 0x40);  // its descriptor: +12 the node
+    PlantU32(kObject + 0x40 + 12, kNode);
+    PlantU32(kObject + 8, 0);
+    PlantU32(kGlobal, 1);
+    PlantVector(kPosition, 1.0f, 2.0f, 3.0f);
+    for (uint32_t a : {kTemplate, kObject})
+      tavo::engine::objects::AddLiveRecord(LiveKind::kGameObject, a, 0x200);
+    RegisterDouble<int32_t(uint32_t)>(0x82101CB0, [](uint32_t t) { return vdk::crt::Atoi(t); });
+    RegisterDouble<uint32_t(uint32_t)>(0x82124BE0,
+                                       [this](uint32_t d) { return d == 0 ? 0u : ReadU32(d + 12); });
+    RegisterDouble<uint32_t(uint32_t)>(0x821284D8, [](uint32_t) { return 1u; });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        0x82128980, [this](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+          ++made_;
+          return kNode;
+        });
+    RegisterDouble<uint32_t()>(0x8212A190, [this] { return next_slot_; });
+    RegisterDouble<uint32_t(uint32_t)>(0x8212A150, [this](uint32_t) { return found_slot_; });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, int32_t, uint32_t, uint32_t,
+                            uint32_t)>(
+        0x8212B798, [this](uint32_t, uint32_t, uint32_t text, uint32_t, int32_t, uint32_t,
+                           uint32_t capacity, uint32_t) {
+          shown_.push_back(ReadString(text));
+          if (grow_by_ > 0) PlantU16(capacity, static_cast<uint16_t>(ReadU16(capacity) + grow_by_));
+          return 0x77u;
+        });
+    RegisterDouble<void(uint32_t, uint32_t)>(0x8212AED8, [](uint32_t, uint32_t) {});
+    RegisterDouble<void(uint32_t)>(0x822F6EB8, [](uint32_t) {});
+    RegisterDouble<void(uint32_t)>(0x822F7558, [](uint32_t) {});
+    RegisterDouble<void(uint32_t)>(0x8211B5E8, [](uint32_t) {});
+    RegisterDouble<void(uint32_t)>(0x8221BF90, [this](uint32_t t) { PlantU32(t, 1); });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        0x822687A0, [this](uint32_t n, uint32_t, uint32_t, uint32_t value) {
+          stored_.push_back({n, ReadU32(value), ReadU32(value + 12)});
+          return 1u;
+        });
+  }
+  uint32_t Show(uint32_t text_object, const std::string& text, int32_t duration) {
+    PlantString(kText, text);
+    return CallFunction(231, kFuncShowTextObject,
+                        {ObjectArg(text_object), ObjectArg(kTemplate),
+                         VectorArg(kPosition), TextArg(kText), IntArg(duration)});
+  }
+  uint32_t SlotWord(uint32_t slot, uint32_t offset) { return ReadU32(kSlotRecords + 20 * slot + offset); }
+
+  struct Stored {
+    uint32_t number, word0, type;
+    bool operator==(const Stored&) const = default;
+  };
+  std::vector<std::string> shown_;
+  std::vector<Stored> stored_;
+  uint32_t next_slot_ = 4;
+  uint32_t found_slot_ = 4;
+  uint16_t grow_by_ = 0;
+  int made_ = 0;
+};
+
+TEST_F(TimedTextTest, PlaceholdersExpandFromTheValueArrays) {
+  PlantU32(0x82C7FBA0 + 4 * 3, 42);
+  PlantFloat(0x82C7FB60 + 4 * 2, 2.5f);
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"Score /%i3:", "Score 42"},
+      {"/%I3: and /%f2:!", "42 and 2.5!"},
+      {"a/%x3:b", "a/%x3:b"},
+      {"a/b", "a/b"},
+      {"", ""},
+      {"n/%i10:x", "nx"},    // past the ten values: nothing
+      {"n/%i-1:x", "nx"},
+      {"end /%i3", "end 42"},  // no colon: the text ends there
+  };
+  for (const auto& c : cases) {
+    shown_.clear();
+    EXPECT_EQ(Show(0, c.text, 5), AfterArgs(5)) << c.text;
+    ASSERT_EQ(shown_.size(), 1u) << c.text;
+    EXPECT_EQ(shown_[0], c.expected);
+  }
+}
+
+TEST_F(TimedTextTest, TheExpansionStopsAtItsBuffer) {
+  PlantU32(0x82C7FBA0, static_cast<uint32_t>(-1234567890));
+  std::string text;
+  for (int k = 0; k < 100; ++k)
+    text += "/%i0:";  // 11 characters each
+  EXPECT_EQ(Show(0, text, 5), AfterArgs(5));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].size(), 255u);
+  EXPECT_EQ(shown_[0].substr(0, 22), "-1234567890-1234567890");
+}
+
+TEST_F(TimedTextTest, AFirstCallMakesTheObjectAndFillsItsSlot) {
+  EXPECT_EQ(Show(0, "hello", 5), AfterArgs(5));
+  EXPECT_EQ(ReadU32(kValue), 0x77u);
+  EXPECT_EQ(made_, 1);
+  EXPECT_EQ(ReadU32(kSlotNodes + 16), kNode);
+  EXPECT_EQ(SlotWord(4, 4), 5u);
+  EXPECT_EQ(SlotWord(4, 8), 1000u);
+  EXPECT_EQ(SlotWord(4, 12), 0x77u);
+  EXPECT_EQ(ReadU8(kNode + 124), 255) << "no style";
+  EXPECT_EQ(ReadU8(kModel + 0x90), 1);
+  EXPECT_EQ(stored_, (std::vector<Stored>{{0, kObject, 11}, {5, 5, 6}}));
+  EXPECT_EQ(ReadFloat(kGlobal + 52), 1.0f);
+  EXPECT_EQ(ReadFloat(kGlobal + 56), 2.0f);
+  EXPECT_EQ(ReadFloat(kGlobal + 60), 3.0f);
+  EXPECT_EQ(ReadU32(kGlobal), 2u);
+}
+
+TEST_F(TimedTextTest, AThirtyFirstTextIsShownWithoutASlot) {
+  next_slot_ = 30;  // every slot taken
+  const std::vector<uint8_t> before = ReadBytes(kSlotNodes - 0x80, 0x300);
+  EXPECT_EQ(Show(0, "thirty-one", 5), AfterArgs(5));
+  EXPECT_EQ(ReadU32(kValue), 0x77u);
+  EXPECT_EQ(ReadBytes(kSlotNodes - 0x80, 0x300), before) << "nothing written past the tables";
+  // Refreshing an object the table does not hold writes nothing either.
+  found_slot_ = 30;
+  stored_.clear();
+  EXPECT_EQ(Show(kObject, "a longer text now", 5), AfterArgs(5));
+  EXPECT_EQ(ReadU32(kValue), 0u);
+  EXPECT_EQ(ReadBytes(kSlotNodes - 0x80, 0x300), before);
+  EXPECT_TRUE(stored_.empty());
+}
+
+TEST_F(TimedTextTest, ARefreshWithinTheCapacityAnswersTheStoredHandle) {
+  PlantU16(kSlotRecords + 20 * 4 + 16, 10);
+  PlantU32(kSlotRecords + 20 * 4 + 12, 0x55);
+  EXPECT_EQ(Show(kObject, "short", 5), AfterArgs(5));
+  EXPECT_EQ(ReadU32(kValue), 0x55u);
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(stored_.empty());
+}
+
+TEST_F(TimedTextTest, AnExpiredTextIsBuiltAgainOnlyWhileItsCapacityGrows) {
+  PlantU16(kSlotRecords + 20 * 4 + 16, 2);
+  PlantU32(kSlotRecords + 20 * 4 + 4, 0);    // stored duration 0
+  PlantU32(kSlotRecords + 20 * 4 + 8, 900);  // started at 900: 100 elapsed
+  grow_by_ = 3;
+  EXPECT_EQ(Show(kObject, "twelve chars", 50), AfterArgs(5));
+  EXPECT_EQ(shown_.size(), 4u) << "2 + 4 x 3 holds the 12 characters";
+  EXPECT_EQ(ReadU16(kSlotRecords + 20 * 4 + 16), 14u);
+  EXPECT_EQ(SlotWord(4, 8), 1000u);
+  shown_.clear();
+  grow_by_ = 0;  // a service that never grows it: one build
+  PlantU16(kSlotRecords + 20 * 4 + 16, 2);
+  EXPECT_EQ(Show(kObject, "twelve chars", 50), AfterArgs(5));
+  EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(TimedTextTest, ACommandTextLoadsAListAndSkipsTheDuration) {
+  std::vector<std::string> lists;
+  RegisterDouble<void(uint32_t)>(0x8212A270, [&](uint32_t t) { lists.push_back(ReadString(t)); });
+  EXPECT_EQ(Show(0, "/-w 1 2 3", 5), AfterArgs(5));
+  EXPECT_EQ(lists, (std::vector<std::string>{" 1 2 3"}));
+  EXPECT_EQ(ReadU32(kValue), 0u);
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(stored_.empty());
+}
+
+}  // namespace
