@@ -100,12 +100,6 @@ class PlantedLevelTest : public BuiltinCallTest {
     PlantU32(level::kGeometrySkipMask, 64);
     RegisterDouble(render::scene_driver::kFindVolumeForPoint,
                    [this](uint32_t root, uint32_t point) { return FindVolume(root, point); });
-    RegisterDouble(render::scene_driver::kGetVolumeBoundsMin, [this](uint32_t record, uint32_t out) {
-      for (uint32_t k = 0; k < 3; ++k) PlantU32(out + 4 * k, ReadU32(record + 96 + 4 * k));
-    });
-    RegisterDouble(render::scene_driver::kGetVolumeBoundsMax, [this](uint32_t record, uint32_t out) {
-      for (uint32_t k = 0; k < 3; ++k) PlantU32(out + 4 * k, ReadU32(record + 108 + 4 * k));
-    });
     RegisterDouble(engine::scene::kTraceSceneSegment,
                    [this](auto start, auto direction, auto node, auto point, auto normal,
                           auto node_out, auto material) {

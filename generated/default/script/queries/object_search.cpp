@@ -22,6 +22,7 @@
 #include "script/queries/queries_api.h"
 #include "script/queries/search_geometry.h"
 #include "script/queries/segment_trace_records.h"
+#include "script/typed_values/object_procedure_records.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::queries {
@@ -119,8 +120,10 @@ uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t bes
   const bool nearest = index <= kLastNearest;
   const bool sector = index >= kFirstSector && index <= kLastSector;
   const Range range = ReadRange();
+  // The object the searches skip (set by the script that runs): read once per volume.
+  const uint32_t excluded = *typed_values::kScriptMarker;
   const Vec3Ptr origin_vector(origin_at);
-  const Point origin{origin_vector->x, origin_vector->y, origin_vector->z};
+  const SearchPoint origin{origin_vector->x, origin_vector->y, origin_vector->z};
   const Vec3Ptr axis(axis_at);
   const FloatPtr best_d(best_distance);
   const FloatPtr best_s(best_score);
@@ -135,7 +138,7 @@ uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t bes
     const uint32_t object = NodePtr(node)->owner;
     if (object == 0) continue;
     if (class_filter != 0 && ClassId(object) != class_filter) continue;
-    if (typed_values::kIsScriptMarker(node) == 1) continue;
+    if (node == excluded) continue;
     const uint32_t info_at = vdk::GuestPtr<GameObject>(object)->descriptor;
     if (info_at == 0) continue;
     const vdk::GuestPtr<ObjectInfo> info(info_at);
@@ -143,7 +146,7 @@ uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t bes
     const uint32_t category = mask_b ? static_cast<uint32_t>(info->value)
                                      : static_cast<uint32_t>(info->behaviour_flags);
     if ((category & mask) != mask) continue;
-    Point candidate;
+    SearchPoint candidate;
     if (!NodePosition(node, candidate)) continue;
 
     if (nearest || sector) {

@@ -13,12 +13,12 @@
 
 namespace tavo::script::queries {
 
-struct Point {
+struct SearchPoint {
   float x, y, z;
 };
 
 // The translation row of the node's global transform; false when the node has none.
-inline bool NodePosition(uint32_t node, Point& out) {
+inline bool NodePosition(uint32_t node, SearchPoint& out) {
   const uint32_t global = vdk::GuestPtr<engine::scene::SceneNode>(node)->global.get().address();
   if (global == 0) return false;
   const vdk::GuestPtr<engine::transform::Transform> t(global);
@@ -27,7 +27,7 @@ inline bool NodePosition(uint32_t node, Point& out) {
 }
 
 // dy^2, + dz^2, + dx^2 with fused multiply-adds in single precision.
-inline float SquaredDistanceYZX(const Point& from, const Point& to) {
+inline float SquaredDistanceYZX(const SearchPoint& from, const SearchPoint& to) {
   const float dx = to.x - from.x;
   const float dy = to.y - from.y;
   const float dz = to.z - from.z;

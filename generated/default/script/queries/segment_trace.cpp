@@ -8,7 +8,6 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
-#include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_queries_api.h"
 #include "engine/scene/scene_records.h"
@@ -54,16 +53,17 @@ bool HitsNode(const Segment& segment, uint32_t node, WordPtr node_out, WordPtr m
                                            material) != 0;
 }
 
-// An object node the object tests look at: its behaviour word carries the traced flag and its
-// descriptor's collision byte the collides bit. A node without an object or a descriptor is none.
+// An object node the object tests look at: its descriptor's behaviour word (the node's flag
+// word) carries the traced flag and its collision byte the collides bit. A node without an
+// object or a descriptor is none.
 bool IsTraceCandidate(uint32_t node) {
   const uint32_t object = NodePtr(node)->owner;
   if (object == 0) return false;
   const uint32_t descriptor = vdk::GuestPtr<GameObject>(object)->descriptor;
   if (descriptor == 0) return false;
-  if ((engine::objects::kGetNodeBehaviourFlags(NodePtr(node)) & kTraceTestedFlag) == 0)
-    return false;
-  return (vdk::GuestPtr<ObjectInfo>(descriptor)->flags & kTraceCollidesBit) != 0;
+  const vdk::GuestPtr<ObjectInfo> info(descriptor);
+  return (info->behaviour_flags & kTraceTestedFlag) != 0 &&
+         (info->flags & kTraceCollidesBit) != 0;
 }
 
 // The game-object node at or above node (parents at +28), or 0 when the chain ends first.
@@ -122,8 +122,6 @@ void ObjectPhase(const Segment& segment, uint32_t volume, uint32_t ignored, Word
   if (!record) return;
   vdk::guest::StackLocal<vdk::be_u32> hit;
   TestObjectList(segment, record, ignored, hit.ptr(), material);
-  vdk::guest::StackLocal<Vector3> min;
-  vdk::guest::StackLocal<Vector3> max;
   uint32_t cell = record->first_link_cell;
   const int32_t count = record->link_count;
   for (int32_t i = 0; i < count && cell != 0 && static_cast<uint32_t>(i) < kMaxVolumeListWalk;
@@ -132,11 +130,11 @@ void ObjectPhase(const Segment& segment, uint32_t volume, uint32_t ignored, Word
     const VolumePtr linked = RecordOf(c->item);
     cell = c->next.get().address();
     if (!linked) continue;
-    render::scene_driver::kGetVolumeBoundsMin(linked.address(), min.address());
-    render::scene_driver::kGetVolumeBoundsMax(linked.address(), max.address());
-    if (render::collision::kIntersectSegmentBox(segment.start.address(),
-                                                segment.direction.address(), min.address(),
-                                                max.address(), 0) == 0)
+    const vdk::GuestPtr<render::scene_driver::Volume> box(linked.address());
+    if (render::collision::kIntersectSegmentBox(
+            segment.start.address(), segment.direction.address(),
+            render::scene_driver::GetVolumeMinCornerAddress(box).address(),
+            render::scene_driver::GetVolumeMaxCornerAddress(box).address(), 0) == 0)
       continue;
     TestObjectList(segment, linked, ignored, hit.ptr(), material);
   }

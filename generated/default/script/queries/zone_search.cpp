@@ -16,6 +16,7 @@
 #include "script/queries/queries_api.h"
 #include "script/queries/search_geometry.h"
 #include "script/queries/segment_trace_records.h"
+#include "script/typed_values/object_procedure_records.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::queries {
@@ -35,11 +36,13 @@ constexpr int32_t kZoneSearchMaskB = 157;
 // no candidate.
 uint32_t FindNearestObjectInZone(uint32_t origin, uint32_t zone, uint32_t mask, int32_t index) {
   vdk::guest::Enter(kFindNearestObjectInZone);
-  Point from;
+  SearchPoint from;
   if (origin == 0 || zone == 0 || !NodePosition(origin, from)) return 0;
   const float off = *image::kImageFloat5DA0;
   float best = *image::kFarDistance;
   uint32_t found = 0;
+  // The object the searches skip (set by the script that runs).
+  const uint32_t excluded = *typed_values::kScriptMarker;
   const uint32_t first_link_word = NodePtr(zone)->owner;
   if (first_link_word == 0) return 0;
   uint32_t link = vdk::guest::At<vdk::be_u32>(first_link_word);
@@ -48,7 +51,7 @@ uint32_t FindNearestObjectInZone(uint32_t origin, uint32_t zone, uint32_t mask, 
     const uint32_t node = cell->item;
     link = cell->next.get().address();
     if (node == 0 || node == origin) continue;
-    if (typed_values::kIsScriptMarker(node) != 0) continue;
+    if (node == excluded) continue;
     const uint32_t object = NodePtr(node)->owner;
     if (object == 0) continue;
     const uint32_t info_at = vdk::GuestPtr<GameObject>(object)->descriptor;
@@ -57,7 +60,7 @@ uint32_t FindNearestObjectInZone(uint32_t origin, uint32_t zone, uint32_t mask, 
     const uint32_t category = index == kZoneSearchMaskB ? static_cast<uint32_t>(info->value)
                                                         : static_cast<uint32_t>(info->behaviour_flags);
     if ((category & mask) == 0) continue;
-    Point at;
+    SearchPoint at;
     if (!NodePosition(node, at)) continue;
     const float d2 = SquaredDistanceYZX(from, at);
     if (!(d2 < best)) continue;
