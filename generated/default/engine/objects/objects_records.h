@@ -466,11 +466,17 @@ VDK_RECORD_SIZE(VolumeEntrySound, 12);
 // Its lists are cells of two words: the item (a scene node), then the next cell (0 ends).
 struct VolumeDescriptor {
   vdk::be_u32 first_object_cell;  // the objects' nodes in the volume
-  vdk::Pad<0x2C> unused_04;
+  vdk::Pad<0x20> unused_04;
+  // The portals: cells of {byte +2 kind, +4 target volume node, +8 next cell}.
+  vdk::be_u32 first_portal_cell;
+  vdk::Pad<4> unused_28;
+  vdk::be_s32 portal_count;
   vdk::be_u32 first_neighbour_cell;  // the neighbour volumes' nodes
   vdk::Pad<4> unused_34;
   vdk::be_s32 neighbour_count;
-  vdk::Pad<0xC> unused_3c;
+  vdk::be_u32 first_link_cell;  // the linked volumes' nodes (segment traces walk these)
+  vdk::Pad<4> unused_40;
+  vdk::be_s32 link_count;
   vdk::be_u32 hearing_entries;  // HearingEntry records: can this sector hear another
   vdk::Pad<4> unused_4c;
   vdk::be_u32 hearing_count;
@@ -486,6 +492,10 @@ VDK_RECORD_OFFSET(VolumeDescriptor, hearing_entries, 0x48);
 VDK_RECORD_OFFSET(VolumeDescriptor, hearing_count, 0x50);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_neighbour_cell, 0x30);
 VDK_RECORD_OFFSET(VolumeDescriptor, neighbour_count, 0x38);
+VDK_RECORD_OFFSET(VolumeDescriptor, first_portal_cell, 0x24);
+VDK_RECORD_OFFSET(VolumeDescriptor, portal_count, 0x2C);
+VDK_RECORD_OFFSET(VolumeDescriptor, first_link_cell, 0x3C);
+VDK_RECORD_OFFSET(VolumeDescriptor, link_count, 0x44);
 VDK_RECORD_OFFSET(VolumeDescriptor, skip_geometry, 0x7C);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_entry_sound, 0x54);
 VDK_RECORD_OFFSET(VolumeDescriptor, entry_sound_count, 0x5C);

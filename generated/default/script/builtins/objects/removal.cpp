@@ -18,6 +18,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/queries/segment_trace_records.h"
 
 namespace tavo::script::builtins {
 
@@ -29,8 +30,8 @@ using NodePtr = vdk::GuestPtr<engine::scene::SceneNode>;
 inline constexpr vdk::guest::Entry<0x82244370, interpreter::ProcedureFn> kRemoveObjectProcedures;
 inline constexpr vdk::guest::Entry<0x82244260, interpreter::ProcedureFn> kScriptControlProcedures;
 
-// A word the built-ins of the second family read; procedure 95 clears it.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedScriptWord{0x8283951C};
+// The segment trace's geometry skip mask; procedure 95 clears it.
+inline constexpr auto kSharedScriptWord = queries::kGeometrySkipMask;
 
 // Statuses these procedures leave: the owner removed itself (the script stops after this
 // statement), and the owner's sequence restarted.
