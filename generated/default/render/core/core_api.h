@@ -38,6 +38,12 @@ inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
 // ---- Entries the script built-ins call
 
 inline constexpr vdk::guest::Entry<0x821BD160, uint32_t(uint32_t word)> kRendererStubA;
+// Fixed answers: each ignores its arguments (the buffer is not written) and returns 100 or 1.
+inline constexpr vdk::guest::Entry<0x821BD100, uint32_t(uint32_t owner, uint32_t node)>
+    kFixedAnswerHundred;
+inline constexpr vdk::guest::Entry<0x821BD178, uint32_t(uint32_t word)> kFixedAnswerOne;
+inline constexpr vdk::guest::Entry<0x821BD180, uint32_t(uint32_t word, uint32_t buffer)>
+    kFixedAnswerOneB;
 inline constexpr vdk::guest::Entry<0x821BD0F8, void(uint32_t word)> kRendererStubB;
 // Releases the render resources allocated in the memory channel.
 inline constexpr vdk::guest::Entry<0x821C0B20, void(uint32_t channel)>

@@ -1,5 +1,5 @@
-// The target of a procedure that acts on an object other than its owner when a naming construct
-// left one pending.
+// The target of a procedure or function that acts on an object other than its owner when a
+// naming construct left one pending.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +9,9 @@ namespace tavo::script::builtins {
 // The pending target (consumed) when the procedure table's flag byte for the index lets the
 // procedure take one, else the owner; the owner also when no target is pending.
 uint32_t ResolveProcedureTarget(uint32_t owner, uint32_t index);
+
+// The node a function of the given index acts on: the owner, or the pending target when the
+// function table's entry takes one.
+uint32_t ResolveFunctionTarget(uint32_t owner, uint32_t index);
 
 }  // namespace tavo::script::builtins
