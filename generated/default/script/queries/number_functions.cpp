@@ -18,6 +18,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/numbers_internal.h"
+#include "script/queries/queries_api.h"
 
 namespace tavo::script::queries {
 
@@ -70,7 +71,6 @@ float PowerOfFrames(float t, int32_t frames) {
   }
 }
 
-inline constexpr vdk::guest::Entry<0x82260AE8, Function> kFnNumberOperation;
 inline constexpr vdk::guest::Entry<0x82260A78, Function> kFnAbsoluteValue;
 inline constexpr vdk::guest::Entry<0x822573E8, Function> kFnChooseNumber;
 inline constexpr vdk::guest::Entry<0x82257760, Function> kFnPowerBlend;
