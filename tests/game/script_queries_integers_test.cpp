@@ -2,10 +2,10 @@
 // answering 0 with its trap logged), masks, the id list look-up over a bounded walk, the integer
 // of a number with saturation, and the constants and fixed texts with their types.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "script_queries_numbers_fixture.h"
 #include "support/log_capture.h"
@@ -36,11 +36,16 @@ TEST_F(IntegerFunctionTest, ArithmeticByIndexAnswersTypeSevenWords) {
     uint32_t expected;
   };
   const std::vector<Case> cases = {
-      {367, 0xF0F0, 0xFF00, 0x0FF0},       {368, 0xF0F0, 0xFF00, 0xF000},
-      {369, 0xF0F0, 0xFF00, 0xFFF0},       {370, 7, 9, 0},
-      {371, 7, 2, 3},                      {371, 0xFFFFFFFF, 2, 2147483647},
-      {372, 0x10000, 0x10001, 0x10000},    {373, 0xFFFFFFFF, 2, 1},
-      {374, 1, 2, 0xFFFFFFFF},             {366, 5, 6, 0},
+      {367, 0xF0F0, 0xFF00, 0x0FF0},
+      {368, 0xF0F0, 0xFF00, 0xF000},
+      {369, 0xF0F0, 0xFF00, 0xFFF0},
+      {370, 7, 9, 0},
+      {371, 7, 2, 3},
+      {371, 0xFFFFFFFF, 2, 2147483647},
+      {372, 0x10000, 0x10001, 0x10000},
+      {373, 0xFFFFFFFF, 2, 1},
+      {374, 1, 2, 0xFFFFFFFF},
+      {366, 5, 6, 0},
       {376, 5, 6, 0},
   };
   for (const Case& c : cases) {
@@ -105,8 +110,9 @@ TEST_F(IntegerFunctionTest, ListLookUpFindsTheFirstItemOfTheIdAndEndsOnLoopsAndB
     PlantU32(kItems + 32 * n + 16, value);
   };
   auto find = [&](uint32_t id) {
-    EXPECT_EQ(CallFunction(52, kFindListItemById,
-                           {IntArg(static_cast<int32_t>(kHolderRecord)), IntArg(static_cast<int32_t>(id))}),
+    EXPECT_EQ(CallFunction(
+                  52, kFindListItemById,
+                  {IntArg(static_cast<int32_t>(kHolderRecord)), IntArg(static_cast<int32_t>(id))}),
               AfterArgs(2));
     EXPECT_EQ(ValueType(), 44u);
     return ValueWord(0);
@@ -132,9 +138,12 @@ TEST_F(IntegerFunctionTest, IntegerOfANumberTruncatesTowardZeroAndSaturates) {
     int32_t expected;
   };
   const std::vector<Case> cases = {
-      {FloatArg(3.99f), 3},           {FloatArg(-3.99f), -3},
-      {FloatArg(3.0e9f), 2147483647}, {FloatArg(-3.0e9f), INT32_MIN},
-      {FloatArg(kNaN), INT32_MIN},    {FloatArg(-0.0f), 0},
+      {FloatArg(3.99f), 3},
+      {FloatArg(-3.99f), -3},
+      {FloatArg(3.0e9f), 2147483647},
+      {FloatArg(-3.0e9f), INT32_MIN},
+      {FloatArg(kNaN), INT32_MIN},
+      {FloatArg(-0.0f), 0},
       {IntArg(7), 7},
   };
   for (const Case& c : cases) {
@@ -195,7 +204,8 @@ TEST_F(IntegerFunctionTest, FixedAnswersWriteTheirWordAndType) {
     ScriptNodes nodes;
     PlantSlot(kFunctionTable, 8, c.index, c.handler);
     nodes.Add(kTypeCallFunction, c.index, 0);
-    for (const ArgNode& arg : c.args) nodes.Add(arg.type, arg.payload, 1);
+    for (const ArgNode& arg : c.args)
+      nodes.Add(arg.type, arg.payload, 1);
     nodes.Add(kTypeEnd, 0, 0);
     PlantScript(kNodes, nodes);
     EXPECT_EQ(Evaluate(kCallNode), AfterArgs(c.consumed));

@@ -19,8 +19,8 @@ inline float FromBits(uint32_t bits) {
 }
 // a * b + c with one rounding in double, then to single: the guest's fused multiply-add.
 inline float Fused(float a, float b, float c) {
-  return static_cast<float>(std::fma(static_cast<double>(a), static_cast<double>(b),
-                                     static_cast<double>(c)));
+  return static_cast<float>(
+      std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
 }
 inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -40,9 +40,9 @@ class NumberFunctionTest : public BuiltinCallTest {
 
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    PlantFloat(0x82005388, 1.0f);         // one
-    PlantFloat(0x82005DBC, -1.0f);        // minus one
-    PlantFloat(0x820056A8, 0.5f);         // one half
+    PlantFloat(0x82005388, 1.0f);          // one
+    PlantFloat(0x82005DBC, -1.0f);         // minus one
+    PlantFloat(0x820056A8, 0.5f);          // one half
     PlantFloat(0x8200FC00, kAngleFactor);  // script angles to radians
     PlantFloat(0x82012B4C, kResultFactor);
     PlantFloat(0x820092E8, kTolerance);

@@ -2,10 +2,10 @@
 // arguments, NaN, signed zeros, the ordered comparisons, and wrapping into a range that ends for
 // every input.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "script_queries_numbers_fixture.h"
 
@@ -26,7 +26,8 @@ class NumberOperationTest : public NumberFunctionTest {
     PlantSlot(kFunctionTable, 8, index, kNumberOperation);
     ScriptNodes nodes;
     nodes.Add(kTypeCallFunction, index, 0);
-    for (const ArgNode& arg : args) nodes.Add(arg.type, arg.payload, 1);
+    for (const ArgNode& arg : args)
+      nodes.Add(arg.type, arg.payload, 1);
     nodes.Add(kTypeEnd, 0, 0);
     PlantScript(kNodes, nodes);
     return Evaluate(kCallNode);
@@ -40,13 +41,18 @@ TEST_F(NumberOperationTest, EachIndexAnswersItsOperationBitForBit) {
       {"float 2.5 kept", 24, {FloatArg(2.5f)}, Bits(2.5f), 1},
       {"NaN kept", 24, {FloatArg(kNaN)}, Bits(kNaN), 1},
       {"negative zero kept", 34, {FloatArg(-0.0f)}, 0x80000000u, 1},
-      {"scaled sine", 25, {FloatArg(angle)},
-       Bits(static_cast<float>(std::sin(static_cast<double>(angle * kAngleFactor)))), 1},
-      {"scaled cosine", 26, {FloatArg(angle)},
-       Bits(static_cast<float>(std::cos(static_cast<double>(angle * kAngleFactor)))), 1},
+      {"scaled sine",
+       25,
+       {FloatArg(angle)},
+       Bits(static_cast<float>(std::sin(static_cast<double>(angle * kAngleFactor)))),
+       1},
+      {"scaled cosine",
+       26,
+       {FloatArg(angle)},
+       Bits(static_cast<float>(std::cos(static_cast<double>(angle * kAngleFactor)))),
+       1},
       {"square", 27, {FloatArg(1.1f)}, Bits(1.1f * 1.1f), 1},
-      {"root in double", 28, {FloatArg(2.0f)},
-       Bits(static_cast<float>(std::sqrt(2.0))), 1},
+      {"root in double", 28, {FloatArg(2.0f)}, Bits(static_cast<float>(std::sqrt(2.0))), 1},
       {"root of a negative", 28, {FloatArg(-1.0f)}, Bits(static_cast<float>(std::sqrt(-1.0))), 1},
       {"minimum 1, 2", 30, {IntArg(1), IntArg(2)}, Bits(1.0f), 2},
       {"minimum 2, 2", 30, {IntArg(2), IntArg(2)}, Bits(2.0f), 2},
@@ -119,10 +125,11 @@ TEST_F(NumberOperationTest, ClampBelowTheLowerBoundLeavesTheUpperArgumentUnevalu
 
 TEST_F(NumberOperationTest, RandomInRangeDrawsFromStreamZeroBetweenTheBounds) {
   std::vector<std::string> calls;
-  RegisterDouble<float(uint32_t, float, float)>(0x8223AE40, [&](uint32_t stream, float lo, float hi) {
-    calls.push_back(N(stream) + " " + F(lo) + " " + F(hi));
-    return 4.25f;
-  });
+  RegisterDouble<float(uint32_t, float, float)>(
+      0x8223AE40, [&](uint32_t stream, float lo, float hi) {
+        calls.push_back(N(stream) + " " + F(lo) + " " + F(hi));
+        return 4.25f;
+      });
   EXPECT_EQ(Call(29, {IntArg(2), FloatArg(7.5f)}), AfterArgs(2));
   EXPECT_EQ(ValueWord(0), Bits(4.25f));
   EXPECT_EQ(calls, (std::vector<std::string>{"0 2.0000 7.5000"}));

@@ -3,9 +3,9 @@
 // bit for bit where the operation order is given (fused multiply-adds x, then y, then z), with
 // NaN, signed zeros and arguments left unevaluated.
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "script_queries_numbers_fixture.h"
 
@@ -103,8 +103,13 @@ TEST_F(VectorFunctionTest, FrameBlendRaisesTToTheFramesInTheFrameTime) {
     float w;
   };
   const float t = 0.5f;
-  for (const Case& c : std::vector<Case>{{1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {5, 0.03125f},
-                                         {6, 0.015625f}, {0, 0.015625f}, {9, 0.015625f}}) {
+  for (const Case& c : std::vector<Case>{{1, 0.5f},
+                                         {2, 0.25f},
+                                         {3, 0.125f},
+                                         {5, 0.03125f},
+                                         {6, 0.015625f},
+                                         {0, 0.015625f},
+                                         {9, 0.015625f}}) {
     SCOPED_TRACE(c.frames);
     SetFrames(c.frames);
     EXPECT_EQ(CallFunction(264, kVectorOperation, {Vec(1, 2, 3), FloatArg(t), Vec(0, 0, 0)}),
@@ -150,9 +155,9 @@ TEST_F(VectorFunctionTest, ChooseNumberComparesOrderedAndEvaluatesOneBranch) {
     bool first;
   };
   const std::vector<Case> cases = {
-      {39, 1, 2, true},     {39, 2, 2, false},   {40, 3, 2, true},    {41, 2, 2, true},
-      {41, 0.0f, -0.0f, true}, {42, 1, 2, true}, {42, 3, 2, false},   {43, 3, 2, true},
-      {42, 1, kNaN, true},  {43, 1, kNaN, true}, {39, 1, kNaN, false}, {40, 1, kNaN, false},
+      {39, 1, 2, true},        {39, 2, 2, false},   {40, 3, 2, true},     {41, 2, 2, true},
+      {41, 0.0f, -0.0f, true}, {42, 1, 2, true},    {42, 3, 2, false},    {43, 3, 2, true},
+      {42, 1, kNaN, true},     {43, 1, kNaN, true}, {39, 1, kNaN, false}, {40, 1, kNaN, false},
       {41, kNaN, kNaN, false}, {45, 1, 2, false},
   };
   for (const Case& c : cases) {
@@ -274,7 +279,8 @@ TEST_F(VectorFunctionTest, DirectionComparisonBySelectorAndForNoDirection) {
     PlantSlot(kFunctionTable, 8, c.index, kDirectionComparison);
     ScriptNodes nodes;
     nodes.Add(kTypeCallFunction, c.index, 0);
-    for (const ArgNode& arg : args) nodes.Add(arg.type, arg.payload, 1);
+    for (const ArgNode& arg : args)
+      nodes.Add(arg.type, arg.payload, 1);
     if (three) nodes.Add(kTypeCallFunction, 404, 1);
     nodes.Add(kTypeEnd, 0, 0);
     PlantScript(kNodes, nodes);
@@ -311,7 +317,8 @@ class ObjectDistanceTest : public VectorFunctionTest {
     PlantU32(node + 36, global);
     PlantU32(node + 56, pivot);
     PlantU32(global, 2);  // a translation
-    for (int k = 0; k < 16; ++k) PlantFloat(global + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 16; ++k)
+      PlantFloat(global + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
     PlantVector(global + 52, at.x, at.y, at.z);
     LiveObject(node, object);
     return object;

@@ -46,9 +46,12 @@ bool Normalise(Direction& d) {
 // The component of a x b about the selected axis: 0 the z, 1 the x, 2 the y component.
 float CrossComponent(const Direction& a, const Direction& b, uint8_t selector) {
   switch (selector) {
-    case 0: return Fms(a.x, b.y, a.y * b.x);
-    case 1: return Fms(a.y, b.z, a.z * b.y);
-    default: return Fms(a.z, b.x, a.x * b.z);
+    case 0:
+      return Fms(a.x, b.y, a.y * b.x);
+    case 1:
+      return Fms(a.y, b.z, a.z * b.y);
+    default:
+      return Fms(a.z, b.x, a.x * b.z);
   }
 }
 
@@ -109,7 +112,8 @@ uint32_t DirectionComparison(uint32_t owner, uint32_t first, uint32_t result) {
     default: {
       // Unserved: the result holds b as evaluated.
       const ValueRef value(result);
-      for (int k = 0; k < 3; ++k) value->word[k] = uint32_t{b_value.word[k]};
+      for (int k = 0; k < 3; ++k)
+        value->word[k] = uint32_t{b_value.word[k]};
       value->type = uint32_t{b_value.type};
       return args.next();
     }

@@ -73,18 +73,32 @@ uint32_t IntegerArithmetic(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t b = args.RawWord();
   uint32_t answer = 0;
   switch (index) {
-    case 367: answer = a ^ b; break;
-    case 368: answer = a & b; break;
-    case 369: answer = a | b; break;
+    case 367:
+      answer = a ^ b;
+      break;
+    case 368:
+      answer = a & b;
+      break;
+    case 369:
+      answer = a | b;
+      break;
     case 371:
       // The divide answers 0 for a zero divisor; the guarded trap behind it only logs.
       if (b == 0) vdk::guest::Trap(vdk::trap::kRegisterForm);
       answer = vdk::ppc::DivideWordUnsigned(a, b);
       break;
-    case 372: answer = a * b; break;
-    case 373: answer = a + b; break;
-    case 374: answer = a - b; break;
-    default: answer = 0; break;
+    case 372:
+      answer = a * b;
+      break;
+    case 373:
+      answer = a + b;
+      break;
+    case 374:
+      answer = a - b;
+      break;
+    default:
+      answer = 0;
+      break;
   }
   Store(result, answer, kIntegerResult);
   return args.next();

@@ -62,12 +62,18 @@ int32_t FramesInFrameTime() {
 
 float PowerOfFrames(float t, int32_t frames) {
   switch (frames) {
-    case 1: return t;
-    case 2: return t * t;
-    case 3: return t * (t * t);
-    case 4: return (t * t) * (t * t);
-    case 5: return t * ((t * t) * (t * t));
-    default: return (t * (t * t)) * (t * (t * t));
+    case 1:
+      return t;
+    case 2:
+      return t * t;
+    case 3:
+      return t * (t * t);
+    case 4:
+      return (t * t) * (t * t);
+    case 5:
+      return t * ((t * t) * (t * t));
+    default:
+      return (t * (t * t)) * (t * (t * t));
   }
 }
 
@@ -89,8 +95,12 @@ uint32_t NumberOperation(uint32_t owner, uint32_t first, uint32_t result) {
     case 26:
       answer = static_cast<float>(vdk::crt::Cos(x * *image::kAngleArgumentScale));
       break;
-    case 27: answer = x * x; break;
-    case 28: answer = static_cast<float>(std::sqrt(static_cast<double>(x))); break;
+    case 27:
+      answer = x * x;
+      break;
+    case 28:
+      answer = static_cast<float>(std::sqrt(static_cast<double>(x)));
+      break;
     case 29: {
       const float y = args.Float();
       answer = resource::shared::kRandomFloat(0, x, y);
@@ -106,8 +116,12 @@ uint32_t NumberOperation(uint32_t owner, uint32_t first, uint32_t result) {
       answer = y < x ? x : y;
       break;
     }
-    case 32: answer = x * *image::kAngleArgumentScale; break;
-    case 33: answer = x * *image::kAngleResultScale; break;
+    case 32:
+      answer = x * *image::kAngleArgumentScale;
+      break;
+    case 33:
+      answer = x * *image::kAngleResultScale;
+      break;
     case 35: {
       const float y = args.Float();
       if (y > x) {
@@ -123,14 +137,17 @@ uint32_t NumberOperation(uint32_t owner, uint32_t first, uint32_t result) {
       answer = c > x ? float{*image::kMinusOne} : (c < x ? float{*image::kOne} : c);
       break;
     }
-    case 37: answer = x * (x * x); break;
+    case 37:
+      answer = x * (x * x);
+      break;
     case 38: {
       const float y = args.Float();
       const float z = args.Float();
       answer = WrapIntoRange(x, y, z);
       break;
     }
-    default: break;  // 24, 34 and every index the function does not serve: x itself
+    default:
+      break;  // 24, 34 and every index the function does not serve: x itself
   }
   StoreFloat(result, answer);
   return args.next();
@@ -157,12 +174,24 @@ uint32_t ChooseNumber(uint32_t owner, uint32_t first, uint32_t result) {
     const float a = args.Float();
     const float b = args.Float();
     switch (index) {
-      case 39: holds = a < b; break;
-      case 40: holds = a > b; break;
-      case 41: holds = a == b; break;
-      case 42: holds = !(b < a); break;
-      case 43: holds = !(b > a); break;
-      default: holds = false; break;
+      case 39:
+        holds = a < b;
+        break;
+      case 40:
+        holds = a > b;
+        break;
+      case 41:
+        holds = a == b;
+        break;
+      case 42:
+        holds = !(b < a);
+        break;
+      case 43:
+        holds = !(b > a);
+        break;
+      default:
+        holds = false;
+        break;
     }
   }
   if (holds) {

@@ -66,8 +66,8 @@ float Distance(const Point& a, const Point& b) {
 // The node of the game object an argument names; 0 for none, for a word that is no live game
 // object (reported as script error 76), and for an object without a node.
 uint32_t ObjectNode(uint32_t object) {
-  object = builtins::CheckedRecord(objects::LiveKind::kGameObject, object,
-                                   sizeof(objects::GameObject));
+  object =
+      builtins::CheckedRecord(objects::LiveKind::kGameObject, object, sizeof(objects::GameObject));
   if (object == 0) return 0;
   const vdk::GuestPtr<objects::GameObject> record(object);
   return objects::kGetDescriptorNode(objects::component::DescriptorRef(record->descriptor))
@@ -81,10 +81,12 @@ void StoreOrigin(uint32_t result, uint32_t node) {
   const transform::TransformPtr global = GlobalOf(node);
   if (global) {
     const auto words = transform::TranslationRowOf(transform::MatrixOf(global)).As<vdk::be_u32>();
-    for (int k = 0; k < 3; ++k) value->word[k] = uint32_t{words[k]};
+    for (int k = 0; k < 3; ++k)
+      value->word[k] = uint32_t{words[k]};
   } else {
     const uint32_t zero = vdk::guest::At<vdk::be_u32>(image::kZero.address());
-    for (int k = 0; k < 3; ++k) value->word[k] = zero;
+    for (int k = 0; k < 3; ++k)
+      value->word[k] = zero;
   }
   value->type = interpreter::kVectorValue;
 }

@@ -144,10 +144,9 @@ uint32_t VectorOperation(uint32_t owner, uint32_t first, uint32_t result) {
       const double sine = vdk::crt::Sin(h);
       const double cosine = vdk::crt::Cos(h);
       vdk::guest::StackLocal<transform::Matrix4> rotation;
-      transform::MatrixFromQuaternion(rotation.ptr(), static_cast<float>(axis.x * sine),
-                                      static_cast<float>(axis.y * sine),
-                                      static_cast<float>(axis.z * sine),
-                                      static_cast<float>(cosine));
+      transform::MatrixFromQuaternion(
+          rotation.ptr(), static_cast<float>(axis.x * sine), static_cast<float>(axis.y * sine),
+          static_cast<float>(axis.z * sine), static_cast<float>(cosine));
       vdk::guest::StackLocal<transform::Vector3> turned;
       turned->x = a.x;
       turned->y = a.y;
@@ -214,8 +213,8 @@ bool NodeFrameReadable(uint32_t node) {
     return false;
   }
   const transform::TransformPtr global = vdk::GuestPtr<engine::scene::SceneNode>(node)->global;
-  return global && vdk::memory::IsGuestRangeCommitted(base, global.address(),
-                                                   sizeof(transform::Transform));
+  return global &&
+         vdk::memory::IsGuestRangeCommitted(base, global.address(), sizeof(transform::Transform));
 }
 
 }  // namespace
@@ -228,9 +227,8 @@ uint32_t WorldPositionOf(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t zero = vdk::guest::At<vdk::be_u32>(image::kZero.address());
   // The record comes from script data: one outside guest memory, or naming a node that is none,
   // answers the zero vector as no record does.
-  if (record == 0 ||
-      !vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), record,
-                                           sizeof(interpreter::PositionRecord))) {
+  if (record == 0 || !vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), record,
+                                                         sizeof(interpreter::PositionRecord))) {
     StoreWords(result, zero, zero, zero);
     return args.next();
   }
