@@ -38,6 +38,12 @@ inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
 // ---- Entries the script built-ins call
 
 inline constexpr vdk::guest::Entry<0x821BD160, uint32_t(uint32_t word)> kRendererStubA;
+// Fixed answers: each ignores its arguments (the buffer is not written) and returns 100 or 1.
+inline constexpr vdk::guest::Entry<0x821BD100, uint32_t(uint32_t owner, uint32_t node)>
+    kFixedAnswerHundred;
+inline constexpr vdk::guest::Entry<0x821BD178, uint32_t(uint32_t word)> kFixedAnswerOne;
+inline constexpr vdk::guest::Entry<0x821BD180, uint32_t(uint32_t word, uint32_t buffer)>
+    kFixedAnswerOneB;
 inline constexpr vdk::guest::Entry<0x821BD0F8, void(uint32_t word)> kRendererStubB;
 // Starts the thread that draws and presents the loading animation; command 2 passes it the
 // animation's time value, command 3 the loading-screen byte.

@@ -89,4 +89,8 @@ inline constexpr vdk::guest::Entry<0x821CBD60, void(uint32_t out, uint32_t sourc
 inline constexpr vdk::guest::Entry<0x821D67B0, uint8_t()> kGetSceneFlagB;
 inline constexpr vdk::guest::Entry<0x821D67E0, uint8_t()> kGetSceneFlagABit;
 
+// Adds table noise to the three floats at the address, in place (a running table index, scales
+// chosen by a render context flag).
+inline constexpr vdk::guest::Entry<0x821D6CA8, void(uint32_t vector)> kAddTableNoiseToVector;
+
 }  // namespace tavo::render::geometry

@@ -98,5 +98,15 @@ inline constexpr vdk::guest::Entry<0x8225CD10, QueryFunction> kFnNearestZoneObje
 inline constexpr vdk::guest::Entry<0x8225DFD8, QueryFunction> kFnSegmentTraceQuery;
 inline constexpr vdk::guest::Entry<0x8225E230, QueryFunction> kFuncSegmentHitPoint;
 inline constexpr vdk::guest::Entry<0x8225E408, QueryFunction> kFuncSegmentQuery;
+namespace tavo::script::queries {
+
+// ---- numbers
+
+// The number function: the operation of its own function-table index on its number arguments
+// (owner, first argument node, result value) -> the node after the arguments it consumed.
+inline constexpr vdk::guest::Entry<0x82260AE8,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kFnNumberOperation;
+uint32_t NumberOperation(uint32_t owner, uint32_t first, uint32_t result);
 
 }  // namespace tavo::script::queries

@@ -1,5 +1,5 @@
-// The target of a procedure that acts on an object other than its owner when a naming construct
-// left one pending.
+// The target of a procedure or function that acts on an object other than its owner when a
+// naming construct left one pending.
 #pragma once
 
 #include <cstdint>
