@@ -16,7 +16,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/queries/path_curves_records.h"
 #include "script/queries/queries_api.h"
-#include "script/typed_values/builtin_arguments.h"
+#include "script/builtins/arguments/variable_reference.h"
 
 namespace tavo::script::queries {
 
@@ -61,7 +61,7 @@ Point Blend(const Point& first, const Point& second) {
           Fma(second.z - first.z, k, first.z)};
 }
 
-void WriteVector(const typed_values::VariableReference& variable, uint32_t holder, const Point& p) {
+void WriteVector(const builtins::VariableReference& variable, uint32_t holder, const Point& p) {
   if (holder == 0) return;
   vdk::guest::StackLocal<interpreter::ScriptValue> local;
   const vdk::GuestPtr<Vector3> v(local.address());
@@ -89,10 +89,10 @@ uint32_t FnStepAlongCurve(uint32_t owner, uint32_t first, uint32_t result) {
   builtins::ResolveFunctionTarget(owner, builtins::OwnIndex(first));
   // Both variables belong to the object the second one names; the first one's object operand is
   // evaluated and not used.
-  const typed_values::VariableReference point_variable =
-      typed_values::ReadVariableReference(owner, first);
-  const typed_values::VariableReference direction_variable =
-      typed_values::ReadVariableReference(owner, point_variable.next);
+  const builtins::VariableReference point_variable =
+      builtins::ReadVariableReference(owner, first);
+  const builtins::VariableReference direction_variable =
+      builtins::ReadVariableReference(owner, point_variable.next);
   const uint32_t holder = direction_variable.holder;
   ArgumentReader args(owner, direction_variable.next);
   const uint32_t a = args.RawWord();

@@ -8,7 +8,6 @@
 
 #include "script/queries/queries_records.h"
 
-namespace tavo::script::queries {}  // namespace tavo::script::queries
 
 // ---- Routes: building a route over a waypoint graph into an object's route slot, walking it by
 // cursor, the waypoint searches over a graph, the collision shape measures, the vector cross
@@ -28,6 +27,8 @@ inline constexpr vdk::guest::Entry<0x82259778, RouteBuiltin> kFnCollisionShapeEx
 inline constexpr vdk::guest::Entry<0x82259920, RouteBuiltin> kFnCollisionShapeMainAxis;
 inline constexpr vdk::guest::Entry<0x8225FB90, RouteBuiltin> kFnStepAlongCurve;
 inline constexpr vdk::guest::Entry<0x8225FEE8, RouteBuiltin> kFnFollowRoundedCorner;
+}  // namespace tavo::script::queries
+
 namespace tavo::script::queries {
 
 // ---- Texts: colour values, text built-ins, the paged text file and timed texts
@@ -64,6 +65,8 @@ uint32_t EvaluateColourComponent3(uint32_t owner, uint32_t node, uint32_t colour
 uint32_t EvaluateColour3(uint32_t owner, uint32_t node, uint32_t result);
 uint32_t EvaluateColour4(uint32_t owner, uint32_t node, uint32_t result);
 uint32_t AddColoursClamped(uint32_t a, uint32_t b);
+}  // namespace tavo::script::queries
+
 // ---- Segment traces, object searches and the nearest point offset ---------------------------
 
 namespace tavo::script::queries {
@@ -98,6 +101,8 @@ inline constexpr vdk::guest::Entry<0x8225CD10, QueryFunction> kFnNearestZoneObje
 inline constexpr vdk::guest::Entry<0x8225DFD8, QueryFunction> kFnSegmentTraceQuery;
 inline constexpr vdk::guest::Entry<0x8225E230, QueryFunction> kFuncSegmentHitPoint;
 inline constexpr vdk::guest::Entry<0x8225E408, QueryFunction> kFuncSegmentQuery;
+}  // namespace tavo::script::queries
+
 namespace tavo::script::queries {
 
 // ---- numbers

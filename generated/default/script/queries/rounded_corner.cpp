@@ -18,7 +18,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/queries/path_curves_records.h"
 #include "script/queries/queries_api.h"
-#include "script/typed_values/builtin_arguments.h"
+#include "script/builtins/arguments/variable_reference.h"
 
 namespace tavo::script::queries {
 
@@ -73,7 +73,7 @@ float Component(const V3& v, int i) {
   return i == 0 ? v.x : (i == 1 ? v.y : v.z);
 }
 
-void WriteVector(const typed_values::VariableReference& variable, uint32_t holder, const V3& p) {
+void WriteVector(const builtins::VariableReference& variable, uint32_t holder, const V3& p) {
   if (holder == 0) return;
   vdk::guest::StackLocal<interpreter::ScriptValue> local;
   const vdk::GuestPtr<Vector3> v(local.address());
@@ -99,10 +99,10 @@ uint32_t FnFollowRoundedCorner(uint32_t owner, uint32_t first, uint32_t result) 
   const V3 q{m[engine::transform::MatrixIndex(3, 0)], m[engine::transform::MatrixIndex(3, 1)],
              m[engine::transform::MatrixIndex(3, 2)]};
   // Both variables belong to the object the second one names.
-  const typed_values::VariableReference position_variable =
-      typed_values::ReadVariableReference(owner, first);
-  const typed_values::VariableReference direction_variable =
-      typed_values::ReadVariableReference(owner, position_variable.next);
+  const builtins::VariableReference position_variable =
+      builtins::ReadVariableReference(owner, first);
+  const builtins::VariableReference direction_variable =
+      builtins::ReadVariableReference(owner, position_variable.next);
   const uint32_t holder = direction_variable.holder;
   ArgumentReader args(owner, direction_variable.next);
   const uint32_t pa = args.RawWord();

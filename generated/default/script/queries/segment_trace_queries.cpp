@@ -13,7 +13,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/queries/queries_api.h"
 #include "script/queries/segment_trace_records.h"
-#include "script/typed_values/builtin_arguments.h"
+#include "script/builtins/arguments/variable_reference.h"
 
 namespace tavo::script::queries {
 
@@ -162,8 +162,8 @@ uint32_t FuncSegmentQuery(uint32_t owner, uint32_t first, uint32_t result) {
 
   vdk::guest::StackLocal<ScriptValue> out;
   const auto store = [&](uint32_t words_from, uint32_t word0, uint32_t type) {
-    const typed_values::VariableReference reference =
-        typed_values::ReadVariableReference(owner, next);
+    const builtins::VariableReference reference =
+        builtins::ReadVariableReference(owner, next);
     next = reference.next;
     if (words_from != 0) {
       SetVector(out.ptr(), Vec3Ptr(words_from));
