@@ -8,6 +8,7 @@
 
 #include <vdkglue/app_log.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/ui/key_binds.h>
@@ -20,6 +21,7 @@
 #include "hooks/gpu_wait.h"
 #include "image_info.h"
 #include "os/os.h"
+#include "resource/level/placement_api.h"
 
 namespace tavo {
 
@@ -115,6 +117,11 @@ void TavoApp::StartPcSettingsTest() {
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }
 
 void TavoApp::OnPostSetup() {
+  // The level data's fixed places are kept for them before the game allocates anything.
+  vdk::heap::GuestHeap* const heap = vdk::heap::ProcessHeap();
+  if (heap == nullptr || !resource::level::placement::ReserveSpan(*heap)) {
+    VDK_LOG_ERROR(vdk::AppLog(), "the level data's places could not be kept in the guest heap");
+  }
   // The GPU polling routine's throttle: sustained polls become short sleeps.
   vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);
   VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized");

@@ -105,4 +105,24 @@ TEST_F(EngineHelpersBlockSlotsTest, ReleasingPutsBackTheSlotsLinksAndEmptiesIt) 
   helpers::ReleaseBlockSlot(250);
 }
 
+// The heap keeps the table's span, from channel 2's base to the end of sector 99's place, for the
+// places alone: an ordinary block after a small file takes none of its place's unused room, so a
+// larger file for the same slot still fits there.
+TEST_F(EngineHelpersBlockSlotsTest, ThePlacesSpanKeepsAPlacesRoomForALargerFileLater) {
+  EXPECT_EQ(placement::kSpan.base, 0x40C00000u);
+  EXPECT_EQ(placement::kSpan.end(), 0x41900000u + 100 * 0x10000);
+  vdk::heap::GuestHeap* const heap = vdk::heap::ProcessHeap();
+  ASSERT_TRUE(placement::ReserveSpan(*heap));
+  const uint32_t place = placement::SlotPlace(102).base;
+  tree_.Write("game/small.bin", std::string(0x8000, 's'));
+  tree_.Write("game/large.bin", std::string(placement::MaxBytes(placement::SlotPlace(102)), 'l'));
+  ASSERT_EQ(Load("small.bin", 102), place);
+  const uint32_t ordinary = heap->Allocate(256);
+  ASSERT_NE(ordinary, 0u);
+  EXPECT_TRUE(ordinary + 256 <= placement::kSpan.base || ordinary >= placement::kSpan.end());
+  EXPECT_EQ(Load("large.bin", 102), place);
+  EXPECT_EQ(ReadString(place, 4), "llll");
+  heap->Free(ordinary);
+}
+
 }  // namespace

@@ -182,6 +182,10 @@ TEST_P(TavoTestTitleRun, RunsToTheEndAndExitsWithTheGuestThreadsCode) {
                                  "TAVO discord policy=suppressed", "M2 guest_thread_exit",
                                  "Execution complete"}))
       << result.output;
+  // The level data's places are kept for them before the game runs.
+  EXPECT_TRUE(result.LogInOrder(
+      {"heap: 40C00000-41F40000 kept for blocks at fixed addresses", "M2 runtime_initialized"}))
+      << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitCodes, TavoTestTitleRun, ::testing::Values(0u, 7u));

@@ -163,22 +163,28 @@ class GuestHeap::Impl {
   }
 
   // A block exactly at address: its whole footprint must be free arena (freed blocks waiting in
-  // the bins or held in the quarantine count as free).
+  // the bins or held in the quarantine count as free), wholly inside the fixed span or wholly
+  // outside it.
   uint32_t AllocateAt(uint32_t address, uint32_t size) {
     const uint32_t alignment = size >= kLargeBlockSize ? kLargeAlignment : kMinAlignment;
     const char* refusal = nullptr;
     const Range footprint{uint64_t{address} - Front(), uint64_t{address} + Body(size)};
+    FreeRanges& pool = InSpan(footprint.begin) ? fixed_ : ranges_;
     if (address % alignment != 0) {
       refusal = "misaligned";
     } else if (size >= BlockTable::kSizeLimit || footprint.begin < arena_.begin ||
                footprint.begin > address || footprint.end > arena_.end) {
       refusal = "outside the arena";
+    } else if (InSpan(footprint.begin) != InSpan(footprint.end - 1) ||
+               (footprint.begin < span_.begin && footprint.end > span_.end)) {
+      refusal = "across the fixed span's edge";
     } else if (InjectedFailure()) {
       refusal = "injected failure";
-    } else if (EvictQuarantinedIn(footprint), !ranges_.TakeExact(footprint) && !(FlushBins() && ranges_.TakeExact(footprint))) {
+    } else if (EvictQuarantinedIn(footprint),
+               !pool.TakeExact(footprint) && !(FlushBins() && pool.TakeExact(footprint))) {
       refusal = "taken";
     } else if (!EnsureCommitted(footprint.end)) {
-      ranges_.Insert(footprint);
+      pool.Insert(footprint);
       refusal = "not committed";
     }
     if (refusal != nullptr) {
@@ -192,6 +198,34 @@ class GuestHeap::Impl {
       FillRedZones(address, {size, footprint});
     }
     return address;
+  }
+
+  // Takes [begin, end) out of the ordinary free ranges into the fixed span's own. In checking mode
+  // the span reaches a red zone further on each side (within the arena), so that blocks at its
+  // edges keep their zones inside it.
+  bool ReserveFixedSpan(uint32_t begin, uint32_t end) {
+    const char* refusal = nullptr;
+    const uint64_t zone = Front();  // the lower zone; the upper one is as large
+    const Range span{std::max(arena_.begin, begin - zone), std::min(arena_.end, end + zone)};
+    if (span_.size() != 0) {
+      refusal = "a span is set already";
+    } else if (begin % kArenaGranularity != 0 || end % kArenaGranularity != 0 || begin >= end) {
+      refusal = "not a span on 64 KB boundaries";
+    } else if (begin < arena_.begin || end > arena_.end) {
+      refusal = "outside the arena";
+    } else if (EvictQuarantinedIn(span), FlushBins(), !ranges_.TakeExact(span)) {
+      refusal = "in use";
+    }
+    if (refusal != nullptr) {
+      VDK_LOG_ERROR(HeapLog(), "{}: refused the fixed span {:08X}-{:08X}: {}", name_, begin, end,
+                    refusal);
+      return false;
+    }
+    fixed_.Insert(span);
+    span_ = span;
+    VDK_LOG_INFO(HeapLog(), "{}: {:08X}-{:08X} kept for blocks at fixed addresses", name_, begin,
+                 end);
+    return true;
   }
 
   // Checking mode: the quarantined blocks that overlap the range go back to the free ranges now
@@ -314,7 +348,7 @@ class GuestHeap::Impl {
     uint64_t binned = 0;
     for (size_t i = 0; i < bins_.size(); ++i)
       binned += bins_[i].size() * i * kMinAlignment;
-    stats.free_bytes = ranges_.FreeBytes() + binned;
+    stats.free_bytes = ranges_.FreeBytes() + fixed_.FreeBytes() + binned;
     stats.largest_free = ranges_.LargestRange();
     stats.allocations = allocations_;
     stats.failed_allocations = failed_allocations_;
@@ -325,6 +359,8 @@ class GuestHeap::Impl {
   uint8_t* Host(uint64_t address) const { return mem::Host(base_, static_cast<uint32_t>(address)); }
 
   uint64_t Front() const { return checking_ ? kRedZoneSize : 0; }
+  // True for an address of the fixed span (none before ReserveFixedSpan).
+  bool InSpan(uint64_t address) const { return address - span_.begin < span_.size(); }
   uint64_t Body(uint32_t size) const {
     const uint64_t rounded = size == 0 ? kMinAlignment : AlignUp(size, kMinAlignment);
     return rounded + (checking_ ? kRedZoneSize : 0);
@@ -399,8 +435,12 @@ class GuestHeap::Impl {
     return any;
   }
 
+  // A freed footprint goes back where it came from: the fixed span's ranges, a bin or the
+  // ordinary ranges.
   void Release(Range footprint) {
-    if (footprint.size() <= kBinLimit) {
+    if (InSpan(footprint.begin)) [[unlikely]] {
+      fixed_.Insert(footprint);
+    } else if (footprint.size() <= kBinLimit) {
       bins_[footprint.size() / kMinAlignment].push_back(static_cast<uint32_t>(footprint.begin));
     } else {
       ranges_.Insert(footprint);
@@ -426,16 +466,18 @@ class GuestHeap::Impl {
   bool ResizeInPlace(uint32_t address, const Block& block, uint32_t size) {
     if (size >= kLargeBlockSize && address % kLargeAlignment != 0) return false;
     if (size >= BlockTable::kSizeLimit) return false;
+    // A block of the fixed span grows and shrinks within the span's ranges.
+    FreeRanges& pool = InSpan(block.footprint.begin) ? fixed_ : ranges_;
     const uint64_t end = address + Body(size);
     if (end <= block.footprint.end) {
-      ranges_.Insert({end, block.footprint.end});
+      pool.Insert({end, block.footprint.end});
     } else {
-      const std::optional<Range> next = ranges_.StartingAt(block.footprint.end);
+      const std::optional<Range> next = pool.StartingAt(block.footprint.end);
       if (!next || next->end < end) return false;
       const Range grown{block.footprint.end, end};
-      ranges_.TakeExact(grown);
+      pool.TakeExact(grown);
       if (!EnsureCommitted(end)) {
-        ranges_.Insert(grown);
+        pool.Insert(grown);
         return false;
       }
     }
@@ -525,7 +567,9 @@ class GuestHeap::Impl {
   const std::string name_;
 
   mutable detail::HeapLock lock_;
-  FreeRanges ranges_;
+  FreeRanges ranges_;  // the free arena outside the fixed span
+  FreeRanges fixed_;   // the free ranges of the fixed span, for AllocateAt only
+  Range span_{0, 0};   // the fixed span, empty until ReserveFixedSpan
   std::array<std::vector<uint32_t>, kBinCount> bins_;  // footprint beginnings, by footprint size
   BlockTable table_;                                   // the live blocks by address
   uint32_t live_blocks_ = 0;
@@ -584,6 +628,11 @@ uint32_t GuestHeap::Allocate(uint32_t size, uint32_t alignment) {
 uint32_t GuestHeap::AllocateAt(uint32_t address, uint32_t size) {
   Impl::Locked lock(*impl_);
   return impl_->AllocateAt(address, size);
+}
+
+bool GuestHeap::ReserveFixedSpan(uint32_t begin, uint32_t end) {
+  Impl::Locked lock(*impl_);
+  return impl_->ReserveFixedSpan(begin, end);
 }
 
 uint32_t GuestHeap::AllocateZeroed(uint32_t count, uint32_t size, uint32_t alignment) {

@@ -6,6 +6,7 @@
 // refused. docs/level-data-placement.md gives each entry's origin.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vdkruntime/heap/guest_heap.h>
@@ -119,5 +120,34 @@ constexpr bool TableHolds() {
 }  // namespace detail
 
 static_assert(detail::TableHolds());
+
+// The span of the main arena that holds every place, from the lowest base to the highest end.
+constexpr Place Span() {
+  uint32_t begin = 0xFFFFFFFFu;
+  uint32_t end = 0;
+  auto take = [&](const Place& p) {
+    if (p.capacity == 0) return;
+    begin = std::min(begin, p.base);
+    end = std::max(end, p.end());
+  };
+  for (const Place& p : kChannels)
+    take(p);
+  for (const Place& p : kDataSlots)
+    take(p);
+  for (uint32_t s = 0; s < kSectorCount; ++s)
+    take(SlotPlace(kFirstSectorSlot + s));
+  return {begin, end - begin};
+}
+inline constexpr Place kSpan = Span();
+static_assert(kSpan.base % vdk::heap::kArenaGranularity == 0 &&
+              kSpan.end() % vdk::heap::kArenaGranularity == 0 &&
+              kWindow.Holds(kSpan.base, kSpan.capacity));
+
+// Keeps the span of the places for them alone in the heap (set once, at start-up, before the
+// heap's other blocks reach it): the heap's other blocks never take the room a place's block
+// leaves unused, so a later, larger file for the place still fits. False when the heap refuses.
+inline bool ReserveSpan(vdk::heap::GuestHeap& heap) {
+  return heap.ReserveFixedSpan(kSpan.base, kSpan.end());
+}
 
 }  // namespace tavo::resource::level::placement

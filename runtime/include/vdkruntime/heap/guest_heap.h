@@ -112,6 +112,13 @@ class GuestHeap {
   // freed blocks held in the quarantine over the range are checked and given back first. Contents
   // are undefined (kFreshFill in checking mode).
   uint32_t AllocateAt(uint32_t address, uint32_t size);
+  // Sets aside [begin, end) of the arena for blocks at fixed addresses: from then on only
+  // AllocateAt places blocks there (a block lies wholly inside the span or wholly outside it),
+  // Allocate and Reallocate never return memory inside it, and freed blocks of the span go back
+  // to it. In checking mode the span also holds the red zones of blocks at its edges. Set once:
+  // false, placing nothing, when begin and end are not multiples of kArenaGranularity, the span
+  // is empty or leaves the arena, any byte of it is in a live block, or a span is set already.
+  bool ReserveFixedSpan(uint32_t begin, uint32_t end);
   // count * size zero bytes; 0 when the product overflows 32 bits or allocation fails.
   uint32_t AllocateZeroed(uint32_t count, uint32_t size, uint32_t alignment = kMinAlignment);
   // Frees a live block. 0 does nothing and returns true. Any other address that is no live
