@@ -269,6 +269,9 @@ inline constexpr vdk::guest::Entry<0x822975E0, void(uint32_t end, uint8_t slot)>
 void PadSlotSetSlotEnds(uint32_t end, uint8_t slot);
 // (r3 start, r4 slot, r5 effect slot, f1 level, f2 time).
 int32_t PadSlotStartRamp(uint32_t start, uint8_t slot, int8_t effect, float level, float time);
+// Other names of the two slot effects the controller query built-in starts.
+inline constexpr auto& PadQueryA = PadSlotStartEffect;
+inline constexpr auto& PadQueryC = PadSlotStartRamp;
 inline constexpr vdk::guest::Entry<0x82297600, void(uint32_t end)> kSetAllPadSlotEnds;
 void SetAllPadSlotEnds(uint32_t end);
 // Rumble muted; muted when the vibration setting is off.
