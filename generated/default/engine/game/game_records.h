@@ -28,6 +28,10 @@ inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kMorphSceneRoot{0x
 // entry word (+0x6C4: entry number N in the upper 16 bits, M in the lower 16).
 inline constexpr uint32_t kCurrentLevelName = 0x82C06221;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kPlayerViewCount{0x82C062F4};
+// The engine text table: the address of an array of 40-byte records, each with a text at +20.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineTextTable{0x82C06834};
+inline constexpr uint32_t kEngineTextStride = 40;
+inline constexpr uint32_t kEngineTextOffset = 20;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewColumns{0x82C062F5};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 // The engine state block's word +0x60C: the second object a level restart places, which the

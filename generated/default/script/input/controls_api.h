@@ -111,6 +111,7 @@ uint32_t FindControlByBinding(uint16_t tag, uint16_t first, uint16_t second);
 uint16_t GetControlBindingCode(uint32_t record);
 void SetControlBindingCode(uint32_t record, uint16_t code);
 // The binding packed into a word, kNoBindingKey when there is none; restored from one.
+// Also GetControlCode.
 inline constexpr vdk::guest::Entry<0x82297120, uint32_t(uint32_t record)> kGetControlBindingKey;
 inline constexpr vdk::guest::Entry<0x82297210, void(uint32_t record, uint32_t key)>
     kSetControlBindingKey;
@@ -122,7 +123,7 @@ void SetControlBindingKey(uint32_t record, uint32_t key);
 inline constexpr vdk::guest::Entry<0x82297980, uint32_t(uint32_t record, uint8_t mode)>
     kCaptureControlBinding;
 uint32_t CaptureControlBinding(uint32_t record, uint8_t mode);
-// The key table's display word of the control's binding, 0 when none.
+// The key table's display word of the control's binding, 0 when none. Also GetControlLabelText.
 inline constexpr vdk::guest::Entry<0x82297BF8, uint32_t(uint32_t record)> kGetControlDisplayWord;
 uint32_t GetControlDisplayWord(uint32_t record);
 uint32_t LookupKeyTable(uint16_t code, uint8_t column);
