@@ -12,4 +12,11 @@ namespace tavo::script::queries {
 // One-shot flag A: set elsewhere, read and cleared by a script's system command 4000.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kOneShotFlagA{0x82839524};
 
+// ---- Engine state flags
+// One-shot flag B: set elsewhere, read and cleared by its built-in.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kOneShotFlagB{0x82839528};
+// The selector words of the two flag-selected constants.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kConstantSelectorA{0x82876148};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kConstantSelectorB{0x8287614C};
+
 }  // namespace tavo::script::queries
