@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kRecord = 0x82960000;  // its +4 word points to kLinked
 constexpr uint32_t kLinked = 0x82961000;
 constexpr uint32_t kOut = 0x82962000;
+constexpr uint32_t kBytes = 0x82962800;  // a record for the byte getters
 
 uint32_t CallGetter(uint32_t address, uint32_t record) {
   return vdk::guest::Call<uint32_t(uint32_t)>(address, record);
@@ -30,10 +31,11 @@ class RecordGettersTest : public GuestTest {
       PlantU32(kLinked + 4 * k, 0x20000000u + k);
     }
     PlantU32(kRecord + 4, kLinked);
-    PlantU8(kRecord + 2, 0xB2);
-    PlantU8(kRecord + 28, 0x9C);
-    PlantU8(kRecord + 342, 0xD6);
-    PlantU8(kRecord + 362, 0xEA);
+    for (uint32_t k = 0; k < 400; ++k) PlantU8(kBytes + k, static_cast<uint8_t>(k));
+    PlantU8(kBytes + 2, 0xB2);
+    PlantU8(kBytes + 28, 0x9C);
+    PlantU8(kBytes + 342, 0xD6);
+    PlantU8(kBytes + 362, 0xEA);
   }
 };
 
@@ -60,10 +62,6 @@ TEST_F(RecordGettersTest, EachEntryReadsItsField) {
       {"LoadWordAt36", 0x82259178, 0x10000009},
       {"LoadWordAt44", 0x82259188, 0x1000000B},
       {"LoadWordAt56", 0x82259190, 0x1000000E},
-      {"LoadByteAt2", 0x822591C0, 0xB2},
-      {"LoadByteAt28", 0x82259238, 0x9C},
-      {"GetByte342OrOne", 0x82259240, 0xD6},
-      {"LoadByteAt362OrOne", 0x82259260, 0xEA},
       {"LoadLinkedWordAt0", 0x822591C8, 0x20000000},
       {"LoadLinkedWordAt36", 0x822591F8, 0x20000009},
       {"GetLinkedWord44", 0x82259220, 0x2000000B},
@@ -71,6 +69,13 @@ TEST_F(RecordGettersTest, EachEntryReadsItsField) {
       {"LoadLinkedWordAt68", 0x82259210, 0x20000011},
   };
   for (const GetterCase& c : cases) EXPECT_EQ(CallGetter(c.address, kRecord), c.expected) << c.name;
+  const GetterCase bytes[] = {
+      {"LoadByteAt2", 0x822591C0, 0xB2},
+      {"LoadByteAt28", 0x82259238, 0x9C},
+      {"GetByte342OrOne", 0x82259240, 0xD6},
+      {"LoadByteAt362OrOne", 0x82259260, 0xEA},
+  };
+  for (const GetterCase& c : bytes) EXPECT_EQ(CallGetter(c.address, kBytes), c.expected) << c.name;
 }
 
 TEST_F(RecordGettersTest, TheLinkedWord44EntryAndTheWordReaderGiveOneAnswer) {

@@ -35,7 +35,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kTextLanguageNext{0x82C07D59};
 inline constexpr auto kStateNodeCount = kPlayerViewCount;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStateNodeList{0x82C062F8};
 inline constexpr uint32_t kStateNodeCapacity = 4;
-// The engine text table: the address of an array of 40-byte records, each with a text at +20.
+// The engine text table (the language entries): the address of an array of 40-byte records,
+// each with a text at +20.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineTextTable{0x82C06834};
 inline constexpr uint32_t kEngineTextStride = 40;
 inline constexpr uint32_t kEngineTextOffset = 20;

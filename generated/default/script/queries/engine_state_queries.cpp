@@ -97,8 +97,10 @@ uint32_t FuncEngineTableText(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t n = args.RawWord();
   const uint64_t offset = uint64_t{n} * engine::game::kEngineTextStride;
   const uint32_t record = *engine::game::kEngineTextTable + static_cast<uint32_t>(offset);
+  // An index whose record offset wraps the address space names no record.
+  const uint32_t checked = offset <= 0xFFFFFFFFu ? record : 0u;
   uint32_t text = 0;
-  if (offset <= 0xFFFFFFFFu && ScriptAddressReadable(record, engine::game::kEngineTextStride))
+  if (ScriptAddressReadable(checked, engine::game::kEngineTextStride))
     text = record + engine::game::kEngineTextOffset;
   WriteValue(result, text, interpreter::kTextValue);
   return args.next();

@@ -83,33 +83,92 @@ uint32_t GetWordAt8(uint32_t record) {
 }
 VDK_GUEST_FUNCTION(kWordAt8, GetWordAt8);
 
-#define TAVO_FIXED_GETTER(name, entry, expression) \
-  uint32_t name(uint32_t record) {                 \
-    vdk::guest::Enter(entry);                      \
-    return expression;                             \
-  }                                                \
-  VDK_GUEST_FUNCTION(entry, name);
+uint32_t GetWordAt28(uint32_t record) {
+  vdk::guest::Enter(kWordAt28);
+  return Word(record + 28);
+}
+VDK_GUEST_FUNCTION(kWordAt28, GetWordAt28);
 
-TAVO_FIXED_GETTER(GetWordAt28, kWordAt28, Word(record + 28))
-TAVO_FIXED_GETTER(GetWordAt32, kWordAt32, Word(record + 32))
-TAVO_FIXED_GETTER(GetWordAt36, kWordAt36, Word(record + 36))
-TAVO_FIXED_GETTER(GetWordAt44, kWordAt44, Word(record + 44))
-TAVO_FIXED_GETTER(GetWordAt56, kWordAt56, Word(record + 56))
-TAVO_FIXED_GETTER(GetByteAt2, kByteAt2, Byte(record + 2))
-TAVO_FIXED_GETTER(GetByteAt28, kByteAt28, Byte(record + 28))
+uint32_t GetWordAt32(uint32_t record) {
+  vdk::guest::Enter(kWordAt32);
+  return Word(record + 32);
+}
+VDK_GUEST_FUNCTION(kWordAt32, GetWordAt32);
+
+uint32_t GetWordAt36(uint32_t record) {
+  vdk::guest::Enter(kWordAt36);
+  return Word(record + 36);
+}
+VDK_GUEST_FUNCTION(kWordAt36, GetWordAt36);
+
+uint32_t GetWordAt44(uint32_t record) {
+  vdk::guest::Enter(kWordAt44);
+  return Word(record + 44);
+}
+VDK_GUEST_FUNCTION(kWordAt44, GetWordAt44);
+
+uint32_t GetWordAt56(uint32_t record) {
+  vdk::guest::Enter(kWordAt56);
+  return Word(record + 56);
+}
+VDK_GUEST_FUNCTION(kWordAt56, GetWordAt56);
+
+uint32_t GetByteAt2(uint32_t record) {
+  vdk::guest::Enter(kByteAt2);
+  return Byte(record + 2);
+}
+VDK_GUEST_FUNCTION(kByteAt2, GetByteAt2);
+
+uint32_t GetByteAt28(uint32_t record) {
+  vdk::guest::Enter(kByteAt28);
+  return Byte(record + 28);
+}
+VDK_GUEST_FUNCTION(kByteAt28, GetByteAt28);
+
 // A null record answers 1 without a read.
-TAVO_FIXED_GETTER(GetByteAt342OrOne, kByteAt342OrOne, record == 0 ? 1u : Byte(record + 342))
-TAVO_FIXED_GETTER(GetByteAt362OrOne, kByteAt362OrOne, record == 0 ? 1u : Byte(record + 362))
+uint32_t GetByteAt342OrOne(uint32_t record) {
+  vdk::guest::Enter(kByteAt342OrOne);
+  return record == 0 ? 1u : Byte(record + 342);
+}
+VDK_GUEST_FUNCTION(kByteAt342OrOne, GetByteAt342OrOne);
+
+uint32_t GetByteAt362OrOne(uint32_t record) {
+  vdk::guest::Enter(kByteAt362OrOne);
+  return record == 0 ? 1u : Byte(record + 362);
+}
+VDK_GUEST_FUNCTION(kByteAt362OrOne, GetByteAt362OrOne);
 
 // ---- Fields of the record the +4 word points to
 
-TAVO_FIXED_GETTER(GetLinkedWordAt0, kLinkedWordAt0, Linked(record, 0))
-TAVO_FIXED_GETTER(GetLinkedWordAt36, kLinkedWordAt36, Linked(record, 36))
-TAVO_FIXED_GETTER(GetLinkedWordAt44, kGetLinkedWord44, Linked(record, 44))
-TAVO_FIXED_GETTER(GetLinkedWordAt60, kLinkedWordAt60, Linked(record, 60))
-TAVO_FIXED_GETTER(GetLinkedWordAt68, kLinkedWordAt68, Linked(record, 68))
+uint32_t GetLinkedWordAt0(uint32_t record) {
+  vdk::guest::Enter(kLinkedWordAt0);
+  return Linked(record, 0);
+}
+VDK_GUEST_FUNCTION(kLinkedWordAt0, GetLinkedWordAt0);
 
-#undef TAVO_FIXED_GETTER
+uint32_t GetLinkedWordAt36(uint32_t record) {
+  vdk::guest::Enter(kLinkedWordAt36);
+  return Linked(record, 36);
+}
+VDK_GUEST_FUNCTION(kLinkedWordAt36, GetLinkedWordAt36);
+
+uint32_t GetLinkedWordAt44(uint32_t record) {
+  vdk::guest::Enter(kGetLinkedWord44);
+  return Linked(record, 44);
+}
+VDK_GUEST_FUNCTION(kGetLinkedWord44, GetLinkedWordAt44);
+
+uint32_t GetLinkedWordAt60(uint32_t record) {
+  vdk::guest::Enter(kLinkedWordAt60);
+  return Linked(record, 60);
+}
+VDK_GUEST_FUNCTION(kLinkedWordAt60, GetLinkedWordAt60);
+
+uint32_t GetLinkedWordAt68(uint32_t record) {
+  vdk::guest::Enter(kLinkedWordAt68);
+  return Linked(record, 68);
+}
+VDK_GUEST_FUNCTION(kLinkedWordAt68, GetLinkedWordAt68);
 
 // ---- Three-word copies (the last word copied is the answer)
 
