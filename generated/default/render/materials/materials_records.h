@@ -23,12 +23,26 @@ VDK_RECORD_OFFSET(MaterialStage, stage_flags, 8);
 // A material. Only the fields read outside the material code are named.
 struct Material {
   vdk::be_u32 flags;  // kMaterialFrameBit
-  vdk::Pad<86> unused_4;
+  vdk::be_f32 colour[4];
+  vdk::be_f32 second_colour[4];
+  vdk::Pad<16> unused_36;
+  vdk::be_f32 third_colour[4];
+  vdk::Pad<4> unused_68;
+  vdk::be_u32 first_layer;  // layer records, linked through their word +8
+  vdk::be_u32 last_layer;
+  vdk::be_u32 settings;
+  vdk::Pad<6> unused_84;
   vdk::be_u16 flags_5a;  // kMaterialFlag1
   vdk::Pad<8> unused_5c;
   vdk::be_u32 stage_count;  // the word just before the stages
   MaterialStage first_stage;
 };
+VDK_RECORD_OFFSET(Material, colour, 4);
+VDK_RECORD_OFFSET(Material, second_colour, 20);
+VDK_RECORD_OFFSET(Material, third_colour, 52);
+VDK_RECORD_OFFSET(Material, first_layer, 72);
+VDK_RECORD_OFFSET(Material, last_layer, 76);
+VDK_RECORD_OFFSET(Material, settings, 80);
 VDK_RECORD_OFFSET(Material, flags_5a, 90);
 VDK_RECORD_OFFSET(Material, stage_count, 100);
 VDK_RECORD_OFFSET(Material, first_stage, 104);

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "effects/behaviours/behaviours_api.h"
 #include "engine/game/game_api.h"
@@ -18,9 +17,9 @@
 #include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
 #include "script/interpreter/interpreter_api.h"
-#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/queries/script_addresses.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -46,15 +45,6 @@ void WriteValue(uint32_t result, uint32_t word, uint32_t type) {
   const ValueRef out(result);
   out->word[0] = word;
   out->type = type;
-}
-
-// True when size bytes from address are guest memory; otherwise the script's address is
-// reported.
-bool ScriptAddressReadable(uint32_t address, uint32_t size) {
-  if (address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size))
-    return true;
-  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
-  return false;
 }
 
 }  // namespace
