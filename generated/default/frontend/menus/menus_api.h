@@ -25,7 +25,7 @@ inline constexpr vdk::guest::Entry<0x82107910, void()> kUpdateFrontEndFrame;
 
 // ---- Entries the script built-ins call
 
-// Passes 4096 to an empty function.
+// Passes 4096 to an empty function. Also RequestStorage.
 inline constexpr vdk::guest::Entry<0x8210C560, void()> kEmptyFrontEndHook;
 // The front end's progress records.
 inline constexpr vdk::guest::Entry<0x82104A18, void(uint32_t world, uint32_t value)>
