@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "render/materials/materials_api.h"
+#include "render/passes/passes_api.h"
 #include "script_builtins_call_fixture.h"
 
 namespace {
@@ -35,6 +37,8 @@ constexpr uint32_t kTakeFlagB = 0x82255AB8;
 constexpr uint32_t kFlagSelectedConstant = 0x82259048;
 constexpr uint32_t kRenderContextFlagPair = 0x82258EC0;
 constexpr uint32_t kRendererQueries[] = {0x82256650, 0x82256698, 0x822566E0};
+constexpr uint32_t kCachedRenderFlagA = 0x82258F18;
+constexpr uint32_t kCachedRenderFlagB = 0x82258F68;
 
 constexpr uint32_t kRenderBlock = 0x82A00000;  // 0x5A6E4 bytes, ends at 0x82A5A6E4
 
@@ -257,6 +261,34 @@ TEST_F(EngineStateTest, RendererQueriesAnswerOneZeroOne) {
     EXPECT_EQ(ValueWord(0), expected[k]);
     EXPECT_EQ(ValueType(), 6u);
   }
+}
+
+// Asked without a device, the flags answer what the renderer kept: 0 before it read its device.
+TEST_F(EngineStateTest, CachedRenderFlagsAnswerTheKeptValues) {
+  constexpr uint32_t kDevice = 0x8296F800;
+  for (uint32_t address : {kCachedRenderFlagA, kCachedRenderFlagB}) {
+    Preset();
+    EXPECT_EQ(CallFunction(50, address, {}), AfterArgs(0));
+    EXPECT_EQ(ValueWord(0), 0u);
+    EXPECT_EQ(ValueType(), 6u);
+  }
+  PlantU32(kDevice + 144, 0x280);
+  EXPECT_EQ(tavo::render::materials::GetCachedRenderFlagA(kDevice), 1u);
+  EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 1u);
+  PlantU32(kDevice + 144, 0);  // kept: not read again
+  EXPECT_EQ(CallFunction(50, kCachedRenderFlagA, {}), AfterArgs(0));
+  EXPECT_EQ(ValueWord(0), 1u);
+  EXPECT_EQ(CallFunction(50, kCachedRenderFlagB, {}), AfterArgs(0));
+  EXPECT_EQ(ValueWord(0), 1u);
+}
+
+TEST_F(EngineStateTest, CachedRenderFlagBNeedsBothBits) {
+  constexpr uint32_t kDevice = 0x8296F800;
+  PlantU32(kDevice + 144, 0x200);
+  EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
+  PlantU32(kDevice + 144, 0x280);
+  EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
+  EXPECT_EQ(tavo::render::materials::GetCachedRenderFlagA(kDevice), 1u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/bits.h>
+#include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::materials {
@@ -50,5 +52,15 @@ VDK_RECORD_OFFSET(Material, first_stage, 104);
 // Bit 22 of the flag word: set while frame 0 is asked for; bit 0 of the 16-bit flags at +90.
 inline constexpr vdk::Lsb0Bit<uint32_t, 22> kMaterialFrameBit;
 inline constexpr vdk::Lsb0Bit<uint16_t, 0> kMaterialFlag1;
+
+// A flag of the render device, read once from its word +144 and kept.
+struct CachedDeviceFlag {
+  vdk::be_u32 filled;
+  vdk::be_u32 value;
+};
+VDK_RECORD_SIZE(CachedDeviceFlag, 8);
+inline constexpr uint32_t kDeviceCapabilityWord = 144;
+inline constexpr vdk::GuestPtr<CachedDeviceFlag> kCachedRenderFlagA{placed::kCachedRenderFlagA.first};
+static_assert(sizeof(CachedDeviceFlag) <= placed::kCachedRenderFlagA.size);
 
 }  // namespace tavo::render::materials

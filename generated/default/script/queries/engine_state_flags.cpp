@@ -13,6 +13,8 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "render/context/context_records.h"
 #include "render/core/core_api.h"
+#include "render/materials/materials_api.h"
+#include "render/passes/passes_api.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -37,6 +39,8 @@ inline constexpr vdk::guest::Entry<0x82256650, interpreter::FunctionFn> kFnRende
 inline constexpr vdk::guest::Entry<0x82256698, interpreter::FunctionFn> kFnRendererQueryB;
 inline constexpr vdk::guest::Entry<0x822566E0, interpreter::FunctionFn> kFnRendererQueryC;
 inline constexpr vdk::guest::Entry<0x82258EC0, interpreter::FunctionFn> kFnRenderContextFlagPair;
+inline constexpr vdk::guest::Entry<0x82258F18, interpreter::FunctionFn> kFnCachedRenderFlagA;
+inline constexpr vdk::guest::Entry<0x82258F68, interpreter::FunctionFn> kFnCachedRenderFlagB;
 
 // The engine clock's value type.
 inline constexpr uint32_t kClockValue = 7;
@@ -179,6 +183,21 @@ uint32_t FnRendererQueryC(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   return first;
 }
 VDK_GUEST_FUNCTION(kFnRendererQueryC, FnRendererQueryC);
+
+// The renderer's cached device flags, asked without a device: the kept values.
+uint32_t FnCachedRenderFlagA(uint32_t /*owner*/, uint32_t first, uint32_t result) {
+  vdk::guest::Enter(kFnCachedRenderFlagA);
+  Write(result, render::materials::GetCachedRenderFlagA(0), interpreter::kIntegerValue);
+  return first;
+}
+VDK_GUEST_FUNCTION(kFnCachedRenderFlagA, FnCachedRenderFlagA);
+
+uint32_t FnCachedRenderFlagB(uint32_t /*owner*/, uint32_t first, uint32_t result) {
+  vdk::guest::Enter(kFnCachedRenderFlagB);
+  Write(result, render::passes::GetCachedRenderFlagB(0), interpreter::kIntegerValue);
+  return first;
+}
+VDK_GUEST_FUNCTION(kFnCachedRenderFlagB, FnCachedRenderFlagB);
 
 // Bit 0x2 of the block's flag word and of the word after it; that word lies past the block as
 // the renderer allocates it and is never written: taken as 0, never read.
