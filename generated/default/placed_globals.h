@@ -132,6 +132,10 @@ inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
 // ---- engine/scene ---------------------------------------------------------------------------
 inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
 
+// ---- render/materials, render/passes: cached device flags ---------------------------------
+inline constexpr Range kCachedRenderFlagA{0x82CDD844, 8, "render/materials"};
+inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -188,7 +192,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kBlockDictionary,
                                     kBlockCodec,
                                     kCodecModuleComplement,
-                                    kSavedCopyCount};
+                                    kSavedCopyCount,
+                                    kCachedRenderFlagA,
+                                    kCachedRenderFlagB};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

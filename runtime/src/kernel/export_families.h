@@ -10,6 +10,7 @@ namespace vdk::kernel {
 std::vector<Export> ObjectExports();  // critical sections, events, waits, handles
 std::vector<Export> ThreadExports();  // threads, suspension, sleeps
 std::vector<Export> TimeExports();    // system time, tick counts, performance counter
+std::vector<Export> ConfigExports();  // console settings: game region, language
 std::vector<Export> MemoryExports();  // the guest heap's allocation services
 std::vector<Export> FileExports();    // files, directories, volumes
 std::vector<Export> InputExports();   // pads, motors and keystrokes (runtime/src/input/)

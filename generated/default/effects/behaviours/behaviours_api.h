@@ -40,4 +40,7 @@ inline constexpr vdk::guest::Entry<0x821A5028, void(int32_t id, int32_t b, uint3
                                                     int32_t c, float f)>
     kRecreateEffectBehaviour;
 
+// The effect state word (0x8288D5B4) the behaviours keep. Also GetLastEffectBehaviour.
+inline constexpr vdk::guest::Entry<0x821A2D08, uint32_t()> kReadEffectStateWord;
+
 }  // namespace tavo::effects::behaviours

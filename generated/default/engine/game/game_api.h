@@ -116,6 +116,10 @@ inline constexpr vdk::guest::Entry<0x821021F0, void(uint32_t code)> kSelectLevel
 
 // ---- Entries the script built-ins call
 
+// The objects of the object lists (the main list and its sub-lists) whose object record's byte
+// +41 has bit 0x02 set. Also CountPlayerAreaObjects.
+inline constexpr vdk::guest::Entry<0x8210EF80, uint32_t()> kCountFlaggedObjects;
+
 inline constexpr vdk::guest::Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
 // Also GetCurrentLevelNumber.
 inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber;

@@ -29,6 +29,18 @@ inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kMorphSceneRoot{0x
 // entry word (+0x6C4: entry number N in the upper 16 bits, M in the lower 16).
 inline constexpr uint32_t kCurrentLevelName = 0x82C06221;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kPlayerViewCount{0x82C062F4};
+// The text language byte and the byte after it.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kTextLanguage{0x82C07D58};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kTextLanguageNext{0x82C07D59};
+// The state node list: the count byte (shared with the player view count) and four node words.
+inline constexpr auto kStateNodeCount = kPlayerViewCount;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kStateNodeList{0x82C062F8};
+inline constexpr uint32_t kStateNodeCapacity = 4;
+// The engine text table (the language entries): the address of an array of 40-byte records,
+// each with a text at +20.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineTextTable{0x82C06834};
+inline constexpr uint32_t kEngineTextStride = 40;
+inline constexpr uint32_t kEngineTextOffset = 20;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewColumns{0x82C062F5};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 // The engine state block's word +0x60C: the second object a level restart places, which the

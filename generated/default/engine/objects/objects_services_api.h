@@ -297,4 +297,11 @@ inline constexpr vdk::guest::Entry<0x82130850, uint32_t(int32_t value)> kEmptyOb
 // Also AnswerZeroB.
 inline constexpr vdk::guest::Entry<0x82130858, uint32_t(int32_t value)> kEmptyObjectQueryB;
 
+// The script slots of an object's state record (node +4, then +4): float slot k at +60 + 4k,
+// word slot k at +68 + 4k, vector slot k at +76 + 12k, for k 0 and 1. Other slots answer the
+// image's zero float and 0; the vector getter writes nothing for them or for no out address.
+float GetObjectFloatSlot(uint32_t node, int32_t k);
+uint32_t GetObjectWordSlot(uint32_t node, int32_t k);
+void GetObjectVectorSlot(uint32_t node, int32_t k, uint32_t out);
+
 }  // namespace tavo::engine::objects

@@ -24,7 +24,7 @@ inline constexpr Entry<0x82232620, void()> kStepMorphState;
 // Registers a copy of the name as state N; returns the new N, or 255 when 10 are registered.
 inline constexpr Entry<0x822315E8, uint8_t(uint32_t name)> kAddMorphStateName;
 inline constexpr Entry<0x82231598, void()> kClearMorphStateNames;
-// The first state of that name, 255 for none.
+// The first state of that name, 255 for none. Also FindNameIndex.
 inline constexpr Entry<0x822316B8, uint8_t(uint32_t name)> kFindMorphStateByName;
 inline constexpr Entry<0x822316A8, uint8_t()> kGetMorphStateCount;
 inline constexpr Entry<0x82231730, uint8_t()> kIsMorphActive;

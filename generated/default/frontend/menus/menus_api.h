@@ -25,7 +25,7 @@ inline constexpr vdk::guest::Entry<0x82107910, void()> kUpdateFrontEndFrame;
 
 // ---- Entries the script built-ins call
 
-// Passes 4096 to an empty function.
+// Passes 4096 to an empty function. Also RequestStorage.
 inline constexpr vdk::guest::Entry<0x8210C560, void()> kEmptyFrontEndHook;
 // The front end's progress records.
 inline constexpr vdk::guest::Entry<0x82104A18, void(uint32_t world, uint32_t value)>
@@ -36,5 +36,8 @@ inline constexpr vdk::guest::Entry<0x82104D88, void(uint32_t world)> kStoreCurre
 inline constexpr vdk::guest::Entry<0x82104DE8, void(uint32_t value)> kStoreProgressFlagB;
 inline constexpr vdk::guest::Entry<0x82104DD8, void(uint32_t value)> kStoreProgressFlagA;
 inline constexpr vdk::guest::Entry<0x821048B0, void(uint32_t value)> kStoreProgressWord;
+// The front-end value (0 while its gate word is 0), and the request flag set to 1.
+uint32_t GetFrontEndValue();
+void RequestFrontEndFlag();
 
 }  // namespace tavo::frontend::menus

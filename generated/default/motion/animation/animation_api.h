@@ -213,4 +213,8 @@ inline constexpr uint32_t kMaxNodeGroupWalk = 0x10000;
 inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delta)>
     kLogNodeTranslation;
 
+// The 16-bit word at +80 of the record reached through object +4, its word +0, that record's +4
+// and then +84.
+uint16_t GetObjectAnimationWord(uint32_t object);
+
 }  // namespace tavo::motion::animation

@@ -154,4 +154,10 @@ VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
 
+// The render state block: its address is the word at 0x82C42194; the renderer allocates it with
+// kRenderStateBlockSize bytes. Its last word holds flags the script queries test.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderStateBlock{0x82C42194};
+inline constexpr uint32_t kRenderStateBlockSize = 0x5A6E4;
+inline constexpr uint32_t kRenderStateFlags = 0x5A6E0;
+
 }  // namespace tavo::render::context

@@ -72,4 +72,9 @@ inline constexpr vdk::guest::Entry<0x821C1878,
                                    void(uint32_t view, uint32_t result, float x, float y, float z)>
     kScreenPointToWorld;
 
+// Renderer capability queries with fixed answers: 1, 0 and 1.
+uint32_t RendererQueryA();
+uint32_t RendererQueryB();
+uint32_t RendererQueryC();
+
 }  // namespace tavo::render::core

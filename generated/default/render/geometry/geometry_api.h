@@ -92,5 +92,13 @@ inline constexpr vdk::guest::Entry<0x821D67E0, uint8_t()> kGetSceneFlagABit;
 // Adds table noise to the three floats at the address, in place (a running table index, scales
 // chosen by a render context flag).
 inline constexpr vdk::guest::Entry<0x821D6CA8, void(uint32_t vector)> kAddTableNoiseToVector;
+// The second and third colours (four floats each) into out; the layer records from the first to
+// the last following their +8 links, both counted (a chain that never reaches the last ends at
+// kMaxMaterialLayers); the settings word.
+inline constexpr uint32_t kMaxMaterialLayers = 4096;
+void GetMaterialSecondColor(uint32_t material, uint32_t out);
+void GetMaterialThirdColor(uint32_t material, uint32_t out);
+uint32_t CountMaterialLayers(uint32_t material);
+uint32_t GetMaterialSettingsWord(uint32_t material);
 
 }  // namespace tavo::render::geometry

@@ -32,4 +32,8 @@ inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_
 inline constexpr vdk::guest::Entry<0x821EFB50, void(uint32_t mesh_level)>
     kRefreshMeshLevelColours;
 
+// 1 when the device's word +144 has both bits of 0x280, read on the first call with a device
+// and kept; the kept value (0 before the first read) otherwise.
+uint32_t GetCachedRenderFlagB(uint32_t device);
+
 }  // namespace tavo::render::passes

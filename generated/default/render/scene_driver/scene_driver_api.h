@@ -64,4 +64,7 @@ inline constexpr vdk::guest::Entry<0x82284C48, void(uint32_t volume, uint32_t ou
 inline constexpr vdk::guest::Entry<0x82284C68, void(uint32_t volume, uint32_t out)>
     kGetVolumeBoundsMax;
 
+// 1 when the value is among the registered values, 0 when not (or none are registered).
+uint32_t IsValueRegistered(uint32_t value);
+
 }  // namespace tavo::render::scene_driver

@@ -34,4 +34,10 @@ VDK_RECORD_OFFSET(Volume, light_count, 32);
 VDK_RECORD_OFFSET(Volume, min_corner, 96);
 VDK_RECORD_OFFSET(Volume, max_corner, 108);
 
+// The registered values: the first count words of the array (a signed 16-bit count).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRegisteredValues{0x82CA0880};
+inline constexpr vdk::GuestPtr<vdk::be_s16> kRegisteredValueCount{0x82CA0918};
+// The array holds 38 words before the count.
+inline constexpr int32_t kRegisteredValueCapacity = (0x82CA0918 - 0x82CA0880) / 4;
+
 }  // namespace tavo::render::scene_driver

@@ -111,6 +111,7 @@ uint32_t FindControlByBinding(uint16_t tag, uint16_t first, uint16_t second);
 uint16_t GetControlBindingCode(uint32_t record);
 void SetControlBindingCode(uint32_t record, uint16_t code);
 // The binding packed into a word, kNoBindingKey when there is none; restored from one.
+// Also GetControlCode.
 inline constexpr vdk::guest::Entry<0x82297120, uint32_t(uint32_t record)> kGetControlBindingKey;
 inline constexpr vdk::guest::Entry<0x82297210, void(uint32_t record, uint32_t key)>
     kSetControlBindingKey;
@@ -122,7 +123,7 @@ void SetControlBindingKey(uint32_t record, uint32_t key);
 inline constexpr vdk::guest::Entry<0x82297980, uint32_t(uint32_t record, uint8_t mode)>
     kCaptureControlBinding;
 uint32_t CaptureControlBinding(uint32_t record, uint8_t mode);
-// The key table's display word of the control's binding, 0 when none.
+// The key table's display word of the control's binding, 0 when none. Also GetControlLabelText.
 inline constexpr vdk::guest::Entry<0x82297BF8, uint32_t(uint32_t record)> kGetControlDisplayWord;
 uint32_t GetControlDisplayWord(uint32_t record);
 uint32_t LookupKeyTable(uint16_t code, uint8_t column);
@@ -269,6 +270,9 @@ inline constexpr vdk::guest::Entry<0x822975E0, void(uint32_t end, uint8_t slot)>
 void PadSlotSetSlotEnds(uint32_t end, uint8_t slot);
 // (r3 start, r4 slot, r5 effect slot, f1 level, f2 time).
 int32_t PadSlotStartRamp(uint32_t start, uint8_t slot, int8_t effect, float level, float time);
+// Other names of the two slot effects the controller query built-in starts.
+inline constexpr auto& PadQueryA = PadSlotStartEffect;
+inline constexpr auto& PadQueryC = PadSlotStartRamp;
 inline constexpr vdk::guest::Entry<0x82297600, void(uint32_t end)> kSetAllPadSlotEnds;
 void SetAllPadSlotEnds(uint32_t end);
 // Rumble muted; muted when the vibration setting is off.

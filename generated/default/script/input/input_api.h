@@ -40,6 +40,11 @@ uint32_t GetFirstConnectedPad();
 uint8_t SetPadAssignmentMask(uint8_t mask);
 // The pad status word (the device layer's status word).
 uint32_t GetPadStatusWord();
+// The pad word at 0x82B3C6EC that scripts read back.
+uint32_t GetPadWordA();
+// Other names of the pad reader's queries.
+inline constexpr auto& GetFirstActivePad = GetFirstConnectedPad;
+inline constexpr auto& SetPadSettingByte = SetPadAssignmentMask;
 
 // ---- The device table -------------------------------------------------------------------------
 

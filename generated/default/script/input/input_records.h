@@ -431,6 +431,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kConnectedPadMask{0x82B3C6E0};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kPadsReadCount{0x82B3C6E8};
 // The pad assignment mask: non-zero while one pad is assigned to the player.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kPadAssignmentMask{0x82B3C6F0};
+// The pad word scripts read back (their system command 8890).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kScriptPadWord{0x82B3C6EC};
 
 // Placed by this port past the console's parse results (see the file comment).
 inline constexpr vdk::GuestPtr<PadReaderGlobals> kPadReader{placed::kPadReader.first};

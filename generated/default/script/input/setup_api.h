@@ -92,6 +92,7 @@ void ResumeSuspendedPadsB();
 uint32_t IsAnyPadSlotActive();
 uint32_t IsAnyPadSlotOpen();
 inline constexpr uint8_t kNoActivePadSlot = 255;
+// Also FindActivePadSlot.
 inline constexpr vdk::guest::Entry<0x822981C0, uint8_t()> kFindFirstActivePadSlot;
 uint8_t FindFirstActivePadSlot();
 // Active and its device entry allowed.

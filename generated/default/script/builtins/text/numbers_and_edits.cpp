@@ -13,6 +13,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
 #include "frontend/ui/ui_api.h"
 #include "image_constants.h"
 #include "script/builtins/arguments/reader.h"
@@ -36,9 +37,9 @@ inline constexpr uint32_t kDecimalsFormat = 0x82014EE4;  // makes the float form
 inline constexpr uint32_t kDiagnosticTextA = 0x820052F4;
 inline constexpr uint32_t kDiagnosticTextB = 0x82014ED8;
 // The current language and the table of 40-byte language entries.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kLanguage{0x82C07D58};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kLanguageTable{0x82C06834};
-inline constexpr uint32_t kLanguageEntrySize = 40;
+inline constexpr auto kLanguage = engine::game::kTextLanguage;
+inline constexpr auto kLanguageTable = engine::game::kEngineTextTable;
+inline constexpr uint32_t kLanguageEntrySize = engine::game::kEngineTextStride;
 
 using Procedure = uint32_t(uint32_t owner, uint32_t first);
 inline constexpr Entry<0x8223C948, Procedure> kFormatText;

@@ -1,0 +1,54 @@
+// The material fields the script material query reads: the three colours, the layer count and the
+// settings word.
+#include <vdk/guest/guest.h>
+
+#include "render/geometry/geometry_api.h"
+#include "render/materials/materials_records.h"
+
+namespace tavo::render::geometry {
+namespace {
+
+using MaterialPtr = vdk::GuestPtr<materials::Material>;
+
+void CopyColour(const vdk::be_f32 (&colour)[4], uint32_t out) {
+  for (uint32_t k = 0; k < 4; ++k) vdk::guest::At<vdk::be_f32>(out + 4 * k) = colour[k];
+}
+
+}  // namespace
+
+void GetMaterialColor(uint32_t material, uint32_t out) {
+  vdk::guest::Enter(kGetMaterialColor);
+  CopyColour(MaterialPtr(material)->colour, out);
+}
+VDK_GUEST_FUNCTION(kGetMaterialColor, GetMaterialColor);
+
+void GetMaterialSecondColor(uint32_t material, uint32_t out) {
+  vdk::guest::Enter<"GetMaterialSecondColor">();
+  CopyColour(MaterialPtr(material)->second_colour, out);
+}
+
+void GetMaterialThirdColor(uint32_t material, uint32_t out) {
+  vdk::guest::Enter<"GetMaterialThirdColor">();
+  CopyColour(MaterialPtr(material)->third_colour, out);
+}
+
+uint32_t CountMaterialLayers(uint32_t material) {
+  vdk::guest::Enter<"CountMaterialLayers">();
+  const MaterialPtr m(material);
+  const uint32_t last = m->last_layer;
+  uint32_t layer = m->first_layer;
+  uint32_t count = 0;
+  while (layer != 0 && count < kMaxMaterialLayers) {
+    ++count;
+    if (layer == last) break;
+    layer = vdk::guest::At<vdk::be_u32>(layer + 8);
+  }
+  return count;
+}
+
+uint32_t GetMaterialSettingsWord(uint32_t material) {
+  vdk::guest::Enter<"GetMaterialSettingsWord">();
+  return MaterialPtr(material)->settings;
+}
+
+}  // namespace tavo::render::geometry

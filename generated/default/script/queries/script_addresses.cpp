@@ -1,0 +1,18 @@
+#include "script/queries/script_addresses.h"
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
+
+#include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
+
+namespace tavo::script::queries {
+
+bool ScriptAddressReadable(uint32_t address, uint32_t size) {
+  if (address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size))
+    return true;
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return false;
+}
+
+}  // namespace tavo::script::queries

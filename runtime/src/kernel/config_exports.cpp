@@ -1,0 +1,57 @@
+#include <atomic>
+
+#include <vdk/guest/adapter.h>
+#include <vdkruntime/kernel/exports.h>
+#include <vdkruntime/kernel/exports_config.h>
+
+#include "export_families.h"
+
+namespace vdk::kernel {
+
+namespace {
+
+std::atomic<uint32_t> game_region{kRegionNorthAmerica};
+std::atomic<uint32_t> user_language{0};
+
+}  // namespace
+
+void SetGameRegion(uint32_t region) {
+  game_region.store(region, std::memory_order_relaxed);
+}
+
+void SetUserLanguageSetting(uint32_t language) {
+  user_language.store(language, std::memory_order_relaxed);
+}
+
+uint32_t UserLanguageSetting() {
+  return user_language.load(std::memory_order_relaxed);
+}
+
+uint32_t XGetGameRegion() {
+  return game_region.load(std::memory_order_relaxed);
+}
+
+uint32_t XGetLanguage() {
+  const uint32_t setting = UserLanguageSetting();
+  if (setting != 0 && setting <= kLastLanguage) return setting;
+  const uint32_t region = XGetGameRegion();
+  if (region == kRegionJapan) return kLanguageJapanese;
+  if (((region >> 8) & 0xFF) == kRegionAreaAsia) return kLanguageKorean;
+  return kLanguageEnglish;
+}
+
+}  // namespace vdk::kernel
+
+VDK_DEFINE_EXPORT(XGetGameRegion, vdk::kernel::XGetGameRegion)
+VDK_DEFINE_EXPORT(XGetLanguage, vdk::kernel::XGetLanguage)
+
+namespace vdk::kernel {
+
+std::vector<Export> ConfigExports() {
+  return {
+      VDK_EXPORT_ENTRY(XGetGameRegion),
+      VDK_EXPORT_ENTRY(XGetLanguage),
+  };
+}
+
+}  // namespace vdk::kernel
