@@ -54,6 +54,9 @@ inline constexpr Entry<0x822F7558, void(NodePtr node)> kDeriveLocalTransform;
 // The same for a node that has a parent and a local transform to write; a node without either
 // is a root or not yet placed, and is left unchanged.
 void DeriveLocalWhenLinked(NodePtr node);
+// A node moved by its global transform: stamped with the global update stamp, its local transform
+// derived again (when it has a parent and a local transform).
+void StampAndDeriveLocal(NodePtr node);
 
 // ---- Navigation ------------------------------------------------------------------------------
 

@@ -94,6 +94,11 @@ void DeriveLocalWhenLinked(NodePtr node) {
   kDeriveLocalTransform(node);
 }
 
+void StampAndDeriveLocal(NodePtr node) {
+  node->stamp = *kGlobalUpdateStamp;
+  DeriveLocalWhenLinked(node);
+}
+
 // Refused before anything is unlinked, so that a refused reparent changes nothing.
 void ReparentNode(NodePtr node, NodePtr parent, uint8_t first) {
   vdk::guest::Enter(kReparentNode);

@@ -48,7 +48,7 @@ uint32_t GlobalTransformOf(uint32_t node) {
 
 // The linked-motion vector of the linked node L's motion record X: X+776 - X+172.
 void MeasureLinkedMotion(ObjectMotionContext& context, uint32_t linked) {
-  const uint32_t x = motion_links::MotionRecordOf(linked);
+  const uint32_t x = MotionRecordOf(linked).address();
   const MotionRecord& record = vdk::guest::At<MotionRecord>(x);
   const MotionVector to = {record.second_position.x, record.second_position.y,
                            record.second_position.z};
@@ -84,7 +84,7 @@ void BuildObjectMotionContext(uint32_t node, uint32_t context_address) {
   vdk::guest::Enter(kBuildObjectMotionContext);
   ObjectMotionContext& context = vdk::guest::At<ObjectMotionContext>(context_address);
   vdk::crt::Memset(context_address, 0, sizeof(ObjectMotionContext));
-  const uint32_t motion = motion_links::MotionRecordOf(node);
+  const uint32_t motion = MotionRecordOf(node).address();
   if (motion != 0) {
     context.motion_word = uint32_t{vdk::guest::At<MotionRecord>(motion).linked_record};
     context.motion_record = motion;
@@ -124,7 +124,7 @@ VDK_GUEST_FUNCTION(kBuildObjectMotionContext, BuildObjectMotionContext);
 void RunObjectMotionSteps(uint32_t node) {
   vdk::guest::Enter(kRunObjectMotionSteps);
   const uint32_t state = StateRecordOf(node);
-  if (state == 0 || motion_links::MotionRecordOf(node) == 0) return;
+  if (state == 0 || MotionRecordOf(node).address() == 0) return;
   const ObjectStateRecord& record = vdk::guest::At<ObjectStateRecord>(state);
   if (record.saved_block == 0 || record.current_block == 0) return;
   engine::objects::kSaveObjectStateCopy(engine::objects::component::StateRef(state));

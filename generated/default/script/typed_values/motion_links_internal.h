@@ -10,23 +10,15 @@
 
 #include "engine/objects/objects_records.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/typed_values/motion_procedures_internal.h"
 #include "script/typed_values/object_motion_context_records.h"
 
 namespace tavo::script::typed_values::motion_links {
 
 using engine::objects::GameObject;
 
-// The motion record through the game object's motion cell.
-inline uint32_t MotionRecordOfObject(uint32_t object) {
-  if (object == 0) return 0;
-  const uint32_t cell = vdk::guest::At<GameObject>(object).motion_link;
-  return cell == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(cell)};
-}
-inline uint32_t MotionRecordOf(uint32_t node) {
-  return MotionRecordOfObject(interpreter::HandleObject(node));
-}
 inline uint32_t SubRecordOf(uint32_t node) {
-  const uint32_t motion = MotionRecordOf(node);
+  const uint32_t motion = MotionRecordOf(node).address();
   return motion == 0 ? 0 : uint32_t{vdk::guest::At<MotionRecord>(motion).linked_record};
 }
 

@@ -72,7 +72,7 @@ VDK_GUEST_FUNCTION(kGetMotionLinkPoint, GetMotionLinkPoint);
 
 uint32_t GetMotionLinkNode(uint32_t node) {
   vdk::guest::Enter(kGetMotionLinkNode);
-  const uint32_t motion = motion_links::MotionRecordOf(node);
+  const uint32_t motion = MotionRecordOf(node).address();
   if (motion == 0) return 0;
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
   return (record.flags2 & kMotionHasLinkedNode) != 0 ? uint32_t{record.followed_node} : 0;

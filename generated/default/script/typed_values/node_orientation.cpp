@@ -62,10 +62,6 @@ void Set(VecPtr v, float x, float y, float z) {
   v->z = z;
 }
 
-void Restamp(NodePtr node) {
-  node->stamp = int32_t{*engine::scene::kGlobalUpdateStamp};
-  engine::scene::kDeriveLocalTransform(node);
-}
 
 }  // namespace
 
@@ -163,7 +159,7 @@ uint32_t ProcTurnTargetToDirection(uint32_t owner, uint32_t first) {
   Set(rows[1].ptr(), -nx, -ny, zero);
   Set(rows[2].ptr(), zero, zero, one);
   engine::transform::kSetTransformAxes(g, rows[0].ptr(), rows[1].ptr(), rows[2].ptr());
-  Restamp(target);
+  engine::scene::StampAndDeriveLocal(target);
   uint32_t cell = 0;
   const uint32_t motion = MotionOf(target, &cell);
   if (target->owner_kind != 2) {
@@ -190,7 +186,7 @@ uint32_t ProcResetNodeAxes(uint32_t owner, uint32_t first) {
   Set(rows[2].ptr(), zero, zero, one);
   engine::transform::kSetTransformAxes(node->global, rows[0].ptr(), rows[1].ptr(),
                                        rows[2].ptr());
-  Restamp(node);
+  engine::scene::StampAndDeriveLocal(node);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kProcResetNodeAxes, ProcResetNodeAxes);

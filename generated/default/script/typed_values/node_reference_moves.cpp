@@ -39,10 +39,6 @@ vdk::GuestPtr<SceneNode> ScriptNode(ArgumentReader& args) {
   return node;
 }
 
-void Restamp(vdk::GuestPtr<SceneNode> node) {
-  node->stamp = int32_t{*engine::scene::kGlobalUpdateStamp};
-  engine::scene::kDeriveLocalTransform(node);
-}
 
 }  // namespace
 
@@ -65,7 +61,7 @@ uint32_t ProcMoveNodeWithReferences(uint32_t owner, uint32_t first) {
   g->matrix.m[13] = position->y;
   g->matrix.m[14] = position->z;
   g->matrix.m[15] = *image::kOne;
-  Restamp(node);
+  engine::scene::StampAndDeriveLocal(node);
   motion::animation::kLogNodeTranslation(node.address(), delta.address());
   const uint32_t case_index = index - node_index::kMoveWithReferences;
   if (case_index >= node_index::kMoveWithReferencesCount) {
@@ -112,7 +108,7 @@ uint32_t ProcRotateNodeWithReferences(uint32_t owner, uint32_t first) {
   kBuildAxisRotation(index, 0, axis.ptr(), rotation.ptr(), angle);
   engine::transform::kMultiplyTransforms(g, g, rotation.ptr());
   engine::transform::kOrthonormalizeTransform(g);
-  Restamp(node);
+  engine::scene::StampAndDeriveLocal(node);
   const uint32_t count = case_index % 5;
   if (count == 0) return after;
   return kTransformReferencedObjects(owner, after, args.value_address(), rotation.address(),
