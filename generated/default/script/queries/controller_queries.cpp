@@ -15,6 +15,7 @@
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -29,14 +30,6 @@ inline constexpr vdk::guest::Entry<0x82258BB8, interpreter::FunctionFn> kFnPadQu
 
 inline constexpr uint8_t kSlotCount = 16;
 
-void WriteInteger(ValueRef out, uint32_t value) {
-  out->word[0] = value;
-  out->type = interpreter::kIntegerValue;
-}
-void WriteFloat(ValueRef out, float value) {
-  out->word[0] = std::bit_cast<uint32_t>(value);
-  out->type = interpreter::kFloatValue;
-}
 
 // A float truncated toward zero to 64 bits; any other value's word 0 as a signed integer, through
 // single precision. The low byte is the slot.
@@ -90,22 +83,22 @@ uint32_t FuncPadSlotSetting(uint32_t owner, uint32_t first, uint32_t result) {
       break;
     }
     case 115:
-      WriteInteger(out, static_cast<uint32_t>(static_cast<int16_t>(input::GetPadSlotShortA(slot))));
+      StoreInteger(out.address(), static_cast<uint32_t>(static_cast<int16_t>(input::GetPadSlotShortA(slot))));
       break;
     case 116:
-      WriteInteger(out, static_cast<uint32_t>(static_cast<int16_t>(input::GetPadSlotShortB(slot))));
+      StoreInteger(out.address(), static_cast<uint32_t>(static_cast<int16_t>(input::GetPadSlotShortB(slot))));
       break;
     case 117:
-      WriteFloat(out, input::kGetPadSlotFloatA(slot));
+      StoreFloat(out.address(), input::kGetPadSlotFloatA(slot));
       break;
     case 118:
-      WriteFloat(out, input::GetPadSlotFloatB(slot));
+      StoreFloat(out.address(), input::GetPadSlotFloatB(slot));
       break;
     case 119:
-      WriteFloat(out, input::GetPadSlotFloatC(slot));
+      StoreFloat(out.address(), input::GetPadSlotFloatC(slot));
       break;
     case 120:
-      WriteInteger(out, input::GetPadSlotWordD(slot));
+      StoreInteger(out.address(), input::GetPadSlotWordD(slot));
       break;
     default:
       break;
@@ -123,7 +116,7 @@ uint32_t FuncControllerInput(uint32_t owner, uint32_t first, uint32_t result) {
   if (!served) return first;
   const ValueRef out(result);
   if (index == 70) {
-    WriteInteger(out, input::kFindFirstActivePadSlot());
+    StoreInteger(out.address(), input::kFindFirstActivePadSlot());
     return first;
   }
   ArgumentReader args(owner, first);
@@ -134,7 +127,7 @@ uint32_t FuncControllerInput(uint32_t owner, uint32_t first, uint32_t result) {
   uint32_t control = 0;
   switch (index) {
     case 121:
-      WriteInteger(out, input::kGetControlBindingKey(word));
+      StoreInteger(out.address(), input::kGetControlBindingKey(word));
       return args.next();
     case 75:
     case 76:
@@ -152,9 +145,9 @@ uint32_t FuncControllerInput(uint32_t owner, uint32_t first, uint32_t result) {
   const float value = input::kGetControlValue(control);
   const bool as_integer = index == 71 || index == 73 || index == 75 || index == 124 || index == 126;
   if (as_integer)
-    WriteInteger(out, static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(value)));
+    StoreInteger(out.address(), static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(value)));
   else
-    WriteFloat(out, value);
+    StoreFloat(out.address(), value);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncControllerInput, FuncControllerInput);
@@ -192,7 +185,7 @@ uint32_t FnPadQuery(uint32_t owner, uint32_t first, uint32_t result) {
     default:
       break;
   }
-  WriteInteger(ValueRef(result), static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(r))));
+  StoreInteger(result, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(r))));
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFnPadQuery, FnPadQuery);

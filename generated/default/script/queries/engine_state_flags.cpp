@@ -19,6 +19,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/queries_records.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -45,14 +46,6 @@ inline constexpr vdk::guest::Entry<0x82258F68, interpreter::FunctionFn> kFnCache
 // The engine clock's value type.
 inline constexpr uint32_t kClockValue = 7;
 
-void Write(uint32_t result, uint32_t word, uint32_t type) {
-  const ValueRef out(result);
-  out->word[0] = word;
-  out->type = type;
-}
-void WriteFloat(uint32_t result, float value) {
-  Write(result, std::bit_cast<uint32_t>(value), interpreter::kFloatValue);
-}
 
 // 1 when one of the first count words of the list (at most its four) is the node.
 uint32_t IsNodeInStateList(uint32_t node) {
@@ -67,14 +60,14 @@ uint32_t IsNodeInStateList(uint32_t node) {
 
 uint32_t FnFrameTime(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnFrameTime);
-  WriteFloat(result, static_cast<float>(uint32_t{*game::kFrameTimeCount}));
+  StoreFloat(result, static_cast<float>(uint32_t{*game::kFrameTimeCount}));
   return first;
 }
 VDK_GUEST_FUNCTION(kFnFrameTime, FnFrameTime);
 
 uint32_t FnFrameFloat(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnFrameFloat);
-  WriteFloat(result, *game::kFrameTickLength);
+  StoreFloat(result, *game::kFrameTickLength);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnFrameFloat, FnFrameFloat);
@@ -84,26 +77,26 @@ uint32_t FnEngineClock(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnEngineClock);
   const uint32_t clock = *engine::objects::kEngineClock;
   if (builtins::OwnIndex(first) != 67) {
-    Write(result, clock, kClockValue);
+    StoreResult(result, clock, kClockValue);
     return first;
   }
   ArgumentReader args(owner, first);
   const uint32_t a = args.RawWord();
-  Write(result, clock < a ? a - clock : clock - a, kClockValue);
+  StoreResult(result, clock < a ? a - clock : clock - a, kClockValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFnEngineClock, FnEngineClock);
 
 uint32_t FnTextLanguage(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnTextLanguage);
-  Write(result, *game::kTextLanguage, interpreter::kIntegerValue);
+  StoreResult(result, *game::kTextLanguage, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnTextLanguage, FnTextLanguage);
 
 uint32_t FnTextLanguageNext(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnTextLanguageNext);
-  Write(result, *game::kTextLanguageNext, interpreter::kIntegerValue);
+  StoreResult(result, *game::kTextLanguageNext, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnTextLanguageNext, FnTextLanguageNext);
@@ -112,10 +105,10 @@ uint32_t FnStateNodeList(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnStateNodeList);
   switch (builtins::OwnIndex(first)) {
     case 107:
-      Write(result, *game::kStateNodeCount, interpreter::kIntegerValue);
+      StoreResult(result, *game::kStateNodeCount, interpreter::kIntegerValue);
       return first;
     case 108:
-      Write(result, game::kStateNodeCapacity, interpreter::kIntegerValue);
+      StoreResult(result, game::kStateNodeCapacity, interpreter::kIntegerValue);
       return first;
     case 109: {
       ArgumentReader args(owner, first);
@@ -126,7 +119,7 @@ uint32_t FnStateNodeList(uint32_t owner, uint32_t first, uint32_t result) {
         node = engine::objects::kGetDescriptorNode(engine::objects::component::DescriptorRef(descriptor))
                    .address();
       }
-      Write(result, IsNodeInStateList(node), interpreter::kIntegerValue);
+      StoreResult(result, IsNodeInStateList(node), interpreter::kIntegerValue);
       return args.next();
     }
     default:
@@ -142,7 +135,7 @@ uint32_t FnTakeFlagB(uint32_t /*owner*/, uint32_t first, uint32_t result) {
     flag = *kOneShotFlagB;
     *kOneShotFlagB = 0;
   }
-  Write(result, flag, interpreter::kIntegerValue);
+  StoreResult(result, flag, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnTakeFlagB, FnTakeFlagB);
@@ -151,10 +144,10 @@ uint32_t FnFlagSelectedConstant(uint32_t /*owner*/, uint32_t first, uint32_t res
   vdk::guest::Enter(kFnFlagSelectedConstant);
   switch (builtins::OwnIndex(first)) {
     case 111:
-      WriteFloat(result, *kConstantSelectorA != 0 ? *image::kMinusOne : *image::kOne);
+      StoreFloat(result, *kConstantSelectorA != 0 ? *image::kMinusOne : *image::kOne);
       break;
     case 112:
-      WriteFloat(result, *kConstantSelectorB != 0 ? *image::kOne : *image::kMinusOne);
+      StoreFloat(result, *kConstantSelectorB != 0 ? *image::kOne : *image::kMinusOne);
       break;
     default:
       break;
@@ -165,21 +158,21 @@ VDK_GUEST_FUNCTION(kFnFlagSelectedConstant, FnFlagSelectedConstant);
 
 uint32_t FnRendererQueryA(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnRendererQueryA);
-  Write(result, render::core::RendererQueryA(), interpreter::kIntegerValue);
+  StoreResult(result, render::core::RendererQueryA(), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnRendererQueryA, FnRendererQueryA);
 
 uint32_t FnRendererQueryB(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnRendererQueryB);
-  Write(result, render::core::RendererQueryB(), interpreter::kIntegerValue);
+  StoreResult(result, render::core::RendererQueryB(), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnRendererQueryB, FnRendererQueryB);
 
 uint32_t FnRendererQueryC(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnRendererQueryC);
-  Write(result, render::core::RendererQueryC(), interpreter::kIntegerValue);
+  StoreResult(result, render::core::RendererQueryC(), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnRendererQueryC, FnRendererQueryC);
@@ -187,14 +180,14 @@ VDK_GUEST_FUNCTION(kFnRendererQueryC, FnRendererQueryC);
 // The renderer's cached device flags, asked without a device: the kept values.
 uint32_t FnCachedRenderFlagA(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnCachedRenderFlagA);
-  Write(result, render::materials::GetCachedRenderFlagA(0), interpreter::kIntegerValue);
+  StoreResult(result, render::materials::GetCachedRenderFlagA(0), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnCachedRenderFlagA, FnCachedRenderFlagA);
 
 uint32_t FnCachedRenderFlagB(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnCachedRenderFlagB);
-  Write(result, render::passes::GetCachedRenderFlagB(0), interpreter::kIntegerValue);
+  StoreResult(result, render::passes::GetCachedRenderFlagB(0), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnCachedRenderFlagB, FnCachedRenderFlagB);
@@ -210,7 +203,7 @@ uint32_t FnRenderContextFlagPair(uint32_t /*owner*/, uint32_t first, uint32_t re
     const uint32_t past_block = 0;
     answer = (flags & past_block & 2u) != 0 ? 1u : 0u;
   }
-  Write(result, answer, interpreter::kIntegerValue);
+  StoreResult(result, answer, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnRenderContextFlagPair, FnRenderContextFlagPair);

@@ -20,6 +20,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/script_addresses.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -41,11 +42,6 @@ inline constexpr uint16_t kWrongIndexError = 39;
 inline constexpr uint32_t kNamedRecordWord = 28;
 inline constexpr uint32_t kRecordFloat = 12;
 
-void WriteValue(uint32_t result, uint32_t word, uint32_t type) {
-  const ValueRef out(result);
-  out->word[0] = word;
-  out->type = type;
-}
 
 }  // namespace
 
@@ -55,7 +51,7 @@ uint32_t FuncFlaggedObjectCount(uint32_t /*owner*/, uint32_t first, uint32_t res
     interpreter::kReportScriptError(kWrongIndexError, 0);
     return first;
   }
-  WriteValue(result, engine::game::kCountFlaggedObjects(), interpreter::kIntegerValue);
+  StoreResult(result, engine::game::kCountFlaggedObjects(), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFuncFlaggedObjectCount, FuncFlaggedObjectCount);
@@ -75,7 +71,7 @@ uint32_t FuncTakeNamedRecordWord(uint32_t owner, uint32_t first, uint32_t result
     word = cell;
     cell = 0;
   }
-  WriteValue(result, word, interpreter::kIntegerValue);
+  StoreResult(result, word, interpreter::kIntegerValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncTakeNamedRecordWord, FuncTakeNamedRecordWord);
@@ -92,7 +88,7 @@ uint32_t FuncEngineTableText(uint32_t owner, uint32_t first, uint32_t result) {
   uint32_t text = 0;
   if (ScriptAddressReadable(checked, engine::game::kEngineTextStride))
     text = record + engine::game::kEngineTextOffset;
-  WriteValue(result, text, interpreter::kTextValue);
+  StoreResult(result, text, interpreter::kTextValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncEngineTableText, FuncEngineTableText);
@@ -101,14 +97,14 @@ uint32_t FuncControlLabel(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncControlLabel);
   ArgumentReader args(owner, first);
   const uint32_t control = args.RawWord();
-  WriteValue(result, input::kGetControlDisplayWord(control), interpreter::kTextValue);
+  StoreResult(result, input::kGetControlDisplayWord(control), interpreter::kTextValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncControlLabel, FuncControlLabel);
 
 uint32_t FuncEffectStateWord(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncEffectStateWord);
-  WriteValue(result, effects::behaviours::kReadEffectStateWord(), interpreter::kIntegerValue);
+  StoreResult(result, effects::behaviours::kReadEffectStateWord(), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFuncEffectStateWord, FuncEffectStateWord);
@@ -124,7 +120,7 @@ uint32_t FuncRenderFlagsBothSet(uint32_t /*owner*/, uint32_t first, uint32_t res
     const uint32_t past_block = 0;
     answer = (flags & 1u) != 0 ? (past_block & 1u) : 0u;
   }
-  WriteValue(result, answer, interpreter::kIntegerValue);
+  StoreResult(result, answer, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFuncRenderFlagsBothSet, FuncRenderFlagsBothSet);
@@ -134,7 +130,7 @@ uint32_t FuncNameIndex(uint32_t owner, uint32_t first, uint32_t result) {
   if (builtins::OwnIndex(first) != 113) return first;
   ArgumentReader args(owner, first);
   const uint32_t text = args.Text();
-  WriteValue(result, engine::scene::kFindMorphStateByName(text), interpreter::kIntegerValue);
+  StoreResult(result, engine::scene::kFindMorphStateByName(text), interpreter::kIntegerValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncNameIndex, FuncNameIndex);
@@ -147,7 +143,7 @@ uint32_t FuncRecordFloat(uint32_t owner, uint32_t first, uint32_t result) {
   float value = 0.0f;
   if (record != 0 && ScriptAddressReadable(record + kRecordFloat, 4))
     value = interpreter::kGetPositionFloat(record);
-  WriteValue(result, std::bit_cast<uint32_t>(value), interpreter::kFloatValue);
+  StoreResult(result, std::bit_cast<uint32_t>(value), interpreter::kFloatValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncRecordFloat, FuncRecordFloat);

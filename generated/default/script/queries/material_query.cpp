@@ -12,6 +12,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/script_addresses.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -29,11 +30,6 @@ struct Colour {
   vdk::be_f32 component[4];
 };
 
-void Write(uint32_t result, uint32_t word, uint32_t type) {
-  const ValueRef out(result);
-  out->word[0] = word;
-  out->type = type;
-}
 
 }  // namespace
 
@@ -44,7 +40,7 @@ uint32_t FnMaterialQuery(uint32_t owner, uint32_t first, uint32_t result) {
   uint32_t material = args.RawWord();
   if (material != 0 && !ScriptAddressReadable(material, kMaterialBytesRead)) material = 0;
   if (material == 0 || index < 98 || index > 106) {
-    Write(result, 0, interpreter::kIntegerValue);
+    StoreResult(result, 0, interpreter::kIntegerValue);
     return args.next();
   }
   // Locals the material routines fill; the routine behind 99 and 100 fills nothing, so they
@@ -65,7 +61,7 @@ uint32_t FnMaterialQuery(uint32_t owner, uint32_t first, uint32_t result) {
       break;
     case 100:
       geometry::kEmptyMaterialSetterB(material);
-      Write(result, 0, interpreter::kIntegerValue);
+      StoreResult(result, 0, interpreter::kIntegerValue);
       break;
     case 101:
       geometry::GetMaterialSecondColor(material, colour.address());
@@ -81,14 +77,14 @@ uint32_t FnMaterialQuery(uint32_t owner, uint32_t first, uint32_t result) {
       *speed_v = 0.0f;
       geometry::kGetMaterialUvMotion(material, 0, mode.address(), speed_u.address(),
                                      speed_v.address());
-      Write(result, std::bit_cast<uint32_t>(float{index == 103 ? *speed_u : *speed_v}),
+      StoreResult(result, std::bit_cast<uint32_t>(float{index == 103 ? *speed_u : *speed_v}),
             interpreter::kFloatValue);
       break;
     case 105:
-      Write(result, geometry::CountMaterialLayers(material), interpreter::kIntegerValue);
+      StoreResult(result, geometry::CountMaterialLayers(material), interpreter::kIntegerValue);
       break;
     default:  // 106
-      Write(result, geometry::GetMaterialSettingsWord(material), interpreter::kIntegerValue);
+      StoreResult(result, geometry::GetMaterialSettingsWord(material), interpreter::kIntegerValue);
       break;
   }
   return args.next();

@@ -7,6 +7,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "script/interpreter/interpreter_records.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 
@@ -19,12 +20,6 @@ inline float Fms(float a, float b, float c) {
   return static_cast<float>(vdk::ppc::MultiplySubtractSingle(a, b, c));
 }
 
-// Stores the float as the value's word 0 with the float type.
-inline void StoreFloat(uint32_t result, float x) {
-  const interpreter::ValueRef value(result);
-  value->word[0] = std::bit_cast<uint32_t>(x);
-  value->type = interpreter::kFloatValue;
-}
 
 // The whole frames the last frame time holds: the frame-time count over (tick length x the
 // frame-time scale), plus one half, truncated with saturation (a NaN gives INT32_MIN).

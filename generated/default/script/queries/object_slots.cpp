@@ -14,6 +14,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -28,11 +29,6 @@ inline constexpr vdk::guest::Entry<0x822556B8, interpreter::FunctionFn> kFnTarge
 
 inline constexpr uint16_t kWrongIndexError = 39;
 
-void Write(uint32_t result, uint32_t word, uint32_t type) {
-  const ValueRef out(result);
-  out->word[0] = word;
-  out->type = type;
-}
 
 // The owner, or the pending target when the function table's flag byte lets the index take it.
 uint32_t Target(uint32_t owner, uint32_t index) {
@@ -75,11 +71,11 @@ uint32_t FnObjectSlot(uint32_t owner, uint32_t first, uint32_t result) {
   const auto k = static_cast<int32_t>(static_cast<int16_t>(args.Half()));
   switch (index) {
     case 343:
-      Write(result, std::bit_cast<uint32_t>(engine::objects::GetObjectFloatSlot(target, k)),
+      StoreResult(result, std::bit_cast<uint32_t>(engine::objects::GetObjectFloatSlot(target, k)),
             interpreter::kFloatValue);
       break;
     case 344:
-      Write(result, engine::objects::GetObjectWordSlot(target, k), interpreter::kIntegerValue);
+      StoreResult(result, engine::objects::GetObjectWordSlot(target, k), interpreter::kIntegerValue);
       break;
     case 345: {
       // A slot other than 0 and 1 leaves the local vector as it starts: zero.
@@ -111,7 +107,7 @@ uint32_t FnObjectCounter(uint32_t owner, uint32_t first, uint32_t result) {
   uint8_t n = 0;
   if (index == 47 || index == 48 || index == 50 || index == 51) n = args.Byte();
   const uint8_t value = object != 0 ? CounterOperation(index, helpers::ObjectPtr(object), n) : 0;
-  Write(result, value, interpreter::kIntegerValue);
+  StoreResult(result, value, interpreter::kIntegerValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFnObjectCounter, FnObjectCounter);
@@ -124,7 +120,7 @@ uint32_t FnTargetAnimationWord(uint32_t owner, uint32_t first, uint32_t result) 
     return first;
   }
   const uint32_t target = Target(owner, index);
-  Write(result, motion::animation::GetObjectAnimationWord(target), interpreter::kIntegerValue);
+  StoreResult(result, motion::animation::GetObjectAnimationWord(target), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnTargetAnimationWord, FnTargetAnimationWord);

@@ -15,6 +15,7 @@
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/queries_records.h"
 #include "script/typed_values/motion_procedure_records.h"
+#include "script/queries/result_values.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -29,11 +30,6 @@ inline constexpr uint32_t kCommandIndex = 237;
 inline constexpr uint32_t kRegionIndex = 376;
 inline constexpr uint16_t kWrongIndexError = 39;
 
-void WriteInteger(uint32_t result, uint32_t value) {
-  const ValueRef out(result);
-  out->word[0] = value;
-  out->type = interpreter::kIntegerValue;
-}
 
 uint32_t RunCommand(uint32_t code, uint32_t value) {
   switch (code) {
@@ -81,16 +77,16 @@ uint32_t FnSystemCommand(uint32_t owner, uint32_t first, uint32_t result) {
       const uint32_t code = args.RawWord();
       const uint32_t value = args.RawWord();
       args.Any();
-      WriteInteger(result, RunCommand(code, value));
+      StoreInteger(result, RunCommand(code, value));
       return args.next();
     }
     case 235:
     case 440:
       args.Any();
-      WriteInteger(result, 0);
+      StoreInteger(result, 0);
       return args.next();
     case 236:
-      WriteInteger(result, 0);
+      StoreInteger(result, 0);
       return first;
     default:
       return first;
@@ -105,7 +101,7 @@ uint32_t FnGameRegion(uint32_t /*owner*/, uint32_t first, uint32_t result) {
     region = vdk::kernel::XGetGameRegion();
   else
     interpreter::kReportScriptError(kWrongIndexError, 0);
-  WriteInteger(result, region);
+  StoreInteger(result, region);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnGameRegion, FnGameRegion);
