@@ -11,7 +11,6 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"
-#include "render/context/context_records.h"
 #include "render/core/core_api.h"
 #include "render/materials/materials_api.h"
 #include "render/passes/passes_api.h"
@@ -196,14 +195,8 @@ VDK_GUEST_FUNCTION(kFnCachedRenderFlagB, FnCachedRenderFlagB);
 // the renderer allocates it and is never written: taken as 0, never read.
 uint32_t FnRenderContextFlagPair(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnRenderContextFlagPair);
-  const uint32_t block = *render::context::kRenderStateBlock;
-  uint32_t answer = 0;
-  if (block != 0) {
-    const uint32_t flags = vdk::guest::At<vdk::be_u32>(block + render::context::kRenderStateFlags);
-    const uint32_t past_block = 0;
-    answer = (flags & past_block & 2u) != 0 ? 1u : 0u;
-  }
-  StoreResult(result, answer, interpreter::kIntegerValue);
+  // Both bits are needed and the second is always clear, so the answer is 0.
+  StoreResult(result, 0, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnRenderContextFlagPair, FnRenderContextFlagPair);

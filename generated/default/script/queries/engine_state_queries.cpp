@@ -13,7 +13,6 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_morph_api.h"
-#include "render/context/context_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -113,14 +112,8 @@ VDK_GUEST_FUNCTION(kFuncEffectStateWord, FuncEffectStateWord);
 // the renderer allocates it and is never written: taken as 0, never read.
 uint32_t FuncRenderFlagsBothSet(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncRenderFlagsBothSet);
-  const uint32_t block = *render::context::kRenderStateBlock;
-  uint32_t answer = 0;
-  if (block != 0) {
-    const uint32_t flags = vdk::guest::At<vdk::be_u32>(block + render::context::kRenderStateFlags);
-    const uint32_t past_block = 0;
-    answer = (flags & 1u) != 0 ? (past_block & 1u) : 0u;
-  }
-  StoreResult(result, answer, interpreter::kIntegerValue);
+  // Both bits are needed and the second is always clear, so the answer is 0.
+  StoreResult(result, 0, interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFuncRenderFlagsBothSet, FuncRenderFlagsBothSet);
