@@ -55,7 +55,7 @@ inline constexpr Entry<0x822F7558, void(NodePtr node)> kDeriveLocalTransform;
 // is a root or not yet placed, and is left unchanged.
 void DeriveLocalWhenLinked(NodePtr node);
 // A node moved by its global transform: stamped with the global update stamp, its local transform
-// derived again (when it has a parent and a local transform).
+// derived again.
 void StampAndDeriveLocal(NodePtr node);
 
 // ---- Navigation ------------------------------------------------------------------------------

@@ -96,7 +96,7 @@ void DeriveLocalWhenLinked(NodePtr node) {
 
 void StampAndDeriveLocal(NodePtr node) {
   node->stamp = *kGlobalUpdateStamp;
-  DeriveLocalWhenLinked(node);
+  kDeriveLocalTransform(node);
 }
 
 // Refused before anything is unlinked, so that a refused reparent changes nothing.
