@@ -230,6 +230,60 @@ TEST_F(RouteBuiltinTest, ALoopingRouteWrapsItsIndices) {
   EXPECT_EQ(Cursor(202, {IntArg(count)}), 1u);
   EXPECT_EQ(CursorInt(205, {IntArg(-count - 2), IntArg(9)}), 0);
   EXPECT_EQ(Cursor(204, {IntArg(count - 2)}), 9u);
+  EXPECT_EQ(Cursor(204, {IntArg(count + 1)}), 6u);  // point 1's link, weight 5 + 1
+  // The tour of a one-way ring of four visits every waypoint in ring order, and the link from the
+  // last point back to point 0 is the ring's closing link (weight 5 + 3), found by its two points
+  // like every other link: at count - 1, -1 and 2 count - 1.
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(Cursor(201, {IntArg(count - 1)}), Waypoint(3));
+  for (int32_t i : {count - 1, -1, 2 * count - 1}) {
+    EXPECT_EQ(Cursor(202, {IntArg(i)}), 1u) << i;
+    EXPECT_EQ(Cursor(204, {IntArg(i)}), 8u) << i;
+  }
+  EXPECT_EQ(CursorInt(205, {IntArg(-1), IntArg(12)}), 0);
+  EXPECT_EQ(Cursor(204, {IntArg(count - 1)}), 12u);
+  EXPECT_EQ(CursorInt(203, {IntArg(count - 1), IntArg(0x4), IntArg(0)}), 0);
+  EXPECT_EQ(Cursor(202, {IntArg(-1)}), 0x5u);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(RouteBuiltinTest, ALoopBuildOverAnOpenChainInstallsAnEmptyLoopingRoute) {
+  // Waypoints 0 -> 1 -> 2 one way: the tour from 0 has no link back, and the looping member's
+  // fallback loop search from 0 finds no loop either, so its route has no points.
+  const uint32_t graph = graphs::kCreateNodeGraph();
+  for (int i = 0; i < 3; ++i)
+    graphs::kAppendGraphNode(graph, Waypoint(i), 0);
+  for (int i = 0; i + 1 < 3; ++i)
+    graphs::kSetEdgeByKeys(GraphRef(graph), Waypoint(i), Waypoint(i + 1), 5, 1);
+  tavo::test::LogCapture log;
+  Build(190, {IntArg(static_cast<int32_t>(graph)), IntArg(static_cast<int32_t>(Waypoint(0)))});
+  EXPECT_EQ(ValueWord(0), 0u);
+  ASSERT_NE(SlotRoute(), 0u);
+  EXPECT_EQ(Count(SlotRoute()), 0u);
+  EXPECT_EQ(SlotLoop(), 1);
+  EXPECT_EQ(SlotCursor(), 0);
+  // Every index (-1, 0 = count, 1 = count + 1) answers its member's failure value.
+  for (int32_t i : {-1, 0, 1}) {
+    EXPECT_EQ(Cursor(201, {IntArg(i)}), 0u) << i;
+    EXPECT_EQ(Cursor(202, {IntArg(i)}), 0u) << i;
+    EXPECT_EQ(Cursor(204, {IntArg(i)}), 0u) << i;
+    EXPECT_EQ(CursorInt(203, {IntArg(i), IntArg(1), IntArg(0)}), -1) << i;
+    EXPECT_EQ(CursorInt(205, {IntArg(i), IntArg(1)}), -1) << i;
+    EXPECT_EQ(CursorInt(199, {IntArg(i)}), -1) << i;
+    EXPECT_EQ(CursorInt(200, {IntArg(i)}), -1) << i;
+    EXPECT_EQ(SlotCursor(), 0);
+  }
+  EXPECT_EQ(CursorInt(198), -1);
+  EXPECT_EQ(CursorInt(207, {IntArg(static_cast<int32_t>(Waypoint(0)))}), -1);
+  EXPECT_EQ(SlotCursor(), 0);
+  // The same chain without the loop flag keeps the open tour: three points, no link from the last.
+  Build(189, {IntArg(static_cast<int32_t>(graph)), IntArg(static_cast<int32_t>(Waypoint(0)))});
+  EXPECT_EQ(ValueWord(0), 3u);
+  EXPECT_EQ(SlotLoop(), 0);
+  EXPECT_EQ(Cursor(201, {IntArg(2)}), Waypoint(2));
+  EXPECT_EQ(Cursor(202, {IntArg(1)}), 1u);
+  EXPECT_EQ(Cursor(202, {IntArg(2)}), 0u);
+  EXPECT_EQ(CursorInt(205, {IntArg(2), IntArg(1)}), -1);
   EXPECT_TRUE(errors().empty());
 }
 
@@ -246,6 +300,8 @@ TEST_F(RouteBuiltinTest, EmptyRoutesAnswerTheirFailureValues) {
       EXPECT_EQ(CursorInt(199, {IntArg(i)}), -1) << i;
       EXPECT_EQ(SlotCursor(), 0);
     }
+    EXPECT_EQ(CursorInt(203, {IntArg(0), IntArg(1), IntArg(0)}), -1);
+    EXPECT_EQ(CursorInt(207, {IntArg(static_cast<int32_t>(Waypoint(0)))}), -1);
     EXPECT_EQ(CursorInt(195), 0);
     EXPECT_EQ(CursorInt(197), 0);
     EXPECT_EQ(CursorInt(198), -1);
