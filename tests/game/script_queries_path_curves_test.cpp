@@ -206,6 +206,27 @@ TEST_F(PathCurveTest, TheCornerPathByRegion) {
     EXPECT_EQ(writes_[1].number, 4u);
     ExpectBits(writes_[1].v, k.direction);
   }
+  // Distinct bounds at the two ends (A.w 1, C.w 3): each bounds its own end of the path.
+  const uint32_t wide_end = Point(3, {10, 10, 0}, 3.0f);
+  struct Bound {
+    V3 q;
+    float answer;
+    size_t writes;
+  };
+  for (const Bound& k : {Bound{{2.0f, 0.5f, 0.0f}, kStepNotPositive, 2},  // 2 along, past A.w
+                         Bound{{10.5f, 8.0f, 0.0f}, kPastEnd, 0},          // 2 before C, within C.w
+                         Bound{{10.5f, 6.0f, 0.0f}, 2.0f, 2}}) {           // 4 before C
+    writes_.clear();
+    PlaceOwner(k.q);
+    CallFunction(251, kRoundedCorner,
+                 {{kTypeVariable, 3},
+                  {kTypeVariable, 4},
+                  IntArg(static_cast<int32_t>(pa)),
+                  IntArg(static_cast<int32_t>(pb)),
+                  IntArg(static_cast<int32_t>(wide_end))});
+    EXPECT_EQ(ValueFloat(0), k.answer) << k.q.x << " " << k.q.y;
+    EXPECT_EQ(writes_.size(), k.writes) << k.q.x << " " << k.q.y;
+  }
   // On the arc: centre (8, 2, 0), radius 2; half way round at 45 degrees.
   writes_.clear();
   PlaceOwner({9.5f, 0.5f, 0.0f});

@@ -138,6 +138,10 @@ TEST_F(WaypointSearchTest, NearestSearchesByMember) {
     EXPECT_EQ(ValueWord(0), c.chosen) << c.index << " " << c.args.size();
     EXPECT_EQ(ValueType(), 10u);
   }
+  // The target exactly on a waypoint's radius (4 away, radius 4) is within it.
+  PlantFloat(W(1) + 12, 4.0f);
+  EXPECT_EQ(Find(176, {IntArg(g), IntArg(0), IntArg(0), IntArg(Arg(W(3))), IntArg(Arg(W(4)))}),
+            W(1));
   EXPECT_EQ(segments_, 0);
   EXPECT_TRUE(errors().empty());
 }
