@@ -310,6 +310,38 @@ TEST_F(RouteBuiltinTest, EmptyRoutesAnswerTheirFailureValues) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(RouteBuiltinTest, ARouteWhoseCountOutrunsItsNodesNamesNoPointPastThem) {
+  // Two nodes under a count of 1000: indices whose walk runs off the nodes name no point, and the
+  // end test near a point that is not there answers 0.
+  for (uint8_t loop : {0, 1}) {
+    const uint32_t route = graphs::kCreateNodeGraph();
+    graphs::kAppendGraphNode(route, Waypoint(0), 0);
+    graphs::kAppendGraphNode(route, Waypoint(1), 0);
+    const uint32_t first_key = Key(First(route));
+    const uint32_t second_key = Key(Next(First(route)));
+    PlantU32(route + 8, 1000);
+    InstallInSlot(route, loop);
+    // Points 999 and 998 are the two nodes; below them the walk runs off the list.
+    for (int32_t i : {0, 1, 997, 1000})
+      EXPECT_EQ(Cursor(201, {IntArg(i)}), 0u) << i;
+    EXPECT_EQ(Cursor(201, {IntArg(999)}), first_key);
+    EXPECT_EQ(Cursor(201, {IntArg(998)}), second_key);
+    EXPECT_EQ(Cursor(201, {IntArg(-1001)}), loop != 0 ? first_key : 0u);
+    // No link joins the two nodes; none from a point that is not there.
+    for (int32_t i : {998, 997, 0}) {
+      EXPECT_EQ(Cursor(202, {IntArg(i)}), 0u) << i;
+      EXPECT_EQ(CursorInt(205, {IntArg(i), IntArg(1)}), -1) << i;
+    }
+    EXPECT_EQ(CursorInt(206, {IntArg(static_cast<int32_t>(kStray))}), -1);
+    PlantU32(kRouteSlot + 4, 1);
+    PlaceOwner(0.0f, 0.0f, 0.0f);
+    CallFunction(200, kEndProximity, {FloatArg(0.0f)});
+    EXPECT_EQ(ValueWord(0), 0u);
+    ClearSlot();
+  }
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(RouteBuiltinTest, AFailedBuildClearsTheSlotAndReleasesTheOldRoute) {
   const uint32_t graph = PlantChain(4);
   const int32_t g = static_cast<int32_t>(graph);
