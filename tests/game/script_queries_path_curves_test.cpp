@@ -287,5 +287,22 @@ TEST_F(PathCurveTest, ThreePointsInLine) {
   }
 }
 
+TEST_F(PathCurveTest, ATargetWithoutATransformHasNoPlaceOnTheCornerPath) {
+  const uint32_t pa = Point(0, {0, 0, 0}, 1.0f);
+  const uint32_t pb = Point(1, {10, 0, 0}, 2.0f);
+  const uint32_t pc = Point(2, {10, 10, 0}, 1.0f);
+  PlantU32(kOwner + 36, 0);
+  EXPECT_EQ(CallFunction(251, kRoundedCorner,
+                         {{kTypeVariable, 3},
+                          {kTypeVariable, 4},
+                          IntArg(static_cast<int32_t>(pa)),
+                          IntArg(static_cast<int32_t>(pb)),
+                          IntArg(static_cast<int32_t>(pc))}),
+            AfterArgs(5));
+  EXPECT_EQ(ValueType(), 8u);
+  EXPECT_EQ(ValueFloat(0), kCornerNoPoint);
+  EXPECT_TRUE(writes_.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test::script

@@ -341,5 +341,17 @@ TEST_F(WaypointSearchTest, NoGraphAForgedGraphAndUnservedIndices) {
   EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 39, 39}));
 }
 
+TEST_F(WaypointSearchTest, ATargetWithoutATransformIsNearNothing) {
+  PlantU32(kOwner + 36, 0);
+  const uint32_t right = PlantVector(kConstants, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(CallFunction(173, kFindWaypoint, {IntArg(Arg(graph_)), IntArg(1)}), AfterArgs(2));
+  EXPECT_EQ(ValueWord(0), 0u);
+  EXPECT_EQ(ValueType(), 10u);
+  EXPECT_EQ(Find(178, {IntArg(Arg(graph_)), IntArg(0), IntArg(0), IntArg(0), VectorArg(right)}),
+            0u);
+  EXPECT_EQ(segments_, 0);
+  EXPECT_TRUE(errors().empty());
+}
+
 }  // namespace
 }  // namespace tavo::test::script

@@ -94,10 +94,15 @@ uint32_t FnFollowRoundedCorner(uint32_t owner, uint32_t first, uint32_t result) 
   Enter(kFnFollowRoundedCorner);
   const uint32_t target = builtins::ResolveFunctionTarget(owner, builtins::OwnIndex(first));
   const vdk::GuestPtr<engine::transform::Transform> global =
-      vdk::GuestPtr<engine::scene::SceneNode>(target)->global;
-  const auto& m = global->matrix.m;
-  const V3 q{m[engine::transform::MatrixIndex(3, 0)], m[engine::transform::MatrixIndex(3, 1)],
-             m[engine::transform::MatrixIndex(3, 2)]};
+      target == 0 ? vdk::GuestPtr<engine::transform::Transform>(0)
+                  : vdk::GuestPtr<engine::scene::SceneNode>(target)->global.get();
+  // The origin is taken before the arguments are evaluated.
+  V3 q{};
+  if (global.address() != 0) {
+    const auto& m = global->matrix.m;
+    q = {m[engine::transform::MatrixIndex(3, 0)], m[engine::transform::MatrixIndex(3, 1)],
+         m[engine::transform::MatrixIndex(3, 2)]};
+  }
   // Both variables belong to the object the second one names.
   const builtins::VariableReference position_variable =
       builtins::ReadVariableReference(owner, first);
@@ -115,7 +120,9 @@ uint32_t FnFollowRoundedCorner(uint32_t owner, uint32_t first, uint32_t result) 
     return args.next();
   };
   auto answer = [&](float f) { return answer_word(std::bit_cast<uint32_t>(f)); };
-  if (pa == 0 || pb == 0 || pc == 0) return answer_word(WordOf(kCornerMissingPoint));
+  // A target without a global transform has no origin to place: as for a missing point.
+  if (pa == 0 || pb == 0 || pc == 0 || global.address() == 0)
+    return answer_word(WordOf(kCornerMissingPoint));
 
   const float k0 = *image::kZero;
   const float k1 = *image::kOne;

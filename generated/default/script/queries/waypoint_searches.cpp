@@ -199,13 +199,15 @@ uint32_t FnFindWaypoint(uint32_t owner, uint32_t first, uint32_t result) {
     args.Vector(vector.ptr());
     s.direction = Load(*vector);
   }
-  if (graph == 0) {
+  // A target that is no node or has no global transform has no position: nothing is near it.
+  const vdk::GuestPtr<engine::scene::SceneNode> node(target);
+  const vdk::GuestPtr<engine::transform::Transform> global =
+      target == 0 ? vdk::GuestPtr<engine::transform::Transform>(0) : node->global.get();
+  if (graph == 0 || global.address() == 0) {
     Answer(result, 0);
     return args.next();
   }
 
-  const vdk::GuestPtr<engine::scene::SceneNode> node(target);
-  const vdk::GuestPtr<engine::transform::Transform> global = node->global;
   const auto& m = global->matrix.m;
   const Vec p{m[engine::transform::MatrixIndex(3, 0)], m[engine::transform::MatrixIndex(3, 1)],
               m[engine::transform::MatrixIndex(3, 2)]};
