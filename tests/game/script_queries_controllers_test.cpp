@@ -3,6 +3,8 @@
 // 127), and the slot effects started with points (134 to 136).
 //   Controller slot s: 292 bytes from 0x82C8C9EC; +92, +96 and +100, +104 control records.
 //   Control record: +20 its value; no record: the float at 0x82005390. Engine clock 0x82C0628C.
+//   Control table: the input block 0x82C8C7A0 holds the count at +5820 and the 28-byte records'
+//   address at +5824; a control is read only when it is one of them.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,10 @@ constexpr uint32_t kControllerInput = 0x82257B60;
 constexpr uint32_t kPadQuery = 0x82258BB8;
 constexpr uint32_t kSlots = 0x82C8C9EC;
 constexpr uint32_t kSlotSize = 292;
-constexpr uint32_t kControls = 0x82966000;  // control records, 32 bytes apart
+constexpr uint32_t kControls = 0x82966000;  // the control table
+constexpr uint32_t kControlSize = 28;
+constexpr uint32_t kControlCount = 200;
+constexpr uint32_t kInputBlock = 0x82C8C7A0;
 constexpr float kNoControlValue = 0.25f;
 
 class ControllerQueriesTest : public BuiltinCallTest {
@@ -35,10 +40,12 @@ class ControllerQueriesTest : public BuiltinCallTest {
   void SetUp() override {
     BuiltinCallTest::SetUp();
     PlantFloat(0x82005390, kNoControlValue);
+    PlantU32(kInputBlock + 5820, kControlCount);
+    PlantU32(kInputBlock + 5824, kControls);
     // Every slot, slot 16 past the table included, points at control records of its own.
     for (uint32_t s = 0; s <= 16; ++s) {
       for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t control = kControls + 32 * (4 * s + k);
+        const uint32_t control = kControls + kControlSize * (4 * s + k);
         PlantFloat(control + 20, static_cast<float>(10 * s + k) + 0.5f);
         PlantU32(kSlots + kSlotSize * s + 92 + 4 * k, control);
       }
@@ -66,6 +73,7 @@ TEST_F(ControllerQueriesTest, SlotSettingsByIndex) {
     uint32_t word, type;
   } cases[] = {
       {117, 3, std::bit_cast<uint32_t>(1.25f), 8},  {117, 19, std::bit_cast<uint32_t>(9.0f), 8},
+      {117, 16, std::bit_cast<uint32_t>(9.0f), 8},  {117, 15, 0, 8},
       {117, 259, std::bit_cast<uint32_t>(1.25f), 8}, {118, 3, std::bit_cast<uint32_t>(-2.5f), 8},
       {119, 3, std::bit_cast<uint32_t>(3.75f), 8},   {115, 3, 0xFFFFFFFE, 6},
       {116, 3, 0x7FFF, 6},                           {120, 3, 0x89ABCDEF, 6},
@@ -134,7 +142,7 @@ TEST_F(ControllerQueriesTest, SlotsPastTheSixteenReadNoSlot) {
 }
 
 TEST_F(ControllerQueriesTest, ControlValueTruncation) {
-  const uint32_t control = kControls + 0x1000;
+  const uint32_t control = kControls + kControlSize * 100;
   struct Case {
     float value;
     uint32_t word;
@@ -153,6 +161,54 @@ TEST_F(ControllerQueriesTest, ControlValueTruncation) {
   EXPECT_EQ(ValueType(), 8u);
 }
 
+// A control a script names is read only when it is a record of the control table: any other
+// address is reported and read as no control (the default value, no code); a slot's word that is
+// no such record counts as no control too.
+TEST_F(ControllerQueriesTest, ControlsOutsideTheControlTableAreReadAsNone) {
+  const uint32_t forged[] = {
+      0x10,                                       // no guest memory there
+      kControls + 4,                              // inside the table, not at a record
+      kControls + kControlSize * kControlCount,   // just past the table
+      kConstants,                                 // guest memory, no control record
+      0xFFFFFFF0,
+  };
+  PlantFloat(kConstants + 20, 7.0f);
+  for (uint32_t address : forged) {
+    const size_t errors_before = errors().size();
+    Preset();
+    EXPECT_EQ(CallFunction(76, kControllerInput, {IntArg(static_cast<int32_t>(address))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueFloat(0), kNoControlValue) << std::hex << address;
+    EXPECT_EQ(ValueType(), 8u);
+    Preset();
+    EXPECT_EQ(CallFunction(75, kControllerInput, {IntArg(static_cast<int32_t>(address))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), 0u) << std::hex << address;
+    Preset();
+    EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(static_cast<int32_t>(address))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), input::kNoBindingKey) << std::hex << address;
+    EXPECT_EQ(ValueType(), 6u);
+    ASSERT_EQ(errors().size(), errors_before + 3) << std::hex << address;
+    for (size_t k = errors_before; k < errors().size(); ++k) EXPECT_EQ(errors()[k], 76);
+  }
+  // The last record of the table is one.
+  const uint32_t last = kControls + kControlSize * (kControlCount - 1);
+  PlantFloat(last + 20, -4.5f);
+  const size_t errors_before = errors().size();
+  EXPECT_EQ(CallFunction(76, kControllerInput, {IntArg(static_cast<int32_t>(last))}), AfterArgs(1));
+  EXPECT_EQ(ValueFloat(0), -4.5f);
+  EXPECT_EQ(errors().size(), errors_before);
+  // Slot 2's four words point nowhere a control is: no control, nothing reported.
+  for (uint32_t k = 0; k < 4; ++k) PlantU32(kSlots + kSlotSize * 2 + 92 + 4 * k, forged[k]);
+  for (uint32_t index : {72u, 74u, 125u, 127u}) {
+    Preset();
+    EXPECT_EQ(CallFunction(index, kControllerInput, {IntArg(2)}), AfterArgs(1));
+    EXPECT_EQ(ValueFloat(0), kNoControlValue) << index;
+  }
+  EXPECT_EQ(errors().size(), errors_before);
+}
+
 TEST_F(ControllerQueriesTest, ActiveSlotCodeAndTheEarlyStop) {
   uint8_t active = 255;
   RegisterDouble<uint8_t()>(0x822981C0, [&] { return active; });
@@ -165,8 +221,9 @@ TEST_F(ControllerQueriesTest, ActiveSlotCodeAndTheEarlyStop) {
   EXPECT_EQ(CallFunction(70, kControllerInput, {}), AfterArgs(0));
   EXPECT_EQ(ValueWord(0), 4u);
   Preset();
-  EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(0x40)}), AfterArgs(1));
-  EXPECT_EQ(ValueWord(0), 0x41u);
+  EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(static_cast<int32_t>(kControls))}),
+            AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), kControls + 1);
   EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(0)}), AfterArgs(1));
   EXPECT_EQ(ValueWord(0), 0xFFFFFFFFu);
   // 123 answers its own argument.

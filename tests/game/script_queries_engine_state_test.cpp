@@ -27,6 +27,7 @@ constexpr uint32_t kFlaggedObjectCount = 0x82255730;
 constexpr uint32_t kTakeNamedRecordWord = 0x82255798;
 constexpr uint32_t kEngineTableText = 0x82256598;
 constexpr uint32_t kEffectStateWord = 0x822590B0;
+constexpr uint32_t kControlLabel = 0x822564E8;
 constexpr uint32_t kRenderFlagsBothSet = 0x82258E68;
 constexpr uint32_t kNameIndex = 0x82258868;
 constexpr uint32_t kRecordFloat = 0x822572E8;
@@ -155,7 +156,9 @@ TEST_F(EngineStateTest, RenderFlagsNeverReadPastTheBlock) {
 
 TEST_F(EngineStateTest, NameIndexUnderItsIndexOnly) {
   const uint32_t name = PlantText(kConstants, "hero");
+  int searched_without_text = 0;
   RegisterDouble<uint8_t(uint32_t)>(0x822316B8, [&](uint32_t text) {
+    searched_without_text += text == 0;
     return text == name ? uint8_t{0} : uint8_t{255};
   });
   Preset();
@@ -164,10 +167,43 @@ TEST_F(EngineStateTest, NameIndexUnderItsIndexOnly) {
   EXPECT_EQ(ValueType(), 6u);
   EXPECT_EQ(CallFunction(113, kNameIndex, {TextArg(kConstants + 0x100)}), AfterArgs(1));
   EXPECT_EQ(ValueWord(0), 255u);
+  // A value that is no text is no name of the table; the table's search is not asked.
+  Preset();
+  EXPECT_EQ(CallFunction(113, kNameIndex, {IntArg(7)}), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), 255u);
+  EXPECT_EQ(ValueType(), 6u);
+  EXPECT_EQ(searched_without_text, 0);
   Preset();
   EXPECT_EQ(CallFunction(114, kNameIndex, {TextArg(name)}), AfterArgs(0));
   EXPECT_EQ(ValueWord(0), 0xDEADu);
   EXPECT_TRUE(errors().empty());
+}
+
+// The label of a control the script names, asked only of a record of the control table (the
+// input block 0x82C8C7A0: count +5820, 28-byte records at +5824); any other address is reported
+// and answers no text.
+TEST_F(EngineStateTest, ControlLabelOnlyOfATableControl) {
+  constexpr uint32_t kControls = 0x82966000;
+  PlantU32(0x82C8C7A0 + 5820, 4);
+  PlantU32(0x82C8C7A0 + 5824, kControls);
+  RegisterDouble<uint32_t(uint32_t)>(0x82297BF8, [](uint32_t r) { return r == 0 ? 0u : r + 1; });
+  Preset();
+  EXPECT_EQ(CallFunction(50, kControlLabel, {IntArg(static_cast<int32_t>(kControls + 28 * 3))}),
+            AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), kControls + 28 * 3 + 1);
+  EXPECT_EQ(ValueType(), 9u);
+  EXPECT_EQ(CallFunction(50, kControlLabel, {IntArg(0)}), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), 0u);
+  EXPECT_TRUE(errors().empty());
+  for (uint32_t address : {0x10u, kControls + 28 * 4, kControls + 2, 0x82944000u}) {
+    Preset();
+    EXPECT_EQ(CallFunction(50, kControlLabel, {IntArg(static_cast<int32_t>(address))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), 0u) << std::hex << address;
+    EXPECT_EQ(ValueType(), 9u);
+  }
+  ASSERT_EQ(errors().size(), 4u);
+  for (int e : errors()) EXPECT_EQ(e, 76);
 }
 
 TEST_F(EngineStateTest, EffectStateWordAndFrameTime) {

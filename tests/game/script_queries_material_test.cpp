@@ -90,6 +90,27 @@ TEST_F(MaterialQueryTest, OneLayerAndALayerChainThatNeverEnds) {
   EXPECT_EQ(ValueWord(0), 4096u);
 }
 
+// A material a script forged in guest memory may link its layers anywhere: the count follows a
+// link only where guest memory is, and the chain ends at a layer outside it.
+TEST_F(MaterialQueryTest, ALayerOutsideGuestMemoryEndsTheChain) {
+  const struct {
+    uint32_t first, second_link;
+    uint32_t count;
+  } cases[] = {
+      {0x10, 0, 1},                   // the first layer is nowhere
+      {kLayers, 0x20, 2},             // the second is nowhere
+      {kLayers, 0xFFFFFFFC, 2},       // its link word would lie past the address space
+  };
+  PlantU32(kMaterial + 76, kLayers + 0x40);
+  for (const auto& c : cases) {
+    PlantU32(kMaterial + 72, c.first);
+    PlantU32(kLayers + 8, c.second_link);
+    Query(105, kMaterial);
+    EXPECT_EQ(ValueWord(0), c.count) << std::hex << c.first << " " << c.second_link;
+    EXPECT_EQ(ValueType(), 6u);
+  }
+}
+
 TEST_F(MaterialQueryTest, NoMaterialOrAnotherIndexGivesIntegerZero) {
   for (uint32_t index : {98u, 102u, 105u, 106u}) {
     Query(index, 0);

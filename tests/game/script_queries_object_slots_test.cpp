@@ -17,6 +17,7 @@ using tavo::test::script::BuiltinCallTest;
 using tavo::test::script::FloatArg;
 using tavo::test::script::IntArg;
 using tavo::test::script::kOwner;
+using tavo::test::script::kValue;
 using tavo::test::script::ObjectArg;
 
 constexpr uint32_t kObjectSlot = 0x822563E8;
@@ -140,6 +141,26 @@ TEST_F(ObjectSlotsTest, AnimationWordOfTheTarget) {
   EXPECT_EQ(CallFunction(219, kAnimationWord, {}), AfterArgs(0));
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0], 39);
+}
+
+// An object without an animation record: each link of the chain in turn 0 or leading out of
+// guest memory; the answer is 0.
+TEST_F(ObjectSlotsTest, AnimationWordOfAnObjectWithoutAnimationIsZero) {
+  const uint32_t links[] = {kR, 0x8296F104, 0x8296F200 + 84};
+  for (uint32_t broken = 0; broken < 3; ++broken) {
+    for (uint32_t bad : {0u, 0x10u}) {
+      PlantU32(kR, 0x8296F100);
+      PlantU32(0x8296F104, 0x8296F200);
+      PlantU32(0x8296F200 + 84, 0x8296F300);
+      PlantU16(0x8296F300 + 80, 0xBEEF);
+      PlantU32(links[broken], bad);
+      PlantU32(kValue, 0xDEAD);
+      EXPECT_EQ(CallFunction(218, kAnimationWord, {}), AfterArgs(0));
+      EXPECT_EQ(ValueWord(0), 0u) << broken << " " << bad;
+      EXPECT_EQ(ValueType(), 6u);
+    }
+  }
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace

@@ -1,21 +1,31 @@
 // The animation word of an object.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {
 namespace {
 
-uint32_t Word(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
+// The field at the address, 0 where no guest memory is.
+template <typename Field>
+uint32_t Read(uint32_t address) {
+  if (!vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, sizeof(Field))) return 0;
+  return vdk::guest::At<Field>(address);
 }
 
 }  // namespace
 
+// An object without an animation record (a link of 0 on the way, or one leading out of guest
+// memory) answers 0.
 uint16_t GetObjectAnimationWord(uint32_t object) {
   vdk::guest::Enter<"GetObjectAnimationWord">();
-  const uint32_t record = Word(Word(Word(Word(object + 4)) + 4) + 84);
-  return vdk::guest::At<vdk::be_u16>(record + 80);
+  uint32_t record = object;
+  for (const uint32_t link : {4u, 0u, 4u, 84u}) {
+    record = Read<vdk::be_u32>(record + link);
+    if (record == 0) return 0;
+  }
+  return static_cast<uint16_t>(Read<vdk::be_u16>(record + 80));
 }
 
 }  // namespace tavo::motion::animation

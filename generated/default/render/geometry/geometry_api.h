@@ -94,7 +94,7 @@ inline constexpr vdk::guest::Entry<0x821D67E0, uint8_t()> kGetSceneFlagABit;
 inline constexpr vdk::guest::Entry<0x821D6CA8, void(uint32_t vector)> kAddTableNoiseToVector;
 // The second and third colours (four floats each) into out; the layer records from the first to
 // the last following their +8 links, both counted (a chain that never reaches the last ends at
-// kMaxMaterialLayers); the settings word.
+// kMaxMaterialLayers, one that leads out of guest memory at the layer there); the settings word.
 inline constexpr uint32_t kMaxMaterialLayers = 4096;
 void GetMaterialSecondColor(uint32_t material, uint32_t out);
 void GetMaterialThirdColor(uint32_t material, uint32_t out);

@@ -1,6 +1,7 @@
 // The material fields the script material query reads: the three colours, the layer count and the
 // settings word.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "render/geometry/geometry_api.h"
 #include "render/materials/materials_records.h"
@@ -41,6 +42,8 @@ uint32_t CountMaterialLayers(uint32_t material) {
   while (layer != 0 && count < kMaxMaterialLayers) {
     ++count;
     if (layer == last) break;
+    // A layer outside guest memory has no link to follow: the chain ends with it.
+    if (!vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), layer + 8, 4)) break;
     layer = vdk::guest::At<vdk::be_u32>(layer + 8);
   }
   return count;

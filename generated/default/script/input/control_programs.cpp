@@ -154,17 +154,16 @@ uint32_t OpNot(uint32_t node) {
   return static_cast<uint8_t>(EvaluateOperand()) == 0;
 }
 
-namespace {
-
-// Whether the address is that of a record of the control table. A program's reference to a
-// control is data: one that is not such a record counts as no control, so that it never reads a
-// state from wherever the word points.
+// A program's reference to a control is data: one that is not a record of the control table
+// counts as no control, so that it never reads a state from wherever the word points.
 bool IsTableControl(uint32_t address) {
   const InputBlock& block = *kInputBlock;
   const uint32_t offset = address - block.controls;
   const uint32_t size = sizeof(ControlRecord);
   return address != 0 && offset % size == 0 && offset / size < block.control_count;
 }
+
+namespace {
 
 // The state of the control whose address the leaf operand holds, and whether there is one.
 struct ReferencedState {

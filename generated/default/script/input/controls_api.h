@@ -79,6 +79,9 @@ inline constexpr vdk::guest::Entry<0x82297C80, uint32_t(uint32_t record)> kIsCon
 inline constexpr vdk::guest::Entry<0x82297D38, float(uint32_t record)> kGetControlValue;
 
 uint32_t GetControlCount();
+// Whether the address is that of a record of the control table (0 is none): the only control
+// records there are, so a control word from data or a script is read only when it is one.
+bool IsTableControl(uint32_t address);
 // The last control whose name, and the first whose alternative name, equals the text ignoring
 // the case of A..Z; 0 when none does.
 uint32_t FindControlByName(uint32_t text);

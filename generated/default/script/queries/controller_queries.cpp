@@ -1,7 +1,9 @@
 // The controller built-ins: a slot's stored settings, the analog values of the controls a slot
 // points to (or of a control given directly) and a control's code, and the slot effects started
 // with points from vector arguments. A slot number beyond the 16 slots reads no slot: the
-// settings answer slot 0's, the control values those of no control.
+// settings answer slot 0's, the control values those of no control. A control is read only when
+// it is a record of the control table: one a script names directly that is not is reported
+// (script error 76), a slot's word that is not counts as no control.
 #include <bit>
 #include <cstdint>
 
@@ -16,6 +18,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/result_values.h"
+#include "script/queries/script_addresses.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -43,7 +46,7 @@ uint8_t SlotOfValue(const ScriptValue& value) {
 }
 
 // The slot's first (+92, +96) or second (+100, +104) pair of control records; none for a slot
-// number past the slots.
+// number past the slots, or for a word that is no record of the control table.
 struct ControlPair {
   uint32_t first = 0;
   uint32_t second = 0;
@@ -59,7 +62,8 @@ ControlPair SlotControls(uint8_t slot, bool second_pair) {
     else
       input::kGetPadSlotWords(slot, a.address(), b.address());
   }
-  return {*a, *b};
+  const auto control = [](uint32_t word) { return input::IsTableControl(word) ? word : 0u; };
+  return {control(*a), control(*b)};
 }
 
 }  // namespace
@@ -127,11 +131,11 @@ uint32_t FuncControllerInput(uint32_t owner, uint32_t first, uint32_t result) {
   uint32_t control = 0;
   switch (index) {
     case 121:
-      StoreInteger(out.address(), input::kGetControlBindingKey(word));
+      StoreInteger(out.address(), input::kGetControlBindingKey(ScriptControl(word)));
       return args.next();
     case 75:
     case 76:
-      control = word;
+      control = ScriptControl(word);
       break;
     default: {
       const bool second_pair = index >= 123;

@@ -2,7 +2,8 @@
 // named record's one-shot word, a text of the engine text table, a control's label, the effect
 // state word, the render flags, a name's position in the name table and a record's float. An
 // index or an address a script supplies is read only where guest memory is there (else script
-// error 76); the render flags never read past the render state block.
+// error 76), a control only when it is a record of the control table; the render flags never
+// read past the render state block.
 #include <bit>
 #include <cstdint>
 
@@ -40,6 +41,8 @@ inline constexpr uint16_t kWrongIndexError = 39;
 // The one-shot word of a named list record.
 inline constexpr uint32_t kNamedRecordWord = 28;
 inline constexpr uint32_t kRecordFloat = 12;
+// The name index of a name not in the name table.
+inline constexpr uint32_t kNoNameIndex = 255;
 
 
 }  // namespace
@@ -96,7 +99,8 @@ uint32_t FuncControlLabel(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncControlLabel);
   ArgumentReader args(owner, first);
   const uint32_t control = args.RawWord();
-  StoreResult(result, input::kGetControlDisplayWord(control), interpreter::kTextValue);
+  StoreResult(result, input::kGetControlDisplayWord(ScriptControl(control)),
+              interpreter::kTextValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncControlLabel, FuncControlLabel);
@@ -123,7 +127,9 @@ uint32_t FuncNameIndex(uint32_t owner, uint32_t first, uint32_t result) {
   if (builtins::OwnIndex(first) != 113) return first;
   ArgumentReader args(owner, first);
   const uint32_t text = args.Text();
-  StoreResult(result, engine::scene::kFindMorphStateByName(text), interpreter::kIntegerValue);
+  // A value that is no text names no name in the table (the table's search reads its text).
+  const uint32_t index = text != 0 ? engine::scene::kFindMorphStateByName(text) : kNoNameIndex;
+  StoreResult(result, index, interpreter::kIntegerValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncNameIndex, FuncNameIndex);

@@ -9,4 +9,8 @@ namespace tavo::script::queries {
 // reported as script error 76.
 bool ScriptAddressReadable(uint32_t address, uint32_t size);
 
+// A control record a script names: a record of the control table passes; 0 stays 0 (no
+// control); any other address is reported as script error 76 and read as 0.
+uint32_t ScriptControl(uint32_t control);
+
 }  // namespace tavo::script::queries
