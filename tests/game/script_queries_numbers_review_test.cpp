@@ -112,8 +112,9 @@ TEST_F(NumberOrderTest, PlanarDirectionFollowsItsStepsBitForBit) {
   const float k3 = 0.3f;
   PlantFloat(0x820092EC, k1);
   PlantFloat(0x82005390, k3);
-  const float a = kA.x;
-  const float b = kB.z;
+  // Values for which regrouping any product, or an unfused sum of squares, changes a last bit.
+  const float a = 1.0f - 6 * 0x1p-12f;
+  const float b = 1.0f + 21 * 0x1p-11f;
   const float n = 3.0f;
   EXPECT_EQ(CallFunction(77, kPlanarDirection, {FloatArg(a), FloatArg(b), IntArg(3)}),
             AfterArgs(3));
