@@ -97,9 +97,9 @@ TEST_F(IntegerFunctionTest, AddressesAtTheEndOfTheSpaceReadAsZeroAndWalkNothing)
   }
   // A holder whose first item would run past the end of the space.
   PlantU32(kConstants, 0xFFFFFFF0u);
-  EXPECT_EQ(CallFunction(52, kFindListItemById,
-                         {IntArg(static_cast<int32_t>(kConstants)), IntArg(3)}),
-            AfterArgs(2));
+  EXPECT_EQ(
+      CallFunction(52, kFindListItemById, {IntArg(static_cast<int32_t>(kConstants)), IntArg(3)}),
+      AfterArgs(2));
   EXPECT_EQ(ValueWord(0), 0u);
 }
 
