@@ -85,6 +85,24 @@ TEST_F(IntegerFunctionTest, IndexThreeSeventyFiveReadsTheWordAtTheAddressOrZeroO
   EXPECT_EQ(ValueWord(0), 0u);
 }
 
+TEST_F(IntegerFunctionTest, AddressesAtTheEndOfTheSpaceReadAsZeroAndWalkNothing) {
+  for (const uint32_t at : {0xFFFFFFFCu, 0xFFFFFFFEu, 0xDFFFFFFEu}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(CallFunction(375, kIntegerArithmetic, {IntArg(static_cast<int32_t>(at))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), 0u);
+    EXPECT_EQ(CallFunction(52, kFindListItemById, {IntArg(static_cast<int32_t>(at)), IntArg(3)}),
+              AfterArgs(2));
+    EXPECT_EQ(ValueWord(0), 0u);
+  }
+  // A holder whose first item would run past the end of the space.
+  PlantU32(kConstants, 0xFFFFFFF0u);
+  EXPECT_EQ(
+      CallFunction(52, kFindListItemById, {IntArg(static_cast<int32_t>(kConstants)), IntArg(3)}),
+      AfterArgs(2));
+  EXPECT_EQ(ValueWord(0), 0u);
+}
+
 TEST_F(IntegerFunctionTest, ComplementAndMasks) {
   EXPECT_EQ(CallFunction(50, kBitwiseNot, {IntArg(0x0F)}), AfterArgs(1));
   EXPECT_EQ(ValueWord(0), 0xFFFFFFF0u);

@@ -349,6 +349,30 @@ TEST_F(ObjectDistanceTest, DistancesBetweenOriginsAndPivots) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Coordinates whose differences square and sum to other last bits in another order; the
+// target's own pivot moves its end of the distance.
+TEST_F(ObjectDistanceTest, DistanceFusesTheSquaresXThenYThenZAndUsesTheTargetsPivot) {
+  const V at{1.0f + 79 * 0x1p-12f, -2.0f + 103 * 0x1p-12f, 0.5f + 1492 * 0x1p-12f};
+  const V to{3.0f - 134 * 0x1p-12f, 1.0f - 11 * 0x1p-12f, -1.0f + 109 * 0x1p-12f};
+  auto distance = [](const V& a, const V& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(Fused(dz, dz, Fused(dy, dy, dx * dx)));
+  };
+  ASSERT_NE(Bits(distance(to, at)),
+            Bits(std::sqrt(Fused(to.x - at.x, to.x - at.x,
+                                 Fused(to.y - at.y, to.y - at.y, (to.z - at.z) * (to.z - at.z))))));
+  PlantVector(kConstants + 0x300, 0, 0, 2);
+  const uint32_t target = PlantObject(0, at, kConstants + 0x300);
+  const uint32_t other = PlantObject(1, to);
+  PlantU32(kPendingTargetWord, NodeOf(target));
+  EXPECT_EQ(CallFunction(80, kDistanceBetweenOrigins, {ObjectArg(other)}, 1), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), Bits(distance(to, at)));
+  PlantU32(kPendingTargetWord, NodeOf(target));
+  EXPECT_EQ(CallFunction(81, kDistanceToObject, {ObjectArg(other)}, 1), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), Bits(distance(to, {at.x, at.y, at.z + 2})));
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(ObjectDistanceTest, TheNoObjectValueAnswersTheFarDistance) {
   for (const ArgNode arg : {IntArg(0), FloatArg(-0.0f)}) {
     EXPECT_EQ(CallFunction(80, kDistanceBetweenOrigins, {arg}), AfterArgs(1));

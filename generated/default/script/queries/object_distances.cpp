@@ -7,9 +7,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
-#include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
@@ -66,12 +64,7 @@ float Distance(const Point& a, const Point& b) {
 // The node of the game object an argument names; 0 for none, for a word that is no live game
 // object (reported as script error 76), and for an object without a node.
 uint32_t ObjectNode(uint32_t object) {
-  object =
-      builtins::CheckedRecord(objects::LiveKind::kGameObject, object, sizeof(objects::GameObject));
-  if (object == 0) return 0;
-  const vdk::GuestPtr<objects::GameObject> record(object);
-  return objects::kGetDescriptorNode(objects::component::DescriptorRef(record->descriptor))
-      .address();
+  return objects::NodeOfObject(builtins::CheckedObject(object)).address();
 }
 
 // The translation words of the node's global transform, moved unchanged; the zero vector for a
