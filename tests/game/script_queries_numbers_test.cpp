@@ -92,7 +92,7 @@ TEST_F(NumberOperationTest, EachIndexAnswersItsOperationBitForBit) {
 }
 
 // A width of 0, a NaN, or a width below half a unit in x's last place would step forever; each
-// ends with x as it stands.
+// ends with x as it stands. An x millions of widths away ends in the range as the steps would.
 TEST_F(NumberOperationTest, WrappingEndsForAZeroWidthANaNOrAStepTooSmallToChangeX) {
   const std::vector<NumberCase> cases = {
       {"zero width", 38, {IntArg(5), IntArg(3), IntArg(3)}, Bits(5.0f), 3},
@@ -103,6 +103,12 @@ TEST_F(NumberOperationTest, WrappingEndsForAZeroWidthANaNOrAStepTooSmallToChange
       {"infinite x", 38, {FloatArg(INFINITY), IntArg(0), IntArg(360)}, Bits(INFINITY), 3},
       {"step too small", 38, {FloatArg(1.0e10f), IntArg(0), IntArg(1)}, Bits(1.0e10f), 3},
       {"step too small below", 38, {FloatArg(-1.0e10f), IntArg(0), IntArg(1)}, Bits(-1.0e10f), 3},
+      // Millions of exact steps (every integer below 2^24 is a float) land where the remainder
+      // does: 2^24 - 1 = 3 x 5592405, and -(2^24 - 2) is 1 above a multiple of 3 below 0.
+      {"far above", 38, {FloatArg(16777215.0f), IntArg(0), IntArg(3)}, Bits(0.0f), 3},
+      {"far below", 38, {FloatArg(-16777214.0f), IntArg(0), IntArg(3)}, Bits(1.0f), 3},
+      {"far above, offset range", 38, {FloatArg(16777215.0f), IntArg(10), IntArg(14)},
+       Bits(11.0f), 3},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,9 +28,23 @@ using interpreter::ValueRef;
 
 namespace {
 
+// x taken into [lo, hi) by the remainder of its distance from lo, for an x too far to step.
+float WrapByRemainder(float x, float lo, float hi, float width) {
+  double offset = std::fmod(static_cast<double>(x) - lo, static_cast<double>(width));
+  if (offset < 0) offset += width;
+  const float wrapped = static_cast<float>(lo + offset);
+  return wrapped < hi ? wrapped : lo;
+}
+
+// Steps taken one width at a time before the rest of the distance is taken at once: far more
+// than any range a script wraps into needs, and a bound on the time a hostile x can cost.
+constexpr uint32_t kMaxWrapSteps = 1u << 16;
+
 // x moved by whole widths of the range between the bounds until lo <= x < hi. A step that leaves
 // x as it was (a width of 0 or not a number, x not a number or infinite, a width below half a
-// unit of x's last place) ends the stepping there: x stays what the last step made it.
+// unit of x's last place) ends the stepping there: x stays what the last step made it. An x more
+// than kMaxWrapSteps widths away is brought into the range by the remainder of its distance
+// instead (in double, rounded once).
 float WrapIntoRange(float x, float y, float z) {
   float lo = y;
   float hi = z;
@@ -39,14 +53,17 @@ float WrapIntoRange(float x, float y, float z) {
     hi = y;
   }
   const float width = hi - lo;
+  uint32_t steps = 0;
   while (!(hi > x)) {
     const float stepped = x - width;
     if (std::bit_cast<uint32_t>(stepped) == std::bit_cast<uint32_t>(x)) return x;
+    if (++steps > kMaxWrapSteps) return WrapByRemainder(x, lo, hi, width);
     x = stepped;
   }
   while (lo > x) {
     const float stepped = x + width;
     if (std::bit_cast<uint32_t>(stepped) == std::bit_cast<uint32_t>(x)) return x;
+    if (++steps > kMaxWrapSteps) return WrapByRemainder(x, lo, hi, width);
     x = stepped;
   }
   return x;
