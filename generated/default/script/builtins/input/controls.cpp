@@ -65,14 +65,7 @@ uint8_t SlotNumber(float number, uint32_t count) {
 // A control record a script named: an entry of the input block's control table, else, reported,
 // none; 0 stays 0.
 uint32_t ScriptControl(uint32_t control) {
-  if (control == 0) return 0;
-  constexpr uint32_t kSize = sizeof(input::ControlRecord);
-  const uint32_t table = input::kInputBlock->controls;
-  const uint64_t offset = uint64_t{control} - table;
-  if (control >= table && offset % kSize == 0 &&
-      offset / kSize < input::kInputBlock->control_count) {
-    return control;
-  }
+  if (control == 0 || input::IsTableControl(control)) return control;
   interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
   return 0;
 }
