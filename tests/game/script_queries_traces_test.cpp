@@ -356,6 +356,71 @@ TEST_F(QueriesLevelTest, ListsThatRunInACircleEnd) {
   EXPECT_EQ(ReadU32(level::kHitNode), objects_[0].node);
 }
 
+// A link list that runs in a circle with a huge count leads to one volume again and again; that
+// volume's object list runs in a circle too. The trace ends after a bounded number of node tests
+// over all its lists together.
+TEST_F(QueriesLevelTest, ATraceThroughListsReachedAgainAndAgainEnds) {
+  PlantGrid(2);
+  AddObject(0, {5, 9, 9}, 0, 0);                   // off the segment: tested, never hit
+  const int looped = AddObject(1, {15, 9, 9}, 0, 0);  // likewise, in the linked volume
+  WriteLevel();
+  const uint32_t links = ReadU32(volumes_[0].record + 60);
+  ASSERT_EQ(ReadU32(links), volumes_[1].node);
+  PlantU32(links + 4, links);
+  PlantU32(volumes_[0].record + 68, 0x7FFFFFFF);
+  const uint32_t objects = ReadU32(volumes_[1].record + 0);
+  PlantU32(objects + 4, objects);
+  tested_.clear();
+  RunTrace({1, 5, 5}, {19, 5, 5}, 1, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  EXPECT_GT(tested_.size(), 1000u);
+  EXPECT_LE(tested_.size(), 0x10000u);
+
+  // An object hit again and again whose parents run in a circle without a game-object node:
+  // the hit node stays 0, the walks up the parents end with the lists.
+  const uint32_t part = objects_[looped].part;
+  PlantU32(part + 28, part);
+  hits_[objects_[looped].node] = {{15, 5, 5}, part, {0, 1, 0}, 0x66};
+  tested_.clear();
+  RunTrace({1, 5, 5}, {19, 5, 5}, 1, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  EXPECT_EQ(ReadFloat(level::kHitPoint), 15.0f);
+  EXPECT_LE(tested_.size(), 0x10000u);
+}
+
+// A portal list that runs in a circle with a huge count leads the search to one volume again and
+// again, and that volume's object list runs in a circle: the search ends, with the candidate.
+// The zone search over a list that runs in a circle ends as well.
+TEST_F(QueriesLevelTest, SearchesThroughListsReachedAgainAndAgainEnd) {
+  PlantGrid(2);
+  const int target = AddObject(0, {5, 5, 5}, 1, 1);
+  const int near = AddObject(0, {5, 5, 8}, 1, 1);
+  const int far = AddObject(1, {15, 5, 5}, 3, 3);
+  WriteLevel();
+  const uint32_t portals = ReadU32(volumes_[0].record + 36);
+  ASSERT_EQ(ReadU32(portals + 4), volumes_[1].node);
+  PlantU32(portals + 8, portals);
+  PlantU32(volumes_[0].record + 44, 0x7FFFFFFF);
+  const uint32_t far_cell = ReadU32(volumes_[1].record + 0);
+  PlantU32(far_cell + 4, far_cell);
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 154;
+  s.mask = 2;  // only the portal volume's candidate
+  EXPECT_EQ(CallFind(s), objects_[far].object);
+  // The own volume's list runs in a circle too: the nearer candidate there wins.
+  s.mask = 1;
+  const uint32_t own = ReadU32(volumes_[0].record + 0);
+  const uint32_t second = ReadU32(own + 4);
+  PlantU32(second + 4, own);
+  MakeTarget(target, 0.0);
+  EXPECT_EQ(CallFind(s), objects_[near].object);
+  MakeTarget(target, 0.0);
+  EXPECT_EQ(CallFunction(156, q::kFnNearestZoneObject.kAddress, {IntArg(1)}, 1), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), objects_[near].object);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(QueriesLevelTest, TheSeventeenSearchesPickWhatBruteForcePicks) {
   PlantRandomLevel(3);
   std::mt19937 rng(5);
