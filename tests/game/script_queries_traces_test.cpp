@@ -514,6 +514,21 @@ TEST_F(QueriesLevelTest, RejectedIndexesReportError39AfterTheMask) {
   }
 }
 
+// A candidate whose unit offset meets the target's second axis at exactly the sector's cosine is
+// outside the sector (the test is strict); the farther one well inside is found.
+TEST_F(QueriesLevelTest, TheSectorEdgeIsOutside) {
+  PlantGrid(1);
+  const int target = AddObject(0, {5, 5, 5}, 0, 0);
+  AddObject(0, {3.2679491, 4, 5}, 1, 1);  // unit offset (0.866.., 0.5, 0): cosine 0.5 exactly
+  const int inside = AddObject(0, {4, 3, 5}, 1, 1);
+  WriteLevel();
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 158;
+  s.mask = 1;
+  EXPECT_EQ(CallFind(s), objects_[inside].object);
+}
+
 // ---- The zone search -----------------------------------------------------------------------------
 
 TEST_F(QueriesLevelTest, TheZoneSearchPicksWhatBruteForcePicks) {
@@ -593,6 +608,20 @@ TEST_F(QueriesLevelTest, TheZoneSearchTiesBoundsAndMissingRecords) {
   EXPECT_EQ(ValueWord(0), 0u);
   EXPECT_EQ(ValueType(), 11u);
   EXPECT_TRUE(errors().empty());
+}
+
+// The squared distance sums dy^2, then dz^2, then dx^2 with fused multiply-adds: for these two
+// candidates that order makes the second one nearer by one unit in the last place (summed x
+// first, the first one would be).
+TEST_F(QueriesLevelTest, TheZoneSearchSumsTheSquaresInItsOrder) {
+  PlantGrid(1);
+  const int target = AddObject(0, {5, 5, 5}, 0, 0);
+  AddObject(0, {2.49008179, 4.10328579, 3.76448584}, 1, 0);
+  const int second = AddObject(0, {3.76448584, 2.49008179, 4.10328579}, 1, 0);
+  WriteLevel();
+  MakeTarget(target, 0.0);
+  CallFunction(156, q::kFnNearestZoneObject.kAddress, {IntArg(1)}, 1);
+  EXPECT_EQ(ValueWord(0), objects_[second].object);
 }
 
 }  // namespace
