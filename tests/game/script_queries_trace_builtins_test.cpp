@@ -162,6 +162,18 @@ TEST_F(TraceBuiltinsTest, TheSegmentQueryWritesFlagsPointNormalAndObject) {
   EXPECT_EQ(stores[0].holder, kHolder);
   EXPECT_EQ(ReadU32(level::kGeometrySkipMask), 64u);
 
+  // Geometry only: the wall, a level node, is hit: the answer is 1, the object 0.
+  stores.clear();
+  EXPECT_EQ(CallFunction(301, q::kFuncSegmentQuery.kAddress,
+                         {VectorArg(start_), VectorArg(end_), IntArg(0), IntArg(3), IntArg(4),
+                          IntArg(5), IntArg(6)}),
+            AfterArgs(7));
+  EXPECT_EQ(ValueWord(0), 1u);
+  ASSERT_EQ(stores.size(), 4u);
+  EXPECT_EQ(stores[0].word0, 0x77u);
+  EXPECT_EQ(stores[3].word0, 0u);
+  EXPECT_EQ(stores[3].type, 11u);
+
   PlantVector(end_, 2, 5, 5);  // no hit: flags 0, object 0, answer 0
   query();
   EXPECT_EQ(ValueWord(0), 0u);

@@ -529,6 +529,22 @@ TEST_F(QueriesLevelTest, TheSectorEdgeIsOutside) {
   EXPECT_EQ(CallFind(s), objects_[inside].object);
 }
 
+// The nearest candidate's node is no game-object node: the answer is no object, not its word +4.
+TEST_F(QueriesLevelTest, ABestCandidateThatIsNoGameObjectNodeAnswersNoObject) {
+  PlantGrid(1);
+  const int target = AddObject(0, {5, 5, 5}, 0, 0);
+  const int plain = AddObject(0, {5, 5, 6}, 1, 1);
+  AddObject(0, {5, 5, 8}, 1, 1);
+  WriteLevel();
+  PlantU32(objects_[plain].node, 1);
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 154;
+  s.mask = 1;
+  PlantU32(kValue, 0xDEADBEEF);
+  EXPECT_EQ(CallFind(s), 0u);
+}
+
 // ---- The zone search -----------------------------------------------------------------------------
 
 TEST_F(QueriesLevelTest, TheZoneSearchPicksWhatBruteForcePicks) {
