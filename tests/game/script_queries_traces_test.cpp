@@ -421,6 +421,59 @@ TEST_F(QueriesLevelTest, SearchesThroughListsReachedAgainAndAgainEnd) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Cells naming no node, nodes without an object or a descriptor, a portal and a link to no
+// volume, a negative count and a NaN segment are nothing to test; the real object is still met.
+TEST_F(QueriesLevelTest, ForgedCellsAndANaNSegmentAreNothing) {
+  PlantGrid(2);
+  const int target = AddObject(0, {2, 5, 5}, 1, 1);
+  const int real = AddObject(0, {5, 5, 5}, 1, 1);
+  WriteLevel();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const uint32_t no_object = PlantNode(2, 0, PlantTransform({4, 5, 5}), volumes_[0].node);
+  const uint32_t bare = Alloc(44);
+  const uint32_t no_descriptor = PlantNode(2, bare, PlantTransform({3, 5, 5}), volumes_[0].node);
+  const uint32_t forged = PlantCells({0, no_object, no_descriptor});
+  uint32_t last = forged;
+  while (ReadU32(last + 4) != 0) last = ReadU32(last + 4);
+  PlantU32(last + 4, ReadU32(volumes_[0].record + 0));
+  PlantU32(volumes_[0].record + 0, forged);
+  // The first portal and the first link lead to no volume.
+  const uint32_t portal = Alloc(12);
+  PlantU32(portal + 4, 0);
+  PlantU32(portal + 8, ReadU32(volumes_[0].record + 36));
+  PlantU32(volumes_[0].record + 36, portal);
+  PlantU32(volumes_[0].record + 44, 3);
+  const uint32_t link = PlantCells({0});
+  PlantU32(link + 4, ReadU32(volumes_[0].record + 60));
+  PlantU32(volumes_[0].record + 60, link);
+  PlantU32(volumes_[0].record + 68, 4);
+  PlantU32(volumes_[1].record + 44, 0x80000000u);  // a negative count walks nothing
+  PlantU32(volumes_[1].record + 68, 0xFFFFFFFFu);
+
+  RunTrace({1, 5, 5}, {9, 5, 5}, 1, objects_[target].node);
+  EXPECT_EQ(ReadU32(level::kHitNode), objects_[real].node);
+  RunTrace({11, 5, 5}, {19, 5, 5}, 7, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  RunTrace({kNaN, 5, 5}, {9, 5, 5}, 7, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  RunTrace({1, 5, 5}, {kNaN, 5, 5}, 7, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 154;
+  s.mask = 1;
+  EXPECT_EQ(CallFind(s), objects_[real].object);
+  MakeTarget(target, 0.0);
+  EXPECT_EQ(CallFunction(156, q::kFnNearestZoneObject.kAddress, {IntArg(1)}, 1), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), objects_[real].object);
+  // A target whose node has no transform searches nothing.
+  MakeTarget(target, 0.0);
+  PlantU32(objects_[target].node + 36, 0);
+  EXPECT_EQ(CallFind(s), 0u);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(QueriesLevelTest, TheSeventeenSearchesPickWhatBruteForcePicks) {
   PlantRandomLevel(3);
   std::mt19937 rng(5);
