@@ -162,6 +162,18 @@ TEST_F(TraceBuiltinsTest, TheSegmentQueryWritesFlagsPointNormalAndObject) {
   EXPECT_EQ(stores[0].holder, kHolder);
   EXPECT_EQ(ReadU32(level::kGeometrySkipMask), 64u);
 
+  // Geometry only: the wall, a level node, is hit: the answer is 1, the object 0.
+  stores.clear();
+  EXPECT_EQ(CallFunction(301, q::kFuncSegmentQuery.kAddress,
+                         {VectorArg(start_), VectorArg(end_), IntArg(0), IntArg(3), IntArg(4),
+                          IntArg(5), IntArg(6)}),
+            AfterArgs(7));
+  EXPECT_EQ(ValueWord(0), 1u);
+  ASSERT_EQ(stores.size(), 4u);
+  EXPECT_EQ(stores[0].word0, 0x77u);
+  EXPECT_EQ(stores[3].word0, 0u);
+  EXPECT_EQ(stores[3].type, 11u);
+
   PlantVector(end_, 2, 5, 5);  // no hit: flags 0, object 0, answer 0
   query();
   EXPECT_EQ(ValueWord(0), 0u);
@@ -203,6 +215,68 @@ TEST_F(TraceBuiltinsTest, TheNearestPointOffsetOfALineAndOfASegment) {
             AfterArgs(3));
   EXPECT_EQ(errors(), (std::vector<uint16_t>{39}));
   EXPECT_EQ(ValueWord(0), 0xDEADBEEFu);
+}
+
+// Bit for bit: the squares and dot products accumulated with fused multiply-adds in the stated
+// order, every other step rounded to single precision on its own. The inputs are chosen so that
+// unfused sums give other bits.
+TEST_F(TraceBuiltinsTest, TheNearestPointOffsetRoundsAsStated) {
+  struct F3 {
+    float x, y, z;
+  };
+  const auto line = [](F3 p1, F3 p2, F3 p3, bool fused) {
+    const auto madd = [fused](float a, float b, float c) {
+      return fused ? std::fma(a, b, c) : a * b + c;
+    };
+    const F3 d{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z};
+    float q = p3.x * p3.x;
+    q = madd(p3.y, p3.y, q);
+    q = madd(p3.z, p3.z, q);
+    const float s = 1.0f / std::sqrt(q);
+    const F3 n{s * p3.x, s * p3.y, s * p3.z};
+    float t = n.x * d.x;
+    t = madd(n.y, d.y, t);
+    t = madd(n.z, d.z, t);
+    return F3{n.x * t - d.x, n.y * t - d.y, n.z * t - d.z};
+  };
+  const auto segment = [](F3 p1, F3 p2, F3 p3, bool fused) {
+    const auto madd = [fused](float a, float b, float c) {
+      return fused ? std::fma(a, b, c) : a * b + c;
+    };
+    const F3 d{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z};
+    const F3 e{p3.x - p2.x, p3.y - p2.y, p3.z - p2.z};
+    const float length = std::sqrt((e.x * e.x + e.y * e.y) + e.z * e.z);
+    const float s = 1.0f / length;
+    const F3 u{s * e.x, s * e.y, s * e.z};
+    float t = d.x * u.x;
+    t = madd(u.y, d.y, t);
+    t = madd(u.z, d.z, t);
+    return F3{u.x * t - d.x, u.y * t - d.y, u.z * t - d.z};
+  };
+  const F3 p1{0.1f, 0.7f, 0.3f}, p2{0.3f, -0.2f, 1.1f}, p3{1.37f, 0.7f, -0.4f};
+  const F3 q1{1.7f, 0.35f, -0.9f}, q2{0.15f, 0.2f, 0.1f}, q3{5.74f, 1.1f, -2.7f};
+  struct Case {
+    uint32_t index;
+    F3 a, b, c;
+    F3 want, unfused;
+  };
+  const Case cases[] = {
+      {260, p1, p2, p3, line(p1, p2, p3, true), line(p1, p2, p3, false)},
+      {261, q1, q2, q3, segment(q1, q2, q3, true), segment(q1, q2, q3, false)},
+  };
+  for (const Case& c : cases) {
+    // The case tells the two apart.
+    ASSERT_TRUE(c.want.x != c.unfused.x || c.want.y != c.unfused.y || c.want.z != c.unfused.z)
+        << c.index;
+    const uint32_t a = PlantVector(kConstants, c.a.x, c.a.y, c.a.z);
+    const uint32_t b = PlantVector(kConstants + 16, c.b.x, c.b.y, c.b.z);
+    const uint32_t d = PlantVector(kConstants + 32, c.c.x, c.c.y, c.c.z);
+    CallFunction(c.index, q::kFuncNearestPointOffset.kAddress,
+                 {VectorArg(a), VectorArg(b), VectorArg(d)});
+    EXPECT_EQ(ValueWord(0), std::bit_cast<uint32_t>(c.want.x)) << c.index;
+    EXPECT_EQ(ValueWord(1), std::bit_cast<uint32_t>(c.want.y)) << c.index;
+    EXPECT_EQ(ValueWord(2), std::bit_cast<uint32_t>(c.want.z)) << c.index;
+  }
 }
 
 }  // namespace

@@ -356,6 +356,124 @@ TEST_F(QueriesLevelTest, ListsThatRunInACircleEnd) {
   EXPECT_EQ(ReadU32(level::kHitNode), objects_[0].node);
 }
 
+// A link list that runs in a circle with a huge count leads to one volume again and again; that
+// volume's object list runs in a circle too. The trace ends after a bounded number of node tests
+// over all its lists together.
+TEST_F(QueriesLevelTest, ATraceThroughListsReachedAgainAndAgainEnds) {
+  PlantGrid(2);
+  AddObject(0, {5, 9, 9}, 0, 0);                   // off the segment: tested, never hit
+  const int looped = AddObject(1, {15, 9, 9}, 0, 0);  // likewise, in the linked volume
+  WriteLevel();
+  const uint32_t links = ReadU32(volumes_[0].record + 60);
+  ASSERT_EQ(ReadU32(links), volumes_[1].node);
+  PlantU32(links + 4, links);
+  PlantU32(volumes_[0].record + 68, 0x7FFFFFFF);
+  const uint32_t objects = ReadU32(volumes_[1].record + 0);
+  PlantU32(objects + 4, objects);
+  tested_.clear();
+  RunTrace({1, 5, 5}, {19, 5, 5}, 1, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  EXPECT_GT(tested_.size(), 1000u);
+  EXPECT_LE(tested_.size(), 0x10000u);
+
+  // An object hit again and again whose parents run in a circle without a game-object node:
+  // the hit node stays 0, the walks up the parents end with the lists.
+  const uint32_t part = objects_[looped].part;
+  PlantU32(part + 28, part);
+  hits_[objects_[looped].node] = {{15, 5, 5}, part, {0, 1, 0}, 0x66};
+  tested_.clear();
+  RunTrace({1, 5, 5}, {19, 5, 5}, 1, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  EXPECT_EQ(ReadFloat(level::kHitPoint), 15.0f);
+  EXPECT_LE(tested_.size(), 0x10000u);
+}
+
+// A portal list that runs in a circle with a huge count leads the search to one volume again and
+// again, and that volume's object list runs in a circle: the search ends, with the candidate.
+// The zone search over a list that runs in a circle ends as well.
+TEST_F(QueriesLevelTest, SearchesThroughListsReachedAgainAndAgainEnd) {
+  PlantGrid(2);
+  const int target = AddObject(0, {5, 5, 5}, 1, 1);
+  const int near = AddObject(0, {5, 5, 8}, 1, 1);
+  const int far = AddObject(1, {15, 5, 5}, 3, 3);
+  WriteLevel();
+  const uint32_t portals = ReadU32(volumes_[0].record + 36);
+  ASSERT_EQ(ReadU32(portals + 4), volumes_[1].node);
+  PlantU32(portals + 8, portals);
+  PlantU32(volumes_[0].record + 44, 0x7FFFFFFF);
+  const uint32_t far_cell = ReadU32(volumes_[1].record + 0);
+  PlantU32(far_cell + 4, far_cell);
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 154;
+  s.mask = 2;  // only the portal volume's candidate
+  EXPECT_EQ(CallFind(s), objects_[far].object);
+  // The own volume's list runs in a circle too: the nearer candidate there wins.
+  s.mask = 1;
+  const uint32_t own = ReadU32(volumes_[0].record + 0);
+  const uint32_t second = ReadU32(own + 4);
+  PlantU32(second + 4, own);
+  MakeTarget(target, 0.0);
+  EXPECT_EQ(CallFind(s), objects_[near].object);
+  MakeTarget(target, 0.0);
+  EXPECT_EQ(CallFunction(156, q::kFnNearestZoneObject.kAddress, {IntArg(1)}, 1), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), objects_[near].object);
+  EXPECT_TRUE(errors().empty());
+}
+
+// Cells naming no node, nodes without an object or a descriptor, a portal and a link to no
+// volume, a negative count and a NaN segment are nothing to test; the real object is still met.
+TEST_F(QueriesLevelTest, ForgedCellsAndANaNSegmentAreNothing) {
+  PlantGrid(2);
+  const int target = AddObject(0, {2, 5, 5}, 1, 1);
+  const int real = AddObject(0, {5, 5, 5}, 1, 1);
+  WriteLevel();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const uint32_t no_object = PlantNode(2, 0, PlantTransform({4, 5, 5}), volumes_[0].node);
+  const uint32_t bare = Alloc(44);
+  const uint32_t no_descriptor = PlantNode(2, bare, PlantTransform({3, 5, 5}), volumes_[0].node);
+  const uint32_t forged = PlantCells({0, no_object, no_descriptor});
+  uint32_t last = forged;
+  while (ReadU32(last + 4) != 0) last = ReadU32(last + 4);
+  PlantU32(last + 4, ReadU32(volumes_[0].record + 0));
+  PlantU32(volumes_[0].record + 0, forged);
+  // The first portal and the first link lead to no volume.
+  const uint32_t portal = Alloc(12);
+  PlantU32(portal + 4, 0);
+  PlantU32(portal + 8, ReadU32(volumes_[0].record + 36));
+  PlantU32(volumes_[0].record + 36, portal);
+  PlantU32(volumes_[0].record + 44, 3);
+  const uint32_t link = PlantCells({0});
+  PlantU32(link + 4, ReadU32(volumes_[0].record + 60));
+  PlantU32(volumes_[0].record + 60, link);
+  PlantU32(volumes_[0].record + 68, 4);
+  PlantU32(volumes_[1].record + 44, 0x80000000u);  // a negative count walks nothing
+  PlantU32(volumes_[1].record + 68, 0xFFFFFFFFu);
+
+  RunTrace({1, 5, 5}, {9, 5, 5}, 1, objects_[target].node);
+  EXPECT_EQ(ReadU32(level::kHitNode), objects_[real].node);
+  RunTrace({11, 5, 5}, {19, 5, 5}, 7, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  RunTrace({kNaN, 5, 5}, {9, 5, 5}, 7, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+  RunTrace({1, 5, 5}, {kNaN, 5, 5}, 7, 0);
+  EXPECT_EQ(ReadU32(level::kHitNode), 0u);
+
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 154;
+  s.mask = 1;
+  EXPECT_EQ(CallFind(s), objects_[real].object);
+  MakeTarget(target, 0.0);
+  EXPECT_EQ(CallFunction(156, q::kFnNearestZoneObject.kAddress, {IntArg(1)}, 1), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), objects_[real].object);
+  // A target whose node has no transform searches nothing.
+  MakeTarget(target, 0.0);
+  PlantU32(objects_[target].node + 36, 0);
+  EXPECT_EQ(CallFind(s), 0u);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(QueriesLevelTest, TheSeventeenSearchesPickWhatBruteForcePicks) {
   PlantRandomLevel(3);
   std::mt19937 rng(5);
@@ -449,6 +567,37 @@ TEST_F(QueriesLevelTest, RejectedIndexesReportError39AfterTheMask) {
   }
 }
 
+// A candidate whose unit offset meets the target's second axis at exactly the sector's cosine is
+// outside the sector (the test is strict); the farther one well inside is found.
+TEST_F(QueriesLevelTest, TheSectorEdgeIsOutside) {
+  PlantGrid(1);
+  const int target = AddObject(0, {5, 5, 5}, 0, 0);
+  AddObject(0, {3.2679491, 4, 5}, 1, 1);  // unit offset (0.866.., 0.5, 0): cosine 0.5 exactly
+  const int inside = AddObject(0, {4, 3, 5}, 1, 1);
+  WriteLevel();
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 158;
+  s.mask = 1;
+  EXPECT_EQ(CallFind(s), objects_[inside].object);
+}
+
+// The nearest candidate's node is no game-object node: the answer is no object, not its word +4.
+TEST_F(QueriesLevelTest, ABestCandidateThatIsNoGameObjectNodeAnswersNoObject) {
+  PlantGrid(1);
+  const int target = AddObject(0, {5, 5, 5}, 0, 0);
+  const int plain = AddObject(0, {5, 5, 6}, 1, 1);
+  AddObject(0, {5, 5, 8}, 1, 1);
+  WriteLevel();
+  PlantU32(objects_[plain].node, 1);
+  MakeTarget(target, 0.0);
+  Search s;
+  s.index = 154;
+  s.mask = 1;
+  PlantU32(kValue, 0xDEADBEEF);
+  EXPECT_EQ(CallFind(s), 0u);
+}
+
 // ---- The zone search -----------------------------------------------------------------------------
 
 TEST_F(QueriesLevelTest, TheZoneSearchPicksWhatBruteForcePicks) {
@@ -528,6 +677,20 @@ TEST_F(QueriesLevelTest, TheZoneSearchTiesBoundsAndMissingRecords) {
   EXPECT_EQ(ValueWord(0), 0u);
   EXPECT_EQ(ValueType(), 11u);
   EXPECT_TRUE(errors().empty());
+}
+
+// The squared distance sums dy^2, then dz^2, then dx^2 with fused multiply-adds: for these two
+// candidates that order makes the second one nearer by one unit in the last place (summed x
+// first, the first one would be).
+TEST_F(QueriesLevelTest, TheZoneSearchSumsTheSquaresInItsOrder) {
+  PlantGrid(1);
+  const int target = AddObject(0, {5, 5, 5}, 0, 0);
+  AddObject(0, {2.49008179, 4.10328579, 3.76448584}, 1, 0);
+  const int second = AddObject(0, {3.76448584, 2.49008179, 4.10328579}, 1, 0);
+  WriteLevel();
+  MakeTarget(target, 0.0);
+  CallFunction(156, q::kFnNearestZoneObject.kAddress, {IntArg(1)}, 1);
+  EXPECT_EQ(ValueWord(0), objects_[second].object);
 }
 
 }  // namespace

@@ -105,13 +105,13 @@ vdk::GuestPtr<VolumeDescriptor> RecordOf(uint32_t volume_node) {
       volume_node == 0 ? 0u : static_cast<uint32_t>(NodePtr(volume_node)->owner));
 }
 
-}  // namespace
-
-uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t best_score,
-                             uint32_t target, uint32_t origin_at, uint32_t axis_at,
-                             uint32_t frame_at, uint32_t volume, uint32_t index_word,
-                             uint32_t class_filter, uint32_t mask, float w1, float w2, float w3,
-                             float c1, float c2) {
+// The search of one volume's objects, stepping through at most the cells budget has left (one
+// budget serves a whole search over a volume and its portals).
+uint32_t SearchVolume(CellBudget& budget, uint32_t best, uint32_t best_distance,
+                      uint32_t best_score, uint32_t target, uint32_t origin_at, uint32_t axis_at,
+                      uint32_t frame_at, uint32_t volume, uint32_t index_word,
+                      uint32_t class_filter, uint32_t mask, float w1, float w2, float w3, float c1,
+                      float c2) {
   vdk::guest::Enter(kSearchVolumeObjects);
   const vdk::GuestPtr<VolumeDescriptor> record = RecordOf(volume);
   if (!record) return best;
@@ -130,7 +130,7 @@ uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t bes
   vdk::guest::StackLocal<Vector3> local;
 
   uint32_t cell = record->first_object_cell;
-  for (uint32_t i = 0; cell != 0 && i < kMaxVolumeListWalk; ++i) {
+  while (cell != 0 && budget.Take()) {
     const vdk::GuestPtr<render::scene_driver::ListCell> c(cell);
     const uint32_t node = c->item;
     cell = c->next.get().address();
@@ -188,6 +188,18 @@ uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t bes
     best = node;
   }
   return best;
+}
+
+}  // namespace
+
+uint32_t SearchVolumeObjects(uint32_t best, uint32_t best_distance, uint32_t best_score,
+                             uint32_t target, uint32_t origin_at, uint32_t axis_at,
+                             uint32_t frame_at, uint32_t volume, uint32_t index_word,
+                             uint32_t class_filter, uint32_t mask, float w1, float w2, float w3,
+                             float c1, float c2) {
+  CellBudget budget;
+  return SearchVolume(budget, best, best_distance, best_score, target, origin_at, axis_at,
+                      frame_at, volume, index_word, class_filter, mask, w1, w2, w3, c1, c2);
 }
 VDK_GUEST_FUNCTION(kSearchVolumeObjects, SearchVolumeObjects);
 
@@ -296,21 +308,22 @@ uint32_t FnFindObject(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t volume = place == 0 ? 0u : engine::objects::kReadRecordWord(place);
   if (volume == 0) return args.next();
 
-  const auto search = [&](uint32_t best, uint32_t in) {
-    return SearchVolumeObjects(best, best_distance.address(), best_score.address(), target,
-                               origin.address(), axis.address(), frame.address(), in,
-                               static_cast<uint32_t>(index), class_filter, mask, w1, w2, w3, c1,
-                               c2);
+  // The own volume's list has a budget of its own; the portal list and the volumes it leads to
+  // share one.
+  CellBudget own, budget;
+  const auto search = [&](CellBudget& walk, uint32_t best, uint32_t in) {
+    return SearchVolume(walk, best, best_distance.address(), best_score.address(), target,
+                        origin.address(), axis.address(), frame.address(), in,
+                        static_cast<uint32_t>(index), class_filter, mask, w1, w2, w3, c1, c2);
   };
-  uint32_t best = search(0, volume);
+  uint32_t best = search(own, 0, volume);
   const vdk::GuestPtr<VolumeDescriptor> record = RecordOf(volume);
   if (record) {
     uint32_t cell = record->first_portal_cell;
     const int32_t count = record->portal_count;
-    for (int32_t k = 0; k < count && cell != 0 && static_cast<uint32_t>(k) < kMaxVolumeListWalk;
-         ++k) {
+    for (int32_t k = 0; k < count && cell != 0 && budget.Take(); ++k) {
       const vdk::GuestPtr<PortalCell> portal(cell);
-      best = search(best, portal->target);
+      best = search(budget, best, portal->target);
       cell = portal->next;
     }
   }

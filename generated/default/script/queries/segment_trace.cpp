@@ -67,8 +67,8 @@ bool IsTraceCandidate(uint32_t node) {
 }
 
 // The game-object node at or above node (parents at +28), or 0 when the chain ends first.
-uint32_t ObjectNodeAbove(uint32_t node) {
-  for (uint32_t i = 0; node != 0 && i < kMaxVolumeListWalk; ++i) {
+uint32_t ObjectNodeAbove(uint32_t node, CellBudget& budget) {
+  while (node != 0 && budget.Take()) {
     const NodePtr n(node);
     if (n->owner_kind == engine::scene::kOwnerGameObject) return node;
     node = n->parent.get().address();
@@ -76,16 +76,17 @@ uint32_t ObjectNodeAbove(uint32_t node) {
   return 0;
 }
 
+// The walk up from each hit takes from the list's budget too.
 void TestObjectList(const Segment& segment, VolumePtr record, uint32_t ignored, WordPtr hit,
-                    WordPtr material) {
+                    WordPtr material, CellBudget& budget) {
   uint32_t cell = record->first_object_cell;
-  for (uint32_t i = 0; cell != 0 && i < kMaxVolumeListWalk; ++i) {
+  while (cell != 0 && budget.Take()) {
     const vdk::GuestPtr<ListCell> c(cell);
     const uint32_t node = c->item;
     cell = c->next.get().address();
     if (node == 0 || node == ignored || !IsTraceCandidate(node)) continue;
     if (!HitsNode(segment, node, hit, material)) continue;
-    *hit = ObjectNodeAbove(*hit);
+    *hit = ObjectNodeAbove(*hit, budget);
     if (*hit != 0) kTraceState->hit_node = *hit;
   }
 }
@@ -103,8 +104,8 @@ void GeometryPhase(const Segment& segment, uint32_t volume, WordPtr material) {
   if (!record) return;
   uint32_t cell = record->first_portal_cell;
   const int32_t count = record->portal_count;
-  for (int32_t i = 0; i < count && cell != 0 && static_cast<uint32_t>(i) < kMaxVolumeListWalk;
-       ++i) {
+  CellBudget budget;
+  for (int32_t i = 0; i < count && cell != 0 && budget.Take(); ++i) {
     const vdk::GuestPtr<PortalCell> portal(cell);
     if (portal->kind == kPortalKindEnd) break;
     const uint32_t target = portal->target;
@@ -121,11 +122,13 @@ void ObjectPhase(const Segment& segment, uint32_t volume, uint32_t ignored, Word
   // Without a volume holding the start there are no object lists to test.
   if (!record) return;
   vdk::guest::StackLocal<vdk::be_u32> hit;
-  TestObjectList(segment, record, ignored, hit.ptr(), material);
+  CellBudget own;
+  TestObjectList(segment, record, ignored, hit.ptr(), material, own);
+  // The link list and the object lists it leads to share one budget.
+  CellBudget linked_budget;
   uint32_t cell = record->first_link_cell;
   const int32_t count = record->link_count;
-  for (int32_t i = 0; i < count && cell != 0 && static_cast<uint32_t>(i) < kMaxVolumeListWalk;
-       ++i) {
+  for (int32_t i = 0; i < count && cell != 0 && linked_budget.Take(); ++i) {
     const vdk::GuestPtr<ListCell> c(cell);
     const VolumePtr linked = RecordOf(c->item);
     cell = c->next.get().address();
@@ -136,7 +139,7 @@ void ObjectPhase(const Segment& segment, uint32_t volume, uint32_t ignored, Word
             render::scene_driver::GetVolumeMinCornerAddress(box).address(),
             render::scene_driver::GetVolumeMaxCornerAddress(box).address(), 0) == 0)
       continue;
-    TestObjectList(segment, linked, ignored, hit.ptr(), material);
+    TestObjectList(segment, linked, ignored, hit.ptr(), material, linked_budget);
   }
 }
 

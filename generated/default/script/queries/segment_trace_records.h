@@ -58,9 +58,23 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kTraceOwnerWord{0x82B3CAF8};
 inline constexpr uint32_t kTraceByHitPointFamily = 1;
 inline constexpr uint32_t kTraceByQueryFamily = 2;
 
-// Level data is hostile: no list of a volume is walked past this many cells (a list that runs
-// in a circle ends there).
+// Level data is hostile: no walk steps through more than this many cells, and a walk through a
+// list of volumes shares one budget with the object lists it leads to (and the walks up from
+// their hits), so a list that runs in a circle, or a count that leads through one long list
+// again and again, ends there.
 inline constexpr uint32_t kMaxVolumeListWalk = 0x10000;
+class CellBudget {
+ public:
+  // Takes one step; false once the budget is spent.
+  bool Take() {
+    if (left_ == 0) return false;
+    --left_;
+    return true;
+  }
+
+ private:
+  uint32_t left_ = kMaxVolumeListWalk;
+};
 
 // A portal cell and the portal kind that ends a volume's portal walk.
 struct PortalCell {
