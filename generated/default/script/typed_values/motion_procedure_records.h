@@ -35,7 +35,8 @@ struct MotionRecord {
   MotionWords3 slot_b;  // +48
   vdk::Pad<12> unused_60;
   MotionWords3 vector_72;
-  vdk::Pad<88> unused_84;
+  MotionWords3 vector_84;
+  vdk::Pad<76> unused_96;
   engine::transform::Vector3 first_position;  // +172
   vdk::Pad<72> unused_184;
   MotionWords3 source_256;
