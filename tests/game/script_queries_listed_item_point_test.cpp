@@ -59,6 +59,7 @@ class ListedItemPointTest : public BuiltinCallTest {
     });
     RegisterDouble<uint32_t(uint32_t)>(kReadSecondWord,
                                        [this](uint32_t record) { return ReadU32(record + 4); });
+    PlantFloat(0x82005388, 1.0f);  // the image's one, which the inversion checks w against
     PlantU32(kNode + 4, kGame);
     PlantU32(kNode + 36, kGlobal);
     PlantU32(kGame, kAnimation);

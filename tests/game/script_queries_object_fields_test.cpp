@@ -133,6 +133,39 @@ TEST_F(ObjectFieldsTest, ThePointerAnswerWithoutALinkedRecord) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(ObjectFieldsTest, TheMaterialFlagsOfTheNodesElement) {
+  // The script slot (game object +12) holds the element at +4.
+  constexpr uint32_t kElement = 0x82974300, kMaterial = 0x82974400;
+  const uint32_t slot = ReadU32(kObject + 12);
+  uint32_t material = kMaterial;
+  RegisterDouble<uint32_t(uint32_t)>(0x8223B680, [](uint32_t e) { return e == kElement ? 1u : 0u; });
+  RegisterDouble<uint32_t(uint32_t)>(0x8223B6B8, [&](uint32_t) { return material; });
+  RegisterDouble<uint16_t(uint32_t)>(0x8223B7E8, [](uint32_t m) -> uint16_t {
+    return m == kMaterial ? 0x8421 : 0x1111;
+  });
+  const struct {
+    uint32_t index, element, material, word, type;
+  } cases[] = {
+      {290, kElement, kMaterial, 0x8421, 26}, {290, kElement, 0, 0, 26},
+      {290, kElement, 0xFFFFFFFF, 0, 26},     {290, 0x5, kMaterial, 0, 26},
+      {291, kElement, kMaterial, 0xAAAA, 26}, {291, 0x5, kMaterial, 0, 26},
+  };
+  for (const auto& c : cases) {
+    PlantU32(slot + 4, c.element);
+    material = c.material;
+    Untouched();
+    EXPECT_EQ(CallFunction(c.index, kMaterialValue, {}), AfterArgs(0));
+    EXPECT_EQ(ValueWord(0), c.word) << c.index << " " << c.material;
+    EXPECT_EQ(ValueType(), c.type);
+  }
+  // No script slot: nothing is written.
+  PlantU32(kObject + 12, 0);
+  Untouched();
+  EXPECT_EQ(CallFunction(290, kMaterialValue, {}), AfterArgs(0));
+  EXPECT_EQ(ValueType(), 0xDDDDu);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(ObjectFieldsTest, LocalAxesOfANode) {
   PlantU32(kNode + 32, kLocal);
   PlantU32(kLocal, 1);
