@@ -1,13 +1,11 @@
 // Function built-ins that read fixed fields of an object's records: values of its motion record,
 // bytes of its descriptor, its animation frame as an integer, its node's material flags and the
 // handle its motion sub-record keeps, a local axis of a node, and the entries of its link record.
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/crt/math.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/crt/math.h>
 
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
@@ -26,12 +24,6 @@
 #include "script/queries/script_addresses.h"
 #include "script/typed_values/motion_procedure_records.h"
 
-VDK_RECORD_OFFSET(tavo::script::typed_values::MotionRecord, vector_84, 84);
-VDK_RECORD_OFFSET(tavo::script::typed_values::MotionRecord, tangent, 20);
-VDK_RECORD_OFFSET(tavo::script::typed_values::MotionRecord, triple_332, 332);
-VDK_RECORD_OFFSET(tavo::script::typed_values::MotionRecord, params_468, 468);
-VDK_RECORD_OFFSET(tavo::engine::objects::AnimationComponent, frame_value, 112);
-VDK_RECORD_OFFSET(tavo::engine::objects::DescriptorComponent, byte_37, 55);
 
 namespace tavo::script::queries {
 namespace {
