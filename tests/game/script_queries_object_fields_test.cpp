@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +77,13 @@ TEST_F(ObjectFieldsTest, MotionValuesWithAndWithoutAMotionRecord) {
       EXPECT_EQ(ValueFloat(k), static_cast<float>(c.offset / 4 + k)) << c.index;
     EXPECT_EQ(ValueType(), 21u);
   }
+  // 316: the image's one-argument routine at 0x826BCAB0 (the tangent) of k times the float at +20,
+  // k the float at 0x8200FC00.
+  PlantFloat(0x8200FC00, 0.1f);
+  EXPECT_EQ(CallFunction(316, kMotionValue, {}), AfterArgs(0));
+  EXPECT_EQ(ValueWord(0), std::bit_cast<uint32_t>(static_cast<float>(
+                              std::tan(static_cast<double>(5.0f * 0.1f)))));
+  EXPECT_EQ(ValueType(), 8u);
   EXPECT_TRUE(errors().empty());
   for (const uint32_t index : {330u, 312u, 332u}) {
     Untouched();
