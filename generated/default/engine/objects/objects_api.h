@@ -44,6 +44,8 @@ inline constexpr Entry<0x8211FE30, uint32_t(uint32_t record)> kReadWord00;
 inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x82124288, 0x82122F50,
                           0x82243FE8, 0x82266828, 0x82268810, 0x8226B640, 0x8226B648>
     kReadWord00Set;
+// Answers -1 and does nothing else, whatever its caller passes (also TextToValueStub).
+inline constexpr Entry<0x82130848, uint32_t()> kAnswerMinusOne;
 // The reader of a cell's word, as the interpreter calls it (a member of the set above).
 inline constexpr Entry<0x82124288, uint32_t(uint32_t cell)> kReadCellWord;
 // The same reader as the object model's ReadRecordWord (a member of the set above).

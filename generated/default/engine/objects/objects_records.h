@@ -487,6 +487,8 @@ struct VolumeDescriptor {
   vdk::be_u8 skip_geometry;  // non-zero: the volume's node tree is not collided with
   vdk::Pad<0x117> unused_7d;
   vdk::be_u8 keep_parent;  // 1: objects entering keep their scene parent
+  vdk::Pad<3> unused_195;
+  vdk::be_u32 state_word;  // the state word scripts read of the main object's volume
 };
 VDK_RECORD_OFFSET(VolumeDescriptor, hearing_entries, 0x48);
 VDK_RECORD_OFFSET(VolumeDescriptor, hearing_count, 0x50);
@@ -500,6 +502,7 @@ VDK_RECORD_OFFSET(VolumeDescriptor, skip_geometry, 0x7C);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_entry_sound, 0x54);
 VDK_RECORD_OFFSET(VolumeDescriptor, entry_sound_count, 0x5C);
 VDK_RECORD_OFFSET(VolumeDescriptor, keep_parent, 0x194);
+VDK_RECORD_OFFSET(VolumeDescriptor, state_word, 0x198);
 
 // ---- Kind 9: the sound-emitter component and the emitter list ---------------------------------
 

@@ -10,4 +10,8 @@ namespace tavo::frontend::services {
 // The platform's reset step on its record at 0x82874F20.
 inline constexpr vdk::guest::Entry<0x820F3138, void()> kPlatformResetStep;
 
+// Awards the achievement with the number to the active user (whether it was awarded before is
+// this layer's to decide).
+inline constexpr vdk::guest::Entry<0x820F3890, void(int32_t number)> kAwardAchievement;
+
 }  // namespace tavo::frontend::services

@@ -34,6 +34,11 @@ inline constexpr vdk::guest::Entry<
                      uint64_t a_z, uint64_t b_xy, uint64_t b_z, uint32_t mode)>
     kOrientTransformByVectors;
 
+// The name of the last level requested by name (30 bytes, read by the front end, the saves and
+// level progress).
+inline constexpr uint32_t kLastLevelName = 0x82BF7480;
+inline constexpr uint32_t kLastLevelNameSize = 30;
+
 // A switch byte of the image's data: 1 makes a level change by name also run the front-end step
 // and set the loading text; a level-flow procedure writes it.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingTextSwitch{0x82839516};

@@ -128,3 +128,43 @@ inline constexpr vdk::guest::Entry<0x822591F0, uint32_t(uint32_t record)> kGetSe
 inline constexpr vdk::guest::Entry<0x82259220, uint32_t(uint32_t record)> kGetLinkedWord44;
 
 }  // namespace tavo::script::queries
+
+namespace tavo::script::queries {
+
+// ---- Objects: half A (level objects, progress and achievements, collision item points)
+
+// The point of the first collision item with the key among those the object node lists under the
+// list kind (0..3), else among its linked nodes' items; in the object's frame (frame 0) or in world
+// space. The point is written only when an item is found. Also FindCollisionShapeCentre.
+inline constexpr vdk::guest::Entry<0x8225A830, void(uint32_t node, uint16_t key, uint8_t kind,
+                                                    uint8_t world, uint32_t point)>
+    kFindListedItemPoint;
+inline constexpr auto kFindCollisionShapeCentre = kFindListedItemPoint;
+void FindListedItemPoint(uint32_t node, uint16_t key, uint8_t kind, uint8_t world, uint32_t point);
+
+// Up to four nodes of the level object list whose objects carry the placed flag, in list order,
+// into out[0..3] (the rest 0); answers how many.
+inline constexpr vdk::guest::Entry<0x82261870, uint32_t(uint32_t out)> kCollectFlaggedObjects;
+uint32_t CollectFlaggedObjects(uint32_t out);
+
+// Resets the scripts of every game object under the node (game objects below another game
+// object's node are not visited). Also ReinitialiseObjectTreeScripts.
+inline constexpr vdk::guest::Entry<0x822617E0, void(uint32_t node)> kResetSubtreeScripts;
+inline constexpr auto kReinitialiseObjectTreeScripts = kResetSubtreeScripts;
+void ResetSubtreeScripts(uint32_t node);
+// The same under the level's two object roots, the world root first.
+inline constexpr vdk::guest::Entry<0x82261B40, void()> kReinitialiseLevelObjectScripts;
+void ReinitialiseLevelObjectScripts();
+
+// Awards the achievement whose number is the low 16 bits, sign-extended. Also AwardAchievement
+// (the family's name) and AwardAchievementById.
+inline constexpr vdk::guest::Entry<0x82261B78, void(uint32_t number)> kUnlockAchievement;
+inline constexpr auto kAwardAchievementById = kUnlockAchievement;
+void UnlockAchievement(uint32_t number);
+
+// Builds, once per run, the levels that take part in progress kinds 4, 5 and 6 from the image's
+// level table (the save-game code calls it after it restored the achieved masks).
+inline constexpr vdk::guest::Entry<0x82261B80, void()> kInitProgressMasks;
+void InitProgressMasks();
+
+}  // namespace tavo::script::queries

@@ -35,7 +35,8 @@ struct MotionRecord {
   MotionWords3 slot_b;  // +48
   vdk::Pad<12> unused_60;
   MotionWords3 vector_72;
-  vdk::Pad<88> unused_84;
+  MotionWords3 vector_84;  // the vector the motion value built-in answers for its last index
+  vdk::Pad<76> unused_96;
   engine::transform::Vector3 first_position;  // +172
   vdk::Pad<72> unused_184;
   MotionWords3 source_256;
@@ -84,6 +85,7 @@ VDK_RECORD_OFFSET(MotionRecord, param_16, 16);
 VDK_RECORD_OFFSET(MotionRecord, slot_a, 36);
 VDK_RECORD_OFFSET(MotionRecord, slot_b, 48);
 VDK_RECORD_OFFSET(MotionRecord, vector_72, 72);
+VDK_RECORD_OFFSET(MotionRecord, vector_84, 84);
 VDK_RECORD_OFFSET(MotionRecord, first_position, 172);
 VDK_RECORD_OFFSET(MotionRecord, source_256, 256);
 VDK_RECORD_OFFSET(MotionRecord, linked_record, 328);

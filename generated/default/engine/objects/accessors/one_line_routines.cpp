@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 
@@ -349,7 +350,6 @@ VDK_GUEST_FUNCTION(kNewListHeaders, NewListHeader);
 
 // ---- Constant answers and empty routines -----------------------------------------------------
 
-inline constexpr Entry<0x82130848, uint32_t()> kAnswerMinusOne;
 uint32_t AnswerMinusOne() {
   vdk::guest::Enter(kAnswerMinusOne);
   return 0xFFFFFFFFu;
