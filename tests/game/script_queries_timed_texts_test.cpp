@@ -146,6 +146,10 @@ TEST_F(TimedTextTest, TheExpansionStopsAtItsBuffer) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].size(), 255u);
   EXPECT_EQ(shown_[0].substr(0, 22), "-1234567890-1234567890");
+  shown_.clear();
+  EXPECT_EQ(Show(0, std::string(300, 'c'), 5), AfterArgs(5));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], std::string(255, 'c')) << "plain characters stop at the buffer too";
 }
 
 TEST_F(TimedTextTest, AFirstCallMakesTheObjectAndFillsItsSlot) {
@@ -167,16 +171,16 @@ TEST_F(TimedTextTest, AFirstCallMakesTheObjectAndFillsItsSlot) {
 
 TEST_F(TimedTextTest, AThirtyFirstTextIsShownWithoutASlot) {
   next_slot_ = 30;  // every slot taken
-  const std::vector<uint8_t> before = ReadBytes(kSlotNodes - 0x80, 0x300);
+  const std::vector<uint8_t> before = ReadBytes(kSlotNodes - 0x80, 0x400);
   EXPECT_EQ(Show(0, "thirty-one", 5), AfterArgs(5));
   EXPECT_EQ(ReadU32(kValue), 0x77u);
-  EXPECT_EQ(ReadBytes(kSlotNodes - 0x80, 0x300), before) << "nothing written past the tables";
+  EXPECT_EQ(ReadBytes(kSlotNodes - 0x80, 0x400), before) << "nothing written past the tables";
   // Refreshing an object the table does not hold writes nothing either.
   found_slot_ = 30;
   stored_.clear();
   EXPECT_EQ(Show(kObject, "a longer text now", 5), AfterArgs(5));
   EXPECT_EQ(ReadU32(kValue), 0u);
-  EXPECT_EQ(ReadBytes(kSlotNodes - 0x80, 0x300), before);
+  EXPECT_EQ(ReadBytes(kSlotNodes - 0x80, 0x400), before);
   EXPECT_TRUE(stored_.empty());
 }
 
@@ -201,6 +205,7 @@ TEST_F(TimedTextTest, AnExpiredTextIsBuiltAgainOnlyWhileItsCapacityGrows) {
   shown_.clear();
   grow_by_ = 0;  // a service that never grows it: one build
   PlantU16(kSlotRecords + 20 * 4 + 16, 2);
+  PlantU32(kSlotRecords + 20 * 4 + 8, 900);
   EXPECT_EQ(Show(kObject, "twelve chars", 50), AfterArgs(5));
   EXPECT_EQ(shown_.size(), 1u);
 }
@@ -231,6 +236,26 @@ TEST_F(TimedTextTest, AnExpiredTextPassesTheServicesDurationToTheVariable) {
     EXPECT_EQ(SlotWord(4, 4), c.stored) << c.written;
     EXPECT_EQ(SlotWord(4, 8), 1000u);
     EXPECT_EQ(ReadU32(kValue), 0x77u);
+  }
+}
+
+// A text is expired once the time since its stamp reaches the duration argument (unsigned: a
+// negative duration never expires); an expired one is stamped again.
+TEST_F(TimedTextTest, ATextExpiresWhenItsTimeReachesTheDuration) {
+  const struct {
+    uint32_t started;
+    int32_t duration;
+    uint32_t stamp;
+  } cases[] = {{951, 50, 951}, {950, 50, 1000}, {900, 50, 1000}, {0, -1, 0}, {1000, 0, 1000}};
+  for (const auto& c : cases) {
+    PlantU16(kSlotRecords + 20 * 4 + 16, 2);
+    PlantU32(kSlotRecords + 20 * 4 + 4, 7);
+    PlantU32(kSlotRecords + 20 * 4 + 8, c.started);
+    PlantU32(kSlotRecords + 20 * 4 + 12, 0x55);
+    shown_.clear();
+    EXPECT_EQ(Show(kObject, "twelve chars", c.duration), AfterArgs(5));
+    EXPECT_EQ(shown_.size(), 1u) << c.started << " " << c.duration;
+    EXPECT_EQ(SlotWord(4, 8), c.stamp) << c.started << " " << c.duration;
   }
 }
 
