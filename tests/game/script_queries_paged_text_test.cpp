@@ -141,6 +141,50 @@ TEST_F(PagedTextTest, TheScanReadsTheHeaderCountsSectionsAndAllocatesTheRows) {
     EXPECT_EQ(a.second, 1u);
 }
 
+// The scan looks at every byte of a block but its last 10, and the next block starts 10 bytes
+// before the end of the one before: a marker is counted once wherever it lies, except within the
+// last 10 bytes of the file. Header values are taken in the order 1, 2, 3, 4 only.
+TEST_F(PagedTextTest, TheScanSeesEachMarkerOnceUpToTenBytesBeforeTheEnd) {
+  const struct {
+    std::string file;
+    int32_t sections;
+  } cases[] = {
+      {std::string(20, 'x') + "\\c1" + std::string(8, 'y'), 1},  // 11 bytes before the end
+      {std::string(20, 'x') + "\\c1" + std::string(7, 'y'), 0},  // 10 bytes before the end
+      {std::string(85, 'x') + "\\c1" + std::string(60, 'y'), 1},
+      {std::string(88, 'x') + "\\c1\\c2" + std::string(60, 'y'), 2},  // at 88 and 91
+      {std::string(89, 'x') + "\\c1" + std::string(60, 'y'), 1},  // the last byte scanned
+      {std::string(90, 'x') + "\\c1" + std::string(60, 'y'), 1},  // the first byte read again
+      {std::string(7, 'x'), 0},
+  };
+  for (const auto& c : cases) {
+    Write(c.file);
+    EXPECT_EQ(Scan(), c.sections) << c.file.size();
+  }
+  std::string many;
+  for (int k = 0; k < 40; ++k)
+    many += "\\c" + std::to_string(k) + std::string(static_cast<size_t>(k % 13), '-') + "\n";
+  Write(many + std::string(10, '.'));
+  EXPECT_EQ(Scan(), 40);
+  PlantU32(kHeader + 16, 77);
+  Write("\\2 5\n\\1 3\n\\3 9\n\\2 4\n\\3 6\n" + std::string(20, '.'));
+  Scan();
+  EXPECT_EQ(ReadU32(kHeader + 4), 3u);
+  EXPECT_EQ(ReadU32(kHeader + 8), 4u);
+  EXPECT_EQ(ReadU32(kHeader + 12), 6u);
+  EXPECT_EQ(ReadU32(kHeader + 16), 77u) << "a header value the file does not set is kept";
+  // Values past the fourth are not stored: not over the row table, not past the header.
+  PlantU32(kHeader + 24, 0x5A5A5A5A);
+  PlantU32(kHeader + 28, 0x5A5A5A5A);
+  Write("\\1 1\n\\2 1\n\\3 4\n\\4 0\n\\5 9\n\\6 9\n\\7 9\n\\c1\nline\n" +
+        std::string(20, '.'));
+  EXPECT_EQ(Scan(), 1);
+  EXPECT_EQ(ReadU32(kHeader + 24), 0x5A5A5A5Au);
+  EXPECT_EQ(ReadU32(kHeader + 28), 0x5A5A5A5Au);
+  EXPECT_EQ(Load(1, 0, 5), 0);
+  EXPECT_EQ(Row(0), "line");
+}
+
 TEST_F(PagedTextTest, ASectionLoadsIntoRowsOfTheWidthAndItsPagesAndEntriesAreRead) {
   Write(kDocument);
   ASSERT_EQ(Scan(), 3);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <vdkruntime/crt/convert.h>
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "script_builtins_call_fixture.h"
 
@@ -226,6 +228,20 @@ TEST_F(TextLinesLayoutTest, AFailedStoreEndsTheCopyingAndACountOfZeroLaysNothing
                           IntArg(0)}),
             AfterArgs(6));
   EXPECT_EQ(Word0(), 0);
+  EXPECT_TRUE(layouts_.empty());
+  EXPECT_TRUE(stores_.empty());
+}
+
+TEST_F(TextLinesLayoutTest, AScratchBufferThatCannotBeHadLaysNothingOut) {
+  lines_laid_out_ = 3;
+  vdk::heap::ProcessHeap()->SetFailAll(true);
+  const uint32_t next = CallFunction(
+      311, kFnTextQuery,
+      {TextArg(kTextA), IntArg(12), IntArg(4), IntArg(5), IntArg(6), IntArg(3)});
+  vdk::heap::ProcessHeap()->SetFailAll(false);
+  EXPECT_EQ(next, AfterArgs(6));
+  EXPECT_EQ(Word0(), 0);
+  EXPECT_EQ(Type(), 6u);
   EXPECT_TRUE(layouts_.empty());
   EXPECT_TRUE(stores_.empty());
 }

@@ -202,7 +202,7 @@ void Place(uint32_t node, const Placement& where, const TextState& state) {
       render::core::kScreenPointToWorld(view, point.address(), d, k * where.integer[1],
                                         k * where.integer[2]);
       const float x0 = At<vdk::be_f32>(state.record.address());
-      point->x = scale->x * (point->x - x0 * d);
+      point->x = scale->x * vdk::ppc::Fnmsub(x0, d, point->x);
     }
     p[0] = point->x;
     p[1] = point->y;
@@ -391,7 +391,9 @@ uint32_t FuncShowTextObject(uint32_t owner, uint32_t first, uint32_t result) {
       handle = state.Set(existing, expanded.address());
     }
     Slot(slot).words[kSlotStamp] = now;
+    // The service leaves its duration in place: that is the duration from here on.
     const int32_t r = *state.duration;
+    duration = r;
     if (r != s) {
       if (r < 0) {
         duration = -r;
