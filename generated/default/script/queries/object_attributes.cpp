@@ -32,11 +32,12 @@ inline constexpr uint8_t kNoList = 255;
 // The scene tree is the game's, but a walk up it is bounded all the same.
 inline constexpr uint32_t kMaxAncestors = 4096;
 
-// The shape centre of an object's collision list (world flag 0: in the node's own frame) into
-// out; out is left as it is when no shape matches.
+// The centre of the shape with the id among those the object node lists in the collision list
+// (world flag 0: in the node's own frame) into out; out is left as it is when no shape matches.
+// Also FindListedItemPoint and FindCollisionShapeCentre, of the collision item points.
 inline constexpr vdk::guest::Entry<0x8225A830, void(uint32_t node, uint16_t id, uint8_t list,
                                                     uint8_t world, uint32_t out)>
-    kFindCollisionShapeCentre;
+    kListedShapeCentre;
 
 // The game object of the target node, 0 for a node that stands for none.
 uint32_t TargetObject(uint32_t owner, uint32_t first) {
@@ -71,7 +72,7 @@ uint32_t FnCollisionShapeCentre(uint32_t owner, uint32_t first, uint32_t result)
                        : index == 229 ? 3
                        : index == 230 ? 0
                                       : kNoList;
-  if (node != 0) kFindCollisionShapeCentre(node, id, list, 0, result);
+  if (node != 0) kListedShapeCentre(node, id, list, 0, result);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFnCollisionShapeCentre, FnCollisionShapeCentre);
