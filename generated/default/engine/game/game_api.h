@@ -57,7 +57,8 @@ inline constexpr vdk::guest::Entry<0x82103F50, void(uint32_t handle)> kPushPhase
 // The keep-objects byte (0x82875E08): 1 while a level change keeps the persistent objects. Also
 // known as GetCarryOverFlag.
 inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
-// The loading-screen byte: non-zero while the loading-frame thread runs the frames.
+// The loading-screen byte: non-zero while the loading-frame thread runs the frames (contact data
+// is not to be used then). Also known as GetContactSuspendByte.
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLoadingScreenActive;
 
 // Reparents the node under the world root, keeping its world placement (first or last child by

@@ -114,6 +114,7 @@ inline constexpr component::Entry<0x82124948,
 inline constexpr component::Entry<0x82124B30, void()> kDescriptorNoOp;
 
 // Accessors from a game object's node (object = node +4, descriptor = object +4; not tested).
+// Also GetObjectFlagWord.
 inline constexpr component::Entry<0x82125120, uint32_t(component::NodeRef node)>
     kGetNodeBehaviourFlags;
 inline constexpr component::Entry<0x82125130, void(component::NodeRef node, uint32_t flags)>
@@ -251,7 +252,7 @@ inline constexpr component::Entry<0x82121FE0, void(component::ObjectRef object)>
 // Non-zero when the list's count differed from the reference count (EnsureListIndices of
 // objects_zones_api.h, which numbers the list 0 .. reference - 1).
 inline constexpr auto kTestChannelList = kEnsureListIndices;
-// The mode byte, 1 for a null record (also GetChannelSetByte64).
+// The mode byte, 1 for a null record (also GetChannelSetByte64, GetStateByte64OrOne).
 inline constexpr component::Entry<0x82121FC0, uint8_t(component::TargetRef record)>
     kGetModeByteOrOne;
 inline constexpr component::Entry<0x82121E20, uint8_t(component::TargetRef record)> kGetSecondByte;

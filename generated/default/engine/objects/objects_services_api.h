@@ -199,6 +199,10 @@ inline constexpr vdk::guest::Entry<0x82132DC0, void(scene::NodePtr node, uint32_
 // without descriptor is forgotten. Also known as FindTouchedObjectNode.
 inline constexpr vdk::guest::Entry<0x82132E28, uint32_t(scene::NodePtr node)>
     kGetMotionCarrierObject;
+// The point of one of the object's contacts into out (three floats): entry 1 to 5 by the
+// selector, entry 0 for any other; three copies of the image's zero when the object has no
+// contacts. The mode is passed on by its callers and chooses nothing here.
+void GetContactPoint(uint32_t node, uint32_t out, uint32_t selector, uint32_t mode);
 // 1 when owner is not 0 and is the pool owner of the node's object.
 inline constexpr vdk::guest::Entry<0x82129328, uint32_t(scene::NodePtr node, uint32_t owner)>
     kIsSpawnedBy;

@@ -2,12 +2,14 @@
 // the text slot table, key-value lists, part entries and channel records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_pool_records.h"
+#include "engine/transform/transform_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::engine::objects {
@@ -156,16 +158,41 @@ inline constexpr uint16_t kModeKeepsShownState = 2;
 
 // ---- The motion record's second buffer ------------------------------------------------------
 
-// The fields of a motion record's second buffer the carrier routines use.
+// The second buffer holds the object's contacts: a mask of the active entries and six entries,
+// each with a value, a direction, a point, the surface element touched (its +4 word the
+// material) and the scene node touched. Entry 0 is the default contact (used when the mask is
+// 0); entry 3's node is the one that carries the motion.
+struct ContactEntry {
+  vdk::be_f32 value;
+  transform::Vector3 direction;
+  transform::Vector3 point;
+  vdk::be_u32 word_28;
+  vdk::be_u32 element;
+  vdk::be_u32 node;
+};
+VDK_RECORD_SIZE(ContactEntry, 40);
+VDK_RECORD_OFFSET(ContactEntry, direction, 4);
+VDK_RECORD_OFFSET(ContactEntry, point, 16);
+VDK_RECORD_OFFSET(ContactEntry, element, 32);
+VDK_RECORD_OFFSET(ContactEntry, node, 36);
+
+inline constexpr uint32_t kContactEntryCount = 6;
+inline constexpr uint32_t kCarrierEntry = 3;
+
 struct MotionSecondBufferFields {
   vdk::Pad<4> unused_00;
-  vdk::be_u32 flags;
-  vdk::Pad<0x9C> unused_08;
-  vdk::be_u32 carrier;  // the scene node that carries the motion, 0 for none
+  vdk::be_u32 flags;  // kContactBit of each active entry
+  ContactEntry entries[kContactEntryCount];
 };
+VDK_RECORD_SIZE(MotionSecondBufferFields, 248);
 VDK_RECORD_OFFSET(MotionSecondBufferFields, flags, 0x04);
-VDK_RECORD_OFFSET(MotionSecondBufferFields, carrier, 0xA4);
-inline constexpr uint32_t kCarriedFlag = 0x00010000;
+VDK_RECORD_OFFSET(MotionSecondBufferFields, entries, 0x08);
+// The mask bit of entries 1 to 5; entry 3's (the carrier's) is kCarriedFlag.
+inline constexpr uint32_t kContactBit[kContactEntryCount] = {0, 0x1, 0x4, 0x00010000, 0x40, 0x10};
+inline constexpr uint32_t kCarriedFlag = kContactBit[kCarrierEntry];
+static_assert(offsetof(MotionSecondBufferFields, entries) + kCarrierEntry * sizeof(ContactEntry) +
+                  offsetof(ContactEntry, node) ==
+              0xA4);
 
 // ---- Attachment records and named attachment lists -------------------------------------------
 

@@ -39,6 +39,10 @@ inline constexpr vdk::guest::Entry<0x8213A108, void(uint32_t controller, uint8_t
     kSetControllerByteA;
 inline constexpr vdk::guest::Entry<0x8213A120, void(uint32_t controller, uint8_t value)>
     kSetControllerByteB;
+// The words +0 and +4 of a sound-source record (component kind 10), the object's animation
+// words. Also known as LoadAnimationWord0 (the first) and GetSoundRecordWord0.
+inline constexpr vdk::guest::Entry<0x8211DEC0, uint32_t(uint32_t record)> kLoadAnimationWord0;
+inline constexpr vdk::guest::Entry<0x8211DED0, uint32_t(uint32_t record)> kLoadAnimationWord4;
 // The scene node a sound-source record (component kind 10) names, or 0.
 inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetComponent10Node;
 // An empty routine.

@@ -1,4 +1,4 @@
-// The animation word of an object.
+// The animation word of an object, and the two words of its animation word record.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/guest_memory.h>
 
@@ -27,5 +27,17 @@ uint16_t GetObjectAnimationWord(uint32_t object) {
   }
   return static_cast<uint16_t>(Read<vdk::be_u16>(record + 80));
 }
+
+uint32_t LoadAnimationWord0(uint32_t record) {
+  vdk::guest::Enter(kLoadAnimationWord0);
+  return vdk::guest::At<vdk::be_u32>(record);
+}
+VDK_GUEST_FUNCTION(kLoadAnimationWord0, LoadAnimationWord0);
+
+uint32_t LoadAnimationWord4(uint32_t record) {
+  vdk::guest::Enter(kLoadAnimationWord4);
+  return vdk::guest::At<vdk::be_u32>(record + 4);
+}
+VDK_GUEST_FUNCTION(kLoadAnimationWord4, LoadAnimationWord4);
 
 }  // namespace tavo::motion::animation

@@ -23,7 +23,8 @@ inline constexpr vdk::guest::Entry<0x821ADF90, void(uint32_t record)> kResetMoti
 inline constexpr vdk::guest::Entry<0x821ADEC8, void(uint32_t destination, uint32_t source)>
     kCopyMotionRecord;
 
-// Sets the motion record's placement from the transform. Also known as MotionFollowTransform.
+// Sets the motion record's placement from the transform. Also known as MotionFollowTransform and
+// SyncPhysicsToTransform.
 inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t transform)>
     kSyncMotionToTransform;
 

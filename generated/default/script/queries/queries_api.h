@@ -131,7 +131,7 @@ inline constexpr vdk::guest::Entry<0x82259220, uint32_t(uint32_t record)> kGetLi
 
 namespace tavo::script::queries {
 
-// ---- Objects: half A (level objects, progress and achievements, collision item points)
+// ---- Objects: level objects, progress and achievements, collision item points)
 
 // The point of the first collision item with the key among those the object node lists under the
 // list kind (0..3), else among its linked nodes' items; in the object's frame (frame 0) or in world
@@ -167,4 +167,31 @@ void UnlockAchievement(uint32_t number);
 inline constexpr vdk::guest::Entry<0x82261B80, void()> kInitProgressMasks;
 void InitProgressMasks();
 
+// ---- Objects: contacts, node transforms and measures, facing and launch, attributes and world
+// queries. Handlers: (owner, first argument node, result value) -> the node to continue at.
+using ObjectQuery = uint32_t(uint32_t owner, uint32_t first, uint32_t result);
+inline constexpr vdk::guest::Entry<0x82255C60, ObjectQuery> kFnContactQuery;
+inline constexpr vdk::guest::Entry<0x82255570, ObjectQuery> kFnTargetContactPoint;
+inline constexpr vdk::guest::Entry<0x82255618, ObjectQuery> kFnOwnerContactPoint;
+inline constexpr vdk::guest::Entry<0x8225D140, ObjectQuery> kFnContactDirectionQuery;
+inline constexpr vdk::guest::Entry<0x8225ED18, ObjectQuery> kFnContactEntryNode;
+inline constexpr vdk::guest::Entry<0x8225DF28, ObjectQuery> kFnTouchedObject;
+inline constexpr vdk::guest::Entry<0x8225D8C0, ObjectQuery> kFuncGetNodeTransformVector;
+inline constexpr vdk::guest::Entry<0x822607B0, ObjectQuery> kFuncMeasureToObject;
+inline constexpr vdk::guest::Entry<0x8225D830, ObjectQuery> kFnFacingDirection;
+inline constexpr vdk::guest::Entry<0x8225CE28, ObjectQuery> kFnTurnTowardsPoint;
+inline constexpr vdk::guest::Entry<0x8225F090, ObjectQuery> kFnLaunchVelocity;
+inline constexpr vdk::guest::Entry<0x8225CA60, ObjectQuery> kFnObjectPropertyByte;
+inline constexpr vdk::guest::Entry<0x8225CAE0, ObjectQuery> kFnCollisionShapeCentre;
+inline constexpr vdk::guest::Entry<0x8225EDE0, ObjectQuery> kFnParentObject;
+inline constexpr vdk::guest::Entry<0x8225EEA0, ObjectQuery> kFnCollisionShapeBits;
+inline constexpr vdk::guest::Entry<0x8225EF78, ObjectQuery> kFnObjectStateByte;
+inline constexpr vdk::guest::Entry<0x8225F4F8, ObjectQuery> kFnAnimationWordHigh;
+// Indices 78 (FnSpawnCopyAt), 79 (FnCountSpawnedInstances), 80 (FnGlobalFlagByte), 81
+// (FnLevelSuffixNumber) and 305 (FnRetagAsType22).
+inline constexpr vdk::guest::Entry<0x82261480, ObjectQuery> kFnWorldQuery;
+
+// The material flags of a contact entry's element: 0 when the element is unset or has no
+// material.
+uint16_t GetEntryMaterialFlags(uint32_t entry);
 }  // namespace tavo::script::queries

@@ -219,7 +219,7 @@ void SetMotionCarrier(scene::NodePtr node, uint32_t carrier) {
   const uint32_t buffer = MotionSecondBuffer(node);
   if (buffer == 0) return;  // nothing to carry
   MotionSecondBufferFields& fields = vdk::guest::At<MotionSecondBufferFields>(buffer);
-  fields.carrier = carrier;
+  fields.entries[kCarrierEntry].node = carrier;
   if (carrier == 0) fields.flags = fields.flags & ~kCarriedFlag;
 }
 VDK_GUEST_FUNCTION(kSetMotionCarrier, SetMotionCarrier);
@@ -229,12 +229,12 @@ uint32_t GetMotionCarrierObject(scene::NodePtr node) {
   const uint32_t buffer = MotionSecondBuffer(node);
   if (buffer == 0) return 0;
   MotionSecondBufferFields& fields = vdk::guest::At<MotionSecondBufferFields>(buffer);
-  scene::NodePtr carrier(fields.carrier);
+  scene::NodePtr carrier(fields.entries[kCarrierEntry].node);
   while (carrier && carrier->owner_kind != scene::kOwnerGameObject)
     carrier = carrier->parent;
   if (!carrier) return 0;
   if (ObjectRef(carrier->owner)->descriptor == 0) {
-    fields.carrier = 0;
+    fields.entries[kCarrierEntry].node = 0;
     return 0;
   }
   return carrier.address();
