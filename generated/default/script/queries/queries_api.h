@@ -128,3 +128,16 @@ inline constexpr vdk::guest::Entry<0x822591F0, uint32_t(uint32_t record)> kGetSe
 inline constexpr vdk::guest::Entry<0x82259220, uint32_t(uint32_t record)> kGetLinkedWord44;
 
 }  // namespace tavo::script::queries
+
+namespace tavo::script::queries {
+
+// ---- Named records: a script variable's element read once or kept, the storage state, and a
+// world's score or count of the front end's progress (owner, first argument node, result value)
+// -> the node to continue at.
+inline constexpr vdk::guest::Entry<0x82258AB8,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kFnNamedRecord;
+inline constexpr vdk::guest::Entry<0x82257280,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kFnFrontEndQuery;
+}  // namespace tavo::script::queries
