@@ -8,9 +8,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "script/input/controls_api.h"
+#include "engine/objects/live_records.h"
 #include "script_builtins_call_fixture.h"
 
 namespace {
@@ -135,6 +137,7 @@ TEST_F(ControllerQueriesTest, SlotsPastTheSixteenReadNoSlot) {
 
 TEST_F(ControllerQueriesTest, ControlValueTruncation) {
   const uint32_t control = kControls + 0x1000;
+  tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kBinding, control, 28);
   struct Case {
     float value;
     uint32_t word;
@@ -165,8 +168,10 @@ TEST_F(ControllerQueriesTest, ActiveSlotCodeAndTheEarlyStop) {
   EXPECT_EQ(CallFunction(70, kControllerInput, {}), AfterArgs(0));
   EXPECT_EQ(ValueWord(0), 4u);
   Preset();
-  EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(0x40)}), AfterArgs(1));
-  EXPECT_EQ(ValueWord(0), 0x41u);
+  tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kBinding, kControls, 28);
+  EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(static_cast<int32_t>(kControls))}),
+            AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), kControls + 1);
   EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(0)}), AfterArgs(1));
   EXPECT_EQ(ValueWord(0), 0xFFFFFFFFu);
   // 123 answers its own argument.
@@ -217,6 +222,30 @@ TEST_F(ControllerQueriesTest, PadQueryOtherIndexesAnswerMinusOne) {
   EXPECT_EQ(CallFunction(137, kPadQuery, {IntArg(2), IntArg(5)}), AfterArgs(1));
   EXPECT_EQ(ValueWord(0), 0xFFFFFFFFu);
   EXPECT_EQ(ValueType(), 6u);
+}
+
+// A control a script names that is no live binding record is reported (76) and read as no
+// control: nothing is read through it.
+TEST_F(ControllerQueriesTest, AControlThatIsNoLiveBindingIsNoControl) {
+  std::vector<uint32_t> asked;
+  RegisterDouble<uint32_t(uint32_t)>(0x82297120, [&](uint32_t r) {
+    asked.push_back(r);
+    return r == 0 ? 0xFFFFFFFFu : r + 1;
+  });
+  const uint32_t forged = kControls + 0x2000;
+  PlantFloat(forged + 20, 1.5f);
+  for (const uint32_t word : {forged, 0x9F000000u}) {
+    Preset();
+    EXPECT_EQ(CallFunction(75, kControllerInput, {IntArg(static_cast<int32_t>(word))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), 0u);
+    EXPECT_EQ(CallFunction(121, kControllerInput, {IntArg(static_cast<int32_t>(word))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(asked, (std::vector<uint32_t>{0, 0}));
+  ASSERT_EQ(errors().size(), 4u);
+  EXPECT_EQ(errors()[0], 76);
 }
 
 }  // namespace

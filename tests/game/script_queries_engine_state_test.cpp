@@ -9,7 +9,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
+#include "engine/objects/live_records.h"
 #include "render/materials/materials_api.h"
 #include "render/passes/passes_api.h"
 #include "script_builtins_call_fixture.h"
@@ -289,6 +291,35 @@ TEST_F(EngineStateTest, CachedRenderFlagBNeedsBothBits) {
   PlantU32(kDevice + 144, 0x280);
   EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
   EXPECT_EQ(tavo::render::materials::GetCachedRenderFlagA(kDevice), 1u);
+}
+
+// A control a script names is read only when it is a live binding record: any other address
+// (forged, or outside guest memory) answers no text and reports error 76.
+TEST_F(EngineStateTest, ControlLabelReadsOnlyALiveBindingRecord) {
+  constexpr uint32_t kControlLabel = 0x822564E8;
+  constexpr uint32_t kControl = 0x82968100;
+  std::vector<uint32_t> asked;
+  RegisterDouble<uint32_t(uint32_t)>(0x82297BF8, [&](uint32_t record) {
+    asked.push_back(record);
+    return 0x82968400u;
+  });
+  tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kBinding, kControl, 28);
+  Preset();
+  EXPECT_EQ(CallFunction(50, kControlLabel, {IntArg(static_cast<int32_t>(kControl))}),
+            AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), 0x82968400u);
+  EXPECT_EQ(ValueType(), 9u);
+  EXPECT_TRUE(errors().empty());
+  for (const uint32_t forged : {kControl + 28, 0x9F000000u}) {
+    Preset();
+    EXPECT_EQ(CallFunction(50, kControlLabel, {IntArg(static_cast<int32_t>(forged))}),
+              AfterArgs(1));
+    EXPECT_EQ(ValueWord(0), 0u);
+    EXPECT_EQ(ValueType(), 9u);
+  }
+  EXPECT_EQ(asked, std::vector<uint32_t>{kControl});
+  ASSERT_EQ(errors().size(), 2u);
+  EXPECT_EQ(errors()[0], 76);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ using tavo::test::script::BuiltinCallTest;
 using tavo::test::script::FloatArg;
 using tavo::test::script::IntArg;
 using tavo::test::script::kOwner;
+using tavo::test::script::kValue;
 using tavo::test::script::ObjectArg;
 
 constexpr uint32_t kObjectSlot = 0x822563E8;
@@ -140,6 +141,25 @@ TEST_F(ObjectSlotsTest, AnimationWordOfTheTarget) {
   EXPECT_EQ(CallFunction(219, kAnimationWord, {}), AfterArgs(0));
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0], 39);
+}
+
+// A target whose chain of records breaks off (a 0 link, or one outside guest memory) answers 0.
+TEST_F(ObjectSlotsTest, AnimationWordOfABrokenChainIsZero) {
+  const uint32_t links[] = {kR, 0x8296F104, 0x8296F200 + 84};
+  for (const uint32_t broken : links) {
+    for (const uint32_t value : {0u, 0x9F000000u, 0xFFFFFFF0u}) {
+      SCOPED_TRACE(testing::Message() << std::hex << broken << " " << value);
+      PlantU32(kR, 0x8296F100);
+      PlantU32(0x8296F104, 0x8296F200);
+      PlantU32(0x8296F200 + 84, 0x8296F300);
+      PlantU16(0x8296F300 + 80, 0xBEEF);
+      PlantU32(broken, value);
+      PlantU32(kValue, 0xDEAD);
+      EXPECT_EQ(CallFunction(218, kAnimationWord, {}), AfterArgs(0));
+      EXPECT_EQ(ValueWord(0), 0u);
+      EXPECT_EQ(ValueType(), 6u);
+    }
+  }
 }
 
 }  // namespace

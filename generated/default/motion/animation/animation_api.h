@@ -214,7 +214,7 @@ inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delt
     kLogNodeTranslation;
 
 // The 16-bit word at +80 of the record reached through object +4, its word +0, that record's +4
-// and then +84.
+// and then +84; 0 when a link of that chain is 0 or leads outside guest memory.
 uint16_t GetObjectAnimationWord(uint32_t object);
 
 }  // namespace tavo::motion::animation

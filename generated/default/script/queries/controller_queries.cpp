@@ -12,6 +12,7 @@
 #include "engine/transform/transform_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
+#include "script/input/input_records.h"
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -109,6 +110,15 @@ VDK_GUEST_FUNCTION(kFuncPadSlotSetting, FuncPadSlotSetting);
 
 // ---- Controller input (indices 70 to 76, 121, 123 to 127)
 
+namespace {
+
+uint32_t NamedControl(uint32_t word) {
+  return builtins::CheckedRecord(engine::objects::LiveKind::kBinding, word,
+                                 sizeof(input::ControlRecord));
+}
+
+}  // namespace
+
 uint32_t FuncControllerInput(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncControllerInput);
   const uint32_t index = builtins::OwnIndex(first);
@@ -126,12 +136,13 @@ uint32_t FuncControllerInput(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t word = args.value().word[0];
   uint32_t control = 0;
   switch (index) {
+    // A control the script names must be a live binding record (else error 76 and no control).
     case 121:
-      StoreInteger(out.address(), input::kGetControlBindingKey(word));
+      StoreInteger(out.address(), input::kGetControlBindingKey(NamedControl(word)));
       return args.next();
     case 75:
     case 76:
-      control = word;
+      control = NamedControl(word);
       break;
     default: {
       const bool second_pair = index >= 123;

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_morph_api.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
+#include "script/input/input_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -95,8 +96,11 @@ VDK_GUEST_FUNCTION(kFuncEngineTableText, FuncEngineTableText);
 uint32_t FuncControlLabel(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncControlLabel);
   ArgumentReader args(owner, first);
-  const uint32_t control = args.RawWord();
-  StoreResult(result, input::kGetControlDisplayWord(control), interpreter::kTextValue);
+  // A control the script names must be a live binding record (else error 76 and no text).
+  const uint32_t control =
+      args.Record(engine::objects::LiveKind::kBinding, sizeof(input::ControlRecord));
+  const uint32_t text = control != 0 ? input::kGetControlDisplayWord(control) : 0u;
+  StoreResult(result, text, interpreter::kTextValue);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kFuncControlLabel, FuncControlLabel);

@@ -18,6 +18,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/queries/path_curves_records.h"
 #include "script/queries/queries_api.h"
+#include "script/queries/script_addresses.h"
 #include "script/builtins/arguments/variable_reference.h"
 
 namespace tavo::script::queries {
@@ -115,7 +116,9 @@ uint32_t FnFollowRoundedCorner(uint32_t owner, uint32_t first, uint32_t result) 
     return args.next();
   };
   auto answer = [&](float f) { return answer_word(std::bit_cast<uint32_t>(f)); };
-  if (pa == 0 || pb == 0 || pc == 0) return answer_word(WordOf(kCornerMissingPoint));
+  // A point the script names outside guest memory is reported (76) and missing.
+  if (pa == 0 || pb == 0 || pc == 0 || !PointsReadable(pa, pb, pc))
+    return answer_word(WordOf(kCornerMissingPoint));
 
   const float k0 = *image::kZero;
   const float k1 = *image::kOne;
