@@ -292,6 +292,7 @@ class QueriesWorld {
   std::vector<uint32_t> texts_;
   std::vector<uint32_t> objects_;  // the object nodes
   std::vector<uint32_t> volumes_;  // the volume records
+  std::vector<uint32_t> classes_;  // the animation sets
   std::vector<uint8_t> tables_;
   std::vector<uint32_t> level_;
   size_t kept_ = 0;
@@ -361,13 +362,13 @@ class QueriesWorld {
   // with a class record, a descriptor (categories, search flags, flag set), a motion record, a
   // script holder and a route slot.
   uint32_t Object(uint32_t at, uint32_t volume_node, float x, float y, float z, uint32_t bits) {
-    // The animation component (its +20 the class id the searches filter by), without an
-    // animation set or state.
+    // The animation component, its animation set (the class the searches filter by) one of a
+    // few empty sets.
     const uint32_t object = Block(44), descriptor = Block(100), class_record = Block(0x1B4);
     const uint32_t node = Node(at, 2, object, volume_node, x, y, z);
     Store32(object + 0, class_record);
     Store32(object + 4, descriptor);
-    Store32(class_record + 20, bits & 3);
+    Store32(class_record + 20, classes_[bits % classes_.size()]);
     Store32(descriptor + 12, node);
     Store32(descriptor + 24, bits);
     Store32(descriptor + 32, bits | 0x10);
@@ -404,6 +405,10 @@ class QueriesWorld {
     Store32(0x82CA76A0, Transform(0, 0, 0));  // the transform stack's bottom slot
     // The objects' collision set, as start-up makes it: here one without parts to merge into.
     Store32(kObjectCollisionSet, Block(256));
+    for (int k = 0; k < 3; ++k) {
+      classes_.push_back(Block(0x60));
+      palette_.push_back(classes_.back());
+    }
     root_ = Node(0, 1, 0, 0, 0, 0, 0);
     Store32(kLevelRootCell, root_);
     std::vector<uint32_t> volume_nodes;
