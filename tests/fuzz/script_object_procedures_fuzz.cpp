@@ -19,6 +19,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
+#include "script_builtin_calls.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 
@@ -29,12 +30,10 @@ namespace interpreter = tavo::script::interpreter;
 namespace layout = tavo::test::script;
 using tavo::engine::objects::LiveKind;
 
-enum Table : uint8_t { kProc, kFunc };
-struct Slot {
-  Table table;
-  uint32_t index;
-  uint32_t address;
-};
+using tavo::fuzz::builtins::kFunc;
+using tavo::fuzz::builtins::kProc;
+using tavo::fuzz::builtins::Reader;
+using tavo::fuzz::builtins::Slot;
 // The handlers at the table slots the handlers' descriptions name.
 constexpr Slot kSlots[] = {
     {kFunc, 171, 0x82255070},  // FuncNearestGraph
@@ -266,26 +265,6 @@ void Store8(uint32_t a, uint8_t v) { vdk::mem::Store8(g_base, a, v); }
 uint32_t Load32(uint32_t a) { return vdk::mem::Load32(g_base, a); }
 void StoreFloat(uint32_t a, float f) { Store32(a, std::bit_cast<uint32_t>(f)); }
 
-// An address no function serves: answers its second argument (a handler's node, for the sweeps)
-// and changes nothing else.
-void Stub(vdk::PPCContext& ctx, uint8_t*) { ctx.r3.u64 = ctx.r4.u32; }
-
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool more() const { return pos_ < size_; }
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint32_t Word() {
-    uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w = (w << 8) | Byte();
-    return w;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 class ProceduresWorld {
  public:
@@ -301,10 +280,7 @@ class ProceduresWorld {
         handlers_.push_back({kProc, i, kTransformWord});
     }
     // Every address no function serves answers from the stub (callees of unbuilt subsystems).
-    for (uint32_t a = vdk::image::kCodeBase; a < vdk::image::kCodeBase + vdk::image::kCodeSize; a += 4) {
-      if (vdk::runtime::ReadFunctionTable(g_base, a) == nullptr)
-        vdk::runtime::WriteFunctionTable(g_base, a, &Stub);
-    }
+    tavo::fuzz::builtins::StubUnservedAddresses(g_base);
     interpreter::SetMaxRunWork(kRunWork);
     PlantScene();
   }
@@ -373,23 +349,14 @@ class ProceduresWorld {
   tavo::fuzz::HeapChecks checks_;
 
   static void WriteNode(uint32_t node, uint32_t payload, uint8_t depth, uint8_t type) {
-    Store32(node, payload);
-    Store8(node + 4, 0);
-    Store8(node + 5, 0);
-    Store8(node + 6, depth);
-    Store8(node + 7, type);
+    tavo::fuzz::builtins::WriteNode(g_base, node, payload, depth, type);
   }
 
   uint32_t Pick(uint8_t b) const { return palette_[b % palette_.size()]; }
 
   void PlantTables() {
     Store32(0x82005390, 0);
-    for (const layout::PayloadType& p : layout::kPayloadTypes)
-      Store32(interpreter::kNodeHandlerTable.EntryAddress(p.type), p.handler);
-    for (const layout::PlantedHandler& h : layout::kOtherHandlers) {
-      if (h.type == layout::kTypeField || h.type == layout::kTypeVariable) continue;
-      Store32(interpreter::kNodeHandlerTable.EntryAddress(h.type), h.handler);
-    }
+    tavo::fuzz::builtins::PlantNodeHandlers(g_base);
     for (const Slot& s : handlers_) {
       const auto& t = s.table == kProc ? interpreter::kProcedureTable : interpreter::kFunctionTable;
       Store32(t.EntryAddress(s.index), s.address);

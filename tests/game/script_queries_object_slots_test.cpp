@@ -148,7 +148,7 @@ TEST_F(ObjectSlotsTest, AnimationWordOfTheTarget) {
 TEST_F(ObjectSlotsTest, AnimationWordOfAnObjectWithoutAnimationIsZero) {
   const uint32_t links[] = {kR, 0x8296F104, 0x8296F200 + 84};
   for (uint32_t broken = 0; broken < 3; ++broken) {
-    for (uint32_t bad : {0u, 0x10u}) {
+    for (uint32_t bad : {0u, 0x10u, 0x9F000000u, 0xFFFFFFF0u}) {
       PlantU32(kR, 0x8296F100);
       PlantU32(0x8296F104, 0x8296F200);
       PlantU32(0x8296F200 + 84, 0x8296F300);

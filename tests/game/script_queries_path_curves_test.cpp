@@ -304,5 +304,44 @@ TEST_F(PathCurveTest, ATargetWithoutATransformHasNoPlaceOnTheCornerPath) {
   EXPECT_TRUE(writes_.empty());
 }
 
+// A point a script names outside guest memory is reported (76) and counts as missing: nothing is
+// read through it and no variable is written.
+TEST_F(PathCurveTest, APointOutsideGuestMemoryIsMissing) {
+  const uint32_t pa = Point(0, {0, 0, 0}, 1.0f);
+  const uint32_t pb = Point(1, {10, 0, 0}, 2.0f);
+  const uint32_t pc = Point(2, {10, 10, 0}, 1.0f);
+  const uint32_t params = PlantVector(kConstants, 0.5f, 0.1f, 0.0f);
+  PlaceOwner({4, 1, 0});
+  for (const uint32_t forged : {0x9F000000u, 0xFFFFFFF8u}) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(testing::Message() << std::hex << forged << " point " << k);
+      const uint32_t p[3] = {k == 0 ? forged : pa, k == 1 ? forged : pb, k == 2 ? forged : pc};
+      writes_.clear();
+      const size_t reported = errors().size();
+      EXPECT_EQ(CallFunction(250, kStepAlongCurve,
+                             {{kTypeVariable, 1},
+                              {kTypeVariable, 2},
+                              IntArg(static_cast<int32_t>(p[0])),
+                              IntArg(static_cast<int32_t>(p[1])),
+                              IntArg(static_cast<int32_t>(p[2])),
+                              VectorArg(params)}),
+                AfterArgs(6));
+      EXPECT_EQ(ValueFloat(0), kNoPoint);
+      EXPECT_EQ(CallFunction(251, kRoundedCorner,
+                             {{kTypeVariable, 3},
+                              {kTypeVariable, 4},
+                              IntArg(static_cast<int32_t>(p[0])),
+                              IntArg(static_cast<int32_t>(p[1])),
+                              IntArg(static_cast<int32_t>(p[2]))}),
+                AfterArgs(5));
+      EXPECT_EQ(ValueFloat(0), kCornerNoPoint);
+      EXPECT_TRUE(writes_.empty());
+      ASSERT_EQ(errors().size(), reported + 2);
+      EXPECT_EQ(errors()[reported], 76);
+      EXPECT_EQ(errors()[reported + 1], 76);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test::script

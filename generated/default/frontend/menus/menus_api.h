@@ -36,6 +36,19 @@ inline constexpr vdk::guest::Entry<0x82104D88, void(uint32_t world)> kStoreCurre
 inline constexpr vdk::guest::Entry<0x82104DE8, void(uint32_t value)> kStoreProgressFlagB;
 inline constexpr vdk::guest::Entry<0x82104DD8, void(uint32_t value)> kStoreProgressFlagA;
 inline constexpr vdk::guest::Entry<0x821048B0, void(uint32_t value)> kStoreProgressWord;
+// The script variables (also called save entries or named records): the variable of that name
+// (letter case aside), or 0; the variable taken off the list unless it is kept (flag 0x10).
+inline constexpr vdk::guest::Entry<0x8210B108, uint32_t(uint32_t name)> kFindSaveEntry;
+inline constexpr vdk::guest::Entry<0x8210B308, void(uint32_t name)> kFinishSaveEntry;
+// Element index of the named variable into the script value with its type; nothing when there is
+// no such variable or element. A text element is copied only into a localized text value (type
+// 36), into the text it names and no longer than that text already is.
+void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value);
+// A world's score for a script (while a revisit runs, the revisit's total for world 0 and its
+// world score for the others), a world's count (0 for a world past 9), and the storage state.
+uint32_t GetScoreForScript(uint32_t world);
+uint32_t GetProgressCount(uint32_t world);
+uint8_t GetStorageState();
 // The front-end value (0 while its gate word is 0), and the request flag set to 1.
 uint32_t GetFrontEndValue();
 void RequestFrontEndFlag();

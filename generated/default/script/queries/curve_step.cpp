@@ -16,6 +16,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/queries/path_curves_records.h"
 #include "script/queries/queries_api.h"
+#include "script/queries/script_addresses.h"
 #include "script/builtins/arguments/variable_reference.h"
 
 namespace tavo::script::queries {
@@ -112,7 +113,8 @@ uint32_t FnStepAlongCurve(uint32_t owner, uint32_t first, uint32_t result) {
     AnswerFloatWord(result, WordOf(image::kImageFloatF4FC));
     return args.next();
   }
-  if (a == 0 || b == 0 || c == 0) {
+  // A point the script names outside guest memory is reported (76) and missing.
+  if (a == 0 || b == 0 || c == 0 || !PointsReadable(a, b, c)) {
     AnswerFloatWord(result, WordOf(kCurveMissingPoint));
     return args.next();
   }

@@ -194,4 +194,15 @@ inline constexpr vdk::guest::Entry<0x82261480, ObjectQuery> kFnWorldQuery;
 // The material flags of a contact entry's element: 0 when the element is unset or has no
 // material.
 uint16_t GetEntryMaterialFlags(uint32_t entry);
+
+// ---- Named records: a script variable's element read once or kept, the storage state, and a
+// world's score or count of the front end's progress (owner, first argument node, result value)
+// -> the node to continue at.
+inline constexpr vdk::guest::Entry<0x82258AB8,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kFnNamedRecord;
+inline constexpr vdk::guest::Entry<0x82257280,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kFnFrontEndQuery;
+
 }  // namespace tavo::script::queries

@@ -18,6 +18,7 @@
 #include "script/interpreter/interpreter_records.h"
 #include "script/queries/path_curves_records.h"
 #include "script/queries/queries_api.h"
+#include "script/queries/script_addresses.h"
 #include "script/builtins/arguments/variable_reference.h"
 
 namespace tavo::script::queries {
@@ -120,8 +121,9 @@ uint32_t FnFollowRoundedCorner(uint32_t owner, uint32_t first, uint32_t result) 
     return args.next();
   };
   auto answer = [&](float f) { return answer_word(std::bit_cast<uint32_t>(f)); };
-  // A target without a global transform has no origin to place: as for a missing point.
-  if (pa == 0 || pb == 0 || pc == 0 || global.address() == 0)
+  // A target without a global transform has no origin to place, and a point the script names
+  // outside guest memory is reported (76): both as for a missing point.
+  if (pa == 0 || pb == 0 || pc == 0 || global.address() == 0 || !PointsReadable(pa, pb, pc))
     return answer_word(WordOf(kCornerMissingPoint));
 
   const float k0 = *image::kZero;
