@@ -57,7 +57,8 @@ uint8_t LoadByte(uint32_t address) {
 }
 
 // The starts of the texts of a stored list (each text ended by 0, the list by an empty text),
-// without allocating: a text takes at least two bytes of its field.
+// without allocating: a text takes at least two bytes of its field. Only the first size()
+// starts are ever read, so the array is left uninitialised (clearing it cost more than the walk).
 class StoredTexts {
  public:
   static constexpr uint32_t kMost = kLineArgumentsSize / 2;
@@ -69,7 +70,7 @@ class StoredTexts {
   void push_back(uint32_t start) { starts_[count_++] = start; }
 
  private:
-  uint32_t starts_[kMost] = {};
+  uint32_t starts_[kMost];
   size_t count_ = 0;
 };
 
