@@ -12,6 +12,7 @@
 #include "script/parser/lines/errors.h"
 #include "script/parser/parser_records.h"
 #include "script/parser/tables/entry_lists.h"
+#include "script/parser/tables/host_texts.h"
 #include "script/parser/tables/memory_blocks.h"
 #include "script/parser/tables/text_match.h"
 
@@ -24,10 +25,6 @@ constexpr uint32_t kLineNameBound = 380;
 
 vdk::GuestPtr<SectionRecord> RecordAt(vdk::GuestPtr<SlotList> list, uint32_t index) {
   return vdk::GuestPtr<SectionRecord>(SlotAt(list, index)->item);
-}
-
-std::string GuestText(uint32_t address, uint32_t capacity) {
-  return address == 0 ? std::string() : vdk::guest::ReadString(address, capacity);
 }
 
 // A new text in the selected block holding the guest text of at most capacity - 1 characters.
@@ -48,7 +45,7 @@ vdk::GuestPtr<SectionRecord> BuildSectionPath(vdk::GuestPtr<ParseLevel> level, b
   vdk::GuestPtr<SectionRecord> parent;
   std::string name;
   if (depth <= 1 || (new_line && sections->count == 0)) {
-    name = GuestText(file.Field(&ScriptFile::stream).Field(&ScriptStream::name).address(),
+    name = GuestTextOf(file.Field(&ScriptFile::stream).Field(&ScriptStream::name).address(),
                      kFileNameSize);
   } else if (new_line) {
     for (uint32_t i = sections->count; i-- > 0;) {
@@ -59,22 +56,22 @@ vdk::GuestPtr<SectionRecord> BuildSectionPath(vdk::GuestPtr<ParseLevel> level, b
         break;
       }
     }
-    if (parent) name = GuestText(parent->full_name, kSectionNameSize);
+    if (parent) name = GuestTextOf(parent->full_name, kSectionNameSize);
   } else {
-    name = GuestText(level.Field(&ParseLevel::saved).Field(&LineParts::section_name).address(),
+    name = GuestTextOf(level.Field(&ParseLevel::saved).Field(&LineParts::section_name).address(),
                      kSectionNameSize);
   }
   const vdk::GuestPtr<LineParts> line = level.Field(&ParseLevel::line);
   name += kSectionSeparator;
-  name += GuestText(line.Field(&LineParts::word).address(), kLineWordSize);
+  name += GuestTextOf(line.Field(&LineParts::word).address(), kLineWordSize);
   const std::string qualifier =
-      GuestText(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
+      GuestTextOf(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
   if (!qualifier.empty()) {
     name += kQualifierSeparator;
     name += qualifier;
   }
   if (name.size() >= kSectionNameSize) RaiseAtLine(kSectionNameTooLong, kLineNameBound, name);
-  vdk::guest::WriteString(line.Field(&LineParts::section_name).address(), name, kSectionNameSize);
+  WriteGuestText(line.Field(&LineParts::section_name).address(), name);
   return parent;
 }
 

@@ -1,8 +1,12 @@
 // Name equality, containment and the delete-by-pattern selector, all ignoring the case of A to Z.
 #include "script/parser/tables/text_match.h"
 
+#include <algorithm>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+
+#include "script/parser/tables/host_texts.h"
 
 namespace tavo::script::parser {
 namespace {
@@ -17,9 +21,22 @@ uint8_t ByteAt(uint32_t address) {
 
 }  // namespace
 
+// Compared on host memory as long as both texts stay in one host range, which is always but at
+// the edges of the mapping.
 bool NamesEqualIgnoringCase(uint32_t a, uint32_t b) {
   vdk::guest::Enter<"NamesEqualIgnoringCase">();
-  return vdk::crt::Stricmp(a, b) == 0;
+  for (;;) {
+    const uint64_t run = std::min(HostRunBytes(a), HostRunBytes(b));
+    const uint8_t* ha = vdk::guest::HostOf(a);
+    const uint8_t* hb = vdk::guest::HostOf(b);
+    for (uint64_t i = 0; i < run; ++i) {
+      const uint8_t ca = LowerAscii(ha[i]);
+      if (ca != LowerAscii(hb[i])) return false;
+      if (ca == 0) return true;
+    }
+    a += static_cast<uint32_t>(run);
+    b += static_cast<uint32_t>(run);
+  }
 }
 
 // Compares in place rather than through 256-byte lowered copies: the same answer, for texts of
