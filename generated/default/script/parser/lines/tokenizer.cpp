@@ -115,7 +115,7 @@ class LineInput {
 };
 
 // "Skip blanks": afterwards c is the first non-blank character.
-int32_t SkipBlanks(LineInput& in, int32_t c) {
+[[gnu::always_inline]] inline int32_t SkipBlanks(LineInput& in, int32_t c) {
   while (IsBlank(c))
     c = in.Read();
   return c;
@@ -158,7 +158,8 @@ class PartWriter {
 };
 
 // Reads word characters (the first is c) into the writer; returns the character after them.
-int32_t ReadWordInto(LineInput& in, int32_t c, PartWriter& out, uint32_t source_line) {
+[[gnu::always_inline]] inline int32_t ReadWordInto(LineInput& in, int32_t c, PartWriter& out,
+                                                   uint32_t source_line) {
   while (IsWordCharacter(c)) {
     out.Put(static_cast<uint8_t>(c), source_line);
     c = in.Read();
@@ -306,7 +307,7 @@ int32_t ArgumentListStep(LineInput& in, uint32_t arguments) {
   const uint32_t limit = arguments + kLineArgumentsSize;
   // The write position; every store goes through Store, which refuses one at or past the end.
   uint32_t at = arguments;
-  const auto store = [&](uint32_t address, uint8_t byte) {
+  const auto store = [&](uint32_t address, uint8_t byte) __attribute__((always_inline)) {
     if (address >= limit) {
       in.Raise(kLinePartTooLong, kLineArgumentsBound, StoredText(arguments, limit));
     }
@@ -322,7 +323,7 @@ int32_t ArgumentListStep(LineInput& in, uint32_t arguments) {
   // the rest of the argument, up to the comma or parenthesis that ends it, is read and dropped.
   uint32_t argument_start = at;
   bool dropping = false;
-  const auto put = [&](int32_t c) {
+  const auto put = [&](int32_t c) __attribute__((always_inline)) {
     if (dropping) return;
     if (c == 0) {
       in.Warn(kNulInArgument, kLineArgumentNul,
