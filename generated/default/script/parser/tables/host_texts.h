@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include <vdk/guest/pointer.h>
@@ -34,12 +33,18 @@ inline bool IsOneHostRange(uint32_t address, uint64_t size) {
   return size <= HostRunBytes(address);
 }
 
-// The guest text at address up to its zero, at most capacity characters; empty for address 0.
-inline std::string GuestTextOf(uint32_t address, uint32_t capacity) {
-  if (address == 0) return {};
+// Copies the guest text at address (up to its zero, at most capacity characters) to out, which
+// has room for capacity characters; returns its length. Nothing for address 0.
+inline uint32_t CopyGuestTextOut(char* out, uint32_t address, uint32_t capacity) {
+  if (address == 0) return 0;
   const uint32_t length = vdk::crt::Strnlen(address, capacity);
-  if (!IsOneHostRange(address, length)) return vdk::guest::ReadString(address, capacity);
-  return std::string(reinterpret_cast<const char*>(vdk::guest::HostOf(address)), length);
+  if (IsOneHostRange(address, length)) {
+    std::memcpy(out, vdk::guest::HostOf(address), length);  // bytes Strnlen has just read
+  } else {
+    for (uint32_t i = 0; i < length; ++i)
+      out[i] = static_cast<char>(*vdk::guest::HostOf(address + i));
+  }
+  return length;
 }
 
 // Writes text and a terminating zero at address (the caller has checked that they fit).
