@@ -74,11 +74,20 @@ uint32_t HashEntryName(uint32_t text) {
   for (uint32_t address = text;;) {
     const uint64_t run = HostRunBytes(address);
     const uint8_t* host = vdk::guest::HostOf(address);
-    for (uint64_t i = 0; i < run; ++i) {
-      int32_t c = static_cast<int8_t>(host[i]);
-      if (c == 0) return h % kBucketCount;
-      if (c >= 'A' && c <= 'Z') c += 32;
-      h = h * 33 + static_cast<uint32_t>(c);
+    // Characters are added as signed bytes; two at a time, h * 33 * 33 + (c1 * 33 + c2), which
+    // is the same sum modulo 2^32.
+    const auto character = [](uint8_t byte) {
+      return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(kAsciiLower.bytes[byte])));
+    };
+    uint64_t i = 0;
+    for (; i + 1 < run; i += 2) {
+      if (host[i] == 0) return h % kBucketCount;
+      if (host[i + 1] == 0) return (h * 33 + character(host[i])) % kBucketCount;
+      h = h * (33 * 33) + (character(host[i]) * 33 + character(host[i + 1]));
+    }
+    if (i < run) {
+      if (host[i] == 0) return h % kBucketCount;
+      h = h * 33 + character(host[i]);
     }
     address += static_cast<uint32_t>(run);
   }

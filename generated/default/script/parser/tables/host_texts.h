@@ -28,6 +28,23 @@ inline uint64_t HostRunBytes(uint32_t address) {
   std::memcpy(dst, src, size);
 }
 
+// A to Z lowered, every other byte as it is: by table, so that the walks over names do not branch
+// on each character.
+struct AsciiLowerTable {
+  uint8_t bytes[256];
+  constexpr AsciiLowerTable() : bytes{} {
+    for (int c = 0; c < 256; ++c)
+      bytes[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+};
+inline constexpr AsciiLowerTable kAsciiLower;
+
+// Bytes from host up to the end of its 4 KB page: a load of that many bytes reads only a page
+// that the byte at host is on.
+inline uint64_t BytesToPageEnd(const uint8_t* host) {
+  return 4096 - (reinterpret_cast<uintptr_t>(host) & 4095);
+}
+
 // True when [address, address + size) is one host range.
 inline bool IsOneHostRange(uint32_t address, uint64_t size) {
   return size <= HostRunBytes(address);
