@@ -80,16 +80,14 @@ class LineInput {
   LineInput(const LineInput&) = delete;
   LineInput& operator=(const LineInput&) = delete;
 
-  // "Read c": count the character, then read it.
-  [[gnu::always_inline]] int32_t Read() {
-    ++count_;
-    return cursor_.Next();
-  }
+  // "Read c": count the character, then read it (the count is the one at the cursor's last Load
+  // and the reads since).
+  [[gnu::always_inline]] int32_t Read() { return cursor_.Next(); }
 
   // Writes the cursor and the count back.
   void Sync() {
     cursor_.Sync();
-    *kLineByteCount = count_;
+    *kLineByteCount = count_ + cursor_.reads();
   }
   // Takes both again after what ran since a Sync.
   void Load() {
@@ -111,7 +109,7 @@ class LineInput {
 
  private:
   ScriptCharCursor cursor_;
-  uint32_t count_;
+  uint32_t count_;  // the line byte count at the cursor's last Load
 };
 
 // "Skip blanks": afterwards c is the first non-blank character.
