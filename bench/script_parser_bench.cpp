@@ -1,7 +1,7 @@
 // Script parser benchmarks, each a ratio against a native baseline in the same run: a whole
 // script (400 sections with nested sections, entries and arguments: 54 KB as text, 48 KB in the
 // binary form) walked with handlers in its text and in its binary form, against reading the same
-// bytes through the file layer in 2048-byte pieces; and a named-entry lookup among 10,000 entries
+// bytes through the file layer in 2048-byte reads; and a named-entry lookup among 10,000 entries
 // against a host hash map. The walks are forced re-analyses of a file read once before (its
 // section records found, not made again). Before timing, the raw read must give every byte of the
 // file and a walk's handler events are counted ("events": per outer section its begin, two
