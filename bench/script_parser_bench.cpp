@@ -1,9 +1,12 @@
 // Script parser benchmarks, each a ratio against a native baseline in the same run: a whole
-// script (400 sections with nested sections, entries and arguments, about 60 KB) walked with
-// handlers in its text and in its binary form, against reading the same bytes through the file
-// layer in 2048-byte pieces; and a named-entry lookup among 10,000 entries against a host hash
-// map. The walks are forced re-analyses of a file read once before (its section records found,
-// not made again).
+// script (400 sections with nested sections, entries and arguments: 54 KB as text, 48 KB in the
+// binary form) walked with handlers in its text and in its binary form, against reading the same
+// bytes through the file layer in 2048-byte reads; and a named-entry lookup among 10,000 entries
+// against a host hash map. The walks are forced re-analyses of a file read once before (its
+// section records found, not made again). Before timing, the raw read must give every byte of the
+// file and a walk's handler events are counted ("events": per outer section its begin, two
+// entries, the nested section's opening and end, and its end; per nested one its begin, one entry
+// and its end; 3,600 for the 400 sections), so that a walk that stops early shows.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -48,12 +51,17 @@ constexpr uint32_t kLookups = 1000;
 
 void OnError(uint32_t) {}
 
+// Handler events of the walks.
+uint64_t handler_events = 0;
+
 uint32_t TextHandler(uint32_t, uint32_t, uint32_t, uint32_t) {
+  ++handler_events;
   return 0;
 }
 
 // Reads the block of a binary section header or entry as the tests' handlers do.
 uint32_t BinaryHandler(uint32_t stream, uint32_t, uint32_t, uint32_t event) {
+  ++handler_events;
   if (event != 1 && event != 2) return 0;
   const vdk::GuestPtr<parser::ScriptStream> s(stream);
   parser::BeginStreamBlock(s);
@@ -115,7 +123,6 @@ class ParserBenchWorld {
     }
     text_reference_ = Text("game:\\bench.scr");
     binary_reference_ = Text("game:\\bench.bin");
-    read_path_ = text_reference_;
     buffer_ = Text(std::string(parser::kReadBufferSize, ' '));
   }
   ~ParserBenchWorld() {
@@ -158,7 +165,7 @@ class ParserBenchWorld {
   std::filesystem::path folder_;
   std::string text_, binary_;
   uint32_t next_ = 0;
-  uint32_t text_reference_ = 0, binary_reference_ = 0, read_path_ = 0, buffer_ = 0;
+  uint32_t text_reference_ = 0, binary_reference_ = 0, buffer_ = 0;
 };
 
 ParserBenchWorld& World() {
@@ -171,6 +178,10 @@ void Walk(benchmark::State& state, bool binary) {
   const uint32_t reference = binary ? world.binary_reference() : world.text_reference();
   const size_t bytes = binary ? world.binary().size() : world.text().size();
   if (parser::AnalyseScriptFile(reference, 0) == 0) state.SkipWithError("the script failed");
+  if (world.RawRead(reference) != bytes) state.SkipWithError("the raw read missed bytes");
+  handler_events = 0;
+  if (parser::AnalyseScriptFile(reference, 2) == 0) state.SkipWithError("the walk failed");
+  state.counters["events"] = static_cast<double>(handler_events);
   tavo::bench::TimePair(
       state, 1.0, [&] { benchmark::DoNotOptimize(world.RawRead(reference)); },
       [&] { benchmark::DoNotOptimize(parser::AnalyseScriptFile(reference, 2)); }, "raw_read_ns",

@@ -64,6 +64,12 @@ TEST_F(ParserTextMatchTest, NameEqualityFoldsAsciiLettersAndComparesTheWholeText
   } cases[] = {
       {"Colour", "COLOUR", true},        {"Colour", "Colour_", false},     {"", "", true},
       {"\xC9t\xE9", "\xE9T\xE9", false}, {"\xE9t\xE9", "\xE9T\xE9", true}, {"a", "", false},
+      // Names longer than a word: equal runs, a case difference or an end past the first eight.
+      {"game:\\levels.scr^Level:l12^Door:d12", "GAME:\\levels.scr^level:L12^door:D12", true},
+      {"game:\\levels.scr^Level:l12", "game:\\levels.scr^Level:l13", false},
+      {"abcdefgh", "abcdefgh", true},        {"abcdefgh", "abcdefghi", false},
+      {"abcdefghABCDEFGHx", "abcdefghabcdefghX", true},
+      {"abcdefghabcdefgh", "abcdefghabcdefgg", false},
   };
   for (const auto& c : cases) {
     Plant(c.a, c.b);

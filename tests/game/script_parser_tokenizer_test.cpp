@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "script/parser/lines/tokenizer.h"
+#include "script/parser/stream/script_stream.h"
 #include "script_parser_lines_fixture.h"
 
 namespace tavo::script::parser::test {
@@ -186,6 +187,31 @@ TEST_F(TokenizerTest, MalformedLinesRaiseTheirErrors) {
     EXPECT_EQ(e.source_line, c.source_line);
     EXPECT_EQ(e.context, c.context);
     EXPECT_EQ(e.location, "file a.txt, line 7");
+  }
+}
+
+// An error is raised with the line byte count and the stream where the reading stopped: every
+// character up to the one that raised it counted and read, the next one still to be read.
+TEST_F(TokenizerTest, AnErrorLeavesTheCountAndTheStreamAtTheCharacterThatRaisedIt) {
+  struct StopCase {
+    std::string text;
+    uint32_t code;
+    uint32_t bytes;
+    int32_t next;
+  };
+  const StopCase cases[] = {
+      {"{Door*\n", 3, 6, '\n'},
+      {"Name [x] (1)\n", 22, 7, ']'},
+      {"Name (1\nNext\n", 8, 8, 'N'},
+      {"Name (1", 8, 8, -1},
+      // Past the first 2048-byte buffer of the file.
+      {"Name (" + std::string(3000, ' ') + "1 x\n", 8, 3010, -1},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    EXPECT_EQ(TokenizeError(c.text).code, c.code);
+    EXPECT_EQ(ReadU32(kLineByteCountAddress), c.bytes);
+    EXPECT_EQ(ReadScriptChar(vdk::GuestPtr<ScriptStream>(file_ + kFileStream)), c.next);
   }
 }
 

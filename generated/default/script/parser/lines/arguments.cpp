@@ -57,19 +57,26 @@ uint8_t LoadByte(uint32_t address) {
 }
 
 // The starts of the texts of a stored list (each text ended by 0, the list by an empty text),
-// without allocating: a text takes at least two bytes of its field.
+// and their lengths as the walk found them, without allocating: a text takes at least two bytes
+// of its field. Only the first size() entries are ever read, so the arrays are left uninitialised
+// (clearing them cost more than the walk).
 class StoredTexts {
  public:
   static constexpr uint32_t kMost = kLineArgumentsSize / 2;
 
   size_t size() const { return count_; }
   uint32_t operator[](size_t i) const { return starts_[i]; }
+  uint32_t length(size_t i) const { return lengths_[i]; }
   const uint32_t* begin() const { return starts_; }
   const uint32_t* end() const { return starts_ + count_; }
-  void push_back(uint32_t start) { starts_[count_++] = start; }
+  void push_back(uint32_t start, uint32_t length) {
+    starts_[count_] = start;
+    lengths_[count_++] = length;
+  }
 
  private:
-  uint32_t starts_[kMost] = {};
+  uint32_t starts_[kMost];
+  uint32_t lengths_[kMost];
   size_t count_ = 0;
 };
 
@@ -82,9 +89,10 @@ StoredTexts ListTexts(uint32_t list, uint32_t capacity) {
   for (;;) {
     if (at >= end) RaiseAtLine(kLinePartTooLong, kLineListBound);
     if (LoadByte(at) == 0) return texts;
-    texts.push_back(at);
+    const uint32_t start = at;
     while (at < end && LoadByte(at) != 0)
       ++at;
+    texts.push_back(start, at - start);
     ++at;
   }
 }
@@ -97,6 +105,12 @@ std::string ListText(uint32_t text) {
 uint32_t PoolFill() {
   const uint32_t fill = kArgumentPool->fill;
   return fill == 0 ? PoolStart() : fill;
+}
+
+// Whether a stored list in a field of capacity bytes lies apart from the pool, so that copies into
+// the pool leave its texts (and the lengths ListTexts found) as they were.
+bool ApartFromPool(uint32_t list, uint32_t capacity) {
+  return uint64_t{list} + capacity <= PoolStart() || list >= PoolEnd();
 }
 
 void StoreWord(uint32_t address, uint32_t value) {
@@ -301,9 +315,11 @@ void SplitArguments(uint32_t arguments, uint32_t result) {
   vdk::guest::Enter<"SplitArguments">();
   const StoredTexts texts = ListTexts(arguments, kLineArgumentsSize);
   RefuseTooManyArguments(texts.size());
+  const bool apart = ApartFromPool(arguments, kLineArgumentsSize);
   uint32_t slot = result;
-  for (const uint32_t text : texts) {
-    const uint32_t length = vdk::crt::Strlen(text);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const uint32_t text = texts[i];
+    const uint32_t length = apart ? texts.length(i) : vdk::crt::Strlen(text);
     StoreWord(slot, PoolFill());
     slot += 4;
     const uint32_t copy = TakeArgumentPool(length + 1, kLineSplitCopy);

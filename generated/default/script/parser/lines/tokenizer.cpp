@@ -2,8 +2,13 @@
 // before the read (the final newline, or the attempt that met the end of input, included).
 // Destinations are bounded by their level fields: a part that would not fit is refused with
 // kLinePartTooLong before anything is written past the field.
+//
+// One step reads its characters through a LineInput: the stream's cursor and the line byte count
+// kept locally and written back before an error, a warning or a text macro lookup, and when the
+// step returns.
 #include "script/parser/lines/tokenizer.h"
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -15,6 +20,7 @@
 #include "script/parser/named/lists.h"
 #include "script/parser/named/named_lists_records.h"
 #include "script/parser/parser_records.h"
+#include "script/parser/stream/char_cursor.h"
 #include "script/parser/stream/script_stream.h"
 
 namespace tavo::script::parser {
@@ -66,16 +72,50 @@ void StoreByte(uint32_t address, uint8_t value) {
   vdk::mem::Store8(vdk::guest::Base(), address, value);
 }
 
-// "Read c": count the character, then read it.
-int32_t ReadCounted(vdk::GuestPtr<ScriptStream> stream) {
-  *kLineByteCount += 1;
-  return ReadScriptChar(stream);
-}
+// The characters of one step and the line byte count, held locally (see the file's head).
+class LineInput {
+ public:
+  explicit LineInput(vdk::GuestPtr<ScriptStream> stream)
+      : cursor_(stream), count_(*kLineByteCount) {}
+  LineInput(const LineInput&) = delete;
+  LineInput& operator=(const LineInput&) = delete;
+
+  // "Read c": count the character, then read it (the count is the one at the cursor's last Load
+  // and the reads since).
+  [[gnu::always_inline]] int32_t Read() { return cursor_.Next(); }
+
+  // Writes the cursor and the count back.
+  void Sync() {
+    cursor_.Sync();
+    *kLineByteCount = count_ + cursor_.reads();
+  }
+  // Takes both again after what ran since a Sync.
+  void Load() {
+    cursor_.Load();
+    count_ = *kLineByteCount;
+  }
+
+  [[noreturn]] void Raise(uint32_t code, uint32_t source_line, std::string_view context = {},
+                          std::source_location where = std::source_location::current()) {
+    Sync();
+    RaiseAtLine(code, source_line, context, where);
+  }
+  void Warn(uint32_t code, uint32_t source_line, std::string_view context = {},
+            std::source_location where = std::source_location::current()) {
+    Sync();
+    WarnAtLine(code, source_line, context, where);
+    Load();
+  }
+
+ private:
+  ScriptCharCursor cursor_;
+  uint32_t count_;  // the line byte count at the cursor's last Load
+};
 
 // "Skip blanks": afterwards c is the first non-blank character.
-int32_t SkipBlanks(vdk::GuestPtr<ScriptStream> stream, int32_t c) {
+[[gnu::always_inline]] inline int32_t SkipBlanks(LineInput& in, int32_t c) {
   while (IsBlank(c))
-    c = ReadCounted(stream);
+    c = in.Read();
   return c;
 }
 
@@ -87,8 +127,8 @@ std::string StoredText(uint32_t start, uint32_t end) {
 // A bounded writer into one destination text: put refuses a byte at or past the end.
 class PartWriter {
  public:
-  PartWriter(uint32_t start, uint32_t capacity)
-      : start_(start), at_(start), end_(start + capacity) {}
+  PartWriter(LineInput& in, uint32_t start, uint32_t capacity)
+      : in_(in), start_(start), at_(start), end_(start + capacity) {}
 
   uint32_t start() const { return start_; }
   uint32_t at() const { return at_; }
@@ -105,21 +145,22 @@ class PartWriter {
 
  private:
   void Store(uint32_t address, uint8_t byte, uint32_t source_line) {
-    if (address >= end_) RaiseAtLine(kLinePartTooLong, source_line, StoredText(start_, end_));
+    if (address >= end_) in_.Raise(kLinePartTooLong, source_line, StoredText(start_, end_));
     StoreByte(address, byte);
   }
 
+  LineInput& in_;
   uint32_t start_;
   uint32_t at_;
   uint32_t end_;
 };
 
 // Reads word characters (the first is c) into the writer; returns the character after them.
-int32_t ReadWordInto(vdk::GuestPtr<ScriptStream> stream, int32_t c, PartWriter& out,
-                     uint32_t source_line) {
+[[gnu::always_inline]] inline int32_t ReadWordInto(LineInput& in, int32_t c, PartWriter& out,
+                                                   uint32_t source_line) {
   while (IsWordCharacter(c)) {
     out.Put(static_cast<uint8_t>(c), source_line);
-    c = ReadCounted(stream);
+    c = in.Read();
   }
   return c;
 }
@@ -172,104 +213,101 @@ uint32_t FirstFourCharacters(uint32_t text) {
   return vdk::mem::Load32(vdk::guest::Base(), text);
 }
 
-}  // namespace
+// The steps on one input; each public operation below runs its step on an input of its own and
+// writes it back, TokenizeLine runs all of a line's steps on one.
 
-bool IsWordCharacter(int32_t c) {
-  return c >= 0 && c < 256 && kWordCharacters.marks[c];
-}
-
-int32_t ReadScriptWord(vdk::GuestPtr<ScriptStream> stream, uint32_t dest, uint32_t capacity) {
+int32_t WordStep(LineInput& in, uint32_t dest, uint32_t capacity) {
   vdk::guest::Enter<"ReadScriptWord">();
-  PartWriter out(dest, capacity);
-  int32_t c = ReadWordInto(stream, ReadCounted(stream), out, kLineWordBound);
+  PartWriter out(in, dest, capacity);
+  int32_t c = ReadWordInto(in, in.Read(), out, kLineWordBound);
   out.Terminate(kLineWordBound);
-  return SkipBlanks(stream, c);
+  return SkipBlanks(in, c);
 }
 
-int32_t ReadSectionHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t word, uint32_t qualifier) {
+int32_t SectionHeaderStep(LineInput& in, uint32_t word, uint32_t qualifier) {
   vdk::guest::Enter<"ReadSectionHeader">();
-  PartWriter type(word, kLineWordSize);
-  PartWriter name(qualifier, kLineQualifierSize);
-  int32_t c = ReadWordInto(stream, ReadCounted(stream), type, kLineWordBound);
+  PartWriter type(in, word, kLineWordSize);
+  PartWriter name(in, qualifier, kLineQualifierSize);
+  int32_t c = ReadWordInto(in, in.Read(), type, kLineWordBound);
   if (c == ':') {
-    c = SkipBlanks(stream, ReadCounted(stream));
-    c = ReadWordInto(stream, c, name, kLineWordBound);
+    c = SkipBlanks(in, in.Read());
+    c = ReadWordInto(in, c, name, kLineWordBound);
   } else if (!(c == kEndOfInput || c == '\t' || c == kNewline || c == '\r' || c == ' ' ||
                c == '[' || c == '(')) {
     type.Terminate(kLineWordBound);
-    RaiseAtLine(3, kLineSectionHeader, StoredText(word, word + kLineWordSize));
+    in.Raise(3, kLineSectionHeader, StoredText(word, word + kLineWordSize));
   }
   type.Terminate(kLineWordBound);
   name.Terminate(kLineWordBound);
-  return SkipBlanks(stream, c);
+  return SkipBlanks(in, c);
 }
 
-int32_t ReadFormatHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t& position, uint32_t limit) {
+int32_t FormatHeaderStep(LineInput& in, uint32_t& position, uint32_t limit) {
   vdk::guest::Enter<"ReadFormatHeader">();
-  PartWriter out(position, limit - position);
+  PartWriter out(in, position, limit - position);
   out.Put('%', kLineHeaderBound);
-  int32_t c = SkipBlanks(stream, ReadCounted(stream));
+  int32_t c = SkipBlanks(in, in.Read());
   while (c != ']' && !IsLineEnd(c)) {
     out.Put(c == ',' ? 0 : static_cast<uint8_t>(c), kLineHeaderBound);
-    c = SkipBlanks(stream, ReadCounted(stream));
+    c = SkipBlanks(in, in.Read());
   }
   out.Terminate(kLineHeaderBound);
   if (c != ']') {
     position = out.at();
-    RaiseAtLine(4, kLineFormatTerminator, StoredText(out.start(), limit));
+    in.Raise(4, kLineFormatTerminator, StoredText(out.start(), limit));
   }
   out.Put(0, kLineHeaderBound);
   position = out.at();
-  return SkipBlanks(stream, ReadCounted(stream));
+  return SkipBlanks(in, in.Read());
 }
 
-int32_t ReadArrayHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t& position, uint32_t limit) {
+int32_t ArrayHeaderStep(LineInput& in, uint32_t& position, uint32_t limit) {
   vdk::guest::Enter<"ReadArrayHeader">();
-  PartWriter out(position, limit - position);
+  PartWriter out(in, position, limit - position);
   out.Put('a', kLineHeaderBound);
-  int32_t c = ReadCounted(stream);
+  int32_t c = in.Read();
   out.Put(static_cast<uint8_t>(c), kLineHeaderBound);
   if (!IsArrayKindLetter(c)) {
     out.Put(0, kLineHeaderBound);
     position = out.at();
-    RaiseAtLine(22, kLineArrayLetter, StoredText(out.start(), limit));
+    in.Raise(22, kLineArrayLetter, StoredText(out.start(), limit));
   }
-  c = SkipBlanks(stream, ReadCounted(stream));
+  c = SkipBlanks(in, in.Read());
   if (c != ']') {
     out.Terminate(kLineHeaderBound);
     position = out.at();
-    RaiseAtLine(4, kLineArrayTerminator, StoredText(out.start(), limit));
+    in.Raise(4, kLineArrayTerminator, StoredText(out.start(), limit));
   }
   out.Put(0, kLineHeaderBound);
   position = out.at();
-  return SkipBlanks(stream, ReadCounted(stream));
+  return SkipBlanks(in, in.Read());
 }
 
-int32_t ReadLineHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t header) {
+int32_t LineHeaderStep(LineInput& in, uint32_t header) {
   vdk::guest::Enter<"ReadLineHeader">();
   const uint32_t limit = header + kLineHeaderSize;
   uint32_t position = header;
-  int32_t c = SkipBlanks(stream, ReadCounted(stream));
+  int32_t c = SkipBlanks(in, in.Read());
   if (c == '%') {
-    c = ReadFormatHeader(stream, position, limit);
+    c = FormatHeaderStep(in, position, limit);
   } else if (c == 'a') {
-    c = ReadArrayHeader(stream, position, limit);
+    c = ArrayHeaderStep(in, position, limit);
   } else {
-    RaiseAtLine(22, kLineHeaderKind, DescribeCharacter(c));
+    in.Raise(22, kLineHeaderKind, DescribeCharacter(c));
   }
-  PartWriter end(position, limit - position);
+  PartWriter end(in, position, limit - position);
   end.Terminate(kLineHeaderBound);
   return c;
 }
 
-int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments) {
+int32_t ArgumentListStep(LineInput& in, uint32_t arguments) {
   vdk::guest::Enter<"ReadArgumentList">();
   const uint32_t limit = arguments + kLineArgumentsSize;
   // The write position; every store goes through Store, which refuses one at or past the end.
   uint32_t at = arguments;
-  const auto store = [&](uint32_t address, uint8_t byte) {
+  const auto store = [&](uint32_t address, uint8_t byte) __attribute__((always_inline)) {
     if (address >= limit) {
-      RaiseAtLine(kLinePartTooLong, kLineArgumentsBound, StoredText(arguments, limit));
+      in.Raise(kLinePartTooLong, kLineArgumentsBound, StoredText(arguments, limit));
     }
     StoreByte(address, byte);
   };
@@ -283,18 +321,18 @@ int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments)
   // the rest of the argument, up to the comma or parenthesis that ends it, is read and dropped.
   uint32_t argument_start = at;
   bool dropping = false;
-  const auto put = [&](int32_t c) {
+  const auto put = [&](int32_t c) __attribute__((always_inline)) {
     if (dropping) return;
     if (c == 0) {
-      WarnAtLine(kNulInArgument, kLineArgumentNul,
-                 " argument \"" + StoredText(argument_start, at) + "\"");
+      in.Warn(kNulInArgument, kLineArgumentNul,
+              " argument \"" + StoredText(argument_start, at) + "\"");
       dropping = true;
       return;
     }
     store(at++, static_cast<uint8_t>(c));
   };
   for (;;) {
-    int32_t c = ReadCounted(stream);
+    int32_t c = in.Read();
     if (IsBlank(c)) continue;
     if (c == ',') {
       end_argument();
@@ -303,27 +341,29 @@ int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments)
       dropping = false;
     } else if (c == ')') {
       end_argument();
-      c = SkipBlanks(stream, ReadCounted(stream));
+      c = SkipBlanks(in, in.Read());
       store(at + 1, 0);
       return c;
     } else if (c == '"') {
       const uint32_t quoted = at;
-      c = ReadCounted(stream);
+      c = in.Read();
       while (c != '"') {
         if (IsLineEnd(c)) {
           store(at, 0);
-          RaiseAtLine(6, kLineQuoted, StoredText(quoted, limit));
+          in.Raise(6, kLineQuoted, StoredText(quoted, limit));
         }
         put(c);
-        c = ReadCounted(stream);
+        c = in.Read();
       }
     } else if (c == '@') {
       vdk::guest::StackLocal<char[kReferenceNameSize]> name;
-      c = ReadScriptWord(stream, name.address(), kReferenceNameSize);
+      c = WordStep(in, name.address(), kReferenceNameSize);
       const std::string name_text = vdk::guest::ReadString(name.address(), kReferenceNameSize);
-      if (c != '@') RaiseAtLine(7, kLineReferenceEnd, name_text);
+      if (c != '@') in.Raise(7, kLineReferenceEnd, name_text);
+      in.Sync();
       const vdk::GuestPtr<TextMacro> macro = FindTextMacro(name.address());
-      if (!macro) RaiseAtLine(21, kLineReferenceUnknown, name_text);
+      in.Load();
+      if (!macro) in.Raise(21, kLineReferenceUnknown, name_text);
       // The macro's text continues the current argument; the position stays on its zero.
       const uint32_t from = macro.Field(&TextMacro::text).address();
       for (uint32_t i = 0; i < kTextMacroTextSize; ++i) {
@@ -333,35 +373,78 @@ int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments)
       }
       store(at, 0);
     } else if (IsLineEnd(c)) {
-      RaiseAtLine(8, kLineArgumentsOpen, {});
+      in.Raise(8, kLineArgumentsOpen, {});
     } else {
       put(c);
     }
   }
 }
 
-int32_t ReadLineTail(vdk::GuestPtr<ScriptStream> stream, int32_t c, uint32_t header,
-                     uint32_t arguments) {
+int32_t LineTailStep(LineInput& in, int32_t c, uint32_t header, uint32_t arguments) {
   vdk::guest::Enter<"ReadLineTail">();
-  if (c == '[') c = ReadLineHeader(stream, header);
+  if (c == '[') c = LineHeaderStep(in, header);
   if (c == ';') {
-    c = SkipBlanks(stream, ReadCounted(stream));
-    if (IsLineEnd(c)) RaiseAtLine(5, kLineInlineComment, {});
+    c = SkipBlanks(in, in.Read());
+    if (IsLineEnd(c)) in.Raise(5, kLineInlineComment, {});
     for (;;) {
       if (c == ';') {
-        c = SkipBlanks(stream, ReadCounted(stream));
+        c = SkipBlanks(in, in.Read());
         break;
       }
-      c = SkipBlanks(stream, ReadCounted(stream));
-      if (IsLineEnd(c)) RaiseAtLine(5, kLineInlineComment, {});
+      c = SkipBlanks(in, in.Read());
+      if (IsLineEnd(c)) in.Raise(5, kLineInlineComment, {});
     }
   }
-  if (c == '(') c = ReadArgumentList(stream, arguments);
+  if (c == '(') c = ArgumentListStep(in, arguments);
   if (LoadByte(header) != 0 && LoadByte(arguments) == 0) {
-    RaiseAtLine(9, kLineHeaderWithoutArguments, {});
+    in.Raise(9, kLineHeaderWithoutArguments, {});
   }
-  if (!IsLineEnd(c)) RaiseAtLine(11, kLineTrailing, {});
+  if (!IsLineEnd(c)) in.Raise(11, kLineTrailing, {});
   return c;
+}
+
+// Runs one step on an input of its own and writes the input back.
+template <typename Step>
+int32_t RunStep(vdk::GuestPtr<ScriptStream> stream, Step&& step) {
+  LineInput in(stream);
+  const int32_t c = step(in);
+  in.Sync();
+  return c;
+}
+
+}  // namespace
+
+bool IsWordCharacter(int32_t c) {
+  return c >= 0 && c < 256 && kWordCharacters.marks[c];
+}
+
+int32_t ReadScriptWord(vdk::GuestPtr<ScriptStream> stream, uint32_t dest, uint32_t capacity) {
+  return RunStep(stream, [&](LineInput& in) { return WordStep(in, dest, capacity); });
+}
+
+int32_t ReadSectionHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t word, uint32_t qualifier) {
+  return RunStep(stream, [&](LineInput& in) { return SectionHeaderStep(in, word, qualifier); });
+}
+
+int32_t ReadFormatHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t& position, uint32_t limit) {
+  return RunStep(stream, [&](LineInput& in) { return FormatHeaderStep(in, position, limit); });
+}
+
+int32_t ReadArrayHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t& position, uint32_t limit) {
+  return RunStep(stream, [&](LineInput& in) { return ArrayHeaderStep(in, position, limit); });
+}
+
+int32_t ReadLineHeader(vdk::GuestPtr<ScriptStream> stream, uint32_t header) {
+  return RunStep(stream, [&](LineInput& in) { return LineHeaderStep(in, header); });
+}
+
+int32_t ReadArgumentList(vdk::GuestPtr<ScriptStream> stream, uint32_t arguments) {
+  return RunStep(stream, [&](LineInput& in) { return ArgumentListStep(in, arguments); });
+}
+
+int32_t ReadLineTail(vdk::GuestPtr<ScriptStream> stream, int32_t c, uint32_t header,
+                     uint32_t arguments) {
+  return RunStep(stream, [&](LineInput& in) { return LineTailStep(in, c, header, arguments); });
 }
 
 int32_t TokenizeLine(vdk::GuestPtr<ScriptStream> stream, uint32_t word, uint32_t qualifier,
@@ -373,45 +456,47 @@ int32_t TokenizeLine(vdk::GuestPtr<ScriptStream> stream, uint32_t word, uint32_t
   StoreByte(header, 0);
   StoreByte(arguments, 0);
   *kLineByteCount = 0;
+  LineInput in(stream);
   uint32_t line_kind = kLineNone;
-  int32_t c = SkipBlanks(stream, ReadCounted(stream));
+  int32_t c = SkipBlanks(in, in.Read());
   if (IsLineEnd(c)) {
     line_kind = kLineNone;
   } else if (c == '#' || c == ';') {
     do
-      c = ReadCounted(stream);
+      c = in.Read();
     while (!IsLineEnd(c));
     line_kind = kLineNone;
   } else if (c == '{') {
-    c = ReadSectionHeader(stream, word, qualifier);
-    c = ReadLineTail(stream, c, header, arguments);
+    c = SectionHeaderStep(in, word, qualifier);
+    c = LineTailStep(in, c, header, arguments);
     line_kind = kLineSectionOpen;
   } else if (c == '}') {
-    c = SkipBlanks(stream, ReadCounted(stream));
-    c = ReadLineTail(stream, c, header, arguments);
+    c = SkipBlanks(in, in.Read());
+    c = LineTailStep(in, c, header, arguments);
     line_kind = kLineSectionClose;
   } else if (c == ':') {
-    c = ReadScriptWord(stream, word, kLineWordSize);
-    if (c == ':' && LoadByte(word) == 0) c = ReadScriptWord(stream, word, kLineWordSize);
+    c = WordStep(in, word, kLineWordSize);
+    if (c == ':' && LoadByte(word) == 0) c = WordStep(in, word, kLineWordSize);
     if (FirstFourCharacters(word) == kSectionEndMarker) {
       line_kind = kLineSectionClose;
     } else {
       SplitColonWord(word, qualifier);
-      c = ReadLineTail(stream, c, header, arguments);
+      c = LineTailStep(in, c, header, arguments);
       line_kind = kLineSectionOpen;
     }
   } else if (c == '$') {
-    c = ReadScriptWord(stream, word, kLineWordSize);
-    if (LoadByte(word) == 0) RaiseAtLine(10, kLineDirectiveName, {});
-    c = ReadLineTail(stream, c, header, arguments);
+    c = WordStep(in, word, kLineWordSize);
+    if (LoadByte(word) == 0) in.Raise(10, kLineDirectiveName, {});
+    c = LineTailStep(in, c, header, arguments);
     line_kind = kLineDirective;
   } else {
-    if (!IsWordCharacter(c)) RaiseAtLine(23, kLineFirstCharacter, DescribeCharacter(c));
+    if (!IsWordCharacter(c)) in.Raise(23, kLineFirstCharacter, DescribeCharacter(c));
     StoreByte(qualifier, static_cast<uint8_t>(c));
-    c = ReadScriptWord(stream, qualifier + 1, kLineQualifierSize - 1);
-    c = ReadLineTail(stream, c, header, arguments);
+    c = WordStep(in, qualifier + 1, kLineQualifierSize - 1);
+    c = LineTailStep(in, c, header, arguments);
     line_kind = kLineEntry;
   }
+  in.Sync();
   *kind = line_kind;
   byte_count = *kLineByteCount;
   return c;

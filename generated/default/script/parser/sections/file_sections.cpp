@@ -4,6 +4,7 @@
 #include "script/parser/sections/file_sections.h"
 
 #include <string>
+#include <string_view>
 
 #include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -12,6 +13,7 @@
 #include "script/parser/lines/errors.h"
 #include "script/parser/parser_records.h"
 #include "script/parser/tables/entry_lists.h"
+#include "script/parser/tables/host_texts.h"
 #include "script/parser/tables/memory_blocks.h"
 #include "script/parser/tables/text_match.h"
 
@@ -26,9 +28,21 @@ vdk::GuestPtr<SectionRecord> RecordAt(vdk::GuestPtr<SlotList> list, uint32_t ind
   return vdk::GuestPtr<SectionRecord>(SlotAt(list, index)->item);
 }
 
-std::string GuestText(uint32_t address, uint32_t capacity) {
-  return address == 0 ? std::string() : vdk::guest::ReadString(address, capacity);
-}
+// A section's full name put together on the host: room for its longest form, the file name and
+// the type word and qualifier with their separators.
+class FullNameText {
+ public:
+  void Append(char c) { text_[size_++] = c; }
+  void Append(uint32_t text, uint32_t capacity) {
+    size_ += CopyGuestTextOut(text_ + size_, text, capacity);
+  }
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  static_assert(kFileNameSize >= kSectionNameSize);
+  char text_[kFileNameSize + 1 + kLineWordSize + 1 + kLineQualifierSize];
+  size_t size_ = 0;
+};
 
 // A new text in the selected block holding the guest text of at most capacity - 1 characters.
 uint32_t CopyText(uint32_t text, uint32_t capacity) {
@@ -46,10 +60,10 @@ vdk::GuestPtr<SectionRecord> BuildSectionPath(vdk::GuestPtr<ParseLevel> level, b
   const vdk::GuestPtr<SlotList> sections = file.Field(&ScriptFile::sections);
   const uint32_t depth = level->section_depth;
   vdk::GuestPtr<SectionRecord> parent;
-  std::string name;
+  FullNameText name;
   if (depth <= 1 || (new_line && sections->count == 0)) {
-    name = GuestText(file.Field(&ScriptFile::stream).Field(&ScriptStream::name).address(),
-                     kFileNameSize);
+    name.Append(file.Field(&ScriptFile::stream).Field(&ScriptStream::name).address(),
+                kFileNameSize);
   } else if (new_line) {
     for (uint32_t i = sections->count; i-- > 0;) {
       const vdk::GuestPtr<SectionRecord> record = RecordAt(sections, i);
@@ -59,22 +73,21 @@ vdk::GuestPtr<SectionRecord> BuildSectionPath(vdk::GuestPtr<ParseLevel> level, b
         break;
       }
     }
-    if (parent) name = GuestText(parent->full_name, kSectionNameSize);
+    if (parent) name.Append(parent->full_name, kSectionNameSize);
   } else {
-    name = GuestText(level.Field(&ParseLevel::saved).Field(&LineParts::section_name).address(),
-                     kSectionNameSize);
+    name.Append(level.Field(&ParseLevel::saved).Field(&LineParts::section_name).address(),
+                kSectionNameSize);
   }
   const vdk::GuestPtr<LineParts> line = level.Field(&ParseLevel::line);
-  name += kSectionSeparator;
-  name += GuestText(line.Field(&LineParts::word).address(), kLineWordSize);
-  const std::string qualifier =
-      GuestText(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
-  if (!qualifier.empty()) {
-    name += kQualifierSeparator;
-    name += qualifier;
+  name.Append(kSectionSeparator);
+  name.Append(line.Field(&LineParts::word).address(), kLineWordSize);
+  if (line->qualifier[0] != 0) {
+    name.Append(kQualifierSeparator);
+    name.Append(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
   }
-  if (name.size() >= kSectionNameSize) RaiseAtLine(kSectionNameTooLong, kLineNameBound, name);
-  vdk::guest::WriteString(line.Field(&LineParts::section_name).address(), name, kSectionNameSize);
+  if (name.text().size() >= kSectionNameSize)
+    RaiseAtLine(kSectionNameTooLong, kLineNameBound, name.text());
+  WriteGuestText(line.Field(&LineParts::section_name).address(), name.text());
   return parent;
 }
 

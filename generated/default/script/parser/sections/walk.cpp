@@ -104,6 +104,12 @@ uint32_t CallHandler(const SectionWalk& walk, SectionEvent event) {
   }
 }
 
+// Copies a line's parts as one block move (a record assignment of this size becomes a slower
+// string move).
+void CopyLineParts(GuestPtr<LineParts> to, GuestPtr<LineParts> from) {
+  vdk::crt::Memcpy(to.address(), from.address(), sizeof(LineParts));
+}
+
 // Refuses a nested level beyond the bound, naming the section or reference that
 // would open it.
 void CheckNestingBound(uint32_t name) {
@@ -219,7 +225,7 @@ void WalkSection(uint16_t flags) {
   vdk::guest::Enter<"WalkSection">();
   const GuestPtr<ParseLevel> level = GetParseLevel(0);
   const uint32_t target = kSectionEventTarget.address();
-  level->saved = level->line;
+  CopyLineParts(level.Field(&ParseLevel::saved), level.Field(&ParseLevel::line));
   level->walk_flags = 0;
   const bool binary = IsBinary(level);
   if (binary) level->mode = level->mode | kLevelBinary;
@@ -233,16 +239,17 @@ void WalkSection(uint16_t flags) {
   }
   const bool has_type = walk.type != 0;
 
-  // The section's entry: the record's link, or found by full name and line.
+  // The section's entry: the record's link, or found by full name and line. The name's bucket is
+  // hashed only when a lookup or a new entry needs it.
   const uint32_t name = vdk::guest::AddressOf(level->line.section_name);
-  const uint32_t bucket = HashEntryName(name);
   const GuestPtr<SectionRecord> section = level->section.get();
-  GuestPtr<SectionEntry> entry = section ? GuestPtr<SectionEntry>(section->entry_link)
-                                         : FindSectionEntry(name, level->line_number, bucket);
+  GuestPtr<SectionEntry> entry =
+      section ? GuestPtr<SectionEntry>(section->entry_link)
+              : FindSectionEntry(name, level->line_number, HashEntryName(name));
   level->section_entry = entry;
   bool is_new = false;
   if (!entry && (!section || (section->flags & kFileNotStored) == 0)) {
-    entry = CreateSectionEntry(level, bucket);
+    entry = CreateSectionEntry(level, HashEntryName(name));
     level->section_entry = entry;
     if (section) section->entry_link = entry.address();
     is_new = true;
@@ -285,7 +292,7 @@ void WalkSection(uint16_t flags) {
         }
         CheckNestingBound(vdk::guest::AddressOf(level->line.section_name));
         const GuestPtr<ParseLevel> child = PushParseLevel();
-        child->line = level->line;
+        CopyLineParts(child.Field(&ParseLevel::line), level.Field(&ParseLevel::line));
         child->line_number = level->line_number;
         child->byte_position = level->byte_position;
         child->section_depth = level->section_depth;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/parser/recovery/errors.h"
+#include "script/parser/tables/host_texts.h"
 #include "script/parser/tables/memory_blocks.h"
 
 namespace tavo::script::parser {
@@ -69,13 +70,27 @@ uint32_t HashEntryName(uint32_t text) {
   vdk::guest::Enter<"HashEntryName">();
   uint32_t h = 0;
   // Names have no length limit: the walk ends at the terminating zero, as the name's copy does.
-  for (uint32_t address = text;; ++address) {
-    int32_t c = static_cast<int8_t>(*vdk::guest::HostOf(address));
-    if (c == 0) break;
-    if (c >= 'A' && c <= 'Z') c += 32;
-    h = h * 33 + static_cast<uint32_t>(c);
+  // It runs on host memory one host range at a time.
+  for (uint32_t address = text;;) {
+    const uint64_t run = HostRunBytes(address);
+    const uint8_t* host = vdk::guest::HostOf(address);
+    // Characters are added as signed bytes; two at a time, h * 33 * 33 + (c1 * 33 + c2), which
+    // is the same sum modulo 2^32.
+    const auto character = [](uint8_t byte) {
+      return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(kAsciiLower.bytes[byte])));
+    };
+    uint64_t i = 0;
+    for (; i + 1 < run; i += 2) {
+      if (host[i] == 0) return h % kBucketCount;
+      if (host[i + 1] == 0) return (h * 33 + character(host[i])) % kBucketCount;
+      h = h * (33 * 33) + (character(host[i]) * 33 + character(host[i + 1]));
+    }
+    if (i < run) {
+      if (host[i] == 0) return h % kBucketCount;
+      h = h * 33 + character(host[i]);
+    }
+    address += static_cast<uint32_t>(run);
   }
-  return h % kBucketCount;
 }
 
 uint32_t HashEntryValue(uint32_t value) {

@@ -1,8 +1,13 @@
 // Name equality, containment and the delete-by-pattern selector, all ignoring the case of A to Z.
 #include "script/parser/tables/text_match.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+
+#include "script/parser/tables/host_texts.h"
 
 namespace tavo::script::parser {
 namespace {
@@ -17,9 +22,35 @@ uint8_t ByteAt(uint32_t address) {
 
 }  // namespace
 
+// Compared on host memory as long as both texts stay in one host range, which is always but at
+// the edges of the mapping; eight bytes at a time while they are equal, hold no zero and lie in
+// pages the current bytes are on (so nothing past a text's end is read from another page).
 bool NamesEqualIgnoringCase(uint32_t a, uint32_t b) {
   vdk::guest::Enter<"NamesEqualIgnoringCase">();
-  return vdk::crt::Stricmp(a, b) == 0;
+  for (;;) {
+    const uint64_t run = std::min(HostRunBytes(a), HostRunBytes(b));
+    const uint8_t* ha = vdk::guest::HostOf(a);
+    const uint8_t* hb = vdk::guest::HostOf(b);
+    uint64_t i = 0;
+    while (i < run) {
+      if (run - i >= 8 && BytesToPageEnd(ha + i) >= 8 && BytesToPageEnd(hb + i) >= 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, ha + i, 8);
+        std::memcpy(&wb, hb + i, 8);
+        const bool has_zero = ((wa - 0x0101010101010101ull) & ~wa & 0x8080808080808080ull) != 0;
+        if (wa == wb && !has_zero) {
+          i += 8;
+          continue;
+        }
+      }
+      const uint8_t ca = kAsciiLower.bytes[ha[i]];
+      if (ca != kAsciiLower.bytes[hb[i]]) return false;
+      if (ca == 0) return true;
+      ++i;
+    }
+    a += static_cast<uint32_t>(run);
+    b += static_cast<uint32_t>(run);
+  }
 }
 
 // Compares in place rather than through 256-byte lowered copies: the same answer, for texts of
