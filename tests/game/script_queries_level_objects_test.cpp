@@ -99,8 +99,10 @@ class LevelObjectsTest : public BuiltinCallTest {
 TEST_F(LevelObjectsTest, CollectsTheFirstFourFlaggedNodesInListOrder) {
   uint32_t count = 0;
   PlantList("FuFkF0FFF");
+  PlantU32(0x8296F010, 0xEEEEEEEE);  // the word after the four slots
   EXPECT_EQ(Collect(count), (std::vector<uint32_t>{Node(0), Node(2), Node(4), Node(6)}));
   EXPECT_EQ(count, 4u);
+  EXPECT_EQ(ReadU32(0x8296F010), 0xEEEEEEEEu);
   PlantList("uFk");
   EXPECT_EQ(Collect(count), (std::vector<uint32_t>{Node(1), 0, 0, 0}));
   EXPECT_EQ(count, 1u);
@@ -146,6 +148,29 @@ TEST_F(LevelObjectsTest, ASiblingLoopEnds) {
   vdk::guest::Call<void(uint32_t)>(kResetSubtree, Node(0));
   EXPECT_FALSE(resets_.empty());
   EXPECT_EQ(resets_[0], Model(1));
+}
+
+TEST_F(LevelObjectsTest, ANodeThatIsItsOwnChildEnds) {
+  PlantNode(0, 0, 0);
+  PlantNode(1, 2, Node(0));
+  PlantU32(Node(0) + 8, Node(0));  // node 0's first child is node 0
+  PlantU32(Node(0) + 20, Node(1));
+  vdk::guest::Call<void(uint32_t)>(kResetSubtree, Node(0));
+  EXPECT_FALSE(resets_.empty());
+  EXPECT_EQ(resets_[0], Model(1));
+}
+
+TEST_F(LevelObjectsTest, TheNextSiblingIsTakenBeforeTheChildIsReset) {
+  // Resetting object 1 unlinks it from its siblings; object 2 after it is reset all the same.
+  PlantNode(0, 0, 0);
+  PlantNode(1, 2, Node(0));
+  PlantNode(2, 2, Node(0));
+  RegisterDouble<void(uint32_t, int32_t)>(kResetRecord, [this](uint32_t record, int32_t) {
+    resets_.push_back(record);
+    if (record == Model(1)) PlantU32(Node(1) + 20, 0);
+  });
+  vdk::guest::Call<void(uint32_t)>(kResetSubtree, Node(0));
+  EXPECT_EQ(resets_, (std::vector<uint32_t>{Model(1), Model(2)}));
 }
 
 TEST_F(LevelObjectsTest, FillsFourVariablesWithTheFlaggedObjects) {
