@@ -225,6 +225,9 @@ TEST_F(LevelObjectsTest, TheMainObjectsVolumeWordAndZeroWhereALinkIsMissing) {
   };
   PlantU32(kMainNode, Node(0));
   EXPECT_EQ(answer(), 0x0BADF00Du);
+  PlantU32(Node(0), 3);  // a node that stands for no game object
+  EXPECT_EQ(answer(), 0u);
+  PlantU32(Node(0), 2);
   PlantU32(kVolume + 4, 0);
   EXPECT_EQ(answer(), 0u);
   PlantU32(kVolumeComponent, 0);
