@@ -110,8 +110,12 @@ TEST_F(BitFunctionsTest, ASpanOfMoreThan256ElementsCountsEachElementNumberItRead
   };
   const struct {
     uint32_t first, last;
-  } spans[] = {{1, 32 * 300},           {40, 32 * 600 + 5},    {32 * 255 + 3, 32 * 513 + 31},
-               {32 * 100 + 1, 32 * 357}, {32 * 100 + 1, 32 * 359}, {32 * 7 + 9, 32 * 263 + 2}};
+  } spans[] = {{1, 32 * 300},
+               {40, 32 * 600 + 5},
+               {32 * 255 + 3, 32 * 513 + 31},
+               {32 * 100 + 1, 32 * 357},  // 255 elements between the first and the last
+               {32 * 100 + 1, 32 * 359},  // 257
+               {32 * 7 + 9, 32 * 263 + 2}};
   for (const auto& span : spans) {
     EXPECT_EQ(Bits(341, {static_cast<int32_t>(span.first), static_cast<int32_t>(span.last)}),
               AfterArgs(3));
