@@ -88,6 +88,41 @@ TEST_F(BitFunctionsTest, AWholeRangeOfElementNumbersEndsAndCountsEachWrappedElem
   EXPECT_LT(reads_, 1000u);
 }
 
+TEST_F(BitFunctionsTest, ASpanOfMoreThan256ElementsCountsEachElementNumberItReads) {
+  // Elements 0..255 of differing weights; each element number w of the span reads element
+  // w & 255, so in a span of a few hundred elements some low bytes are read twice, others once.
+  elements_.resize(256);
+  uint32_t seed = 0x12345678;
+  for (uint32_t& word : elements_) {
+    seed = seed * 1664525u + 1013904223u;
+    word = seed;
+  }
+  const auto reference = [&](uint32_t first, uint32_t last) {
+    const uint32_t s = (first - 1) >> 5, b = (first - 1) & 31;
+    const uint32_t e = (last - 1) >> 5, c = (last - 1) & 31;
+    uint32_t count = 0;
+    for (uint32_t w = s; w <= e; ++w) {
+      const uint32_t low = w == s ? b : 0, high = w == e ? c : 31;
+      for (uint32_t bit = low; bit <= high; ++bit)
+        count += (elements_[w & 255] >> bit) & 1;
+    }
+    return count;
+  };
+  const struct {
+    uint32_t first, last;
+  } spans[] = {{1, 32 * 300},
+               {40, 32 * 600 + 5},
+               {32 * 255 + 3, 32 * 513 + 31},
+               {32 * 100 + 1, 32 * 357},  // 255 elements between the first and the last
+               {32 * 100 + 1, 32 * 359},  // 257
+               {32 * 7 + 9, 32 * 263 + 2}};
+  for (const auto& span : spans) {
+    EXPECT_EQ(Bits(341, {static_cast<int32_t>(span.first), static_cast<int32_t>(span.last)}),
+              AfterArgs(3));
+    EXPECT_EQ(ValueWord(0), reference(span.first, span.last)) << span.first << " " << span.last;
+  }
+}
+
 TEST_F(BitFunctionsTest, ListCountAndObjectItems) {
   using tavo::engine::objects::AddLiveRecord;
   using tavo::engine::objects::LiveKind;
@@ -145,6 +180,13 @@ TEST_F(BitFunctionsTest, RecordBits) {
     EXPECT_EQ(ValueType(), 6u);
   }
   EXPECT_TRUE(errors().empty());
+  // A record at the end of the address space or across the physical view's edge is not read.
+  for (const uint32_t record : {0xFFFFFFF0u, 0xDFFFFFF0u}) {
+    EXPECT_EQ(CallFunction(400, kRecordBit, {IntArg(static_cast<int32_t>(record)), IntArg(0)}),
+              AfterArgs(2));
+    EXPECT_EQ(ValueWord(0), 0xFFFFFFFFu) << record;
+  }
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76}));
 }
 
 TEST_F(BitFunctionsTest, TheTimeBaseLowWord) {

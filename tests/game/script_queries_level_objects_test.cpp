@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script_builtins_call_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -99,8 +100,10 @@ class LevelObjectsTest : public BuiltinCallTest {
 TEST_F(LevelObjectsTest, CollectsTheFirstFourFlaggedNodesInListOrder) {
   uint32_t count = 0;
   PlantList("FuFkF0FFF");
+  PlantU32(0x8296F010, 0xEEEEEEEE);  // the word after the four slots
   EXPECT_EQ(Collect(count), (std::vector<uint32_t>{Node(0), Node(2), Node(4), Node(6)}));
   EXPECT_EQ(count, 4u);
+  EXPECT_EQ(ReadU32(0x8296F010), 0xEEEEEEEEu);
   PlantList("uFk");
   EXPECT_EQ(Collect(count), (std::vector<uint32_t>{Node(1), 0, 0, 0}));
   EXPECT_EQ(count, 1u);
@@ -146,6 +149,61 @@ TEST_F(LevelObjectsTest, ASiblingLoopEnds) {
   vdk::guest::Call<void(uint32_t)>(kResetSubtree, Node(0));
   EXPECT_FALSE(resets_.empty());
   EXPECT_EQ(resets_[0], Model(1));
+}
+
+TEST_F(LevelObjectsTest, ANodeThatIsItsOwnChildEndsAndSaysSo) {
+  PlantNode(0, 0, 0);
+  PlantNode(1, 2, Node(0));
+  PlantU32(Node(0) + 8, Node(0));  // node 0's first child is node 0
+  PlantU32(Node(0) + 20, Node(1));
+  tavo::test::LogCapture log;
+  vdk::guest::Call<void(uint32_t)>(kResetSubtree, Node(0));
+  EXPECT_FALSE(resets_.empty());
+  EXPECT_EQ(resets_[0], Model(1));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("cut short"), std::string::npos);
+}
+
+TEST_F(LevelObjectsTest, ATreeDeeperThanTheWalkResetsTheObjectsOfItsFirstLevelsAndSaysSo) {
+  // Structural node i (level i + 1) has two children: structural node i + 1, then object i.
+  constexpr uint32_t kArena = 0x60000000, kLength = 5000;
+  Commit(kArena, 4u << 20);
+  const auto chain = [](uint32_t i) { return kArena + 128 * i; };
+  const auto object_node = [](uint32_t i) { return kArena + 0x100000 + 128 * i; };
+  const auto object = [](uint32_t i) { return kArena + 0x200000 + 48 * i; };
+  const auto slot = [](uint32_t i) { return kArena + 0x300000 + 16 * i; };
+  for (uint32_t i = 0; i < kLength; ++i) {
+    PlantU32(chain(i), 0);
+    PlantU32(chain(i) + 8, i + 1 < kLength ? chain(i + 1) : object_node(i));
+    PlantU32(chain(i) + 20, i == 0 ? 0 : object_node(i - 1));
+    PlantU32(object_node(i), 2);
+    PlantU32(object_node(i) + 4, object(i));
+    PlantU32(object_node(i) + 20, 0);
+    PlantU32(object(i) + 12, slot(i));
+    PlantU32(slot(i), Model(i));
+  }
+  tavo::test::LogCapture log;
+  vdk::guest::Call<void(uint32_t)>(kResetSubtree, chain(0));
+  // Level 4096 is the deepest entered: object 4094's node (level 4096) is reset, the children
+  // of structural node 4095 (level 4096) are not; the resets come as the walk leaves each level.
+  ASSERT_EQ(resets_.size(), 4095u);
+  EXPECT_EQ(resets_.front(), Model(4094));
+  EXPECT_EQ(resets_.back(), Model(0));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("cut short"), std::string::npos);
+}
+
+TEST_F(LevelObjectsTest, TheNextSiblingIsTakenBeforeTheChildIsReset) {
+  // Resetting object 1 unlinks it from its siblings; object 2 after it is reset all the same.
+  PlantNode(0, 0, 0);
+  PlantNode(1, 2, Node(0));
+  PlantNode(2, 2, Node(0));
+  RegisterDouble<void(uint32_t, int32_t)>(kResetRecord, [this](uint32_t record, int32_t) {
+    resets_.push_back(record);
+    if (record == Model(1)) PlantU32(Node(1) + 20, 0);
+  });
+  vdk::guest::Call<void(uint32_t)>(kResetSubtree, Node(0));
+  EXPECT_EQ(resets_, (std::vector<uint32_t>{Model(1), Model(2)}));
 }
 
 TEST_F(LevelObjectsTest, FillsFourVariablesWithTheFlaggedObjects) {
@@ -200,6 +258,9 @@ TEST_F(LevelObjectsTest, TheMainObjectsVolumeWordAndZeroWhereALinkIsMissing) {
   };
   PlantU32(kMainNode, Node(0));
   EXPECT_EQ(answer(), 0x0BADF00Du);
+  PlantU32(Node(0), 3);  // a node that stands for no game object
+  EXPECT_EQ(answer(), 0u);
+  PlantU32(Node(0), 2);
   PlantU32(kVolume + 4, 0);
   EXPECT_EQ(answer(), 0u);
   PlantU32(kVolumeComponent, 0);

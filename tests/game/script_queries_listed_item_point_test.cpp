@@ -106,6 +106,21 @@ TEST_F(ListedItemPointTest, TheFirstUsableMatchingItemOfTheObjectsOwnList) {
   EXPECT_EQ(Find(1, 0), (std::vector<float>{16.0f, 2.0f, 4.0f}));  // scaled kind: scaled
 }
 
+TEST_F(ListedItemPointTest, InTheObjectsFrameOnlyTheKindsThatCarryAScaleScaleThePoint) {
+  own_ = {0x0807};
+  usable_ = {{0, true}};
+  // Kinds 3, 4, 6 and 7 give their scale (2, 2, 2); kinds 1, 2 and 5 leave the point as it is.
+  const struct {
+    uint32_t kind;
+    bool scaled;
+  } kinds[] = {{1, false}, {2, false}, {3, true}, {4, true}, {5, false}, {6, true}, {7, true}};
+  for (const auto& c : kinds) {
+    PlantTransform(kGlobal, c.kind, 2.0f, {1.0f, 2.0f, 3.0f});
+    const float k = c.scaled ? 2.0f : 1.0f;
+    EXPECT_EQ(Find(1, 0), (std::vector<float>{8.0f * k, 1.0f * k, 2.0f * k})) << c.kind;
+  }
+}
+
 TEST_F(ListedItemPointTest, TheLinkedNodesWhenTheOwnListHasNone) {
   PlantU32(kAnimation + 0x9C, kChain);
   // Entry words 0..3; list kind 0 reads word 1.

@@ -211,6 +211,23 @@ TEST_F(ObjectFieldsTest, LocalAxesOfANode) {
   EXPECT_EQ(errors(), std::vector<uint16_t>{39});
 }
 
+TEST_F(ObjectFieldsTest, ANodeOrLocalTransformOutsideGuestMemoryAnswersTheFallback) {
+  const auto at = [](uint32_t address) {
+    return tavo::test::script::ArgNode{tavo::test::script::kTypeInteger, address};
+  };
+  const struct {
+    uint32_t node, local;  // local 0: the node word itself is the forged one
+  } cases[] = {{0xFFFFFFF0u, 0}, {0xDFFFFFF0u, 0}, {kNode, 0xFFFFFFC0u}, {kNode, 0xDFFFFFE0u}};
+  for (const auto& c : cases) {
+    if (c.local != 0) PlantU32(kNode + 32, c.local);
+    EXPECT_EQ(CallFunction(222, kLocalAxis, {at(c.node)}), AfterArgs(1));
+    EXPECT_EQ(ValueFloat(0), kFallback) << c.node << " " << c.local;
+    EXPECT_EQ(ValueFloat(2), kFallback);
+    EXPECT_EQ(ValueType(), 21u);
+  }
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76, 76}));
+}
+
 TEST_F(ObjectFieldsTest, LinkEntries) {
   EXPECT_EQ(CallFunction(293, kLinkValue, {}), AfterArgs(0));
   EXPECT_EQ(ValueWord(0), 0u);

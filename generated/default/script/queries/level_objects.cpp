@@ -3,6 +3,7 @@
 // objects under the level's two roots, the state word of the main object's volume, the text hook
 // of a variable, and the empty handler.
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 
@@ -58,25 +59,20 @@ bool IsFlagged(NodePtr node) {
   return engine::objects::kStatePlaced.Get(descriptor->flags);
 }
 
-// Resets the scripts of the game objects under node; bounded by depth and by visits.
-void ResetScriptsUnder(NodePtr node, uint32_t depth, uint32_t& visits) {
-  if (node->owner_kind == kGameObjectNode) {
-    const vdk::GuestPtr<GameObject> object(node->owner);
-    if (object && object->script_slot != 0) {
-      const vdk::GuestPtr<engine::objects::ScriptSlot> record(object->script_slot);
-      typed_values::kReinitialiseScriptRecordForLevel(record->model, 0);
-    }
-    return;
+// Resets the scripts of a game-object node that has a script slot; true for every game-object
+// node (the walk does not enter its children).
+bool ResetObjectNode(NodePtr node) {
+  if (node->owner_kind != kGameObjectNode) return false;
+  const vdk::GuestPtr<GameObject> object(node->owner);
+  if (object && object->script_slot != 0) {
+    const vdk::GuestPtr<engine::objects::ScriptSlot> record(object->script_slot);
+    typed_values::kReinitialiseScriptRecordForLevel(record->model, 0);
   }
-  if (depth >= engine::scene::kMaxWalkDepth) return;
-  NodePtr child = node->first_child;
-  NodePtr next = child ? engine::scene::kGetNextSiblingNode(child) : NodePtr();
-  while (child && visits < engine::scene::kMaxWalkVisits) {
-    ++visits;
-    ResetScriptsUnder(child, depth + 1, visits);
-    child = next;
-    next = child ? engine::scene::kGetNextSiblingNode(child) : NodePtr();
-  }
+  return true;
+}
+
+NodePtr NextSibling(NodePtr node) {
+  return node ? engine::scene::kGetNextSiblingNode(node) : NodePtr();
 }
 
 }  // namespace
@@ -101,9 +97,46 @@ VDK_GUEST_FUNCTION(kCollectFlaggedObjects, CollectFlaggedObjects);
 
 void ResetSubtreeScripts(uint32_t node) {
   vdk::guest::Enter(kResetSubtreeScripts);
+  namespace scene = engine::scene;
   if (node == 0) return;
+  const NodePtr root(node);
+  if (ResetObjectNode(root)) return;
+  // Each level's next sibling is taken before its node is visited. The levels entered wait on a
+  // path in host memory, not the host stack: links from level data that loop or run deeper than
+  // any real tree end the walk at kMaxWalkDepth levels or kMaxWalkVisits nodes, logged once.
+  scene::WalkPath held;
+  std::vector<scene::WalkFrame>& path = *held;
+  scene::WalkCut cut = scene::WalkCut::kNone;
   uint32_t visits = 1;
-  ResetScriptsUnder(NodePtr(node), 1, visits);
+  NodePtr child = root->first_child;
+  NodePtr next = NextSibling(child);
+  for (;;) {
+    if (!child) {
+      if (path.empty()) break;
+      child = path.back().sibling;
+      path.pop_back();
+      next = NextSibling(child);
+      continue;
+    }
+    if (visits >= scene::kMaxWalkVisits) {
+      cut = scene::WalkCut::kVisits;
+      break;
+    }
+    ++visits;
+    // The child's level: the root is level 1, its children level 2.
+    if (!ResetObjectNode(child) && child->first_child) {
+      if (path.size() + 2 < scene::kMaxWalkDepth) {
+        path.push_back(scene::WalkFrame{child, false, true, next});
+        child = child->first_child;
+        next = NextSibling(child);
+        continue;
+      }
+      cut = scene::WalkCut::kDepth;
+    }
+    child = next;
+    next = NextSibling(child);
+  }
+  if (cut != scene::WalkCut::kNone) scene::LogWalkCut("ResetSubtreeScripts", root, cut);
 }
 VDK_GUEST_FUNCTION(kResetSubtreeScripts, ResetSubtreeScripts);
 
