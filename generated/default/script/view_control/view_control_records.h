@@ -258,4 +258,16 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionRecentreDelay{0x8283CC34};
 // Image data: the reference axis of the yaw rotation (also the follow reference vector).
 inline constexpr vdk::GuestPtr<Vector3> kReferenceAxis{0x8283CD70};
 
+// The vector family's names: a follow controller is a view motion record, the controller table
+// the view motion table, the follow input state and parameters the motion globals and their
+// parameter block, the follow switch and its value the aim lock and the recentre delay, the
+// follow reference vector the reference axis.
+using FollowController = ViewMotionRecord;
+inline constexpr auto kFollowControllerTable = kViewMotionTable;
+inline constexpr auto kFollowInputState = kMotionGlobals;
+inline constexpr auto kFollowParams = kMotionParamBlock;
+inline constexpr auto kFollowSwitch = kMotionAimLock;
+inline constexpr auto kFollowSwitchValue = kMotionRecentreDelay;
+inline constexpr auto kFollowReferenceVector = kReferenceAxis;
+
 }  // namespace tavo::script::view_control
