@@ -136,6 +136,11 @@ inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
 inline constexpr Range kCachedRenderFlagA{0x82CDD844, 8, "render/materials"};
 inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 
+// ---- script/vectors: the follow controllers ---------------------------------------------------
+// The motion vector of a controller set up for a followed object without a motion record before
+// any set-up gave it one (three floats).
+inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -194,7 +199,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCodecModuleComplement,
                                     kSavedCopyCount,
                                     kCachedRenderFlagA,
-                                    kCachedRenderFlagB};
+                                    kCachedRenderFlagB,
+                                    kFollowMotionFallback};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

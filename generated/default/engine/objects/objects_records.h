@@ -309,7 +309,13 @@ struct ObjectStateRecord {
   vdk::be_u32 current_block;
   vdk::be_u32 initial_block;
   vdk::be_u32 saved_block;
-  vdk::Pad<0x64> runtime;  // run-time values of the camera code
+  // Run-time values of the camera code, +0x10 to +0x74 (the reset clears its 25 words from here).
+  vdk::Pad<0x18> runtime;
+  transform::Vector3 vector_28;  // written with state flag 0x1000
+  vdk::Pad<0x0C> runtime_34;
+  transform::Vector3 vector_40;  // the follow vectors, written with state flag 0x4000
+  transform::Vector3 vector_4c;
+  vdk::Pad<0x1C> runtime_58;
   vdk::be_u8 flags_74;     // 0x01: the saved copy was taken
   vdk::be_u8 flags_75;     // 0x02: the initial copy was taken
   vdk::be_u8 byte_76;
@@ -333,6 +339,9 @@ struct ObjectStateRecord {
   vdk::Pad<1> unused_257;
 };
 VDK_RECORD_SIZE(ObjectStateRecord, 600);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_28, 0x28);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_40, 0x40);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_4c, 0x4C);
 VDK_RECORD_OFFSET(ObjectStateRecord, flags_74, 0x74);
 VDK_RECORD_OFFSET(ObjectStateRecord, history_a, 0x78);
 VDK_RECORD_OFFSET(ObjectStateRecord, history_b, 0xD8);

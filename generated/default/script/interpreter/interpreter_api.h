@@ -382,6 +382,12 @@ uint32_t VariableHolderOf(uint32_t handle);
 // against its model as a read is: false, reported as a script error, when the model describes no
 // array there inside the object's storage. The array may be empty.
 bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage);
+// The storage of variable n of the holder, of any type, checked against its model as a read is,
+// and the bytes from it to the end of the object's storage block; false, reported as a script
+// error, when the model describes no such variable inside the object's storage (a named object's
+// holder as LocateVariableText checks one).
+bool LocateVariable(uint32_t number, uint32_t handle, bool named, uint32_t& storage,
+                    uint32_t& room);
 // The text a text variable holds, 8 bytes into its storage, of the object a handle names (checked
 // as a named object's records are when named) and the bytes from it to the end of the object's
 // storage block; false, reported as a script error, when the variable cannot be reached or leaves

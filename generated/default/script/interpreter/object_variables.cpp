@@ -198,6 +198,19 @@ bool LocateOwnArrayVariable(uint32_t number, uint32_t holder, uint32_t& storage)
   return true;
 }
 
+bool LocateVariable(uint32_t number, uint32_t handle, bool named, uint32_t& storage,
+                    uint32_t& room) {
+  const Links links = named ? Links::kNamed : Links::kOwn;
+  uint32_t holder = 0;
+  if (!FollowVariableHolder(links, handle, holder)) return Fault(kErrorBadScriptAddress) != 0;
+  Variable variable;
+  const ScriptError error = Locate(links, number, 0, holder, variable, true);
+  if (error != 0) return Fault(error) != 0;
+  storage = variable.storage;
+  room = variable.block_end - variable.storage;
+  return true;
+}
+
 bool LocateVariableText(uint32_t number, uint32_t handle, bool named, uint32_t& text,
                         uint32_t& room) {
   const Links links = named ? Links::kNamed : Links::kOwn;

@@ -150,4 +150,101 @@ inline uint32_t FindKeyedNodeFrom(uint32_t first, uint32_t key) {
 // Unlinks the node from the list it is in (its owner) and clears its links.
 void UnlinkKeyedNode(uint32_t node);
 
+
+// ---- Follow controllers (the view motion records of script/view_control/view_control_records.h,
+// one per view slot 0 to 2). Routines take the controller's address.
+
+// The controller of the object whose scene node is given: the node's game object's state record
+// goes into the motion globals' current state record, then the record its current block's view
+// slot names. 0 (no controller) for a node, game object, state record or current block of 0, or
+// a slot outside 0 to 2; the state record is stored whenever there is one.
+uint32_t LocateFollowController(uint32_t node);
+
+// 1 when the node's actor record (game object +12, its +0) has a kind descriptor (+4) whose id
+// (+8) is the kind, else 0 (also 0 when a link on the way is 0). Also HasCurrentStateId.
+inline constexpr vdk::guest::Entry<0x822733B8, uint32_t(uint32_t node, uint32_t kind)>
+    kIsObjectOfKind;
+inline constexpr auto kHasCurrentStateId = kIsObjectOfKind;
+// Reads the four axes through variable slots 0 to 3 into the motion globals (an unbound slot
+// reads 0) and their activity. Also ReadAimInputs.
+inline constexpr vdk::guest::Entry<0x82271E78, void(uint32_t controller)> kReadFollowAxes;
+inline constexpr auto kReadAimInputs = kReadFollowAxes;
+// Set 1 copies the two vectors into the state record's +64 and +76; then flag 0x4000 of flag
+// word B of its three blocks by mode and set. Also SetStateVectorsAndFlag4000.
+inline constexpr vdk::guest::Entry<0x82271B70, void(uint32_t record, uint32_t mode, uint32_t set,
+                                                    uint32_t vector_a, uint32_t vector_b)>
+    kSetFollowStateVectors;
+inline constexpr auto kSetStateVectorsAndFlag4000 = kSetFollowStateVectors;
+// The node as source A of the state record's three blocks, then the record's trail reset. Also
+// SetPivotReferenceAll.
+inline constexpr vdk::guest::Entry<0x82271CB0, void(uint32_t record, uint32_t node)>
+    kSetFollowTarget;
+inline constexpr auto kSetPivotReferenceAll = kSetFollowTarget;
+inline constexpr vdk::guest::Entry<0x82272AE0, uint32_t(uint32_t node)> kGetNodeGameObject;
+inline constexpr vdk::guest::Entry<0x822717C8, uint32_t(uint32_t out, uint32_t point,
+                                                        uint32_t view)>
+    kProjectPointToViewEntry;
+
+// Steering of the second orbit angle (+472) by axis C, kept between -1 and 1: linear, and squared
+// (0 while axis C is at rest). Also StepYawLinear, StepYawCurved.
+inline constexpr vdk::guest::Entry<0x82272268, void(uint32_t controller)> kSteerOrbitAngleLinear;
+inline constexpr vdk::guest::Entry<0x82272318, void(uint32_t controller)> kSteerOrbitAngleEased;
+inline constexpr auto kStepYawLinear = kSteerOrbitAngleLinear;
+inline constexpr auto kStepYawCurved = kSteerOrbitAngleEased;
+// The orbit point around the followed node into out. Also ComputeFreeModePosition.
+inline constexpr vdk::guest::Entry<0x82271CD0, void(uint32_t out, uint32_t controller)>
+    kComputeOrbitPoint;
+inline constexpr auto kComputeFreeModePosition = kComputeOrbitPoint;
+inline constexpr vdk::guest::Entry<0x82271F88, void(uint32_t controller)> kApplyFollowPresetA;
+inline constexpr vdk::guest::Entry<0x82272410, void(uint32_t controller)> kRestoreOrbitAngle;
+inline constexpr vdk::guest::Entry<0x82272A70, void(uint32_t controller, uint32_t out)>
+    kComputeScaledOffset;
+inline constexpr vdk::guest::Entry<0x82272420, void(uint32_t controller)> kTraceFromFollowTarget;
+// The presets and state properties by the followed node's kind and the time since the focus
+// changed. Also ApplySubjectStateTuning.
+inline constexpr vdk::guest::Entry<0x82273428, void(uint32_t controller)> kUpdateFocusTimer;
+inline constexpr auto kApplySubjectStateTuning = kUpdateFocusTimer;
+
+// The set-up and list procedures (owner, first argument node, result) -> the node after them.
+// Also ProcInitViewMotionRecord, ProcSetMotionAimLock.
+inline constexpr vdk::guest::Entry<0x82272AE8, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcSetUpFollowController;
+inline constexpr auto kProcInitViewMotionRecord = kProcSetUpFollowController;
+inline constexpr vdk::guest::Entry<0x82272DF8, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcSetFollowWords;
+inline constexpr vdk::guest::Entry<0x82272FA8, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcBindFollowVariable;
+inline constexpr vdk::guest::Entry<0x82271620, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcSetFollowSwitch;
+inline constexpr auto kProcSetMotionAimLock = kProcSetFollowSwitch;
+inline constexpr vdk::guest::Entry<0x82273190, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcAddFollowNode;
+inline constexpr vdk::guest::Entry<0x82273228, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcRemoveFollowNode;
+inline constexpr vdk::guest::Entry<0x82273308, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcSetFollowNodePartner;
+
+// The mode 2 entry steps (the mode byte unchanged), and its procedure. Also
+// InitViewMotionRecordStyle2.
+inline constexpr vdk::guest::Entry<0x82272558, void(uint32_t controller)> kEnterFollowModeTwo;
+inline constexpr auto kInitViewMotionRecordStyle2 = kEnterFollowModeTwo;
+inline constexpr vdk::guest::Entry<0x82272D88, uint32_t(uint32_t, uint32_t, uint32_t)>
+    kProcEnterFollowModeTwo;
+
+// Fills the motion parameter block from image constants by the engine's transition byte. Also
+// InitFollowParams.
+inline constexpr vdk::guest::Entry<0x82271688, void()> kInitMotionParamBlock;
+inline constexpr auto kInitFollowParams = kInitMotionParamBlock;
+
+// Reached through function pointers of guest data or the script tables, without a known entry.
+// The second parameter pair into the record's base pitch and distances (with the pitch bounds).
+void ApplySecondMotionParams(uint32_t record);
+// Set 1 copies the vector into the state record's +40; then flag 0x1000 of flag word B by scope.
+void SetRecordVectorA(uint32_t record, uint32_t scope, uint32_t set, uint32_t vector);
+// Procedure: the two arguments' word 0 into the parameter block's sprite words.
+uint32_t SetMotionParamWords(uint32_t owner, uint32_t first, uint32_t result);
+// Function: the distance from the target's record's aim point to its subject's position (0 and
+// nothing else for an object without a record).
+uint32_t FuncMotionAimDistance(uint32_t owner, uint32_t first, uint32_t result);
+
 }  // namespace tavo::script::vectors

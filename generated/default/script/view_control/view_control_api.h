@@ -92,4 +92,37 @@ inline uint32_t OwnerTransformAccessor(uint32_t owner) {
 // 1 when element n (268-byte elements) of the list the record leads to is its current one.
 uint32_t IsCurrentListElement(uint32_t record, uint32_t n);
 
+// ---- View motion services the vector family's follow controllers call (by address).
+// The first and second axis of the node's global transform into three floats at out (the first
+// recomputes the transform from the scene tree first).
+inline constexpr vdk::guest::Entry<0x82281650, void(uint32_t out, uint32_t node)> kGetNodeAxisX;
+inline constexpr vdk::guest::Entry<0x82281640, void(uint32_t out, uint32_t node)> kGetNodeAxisY;
+// Rotates the three floats at vector in place about the axis by the angle (the second argument
+// is not read). Not the camera library's routine of the same name (0x821BC668).
+inline constexpr vdk::guest::Entry<0x82281C28, void(uint32_t vector, uint32_t unused, uint32_t axis,
+                                                    float angle)>
+    kRotateAboutAxis;
+inline constexpr auto kRotateVectorAboutAxis = kRotateAboutAxis;
+// The point's screen position through the render view's camera.
+inline constexpr vdk::guest::Entry<0x8227AC50, uint32_t(uint32_t out, uint32_t point, uint32_t view)>
+    kProjectPointToView;
+// Bit 0 of the word +4 of the record +328 of the node's object's motion record; 0 without one.
+inline constexpr vdk::guest::Entry<0x82281438, uint32_t(uint32_t node)> kTestObjectMotionBit;
+inline constexpr vdk::guest::Entry<0x82281428, uint32_t(uint32_t word)> kToBoolean;
+// Traces the segment from start to end for the node to ignore with the trace mode.
+inline constexpr vdk::guest::Entry<0x82281478, void(uint32_t ignored, uint32_t start, uint32_t end,
+                                                    uint32_t mode)>
+    kTraceSegmentFrom;
+// Writes a float (ids 0x23D to 0x24E) or vector (0x23B, 0x23C) state property of the state
+// record's blocks: mode 1 the saved block alone (its copy taken first), else all three; op 1
+// stores the value.
+inline constexpr vdk::guest::Entry<0x82271838, void(uint32_t record, uint32_t id, uint32_t mode,
+                                                    uint32_t op, float value)>
+    kSetStateFloatProperty;
+inline constexpr vdk::guest::Entry<0x822717D0, void(uint32_t record, uint32_t id, uint32_t mode,
+                                                    uint32_t op, uint32_t vector)>
+    kSetStateVectorProperty;
+// Zeroes the record's focus and timing words (+540, +552 to +600).
+inline constexpr vdk::guest::Entry<0x82271BD0, void(uint32_t record)> kResetFollowControllerState;
+
 }  // namespace tavo::script::view_control

@@ -19,7 +19,9 @@ VariableReference ReadVariableReference(uint32_t owner, uint32_t node) {
     variable_node =
         interpreter::kEvaluateObjectOperand(owner, node + interpreter::kNodeSize, named.address());
     object = *named;
+    reference.named = true;
   }
+  reference.object = object;
   reference.number = static_cast<uint8_t>(interpreter::ReadScriptNode(variable_node).payload);
   reference.holder = object == 0 ? 0 : interpreter::VariableHolderOf(object);
   reference.next = variable_node + interpreter::kNodeSize;
