@@ -247,6 +247,31 @@ TEST_F(ContactsTest, TheSlopeIsStoredAndTheDownhillDirectionAnswered) {
   EXPECT_EQ(stored_[2].word, std::bit_cast<uint32_t>(std::acos(0.0f) * 2.0f));
 }
 
+// Bit for bit: the lengths are fused sums of squares (x, then y, then z), the slope's dot product
+// x*0 + y*0 + z fused, and the cross products rounded product by product.
+TEST_F(ContactsTest, TheSlopeAndTheDownhillDirectionRoundAsStated) {
+  const auto fmadd = [](float a, float b, float c) {
+    return static_cast<float>(std::fma(double{a}, double{b}, double{c}));
+  };
+  const auto normalised = [&](float (&v)[3]) {
+    const float k = 1.0f / std::sqrt(fmadd(v[2], v[2], fmadd(v[1], v[1], v[0] * v[0])));
+    for (float& c : v) c = c * k;
+  };
+  float v[3] = {-0x1.9367p-4f, -0x1.4c634p-2f, -0x1.a76508p-1f};
+  Direction(0, v[0], v[1], v[2]);
+  Mask(0);
+  EXPECT_EQ(CallFunction(273, kDirectionQuery, {IntArg(2)}), AfterArgs(1));
+  normalised(v);
+  const float slope = std::acos(fmadd(v[2], 1.0f, fmadd(v[1], 0.0f, v[0] * 0.0f))) * 2.0f;
+  const float c1[3] = {v[1] - v[2] * 0.0f, v[2] * 0.0f - v[0], v[0] * 0.0f - v[1] * 0.0f};
+  float c2[3] = {c1[1] * v[2] - c1[2] * v[1], c1[2] * v[0] - c1[0] * v[2],
+                 c1[0] * v[1] - c1[1] * v[0]};
+  normalised(c2);
+  ASSERT_EQ(stored_.size(), 1u);
+  EXPECT_EQ(stored_[0].word, std::bit_cast<uint32_t>(slope));
+  ExpectVector(c2[0], c2[1], c2[2], "downhill");
+}
+
 TEST_F(ContactsTest, OneEntrysDirection) {
   Direction(4, 1.5f, 2.5f, 3.5f);
   EXPECT_EQ(CallFunction(274, kDirectionQuery, {IntArg(4)}), AfterArgs(1));

@@ -170,6 +170,28 @@ TEST_F(ObjectAttributesTest, TheUpperHalvesOfTheAnimationWords) {
   EXPECT_EQ(errors().size(), 1u);
 }
 
+// A target that is no game object (its +4 word still names the object): nothing of the object is
+// read; the answers are those of a missing record.
+TEST_F(ObjectAttributesTest, ATargetThatIsNoGameObjectReadsNoObjectRecord) {
+  PlantU32(kSet + 48, 0x3);
+  PlantU8(kSet + 64, 9);
+  PlantU8(kHead + 342, 4);
+  PlantU32(kWords, 0x12345678);
+  PlantU32(kOwner, 1);
+  CallFunction(333, kShapeBits, {IntArg(1)});
+  ExpectAnswer(0, 6, "333");
+  for (const uint32_t index : {337u, 338u}) {
+    CallFunction(index, kStateByte, {});
+    ExpectAnswer(1, 3, "a state byte");
+  }
+  CallFunction(359, kAnimationWordHigh, {});
+  ExpectAnswer(0, 6, "359");
+  PlantValue(kValue, 0x1234, 77);
+  CallFunction(332, kParentObject, {});
+  ExpectAnswer(0x1234, 77, "332 writes nothing");
+  EXPECT_TRUE(errors().empty());
+}
+
 // ---- The world query
 
 constexpr uint32_t kSpawned = 0x8297D000;        // the spawned instance's node

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "script_queries_objects_fixture.h"
@@ -49,6 +51,17 @@ class TargetFacingTest : public ObjectQueryTest {
   uint32_t flags_ = 0;
   uint32_t points_ = 0;
 };
+
+// a * b + c (and a * b - c) fused, rounded once to single.
+float Fmadd(float a, float b, float c) {
+  return static_cast<float>(std::fma(double{a}, double{b}, double{c}));
+}
+float Fmsub(float a, float b, float c) {
+  return static_cast<float>(std::fma(double{a}, double{b}, -double{c}));
+}
+uint32_t Bits(float x) {
+  return std::bit_cast<uint32_t>(x);
+}
 
 TEST_F(TargetFacingTest, TheFacingOfAnIdentityTransform) {
   PlantTransform(kGlobalTransform, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0});
@@ -97,6 +110,41 @@ TEST_F(TargetFacingTest, APointWithNoHorizontalOffsetLeavesTheTransform) {
   EXPECT_EQ(Row(1, 0), -1.0f);
   EXPECT_EQ(ReadU32(kOwner + 40), 0u);
   EXPECT_TRUE(log_.empty());
+}
+
+// An offset whose length depends on the fused sum y*y + (x*x): unfused, or summed the other way
+// round, the length, the angle and the rows come out a bit apart.
+TEST_F(TargetFacingTest, TheTurnTakesTheLengthAsOneFusedSumOfSquares) {
+  const float dx = -0x1.3b584p+1f;
+  const float dy = 0x1.32100cp+4f;
+  CallFunction(300, kTurn, {Point(dx, dy, 0), FloatArg(10.0f)});
+  const float length = std::sqrt(Fmadd(dy, dy, dx * dx));
+  const float r = 1.0f / length;
+  const float nx = dx * r;
+  const float ny = dy * r;
+  const float nz = 0.0f * r;
+  const float dot = std::min(std::max(Fmadd(nz, 0.0f, Fmadd(ny, -1.0f, nx * 0.0f)), -1.0f), 1.0f);
+  float a = std::acos(dot);
+  if (Fmsub(ny, 0.0f, nx * -1.0f) < 0.0f) a = -a;
+  EXPECT_EQ(Bits(ValueFloat(0)), Bits(a * 2.0f));
+  EXPECT_EQ(Bits(Row(0, 0)), Bits(dot));
+  EXPECT_EQ(Bits(Row(0, 1)), Bits(std::sin(a)));
+  EXPECT_EQ(Bits(Row(1, 0)), Bits(-std::sin(a)));
+}
+
+// A point at infinity (kind 2: the offset is taken as it is) has no direction either: nothing
+// that is no number reaches the transform.
+TEST_F(TargetFacingTest, APointAtInfinityLeavesTheTransform) {
+  PlantTransform(kGlobalTransform, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3});
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float x : {inf, -inf}) {
+    EXPECT_EQ(CallFunction(300, kTurn, {Point(x, 0, 0), FloatArg(10.0f)}), AfterArgs(2));
+    EXPECT_EQ(ValueFloat(0), 0.0f);
+    for (uint32_t r = 0; r < 3; ++r)
+      for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(Row(r, c), r == c ? 1.0f : 0.0f) << r << c;
+    EXPECT_EQ(ReadU32(kOwner + 40), 0u);
+    EXPECT_TRUE(log_.empty());
+  }
 }
 
 TEST_F(TargetFacingTest, TheSubtreeAndMotionUpdateRule) {
@@ -155,6 +203,65 @@ TEST_F(TargetFacingTest, LaunchVelocities) {
   PlantU32(kCell, 0);
   CallFunction(300, kLaunch, {Point(0, 0, 0), Point(10, 20, 0), FloatArg(5.0f)});
   ExpectVector(0, 0, 0, "no motion record");
+}
+
+// Constants that are no powers of two, so that every rounding shows: the discriminant and the
+// lifted apex are fused, every other product and sum rounded on its own, in the stated order.
+TEST_F(TargetFacingTest, LaunchVelocitiesRoundAsStated) {
+  const float k_f3f4 = -0.3f, k_9390 = 3.7f, k_two = 2.0f, k_f510 = 0.45f;
+  PlantFloat(0x8200F3F4, k_f3f4);
+  PlantFloat(0x82009390, k_9390);
+  PlantFloat(0x8200F510, k_f510);
+  PlantU32(kObject + 8, kCell);
+  PlantU32(kCell, kMotion);
+  const struct {
+    float p1z, p2x, p2y, p2z, h, g;
+  } cases[] = {
+      {0x1.cebe9p+4f, 0x1.0e24c8p+4f, 0x1.ccf8f4p+4f, 0x1.675912p+1f, 0x1.6ef344p+2f, 0x1.de14c2p+4f},
+      {0x1.d3ba92p+4f, 0x1.42c92p+3f, 0x1.68c522p+3f, 0x1.ad752ep+3f, 0x1.4aaa7ap+1f, 0x1.3621e2p+4f},
+      {0x1.1b237p+4f, 0x1.37dc4ep+4f, 0x1.2308b8p+4f, 0x1.7557b4p+3f, 0x1.56a8a4p+3f, 0x1.bd8abp+3f},
+  };
+  for (const auto& c : cases) {
+    float apex = c.p2z + c.h;
+    if (c.p1z > apex) apex = c.p1z + c.h;
+    const float rise = apex - c.p1z;
+    const float dz = c.p1z - c.p2z;
+    const float gk = c.g * k_f3f4;
+    const float vz = std::sqrt((k_two * rise) * c.g);
+    const float disc = Fmsub(vz, vz, (dz * gk) * k_9390);
+    const float t = (-vz - std::sqrt(disc)) / (gk * k_two);
+    const float k = 1.0f / t;
+    const float vx = (c.p2x - 0.0f) * k;
+    const float vy = (c.p2y - 0.0f) * k;
+    const float lifted = std::sqrt(((Fmadd(vz, k_f510, apex) - c.p1z) * k_two) * c.g);
+    PlantFloat(kMotion + 16, c.g);
+    for (const uint32_t lift : {0u, 1u}) {
+      PlantU32(kLiftWord, lift);
+      CallFunction(300, kLaunch,
+                   {Point(0, 0, c.p1z), Point(c.p2x, c.p2y, c.p2z), FloatArg(c.h)});
+      ExpectWords(Bits(vx), Bits(vy), Bits(lift != 0 ? lifted : vz), lift != 0 ? "lifted" : "");
+    }
+  }
+}
+
+// Start and end at one height far up, the height lost in the rounding: the flight time is 0 and
+// the speeds would be no numbers; and a negative gravity (no root): the zero vector instead.
+TEST_F(TargetFacingTest, ALaunchThatIsNoNumberLaunchesNothing) {
+  PlantU32(kObject + 8, kCell);
+  PlantU32(kCell, kMotion);
+  const struct {
+    const char* what;
+    float z, gravity;
+  } cases[] = {{"no flight time", 1e10f, 10.0f}, {"negative gravity", 0.0f, -10.0f}};
+  for (const auto& c : cases) {
+    PlantFloat(kMotion + 16, c.gravity);
+    for (const uint32_t lift : {0u, 1u}) {
+      PlantU32(kLiftWord, lift);
+      PlantValue(kValue, 0x1234, 77, 0x1234, 0x1234);
+      CallFunction(300, kLaunch, {Point(0, 0, c.z), Point(10, 0, c.z), FloatArg(1.0f)});
+      ExpectVector(0, 0, 0, c.what);
+    }
+  }
 }
 
 }  // namespace

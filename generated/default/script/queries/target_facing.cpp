@@ -96,16 +96,16 @@ uint32_t FnTurnTowardsPoint(uint32_t owner, uint32_t first, uint32_t result) {
   const float dx = d->x;
   const float dy = d->y;
   const float length = std::sqrt(F(MultiplyAddSingle(dy, dy, dx * dx)));
-  if (!(length > zero)) {
-    // No horizontal offset (or a point that is no number): no direction to turn to. The
-    // transform stays as it is.
-    CopyFloat(result, image::kZero.address());
-    return args.next();
-  }
   const float r = one / length;
   const float nx = dx * r;
   const float ny = dy * r;
   const float nz = zero * r;
+  if (!(length > zero) || std::isnan(nx) || std::isnan(ny)) {
+    // No horizontal offset, or one that is no number (a point at infinity): no direction to
+    // turn to. The transform stays as it is.
+    CopyFloat(result, image::kZero.address());
+    return args.next();
+  }
   float dot = F(MultiplyAddSingle(nz, zero, MultiplyAddSingle(ny, minus_one, nx * zero)));
   if (dot > one)
     dot = one;
@@ -187,6 +187,9 @@ uint32_t FnLaunchVelocity(uint32_t owner, uint32_t first, uint32_t result) {
     const float apex2 = F(MultiplyAddSingle(vz, *image::kImageFloatF510, apex));
     vz = std::sqrt(((apex2 - p1->z) * two) * g);
   }
+  // A flight time of 0 (the height lost in rounding) or a gravity with no root gives speeds
+  // that are no numbers: such a launch launches nothing.
+  if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vz)) return args.next();
   StoreVector(result, vx, vy, vz);
   return args.next();
 }
