@@ -24,6 +24,7 @@
 
 #include "engine/scene/scene_queries_api.h"
 #include "guest_pair_bench.h"
+#include "render/collision/segment/box.h"
 #include "render/scene_driver/scene_driver_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/queries/queries_api.h"
@@ -56,8 +57,9 @@ V Sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The hit of a segment with the sphere of kRadius about c: the segment shortened to end at the
-// point nearest c; the same on both sides.
-bool SphereHit(V s, V& d, V c, V& point) {
+// point nearest c; the same on both sides, inlined into both (so neither pays for passing
+// points in registers through memory).
+[[gnu::always_inline]] inline bool SphereHit(const V& s, V& d, const V& c, V& point) {
   const float dd = Dot(d, d);
   if (!(dd > 0.0f)) return false;
   const float t = Dot(Sub(c, s), d) / dd;
@@ -69,22 +71,12 @@ bool SphereHit(V s, V& d, V c, V& point) {
   d = Sub(at, s);
   return true;
 }
+// The segment-box test the guest's link walk makes, on host floats.
 bool BoxHit(V s, V d, V lo, V hi) {
-  float t0 = 0.0f, t1 = 1.0f;
-  const float sv[3] = {s.x, s.y, s.z}, dv[3] = {d.x, d.y, d.z};
-  const float lv[3] = {lo.x, lo.y, lo.z}, hv[3] = {hi.x, hi.y, hi.z};
-  for (int k = 0; k < 3; ++k) {
-    if (dv[k] == 0.0f) {
-      if (sv[k] < lv[k] || sv[k] > hv[k]) return false;
-      continue;
-    }
-    float a = (lv[k] - sv[k]) / dv[k], b = (hv[k] - sv[k]) / dv[k];
-    if (a > b) std::swap(a, b);
-    t0 = a > t0 ? a : t0;
-    t1 = b < t1 ? b : t1;
-    if (t0 > t1) return false;
-  }
-  return true;
+  using tavo::render::collision::geometry::Point;
+  return tavo::render::collision::geometry::SegmentEntersBox(
+             Point{{s.x, s.y, s.z}}, Point{{d.x, d.y, d.z}}, Point{{lo.x, lo.y, lo.z}},
+             Point{{hi.x, hi.y, hi.z}}, 0) != 0;
 }
 int GridVolume(V p) {
   if (!(p.x >= 0 && p.x <= 10.0f * kSide && p.z >= 0 && p.z <= 10.0f * kSide && p.y >= 0 &&
@@ -94,7 +86,7 @@ int GridVolume(V p) {
   const int gz = std::min(kSide - 1, static_cast<int>(p.z / 10.0f));
   return gz * kSide + gx;
 }
-V Load(uint32_t a) { return {F(a), F(a + 4), F(a + 8)}; }
+[[gnu::always_inline]] inline V Load(uint32_t a) { return {F(a), F(a + 4), F(a + 8)}; }
 
 // ---- The host level -----------------------------------------------------------------------------
 
@@ -384,6 +376,7 @@ class Level {
         const auto objects = [&](const HVolumeRecord* in) {
           for (const HCell* c = in->objects; c != nullptr; c = c->next) {
             HNode* n = static_cast<HNode*>(c->item);
+            if (n == nullptr) continue;
             const HObject* o = static_cast<HObject*>(n->owner);
             if (o == nullptr || o->info == nullptr) continue;
             if ((o->info->behaviour & 0x10) == 0 || (o->info->flags & 4) == 0) continue;
@@ -396,7 +389,9 @@ class Level {
         objects(r);
         const HCell* c = r->links;
         for (int32_t k = 0; k < r->link_count && c != nullptr; ++k, c = c->next) {
-          const HVolumeRecord* n = static_cast<HVolumeRecord*>(static_cast<HNode*>(c->item)->owner);
+          const HNode* linked = static_cast<HNode*>(c->item);
+          if (linked == nullptr || linked->owner == nullptr) continue;
+          const HVolumeRecord* n = static_cast<HVolumeRecord*>(linked->owner);
           if (BoxHit(s, d, n->min, n->max)) objects(n);
         }
       }
@@ -431,7 +426,7 @@ class Level {
         for (const HCell* c = static_cast<HVolumeRecord*>(in->owner)->objects; c != nullptr;
              c = c->next) {
           HNode* n = static_cast<HNode*>(c->item);
-          if (n == t) continue;
+          if (n == nullptr || n == t) continue;
           const HObject* o = static_cast<HObject*>(n->owner);
           if (o == nullptr || n == excluded) continue;
           const HInfo* info = o->info;
