@@ -171,6 +171,21 @@ std::vector<HNode*> g_host_volume_nodes;
 std::vector<HNode*> g_host_object_nodes;
 HNode* g_host_root = nullptr;
 
+// The node test on the host records: the stand-in's test below, out of line as the scene's query
+// is for the guest's trace, with the same results written.
+[[gnu::noinline]] bool HostNodeTest(const V& s, V& d, const HNode* n, uint32_t skip, V& point,
+                                    V& normal, const HNode*& node_out, uint32_t* material) {
+  if (n->kind != 2 && (n->flags & skip) != 0) return false;
+  const HTransform* t = n->global;
+  V at;
+  if (!SphereHit(s, d, {t->m[12], t->m[13], t->m[14]}, at)) return false;
+  point = at;
+  normal = {0.0f, 1.0f, 0.0f};
+  node_out = n;
+  if (material != nullptr) *material = 1;
+  return true;
+}
+
 // ---- The guest's neighbours --------------------------------------------------------------------
 
 uint32_t BenchNodeTest(Vec3Ptr start, Vec3Ptr direction, vdk::GuestPtr<tavo::engine::scene::SceneNode> node,
@@ -355,23 +370,22 @@ class Level {
   uint32_t HostTrace() {
     uint32_t found = 0;
     for (const auto& [s, e] : segments_) {
-      V d = Sub(e, s), point{};
-      HNode* hit = nullptr;
-      const auto test = [&](HNode* n, uint32_t mask) {
-        if (n->kind != 2 && (n->flags & mask) != 0) return false;
-        const HTransform* t = n->global;
-        return SphereHit(s, d, {t->m[12], t->m[13], t->m[14]}, point);
+      V d = Sub(e, s), point{}, normal{};
+      uint32_t material = 0;
+      const HNode* hit = nullptr;
+      const auto test = [&](const HNode* n, uint32_t skip, const HNode*& node_out) {
+        return HostNodeTest(s, d, n, skip, point, normal, node_out, &material);
       };
       const int vi = GridVolume(s);
       HNode* volume = vi < 0 ? g_host_root : g_host_volume_nodes[static_cast<size_t>(vi)];
-      if (test(volume, 64)) hit = volume;
+      test(volume, 64, hit);
       if (vi >= 0) {
         const HVolumeRecord* r = static_cast<HVolumeRecord*>(volume->owner);
         const HPortal* p = r->portals;
         for (int32_t k = 0; k < r->portal_count && p != nullptr; ++k, p = p->next) {
           if (p->kind == 2) break;
-          if (static_cast<HVolumeRecord*>(p->target->owner)->closed == 0 && test(p->target, 64))
-            hit = p->target;
+          if (p->target == nullptr || p->target->owner == nullptr) continue;
+          if (static_cast<HVolumeRecord*>(p->target->owner)->closed == 0) test(p->target, 64, hit);
         }
         const auto objects = [&](const HVolumeRecord* in) {
           for (const HCell* c = in->objects; c != nullptr; c = c->next) {
@@ -380,8 +394,8 @@ class Level {
             const HObject* o = static_cast<HObject*>(n->owner);
             if (o == nullptr || o->info == nullptr) continue;
             if ((o->info->behaviour & 0x10) == 0 || (o->info->flags & 4) == 0) continue;
-            if (!test(n, 0)) continue;
-            HNode* above = n;
+            const HNode* above = nullptr;
+            if (!test(n, 0, above)) continue;
             while (above != nullptr && above->kind != 2) above = above->parent;
             if (above != nullptr) hit = above;
           }
