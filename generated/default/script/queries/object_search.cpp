@@ -141,9 +141,9 @@ struct ViewCone {
 // for the walk and is written to its cell with each better candidate, as the cell is the only
 // record of it the callers see.
 template <Scoring kScoring>
-uint32_t WalkObjects(CellBudget& budget, uint32_t cell, const CandidateFilter& filter,
-                     const Range& range, const SearchPoint& origin, uint32_t axis_at,
-                     const ViewCone& cone, FloatPtr best_cell, uint32_t best) {
+uint32_t WalkObjects(CellBudget& budget, uint32_t cell, const CandidateFilter filter,
+                     const Range range, const SearchPoint origin, uint32_t axis_at,
+                     const ViewCone cone, FloatPtr best_cell, uint32_t best) {
   float best_value = *best_cell;
   SearchPoint axis{};
   float one = 0.0f, half = 0.0f;
