@@ -11,6 +11,7 @@
 #if __has_include("script/queries/queries_api.h")
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -157,12 +158,18 @@ struct HNode {
   uint32_t flags;
   uint8_t rest[88];
 };
+// Page-aligned as the guest arena is, so that the records of both lie on cache lines alike.
 struct HostArena {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kArenaSize);
+  static constexpr std::align_val_t kAlignment{4096};
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, kAlignment); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes{
+      static_cast<uint8_t*>(::operator new[](kArenaSize, kAlignment))};
   size_t next = 0;
   template <typename T>
   T* Make() {
-    T* t = new (bytes.data() + next) T{};
+    T* t = new (bytes.get() + next) T{};
     next += (sizeof(T) + 15u) & ~size_t{15};
     return t;
   }
@@ -469,16 +476,21 @@ class Level {
 
   // The host copies, made in the order the guest records were made.
   void BuildHost() {
+    // A level of an earlier run of the benchmark left its nodes here, in an arena now freed.
+    g_host_volume_nodes.clear();
+    g_host_object_nodes.clear();
+    HTransform* root_transform = arena_.Make<HTransform>();
     g_host_root = arena_.Make<HNode>();
     g_host_root->kind = 1;
-    g_host_root->global = arena_.Make<HTransform>();
+    g_host_root->global = root_transform;
     for (int i = 0; i < kVolumes; ++i) {
       const HostVolume& v = g_volumes[static_cast<size_t>(i)];
       HVolumeRecord* r = arena_.Make<HVolumeRecord>();
       r->min = v.min, r->max = v.max, r->closed = v.closed ? 1 : 0;
+      HTransform* t = HostTransform(v.centre);
       HNode* n = arena_.Make<HNode>();
       n->kind = 4, n->owner = r, n->parent = g_host_root, n->flags = v.node_flags;
-      n->global = HostTransform(v.centre);
+      n->global = t;
       g_host_volume_nodes.push_back(n);
     }
     for (const HostObject& o : g_objects) {
@@ -487,8 +499,9 @@ class Level {
       object->info = info;
       info->behaviour = o.category_a;
       info->flags = o.flags;
+      HTransform* t = HostTransform(o.position);
       HNode* n = arena_.Make<HNode>();
-      n->kind = 2, n->owner = object, n->global = HostTransform(o.position);
+      n->kind = 2, n->owner = object, n->global = t;
       g_host_object_nodes.push_back(n);
     }
     for (int i = 0; i < kVolumes; ++i) {
