@@ -5,7 +5,8 @@
 // - Traces/TraceSegment: 64 segments of up to 30 units, geometry and objects. The node segment
 //   test stands in for the scene's query (a hit within 0.5 of the node's position, the segment
 //   shortened to end there), the volume lookup is the grid's; the host walk runs the same tests
-//   on host copies.
+//   on host copies: the node test out of line as the scene's is, and the collision layer's
+//   segment-box test on host floats.
 // - Traces/FnFindObject: the nearest-object built-in (index 154, mask 0) for 64 targets, its
 //   argument a constant node; the host walk visits the same candidates with the same filters.
 #if __has_include("script/queries/queries_api.h")
