@@ -122,8 +122,8 @@ struct CandidateFilter {
     if (info_at == 0) return false;
     const vdk::GuestPtr<ObjectInfo> info(info_at);
     if ((info->flags & kNeverSearchedBit) != 0) return false;
-    const uint32_t category = mask_b ? static_cast<uint32_t>(info->value)
-                                     : static_cast<uint32_t>(info->behaviour_flags);
+    const uint32_t category =
+        mask_b ? static_cast<uint32_t>(info->value) : static_cast<uint32_t>(info->behaviour_flags);
     if ((category & mask) != mask) return false;
     return NodePosition(node, at);
   }

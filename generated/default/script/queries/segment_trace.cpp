@@ -51,8 +51,8 @@ struct Segment {
 };
 
 // Inlined into the object walk, where it runs once per candidate.
-[[gnu::always_inline]] inline bool HitsNode(const Segment& segment, uint32_t node,
-                                            WordPtr node_out, WordPtr material) {
+[[gnu::always_inline]] inline bool HitsNode(const Segment& segment, uint32_t node, WordPtr node_out,
+                                            WordPtr material) {
   const vdk::GuestPtr<TraceState> state = kTraceState;
   return segment.node_test(segment.start, segment.direction, NodePtr(node),
                            state.Field(&TraceState::hit_point),
