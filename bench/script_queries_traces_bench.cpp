@@ -5,12 +5,14 @@
 // - Traces/TraceSegment: 64 segments of up to 30 units, geometry and objects. The node segment
 //   test stands in for the scene's query (a hit within 0.5 of the node's position, the segment
 //   shortened to end there), the volume lookup is the grid's; the host walk runs the same tests
-//   on host copies.
+//   on host copies: the node test out of line as the scene's is, and the collision layer's
+//   segment-box test on host floats.
 // - Traces/FnFindObject: the nearest-object built-in (index 154, mask 0) for 64 targets, its
 //   argument a constant node; the host walk visits the same candidates with the same filters.
 #if __has_include("script/queries/queries_api.h")
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -24,6 +26,7 @@
 
 #include "engine/scene/scene_queries_api.h"
 #include "guest_pair_bench.h"
+#include "render/collision/segment/box.h"
 #include "render/scene_driver/scene_driver_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/queries/queries_api.h"
@@ -56,8 +59,9 @@ V Sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The hit of a segment with the sphere of kRadius about c: the segment shortened to end at the
-// point nearest c; the same on both sides.
-bool SphereHit(V s, V& d, V c, V& point) {
+// point nearest c; the same on both sides, inlined into both (so neither pays for passing
+// points in registers through memory).
+[[gnu::always_inline]] inline bool SphereHit(const V& s, V& d, const V& c, V& point) {
   const float dd = Dot(d, d);
   if (!(dd > 0.0f)) return false;
   const float t = Dot(Sub(c, s), d) / dd;
@@ -69,22 +73,12 @@ bool SphereHit(V s, V& d, V c, V& point) {
   d = Sub(at, s);
   return true;
 }
+// The segment-box test the guest's link walk makes, on host floats.
 bool BoxHit(V s, V d, V lo, V hi) {
-  float t0 = 0.0f, t1 = 1.0f;
-  const float sv[3] = {s.x, s.y, s.z}, dv[3] = {d.x, d.y, d.z};
-  const float lv[3] = {lo.x, lo.y, lo.z}, hv[3] = {hi.x, hi.y, hi.z};
-  for (int k = 0; k < 3; ++k) {
-    if (dv[k] == 0.0f) {
-      if (sv[k] < lv[k] || sv[k] > hv[k]) return false;
-      continue;
-    }
-    float a = (lv[k] - sv[k]) / dv[k], b = (hv[k] - sv[k]) / dv[k];
-    if (a > b) std::swap(a, b);
-    t0 = a > t0 ? a : t0;
-    t1 = b < t1 ? b : t1;
-    if (t0 > t1) return false;
-  }
-  return true;
+  using tavo::render::collision::geometry::Point;
+  return tavo::render::collision::geometry::SegmentEntersBox(
+             Point{{s.x, s.y, s.z}}, Point{{d.x, d.y, d.z}}, Point{{lo.x, lo.y, lo.z}},
+             Point{{hi.x, hi.y, hi.z}}, 0) != 0;
 }
 int GridVolume(V p) {
   if (!(p.x >= 0 && p.x <= 10.0f * kSide && p.z >= 0 && p.z <= 10.0f * kSide && p.y >= 0 &&
@@ -94,7 +88,7 @@ int GridVolume(V p) {
   const int gz = std::min(kSide - 1, static_cast<int>(p.z / 10.0f));
   return gz * kSide + gx;
 }
-V Load(uint32_t a) { return {F(a), F(a + 4), F(a + 8)}; }
+[[gnu::always_inline]] inline V Load(uint32_t a) { return {F(a), F(a + 4), F(a + 8)}; }
 
 // ---- The host level -----------------------------------------------------------------------------
 
@@ -165,12 +159,18 @@ struct HNode {
   uint32_t flags;
   uint8_t rest[88];
 };
+// Page-aligned as the guest arena is, so that the records of both lie on cache lines alike.
 struct HostArena {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kArenaSize);
+  static constexpr std::align_val_t kAlignment{4096};
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, kAlignment); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes{
+      static_cast<uint8_t*>(::operator new[](kArenaSize, kAlignment))};
   size_t next = 0;
   template <typename T>
   T* Make() {
-    T* t = new (bytes.data() + next) T{};
+    T* t = new (bytes.get() + next) T{};
     next += (sizeof(T) + 15u) & ~size_t{15};
     return t;
   }
@@ -178,6 +178,21 @@ struct HostArena {
 std::vector<HNode*> g_host_volume_nodes;
 std::vector<HNode*> g_host_object_nodes;
 HNode* g_host_root = nullptr;
+
+// The node test on the host records: the stand-in's test below, out of line as the scene's query
+// is for the guest's trace, with the same results written.
+[[gnu::noinline]] bool HostNodeTest(const V& s, V& d, const HNode* n, uint32_t skip, V& point,
+                                    V& normal, const HNode*& node_out, uint32_t* material) {
+  if (n->kind != 2 && (n->flags & skip) != 0) return false;
+  const HTransform* t = n->global;
+  V at;
+  if (!SphereHit(s, d, {t->m[12], t->m[13], t->m[14]}, at)) return false;
+  point = at;
+  normal = {0.0f, 1.0f, 0.0f};
+  node_out = n;
+  if (material != nullptr) *material = 1;
+  return true;
+}
 
 // ---- The guest's neighbours --------------------------------------------------------------------
 
@@ -363,32 +378,32 @@ class Level {
   uint32_t HostTrace() {
     uint32_t found = 0;
     for (const auto& [s, e] : segments_) {
-      V d = Sub(e, s), point{};
-      HNode* hit = nullptr;
-      const auto test = [&](HNode* n, uint32_t mask) {
-        if (n->kind != 2 && (n->flags & mask) != 0) return false;
-        const HTransform* t = n->global;
-        return SphereHit(s, d, {t->m[12], t->m[13], t->m[14]}, point);
+      V d = Sub(e, s), point{}, normal{};
+      uint32_t material = 0;
+      const HNode* hit = nullptr;
+      const auto test = [&](const HNode* n, uint32_t skip, const HNode*& node_out) {
+        return HostNodeTest(s, d, n, skip, point, normal, node_out, &material);
       };
       const int vi = GridVolume(s);
       HNode* volume = vi < 0 ? g_host_root : g_host_volume_nodes[static_cast<size_t>(vi)];
-      if (test(volume, 64)) hit = volume;
+      test(volume, 64, hit);
       if (vi >= 0) {
         const HVolumeRecord* r = static_cast<HVolumeRecord*>(volume->owner);
         const HPortal* p = r->portals;
         for (int32_t k = 0; k < r->portal_count && p != nullptr; ++k, p = p->next) {
           if (p->kind == 2) break;
-          if (static_cast<HVolumeRecord*>(p->target->owner)->closed == 0 && test(p->target, 64))
-            hit = p->target;
+          if (p->target == nullptr || p->target->owner == nullptr) continue;
+          if (static_cast<HVolumeRecord*>(p->target->owner)->closed == 0) test(p->target, 64, hit);
         }
         const auto objects = [&](const HVolumeRecord* in) {
           for (const HCell* c = in->objects; c != nullptr; c = c->next) {
             HNode* n = static_cast<HNode*>(c->item);
+            if (n == nullptr) continue;
             const HObject* o = static_cast<HObject*>(n->owner);
             if (o == nullptr || o->info == nullptr) continue;
             if ((o->info->behaviour & 0x10) == 0 || (o->info->flags & 4) == 0) continue;
-            if (!test(n, 0)) continue;
-            HNode* above = n;
+            const HNode* above = nullptr;
+            if (!test(n, 0, above)) continue;
             while (above != nullptr && above->kind != 2) above = above->parent;
             if (above != nullptr) hit = above;
           }
@@ -396,7 +411,9 @@ class Level {
         objects(r);
         const HCell* c = r->links;
         for (int32_t k = 0; k < r->link_count && c != nullptr; ++k, c = c->next) {
-          const HVolumeRecord* n = static_cast<HVolumeRecord*>(static_cast<HNode*>(c->item)->owner);
+          const HNode* linked = static_cast<HNode*>(c->item);
+          if (linked == nullptr || linked->owner == nullptr) continue;
+          const HVolumeRecord* n = static_cast<HVolumeRecord*>(linked->owner);
           if (BoxHit(s, d, n->min, n->max)) objects(n);
         }
       }
@@ -431,7 +448,7 @@ class Level {
         for (const HCell* c = static_cast<HVolumeRecord*>(in->owner)->objects; c != nullptr;
              c = c->next) {
           HNode* n = static_cast<HNode*>(c->item);
-          if (n == t) continue;
+          if (n == nullptr || n == t) continue;
           const HObject* o = static_cast<HObject*>(n->owner);
           if (o == nullptr || n == excluded) continue;
           const HInfo* info = o->info;
@@ -460,16 +477,21 @@ class Level {
 
   // The host copies, made in the order the guest records were made.
   void BuildHost() {
+    // A level of an earlier run of the benchmark left its nodes here, in an arena now freed.
+    g_host_volume_nodes.clear();
+    g_host_object_nodes.clear();
+    HTransform* root_transform = arena_.Make<HTransform>();
     g_host_root = arena_.Make<HNode>();
     g_host_root->kind = 1;
-    g_host_root->global = arena_.Make<HTransform>();
+    g_host_root->global = root_transform;
     for (int i = 0; i < kVolumes; ++i) {
       const HostVolume& v = g_volumes[static_cast<size_t>(i)];
       HVolumeRecord* r = arena_.Make<HVolumeRecord>();
       r->min = v.min, r->max = v.max, r->closed = v.closed ? 1 : 0;
+      HTransform* t = HostTransform(v.centre);
       HNode* n = arena_.Make<HNode>();
       n->kind = 4, n->owner = r, n->parent = g_host_root, n->flags = v.node_flags;
-      n->global = HostTransform(v.centre);
+      n->global = t;
       g_host_volume_nodes.push_back(n);
     }
     for (const HostObject& o : g_objects) {
@@ -478,8 +500,9 @@ class Level {
       object->info = info;
       info->behaviour = o.category_a;
       info->flags = o.flags;
+      HTransform* t = HostTransform(o.position);
       HNode* n = arena_.Make<HNode>();
-      n->kind = 2, n->owner = object, n->global = HostTransform(o.position);
+      n->kind = 2, n->owner = object, n->global = t;
       g_host_object_nodes.push_back(n);
     }
     for (int i = 0; i < kVolumes; ++i) {

@@ -4,6 +4,7 @@
 // volume and the volumes its portals lead to. Ties keep the candidate met first.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -62,10 +63,6 @@ bool UsesMaskB(int32_t index) {
   return index <= kLastSector ? (index & 1) != 0 : (index & 1) == 0;
 }
 
-float Load(const vdk::GuestPtr<vdk::be_f32>& p) {
-  return *p;
-}
-
 // The search distance bounds, each off when its magnitude is below the image's threshold.
 struct Range {
   float min;
@@ -105,6 +102,110 @@ vdk::GuestPtr<VolumeDescriptor> RecordOf(uint32_t volume_node) {
       volume_node == 0 ? 0u : static_cast<uint32_t>(NodePtr(volume_node)->owner));
 }
 
+// What a candidate must be to be scored: another node than the target and the excluded one,
+// with an object (of the class asked for, when one is) and a descriptor that lets searches see
+// it and holds every bit of the mask, and a global transform.
+struct CandidateFilter {
+  uint32_t target;
+  uint32_t excluded;
+  uint32_t class_filter;
+  uint32_t mask;
+  bool mask_b;
+
+  bool Admits(uint32_t node, SearchPoint& at) const {
+    if (node == 0 || node == target) return false;
+    const uint32_t object = NodePtr(node)->owner;
+    if (object == 0) return false;
+    if (class_filter != 0 && ClassId(object) != class_filter) return false;
+    if (node == excluded) return false;
+    const uint32_t info_at = vdk::GuestPtr<GameObject>(object)->descriptor;
+    if (info_at == 0) return false;
+    const vdk::GuestPtr<ObjectInfo> info(info_at);
+    if ((info->flags & kNeverSearchedBit) != 0) return false;
+    const uint32_t category =
+        mask_b ? static_cast<uint32_t>(info->value) : static_cast<uint32_t>(info->behaviour_flags);
+    if ((category & mask) != mask) return false;
+    return NodePosition(node, at);
+  }
+};
+
+enum class Scoring { kNearest, kSector, kView };
+
+// The view search's inputs: the frame candidates are seen in, the cone's cosines and the weights.
+struct ViewCone {
+  uint32_t frame_at;
+  float w1, w2, w3, c1, c2;
+};
+
+// One volume's object list walked with one way of scoring. The best score lives in a register
+// for the walk and is written to its cell with each better candidate, as the cell is the only
+// record of it the callers see.
+template <Scoring kScoring>
+uint32_t WalkObjects(CellBudget& budget, uint32_t cell, const CandidateFilter filter,
+                     const Range range, const SearchPoint origin, uint32_t axis_at,
+                     const ViewCone cone, FloatPtr best_cell, uint32_t best) {
+  float best_value = *best_cell;
+  SearchPoint axis{};
+  float one = 0.0f, half = 0.0f;
+  if constexpr (kScoring == Scoring::kSector) {
+    const Vec3Ptr a(axis_at);
+    axis = {a->x, a->y, a->z};
+    one = *image::kOne;
+    half = *image::kHalf;
+  }
+  std::optional<vdk::guest::StackLocal<Vector3>> local;
+  if constexpr (kScoring == Scoring::kView) local.emplace();
+  CellBudget walk = budget;
+  while (cell != 0 && walk.Take()) {
+    const vdk::GuestPtr<render::scene_driver::ListCell> c(cell);
+    const uint32_t node = c->item;
+    cell = c->next.get().address();
+    SearchPoint candidate;
+    if (!filter.Admits(node, candidate)) continue;
+
+    if constexpr (kScoring != Scoring::kView) {
+      if constexpr (kScoring == Scoring::kSector) {
+        const float ux = origin.x - candidate.x;
+        const float uy = origin.y - candidate.y;
+        const float uz = origin.z - candidate.z;
+        const float scale = one / std::sqrt(SquaredLength(ux, uy, uz));
+        float dot = (ux * scale) * axis.x;
+        dot = Fmadd(uy * scale, axis.y, dot);
+        dot = Fmadd(uz * scale, axis.z, dot);
+        if (!(dot > half)) continue;
+      }
+      const float d = std::sqrt(SquaredDistanceYZX(origin, candidate));
+      if (!(d < best_value)) continue;
+      if (!range.Admits(d)) continue;
+      best_value = d;
+      *best_cell = d;
+      best = node;
+    } else {
+      // The candidate in the view frame, inside both cone halves.
+      const Vec3Ptr at = (*local).ptr();
+      at->x = candidate.x;
+      at->y = candidate.y;
+      at->z = candidate.z;
+      engine::transform::kTransformPoint(at, vdk::GuestPtr<Transform>(cone.frame_at), at);
+      const float lx = at->x, ly = at->y, lz = at->z;
+      const float across = std::sqrt(Fmadd(ly, ly, lx * lx));
+      const float up = std::sqrt(Fmadd(lz, lz, ly * ly));
+      if (!(-ly > across * cone.c1) || !(-ly > up * cone.c2)) continue;
+      const float sum = (lx * lx + ly * ly) + lz * lz;
+      const float dist = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+      const float score = (cone.w2 / AtLeastOne(across) + cone.w1 / AtLeastOne(std::fabs(lx))) +
+                          cone.w3 / AtLeastOne(dist);
+      if (!(score > best_value)) continue;
+      if (!range.Admits(dist)) continue;
+      best_value = score;
+      *best_cell = score;
+      best = node;
+    }
+  }
+  budget = walk;
+  return best;
+}
+
 // The search of one volume's objects, stepping through at most the cells budget has left (one
 // budget serves a whole search over a volume and its portals).
 uint32_t SearchVolume(CellBudget& budget, uint32_t best, uint32_t best_distance,
@@ -116,78 +217,24 @@ uint32_t SearchVolume(CellBudget& budget, uint32_t best, uint32_t best_distance,
   const vdk::GuestPtr<VolumeDescriptor> record = RecordOf(volume);
   if (!record) return best;
   const int32_t index = static_cast<int32_t>(index_word);
-  const bool mask_b = UsesMaskB(index);
   const bool nearest = index <= kLastNearest;
   const bool sector = index >= kFirstSector && index <= kLastSector;
   const Range range = ReadRange();
   // The object the searches skip (set by the script that runs): read once per volume.
-  const uint32_t excluded = *typed_values::kScriptMarker;
+  const CandidateFilter filter{target, *typed_values::kScriptMarker, class_filter, mask,
+                               UsesMaskB(index)};
   const Vec3Ptr origin_vector(origin_at);
   const SearchPoint origin{origin_vector->x, origin_vector->y, origin_vector->z};
-  const Vec3Ptr axis(axis_at);
-  const FloatPtr best_d(best_distance);
-  const FloatPtr best_s(best_score);
-  vdk::guest::StackLocal<Vector3> local;
-
-  uint32_t cell = record->first_object_cell;
-  while (cell != 0 && budget.Take()) {
-    const vdk::GuestPtr<render::scene_driver::ListCell> c(cell);
-    const uint32_t node = c->item;
-    cell = c->next.get().address();
-    if (node == 0 || node == target) continue;
-    const uint32_t object = NodePtr(node)->owner;
-    if (object == 0) continue;
-    if (class_filter != 0 && ClassId(object) != class_filter) continue;
-    if (node == excluded) continue;
-    const uint32_t info_at = vdk::GuestPtr<GameObject>(object)->descriptor;
-    if (info_at == 0) continue;
-    const vdk::GuestPtr<ObjectInfo> info(info_at);
-    if ((info->flags & kNeverSearchedBit) != 0) continue;
-    const uint32_t category = mask_b ? static_cast<uint32_t>(info->value)
-                                     : static_cast<uint32_t>(info->behaviour_flags);
-    if ((category & mask) != mask) continue;
-    SearchPoint candidate;
-    if (!NodePosition(node, candidate)) continue;
-
-    if (nearest || sector) {
-      if (sector) {
-        const float ux = origin.x - candidate.x;
-        const float uy = origin.y - candidate.y;
-        const float uz = origin.z - candidate.z;
-        const float scale = *image::kOne / std::sqrt(SquaredLength(ux, uy, uz));
-        float dot = (ux * scale) * axis->x;
-        dot = Fmadd(uy * scale, axis->y, dot);
-        dot = Fmadd(uz * scale, axis->z, dot);
-        if (!(dot > *image::kHalf)) continue;
-      }
-      const float d = std::sqrt(SquaredDistanceYZX(origin, candidate));
-      if (!(d < Load(best_d))) continue;
-      if (!range.Admits(d)) continue;
-      *best_d = d;
-      best = node;
-      continue;
-    }
-
-    // The view search: the candidate in the view frame, inside both cone halves.
-    local->x = candidate.x;
-    local->y = candidate.y;
-    local->z = candidate.z;
-    engine::transform::kTransformPoint(local.ptr(), vdk::GuestPtr<Transform>(frame_at),
-                                       local.ptr());
-    const float lx = local->x, ly = local->y, lz = local->z;
-    const float across = std::sqrt(Fmadd(ly, ly, lx * lx));
-    const float up = std::sqrt(Fmadd(lz, lz, ly * ly));
-    if (!(-ly > across * c1) || !(-ly > up * c2)) continue;
-    const float sum = (lx * lx + ly * ly) + lz * lz;
-    const float dist = static_cast<float>(std::sqrt(static_cast<double>(sum)));
-    const float score =
-        (w2 / AtLeastOne(across) + w1 / AtLeastOne(std::fabs(lx))) + w3 / AtLeastOne(dist);
-    if (!(score > Load(best_s))) continue;
-    if (!range.Admits(dist)) continue;
-    *best_s = score;
-    best = node;
-  }
-  return best;
+  const ViewCone cone{frame_at, w1, w2, w3, c1, c2};
+  const uint32_t cell = record->first_object_cell;
+  if (nearest)
+    return WalkObjects<Scoring::kNearest>(budget, cell, filter, range, origin, axis_at, cone,
+                                          FloatPtr(best_distance), best);
+  if (sector)
+    return WalkObjects<Scoring::kSector>(budget, cell, filter, range, origin, axis_at, cone,
+                                         FloatPtr(best_distance), best);
+  return WalkObjects<Scoring::kView>(budget, cell, filter, range, origin, axis_at, cone,
+                                     FloatPtr(best_score), best);
 }
 
 }  // namespace

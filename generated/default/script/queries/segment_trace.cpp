@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/resolved_call.h>
 
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
@@ -38,19 +39,24 @@ VolumePtr RecordOf(uint32_t volume_node) {
   return VolumePtr(volume_node == 0 ? 0u : static_cast<uint32_t>(NodePtr(volume_node)->owner));
 }
 
+using NodeTest = vdk::guest::ResolvedCall<decltype(engine::scene::kTraceSceneSegment)::Signature>;
+
 // The segment every test of one trace casts: its start and its direction, which each hit
-// shortens to end at the hit.
+// shortens to end at the hit; and the scene's node test, looked up in the function table once
+// for the many nodes of one trace.
 struct Segment {
   Vec3Ptr start;
   Vec3Ptr direction;
+  NodeTest node_test{engine::scene::kTraceSceneSegment.kAddress};
 };
 
-bool HitsNode(const Segment& segment, uint32_t node, WordPtr node_out, WordPtr material) {
+// Inlined into the object walk, where it runs once per candidate.
+[[gnu::always_inline]] inline bool HitsNode(const Segment& segment, uint32_t node, WordPtr node_out,
+                                            WordPtr material) {
   const vdk::GuestPtr<TraceState> state = kTraceState;
-  return engine::scene::kTraceSceneSegment(segment.start, segment.direction, NodePtr(node),
-                                           state.Field(&TraceState::hit_point),
-                                           state.Field(&TraceState::hit_normal), node_out,
-                                           material) != 0;
+  return segment.node_test(segment.start, segment.direction, NodePtr(node),
+                           state.Field(&TraceState::hit_point),
+                           state.Field(&TraceState::hit_normal), node_out, material) != 0;
 }
 
 // An object node the object tests look at: its descriptor's behaviour word (the node's flag
@@ -160,7 +166,7 @@ void TraceSegment(uint32_t ignored) {
   direction->x = state->end.x - state->start.x;
   direction->y = state->end.y - state->start.y;
   direction->z = state->end.z - state->start.z;
-  const Segment segment{state.Field(&TraceState::start), direction.ptr()};
+  const Segment segment{.start = state.Field(&TraceState::start), .direction = direction.ptr()};
 
   const uint32_t root = engine::game::kLevelSceneRoot->get().address();
   const uint32_t volume =
