@@ -312,13 +312,14 @@ struct ObjectStateRecord {
   // Run-time values of the camera and behaviour code.
   transform::Vector3 move_start;      // +0x10: start of a move (also cleared at a behaviour exit)
   transform::Vector3 move_goal;       // +0x1C: goal of a move
-  transform::Vector3 fixed_aim;       // +0x28: fixed aim point (also record vector 0)
+  transform::Vector3 vector_28;       // +0x28: fixed aim point, written with state flag 0x1000
   transform::Vector3 fixed_position;  // +0x34: fixed follower position
-  transform::Vector3 look_direction;  // +0x40: stored look direction
-  transform::Vector3 up_vector;       // +0x4C: stored up vector
-  vdk::be_f32 blend;                  // +0x58: blend of the first source toward the second
-  vdk::be_f32 idle_yaw_difference;    // +0x5C
-  vdk::be_u32 state;                  // +0x60: behaviour state, also the move mode
+  // The follow vectors, written with state flag 0x4000: the stored look direction and up vector.
+  transform::Vector3 vector_40;
+  transform::Vector3 vector_4c;
+  vdk::be_f32 blend;                // +0x58: blend of the first source toward the second
+  vdk::be_f32 idle_yaw_difference;  // +0x5C
+  vdk::be_u32 state;                // +0x60: behaviour state, also the move mode
   vdk::be_f32 float_64;
   vdk::be_f32 float_68;
   vdk::be_f32 float_6c;
@@ -347,10 +348,10 @@ struct ObjectStateRecord {
 };
 VDK_RECORD_SIZE(ObjectStateRecord, 600);
 VDK_RECORD_OFFSET(ObjectStateRecord, move_start, 0x10);
-VDK_RECORD_OFFSET(ObjectStateRecord, fixed_aim, 0x28);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_28, 0x28);
 VDK_RECORD_OFFSET(ObjectStateRecord, fixed_position, 0x34);
-VDK_RECORD_OFFSET(ObjectStateRecord, look_direction, 0x40);
-VDK_RECORD_OFFSET(ObjectStateRecord, up_vector, 0x4C);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_40, 0x40);
+VDK_RECORD_OFFSET(ObjectStateRecord, vector_4c, 0x4C);
 VDK_RECORD_OFFSET(ObjectStateRecord, blend, 0x58);
 VDK_RECORD_OFFSET(ObjectStateRecord, state, 0x60);
 VDK_RECORD_OFFSET(ObjectStateRecord, still_time, 0x70);

@@ -127,7 +127,7 @@ void ComputeAimPoint(uint32_t context) {
   const ObjectStateBlock& saved = BlockAt(c.saved_block);
   const uint32_t aim = Address(c.words_a0[0]);
   if ((saved.half_72 & kFlagsBFixedAim) != 0) {
-    CopyWords(aim, Address(StateOf(c).fixed_aim));
+    CopyWords(aim, Address(StateOf(c).vector_28));
     return;
   }
   if (saved.target_node == 0) {
@@ -258,14 +258,14 @@ void ComputeRigLookDirection(uint32_t context, uint32_t out) {
     const vdk::guest::StackLocal<engine::transform::Vector3> origin;
     StoreZeros(origin.address());
     const float tolerance = *image::kTransformTolerance;
-    const uint32_t stored = Address(record.look_direction);
+    const uint32_t stored = Address(record.vector_40);
     if (typed_values::kIsWithinDistance(stored, origin.address(), tolerance) == 0) {
       Store(out, Normalised(Load(stored)));
     } else {
       store_fallback(stored);
       CopyWords(out, stored);
     }
-    const uint32_t stored_up = Address(record.up_vector);
+    const uint32_t stored_up = Address(record.vector_4c);
     if (typed_values::kIsWithinDistance(stored_up, origin.address(), tolerance) == 0) {
       Store(up, Normalised(Load(stored_up)));
     } else {

@@ -32,7 +32,7 @@ uint32_t Word(vdk::GuestPtr<vdk::be_f32> constant) {
 // else the vertical.
 void StoreFixedUp(const ObjectMotionContext& c, const ObjectStateRecord& record) {
   const uint32_t up = Address(c.words_b8[0]);
-  const HostVec3 stored = Load(Address(record.up_vector));
+  const HostVec3 stored = Load(Address(record.vector_4c));
   if (*kConeLockFlag != 0 && !IsZero(stored)) {
     Store(up, Normalised(stored));
     return;
@@ -105,6 +105,7 @@ void ClampRigAngles(uint32_t context, uint32_t dir, uint32_t to_follower, uint32
                     uint32_t pitch) {
   vdk::guest::Enter<"ClampRigAngles">();
   ObjectMotionContext& c = Context(context);
+  if (!HasRecords(c)) return;
   const ObjectStateBlock& saved = BlockAt(c.saved_block);
   const ObjectStateRecord& record = StateOf(c);
   typed_values::kComputeAnglePair(c.saved_block, dir, to_follower, yaw, pitch,
