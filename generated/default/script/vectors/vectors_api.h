@@ -204,6 +204,11 @@ inline constexpr vdk::guest::Entry<0x8226A288, void(uint32_t context)> kComputeB
 // One update of the object's behaviour.
 inline constexpr vdk::guest::Entry<0x8226B040, void(uint32_t context)> kUpdateObjectBehaviour;
 
+// The rig's names for two context steps above: the spot computed and, unless held, corrected
+// once (RunRigUpdateStep), and the spot under the alternate settings (PrepareRigSettings).
+inline constexpr auto kRunRigUpdateStep = kUpdateContextSpot;
+inline constexpr auto kPrepareRigSettings = kComputeAlternateSpot;
+
 // Steps the update runs, by address.
 inline constexpr vdk::guest::Entry<0x8226AE88, void(uint32_t context)> kUpdateRetargeting;
 inline constexpr vdk::guest::Entry<0x8226D1E8, void(uint32_t context)> kUpdateSpotSearch;
