@@ -309,13 +309,21 @@ struct ObjectStateRecord {
   vdk::be_u32 current_block;
   vdk::be_u32 initial_block;
   vdk::be_u32 saved_block;
-  // Run-time values of the camera code, +0x10 to +0x74 (the reset clears its 25 words from here).
-  vdk::Pad<0x18> runtime;
-  transform::Vector3 vector_28;  // written with state flag 0x1000
-  vdk::Pad<0x0C> runtime_34;
-  transform::Vector3 vector_40;  // the follow vectors, written with state flag 0x4000
+  // Run-time values of the camera and behaviour code.
+  transform::Vector3 move_start;      // +0x10: start of a move (also cleared at a behaviour exit)
+  transform::Vector3 move_goal;       // +0x1C: goal of a move
+  transform::Vector3 vector_28;       // +0x28: fixed aim point, written with state flag 0x1000
+  transform::Vector3 fixed_position;  // +0x34: fixed follower position
+  // The follow vectors, written with state flag 0x4000: the stored look direction and up vector.
+  transform::Vector3 vector_40;
   transform::Vector3 vector_4c;
-  vdk::Pad<0x1C> runtime_58;
+  vdk::be_f32 blend;                // +0x58: blend of the first source toward the second
+  vdk::be_f32 idle_yaw_difference;  // +0x5C
+  vdk::be_u32 state;                // +0x60: behaviour state, also the move mode
+  vdk::be_f32 float_64;
+  vdk::be_f32 float_68;
+  vdk::be_f32 float_6c;
+  vdk::be_f32 still_time;  // +0x70: time the object has stood still
   vdk::be_u8 flags_74;     // 0x01: the saved copy was taken
   vdk::be_u8 flags_75;     // 0x02: the initial copy was taken
   vdk::be_u8 byte_76;
@@ -339,9 +347,14 @@ struct ObjectStateRecord {
   vdk::Pad<1> unused_257;
 };
 VDK_RECORD_SIZE(ObjectStateRecord, 600);
+VDK_RECORD_OFFSET(ObjectStateRecord, move_start, 0x10);
 VDK_RECORD_OFFSET(ObjectStateRecord, vector_28, 0x28);
+VDK_RECORD_OFFSET(ObjectStateRecord, fixed_position, 0x34);
 VDK_RECORD_OFFSET(ObjectStateRecord, vector_40, 0x40);
 VDK_RECORD_OFFSET(ObjectStateRecord, vector_4c, 0x4C);
+VDK_RECORD_OFFSET(ObjectStateRecord, blend, 0x58);
+VDK_RECORD_OFFSET(ObjectStateRecord, state, 0x60);
+VDK_RECORD_OFFSET(ObjectStateRecord, still_time, 0x70);
 VDK_RECORD_OFFSET(ObjectStateRecord, flags_74, 0x74);
 VDK_RECORD_OFFSET(ObjectStateRecord, history_a, 0x78);
 VDK_RECORD_OFFSET(ObjectStateRecord, history_b, 0xD8);

@@ -52,6 +52,16 @@ inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t no
 
 // ---- Entries the script built-ins call
 
+// An angle and the axis to turn about (16 bytes).
+struct AngleAxis {
+  vdk::be_f32 angle;
+  vdk::be_f32 axis[3];
+};
+VDK_RECORD_SIZE(AngleAxis, 16);
+// out = v turned by the record's angle about its axis (out may be v). Also RotateByAngleAxis.
+inline constexpr vdk::guest::Entry<0x821BC668, void(uint32_t angle_axis, uint32_t v, uint32_t out)>
+    kRotateVectorAboutAxis;
+
 inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
 
 // Multiplies the motion record's transform (+204) by the rotation, unless bit 0x80 of +12 is set.

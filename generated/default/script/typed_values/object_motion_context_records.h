@@ -21,11 +21,17 @@ struct MotionSubRecord {
   vdk::be_u32 flags;  // kSubRecordHasLinkPoint
   vdk::Pad<44> unused_008;
   vdk::be_u32 link_point[3];  // +52
-  vdk::Pad<224> unused_040;
+  vdk::Pad<184> unused_040;
+  Vector3 velocity;  // +248: read by the behaviour update's stand-still test
+  vdk::Pad<28> unused_104;
   vdk::be_f32 speed;  // +288
+  vdk::Pad<12> unused_124;
+  Vector3 part_velocity;  // +304: read by the behaviour distances' approach test
 };
 VDK_RECORD_OFFSET(MotionSubRecord, link_point, 52);
+VDK_RECORD_OFFSET(MotionSubRecord, velocity, 248);
 VDK_RECORD_OFFSET(MotionSubRecord, speed, 288);
+VDK_RECORD_OFFSET(MotionSubRecord, part_velocity, 304);
 
 inline constexpr uint32_t kSubRecordHasLinkPoint = 0x1;
 
@@ -41,25 +47,42 @@ struct ObjectMotionContext {
   vdk::be_u32 initial_block;  // its +8
   vdk::be_u32 node;           // the object node
   vdk::be_u32 position[3];    // the node's world position
-  vdk::Pad<0x24> steps_2c;
-  vdk::be_u32 reference[3];  // +0x50: the reference point the first step writes
-  vdk::Pad<0x24> steps_5c;
+  Vector3 spot;              // +0x2C: the spot (the new position)
+  Vector3 alternate_spot;    // +0x38
+  Vector3 source_point;      // +0x44: the first source's position
+  vdk::be_u32 reference[3];  // +0x50: the reference (lead) point the first step writes
+  Vector3 second_point;      // +0x5C: the second source's position
+  Vector3 second_reference;  // +0x68: the second source's lead point
+  vdk::be_u8 retarget_allowed;  // +0x74: also 1 when the yaw did not reach its target
+  vdk::Pad<3> unused_75;
+  vdk::be_f32 orbit_angle;      // +0x78: also the yaw stepped toward its target
+  vdk::be_f32 orbit_direction;  // +0x7C: also the yaw difference still to go
   vdk::be_u8 own_moving;  // +0x80: 1 when the own motion is above the threshold
   vdk::Pad<3> unused_81;
   vdk::be_u32 own_motion[3];
   vdk::be_u8 linked_moving;  // +0x90: the same for the linked node's motion
   vdk::Pad<3> unused_91;
   vdk::be_u32 linked_motion[3];
-  vdk::be_u32 words_a0[6];  // +0xA0: written by the steps, stored into the motion record
-  vdk::be_u32 words_b8[3];
-  vdk::be_u32 value_c4;
-  vdk::be_u32 value_c8;
-  vdk::be_u32 value_cc;
+  // +0xA0: written by the steps, stored into the motion record: the aim point (+0xA0) and the
+  // displacement from the position to the spot (+0xAC).
+  vdk::be_u32 words_a0[6];
+  vdk::be_u32 words_b8[3];  // +0xB8: the up vector
+  vdk::be_u32 value_c4;     // +0xC4: spot distance (float)
+  vdk::be_u32 value_c8;     // +0xC8: lead distance (float)
+  vdk::be_u32 value_cc;     // +0xCC: aim distance (float)
 };
 VDK_RECORD_SIZE(ObjectMotionContext, 208);
 VDK_RECORD_OFFSET(ObjectMotionContext, node, 0x1C);
 VDK_RECORD_OFFSET(ObjectMotionContext, position, 0x20);
+VDK_RECORD_OFFSET(ObjectMotionContext, spot, 0x2C);
+VDK_RECORD_OFFSET(ObjectMotionContext, alternate_spot, 0x38);
+VDK_RECORD_OFFSET(ObjectMotionContext, source_point, 0x44);
 VDK_RECORD_OFFSET(ObjectMotionContext, reference, 0x50);
+VDK_RECORD_OFFSET(ObjectMotionContext, second_point, 0x5C);
+VDK_RECORD_OFFSET(ObjectMotionContext, second_reference, 0x68);
+VDK_RECORD_OFFSET(ObjectMotionContext, retarget_allowed, 0x74);
+VDK_RECORD_OFFSET(ObjectMotionContext, orbit_angle, 0x78);
+VDK_RECORD_OFFSET(ObjectMotionContext, orbit_direction, 0x7C);
 VDK_RECORD_OFFSET(ObjectMotionContext, own_moving, 0x80);
 VDK_RECORD_OFFSET(ObjectMotionContext, own_motion, 0x84);
 VDK_RECORD_OFFSET(ObjectMotionContext, linked_moving, 0x90);

@@ -248,3 +248,82 @@ uint32_t SetMotionParamWords(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t FuncMotionAimDistance(uint32_t owner, uint32_t first, uint32_t result);
 
 }  // namespace tavo::script::vectors
+
+namespace tavo::script::vectors {
+
+// ---- Behaviour (rig) routines on an object motion context (script/typed_values/
+// object_motion_context_records.h; the state block's fields in behaviour_records.h). A context
+// without its state record or saved block is left alone.
+
+// The source's position (point_out) and lead point (lead_out): the translation of its node (or
+// of the node its attachment index names), the lead point the state record's follow point when
+// it follows, both plus the saved block's source offset turned into the node's frame; zeros for
+// no source. Also ResolveRigReferencePoint (context, reference, point, position).
+inline constexpr vdk::guest::Entry<0x822693E0, void(uint32_t context, uint32_t source,
+                                                    uint32_t lead_out, uint32_t point_out)>
+    kComputeSourcePoints;
+inline constexpr auto kResolveRigReferencePoint = kComputeSourcePoints;
+// Aliases of the context steps above: the sources' points blended by the state record's factor,
+// and the aim point.
+inline constexpr auto kResolveRigReferences = kBlendContextPoints;
+inline constexpr auto kComputeRigFrame = kComputeAimPoint;
+// Limits the point's height (its third float) to the saved block's range; the holder is a
+// context or a state record (both hold the saved block at +12). Also ClampRigHeight.
+inline constexpr vdk::guest::Entry<0x822690D0, void(uint32_t holder, uint32_t point)>
+    kClampToStateRange;
+inline constexpr auto kClampRigHeight = kClampToStateRange;
+// The link word of the first source (0 without one).
+inline constexpr vdk::guest::Entry<0x82269108, uint32_t(uint32_t context)> kGetSourceLinkWord;
+// The orbit angle one step on, against the sign of the orbit direction, wrapped. Also
+// BackOffRigYaw.
+inline constexpr vdk::guest::Entry<0x8226AC30, float(uint32_t context)> kComputeOrbitAngle;
+inline constexpr auto kBackOffRigYaw = kComputeOrbitAngle;
+// Turns the direction by the first angle about the axis, then by the second about the unit
+// cross product of the turned direction and the axis (left out when that is zero). Also
+// RotateByYawPitch.
+inline constexpr vdk::guest::Entry<0x82269BF8,
+                                   void(uint32_t direction, float first, float second, uint32_t axis)>
+    kRotateDirectionTwice;
+inline constexpr auto kRotateByYawPitch = kRotateDirectionTwice;
+// Limits the displacement to the saved block's cone about the source point.
+inline constexpr vdk::guest::Entry<0x82269688, void(uint32_t context, uint32_t displacement)>
+    kLimitPointDeviation;
+// The spot, the displacement to it and the up vector. Also UpdateRigPosition.
+inline constexpr vdk::guest::Entry<0x82269EB8, void(uint32_t context)> kComputeContextSpot;
+inline constexpr auto kUpdateRigPosition = kComputeContextSpot;
+// Tilts the saved block's base pitch with the first source's look vector: 1 when it was
+// rewritten (the spot is to be computed again), else 0. Also CorrectRigPitch.
+inline constexpr vdk::guest::Entry<0x82269CE0, uint32_t(uint32_t context, uint32_t position)>
+    kTestSpotChange;
+inline constexpr auto kCorrectRigPitch = kTestSpotChange;
+// The context's three distances (+196, +200, +204) and the saved block's approach values.
+inline constexpr vdk::guest::Entry<0x8226A288, void(uint32_t context)> kComputeBehaviourDistances;
+// One update of the object's behaviour.
+inline constexpr vdk::guest::Entry<0x8226B040, void(uint32_t context)> kUpdateObjectBehaviour;
+
+// The rig's names for two context steps above: the spot computed and, unless held, corrected
+// once (RunRigUpdateStep), and the spot under the alternate settings (PrepareRigSettings).
+inline constexpr auto kRunRigUpdateStep = kUpdateContextSpot;
+inline constexpr auto kPrepareRigSettings = kComputeAlternateSpot;
+
+// Steps the update runs, by address.
+inline constexpr vdk::guest::Entry<0x8226AE88, void(uint32_t context)> kUpdateRetargeting;
+inline constexpr vdk::guest::Entry<0x8226D1E8, void(uint32_t context)> kUpdateSpotSearch;
+inline constexpr vdk::guest::Entry<0x8226D6A0, void(uint32_t context)> kRecheckSpotPeriodically;
+inline constexpr vdk::guest::Entry<0x8226D080, void(uint32_t context)> kSpotSearchStepA;
+inline constexpr vdk::guest::Entry<0x8226D5A8, void(uint32_t context)> kSpotSearchStepB;
+
+// The unit look direction into out and the up vector (+184): the stored ones while the
+// orientation is fixed (reset when near zero), else from the second source's lead point to the
+// first's, else the first source's negated second axis; the up vector then the vertical.
+void ComputeRigLookDirection(uint32_t context, uint32_t out);
+// The follower's yaw and pitch about the look direction, each clamped to its window; the stepped
+// yaw and what is left to go into the context (+120, +124), +116 1 when the yaw was limited.
+void ClampRigAngles(uint32_t context, uint32_t dir, uint32_t to_follower, uint32_t yaw,
+                    uint32_t pitch);
+// Clamps the angle to base +- range (across the wrap point), steps toward it into stepped and
+// leaves the signed difference in remaining; a range of half the period or more changes nothing.
+void ClampAngleToWindow(uint32_t context, uint32_t angle, uint32_t stepped, uint32_t remaining,
+                        float base, float range);
+
+}  // namespace tavo::script::vectors

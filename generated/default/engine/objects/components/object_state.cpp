@@ -209,7 +209,8 @@ VDK_GUEST_FUNCTION(kStateRecordNoOp, StateRecordNoOp);
 void ResetObjectState(StateRef r) {
   vdk::guest::Enter(kResetObjectState);
   if (*kCollisionHoldByte != 0) return;
-  const vdk::GuestPtr<vdk::be_u32> runtime = r.Field(&ObjectStateRecord::runtime).As<vdk::be_u32>();
+  const vdk::GuestPtr<vdk::be_u32> runtime =
+      r.Field(&ObjectStateRecord::move_start).As<vdk::be_u32>();
   runtime[kRuntimeWordIndex] = 0;
   r->flags_74 = 0;
   r->flags_75 = 0;
