@@ -227,4 +227,17 @@ inline constexpr vdk::guest::Entry<0x8226DC88, void(uint32_t chain, uint32_t sta
     kTraceChainSegment;
 inline constexpr auto kRunPathSegmentQuery = kTraceChainSegment;
 
+// Functions the image reaches without a known entry, as plain calls.
+// Moves the progress (+40) one update toward its end (the state changes at either end) and logs
+// a change.
+void AdvancePathProgress(uint32_t chain);
+// Built-ins on the target's chain (nothing without one, the argument left unevaluated): the
+// second interval (0: 2000), the point count (integer 0 without a chain; answers its first
+// argument node), the speed (an unsigned word; not above 0: the default speed), the progress
+// mode (0 starts the progress at 30, other modes at 0).
+uint32_t ProcSetPathInterval(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetPathPointCount(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetPathSpeed(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetPathMode(uint32_t owner, uint32_t first, uint32_t result);
+
 }  // namespace tavo::script::vectors
