@@ -120,6 +120,20 @@ class ChainTableTest : public BuiltinCallTest {
   std::function<void(uint32_t)> on_wrap_;
 };
 
+// The other names reach the same entries.
+static_assert(vec::kFindPathByOwner.kAddress == 0x8226DC40);
+static_assert(vec::kSetPathState.kAddress == 0x8226E998);
+static_assert(vec::kSegmentPairClosestPoints.kAddress == 0x8226DD10);
+static_assert(vec::kResetPathTables.kAddress == 0x8226DA88);
+static_assert(vec::kLogPathEvent.kAddress == 0x8226E090);
+static_assert(vec::kFindPathLinkedValue.kAddress == 0x8226E3D8);
+static_assert(vec::kInsertPathPoint.kAddress == 0x8226EB08);
+static_assert(vec::kRemovePathPoints.kAddress == 0x8226ED00);
+static_assert(vec::kCloseLoopInPath.kAddress == 0x8226FB58);
+static_assert(vec::kUpdateAllPathSegments.kAddress == 0x8226F608);
+static_assert(vec::kUpdatePathSegment.kAddress == 0x8226EE18);
+static_assert(vec::kRunPathSegmentQuery.kAddress == 0x8226DC88);
+
 // ---- Lookups and allocation
 
 TEST_F(ChainTableTest, AllocationAndLookupByOwner) {
@@ -195,6 +209,11 @@ TEST_F(ChainTableTest, EnteringTheStates) {
   vec::kSetPathState(chain, 1, 1);
   EXPECT_EQ(V(Point(chain, 1)), "7.0000,8.0000,9.0000");
   EXPECT_EQ(log_, (CallLog{"effect 45 7.0000,8.0000,9.0000 7.0000,8.0000,9.0000 51 1.5000"}));
+  log_.clear();
+  PlantU8(chain + 29, 7);  // a slot past the three words reads none of what follows them
+  PlantU32(kEffectParams + 4 * 7, 0x77);
+  vec::kSetChainState(chain, 1, 1);
+  EXPECT_EQ(log_, (CallLog{"effect 45 7.0000,8.0000,9.0000 7.0000,8.0000,9.0000 0 1.5000"}));
 
   PlantU32(kClock, 5000);
   vec::kSetChainState(chain, 2, 1);
