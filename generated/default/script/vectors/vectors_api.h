@@ -327,3 +327,93 @@ void ClampAngleToWindow(uint32_t context, uint32_t angle, uint32_t stepped, uint
                         float base, float range);
 
 }  // namespace tavo::script::vectors
+
+// ---- Chain table -------------------------------------------------------------------------------
+// Chains (also paths) in the eight records of kChainTable (chain_records.h). Every walk over a
+// chain's points stops at the record's 100; indexes outside the count change nothing.
+
+#include "script/vectors/chain_records.h"
+
+namespace tavo::script::vectors {
+
+// The first slot whose owner word is the owner (owner 0: the first free slot), else 0. Also
+// FindPathByOwner.
+inline constexpr vdk::guest::Entry<0x8226DC40, uint32_t(uint32_t owner)> kFindChainByOwner;
+inline constexpr auto kFindPathByOwner = kFindChainByOwner;
+// Claims the first free slot for the owner (owner word, group byte = slot), else 0.
+inline constexpr vdk::guest::Entry<0x8226DBE8, uint32_t(uint32_t owner)> kAllocateChain;
+// Stores the state and runs its entry action (state 4 logs the end and frees the slot). Also
+// SetPathState.
+inline constexpr vdk::guest::Entry<0x8226E998, void(uint32_t chain, uint32_t state, uint32_t unused)>
+    kSetChainState;
+inline constexpr auto kSetPathState = kSetChainState;
+inline constexpr vdk::guest::Entry<0x8226E7C0, void(uint32_t chain)> kEnterChainState;
+// Saves every point's position but the last as its rest position.
+inline constexpr vdk::guest::Entry<0x8226DF38, void(uint32_t chain)> kResetChainPointMotion;
+// 1 when following chains from the source by their targets comes back to it, else 0 (a loop
+// that misses the source answers 0).
+inline constexpr vdk::guest::Entry<0x8226E438, uint32_t(uint32_t chain)> kIsChainLoopClosed;
+// The closest approach of segments first and second into kSegmentGap. Also
+// SegmentPairClosestPoints.
+inline constexpr vdk::guest::Entry<0x8226DD10, void(uint32_t chain, uint16_t first, uint16_t second)>
+    kMeasureChainSegmentGap;
+inline constexpr auto kSegmentPairClosestPoints = kMeasureChainSegmentGap;
+// Frees every slot, empties the event ring, sets the fallback vector and the segment effect id.
+// Also ResetPathTables.
+inline constexpr vdk::guest::Entry<0x8226DA88, void()> kResetChainModule;
+inline constexpr auto kResetPathTables = kResetChainModule;
+// Appends an event (kind 107: the whole chain) to the ring, unless the chain is linked or the
+// gate is closed for the kind. Also LogPathEvent.
+inline constexpr vdk::guest::Entry<0x8226E090, void(uint32_t chain, uint32_t kind, uint32_t byte,
+                                                    uint32_t vector, float value)>
+    kRecordChainEvent;
+inline constexpr auto kLogPathEvent = kRecordChainEvent;
+// The target of the first chain in use whose source is the node; 0 for 0 or none. Also
+// FindPathLinkedValue.
+inline constexpr vdk::guest::Entry<0x8226E3D8, uint32_t(uint32_t source)> kFindChainTargetOfSource;
+inline constexpr auto kFindPathLinkedValue = kFindChainTargetOfSource;
+// Inserts a point (three addresses of three floats) at index 0..count, refused closer than the
+// least spacing to a neighbour; a full chain stores nothing but logs the insert. Also
+// InsertPathPoint.
+inline constexpr vdk::guest::Entry<0x8226EB08, void(uint32_t chain, uint32_t position,
+                                                    uint32_t bend_offset, uint32_t bend_axis,
+                                                    uint32_t index)>
+    kInsertChainPoint;
+inline constexpr auto kInsertPathPoint = kInsertChainPoint;
+// Removes points first..last (a run past the count is cut at the last point). Also
+// RemovePathPoints.
+inline constexpr vdk::guest::Entry<0x8226ED00, void(uint32_t chain, uint8_t first, uint8_t last)>
+    kRemoveChainPoints;
+inline constexpr auto kRemovePathPoints = kRemoveChainPoints;
+// Cuts out the points between the first two non-adjacent segments that come closer than the
+// gap limit: 1 when it cut, else 0. Also CloseLoopInPath.
+inline constexpr vdk::guest::Entry<0x8226FB58, uint32_t(uint32_t chain)> kCutChainSelfContacts;
+inline constexpr auto kCloseLoopInPath = kCutChainSelfContacts;
+// Wraps each segment of the chain as it was at entry. Also UpdateAllPathSegments.
+inline constexpr vdk::guest::Entry<0x8226F608, void(uint32_t chain)> kWrapChainSegments;
+inline constexpr auto kUpdateAllPathSegments = kWrapChainSegments;
+// One segment's wrapping around what it meets. Also UpdatePathSegment.
+inline constexpr vdk::guest::Entry<0x8226EE18, void(uint32_t chain, uint16_t segment)>
+    kWrapChainSegment;
+inline constexpr auto kUpdatePathSegment = kWrapChainSegment;
+// Traces from the start to the end point (both addresses of three floats) in the mode, leaving
+// out the chain's owner; the hit is left in the trace state. Also RunPathSegmentQuery.
+inline constexpr vdk::guest::Entry<0x8226DC88, void(uint32_t chain, uint32_t start, uint32_t end,
+                                                    uint32_t mode)>
+    kTraceChainSegment;
+inline constexpr auto kRunPathSegmentQuery = kTraceChainSegment;
+
+// Functions the image reaches without a known entry, as plain calls.
+// Moves the progress (+40) one update toward its end (the state changes at either end) and logs
+// a change.
+void AdvancePathProgress(uint32_t chain);
+// Built-ins on the target's chain (nothing without one, the argument left unevaluated): the
+// second interval (0: 2000), the point count (integer 0 without a chain; answers its first
+// argument node), the speed (an unsigned word; not above 0: the default speed), the progress
+// mode (0 starts the progress at 30, other modes at 0).
+uint32_t ProcSetPathInterval(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetPathPointCount(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetPathSpeed(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetPathMode(uint32_t owner, uint32_t first, uint32_t result);
+
+}  // namespace tavo::script::vectors
