@@ -190,8 +190,8 @@ using MotionRecordRef = vdk::GuestPtr<ViewMotionRecord>;
 // another slot has no record.
 inline constexpr MotionRecordRef kViewMotionTable{0x82C6C460};
 inline constexpr uint32_t kViewMotionSlots = 3;
-inline constexpr uint32_t kViewMotionStorageEnd = 0x82C6CF10;
-static_assert(0x82C6C460 + 4 * sizeof(ViewMotionRecord) == kViewMotionStorageEnd);
+// Four records fill the 0xAB0 bytes up to the next module globals.
+static_assert(4 * sizeof(ViewMotionRecord) == 0xAB0);
 
 // ---- The motion parameter block (96 bytes), filled from image constants by the engine's
 // transition byte; the two sprite words by a script procedure.
