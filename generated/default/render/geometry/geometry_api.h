@@ -73,6 +73,8 @@ inline constexpr vdk::guest::Entry<0x821CA880, void(uint32_t material, uint32_t 
                                                     uint32_t mode_out, uint32_t u_out,
                                                     uint32_t v_out)>
     kGetMaterialUvMotion;
+void GetMaterialUvMotion(uint32_t material, uint32_t stage, uint32_t mode_out, uint32_t u_out,
+                         uint32_t v_out);
 // The per-stage query: reports success and writes nothing.
 uint32_t GetMaterialStageUvMotion(uint32_t material, uint32_t stage, uint32_t u_out,
                                   uint32_t v_out);

@@ -12,15 +12,28 @@
 
 namespace tavo::render::materials {
 
-// One texture stage. Only the fields read outside the material code are named.
+// One texture stage, 72 bytes. Only the fields read outside the material code are named.
 struct MaterialStage {
   vdk::be_ptr<resources::TextureRecord> texture;  // 0: none
   vdk::be_u8 blend_mode;                          // 255: the stage is not applied
-  vdk::Pad<3> unused_5;
+  vdk::Pad<2> unused_5;
+  vdk::be_u8 animation_flags;  // kStageScrollU, kStageScrollV, kStageCoordinateMotion, ...
   vdk::be_u32 stage_flags;
+  vdk::Pad<8> unused_12;
+  vdk::be_f32 scroll_speed_u;  // stage 0's pair is the material's texture-coordinate motion
+  vdk::be_f32 scroll_speed_v;
+  vdk::Pad<44> unused_28;
 };
+VDK_RECORD_SIZE(MaterialStage, 72);
 VDK_RECORD_OFFSET(MaterialStage, blend_mode, 4);
+VDK_RECORD_OFFSET(MaterialStage, animation_flags, 7);
 VDK_RECORD_OFFSET(MaterialStage, stage_flags, 8);
+VDK_RECORD_OFFSET(MaterialStage, scroll_speed_u, 20);
+VDK_RECORD_OFFSET(MaterialStage, scroll_speed_v, 24);
+// Animation flags of a stage (+7).
+inline constexpr uint8_t kStageScrollU = 0x02;
+inline constexpr uint8_t kStageScrollV = 0x04;
+inline constexpr uint8_t kStageCoordinateMotion = 0x10;
 
 // A material. Only the fields read outside the material code are named.
 struct Material {
