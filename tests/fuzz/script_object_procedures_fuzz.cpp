@@ -5,6 +5,7 @@
 // handlers registered in the build are called; every other address a handler calls answers from a
 // stub. After each call no heap block was written past its end and the tables are unchanged.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "../support/script_node_layout.h"
 #include "engine/objects/live_records.h"
+#include "engine/objects/objects_records.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
@@ -28,7 +30,9 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 namespace interpreter = tavo::script::interpreter;
 namespace layout = tavo::test::script;
+using tavo::engine::objects::GameObject;
 using tavo::engine::objects::LiveKind;
+using tavo::engine::objects::ScriptSlot;
 
 using tavo::fuzz::builtins::kFunc;
 using tavo::fuzz::builtins::kProc;
@@ -436,11 +440,12 @@ class ProceduresWorld {
     const uint32_t stack_bottom = Block(84);
     Identity(stack_bottom);
     Store32(0x82CA76A0, stack_bottom);
-    // The owner: object node at its fixed address, with its script holder chain.
+    // The owner: object node at its fixed address, with its script slot (a whole record: the
+    // handlers write its bytes) whose word 0 is the script holder.
     const uint32_t owner_object = Object(kOwner, true, 3);
-    const uint32_t holder_cell = Block(4), holder = Block(32);
-    Store32(owner_object + 12, holder_cell);
-    Store32(holder_cell, holder);
+    const uint32_t script_slot = Block(sizeof(ScriptSlot)), holder = Block(32);
+    Store32(owner_object + offsetof(GameObject, script_slot), script_slot);
+    Store32(script_slot + offsetof(ScriptSlot, model), holder);
     Object(Block(128), false, 0);
     Object(Block(128), true, 0);
     Object(Block(128), false, 2);
