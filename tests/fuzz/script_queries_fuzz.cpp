@@ -7,7 +7,9 @@
 // double. Only the handlers registered in the build are called; every other address a handler
 // calls answers from a stub. After each call no heap block was written past its end; after each
 // input the image's tables and the scene's lists and counts are as planted, and the blocks the
-// handlers keep are bounded.
+// handlers keep are bounded. The script variables are linked again before each input (a read-once
+// built-in takes an unkept one off their list); after it the list holds only planted variables in
+// their order, its links, tail and count agree, and no variable or element was written.
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,7 @@
 
 #include "../support/script_node_layout.h"
 #include "engine/objects/live_records.h"
+#include "frontend/menus/menus_records.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
@@ -250,6 +253,9 @@ class QueriesWorld {
     FuzzCheck(nodes && value && words, "the call's blocks");
     interpreter::ClearNodeArrays();
     interpreter::RegisterNodeArray(nodes, kMaxArgs + 3);
+    LinkVariables();
+    vdk::guest::WriteString(g_localized, std::string(kLocalizedTextSize - 1, 't'),
+                            kLocalizedTextSize);
     for (uint32_t i = 0; i < 16; ++i) Store32(words + 4 * i, in.Word());
     const auto& table = interpreter::kFunctionTable;
     for (uint32_t call = 0; call < kMaxCalls && in.more(); ++call) {
@@ -263,6 +269,11 @@ class QueriesWorld {
       const uint8_t saved_flag = vdk::mem::Load8(g_base, entry + 4);
       Store32(entry, h.address);
       Store8(entry + 4, (how & 4) ? 1 : 0);
+      // Sometimes a localized text id in the result, as a text variable is read into.
+      if (how & 16) {
+        Store32(value, in.Byte());
+        Store32(value + 12, interpreter::kTextIdValue);
+      }
       // A pending target: an object node, as an object-reference prefix leaves one.
       Store32(kPendingTarget, (how & 8) ? objects_[in.Byte() % objects_.size()] : 0);
       const uint32_t args = in.Byte() % (kMaxArgs + 1);
@@ -277,6 +288,7 @@ class QueriesWorld {
     }
     FuzzCheck(Snapshot(0x82839838, 0x8283C4D8) == tables_, "the image's tables unchanged");
     FuzzCheck(LevelSnapshot() == level_, "the level's lists and counts unchanged");
+    CheckVariables();
     FuzzCheck(tavo::fuzz::EngineBlocks().size() <= kept_ + kMostKeptBlocks,
               "the handlers keep a bounded number of blocks");
     interpreter::ClearNodeArrays();
@@ -296,6 +308,15 @@ class QueriesWorld {
   std::vector<uint8_t> tables_;
   std::vector<uint32_t> level_;
   size_t kept_ = 0;
+  // A script variable as planted: its node and fields, and the element storage it names.
+  struct Variable {
+    uint32_t node, name;
+    uint8_t flags, count;
+    uint32_t value;
+  };
+  std::vector<Variable> variables_;
+  std::vector<uint8_t> variable_storage_;
+  std::vector<std::pair<uint32_t, uint32_t>> storage_blocks_;  // address, size
   uint32_t root_ = 0;
   tavo::fuzz::HeapChecks checks_;
 
@@ -488,10 +509,83 @@ class QueriesWorld {
       vdk::guest::WriteString(block, text, size);
       texts_.push_back(block);
     }
+    PlantVariables();
     g_localized = Block(kLocalizedTextSize);
     vdk::guest::WriteString(g_localized, std::string(kLocalizedTextSize - 1, 't'),
                             kLocalizedTextSize);
     level_ = LevelSnapshot();
+  }
+
+  // Script variables of every type, single and arrays, kept and not, one name twice (the second
+  // is found once the first is released), names among the argument texts.
+  void PlantVariables() {
+    const uint32_t words = Block(12), text_list = Block(8), vector = Block(12), bytes = Block(4);
+    for (uint32_t k = 0; k < 3; ++k) Store32(words + 4 * k, 40 + k);
+    Store32(text_list, texts_[4]);
+    for (uint32_t k = 0; k < 3; ++k) StoreFloat(vector + 4 * k, 1.5f * static_cast<float>(k));
+    Store32(bytes, 0x01F27F80);
+    storage_blocks_ = {{words, 12}, {text_list, 8}, {vector, 12}, {bytes, 4}};
+    namespace menus = tavo::frontend::menus;
+    variables_ = {
+        {Block(24), texts_[2], menus::kVariableWord, 3, words},
+        {Block(24), texts_[1], menus::kVariableText | menus::kVariableKept, 2, text_list},
+        {Block(24), texts_[0], menus::kVariableVector, 1, vector},
+        {Block(24), texts_[3], menus::kVariableByte | menus::kVariableKept, 4, bytes},
+        {Block(24), texts_[5], menus::kVariableFloat, 1, 0x3FC00000},
+        {Block(24), texts_[2], menus::kVariableHalf, 1, 0xFFFF0000},
+        {Block(24), texts_[4], menus::kVariableText, 1, texts_[5]},
+    };
+    for (const auto& [address, size] : storage_blocks_) palette_.push_back(address);
+    for (const Variable& v : variables_) palette_.push_back(v.node);
+    variable_storage_ = VariableStorage();
+  }
+  void LinkVariables() const {
+    const uint32_t list = tavo::frontend::menus::kScriptVariables.address();
+    for (size_t i = 0; i < variables_.size(); ++i) {
+      const Variable& v = variables_[i];
+      Store32(v.node, i + 1 < variables_.size() ? variables_[i + 1].node : 0);
+      Store32(v.node + 4, i > 0 ? variables_[i - 1].node : 0);
+      Store32(v.node + 8, list);
+      Store32(v.node + 12, v.name);
+      Store8(v.node + 16, v.flags);
+      Store8(v.node + 17, v.count);
+      Store32(v.node + 20, v.value);
+    }
+    Store32(list, variables_.front().node);
+    Store32(list + 4, variables_.back().node);
+    Store32(list + 8, static_cast<uint32_t>(variables_.size()));
+  }
+  std::vector<uint8_t> VariableStorage() const {
+    std::vector<uint8_t> bytes;
+    for (const auto& [address, size] : storage_blocks_) {
+      const std::vector<uint8_t> block = Snapshot(address, address + size);
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+  }
+  // (The texts the variables name are script texts, which text built-ins may rewrite in place.)
+  void CheckVariables() {
+    FuzzCheck(VariableStorage() == variable_storage_, "the variables' elements and texts unchanged");
+    for (const Variable& v : variables_) {
+      FuzzCheck(Load32(v.node + 12) == v.name && vdk::mem::Load8(g_base, v.node + 16) == v.flags &&
+                    vdk::mem::Load8(g_base, v.node + 17) == v.count &&
+                    Load32(v.node + 20) == v.value,
+                "a variable's fields unchanged");
+    }
+    const uint32_t list = tavo::frontend::menus::kScriptVariables.address();
+    uint32_t node = Load32(list), previous = 0, walked = 0;
+    size_t at = 0;  // the planted variables before this one
+    while (node != 0) {
+      while (at < variables_.size() && variables_[at].node != node) ++at;
+      FuzzCheck(at < variables_.size(), "the variable list holds planted variables in order");
+      FuzzCheck(Load32(node + 4) == previous && Load32(node + 8) == list, "a variable's links");
+      previous = node;
+      node = Load32(node);
+      ++walked;
+      ++at;
+    }
+    FuzzCheck(Load32(list + 4) == previous && Load32(list + 8) == walked,
+              "the variable list's tail and count");
   }
 
   // A paged text file of three sections in the game data folder.

@@ -107,6 +107,25 @@ TEST_F(ScriptVariablesTest, FinishTakesAnUnkeptVariableOffTheListAndKeepsAKeptOn
   EXPECT_EQ(menus::kFindSaveEntry(Text(5, "b")), Node(1));
 }
 
+TEST_F(ScriptVariablesTest, AForgedNextLinkIsNotWrittenThroughWhenTheVariableIsReleased) {
+  constexpr uint32_t kElsewhere = 0x82F50000;  // guest memory that holds no variable
+  for (uint32_t k = 0; k < 6; ++k) PlantU32(kElsewhere + 4 * k, 0x11110000 + k);
+  PlantVariable(0, Text(0, "a"), 3, 1, 7);
+  PlantVariable(1, Text(1, "b"), 3, 1, 8);
+  PlantU32(Node(1), kElsewhere);  // b's next names it
+  menus::kFinishSaveEntry(Text(5, "b"));
+  EXPECT_EQ(ReadU32(Node(0)), kElsewhere);  // the list goes on where b's link said
+  EXPECT_EQ(ReadU32(kList + 4), Node(0));
+  for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(ReadU32(kElsewhere + 4 * k), 0x11110000 + k);
+  // A true successor's back link still moves to the variable before.
+  PlantVariable(0, Text(0, "a"), 3, 1, 7);
+  PlantVariable(1, Text(1, "b"), 3, 1, 8);
+  PlantVariable(2, Text(2, "c"), 3, 1, 9);
+  menus::kFinishSaveEntry(Text(5, "b"));
+  EXPECT_EQ(ReadU32(Node(0)), Node(2));
+  EXPECT_EQ(ReadU32(Node(2) + 4), Node(0));
+}
+
 TEST_F(ScriptVariablesTest, ElementsComeBackWithTheirValueTypes) {
   constexpr uint32_t kVector = 0x82F30000;
   constexpr uint32_t kArray = 0x82F30100;
@@ -116,6 +135,13 @@ TEST_F(ScriptVariablesTest, ElementsComeBackWithTheirValueTypes) {
   PlantU32(0x82F30200, 0xABCDEF12);
   PlantU8(kArray, 0x11);
   PlantU8(kArray + 1, 0xF2);
+  constexpr uint32_t kHalves = 0x82F30300, kVectors = 0x82F30400, kFloats = 0x82F30500;
+  PlantU32(kHalves, 0x11112222);
+  PlantU32(kHalves + 4, 0xBEEF3333);
+  PlantU32(kVectors, 0);
+  PlantU32(kVectors + 4, kVector);
+  PlantU32(kFloats, 0x3F800000);
+  PlantU32(kFloats + 4, 0x40490FDB);
   struct Case {
     uint8_t type;
     uint8_t count;
@@ -132,6 +158,9 @@ TEST_F(ScriptVariablesTest, ElementsComeBackWithTheirValueTypes) {
       {5, 1, kVector, 0, 0x3F800000, 21},
       {1, 2, kArray, 1, 0xF2, 3},          // element 1 of two bytes
       {3, 4, 0x82F301F8, 2, 0xABCDEF12, 6},  // element 2 of four words
+      {2, 4, kHalves, 2, 0xBEEF, 5},         // 16-bit elements two bytes apart
+      {4, 2, kFloats, 1, 0x40490FDB, 8},
+      {5, 2, kVectors, 1, 0x3F800000, 21},   // element 1's vector address
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " count " << int{c.count});

@@ -79,7 +79,8 @@ Found Find(uint32_t name) {
 }
 
 // Unlinks the variable from the list through the walk that found it (never through its own
-// back link, which the list's data could forge).
+// back link, which the list's data could forge). The successor's back link is rewritten only
+// when it names this variable: a forged next link may name any guest memory.
 void Unlink(const Found& found) {
   const VariablePtr variable = found.variable;
   const uint32_t next = variable->next;
@@ -87,7 +88,8 @@ void Unlink(const Found& found) {
     found.previous->next = next;
   else
     kScriptVariables->head = next;
-  if (Readable(next, sizeof(ScriptVariable))) VariablePtr(next)->prev = found.previous.address();
+  if (Readable(next, sizeof(ScriptVariable)) && VariablePtr(next)->prev == variable.address())
+    VariablePtr(next)->prev = found.previous.address();
   if (kScriptVariables->tail == variable.address())
     kScriptVariables->tail = found.previous.address();
   if (kScriptVariables->count != 0) kScriptVariables->count = kScriptVariables->count - 1;
