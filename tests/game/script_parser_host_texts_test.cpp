@@ -14,8 +14,6 @@
 namespace tavo::script::parser::test {
 namespace {
 
-// The end of the committed image region: the page from here on is not committed.
-constexpr uint32_t kImageEnd = 0x82CE0000;
 // The last page below the physical view and the first page of it.
 constexpr uint32_t kBelowView = 0xDFFFF000;
 constexpr uint32_t kViewStart = 0xE0000000;
@@ -45,6 +43,9 @@ std::string Name(size_t length, bool upper) {
 
 class ParserHostTextsTest : public ParserTest {
  protected:
+  // The end of the committed scratch region: the page from here on is not committed.
+  static constexpr uint32_t kScratchEnd = kScratch + kScratchSize;
+
   // Plants text so that its terminating zero is the byte before end.
   uint32_t PlantEndingAt(uint32_t end, std::string_view text) {
     const uint32_t address = end - static_cast<uint32_t>(text.size()) - 1;
@@ -57,12 +58,19 @@ class ParserHostTextsTest : public ParserTest {
 // (the next byte is not committed; a read there faults), for lengths around every eight-byte step.
 TEST_F(ParserHostTextsTest, NamesEndingOnTheLastCommittedByteAreReadNoFurther) {
   Commit(kBelowView, 0x1000);
+  ASSERT_FALSE(memory().IsCommitted(kScratchEnd, 1));
+  ASSERT_FALSE(memory().IsCommitted(kViewStart, 1));
   for (size_t length = 0; length <= 40; ++length) {
     SCOPED_TRACE(length);
     const std::string lower = Name(length, false);
     const std::string upper = Name(length, true);
-    const uint32_t a = PlantEndingAt(kImageEnd, lower);
+    const uint32_t a = PlantEndingAt(kScratchEnd, lower);
     const uint32_t b = PlantEndingAt(kViewStart, upper);
+    // Against a name with committed memory well past its end, and against each other.
+    const uint32_t inside = Str(upper);
+    EXPECT_TRUE(NamesEqualIgnoringCase(a, inside));
+    EXPECT_TRUE(NamesEqualIgnoringCase(inside, a));
+    EXPECT_TRUE(NamesEqualIgnoringCase(Str(lower), b));
     EXPECT_TRUE(NamesEqualIgnoringCase(a, b));
     EXPECT_TRUE(NamesEqualIgnoringCase(b, a));
     EXPECT_EQ(HashEntryName(a), ExpectedHash(lower));
@@ -72,10 +80,11 @@ TEST_F(ParserHostTextsTest, NamesEndingOnTheLastCommittedByteAreReadNoFurther) {
       const uint32_t d = PlantEndingAt(kViewStart, upper.substr(0, length - 1));
       EXPECT_FALSE(NamesEqualIgnoringCase(a, d));
       EXPECT_FALSE(NamesEqualIgnoringCase(d, a));
+      EXPECT_FALSE(NamesEqualIgnoringCase(a, Str(upper.substr(0, length - 1))));
       PlantEndingAt(kViewStart, upper);
       std::string other = lower;
       other.back() = '#';
-      const uint32_t c = PlantEndingAt(kImageEnd, other);
+      const uint32_t c = PlantEndingAt(kScratchEnd, other);
       EXPECT_FALSE(NamesEqualIgnoringCase(c, b));
     }
   }
