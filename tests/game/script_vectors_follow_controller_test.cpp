@@ -497,10 +497,14 @@ TEST_F(FollowListTest, AHostileCountNeverReachesPastTheLists) {
     PlantU16(Record(0) + 148, count);
     PlantU32(Record(0) + 152, 0xABCDEF01);
     Add(1);
-    Partner(2, 4);
     Partner(2, 100);
+    Partner(2, 4);
     Remove(0);
-    // The record's words after the lists are untouched, the lists only shifted inside.
+    // The count only lowered by the remove of entry 0 (a negative count: nothing in use), the
+    // record's words after the lists untouched, the lists only shifted inside.
+    const bool positive = count < 0x8000;
+    EXPECT_EQ(Count(), positive ? count - 1 : count);
+    EXPECT_EQ(ReadU16(Record(0) + 150), 0u);
     EXPECT_EQ(ReadU32(Record(0) + 152), 0xABCDEF01u);
     for (uint32_t a = Record(0) + 156; a < Record(0) + kMotionRecordSize; a += 4) {
       ASSERT_EQ(ReadU32(a), 0u) << a;
