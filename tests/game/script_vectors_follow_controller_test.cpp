@@ -303,6 +303,27 @@ TEST_F(FollowSetUpTest, AFollowedObjectWithoutMotionRecordGetsAZeroedVector) {
     EXPECT_EQ(ReadFloat(kKept + 4 * i), 0.0f);
 }
 
+TEST_F(FollowSetUpTest, NodesWithoutGlobalTransformGiveNoPositionAddress) {
+  const uint32_t r = Record(0);
+  PlantBytes(r, std::vector<uint8_t>(kMotionRecordSize, 0));
+  PlantU32(kFollowed + 36, 0);
+  PlantU32(kOwner + 36, 0);
+  EXPECT_EQ(SetUp(kFollowedObject), AfterArgs(5));
+  EXPECT_EQ(ReadU32(r + 104), kFollowed);
+  EXPECT_EQ(ReadU32(r + 164), 0u);
+  EXPECT_EQ(ReadU32(r + 436), 0u);
+  // The readers of the addresses take them as no position: the orbit point is the origin and
+  // no trace runs.
+  constexpr uint32_t kOut = 0x82963900;
+  PlantVector(kOut, 5.0f, 5.0f, 5.0f);
+  log_.clear();
+  vectors::kComputeOrbitPoint(kOut, r);
+  vectors::kTraceFromFollowTarget(r);
+  EXPECT_EQ(ReadFloat(kOut), 0.0f);
+  EXPECT_EQ(ReadFloat(kOut + 4), 0.0f);
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(FollowSetUpTest, NoObjectToFollowChangesNothing) {
   const uint32_t r = Record(0);
   PlantBytes(r, std::vector<uint8_t>(kMotionRecordSize, 0xCD));
