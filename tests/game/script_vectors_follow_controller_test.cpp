@@ -439,6 +439,20 @@ TEST_F(FollowBindTest, AVariableTheModelDoesNotDescribeBindsNothing) {
   }
 }
 
+TEST_F(FollowBindTest, ATargetWithoutControllerBindsNothing) {
+  for (const int32_t slot : {3, -1, 0x10000}) {
+    SCOPED_TRACE(slot);
+    PlantBytes(kMotionTable, std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0));
+    PlantSlotIndex(slot);
+    const size_t errors_before = errors().size();
+    EXPECT_EQ(Bind(631, 1, 1), AfterArgs(2));
+    for (uint32_t a = kMotionTable; a < kMotionStorageEnd; a += 4)
+      ASSERT_EQ(ReadU32(a), 0u) << a;
+    ASSERT_EQ(errors().size(), errors_before + 1);
+    EXPECT_EQ(errors().back(), 93);
+  }
+}
+
 // ---- The node lists
 
 class FollowListTest : public FollowTest {
@@ -508,6 +522,18 @@ TEST_F(FollowListTest, ANodeAddedTwiceLeavesOnceARemove) {
   Remove(2);
   EXPECT_EQ(Count(), 2);
   EXPECT_EQ(Words(116, 2), (std::vector<uint32_t>{kNode[1], kNode[2]}));
+}
+
+TEST_F(FollowListTest, AnOwnerWithoutControllerChangesNoList) {
+  PlantBytes(kMotionTable, std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0));
+  PlantSlotIndex(3);
+  const size_t errors_before = errors().size();
+  Add(0);
+  Partner(0, 0);
+  Remove(0);
+  for (uint32_t a = kMotionTable; a < kMotionStorageEnd; a += 4)
+    ASSERT_EQ(ReadU32(a), 0u) << a;
+  EXPECT_EQ(errors().size(), errors_before + 3);
 }
 
 TEST_F(FollowListTest, AHostileCountNeverReachesPastTheLists) {
