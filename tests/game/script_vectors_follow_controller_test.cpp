@@ -303,6 +303,27 @@ TEST_F(FollowSetUpTest, AFollowedObjectWithoutMotionRecordGetsAZeroedVector) {
     EXPECT_EQ(ReadFloat(kKept + 4 * i), 0.0f);
 }
 
+TEST_F(FollowSetUpTest, NodesWithoutGlobalTransformGiveNoPositionAddress) {
+  const uint32_t r = Record(0);
+  PlantBytes(r, std::vector<uint8_t>(kMotionRecordSize, 0));
+  PlantU32(kFollowed + 36, 0);
+  PlantU32(kOwner + 36, 0);
+  EXPECT_EQ(SetUp(kFollowedObject), AfterArgs(5));
+  EXPECT_EQ(ReadU32(r + 104), kFollowed);
+  EXPECT_EQ(ReadU32(r + 164), 0u);
+  EXPECT_EQ(ReadU32(r + 436), 0u);
+  // The readers of the addresses take them as no position: the orbit point is the origin and
+  // no trace runs.
+  constexpr uint32_t kOut = 0x82963900;
+  PlantVector(kOut, 5.0f, 5.0f, 5.0f);
+  log_.clear();
+  vectors::kComputeOrbitPoint(kOut, r);
+  vectors::kTraceFromFollowTarget(r);
+  EXPECT_EQ(ReadFloat(kOut), 0.0f);
+  EXPECT_EQ(ReadFloat(kOut + 4), 0.0f);
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(FollowSetUpTest, NoObjectToFollowChangesNothing) {
   const uint32_t r = Record(0);
   PlantBytes(r, std::vector<uint8_t>(kMotionRecordSize, 0xCD));
@@ -418,6 +439,20 @@ TEST_F(FollowBindTest, AVariableTheModelDoesNotDescribeBindsNothing) {
   }
 }
 
+TEST_F(FollowBindTest, ATargetWithoutControllerBindsNothing) {
+  for (const int32_t slot : {3, -1, 0x10000}) {
+    SCOPED_TRACE(slot);
+    PlantBytes(kMotionTable, std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0));
+    PlantSlotIndex(slot);
+    const size_t errors_before = errors().size();
+    EXPECT_EQ(Bind(631, 1, 1), AfterArgs(2));
+    for (uint32_t a = kMotionTable; a < kMotionStorageEnd; a += 4)
+      ASSERT_EQ(ReadU32(a), 0u) << a;
+    ASSERT_EQ(errors().size(), errors_before + 1);
+    EXPECT_EQ(errors().back(), 93);
+  }
+}
+
 // ---- The node lists
 
 class FollowListTest : public FollowTest {
@@ -489,6 +524,18 @@ TEST_F(FollowListTest, ANodeAddedTwiceLeavesOnceARemove) {
   EXPECT_EQ(Words(116, 2), (std::vector<uint32_t>{kNode[1], kNode[2]}));
 }
 
+TEST_F(FollowListTest, AnOwnerWithoutControllerChangesNoList) {
+  PlantBytes(kMotionTable, std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0));
+  PlantSlotIndex(3);
+  const size_t errors_before = errors().size();
+  Add(0);
+  Partner(0, 0);
+  Remove(0);
+  for (uint32_t a = kMotionTable; a < kMotionStorageEnd; a += 4)
+    ASSERT_EQ(ReadU32(a), 0u) << a;
+  EXPECT_EQ(errors().size(), errors_before + 3);
+}
+
 TEST_F(FollowListTest, AHostileCountNeverReachesPastTheLists) {
   for (const uint16_t count : {uint16_t{5}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
     SCOPED_TRACE(count);
@@ -497,10 +544,14 @@ TEST_F(FollowListTest, AHostileCountNeverReachesPastTheLists) {
     PlantU16(Record(0) + 148, count);
     PlantU32(Record(0) + 152, 0xABCDEF01);
     Add(1);
-    Partner(2, 4);
     Partner(2, 100);
+    Partner(2, 4);
     Remove(0);
-    // The record's words after the lists are untouched, the lists only shifted inside.
+    // The count only lowered by the remove of entry 0 (a negative count: nothing in use), the
+    // record's words after the lists untouched, the lists only shifted inside.
+    const bool positive = count < 0x8000;
+    EXPECT_EQ(Count(), positive ? count - 1 : count);
+    EXPECT_EQ(ReadU16(Record(0) + 150), 0u);
     EXPECT_EQ(ReadU32(Record(0) + 152), 0xABCDEF01u);
     for (uint32_t a = Record(0) + 156; a < Record(0) + kMotionRecordSize; a += 4) {
       ASSERT_EQ(ReadU32(a), 0u) << a;

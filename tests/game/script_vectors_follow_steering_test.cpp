@@ -84,6 +84,15 @@ TEST_F(FollowSteeringTest, EasedLawSquaresTheScaledInputBeyondTwelve) {
   PlantInputC(-13, 1);
   vectors::kSteerOrbitAngleEased(r_);
   EXPECT_EQ(Yaw(), 1.0f);
+  // The scale's product is formed in double precision and then rounded once: from 0 the angle is
+  // exactly -d (a single-precision product of the rounded scale gives another d).
+  PlantU32(kFrameTimeWord, 1);
+  PlantDouble(0x820151F8, 0.001);
+  PlantFloat(r_ + 472, 0.0f);
+  PlantInputC(17, 1);
+  vectors::kSteerOrbitAngleEased(r_);
+  const float y5 = static_cast<float>(0.001 * 5.0);
+  EXPECT_EQ(Yaw(), -(y5 * y5));
 }
 
 TEST_F(FollowSteeringTest, OrbitPointTurnsTheArmTwiceAboutTheFollowedNode) {

@@ -2,7 +2,8 @@
 // the six kind words, the binding of variable slots to script variables, and the follow switch.
 //
 // Scripts are hostile: a target whose state names no controller (a view slot outside 0 to 2) is
-// reported and changes nothing; a set-up without an object to follow changes nothing; a variable
+// reported and changes nothing; a set-up without an object to follow changes nothing; a node
+// without a global transform gives no position address (0), never one near address 0; a variable
 // the subject's model does not describe inside its storage (or with fewer bytes left in the
 // storage than the slot's readers and writers use) binds nothing; a controller whose followed
 // object has no motion record and that no set-up gave a motion vector gets storage of its own.
@@ -47,9 +48,11 @@ uint32_t NodeArgument(ArgumentReader& args) {
   return interpreter::ResolveObjectHandle(args.Object());
 }
 
-// The address of a node's world position: the translation row of its global transform.
+// The address of a node's world position: the translation row of its global transform; 0 for a
+// node without one (which the readers of the address take as no position).
 uint32_t WorldPositionOf(uint32_t node) {
   const uint32_t global = vdk::GuestPtr<engine::scene::SceneNode>(node)->global.get().address();
+  if (global == 0) return 0;
   return global + offsetof(engine::transform::Transform, matrix) + 3 * 16;
 }
 

@@ -182,6 +182,44 @@ VDK_RECORD_OFFSET(ViewMotionRecord, last_input_d, 656);
 VDK_RECORD_OFFSET(ViewMotionRecord, word_298, 664);
 VDK_RECORD_OFFSET(ViewMotionRecord, ignored_element, 672);
 VDK_RECORD_OFFSET(ViewMotionRecord, reticle_half_width, 676);
+VDK_RECORD_OFFSET(ViewMotionRecord, variable_slots, 0);
+VDK_RECORD_OFFSET(ViewMotionRecord, subject_node, 104);
+VDK_RECORD_OFFSET(ViewMotionRecord, second_node, 108);
+VDK_RECORD_OFFSET(ViewMotionRecord, state_record, 156);
+VDK_RECORD_OFFSET(ViewMotionRecord, aim_target, 160);
+VDK_RECORD_OFFSET(ViewMotionRecord, subject_motion, 168);
+VDK_RECORD_OFFSET(ViewMotionRecord, tuning_b0, 176);
+VDK_RECORD_OFFSET(ViewMotionRecord, tuning_b4, 180);
+VDK_RECORD_OFFSET(ViewMotionRecord, reticle, 196);
+VDK_RECORD_OFFSET(ViewMotionRecord, hit_point, 244);
+VDK_RECORD_OFFSET(ViewMotionRecord, probe_side_a, 256);
+VDK_RECORD_OFFSET(ViewMotionRecord, last_position, 328);
+VDK_RECORD_OFFSET(ViewMotionRecord, heading, 340);
+VDK_RECORD_OFFSET(ViewMotionRecord, value_170, 368);
+VDK_RECORD_OFFSET(ViewMotionRecord, probe_delta, 400);
+VDK_RECORD_OFFSET(ViewMotionRecord, last_look_direction, 424);
+VDK_RECORD_OFFSET(ViewMotionRecord, heading_index, 440);
+VDK_RECORD_OFFSET(ViewMotionRecord, lowest_pitch, 448);
+VDK_RECORD_OFFSET(ViewMotionRecord, highest_pitch, 452);
+VDK_RECORD_OFFSET(ViewMotionRecord, pitch, 460);
+VDK_RECORD_OFFSET(ViewMotionRecord, pitch_offset, 464);
+VDK_RECORD_OFFSET(ViewMotionRecord, slope_angle, 468);
+VDK_RECORD_OFFSET(ViewMotionRecord, nominal_distance, 476);
+VDK_RECORD_OFFSET(ViewMotionRecord, last_distance, 484);
+VDK_RECORD_OFFSET(ViewMotionRecord, smoothed_input_d, 500);
+VDK_RECORD_OFFSET(ViewMotionRecord, word_200, 512);
+VDK_RECORD_OFFSET(ViewMotionRecord, word_204, 516);
+VDK_RECORD_OFFSET(ViewMotionRecord, late_state, 528);
+VDK_RECORD_OFFSET(ViewMotionRecord, pitch_frozen, 548);
+VDK_RECORD_OFFSET(ViewMotionRecord, target_mode, 552);
+VDK_RECORD_OFFSET(ViewMotionRecord, recentre_started, 560);
+VDK_RECORD_OFFSET(ViewMotionRecord, probe_hit, 564);
+VDK_RECORD_OFFSET(ViewMotionRecord, derived_pitch_current, 576);
+VDK_RECORD_OFFSET(ViewMotionRecord, force_branch, 592);
+VDK_RECORD_OFFSET(ViewMotionRecord, word_258, 600);
+VDK_RECORD_OFFSET(ViewMotionRecord, turn_distance, 608);
+VDK_RECORD_OFFSET(ViewMotionRecord, view_number, 636);
+VDK_RECORD_OFFSET(ViewMotionRecord, reticle_half_height, 680);
 
 using MotionRecordRef = vdk::GuestPtr<ViewMotionRecord>;
 
@@ -222,6 +260,12 @@ VDK_RECORD_OFFSET(MotionParamBlock, free_effect_a, 48);
 VDK_RECORD_OFFSET(MotionParamBlock, free_effect_b, 60);
 VDK_RECORD_OFFSET(MotionParamBlock, locked_effect_a, 72);
 VDK_RECORD_OFFSET(MotionParamBlock, locked_effect_b, 84);
+VDK_RECORD_OFFSET(MotionParamBlock, base_pitch_b, 8);
+VDK_RECORD_OFFSET(MotionParamBlock, nominal_distance_b, 12);
+VDK_RECORD_OFFSET(MotionParamBlock, focus_distance, 20);
+VDK_RECORD_OFFSET(MotionParamBlock, value_1c, 28);
+VDK_RECORD_OFFSET(MotionParamBlock, pitch_rate_divisor, 36);
+VDK_RECORD_OFFSET(MotionParamBlock, reticle_sprite_b, 44);
 
 // ---- The motion globals (168 bytes before the table): the state record of the object whose
 // record was looked up last, this step's axis inputs and their activity, and the parameters.
@@ -245,6 +289,10 @@ VDK_RECORD_OFFSET(MotionGlobals, input_a, 16);
 VDK_RECORD_OFFSET(MotionGlobals, input_d_active, 20);
 VDK_RECORD_OFFSET(MotionGlobals, input_a_active, 32);
 VDK_RECORD_OFFSET(MotionGlobals, params, 40);
+VDK_RECORD_OFFSET(MotionGlobals, input_d, 8);
+VDK_RECORD_OFFSET(MotionGlobals, input_b, 12);
+VDK_RECORD_OFFSET(MotionGlobals, input_c_active, 24);
+VDK_RECORD_OFFSET(MotionGlobals, input_b_active, 28);
 static_assert(0x82C6C3B8 + sizeof(MotionGlobals) == 0x82C6C460);
 
 inline constexpr vdk::GuestPtr<MotionGlobals> kMotionGlobals{0x82C6C3B8};
