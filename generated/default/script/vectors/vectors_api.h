@@ -330,7 +330,8 @@ void ClampAngleToWindow(uint32_t context, uint32_t angle, uint32_t stepped, uint
 
 // ---- Chain table -------------------------------------------------------------------------------
 // Chains (also paths) in the eight records of kChainTable (chain_records.h). Every walk over a
-// chain's points stops at the record's 100; indexes outside the count change nothing.
+// chain's points stops at the record's 100; an insert index past the count, a removal starting
+// past it and a segment past the points change nothing.
 
 #include "script/vectors/chain_records.h"
 
