@@ -129,13 +129,16 @@ TEST_F(DriverTest, ArrivalInStateOneRestartsOnceInStateZero) {
   EXPECT_EQ(ReadFloat(kCurrent + 24), 4.0f);  // the initial block restored over the current
   EXPECT_EQ(ReadU8(kRecord + 117), 0);
   EXPECT_EQ(ReadU8(kRecord + 116) & 0x01, 0);
-  // Not within the radius, or without the tuning flag: no restart, state 1 rechecks.
+  // Not within the radius, without the tuning flag, or without the context's arrival check: no
+  // restart, state 1 rechecks.
   const struct {
     uint16_t tuning;
     float z;
-  } cases[] = {{0x0010, 3.0f}, {0x0000, 1.2f}};
+    uint8_t check;
+  } cases[] = {{0x0010, 3.0f, 1}, {0x0000, 1.2f, 1}, {0x0010, 1.2f, 0}};
   for (const auto& c : cases) {
     PlantU16(kTuning + 124, c.tuning);
+    PlantU8(kCtx + 144, c.check);
     PlantVec(kRecord + 52, {1, 1, c.z});
     PlantU32(kRecord + 96, 1);
     log_.clear();

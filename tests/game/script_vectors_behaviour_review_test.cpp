@@ -1,0 +1,111 @@
+// The behaviour distances' lead and aim rules one by one: the flags that skip a measurement, the
+// angle between the two lead directions, the reach rule on both sides, the aim anchor read
+// through the node's motion link, and the aim limit and motion floor.
+#include <gtest/gtest.h>
+
+#include "script/vectors/vectors_api.h"
+#include "script_vectors_behaviour_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+namespace vectors = tavo::script::vectors;
+
+class DistanceRulesTest : public BehaviourTest {
+ protected:
+  static constexpr uint32_t kLink = 0x82900F00;
+  static constexpr uint32_t kAnchorRecord = 0x82900F40;
+
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    PlantU32(kSaved + 104, kNodeA);
+    // Spot factor and limit, spot motion, lead angle factor and limit, height factor, aim factor
+    // and limit, aim motion.
+    const float tuning[9] = {0.5f, 4.0f, 1.0f, 2.0f, 3.0f, 1.0f, 0.5f, 6.0f, 1.0f};
+    for (uint32_t i = 0; i < 9; ++i)
+      PlantFloat(kTuning + 76 + 4 * i, tuning[i]);
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x822533D8, [this](uint32_t, uint32_t out) {
+      PlantVec(out, motion_);
+      return 1u;
+    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82253490, [this](uint32_t, uint32_t out) {
+      PlantFloat(out, bonus_);
+      return 1u;
+    });
+    // The node's game object has a motion link whose +4 record holds the aim anchor at +16.
+    PlantU32(kCtx + 28, kNodeA);
+    PlantU32(kObjectA + 8, kLink);
+    PlantU32(kLink + 4, kAnchorRecord);
+    PlantVec(kAnchorRecord + 16, {1, 0, 0});
+    PlantVec(kCtx + 32, {0, 0, 0});
+  }
+  V3 motion_{0, 0, 0};
+  float bonus_ = 0.0f;
+};
+
+TEST_F(DistanceRulesTest, LeadDistanceFlagsAngleAndReach) {
+  struct Case {
+    const char* name;
+    uint16_t flags_a;
+    V3 spot, lead;
+    float reach, bonus, want_spot, want_lead;
+  };
+  const float quarter = kPi / 4;
+  const Case cases[] = {
+      // Lead and spot directions agree (angle 0): the unscaled bonus, then r = 1 - 4 = -3
+      // multiplies by 3.
+      {"reach behind multiplies", 0, {0, 0, 0}, {4, 0, 0}, 1.0f, 0.5f, 0.0f, 1.5f},
+      // r = 5 - 4 = 1 exactly: unchanged.
+      {"reach of one", 0, {0, 0, 0}, {4, 0, 0}, 5.0f, 0.5f, 0.0f, 0.5f},
+      // The lead distance is the spot distance: no angle, bonus or reach rule.
+      {"lead follows the spot", 0x0004, {4, 0, 0}, {4, 0, 0}, 1.0f, 0.5f, 2.0f, 2.0f},
+      // No spot distance: zero, not |spot - P| x 0.5.
+      {"no spot distance", 0x0001, {4, 0, 0}, {4, 0, 0}, 5.0f, 0.0f, 0.0f, 0.0f},
+      // w = (1,0,0), u = lead - spot = (1,1,0): a quarter of pi, times 2; r = 0.5 keeps it.
+      {"angle between the lead directions", 0, {0, -1, 0}, {1, 0, 0}, 1.5f, 0.0f, 0.5f,
+       2 * quarter},
+  };
+  for (const Case& c : cases) {
+    PlantU16(kSaved + 112, c.flags_a);
+    PlantVec(kCtx + 44, c.spot);
+    PlantVec(kCtx + 80, c.lead);
+    PlantFloat(kSaved + 24, c.reach);
+    bonus_ = c.bonus;
+    vectors::kComputeBehaviourDistances(kCtx);
+    EXPECT_NEAR(ReadFloat(kCtx + 196), c.want_spot, 1e-5f) << c.name;
+    EXPECT_NEAR(ReadFloat(kCtx + 200), c.want_lead, 1e-5f) << c.name;
+  }
+}
+
+TEST_F(DistanceRulesTest, AimDistanceFromTheAnchorLimitedAndRaisedByTheMotion) {
+  struct Case {
+    const char* name;
+    uint16_t flags_a;
+    V3 aim, motion;
+    float want;
+  };
+  const Case cases[] = {
+      {"from the anchor", 0, {3, 0, 0}, {0, 0, 0}, 1.0f},        // |(3,0,0) - (1,0,0)| x 0.5
+      {"the limit", 0, {21, 0, 0}, {0, 0, 0}, 6.0f},             // 10 > 6
+      {"the motion floor", 0, {3, 0, 0}, {0, 0, 4}, 4.0f},       // 4 x 1 > 1
+      {"no aim offset", 0x0010, {3, 0, 0}, {0, 0, 0}, 0.0f},     // a = 0
+      {"no aim offset, moving", 0x0010, {3, 0, 0}, {0, 3, 0}, 3.0f},
+  };
+  for (const Case& c : cases) {
+    PlantU16(kSaved + 112, c.flags_a);
+    PlantVec(kCtx + 160, c.aim);
+    motion_ = c.motion;
+    // A velocity across a: the approach adjustment runs only when a is not zero.
+    PlantVec(kMotion + 304, {0, 1, 0});
+    PlantFloat(kSaved + 84, 7.0f);
+    PlantFloat(kSaved + 88, 8.0f);
+    vectors::kComputeBehaviourDistances(kCtx);
+    EXPECT_NEAR(ReadFloat(kCtx + 204), c.want, 1e-5f) << c.name;
+    const bool adjusts = c.flags_a == 0;
+    EXPECT_EQ(ReadFloat(kSaved + 84), adjusts ? 0.25f : 7.0f) << c.name;
+    EXPECT_EQ(ReadFloat(kSaved + 88), adjusts ? 0.25f : 8.0f) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavo::test::script
