@@ -1,6 +1,8 @@
 // The behaviour distances' lead and aim rules one by one: the flags that skip a measurement, the
 // angle between the two lead directions, the reach rule on both sides, the aim anchor read
 // through the node's motion link, and the aim limit and motion floor.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "script/vectors/vectors_api.h"
@@ -105,6 +107,67 @@ TEST_F(DistanceRulesTest, AimDistanceFromTheAnchorLimitedAndRaisedByTheMotion) {
     EXPECT_EQ(ReadFloat(kSaved + 84), adjusts ? 0.25f : 7.0f) << c.name;
     EXPECT_EQ(ReadFloat(kSaved + 88), adjusts ? 0.25f : 8.0f) << c.name;
   }
+}
+
+// Hostile: NaN heights and limits, a NaN angle, a forged state word and attachment index. The
+// guest's comparisons decide (a NaN compares false), nothing loops and nothing outside the
+// records changes.
+TEST_F(BehaviourTest, NaNHeightsAnglesAndForgedRecordsTakeTheGuestsComparisons) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    float min, max, v;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"NaN height", 2.0f, 5.0f, nan, true},
+      {"NaN limits", nan, nan, 3.0f, true},
+      {"NaN maximum, below the minimum", 2.0f, nan, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    PlantFloat(kSaved + 96, c.min);
+    PlantFloat(kSaved + 100, c.max);
+    PlantVec(kScratch, {9, 9, c.v});
+    const uint32_t before = ReadU32(kScratch + 8);
+    vectors::kClampToStateRange(kCtx, kScratch);
+    if (c.stays) {
+      EXPECT_EQ(ReadU32(kScratch + 8), before) << c.name;
+    } else {
+      EXPECT_EQ(ReadFloat(kScratch + 8), c.min) << c.name;
+    }
+    EXPECT_EQ(ReadFloat(kScratch), 9.0f) << c.name;
+  }
+  // A NaN angle is never inside its window and its wrapped difference to the base is not above
+  // zero: it goes to the lower edge.
+  PlantFloat(kTuning + 112, 0.05f);
+  PlantFloat(kScratch, nan);
+  vectors::ClampAngleToWindow(kCtx, kScratch, kScratch + 4, kScratch + 8, 1.0f, 0.3f);
+  EXPECT_EQ(ReadFloat(kScratch), 1.0f - (0.3f + 0.001f));
+  // A state word past the machine's states and an attachment index past the source's entries:
+  // the state is kept, no source is read.
+  // The state machine's steps and the angle measure are doubles here.
+  for (uint32_t step : {0x8226AF80u, 0x8226D1E8u, 0x8226D080u, 0x8226D5A8u, 0x8226AE88u,
+                        0x8226D6A0u, 0x8226D000u})
+    RegisterDouble<void(uint32_t)>(step, [](uint32_t) {});
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x82253A18, [this](uint32_t, uint32_t, uint32_t, uint32_t yaw, uint32_t pitch, uint32_t) {
+        PlantFloat(yaw, 0.0f);
+        PlantFloat(pitch, 0.0f);
+      });
+  PlantU32(kObjectA + 0, kModelA);
+  PlantU32(kModelA + 148, kParts);
+  PlantU32(kModelA + 152, 2);
+  PlantU32(kParts, kNodeB);
+  PlantU8(kSaved + 120, 200);
+  PlantU32(kSaved + 104, kNodeA);
+  PlantU32(kRecord + 96, 0xFFFFFFFFu);
+  PlantFloat(kRecord + 16, 5.0f);
+  PlantVec(kCtx + 32, {1, 2, 3});
+  vectors::kUpdateObjectBehaviour(kCtx);
+  EXPECT_EQ(ReadU32(kRecord + 96), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadFloat(kRecord + 16), 5.0f);  // a state other than 0 keeps the move fields
+  ExpectVec(kCtx + 68, {0, 0, 0});
+  EXPECT_TRUE(Finite(Vec(kCtx + 44)));
 }
 
 }  // namespace
