@@ -170,5 +170,33 @@ TEST_F(BehaviourTest, NaNHeightsAnglesAndForgedRecordsTakeTheGuestsComparisons) 
   EXPECT_TRUE(Finite(Vec(kCtx + 44)));
 }
 
+// A source reached through its attachment index does not follow, even when the attached node's
+// object has a motion link: its lead point is its position.
+TEST_F(BehaviourTest, AnAttachedSourceTakesItsPositionAsItsLeadPoint) {
+  int follows = 0;
+  RegisterDouble<void(uint32_t, uint32_t, float)>(0x821237A0,
+                                                  [&](uint32_t, uint32_t out, float) {
+                                                    ++follows;
+                                                    PlantVec(out, {4, 5, 6});
+                                                  });
+  PlantU32(kObjectA + 0, kModelA);
+  PlantU32(kModelA + 148, kParts);
+  PlantU32(kModelA + 152, 1);
+  PlantU32(kParts, kNodeB);
+  PlantU32(kObjectA + 8, 0x82900F00);
+  PlantU32(kObjectB + 8, 0x82900F00);
+  PlantU8(kSaved + 120, 0);
+  PlantVec(kSaved + 12, {1, 0, 0});
+  vectors::kComputeSourcePoints(kCtx, kNodeA, kScratch, kScratch + 16);
+  ExpectVec(kScratch, {1, 10, 0});
+  ExpectVec(kScratch + 16, {1, 10, 0});
+  EXPECT_EQ(follows, 0);
+  // Without the index the same source follows.
+  PlantU8(kSaved + 120, 0xFF);
+  vectors::kComputeSourcePoints(kCtx, kNodeA, kScratch, kScratch + 16);
+  ExpectVec(kScratch, {5, 5, 6});
+  EXPECT_EQ(follows, 1);
+}
+
 }  // namespace
 }  // namespace tavo::test::script
