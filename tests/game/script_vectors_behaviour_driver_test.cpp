@@ -200,5 +200,39 @@ TEST_F(DriverTest, TheStateMachineAndTheExitByState) {
   }
 }
 
+TEST_F(DriverTest, TheSpotIsRetestedOnlyWithASourceAndNothingHoldingIt) {
+  // The re-test starts by asking for the source's look point; counting those asks counts it.
+  int asks = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82253538, [&](uint32_t, uint32_t) {
+    ++asks;
+    return 0u;
+  });
+  struct Case {
+    const char* name;
+    uint32_t source;
+    uint8_t flags_116, flags_117;
+    uint16_t flags_b;
+    int want;
+  };
+  const Case cases[] = {
+      {"retested", kNodeA, 0, 0, 0, 1},
+      {"no source", 0, 0, 0, 0, 0},
+      {"held", kNodeA, 0x02, 0, 0, 0},
+      {"a mark pending", kNodeA, 0, 0x08, 0, 0},
+      {"the spot held", kNodeA, 0, 0, 0x0020, 0},
+      {"fixed", kNodeA, 0, 0, 0x2000, 0},
+  };
+  for (const Case& c : cases) {
+    PlantU32(kSaved + 104, c.source);
+    PlantU8(kRecord + 116, c.flags_116);
+    PlantU8(kRecord + 117, c.flags_117);
+    PlantU16(kSaved + 114, c.flags_b);
+    PlantU32(kRecord + 96, 3);
+    asks = 0;
+    vectors::kUpdateObjectBehaviour(kCtx);
+    EXPECT_EQ(asks, c.want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test::script

@@ -64,7 +64,13 @@ TEST_F(DistanceRulesTest, LeadDistanceFlagsAngleAndReach) {
       // No spot distance: zero, not |spot - P| x 0.5.
       {"no spot distance", 0x0001, {4, 0, 0}, {4, 0, 0}, 5.0f, 0.0f, 0.0f, 0.0f},
       // w = (1,0,0), u = lead - spot = (1,1,0): a quarter of pi, times 2; r = 0.5 keeps it.
-      {"angle between the lead directions", 0, {0, -1, 0}, {1, 0, 0}, 1.5f, 0.0f, 0.5f,
+      {"angle between the lead directions",
+       0,
+       {0, -1, 0},
+       {1, 0, 0},
+       1.5f,
+       0.0f,
+       0.5f,
        2 * quarter},
   };
   for (const Case& c : cases) {
@@ -87,10 +93,10 @@ TEST_F(DistanceRulesTest, AimDistanceFromTheAnchorLimitedAndRaisedByTheMotion) {
     float want;
   };
   const Case cases[] = {
-      {"from the anchor", 0, {3, 0, 0}, {0, 0, 0}, 1.0f},        // |(3,0,0) - (1,0,0)| x 0.5
-      {"the limit", 0, {21, 0, 0}, {0, 0, 0}, 6.0f},             // 10 > 6
-      {"the motion floor", 0, {3, 0, 0}, {0, 0, 4}, 4.0f},       // 4 x 1 > 1
-      {"no aim offset", 0x0010, {3, 0, 0}, {0, 0, 0}, 0.0f},     // a = 0
+      {"from the anchor", 0, {3, 0, 0}, {0, 0, 0}, 1.0f},     // |(3,0,0) - (1,0,0)| x 0.5
+      {"the limit", 0, {21, 0, 0}, {0, 0, 0}, 6.0f},          // 10 > 6
+      {"the motion floor", 0, {3, 0, 0}, {0, 0, 4}, 4.0f},    // 4 x 1 > 1
+      {"no aim offset", 0x0010, {3, 0, 0}, {0, 0, 0}, 0.0f},  // a = 0
       {"no aim offset, moving", 0x0010, {3, 0, 0}, {0, 3, 0}, 3.0f},
   };
   for (const Case& c : cases) {
@@ -146,8 +152,8 @@ TEST_F(BehaviourTest, NaNHeightsAnglesAndForgedRecordsTakeTheGuestsComparisons) 
   // A state word past the machine's states and an attachment index past the source's entries:
   // the state is kept, no source is read.
   // The state machine's steps and the angle measure are doubles here.
-  for (uint32_t step : {0x8226AF80u, 0x8226D1E8u, 0x8226D080u, 0x8226D5A8u, 0x8226AE88u,
-                        0x8226D6A0u, 0x8226D000u})
+  for (uint32_t step :
+       {0x8226AF80u, 0x8226D1E8u, 0x8226D080u, 0x8226D5A8u, 0x8226AE88u, 0x8226D6A0u, 0x8226D000u})
     RegisterDouble<void(uint32_t)>(step, [](uint32_t) {});
   RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
       0x82253A18, [this](uint32_t, uint32_t, uint32_t, uint32_t yaw, uint32_t pitch, uint32_t) {
@@ -174,11 +180,10 @@ TEST_F(BehaviourTest, NaNHeightsAnglesAndForgedRecordsTakeTheGuestsComparisons) 
 // object has a motion link: its lead point is its position.
 TEST_F(BehaviourTest, AnAttachedSourceTakesItsPositionAsItsLeadPoint) {
   int follows = 0;
-  RegisterDouble<void(uint32_t, uint32_t, float)>(0x821237A0,
-                                                  [&](uint32_t, uint32_t out, float) {
-                                                    ++follows;
-                                                    PlantVec(out, {4, 5, 6});
-                                                  });
+  RegisterDouble<void(uint32_t, uint32_t, float)>(0x821237A0, [&](uint32_t, uint32_t out, float) {
+    ++follows;
+    PlantVec(out, {4, 5, 6});
+  });
   PlantU32(kObjectA + 0, kModelA);
   PlantU32(kModelA + 148, kParts);
   PlantU32(kModelA + 152, 1);
