@@ -129,13 +129,16 @@ TEST_F(DriverTest, ArrivalInStateOneRestartsOnceInStateZero) {
   EXPECT_EQ(ReadFloat(kCurrent + 24), 4.0f);  // the initial block restored over the current
   EXPECT_EQ(ReadU8(kRecord + 117), 0);
   EXPECT_EQ(ReadU8(kRecord + 116) & 0x01, 0);
-  // Not within the radius, or without the tuning flag: no restart, state 1 rechecks.
+  // Not within the radius, without the tuning flag, or without the context's arrival check: no
+  // restart, state 1 rechecks.
   const struct {
     uint16_t tuning;
     float z;
-  } cases[] = {{0x0010, 3.0f}, {0x0000, 1.2f}};
+    uint8_t check;
+  } cases[] = {{0x0010, 3.0f, 1}, {0x0000, 1.2f, 1}, {0x0010, 1.2f, 0}};
   for (const auto& c : cases) {
     PlantU16(kTuning + 124, c.tuning);
+    PlantU8(kCtx + 144, c.check);
     PlantVec(kRecord + 52, {1, 1, c.z});
     PlantU32(kRecord + 96, 1);
     log_.clear();
@@ -194,6 +197,40 @@ TEST_F(DriverTest, TheStateMachineAndTheExitByState) {
     EXPECT_EQ(ReadFloat(kRecord + 108), want);
     EXPECT_EQ(ReadU8(kRecord + 117) & 0x08, c.cleared ? 0 : 0x08);
     EXPECT_EQ(ReadU8(kRecheckFlag), 0);
+  }
+}
+
+TEST_F(DriverTest, TheSpotIsRetestedOnlyWithASourceAndNothingHoldingIt) {
+  // The re-test starts by asking for the source's look point; counting those asks counts it.
+  int asks = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82253538, [&](uint32_t, uint32_t) {
+    ++asks;
+    return 0u;
+  });
+  struct Case {
+    const char* name;
+    uint32_t source;
+    uint8_t flags_116, flags_117;
+    uint16_t flags_b;
+    int want;
+  };
+  const Case cases[] = {
+      {"retested", kNodeA, 0, 0, 0, 1},
+      {"no source", 0, 0, 0, 0, 0},
+      {"held", kNodeA, 0x02, 0, 0, 0},
+      {"a mark pending", kNodeA, 0, 0x08, 0, 0},
+      {"the spot held", kNodeA, 0, 0, 0x0020, 0},
+      {"fixed", kNodeA, 0, 0, 0x2000, 0},
+  };
+  for (const Case& c : cases) {
+    PlantU32(kSaved + 104, c.source);
+    PlantU8(kRecord + 116, c.flags_116);
+    PlantU8(kRecord + 117, c.flags_117);
+    PlantU16(kSaved + 114, c.flags_b);
+    PlantU32(kRecord + 96, 3);
+    asks = 0;
+    vectors::kUpdateObjectBehaviour(kCtx);
+    EXPECT_EQ(asks, c.want) << c.name;
   }
 }
 

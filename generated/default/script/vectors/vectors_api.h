@@ -314,8 +314,8 @@ inline constexpr vdk::guest::Entry<0x8226D080, void(uint32_t context)> kSpotSear
 inline constexpr vdk::guest::Entry<0x8226D5A8, void(uint32_t context)> kSpotSearchStepB;
 
 // The unit look direction into out and the up vector (+184): the stored ones while the
-// orientation is fixed (reset when near zero), else from the second source's lead point to the
-// first's, else the first source's negated second axis; the up vector then the vertical.
+// orientation is fixed (reset when near zero), else from the first source's lead point to the
+// second's, else the first source's negated second axis; the up vector then the vertical.
 void ComputeRigLookDirection(uint32_t context, uint32_t out);
 // The follower's yaw and pitch about the look direction, each clamped to its window; the stepped
 // yaw and what is left to go into the context (+120, +124), +116 1 when the yaw was limited.
