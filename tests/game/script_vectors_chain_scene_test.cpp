@@ -40,9 +40,8 @@ class ChainSceneTest : public ChainUpdateTest {
     const uint32_t status = Update();
     if (before_follower_) before_follower_();
     PlantU32(kResult + 12, 0);
-    follower_status_ = vec::kFnUpdateChain(kFollowerOwner, kNodes, kResult) == kNodes
-                           ? ReadU32(kResult)
-                           : 99;
+    follower_status_ =
+        vec::kFnUpdateChain(kFollowerOwner, kNodes, kResult) == kNodes ? ReadU32(kResult) : 99;
     return status;
   }
 
@@ -87,7 +86,8 @@ TEST_F(ChainSceneTest, ChainLifeAndItsLinkedCopy) {
   ExpectNear(ReadP(Point(leader_, 1) + 24), {-0.5f, 0, 0}, "bend offset");
   ExpectSameShape("wrapped");
   ExpectNear(ReadP(Point(follower_, 1) + 24), {-0.5f, 0, 0}, "replayed offset");
-  for (uint32_t k : {998u, 999u, 0u}) EXPECT_EQ(ReadU8(Entry(k)), 0xFFu);
+  for (uint32_t k : {998u, 999u, 0u})
+    EXPECT_EQ(ReadU8(Entry(k)), 0xFFu);
   EXPECT_EQ(ReadU16(kReadIndex), 1u);
 
   // While the face stands the bend holds (a second bend would lie too close to it).

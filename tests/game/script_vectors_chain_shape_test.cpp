@@ -54,9 +54,8 @@ TEST_F(ChainShapeTest, HeadThatMeetsSomethingStopsWithTheHitEffect) {
 }
 
 TEST_F(ChainShapeTest, HitPointOfSignedZerosIsNoHit) {
-  RegisterDouble<void(uint32_t)>(0x822592A8, [this](uint32_t) {
-    PlantVector(kHitPoint, -0.0f, 0.0f, -0.0f);
-  });
+  RegisterDouble<void(uint32_t)>(0x822592A8,
+                                 [this](uint32_t) { PlantVector(kHitPoint, -0.0f, 0.0f, -0.0f); });
   const uint32_t chain = PlantChain(0, {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, 0);
   PlantU32(chain + 5284, 1002);
   EXPECT_EQ(vec::kExtendChainHead(chain), 0u);
@@ -84,9 +83,9 @@ TEST_F(ChainShapeTest, RetractionTakesOneStepOffTheFarEnd) {
     P3 last;
   };
   const std::vector<Case> cases = {
-      {5, 3, {10, 5, 0}},   // the last segment shortened
-      {12, 2, {8, 0, 0}},   // one segment gone, the first shortened
-      {40, 1, {0, 0, 0}},   // more than the whole length
+      {5, 3, {10, 5, 0}},  // the last segment shortened
+      {12, 2, {8, 0, 0}},  // one segment gone, the first shortened
+      {40, 1, {0, 0, 0}},  // more than the whole length
   };
   for (const Case& c : cases) {
     const uint32_t chain = PlantChain(0, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 2);
@@ -151,9 +150,9 @@ TEST_F(ChainShapeTest, ProgressEffectAtItsShareOfTheLengthFromTheFarEnd) {
     P3 at;
   };
   const std::vector<Case> cases = {
-      {50, true, {10, 0, 1}},   // half the length: point 1, lifted by 1
-      {25, true, {10, 5, 1}},   // a quarter
-      {500, true, {0, 0, 1}},   // beyond the whole length: the walk stops at point 0
+      {50, true, {10, 0, 1}},  // half the length: point 1, lifted by 1
+      {25, true, {10, 5, 1}},  // a quarter
+      {500, true, {0, 0, 1}},  // beyond the whole length: the walk stops at point 0
       {0, false, {}},
   };
   for (const Case& c : cases) {
@@ -224,8 +223,7 @@ TEST_F(ChainShapeTest, SecondFlagRecordsTheShape) {
 TEST_F(ChainShapeTest, BendsMergeIntoThePointBefore) {
   // Point 1 too close to point 0: merged; index 0 is examined again with the bend that
   // follows, which the chain still turns around.
-  const uint32_t chain =
-      PlantChain(0, {{0, 0, 0}, {0.1f, 0, 0}, {5, 5, 0}, {10, 0, 0}});
+  const uint32_t chain = PlantChain(0, {{0, 0, 0}, {0.1f, 0, 0}, {5, 5, 0}, {10, 0, 0}});
   PlantP(Point(chain, 0) + 24, {0, 0, 2});
   PlantP(Point(chain, 1) + 24, {0, 0, 4});
   PlantP(Point(chain, 2) + 24, {0, 1, 0});
@@ -278,20 +276,44 @@ TEST_F(ChainShapeTest, WrapInsertsABendOutOfTheObstacle) {
   const std::vector<Case> cases = {
       {"met from one side",
        {{4, -1, -1}, {6, 1, 1}, 0x777, true},
-       {10, 0, 0}, {0, 0, 0}, {10, 0, 0},
-       {3.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0, 1}, {0, 0, 0}, {10, 0, 0}},
+       {10, 0, 0},
+       {0, 0, 0},
+       {10, 0, 0},
+       {3.5f, 0, 0},
+       {-0.5f, 0, 0},
+       {0, 0, 1},
+       {0, 0, 0},
+       {10, 0, 0}},
       {"opposite faces: the mid point",
        {{4, -1, -1}, {6, 1, 1}, 0x777},
-       {10, 0, 0}, {0, 1, 0}, {10, 1, 0},
-       {5, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 0, 0}},
+       {10, 0, 0},
+       {0, 1, 0},
+       {10, 1, 0},
+       {5, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {10, 0, 0}},
       {"a corner: probed, the ends back where they were",
        {{4, 2, -1}, {6, 5, 1}, 0x777},
-       {10, 10, 0}, {0, -1, 0}, {10, 11, 0},
-       {14.5f - r, 14.5f - r, 0}, {-r, -r, 0}, {0, 0, 0}, {0, -1, 0}, {10, 11, 0}},
+       {10, 10, 0},
+       {0, -1, 0},
+       {10, 11, 0},
+       {14.5f - r, 14.5f - r, 0},
+       {-r, -r, 0},
+       {0, 0, 0},
+       {0, -1, 0},
+       {10, 11, 0}},
       {"a probe of no length keeps to its start",
        {{4, 2, -1}, {6, 5, 1}, 0x777},
-       {10, 10, 0}, {0, 0, 0}, {0, 0, 0},
-       {4.5f, 4.5f, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+       {10, 10, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {4.5f, 4.5f, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0}},
   };
   PlantVector(0x82C7E270, 0, 0, 1);  // the fallback axis
   for (const Case& c : cases) {

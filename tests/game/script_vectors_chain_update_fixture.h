@@ -82,7 +82,8 @@ class ChainUpdateTest : public BuiltinCallTest {
       PlantU8(Slot(n), 0xFF);
       PlantU32(Slot(n) + 4, 0);
     }
-    for (uint32_t k = 0; k < 1000; ++k) PlantU32(Entry(k) + 8, kEndMark);
+    for (uint32_t k = 0; k < 1000; ++k)
+      PlantU32(Entry(k) + 8, kEndMark);
     PlantU32(kEffectParams, 0x11);
     PlantU32(kEffectParams + 4, 0x22);
     PlantU32(kEffectParams + 8, 0x33);
@@ -91,8 +92,8 @@ class ChainUpdateTest : public BuiltinCallTest {
     PlantNode(kSourceNode, {0, 0, 0});
     PlantNode(kTargetNode, {10, 0, 0});
     RegisterDouble<void(int32_t, uint32_t, uint32_t, int32_t, float)>(
-        0x821949C0, [this](int32_t id, uint32_t position, uint32_t direction, int32_t extra,
-                           float scale) {
+        0x821949C0,
+        [this](int32_t id, uint32_t position, uint32_t direction, int32_t extra, float scale) {
           Add("effect " + N(id) + " " + V(position) + " " + V(direction) + " " + N(extra) + " " +
               F(scale));
         });
@@ -196,7 +197,7 @@ class ChainUpdateTest : public BuiltinCallTest {
   };
   Event ReadEvent(uint32_t k) const {
     const uint32_t e = Entry(k);
-    return {ReadU8(e),          ReadU32(e + 4),  ReadU32(e + 8), ReadU8(e + 12),
+    return {ReadU8(e),       ReadU32(e + 4),  ReadU32(e + 8), ReadU8(e + 12),
             ReadU32(e + 16), ReadU32(e + 20), ReadU32(e + 24)};
   }
   void PlantEvent(uint32_t k, const Event& event) {

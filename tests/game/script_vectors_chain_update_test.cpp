@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <vdkruntime/crt/random.h>
 
 #include "script_vectors_chain_update_fixture.h"
@@ -179,7 +180,8 @@ TEST_F(ChainReplayTest, OwnEntriesAppliedForeignOnesLeft) {
   ExpectNear(ReadP(Point(chain, 2) + 24), {0, 0, 1}, "offset");
   ExpectNear(ReadP(Point(chain, 2) + 12), {0, 1, 0}, "axis");
   ExpectNear(ReadP(Point(chain, 0)), {0, 0, 0}, "point 0");
-  for (uint32_t k : {999u, 0u, 1u, 2u}) EXPECT_EQ(ReadU8(Entry(k)), 0xFFu);
+  for (uint32_t k : {999u, 0u, 1u, 2u})
+    EXPECT_EQ(ReadU8(Entry(k)), 0xFFu);
   EXPECT_EQ(ReadU8(Entry(998)), 5u);
   EXPECT_EQ(ReadU8(Entry(3)), 0x90u);
   EXPECT_EQ(ReadU16(kReadIndex), 998u);
@@ -230,13 +232,14 @@ TEST_F(ChainReplayTest, InsertIntoAFullChainLeavesItsTimingFields) {
   const uint32_t chain = PlantFollower();
   PlantU8(chain + 28, 100);
   std::vector<uint32_t> timing;
-  for (uint32_t at = 5252; at < 5304; at += 4) timing.push_back(ReadU32(chain + at));
+  for (uint32_t at = 5252; at < 5304; at += 4)
+    timing.push_back(ReadU32(chain + at));
   PlantEvent(0, E(3, 100, 100, {1, 2, 3}));
   PlantEvent(1, E(3, 100, 50, {1, 2, 3}));
   vec::kReplayLinkedChain(chain);
   EXPECT_EQ(ReadU8(chain + 28), 100u);
-  timing[4] = 1;          // the replay count
-  timing[10] = 4242;      // the flicker stamp
+  timing[4] = 1;      // the replay count
+  timing[10] = 4242;  // the flicker stamp
   for (uint32_t k = 0; k < timing.size(); ++k) {
     EXPECT_EQ(ReadU32(chain + 5252 + 4 * k), timing[k]) << 5252 + 4 * k;
   }
@@ -256,7 +259,8 @@ TEST_F(ChainReplayTest, ReplayEndsWithTheChain) {
 
 TEST_F(ChainReplayTest, RingWithoutAnEndIsWalkedOnce) {
   const uint32_t chain = PlantFollower();
-  for (uint32_t k = 0; k < 1000; ++k) PlantEvent(k, E(9, 104, 1, {1, 1, 1}, 0));
+  for (uint32_t k = 0; k < 1000; ++k)
+    PlantEvent(k, E(9, 104, 1, {1, 1, 1}, 0));
   PlantEvent(500, E(3, 104, 1, {2, 2, 2}, 0));
   PlantU16(kReadIndex, 5400);  // out of the ring: its place in it
   vec::kReplayLinkedChain(chain);

@@ -43,18 +43,19 @@ void SlideChainBend(uint32_t address, uint16_t segment) {
     } else {
       slide = false;
     }
-    if (slide && !TraceChainAlong(address, b, Difference(to, b), kTraceLevelOnly)) {
+    if (slide && !TraceChainAlong(address, b, Difference(to, b), queries::kTraceGeometryOnly)) {
       Store(bend.position, to);
     }
   }
-  if (TraceChainAlong(address, c, Difference(a, c), kTraceLevelOnly)) return;
+  if (TraceChainAlong(address, c, Difference(a, c), queries::kTraceGeometryOnly)) return;
   const Float3 b = Load(bend.position);
   const Float3 r = Load(bend.bend_offset);
   const Float3 outside = Sum(b, r);
   const Float3 probe = Difference(Difference(b, r), outside);
   const Float3 towards = Difference(Sum(c, Difference(a, b)), b);
   const Float3 to = Sum(b, Scaled(towards, *kChainBendSmoothing));
-  if (!TraceChainAlong(address, outside, probe, kTraceLevelOnly)) Store(bend.position, to);
+  if (!TraceChainAlong(address, outside, probe, queries::kTraceGeometryOnly))
+    Store(bend.position, to);
 }
 VDK_GUEST_FUNCTION(kSlideChainBend, SlideChainBend);
 
@@ -63,7 +64,8 @@ void SlideChainBends(uint32_t address) {
   vdk::guest::Enter(kSlideChainBends);
   const uint32_t count = BoundedCount(ChainRef(address));
   if (count < 3) return;
-  for (uint32_t i = 0; i + 2 < count; ++i) SlideChainBend(address, static_cast<uint16_t>(i));
+  for (uint32_t i = 0; i + 2 < count; ++i)
+    SlideChainBend(address, static_cast<uint16_t>(i));
   if (*kChainLogAllFlag != 0) {
     RecordChainEvent(address, kEventSnapshot, 0, kChainFallbackVector.address(), *image::kZero);
   }

@@ -40,7 +40,7 @@ uint8_t ExtendChainHead(uint32_t address) {
   const float step = ChainStep(chain);
   const Float3 target = Load(chain->points[1].position);
   const Float3 d = Difference(target, Load(chain->points[2].position));
-  if (TraceChainAlong(address, Load(chain->points[0].position), d, kTraceLevelOnly)) {
+  if (TraceChainAlong(address, Load(chain->points[0].position), d, queries::kTraceGeometryOnly)) {
     SpawnChainHitEffect(chain, *image::kImageFloat5DA4);
     return 2;
   }
@@ -61,7 +61,7 @@ void CheckStraightChainBlocked(uint32_t address) {
   const ChainRef chain(address);
   const Float3 start = Load(chain->points[0].position);
   const Float3 d = Difference(Load(chain->points[1].position), start);
-  if (!TraceChainAlong(address, start, d, kTraceLevelOnly)) return;
+  if (!TraceChainAlong(address, start, d, queries::kTraceGeometryOnly)) return;
   SpawnChainHitEffect(chain, *image::kImageFloat9390);
   SetChainState(address, 3, 0);
 }

@@ -34,7 +34,8 @@ void Apply(uint32_t address, const ChainEvent& event) {
   switch (uint32_t{event.kind}) {
     case kEventPointInserted: {
       if (count >= kChainPointCapacity || k > count) return;
-      for (uint32_t n = count; n > k; --n) chain->points[n] = chain->points[n - 1];
+      for (uint32_t n = count; n > k; --n)
+        chain->points[n] = chain->points[n - 1];
       CopyWords(chain->points[k].position, event);
       CopyWords(chain->points[k].rest, event);
       chain->count = static_cast<uint8_t>(count + 1);
@@ -50,7 +51,8 @@ void Apply(uint32_t address, const ChainEvent& event) {
       if (k >= count) return;
       const uint32_t remaining = count - 1;
       chain->count = static_cast<uint8_t>(remaining);
-      for (uint32_t n = k; n < remaining; ++n) chain->points[n] = chain->points[n + 1];
+      for (uint32_t n = k; n < remaining; ++n)
+        chain->points[n] = chain->points[n + 1];
       return;
     }
     case kEventPointPosition:
@@ -90,8 +92,7 @@ void ReplayLinkedChain(uint32_t address) {
   chain->flicker_stamp = uint32_t{chain->current_clock};
   uint32_t pending = kNonePending;
   uint32_t n = uint32_t{*kChainEventSpare} % kChainEventCount;
-  for (uint32_t visited = 0; visited < kChainEventCount && Due(chain, kChainEvents[n]);
-       ++visited) {
+  for (uint32_t visited = 0; visited < kChainEventCount && Due(chain, kChainEvents[n]); ++visited) {
     ChainEvent& event = kChainEvents[n];
     const uint8_t group = event.group;
     bool ended = false;

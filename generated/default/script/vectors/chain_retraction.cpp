@@ -15,8 +15,8 @@ float MeasureChainLength(uint32_t address, uint8_t first, uint8_t last) {
   const ChainRef chain(address);
   float sum = *image::kZero;
   for (uint32_t i = first; i < last && i + 1 < kChainPointCapacity; ++i) {
-    sum = sum + Length(Difference(Load(chain->points[i + 1].position),
-                                  Load(chain->points[i].position)));
+    sum = sum +
+          Length(Difference(Load(chain->points[i + 1].position), Load(chain->points[i].position)));
   }
   return sum;
 }

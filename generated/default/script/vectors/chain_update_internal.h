@@ -21,9 +21,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kChainBendSmoothing{0x820151B8};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kChainBendPullLimit{0x820151BC};
 inline constexpr vdk::GuestPtr<vdk::be_f64> kChainSegmentDensity{0x820151C8};
 
-// The trace's modes as the chain routines use them.
-inline constexpr uint32_t kTraceLevelOnly = 0;
-inline constexpr uint32_t kTraceLevelAndObjects = 2;
+// The trace mode the wrapping uses: level geometry and objects both.
+inline constexpr uint32_t kTraceGeometryAndObjects = 2;
 
 // The effect a chain spawns where it meets something.
 inline constexpr int32_t kChainHitEffect = 45;

@@ -50,7 +50,7 @@ void WrapChainSegment(uint32_t address, uint16_t segment) {
   ChainPoint& pb = chain->points[segment + 1];
   const Float3 a = Load(pa.position);
   const Float3 b = Load(pb.position);
-  if (!TraceChainAlong(address, a, Difference(b, a), kTraceLevelAndObjects)) return;
+  if (!TraceChainAlong(address, a, Difference(b, a), kTraceGeometryAndObjects)) return;
   const uint32_t node = queries::kTraceState->hit_node;
   if (node == chain->target || node == chain->source) return;
   if (chain->mode != 0) {
@@ -60,7 +60,7 @@ void WrapChainSegment(uint32_t address, uint16_t segment) {
   }
   const Float3 hit_a = HitPoint();
   const Float3 normal_a = HitNormal();
-  if (!TraceChainAlong(address, b, Difference(a, b), kTraceLevelAndObjects)) {
+  if (!TraceChainAlong(address, b, Difference(a, b), kTraceGeometryAndObjects)) {
     InsertBend(address, segment, hit_a, normal_a, kChainFallbackVector.address());
     return;
   }
@@ -80,7 +80,7 @@ void WrapChainSegment(uint32_t address, uint16_t segment) {
   const Float3 probe = Scaled(moved, *image::kImageFloatF4FC);
   Float3 base = start;
   Float3 out;
-  if (TraceChainAlong(address, start, probe, kTraceLevelAndObjects)) {
+  if (TraceChainAlong(address, start, probe, kTraceGeometryAndObjects)) {
     base = HitPoint();
     out = HitNormal();
   } else {
