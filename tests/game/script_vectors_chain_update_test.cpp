@@ -136,6 +136,25 @@ TEST_F(ChainUpdateTest, StraightChainStatusFollowsItsProgress) {
   }
 }
 
+TEST_F(ChainUpdateTest, HostileNodesAndCountsStayInTheRecord) {
+  // No source node, a target without a transform, no points, a count past the record's.
+  PlantU32(kTargetNode + 36, 0);
+  for (uint32_t count : {0u, 2u, 250u}) {
+    const uint32_t chain = PlantChain(0, {{1, 2, 3}, {4, 5, 6}});
+    PlantU32(chain + 12, 0);
+    PlantU8(chain + 28, static_cast<uint8_t>(count));
+    PlantU32(chain + 5256, 0);  // the flicker flag may fire: it only gates the log
+    EXPECT_EQ(Update(), 1u) << count;
+    if (count > 100) {  // its unset points merge away; the walks stop at the record's end
+      EXPECT_LE(ReadU8(chain + 28), 100u);
+      continue;
+    }
+    ExpectNear(ReadP(Point(chain, 0)), {1, 2, 3}, "not pinned");
+    ExpectNear(ReadP(Point(chain, 1)), {4, 5, 6}, "not pinned");
+  }
+  EXPECT_EQ(ReadU32(Slot(1) + 4), 0u);  // the next record untouched
+}
+
 // ---- Replay
 
 class ChainReplayTest : public ChainUpdateTest {
