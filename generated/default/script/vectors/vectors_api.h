@@ -417,4 +417,44 @@ uint32_t FuncGetPathPointCount(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t ProcSetPathSpeed(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t ProcSetPathMode(uint32_t owner, uint32_t first, uint32_t result);
 
+// ---- Chain update ------------------------------------------------------------------------------
+// The owner's chain advanced one step of its state machine and drawn; the result holds the
+// status (integer): 0 no chain or ended, 1 spanning or drawing back, 2 growing, 3 and 4 drawn
+// back to the source or target in this update, 5 the progress reached its limit and was reset.
+// No argument is read; answers the first argument node. Also UpdatePaths.
+inline constexpr vdk::guest::Entry<0x82270DB8, uint32_t(uint32_t owner, uint32_t first,
+                                                    uint32_t result)>
+    kFnUpdateChain;
+inline constexpr auto kUpdatePaths = kFnUpdateChain;
+// Moves the growing head (point 2) one step towards point 1: 0 still growing, 1 arrived, 2 the
+// trace from point 0 hit something (effect 45 at the hit; the head stays).
+inline constexpr vdk::guest::Entry<0x8226FF90, uint8_t(uint32_t chain)> kExtendChainHead;
+// A straight chain with something between its two points: effect 45 at the hit, drawn back to
+// its target.
+inline constexpr vdk::guest::Entry<0x8226EA18, void(uint32_t chain)> kCheckStraightChainBlocked;
+// Shortens the polyline from its far end by one step; 1 when fewer than two points are left.
+inline constexpr vdk::guest::Entry<0x822701B0, uint32_t(uint32_t chain)> kRetractChain;
+// The length of the polyline from the first to the last point (0 when first is not below last).
+inline constexpr vdk::guest::Entry<0x8226E9A0, float(uint32_t chain, uint8_t first, uint8_t last)>
+    kMeasureChainLength;
+// One segment effect per segment: mode 0 point 0 to the head, 1 to 3 every segment, others none.
+inline constexpr vdk::guest::Entry<0x82270A30, void(uint32_t chain, uint32_t mode)> kDrawChain;
+inline constexpr vdk::guest::Entry<0x82270740, void(uint32_t chain, uint16_t first,
+                                                    uint16_t second)>
+    kDrawChainSegment;
+// One effect at the point the progress's share of the length back from the far end.
+inline constexpr vdk::guest::Entry<0x82270878, void(uint32_t chain)> kSpawnChainProgressEffect;
+// A linked chain in state 1: its bends slid, then the leader's due events of the ring applied.
+inline constexpr vdk::guest::Entry<0x82270380, void(uint32_t chain)> kReplayLinkedChain;
+// Every interior point's bend slid and smoothed (nothing below three points); a snapshot logged
+// while the second flag is set. The second entry only calls the first.
+inline constexpr vdk::guest::Entry<0x8226FAC8, void(uint32_t chain)> kSlideChainBends;
+inline constexpr vdk::guest::Entry<0x82270378, void(uint32_t chain)> kSlideChainBendsEntry;
+inline constexpr vdk::guest::Entry<0x8226F6B0, void(uint32_t chain, uint16_t segment)>
+    kSlideChainBend;
+// Merges away bends no longer needed; the single step answers 1 when point segment + 1 went.
+inline constexpr vdk::guest::Entry<0x8226F650, void(uint32_t chain)> kUnwrapChainPoints;
+inline constexpr vdk::guest::Entry<0x8226F408, uint32_t(uint32_t chain, uint16_t segment)>
+    kUnwrapChainPoint;
+
 }  // namespace tavo::script::vectors
