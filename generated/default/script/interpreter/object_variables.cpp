@@ -213,15 +213,12 @@ bool LocateVariable(uint32_t number, uint32_t handle, bool named, uint32_t& stor
 
 bool LocateVariableText(uint32_t number, uint32_t handle, bool named, uint32_t& text,
                         uint32_t& room) {
-  const Links links = named ? Links::kNamed : Links::kOwn;
-  uint32_t holder = 0;
-  if (!FollowVariableHolder(links, handle, holder)) return Fault(kErrorBadScriptAddress) != 0;
-  Variable variable;
-  const ScriptError error = Locate(links, number, 0, holder, variable, true);
-  if (error != 0) return Fault(error) != 0;
-  if (variable.block_end - variable.storage <= kVariableTextOffset) return Fault() != 0;
-  text = variable.storage + kVariableTextOffset;
-  room = variable.block_end - text;
+  uint32_t storage = 0;
+  uint32_t block_room = 0;
+  if (!LocateVariable(number, handle, named, storage, block_room)) return false;
+  if (block_room <= kVariableTextOffset) return Fault() != 0;
+  text = storage + kVariableTextOffset;
+  room = block_room - kVariableTextOffset;
   return true;
 }
 
