@@ -454,8 +454,17 @@ void BeginRigMoveTo(uint32_t context, uint32_t goal);
 void CancelRigMove(uint32_t context);
 void ConstrainRigMove(uint32_t context);
 uint32_t CheckRigMoveLimit(uint32_t context, uint32_t point);
-// The spot retargeted by orbit steps.
+// The yaw chase: the stepped yaw (+120) tried on a copy of the settings, a smaller step after a
+// refusal, blocked (+118 = 0xFE) when neither is free. Also ChaseRigYaw.
 inline constexpr vdk::guest::Entry<0x8226ACA0, void(uint32_t context)> kOrbitRetarget;
+inline constexpr auto kChaseRigYaw = kOrbitRetarget;
+void ChaseRigYaw(uint32_t context);
+// 1 when the position for the yaw was free and taken into the context (+44, +172), else 0.
+uint32_t TryRigYaw(uint32_t context, float yaw);
+// The relocations to a free spot (a move begun, or a reachable spot marked): on the owner's
+// request, and when the new position is blocked (that move marked at +117 bit 0x08).
+void RelocateRigOnRequest(uint32_t context);
+void RelocateRigIfBlocked(uint32_t context);
 
 }  // namespace tavo::script::vectors
 
@@ -502,10 +511,21 @@ inline constexpr vdk::guest::Entry<0x8226CE08, uint32_t(uint32_t context, uint32
 inline constexpr vdk::guest::Entry<0x8226C1C0, uint32_t(uint32_t context, uint32_t point,
                                                         uint32_t mode)>
     kIsPointRejected;
-// The rig's line test with its wide radii. Also IsLineBlockedWide.
+// The rig's line test with its wide radii and ray count (the contacts reset first while the
+// zone geometry test is on). Also TestRigClearance.
 inline constexpr vdk::guest::Entry<0x8226C158, uint32_t(uint32_t context, uint32_t from,
                                                         uint32_t to)>
     kIsLineBlockedWide;
+inline constexpr auto kTestRigClearance = kIsLineBlockedWide;
+uint32_t TestRigClearance(uint32_t context, uint32_t a, uint32_t b);
+// The rig's names of the spot steps: the segment test (TestRigSegment, its last word the
+// subject), the free spot search (FindRigFreeSpot), the position test (IsRigPositionBlocked),
+// the marking (SetRigGoalToFreeSpot) and the move to the marked spot (FinishRigMove).
+inline constexpr auto kTestRigSegment = kIsSegmentBlocked;
+inline constexpr auto kFindRigFreeSpot = kFindReachableCandidate;
+inline constexpr auto kIsRigPositionBlocked = kIsPointRejected;
+inline constexpr auto kSetRigGoalToFreeSpot = kMarkReachableSpot;
+inline constexpr auto kFinishRigMove = kMoveToMarkedSpot;
 // The point as the new spot: state 1, yaw and pitch pinned, the move's start and goal stored.
 // Also BeginRigMoveTo.
 inline constexpr vdk::guest::Entry<0x8226C478, void(uint32_t context, uint32_t point)>
@@ -558,13 +578,16 @@ uint32_t IsLineBlockedFromPosition(uint32_t context, uint32_t from, uint32_t to)
 uint32_t IsLineBlockedExtended(uint32_t context, uint32_t from, uint32_t to);
 uint32_t FindSweepBackoffPoint(uint32_t context, uint32_t end, uint32_t start, uint32_t out);
 
-// Rig routines the search calls by address.
-// 1 when the segment is blocked for the context's object (two radii, a mask, a flag).
+// The thick segment: the segment itself for one ray, else a ring of rays at the radii about it
+// (none for a count of 0 or below). Also SweepTestAroundSegment (rays, subject).
 inline constexpr vdk::guest::Entry<0x8226BBF0, uint32_t(uint32_t context, uint32_t from,
                                                         uint32_t to, float radius_a,
                                                         float radius_b, int32_t mask,
                                                         uint32_t flag)>
     kIsSweepBlocked;
+inline constexpr auto kSweepTestAroundSegment = kIsSweepBlocked;
+uint32_t SweepTestAroundSegment(uint32_t context, uint32_t a, uint32_t b, float radius_a,
+                                float radius_b, int32_t rays, uint32_t subject);
 // 1 when the node's sweep from start to end hits the level (the hit record written).
 inline constexpr vdk::guest::Entry<0x821AF2E8, uint32_t(uint32_t hit, uint32_t node,
                                                         uint32_t start, uint32_t end, float scale)>
