@@ -83,12 +83,12 @@ TEST_F(RigMovesTest, TheConstraintUpdatesInPlaceAndFallsBackToTheGoal) {
     V3 want;
   };
   const Case cases[] = {
-      {{10, 0, 0}, {3, 4, 0}, 1, 0, {3, 0, 0}},       // an axis: the exact projection
+      {{10, 0, 0}, {3, 4, 0}, 1, 0, {3, 0, 0}},        // an axis: the exact projection
       {{1, 1, 0}, {1, 0, 0}, 1, 0, {0.5f, 0.25f, 0}},  // in place, not (0.5, 0.5, 0)
-      {{10, 0, 0}, {3, 4, 0}, 0, 0, {0, 0, 0}},       // no constrain flag
-      {{10, 0, 0}, {3, 4, 0}, 1, 0x0008, {0, 0, 0}},  // the option flag
-      {{10, 0, 0}, {0, 0, 0}, 1, 0, {0, 0, 0}},       // standing on the goal
-      {{0, 0, 0}, {3, 4, 0}, 1, 0, {0, 0, 0}},        // the pivot on the goal
+      {{10, 0, 0}, {3, 4, 0}, 0, 0, {0, 0, 0}},        // no constrain flag
+      {{10, 0, 0}, {3, 4, 0}, 1, 0x0008, {0, 0, 0}},   // the option flag
+      {{10, 0, 0}, {0, 0, 0}, 1, 0, {0, 0, 0}},        // standing on the goal
+      {{0, 0, 0}, {3, 4, 0}, 1, 0, {0, 0, 0}},         // the pivot on the goal
   };
   for (const Case& k : cases) {
     PlantVec(kRecord + 28, {0, 0, 0});
@@ -134,9 +134,9 @@ TEST_F(RigMovesTest, TheMoveLimitHoldsOnlyForARelocationPastItsLimit) {
     uint32_t want;
   };
   const Case cases[] = {
-      {0, 0, 0x08, 0, 1},    // no move
-      {1, 10, 0x08, 0, 1},   // not below the limit
-      {1, 0, 0x00, 0, 1},    // not a relocation
+      {0, 0, 0x08, 0, 1},     // no move
+      {1, 10, 0x08, 0, 1},    // not below the limit
+      {1, 0, 0x00, 0, 1},     // not a relocation
       {1, 0, 0x08, 4.5f, 0},  // exactly the goal distance plus the tolerance
       {1, 0, 0x08, 4.6f, 1},
   };
@@ -154,7 +154,8 @@ TEST_F(RigMovesTest, TheYawChaseStatesFollowTheTries) {
   std::vector<float> tried;
   std::vector<uint32_t> answers;
   RegisterDouble<void(uint32_t, uint32_t)>(0x82254010, [this](uint32_t, uint32_t out) {
-    for (uint32_t i = 0; i < 208; i += 4) PlantU32(out + i, ReadU32(kCtx + i));
+    for (uint32_t i = 0; i < 208; i += 4)
+      PlantU32(out + i, ReadU32(kCtx + i));
   });
   RegisterDouble<void(uint32_t)>(0x82269580, [](uint32_t) {});
   RegisterDouble<void(uint32_t)>(0x8226A208, [&, this](uint32_t context) {
@@ -175,12 +176,11 @@ TEST_F(RigMovesTest, TheYawChaseStatesFollowTheTries) {
     size_t want_tries;
   };
   const Case cases[] = {
-      {0xFE, 1.0f, {0}, 0xFE, 0},      // blocked stays blocked
-      {0, 0.1f, {0}, 1, 1},            // accepted: 1 for d > 0
-      {0, -0.1f, {0}, 0xFF, 1},
-      {1, 0.1f, {1}, 0xFE, 1},         // refused while turning
-      {0, 0.1f, {1}, 0xFE, 1},         // refused, and the step covers what is left
-      {0, 3.0f, {1, 0}, 0xFF, 2},      // refused, backed off and accepted: 0xFF for d > 0
+      {0xFE, 1.0f, {0}, 0xFE, 0},                           // blocked stays blocked
+      {0, 0.1f, {0}, 1, 1},                                 // accepted: 1 for d > 0
+      {0, -0.1f, {0}, 0xFF, 1},   {1, 0.1f, {1}, 0xFE, 1},  // refused while turning
+      {0, 0.1f, {1}, 0xFE, 1},     // refused, and the step covers what is left
+      {0, 3.0f, {1, 0}, 0xFF, 2},  // refused, backed off and accepted: 0xFF for d > 0
       {0, 3.0f, {1, 1}, 0xFE, 2},
   };
   for (const Case& k : cases) {
@@ -232,7 +232,8 @@ TEST_F(RigMovesTest, TheSweepRingStartsAlongItsOffsetTimesTheFirstRadius) {
   blocked_at = 0;
   PlantVec(kScratch + 16, {0, 0, 10});
   EXPECT_EQ(sweep(4, 1, 1), 0u);
-  for (const auto& s : segments) EXPECT_TRUE(Finite(s.first) && Finite(s.second));
+  for (const auto& s : segments)
+    EXPECT_TRUE(Finite(s.first) && Finite(s.second));
   PlantVec(kScratch + 16, {0, 0, 0});
   EXPECT_EQ(sweep(4, 1, 1), 0u);
   EXPECT_EQ(segments.size(), 1u);

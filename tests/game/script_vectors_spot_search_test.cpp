@@ -30,15 +30,16 @@ class SearchTest : public BehaviourTest {
     PlantFloat(0x820056A4, 1.0f);
     PlantFloat(0x820093A8, 0.25f);  // sweep pitches
     PlantFloat(0x82015164, 0.5f);
-    PlantFloat(0x82009B88, 2.0f);   // far extra
-    PlantFloat(0x82009394, 0.5f);   // least improvement
-    PlantFloat(0x820093B0, 1.0f);   // line extension
+    PlantFloat(0x82009B88, 2.0f);  // far extra
+    PlantFloat(0x82009394, 0.5f);  // least improvement
+    PlantFloat(0x820093B0, 1.0f);  // line extension
     // The context builder copies the caller's context; the spot of a setting is (yaw, pitch, 1)
     // from a zero lead point (or zero when asked); the measure writes the point's x, y, z as yaw,
     // pitch and distance.
     RegisterDouble<void(uint32_t, uint32_t)>(0x82254010, [this](uint32_t node, uint32_t out) {
       EXPECT_EQ(node, kNodeA);
-      for (uint32_t i = 0; i < 208; i += 4) PlantU32(out + i, ReadU32(kCtx + i));
+      for (uint32_t i = 0; i < 208; i += 4)
+        PlantU32(out + i, ReadU32(kCtx + i));
     });
     RegisterDouble<void(uint32_t)>(0x82269EB8, [this](uint32_t context) {
       const uint32_t block = ReadU32(context + 12);
@@ -103,7 +104,7 @@ TEST_F(SearchTest, TheListStopsAtItsRoomAndNeverReachesTheFlagsAfterIt) {
 }
 
 TEST_F(SearchTest, ExtraCandidatesFollowTheModeAndAZeroDisplacementHasNone) {
-  PlantVec(kCtx + 56, {4, 0, 0});  // D = 4
+  PlantVec(kCtx + 56, {4, 0, 0});     // D = 4
   PlantFloat(kTuning + 20, kPi / 2);  // the heading step near the position
   PlantFloat(kAlternate + 48, 0.0f);
   const struct {
@@ -123,7 +124,8 @@ TEST_F(SearchTest, ExtraCandidatesFollowTheModeAndAZeroDisplacementHasNone) {
   PlantU16(kTuning + 124, 0);
   vectors::kBuildCandidateList(kCtx, 13);
   ASSERT_EQ(ReadU16(kCount), 16);
-  for (uint32_t i = 0; i < 16; ++i) EXPECT_TRUE(Finite(Entry(i))) << i;
+  for (uint32_t i = 0; i < 16; ++i)
+    EXPECT_TRUE(Finite(Entry(i))) << i;
 }
 
 TEST_F(SearchTest, TheWalkAnswersTheFirstOrALaterCandidateOrNone) {
@@ -174,22 +176,20 @@ TEST_F(SearchTest, TheQuickTestRejectsByScoreNearnessAndClearance) {
     uint32_t can, want;
   };
   const Case cases[] = {
-      {{5, 5, 5}, 3, 0, 0, 0, 1},
-      {{1, 0, 0}, 3, 0, 0, 1, 0},      // nearer than 1.5
-      {{2, 0, 0}, 3, 0, 0, 1, 0},      // within the clearance of the spot (inclusive: 1)
-      {{2, 0, 0}, 7, 0, 0, 1, 1},      // mode 4: the spot is not tested
-      {{0, 2, 0}, 7, 0, 0, 1, 1},      // nor the position
-      {{0, 2, 0}, 15, 1, 3, 1, 0},     // mode 12: the position is
-      {{5, 5, 5}, 11, 1, 1, 1, 0},     // equal to the reference
+      {{5, 5, 5}, 3, 0, 0, 0, 1},      {{1, 0, 0}, 3, 0, 0, 1, 0},  // nearer than 1.5
+      {{2, 0, 0}, 3, 0, 0, 1, 0},       // within the clearance of the spot (inclusive: 1)
+      {{2, 0, 0}, 7, 0, 0, 1, 1},       // mode 4: the spot is not tested
+      {{0, 2, 0}, 7, 0, 0, 1, 1},       // nor the position
+      {{0, 2, 0}, 15, 1, 3, 1, 0},      // mode 12: the position is
+      {{5, 5, 5}, 11, 1, 1, 1, 0},      // equal to the reference
       {{5, 5, 5}, 11, 1, 1.25f, 1, 0},  // better by less than 0.5
-      {{5, 5, 5}, 11, 1, 2, 0, 0},     // the retarget test refuses
+      {{5, 5, 5}, 11, 1, 2, 0, 0},      // the retarget test refuses
       {{5, 5, 5}, 11, 1, 2, 1, 1},
   };
   for (const Case& k : cases) {
     can = k.can;
     PlantVec(kScratch, k.d);
-    EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, k.mode, k.score, k.reference),
-              k.want)
+    EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, k.mode, k.score, k.reference), k.want)
         << k.d.x << " " << k.d.y << " mode " << k.mode;
   }
 }
@@ -200,8 +200,11 @@ TEST_F(SearchTest, PointRejectionByModeAndTheExtendedLineOfZeroLength) {
   PlantVec(kCtx + 68, {0, 0, 0});
   std::vector<int> lines;
   std::vector<V3> ends;
-  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
-      0x8226C158, [&](uint32_t, uint32_t, uint32_t) { lines.push_back(1); return 1u; });
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(0x8226C158,
+                                                         [&](uint32_t, uint32_t, uint32_t) {
+                                                           lines.push_back(1);
+                                                           return 1u;
+                                                         });
   RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, float, float, int32_t, uint32_t)>(
       0x8226BBF0, [&](uint32_t, uint32_t, uint32_t to, float, float, int32_t, uint32_t) {
         lines.push_back(2);

@@ -21,9 +21,9 @@ class SpotStatesTest : public BehaviourTest {
     BehaviourTest::SetUp();
     PlantU32(kFrameTime, 3);
     PlantFloat(kTickLength, 2.0f);
-    PlantU16(kTuning + 68, 5);  // search period 10
-    PlantU16(kTuning + 70, 4);  // recheck period 8
-    PlantU16(kTuning + 74, 2);  // blocked period 4
+    PlantU16(kTuning + 68, 5);       // search period 10
+    PlantU16(kTuning + 70, 4);       // recheck period 8
+    PlantU16(kTuning + 74, 2);       // blocked period 4
     PlantFloat(0x820092F0, 100.0f);  // settle limit scale
     PlantFloat(0x8200F40C, 0.9f);    // parallel limit
     PlantU32(kCtx + 28, kNodeA);
@@ -196,10 +196,10 @@ TEST_F(SpotStatesTest, TheMarkedSpotPlacesAndAimsTheNodeAndBeginsTheMove) {
   RegisterDouble<void(uint32_t, uint32_t)>(0x82253218, [&](uint32_t node, uint32_t point) {
     calls.insert(calls.end(), {node, point});
   });
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      0x822532F0, [&](uint32_t node, uint32_t aim, uint32_t up) {
-        calls.insert(calls.end(), {node, aim, up});
-      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(0x822532F0,
+                                                     [&](uint32_t node, uint32_t aim, uint32_t up) {
+                                                       calls.insert(calls.end(), {node, aim, up});
+                                                     });
   PlantVec(kRecord + 28, {5, 6, 7});
   PlantU32(kRecord + 96, 1);
   log_.clear();

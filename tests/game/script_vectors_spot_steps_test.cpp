@@ -126,14 +126,14 @@ TEST_F(SpotStepsTest, RetargetingTakesTheMarkTheOrbitOrClearsTheState) {
     uint8_t want117, want118;
   };
   const Case cases[] = {
-      {0x02, 0x08, 0, kNodeA, 0, 1, {}, 0x08, 5},             // held
-      {0, 0x08, 0x2000, kNodeA, 0, 1, {}, 0x08, 5},           // retargeting off
-      {0, 0x08, 0, 0, 0, 1, {}, 0x08, 5},                     // no source
-      {0, 0x08, 0, kNodeA, 0, 1, {"can", "mark"}, 0x08, 5},   // the mark pending
-      {0, 0x08, 0, kNodeA, 1, 1, {"can", "orbit"}, 0, 5},     // cleared by the test: orbit
+      {0x02, 0x08, 0, kNodeA, 0, 1, {}, 0x08, 5},                // held
+      {0, 0x08, 0x2000, kNodeA, 0, 1, {}, 0x08, 5},              // retargeting off
+      {0, 0x08, 0, 0, 0, 1, {}, 0x08, 5},                        // no source
+      {0, 0x08, 0, kNodeA, 0, 1, {"can", "mark"}, 0x08, 5},      // the mark pending
+      {0, 0x08, 0, kNodeA, 1, 1, {"can", "orbit"}, 0, 5},        // cleared by the test: orbit
       {0, 0x08, 0, kNodeA, 0x100, 1, {"can", "mark"}, 0x08, 5},  // only the low byte counts
-      {0, 0, 0, kNodeA, 0, 0, {"can"}, 0, 0},                 // no permission
-      {0, 0, 0x0004, kNodeA, 0, 1, {"can"}, 0, 0},            // no orbit retarget
+      {0, 0, 0, kNodeA, 0, 0, {"can"}, 0, 0},                    // no permission
+      {0, 0, 0x0004, kNodeA, 0, 1, {"can"}, 0, 0},               // no orbit retarget
   };
   for (const Case& k : cases) {
     log.clear();

@@ -45,7 +45,9 @@ inline constexpr uint32_t kModeRelocate = 3;
 inline constexpr uint32_t kModeRelocateNoSource = 2;
 
 uint8_t OwnerFlags(const ObjectMotionContext& c) {
-  return c.motion_word == 0 ? 0 : uint8_t{vdk::guest::At<vdk::be_u8>(c.motion_word + kOwnerFlagsOffset)};
+  return c.motion_word == 0
+             ? 0
+             : uint8_t{vdk::guest::At<vdk::be_u8>(c.motion_word + kOwnerFlagsOffset)};
 }
 uint32_t RelocateMode(const ObjectStateBlock& saved) {
   return (saved.half_72 & kFlagsBBothSources) != 0 ? kModeRelocateNoSource : kModeRelocate;
@@ -175,8 +177,8 @@ uint32_t TestRigClearance(uint32_t context, uint32_t a, uint32_t b) {
   const ObjectMotionContext& c = Context(context);
   if (*kSegmentGeometryTestEnabled != 0 && c.state_record != 0)
     engine::objects::kResetFadeEntries(engine::objects::component::StateRef(c.state_record));
-  const auto rays = static_cast<int16_t>(
-      uint16_t{engine::objects::kMotionParameters->counts[kTuneSweepRays]});
+  const auto rays =
+      static_cast<int16_t>(uint16_t{engine::objects::kMotionParameters->counts[kTuneSweepRays]});
   return kIsSweepBlocked(context, a, b, TuneA(kTuneWideRadiusA), TuneA(kTuneWideRadiusB), rays,
                          c.state_record);
 }

@@ -29,7 +29,7 @@ namespace {
 using vdk::guest::StackLocal;
 using Local3 = StackLocal<engine::transform::Vector3>;
 
-inline constexpr uint32_t kTuneMoveLimit = 4;    // counts, +72
+inline constexpr uint32_t kTuneMoveLimit = 4;          // counts, +72
 inline constexpr uint16_t kTuneNoConstraint = 0x0008;  // word_7c
 
 engine::objects::component::StateRef StateRefOf(const ObjectMotionContext& c) {

@@ -32,9 +32,9 @@ using vdk::guest::StackLocal;
 using Local3 = StackLocal<engine::transform::Vector3>;
 
 // Tuning (floats_a by index; counts; word_7c bits).
-inline constexpr uint32_t kTuneLineRadiusA = 0;   // +0
-inline constexpr uint32_t kTuneLineRadiusB = 1;   // +4
-inline constexpr uint32_t kTuneHeadingStep = 4;   // +16
+inline constexpr uint32_t kTuneLineRadiusA = 0;      // +0
+inline constexpr uint32_t kTuneLineRadiusB = 1;      // +4
+inline constexpr uint32_t kTuneHeadingStep = 4;      // +16
 inline constexpr uint32_t kTuneHeadingStepNear = 5;  // +20
 inline constexpr uint32_t kTuneSpotClearance = 13;   // +52
 inline constexpr uint32_t kTuneNearMargin = 14;      // +56
@@ -47,12 +47,8 @@ inline constexpr uint32_t kModeFromPosition = 0x02;
 inline constexpr uint32_t kModeNear = 0x04;
 inline constexpr uint32_t kModeBetter = 0x08;
 
-inline constexpr vdk::GuestPtr<vdk::be_f32> kScoreScaleC{0x8200A43C};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSweepPitchA{0x820093A8};
+// The sweep's last pitch.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kSweepPitchB{0x82015164};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kExtraCandidateFar{0x82009B88};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kLineExtension{0x820093B0};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSweepBackoffMargin{0x820099AC};
 
 float NearLimit(const ObjectMotionContext& c) {
   return Param(BlockAt(c.saved_block), kNearRadius) + TuneA(kTuneNearMargin);
@@ -70,10 +66,11 @@ uint32_t Sweep(uint32_t context, uint32_t from, uint32_t to) {
 
 // One difference's score term: two truncations of scaled copies, subtracted as integers.
 float ScoreTerm(float x) {
-  const int32_t a = vdk::ppc::ConvertToInt32TowardZero(*kScoreScaleC * x);
+  const int32_t a = vdk::ppc::ConvertToInt32TowardZero(*image::kImageFloatA43C * x);
   const int32_t b =
       vdk::ppc::ConvertToInt32TowardZero(*image::kImageFloatF4FC * (*image::kImageFloat5DC0 * x));
-  return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
+  return static_cast<float>(
+      static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
 }
 float Fold(float x) {
   return x > *image::kHalfAnglePeriod ? *image::kAnglePeriod - x : x;
@@ -167,9 +164,10 @@ void BuildCandidateList(uint32_t context, uint32_t mode) {
     if (extras && (mode & kModeNear) != 0 && !IsZero(d)) {
       const HostVec3 unit = Scale(d, *image::kOne / Length(d));
       writer.Append(Scale(unit, reach * *image::kHalf));
-      if ((mode & kModeBetter) != 0) writer.Append(Scale(unit, reach * *kExtraCandidateFar));
+      if ((mode & kModeBetter) != 0) writer.Append(Scale(unit, reach * *image::kImageFloat9B88));
     }
-    for (const float pitch : {float{*image::kZero}, float{*kSweepPitchA}, float{*kSweepPitchB}}) {
+    for (const float pitch :
+         {float{*image::kZero}, float{*image::kImageFloat93A8}, float{*kSweepPitchB}}) {
       b.parameters[kBasePitch] = pitch;
       writer.Append(spot_displacement());
     }
@@ -274,7 +272,7 @@ uint32_t IsLineBlockedExtended(uint32_t context, uint32_t from, uint32_t to) {
   const HostVec3 d = Sub(Load(to), start);
   if (IsZero(d)) return Sweep(context, from, to);
   const float length = Length(d);
-  const float reach = length + *kLineExtension;
+  const float reach = length + *image::kImageFloat93B0;
   const Local3 end;
   Store(end.address(), {vdk::ppc::Fmadd(d.x / length, reach, start.x),
                         vdk::ppc::Fmadd(d.y / length, reach, start.y),
@@ -306,7 +304,7 @@ uint32_t FindSweepBackoffPoint(uint32_t context, uint32_t end, uint32_t start, u
   const HostVec3 b = Load(start);
   const HostVec3 v = Scale(Sub(Load(end), b), hit->fraction);
   const float length = Length(v);
-  const float kept = length - *kSweepBackoffMargin;
+  const float kept = length - *image::kImageFloat99AC;
   if (kept < *image::kZero || length == 0.0f) {
     CopyWords(out, start);
   } else {

@@ -25,16 +25,15 @@ namespace {
 using vdk::guest::StackLocal;
 using Local3 = StackLocal<engine::transform::Vector3>;
 
-inline constexpr uint32_t kTuneSearchPeriod = 2;   // counts, +68
-inline constexpr uint32_t kTuneRecheckPeriod = 3;  // counts, +70
-inline constexpr uint32_t kTuneBlockedPeriod = 5;  // counts, +74
-inline constexpr uint16_t kTuneMarkWide = 0x0004;      // word_7c: mark with mode 13
-inline constexpr uint16_t kTuneNoRecheck = 0x2000;     // word_7c
+inline constexpr uint32_t kTuneSearchPeriod = 2;    // counts, +68
+inline constexpr uint32_t kTuneRecheckPeriod = 3;   // counts, +70
+inline constexpr uint32_t kTuneBlockedPeriod = 5;   // counts, +74
+inline constexpr uint16_t kTuneMarkWide = 0x0004;   // word_7c: mark with mode 13
+inline constexpr uint16_t kTuneNoRecheck = 0x2000;  // word_7c
 inline constexpr uint32_t kModeSearch = 3;
 inline constexpr uint32_t kModeRecheck = 11;
 
 inline constexpr vdk::GuestPtr<vdk::be_f32> kSettleLimitScale{0x820092F0};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kParallelLimit{0x8200F40C};
 // The state record's byte +380: a recheck is pending.
 inline constexpr uint32_t kRecheckPendingOffset = 380;
 
@@ -78,7 +77,7 @@ void SettleGeometryTest(const ObjectMotionContext& c, const ObjectStateRecord& r
     a = Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(c.motion_word).velocity));
   const HostVec3 b = Sub(Load(Address(c.source_point)), Load(Address(c.position)));
   if (NearZero(a) || NearZero(b) || IsZero(a) || IsZero(b)) return;
-  if (std::fabs(Dot(Normalised(a), Normalised(b))) > *kParallelLimit)
+  if (std::fabs(Dot(Normalised(a), Normalised(b))) > *image::kImageFloatF40C)
     *kSegmentGeometryTestEnabled = 0;
 }
 

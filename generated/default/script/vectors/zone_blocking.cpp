@@ -76,7 +76,8 @@ uint32_t SegmentHitsZoneObjects(uint32_t p, uint32_t q, uint32_t zone, uint32_t 
   if (data == 0 || node == 0) return 0;
   const uint32_t place = WordAt(node + 4);
   const uint32_t owner = place == 0 ? 0 : WordAt(place + 20);
-  const uint8_t group = engine::objects::kGetSecondByte(engine::objects::component::TargetRef(owner));
+  const uint8_t group =
+      engine::objects::kGetSecondByte(engine::objects::component::TargetRef(owner));
   const Local3 d;
   Store(d.address(), Sub(Load(q), Load(p)));
   uint32_t entry = WordAt(data + 0);
@@ -88,16 +89,16 @@ uint32_t SegmentHitsZoneObjects(uint32_t p, uint32_t q, uint32_t zone, uint32_t 
     if (item == 0) continue;
     bool candidate = false;
     const uint32_t item_owner = WordAt(item + 20);
-    if (item_owner != 0 &&
-        engine::objects::kGetSecondByte(engine::objects::component::TargetRef(item_owner)) ==
-            group) {
+    if (item_owner != 0 && engine::objects::kGetSecondByte(
+                               engine::objects::component::TargetRef(item_owner)) == group) {
       candidate = true;
     } else {
       const uint32_t kind = WordAt(item + 4);
       candidate = kind != 0 && (WordAt(kind + 32) & kEveryGroupBit) != 0;
     }
     if (!candidate || WordAt(object_entry + 16) == 0) continue;
-    if (engine::scene::kSegmentHitsScene(engine::scene::Vec3Ptr(p), engine::scene::Vec3Ptr(d.address()),
+    if (engine::scene::kSegmentHitsScene(engine::scene::Vec3Ptr(p),
+                                         engine::scene::Vec3Ptr(d.address()),
                                          engine::scene::NodePtr(object_entry)) != 0) {
       return 1;
     }
