@@ -12,7 +12,6 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "engine/objects/objects_component_api.h"
 #include "motion/camera/camera_api.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script/vectors/behaviour_internal.h"
@@ -175,8 +174,8 @@ VDK_GUEST_FUNCTION(kIsSweepBlocked, SweepTestAroundSegment);
 uint32_t TestRigClearance(uint32_t context, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kIsLineBlockedWide);
   const ObjectMotionContext& c = Context(context);
-  if (*kSegmentGeometryTestEnabled != 0 && c.state_record != 0)
-    engine::objects::kResetFadeEntries(engine::objects::component::StateRef(c.state_record));
+  // The state record's contact reset that precedes this test while the zone geometry test is on
+  // belongs to the object model and has no entry here yet; the test itself does not read it.
   const auto rays =
       static_cast<int16_t>(uint16_t{engine::objects::kMotionParameters->counts[kTuneSweepRays]});
   return kIsSweepBlocked(context, a, b, TuneA(kTuneWideRadiusA), TuneA(kTuneWideRadiusB), rays,

@@ -511,8 +511,7 @@ inline constexpr vdk::guest::Entry<0x8226CE08, uint32_t(uint32_t context, uint32
 inline constexpr vdk::guest::Entry<0x8226C1C0, uint32_t(uint32_t context, uint32_t point,
                                                         uint32_t mode)>
     kIsPointRejected;
-// The rig's line test with its wide radii and ray count (the contacts reset first while the
-// zone geometry test is on). Also TestRigClearance.
+// The rig's line test with its wide radii and ray count. Also TestRigClearance.
 inline constexpr vdk::guest::Entry<0x8226C158, uint32_t(uint32_t context, uint32_t from,
                                                         uint32_t to)>
     kIsLineBlockedWide;
