@@ -458,3 +458,179 @@ inline constexpr vdk::guest::Entry<0x8226F408, uint32_t(uint32_t chain, uint16_t
     kUnwrapChainPoint;
 
 }  // namespace tavo::script::vectors
+
+// ---- Spots: the spot steps, the blocking test over zones, the candidate search and the spot
+// behaviour states, and the rig's move routines on the same context (behaviour records above;
+// the candidate list in spot_records.h).
+
+namespace tavo::script::vectors {
+
+// The spot computed and, unless held or sourceless, corrected once (entry kUpdateContextSpot,
+// also RunRigUpdateStep); the spot under the alternate settings into the alternate spot (+56)
+// (kComputeAlternateSpot, also PrepareRigSettings); the retargeting step of states 0 and 1
+// (kUpdateRetargeting).
+void UpdateContextSpot(uint32_t context);
+void ComputeAlternateSpot(uint32_t context);
+void UpdateRetargeting(uint32_t context);
+
+// ---- The rig's moves (the follower's names; the behaviour's names alias them).
+// 1 when the point may be used while a move runs: always without a move or before the move
+// limit, else only beyond the goal's distance from the move start. Also CheckRigMoveLimit.
+inline constexpr vdk::guest::Entry<0x8226C578, uint32_t(uint32_t context, uint32_t point)>
+    kCanRetargetTo;
+// The spot kept on the line through the move goal toward the pivot point, as the new goal and
+// the current block's placement. Also ConstrainRigMove.
+inline constexpr vdk::guest::Entry<0x8226A878, void(uint32_t context)> kRetargetAlongMark;
+inline constexpr auto kConstrainRigMove = kRetargetAlongMark;
+inline constexpr auto kCheckRigMoveLimit = kCanRetargetTo;
+// The distance (+24 = +28) and the yaw and pitch (+40, +48) that put the follower at the point,
+// into the saved block (the block at +12). Also MeasureDirectionToPoint.
+inline constexpr vdk::guest::Entry<0x8226C368, void(uint32_t context, uint32_t point)>
+    kCaptureRigPlacement;
+inline constexpr auto kMeasureDirectionToPoint = kCaptureRigPlacement;
+// The same into the current block (the context's +12 unchanged afterwards).
+void CaptureRigPlacementCurrent(uint32_t context, uint32_t point);
+void CaptureRigPlacement(uint32_t context, uint32_t point);
+void BeginRigMoveTo(uint32_t context, uint32_t goal);
+void CancelRigMove(uint32_t context);
+void ConstrainRigMove(uint32_t context);
+uint32_t CheckRigMoveLimit(uint32_t context, uint32_t point);
+// The yaw chase: the stepped yaw (+120) tried on a copy of the settings, a smaller step after a
+// refusal, blocked (+118 = 0xFE) when neither is free. Also ChaseRigYaw.
+inline constexpr vdk::guest::Entry<0x8226ACA0, void(uint32_t context)> kOrbitRetarget;
+inline constexpr auto kChaseRigYaw = kOrbitRetarget;
+void ChaseRigYaw(uint32_t context);
+// 1 when the position for the yaw was free and taken into the context (+44, +172), else 0.
+uint32_t TryRigYaw(uint32_t context, float yaw);
+// The relocations to a free spot (a move begun, or a reachable spot marked): on the owner's
+// request, and when the new position is blocked (that move marked at +117 bit 0x08).
+void RelocateRigOnRequest(uint32_t context);
+void RelocateRigIfBlocked(uint32_t context);
+
+}  // namespace tavo::script::vectors
+
+namespace tavo::script::vectors {
+
+// ---- The blocking test over zones. Lists of zones and objects are walked at most kMaxZoneWalk
+// entries.
+inline constexpr uint32_t kMaxZoneWalk = 4096;
+// A zone object's kind record (+32) bit: tested for every group.
+inline constexpr uint32_t kEveryGroupBit = 0x02000000;
+// 1 when the segment from -> to (snapped to the grid) meets the zone of the context's node, of
+// its first source or a neighbour of either, each zone tested once; 0 for equal points.
+inline constexpr vdk::guest::Entry<0x8226B7C8, uint32_t(uint32_t context, uint32_t from,
+                                                        uint32_t to, uint32_t unused)>
+    kIsSegmentBlocked;
+// 1 at the first object of the zone of the node's group (or of every group) whose geometry the
+// segment p -> q meets, else 0.
+inline constexpr vdk::guest::Entry<0x8226B6D0, uint32_t(uint32_t p, uint32_t q, uint32_t zone,
+                                                        uint32_t node)>
+    kSegmentHitsZoneObjects;
+// 1 when the item is among the zone's neighbours, else 0.
+inline constexpr vdk::guest::Entry<0x8226B690, uint32_t(uint32_t zone, uint32_t item)>
+    kZoneListContains;
+uint32_t IsSegmentBlocked(uint32_t context, uint32_t from, uint32_t to, uint32_t unused);
+uint32_t SegmentHitsZoneObjects(uint32_t p, uint32_t q, uint32_t zone, uint32_t node);
+uint32_t ZoneListContains(uint32_t zone, uint32_t item);
+
+}  // namespace tavo::script::vectors
+
+namespace tavo::script::vectors {
+
+// ---- The spot states. The steps the update runs are kUpdateSpotSearch, kRecheckSpotPeriodically
+// and kMoveToMarkedSpot above; kMarkReachableSpot marks a reachable spot (state 2).
+void MarkReachableSpot(uint32_t context);
+void UpdateSpotSearch(uint32_t context);
+void RecheckSpotPeriodically(uint32_t context);
+void MoveToMarkedSpot(uint32_t context);
+
+// The candidate search: 0 none, 1 the best-scored candidate, 2 a later one (its point in out).
+inline constexpr vdk::guest::Entry<0x8226CE08, uint32_t(uint32_t context, uint32_t out,
+                                                        uint32_t mode)>
+    kFindReachableCandidate;
+// 1 when the point is too near the source point or, by the mode's bits, behind a blocked line.
+inline constexpr vdk::guest::Entry<0x8226C1C0, uint32_t(uint32_t context, uint32_t point,
+                                                        uint32_t mode)>
+    kIsPointRejected;
+// The rig's line test with its wide radii and ray count. Also TestRigClearance.
+inline constexpr vdk::guest::Entry<0x8226C158, uint32_t(uint32_t context, uint32_t from,
+                                                        uint32_t to)>
+    kIsLineBlockedWide;
+inline constexpr auto kTestRigClearance = kIsLineBlockedWide;
+uint32_t TestRigClearance(uint32_t context, uint32_t a, uint32_t b);
+// The rig's names of the spot steps: the segment test (TestRigSegment, its last word the
+// subject), the free spot search (FindRigFreeSpot), the position test (IsRigPositionBlocked),
+// the marking (SetRigGoalToFreeSpot) and the move to the marked spot (FinishRigMove).
+inline constexpr auto kTestRigSegment = kIsSegmentBlocked;
+inline constexpr auto kFindRigFreeSpot = kFindReachableCandidate;
+inline constexpr auto kIsRigPositionBlocked = kIsPointRejected;
+inline constexpr auto kSetRigGoalToFreeSpot = kMarkReachableSpot;
+inline constexpr auto kFinishRigMove = kMoveToMarkedSpot;
+// The point as the new spot: state 1, yaw and pitch pinned, the move's start and goal stored.
+// Also BeginRigMoveTo.
+inline constexpr vdk::guest::Entry<0x8226C478, void(uint32_t context, uint32_t point)>
+    kBeginMoveToSpot;
+inline constexpr auto kBeginRigMoveTo = kBeginMoveToSpot;
+// Back to state 0 on the initial block. Also CancelRigMove.
+inline constexpr vdk::guest::Entry<0x8226B5C0, void(uint32_t context)> kResetToIdleSpot;
+inline constexpr auto kCancelRigMove = kResetToIdleSpot;
+
+}  // namespace tavo::script::vectors
+
+namespace tavo::script::vectors {
+
+// ---- The candidate search (kFindReachableCandidate and kIsPointRejected above). Modes: 0x01 the
+// line from the source point, 0x02 the line from the position, 0x04 near the position, 0x08 only
+// better than the present spot. The list (spot_records.h) holds at most 256 entries.
+inline constexpr vdk::guest::Entry<0x8226C9E8, void(uint32_t context, uint32_t mode)>
+    kBuildCandidateList;
+// The candidate displacement's score against the preferred block (lower is better).
+inline constexpr vdk::guest::Entry<0x8226C670, float(uint32_t context, uint32_t displacement)>
+    kScoreCandidate;
+inline constexpr vdk::guest::Entry<0x8226C8A0, uint32_t(uint32_t context, uint32_t entry,
+                                                        uint32_t mode, float score,
+                                                        float reference)>
+    kIsCandidateAcceptable;
+// 1 and the candidate's point in out when it is not rejected, else 0.
+inline constexpr vdk::guest::Entry<0x8226C2C0, uint32_t(uint32_t context, uint32_t entry,
+                                                        uint32_t out, uint32_t mode)>
+    kTryCandidateSpot;
+// The sweep tests with the narrow radii, from -> to, and from -> a little past to.
+inline constexpr vdk::guest::Entry<0x8226C068, uint32_t(uint32_t context, uint32_t from,
+                                                        uint32_t to)>
+    kIsLineBlockedFromPosition;
+inline constexpr vdk::guest::Entry<0x8226C088, uint32_t(uint32_t context, uint32_t from,
+                                                        uint32_t to)>
+    kIsLineBlockedExtended;
+// The node swept from start to end: on a hit 1 and the point backed off from it in out (1 also
+// without out), else 0 and zeros.
+inline constexpr vdk::guest::Entry<0x8226BE68, uint32_t(uint32_t context, uint32_t end,
+                                                        uint32_t start, uint32_t out)>
+    kFindSweepBackoffPoint;
+uint32_t FindReachableCandidate(uint32_t context, uint32_t out, uint32_t mode);
+void BuildCandidateList(uint32_t context, uint32_t mode);
+float ScoreCandidate(uint32_t context, uint32_t displacement);
+uint32_t IsCandidateAcceptable(uint32_t context, uint32_t entry, uint32_t mode, float score,
+                               float reference);
+uint32_t TryCandidateSpot(uint32_t context, uint32_t entry, uint32_t out, uint32_t mode);
+uint32_t IsPointRejected(uint32_t context, uint32_t point, uint32_t mode);
+uint32_t IsLineBlockedFromPosition(uint32_t context, uint32_t from, uint32_t to);
+uint32_t IsLineBlockedExtended(uint32_t context, uint32_t from, uint32_t to);
+uint32_t FindSweepBackoffPoint(uint32_t context, uint32_t end, uint32_t start, uint32_t out);
+
+// The thick segment: the segment itself for one ray, else a ring of rays at the radii about it
+// (none for a count of 0 or below). Also SweepTestAroundSegment (rays, subject).
+inline constexpr vdk::guest::Entry<0x8226BBF0, uint32_t(uint32_t context, uint32_t from,
+                                                        uint32_t to, float radius_a,
+                                                        float radius_b, int32_t mask,
+                                                        uint32_t flag)>
+    kIsSweepBlocked;
+inline constexpr auto kSweepTestAroundSegment = kIsSweepBlocked;
+uint32_t SweepTestAroundSegment(uint32_t context, uint32_t a, uint32_t b, float radius_a,
+                                float radius_b, int32_t rays, uint32_t subject);
+// 1 when the node's sweep from start to end hits the level (the hit record written).
+inline constexpr vdk::guest::Entry<0x821AF2E8, uint32_t(uint32_t hit, uint32_t node,
+                                                        uint32_t start, uint32_t end, float scale)>
+    kSweepNodeBetween;
+
+}  // namespace tavo::script::vectors

@@ -1,0 +1,243 @@
+// The rig's moves: the placement capture, a move begun toward a point, the constraint onto the
+// line toward the pivot point (updated in place), the cancel, the move limit, the yaw chase's
+// states and the ring of the sweep test; the other subsystems' routines and the tests the moves
+// consult are doubles at their addresses.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/vectors/vectors_api.h"
+#include "script_vectors_behaviour_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+namespace vectors = ::tavo::script::vectors;
+
+class RigMovesTest : public BehaviourTest {
+ protected:
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    PlantU32(kCtx + 28, kNodeA);
+    PlantU32(kSaved + 108, kNodeB);  // a look-at reference: the direction from +80 to +104
+    PlantVec(kCtx + 80, {0, 0, 0});
+    PlantVec(kCtx + 104, {1, 0, 0});
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        0x82253A18, [this](uint32_t, uint32_t, uint32_t e, uint32_t yaw, uint32_t pitch, uint32_t) {
+          PlantFloat(yaw, ReadFloat(e));  // the measured angles: the offset's x and y
+          PlantFloat(pitch, ReadFloat(e + 4));
+        });
+    RegisterDouble<void(uint32_t)>(0x82269EB8, [this](uint32_t) { ++spots_; });
+  }
+  int spots_ = 0;
+};
+
+TEST_F(RigMovesTest, ACaptureSetsEqualDistancesAndTheAnglesAndLeavesTheRanges) {
+  PlantFloat(kSaved + 44, 9.0f);
+  PlantFloat(kSaved + 52, 8.0f);
+  PlantVec(kScratch, {3, 4, 0});
+  vectors::kMeasureDirectionToPoint(kCtx, kScratch);
+  EXPECT_EQ(ReadFloat(kSaved + 24), 5.0f);
+  EXPECT_EQ(ReadFloat(kSaved + 28), 5.0f);
+  EXPECT_EQ(ReadFloat(kSaved + 40), 3.0f);
+  EXPECT_EQ(ReadFloat(kSaved + 48), 4.0f);
+  EXPECT_EQ(ReadFloat(kSaved + 44), 9.0f);
+  EXPECT_EQ(ReadFloat(kSaved + 52), 8.0f);
+}
+
+TEST_F(RigMovesTest, AMoveBeginsOnTheCurrentBlockAndKeepsTheFirstInitialCopy) {
+  PlantVec(kCtx + 32, {1, 1, 1});
+  PlantFloat(kCurrent + 56, 6.5f);
+  PlantU8(kRecord + 118, 0xFE);
+  PlantVec(kScratch, {3, 4, 0});
+  vectors::kBeginRigMoveTo(kCtx, kScratch);
+  EXPECT_EQ(ReadU8(kRecord + 118), 0);
+  EXPECT_EQ(ReadU32(kRecord + 96), 1u);
+  EXPECT_EQ(ReadU8(kRecord + 117) & 0x06, 0x06);
+  EXPECT_EQ(ReadFloat(kInitial + 56), 6.5f);  // the current block copied once
+  for (uint32_t block : {kCurrent, kSaved}) {
+    EXPECT_EQ(ReadFloat(block + 24), 5.0f);
+    EXPECT_EQ(ReadFloat(block + 28), 5.0f);
+    EXPECT_EQ(ReadFloat(block + 40), 3.0f);
+    EXPECT_EQ(ReadFloat(block + 48), 4.0f);
+  }
+  EXPECT_EQ(ReadU32(kCtx + 12), kSaved);
+  EXPECT_EQ(spots_, 1);
+  ExpectVec(kRecord + 16, {1, 1, 1}, 0);
+  ExpectVec(kRecord + 28, {3, 4, 0}, 0);
+  // A second move keeps the initial copy of the first.
+  PlantFloat(kCurrent + 56, 7.5f);
+  vectors::kBeginMoveToSpot(kCtx, kScratch);
+  EXPECT_EQ(ReadFloat(kInitial + 56), 6.5f);
+}
+
+TEST_F(RigMovesTest, TheConstraintUpdatesInPlaceAndFallsBackToTheGoal) {
+  PlantVec(kRecord + 28, {0, 0, 0});  // the goal
+  PlantVec(kCtx + 32, {0, 0, 5});
+  PlantU8(kCtx + 144, 1);
+  struct Case {
+    V3 pivot, spot;
+    uint8_t flag;
+    uint16_t tuning;
+    V3 want;
+  };
+  const Case cases[] = {
+      {{10, 0, 0}, {3, 4, 0}, 1, 0, {3, 0, 0}},        // an axis: the exact projection
+      {{1, 1, 0}, {1, 0, 0}, 1, 0, {0.5f, 0.25f, 0}},  // in place, not (0.5, 0.5, 0)
+      {{10, 0, 0}, {3, 4, 0}, 0, 0, {0, 0, 0}},        // no constrain flag
+      {{10, 0, 0}, {3, 4, 0}, 1, 0x0008, {0, 0, 0}},   // the option flag
+      {{10, 0, 0}, {0, 0, 0}, 1, 0, {0, 0, 0}},        // standing on the goal
+      {{0, 0, 0}, {3, 4, 0}, 1, 0, {0, 0, 0}},         // the pivot on the goal
+  };
+  for (const Case& k : cases) {
+    PlantVec(kRecord + 28, {0, 0, 0});
+    PlantVec(kCtx + 80, k.pivot);
+    PlantVec(kCtx + 104, {k.pivot.x + 1, k.pivot.y, k.pivot.z});
+    PlantVec(kCtx + 44, k.spot);
+    PlantU8(kCtx + 144, k.flag);
+    PlantU16(kTuning + 124, k.tuning);
+    vectors::kConstrainRigMove(kCtx);
+    ExpectVec(kCtx + 44, k.want, 1e-6f);
+    ExpectVec(kRecord + 28, k.want, 1e-6f);
+    ExpectVec(kCtx + 172, {k.want.x, k.want.y, k.want.z - 5}, 1e-6f);
+    const float dx = k.want.x - k.pivot.x, dy = k.want.y - k.pivot.y;
+    EXPECT_NEAR(ReadFloat(kCurrent + 24), std::sqrt(dx * dx + dy * dy), 1e-5f);
+    EXPECT_EQ(ReadFloat(kCurrent + 24), ReadFloat(kCurrent + 28));
+  }
+}
+
+TEST_F(RigMovesTest, ACancelReturnsToIdleOnTheInitialBlock) {
+  PlantU32(kRecord + 96, 1);
+  PlantU8(kRecord + 117, 0x0A);
+  PlantFloat(kInitial + 56, 2.5f);
+  PlantFloat(kCurrent + 56, 9.0f);
+  PlantFloat(kSaved + 56, 9.0f);
+  vectors::kCancelRigMove(kCtx);
+  EXPECT_EQ(ReadU32(kRecord + 96), 0u);
+  EXPECT_EQ(ReadFloat(kCurrent + 56), 2.5f);
+  EXPECT_EQ(ReadFloat(kSaved + 56), 2.5f);
+  EXPECT_EQ(ReadU8(kRecord + 117) & 0x0C, 0x04);
+  EXPECT_GE(spots_, 1);
+}
+
+TEST_F(RigMovesTest, TheMoveLimitHoldsOnlyForARelocationPastItsLimit) {
+  PlantU16(kTuning + 72, 5);  // limit 5 x 1 x 2 = 10
+  PlantFloat(kTickLength, 2.0f);
+  PlantVec(kRecord + 16, {0, 0, 0});
+  PlantVec(kRecord + 28, {4, 0, 0});  // goal distance 4, plus 0.5
+  struct Case {
+    uint32_t mode;
+    float timer;
+    uint8_t flags117;
+    float x;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {0, 0, 0x08, 0, 1},     // no move
+      {1, 10, 0x08, 0, 1},    // not below the limit
+      {1, 0, 0x00, 0, 1},     // not a relocation
+      {1, 0, 0x08, 4.5f, 0},  // exactly the goal distance plus the tolerance
+      {1, 0, 0x08, 4.6f, 1},
+  };
+  for (const Case& k : cases) {
+    PlantU32(kRecord + 96, k.mode);
+    PlantFloat(kRecord + 112, k.timer);
+    PlantU8(kRecord + 117, k.flags117);
+    PlantVec(kScratch, {k.x, 0, 0});
+    EXPECT_EQ(vectors::kCheckRigMoveLimit(kCtx, kScratch), k.want) << k.mode << " " << k.x;
+  }
+}
+
+TEST_F(RigMovesTest, TheYawChaseStatesFollowTheTries) {
+  PlantFloat(kTuning + 112, 0.25f);  // the angle step
+  std::vector<float> tried;
+  std::vector<uint32_t> answers;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82254010, [this](uint32_t, uint32_t out) {
+    for (uint32_t i = 0; i < 208; i += 4)
+      PlantU32(out + i, ReadU32(kCtx + i));
+  });
+  RegisterDouble<void(uint32_t)>(0x82269580, [](uint32_t) {});
+  RegisterDouble<void(uint32_t)>(0x8226A208, [&, this](uint32_t context) {
+    tried.push_back(ReadFloat(ReadU32(context + 12) + 40));
+    PlantVec(context + 44, {tried.back(), 0, 0});
+  });
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      0x8226C1C0, [&](uint32_t, uint32_t, uint32_t) {
+        const uint32_t a = answers.empty() ? 1 : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return a;
+      });
+  struct Case {
+    uint8_t state;
+    float d;
+    std::vector<uint32_t> rejects;
+    uint8_t want;
+    size_t want_tries;
+  };
+  const Case cases[] = {
+      {0xFE, 1.0f, {0}, 0xFE, 0},                           // blocked stays blocked
+      {0, 0.1f, {0}, 1, 1},                                 // accepted: 1 for d > 0
+      {0, -0.1f, {0}, 0xFF, 1},   {1, 0.1f, {1}, 0xFE, 1},  // refused while turning
+      {0, 0.1f, {1}, 0xFE, 1},     // refused, and the step covers what is left
+      {0, 3.0f, {1, 0}, 0xFF, 2},  // refused, backed off and accepted: 0xFF for d > 0
+      {0, 3.0f, {1, 1}, 0xFE, 2},
+  };
+  for (const Case& k : cases) {
+    tried.clear();
+    answers = k.rejects;
+    PlantU8(kRecord + 118, k.state);
+    PlantFloat(kRecord + 92, 0.0f);
+    PlantFloat(kCtx + 120, 1.0f);
+    PlantFloat(kCtx + 124, k.d);
+    vectors::kChaseRigYaw(kCtx);
+    EXPECT_EQ(ReadU8(kRecord + 118), k.want) << int{k.state} << " " << k.d;
+    EXPECT_EQ(tried.size(), k.want_tries);
+    if (k.want != 0xFE && !tried.empty()) ExpectVec(kCtx + 44, {tried.back(), 0, 0}, 0);
+  }
+}
+
+TEST_F(RigMovesTest, TheSweepRingStartsAlongItsOffsetTimesTheFirstRadius) {
+  std::vector<std::pair<V3, V3>> segments;
+  uint32_t blocked_at = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x8226B7C8, [&](uint32_t, uint32_t a, uint32_t b, uint32_t) {
+        segments.emplace_back(Vec(a), Vec(b));
+        return segments.size() == blocked_at ? 1u : 0u;
+      });
+  PlantVec(kScratch, {0, 0, 0});
+  PlantVec(kScratch + 16, {10, 0, 0});
+  const auto sweep = [&](int32_t rays, float ra, float rb) {
+    segments.clear();
+    return vectors::kSweepTestAroundSegment(kCtx, kScratch, kScratch + 16, ra, rb, rays, kRecord);
+  };
+  EXPECT_EQ(sweep(0, 1, 2), 0u);
+  EXPECT_TRUE(segments.empty());
+  EXPECT_EQ(sweep(-3, 1, 2), 0u);
+  EXPECT_TRUE(segments.empty());
+  EXPECT_EQ(sweep(1, 5, 6), 0u);  // the segment itself
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0].first.y, 0.0f);
+  EXPECT_EQ(sweep(4, 2, 3), 0u);
+  ASSERT_EQ(segments.size(), 4u);
+  // p = d x vertical = (0, -1, 0), times 2 once, then times 2 and 3 at the ends.
+  EXPECT_NEAR(segments[0].first.y, -4.0f, 1e-5f);
+  EXPECT_NEAR(segments[0].second.y, -6.0f, 1e-5f);
+  EXPECT_NEAR(segments[0].second.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(segments[1].first.z, -4.0f, 1e-4f);  // a quarter turn about +x
+  blocked_at = 2;
+  EXPECT_EQ(sweep(4, 2, 3), 1u);
+  EXPECT_EQ(segments.size(), 2u);
+  // A vertical segment takes its offset from the second axis; a zero one tests only itself.
+  blocked_at = 0;
+  PlantVec(kScratch + 16, {0, 0, 10});
+  EXPECT_EQ(sweep(4, 1, 1), 0u);
+  for (const auto& s : segments)
+    EXPECT_TRUE(Finite(s.first) && Finite(s.second));
+  PlantVec(kScratch + 16, {0, 0, 0});
+  EXPECT_EQ(sweep(4, 1, 1), 0u);
+  EXPECT_EQ(segments.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavo::test::script
