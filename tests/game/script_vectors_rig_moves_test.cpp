@@ -239,5 +239,79 @@ TEST_F(RigMovesTest, TheSweepRingStartsAlongItsOffsetTimesTheFirstRadius) {
   EXPECT_EQ(segments.size(), 1u);
 }
 
+// The update's two spot-search steps (0x8226D080, 0x8226D5A8): a relocation on the owner's
+// request needs both owner flags (+360 bits 0x01 and 0x02); one when the new position is blocked
+// needs the position within B +32 of the pivot reference and marks its move at Q +117 bit 0x08.
+TEST_F(RigMovesTest, TheRelocationsMoveOnRequestOrWhenBlockedAndOnlyTheSecondMarksItsMove) {
+  std::vector<uint32_t> modes;
+  int moves = 0;
+  uint32_t blocked = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      0x8226CE08, [&](uint32_t, uint32_t out, uint32_t mode) {
+        modes.push_back(mode);
+        PlantVec(out, {7, 0, 0});
+        return 1u;
+      });
+  RegisterDouble<void(uint32_t, uint32_t)>(0x8226C478, [&](uint32_t, uint32_t point) {
+    EXPECT_EQ(ReadFloat(point), 7.0f);
+    ++moves;
+  });
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      0x8226C1C0, [&](uint32_t, uint32_t, uint32_t mode) {
+        EXPECT_EQ(mode, 3u);
+        return blocked;
+      });
+  PlantU32(kRecord + 96, 0);  // idle
+  PlantU8(kRecord + 116, 0);
+  PlantU16(kSaved + 114, 0);
+  PlantFloat(kSaved + 32, 10.0f);
+  PlantVec(kCtx + 32, {1, 0, 0});
+  PlantVec(kCtx + 68, {0, 0, 0});
+  struct Case {
+    const char* name;
+    bool blocked_step;
+    uint8_t owner;
+    uint32_t rejected;
+    uint16_t block_flags;
+    int moves;
+    std::vector<uint32_t> modes;
+    uint8_t mark;
+  };
+  const Case cases[] = {
+      {"request, first flag only", false, 0x01, 0, 0, 0, {}, 0},
+      {"request, second flag only", false, 0x02, 0, 0, 0, {}, 0},
+      {"request", false, 0x03, 0, 0, 1, {3}, 0},
+      {"request, both sources", false, 0x03, 0, 0x0008, 1, {2}, 0},
+      {"blocked", true, 0x01, 1, 0, 1, {3}, 0x08},
+      {"not blocked", true, 0x01, 0, 0, 0, {}, 0},
+      {"blocked, owner not flagged", true, 0x00, 1, 0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modes.clear();
+    moves = 0;
+    blocked = c.rejected;
+    PlantU8(kMotion + 360, c.owner);
+    PlantU16(kSaved + 114, c.block_flags);
+    PlantU8(kRecord + 117, 0);
+    if (c.blocked_step) {
+      vectors::kSpotSearchStepB(kCtx);
+    } else {
+      vectors::kSpotSearchStepA(kCtx);
+    }
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(modes, c.modes);
+    EXPECT_EQ(ReadU8(kRecord + 117) & 0x08, c.mark);
+  }
+  // A position farther from the pivot reference than B +32 is not relocated.
+  blocked = 1;
+  modes.clear();
+  PlantU8(kMotion + 360, 0x01);
+  PlantU16(kSaved + 114, 0);
+  PlantVec(kCtx + 32, {11, 0, 0});
+  vectors::kRelocateRigIfBlocked(kCtx);
+  EXPECT_TRUE(modes.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test::script

@@ -310,6 +310,8 @@ inline constexpr auto kPrepareRigSettings = kComputeAlternateSpot;
 inline constexpr vdk::guest::Entry<0x8226AE88, void(uint32_t context)> kUpdateRetargeting;
 inline constexpr vdk::guest::Entry<0x8226D1E8, void(uint32_t context)> kUpdateSpotSearch;
 inline constexpr vdk::guest::Entry<0x8226D6A0, void(uint32_t context)> kRecheckSpotPeriodically;
+// The two spot-search steps of states 0 and 1, in the order the update runs them: the relocation
+// on the owner's request (A) and the one when the new position is blocked (B).
 inline constexpr vdk::guest::Entry<0x8226D080, void(uint32_t context)> kSpotSearchStepA;
 inline constexpr vdk::guest::Entry<0x8226D5A8, void(uint32_t context)> kSpotSearchStepB;
 
@@ -504,8 +506,11 @@ void ChaseRigYaw(uint32_t context);
 uint32_t TryRigYaw(uint32_t context, float yaw);
 // The relocations to a free spot (a move begun, or a reachable spot marked): on the owner's
 // request, and when the new position is blocked (that move marked at +117 bit 0x08).
+// Also SpotSearchStepA and SpotSearchStepB.
 void RelocateRigOnRequest(uint32_t context);
 void RelocateRigIfBlocked(uint32_t context);
+inline constexpr auto kRelocateRigOnRequest = kSpotSearchStepA;
+inline constexpr auto kRelocateRigIfBlocked = kSpotSearchStepB;
 
 }  // namespace tavo::script::vectors
 
