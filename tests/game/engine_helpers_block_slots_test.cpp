@@ -36,7 +36,7 @@ TEST_F(EngineHelpersBlockSlotsTest, PlacedSlotsLoadAtTheirPlacesAndOthersAnywher
     SCOPED_TRACE(c.slot);
     const uint32_t block = Load("f.bin", c.slot);
     ASSERT_NE(block, 0u);
-    if (c.base != 0) EXPECT_EQ(block, c.base);
+    if (c.base != 0) { EXPECT_EQ(block, c.base); }
     EXPECT_EQ(Base(c.slot), block);
     EXPECT_EQ(End(c.slot), block + 10);
     EXPECT_EQ(ReadString(block, 10), "0123456789");

@@ -316,7 +316,7 @@ TEST_F(NearestRuleTest, AChainDeeperThanTheTransformStackLeavesTheStackAsItWas) 
     const uint32_t depth = ReadU32(kStackDepth);
     EXPECT_EQ(Find(root, {0, 0.5f, 0.5f}, {20, 0, 0}), c.found);
     EXPECT_EQ(ReadU32(kStackDepth), depth);
-    if (c.found) EXPECT_EQ(HitNode(), wall);
+    if (c.found) { EXPECT_EQ(HitNode(), wall); }
   }
 }
 
@@ -346,7 +346,7 @@ TEST_F(NearestRuleTest, SkippedNodesExcludedNodesAndTheDescendFlag) {
     PlantU32(kExclusionMask, c.mask);
     PlantU8(kIncludeHidden, c.include_hidden);
     EXPECT_EQ(Find(parent, {0, 0, 0}, {10, 0.5f, 0.5f}), c.child_hit ? 1u : 0u);
-    if (c.child_hit) EXPECT_EQ(HitNode(), child);
+    if (c.child_hit) { EXPECT_EQ(HitNode(), child); }
   }
 }
 
@@ -379,7 +379,7 @@ TEST_F(NearestRuleTest, ModelNodesAndGameObjectsGiveTheirMeshesOtherKindsNone) {
     const uint32_t node = PlantNode(c.kind, PlantMesh({wall0}), At({5, 0, 0}),
                                     kNodeFlagTranslationOnly);
     EXPECT_EQ(Find(node, {0, 1, -1}, {10, 0, 0}), c.hit ? 1u : 0u);
-    if (c.kind == 2) EXPECT_EQ(channels_, std::vector<uint32_t>{3});
+    if (c.kind == 2) { EXPECT_EQ(channels_, std::vector<uint32_t>{3}); }
   }
 }
 
@@ -513,7 +513,7 @@ TEST_F(SpherePartTraceTest, IndicesTheMeshDoesNotHoldGiveTheZeroNormalAndNoMater
     ReportHitOn(c.part, c.element);
     ASSERT_EQ(Trace(node, {0, 1, -1}, {10, 0, 0}), 1u);
     EXPECT_EQ(ReadVector(normal_), (Vec{0, 0, 0}));
-    if (c.part >= c.part_count) EXPECT_EQ(ReadU32(material_), 0x5EEDu);
+    if (c.part >= c.part_count) { EXPECT_EQ(ReadU32(material_), 0x5EEDu); }
   }
 }
 

@@ -383,9 +383,10 @@ TEST_F(RouteBuiltinTest, AFailedBuildClearsTheSlotAndReleasesTheOldRoute) {
     EXPECT_EQ(ValueWord(0), Count(SlotRoute())) << c.index;
     EXPECT_EQ(SlotLoop(), c.loop) << c.index;
     EXPECT_EQ(SlotCursor(), 0) << c.index;
-    if (held != 0 && held != SlotRoute()) EXPECT_EQ(live_blocks().count(held), 0u) << c.index;
-    if (c.index == 191 || c.index == 192)
+    if (held != 0 && held != SlotRoute()) { EXPECT_EQ(live_blocks().count(held), 0u) << c.index; }
+    if (c.index == 191 || c.index == 192) {
       EXPECT_EQ(ListedPoint(SlotRoute(), 0), Waypoint(0));  // the graph's first waypoint
+    }
   }
   // An empty graph has no first waypoint: no route.
   Build(192, {IntArg(static_cast<int32_t>(graphs::kCreateNodeGraph()))});

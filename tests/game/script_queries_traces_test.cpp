@@ -311,8 +311,8 @@ TEST_F(QueriesLevelTest, ModesPortalsAndTheIgnoredObject) {
     // The closed volume's geometry is never tested; objects are never tested in mode 0.
     for (uint32_t n : tested_) {
       EXPECT_NE(n, volumes_[1].node);
-      if (c.mode == 0) EXPECT_NE(ReadU32(n), 2u);
-      if (c.mode == 1) EXPECT_EQ(ReadU32(n), 2u);
+      if (c.mode == 0) { EXPECT_NE(ReadU32(n), 2u); }
+      if (c.mode == 1) { EXPECT_EQ(ReadU32(n), 2u); }
       EXPECT_NE(n, c.ignored);
     }
   }

@@ -268,7 +268,8 @@ TEST_F(WaypointSearchTest, RandomGraphsMatchAPlainWalk) {
     for (int i = 0; i < n; ++i) {
       const Host h{W(8 + i), static_cast<float>(static_cast<int>(random() % 7) - 3),
                    static_cast<float>(static_cast<int>(random() % 7) - 3),
-                   static_cast<float>(static_cast<int>(random() % 3) - 1), random() % 8};
+                   static_cast<float>(static_cast<int>(random() % 3) - 1),
+                   static_cast<uint32_t>(random() % 8)};
       PlantWaypoint(8 + i, h.x, h.y, h.z, 1.0f);
       graphs::kAppendGraphNode(graph, h.address, h.flags);
       hosts.push_back(h);

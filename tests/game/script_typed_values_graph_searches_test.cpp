@@ -339,10 +339,10 @@ TEST_F(GraphSearchTest, ForgedLinksAndCountsEndEverySearch) {
     const bool sized = count <= 1000;
     const uint32_t path = graphs::kFindPath(graph, 1, 3, 0xFFFFFFFFu);
     ASSERT_EQ(path != 0, sized) << count;
-    if (path != 0) EXPECT_EQ(Read(path).keys, (std::vector<uint32_t>{3, 2, 1})) << count;
+    if (path != 0) { EXPECT_EQ(Read(path).keys, (std::vector<uint32_t>{3, 2, 1})) << count; }
     const uint32_t tour = graphs::kBuildTour(graph, 1, 0, 0);
     ASSERT_EQ(tour != 0, sized) << count;
-    if (tour != 0) EXPECT_EQ(Read(tour).keys, (std::vector<uint32_t>{3, 2, 1})) << count;
+    if (tour != 0) { EXPECT_EQ(Read(tour).keys, (std::vector<uint32_t>{3, 2, 1})) << count; }
     const uint32_t loop = graphs::kFindLoop(graph, First(graph), 1);
     ASSERT_NE(loop, 0u);
     EXPECT_EQ(Count(loop), sized ? 3u : 0u) << count;

@@ -211,7 +211,7 @@ TEST_F(NodeGroupTest, OnlyItemsAScriptAddedAreRemoved) {
               AfterArgs(2));
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.size(), c.removed ? 2u : 1u);
-    if (c.removed) EXPECT_EQ(log_.back(), "remove 1 1");
+    if (c.removed) { EXPECT_EQ(log_.back(), "remove 1 1"); }
   }
   log_.clear();
   EXPECT_EQ(CallProcedure(494, kEditItems, {IntArg(static_cast<int32_t>(kGroup)), IntArg(1)}),

@@ -98,7 +98,7 @@ TEST_F(PointListTest, PointIndicesStayBelowTheCountAndTheRecordsRoom) {
     PlantU32(Rec(c.record) + 0x504, c.count);  // point 40's position is the count
     CallProcedure(843, kSetEntry, {IntArg(static_cast<int32_t>(c.record)),
                                    IntArg(static_cast<int32_t>(c.point)), VectorArg(v)});
-    if (c.point != 40) EXPECT_EQ(ReadFloat(Point(c.record, c.point)), 0.0f);
+    if (c.point != 40) { EXPECT_EQ(ReadFloat(Point(c.record, c.point)), 0.0f); }
     EXPECT_EQ(ReadU32(Rec(c.record) + 0x504), c.count);
     EXPECT_EQ(ReadU32(Rec(c.record) + 0x508), 0u);
   }
