@@ -314,6 +314,18 @@ TEST_F(ChainShapeTest, WrapInsertsABendOutOfTheObstacle) {
        {0, 0, 0},
        {0, 0, 0},
        {0, 0, 0}},
+      // The way the ends moved is so short its squares vanish: the probe's normal stays that
+      // short rather than becoming infinite, so the bend keeps to the probe's start.
+      {"a probe too short to measure keeps to its start",
+       {{4, 2, -1}, {6, 5, 1}, 0x777},
+       {10, 10, 0},
+       {0, 0, 0},
+       {1e-30f, 1e-30f, 1e-30f},
+       {4.5f, 4.5f, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0}},
   };
   PlantVector(0x82C7E270, 0, 0, 1);  // the fallback axis
   for (const Case& c : cases) {
