@@ -85,6 +85,7 @@ TEST_F(ChainShapeTest, RetractionTakesOneStepOffTheFarEnd) {
   const std::vector<Case> cases = {
       {5, 3, {10, 5, 0}},  // the last segment shortened
       {12, 2, {8, 0, 0}},  // one segment gone, the first shortened
+      {10, 2, {10, 0, 0}},  // exactly the last segment: the walk stops at its start
       {40, 1, {0, 0, 0}},  // more than the whole length
   };
   for (const Case& c : cases) {
@@ -239,6 +240,19 @@ TEST_F(ChainShapeTest, BendsMergeIntoThePointBefore) {
   ExpectNear(ReadP(Point(chain, 1)), {10, 0, 0}, "target");
   vec::kUnwrapChainPoints(chain);  // two points: left alone
   EXPECT_EQ(ReadU8(chain + 28), 2u);
+}
+
+TEST_F(ChainShapeTest, LastBendIsExaminedToo) {
+  // Point 1 stays (the chain turns around it); point 2 lies too close to the target and merges
+  // into point 1.
+  const uint32_t chain = PlantChain(0, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}, {10.1f, 0, 0}});
+  PlantP(Point(chain, 1) + 24, {0, 1, 0});
+  PlantP(Point(chain, 2) + 24, {0, 0, 2});
+  vec::kUnwrapChainPoints(chain);
+  EXPECT_EQ(ReadU8(chain + 28), 3u);
+  ExpectNear(ReadP(Point(chain, 1)), {7.5f, 2.5f, 0}, "merged");
+  ExpectNear(ReadP(Point(chain, 1) + 24), {0, 0.5f, 1}, "merged offset");
+  ExpectNear(ReadP(Point(chain, 2)), {10.1f, 0, 0}, "target");
 }
 
 // ---- Wrapping
