@@ -207,6 +207,16 @@ TEST_F(ChainShapeTest, BendSlidesAlongItsAxisThenSmooths) {
   EXPECT_EQ(ReadU16(kRingIndex), 0u);  // no snapshot without the second flag
 }
 
+TEST_F(ChainShapeTest, BlockedSlideStaysButStillSmooths) {
+  // Something just past the bend along its axis; the smoothing probe (along z) passes beside it.
+  boxes_ = {{{4, 4.6f, -1}, {6, 4.8f, 1}, 0x777}};
+  const uint32_t chain = PlantChain(0, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
+  PlantP(Point(chain, 1) + 12, {0, -1, 0});
+  PlantP(Point(chain, 1) + 24, {0, 0, 1});
+  vec::kSlideChainBend(chain, 0);
+  ExpectNear(ReadP(Point(chain, 1)), {5, 2.5f, 0}, "smoothed from where it stood");
+}
+
 TEST_F(ChainShapeTest, SecondFlagRecordsTheShape) {
   PlantU32(kSecondFlag, 1);
   const uint32_t chain = PlantChain(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
