@@ -29,7 +29,8 @@ TEST_F(ChainShapeTest, HeadMovesOneStepTowardsItsTarget) {
       {{10, 0, 0}, 2, 1000, 1, {10, 0, 0}},  // on its target: arrived, not moved
       {{9, 0, 0}, 2, 1000, 1, {11, 0, 0}},   // the step reaches past it
       {{0, 0, 0}, 0, 1000, 0, {1, 0, 0}},    // no time: a step of 1
-      {{3, 0, 0}, 2, 0, 0, {3, 0, 0}},       // no speed: a step of 0
+      {{10, 1e-30f, 1e-30f}, 2, 1000, 1, {10, 1e-30f, 1e-30f}},  // too close to measure: arrived
+      {{3, 0, 0}, 2, 0, 0, {3, 0, 0}},                           // no speed: a step of 0
   };
   for (const Case& c : cases) {
     const uint32_t chain = PlantChain(0, {{0, 0, 0}, {10, 0, 0}, c.head}, 0);
@@ -83,10 +84,10 @@ TEST_F(ChainShapeTest, RetractionTakesOneStepOffTheFarEnd) {
     P3 last;
   };
   const std::vector<Case> cases = {
-      {5, 3, {10, 5, 0}},  // the last segment shortened
-      {12, 2, {8, 0, 0}},  // one segment gone, the first shortened
+      {5, 3, {10, 5, 0}},   // the last segment shortened
+      {12, 2, {8, 0, 0}},   // one segment gone, the first shortened
       {10, 2, {10, 0, 0}},  // exactly the last segment: the walk stops at its start
-      {40, 1, {0, 0, 0}},  // more than the whole length
+      {40, 1, {0, 0, 0}},   // more than the whole length
   };
   for (const Case& c : cases) {
     const uint32_t chain = PlantChain(0, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 2);

@@ -45,7 +45,8 @@ TEST_F(ChainUpdateHostileTest, RandomRecordsKeepTheirWritesInTheirRecord) {
       boxes_.push_back({lo, {lo.x + 3, lo.y + 3, lo.z + 3}, pick(2) ? 0x777u : kTargetNode});
     }
     std::vector<P3> points(100);
-    for (P3& p : points) p = {coordinate(), coordinate(), coordinate()};
+    for (P3& p : points)
+      p = {coordinate(), coordinate(), coordinate()};
     const uint32_t chain = PlantChain(0, points, pick(7));
     PlantU8(chain, static_cast<uint8_t>(pick(3) == 0 ? 0xFF : pick(4)));
     PlantU8(chain + 28, static_cast<uint8_t>(pick(256)));
