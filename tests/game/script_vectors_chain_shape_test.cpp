@@ -29,7 +29,8 @@ TEST_F(ChainShapeTest, HeadMovesOneStepTowardsItsTarget) {
       {{10, 0, 0}, 2, 1000, 1, {10, 0, 0}},  // on its target: arrived, not moved
       {{9, 0, 0}, 2, 1000, 1, {11, 0, 0}},   // the step reaches past it
       {{0, 0, 0}, 0, 1000, 0, {1, 0, 0}},    // no time: a step of 1
-      {{3, 0, 0}, 2, 0, 0, {3, 0, 0}},       // no speed: a step of 0
+      {{10, 1e-30f, 1e-30f}, 2, 1000, 1, {10, 1e-30f, 1e-30f}},  // too close to measure: arrived
+      {{3, 0, 0}, 2, 0, 0, {3, 0, 0}},                           // no speed: a step of 0
   };
   for (const Case& c : cases) {
     const uint32_t chain = PlantChain(0, {{0, 0, 0}, {10, 0, 0}, c.head}, 0);
@@ -83,9 +84,10 @@ TEST_F(ChainShapeTest, RetractionTakesOneStepOffTheFarEnd) {
     P3 last;
   };
   const std::vector<Case> cases = {
-      {5, 3, {10, 5, 0}},  // the last segment shortened
-      {12, 2, {8, 0, 0}},  // one segment gone, the first shortened
-      {40, 1, {0, 0, 0}},  // more than the whole length
+      {5, 3, {10, 5, 0}},   // the last segment shortened
+      {12, 2, {8, 0, 0}},   // one segment gone, the first shortened
+      {10, 2, {10, 0, 0}},  // exactly the last segment: the walk stops at its start
+      {40, 1, {0, 0, 0}},   // more than the whole length
   };
   for (const Case& c : cases) {
     const uint32_t chain = PlantChain(0, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 2);
@@ -206,6 +208,16 @@ TEST_F(ChainShapeTest, BendSlidesAlongItsAxisThenSmooths) {
   EXPECT_EQ(ReadU16(kRingIndex), 0u);  // no snapshot without the second flag
 }
 
+TEST_F(ChainShapeTest, BlockedSlideStaysButStillSmooths) {
+  // Something just past the bend along its axis; the smoothing probe (along z) passes beside it.
+  boxes_ = {{{4, 4.6f, -1}, {6, 4.8f, 1}, 0x777}};
+  const uint32_t chain = PlantChain(0, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
+  PlantP(Point(chain, 1) + 12, {0, -1, 0});
+  PlantP(Point(chain, 1) + 24, {0, 0, 1});
+  vec::kSlideChainBend(chain, 0);
+  ExpectNear(ReadP(Point(chain, 1)), {5, 2.5f, 0}, "smoothed from where it stood");
+}
+
 TEST_F(ChainShapeTest, SecondFlagRecordsTheShape) {
   PlantU32(kSecondFlag, 1);
   const uint32_t chain = PlantChain(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
@@ -239,6 +251,19 @@ TEST_F(ChainShapeTest, BendsMergeIntoThePointBefore) {
   ExpectNear(ReadP(Point(chain, 1)), {10, 0, 0}, "target");
   vec::kUnwrapChainPoints(chain);  // two points: left alone
   EXPECT_EQ(ReadU8(chain + 28), 2u);
+}
+
+TEST_F(ChainShapeTest, LastBendIsExaminedToo) {
+  // Point 1 stays (the chain turns around it); point 2 lies too close to the target and merges
+  // into point 1.
+  const uint32_t chain = PlantChain(0, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}, {10.1f, 0, 0}});
+  PlantP(Point(chain, 1) + 24, {0, 1, 0});
+  PlantP(Point(chain, 2) + 24, {0, 0, 2});
+  vec::kUnwrapChainPoints(chain);
+  EXPECT_EQ(ReadU8(chain + 28), 3u);
+  ExpectNear(ReadP(Point(chain, 1)), {7.5f, 2.5f, 0}, "merged");
+  ExpectNear(ReadP(Point(chain, 1) + 24), {0, 0.5f, 1}, "merged offset");
+  ExpectNear(ReadP(Point(chain, 2)), {10.1f, 0, 0}, "target");
 }
 
 // ---- Wrapping
@@ -309,6 +334,18 @@ TEST_F(ChainShapeTest, WrapInsertsABendOutOfTheObstacle) {
        {10, 10, 0},
        {0, 0, 0},
        {0, 0, 0},
+       {4.5f, 4.5f, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0}},
+      // The way the ends moved is so short its squares vanish: the probe's normal stays that
+      // short rather than becoming infinite, so the bend keeps to the probe's start.
+      {"a probe too short to measure keeps to its start",
+       {{4, 2, -1}, {6, 5, 1}, 0x777},
+       {10, 10, 0},
+       {0, 0, 0},
+       {1e-30f, 1e-30f, 1e-30f},
        {4.5f, 4.5f, 0},
        {0, 0, 0},
        {0, 0, 0},

@@ -1,6 +1,7 @@
 // The chain update built-in's state machine, its flags and status, and the linked chain's
 // replay of the event ring.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -212,14 +213,21 @@ TEST_F(ChainReplayTest, InsertsRemovalsAndCounts) {
     Event event;
     uint32_t count;
     std::vector<P3> points;
+    std::vector<std::pair<uint32_t, P3>> also = {};  // points past the listed ones
   };
   const std::vector<Case> cases = {
       {"append", E(3, 100, 3, {1, 2, 3}), 4, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {1, 2, 3}}},
       {"insert first", E(3, 100, 0, {1, 2, 3}), 4, {{1, 2, 3}, {0, 0, 0}, {5, 0, 0}, {10, 0, 0}}},
-      {"insert past the count", E(3, 100, 5, {1, 2, 3}), 3, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}},
+      // Past the count: the point is written where the leader put it and counted.
+      {"insert past the count",
+       E(3, 100, 5, {1, 2, 3}),
+       4,
+       {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}},
+       {{5, {1, 2, 3}}}},
+      {"insert past the points", E(3, 100, 100, {1, 2, 3}), 3, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}},
       {"remove last", E(3, 103, 2), 2, {{0, 0, 0}, {5, 0, 0}}},
       {"remove first", E(3, 103, 0), 2, {{5, 0, 0}, {10, 0, 0}}},
-      {"remove past the count", E(3, 103, 3), 3, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}},
+      {"remove past the count: only the count drops", E(3, 103, 3), 2, {{0, 0, 0}, {5, 0, 0}}},
       {"snapshot count", E(3, 107, 5), 5, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}},
   };
   for (const Case& c : cases) {
@@ -231,10 +239,23 @@ TEST_F(ChainReplayTest, InsertsRemovalsAndCounts) {
     for (uint32_t i = 0; i < c.points.size(); ++i) {
       ExpectNear(ReadP(Point(chain, i)), c.points[i], c.what);
     }
+    for (const auto& [i, p] : c.also) {
+      ExpectNear(ReadP(Point(chain, i)), p, c.what);
+      ExpectNear(ReadP(Point(chain, i) + 36), p, c.what);
+    }
     if (c.event.kind == 100 && c.count == 4) {
       ExpectNear(ReadP(Point(chain, c.event.byte) + 36), {1, 2, 3}, "rest");
     }
   }
+}
+
+TEST_F(ChainReplayTest, RemovalFromNoPointsKeepsNoPoints) {
+  const uint32_t chain = PlantFollower();
+  PlantU8(chain + 28, 0);
+  PlantEvent(0, E(3, 103, 0));
+  vec::kReplayLinkedChain(chain);
+  EXPECT_EQ(ReadU8(chain + 28), 0u);
+  EXPECT_EQ(ReadU8(Entry(0)), 0xFFu);
 }
 
 TEST_F(ChainReplayTest, PausedReplaySlidesButAppliesNothing) {

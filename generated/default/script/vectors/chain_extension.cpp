@@ -44,8 +44,11 @@ uint8_t ExtendChainHead(uint32_t address) {
     SpawnChainHitEffect(chain, *image::kImageFloat5DA4);
     return 2;
   }
-  if (IsZero(d)) return 1;
-  const float k = *image::kOne / Length(d);
+  // A way so short that its length rounds to nothing counts as arrived, as one of no length
+  // does (its inverse would be infinite).
+  const float length = Length(d);
+  if (IsZero(d) || !(length > 0.0f)) return 1;
+  const float k = *image::kOne / length;
   Float3 head = Load(chain->points[2].position);
   head.x = head.x + (k * d.x) * step;
   head.y = head.y + (k * d.y) * step;

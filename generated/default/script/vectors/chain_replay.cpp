@@ -24,16 +24,17 @@ void SetWord(vdk::be_f32& to, const ChainEvent& event) {
   vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&to)) = uint32_t{event.words[0]};
 }
 
-// An insert into a full chain, or at an index past the count, is ignored (the slot after the
-// last point holds the record's timing fields); so is a removal or a point edit outside the
-// points.
+// An insert into a full chain, or at an index past the record's points, is ignored (the slot
+// after the last point holds the record's timing fields); so is a point edit outside the points
+// and a removal from a chain of no points. An insert past the count writes its point and counts
+// it, and a removal past the count only lowers the count, as the leader's count went.
 void Apply(uint32_t address, const ChainEvent& event) {
   const ChainRef chain(address);
   const uint32_t k = event.byte;
   const uint32_t count = BoundedCount(chain);
   switch (uint32_t{event.kind}) {
     case kEventPointInserted: {
-      if (count >= kChainPointCapacity || k > count) return;
+      if (count >= kChainPointCapacity || k >= kChainPointCapacity) return;
       for (uint32_t n = count; n > k; --n)
         chain->points[n] = chain->points[n - 1];
       CopyWords(chain->points[k].position, event);
@@ -48,7 +49,7 @@ void Apply(uint32_t address, const ChainEvent& event) {
       if (k < kChainPointCapacity) CopyWords(chain->points[k].bend_axis, event);
       return;
     case kEventPointRemoved: {
-      if (k >= count) return;
+      if (count == 0) return;
       const uint32_t remaining = count - 1;
       chain->count = static_cast<uint8_t>(remaining);
       for (uint32_t n = k; n < remaining; ++n)

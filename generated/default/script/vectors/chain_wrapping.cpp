@@ -20,10 +20,13 @@ Float3 Cross(const Float3& a, const Float3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The vector scaled to length 1; one of no length stays as it is.
+// The vector scaled to length 1; one whose length rounds to nothing (zero, or so short that its
+// squares vanish) stays as it is rather than becoming infinite.
 Float3 Normalised(const Float3& v) {
   if (IsZero(v)) return v;
-  return Scaled(v, *image::kOne / Length(v));
+  const float length = Length(v);
+  if (!(length > 0.0f)) return v;
+  return Scaled(v, *image::kOne / length);
 }
 
 // Inserts a bend after the segment's start at base + gap × out, its offset gap × out.
