@@ -195,6 +195,7 @@ struct HRecord {
   uint32_t state;
   float float_64, float_68, float_6c, still_time;
   uint8_t flags_74, flags_75, byte_76;
+  uint8_t unused_77[481];  // the histories, fades and bytes the path does not touch
 };
 struct HContext {
   const void* motion_word;
