@@ -199,6 +199,12 @@ TEST_F(SearchTest, TheQuickTestRejectsByScoreNearnessAndClearance) {
     EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, k.mode, k.score, k.reference), k.want)
         << k.d.x << " " << k.d.y << " mode " << k.mode;
   }
+  // With no least improvement an equal score is still refused; any better one passes.
+  can = 1;
+  PlantFloat(0x82009394, -1.0f);
+  PlantVec(kScratch, {5, 5, 5});
+  EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, 11, 1, 1), 0u);
+  EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, 11, 1, 1.25f), 1u);
 }
 
 TEST_F(SearchTest, PointRejectionByModeAndTheExtendedLineOfZeroLength) {
