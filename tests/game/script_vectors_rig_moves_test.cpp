@@ -89,6 +89,7 @@ TEST_F(RigMovesTest, TheConstraintUpdatesInPlaceAndFallsBackToTheGoal) {
       {{10, 0, 0}, {3, 4, 0}, 1, 0x0008, {0, 0, 0}},   // the option flag
       {{10, 0, 0}, {0, 0, 0}, 1, 0, {0, 0, 0}},        // standing on the goal
       {{0, 0, 0}, {3, 4, 0}, 1, 0, {0, 0, 0}},         // the pivot on the goal
+      {{1e-30f, 0, 0}, {3, 4, 0}, 1, 0, {0, 0, 0}},    // too near the goal to square
   };
   for (const Case& k : cases) {
     PlantVec(kRecord + 28, {0, 0, 0});
@@ -194,6 +195,28 @@ TEST_F(RigMovesTest, TheYawChaseStatesFollowTheTries) {
     EXPECT_EQ(ReadU8(kRecord + 118), k.want) << int{k.state} << " " << k.d;
     EXPECT_EQ(tried.size(), k.want_tries);
     if (k.want != 0xFE && !tried.empty()) ExpectVec(kCtx + 44, {tried.back(), 0, 0}, 0);
+  }
+  // A turn whose difference changed sign since it was idle starts again from idle (the stepped
+  // yaw tried as it is, the new difference kept) unless a half turn less the step is left.
+  const struct {
+    float d;
+    uint8_t want;
+    float want_tried;
+    float want_idle;
+  } restarts[] = {{0.1f, 1, 1.0f, 0.1f}, {3.0f, 0xFF, 7.0f, -0.5f}};
+  RegisterDouble<float(uint32_t)>(0x8226AC30, [](uint32_t) { return 7.0f; });  // backed off
+  for (const auto& k : restarts) {
+    tried.clear();
+    answers = {0};
+    PlantU8(kRecord + 118, 0xFF);
+    PlantFloat(kRecord + 92, -0.5f);
+    PlantFloat(kCtx + 120, 1.0f);
+    PlantFloat(kCtx + 124, k.d);
+    vectors::kChaseRigYaw(kCtx);
+    EXPECT_EQ(ReadU8(kRecord + 118), k.want) << k.d;
+    ASSERT_EQ(tried.size(), 1u);
+    EXPECT_EQ(tried[0], k.want_tried);
+    EXPECT_EQ(ReadFloat(kRecord + 92), k.want_idle);
   }
 }
 
@@ -303,6 +326,15 @@ TEST_F(RigMovesTest, TheRelocationsMoveOnRequestOrWhenBlockedAndOnlyTheSecondMar
     EXPECT_EQ(modes, c.modes);
     EXPECT_EQ(ReadU8(kRecord + 117) & 0x08, c.mark);
   }
+  // A relocation clears the float at +100 and leaves the two after it as they are.
+  PlantFloat(kRecord + 100, 5.0f);
+  PlantFloat(kRecord + 104, 6.0f);
+  PlantFloat(kRecord + 108, 8.0f);
+  PlantU8(kMotion + 360, 0x03);
+  vectors::kSpotSearchStepA(kCtx);
+  EXPECT_EQ(ReadFloat(kRecord + 100), 0.0f);
+  EXPECT_EQ(ReadFloat(kRecord + 104), 6.0f);
+  EXPECT_EQ(ReadFloat(kRecord + 108), 8.0f);
   // A position farther from the pivot reference than B +32 is not relocated.
   blocked = 1;
   modes.clear();

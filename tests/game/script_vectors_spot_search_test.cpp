@@ -46,7 +46,8 @@ class SearchTest : public BehaviourTest {
       EXPECT_EQ(ReadU32(kRecord + 96), 0u);
       EXPECT_NE(ReadU16(block + 114) & 0x0040, 0);
       if (zero_spots_) {
-        PlantVec(context + 44, Vec(context + 80));
+        const V3 lead = Vec(context + 80);
+        PlantVec(context + 44, {lead.x + tiny_spot_, lead.y, lead.z});
       } else {
         PlantVec(context + 44, {ReadFloat(block + 40), ReadFloat(block + 48), 1});
       }
@@ -64,6 +65,7 @@ class SearchTest : public BehaviourTest {
   V3 Entry(uint32_t i) const { return Vec(kList + 16 * i); }
   float Score(uint32_t i) const { return ReadFloat(kList + 16 * i + 12); }
   bool zero_spots_ = false;
+  float tiny_spot_ = 0.0f;  // with zero_spots_: a displacement too short to square
 };
 
 TEST_F(SearchTest, TheSweepWritesFourEntriesPerHeadingScoredAndKeepsTheState) {
@@ -122,6 +124,11 @@ TEST_F(SearchTest, ExtraCandidatesFollowTheModeAndAZeroDisplacementHasNone) {
   ExpectVec(kList + 32, {0, 0, 8});
   zero_spots_ = true;
   PlantU16(kTuning + 124, 0);
+  vectors::kBuildCandidateList(kCtx, 13);
+  ASSERT_EQ(ReadU16(kCount), 16);
+  for (uint32_t i = 0; i < 16; ++i)
+    EXPECT_TRUE(Finite(Entry(i))) << i;
+  tiny_spot_ = 1e-30f;
   vectors::kBuildCandidateList(kCtx, 13);
   ASSERT_EQ(ReadU16(kCount), 16);
   for (uint32_t i = 0; i < 16; ++i)
@@ -192,6 +199,12 @@ TEST_F(SearchTest, TheQuickTestRejectsByScoreNearnessAndClearance) {
     EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, k.mode, k.score, k.reference), k.want)
         << k.d.x << " " << k.d.y << " mode " << k.mode;
   }
+  // With no least improvement an equal score is still refused; any better one passes.
+  can = 1;
+  PlantFloat(0x82009394, -1.0f);
+  PlantVec(kScratch, {5, 5, 5});
+  EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, 11, 1, 1), 0u);
+  EXPECT_EQ(vectors::kIsCandidateAcceptable(kCtx, kScratch, 11, 1, 1.25f), 1u);
 }
 
 TEST_F(SearchTest, PointRejectionByModeAndTheExtendedLineOfZeroLength) {
@@ -227,6 +240,40 @@ TEST_F(SearchTest, PointRejectionByModeAndTheExtendedLineOfZeroLength) {
   EXPECT_TRUE(Finite(ends.back()));
   ExpectVec(kScratch, {3, 0, 0}, 0);
   EXPECT_EQ(ends.back().x, 3.0f);
+}
+
+// q(x) = trunc(10 x) - trunc(1 x (1 x x)); score = 2 q(dH) + 0.5 q(dP) + 0.5 (2 q(dR)). The
+// preferred angles above the fold limit reflect (4 -> 2 pi - 4, 5 -> 2 pi - 5); the candidate's
+// pitch folds by subtraction (5.5 -> 5.5 - 2 pi). The measure runs on a temporary block holding
+// the block's two source words and attachment byte, and the context's block comes back.
+TEST_F(SearchTest, TheScoreFoldsThePreferredAnglesAndSubtractsTheCandidatePitch) {
+  PlantFloat(0x8200A43C, 10.0f);
+  PlantFloat(0x8200F4FC, 1.0f);
+  PlantFloat(0x82005DC0, 1.0f);
+  PlantFloat(0x820092EC, 2.0f);
+  PlantFloat(0x820056A4, 0.5f);
+  PlantFloat(kAlternate + 40, 4.0f);
+  PlantFloat(kAlternate + 48, 5.0f);
+  PlantFloat(kAlternate + 24, 3.0f);
+  PlantU32(kSaved + 104, 0x11111111);
+  PlantU32(kSaved + 108, 0x22222222);
+  PlantU8(kSaved + 120, 0x33);
+  PlantVec(kCtx + 80, {0.5f, 0.5f, 0.25f});
+  RegisterDouble<void(uint32_t, uint32_t)>(0x8226C368, [this](uint32_t context, uint32_t p) {
+    const uint32_t block = ReadU32(context + 12);
+    EXPECT_NE(block, kSaved);
+    EXPECT_EQ(ReadU32(block + 104), 0x11111111u);
+    EXPECT_EQ(ReadU32(block + 108), 0x22222222u);
+    EXPECT_EQ(ReadU8(block + 120), 0x33);
+    const V3 v = Vec(p);  // (1, 5.5, 1.25)
+    PlantFloat(block + 40, v.x);
+    PlantFloat(block + 48, v.y);
+    PlantFloat(block + 24, v.z);
+  });
+  PlantVec(kScratch, {0.5f, 5.0f, 1.0f});
+  // dH = 1.283: 12 - 1; dP = 2.066: 20 - 2; dR = 1.75: 17 - 1.
+  EXPECT_EQ(vectors::kScoreCandidate(kCtx, kScratch), 2.0f * 11 + 0.5f * 18 + 16);
+  EXPECT_EQ(ReadU32(kCtx + 12), kSaved);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ bool MayRelocate(const ObjectMotionContext& c) {
 // A free spot found: the move toward it (1); none: a reachable spot marked (0).
 bool MoveToFreeSpot(uint32_t context) {
   const ObjectMotionContext& c = Context(context);
-  StoreZeros(Address(StateOf(c).float_64));
+  vdk::guest::At<vdk::be_u32>(Address(StateOf(c).float_64)) =
+      uint32_t{vdk::guest::At<vdk::be_u32>(image::kZero.address())};
   const Local3 spot;
   if (kFindReachableCandidate(context, spot.address(), RelocateMode(BlockAt(c.saved_block))) != 0) {
     kBeginMoveToSpot(context, spot.address());

@@ -121,7 +121,7 @@ void ConstrainRigMove(uint32_t context) {
   HostVec3 constrained = goal;
   if (c.linked_moving != 0 &&
       (engine::objects::kMotionParameters->word_7c & kTuneNoConstraint) == 0 && !IsZero(v) &&
-      !IsZero(e)) {
+      !IsZero(e) && Length(e) != 0.0f) {  // a pivot too near the goal to square is on it
     const HostVec3 n = Scale(e, *image::kOne / Length(e));
     v.x = n.x * Dot(v, n);
     v.y = n.y * Dot(v, n);

@@ -5,8 +5,9 @@
 // taken. Also the point and line tests the behaviour steps share and the sweep back-off point.
 //
 // The list holds at most its 256 entries (a sweep that would write more stops when it is full);
-// a zero displacement adds no extra candidates, a zero-length line is tested unextended and a
-// zero sweep distance backs off to the start, so no stored point is ever a non-number.
+// a displacement of zero length (or too short for its square) adds no extra candidates, such a
+// line is tested unextended and a zero sweep distance backs off to the start, so no stored point
+// is ever a non-number.
 #include <cmath>
 #include <cstdint>
 
@@ -161,8 +162,9 @@ void BuildCandidateList(uint32_t context, uint32_t mode) {
     vdk::guest::At<vdk::be_u32>(ParamAddress(b, kBasePitch)) = pitch_word;
     const HostVec3 d = spot_displacement();
     writer.Append(d);
-    if (extras && (mode & kModeNear) != 0 && !IsZero(d)) {
-      const HostVec3 unit = Scale(d, *image::kOne / Length(d));
+    const float length = Length(d);  // zero also for a displacement too short to square
+    if (extras && (mode & kModeNear) != 0 && length != 0.0f) {
+      const HostVec3 unit = Scale(d, *image::kOne / length);
       writer.Append(Scale(unit, reach * *image::kHalf));
       if ((mode & kModeBetter) != 0) writer.Append(Scale(unit, reach * *image::kImageFloat9B88));
     }
@@ -270,8 +272,8 @@ uint32_t IsLineBlockedExtended(uint32_t context, uint32_t from, uint32_t to) {
   vdk::guest::Enter(kIsLineBlockedExtended);
   const HostVec3 start = Load(from);
   const HostVec3 d = Sub(Load(to), start);
-  if (IsZero(d)) return Sweep(context, from, to);
   const float length = Length(d);
+  if (length == 0.0f) return Sweep(context, from, to);
   const float reach = length + *image::kImageFloat93B0;
   const Local3 end;
   Store(end.address(), {vdk::ppc::Fmadd(d.x / length, reach, start.x),
