@@ -262,9 +262,10 @@ TEST_F(RigMovesTest, TheSweepRingStartsAlongItsOffsetTimesTheFirstRadius) {
   EXPECT_EQ(segments.size(), 1u);
 }
 
-// The update's two spot-search steps (0x8226D080, 0x8226D5A8): a relocation on the owner's
-// request needs both owner flags (+360 bits 0x01 and 0x02); one when the new position is blocked
-// needs the position within B +32 of the pivot reference and marks its move at Q +117 bit 0x08.
+// The update's two spot-search steps (0x8226D080 when blocked, 0x8226D5A8 on request): a
+// relocation on the owner's request needs both owner flags (+360 bits 0x01 and 0x02); one when the
+// new position is blocked needs the position within B +32 of the pivot reference and marks its
+// move at Q +117 bit 0x08.
 TEST_F(RigMovesTest, TheRelocationsMoveOnRequestOrWhenBlockedAndOnlyTheSecondMarksItsMove) {
   std::vector<uint32_t> modes;
   int moves = 0;
@@ -318,9 +319,9 @@ TEST_F(RigMovesTest, TheRelocationsMoveOnRequestOrWhenBlockedAndOnlyTheSecondMar
     PlantU16(kSaved + 114, c.block_flags);
     PlantU8(kRecord + 117, 0);
     if (c.blocked_step) {
-      vectors::kSpotSearchStepB(kCtx);
-    } else {
       vectors::kSpotSearchStepA(kCtx);
+    } else {
+      vectors::kSpotSearchStepB(kCtx);
     }
     EXPECT_EQ(moves, c.moves);
     EXPECT_EQ(modes, c.modes);
@@ -331,7 +332,7 @@ TEST_F(RigMovesTest, TheRelocationsMoveOnRequestOrWhenBlockedAndOnlyTheSecondMar
   PlantFloat(kRecord + 104, 6.0f);
   PlantFloat(kRecord + 108, 8.0f);
   PlantU8(kMotion + 360, 0x03);
-  vectors::kSpotSearchStepA(kCtx);
+  vectors::kRelocateRigOnRequest(kCtx);
   EXPECT_EQ(ReadFloat(kRecord + 100), 0.0f);
   EXPECT_EQ(ReadFloat(kRecord + 104), 6.0f);
   EXPECT_EQ(ReadFloat(kRecord + 108), 8.0f);

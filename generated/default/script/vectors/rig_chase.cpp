@@ -185,17 +185,17 @@ uint32_t TestRigClearance(uint32_t context, uint32_t a, uint32_t b) {
 VDK_GUEST_FUNCTION(kIsLineBlockedWide, TestRigClearance);
 
 void RelocateRigOnRequest(uint32_t context) {
-  vdk::guest::Enter(kSpotSearchStepA);
+  vdk::guest::Enter(kSpotSearchStepB);
   const ObjectMotionContext& c = Context(context);
   if (!HasRecords(c) || !MayRelocate(c)) return;
   if ((OwnerFlags(c) & (kOwnerFlagged | kOwnerRequests)) != (kOwnerFlagged | kOwnerRequests))
     return;
   MoveToFreeSpot(context);
 }
-VDK_GUEST_FUNCTION(kSpotSearchStepA, RelocateRigOnRequest);
+VDK_GUEST_FUNCTION(kSpotSearchStepB, RelocateRigOnRequest);
 
 void RelocateRigIfBlocked(uint32_t context) {
-  vdk::guest::Enter(kSpotSearchStepB);
+  vdk::guest::Enter(kSpotSearchStepA);
   const ObjectMotionContext& c = Context(context);
   if (!HasRecords(c) || !MayRelocate(c)) return;
   const ObjectStateRecord& record = StateOf(c);
@@ -208,6 +208,6 @@ void RelocateRigIfBlocked(uint32_t context) {
   if (kIsPointRejected(context, Address(c.spot), kModeRelocate) == 0) return;
   if (MoveToFreeSpot(context)) StateOf(c).flags_75 = StateOf(c).flags_75 | kFlags117MarkPending;
 }
-VDK_GUEST_FUNCTION(kSpotSearchStepB, RelocateRigIfBlocked);
+VDK_GUEST_FUNCTION(kSpotSearchStepA, RelocateRigIfBlocked);
 
 }  // namespace tavo::script::vectors

@@ -311,7 +311,8 @@ inline constexpr vdk::guest::Entry<0x8226AE88, void(uint32_t context)> kUpdateRe
 inline constexpr vdk::guest::Entry<0x8226D1E8, void(uint32_t context)> kUpdateSpotSearch;
 inline constexpr vdk::guest::Entry<0x8226D6A0, void(uint32_t context)> kRecheckSpotPeriodically;
 // The two spot-search steps of states 0 and 1, in the order the update runs them: the relocation
-// on the owner's request (A) and the one when the new position is blocked (B).
+// when the new position is blocked (A, the longer routine) and the one on the owner's request
+// (B).
 inline constexpr vdk::guest::Entry<0x8226D080, void(uint32_t context)> kSpotSearchStepA;
 inline constexpr vdk::guest::Entry<0x8226D5A8, void(uint32_t context)> kSpotSearchStepB;
 
@@ -506,11 +507,11 @@ void ChaseRigYaw(uint32_t context);
 uint32_t TryRigYaw(uint32_t context, float yaw);
 // The relocations to a free spot (a move begun, or a reachable spot marked): on the owner's
 // request, and when the new position is blocked (that move marked at +117 bit 0x08).
-// Also SpotSearchStepA and SpotSearchStepB.
+// Also SpotSearchStepB (on request) and SpotSearchStepA (when blocked).
 void RelocateRigOnRequest(uint32_t context);
 void RelocateRigIfBlocked(uint32_t context);
-inline constexpr auto kRelocateRigOnRequest = kSpotSearchStepA;
-inline constexpr auto kRelocateRigIfBlocked = kSpotSearchStepB;
+inline constexpr auto kRelocateRigIfBlocked = kSpotSearchStepA;
+inline constexpr auto kRelocateRigOnRequest = kSpotSearchStepB;
 
 }  // namespace tavo::script::vectors
 
