@@ -25,13 +25,13 @@ class ChainCreationTest : public ChainUpdateTest {
 
   void SetUp() override {
     ChainUpdateTest::SetUp();
-    PlantFloat(0x8200F4A8, 0.5f);    // source lift
-    PlantFloat(0x82009394, 0.25f);   // target lift
-    PlantFloat(0x820056A0, 0.75f);   // gap limit
-    PlantFloat(0x8200940C, 30.0f);   // progress
-    PlantFloat(0x82005DC0, 5.0f);    // speed
-    PlantFloat(0x82005DCC, 10.0f);   // short span
-    PlantDouble(0x820151D0, 3.0);    // short span base
+    PlantFloat(0x8200F4A8, 0.5f);   // source lift
+    PlantFloat(0x82009394, 0.25f);  // target lift
+    PlantFloat(0x820056A0, 0.75f);  // gap limit
+    PlantFloat(0x8200940C, 30.0f);  // progress
+    PlantFloat(0x82005DC0, 5.0f);   // speed
+    PlantFloat(0x82005DCC, 10.0f);  // short span
+    PlantDouble(0x820151D0, 3.0);   // short span base
     PlantNode(kSourceNode, {1, 2, 3});
     PlantNode(kTargetNode, {10, 0, 0});
     PlantNode(kLinkNode, {0, 0, 0});
@@ -84,7 +84,8 @@ TEST_F(ChainCreationTest, CreatesATwoPointChainFromTheSourceToTheTarget) {
   EXPECT_EQ(ReadFloat(c + 40), 30.0f);
   EXPECT_EQ(ReadFloat(c + 44), 0.75f);
   EXPECT_EQ(ReadFloat(c + 48), 1.0f);
-  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadU32(kEffectParams + 4 * k), 0x41u + k);
+  for (uint32_t k = 0; k < 3; ++k)
+    EXPECT_EQ(ReadU32(kEffectParams + 4 * k), 0x41u + k);
   const float p0[3] = {1, 2, 3.5f}, p1[3] = {10, 0, 0.25f};
   for (uint32_t k = 0; k < 3; ++k) {
     EXPECT_EQ(ReadFloat(Point(c, 0) + 4 * k), p0[k]);
@@ -94,7 +95,8 @@ TEST_F(ChainCreationTest, CreatesATwoPointChainFromTheSourceToTheTarget) {
     EXPECT_EQ(ReadFloat(Point(c, 2) + 4 * k), p0[k]);  // state 0's entry: the head at point 0
   }
   for (uint32_t i = 2; i < 50; ++i) {
-    for (uint32_t k = 0; k < 3; ++k) ASSERT_EQ(ReadU32(Point(c, i) + 36 + 4 * k), 0u) << i;
+    for (uint32_t k = 0; k < 3; ++k)
+      ASSERT_EQ(ReadU32(Point(c, i) + 36 + 4 * k), 0u) << i;
   }
   EXPECT_EQ(ReadU32(Point(c, 50) + 36), 0xEEEEEEEEu);  // only 50 rest positions cleared
   EXPECT_EQ(ReadU8(c + 5252), 0u);
@@ -116,7 +118,8 @@ TEST_F(ChainCreationTest, ALinkObjectMarksTheChainLinkedAndJoinsTheLeadersGroup)
   };
   for (const Case& c : {Case{true, 5}, Case{false, 1}}) {
     SCOPED_TRACE(c.leader);
-    for (uint32_t n = 0; n < 8; ++n) PlantU32(Slot(n) + 4, 0);
+    for (uint32_t n = 0; n < 8; ++n)
+      PlantU32(Slot(n) + 4, 0);
     PlantU32(Slot(0) + 4, c.leader ? kLinkNode : 0x82970000);
     PlantU8(Slot(0), 5);
     PlantU32(Slot(0) + 8, 0);
@@ -131,17 +134,20 @@ TEST_F(ChainCreationTest, ALinkObjectMarksTheChainLinkedAndJoinsTheLeadersGroup)
 }
 
 TEST_F(ChainCreationTest, AFullTableYieldsFalseWithTheArgumentsUnevaluated) {
-  for (uint32_t n = 0; n < 8; ++n) PlantU32(Slot(n) + 4, 0x82970000 + n);
+  for (uint32_t n = 0; n < 8; ++n)
+    PlantU32(Slot(n) + 4, 0x82970000 + n);
   EXPECT_EQ(Create(kObject), AfterArgs(0));
   EXPECT_EQ(ValueWord(0), 0u);
   EXPECT_EQ(ValueType(), 6u);
   EXPECT_EQ(ReadU32(kEffectParams), 0x11u);
-  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(ReadU32(Slot(n) + 4), 0x82970000 + n);
+  for (uint32_t n = 0; n < 8; ++n)
+    EXPECT_EQ(ReadU32(Slot(n) + 4), 0x82970000 + n);
 }
 
 TEST_F(ChainCreationTest, ObjectWordsThatNameNoObjectGiveNoNodes) {
-  CallFunction(410, kCreate,
-               {IntArg(0x12345678), IntArg(0), IntArg(0x7FFFFFF0), IntArg(1), IntArg(2), IntArg(3)});
+  CallFunction(
+      410, kCreate,
+      {IntArg(0x12345678), IntArg(0), IntArg(0x7FFFFFF0), IntArg(1), IntArg(2), IntArg(3)});
   EXPECT_EQ(ValueWord(0), 1u);
   const uint32_t c = Slot(0);
   EXPECT_EQ(ReadU32(c + 12), 0u);
@@ -172,8 +178,8 @@ TEST_F(ChainCreationTest, RemoveEndsAndRetractDrawsBackTheTargetsChain) {
     const uint32_t chain = PlantChain(2, {{0, 0, 0}, {1, 0, 0}});
     if (!c.chain) PlantU32(chain + 4, 0x82970000);
     PlantU32(kValue, 0xFFFF);
-    const uint32_t next = c.function ? CallFunction(410, c.handler, {})
-                                     : CallProcedure(411, c.handler, {});
+    const uint32_t next =
+        c.function ? CallFunction(410, c.handler, {}) : CallProcedure(411, c.handler, {});
     EXPECT_EQ(next, AfterArgs(0));
     EXPECT_EQ(ReadU32(chain + 24), c.state);
     EXPECT_EQ(ReadU32(chain + 4), c.owner);
@@ -228,10 +234,10 @@ TEST_F(ChainCreationTest, TheStepIsZeroWithoutAChainOrASpan) {
     uint32_t count;
   };
   const Case cases[] = {
-      {{{0, 0, 0}, {1, 0, 0}}, false, AfterArgs(0), 1, 2},          // argument left unevaluated
-      {{{1, 0, 0}}, true, AfterArgs(1), 2, 1},                      // drawn back
-      {{}, true, AfterArgs(1), 2, 0},                               // drawn back
-      {{{2, 0, 0}, {2, 0, 0}}, true, AfterArgs(1), 1, 2},           // no point removed
+      {{{0, 0, 0}, {1, 0, 0}}, false, AfterArgs(0), 1, 2},            // argument left unevaluated
+      {{{1, 0, 0}}, true, AfterArgs(1), 2, 1},                        // drawn back
+      {{}, true, AfterArgs(1), 2, 0},                                 // drawn back
+      {{{2, 0, 0}, {2, 0, 0}}, true, AfterArgs(1), 1, 2},             // no point removed
       {{{0, 0, 0}, {2, 0, 0}, {2, 0, 0}}, true, AfterArgs(1), 1, 2},  // the one before removed
   };
   for (const Case& c : cases) {
@@ -241,7 +247,8 @@ TEST_F(ChainCreationTest, TheStepIsZeroWithoutAChainOrASpan) {
     PlantVector(kValue, 9, 9, 9);
     EXPECT_EQ(CallFunction(410, kStep, {IntArg(1)}), c.next);
     EXPECT_EQ(ValueType(), 21u);
-    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ValueWord(k), 0u);
+    for (uint32_t k = 0; k < 3; ++k)
+      EXPECT_EQ(ValueWord(k), 0u);
     EXPECT_EQ(ReadU32(chain + 24), c.state);
     EXPECT_EQ(ReadU8(chain + 28), c.count);
   }
@@ -256,6 +263,33 @@ TEST_F(ChainCreationTest, ACountPastTheRecordsPointsStepsFromTheLastItHolds) {
   CallFunction(410, kStep, {IntArg(1)});
   EXPECT_FLOAT_EQ(ValueFloat(0), -0.6f);
   EXPECT_FLOAT_EQ(ValueFloat(1), -0.8f);
+}
+
+// A free record's owner word is 0: an owner or target of 0 names no chain and takes none.
+TEST_F(ChainCreationTest, AnOwnerOfZeroHasNoChainAndCreatesNone) {
+  CallFunction(410, kRemove, {});  // plants the call node
+  PlantU32(Slot(0) + 24, 1);
+  const uint32_t ring = ReadU16(kRingIndex);
+  using Handler = uint32_t (*)(uint32_t, uint32_t, uint32_t);
+  struct Case {
+    Handler call;
+    bool answers;
+  };
+  const Case cases[] = {
+      {[](uint32_t o, uint32_t f, uint32_t r) { return vec::kFnCreateChain(o, f, r); }, true},
+      {[](uint32_t o, uint32_t f, uint32_t r) { return vec::kFnRemoveChain(o, f, r); }, true},
+      {[](uint32_t o, uint32_t f, uint32_t r) { return vec::kProcRetractChain(o, f, r); }, false},
+      {[](uint32_t o, uint32_t f, uint32_t r) { return vec::kFnGetChainStep(o, f, r); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    PlantU32(kResult, 0xFFFF);
+    EXPECT_EQ(c.call(0, AfterArgs(0), kResult), AfterArgs(0));
+    if (c.answers) EXPECT_EQ(ReadU32(kResult), 0u);
+    EXPECT_EQ(ReadU32(Slot(0) + 24), 1u);
+    EXPECT_EQ(ReadU32(Slot(0) + 4), 0u);
+    EXPECT_EQ(ReadU16(kRingIndex), ring);
+  }
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ uint32_t FnCreateChain(uint32_t owner, uint32_t first, uint32_t result) {
       leader->follower = owner;
     }
   }
-  for (uint32_t k = 0; k < kChainEffectParamCount; ++k) kChainEffectParams[k] = args.RawWord();
+  for (uint32_t k = 0; k < kChainEffectParamCount; ++k)
+    kChainEffectParams[k] = args.RawWord();
 
   chain->count = 2;
   chain.Field(&ChainRecord::gap_limit).As<vdk::be_u32>()[0] = Word(image::kImageFloat56A0);
@@ -119,8 +120,7 @@ VDK_GUEST_FUNCTION(kFnCreateChain, FnCreateChain);
 
 uint32_t FnRemoveChain(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnRemoveChain);
-  const ChainRef chain =
-      ChainOf(builtins::ResolveFunctionTarget(owner, builtins::OwnIndex(first)));
+  const ChainRef chain = ChainOf(builtins::ResolveFunctionTarget(owner, builtins::OwnIndex(first)));
   if (chain) SetChainState(chain.address(), kStateEnded, 0);
   queries::StoreInteger(result, chain ? 1 : 0);
   return first;
@@ -152,11 +152,12 @@ uint32_t FnGetChainStep(uint32_t owner, uint32_t first, uint32_t result) {
     SetChainState(chain.address(), kStateDrawnBack, 0);
     return args.next();
   }
-  const Float3 d = Difference(Load(chain->points[n - 2].position), Load(chain->points[n - 1].position));
+  const Float3 d =
+      Difference(Load(chain->points[n - 2].position), Load(chain->points[n - 1].position));
   float len = std::sqrt(Dot(d, d));
   const uint32_t delta = chain->clock_delta;
-  const float step = delta == 0 ? float{*image::kOne}
-                                : *image::kImageFloat5DA0 * (static_cast<float>(delta) * s);
+  const float step =
+      delta == 0 ? float{*image::kOne} : *image::kImageFloat5DA0 * (static_cast<float>(delta) * s);
   if (len > *image::kZero) {
     if (n == 2 && len < *image::kImageFloat5DCC) {
       const double factor = double{*image::kImageDouble151D0} -
