@@ -640,3 +640,33 @@ inline constexpr vdk::guest::Entry<0x821AF2E8, uint32_t(uint32_t hit, uint32_t n
     kSweepNodeBetween;
 
 }  // namespace tavo::script::vectors
+
+// ---- Chain creation and control: built-ins that create the owner's chain and control the
+// target's (chain records above). A full table or a missing chain changes nothing.
+
+namespace tavo::script::vectors {
+
+// A two-point chain from the source to the target object (arguments: source, target, link
+// object, three effect words); boolean 1 when created, 0 with the arguments unevaluated when all
+// eight records are in use. A link object other than the owner marks the chain linked and, when
+// it owns a chain, takes that chain's group and makes the owner its follower.
+inline constexpr vdk::guest::Entry<0x82270B00, uint32_t(uint32_t owner, uint32_t first,
+                                                    uint32_t result)>
+    kFnCreateChain;
+// The target's chain ended (boolean 1) or none (0). No argument.
+inline constexpr vdk::guest::Entry<0x822712C0, uint32_t(uint32_t owner, uint32_t first,
+                                                    uint32_t result)>
+    kFnRemoveChain;
+// The target's chain starts drawing back to its source. No argument.
+inline constexpr vdk::guest::Entry<0x82271330, uint32_t(uint32_t owner, uint32_t first,
+                                                    uint32_t result)>
+    kProcRetractChain;
+// The vector by which the owner's chain's last point moves towards the point before it this
+// frame (argument: step length; not above 0: the chain's speed); zero without a chain (argument
+// unevaluated), with fewer than two points (the chain drawn back) or with the last two points
+// together (a chain of three or more loses the point before the last).
+inline constexpr vdk::guest::Entry<0x82271398, uint32_t(uint32_t owner, uint32_t first,
+                                                    uint32_t result)>
+    kFnGetChainStep;
+
+}  // namespace tavo::script::vectors
