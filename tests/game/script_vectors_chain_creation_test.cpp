@@ -225,6 +225,34 @@ TEST_F(ChainCreationTest, TheStepMovesTheLastPointTowardsThePointBefore) {
   }
 }
 
+// Values chosen where another rounding gives another float: the short span's factor and its
+// product in double with one rounding to float, and the step as 0.001 x (delta x speed).
+TEST_F(ChainCreationTest, TheStepRoundsTheShortSpanAndTheStepAsTheConsoleDoes) {
+  const float x = 1.0237f;
+  const float span = static_cast<float>(static_cast<double>(x) * (3.0 - 0.5 * static_cast<double>(x)));
+  const float kStepFloat = 0.001f * (7.0f * 0.7f);
+  struct Case {
+    std::vector<P3> points;
+    uint32_t delta;
+    float step;
+    P3 expected;
+  };
+  const Case cases[] = {
+      {{{x, 0, 0}, {0, 0, 0}}, 0, 1.0f, {(1.0f / span) * x, 0, 0}},
+      {{{0, 0, 0}, {3, 4, 0}, {6, 8, 0}}, 7, 0.7f,
+       {(kStepFloat / 5.0f) * -3.0f, (kStepFloat / 5.0f) * -4.0f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delta);
+    const uint32_t chain = PlantChain(0, c.points);
+    PlantU32(chain + 5288, c.delta);
+    CallFunction(410, kStep, {FloatArg(c.step)});
+    EXPECT_EQ(ValueFloat(0), c.expected.x);
+    EXPECT_EQ(ValueFloat(1), c.expected.y);
+    EXPECT_EQ(ValueFloat(2), 0.0f);
+  }
+}
+
 TEST_F(ChainCreationTest, TheStepIsZeroWithoutAChainOrASpan) {
   struct Case {
     std::vector<P3> points;
