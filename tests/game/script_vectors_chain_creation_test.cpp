@@ -293,6 +293,18 @@ TEST_F(ChainCreationTest, ACountPastTheRecordsPointsStepsFromTheLastItHolds) {
   EXPECT_FLOAT_EQ(ValueFloat(1), -0.8f);
 }
 
+TEST_F(ChainCreationTest, ACountPastTheRecordsPointsRemovesOnlyWithinTheRecord) {
+  const uint32_t chain = PlantChain(0, {});
+  PlantU8(chain + 28, 250);
+  PlantP(Point(chain, 98), {2, 0, 0});
+  PlantP(Point(chain, 99), {2, 0, 0});
+  const uint32_t next_word = ReadU32(Slot(1));
+  CallFunction(410, kStep, {IntArg(1)});
+  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ValueWord(k), 0u);
+  EXPECT_EQ(ReadU8(chain + 28), 99u);
+  EXPECT_EQ(ReadU32(Slot(1)), next_word);
+}
+
 // A free record's owner word is 0: an owner or target of 0 names no chain and takes none.
 TEST_F(ChainCreationTest, AnOwnerOfZeroHasNoChainAndCreatesNone) {
   CallFunction(410, kRemove, {});  // plants the call node
