@@ -217,8 +217,6 @@ class Scene {
     result_ = Allocate(92);
   }
   ~Scene() {
-    for (const auto& [address, fn] : saved_)
-      vdk::runtime::WriteFunctionTable(vdk::memory::GuestMemory::Active()->base(), address, fn);
     vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
   }
 
@@ -244,9 +242,7 @@ class Scene {
 
  private:
   void Install(uint32_t address, vdk::GuestFunction fn, vdk::runtime::TypedFunction typed) {
-    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
-    saved_.push_back({address, vdk::runtime::ReadFunctionTable(base, address)});
-    vdk::runtime::WriteFunctionTable(base, address, fn, typed);
+    overrides_.Install(address, fn, typed);
   }
   uint32_t Allocate(uint32_t size) {
     const uint32_t a = next_;
@@ -309,7 +305,7 @@ class Scene {
   std::vector<HostNode> host_;
   std::vector<uint32_t> nodes_;
   std::vector<std::pair<V, V>> segments_;
-  std::vector<std::pair<uint32_t, vdk::GuestFunction>> saved_;
+  tavo::bench::TableOverrides overrides_;
   uint32_t start_ = 0, direction_ = 0, result_ = 0;
 };
 

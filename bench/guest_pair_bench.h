@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,29 @@ class GuestBenchEnvironment {
   vdk::memory::GuestMemory* memory_;
   std::unique_ptr<vdk::runtime::GuestThread> thread_;
   bool owns_heaps_ = false;
+};
+
+// Function-table entries a benchmark replaces with its stand-ins, put back as they were (latest
+// first) when it ends.
+class TableOverrides {
+ public:
+  TableOverrides() = default;
+  ~TableOverrides() {
+    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+      vdk::runtime::WriteFunctionTable(base, it->first, it->second);
+  }
+  TableOverrides(const TableOverrides&) = delete;
+  TableOverrides& operator=(const TableOverrides&) = delete;
+
+  void Install(uint32_t address, vdk::GuestFunction fn, vdk::runtime::TypedFunction typed) {
+    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
+    saved_.emplace_back(address, vdk::runtime::ReadFunctionTable(base, address));
+    vdk::runtime::WriteFunctionTable(base, address, fn, typed);
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, vdk::GuestFunction>> saved_;
 };
 
 // Runs first and second alternately, each once per iteration (once more before timing); the

@@ -359,8 +359,6 @@ class Level {
   }
   ~Level() {
     tavo::script::interpreter::ClearNodeArrays();
-    for (const auto& [address, fn] : saved_)
-      vdk::runtime::WriteFunctionTable(vdk::memory::GuestMemory::Active()->base(), address, fn);
     vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
   }
 
@@ -542,9 +540,7 @@ class Level {
 
  private:
   void Install(uint32_t address, vdk::GuestFunction fn, vdk::runtime::TypedFunction typed) {
-    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
-    saved_.push_back({address, vdk::runtime::ReadFunctionTable(base, address)});
-    vdk::runtime::WriteFunctionTable(base, address, fn, typed);
+    overrides_.Install(address, fn, typed);
   }
   uint32_t Allocate(uint32_t size) {
     const uint32_t a = next_;
@@ -588,7 +584,7 @@ class Level {
   uint32_t nodes_ = 0, result_ = 0;
   std::vector<std::pair<V, V>> segments_;
   std::vector<int> targets_;
-  std::vector<std::pair<uint32_t, vdk::GuestFunction>> saved_;
+  tavo::bench::TableOverrides overrides_;
 };
 
 void BM_TraceSegment(benchmark::State& state) {

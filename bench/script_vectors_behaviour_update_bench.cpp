@@ -604,8 +604,6 @@ class Scene {
     BuildObjects();
   }
   ~Scene() {
-    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
-    for (const auto& [address, fn] : saved_) vdk::runtime::WriteFunctionTable(base, address, fn);
     vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
   }
 
@@ -671,9 +669,7 @@ class Scene {
     return vdk::memory::GuestMemory::Active()->base() + address;
   }
   void Install(uint32_t address, vdk::GuestFunction fn, vdk::runtime::TypedFunction typed) {
-    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
-    saved_.push_back({address, vdk::runtime::ReadFunctionTable(base, address)});
-    vdk::runtime::WriteFunctionTable(base, address, fn, typed);
+    overrides_.Install(address, fn, typed);
   }
   uint32_t Allocate(uint32_t size) {
     const uint32_t a = next_;
@@ -866,7 +862,7 @@ class Scene {
   std::vector<std::shared_ptr<void>> host_keep_;
   std::vector<uint32_t> contexts_;
   std::vector<uint8_t> guest_start_;
-  std::vector<std::pair<uint32_t, vdk::GuestFunction>> saved_;
+  tavo::bench::TableOverrides overrides_;
 };
 
 void BM_UpdateObjectBehaviour(benchmark::State& state) {

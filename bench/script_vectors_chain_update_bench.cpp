@@ -718,8 +718,6 @@ class Scene {
     std::memcpy(host_start_, h.table, sizeof(h.table));
   }
   ~Scene() {
-    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
-    for (const auto& [address, fn] : saved_) vdk::runtime::WriteFunctionTable(base, address, fn);
     vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
   }
 
@@ -771,9 +769,7 @@ class Scene {
     return vdk::memory::GuestMemory::Active()->base() + v::kChainTable.address();
   }
   void Install(uint32_t address, vdk::GuestFunction fn, vdk::runtime::TypedFunction typed) {
-    uint8_t* base = vdk::memory::GuestMemory::Active()->base();
-    saved_.push_back({address, vdk::runtime::ReadFunctionTable(base, address)});
-    vdk::runtime::WriteFunctionTable(base, address, fn, typed);
+    overrides_.Install(address, fn, typed);
   }
   uint32_t Allocate(uint32_t size) {
     const uint32_t a = next_;
@@ -804,7 +800,7 @@ class Scene {
   std::vector<uint8_t> guest_start_;
   HChain host_start_[kChains];
   uint32_t host_status_ = 0;
-  std::vector<std::pair<uint32_t, vdk::GuestFunction>> saved_;
+  tavo::bench::TableOverrides overrides_;
 };
 
 void BM_FnUpdateChain(benchmark::State& state) {
