@@ -48,6 +48,11 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
 // The view cycle counter: non-zero while a view cycle runs.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewCycleCounter{0x82876158};
+// System bytes the script conditions read: one beside the loading-screen flag, one of the front
+// end's and one of the scene layer's.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSystemByteA{0x82875E0A};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kFrontEndStateByte{0x8287615C};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSceneStateByte{0x82B3C6AE};
 
 // Bytes +0x1B34 to +0x1B37 of the engine state block that scripts set and read back: two values
 // and a third, and the guard (non-zero: the two values are not stored and read back as 0).

@@ -125,4 +125,47 @@ inline constexpr vdk::guest::Entry<0x822717D0, void(uint32_t record, uint32_t id
 // Zeroes the record's focus and timing words (+540, +552 to +600).
 inline constexpr vdk::guest::Entry<0x82271BD0, void(uint32_t record)> kResetFollowControllerState;
 
+// ---- Object, contact, input and relation conditions and the object query functions (condition
+// and function contracts; those bound by table slot sit at the slots of their indices).
+uint32_t CondFlagsRecordBit(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondAreaFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondFlagByteBit1(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondFlagByteBit7(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondSubRecordFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondFlagSetBit(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondMaskTest(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondIdentifierIs(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondInCurrentArea(uint32_t owner, uint32_t first, uint32_t truth_word);
+// 1 when the element is set (neither 0 nor the unset pattern), has a material (neither -1 nor 0)
+// and every bit of the mask is set in the material's flags.
+uint32_t HasMaterialFlags(uint32_t element, uint16_t mask);
+// The same for the element at +80 of the owner's contact record; 0 without a contact record.
+uint32_t ContactHasMaterialFlags(uint32_t owner, uint16_t mask);
+uint32_t CondContactFlags(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondContactMaterialA(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondContactMaterialB(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondStandsOnObject(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondWithinRadius(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondVectorBelowLimit(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondIsAttachedTo(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondChannelFlagStore(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondControlState(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondAnyControllerActive(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondControllerSlotEnabled(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondEngineByte(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondFrontEndByte(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondFrontEndByteClear(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondSceneByte(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondEvaluateOnly(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondAnimation(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondAnimationRecordFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondOwnerMisc(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t FuncGetSelfObject(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetDistinguishedObject(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetViewSlotObject(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetObjectRenderFlag(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetStateByteA(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncStateByteB(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetLinkedVector(uint32_t owner, uint32_t first, uint32_t result);
+
 }  // namespace tavo::script::view_control
