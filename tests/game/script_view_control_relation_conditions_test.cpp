@@ -105,6 +105,25 @@ TEST_F(RelationConditionTest, OwnerMaskEventAndEngineTests) {
   EXPECT_EQ(Condition(83), 1u);
 }
 
+TEST_F(RelationConditionTest, TouchedSurfaceMaterial) {
+  constexpr uint32_t kContact = 0x8296B000;
+  constexpr uint32_t kElement = 0x8296B400;
+  PlantU32(kObject + 8, kScratch + 0x800);
+  PlantU32(kScratch + 0x800, kScratch + 0x900);
+  PlantU32(kScratch + 0x900 + 0x148, kContact);
+  PlantU32(kContact + 80, kElement);
+  RegisterDouble<uint32_t(uint32_t)>(0x8223B6B8, [](uint32_t e) {
+    return e == kElement ? 0x8296B800u : 0xFFFFFFFFu;
+  });
+  RegisterDouble<uint16_t(uint32_t)>(0x8223B7E8, [](uint32_t) { return uint16_t{0x0014}; });
+  PlantU32(kContact + 4, 0x40);
+  EXPECT_EQ(Condition(79, {{kTypeInteger, 0x10004}}), 1u);  // the mask's low 16 bits: 0x0004
+  EXPECT_EQ(Condition(79, {{kTypeInteger, 0x0006}}), 0u);
+  EXPECT_EQ(next_, kNodes + 16);
+  PlantU32(kContact + 4, 0);  // no contact flags: false whatever the surface
+  EXPECT_EQ(Condition(79, {{kTypeInteger, 0x0004}}), 0u);
+}
+
 TEST_F(RelationConditionTest, LinkedRecordValue) {
   constexpr uint32_t kHandle = 0x8296A000;
   constexpr uint32_t kOther = 0x8296A100;
