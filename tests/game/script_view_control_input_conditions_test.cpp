@@ -55,7 +55,8 @@ class InputConditionTest : public ScriptInterpreterTest {
   uint32_t Condition(uint32_t k, const std::vector<Operand>& operands = {}) {
     ScriptNodes nodes;
     nodes.Add(kTypeCallCondition, k, 1);
-    for (const Operand& o : operands) nodes.Add(o.type, o.payload, 2);
+    for (const Operand& o : operands)
+      nodes.Add(o.type, o.payload, 2);
     nodes.Add(kTypeEmpty, 0, 1);
     PlantScript(kNodes, nodes);
     next_ = Evaluate(kNodes);

@@ -34,11 +34,12 @@ class ObjectConditionTest : public ScriptInterpreterTest {
  protected:
   void SetUp() override {
     ScriptInterpreterTest::SetUp();
-    const std::vector<std::pair<uint32_t, uint32_t>> runs = {
-        {27, 32}, {34, 37}, {62, 64}, {73, 76}, {87, 87}, {91, 114}, {120, 125},
-        {127, 131}, {132, 133}};
+    const std::vector<std::pair<uint32_t, uint32_t>> runs = {{27, 32},   {34, 37},   {62, 64},
+                                                             {73, 76},   {87, 87},   {91, 114},
+                                                             {120, 125}, {127, 131}, {132, 133}};
     for (auto [lo, hi] : runs) {
-      for (uint32_t k = lo; k <= hi; ++k) PlantSlot(kConditionTable, 8, k, HandlerWord(lo));
+      for (uint32_t k = lo; k <= hi; ++k)
+        PlantSlot(kConditionTable, 8, k, HandlerWord(lo));
     }
     PlantSlot(kConditionTable, 8, 90, HandlerWord(87));  // one handler with 87
     BindRegisteredSlots();
@@ -64,7 +65,8 @@ class ObjectConditionTest : public ScriptInterpreterTest {
   uint32_t Condition(uint32_t k, const std::vector<Operand>& operands = {}) {
     ScriptNodes nodes;
     nodes.Add(kTypeCallCondition, k, 1);
-    for (const Operand& o : operands) nodes.Add(o.type, o.payload, 2);
+    for (const Operand& o : operands)
+      nodes.Add(o.type, o.payload, 2);
     nodes.Add(kTypeEmpty, 0, 1);
     PlantScript(kNodes, nodes);
     next_ = Evaluate(kNodes);
@@ -80,11 +82,11 @@ TEST_F(ObjectConditionTest, FlagsRecordBitsByIndex) {
     uint32_t bit;
   };
   const Case cases[] = {
-      {93, false, 0x1},     {94, false, 0x2},      {95, false, 0x4},     {96, false, 0x8},
-      {97, false, 0x10},    {98, false, 0x40},     {99, false, 0x20},    {100, true, 0x100},
-      {101, true, 0x200},   {102, true, 0x200},    {103, true, 0x200000}, {104, false, 0x80},
-      {105, false, 0x100},  {106, false, 0x200},   {107, false, 0x400},  {108, false, 0x800},
-      {109, false, 0x1000}, {110, true, 0x20},     {111, false, 0x2000}, {114, true, 0x80000},
+      {93, false, 0x1},     {94, false, 0x2},    {95, false, 0x4},      {96, false, 0x8},
+      {97, false, 0x10},    {98, false, 0x40},   {99, false, 0x20},     {100, true, 0x100},
+      {101, true, 0x200},   {102, true, 0x200},  {103, true, 0x200000}, {104, false, 0x80},
+      {105, false, 0x100},  {106, false, 0x200}, {107, false, 0x400},   {108, false, 0x800},
+      {109, false, 0x1000}, {110, true, 0x20},   {111, false, 0x2000},  {114, true, 0x80000},
   };
   for (const Case& c : cases) {
     PlantU32(kFlags + 8, c.word_b ? ~0u : ~c.bit);
@@ -99,8 +101,8 @@ TEST_F(ObjectConditionTest, FlagsRecordBitsByIndex) {
 }
 
 TEST_F(ObjectConditionTest, ClearingBitsReportTheOldBitOnce) {
-  for (const auto& [k, bit] : std::vector<std::pair<uint32_t, uint32_t>>{
-           {91, 0x10000}, {92, 0x10000}, {112, 0x2000}}) {
+  for (const auto& [k, bit] :
+       std::vector<std::pair<uint32_t, uint32_t>>{{91, 0x10000}, {92, 0x10000}, {112, 0x2000}}) {
     PlantU32(kFlags + 12, bit | 0x1);
     EXPECT_NE(Condition(k), 0u) << k;
     EXPECT_EQ(ReadU32(kFlags + 12), 0x1u) << k;
@@ -139,8 +141,8 @@ TEST_F(ObjectConditionTest, VectorIndexStoresTheFlagsVectorIntoTheVariable) {
   PlantU32(kFlags + 12, 0x40);
   EXPECT_EQ(Condition(113, {{kTypeInteger, 7}}), 1u);  // true whatever the store answers
   ASSERT_EQ(stores.size(), 1u);
-  EXPECT_EQ(stores[0], (std::vector<uint32_t>{7, 0, kHolder, 0x3F800000, 0x40000000, 0x40400000,
-                                              21}));
+  EXPECT_EQ(stores[0],
+            (std::vector<uint32_t>{7, 0, kHolder, 0x3F800000, 0x40000000, 0x40400000, 21}));
   EXPECT_EQ(next_, kNodes + 16);
 }
 
@@ -192,24 +194,34 @@ TEST_F(ObjectConditionTest, FlagSetBits) {
 }
 
 TEST_F(ObjectConditionTest, MaskTests) {
-  RegisterDouble<uint32_t(uint32_t)>(kBehaviourFlags, [](uint32_t node) {
-    return node == kOwner ? 0x80000006u : 0u;
-  });
+  RegisterDouble<uint32_t(uint32_t)>(
+      kBehaviourFlags, [](uint32_t node) { return node == kOwner ? 0x80000006u : 0u; });
   struct Case {
     uint32_t k;
     std::vector<uint32_t> args;
     uint32_t truth;
   };
   const Case cases[] = {
-      {120, {0x0F, 0x05}, 1}, {120, {0x0A, 0x05}, 0}, {120, {0, 0}, 1},
-      {121, {0x0A, 0x06}, 1}, {121, {0x08, 0x06}, 0}, {122, {0x80000000, 31}, 1},
-      {122, {0x7FFFFFFF, 31}, 0}, {122, {~0u, 32}, 0}, {123, {0x06}, 1},
-      {123, {0x07}, 0},       {124, {0x09}, 0},       {124, {0x0C}, 1},
-      {125, {31}, 1},         {125, {0}, 0},          {125, {40}, 0},
+      {120, {0x0F, 0x05}, 1},
+      {120, {0x0A, 0x05}, 0},
+      {120, {0, 0}, 1},
+      {121, {0x0A, 0x06}, 1},
+      {121, {0x08, 0x06}, 0},
+      {122, {0x80000000, 31}, 1},
+      {122, {0x7FFFFFFF, 31}, 0},
+      {122, {~0u, 32}, 0},
+      {123, {0x06}, 1},
+      {123, {0x07}, 0},
+      {124, {0x09}, 0},
+      {124, {0x0C}, 1},
+      {125, {31}, 1},
+      {125, {0}, 0},
+      {125, {40}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Operand> operands;
-    for (uint32_t a : c.args) operands.push_back({kTypeInteger, a});
+    for (uint32_t a : c.args)
+      operands.push_back({kTypeInteger, a});
     EXPECT_EQ(Condition(c.k, operands), c.truth) << c.k << " " << c.args[0];
     EXPECT_EQ(next_, kNodes + 8 * (1 + c.args.size())) << c.k;
   }
@@ -278,9 +290,8 @@ class ContactConditionTest : public ObjectConditionTest {
     RegisterDouble<uint32_t(uint32_t)>(kMaterialOf, [this](uint32_t element) {
       return element >= 0x82970000 && element < 0x82970100 ? ReadU32(element) : 0xFFFFFFFFu;
     });
-    RegisterDouble<uint16_t(uint32_t)>(kMaterialFlags, [](uint32_t material) {
-      return static_cast<uint16_t>(material & 0xFFFF);
-    });
+    RegisterDouble<uint16_t(uint32_t)>(
+        kMaterialFlags, [](uint32_t material) { return static_cast<uint16_t>(material & 0xFFFF); });
   }
   // An element whose material has the flags.
   uint32_t Element(uint32_t n, uint16_t flags) {
@@ -297,9 +308,8 @@ TEST_F(ContactConditionTest, ContactFlags) {
     uint32_t truth;
   };
   const Case cases[] = {
-      {27, 0x1, 1},  {27, 0x4, 0},     {28, 0x4, 1},     {28, 0x1, 0},  {29, 0, 1},
-      {29, 0x40, 0}, {30, 0x10, 1},    {30, 0x4, 0},     {31, 0x10000, 1}, {31, 0x1, 0},
-      {32, 0x40, 1}, {32, 0x10015, 0},
+      {27, 0x1, 1},  {27, 0x4, 0}, {28, 0x4, 1},     {28, 0x1, 0}, {29, 0, 1},    {29, 0x40, 0},
+      {30, 0x10, 1}, {30, 0x4, 0}, {31, 0x10000, 1}, {31, 0x1, 0}, {32, 0x40, 1}, {32, 0x10015, 0},
   };
   for (const Case& c : cases) {
     PlantU32(kContactRecord + 4, c.flags);
@@ -325,10 +335,10 @@ TEST_F(ContactConditionTest, SurfaceMaterials) {
     uint32_t truth;
   };
   const Case cases[] = {
-      {34, 0x1, 0x0003, 1},  {34, 0x1, 0x0007, 0}, {34, 0x4, 0x0003, 0},
+      {34, 0x1, 0x0003, 1},  {34, 0x1, 0x0007, 0},  {34, 0x4, 0x0003, 0},
       {35, 0x4, 0x0004, 1},  {37, 0x10, 0x0008, 1}, {37, 0x1, 0x0008, 0},
       {36, 0, 0xFFFF, 1},    {36, 0x40, 0x0001, 1},  // no surface of the three kinds
-      {36, 0x5, 0x0004, 1},  {36, 0x5, 0x0001, 0},  // bits 0 and 2: only the bit-0 element
+      {36, 0x5, 0x0004, 1},  {36, 0x5, 0x0001, 0},   // bits 0 and 2: only the bit-0 element
       {36, 0x14, 0x0004, 0}, {36, 0x10, 0x0008, 0}, {36, 0x10, 0x0001, 1},
       {73, 0x40, 0x0010, 1}, {73, 0, 0x0010, 0},    {74, 0x4, 0x0040, 1},
       {75, 0x1, 0x0020, 1},  {75, 0x1, 0x0003, 0},  {76, 0x10, 0x0080, 1},

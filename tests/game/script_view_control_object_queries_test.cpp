@@ -43,7 +43,8 @@ class ObjectQueryTest : public ScriptInterpreterTest {
   uint32_t Function(uint32_t k, const std::vector<std::pair<uint8_t, uint32_t>>& args = {}) {
     ScriptNodes nodes;
     nodes.Add(kTypeCallFunction, k, 1);
-    for (const auto& [type, payload] : args) nodes.Add(type, payload, 2);
+    for (const auto& [type, payload] : args)
+      nodes.Add(type, payload, 2);
     nodes.Add(kTypeEmpty, 0, 1);
     PlantScript(kNodes, nodes);
     PlantValue(kValue, kUnset, kUnset, kUnset, kUnset);

@@ -22,7 +22,8 @@ class RelationConditionTest : public ScriptInterpreterTest {
  protected:
   void SetUp() override {
     ScriptInterpreterTest::SetUp();
-    for (uint32_t k : {82u, 89u, 118u}) PlantSlot(kConditionTable, 8, k, kAnimationHandler);
+    for (uint32_t k : {82u, 89u, 118u})
+      PlantSlot(kConditionTable, 8, k, kAnimationHandler);
     PlantSlot(kConditionTable, 8, 119, kRecordFlagHandler);
     for (uint32_t k : {77u, 78u, 79u, 80u, 81u, 83u, 84u, 85u})
       PlantSlot(kConditionTable, 8, k, kMiscHandler);
@@ -42,7 +43,8 @@ class RelationConditionTest : public ScriptInterpreterTest {
   uint32_t Condition(uint32_t k, const std::vector<Operand>& operands = {}) {
     ScriptNodes nodes;
     nodes.Add(kTypeCallCondition, k, 1);
-    for (const Operand& o : operands) nodes.Add(o.type, o.payload, 2);
+    for (const Operand& o : operands)
+      nodes.Add(o.type, o.payload, 2);
     nodes.Add(kTypeEmpty, 0, 1);
     PlantScript(kNodes, nodes);
     next_ = Evaluate(kNodes);
@@ -112,9 +114,8 @@ TEST_F(RelationConditionTest, TouchedSurfaceMaterial) {
   PlantU32(kScratch + 0x800, kScratch + 0x900);
   PlantU32(kScratch + 0x900 + 0x148, kContact);
   PlantU32(kContact + 80, kElement);
-  RegisterDouble<uint32_t(uint32_t)>(0x8223B6B8, [](uint32_t e) {
-    return e == kElement ? 0x8296B800u : 0xFFFFFFFFu;
-  });
+  RegisterDouble<uint32_t(uint32_t)>(
+      0x8223B6B8, [](uint32_t e) { return e == kElement ? 0x8296B800u : 0xFFFFFFFFu; });
   RegisterDouble<uint16_t(uint32_t)>(0x8223B7E8, [](uint32_t) { return uint16_t{0x0014}; });
   PlantU32(kContact + 4, 0x40);
   EXPECT_EQ(Condition(79, {{kTypeInteger, 0x10004}}), 1u);  // the mask's low 16 bits: 0x0004

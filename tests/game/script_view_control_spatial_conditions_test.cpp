@@ -36,7 +36,8 @@ class SpatialConditionTest : public ScriptInterpreterTest {
  protected:
   void SetUp() override {
     ScriptInterpreterTest::SetUp();
-    for (uint32_t k = 42; k <= 44; ++k) PlantSlot(kConditionTable, 8, k, kChannelHandler);
+    for (uint32_t k = 42; k <= 44; ++k)
+      PlantSlot(kConditionTable, 8, k, kChannelHandler);
     BindRegisteredSlots();
     PlantU32(kOwner, 2);
     LiveObject(kHandle, kOtherObject);
@@ -62,7 +63,8 @@ class SpatialConditionTest : public ScriptInterpreterTest {
   uint32_t Condition(uint32_t k, const std::vector<Operand>& operands = {}) {
     ScriptNodes nodes;
     nodes.Add(kTypeCallCondition, k, 1);
-    for (const Operand& o : operands) nodes.Add(o.type, o.payload, 2);
+    for (const Operand& o : operands)
+      nodes.Add(o.type, o.payload, 2);
     nodes.Add(kTypeEmpty, 0, 1);
     PlantScript(kNodes, nodes);
     next_ = Evaluate(kNodes);
@@ -165,8 +167,8 @@ TEST_F(SpatialConditionTest, ChannelFlagsAndTheStoredVectors) {
   std::vector<uint32_t> directions;
   RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
       kTransformDirection, [&](uint32_t out, uint32_t transform, uint32_t in) {
-        directions = {transform == 0 ? 0u : ReadU32(transform + 52), ReadU32(in),
-                      ReadU32(in + 4), ReadU32(in + 8)};
+        directions = {transform == 0 ? 0u : ReadU32(transform + 52), ReadU32(in), ReadU32(in + 4),
+                      ReadU32(in + 8)};
         PlantFloat(out, 0.25f);
         PlantFloat(out + 4, 0.5f);
         PlantFloat(out + 8, 0.75f);
@@ -182,15 +184,15 @@ TEST_F(SpatialConditionTest, ChannelFlagsAndTheStoredVectors) {
   EXPECT_TRUE(stores_.empty());
   EXPECT_EQ(Condition(43, {{kTypeInteger, 2}, {kTypeInteger, 0x105}}), 1u);
   ASSERT_EQ(stores_.size(), 1u);
-  EXPECT_EQ(stores_[0], (std::vector<uint32_t>{5, kHolder, Bits(7.0f), Bits(8.0f), Bits(9.0f),
-                                               21}));
+  EXPECT_EQ(stores_[0],
+            (std::vector<uint32_t>{5, kHolder, Bits(7.0f), Bits(8.0f), Bits(9.0f), 21}));
 
   stores_.clear();
   EXPECT_EQ(Condition(44, {{kTypeInteger, 1}, {kTypeInteger, 3}, {kTypeInteger, 4}}), 1u);
   EXPECT_EQ(next_, kNodes + 32);
   ASSERT_EQ(stores_.size(), 2u);
-  EXPECT_EQ(stores_[1], (std::vector<uint32_t>{4, kHolder, Bits(0.25f), Bits(0.5f), Bits(0.75f),
-                                               21}));
+  EXPECT_EQ(stores_[1],
+            (std::vector<uint32_t>{4, kHolder, Bits(0.25f), Bits(0.5f), Bits(0.75f), 21}));
   EXPECT_EQ(directions, (std::vector<uint32_t>{Bits(7.0f), Bits(0.0f), Bits(-1.0f), Bits(0.0f)}));
   // Channel 8 stores nothing and consumes the identifier nodes all the same.
   stores_.clear();

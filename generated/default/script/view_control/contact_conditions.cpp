@@ -59,9 +59,11 @@ uint32_t EvaluateMask(uint32_t owner, uint32_t first, uint16_t& mask) {
 uint32_t HasMaterialFlags(uint32_t element, uint16_t mask) {
   vdk::guest::Enter<"HasMaterialFlags">();
   if (resource::shared::kIsPointerSet(element) == 0) return 0;
-  const uint32_t material = resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr{element});
+  const uint32_t material =
+      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr{element});
   if (material == 0xFFFFFFFFu || material == 0) return 0;
-  const uint16_t flags = resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr{material});
+  const uint16_t flags =
+      resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr{material});
   return (flags & mask) == mask ? 1 : 0;
 }
 
@@ -81,13 +83,26 @@ uint32_t CondContactFlags(uint32_t owner, uint32_t first, uint32_t truth_word) {
   if (contact != 0) {
     const uint32_t f = Word(contact + kContactFlags);
     switch (k) {
-      case 27: truth = (f & kContactKind0) != 0; break;
-      case 28: truth = (f & kContactKind2) != 0; break;
-      case 29: truth = f == 0; break;
-      case 30: truth = (f & kContactKind4) != 0; break;
-      case 31: truth = (f & kContactStandsOn) != 0; break;
-      case 32: truth = (f & kContactState6) != 0; break;
-      default: break;
+      case 27:
+        truth = (f & kContactKind0) != 0;
+        break;
+      case 28:
+        truth = (f & kContactKind2) != 0;
+        break;
+      case 29:
+        truth = f == 0;
+        break;
+      case 30:
+        truth = (f & kContactKind4) != 0;
+        break;
+      case 31:
+        truth = (f & kContactStandsOn) != 0;
+        break;
+      case 32:
+        truth = (f & kContactState6) != 0;
+        break;
+      default:
+        break;
     }
   }
   StoreTruth(truth_word, truth);

@@ -43,10 +43,18 @@ uint32_t CondControlState(uint32_t owner, uint32_t first, uint32_t truth_word) {
     next = EvaluateWord(owner, first, word);
     const uint32_t record = input::IsTableControl(word) ? word : 0;
     switch (k) {
-      case 45: truth = input::IsControlDown(record); break;
-      case 46: truth = input::IsControlJustPressed(record); break;
-      case 47: truth = input::IsControlUp(record); break;
-      default: truth = input::IsControlJustReleased(record); break;
+      case 45:
+        truth = input::IsControlDown(record);
+        break;
+      case 46:
+        truth = input::IsControlJustPressed(record);
+        break;
+      case 47:
+        truth = input::IsControlUp(record);
+        break;
+      default:
+        truth = input::IsControlJustReleased(record);
+        break;
     }
   } else if (k >= 145 && k <= 148) {
     uint32_t player = 0;
@@ -54,10 +62,18 @@ uint32_t CondControlState(uint32_t owner, uint32_t first, uint32_t truth_word) {
     next = EvaluateWord(owner, first, player);
     next = EvaluateWord(owner, next, control);
     switch (k) {
-      case 145: truth = input::IsPlayerControlDown(player, control); break;
-      case 146: truth = input::IsPlayerControlJustPressed(player, control); break;
-      case 147: truth = input::IsPlayerControlUp(player, control); break;
-      default: truth = input::IsPlayerControlJustReleased(player, control); break;
+      case 145:
+        truth = input::IsPlayerControlDown(player, control);
+        break;
+      case 146:
+        truth = input::IsPlayerControlJustPressed(player, control);
+        break;
+      case 147:
+        truth = input::IsPlayerControlUp(player, control);
+        break;
+      default:
+        truth = input::IsPlayerControlJustReleased(player, control);
+        break;
     }
   }
   StoreTruth(truth_word, truth & 0xFF);

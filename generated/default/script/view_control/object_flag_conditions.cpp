@@ -33,11 +33,11 @@ struct FlagBit {
 };
 // Indices 91 to 114.
 constexpr FlagBit kFlagBits[] = {
-    {true, 0x10000}, {true, 0x10000}, {false, 0x1},    {false, 0x2},    {false, 0x4},
-    {false, 0x8},    {false, 0x10},   {false, 0x40},   {false, 0x20},   {true, 0x100},
-    {true, 0x200},   {true, 0x200},   {true, 0x200000}, {false, 0x80},  {false, 0x100},
-    {false, 0x200},  {false, 0x400},  {false, 0x800},  {false, 0x1000}, {true, 0x20},
-    {false, 0x2000}, {true, 0x2000},  {true, 0x40},    {true, 0x80000},
+    {true, 0x10000}, {true, 0x10000}, {false, 0x1},     {false, 0x2},    {false, 0x4},
+    {false, 0x8},    {false, 0x10},   {false, 0x40},    {false, 0x20},   {true, 0x100},
+    {true, 0x200},   {true, 0x200},   {true, 0x200000}, {false, 0x80},   {false, 0x100},
+    {false, 0x200},  {false, 0x400},  {false, 0x800},   {false, 0x1000}, {true, 0x20},
+    {false, 0x2000}, {true, 0x2000},  {true, 0x40},     {true, 0x80000},
 };
 static_assert(sizeof(kFlagBits) / sizeof(kFlagBits[0]) == 114 - 91 + 1);
 
@@ -52,12 +52,13 @@ uint32_t StoreFlagsVector(uint32_t owner, uint32_t first, uint32_t record) {
   const StackLocal<vdk::be_u32> handle;
   *handle = owner;
   if (interpreter::ReadScriptNode(node).type == kNodeTypeObjectOperand) {
-    node = interpreter::kEvaluateObjectOperand(owner, node + interpreter::kNodeSize,
-                                               handle.address());
+    node =
+        interpreter::kEvaluateObjectOperand(owner, node + interpreter::kNodeSize, handle.address());
   }
   const uint32_t variable = interpreter::ReadScriptNode(node).payload;
   const StackLocal<ScriptValue> value;
-  for (uint32_t i = 0; i < 3; ++i) value->word[i] = Word(record + kFlagsVector + 4 * i);
+  for (uint32_t i = 0; i < 3; ++i)
+    value->word[i] = Word(record + kFlagsVector + 4 * i);
   value->type = interpreter::kVectorValue;
   const uint32_t holder = interpreter::VariableHolderOf(*handle);
   if (holder != 0) interpreter::kStoreObjectVariable(variable, 0, holder, value.address());
@@ -232,9 +233,10 @@ uint32_t CondMaskTest(uint32_t owner, uint32_t first, uint32_t truth_word) {
       mask = k == 122 ? (a2 < 32 ? 1u << a2 : 0) : a2;
     } else {
       const uint32_t node = target != 0 && Word(target) == 2 ? target : 0;
-      value = node == 0 ? 0
-                        : engine::objects::kGetNodeBehaviourFlags(
-                              engine::objects::component::NodeRef{node});
+      value =
+          node == 0
+              ? 0
+              : engine::objects::kGetNodeBehaviourFlags(engine::objects::component::NodeRef{node});
       mask = k == 125 ? (a1 < 32 ? 1u << a1 : 0) : a1;
     }
     any = k == 121 || k == 124;

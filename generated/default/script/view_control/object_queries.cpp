@@ -89,8 +89,9 @@ uint32_t FuncGetObjectRenderFlag(uint32_t owner, uint32_t first, uint32_t result
 uint32_t FuncGetStateByteA(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter<"FuncGetStateByteA">();
   const uint32_t state = StateRecordOf(FunctionTargetObject(owner, first));
-  queries::StoreInteger(
-      result, state == 0 ? 0 : engine::objects::kGetStateByte596(engine::objects::component::StateRef{state}));
+  queries::StoreInteger(result, state == 0 ? 0
+                                           : engine::objects::kGetStateByte596(
+                                                 engine::objects::component::StateRef{state}));
   return first;
 }
 
@@ -121,7 +122,8 @@ uint32_t FuncGetLinkedVector(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t d = WordOf(WordOf(FunctionTargetObject(owner, first), 8), 4);
   if (d != 0) {
     const interpreter::ValueRef value(result);
-    for (uint32_t i = 0; i < 3; ++i) value->word[i] = Word(d + 16 + 4 * i);
+    for (uint32_t i = 0; i < 3; ++i)
+      value->word[i] = Word(d + 16 + 4 * i);
     value->type = interpreter::kVectorValue;
   }
   return first;

@@ -46,8 +46,7 @@ uint32_t CondAnimation(uint32_t owner, uint32_t first, uint32_t truth_word) {
       return next;
     }
     case 89:
-      StoreTruth(truth_word,
-                 target == 0 ? 0 : motion::animation::kIsAnimationAtEnd(target) & 0xFF);
+      StoreTruth(truth_word, target == 0 ? 0 : motion::animation::kIsAnimationAtEnd(target) & 0xFF);
       return first;
     case 118:
       StoreTruth(truth_word, motion::animation::IsAnimationFlagSet(target) & 0xFF);
