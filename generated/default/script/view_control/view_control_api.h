@@ -165,4 +165,21 @@ uint32_t UpdateAnimationCommand(uint32_t owner, uint32_t index);
 uint32_t UpdateWaitAnimationEnd(uint32_t owner, uint32_t index);
 uint32_t UpdateWaitAnimationFlag(uint32_t owner, uint32_t index);
 
+// ---- Instance slots and the jump-range check (procedure and condition contracts). The instance
+// built-ins key the scene's instance slots on the owner; procedure indexes 235 (one id) and 236
+// (every id of the owner) release.
+uint32_t ProcStartInstance(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcStartInstanceFromLists(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSpawnInstance(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSpawnInstanceFromLists(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcReleaseInstances(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t CondInstanceDone(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t ProcSetStateRecordByte596(uint32_t owner, uint32_t first, uint32_t result);
+// The record's object (its word +4), for the tables that hold a record accessor.
+inline uint32_t GetRecordObject(uint32_t record) {
+  return GetWordAt(record, 4);
+}
+// Checks a relative statement count against the block and the running script around it.
+uint32_t ProcCheckJumpRange(uint32_t owner, uint32_t first, uint32_t result);
+
 }  // namespace tavo::script::view_control
