@@ -182,4 +182,10 @@ inline uint32_t GetRecordObject(uint32_t record) {
 // Checks a relative statement count against the block and the running script around it.
 uint32_t ProcCheckJumpRange(uint32_t owner, uint32_t first, uint32_t result);
 
+// ---- Follower placement (procedure contract; no arguments). The route follower chooses the
+// point of its route where it should stand and stores it as its fixed position; the pose
+// procedure places and orients the owner's node there.
+uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcApplyFollowerPose(uint32_t owner, uint32_t first, uint32_t result);
+
 }  // namespace tavo::script::view_control
