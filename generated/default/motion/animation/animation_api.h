@@ -221,13 +221,18 @@ inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delt
 // and then +84; 0 when a link on the way is 0 or leads out of guest memory.
 uint16_t GetObjectAnimationWord(uint32_t object);
 
-// ---- Animation state tests of an object's owner record (its game object's first word is the
-// animation record); each answers 0 for a missing record.
-// The current animation identifier (+8) is the identifier.
-uint32_t IsCurrentAnimation(uint32_t owner, uint32_t identifier);
-// The animation record's flag byte +145 is set.
+// ---- Animation state queries of an owner (its game object's first word is the animation
+// record); each answers 0 for a missing record.
+// 1 when the owner's animation record's current animation (+8) is the identifier; 0 otherwise
+// and for an owner without an animation record.
+uint32_t IsCurrentAnimation(uint32_t owner, uint32_t animation);
+// 1 when the owner's animation record's flag byte (+145) is non-zero.
 uint32_t IsAnimationFlagSet(uint32_t owner);
-// The flag byte +95 of the record at +84 of the animation record's +4 record.
+// 1 when the owner's range (the float +384 of its animation record) exceeds its distance to the
+// nearest object of the active views' slots (starting from the image's far distance).
+uint32_t IsInViewRange(uint32_t owner);
+// The flag byte +95 of the record at +84 of the animation record's +4 record; 0 when a link on
+// the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
 }  // namespace tavo::motion::animation

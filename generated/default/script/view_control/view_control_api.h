@@ -167,5 +167,67 @@ uint32_t FuncGetObjectRenderFlag(uint32_t owner, uint32_t first, uint32_t result
 uint32_t FuncGetStateByteA(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t FuncStateByteB(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t FuncGetLinkedVector(uint32_t owner, uint32_t first, uint32_t result);
+// ---- Latent movement, wait and animation commands. Start handlers take the interpreter's
+// action start contract (owner, first argument node, command number, result) and answer the node
+// after their arguments; update handlers (owner, command number) answer kLatentRunning or
+// kLatentComplete. The command number they act on is the word 8 bytes before the first argument
+// node.
+
+// One frame's movement of the point current towards target, written over target (vectors are
+// three floats at guest addresses): the distance from start to target over the duration, shaped
+// by the ramp and times the frame step. A current point at the target stays there.
+void StepTowardsTarget(uint32_t owner, uint32_t start, uint32_t target, uint32_t current,
+                       int32_t total, int32_t ramp);
+// One frame's turn of the point current about center and the unit axis into out: the angle over
+// the duration, shaped by the ramp and times the frame step.
+void StepAboutCenter(uint32_t owner, uint32_t out, uint32_t center, uint32_t axis, uint32_t current,
+                     float angle, int32_t total, int32_t ramp);
+
+// Commands 5 to 12: store the points, the angle, the duration, the ramp and the start time in the
+// slots, place the owner at the first point and aim it; the scripted-motion flag stays set while
+// one runs.
+uint32_t StartMovementCommand(uint32_t owner, uint32_t first, uint32_t index, uint32_t result);
+uint32_t UpdateMoveLookAtPoint(uint32_t owner, uint32_t index);
+uint32_t UpdateMoveKeepHeading(uint32_t owner, uint32_t index);
+uint32_t UpdateHoldPose(uint32_t owner, uint32_t index);
+uint32_t UpdateTurnToPoint(uint32_t owner, uint32_t index);
+uint32_t UpdateOrbitAboutZ(uint32_t owner, uint32_t index);
+uint32_t UpdateOrbitAboutX(uint32_t owner, uint32_t index);
+uint32_t UpdateTurnAboutZ(uint32_t owner, uint32_t index);
+uint32_t UpdateTurnAboutX(uint32_t owner, uint32_t index);
+// The scripted-motion flag: bit 0x8000 of the owner's descriptor behaviour flags.
+inline constexpr uint32_t kScriptedMotionFlag = 0x8000;
+
+// A wait of slot 0 clock units from the start; an animation started by commands 1 and 2 and
+// watched to its end; waits for the owner's animation to end or raise its flag.
+uint32_t StartWaitCommand(uint32_t owner, uint32_t first, uint32_t index, uint32_t result);
+uint32_t UpdateWaitCommand(uint32_t owner, uint32_t index);
+uint32_t StartAnimationCommand(uint32_t owner, uint32_t first, uint32_t index, uint32_t result);
+uint32_t UpdateAnimationCommand(uint32_t owner, uint32_t index);
+uint32_t UpdateWaitAnimationEnd(uint32_t owner, uint32_t index);
+uint32_t UpdateWaitAnimationFlag(uint32_t owner, uint32_t index);
+
+// ---- Instance slots and the jump-range check (procedure and condition contracts). The instance
+// built-ins key the scene's instance slots on the owner; procedure indexes 235 (one id) and 236
+// (every id of the owner) release.
+uint32_t ProcStartInstance(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcStartInstanceFromLists(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSpawnInstance(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSpawnInstanceFromLists(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcReleaseInstances(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t CondInstanceDone(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t ProcSetStateRecordByte596(uint32_t owner, uint32_t first, uint32_t result);
+// The record's object (its word +4), for the tables that hold a record accessor.
+inline uint32_t GetRecordObject(uint32_t record) {
+  return GetWordAt(record, 4);
+}
+// Checks a relative statement count against the block and the running script around it.
+uint32_t ProcCheckJumpRange(uint32_t owner, uint32_t first, uint32_t result);
+
+// ---- Follower placement (procedure contract; no arguments). The route follower chooses the
+// point of its route where it should stand and stores it as its fixed position; the pose
+// procedure places and orients the owner's node there.
+uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcApplyFollowerPose(uint32_t owner, uint32_t first, uint32_t result);
 
 }  // namespace tavo::script::view_control
