@@ -221,4 +221,9 @@ inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delt
 // and then +84; 0 when a link on the way is 0 or leads out of guest memory.
 uint16_t GetObjectAnimationWord(uint32_t object);
 
+// The distance between the global translations of two scene nodes (single precision: the x
+// difference squared, then fused multiply-adds of the y and z differences, then the root).
+inline constexpr vdk::guest::Entry<0x82118A10, float(uint32_t a, uint32_t b)> kNodeDistance;
+float NodeDistance(uint32_t a, uint32_t b);
+
 }  // namespace tavo::motion::animation
