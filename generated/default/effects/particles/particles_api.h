@@ -28,4 +28,10 @@ inline constexpr vdk::guest::Entry<0x8218A520, void(int32_t a, int32_t slot, uin
 // Also SceneDriverActive.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsActiveWord{0x82B3CB84};
 
+// The shared effect parameter block (five words, 0x82C1D550 to 0x82C1D563) and the byte that
+// marks it filled; the spawn fills them and the effect code reads them.
+inline constexpr uint32_t kEffectParameterWords = 5;
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectParameterBlock{0x82C1D550};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
+
 }  // namespace tavo::effects::particles

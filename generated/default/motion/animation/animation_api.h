@@ -235,4 +235,9 @@ uint32_t IsInViewRange(uint32_t owner);
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
+// The distance between the global translations of two scene nodes (single precision: the x
+// difference squared, then fused multiply-adds of the y and z differences, then the root).
+inline constexpr vdk::guest::Entry<0x82118A10, float(uint32_t a, uint32_t b)> kNodeDistance;
+float NodeDistance(uint32_t a, uint32_t b);
+
 }  // namespace tavo::motion::animation

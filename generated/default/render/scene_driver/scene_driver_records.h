@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
 
@@ -39,5 +40,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kRegisteredValues{0x82CA0880};
 inline constexpr vdk::GuestPtr<vdk::be_s16> kRegisteredValueCount{0x82CA0918};
 // The array holds 38 words before the count.
 inline constexpr int32_t kRegisteredValueCapacity = (0x82CA0918 - 0x82CA0880) / 4;
+
+// While non-zero the frame code draws the extra screen-space overlay (in one of its modes).
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScreenOverlayFlag{0x82B3CB74};
 
 }  // namespace tavo::render::scene_driver

@@ -229,5 +229,63 @@ uint32_t ProcCheckJumpRange(uint32_t owner, uint32_t first, uint32_t result);
 // procedure places and orients the owner's node there.
 uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t ProcApplyFollowerPose(uint32_t owner, uint32_t first, uint32_t result);
+// ---- Sound built-ins. The event, volume and entry-name functions and the event condition are
+// bound by table slot; the others are reached by no slot of their own.
+uint32_t FuncSoundEvent(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetSoundVolume(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncIsSoundPlaying(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncLastSoundStartResult(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncSoundEntryName(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t CondSoundEngineFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondSoundEventPlaying(uint32_t owner, uint32_t first, uint32_t truth_word);
+
+// ---- Controller-slot and clock variables: readers (ignored, result) and writers (ignored,
+// source) of the current controller slot's settings and of the local date and time; each
+// answers 1 (handled), RejectVariableAccess 0.
+uint32_t ReadPadSlotVector(uint32_t, uint32_t result);
+uint32_t WritePadSlotVector(uint32_t, uint32_t source);
+uint32_t ReadPadSlotShortA(uint32_t, uint32_t result);
+uint32_t WritePadSlotShortA(uint32_t, uint32_t source);
+uint32_t ReadPadSlotShortB(uint32_t, uint32_t result);
+uint32_t WritePadSlotShortB(uint32_t, uint32_t source);
+uint32_t ReadPadSlotFloatA(uint32_t, uint32_t result);
+uint32_t WritePadSlotFloatA(uint32_t, uint32_t source);
+uint32_t ReadPadSlotFloatB(uint32_t, uint32_t result);
+uint32_t WritePadSlotFloatB(uint32_t, uint32_t source);
+uint32_t ReadPadSlotFloatC(uint32_t, uint32_t result);
+uint32_t WritePadSlotFloatC(uint32_t, uint32_t source);
+uint32_t ReadPadSlotWordD(uint32_t, uint32_t result);
+uint32_t WritePadSlotWordD(uint32_t, uint32_t source);
+// (12 x year + month) x 31 + day, and the milliseconds since midnight.
+int32_t LocalDateNumber(uint32_t year, uint32_t month, uint32_t day);
+int32_t TimeOfDayNumber(uint32_t hour, uint32_t minute, uint32_t second, uint32_t millisecond);
+uint32_t ReadLocalDateNumber(uint32_t, uint32_t result);
+uint32_t ReadLocalTimeOfDay(uint32_t, uint32_t result);
+uint32_t AcceptAndIgnoreWrite(uint32_t, uint32_t source);
+uint32_t RejectVariableAccess(uint32_t, uint32_t value);
+
+// ---- Owner property handlers: readers (owner, result) and writers (owner, source) answer 1.
+uint32_t ReadOwnerPosition(uint32_t owner, uint32_t result);
+uint32_t ReadOwnerThirdAxis(uint32_t owner, uint32_t result);
+uint32_t ReadOwnerFacing(uint32_t owner, uint32_t result);
+uint32_t ReadOwnerVelocity(uint32_t owner, uint32_t result);
+uint32_t ReadOwnerSpeed(uint32_t owner, uint32_t result);
+// The velocity's three words into out (the image's zero three times without a motion record).
+void GetOwnerVelocity(uint32_t out, uint32_t owner);
+uint32_t ReadAnimFloatA(uint32_t owner, uint32_t result);
+uint32_t WriteAnimFloatA(uint32_t owner, uint32_t source);
+uint32_t ReadAnimFloatB(uint32_t owner, uint32_t result);
+uint32_t WriteAnimFloatB(uint32_t owner, uint32_t source);
+float GetAnimFloatA(uint32_t owner);
+void SetAnimFloatA(uint32_t owner, float value);
+float GetAnimFloatB(uint32_t owner);
+void SetAnimFloatB(uint32_t owner, float value);
+uint32_t ReadFirstStateValue(uint32_t owner, uint32_t result);
+uint32_t ReadSecondStateValue(uint32_t owner, uint32_t result);
+
+// ---- Effect parameters and the overlay flag.
+// Stores a, b and d at +0, +4 and +16 of the effect parameter block and marks it filled.
+void SetEffectParameters(float a, float b, float c, float d);
+uint32_t GetScreenOverlayFlag();
 
 }  // namespace tavo::script::view_control

@@ -99,6 +99,30 @@ inline constexpr vdk::guest::Entry<0x821450D8, uint32_t()> kGetSoundFlagCount;
 void SetSoundEntryTable(uint32_t table);
 void SetSoundEntryCount(uint32_t count);
 
+// ---- Queries of the script built-ins
+
+// The status of one started sound: -1 for the serial -2; 3 when no instance has the id or the
+// instance no slot under the key; 2 when no voice of that slot reports the serial playing; 0
+// when one does.
+inline constexpr vdk::guest::Entry<0x82143618, int32_t(uint32_t key, uint32_t instance,
+                                                       uint32_t serial)>
+    kGetSoundPlayStatus;
+// 1 while the instance registered under the id is still sounding, else 0 (also 0 for no
+// instance).
+inline constexpr vdk::guest::Entry<0x82143788, uint32_t(uint32_t instance)> kIsSoundInstanceBusy;
+// The named parameter's value, or -1 when its full name cannot be built.
+inline constexpr vdk::guest::Entry<0x82144CA8, int32_t(uint32_t name)> kGetSoundParameterByName;
+// The object loaded under the sound reference the word at the address holds, or 0.
+inline constexpr vdk::guest::Entry<0x82143938, uint32_t(uint32_t reference)> kSoundHandleGetTarget;
+
+// The result of the most recent event start, and a state word of the engine.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLastSoundStartResult{0x8283755C};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineStateWord{0x82837554};
+uint32_t GetLastSoundStartResult();
+uint32_t GetSoundEngineStateWord();
+// 1 when a voice plays the target of the sound event record (-1 and 0 are no record), else 0.
+uint8_t IsSoundEventPlaying(uint32_t event);
+
 // ---- Sound instances and the game's source callbacks
 
 // A new sound instance (the engine's next id).
