@@ -249,9 +249,12 @@ TEST_F(RigResetTest, UnboundSlotsAndRecordsAskForNothing) {
   // An object bound to no view slot, or to one past the three records, has no record to set up.
   for (int32_t slot : {-1, 3, 0x7FFFFFFF}) {
     PlantViewSlot(slot);
+    const uint32_t would_be = kRecord + 684 * static_cast<uint32_t>(slot);
     PlantU8(kRecord + 640, 0);
+    if (slot != 0x7FFFFFFF) PlantU8(would_be + 640, 0);
     vc::ProcInitRigStyle3(kOwner, AfterArgs(0), 0);
     EXPECT_EQ(ReadU8(kRecord + 640), 0) << slot;
+    if (slot != 0x7FFFFFFF) EXPECT_EQ(ReadU8(would_be + 640), 0) << slot;
   }
 }
 
