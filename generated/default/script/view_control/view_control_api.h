@@ -125,4 +125,12 @@ inline constexpr vdk::guest::Entry<0x822717D0, void(uint32_t record, uint32_t id
 // Zeroes the record's focus and timing words (+540, +552 to +600).
 inline constexpr vdk::guest::Entry<0x82271BD0, void(uint32_t record)> kResetFollowControllerState;
 
+// ---- Motion step B and its obstacle probe.
+// One step of the record: 0 after a full step (also for a record no set-up filled, which is left
+// alone), 3 when the record's gate byte stopped it.
+uint32_t MotionStepB(uint32_t record);
+// Bit 0 of the word +4 of the node's motion-linked record; 0 without one (or for node 0).
+inline constexpr auto kTestNodeLinkedFlag = kTestObjectMotionBit;
+uint32_t TestNodeLinkedFlag(uint32_t node);
+
 }  // namespace tavo::script::view_control
