@@ -522,6 +522,19 @@ TEST_F(MotionStepBTest, ARecordNoSetUpFilledIsLeftAlone) {
   EXPECT_EQ(ReadFloat(kRecord + 476), 0.0f);
 }
 
+TEST_F(MotionStepBTest, UnboundSlotsReadAsZeroAndReceiveNothing) {
+  // No gate, recentre, locked-target or aim-direction cell: the step runs whole.
+  for (uint32_t offset : {60u, 68u, 44u, 80u})
+    PlantU32(kRecord + offset, 0);
+  projected_y_shift_ = 1.5f;
+  EXPECT_EQ(vc::MotionStepB(kRecord), 0u);
+  EXPECT_EQ(BlockFloat(kCurrentBlock, 573), kNominalB);
+  PlantFloat(kRecord + 488, 2.0f);  // and outside the facing band
+  vc::UpdateAimMarker(kRecord);
+  EXPECT_EQ(ReadU32(kLockedCell), 0u);
+  EXPECT_EQ(ReadU32(kAimCell), 0u);
+}
+
 TEST_F(MotionStepBTest, UnderTheAimLockThePitchNeitherFollowsInputDNorDecays) {
   PlantU32(kAimLock, 1);
   PlantFloat(kRecord + 460, 0.5f);
