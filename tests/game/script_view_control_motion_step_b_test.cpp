@@ -488,6 +488,23 @@ TEST_F(MotionStepBTest, AimAtAnObjectLocksItsCandidate) {
   EXPECT_EQ(log_[1], "effect 50 82C6C410 82C6C41C 17");
 }
 
+TEST_F(MotionStepBTest, AnObjectHitOutsideTheCandidatesStillAimsAsAnObjectHit) {
+  const uint32_t hit = 0x82964100, hit_global = 0x82964200;
+  PlantU32(hit, 2);
+  PlantU32(hit + 36, hit_global);
+  PlantTransform(hit_global, 1, 0, 0, 0, 1, 0, 3, 4, 5);
+  PlantU32(kRecord + 132, hit);
+  PlantU16(kRecord + 148, 0);  // no candidate in use
+  PlantU32(kLockedCell, 0x1234);
+  hits_.push_back(Hit{{3, 4, 5}, {0, 0, 1}, hit});
+  vc::UpdateAimMarker(kRecord);
+  EXPECT_EQ(ReadU32(kLockedCell), 0u);
+  EXPECT_EQ(ReadFloat(kRecord + 192), 6.0f);
+  ASSERT_EQ(log_.size(), 3u);
+  EXPECT_EQ(log_[1], "effect 50 82C6C428 82C6C434 17");
+  EXPECT_NE(log_[2].find(" 24.000 34"), std::string::npos) << log_[2];
+}
+
 TEST_F(MotionStepBTest, AnAimPointOffTheViewPutsTheMarkerAtTheFixedPosition) {
   projected_y_shift_ = 0.5f;  // y below zero
   vc::UpdateAimMarker(kRecord);
@@ -545,6 +562,17 @@ TEST_F(MotionStepBTest, UnderTheAimLockThePitchNeitherFollowsInputDNorDecays) {
   EXPECT_EQ(ReadFloat(kRecord + 460), 0.5f);
   EXPECT_EQ(ReadFloat(kRecord + 464), 0.3f);
   EXPECT_EQ(BlockFloat(kCurrentBlock, 584), kUpper);  // input D still counts as deflected
+}
+
+TEST_F(MotionStepBTest, ASmallDistanceWithoutInputShowsTheLowerBound) {
+  PlantFloat(0x82C6C3EC, 0.1f);  // nominal distance B: the shown value falls below 1
+  EXPECT_EQ(vc::MotionStepB(kRecord), 0u);
+  EXPECT_EQ(BlockFloat(kCurrentBlock, 573), 0.1f);
+  EXPECT_EQ(BlockFloat(kCurrentBlock, 584), 1.0f);
+  PlantU32(kRecord + 588, 1);  // while a turn is followed nothing is shown
+  PlantFloat(kCurrentBlock + 24 + 44, 42.0f);
+  EXPECT_EQ(vc::MotionStepB(kRecord), 0u);
+  EXPECT_EQ(BlockFloat(kCurrentBlock, 584), 42.0f);
 }
 
 TEST_F(MotionStepBTest, FramesOfPitchInputWalkThePitchToItsLimitAndBackToRest) {
