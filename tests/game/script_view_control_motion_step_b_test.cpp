@@ -617,5 +617,42 @@ TEST_F(MotionStepBTest, FramesOfPitchInputWalkThePitchToItsLimitAndBackToRest) {
   EXPECT_EQ(BlockFloat(kCurrentBlock, 584), shown);
 }
 
+TEST_F(MotionStepBTest, ThreeRecordsStepApartEachPublishingToItsOwnStateRecord) {
+  // Slots 1 and 2 copy slot 0's set-up with their own axis cells and state records; the entry
+  // stores each object's state record before its step, as here.
+  const std::vector<uint8_t> set_up = ReadBytes(kRecord, 684);
+  const int32_t inputs[3] = {0, 125, -125};
+  uint32_t states[3] = {kStateRecord, 0, 0};
+  for (uint32_t k = 1; k < 3; ++k) {
+    const uint32_t record = kRecord + 684 * k;
+    const uint32_t cells = 0x82965000 + 0x100 * k;
+    states[k] = 0x82966000 + 0x400 * k;
+    PlantBytes(record, set_up);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantU32(record + 4 * i, cells + 4 * i);
+    PlantU32(cells + 12, static_cast<uint32_t>(inputs[k]));
+    for (uint32_t b = 0; b < 4; ++b)
+      PlantU32(states[k] + 4 * b, states[k] + 0x80 + 0x80 * b);
+  }
+  for (int frame = 0; frame < 4; ++frame) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      PlantU32(kCurrentState, states[k]);
+      ASSERT_EQ(vc::MotionStepB(kRecord + 684 * k), 0u);
+    }
+  }
+  const float q = static_cast<float>(100.0 * kPitchRate);
+  float offset = 0.0f;
+  for (int frame = 0; frame < 4; ++frame)
+    offset = static_cast<float>(static_cast<double>(offset) -
+                                static_cast<double>(q) * static_cast<double>(q));
+  const float want[3] = {kBaseB, offset + kBaseB, -offset + kBaseB};
+  for (uint32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(ReadFloat(kRecord + 684 * k + 460), want[k]) << k;
+    const uint32_t current = ReadU32(states[k] + 4);
+    EXPECT_EQ(BlockFloat(current, 579), want[k]) << k;
+    EXPECT_EQ(BlockFloat(current, 584), k == 0 ? BlockFloat(kCurrentBlock, 584) : kUpper) << k;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test::script
