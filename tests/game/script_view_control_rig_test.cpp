@@ -1,6 +1,7 @@
-// The rig tuning procedures and the rig probes: one field of the tuning block by selector, its save and restore by
-// the procedure's own index, the engine's script byte, and the two procedures that apply a
-// pending rig state and restart the rig (the rig routines are doubles that log their calls).
+// The rig tuning procedures, the rig probes and the view binding: one field of the tuning block
+// by selector, its save and restore by the procedure's own index, the engine's script byte, the
+// two procedures that apply a pending rig state and restart the rig, the frame point and goal
+// probes (the rig routines are doubles that log their calls), and binding an object to a slot.
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -518,6 +519,120 @@ TEST_F(RigProbeTest, GoalPositionWithoutAPivotWritesNoResult) {
   EXPECT_EQ(Result(), (std::vector<uint32_t>{0x11, 0x22, 0x33, 0x99}));
   EXPECT_EQ(ReadU32(kStateRecord + 96), 2u);
   EXPECT_EQ(ReadU8(kStateRecord + 380), 1);
+}
+
+// ---- View binding
+
+constexpr uint32_t kBindViewSlot = 0x8280C070;
+constexpr uint32_t kGetViewSlotObject = 0x8211D7F8;
+constexpr uint32_t kSetViewSlotObject = 0x8211D820;
+constexpr uint32_t kEmitterList = 0x82BD6D70;
+constexpr uint32_t kEmitterEntry = 0x82963000;
+constexpr uint32_t kFocusRecordWord = 0x82C0682C;
+// A second object: its handle, game object, descriptor and state record with its blocks.
+constexpr uint32_t kOtherHandle = 0x82964000;
+constexpr uint32_t kOtherObject = 0x82964100;
+constexpr uint32_t kOtherDescriptor = 0x82964200;
+constexpr uint32_t kOtherRecord = 0x82964400;
+constexpr uint32_t kOtherBlocks = 0x82964800;
+constexpr uint32_t kOwnDescriptor = 0x82964300;
+
+class ViewBindingTest : public RigParamTest {
+ protected:
+  void SetUp() override {
+    RigParamTest::SetUp();
+    RegisterTyped<&vc::ProcBindViewSlot>(kBindViewSlot);
+    RegisterDouble<uint32_t(uint32_t)>(kGetViewSlotObject, [this](uint32_t slot) {
+      return slot < 5 ? slots_[slot] : 0u;
+    });
+    RegisterDouble<void(uint32_t, uint32_t)>(kSetViewSlotObject, [this](uint32_t slot, uint32_t o) {
+      Add("set slot " + N(static_cast<int32_t>(slot)) + " " + N(o == kOtherHandle));
+      if (slot < 5) slots_[slot] = o;
+    });
+  }
+  void PlantWorld() override {
+    RigParamTest::PlantWorld();
+    for (uint32_t& s : slots_) s = 0;
+    PlantU32(kOtherObject + 4, kOtherDescriptor);
+    PlantU32(kOtherDescriptor + 12, kOtherHandle);
+    PlantU32(kOtherHandle + 4, kOtherObject);
+    PlantU32(kOtherObject + 16, kOtherRecord);
+    LiveObject(kOtherHandle, kOtherObject);
+    PlantU32(kObject + 4, kOwnDescriptor);
+    PlantU32(kOwnDescriptor + 12, kOwner);
+    PlantBytes(kOtherRecord, std::vector<uint8_t>(600, 0));
+    for (uint32_t i = 0; i < 4; ++i) {
+      PlantU32(kOtherRecord + 4 * i, kOtherBlocks + 0x80 * i);
+      PlantBytes(kOtherBlocks + 0x80 * i, std::vector<uint8_t>(124, 0));
+      PlantU32(kOtherBlocks + 0x80 * i + 116, 0xFFFFFFFF);
+      PlantU32(kBlocks + 0x80 * i + 116, 1);
+      PlantU8(kBlocks + 0x80 * i + 121, 1);
+    }
+    PlantU32(kEmitterList, kEmitterEntry);
+    PlantU32(kEmitterEntry + 16, 0);
+    PlantU32(kFocusRecordWord, 0);
+  }
+  // The view slot (+116) and bound flag (+121) of the current, initial and saved blocks.
+  std::vector<uint32_t> Binding(uint32_t blocks) const {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 1; i < 4; ++i) {
+      out.push_back(ReadU32(blocks + 0x80 * i + 116));
+      out.push_back(ReadU8(blocks + 0x80 * i + 121));
+    }
+    return out;
+  }
+  uint32_t slots_[5] = {};
+};
+
+TEST_F(ViewBindingTest, AnObjectTakesTheSlotAndTheDisplacedObjectIsReleased) {
+  struct Case {
+    int32_t release;
+    std::vector<uint32_t> displaced;
+  };
+  const uint32_t none = 0xFFFFFFFF;
+  const std::vector<Case> cases = {
+      {1, {none, 0, none, 0, none, 0}},  // released: flag 0 and no slot
+      {0, {none, 1, none, 1, none, 1}},  // kept bound, but no slot
+      {2, {none, 1, none, 1, none, 1}},
+  };
+  for (const Case& c : cases) {
+    PlantWorld();
+    slots_[1] = kOwner;
+    EXPECT_EQ(CallProcedure(400, kBindViewSlot,
+                            {IntArg(1), IntArg(c.release), ObjectArg(kOtherObject)}),
+              AfterArgs(3));
+    EXPECT_EQ(log_, CallLog{"set slot 1 1"});
+    EXPECT_EQ(Binding(kOtherBlocks), (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(Binding(kBlocks), c.displaced) << c.release;
+    EXPECT_EQ(ReadU32(kEmitterEntry + 16), kOtherObject);
+  }
+}
+
+TEST_F(ViewBindingTest, TheFocusObjectKeepsItsBindingWhenDisplaced) {
+  slots_[0] = kOwner;
+  PlantU32(kFocusRecordWord, kOwner);
+  CallProcedure(400, kBindViewSlot, {IntArg(0), IntArg(1), ObjectArg(kOtherObject)});
+  EXPECT_EQ(Binding(kOtherBlocks), (std::vector<uint32_t>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(Binding(kBlocks), (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
+}
+
+TEST_F(ViewBindingTest, SlotsOutsideZeroToTwoAndTheBoundObjectItselfChangeNothing) {
+  // Slot -1 means no slot; 3 and up are not bindable; below -1 would write before the slot
+  // table and is refused as well.
+  const std::vector<std::pair<int32_t, uint32_t>> cases = {
+      {-1, kOtherObject}, {3, kOtherObject}, {4, kOtherObject}, {-2, kOtherObject},
+      {-100, kOtherObject}, {2, kObject}};
+  for (const auto& [slot, object] : cases) {
+    PlantWorld();
+    slots_[2] = kOwner;
+    CallProcedure(400, kBindViewSlot, {IntArg(slot), IntArg(1), ObjectArg(object)});
+    EXPECT_TRUE(log_.empty()) << slot;
+    EXPECT_EQ(Binding(kOtherBlocks), (std::vector<uint32_t>{0xFFFFFFFF, 0, 0xFFFFFFFF, 0,
+                                                            0xFFFFFFFF, 0}))
+        << slot;
+    EXPECT_EQ(Binding(kBlocks), (std::vector<uint32_t>{1, 1, 1, 1, 1, 1})) << slot;
+    EXPECT_EQ(ReadU32(kEmitterEntry + 16), 0u) << slot;
+  }
 }
 
 }  // namespace
