@@ -41,6 +41,7 @@ constexpr uint32_t kReferenceAxis = 0x8283CD70;
 constexpr uint32_t kSpawnEffect = 0x821949C0;
 constexpr uint32_t kWriteOverlayQuad = 0x8218A520;
 constexpr uint32_t kProjectPointToView = 0x8227AC50;
+constexpr uint32_t kComputeNodeGlobalTransform = 0x822F7370;
 
 constexpr uint32_t kCells = 0x82970000;       // the variables the record's slots point to
 constexpr uint32_t kGate = kCells + 0x00;      // byte
@@ -67,6 +68,7 @@ class StepCTest : public ScriptInterpreterTest {
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x82005DBC, -1.0f);
     PlantFloat(0x820056A8, 0.5f);
+    PlantFloat(0x8200538C, 2.0f);
     PlantFloat(kPitchOffset, 0.25f);
     PlantFloat(kLowestPitch, -1.0f);
     PlantFloat(kHighestPitch, 1.0f);
@@ -132,6 +134,8 @@ class StepCTest : public ScriptInterpreterTest {
                    ReadU32(a + 4), ReadU32(a + 8), ReadU32(b), ReadU32(b + 4), ReadU32(b + 8),
                    Bits(size), static_cast<uint32_t>(sprite)};
         });
+    RegisterDouble<void(uint32_t)>(
+        kComputeNodeGlobalTransform, [](uint32_t) {});  // the planted global transforms hold
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
         kProjectPointToView, [this](uint32_t out, uint32_t point, uint32_t view) {
           projected_point_ = {ReadFloat(point), ReadFloat(point + 4), ReadFloat(point + 8)};
@@ -301,6 +305,32 @@ TEST_F(StepCTest, AForgedTargetIsNotAimedAt) {
   vc::MotionStepC(kRecord);
   EXPECT_EQ(log_, (std::vector<std::string>{"effect 50 48 60"}));
   EXPECT_EQ(StateFloat(1, 579), 0.25f);
+}
+
+TEST_F(StepCTest, OverManyFramesTheYawOffsetFollowsTheSmoothingRuleAndTurnsTheAimPoint) {
+  // Input C = 26: response -(4 x (1 x 0.5)^2) = -1; step S = 2 x 0.5 = 1. From 0 the rule gives
+  // 1 (within S, above: plus S), -1 (farther: the target), -2, -3 (within S, not above: minus
+  // S), -1 (farther), and so on.
+  PlantU32(kAxes + 4, 26);
+  const std::vector<float> expected = {1.0f, -1.0f, -2.0f, -3.0f, -1.0f, -2.0f, -3.0f, -1.0f};
+  // Input D at rest (response 0): 0 - S, -2 S, then the target, and again.
+  const std::vector<float> pitch = {-1.0f, -2.0f, 0.0f, -1.0f, -2.0f, 0.0f, -1.0f, -2.0f};
+  for (size_t frame = 0; frame < expected.size(); ++frame) {
+    EXPECT_EQ(vc::MotionStepC(kRecord), 0u);
+    const float yaw = Field(496);
+    EXPECT_EQ(yaw, expected[frame]) << frame;
+    EXPECT_EQ(Field(500), pitch[frame]) << frame;
+    // The free aim vector (-0, -1, -0) x 10 turned about the vertical reference axis by the
+    // yaw offset, then about the driven object's first axis (x) by the pitch offset: 10 long,
+    // |x| = 10 |sin yaw|, |z| = 10 cos yaw |sin pitch|.
+    const float x = Field(184) - 1.0f;
+    const float y = Field(188) - 2.0f;
+    const float z = Field(192) - 3.0f;
+    EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 10.0f, 1e-4f) << frame;
+    EXPECT_NEAR(std::fabs(x), 10.0f * std::fabs(std::sin(yaw)), 1e-4f) << frame;
+    EXPECT_NEAR(std::fabs(z), 10.0f * std::fabs(std::cos(yaw) * std::sin(Field(500))), 1e-4f)
+        << frame;
+  }
 }
 
 }  // namespace
