@@ -217,6 +217,19 @@ TEST_F(StepCTest, AClosedGateAnswersTwoAndWritesOnlyTheLookDirection) {
   EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(StepCTest, ARecordNotSetUpIsLeftAlone) {
+  for (const uint32_t field : {100u, 104u, 164u}) {
+    PlantBytes(kRecord + 412, std::vector<uint8_t>(12, 0));
+    const uint32_t kept = ReadU32(kRecord + field);
+    PlantU32(kRecord + field, 0);
+    const std::vector<uint8_t> before = ReadBytes(kRecord, 684);
+    EXPECT_EQ(vc::MotionStepC(kRecord), 2u) << field;
+    EXPECT_EQ(ReadBytes(kRecord, 684), before) << field;
+    EXPECT_TRUE(log_.empty()) << field;
+    PlantU32(kRecord + field, kept);
+  }
+}
+
 TEST_F(StepCTest, FreeAimWithoutOffsetsAimsAlongTheSubjectsFacing) {
   PlantU8(kAimLock, 1);  // the offsets stay zero
   EXPECT_EQ(vc::MotionStepC(kRecord), 0u);

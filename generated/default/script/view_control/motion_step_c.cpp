@@ -148,6 +148,10 @@ void SmoothAimInputs(uint32_t record) {
 uint32_t MotionStepC(uint32_t record) {
   vdk::guest::Enter<"MotionStepC">();
   const MotionRecordRef r(record);
+  // A record the set-up procedure has not filled (no driven object, subject or subject position)
+  // is left alone, as a closed gate.
+  if (r->driven_node == 0 || r->subject_node == 0 || r->subject_position == 0)
+    return kStepCGateClosed;
   NegatedNodeAxisY(FieldAddress(r, offsetof(ViewMotionRecord, look_direction)), r->driven_node);
   const uint32_t gate = r->variable_slots[kSlotGateByte];
   if (gate == 0 || At<vdk::be_u8>(gate) == 0) return kStepCGateClosed;
