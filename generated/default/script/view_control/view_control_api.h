@@ -125,4 +125,33 @@ inline constexpr vdk::guest::Entry<0x822717D0, void(uint32_t record, uint32_t id
 // Zeroes the record's focus and timing words (+540, +552 to +600).
 inline constexpr vdk::guest::Entry<0x82271BD0, void(uint32_t record)> kResetFollowControllerState;
 
+// ---- Motion dispatcher A and its steps. Routines take the view motion record's address; a
+// pointer field of 0 (a variable slot nothing was bound to) reads as 0 and receives nothing.
+
+// One step of dispatcher A: inputs and tuning, the overhead probe, pitch and yaw from the
+// inputs, the aim ray and reticle, the distance adjustments, then the results as state
+// variables of the driven object. Answers 0. Also FollowFrameUpdate.
+inline constexpr vdk::guest::Entry<0x82277568, uint32_t(uint32_t record)> kMotionStepA;
+inline constexpr auto kFollowFrameUpdate = kMotionStepA;
+uint32_t MotionStepA(uint32_t record);
+// Input D into the pitch offset, the pitch kept between its bounds, recentred on request.
+void UpdatePitchFromInput(uint32_t record);
+// The aim ray and reticle of the free mode (look direction and pitch, candidate scan, smoothed
+// reticle) and of the subject mode (the subject's facing).
+void UpdateReticleFreeMode(uint32_t record);
+void UpdateReticleSubjectMode(uint32_t record);
+// The turn angle from the look direction to the subject's facing (+488); the start of a turn;
+// the distance blend while a turn is followed.
+void ComputeSubjectTurnAngle(uint32_t record);
+void DetectSubjectTurn(uint32_t record);
+void FollowSubjectTurn(uint32_t record);
+// The current distance lowered by the side probes, at a low pitch, and the look offset raised
+// while the distance is short.
+void ShortenForSideObstacles(uint32_t record);
+void ShortenForLowPitch(uint32_t record);
+void RaiseLookOffsetWhenClose(uint32_t record);
+// Set 1 copies the vector into the driven object's state record position (+52); then flag
+// 0x2000 of flag word B of its blocks by scope and set.
+void SetStatePositionVector(uint32_t record, uint32_t scope, uint32_t set, uint32_t vector);
+
 }  // namespace tavo::script::view_control
