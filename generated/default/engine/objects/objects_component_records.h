@@ -48,18 +48,20 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kMotionResetSuppressed{0x82885FB8};
 // ---- The object state record's blocks
 // ------------------------------------------------------------
 
-// One block of the camera behaviour's parameters (124 bytes).
+// One block of the camera behaviour's parameters (124 bytes). The first 26 floats are the
+// numbered state variables: vector 571 (floats 0 to 2), vector 572 (floats 3 to 5) and the floats
+// 573 to 592 (floats 6 to 25).
 inline constexpr uint32_t kStateBlockFloats = 26;
 struct ObjectStateBlock {
   vdk::be_f32 parameters[kStateBlockFloats];
-  vdk::be_u32 target_node;  // the scene node the parameters refer to (also the block's node)
-  vdk::be_u32 word_6c;
-  vdk::be_u16 half_70;
-  vdk::be_u16 half_72;
-  vdk::be_s32 word_74;  // -1: none (also the block's word 116)
-  vdk::be_u8 byte_78;
-  vdk::be_u8 flag_79;  // also the block's byte 121
-  vdk::be_u8 byte_7a;  // also the block's byte 122
+  vdk::be_u32 target_node;  // the pivot reference: the owner record the rig pivots on, 0 none
+  vdk::be_u32 word_6c;      // the look-at reference: an owner record, 0 none
+  vdk::be_u16 half_70;      // flag word A
+  vdk::be_u16 half_72;      // flag word B (the settings flags)
+  vdk::be_s32 word_74;      // the view slot index, -1: not bound to a view slot
+  vdk::be_u8 byte_78;       // the references' attachment channel, 0xFF: none
+  vdk::be_u8 flag_79;       // the view-bound flag
+  vdk::be_u8 byte_7a;       // also the block's byte 122
   vdk::Pad<1> unused_7b;
 };
 VDK_RECORD_SIZE(ObjectStateBlock, 124);
@@ -67,6 +69,22 @@ VDK_RECORD_OFFSET(ObjectStateBlock, target_node, 0x68);
 VDK_RECORD_OFFSET(ObjectStateBlock, word_74, 0x74);
 VDK_RECORD_OFFSET(ObjectStateBlock, flag_79, 0x79);
 VDK_RECORD_OFFSET(ObjectStateBlock, byte_7a, 0x7A);
+VDK_RECORD_OFFSET(ObjectStateBlock, word_6c, 0x6C);
+VDK_RECORD_OFFSET(ObjectStateBlock, half_70, 0x70);
+VDK_RECORD_OFFSET(ObjectStateBlock, half_72, 0x72);
+VDK_RECORD_OFFSET(ObjectStateBlock, byte_78, 0x78);
+
+// The numbered state variables by id: the two vectors and the twenty floats, with their first
+// float in ObjectStateBlock::parameters.
+inline constexpr uint32_t kStateVectorFirstId = 571;
+inline constexpr uint32_t kStateVectorLastId = 572;
+inline constexpr uint32_t kStateFloatFirstId = 573;
+inline constexpr uint32_t kStateFloatLastId = 592;
+constexpr uint32_t StateVariableIndex(uint32_t id) {
+  return id < kStateFloatFirstId ? 3 * (id - kStateVectorFirstId) : 6 + (id - kStateFloatFirstId);
+}
+static_assert(StateVariableIndex(572) == 3 && StateVariableIndex(573) == 6 &&
+              StateVariableIndex(kStateFloatLastId) == kStateBlockFloats - 1);
 
 // The engine state's list of the scene nodes of objects with a state record (its +0x5DC): items
 // of 16 bytes, the node and then the three link words.

@@ -324,7 +324,7 @@ struct ObjectStateRecord {
   vdk::be_f32 float_68;
   vdk::be_f32 float_6c;
   vdk::be_f32 still_time;  // +0x70: time the object has stood still
-  vdk::be_u8 flags_74;     // 0x01: the saved copy was taken
+  vdk::be_u8 flags_74;     // bit 0 (kSavedCopyTaken): the saved copy (the snapshot) was taken
   vdk::be_u8 flags_75;     // 0x02: the initial copy was taken
   vdk::be_u8 byte_76;
   vdk::Pad<1> unused_77;
@@ -347,6 +347,7 @@ struct ObjectStateRecord {
   vdk::Pad<1> unused_257;
 };
 VDK_RECORD_SIZE(ObjectStateRecord, 600);
+inline constexpr vdk::Lsb0Bit<uint8_t, 0> kSavedCopyTaken;  // of flags_74
 VDK_RECORD_OFFSET(ObjectStateRecord, move_start, 0x10);
 VDK_RECORD_OFFSET(ObjectStateRecord, vector_28, 0x28);
 VDK_RECORD_OFFSET(ObjectStateRecord, fixed_position, 0x34);

@@ -19,6 +19,7 @@ inline constexpr ScriptError kErrorNoSuspensionEntry = 24;  // no free suspensio
 inline constexpr ScriptError kErrorFieldAccess = 34;        // an object field read or write failed
 inline constexpr ScriptError kErrorIndexNotServedA = 39;    // a built-in entered under an index it
 inline constexpr ScriptError kErrorIndexNotServedB = 40;    // does not serve (per handler)
+inline constexpr ScriptError kErrorConditionNotServed = 43;  // the same for a condition
 inline constexpr ScriptError kErrorNoMotionRecord = 58;     // a node without a motion record
 inline constexpr ScriptError kNoticeCoreModule = 68;        // a pending core-module error (notice)
 // Script data that does not agree with itself: a script record copy larger than the size its

@@ -109,9 +109,10 @@ inline constexpr vdk::guest::Entry<0x8227AC50, uint32_t(uint32_t out, uint32_t p
 // Bit 0 of the word +4 of the record +328 of the node's object's motion record; 0 without one.
 inline constexpr vdk::guest::Entry<0x82281438, uint32_t(uint32_t node)> kTestObjectMotionBit;
 inline constexpr vdk::guest::Entry<0x82281428, uint32_t(uint32_t word)> kToBoolean;
-// Traces the segment from start to end for the node to ignore with the trace mode.
-inline constexpr vdk::guest::Entry<0x82281478, void(uint32_t ignored, uint32_t start, uint32_t end,
-                                                    uint32_t mode)>
+// Traces the segment from start along the vector (three floats each) for the owner record to
+// ignore with the trace mode; the results are left in the trace globals.
+inline constexpr vdk::guest::Entry<0x82281478, void(uint32_t ignored, uint32_t start,
+                                                    uint32_t vector, uint32_t mode)>
     kTraceSegmentFrom;
 // Writes a float (ids 0x23D to 0x24E) or vector (0x23B, 0x23C) state property of the state
 // record's blocks: mode 1 the saved block alone (its copy taken first), else all three; op 1
@@ -124,6 +125,108 @@ inline constexpr vdk::guest::Entry<0x822717D0, void(uint32_t record, uint32_t id
     kSetStateVectorProperty;
 // Zeroes the record's focus and timing words (+540, +552 to +600).
 inline constexpr vdk::guest::Entry<0x82271BD0, void(uint32_t record)> kResetFollowControllerState;
+
+// ---- Object state blocks and their write rule. A write changes one state variable of the
+// record's blocks: scope 1 writes the saved block alone (its snapshot taken first), any other
+// scope the current, initial and saved blocks; op -1 resets to the default block's value, 0 adds
+// (to the saved value once a snapshot exists), 1 sets, any other op writes the image's zero.
+inline constexpr int32_t kWriteSnapshotOnly = 1;
+inline constexpr int32_t kWritePermanent = 0;
+inline constexpr int32_t kWriteReset = -1;
+inline constexpr int32_t kWriteAdd = 0;
+inline constexpr int32_t kWriteSet = 1;
+// The four pointers address the same variable in the default, current, initial and saved block.
+void WriteStateFloat(uint32_t record, uint32_t in_default, uint32_t in_current, uint32_t in_initial,
+                     uint32_t in_saved, int32_t scope, int32_t op, float value);
+// The same for a vector variable (three floats); source points to three floats.
+void WriteStateVector(uint32_t record, uint32_t in_default, uint32_t in_current,
+                      uint32_t in_initial, uint32_t in_saved, int32_t scope, int32_t op,
+                      uint32_t source);
+// By id: floats 573 to 590, vectors 571 and 572; another id writes nothing.
+inline constexpr auto kSetStateFloatById = kSetStateFloatProperty;
+inline constexpr auto kSetStateVectorById = kSetStateVectorProperty;
+void SetStateFloatById(uint32_t record, uint32_t id, uint32_t scope, uint32_t op, float value);
+void SetStateVectorById(uint32_t record, uint32_t id, uint32_t scope, uint32_t op,
+                        uint32_t source);
+// The view-bound flag (+121) of the effective block (the saved one with a snapshot), and with
+// scope other than 1 of the initial and saved blocks; a flag of 0 also unbinds the view slot.
+void SetStateBoundFlag(uint32_t record, int32_t scope, uint8_t value);
+
+// ---- Vector angle and axis routines (angles in radians).
+void GetNodeAxisY(uint32_t out, uint32_t node);
+inline constexpr auto kComputeNodeAxisX = kGetNodeAxisX;
+void ComputeNodeAxisX(uint32_t out, uint32_t node);
+// Signed angle from a to b in the x-y plane (the y-z plane); the image's zero for a zero vector.
+float SignedAngleXY(uint32_t a, uint32_t b);
+float SignedAngleYZ(uint32_t a, uint32_t b);
+// Signed angle between a and b in the plane holding a and the reference axis; negative when
+// a.z < b.z.
+float SignedElevationAngle(uint32_t a, uint32_t b);
+void RotateVectorAboutAxis(uint32_t vector, uint32_t unused, uint32_t axis, float angle);
+
+// ---- Motion support: negated axis, segment query, candidate lookup, view projection.
+// The negated second axis of the node's global transform (not recomputed).
+void NegatedNodeAxisY(uint32_t out, uint32_t node);
+inline constexpr auto kRunMotionSegmentQuery = kTraceSegmentFrom;
+void RunMotionSegmentQuery(uint32_t ignored, uint32_t start, uint32_t vector, uint32_t mode);
+// The candidate (+116) whose hit record (+132) is the hit object, first match; 0 for none.
+uint32_t FindCandidateNode(uint32_t record, uint32_t hit_object);
+// Function built-in: the projection (kProjectPointToView) of its vector argument in the render
+// view of the target's view slot; a target bound to no slot of the three answers (0, 0, 0).
+uint32_t FuncProjectPointToView(uint32_t owner, uint32_t first, uint32_t result);
+
+// ---- Rig reset and rig-style initialisation.
+inline constexpr auto kClearMotionRecordWords = kResetFollowControllerState;
+void ClearMotionRecordWords(uint32_t record);
+inline constexpr vdk::guest::Entry<0x82271FC8, void(uint32_t record)> kInitRigStyle1;
+void InitRigStyle1(uint32_t record);
+void InitRigStyle3(uint32_t record);
+// Re-runs the initialiser of the record's style when the reset byte is set and the subject stands
+// within the image's 1.0 of the reset position.
+void ResetMotionRecordIfRequested(uint32_t record);
+// Procedures without operands: answer their first argument node.
+inline constexpr vdk::guest::Entry<0x82272D18,
+                                   uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
+    kProcInitRigStyle1;
+uint32_t ProcInitRigStyle1(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcInitRigStyle3(uint32_t owner, uint32_t first, uint32_t result);
+
+// ---- State-variable procedures (scope, then most an operation, as the write rule takes them).
+// By own index: vectors 571 and 572, floats 573 to 592, flag word B bits 598 to 606 and flag word
+// A bits 607 to 616 (the first of each run: the default block's whole word), record vectors 621
+// to 623.
+uint32_t ProcSetStateVector(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetStateFloat(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetFlagBitB(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetFlagBitA(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetRecordVectors(uint32_t owner, uint32_t first, uint32_t result);
+// Single procedures (their table slots are the image's).
+uint32_t ProcSetViewBoundFlag(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetPivotReference(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetLookAtReference(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetAttachmentChannel(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcSetStateRecordBit(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcRestoreInitialState(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t ProcResetObjectState(uint32_t owner, uint32_t first, uint32_t result);
+
+// ---- Object state readers. A block selector picks the block read: 1 the saved block once a
+// snapshot exists (else the current one), -1 the default block, any other value the initial
+// block while its restore is pending (else the current one).
+// The target of a condition with a pending target (the condition table's flag byte).
+uint32_t ResolveConditionTarget(uint32_t owner, uint32_t index);
+// One of the four addresses of a variable by the selector (note: saved before initial).
+uint32_t SelectStateBlockPointer(uint32_t record, uint32_t in_default, uint32_t in_current,
+                                 uint32_t in_saved, uint32_t in_initial, int32_t selector);
+float SelectStateFloat(uint32_t record, uint32_t in_default, uint32_t in_current,
+                       uint32_t in_saved, uint32_t in_initial, int32_t selector);
+// Functions 380 and 381 (the vectors), 382 to 401 (the floats 573 to 592); conditions 153 to 173.
+uint32_t FuncGetStateVector(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetStateFloat(uint32_t owner, uint32_t first, uint32_t result);
+// Single functions (their table slots are the image's): the object of the pivot reference, the
+// view slot index.
+uint32_t FuncGetStateLinkedObject(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncGetStateViewSlot(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t CondStateFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
 
 // ---- Motion dispatcher A and its steps. Routines take the view motion record's address; a
 // pointer field of 0 (a variable slot nothing was bound to) reads as 0 and receives nothing.

@@ -110,11 +110,11 @@ struct ViewMotionRecord {
   vdk::be_u32 stop_marker;  // also the focus start and the recentre request
   vdk::be_u32 recentre_started;
   vdk::be_u32 probe_hit;
-  vdk::Pad<4> unused_238;
+  vdk::be_u32 word_238;
   vdk::be_u32 keep_heading;
   vdk::be_u32 derived_pitch_current;
   vdk::be_u32 blocked;
-  vdk::Pad<4> unused_248;
+  vdk::be_u32 word_248;
   vdk::be_u32 turn_following;
   vdk::be_u32 force_branch;
   vdk::be_u32 input_c_off;  // non-zero: input C is not read (treated as 0)

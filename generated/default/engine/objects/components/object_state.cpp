@@ -23,7 +23,6 @@ using component::VectorRef;
 namespace {
 
 inline constexpr uint32_t kRecordSize = 600;
-inline constexpr vdk::Lsb0Bit<uint8_t, 0> kSavedCopyTaken;    // +0x74
 inline constexpr vdk::Lsb0Bit<uint8_t, 1> kCurrentReloaded;   // +0x74
 inline constexpr vdk::Lsb0Bit<uint8_t, 1> kInitialCopyTaken;  // +0x75
 inline constexpr uint32_t kRuntimeWordIndex = 20;             // the word +0x60 among +0x10..+0x70
