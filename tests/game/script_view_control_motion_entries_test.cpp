@@ -1,0 +1,76 @@
+// The motion step function built-ins: the record of the caller's view slot, the boolean of the
+// dispatcher's low byte, the argument node handed back, and objects bound to no slot 0 to 2.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "script/view_control/view_control_api.h"
+#include "script_view_control_motion_a_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+namespace view_control = ::tavo::script::view_control;
+
+constexpr uint32_t kStepAAt = 0x82809100;  // where the test's function table reaches the entry
+constexpr uint32_t kIndex = 12;
+
+class MotionEntriesTest : public MotionATest {
+ protected:
+  void SetUp() override {
+    MotionATest::SetUp();
+    RegisterTyped<&view_control::FuncMotionStepA>(kStepAAt);
+    for (uint32_t address : {0x8227AC50u, kSpawnEffectAddress, kQuadAddress})
+      RegisterRawDouble(address, [](vdk::PPCContext&, uint8_t*) {});
+    PlantU32(kScratch + 0x800, 0);
+    PlantU32(r_ + 72, kScratch + 0x800);  // the reset request byte: clear
+    PlantU32(r_ + 152, kScratch + 0x900);
+    PlantVector(r_ + 412, 5.0f, 5.0f, 5.0f);
+  }
+  uint32_t Step(std::initializer_list<ArgNode> args = {}) {
+    PlantU32(kValue, 0xFFFFFFFF);
+    PlantU32(kValue + 4, 0x11111111);
+    PlantU32(kValue + 12, 0);
+    return CallFunction(kIndex, kStepAAt, args);
+  }
+};
+
+TEST_F(MotionEntriesTest, TheCallersSlotNamesItsRecordAndTheAnswerIsFalse) {
+  // Slot 2 holds a copy of the prepared record.
+  const std::vector<uint8_t> prepared = ReadBytes(r_, kMotionRecordSize);
+  PlantBytes(Record(2), prepared);
+  for (uint32_t slot : {0u, 2u}) {
+    SCOPED_TRACE(slot);
+    PlantSlotIndex(static_cast<int32_t>(slot));
+    PlantU32(kCurrentStateWord, 0);
+    PlantVector(Record(slot) + 412, 5.0f, 5.0f, 5.0f);
+    EXPECT_EQ(Step({IntArg(3)}), kNodes + 8);  // the argument node, unevaluated
+    EXPECT_EQ(ReadU32(kCurrentStateWord), kStateRecord);
+    EXPECT_EQ(ReadFloat(Record(slot) + 416), -1.0f);  // the step ran on this record
+    EXPECT_EQ(ReadU32(kValue), 0u);
+    EXPECT_EQ(ReadU32(kValue + 12), 6u);
+    EXPECT_EQ(ReadU32(kValue + 4), 0x11111111u);
+  }
+  EXPECT_EQ(ReadFloat(Record(1) + 416), 0.0f);
+}
+
+TEST_F(MotionEntriesTest, AnObjectBoundToNoSlotAnswersFalseAndTouchesNoRecord) {
+  for (int32_t slot : {-1, 3, 4, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
+    SCOPED_TRACE(slot);
+    PlantBytes(kMotionTable, std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0xA5));
+    PlantSlotIndex(slot);
+    log_.clear();
+    queries_.clear();
+    EXPECT_EQ(Step(), kNodes + 8);
+    EXPECT_EQ(ReadU32(kValue), 0u);
+    EXPECT_EQ(ReadU32(kValue + 12), 6u);
+    EXPECT_EQ(ReadBytes(kMotionTable, kMotionStorageEnd - kMotionTable),
+              std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0xA5));
+    EXPECT_TRUE(queries_.empty());
+    EXPECT_TRUE(errors().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tavo::test::script
