@@ -137,6 +137,7 @@ TEST_F(SideProbeTest, TwoProbesBesideTheSubjectShortenTheDistanceOnceWhenEitherH
       {"the ignored material", true, false, 0x77, kIgnoredElement, 5.0f},
       {"another material", false, true, 0x78, kIgnoredElement, 4.5f},
       {"no ignored element", true, false, 0x77, 0, 4.5f},
+      {"an element outside guest memory ignores nothing", true, false, 0x77, 0x40000000, 4.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
@@ -72,6 +73,15 @@ float Length(float x, float y, float z) {
   return std::sqrt(vdk::ppc::MultiplyAddSingle(z, z, vdk::ppc::MultiplyAddSingle(y, y, x * x)));
 }
 
+// The hit's material is the one of the ignored element (a word scripts can set: an element
+// outside committed memory ignores nothing).
+bool IsIgnoredMaterial(uint32_t element, uint32_t material) {
+  if (element == 0) return false;
+  const uint32_t word = element + 4;
+  if (!vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), word, 4)) return false;
+  return vdk::guest::At<vdk::be_u32>(word) == material;
+}
+
 struct SideProbe {
   float start[3];
   float best[3];
@@ -94,11 +104,7 @@ void RunSideProbe(MotionRecordRef record, SideProbe& probe, const float side[3],
   const Vector3& h = queries::kTraceState->hit_point;
   const float hit[3] = {h.x, h.y, h.z};
   if (!NonZeroMagnitude(hit[0]) && !NonZeroMagnitude(hit[1]) && !NonZeroMagnitude(hit[2])) return;
-  const uint32_t ignored = record->ignored_element;
-  if (ignored != 0 &&
-      queries::kTraceState->hit_material == vdk::guest::At<vdk::be_u32>(ignored + 4)) {
-    return;
-  }
+  if (IsIgnoredMaterial(record->ignored_element, queries::kTraceState->hit_material)) return;
   const float d = Length(hit[0] - side[0] - probe.start[0], hit[1] - side[1] - probe.start[1],
                          hit[2] - side[2] - probe.start[2]);
   if (d < probe.best_distance) {
