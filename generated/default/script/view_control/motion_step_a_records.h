@@ -5,6 +5,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/view_control/motion_step_b_records.h"
+
 namespace tavo::script::view_control {
 
 // Pitch step: the gain of the squared subject-mode input (double).
@@ -16,11 +18,11 @@ inline constexpr int32_t kPitchInputDeadBand = 12;
 inline constexpr vdk::GuestPtr<vdk::be_f32> kFreeTurnStateValue{0x820152B8};
 
 // Turn following: the threshold angle (double), the blend slope, and the value of state
-// variables 584, 581 and 587 during a turn.
-inline constexpr vdk::GuestPtr<vdk::be_f64> kTurnThreshold{0x82015220};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kTurnBlendSlope{0x82015228};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kTurnStateValue{0x82009C94};
+// variables 584, 581 and 587 during a turn (motion step B reads the same image data).
+inline constexpr auto kTurnThreshold = step_b::kDistanceChangeThreshold;
+inline constexpr auto kTurnBlendSlope = step_b::kAngleToIndex;
+inline constexpr auto kTurnStateValue = step_b::kDistanceChangeValue;
 // Side probes: the height added to the subject position (double).
-inline constexpr vdk::GuestPtr<vdk::be_f64> kSideProbeLift{0x82009B98};
+inline constexpr auto kSideProbeLift = step_b::kProbeHeightOffset;
 
 }  // namespace tavo::script::view_control

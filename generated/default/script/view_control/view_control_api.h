@@ -228,6 +228,14 @@ uint32_t FuncGetStateLinkedObject(uint32_t owner, uint32_t first, uint32_t resul
 uint32_t FuncGetStateViewSlot(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t CondStateFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
 
+// ---- Motion step B and its obstacle probe.
+// One step of the record: 0 after a full step (also for a record no set-up filled, which is left
+// alone), 3 when the record's gate byte stopped it.
+uint32_t MotionStepB(uint32_t record);
+// Bit 0 of the word +4 of the node's motion-linked record; 0 without one (or for node 0).
+inline constexpr auto kTestNodeLinkedFlag = kTestObjectMotionBit;
+uint32_t TestNodeLinkedFlag(uint32_t node);
+
 // ---- Motion dispatcher A and its steps. Routines take the view motion record's address; a
 // pointer field of 0 (a variable slot nothing was bound to) reads as 0 and receives nothing.
 
