@@ -23,6 +23,9 @@ inline constexpr vdk::guest::Entry<0x8218A3F8,
 inline constexpr vdk::guest::Entry<0x8218A520, void(int32_t a, int32_t slot, uint32_t v1,
                                                     uint32_t v2, float f, int32_t b)>
     kSetEffectSlotB;
+// The screen-quad form of the second slot filler: (view number, quad slot, corner A, corner B,
+// size, sprite). Also WriteOverlayQuad.
+inline constexpr auto kWriteOverlayQuad = kSetEffectSlotB;
 
 // Read by the attached-record drawing (with the record's word +1320 both 0: +1344 becomes 1).
 // Also SceneDriverActive.

@@ -60,6 +60,8 @@ inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
 // The loading-screen byte: non-zero while the loading-frame thread runs the frames (contact data
 // is not to be used then). Also known as GetContactSuspendByte.
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLoadingScreenActive;
+// Also GetSharedStateByte (the rig keeps a pending state while it is set).
+inline constexpr auto kGetSharedStateByte = kIsLoadingScreenActive;
 
 // Reparents the node under the world root, keeping its world placement (first or last child by
 // the byte +0x28 of its object's descriptor).

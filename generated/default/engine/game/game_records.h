@@ -46,6 +46,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 // The engine state block's word +0x60C: the second object a level restart places, which the
 // script built-ins read as the engine's focus record (0: none).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
+// A byte scripts set (through a procedure) and the main loop reads.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptEngineByte{0x82C07D5C};
 // The view cycle counter: non-zero while a view cycle runs.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewCycleCounter{0x82876158};
 

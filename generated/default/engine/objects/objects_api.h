@@ -48,6 +48,8 @@ inline constexpr EntrySet<kReadWord00, 0x8211F598, 0x8211F5B0, 0x8211F3C8, 0x821
 inline constexpr Entry<0x82130848, uint32_t()> kAnswerMinusOne;
 // The reader of a cell's word, as the interpreter calls it (a member of the set above).
 inline constexpr Entry<0x82124288, uint32_t(uint32_t cell)> kReadCellWord;
+// Also GetFirstWord (a game object's motion link to its motion record).
+inline constexpr auto kGetFirstWord = kReadCellWord;
 // The same reader as the object model's ReadRecordWord (a member of the set above).
 inline constexpr Entry<0x8211F3C8, uint32_t(uint32_t address)> kReadRecordWord;
 inline constexpr Entry<0x8211FE38, uint32_t(uint32_t record)> kReadWord04;
@@ -268,6 +270,8 @@ inline constexpr Entry<0x8211F0A8, uint32_t()> kGetFirstEmitterOwner;
 inline constexpr Entry<0x8211F0C8, void(uint32_t owner)> kSetFirstEmitterObject;
 // The owner of the first entry = the second word of the value.
 inline constexpr Entry<0x8211F0D8, void(uint32_t value)> kSetFirstEmitterOwner;
+// Also StoreBoundObject (the value an owner record: its object becomes the first entry's owner).
+inline constexpr auto kStoreBoundObject = kSetFirstEmitterOwner;
 // Releases every emitter id in list order, unlinks every entry and clears the list.
 inline constexpr Entry<0x8211EE98, void()> kClearSoundEmitters;
 

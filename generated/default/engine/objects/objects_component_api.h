@@ -523,6 +523,8 @@ inline constexpr component::Entry<0x82122F70,
                                   void(vdk::GuestPtr<vdk::be_u32> record, uint32_t value)>
     kSetStateWord2C;
 inline constexpr component::Entry<0x82122E58, void()> kStateRecordNoOp;
+// The rig procedures' name of the setter of byte 598 (the camera hold).
+inline constexpr auto kSetStateRecordByte598 = kSetCameraCallbackHold;
 
 // The record's sizes (reached through the component tables), a new zeroed block, the initial
 // block restored over the current one (the initial copy taken again afterwards), the default
@@ -584,6 +586,10 @@ inline constexpr component::Entry<0x821234E0, void(component::StateRef record,
 inline constexpr component::Entry<0x821237A0, void(component::StateRef record,
                                                    component::VectorRef out, float window)>
     kAverageHistoryB;
+// The rig procedures' names of the three pushes and of the trail reset.
+inline constexpr auto kPushVectorHistoryA = kPushStateTrailOffset;
+inline constexpr auto kPushVectorHistoryB = kPushPositionSample;
+inline constexpr auto kPushFloatHistory = kPushWeightSample;
 // The faded-node list: cleared (also ResetStateEntries), released (every node fades back in),
 // applied before the view object's scene is drawn and restored after it (also
 // PreDrawObjectBody, PostDrawObjectBody).
@@ -597,6 +603,7 @@ inline constexpr component::Entry<0x82123B48, void(component::StateRef record)> 
 inline constexpr component::Entry<0x82123C60, void(component::StateRef record)> kResetObjectState;
 inline constexpr component::Entry<0x82123268, void(component::StateRef record)> kResetStateTrail;
 inline constexpr component::Entry<0x82123448, void(component::StateRef record)> kInitStateTrail;
+inline constexpr auto kResetStateRecordMotion = kResetStateTrail;
 inline constexpr component::Entry<0x82123328, void(component::StateRef record)>
     kReloadCurrentStateBlock;
 inline constexpr component::Entry<0x82123398, uint32_t(component::NodeRef node)>

@@ -153,6 +153,9 @@ inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t view)> kLeaveOverla
 
 // The object word of view slot index (0 outside 0 .. 4).
 inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;
+// Stores the object word into view slot index and marks the slot changed.
+inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t object)>
+    kSetViewSlotObject;
 
 // Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
 inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;

@@ -23,15 +23,21 @@ struct MotionSubRecord {
   vdk::be_u32 link_point[3];  // +52
   vdk::Pad<184> unused_040;
   Vector3 velocity;  // +248: read by the behaviour update's stand-still test
-  vdk::Pad<28> unused_104;
-  vdk::be_f32 speed;  // +288
+  vdk::Pad<16> unused_104;
+  Vector3 sample_offset;  // +276: pushed into the follower's offset history by a rig restart
+  vdk::be_f32 speed;      // +288
   vdk::Pad<12> unused_124;
   Vector3 part_velocity;  // +304: read by the behaviour distances' approach test
+  vdk::Pad<4> unused_13c;
+  vdk::Pad<12> unused_140;
+  Vector3 sample_motion;  // +332: pushed into the position history unless it is zero
 };
 VDK_RECORD_OFFSET(MotionSubRecord, link_point, 52);
 VDK_RECORD_OFFSET(MotionSubRecord, velocity, 248);
 VDK_RECORD_OFFSET(MotionSubRecord, speed, 288);
 VDK_RECORD_OFFSET(MotionSubRecord, part_velocity, 304);
+VDK_RECORD_OFFSET(MotionSubRecord, sample_offset, 276);
+VDK_RECORD_OFFSET(MotionSubRecord, sample_motion, 332);
 
 inline constexpr uint32_t kSubRecordHasLinkPoint = 0x1;
 

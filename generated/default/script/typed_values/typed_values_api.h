@@ -114,6 +114,7 @@ inline constexpr vdk::guest::Entry<0x82253A18,
 inline constexpr vdk::guest::Entry<0x82254010, void(uint32_t node, uint32_t context)>
     kBuildObjectMotionContext;
 inline constexpr auto kBuildBehaviourContext = kBuildObjectMotionContext;
+inline constexpr auto kBuildRigContext = kBuildObjectMotionContext;
 // Takes the state copy and runs the object's context steps once. Also UpdateObjectState.
 inline constexpr vdk::guest::Entry<0x822544F8, void(uint32_t node)> kRunObjectMotionSteps;
 inline constexpr auto kUpdateObjectState = kRunObjectMotionSteps;
@@ -129,6 +130,7 @@ inline constexpr vdk::guest::Entry<0x82253D00, void(uint32_t context, uint32_t o
 // Stores the context's results into the object's motion record and settles the saved block's
 // motion flag bits.
 inline constexpr vdk::guest::Entry<0x822541D8, void(uint32_t context)> kStoreMotionContextResults;
+inline constexpr auto kCopyRigValuesToOwner = kStoreMotionContextResults;
 
 // Writes a collision item's point (kinds 7 and 8): 1, else 0 and out unwritten.
 inline constexpr vdk::guest::Entry<0x82254D70, uint32_t(uint32_t item, uint32_t out)>

@@ -300,6 +300,8 @@ inline constexpr auto kCorrectRigPitch = kTestSpotChange;
 inline constexpr vdk::guest::Entry<0x8226A288, void(uint32_t context)> kComputeBehaviourDistances;
 // One update of the object's behaviour.
 inline constexpr vdk::guest::Entry<0x8226B040, void(uint32_t context)> kUpdateObjectBehaviour;
+// The rig restart's settling pass over the context. Also SettleRig.
+inline constexpr auto kSettleRig = kUpdateObjectBehaviour;
 
 // The rig's names for two context steps above: the spot computed and, unless held, corrected
 // once (RunRigUpdateStep), and the spot under the alternate settings (PrepareRigSettings).

@@ -236,6 +236,42 @@ uint32_t MotionStepB(uint32_t record);
 inline constexpr auto kTestNodeLinkedFlag = kTestObjectMotionBit;
 uint32_t TestNodeLinkedFlag(uint32_t node);
 
+// ---- Motion dispatcher C, its aim-input smoothing and its aim step. Routines take the view
+// motion record's address; a variable slot nothing was bound to reads as 0.
+// One step: 2 at once (only the look direction written) while the gate byte is zero, else 0.
+uint32_t MotionStepC(uint32_t record);
+// Inputs C and D into the smoothed yaw and pitch offsets (+496, +500).
+void SmoothAimInputs(uint32_t record);
+// Effect 50, the aim point, its projection, the aim direction and the reticle quad.
+void UpdateAimAndReticle(uint32_t record);
+
+// ---- Rig tuning, view binding and rig re-application procedures (owner, first argument node)
+// -> the node after their operands. Selectors 0 and below, and view slots below -1, write
+// nothing.
+uint32_t ProcSetRigParam(uint32_t owner, uint32_t first);
+// Procedure index 618 saves the tuning block into its backup, 619 restores it.
+uint32_t ProcSaveRestoreRigParams(uint32_t owner, uint32_t first);
+uint32_t ProcSetEngineByte(uint32_t owner, uint32_t first);
+uint32_t ProcBindViewSlot(uint32_t owner, uint32_t first);
+uint32_t ProcApplyPendingRigState(uint32_t owner, uint32_t first);
+uint32_t ProcRestartRig(uint32_t owner, uint32_t first);
+// The word +4, +32 and +36 of the record (reached through the image's tables).
+inline uint32_t ReadWordAt4(uint32_t record) {
+  return GetWordAt(record, 4);
+}
+inline uint32_t ReadWordAt32(uint32_t record) {
+  return GetWordAt(record, 32);
+}
+inline uint32_t ReadWordAt36(uint32_t record) {
+  return GetWordAt(record, 36);
+}
+
+// ---- Rig probe functions (owner, first argument node, result) -> the first argument node: the
+// rig's frame point for the target (the image's zero vector without a pivot reference), and the
+// goal a pending rig update would move it to (its position when nothing is pending).
+uint32_t FuncRigFramePoint(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncRigGoalPosition(uint32_t owner, uint32_t first, uint32_t result);
+
 // ---- Motion dispatcher A and its steps. Routines take the view motion record's address; a
 // pointer field of 0 (a variable slot nothing was bound to) reads as 0 and receives nothing.
 
