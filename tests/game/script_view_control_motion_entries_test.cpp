@@ -13,7 +13,11 @@ namespace {
 
 namespace view_control = ::tavo::script::view_control;
 
-constexpr uint32_t kStepAAt = 0x82809100;  // where the test's function table reaches the entry
+// Where the test's function table reaches the three entries.
+constexpr uint32_t kStepAAt = 0x82809100;
+constexpr uint32_t kStepBAt = 0x82809108;
+constexpr uint32_t kStepCAt = 0x82809110;
+constexpr uint32_t kGateByte = 0x82962700;
 constexpr uint32_t kIndex = 12;
 
 class MotionEntriesTest : public MotionATest {
@@ -21,6 +25,9 @@ class MotionEntriesTest : public MotionATest {
   void SetUp() override {
     MotionATest::SetUp();
     RegisterTyped<&view_control::FuncMotionStepA>(kStepAAt);
+    RegisterTyped<&view_control::FuncMotionStepB>(kStepBAt);
+    RegisterTyped<&view_control::FuncMotionStepC>(kStepCAt);
+    PlantU32(r_ + 60, kGateByte);
     for (uint32_t address : {0x8227AC50u, kSpawnEffectAddress, kQuadAddress})
       RegisterRawDouble(address, [](vdk::PPCContext&, uint8_t*) {});
     PlantU32(kScratch + 0x800, 0);
@@ -28,11 +35,11 @@ class MotionEntriesTest : public MotionATest {
     PlantU32(r_ + 152, kScratch + 0x900);
     PlantVector(r_ + 412, 5.0f, 5.0f, 5.0f);
   }
-  uint32_t Step(std::initializer_list<ArgNode> args = {}) {
+  uint32_t Step(std::initializer_list<ArgNode> args = {}, uint32_t entry = kStepAAt) {
     PlantU32(kValue, 0xFFFFFFFF);
     PlantU32(kValue + 4, 0x11111111);
     PlantU32(kValue + 12, 0);
-    return CallFunction(kIndex, kStepAAt, args);
+    return CallFunction(kIndex, entry, args);
   }
 };
 
@@ -55,6 +62,27 @@ TEST_F(MotionEntriesTest, TheCallersSlotNamesItsRecordAndTheAnswerIsFalse) {
   EXPECT_EQ(ReadFloat(Record(1) + 416), 0.0f);
 }
 
+TEST_F(MotionEntriesTest, DispatchersBAndCAnswerTheirStatusesAsBooleans) {
+  // B stops at its set gate byte with 3; C at a clear one with 2 (its look direction written).
+  struct Case {
+    uint32_t entry;
+    uint8_t gate;
+    uint32_t answer;
+  };
+  for (const Case c : {Case{kStepBAt, 1, 3}, Case{kStepCAt, 0, 2}}) {
+    SCOPED_TRACE(c.answer);
+    PlantU8(kGateByte, c.gate);
+    PlantU32(kCurrentStateWord, 0);
+    PlantVector(r_ + 412, 5.0f, 5.0f, 5.0f);
+    EXPECT_EQ(Step({}, c.entry), kNodes + 8);
+    EXPECT_EQ(ReadU32(kValue), c.answer);
+    EXPECT_EQ(ReadU32(kValue + 12), 6u);
+    EXPECT_EQ(ReadU32(kCurrentStateWord), kStateRecord);
+    EXPECT_TRUE(queries_.empty());  // stopped before any query
+  }
+  EXPECT_EQ(ReadFloat(r_ + 416), -1.0f);  // C's look direction
+}
+
 TEST_F(MotionEntriesTest, AnObjectBoundToNoSlotAnswersFalseAndTouchesNoRecord) {
   for (int32_t slot : {-1, 3, 4, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
     SCOPED_TRACE(slot);
@@ -62,9 +90,11 @@ TEST_F(MotionEntriesTest, AnObjectBoundToNoSlotAnswersFalseAndTouchesNoRecord) {
     PlantSlotIndex(slot);
     log_.clear();
     queries_.clear();
-    EXPECT_EQ(Step(), kNodes + 8);
-    EXPECT_EQ(ReadU32(kValue), 0u);
-    EXPECT_EQ(ReadU32(kValue + 12), 6u);
+    for (uint32_t entry : {kStepAAt, kStepBAt, kStepCAt}) {
+      EXPECT_EQ(Step({}, entry), kNodes + 8);
+      EXPECT_EQ(ReadU32(kValue), 0u);
+      EXPECT_EQ(ReadU32(kValue + 12), 6u);
+    }
     EXPECT_EQ(ReadBytes(kMotionTable, kMotionStorageEnd - kMotionTable),
               std::vector<uint8_t>(kMotionStorageEnd - kMotionTable, 0xA5));
     EXPECT_TRUE(queries_.empty());

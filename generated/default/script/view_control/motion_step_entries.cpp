@@ -32,4 +32,14 @@ uint32_t FuncMotionStepA(uint32_t owner, uint32_t first, uint32_t result) {
   return RunMotionStep(owner, first, result, MotionStepA);
 }
 
+uint32_t FuncMotionStepB(uint32_t owner, uint32_t first, uint32_t result) {
+  vdk::guest::Enter<"FuncMotionStepB">();
+  return RunMotionStep(owner, first, result, MotionStepB);
+}
+
+uint32_t FuncMotionStepC(uint32_t owner, uint32_t first, uint32_t result) {
+  vdk::guest::Enter<"FuncMotionStepC">();
+  return RunMotionStep(owner, first, result, MotionStepC);
+}
+
 }  // namespace tavo::script::view_control

@@ -300,8 +300,10 @@ void RaiseLookOffsetWhenClose(uint32_t record);
 // Set 1 copies the vector into the driven object's state record position (+52); then flag
 // 0x2000 of flag word B of its blocks by scope and set.
 void SetStatePositionVector(uint32_t record, uint32_t scope, uint32_t set, uint32_t vector);
-// Function built-ins without arguments: one step of the caller's record through dispatcher A,
-// its low byte as a boolean; false, and no step, for an object bound to no slot 0 to 2.
+// Function built-ins without arguments: one step of the caller's record through dispatcher A, B
+// or C, its low byte as a boolean; false, and no step, for an object bound to no slot 0 to 2.
 uint32_t FuncMotionStepA(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncMotionStepB(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncMotionStepC(uint32_t owner, uint32_t first, uint32_t result);
 
 }  // namespace tavo::script::view_control
