@@ -208,6 +208,24 @@ TEST_F(AimRayTest, FreeModeHitsLockOnObjectsAndTheNearestCandidateSphere) {
   }
 }
 
+TEST_F(AimRayTest, ACandidateNodeOutsideGuestMemoryIsASphereAtTheReferenceAxis) {
+  PlantU32(r_ + 544, 1);
+  PlantCandidates({{0x40000000, 0x100}, {kCandidateB, 0x101}});
+  PlantU32(0x82963500, 0);
+  answer_ = [](const Query&) {
+    Answer a;
+    a.object = 0x82963500;
+    a.point[0] = 10.0f;
+    a.point[1] = 80.0f;
+    a.point[2] = 1.0f;
+    return a;
+  };
+  view_control::UpdateReticleFreeMode(r_);
+  ExpectAim(10.0f, 28.0f, 1.0f);
+  EXPECT_EQ(ReadU32(kTargetCell), kCandidateB);
+  EXPECT_EQ(log_[0], "sphere " + F(0.0f) + " r " + F(2.0f) + " d " + F(100.0f));
+}
+
 TEST_F(AimRayTest, TheFreeReticleSnapsFromFarMovesByOneStepAndSnapsWhenTheStepIsShort) {
   // The projection of the far end (10, 120, 1) is (0.1, 1.2, 0.5).
   struct Case {

@@ -10,6 +10,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "effects/particles/particles_api.h"
 #include "engine/scene/scene_records.h"
@@ -64,11 +65,18 @@ Vec LoadAt(uint32_t address) {
   return Load(*vdk::GuestPtr<Vector3>(address));
 }
 
-// The translation row of the node's global transform; zeros without one.
+bool Readable(uint32_t address, uint32_t size) {
+  return vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+}
+
+// The translation row of the node's global transform; zeros without one. Candidate nodes come
+// from scripts: a node or transform outside guest memory reads as zeros too.
 Vec NodePosition(uint32_t node) {
-  if (node == 0) return {0.0f, 0.0f, 0.0f};
+  if (node == 0 || !Readable(node, sizeof(engine::scene::SceneNode))) return {0.0f, 0.0f, 0.0f};
   const uint32_t global = vdk::guest::At<engine::scene::SceneNode>(node).global.get().address();
-  if (global == 0) return {0.0f, 0.0f, 0.0f};
+  if (global == 0 || !Readable(global, sizeof(engine::transform::Transform))) {
+    return {0.0f, 0.0f, 0.0f};
+  }
   const auto& row = engine::transform::TranslationRowOf(
       engine::transform::MatrixOf(vdk::GuestPtr<engine::transform::Transform>(global)));
   return {row->x, row->y, row->z};
