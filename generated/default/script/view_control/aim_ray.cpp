@@ -153,10 +153,10 @@ void QueueReticle(MotionRecordRef record, bool locked, const Vec& first, const V
   Store(corner_a.ptr(), first);
   Store(corner_b.ptr(), second);
   const uint32_t sprite = locked ? params.reticle_sprite_b : params.reticle_sprite_a;
-  effects::particles::kSetEffectSlotB(static_cast<int32_t>(uint32_t{record->view_number}),
-                                      static_cast<int32_t>(uint32_t{record->quad_slot}),
-                                      corner_a.address(), corner_b.address(),
-                                      *image::kColourByteScale, static_cast<int32_t>(sprite));
+  effects::particles::kWriteOverlayQuad(static_cast<int32_t>(uint32_t{record->view_number}),
+                                        static_cast<int32_t>(uint32_t{record->quad_slot}),
+                                        corner_a.address(), corner_b.address(),
+                                        *image::kColourByteScale, static_cast<int32_t>(sprite));
 }
 
 Vec LowerCorner(MotionRecordRef record, const Vec& p) {
