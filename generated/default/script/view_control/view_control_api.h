@@ -397,6 +397,7 @@ uint32_t MotionStepB(uint32_t record);
 // Bit 0 of the word +4 of the node's motion-linked record; 0 without one (or for node 0).
 inline constexpr auto kTestNodeLinkedFlag = kTestObjectMotionBit;
 uint32_t TestNodeLinkedFlag(uint32_t node);
+
 // ---- Motion dispatcher C, its aim-input smoothing and its aim step. Routines take the view
 // motion record's address; a variable slot nothing was bound to reads as 0.
 // One step: 2 at once (only the look direction written) while the gate byte is zero, else 0.
@@ -432,5 +433,39 @@ inline uint32_t ReadWordAt36(uint32_t record) {
 // goal a pending rig update would move it to (its position when nothing is pending).
 uint32_t FuncRigFramePoint(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t FuncRigGoalPosition(uint32_t owner, uint32_t first, uint32_t result);
+
+// ---- Motion dispatcher A and its steps. Routines take the view motion record's address; a
+// pointer field of 0 (a variable slot nothing was bound to) reads as 0 and receives nothing.
+
+// One step of dispatcher A: inputs and tuning, the overhead probe, pitch and yaw from the
+// inputs, the aim ray and reticle, the distance adjustments, then the results as state
+// variables of the driven object. Answers 0. Also FollowFrameUpdate.
+inline constexpr vdk::guest::Entry<0x82277568, uint32_t(uint32_t record)> kMotionStepA;
+inline constexpr auto kFollowFrameUpdate = kMotionStepA;
+uint32_t MotionStepA(uint32_t record);
+// Input D into the pitch offset, the pitch kept between its bounds, recentred on request.
+void UpdatePitchFromInput(uint32_t record);
+// The aim ray and reticle of the free mode (look direction and pitch, candidate scan, smoothed
+// reticle) and of the subject mode (the subject's facing).
+void UpdateReticleFreeMode(uint32_t record);
+void UpdateReticleSubjectMode(uint32_t record);
+// The turn angle from the look direction to the subject's facing (+488); the start of a turn;
+// the distance blend while a turn is followed.
+void ComputeSubjectTurnAngle(uint32_t record);
+void DetectSubjectTurn(uint32_t record);
+void FollowSubjectTurn(uint32_t record);
+// The current distance lowered by the side probes, at a low pitch, and the look offset raised
+// while the distance is short.
+void ShortenForSideObstacles(uint32_t record);
+void ShortenForLowPitch(uint32_t record);
+void RaiseLookOffsetWhenClose(uint32_t record);
+// Set 1 copies the vector into the driven object's state record position (+52); then flag
+// 0x2000 of flag word B of its blocks by scope and set.
+void SetStatePositionVector(uint32_t record, uint32_t scope, uint32_t set, uint32_t vector);
+// Function built-ins without arguments: one step of the caller's record through dispatcher A, B
+// or C, its low byte as a boolean; false, and no step, for an object bound to no slot 0 to 2.
+uint32_t FuncMotionStepA(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncMotionStepB(uint32_t owner, uint32_t first, uint32_t result);
+uint32_t FuncMotionStepC(uint32_t owner, uint32_t first, uint32_t result);
 
 }  // namespace tavo::script::view_control
