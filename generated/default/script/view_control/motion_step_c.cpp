@@ -191,13 +191,16 @@ uint32_t MotionStepC(uint32_t record) {
                current + offsetof(engine::objects::ObjectStateBlock, parameters) +
                    4 * engine::objects::StateVariableIndex(579));
   }
-  // Dispatcher A's distance limit at a low pitch (ShortenForLowPitch) belongs here, and its turn
-  // detection, turn following and close-distance look offset after the turn angle below; they
-  // are not run by this step yet.
+  ShortenForLowPitch(record);
   const StackLocal<Vector3> facing;
   NegatedNodeAxisY(facing.address(), r->subject_node);
   r->facing_angle =
       SignedAngleXY(FieldAddress(r, offsetof(ViewMotionRecord, look_direction)), facing.address());
+  // The subject's turn: detected, followed (its state variables and flags), then the look offset
+  // raised when the distance has come close.
+  DetectSubjectTurn(record);
+  FollowSubjectTurn(record);
+  RaiseLookOffsetWhenClose(record);
   SetStateFloatById(state, 573, kWritePermanent, kWriteSet, r->distance);
   SetStateFloatById(state, 574, kWritePermanent, kWriteSet, r->distance);
   return 0;

@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/view_control/motion_step_b_records.h"
 #include "script/view_control/view_control_records.h"
 
 namespace tavo::script::view_control {
@@ -24,11 +25,12 @@ inline constexpr vdk::GuestPtr<vdk::be_f64> kAimResponseGain{0x820152B0};
 inline constexpr int32_t kAimDeadZone = 25;
 
 // The aim point: the length of the free aim, the screen bounds of the projected point's x (and
-// y from zero up), the reticle position of an off-screen point, and the reticle quad's size.
+// y from zero up), the reticle position of an off-screen point (motion step B's aim marker reads the
+// same image data), and the reticle quad's size.
 inline constexpr auto kFreeAimLength = image::kImageFloat5DCC;
-inline constexpr vdk::GuestPtr<vdk::be_f32> kScreenBoundLow{0x8201528C};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kScreenBoundHigh{0x82015288};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kOffScreenReticle{0x82015284};
+inline constexpr auto kScreenBoundLow = step_b::kAimScreenLow;
+inline constexpr auto kScreenBoundHigh = step_b::kAimScreenHigh;
+inline constexpr auto kOffScreenReticle = step_b::kAimOffScreen;
 inline constexpr auto kReticleQuadSize = image::kColourByteScale;
 // The effect fired at every aim step.
 inline constexpr int32_t kAimEffectId = 50;
