@@ -24,6 +24,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "effects/particles/particles_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "guest_pair_bench.h"
 #include "image_constants.h"
@@ -718,6 +719,8 @@ class Scene {
     std::memcpy(host_start_, h.table, sizeof(h.table));
   }
   ~Scene() {
+    for (const uint32_t node : live_nodes_)
+      tavo::engine::objects::RemoveLiveRecord(tavo::engine::objects::LiveKind::kHandle, node);
     vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
   }
 
@@ -784,9 +787,12 @@ class Scene {
     PutF(a + 60, t.z);
     return a;
   }
+  // A live scene node with its global transform.
   uint32_t Node(uint32_t transform) {
     const uint32_t a = Allocate(128);
     Put(a + 36, transform);
+    tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kHandle, a, 128);
+    live_nodes_.push_back(a);
     return a;
   }
 
@@ -796,6 +802,7 @@ class Scene {
   std::vector<HNode> host_nodes_;
   std::vector<HTransform> host_transforms_;
   std::vector<uint32_t> owners_;
+  std::vector<uint32_t> live_nodes_;
   std::vector<const HNode*> host_owners_;
   std::vector<uint8_t> guest_start_;
   HChain host_start_[kChains];

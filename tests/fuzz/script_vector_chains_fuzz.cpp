@@ -1,15 +1,18 @@
 // The chain built-ins and the chain update, the follow controller set-up, binding and node-list
 // procedures and the behaviour driver on hostile data: each input first fills the chain table's
-// eight records (any owner, source, target, state, mode, counts up to 100 and point positions),
-// the event ring's index, the four follow controllers (any mode, slots and floats, their links
-// to planted nodes or none) and the shared object state record with its four blocks (any state,
-// flags and vectors, its view slot and source nodes); then it makes a sequence of calls through
+// eight records (any owner, source, target, state, mode, counts up to 255 and point positions),
+// the event ring's index (up to 65535), the four follow controllers (any mode, slots, counts and
+// floats) and the shared object state record with its four blocks (any state, flags and vectors,
+// its view slot and source nodes). The chains' object links and the controllers' node links are
+// mostly a planted node or none, and sometimes any address: in the heap or the image, in memory
+// nothing committed, or unaligned. Then it makes a sequence of calls through
 // the image's procedure and function tables, any handler under one of its own indices or any
 // other, with argument nodes of any type and value, and of the behaviour driver on a motion
 // context of random fields. The guest heap is in checking mode. Only the handlers registered in
 // the build are called; every address of an unbuilt callee answers from a stub. After each call
-// no heap block was written past its end; after each input every chain's count is at most 100,
-// the ring's index below 1000, the image's tables unchanged and nothing written in the guard
+// no heap block was written past its end, and no chain's count and no ring index was written out
+// of its bounds (100 points, 1000 entries: a count planted past them may stay as it was, never
+// grow); after each input the image's tables are unchanged and nothing was written in the guard
 // bytes around the controllers, globals, ring and chain table.
 #include <bit>
 #include <cstddef>
@@ -162,6 +165,12 @@ float SmallFloat(Reader& in) {
   return static_cast<float>(static_cast<int8_t>(in.Byte())) * (1.0f + (b & 7));
 }
 
+// A count of the input: mostly below its bound, sometimes any value up to the field's width.
+uint32_t HostileCount(Reader& in, uint32_t bound, uint32_t width_mask) {
+  const uint8_t b = in.Byte();
+  return b >= 0xF0 ? in.Word() & width_mask : b % bound;
+}
+
 class ChainsWorld {
  public:
   ChainsWorld() {
@@ -199,6 +208,7 @@ class ChainsWorld {
       StoreFloat(words_ + 4 * i, SmallFloat(in));
     for (uint32_t call = 0; call < kMaxCalls && in.more(); ++call) {
       const uint8_t how = in.Byte();
+      const Counts before = ReadCounts();
       if ((how & 0xF0) == 0xF0 && behaviour_) {
         FillContext(in);
         vectors::kUpdateObjectBehaviour(context_);
@@ -206,7 +216,7 @@ class ChainsWorld {
         Call(in, how, nodes, value);
       }
       tavo::fuzz::HeapChecks::AfterStep(heap);
-      CheckCounts();
+      CheckCounts(before);
     }
     FuzzCheck(TablesIntact(), "the image's tables unchanged");
     FuzzCheck(GuardsIntact(), "nothing written outside the records");
@@ -234,6 +244,24 @@ class ChainsWorld {
 
   uint32_t Pick(uint8_t b) const { return palette_[b % palette_.size()]; }
   uint32_t PickNode(uint8_t b) const { return b & 0x80 ? 0 : nodes_[b % nodes_.size()]; }
+
+  // A record's link: mostly the planted record, sometimes any address (in the heap or the image,
+  // where nothing is committed, or one to three bytes past the planted record's start).
+  static uint32_t Link(Reader& in, uint32_t planted) {
+    const uint8_t b = in.Byte();
+    if (b < 0xE8) return planted;
+    switch (b & 3) {
+      case 0:
+        return vdk::heap::kMainArenaBase + (in.Word() & 0x00FFFFFCu);
+      case 1:
+        return 0x82000000u + (in.Word() & 0x00FFFFFFu);
+      case 2:
+        return in.Word();
+      default:
+        return planted + 1 + (in.Byte() % 3);
+    }
+  }
+  uint32_t LinkNode(Reader& in) { return Link(in, PickNode(in.Byte())); }
 
   void Call(Reader& in, uint8_t how, uint32_t nodes, uint32_t value) {
     const Handler& h = handlers_[in.Byte() % handlers_.size()];
@@ -299,13 +327,14 @@ class ChainsWorld {
         continue;
       }
       Store8(r, (use & 4) ? in.Byte() : static_cast<uint8_t>(c));
-      Store32(r + 4, (use & 8) ? PickNode(in.Byte()) : kOwner);
-      Store32(r + 8, PickNode(in.Byte()));
-      Store32(r + 12, PickNode(in.Byte()));
-      Store32(r + 16, PickNode(in.Byte()));
+      Store32(r + 4, (use & 8) ? LinkNode(in) : kOwner);
+      Store32(r + 8, LinkNode(in));
+      Store32(r + 12, LinkNode(in));
+      Store32(r + 16, LinkNode(in));
       Store32(r + 20, (use & 16) ? 1 : 0);
       Store32(r + 24, in.Byte() % 6);
-      Store8(r + 28, in.Byte() % (vectors::kChainPointCapacity + 1));
+      Store8(r + 28, static_cast<uint8_t>(
+                         HostileCount(in, vectors::kChainPointCapacity + 1, 0xFF)));
       Store8(r + 29, in.Byte());
       StoreFloat(r + 32, SmallFloat(in));
       Store32(r + 36, in.Byte() % 3);
@@ -319,7 +348,7 @@ class ChainsWorld {
       for (uint32_t off = 5256; off < 5304; off += 4)
         Store32(r + off, (use & 32) ? in.Word() : in.Byte());
     }
-    Store16(0x82C6CF20, static_cast<uint16_t>(in.Half() % vectors::kChainEventCount));
+    Store16(0x82C6CF20, static_cast<uint16_t>(HostileCount(in, vectors::kChainEventCount, 0xFFFF)));
     Store32(0x82C6CF10, in.Byte() & 1);
     Store32(0x82C6CF14, in.Byte() & 1);
     Store8(kHoldFlags, in.Byte() & 1);
@@ -336,13 +365,13 @@ class ChainsWorld {
         Store32(r + 4 * s, (use & 1) && (in.Byte() & 1) ? words_ + 4 * (s % 13) : 0);
       for (uint32_t off = offsetof(ViewMotionRecord, driven_node);
            off < offsetof(ViewMotionRecord, candidate_count); off += 4)
-        Store32(r + off, PickNode(in.Byte()));
+        Store32(r + off, LinkNode(in));
       Store16(r + offsetof(ViewMotionRecord, candidate_count),
-              static_cast<uint16_t>(static_cast<int8_t>(in.Byte())));
+              (use & 128) ? in.Half() : static_cast<uint16_t>(static_cast<int8_t>(in.Byte())));
       Store32(r + offsetof(ViewMotionRecord, render_view),
               (use & 2) ? 0x82C06314 + 112 * (k % 3) : 0);
       Store32(r + offsetof(ViewMotionRecord, state_record), (use & 4) ? state_ : 0);
-      Store32(r + offsetof(ViewMotionRecord, aim_target), PickNode(in.Byte()));
+      Store32(r + offsetof(ViewMotionRecord, aim_target), LinkNode(in));
       Store32(r + offsetof(ViewMotionRecord, subject_position), (use & 8) ? words_ : 0);
       Store32(r + offsetof(ViewMotionRecord, subject_motion), (use & 16) ? words_ + 12 : 0);
       for (uint32_t off = offsetof(ViewMotionRecord, tuning_ac);
@@ -366,7 +395,7 @@ class ChainsWorld {
     Store8(state_ + 0x74, in.Byte());
     Store8(state_ + 0x75, in.Byte());
     Store8(state_ + 0x76, in.Byte());
-    Store16(state_ + 0x248, in.Byte() % 12);
+    Store16(state_ + 0x248, static_cast<uint16_t>(HostileCount(in, 12, 0xFFFF)));
     for (const uint32_t b : blocks_) {
       for (uint32_t off = 0; off < kStateBlockSize; off += 4)
         Store32(b + off, (off & 4) ? std::bit_cast<uint32_t>(SmallFloat(in)) : in.Byte());
@@ -392,13 +421,26 @@ class ChainsWorld {
       StoreFloat(motion_ + 4 * (in.Byte() % 100), SmallFloat(in));
   }
 
-  void CheckCounts() const {
+  struct Counts {
+    uint8_t chain[vectors::kChainSlotCount];
+    uint16_t ring;
+  };
+  static Counts ReadCounts() {
+    Counts counts{};
+    for (uint32_t c = 0; c < vectors::kChainSlotCount; ++c)
+      counts.chain[c] = Load8(vectors::kChainTable.address() +
+                              c * uint32_t{sizeof(vectors::ChainRecord)} + 28);
+    counts.ring = vdk::mem::Load16(g_base, 0x82C6CF20);
+    return counts;
+  }
+  // Within its bound, or out of it as the input planted it and the call left it.
+  static void CheckCounts(const Counts& before) {
+    const Counts after = ReadCounts();
     for (uint32_t c = 0; c < vectors::kChainSlotCount; ++c) {
-      const uint32_t r =
-          vectors::kChainTable.address() + c * uint32_t{sizeof(vectors::ChainRecord)};
-      FuzzCheck(Load8(r + 28) <= vectors::kChainPointCapacity, "a chain's count at most 100");
+      FuzzCheck(after.chain[c] <= vectors::kChainPointCapacity || after.chain[c] == before.chain[c],
+                "a chain's count at most 100");
     }
-    FuzzCheck(vdk::mem::Load16(g_base, 0x82C6CF20) < vectors::kChainEventCount,
+    FuzzCheck(after.ring < vectors::kChainEventCount || after.ring == before.ring,
               "the event ring's index below 1000");
   }
 

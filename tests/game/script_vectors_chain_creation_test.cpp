@@ -133,6 +133,27 @@ TEST_F(ChainCreationTest, ALinkObjectMarksTheChainLinkedAndJoinsTheLeadersGroup)
   }
 }
 
+// The owner's own object as the link object links nothing: the chain is not a follower of
+// itself and keeps its slot's group.
+TEST_F(ChainCreationTest, TheOwnersOwnObjectAsLinkLinksNothing) {
+  constexpr uint32_t kOwnDescriptor = 0x82968000;
+  PlantU32(kObject + 4, kOwnDescriptor);
+  PlantU32(kOwnDescriptor + 12, kOwner);
+  PlantU32(Slot(0) + 8, 0);
+  PlantU32(Slot(2) + 4, kOwner);  // an earlier chain of the owner, a later slot
+  PlantU8(Slot(2), 6);
+  PlantU32(Slot(2) + 8, 0);
+  Create(kObject);
+  EXPECT_EQ(ValueWord(0), 1u);
+  const uint32_t c = Slot(0);
+  EXPECT_EQ(ReadU32(c + 4), kOwner);
+  EXPECT_EQ(ReadU8(c), 0u);
+  EXPECT_EQ(ReadU32(c + 8), 0u);
+  EXPECT_EQ(ReadU32(c + 20), 0u);
+  EXPECT_EQ(ReadU32(c + 5268), 0u);
+  EXPECT_EQ(ReadU32(Slot(2) + 8), 0u);
+}
+
 TEST_F(ChainCreationTest, AFullTableYieldsFalseWithTheArgumentsUnevaluated) {
   for (uint32_t n = 0; n < 8; ++n)
     PlantU32(Slot(n) + 4, 0x82970000 + n);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
 #include "script/vectors/vectors_api.h"
 #include "script_builtins_call_fixture.h"
 
@@ -100,10 +101,11 @@ class ChainUpdateTest : public BuiltinCallTest {
     RegisterDouble<void(uint32_t)>(0x822592A8, [this](uint32_t) { Trace(); });
   }
 
-  // A node whose global transform's translation is the position.
+  // A live scene node whose global transform's translation is the position.
   void PlantNode(uint32_t node, P3 at) {
     PlantU32(node + 36, node + 0x100);
     PlantP(node + 0x100 + 52, at);
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kHandle, node, 128);
   }
   void PlantP(uint32_t at, P3 p) { PlantVector(at, p.x, p.y, p.z); }
   P3 ReadP(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }

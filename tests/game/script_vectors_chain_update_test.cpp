@@ -156,6 +156,26 @@ TEST_F(ChainUpdateTest, HostileNodesAndCountsStayInTheRecord) {
   EXPECT_EQ(ReadU32(Slot(1) + 4), 0u);  // the next record untouched
 }
 
+TEST_F(ChainUpdateTest, EndsPinnedOnlyToLiveNodes) {
+  // A node laid out as one (its transform at +36) but not live: released, or never made.
+  constexpr uint32_t kForged = 0x82966000;
+  PlantU32(kForged + 36, kForged + 0x100);
+  PlantP(kForged + 0x100 + 52, {7, 7, 7});
+  struct Case {
+    uint32_t source, target;
+  };
+  for (const Case& c : {Case{kForged, kTargetNode}, Case{kSourceNode, kForged},
+                        Case{0x12345671, 0xFFFFFFF0}}) {
+    SCOPED_TRACE(c.source);
+    const uint32_t chain = PlantChain(0, {{1, 2, 3}, {4, 5, 6}});
+    PlantU32(chain + 12, c.source);
+    PlantU32(chain + 16, c.target);
+    EXPECT_EQ(Update(), 1u);
+    if (c.source != kSourceNode) ExpectNear(ReadP(Point(chain, 0)), {1, 2, 3}, "not pinned");
+    if (c.target != kTargetNode) ExpectNear(ReadP(Point(chain, 1)), {4, 5, 6}, "not pinned");
+  }
+}
+
 // ---- Replay
 
 class ChainReplayTest : public ChainUpdateTest {

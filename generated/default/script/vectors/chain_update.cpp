@@ -5,7 +5,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/random.h>
 
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_records.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "script/queries/result_values.h"
@@ -30,9 +32,13 @@ constexpr uint32_t kNodeTransformWord = 36;
 constexpr uint32_t kTranslationOffset = 52;
 
 // Point index takes the node's world position lifted by the constant on its third coordinate. A
-// node without a transform leaves the point where it is.
+// node word that names no live scene node (its object released, or a word that was never one)
+// and a node without a transform leave the point where it is.
 void PinPoint(ChainRef chain, uint32_t index, uint32_t node, vdk::GuestPtr<vdk::be_f32> lift) {
   if (node == 0 || index >= kChainPointCapacity) return;
+  if (!engine::objects::IsLiveRecord(engine::objects::LiveKind::kHandle, node,
+                                     sizeof(engine::scene::SceneNode)))
+    return;
   const uint32_t transform = vdk::guest::At<vdk::be_u32>(node + kNodeTransformWord);
   if (transform == 0) return;
   Float3 at = Load(vdk::guest::At<engine::transform::Vector3>(transform + kTranslationOffset));
