@@ -177,13 +177,15 @@ TEST_F(ObjectConditionTest, SubRecordFlags) {
 }
 
 TEST_F(ObjectConditionTest, FlagSetBits) {
-  PlantU32(kSetRecord + 32, 0x00000001);
+  // Bit 0 of the low word clear and of the high word set: v = 33 must reach the high word.
+  PlantU32(kSetRecord + 32, 0x00000002);
   PlantU32(kSetRecord + 36, 0x80000001);
   struct Case {
     int32_t v;
     uint32_t truth;
   };
-  const Case cases[] = {{1, 1}, {2, 0}, {33, 1}, {64, 1}, {63, 0}, {0, 0}, {65, 0}, {-5, 0}};
+  const Case cases[] = {{1, 0},  {2, 1}, {3, 0},  {32, 0}, {33, 1},
+                        {64, 1}, {63, 0}, {0, 0}, {65, 0}, {-5, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Condition(87, {{kTypeInteger, static_cast<uint32_t>(c.v)}}), c.truth) << c.v;
     EXPECT_EQ(next_, kNodes + 16);
