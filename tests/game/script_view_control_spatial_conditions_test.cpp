@@ -208,6 +208,13 @@ TEST_F(SpatialConditionTest, WithinRadius) {
   EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, kPosition}}), 0u);
   PlantFloat(kPosition + 12, 7.0f);
   EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, kPosition}}), 1u);
+  // A reference node the script forged, outside guest memory or without a global transform,
+  // leaves no world position: false, nothing read through it.
+  for (uint32_t forged : {0x00001000u, kScratch + 0x300}) {
+    PlantU32(kPosition + 16, forged);
+    PlantU32(kScratch + 0x300 + 36, 0);
+    EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, kPosition}}), 0u) << forged;
+  }
   // No position record, or an object value that is no live handle: false.
   EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, 0}}), 0u);
   EXPECT_EQ(Condition(150, {{kTypeObject, kScratch}, {kTypeInteger, kPosition}}), 0u);

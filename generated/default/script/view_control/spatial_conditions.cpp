@@ -8,8 +8,10 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "engine/scene/scene_queries_api.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
@@ -62,6 +64,18 @@ bool IsReadableRecord(uint32_t address, uint32_t size) {
     if (!interpreter::TryReadScriptWord(address + offset, word)) return false;
   }
   return true;
+}
+
+// True when the reference node a position record from the script names can be read with its
+// global transform.
+bool IsReadableNodeFrame(uint32_t node) {
+  const uint8_t* base = vdk::guest::Base();
+  if (!vdk::memory::IsGuestRangeCommitted(base, node, sizeof(engine::scene::SceneNode))) {
+    return false;
+  }
+  const vdk::GuestPtr<Transform> global = vdk::GuestPtr<engine::scene::SceneNode>(node)->global;
+  return global &&
+         vdk::memory::IsGuestRangeCommitted(base, global.address(), sizeof(Transform));
 }
 
 // Stores the three floats as a vector value into variable v of the owner's variable holder;
@@ -166,7 +180,13 @@ uint32_t CondWithinRadius(uint32_t owner, uint32_t first, uint32_t truth_word) {
     return next;
   }
   const StackLocal<Vector3> w;
-  if (Word(p + 16) != 0) {
+  const uint32_t reference = Word(p + 16);
+  if (reference != 0) {
+    // A reference node that cannot be read leaves no world position: false.
+    if (!IsReadableNodeFrame(reference)) {
+      StoreTruth(truth_word, 0);
+      return next;
+    }
     interpreter::kResolveWorldPosition(p, w.address());
   } else {
     w->x = FloatAt(p);
