@@ -184,7 +184,7 @@ TEST_F(ObjectConditionTest, FlagSetBits) {
     int32_t v;
     uint32_t truth;
   };
-  const Case cases[] = {{1, 0},  {2, 1}, {3, 0},  {32, 0}, {33, 1},
+  const Case cases[] = {{1, 0},  {2, 1},  {3, 0}, {32, 0}, {33, 1},
                         {64, 1}, {63, 0}, {0, 0}, {65, 0}, {-5, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Condition(87, {{kTypeInteger, static_cast<uint32_t>(c.v)}}), c.truth) << c.v;

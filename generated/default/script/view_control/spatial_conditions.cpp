@@ -1,6 +1,6 @@
 // Conditions on positions and links between objects: a clear line between two objects, inside a
-// sphere given by a position record, a small vector, attachment to another object, and an animation channel of the owner (whose
-// position and direction are stored into script variables on the way).
+// sphere given by a position record, a small vector, attachment to another object, and an animation
+// channel of the owner (whose position and direction are stored into script variables on the way).
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -11,8 +11,8 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/objects_records.h"
-#include "engine/scene/scene_records.h"
 #include "engine/scene/scene_queries_api.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
@@ -74,8 +74,7 @@ bool IsReadableNodeFrame(uint32_t node) {
     return false;
   }
   const vdk::GuestPtr<Transform> global = vdk::GuestPtr<engine::scene::SceneNode>(node)->global;
-  return global &&
-         vdk::memory::IsGuestRangeCommitted(base, global.address(), sizeof(Transform));
+  return global && vdk::memory::IsGuestRangeCommitted(base, global.address(), sizeof(Transform));
 }
 
 // Stores the three floats as a vector value into variable v of the owner's variable holder;
