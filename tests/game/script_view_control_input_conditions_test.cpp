@@ -34,6 +34,8 @@ class InputConditionTest : public ScriptInterpreterTest {
     PlantSlot(kConditionTable, 8, 151, kHandlerBase + 32);
     PlantSlot(kConditionTable, 8, 65, kHandlerBase + 48);
     PlantSlot(kConditionTable, 8, 152, kHandlerBase + 64);
+    PlantSlot(kConditionTable, 8, 70, kHandlerBase + 80);
+    PlantSlot(kConditionTable, 8, 149, kHandlerBase + 96);
     BindRegisteredSlots();
     PlantU32(kInputBlock + 5820, kControlCount);
     PlantU32(kInputBlock + 5824, kControls);
@@ -128,6 +130,11 @@ TEST_F(InputConditionTest, PlayerControlsOutsideTheRangesAreNone) {
   EXPECT_EQ(Condition(145, {{kTypeInteger, 1}, {kTypeInteger, 2}}), 1u);
   EXPECT_EQ(Condition(145, {{kTypeInteger, 16}, {kTypeInteger, 0}}), 0u);
   EXPECT_EQ(Condition(145, {{kTypeInteger, 0xFFFFFFFFu}, {kTypeInteger, 0}}), 0u);
+  // Control 16 would read past the player's sixteen first bindings into the second ones.
+  PlantU32(kBindingsB, Control(2));
+  PlantState(Control(2), 3);
+  EXPECT_EQ(Condition(145, {{kTypeInteger, 0}, {kTypeInteger, 16}}), 0u);
+  EXPECT_EQ(Condition(145, {{kTypeInteger, 0}, {kTypeInteger, 0}}), 1u);
   PlantU32(kBindingsA + 4 * 7, 0x82969000);  // a word that is no control of the table
   PlantState(0x82969000, 2);
   EXPECT_EQ(Condition(145, {{kTypeInteger, 0}, {kTypeInteger, 7}}), 0u);
@@ -176,6 +183,48 @@ TEST_F(InputConditionTest, SystemBytes) {
   EXPECT_EQ(Condition(65), 1u);
   PlantU8(0x82B3C6AE, 0);
   EXPECT_EQ(Condition(65), 0u);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(InputConditionTest, NamedEntriesAndBusySequences) {
+  constexpr uint32_t kFindSaveEntry = 0x8210B108;
+  constexpr uint32_t kFindNamedListRecord = 0x821317B0;
+  constexpr uint32_t kIsSequenceBusy = 0x82131FE0;
+  constexpr uint32_t kName = 0x82969100;
+  constexpr uint32_t kEntry = 0x82969200;
+  constexpr uint32_t kSequence = 0x82969300;
+  PlantString(kName, "gate");
+  std::vector<uint32_t> looked_up;
+  RegisterDouble<uint32_t(uint32_t)>(kFindSaveEntry, [&](uint32_t name) {
+    looked_up.push_back(name);
+    return name == kName ? kEntry : 0u;
+  });
+  RegisterDouble<uint32_t(uint32_t)>(kFindNamedListRecord, [&](uint32_t name) {
+    looked_up.push_back(name);
+    return name == kName ? kSequence : 0u;
+  });
+  uint8_t busy = 1;
+  std::vector<uint32_t> stepped;
+  RegisterDouble<uint8_t(uint32_t)>(kIsSequenceBusy, [&](uint32_t sequence) {
+    stepped.push_back(sequence);
+    return busy;
+  });
+  EXPECT_EQ(Condition(70, {{kTypeText, kName}}), 1u);
+  EXPECT_EQ(Condition(70, {{kTypeText, kName + 1}}), 0u);
+  EXPECT_EQ(Condition(70, {{kTypeInteger, kName}}), 0u);  // no text: nothing looked up
+  EXPECT_EQ(next_, kNodes + 16);
+  EXPECT_EQ(looked_up, (std::vector<uint32_t>{kName, kName + 1}));
+  EXPECT_EQ(Condition(149, {{kTypeText, kName}}), 1u);
+  busy = 0;
+  EXPECT_EQ(Condition(149, {{kTypeText, kName}}), 0u);
+  busy = 1;
+  EXPECT_EQ(Condition(149, {{kTypeText, kName + 1}}), 0u);  // no such sequence
+  EXPECT_EQ(next_, kNodes + 16);
+  EXPECT_EQ(stepped, (std::vector<uint32_t>{kSequence, kSequence}));
+  // Entered under another index, the entry lookup answers 0 after its argument.
+  PlantSlot(kConditionTable, 8, 153, kHandlerBase + 80);
+  EXPECT_EQ(Condition(153, {{kTypeText, kName}}), 0u);
+  EXPECT_EQ(next_, kNodes + 16);
   EXPECT_TRUE(errors().empty());
 }
 

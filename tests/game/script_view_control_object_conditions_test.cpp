@@ -177,13 +177,15 @@ TEST_F(ObjectConditionTest, SubRecordFlags) {
 }
 
 TEST_F(ObjectConditionTest, FlagSetBits) {
-  PlantU32(kSetRecord + 32, 0x00000001);
+  // Bit 0 of the low word clear and of the high word set: v = 33 must reach the high word.
+  PlantU32(kSetRecord + 32, 0x00000002);
   PlantU32(kSetRecord + 36, 0x80000001);
   struct Case {
     int32_t v;
     uint32_t truth;
   };
-  const Case cases[] = {{1, 1}, {2, 0}, {33, 1}, {64, 1}, {63, 0}, {0, 0}, {65, 0}, {-5, 0}};
+  const Case cases[] = {{1, 0},  {2, 1},  {3, 0}, {32, 0}, {33, 1},
+                        {64, 1}, {63, 0}, {0, 0}, {65, 0}, {-5, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Condition(87, {{kTypeInteger, static_cast<uint32_t>(c.v)}}), c.truth) << c.v;
     EXPECT_EQ(next_, kNodes + 16);
@@ -225,6 +227,16 @@ TEST_F(ObjectConditionTest, MaskTests) {
     EXPECT_EQ(Condition(c.k, operands), c.truth) << c.k << " " << c.args[0];
     EXPECT_EQ(next_, kNodes + 8 * (1 + c.args.size())) << c.k;
   }
+  // Typed: a target that is not a game object answers false, even for the empty mask; the
+  // arguments are still consumed.
+  PlantU32(kOwner, 5);
+  for (const Case& c : {Case{120, {0, 0}, 0}, Case{123, {0}, 0}, Case{124, {~0u}, 0}}) {
+    std::vector<Operand> operands;
+    for (uint32_t a : c.args)
+      operands.push_back({kTypeInteger, a});
+    EXPECT_EQ(Condition(c.k, operands), c.truth) << c.k << " without a game object";
+    EXPECT_EQ(next_, kNodes + 8 * (1 + c.args.size())) << c.k;
+  }
 }
 
 TEST_F(ObjectConditionTest, FlagByteBitsAndTheDistinguishedObject) {
@@ -253,11 +265,14 @@ TEST_F(ObjectConditionTest, IdentifiersAndTheIndexError) {
   PlantU32(kAnimation + 20, 0x1234);
   PlantU32(kObject + 12, kScratch);
   PlantU32(kScratch, kScratch + 16);
+  // Object +12 -> a pointer -> the record, whose word 0 is the identifier (here a word that is
+  // also an address, so that a further load would find 0x77).
   PlantU32(kScratch + 16, kScratch + 32);
   PlantU32(kScratch + 32, 0x77);
   EXPECT_EQ(Condition(132, {{kTypeInteger, 0x1234}}), 1u);
   EXPECT_EQ(Condition(132, {{kTypeInteger, 0x1235}}), 0u);
-  EXPECT_EQ(Condition(133, {{kTypeInteger, 0x77}}), 1u);
+  EXPECT_EQ(Condition(133, {{kTypeInteger, kScratch + 32}}), 1u);
+  EXPECT_EQ(Condition(133, {{kTypeInteger, 0x77}}), 0u);
   EXPECT_TRUE(errors().empty());
   PlantSlot(kConditionTable, 8, 134, HandlerWord(132));
   EXPECT_EQ(Condition(134, {{kTypeInteger, 0x1234}}), 0u);
@@ -393,6 +408,12 @@ TEST_F(ContactConditionTest, StandsOnObject) {
   PlantU32(kContactRecord + 4, 0x10000);
   PlantU32(kScratch + 0x200 + 28, kScratch + 0x100);
   EXPECT_EQ(Condition(150, {{kTypeObject, kGroundHandle}}), 0u);
+  // Nor does an argument that names no object match a chain that finds none.
+  EXPECT_EQ(Condition(150, {{kTypeObject, 0}}), 0u);
+  EXPECT_EQ(Condition(150, {{kTypeInteger, 0x82963000}}), 0u);
+  PlantU32(kScratch + 0x100, 5);
+  PlantU32(kScratch + 0x100 + 28, 0);  // a chain that ends
+  EXPECT_EQ(Condition(150, {{kTypeObject, 0}}), 0u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr uint32_t kResolveWorldPosition = 0x82263860;
 constexpr uint32_t kTransformDirection = 0x8221C2E0;
 constexpr uint32_t kLimit = 0x820092E8;
 constexpr uint32_t kMinusOne = 0x82005DBC;
+constexpr uint32_t kSegmentHitsScene = 0x822FAAF8;
 
 uint32_t Bits(float f) {
   return std::bit_cast<uint32_t>(f);
@@ -38,6 +39,7 @@ class SpatialConditionTest : public ScriptInterpreterTest {
     ScriptInterpreterTest::SetUp();
     for (uint32_t k = 42; k <= 44; ++k)
       PlantSlot(kConditionTable, 8, k, kChannelHandler);
+    PlantSlot(kConditionTable, 8, 58, kChannelHandler + 16);
     BindRegisteredSlots();
     PlantU32(kOwner, 2);
     LiveObject(kHandle, kOtherObject);
@@ -78,6 +80,99 @@ class SpatialConditionTest : public ScriptInterpreterTest {
   std::vector<std::vector<uint32_t>> stores_;
 };
 
+// The line from the owner's point to the second object's: the two objects' volumes, then the
+// volumes the portals of the owner's volume lead to.
+TEST_F(SpatialConditionTest, ClearLineThroughTheVolumesAndPortals) {
+  constexpr uint32_t kOwnVolumeLink = 0x82968000;  // object +32: its word 0 is the volume
+  constexpr uint32_t kOtherVolumeLink = 0x82968010;
+  constexpr uint32_t kVolumeA = 0x82968100;  // volume nodes: +4 their descriptor
+  constexpr uint32_t kVolumeB = 0x82968200;
+  constexpr uint32_t kDescriptor = 0x82968300;  // +36 first portal cell, +44 portal count
+  constexpr uint32_t kCells = 0x82968400;       // 12-byte cells: +4 target, +8 next
+  constexpr uint32_t kPortalA = 0x82968500;
+  constexpr uint32_t kPortalB = 0x82968600;
+  constexpr uint32_t kOwnTransform = 0x82968700;
+  PlantU32(kOwner + 4, kObject);
+  PlantU32(kOwner + 36, kOwnTransform);
+  PlantU32(kOwner + 56, 0);
+  PlantFloat(kOwnTransform + 52, 0.5f);
+  PlantFloat(kOwnTransform + 56, -1.0f);
+  PlantFloat(kOwnTransform + 60, 4.0f);
+  PlantU32(kNode, 2);
+  PlantU32(kNode + 4, kOtherObject);
+  PlantU32(kNode + 56, 0);
+  PlantU32(kObject + 32, kOwnVolumeLink);
+  PlantU32(kOwnVolumeLink, kVolumeA);
+  PlantU32(kOtherObject + 32, kOtherVolumeLink);
+  PlantU32(kOtherVolumeLink, kVolumeB);
+  PlantU32(kVolumeA + 4, kDescriptor);
+  PlantU32(kDescriptor + 36, kCells);
+  PlantU32(kDescriptor + 44, 3);
+  const uint32_t targets[] = {kPortalA, kVolumeB, kPortalB};
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantU32(kCells + 12 * i + 4, targets[i]);
+    PlantU32(kCells + 12 * i + 8, i < 2 ? kCells + 12 * (i + 1) : 0);
+  }
+  std::vector<uint32_t> tested;
+  std::vector<float> segment;
+  uint32_t blocking = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kSegmentHitsScene, [&](uint32_t start, uint32_t delta, uint32_t node) {
+        tested.push_back(node);
+        segment.clear();
+        for (uint32_t i = 0; i < 3; ++i)
+          segment.push_back(ReadFloat(start + 4 * i));
+        for (uint32_t i = 0; i < 3; ++i)
+          segment.push_back(ReadFloat(delta + 4 * i));
+        return node == blocking ? 1u : 0u;
+      });
+  const std::vector<Operand> arg = {{kTypeObject, kHandle}};
+  EXPECT_EQ(Condition(58, arg), 1u);
+  EXPECT_EQ(next_, kNodes + 16);
+  // From the owner's translation to the other node's (1, 2, 3).
+  EXPECT_EQ(tested, (std::vector<uint32_t>{kVolumeA, kVolumeB, kPortalA, kPortalB}));
+  EXPECT_EQ(segment, (std::vector<float>{0.5f, -1.0f, 4.0f, 0.5f, 3.0f, -1.0f}));
+  for (uint32_t node : {kVolumeA, kVolumeB, kPortalB}) {
+    blocking = node;
+    EXPECT_EQ(Condition(58, arg), 0u) << node;
+  }
+  // The count bounds the walk (the skipped portal counts); a ring of cells ends it as well.
+  blocking = 0;
+  PlantU32(kDescriptor + 44, 2);
+  tested.clear();
+  EXPECT_EQ(Condition(58, arg), 1u);
+  EXPECT_EQ(tested, (std::vector<uint32_t>{kVolumeA, kVolumeB, kPortalA}));
+  PlantU32(kDescriptor + 44, 0x7FFFFFFF);
+  PlantU32(kCells + 8, kCells);
+  tested.clear();
+  EXPECT_EQ(Condition(58, arg), 1u);
+  EXPECT_LT(tested.size(), 100000u);
+  PlantU32(kDescriptor + 44, 0xFFFFFFFF);  // a negative count walks nothing
+  tested.clear();
+  EXPECT_EQ(Condition(58, arg), 1u);
+  EXPECT_EQ(tested.size(), 2u);
+  // One volume for both: tested once, and every portal to it skipped.
+  PlantU32(kDescriptor + 44, 1);
+  PlantU32(kCells + 4, kVolumeA);
+  PlantU32(kOtherVolumeLink, kVolumeA);
+  tested.clear();
+  EXPECT_EQ(Condition(58, arg), 1u);
+  EXPECT_EQ(tested, std::vector<uint32_t>{kVolumeA});
+  // An object in no volume makes the line clear without a test; so does a value naming no
+  // object.
+  PlantU32(kOtherVolumeLink, 0);
+  blocking = kVolumeA;
+  tested.clear();
+  EXPECT_EQ(Condition(58, arg), 1u);
+  EXPECT_EQ(Condition(58, {{kTypeInteger, 0x82969000}}), 1u);
+  EXPECT_TRUE(tested.empty());
+  // Under another index: false, the argument not evaluated.
+  PlantSlot(kConditionTable, 8, 59, kChannelHandler + 16);
+  EXPECT_EQ(Condition(59, arg), 0u);
+  EXPECT_EQ(next_, kNodes + 8);
+  EXPECT_TRUE(tested.empty());
+}
+
 TEST_F(SpatialConditionTest, WithinRadius) {
   PlantHandler(150, vc::CondWithinRadius);
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -113,6 +208,13 @@ TEST_F(SpatialConditionTest, WithinRadius) {
   EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, kPosition}}), 0u);
   PlantFloat(kPosition + 12, 7.0f);
   EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, kPosition}}), 1u);
+  // A reference node the script forged, outside guest memory or without a global transform,
+  // leaves no world position: false, nothing read through it.
+  for (uint32_t forged : {0x00001000u, kScratch + 0x300}) {
+    PlantU32(kPosition + 16, forged);
+    PlantU32(kScratch + 0x300 + 36, 0);
+    EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, kPosition}}), 0u) << forged;
+  }
   // No position record, or an object value that is no live handle: false.
   EXPECT_EQ(Condition(150, {{kTypeObject, kHandle}, {kTypeInteger, 0}}), 0u);
   EXPECT_EQ(Condition(150, {{kTypeObject, kScratch}, {kTypeInteger, kPosition}}), 0u);

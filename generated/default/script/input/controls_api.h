@@ -284,14 +284,12 @@ void SetInputFlag();
 inline constexpr vdk::guest::Entry<0x82297630, void()> kSetInputFlagFromGlobal;
 void SetInputFlagFromGlobal();
 
-// ---- Player controls: the two binding records of a player's control (words of the binding
-// tables at 0x82C8CA70 and 0x82C8CAB0, index 73 x player + control). A player outside 0 to 15, a
-// control outside 0 to 72, or a word that is no control of the table counts as no record; the
-// test is true when either record passes it.
+// ---- Player controls: the two binding records of a player's control, the control words of the
+// player's pad slot source (tables at 0x82C8CA70 and 0x82C8CAB0 with a stride of 73 words per
+// player). A player outside 0 to 15, a control outside 0 to 15, or a word that is no control of
+// the table counts as no record; the test is true when either record passes it.
 inline constexpr uint32_t kPlayerBindingPlayers = 16;
-inline constexpr uint32_t kPlayerBindingControls = 73;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kPlayerBindingsA{0x82C8CA70};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kPlayerBindingsB{0x82C8CAB0};
+inline constexpr uint32_t kPlayerBindingControls = kControlPairCount;
 uint32_t IsPlayerControlDown(uint32_t player, uint32_t control);
 uint32_t IsPlayerControlJustPressed(uint32_t player, uint32_t control);
 uint32_t IsPlayerControlUp(uint32_t player, uint32_t control);

@@ -214,7 +214,8 @@ uint32_t CondStandsOnObject(uint32_t owner, uint32_t first, uint32_t truth_word)
   uint32_t truth = 0;
   if (contact != 0 && (Word(contact + kContactFlags) & kContactStandsOn) != 0) {
     const uint32_t standing = Word(contact + kStandingRecord);
-    truth = standing != 0 && FindOwningHandle(standing) == h;
+    // An argument that names no object is stood on by nothing.
+    truth = h != 0 && standing != 0 && FindOwningHandle(standing) == h;
   }
   StoreTruth(truth_word, truth);
   return next;

@@ -1,11 +1,14 @@
-// Conditions on controller input and global game state: a control's state, controller slots and
-// a few engine and front-end bytes. None has a target. Control records, player, control and slot
+// Conditions on controller input and global game state: a control's state, controller slots, a
+// few engine and front-end bytes, and whether a named entry or a busy named sequence exists.
+// None has a target. Control records, player, control and slot
 // numbers come from scripts: only the input layer's control records and its ranges are read.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
+#include "engine/objects/objects_services_api.h"
+#include "frontend/menus/menus_api.h"
 #include "script/input/controls_api.h"
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -26,6 +29,14 @@ uint32_t EvaluateWord(uint32_t owner, uint32_t node, uint32_t& word) {
   const StackLocal<ScriptValue> value;
   const uint32_t next = interpreter::kEvaluateScriptNode(owner, node, value.address());
   word = value->word[0];
+  return next;
+}
+
+// The text of the evaluated argument (a text or a localized text id), 0 for another value.
+uint32_t EvaluateText(uint32_t owner, uint32_t node, uint32_t& text) {
+  const StackLocal<ScriptValue> value;
+  const uint32_t next = interpreter::kEvaluateScriptNode(owner, node, value.address());
+  text = interpreter::kGetValueText(value.address());
   return next;
 }
 
@@ -147,6 +158,30 @@ uint32_t CondSceneByte(uint32_t, uint32_t first, uint32_t truth_word) {
   return first;
 }
 VDK_GUEST_SLOT(interpreter::kConditionTable, 65, CondSceneByte);
+
+// Own index 70: the front end holds an entry of the text's name.
+uint32_t CondNamedEntryPresent(uint32_t owner, uint32_t first, uint32_t truth_word) {
+  vdk::guest::Enter<"CondNamedEntryPresent">();
+  uint32_t text = 0;
+  const uint32_t next = EvaluateText(owner, first, text);
+  StoreTruth(
+      truth_word,
+      OwnIndex(first) == 70 && text != 0 && frontend::menus::kFindSaveEntry(text) != 0 ? 1 : 0);
+  return next;
+}
+VDK_GUEST_SLOT(interpreter::kConditionTable, 70, CondNamedEntryPresent);
+
+// Own index 149: the sequence of the text's name is busy (its actors stepped once on the way);
+// false when there is no such sequence.
+uint32_t CondNamedRecordTest(uint32_t owner, uint32_t first, uint32_t truth_word) {
+  vdk::guest::Enter<"CondNamedRecordTest">();
+  uint32_t text = 0;
+  const uint32_t next = EvaluateText(owner, first, text);
+  const uint32_t record = text == 0 ? 0 : engine::objects::kFindNamedListRecord(text);
+  StoreTruth(truth_word, record == 0 ? 0 : engine::objects::kPrepareAttachmentRelease(record));
+  return next;
+}
+VDK_GUEST_SLOT(interpreter::kConditionTable, 149, CondNamedRecordTest);
 
 // Own index 152: false; the argument is evaluated for what it does.
 uint32_t CondEvaluateOnly(uint32_t owner, uint32_t first, uint32_t truth_word) {

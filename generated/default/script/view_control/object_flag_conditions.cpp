@@ -232,15 +232,14 @@ uint32_t CondMaskTest(uint32_t owner, uint32_t first, uint32_t truth_word) {
       value = a1;
       mask = k == 122 ? (a2 < 32 ? 1u << a2 : 0) : a2;
     } else {
-      const uint32_t node = target != 0 && Word(target) == 2 ? target : 0;
-      value =
-          node == 0
-              ? 0
-              : engine::objects::kGetNodeBehaviourFlags(engine::objects::component::NodeRef{node});
+      value = TypedTargetObject(target) == 0 ? 0
+                                             : engine::objects::kGetNodeBehaviourFlags(
+                                                   engine::objects::component::NodeRef{target});
       mask = k == 125 ? (a1 < 32 ? 1u << a1 : 0) : a1;
     }
     any = k == 121 || k == 124;
-    if ((k == 122 || k == 125) && mask == 0) {
+    // A typed condition without a game object as its target is false, whatever the mask.
+    if (TypedTargetObject(target) == 0 || ((k == 122 || k == 125) && mask == 0)) {
       StoreTruth(truth_word, 0);
       return next;
     }
@@ -268,7 +267,9 @@ uint32_t CondIdentifierIs(uint32_t owner, uint32_t first, uint32_t truth_word) {
     const uint32_t animation = WordOf(object, 0);
     StoreTruth(truth_word, animation != 0 && Word(animation + 20) == v ? 1 : 0);
   } else if (k == 133) {
-    const uint32_t record = WordOf(WordOf(WordOf(object, 12), 0), 0);
+    // Object +12 holds a pointer whose first word is the record; the record's word 0 is the
+    // identifier.
+    const uint32_t record = WordOf(WordOf(object, 12), 0);
     StoreTruth(truth_word, record != 0 && Word(record) == v ? 1 : 0);
   } else {
     interpreter::kReportScriptError(kErrorConditionIndex, 0);

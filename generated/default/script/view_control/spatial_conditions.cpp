@@ -1,19 +1,25 @@
-// Conditions on positions and links between objects: inside a sphere given by a position record,
-// a small vector, attachment to another object, and an animation channel of the owner (whose
-// position and direction are stored into script variables on the way).
+// Conditions on positions and links between objects: a clear line between two objects, inside a
+// sphere given by a position record, a small vector, attachment to another object, and an animation
+// channel of the owner (whose position and direction are stored into script variables on the way).
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_queries_api.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/queries/segment_trace_records.h"
 #include "script/view_control/object_conditions_internal.h"
 #include "script/view_control/view_control_api.h"
 
@@ -60,6 +66,17 @@ bool IsReadableRecord(uint32_t address, uint32_t size) {
   return true;
 }
 
+// True when the reference node a position record from the script names can be read with its
+// global transform.
+bool IsReadableNodeFrame(uint32_t node) {
+  const uint8_t* base = vdk::guest::Base();
+  if (!vdk::memory::IsGuestRangeCommitted(base, node, sizeof(engine::scene::SceneNode))) {
+    return false;
+  }
+  const vdk::GuestPtr<Transform> global = vdk::GuestPtr<engine::scene::SceneNode>(node)->global;
+  return global && vdk::memory::IsGuestRangeCommitted(base, global.address(), sizeof(Transform));
+}
+
 // Stores the three floats as a vector value into variable v of the owner's variable holder;
 // false when the store fails.
 bool StoreVectorVariable(uint32_t owner, uint32_t variable, const Vector3& v) {
@@ -73,7 +90,80 @@ bool StoreVectorVariable(uint32_t owner, uint32_t variable, const Vector3& v) {
   return (interpreter::kStoreObjectVariable(variable, 0, holder, value.address()) & 0xFF) != 0;
 }
 
+// The volume node an object's scene node stands in (the first word of its volume component),
+// 0 for a node that is no game object's or an object in no volume.
+uint32_t NodeVolume(uint32_t node) {
+  if (node == 0 || Word(node) != 2) return 0;
+  return WordOf(WordOf(WordOf(node, 4), offsetof(engine::objects::GameObject, volume)), 0);
+}
+
+uint32_t SegmentHitsVolume(const StackLocal<Vector3>& a, const StackLocal<Vector3>& d,
+                           uint32_t volume) {
+  return engine::scene::kSegmentHitsScene(a.ptr(), d.ptr(), engine::scene::NodePtr{volume});
+}
+
+// 1 when the segment from a to b meets the volume of node A, that of node B or a volume a portal
+// of A's volume leads to (as many portals as its count, B's volume skipped); 0 when either node
+// stands in no volume.
+uint32_t IsLineBlockedBetween(uint32_t node_a, const StackLocal<Vector3>& a, uint32_t node_b,
+                              const StackLocal<Vector3>& b) {
+  const uint32_t ga = NodeVolume(node_a);
+  const uint32_t gb = NodeVolume(node_b);
+  if (ga == 0 || gb == 0) return 0;
+  const StackLocal<Vector3> d;
+  d->x = b->x - a->x;
+  d->y = b->y - a->y;
+  d->z = b->z - a->z;
+  if (SegmentHitsVolume(a, d, ga) != 0) return 1;
+  if (gb != ga && SegmentHitsVolume(a, d, gb) != 0) return 1;
+  const uint32_t descriptor = Word(ga + offsetof(engine::objects::LevelVolume, descriptor));
+  if (descriptor == 0) return 0;
+  const vdk::GuestPtr<engine::objects::VolumeDescriptor> record{descriptor};
+  const int32_t count = record->portal_count;
+  uint32_t cell = record->first_portal_cell;
+  queries::CellBudget budget;
+  for (int32_t i = 0; i < count && cell != 0 && budget.Take(); ++i) {
+    const vdk::GuestPtr<queries::PortalCell> portal{cell};
+    const uint32_t target = portal->target;
+    cell = portal->next;
+    if (target == gb) continue;
+    if (SegmentHitsVolume(a, d, target) != 0) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+// Own index 58: nothing blocks the line from the target's reference point to that of the object
+// the argument names.
+uint32_t CondHasClearLine(uint32_t owner, uint32_t first, uint32_t truth_word) {
+  vdk::guest::Enter<"CondHasClearLine">();
+  const uint32_t k = OwnIndex(first);
+  const uint32_t target = ConditionTarget(owner, k);
+  if (k != 58) {
+    StoreTruth(truth_word, 0);
+    return first;
+  }
+  uint32_t word = 0;
+  const uint32_t next = EvaluateWord(owner, first, word);
+  const uint32_t b_node = OwnerNodeOfValue(word);
+  // Without either volume the line is clear; a node without its global transform has no point.
+  if (NodeVolume(target) == 0 || NodeVolume(b_node) == 0) {
+    StoreTruth(truth_word, 1);
+    return next;
+  }
+  if (WordOf(target, 36) == 0 || WordOf(b_node, 36) == 0) {
+    StoreTruth(truth_word, 0);
+    return next;
+  }
+  const StackLocal<Vector3> a;
+  const StackLocal<Vector3> b;
+  interpreter::kGetNodeWorldPoint(target, a.address());
+  interpreter::kGetNodeWorldPoint(b_node, b.address());
+  StoreTruth(truth_word, IsLineBlockedBetween(target, a, b_node, b) == 0 ? 1 : 0);
+  return next;
+}
+VDK_GUEST_SLOT(interpreter::kConditionTable, 58, CondHasClearLine);
 
 // The object the first argument names lies inside or on the sphere of the position record.
 uint32_t CondWithinRadius(uint32_t owner, uint32_t first, uint32_t truth_word) {
@@ -89,7 +179,13 @@ uint32_t CondWithinRadius(uint32_t owner, uint32_t first, uint32_t truth_word) {
     return next;
   }
   const StackLocal<Vector3> w;
-  if (Word(p + 16) != 0) {
+  const uint32_t reference = Word(p + 16);
+  if (reference != 0) {
+    // A reference node that cannot be read leaves no world position: false.
+    if (!IsReadableNodeFrame(reference)) {
+      StoreTruth(truth_word, 0);
+      return next;
+    }
     interpreter::kResolveWorldPosition(p, w.address());
   } else {
     w->x = FloatAt(p);
