@@ -415,6 +415,55 @@ TEST_F(RampTest, AStartAtTheTargetKeepsThePointThereAndSoDoesAZeroSpeed) {
   EXPECT_EQ(Read3(kB).x, 1.0f);
 }
 
+// A duration of 0 gives no speed (its quotient would be infinite), and a ramp of 0 shapes nothing
+// even when the clock stands before the start time (its factor would divide by 0): every point
+// stays finite.
+TEST_F(RampTest, ADurationOrRampOfZeroDividesNothing) {
+  PlantU32(kFrameStep, 2);
+  struct Case {
+    uint32_t clock;
+    int32_t total;
+    float z;  // the point reached (from 10 towards 50)
+  };
+  for (const Case& c : {Case{1000, 0, 10.0f}, Case{1005, 0, 10.0f},
+                        Case{990, 100, 10.0f + 2.0f * (40.0f / 100.0f) * 1.0f}}) {
+    SetClock(c.clock);
+    PlantVector3(kA, {0, 0, 10});
+    PlantVector3(kB, {0, 0, 50});
+    PlantVector3(kC, {0, 0, 10});
+    vc::StepTowardsTarget(kOwner, kA, kB, kC, c.total, 0);
+    const V3 b = Read3(kB);
+    EXPECT_EQ(b.x, 0.0f) << c.clock << " " << c.total;
+    EXPECT_EQ(b.y, 0.0f) << c.clock << " " << c.total;
+    EXPECT_EQ(b.z, c.z) << c.clock << " " << c.total;
+  }
+  SetClock(1000);
+  PlantVector3(kA, {0, 0, 1});
+  PlantVector3(kB, {2, 2, 0});
+  PlantVector3(kC, {3, 2, 0});
+  vc::StepAboutCenter(kOwner, 0x82943030, kB, kA, kC, 3.0f, 0, 0);
+  EXPECT_EQ(angles_.at(0), 0.0f);
+  SetClock(990);
+  vc::StepAboutCenter(kOwner, 0x82943030, kB, kA, kC, 3.0f, 6, 0);
+  EXPECT_EQ(angles_.at(1), 2.0f * (3.0f / 6.0f));
+}
+
+// T - R is taken at 32 bits, wrapping: a duration near the top of the range with a negative ramp
+// falls from the start.
+TEST_F(RampTest, TheFallStartWrapsAtThirtyTwoBits) {
+  PlantU32(kFrameStep, 1);
+  SetClock(1000);
+  PlantVector3(kA, {0, 0, 0});
+  PlantVector3(kB, {0, 0, 50});
+  PlantVector3(kC, {0, 0, 10});
+  constexpr int32_t kTotal = 2147483647;
+  vc::StepTowardsTarget(kOwner, kA, kB, kC, kTotal, -1);
+  // e = 0 lies above T - R = -2^31: s = (T s) / R - (s / R) e = -(T s).
+  const float s = 50.0f / static_cast<float>(kTotal);
+  const float fall = (static_cast<float>(kTotal) * s) / -1.0f;
+  EXPECT_EQ(ReadFloat(kB + 8), 10.0f + fall);
+}
+
 TEST_F(RampTest, TheTurnAddsTheCentreBackAfterTheRotation) {
   SetClock(1000);
   PlantVector3(kA, {0, 0, 1});  // the axis
