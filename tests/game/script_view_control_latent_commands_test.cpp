@@ -343,6 +343,39 @@ TEST_F(LatentCommandTest, AnEndTimePastTheClockWrapEndsAtOnce) {
   EXPECT_FALSE(EntryOpen());
 }
 
+// The starts of the turning commands (8, 10, 12) make the second point the faced point in slot 0;
+// the orbits (9, 11) keep their first point there. Each start places at the first point and faces
+// the second.
+TEST_F(LatentCommandTest, OnlyTheTurningStartsMakeTheSecondPointTheFacedPoint) {
+  for (const uint32_t n : {8u, 9u, 10u, 11u, 12u}) {
+    ScriptNodes nodes;
+    nodes.Add(kTypeAction, n, 1);
+    const uint32_t a = Vec(0, {1, 2, 3});
+    const uint32_t b = Vec(1, {4, 5, 6});
+    if (n == 8) {
+      nodes.Add(kTypeVectorConstant, a, 2);
+      nodes.Add(kTypeVectorConstant, b, 2);
+      nodes.Add(kTypeVectorConstant, Vec(2, {7, 8, 9}), 2);
+    } else {
+      nodes.Add(kTypeVectorConstant, a, 2);
+      nodes.Add(kTypeVectorConstant, b, 2);
+      nodes.AddFloat(kTypeFloat, 0.5f, 2);
+    }
+    nodes.Add(kTypeInteger, 20, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    PlantInstance({kNodes}, 0);
+    log_.clear();
+    vc::StartMovementCommand(kOwner, kNodes + 8, n, kValue);
+    EXPECT_EQ(log_, (std::vector<std::string>{"place " + S3(1, 2, 3), "aim " + S3(4, 5, 6)})) << n;
+    const V3 faced = SlotVector(0);
+    const bool turning = n == 8 || n == 10 || n == 12;
+    EXPECT_EQ(faced.x, turning ? 4.0f : 1.0f) << n;
+    EXPECT_EQ(faced.z, turning ? 6.0f : 3.0f) << n;
+  }
+}
+
 TEST_F(LatentCommandTest, ACommandNumberOutsideTheMovementsStoresNothing) {
   ScriptNodes nodes;
   nodes.Add(kTypeAction, 4, 1);
