@@ -293,6 +293,14 @@ TEST_F(FollowerTest, WithoutARouteRecordOrPivotNothingIsWritten) {
   Follow();
   EXPECT_TRUE(log_.empty());
   PlantU32(kObject + 16, kRecord);
+  for (const uint32_t block : {4u, 8u, 12u}) {  // a state record without one of its blocks
+    PlantU32(kRecord + block, 0);
+    Follow();
+    EXPECT_TRUE(log_.empty()) << block;
+  }
+  PlantU32(kRecord + 4, kCurrent);
+  PlantU32(kRecord + 8, kInitial);
+  PlantU32(kRecord + 12, kSaved);
   PlantU32(kSaved + 104, 0);  // no pivot reference
   PlantVector(kRecord + 52, 1, 2, 3);
   follower_ = {9, 0, 0};
@@ -380,6 +388,20 @@ TEST_F(FollowerPoseTest, AnOwnerWithoutAStateRecordIsLeftAlone) {
   PlantU32(kObject + 16, 0);
   Pose();
   EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(kLocal), 1u);
+  PlantU32(kObject + 16, kRecord);
+  PlantU32(kRecord + 4, 0);  // no current block to take the turn from
+  Pose();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(kLocal), 1u);
+  PlantU32(kRecord + 4, kCurrent);
+  for (const uint32_t transform : {32u, 36u}) {  // a node without one of its transforms
+    PlantU32(kOwner + transform, 0);
+    Pose();
+    EXPECT_TRUE(log_.empty()) << transform;
+    PlantU32(kOwner + 32, kLocal);
+    PlantU32(kOwner + 36, kGlobal);
+  }
   EXPECT_EQ(ReadU32(kLocal), 1u);
 }
 
