@@ -564,6 +564,19 @@ class AnimationCommandTest : public LatentCommandTest {
   uint32_t at_end_ = 0;
 };
 
+// Command 1 passes 0 as the value whatever slot 1 holds (its start called directly on an entry
+// whose slot 1 is set).
+TEST_F(AnimationCommandTest, OnlyCommandTwoPassesItsValue) {
+  ScriptNodes args;
+  args.Add(kTypeInteger, 33, 2);
+  PlantCommand(1, args);
+  PlantU32(kSuspensionEntries + 12, 99);
+  log_.clear();
+  EXPECT_EQ(vc::StartAnimationCommand(kOwner, kNodes + 8, 1, kValue), kNodes + 16);
+  EXPECT_EQ(log_, (std::vector<std::string>{"start 1 33 000 0 0 0.000000 current 0"}));
+  EXPECT_EQ(Slot(1), 33u);
+}
+
 TEST_F(AnimationCommandTest, PlayedAnimationRunsUntilItsEnd) {
   PlantU32(kAnimation + 8, 33);  // the animation already current: cleared, so it restarts
   ScriptNodes args;
