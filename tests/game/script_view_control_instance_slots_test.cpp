@@ -203,8 +203,8 @@ TEST_F(InstanceSlotCalls, TheViewRangeIsStrictAndCountsOnlyTheActiveViews) {
     uint8_t views;
     bool released;
   };
-  for (const Case& c : {Case{10.0f, 1, true}, Case{9.5f, 1, false}, Case{20.0f, 1, true},
-                        Case{20.0f, 2, false}}) {
+  for (const Case& c :
+       {Case{10.0f, 1, true}, Case{9.5f, 1, false}, Case{20.0f, 1, true}, Case{20.0f, 2, false}}) {
     View(c.first);
     PlantU8(kViewCount, c.views);
     Call(kSpawn, {IntArg(3), IntArg(1), IntArg(6), IntArg(9)});
