@@ -213,6 +213,77 @@ TEST_F(FollowerTest, AwayFromTheWaypointTheSegmentsDecide) {
   EXPECT_EQ(static_cast<int32_t>(ReadU32(kTravelDirection)), 1);
 }
 
+// Equal distances to the two segments of the current waypoint count as nearer the next one: the
+// follower goes to the current waypoint.
+TEST_F(FollowerTest, EqualSegmentDistancesSendTheFollowerToTheCurrentWaypoint) {
+  follower_ = {2, 0, 0};
+  count_ = 5;
+  index_ = 2;
+  for (int32_t i = 0; i < 5; ++i)
+    Waypoint(i, 10.0f * static_cast<float>(i), 1);
+  segments_ = {{{1, 2}, 3}, {{1, 0}, 5}, {{3, 2}, 3}};
+  Follow();
+  EXPECT_EQ(log_, (std::vector<std::string>{"snapshot 1", "references", kFlags}));
+  EXPECT_EQ(Fixed(), (std::vector<float>{20, 0, 0}));
+}
+
+// The step back turns the shared travel direction and tests the follower against the radius of
+// the waypoint it steps back to, in either direction of travel.
+TEST_F(FollowerTest, TheStepBackTurnsTheDirectionByTheRadiusOfTheWaypointBehind) {
+  follower_ = {2, 0, 0};  // too near: want the minimum, 4
+  count_ = 5;
+  index_ = 2;
+  for (int32_t i = 0; i < 5; ++i)
+    Waypoint(i, 10.0f * static_cast<float>(i), 0.1f);
+  struct Case {
+    int32_t dir;
+    int32_t behind;  // waypoint i - dir
+    int32_t before;  // waypoint i - 2 dir
+    int32_t ahead;   // waypoint i + dir
+    float radius;    // the radius of the waypoint behind
+    std::vector<std::string> route;
+    std::vector<float> fixed;
+    int32_t dir_after;
+  };
+  for (const Case& c : {
+           Case{1, 1, 0, 3, 1.0f, {"step -1", "place 1 0 4.000000"}, {7, 7, 7}, -1},
+           Case{-1, 3, 4, 1, 1.0f, {"step 1", "place 3 4 4.000000"}, {7, 7, 7}, 1},
+           // Within waypoint i's radius would be 0.1: the follower is not at the one behind.
+           Case{1, 1, 0, 3, 0.1f, {}, {2.5f, 0, 0}, 1},
+       }) {
+    for (int32_t i = 0; i < 5; ++i)
+      Waypoint(i, 10.0f * static_cast<float>(i), 0.1f);
+    Waypoint(c.behind, 2.5f, c.radius);
+    PlantU32(kTravelDirection, static_cast<uint32_t>(c.dir));
+    // e2 > e0 > e1: the step-back case.
+    segments_ = {{{c.behind, 2}, 3}, {{c.behind, c.before}, 2}, {{c.ahead, 2}, 5}};
+    Follow();
+    std::vector<std::string> expected{"snapshot 1", "references"};
+    expected.insert(expected.end(), c.route.begin(), c.route.end());
+    expected.push_back(kFlags);
+    EXPECT_EQ(log_, expected) << c.dir << " " << c.radius;
+    EXPECT_EQ(Fixed(), c.fixed) << c.dir << " " << c.radius;
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(kTravelDirection)), c.dir_after) << c.dir;
+  }
+}
+
+// With the minimum equal to the maximum, a follower outside the epsilon wants that distance.
+TEST_F(FollowerTest, AnEqualMinimumAndMaximumOutsideTheEpsilonIsTheWantedDistance) {
+  PlantFloat(kSaved + 24, 5.0f);
+  PlantFloat(kSaved + 28, 5.0f);
+  follower_ = {9, 0, 0};
+  count_ = 3;
+  index_ = 0;
+  Waypoint(0, 9, 1);
+  Waypoint(1, 20, 1);
+  Waypoint(2, 30, 1);
+  segments_[{0, 0}] = 3.0f;
+  segments_[{0, 1}] = 8.0f;
+  Follow();
+  EXPECT_EQ(log_, (std::vector<std::string>{"snapshot 1", "references", "step -1",
+                                            "place 0 0 5.000000", kFlags}));
+}
+
 TEST_F(FollowerTest, WithoutARouteRecordOrPivotNothingIsWritten) {
   PlantU32(kObject + 24, 0);
   Follow();
@@ -222,6 +293,14 @@ TEST_F(FollowerTest, WithoutARouteRecordOrPivotNothingIsWritten) {
   Follow();
   EXPECT_TRUE(log_.empty());
   PlantU32(kObject + 16, kRecord);
+  for (const uint32_t block : {4u, 8u, 12u}) {  // a state record without one of its blocks
+    PlantU32(kRecord + block, 0);
+    Follow();
+    EXPECT_TRUE(log_.empty()) << block;
+  }
+  PlantU32(kRecord + 4, kCurrent);
+  PlantU32(kRecord + 8, kInitial);
+  PlantU32(kRecord + 12, kSaved);
   PlantU32(kSaved + 104, 0);  // no pivot reference
   PlantVector(kRecord + 52, 1, 2, 3);
   follower_ = {9, 0, 0};
@@ -309,6 +388,20 @@ TEST_F(FollowerPoseTest, AnOwnerWithoutAStateRecordIsLeftAlone) {
   PlantU32(kObject + 16, 0);
   Pose();
   EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(kLocal), 1u);
+  PlantU32(kObject + 16, kRecord);
+  PlantU32(kRecord + 4, 0);  // no current block to take the turn from
+  Pose();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ReadU32(kLocal), 1u);
+  PlantU32(kRecord + 4, kCurrent);
+  for (const uint32_t transform : {32u, 36u}) {  // a node without one of its transforms
+    PlantU32(kOwner + transform, 0);
+    Pose();
+    EXPECT_TRUE(log_.empty()) << transform;
+    PlantU32(kOwner + 32, kLocal);
+    PlantU32(kOwner + 36, kGlobal);
+  }
   EXPECT_EQ(ReadU32(kLocal), 1u);
 }
 

@@ -186,6 +186,32 @@ TEST_F(InstanceSlotCalls, SingleSpawnCountsFromZeroAndScalesItsValue) {
   EXPECT_EQ(log_.front(), "release 9");
 }
 
+// The owner is within view range only when its range is larger than the nearest distance, and
+// only the active views count.
+TEST_F(InstanceSlotCalls, TheViewRangeIsStrictAndCountsOnlyTheActiveViews) {
+  constexpr uint32_t kSecondView = 0x82970140;
+  constexpr uint32_t kSecondGlobal = 0x82970280;
+  PlantU32(kSecondView + 36, kSecondGlobal);
+  PlantFloat(kSecondGlobal + 52, 2.0f);
+  PlantFloat(kSecondGlobal + 56, 0.0f);
+  PlantFloat(kSecondGlobal + 60, 0.0f);
+  RegisterDouble<uint32_t(uint32_t)>(kGetViewSlotObject, [](uint32_t slot) {
+    return slot == 0 ? kViewNode : (slot == 1 ? kSecondView : 0u);
+  });
+  struct Case {
+    float first;  // the first view's distance
+    uint8_t views;
+    bool released;
+  };
+  for (const Case& c :
+       {Case{10.0f, 1, true}, Case{9.5f, 1, false}, Case{20.0f, 1, true}, Case{20.0f, 2, false}}) {
+    View(c.first);
+    PlantU8(kViewCount, c.views);
+    Call(kSpawn, {IntArg(3), IntArg(1), IntArg(6), IntArg(9)});
+    EXPECT_EQ(log_.front() == "release 9", c.released) << c.first << " " << int{c.views};
+  }
+}
+
 TEST_F(InstanceSlotCalls, AFailedStartReportsErrorSeventySevenAndTheScriptGoesOn) {
   result_ = -1;
   struct Case {

@@ -99,6 +99,25 @@ TEST_F(JumpRangeTest, CountsPastTheBlockOrTheScriptStartAndZeroRaiseTheError) {
   EXPECT_EQ(log_, (std::vector<std::string>{"raise 67 9 0 78 -1 255 0 zero []", "clear 0"}));
 }
 
+// The backward target is compared with the script's first node as unsigned addresses: a count
+// that carries the target below 0x80000000 is before the script, one that wraps it past 2^32 is
+// not.
+TEST_F(JumpRangeTest, TheBackwardTargetIsComparedAsAnUnsignedAddress) {
+  const uint32_t next = At(2);
+  struct Case {
+    uint32_t target;
+    std::vector<std::string> log;
+  };
+  for (const Case& c : {Case{0x7FFFFFF8u, kBackReport}, Case{0xFFFFFFF8u, {}}}) {
+    // Backwards from next: the distance below next, taken modulo 2^32.
+    const int64_t back = static_cast<int64_t>(c.target) - next - (c.target > next ? 1LL << 32 : 0);
+    const int32_t n = static_cast<int32_t>(back / 8);
+    ASSERT_LT(n, 0);
+    Run(0, kTypeInteger, static_cast<uint32_t>(n), 0);
+    EXPECT_EQ(log_, c.log) << std::hex << c.target;
+  }
+}
+
 TEST_F(JumpRangeTest, AFloatCountIsTruncated) {
   ScriptNodes nodes;
   nodes.Add(kTypeCallProcedure, kCheck, 1);

@@ -343,6 +343,39 @@ TEST_F(LatentCommandTest, AnEndTimePastTheClockWrapEndsAtOnce) {
   EXPECT_FALSE(EntryOpen());
 }
 
+// The starts of the turning commands (8, 10, 12) make the second point the faced point in slot 0;
+// the orbits (9, 11) keep their first point there. Each start places at the first point and faces
+// the second.
+TEST_F(LatentCommandTest, OnlyTheTurningStartsMakeTheSecondPointTheFacedPoint) {
+  for (const uint32_t n : {8u, 9u, 10u, 11u, 12u}) {
+    ScriptNodes nodes;
+    nodes.Add(kTypeAction, n, 1);
+    const uint32_t a = Vec(0, {1, 2, 3});
+    const uint32_t b = Vec(1, {4, 5, 6});
+    if (n == 8) {
+      nodes.Add(kTypeVectorConstant, a, 2);
+      nodes.Add(kTypeVectorConstant, b, 2);
+      nodes.Add(kTypeVectorConstant, Vec(2, {7, 8, 9}), 2);
+    } else {
+      nodes.Add(kTypeVectorConstant, a, 2);
+      nodes.Add(kTypeVectorConstant, b, 2);
+      nodes.AddFloat(kTypeFloat, 0.5f, 2);
+    }
+    nodes.Add(kTypeInteger, 20, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    PlantInstance({kNodes}, 0);
+    log_.clear();
+    vc::StartMovementCommand(kOwner, kNodes + 8, n, kValue);
+    EXPECT_EQ(log_, (std::vector<std::string>{"place " + S3(1, 2, 3), "aim " + S3(4, 5, 6)})) << n;
+    const V3 faced = SlotVector(0);
+    const bool turning = n == 8 || n == 10 || n == 12;
+    EXPECT_EQ(faced.x, turning ? 4.0f : 1.0f) << n;
+    EXPECT_EQ(faced.z, turning ? 6.0f : 3.0f) << n;
+  }
+}
+
 TEST_F(LatentCommandTest, ACommandNumberOutsideTheMovementsStoresNothing) {
   ScriptNodes nodes;
   nodes.Add(kTypeAction, 4, 1);
@@ -415,6 +448,55 @@ TEST_F(RampTest, AStartAtTheTargetKeepsThePointThereAndSoDoesAZeroSpeed) {
   EXPECT_EQ(Read3(kB).x, 1.0f);
 }
 
+// A duration of 0 gives no speed (its quotient would be infinite), and a ramp of 0 shapes nothing
+// even when the clock stands before the start time (its factor would divide by 0): every point
+// stays finite.
+TEST_F(RampTest, ADurationOrRampOfZeroDividesNothing) {
+  PlantU32(kFrameStep, 2);
+  struct Case {
+    uint32_t clock;
+    int32_t total;
+    float z;  // the point reached (from 10 towards 50)
+  };
+  for (const Case& c : {Case{1000, 0, 10.0f}, Case{1005, 0, 10.0f},
+                        Case{990, 100, 10.0f + 2.0f * (40.0f / 100.0f) * 1.0f}}) {
+    SetClock(c.clock);
+    PlantVector3(kA, {0, 0, 10});
+    PlantVector3(kB, {0, 0, 50});
+    PlantVector3(kC, {0, 0, 10});
+    vc::StepTowardsTarget(kOwner, kA, kB, kC, c.total, 0);
+    const V3 b = Read3(kB);
+    EXPECT_EQ(b.x, 0.0f) << c.clock << " " << c.total;
+    EXPECT_EQ(b.y, 0.0f) << c.clock << " " << c.total;
+    EXPECT_EQ(b.z, c.z) << c.clock << " " << c.total;
+  }
+  SetClock(1000);
+  PlantVector3(kA, {0, 0, 1});
+  PlantVector3(kB, {2, 2, 0});
+  PlantVector3(kC, {3, 2, 0});
+  vc::StepAboutCenter(kOwner, 0x82943030, kB, kA, kC, 3.0f, 0, 0);
+  EXPECT_EQ(angles_.at(0), 0.0f);
+  SetClock(990);
+  vc::StepAboutCenter(kOwner, 0x82943030, kB, kA, kC, 3.0f, 6, 0);
+  EXPECT_EQ(angles_.at(1), 2.0f * (3.0f / 6.0f));
+}
+
+// T - R is taken at 32 bits, wrapping: a duration near the top of the range with a negative ramp
+// falls from the start.
+TEST_F(RampTest, TheFallStartWrapsAtThirtyTwoBits) {
+  PlantU32(kFrameStep, 1);
+  SetClock(1000);
+  PlantVector3(kA, {0, 0, 0});
+  PlantVector3(kB, {0, 0, 50});
+  PlantVector3(kC, {0, 0, 10});
+  constexpr int32_t kTotal = 2147483647;
+  vc::StepTowardsTarget(kOwner, kA, kB, kC, kTotal, -1);
+  // e = 0 lies above T - R = -2^31: s = (T s) / R - (s / R) e = -(T s).
+  const float s = 50.0f / static_cast<float>(kTotal);
+  const float fall = (static_cast<float>(kTotal) * s) / -1.0f;
+  EXPECT_EQ(ReadFloat(kB + 8), 10.0f + fall);
+}
+
 TEST_F(RampTest, TheTurnAddsTheCentreBackAfterTheRotation) {
   SetClock(1000);
   PlantVector3(kA, {0, 0, 1});  // the axis
@@ -481,6 +563,19 @@ class AnimationCommandTest : public LatentCommandTest {
   uint32_t start_result_ = 0x101;
   uint32_t at_end_ = 0;
 };
+
+// Command 1 passes 0 as the value whatever slot 1 holds (its start called directly on an entry
+// whose slot 1 is set).
+TEST_F(AnimationCommandTest, OnlyCommandTwoPassesItsValue) {
+  ScriptNodes args;
+  args.Add(kTypeInteger, 33, 2);
+  PlantCommand(1, args);
+  PlantU32(kSuspensionEntries + 12, 99);
+  log_.clear();
+  EXPECT_EQ(vc::StartAnimationCommand(kOwner, kNodes + 8, 1, kValue), kNodes + 16);
+  EXPECT_EQ(log_, (std::vector<std::string>{"start 1 33 000 0 0 0.000000 current 0"}));
+  EXPECT_EQ(Slot(1), 33u);
+}
 
 TEST_F(AnimationCommandTest, PlayedAnimationRunsUntilItsEnd) {
   PlantU32(kAnimation + 8, 33);  // the animation already current: cleared, so it restarts

@@ -37,6 +37,15 @@ struct Waypoint {
   vdk::be_f32 radius;
 };
 
+// i + k and -k at 32 bits, wrapping as the guest's arithmetic does (the route index and the
+// travel direction are data).
+int32_t Add32(int32_t i, int32_t k) {
+  return static_cast<int32_t>(static_cast<uint32_t>(i) + static_cast<uint32_t>(k));
+}
+int32_t Negate32(int32_t k) {
+  return static_cast<int32_t>(0u - static_cast<uint32_t>(k));
+}
+
 // The route's waypoint i, or 0.
 uint32_t Point(uint32_t cursor, int32_t i) {
   return engine::objects::kGetRoutePoint(engine::objects::component::CursorRef(cursor), i);
@@ -114,6 +123,7 @@ uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t) {
     const int32_t i = engine::objects::kGetRouteCursor(route);
     const uint32_t w = Point(cursor, i);
     const int32_t dir = *kRouteTravelDirection;
+    const int32_t back_dir = Negate32(dir);
     const auto place = [&](uint32_t a, uint32_t b) {
       typed_values::kComputeSphereApproachPoint(context.address(), out.address(), a, b, want);
     };
@@ -126,8 +136,8 @@ uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t) {
     if (w == 0) {
       // No current waypoint: the follower stays where it is.
     } else if (near(w, w)) {
-      const uint32_t p = PositionOr(Point(cursor, i - 1), w);
-      const uint32_t n = PositionOr(Point(cursor, i + 1), w);
+      const uint32_t p = PositionOr(Point(cursor, Add32(i, -1)), w);
+      const uint32_t n = PositionOr(Point(cursor, Add32(i, 1)), w);
       if (segment(w, p) <= segment(w, n)) {
         *kRouteTravelDirection = -1;
         engine::objects::kStepRouteCursor(route, -1);
@@ -138,10 +148,10 @@ uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t) {
         place(n, w);
       }
     } else {
-      const uint32_t back = Point(cursor, i - dir);
+      const uint32_t back = Point(cursor, Add32(i, back_dir));
       const uint32_t a = PositionOr(back, w);
-      const uint32_t b = PositionOr(Point(cursor, i - 2 * dir), a);
-      const uint32_t c = PositionOr(Point(cursor, i + dir), w);
+      const uint32_t b = PositionOr(Point(cursor, Add32(i, Add32(back_dir, back_dir))), a);
+      const uint32_t c = PositionOr(Point(cursor, Add32(i, dir)), w);
       const float e0 = segment(a, w);
       const float e1 = segment(a, b);
       const float e2 = segment(c, w);
@@ -159,8 +169,8 @@ uint32_t ProcFollowRoute(uint32_t owner, uint32_t first, uint32_t) {
       }
       if (step_back) {
         if (near(a, back != 0 ? back : w)) {
-          *kRouteTravelDirection = -dir;
-          engine::objects::kStepRouteCursor(route, -dir);
+          *kRouteTravelDirection = back_dir;
+          engine::objects::kStepRouteCursor(route, back_dir);
           place(a, b);
         } else {
           *out = At<Vector3>(a);

@@ -28,7 +28,10 @@ float Ramp(uint32_t owner, float s, int32_t total, int32_t ramp) {
   const float r = static_cast<float>(ramp);
   const float e = static_cast<float>(elapsed);
   if (ramp > elapsed) s = e * (s / r);
-  if (elapsed > total - ramp) {
+  // T - R wraps at 32 bits as the guest's subtraction does (both come from the script).
+  const int32_t fall_from =
+      static_cast<int32_t>(static_cast<uint32_t>(total) - static_cast<uint32_t>(ramp));
+  if (elapsed > fall_from) {
     s = vdk::ppc::Fnmsub(s / r, e, (static_cast<float>(total) * s) / r);
   }
   return s;
