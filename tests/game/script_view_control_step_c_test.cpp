@@ -37,6 +37,14 @@ constexpr uint32_t kBoundHigh = 0x82015288;
 constexpr uint32_t kOffScreen = 0x82015284;
 constexpr uint32_t kQuadSize = 0x82005DB8;
 constexpr uint32_t kReferenceAxis = 0x8283CD70;
+constexpr uint32_t kNearDistance = 0x82009398;   // the distance at the lowest pitch
+constexpr uint32_t kTurnThreshold = 0x82015220;  // double
+constexpr uint32_t kFarAngle = 0x82005DC8;
+constexpr uint32_t kTurnBlendBase = 0x820093C0;
+constexpr uint32_t kTurnBlendSlope = 0x82015228;
+constexpr uint32_t kTurnStateValue = 0x82009C94;
+constexpr uint32_t kCloseDistance = 0x82009390;
+constexpr uint32_t kLookLift = 0x8200FBD0;
 
 constexpr uint32_t kSpawnEffect = 0x821949C0;
 constexpr uint32_t kWriteOverlayQuad = 0x8218A520;
@@ -85,6 +93,7 @@ class StepCTest : public ScriptInterpreterTest {
     PlantFloat(kReferenceAxis + 8, 1.0f);
     PlantFloat(kBasePitch, 0.75f);
     PlantFloat(kNominalDistance, 6.0f);
+    PlantFloat(kNearDistance, 1.25f);
     PlantU32(kSpriteB, 0x55);
     PlantU32(kFrameWord, 2);
     PlantBytes(kRecord, std::vector<uint8_t>(684, 0));
@@ -245,12 +254,17 @@ TEST_F(StepCTest, FreeAimWithoutOffsetsAimsAlongTheSubjectsFacing) {
   EXPECT_EQ(ReadFloat(kAimOut + 8), 0.0f);
   EXPECT_EQ(quad_, (std::vector<uint32_t>{1, 7, Bits(0.375f), Bits(0.0f), Bits(9.0f), Bits(0.625f),
                                           Bits(0.5f), Bits(9.0f), Bits(3.0f), 0x55}));
-  // Pitch K without a target, the distances the nominal one, the heading the subject's axis.
+  // Pitch K without a target, the heading the subject's axis. The pitch K = 0.25 lies below the
+  // base pitch 0.75, so the distance falls from the nominal 6 toward the near distance 1.25:
+  // t = (0.25 - -1) / (0.75 - -1) = 5/7 rounded to single, v = 1.25 + t x (6 - 1.25) in one
+  // rounding, 4.642857074737549 (with the product rounded first it would be 0x4094924A).
+  const uint32_t lowered = 0x40949249u;
   for (uint32_t block : {1u, 2u, 3u}) {
     EXPECT_EQ(StateFloat(block, 579), 0.25f) << block;
-    EXPECT_EQ(StateFloat(block, 573), 6.0f) << block;
-    EXPECT_EQ(StateFloat(block, 574), 6.0f) << block;
+    EXPECT_EQ(Bits(StateFloat(block, 573)), lowered) << block;
+    EXPECT_EQ(Bits(StateFloat(block, 574)), lowered) << block;
   }
+  EXPECT_EQ(ReadU32(kRecord + 480), lowered);
   EXPECT_EQ(Field(456), 0.25f);
   EXPECT_EQ(Field(444), 0.75f);
   EXPECT_EQ(Field(448), -1.0f);
@@ -260,6 +274,68 @@ TEST_F(StepCTest, FreeAimWithoutOffsetsAimsAlongTheSubjectsFacing) {
   EXPECT_EQ(Field(212), 1.0f);
   EXPECT_EQ(Field(216), 0.0f);
   EXPECT_EQ(ReadU32(kRecord + 160), 0u);
+}
+
+TEST_F(StepCTest, ASubjectTurnedAwayIsDetectedFollowedAndTheLookOffsetRaised) {
+  PlantU8(kAimLock, 1);
+  // The subject turned a quarter: its second axis (1, 0, 0), its facing (-1, -0, -0) against the
+  // look direction (-0, -1, -0).
+  const uint32_t subject = kTransforms + 0x60;
+  PlantU32(subject, 5);
+  const float rows[3][3] = {{0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  for (uint32_t row = 0; row < 3; ++row)
+    for (uint32_t k = 0; k < 3; ++k) PlantFloat(subject + 4 + 16 * row + 4 * k, rows[row][k]);
+  PlantDouble(kTurnThreshold, 0.5);
+  PlantFloat(kFarAngle, 1.0f);
+  PlantFloat(kTurnBlendBase, 1.25f);
+  PlantFloat(kTurnBlendSlope, 0.5f);
+  PlantFloat(kTurnStateValue, 0.375f);
+  PlantFloat(kCloseDistance, 3.0f);
+  PlantFloat(kLookLift, 0.45f);
+  PlantFloat(kRecord + 240, 1.0f);  // the last hit normal points up
+  const float look_offset[3] = {0.125f, 0.25f, 1.0f};
+  for (uint32_t k = 0; k < 3; ++k) PlantFloat(kBlocks + 0x80 + 12 + 4 * k, look_offset[k]);
+
+  EXPECT_EQ(vc::MotionStepC(kRecord), 0u);
+  // The turn angle: arccos(0) = 1.5707964, negative as (-0)(-0) - (-1)(-1) < 0.
+  EXPECT_EQ(ReadU32(kRecord + 488), 0xBFC90FDBu);
+  // Detected (|a| above the threshold, the subject in neither state): the distance after the
+  // low-pitch limit is saved and the turn followed.
+  EXPECT_EQ(ReadU32(kRecord + 588), 1u);
+  EXPECT_EQ(ReadU32(kRecord + 608), 0x40949249u);
+  // Followed: the heading is the subject's second axis; 584, 581 and 587 in the snapshot only;
+  // flag B 0x80 in the snapshot only, flag A 0x08 in every block.
+  EXPECT_EQ(Field(208), 1.0f);
+  EXPECT_EQ(Field(212), 0.0f);
+  EXPECT_EQ(Field(216), 0.0f);
+  for (const uint32_t id : {584u, 581u, 587u}) {
+    EXPECT_EQ(StateFloat(3, id), 0.375f) << id;
+    EXPECT_EQ(StateFloat(1, id), 0.0f) << id;
+    EXPECT_EQ(StateFloat(2, id), 0.0f) << id;
+  }
+  for (uint32_t block : {1u, 2u, 3u}) {
+    const uint32_t flags_a = ReadU16(kBlocks + 0x80 * block + 112);
+    const uint32_t flags_b = ReadU16(kBlocks + 0x80 * block + 114);
+    EXPECT_EQ(flags_a, 0x0008u) << block;
+    EXPECT_EQ(flags_b, block == 3 ? 0x4080u : 0x4000u) << block;
+  }
+  // Above the far angle the blend runs from the saved distance: v = K0 + (K1 x (a - far)) x
+  // (saved - K0) = 1.25 + 0.2853982 x 3.392857, the last step in one rounding (0x400DF8E0 with
+  // the product rounded first).
+  const uint32_t followed = 0x400DF8E1u;
+  EXPECT_EQ(ReadU32(kRecord + 480), followed);
+  for (uint32_t block : {1u, 2u, 3u}) {
+    EXPECT_EQ(ReadU32(kBlocks + 0x80 * block + 24), followed) << block;  // 573
+    EXPECT_EQ(ReadU32(kBlocks + 0x80 * block + 28), followed) << block;  // 574
+  }
+  // The followed distance is below the close distance 3 and the hit normal points up: the
+  // snapshot's look offset (572) is the current one with z + (3 - v) x 0.45 (one rounding).
+  EXPECT_EQ(StateFloat(3, 573), std::bit_cast<float>(followed));
+  EXPECT_EQ(ReadFloat(kBlocks + 0x180 + 12), 0.125f);
+  EXPECT_EQ(ReadFloat(kBlocks + 0x180 + 16), 0.25f);
+  EXPECT_EQ(ReadU32(kBlocks + 0x180 + 20), 0x3FAD0669u);
+  EXPECT_EQ(ReadFloat(kBlocks + 0x80 + 20), 1.0f);   // the current block keeps its own
+  EXPECT_EQ(ReadFloat(kBlocks + 0x100 + 20), 0.0f);  // and the initial block too
 }
 
 TEST_F(StepCTest, AnOffScreenPointResetsTheReticleAndAimsAlongTheFacing) {
