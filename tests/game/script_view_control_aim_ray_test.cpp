@@ -253,6 +253,36 @@ TEST_F(AimRayTest, TheRaysHeightComesFromTheBasePitchAndInTheSubjectModeThePitch
   }
 }
 
+TEST_F(AimRayTest, AForgedCandidateCountScansTheFourCandidatesAtMost) {
+  // Four candidates off the ray (x 30), and a node on it planted in the words after the list.
+  // A count past four reads no further; a negative count scans nothing.
+  PlantU32(r_ + 544, 1);
+  PlantU32(0x82963500, 0);
+  answer_ = [](const Query&) {
+    Answer a;
+    a.object = 0x82963500;
+    a.point[0] = 10.0f;
+    a.point[1] = 80.0f;
+    a.point[2] = 1.0f;
+    return a;
+  };
+  for (const uint16_t count : {uint16_t{5}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(count);
+    log_.clear();
+    PlantCandidates({{kHitNode, 0}, {kHitNode, 0}, {kHitNode, 0}, {kHitNode, 0}});
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantU32(r_ + 132 + 4 * k, kCandidateB);
+    PlantU16(r_ + 148, count);
+    view_control::UpdateReticleFreeMode(r_);
+    ExpectAim(10.0f, 80.0f, 1.0f);
+    EXPECT_EQ(ReadU32(kTargetCell), 0u);
+    size_t spheres = 0;
+    for (const std::string& line : log_)
+      spheres += line.rfind("sphere", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(spheres, count < 0x8000 ? 4u : 0u);
+  }
+}
+
 TEST_F(AimRayTest, TheFreeReticleSnapsFromFarMovesByOneStepAndSnapsWhenTheStepIsShort) {
   // The projection of the far end (10, 120, 1) is (0.1, 1.2, 0.5).
   struct Case {
