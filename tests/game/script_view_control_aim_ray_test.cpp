@@ -2,6 +2,7 @@
 // object, level geometry with the candidate spheres), the locked target, the aim point and
 // direction, the reticle's smoothing in the free mode, effect 50 and the quad.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -224,6 +225,62 @@ TEST_F(AimRayTest, ACandidateNodeOutsideGuestMemoryIsASphereAtTheReferenceAxis) 
   ExpectAim(10.0f, 28.0f, 1.0f);
   EXPECT_EQ(ReadU32(kTargetCell), kCandidateB);
   EXPECT_EQ(log_[0], "sphere " + F(0.0f) + " r " + F(2.0f) + " d " + F(100.0f));
+}
+
+TEST_F(AimRayTest, TheRaysHeightComesFromTheBasePitchAndInTheSubjectModeThePitch) {
+  // Free mode: the flat look direction +y has no elevation, so the height is the base pitch 0.5;
+  // subject mode: the facing +x with the base pitch 0.75 less the pitch 0.25. Either ray is
+  // scaled to length 100.
+  const float s = 100.0f / std::sqrt(std::fma(0.5f, 0.5f, 1.0f));
+  struct Case {
+    uint32_t free_mode;
+    float delta[3];
+  };
+  for (const Case c : {Case{1, {0.0f, s, 0.5f * s}}, Case{0, {s, 0.0f, 0.5f * s}}}) {
+    SCOPED_TRACE(c.free_mode);
+    queries_.clear();
+    PlantU32(r_ + 544, c.free_mode);
+    PlantFloat(r_ + 444, c.free_mode ? 0.5f : 0.75f);
+    PlantFloat(r_ + 460, 0.25f);
+    if (c.free_mode) {
+      view_control::UpdateReticleFreeMode(r_);
+    } else {
+      view_control::UpdateReticleSubjectMode(r_);
+    }
+    ASSERT_EQ(queries_.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(queries_[0].delta[i], c.delta[i]) << i;
+  }
+}
+
+TEST_F(AimRayTest, AForgedCandidateCountScansTheFourCandidatesAtMost) {
+  // Four candidates off the ray (x 30), and a node on it planted in the words after the list.
+  // A count past four reads no further; a negative count scans nothing.
+  PlantU32(r_ + 544, 1);
+  PlantU32(0x82963500, 0);
+  answer_ = [](const Query&) {
+    Answer a;
+    a.object = 0x82963500;
+    a.point[0] = 10.0f;
+    a.point[1] = 80.0f;
+    a.point[2] = 1.0f;
+    return a;
+  };
+  for (const uint16_t count : {uint16_t{5}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(count);
+    log_.clear();
+    PlantCandidates({{kHitNode, 0}, {kHitNode, 0}, {kHitNode, 0}, {kHitNode, 0}});
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantU32(r_ + 132 + 4 * k, kCandidateB);
+    PlantU16(r_ + 148, count);
+    view_control::UpdateReticleFreeMode(r_);
+    ExpectAim(10.0f, 80.0f, 1.0f);
+    EXPECT_EQ(ReadU32(kTargetCell), 0u);
+    size_t spheres = 0;
+    for (const std::string& line : log_)
+      spheres += line.rfind("sphere", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(spheres, count < 0x8000 ? 4u : 0u);
+  }
 }
 
 TEST_F(AimRayTest, TheFreeReticleSnapsFromFarMovesByOneStepAndSnapsWhenTheStepIsShort) {

@@ -1,5 +1,6 @@
 // Dispatcher A's distance adjustments and turn following: the turn's start and its blend, the two
 // side probes, the low-pitch shortening, the raised look offset and the position vector writer.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -218,6 +219,37 @@ TEST_F(DistanceTest, ALowPitchShortensTheDistanceTowardTheNearValue) {
     view_control::ShortenForLowPitch(r_);
     EXPECT_EQ(ReadFloat(r_ + 480), c.distance);
   }
+}
+
+TEST_F(DistanceTest, TheTurnBlendAndTheLowPitchRuleRoundOnceInTheirLastStep) {
+  // Values whose product is not a single: one multiply-add rounds differently from a multiply
+  // rounded and then added.
+  const auto unfused = [](float a, float b, float c) {
+    volatile float product = a * b;
+    return product + c;
+  };
+  PlantFloat(0x820093C0, 1.7f);  // K0
+  PlantFloat(0x82015228, 0.3f);  // K1
+  PlantU32(r_ + 588, 1);
+  PlantFloat(r_ + 488, 2.1f);
+  PlantFloat(r_ + 480, 20.0f);
+  view_control::FollowSubjectTurn(r_);
+  const float slope = 0.3f * (2.1f - 1.5f);
+  const float blend = std::fma(slope, 10.0f - 1.7f, 1.7f);
+  ASSERT_NE(blend, unfused(slope, 10.0f - 1.7f, 1.7f));
+  EXPECT_EQ(ReadFloat(r_ + 480), blend);
+
+  PlantFloat(0x82009398, 2.0f);  // K_near
+  PlantFloat(r_ + 444, 0.5f);
+  PlantFloat(r_ + 448, -1.5f);
+  PlantFloat(r_ + 456, -1.1f);
+  PlantFloat(r_ + 476, 13.3f);
+  PlantFloat(r_ + 480, 20.0f);
+  view_control::ShortenForLowPitch(r_);
+  const float t = (-1.1f - -1.5f) / (0.5f - -1.5f);
+  const float near = std::fma(t, 13.3f - 2.0f, 2.0f);
+  ASSERT_NE(near, unfused(t, 13.3f - 2.0f, 2.0f));
+  EXPECT_EQ(ReadFloat(r_ + 480), near);
 }
 
 TEST_F(DistanceTest, AShortDistanceOverAnUpwardHitRaisesTheLookOffsetInTheSavedBlock) {

@@ -1,6 +1,8 @@
 // The motion step function built-ins: the record of the caller's view slot, the boolean of the
 // dispatcher's low byte, the argument node handed back, and objects bound to no slot 0 to 2.
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,18 +144,37 @@ class ThreeViewsTest : public MotionEntriesTest {
 };
 
 TEST_F(ThreeViewsTest, EachDispatcherStepsItsOwnObjectsRecordFrameAfterFrame) {
+  PlantFloat(kParams + 0, 0.0f);    // base pitch of A and C
   PlantFloat(kParams + 4, 12.0f);   // nominal distance of A and C
   PlantFloat(kParams + 12, 20.0f);  // and of B
+  // The low-pitch rule: lowest pitch -2 and near distance 2. A's pitch stays at the base pitch
+  // (no shortening); C's pitch without an aim target is its pitch offset -1, half way down:
+  // 2 + 0.5 x (12 - 2) = 7.
+  PlantFloat(0x820151EC, -2.0f);
+  PlantFloat(0x82009398, 2.0f);
+  PlantFloat(0x8200F470, -1.0f);
+  // The turn rule: C's look direction -y against the subject's facing +x is a quarter turn,
+  // beyond both thresholds, so each step starts a turn from the shortened 7 and blends it toward
+  // K0. Close below 4 over an upward hit normal, C's look offset is raised.
+  PlantDouble(0x82015220, 0.5);   // turn threshold
+  PlantFloat(0x82005DC8, 1.5f);   // second angle threshold
+  PlantFloat(0x820093C0, 2.0f);   // K0
+  PlantFloat(0x82015228, 0.25f);  // K1
+  PlantFloat(0x82009C94, 9.0f);   // turn state value
+  PlantFloat(0x82009390, 4.0f);   // close distance
+  PlantFloat(0x8200FBD0, 0.5f);   // lift
   PlantU8(kGateByte, 1);            // B's gate lifted by its +596; C runs with the byte set
   const Driven objects[3] = {Object(0), Object(1), Object(2)};
   for (uint32_t slot = 0; slot < 3; ++slot)
     PlantDriven(slot, objects[slot]);
   PlantU32(Record(1) + 596, 1);
   PlantU32(Record(0) + 544, 1);  // A in the free mode: no turn to follow
+  PlantFloat(Record(2) + 240, 1.0f);
   PlantVector(kSubjectMotion, 0.0f, 0.0f, 0.0f);
   uint32_t (*const entries[3])(uint32_t, uint32_t, uint32_t) = {
       view_control::FuncMotionStepA, view_control::FuncMotionStepB,
       view_control::FuncMotionStepC};
+  const auto saved = [](const Driven& d) { return d.blocks + 0x80 * 3; };
   for (int frame = 0; frame < 3; ++frame) {
     for (uint32_t slot = 0; slot < 3; ++slot) {
       SCOPED_TRACE(std::to_string(frame) + " " + std::to_string(slot));
@@ -163,10 +184,24 @@ TEST_F(ThreeViewsTest, EachDispatcherStepsItsOwnObjectsRecordFrameAfterFrame) {
       EXPECT_EQ(ReadU32(kValue + 12), 6u);
       EXPECT_EQ(ReadU32(kCurrentStateWord), objects[slot].state);
       EXPECT_EQ(ReadFloat(Record(slot) + 416), -1.0f);  // the look direction of its own node
-      // The distance in its own object's current block (A and C: 573 from the nominal 12).
-      if (slot != 1) EXPECT_EQ(ReadFloat(objects[slot].blocks + 0x80 + 24), 12.0f);
     }
     EXPECT_EQ(ReadFloat(Record(1) + 476), 20.0f);
+    // The distance (573) in its own object's current block: A at the nominal 12.
+    EXPECT_EQ(ReadFloat(objects[0].blocks + 0x80 + 24), 12.0f);
+    EXPECT_EQ(ReadU32(Record(0) + 588), 0u);
+    // C: shortened to 7 by the low pitch, the turn started there, then blended.
+    const float a = std::fabs(ReadFloat(Record(2) + 488));
+    EXPECT_NEAR(a, 1.5707963f, 1e-6f);
+    EXPECT_EQ(ReadU32(Record(2) + 588), 1u);
+    EXPECT_EQ(ReadFloat(Record(2) + 608), 7.0f);
+    const float blend = std::fma(0.25f * (a - 1.5f), 7.0f - 2.0f, 2.0f);
+    EXPECT_EQ(ReadFloat(Record(2) + 480), blend);
+    EXPECT_EQ(ReadFloat(objects[2].blocks + 0x80 + 24), blend);
+    // C's turn values and raised look offset (572's height) in its own saved block only.
+    EXPECT_EQ(ReadFloat(saved(objects[2]) + 24 + 4 * (587 - 573)), 9.0f);
+    EXPECT_EQ(ReadFloat(saved(objects[2]) + 20), std::fma(4.0f - blend, 0.5f, 0.0f));
+    EXPECT_EQ(ReadFloat(saved(objects[0]) + 24 + 4 * (587 - 573)), 0.0f);
+    EXPECT_EQ(ReadFloat(saved(objects[0]) + 20), 0.0f);
   }
   // B published its distance value (584) in its own object only.
   EXPECT_NE(ReadFloat(objects[1].blocks + 0x80 + 24 + 4 * 11), -7.0f);

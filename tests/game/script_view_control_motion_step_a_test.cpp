@@ -136,6 +136,23 @@ TEST_F(MotionStepATest, FreeModeWithSmallInputCWritesNoTurnValuesAndNoPosition) 
   EXPECT_EQ(ReadU32(r_ + 588), 0u);  // no turn in the free mode
 }
 
+TEST_F(MotionStepATest, APitchBelowTheBaseShortensThePublishedDistanceTowardTheNearValue) {
+  // Free input D -4 lowers the pitch by 1 a frame from the base 0.5: -0.5, then the lowest -1.
+  // The distance falls from the nominal 12 toward the near value 2 in proportion.
+  PlantU32(r_ + 544, 1);
+  Inputs(0, -4);
+  const float t = (-0.5f - -1.0f) / (0.5f - -1.0f);
+  const float expected[] = {std::fma(t, 12.0f - 2.0f, 2.0f), 2.0f};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(view_control::MotionStepA(r_), 0u);
+    EXPECT_EQ(ReadFloat(r_ + 456), frame == 0 ? -0.5f : -1.0f);
+    EXPECT_EQ(ReadFloat(r_ + 480), expected[frame]);
+    ExpectPublished(573, expected[frame]);
+    ExpectPublished(574, expected[frame]);
+  }
+}
+
 TEST_F(MotionStepATest, TheSubjectModeFollowsATurnOfTheSubjectAndShortensTheDistance) {
   PlantU32(r_ + 544, 0);
   PlantFloat(r_ + 472, 0.75f);

@@ -90,6 +90,15 @@ TEST_F(PitchInputTest, AStepFromTheLimitStartsAtTheLimit) {
   EXPECT_EQ(ReadFloat(r_ + 460), 2.0f);
 }
 
+TEST_F(PitchInputTest, TheFrameStepIsAWholeNumberReadUnsigned) {
+  // A step of 0xFFFFFFFE ticks is about 4.3e9, not -2: free input D 4 raises the pitch to the
+  // highest angle (read as -2 it would lower the offset by 1).
+  PlantU32(kFrameTimeWord, 0xFFFFFFFEu);
+  Run(4, 1, 1);
+  EXPECT_EQ(ReadFloat(r_ + 460), 3.0f);
+  EXPECT_EQ(ReadFloat(r_ + 464), 2.5f);
+}
+
 TEST_F(PitchInputTest, SomethingOverheadBlocksRaisingInputOnly) {
   struct Case {
     const char* name;
