@@ -2,6 +2,7 @@
 // the motion steps run first.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ class RigResetTest : public StateBlockTest {
   static constexpr uint32_t kSubjectGlobal = 0x82961100;
   static constexpr uint32_t kTarget = 0x82961200;
   static constexpr uint32_t kTargetGlobal = 0x82961300;
+  static constexpr uint32_t kForged = 0x82961400;  // no live node
+  static constexpr uint32_t kBare = 0x82961600;    // a live node without a global transform
   static constexpr uint32_t kCells = 0x82962000;
   static constexpr uint32_t kRequestCell = kCells;
   static constexpr uint32_t kSpotCell = kCells + 0x10;
@@ -71,6 +74,7 @@ class RigResetTest : public StateBlockTest {
     PlantU32(kRecord + 4 * 16, kModeCell);
     PlantU32(kRecord + 4 * 10, kTargetCell);
     PlantU32(kTarget + 36, kTargetGlobal);
+    LiveObject(kTarget, kTarget + 0x80);
     for (uint32_t b = 1; b < 4; ++b) {
       PlantU16(kBlocks[b] + 112, 0x000D);
       PlantU16(kBlocks[b] + 114, 0x0000);
@@ -177,6 +181,22 @@ TEST_F(RigResetTest, StyleThreeHeadsFromTheAimTargetHorizontally) {
   EXPECT_EQ(ReadU32(kRecord + 160), 0u);
   EXPECT_EQ(RecordFloat(208), 0.0f);
   EXPECT_EQ(RecordFloat(216), 1.0f);
+  EXPECT_TRUE(errors().empty());
+  // A word no live object node stands at (a script wrote it into the variable), or a node
+  // without a global transform, is no target: the subject's axis, the word kept in +160.
+  PlantU32(kForged + 36, kTargetGlobal);
+  PlantU32(kBare + 36, 0);
+  LiveObject(kBare, kBare + 0x100);
+  for (const uint32_t word : {kForged, 0x00000040u, kBare}) {
+    SCOPED_TRACE(word);
+    PlantU32(kTargetCell, word);
+    PlantFloat(kRecord + 208, 5.0f);
+    vc::InitRigStyle3(kRecord);
+    EXPECT_EQ(ReadU32(kRecord + 160), word);
+    EXPECT_EQ(RecordFloat(208), 0.0f);
+    EXPECT_EQ(RecordFloat(216), 1.0f);
+  }
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76}));
   // Without a current state record only the motion record is set up.
   PlantU32(kCurrentStateWord, 0);
   PlantFloat(kRecord + 480, 0);

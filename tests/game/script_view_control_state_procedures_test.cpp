@@ -181,6 +181,39 @@ TEST_F(StateProcedureTest, ReferencesAndTheAttachmentChannel) {
   }
 }
 
+TEST_F(StateProcedureTest, ThePendingRestoreRunsBeforeTheLookAtReference) {
+  constexpr uint32_t kCopyInitialToSavedAddress = 0x82122BC8;
+  RegisterDouble<void(uint32_t)>(kRestoreInitialAddress, [this](uint32_t r) {
+    Add("restore " + N(r));
+  });
+  RegisterDouble<void(uint32_t)>(kCopyInitialToSavedAddress, [this](uint32_t r) {
+    // The reference is written after the prelude.
+    EXPECT_EQ(ReadU32(kSavedBlock + 108), 0u);
+    Add("initial to saved " + N(r));
+  });
+  struct Case {
+    uint8_t record_bits, snapshot;
+    CallLog calls;
+  };
+  const Case cases[] = {
+      {0x02, 1, {"restore " + N(kStateRecord), "initial to saved " + N(kStateRecord)}},
+      {0x02, 0, {"restore " + N(kStateRecord)}},
+      {0x0D, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.record_bits} << " " << int{c.snapshot});
+    log_.clear();
+    PlantU8(kStateRecord + 117, c.record_bits);
+    PlantU8(kSnapshotByte, c.snapshot);
+    for (uint32_t b = 0; b < 4; ++b) PlantU32(kBlocks[b] + 108, 0);
+    Single(vc::ProcSetLookAtReference,
+           {IntArg(0), IntArg(1), ObjectArg(kOtherObject), FloatArg(0.5f)});
+    EXPECT_EQ(log_, c.calls);
+    EXPECT_EQ(ReadU32(kSavedBlock + 108), kOtherOwner);
+    EXPECT_EQ(ReadU32(kCurrentBlock + 108), kOtherOwner);
+  }
+}
+
 TEST_F(StateProcedureTest, RecordBitsRestoreAndBoundFlag) {
   const uint32_t bits = kStateRecord + 117;
   for (const auto& [v, before, after] : {std::tuple{0, 0x0F, 0x0E}, std::tuple{1, 0x00, 0x01},

@@ -89,6 +89,20 @@ TEST_F(VectorAngleTest, PlanarAnglesCarryTheSignOfTheTurn) {
   }
 }
 
+TEST_F(VectorAngleTest, TheYZCosineSumsTheZeroTermThenYThenZ) {
+  // The cosine of the y-z angle: the zero term's product first, then y*y' and z*z' fused on in
+  // that order, each rounded once.
+  const float ay = 1.1f, az = 1.7f, by = 1.7f, bz = 2.3f;
+  const float ia = 1.0f / std::sqrt(std::fmaf(az, az, ay * ay));
+  const float ib = 1.0f / std::sqrt(std::fmaf(bz, bz, by * by));
+  const float zero_term = (0.0f * ia) * (0.0f * ib);
+  const float d = std::fmaf(az * ia, bz * ib, std::fmaf(ay * ia, by * ib, zero_term));
+  const float swapped = std::fmaf(ay * ia, by * ib, std::fmaf(az * ia, bz * ib, zero_term));
+  ASSERT_NE(d, swapped);  // the case tells the two orders apart
+  // y*z' - z*y' is negative: the angle is negated.
+  EXPECT_EQ(YZ({0, ay, az}, {0, by, bz}), -Acos(d));
+}
+
 TEST_F(VectorAngleTest, AZeroPlanarVectorAnswersTheImageZeroWithoutReadingTheOther) {
   PlantFloat(0x82005390, 0.0f);
   // -0 counts as zero; b would give a not-a-number angle.

@@ -12,9 +12,11 @@
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script/vectors/vectors_api.h"
 #include "script/view_control/rig_style_records.h"
+#include "script/view_control/step_c_records.h"
 #include "script/view_control/view_control_api.h"
 #include "script/view_control/view_control_records.h"
 
@@ -162,11 +164,15 @@ void InitRigStyle3(uint32_t record) {
     const uint32_t cell = r->variable_slots[kSlotAimTarget];
     r->aim_target = cell == 0 ? 0 : Word(cell);
     const uint32_t target = r->aim_target;
-    if (target != 0) {
+    // The word comes from a script variable: only a live object node with a global transform
+    // gives a heading.
+    const uint32_t position =
+        target != 0 && builtins::CheckedNode(target) != 0 ? AimTargetPosition(target) : 0;
+    if (position != 0) {
       const vdk::GuestPtr<Vector3> p(r->subject_position);
-      const auto t = engine::transform::MatrixOf(engine::scene::NodePtr(target)->global.get());
-      const float dx = p->x - t->m[12];
-      const float dy = p->y - t->m[13];
+      const vdk::GuestPtr<Vector3> t(position);
+      const float dx = p->x - t->x;
+      const float dy = p->y - t->y;
       const float c0 = *image::kZero;
       if (!(IsZeroMagnitude(dx) && IsZeroMagnitude(dy) && IsZeroMagnitude(c0))) {
         const float f = *image::kOne / std::sqrt(Fmadd(dy, dy, dx * dx));

@@ -14,7 +14,7 @@
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/queries/result_values.h"
-#include "script/vectors/vectors_api.h"
+#include "script/view_control/object_conditions_internal.h"
 #include "script/view_control/view_control_api.h"
 
 namespace tavo::script::view_control {
@@ -71,14 +71,6 @@ FlagTest FlagTestOf(uint32_t k) {
 }
 
 }  // namespace
-
-uint32_t ResolveConditionTarget(uint32_t owner, uint32_t index) {
-  const uint32_t flag = vectors::kGetConditionFlags(index);
-  vdk::guest::StackLocal<vdk::be_u32> target;
-  *target = owner;
-  interpreter::kResolveBuiltinTarget(flag, owner, target.address());
-  return *target;
-}
 
 uint32_t SelectStateBlockPointer(uint32_t record, uint32_t in_default, uint32_t in_current,
                                  uint32_t in_saved, uint32_t in_initial, int32_t selector) {
@@ -169,7 +161,7 @@ uint32_t FuncGetStateViewSlot(uint32_t owner, uint32_t first, uint32_t result) {
 uint32_t CondStateFlag(uint32_t owner, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondStateFlag">();
   const uint32_t k = builtins::OwnIndex(first);
-  const uint32_t record = StateRecordOf(ResolveConditionTarget(owner, k));
+  const uint32_t record = StateRecordOf(object_conditions::ConditionTarget(owner, k));
   vdk::guest::StackLocal<ScriptValue> selector;
   uint32_t next = EvaluateSelector(owner, first, selector.address());
   if (k < kFirstStateCondition || k > 173) {

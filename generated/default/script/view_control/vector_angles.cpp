@@ -45,7 +45,8 @@ float ClampCosine(float d) {
 }
 
 // One planar angle: the two components (a1, a2) of a against (b1, b2) of b, with the image's zero
-// standing in as the plane's third; `c_first` gives the y-z order (that term first in the dot).
+// standing in as the plane's third; `c_first` gives the y-z order (that term first in the dot,
+// then the first and the second component fused on in turn).
 struct Planar {
   float a1, a2, b1, b2;
 };
@@ -64,8 +65,8 @@ float PlanarAngle(const Planar& p, bool c_first) {
   const float cb = c * ib;
   float d;
   if (c_first) {
-    d = Fmadd(a2, b2, ca * cb);
-    d = Fmadd(a1, b1, d);
+    d = Fmadd(a1, b1, ca * cb);
+    d = Fmadd(a2, b2, d);
   } else {
     d = Fmadd(a2, b2, a1 * b1);
     d = Fmadd(ca, cb, d);

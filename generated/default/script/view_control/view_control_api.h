@@ -377,8 +377,6 @@ uint32_t ProcResetObjectState(uint32_t owner, uint32_t first, uint32_t result);
 // ---- Object state readers. A block selector picks the block read: 1 the saved block once a
 // snapshot exists (else the current one), -1 the default block, any other value the initial
 // block while its restore is pending (else the current one).
-// The target of a condition with a pending target (the condition table's flag byte).
-uint32_t ResolveConditionTarget(uint32_t owner, uint32_t index);
 // One of the four addresses of a variable by the selector (note: saved before initial).
 uint32_t SelectStateBlockPointer(uint32_t record, uint32_t in_default, uint32_t in_current,
                                  uint32_t in_saved, uint32_t in_initial, int32_t selector);
