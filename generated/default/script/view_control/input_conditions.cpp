@@ -143,7 +143,7 @@ uint32_t CondFrontEndByte(uint32_t, uint32_t first, uint32_t truth_word) {
 uint32_t CondFrontEndByteClear(uint32_t, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondFrontEndByteClear">();
   if (OwnIndex(first) != 151) {
-    interpreter::kReportScriptError(kErrorConditionIndex, 0);
+    interpreter::kReportScriptError(interpreter::kErrorConditionNotServed, 0);
     return first;
   }
   StoreTruth(truth_word, *engine::game::kFrontEndStateByte == 0 ? 1 : 0);
@@ -187,7 +187,7 @@ VDK_GUEST_SLOT(interpreter::kConditionTable, 149, CondNamedRecordTest);
 uint32_t CondEvaluateOnly(uint32_t owner, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondEvaluateOnly">();
   if (OwnIndex(first) != 152) {
-    interpreter::kReportScriptError(kErrorConditionIndex, 0);
+    interpreter::kReportScriptError(interpreter::kErrorConditionNotServed, 0);
     return first;
   }
   uint32_t ignored = 0;

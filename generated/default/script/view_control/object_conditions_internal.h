@@ -14,9 +14,6 @@
 
 namespace tavo::script::view_control::object_conditions {
 
-// A condition entered under an index it does not serve.
-inline constexpr interpreter::ScriptError kErrorConditionIndex = 43;
-
 inline uint32_t OwnIndex(uint32_t first) {
   return vdk::guest::At<vdk::be_u32>(first - 8);
 }

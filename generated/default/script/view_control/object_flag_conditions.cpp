@@ -272,7 +272,7 @@ uint32_t CondIdentifierIs(uint32_t owner, uint32_t first, uint32_t truth_word) {
     const uint32_t record = WordOf(WordOf(object, 12), 0);
     StoreTruth(truth_word, record != 0 && Word(record) == v ? 1 : 0);
   } else {
-    interpreter::kReportScriptError(kErrorConditionIndex, 0);
+    interpreter::kReportScriptError(interpreter::kErrorConditionNotServed, 0);
   }
   return next;
 }

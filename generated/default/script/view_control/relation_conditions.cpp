@@ -52,7 +52,7 @@ uint32_t CondAnimation(uint32_t owner, uint32_t first, uint32_t truth_word) {
       StoreTruth(truth_word, motion::animation::IsAnimationFlagSet(target) & 0xFF);
       return first;
     default:
-      interpreter::kReportScriptError(kErrorConditionIndex, 0);
+      interpreter::kReportScriptError(interpreter::kErrorConditionNotServed, 0);
       return first;
   }
 }
@@ -66,7 +66,7 @@ uint32_t CondAnimationRecordFlag(uint32_t owner, uint32_t first, uint32_t truth_
   const uint32_t k = OwnIndex(first);
   const uint32_t target = ConditionTarget(owner, k);
   if (k != 119) {
-    interpreter::kReportScriptError(kErrorConditionIndex, 0);
+    interpreter::kReportScriptError(interpreter::kErrorConditionNotServed, 0);
     return first;
   }
   StoreTruth(truth_word, motion::animation::IsAnimationRecordFlagSet(target) & 0xFF);
