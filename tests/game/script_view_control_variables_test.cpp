@@ -180,11 +180,11 @@ TEST_F(VariableHandlerTest, EffectParametersFillThreeFloatsAndTheFlag) {
   EXPECT_EQ(ReadU8(0x8288B3E4), 1);
 }
 
-TEST_F(VariableHandlerTest, OverlayFlagIsZeroExtended) {
+TEST_F(VariableHandlerTest, OverlayFlagIsZeroExtendedAtItsEntry) {
   PlantU8(0x82B3CB74, 0xFF);
-  EXPECT_EQ(vc::GetScreenOverlayFlag(), 0xFFu);
+  EXPECT_EQ(vdk::guest::Call<uint32_t()>(0x82282630), 0xFFu);
   PlantU8(0x82B3CB74, 0);
-  EXPECT_EQ(vc::GetScreenOverlayFlag(), 0u);
+  EXPECT_EQ(vdk::guest::Call<uint32_t()>(0x82282630), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Two small services of the effect and frame code: the fill of part of the shared effect
 // parameter block, and the reader of the screen overlay flag.
+#include <vdk/guest/guest.h>
+
 #include "effects/particles/particles_api.h"
 #include "render/scene_driver/scene_driver_records.h"
 #include "script/view_control/view_control_api.h"
@@ -16,8 +18,9 @@ void SetEffectParameters(float a, float b, float, float d) {
 }
 
 uint32_t GetScreenOverlayFlag() {
-  vdk::guest::Enter<"GetScreenOverlayFlag">();
+  vdk::guest::Enter(kGetScreenOverlayFlag);
   return *render::scene_driver::kScreenOverlayFlag;
 }
+VDK_GUEST_FUNCTION(kGetScreenOverlayFlag, GetScreenOverlayFlag);
 
 }  // namespace tavo::script::view_control
