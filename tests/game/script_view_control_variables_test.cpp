@@ -166,12 +166,12 @@ TEST_F(VariableHandlerTest, ClockWritesAreAcceptedAndIgnoredAndRejectsAnswerZero
   EXPECT_EQ(ReadU32(kSource), 5u);
 }
 
-TEST_F(VariableHandlerTest, EffectParametersFillThreeFloatsAndTheFlag) {
+TEST_F(VariableHandlerTest, EffectParametersFillThreeFloatsAndTheFlagAtTheirEntry) {
   constexpr uint32_t kBlock = 0x82C1D550;
   for (uint32_t i = 0; i < 5; ++i)
     PlantU32(kBlock + 4 * i, 0xA0A0A0A0 + i);
   PlantU8(0x8288B3E4, 0);
-  vc::SetEffectParameters(1.5f, -2.0f, 7.0f, 0.25f);
+  vdk::guest::Call<void(float, float, float, float)>(0x82281508, 1.5f, -2.0f, 7.0f, 0.25f);
   EXPECT_EQ(ReadFloat(kBlock), 1.5f);
   EXPECT_EQ(ReadFloat(kBlock + 4), -2.0f);
   EXPECT_EQ(ReadU32(kBlock + 8), 0xA0A0A0A2u) << "c is not stored";

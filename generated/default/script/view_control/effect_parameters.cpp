@@ -10,12 +10,13 @@ namespace tavo::script::view_control {
 
 // The third float is not stored; the words at +8 and +12 stay.
 void SetEffectParameters(float a, float b, float, float d) {
-  vdk::guest::Enter<"SetEffectParameters">();
+  vdk::guest::Enter(kSetEffectParameters);
   effects::particles::kEffectParameterBlock[0] = a;
   effects::particles::kEffectParameterBlock[1] = b;
   effects::particles::kEffectParameterBlock[4] = d;
   *effects::particles::kEffectParameterActive = 1;
 }
+VDK_GUEST_FUNCTION(kSetEffectParameters, SetEffectParameters);
 
 uint32_t GetScreenOverlayFlag() {
   vdk::guest::Enter(kGetScreenOverlayFlag);

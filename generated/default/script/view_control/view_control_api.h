@@ -289,6 +289,8 @@ uint32_t ReadSecondStateValue(uint32_t owner, uint32_t result);
 
 // ---- Effect parameters and the overlay flag.
 // Stores a, b and d at +0, +4 and +16 of the effect parameter block and marks it filled.
+inline constexpr vdk::guest::Entry<0x82281508, void(float a, float b, float c, float d)>
+    kSetEffectParameters;
 void SetEffectParameters(float a, float b, float c, float d);
 // The screen overlay flag byte, zero-extended (the frame code asks it whether to draw the
 // full-screen overlay).
