@@ -221,5 +221,13 @@ TEST_F(SoundBuiltinTest, IsSoundPlayingAnswersTheLowByteOfTheEngine) {
   EXPECT_EQ(log_, (CallLog{"target " + N(0x82948030)}));
 }
 
+TEST_F(SoundBuiltinTest, IsSoundPlayingOfAnUnreadableRecordAsksNothing) {
+  // A script word naming no memory: the engine is not handed the address of its target word.
+  EXPECT_EQ(CallFunction(301, kIsPlayingHandler, {IntArg(0x10000000)}), AfterArgs(1));
+  EXPECT_EQ(ValueWord(0), 0u);
+  EXPECT_EQ(ValueType(), 6u);
+  EXPECT_TRUE(log_.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test::script

@@ -166,12 +166,12 @@ TEST_F(VariableHandlerTest, ClockWritesAreAcceptedAndIgnoredAndRejectsAnswerZero
   EXPECT_EQ(ReadU32(kSource), 5u);
 }
 
-TEST_F(VariableHandlerTest, EffectParametersFillThreeFloatsAndTheFlag) {
+TEST_F(VariableHandlerTest, EffectParametersFillThreeFloatsAndTheFlagAtTheirEntry) {
   constexpr uint32_t kBlock = 0x82C1D550;
   for (uint32_t i = 0; i < 5; ++i)
     PlantU32(kBlock + 4 * i, 0xA0A0A0A0 + i);
   PlantU8(0x8288B3E4, 0);
-  vc::SetEffectParameters(1.5f, -2.0f, 7.0f, 0.25f);
+  vdk::guest::Call<void(float, float, float, float)>(0x82281508, 1.5f, -2.0f, 7.0f, 0.25f);
   EXPECT_EQ(ReadFloat(kBlock), 1.5f);
   EXPECT_EQ(ReadFloat(kBlock + 4), -2.0f);
   EXPECT_EQ(ReadU32(kBlock + 8), 0xA0A0A0A2u) << "c is not stored";
@@ -180,11 +180,11 @@ TEST_F(VariableHandlerTest, EffectParametersFillThreeFloatsAndTheFlag) {
   EXPECT_EQ(ReadU8(0x8288B3E4), 1);
 }
 
-TEST_F(VariableHandlerTest, OverlayFlagIsZeroExtended) {
+TEST_F(VariableHandlerTest, OverlayFlagIsZeroExtendedAtItsEntry) {
   PlantU8(0x82B3CB74, 0xFF);
-  EXPECT_EQ(vc::GetScreenOverlayFlag(), 0xFFu);
+  EXPECT_EQ(vdk::guest::Call<uint32_t()>(0x82282630), 0xFFu);
   PlantU8(0x82B3CB74, 0);
-  EXPECT_EQ(vc::GetScreenOverlayFlag(), 0u);
+  EXPECT_EQ(vdk::guest::Call<uint32_t()>(0x82282630), 0u);
 }
 
 }  // namespace

@@ -31,9 +31,8 @@ inline constexpr auto kWriteOverlayQuad = kSetEffectSlotB;
 // Also SceneDriverActive.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsActiveWord{0x82B3CB84};
 
-// The shared effect parameter block (five words, 0x82C1D550 to 0x82C1D563) and the byte that
-// marks it filled; the spawn fills them and the effect code reads them.
-inline constexpr uint32_t kEffectParameterWords = 5;
+// The shared effect parameter block (eight floats from 0x82C1D550) and the byte that marks it
+// filled for the next spawned effect; the spawn fills them and the effect code reads them.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectParameterBlock{0x82C1D550};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
 

@@ -289,7 +289,12 @@ uint32_t ReadSecondStateValue(uint32_t owner, uint32_t result);
 
 // ---- Effect parameters and the overlay flag.
 // Stores a, b and d at +0, +4 and +16 of the effect parameter block and marks it filled.
+inline constexpr vdk::guest::Entry<0x82281508, void(float a, float b, float c, float d)>
+    kSetEffectParameters;
 void SetEffectParameters(float a, float b, float c, float d);
+// The screen overlay flag byte, zero-extended (the frame code asks it whether to draw the
+// full-screen overlay).
+inline constexpr vdk::guest::Entry<0x82282630, uint32_t()> kGetScreenOverlayFlag;
 uint32_t GetScreenOverlayFlag();
 // ---- Object state blocks and their write rule. A write changes one state variable of the
 // record's blocks: scope 1 writes the saved block alone (its snapshot taken first), any other
