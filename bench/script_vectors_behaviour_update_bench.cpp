@@ -5,10 +5,15 @@
 // case: the linked node's axes and the position as the spot), the spot search on every update
 // (the settle test and the wide line test from the source point, walked over the object's zone
 // and its three neighbours: each zone's geometry and its six objects), the two relocation checks,
-// the retargeting check, the three distances and the exit clears. Both sides run these steps in
-// the same order; the host covers only this path (it aborts on any other). The distance test, the
-// linked-axes read, the zone word read, the group byte and the segment-against-scene test are
-// stand-ins called out of line on both sides (the guest's through the function table).
+// the retargeting check, the three distances and the exit clears. A quarter of the objects stand
+// in a walled zone, so their line to the lead point is blocked and every update takes the
+// candidate search twice (the search from the spot, then the one that would mark a spot): the
+// list built over the heading sweep (each entry's spot on a copy of the context, then its score),
+// the sort (the console's qsort on both sides), the acceptance tests and the tried spots' line
+// tests, none of which finds a free spot. Both sides run these steps in the same order; the host
+// covers only this path (it aborts on any other). The distance test, the linked-axes read, the
+// zone word read, the group byte, the segment-against-scene test, the angle pair and the context
+// build are stand-ins called out of line on both sides (the guest's through the function table).
 #if __has_include("script/vectors/vectors_api.h")
 #include <bit>
 #include <cmath>
@@ -23,6 +28,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
+#include <vdkruntime/crt/sort.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 
@@ -54,6 +60,12 @@ constexpr uint32_t kNeighbours = 3;
 constexpr uint32_t kZoneObjects = 6;
 // The settle limit's scale, an image float only the spot search reads.
 constexpr uint32_t kSettleLimitScaleAddress = 0x820092F0;
+// The candidate sweep's last pitch, an image float only the candidate search reads.
+constexpr uint32_t kSweepPitchBAddress = 0x82015164;
+// A node's +76: the context of its object (the context stand-in copies it).
+constexpr uint32_t kNodeOwnerOffset = 76;
+// The walled zone, whose geometry blocks every segment; no zone lists it as a neighbour.
+constexpr uint32_t kWalledZone = kZones;
 
 void Put(uint32_t a, uint32_t x) { vdk::guest::At<Word>(a) = x; }
 void PutF(uint32_t a, float x) { vdk::guest::At<vdk::be_f32>(a) = x; }
@@ -68,9 +80,16 @@ struct Constants {
   float settle_scale = 16.0f;
   uint32_t frame_count = 1;
   float frame_tick = 2.0f;
-  float tune_a[16] = {0, 0, 0.3f, 0.4f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0, 0, 0, 0};
-  int16_t counts[6] = {0, 1, 0, 0, 30, 0};
+  // +16, +20: the candidate sweep's heading steps (12 and 8 headings a turn).
+  float tune_a[16] = {0, 0, 0.3f, 0.4f, 30.0f, 45.0f, 0, 0, 1.0f, 0, 0, 0, 0, 0, 0, 0};
+  // +64: single-ray line tests; +74: a blocked period the scene's lines never outlast.
+  int16_t counts[6] = {1, 1, 0, 0, 30, 30};
   uint16_t word_7c = 0;
+  // The candidate search's image floats.
+  float angle_period = 360.0f, half_angle_period = 180.0f, half = 0.5f;
+  float far_share = 0.75f, pitch_a = 30.0f, pitch_b = -30.0f, extension = 0.5f;
+  float score_scale = 10.0f, score_fine = 0.5f, score_coarse = 4.0f, score_weight = 1.0f,
+        score_half = 0.5f;
 };
 const Constants kConstants;
 
@@ -91,12 +110,24 @@ void PlantConstants() {
   for (uint32_t i = 0; i < 12; ++i) t.floats_b[i] = 0.0f;
   t.word_7c = kConstants.word_7c;
   *b::kBehaviourResetFlag = 0;
+  PutF(image::kAnglePeriod.address(), kConstants.angle_period);
+  PutF(image::kHalfAnglePeriod.address(), kConstants.half_angle_period);
+  PutF(image::kHalf.address(), kConstants.half);
+  PutF(image::kImageFloat9B88.address(), kConstants.far_share);
+  PutF(image::kImageFloat93A8.address(), kConstants.pitch_a);
+  PutF(kSweepPitchBAddress, kConstants.pitch_b);
+  PutF(image::kImageFloat93B0.address(), kConstants.extension);
+  PutF(image::kImageFloatA43C.address(), kConstants.score_scale);
+  PutF(image::kImageFloatF4FC.address(), kConstants.score_fine);
+  PutF(image::kImageFloat5DC0.address(), kConstants.score_coarse);
+  PutF(image::kImageFloat92EC.address(), kConstants.score_weight);
+  PutF(image::kImageFloat56A4.address(), kConstants.score_half);
 }
 
 // ---- The stand-ins both sides call -----------------------------------------------------------
 
 struct Calls {
-  uint32_t within = 0, axes = 0, zone = 0, group = 0, segment = 0;
+  uint32_t within = 0, axes = 0, zone = 0, group = 0, segment = 0, context = 0, angles = 0;
   double sum = 0.0;
   bool operator==(const Calls&) const = default;
 };
@@ -110,7 +141,13 @@ Calls g_guest_calls, g_host_calls;
                                                    const HostVec3& d, float shape) {
   ++calls.segment;
   calls.sum += static_cast<double>(s.x * d.x + s.y * d.y + s.z * d.z) * shape;
-  return s.x * d.x > 1.0e30f ? 1u : 0u;
+  return shape < 0.0f || s.x * d.x > 1.0e30f ? 1u : 0u;
+}
+// The angle pair of a direction and an offset (a stand-in for the motion library's measure).
+[[gnu::always_inline]] inline void AnglePair(const HostVec3& dir, const HostVec3& e, float& yaw,
+                                             float& pitch) {
+  yaw = e.x * 0.5f + e.y + dir.x;
+  pitch = e.z * 2.0f - dir.y;
 }
 
 // The guest's, at their addresses.
@@ -131,6 +168,30 @@ uint32_t BenchReadRecordWord(uint32_t address) {
 uint8_t BenchGetSecondByte(objects::component::TargetRef record) {
   ++g_guest_calls.group;
   return record.address() == 0 ? 0 : uint8_t{vdk::guest::At<vdk::be_u8>(record.address() + 1)};
+}
+void BenchComputeAnglePair(uint32_t, uint32_t dir, uint32_t e, uint32_t yaw, uint32_t pitch,
+                           uint32_t) {
+  ++g_guest_calls.angles;
+  float y = 0.0f, p = 0.0f;
+  AnglePair(LoadG(dir), LoadG(e), y, p);
+  PutF(yaw, y);
+  PutF(pitch, p);
+}
+// The context of the node's object: its records, blocks, node and position.
+void BenchBuildObjectMotionContext(uint32_t node, uint32_t context) {
+  ++g_guest_calls.context;
+  std::memset(vdk::memory::GuestMemory::Active()->base() + context, 0,
+              sizeof(b::ObjectMotionContext));
+  b::ObjectMotionContext& c = b::Context(context);
+  const b::ObjectMotionContext& owner = b::Context(vdk::guest::At<Word>(node + kNodeOwnerOffset));
+  const b::ObjectStateRecord& record = b::StateOf(owner);
+  c.state_record = uint32_t{owner.state_record};
+  c.saved_block = uint32_t{record.saved_block};
+  c.current_block = uint32_t{record.current_block};
+  c.default_block = uint32_t{record.default_block};
+  c.initial_block = uint32_t{record.initial_block};
+  c.node = node;
+  b::Store(b::Address(c.position[0]), LoadG(b::Address(owner.position[0])));
 }
 uint32_t BenchSegmentHitsScene(tavo::engine::scene::Vec3Ptr start,
                                tavo::engine::scene::Vec3Ptr direction,
@@ -176,9 +237,11 @@ struct HPlace {
   HOwner* owner;
   HZoneWord* zone_word;
 };
+struct HContext;
 struct HNode {
   HPlace* place;
   HostVec3 axis;  // +64
+  HContext* owner;
 };
 struct HBlock {
   float parameters[objects::kStateBlockFloats];
@@ -229,6 +292,8 @@ using HostZoneFn = HZone* (*)(const HZoneWord* word);
 using HostGroupFn = uint8_t (*)(const HOwner* owner);
 using HostSegmentFn = uint32_t (*)(const HostVec3* start, const HostVec3* direction,
                                    const void* node, float shape);
+using HostAnglesFn = void (*)(const HostVec3* dir, const HostVec3* e, float* yaw, float* pitch);
+using HostContextFn = void (*)(HNode* node, HContext* out);
 
 [[gnu::noinline]] uint32_t HostIsWithinDistance(const HostVec3* a, const HostVec3* p, float r) {
   ++g_host_calls.within;
@@ -251,6 +316,36 @@ using HostSegmentFn = uint32_t (*)(const HostVec3* start, const HostVec3* direct
                                                 const void*, float shape) {
   return SegmentHits(g_host_calls, *start, *direction, shape);
 }
+[[gnu::noinline]] void HostComputeAnglePair(const HostVec3* dir, const HostVec3* e, float* yaw,
+                                            float* pitch) {
+  ++g_host_calls.angles;
+  AnglePair(*dir, *e, *yaw, *pitch);
+}
+[[gnu::noinline]] void HostBuildObjectMotionContext(HNode* node, HContext* out) {
+  ++g_host_calls.context;
+  *out = HContext{};
+  const HContext& owner = *node->owner;
+  const HRecord& record = *owner.state_record;
+  out->state_record = owner.state_record;
+  out->saved_block = record.saved_block;
+  out->current_block = record.current_block;
+  out->default_block = record.default_block;
+  out->initial_block = record.initial_block;
+  out->node = node;
+  out->position = owner.position;
+}
+
+// A candidate entry: the displacement from the lead point and its score (the sort key).
+struct HCandidate {
+  HostVec3 displacement;
+  float score;
+};
+int CompareCandidates(const void* a, const void* b) {
+  const float ka = static_cast<const HCandidate*>(a)->score;
+  const float kb = static_cast<const HCandidate*>(b)->score;
+  if (kb > ka) return -1;
+  return ka == kb ? 0 : 1;
+}
 
 // The module's globals and the update on them, as the guest's behaviour files compute it.
 struct HostBehaviour {
@@ -262,6 +357,10 @@ struct HostBehaviour {
   HostZoneFn zone_fn = nullptr;
   HostGroupFn group_fn = nullptr;
   HostSegmentFn segment_fn = nullptr;
+  HostAnglesFn angles_fn = nullptr;
+  HostContextFn context_fn = nullptr;
+  HCandidate candidates[v::spots::kCandidateCapacity] = {};
+  uint16_t candidate_count = 0;
 
   static bool HasRecords(const HContext& c) {
     return c.state_record != nullptr && c.saved_block != nullptr;
@@ -454,9 +553,172 @@ struct HostBehaviour {
   uint32_t LineBlockedWide(const HContext& c, const HostVec3& from, const HostVec3& to) {
     return SweepBlocked(c, from, to, k->counts[1]);
   }
+  uint32_t Sweep(const HContext& c, const HostVec3& from, const HostVec3& to) {
+    return SweepBlocked(c, from, to, k->counts[0]);
+  }
+  uint32_t LineBlockedExtended(const HContext& c, const HostVec3& from, const HostVec3& to) {
+    const HostVec3 d = b::Sub(to, from);
+    const float length = b::Length(d);
+    if (length == 0.0f) return Sweep(c, from, to);
+    const float reach = length + k->extension;
+    const HostVec3 end{vdk::ppc::Fmadd(d.x / length, reach, from.x),
+                       vdk::ppc::Fmadd(d.y / length, reach, from.y),
+                       vdk::ppc::Fmadd(d.z / length, reach, from.z)};
+    return Sweep(c, from, end);
+  }
+
+  // ---- The candidate search
+  static constexpr uint32_t kFromSource = 1, kFromPosition = 2, kNear = 4, kBetter = 8;
+  float WrapAngle(float angle) const {
+    if (angle < k->zero) return angle + k->angle_period;
+    if (angle < k->angle_period) return angle;
+    return angle - k->angle_period;
+  }
+  float Fold(float x) const { return x > k->half_angle_period ? k->angle_period - x : x; }
+  float ScoreTerm(float x) const {
+    const int32_t a = vdk::ppc::ConvertToInt32TowardZero(k->score_scale * x);
+    const int32_t d = vdk::ppc::ConvertToInt32TowardZero(k->score_fine * (k->score_coarse * x));
+    return static_cast<float>(
+        static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(d)));
+  }
+  float NearLimit(const HContext& c) const {
+    return c.saved_block->parameters[8] + k->tune_a[14];
+  }
+  void MeasureDirection(HContext& c, const HostVec3& point) {
+    if (!HasRecords(c)) return;
+    HostVec3 dir;
+    LookDirection(c, dir);
+    const HostVec3 offset = b::Sub(point, c.reference);
+    const float distance = b::Length(offset);
+    HBlock& block = *c.saved_block;
+    float yaw = block.parameters[b::kBaseYaw];
+    float pitch = block.parameters[b::kBasePitch];
+    if (!b::IsZero(offset)) angles_fn(&dir, &offset, &yaw, &pitch);
+    block.parameters[b::kDistanceMin] = distance;
+    block.parameters[b::kDistanceMax] = distance;
+    block.parameters[b::kBaseYaw] = yaw;
+    block.parameters[b::kBasePitch] = pitch;
+  }
+  float Score(HContext& c, const HostVec3& displacement) {
+    if (!HasRecords(c)) return k->zero;
+    const HostVec3 point = b::Add(c.reference, displacement);
+    HBlock temp{};
+    const HBlock& block = *c.saved_block;
+    temp.target_node = block.target_node;
+    temp.word_6c = block.word_6c;
+    temp.byte_78 = block.byte_78;
+    HBlock* saved = c.saved_block;
+    c.saved_block = &temp;
+    MeasureDirection(c, point);
+    c.saved_block = saved;
+    const HBlock& a = alternate;
+    const HBlock& t = temp;
+    const float d_heading =
+        std::fabs(Fold(a.parameters[b::kBaseYaw]) - Fold(t.parameters[b::kBaseYaw]));
+    float t_pitch = t.parameters[b::kBasePitch];
+    if (t_pitch > k->half_angle_period) t_pitch = t_pitch - k->angle_period;
+    const float d_pitch = std::fabs(Fold(a.parameters[b::kBasePitch]) - t_pitch);
+    const float d_range = std::fabs(a.parameters[b::kDistanceMin] - t.parameters[b::kDistanceMin]);
+    const float heading_part = k->score_weight * ScoreTerm(d_heading);
+    const float range_part = k->score_weight * ScoreTerm(d_range);
+    return vdk::ppc::Fmadd(k->score_half, range_part,
+                           vdk::ppc::Fmadd(k->score_half, ScoreTerm(d_pitch), heading_part));
+  }
+  void Append(HContext& c, const HostVec3& d) {
+    if (candidate_count >= v::spots::kCandidateCapacity) return;
+    HCandidate& entry = candidates[candidate_count++];
+    entry.displacement = d;
+    entry.score = Score(c, d);
+  }
+  void BuildCandidates(HContext& c, uint32_t mode) {
+    candidate_count = 0;
+    if (!HasRecords(c)) return;
+    HContext local;
+    context_fn(c.node, &local);
+    HBlock block = alternate;
+    local.saved_block = &block;
+    Blend(local);
+    const float reach = b::Length(b::Sub(c.alternate_spot, c.reference));
+    const float step = k->tune_a[(mode & kNear) != 0 ? 5 : 4];
+    const auto steps = static_cast<uint32_t>(static_cast<uint64_t>(
+        vdk::ppc::ConvertToInt64TowardZero(k->angle_period / step)));
+    HRecord& record = *c.state_record;
+    const uint32_t saved_state = record.state;
+    record.state = b::kStateIdle;
+    float heading = block.parameters[b::kBaseYaw];
+    const float pitch_value = block.parameters[b::kBasePitch];
+    const bool extras = (k->word_7c & 0x0040) == 0;
+    const auto spot_displacement = [&]() {
+      block.half_72 = block.half_72 | v::spots::kFlagsBTrial;
+      UpdateSpot(local);
+      return b::Sub(local.spot, local.reference);
+    };
+    const auto full = [&] { return candidate_count >= v::spots::kCandidateCapacity; };
+    for (uint32_t i = 0; i < steps && !full(); ++i) {
+      block.parameters[b::kBaseYaw] = WrapAngle(heading);
+      block.parameters[b::kBasePitch] = pitch_value;
+      const HostVec3 d = spot_displacement();
+      Append(c, d);
+      const float length = b::Length(d);
+      if (extras && (mode & kNear) != 0 && length != 0.0f) {
+        const HostVec3 unit = b::Scale(d, k->one / length);
+        Append(c, b::Scale(unit, reach * k->half));
+        if ((mode & kBetter) != 0) Append(c, b::Scale(unit, reach * k->far_share));
+      }
+      for (const float pitch : {k->zero, k->pitch_a, k->pitch_b}) {
+        block.parameters[b::kBasePitch] = pitch;
+        Append(c, spot_displacement());
+      }
+      heading = heading + step;
+    }
+    record.state = saved_state;
+  }
+  uint32_t Acceptable(const HContext& c, const HostVec3& d, uint32_t mode) {
+    if ((mode & kBetter) != 0) std::abort();  // the scene searches without a reference score
+    HostVec3 point = b::Add(c.source_point, d);
+    if (b::Length(d) < NearLimit(c)) return 0;
+    const float clearance = k->tune_a[13];
+    if ((mode & kNear) == 0 && within_fn(&point, &c.spot, clearance) != 0) return 0;
+    if ((mode & kNear) == 0 && within_fn(&point, &c.position, clearance) != 0) return 0;
+    return 1;
+  }
+  uint32_t PointRejected(const HContext& c, const HostVec3& point, uint32_t mode) {
+    if (!HasRecords(c)) return 1;
+    if (b::Length(b::Sub(point, c.source_point)) < NearLimit(c)) return 1;
+    if ((mode & kFromSource) != 0) {
+      const uint32_t blocked = (mode & kNear) != 0 ? LineBlockedExtended(c, c.source_point, point)
+                                                   : LineBlockedWide(c, c.source_point, point);
+      if (blocked != 0) return 1;
+    }
+    if ((mode & kFromPosition) != 0 && Sweep(c, c.position, point) == 1) return 1;
+    return 0;
+  }
+  uint32_t FindCandidate(HContext& c, HostVec3& out, uint32_t mode) {
+    out = Zeros();
+    if (!HasRecords(c)) return 0;
+    if ((mode & kBetter) != 0) std::abort();
+    BuildCandidates(c, mode);
+    const uint32_t count = candidate_count;
+    vdk::crt::QsortNative(candidates, count, sizeof(HCandidate), &CompareCandidates);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (Acceptable(c, candidates[i].displacement, mode) == 0) continue;
+      const HostVec3 point = b::Add(c.reference, candidates[i].displacement);
+      if ((PointRejected(c, point, mode) & 0xFF) != 0) continue;
+      out = point;
+      return i == 0 ? 1 : 2;
+    }
+    return 0;
+  }
+  void MarkReachableSpot(HContext& c) {
+    if (!HasRecords(c)) return;
+    const uint32_t mode = (k->word_7c & 0x0004) != 0 ? 13 : 5;
+    HostVec3 point;
+    if (FindCandidate(c, point, mode) == 0) return;
+    std::abort();  // the scene's blocked objects find no free spot
+  }
 
   // ---- The states' steps
-  void SpotSearch(const HContext& c) {
+  void SpotSearch(HContext& c) {
     if (!HasRecords(c)) return;
     HRecord& record = *c.state_record;
     const auto stops = [&](uint16_t flags_b) {
@@ -472,7 +734,18 @@ struct HostBehaviour {
       record.float_6c = k->zero;
       return;
     }
-    std::abort();  // the scene's lines are clear
+    record.float_6c = record.float_6c + FrameTime();
+    if (record.float_6c > Period(5)) std::abort();  // the scene's objects are not blocked so long
+    if (stops(b::kFlagsBBothSources | b::kFlagsBFixed)) return;
+    if ((PointRejected(c, c.spot, kFromSource | kFromPosition) & 0xFF) == 0) return;
+    record.float_64 = k->zero;
+    record.float_6c = k->zero;
+    HostVec3 point;
+    if (FindCandidate(c, point, kFromSource | kFromPosition) == 0) {
+      MarkReachableSpot(c);
+      return;
+    }
+    std::abort();  // the scene's blocked objects find no free spot
   }
   static bool MayRelocate(const HContext& c) {
     const HRecord& record = *c.state_record;
@@ -591,6 +864,12 @@ class Scene {
     Install(tavo::engine::scene::kSegmentHitsScene.kAddress,
             vdk::guest::HostFunction<&BenchSegmentHitsScene>(),
             vdk::guest::TypedHostFunction<&BenchSegmentHitsScene>());
+    Install(tavo::script::typed_values::kComputeAnglePair.kAddress,
+            vdk::guest::HostFunction<&BenchComputeAnglePair>(),
+            vdk::guest::TypedHostFunction<&BenchComputeAnglePair>());
+    Install(tavo::script::typed_values::kBuildObjectMotionContext.kAddress,
+            vdk::guest::HostFunction<&BenchBuildObjectMotionContext>(),
+            vdk::guest::TypedHostFunction<&BenchBuildObjectMotionContext>());
     PlantConstants();
     host_ = std::make_unique<HostBehaviour>();
     HostBehaviour& h = *host_;
@@ -600,6 +879,8 @@ class Scene {
     h.zone_fn = &HostReadRecordWord;
     h.group_fn = &HostGetSecondByte;
     h.segment_fn = &HostSegmentHitsScene;
+    h.angles_fn = &HostComputeAnglePair;
+    h.context_fn = &HostBuildObjectMotionContext;
     BuildZones();
     BuildObjects();
   }
@@ -652,6 +933,13 @@ class Scene {
           !same3(Address(gr.move_goal), hr.move_goal) || gs.half_72 != ho.saved.half_72)
         return false;
     }
+    if (*v::spots::kCandidateCount != host_->candidate_count) return false;
+    for (uint32_t i = 0; i < host_->candidate_count; ++i) {
+      const uint32_t entry = v::spots::kCandidateList.address() + i * 16;
+      if (!same3(entry, host_->candidates[i].displacement) ||
+          !same1(entry + 12, host_->candidates[i].score))
+        return false;
+    }
     const b::ObjectStateBlock& ga = *v::spots::kAlternateStateBlock;
     const HBlock& ha = host_->alternate;
     for (uint32_t i = 0; i < objects::kStateBlockFloats; ++i)
@@ -686,7 +974,8 @@ class Scene {
   }
 
   // Eight zones, each with three neighbours and six objects: the even ones of the objects' group,
-  // the first odd one of every group, the others of another group.
+  // the first odd one of every group, the others of another group; and the walled zone, built
+  // alike, whose geometry's negative shape value blocks every segment tested against it.
   void BuildZones() {
     owner_group0_ = Allocate(16);
     vdk::guest::At<vdk::be_u8>(owner_group0_ + 1) = 0;
@@ -700,12 +989,13 @@ class Scene {
     HKind* host_every = Keep(HKind{v::kEveryGroupBit});
     HKind* host_none = Keep(HKind{0});
 
-    for (uint32_t z = 0; z < kZones; ++z) {
+    for (uint32_t z = 0; z <= kZones; ++z) {
+      const float shape = z == kWalledZone ? -1.0f : 0.5f + 0.125f * static_cast<float>(z);
       zones_[z] = Allocate(16);
-      PutF(zones_[z] + 8, 0.5f + 0.125f * static_cast<float>(z));
-      host_zones_[z] = Keep(HZone{nullptr, 0.5f + 0.125f * static_cast<float>(z)});
+      PutF(zones_[z] + 8, shape);
+      host_zones_[z] = Keep(HZone{nullptr, shape});
     }
-    for (uint32_t z = 0; z < kZones; ++z) {
+    for (uint32_t z = 0; z <= kZones; ++z) {
       const uint32_t data = Allocate(64);
       Put(zones_[z] + 4, data);
       HZoneData* hd = Keep(HZoneData{nullptr, nullptr, static_cast<int32_t>(kNeighbours)});
@@ -757,6 +1047,11 @@ class Scene {
     }
   }
 
+  // A quarter of the objects stand in the walled zone: their line to the lead point is blocked,
+  // and they take the candidate search every update (neither search finds a free spot).
+  static bool Blocked(uint32_t k) { return k % 4 == 3; }
+  static uint32_t ZoneOf(uint32_t k) { return Blocked(k) ? kWalledZone : k % kZones; }
+
   void BuildObjects() {
     constexpr uint32_t kContextSize = sizeof(b::ObjectMotionContext);
     constexpr uint32_t kRecordSize = sizeof(b::ObjectStateRecord);
@@ -765,17 +1060,18 @@ class Scene {
     std::vector<uint32_t> nodes(kObjects);
     std::vector<HNode*> host_nodes(kObjects);
     for (uint32_t k = 0; k < kObjects; ++k) {
+      const uint32_t zone = ZoneOf(k);
       const uint32_t zone_word = Allocate(4);
-      Put(zone_word, zones_[k % kZones]);
+      Put(zone_word, zones_[zone]);
       const uint32_t place = Allocate(48);
       Put(place + 20, owner_group0_);
       Put(place + 32, zone_word);
       nodes[k] = Allocate(80);
       Put(nodes[k] + 4, place);
       b::Store(nodes[k] + 64, AxisOf(k));
-      HZoneWord* hw = Keep(HZoneWord{host_zones_[k % kZones]});
+      HZoneWord* hw = Keep(HZoneWord{host_zones_[zone]});
       HPlace* hp = Keep(HPlace{host_owner0_, hw});
-      host_nodes[k] = Keep(HNode{hp, AxisOf(k)});
+      host_nodes[k] = Keep(HNode{hp, AxisOf(k), nullptr});
     }
     objects_begin_ = next_;
     host_objects_ = std::make_unique<HObject[]>(kObjects);
@@ -796,6 +1092,8 @@ class Scene {
       c.saved_block = sa;
       c.current_block = cb;
       c.node = nodes[k];
+      Put(nodes[k] + kNodeOwnerOffset, ca);
+      host_nodes[k]->owner = &host_objects_[k].context;
       hc.state_record = &host_objects_[k].record;
       hc.saved_block = &host_objects_[k].saved;
       hc.current_block = &host_objects_[k].current;
@@ -853,8 +1151,8 @@ class Scene {
 
   uint32_t next_ = kArena;
   uint32_t objects_begin_ = 0;
-  uint32_t zones_[kZones] = {};
-  HZone* host_zones_[kZones] = {};
+  uint32_t zones_[kZones + 1] = {};
+  HZone* host_zones_[kZones + 1] = {};
   uint32_t owner_group0_ = 0;
   HOwner* host_owner0_ = nullptr;
   std::unique_ptr<HostBehaviour> host_;
@@ -876,6 +1174,7 @@ void BM_UpdateObjectBehaviour(benchmark::State& state) {
     return;
   }
   state.counters["segment_tests"] = g_host_calls.segment / kObjects;
+  state.counters["candidate_lists"] = g_host_calls.context;
   tavo::bench::TimePair(
       state, kObjects, [&] { scene.Host(); }, [&] { scene.Guest(); }, "host_ns", "guest_ns");
   benchmark::DoNotOptimize(g_guest_calls.sum);

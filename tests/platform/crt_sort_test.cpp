@@ -185,4 +185,45 @@ TEST_F(CrtSortTest, HostComparatorsMakeTheGuestComparatorsCalls) {
   EXPECT_TRUE(host_calls.empty());
 }
 
+// The host-memory form runs the same algorithm: on tables full of equal keys it leaves the same
+// order as the guest form (which is not the order a stable sort would give).
+TEST_F(CrtSortTest, TheNativeFormLeavesTiesInTheGuestFormsOrder) {
+  struct Element {
+    int32_t key;
+    uint32_t id;
+  };
+  const auto compare = [](const void* a, const void* b) {
+    const int32_t x = static_cast<const Element*>(a)->key;
+    const int32_t y = static_cast<const Element*>(b)->key;
+    return (x > y) - (x < y);
+  };
+  std::mt19937 random(23);
+  bool unstable = false;
+  for (const auto& [count, spread] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {2, 1}, {8, 2}, {9, 2}, {17, 3}, {64, 1}, {100, 4}, {256, 5}, {333, 40}}) {
+    SCOPED_TRACE(std::to_string(count) + " keys of " + std::to_string(spread));
+    std::vector<int32_t> keys(count);
+    for (int32_t& k : keys)
+      k = static_cast<int32_t>(random() % spread);
+    std::vector<Element> native;
+    for (uint32_t i = 0; i < count; ++i)
+      native.push_back({keys[i], i});
+    QsortNative(native.data(), native.size(), sizeof(Element), compare);
+    PlantElements(keys);
+    Qsort(kArray, count, kElement, kCompareEntry);
+    const auto guest = ReadElements(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(native[i].key, guest[i].first) << i;
+      EXPECT_EQ(native[i].id, guest[i].second) << i;
+      if (i > 0 && guest[i - 1].first == guest[i].first && guest[i - 1].second > guest[i].second)
+        unstable = true;
+    }
+  }
+  EXPECT_TRUE(unstable);
+  Element one{5, 0};
+  QsortNative(&one, 1, sizeof one, compare);
+  QsortNative(nullptr, 4, sizeof one, compare);
+  EXPECT_EQ(one.key, 5);
+}
+
 }  // namespace

@@ -19,99 +19,65 @@ constexpr uint32_t kShortRun = 8;
 // Pending partitions; each one pushed at least halves the range worked on, so 32 suffice.
 constexpr int kStackDepth = 40;
 
-// The console's quicksort over guest memory; Compare(a, b) compares the elements at two guest
-// addresses (a guest comparator called through the function table, or a host one).
-template <typename CompareFn>
-class GuestSorter {
+// The console's quicksort on element indices; Access supplies Compare(i, j) and Swap(i, j) of the
+// elements at two indices (guest or host memory). Indices are signed so that a scan never wraps.
+template <typename Access>
+class Sorter {
  public:
-  GuestSorter(uint8_t* base, uint32_t size, CompareFn compare)
-      : base_(base), size_(size), compare_(compare) {}
+  explicit Sorter(Access& access) : access_(access) {}
 
-  int32_t Compare(uint32_t a, uint32_t b) { return compare_(a, b); }
-
-  void Swap(uint32_t a, uint32_t b) {
-    if (a == b) return;
-    if (detail::IsContiguous(a, size_) && detail::IsContiguous(b, size_)) {
-      uint8_t* pa = detail::HostByte(base_, a);
-      uint8_t* pb = detail::HostByte(base_, b);
-      uint8_t temp[256];
-      for (uint32_t done = 0; done < size_;) {
-        const uint32_t n = std::min<uint32_t>(size_ - done, sizeof temp);
-        detail::CopyBytes(temp, pa + done, n);
-        detail::CopyBytes(pa + done, pb + done, n);
-        detail::CopyBytes(pb + done, temp, n);
-        done += n;
-      }
-      return;
-    }
-    for (uint32_t i = 0; i < size_; ++i)
-      std::swap(*detail::HostByte(base_, a + i), *detail::HostByte(base_, b + i));
-  }
-
-  // Repeatedly moves the largest element of [lo, hi] to the end.
-  void ShortSort(uint32_t lo, uint32_t hi) {
-    while (hi > lo) {
-      uint32_t max = lo;
-      for (uint32_t p = lo + size_; p <= hi; p += size_) {
-        if (Compare(p, max) > 0) max = p;
-      }
-      Swap(max, hi);
-      hi -= size_;
-    }
-  }
-
-  void Sort(uint32_t lo, uint32_t hi) {
-    uint32_t lo_stack[kStackDepth];
-    uint32_t hi_stack[kStackDepth];
+  // Sorts the elements lo to hi inclusive.
+  void Sort(int64_t lo, int64_t hi) {
+    int64_t lo_stack[kStackDepth];
+    int64_t hi_stack[kStackDepth];
     int depth = 0;
     for (;;) {
-      const uint32_t count = (hi - lo) / size_ + 1;
+      const int64_t count = hi - lo + 1;
       if (count <= kShortRun) {
         ShortSort(lo, hi);
       } else {
-        uint32_t mid = lo + (count / 2) * size_;
+        int64_t mid = lo + count / 2;
         if (Compare(lo, mid) > 0) Swap(lo, mid);
         if (Compare(lo, hi) > 0) Swap(lo, hi);
         if (Compare(mid, hi) > 0) Swap(mid, hi);
-        uint32_t low = lo;
-        uint32_t high = hi;
+        int64_t low = lo;
+        int64_t high = hi;
         for (;;) {
           if (mid > low) {
             do {
-              low += size_;
+              ++low;
             } while (low < mid && Compare(low, mid) <= 0);
           }
           if (mid <= low) {
             do {
-              low += size_;
+              ++low;
             } while (low <= hi && Compare(low, mid) <= 0);
           }
           do {
-            high -= size_;
+            --high;
           } while (high > mid && Compare(high, mid) > 0);
           if (high < low) break;
           Swap(low, high);
           if (mid == high) mid = low;
         }
-        high += size_;
+        ++high;
         if (mid < high) {
           do {
-            high -= size_;
+            --high;
           } while (high > mid && Compare(high, mid) == 0);
         }
         if (mid >= high) {
           do {
-            high -= size_;
+            --high;
           } while (high > lo && Compare(high, mid) == 0);
         }
         // Sort the smaller part next and keep the larger one; both exclude the pivot's run.
-        const bool left_larger = int64_t{high} - lo >= int64_t{hi} - low;
-        const uint32_t keep_lo = left_larger ? lo : low;
-        const uint32_t keep_hi = left_larger ? high : hi;
-        const bool keep = keep_lo < keep_hi;
-        const uint32_t next_lo = left_larger ? low : lo;
-        const uint32_t next_hi = left_larger ? hi : high;
-        if (keep && depth < kStackDepth) {
+        const bool left_larger = high - lo >= hi - low;
+        const int64_t keep_lo = left_larger ? lo : low;
+        const int64_t keep_hi = left_larger ? high : hi;
+        const int64_t next_lo = left_larger ? low : lo;
+        const int64_t next_hi = left_larger ? hi : high;
+        if (keep_lo < keep_hi && depth < kStackDepth) {
           lo_stack[depth] = keep_lo;
           hi_stack[depth] = keep_hi;
           ++depth;
@@ -129,10 +95,90 @@ class GuestSorter {
   }
 
  private:
+  int32_t Compare(int64_t a, int64_t b) { return access_.Compare(a, b); }
+  void Swap(int64_t a, int64_t b) {
+    if (a != b) access_.Swap(a, b);
+  }
+
+  // Repeatedly moves the largest element of [lo, hi] to the end.
+  void ShortSort(int64_t lo, int64_t hi) {
+    while (hi > lo) {
+      int64_t max = lo;
+      for (int64_t p = lo + 1; p <= hi; ++p) {
+        if (Compare(p, max) > 0) max = p;
+      }
+      Swap(max, hi);
+      --hi;
+    }
+  }
+
+  Access& access_;
+};
+
+// Swaps n bytes at two host addresses through a bounded buffer.
+void SwapBytes(uint8_t* pa, uint8_t* pb, size_t n) {
+  uint8_t temp[256];
+  for (size_t done = 0; done < n;) {
+    const size_t part = std::min<size_t>(n - done, sizeof temp);
+    detail::CopyBytes(temp, pa + done, part);
+    detail::CopyBytes(pa + done, pb + done, part);
+    detail::CopyBytes(pb + done, temp, part);
+    done += part;
+  }
+}
+
+// Elements of an array in guest memory; Compare(a, b) compares the elements at two guest
+// addresses (a guest comparator called through the function table, or a host one).
+template <typename CompareFn>
+class GuestElements {
+ public:
+  GuestElements(uint8_t* base, uint32_t array, uint32_t size, CompareFn compare)
+      : base_(base), array_(array), size_(size), compare_(compare) {}
+
+  int32_t Compare(int64_t i, int64_t j) { return compare_(At(i), At(j)); }
+
+  void Swap(int64_t i, int64_t j) {
+    const uint32_t a = At(i);
+    const uint32_t b = At(j);
+    if (detail::IsContiguous(a, size_) && detail::IsContiguous(b, size_)) {
+      SwapBytes(detail::HostByte(base_, a), detail::HostByte(base_, b), size_);
+      return;
+    }
+    for (uint32_t k = 0; k < size_; ++k)
+      std::swap(*detail::HostByte(base_, a + k), *detail::HostByte(base_, b + k));
+  }
+
+ private:
+  uint32_t At(int64_t i) const { return array_ + static_cast<uint32_t>(i) * size_; }
+
   uint8_t* base_;
+  uint32_t array_;
   uint32_t size_;
   CompareFn compare_;
 };
+
+// Elements of an array in host memory.
+class HostElements {
+ public:
+  HostElements(void* base, size_t size, NativeComparator compare)
+      : base_(static_cast<uint8_t*>(base)), size_(size), compare_(compare) {}
+
+  int32_t Compare(int64_t i, int64_t j) { return compare_(At(i), At(j)); }
+  void Swap(int64_t i, int64_t j) { SwapBytes(At(i), At(j), size_); }
+
+ private:
+  uint8_t* At(int64_t i) const { return base_ + static_cast<size_t>(i) * size_; }
+
+  uint8_t* base_;
+  size_t size_;
+  NativeComparator compare_;
+};
+
+template <typename CompareFn>
+void SortGuest(uint8_t* base, uint32_t array, uint32_t count, uint32_t size, CompareFn compare) {
+  GuestElements<CompareFn> elements(base, array, size, compare);
+  Sorter<GuestElements<CompareFn>>(elements).Sort(0, int64_t{count} - 1);
+}
 
 // True when count elements of size bytes from array end below the last byte of the address space
 // (so that the address one element past the end does not wrap).
@@ -194,12 +240,18 @@ void Qsort(uint32_t array, uint32_t count, uint32_t size, uint32_t comparator) {
   const auto compare = [&ctx, base, comparator](uint32_t a, uint32_t b) {
     return static_cast<int32_t>(detail::CallGuest(ctx, base, comparator, a, b));
   };
-  GuestSorter(base, size, compare).Sort(array, array + (count - 1) * size);
+  SortGuest(base, array, count, size, compare);
 }
 
 void QsortHost(uint32_t array, uint32_t count, uint32_t size, const HostComparator& comparator) {
   if (!ShouldSort(array, count, size)) return;
-  GuestSorter(guest::Base(), size, std::cref(comparator)).Sort(array, array + (count - 1) * size);
+  SortGuest(guest::Base(), array, count, size, std::cref(comparator));
+}
+
+void QsortNative(void* base, size_t count, size_t size, NativeComparator comparator) {
+  if (base == nullptr || count < 2 || size == 0 || comparator == nullptr) return;
+  HostElements elements(base, size, comparator);
+  Sorter<HostElements>(elements).Sort(0, static_cast<int64_t>(count) - 1);
 }
 
 uint32_t Bsearch(uint32_t key, uint32_t array, uint32_t count, uint32_t size, uint32_t comparator) {

@@ -229,8 +229,9 @@ uint32_t FindReachableCandidate(uint32_t context, uint32_t out, uint32_t mode) {
   }
   BuildCandidateList(context, mode);
   const uint32_t count = std::min<uint32_t>(*kCandidateCount, kCandidateCapacity);
-  vdk::crt::Qsort(kCandidateList.address(), count, sizeof(CandidateEntry),
-                  kCompareCandidateKeys.kAddress);
+  // The key compare by its typed entry: the console's qsort without a guest call per comparison.
+  vdk::crt::QsortHost(kCandidateList.address(), count, sizeof(CandidateEntry),
+                      [](uint32_t a, uint32_t b) { return kCompareCandidateKeys(a, b); });
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t entry = kCandidateList.address() + i * sizeof(CandidateEntry);
     const float score = kCandidateList[i].score;

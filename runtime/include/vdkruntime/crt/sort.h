@@ -8,6 +8,7 @@
 // count or size of 0 does nothing, and an array reaching past 4 GB is refused with a log line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -25,5 +26,10 @@ using HostComparator = std::function<int32_t(uint32_t a, uint32_t b)>;
 void QsortHost(uint32_t array, uint32_t count, uint32_t size, const HostComparator& comparator);
 uint32_t BsearchHost(uint32_t key, uint32_t array, uint32_t count, uint32_t size,
                      const HostComparator& comparator);
+
+// The same algorithm on an array in host memory, with a comparator of host pointers (qsort's
+// form): a host model of guest code sorts its records into the order the console gives them.
+using NativeComparator = int (*)(const void* a, const void* b);
+void QsortNative(void* base, size_t count, size_t size, NativeComparator comparator);
 
 }  // namespace vdk::crt
