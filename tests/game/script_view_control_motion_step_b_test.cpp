@@ -154,14 +154,29 @@ TEST_F(MotionStepBTest, StickVectorsWeighTheDrivenAxesByTheInputs) {
   }
 }
 
-TEST_F(MotionStepBTest, IdleSticksLeaveThePrimaryHeadingZeroAndFallBackOnTheLookChange) {
+TEST_F(MotionStepBTest, IdleSticksLeaveThePrimaryHeadingZeroAndTheFallbackAsItWas) {
   PlantU32(kInputCActive, 0);
   PlantU32(kInputDActive, 0);
   PlantFloat(kRecord + 412, 1.0f);  // look (1, 0, 0), last look (0, 1, 0)
   PlantFloat(kRecord + 428, 1.0f);
-  vc::ComputeStickMoveVectors(kRecord);
+  const float kept[3] = {7.0f, 8.0f, 9.0f};
   for (uint32_t i = 0; i < 3; ++i)
-    EXPECT_EQ(ReadU32(kRecord + 340 + 4 * i) & 0x7FFFFFFFu, 0u);
+    PlantFloat(kRecord + 352 + 4 * i, kept[i]);
+  for (uint32_t target_mode : {0u, 1u}) {
+    PlantU32(kRecord + 552, target_mode);
+    vc::ComputeStickMoveVectors(kRecord);
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ReadU32(kRecord + 340 + 4 * i) & 0x7FFFFFFFu, 0u);
+      EXPECT_EQ(ReadFloat(kRecord + 352 + 4 * i), kept[i]) << target_mode << " " << i;
+    }
+  }
+  PlantU32(kRecord + 552, 0);
+
+  // With input C deflected the fallback follows the look direction's change.
+  PlantU32(kInputCActive, 1);
+  PlantU32(kInputC, 26);
+  vc::ComputeStickMoveVectors(kRecord);
+  EXPECT_FLOAT_EQ(ReadFloat(kRecord + 340), 1.0f);
   EXPECT_FLOAT_EQ(ReadFloat(kRecord + 352), -std::sqrt(0.5f));
   EXPECT_FLOAT_EQ(ReadFloat(kRecord + 356), std::sqrt(0.5f));
 
@@ -244,6 +259,36 @@ TEST_F(MotionStepBTest, IdleHeadingFollowsTheDrivenAxisOrTheSubjectsWhenVertical
   PlantTransform(kSubjectGlobal, 1, 0, 0, 0, 1, 0, 0, 0, 0);
   vc::UpdateHeadingFromInput(kRecord);
   EXPECT_EQ(ReadFloat(kRecord + 208), 0.6f);
+}
+
+TEST_F(MotionStepBTest, TheFrameStepIsASignedWordInThePitchAndTheTurn) {
+  PlantFloat(kRecord + 444, kBaseB);
+  PlantFloat(kRecord + 448, kLoB);
+  PlantFloat(kRecord + 452, kHiB);
+  PlantFloat(kRecord + 460, 0.3f);
+  PlantFloat(kRecord + 464, 0.1f);
+  PlantU32(kInputD, 75);
+  PlantU32(kInputDActive, 1);
+  PlantU32(kFrameTicks, 0xFFFFFFFFu);  // a step of -1
+  vc::UpdatePitch(kRecord);
+  const float q = static_cast<float>(static_cast<double>(50.0f * -1.0f) * kPitchRate);
+  const float offset = std::fma(-std::fabs(q), q, 0.1f);
+  EXPECT_EQ(ReadFloat(kRecord + 464), offset);
+  EXPECT_EQ(ReadFloat(kRecord + 460), offset + kBaseB);
+
+  // Input C of 13 turns the heading one rate step, backwards for a step of -1.
+  PlantU32(kInputCActive, 1);
+  PlantU32(kInputC, 13);
+  PlantU32(kFrameTicks, 1);
+  vc::UpdateHeadingFromInput(kRecord);
+  const float forward_x = ReadFloat(kRecord + 208), forward_y = ReadFloat(kRecord + 212);
+  ASSERT_NE(forward_x, 0.0f);
+  PlantFloat(kRecord + 208, 0.0f);
+  PlantFloat(kRecord + 212, 1.0f);
+  PlantU32(kFrameTicks, 0xFFFFFFFFu);
+  vc::UpdateHeadingFromInput(kRecord);
+  EXPECT_FLOAT_EQ(ReadFloat(kRecord + 208), -forward_x);
+  EXPECT_FLOAT_EQ(ReadFloat(kRecord + 212), forward_y);
 }
 
 // ---- Linked flag, recentre and publishing ----------------------------------------------------
