@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "script/view_control/motion_step_b_internal.h"
+#include "script/view_control/view_control_api.h"
 #include "script_view_control_motion_step_b_fixture.h"
 
 namespace tavo::test::script {
@@ -95,12 +96,43 @@ TEST_F(ObstacleProbeTest, AnUnmatchedNormalAdjustsOnStrongInputDOrAFallbackHit) 
   }
 }
 
+// A floor hit met again by the reverse probe: the response takes the distance along the probe,
+// |Q - hit| times the double cosine of the probe's elevation off the quarter turn, rounded once.
+TEST_F(ObstacleProbeTest, AFloorHitTakesTheDistanceAlongTheProbe) {
+  const float points[][3] = {{0, 4, 1}, {0.3f, 3.7f, 1.2f}, {0, 5, 0.9f}, {0.1f, 2.9f, 1.7f},
+                             {-0.4f, 4.6f, 0.6f}, {0.2f, 3.1f, 2.3f}};
+  for (const auto& p : points) {
+    queries_.clear();
+    PlantU32(kRecord + 580, 0);
+    hits_ = {At(p[0], p[1], p[2], 0, 0, 1), At(p[0], p[1], p[2], 0, 0, 1),
+             At(p[0], p[1], p[2], 0, 0, 1)};
+    vc::UpdateObstacleProbe(kRecord);
+    ASSERT_EQ(queries_.size(), 3u);  // two probes and the reverse one, no slope probe
+    const float wx = kQ[0] - p[0], wy = kQ[1] - p[1], wz = kQ[2] - p[2];
+    const float reach = std::sqrt(std::fma(wz, wz, std::fma(wy, wy, wx * wx)));
+    const float a1 = vc::SignedElevationAngle(kRecord + 400, kRecord + 412);
+    const double angle = static_cast<double>(std::fabs(1.5707964f - a1));
+    const float want = static_cast<float>(static_cast<double>(reach) * std::cos(angle));
+    EXPECT_EQ(ReadFloat(kRecord + 480), want) << p[0] << " " << p[1] << " " << p[2];
+    EXPECT_EQ(ReadU32(kRecord + 580), 0u);
+  }
+}
+
 TEST_F(ObstacleProbeTest, TheNearerSecondHitReplacesTheFirst) {
   // Equal deltas, but the double answers a nearer point for the second probe.
   hits_ = {At(0, 5, 1, 0, -1, 0), At(0, 3, 1, 0.6f, -0.8f, 0)};
   vc::UpdateObstacleProbe(kRecord);
   EXPECT_EQ(ReadFloat(kRecord + 248), 3.0f);
   EXPECT_EQ(ReadFloat(kRecord + 232), 0.6f);
+
+  // At the same distance the first probe's hit stays, and so does a farther second one.
+  for (float second_y : {4.0f, 4.5f}) {
+    hits_ = {At(0, 4, 1, 0, -1, 0), At(0, second_y, 1, 0.6f, -0.8f, 0)};
+    vc::UpdateObstacleProbe(kRecord);
+    EXPECT_EQ(ReadFloat(kRecord + 232), 0.0f) << second_y;
+    EXPECT_EQ(ReadFloat(kRecord + 236), -1.0f) << second_y;
+    EXPECT_EQ(ReadFloat(kRecord + 248), 4.0f) << second_y;
+  }
 }
 
 TEST_F(ObstacleProbeTest, SideVectorsFollowTheHeadingIndexAndDoubleInHeightForTwoViews) {
