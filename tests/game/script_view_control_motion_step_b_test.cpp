@@ -131,6 +131,36 @@ TEST_F(MotionStepBTest, DerivedPitchTakesTheLargerOrTheSlopeSum) {
   }
 }
 
+TEST_F(MotionStepBTest, OrbitTargetPointHangsTheSwungArmOffTheSubjectAndABlockOffset) {
+  const uint32_t out = 0x82964000, axis = 0x82964010, arm = 0x82964020;
+  PlantFloat(kRecord + 480, 6.0f);
+  PlantFloat(kCurrentBlock + 12, 1.0f);  // current block offset (1, 0, 0)
+  PlantFloat(kSavedBlock + 20, 5.0f);    // saved block offset (0, 0, 5)
+  // Rest pitch 0: the arm is the heading times the distance, unturned.
+  PlantFloat(kRecord + 460, 0.0f);
+  vc::ComputeOrbitTargetPoint(out, kRecord, 0);
+  EXPECT_EQ(ReadFloat(out), 0.0f);
+  EXPECT_EQ(ReadFloat(out + 4), 6.0f);
+  EXPECT_EQ(ReadFloat(out + 8), 5.0f);  // selector 0: the saved block
+  vc::ComputeOrbitTargetPoint(out, kRecord, 1);
+  EXPECT_EQ(ReadFloat(out), 1.0f);  // any other: the current block
+  EXPECT_EQ(ReadFloat(out + 8), 0.0f);
+
+  // A pitch swings the arm about the heading turned a quarter about the reference axis.
+  PlantFloat(kRecord + 460, 0.3f);
+  vc::ComputeOrbitTargetPoint(out, kRecord, 0);
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantFloat(axis + 4 * i, i == 1 ? 1.0f : 0.0f);
+    PlantFloat(arm + 4 * i, i == 1 ? 6.0f : 0.0f);
+  }
+  vc::RotateVectorAboutAxis(axis, 0, kReferenceAxis, kQuarter);
+  vc::RotateVectorAboutAxis(arm, 0, axis, 0.3f);
+  const float base[3] = {0.0f, 0.0f, 5.0f};
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadFloat(out + 4 * i), base[i] + ReadFloat(arm + 4 * i)) << i;
+  EXPECT_NEAR(std::fabs(ReadFloat(out + 8) - 5.0f), 6.0f * std::sin(0.3f), 1e-5);
+}
+
 // ---- Steering vectors and heading ------------------------------------------------------------
 
 struct StickCase {
@@ -557,6 +587,29 @@ TEST_F(MotionStepBTest, AnAimPointOffTheViewPutsTheMarkerAtTheFixedPosition) {
   ASSERT_EQ(log_.size(), 3u);
   EXPECT_EQ(log_[2],
             "quad 1 3 " + F(4.9f) + " " + F(4.8f) + " " + F(5.1f) + " " + F(5.2f) + " 16.000 17");
+}
+
+// The accepted screen range is closed: x at either bound and y at zero still aim at the point.
+TEST_F(MotionStepBTest, TheAimPointsScreenRangeIsClosed) {
+  PlantFloat(kRecord + 444, 0.2f);
+  PlantFloat(kRecord + 460, 0.1f);  // the segment rises by 10 over 100
+  struct Case {
+    float shift, low, high;
+    bool on_screen;
+  };
+  for (const Case& c : {Case{1.0f, -1.0f, 1.0f, true}, Case{0.99f, -1.0f, 1.0f, false},
+                        Case{1.5f, 0.0f, 1.0f, true}, Case{1.5f, -1.0f, 0.0f, true},
+                        Case{1.5f, 1e-7f, 1.0f, false}, Case{1.5f, -1.0f, -1e-7f, false}}) {
+    log_.clear();
+    projected_y_shift_ = c.shift;
+    PlantFloat(0x8201528C, c.low);
+    PlantFloat(0x82015288, c.high);
+    vc::UpdateAimMarker(kRecord);
+    const float len = std::sqrt(10.0f * 10.0f + kAimLength * kAimLength);
+    EXPECT_FLOAT_EQ(ReadFloat(kAimCell + 8), c.on_screen ? 10.0f / len : 0.0f) << c.shift;
+    ASSERT_EQ(log_.size(), 3u);
+    EXPECT_EQ(log_[2].find("quad 1 3 " + F(c.on_screen ? -0.1f : 4.9f)), 0u) << log_[2];
+  }
 }
 
 // ---- Whole steps -----------------------------------------------------------------------------

@@ -118,6 +118,37 @@ TEST_F(ObstacleProbeTest, AFloorHitTakesTheDistanceAlongTheProbe) {
   }
 }
 
+// In target mode (and not blocked) the probes aim at the offset point of the current block; a
+// stop then requests no recentre.
+TEST_F(ObstacleProbeTest, InTargetModeTheProbesAimAtTheOffsetPointAndAStopRequestsNothing) {
+  PlantU32(kRecord + 552, 1);
+  PlantFloat(kRecord + 480, 6.0f);
+  PlantFloat(kCurrentBlock + 12, 1.0f);  // current block offset (1, 0, 0)
+  PlantFloat(kSavedBlock + 20, 5.0f);    // saved block offset (0, 0, 5)
+  const uint32_t offset = 0x82964000, d = 0x82964010, want = 0x82964020;
+  vc::ComputeOffsetPoint(offset, kRecord, 0);
+  for (uint32_t i = 0; i < 3; ++i)
+    PlantFloat(d + 4 * i, ReadFloat(offset + 4 * i) - kQ[i]);
+  vc::BuildProbeDelta(kRecord, want, d, 0);
+  // Both probes meet a wall, the reverse probe another normal, the fallback probe nothing.
+  hits_ = {At(0, 4, 1, 0, -1, 0), At(0, 4, 1, 0, -1, 0), At(0, 5, 1, 1, 0, 0)};
+  PlantU32(kInputD, 0);
+  vc::UpdateObstacleProbe(kRecord);
+  ASSERT_EQ(queries_.size(), 4u);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(queries_[0].delta[i], ReadFloat(want + 4 * i)) << i;
+  EXPECT_EQ(ReadU32(kRecord + 556), 0u);
+  EXPECT_EQ(ReadU32(kRecord + 580), 0u);
+
+  // Blocked, the probes aim at the target point again.
+  queries_.clear();
+  PlantU32(kRecord + 580, 1);
+  vc::UpdateObstacleProbe(kRecord);
+  ASSERT_FALSE(queries_.empty());
+  EXPECT_EQ(queries_[0].delta[1], 4.0f * ProbeFactor());
+  EXPECT_EQ(queries_[0].delta[2], 1.5f * ProbeFactor());
+}
+
 TEST_F(ObstacleProbeTest, TheNearerSecondHitReplacesTheFirst) {
   // Equal deltas, but the double answers a nearer point for the second probe.
   hits_ = {At(0, 5, 1, 0, -1, 0), At(0, 3, 1, 0.6f, -0.8f, 0)};
