@@ -402,6 +402,35 @@ TEST_F(MotionStepBTest, FacingOffsetInsideTheOpenBandOnly) {
   }
 }
 
+TEST_F(MotionStepBTest, UnderTheAimLockTheFacingOffsetFollowsTheDrivenObjectsBearing) {
+  PlantU32(kAimLock, 1);
+  PlantFloat(kSubjectMotion, 5.0f);
+  const uint32_t u = 0x82964000, d = 0x82964010;
+  PlantFloat(u + 4, -1.0f);  // the subject's negated second axis
+  struct Case {
+    float px, py;
+    int kind;  // 0: near bearing, 1: far bearing, 2: straight ahead, 3: nothing
+  };
+  for (const Case& c : {Case{6, -6, 0}, Case{6, 6, 1}, Case{0.1f, -6, 2}, Case{0.1f, 6, 3}}) {
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantFloat(kSavedBlock + 4 * i, 99.0f);
+    PlantTransform(kDrivenGlobal, 1, 0, 0, 0, 1, 0, c.px, c.py, 2);
+    PlantFloat(d, c.px);
+    PlantFloat(d + 4, c.py);
+    PlantFloat(d + 8, 2.0f);
+    const float a = std::fabs(vc::SignedAngleXY(u, d));
+    vc::UpdateFacingOffsetVector(kRecord);
+    const float e = c.kind == 0 ? a - 0.3f : 3.1415927f - a;
+    const float want[4][3] = {{0.0f, (e * 5.0f) * 0.5f, 13.0f},
+                              {0.0f, (e * 5.0f) * 0.5f, 13.0f},
+                              {0.0f, 0.0f, 12.0f},
+                              {99.0f, 99.0f, 99.0f}};
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(ReadFloat(kSavedBlock + 4 * i), want[c.kind][i]) << c.kind << " " << i;
+    EXPECT_EQ(ReadFloat(kCurrentBlock + 8), 0.0f);
+  }
+}
+
 TEST_F(MotionStepBTest, LargeTurnsWhileLinkedMarkTheSnapshot) {
   PlantU32(kSecondObject + 8, 0x82964100);
   PlantU32(0x82964100, 0x82964200);
