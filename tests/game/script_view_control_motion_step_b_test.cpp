@@ -131,6 +131,36 @@ TEST_F(MotionStepBTest, DerivedPitchTakesTheLargerOrTheSlopeSum) {
   }
 }
 
+TEST_F(MotionStepBTest, OrbitTargetPointHangsTheSwungArmOffTheSubjectAndABlockOffset) {
+  const uint32_t out = 0x82964000, axis = 0x82964010, arm = 0x82964020;
+  PlantFloat(kRecord + 480, 6.0f);
+  PlantFloat(kCurrentBlock + 12, 1.0f);  // current block offset (1, 0, 0)
+  PlantFloat(kSavedBlock + 20, 5.0f);    // saved block offset (0, 0, 5)
+  // Rest pitch 0: the arm is the heading times the distance, unturned.
+  PlantFloat(kRecord + 460, 0.0f);
+  vc::ComputeOrbitTargetPoint(out, kRecord, 0);
+  EXPECT_EQ(ReadFloat(out), 0.0f);
+  EXPECT_EQ(ReadFloat(out + 4), 6.0f);
+  EXPECT_EQ(ReadFloat(out + 8), 5.0f);  // selector 0: the saved block
+  vc::ComputeOrbitTargetPoint(out, kRecord, 1);
+  EXPECT_EQ(ReadFloat(out), 1.0f);  // any other: the current block
+  EXPECT_EQ(ReadFloat(out + 8), 0.0f);
+
+  // A pitch swings the arm about the heading turned a quarter about the reference axis.
+  PlantFloat(kRecord + 460, 0.3f);
+  vc::ComputeOrbitTargetPoint(out, kRecord, 0);
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantFloat(axis + 4 * i, i == 1 ? 1.0f : 0.0f);
+    PlantFloat(arm + 4 * i, i == 1 ? 6.0f : 0.0f);
+  }
+  vc::RotateVectorAboutAxis(axis, 0, kReferenceAxis, kQuarter);
+  vc::RotateVectorAboutAxis(arm, 0, axis, 0.3f);
+  const float base[3] = {0.0f, 0.0f, 5.0f};
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadFloat(out + 4 * i), base[i] + ReadFloat(arm + 4 * i)) << i;
+  EXPECT_NEAR(std::fabs(ReadFloat(out + 8) - 5.0f), 6.0f * std::sin(0.3f), 1e-5);
+}
+
 // ---- Steering vectors and heading ------------------------------------------------------------
 
 struct StickCase {
@@ -154,14 +184,29 @@ TEST_F(MotionStepBTest, StickVectorsWeighTheDrivenAxesByTheInputs) {
   }
 }
 
-TEST_F(MotionStepBTest, IdleSticksLeaveThePrimaryHeadingZeroAndFallBackOnTheLookChange) {
+TEST_F(MotionStepBTest, IdleSticksLeaveThePrimaryHeadingZeroAndTheFallbackAsItWas) {
   PlantU32(kInputCActive, 0);
   PlantU32(kInputDActive, 0);
   PlantFloat(kRecord + 412, 1.0f);  // look (1, 0, 0), last look (0, 1, 0)
   PlantFloat(kRecord + 428, 1.0f);
-  vc::ComputeStickMoveVectors(kRecord);
+  const float kept[3] = {7.0f, 8.0f, 9.0f};
   for (uint32_t i = 0; i < 3; ++i)
-    EXPECT_EQ(ReadU32(kRecord + 340 + 4 * i) & 0x7FFFFFFFu, 0u);
+    PlantFloat(kRecord + 352 + 4 * i, kept[i]);
+  for (uint32_t target_mode : {0u, 1u}) {
+    PlantU32(kRecord + 552, target_mode);
+    vc::ComputeStickMoveVectors(kRecord);
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ReadU32(kRecord + 340 + 4 * i) & 0x7FFFFFFFu, 0u);
+      EXPECT_EQ(ReadFloat(kRecord + 352 + 4 * i), kept[i]) << target_mode << " " << i;
+    }
+  }
+  PlantU32(kRecord + 552, 0);
+
+  // With input C deflected the fallback follows the look direction's change.
+  PlantU32(kInputCActive, 1);
+  PlantU32(kInputC, 26);
+  vc::ComputeStickMoveVectors(kRecord);
+  EXPECT_FLOAT_EQ(ReadFloat(kRecord + 340), 1.0f);
   EXPECT_FLOAT_EQ(ReadFloat(kRecord + 352), -std::sqrt(0.5f));
   EXPECT_FLOAT_EQ(ReadFloat(kRecord + 356), std::sqrt(0.5f));
 
@@ -246,6 +291,36 @@ TEST_F(MotionStepBTest, IdleHeadingFollowsTheDrivenAxisOrTheSubjectsWhenVertical
   EXPECT_EQ(ReadFloat(kRecord + 208), 0.6f);
 }
 
+TEST_F(MotionStepBTest, TheFrameStepIsASignedWordInThePitchAndTheTurn) {
+  PlantFloat(kRecord + 444, kBaseB);
+  PlantFloat(kRecord + 448, kLoB);
+  PlantFloat(kRecord + 452, kHiB);
+  PlantFloat(kRecord + 460, 0.3f);
+  PlantFloat(kRecord + 464, 0.1f);
+  PlantU32(kInputD, 75);
+  PlantU32(kInputDActive, 1);
+  PlantU32(kFrameTicks, 0xFFFFFFFFu);  // a step of -1
+  vc::UpdatePitch(kRecord);
+  const float q = static_cast<float>(static_cast<double>(50.0f * -1.0f) * kPitchRate);
+  const float offset = std::fma(-std::fabs(q), q, 0.1f);
+  EXPECT_EQ(ReadFloat(kRecord + 464), offset);
+  EXPECT_EQ(ReadFloat(kRecord + 460), offset + kBaseB);
+
+  // Input C of 13 turns the heading one rate step, backwards for a step of -1.
+  PlantU32(kInputCActive, 1);
+  PlantU32(kInputC, 13);
+  PlantU32(kFrameTicks, 1);
+  vc::UpdateHeadingFromInput(kRecord);
+  const float forward_x = ReadFloat(kRecord + 208), forward_y = ReadFloat(kRecord + 212);
+  ASSERT_NE(forward_x, 0.0f);
+  PlantFloat(kRecord + 208, 0.0f);
+  PlantFloat(kRecord + 212, 1.0f);
+  PlantU32(kFrameTicks, 0xFFFFFFFFu);
+  vc::UpdateHeadingFromInput(kRecord);
+  EXPECT_FLOAT_EQ(ReadFloat(kRecord + 208), -forward_x);
+  EXPECT_FLOAT_EQ(ReadFloat(kRecord + 212), forward_y);
+}
+
 // ---- Linked flag, recentre and publishing ----------------------------------------------------
 
 TEST_F(MotionStepBTest, LinkedFlagIsBitZeroOfTheLinkedRecordAtItsAddress) {
@@ -324,6 +399,35 @@ TEST_F(MotionStepBTest, FacingOffsetInsideTheOpenBandOnly) {
     const float y = static_cast<float>(0.5 * static_cast<double>(-h));
     EXPECT_EQ(ReadFloat(kSavedBlock + 4), c.written ? y : 99.0f) << c.facing;
     EXPECT_EQ(ReadFloat(kCurrentBlock + 4), 0.0f);
+  }
+}
+
+TEST_F(MotionStepBTest, UnderTheAimLockTheFacingOffsetFollowsTheDrivenObjectsBearing) {
+  PlantU32(kAimLock, 1);
+  PlantFloat(kSubjectMotion, 5.0f);
+  const uint32_t u = 0x82964000, d = 0x82964010;
+  PlantFloat(u + 4, -1.0f);  // the subject's negated second axis
+  struct Case {
+    float px, py;
+    int kind;  // 0: near bearing, 1: far bearing, 2: straight ahead, 3: nothing
+  };
+  for (const Case& c : {Case{6, -6, 0}, Case{6, 6, 1}, Case{0.1f, -6, 2}, Case{0.1f, 6, 3}}) {
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantFloat(kSavedBlock + 4 * i, 99.0f);
+    PlantTransform(kDrivenGlobal, 1, 0, 0, 0, 1, 0, c.px, c.py, 2);
+    PlantFloat(d, c.px);
+    PlantFloat(d + 4, c.py);
+    PlantFloat(d + 8, 2.0f);
+    const float a = std::fabs(vc::SignedAngleXY(u, d));
+    vc::UpdateFacingOffsetVector(kRecord);
+    const float e = c.kind == 0 ? a - 0.3f : 3.1415927f - a;
+    const float want[4][3] = {{0.0f, (e * 5.0f) * 0.5f, 13.0f},
+                              {0.0f, (e * 5.0f) * 0.5f, 13.0f},
+                              {0.0f, 0.0f, 12.0f},
+                              {99.0f, 99.0f, 99.0f}};
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(ReadFloat(kSavedBlock + 4 * i), want[c.kind][i]) << c.kind << " " << i;
+    EXPECT_EQ(ReadFloat(kCurrentBlock + 8), 0.0f);
   }
 }
 
@@ -512,6 +616,29 @@ TEST_F(MotionStepBTest, AnAimPointOffTheViewPutsTheMarkerAtTheFixedPosition) {
   ASSERT_EQ(log_.size(), 3u);
   EXPECT_EQ(log_[2],
             "quad 1 3 " + F(4.9f) + " " + F(4.8f) + " " + F(5.1f) + " " + F(5.2f) + " 16.000 17");
+}
+
+// The accepted screen range is closed: x at either bound and y at zero still aim at the point.
+TEST_F(MotionStepBTest, TheAimPointsScreenRangeIsClosed) {
+  PlantFloat(kRecord + 444, 0.2f);
+  PlantFloat(kRecord + 460, 0.1f);  // the segment rises by 10 over 100
+  struct Case {
+    float shift, low, high;
+    bool on_screen;
+  };
+  for (const Case& c : {Case{1.0f, -1.0f, 1.0f, true}, Case{0.99f, -1.0f, 1.0f, false},
+                        Case{1.5f, 0.0f, 1.0f, true}, Case{1.5f, -1.0f, 0.0f, true},
+                        Case{1.5f, 1e-7f, 1.0f, false}, Case{1.5f, -1.0f, -1e-7f, false}}) {
+    log_.clear();
+    projected_y_shift_ = c.shift;
+    PlantFloat(0x8201528C, c.low);
+    PlantFloat(0x82015288, c.high);
+    vc::UpdateAimMarker(kRecord);
+    const float len = std::sqrt(10.0f * 10.0f + kAimLength * kAimLength);
+    EXPECT_FLOAT_EQ(ReadFloat(kAimCell + 8), c.on_screen ? 10.0f / len : 0.0f) << c.shift;
+    ASSERT_EQ(log_.size(), 3u);
+    EXPECT_EQ(log_[2].find("quad 1 3 " + F(c.on_screen ? -0.1f : 4.9f)), 0u) << log_[2];
+  }
 }
 
 // ---- Whole steps -----------------------------------------------------------------------------

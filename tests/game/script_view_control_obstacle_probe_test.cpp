@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "script/view_control/motion_step_b_internal.h"
+#include "script/view_control/view_control_api.h"
 #include "script_view_control_motion_step_b_fixture.h"
 
 namespace tavo::test::script {
@@ -95,12 +96,74 @@ TEST_F(ObstacleProbeTest, AnUnmatchedNormalAdjustsOnStrongInputDOrAFallbackHit) 
   }
 }
 
+// A floor hit met again by the reverse probe: the response takes the distance along the probe,
+// |Q - hit| times the single cosine of the probe's elevation off the quarter turn.
+TEST_F(ObstacleProbeTest, AFloorHitTakesTheDistanceAlongTheProbe) {
+  const float points[][3] = {{0, 4, 1}, {0.3f, 3.7f, 1.2f}, {0, 5, 0.9f}, {0.1f, 2.9f, 1.7f},
+                             {-0.4f, 4.6f, 0.6f}, {0.2f, 3.1f, 2.3f}};
+  for (const auto& p : points) {
+    queries_.clear();
+    PlantU32(kRecord + 580, 0);
+    hits_ = {At(p[0], p[1], p[2], 0, 0, 1), At(p[0], p[1], p[2], 0, 0, 1),
+             At(p[0], p[1], p[2], 0, 0, 1)};
+    vc::UpdateObstacleProbe(kRecord);
+    ASSERT_EQ(queries_.size(), 3u);  // two probes and the reverse one, no slope probe
+    const float wx = kQ[0] - p[0], wy = kQ[1] - p[1], wz = kQ[2] - p[2];
+    const float reach = std::sqrt(std::fma(wz, wz, std::fma(wy, wy, wx * wx)));
+    const float a1 = vc::SignedElevationAngle(kRecord + 400, kRecord + 412);
+    const double angle = static_cast<double>(std::fabs(1.5707964f - a1));
+    const float want = reach * static_cast<float>(std::cos(angle));
+    EXPECT_EQ(ReadFloat(kRecord + 480), want) << p[0] << " " << p[1] << " " << p[2];
+    EXPECT_EQ(ReadU32(kRecord + 580), 0u);
+  }
+}
+
+// In target mode (and not blocked) the probes aim at the offset point of the current block; a
+// stop then requests no recentre.
+TEST_F(ObstacleProbeTest, InTargetModeTheProbesAimAtTheOffsetPointAndAStopRequestsNothing) {
+  PlantU32(kRecord + 552, 1);
+  PlantFloat(kRecord + 480, 6.0f);
+  PlantFloat(kCurrentBlock + 12, 1.0f);  // current block offset (1, 0, 0)
+  PlantFloat(kSavedBlock + 20, 5.0f);    // saved block offset (0, 0, 5)
+  const uint32_t offset = 0x82964000, d = 0x82964010, want = 0x82964020;
+  vc::ComputeOffsetPoint(offset, kRecord, 0);
+  for (uint32_t i = 0; i < 3; ++i)
+    PlantFloat(d + 4 * i, ReadFloat(offset + 4 * i) - kQ[i]);
+  vc::BuildProbeDelta(kRecord, want, d, 0);
+  // Both probes meet a wall, the reverse probe another normal, the fallback probe nothing.
+  hits_ = {At(0, 4, 1, 0, -1, 0), At(0, 4, 1, 0, -1, 0), At(0, 5, 1, 1, 0, 0)};
+  PlantU32(kInputD, 0);
+  vc::UpdateObstacleProbe(kRecord);
+  ASSERT_EQ(queries_.size(), 4u);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(queries_[0].delta[i], ReadFloat(want + 4 * i)) << i;
+  EXPECT_EQ(ReadU32(kRecord + 556), 0u);
+  EXPECT_EQ(ReadU32(kRecord + 580), 0u);
+
+  // Blocked, the probes aim at the target point again.
+  queries_.clear();
+  PlantU32(kRecord + 580, 1);
+  vc::UpdateObstacleProbe(kRecord);
+  ASSERT_FALSE(queries_.empty());
+  EXPECT_EQ(queries_[0].delta[1], 4.0f * ProbeFactor());
+  EXPECT_EQ(queries_[0].delta[2], 1.5f * ProbeFactor());
+}
+
 TEST_F(ObstacleProbeTest, TheNearerSecondHitReplacesTheFirst) {
   // Equal deltas, but the double answers a nearer point for the second probe.
   hits_ = {At(0, 5, 1, 0, -1, 0), At(0, 3, 1, 0.6f, -0.8f, 0)};
   vc::UpdateObstacleProbe(kRecord);
   EXPECT_EQ(ReadFloat(kRecord + 248), 3.0f);
   EXPECT_EQ(ReadFloat(kRecord + 232), 0.6f);
+
+  // At the same distance the first probe's hit stays, and so does a farther second one.
+  for (float second_y : {4.0f, 4.5f}) {
+    hits_ = {At(0, 4, 1, 0, -1, 0), At(0, second_y, 1, 0.6f, -0.8f, 0)};
+    vc::UpdateObstacleProbe(kRecord);
+    EXPECT_EQ(ReadFloat(kRecord + 232), 0.0f) << second_y;
+    EXPECT_EQ(ReadFloat(kRecord + 236), -1.0f) << second_y;
+    EXPECT_EQ(ReadFloat(kRecord + 248), 4.0f) << second_y;
+  }
 }
 
 TEST_F(ObstacleProbeTest, SideVectorsFollowTheHeadingIndexAndDoubleInHeightForTwoViews) {
@@ -143,6 +206,57 @@ TEST_F(ObstacleProbeTest, HitNormalTests) {
     if (c.n[1] != 0.0f || c.n[0] != 0.0f) {
       EXPECT_EQ(vc::CompareHitNormals(kRecord), c.compares);
     }
+  }
+}
+
+// The bounds of the normal comparison are open: the elevation below the lower or above the
+// upper bound, the planar angle below the upper bound.
+TEST_F(ObstacleProbeTest, CompareHitNormalsHasOpenBounds) {
+  PlantFloat(kRecord + 236, -1.0f);  // stored normal (0, -1, 0)
+  struct Case {
+    float n[3];
+    bool at_low;  // the lower bound moved onto the elevation, else the upper onto the angle
+  };
+  // A steep normal (elevation above the upper bound, planar angle just below it) and a flat one.
+  for (const Case& c : {Case{{1.0f, 0.028f, -0.1f}, false}, Case{{0.0f, -1.0f, -0.1f}, true}}) {
+    PlantFloat(0x820093A8, 0.3f);
+    PlantFloat(0x8200FB24, 1.6f);
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantFloat(kHitNormal + 4 * i, c.n[i]);
+    EXPECT_EQ(vc::CompareHitNormals(kRecord), 1u) << c.at_low;
+    const float e = std::fabs(vc::SignedElevationAngle(kRecord + 232, kHitNormal));
+    const float y = std::fabs(vc::SignedAngleXY(kRecord + 232, kHitNormal));
+    ASSERT_TRUE(c.at_low ? e < 0.3f : (e > 1.6f && y < 1.6f)) << e << " " << y;
+    const float bound = c.at_low ? e : y;
+    const uint32_t address = c.at_low ? 0x820093A8 : 0x8200FB24;
+    PlantFloat(address, bound);
+    EXPECT_EQ(vc::CompareHitNormals(kRecord), 0u) << c.at_low;
+    PlantFloat(address, std::nextafter(bound, c.at_low ? 10.0f : -10.0f));
+    EXPECT_EQ(vc::CompareHitNormals(kRecord), c.at_low ? 1u : 0u) << c.at_low;
+    PlantFloat(address, std::nextafter(bound, c.at_low ? -10.0f : 10.0f));
+    EXPECT_EQ(vc::CompareHitNormals(kRecord), c.at_low ? 0u : 1u) << c.at_low;
+  }
+}
+
+// The predicted point is raised by the image's second height while the subject is in either
+// state of the record, else by the first.
+TEST_F(ObstacleProbeTest, ThePredictedPointIsRaisedByTheSubjectsState) {
+  PlantDouble(0x82009B98, 0.75);
+  PlantU32(kSubjectObject + 12, 0x82964300);
+  PlantU32(0x82964300, 0x82964400);
+  PlantU32(0x82964404, 0x82964500);
+  PlantU32(0x82964508, 77);
+  struct Case {
+    uint32_t first, second;  // +524 and +508
+    float want_z;
+  };
+  for (const Case& c : {Case{5, 6, 0.75f}, Case{77, 6, 0.5f}, Case{5, 77, 0.5f}}) {
+    queries_.clear();
+    PlantU32(kRecord + 524, c.first);
+    PlantU32(kRecord + 508, c.second);
+    vc::UpdateObstacleProbe(kRecord);
+    ASSERT_FALSE(queries_.empty());
+    EXPECT_EQ(queries_[0].start[2], c.want_z) << c.first << " " << c.second;
   }
 }
 

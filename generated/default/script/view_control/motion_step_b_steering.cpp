@@ -1,7 +1,8 @@
 // Motion step B's steering vectors: the primary heading from axes C and D along the driven
 // object's first and third axes, the fallback heading (from the look direction's change, or the
-// first axis in target mode), the third axis of a node, and the heading turned by axis C or
-// re-derived from the driven object while C is idle.
+// first axis in target mode; refreshed only while the primary heading is not zero), the third
+// axis of a node, and the heading turned by axis C or re-derived from the driven object while C
+// is idle.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -41,7 +42,9 @@ void ComputeStickMoveVectors(uint32_t address) {
   const LocalVector m = Add(x, z);
   const auto heading = r.Field(&ViewMotionRecord::heading);
   Store(heading, m);
-  if (!IsAllZero(m)) Store(heading, Scale(m, *image::kOne / Length(m)));
+  // Idle sticks end the step here: the heading stays zero and the fallback keeps its value.
+  if (IsAllZero(m)) return;
+  Store(heading, Scale(m, *image::kOne / Length(m)));
 
   const auto fallback = r.Field(&ViewMotionRecord::fallback_heading);
   if (r->target_mode != 0) {

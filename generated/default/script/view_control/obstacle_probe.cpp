@@ -178,8 +178,11 @@ void UpdateObstacleProbe(uint32_t address) {
 
   const LocalVector w = Sub(q, Load(point));
   const float a1 = SignedElevationAngle(delta.address(), v_field.address());
-  const float dist = std::sqrt(Fmadd(w.z, w.z, Fmadd(w.y, w.y, w.x * w.x))) *
-                     std::cos(std::fabs(*image::kHalfAnglePeriod - a1));
+  // The single-precision cosine, correctly rounded, then the single product.
+  const float reach = std::sqrt(Fmadd(w.z, w.z, Fmadd(w.y, w.y, w.x * w.x)));
+  const float cosine =
+      static_cast<float>(std::cos(static_cast<double>(std::fabs(*image::kHalfAnglePeriod - a1))));
+  const float dist = reach * cosine;
 
   // The reverse probe, from the far end back to the start.
   {
