@@ -108,6 +108,32 @@ TEST_F(RigMovesTest, TheConstraintUpdatesInPlaceAndFallsBackToTheGoal) {
   }
 }
 
+// Only the first of the three dot products fuses its sums: the second and third round every
+// product and sum, which these inputs tell apart in the last bits of y and z.
+TEST_F(RigMovesTest, TheConstraintFusesOnlyItsFirstDotProduct) {
+  const V3 e{-8, 1, -8};
+  const V3 start{-3.39f, -7.09f, 6.20f};
+  PlantVec(kRecord + 28, {0, 0, 0});
+  PlantVec(kCtx + 32, {0, 0, 0});
+  PlantVec(kCtx + 80, e);
+  PlantVec(kCtx + 44, start);
+  PlantU8(kCtx + 144, 1);
+  PlantU16(kTuning + 124, 0);
+  vectors::kConstrainRigMove(kCtx);
+  const float length = std::sqrt(std::fmaf(e.z, e.z, std::fmaf(e.y, e.y, e.x * e.x)));
+  const float k = 1.0f / length;
+  const float nx = e.x * k, ny = e.y * k, nz = e.z * k;
+  V3 v = start;
+  v.x = nx * std::fmaf(v.z, nz, std::fmaf(v.y, ny, v.x * nx));
+  const float xy_y = v.x * nx + v.y * ny;
+  v.y = ny * (xy_y + v.z * nz);
+  const float xy_z = v.x * nx + v.y * ny;
+  v.z = nz * (xy_z + v.z * nz);
+  ExpectVec(kCtx + 44, v, 0);
+  EXPECT_EQ(ReadU32(kCtx + 48), 0xBF0D9D49u);  // y: -0x1.1b3a92p-1 (fused: ...94p-1)
+  EXPECT_EQ(ReadU32(kCtx + 52), 0x4080A461u);  // z: 0x1.0148c2p+2 (fused: ...c4p+2)
+}
+
 TEST_F(RigMovesTest, ACancelReturnsToIdleOnTheInitialBlock) {
   PlantU32(kRecord + 96, 1);
   PlantU8(kRecord + 117, 0x0A);

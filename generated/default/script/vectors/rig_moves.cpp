@@ -26,6 +26,12 @@ using namespace spots;
 
 namespace {
 
+// x, y and z products and their two sums, each rounded on its own.
+float UnfusedDot(const HostVec3& a, const HostVec3& b) {
+  const float xy = a.x * b.x + a.y * b.y;
+  return xy + a.z * b.z;
+}
+
 using vdk::guest::StackLocal;
 using Local3 = StackLocal<engine::transform::Vector3>;
 
@@ -123,9 +129,10 @@ void ConstrainRigMove(uint32_t context) {
       (engine::objects::kMotionParameters->word_7c & kTuneNoConstraint) == 0 && !IsZero(v) &&
       !IsZero(e) && Length(e) != 0.0f) {  // a pivot too near the goal to square is on it
     const HostVec3 n = Scale(e, *image::kOne / Length(e));
+    // In place, each component with the partly updated v; only the first dot product fuses.
     v.x = n.x * Dot(v, n);
-    v.y = n.y * Dot(v, n);
-    v.z = n.z * Dot(v, n);
+    v.y = n.y * UnfusedDot(v, n);
+    v.z = n.z * UnfusedDot(v, n);
     constrained = Add(goal, v);
   }
   const Local3 point;
