@@ -1,16 +1,18 @@
 // The view motion, object state and condition built-ins and the three motion step entries on
 // hostile data: each input first fills the three view motion records of slots 0 to 2 (any
-// fields, floats and counts; variable slots naming planted script words, none, or now and then
-// any address; object links a planted node, none or any address), the motion globals and the rig
-// tuning block, three driven objects' state records with their four blocks (any vectors, flags,
-// states and view slot numbers; pivot and look-at references a planted node, none or any
-// address; the blocks themselves, which the engine owns, always planted) and their contact
+// fields, floats and counts; variable slots naming planted script words or none, the words any
+// number, node or address; the object links the set-up procedure checks a planted node or none;
+// the aim target a planted node, none or any address), the motion globals and the rig tuning
+// block, three driven objects' state records with their four blocks (any vectors, flags,
+// states and view slot numbers; pivot and look-at references, which the setters take from
+// checked objects, a planted node or none; the blocks themselves always planted) and their contact
 // records (any flags; elements planted, none or unset; what they stand on planted or none). Then
 // it makes a sequence of calls through the image's procedure, function and condition tables:
 // mostly a built-in bound by slot at one of its own indices, sometimes any index of its table,
 // or a built-in reached by no slot of its own (the step entries among them) under any index,
 // with argument nodes of any type and value and any of the objects as the owner. The guest heap
-// is in checking mode; every address of an unbuilt callee answers from a stub. After each call
+// is in checking mode; the segment trace, the effect spawner and the screen quad are stand-ins,
+// and every address of an unbuilt callee answers from a stub. After each call
 // no heap block was written past its end; after each input the image's tables are unchanged and
 // nothing was written in the guard bytes around the motion globals, behind the third record and
 // around the rig tuning block and its backup.
@@ -32,6 +34,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
+#include "resource/shared/shared_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/view_control/view_control_api.h"
@@ -160,8 +163,9 @@ constexpr uint32_t kSlots = 3;
 constexpr uint32_t kStateRecordSize = 600;
 constexpr uint32_t kStateBlockSize = 124;
 constexpr uint32_t kMotionSize = 0x328;
-constexpr uint32_t kContactSize = 256;
+constexpr uint32_t kContactSize = 512;  // the motion sub-record (at least 344 bytes)
 constexpr uint32_t kGuard = 64;
+constexpr uint32_t kUnsetElement = tavo::resource::shared::kUnsetPointer;
 
 // The motion globals, the three records and the storage behind them (a fourth record's room).
 constexpr uint32_t kMotionBegin = 0x82C6C3B8;
@@ -170,6 +174,17 @@ constexpr uint32_t kStorageEnd = 0x82C6CF10;
 // The rig tuning block's backup and the block (128 bytes each, one after the other).
 constexpr uint32_t kTuningBegin = 0x82BD6C60;
 constexpr uint32_t kTuningEnd = 0x82BD6D60;
+
+// The callees of other subsystems that walk the level's scene or draw, which no fuzz scene
+// plants: the segment trace (answers no hit: the hit object and material cleared, the hit point
+// at the segment's end), the effect spawner and the screen quad (answer 0, write nothing).
+constexpr uint32_t kTraceSegment = 0x822592A8;
+constexpr uint32_t kHitMaterial = 0x82C7F878;
+constexpr uint32_t kHitObject = 0x82C7F87C;
+constexpr uint32_t kHitPoint = 0x82C7F890;
+constexpr uint32_t kQueryDelta = 0x82C7F8A0;
+constexpr uint32_t kQueryStart = 0x82C7F8B0;
+constexpr uint32_t kAnswerZero[] = {0x821949C0, 0x8218A520};
 
 uint8_t* g_base = nullptr;
 void Store32(uint32_t a, uint32_t v) {
@@ -189,6 +204,19 @@ uint8_t Load8(uint32_t a) {
 }
 void StoreFloat(uint32_t a, float f) {
   Store32(a, std::bit_cast<uint32_t>(f));
+}
+
+void AnswerZero(vdk::PPCContext& ctx, uint8_t*) {
+  ctx.r3.u64 = 0;
+}
+void NoHit(vdk::PPCContext& ctx, uint8_t*) {
+  Store32(kHitObject, 0);
+  Store32(kHitMaterial, 0);
+  for (uint32_t k = 0; k < 12; k += 4) {
+    StoreFloat(kHitPoint + k, std::bit_cast<float>(Load32(kQueryStart + k)) +
+                                  std::bit_cast<float>(Load32(kQueryDelta + k)));
+  }
+  ctx.r3.u64 = 0;
 }
 
 // A float of the input: mostly a small number of a few bits, sometimes any word.
@@ -243,6 +271,9 @@ class ViewControlWorld {
           bound_.push_back({b.table, i});
       }
     }
+    vdk::runtime::WriteFunctionTable(g_base, kTraceSegment, &NoHit);
+    for (const uint32_t a : kAnswerZero)
+      vdk::runtime::WriteFunctionTable(g_base, a, &AnswerZero);
     tavo::fuzz::builtins::StubUnservedAddresses(g_base);
     interpreter::SetMaxRunWork(kRunWork);
     PlantScene();
@@ -261,8 +292,14 @@ class ViewControlWorld {
       FillRecord(in, k);
       FillState(in, driven_[k]);
     }
-    for (uint32_t w = 0; w < 32; ++w)
-      Store32(words_ + 4 * w, (w & 1) ? std::bit_cast<uint32_t>(SmallFloat(in)) : SmallInt(in));
+    // The script words: numbers, or (the variables that name objects) a node, none or any
+    // address.
+    for (uint32_t w = 0; w < 32; ++w) {
+      const uint8_t b = in.Byte();
+      Store32(words_ + 4 * w, (b & 3) == 0   ? LinkNode(in)
+                              : (b & 3) == 1 ? std::bit_cast<uint32_t>(SmallFloat(in))
+                                             : SmallInt(in));
+    }
     for (uint32_t call = 0; call < kMaxCalls && in.more(); ++call) {
       Call(in, nodes, value);
       tavo::fuzz::HeapChecks::AfterStep(heap);
@@ -323,12 +360,14 @@ class ViewControlWorld {
     const uint8_t how = in.Byte();
     Table table;
     uint32_t index;
-    uint32_t handler = 0;  // 0: the entry as the image holds it
+    uint32_t handler;
     if ((how & 3) != 3 && !bound_.empty()) {
+      // A slot-bound built-in: mostly at its own index, sometimes under any index of its table.
       const Index& b = bound_[in.Half() % bound_.size()];
       table = b.table;
       index = b.index;
-      if ((how & 0x1C) == 0) index = in.Half() % TableOf(table).count;  // any index of its table
+      handler = Load32(TableOf(table).EntryAddress(index));
+      if ((how & 0x1C) == 0) index = in.Half() % TableOf(table).count;
     } else {
       const uint32_t u = in.Byte() % kUnboundCount;
       table = kUnbound[u].table;
@@ -338,7 +377,7 @@ class ViewControlWorld {
     const uint32_t entry = TableOf(table).EntryAddress(index);
     const uint32_t saved_word = Load32(entry);
     const uint8_t saved_flag = Load8(entry + 4);
-    if (handler != 0) Store32(entry, handler);
+    Store32(entry, handler);
     if (table != kCond) Store8(entry + 4, (how & 0x20) ? 1 : 0);
     // A pending target: an object node, as an object-reference prefix leaves one.
     Store32(0x82B3CB30, (how & 0x40) ? nodes_[in.Byte() % nodes_.size()] : 0);
@@ -400,10 +439,10 @@ class ViewControlWorld {
     const uint32_t r = vc::kViewMotionTable.address() + k * uint32_t{sizeof(ViewMotionRecord)};
     const uint8_t use = in.Byte();
     for (uint32_t s = 0; s < vc::kMotionVariableSlots; ++s)
-      Store32(r + 4 * s, Forge(in, (use & 1) && (in.Byte() & 1) ? words_ + 4 * (s % 29) : 0));
+      Store32(r + 4 * s, (use & 1) && (in.Byte() & 1) ? words_ + 4 * (s % 29) : 0);
     for (uint32_t off = offsetof(ViewMotionRecord, driven_node);
          off < offsetof(ViewMotionRecord, candidate_count); off += 4)
-      Store32(r + off, LinkNode(in));
+      Store32(r + off, PickNode(in.Byte()));
     if (use & 2) Store32(r + offsetof(ViewMotionRecord, driven_node), driven_[k].node);
     Store16(r + offsetof(ViewMotionRecord, candidate_count),
             (use & 128) ? in.Half() : static_cast<uint16_t>(static_cast<int8_t>(in.Byte()) % 6));
@@ -439,8 +478,8 @@ class ViewControlWorld {
     for (const uint32_t b : d.blocks) {
       for (uint32_t off = 0; off < 104; off += 4)
         StoreFloat(b + off, SmallFloat(in));
-      Store32(b + 0x68, LinkNode(in));
-      Store32(b + 0x6C, LinkNode(in));
+      Store32(b + 0x68, PickNode(in.Byte()));
+      Store32(b + 0x6C, PickNode(in.Byte()));
       Store16(b + 0x70, in.Half());
       Store16(b + 0x72, in.Half());
       Store32(b + 0x74, (in.Byte() & 0x0F) ? static_cast<uint32_t>(static_cast<int8_t>(in.Byte()) % 5)
@@ -454,7 +493,7 @@ class ViewControlWorld {
     Store32(d.contact + 4, in.Word());
     for (const uint32_t off : {40u, 80u}) {
       const uint8_t b = in.Byte();
-      Store32(d.contact + off, b < 0x80 ? element_ : (b & 1) ? 0xFFFFFFFFu : 0);
+      Store32(d.contact + off, b < 0x80 ? element_ : (b & 1) ? kUnsetElement : 0);
     }
     Store32(d.contact + 164, PickNode(in.Byte()));
     Store16(material_ + 4, in.Half());

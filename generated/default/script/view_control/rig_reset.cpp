@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_component_api.h"
@@ -15,6 +16,7 @@
 #include "script/typed_values/typed_values_api.h"
 #include "script/vectors/vectors_api.h"
 #include "script/view_control/rig_style_records.h"
+#include "script/view_control/step_c_records.h"
 #include "script/view_control/view_control_api.h"
 #include "script/view_control/view_control_records.h"
 
@@ -27,6 +29,20 @@ using vdk::guest::At;
 using vdk::ppc::Fmadd;
 using StateRef = vdk::GuestPtr<ObjectStateRecord>;
 using BlockRef = vdk::GuestPtr<ObjectStateBlock>;
+
+// The world position of the aim target a script variable names: 0 unless the node and its
+// global transform lie in committed guest memory.
+uint32_t ReadableTargetPosition(uint32_t target) {
+  uint8_t* const base = vdk::guest::Base();
+  if (target == 0 ||
+      !vdk::memory::IsGuestRangeCommitted(base, target, sizeof(engine::scene::SceneNode)))
+    return 0;
+  const uint32_t global = engine::scene::NodePtr(target)->global.get().address();
+  if (global == 0 ||
+      !vdk::memory::IsGuestRangeCommitted(base, global, sizeof(engine::transform::Transform)))
+    return 0;
+  return AimTargetPosition(target);
+}
 
 // Flag word A (+112) and B (+114) bits the initialisers change.
 inline constexpr uint16_t kFlagA01 = 0x0001;
@@ -161,12 +177,12 @@ void InitRigStyle3(uint32_t record) {
   if (mode != 0 && At<vdk::be_u8>(mode) != 0) {
     const uint32_t cell = r->variable_slots[kSlotAimTarget];
     r->aim_target = cell == 0 ? 0 : Word(cell);
-    const uint32_t target = r->aim_target;
-    if (target != 0) {
+    const uint32_t at = ReadableTargetPosition(r->aim_target);
+    if (at != 0 && r->subject_position != 0) {
       const vdk::GuestPtr<Vector3> p(r->subject_position);
-      const auto t = engine::transform::MatrixOf(engine::scene::NodePtr(target)->global.get());
-      const float dx = p->x - t->m[12];
-      const float dy = p->y - t->m[13];
+      const vdk::GuestPtr<Vector3> t(at);
+      const float dx = p->x - t->x;
+      const float dy = p->y - t->y;
       const float c0 = *image::kZero;
       if (!(IsZeroMagnitude(dx) && IsZeroMagnitude(dy) && IsZeroMagnitude(c0))) {
         const float f = *image::kOne / std::sqrt(Fmadd(dy, dy, dx * dx));
