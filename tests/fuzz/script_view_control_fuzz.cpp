@@ -14,7 +14,7 @@
 // is in checking mode; the segment trace, the effect spawner and the screen quad are stand-ins,
 // and every address of an unbuilt callee answers from a stub. After each call
 // no heap block was written past its end; after each input the image's tables are unchanged and
-// nothing was written in the guard bytes around the motion globals, behind the third record and
+// nothing was written behind the third record (the fourth record's room) or in the guard bytes
 // around the rig tuning block and its backup.
 #include <bit>
 #include <cstddef>
@@ -167,7 +167,8 @@ constexpr uint32_t kContactSize = 512;  // the motion sub-record (at least 344 b
 constexpr uint32_t kGuard = 64;
 constexpr uint32_t kUnsetElement = tavo::resource::shared::kUnsetPointer;
 
-// The motion globals, the three records and the storage behind them (a fourth record's room).
+// The motion globals (the interpreter's loop frames end where they begin), the three records and
+// the storage behind them (a fourth record's room).
 constexpr uint32_t kMotionBegin = 0x82C6C3B8;
 constexpr uint32_t kRecordsEnd = 0x82C6C460 + kSlots * 684;
 constexpr uint32_t kStorageEnd = 0x82C6CF10;
@@ -606,7 +607,7 @@ class ViewControlWorld {
   static std::vector<uint8_t> Guards() {
     std::vector<uint8_t> bytes;
     for (const auto& [begin, end] :
-         {std::pair{kMotionBegin - kGuard, kMotionBegin}, std::pair{kRecordsEnd, kStorageEnd},
+         {std::pair{kRecordsEnd, kStorageEnd},
           std::pair{kTuningBegin - kGuard, kTuningBegin}, std::pair{kTuningEnd, kTuningEnd + kGuard}}) {
       const std::vector<uint8_t> part = Snapshot(begin, end);
       bytes.insert(bytes.end(), part.begin(), part.end());
