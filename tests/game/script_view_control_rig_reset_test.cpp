@@ -278,5 +278,23 @@ TEST_F(RigResetTest, UnboundSlotsAndRecordsAskForNothing) {
   }
 }
 
+TEST_F(RigResetTest, StyleThreeIgnoresAnAimTargetWordNamingNoReadableNode) {
+  // The target word is a script variable's: a node in memory nothing committed, or one whose
+  // global transform lies there, gives the heading from the subject's second axis (0, 0, 1).
+  PlantU32(kCurrentStateWord, kStateRecord);
+  PlantU8(kModeCell, 1);
+  PlantU32(0x82961400 + 36, 0xFFFFFF00);
+  for (const uint32_t target : {0xFFFFFFFCu, 0x00000010u, 0x82961400u}) {
+    SCOPED_TRACE(target);
+    PlantU32(kTargetCell, target);
+    PlantVector(kRecord + 208, 7.0f, 7.0f, 7.0f);
+    vc::InitRigStyle3(kRecord);
+    EXPECT_EQ(ReadU32(kRecord + 160), target);
+    EXPECT_EQ(RecordFloat(208), 0.0f);
+    EXPECT_EQ(RecordFloat(212), 0.0f);
+    EXPECT_EQ(RecordFloat(216), 1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test::script

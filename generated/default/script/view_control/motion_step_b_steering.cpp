@@ -68,6 +68,7 @@ void ComputeStickMoveVectors(uint32_t address) {
 
 void ComputeNodeAxisZ(uint32_t out, uint32_t node) {
   vdk::guest::Enter<"ComputeNodeAxisZ">();
+  if (NoNodeAxis(out, node)) return;
   const vdk::GuestPtr<engine::scene::SceneNode> n(node);
   engine::scene::kComputeNodeGlobalTransform(n);
   const uint32_t object = n->owner;

@@ -42,6 +42,7 @@ int32_t ViewSlotOf(uint32_t target) {
 
 void NegatedNodeAxisY(uint32_t out, uint32_t node) {
   vdk::guest::Enter<"NegatedNodeAxisY">();
+  if (NoNodeAxis(out, node)) return;
   const engine::scene::NodePtr n(node);
   engine::transform::kGetTransformAxisY(n->global.get(), VectorRef(out));
   const vdk::GuestPtr<vdk::be_u32> words(out);

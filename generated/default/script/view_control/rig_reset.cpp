@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_component_api.h"
@@ -168,7 +169,7 @@ void InitRigStyle3(uint32_t record) {
     // gives a heading.
     const uint32_t position =
         target != 0 && builtins::CheckedNode(target) != 0 ? AimTargetPosition(target) : 0;
-    if (position != 0) {
+    if (position != 0 && r->subject_position != 0) {
       const vdk::GuestPtr<Vector3> p(r->subject_position);
       const vdk::GuestPtr<Vector3> t(position);
       const float dx = p->x - t->x;

@@ -79,8 +79,16 @@ float PlanarAngle(const Planar& p, bool c_first) {
 
 }  // namespace
 
+bool NoNodeAxis(uint32_t out, uint32_t node) {
+  if (node != 0 && engine::scene::NodePtr(node)->global.get().address() != 0) return false;
+  const vdk::GuestPtr<vdk::be_u32> words(out);
+  for (uint32_t k = 0; k < 3; ++k) words[k] = uint32_t{*image::kZero.As<vdk::be_u32>()};
+  return true;
+}
+
 void GetNodeAxisY(uint32_t out, uint32_t node) {
   vdk::guest::Enter(kGetNodeAxisY);
+  if (NoNodeAxis(out, node)) return;
   const engine::scene::NodePtr n(node);
   engine::transform::kGetTransformAxisY(n->global.get(), VectorRef(out));
 }
@@ -88,6 +96,7 @@ VDK_GUEST_FUNCTION(kGetNodeAxisY, GetNodeAxisY);
 
 void ComputeNodeAxisX(uint32_t out, uint32_t node) {
   vdk::guest::Enter(kComputeNodeAxisX);
+  if (NoNodeAxis(out, node)) return;
   const engine::scene::NodePtr n(node);
   engine::scene::kComputeNodeGlobalTransform(n);
   engine::transform::kGetTransformAxisX(n->global.get(), VectorRef(out));

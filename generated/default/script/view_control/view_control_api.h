@@ -322,7 +322,10 @@ void SetStateVectorById(uint32_t record, uint32_t id, uint32_t scope, uint32_t o
 // scope other than 1 of the initial and saved blocks; a flag of 0 also unbinds the view slot.
 void SetStateBoundFlag(uint32_t record, int32_t scope, uint8_t value);
 
-// ---- Vector angle and axis routines (angles in radians).
+// ---- Vector angle and axis routines (angles in radians). The axis routines write the image's
+// zero vector for node 0 or a node without a global transform (a record never set up).
+// True (after the zero vector is written) for such a node.
+bool NoNodeAxis(uint32_t out, uint32_t node);
 void GetNodeAxisY(uint32_t out, uint32_t node);
 inline constexpr auto kComputeNodeAxisX = kGetNodeAxisX;
 void ComputeNodeAxisX(uint32_t out, uint32_t node);

@@ -1,0 +1,228 @@
+// The view control built-ins against baselines in the same run.
+// - 1,000 state-variable writes (the float write rule, reached through its entry as the motion
+//   steps and the follow controllers call it) over every float id and some outside the range,
+//   both scopes and the three operations and one past them, against the same rule on
+//   native-endian host records; both sides start each run from the same blocks with no snapshot
+//   taken, and their blocks are compared bit for bit before timing.
+// - A condition through the interpreter's condition-call path (the node handler table, the
+//   condition call node, the image's condition table) against a direct call of the same handler:
+//   the contact condition of index 28 on an object with a contact record.
+#if __has_include("script/view_control/view_control_api.h")
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/guest/guest.h>
+
+#include "guest_pair_bench.h"
+#include "script/interpreter/interpreter_api.h"
+#include "script/view_control/view_control_api.h"
+
+namespace {
+
+namespace interp = tavo::script::interpreter;
+namespace vc = tavo::script::view_control;
+using vdk::guest::At;
+
+void Put(uint32_t a, uint32_t x) {
+  At<vdk::be_u32>(a) = x;
+}
+void PutF(uint32_t a, float x) {
+  At<vdk::be_f32>(a) = x;
+}
+uint32_t Get(uint32_t a) {
+  return At<vdk::be_u32>(a);
+}
+
+// ---- The state-variable writes
+
+constexpr uint32_t kStateRecord = 0x82A10000;
+constexpr uint32_t kBlocks = 0x82A10400;  // four blocks of 124 bytes, 128 apart
+constexpr uint32_t kBlockStride = 128;
+constexpr uint32_t kBlockWords = 31;
+constexpr uint32_t kFlags74 = kStateRecord + 0x74;
+constexpr int kWrites = 1000;
+
+struct Write {
+  uint32_t id, scope, op;
+  float value;
+};
+// Ids 570 to 594 (573 to 590 written), scopes 0 to 2, operations -1 to 2.
+Write WriteNumber(int i) {
+  return {570 + static_cast<uint32_t>(i * 7) % 25, static_cast<uint32_t>(i % 3),
+          static_cast<uint32_t>(i / 3 % 4) - 1u, 0.25f * static_cast<float>(i % 17) - 1.5f};
+}
+
+// The host records: four blocks of native words and the snapshot flag.
+struct HostState {
+  uint32_t blocks[4][kBlockWords];  // default, current, initial, saved
+  uint8_t flags_74;
+};
+float AsFloat(uint32_t w) {
+  return std::bit_cast<float>(w);
+}
+uint32_t AsWord(float f) {
+  return std::bit_cast<uint32_t>(f);
+}
+// The write rule: scope 1 writes the saved block alone (its copy of the current block taken
+// first, once); other scopes the current block and then the initial and saved blocks. Reset
+// takes the default block's value, add adds the value to the saved block's (snapshot taken) or
+// the target's, set stores it, any other operation stores the image's zero.
+void HostSetStateFloat(HostState& s, uint32_t id, uint32_t scope, uint32_t op, float value) {
+  if (id < 573 || id > 590) return;
+  const uint32_t k = 6 + (id - 573);
+  const int32_t scope_s = static_cast<int32_t>(scope);
+  uint32_t* target = &s.blocks[1][k];
+  if (scope_s == 1) {
+    if ((s.flags_74 & 1) == 0) {
+      s.flags_74 |= 1;
+      std::memcpy(s.blocks[3], s.blocks[1], sizeof(s.blocks[1]));
+    }
+    target = &s.blocks[3][k];
+  }
+  uint32_t v;
+  switch (static_cast<int32_t>(op)) {
+    case -1:
+      v = s.blocks[0][k];
+      break;
+    case 0:
+      v = AsWord(value + AsFloat((s.flags_74 & 1) ? s.blocks[3][k] : *target));
+      break;
+    case 1:
+      v = AsWord(value);
+      break;
+    default:
+      v = 0;
+      break;
+  }
+  *target = v;
+  if (scope_s == 1) return;
+  s.blocks[2][k] = v;
+  s.blocks[3][k] = v;
+}
+
+uint32_t StartWord(uint32_t block, uint32_t w) {
+  return AsWord(static_cast<float>(block * 40 + w) * 0.5f - 3.0f);
+}
+void PlantGuestState() {
+  for (uint32_t b = 0; b < 4; ++b) {
+    Put(kStateRecord + 4 * b, kBlocks + kBlockStride * b);
+    for (uint32_t w = 0; w < kBlockWords; ++w)
+      Put(kBlocks + kBlockStride * b + 4 * w, StartWord(b, w));
+  }
+  At<vdk::be_u8>(kFlags74) = 0;
+}
+void PlantHostState(HostState& s) {
+  for (uint32_t b = 0; b < 4; ++b)
+    for (uint32_t w = 0; w < kBlockWords; ++w)
+      s.blocks[b][w] = StartWord(b, w);
+  s.flags_74 = 0;
+}
+void GuestWrites() {
+  PlantGuestState();
+  for (int i = 0; i < kWrites; ++i) {
+    const Write w = WriteNumber(i);
+    vc::kSetStateFloatProperty(kStateRecord, w.id, w.scope, w.op, w.value);
+  }
+}
+void HostWrites(HostState& s) {
+  PlantHostState(s);
+  for (int i = 0; i < kWrites; ++i) {
+    const Write w = WriteNumber(i);
+    HostSetStateFloat(s, w.id, w.scope, w.op, w.value);
+  }
+  benchmark::DoNotOptimize(s);
+}
+bool SameBlocks(const HostState& s) {
+  for (uint32_t b = 0; b < 4; ++b)
+    for (uint32_t w = 0; w < kBlockWords; ++w)
+      if (Get(kBlocks + kBlockStride * b + 4 * w) != s.blocks[b][w]) return false;
+  return (At<vdk::be_u8>(kFlags74) & 1) == (s.flags_74 & 1);
+}
+
+void BM_StateFloatWrites(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env;
+  PutF(0x82005390, 0.0f);  // the image's zero
+  static HostState host;
+  GuestWrites();
+  HostWrites(host);
+  if (!SameBlocks(host)) {
+    state.SkipWithError("the guest and host blocks differ");
+    return;
+  }
+  tavo::bench::TimePair(
+      state, kWrites, [] { HostWrites(host); }, [] { GuestWrites(); }, "host_ns", "guest_ns");
+}
+BENCHMARK(BM_StateFloatWrites);
+
+// ---- The condition call
+
+constexpr uint32_t kNodeHandlers = 0x82839838;
+constexpr uint32_t kConditions = 0x8283C4D8;
+constexpr uint32_t kConditionCallHandler = 0x82264B98;
+constexpr uint8_t kConditionNode = 5;
+constexpr uint8_t kEndNode = 8;
+constexpr uint32_t kEndHandler = 0x82264A28;
+constexpr uint32_t kIndex = 28;  // contact of kind 2
+// Where the bench's function table reaches the handler (an address no function serves).
+constexpr uint32_t kHandlerAt = 0x82809100;
+constexpr uint32_t kNodes = 0x82A20000;
+constexpr uint32_t kResult = 0x82A20100;
+constexpr uint32_t kTruth = 0x82A20110;
+constexpr uint32_t kOwner = 0x82A20200;  // node, object, cell, motion record, contact record
+constexpr uint32_t kObject = 0x82A20300;
+constexpr uint32_t kCell = 0x82A20340;
+constexpr uint32_t kMotion = 0x82A20400;
+constexpr uint32_t kContact = 0x82A20800;
+constexpr int kCalls = 1000;
+
+void PlantConditionCall() {
+  Put(kNodeHandlers + 4 * kConditionNode, kConditionCallHandler);
+  Put(kNodeHandlers + 4 * kEndNode, kEndHandler);
+  Put(kConditions + 8 * kIndex, kHandlerAt);
+  Put(kNodes, kIndex);
+  Put(kNodes + 4, kConditionNode);
+  Put(kNodes + 8, 0);
+  Put(kNodes + 12, kEndNode);
+  interp::RegisterNodeArray(kNodes, 2);
+  Put(0x82B3CB30, 0);  // no pending target
+  Put(kOwner, 2);
+  Put(kOwner + 4, kObject);
+  Put(kObject + 8, kCell);
+  Put(kCell, kMotion);
+  Put(kMotion + 328, kContact);
+  Put(kContact + 4, 0x4);  // contact of kind 2
+}
+
+void BM_ConditionThroughTheTable(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env;
+  tavo::bench::TableOverrides overrides;
+  overrides.Install(kHandlerAt, vdk::guest::HostFunction<&vc::CondContactFlags>(), {});
+  PlantConditionCall();
+  Put(kResult, 7);
+  Put(kTruth, 7);
+  interp::kEvaluateScriptNode(kOwner, kNodes, kResult);
+  vc::CondContactFlags(kOwner, kNodes + 8, kTruth);
+  if (Get(kResult) != 1 || Get(kTruth) != 1) {
+    state.SkipWithError("the condition is not true on both paths");
+    return;
+  }
+  tavo::bench::TimePair(
+      state, kCalls,
+      [] {
+        for (int i = 0; i < kCalls; ++i)
+          benchmark::DoNotOptimize(vc::CondContactFlags(kOwner, kNodes + 8, kTruth));
+      },
+      [] {
+        for (int i = 0; i < kCalls; ++i)
+          benchmark::DoNotOptimize(interp::kEvaluateScriptNode(kOwner, kNodes, kResult));
+      },
+      "direct_ns", "table_ns");
+  interp::ClearNodeArrays();
+}
+BENCHMARK(BM_ConditionThroughTheTable);
+
+}  // namespace
+#endif
