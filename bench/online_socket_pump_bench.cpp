@@ -7,6 +7,8 @@
 //   the same back. Sends that complete at once are collected (status and event reset) as the
 //   update loop collects them. PumpRoundTripVsPosix runs the overlapped transfers and the
 //   events' wait; ProviderPumpRoundTripVsPosix the platform provider (select, then transfers).
+// The sockets are opened and the first receives posted before timing; enough round trips run
+// that a profile of the benchmark is the round trips' and not the program's start.
 #include <cstdint>
 
 #include <arpa/inet.h>
@@ -33,6 +35,7 @@ namespace fn = tavo::online::foundation;
 namespace net = vdk::net;
 
 constexpr uint32_t kPayload = 64;
+constexpr int kRoundTrips = 20000;
 constexpr uint32_t kLoopback = 0x7F000001;
 
 // Guest scratch records in the image region.
@@ -189,11 +192,11 @@ void RoundTripsAgainstPosix(benchmark::State& state, bool provider) {
 void PumpRoundTripVsPosix(benchmark::State& state) {
   RoundTripsAgainstPosix(state, false);
 }
-BENCHMARK(PumpRoundTripVsPosix)->Iterations(2000);
+BENCHMARK(PumpRoundTripVsPosix)->Iterations(kRoundTrips);
 
 void ProviderPumpRoundTripVsPosix(benchmark::State& state) {
   RoundTripsAgainstPosix(state, true);
 }
-BENCHMARK(ProviderPumpRoundTripVsPosix)->Iterations(2000);
+BENCHMARK(ProviderPumpRoundTripVsPosix)->Iterations(kRoundTrips);
 
 }  // namespace
