@@ -34,31 +34,35 @@ bool SnapshotTaken(StateRef r) {
 }
 
 // The write target: the saved block's variable (its snapshot taken first) for scope 1, else the
-// current block's.
+// current block's. The snapshot routine does nothing once the snapshot is taken, so it is called
+// only before.
 uint32_t WriteTarget(StateRef r, uint32_t in_current, uint32_t in_saved, int32_t scope) {
   if (scope != kWriteSnapshotOnly) return in_current;
-  engine::objects::kSaveObjectStateCopy(r);
+  if (!SnapshotTaken(r)) engine::objects::kSaveObjectStateCopy(r);
   return in_saved;
 }
 
-// The four addresses of one variable: word offset `offset` of each block.
+// The addresses of one variable (word offset `offset` of each block) that a write of the scope
+// and operation touches; the others are 0 and their blocks not looked up.
 struct VariableAddresses {
   uint32_t in_default, in_current, in_initial, in_saved;
 };
-VariableAddresses AddressesOf(StateRef r, uint32_t offset) {
-  return {r->default_block + offset, r->current_block + offset, r->initial_block + offset,
+[[gnu::always_inline]] inline VariableAddresses AddressesFor(StateRef r, uint32_t offset,
+                                                         int32_t scope, int32_t op) {
+  const bool permanent = scope != kWriteSnapshotOnly;
+  return {op == kWriteReset ? r->default_block + offset : 0,
+          permanent ? r->current_block + offset : 0, permanent ? r->initial_block + offset : 0,
           r->saved_block + offset};
 }
 uint32_t ParameterOffset(uint32_t index) {
   return static_cast<uint32_t>(offsetof(ObjectStateBlock, parameters)) + 4 * index;
 }
 
-}  // namespace
-
-void WriteStateFloat(uint32_t record, uint32_t in_default, uint32_t in_current, uint32_t in_initial,
-                     uint32_t in_saved, int32_t scope, int32_t op, float value) {
-  vdk::guest::Enter<"WriteStateFloat">();
-  const StateRef r(record);
+// The float rule on one variable's four addresses.
+[[gnu::always_inline]] inline void WriteFloatRule(StateRef r, uint32_t in_default,
+                                                  uint32_t in_current, uint32_t in_initial,
+                                                  uint32_t in_saved, int32_t scope, int32_t op,
+                                                  float value) {
   const uint32_t target = WriteTarget(r, in_current, in_saved, scope);
   uint32_t v;
   switch (op) {
@@ -79,6 +83,14 @@ void WriteStateFloat(uint32_t record, uint32_t in_default, uint32_t in_current, 
   if (scope == kWriteSnapshotOnly) return;
   StoreWord(in_initial, v);
   StoreWord(in_saved, v);
+}
+
+}  // namespace
+
+void WriteStateFloat(uint32_t record, uint32_t in_default, uint32_t in_current, uint32_t in_initial,
+                     uint32_t in_saved, int32_t scope, int32_t op, float value) {
+  vdk::guest::Enter<"WriteStateFloat">();
+  WriteFloatRule(StateRef(record), in_default, in_current, in_initial, in_saved, scope, op, value);
 }
 
 void WriteStateVector(uint32_t record, uint32_t in_default, uint32_t in_current,
@@ -116,10 +128,12 @@ void SetStateFloatById(uint32_t record, uint32_t id, uint32_t scope, uint32_t op
   vdk::guest::Enter(kSetStateFloatById);
   // 591 and 592 are written by their procedures only.
   if (id < engine::objects::kStateFloatFirstId || id > 590) return;
-  const VariableAddresses a =
-      AddressesOf(StateRef(record), ParameterOffset(engine::objects::StateVariableIndex(id)));
-  WriteStateFloat(record, a.in_default, a.in_current, a.in_initial, a.in_saved,
-                  static_cast<int32_t>(scope), static_cast<int32_t>(op), value);
+  const StateRef r(record);
+  const auto scope_s = static_cast<int32_t>(scope);
+  const auto op_s = static_cast<int32_t>(op);
+  const VariableAddresses a = AddressesFor(
+      r, ParameterOffset(engine::objects::StateVariableIndex(id)), scope_s, op_s);
+  WriteFloatRule(r, a.in_default, a.in_current, a.in_initial, a.in_saved, scope_s, op_s, value);
 }
 VDK_GUEST_FUNCTION(kSetStateFloatProperty, SetStateFloatById);
 
@@ -128,10 +142,12 @@ void SetStateVectorById(uint32_t record, uint32_t id, uint32_t scope, uint32_t o
   vdk::guest::Enter(kSetStateVectorById);
   if (id < engine::objects::kStateVectorFirstId || id > engine::objects::kStateVectorLastId)
     return;
-  const VariableAddresses a =
-      AddressesOf(StateRef(record), ParameterOffset(engine::objects::StateVariableIndex(id)));
-  WriteStateVector(record, a.in_default, a.in_current, a.in_initial, a.in_saved,
-                   static_cast<int32_t>(scope), static_cast<int32_t>(op), source);
+  const auto scope_s = static_cast<int32_t>(scope);
+  const auto op_s = static_cast<int32_t>(op);
+  const VariableAddresses a = AddressesFor(
+      StateRef(record), ParameterOffset(engine::objects::StateVariableIndex(id)), scope_s, op_s);
+  WriteStateVector(record, a.in_default, a.in_current, a.in_initial, a.in_saved, scope_s, op_s,
+                   source);
 }
 VDK_GUEST_FUNCTION(kSetStateVectorProperty, SetStateVectorById);
 
