@@ -69,8 +69,9 @@ uint32_t AsWord(float f) {
 // The write rule: scope 1 writes the saved block alone (its copy of the current block taken
 // first, once); other scopes the current block and then the initial and saved blocks. Reset
 // takes the default block's value, add adds the value to the saved block's (snapshot taken) or
-// the target's, set stores it, any other operation stores the image's zero.
-void HostSetStateFloat(HostState& s, uint32_t id, uint32_t scope, uint32_t op, float value) {
+// the target's, set stores it, any other operation stores the image's zero. Called out of line, as
+// the guest's write is a call.
+[[gnu::noinline]] void HostSetStateFloat(HostState& s, uint32_t id, uint32_t scope, uint32_t op, float value) {
   if (id < 573 || id > 590) return;
   const uint32_t k = 6 + (id - 573);
   const int32_t scope_s = static_cast<int32_t>(scope);
