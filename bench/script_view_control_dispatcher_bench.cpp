@@ -91,10 +91,11 @@ struct Constants {
   float side_offset = 1.5f;
   double side_probe_lift = 0.5;
 };
-constexpr Constants kConstants;
+// Held in data (not folded into the host code), as a native program reads its tuning.
+Constants g_constants;
 
 void PlantConstants() {
-  const Constants& c = kConstants;
+  const Constants& c = g_constants;
   PutF(0x82005390, c.zero);
   PutF(0x82005388, c.one);
   PutF(0x82005DBC, c.minus_one);
@@ -232,11 +233,11 @@ void GuestNodeStep(tavo::engine::scene::NodePtr) {}
 // The follow preset: the pitch range and distances of the motion parameters.
 void GuestPresetA(uint32_t record) {
   const vdk::GuestPtr<vc::ViewMotionRecord> r(record);
-  r->base_pitch = kConstants.base_pitch;
-  r->lowest_pitch = kConstants.lowest_pitch;
-  r->highest_pitch = kConstants.highest_pitch;
-  r->nominal_distance = kConstants.nominal_distance;
-  r->distance = kConstants.nominal_distance;
+  r->base_pitch = g_constants.base_pitch;
+  r->lowest_pitch = g_constants.lowest_pitch;
+  r->highest_pitch = g_constants.highest_pitch;
+  r->nominal_distance = g_constants.nominal_distance;
+  r->distance = g_constants.nominal_distance;
 }
 void GuestReadAxes(uint32_t) {}
 void GuestFollowVectors(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
@@ -367,8 +368,8 @@ bool ZeroMagnitude(float f) {
 
 // The signed angle in the horizontal plane from a to b.
 float HostSignedAngleXY(const V3& a, const V3& b) {
-  const float c = kConstants.zero;
-  const float k = kConstants.one;
+  const float c = g_constants.zero;
+  const float k = g_constants.one;
   if (ZeroMagnitude(a.x) && ZeroMagnitude(a.y) && ZeroMagnitude(c)) return c;
   if (ZeroMagnitude(b.x) && ZeroMagnitude(b.y) && ZeroMagnitude(c)) return c;
   const float ia = k / std::sqrt(Fmadd(a.y, a.y, a.x * a.x));
@@ -376,8 +377,8 @@ float HostSignedAngleXY(const V3& a, const V3& b) {
   const float a1 = a.x * ia, a2 = a.y * ia, b1 = b.x * ib, b2 = b.y * ib;
   float d = Fmadd(a2, b2, a1 * b1);
   d = Fmadd(c * ia, c * ib, d);
-  if (d > kConstants.one) d = kConstants.one;
-  if (d < kConstants.minus_one) d = kConstants.minus_one;
+  if (d > g_constants.one) d = g_constants.one;
+  if (d < g_constants.minus_one) d = g_constants.minus_one;
   float angle = static_cast<float>(std::acos(static_cast<double>(d)));
   if (Fmsub(b2, a1, b1 * a2) < c) angle = -angle;
   return angle;
@@ -385,18 +386,18 @@ float HostSignedAngleXY(const V3& a, const V3& b) {
 
 void HostUpdateAimAndReticle(HostView& v) {
   if (v.aim_mode != nullptr && *v.aim_mode != 0) OffThePath();
-  const float c0 = kConstants.zero;
+  const float c0 = g_constants.zero;
   const V3& p = *v.subject_position;
   V3 w = HostNegatedAxisY(*v.subject);
   if (!(v.smoothed_c == c0) || !(v.smoothed_d == c0)) OffThePath();
-  const float length = kConstants.free_aim_length;
+  const float length = g_constants.free_aim_length;
   v.aim_point = {p.x + w.x * length, p.y + w.y * length, p.z + w.z * length};
   v.reticle = {ProjectedX(v.aim_point.x), ProjectedY(v.aim_point.z), v.aim_point.y};
   const float x = v.reticle.x, y = v.reticle.y;
-  if (x < kConstants.screen_low || x > kConstants.screen_high || !(y >= c0)) OffThePath();
+  if (x < g_constants.screen_low || x > g_constants.screen_high || !(y >= c0)) OffThePath();
   if (v.direction != nullptr) {
     const float wx = v.aim_point.x - p.x, wy = v.aim_point.y - p.y, wz = v.aim_point.z - p.z;
-    const float f = kConstants.one / std::sqrt(Fmadd(wz, wz, Fmadd(wy, wy, wx * wx)));
+    const float f = g_constants.one / std::sqrt(Fmadd(wz, wz, Fmadd(wy, wy, wx * wx)));
     *v.direction = {wx * f, wy * f, wz * f};
   }
   const float a[3] = {v.reticle.x - v.reticle_half_width, v.reticle.y - v.reticle_half_height,
@@ -404,7 +405,7 @@ void HostUpdateAimAndReticle(HostView& v) {
   const float b[3] = {v.reticle.x + v.reticle_half_width, v.reticle.y + v.reticle_half_height,
                       v.reticle.z};
   g_host_quads += QuadSum(static_cast<int32_t>(v.view_number), static_cast<int32_t>(v.quad_slot),
-                          a, b, kConstants.quad_size);
+                          a, b, g_constants.quad_size);
 }
 
 uint32_t HostMotionStepC(HostScene& h, HostView& v) {
@@ -412,29 +413,29 @@ uint32_t HostMotionStepC(HostScene& h, HostView& v) {
   v.look_direction = HostNegatedAxisY(*v.driven);
   if (v.gate == nullptr || *v.gate == 0) OffThePath();
   if (v.reset_request != nullptr && *v.reset_request != 0) OffThePath();
-  v.base_pitch = kConstants.base_pitch;
-  v.lowest_pitch = kConstants.lowest_pitch;
-  v.highest_pitch = kConstants.highest_pitch;
-  v.nominal_distance = kConstants.nominal_distance;
-  v.distance = kConstants.nominal_distance;
+  v.base_pitch = g_constants.base_pitch;
+  v.lowest_pitch = g_constants.lowest_pitch;
+  v.highest_pitch = g_constants.highest_pitch;
+  v.nominal_distance = g_constants.nominal_distance;
+  v.distance = g_constants.nominal_distance;
   HostState* state = h.current_state;
   if (v.aim_mode != nullptr && *v.aim_mode != 0) OffThePath();
   v.aim_target = 0;
-  const float pitch = kConstants.aim_pitch_offset;
+  const float pitch = g_constants.aim_pitch_offset;
   // The horizontal heading of the subject.
   const V3 a = v.subject->axis_y;
-  if (!(ZeroMagnitude(a.x) && ZeroMagnitude(a.y) && ZeroMagnitude(kConstants.zero))) {
-    const float f = kConstants.one / std::sqrt(Fmadd(a.y, a.y, a.x * a.x));
-    v.subject_axis = {a.x * f, a.y * f, kConstants.zero * f};
+  if (!(ZeroMagnitude(a.x) && ZeroMagnitude(a.y) && ZeroMagnitude(g_constants.zero))) {
+    const float f = g_constants.one / std::sqrt(Fmadd(a.y, a.y, a.x * a.x));
+    v.subject_axis = {a.x * f, a.y * f, g_constants.zero * f};
   }
   HostSetStateFloat(*state, 579, 0, 1, pitch);
-  if (kConstants.aim_lock == 0) OffThePath();
+  if (g_constants.aim_lock == 0) OffThePath();
   HostUpdateAimAndReticle(v);
   v.published_pitch = AsFloat(state->blocks[1][HostFloatWord(579)]);
   // The low-pitch shortening (the subject in neither state).
   if (v.published_pitch < v.base_pitch) {
     const float t = (v.published_pitch - v.lowest_pitch) / (v.base_pitch - v.lowest_pitch);
-    const float near = kConstants.near_distance;
+    const float near = g_constants.near_distance;
     const float d = Fmadd(t, v.nominal_distance - near, near);
     if (d < v.distance) v.distance = d;
   }
@@ -442,9 +443,9 @@ uint32_t HostMotionStepC(HostScene& h, HostView& v) {
   v.facing_angle = HostSignedAngleXY(v.look_direction, facing);
   // The turn test recomputes the same angle.
   v.facing_angle = HostSignedAngleXY(v.look_direction, facing);
-  if (static_cast<double>(std::fabs(v.facing_angle)) > kConstants.turn_threshold) OffThePath();
+  if (static_cast<double>(std::fabs(v.facing_angle)) > g_constants.turn_threshold) OffThePath();
   if (v.turn_following != 0) OffThePath();
-  if (!(v.distance >= kConstants.close_distance) && v.hit_normal.z > kConstants.zero)
+  if (!(v.distance >= g_constants.close_distance) && v.hit_normal.z > g_constants.zero)
     OffThePath();
   HostSetStateFloat(*state, 573, 0, 1, v.distance);
   HostSetStateFloat(*state, 574, 0, 1, v.distance);
@@ -475,28 +476,28 @@ void HostSegmentQuery(HostScene& h, const V3& start, const V3& vector, uint32_t 
   h.trace.start = start;
   h.trace.end = vector;
   h.trace.mode = mode;
-  h.trace.stamp = kConstants.engine_clock;
+  h.trace.stamp = g_constants.engine_clock;
   h.trace.hit_node = 0;
   h.trace.hit_material = 0;
 }
 
 void HostPresetA(HostView& v) {
-  v.base_pitch = kConstants.base_pitch;
-  v.lowest_pitch = kConstants.lowest_pitch;
-  v.highest_pitch = kConstants.highest_pitch;
-  v.nominal_distance = kConstants.nominal_distance;
-  v.distance = kConstants.nominal_distance;
+  v.base_pitch = g_constants.base_pitch;
+  v.lowest_pitch = g_constants.lowest_pitch;
+  v.highest_pitch = g_constants.highest_pitch;
+  v.nominal_distance = g_constants.nominal_distance;
+  v.distance = g_constants.nominal_distance;
 }
 
 void HostPitchFromInput(HostView& v) {
   if (v.recentre != nullptr && *v.recentre != 0) OffThePath();
   if (v.free_mode != 0) OffThePath();
-  const int32_t d = kConstants.input_d;
+  const int32_t d = g_constants.input_d;
   if (d <= 0 || !IsZeroVector(v.overhead_hit)) OffThePath();
   // The squared step past the dead band.
-  const float frame = static_cast<float>(kConstants.frame_time);
+  const float frame = static_cast<float>(g_constants.frame_time);
   const float x = static_cast<float>(d - 12) * frame;
-  const float q = static_cast<float>(kConstants.pitch_input_gain * static_cast<double>(x));
+  const float q = static_cast<float>(g_constants.pitch_input_gain * static_cast<double>(x));
   const float offset = v.pitch_offset - q * q;
   const float pitch = offset + v.base_pitch;
   v.pitch_offset = offset;
@@ -514,9 +515,9 @@ void HostPitchFromInput(HostView& v) {
 void HostReticleSubjectMode(HostScene& h, HostView& v) {
   const V3 f = HostNegatedAxisY(*v.subject);
   const V3 toward = {f.x, f.y, v.base_pitch - v.pitch};
-  const V3 ray = Scale(toward, kConstants.ray_length / Length(toward));
-  const V3 reference = {kConstants.reference_axis[0], kConstants.reference_axis[1],
-                        kConstants.reference_axis[2]};
+  const V3 ray = Scale(toward, g_constants.ray_length / Length(toward));
+  const V3 reference = {g_constants.reference_axis[0], g_constants.reference_axis[1],
+                        g_constants.reference_axis[2]};
   const V3 start = Add(*v.subject_position, reference);
   HostSegmentQuery(h, start, ray, 2);
   if (h.trace.hit_node != 0) OffThePath();
@@ -524,11 +525,11 @@ void HostReticleSubjectMode(HostScene& h, HostView& v) {
   v.aim_point = aim;
   const V3 p = {ProjectedX(aim.x), ProjectedY(aim.z), aim.y};
   const V3 w = Subtract(aim, start);
-  if (v.direction != nullptr) *v.direction = Scale(w, kConstants.one / Length(w));
+  if (v.direction != nullptr) *v.direction = Scale(w, g_constants.one / Length(w));
   const float a[3] = {p.x - v.reticle_half_width, p.y - v.reticle_half_height, p.z};
   const float b[3] = {p.x + v.reticle_half_width, p.y + v.reticle_half_height, p.z};
   g_host_quads += QuadSum(static_cast<int32_t>(v.view_number), static_cast<int32_t>(v.quad_slot),
-                          a, b, kConstants.quad_size);
+                          a, b, g_constants.quad_size);
 }
 
 void HostSideObstacles(HostScene& h, HostView& v) {
@@ -536,8 +537,8 @@ void HostSideObstacles(HostScene& h, HostView& v) {
   const V3 arm = Scale(v.look_direction, r);
   const V3& p = *v.subject_position;
   const V3 start = {p.x, p.y,
-                    static_cast<float>(static_cast<double>(p.z) + kConstants.side_probe_lift)};
-  V3 side = Scale(v.driven->axis_x, kConstants.side_offset);
+                    static_cast<float>(static_cast<double>(p.z) + g_constants.side_probe_lift)};
+  V3 side = Scale(v.driven->axis_x, g_constants.side_offset);
   for (int probe = 0; probe < 2; ++probe) {
     HostSegmentQuery(h, start, Subtract(side, arm), 0);
     if (!IsZeroVector(h.trace.hit_point)) OffThePath();
@@ -552,19 +553,19 @@ uint32_t HostMotionStepA(HostScene& h, HostView& v) {
   v.subject_axis = v.subject->axis_y;
   HostPitchFromInput(v);
   // The subject in neither steering state: no yaw.
-  v.yaw_offset = kConstants.zero;
+  v.yaw_offset = g_constants.zero;
   HostReticleSubjectMode(h, v);
   v.facing_angle = HostSignedAngleXY(v.look_direction, HostNegatedAxisY(*v.subject));
-  if (static_cast<double>(std::fabs(v.facing_angle)) > kConstants.turn_threshold) OffThePath();
+  if (static_cast<double>(std::fabs(v.facing_angle)) > g_constants.turn_threshold) OffThePath();
   if (v.turn_following != 0) OffThePath();
   HostSideObstacles(h, v);
   if (v.published_pitch < v.base_pitch) {
     const float t = (v.published_pitch - v.lowest_pitch) / (v.base_pitch - v.lowest_pitch);
-    const float near = kConstants.near_distance;
+    const float near = g_constants.near_distance;
     const float d = Fmadd(t, v.nominal_distance - near, near);
     if (d < v.distance) v.distance = d;
   }
-  if (!(v.distance >= kConstants.close_distance) && v.hit_normal.z > kConstants.zero)
+  if (!(v.distance >= g_constants.close_distance) && v.hit_normal.z > g_constants.zero)
     OffThePath();
   HostState& state = *h.current_state;
   HostSetStateFloat(state, 573, 0, 1, v.distance);
@@ -664,7 +665,11 @@ bool SameAsHostA(const HostScene& h) {
   return SameCommon(h);
 }
 
-// Plants both sides' scenes, runs one step on each and compares them; false after a skip.
+// Enough steps for dispatcher A's pitch to reach its lowest angle and be held there.
+constexpr int kComparedSteps = 20;
+
+// Plants both sides' scenes, runs the compared steps on each and compares them; false after a
+// skip.
 bool PlantAndCompare(benchmark::State& state, void (*guest)(), void (*host)(HostScene&),
                      bool (*same)(const HostScene&), HostScene& h) {
   PlantConstants();
@@ -672,8 +677,10 @@ bool PlantAndCompare(benchmark::State& state, void (*guest)(), void (*host)(Host
     PlantGuestView(k);
   PlantHostScene(h);
   g_guest_quads = g_host_quads = 0.0;
-  guest();
-  host(h);
+  for (int i = 0; i < kComparedSteps; ++i) {
+    guest();
+    host(h);
+  }
   if (!same(h)) {
     state.SkipWithError("the guest and host records differ");
     return false;
