@@ -8,9 +8,7 @@
 //   condition call node, the image's condition table) against a direct call of the same handler:
 //   the contact condition of index 28 on an object with a contact record.
 #if __has_include("script/view_control/view_control_api.h")
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +17,16 @@
 #include "guest_pair_bench.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/view_control/view_control_api.h"
+#include "view_control_host_state.h"
 
 namespace {
 
 namespace interp = tavo::script::interpreter;
 namespace vc = tavo::script::view_control;
+using tavo::bench::AsFloat;
+using tavo::bench::AsWord;
+using tavo::bench::HostSetStateFloat;
+using tavo::bench::HostState;
 using vdk::guest::At;
 
 void Put(uint32_t a, uint32_t x) {
@@ -41,7 +44,7 @@ uint32_t Get(uint32_t a) {
 constexpr uint32_t kStateRecord = 0x82A10000;
 constexpr uint32_t kBlocks = 0x82A10400;  // four blocks of 124 bytes, 128 apart
 constexpr uint32_t kBlockStride = 128;
-constexpr uint32_t kBlockWords = 31;
+constexpr uint32_t kBlockWords = tavo::bench::kHostBlockWords;
 constexpr uint32_t kFlags74 = kStateRecord + 0x74;
 constexpr int kWrites = 1000;
 
@@ -53,55 +56,6 @@ struct Write {
 Write WriteNumber(int i) {
   return {570 + static_cast<uint32_t>(i * 7) % 25, static_cast<uint32_t>(i % 3),
           static_cast<uint32_t>(i / 3 % 4) - 1u, 0.25f * static_cast<float>(i % 17) - 1.5f};
-}
-
-// The host records: four blocks of native words and the snapshot flag.
-struct HostState {
-  uint32_t blocks[4][kBlockWords];  // default, current, initial, saved
-  uint8_t flags_74;
-};
-float AsFloat(uint32_t w) {
-  return std::bit_cast<float>(w);
-}
-uint32_t AsWord(float f) {
-  return std::bit_cast<uint32_t>(f);
-}
-// The write rule: scope 1 writes the saved block alone (its copy of the current block taken
-// first, once); other scopes the current block and then the initial and saved blocks. Reset
-// takes the default block's value, add adds the value to the saved block's (snapshot taken) or
-// the target's, set stores it, any other operation stores the image's zero. Called out of line, as
-// the guest's write is a call.
-[[gnu::noinline]] void HostSetStateFloat(HostState& s, uint32_t id, uint32_t scope, uint32_t op, float value) {
-  if (id < 573 || id > 590) return;
-  const uint32_t k = 6 + (id - 573);
-  const int32_t scope_s = static_cast<int32_t>(scope);
-  uint32_t* target = &s.blocks[1][k];
-  if (scope_s == 1) {
-    if ((s.flags_74 & 1) == 0) {
-      s.flags_74 |= 1;
-      std::memcpy(s.blocks[3], s.blocks[1], sizeof(s.blocks[1]));
-    }
-    target = &s.blocks[3][k];
-  }
-  uint32_t v;
-  switch (static_cast<int32_t>(op)) {
-    case -1:
-      v = s.blocks[0][k];
-      break;
-    case 0:
-      v = AsWord(value + AsFloat((s.flags_74 & 1) ? s.blocks[3][k] : *target));
-      break;
-    case 1:
-      v = AsWord(value);
-      break;
-    default:
-      v = 0;
-      break;
-  }
-  *target = v;
-  if (scope_s == 1) return;
-  s.blocks[2][k] = v;
-  s.blocks[3][k] = v;
 }
 
 uint32_t StartWord(uint32_t block, uint32_t w) {
