@@ -154,7 +154,9 @@ void PlantConditionCall() {
 void BM_ConditionThroughTheTable(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env;
   tavo::bench::TableOverrides overrides;
-  overrides.Install(kHandlerAt, vdk::guest::HostFunction<&vc::CondContactFlags>(), {});
+  // As the image-load binding of the condition's slot writes it: the adapter and the typed face.
+  overrides.Install(kHandlerAt, vdk::guest::HostFunction<&vc::CondContactFlags>(),
+                    vdk::guest::TypedHostFunction<&vc::CondContactFlags>());
   PlantConditionCall();
   Put(kResult, 7);
   Put(kTruth, 7);
