@@ -14,6 +14,12 @@
 // active past its dead band (the pitch lowered step by step down to the lowest pitch, then held
 // there), the subject in neither steering state (no yaw), the aim ray and both side probes
 // meeting nothing, no turn, the published pitch below the base (the distance shortened).
+//
+// Dispatcher B's scene: the gate byte clear, the sticks idle (no move vectors, the pitch at
+// rest), no target, no focus or linked state, the subject's motion above the height bound, the
+// aim not locked, the swing angle and the base pitch zero (the orbit point unrotated), both
+// obstacle probes meeting nothing, no recentre (the idle time below the delay), the distance
+// change below its threshold and the facing above the aim's lower angle (the marker parked).
 #if __has_include("script/view_control/view_control_api.h")
 #include <cmath>
 #include <cstdint>
@@ -34,6 +40,7 @@
 #include "script/queries/queries_api.h"
 #include "script/queries/segment_trace_records.h"
 #include "script/vectors/vectors_api.h"
+#include "script/view_control/motion_step_b_records.h"
 #include "script/view_control/view_control_api.h"
 #include "script/view_control/view_control_records.h"
 #include "view_control_host_state.h"
@@ -127,6 +134,56 @@ void PlantConstants() {
   std::memset(vdk::guest::Base() + tavo::script::queries::kTraceState.address(), 0,
               sizeof(tavo::script::queries::TraceState));
 }
+
+// Dispatcher B's tuning, planted over the shared constants for its scene only.
+struct ConstantsB {
+  float base_pitch = 0.0f, nominal_distance = 12.0f;
+  float lowest_pitch = -1.0f, highest_pitch = 1.0f;
+  float two = 2.0f, half = 0.5f;
+  float swing_angle = 0.0f, aim_low_angle = -1.0f;
+  float facing_band_low = 1.0f;
+  double snap_threshold = 0.01;
+  double height_bound = 0.0;
+  double distance_change_threshold = 1e30;
+  float probe_base = 0.5f;
+  float recentre_delay = 1e9f;
+  float yaw_range = 0.75f;
+  float shown_scale = 1.5f;
+  double shown_factor = 0.25;
+  float shown_upper = 3.0f;
+  uint32_t reticle_sprite = 7;
+};
+ConstantsB g_constants_b;
+
+void PlantConstantsB() {
+  namespace b = vc::step_b;
+  const ConstantsB& c = g_constants_b;
+  const uint32_t params = vc::kMotionParamBlock.address();
+  PutF(params + offsetof(vc::MotionParamBlock, base_pitch_b), c.base_pitch);
+  PutF(params + offsetof(vc::MotionParamBlock, nominal_distance_b), c.nominal_distance);
+  Put(params + offsetof(vc::MotionParamBlock, reticle_sprite_b), c.reticle_sprite);
+  PutF(0x82012D04, c.lowest_pitch);
+  PutF(0x8200F400, c.highest_pitch);
+  PutF(0x8200538C, c.two);
+  PutF(0x820056A8, c.half);
+  PutF(b::kSwingAxisAngle.address(), c.swing_angle);
+  PutF(0x82005DC8, c.aim_low_angle);
+  PutF(0x820093A8, c.facing_band_low);
+  At<vdk::be_f64>(b::kSnapThreshold.address()) = c.snap_threshold;
+  At<vdk::be_f64>(b::kMotionHeightBound.address()) = c.height_bound;
+  At<vdk::be_f64>(b::kDistanceChangeThreshold.address()) = c.distance_change_threshold;
+  PutF(0x82009D84, c.probe_base);
+  PutF(vc::kMotionRecentreDelay.address(), c.recentre_delay);
+  PutF(0x8200F508, c.yaw_range);
+  PutF(0x820056A4, c.shown_scale);
+  At<vdk::be_f64>(0x820151D0) = c.shown_factor;
+  PutF(0x82009BE4, c.shown_upper);
+  Put(vc::kMotionAimLock.address(), 0);
+  vc::kMotionGlobals->input_d_active = 0;
+}
+
+// The subject's motion vector (above the height bound).
+constexpr float kSubjectMotion[3] = {0.5f, 0.25f, 1.0f};
 
 // ---- The scene: each view's driven object and subject turned by its own angle about the
 // vertical, the subject at its own place.
@@ -228,6 +285,15 @@ void GuestAxisX(vdk::GuestPtr<tr::Transform> t, vdk::GuestPtr<tr::Vector3> out) 
   out->y = GetF(row + 4);
   out->z = GetF(row + 8);
 }
+void GuestAxes(vdk::GuestPtr<tr::Transform> t, vdk::GuestPtr<tr::Vector3> x,
+               vdk::GuestPtr<tr::Vector3> y, vdk::GuestPtr<tr::Vector3> z) {
+  GuestAxisX(t, x);
+  GuestAxisY(t, y);
+  const uint32_t row = t.address() + 4 + 32;
+  z->x = GetF(row);
+  z->y = GetF(row + 4);
+  z->z = GetF(row + 8);
+}
 void GuestRecordStep(uint32_t) {}
 void GuestNodeStep(tavo::engine::scene::NodePtr) {}
 // The follow preset: the pitch range and distances of the motion parameters.
@@ -271,6 +337,7 @@ void InstallStandIns(tavo::bench::TableOverrides& o) {
   InstallStandIn<&GuestProject>(o, vc::kProjectPointToView.kAddress);
   namespace vec = tavo::script::vectors;
   InstallStandIn<&GuestAxisX>(o, tr::kGetTransformAxisX.kAddress);
+  InstallStandIn<&GuestAxes>(o, tr::kGetTransformAxes.kAddress);
   InstallStandIn<&GuestNodeStep>(o, tavo::engine::scene::kComputeNodeGlobalTransform.kAddress);
   InstallStandIn<&GuestPresetA>(o, vec::kApplyFollowPresetA.kAddress);
   InstallStandIn<&GuestRecordStep>(o, vec::kApplySubjectStateTuning.kAddress);
@@ -287,10 +354,11 @@ struct V3 {
 struct HostNode {
   V3 axis_x, axis_y;  // the first and second axes of its global transform
   V3 position;
+  V3 axis_z;
 };
 // The segment trace's inputs and results.
 struct HostTrace {
-  V3 start, end, hit_point;
+  V3 start, end, hit_point, hit_normal;
   uint32_t mode, stamp, hit_node, hit_material;
 };
 struct HostView {
@@ -313,10 +381,17 @@ struct HostView {
   int32_t last_input_d;
   float pitch, pitch_offset, yaw_offset;
   V3 overhead_hit;
+  // Dispatcher B's steering, orbit point, probes and memory of the last step.
+  const V3* subject_motion;
+  V3 heading, fallback_heading, target_point, hit_normal_b, hit_point, probe_start, probe_delta;
+  V3 last_position, last_look_direction;
+  float slope_angle, last_distance;
+  uint32_t probe_hit, blocked, word_258, in_focus;
 };
 
 struct HostScene {
   HostNode driven[kViews], subject[kViews];
+  V3 subject_motion[kViews];
   HostState state[kViews];
   V3 direction[kViews];
   uint8_t gate = 1;
@@ -326,11 +401,14 @@ struct HostScene {
 };
 
 void PlantHostScene(HostScene& h) {
+  h.gate = 1;
+  h.trace = {};
   for (uint32_t k = 0; k < kViews; ++k) {
     const Scene s = SceneOf(k);
     const float sn = std::sin(s.angle), cs = std::cos(s.angle);
-    h.driven[k] = {{cs, sn, 0}, {-sn, cs, 0}, {0, 0, 0}};
-    h.subject[k] = {{cs, sn, 0}, {-sn, cs, 0}, {s.position[0], s.position[1], s.position[2]}};
+    h.driven[k] = {{cs, sn, 0}, {-sn, cs, 0}, {0, 0, 0}, {0, 0, 1}};
+    h.subject[k] = {
+        {cs, sn, 0}, {-sn, cs, 0}, {s.position[0], s.position[1], s.position[2]}, {0, 0, 1}};
     for (uint32_t b = 0; b < 4; ++b)
       for (uint32_t w = 0; w < kHostBlockWords; ++w)
         h.state[k].blocks[b][w] = AsWord(StartBlockWord(b, w));
@@ -351,6 +429,8 @@ void PlantHostScene(HostScene& h) {
     v.reticle_half_width = 8.0f;
     v.reticle_half_height = 6.0f;
     v.published_pitch = -1.0f;
+    h.subject_motion[k] = {kSubjectMotion[0], kSubjectMotion[1], kSubjectMotion[2]};
+    v.subject_motion = &h.subject_motion[k];
     h.views[k] = v;
   }
 }
@@ -575,6 +655,155 @@ uint32_t HostMotionStepA(HostScene& h, HostView& v) {
   return 0;
 }
 
+// Dispatcher B's host steps.
+
+V3 Fused3(float m, const V3& v, const V3& p) {
+  return {Fmadd(m, v.x, p.x), Fmadd(m, v.y, p.y), Fmadd(m, v.z, p.z)};
+}
+float LengthB(const V3& v) {
+  return std::sqrt(Fmadd(v.z, v.z, Fmadd(v.y, v.y, v.x * v.x)));
+}
+V3 SavedOffset(const HostState& s) {
+  return {AsFloat(s.blocks[3][3]), AsFloat(s.blocks[3][4]), AsFloat(s.blocks[3][5])};
+}
+
+// The move vectors of idle sticks: the first and third axes scaled by zero.
+void HostStickMoveVectors(HostView& v) {
+  const float c = g_constants.zero;
+  const V3& x = v.driven->axis_x;
+  const V3 z = v.driven->axis_z;
+  v.heading = Add(Scale(x, c), Scale(z, c));
+  if (!IsZeroVector(v.heading)) OffThePath();
+}
+
+void HostPitchAtRest(HostView& v) {
+  const float base = v.base_pitch;
+  const float offset = g_constants_b.half * v.pitch_offset;
+  v.pitch_offset = offset;
+  if (static_cast<double>(std::fabs(offset)) < g_constants_b.snap_threshold) {
+    v.pitch = v.base_pitch;
+    v.pitch_offset = g_constants.zero;
+  } else {
+    v.pitch = offset + base;
+  }
+  float bound;
+  if (v.pitch > v.highest_pitch) {
+    bound = v.highest_pitch;
+  } else if (v.pitch < v.lowest_pitch) {
+    bound = v.lowest_pitch;
+  } else {
+    return;
+  }
+  v.pitch_offset = bound - base;
+  v.pitch = bound;
+}
+
+void HostHeadingFromDriven(HostView& v) {
+  V3 a = v.driven->axis_y;
+  a.z = g_constants.zero;
+  if (ZeroMagnitude(a.x) && ZeroMagnitude(a.y) && ZeroMagnitude(g_constants.zero)) OffThePath();
+  const float f = g_constants.one / std::sqrt(Fmadd(a.y, a.y, a.x * a.x));
+  v.subject_axis = {a.x * f, a.y * f, f * g_constants.zero};
+}
+
+// The probe delta towards the target, lengthened by the nominal distance.
+V3 HostProbeDelta(const HostView& v, const V3& d) {
+  const float length = LengthB(d);
+  if (length == g_constants.zero) OffThePath();
+  return Scale(d, g_constants_b.probe_base + v.nominal_distance / length);
+}
+
+void HostObstacleProbe(HostScene& h, HostView& v) {
+  const V3 look = v.look_direction;
+  const float m = AsFloat(h.current_state->blocks[3][1]);
+  V3 q = Fused3(-m, look, *v.subject_position);
+  q.z = static_cast<float>(static_cast<double>(q.z) + g_constants.side_probe_lift);
+  const V3 d = Subtract(v.target_point, q);
+  // Neither heading is set: no side vectors.
+  if (!IsZeroVector(v.heading) || !IsZeroVector(v.fallback_heading)) OffThePath();
+  const V3 e1 = HostProbeDelta(v, d);
+  const V3 e2 = HostProbeDelta(v, d);
+  HostSegmentQuery(h, q, e1, 0);
+  v.hit_normal_b = h.trace.hit_normal;
+  v.hit_point = h.trace.hit_point;
+  const bool first = !IsZeroVector(h.trace.hit_point);
+  HostSegmentQuery(h, q, e2, 0);
+  const bool second = !IsZeroVector(h.trace.hit_point);
+  if (first || second) OffThePath();
+  v.probe_hit = 0;
+  v.probe_start = q;
+  v.probe_delta = e1;
+  v.blocked = 0;
+}
+
+uint32_t HostMotionStepB(HostScene& h, HostView& v) {
+  const ConstantsB& cb = g_constants_b;
+  if (v.reset_request != nullptr && *v.reset_request != 0) OffThePath();
+  if (v.gate != nullptr && *v.gate != 0) OffThePath();
+  HostState& state = *h.current_state;
+  v.base_pitch = cb.base_pitch;
+  v.lowest_pitch = cb.lowest_pitch;
+  v.highest_pitch = cb.highest_pitch;
+  v.nominal_distance = cb.nominal_distance;
+  v.distance = cb.nominal_distance;
+  v.look_direction = HostNegatedAxisY(*v.driven);
+  HostStickMoveVectors(v);
+  // Neither in focus nor forced; the motion above the height bound.
+  v.in_focus = 0;
+  if (!(static_cast<double>(v.subject_motion->z) >= cb.height_bound)) OffThePath();
+  v.word_258 = 0;
+  v.facing_angle = HostSignedAngleXY(v.look_direction, HostNegatedAxisY(*v.subject));
+  // No facing offset below the band.
+  if (cb.facing_band_low < std::fabs(v.facing_angle)) OffThePath();
+  HostPitchAtRest(v);
+  HostHeadingFromDriven(v);
+  // The orbit point: the swing and the pitch zero, so the arm is not turned.
+  if (!ZeroMagnitude(cb.swing_angle) || !ZeroMagnitude(v.pitch)) OffThePath();
+  v.target_point = Add(Add(*v.subject_position, SavedOffset(state)), Scale(v.subject_axis, v.distance));
+  HostObstacleProbe(h, v);
+  // No recentre: the idle time below the delay.
+  if (!(static_cast<float>(g_constants.engine_clock) <= cb.recentre_delay)) OffThePath();
+  HostSetStateFloat(state, 578, 1, 1, cb.yaw_range);
+  v.published_pitch = v.pitch;
+  // The distance limit at the pitch.
+  {
+    const float base = v.base_pitch, pitch = v.pitch, nominal = v.nominal_distance;
+    if (base > pitch) OffThePath();
+    const float at_highest = cb.two;
+    const float span = pitch - v.highest_pitch;
+    const float range = base - v.highest_pitch;
+    float limit = at_highest + (nominal - at_highest) * span / range;
+    if (limit > nominal) limit = nominal;
+    if (v.distance > limit) v.distance = limit;
+  }
+  HostSetStateFloat(state, 579, 0, 1, v.published_pitch);
+  HostSetStateFloat(state, 573, 0, 1, v.distance);
+  HostSetStateFloat(state, 574, 0, 1, v.distance);
+  if (static_cast<double>(std::fabs(v.distance - v.last_distance)) > cb.distance_change_threshold)
+    OffThePath();
+  v.last_distance = v.distance;
+  if (v.turn_following != 0) OffThePath();
+  {
+    const float root = std::sqrt(cb.shown_scale * v.distance);
+    float d = static_cast<float>(static_cast<double>(root) * cb.shown_factor);
+    if (d > cb.shown_upper) {
+      d = cb.shown_upper;
+    } else if (d < g_constants.one) {
+      d = g_constants.one;
+    }
+    HostSetStateFloat(state, 584, 0, 1, d);
+  }
+  // The marker parked: the facing above the aim's lower angle.
+  if (!(v.facing_angle < cb.swing_angle || v.facing_angle > cb.aim_low_angle)) OffThePath();
+  const float* ref = g_constants.reference_axis;
+  g_host_quads += QuadSum(static_cast<int32_t>(v.view_number), static_cast<int32_t>(v.quad_slot),
+                          ref, ref, g_constants.zero);
+  if (v.direction != nullptr) *v.direction = HostNegatedAxisY(*v.subject);
+  v.last_position = v.driven->position;
+  v.last_look_direction = v.look_direction;
+  return 0;
+}
+
 // ---- One step of the three records on each side
 
 template <uint32_t (*Step)(uint32_t)>
@@ -665,17 +894,71 @@ bool SameAsHostA(const HostScene& h) {
   return SameCommon(h);
 }
 
+// Dispatcher B's scene over the common one: the gate clear, the positions and the subject's
+// motion bound, its tuning planted.
+void PlantSceneB(HostScene& h) {
+  PlantConstantsB();
+  for (uint32_t k = 0; k < kViews; ++k) {
+    const GuestView g = GuestViewOf(k);
+    const vdk::GuestPtr<vc::ViewMotionRecord> r(g.record);
+    At<vdk::be_u8>(g.gate) = 0;
+    const uint32_t motion = g.direction + 0x10;
+    for (uint32_t i = 0; i < 3; ++i)
+      PutF(motion + 4 * i, kSubjectMotion[i]);
+    r->driven_position = g.driven_global + 52;
+    r->subject_motion = motion;
+  }
+  h.gate = 0;
+}
+
+bool SameAsHostB(const HostScene& h) {
+  namespace q = tavo::script::queries;
+  using R = vc::ViewMotionRecord;
+  for (uint32_t k = 0; k < kViews; ++k) {
+    const HostView& v = h.views[k];
+    const vdk::GuestPtr<R> r(GuestViewOf(k).record);
+    const auto at = [&](auto member) { return r.Field(member).address(); };
+    const float pitch[] = {v.pitch, v.pitch_offset};
+    if (!SameWords(at(&R::pitch), pitch, 2) ||
+        !SameVector(at(&R::heading), v.heading) ||
+        !SameVector(at(&R::fallback_heading), v.fallback_heading) ||
+        !SameVector(at(&R::target_point), v.target_point) ||
+        !SameVector(at(&R::hit_normal), v.hit_normal_b) ||
+        !SameVector(at(&R::hit_point), v.hit_point) ||
+        !SameVector(at(&R::probe_start), v.probe_start) ||
+        !SameVector(at(&R::probe_delta), v.probe_delta) ||
+        !SameVector(at(&R::last_position), v.last_position) ||
+        !SameVector(at(&R::last_look_direction), v.last_look_direction) ||
+        !SameWords(at(&R::slope_angle), &v.slope_angle, 1) ||
+        !SameWords(at(&R::last_distance), &v.last_distance, 1) ||
+        r->probe_hit != v.probe_hit || r->blocked != v.blocked || r->word_258 != v.word_258 ||
+        r->in_focus != v.in_focus) {
+      return false;
+    }
+  }
+  const HostTrace& t = h.trace;
+  const uint32_t trace = q::kTraceState.address();
+  if (!SameVector(trace + offsetof(q::TraceState, start), t.start) ||
+      !SameVector(trace + offsetof(q::TraceState, end), t.end) ||
+      Get(q::kTraceMode.address()) != t.mode || Get(q::kTraceCacheStamp.address()) != t.stamp) {
+    return false;
+  }
+  return SameCommon(h);
+}
+
 // Enough steps for dispatcher A's pitch to reach its lowest angle and be held there.
 constexpr int kComparedSteps = 20;
 
 // Plants both sides' scenes, runs the compared steps on each and compares them; false after a
 // skip.
 bool PlantAndCompare(benchmark::State& state, void (*guest)(), void (*host)(HostScene&),
-                     bool (*same)(const HostScene&), HostScene& h) {
+                     bool (*same)(const HostScene&), HostScene& h,
+                     void (*plant_more)(HostScene&) = nullptr) {
   PlantConstants();
   for (uint32_t k = 0; k < kViews; ++k)
     PlantGuestView(k);
   PlantHostScene(h);
+  if (plant_more != nullptr) plant_more(h);
   g_guest_quads = g_host_quads = 0.0;
   for (int i = 0; i < kComparedSteps; ++i) {
     guest();
@@ -703,6 +986,20 @@ void BM_DispatcherAThreeViews(benchmark::State& state) {
       [] { GuestSteps<&vc::MotionStepA>(); }, "host_ns", "guest_ns");
 }
 BENCHMARK(BM_DispatcherAThreeViews);
+
+void BM_DispatcherBThreeViews(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env;
+  tavo::bench::TableOverrides overrides;
+  InstallStandIns(overrides);
+  if (!PlantAndCompare(state, GuestSteps<&vc::MotionStepB>, HostSteps<&HostMotionStepB>,
+                       SameAsHostB, g_host, PlantSceneB)) {
+    return;
+  }
+  tavo::bench::TimePair(
+      state, 1, [] { HostSteps<&HostMotionStepB>(g_host); },
+      [] { GuestSteps<&vc::MotionStepB>(); }, "host_ns", "guest_ns");
+}
+BENCHMARK(BM_DispatcherBThreeViews);
 
 void BM_DispatcherCThreeViews(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env;
