@@ -22,6 +22,20 @@
 
 namespace tavo::bench {
 
+// Big-endian words and floats of guest memory, for planting scenes and reading results.
+inline void Put(uint32_t a, uint32_t x) {
+  vdk::guest::At<vdk::be_u32>(a) = x;
+}
+inline void PutF(uint32_t a, float x) {
+  vdk::guest::At<vdk::be_f32>(a) = x;
+}
+inline uint32_t Get(uint32_t a) {
+  return vdk::guest::At<vdk::be_u32>(a);
+}
+inline float GetF(uint32_t a) {
+  return vdk::guest::At<vdk::be_f32>(a);
+}
+
 class GuestBenchEnvironment {
  public:
   // heap_size_mb 0: no process heap of its own (one that already runs is used as it is).

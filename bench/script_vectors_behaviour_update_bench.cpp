@@ -51,6 +51,8 @@ namespace b = tavo::script::vectors::behaviour;
 namespace objects = tavo::engine::objects;
 using b::HostVec3;
 using Word = vdk::be_u32;
+using tavo::bench::Put;
+using tavo::bench::PutF;
 
 constexpr uint32_t kArena = 0x60000000;
 constexpr uint32_t kArenaSize = 1u << 20;
@@ -67,8 +69,6 @@ constexpr uint32_t kNodeOwnerOffset = 76;
 // The walled zone, whose geometry blocks every segment; no zone lists it as a neighbour.
 constexpr uint32_t kWalledZone = kZones;
 
-void Put(uint32_t a, uint32_t x) { vdk::guest::At<Word>(a) = x; }
-void PutF(uint32_t a, float x) { vdk::guest::At<vdk::be_f32>(a) = x; }
 HostVec3 LoadG(uint32_t a) { return b::Load(a); }
 
 // The image constants, tuning and frame values the path reads, the same on both sides.

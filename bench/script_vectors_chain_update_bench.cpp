@@ -41,6 +41,8 @@ namespace v = tavo::script::vectors;
 namespace q = tavo::script::queries;
 using v::Float3;
 using Word = vdk::be_u32;
+using tavo::bench::Put;
+using tavo::bench::PutF;
 
 constexpr uint32_t kArena = 0x60000000;
 constexpr uint32_t kArenaSize = 1u << 20;
@@ -49,8 +51,6 @@ constexpr uint32_t kPoints = v::kChainPointCapacity;
 constexpr uint32_t kObstaclesPerChain = 3;
 constexpr uint32_t kClock = 5000;
 
-void Put(uint32_t a, uint32_t x) { vdk::guest::At<Word>(a) = x; }
-void PutF(uint32_t a, float x) { vdk::guest::At<vdk::be_f32>(a) = x; }
 void PutD(uint32_t a, double x) { vdk::guest::At<vdk::be_f64>(a) = x; }
 
 // The image constants the spanning step reads, the same values on both sides.

@@ -58,19 +58,11 @@ using tavo::bench::kHostBlockWords;
 using vdk::guest::At;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
+using tavo::bench::Put;
+using tavo::bench::PutF;
+using tavo::bench::Get;
+using tavo::bench::GetF;
 
-void Put(uint32_t a, uint32_t x) {
-  At<vdk::be_u32>(a) = x;
-}
-void PutF(uint32_t a, float x) {
-  At<vdk::be_f32>(a) = x;
-}
-uint32_t Get(uint32_t a) {
-  return At<vdk::be_u32>(a);
-}
-float GetF(uint32_t a) {
-  return At<vdk::be_f32>(a);
-}
 
 constexpr uint32_t kViews = 3;
 

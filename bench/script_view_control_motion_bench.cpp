@@ -28,16 +28,10 @@ using tavo::bench::AsWord;
 using tavo::bench::HostSetStateFloat;
 using tavo::bench::HostState;
 using vdk::guest::At;
+using tavo::bench::Put;
+using tavo::bench::PutF;
+using tavo::bench::Get;
 
-void Put(uint32_t a, uint32_t x) {
-  At<vdk::be_u32>(a) = x;
-}
-void PutF(uint32_t a, float x) {
-  At<vdk::be_f32>(a) = x;
-}
-uint32_t Get(uint32_t a) {
-  return At<vdk::be_u32>(a);
-}
 
 // ---- The state-variable writes
 
