@@ -63,7 +63,6 @@ using tavo::bench::PutF;
 using tavo::bench::Get;
 using tavo::bench::GetF;
 
-
 constexpr uint32_t kViews = 3;
 
 // ---- The image constants the steps read, planted on the guest side and held natively on the

@@ -32,7 +32,6 @@ using tavo::bench::Put;
 using tavo::bench::PutF;
 using tavo::bench::Get;
 
-
 // ---- The state-variable writes
 
 constexpr uint32_t kStateRecord = 0x82A10000;
