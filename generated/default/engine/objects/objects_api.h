@@ -25,6 +25,15 @@ inline constexpr Entry<0x82125328, uint32_t(NodePtr node)> kObjectHasInstance;
 
 // ---- The object record -----------------------------------------------------------------------
 
+// The state record of a game object (its state component), 0 for no object or no record.
+inline uint32_t ObjectStateRecordOf(uint32_t object) {
+  return object == 0 ? 0 : uint32_t{ObjectPtr(object)->object_state};
+}
+// The same for the object that owns a scene node (the node's owner word).
+inline uint32_t NodeStateRecordOf(uint32_t node) {
+  return node == 0 ? 0 : ObjectStateRecordOf(NodePtr(node)->owner);
+}
+
 // 1 when the object is one of the persistent objects (compared in table order), else 0.
 inline constexpr Entry<0x8211F378, uint8_t(ObjectPtr object)> kIsPersistentObject;
 

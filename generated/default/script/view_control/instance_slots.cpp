@@ -4,6 +4,7 @@
 // setter of the same range. A start that finds no free slot raises error 77, withdrawn at once.
 #include <bit>
 
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_blend_api.h"
 #include "motion/animation/animation_api.h"
@@ -239,9 +240,7 @@ uint32_t ProcSetStateRecordByte596(uint32_t owner, uint32_t first, uint32_t) {
   const uint32_t target = builtins::ResolveProcedureTarget(owner, builtins::OwnIndex(first));
   ArgumentReader args(owner, first);
   const uint8_t value = args.RawByte();
-  const uint32_t object = target != 0 ? uint32_t{At<vdk::be_u32>(target + 4)} : 0;
-  const uint32_t record =
-      object != 0 ? uint32_t{At<engine::objects::GameObject>(object).object_state} : 0;
+  const uint32_t record = engine::objects::NodeStateRecordOf(target);
   if (record != 0) At<engine::objects::ObjectStateRecord>(record).byte_254 = value;
   return args.next();
 }

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
@@ -29,10 +30,7 @@ using vectors::kRenderViewSize;
 
 // The view slot of the target's current state block, or -1 without a state record.
 int32_t ViewSlotOf(uint32_t target) {
-  if (target == 0) return -1;
-  const uint32_t object = At<vdk::be_u32>(target + 4);
-  if (object == 0) return -1;
-  const uint32_t record = vdk::GuestPtr<engine::objects::GameObject>(object)->object_state;
+  const uint32_t record = engine::objects::NodeStateRecordOf(target);
   if (record == 0) return -1;
   const uint32_t block = vdk::GuestPtr<engine::objects::ObjectStateRecord>(record)->current_block;
   return vdk::GuestPtr<engine::objects::ObjectStateBlock>(block)->word_74;

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
@@ -42,7 +43,7 @@ uint32_t FunctionTargetObject(uint32_t owner, uint32_t first) {
 }
 
 uint32_t StateRecordOf(uint32_t object) {
-  return WordOf(object, 16);
+  return engine::objects::ObjectStateRecordOf(object);
 }
 
 }  // namespace

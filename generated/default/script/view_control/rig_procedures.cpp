@@ -57,10 +57,7 @@ void RunRigGeometry(uint32_t context) {
 }  // namespace
 
 uint32_t TargetStateRecord(uint32_t target) {
-  if (target == 0) return 0;
-  const uint32_t object = vdk::GuestPtr<engine::scene::SceneNode>(target)->owner;
-  if (object == 0) return 0;
-  return vdk::GuestPtr<engine::objects::GameObject>(object)->object_state;
+  return engine::objects::NodeStateRecordOf(target);
 }
 
 uint32_t ProcSetRigParam(uint32_t owner, uint32_t first) {

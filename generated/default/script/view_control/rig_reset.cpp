@@ -9,6 +9,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
@@ -103,8 +104,7 @@ void StartPitchAndDistance(MotionRecordRef record) {
 // The record of the owner's view slot, with its state record made the current one; 0 when the
 // owner is bound to no view slot.
 uint32_t RecordOfOwner(uint32_t owner) {
-  const uint32_t object = Word(owner + 4);
-  const uint32_t state = object == 0 ? 0 : Word(object + 16);
+  const uint32_t state = engine::objects::NodeStateRecordOf(owner);
   if (state == 0) return 0;
   kMotionGlobals->current_state_record = state;
   const int32_t slot = BlockRef(StateRef(state)->current_block)->word_74;

@@ -7,6 +7,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
@@ -48,11 +49,8 @@ inline constexpr uint16_t kRecordVectorMasks[] = {0x1000, 0x2000, 0x4000};
 
 // The state record of the procedure's target (0 when the target's object has none).
 uint32_t TargetStateRecord(uint32_t owner, uint32_t first) {
-  const uint32_t target = builtins::ResolveProcedureTarget(owner, builtins::OwnIndex(first));
-  if (target == 0) return 0;
-  const uint32_t object = At<vdk::be_u32>(target + 4);
-  if (object == 0) return 0;
-  return vdk::GuestPtr<engine::objects::GameObject>(object)->object_state;
+  return engine::objects::NodeStateRecordOf(
+      builtins::ResolveProcedureTarget(owner, builtins::OwnIndex(first)));
 }
 
 uint32_t Offset(uint32_t index) {

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
 #include "script/builtins/arguments/reader.h"
@@ -37,10 +38,7 @@ inline constexpr uint32_t kFirstStateCondition = 153;
 
 // The state record of a target record's object, 0 for none.
 uint32_t StateRecordOf(uint32_t target) {
-  if (target == 0) return 0;
-  const uint32_t object = At<vdk::be_u32>(target + 4);
-  if (object == 0) return 0;
-  return vdk::GuestPtr<engine::objects::GameObject>(object)->object_state;
+  return engine::objects::NodeStateRecordOf(target);
 }
 
 // The block a selector picks (its base address).
