@@ -8,6 +8,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/transform/transform_records.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_records.h"
@@ -37,9 +38,7 @@ inline constexpr uint32_t kNearestGraphValue = 45;
 
 inline constexpr int32_t kNoWeight = 2147483647;
 
-uint32_t OwnIndex(uint32_t first) {
-  return vdk::guest::At<vdk::be_u32>(first - 8);
-}
+using builtins::OwnIndex;
 
 // Evaluates the arguments one after the other into the caller's result record.
 class Arguments {

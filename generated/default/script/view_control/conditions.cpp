@@ -6,6 +6,7 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/view_control/view_control_api.h"
@@ -24,9 +25,7 @@ using vdk::guest::StackLocal;
 inline constexpr uint32_t kHandleSize = sizeof(engine::scene::SceneNode);
 inline constexpr uint32_t kObjectSize = sizeof(engine::objects::GameObject);
 
-uint32_t OwnIndex(uint32_t first) {
-  return At<vdk::be_u32>(first - kNodeSize);
-}
+using builtins::OwnIndex;
 
 void StoreTruth(uint32_t truth_word, uint32_t value) {
   At<vdk::be_u32>(truth_word) = value;

@@ -5,6 +5,7 @@
 // error and is passed over as if its condition were false. A body that loops for ever is stopped
 // by the script run's statement bound.
 #include "engine/objects/objects_kinds_records.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -29,9 +30,7 @@ constexpr uint32_t kEndWhileIndex = 36;
 constexpr uint32_t kBlockUnlessFlagAIndex = 14;
 constexpr uint32_t kBlockUnlessFlagBIndex = 15;
 
-uint32_t OwnIndex(uint32_t first) {
-  return At<vdk::be_u32>(first - kNodeSize);
-}
+using builtins::OwnIndex;
 
 // A local value as the loops prepare it: word 0 the bits of the image's zero, type 0.
 void PrepareLocal(uint32_t value) {

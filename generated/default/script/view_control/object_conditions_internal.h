@@ -8,15 +8,14 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/pointer.h>
 
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/vectors/vectors_api.h"
 
 namespace tavo::script::view_control::object_conditions {
 
-inline uint32_t OwnIndex(uint32_t first) {
-  return vdk::guest::At<vdk::be_u32>(first - 8);
-}
+using builtins::OwnIndex;
 inline void StoreTruth(uint32_t truth_word, uint32_t value) {
   vdk::guest::At<vdk::be_u32>(truth_word) = value;
 }

@@ -5,6 +5,7 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -16,15 +17,12 @@ namespace tavo::script::view_control {
 namespace {
 
 using interpreter::kEvaluateScriptNode;
-using interpreter::kNodeSize;
 using interpreter::ScriptValue;
 using queries::StoreInteger;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-uint32_t OwnIndex(uint32_t first) {
-  return At<vdk::be_u32>(first - kNodeSize);
-}
+using builtins::OwnIndex;
 
 // Word k of the image's ten sound category words: 0 to 4 the event keys, 5 to 9 the volume
 // parameter names.
