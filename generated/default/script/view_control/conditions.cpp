@@ -9,6 +9,7 @@
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/view_control/object_conditions_internal.h"
 #include "script/view_control/view_control_api.h"
 
 namespace tavo::script::view_control {
@@ -27,9 +28,7 @@ inline constexpr uint32_t kObjectSize = sizeof(engine::objects::GameObject);
 
 using builtins::OwnIndex;
 
-void StoreTruth(uint32_t truth_word, uint32_t value) {
-  At<vdk::be_u32>(truth_word) = value;
-}
+using object_conditions::StoreTruth;
 
 // Two operands evaluated into locals prepared as the comparisons prepare them (word 0 the image's
 // zero, words 1 and 2 zero, type 0); answers the node after the second.
