@@ -27,7 +27,8 @@ inline constexpr vdk::guest::Entry<0x821BD078, void(uint8_t channel)> kSetRender
 // The end-of-frame work with the device swap, so that what was drawn is presented.
 inline constexpr vdk::guest::Entry<0x821C3B30, void()> kFinishFrame;
 
-// Resets the view's two state words and copies its 112-byte record to destination; returns 1.
+// Resets the view's two pass words and copies its 112-byte record to destination; returns 1 (0
+// for a missing view, destination untouched). The first word is not used.
 inline constexpr vdk::guest::Entry<0x821BD708, uint32_t(int16_t first_id, int16_t view_id,
                                                         uint32_t destination)>
     kCopyRenderView;
@@ -97,5 +98,88 @@ uint32_t IsRenderViewGroupValid(int16_t group);
 uint32_t GetViewInGroup(int16_t group, int16_t slot);
 // 1 when the view exists, else 0 (a negative slot is a missing view).
 uint32_t RenderViewExists(int16_t id);
+
+// The first free group number and view slot: the number, or kNoViewNumber when all 16 are taken.
+uint16_t FreeGroupNumber();
+uint16_t FreeViewSlot(vdk::GuestPtr<RenderViewGroup> group);
+// The same for guest callers: write the number to out and return 1, or write kNoViewNumber and
+// return 0 (also for a missing group).
+uint32_t FindFreeGroupSlot(uint32_t out);
+uint32_t FindFreeViewSlot(int16_t group, uint32_t out);
+// Writes kNoViewNumber to the 16-bit cell.
+void InvalidateViewId(uint32_t cell);
+
+// Computes the view's pixel rectangle, inner rectangle and local rectangle from its percentages,
+// origin and thousandths against the group's size.
+void ComputeViewRect(vdk::GuestPtr<RenderViewGroup> group, vdk::GuestPtr<RenderView> view);
+
+// The view operations. Callers pass a group word first that only CreateRenderView and
+// CopyRenderViewGroup use. A missing group or view makes each return 0 and write nothing.
+//
+// Creates a view in the group from the 112-byte form (percentages, thousandths, origin), copies
+// the completed record back into the form and writes the new view id to the 16-bit out cell;
+// returns 1. Without a free slot or memory: out 0xFFFF, the form filled with 0xCC, returns 0.
+inline constexpr vdk::guest::Entry<0x821BE6A8, uint32_t(int16_t group, uint32_t form,
+                                                        uint32_t out_id)>
+    kCreateRenderView;
+// Replaces the view's record with the form, recomputes its rectangles and copies the result back
+// into the form; returns 1.
+inline constexpr vdk::guest::Entry<0x821BDF20, uint32_t(int16_t group, int16_t id, uint32_t form)>
+    kSetRenderView;
+// Copies the group's 96-byte header to destination; returns 1, or 0 for a missing group.
+inline constexpr vdk::guest::Entry<0x821BD688, uint32_t(int16_t group, uint32_t destination)>
+    kCopyRenderViewGroup;
+// Fills the view with 0xCC, returns it to the renderer heap and frees its slot; returns 1.
+inline constexpr vdk::guest::Entry<0x821BDFE0, uint32_t(int16_t group, int16_t id)>
+    kDestroyRenderView;
+// Stores the address of the word that holds the view's camera; returns 1.
+inline constexpr vdk::guest::Entry<0x821BE2B0, uint32_t(int16_t group, int16_t id, uint32_t cell)>
+    kSetRenderViewCameraCell;
+uint32_t DestroyRenderView(int16_t id);
+
+// ---- View groups ----------------------------------------------------------------------------------
+
+// Creates a group from the 96-byte template (requested size, handles, primary flag), running the
+// renderer module set-up on first use; writes the group number to the 16-bit out cell and
+// returns 1. Returns 0 when the module set-up fails or all 16 group numbers are taken.
+inline constexpr vdk::guest::Entry<0x821BE538, uint32_t(uint32_t group_template, uint32_t out)>
+    kCreateRenderViewGroup;
+// The renderer module set-up: fatal-error hook, module and heap number, heap, view table,
+// stopwatch service and frame timer. Returns 1, or 0 when the stopwatch service cannot start.
+inline constexpr vdk::guest::Entry<0x821BE3D8, uint32_t()> kInitRendererModule;
+// Destroys the view, then the group; returns 1.
+inline constexpr vdk::guest::Entry<0x821BE318, uint32_t(int16_t group, int16_t id)>
+    kDestroyViewAndGroup;
+// The fatal-error hook: destroys view 0 and group 0, then ends the title with exit code -4.
+inline constexpr vdk::guest::Entry<0x821BE3B8, void()> kRendererFatalErrorHook;
+inline constexpr int32_t kRendererFatalExitCode = -4;
+
+// Destroys the group (and its views, unless a rebuild is in progress); returns 1, or 0 for a
+// missing group.
+uint32_t DestroyRenderViewGroup(int16_t group);
+// Re-creates the group under the lowest free number with the same header and views; 1, or 0
+// when the group is missing or cannot be re-created.
+uint32_t RebuildRenderViewGroup(int16_t group);
+// As RebuildRenderViewGroup, with the header, the view words and the kept word of record; the
+// caller sets the rebuild guard (cleared on failure).
+uint32_t RebuildRenderViewGroupFrom(int16_t group, uint32_t record);
+// Rebuilds the group at the display size unless it is primary and already asks for it.
+uint32_t FitGroupToDisplay(int16_t group);
+// The primary flag: toggled (with a rebuild for a nonzero mode), claimed or released; 1, or 0
+// for a missing group (or a failed rebuild).
+uint32_t ToggleGroupPrimary(int16_t group, uint32_t mode);
+uint32_t ClaimGroupPrimary(int16_t group, uint32_t mode);
+uint32_t ReleaseGroupPrimary(int16_t group, uint32_t mode);
+
+// ---- Renderer queries and small operations ---------------------------------------------------------
+
+// The fixed display description: flag 1, 1280 x 720, 32-bit colour.
+inline constexpr vdk::guest::Entry<0x821BD0B8, uint32_t()> kGetDisplayFlag;
+inline constexpr vdk::guest::Entry<0x821BD0C0, uint32_t()> kGetDisplayWidth;
+inline constexpr vdk::guest::Entry<0x821BD0C8, uint32_t()> kGetDisplayHeight;
+uint32_t GetDisplayFlag();
+uint32_t GetDisplayWidth();
+uint32_t GetDisplayHeight();
+uint32_t GetDisplayColourDepth();
 
 }  // namespace tavo::render::core
