@@ -64,7 +64,7 @@ inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, 
 // built.
 inline constexpr vdk::guest::Entry<0x821BD070, void()> kRendererRoutineD070;
 
-// The render context's draw mode: 3 while on is not 0, else 0.
+// The render context's draw mode: 3 while on is not 0, else 0 (SetContextDrawMode).
 inline constexpr vdk::guest::Entry<0x821BD088, void(uint32_t on)> kSetAlternateDrawMode;
 
 // The world point of a view-space point: the three coordinates turned into a point through the
@@ -181,5 +181,81 @@ uint32_t GetDisplayFlag();
 uint32_t GetDisplayWidth();
 uint32_t GetDisplayHeight();
 uint32_t GetDisplayColourDepth();
+// The display readiness checks of the display set-up (two entries): 1.
+inline constexpr vdk::guest::Entry<0x821BD0E8, uint32_t()> kIsDisplayReady;
+inline constexpr vdk::guest::EntrySet<kIsDisplayReady, 0x821BD0F0> kIsDisplayReadyEntries;
+// 1 when bit 3 of the renderer's option word is set, else 0.
+uint32_t IsRendererOptionBit3Set();
+// Renderer words nothing reads: pair A stores value in word 1 and 0 in word 2; pair B stores
+// value in word 3 and 0 in word 0 (the level set-up steps pass 4).
+void SetRendererWordPairA(uint32_t value);
+inline constexpr vdk::guest::Entry<0x821BD138, void(uint32_t value)> kSetRendererWordPairB;
+// The scene drawing's draw-state steps: each returns 1.
+uint32_t ResetFrameDrawStates();
+uint32_t ForwardDrawStateNoOp();
+
+// Operations without callers, for the image's operation tables.
+void RendererEmptyCallback();
+void RendererNoOpA();
+void RendererNoOpB();
+// The bit pattern of x rounded to single precision.
+uint32_t FloatBits(double x);
+// Store the values rounded to single precision at out +0, +4, +8 (and +12).
+void SetFloat3(uint32_t out, double x, double y, double z);
+void SetFloat4X(uint32_t out, double value);
+void SetFloat4Y(uint32_t out, double value);
+void SetFloat4Z(uint32_t out, double value);
+void SetFloat4W(uint32_t out, double value);
+void SetFiveWords(uint32_t out, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+uint32_t OffsetByFour(uint32_t p);
+// v shifted right by 16 with the sign kept.
+int32_t HighHalfSigned(int32_t v);
+
+// ---- View activation and clear requests ------------------------------------------------------------
+
+// Copies the view's 112 bytes to destination, stores 1 at the out flag and marks its group
+// active; returns 1 (0 for a missing view, nothing written). The first word is not used.
+inline constexpr vdk::guest::Entry<0x821BD7B8, uint32_t(int16_t group, int16_t id,
+                                                        uint32_t destination, uint32_t out_flag)>
+    kActivateRenderView;
+// Clears the active flag of the view's group; returns 1 (0 for a missing view). A second entry
+// runs the same code.
+inline constexpr vdk::guest::Entry<0x821BD868, uint32_t(int16_t group, int16_t id)>
+    kDeactivateRenderViewGroup;
+inline constexpr vdk::guest::EntrySet<kDeactivateRenderViewGroup, 0x821BD7B0>
+    kDeactivateRenderViewGroupEntries;
+// Takes the group's requested size and recomputes its views' rectangles; returns 1 (0 for a
+// missing group).
+inline constexpr vdk::guest::Entry<0x821BD550, uint32_t(int16_t group)> kApplyGroupRequest;
+// Stores the requested width and height, display parameter and first handle; 1, or 0 for a
+// missing group.
+uint32_t SetGroupRequest(int16_t group, uint32_t width, uint32_t height, uint32_t parameter,
+                         uint32_t first_handle);
+// The clear requests: the frame's clear colour becomes 0 (RequestClear) or the renderer's clear
+// colour (RequestClearWithColour); each returns 1. Only flags is used.
+uint32_t RequestClear(uint32_t flags);
+inline constexpr vdk::guest::Entry<0x821BD518, uint32_t(uint32_t group, uint32_t id,
+                                                        uint32_t flags)>
+    kRequestClearWithColour;
+// RequestClearWithColour with flags 3 (the group word is not used).
+inline constexpr vdk::guest::Entry<0x821BE528, uint32_t(uint32_t group)> kRequestClearAllWithColour;
+// Stores colour as the renderer's clear colour; returns 1. The first word is not used.
+inline constexpr vdk::guest::Entry<0x821BE308, uint32_t(uint32_t group, uint32_t colour)>
+    kSetClearColour;
+
+// ---- Renderer start-up and the render context --------------------------------------------------
+
+// Brings the renderer up when it is down: the render context and the one-time set-up on the first
+// start, then the device and the frame period. Does nothing in any other state.
+inline constexpr vdk::guest::Entry<0x821BCD90, void()> kInitRenderer;
+// Takes the renderer down when it is running (the device's teardown); else does nothing.
+inline constexpr vdk::guest::Entry<0x821BCFA8, void()> kShutdownRenderer;
+// The start-up entry of the module set-up: runs the renderer's (empty) set-up hook only.
+inline constexpr vdk::guest::Entry<0x821BCFF0, void()> kFinishRendererBoot;
+// Stores the texture in the context's extra texture field.
+void SetContextExtraTexture(uint32_t texture);
+// kSetAlternateDrawMode (SetContextDrawMode): the context's draw mode becomes kDrawModeOn while
+// on is not 0, else kDrawModeOff.
+void SetContextDrawMode(uint32_t on);
 
 }  // namespace tavo::render::core

@@ -103,6 +103,13 @@ VDK_RECORD_OFFSET(RenderContext, flag_marks_end, kRenderContextStateBytes);
 // The address of the render context: 0 until the first renderer start-up.
 inline constexpr vdk::GuestPtr<vdk::be_ptr<RenderContext>> kRenderContextPointer{0x82C42194};
 
+// Four renderer words that only their setters write (SetRendererWordPairA and B).
+struct RendererWords {
+  vdk::be_u32 word[4];
+};
+VDK_RECORD_SIZE(RendererWords, 16);
+inline constexpr vdk::GuestPtr<RendererWords> kRendererWords{0x82C42180};
+
 // The renderer's state (RendererState): kRendererDown, ...Starting, ...Running, ...Stopping.
 inline constexpr uint32_t kRendererDown = 0;
 inline constexpr uint32_t kRendererRunning = 1;
