@@ -54,6 +54,8 @@ inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
+// The renderer interface stubs' words: the display-owned word and the words reset together.
+inline constexpr Range kRendererStubWords{0x82C2F010, 16, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
@@ -152,6 +154,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelSettingsTriple,
+                                    kRendererStubWords,
                                     kLevelScreenObjectCell,
                                     kSectorFileBlock,
                                     kChecksumLists,
