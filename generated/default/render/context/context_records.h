@@ -9,6 +9,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "render/core/camera_records.h"
+#include "render/core/view_records.h"
 
 namespace tavo::render::context {
 
@@ -95,13 +96,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};
 // The camera record is the renderer core's.
 using Camera = core::Camera;
 
-// The leading fields of a render view: +104 the camera cell, the address of the word that holds
-// the view's camera.
-struct RenderView {
-  vdk::Pad<104> unused_0;
-  vdk::be_ptr<vdk::be_ptr<Camera>> camera_cell;
-};
-VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
+// The render view (render/core/view_records.h): its camera cell, +104, holds the address of the
+// word that holds the view's camera.
+using core::RenderView;
 
 // The two words the renderer copies into every draw item it queues.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagA{0x82B27EAC};
@@ -128,11 +125,5 @@ VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
-
-// The render state block: its address is the word at 0x82C42194; the renderer allocates it with
-// kRenderStateBlockSize bytes. Its last word holds flags the script queries test.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderStateBlock{0x82C42194};
-inline constexpr uint32_t kRenderStateBlockSize = 0x5A6E4;
-inline constexpr uint32_t kRenderStateFlags = 0x5A6E0;
 
 }  // namespace tavo::render::context
