@@ -20,15 +20,24 @@ void WriteZeroPoint(vdk::GuestPtr<Vector3> out) {
   out->z = *kCameraZero;
 }
 
+// The work area on the guest stack: the inverse transform and the camera-space point.
+struct InverseWork {
+  Transform inverse;
+  Vector3 v;
+};
+
 // out = the camera-space point v carried by the inverse of transform.
 void ToWorld(vdk::GuestPtr<Vector3> out, TransformPtr transform, float x, float y, float z) {
-  vdk::guest::StackLocal<Transform> inverse;
-  vdk::guest::StackLocal<Vector3> v;
-  v->x = x;
-  v->y = y;
-  v->z = z;
-  engine::transform::kInvertTransform(inverse.ptr(), transform);
-  engine::transform::kTransformPoint(out, inverse.ptr(), v.ptr());
+  // Not cleared: the point is written here and the inversion writes the whole inverse.
+  vdk::guest::StackFrame frame(sizeof(InverseWork));
+  const vdk::GuestPtr<InverseWork> work(frame.locals());
+  work->v.x = x;
+  work->v.y = y;
+  work->v.z = z;
+  const TransformPtr inverse(vdk::guest::AddressOf(&work->inverse));
+  engine::transform::kInvertTransform(inverse, transform);
+  engine::transform::kTransformPoint(out, inverse,
+                                     vdk::GuestPtr<Vector3>(vdk::guest::AddressOf(&work->v)));
 }
 
 }  // namespace
@@ -64,9 +73,9 @@ void ScreenPointToWorld(uint32_t view_address, uint32_t result, float x, float y
     vy = qy * r;
     vz = (((depth + kCameraUnit) * r) * s) / (aw * aw);
   }
-  vdk::guest::StackLocal<Transform> transform;
-  GetCameraTransform(camera, transform.ptr());
-  ToWorld(out, transform.ptr(), vx, vy, vz);
+  // The inverse is taken of the camera's transform in place: the copy the inversion would read
+  // holds the same bytes.
+  ToWorld(out, TransformPtr(vdk::guest::AddressOf(&camera->transform)), vx, vy, vz);
 }
 VDK_GUEST_FUNCTION(kScreenPointToWorld, ScreenPointToWorld);
 
