@@ -3,8 +3,12 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
+#include "render/resources/point_transforms_api.h"
 
 namespace tavo::render::core {
+
+// The projection's depth value is near-relative: a new camera's near distance is its depth scale.
+static_assert(kDefaultNear == resources::kProjectionDepthScale);
 
 void CreateCamera(vdk::GuestPtr<vdk::be_ptr<Camera>> out, uint32_t kind) {
   vdk::guest::Enter(kCreateCamera);
