@@ -62,6 +62,8 @@ inline constexpr Range kRendererSettings{0x82C2F030, 80, "render/core"};
 inline constexpr Range kRenderViewTable{0x82C2F080, 64, "render/core"};
 inline constexpr Range kViewGuardWords{0x82C2F0C0, 12, "render/core"};
 inline constexpr Range kRendererModule{0x82C2F0D0, 8, "render/core"};
+// The renderer interface stubs' words: the display-owned word and the words reset together.
+inline constexpr Range kRendererStubWords{0x82C2F0E0, 16, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
@@ -165,6 +167,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRenderViewTable,
                                     kViewGuardWords,
                                     kRendererModule,
+                                    kRendererStubWords,
                                     kLevelScreenObjectCell,
                                     kSectorFileBlock,
                                     kChecksumLists,

@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/core/camera_records.h"
 #include "render/core/view_records.h"
 
 namespace tavo::render::context {
@@ -92,34 +93,8 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kActiveLightDepth{0x82C3C010};
 // cannot reach the object being drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};
 
-// A camera: its transform (world into camera space) at +4, its near distance, and its four side
-// planes in camera space (a unit normal pointing out of the view volume and a threshold each; the
-// planes' fields interleave as stored).
-struct Camera {
-  vdk::Pad<4> unused_0;
-  engine::transform::Transform transform;
-  vdk::Pad<8> unused_88;
-  vdk::be_f32 near_distance;
-  vdk::Pad<40> unused_100;
-  engine::transform::Vector3 first_plane_normal;
-  vdk::be_f32 second_plane_threshold;
-  engine::transform::Vector3 second_plane_normal;
-  vdk::be_f32 first_plane_threshold;
-  engine::transform::Vector3 third_plane_normal;
-  vdk::be_f32 third_plane_threshold;
-  engine::transform::Vector3 fourth_plane_normal;
-  vdk::be_f32 fourth_plane_threshold;
-};
-VDK_RECORD_OFFSET(Camera, transform, 4);
-VDK_RECORD_OFFSET(Camera, near_distance, 0x60);
-VDK_RECORD_OFFSET(Camera, first_plane_normal, 0x8C);
-VDK_RECORD_OFFSET(Camera, second_plane_threshold, 0x98);
-VDK_RECORD_OFFSET(Camera, second_plane_normal, 0x9C);
-VDK_RECORD_OFFSET(Camera, first_plane_threshold, 0xA8);
-VDK_RECORD_OFFSET(Camera, third_plane_normal, 0xAC);
-VDK_RECORD_OFFSET(Camera, third_plane_threshold, 0xB8);
-VDK_RECORD_OFFSET(Camera, fourth_plane_normal, 0xBC);
-VDK_RECORD_OFFSET(Camera, fourth_plane_threshold, 0xC8);
+// The camera record is the renderer core's.
+using Camera = core::Camera;
 
 // The render view (render/core/view_records.h): its camera cell, +104, holds the address of the
 // word that holds the view's camera.
@@ -133,7 +108,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagB{0x82B27E4C};
 // distance (the level meshes as values), with the model's variant list beside them. With the
 // indirect flag set each value is the address of the word that holds it.
 struct KeyedTable {
-  vdk::be_u32 word_00;   // copied from a base table into a working model's table
+  vdk::be_u32 word_00;  // copied from a base table into a working model's table
   vdk::be_u16 count;
   vdk::be_u16 indirect;  // non-zero: each value is the address of the word it stands for
   vdk::be_u32 keys;      // count f32 keys

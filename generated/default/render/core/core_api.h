@@ -5,6 +5,7 @@
 
 #include <vdk/guest/entry.h>
 
+#include "render/core/camera_records.h"
 #include "render/core/core_records.h"
 
 namespace tavo::render::core {
@@ -38,6 +39,7 @@ inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
 
 // ---- Entries the script built-ins call
 
+// One word, ignored: answers 1 (A) or does nothing (B).
 inline constexpr vdk::guest::Entry<0x821BD160, uint32_t(uint32_t word)> kRendererStubA;
 // Fixed answers: each ignores its arguments (the buffer is not written) and returns 100 or 1.
 inline constexpr vdk::guest::Entry<0x821BD100, uint32_t(uint32_t owner, uint32_t node)>
@@ -82,8 +84,12 @@ uint32_t RendererQueryC();
 
 // The group of a view id (id / 16, toward zero) and its slot (the remainder, negative for a
 // negative id).
-constexpr int32_t ViewGroupOf(int16_t id) { return id / static_cast<int32_t>(kViewsPerGroup); }
-constexpr int32_t ViewSlotOf(int16_t id) { return id % static_cast<int32_t>(kViewsPerGroup); }
+constexpr int32_t ViewGroupOf(int16_t id) {
+  return id / static_cast<int32_t>(kViewsPerGroup);
+}
+constexpr int32_t ViewSlotOf(int16_t id) {
+  return id % static_cast<int32_t>(kViewsPerGroup);
+}
 
 // The group of that number, or null when the number is outside 0..15 or the table has none.
 vdk::GuestPtr<RenderViewGroup> FindRenderViewGroup(int32_t group);
@@ -98,6 +104,129 @@ uint32_t IsRenderViewGroupValid(int16_t group);
 uint32_t GetViewInGroup(int16_t group, int16_t slot);
 // 1 when the view exists, else 0 (a negative slot is a missing view).
 uint32_t RenderViewExists(int16_t id);
+// ---- Cameras, their projection, screen points and the near-plane fit --------------------------
+
+// A new camera of the kind with the kind's lens and depth defaults, stored into the word at out
+// (0 when the allocation failed; then nothing else is written).
+inline constexpr vdk::guest::Entry<0x821C0BE0,
+                                   void(vdk::GuestPtr<vdk::be_ptr<Camera>> out, uint32_t kind)>
+    kCreateCamera;
+// The camera's 84-byte transform copied out, or replaced.
+inline constexpr vdk::guest::Entry<0x821C1720, void(CameraPtr camera, TransformPtr out)>
+    kGetCameraTransform;
+inline constexpr vdk::guest::Entry<0x821C1738, void(CameraPtr camera, TransformPtr transform)>
+    kSetCameraTransform;
+// fov_x, lens_ratio and fov_y = fov_x x ratio.
+inline constexpr vdk::guest::Entry<0x821C1748, void(CameraPtr camera, float fov_x, float ratio)>
+    kSetCameraLens;
+// lens_ratio and fov_y = fov_x x ratio. Also known as SetCameraLensFactor.
+inline constexpr vdk::guest::Entry<0x821C1778, void(CameraPtr camera, float ratio)>
+    kSetCameraLensRatio;
+// The near distance becomes the default (the argument is not used); the far distance the one
+// given, or the fallback when it is zero. Also known as SetCameraPlaneValues.
+inline constexpr vdk::guest::Entry<0x821C16E8,
+                                   void(CameraPtr camera, float near_distance, float far_distance)>
+    kSetCameraDepthRange;
+inline constexpr vdk::guest::Entry<0x821C17F8, void(CameraPtr camera, uint8_t value)>
+    kSetCameraFlagByte;
+
+// The registered camera functions, for calls inside the renderer core.
+void CreateCamera(vdk::GuestPtr<vdk::be_ptr<Camera>> out, uint32_t kind);
+void GetCameraTransform(CameraPtr camera, TransformPtr out);
+void SetCameraTransform(CameraPtr camera, TransformPtr transform);
+void SetCameraLens(CameraPtr camera, float fov_x, float ratio);
+void SetCameraLensRatio(CameraPtr camera, float ratio);
+void SetCameraDepthRange(CameraPtr camera, float near_distance, float far_distance);
+void SetCameraFlagByte(CameraPtr camera, uint8_t value);
+
+// All 220 bytes of source over destination (the kind too).
+void CopyCamera(CameraPtr destination, CameraPtr source);
+// A new camera of source's kind holding a copy of source; 0 (and nothing copied) when it cannot
+// be allocated.
+CameraPtr DuplicateCamera(CameraPtr source);
+void GetCameraLens(CameraPtr camera, vdk::GuestPtr<vdk::be_f32> out_fov_x,
+                   vdk::GuestPtr<vdk::be_f32> out_ratio);
+uint8_t GetCameraByteSlot(CameraPtr camera);
+void SetCameraByteSlot(CameraPtr camera, uint32_t value);  // the value's low byte
+float GetCameraFloatSlot(CameraPtr camera);
+void SetCameraFloatSlot(CameraPtr camera, float value);
+uint8_t GetCameraFlagByte(CameraPtr camera);
+
+// The camera applied last (the render context's current camera); 0 while there is no context.
+CameraPtr CurrentCameraOf();
+
+// Copies the group's 96-byte header to destination: 1, or 0 when the group does not exist.
+inline constexpr vdk::guest::Entry<0x821BD688, uint32_t(int16_t group, uint32_t destination)>
+    kCopyRenderViewGroup;
+
+// Copies the group and the view (stopping when either does not exist); a nonzero camera becomes
+// the current camera, a zero one is replaced by it; then computes the camera's values for the
+// view.
+inline constexpr vdk::guest::Entry<0x821C1808,
+                                   void(int16_t group, int16_t view_id, CameraPtr camera)>
+    kApplyCameraToView;
+// Stores the camera in the view's camera cell and applies it, unless the cell holds it already.
+inline constexpr vdk::guest::Entry<0x821C1A08,
+                                   void(int16_t group, int16_t view_id, CameraPtr camera)>
+    kSetRenderViewCamera;
+// The camera the view's cell holds into the word at out; out is left alone when the view does not
+// exist.
+inline constexpr vdk::guest::Entry<0x821C1790, void(int16_t group, int16_t view_id,
+                                                    vdk::GuestPtr<vdk::be_ptr<Camera>> out)>
+    kGetRenderViewCamera;
+// The camera's screen centre for the view, and for the perspective kind its scales, divisors and
+// side planes, from copies of the view's group header and record.
+void ApplyCameraToView(int16_t group, int16_t view_id, CameraPtr camera);
+void SetRenderViewCamera(int16_t group, int16_t view_id, CameraPtr camera);
+void GetRenderViewCamera(int16_t group, int16_t view_id, vdk::GuestPtr<vdk::be_ptr<Camera>> out);
+void ComputeViewProjection(vdk::GuestPtr<RenderViewGroupHeader> group,
+                           vdk::GuestPtr<RenderView> view, CameraPtr camera);
+
+// The world point of a screen point (640 x 480 units) at a depth, through the camera of the
+// view's cell; a perspective point given in screen pixels with its near-relative depth
+// (near / camera-space z) back to the world. A camera of another kind gives the zero point.
+void ScreenPointToWorld(uint32_t view, uint32_t result, float x, float y, float depth);
+void UnprojectScreenPoint(vdk::GuestPtr<RenderView> view,
+                          vdk::GuestPtr<engine::transform::Vector3> out,
+                          vdk::GuestPtr<engine::transform::Vector3> point);
+
+// Raises the camera's near distance to the nearest corner of the mesh's last four vertices
+// (carried by transform_b then transform_a), clips the quad at the near plane and returns 1 when
+// what is left projects to a screen extent that is not empty against the view's inner rectangle.
+// A mesh with fewer than four vertices gives 0 and changes nothing.
+uint32_t FitNearPlaneToQuad(uint32_t mesh, TransformPtr transform_a, TransformPtr transform_b,
+                            CameraPtr camera, vdk::GuestPtr<RenderView> view, int32_t side);
+
+// ---- View post paths --------------------------------------------------------------------------
+
+// The glow intensity of view 0 to 3: any value but the no-glow value requests the glow when no
+// glow stage is on; the no-glow value ends it. Also known as SetRenderSlotValue.
+inline constexpr vdk::guest::Entry<0x821C5AF0, void(int32_t view, float intensity)>
+    kSetViewGlowIntensity;
+// Adds the post path's flag bit (paths 1 to 5) to view 0 to 3's post flags; 255 clears them.
+// Also known as SetRenderFlagMode.
+inline constexpr vdk::guest::Entry<0x821C5B68, void(uint32_t view, uint32_t path)> kSetViewPostPath;
+
+// ---- Renderer interface stubs -----------------------------------------------------------------
+
+// The fixed answers and stores other subsystems reach: the unit depth, the display size and
+// colour depth, the start-up check (1), the view groups' display hooks (the first does nothing,
+// the second answers 1, the rebuild query 0), the render context query (1), the display-owned
+// word, two words cleared, the reset of the stub words, and the level settings floats read back.
+float QueryRendererUnit();
+uint32_t QueryRendererWidth();
+uint32_t QueryRendererHeight();
+uint32_t QueryRendererColourDepth();
+uint32_t RendererStartupCheck();
+void GroupFirstHandleHook(uint32_t handle);
+uint32_t GroupSecondHandleQuery(uint32_t handle);
+uint32_t GroupRebuildQuery(uint32_t flag);
+uint32_t RenderContextQuery();
+void SetDisplayOwned(uint32_t unused, uint32_t value);
+void ClearTwoWords(vdk::GuestPtr<vdk::be_u32> a, vdk::GuestPtr<vdk::be_u32> b);
+void ResetStubWords();
+void GetLevelSettingsTriple(vdk::GuestPtr<vdk::be_f32> a, vdk::GuestPtr<vdk::be_f32> b,
+                            vdk::GuestPtr<vdk::be_f32> c);
 
 // The first free group number and view slot: the number, or kNoViewNumber when all 16 are taken.
 uint16_t FreeGroupNumber();

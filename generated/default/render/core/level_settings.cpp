@@ -11,4 +11,13 @@ void SetLevelSettingsTriple(float a, float b, float c) {
   triple.value[2] = c;
 }
 
+void GetLevelSettingsTriple(vdk::GuestPtr<vdk::be_f32> a, vdk::GuestPtr<vdk::be_f32> b,
+                            vdk::GuestPtr<vdk::be_f32> c) {
+  vdk::guest::Enter<"GetLevelSettingsTriple">();
+  const LevelSettingsTriple& triple = *kLevelSettingsTriple;
+  *a = triple.value[0];
+  *b = triple.value[1];
+  *c = triple.value[2];
+}
+
 }  // namespace tavo::render::core

@@ -38,6 +38,12 @@ void SetSceneFlagB(uint8_t flags) {
 }
 VDK_GUEST_FUNCTION(kSetSceneFlagB, SetSceneFlagB);
 
+uint8_t GetSceneFlagB() {
+  vdk::guest::Enter(kGetSceneFlagB);
+  return *kSceneFlagB;
+}
+VDK_GUEST_FUNCTION(kGetSceneFlagB, GetSceneFlagB);
+
 uint8_t GetSceneFlagA() {
   vdk::guest::Enter(kGetSceneFlagA);
   return *kSceneFlagA;

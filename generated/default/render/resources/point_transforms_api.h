@@ -10,6 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/core/camera_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::resources {
@@ -42,5 +43,23 @@ void DotProductArray12(int32_t count, vdk::GuestPtr<engine::transform::Vector3> 
                        vdk::GuestPtr<vdk::be_f32> out, vdk::GuestPtr<engine::transform::Vector3> v);
 void DotProductArray16(int32_t count, vdk::GuestPtr<PaddedPoint> vectors,
                        vdk::GuestPtr<vdk::be_f32> out, vdk::GuestPtr<engine::transform::Vector3> v);
+
+// ---- Projection by camera kind
+
+// The projection's numerator (divided by depth; the depth value of the parallel kinds) and its
+// depth scale, which is also a new camera's near distance: the console's data, address not known.
+inline constexpr float kProjectionNumerator = 1.0f;
+inline constexpr float kProjectionDepthScale = 1.0f;
+
+// out[i] = in[i] projected by the camera's kind: kinds 100 and 101 parallel (screen x = x *
+// screen_div_x + screen_mid_x, likewise y; depth value the numerator), 102 and 103 perspective
+// (r = numerator / z, k = r * focal_x, screen x = (x * k) * screen_div_x + screen_mid_x, depth
+// value r * depth scale), any other kind nothing. The fourth words are neither read nor written;
+// in may be out.
+void ProjectPointArray(vdk::GuestPtr<core::Camera> camera, int32_t count,
+                       vdk::GuestPtr<PaddedPoint> in, vdk::GuestPtr<PaddedPoint> out);
+// The perspective mapping without the centres, whatever the camera's kind.
+void ProjectPointArrayCentred(vdk::GuestPtr<core::Camera> camera, int32_t count,
+                              vdk::GuestPtr<PaddedPoint> in, vdk::GuestPtr<PaddedPoint> out);
 
 }  // namespace tavo::render::resources

@@ -54,11 +54,14 @@ uint32_t ClassifyCameraSpaceSphere(ViewPtr view, float x, float y, float z, uint
   }
   if (!faded) *kDistanceFadeValue = *image::kOne;
 
-  const Plane planes[4] = {
-      {kInsideSecondPlane, &camera->second_plane_normal, camera->second_plane_threshold},
-      {kInsideFirstPlane, &camera->first_plane_normal, camera->first_plane_threshold},
-      {kInsideThirdPlane, &camera->third_plane_normal, camera->third_plane_threshold},
-      {kInsideFourthPlane, &camera->fourth_plane_normal, camera->fourth_plane_threshold}};
+  const Plane planes[4] = {{kInsideSecondPlane, &camera->clip_planes[core::kPlaneLeft].normal,
+                            camera->clip_planes[core::kPlaneRight].distance},
+                           {kInsideFirstPlane, &camera->clip_planes[core::kPlaneRight].normal,
+                            camera->clip_planes[core::kPlaneLeft].distance},
+                           {kInsideThirdPlane, &camera->clip_planes[core::kPlaneTop].normal,
+                            camera->clip_planes[core::kPlaneTop].distance},
+                           {kInsideFourthPlane, &camera->clip_planes[core::kPlaneBottom].normal,
+                            camera->clip_planes[core::kPlaneBottom].distance}};
   for (const Plane& plane : planes) {
     if ((result & plane.bit) != 0) continue;
     const float s = vdk::ppc::Fmadd(plane.normal->z, z,

@@ -71,14 +71,18 @@ struct SidePlane {
 // The side planes in testing order: the bits 0x1, 0x2, 0x4, 0x8 name the second, first, third
 // and fourth plane.
 void SidePlanes(const Camera& camera, const ViewTestBlock& block, SidePlane (&planes)[4]) {
-  planes[0] = {kInsideSecondPlane, &block.second_plane_normal, &camera.second_plane_normal,
-               camera.second_plane_threshold};
-  planes[1] = {kInsideFirstPlane, &block.first_plane_normal, &camera.first_plane_normal,
-               camera.first_plane_threshold};
-  planes[2] = {kInsideThirdPlane, &block.third_plane_normal, &camera.third_plane_normal,
-               camera.third_plane_threshold};
-  planes[3] = {kInsideFourthPlane, &block.fourth_plane_normal, &camera.fourth_plane_normal,
-               camera.fourth_plane_threshold};
+  planes[0] = {kInsideSecondPlane, &block.second_plane_normal,
+               &camera.clip_planes[core::kPlaneLeft].normal,
+               camera.clip_planes[core::kPlaneRight].distance};
+  planes[1] = {kInsideFirstPlane, &block.first_plane_normal,
+               &camera.clip_planes[core::kPlaneRight].normal,
+               camera.clip_planes[core::kPlaneLeft].distance};
+  planes[2] = {kInsideThirdPlane, &block.third_plane_normal,
+               &camera.clip_planes[core::kPlaneTop].normal,
+               camera.clip_planes[core::kPlaneTop].distance};
+  planes[3] = {kInsideFourthPlane, &block.fourth_plane_normal,
+               &camera.clip_planes[core::kPlaneBottom].normal,
+               camera.clip_planes[core::kPlaneBottom].distance};
 }
 
 }  // namespace
@@ -104,10 +108,14 @@ void UpdateViewCullingState(ViewPtr view, float far_distance) {
                                            Vec3Ptr(from));
   };
   turn(block.backward_axis, backward.address());
-  turn(block.second_plane_normal, vdk::guest::AddressOf(&camera->second_plane_normal));
-  turn(block.first_plane_normal, vdk::guest::AddressOf(&camera->first_plane_normal));
-  turn(block.third_plane_normal, vdk::guest::AddressOf(&camera->third_plane_normal));
-  turn(block.fourth_plane_normal, vdk::guest::AddressOf(&camera->fourth_plane_normal));
+  turn(block.second_plane_normal,
+       vdk::guest::AddressOf(&camera->clip_planes[core::kPlaneLeft].normal));
+  turn(block.first_plane_normal,
+       vdk::guest::AddressOf(&camera->clip_planes[core::kPlaneRight].normal));
+  turn(block.third_plane_normal,
+       vdk::guest::AddressOf(&camera->clip_planes[core::kPlaneTop].normal));
+  turn(block.fourth_plane_normal,
+       vdk::guest::AddressOf(&camera->clip_planes[core::kPlaneBottom].normal));
   block.far_distance = far_distance;
 }
 VDK_GUEST_FUNCTION(kUpdateViewCullingState, UpdateViewCullingState);

@@ -1,0 +1,27 @@
+// The words of the renderer's interface stubs.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "placed_globals.h"
+
+namespace tavo::render::core {
+
+// The display-owned word the view groups' ownership operations write, and the two words and the
+// flag byte reset together. Not placed by the console image's known data: placed by this port
+// (placed_globals.h).
+struct RendererStubWords {
+  vdk::be_u32 display_owned;
+  vdk::be_u32 reset_words[2];
+  vdk::be_u8 reset_flag;
+  vdk::Pad<3> unused_13;
+};
+VDK_RECORD_SIZE(RendererStubWords, 16);
+inline constexpr vdk::GuestPtr<RendererStubWords> kRendererStubWords{
+    placed::kRendererStubWords.first};
+static_assert(sizeof(RendererStubWords) <= placed::kRendererStubWords.size);
+
+}  // namespace tavo::render::core
