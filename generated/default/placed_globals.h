@@ -147,6 +147,9 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 inline constexpr Range kRenderParameterBlocks{0x82CDE000, 3 * 512, "render/parameters"};
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
 
+// ---- render/core: the render-parameter instances' shared scalar ----------------------------
+inline constexpr Range kDrawParamScalar{0x82CDE700, 4, "render/core"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -208,7 +211,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCachedRenderFlagB,
                                     kFollowMotionFallback,
                                     kRenderParameterBlocks,
-                                    kExternalVertexShaderSlots};
+                                    kExternalVertexShaderSlots,
+                                    kDrawParamScalar};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

@@ -77,4 +77,14 @@ uint32_t RendererQueryA();
 uint32_t RendererQueryB();
 uint32_t RendererQueryC();
 
+// ---- Render-parameter instances
+
+// Copies the floats of the count at source that are not zero (a NaN counts as not zero), in
+// order, to out until capacity floats are stored; returns the mask of the copied source indices.
+uint32_t PackNonzeroFloats(uint32_t out, uint32_t capacity, uint32_t source, uint32_t count);
+// Stores value into the scalar every render-parameter instance fill reads.
+void SetDrawParamScalar(float value);
+// The parameter vectors of a render-parameter instance: 151.
+uint32_t GetDrawParamVectorCount();
+
 }  // namespace tavo::render::core

@@ -28,6 +28,12 @@ void LoadShaderCaches(uint32_t owner, uint32_t directory);
 // declarations by name into the render parameter blocks and the external vertex-shader slots.
 void CreateRendererShaders(uint32_t owner, uint32_t device);
 
+// The two steps under the names the renderer's start-up gives them.
+inline void LoadRenderParameterData(uint32_t owner) { LoadShaderCachesFromDataRoot(owner); }
+inline void RegisterRenderParameters(uint32_t owner, uint32_t device) {
+  CreateRendererShaders(owner, device);
+}
+
 // Creates a shader from the cached microcode of name (a zero-terminated guest string) and stores
 // it in the 4-byte slot (also when the device gives none). 1 when a shader was stored, 0 when
 // not; a name not cached, or cached without microcode, leaves the slot as it was.
