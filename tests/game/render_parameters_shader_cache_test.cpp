@@ -71,6 +71,7 @@ TEST_F(ShaderCacheTest, ACutOrUnholdableRecordEndsTheFileAndKeepsTheRecordsBefor
       {"a name longer than the file", Word(0x7FFFFFFF) + "abc"},
       {"a microcode larger than the file", Word(5) + "third" + Word(3) + Word(0xFFFFFFF0) + "abc"},
       {"a microcode one byte too large", Word(5) + "third" + Word(3) + Word(6) + "three"},
+      {"a microcode of 16 MB in a short file", Word(5) + "third" + Word(3) + Word(0x1000000) + "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,6 +83,10 @@ TEST_F(ShaderCacheTest, ACutOrUnholdableRecordEndsTheFileAndKeepsTheRecordsBefor
     // Two entries and their microcode; nothing of the dropped record stays allocated.
     EXPECT_EQ(LiveBlocks(), blocks + 4);
   }
+  // No length the file cannot hold was ever asked of the heap.
+  const vdk::heap::HeapStats stats = vdk::heap::ProcessHeap()->Stats();
+  EXPECT_EQ(stats.failed_allocations, 0u);
+  EXPECT_LT(stats.peak_live_bytes, 1u << 20);
 }
 
 TEST_F(ShaderCacheTest, ANameRepeatedInAFileKeepsTheLaterRecordAndFreesTheEarlier) {
