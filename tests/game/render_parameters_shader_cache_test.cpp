@@ -140,6 +140,24 @@ TEST_F(ShaderCacheTest, ShadersAreCreatedByTheExactNameIntoTheirSlots) {
   ASSERT_EQ(CreatePixelShaderByName(0, Str("Shader"), 0, slot), 1u);
   const vdk::graphics::Microcode pixel = vdk::graphics::ShaderMicrocode(ReadU32(slot));
   EXPECT_EQ(ReadString(pixel.address, pixel.size), "pixel microcode");
+
+  // An entry without microcode creates nothing and leaves the slot.
+  const uint32_t entry = CachedShaders(ShaderStage::kPixel).at(0).entry;
+  const uint32_t microcode = ReadU32(entry + 8);
+  PlantU32(entry + 8, 0);
+  PlantU32(slot, kOldSlot);
+  EXPECT_EQ(CreatePixelShaderByName(0, Str("Shader"), 0, slot), 0u);
+  EXPECT_EQ(ReadU32(slot), kOldSlot);
+  PlantU32(entry + 8, microcode);
+
+  // The cache updated from a file again: the shader made before keeps its own microcode.
+  WriteVertex(CacheFile({{"Shader", 5, "newer vertex code"}}));
+  Load();
+  EXPECT_EQ(ReadString(code.address, code.size), "vertex microcode");
+  EXPECT_EQ(vdk::graphics::ShaderMicrocode(first).size, 16u);
+  ASSERT_EQ(CreateVertexShaderByName(0, Str("Shader"), 0, slot), 1u);
+  const vdk::graphics::Microcode newer = vdk::graphics::ShaderMicrocode(ReadU32(slot));
+  EXPECT_EQ(ReadString(newer.address, newer.size), "newer vertex code");
 }
 
 TEST_F(ShaderCacheTest, TheDataRootsShaderFolderIsLoaded) {
