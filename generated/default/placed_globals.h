@@ -151,6 +151,15 @@ inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 // any set-up gave it one (three floats).
 inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 
+// ---- render/parameters: the shader and declaration tables ----------------------------------
+// The render parameter blocks A, B and C (three tables of 128 slots), then the five further
+// vertex-shader slots of the material code.
+inline constexpr Range kRenderParameterBlocks{0x82CDE000, 3 * 512, "render/parameters"};
+inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
+
+// ---- render/core: the render-parameter instances' shared scalar ----------------------------
+inline constexpr Range kDrawParamScalar{0x82CDE700, 4, "render/core"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -216,7 +225,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kCachedRenderFlagA,
                                     kCachedRenderFlagB,
-                                    kFollowMotionFallback};
+                                    kFollowMotionFallback,
+                                    kRenderParameterBlocks,
+                                    kExternalVertexShaderSlots,
+                                    kDrawParamScalar};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

@@ -155,10 +155,6 @@ uint8_t GetCameraFlagByte(CameraPtr camera);
 // The camera applied last (the render context's current camera); 0 while there is no context.
 CameraPtr CurrentCameraOf();
 
-// Copies the group's 96-byte header to destination: 1, or 0 when the group does not exist.
-inline constexpr vdk::guest::Entry<0x821BD688, uint32_t(int16_t group, uint32_t destination)>
-    kCopyRenderViewGroup;
-
 // Copies the group and the view (stopping when either does not exist); a nonzero camera becomes
 // the current camera, a zero one is replaced by it; then computes the camera's values for the
 // view.
@@ -386,5 +382,14 @@ void SetContextExtraTexture(uint32_t texture);
 // kSetAlternateDrawMode (SetContextDrawMode): the context's draw mode becomes kDrawModeOn while
 // on is not 0, else kDrawModeOff.
 void SetContextDrawMode(uint32_t on);
+// ---- Render-parameter instances
+
+// Copies the floats of the count at source that are not zero (a NaN counts as not zero), in
+// order, to out until capacity floats are stored; returns the mask of the copied source indices.
+uint32_t PackNonzeroFloats(uint32_t out, uint32_t capacity, uint32_t source, uint32_t count);
+// Stores value into the scalar every render-parameter instance fill reads.
+void SetDrawParamScalar(float value);
+// The parameter vectors of a render-parameter instance: 151.
+uint32_t GetDrawParamVectorCount();
 
 }  // namespace tavo::render::core

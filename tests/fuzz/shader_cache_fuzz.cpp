@@ -1,0 +1,117 @@
+// The shader cache file reader on any file, as the vertex cache and, by the first byte, also as
+// the pixel cache: it ends, keeps every name within its bound, holds microcode blocks of the
+// records' sizes, creates the renderer's shaders from what it read, writes nothing next to the
+// shader tables, closes what it opened and frees every entry, with the guest heap in checking
+// mode (fuzz_heap_checks.h).
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/graphics/resource.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "fuzz_files.h"
+#include "fuzz_guest_world.h"
+#include "fuzz_heap_checks.h"
+#include "fuzz_quiet.h"
+#include "render/parameters/parameters_api.h"
+
+namespace {
+
+using tavo::fuzz::FuzzCheck;
+namespace parameters = tavo::render::parameters;
+
+// The shader tables (0x82CDE000, three of 512 bytes) and the external slots (0x82CDE600, 20
+// bytes), with guard bytes around them.
+constexpr uint32_t kTables = 0x82CDE000;
+constexpr uint32_t kTablesEnd = 0x82CDE614;
+constexpr uint32_t kGuardFirst = kTables - 0x100;
+constexpr uint32_t kGuardEnd = kTablesEnd + 0x100;
+constexpr uint32_t kDirectory = 0x82C00000;
+constexpr uint8_t kGuardByte = 0xA5;
+
+class ShaderCacheWorld {
+ public:
+  ShaderCacheWorld() {
+    vdk::guest::WriteString(kDirectory, "game:\\shaders", 0x40);
+    vdk::files::DataRoots roots;
+    roots.game_data = top_.path() / "game";
+    std::filesystem::create_directories(roots.game_data / "shaders");
+    vdk::files::FileSystem::Get().Configure(roots);
+  }
+  ~ShaderCacheWorld() { vdk::files::FileSystem::Get().Configure({}); }
+  ShaderCacheWorld(const ShaderCacheWorld&) = delete;
+  ShaderCacheWorld& operator=(const ShaderCacheWorld&) = delete;
+
+  void Read(const uint8_t* data, size_t size) {
+    uint8_t* const base = guest_.base();
+    for (uint32_t a = kGuardFirst; a < kGuardEnd; ++a)
+      vdk::mem::Store8(base, a, a < kTables || a >= kTablesEnd ? kGuardByte : 0);
+    const std::filesystem::path folder = top_.path() / "game/shaders";
+    Write(folder / "vertex_shaders.cache", data, size);
+    const std::filesystem::path pixel = folder / "pixel_shaders.cache";
+    if (size > 0 && (data[0] & 1) != 0) {
+      Write(pixel, data, size);
+    } else {
+      std::filesystem::remove(pixel);
+    }
+    parameters::LoadShaderCaches(0, kDirectory);
+    CheckCaches();
+    parameters::CreateRendererShaders(0, 0);
+    for (uint32_t a = kGuardFirst; a < kGuardEnd; ++a) {
+      if (a < kTables || a >= kTablesEnd) {
+        FuzzCheck(vdk::mem::Load8(base, a) == kGuardByte, "no write next to the shader tables");
+      }
+    }
+    // The objects made go back to the layer.
+    for (uint32_t a = kTables; a < kTablesEnd; a += 4) {
+      const uint32_t object = vdk::mem::Load32(base, a);
+      if (object != 0) vdk::graphics::Release(object);
+    }
+    parameters::ClearShaderCaches();
+    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
+    heap_checks_.AfterRun(heap);
+    FuzzCheck(heap.Stats().live_blocks == 0, "every entry, microcode and FILE record freed");
+  }
+
+ private:
+  static void Write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  // Each name within its bound, each entry with a microcode block of its size.
+  void CheckCaches() {
+    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
+    for (const parameters::ShaderStage stage :
+         {parameters::ShaderStage::kVertex, parameters::ShaderStage::kPixel}) {
+      for (const parameters::CachedShader& shader : parameters::CachedShaders(stage)) {
+        FuzzCheck(shader.name.size() < parameters::kShaderNameCapacity, "a name is bounded");
+        const vdk::GuestPtr<parameters::ShaderCacheEntry> entry(shader.entry);
+        FuzzCheck(heap.IsLive(shader.entry), "an entry is a live block");
+        const uint32_t microcode = entry->microcode;
+        FuzzCheck(microcode != 0 || entry->microcode_size == 0, "microcode for a size");
+        if (microcode != 0) {
+          FuzzCheck(heap.IsLive(microcode) && heap.Size(microcode) >= entry->microcode_size,
+                    "the microcode block holds its size");
+        }
+      }
+    }
+  }
+
+  tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
+  tavo::fuzz::TempFolder top_{"tavo_fuzz_shader_cache_"};
+  tavo::fuzz::HeapChecks heap_checks_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ShaderCacheWorld world;
+  world.Read(data, size);
+  return 0;
+}
