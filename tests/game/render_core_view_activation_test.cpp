@@ -80,6 +80,7 @@ TEST_F(RenderCoreViewActivationTest, TheClearColourIsStoredAndTheRequestsAnswerO
   EXPECT_EQ(core::kRequestClearWithColour(0, 0, 3), 1u);
   EXPECT_EQ(core::kRequestClearAllWithColour(0), 1u);
   EXPECT_EQ(core::RequestClear(1), 1u);
+  EXPECT_EQ(core::RequestClearAll(), 1u);
   EXPECT_EQ(ReadU32(kViewBusy), 0u);
 }
 

@@ -234,6 +234,7 @@ uint32_t SetGroupRequest(int16_t group, uint32_t width, uint32_t height, uint32_
 // The clear requests: the frame's clear colour becomes 0 (RequestClear) or the renderer's clear
 // colour (RequestClearWithColour); each returns 1. Only flags is used.
 uint32_t RequestClear(uint32_t flags);
+uint32_t RequestClearAll();  // RequestClear(3)
 inline constexpr vdk::guest::Entry<0x821BD518, uint32_t(uint32_t group, uint32_t id,
                                                         uint32_t flags)>
     kRequestClearWithColour;

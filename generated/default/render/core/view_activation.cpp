@@ -90,6 +90,11 @@ uint32_t RequestClear(uint32_t flags) {
   return 1;
 }
 
+uint32_t RequestClearAll() {
+  vdk::guest::Enter<"RequestClearAll">();
+  return RequestClear(3);
+}
+
 uint32_t RequestClearWithColour(uint32_t /*group*/, uint32_t /*id*/, uint32_t flags) {
   vdk::guest::Enter(kRequestClearWithColour);
   PassClear(flags, *kClearColour);
