@@ -90,7 +90,7 @@ vdk::GuestPtr<RenderViewGroup> FindRenderViewGroup(int32_t group);
 // The view of that id, or null when its group or its slot is missing or out of range.
 vdk::GuestPtr<RenderView> FindRenderView(int16_t id);
 
-// The table entry of a group (0 for a number outside 0..15).
+// The table entry of a group (0 for a number outside 0..15): the view-group table accessor.
 inline constexpr vdk::guest::Entry<0x821BD410, uint32_t(int16_t group)> kGetRenderViewGroup;
 // 1 when the group number is 0..15 and the group exists, else 0.
 uint32_t IsRenderViewGroupValid(int16_t group);
@@ -123,16 +123,18 @@ inline constexpr vdk::guest::Entry<0x821BE6A8, uint32_t(int16_t group, uint32_t 
                                                         uint32_t out_id)>
     kCreateRenderView;
 // Replaces the view's record with the form, recomputes its rectangles and copies the result back
-// into the form; returns 1.
+// into the form; returns 1. Also StoreRenderView.
 inline constexpr vdk::guest::Entry<0x821BDF20, uint32_t(int16_t group, int16_t id, uint32_t form)>
     kSetRenderView;
 // Copies the group's 96-byte header to destination; returns 1, or 0 for a missing group.
 inline constexpr vdk::guest::Entry<0x821BD688, uint32_t(int16_t group, uint32_t destination)>
     kCopyRenderViewGroup;
-// Fills the view with 0xCC, returns it to the renderer heap and frees its slot; returns 1.
+// Fills the view with 0xCC, returns it to the renderer heap and frees its slot; returns 1. Also
+// ReleaseRenderView.
 inline constexpr vdk::guest::Entry<0x821BDFE0, uint32_t(int16_t group, int16_t id)>
     kDestroyRenderView;
-// Stores the address of the word that holds the view's camera; returns 1.
+// Stores the address of the word that holds the view's camera; returns 1. Also
+// BindRenderViewData.
 inline constexpr vdk::guest::Entry<0x821BE2B0, uint32_t(int16_t group, int16_t id, uint32_t cell)>
     kSetRenderViewCameraCell;
 uint32_t DestroyRenderView(int16_t id);
@@ -146,6 +148,7 @@ inline constexpr vdk::guest::Entry<0x821BE538, uint32_t(uint32_t group_template,
     kCreateRenderViewGroup;
 // The renderer module set-up: fatal-error hook, module and heap number, heap, view table,
 // stopwatch service and frame timer. Returns 1, or 0 when the stopwatch service cannot start.
+// Also InstallRendererErrorHook.
 inline constexpr vdk::guest::Entry<0x821BE3D8, uint32_t()> kInitRendererModule;
 // Destroys the view, then the group; returns 1.
 inline constexpr vdk::guest::Entry<0x821BE318, uint32_t(int16_t group, int16_t id)>
@@ -181,13 +184,14 @@ uint32_t GetDisplayFlag();
 uint32_t GetDisplayWidth();
 uint32_t GetDisplayHeight();
 uint32_t GetDisplayColourDepth();
-// The display readiness checks of the display set-up (two entries): 1.
+// The display readiness checks of the display set-up (two entries): 1. Also
+// CheckRenderCapabilityB and CheckRenderCapabilityA.
 inline constexpr vdk::guest::Entry<0x821BD0E8, uint32_t()> kIsDisplayReady;
 inline constexpr vdk::guest::EntrySet<kIsDisplayReady, 0x821BD0F0> kIsDisplayReadyEntries;
 // 1 when bit 3 of the renderer's option word is set, else 0.
 uint32_t IsRendererOptionBit3Set();
 // Renderer words nothing reads: pair A stores value in word 1 and 0 in word 2; pair B stores
-// value in word 3 and 0 in word 0 (the level set-up steps pass 4).
+// value in word 3 and 0 in word 0 (the level set-up steps pass 4; also SetRendererStateWord).
 void SetRendererWordPairA(uint32_t value);
 inline constexpr vdk::guest::Entry<0x821BD138, void(uint32_t value)> kSetRendererWordPairB;
 // The scene drawing's draw-state steps: each returns 1.
@@ -219,28 +223,29 @@ inline constexpr vdk::guest::Entry<0x821BD7B8, uint32_t(int16_t group, int16_t i
                                                         uint32_t destination, uint32_t out_flag)>
     kActivateRenderView;
 // Clears the active flag of the view's group; returns 1 (0 for a missing view). A second entry
-// runs the same code.
+// runs the same code (CloseRenderViewC).
 inline constexpr vdk::guest::Entry<0x821BD868, uint32_t(int16_t group, int16_t id)>
     kDeactivateRenderViewGroup;
 inline constexpr vdk::guest::EntrySet<kDeactivateRenderViewGroup, 0x821BD7B0>
     kDeactivateRenderViewGroupEntries;
 // Takes the group's requested size and recomputes its views' rectangles; returns 1 (0 for a
-// missing group).
+// missing group). Also SetUpViewGroupState.
 inline constexpr vdk::guest::Entry<0x821BD550, uint32_t(int16_t group)> kApplyGroupRequest;
 // Stores the requested width and height, display parameter and first handle; 1, or 0 for a
 // missing group.
 uint32_t SetGroupRequest(int16_t group, uint32_t width, uint32_t height, uint32_t parameter,
                          uint32_t first_handle);
 // The clear requests: the frame's clear colour becomes 0 (RequestClear) or the renderer's clear
-// colour (RequestClearWithColour); each returns 1. Only flags is used.
+// colour (RequestClearWithColour, also SetFrameRenderState); each returns 1. Only flags is used.
 uint32_t RequestClear(uint32_t flags);
 uint32_t RequestClearAll();  // RequestClear(3)
 inline constexpr vdk::guest::Entry<0x821BD518, uint32_t(uint32_t group, uint32_t id,
                                                         uint32_t flags)>
     kRequestClearWithColour;
-// RequestClearWithColour with flags 3 (the group word is not used).
+// RequestClearWithColour with flags 3 (the group word is not used). Also PrepareGroupClear.
 inline constexpr vdk::guest::Entry<0x821BE528, uint32_t(uint32_t group)> kRequestClearAllWithColour;
-// Stores colour as the renderer's clear colour; returns 1. The first word is not used.
+// Stores colour as the renderer's clear colour; returns 1. The first word is not used. Also
+// SetAmbientColour.
 inline constexpr vdk::guest::Entry<0x821BE308, uint32_t(uint32_t group, uint32_t colour)>
     kSetClearColour;
 
@@ -249,9 +254,11 @@ inline constexpr vdk::guest::Entry<0x821BE308, uint32_t(uint32_t group, uint32_t
 // Brings the renderer up when it is down: the render context and the one-time set-up on the first
 // start, then the device and the frame period. Does nothing in any other state.
 inline constexpr vdk::guest::Entry<0x821BCD90, void()> kInitRenderer;
-// Takes the renderer down when it is running (the device's teardown); else does nothing.
+// Takes the renderer down when it is running (the device's teardown); else does nothing. Also
+// ShutDownRenderer.
 inline constexpr vdk::guest::Entry<0x821BCFA8, void()> kShutdownRenderer;
-// The start-up entry of the module set-up: runs the renderer's (empty) set-up hook only.
+// The start-up entry of the module set-up: runs the renderer's (empty) set-up hook only. Also
+// FinishRendererBoot.
 inline constexpr vdk::guest::Entry<0x821BCFF0, void()> kFinishRendererBoot;
 // Stores the texture in the context's extra texture field.
 void SetContextExtraTexture(uint32_t texture);
