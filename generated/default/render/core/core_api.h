@@ -9,7 +9,7 @@
 
 namespace tavo::render::core {
 
-// ---- Functions without a known guest entry ---------------------------------------------------
+// ---- Functions without a known guest entry ------------------------------------------------------
 
 // Stores the three floats of the level settings, in the order given (the level render settings
 // reader calls it with the values in the order it read them).
@@ -18,7 +18,7 @@ void SetLevelSettingsTriple(float a, float b, float c);
 // Draws one line of text on the debug text display at (x, y).
 void DrawDebugTextLine(uint32_t text, int32_t x, int32_t y);
 
-// ---- Entries -----------------------------------------------------------------------------------
+// ---- Entries ------------------------------------------------------------------------------------
 
 // Makes channel the renderer's current memory channel: later render allocations are recorded
 // under it.
@@ -139,7 +139,7 @@ inline constexpr vdk::guest::Entry<0x821BE2B0, uint32_t(int16_t group, int16_t i
     kSetRenderViewCameraCell;
 uint32_t DestroyRenderView(int16_t id);
 
-// ---- View groups ----------------------------------------------------------------------------------
+// ---- View groups --------------------------------------------------------------------------------
 
 // Creates a group from the 96-byte template (requested size, handles, primary flag), running the
 // renderer module set-up on first use; writes the group number to the 16-bit out cell and
@@ -174,7 +174,7 @@ uint32_t ToggleGroupPrimary(int16_t group, uint32_t mode);
 uint32_t ClaimGroupPrimary(int16_t group, uint32_t mode);
 uint32_t ReleaseGroupPrimary(int16_t group, uint32_t mode);
 
-// ---- Renderer queries and small operations ---------------------------------------------------------
+// ---- Renderer queries and small operations ------------------------------------------------------
 
 // The fixed display description: flag 1, 1280 x 720, 32-bit colour.
 inline constexpr vdk::guest::Entry<0x821BD0B8, uint32_t()> kGetDisplayFlag;
@@ -215,7 +215,7 @@ uint32_t OffsetByFour(uint32_t p);
 // v shifted right by 16 with the sign kept.
 int32_t HighHalfSigned(int32_t v);
 
-// ---- View activation and clear requests ------------------------------------------------------------
+// ---- View activation and clear requests ---------------------------------------------------------
 
 // Copies the view's 112 bytes to destination, stores 1 at the out flag and marks its group
 // active; returns 1 (0 for a missing view, nothing written). The first word is not used.
@@ -249,7 +249,7 @@ inline constexpr vdk::guest::Entry<0x821BE528, uint32_t(uint32_t group)> kReques
 inline constexpr vdk::guest::Entry<0x821BE308, uint32_t(uint32_t group, uint32_t colour)>
     kSetClearColour;
 
-// ---- Renderer start-up and the render context --------------------------------------------------
+// ---- Renderer start-up and the render context ---------------------------------------------------
 
 // Brings the renderer up when it is down: the render context and the one-time set-up on the first
 // start, then the device and the frame period. Does nothing in any other state.

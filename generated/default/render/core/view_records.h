@@ -15,8 +15,8 @@ struct Camera;
 
 namespace tavo::render::core {
 
-inline constexpr uint32_t kViewGroupCount = 16;  // group numbers 0 to 15
-inline constexpr uint32_t kViewsPerGroup = 16;   // view id = group x 16 + slot
+inline constexpr uint32_t kViewGroupCount = 16;    // group numbers 0 to 15
+inline constexpr uint32_t kViewsPerGroup = 16;     // view id = group x 16 + slot
 inline constexpr uint16_t kNoViewNumber = 0xFFFF;  // no free group or slot; an invalidated id
 // Destroyed view and group records are filled with this byte.
 inline constexpr uint8_t kDestroyedRecordFill = 0xCC;
@@ -57,7 +57,7 @@ struct RenderView;
 struct RenderViewGroup {
   RenderViewGroupHeader header;
   vdk::be_ptr<RenderView> views[kViewsPerGroup];  // by slot, 0 = free
-  vdk::be_u32 active;  // set while one of its views is used for drawing
+  vdk::be_u32 active;                             // set while one of its views is used for drawing
   vdk::Pad<24> unused_164;
   vdk::be_u32 kept_word;  // kept across a rebuild; 0 at creation
 };
@@ -92,8 +92,8 @@ struct RenderView {
   vdk::be_u32 inner_bottom_thousandths;
   vdk::be_u32 inner_left_thousandths;  // of the view's width
   vdk::be_u32 inner_right_thousandths;
-  vdk::be_s32 origin_x;  // left edge in group pixels
-  vdk::be_s32 origin_y;  // top edge
+  vdk::be_s32 origin_x;      // left edge in group pixels
+  vdk::be_s32 origin_y;      // top edge
   vdk::be_u32 pass_address;  // the locked surface's pixels during a surface pass, else 0
   vdk::be_s32 pass_pitch;    // its row pitch, else -1
   vdk::be_ptr<vdk::be_ptr<context::Camera>> camera_cell;  // the word that holds the view's Camera
@@ -136,7 +136,7 @@ struct RendererModuleGlobals {
   vdk::be_u8 number;
   vdk::be_u8 number_taken;  // 0: the number is still the image's 255
   vdk::Pad<2> unused_2;
-  vdk::be_u32 set_up;       // 0 until a module set-up has succeeded
+  vdk::be_u32 set_up;  // 0 until a module set-up has succeeded
 };
 VDK_RECORD_SIZE(RendererModuleGlobals, 8);
 
