@@ -53,6 +53,9 @@ TEST_F(RenderCoreQueriesTest, TheWordPairs) {
   core::kSetRendererWordPairB(4);
   EXPECT_EQ(ReadU32(kWords + 0), 0u);
   EXPECT_EQ(ReadU32(kWords + 12), 4u);
+  PlantU32(0x82610100, 0x77);
+  core::kRendererRoutineD070();  // empty
+  EXPECT_EQ(ReadU32(0x82610100), 0x77u);
   EXPECT_EQ(core::ResetFrameDrawStates(), 1u);
   EXPECT_EQ(core::ForwardDrawStateNoOp(), 1u);
 }

@@ -60,8 +60,8 @@ inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, 
                                                     uint32_t b, int32_t n)>
     kSetRenderVectorParams;
 
-// A renderer routine without arguments that the quad-strip effect calls once its meshes are
-// built.
+// An empty operation of the renderer that module set-up and the quad-strip effect (once its
+// meshes are built) call.
 inline constexpr vdk::guest::Entry<0x821BD070, void()> kRendererRoutineD070;
 
 // The render context's draw mode: 3 while on is not 0, else 0 (SetContextDrawMode).
