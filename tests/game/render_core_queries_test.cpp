@@ -43,7 +43,8 @@ TEST_F(RenderCoreQueriesTest, OptionBit3AloneDecides) {
 }
 
 TEST_F(RenderCoreQueriesTest, TheWordPairs) {
-  for (uint32_t i = 0; i < 16; i += 4) PlantU32(kWords + i, 0xEEEEEEEE);
+  for (uint32_t i = 0; i < 16; i += 4)
+    PlantU32(kWords + i, 0xEEEEEEEE);
   core::SetRendererWordPairA(9);
   EXPECT_EQ(ReadU32(kWords + 0), 0xEEEEEEEEu);
   EXPECT_EQ(ReadU32(kWords + 4), 9u);
@@ -52,6 +53,9 @@ TEST_F(RenderCoreQueriesTest, TheWordPairs) {
   core::kSetRendererWordPairB(4);
   EXPECT_EQ(ReadU32(kWords + 0), 0u);
   EXPECT_EQ(ReadU32(kWords + 12), 4u);
+  PlantU32(0x82610100, 0x77);
+  core::kRendererRoutineD070();  // empty
+  EXPECT_EQ(ReadU32(0x82610100), 0x77u);
   EXPECT_EQ(core::ResetFrameDrawStates(), 1u);
   EXPECT_EQ(core::ForwardDrawStateNoOp(), 1u);
 }
@@ -64,7 +68,8 @@ TEST_F(RenderCoreQueriesTest, OperationsWithoutCallers) {
   EXPECT_EQ(ReadU32(kOut + 0), 0x3F800000u);
   EXPECT_EQ(ReadU32(kOut + 4), 0xC0200000u);
   EXPECT_EQ(ReadU32(kOut + 8), 0x3DCCCCCDu);
-  for (uint32_t i = 0; i < 16; i += 4) PlantU32(kOut + i, 0);
+  for (uint32_t i = 0; i < 16; i += 4)
+    PlantU32(kOut + i, 0);
   core::SetFloat4X(kOut, 1.0);
   core::SetFloat4Y(kOut, 2.0);
   core::SetFloat4Z(kOut, 3.0);
@@ -74,7 +79,8 @@ TEST_F(RenderCoreQueriesTest, OperationsWithoutCallers) {
   EXPECT_EQ(ReadFloat(kOut + 8), 3.0f);
   EXPECT_EQ(ReadFloat(kOut + 12), 4.0f);
   core::SetFiveWords(kOut, 1, 2, 3, 4, 0xFFFFFFFF);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(kOut + 4 * i), i + 1);
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadU32(kOut + 4 * i), i + 1);
   EXPECT_EQ(ReadU32(kOut + 16), 0xFFFFFFFFu);
   EXPECT_EQ(core::OffsetByFour(0x82000000), 0x82000004u);
   EXPECT_EQ(core::OffsetByFour(0xFFFFFFFE), 2u);

@@ -17,11 +17,11 @@ namespace {
 namespace core = tavo::render::core;
 
 constexpr uint32_t kContextPointer = 0x82C42194;
-constexpr uint32_t kState = 0x82C2F010;  // then the first-start word, ticks per frame, the
+constexpr uint32_t kState = 0x82C2F010;          // then the first-start word, ticks per frame, the
 constexpr uint32_t kTicksPerFrame = 0x82C2F018;  // default material
 constexpr uint32_t kDefaultMaterial = 0x82C2F01C;
 constexpr uint32_t kSettings = 0x82C2F030;
-constexpr uint32_t kContext = 0x40000000;  // 0x5A6E8 bytes
+constexpr uint32_t kContext = 0x40000000;   // 0x5A6E8 bytes
 constexpr uint32_t kMaterial = 0x82620000;  // 392 bytes
 constexpr uint32_t kTickRate = 50000000;
 
@@ -31,7 +31,8 @@ class RenderCoreStartupTest : public GuestTest {
     GuestTest::SetUp();
     Commit(kContext, 0x60000);
     // The second channel's block is not cleared: every word starts as garbage.
-    for (uint32_t i = 0x5A600; i < 0x5A6F0; i += 4) PlantU32(kContext + i, 0xA5A5A5A5);
+    for (uint32_t i = 0x5A600; i < 0x5A6F0; i += 4)
+      PlantU32(kContext + i, 0xA5A5A5A5);
     InstallRegisteredFunctions();
     PlantFloat(0x82005390, 0.0f);
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t second) {
@@ -43,9 +44,8 @@ class RenderCoreStartupTest : public GuestTest {
       PlantU32(out, kMaterial);
     });
     RegisterDouble(tavo::render::geometry::kInitSceneBlendTables, [this] { ++blend_tables_; });
-    RegisterDouble(tavo::engine::game::kGetTickRateForKind, [](uint32_t kind) {
-      return kind == 1 ? kTickRate : 0u;
-    });
+    RegisterDouble(tavo::engine::game::kGetTickRateForKind,
+                   [](uint32_t kind) { return kind == 1 ? kTickRate : 0u; });
   }
 
   std::vector<std::pair<uint32_t, uint32_t>> allocations_;
@@ -100,9 +100,7 @@ TEST_F(RenderCoreStartupTest, StartUpAndShutdownOnlyInTheirStates) {
 
 TEST_F(RenderCoreStartupTest, TheDrawModeAndTheExtraTexture) {
   core::kInitRenderer();
-  const struct {
-    uint32_t on, mode;
-  } cases[] = {{5, 3}, {0, 0}, {1, 3}, {0xFFFFFFFF, 3}};
+  const struct { uint32_t on, mode; } cases[] = {{5, 3}, {0, 0}, {1, 3}, {0xFFFFFFFF, 3}};
   for (const auto& c : cases) {
     core::kSetAlternateDrawMode(c.on);
     EXPECT_EQ(ReadU32(kContext + 0x5A6C0), c.mode) << c.on;

@@ -30,7 +30,8 @@ TEST_F(RenderCoreViewActivationTest, ActivationCopiesTheViewAndMarksTheGroupActi
   EXPECT_EQ(ReadU32(kFlag), 1u);
   EXPECT_EQ(ReadU32(Group(1) + 160), 1u);
   EXPECT_EQ(ReadU32(Group(0) + 160), 0u);
-  for (uint32_t i = 0; i < 112; i += 4) EXPECT_EQ(ReadU32(kCopy + i), ReadU32(View(16) + i)) << i;
+  for (uint32_t i = 0; i < 112; i += 4)
+    EXPECT_EQ(ReadU32(kCopy + i), ReadU32(View(16) + i)) << i;
   EXPECT_EQ(ReadU32(kViewBusy), 0u);
   const uint32_t deactivations[] = {0x821BD868, 0x821BD7B0};  // both entries
   for (const uint32_t entry : deactivations) {
@@ -41,7 +42,8 @@ TEST_F(RenderCoreViewActivationTest, ActivationCopiesTheViewAndMarksTheGroupActi
 }
 
 TEST_F(RenderCoreViewActivationTest, AMissingViewIsNotActivated) {
-  for (uint32_t i = 0; i < 112; ++i) PlantU8(kCopy + i, 0xEE);
+  for (uint32_t i = 0; i < 112; ++i)
+    PlantU8(kCopy + i, 0xEE);
   PlantU32(kFlag, 0);
   const int16_t ids[] = {17, 0, -1, 16 * 16};
   for (const int16_t id : ids) {
@@ -80,6 +82,7 @@ TEST_F(RenderCoreViewActivationTest, TheClearColourIsStoredAndTheRequestsAnswerO
   EXPECT_EQ(core::kRequestClearWithColour(0, 0, 3), 1u);
   EXPECT_EQ(core::kRequestClearAllWithColour(0), 1u);
   EXPECT_EQ(core::RequestClear(1), 1u);
+  EXPECT_EQ(core::RequestClearAll(), 1u);
   EXPECT_EQ(ReadU32(kViewBusy), 0u);
 }
 

@@ -25,8 +25,8 @@ struct RendererExit {
 
 class RenderCoreViewTest : public GuestTest {
  protected:
-  static constexpr uint32_t kViewTable = 0x82C2F080;   // 16 group words
-  static constexpr uint32_t kViewBusy = 0x82C2F0C0;    // then the rebuild guard, the request word
+  static constexpr uint32_t kViewTable = 0x82C2F080;  // 16 group words
+  static constexpr uint32_t kViewBusy = 0x82C2F0C0;   // then the rebuild guard, the request word
   static constexpr uint32_t kRebuildGuard = 0x82C2F0C4;
   static constexpr uint32_t kModuleSetUp = 0x82C2F0D4;  // 0 until the module set-up succeeded
   static constexpr uint32_t kFatalHook = 0x821BE3B8;
@@ -80,7 +80,8 @@ class RenderCoreViewTest : public GuestTest {
   // A group template asking for width x height.
   void PlantTemplate(uint32_t width, uint32_t height, uint32_t primary = 0, uint32_t first = 0,
                      uint32_t second = 0) {
-    for (uint32_t i = 0; i < 96; i += 4) PlantU32(kTemplate + i, 0);
+    for (uint32_t i = 0; i < 96; i += 4)
+      PlantU32(kTemplate + i, 0);
     PlantU32(kTemplate + 28, width);
     PlantU32(kTemplate + 32, height);
     PlantU32(kTemplate + 36, 16);
@@ -101,7 +102,8 @@ class RenderCoreViewTest : public GuestTest {
   void PlantForm(uint32_t width_percent, uint32_t height_percent, int32_t x, int32_t y,
                  uint32_t top = 0, uint32_t bottom = 1000, uint32_t left = 0,
                  uint32_t right = 1000) {
-    for (uint32_t i = 0; i < 112; i += 4) PlantU32(kForm + i, 0);
+    for (uint32_t i = 0; i < 112; i += 4)
+      PlantU32(kForm + i, 0);
     PlantU32(kForm + 48, width_percent);
     PlantU32(kForm + 52, height_percent);
     PlantU32(kForm + 72, top);

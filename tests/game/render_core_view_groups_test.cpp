@@ -29,8 +29,10 @@ TEST_F(RenderCoreViewGroupTest, TheFirstCreationSetsUpTheModuleOnce) {
   EXPECT_EQ(ReadU32(g + 32), 480u);
   EXPECT_EQ(ReadU32(g + 36), 16u);
   EXPECT_EQ(ReadU32(g + 52), 10u);
-  for (uint32_t i = 96; i < 192; i += 4) EXPECT_EQ(ReadU32(g + i), 0u) << i;
-  for (uint32_t i = 0; i < 96; i += 4) EXPECT_EQ(ReadU32(kTemplate + i), ReadU32(g + i)) << i;
+  for (uint32_t i = 96; i < 192; i += 4)
+    EXPECT_EQ(ReadU32(g + i), 0u) << i;
+  for (uint32_t i = 0; i < 96; i += 4)
+    EXPECT_EQ(ReadU32(kTemplate + i), ReadU32(g + i)) << i;
 }
 
 TEST_F(RenderCoreViewGroupTest, AStopwatchServiceThatCannotStartFailsTheCreation) {
@@ -64,7 +66,8 @@ TEST_F(RenderCoreViewGroupTest, HandlesAndThePrimaryFlag) {
 }
 
 TEST_F(RenderCoreViewGroupTest, ASeventeenthGroupFailsWithoutWritingPastTheTable) {
-  for (int32_t n = 0; n < 16; ++n) ASSERT_EQ(MakeGroup(100, 100), n);
+  for (int32_t n = 0; n < 16; ++n)
+    ASSERT_EQ(MakeGroup(100, 100), n);
   constexpr uint32_t kPastTable = 0x82C2F080 + 64;
   const uint32_t before = ReadU32(kPastTable);
   PlantTemplate(100, 100);
@@ -93,7 +96,8 @@ TEST_F(RenderCoreViewGroupTest, DestroyingAGroupFillsItAndItsViewsWithCC) {
 }
 
 TEST_F(RenderCoreViewGroupTest, ARebuildTakesTheLowestFreeNumberAndKeepsTheViews) {
-  for (int32_t n = 0; n < 4; ++n) ASSERT_EQ(MakeGroup(1280, 720), n);
+  for (int32_t n = 0; n < 4; ++n)
+    ASSERT_EQ(MakeGroup(1280, 720), n);
   PlantForm(50, 50, -10, 0);
   ASSERT_EQ(MakeView(3), 48);
   PlantForm(100, 100, 0, 0);
@@ -157,7 +161,7 @@ TEST_F(RenderCoreViewGroupTest, ThePrimaryFlagOperations) {
   EXPECT_EQ(ReadU32(Group(0) + 48), 1u);
   EXPECT_EQ(core::ReleaseGroupPrimary(0, 1), 1u);
   EXPECT_EQ(ReadU32(Group(0) + 48), 0u);
-  PlantU32(Group(0) + 164, 0x5555);  // cleared by a re-creation
+  PlantU32(Group(0) + 164, 0x5555);               // cleared by a re-creation
   EXPECT_EQ(core::ToggleGroupPrimary(0, 0), 1u);  // mode 0: no rebuild
   EXPECT_EQ(ReadU32(Group(0) + 164), 0x5555u);
   EXPECT_EQ(ReadU32(Group(0) + 48), 1u);

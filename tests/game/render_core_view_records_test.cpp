@@ -29,14 +29,16 @@ TEST_F(RenderCoreViewRecordTest, RectanglesAgainstA1280By720Group) {
     int32_t top, bottom, left, right;
     int32_t inner_top, inner_bottom, inner_left, inner_right;
   } cases[] = {
-      {"full screen", 100, 100, 0, 0, 0, 1000, 0, 1000, 720, 1280, 0, 719, 0, 1279, 0, 720, 0, 1280},
+      {"full screen", 100, 100, 0, 0, 0, 1000, 0, 1000, 720, 1280, 0, 719, 0, 1279, 0, 720, 0,
+       1280},
       {"left of the group", 50, 50, -10, 0, 0, 1000, 0, 1000, 360, 640, 0, 359, 0, 629, 0, 360, 0,
        630},
-      {"right of the group", 50, 50, 1280, 0, 0, 1000, 0, 1000, 360, 640, 0, 359, 0, 0, 0, 360, 1280,
-       1280},
-      {"clipped bottom right", 50, 50, 1000, 600, 100, 900, 250, 750, 360, 640, 600, 719, 1000, 1279,
-       636, 720, 1160, 1280},
-      {"above the group", 50, 50, 0, -400, 0, 1000, 0, 1000, 360, 640, 0, 0, 0, 639, 0, -40, 0, 640},
+      {"right of the group", 50, 50, 1280, 0, 0, 1000, 0, 1000, 360, 640, 0, 359, 0, 0, 0, 360,
+       1280, 1280},
+      {"clipped bottom right", 50, 50, 1000, 600, 100, 900, 250, 750, 360, 640, 600, 719, 1000,
+       1279, 636, 720, 1160, 1280},
+      {"above the group", 50, 50, 0, -400, 0, 1000, 0, 1000, 360, 640, 0, 0, 0, 639, 0, -40, 0,
+       640},
   };
   for (const auto& c : cases) {
     PlantForm(c.width_percent, c.height_percent, c.x, c.y, c.th_top, c.th_bottom, c.th_left,
@@ -93,15 +95,18 @@ TEST_F(RenderCoreViewRecordTest, CopiesResetThePassWordsAndCopy112Bytes) {
   PlantU32(v + 100, 64);
   PlantU32(v + 112, 1);
   constexpr uint32_t kCopy = 0x82610400;
-  for (uint32_t i = 0; i < 116; ++i) PlantU8(kCopy + i, 0xEE);
+  for (uint32_t i = 0; i < 116; ++i)
+    PlantU8(kCopy + i, 0xEE);
   EXPECT_EQ(core::kCopyRenderView(7, static_cast<int16_t>(id), kCopy), 1u);
   EXPECT_EQ(ReadU32(v + 96), 0u);
   EXPECT_EQ(ReadU32(v + 100), 0xFFFFFFFFu);
-  for (uint32_t i = 0; i < 112; i += 4) EXPECT_EQ(ReadU32(kCopy + i), ReadU32(v + i)) << i;
+  for (uint32_t i = 0; i < 112; i += 4)
+    EXPECT_EQ(ReadU32(kCopy + i), ReadU32(v + i)) << i;
   EXPECT_EQ(ReadU32(kCopy + 112), 0xEEEEEEEEu);  // the drawing flag stays with the record
 
   EXPECT_EQ(core::kCopyRenderViewGroup(0, kCopy), 1u);
-  for (uint32_t i = 0; i < 96; i += 4) EXPECT_EQ(ReadU32(kCopy + i), ReadU32(Group(0) + i)) << i;
+  for (uint32_t i = 0; i < 96; i += 4)
+    EXPECT_EQ(ReadU32(kCopy + i), ReadU32(Group(0) + i)) << i;
   EXPECT_EQ(ReadU32(kCopy + 0), 720u);
   EXPECT_EQ(ReadU32(kCopy + 4), 1280u);
   EXPECT_EQ(core::kCopyRenderViewGroup(5, kCopy), 0u);
@@ -138,7 +143,8 @@ TEST_F(RenderCoreViewRecordTest, DestroyedViewsAreFilledWithCCAndTheirSlotFreed)
 // A missing group or view: each operation answers 0 and writes nothing.
 TEST_F(RenderCoreViewRecordTest, OperationsOnMissingViewsWriteNothing) {
   constexpr uint32_t kCopy = 0x82610400;
-  for (uint32_t i = 0; i < 112; ++i) PlantU8(kCopy + i, 0xEE);
+  for (uint32_t i = 0; i < 112; ++i)
+    PlantU8(kCopy + i, 0xEE);
   const int16_t ids[] = {5, -1, 16 * 9 + 2, 16 * 16, -300};
   for (const int16_t id : ids) {
     EXPECT_EQ(core::kCopyRenderView(0, id, kCopy), 0u) << id;
@@ -146,7 +152,8 @@ TEST_F(RenderCoreViewRecordTest, OperationsOnMissingViewsWriteNothing) {
     EXPECT_EQ(core::kDestroyRenderView(0, id), 0u) << id;
     EXPECT_EQ(core::kSetRenderViewCameraCell(0, id, kCell), 0u) << id;
   }
-  for (uint32_t i = 0; i < 112; ++i) ASSERT_EQ(ReadU8(kCopy + i), 0xEE) << i;
+  for (uint32_t i = 0; i < 112; ++i)
+    ASSERT_EQ(ReadU8(kCopy + i), 0xEE) << i;
   PlantForm(100, 100, 0, 0);
   EXPECT_EQ(core::kCreateRenderView(9, kForm, kOut), 0u);
   EXPECT_EQ(ReadU16(kOut), 0xFFFF);

@@ -21,10 +21,10 @@ class RenderCoreViewLookupTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
-    PlantU32(kViewTable + 2 * 4, kGroupA);   // group 2
-    PlantU32(kViewTable + 15 * 4, kGroupB);  // group 15
-    PlantU32(kGroupA + 96 + 5 * 4, kViewA);  // view id 37: group 2, slot 5
-    PlantU32(kGroupB + 96 + 15 * 4, kViewB); // view id 255
+    PlantU32(kViewTable + 2 * 4, kGroupA);    // group 2
+    PlantU32(kViewTable + 15 * 4, kGroupB);   // group 15
+    PlantU32(kGroupA + 96 + 5 * 4, kViewA);   // view id 37: group 2, slot 5
+    PlantU32(kGroupB + 96 + 15 * 4, kViewB);  // view id 255
     // Words past the table and past a group's 16 view words that an unchecked lookup would take.
     PlantU32(kViewTable + 16 * 4, kGroupA);
     PlantU32(kGroupA + 96 + 16 * 4, kViewB);

@@ -10,7 +10,7 @@
 
 namespace tavo::render::core {
 
-// ---- Functions without a known guest entry ---------------------------------------------------
+// ---- Functions without a known guest entry ------------------------------------------------------
 
 // Stores the three floats of the level settings, in the order given (the level render settings
 // reader calls it with the values in the order it read them).
@@ -19,7 +19,7 @@ void SetLevelSettingsTriple(float a, float b, float c);
 // Draws one line of text on the debug text display at (x, y).
 void DrawDebugTextLine(uint32_t text, int32_t x, int32_t y);
 
-// ---- Entries -----------------------------------------------------------------------------------
+// ---- Entries ------------------------------------------------------------------------------------
 
 // Makes channel the renderer's current memory channel: later render allocations are recorded
 // under it.
@@ -62,8 +62,8 @@ inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, 
                                                     uint32_t b, int32_t n)>
     kSetRenderVectorParams;
 
-// A renderer routine without arguments that the quad-strip effect calls once its meshes are
-// built.
+// An empty operation of the renderer that module set-up and the quad-strip effect (once its
+// meshes are built) call.
 inline constexpr vdk::guest::Entry<0x821BD070, void()> kRendererRoutineD070;
 
 // The render context's draw mode: 3 while on is not 0, else 0 (SetContextDrawMode).
@@ -96,7 +96,7 @@ vdk::GuestPtr<RenderViewGroup> FindRenderViewGroup(int32_t group);
 // The view of that id, or null when its group or its slot is missing or out of range.
 vdk::GuestPtr<RenderView> FindRenderView(int16_t id);
 
-// The table entry of a group (0 for a number outside 0..15).
+// The table entry of a group (0 for a number outside 0..15): the view-group table accessor.
 inline constexpr vdk::guest::Entry<0x821BD410, uint32_t(int16_t group)> kGetRenderViewGroup;
 // 1 when the group number is 0..15 and the group exists, else 0.
 uint32_t IsRenderViewGroupValid(int16_t group);
@@ -248,21 +248,23 @@ inline constexpr vdk::guest::Entry<0x821BE6A8, uint32_t(int16_t group, uint32_t 
                                                         uint32_t out_id)>
     kCreateRenderView;
 // Replaces the view's record with the form, recomputes its rectangles and copies the result back
-// into the form; returns 1.
+// into the form; returns 1. Also StoreRenderView.
 inline constexpr vdk::guest::Entry<0x821BDF20, uint32_t(int16_t group, int16_t id, uint32_t form)>
     kSetRenderView;
 // Copies the group's 96-byte header to destination; returns 1, or 0 for a missing group.
 inline constexpr vdk::guest::Entry<0x821BD688, uint32_t(int16_t group, uint32_t destination)>
     kCopyRenderViewGroup;
-// Fills the view with 0xCC, returns it to the renderer heap and frees its slot; returns 1.
+// Fills the view with 0xCC, returns it to the renderer heap and frees its slot; returns 1. Also
+// ReleaseRenderView.
 inline constexpr vdk::guest::Entry<0x821BDFE0, uint32_t(int16_t group, int16_t id)>
     kDestroyRenderView;
-// Stores the address of the word that holds the view's camera; returns 1.
+// Stores the address of the word that holds the view's camera; returns 1. Also
+// BindRenderViewData.
 inline constexpr vdk::guest::Entry<0x821BE2B0, uint32_t(int16_t group, int16_t id, uint32_t cell)>
     kSetRenderViewCameraCell;
 uint32_t DestroyRenderView(int16_t id);
 
-// ---- View groups ----------------------------------------------------------------------------------
+// ---- View groups --------------------------------------------------------------------------------
 
 // Creates a group from the 96-byte template (requested size, handles, primary flag), running the
 // renderer module set-up on first use; writes the group number to the 16-bit out cell and
@@ -271,6 +273,7 @@ inline constexpr vdk::guest::Entry<0x821BE538, uint32_t(uint32_t group_template,
     kCreateRenderViewGroup;
 // The renderer module set-up: fatal-error hook, module and heap number, heap, view table,
 // stopwatch service and frame timer. Returns 1, or 0 when the stopwatch service cannot start.
+// Also InstallRendererErrorHook.
 inline constexpr vdk::guest::Entry<0x821BE3D8, uint32_t()> kInitRendererModule;
 // Destroys the view, then the group; returns 1.
 inline constexpr vdk::guest::Entry<0x821BE318, uint32_t(int16_t group, int16_t id)>
@@ -296,7 +299,7 @@ uint32_t ToggleGroupPrimary(int16_t group, uint32_t mode);
 uint32_t ClaimGroupPrimary(int16_t group, uint32_t mode);
 uint32_t ReleaseGroupPrimary(int16_t group, uint32_t mode);
 
-// ---- Renderer queries and small operations ---------------------------------------------------------
+// ---- Renderer queries and small operations ------------------------------------------------------
 
 // The fixed display description: flag 1, 1280 x 720, 32-bit colour.
 inline constexpr vdk::guest::Entry<0x821BD0B8, uint32_t()> kGetDisplayFlag;
@@ -306,13 +309,14 @@ uint32_t GetDisplayFlag();
 uint32_t GetDisplayWidth();
 uint32_t GetDisplayHeight();
 uint32_t GetDisplayColourDepth();
-// The display readiness checks of the display set-up (two entries): 1.
+// The display readiness checks of the display set-up (two entries): 1. Also
+// CheckRenderCapabilityB and CheckRenderCapabilityA.
 inline constexpr vdk::guest::Entry<0x821BD0E8, uint32_t()> kIsDisplayReady;
 inline constexpr vdk::guest::EntrySet<kIsDisplayReady, 0x821BD0F0> kIsDisplayReadyEntries;
 // 1 when bit 3 of the renderer's option word is set, else 0.
 uint32_t IsRendererOptionBit3Set();
 // Renderer words nothing reads: pair A stores value in word 1 and 0 in word 2; pair B stores
-// value in word 3 and 0 in word 0 (the level set-up steps pass 4).
+// value in word 3 and 0 in word 0 (the level set-up steps pass 4; also SetRendererStateWord).
 void SetRendererWordPairA(uint32_t value);
 inline constexpr vdk::guest::Entry<0x821BD138, void(uint32_t value)> kSetRendererWordPairB;
 // The scene drawing's draw-state steps: each returns 1.
@@ -336,7 +340,7 @@ uint32_t OffsetByFour(uint32_t p);
 // v shifted right by 16 with the sign kept.
 int32_t HighHalfSigned(int32_t v);
 
-// ---- View activation and clear requests ------------------------------------------------------------
+// ---- View activation and clear requests ---------------------------------------------------------
 
 // Copies the view's 112 bytes to destination, stores 1 at the out flag and marks its group
 // active; returns 1 (0 for a missing view, nothing written). The first word is not used.
@@ -344,38 +348,42 @@ inline constexpr vdk::guest::Entry<0x821BD7B8, uint32_t(int16_t group, int16_t i
                                                         uint32_t destination, uint32_t out_flag)>
     kActivateRenderView;
 // Clears the active flag of the view's group; returns 1 (0 for a missing view). A second entry
-// runs the same code.
+// runs the same code (CloseRenderViewC).
 inline constexpr vdk::guest::Entry<0x821BD868, uint32_t(int16_t group, int16_t id)>
     kDeactivateRenderViewGroup;
 inline constexpr vdk::guest::EntrySet<kDeactivateRenderViewGroup, 0x821BD7B0>
     kDeactivateRenderViewGroupEntries;
 // Takes the group's requested size and recomputes its views' rectangles; returns 1 (0 for a
-// missing group).
+// missing group). Also SetUpViewGroupState.
 inline constexpr vdk::guest::Entry<0x821BD550, uint32_t(int16_t group)> kApplyGroupRequest;
 // Stores the requested width and height, display parameter and first handle; 1, or 0 for a
 // missing group.
 uint32_t SetGroupRequest(int16_t group, uint32_t width, uint32_t height, uint32_t parameter,
                          uint32_t first_handle);
 // The clear requests: the frame's clear colour becomes 0 (RequestClear) or the renderer's clear
-// colour (RequestClearWithColour); each returns 1. Only flags is used.
+// colour (RequestClearWithColour, also SetFrameRenderState); each returns 1. Only flags is used.
 uint32_t RequestClear(uint32_t flags);
+uint32_t RequestClearAll();  // RequestClear(3)
 inline constexpr vdk::guest::Entry<0x821BD518, uint32_t(uint32_t group, uint32_t id,
                                                         uint32_t flags)>
     kRequestClearWithColour;
-// RequestClearWithColour with flags 3 (the group word is not used).
+// RequestClearWithColour with flags 3 (the group word is not used). Also PrepareGroupClear.
 inline constexpr vdk::guest::Entry<0x821BE528, uint32_t(uint32_t group)> kRequestClearAllWithColour;
-// Stores colour as the renderer's clear colour; returns 1. The first word is not used.
+// Stores colour as the renderer's clear colour; returns 1. The first word is not used. Also
+// SetAmbientColour.
 inline constexpr vdk::guest::Entry<0x821BE308, uint32_t(uint32_t group, uint32_t colour)>
     kSetClearColour;
 
-// ---- Renderer start-up and the render context --------------------------------------------------
+// ---- Renderer start-up and the render context ---------------------------------------------------
 
 // Brings the renderer up when it is down: the render context and the one-time set-up on the first
 // start, then the device and the frame period. Does nothing in any other state.
 inline constexpr vdk::guest::Entry<0x821BCD90, void()> kInitRenderer;
-// Takes the renderer down when it is running (the device's teardown); else does nothing.
+// Takes the renderer down when it is running (the device's teardown); else does nothing. Also
+// ShutDownRenderer.
 inline constexpr vdk::guest::Entry<0x821BCFA8, void()> kShutdownRenderer;
-// The start-up entry of the module set-up: runs the renderer's (empty) set-up hook only.
+// The start-up entry of the module set-up: runs the renderer's (empty) set-up hook only. Also
+// FinishRendererBoot.
 inline constexpr vdk::guest::Entry<0x821BCFF0, void()> kFinishRendererBoot;
 // Stores the texture in the context's extra texture field.
 void SetContextExtraTexture(uint32_t texture);

@@ -68,6 +68,9 @@ void SetRendererWordPairB(uint32_t value) {
 }
 VDK_GUEST_FUNCTION(kSetRendererWordPairB, SetRendererWordPairB);
 
+void RendererEmptyOperation() { vdk::guest::Enter(kRendererRoutineD070); }
+VDK_GUEST_FUNCTION(kRendererRoutineD070, RendererEmptyOperation);
+
 uint32_t ResetFrameDrawStates() {
   vdk::guest::Enter<"ResetFrameDrawStates">();
   // Puts depth, blending and culling into their known state (ResetDrawStatesAndReturn).

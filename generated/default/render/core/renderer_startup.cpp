@@ -40,7 +40,8 @@ void FirstStart() {
   // The word past the state is read by the flag-mark refresh: it must read as no marks.
   context->flag_marks_end = 0;
   RendererStartGlobals& start = *kRendererStart;
-  geometry::kCreateMaterial(kRendererStart.Field(&RendererStartGlobals::default_material).address());
+  geometry::kCreateMaterial(
+      kRendererStart.Field(&RendererStartGlobals::default_material).address());
   geometry::SetMaterialStageBlendMode(start.default_material, 0, kDefaultMaterialBlendMode);
   // The render allocation list is reset here (every entry free, fill index 0), then the scene
   // blend tables are filled and the renderer's transform stack is reset.
@@ -56,7 +57,8 @@ void InitRenderer() {
   start.state = kRendererStarting;
   if (start.first_start_done == 0) FirstStart();
   const vdk::GuestPtr<RenderContext> context = *kRenderContextPointer;
-  for (auto& list : context->draw_lists) list = 0;
+  for (auto& list : context->draw_lists)
+    list = 0;
   RendererSettings& settings = *kRendererSettings;
   settings.frame_rate = kDefaultFrameRate;
   // The render device starts here (focus -1, the display flag, width, height and colour depth);

@@ -13,9 +13,15 @@ void StoreSingle(uint32_t address, double value) {
 }
 }  // namespace
 
-void RendererEmptyCallback() { vdk::guest::Enter<"RendererEmptyCallback">(); }
-void RendererNoOpA() { vdk::guest::Enter<"RendererNoOpA">(); }
-void RendererNoOpB() { vdk::guest::Enter<"RendererNoOpB">(); }
+void RendererEmptyCallback() {
+  vdk::guest::Enter<"RendererEmptyCallback">();
+}
+void RendererNoOpA() {
+  vdk::guest::Enter<"RendererNoOpA">();
+}
+void RendererNoOpB() {
+  vdk::guest::Enter<"RendererNoOpB">();
+}
 
 uint32_t FloatBits(double x) {
   vdk::guest::Enter<"FloatBits">();
@@ -52,7 +58,8 @@ void SetFloat4W(uint32_t out, double value) {
 void SetFiveWords(uint32_t out, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
   vdk::guest::Enter<"SetFiveWords">();
   const uint32_t words[] = {a, b, c, d, e};
-  for (uint32_t i = 0; i < 5; ++i) vdk::guest::At<vdk::be_u32>(out + 4 * i) = words[i];
+  for (uint32_t i = 0; i < 5; ++i)
+    vdk::guest::At<vdk::be_u32>(out + 4 * i) = words[i];
 }
 
 uint32_t OffsetByFour(uint32_t p) {

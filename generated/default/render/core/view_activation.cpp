@@ -4,22 +4,11 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "render/core/core_api.h"
+#include "render/core/view_heap.h"
 
 namespace tavo::render::core {
 
 namespace {
-
-// Marks a guard word for the scope (a plain mark, not a lock).
-class Mark {
- public:
-  explicit Mark(vdk::be_u32& word) : word_(word) { word_ = 1; }
-  ~Mark() { word_ = 0; }
-  Mark(const Mark&) = delete;
-  Mark& operator=(const Mark&) = delete;
-
- private:
-  vdk::be_u32& word_;
-};
 
 // Hands (flags & 2, flags & 1, colour) to the frame's clear colour setter (SetFrameClearColour,
 // which keeps only the colour).
@@ -31,7 +20,7 @@ uint32_t ActivateRenderView(int16_t /*group*/, int16_t id, uint32_t destination,
                             uint32_t out_flag) {
   vdk::guest::Enter(kActivateRenderView);
   {
-    const Mark busy(kViewGuards->view_table_busy);
+    const GuardMark busy(kViewGuards->view_table_busy);
     const vdk::GuestPtr<RenderView> view = FindRenderView(id);
     if (view.address() == 0) return 0;
     vdk::guest::At<vdk::be_u32>(out_flag) = 1;
@@ -68,9 +57,9 @@ uint32_t ApplyGroupRequest(int16_t n) {
   vdk::guest::Enter(kApplyGroupRequest);
   const vdk::GuestPtr<RenderViewGroup> group = FindRenderViewGroup(n);
   if (group.address() == 0) return 0;
-  const Mark busy(kViewGuards->view_table_busy);
+  const GuardMark busy(kViewGuards->view_table_busy);
   group->header.width = group->header.requested_width;
-  const Mark request(kViewGuards->group_request_busy);
+  const GuardMark request(kViewGuards->group_request_busy);
   group->header.height = group->header.requested_height;
   for (int32_t slot = kViewsPerGroup - 1; slot >= 0; --slot) {
     const vdk::GuestPtr<RenderView> view = group->views[slot];
@@ -85,9 +74,14 @@ VDK_GUEST_FUNCTION(kApplyGroupRequest, ApplyGroupRequest);
 
 uint32_t RequestClear(uint32_t flags) {
   vdk::guest::Enter<"RequestClear">();
-  const Mark busy(kViewGuards->view_table_busy);
+  const GuardMark busy(kViewGuards->view_table_busy);
   PassClear(flags, 0);
   return 1;
+}
+
+uint32_t RequestClearAll() {
+  vdk::guest::Enter<"RequestClearAll">();
+  return RequestClear(3);
 }
 
 uint32_t RequestClearWithColour(uint32_t /*group*/, uint32_t /*id*/, uint32_t flags) {

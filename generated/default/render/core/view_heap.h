@@ -1,7 +1,10 @@
-// The renderer heap that view and group records come from, and the renderer's error reports.
+// The renderer heap that view and group records come from, the guard marks of the view
+// operations and the renderer's error reports.
 #pragma once
 
 #include <cstdint>
+
+#include <vdk/guest/be.h>
 
 namespace tavo::render::core {
 
@@ -13,6 +16,18 @@ inline constexpr uint16_t kErrorStopwatchUnavailable = 54;
 uint32_t RendererHeapAlloc(uint32_t size);
 // Returns a block to the renderer heap.
 void RendererHeapFree(uint32_t block);
+// Sets a guard word to 1 for the scope, then back to 0 (a plain mark, not a lock).
+class GuardMark {
+ public:
+  explicit GuardMark(vdk::be_u32& word) : word_(word) { word_ = 1; }
+  ~GuardMark() { word_ = 0; }
+  GuardMark(const GuardMark&) = delete;
+  GuardMark& operator=(const GuardMark&) = delete;
+
+ private:
+  vdk::be_u32& word_;
+};
+
 // Reports code through the error facility under the renderer's module number.
 void ReportRendererError(uint16_t code);
 

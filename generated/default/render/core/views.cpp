@@ -47,21 +47,16 @@ uint32_t RenderViewExists(int16_t id) {
 
 namespace {
 
-// Marks the view table busy for the scope (a plain mark, not a lock).
-class ViewTableBusy {
- public:
-  ViewTableBusy() { kViewGuards->view_table_busy = 1; }
-  ~ViewTableBusy() { kViewGuards->view_table_busy = 0; }
-  ViewTableBusy(const ViewTableBusy&) = delete;
-  ViewTableBusy& operator=(const ViewTableBusy&) = delete;
-};
-
 void CopyViewOut(vdk::GuestPtr<RenderView> view, uint32_t destination) {
   vdk::crt::Memcpy(destination, view.address(), kRenderViewCopyBytes);
 }
 
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) {
+  return a < b ? a : b;
+}
+int32_t Max(int32_t a, int32_t b) {
+  return a > b ? a : b;
+}
 
 }  // namespace
 
@@ -146,8 +141,8 @@ void ComputeViewRect(vdk::GuestPtr<RenderViewGroup> group, vdk::GuestPtr<RenderV
   view->inner_bottom = Min(origin_y + part(height, view->inner_bottom_thousandths),
                            static_cast<int32_t>(group_height));
   view->inner_left = Max(origin_x + part(width, view->inner_left_thousandths), 0);
-  view->inner_right = Min(origin_x + part(width, view->inner_right_thousandths),
-                          static_cast<int32_t>(group_width));
+  view->inner_right =
+      Min(origin_x + part(width, view->inner_right_thousandths), static_cast<int32_t>(group_width));
   view->local_top = 0;
   view->local_bottom = height;
   view->local_left = 0;
@@ -190,7 +185,7 @@ VDK_GUEST_FUNCTION(kCreateRenderView, CreateRenderView);
 
 uint32_t SetRenderView(int16_t /*group*/, int16_t id, uint32_t form) {
   vdk::guest::Enter(kSetRenderView);
-  const ViewTableBusy busy;
+  const GuardMark busy(kViewGuards->view_table_busy);
   const vdk::GuestPtr<RenderView> view = FindRenderView(id);
   if (view.address() == 0) return 0;
   vdk::crt::Memset(view.address(), 0, sizeof(RenderView));
@@ -205,7 +200,7 @@ VDK_GUEST_FUNCTION(kSetRenderView, SetRenderView);
 
 uint32_t CopyRenderView(int16_t /*group*/, int16_t id, uint32_t destination) {
   vdk::guest::Enter(kCopyRenderView);
-  const ViewTableBusy busy;
+  const GuardMark busy(kViewGuards->view_table_busy);
   const vdk::GuestPtr<RenderView> view = FindRenderView(id);
   if (view.address() == 0) return 0;
   view->pass_pitch = -1;
@@ -217,7 +212,7 @@ VDK_GUEST_FUNCTION(kCopyRenderView, CopyRenderView);
 
 uint32_t CopyRenderViewGroup(int16_t group_number, uint32_t destination) {
   vdk::guest::Enter(kCopyRenderViewGroup);
-  const ViewTableBusy busy;
+  const GuardMark busy(kViewGuards->view_table_busy);
   const vdk::GuestPtr<RenderViewGroup> group = FindRenderViewGroup(group_number);
   if (group.address() == 0) return 0;
   vdk::crt::Memcpy(destination, group.address(), sizeof(RenderViewGroupHeader));
@@ -227,7 +222,7 @@ VDK_GUEST_FUNCTION(kCopyRenderViewGroup, CopyRenderViewGroup);
 
 uint32_t DestroyRenderView(int16_t id) {
   vdk::guest::Enter<"DestroyRenderView">();
-  const ViewTableBusy busy;
+  const GuardMark busy(kViewGuards->view_table_busy);
   const vdk::GuestPtr<RenderView> view = FindRenderView(id);
   if (view.address() == 0) return 0;
   vdk::crt::Memset(view.address(), kDestroyedRecordFill, sizeof(RenderView));
