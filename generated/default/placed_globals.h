@@ -77,12 +77,34 @@ inline constexpr Range kChecksumListSizes{0x82C2F230, 4 * 4, "resource/level"};
 // The launch option word (bit value 2: the data file names' suffix).
 inline constexpr Range kLaunchOptionWord{0x82C2F300, 4, "engine/game"};
 
+// ---- render/core: the frame steps ---------------------------------------------------------
+// The frame timer and the pacing words, the frame-skip keywords, the frame-end words, the post-processing frame words,
+// the background render thread's mailbox and loading words, and the level screen filter's
+// name lists and strengths.
+inline constexpr Range kFramePacingWords{0x82C2F800, 32, "render/core"};
+inline constexpr Range kFrameSkipKeywords{0x82C2F820, 32, "render/core"};
+inline constexpr Range kFrameEndWords{0x82C2F840, 16, "render/core"};
+inline constexpr Range kPostFrameWords{0x82C2F860, 28, "render/core"};
+inline constexpr Range kBackgroundRenderWords{0x82C2F880, 32, "render/core"};
+inline constexpr Range kScreenFilterLists{0x82C2F8C0, 88, "render/core"};
+// Renderer globals the frame steps read that belong to the renderer's start-up, device, state
+// caches, screen effects and render parameters: the device word and the screen effects' words,
+// the frame surfaces and full-screen quad and the two draw-state caches (the render parameter
+// blocks lie past the lighting's ranges).
+inline constexpr Range kRendererDeviceWords{0x82C2FA00, 48, "render/core"};
+inline constexpr Range kFullScreenQuadData{0x82C2FA40, 112, "render/core"};
+inline constexpr Range kRenderStateCacheBlock{0x82C2FAC0, 128, "render/core"};
+inline constexpr Range kTextureStageCacheBlock{0x82C2FB40, 8 * 36, "render/core"};
+
 // ---- engine/transform/lighting --------------------------------------------------------------
 inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
 inline constexpr Range kLevelLightBounds{0x82C30020, 28, "engine/transform/lighting"};
 inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/lighting"};
 inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
+
+// ---- render/core: the render parameter blocks A, B and C, 512 bytes apart ------------------
+inline constexpr Range kRenderParameterBlocks{0x82C38000, 3 * 512, "render/core"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -182,11 +204,22 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kChecksumLists,
                                     kChecksumListSizes,
                                     kLaunchOptionWord,
+                                    kFramePacingWords,
+                                    kFrameSkipKeywords,
+                                    kFrameEndWords,
+                                    kPostFrameWords,
+                                    kBackgroundRenderWords,
+                                    kScreenFilterLists,
+                                    kRendererDeviceWords,
+                                    kFullScreenQuadData,
+                                    kRenderStateCacheBlock,
+                                    kTextureStageCacheBlock,
                                     kPointLightParameters,
                                     kLevelLightBounds,
                                     kLevelTextureNames,
                                     kDefaultAmbientLight,
                                     kDefaultDirectionalLight,
+                                    kRenderParameterBlocks,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

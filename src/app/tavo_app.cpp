@@ -19,8 +19,10 @@
 #include "diagnostics/crash_handlers.h"
 #include "hooks/event_log.h"
 #include "hooks/gpu_wait.h"
+#include "hooks/sky_clear.h"
 #include "image_info.h"
 #include "os/os.h"
+#include "render/core/core_api.h"
 #include "resource/level/placement_api.h"
 
 namespace tavo {
@@ -124,6 +126,8 @@ void TavoApp::OnPostSetup() {
   }
   // The GPU polling routine's throttle: sustained polls become short sleeps.
   vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);
+  // The sky clear hook in each view's clear.
+  render::core::SetViewClearColourHook([](uint32_t& colour) { hooks::SkyClearTest(colour); });
   VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized");
 }
 

@@ -98,6 +98,13 @@ void SkyClearTest(vdk::PPCRegister& r7) {
   r7.u64 = colour;
 }
 
+void SkyClearTest(uint32_t& colour) {
+  vdk::PPCRegister r7{};
+  r7.u64 = colour;
+  SkyClearTest(r7);
+  colour = static_cast<uint32_t>(r7.u64);
+}
+
 namespace testing {
 void ResetSkyClear() {
   g_mode.Reset();

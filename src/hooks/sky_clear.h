@@ -9,6 +9,8 @@
 //   original    otherwise: nothing changes.
 #pragma once
 
+#include <cstdint>
+
 #include <vdk/ppc/context.h>
 
 namespace tavo::hooks {
@@ -18,6 +20,8 @@ void SkyClearTest(vdk::PPCRegister& r7);
 inline void SkyClearTest(vdk::PPCContext& ctx) {
   SkyClearTest(ctx.r7);
 }
+// The same on the clear colour the view clear passes (the renderer's view clear colour hook).
+void SkyClearTest(uint32_t& colour);
 
 namespace testing {
 // Tests only: the mode is chosen again at the next call and the remembered values are cleared.

@@ -63,8 +63,9 @@ class ImageBlockTest : public ImageTest {
                           uint32_t d, uint32_t z) {
                      hooks_.push_back({s, w, h, a, b, c, d, z});
                    });
-    RegisterDouble(render::core::kEndFrameAndPresent, [this](int16_t id, uint32_t value) {
-      presents_.push_back({id, value});
+    RegisterDouble(render::core::kEndFrameAndPresent, [this] {
+      ++presents_;
+      return 1u;
     });
   }
   // A surface of the depth standing in for the stubs: its pixels at kSurface.
@@ -87,7 +88,7 @@ class ImageBlockTest : public ImageTest {
   int listened_ = 0;
   std::vector<std::pair<int16_t, int16_t>> views_;
   std::vector<std::array<uint32_t, 8>> hooks_;
-  std::vector<std::pair<int16_t, uint32_t>> presents_;
+  uint32_t presents_ = 0;
 };
 
 TEST_F(ImageBlockTest, TheNeedleIsFoundIgnoringCaseInOnePass) {
@@ -362,13 +363,13 @@ TEST_F(ProgressTest, TheSurfaceIsDrawnThroughTheRenderersHookInTheBlocksView) {
   EXPECT_EQ(
       hooks_,
       (std::vector<std::array<uint32_t, 8>>{{0xABCD, 640, 480, 0x140, 0x138, 0x144, 0x13C, 0}}));
-  EXPECT_EQ(presents_, (std::vector<std::pair<int16_t, uint32_t>>{{3, 255}}));
+  EXPECT_EQ(presents_, 1u);
   Bar(0, 0, 10, 6);
   PlantU32(kBlock + 524, 0x5151);
   DrawImageBlockSurface();
   EXPECT_EQ(hooks_.back(),
             (std::array<uint32_t, 8>{0x5151, 128, 16, 0x140, 0x138, 0x144, 0x13C, 0}));
-  EXPECT_EQ(presents_.size(), 1u);
+  EXPECT_EQ(presents_, 1u);
   SetImageBlockView(-2, 9, 0x1234);
   EXPECT_EQ(ReadU16(kView), 0xFFFE);
   EXPECT_EQ(ReadU16(kView + 4), 9);

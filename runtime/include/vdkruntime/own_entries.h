@@ -49,12 +49,14 @@ inline constexpr Block kOnlineFrameworkMethods{0x82824000, 12288};
 // The audio layer's methods: the engine's 16 slots, then the voices' 29 slots (the mastering
 // voice's table holds the first 19), then XAudio2Create (runtime/src/audio/xaudio2_entries.cpp).
 inline constexpr Block kAudioMethods{0x82830000, 46};
-// Free for the next user: from 0x82830100 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830100;
+// The renderer's background render thread's start routine, which the thread creation is given.
+inline constexpr Block kRenderThreadEntries{0x82830100, 1};
+// Free for the next user: from 0x82830110 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830110;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
-    kMaterialRefDefaults, kOnlineFrameworkMethods, kAudioMethods};
+    kMaterialRefDefaults, kOnlineFrameworkMethods, kAudioMethods,        kRenderThreadEntries};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

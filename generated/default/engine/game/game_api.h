@@ -186,11 +186,22 @@ inline constexpr vdk::guest::Entry<0x828059C0, void(uint32_t owner_word)> kEmpty
 inline constexpr vdk::guest::Entry<0x8210DA48, void(uint32_t word)> kGetViewCycleObject;
 inline constexpr auto kApplyControlTargetOverride = kGetViewCycleObject;
 
-// The stopwatch service: InitTimers starts it on its first call and returns 0, or 0x7FFF when it
-// cannot start; GetTickRateForKind returns the performance counter's frequency (low 32 bits) for
-// kind 1 and 0 for any other kind.
+// ---- The stopwatch service: each returns 0, or 0x7FFF after reporting an invalid id
 inline constexpr uint16_t kTimerServiceFailed = 0x7FFF;
+// Starts the service on its first call; 0, or 0x7FFF when it cannot start.
 inline constexpr vdk::guest::Entry<0x822886F0, uint32_t()> kInitTimers;
+// The id of a new stopwatch of the kind (1: the performance counter), reset; 0x7FFF on failure.
+inline constexpr vdk::guest::Entry<0x822887A0, uint32_t(uint32_t kind)> kCreateTimer;
+inline constexpr vdk::guest::Entry<0x82288968, uint32_t(uint32_t timer)> kStartTimer;
+inline constexpr vdk::guest::Entry<0x82288AB8, uint32_t(uint32_t timer)> kStopTimer;
+// Writes the elapsed count to the 8 bytes at out: the low word first, then the high word.
+inline constexpr vdk::guest::Entry<0x82288EE8, uint32_t(uint32_t timer, uint32_t out)>
+    kGetTimerElapsed;
+inline constexpr vdk::guest::Entry<0x822890B8, uint32_t(uint32_t timer)> kResetTimer;
+// Writes the tick rate of the stopwatch's kind to the word at out.
+inline constexpr vdk::guest::Entry<0x822892E0, uint32_t(uint32_t timer, uint32_t out)>
+    kGetTimerTickRate;
+// The performance counter's frequency (low 32 bits) for kind 1, 0 for any other kind.
 inline constexpr vdk::guest::Entry<0x822898F8, uint32_t(uint32_t kind)> kGetTickRateForKind;
 
 }  // namespace tavo::engine::game

@@ -48,6 +48,10 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
 // A byte scripts set (through a procedure) and the main loop reads.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptEngineByte{0x82C07D5C};
+// The engine state block's pause byte (+0x6C8) and the script pause flag (+0x1B3A), which a
+// script operation sets while it holds the clock.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kPauseByte{0x82C068E8};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptPauseFlag{0x82C07D5A};
 // The view cycle counter: non-zero while a view cycle runs.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewCycleCounter{0x82876158};
 // System bytes the script conditions read: one beside the loading-screen flag, one of the front

@@ -33,9 +33,9 @@ inline constexpr vdk::guest::Entry<0x821C3B30, void()> kFinishFrame;
 inline constexpr vdk::guest::Entry<0x821BD708, uint32_t(int16_t first_id, int16_t view_id,
                                                         uint32_t destination)>
     kCopyRenderView;
-// Ends the current frame and presents it (value: 255).
-inline constexpr vdk::guest::Entry<0x821BDE98, void(int16_t id, uint32_t value)>
-    kEndFrameAndPresent;
+// Ends the frame: counts it, finishes and presents it (FinishFrame) and restarts the frame
+// timer; returns 1. Callers' further registers (a view group, 254 or 255) are not read.
+inline constexpr vdk::guest::Entry<0x821BDE98, uint32_t()> kEndFrameAndPresent;
 
 // ---- Entries the script built-ins call
 
@@ -48,10 +48,13 @@ inline constexpr vdk::guest::Entry<0x821BD178, uint32_t(uint32_t word)> kFixedAn
 inline constexpr vdk::guest::Entry<0x821BD180, uint32_t(uint32_t word, uint32_t buffer)>
     kFixedAnswerOneB;
 inline constexpr vdk::guest::Entry<0x821BD0F8, void(uint32_t word)> kRendererStubB;
-// Starts the thread that draws and presents the loading animation; command 2 passes it the
-// animation's time value, command 3 the loading-screen byte.
+// Starts the background render thread, which draws and presents the loading screen every 33 ms
+// while the main thread loads (it must not run already).
 inline constexpr vdk::guest::Entry<0x821CA3B0, void()> kStartBackgroundRenderThread;
-inline constexpr vdk::guest::Entry<0x821C98F8, void(uint32_t command, uint32_t value)>
+// Posts a command with its argument to the background render thread (background_command::);
+// waits until the thread has taken it, except for commands 0 and 8; command 5 writes the thread's
+// handle to the word at the argument instead.
+inline constexpr vdk::guest::Entry<0x821C98F8, void(uint32_t command, uint32_t argument)>
     kSendBackgroundRenderCommand;
 // Releases the render resources allocated in the memory channel.
 inline constexpr vdk::guest::Entry<0x821C0B20, void(uint32_t channel)>
@@ -399,5 +402,79 @@ uint32_t PackNonzeroFloats(uint32_t out, uint32_t capacity, uint32_t source, uin
 void SetDrawParamScalar(float value);
 // The parameter vectors of a render-parameter instance: 151.
 uint32_t GetDrawParamVectorCount();
+
+// ---- Frame steps: pacing, begin, clear, end, the level screen filter, post-processing frame
+// steps and the background render thread
+
+// Creates the frame timer on the first call, ends the slowed-presentation window and restarts
+// the timer. Also RestartRenderStopwatch.
+inline constexpr vdk::guest::Entry<0x821BDC18, void()> kInitFrameTimer;
+// Waits until the boundary of n frame periods after the last whole period already elapsed.
+void WaitForFramePeriods(uint32_t n);
+// 2 while the slowed-presentation window after a slow frame runs, else 1.
+uint32_t UpdateSlowFrameWindow(uint32_t period_flag);
+// The frames to advance (0 when off or on the first call); mode 254 uses the configured mode.
+uint32_t AdvanceFrameSkip(uint8_t mode);
+// Sets the frame-skip mode and percent from the keyword and the two decimal texts.
+void SetFrameSkipOptions(uint32_t keyword, uint32_t mode_text, uint32_t percent_text);
+
+// Binds the frame surfaces and clears them to black. Also BeginRenderFrame.
+inline constexpr vdk::guest::Entry<0x821C3330, void()> kBeginFrame;
+// Clears everything and presents; returns 0. Also ClearAndPresent.
+inline constexpr vdk::guest::Entry<0x821C3400, uint32_t()> kPresentBlankFrame;
+// Stores colour (alpha, red, green, blue from the top byte down) as the frame's clear colour
+// (0, blue, green, red); a and b are not read.
+inline constexpr vdk::guest::Entry<0x821C3490, void(uint32_t a, uint32_t b, uint32_t colour)>
+    kSetFrameClearColour;
+// SetFrameClearColour(1, 0, 0). Also ResetRenderColour.
+inline constexpr vdk::guest::Entry<0x821C3518, void()> kResetFrameClearColour;
+// Clears a view's colour and depth (black unless the clear colour hook replaces it), keeping the
+// stencil. Also FrameClearRoutine.
+inline constexpr vdk::guest::Entry<0x821C3538, void()> kClearViewBackground;
+// Copies the drawn view's colour and depth into the two screen copy textures. Also
+// CloseRenderViewA.
+inline constexpr vdk::guest::Entry<0x821C3568, void()> kCaptureViewFrame;
+// Stores the device's current back buffer as the frame's render target surface.
+void RefreshFrameRenderTarget();
+// Presents and returns 0.
+uint32_t PresentFrame();
+// The level-load step's renderer hook: does nothing.
+void RendererLevelLoadHook();
+
+// The host's hook just before a view's clear, which may replace the clear colour (0: none).
+using ViewClearColourHook = void (*)(uint32_t& colour);
+void SetViewClearColourHook(ViewClearColourHook hook);
+
+// Draws the level's screen filter when the current level is listed.
+void ApplyLevelScreenFilter();
+void DrawLevelScreenFilter(float strength);
+
+// Advances view 0's glow stage and binds and clears the post target while a view post-processes.
+// Also PrepareFrameA.
+inline constexpr vdk::guest::Entry<0x821C71A0, void()> kPreparePostProcessFrame;
+// Binds the post target or the frame's render target, as the view needs. Also
+// SetUpRenderViewSlot.
+inline constexpr vdk::guest::Entry<0x821C7290, void(int16_t view)> kSelectViewRenderTarget;
+uint32_t ViewNeedsPostTarget(int16_t view);
+uint32_t AnyViewPostProcessing();
+uint32_t AnyViewGlowStage();
+// Rebinds the frame's render target around the view's post-processing path (255: none). Also
+// FinishRenderView.
+inline constexpr vdk::guest::Entry<0x821C8400, void(int16_t view)> kRunViewPostProcessStep;
+
+// Posts the stop, waits until the thread has ended and takes the device back. Also
+// SyncBackgroundRender.
+inline constexpr vdk::guest::Entry<0x821C9978, void()> kStopBackgroundRenderThread;
+// Does nothing.
+void RendererNoOp();
+
+// The platform's sleeps and millisecond ticks the frame wait and the background render thread
+// use (tests give their own clock); null restores the platform's.
+struct RenderClock {
+  void (*sleep_milliseconds)(uint32_t milliseconds);
+  void (*sleep_ticks)(uint32_t ticks, uint32_t tick_rate);  // a precise sleep of counter ticks
+  uint32_t (*tick_count)();                                  // milliseconds
+};
+void SetRenderClock(const RenderClock* clock);
 
 }  // namespace tavo::render::core

@@ -152,7 +152,7 @@ void DrawImageSurface(uint32_t index, uint8_t present) {
   const uint32_t surface =
       vdk::guest::At<vdk::be_u32>(kDrawSurfaceRecords + kDrawSurfaceRecordBytes * index);
   render::geometry::kEmptyImageHook(surface, 640, 480, word(64), word(56), word(68), word(60), 0);
-  if (present != 0) render::core::kEndFrameAndPresent(view.first_id, 255);
+  if (present != 0) render::core::kEndFrameAndPresent();
 }
 
 void DrawImageBlockIfAdvanced() {

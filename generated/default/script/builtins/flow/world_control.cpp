@@ -37,7 +37,7 @@ inline constexpr vdk::guest::Entry<0x82244570, interpreter::ProcedureFn> kWorldC
 
 // The engine frame counter and the clock-paused flag of the engine state block.
 inline constexpr auto kEngineFrameCounter = engine::game::kEngineFrameCounter;
-inline constexpr vdk::GuestPtr<vdk::be_u8> kClockPaused{0x82C07D5A};
+inline constexpr auto kClockPaused = engine::game::kScriptPauseFlag;
 inline constexpr uint32_t kLoadingText = 0x82886618;
 // The image's two special level names and the text stored for the second.
 inline constexpr uint32_t kReturnLevelName = 0x82005418;

@@ -1,0 +1,215 @@
+// The background render thread driven through its mailbox on a fake 33 ms clock: the thread's
+// tick sleeps wait until the test (or a sender waiting for its command to be taken) lets a tick
+// go, and the fake millisecond count advances 33 ms a tick.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <vdk/guest/atomic.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/kernel/exports_threads.h>
+
+#include "render/core/core_api.h"
+#include "render/core/frame_internal.h"
+#include "render_core_frame_fixture.h"
+#include "runtime/graphics_fixture.h"
+
+namespace {
+
+using namespace frame_test;
+namespace core = tavo::render::core;
+namespace g = vdk::graphics;
+
+constexpr auto kBound = std::chrono::seconds(30);
+
+// Ticks of the background render thread, let go one at a time.
+class TickClock {
+ public:
+  // The thread's 33 ms sleep: parked until its tick is let go.
+  void TickSleep() {
+    std::unique_lock lock(mutex_);
+    ++started_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_ >= started_; });
+    now_ms_ += 33;
+  }
+  // A sender's 1 ms sleep: lets the parked thread's tick go while a command waits in the mailbox.
+  void SenderSleep() {
+    {
+      std::lock_guard lock(mutex_);
+      if (started_ > released_ && vdk::guest::LoadAcquire(Command()) != 0) {
+        released_ = started_;
+        changed_.notify_all();
+        return;
+      }
+    }
+    std::this_thread::yield();
+  }
+  uint32_t Now() {
+    std::lock_guard lock(mutex_);
+    return now_ms_;
+  }
+  // Waits until the thread sleeps in its tick; false when it does not within the bound.
+  bool WaitParked() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return started_ > released_; });
+  }
+  // Lets one tick go and waits until the thread has finished it.
+  bool Tick() {
+    {
+      std::lock_guard lock(mutex_);
+      if (started_ <= released_) return false;
+      released_ = started_;
+      changed_.notify_all();
+    }
+    return WaitParked();
+  }
+
+ private:
+  static vdk::be_u32& Command() { return vdk::guest::At<vdk::be_u32>(kBackground); }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint32_t started_ = 0;
+  uint32_t released_ = 0;
+  uint32_t now_ms_ = 1000;
+};
+
+class BackgroundRenderTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    InstallRegisteredFunctions();
+    PlantFloat(0x82005388, 1.0f);  // the clear depth
+    device_ = CreateDevice();
+    PlantU32(kDeviceWords, device_);
+    clock_ = this;
+    render_clock_ = {&Sleep, &SleepTicks, &TickCount};
+    core::SetRenderClock(&render_clock_);
+    core::testing::TakeLoadingScreenRequests();
+  }
+  void TearDown() override {
+    if (ReadU32(kBackground + 8) != 0) core::kStopBackgroundRenderThread();
+    core::SetRenderClock(nullptr);
+    clock_ = nullptr;
+    GraphicsTest::TearDown();
+  }
+
+  static void Sleep(uint32_t ms) {
+    if (ms == 33) {
+      clock_->ticks_.TickSleep();
+    } else {
+      clock_->ticks_.SenderSleep();
+    }
+  }
+  static void SleepTicks(uint32_t, uint32_t) {}
+  static uint32_t TickCount() { return clock_->ticks_.Now(); }
+
+  g::FrameLog& Log() { return *g::DeviceLog(device_); }
+
+  void ExpectRequests(uint32_t animated, uint32_t finished, uint32_t loads) {
+    const core::testing::LoadingScreenRequests r = core::testing::TakeLoadingScreenRequests();
+    EXPECT_EQ(r.animated_frames, animated);
+    EXPECT_EQ(r.finished_frames, finished);
+    EXPECT_EQ(r.image_set_loads, loads);
+  }
+
+  static inline BackgroundRenderTest* clock_ = nullptr;
+  TickClock ticks_;
+  core::RenderClock render_clock_{};
+  uint32_t device_ = 0;
+};
+
+TEST_F(BackgroundRenderTest, TheThreadRunsTheMailboxsCommandsOneTickAtATime) {
+  core::kStartBackgroundRenderThread();
+  const uint32_t handle = ReadU32(kBackground + 8);
+  ASSERT_NE(handle, 0u);
+  EXPECT_NE(ReadU32(kBackground + 12), 0u);  // the thread id
+  EXPECT_EQ(vdk::kernel::XSetThreadProcessor(handle, 4), 4u);  // placed on hardware thread 4
+  ASSERT_TRUE(ticks_.WaitParked());
+  const uint32_t render_thread = g::OwnerThread(device_);  // the thread took the device
+  EXPECT_NE(render_thread, 0u);
+
+  // Black frames every tick while command 8 stays in the mailbox; posting it does not wait.
+  core::kSendBackgroundRenderCommand(8, 0);
+  ASSERT_TRUE(ticks_.Tick());
+  ASSERT_TRUE(ticks_.Tick());
+  ASSERT_EQ(Log().clears.size(), 2u);
+  EXPECT_EQ(Log().presents.size(), 2u);
+  EXPECT_EQ(Log().clears[0].flags, 63u);
+  EXPECT_EQ(Log().clears[0].color, 0u);
+  EXPECT_EQ(Log().clears[0].depth, 1.0f);
+  EXPECT_EQ(ReadU32(kBackground), 8u);
+
+  // Each waited command is taken at the next tick, which the sender's wait lets go.
+  core::kSendBackgroundRenderCommand(2, 5000);
+  ASSERT_TRUE(ticks_.WaitParked());
+  EXPECT_EQ(ReadU32(kBackground + 20), 5000u);
+  core::kSendBackgroundRenderCommand(6, 0xFFFFFFFF);
+  ASSERT_TRUE(ticks_.WaitParked());
+  EXPECT_EQ(ReadU32(kBackground + 28), 0xFFFFFFFFu);
+  EXPECT_EQ(Log().clears.size(), 2u);  // no black frames since command 8 was replaced
+  ExpectRequests(0, 0, 0);
+
+  // The animation's first frame is drawn in the tick that starts it, then one every tick.
+  core::kSendBackgroundRenderCommand(3, 0);
+  ASSERT_TRUE(ticks_.WaitParked());
+  EXPECT_EQ(ReadU32(kBackground + 16), 1u);
+  EXPECT_EQ(ReadU32(kBackground + 24), 1000u + 5 * 33);  // taken in the fifth tick
+  ExpectRequests(1, 0, 0);
+  ASSERT_TRUE(ticks_.Tick());
+  ExpectRequests(1, 0, 0);
+
+  // Finishing draws one finished frame; the next ticks draw nothing.
+  core::kSendBackgroundRenderCommand(4, 0);
+  ASSERT_TRUE(ticks_.WaitParked());
+  EXPECT_EQ(ReadU32(kBackground + 16), 0u);
+  ASSERT_TRUE(ticks_.Tick());
+  ExpectRequests(0, 1, 0);
+
+  core::kSendBackgroundRenderCommand(7, 2);
+  ASSERT_TRUE(ticks_.WaitParked());
+  ExpectRequests(0, 0, 1);
+
+  constexpr uint32_t kReply = 0x82C2FD00;
+  core::kSendBackgroundRenderCommand(5, kReply);
+  EXPECT_EQ(ReadU32(kReply), handle);
+
+  core::kStopBackgroundRenderThread();
+  EXPECT_EQ(ReadU32(kBackground + 8), 0u);
+  EXPECT_EQ(ReadU32(kBackground), 0u);
+  EXPECT_NE(g::OwnerThread(device_), render_thread);  // taken back
+  EXPECT_NE(g::OwnerThread(device_), 0u);
+  ExpectRequests(0, 0, 0);
+  EXPECT_EQ(Log().clears.size(), 2u);
+  core::kSendBackgroundRenderCommand(5, kReply);
+  EXPECT_EQ(ReadU32(kReply), 0u);
+}
+
+TEST_F(BackgroundRenderTest, AStopWhileTheAnimationRunsDrawsExactlyOneMoreFrame) {
+  PlantU32(kBackground + 16, 1);  // left active by an earlier thread
+  core::kStartBackgroundRenderThread();
+  ASSERT_TRUE(ticks_.WaitParked());
+  ASSERT_TRUE(ticks_.Tick());
+  ExpectRequests(1, 0, 0);
+  core::kStopBackgroundRenderThread();
+  ExpectRequests(1, 0, 0);
+  EXPECT_EQ(ReadU32(kBackground + 16), 1u);  // survives the stop
+}
+
+TEST_F(BackgroundRenderTest, WithoutAThreadTheQueryGivesZeroAndASenderDoesNotWait) {
+  constexpr uint32_t kReply = 0x82C2FD00;
+  PlantU32(kReply, 0xAAAA);
+  core::kSendBackgroundRenderCommand(5, kReply);
+  EXPECT_EQ(ReadU32(kReply), 0u);
+  core::kSendBackgroundRenderCommand(2, 4000);
+  EXPECT_EQ(ReadU32(kBackground), 2u);  // posted, never taken
+  EXPECT_EQ(ReadU32(kBackground + 4), 4000u);
+  core::kStopBackgroundRenderThread();  // nothing runs: returns
+  EXPECT_EQ(ReadU32(kBackground + 8), 0u);
+}
+
+}  // namespace
