@@ -103,9 +103,6 @@ inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/light
 inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
 
-// ---- render/core: the render parameter blocks A, B and C, 512 bytes apart ------------------
-inline constexpr Range kRenderParameterBlocks{0x82C38000, 3 * 512, "render/core"};
-
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -219,7 +216,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTextureNames,
                                     kDefaultAmbientLight,
                                     kDefaultDirectionalLight,
-                                    kRenderParameterBlocks,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

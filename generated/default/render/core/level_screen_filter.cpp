@@ -11,6 +11,7 @@
 #include "render/core/core_api.h"
 #include "render/core/frame_records.h"
 #include "render/core/renderer_globals.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 namespace {
@@ -78,10 +79,10 @@ void DrawLevelScreenFilter(float strength) {
   const uint32_t copy = words->screen_copy_source_texture;
   gfx::Resolve(device, 0, 0, copy, 0, 0, 0, 0, depth_min, 0, 0);
   const auto cache = kRenderStateCache;
-  const uint32_t vertex_shader = kParameterBlockA->word[kFullScreenVertexShader];
+  const uint32_t vertex_shader = parameters::kRenderParameterBlocks->vertex_shaders.slot[kFullScreenVertexShader];
   gfx::SetVertexShader(device, vertex_shader);
   cache->vertex_shader = vertex_shader;
-  const uint32_t pixel_shader = kParameterBlockB->word[kFilterPixelShader];
+  const uint32_t pixel_shader = parameters::kRenderParameterBlocks->pixel_shaders.slot[kFilterPixelShader];
   gfx::SetPixelShader(device, pixel_shader);
   cache->pixel_shader = pixel_shader;
   gfx::SetRenderTarget(device, 0, kFrameEnd->frame_render_target);

@@ -1,6 +1,6 @@
 // Renderer-wide globals the frame steps read: the device word, the screen effects' words, the
-// frame surfaces and the full-screen quad, the draw-state caches and the render parameter blocks. Not placed by the console image's known data: placed by this
-// port (placed_globals.h).
+// frame surfaces and the full-screen quad, the draw-state caches. Not placed by the
+// console image's known data: placed by this port (placed_globals.h).
 #pragma once
 
 #include <cstdint>
@@ -75,19 +75,5 @@ inline constexpr uint32_t kTextureStageCount = 8;
 static_assert(sizeof(TextureStage) * kTextureStageCount <= placed::kTextureStageCacheBlock.size);
 inline constexpr vdk::GuestPtr<TextureStage> kTextureStageCache{
     placed::kTextureStageCacheBlock.first};
-
-// The render parameter blocks: A vertex shaders, B pixel shaders, C vertex declarations, each
-// word an object the renderer binds.
-struct RenderParameterBlock {
-  vdk::be_u32 word[128];
-};
-VDK_RECORD_SIZE(RenderParameterBlock, 512);
-static_assert(3 * sizeof(RenderParameterBlock) <= placed::kRenderParameterBlocks.size);
-inline constexpr vdk::GuestPtr<RenderParameterBlock> kParameterBlockA{
-    placed::kRenderParameterBlocks.first};
-inline constexpr vdk::GuestPtr<RenderParameterBlock> kParameterBlockB{
-    placed::kRenderParameterBlocks.first + 512};
-inline constexpr vdk::GuestPtr<RenderParameterBlock> kParameterBlockC{
-    placed::kRenderParameterBlocks.first + 1024};
 
 }  // namespace tavo::render::core
