@@ -54,6 +54,14 @@ inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
+// The start-up globals (state, first start, ticks per frame, default material, saved extra
+// texture), the settings record, the view group table, the view guard words and the module's
+// number and set-up words.
+inline constexpr Range kRendererStartGlobals{0x82C2F010, 20, "render/core"};
+inline constexpr Range kRendererSettings{0x82C2F030, 80, "render/core"};
+inline constexpr Range kRenderViewTable{0x82C2F080, 64, "render/core"};
+inline constexpr Range kViewGuardWords{0x82C2F0C0, 12, "render/core"};
+inline constexpr Range kRendererModule{0x82C2F0D0, 8, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
@@ -172,6 +180,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelSettingsTriple,
+                                    kRendererStartGlobals,
+                                    kRendererSettings,
+                                    kRenderViewTable,
+                                    kViewGuardWords,
+                                    kRendererModule,
                                     kLevelScreenObjectCell,
                                     kSectorFileBlock,
                                     kChecksumLists,

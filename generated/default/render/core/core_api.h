@@ -77,6 +77,27 @@ uint32_t RendererQueryA();
 uint32_t RendererQueryB();
 uint32_t RendererQueryC();
 
+// ---- Views and view groups ----------------------------------------------------------------------
+
+// The group of a view id (id / 16, toward zero) and its slot (the remainder, negative for a
+// negative id).
+constexpr int32_t ViewGroupOf(int16_t id) { return id / static_cast<int32_t>(kViewsPerGroup); }
+constexpr int32_t ViewSlotOf(int16_t id) { return id % static_cast<int32_t>(kViewsPerGroup); }
+
+// The group of that number, or null when the number is outside 0..15 or the table has none.
+vdk::GuestPtr<RenderViewGroup> FindRenderViewGroup(int32_t group);
+// The view of that id, or null when its group or its slot is missing or out of range.
+vdk::GuestPtr<RenderView> FindRenderView(int16_t id);
+
+// The table entry of a group (0 for a number outside 0..15).
+inline constexpr vdk::guest::Entry<0x821BD410, uint32_t(int16_t group)> kGetRenderViewGroup;
+// 1 when the group number is 0..15 and the group exists, else 0.
+uint32_t IsRenderViewGroupValid(int16_t group);
+// The view in that slot of that group (0 when either is missing or out of range).
+uint32_t GetViewInGroup(int16_t group, int16_t slot);
+// 1 when the view exists, else 0 (a negative slot is a missing view).
+uint32_t RenderViewExists(int16_t id);
+
 }  // namespace tavo::render::core
 
 // ---- Vertex memory pools ------------------------------------------------------------------------
