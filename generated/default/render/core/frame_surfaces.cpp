@@ -75,17 +75,17 @@ uint32_t CreateQuadDeclaration() {
 void CreateFrameSurfaces() {
   vdk::guest::Enter<"CreateFrameSurfaces">();
   FrameSurfaceGlobals& s = *kFrameSurfaceGlobals;
-  // A later start-up keeps the surfaces made by the first: they outlive the device.
+  // A later start-up keeps the surfaces made by the first (they outlive the device); the kept
+  // depth surface takes its tiles again.
+  const uint32_t tile = kRenderDeviceGlobals->edram_tile_cursor;
   if (s.frame_depth_surface == 0) {
     vdk::guest::StackLocal<g::SurfaceParameters> parameters;
-    const uint32_t tile = kRenderDeviceGlobals->edram_tile_cursor;
     parameters->tile_base = tile;
-    const uint32_t surface = g::CreateDepthStencilSurface(
+    s.frame_depth_surface = g::CreateDepthStencilSurface(
         kFrameWidth, kFrameHeight, kFormatDepth24Stencil8, 0, parameters.address());
-    kRenderDeviceGlobals->edram_tile_cursor =
-        tile + (kFrameWidth / kEdramTileWidth) * (kFrameHeight / kEdramTileHeight);
-    s.frame_depth_surface = surface;
   }
+  kRenderDeviceGlobals->edram_tile_cursor =
+      tile + (kFrameWidth / kEdramTileWidth) * (kFrameHeight / kEdramTileHeight);
   if (s.screen_copy_source_texture == 0) s.screen_copy_source_texture = CopyTexture();
   if (s.screen_depth_copy_texture == 0) s.screen_depth_copy_texture = CopyTexture();
   s.frame_start_surface = kRenderDeviceGlobals->frame_render_target_surface;

@@ -72,6 +72,7 @@ void DestroyScratchBuffers() {
     g::Release(set->surface_b);
     g::Release(set->texture_a);
     g::Release(set->texture_b);
+    g::Release(set->texture_c);  // made by the constructor, so released with the others
     vdk::crt::OperatorDelete(set.address());
   }
   kRenderObjectWords->scratch_buffers = 0;
