@@ -183,7 +183,13 @@ TEST_F(RenderDeviceTest, StartUpMakesTheDeviceBoundObjectsAndPlacesTheSurfacesIn
   EXPECT_EQ(ReadU32(quad + 20), 96u);
   EXPECT_NE(ReadU32(kScreenEffect), 0u);
   EXPECT_EQ(ReadU32(ReadU32(kScreenEffect) + 8) >> 24, 0u);  // off
-  EXPECT_NE(ReadU32(kGlowEffect), 0u);
+  const uint32_t glow = ReadU32(kGlowEffect);
+  ASSERT_NE(glow, 0u);
+  EXPECT_EQ(ReadFloat(glow), 0.0f);  // off
+  for (uint32_t offset = 8; offset < 60; offset += 4)
+    EXPECT_EQ(ReadU32(glow + offset), 0u) << offset;
+  ASSERT_NE(ReadU32(glow + 60), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(glow + 60) + 20), 192u);  // two strips of four 24-byte vertices
   // The buffer pools.
   EXPECT_EQ(ReadU32(kVertexPools), 0x41F40000u);
   EXPECT_EQ(ReadU32(kVertexPools + 4), 0xC4000000u);
@@ -225,6 +231,20 @@ TEST_F(RenderDeviceTest, ShutdownTakesTheObjectsDownAndASecondStartUpAllocatesNo
   EXPECT_EQ(vdk::heap::PhysicalHeap()->Stats().live_blocks, physical.live_blocks);
   EXPECT_EQ(vdk::heap::PhysicalHeap()->Stats().live_bytes, physical.live_bytes);
   EXPECT_EQ(ReadU32(kDevice + 12), 720u + 184u + 720u);  // the same tiles again
+}
+
+TEST_F(RenderDeviceTest, TheFullScreenQuadIsSixIndicesOverFourVertices) {
+  Start();
+  const uint32_t device = ReadU32(kDeviceCell);
+  DrawFullScreenQuad();
+  const g::FrameLog* log = g::DeviceLog(device);
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(log->draws.size(), 1u);
+  EXPECT_EQ(log->draws[0].primitive, 4u);  // a triangle list
+  EXPECT_EQ(log->draws[0].count, 6u);
+  EXPECT_EQ(log->draws[0].vertex_bytes, 4u * 24u);
+  EXPECT_EQ(log->draws[0].index_bytes, 12u);
+  EXPECT_EQ(g::DeviceBoundState(device)->declaration, ReadU32(kSurfaces + 112));
 }
 
 TEST_F(RenderDeviceTest, CreationSizesAndTheFormatFallback) {

@@ -162,5 +162,9 @@ static_assert(kSpan.base % vdk::heap::kArenaGranularity == 0 &&
 inline bool ReserveSpan(vdk::heap::GuestHeap& heap) {
   return heap.ReserveFixedSpan(kSpan.base, kSpan.end());
 }
+// The same in the physical heap for the vertex-data pool's place.
+inline bool ReservePhysicalSpan(vdk::heap::GuestHeap& physical_heap) {
+  return physical_heap.ReserveFixedSpan(kVertexDataPool.base, kVertexDataPool.end());
+}
 
 }  // namespace tavo::resource::level::placement
