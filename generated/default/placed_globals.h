@@ -103,6 +103,26 @@ inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/light
 inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
 
+// ---- render/core: the vertex pools' words and the render device's globals -------------------
+inline constexpr Range kVertexPoolState{0x82C34000, 56, "render/core"};
+inline constexpr Range kRenderDeviceGlobals{0x82C34040, 64, "render/core"};
+inline constexpr Range kFrameSurfaceGlobals{0x82C34080, 160, "render/core"};
+
+// ---- render/geometry: the render-state and texture-stage caches ------------------------------
+inline constexpr Range kRenderStateCache{0x82C34200, 80, "render/geometry"};
+inline constexpr Range kTextureStageCache{0x82C34260, 288, "render/geometry"};
+
+// ---- render/resources: the device-bound objects' words and the render transform stack -------
+inline constexpr Range kRenderObjectWords{0x82C34400, 64, "render/resources"};
+inline constexpr Range kIndexBufferPoolState{0x82C34440, 40, "render/resources"};
+inline constexpr Range kRenderTransformStack{0x82C34500, 100 * 84 + 8, "render/resources"};
+
+// ---- render/context: the full-screen effect's pointer ----------------------------------------
+inline constexpr Range kScreenEffectCell{0x82C36700, 4, "render/context"};
+
+// ---- resource/level: the glow effect's pointer -----------------------------------
+inline constexpr Range kGlowEffectCell{0x82C36710, 4, "resource/level"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -216,6 +236,16 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTextureNames,
                                     kDefaultAmbientLight,
                                     kDefaultDirectionalLight,
+                                    kVertexPoolState,
+                                    kRenderDeviceGlobals,
+                                    kFrameSurfaceGlobals,
+                                    kRenderStateCache,
+                                    kTextureStageCache,
+                                    kRenderObjectWords,
+                                    kIndexBufferPoolState,
+                                    kRenderTransformStack,
+                                    kScreenEffectCell,
+                                    kGlowEffectCell,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

@@ -124,6 +124,10 @@ void TavoApp::OnPostSetup() {
   if (heap == nullptr || !resource::level::placement::ReserveSpan(*heap)) {
     VDK_LOG_ERROR(vdk::AppLog(), "the level data's places could not be kept in the guest heap");
   }
+  vdk::heap::GuestHeap* const physical = vdk::heap::PhysicalHeap();
+  if (physical == nullptr || !resource::level::placement::ReservePhysicalSpan(*physical)) {
+    VDK_LOG_ERROR(vdk::AppLog(), "the vertex-data pool's place could not be kept in physical memory");
+  }
   // The GPU polling routine's throttle: sustained polls become short sleeps.
   vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);
   // The sky clear hook in each view's clear.

@@ -110,7 +110,7 @@ TEST_F(EngineHelpersBlockSlotsTest, ReleasingPutsBackTheSlotsLinksAndEmptiesIt) 
 // larger file for the same slot still fits there.
 TEST_F(EngineHelpersBlockSlotsTest, ThePlacesSpanKeepsAPlacesRoomForALargerFileLater) {
   EXPECT_EQ(placement::kSpan.base, 0x40C00000u);
-  EXPECT_EQ(placement::kSpan.end(), 0x41900000u + 100 * 0x10000);
+  EXPECT_EQ(placement::kSpan.end(), 0x41F40000u + 0x10000);  // the vertex header pool
   vdk::heap::GuestHeap* const heap = vdk::heap::ProcessHeap();
   ASSERT_TRUE(placement::ReserveSpan(*heap));
   const uint32_t place = placement::SlotPlace(102).base;

@@ -129,4 +129,15 @@ inline constexpr vdk::guest::Entry<0x821D99C8,
                                    void(uint32_t view, uint32_t table, uint32_t point, uint32_t mask)>
     kDrawLevelModelAtPoint;
 
+// ---- The full-screen effect object and the draw lists
+
+// Allocates the effect zero-filled, keeps it in CurrentScreenEffect (0 when the allocation
+// failed) and builds its parameters and quad buffer; the destruction releases the buffer, frees
+// the effect and clears the pointer.
+void CreateScreenEffect();
+void DestroyScreenEffect();
+
+// Resets the render context's three draw lists (their list pointers, counters and cursors).
+inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
+
 }  // namespace tavo::render::context

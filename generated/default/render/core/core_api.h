@@ -478,3 +478,69 @@ struct RenderClock {
 void SetRenderClock(const RenderClock* clock);
 
 }  // namespace tavo::render::core
+
+// ---- Vertex memory pools ------------------------------------------------------------------------
+// Four channels in each of two pools (vertex_pool_records.h). A channel number outside 0 to 3 is
+// refused: the allocators, starts, usages and file operations give 0 and the resets and the
+// restored flag change nothing. A pool not created gives 0 from every channel.
+namespace tavo::render::core {
+
+// Creates whichever pool does not exist yet, at its fixed place, when the pools are enabled.
+void InitVertexMemoryPools();
+uint32_t HeaderChannelStart(uint32_t channel);
+uint32_t VertexDataChannelStart(uint32_t channel);
+// size bytes: the channel's cursor, advanced by (size + 4) with the low two bits cleared, when
+// size is below what the channel has left (so a request must leave room); 0 otherwise.
+uint32_t AllocBufferHeader(uint32_t size, uint32_t channel);
+uint32_t AllocVertexData(uint32_t size, uint32_t channel);
+void ResetHeaderChannel(uint32_t channel);
+void ResetVertexDataChannel(uint32_t channel);
+// Both pools' channel (header first) when the pools are enabled.
+void ResetVertexMemoryChannel(uint32_t channel);
+// Percent of the channel in use, rounded down.
+uint32_t HeaderChannelUsage(uint32_t channel);
+uint32_t VertexDataChannelUsage(uint32_t channel);
+// The vertex-data channel's whole region to or from the file at path (guest string): 1 when the
+// file opened (and, loading, held exactly the region's bytes and was read whole), else 0 with
+// the region unchanged. Cursors are not changed.
+uint32_t SaveVertexDataChannel(uint32_t path, uint32_t channel);
+uint32_t LoadVertexDataChannel(uint32_t path, uint32_t channel);
+void SetVertexChannelRestored(uint32_t value, uint32_t channel);
+uint32_t IsVertexChannelRestored(uint32_t channel);
+
+// A vertex buffer of length bytes, its header address written to the word out: from the
+// channel's pools when they are enabled (0, or 0xFFFFFFFF when a pool is exhausted; a header
+// taken stays in out), else from the device (0, or 0x8007000E). The device word is not used.
+inline constexpr vdk::guest::Entry<0x821C1D18, uint32_t(uint32_t device, uint32_t length,
+                                                        uint32_t out, uint32_t channel)>
+    kCreateVertexBuffer;
+
+}  // namespace tavo::render::core
+
+// ---- Render device and frame surfaces ----------------------------------------------------------
+namespace tavo::render::core {
+
+// Creates the device (the size given, or with use_given 0 the size last given where 0 is passed)
+// and puts it into the renderer's state: the state caches cleared, depth test and linear
+// filtering on, the back buffer taken, the target frame rate from the display's refresh rate, a
+// black frame presented, the background render thread started, then the device-bound objects in
+// their order. 0, or 0xFFFFFFFF when the device could not be created.
+uint32_t CreateRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint32_t height);
+// The start-up: the context's three draw lists (allocated where their words are 0, cleared), the
+// device, the buffer pools, the immediate buffers and the viewport of width x height.
+void StartRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint32_t height,
+                       uint32_t colour_depth);
+// Destroys the device-bound objects, unbinds samplers 1 and 0 where the stage cache holds a
+// texture and releases the device: 1 when the release succeeded.
+uint32_t ShutdownRenderDevice();
+uint32_t RunRendererTeardown();
+// The renderer's second start-up entry's hook: does nothing.
+void RendererSetupHook();
+
+// The frame's depth surface, the two screen-copy textures, the full-screen quad and the shadow
+// map, made once after the device (a later start-up keeps those that exist).
+void CreateFrameSurfaces();
+// Draws the full-screen quad with whatever shaders, textures and states are bound.
+void DrawFullScreenQuad();
+
+}  // namespace tavo::render::core

@@ -36,4 +36,10 @@ inline constexpr vdk::guest::Entry<0x821EFB50, void(uint32_t mesh_level)>
 // and kept; the kept value (0 before the first read) otherwise.
 uint32_t GetCachedRenderFlagB(uint32_t device);
 
+// ---- The immediate buffers
+
+// Creates the scene passes' shared vertex and index buffers (the first call) and clears the
+// material slot tables (every call); run at device start-up and at every level set-up.
+inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
+
 }  // namespace tavo::render::passes

@@ -1,6 +1,7 @@
 // Records and globals of the level loader that other subsystems read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -8,6 +9,7 @@
 
 #include "engine/objects/objects_sound_records.h"
 #include "placed_globals.h"
+#include "render/resources/device_objects_records.h"
 #include "script/input/input_records.h"
 
 namespace tavo::resource::level {
@@ -74,9 +76,12 @@ inline constexpr uint32_t kGameDataRecordStride = 592;
 inline constexpr uint32_t kGameDataRecordCount = 35;
 
 // The render allocation list: 1024 resource words, then (below them) 1024 channel words.
-inline constexpr uint32_t kRenderAllocationEntries = 1024;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderAllocationResources{0x82C3D420};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderAllocationChannels{0x82C3C400};
+inline constexpr uint32_t kRenderAllocationEntries = render::resources::kRenderAllocationEntries;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderAllocationResources{
+    render::resources::kRenderAllocationList.address() +
+    offsetof(render::resources::RenderAllocationList, resources)};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderAllocationChannels{
+    render::resources::kRenderAllocationList.address()};
 
 // The engine state block's fields the game data fills (the block is at 0x82C06220).
 inline constexpr uint32_t kEngineState = 0x82C06220;

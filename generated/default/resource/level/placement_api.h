@@ -70,6 +70,13 @@ inline constexpr uint32_t kFirstSectorSlot = 102;
 inline constexpr uint32_t kFirstSectorBase = 0x41900000;
 inline constexpr uint32_t kSectorCapacity = 0x00010000;
 
+// The renderer's vertex pools: the header pool in the main heap (0x9800 bytes), at the end of
+// the span, and the vertex-data pool in physical memory (0x2000000 bytes), past the room the
+// device and the first physical blocks take. The level cache's vertex-data images hold headers'
+// data addresses into the data pool, so both lie where they lay when the images were written.
+inline constexpr Place kVertexHeaderPool{0x41F40000, 0x00010000};
+inline constexpr Place kVertexDataPool{0xC4000000, 0x02010000};
+
 // The fixed place of a block slot; capacity 0 for a slot that has none (its block goes wherever
 // the heap puts it).
 constexpr Place SlotPlace(uint32_t slot) {
@@ -97,7 +104,7 @@ constexpr bool Apart(const Place& a, const Place& b) {
 }
 
 constexpr bool TableHolds() {
-  Place all[kChannelCount + kDataKindSlots + kSectorCount] = {};
+  Place all[kChannelCount + kDataKindSlots + kSectorCount + 1] = {};
   uint32_t n = 0;
   for (const Place& p : kChannels)
     all[n++] = p;
@@ -105,6 +112,7 @@ constexpr bool TableHolds() {
     all[n++] = p;
   for (uint32_t s = 0; s < kSectorCount; ++s)
     all[n++] = SlotPlace(kFirstSectorSlot + s);
+  all[n++] = kVertexHeaderPool;
   for (uint32_t i = 0; i < n; ++i) {
     const Place& p = all[i];
     if (p.capacity == 0) continue;
@@ -120,6 +128,10 @@ constexpr bool TableHolds() {
 }  // namespace detail
 
 static_assert(detail::TableHolds());
+// The data pool lies in the physical arena, on a large-block boundary.
+static_assert(kVertexDataPool.base >= vdk::heap::kPhysicalArenaBase &&
+              kVertexDataPool.end() <= vdk::heap::kPhysicalArenaLimit &&
+              kVertexDataPool.base % vdk::heap::kLargeAlignment == 0);
 
 // The span of the main arena that holds every place, from the lowest base to the highest end.
 constexpr Place Span() {
@@ -136,6 +148,7 @@ constexpr Place Span() {
     take(p);
   for (uint32_t s = 0; s < kSectorCount; ++s)
     take(SlotPlace(kFirstSectorSlot + s));
+  take(kVertexHeaderPool);
   return {begin, end - begin};
 }
 inline constexpr Place kSpan = Span();
@@ -148,6 +161,10 @@ static_assert(kSpan.base % vdk::heap::kArenaGranularity == 0 &&
 // leaves unused, so a later, larger file for the place still fits. False when the heap refuses.
 inline bool ReserveSpan(vdk::heap::GuestHeap& heap) {
   return heap.ReserveFixedSpan(kSpan.base, kSpan.end());
+}
+// The same in the physical heap for the vertex-data pool's place.
+inline bool ReservePhysicalSpan(vdk::heap::GuestHeap& physical_heap) {
+  return physical_heap.ReserveFixedSpan(kVertexDataPool.base, kVertexDataPool.end());
 }
 
 }  // namespace tavo::resource::level::placement

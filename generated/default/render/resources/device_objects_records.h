@@ -1,0 +1,187 @@
+// The renderer resources' records that start-up sets up: the render allocation list, the render
+// transform stack, the index-buffer pools' words, the render-target scratch buffers and the
+// screen filter, with the globals that hold them.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
+#include "placed_globals.h"
+
+namespace tavo::render::resources {
+
+// ---- The render allocation list -------------------------------------------------------------
+
+inline constexpr uint32_t kRenderAllocationEntries = 1024;
+// The channel word of a free entry.
+inline constexpr uint32_t kFreeAllocationMarker = 0xC0DE0005;
+
+// 1024 (channel, resource) entries in two parallel arrays: an entry in use holds the render
+// memory channel current when it was written and its TextureRecord.
+struct RenderAllocationList {
+  vdk::be_u32 channels[kRenderAllocationEntries];
+  vdk::Pad<32> unused_1000;
+  vdk::be_u32 resources[kRenderAllocationEntries];
+};
+VDK_RECORD_SIZE(RenderAllocationList, 0x2020);
+VDK_RECORD_OFFSET(RenderAllocationList, resources, 0x1020);
+inline constexpr vdk::GuestPtr<RenderAllocationList> kRenderAllocationList{0x82C3C400};
+
+// ---- Words of the device-bound objects, placed by this port (placed_globals.h) --------------
+
+struct RenderObjectWords {
+  vdk::be_u32 allocation_fill_index;  // the entry the next append writes
+  vdk::be_u32 current_transform;      // the published top of a transform stack, 0 when empty
+  vdk::be_u32 scratch_buffers;        // the ScratchBufferSet, 0 when none
+  vdk::be_u32 screen_filter;          // the ScreenFilter, 0 when none
+  vdk::Pad<48> unused_16;
+};
+VDK_RECORD_SIZE(RenderObjectWords, 64);
+inline constexpr vdk::GuestPtr<RenderObjectWords> kRenderObjectWords{
+    placed::kRenderObjectWords.first};
+static_assert(sizeof(RenderObjectWords) <= placed::kRenderObjectWords.size);
+
+// ---- The render transform stack --------------------------------------------------------------
+
+inline constexpr uint32_t kRenderTransformCapacity = 100;
+struct RenderTransformStack {
+  engine::transform::Transform entries[kRenderTransformCapacity];  // entry 0 the bottom
+  vdk::be_u32 depth;                                               // entries in use, 0..100
+  vdk::Pad<4> unused_8404;
+};
+VDK_RECORD_SIZE(RenderTransformStack, 100 * 84 + 8);
+inline constexpr vdk::GuestPtr<RenderTransformStack> kRenderTransformStack{
+    placed::kRenderTransformStack.first};
+static_assert(sizeof(RenderTransformStack) <= placed::kRenderTransformStack.size);
+
+// ---- The index-buffer pools ------------------------------------------------------------------
+
+inline constexpr uint32_t kIndexPoolRegions = 4;
+inline constexpr uint32_t kIndexHeaderRegionSizes[kIndexPoolRegions] = {0x1000, 0x5000, 0x1800,
+                                                                        0x1800};
+inline constexpr uint32_t kIndexDataRegionSizes[kIndexPoolRegions] = {0x100000, 0x200000,
+                                                                      0x20000, 0x20000};
+inline constexpr uint32_t kIndexHeaderPoolBytes = 0x9000;
+inline constexpr uint32_t kIndexDataPoolBytes = 0x340000;
+
+struct IndexBufferPoolState {
+  vdk::be_u32 header_base;  // 0 until set up
+  vdk::be_u32 data_base;    // 0 until set up
+  vdk::be_u32 header_cursors[kIndexPoolRegions];
+  vdk::be_u32 data_cursors[kIndexPoolRegions];
+};
+VDK_RECORD_SIZE(IndexBufferPoolState, 40);
+inline constexpr vdk::GuestPtr<IndexBufferPoolState> kIndexBufferPoolState{
+    placed::kIndexBufferPoolState.first};
+static_assert(sizeof(IndexBufferPoolState) <= placed::kIndexBufferPoolState.size);
+
+// ---- The render-target scratch buffers -------------------------------------------------------
+
+// Part A at the back buffer's size (the frame's colour surface), part B at half of it, each lent
+// to one user at a time, and a third texture.
+struct ScratchBufferSet {
+  vdk::be_u32 device;
+  vdk::be_u32 texture_a;
+  vdk::be_u32 texture_b;
+  vdk::be_u32 surface_a;
+  vdk::be_u32 surface_b;
+  vdk::be_u32 saved_target;
+  vdk::be_u32 saved_depth;
+  vdk::be_u32 texture_c;
+  vdk::be_u8 part_a_in_use;
+  vdk::be_u8 part_b_in_use;
+  vdk::Pad<2> unused_34;
+};
+VDK_RECORD_SIZE(ScratchBufferSet, 36);
+VDK_RECORD_OFFSET(ScratchBufferSet, texture_c, 28);
+VDK_RECORD_OFFSET(ScratchBufferSet, part_a_in_use, 32);
+
+// The size of surface B against the back buffer's.
+inline constexpr float kScratchSurfaceBScale = 0.5f;
+
+// ---- The screen filter -----------------------------------------------------------------------
+
+struct ScreenFilterSlot {
+  vdk::be_u32 kind;
+  vdk::be_u32 enabled;
+  vdk::be_u32 values[4];
+};
+VDK_RECORD_SIZE(ScreenFilterSlot, 24);
+
+// The one full-screen filter object (80 bytes), with its screen quad.
+struct ScreenFilter {
+  ScreenFilterSlot reserved_slot;
+  ScreenFilterSlot constant_slot;
+  ScreenFilterSlot amount_slot;
+  vdk::be_u32 quad_vertex_buffer;  // owned
+  vdk::be_u32 scene_texture;       // texture A of the scratch buffers while filtering
+};
+VDK_RECORD_SIZE(ScreenFilter, 80);
+VDK_RECORD_OFFSET(ScreenFilter, quad_vertex_buffer, 72);
+
+// A vertex of the filter's screen quad: position x, y, z, w and texture coordinate u, v.
+struct FilterQuadVertex {
+  vdk::be_f32 x, y, z, w, u, v;
+};
+VDK_RECORD_SIZE(FilterQuadVertex, 24);
+
+}  // namespace tavo::render::resources
+
+namespace tavo::render::resources {
+
+// ---- The cascaded shadow map -----------------------------------------------------------------
+
+// An axis-aligned box grown from points; set 0: the next point becomes both corners.
+struct PointBounds {
+  vdk::be_f32 min[3];
+  vdk::be_f32 max[3];
+  vdk::be_u8 set;
+  vdk::Pad<3> unused_25;
+};
+VDK_RECORD_SIZE(PointBounds, 28);
+
+// One depth slice of the camera's view volume.
+struct ShadowCascade {
+  vdk::be_f32 near_distance;
+  vdk::be_f32 far_distance;
+  vdk::be_f32 corners[8][4];
+  vdk::be_f32 light_matrix[16];
+  PointBounds slice_bounds;
+  PointBounds caster_bounds;
+};
+VDK_RECORD_SIZE(ShadowCascade, 256);
+
+inline constexpr uint32_t kShadowCascades = 4;
+struct CascadedShadowMap {
+  ShadowCascade cascades[kShadowCascades];
+  vdk::be_u32 requested_width;
+  vdk::be_u32 requested_height;
+  vdk::be_u32 current_width;  // 0 before the first build
+  vdk::be_u32 current_height;
+  vdk::be_f32 reserved_value;
+  vdk::Pad<76> unused_1044;
+  vdk::be_f32 blur_kernel_a[3][4];
+  vdk::be_f32 blur_kernel_b[3][4];
+  vdk::be_u32 full_color_texture;
+  vdk::be_u32 depth_texture;
+  vdk::be_u32 depth_surface;
+  vdk::be_u32 half_color_texture;
+  vdk::be_u32 half_color_surface;
+  vdk::be_s32 current_cascade;
+};
+VDK_RECORD_SIZE(CascadedShadowMap, 1240);
+VDK_RECORD_OFFSET(CascadedShadowMap, requested_width, 1024);
+VDK_RECORD_OFFSET(CascadedShadowMap, blur_kernel_a, 1120);
+VDK_RECORD_OFFSET(CascadedShadowMap, full_color_texture, 1236 - 20);
+
+// The image's constants of the shadow map.
+inline constexpr float kShadowConstantA = 0.0f;
+inline constexpr float kShadowConstantB = 1.0f;
+inline constexpr float kBoundsInitMin = 1.0e30f;
+inline constexpr float kBoundsInitMax = -1.0e30f;
+inline constexpr float kShadowSplitDistances[kShadowCascades] = {10.0f, 30.0f, 80.0f, 200.0f};
+
+}  // namespace tavo::render::resources
