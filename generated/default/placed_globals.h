@@ -83,21 +83,13 @@ inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/l
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
 
 // ---- render/core: the full-view passes, the screen effect command and the screen drops -------
-// The four view post flag words, the four glow intensities, the filtered pass intensity and the
-// screen copy texture word.
-inline constexpr Range kViewPostWords{0x82C31000, 16 + 16 + 4 + 4, "render/core"};
+// The filtered pass intensity and the screen copy texture word.
+inline constexpr Range kPostPassWords{0x82C31000, 4 + 4, "render/core"};
 // Ten 28-byte screen rectangles, their count and the count of the frame before.
 inline constexpr Range kScreenRectWords{0x82C31100, 10 * 28 + 4 + 4, "render/core"};
 // Sixty 20-byte screen drops, the idle byte (in a word), the spawn switch and the drop texture
 // with its level-0 surface.
 inline constexpr Range kScreenDropWords{0x82C31300, 60 * 20 + 4 + 4 + 4 + 4, "render/core"};
-
-// ---- render/geometry: the render-state and texture-stage caches --------------------------------
-inline constexpr Range kRenderStateCache{0x82C31800, 128, "render/geometry"};
-inline constexpr Range kTextureStageCache{0x82C31880, 8 * 36, "render/geometry"};
-
-// ---- render/parameters: the vertex shader, pixel shader and vertex declaration tables ---------
-inline constexpr Range kShaderTables{0x82C32000, 3 * 512, "render/parameters"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -192,12 +184,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTextureNames,
                                     kDefaultAmbientLight,
                                     kDefaultDirectionalLight,
-                                    kViewPostWords,
+                                    kPostPassWords,
                                     kScreenRectWords,
                                     kScreenDropWords,
-                                    kRenderStateCache,
-                                    kTextureStageCache,
-                                    kShaderTables,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

@@ -23,16 +23,16 @@ namespace core = tavo::render::core;
 
 constexpr uint32_t kDevicePointer = 0x829A45D0;
 constexpr uint32_t kViewCopies = 0x82C06220 + 244;
-constexpr uint32_t kScreenCopy = 0x82C31024;
+constexpr uint32_t kScreenCopy = 0x82C31004;
 constexpr uint32_t kDrops = 0x82C31300;  // sixty 20-byte drops
 constexpr uint32_t kIdle = kDrops + 1200;
 constexpr uint32_t kSpawnEnable = kDrops + 1204;
 constexpr uint32_t kDropTexture = kDrops + 1208;
 constexpr uint32_t kDropSurface = kDrops + 1212;
-constexpr uint32_t kStateCache = 0x82C31800;
+constexpr uint32_t kStateCache = 0x82AABCD8;
 constexpr uint32_t kDensity = kStateCache + 84;
-constexpr uint32_t kStageCache = 0x82C31880;
-constexpr uint32_t kPixelShaders = 0x82C32000 + 512;
+constexpr uint32_t kStageCache = 0x82AABB70;
+constexpr uint32_t kPixelShaders = 0x829A3ED0 + 512;
 constexpr uint32_t kQuad = 0x38080000;
 
 uint32_t Drop(uint32_t n) { return kDrops + 20 * n; }

@@ -21,6 +21,13 @@ constexpr uint32_t kRectCount = kRects + 280;
 constexpr uint32_t kVectorA = 0x82C3F000;  // test-owned scratch in the image's data
 constexpr uint32_t kVectorB = 0x82C3F010;
 
+struct ViewCall {
+  uint32_t view;
+  float intensity;
+  uint32_t path;
+  bool glow;
+};
+
 struct SlotCall {
   int32_t slot;
   float x;
@@ -39,6 +46,12 @@ class ScreenEffectTest : public GuestTest {
     RegisterDouble(tavo::render::passes::kSetMaterialSlotD, [this](int32_t slot, uint32_t word) {
       word_calls_.push_back({slot, 0, 0, word});
     });
+    RegisterDouble(core::kSetViewGlowIntensity, [this](int32_t view, float intensity) {
+      view_calls_.push_back({static_cast<uint32_t>(view), intensity, 0, true});
+    });
+    RegisterDouble(core::kSetViewPostPath, [this](uint32_t view, uint32_t path) {
+      view_calls_.push_back({view, 0, path, false});
+    });
   }
 
   void PlantVector(uint32_t at, float x, float y, float z) {
@@ -52,6 +65,7 @@ class ScreenEffectTest : public GuestTest {
     core::kSetRenderVectorParams(operation, index, a, b, value);
   }
 
+  std::vector<ViewCall> view_calls_;
   std::vector<SlotCall> pair_calls_;
   std::vector<SlotCall> word_calls_;
 };
@@ -135,6 +149,42 @@ TEST_F(ScreenEffectTest, OperationTwoIgnoresSlotsOutsideTheTables) {
   EXPECT_EQ(pair_calls_[0].slot, 0);
 }
 
+// Operation 1 addresses view index - 1: a second vector with z = 0.0 (the no-glow value) sets
+// the glow intensity x, any other z the post path trunc(z).
+TEST_F(ScreenEffectTest, OperationOneSetsTheGlowOrThePostPathOfViewIndexMinusOne) {
+  PlantVector(kVectorB, 0.625f, 9.0f, 0.0f);
+  Command(1, 1, kVectorA, kVectorB, 0);
+  PlantVector(kVectorB, 0.625f, 9.0f, -0.0f);  // -0.0 equals 0.0
+  Command(1, 4, kVectorA, kVectorB, 0);
+  PlantVector(kVectorB, 0.625f, 9.0f, 5.9f);
+  Command(1, 2, kVectorA, kVectorB, 0);
+  PlantVector(kVectorB, 0.625f, 9.0f, 255.0f);
+  Command(1, 3, kVectorA, kVectorB, 0);
+  ASSERT_EQ(view_calls_.size(), 4u);
+  EXPECT_TRUE(view_calls_[0].glow);
+  EXPECT_EQ(view_calls_[0].view, 0u);
+  EXPECT_EQ(view_calls_[0].intensity, 0.625f);
+  EXPECT_TRUE(view_calls_[1].glow);
+  EXPECT_EQ(view_calls_[1].view, 3u);
+  EXPECT_FALSE(view_calls_[2].glow);
+  EXPECT_EQ(view_calls_[2].view, 1u);
+  EXPECT_EQ(view_calls_[2].path, 5u);
+  EXPECT_EQ(view_calls_[3].view, 2u);
+  EXPECT_EQ(view_calls_[3].path, 255u);
+}
+
+// The post flag words and glow intensities exist for views 0..3 only: index 0 (view -1) and
+// indices from 5 reach neither setter.
+TEST_F(ScreenEffectTest, OperationOneIgnoresViewsOutsideTheFlagTable) {
+  for (int16_t index : {0, 5, 6, -1, 0x7FFF, -0x8000}) {
+    PlantVector(kVectorB, 0.5f, 0.0f, 0.0f);
+    Command(1, index, kVectorA, kVectorB, 0);
+    PlantVector(kVectorB, 0.5f, 0.0f, 1.0f);
+    Command(1, index, kVectorA, kVectorB, 0);
+  }
+  EXPECT_TRUE(view_calls_.empty());
+}
+
 TEST_F(ScreenEffectTest, OtherOperationsAndMissingVectorsDoNothing) {
   PlantVector(kVectorA, 1.0f, 2.0f, 3.0f);
   PlantVector(kVectorB, 1.0f, 2.0f, 3.0f);
@@ -143,7 +193,9 @@ TEST_F(ScreenEffectTest, OtherOperationsAndMissingVectorsDoNothing) {
   Command(0, 0, kVectorA, 0, 1);
   Command(0, 0, 0, kVectorB, 1);
   Command(2, 1, 0, 0, 0);
+  Command(1, 1, kVectorA, 0, 0);
   EXPECT_EQ(ReadU32(kRectCount), 0u);
+  EXPECT_TRUE(view_calls_.empty());
   EXPECT_TRUE(pair_calls_.empty());
 }
 

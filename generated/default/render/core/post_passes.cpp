@@ -19,7 +19,7 @@ uint32_t PixelShader(uint32_t slot) { return parameters::kShaderTables->pixel_sh
 // The view's post flags; a view number outside the table has none.
 uint32_t FlagsOf(int16_t view) {
   if (view < 0 || view >= static_cast<int16_t>(kPostViewCount)) return 0;
-  return kViewPostWords->flags[view];
+  return kViewPostFlags[view];
 }
 
 // The four-pair quad over stages 0..3 with the given alpha and pixel shader; the glow also sets
@@ -31,7 +31,7 @@ void DrawFourStageQuad(int16_t view, float intensity, uint32_t pixel_shader, boo
   vdk::guest::StackLocal<ScreenQuad> quad;
   BuildFullViewQuad(quad.ptr(), size, (IntensityAlpha(intensity) << 24) | 0x00FFFFFFu,
                     kFourStages);
-  const uint32_t copy = kViewPostWords->screen_copy_texture;
+  const uint32_t copy = kPostPassWords->screen_copy_texture;
   for (uint32_t stage = 0; stage < kFourStages; ++stage) BindStageTexture(device, stage, copy);
   for (uint32_t stage = 0; stage < kFourStages; ++stage) ClampStageAddressing(device, stage);
   kDisableObjectShaderParams();
@@ -55,7 +55,7 @@ void DrawViewScreenCopyWithShader(int16_t view, uint32_t pixel_shader) {
   ScreenPassDepthOff(device);
   vdk::guest::StackLocal<ScreenQuad> quad;
   BuildFullViewQuad(quad.ptr(), size, kOpaqueWhite, 1);
-  BindStageTexture(device, 0, kViewPostWords->screen_copy_texture);
+  BindStageTexture(device, 0, kPostPassWords->screen_copy_texture);
   for (uint32_t stage = 1; stage < kFourStages; ++stage) UnbindStageTexture(device, stage);
   ClampStageAddressing(device, 0);
   kDisableObjectShaderParams();
@@ -87,10 +87,10 @@ void RunViewShaderPostPath(int16_t view) {
 
 void DrawViewFilteredScreenCopy(int16_t view, uint32_t pixel_shader) {
   vdk::guest::Enter<"DrawViewFilteredScreenCopy">();
-  kViewPostWords->filter_pass_intensity = kFilterPassIntensity;
-  vdk::graphics::Resolve(*kRenderDevice, 0, 0, kViewPostWords->screen_copy_texture, 0, 0, 0, 0,
-                         kDepthMin, 0, 0);
-  DrawFourStageQuad(view, kViewPostWords->filter_pass_intensity, pixel_shader, false);
+  kPostPassWords->filter_pass_intensity = kFilterPassIntensity;
+  vdk::graphics::Resolve(*kRenderDevice, 0, 0, kPostPassWords->screen_copy_texture, 0, 0, 0, 0,
+                         *image::kZero, 0, 0);
+  DrawFourStageQuad(view, kPostPassWords->filter_pass_intensity, pixel_shader, false);
 }
 
 void RunViewFilterPostPath(int16_t view) {
@@ -109,7 +109,7 @@ void RunViewGlowPostPath(int16_t view) {
   vdk::guest::Enter<"RunViewGlowPostPath">();
   if (FlagsOf(view) & kGlowCopyFrame) DrawViewScreenCopy(view);
   if (FlagsOf(view) & kGlowing) {
-    DrawFourStageQuad(view, kViewPostWords->glow_intensity[view],
+    DrawFourStageQuad(view, kViewGlowIntensity[view],
                       PixelShader(parameters::kGlowPixelShader), true);
   }
 }

@@ -175,7 +175,7 @@ void DrawScreenDrop(vdk::GuestPtr<ScreenDrop> drop, int16_t view) {
   ScreenPassDepthOff(device);
 
   BindStageTexture(device, 0, kScreenDropWords->texture);
-  BindStageTexture(device, 1, kViewPostWords->screen_copy_texture);
+  BindStageTexture(device, 1, kPostPassWords->screen_copy_texture);
   UnbindStageTexture(device, 2);
   UnbindStageTexture(device, 3);
   ClampStageAddressing(device, 0);

@@ -11,10 +11,6 @@ namespace tavo::render::core {
 
 namespace {
 
-// Stand-ins of the view glow and post path setters, which the view post words' owner provides.
-void SetViewGlowIntensity(int32_t /*view*/, float /*intensity*/) {}
-void SetViewPostPath(uint32_t /*view*/, uint32_t /*path*/) {}
-
 struct CommandVector {
   float x;
   float y;
@@ -79,10 +75,10 @@ void ScreenEffectCommand(uint16_t operation, int16_t index, uint32_t vector_a, u
       const int32_t view = static_cast<int32_t>(index) - 1;
       if (view < 0 || view >= static_cast<int32_t>(kPostViewCount)) return;
       const CommandVector b = ReadVector(vector_b);
-      if (b.z == kDepthMin) {
-        SetViewGlowIntensity(view, b.x);
+      if (b.z == *image::kZero) {
+        kSetViewGlowIntensity(view, b.x);
       } else {
-        SetViewPostPath(static_cast<uint32_t>(view), TruncateLow32(b.z));
+        kSetViewPostPath(static_cast<uint32_t>(view), TruncateLow32(b.z));
       }
       return;
     }

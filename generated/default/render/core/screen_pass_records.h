@@ -47,15 +47,17 @@ inline constexpr uint32_t kFilterPathMask = 0xF000;
 inline constexpr uint32_t kFilterPathA = 0x1000;
 inline constexpr uint32_t kFilterPathB = 0x2000;
 
-struct ViewPostWords {
-  vdk::be_u32 flags[kPostViewCount];         // ViewPostFlags, by view number
-  vdk::be_f32 glow_intensity[kPostViewCount];  // ViewGlowIntensity
-  vdk::be_f32 filter_pass_intensity;         // set by every filtered pass, read back for its alpha
-  vdk::be_u32 screen_copy_texture;           // the texture the passes draw the frame from
+// ViewPostFlags and ViewGlowIntensity: one flag word and one glow intensity per view number.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kViewGlowIntensity{0x829A4D54};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kViewPostFlags{0x829A4D64};
+
+struct PostPassWords {
+  vdk::be_f32 filter_pass_intensity;  // set by every filtered pass, read back for its alpha
+  vdk::be_u32 screen_copy_texture;    // ScreenCopyTexture: the texture the passes draw from
 };
-VDK_RECORD_SIZE(ViewPostWords, 40);
-inline constexpr vdk::GuestPtr<ViewPostWords> kViewPostWords{placed::kViewPostWords.first};
-static_assert(sizeof(ViewPostWords) <= placed::kViewPostWords.size);
+VDK_RECORD_SIZE(PostPassWords, 8);
+inline constexpr vdk::GuestPtr<PostPassWords> kPostPassWords{placed::kPostPassWords.first};
+static_assert(sizeof(PostPassWords) <= placed::kPostPassWords.size);
 
 // A screen rectangle the screen effect command records (28 bytes).
 struct ScreenRect {
@@ -115,10 +117,10 @@ inline constexpr uint32_t kEngineViewCopyStride = 112;
 
 // ---- Constants of the passes --------------------------------------------------------------------
 
-// The depth of every full clear (the corner coordinate E1 and the numerator of the texel steps)
-// and the viewport's minimum depth (the intensity that means no glow).
+// The depth of every full clear (the corner coordinate E1 and the numerator of the texel steps).
+// The viewport's minimum depth, the intensity that means no glow, is the image's 0.0
+// (image::kZero).
 inline constexpr float kDepthMax = 1.0f;
-inline constexpr float kDepthMin = 0.0f;
 // The other corner coordinate of the full-view quad.
 inline constexpr float kQuadFarCorner = -1.0f;
 // The z and w of every screen quad corner.

@@ -7,8 +7,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "placed_globals.h"
-
 namespace tavo::render::geometry {
 
 struct RenderStateCache {
@@ -25,9 +23,9 @@ struct RenderStateCache {
   vdk::be_u32 vertex_declaration;   // +72
   vdk::Pad<8> unused_76;
   vdk::be_u32 screen_drop_density;  // +84, spawn percentage of the screen drops (0..100)
-  vdk::Pad<40> unused_88;
+  vdk::Pad<84> unused_88;
 };
-VDK_RECORD_SIZE(RenderStateCache, 128);
+VDK_RECORD_SIZE(RenderStateCache, 172);
 VDK_RECORD_OFFSET(RenderStateCache, cull_mode, 52);
 VDK_RECORD_OFFSET(RenderStateCache, depth_enable, 56);
 VDK_RECORD_OFFSET(RenderStateCache, vertex_shader, 64);
@@ -45,11 +43,8 @@ VDK_RECORD_SIZE(TextureStageState, 36);
 
 inline constexpr uint32_t kTextureStageCount = 8;
 
-inline constexpr vdk::GuestPtr<RenderStateCache> kRenderStateCache{
-    placed::kRenderStateCache.first};
-static_assert(sizeof(RenderStateCache) <= placed::kRenderStateCache.size);
-inline constexpr vdk::GuestPtr<TextureStageState> kTextureStageCache{
-    placed::kTextureStageCache.first};
-static_assert(sizeof(TextureStageState) * kTextureStageCount <= placed::kTextureStageCache.size);
+inline constexpr vdk::GuestPtr<RenderStateCache> kRenderStateCache{0x82AABCD8};
+// Eight blocks, one per sampler.
+inline constexpr vdk::GuestPtr<TextureStageState> kTextureStageCache{0x82AABB70};
 
 }  // namespace tavo::render::geometry

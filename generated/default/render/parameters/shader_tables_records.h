@@ -7,8 +7,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "placed_globals.h"
-
 namespace tavo::render::parameters {
 
 inline constexpr uint32_t kShaderTableSlots = 128;
@@ -20,8 +18,7 @@ struct ShaderTables {
 };
 VDK_RECORD_SIZE(ShaderTables, 3 * 512);
 
-inline constexpr vdk::GuestPtr<ShaderTables> kShaderTables{placed::kShaderTables.first};
-static_assert(sizeof(ShaderTables) <= placed::kShaderTables.size);
+inline constexpr vdk::GuestPtr<ShaderTables> kShaderTables{0x829A3ED0};
 
 // Slots the screen passes bind.
 inline constexpr uint32_t kScreenQuadVertexShader = 23;    // vertex shader and its declaration
