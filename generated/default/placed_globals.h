@@ -103,6 +103,15 @@ inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/light
 inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
 
+// ---- render/core: the full-view passes, the screen effect command and the screen drops -------
+// The filtered pass intensity and the screen copy texture word.
+inline constexpr Range kPostPassWords{0x82C31000, 4 + 4, "render/core"};
+// Ten 28-byte screen rectangles, their count and the count of the frame before.
+inline constexpr Range kScreenRectWords{0x82C31100, 10 * 28 + 4 + 4, "render/core"};
+// Sixty 20-byte screen drops, the idle byte (in a word), the spawn switch and the drop texture
+// with its level-0 surface.
+inline constexpr Range kScreenDropWords{0x82C31300, 60 * 20 + 4 + 4 + 4 + 4, "render/core"};
+
 // ---- render/core: the vertex pools' words and the render device's globals -------------------
 inline constexpr Range kVertexPoolState{0x82C34000, 56, "render/core"};
 inline constexpr Range kRenderDeviceGlobals{0x82C34040, 64, "render/core"};
@@ -236,6 +245,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTextureNames,
                                     kDefaultAmbientLight,
                                     kDefaultDirectionalLight,
+                                    kPostPassWords,
+                                    kScreenRectWords,
+                                    kScreenDropWords,
                                     kVertexPoolState,
                                     kRenderDeviceGlobals,
                                     kFrameSurfaceGlobals,

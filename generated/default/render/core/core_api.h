@@ -7,6 +7,7 @@
 
 #include "render/core/camera_records.h"
 #include "render/core/core_records.h"
+#include "render/core/screen_pass_records.h"
 
 namespace tavo::render::core {
 
@@ -542,5 +543,52 @@ void RendererSetupHook();
 void CreateFrameSurfaces();
 // Draws the full-screen quad with whatever shaders, textures and states are bound.
 void DrawFullScreenQuad();
+
+// ---- Full-view post passes, the screen effect command and the screen drops -------------------
+
+// Clears the render context's object shader-parameter block, so that the next constant upload
+// uses the defaults; every screen pass calls it before it binds its shaders.
+inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
+
+// The glow intensity of view 0 to 3 (the no-glow value ends the glow), and the post path of a
+// view (paths 1 to 5 add a flag bit, 255 clears the word).
+inline constexpr vdk::guest::Entry<0x821C5AF0, void(int32_t view, float intensity)>
+    kSetViewGlowIntensity;
+inline constexpr vdk::guest::Entry<0x821C5B68, void(uint32_t view, uint32_t path)> kSetViewPostPath;
+
+// The frame's screen copy drawn back over the whole view (view number 0..3) through the copy
+// shader, or through pixel_shader (0: none).
+void DrawViewScreenCopy(int16_t view);
+void DrawViewScreenCopyWithShader(int16_t view, uint32_t pixel_shader);
+// Copies render target 0 into the screen copy, then draws it over four stages.
+void DrawViewFilteredScreenCopy(int16_t view, uint32_t pixel_shader);
+// The post paths the view's post flag word selects: the shader path (bits 8..10), the filter
+// path (bits 12..13) and the glow (the plain copy in stage 0x2, the glow quad in stage 0x4).
+void RunViewShaderPostPath(int16_t view);
+void RunViewFilterPostPath(int16_t view);
+void RunViewGlowPostPath(int16_t view);
+
+// The screen effect command, at kSetRenderVectorParams: operation 0 records a screen rectangle
+// from the two vectors (three floats each) and the value, 1 sets the post path or glow of view
+// index - 1 from vector_b, 2 stores vector_a into the material slot tables (index 1: x and y,
+// index 2: x as a word) at the slot vector_a's z gives.
+void ScreenEffectCommand(uint16_t operation, int16_t index, uint32_t vector_a, uint32_t vector_b,
+                         int32_t value);
+// Records a screen rectangle of the frame (at most ten; more are dropped).
+void AddScreenRectFromVectors(uint32_t vector_a, uint32_t vector_b, uint32_t value);
+void AddScreenRect(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t az, int32_t bz,
+                   uint32_t value);
+
+// The screen drops: start-up (the random seed, every drop finished, the offset texture), one
+// simulation step, and the drawing of a view's drops (view 0 also steps the pool).
+void InitScreenDrops();
+void BuildScreenDropTexture();
+void RespawnScreenDrop(uint32_t n);
+void UpdateScreenDrops();
+void DrawScreenDrop(vdk::GuestPtr<ScreenDrop> drop, int16_t view);
+void DrawScreenDropsForView(int16_t view);
+
+// Shows texture (0: none) as an opaque 256 x 256 square with its top-left corner at (x, y).
+void DrawTextureQuad256(int32_t x, int32_t y, uint32_t texture);
 
 }  // namespace tavo::render::core

@@ -32,6 +32,16 @@ inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_
 inline constexpr vdk::guest::Entry<0x821EFB50, void(uint32_t mesh_level)>
     kRefreshMeshLevelColours;
 
+// ---- The material slot tables (200 entries each; the entry number is not range-tested)
+
+// Stores x and y into entry slot of the first and the second float table.
+inline constexpr vdk::guest::Entry<0x821E37E8, void(int32_t slot, float x, float y)>
+    kSetMaterialSlotBC;
+// Stores value into entry slot of the word table.
+inline constexpr vdk::guest::Entry<0x821E3808, void(int32_t slot, uint32_t value)>
+    kSetMaterialSlotD;
+inline constexpr int32_t kMaterialSlotCount = 200;
+
 // 1 when the device's word +144 has both bits of 0x280, read on the first call with a device
 // and kept; the kept value (0 before the first read) otherwise.
 uint32_t GetCachedRenderFlagB(uint32_t device);
