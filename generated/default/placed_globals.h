@@ -141,6 +141,15 @@ inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 // any set-up gave it one (three floats).
 inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 
+// ---- render/resources, render/core: the texture cache and its release ----------------------
+// The render allocation list's fill index.
+inline constexpr Range kAllocationFillIndex{0x82CDD900, 4, "render/resources"};
+// The texture words of the renderer core: the pixel-load count, the quality mode, the two
+// release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
+// texture, then the renderer settings record (80 bytes).
+inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
+inline constexpr Range kRendererSettings{0x82CDD930, 80, "render/core"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -200,7 +209,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kCachedRenderFlagA,
                                     kCachedRenderFlagB,
-                                    kFollowMotionFallback};
+                                    kFollowMotionFallback,
+                                    kAllocationFillIndex,
+                                    kTextureCacheWords,
+                                    kRendererSettings};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.
