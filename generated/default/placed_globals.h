@@ -54,6 +54,14 @@ inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
+// The start-up globals (state, first start, ticks per frame, default material, saved extra
+// texture), the settings record, the view group table, the view guard words and the module's
+// number and set-up words.
+inline constexpr Range kRendererStartGlobals{0x82C2F010, 20, "render/core"};
+inline constexpr Range kRendererSettings{0x82C2F030, 80, "render/core"};
+inline constexpr Range kRenderViewTable{0x82C2F080, 64, "render/core"};
+inline constexpr Range kViewGuardWords{0x82C2F0C0, 12, "render/core"};
+inline constexpr Range kRendererModule{0x82C2F0D0, 8, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
@@ -146,9 +154,8 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 inline constexpr Range kAllocationFillIndex{0x82CDD900, 4, "render/resources"};
 // The texture words of the renderer core: the pixel-load count, the quality mode, the two
 // release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
-// texture, then the renderer settings record (80 bytes).
+// texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
-inline constexpr Range kRendererSettings{0x82CDD930, 80, "render/core"};
 
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
@@ -161,6 +168,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelSettingsTriple,
+                                    kRendererStartGlobals,
+                                    kRendererSettings,
+                                    kRenderViewTable,
+                                    kViewGuardWords,
+                                    kRendererModule,
                                     kLevelScreenObjectCell,
                                     kSectorFileBlock,
                                     kChecksumLists,
@@ -211,8 +223,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCachedRenderFlagB,
                                     kFollowMotionFallback,
                                     kAllocationFillIndex,
-                                    kTextureCacheWords,
-                                    kRendererSettings};
+                                    kTextureCacheWords};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/core/core_records.h"
 #include "render/core/texture_records.h"
 #include "render/resources/resources_records.h"
 

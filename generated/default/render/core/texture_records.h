@@ -1,6 +1,6 @@
 // The renderer core's texture globals: the texture archive, the counters and selectors of the
-// texture loads and releases, the snapshot buffer, the save-content texture and the renderer
-// settings the texture readers consult.
+// texture loads and releases, the snapshot buffer and the save-content texture; the bits of the
+// renderer settings the texture readers consult.
 #pragma once
 
 #include <cstdint>
@@ -16,23 +16,7 @@ namespace tavo::render::core {
 // The open image archive the image readers read textures from; 0 when none.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kTextureArchive{0x829A3E7C};
 
-// The renderer's settings record of the game image's data. Only the fields the renderer core's
-// own code reads are named.
-struct RendererSettings {
-  vdk::Pad<4> unused_0;
-  vdk::be_u32 option_flags;
-  vdk::be_u32 texture_options;  // kSettingsPalettedTextures, kSettingsNoSizeDoubling
-  vdk::Pad<64> unused_12;
-  vdk::be_u32 texture_slots;  // the TextureSlot array
-};
-VDK_RECORD_SIZE(RendererSettings, 80);
-VDK_RECORD_OFFSET(RendererSettings, texture_options, 8);
-VDK_RECORD_OFFSET(RendererSettings, texture_slots, 76);
-inline constexpr vdk::GuestPtr<RendererSettings> kRendererSettings{
-    placed::kRendererSettings.first};
-static_assert(sizeof(RendererSettings) <= placed::kRendererSettings.size);
-
-// Bit 0: paletted sources are allowed (flag 0x80); bit 3: the option byte's size doublings are
+// Bits of RendererSettings::texture_options. Bit 0: paletted sources are allowed (flag 0x80); bit 3: the option byte's size doublings are
 // not applied.
 inline constexpr vdk::Lsb0Bit<uint32_t, 0> kSettingsPalettedTextures;
 inline constexpr vdk::Lsb0Bit<uint32_t, 3> kSettingsNoSizeDoubling;
