@@ -56,28 +56,52 @@ void WithFormat(uint32_t format, Body&& body) {
   }
 }
 
-template <typename Average>
-void HalvePairs(uint32_t source, uint32_t destination, uint32_t count) {
-  using Pixel = typename Average::Pixel;
-  const vdk::GuestPtr<Pixel> in(source);
-  const vdk::GuestPtr<Pixel> out(destination);
-  for (uint32_t i = 0; i < count; ++i)
-    out[static_cast<int32_t>(i)] =
-        static_cast<typename Pixel::value_type>(Average::Of(in[static_cast<int32_t>(2 * i)],
-                                                            in[static_cast<int32_t>(2 * i + 1)]));
+// Pixels indexed from a guest address, each read and written at its own address.
+template <typename Pixel>
+struct GuestPixels {
+  uint32_t base;
+  Pixel& operator[](uint32_t i) const {
+    return vdk::guest::At<Pixel>(base + i * static_cast<uint32_t>(sizeof(Pixel)));
+  }
+};
+
+// Host memory of bytes from address when they lie in one run of it (not across the start of the
+// physical view, not past the end of the address space).
+template <typename Pixel>
+Pixel* HostRun(uint32_t address, uint64_t bytes) {
+  constexpr uint64_t kPhysicalView = 0xE0000000;
+  const uint64_t end = uint64_t{address} + bytes;
+  const bool one_run = address >= kPhysicalView ? end <= (uint64_t{1} << 32) : end <= kPhysicalView;
+  return one_run ? reinterpret_cast<Pixel*>(vdk::guest::HostOf(address)) : nullptr;
 }
 
-template <typename Average>
-void HalveRows(uint32_t source, uint32_t destination, uint32_t pairs, uint32_t length) {
-  using Pixel = typename Average::Pixel;
+template <typename Average, typename In, typename Out>
+void HalvePairs(In in, Out out, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    out[i] = static_cast<typename Average::Pixel::value_type>(Average::Of(in[2 * i], in[2 * i + 1]));
+}
+
+template <typename Average, typename In, typename Out>
+void HalveRows(In in, Out out, uint32_t pairs, uint32_t length) {
   for (uint32_t k = 0; k < pairs; ++k) {
-    const vdk::GuestPtr<Pixel> top(source + 2 * k * length * sizeof(Pixel));
-    const vdk::GuestPtr<Pixel> bottom(source + (2 * k + 1) * length * sizeof(Pixel));
-    const vdk::GuestPtr<Pixel> out(destination + k * length * sizeof(Pixel));
-    for (uint32_t x = 0; x < length; ++x) {
-      const auto i = static_cast<int32_t>(x);
-      out[i] = static_cast<typename Pixel::value_type>(Average::Of(top[i], bottom[i]));
-    }
+    for (uint32_t x = 0; x < length; ++x)
+      out[k * length + x] = static_cast<typename Average::Pixel::value_type>(
+          Average::Of(in[2 * k * length + x], in[(2 * k + 1) * length + x]));
+  }
+}
+
+// Runs pass on host pointers when both buffers lie in one run of host memory, else on guest
+// pointers, which take each pixel at its own guest address.
+template <typename Average, typename Pass>
+void OnBuffers(uint32_t source, uint64_t source_pixels, uint32_t destination,
+               uint64_t destination_pixels, Pass&& pass) {
+  using Pixel = typename Average::Pixel;
+  const Pixel* in = HostRun<const Pixel>(source, source_pixels * sizeof(Pixel));
+  Pixel* out = HostRun<Pixel>(destination, destination_pixels * sizeof(Pixel));
+  if (in != nullptr && out != nullptr) {
+    pass(in, out);
+  } else {
+    pass(GuestPixels<Pixel>{source}, GuestPixels<Pixel>{destination});
   }
 }
 
@@ -113,7 +137,10 @@ void HalvePixelPairs(uint32_t source, uint32_t destination, int32_t rows, int32_
   const uint64_t count = uint64_t(row_length / 2) * uint64_t(rows);
   if (count > 0x3FFFFFFF) return;
   WithFormat(format, [&](auto average) {
-    HalvePairs<decltype(average)>(source, destination, static_cast<uint32_t>(count));
+    using Average = decltype(average);
+    OnBuffers<Average>(source, 2 * count, destination, count, [&](auto in, auto out) {
+      HalvePairs<Average>(in, out, static_cast<uint32_t>(count));
+    });
   });
 }
 
@@ -122,9 +149,12 @@ void HalveRowPairs(uint32_t source, uint32_t destination, int32_t rows, int32_t 
   vdk::guest::Enter<"HalveRowPairs">();
   if (rows <= 3 || row_length <= 0) return;
   if (uint64_t(rows) * uint64_t(row_length) > 0x3FFFFFFF) return;
+  const auto pairs = static_cast<uint32_t>(rows / 2);
+  const auto length = static_cast<uint32_t>(row_length);
   WithFormat(format, [&](auto average) {
-    HalveRows<decltype(average)>(source, destination, static_cast<uint32_t>(rows / 2),
-                                 static_cast<uint32_t>(row_length));
+    using Average = decltype(average);
+    OnBuffers<Average>(source, uint64_t{2} * pairs * length, destination, uint64_t{pairs} * length,
+                       [&](auto in, auto out) { HalveRows<Average>(in, out, pairs, length); });
   });
 }
 

@@ -46,10 +46,16 @@ void SwapExtension(std::string& text) {
   }
 }
 
-bool NameIs(const TextureRecord& record, std::string_view text) {
-  const auto* name = reinterpret_cast<const char*>(&record.name[0]);
-  return text.size() < kTextureNameBytes && std::memcmp(name, text.data(), text.size()) == 0 &&
-         name[text.size()] == '\0';
+// Whether the name field holds exact, or swapped (exact with its extension exchanged): the two
+// share every byte up to the extension, so those are compared once, then the two endings.
+bool NameIsEither(const char* name, std::string_view exact, std::string_view swapped,
+                  size_t ending) {
+  if (std::memcmp(name, exact.data(), ending) != 0) return false;
+  const auto ends = [&](std::string_view text) {
+    return name[text.size()] == '\0' &&
+           std::memcmp(name + ending, text.data() + ending, text.size() - ending) == 0;
+  };
+  return ends(exact) || ends(swapped);
 }
 
 }  // namespace
@@ -104,16 +110,22 @@ uint32_t GetTextureFileType(uint32_t name, vdk::GuestPtr<vdk::be_u32> flags) {
 
 uint32_t FindLoadedTexture(uint32_t descriptor) {
   vdk::guest::Enter<"FindLoadedTexture">();
+  // At most 261 characters: a record's name is never longer.
   const std::string exact = vdk::guest::ReadString(descriptor, kTextureNameBytes - 1);
   std::string swapped = exact;
   SwapExtension(swapped);
+  const size_t dot = exact.rfind('.');
+  const size_t ending = swapped == exact ? exact.size() : dot + 1;
   const uint32_t phase2 = Phase2RenderChannel();
+  // Both lists lie in the image's data, each one run of host memory.
+  const vdk::be_u32* channels = &vdk::guest::At<vdk::be_u32>(kRenderAllocationChannels.address());
+  const vdk::be_u32* resources = &vdk::guest::At<vdk::be_u32>(kRenderAllocationResources.address());
   for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) {
-    const uint32_t channel = kRenderAllocationChannels[static_cast<int32_t>(i)];
-    const uint32_t record = kRenderAllocationResources[static_cast<int32_t>(i)];
+    const uint32_t channel = channels[i];
+    const uint32_t record = resources[i];
     if (channel == kFreeAllocationMarker || record == 0 || channel == phase2) continue;
-    const TextureRecord& r = vdk::guest::At<TextureRecord>(record);
-    if (NameIs(r, exact) || NameIs(r, swapped)) return record;
+    const auto* name = reinterpret_cast<const char*>(&vdk::guest::At<TextureRecord>(record).name[0]);
+    if (NameIsEither(name, exact, swapped, ending)) return record;
   }
   return 0;
 }
