@@ -262,12 +262,12 @@ void SetContextDrawMode(uint32_t on);
 
 // ---- Textures ------------------------------------------------------------------------------------
 
-// The texture archive word: cleared (0x821BF3B0), or closed through the image code, which clears
-// it (0x821BF3C0).
+// The texture archive word: cleared (0x821BF3B0, alias ResetRendererFolderB), or closed through
+// the image code, which clears it (0x821BF3C0, alias ResetRendererFolderA).
 inline constexpr vdk::guest::Entry<0x821BF3B0, void()> kClearTextureArchive;
 inline constexpr vdk::guest::Entry<0x821BF3C0, void()> kCloseTextureArchive;
-// The per-channel set-up of a memory channel: the release pass, the mip counts of its textures
-// recomputed, then its textures reloaded.
+// The per-channel set-up of a memory channel (alias SetUpRenderChannel): the release pass, the mip
+// counts of its textures recomputed, then its textures reloaded.
 inline constexpr vdk::guest::Entry<0x821C0BA0, void(uint32_t channel)> kReloadChannelTextures;
 
 // Finds the texture of the name again (1 when a new record was made, loaded or not; 0 when a
