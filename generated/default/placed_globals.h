@@ -199,6 +199,14 @@ inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 // any set-up gave it one (three floats).
 inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 
+// ---- render/resources, render/core: the texture cache and its release ----------------------
+// The render allocation list's fill index.
+inline constexpr Range kAllocationFillIndex{0x82CDD900, 4, "render/resources"};
+// The texture words of the renderer core: the pixel-load count, the quality mode, the two
+// release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
+// texture.
+inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
+
 // ---- render/parameters: the shader and declaration tables ----------------------------------
 // The render parameter blocks A, B and C (three tables of 128 slots), then the five further
 // vertex-shader slots of the material code.
@@ -297,6 +305,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCachedRenderFlagA,
                                     kCachedRenderFlagB,
                                     kFollowMotionFallback,
+                                    kAllocationFillIndex,
+                                    kTextureCacheWords,
                                     kRenderParameterBlocks,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar};

@@ -19,6 +19,11 @@ inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, in
 inline constexpr vdk::guest::Entry<0x821ECA50, float()> kGetRenderAlpha;
 // Clamped and scaled by the render context's convention; kGetRenderAlpha answers the value set.
 inline constexpr vdk::guest::Entry<0x821EC988, void(float alpha)> kSetRenderAlpha;
+
+// The address of the renderer's global text buffer; it holds the directory textures are read
+// from.
+inline constexpr vdk::guest::Entry<0x821ED4B8, uint32_t()> kGetRenderScratchBuffer;
+
 // An empty routine the node drawing calls first.
 inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
 

@@ -1,12 +1,16 @@
 // Records of the renderer's resources that other subsystems read: the padded point of the
-// view-space vertex arrays and the mesh record.
+// view-space vertex arrays, the mesh record, the texture record and the render allocation list's
+// globals.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/bits.h>
+#include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 
 namespace tavo::render::resources {
 
@@ -45,14 +49,81 @@ VDK_RECORD_OFFSET(MeshRecord, shadow_receiver, 44);
 VDK_RECORD_OFFSET(MeshRecord, tone_limit, 72);
 VDK_RECORD_OFFSET(MeshRecord, mesh_flags, 88);
 
-// The bit of TextureRecord::flags that the level's material test reads.
-inline constexpr uint32_t kTextureFlagMaterialTest = 0x100000;
+// Bits of TextureRecord::flags. The caller's flags are stored as they come; the file-type test
+// and the readers add the others.
+inline constexpr uint32_t kTextureFlagAlpha = 0x8;             // the pixels carry alpha
+inline constexpr uint32_t kTextureFlagPaletted = 0x80;         // a paletted source the settings allow
+inline constexpr uint32_t kTextureFlagOneBitAlpha = 0x100;     // 1555 pixels
+inline constexpr uint32_t kTextureFlagNamedRender = 0x408;     // a named render texture
+inline constexpr uint32_t kTextureFlagDds = 0x1000;            // a DDS file
+inline constexpr uint32_t kTextureFlagAltFile = 0x4000;        // a file of the third extension
+inline constexpr uint32_t kTextureFlagImageFile = 0x8000;      // an image file of the image code
+inline constexpr uint32_t kTextureFlagSquareRamp = 0x20000;    // square texture from a one-row ramp
+inline constexpr uint32_t kTextureFlagMaterialTest = 0x100000;  // read by the level's material test
 
-// A texture the renderer knows by name. Only the fields read outside the renderer are named.
+// Kinds (TextureRecord::kind).
+inline constexpr uint8_t kTextureKindLoaded = 20;
+inline constexpr uint8_t kTextureKindNamedRender = 30;
+
+// The name field's room: at most 261 characters and the terminator.
+inline constexpr uint32_t kTextureNameBytes = 262;
+
+// Bits of TextureRecord::usage: the two usage bits and the size doublings a load applies.
+inline constexpr vdk::Lsb0Bit<uint8_t, 0> kTextureUsageA;
+inline constexpr vdk::Lsb0Bit<uint8_t, 1> kTextureUsageB;
+inline constexpr vdk::Lsb0Bit<uint8_t, 2> kTextureDoubleWidth;
+inline constexpr vdk::Lsb0Bit<uint8_t, 3> kTextureDoubleHeight;
+
+// A texture the renderer knows, by name: 336 bytes from the engine allocator, zero-filled. Sizes
+// are stored height first; the second pair is the source image's full size.
 struct TextureRecord {
-  vdk::Pad<20> unused_0;
-  vdk::be_u32 flags;
+  vdk::be_u32 format;  // 8, 565, 888, 1555, 4444, 8888 (888 for DXT1 files, 8888 for DXT5)
+  vdk::be_u8 loaded;   // 1 while the record holds a GPU texture object
+  vdk::be_u8 kind;     // kTextureKind...
+  vdk::be_u8 aux_byte;
+  vdk::Pad<1> unused_7;
+  vdk::be_u32 pixel_data;  // the pixels in memory, when loaded that way
+  vdk::be_u32 word_a;
+  vdk::be_u32 texture;  // the GPU texture object, 0 when none
+  vdk::be_u32 flags;    // kTextureFlag...
+  vdk::be_u16 height;
+  vdk::be_u16 width;
+  vdk::be_u16 full_height;
+  vdk::be_u16 full_width;
+  vdk::Pad<20> unused_32;
+  vdk::be_u32 level_count;  // mip levels, 0: none requested
+  vdk::be_u32 word_b;
+  vdk::Pad<4> unused_60;
+  vdk::be_u32 word_c;
+  vdk::be_u32 word_d;
+  vdk::be_u8 switch_byte;
+  vdk::be_u8 usage;  // kTextureUsage..., kTextureDouble...
+  vdk::be_u8 name[kTextureNameBytes];  // the texture descriptor, zero-terminated
 };
+VDK_RECORD_SIZE(TextureRecord, 336);
+VDK_RECORD_OFFSET(TextureRecord, loaded, 4);
+VDK_RECORD_OFFSET(TextureRecord, kind, 5);
+VDK_RECORD_OFFSET(TextureRecord, pixel_data, 8);
+VDK_RECORD_OFFSET(TextureRecord, texture, 16);
 VDK_RECORD_OFFSET(TextureRecord, flags, 20);
+VDK_RECORD_OFFSET(TextureRecord, height, 24);
+VDK_RECORD_OFFSET(TextureRecord, full_width, 30);
+VDK_RECORD_OFFSET(TextureRecord, level_count, 52);
+VDK_RECORD_OFFSET(TextureRecord, word_c, 64);
+VDK_RECORD_OFFSET(TextureRecord, switch_byte, 72);
+VDK_RECORD_OFFSET(TextureRecord, usage, 73);
+VDK_RECORD_OFFSET(TextureRecord, name, 74);
+
+// The memory channel under which new render allocations are recorded: one word holding the low
+// byte its setter was given.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentRenderChannel{0x82C420F4};
+
+// The channel word of a free entry of the render allocation list.
+inline constexpr uint32_t kFreeAllocationMarker = 0xC0DE0005;
+
+// The index of the entry of the render allocation list the next append writes.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAllocationFillIndex{
+    placed::kAllocationFillIndex.first};
+static_assert(sizeof(vdk::be_u32) <= placed::kAllocationFillIndex.size);
 
 }  // namespace tavo::render::resources

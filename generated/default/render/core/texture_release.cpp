@@ -1,0 +1,109 @@
+// Texture release by memory channel, the reloads after a channel change and the mip-level counts
+// of the listed textures.
+#include "render/core/core_api.h"
+#include "render/core/texture_records.h"
+#include "render/resources/texture_lookup_api.h"
+#include "resource/level/level_records.h"
+
+namespace tavo::render::core {
+
+namespace {
+
+using resource::level::kRenderAllocationChannels;
+using resource::level::kRenderAllocationEntries;
+using resource::level::kRenderAllocationResources;
+using resources::TextureRecord;
+
+// The GPU-resource code's release passes and texture reloads are not part of this system yet:
+// these hold their places, releasing and reloading nothing.
+void RunReleasePassA() {}
+void RunReleasePassB() {}
+void ReleasePassChannel(uint32_t /*channel*/) {}
+void ReloadTexturesForMode(uint32_t /*first*/, uint32_t /*mode*/, uint32_t /*argument*/) {}
+void ReloadChannelTexturesForMode(uint32_t /*channel*/, uint32_t /*first*/, uint32_t /*mode*/,
+                                  uint32_t /*argument*/) {}
+
+bool SecondPassSelected() {
+  return kTextureCacheWords->release_pass_select != 0 &&
+         kTextureCacheWords->release_pass_suspend == 0;
+}
+
+// ComputeMipCount for each listed record with a nonzero mip count, of every channel or of one.
+template <typename Wanted>
+void RecomputeMipCounts(Wanted wanted) {
+  for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) {
+    const uint32_t channel = kRenderAllocationChannels[static_cast<int32_t>(i)];
+    const uint32_t record = kRenderAllocationResources[static_cast<int32_t>(i)];
+    if (channel == resources::kFreeAllocationMarker || record == 0 || !wanted(channel)) continue;
+    const vdk::GuestPtr<TextureRecord> texture(record);
+    if (texture->level_count != 0) ComputeMipCount(texture);
+  }
+}
+
+}  // namespace
+
+void ReleaseChannelRenderResources(uint32_t channel) {
+  vdk::guest::Enter(kReleaseChannelRenderResources);
+  kTextureCacheWords->release_busy = 1;
+  ReleasePassChannel(channel);
+  kTextureCacheWords->release_busy = 0;
+  resources::FreeChannelAllocations(channel);
+}
+VDK_GUEST_FUNCTION(kReleaseChannelRenderResources, ReleaseChannelRenderResources);
+
+void RunTextureReleasePass() {
+  vdk::guest::Enter<"RunTextureReleasePass">();
+  if (SecondPassSelected()) {
+    RunReleasePassB();
+  } else {
+    RunReleasePassA();
+  }
+}
+
+void ResetAllTextures() {
+  vdk::guest::Enter<"ResetAllTextures">();
+  RunReleasePassA();
+  RecomputeAllMipCounts();
+  ReloadTextures(0);
+}
+
+void ReloadChannelTextures(uint32_t channel) {
+  vdk::guest::Enter(kReloadChannelTextures);
+  RunTextureReleasePass();
+  RecomputeChannelMipCounts(channel);
+  ReloadChannelTexturesFor(channel, 0);
+}
+VDK_GUEST_FUNCTION(kReloadChannelTextures, ReloadChannelTextures);
+
+void RecomputeAllMipCounts() {
+  vdk::guest::Enter<"RecomputeAllMipCounts">();
+  RecomputeMipCounts([](uint32_t) { return true; });
+}
+
+void RecomputeChannelMipCounts(uint32_t channel) {
+  vdk::guest::Enter<"RecomputeChannelMipCounts">();
+  RecomputeMipCounts([channel](uint32_t c) { return c == channel; });
+}
+
+void ReloadTextures(uint32_t argument) {
+  vdk::guest::Enter<"ReloadTextures">();
+  kTextureCacheWords->load_count = 0;
+  ReloadTexturesForMode(0, kTextureCacheWords->quality_mode, argument);
+}
+
+void ReloadChannelTexturesFor(uint32_t channel, uint32_t argument) {
+  vdk::guest::Enter<"ReloadChannelTexturesFor">();
+  kTextureCacheWords->load_count = 0;
+  if (!SecondPassSelected()) {
+    ReloadTexturesForMode(0, kTextureCacheWords->quality_mode, argument);
+  } else {
+    ReloadChannelTexturesForMode(channel, 0, kTextureCacheWords->quality_mode, argument);
+  }
+}
+
+uint32_t GetTextureQualityMode() {
+  vdk::guest::Enter<"GetTextureQualityMode">();
+  return kTextureCacheWords->quality_mode;
+}
+
+}  // namespace tavo::render::core
