@@ -84,17 +84,9 @@ inline constexpr Range kLaunchOptionWord{0x82C2F300, 4, "engine/game"};
 inline constexpr Range kFramePacingWords{0x82C2F800, 32, "render/core"};
 inline constexpr Range kFrameSkipKeywords{0x82C2F820, 32, "render/core"};
 inline constexpr Range kFrameEndWords{0x82C2F840, 16, "render/core"};
-inline constexpr Range kPostFrameWords{0x82C2F860, 28, "render/core"};
+inline constexpr Range kPostFrameWords{0x82C2F860, 12, "render/core"};
 inline constexpr Range kBackgroundRenderWords{0x82C2F880, 32, "render/core"};
 inline constexpr Range kScreenFilterLists{0x82C2F8C0, 88, "render/core"};
-// Renderer globals the frame steps read that belong to the renderer's start-up, device, state
-// caches, screen effects and render parameters: the device word and the screen effects' words,
-// the frame surfaces and full-screen quad and the two draw-state caches (the render parameter
-// blocks lie past the lighting's ranges).
-inline constexpr Range kRendererDeviceWords{0x82C2FA00, 48, "render/core"};
-inline constexpr Range kFullScreenQuadData{0x82C2FA40, 112, "render/core"};
-inline constexpr Range kRenderStateCacheBlock{0x82C2FAC0, 128, "render/core"};
-inline constexpr Range kTextureStageCacheBlock{0x82C2FB40, 8 * 36, "render/core"};
 
 // ---- engine/transform/lighting --------------------------------------------------------------
 inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
@@ -104,10 +96,10 @@ inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/l
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
 
 // ---- render/core: the full-view passes, the screen effect command and the screen drops -------
-// The filtered pass intensity and the screen copy texture word.
-inline constexpr Range kPostPassWords{0x82C31000, 4 + 4, "render/core"};
-// Ten 28-byte screen rectangles, their count and the count of the frame before.
-inline constexpr Range kScreenRectWords{0x82C31100, 10 * 28 + 4 + 4, "render/core"};
+// The filtered pass intensity.
+inline constexpr Range kPostPassWords{0x82C31000, 4, "render/core"};
+// Ten 28-byte screen rectangles and their count.
+inline constexpr Range kScreenRectWords{0x82C31100, 10 * 28 + 4, "render/core"};
 // Sixty 20-byte screen drops, the idle byte (in a word), the spawn switch and the drop texture
 // with its level-0 surface.
 inline constexpr Range kScreenDropWords{0x82C31300, 60 * 20 + 4 + 4 + 4 + 4, "render/core"};
@@ -116,10 +108,6 @@ inline constexpr Range kScreenDropWords{0x82C31300, 60 * 20 + 4 + 4 + 4 + 4, "re
 inline constexpr Range kVertexPoolState{0x82C34000, 56, "render/core"};
 inline constexpr Range kRenderDeviceGlobals{0x82C34040, 64, "render/core"};
 inline constexpr Range kFrameSurfaceGlobals{0x82C34080, 160, "render/core"};
-
-// ---- render/geometry: the render-state and texture-stage caches ------------------------------
-inline constexpr Range kRenderStateCache{0x82C34200, 80, "render/geometry"};
-inline constexpr Range kTextureStageCache{0x82C34260, 288, "render/geometry"};
 
 // ---- render/resources: the device-bound objects' words and the render transform stack -------
 inline constexpr Range kRenderObjectWords{0x82C34400, 64, "render/resources"};
@@ -199,18 +187,13 @@ inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 // any set-up gave it one (three floats).
 inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 
-// ---- render/resources, render/core: the texture cache and its release ----------------------
-// The render allocation list's fill index.
-inline constexpr Range kAllocationFillIndex{0x82CDD900, 4, "render/resources"};
+// ---- render/core: the texture cache and its release -------------------------------------------
 // The texture words of the renderer core: the pixel-load count, the quality mode, the two
 // release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
-// ---- render/parameters: the shader and declaration tables ----------------------------------
-// The render parameter blocks A, B and C (three tables of 128 slots), then the five further
-// vertex-shader slots of the material code.
-inline constexpr Range kRenderParameterBlocks{0x82CDE000, 3 * 512, "render/parameters"};
+// ---- render/parameters: the five further vertex-shader slots of the material code ------------
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
 
 // ---- render/core: the render-parameter instances' shared scalar ----------------------------
@@ -244,10 +227,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPostFrameWords,
                                     kBackgroundRenderWords,
                                     kScreenFilterLists,
-                                    kRendererDeviceWords,
-                                    kFullScreenQuadData,
-                                    kRenderStateCacheBlock,
-                                    kTextureStageCacheBlock,
                                     kPointLightParameters,
                                     kLevelLightBounds,
                                     kLevelTextureNames,
@@ -259,8 +238,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kVertexPoolState,
                                     kRenderDeviceGlobals,
                                     kFrameSurfaceGlobals,
-                                    kRenderStateCache,
-                                    kTextureStageCache,
                                     kRenderObjectWords,
                                     kIndexBufferPoolState,
                                     kRenderTransformStack,
@@ -305,9 +282,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCachedRenderFlagA,
                                     kCachedRenderFlagB,
                                     kFollowMotionFallback,
-                                    kAllocationFillIndex,
                                     kTextureCacheWords,
-                                    kRenderParameterBlocks,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar};
 

@@ -25,12 +25,15 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 namespace parameters = tavo::render::parameters;
 
-// The shader tables (0x82CDE000, three of 512 bytes) and the external slots (0x82CDE600, 20
-// bytes), with guard bytes around them.
-constexpr uint32_t kTables = 0x82CDE000;
-constexpr uint32_t kTablesEnd = 0x82CDE614;
-constexpr uint32_t kGuardFirst = kTables - 0x100;
-constexpr uint32_t kGuardEnd = kTablesEnd + 0x100;
+// The shader tables (0x829A3ED0, three of 512 bytes) and the external slots (0x82CDE600, 20
+// bytes), each with guard bytes around it.
+struct SlotRange {
+  uint32_t first;
+  uint32_t end;
+};
+constexpr SlotRange kSlotRanges[] = {{0x829A3ED0, 0x829A3ED0 + 3 * 512},
+                                     {0x82CDE600, 0x82CDE600 + 20}};
+constexpr uint32_t kGuardBytes = 0x100;
 constexpr uint32_t kDirectory = 0x82C00000;
 constexpr uint8_t kGuardByte = 0xA5;
 
@@ -49,8 +52,10 @@ class ShaderCacheWorld {
 
   void Read(const uint8_t* data, size_t size) {
     uint8_t* const base = guest_.base();
-    for (uint32_t a = kGuardFirst; a < kGuardEnd; ++a)
-      vdk::mem::Store8(base, a, a < kTables || a >= kTablesEnd ? kGuardByte : 0);
+    for (const SlotRange& r : kSlotRanges) {
+      for (uint32_t a = r.first - kGuardBytes; a < r.end + kGuardBytes; ++a)
+        vdk::mem::Store8(base, a, a < r.first || a >= r.end ? kGuardByte : 0);
+    }
     const std::filesystem::path folder = top_.path() / "game/shaders";
     Write(folder / "vertex_shaders.cache", data, size);
     const std::filesystem::path pixel = folder / "pixel_shaders.cache";
@@ -62,15 +67,19 @@ class ShaderCacheWorld {
     parameters::LoadShaderCaches(0, kDirectory);
     CheckCaches();
     parameters::CreateRendererShaders(0, 0);
-    for (uint32_t a = kGuardFirst; a < kGuardEnd; ++a) {
-      if (a < kTables || a >= kTablesEnd) {
-        FuzzCheck(vdk::mem::Load8(base, a) == kGuardByte, "no write next to the shader tables");
+    for (const SlotRange& r : kSlotRanges) {
+      for (uint32_t a = r.first - kGuardBytes; a < r.end + kGuardBytes; ++a) {
+        if (a < r.first || a >= r.end) {
+          FuzzCheck(vdk::mem::Load8(base, a) == kGuardByte, "no write next to the shader tables");
+        }
       }
     }
     // The objects made go back to the layer.
-    for (uint32_t a = kTables; a < kTablesEnd; a += 4) {
-      const uint32_t object = vdk::mem::Load32(base, a);
-      if (object != 0) vdk::graphics::Release(object);
+    for (const SlotRange& r : kSlotRanges) {
+      for (uint32_t a = r.first; a < r.end; a += 4) {
+        const uint32_t object = vdk::mem::Load32(base, a);
+        if (object != 0) vdk::graphics::Release(object);
+      }
     }
     parameters::ClearShaderCaches();
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();

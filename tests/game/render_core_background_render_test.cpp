@@ -85,7 +85,7 @@ class BackgroundRenderTest : public GraphicsTest {
     InstallRegisteredFunctions();
     PlantFloat(0x82005388, 1.0f);  // the clear depth
     device_ = CreateDevice();
-    PlantU32(kDeviceWords, device_);
+    PlantU32(kRenderDevice, device_);
     clock_ = this;
     render_clock_ = {&Sleep, &SleepTicks, &TickCount};
     core::SetRenderClock(&render_clock_);

@@ -39,12 +39,12 @@ class FrameSequenceTest : public GraphicsTest {
     depth_ = ReadU32(device_ + 11840);
     colour_copy_ = PlantTexture(64, 64, kArgb8, 64 * 64 * 4);
     depth_copy_ = PlantTexture(64, 64, kArgb8, 64 * 64 * 4);
-    PlantU32(kDeviceWords + 0, device_);
+    PlantU32(kRenderDevice, device_);
     PlantU32(kRendererState, 1);  // running
-    PlantU32(kDeviceWords + 12, back_buffer_);
-    PlantU32(kDeviceWords + 16, depth_);
-    PlantU32(kDeviceWords + 20, colour_copy_);
-    PlantU32(kDeviceWords + 24, depth_copy_);
+    PlantU32(kSurfaces + 12, back_buffer_);
+    PlantU32(kSurfaces + 0, depth_);
+    PlantU32(kSurfaces + 4, colour_copy_);
+    PlantU32(kSurfaces + 8, depth_copy_);
     PlantU32(kRenderContextPointer, kContext);
   }
 
@@ -63,16 +63,16 @@ using K = g::CommandKind;
 TEST_F(FrameSequenceTest, AFrameEndsPresentsBeginsClearsCapturesAndPostProcessesInOrder) {
   PlantU32(kContextDrawMode, 3);
   PlantU32(kContextNoiseOverride, 1);
-  PlantU32(kDeviceWords + 4, 5);  // screen rectangles this frame
-  PlantU32(kPostFrame, 0x1);       // view 0: glow requested
+  PlantU32(kScreenRectCount, 5);  // screen rectangles this frame
+  PlantU32(kViewPostFlags, 0x1);       // view 0: glow requested
 
   EXPECT_EQ(core::kEndFrameAndPresent(), 1u);
   EXPECT_EQ(ReadU32(kContextDrawMode), 0u);
   EXPECT_EQ(ReadU32(kContextNoiseOverride), 0u);
   EXPECT_EQ(ReadU32(kFrameEnd + 4), 5u);
-  EXPECT_EQ(ReadU32(kDeviceWords + 4), 0u);
+  EXPECT_EQ(ReadU32(kScreenRectCount), 0u);
   EXPECT_EQ(ReadU32(kFrameEnd), 1u);
-  EXPECT_EQ(ReadU32(kFrameEnd + 8), back_buffer_);
+  EXPECT_EQ(ReadU32(kBackBuffer), back_buffer_);
   EXPECT_EQ(ReadU32(kStateCache + 60), 1u);
   EXPECT_EQ(g::GetRenderState(device_, g::rs::kDepthEnable), 1u);
 
@@ -115,10 +115,10 @@ TEST_F(FrameSequenceTest, AFrameEndsPresentsBeginsClearsCapturesAndPostProcesses
   EXPECT_EQ(Log().presents[1].frame, 2u);
 
   EXPECT_EQ(ReadU32(kClearColour), 0x00302010u);
-  EXPECT_EQ(ReadU32(kPostFrame), 0x2u);  // the request became the copy stage
-  EXPECT_EQ(ReadU32(kPostFrame + 16), 0u);  // bound: the frame's target again
-  EXPECT_EQ(ReadU32(kPostFrame + 20), back_buffer_);
-  EXPECT_EQ(ReadU32(kPostFrame + 24), colour_copy_);
+  EXPECT_EQ(ReadU32(kViewPostFlags), 0x2u);  // the request became the copy stage
+  EXPECT_EQ(ReadU32(kPostFrame + 0), 0u);  // bound: the frame's target again
+  EXPECT_EQ(ReadU32(kPostFrame + 4), back_buffer_);
+  EXPECT_EQ(ReadU32(kPostFrame + 8), colour_copy_);
   EXPECT_EQ(g::DeviceBoundState(device_)->render_targets[0], back_buffer_);
   EXPECT_EQ(ReadU32(kFrameEnd), 2u);
 }
@@ -135,10 +135,10 @@ TEST_F(FrameSequenceTest, TheFrameEndWhilePausedPresentsWithoutTheFilterAndDoesN
   }
   EXPECT_EQ(Order(), (std::vector<K>{K::kPresent, K::kPresent}));
   EXPECT_EQ(ReadU32(kFrameEnd), 2u);
-  PlantU32(kDeviceWords + 4, 4);
+  PlantU32(kScreenRectCount, 4);
   PlantU32(kRendererState, 2);  // starting, not running
   core::kFinishFrame();
-  EXPECT_EQ(ReadU32(kDeviceWords + 4), 4u);
+  EXPECT_EQ(ReadU32(kScreenRectCount), 4u);
   EXPECT_EQ(ReadU32(kFrameEnd), 2u);
   EXPECT_EQ(Log().presents.size(), 2u);
   PlantU32(kRendererState, 1);
@@ -200,7 +200,7 @@ TEST_F(FrameSequenceTest, TheScreenFilterDrawsForTheFirstListNamingTheLevelInLow
   PlantU32(kParameterBlocks + 88, 0x1111);
   PlantU32(kParameterBlocks + 512 + 264, 0x2222);
   g::SetRenderTarget(device_, 0, back_buffer_);  // the frame drawn so far
-  PlantU32(kFrameEnd + 8, back_buffer_);
+  PlantU32(kBackBuffer, back_buffer_);
   struct Case {
     const char* level;
     uint32_t draws;
@@ -238,37 +238,37 @@ TEST_F(FrameSequenceTest, PostProcessingFrameStepsFollowTheFlagWords) {
   };
   const Case cases[] = {{0x3, 0x1, 0x6, 0x1}, {0x6, 0, 0x4, 0}, {0x4, 0, 0x4, 0}};
   for (const Case& c : cases) {
-    PlantU32(kPostFrame, c.view0);
-    PlantU32(kPostFrame + 8, c.view2);
+    PlantU32(kViewPostFlags, c.view0);
+    PlantU32(kViewPostFlags + 8, c.view2);
     core::kPreparePostProcessFrame();
-    EXPECT_EQ(ReadU32(kPostFrame), c.view0_after);
-    EXPECT_EQ(ReadU32(kPostFrame + 8), c.view2_after);
+    EXPECT_EQ(ReadU32(kViewPostFlags), c.view0_after);
+    EXPECT_EQ(ReadU32(kViewPostFlags + 8), c.view2_after);
   }
   EXPECT_EQ(Log().clears.size(), 3u);
   EXPECT_EQ(core::AnyViewGlowStage(), 1u);
-  PlantU32(kPostFrame, 0x100);
+  PlantU32(kViewPostFlags, 0x100);
   EXPECT_EQ(core::AnyViewGlowStage(), 0u);
 
   // A bound word other than 0 and 1 rebinds either way.
-  PlantU32(kPostFrame, 0);
-  PlantU32(kPostFrame + 8, 0);
-  PlantU32(kPostFrame + 4, 0x1000);
+  PlantU32(kViewPostFlags, 0);
+  PlantU32(kViewPostFlags + 8, 0);
+  PlantU32(kViewPostFlags + 4, 0x1000);
   for (uint32_t bound : {2u, 0xFFFFFFFFu}) {
-    PlantU32(kPostFrame + 16, bound);
+    PlantU32(kPostFrame + 0, bound);
     core::kSelectViewRenderTarget(1);
-    EXPECT_EQ(ReadU32(kPostFrame + 16), 1u);
-    PlantU32(kPostFrame + 16, bound);
+    EXPECT_EQ(ReadU32(kPostFrame + 0), 1u);
+    PlantU32(kPostFrame + 0, bound);
     core::kSelectViewRenderTarget(0);
-    EXPECT_EQ(ReadU32(kPostFrame + 16), 0u);
+    EXPECT_EQ(ReadU32(kPostFrame + 0), 0u);
   }
   // With drops allowed to spawn every view draws into the post target.
-  PlantU32(kPostFrame + 4, 0);
-  PlantU32(kDeviceWords + 8, 1);
+  PlantU32(kViewPostFlags + 4, 0);
+  PlantU32(kDropSpawnEnable, 1);
   for (int16_t view = 0; view < 4; ++view) {
     EXPECT_EQ(core::ViewNeedsPostTarget(view), 1u);
   }
   EXPECT_EQ(core::AnyViewPostProcessing(), 1u);
-  PlantU32(kDeviceWords + 8, 0);
+  PlantU32(kDropSpawnEnable, 0);
   EXPECT_EQ(core::AnyViewPostProcessing(), 0u);
 }
 

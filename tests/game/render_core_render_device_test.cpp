@@ -14,6 +14,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "frontend/movie/movie_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
@@ -35,8 +36,10 @@ constexpr uint32_t kVertexPools = 0x82C34000;     // header base, data base, ...
 constexpr uint32_t kDevice = 0x82C34040;          // width, height, back buffer, tile cursor
 constexpr uint32_t kSurfaces = 0x82C34080;        // depth surface, two copies, start surface
 constexpr uint32_t kShadowMap = kSurfaces + 116;
-constexpr uint32_t kStateCache = 0x82C34200;
-constexpr uint32_t kStageCache = 0x82C34260;
+constexpr uint32_t kStateCache = 0x82AABCD8;
+constexpr uint32_t kStageCache = 0x82AABB70;
+constexpr uint32_t kDropSpawnEnable = 0x82C31300 + 1204;
+constexpr uint32_t kDropTexture = 0x82C31300 + 1208;
 constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch, filter
 constexpr uint32_t kIndexPools = 0x82C34440;
 constexpr uint32_t kScreenEffect = 0x82C36700;
@@ -71,6 +74,12 @@ class RenderDeviceTest : public GuestTest {
     RegisterDouble(kSendBackgroundRenderCommand, [this](uint32_t command, uint32_t value) {
       calls_.push_back("command " + std::to_string(command) + " " + std::to_string(value));
     });
+    // The shader caches' folder: no cache file is there, so no shader is made.
+    RegisterDouble(frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
+      calls_.push_back("data root");
+      PlantString(buffer, "game:\\");
+      return buffer;
+    });
   }
   void TearDown() override {
     const uint32_t device = ReadU32(kDeviceCell);
@@ -87,13 +96,16 @@ class RenderDeviceTest : public GuestTest {
 };
 
 TEST_F(RenderDeviceTest, StartUpLeavesTheDeviceInTheRenderersStateWithOneBlackFrame) {
+  PlantU32(kDropSpawnEnable, 1);
   Start();
+  EXPECT_EQ(ReadU32(kDropSpawnEnable), 0u);  // the screen drops may not spawn after start-up
+  EXPECT_NE(ReadU32(kDropTexture), 0u);      // the screen drops' offset texture was made
   const uint32_t device = ReadU32(kDeviceCell);
   ASSERT_NE(device, 0u);
   EXPECT_EQ(calls_, (std::vector<std::string>{
                         "push 0", "alloc 219220 1", "alloc 219220 1", "alloc 219220 1",
                         "reset lists", "thread after 1 presents", "command 8 0",
-                        "immediate buffers", "pop"}));
+                        "data root", "immediate buffers", "pop"}));
   // The black frame: one clear of every target, depth and stencil, then the present.
   const g::FrameLog* log = g::DeviceLog(device);
   ASSERT_NE(log, nullptr);
@@ -219,7 +231,8 @@ TEST_F(RenderDeviceTest, ShutdownTakesTheObjectsDownAndASecondStartUpAllocatesNo
   calls_.clear();
   Start();
   EXPECT_EQ(calls_, (std::vector<std::string>{"push 0", "reset lists", "thread after 1 presents",
-                                              "command 8 0", "immediate buffers", "pop"}));
+                                              "command 8 0", "data root", "immediate buffers",
+                                              "pop"}));
   std::vector<uint32_t> again;
   for (const uint32_t cell : {kDrawLists, kDrawLists + 4, kDrawLists + 8, kVertexPools,
                               kVertexPools + 4, kIndexPools, kIndexPools + 4, kSurfaces,

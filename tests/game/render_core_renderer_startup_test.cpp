@@ -8,6 +8,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/transform/transform_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "support/guest_test.h"
@@ -24,6 +25,11 @@ constexpr uint32_t kSettings = 0x82C2F030;
 constexpr uint32_t kContext = 0x40000000;   // 0x5A6E8 bytes
 constexpr uint32_t kMaterial = 0x82620000;  // 392 bytes
 constexpr uint32_t kTickRate = 50000000;
+constexpr uint32_t kAllocationChannels = 0x82C3C400;     // 1024 words, free: 0xC0DE0005
+constexpr uint32_t kAllocationResources = 0x82C3C400 + 0x1020;
+constexpr uint32_t kAllocationFillIndex = 0x82C34400;  // the render objects' first word
+constexpr uint32_t kTransformStack = 0x82C34500;       // 100 transforms of 84 bytes, the depth
+constexpr uint32_t kCurrentTransform = 0x82C34400 + 4;
 
 class RenderCoreStartupTest : public GuestTest {
  protected:
@@ -46,15 +52,33 @@ class RenderCoreStartupTest : public GuestTest {
     RegisterDouble(tavo::render::geometry::kInitSceneBlendTables, [this] { ++blend_tables_; });
     RegisterDouble(tavo::engine::game::kGetTickRateForKind,
                    [](uint32_t kind) { return kind == 1 ? kTickRate : 0u; });
+    RegisterDouble(tavo::engine::transform::kSetTransformIdentity,
+                   [this](tavo::engine::transform::TransformPtr) { ++identities_; });
   }
 
   std::vector<std::pair<uint32_t, uint32_t>> allocations_;
   int materials_ = 0;
   int blend_tables_ = 0;
+  int identities_ = 0;
 };
 
 TEST_F(RenderCoreStartupTest, TheFirstStartAllocatesTheContextOneWordLongerAndSetsItsWords) {
+  for (const uint32_t entry : {0u, 1023u}) {
+    PlantU32(kAllocationChannels + 4 * entry, 3);
+    PlantU32(kAllocationResources + 4 * entry, 0x1234);
+  }
+  PlantU32(kAllocationFillIndex, 7);
   core::kInitRenderer();
+  // The render allocation list: every entry free, filled from the first.
+  for (const uint32_t entry : {0u, 1023u}) {
+    EXPECT_EQ(ReadU32(kAllocationChannels + 4 * entry), 0xC0DE0005u) << entry;
+    EXPECT_EQ(ReadU32(kAllocationResources + 4 * entry), 0u) << entry;
+  }
+  EXPECT_EQ(ReadU32(kAllocationFillIndex), 0u);
+  // The transform stack: 100 identities, one in use, the first on top.
+  EXPECT_EQ(identities_, 100);
+  EXPECT_EQ(ReadU32(kTransformStack + 100 * 84), 1u);
+  EXPECT_EQ(ReadU32(kCurrentTransform), kTransformStack);
   ASSERT_EQ(allocations_, (std::vector<std::pair<uint32_t, uint32_t>>{{0x5A6E8, 1}}));
   EXPECT_EQ(ReadU32(kContextPointer), kContext);
   EXPECT_EQ(ReadU32(kContext + 16), 0xFFFFFFFFu);
@@ -89,6 +113,7 @@ TEST_F(RenderCoreStartupTest, StartUpAndShutdownOnlyInTheirStates) {
   EXPECT_EQ(allocations_.size(), 1u);
   EXPECT_EQ(materials_, 1);
   EXPECT_EQ(blend_tables_, 1);
+  EXPECT_EQ(identities_, 100);
   EXPECT_EQ(ReadU32(kContext + 16), 5u);
   EXPECT_EQ(ReadU32(kContext + 0x5A664), 0u);
   EXPECT_EQ(ReadU32(kDefaultMaterial), kMaterial);

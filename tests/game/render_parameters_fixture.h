@@ -18,7 +18,7 @@
 
 namespace tavo::render::parameters::test {
 
-inline constexpr uint32_t kBlocks = 0x82CDE000;  // vertex shaders, pixel shaders, declarations
+inline constexpr uint32_t kBlocks = 0x829A3ED0;  // vertex shaders, pixel shaders, declarations
 inline constexpr uint32_t kPixelTable = kBlocks + 512;
 inline constexpr uint32_t kDeclarationTable = kBlocks + 1024;
 inline constexpr uint32_t kExternalSlots = 0x82CDE600;

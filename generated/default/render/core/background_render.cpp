@@ -28,7 +28,7 @@ namespace command = background_command;
 inline constexpr vdk::guest::Entry<vdk::own::kRenderThreadEntries.Address(0), uint32_t()>
     kBackgroundRenderThreadMain;
 
-uint32_t Device() { return kRendererDeviceWords->device; }
+uint32_t Device() { return *kRenderDevice; }
 
 vdk::be_u32& CommandWord() { return kBackgroundRender->command; }
 

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
 #include <vdk/guest/pointer.h>
 
 #include "render/core/camera_records.h"
@@ -551,12 +552,6 @@ void DrawFullScreenQuad();
 // Clears the render context's object shader-parameter block, so that the next constant upload
 // uses the defaults; every screen pass calls it before it binds its shaders.
 inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
-
-// The glow intensity of view 0 to 3 (the no-glow value ends the glow), and the post path of a
-// view (paths 1 to 5 add a flag bit, 255 clears the word).
-inline constexpr vdk::guest::Entry<0x821C5AF0, void(int32_t view, float intensity)>
-    kSetViewGlowIntensity;
-inline constexpr vdk::guest::Entry<0x821C5B68, void(uint32_t view, uint32_t path)> kSetViewPostPath;
 
 // The frame's screen copy drawn back over the whole view (view number 0..3) through the copy
 // shader, or through pixel_shader (0: none).

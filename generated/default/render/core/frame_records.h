@@ -10,6 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "render/core/view_post_records.h"
 
 namespace tavo::render::core {
 
@@ -57,8 +58,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameClearColour{0x829A471C};
 struct FrameEndWords {
   vdk::be_u32 finished_frame_count;        // frames presented by FinishFrame
   vdk::be_u32 previous_screen_rect_count;  // the screen rectangles of the frame ended last
-  vdk::be_u32 frame_render_target;         // the device's back buffer surface
-  vdk::Pad<4> unused_12;
+  vdk::Pad<8> unused_8;  // the back buffer surface is the device globals' (device_records.h)
 };
 VDK_RECORD_SIZE(FrameEndWords, 16);
 static_assert(sizeof(FrameEndWords) <= placed::kFrameEndWords.size);
@@ -66,24 +66,16 @@ inline constexpr vdk::GuestPtr<FrameEndWords> kFrameEnd{placed::kFrameEndWords.f
 
 // ---- Post-processing frame
 
-inline constexpr uint32_t kPostViewCount = 4;
-
+// The views' post flag words are kViewPostFlags (view_post_records.h).
 struct PostFrameWords {
-  vdk::be_u32 view_post_flags[kPostViewCount];  // bits 12..15, 8..11 post paths, 0..3 glow
-  vdk::be_u32 post_target_bound;                // 1 while post_target_surface is target 0
+  vdk::be_u32 post_target_bound;  // 1 while post_target_surface is target 0
   vdk::be_u32 post_target_surface;
-  vdk::be_u32 screen_copy_texture;  // 0 until the first frame with post-processing
+  vdk::be_u32 screen_copy_texture;  // ScreenCopyTexture: 0 until the first frame with post-processing
 };
-VDK_RECORD_SIZE(PostFrameWords, 28);
+VDK_RECORD_SIZE(PostFrameWords, 12);
 static_assert(sizeof(PostFrameWords) <= placed::kPostFrameWords.size);
 inline constexpr vdk::GuestPtr<PostFrameWords> kPostFrame{placed::kPostFrameWords.first};
 
-inline constexpr uint32_t kFilterPathMask = 0xF000;
-inline constexpr uint32_t kShaderPathMask = 0x0F00;
-inline constexpr uint32_t kGlowStageMask = 0x000F;
-inline constexpr uint32_t kGlowRequested = 0x1;
-inline constexpr uint32_t kGlowCopyFrame = 0x2;
-inline constexpr uint32_t kGlowGlowing = 0x4;
 inline constexpr uint32_t kNoView = 255;
 
 // ---- Background render thread

@@ -31,7 +31,7 @@ constexpr uint32_t kColourWriteRgb = 7;
 
 std::atomic<ViewClearColourHook> g_view_clear_hook{nullptr};
 
-uint32_t Device() { return kRendererDeviceWords->device; }
+uint32_t Device() { return *kRenderDevice; }
 
 void ClearAll() { gfx::Clear(Device(), 0, 0, gfx::clear::kAll, 0, DepthMax(), 0, 0); }
 
@@ -52,7 +52,7 @@ void SetViewClearColourHook(ViewClearColourHook hook) {
 
 void BeginFrame() {
   vdk::guest::Enter(kBeginFrame);
-  const auto words = kRendererDeviceWords;
+  const auto words = kFrameSurfaceGlobals;
   gfx::SetRenderTarget(Device(), 0, words->frame_start_surface);
   gfx::SetDepthStencilSurface(Device(), words->frame_depth_surface);
   ClearAll();
@@ -89,7 +89,7 @@ VDK_GUEST_FUNCTION(kResetFrameClearColour, ResetFrameClearColour);
 
 void CaptureViewFrame() {
   vdk::guest::Enter(kCaptureViewFrame);
-  const auto words = kRendererDeviceWords;
+  const auto words = kFrameSurfaceGlobals;
   gfx::Resolve(Device(), 0, 0, words->screen_copy_source_texture, 0, 0, 0, 0, DepthMax(), 0, 0);
   gfx::Resolve(Device(), gfx::resolve::kDepthStencil, 0, words->screen_depth_copy_texture, 0, 0,
                0, 0, DepthMin(), 0, 0);
@@ -101,9 +101,9 @@ void FinishFrame() {
   if (IsRendererRunning() == 0) return;
   ClearFrameContextWords();
   // The scene passes' final pass of the frame is drawn here once the scene passes are built.
-  const auto words = kRendererDeviceWords;
-  kFrameEnd->previous_screen_rect_count = words->screen_rect_count;
-  words->screen_rect_count = 0;
+  const auto rects = kScreenRectWords;
+  kFrameEnd->previous_screen_rect_count = rects->count;
+  rects->count = 0;
   if (*engine::game::kPauseByte == 0 && *engine::game::kScriptPauseFlag == 0) {
     ApplyLevelScreenFilter();
   }
@@ -111,9 +111,9 @@ void FinishFrame() {
   kFrameEnd->finished_frame_count += 1;
   RefreshFrameRenderTarget();
   const auto cache = kRenderStateCache;
-  if (cache->depth_test != 1) {
+  if (cache->depth_enable != 1) {
     gfx::SetRenderState(Device(), gfx::rs::kDepthEnable, 1);
-    cache->depth_test = 1;
+    cache->depth_enable = 1;
   }
 }
 VDK_GUEST_FUNCTION(kFinishFrame, FinishFrame);
@@ -122,7 +122,7 @@ VDK_GUEST_FUNCTION(kFinishFrame, FinishFrame);
 void RefreshFrameRenderTarget() {
   vdk::guest::Enter<"RefreshFrameRenderTarget">();
   const vdk::GuestPtr<gfx::DeviceRecord> device(Device());
-  kFrameEnd->frame_render_target = device.address() != 0 ? device->back_buffer.get() : 0u;
+  kRenderDeviceGlobals->frame_render_target_surface = device.address() != 0 ? device->back_buffer.get() : 0u;
 }
 
 uint32_t PresentBlankFrame() {

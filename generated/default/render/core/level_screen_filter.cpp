@@ -73,8 +73,8 @@ void ApplyLevelScreenFilter() {
 
 void DrawLevelScreenFilter(float strength) {
   vdk::guest::Enter<"DrawLevelScreenFilter">();
-  const auto words = kRendererDeviceWords;
-  const uint32_t device = words->device;
+  const auto words = kFrameSurfaceGlobals;
+  const uint32_t device = *kRenderDevice;
   const float depth_min = *image::kZero;
   const uint32_t copy = words->screen_copy_source_texture;
   gfx::Resolve(device, 0, 0, copy, 0, 0, 0, 0, depth_min, 0, 0);
@@ -85,7 +85,7 @@ void DrawLevelScreenFilter(float strength) {
   const uint32_t pixel_shader = parameters::kRenderParameterBlocks->pixel_shaders.slot[kFilterPixelShader];
   gfx::SetPixelShader(device, pixel_shader);
   cache->pixel_shader = pixel_shader;
-  gfx::SetRenderTarget(device, 0, kFrameEnd->frame_render_target);
+  gfx::SetRenderTarget(device, 0, kRenderDeviceGlobals->frame_render_target_surface);
   if (kTextureStageCache->texture != copy) {
     gfx::SetTexture(device, 0, copy, 0x80000000u);
     kTextureStageCache->texture = copy;
@@ -106,10 +106,10 @@ void DrawLevelScreenFilter(float strength) {
     constant.v[3] = depth_min;
     record->pixel_constant_pending = record->pixel_constant_pending | kFirstConstantsPending;
   }
-  const auto quad = kFullScreenQuad;
+  const auto quad = kFrameSurfaceGlobals;
   gfx::DrawIndexedFromMemory(device, gfx::primitive::kTriangleList, 0, 4, 6,
-                             vdk::guest::AddressOf(&quad->indices[0]), gfx::index_format::k16Bit,
-                             vdk::guest::AddressOf(&quad->vertices[0]), kFullScreenQuadStride);
+                             vdk::guest::AddressOf(&quad->full_screen_quad_indices[0]), gfx::index_format::k16Bit,
+                             vdk::guest::AddressOf(&quad->full_screen_quad[0]), sizeof(FullScreenQuadVertex));
 }
 
 }  // namespace tavo::render::core

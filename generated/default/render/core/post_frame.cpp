@@ -15,10 +15,10 @@ namespace {
 
 namespace gfx = vdk::graphics;
 
-uint32_t Device() { return kRendererDeviceWords->device; }
+uint32_t Device() { return *kRenderDevice; }
 
 uint32_t ViewFlags(int16_t view) {
-  return kPostFrame->view_post_flags[static_cast<uint16_t>(view)];
+  return kViewPostFlags[static_cast<uint16_t>(view)];
 }
 
 // A view number the flag words have a word for.
@@ -29,21 +29,21 @@ bool IsPostView(int16_t view) { return view >= 0 && view < static_cast<int16_t>(
 uint32_t ViewNeedsPostTarget(int16_t view) {
   vdk::guest::Enter<"ViewNeedsPostTarget">();
   if (IsPostView(view) && ViewFlags(view) != 0) return 1;
-  return kRendererDeviceWords->screen_drop_spawn_enable != 0 ? 1 : 0;
+  return kScreenDropWords->spawn_enable != 0 ? 1 : 0;
 }
 
 uint32_t AnyViewPostProcessing() {
   vdk::guest::Enter<"AnyViewPostProcessing">();
   for (uint32_t view = 0; view < kPostViewCount; ++view) {
-    if (kPostFrame->view_post_flags[view] != 0) return 1;
+    if (kViewPostFlags[view] != 0) return 1;
   }
-  return kRendererDeviceWords->screen_drop_spawn_enable != 0 ? 1 : 0;
+  return kScreenDropWords->spawn_enable != 0 ? 1 : 0;
 }
 
 uint32_t AnyViewGlowStage() {
   vdk::guest::Enter<"AnyViewGlowStage">();
   for (uint32_t view = 0; view < kPostViewCount; ++view) {
-    if ((kPostFrame->view_post_flags[view] & kGlowStageMask) != 0) return 1;
+    if ((kViewPostFlags[view] & kGlowStageMask) != 0) return 1;
   }
   return 0;
 }
@@ -52,19 +52,19 @@ void PreparePostProcessFrame() {
   vdk::guest::Enter(kPreparePostProcessFrame);
   if (AnyViewPostProcessing() == 0) return;
   const auto post = kPostFrame;
-  uint32_t flags = post->view_post_flags[0];
+  uint32_t flags = kViewPostFlags[0];
   if ((flags & kGlowCopyFrame) != 0) {
-    flags = (flags & ~(kGlowCopyFrame | kGlowGlowing)) | kGlowGlowing;
-    post->view_post_flags[0] = flags;
+    flags = (flags & ~(kGlowCopyFrame | kGlowing)) | kGlowing;
+    kViewPostFlags[0] = flags;
   }
   if ((flags & kGlowRequested) != 0) {
     flags = (flags & ~(kGlowRequested | kGlowCopyFrame)) | kGlowCopyFrame;
-    post->view_post_flags[0] = flags;
+    kViewPostFlags[0] = flags;
   }
   uint32_t surface = 0;
   if (post->screen_copy_texture == 0) {
-    post->screen_copy_texture = kRendererDeviceWords->screen_copy_source_texture.get();
-    post->post_target_surface = kFrameEnd->frame_render_target.get();
+    post->screen_copy_texture = kFrameSurfaceGlobals->screen_copy_source_texture.get();
+    post->post_target_surface = kRenderDeviceGlobals->frame_render_target_surface.get();
     surface = post->post_target_surface;
   } else {
     surface = post->post_target_surface;
@@ -87,7 +87,7 @@ void SelectViewRenderTarget(int16_t view) {
   } else {
     if (post->post_target_bound == 0) return;
     post->post_target_bound = 0;
-    gfx::SetRenderTarget(Device(), 0, kFrameEnd->frame_render_target);
+    gfx::SetRenderTarget(Device(), 0, kRenderDeviceGlobals->frame_render_target_surface);
   }
 }
 VDK_GUEST_FUNCTION(kSelectViewRenderTarget, SelectViewRenderTarget);
@@ -98,12 +98,12 @@ VDK_GUEST_FUNCTION(kSelectViewRenderTarget, SelectViewRenderTarget);
 void RunViewPostProcessStep(int16_t view) {
   vdk::guest::Enter(kRunViewPostProcessStep);
   kPostFrame->post_target_bound = 0;
-  gfx::SetRenderTarget(Device(), 0, kFrameEnd->frame_render_target);
+  gfx::SetRenderTarget(Device(), 0, kRenderDeviceGlobals->frame_render_target_surface);
   if (view < static_cast<int16_t>(kPostViewCount)) {
     const uint32_t flags = IsPostView(view) ? ViewFlags(view) : 0u;
     if ((flags & kFilterPathMask) != 0) {
       // the filtered screen copy of the view
-    } else if (kRendererDeviceWords->screen_drop_spawn_enable != 0) {
+    } else if (kScreenDropWords->spawn_enable != 0) {
       // the view's screen drops
     } else if ((flags & kShaderPathMask) != 0) {
       // the shader screen copy of the view
@@ -111,7 +111,7 @@ void RunViewPostProcessStep(int16_t view) {
       // the view's glow
     }
   }
-  gfx::SetRenderTarget(Device(), 0, kFrameEnd->frame_render_target);
+  gfx::SetRenderTarget(Device(), 0, kRenderDeviceGlobals->frame_render_target_surface);
 }
 VDK_GUEST_FUNCTION(kRunViewPostProcessStep, RunViewPostProcessStep);
 

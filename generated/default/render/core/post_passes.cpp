@@ -5,7 +5,7 @@
 
 #include "render/core/core_api.h"
 #include "render/core/screen_quad_internal.h"
-#include "render/parameters/shader_tables_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr uint32_t kFourStages = 4;
 
-uint32_t PixelShader(uint32_t slot) { return parameters::kShaderTables->pixel_shaders[slot]; }
+uint32_t PixelShader(uint32_t slot) { return parameters::kRenderParameterBlocks->pixel_shaders.slot[slot]; }
 
 // The view's post flags; a view number outside the table has none.
 uint32_t FlagsOf(int16_t view) {
@@ -31,7 +31,7 @@ void DrawFourStageQuad(int16_t view, float intensity, uint32_t pixel_shader, boo
   vdk::guest::StackLocal<ScreenQuad> quad;
   BuildFullViewQuad(quad.ptr(), size, (IntensityAlpha(intensity) << 24) | 0x00FFFFFFu,
                     kFourStages);
-  const uint32_t copy = kPostPassWords->screen_copy_texture;
+  const uint32_t copy = kPostFrame->screen_copy_texture;
   for (uint32_t stage = 0; stage < kFourStages; ++stage) BindStageTexture(device, stage, copy);
   for (uint32_t stage = 0; stage < kFourStages; ++stage) ClampStageAddressing(device, stage);
   kDisableObjectShaderParams();
@@ -55,7 +55,7 @@ void DrawViewScreenCopyWithShader(int16_t view, uint32_t pixel_shader) {
   ScreenPassDepthOff(device);
   vdk::guest::StackLocal<ScreenQuad> quad;
   BuildFullViewQuad(quad.ptr(), size, kOpaqueWhite, 1);
-  BindStageTexture(device, 0, kPostPassWords->screen_copy_texture);
+  BindStageTexture(device, 0, kPostFrame->screen_copy_texture);
   for (uint32_t stage = 1; stage < kFourStages; ++stage) UnbindStageTexture(device, stage);
   ClampStageAddressing(device, 0);
   kDisableObjectShaderParams();
@@ -88,7 +88,7 @@ void RunViewShaderPostPath(int16_t view) {
 void DrawViewFilteredScreenCopy(int16_t view, uint32_t pixel_shader) {
   vdk::guest::Enter<"DrawViewFilteredScreenCopy">();
   kPostPassWords->filter_pass_intensity = kFilterPassIntensity;
-  vdk::graphics::Resolve(*kRenderDevice, 0, 0, kPostPassWords->screen_copy_texture, 0, 0, 0, 0,
+  vdk::graphics::Resolve(*kRenderDevice, 0, 0, kPostFrame->screen_copy_texture, 0, 0, 0, 0,
                          *image::kZero, 0, 0);
   DrawFourStageQuad(view, kPostPassWords->filter_pass_intensity, pixel_shader, false);
 }

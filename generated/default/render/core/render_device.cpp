@@ -12,7 +12,9 @@
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
-#include "render/geometry/geometry_records.h"
+#include "render/core/screen_pass_records.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_api.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/level/level_api.h"
@@ -32,6 +34,8 @@ constexpr uint32_t kResourceSurface = 4;
 
 constexpr uint32_t kAlphaReference = 192;
 constexpr uint32_t kLinearFilter = 1;
+
+constexpr uint32_t kRenderStateBytesCleared = 80;
 
 // Each sampler's fetch pending bit, counted from the top.
 constexpr uint32_t SamplerMask(uint32_t sampler) {
@@ -55,9 +59,10 @@ void FillPresentParameters(vdk::GuestPtr<g::PresentParameters> p, uint32_t w, ui
 
 uint32_t CreateRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint32_t height) {
   vdk::guest::Enter<"CreateRenderDevice">();
-  vdk::crt::Memset(geometry::kRenderStateCache.address(), 0, sizeof(geometry::RenderStateCache));
+  // The render states' first 80 bytes (to the colour-write mask); the density word is kept.
+  vdk::crt::Memset(geometry::kRenderStateCache.address(), 0, kRenderStateBytesCleared);
   vdk::crt::Memset(geometry::kTextureStageCache.address(), 0,
-                   sizeof(geometry::TextureStageCache));
+                   sizeof(geometry::TextureStageState) * geometry::kTextureStageCount);
   RenderDeviceGlobals& globals = *kRenderDeviceGlobals;
   globals.creation_ticks = vdk::kernel::TickCount();
   globals.use_given_size = use_given;
@@ -116,8 +121,9 @@ uint32_t CreateRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, 
   kStartBackgroundRenderThread();
   kSendBackgroundRenderCommand(8, 0);
 
-  // The render parameter set-up (the named render parameters' data loaded into their record, then
-  // registered with the device) runs here.
+  // The render parameter set-up: the shader caches loaded, then the renderer's shaders made by name.
+  parameters::LoadRenderParameterData(0);
+  parameters::RegisterRenderParameters(0, device);
 
   g::SetPixelShader(device, 0);
   geometry::kRenderStateCache->pixel_shader = 0;
@@ -148,7 +154,7 @@ void StartRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint3
   resources::InitIndexBufferPools();
   InitVertexMemoryPools();
   passes::kCreateImmediateBuffers();
-  // The screen drops' set-up runs here.
+  InitScreenDrops();
   vdk::guest::StackLocal<g::ViewportRecord> viewport;
   viewport->x = 0;
   viewport->y = 0;
@@ -157,7 +163,7 @@ void StartRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint3
   viewport->min_z = kDepthMin;
   viewport->max_z = kDepthMax;
   g::SetViewport(*kRenderDevice, viewport.address());
-  // The screen drops' spawning is switched off here.
+  kScreenDropWords->spawn_enable = 0;
   engine::game::kPopMemoryPhase();
 }
 
@@ -169,7 +175,7 @@ uint32_t ShutdownRenderDevice() {
   resources::DestroyScratchBuffers();
   const uint32_t device = *kRenderDevice;
   for (const uint32_t stage : {1u, 0u}) {
-    vdk::be_u32& bound = geometry::kTextureStageCache->stage[stage].texture;
+    vdk::be_u32& bound = geometry::kTextureStageCache[static_cast<int32_t>(stage)].texture;
     if (bound != 0) {
       g::SetTexture(device, stage, 0, SamplerMask(stage));
       bound = 0;

@@ -8,6 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/resources/device_objects_api.h"
 
 namespace tavo::render::core {
 
@@ -43,9 +44,10 @@ void FirstStart() {
   geometry::kCreateMaterial(
       kRendererStart.Field(&RendererStartGlobals::default_material).address());
   geometry::SetMaterialStageBlendMode(start.default_material, 0, kDefaultMaterialBlendMode);
-  // The render allocation list is reset here (every entry free, fill index 0), then the scene
-  // blend tables are filled and the renderer's transform stack is reset.
+  resources::ResetRenderAllocationList();
+  resources::kRenderObjectWords->allocation_fill_index = 0;
   geometry::kInitSceneBlendTables();
+  resources::InitRenderTransformStack();
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ VDK_GUEST_FUNCTION(kShutdownRenderer, ShutdownRenderer);
 
 void FinishRendererBoot() {
   vdk::guest::Enter(kFinishRendererBoot);
-  // Runs the renderer's set-up hook, which is empty.
+  RendererSetupHook();
 }
 VDK_GUEST_FUNCTION(kFinishRendererBoot, FinishRendererBoot);
 

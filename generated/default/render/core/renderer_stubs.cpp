@@ -8,7 +8,7 @@ namespace tavo::render::core {
 namespace {
 
 // The depth every full clear writes, the viewport's maximum depth.
-inline constexpr auto kDepthMax = image::kOne;
+inline constexpr auto kUnitDepth = image::kOne;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ VDK_GUEST_FUNCTION(kRendererStubB, RendererStubB);
 
 float QueryRendererUnit() {
   vdk::guest::Enter<"QueryRendererUnit">();
-  return *kDepthMax;
+  return *kUnitDepth;
 }
 
 uint32_t QueryRendererWidth() {

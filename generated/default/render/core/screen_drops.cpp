@@ -16,7 +16,7 @@
 #include "render/core/core_api.h"
 #include "render/core/screen_quad_internal.h"
 #include "render/geometry/state_cache_records.h"
-#include "render/parameters/shader_tables_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
@@ -91,7 +91,8 @@ void InitScreenDrops() {
     drop.lifetime = 0;
     drop.age = 0;
   }
-  BuildScreenDropTexture();
+  // A later start-up keeps the offset texture the first one made.
+  if (kScreenDropWords->texture == 0) BuildScreenDropTexture();
 }
 
 void RespawnScreenDrop(uint32_t n) {
@@ -175,7 +176,7 @@ void DrawScreenDrop(vdk::GuestPtr<ScreenDrop> drop, int16_t view) {
   ScreenPassDepthOff(device);
 
   BindStageTexture(device, 0, kScreenDropWords->texture);
-  BindStageTexture(device, 1, kPostPassWords->screen_copy_texture);
+  BindStageTexture(device, 1, kPostFrame->screen_copy_texture);
   UnbindStageTexture(device, 2);
   UnbindStageTexture(device, 3);
   ClampStageAddressing(device, 0);
@@ -184,7 +185,7 @@ void DrawScreenDrop(vdk::GuestPtr<ScreenDrop> drop, int16_t view) {
   SetScreenBlend(device, kSourceAlpha, kInverseSourceAlpha, 1);
   SetSamplerWalkFlags(device, 0);
   BindScreenShaders(device,
-                    parameters::kShaderTables->pixel_shaders[parameters::kScreenDropPixelShader]);
+                    parameters::kRenderParameterBlocks->pixel_shaders.slot[parameters::kScreenDropPixelShader]);
   DrawScreenQuad(device, quad.ptr());
   UnbindStageTexture(device, 0);
   UnbindStageTexture(device, 1);

@@ -9,6 +9,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "render/core/device_records.h"
+#include "render/core/frame_records.h"
+#include "render/core/view_post_records.h"
 #include "resource/level/level_records.h"
 
 namespace tavo::render::core {
@@ -31,31 +34,12 @@ VDK_RECORD_OFFSET(ScreenQuadVertex, uv, 20);
 inline constexpr uint32_t kScreenQuadVertices = 4;
 inline constexpr uint32_t kScreenQuadIndices = 6;
 
-// The view numbers with post flags and a glow intensity.
-inline constexpr uint32_t kPostViewCount = 4;
-
-// Bits of a view's post flag word.
-inline constexpr uint32_t kGlowRequested = 0x1;
-inline constexpr uint32_t kGlowCopyFrame = 0x2;
-inline constexpr uint32_t kGlowing = 0x4;
-inline constexpr uint32_t kGlowStageMask = 0x000F;
-inline constexpr uint32_t kShaderPathMask = 0x0F00;
-inline constexpr uint32_t kShaderPathA = 0x100;
-inline constexpr uint32_t kShaderPathB = 0x200;
-inline constexpr uint32_t kShaderPathC = 0x400;
-inline constexpr uint32_t kFilterPathMask = 0xF000;
-inline constexpr uint32_t kFilterPathA = 0x1000;
-inline constexpr uint32_t kFilterPathB = 0x2000;
-
-// ViewPostFlags and ViewGlowIntensity: one flag word and one glow intensity per view number.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kViewGlowIntensity{0x829A4D54};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kViewPostFlags{0x829A4D64};
-
+// The filtered passes' intensity word (set by every filtered pass, read back for its alpha); the
+// texture the passes draw from is the post-processing frame's screen copy (frame_records.h).
 struct PostPassWords {
-  vdk::be_f32 filter_pass_intensity;  // set by every filtered pass, read back for its alpha
-  vdk::be_u32 screen_copy_texture;    // ScreenCopyTexture: the texture the passes draw from
+  vdk::be_f32 filter_pass_intensity;
 };
-VDK_RECORD_SIZE(PostPassWords, 8);
+VDK_RECORD_SIZE(PostPassWords, 4);
 inline constexpr vdk::GuestPtr<PostPassWords> kPostPassWords{placed::kPostPassWords.first};
 static_assert(sizeof(PostPassWords) <= placed::kPostPassWords.size);
 
@@ -76,9 +60,8 @@ inline constexpr uint32_t kScreenRectCapacity = 10;
 struct ScreenRectWords {
   ScreenRect list[kScreenRectCapacity];  // ScreenRectList, filled in order
   vdk::be_u32 count;                     // ScreenRectCount, 0..10; reset at the end of a frame
-  vdk::be_u32 previous_count;            // PreviousScreenRectCount: the count of the last frame
 };
-VDK_RECORD_SIZE(ScreenRectWords, 288);
+VDK_RECORD_SIZE(ScreenRectWords, 284);
 inline constexpr vdk::GuestPtr<ScreenRectWords> kScreenRectWords{placed::kScreenRectWords.first};
 static_assert(sizeof(ScreenRectWords) <= placed::kScreenRectWords.size);
 
@@ -107,9 +90,6 @@ VDK_RECORD_SIZE(ScreenDropWords, 1216);
 inline constexpr vdk::GuestPtr<ScreenDropWords> kScreenDropWords{placed::kScreenDropWords.first};
 static_assert(sizeof(ScreenDropWords) <= placed::kScreenDropWords.size);
 
-// The device every renderer routine draws with.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderDevice{0x829A45D0};
-
 // The engine's copies of the active views (112 bytes each), by view number: the view's height
 // and width in pixels and its pixel rectangle are read from them.
 inline constexpr uint32_t kEngineViewCopies = resource::level::kEngineState + 244;
@@ -117,10 +97,9 @@ inline constexpr uint32_t kEngineViewCopyStride = 112;
 
 // ---- Constants of the passes --------------------------------------------------------------------
 
-// The depth of every full clear (the corner coordinate E1 and the numerator of the texel steps).
-// The viewport's minimum depth, the intensity that means no glow, is the image's 0.0
-// (image::kZero).
-inline constexpr float kDepthMax = 1.0f;
+// The depth of every full clear (kDepthMax, also the corner coordinate E1 and the numerator of
+// the texel steps). The viewport's minimum depth, the intensity that means no glow, is the
+// image's 0.0 (image::kZero).
 // The other corner coordinate of the full-view quad.
 inline constexpr float kQuadFarCorner = -1.0f;
 // The z and w of every screen quad corner.

@@ -9,7 +9,7 @@
 #include "render/core/screen_quad_internal.h"
 #include "render/core/view_records.h"
 #include "render/geometry/state_cache_records.h"
-#include "render/parameters/shader_tables_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
@@ -102,12 +102,12 @@ void SetPixelQuadCorners(vdk::GuestPtr<ScreenQuad> quad, float x0, float y0, flo
 }
 
 void ScreenPassDepthOff(uint32_t device) {
-  kRenderStateCache->depth_enable = 0;
+  kRenderStateCache->depth_write_enable = 0;
   g::SetRenderState(device, g::rs::kDepthEnable, 0);
 }
 
 void ScreenPassDepthOn(uint32_t device) {
-  kRenderStateCache->depth_enable = 1;
+  kRenderStateCache->depth_write_enable = 1;
   g::SetRenderState(device, g::rs::kDepthEnable, 1);
   g::SetRenderState(device, g::rs::kDepthFunction, g::cmp::kLessEqual);
 }
@@ -158,9 +158,9 @@ void SetScreenBlend(uint32_t device, uint32_t source, uint32_t destination, uint
 }
 
 void BindScreenShaders(uint32_t device, uint32_t pixel_shader) {
-  const vdk::GuestPtr<parameters::ShaderTables> tables = parameters::kShaderTables;
-  const uint32_t vertex_shader = tables->vertex_shaders[parameters::kScreenQuadVertexShader];
-  const uint32_t declaration = tables->vertex_declarations[parameters::kScreenQuadVertexShader];
+  const vdk::GuestPtr<parameters::RenderParameterBlocks> tables = parameters::kRenderParameterBlocks;
+  const uint32_t vertex_shader = tables->vertex_shaders.slot[parameters::kScreenQuadVertexShader];
+  const uint32_t declaration = tables->vertex_declarations.slot[parameters::kScreenQuadVertexShader];
   g::SetVertexShader(device, vertex_shader);
   kRenderStateCache->vertex_shader = vertex_shader;
   g::SetVertexDeclaration(device, declaration);

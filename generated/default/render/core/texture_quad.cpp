@@ -3,7 +3,7 @@
 
 #include "render/core/core_api.h"
 #include "render/core/screen_quad_internal.h"
-#include "render/parameters/shader_tables_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
@@ -39,7 +39,7 @@ void DrawTextureQuad256(int32_t x, int32_t y, uint32_t texture) {
   ClampStageAddressing(device, 0);
   kDisableObjectShaderParams();
   SetScreenBlend(device, 1, 0, 0);
-  BindScreenShaders(device, parameters::kShaderTables->pixel_shaders[parameters::kCopyPixelShader]);
+  BindScreenShaders(device, parameters::kRenderParameterBlocks->pixel_shaders.slot[parameters::kCopyPixelShader]);
   DrawScreenQuad(device, quad.ptr());
   UnbindStageTexture(device, 0);
   ScreenPassDepthOn(device);

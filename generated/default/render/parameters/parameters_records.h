@@ -32,9 +32,9 @@ struct ShaderSlotTable {
 };
 VDK_RECORD_SIZE(ShaderSlotTable, 512);
 
-// The render parameter blocks A, B and C, 512 bytes apart: the vertex shaders, the pixel shaders
-// and the vertex declarations the renderer selects by fixed index. Null until the renderer's
-// start-up creates them.
+// The render parameter blocks A, B and C, 512 bytes apart (the renderer's shader tables): the
+// vertex shaders, the pixel shaders and the vertex declarations the renderer selects by fixed
+// index. Null until the renderer's start-up creates them.
 struct RenderParameterBlocks {
   ShaderSlotTable vertex_shaders;       // block A
   ShaderSlotTable pixel_shaders;        // block B
@@ -43,9 +43,18 @@ struct RenderParameterBlocks {
 VDK_RECORD_SIZE(RenderParameterBlocks, 1536);
 VDK_RECORD_OFFSET(RenderParameterBlocks, pixel_shaders, 512);
 VDK_RECORD_OFFSET(RenderParameterBlocks, vertex_declarations, 1024);
-inline constexpr vdk::GuestPtr<RenderParameterBlocks> kRenderParameterBlocks{
-    placed::kRenderParameterBlocks.first};
-static_assert(sizeof(RenderParameterBlocks) <= placed::kRenderParameterBlocks.size);
+inline constexpr vdk::GuestPtr<RenderParameterBlocks> kRenderParameterBlocks{0x829A3ED0};
+
+// Slots the screen passes bind.
+inline constexpr uint32_t kScreenQuadVertexShader = 23;    // vertex shader and its declaration
+inline constexpr uint32_t kGlowPixelShader = 39;
+inline constexpr uint32_t kShaderPathPixelShaderB = 40;    // post path bit 0x200
+inline constexpr uint32_t kCopyPixelShader = 41;
+inline constexpr uint32_t kScreenDropPixelShader = 48;
+inline constexpr uint32_t kFilterPathPixelShaderA = 49;    // filter path bit 0x1000
+inline constexpr uint32_t kFilterPathPixelShaderB = 50;    // filter path bit 0x2000
+inline constexpr uint32_t kShaderPathPixelShaderC = 52;    // post path bit 0x400
+inline constexpr uint32_t kShaderPathPixelShaderA = 54;    // post path bit 0x100
 
 // Five further vertex-shader slots that the material and GPU-resource code tests for null to learn
 // whether the shader exists.

@@ -1,6 +1,7 @@
 // The render allocation list's append and its release by channel.
 #include "render/resources/texture_lookup_api.h"
 
+#include "render/resources/device_objects_records.h"
 #include "resource/level/level_records.h"
 
 namespace tavo::render::resources {
@@ -8,7 +9,6 @@ namespace tavo::render::resources {
 namespace {
 
 using resource::level::kRenderAllocationChannels;
-using resource::level::kRenderAllocationEntries;
 using resource::level::kRenderAllocationResources;
 
 constexpr uint32_t kLastEntry = kRenderAllocationEntries - 1;
@@ -30,12 +30,12 @@ uint32_t FirstFreeFrom(uint32_t first) {
 void TrackRenderAllocation(uint32_t record) {
   vdk::guest::Enter<"TrackRenderAllocation">();
   // A fill index from a restored snapshot may lie anywhere: it is kept inside the list.
-  uint32_t i = *kAllocationFillIndex;
+  uint32_t i = kRenderObjectWords->allocation_fill_index;
   if (i > kLastEntry) i = kLastEntry;
   kRenderAllocationChannels[static_cast<int32_t>(i)] = *kCurrentRenderChannel;
   kRenderAllocationResources[static_cast<int32_t>(i)] = record;
   const uint32_t candidate = i < kLastEntry ? FirstFreeFrom(i + 1) : kLastEntry;
-  *kAllocationFillIndex = candidate < kLastEntry ? candidate : FirstFreeFrom(0);
+  kRenderObjectWords->allocation_fill_index = candidate < kLastEntry ? candidate : FirstFreeFrom(0);
 }
 
 void FreeChannelAllocations(uint32_t channel) {

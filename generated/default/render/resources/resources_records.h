@@ -118,12 +118,5 @@ VDK_RECORD_OFFSET(TextureRecord, name, 74);
 // byte its setter was given.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentRenderChannel{0x82C420F4};
 
-// The channel word of a free entry of the render allocation list.
-inline constexpr uint32_t kFreeAllocationMarker = 0xC0DE0005;
-
-// The index of the entry of the render allocation list the next append writes.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kAllocationFillIndex{
-    placed::kAllocationFillIndex.first};
-static_assert(sizeof(vdk::be_u32) <= placed::kAllocationFillIndex.size);
 
 }  // namespace tavo::render::resources

@@ -17,7 +17,6 @@ namespace tavo::render::resources {
 namespace {
 
 using resource::level::kRenderAllocationChannels;
-using resource::level::kRenderAllocationEntries;
 using resource::level::kRenderAllocationResources;
 
 // The three extensions, compared without the dot and case-sensitively. The alias names image
