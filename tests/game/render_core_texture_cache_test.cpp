@@ -44,6 +44,21 @@ TEST_F(TextureCacheTest, FindsANameAgainUnderItsVariants) {
   EXPECT_EQ(Listed().size(), 1u);
 }
 
+TEST_F(TextureCacheTest, ANameIsFoundWholeNotByItsBeginning) {
+  kSetRenderMemoryChannel(2);
+  const uint32_t record = CreateNamedRenderTexture(Str("tex\\wall.dds"), 16, 16);
+  ASSERT_NE(record, 0u);
+  struct Case {
+    const char* descriptor;
+    uint32_t found;
+  };
+  for (const Case c : {Case{"tex\\wall.dds", record}, Case{"tex\\wall.tga", record},
+                       Case{"tex\\wall", 0}, Case{"tex\\wall.dd", 0}, Case{"tex\\wall.t", 0},
+                       Case{"tex", 0}, Case{"tex\\wall.ddsx", 0}, Case{"tex\\wall.tgax", 0}}) {
+    EXPECT_EQ(resources::FindLoadedTexture(Str(c.descriptor)), c.found) << c.descriptor;
+  }
+}
+
 TEST_F(TextureCacheTest, TheAliasExtensionLoadsTheDdsFile) {
   WriteDds("a.dds", 64, 64, "DXT5");
   const auto [made, record] = Get("A.tga");
