@@ -59,6 +59,31 @@ TEST_F(TextureCacheTest, ANameIsFoundWholeNotByItsBeginning) {
   }
 }
 
+TEST_F(TextureCacheTest, FileTypesByTheFilePartsExtension) {
+  struct Case {
+    const char* name;
+    uint32_t result, flags;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"tex.dds\\wall", 0, 0x20, "tex.dds\\wall"},  // a dot only in the folder part
+      {"a.tga\\b.dds", 1, 0x1020, "a.tga\\b.dds"},
+      {"a.b\\c.tga", 1, 0x1020, "a.b\\c.dds"},       // the alias is read as the DDS file
+      {"c.bmp", 1, 0x4020, "c.bmp"},
+      {"c.DDS", 0, 0x20, "c.DDS"},                  // compared case-sensitively
+      {"c.ddsx", 0, 0x20, "c.ddsx"},
+      {"nodot", 0, 0x20, "nodot"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t name = Str(c.name);
+    const uint32_t flags = Block(Bytes{0, 0, 0, 0x20});
+    EXPECT_EQ(resources::GetTextureFileType(name, vdk::GuestPtr<vdk::be_u32>(flags)), c.result)
+        << c.name;
+    EXPECT_EQ(ReadU32(flags), c.flags) << c.name;
+    EXPECT_EQ(ReadString(name), c.after) << c.name;
+  }
+}
+
 TEST_F(TextureCacheTest, TheAliasExtensionLoadsTheDdsFile) {
   WriteDds("a.dds", 64, 64, "DXT5");
   const auto [made, record] = Get("A.tga");
