@@ -182,18 +182,20 @@ TEST_F(PostPassTest, TheScreenCopyDrawsOpaqueThroughTheCopyShaderAndRestoresDept
 }
 
 // A cache that already holds the screen copy on stage 0 and clamping makes no bind or address
-// call: the stage's states then stay what the device had (a test-planted wrap on U).
+// call: the stage's states then stay what the device had (a test-planted wrap on U and another
+// texture, which the cache does not know of).
 TEST_F(PostPassTest, AStageTheCacheAlreadyHoldsIsNotSetAgain) {
   PlantStaleCaches();
   PlantU32(kStageCache + 24, 2);
   PlantU32(kStageCache + 28, 2);
   g::SetSamplerState(device_, 0, g::ss::kAddressU, 0);
-  g::SetTexture(device_, 0, screen_copy_, 0x80000000);
+  const uint32_t other = PlantTexture(16, 16, kArgb8Linear, 16 * 16 * 4);
+  g::SetTexture(device_, 0, other, 0x80000000);
   PlantU32(kStageCache + 32, screen_copy_);
   core::DrawViewScreenCopy(0);
   const g::BoundState s = StateOfDraw(0);
   EXPECT_EQ(AddressU(s, 0), 0u) << "no address call was made";
-  EXPECT_EQ(s.textures[0], screen_copy_);
+  EXPECT_EQ(s.textures[0], other) << "no bind call was made";
   EXPECT_EQ(CachedTexture(0), 0u);
 }
 
