@@ -224,6 +224,21 @@ TEST_F(NearPlaneFitTest, TheCornersAreCarriedByBothTransforms) {
   EXPECT_EQ(Near(), 8.0f);
 }
 
+TEST_F(NearPlaneFitTest, TransformAIsAppliedBeforeTransformB) {
+  // A scales by 2 (uniform scale kind), B moves by 3 in z: the nearest corner z 5 becomes
+  // 2 * 5 + 3 = 13 (A first), not 2 * (5 + 3) = 16.
+  PlantMesh({{-1, -1, 8}, {1, -1, 7}, {1, 1, 6}, {-1, 1, 5}});
+  PlantTransform(kTransformA, 0.0f, 0.0f, 0.0f);
+  PlantU32(kTransformA, 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantFloat(kTransformA + 4 + 20 * i, 2.0f);
+    PlantFloat(kTransformA + 68 + 4 * i, 2.0f);
+  }
+  PlantTransform(kTransformB, 0.0f, 0.0f, 3.0f);
+  EXPECT_EQ(Fit(), 1u);
+  EXPECT_EQ(Near(), 13.0f);
+}
+
 TEST_F(NearPlaneFitTest, SceneNoiseDisplacesTheCornersBySide) {
   int calls = 0;
   RegisterDouble(geometry::kAddTableNoiseToVector, [&](uint32_t) { ++calls; });
