@@ -10,8 +10,11 @@ namespace {
 using engine::transform::Transform;
 using engine::transform::Vector3;
 
+// The camera in the view's cell; 0 when the view has no cell or the cell holds none.
 CameraPtr CameraOfView(vdk::GuestPtr<RenderView> view) {
-  return CameraPtr(*vdk::GuestPtr<vdk::be_ptr<Camera>>(view->camera_cell));
+  const vdk::GuestPtr<vdk::be_ptr<Camera>> cell = view->camera_cell;
+  if (cell.address() == 0) return CameraPtr(0);
+  return CameraPtr(*cell);
 }
 
 void WriteZeroPoint(vdk::GuestPtr<Vector3> out) {
@@ -47,11 +50,12 @@ void ScreenPointToWorld(uint32_t view_address, uint32_t result, float x, float y
   const vdk::GuestPtr<RenderView> view(view_address);
   const vdk::GuestPtr<Vector3> out(result);
   const CameraPtr camera = CameraOfView(view);
-  const uint32_t kind = camera->kind;
-  if (kind - kCameraFlatA > 3) {
+  // Without a camera there is nothing to carry the point: the zero point, as for an unknown kind.
+  if (camera.address() == 0 || camera->kind - kCameraFlatA > 3) {
     WriteZeroPoint(out);
     return;
   }
+  const uint32_t kind = camera->kind;
   const float w = static_cast<float>(static_cast<uint32_t>(view->width));
   const float sx = x * kScreenInputScaleX;
   const float sy = y * kScreenInputScaleY;
@@ -83,7 +87,7 @@ void UnprojectScreenPoint(vdk::GuestPtr<RenderView> view, vdk::GuestPtr<Vector3>
                           vdk::GuestPtr<Vector3> point) {
   vdk::guest::Enter<"UnprojectScreenPoint">();
   const CameraPtr camera = CameraOfView(view);
-  if (camera->kind != kCameraPerspective) {
+  if (camera.address() == 0 || camera->kind != kCameraPerspective) {
     WriteZeroPoint(out);
     return;
   }
