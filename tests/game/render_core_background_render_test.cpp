@@ -200,6 +200,16 @@ TEST_F(BackgroundRenderTest, AStopWhileTheAnimationRunsDrawsExactlyOneMoreFrame)
   EXPECT_EQ(ReadU32(kBackground + 16), 1u);  // survives the stop
 }
 
+TEST_F(BackgroundRenderTest, AStartWhileAThreadRunsLeavesThatThreadAndItsMailbox) {
+  constexpr uint32_t kRunning = 0x1234;  // the handle of a thread that runs
+  PlantU32(kBackground + 8, kRunning);
+  PlantU32(kBackground, 8);
+  core::kStartBackgroundRenderThread();
+  EXPECT_EQ(ReadU32(kBackground + 8), kRunning);  // no second thread
+  EXPECT_EQ(ReadU32(kBackground), 8u);
+  if (ReadU32(kBackground + 8) == kRunning) PlantU32(kBackground + 8, 0);  // nothing to stop
+}
+
 TEST_F(BackgroundRenderTest, WithoutAThreadTheQueryGivesZeroAndASenderDoesNotWait) {
   constexpr uint32_t kReply = 0x82C2FD00;
   PlantU32(kReply, 0xAAAA);

@@ -98,9 +98,12 @@ uint32_t BackgroundRenderThreadMain() {
 }
 VDK_GUEST_FUNCTION(kBackgroundRenderThreadMain, BackgroundRenderThreadMain);
 
+// A thread already running keeps the device and the mailbox: a second one would race it on both
+// and outlive the stop, which ends only the thread whose handle is kept.
 void StartBackgroundRenderThread() {
   vdk::guest::Enter(kStartBackgroundRenderThread);
   const auto words = kBackgroundRender;
+  if (vdk::guest::LoadAcquire(words->thread_handle) != 0) return;
   vdk::guest::StoreRelease(CommandWord(), command::kNone);
   const uint32_t handle = vdk::kernel::CreateThread(
       0, 0, kBackgroundRenderThreadMain.kAddress, 0, vdk::kernel::kCreateSuspended,
