@@ -147,6 +147,15 @@ TEST_F(FrameSequenceTest, TheFrameEndWhilePausedPresentsWithoutTheFilterAndDoesN
   EXPECT_EQ(ReadU32(kFrameEnd + 4), 0u);  // the second end after the first
 }
 
+TEST_F(FrameSequenceTest, TheFrameEndDrawsTheLevelsFilterOverTheFrameBeforeThePresent) {
+  PlantString(kNames, "wood_11");
+  PlantU32(kFilterLists, kNames);
+  PlantString(kLevelName, "wood_11");
+  core::kFinishFrame();
+  EXPECT_EQ(Order(), (std::vector<K>{K::kResolve, K::kDraw, K::kPresent}));
+  EXPECT_EQ(ReadU32(kFrameEnd), 1u);
+}
+
 TEST_F(FrameSequenceTest, CachedStatesAreNotSetAgain) {
   PlantU32(kStateCache + 60, 1);
   g::SetRenderState(device_, g::rs::kDepthEnable, 0);
