@@ -43,6 +43,10 @@ void DrawLoadingFrame(uint32_t mode) {
 
 void LoadLoadingImageSet() { g_image_set_loads.fetch_add(1, std::memory_order_relaxed); }
 
+constexpr bool ThreadClears(uint32_t code) {
+  return code != command::kNone && code < command::kBlackScreen;
+}
+
 }  // namespace
 
 uint32_t BackgroundRenderThreadMain() {
@@ -115,7 +119,9 @@ void StartBackgroundRenderThread() {
 }
 VDK_GUEST_FUNCTION(kStartBackgroundRenderThread, StartBackgroundRenderThread);
 
-// Waits for the thread to take the command only while a thread runs to take it.
+// Waits for the thread to take the command only while a thread runs to take it, and only for the
+// commands the thread clears: 0 and 8 stay in the mailbox, and so would a code the thread does
+// not know, for which a wait would never end.
 void SendBackgroundRenderCommand(uint32_t code, uint32_t argument) {
   vdk::guest::Enter(kSendBackgroundRenderCommand);
   const auto words = kBackgroundRender;
@@ -125,7 +131,7 @@ void SendBackgroundRenderCommand(uint32_t code, uint32_t argument) {
   }
   vdk::guest::StoreRelease(words->argument, argument);
   vdk::guest::StoreRelease(CommandWord(), code);
-  if (code == command::kNone || code == command::kBlackScreen) return;
+  if (!ThreadClears(code)) return;
   if (vdk::guest::LoadAcquire(words->thread_handle) == 0) return;
   do {
     CurrentRenderClock().sleep_milliseconds(1);
