@@ -155,10 +155,6 @@ uint8_t GetCameraFlagByte(CameraPtr camera);
 // The camera applied last (the render context's current camera); 0 while there is no context.
 CameraPtr CurrentCameraOf();
 
-// Copies the group's 96-byte header to destination: 1, or 0 when the group does not exist.
-inline constexpr vdk::guest::Entry<0x821BD688, uint32_t(int16_t group, uint32_t destination)>
-    kCopyRenderViewGroup;
-
 // Copies the group and the view (stopping when either does not exist); a nonzero camera becomes
 // the current camera, a zero one is replaced by it; then computes the camera's values for the
 // view.
