@@ -383,4 +383,49 @@ void SetContextExtraTexture(uint32_t texture);
 // on is not 0, else kDrawModeOff.
 void SetContextDrawMode(uint32_t on);
 
+// ---- Renderer interface: further answers, hooks, debug drawing and the memory report ----------
+
+// Fixed answers the script built-ins reach (their arguments are ignored, the buffer is not
+// written): 1 (QueryRendererOne, also known as FixedAnswerOne), 1 (QueryRendererOneB, also known
+// as FixedAnswerOneB) and the true value 100 (FixedAnswerHundred).
+uint32_t QueryRendererOne(uint32_t word);
+uint32_t QueryRendererOneB(uint32_t word, uint32_t buffer);
+uint32_t FixedAnswerHundred(uint32_t owner, uint32_t node);
+// Fixed answers nothing calls: 0.
+uint32_t QueryRendererZero();
+uint32_t QueryRendererZeroB();
+
+// The main loop's renderer hooks: A (also known as EmptyRendererHook; the effect commands pass it
+// a word it ignores) and B (also known as RenderFrameHook; the frame step runs it before the
+// present). Both do nothing.
+inline constexpr vdk::guest::Entry<0x821BD108, void(uint32_t word)> kMainLoopRendererHookA;
+inline constexpr vdk::guest::Entry<0x821BD150, void()> kMainLoopRendererHookB;
+// The scene drawing driver's four renderer hooks: each does nothing.
+void SceneDriverHookA();
+void SceneDriverHookB();
+void SceneDriverHookC();
+void SceneDriverHookD();
+// The one body of the renderer interface's further empty operations, which only tables of the
+// console image reach: does nothing.
+void RendererInterfaceNoOp();
+
+// The scene passes' triangle draw: three corners (3 floats each, 12 bytes apart), three texture
+// coordinate pairs (8 bytes apart) with the material; the view word is not used; no result.
+inline constexpr vdk::guest::Entry<0x821E81A8, void(uint32_t view, uint32_t corners, uint32_t uvs,
+                                                    uint32_t material)>
+    kDrawMaterialTriangle;
+// The effects' trail triangle: passes its four words unchanged to the scene passes' triangle
+// draw (ForwardSceneDraw, also known as DrawTrailTriangle).
+inline constexpr vdk::guest::Entry<0x821C4BF0, void(uint32_t view, uint32_t corners, uint32_t uvs,
+                                                    uint32_t material)>
+    kForwardSceneDraw;
+void ForwardSceneDraw(uint32_t view, uint32_t corners, uint32_t uvs, uint32_t material);
+
+// The debug memory report: code 999 takes the available-memory figure of the system's memory
+// statistics as the baseline; 1000 counts a report and restarts the count when the figure has
+// moved from the baseline; every other code only reads the statistics (0 not even that).
+inline constexpr uint32_t kMemoryReportBaselineCode = 999;
+inline constexpr uint32_t kMemoryReportCountCode = 1000;
+void ReportMemory(uint32_t code);
+
 }  // namespace tavo::render::core

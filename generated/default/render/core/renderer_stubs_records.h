@@ -24,4 +24,15 @@ inline constexpr vdk::GuestPtr<RendererStubWords> kRendererStubWords{
     placed::kRendererStubWords.first};
 static_assert(sizeof(RendererStubWords) <= placed::kRendererStubWords.size);
 
+// The debug memory report: the available-memory figure taken as the baseline and the count of
+// reports since it last moved. Placed by this port (placed_globals.h).
+struct MemoryReportWords {
+  vdk::be_u32 baseline;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(MemoryReportWords, 8);
+inline constexpr vdk::GuestPtr<MemoryReportWords> kMemoryReportWords{
+    placed::kMemoryReportWords.first};
+static_assert(sizeof(MemoryReportWords) <= placed::kMemoryReportWords.size);
+
 }  // namespace tavo::render::core
