@@ -38,8 +38,8 @@ TEST_F(RendererInterfaceTest, FixedAnswersThroughTheFunctionTable) {
   constexpr uint32_t kBuffer = 0x82600000;
   for (const Case& c : cases) {
     PlantU32(kBuffer, 0xA5A5A5A5);
-    const uint32_t answer = vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(
-        c.address, c.arguments[0], c.arguments[1]);
+    const uint32_t answer =
+        vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(c.address, c.arguments[0], c.arguments[1]);
     EXPECT_EQ(answer, c.expected) << c.what;
     EXPECT_EQ(ReadU32(kBuffer), 0xA5A5A5A5u) << c.what << ": the buffer is not written";
   }
@@ -59,13 +59,15 @@ TEST_F(RendererInterfaceTest, AnswersWithoutEntries) {
       {"zero", &QueryRendererZero, 0},
       {"zero B", &QueryRendererZeroB, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.query(), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.query(), c.expected) << c.what;
 }
 
 TEST_F(RendererInterfaceTest, HooksAreCallableAndTouchNothing) {
   // Every stub word and the memory report words keep what they hold.
   constexpr uint32_t kWords = 0x82C2F0E0, kWordBytes = 24;
-  for (uint32_t i = 0; i < kWordBytes; i += 4) PlantU32(kWords + i, 0x5A000000 + i);
+  for (uint32_t i = 0; i < kWordBytes; i += 4)
+    PlantU32(kWords + i, 0x5A000000 + i);
   kMainLoopRendererHookA(15);
   kMainLoopRendererHookA(10);
   kMainLoopRendererHookB();
@@ -91,7 +93,8 @@ TEST_F(RendererInterfaceTest, ForwardSceneDrawPassesItsFourWordsUnchanged) {
       {0xFFFFFFFF, 0x82600100, 0x82600200, 0},
       {3, 0, 0, 0x82700040},
   };
-  for (const auto& c : calls) kForwardSceneDraw(c[0], c[1], c[2], c[3]);
+  for (const auto& c : calls)
+    kForwardSceneDraw(c[0], c[1], c[2], c[3]);
   EXPECT_EQ(seen, calls);
 }
 

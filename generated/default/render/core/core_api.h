@@ -428,4 +428,27 @@ inline constexpr uint32_t kMemoryReportBaselineCode = 999;
 inline constexpr uint32_t kMemoryReportCountCode = 1000;
 void ReportMemory(uint32_t code);
 
+// What the debug drawing binds: the device, the render-state cache's shader words (vertex shader
+// +64, pixel shader +68, vertex declaration +72), the render parameter blocks' effect-quad vertex
+// shader and declaration and the debug colour pixel shader, and the frame's render target.
+struct DebugDrawBindings {
+  uint32_t device = 0;
+  uint32_t state_cache = 0;
+  uint32_t vertex_shader = 0;
+  uint32_t declaration = 0;
+  uint32_t pixel_shader = 0;
+  uint32_t render_target = 0;
+};
+// The renderer's bindings for the debug drawing; device 0 (and the debug drawing draws nothing)
+// while the device, the state cache and the parameter blocks are not set up.
+DebugDrawBindings CurrentDebugDrawBindings();
+// One line from a to b (3 floats each) in the space of the 4 x 4 row-major matrix, which is
+// transposed in place (the caller's matrix changes) and loaded as vertex constants 0 to 3.
+void DrawDebugLine(uint32_t matrix, uint32_t a, uint32_t b);
+void DrawDebugLineWith(const DebugDrawBindings& bindings, uint32_t matrix, uint32_t a, uint32_t b);
+// The debug sphere (made on first use: radius the maximum depth, 10 slices, 10 stacks) drawn on
+// the frame's render target with the matrix, not transposed, as vertex constants 0 to 3.
+void DrawDebugSphere(uint32_t matrix);
+void DrawDebugSphereWith(const DebugDrawBindings& bindings, uint32_t matrix);
+
 }  // namespace tavo::render::core

@@ -124,11 +124,21 @@ void MainLoopRendererHookB() {
 }
 VDK_GUEST_FUNCTION(kMainLoopRendererHookB, MainLoopRendererHookB);
 
-void SceneDriverHookA() { vdk::guest::Enter<"SceneDriverHookA">(); }
-void SceneDriverHookB() { vdk::guest::Enter<"SceneDriverHookB">(); }
-void SceneDriverHookC() { vdk::guest::Enter<"SceneDriverHookC">(); }
-void SceneDriverHookD() { vdk::guest::Enter<"SceneDriverHookD">(); }
-void RendererInterfaceNoOp() { vdk::guest::Enter<"RendererInterfaceNoOp">(); }
+void SceneDriverHookA() {
+  vdk::guest::Enter<"SceneDriverHookA">();
+}
+void SceneDriverHookB() {
+  vdk::guest::Enter<"SceneDriverHookB">();
+}
+void SceneDriverHookC() {
+  vdk::guest::Enter<"SceneDriverHookC">();
+}
+void SceneDriverHookD() {
+  vdk::guest::Enter<"SceneDriverHookD">();
+}
+void RendererInterfaceNoOp() {
+  vdk::guest::Enter<"RendererInterfaceNoOp">();
+}
 
 void ForwardSceneDraw(uint32_t view, uint32_t corners, uint32_t uvs, uint32_t material) {
   vdk::guest::Enter(kForwardSceneDraw);
