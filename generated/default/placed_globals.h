@@ -64,6 +64,10 @@ inline constexpr Range kViewGuardWords{0x82C2F0C0, 12, "render/core"};
 inline constexpr Range kRendererModule{0x82C2F0D0, 8, "render/core"};
 // The renderer interface stubs' words: the display-owned word and the words reset together.
 inline constexpr Range kRendererStubWords{0x82C2F0E0, 16, "render/core"};
+// The debug memory report's baseline figure and report count.
+inline constexpr Range kMemoryReportWords{0x82C2F0F0, 8, "render/core"};
+// The debug sphere's mesh and vertex declaration, made on first use.
+inline constexpr Range kDebugSphereWords{0x82C2F0F8, 8, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
@@ -216,6 +220,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kViewGuardWords,
                                     kRendererModule,
                                     kRendererStubWords,
+                                    kMemoryReportWords,
+                                    kDebugSphereWords,
                                     kLevelScreenObjectCell,
                                     kSectorFileBlock,
                                     kChecksumLists,

@@ -99,6 +99,12 @@ class BackgroundRenderTest : public GraphicsTest {
   }
 
   static void Sleep(uint32_t ms) {
+    if (clock_->sender_must_not_wait_ && ms != 33) {
+      // A wait that should not happen: counted, and ended by emptying the mailbox.
+      ++clock_->sender_waits_;
+      vdk::guest::StoreRelease(vdk::guest::At<vdk::be_u32>(kBackground), 0u);
+      return;
+    }
     if (ms == 33) {
       clock_->ticks_.TickSleep();
     } else {
@@ -121,6 +127,8 @@ class BackgroundRenderTest : public GraphicsTest {
   TickClock ticks_;
   core::RenderClock render_clock_{};
   uint32_t device_ = 0;
+  bool sender_must_not_wait_ = false;
+  uint32_t sender_waits_ = 0;
 };
 
 TEST_F(BackgroundRenderTest, TheThreadRunsTheMailboxsCommandsOneTickAtATime) {
@@ -198,6 +206,28 @@ TEST_F(BackgroundRenderTest, AStopWhileTheAnimationRunsDrawsExactlyOneMoreFrame)
   core::kStopBackgroundRenderThread();
   ExpectRequests(1, 0, 0);
   EXPECT_EQ(ReadU32(kBackground + 16), 1u);  // survives the stop
+}
+
+TEST_F(BackgroundRenderTest, AStartWhileAThreadRunsLeavesThatThreadAndItsMailbox) {
+  constexpr uint32_t kRunning = 0x1234;  // the handle of a thread that runs
+  PlantU32(kBackground + 8, kRunning);
+  PlantU32(kBackground, 8);
+  core::kStartBackgroundRenderThread();
+  EXPECT_EQ(ReadU32(kBackground + 8), kRunning);  // no second thread
+  EXPECT_EQ(ReadU32(kBackground), 8u);
+  if (ReadU32(kBackground + 8) == kRunning) PlantU32(kBackground + 8, 0);  // nothing to stop
+}
+
+TEST_F(BackgroundRenderTest, ASenderDoesNotWaitForACodeTheThreadNeverTakes) {
+  constexpr uint32_t kRunning = 0x1234;  // the handle of a thread that runs
+  PlantU32(kBackground + 8, kRunning);
+  sender_must_not_wait_ = true;
+  for (const uint32_t code : {9u, 0x100u, 0xFFFFFFFFu}) {
+    core::kSendBackgroundRenderCommand(code, 3);
+    EXPECT_EQ(ReadU32(kBackground), code);  // left in the mailbox
+  }
+  EXPECT_EQ(sender_waits_, 0u);
+  PlantU32(kBackground + 8, 0);  // nothing to stop
 }
 
 TEST_F(BackgroundRenderTest, WithoutAThreadTheQueryGivesZeroAndASenderDoesNotWait) {

@@ -75,6 +75,29 @@ TEST_F(ContentImageTest, TheReleasedTextureIsNotBoundAgain) {
   EXPECT_EQ(materials_made_, 1);
 }
 
+TEST_F(ContentImageTest, AMaterialWhoseRecordWasFreedGetsANewTextureAndRecord) {
+  LoadContentImageTexture(Str("pic"), cell());
+  BindContentImageToMaterial(cell());
+  const uint32_t material = ReadU32(cell_);
+  FreeContentImageMaterial(material);
+  // The freed record is not left in the material for the next load to read.
+  EXPECT_EQ(ReadU32(material + kStage0Texture), 0u);
+  LoadContentImageTexture(Str("pic"), cell());
+  const uint32_t second = ContentTexture();
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(vdk::graphics::GetLevelCount(second), 1u);
+  BindContentImageToMaterial(cell());
+  EXPECT_EQ(ReadU32(cell_), material);
+  EXPECT_EQ(materials_made_, 1);
+  const uint32_t record = ReadU32(material + kStage0Texture);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(ReadU32(record + kTextureAt), second);
+  EXPECT_EQ(ReadU8(record + kLoadedAt), 1);
+  EXPECT_EQ(ReadU16(record + kWidthAt), 512);
+  FreeContentImageMaterial(material);
+  vdk::heap::ProcessHeap()->Free(material);
+}
+
 TEST_F(ContentImageTest, BindWithoutAnImageFreesTheMaterial) {
   const uint32_t material = vdk::heap::ProcessHeap()->AllocateZeroed(1, 392);
   const uint32_t record = NewTextureRecord(8, 8);

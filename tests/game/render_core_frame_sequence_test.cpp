@@ -147,6 +147,27 @@ TEST_F(FrameSequenceTest, TheFrameEndWhilePausedPresentsWithoutTheFilterAndDoesN
   EXPECT_EQ(ReadU32(kFrameEnd + 4), 0u);  // the second end after the first
 }
 
+TEST_F(FrameSequenceTest, TheFrameEndDrawsTheLevelsFilterOverTheFrameBeforeThePresent) {
+  PlantString(kNames, "wood_11");
+  PlantU32(kFilterLists, kNames);
+  PlantString(kLevelName, "wood_11");
+  core::kFinishFrame();
+  EXPECT_EQ(Order(), (std::vector<K>{K::kResolve, K::kDraw, K::kPresent}));
+  EXPECT_EQ(ReadU32(kFrameEnd), 1u);
+}
+
+TEST_F(FrameSequenceTest, ViewNumbersWithoutAFlagWordReadNoWord) {
+  // The words a negative view number would reach as an unsigned 16-bit index.
+  PlantU32(kPostFrame + 4 * 0xFFFF, 0xF000);
+  PlantU32(kPostFrame + 4 * 0xFFFE, 0xF000);
+  for (const int16_t view : {int16_t{-1}, int16_t{-2}, int16_t{4}, int16_t{255}}) {
+    EXPECT_EQ(core::ViewNeedsPostTarget(view), 0u) << view;
+  }
+  PlantU32(kPostFrame + 16, 1);  // the post target bound
+  core::kSelectViewRenderTarget(-1);
+  EXPECT_EQ(ReadU32(kPostFrame + 16), 0u);  // the frame's target again
+}
+
 TEST_F(FrameSequenceTest, CachedStatesAreNotSetAgain) {
   PlantU32(kStateCache + 60, 1);
   g::SetRenderState(device_, g::rs::kDepthEnable, 0);

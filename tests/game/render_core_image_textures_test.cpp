@@ -81,6 +81,14 @@ TEST_F(ImageTexturesTest, AnUnreadableImageIsRefused) {
   EXPECT_EQ(LoadTexturePixels(record(), 0x38080000), 0u);
 }
 
+TEST_F(ImageTexturesTest, AnImageWiderThan65535IsRefused) {
+  // 70,000 would be kept as 4,464 by the record's 16-bit fields.
+  WriteFile("w.bmp", Bmp24(70000, 1, Counting(210000)));
+  EXPECT_EQ(ReadImageTextureInfo(record(), Str("w.bmp"), 0x8000), 0u);
+  EXPECT_EQ(ReadU16(record_ + kWidthAt), 0);
+  EXPECT_EQ(ReadU16(record_ + kHeightAt), 0);
+}
+
 TEST_F(ImageTexturesTest, PixelsOfAnImageThatChangedAreNotCopied) {
   WriteFile("i.bmp", Bmp24(4, 2, Counting(24)));
   ASSERT_EQ(ReadImageTextureInfo(record(), Str("i.bmp"), 0x8000), 1u);

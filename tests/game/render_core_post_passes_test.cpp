@@ -182,18 +182,20 @@ TEST_F(PostPassTest, TheScreenCopyDrawsOpaqueThroughTheCopyShaderAndRestoresDept
 }
 
 // A cache that already holds the screen copy on stage 0 and clamping makes no bind or address
-// call: the stage's states then stay what the device had (a test-planted wrap on U).
+// call: the stage's states then stay what the device had (a test-planted wrap on U and another
+// texture, which the cache does not know of).
 TEST_F(PostPassTest, AStageTheCacheAlreadyHoldsIsNotSetAgain) {
   PlantStaleCaches();
   PlantU32(kStageCache + 24, 2);
   PlantU32(kStageCache + 28, 2);
   g::SetSamplerState(device_, 0, g::ss::kAddressU, 0);
-  g::SetTexture(device_, 0, screen_copy_, 0x80000000);
+  const uint32_t other = PlantTexture(16, 16, kArgb8Linear, 16 * 16 * 4);
+  g::SetTexture(device_, 0, other, 0x80000000);
   PlantU32(kStageCache + 32, screen_copy_);
   core::DrawViewScreenCopy(0);
   const g::BoundState s = StateOfDraw(0);
   EXPECT_EQ(AddressU(s, 0), 0u) << "no address call was made";
-  EXPECT_EQ(s.textures[0], screen_copy_);
+  EXPECT_EQ(s.textures[0], other) << "no bind call was made";
   EXPECT_EQ(CachedTexture(0), 0u);
 }
 
@@ -283,6 +285,44 @@ TEST_F(PostPassTest, TheGlowQuadBlendsOneZeroOverFourStages) {
   ExpectPassEndState();
 }
 
+// The four-pair passes draw the quad of the view's size with alpha = trunc(intensity x 255):
+// the filtered pass from its own intensity 0.75 (alpha 191), the glow from the view's own
+// intensity. Each draw's vertex bytes equal those of the quad built here with that colour.
+TEST_F(PostPassTest, TheFourPairPassesDrawTheViewQuadWithTheirIntensityAsAlpha) {
+  Commit(0x38080000, 0x1000);
+  struct Case {
+    const char* what;
+    int16_t view;
+    uint32_t flags;
+    bool filter;
+    float height, width;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"filter, view 0", 0, 0x1000, true, 480.0f, 640.0f, 0xBFFFFFFF},
+      {"filter, view 1", 1, 0x2000, true, 240.0f, 320.0f, 0xBFFFFFFF},
+      {"glow, view 0 at 0.5", 0, 0x4, false, 480.0f, 640.0f, 0x7FFFFFFF},
+      {"glow, view 1 at 0.25", 1, 0x4, false, 240.0f, 320.0f, 0x3FFFFFFF},
+  };
+  PlantFloat(kGlowIntensity + 0, 0.5f);
+  PlantFloat(kGlowIntensity + 4, 0.25f);
+  PlantFloat(kFilterIntensity, 0.125f);  // overwritten by every filtered pass
+  for (const Case& c : cases) {
+    PlantU32(kPostFlags + 4 * static_cast<uint32_t>(c.view), c.flags);
+    if (c.filter) {
+      core::RunViewFilterPostPath(c.view);
+    } else {
+      core::RunViewGlowPostPath(c.view);
+    }
+    const uint64_t drawn = Log().draws.back().vertex_hash;
+    const vdk::GuestPtr<core::ScreenQuad> quad{kQuad};
+    core::BuildFullViewQuad(quad, {c.height, c.width}, c.colour, 4);
+    g::DrawIndexedFromMemory(device_, g::primitive::kTriangleList, 0, 4, 6, kQuad + 208,
+                             g::index_format::k16Bit, kQuad, 52);
+    EXPECT_EQ(drawn, Log().draws.back().vertex_hash) << c.what;
+  }
+}
+
 // A view number outside the four flag words has no post path.
 TEST_F(PostPassTest, AViewOutsideTheFlagTableDrawsNothing) {
   PlantU32(kPostFlags + 16, 0xFFFF);  // the word after the table
@@ -315,6 +355,29 @@ TEST_F(PostPassTest, TheTextureQuadIsAnOpaqueSquareThroughTheCopyShader) {
   EXPECT_EQ(CachedTexture(0), 0u);
   ExpectPassEndState();
   EXPECT_EQ(disables_, 1);
+}
+
+// The texture quad at (100, 40): corners from (356, 40) top-right first, opaque white, stage-0
+// coordinates (0, 1), (1, 1), (1, 0), (0, 0); nothing written past the first pair.
+TEST_F(PostPassTest, TheTextureQuadCoordinatesRunFromTheBottomOfTheTexture) {
+  Commit(0x38080000, 0x1000);
+  const vdk::GuestPtr<core::ScreenQuad> quad{kQuad};
+  core::BuildTextureQuad(quad, 100, 40);
+  const float corners[4][4] = {
+      {356, 40, 0, 1}, {100, 40, 1, 1}, {100, 296, 1, 0}, {356, 296, 0, 0}};
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint32_t v = kQuad + 52 * i;
+    EXPECT_EQ(ReadFloat(v + 0), corners[i][0]) << i;
+    EXPECT_EQ(ReadFloat(v + 4), corners[i][1]) << i;
+    EXPECT_EQ(ReadFloat(v + 8), 0.0f) << i;
+    EXPECT_EQ(ReadFloat(v + 12), 1.0f) << i;
+    EXPECT_EQ(ReadU32(v + 16), 0xFFFFFFFFu) << i;
+    EXPECT_EQ(ReadFloat(v + 20), corners[i][2]) << i;
+    EXPECT_EQ(ReadFloat(v + 24), corners[i][3]) << i;
+    EXPECT_EQ(ReadU32(v + 28), 0u) << i;
+  }
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ReadU16(kQuad + 208 + 2 * i), indices[i]);
 }
 
 TEST_F(PostPassTest, TheTextureQuadCornersFollowTheTopRightFirstOrder) {

@@ -183,6 +183,35 @@ TEST_F(ScreenDropTest, TheDropQuadLiesOnTheViewRectangleAndFadesTowardsTheTop) {
   }
 }
 
+// Both placements divide as unsigned words: a rectangle whose right edge lies left of its left
+// edge, or a negative position, gives the wrapped product over 640 or 480, not a signed quotient.
+TEST_F(ScreenDropTest, TheDropPlacementDividesUnsigned) {
+  Commit(0x38080000, 0x1000);
+  struct Case {
+    int32_t top, bottom, left, right, vertical, horizontal;
+    float x, y;
+  };
+  const Case cases[] = {
+      // (2^32 - 32000) / 640 = 6710836; 100 + it.
+      {0, 480, 100, 0, 240, 320, 6710936.0f, 240.0f},
+      // (2^32 - 480) / 480 = 8947847; the horizontal as before on a plain rectangle.
+      {0, 480, 0, 640, -1, 320, 320.0f, 8947847.0f},
+  };
+  for (const Case& c : cases) {
+    PlantU32(kViewCopies + 32, static_cast<uint32_t>(c.top));
+    PlantU32(kViewCopies + 36, static_cast<uint32_t>(c.bottom));
+    PlantU32(kViewCopies + 40, static_cast<uint32_t>(c.left));
+    PlantU32(kViewCopies + 44, static_cast<uint32_t>(c.right));
+    PlantDrop(0, 50, 10, c.vertical, c.horizontal, 255);
+    core::BuildScreenDropQuad(vdk::GuestPtr<core::ScreenQuad>{kQuad},
+                              vdk::GuestPtr<core::ScreenDrop>{Drop(0)}, 0);
+    EXPECT_EQ(ReadFloat(kQuad + 52 + 0), c.x) << c.vertical;  // V1 is the top-left corner
+    EXPECT_EQ(ReadFloat(kQuad + 52 + 4), c.y) << c.vertical;
+    EXPECT_EQ(ReadFloat(kQuad + 0), c.x + 16.0f) << c.vertical;
+    EXPECT_EQ(ReadFloat(kQuad + 2 * 52 + 4), c.y + 24.0f) << c.vertical;
+  }
+}
+
 // The offset texture: inside the disc of radius 7.5 around (8, 8) the two bytes are
 // trunc(cos(x pi / 16) x 127) and trunc(cos(y pi / 16) x 127), outside both are 0.
 TEST_F(ScreenDropTest, StartUpFinishesEveryDropAndBuildsTheOffsetTexture) {

@@ -103,6 +103,19 @@ TEST_F(ScreenEffectTest, TheEleventhRectangleIsDropped) {
   EXPECT_EQ(ReadU32(kRectCount + 4), 0u);
 }
 
+// A count word past the list (a forged or stray value, even one negative as a signed word) adds
+// nothing and writes nothing outside the ten records.
+TEST_F(ScreenEffectTest, ACountPastTheListWritesNothing) {
+  for (uint32_t count : {10u, 11u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    PlantU32(kRects - 28 + 24, 0xA5A5A5A5);  // the word a record at index -1 would end with
+    PlantU32(kRectCount, count);
+    core::AddScreenRect(1, 2, 3, 4, 5, 6, 0x77);
+    EXPECT_EQ(ReadU32(kRectCount), count) << count;
+    EXPECT_EQ(ReadU32(kRects - 28 + 24), 0xA5A5A5A5u) << count;
+    EXPECT_EQ(ReadU32(kRects + 9 * 28 + 24), 0u) << count;
+  }
+}
+
 // Corners saturate as the processor's conversion does: a NaN gives the most negative value.
 TEST_F(ScreenEffectTest, CornersTruncateWithSaturation) {
   PlantVector(kVectorA, std::numeric_limits<float>::quiet_NaN(), 1.0e12f, 0.0f);

@@ -103,6 +103,33 @@ TEST_F(ScreenPointTest, OtherKindsGiveTheZeroPoint) {
   }
 }
 
+// A script may name a view that holds no camera: no cell, or a cell holding 0, gives the zero
+// point (nothing is read through address 0).
+TEST_F(ScreenPointTest, AViewWithoutACameraGivesTheZeroPoint) {
+  PlantU32(kCamera, 103);
+  PlantFloat(kPoint, 640.0f);
+  PlantFloat(kPoint + 4, 360.0f);
+  PlantFloat(kPoint + 8, 1.0f);
+  const struct {
+    const char* what;
+    uint32_t cell, camera;
+  } cases[] = {{"no cell", 0, kCamera}, {"an empty cell", kCell, 0}};
+  for (const auto& c : cases) {
+    PlantU32(kView + 104, c.cell);
+    PlantU32(kCell, c.camera);
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantFloat(kOut + 4 * i, 5.0f);
+    kScreenPointToWorld(kView, kOut, 400.0f, 100.0f, 2.0f);
+    EXPECT_EQ(Out(), (std::vector<float>{0.0f, 0.0f, 0.0f})) << c.what;
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantFloat(kOut + 4 * i, 5.0f);
+    UnprojectScreenPoint(vdk::GuestPtr<RenderView>(kView),
+                         vdk::GuestPtr<engine::transform::Vector3>(kOut),
+                         vdk::GuestPtr<engine::transform::Vector3>(kPoint));
+    EXPECT_EQ(Out(), (std::vector<float>{0.0f, 0.0f, 0.0f})) << c.what;
+  }
+}
+
 TEST_F(ScreenPointTest, UnprojectInvertsThePerspectiveProjection) {
   PlantU32(kCamera, 103);
   PlantFloat(kCamera + 96, 1.5f);
@@ -195,6 +222,21 @@ TEST_F(NearPlaneFitTest, TheCornersAreCarriedByBothTransforms) {
   PlantTransform(kTransformA, 0.0f, 0.0f, 3.0f);
   EXPECT_EQ(Fit(), 1u);
   EXPECT_EQ(Near(), 8.0f);
+}
+
+TEST_F(NearPlaneFitTest, TransformAIsAppliedBeforeTransformB) {
+  // A scales by 2 (uniform scale kind), B moves by 3 in z: the nearest corner z 5 becomes
+  // 2 * 5 + 3 = 13 (A first), not 2 * (5 + 3) = 16.
+  PlantMesh({{-1, -1, 8}, {1, -1, 7}, {1, 1, 6}, {-1, 1, 5}});
+  PlantTransform(kTransformA, 0.0f, 0.0f, 0.0f);
+  PlantU32(kTransformA, 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantFloat(kTransformA + 4 + 20 * i, 2.0f);
+    PlantFloat(kTransformA + 68 + 4 * i, 2.0f);
+  }
+  PlantTransform(kTransformB, 0.0f, 0.0f, 3.0f);
+  EXPECT_EQ(Fit(), 1u);
+  EXPECT_EQ(Near(), 13.0f);
 }
 
 TEST_F(NearPlaneFitTest, SceneNoiseDisplacesTheCornersBySide) {

@@ -44,6 +44,46 @@ TEST_F(TextureCacheTest, FindsANameAgainUnderItsVariants) {
   EXPECT_EQ(Listed().size(), 1u);
 }
 
+TEST_F(TextureCacheTest, ANameIsFoundWholeNotByItsBeginning) {
+  kSetRenderMemoryChannel(2);
+  const uint32_t record = CreateNamedRenderTexture(Str("tex\\wall.dds"), 16, 16);
+  ASSERT_NE(record, 0u);
+  struct Case {
+    const char* descriptor;
+    uint32_t found;
+  };
+  for (const Case c : {Case{"tex\\wall.dds", record}, Case{"tex\\wall.tga", record},
+                       Case{"tex\\wall", 0}, Case{"tex\\wall.dd", 0}, Case{"tex\\wall.t", 0},
+                       Case{"tex", 0}, Case{"tex\\wall.ddsx", 0}, Case{"tex\\wall.tgax", 0}}) {
+    EXPECT_EQ(resources::FindLoadedTexture(Str(c.descriptor)), c.found) << c.descriptor;
+  }
+}
+
+TEST_F(TextureCacheTest, FileTypesByTheFilePartsExtension) {
+  struct Case {
+    const char* name;
+    uint32_t result, flags;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"tex.dds\\wall", 0, 0x20, "tex.dds\\wall"},  // a dot only in the folder part
+      {"a.tga\\b.dds", 1, 0x1020, "a.tga\\b.dds"},
+      {"a.b\\c.tga", 1, 0x1020, "a.b\\c.dds"},       // the alias is read as the DDS file
+      {"c.bmp", 1, 0x4020, "c.bmp"},
+      {"c.DDS", 0, 0x20, "c.DDS"},                  // compared case-sensitively
+      {"c.ddsx", 0, 0x20, "c.ddsx"},
+      {"nodot", 0, 0x20, "nodot"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t name = Str(c.name);
+    const uint32_t flags = Block(Bytes{0, 0, 0, 0x20});
+    EXPECT_EQ(resources::GetTextureFileType(name, vdk::GuestPtr<vdk::be_u32>(flags)), c.result)
+        << c.name;
+    EXPECT_EQ(ReadU32(flags), c.flags) << c.name;
+    EXPECT_EQ(ReadString(name), c.after) << c.name;
+  }
+}
+
 TEST_F(TextureCacheTest, TheAliasExtensionLoadsTheDdsFile) {
   WriteDds("a.dds", 64, 64, "DXT5");
   const auto [made, record] = Get("A.tga");
@@ -124,6 +164,25 @@ TEST_F(TextureCacheTest, FullListOverwritesItsLastEntry) {
   EXPECT_EQ(ReadU32(placed::kRenderObjectWords.first), 5u);
   resources::TrackRenderAllocation(0x70000000);
   EXPECT_EQ(ReadU32(kListResources + 4 * 5), 0x70000000u);
+}
+
+TEST_F(TextureCacheTest, AFillIndexPastTheListAppendsToItsLastEntry) {
+  const uint32_t after = kListResources + 4 * 1024;  // the words after the list
+  for (const uint32_t index : {1024u, 1100u, 0x80000000u, 0xFFFFFFFFu}) {
+    for (uint32_t i = 0; i < 1024; ++i) {
+      PlantU32(kListChannels + 4 * i, kFreeMarker);
+      PlantU32(kListResources + 4 * i, 0);
+    }
+    for (uint32_t a = after; a < after + 0x400; a += 4)
+      PlantU32(a, 0x5A5A5A5A);
+    PlantU32(placed::kAllocationFillIndex.first, index);
+    resources::TrackRenderAllocation(0x40000000);
+    EXPECT_EQ(Listed(), (std::vector<std::pair<uint32_t, uint32_t>>{{2, 0x40000000}})) << index;
+    EXPECT_EQ(ReadU32(kListResources + 4 * 1023), 0x40000000u) << index;
+    EXPECT_EQ(ReadU32(placed::kAllocationFillIndex.first), 0u) << index;
+    for (uint32_t a = after; a < after + 0x400; a += 4)
+      ASSERT_EQ(ReadU32(a), 0x5A5A5A5Au) << index << " at " << std::hex << a;
+  }
 }
 
 TEST_F(TextureCacheTest, OptionBitsDoubleTheSizesUnlessTheSettingsSayNo) {

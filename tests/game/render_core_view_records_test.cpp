@@ -39,6 +39,16 @@ TEST_F(RenderCoreViewRecordTest, RectanglesAgainstA1280By720Group) {
        1279, 636, 720, 1160, 1280},
       {"above the group", 50, 50, 0, -400, 0, 1000, 0, 1000, 360, 640, 0, 0, 0, 639, 0, -40, 0,
        640},
+      {"partly above", 50, 50, 0, -100, 0, 1000, 0, 1000, 360, 640, 0, 259, 0, 639, 0, 260, 0,
+       640},
+      // Off to one side: the other axis keeps 0 and the size less one, not the origin's range.
+      {"wholly left", 50, 50, -700, 100, 0, 1000, 0, 1000, 360, 640, 0, 359, 0, 0, 100, 460, 0,
+       -60},
+      {"below the group", 50, 50, 100, 720, 0, 1000, 0, 1000, 360, 640, 0, 0, 0, 639, 720, 720, 100,
+       740},
+      // 32-bit sums: an origin near the top of the range wraps past it, off the group's left.
+      {"wrapping origin", 50, 50, 0x7FFFFF00, 0, 0, 1000, 0, 1000, 360, 640, 0, 359, 0, 0, 0, 360,
+       0x7FFFFF00, -2147483264},
   };
   for (const auto& c : cases) {
     PlantForm(c.width_percent, c.height_percent, c.x, c.y, c.th_top, c.th_bottom, c.th_left,

@@ -71,7 +71,9 @@ class RendererShadersTest : public ShaderCacheTest {
     for (uint32_t a = kBlocks; a < kBlocks + 1536; a += 4) PlantU32(a, kOldSlot);
     for (int i = 1; i <= 5; ++i) PlantU32(Ext(i), kOldSlot);
   }
+  // The microcode of a slot's shader; a slot left unwritten or null names no object.
   std::string Code(uint32_t shader) const {
+    if (shader == 0 || shader == kOldSlot) return "<no shader>";
     const g::Microcode code = g::ShaderMicrocode(shader);
     return ReadString(code.address, code.size);
   }

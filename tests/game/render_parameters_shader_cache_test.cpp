@@ -98,9 +98,11 @@ TEST_F(ShaderCacheTest, ANameRepeatedInAFileKeepsTheLaterRecordAndFreesTheEarlie
 }
 
 TEST_F(ShaderCacheTest, NamesEndAtTheirFirstZeroByteAndEmptyMicrocodeLoads) {
-  WriteVertex(CacheFile({{std::string("cut\0tail", 8), 9, "m"}, {"empty", 0xAB, ""}}));
+  const std::string longest(127, 'n');  // the longest name the name buffer holds
+  WriteVertex(CacheFile({{std::string("cut\0tail", 8), 9, "m"}, {"empty", 0xAB, ""}, {longest, 4, "l"}}));
   Load();
-  ExpectRecords(Cached(ShaderStage::kVertex), {{"cut", 9, "m"}, {"empty", 0xAB, ""}});
+  ExpectRecords(Cached(ShaderStage::kVertex),
+                {{"cut", 9, "m"}, {"empty", 0xAB, ""}, {longest, 4, "l"}});
 }
 
 TEST_F(ShaderCacheTest, ShadersAreCreatedByTheExactNameIntoTheirSlots) {

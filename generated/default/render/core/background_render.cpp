@@ -43,6 +43,10 @@ void DrawLoadingFrame(uint32_t mode) {
 
 void LoadLoadingImageSet() { g_image_set_loads.fetch_add(1, std::memory_order_relaxed); }
 
+constexpr bool ThreadClears(uint32_t code) {
+  return code != command::kNone && code < command::kBlackScreen;
+}
+
 }  // namespace
 
 uint32_t BackgroundRenderThreadMain() {
@@ -98,9 +102,12 @@ uint32_t BackgroundRenderThreadMain() {
 }
 VDK_GUEST_FUNCTION(kBackgroundRenderThreadMain, BackgroundRenderThreadMain);
 
+// A thread already running keeps the device and the mailbox: a second one would race it on both
+// and outlive the stop, which ends only the thread whose handle is kept.
 void StartBackgroundRenderThread() {
   vdk::guest::Enter(kStartBackgroundRenderThread);
   const auto words = kBackgroundRender;
+  if (vdk::guest::LoadAcquire(words->thread_handle) != 0) return;
   vdk::guest::StoreRelease(CommandWord(), command::kNone);
   const uint32_t handle = vdk::kernel::CreateThread(
       0, 0, kBackgroundRenderThreadMain.kAddress, 0, vdk::kernel::kCreateSuspended,
@@ -112,7 +119,9 @@ void StartBackgroundRenderThread() {
 }
 VDK_GUEST_FUNCTION(kStartBackgroundRenderThread, StartBackgroundRenderThread);
 
-// Waits for the thread to take the command only while a thread runs to take it.
+// Waits for the thread to take the command only while a thread runs to take it, and only for the
+// commands the thread clears: 0 and 8 stay in the mailbox, and so would a code the thread does
+// not know, for which a wait would never end.
 void SendBackgroundRenderCommand(uint32_t code, uint32_t argument) {
   vdk::guest::Enter(kSendBackgroundRenderCommand);
   const auto words = kBackgroundRender;
@@ -122,7 +131,7 @@ void SendBackgroundRenderCommand(uint32_t code, uint32_t argument) {
   }
   vdk::guest::StoreRelease(words->argument, argument);
   vdk::guest::StoreRelease(CommandWord(), code);
-  if (code == command::kNone || code == command::kBlackScreen) return;
+  if (!ThreadClears(code)) return;
   if (vdk::guest::LoadAcquire(words->thread_handle) == 0) return;
   do {
     CurrentRenderClock().sleep_milliseconds(1);

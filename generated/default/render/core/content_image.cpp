@@ -63,12 +63,13 @@ void BindContentImageToMaterial(vdk::GuestPtr<vdk::be_u32> material_cell) {
     }
     return;
   }
-  vdk::GuestPtr<TextureRecord> record(0);
-  if (*material_cell != 0) {
-    record = StageTexture(*material_cell);
-  } else {
+  if (*material_cell == 0) {
     geometry::kCreateMaterial(material_cell.address());
     if (*material_cell == 0) return;
+  }
+  // A new material, or one whose record was freed, gets a record of the texture's size.
+  vdk::GuestPtr<TextureRecord> record = StageTexture(*material_cell);
+  if (record.address() == 0) {
     vdk::guest::StackLocal<gfx::SurfaceDescription> description;
     gfx::GetLevelDesc(texture, 0, description.address());
     record = vdk::GuestPtr<TextureRecord>(NewTextureRecord(description->width, description->height));
@@ -93,6 +94,8 @@ void FreeContentImageMaterial(uint32_t material) {
       kTextureCacheWords->content_image_texture = 0;
   }
   FreeTextureRecord(record.address());
+  // The material stays; it no longer names the freed record, so a later load makes a new texture.
+  vdk::GuestPtr<Material>(material)->first_stage.texture = vdk::GuestPtr<TextureRecord>(0);
 }
 
 }  // namespace tavo::render::core

@@ -676,4 +676,72 @@ uint32_t LoadContentImageTexture(uint32_t content_name, vdk::GuestPtr<vdk::be_u3
 void BindContentImageToMaterial(vdk::GuestPtr<vdk::be_u32> material_cell);
 void FreeContentImageMaterial(uint32_t material);
 
+// ---- Renderer interface: further answers, hooks, debug drawing and the memory report ----------
+
+// Fixed answers the script built-ins reach (their arguments are ignored, the buffer is not
+// written): 1 (QueryRendererOne, also known as FixedAnswerOne), 1 (QueryRendererOneB, also known
+// as FixedAnswerOneB) and the true value 100 (FixedAnswerHundred).
+uint32_t QueryRendererOne(uint32_t word);
+uint32_t QueryRendererOneB(uint32_t word, uint32_t buffer);
+uint32_t FixedAnswerHundred(uint32_t owner, uint32_t node);
+// Fixed answers nothing calls: 0.
+uint32_t QueryRendererZero();
+uint32_t QueryRendererZeroB();
+
+// The main loop's renderer hooks: A (also known as EmptyRendererHook; the effect commands pass it
+// a word it ignores) and B (also known as RenderFrameHook; the frame step runs it before the
+// present). Both do nothing.
+inline constexpr vdk::guest::Entry<0x821BD108, void(uint32_t word)> kMainLoopRendererHookA;
+inline constexpr vdk::guest::Entry<0x821BD150, void()> kMainLoopRendererHookB;
+// The scene drawing driver's four renderer hooks: each does nothing.
+void SceneDriverHookA();
+void SceneDriverHookB();
+void SceneDriverHookC();
+void SceneDriverHookD();
+// The one body of the renderer interface's further empty operations, which only tables of the
+// console image reach: does nothing.
+void RendererInterfaceNoOp();
+
+// The scene passes' triangle draw: three corners (3 floats each, 12 bytes apart), three texture
+// coordinate pairs (8 bytes apart) with the material; the view word is not used; no result.
+inline constexpr vdk::guest::Entry<0x821E81A8, void(uint32_t view, uint32_t corners, uint32_t uvs,
+                                                    uint32_t material)>
+    kDrawMaterialTriangle;
+// The effects' trail triangle: passes its four words unchanged to the scene passes' triangle
+// draw (ForwardSceneDraw, also known as DrawTrailTriangle).
+inline constexpr vdk::guest::Entry<0x821C4BF0, void(uint32_t view, uint32_t corners, uint32_t uvs,
+                                                    uint32_t material)>
+    kForwardSceneDraw;
+void ForwardSceneDraw(uint32_t view, uint32_t corners, uint32_t uvs, uint32_t material);
+
+// The debug memory report: code 999 takes the available-memory figure of the system's memory
+// statistics as the baseline; 1000 counts a report and restarts the count when the figure has
+// moved from the baseline; every other code only reads the statistics (0 not even that).
+inline constexpr uint32_t kMemoryReportBaselineCode = 999;
+inline constexpr uint32_t kMemoryReportCountCode = 1000;
+void ReportMemory(uint32_t code);
+
+// What the debug drawing binds: the device, the render-state cache's shader words (vertex shader
+// +64, pixel shader +68, vertex declaration +72), the render parameter blocks' effect-quad vertex
+// shader and declaration and the debug colour pixel shader, and the frame's render target.
+struct DebugDrawBindings {
+  uint32_t device = 0;
+  uint32_t state_cache = 0;
+  uint32_t vertex_shader = 0;
+  uint32_t declaration = 0;
+  uint32_t pixel_shader = 0;
+  uint32_t render_target = 0;
+};
+// The renderer's bindings for the debug drawing; device 0 (and the debug drawing draws nothing)
+// while the device, the state cache and the parameter blocks are not set up.
+DebugDrawBindings CurrentDebugDrawBindings();
+// One line from a to b (3 floats each) in the space of the 4 x 4 row-major matrix, which is
+// transposed in place (the caller's matrix changes) and loaded as vertex constants 0 to 3.
+void DrawDebugLine(uint32_t matrix, uint32_t a, uint32_t b);
+void DrawDebugLineWith(const DebugDrawBindings& bindings, uint32_t matrix, uint32_t a, uint32_t b);
+// The debug sphere (made on first use: radius the maximum depth, 10 slices, 10 stacks) drawn on
+// the frame's render target with the matrix, not transposed, as vertex constants 0 to 3.
+void DrawDebugSphere(uint32_t matrix);
+void DrawDebugSphereWith(const DebugDrawBindings& bindings, uint32_t matrix);
+
 }  // namespace tavo::render::core

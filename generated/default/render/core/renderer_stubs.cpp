@@ -86,4 +86,64 @@ void ResetStubWords() {
   words.reset_flag = 1;
 }
 
+uint32_t QueryRendererOne(uint32_t /*word*/) {
+  vdk::guest::Enter(kFixedAnswerOne);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kFixedAnswerOne, QueryRendererOne);
+
+uint32_t QueryRendererOneB(uint32_t /*word*/, uint32_t /*buffer*/) {
+  vdk::guest::Enter(kFixedAnswerOneB);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kFixedAnswerOneB, QueryRendererOneB);
+
+uint32_t FixedAnswerHundred(uint32_t /*owner*/, uint32_t /*node*/) {
+  vdk::guest::Enter(kFixedAnswerHundred);
+  return 100;
+}
+VDK_GUEST_FUNCTION(kFixedAnswerHundred, FixedAnswerHundred);
+
+uint32_t QueryRendererZero() {
+  vdk::guest::Enter<"QueryRendererZero">();
+  return 0;
+}
+
+uint32_t QueryRendererZeroB() {
+  vdk::guest::Enter<"QueryRendererZeroB">();
+  return 0;
+}
+
+void MainLoopRendererHookA(uint32_t /*word*/) {
+  vdk::guest::Enter(kMainLoopRendererHookA);
+}
+VDK_GUEST_FUNCTION(kMainLoopRendererHookA, MainLoopRendererHookA);
+
+void MainLoopRendererHookB() {
+  vdk::guest::Enter(kMainLoopRendererHookB);
+}
+VDK_GUEST_FUNCTION(kMainLoopRendererHookB, MainLoopRendererHookB);
+
+void SceneDriverHookA() {
+  vdk::guest::Enter<"SceneDriverHookA">();
+}
+void SceneDriverHookB() {
+  vdk::guest::Enter<"SceneDriverHookB">();
+}
+void SceneDriverHookC() {
+  vdk::guest::Enter<"SceneDriverHookC">();
+}
+void SceneDriverHookD() {
+  vdk::guest::Enter<"SceneDriverHookD">();
+}
+void RendererInterfaceNoOp() {
+  vdk::guest::Enter<"RendererInterfaceNoOp">();
+}
+
+void ForwardSceneDraw(uint32_t view, uint32_t corners, uint32_t uvs, uint32_t material) {
+  vdk::guest::Enter(kForwardSceneDraw);
+  kDrawMaterialTriangle(view, corners, uvs, material);
+}
+VDK_GUEST_FUNCTION(kForwardSceneDraw, ForwardSceneDraw);
+
 }  // namespace tavo::render::core

@@ -24,4 +24,26 @@ inline constexpr vdk::GuestPtr<RendererStubWords> kRendererStubWords{
     placed::kRendererStubWords.first};
 static_assert(sizeof(RendererStubWords) <= placed::kRendererStubWords.size);
 
+// The debug memory report: the available-memory figure taken as the baseline and the count of
+// reports since it last moved. Placed by this port (placed_globals.h).
+struct MemoryReportWords {
+  vdk::be_u32 baseline;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(MemoryReportWords, 8);
+inline constexpr vdk::GuestPtr<MemoryReportWords> kMemoryReportWords{
+    placed::kMemoryReportWords.first};
+static_assert(sizeof(MemoryReportWords) <= placed::kMemoryReportWords.size);
+
+// The debug sphere: its mesh (0 until the first sphere is drawn) and the vertex declaration made
+// from the mesh's vertex layout. Placed by this port (placed_globals.h).
+struct DebugSphereWords {
+  vdk::be_u32 mesh;
+  vdk::be_u32 declaration;
+};
+VDK_RECORD_SIZE(DebugSphereWords, 8);
+inline constexpr vdk::GuestPtr<DebugSphereWords> kDebugSphereWords{
+    placed::kDebugSphereWords.first};
+static_assert(sizeof(DebugSphereWords) <= placed::kDebugSphereWords.size);
+
 }  // namespace tavo::render::core

@@ -10,8 +10,11 @@ namespace {
 using engine::transform::Transform;
 using engine::transform::Vector3;
 
+// The camera in the view's cell; 0 when the view has no cell or the cell holds none.
 CameraPtr CameraOfView(vdk::GuestPtr<RenderView> view) {
-  return CameraPtr(*vdk::GuestPtr<vdk::be_ptr<Camera>>(view->camera_cell));
+  const vdk::GuestPtr<vdk::be_ptr<Camera>> cell = view->camera_cell;
+  if (cell.address() == 0) return CameraPtr(0);
+  return CameraPtr(*cell);
 }
 
 void WriteZeroPoint(vdk::GuestPtr<Vector3> out) {
@@ -30,42 +33,47 @@ struct InverseWork {
 void ToWorld(vdk::GuestPtr<Vector3> out, TransformPtr transform, float x, float y, float z) {
   // Not cleared: the point is written here and the inversion writes the whole inverse.
   vdk::guest::StackFrame frame(sizeof(InverseWork));
-  const vdk::GuestPtr<InverseWork> work(frame.locals());
-  work->v.x = x;
-  work->v.y = y;
-  work->v.z = z;
-  const TransformPtr inverse(vdk::guest::AddressOf(&work->inverse));
+  const uint32_t locals = frame.locals();
+  Vector3& v = vdk::guest::At<InverseWork>(locals).v;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  const TransformPtr inverse(locals + offsetof(InverseWork, inverse));
   engine::transform::kInvertTransform(inverse, transform);
   engine::transform::kTransformPoint(out, inverse,
-                                     vdk::GuestPtr<Vector3>(vdk::guest::AddressOf(&work->v)));
+                                     vdk::GuestPtr<Vector3>(locals + offsetof(InverseWork, v)));
 }
 
 }  // namespace
 
 void ScreenPointToWorld(uint32_t view_address, uint32_t result, float x, float y, float depth) {
   vdk::guest::Enter(kScreenPointToWorld);
-  const vdk::GuestPtr<RenderView> view(view_address);
+  // The view and its camera are reached once; their fields are read where the steps need them.
+  const RenderView& view = *vdk::GuestPtr<RenderView>(view_address);
   const vdk::GuestPtr<Vector3> out(result);
-  const CameraPtr camera = CameraOfView(view);
-  const uint32_t kind = camera->kind;
-  if (kind - kCameraFlatA > 3) {
+  const CameraPtr camera_ptr = CameraOfView(vdk::GuestPtr<RenderView>(view_address));
+  // Without a camera there is nothing to carry the point: the zero point, as for an unknown kind.
+  if (camera_ptr.address() == 0 || camera_ptr->kind - kCameraFlatA > 3) {
     WriteZeroPoint(out);
     return;
   }
-  const float w = static_cast<float>(static_cast<uint32_t>(view->width));
+  const Camera& camera = *camera_ptr;
+  const uint32_t kind = camera.kind;
+  const float zero = *kCameraZero;
+  const float w = static_cast<float>(static_cast<uint32_t>(view.width));
   const float sx = x * kScreenInputScaleX;
   const float sy = y * kScreenInputScaleY;
   const float a = kScreenWidthFactor;
   const float s = (kind == kCameraFlatA || kind == kCameraFlatB)
                       ? kFlatDepthFactor
-                      : (static_cast<float>(camera->focal_x) * w) * a;
-  const float qx = (sx - kScreenMidX) / static_cast<float>(camera->screen_div_x);
-  const float qy = (sy - kScreenMidY) / static_cast<float>(camera->screen_div_y);
+                      : (static_cast<float>(camera.focal_x) * w) * a;
+  const float qx = (sx - kScreenMidX) / static_cast<float>(camera.screen_div_x);
+  const float qy = (sy - kScreenMidY) / static_cast<float>(camera.screen_div_y);
   float vx, vy, vz;
-  if (depth == static_cast<float>(*kCameraZero)) {
+  if (depth == zero) {
     vx = qx;
     vy = qy;
-    vz = *kCameraZero;
+    vz = zero;
   } else {
     const float r = kCameraUnit / depth;
     const float aw = a * w;
@@ -75,7 +83,7 @@ void ScreenPointToWorld(uint32_t view_address, uint32_t result, float x, float y
   }
   // The inverse is taken of the camera's transform in place: the copy the inversion would read
   // holds the same bytes.
-  ToWorld(out, TransformPtr(vdk::guest::AddressOf(&camera->transform)), vx, vy, vz);
+  ToWorld(out, TransformPtr(camera_ptr.address() + offsetof(Camera, transform)), vx, vy, vz);
 }
 VDK_GUEST_FUNCTION(kScreenPointToWorld, ScreenPointToWorld);
 
@@ -83,7 +91,7 @@ void UnprojectScreenPoint(vdk::GuestPtr<RenderView> view, vdk::GuestPtr<Vector3>
                           vdk::GuestPtr<Vector3> point) {
   vdk::guest::Enter<"UnprojectScreenPoint">();
   const CameraPtr camera = CameraOfView(view);
-  if (camera->kind != kCameraPerspective) {
+  if (camera.address() == 0 || camera->kind != kCameraPerspective) {
     WriteZeroPoint(out);
     return;
   }

@@ -57,6 +57,10 @@ int32_t Min(int32_t a, int32_t b) {
 int32_t Max(int32_t a, int32_t b) {
   return a > b ? a : b;
 }
+// origin + size in 32-bit wrapping arithmetic (a form may hold any origin).
+int32_t Sum(int32_t origin, uint32_t size) {
+  return static_cast<int32_t>(static_cast<uint32_t>(origin) + size);
+}
 
 }  // namespace
 
@@ -110,22 +114,24 @@ void ComputeViewRect(vdk::GuestPtr<RenderViewGroup> group, vdk::GuestPtr<RenderV
   int32_t bottom = static_cast<int32_t>(h);
   int32_t left = 0;
   int32_t right = static_cast<int32_t>(w);
-  if (origin_x + static_cast<int32_t>(w) < 0 || origin_x > last_x) {
+  const int32_t end_x = Sum(origin_x, w);
+  const int32_t end_y = Sum(origin_y, h);
+  if (end_x < 0 || origin_x > last_x) {
     left = right = 0;
-  } else if (origin_y + static_cast<int32_t>(h) < 0 || origin_y > last_y) {
+  } else if (end_y < 0 || origin_y > last_y) {
     top = bottom = 0;
   } else {
     if (origin_x < 0) {
-      right = origin_x + static_cast<int32_t>(w);
+      right = end_x;
     } else {
       left = origin_x;
-      right = Min(origin_x + static_cast<int32_t>(w), last_x);
+      right = Min(end_x, last_x);
     }
     if (origin_y < 0) {
-      bottom = origin_y + static_cast<int32_t>(h);
+      bottom = end_y;
     } else {
       top = origin_y;
-      bottom = Min(origin_y + static_cast<int32_t>(h), last_y);
+      bottom = Min(end_y, last_y);
     }
   }
   view->top = top;
@@ -134,15 +140,13 @@ void ComputeViewRect(vdk::GuestPtr<RenderViewGroup> group, vdk::GuestPtr<RenderV
   view->right = right;
   const uint32_t height = view->height;
   const uint32_t width = view->width;
-  const auto part = [](uint32_t size, uint32_t thousandths) {
-    return static_cast<int32_t>(size * thousandths / 1000);
-  };
-  view->inner_top = Max(origin_y + part(height, view->inner_top_thousandths), 0);
-  view->inner_bottom = Min(origin_y + part(height, view->inner_bottom_thousandths),
+  const auto part = [](uint32_t size, uint32_t thousandths) { return size * thousandths / 1000; };
+  view->inner_top = Max(Sum(origin_y, part(height, view->inner_top_thousandths)), 0);
+  view->inner_bottom = Min(Sum(origin_y, part(height, view->inner_bottom_thousandths)),
                            static_cast<int32_t>(group_height));
-  view->inner_left = Max(origin_x + part(width, view->inner_left_thousandths), 0);
-  view->inner_right =
-      Min(origin_x + part(width, view->inner_right_thousandths), static_cast<int32_t>(group_width));
+  view->inner_left = Max(Sum(origin_x, part(width, view->inner_left_thousandths)), 0);
+  view->inner_right = Min(Sum(origin_x, part(width, view->inner_right_thousandths)),
+                          static_cast<int32_t>(group_width));
   view->local_top = 0;
   view->local_bottom = height;
   view->local_left = 0;
