@@ -54,6 +54,15 @@ inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
+// The level's resource list words: the list, its count, the data list, the marks and the flags.
+inline constexpr Range kLevelResourceWords{0x82C2F010, 5 * 4, "render/core"};
+// The second thumbnail pair (texture, surface) and the count of captured textures.
+inline constexpr Range kThumbnailWords{0x82C2F030, 3 * 4, "render/core"};
+// The screen copy texture and the display width and height.
+inline constexpr Range kFrameSurfaceWords{0x82C2F040, 3 * 4, "render/core"};
+// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats) and the
+// three texture words.
+inline constexpr Range kLoadingScreenState{0x82C2F050, 144 + 16 + 3 * 4, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
@@ -152,6 +161,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelSettingsTriple,
+                                    kLevelResourceWords,
+                                    kThumbnailWords,
+                                    kFrameSurfaceWords,
+                                    kLoadingScreenState,
                                     kLevelScreenObjectCell,
                                     kSectorFileBlock,
                                     kChecksumLists,

@@ -122,6 +122,10 @@ void TavoApp::OnPostSetup() {
   if (heap == nullptr || !resource::level::placement::ReserveSpan(*heap)) {
     VDK_LOG_ERROR(vdk::AppLog(), "the level data's places could not be kept in the guest heap");
   }
+  vdk::heap::GuestHeap* const physical = vdk::heap::PhysicalHeap();
+  if (physical == nullptr || !resource::level::placement::ReservePhysicalSpan(*physical)) {
+    VDK_LOG_ERROR(vdk::AppLog(), "the render pools' places could not be kept in the physical heap");
+  }
   // The GPU polling routine's throttle: sustained polls become short sleeps.
   vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);
   VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized");

@@ -56,3 +56,22 @@ inline constexpr vdk::GuestPtr<LevelSettingsTriple> kLevelSettingsTriple{
 static_assert(sizeof(LevelSettingsTriple) <= placed::kLevelSettingsTriple.size);
 
 }  // namespace tavo::render::core
+
+namespace tavo::render::core {
+
+// ---- Frame surfaces and the display size ------------------------------------------------------
+
+// The 1280 x 720 texture each captured view's colour is copied into, and the back buffer's size
+// as the device creation last gave it. Not placed by the console image's known data: placed by
+// this port (placed_globals.h).
+struct FrameSurfaceWords {
+  vdk::be_u32 screen_copy_source;
+  vdk::be_u32 display_width;
+  vdk::be_u32 display_height;
+};
+VDK_RECORD_SIZE(FrameSurfaceWords, 12);
+static_assert(sizeof(FrameSurfaceWords) <= placed::kFrameSurfaceWords.size);
+inline constexpr vdk::GuestPtr<FrameSurfaceWords> kFrameSurfaceWords{
+    placed::kFrameSurfaceWords.first};
+
+}  // namespace tavo::render::core

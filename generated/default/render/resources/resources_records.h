@@ -52,7 +52,11 @@ inline constexpr uint32_t kTextureFlagMaterialTest = 0x100000;
 struct TextureRecord {
   vdk::Pad<20> unused_0;
   vdk::be_u32 flags;
+  vdk::Pad<50> unused_24;
+  char name[262];  // the zero-terminated lookup name
 };
+VDK_RECORD_SIZE(TextureRecord, 336);
 VDK_RECORD_OFFSET(TextureRecord, flags, 20);
+VDK_RECORD_OFFSET(TextureRecord, name, 74);
 
 }  // namespace tavo::render::resources
