@@ -21,8 +21,9 @@ namespace tavo::fuzz {
 
 class GuestFuzzWorld {
  public:
-  // heap_size_mb: the process heap's main arena, from kMainArenaBase.
-  explicit GuestFuzzWorld(uint32_t heap_size_mb = 16) {
+  // heap_size_mb: the process heap's main arena, from kMainArenaBase; physical_size_mb: the
+  // physical heap's, from kPhysicalArenaBase.
+  explicit GuestFuzzWorld(uint32_t heap_size_mb = 16, uint32_t physical_size_mb = 1) {
     QuietLogs();
     memory_ = vdk::memory::GuestMemory::Create();
     FuzzCheck(memory_ != nullptr, "guest memory");
@@ -34,7 +35,7 @@ class GuestFuzzWorld {
     thread_->Bind();
     vdk::heap::ProcessHeapOptions heaps;
     heaps.heap_size_mb = heap_size_mb;
-    heaps.physical_size_mb = 1;
+    heaps.physical_size_mb = physical_size_mb;
     heaps.checking = true;
     FuzzCheck(vdk::heap::InitProcessHeaps(*memory_, heaps), "checking heaps");
     for (const vdk::PPCFuncMapping& m : vdk::guest::Registry::Global().BuildMappings()) {
