@@ -58,15 +58,17 @@ inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
 inline constexpr Range kLevelResourceWords{0x82C2F010, 5 * 4, "render/core"};
 // The second thumbnail pair (texture, surface) and the count of captured textures.
 inline constexpr Range kThumbnailWords{0x82C2F030, 3 * 4, "render/core"};
-// The screen copy texture and the display width and height.
-inline constexpr Range kFrameSurfaceWords{0x82C2F040, 3 * 4, "render/core"};
-// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats) and the
-// three texture words.
-inline constexpr Range kLoadingScreenState{0x82C2F050, 144 + 16 + 3 * 4, "render/core"};
+// The screen copy texture, the display width and height, the device and its frame render target.
+inline constexpr Range kFrameSurfaceWords{0x82C2F040, 5 * 4, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
 inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
+
+// ---- render/core ----------------------------------------------------------------------------
+// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats) and the
+// three texture words.
+inline constexpr Range kLoadingScreenState{0x82C2F110, 144 + 16 + 3 * 4, "render/core"};
 // The data files: the last sector file block, the four checksum lists and their sizes.
 inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
 inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
@@ -164,8 +166,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kFrameSurfaceWords,
-                                    kLoadingScreenState,
                                     kLevelScreenObjectCell,
+                                    kLoadingScreenState,
                                     kSectorFileBlock,
                                     kChecksumLists,
                                     kChecksumListSizes,

@@ -129,4 +129,9 @@ uint32_t CaptureFrameToTexture(uint32_t width, uint32_t height, uint32_t texture
 uint32_t CaptureSaveThumbnail();
 void ReleaseAuxiliaryTextures();
 
+// The loading screen's images: image set (0 to 4; any other is refused) with its rectangle, and
+// the three textures from the data root (path: the selected image; 0 does nothing).
+void LoadLoadingScreenImageSet(uint32_t set);
+void LoadLoadingScreenTextures(uint32_t path);
+
 }  // namespace tavo::render::core
