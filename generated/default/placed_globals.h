@@ -54,21 +54,18 @@ inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
-// The level's resource list words: the list, its count, the data list, the marks and the flags.
-inline constexpr Range kLevelResourceWords{0x82C2F010, 5 * 4, "render/core"};
-// The second thumbnail pair (texture, surface) and the count of captured textures.
-inline constexpr Range kThumbnailWords{0x82C2F030, 3 * 4, "render/core"};
-// The screen copy texture, the display width and height, the device and its frame render target.
-inline constexpr Range kFrameSurfaceWords{0x82C2F040, 5 * 4, "render/core"};
+// The start-up globals (state, first start, ticks per frame, default material, saved extra
+// texture), the settings record, the view group table, the view guard words and the module's
+// number and set-up words.
+inline constexpr Range kRendererStartGlobals{0x82C2F010, 20, "render/core"};
+inline constexpr Range kRendererSettings{0x82C2F030, 80, "render/core"};
+inline constexpr Range kRenderViewTable{0x82C2F080, 64, "render/core"};
+inline constexpr Range kViewGuardWords{0x82C2F0C0, 12, "render/core"};
+inline constexpr Range kRendererModule{0x82C2F0D0, 8, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
 inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
-
-// ---- render/core ----------------------------------------------------------------------------
-// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats) and the
-// three texture words.
-inline constexpr Range kLoadingScreenState{0x82C2F110, 144 + 16 + 3 * 4, "render/core"};
 // The data files: the last sector file block, the four checksum lists and their sizes.
 inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
 inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
@@ -84,6 +81,18 @@ inline constexpr Range kLevelLightBounds{0x82C30020, 28, "engine/transform/light
 inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/lighting"};
 inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
 inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
+
+// ---- render/core: the level render data, the save thumbnail, the frame words, the loading
+// screen ----------------------------------------------------------------------------------------
+// The level's resource list words: the list, its count, the data list, the marks and the flags.
+inline constexpr Range kLevelResourceWords{0x82C3A000, 5 * 4, "render/core"};
+// The second thumbnail pair (texture, surface) and the count of captured textures.
+inline constexpr Range kThumbnailWords{0x82C3A020, 3 * 4, "render/core"};
+// The screen copy texture, the display width and height, the device and its frame render target.
+inline constexpr Range kFrameSurfaceWords{0x82C3A030, 5 * 4, "render/core"};
+// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats) and the
+// three texture words.
+inline constexpr Range kLoadingScreenState{0x82C3A050, 144 + 16 + 3 * 4, "render/core"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -163,11 +172,12 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelSettingsTriple,
-                                    kLevelResourceWords,
-                                    kThumbnailWords,
-                                    kFrameSurfaceWords,
+                                    kRendererStartGlobals,
+                                    kRendererSettings,
+                                    kRenderViewTable,
+                                    kViewGuardWords,
+                                    kRendererModule,
                                     kLevelScreenObjectCell,
-                                    kLoadingScreenState,
                                     kSectorFileBlock,
                                     kChecksumLists,
                                     kChecksumListSizes,
@@ -177,6 +187,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTextureNames,
                                     kDefaultAmbientLight,
                                     kDefaultDirectionalLight,
+                                    kLevelResourceWords,
+                                    kThumbnailWords,
+                                    kFrameSurfaceWords,
+                                    kLoadingScreenState,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

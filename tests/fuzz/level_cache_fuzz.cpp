@@ -33,9 +33,9 @@ using tavo::fuzz::FuzzCheck;
 namespace core = tavo::render::core;
 namespace placement = tavo::resource::level::placement;
 
-// The level's words (0x82C2F010, 20 bytes) between guard spans; the build mode word; the level
+// The level's words (0x82C3A000, 20 bytes) between guard spans; the build mode word; the level
 // name; the data path and the resources in a region of their own.
-constexpr uint32_t kWords = 0x82C2F010;
+constexpr uint32_t kWords = 0x82C3A000;
 constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kScratch = 0x38000000;
@@ -50,7 +50,7 @@ constexpr uint8_t kRegionByte = 0x3C;
 struct Guard {
   uint32_t first, end;
 };
-constexpr Guard kGuards[] = {{0x82C2F00C, kWords}, {kWords + 20, 0x82C2F030}};
+constexpr Guard kGuards[] = {{kWords - 0x40, kWords}, {kWords + 20, kWords + 0x20}};
 
 uint32_t DataPath() { return kDataPath; }
 void PushPhase(uint32_t) {}

@@ -27,15 +27,15 @@ namespace {
 
 using tavo::fuzz::FuzzCheck;
 
-// The loading screen's state (0x82C2F110, 172 bytes) between guard spans.
-constexpr uint32_t kState = 0x82C2F110;
+// The loading screen's state (0x82C3A050, 172 bytes) between guard spans.
+constexpr uint32_t kState = 0x82C3A050;
 constexpr uint32_t kStateEnd = kState + 172;
 constexpr uint32_t kImage = kState + 160;
 constexpr uint8_t kGuardByte = 0xA5;
 struct Guard {
   uint32_t first, end;
 };
-constexpr Guard kGuards[] = {{0x82C2F104, kState}, {kStateEnd, 0x82C2F200}};
+constexpr Guard kGuards[] = {{kState - 0x10, kState}, {kStateEnd, kStateEnd + 0x40}};
 
 int g_fatal = 0;
 uint32_t CopyDataRoot(uint32_t buffer) {

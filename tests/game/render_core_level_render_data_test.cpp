@@ -28,11 +28,11 @@ namespace tavo::render::core::test {
 namespace {
 
 // Globals at their literal addresses.
-constexpr uint32_t kList = 0x82C2F010;
-constexpr uint32_t kCount = 0x82C2F014;
-constexpr uint32_t kDataList = 0x82C2F018;
-constexpr uint32_t kMarks = 0x82C2F01C;
-constexpr uint32_t kFlags = 0x82C2F020;
+constexpr uint32_t kList = 0x82C3A000;
+constexpr uint32_t kCount = 0x82C3A004;
+constexpr uint32_t kDataList = 0x82C3A008;
+constexpr uint32_t kMarks = 0x82C3A00C;
+constexpr uint32_t kFlags = 0x82C3A010;
 constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kWorldRoot = 0x82C07D80;

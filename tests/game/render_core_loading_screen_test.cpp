@@ -25,9 +25,9 @@ namespace {
 
 namespace g = vdk::graphics;
 
-constexpr uint32_t kDevice = 0x82C2F04C;
-constexpr uint32_t kFrameTarget = 0x82C2F050;
-constexpr uint32_t kScreen = 0x82C2F110;  // 4 vertices of 36 bytes, the rectangle, 3 textures
+constexpr uint32_t kDevice = 0x82C3A03C;
+constexpr uint32_t kFrameTarget = 0x82C3A040;
+constexpr uint32_t kScreen = 0x82C3A050;  // 4 vertices of 36 bytes, the rectangle, 3 textures
 constexpr uint32_t kRect = kScreen + 144;
 constexpr uint32_t kImage = kScreen + 160;
 constexpr uint32_t kBackground = kScreen + 164;

@@ -188,4 +188,11 @@ inline constexpr vdk::guest::Entry<0x828059C0, void(uint32_t owner_word)> kEmpty
 inline constexpr vdk::guest::Entry<0x8210DA48, void(uint32_t word)> kGetViewCycleObject;
 inline constexpr auto kApplyControlTargetOverride = kGetViewCycleObject;
 
+// The stopwatch service: InitTimers starts it on its first call and returns 0, or 0x7FFF when it
+// cannot start; GetTickRateForKind returns the performance counter's frequency (low 32 bits) for
+// kind 1 and 0 for any other kind.
+inline constexpr uint16_t kTimerServiceFailed = 0x7FFF;
+inline constexpr vdk::guest::Entry<0x822886F0, uint32_t()> kInitTimers;
+inline constexpr vdk::guest::Entry<0x822898F8, uint32_t(uint32_t kind)> kGetTickRateForKind;
+
 }  // namespace tavo::engine::game

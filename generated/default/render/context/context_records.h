@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/core/view_records.h"
 
 namespace tavo::render::context {
 
@@ -120,13 +121,9 @@ VDK_RECORD_OFFSET(Camera, third_plane_threshold, 0xB8);
 VDK_RECORD_OFFSET(Camera, fourth_plane_normal, 0xBC);
 VDK_RECORD_OFFSET(Camera, fourth_plane_threshold, 0xC8);
 
-// The leading fields of a render view: +104 the camera cell, the address of the word that holds
-// the view's camera.
-struct RenderView {
-  vdk::Pad<104> unused_0;
-  vdk::be_ptr<vdk::be_ptr<Camera>> camera_cell;
-};
-VDK_RECORD_OFFSET(RenderView, camera_cell, 104);
+// The render view (render/core/view_records.h): its camera cell, +104, holds the address of the
+// word that holds the view's camera.
+using core::RenderView;
 
 // The two words the renderer copies into every draw item it queues.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagA{0x82B27EAC};
@@ -153,11 +150,5 @@ VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
-
-// The render state block: its address is the word at 0x82C42194; the renderer allocates it with
-// kRenderStateBlockSize bytes. Its last word holds flags the script queries test.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderStateBlock{0x82C42194};
-inline constexpr uint32_t kRenderStateBlockSize = 0x5A6E4;
-inline constexpr uint32_t kRenderStateFlags = 0x5A6E0;
 
 }  // namespace tavo::render::context

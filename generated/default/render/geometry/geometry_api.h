@@ -103,4 +103,13 @@ void GetMaterialThirdColor(uint32_t material, uint32_t out);
 uint32_t CountMaterialLayers(uint32_t material);
 uint32_t GetMaterialSettingsWord(uint32_t material);
 
+// Fills the scene blend tables (renderer start-up).
+inline constexpr vdk::guest::Entry<0x821D7250, void()> kInitSceneBlendTables;
+
+// ---- Material stages
+
+// Stores the blend mode byte of texture stage 0..3 of the material and returns 1; any other
+// stage returns 0 and changes nothing.
+uint32_t SetMaterialStageBlendMode(uint32_t material, int32_t stage, uint8_t mode);
+
 }  // namespace tavo::render::geometry
