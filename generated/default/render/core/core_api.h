@@ -54,7 +54,8 @@ inline constexpr vdk::guest::Entry<0x821C98F8, void(uint32_t command, uint32_t v
 // Releases the render resources allocated in the memory channel.
 inline constexpr vdk::guest::Entry<0x821C0B20, void(uint32_t channel)>
     kReleaseChannelRenderResources;
-// Captures the save thumbnail (1 on success, 0 on failure) and releases the captured textures.
+// Captures the save thumbnail (CaptureSaveThumbnail: 1 on success, 0 on failure) and releases the
+// captured textures.
 inline constexpr vdk::guest::Entry<0x821C53F8, uint32_t()> kCreateAuxiliaryTextures;
 inline constexpr vdk::guest::Entry<0x821C4DD0, void()> kReleaseAuxiliaryTextures;
 inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, uint32_t a,
@@ -263,7 +264,8 @@ void SetContextDrawMode(uint32_t on);
 
 // The level's render data: built from the level's resource list (from the level's cache files
 // when they are there; written to them in the level-data build mode) and released at the
-// unload; the flagged release of the level-data loader's table.
+// unload; the flagged release of the level-data loader's table. Also known as RendererLevelStart,
+// RendererLevelUnload and ReleaseLevelRenderState.
 inline constexpr vdk::guest::Entry<0x821C3F60, void()> kSetUpLevelRenderData;
 inline constexpr vdk::guest::Entry<0x821C44D0, void()> kTearDownLevelRenderData;
 inline constexpr vdk::guest::Entry<0x821C48E0, void()> kReleaseFlaggedLevelAttachments;
