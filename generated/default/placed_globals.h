@@ -90,9 +90,9 @@ inline constexpr Range kLevelResourceWords{0x82C3A000, 5 * 4, "render/core"};
 inline constexpr Range kThumbnailWords{0x82C3A020, 3 * 4, "render/core"};
 // The screen copy texture, the display width and height, the device and its frame render target.
 inline constexpr Range kFrameSurfaceWords{0x82C3A030, 5 * 4, "render/core"};
-// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats) and the
-// three texture words.
-inline constexpr Range kLoadingScreenState{0x82C3A050, 144 + 16 + 3 * 4, "render/core"};
+// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats), the
+// three texture words and the six 16-bit indices.
+inline constexpr Range kLoadingScreenState{0x82C3A050, 144 + 16 + 3 * 4 + 12, "render/core"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};

@@ -316,5 +316,16 @@ void ReleaseAuxiliaryTextures();
 // the three textures from the data root (path: the selected image; 0 does nothing).
 void LoadLoadingScreenImageSet(uint32_t set);
 void LoadLoadingScreenTextures(uint32_t path);
+// Draws and presents one loading frame: mode 0 animated (the bar by the progress), any other
+// finished (the bar full). The progress is the explicit value when one is set, else the time
+// since the animation started over its duration, kept between none and full.
+void DrawLoadingScreenFrame(uint32_t mode);
+// Draws one tinted rectangle (pixels: left, top, right, bottom; alpha an opacity fraction) into
+// the current frame without presenting.
+void DrawTintedLoadingBar(float x0, float y0, float x1, float y1, float alpha);
+namespace testing {
+// The millisecond tick count the loading frame's progress reads (null: the platform's).
+void SetLoadingTickSource(uint32_t (*tick_count)());
+}  // namespace testing
 
 }  // namespace tavo::render::core

@@ -16,13 +16,6 @@ namespace {
 
 constexpr uint32_t kPathCapacity = 260;
 
-// The low and high corner of the full-screen rectangle and of the texture coordinates, and the w
-// of every vertex.
-constexpr float kCornerLow = 0.0f;
-constexpr float kCornerHigh = 1.0f;
-constexpr float kVertexW = 1.0f;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
-
 // The image sets (by number): the picture's file and its rectangle in pixels.
 struct ImageSet {
   const char* file;
@@ -94,13 +87,15 @@ void LoadLoadingScreenTextures(uint32_t path) {
     engine::game::kShowFatalFileError(0);  // the fatal error screen: it does not return
     return;
   }
-  constexpr float kU[4] = {kCornerLow, kCornerHigh, kCornerHigh, kCornerLow};
-  constexpr float kV[4] = {kCornerLow, kCornerLow, kCornerHigh, kCornerHigh};
+  constexpr float kU[4] = {kLoadingCornerLow, kLoadingCornerHigh, kLoadingCornerHigh,
+                           kLoadingCornerLow};
+  constexpr float kV[4] = {kLoadingCornerLow, kLoadingCornerLow, kLoadingCornerHigh,
+                           kLoadingCornerHigh};
   for (uint32_t i = 0; i < 4; ++i) {
     LoadingVertex& vertex = screen.vertices[i];
-    vertex.z = kCornerLow;
-    vertex.w = kVertexW;
-    vertex.colour = kOpaqueWhite;
+    vertex.z = kLoadingCornerLow;
+    vertex.w = kLoadingVertexW;
+    vertex.colour = kLoadingVertexColour;
     vertex.u = kU[i];
     vertex.v = kV[i];
   }
