@@ -124,6 +124,18 @@ inline constexpr Range kScreenEffectCell{0x82C36700, 4, "render/context"};
 // ---- resource/level: the glow effect's pointer -----------------------------------
 inline constexpr Range kGlowEffectCell{0x82C36710, 4, "resource/level"};
 
+// ---- render/core: the level render data, the save thumbnail, the frame words, the loading
+// screen ----------------------------------------------------------------------------------------
+// The level's resource list words: the list, its count, the data list, the marks and the flags.
+inline constexpr Range kLevelResourceWords{0x82C3A000, 5 * 4, "render/core"};
+// The second thumbnail pair (texture, surface) and the count of captured textures.
+inline constexpr Range kThumbnailWords{0x82C3A020, 3 * 4, "render/core"};
+// The screen copy texture, the display width and height, the device and its frame render target.
+inline constexpr Range kFrameSurfaceWords{0x82C3A030, 5 * 4, "render/core"};
+// The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats), the
+// three texture words and the six 16-bit indices.
+inline constexpr Range kLoadingScreenState{0x82C3A050, 144 + 16 + 3 * 4 + 12, "render/core"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -249,6 +261,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRenderTransformStack,
                                     kScreenEffectCell,
                                     kGlowEffectCell,
+                                    kLevelResourceWords,
+                                    kThumbnailWords,
+                                    kFrameSurfaceWords,
+                                    kLoadingScreenState,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

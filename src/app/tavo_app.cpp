@@ -126,7 +126,7 @@ void TavoApp::OnPostSetup() {
   }
   vdk::heap::GuestHeap* const physical = vdk::heap::PhysicalHeap();
   if (physical == nullptr || !resource::level::placement::ReservePhysicalSpan(*physical)) {
-    VDK_LOG_ERROR(vdk::AppLog(), "the vertex-data pool's place could not be kept in physical memory");
+    VDK_LOG_ERROR(vdk::AppLog(), "the render pools' places could not be kept in the physical heap");
   }
   // The GPU polling routine's throttle: sustained polls become short sleeps.
   vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);

@@ -48,6 +48,8 @@ uint32_t TestLaunchOption(uint32_t mask);
 // Pushes memory phase 0 for a persistent object, else the current phase again; each push is
 // matched by one PopMemoryPhase.
 inline constexpr vdk::guest::Entry<0x82103898, void(uint32_t object)> kPushPhaseForObject;
+// Pushes memory phase 0 for a resource 0 or a shared one, else the current phase again.
+inline constexpr vdk::guest::Entry<0x821038F0, void(uint32_t resource)> kPushPhaseForResource;
 // Makes the memory phase (low 16 bits) current, the current one pushed on the phase stack.
 inline constexpr vdk::guest::Entry<0x82103410, void(uint32_t phase)> kPushMemoryPhase;
 inline constexpr vdk::guest::Entry<0x82103440, void()> kPopMemoryPhase;

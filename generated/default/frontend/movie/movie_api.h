@@ -26,6 +26,9 @@ inline constexpr vdk::guest::Entry<0x82227330, void()> kRunMoviePlayerAtOnce;
 // Forwards (32, n) to the player's option routine.
 inline constexpr vdk::guest::Entry<0x822271C8, void(uint32_t option, uint8_t value)>
     kConfigureMoviePlayer;
+// Copies the fixed data-root path (with its zero) into buffer; with buffer 0 returns the fixed
+// path's address instead.
+inline constexpr vdk::guest::Entry<0x82226A20, uint32_t(uint32_t buffer)> kCopyDataRootPath;
 // The global path buffer the data path builders fill.
 inline constexpr vdk::guest::Entry<0x82226B10, uint32_t()> kGetDataPathBuffer;
 // Copies the game's data-root path, with its terminating zero, into buffer; with buffer 0 returns

@@ -63,7 +63,9 @@ inline constexpr vdk::guest::Entry<0x821C98F8, void(uint32_t command, uint32_t a
 // Releases the render resources allocated in the memory channel.
 inline constexpr vdk::guest::Entry<0x821C0B20, void(uint32_t channel)>
     kReleaseChannelRenderResources;
-inline constexpr vdk::guest::Entry<0x821C53F8, void()> kCreateAuxiliaryTextures;
+// Captures the save thumbnail (CaptureSaveThumbnail: 1 on success, 0 on failure) and releases the
+// captured textures.
+inline constexpr vdk::guest::Entry<0x821C53F8, uint32_t()> kCreateAuxiliaryTextures;
 inline constexpr vdk::guest::Entry<0x821C4DD0, void()> kReleaseAuxiliaryTextures;
 inline constexpr vdk::guest::Entry<0x821C7478, void(uint16_t mode, int16_t sub, uint32_t a,
                                                     uint32_t b, int32_t n)>
@@ -743,5 +745,73 @@ void DrawDebugLineWith(const DebugDrawBindings& bindings, uint32_t matrix, uint3
 // the frame's render target with the matrix, not transposed, as vertex constants 0 to 3.
 void DrawDebugSphere(uint32_t matrix);
 void DrawDebugSphereWith(const DebugDrawBindings& bindings, uint32_t matrix);
+
+// ---- Level render data, attachments and the save thumbnail ------------------------------------
+
+// The level's render data: built from the level's resource list (from the level's cache files
+// when they are there; written to them in the level-data build mode) and released at the
+// unload; the flagged release of the level-data loader's table. Also known as RendererLevelStart,
+// RendererLevelUnload and ReleaseLevelRenderState.
+inline constexpr vdk::guest::Entry<0x821C3F60, void()> kSetUpLevelRenderData;
+inline constexpr vdk::guest::Entry<0x821C44D0, void()> kTearDownLevelRenderData;
+inline constexpr vdk::guest::Entry<0x821C48E0, void()> kReleaseFlaggedLevelAttachments;
+void SetUpLevelRenderData();
+void TearDownLevelRenderData();
+void ReleaseFlaggedLevelAttachments();
+void LoadLevelResourceMarks(uint32_t path);
+void SaveLevelResourceMarks(uint32_t path);
+// Flags the resource (and sets blend mode 9 on the stages) by the names of its materials'
+// textures; the class of one texture name: 0 to 3.
+void MarkSpecialTextureStages(uint32_t resource);
+uint32_t ClassifyTextureName(uint32_t texture);
+// The build-in-phase-2 byte of the first list entry equal to resource, 0 when none.
+uint8_t GetLevelResourceFlag(uint32_t resource);
+
+// Kind-keyed attachment lists: the entry of a kind (0 when none) and the entry of a key.
+uint32_t FindAttachmentOfKind(int16_t kind, uint32_t resource);
+uint32_t GetAttachmentOfKind13(uint32_t resource);
+uint32_t GetAttachmentOfKind1(uint32_t resource);
+uint32_t FindEntryByKey16(int16_t key, uint32_t table);
+// The resource of the first enabled part of the object a handle (type 2) names; 0 when none.
+uint32_t GetFirstPartResource(uint32_t handle);
+// An attachment callback: (binding slot, scene node or 0, resource, entry) -> nonzero when handled.
+using AttachmentCallback = uint8_t (*)(uint32_t slot, uint32_t node, uint32_t resource,
+                                       uint32_t entry);
+// Each visits the kind-1 attachments of the enabled parts and returns how many the callback
+// handled.
+uint32_t ForEachPartAttachment(uint32_t node, uint32_t render_object, AttachmentCallback callback);
+uint32_t ForEachChildAttachment(uint32_t node, AttachmentCallback callback);
+uint32_t ForEachListedModelAttachment(uint32_t first_item, AttachmentCallback callback);
+uint32_t ForEachListedNodeAttachment(uint32_t first_item, AttachmentCallback callback);
+void BindSceneAttachments(uint32_t root_node);
+void UnbindSceneAttachments(uint32_t root_node);
+void BindListedAttachments(uint32_t first_item);
+void UnbindListedAttachments(uint32_t first_item);
+void BindNodeListAttachments(uint32_t first_item);
+uint8_t CreateAttachmentBinding(uint32_t slot, uint32_t node, uint32_t resource, uint32_t entry);
+uint8_t ReleaseAttachmentBinding(uint32_t slot, uint32_t node, uint32_t resource, uint32_t entry);
+
+// The save thumbnail's capture: the screen copy scaled into a new width x height texture of the
+// capture format (crop: the display's aspect ratio, centred); 1 on success, 0 on failure.
+uint32_t CaptureFrameToTexture(uint32_t width, uint32_t height, uint32_t texture_out,
+                               uint32_t surface_out, uint32_t crop);
+uint32_t CaptureSaveThumbnail();
+void ReleaseAuxiliaryTextures();
+
+// The loading screen's images: image set (0 to 4; any other is refused) with its rectangle, and
+// the three textures from the data root (path: the selected image; 0 does nothing).
+void LoadLoadingScreenImageSet(uint32_t set);
+void LoadLoadingScreenTextures(uint32_t path);
+// Draws and presents one loading frame: mode 0 animated (the bar by the progress), any other
+// finished (the bar full). The progress is the explicit value when one is set, else the time
+// since the animation started over its duration, kept between none and full.
+void DrawLoadingScreenFrame(uint32_t mode);
+// Draws one tinted rectangle (pixels: left, top, right, bottom; alpha an opacity fraction) into
+// the current frame without presenting.
+void DrawTintedLoadingBar(float x0, float y0, float x1, float y1, float alpha);
+namespace testing {
+// The millisecond tick count the loading frame's progress reads (null: the platform's).
+void SetLoadingTickSource(uint32_t (*tick_count)());
+}  // namespace testing
 
 }  // namespace tavo::render::core

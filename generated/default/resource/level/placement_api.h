@@ -167,4 +167,44 @@ inline bool ReservePhysicalSpan(vdk::heap::GuestHeap& physical_heap) {
   return physical_heap.ReserveFixedSpan(kVertexDataPool.base, kVertexDataPool.end());
 }
 
+// ---- The render pools the level cache stores ------------------------------------------------
+// The level's render cache files are images of pool regions whose contents the resource builders
+// reuse as they stand, addresses included, so those pools lie at fixed places of the physical
+// arena (the GPU reads them), from this table, kept for them by ReservePhysicalSpan.
+
+// The index data pool (0x340000 bytes in four regions) and where its regions lie in it.
+inline constexpr Place kIndexDataPool{0xC1000000, 0x00350000};
+inline constexpr uint32_t kIndexDataPoolBytes = 0x340000;
+inline constexpr uint32_t kIndexRegionCount = 4;
+inline constexpr uint32_t kIndexRegionStarts[kIndexRegionCount] = {0x000000, 0x100000, 0x300000,
+                                                                    0x320000};
+inline constexpr uint32_t kIndexRegionSizes[kIndexRegionCount] = {0x100000, 0x200000, 0x20000,
+                                                                   0x20000};
+static_assert(kIndexRegionStarts[3] + kIndexRegionSizes[3] == kIndexDataPoolBytes);
+static_assert(kIndexDataPoolBytes <= MaxBytes(kIndexDataPool));
+static_assert(kIndexDataPool.base % vdk::heap::kLargeAlignment == 0);
+
+// The physical places and the span that holds them.
+inline constexpr Place kPhysicalPlaces[] = {kIndexDataPool};
+constexpr Place PhysicalSpan() {
+  uint32_t begin = 0xFFFFFFFFu;
+  uint32_t end = 0;
+  for (const Place& p : kPhysicalPlaces) {
+    begin = std::min(begin, p.base);
+    end = std::max(end, p.end());
+  }
+  return {begin, end - begin};
+}
+inline constexpr Place kPhysicalSpan = PhysicalSpan();
+static_assert(kPhysicalSpan.base % vdk::heap::kArenaGranularity == 0 &&
+              kPhysicalSpan.end() % vdk::heap::kArenaGranularity == 0 &&
+              kPhysicalSpan.base >= vdk::heap::kPhysicalArenaBase &&
+              kPhysicalSpan.end() <= vdk::heap::kPhysicalArenaLimit);
+
+// Keeps the physical places for the pools alone (set once, at start-up, before the heap's other
+// blocks reach them). False when the heap refuses.
+inline bool ReservePhysicalSpan(vdk::heap::GuestHeap& heap) {
+  return heap.ReserveFixedSpan(kPhysicalSpan.base, kPhysicalSpan.end());
+}
+
 }  // namespace tavo::resource::level::placement

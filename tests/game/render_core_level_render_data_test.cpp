@@ -1,0 +1,405 @@
+// The level's render data: the level's resources built in list order (in memory phase 2 where
+// flagged and enabled), the cache files written in the build mode and read back giving the same
+// index data pool byte for byte, a cache file of another size than its region counting as absent,
+// the mark table (read with the cache, written once at the tear-down in the build mode), the
+// special texture names, the bindings released by kind, and the index data pool's fixed place.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/graphics/textures.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
+#include "frontend/movie/movie_api.h"
+#include "platform/files_temp_tree.h"
+#include "render/core/core_api.h"
+#include "render/materials/materials_api.h"
+#include "resource/level/placement_api.h"
+#include "support/guest_test.h"
+#include "support/log_capture.h"
+
+namespace tavo::render::core::test {
+namespace {
+
+// Globals at their literal addresses.
+constexpr uint32_t kList = 0x82C3A000;
+constexpr uint32_t kCount = 0x82C3A004;
+constexpr uint32_t kDataList = 0x82C3A008;
+constexpr uint32_t kMarks = 0x82C3A00C;
+constexpr uint32_t kFlags = 0x82C3A010;
+constexpr uint32_t kBuildMode = 0x829A3E94;
+constexpr uint32_t kLevelName = 0x82C06221;
+constexpr uint32_t kWorldRoot = 0x82C07D80;
+constexpr uint32_t kModelList = 0x82C061E0;
+// The index data pool's fixed place and its region 1.
+constexpr uint32_t kPoolBase = 0xC1000000;
+constexpr uint32_t kRegion1 = 0xC1100000;
+constexpr uint32_t kRegion1Size = 0x200000;
+
+constexpr uint32_t kScratch = 0x38000000;
+constexpr uint32_t kDataPath = kScratch;            // "cache:\", a drive that takes writes
+constexpr uint32_t kArrays = kScratch + 0x100;      // list, data list and flags
+constexpr uint32_t kRecords = kScratch + 0x1000;    // resources, attachments, materials
+constexpr uint32_t kNumberOf = 5;
+
+constexpr const char* kPoolFile = "cache/utility/levels/town/town.rpc";
+constexpr const char* kMarksFile = "cache/utility/levels/town/town.mrk";
+
+class LevelRenderDataTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    ASSERT_TRUE(vdk::heap::InitProcessHeaps(
+        memory(), {.heap_size_mb = 16, .physical_size_mb = 24, .checking = true}));
+    vdk::heap::GuestHeap& physical = *vdk::heap::PhysicalHeap();
+    ASSERT_TRUE(resource::level::placement::ReservePhysicalSpan(physical));
+    ASSERT_EQ(physical.AllocateAt(kPoolBase, 0x340000), kPoolBase);
+    FillRegion(0);
+    vdk::files::FileSystem::Get().Configure(tree_.Roots());
+    ASSERT_EQ(vdk::files::FileSystem::Get().MountUtilityDrive(), 0u);
+    std::filesystem::create_directories(tree_ / "cache/utility/levels/town");  // the level's folder
+    Commit(kScratch, 0x10000);
+    InstallRegisteredFunctions();
+    PlantString(kDataPath, "cache:\\");
+    PlantString(kLevelName, "town");
+    PlantU32(kWorldRoot, 0);
+    PlantU32(kModelList, 0);
+    PlantU32(kBuildMode, 0);
+    PlantU32(kMarks, 0);
+    PlantU32(kList, kArrays);
+    PlantU32(kDataList, kArrays + 0x40);
+    PlantU32(kFlags, kArrays + 0x80);
+    PlantU32(kCount, kNumberOf);
+    for (uint32_t i = 0; i < kNumberOf; ++i) {
+      PlantU32(kArrays + 4 * i, Resource(i));
+      PlantU32(kArrays + 0x40 + 4 * i, 0x5000 + i);
+      PlantU8(kArrays + 0x80 + i, 0);
+      PlantResource(Resource(i), 0, 0);
+    }
+    RegisterDouble(frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+    RegisterDouble(engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t use_second) {
+      events_.push_back("alloc " + std::to_string(size) + " " + std::to_string(use_second));
+      return vdk::heap::ProcessHeap()->Allocate(size);
+    });
+    RegisterDouble(engine::memory::kEngineFree,
+                   [this](vdk::GuestPtr<vdk::be_u32> ref, uint32_t use_second) {
+                     frees_.push_back({ref.address(), use_second});
+                     vdk::heap::ProcessHeap()->Free(ref->get());
+                     *ref = 0;
+                   });
+    RegisterDouble(engine::game::kPushPhaseForResource, [this](uint32_t resource) {
+      events_.push_back("push " + std::to_string(resource));
+    });
+    RegisterDouble(engine::game::kPopMemoryPhase, [this] { events_.push_back("pop"); });
+    RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return phase2_enabled_; });
+    RegisterDouble(engine::game::kEnterMemoryPhase2, [this] { events_.push_back("phase 2"); });
+    RegisterDouble(engine::game::kEnterMemoryPhase1, [this] { events_.push_back("phase 1"); });
+    RegisterDouble(materials::kBuildRenderResourcesFromList,
+                   [this](uint32_t resource, uint32_t data) {
+                     builds_.push_back({resource, data});
+                     events_.push_back("build " + std::to_string(resource - Resource(0)));
+                     if (!builders_write_) return;
+                     // The builders fill the pool: a pattern of the resource's own.
+                     const uint32_t i = static_cast<uint32_t>(builds_.size()) - 1;
+                     for (uint32_t k = 0; k < 0x1000; ++k)
+                       PlantU8(kRegion1 + i * 0x8000 + k, static_cast<uint8_t>(i * 31 + k * 7));
+                   });
+  }
+  void TearDown() override {
+    const uint32_t marks = ReadU32(kMarks);
+    if (marks != 0) vdk::heap::ProcessHeap()->Free(marks);
+    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
+    vdk::files::FileSystem::Get().Configure({});
+    vdk::heap::ShutdownProcessHeaps();
+    GuestTest::TearDown();
+  }
+
+  static uint32_t Resource(uint32_t i) { return kRecords + 0x100 * i; }
+  // A resource with count attachments whose kinds and entries lie at its +0x60 and +0x80.
+  void PlantResource(uint32_t at, int16_t count, uint32_t flags) {
+    PlantU32(at + 16, at + 0x60);
+    PlantU32(at + 20, at + 0x80);
+    PlantU16(at + 38, static_cast<uint16_t>(count));
+    PlantU32(at + 88, flags);
+  }
+  void FillRegion(uint8_t value) {
+    std::vector<uint8_t> bytes(kRegion1Size, value);
+    PlantBytes(kRegion1, bytes);
+  }
+  std::vector<uint8_t> Region() const { return ReadBytes(kRegion1, kRegion1Size); }
+  bool Exists(const char* relative) const { return std::filesystem::exists(tree_ / relative); }
+  void WriteMarks(std::vector<uint32_t> marks) {
+    std::string bytes;
+    for (uint32_t m : marks)
+      for (int s = 24; s >= 0; s -= 8)
+        bytes.push_back(static_cast<char>(m >> s));
+    tree_.Write(kMarksFile, bytes);
+  }
+
+  tavo::test::TempTree tree_;
+  std::vector<std::string> events_;
+  std::vector<std::pair<uint32_t, uint32_t>> builds_;
+  std::vector<std::pair<uint32_t, uint32_t>> frees_;
+  uint8_t phase2_enabled_ = 0;
+  bool builders_write_ = false;
+};
+
+TEST_F(LevelRenderDataTest, TheIndexDataPoolHasItsFixedPlace) {
+  namespace placement = resource::level::placement;
+  EXPECT_EQ(placement::kIndexDataPool.base, kPoolBase);
+  EXPECT_GE(placement::kIndexDataPool.capacity, 0x340000u);
+  EXPECT_EQ(placement::kIndexDataPool.base + placement::kIndexRegionStarts[1], kRegion1);
+  EXPECT_EQ(placement::kIndexRegionSizes[1], kRegion1Size);
+  // Ordinary physical blocks never land in the kept span.
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t block = vdk::heap::PhysicalHeap()->Allocate(0x100000);
+    ASSERT_NE(block, 0u);
+    EXPECT_TRUE(block + 0x100000 <= kPoolBase || block >= kPoolBase + 0x350000) << std::hex << block;
+  }
+}
+
+TEST_F(LevelRenderDataTest, WithoutCacheFilesEveryResourceIsBuiltAndNothingWritten) {
+  kSetUpLevelRenderData();
+
+  ASSERT_EQ(builds_.size(), kNumberOf);
+  for (uint32_t i = 0; i < kNumberOf; ++i)
+    EXPECT_EQ(builds_[i], std::make_pair(Resource(i), 0x5000 + i));
+  // The marks: 4 bytes a resource, allocated in phase 0 and zero.
+  EXPECT_EQ(events_[0], "push 0");
+  EXPECT_EQ(events_[1], "alloc 20 1");
+  EXPECT_EQ(events_[2], "pop");
+  const uint32_t marks = ReadU32(kMarks);
+  ASSERT_NE(marks, 0u);
+  for (uint32_t i = 0; i < kNumberOf; ++i)
+    EXPECT_EQ(ReadU32(marks + 4 * i), 0u);
+  EXPECT_FALSE(Exists(kPoolFile));
+  EXPECT_FALSE(Exists(kMarksFile));
+}
+
+TEST_F(LevelRenderDataTest, BuildModeWritesThePoolAndReadingItBackGivesTheSamePoolByteForByte) {
+  PlantU32(kBuildMode, 1);
+  builders_write_ = true;
+  kSetUpLevelRenderData();
+  const std::vector<uint8_t> built = Region();
+  ASSERT_TRUE(Exists(kPoolFile));
+  EXPECT_EQ(std::filesystem::file_size(tree_ / kPoolFile), kRegion1Size);
+  kTearDownLevelRenderData();
+  // The tear-down in build mode writes the marks once.
+  ASSERT_TRUE(Exists(kMarksFile));
+  EXPECT_EQ(tree_.Read(kMarksFile), std::string(4 * kNumberOf, '\0'));
+
+  // The next run: the pool emptied, the builders reuse what the cache gives.
+  FillRegion(0);
+  PlantU32(kBuildMode, 0);
+  builders_write_ = false;
+  builds_.clear();
+  kSetUpLevelRenderData();
+
+  EXPECT_EQ(builds_.size(), kNumberOf);
+  EXPECT_TRUE(Region() == built);
+}
+
+TEST_F(LevelRenderDataTest, ACacheFileOfAnotherSizeThanItsRegionCountsAsAbsent) {
+  for (const uint32_t size : {kRegion1Size - 1, kRegion1Size + 1, 0u, 4u}) {
+    SCOPED_TRACE(size);
+    tree_.Write(kPoolFile, std::string(size, '\xAB'));
+    WriteMarks({0, 0, 0, 7, 0});
+    FillRegion(0);
+
+    kSetUpLevelRenderData();
+
+    EXPECT_EQ(ReadU8(kRegion1), 0u);
+    EXPECT_EQ(ReadU8(kRegion1 + (size > 1 ? size - 2 : 0)), 0u);
+    EXPECT_EQ(ReadU32(ReadU32(kMarks) + 12), 0u);  // nor the marks
+    EXPECT_EQ(builds_.size(), kNumberOf);
+    vdk::heap::ProcessHeap()->Free(ReadU32(kMarks));
+    PlantU32(kMarks, 0);
+    builds_.clear();
+  }
+}
+
+TEST_F(LevelRenderDataTest, WithTheCacheTheMarksAreReadFromTheMarkFile) {
+  tree_.Write(kPoolFile, std::string(kRegion1Size, '\x5A'));
+  WriteMarks({0, 0, 0, 1, 0});
+
+  kSetUpLevelRenderData();
+
+  EXPECT_EQ(ReadU8(kRegion1 + kRegion1Size - 1), 0x5Au);
+  const uint32_t marks = ReadU32(kMarks);
+  for (uint32_t i = 0; i < kNumberOf; ++i)
+    EXPECT_EQ(ReadU32(marks + 4 * i), i == 3 ? 1u : 0u) << i;
+  EXPECT_EQ(builds_.size(), kNumberOf);
+}
+
+TEST_F(LevelRenderDataTest, AFlaggedResourceIsBuiltInPhase2OnlyWhenPhase2IsEnabled) {
+  PlantU8(kArrays + 0x80 + 2, 1);
+  for (const uint8_t enabled : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(enabled);
+    phase2_enabled_ = enabled;
+    events_.clear();
+    PlantU32(kMarks, 0);
+
+    kSetUpLevelRenderData();
+
+    std::vector<std::string> builds;
+    for (const std::string& e : events_)
+      if (e.rfind("build", 0) == 0 || e.rfind("phase", 0) == 0) builds.push_back(e);
+    std::vector<std::string> expected = {"build 0", "build 256", "build 512", "build 768",
+                                         "build 1024"};
+    if (enabled) {
+      expected = {"build 0", "build 256", "phase 2", "build 512", "phase 1", "build 768",
+                  "build 1024"};
+    }
+    EXPECT_EQ(builds, expected);
+    vdk::heap::ProcessHeap()->Free(ReadU32(kMarks));
+  }
+  PlantU32(kMarks, 0);
+  EXPECT_EQ(GetLevelResourceFlag(Resource(2)), 1u);
+  EXPECT_EQ(GetLevelResourceFlag(Resource(1)), 0u);
+  EXPECT_EQ(GetLevelResourceFlag(0x12345678), 0u);
+}
+
+TEST_F(LevelRenderDataTest, BuildModeLeavesAnExistingMarkFileUnchanged) {
+  WriteMarks({9, 9, 9, 9, 9});
+  const std::string before = tree_.Read(kMarksFile);
+  kSetUpLevelRenderData();
+  PlantU32(kBuildMode, 1);
+
+  kTearDownLevelRenderData();
+
+  EXPECT_EQ(tree_.Read(kMarksFile), before);
+}
+
+TEST_F(LevelRenderDataTest, TearDownFreesTheMarksInPhase0) {
+  kSetUpLevelRenderData();
+  events_.clear();
+
+  kTearDownLevelRenderData();
+
+  EXPECT_EQ(ReadU32(kMarks), 0u);
+  ASSERT_EQ(frees_.size(), 1u);
+  EXPECT_EQ(frees_[0], std::make_pair(kMarks, 1u));
+  EXPECT_EQ(events_, (std::vector<std::string>{"push 0", "pop"}));
+}
+
+TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {
+  // Resource 0: kind-1 attachments with bindings of kinds 1, 2, 3 and 7, and one of kind 5.
+  const uint32_t r = Resource(0);
+  PlantResource(r, 5, 0);
+  const int16_t kinds[] = {1, 1, 1, 1, 5};
+  const uint32_t bindings = kScratch + 0x8000;
+  for (uint32_t j = 0; j < 5; ++j) {
+    PlantU16(r + 0x60 + 2 * j, static_cast<uint16_t>(kinds[j]));
+    const uint32_t entry = kScratch + 0x6000 + 0x40 * j;
+    PlantU32(r + 0x80 + 4 * j, entry);
+    PlantU32(entry + 44, bindings + 0x100 * j);
+  }
+  // Kind 1: two GPU resources and a block holding a third.
+  const uint32_t kind1 = vdk::heap::ProcessHeap()->Allocate(180);
+  PlantU32(kScratch + 0x6000 + 44, kind1);
+  const uint32_t block = vdk::heap::ProcessHeap()->Allocate(16);
+  const uint32_t gpu[3] = {
+      vdk::graphics::CreateTexture(8, 8, 1, 1, 0, 0x18280186, 0, 3),
+      vdk::graphics::CreateTexture(8, 8, 1, 1, 0, 0x18280186, 0, 3),
+      vdk::graphics::CreateTexture(8, 8, 1, 1, 0, 0x18280186, 0, 3)};
+  for (uint32_t t : gpu)
+    vdk::graphics::AddRef(t);  // kept to see the release
+  PlantU8(kind1, 1);
+  PlantU32(kind1 + 12, gpu[0]);
+  PlantU32(kind1 + 24, gpu[1]);
+  PlantU32(kind1 + 20, block);
+  PlantU32(block, gpu[2]);
+  // Kind 2: an object whose method table's third slot is its deleting destructor.
+  const uint32_t kind2 = bindings + 0x100;
+  const uint32_t object = kScratch + 0x9000;
+  const uint32_t table = kScratch + 0x9100;
+  PlantU8(kind2, 2);
+  PlantU32(kind2 + 176, object);
+  PlantU32(kind2 + 8, 0);
+  PlantU32(object, table);
+  PlantU32(table + 8, 0x82100020);
+  std::vector<std::pair<uint32_t, uint32_t>> deletes;
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      0x82100020, [&](uint32_t self, uint32_t flags) { deletes.push_back({self, flags}); });
+  PlantU8(bindings + 0x200, 3);
+  PlantU8(bindings + 0x300, 7);
+  PlantU8(bindings + 0x400, 1);  // behind a kind-5 attachment: not released
+  tavo::test::LogCapture log;
+
+  kTearDownLevelRenderData();
+
+  for (uint32_t j = 0; j < 4; ++j)
+    EXPECT_EQ(ReadU32(kScratch + 0x6000 + 0x40 * j + 44), 0u) << j;
+  EXPECT_EQ(ReadU32(kScratch + 0x6000 + 0x40 * 4 + 44), bindings + 0x400);
+  for (uint32_t t : gpu)
+    EXPECT_EQ(vdk::graphics::Release(t), 0u);
+  // The marks (none allocated), the block at kind1 + 20 and the binding itself.
+  EXPECT_EQ(frees_, (std::vector<std::pair<uint32_t, uint32_t>>{
+                        {kMarks, 1}, {kind1 + 20, 0}, {kScratch + 0x6000 + 44, 0}}));
+  EXPECT_EQ(deletes, (std::vector<std::pair<uint32_t, uint32_t>>{{object, 1}}));
+  EXPECT_EQ(ReadU32(kind2 + 176), 0u);
+  int traps = 0;
+  for (const std::string& line : log.Lines())
+    traps += line.find("tw/td trap hit (type 22)") != std::string::npos;
+  EXPECT_EQ(traps, 1);
+}
+
+TEST_F(LevelRenderDataTest, TextureNamesClassTheResourceAndItsStages) {
+  // One material attachment whose material has textures in stages 0 and 2.
+  const uint32_t r = Resource(0);
+  PlantResource(r, 2, 0x1);
+  PlantU16(r + 0x60, 1);
+  PlantU16(r + 0x62, 1);
+  const uint32_t entry = kScratch + 0x6000;
+  const uint32_t second_entry = kScratch + 0x6040;
+  const uint32_t material = kScratch + 0x7000;
+  const uint32_t second_material = kScratch + 0x7400;
+  PlantU32(r + 0x80, entry);
+  PlantU32(r + 0x84, second_entry);
+  PlantU32(entry, material);
+  PlantU32(second_entry, second_material);
+  const uint32_t plain = kScratch + 0xA000;
+  const uint32_t special = kScratch + 0xA200;
+  const uint32_t glow = kScratch + 0xA400;
+  PlantString(plain + 74, "rock.dds");
+  PlantString(special + 74, "lake_envmap.dds");
+  PlantString(glow + 74, "sign_glow.dds");
+  for (uint32_t s = 0; s < 4; ++s) {
+    PlantU32(material + 104 + 72 * s, 0);
+    PlantU8(material + 108 + 72 * s, 2);
+    PlantU32(second_material + 104 + 72 * s, 0);
+  }
+  PlantU32(material + 104, plain);
+  PlantU32(material + 104 + 72 * 2, special);
+  PlantU32(second_material + 104, glow);  // not examined: the first material had a class
+
+  MarkSpecialTextureStages(r);
+
+  EXPECT_EQ(ReadU32(r + 88), 0x11u);
+  EXPECT_EQ(ReadU8(material + 108), 2u);
+  EXPECT_EQ(ReadU8(material + 108 + 72 * 2), 9u);
+  EXPECT_EQ(ReadU8(material + 108 + 72 * 3), 2u);
+}
+
+TEST_F(LevelRenderDataTest, TextureNameClasses) {
+  const struct {
+    const char* name;
+    uint32_t expected;
+  } cases[] = {{"", 0},          {"rock.dds", 0},    {"a_envmap", 1}, {"x_chrome_y", 1},
+               {"sign_glow", 2}, {"_emissive", 2},   {"_reflect", 3}, {"car_mirror", 3},
+               {"_glow_chrome", 1}};
+  const uint32_t texture = kScratch + 0xA000;
+  for (const auto& c : cases) {
+    PlantString(texture + 74, c.name);
+    EXPECT_EQ(ClassifyTextureName(texture), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavo::render::core::test
