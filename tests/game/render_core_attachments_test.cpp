@@ -195,6 +195,25 @@ TEST_F(AttachmentsTest, TheChildWithThePrefixIsVisitedFirstAndAgainInOrder) {
   EXPECT_EQ(ForEachChildAttachment(root, Record), 3u);
 }
 
+// Only the first child with the prefix is visited ahead of the others; a later one with the
+// prefix is visited once, in its place.
+TEST_F(AttachmentsTest, OnlyTheFirstChildWithThePrefixIsVisitedAhead) {
+  const uint32_t ra = Resource({1});
+  const uint32_t rb = Resource({1});
+  const uint32_t rc = Resource({1});
+  const uint32_t root = Take(128);
+  const uint32_t a = Node(RenderObject("house", {ra}));
+  const uint32_t b = Node(RenderObject("world_one", {rb}));
+  const uint32_t c = Node(RenderObject("world_two", {rc}));
+  Link(root, {a, b, c});
+
+  EXPECT_EQ(ForEachChildAttachment(root, Record), 4u);
+  std::vector<uint32_t> order;
+  for (const auto& call : g_calls)
+    order.push_back(std::get<2>(call));
+  EXPECT_EQ(order, (std::vector<uint32_t>{rb, ra, rb, rc}));
+}
+
 TEST_F(AttachmentsTest, ALoopingSiblingChainEnds) {
   const uint32_t root = Take(128);
   const uint32_t a = Node(RenderObject("rock", {Resource({1})}));

@@ -237,6 +237,25 @@ TEST_F(LevelRenderDataTest, WithTheCacheTheMarksAreReadFromTheMarkFile) {
   EXPECT_EQ(builds_.size(), kNumberOf);
 }
 
+// The mark path is the pool path with its extension switched at the path's first dot: with a
+// level name holding a dot, the mark file lies beside the level's folder under the name's first
+// part ("levels\\to.mrk" for level "to.wn").
+TEST_F(LevelRenderDataTest, TheMarkPathSwitchesTheExtensionAtTheFirstDot) {
+  PlantString(kLevelName, "to.wn");
+  std::filesystem::create_directories(tree_ / "cache/utility/levels/to.wn");
+  tree_.Write("cache/utility/levels/to.wn/to.wn.rpc", std::string(kRegion1Size, '\x5A'));
+  const std::string one_at_2("\0\0\0\0\0\0\0\0\0\0\0\x01", 12);
+  tree_.Write("cache/utility/levels/to.mrk", one_at_2);
+  tree_.Write("cache/utility/levels/to.wn/to.wn.mrk", std::string(20, '\0'));
+
+  kSetUpLevelRenderData();
+
+  EXPECT_EQ(ReadU8(kRegion1), 0x5Au);
+  const uint32_t marks = ReadU32(kMarks);
+  for (uint32_t i = 0; i < kNumberOf; ++i)
+    EXPECT_EQ(ReadU32(marks + 4 * i), i == 2 ? 1u : 0u) << i;
+}
+
 TEST_F(LevelRenderDataTest, AFlaggedResourceIsBuiltInPhase2OnlyWhenPhase2IsEnabled) {
   PlantU8(kArrays + 0x80 + 2, 1);
   for (const uint8_t enabled : {uint8_t{0}, uint8_t{1}}) {
