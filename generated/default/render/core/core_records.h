@@ -163,4 +163,8 @@ inline constexpr vdk::GuestPtr<LevelSettingsTriple> kLevelSettingsTriple{
     placed::kLevelSettingsTriple.first};
 static_assert(sizeof(LevelSettingsTriple) <= placed::kLevelSettingsTriple.size);
 
+// The graphics device every renderer operation draws with (0 until the device is created).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderDevice{placed::kRenderDevice.first};
+static_assert(sizeof(vdk::be_u32) <= placed::kRenderDevice.size);
+
 }  // namespace tavo::render::core

@@ -174,7 +174,7 @@ uint32_t CreateRenderView(int16_t group_number, uint32_t form, uint32_t out_id) 
   vdk::crt::Memset(view.address(), 0, sizeof(RenderView));
   vdk::crt::Memcpy(view.address(), form, kRenderViewCopyBytes);
   ComputeViewRect(group, view);
-  view->camera_cell = vdk::GuestPtr<vdk::be_ptr<context::Camera>>();
+  view->camera_cell = vdk::GuestPtr<vdk::be_ptr<Camera>>();
   view->pass_address = 0;
   view->pass_pitch = -1;
   view->copy_height = view->height;
@@ -246,7 +246,7 @@ uint32_t SetRenderViewCameraCell(int16_t /*group*/, int16_t id, uint32_t cell) {
   vdk::guest::Enter(kSetRenderViewCameraCell);
   const vdk::GuestPtr<RenderView> view = FindRenderView(id);
   if (view.address() == 0) return 0;
-  view->camera_cell = vdk::GuestPtr<vdk::be_ptr<context::Camera>>(cell);
+  view->camera_cell = vdk::GuestPtr<vdk::be_ptr<Camera>>(cell);
   return 1;
 }
 VDK_GUEST_FUNCTION(kSetRenderViewCameraCell, SetRenderViewCameraCell);

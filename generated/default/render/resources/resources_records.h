@@ -50,9 +50,11 @@ inline constexpr uint32_t kTextureFlagMaterialTest = 0x100000;
 
 // A texture the renderer knows by name. Only the fields read outside the renderer are named.
 struct TextureRecord {
-  vdk::Pad<20> unused_0;
+  vdk::Pad<16> unused_0;
+  vdk::be_u32 gpu_texture;  // the graphics library's texture object
   vdk::be_u32 flags;
 };
+VDK_RECORD_OFFSET(TextureRecord, gpu_texture, 16);
 VDK_RECORD_OFFSET(TextureRecord, flags, 20);
 
 }  // namespace tavo::render::resources

@@ -7,6 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"
@@ -111,5 +112,15 @@ uint32_t ComputeAdditiveChecksum(uint32_t buffer, uint32_t length);
 // for its 264-byte copy, or one that maps outside the writable drive's root).
 inline constexpr vdk::guest::Entry<0x822A4D68, uint32_t(uint32_t path)> kDeleteFileOnWritableDrive;
 uint32_t DeleteFileOnWritableDrive(uint32_t path);
+
+// ---- Render-state pairs of the deferred draws ----------------------------------------------
+
+// The device the pairs read and set (the renderer shares its device pointer here).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderStateDevice{placed::kRenderStateDevice.first};
+static_assert(sizeof(vdk::be_u32) <= placed::kRenderStateDevice.size);
+// A pair's value becomes the device's value of its state, or the device's state becomes the
+// pair's value; a pair of identifier 0 is left alone.
+void CaptureRenderStatePair(uint32_t pair);
+void ApplyRenderStatePair(uint32_t pair);
 
 }  // namespace tavo::resource::level
