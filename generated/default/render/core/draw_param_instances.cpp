@@ -50,8 +50,8 @@ VDK_RECORD_SIZE(OwnerVector, 12);
 
 }  // namespace
 
-uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t projection, uint32_t view,
-                                uint32_t context, uint32_t record, uint32_t material_word,
+uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t /*projection*/, uint32_t /*view*/,
+                                uint32_t context, uint32_t /*record*/, uint32_t /*material_word*/,
                                 uint32_t item, uint32_t owner) {
   vdk::guest::Enter<"BuildDrawParamInstance">();
   const vdk::GuestPtr<DrawItem> draw_item{item};
@@ -86,12 +86,8 @@ uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t projection, uint32_t vi
   // format code's SetEffectTextures(effect, textures, 4), and the instance's vectors are written
   // by its FillDrawParamInstance(slot vectors, 151, the shared scalar, packed, table A, table B,
   // 5, projection, view, context, record, material_word, item, buffer), once that code has them.
-  const uint32_t buffer = GetFrameScratchBuffer(owner);
-  (void)projection;
-  (void)view;
-  (void)record;
-  (void)material_word;
-  (void)buffer;
+  // The owner's scratch buffer of this frame, taken for the fill.
+  GetFrameScratchBuffer(owner);
   return 1;
 }
 

@@ -80,11 +80,10 @@ VDK_GUEST_FUNCTION(kApplyDrawParamSlot, ApplyDrawParamSlot);
 uint32_t ApplyDrawParamSlotExtra(uint32_t slot, uint32_t active) {
   vdk::guest::Enter(kApplyDrawParamSlotExtra);
   if ((active & 0xFF) == 0 || *kDrawParamExtraEnabled == 0) return 1;
-  vdk::guest::StackLocal<ParameterImage> image;
-  // The resource format code's BuildParameterImage(image, vectors) and
-  // HandOverParameterImage(uploader, image) run here once that code has them.
-  (void)image.address();
-  (void)SlotVectors(slot);
+  // Here the resource format code's BuildParameterImage fills a 2048-byte ParameterImage on the
+  // stack from the slot's vectors and HandOverParameterImage passes it to the slot's uploader,
+  // once that code has them.
+  (void)slot;
   return 1;
 }
 VDK_GUEST_FUNCTION(kApplyDrawParamSlotExtra, ApplyDrawParamSlotExtra);
@@ -95,10 +94,8 @@ uint32_t ApplyFlaggedDrawParamSlot(uint32_t slot, uint32_t /*active*/) {
   if ((s->render_flags & parameters::kSplitPassFlag) == 0 || *kDrawParamExtraEnabled == 0) {
     return 1;
   }
-  vdk::guest::StackLocal<ParameterImage> image;
-  // The resource format code's UploadFlaggedParameters(uploader, image, vectors, 151) runs here
-  // once that code has it.
-  (void)image.address();
+  // Here the resource format code's UploadFlaggedParameters(uploader, a 2048-byte ParameterImage
+  // on the stack, the slot's vectors, 151) runs, once that code has it.
   return 1;
 }
 VDK_GUEST_FUNCTION(kApplyFlaggedDrawParamSlot, ApplyFlaggedDrawParamSlot);
