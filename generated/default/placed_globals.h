@@ -214,6 +214,18 @@ inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/par
 
 // ---- render/core: the render-parameter instances' shared scalar ----------------------------
 inline constexpr Range kDrawParamScalar{0x82CDE700, 4, "render/core"};
+// The render-parameter slots' extra-upload switch.
+inline constexpr Range kDrawParamExtraEnabled{0x82CDE704, 1, "render/core"};
+
+// ---- render/materials: the two level-name texts of the extra-upload test -------------------
+inline constexpr Range kExtraUploadLevelTexts{0x82CDE780, 64, "render/materials"};
+
+// ---- render/parameters: deferred draws, matrix palettes, parameter block words -------------
+inline constexpr Range kDrawRecordGlobals{0x82CDE800, 180, "render/parameters"};
+inline constexpr Range kDrawRecordStateIds{0x82CDE8C0, 24, "render/parameters"};
+inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"};
+inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
+inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
@@ -306,7 +318,14 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
                                     kExternalVertexShaderSlots,
-                                    kDrawParamScalar};
+                                    kDrawParamScalar,
+                                    kDrawParamExtraEnabled,
+                                    kExtraUploadLevelTexts,
+                                    kDrawRecordGlobals,
+                                    kDrawRecordStateIds,
+                                    kMatrixPaletteGlobals,
+                                    kParameterBlockWords,
+                                    kDrawParamTables};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

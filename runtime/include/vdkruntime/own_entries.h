@@ -42,6 +42,9 @@ inline constexpr Block kSamplerStateGetters{0x82822A80, 20};
 // The game's default material-reference callbacks (create, free, copy), whose addresses the
 // start-up stores in guest memory and the console image does not name.
 inline constexpr Block kMaterialRefDefaults{0x82823000, 3};
+// The renderer's render-parameter slot callbacks (apply, extra upload, flagged upload, true),
+// whose addresses each slot pass stores in the callback table it hands on.
+inline constexpr Block kDrawParamSlotCallbacks{0x82823100, 4};
 // The online framework's class methods: the framework's functions have no entry in the image, and
 // its objects' method tables (built in guest memory) hold these addresses. Split per framework
 // subsystem in generated/default/online/online_methods.h.
@@ -56,7 +59,8 @@ inline constexpr uint32_t kNextFree = 0x82830110;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
-    kMaterialRefDefaults, kOnlineFrameworkMethods, kAudioMethods,        kRenderThreadEntries};
+    kMaterialRefDefaults, kDrawParamSlotCallbacks, kOnlineFrameworkMethods, kAudioMethods,
+    kRenderThreadEntries};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -11,6 +11,7 @@
 #include "render/core/camera_records.h"
 #include "render/core/core_records.h"
 #include "render/core/screen_pass_records.h"
+#include "render/parameters/parameters_api.h"
 
 namespace tavo::render::core {
 
@@ -408,6 +409,37 @@ uint32_t PackNonzeroFloats(uint32_t out, uint32_t capacity, uint32_t source, uin
 void SetDrawParamScalar(float value);
 // The parameter vectors of a render-parameter instance: 151.
 uint32_t GetDrawParamVectorCount();
+// For a draw item with a parameter source: a render-parameter slot of this period filled from
+// the item, its scalars and the owner's scalar and vector; 1 when one was made, else 0.
+uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t projection, uint32_t view,
+                                uint32_t context, uint32_t record, uint32_t material_word,
+                                uint32_t item, uint32_t owner);
+// The owner's 8192-byte scratch payload of this frame (the same one again within the frame),
+// or 0 when every scratch slot belongs to another owner this frame.
+uint32_t GetFrameScratchBuffer(uint32_t owner);
+// The next scratch frame (once per frame): the scratch slots are the matrix palettes.
+inline void AdvanceScratchFrame() { parameters::AdvanceMatrixPaletteStamp(); }
+// Stores the addresses of the two tables every instance fill receives.
+void GetDrawParamTables(uint32_t out_a, uint32_t out_b);
+
+// ---- Render-parameter slots
+
+// The slots' passes with the slot callbacks: the frame pass once per frame; the draw passes 0
+// and 1 of the render passes, after which the cached shaders are cleared (each returns 1).
+void RunDrawParamSlotsFrame();
+uint32_t DrawParamSlotsPass0();
+uint32_t DrawParamSlotsPass1();
+// The parameter blocks take the render device, mode 5.
+void BindParameterBlocks();
+// Before the slots are drawn: the blocks bound, a new slot period, and the extra uploads enabled
+// for the current level when it allows them. Returns 1.
+uint32_t PrepareDrawParamSlots();
+// The slot callbacks (slot, active byte), each returning 1: the slot's draw applied to the
+// context and device and its vectors uploaded; the extra upload; the flagged upload; nothing.
+uint32_t ApplyDrawParamSlot(uint32_t slot, uint32_t active);
+uint32_t ApplyDrawParamSlotExtra(uint32_t slot, uint32_t active);
+uint32_t ApplyFlaggedDrawParamSlot(uint32_t slot, uint32_t active);
+uint32_t DrawParamSlotCallbackTrue(uint32_t slot, uint32_t active);
 
 // ---- Frame steps: pacing, begin, clear, end, the level screen filter, post-processing frame
 // steps and the background render thread

@@ -16,4 +16,8 @@ inline constexpr vdk::guest::Entry<0x821F9418, void(uint32_t owner, uint32_t fla
 // first read answers 0 and keeps nothing.
 uint32_t GetCachedRenderFlagA(uint32_t device);
 
+// 1 when the current level's name holds neither of the image's two level-name texts, else 0;
+// 1 enables the render-parameter slots' extra uploads.
+uint32_t LevelAllowsExtraUploads();
+
 }  // namespace tavo::render::materials

@@ -76,4 +76,12 @@ inline constexpr uint32_t kDeviceCapabilityWord = 144;
 inline constexpr vdk::GuestPtr<CachedDeviceFlag> kCachedRenderFlagA{placed::kCachedRenderFlagA.first};
 static_assert(sizeof(CachedDeviceFlag) <= placed::kCachedRenderFlagA.size);
 
+// The image's two level-name texts: a level whose name holds either takes no extra parameter
+// uploads. The level name is read up to kLevelNameLength characters.
+inline constexpr uint32_t kExtraUploadTextCount = 2;
+inline constexpr uint32_t kExtraUploadTextCapacity = 32;
+inline constexpr uint32_t kExtraUploadLevelTexts = placed::kExtraUploadLevelTexts.first;
+static_assert(kExtraUploadTextCount * kExtraUploadTextCapacity <= placed::kExtraUploadLevelTexts.size);
+inline constexpr uint32_t kLevelNameLength = 30;
+
 }  // namespace tavo::render::materials

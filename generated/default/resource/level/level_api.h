@@ -7,6 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+#include "render/core/device_records.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"
@@ -119,5 +121,14 @@ uint32_t DeleteFileOnWritableDrive(uint32_t path);
 // the destruction releases the quads, frees the effect and clears the pointer.
 void CreateGlowEffect();
 void DestroyGlowEffect();
+
+// ---- Render-state pairs of the deferred draws ----------------------------------------------
+
+// The device the pairs read and set: the renderer's device.
+inline constexpr auto kRenderStateDevice = render::core::kRenderDevice;
+// A pair's value becomes the device's value of its state, or the device's state becomes the
+// pair's value; a pair of identifier 0 is left alone.
+void CaptureRenderStatePair(uint32_t pair);
+void ApplyRenderStatePair(uint32_t pair);
 
 }  // namespace tavo::resource::level
