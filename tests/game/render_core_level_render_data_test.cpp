@@ -38,8 +38,8 @@ constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kWorldRoot = 0x82C07D80;
 constexpr uint32_t kModelList = 0x82C061E0;
 // The index data pool's fixed place and its region 1.
-constexpr uint32_t kPoolBase = 0xC1000000;
-constexpr uint32_t kRegion1 = 0xC1100000;
+constexpr uint32_t kPoolBase = 0xC3C00000;
+constexpr uint32_t kRegion1 = 0xC3D00000;
 constexpr uint32_t kRegion1Size = 0x200000;
 
 constexpr uint32_t kScratch = 0x38000000;

@@ -166,6 +166,9 @@ TEST_F(TextureCacheTest, FullListOverwritesItsLastEntry) {
   EXPECT_EQ(ReadU32(kListResources + 4 * 5), 0x70000000u);
 }
 
+// The render allocation list's fill index (the device-bound objects' first word).
+constexpr uint32_t kAllocationFillIndexWord = 0x82C34400;
+
 TEST_F(TextureCacheTest, AFillIndexPastTheListAppendsToItsLastEntry) {
   const uint32_t after = kListResources + 4 * 1024;  // the words after the list
   for (const uint32_t index : {1024u, 1100u, 0x80000000u, 0xFFFFFFFFu}) {
@@ -175,11 +178,11 @@ TEST_F(TextureCacheTest, AFillIndexPastTheListAppendsToItsLastEntry) {
     }
     for (uint32_t a = after; a < after + 0x400; a += 4)
       PlantU32(a, 0x5A5A5A5A);
-    PlantU32(placed::kAllocationFillIndex.first, index);
+    PlantU32(kAllocationFillIndexWord, index);
     resources::TrackRenderAllocation(0x40000000);
     EXPECT_EQ(Listed(), (std::vector<std::pair<uint32_t, uint32_t>>{{2, 0x40000000}})) << index;
     EXPECT_EQ(ReadU32(kListResources + 4 * 1023), 0x40000000u) << index;
-    EXPECT_EQ(ReadU32(placed::kAllocationFillIndex.first), 0u) << index;
+    EXPECT_EQ(ReadU32(kAllocationFillIndexWord), 0u) << index;
     for (uint32_t a = after; a < after + 0x400; a += 4)
       ASSERT_EQ(ReadU32(a), 0x5A5A5A5Au) << index << " at " << std::hex << a;
   }

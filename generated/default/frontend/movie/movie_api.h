@@ -31,9 +31,6 @@ inline constexpr vdk::guest::Entry<0x822271C8, void(uint32_t option, uint8_t val
 inline constexpr vdk::guest::Entry<0x82226A20, uint32_t(uint32_t buffer)> kCopyDataRootPath;
 // The global path buffer the data path builders fill.
 inline constexpr vdk::guest::Entry<0x82226B10, uint32_t()> kGetDataPathBuffer;
-// Copies the game's data-root path, with its terminating zero, into buffer; with buffer 0 returns
-// the address of the path instead.
-inline constexpr vdk::guest::Entry<0x82226A20, uint32_t(uint32_t buffer)> kCopyDataRootPath;
 // Builds the data file's full path in the global path buffer.
 inline constexpr vdk::guest::Entry<0x82226A78, void(uint32_t name)> kBuildDataFilePath;
 

@@ -42,10 +42,6 @@ inline constexpr vdk::guest::Method<2, void(uint32_t self, uint32_t flags)> kDel
 // the scene passes' shared buffers and object list, the material clock, the marks from the scene,
 // the vertex and index pool resets, the resource block release and the flagged attachment
 // release of the level-data loader's table. Each does nothing until its owner is built.
-void SetVertexChannelRestored(uint32_t /*value*/, uint32_t /*channel*/) {}
-uint32_t IsVertexChannelRestored(uint32_t /*channel*/) {
-  return 0;
-}
 void CreateScenePassBuffers() {}
 void ResetMaterialClock() {}
 void MarkLevelResourcesFromScene(uint32_t /*node*/) {}

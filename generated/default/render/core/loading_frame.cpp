@@ -11,7 +11,12 @@
 #include <vdkruntime/kernel/time.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
+#include "render/core/frame_records.h"
 #include "render/core/loading_screen_records.h"
+#include "render/core/screen_quad_internal.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
@@ -19,48 +24,10 @@ namespace {
 
 namespace g = vdk::graphics;
 
-// The renderer state the frame reads and records, by address: the render-state cache's blend and
-// pipeline words, the texture-stage cache's per-sampler bound texture, the shader tables, the
-// progress words of the background render thread and the device.
-struct StateCacheWords {
-  vdk::be_u32 source_blend;        // +0
-  vdk::be_u32 destination_blend;   // +4
-  vdk::Pad<56> other_states;       // +8
-  vdk::be_u32 vertex_shader;       // +64
-  vdk::be_u32 pixel_shader;        // +68
-  vdk::be_u32 vertex_declaration;  // +72
-};
-struct StageCacheBlock {
-  vdk::Pad<32> states;
-  vdk::be_u32 texture;  // +32, 0: none
-};
-constexpr uint32_t kShaderTableSlots = 128;
-struct ShaderTableWords {
-  vdk::be_u32 vertex_shaders[kShaderTableSlots];
-  vdk::be_u32 pixel_shaders[kShaderTableSlots];
-  vdk::be_u32 vertex_declarations[kShaderTableSlots];
-};
-struct ProgressWords {
-  vdk::Pad<20> mailbox;
-  vdk::be_s32 animation_duration;    // milliseconds
-  vdk::be_u32 animation_start_tick;  // milliseconds
-  vdk::be_s32 progress_override;     // >= 0: explicit progress; negative: by time
-};
-constexpr vdk::GuestPtr<StateCacheWords> kRenderStateCache{0x82AABCD8};
-constexpr vdk::GuestPtr<StageCacheBlock> kTextureStageCache{0x82AABB70};
-constexpr vdk::GuestPtr<ShaderTableWords> kShaderTables{0x829A3ED0};
-constexpr vdk::GuestPtr<ProgressWords> kProgress{0x82C2F880};
-constexpr vdk::GuestPtr<vdk::be_u32> kRenderDevice{0x829A45D0};
+using geometry::kRenderStateCache;
 
 uint32_t PlatformTickCount() { return vdk::kernel::TickCount(); }
 uint32_t (*g_tick_count)() = &PlatformTickCount;
-
-// Binds texture to the sampler where the stage cache records another one, and records it.
-void BindStageTexture(uint32_t device, uint32_t stage, uint32_t texture) {
-  if (kTextureStageCache[stage].texture == texture) return;
-  g::SetTexture(device, stage, texture, 0x80000000u >> stage);  // the sampler's fetch bit
-  kTextureStageCache[stage].texture = texture;
-}
 
 constexpr uint32_t kSourceAlpha = 6;
 constexpr uint32_t kInverseSourceAlpha = 7;
@@ -71,7 +38,7 @@ constexpr uint32_t kTintColour = 0xFFCC4C;
 // The loading progress: the explicit value when there is one, else the time since the animation
 // started over its duration; kept between the corner values.
 float LoadingProgress() {
-  const ProgressWords& words = *kProgress;
+  const BackgroundRenderWords& words = *kBackgroundRender;
   const int32_t progress_override = words.progress_override;
   float p;
   if (progress_override >= 0) {
@@ -103,9 +70,9 @@ void SetRectangle(LoadingVertex* vertices, float x0, float y0, float x1, float y
 // The vertex declaration, the vertex shader and pixel_shader, set without comparing and recorded
 // in the render-state cache.
 void BindLoadingPipeline(uint32_t device, uint32_t pixel_shader) {
-  const ShaderTableWords& tables = *kShaderTables;
-  const uint32_t declaration = tables.vertex_declarations[kLoadingVertexShaderSlot];
-  const uint32_t vertex_shader = tables.vertex_shaders[kLoadingVertexShaderSlot];
+  const parameters::RenderParameterBlocks& tables = *parameters::kRenderParameterBlocks;
+  const uint32_t declaration = tables.vertex_declarations.slot[kLoadingVertexShaderSlot];
+  const uint32_t vertex_shader = tables.vertex_shaders.slot[kLoadingVertexShaderSlot];
   g::SetVertexDeclaration(device, declaration);
   kRenderStateCache->vertex_declaration = declaration;
   g::SetVertexShader(device, vertex_shader);
@@ -140,7 +107,7 @@ void DrawLoadingScreenFrame(uint32_t mode) {
 
   g::Clear(device, 0, 0, g::clear::kTargets, 0, kLoadingCornerHigh, 0, 0);
 
-  BindLoadingPipeline(device, kShaderTables->pixel_shaders[kLoadingPixelShaderSlot]);
+  BindLoadingPipeline(device, parameters::kRenderParameterBlocks->pixel_shaders.slot[kLoadingPixelShaderSlot]);
   g::SetRenderState(device, g::rs::kAlphaTestEnable, 0);
   g::SetRenderState(device, g::rs::kAlphaBlendEnable, 1);
   g::SetRenderState(device, g::rs::kSourceBlend, kSourceAlpha);
@@ -219,7 +186,7 @@ void DrawTintedLoadingBar(float x0, float y0, float x1, float y1, float alpha) {
   constant.v[3] = 0.0f;
   record->pixel_constant_pending = record->pixel_constant_pending | g::PendingBit(0);
 
-  BindLoadingPipeline(device, kShaderTables->pixel_shaders[kTintedBarPixelShaderSlot]);
+  BindLoadingPipeline(device, parameters::kRenderParameterBlocks->pixel_shaders.slot[kTintedBarPixelShaderSlot]);
   DrawLoadingQuad(device, vdk::guest::AddressOf(&quad.vertices[0]),
                   vdk::guest::AddressOf(&quad.indices[0]));
 }

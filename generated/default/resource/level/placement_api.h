@@ -162,10 +162,6 @@ static_assert(kSpan.base % vdk::heap::kArenaGranularity == 0 &&
 inline bool ReserveSpan(vdk::heap::GuestHeap& heap) {
   return heap.ReserveFixedSpan(kSpan.base, kSpan.end());
 }
-// The same in the physical heap for the vertex-data pool's place.
-inline bool ReservePhysicalSpan(vdk::heap::GuestHeap& physical_heap) {
-  return physical_heap.ReserveFixedSpan(kVertexDataPool.base, kVertexDataPool.end());
-}
 
 // ---- The render pools the level cache stores ------------------------------------------------
 // The level's render cache files are images of pool regions whose contents the resource builders
@@ -173,7 +169,7 @@ inline bool ReservePhysicalSpan(vdk::heap::GuestHeap& physical_heap) {
 // arena (the GPU reads them), from this table, kept for them by ReservePhysicalSpan.
 
 // The index data pool (0x340000 bytes in four regions) and where its regions lie in it.
-inline constexpr Place kIndexDataPool{0xC1000000, 0x00350000};
+inline constexpr Place kIndexDataPool{0xC3C00000, 0x00350000};
 inline constexpr uint32_t kIndexDataPoolBytes = 0x340000;
 inline constexpr uint32_t kIndexRegionCount = 4;
 inline constexpr uint32_t kIndexRegionStarts[kIndexRegionCount] = {0x000000, 0x100000, 0x300000,
@@ -185,7 +181,7 @@ static_assert(kIndexDataPoolBytes <= MaxBytes(kIndexDataPool));
 static_assert(kIndexDataPool.base % vdk::heap::kLargeAlignment == 0);
 
 // The physical places and the span that holds them.
-inline constexpr Place kPhysicalPlaces[] = {kIndexDataPool};
+inline constexpr Place kPhysicalPlaces[] = {kIndexDataPool, kVertexDataPool};
 constexpr Place PhysicalSpan() {
   uint32_t begin = 0xFFFFFFFFu;
   uint32_t end = 0;
