@@ -43,7 +43,7 @@ constexpr uint32_t kDataPath = kScratch;
 constexpr uint32_t kArrays = kScratch + 0x100;
 constexpr uint32_t kResources = kScratch + 0x1000;
 constexpr uint32_t kMaxResources = 32;
-constexpr uint32_t kRegion = 0xC1100000;
+constexpr uint32_t kRegion = 0xC3D00000;
 constexpr uint32_t kRegionSize = 0x200000;
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr uint8_t kRegionByte = 0x3C;
@@ -144,7 +144,7 @@ class LevelCacheWorld {
   }
 
  private:
-  tavo::fuzz::GuestFuzzWorld guest_{16, 24};  // first: set up before and torn down after the rest
+  tavo::fuzz::GuestFuzzWorld guest_{16, 112};  // first: set up before and torn down after the rest
 
   static uint32_t Word(uint32_t address) { return vdk::mem::Load32(vdk::guest::Base(), address); }
 

@@ -158,14 +158,14 @@ TEST_F(FrameSequenceTest, TheFrameEndDrawsTheLevelsFilterOverTheFrameBeforeThePr
 
 TEST_F(FrameSequenceTest, ViewNumbersWithoutAFlagWordReadNoWord) {
   // The words a negative view number would reach as an unsigned 16-bit index.
-  PlantU32(kPostFrame + 4 * 0xFFFF, 0xF000);
-  PlantU32(kPostFrame + 4 * 0xFFFE, 0xF000);
+  PlantU32(kViewPostFlags + 4 * 0xFFFF, 0xF000);
+  PlantU32(kViewPostFlags + 4 * 0xFFFE, 0xF000);
   for (const int16_t view : {int16_t{-1}, int16_t{-2}, int16_t{4}, int16_t{255}}) {
     EXPECT_EQ(core::ViewNeedsPostTarget(view), 0u) << view;
   }
-  PlantU32(kPostFrame + 16, 1);  // the post target bound
+  PlantU32(kPostFrame + 0, 1);  // the post target bound
   core::kSelectViewRenderTarget(-1);
-  EXPECT_EQ(ReadU32(kPostFrame + 16), 0u);  // the frame's target again
+  EXPECT_EQ(ReadU32(kPostFrame + 0), 0u);  // the frame's target again
 }
 
 TEST_F(FrameSequenceTest, CachedStatesAreNotSetAgain) {

@@ -56,7 +56,7 @@ class LevelRenderDataTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     ASSERT_TRUE(vdk::heap::InitProcessHeaps(
-        memory(), {.heap_size_mb = 16, .physical_size_mb = 24, .checking = true}));
+        memory(), {.heap_size_mb = 16, .physical_size_mb = 112, .checking = true}));
     vdk::heap::GuestHeap& physical = *vdk::heap::PhysicalHeap();
     ASSERT_TRUE(resource::level::placement::ReservePhysicalSpan(physical));
     ASSERT_EQ(physical.AllocateAt(kPoolBase, 0x340000), kPoolBase);

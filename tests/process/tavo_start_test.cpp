@@ -184,7 +184,7 @@ TEST_P(TavoTestTitleRun, RunsToTheEndAndExitsWithTheGuestThreadsCode) {
       << result.output;
   // The level data's places are kept for them before the game runs.
   EXPECT_TRUE(result.LogInOrder(
-      {"heap: 40C00000-41F40000 kept for blocks at fixed addresses", "M2 runtime_initialized"}))
+      {"heap: 40C00000-41F50000 kept for blocks at fixed addresses", "M2 runtime_initialized"}))
       << result.output;
 }
 
