@@ -6,6 +6,7 @@
 
 #include "render/context/context_api.h"
 #include "render/context/screen_effect_records.h"
+#include "render/resources/device_objects_api.h"
 
 namespace tavo::render::context {
 
@@ -20,14 +21,12 @@ constexpr float kDepth = 0.0f;       // K2
 constexpr float kU0 = 0.0f, kU1 = 1.0f, kV0 = 0.0f, kV1 = 1.0f;  // K3 to K6
 constexpr float kInitialAmount = 0.0f;                           // K7
 
-constexpr float kQuad[4][6] = {
+constexpr float kQuad[4][resources::kScreenQuadVertexFloats] = {
     {kCornerLow, kUnit, kDepth, kUnit, kU0, kV0},
     {kCornerLow, kCornerLow, kDepth, kUnit, kU0, kV1},
     {kUnit, kUnit, kDepth, kUnit, kU1, kV0},
     {kUnit, kCornerLow, kDepth, kUnit, kU1, kV1},
 };
-constexpr uint32_t kVertexFloats = 6;
-constexpr uint32_t kQuadBufferBytes = 8 * kVertexFloats * 4;
 
 void BuildScreenEffectQuads(vdk::GuestPtr<ScreenEffect> effect) {
   effect->enabled = 0;
@@ -38,16 +37,7 @@ void BuildScreenEffectQuads(vdk::GuestPtr<ScreenEffect> effect) {
   effect->copy_texture = 0;
   effect->reduced_texture = 0;
   effect->reduced_surface = 0;
-  const uint32_t buffer = g::CreateVertexBuffer(kQuadBufferBytes, 0, 0);
-  effect->quad_buffer = buffer;
-  const vdk::GuestPtr<vdk::be_f32> floats(g::LockVertexBuffer(buffer, 0, 0, 0));
-  if (floats) {
-    for (uint32_t v = 0; v < 8; ++v) {
-      for (uint32_t k = 0; k < kVertexFloats; ++k)
-        floats[static_cast<int32_t>(v * kVertexFloats + k)] = kQuad[v % 4][k];
-    }
-  }
-  g::UnlockVertexBuffer(buffer);
+  effect->quad_buffer = resources::CreateScreenQuadBuffer(kQuad);
 }
 
 }  // namespace

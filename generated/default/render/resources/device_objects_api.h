@@ -26,6 +26,10 @@ void DestroyScratchBuffers();
 
 // The screen filter (ScreenFilterInstance; 0 when the allocation failed) with its screen quad;
 // destroyed at shutdown (the quad released, the object freed).
+// A vertex buffer holding the quad's four vertices (x, y, z, w, u, v) twice, for two strips.
+inline constexpr uint32_t kScreenQuadVertexFloats = 6;
+uint32_t CreateScreenQuadBuffer(const float (&quad)[4][kScreenQuadVertexFloats]);
+
 void CreateScreenFilter();
 void DestroyScreenFilter();
 

@@ -5,6 +5,8 @@
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "render/resources/device_objects_api.h"
+
 #include "resource/level/glow_effect_records.h"
 #include "resource/level/level_api.h"
 
@@ -14,8 +16,6 @@ namespace {
 
 namespace g = vdk::graphics;
 
-constexpr uint32_t kVertexFloats = 6;
-constexpr uint32_t kQuadBufferBytes = 8 * kVertexFloats * 4;
 
 // Two screen strips of x, y, z, w, u, v over the whole screen, in pixels.
 void InitGlowEffect(vdk::GuestPtr<GlowEffect> effect, uint32_t width, uint32_t height) {
@@ -23,22 +23,13 @@ void InitGlowEffect(vdk::GuestPtr<GlowEffect> effect, uint32_t width, uint32_t h
   effect->variation = 0.0f;
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
-  const float quad[4][kVertexFloats] = {
+  const float quad[4][render::resources::kScreenQuadVertexFloats] = {
       {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
       {0.0f, h, 0.0f, 1.0f, 0.0f, 1.0f},
       {w, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f},
       {w, h, 0.0f, 1.0f, 1.0f, 1.0f},
   };
-  const uint32_t buffer = g::CreateVertexBuffer(kQuadBufferBytes, 0, 0);
-  effect->quad_buffer = buffer;
-  const vdk::GuestPtr<vdk::be_f32> floats(g::LockVertexBuffer(buffer, 0, 0, 0));
-  if (floats) {
-    for (uint32_t v = 0; v < 8; ++v) {
-      for (uint32_t k = 0; k < kVertexFloats; ++k)
-        floats[static_cast<int32_t>(v * kVertexFloats + k)] = quad[v % 4][k];
-    }
-  }
-  g::UnlockVertexBuffer(buffer);
+  effect->quad_buffer = render::resources::CreateScreenQuadBuffer(quad);
 }
 
 }  // namespace
