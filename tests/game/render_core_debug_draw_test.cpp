@@ -157,5 +157,41 @@ TEST_F(DebugDrawTest, WithoutTheRenderersBindingsNothingIsDrawnOrChanged) {
   EXPECT_TRUE(g::DeviceLog(device_)->draws.empty());
 }
 
+TEST_F(DebugDrawTest, TheRenderersBindingsAreTheDeviceTheCacheTheShadersAndTheFrameTarget) {
+  constexpr uint32_t kDeviceCell = 0x829A45D0, kStateCache = 0x82AABCD8;
+  constexpr uint32_t kShaderBlocks = 0x829A3ED0;        // vertex shaders, pixel shaders, declarations
+  constexpr uint32_t kFrameTarget = 0x82C34040 + 8;     // the device's back buffer
+  for (uint32_t i = 0; i < 80; i += 4)
+    PlantU32(kStateCache + i, 0xEEEEEEEE);
+  PlantU32(kShaderBlocks + 4, kVertexShader);             // block A word +4
+  PlantU32(kShaderBlocks + 512 + 224, kPixelShader);      // block B word +224
+  PlantU32(kShaderBlocks + 1024 + 4, declaration_);       // block C word +4
+  PlantU32(kShaderBlocks + 512 + 4, 0x5A0000F0);          // other slots are not the debug ones
+  PlantU32(kFrameTarget, back_buffer_);
+  PlantU32(kDeviceCell, device_);
+  const DebugDrawBindings b = CurrentDebugDrawBindings();
+  EXPECT_EQ(b.device, device_);
+  EXPECT_EQ(b.state_cache, kStateCache);
+  EXPECT_EQ(b.vertex_shader, kVertexShader);
+  EXPECT_EQ(b.pixel_shader, kPixelShader);
+  EXPECT_EQ(b.declaration, declaration_);
+  EXPECT_EQ(b.render_target, back_buffer_);
+
+  const std::vector<float> original = MatrixNow();
+  DrawDebugLine(kMatrix, kPointA, kPointB);
+  EXPECT_EQ(DrawnMatrix(), Transposed(original));
+  EXPECT_EQ(ReadU32(kStateCache + 64), kVertexShader);
+  EXPECT_EQ(ReadU32(kStateCache + 68), kPixelShader);
+  EXPECT_EQ(ReadU32(kStateCache + 72), declaration_);
+  const g::FrameLog& log = *g::DeviceLog(device_);
+  ASSERT_EQ(log.draws.size(), 1u);
+  EXPECT_EQ(log.draws[0].kind, g::DrawKind::kVerticesFromMemory);
+  EXPECT_EQ(log.draws[0].count, 2u);
+  EXPECT_EQ(log.base_state.vertex_shader, kVertexShader);
+  EXPECT_EQ(log.base_state.pixel_shader, kPixelShader);
+  EXPECT_EQ(log.base_state.declaration, declaration_);
+  PlantU32(kDeviceCell, 0);
+}
+
 }  // namespace
 }  // namespace tavo::render::core

@@ -1,15 +1,25 @@
 // Renderer start-up and shutdown: the render context's allocation and first values, the one-time
-// set-up, the frame period, the state changes and the context's draw mode.
+// set-up, the render device started and released, the frame period, the state changes and the
+// context's draw mode.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/heap/process_heap.h>
+
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/transform/transform_api.h"
+#include "frontend/movie/movie_api.h"
+#include "render/context/context_api.h"
 #include "render/core/core_api.h"
+#include "render/passes/passes_api.h"
 #include "render/geometry/geometry_api.h"
 #include "support/guest_test.h"
 
@@ -22,7 +32,7 @@ constexpr uint32_t kState = 0x82C2F010;          // then the first-start word, t
 constexpr uint32_t kTicksPerFrame = 0x82C2F018;  // default material
 constexpr uint32_t kDefaultMaterial = 0x82C2F01C;
 constexpr uint32_t kSettings = 0x82C2F030;
-constexpr uint32_t kContext = 0x40000000;   // 0x5A6E8 bytes
+constexpr uint32_t kContext = 0x38000000;   // 0x5A6E8 bytes
 constexpr uint32_t kMaterial = 0x82620000;  // 392 bytes
 constexpr uint32_t kTickRate = 50000000;
 constexpr uint32_t kAllocationChannels = 0x82C3C400;     // 1024 words, free: 0xC0DE0005
@@ -30,12 +40,19 @@ constexpr uint32_t kAllocationResources = 0x82C3C400 + 0x1020;
 constexpr uint32_t kAllocationFillIndex = 0x82C34400;  // the render objects' first word
 constexpr uint32_t kTransformStack = 0x82C34500;       // 100 transforms of 84 bytes, the depth
 constexpr uint32_t kCurrentTransform = 0x82C34400 + 4;
+constexpr uint32_t kDeviceCell = 0x829A45D0;
+constexpr uint32_t kPoolsEnabled = 0x829A3E90;
+constexpr uint32_t kDrawListBytes = 219220;
 
 class RenderCoreStartupTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
+    // The render device's start-up runs on the graphics device stand-in and the process heaps.
+    ASSERT_TRUE(vdk::heap::InitProcessHeaps(
+        memory(), {.heap_size_mb = 64, .physical_size_mb = 112, .checking = true}));
     Commit(kContext, 0x60000);
+    PlantU32(kPoolsEnabled, 1);
     // The second channel's block is not cleared: every word starts as garbage.
     for (uint32_t i = 0x5A600; i < 0x5A6F0; i += 4)
       PlantU32(kContext + i, 0xA5A5A5A5);
@@ -43,7 +60,19 @@ class RenderCoreStartupTest : public GuestTest {
     PlantFloat(0x82005390, 0.0f);
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t second) {
       allocations_.push_back({size, second});
+      if (size != 0x5A6E8) return vdk::crt::Malloc(size);  // the device start-up's draw lists
       return kContext;
+    });
+    // The device start-up's callees of other subsystems.
+    RegisterDouble(tavo::engine::game::kPushMemoryPhase, [](uint32_t) {});
+    RegisterDouble(tavo::engine::game::kPopMemoryPhase, [] {});
+    RegisterDouble(tavo::render::context::kResetDrawLists, [] {});
+    RegisterDouble(tavo::render::passes::kCreateImmediateBuffers, [] {});
+    RegisterDouble(core::kStartBackgroundRenderThread, [] {});
+    RegisterDouble(core::kSendBackgroundRenderCommand, [](uint32_t, uint32_t) {});
+    RegisterDouble(tavo::frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
+      PlantString(buffer, "game:\\");  // no shader cache there
+      return buffer;
     });
     RegisterDouble(tavo::render::geometry::kCreateMaterial, [this](uint32_t out) {
       ++materials_;
@@ -54,6 +83,16 @@ class RenderCoreStartupTest : public GuestTest {
                    [](uint32_t kind) { return kind == 1 ? kTickRate : 0u; });
     RegisterDouble(tavo::engine::transform::kSetTransformIdentity,
                    [this](tavo::engine::transform::TransformPtr) { ++identities_; });
+  }
+
+  void TearDown() override {
+    const uint32_t device = ReadU32(kDeviceCell);
+    while (device != 0 && vdk::graphics::DeviceLog(device) != nullptr &&
+           vdk::graphics::ReleaseDevice(device) != 0) {
+    }
+    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
+    vdk::heap::ShutdownProcessHeaps();
+    GuestTest::TearDown();
   }
 
   std::vector<std::pair<uint32_t, uint32_t>> allocations_;
@@ -79,14 +118,24 @@ TEST_F(RenderCoreStartupTest, TheFirstStartAllocatesTheContextOneWordLongerAndSe
   EXPECT_EQ(identities_, 100);
   EXPECT_EQ(ReadU32(kTransformStack + 100 * 84), 1u);
   EXPECT_EQ(ReadU32(kCurrentTransform), kTransformStack);
-  ASSERT_EQ(allocations_, (std::vector<std::pair<uint32_t, uint32_t>>{{0x5A6E8, 1}}));
+  // The context, then the device start-up's three draw lists.
+  ASSERT_EQ(allocations_, (std::vector<std::pair<uint32_t, uint32_t>>{
+                              {0x5A6E8, 1}, {kDrawListBytes, 1}, {kDrawListBytes, 1},
+                              {kDrawListBytes, 1}}));
   EXPECT_EQ(ReadU32(kContextPointer), kContext);
   EXPECT_EQ(ReadU32(kContext + 16), 0xFFFFFFFFu);
   for (const uint32_t word : {0x5A6B0u, 0x5A6B4u, 0x5A6B8u, 0x5A6C0u, 0x5A6C4u, 0x5A6C8u})
     EXPECT_EQ(ReadU32(kContext + word), 0u) << std::hex << word;
   EXPECT_EQ(ReadFloat(kContext + 0x5A6CC), 0.0f);
-  for (const uint32_t word : {0x5A664u, 0x5A668u, 0x5A66Cu})  // the three draw lists
-    EXPECT_EQ(ReadU32(kContext + word), 0u) << std::hex << word;
+  for (const uint32_t word : {0x5A664u, 0x5A668u, 0x5A66Cu})  // the three draw lists, cleared
+    EXPECT_NE(ReadU32(kContext + word), 0u) << std::hex << word;
+  // The device was started at the display's size; its refresh rate is the target frame rate.
+  const uint32_t device = ReadU32(kDeviceCell);
+  ASSERT_NE(device, 0u);
+  ASSERT_NE(vdk::graphics::DeviceLog(device), nullptr);
+  EXPECT_EQ(vdk::graphics::DeviceLog(device)->presents.size(), 1u);  // the black frame
+  EXPECT_EQ(ReadU32(device + 11796 + 8), 1280u);  // the viewport's width and height
+  EXPECT_EQ(ReadU32(device + 11796 + 12), 720u);
   // The word past the state: read by the flag-mark refresh, it shows no marks.
   EXPECT_EQ(ReadU32(kContext + 0x5A6E4), 0u);
   EXPECT_EQ(ReadU32(kContext + 0x5A6BC), 0xA5A5A5A5u);  // not the start-up's
@@ -101,22 +150,32 @@ TEST_F(RenderCoreStartupTest, TheFirstStartAllocatesTheContextOneWordLongerAndSe
 TEST_F(RenderCoreStartupTest, StartUpAndShutdownOnlyInTheirStates) {
   core::kShutdownRenderer();  // down: nothing
   EXPECT_EQ(ReadU32(kState), 0u);
+  EXPECT_EQ(ReadU32(kDeviceCell), 0u);
   core::kInitRenderer();
+  const uint32_t device = ReadU32(kDeviceCell);
+  ASSERT_NE(device, 0u);
   PlantU32(kContext + 0x5A664, 0x1234);
   core::kInitRenderer();  // running: nothing
   EXPECT_EQ(ReadU32(kContext + 0x5A664), 0x1234u);
-  EXPECT_EQ(allocations_.size(), 1u);
+  EXPECT_EQ(allocations_.size(), 4u);  // the context and the three draw lists
+  EXPECT_NE(vdk::graphics::DeviceLog(device), nullptr);
+  PlantU32(kContext + 0x5A664, 0);
   core::kShutdownRenderer();
   EXPECT_EQ(ReadU32(kState), 0u);
+  EXPECT_EQ(vdk::graphics::DeviceLog(device), nullptr);  // the device was released
   PlantU32(kContext + 16, 5);
-  core::kInitRenderer();  // again: the same context and material, the draw lists cleared
-  EXPECT_EQ(allocations_.size(), 1u);
+  PlantU32(kContext + 0x5A668, 0x1234);
+  core::kInitRenderer();  // again: the same context and material, the draw lists made anew
+  ASSERT_EQ(allocations_.size(), 7u);
+  for (size_t i = 4; i < 7; ++i)
+    EXPECT_EQ(allocations_[i], (std::pair<uint32_t, uint32_t>{kDrawListBytes, 1})) << i;
   EXPECT_EQ(materials_, 1);
   EXPECT_EQ(blend_tables_, 1);
   EXPECT_EQ(identities_, 100);
   EXPECT_EQ(ReadU32(kContext + 16), 5u);
-  EXPECT_EQ(ReadU32(kContext + 0x5A664), 0u);
+  EXPECT_NE(ReadU32(kContext + 0x5A668), 0x1234u);
   EXPECT_EQ(ReadU32(kDefaultMaterial), kMaterial);
+  EXPECT_NE(ReadU32(kDeviceCell), 0u);
   EXPECT_EQ(ReadU32(kState), 1u);
   PlantU32(kState, 2);  // starting
   core::kShutdownRenderer();
@@ -132,6 +191,32 @@ TEST_F(RenderCoreStartupTest, TheDrawModeAndTheExtraTexture) {
   }
   core::SetContextExtraTexture(0x82630000);
   EXPECT_EQ(ReadU32(kContext + 0x5A58C), 0x82630000u);
+}
+
+TEST_F(RenderCoreStartupTest, TheExtraTextureIsLoadedInPhaseTwoAndKept) {
+  constexpr uint32_t kSavedCopy = kState + 16;
+  constexpr uint32_t kName = 0x82620400, kDataPath = 0x82620500, kScratch = 0x82620600;
+  PlantU32(kContextPointer, kContext);
+  PlantU32(kSavedCopy, 0x1234);
+  PlantString(kName, "tex\\extra.dds");
+  PlantString(kDataPath, "game:\\data");
+  PlantString(kScratch, "z:");
+  RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+  RegisterDouble(tavo::render::passes::kGetRenderScratchBuffer, [] { return kScratch; });
+  RegisterDouble(tavo::engine::game::kGetAltChannelMode, [] { return 0u; });
+  core::kSetRenderMemoryChannel(2);
+  // Made already: the load finds it.
+  const uint32_t record = core::CreateNamedRenderTexture(kName, 16, 16);
+  ASSERT_NE(record, 0u);
+  std::vector<std::string> calls;
+  RegisterDouble(tavo::engine::game::kEnterMemoryPhase2, [&] { calls.push_back("phase 2"); });
+  RegisterDouble(tavo::engine::game::kEnterMemoryPhase1, [&] {
+    calls.push_back("phase 1 with " + std::to_string(ReadU32(kContext + 0x5A58C)));
+  });
+  core::LoadContextExtraTexture(kName);
+  EXPECT_EQ(ReadU32(kContext + 0x5A58C), record);
+  EXPECT_EQ(ReadU32(kSavedCopy), record);
+  EXPECT_EQ(calls, (std::vector<std::string>{"phase 2", "phase 1 with " + std::to_string(record)}));
 }
 
 }  // namespace

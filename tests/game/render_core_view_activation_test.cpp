@@ -1,5 +1,7 @@
 // View activation, the group's active flag, the group request and the clear colour.
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,48 @@ TEST_F(RenderCoreViewActivationTest, TheClearColourIsStoredAndTheRequestsAnswerO
   EXPECT_EQ(core::RequestClear(1), 1u);
   EXPECT_EQ(core::RequestClearAll(), 1u);
   EXPECT_EQ(ReadU32(kViewBusy), 0u);
+}
+
+TEST_F(RenderCoreViewActivationTest, AGroupRequestRecomputesTheProjectionOfAViewsCamera) {
+  constexpr uint32_t kCamera = 0x82610600;  // 220 bytes
+  for (uint32_t i = 0; i < 220; i += 4)
+    PlantU32(kCamera + i, 0);
+  PlantU32(kCamera, 100);  // a flat camera: only its screen centre is per view
+  PlantU32(View(16) + 104, kCell);
+  PlantU32(kCell, kCamera);
+  ASSERT_EQ(core::SetGroupRequest(1, 640, 360, 16, 9), 1u);
+  ASSERT_EQ(core::kApplyGroupRequest(1), 1u);
+  // The centre: half the view's size past its origin (x read as an unsigned word).
+  const uint32_t width = ReadU32(View(16) + 12), height = ReadU32(View(16) + 8);
+  EXPECT_EQ(width, 320u);
+  EXPECT_EQ(ReadFloat(kCamera + 120),
+            static_cast<float>(width) * 0.5f + static_cast<float>(ReadU32(View(16) + 88)));
+  EXPECT_EQ(ReadFloat(kCamera + 124), static_cast<float>(height) * 0.5f +
+                                          static_cast<float>(static_cast<int32_t>(
+                                              ReadU32(View(16) + 92))));
+  // A cell that holds no camera, and a view without a cell: nothing is computed.
+  PlantU32(kCamera + 120, 0);
+  PlantU32(kCell, 0);
+  ASSERT_EQ(core::SetGroupRequest(1, 320, 200, 16, 9), 1u);
+  EXPECT_EQ(core::kApplyGroupRequest(1), 1u);
+  PlantU32(View(16) + 104, 0);
+  EXPECT_EQ(core::kApplyGroupRequest(1), 1u);
+  EXPECT_EQ(ReadU32(kCamera + 120), 0u);
+}
+
+TEST_F(RenderCoreViewActivationTest, TheClearRequestsSetTheFrameClearColour) {
+  std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> set;
+  RegisterDouble(core::kSetFrameClearColour,
+                 [&](uint32_t a, uint32_t b, uint32_t colour) { set.emplace_back(a, b, colour); });
+  ASSERT_EQ(core::kSetClearColour(0, 0x80112233), 1u);
+  core::kRequestClearWithColour(0, 0, 3);
+  core::kRequestClearWithColour(0, 0, 2);
+  core::kRequestClearAllWithColour(0);
+  core::RequestClear(1);
+  core::RequestClearAll();
+  EXPECT_EQ(set, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
+                     {2, 1, 0x80112233}, {2, 0, 0x80112233}, {2, 1, 0x80112233},
+                     {0, 1, 0}, {2, 1, 0}}));
 }
 
 }  // namespace

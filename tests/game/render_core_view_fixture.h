@@ -68,6 +68,7 @@ class RenderCoreViewTest : public GuestTest {
       ++timer_starts_;
       return timer_answer_;
     });
+    RegisterDouble(tavo::render::core::kInitFrameTimer, [this] { ++frame_timer_starts_; });
     PlantFloat(0x82005388, 1.0f);  // the pixel factors' constant
   }
 
@@ -133,5 +134,6 @@ class RenderCoreViewTest : public GuestTest {
   std::vector<Raised> raised_;
   std::vector<uint32_t> hooks_;
   int timer_starts_ = 0;
+  int frame_timer_starts_ = 0;
   uint32_t timer_answer_ = 0;
 };

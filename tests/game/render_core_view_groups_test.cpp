@@ -16,6 +16,7 @@ TEST_F(RenderCoreViewGroupTest, TheFirstCreationSetsUpTheModuleOnce) {
   ASSERT_EQ(MakeGroup(1280, 720), 0);
   ASSERT_EQ(MakeGroup(640, 480), 1);
   EXPECT_EQ(timer_starts_, 1);
+  EXPECT_EQ(frame_timer_starts_, 1);  // after the stopwatch service
   EXPECT_EQ(hooks_, (std::vector<uint32_t>{kFatalHook}));
   EXPECT_EQ(ReadU32(kModuleSetUp), 1u);
   const uint32_t g = Group(1);
@@ -42,9 +43,11 @@ TEST_F(RenderCoreViewGroupTest, AStopwatchServiceThatCannotStartFailsTheCreation
   EXPECT_EQ(raised_, (std::vector<Raised>{{52, 54, 2}}));
   EXPECT_EQ(ReadU32(kModuleSetUp), 0u);
   EXPECT_EQ(Group(0), 0u);
+  EXPECT_EQ(frame_timer_starts_, 0);
   timer_answer_ = 0;
   EXPECT_EQ(MakeGroup(1280, 720), 0);  // the set-up runs again, under the same number
   EXPECT_EQ(timer_starts_, 2);
+  EXPECT_EQ(frame_timer_starts_, 1);
   EXPECT_EQ(ReadU32(kModuleSetUp), 1u);
 }
 
@@ -157,15 +160,26 @@ TEST_F(RenderCoreViewGroupTest, ThePrimaryFlagOperations) {
   PlantForm(100, 100, 0, 0);
   ASSERT_EQ(MakeView(0), 0);
   const uint32_t view = View(0);
+  constexpr uint32_t kDisplayOwned = 0x82C2F0E0;
+  PlantU32(kDisplayOwned, 7);
   EXPECT_EQ(core::ClaimGroupPrimary(0, 0), 1u);
   EXPECT_EQ(ReadU32(Group(0) + 48), 1u);
-  EXPECT_EQ(core::ReleaseGroupPrimary(0, 1), 1u);
+  EXPECT_EQ(ReadU32(kDisplayOwned), 1u);  // mode 0: the display is owned
+  EXPECT_EQ(core::ReleaseGroupPrimary(0, 1), 1u);  // the second-handle query's answer
   EXPECT_EQ(ReadU32(Group(0) + 48), 0u);
+  EXPECT_EQ(ReadU32(kDisplayOwned), 1u);  // mode nonzero: the word is left alone
+  EXPECT_EQ(core::ReleaseGroupPrimary(0, 0), 1u);
+  EXPECT_EQ(ReadU32(kDisplayOwned), 0u);
+  EXPECT_EQ(core::ClaimGroupPrimary(0, 1), 1u);
+  EXPECT_EQ(ReadU32(kDisplayOwned), 0u);
+  EXPECT_EQ(core::ReleaseGroupPrimary(0, 1), 1u);
   PlantU32(Group(0) + 164, 0x5555);               // cleared by a re-creation
   EXPECT_EQ(core::ToggleGroupPrimary(0, 0), 1u);  // mode 0: no rebuild
   EXPECT_EQ(ReadU32(Group(0) + 164), 0x5555u);
   EXPECT_EQ(ReadU32(Group(0) + 48), 1u);
+  EXPECT_EQ(ReadU32(kDisplayOwned), 1u);  // the new flag
   EXPECT_EQ(core::ToggleGroupPrimary(0, 1), 1u);  // rebuilt with the flag cleared
+  EXPECT_EQ(ReadU32(kDisplayOwned), 1u);
   EXPECT_EQ(ReadU32(Group(0) + 164), 0u);
   EXPECT_EQ(ReadU32(Group(0) + 48), 0u);
   EXPECT_EQ(ReadU32(Group(0) + 96), view);

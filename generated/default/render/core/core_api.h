@@ -846,4 +846,8 @@ namespace testing {
 void SetLoadingTickSource(uint32_t (*tick_count)());
 }  // namespace testing
 
+// Loads (or finds) the named texture into the context's extra texture, in memory phase 2, and
+// keeps a copy for the level loads to restore.
+void LoadContextExtraTexture(uint32_t name);
+
 }  // namespace tavo::render::core

@@ -7,7 +7,10 @@
 #include <vdkruntime/graphics/sphere_mesh.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/core/renderer_stubs_records.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
@@ -30,6 +33,12 @@ inline constexpr uint32_t kSphereStacks = 10;
 inline constexpr uint32_t kDeclarationElementBytes = 12;
 
 inline constexpr uint32_t kMatrixRegisters = 4;
+
+// The shader slots of the debug drawing: the effect quad's vertex shader and declaration, and the
+// debug colour pixel shader.
+inline constexpr uint32_t kEffectQuadVertexShader = 1;
+inline constexpr uint32_t kEffectQuadDeclaration = 1;
+inline constexpr uint32_t kDebugColourPixelShader = 56;
 
 vdk::be_u32& Word(uint32_t address) {
   return vdk::guest::At<vdk::be_u32>(address);
@@ -62,9 +71,17 @@ void TransposeInPlace(uint32_t matrix) {
 }  // namespace
 
 DebugDrawBindings CurrentDebugDrawBindings() {
-  // The device, the render-state cache, the frame's render target and the render parameter
-  // blocks are joined here once the renderer's device set-up provides them.
-  return {};
+  const uint32_t device = *kRenderDevice;
+  if (device == 0) return {};  // no device yet: nothing is drawn
+  const parameters::RenderParameterBlocks& blocks = *parameters::kRenderParameterBlocks;
+  DebugDrawBindings b;
+  b.device = device;
+  b.state_cache = geometry::kRenderStateCache.address();
+  b.vertex_shader = blocks.vertex_shaders.slot[kEffectQuadVertexShader];
+  b.declaration = blocks.vertex_declarations.slot[kEffectQuadDeclaration];
+  b.pixel_shader = blocks.pixel_shaders.slot[kDebugColourPixelShader];
+  b.render_target = kRenderDeviceGlobals->frame_render_target_surface;
+  return b;
 }
 
 void DrawDebugLineWith(const DebugDrawBindings& b, uint32_t matrix, uint32_t a, uint32_t p) {

@@ -63,8 +63,9 @@ void InitRenderer() {
     list = 0;
   RendererSettings& settings = *kRendererSettings;
   settings.frame_rate = kDefaultFrameRate;
-  // The render device starts here (focus -1, the display flag, width, height and colour depth);
-  // it stores the display's refresh rate as the target frame rate.
+  // The device start-up stores the display's refresh rate as the target frame rate.
+  StartRenderDevice(0xFFFFFFFF, GetDisplayFlag(), GetDisplayWidth(), GetDisplayHeight(),
+                    GetDisplayColourDepth());
   const float ticks = static_cast<float>(engine::game::kGetTickRateForKind(kCounterKind));
   start.ticks_per_frame = vdk::ppc::ConvertToInt32TowardZero(ticks / settings.frame_rate);
   start.first_start_done = 1;
@@ -73,7 +74,7 @@ void InitRenderer() {
     settings.frame_rate = kDefaultFrameRate;
     settings.options |= kRendererOptionFrameRateReset;
   }
-  // The clock then takes its frame duration from ticks_per_frame.
+  // The clock then takes its frame duration from ticks_per_frame (not built yet).
   start.state = kRendererRunning;
 }
 VDK_GUEST_FUNCTION(kInitRenderer, InitRenderer);
@@ -83,7 +84,7 @@ void ShutdownRenderer() {
   RendererStartGlobals& start = *kRendererStart;
   if (start.state != kRendererRunning) return;
   start.state = kRendererStopping;
-  // The render device's teardown runs here.
+  RunRendererTeardown();
   start.state = kRendererDown;
 }
 VDK_GUEST_FUNCTION(kShutdownRenderer, ShutdownRenderer);
@@ -97,6 +98,17 @@ VDK_GUEST_FUNCTION(kFinishRendererBoot, FinishRendererBoot);
 void SetContextExtraTexture(uint32_t texture) {
   vdk::guest::Enter<"SetContextExtraTexture">();
   (*kRenderContextPointer)->extra_texture = vdk::GuestPtr<resources::TextureRecord>(texture);
+}
+
+void LoadContextExtraTexture(uint32_t name) {
+  vdk::guest::Enter<"LoadContextExtraTexture">();
+  engine::game::kEnterMemoryPhase2();
+  const vdk::GuestPtr<RenderContext> context = *kRenderContextPointer;
+  const vdk::GuestPtr<vdk::be_u32> cell =
+      context.Field(&RenderContext::extra_texture).As<vdk::be_u32>();
+  GetOrCreateTexture(cell, 0, name, 0, 0);
+  kRendererStart->saved_extra_texture = cell->get();
+  engine::game::kEnterMemoryPhase1();
 }
 
 void SetContextDrawMode(uint32_t on) {

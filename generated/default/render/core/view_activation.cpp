@@ -10,9 +10,11 @@ namespace tavo::render::core {
 
 namespace {
 
-// Hands (flags & 2, flags & 1, colour) to the frame's clear colour setter (SetFrameClearColour,
-// which keeps only the colour).
-void PassClear(uint32_t /*flags*/, uint32_t /*colour*/) {}
+// Hands (flags & 2, flags & 1, colour) to the frame's clear colour setter, which keeps only the
+// colour.
+void PassClear(uint32_t flags, uint32_t colour) {
+  kSetFrameClearColour(flags & 2, flags & 1, colour);
+}
 
 }  // namespace
 
@@ -65,8 +67,11 @@ uint32_t ApplyGroupRequest(int16_t n) {
     const vdk::GuestPtr<RenderView> view = group->views[slot];
     if (view.address() == 0) continue;
     ComputeViewRect(group, view);
-    // A view with a camera then has the camera's projection recomputed for this group and view
-    // (ComputeViewProjection).
+    const vdk::GuestPtr<vdk::be_ptr<Camera>> cell = view->camera_cell;
+    if (cell.address() == 0) continue;  // no cell: nowhere a camera could be held
+    const CameraPtr camera = *cell;
+    if (camera.address() != 0)
+      ComputeViewProjection(group.Field(&RenderViewGroup::header), view, camera);
   }
   return 1;
 }

@@ -90,7 +90,7 @@ uint32_t InitRendererModule() {
     ReportRendererError(kErrorStopwatchUnavailable);
     return 0;
   }
-  // The frame timer's set-up (InitFrameTimer) follows here.
+  kInitFrameTimer();
   return 1;
 }
 VDK_GUEST_FUNCTION(kInitRendererModule, InitRendererModule);
@@ -169,8 +169,8 @@ uint32_t RebuildRenderViewGroupFrom(int16_t n, uint32_t record) {
   }
   SavedGroup saved;
   Save(saved, vdk::GuestPtr<RenderViewGroup>(record));
-  // The new group's primary flag then goes to the rebuild query of the interface stubs, which
-  // answers 0 and has no effect.
+  // The rebuild query answers 0: it has no effect.
+  GroupRebuildQuery(saved.header->primary);
   return Recreate(n, saved);
 }
 
@@ -194,9 +194,10 @@ uint32_t ClaimGroupPrimary(int16_t n, uint32_t mode) {
   if (group.address() == 0) return 0;
   return Guarded([&] {
     group->header.primary = 1;
-    // Mode nonzero: the interface stubs' first-handle hook (it does nothing); mode 0: their
-    // display-owned word becomes 1.
-    (void)mode;
+    if (mode != 0)
+      GroupFirstHandleHook(group->header.first_handle);
+    else
+      SetDisplayOwned(0, 1);
     return 1u;
   });
 }
@@ -207,9 +208,8 @@ uint32_t ReleaseGroupPrimary(int16_t n, uint32_t mode) {
   if (group.address() == 0) return 0;
   return Guarded([&] {
     group->header.primary = 0;
-    // Mode nonzero: the answer of the stubs' second-handle query (always 1); mode 0: their
-    // display-owned word becomes 0.
-    (void)mode;
+    if (mode != 0) return GroupSecondHandleQuery(group->header.second_handle);
+    SetDisplayOwned(0, 0);
     return 1u;
   });
 }
@@ -222,12 +222,14 @@ uint32_t ToggleGroupPrimary(int16_t n, uint32_t mode) {
   if (mode == 0) {
     return Guarded([&] {
       group->header.primary = flag;
-      // The stubs' display-owned word becomes flag.
+      SetDisplayOwned(0, flag);
       return 1u;
     });
   }
-  // The stubs' second-handle query (when the group was primary) or first-handle hook, then the
-  // rebuild with the new flag in the header.
+  if (flag == 0)
+    GroupSecondHandleQuery(group->header.second_handle);
+  else
+    GroupFirstHandleHook(group->header.first_handle);
   SavedGroup saved;
   Save(saved, group);
   saved.header->primary = flag;
