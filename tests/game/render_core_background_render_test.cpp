@@ -1,6 +1,7 @@
 // The background render thread driven through its mailbox on a fake 33 ms clock: the thread's
 // tick sleeps wait until the test (or a sender waiting for its command to be taken) lets a tick
 // go, and the fake millisecond count advances 33 ms a tick.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/kernel/exports_threads.h>
 
+#include "engine/game/game_api.h"
+#include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
 #include "render/core/frame_internal.h"
 #include "render_core_frame_fixture.h"
@@ -24,6 +27,7 @@ namespace core = tavo::render::core;
 namespace g = vdk::graphics;
 
 constexpr auto kBound = std::chrono::seconds(30);
+constexpr uint32_t kLoadingRect = 0x82C3A050 + 144;  // the loading screen's picture rectangle
 
 // Ticks of the background render thread, let go one at a time.
 class TickClock {
@@ -89,7 +93,13 @@ class BackgroundRenderTest : public GraphicsTest {
     clock_ = this;
     render_clock_ = {&Sleep, &SleepTicks, &TickCount};
     core::SetRenderClock(&render_clock_);
-    core::testing::TakeLoadingScreenRequests();
+    // The loading screen's files are absent: an image set load takes its rectangle and then
+    // reports the missing picture.
+    RegisterDouble(tavo::frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
+      PlantString(buffer, "game:\\");
+      return buffer;
+    });
+    RegisterDouble(tavo::engine::game::kShowFatalFileError, [this](uint32_t) { ++file_errors_; });
   }
   void TearDown() override {
     if (ReadU32(kBackground + 8) != 0) core::kStopBackgroundRenderThread();
@@ -116,17 +126,26 @@ class BackgroundRenderTest : public GraphicsTest {
 
   g::FrameLog& Log() { return *g::DeviceLog(device_); }
 
-  void ExpectRequests(uint32_t animated, uint32_t finished, uint32_t loads) {
-    const core::testing::LoadingScreenRequests r = core::testing::TakeLoadingScreenRequests();
-    EXPECT_EQ(r.animated_frames, animated);
-    EXPECT_EQ(r.finished_frames, finished);
-    EXPECT_EQ(r.image_set_loads, loads);
+  // Expects the loading-screen frames drawn since the last call: each one clears the colour
+  // targets, draws its three quads and presents.
+  void ExpectLoadingFrames(uint32_t frames) {
+    g::FrameLog& log = Log();
+    uint32_t drawn = 0;
+    for (size_t i = seen_clears_; i < log.clears.size(); ++i) {
+      if (log.clears[i].flags == g::clear::kTargets) ++drawn;
+    }
+    EXPECT_EQ(drawn, frames);
+    EXPECT_EQ(log.draws.size() - seen_draws_, 3u * frames);
+    seen_clears_ = log.clears.size();
+    seen_draws_ = log.draws.size();
   }
 
   static inline BackgroundRenderTest* clock_ = nullptr;
   TickClock ticks_;
   core::RenderClock render_clock_{};
   uint32_t device_ = 0;
+  size_t seen_clears_ = 0, seen_draws_ = 0;
+  std::atomic<int> file_errors_{0};
   bool sender_must_not_wait_ = false;
   uint32_t sender_waits_ = 0;
 };
@@ -160,27 +179,31 @@ TEST_F(BackgroundRenderTest, TheThreadRunsTheMailboxsCommandsOneTickAtATime) {
   ASSERT_TRUE(ticks_.WaitParked());
   EXPECT_EQ(ReadU32(kBackground + 28), 0xFFFFFFFFu);
   EXPECT_EQ(Log().clears.size(), 2u);  // no black frames since command 8 was replaced
-  ExpectRequests(0, 0, 0);
+  ExpectLoadingFrames(0);
 
   // The animation's first frame is drawn in the tick that starts it, then one every tick.
   core::kSendBackgroundRenderCommand(3, 0);
   ASSERT_TRUE(ticks_.WaitParked());
   EXPECT_EQ(ReadU32(kBackground + 16), 1u);
   EXPECT_EQ(ReadU32(kBackground + 24), 1000u + 5 * 33);  // taken in the fifth tick
-  ExpectRequests(1, 0, 0);
+  ExpectLoadingFrames(1);
   ASSERT_TRUE(ticks_.Tick());
-  ExpectRequests(1, 0, 0);
+  ExpectLoadingFrames(1);
 
   // Finishing draws one finished frame; the next ticks draw nothing.
   core::kSendBackgroundRenderCommand(4, 0);
   ASSERT_TRUE(ticks_.WaitParked());
   EXPECT_EQ(ReadU32(kBackground + 16), 0u);
   ASSERT_TRUE(ticks_.Tick());
-  ExpectRequests(0, 1, 0);
+  ExpectLoadingFrames(1);
 
+  // Image set 2: its rectangle taken, then its missing picture reported; no frame drawn.
   core::kSendBackgroundRenderCommand(7, 2);
   ASSERT_TRUE(ticks_.WaitParked());
-  ExpectRequests(0, 0, 1);
+  EXPECT_EQ(ReadFloat(kLoadingRect + 0), 320.0f);
+  EXPECT_EQ(ReadFloat(kLoadingRect + 4), 160.0f);
+  EXPECT_EQ(file_errors_.load(), 1);
+  ExpectLoadingFrames(0);
 
   constexpr uint32_t kReply = 0x82C2FD00;
   core::kSendBackgroundRenderCommand(5, kReply);
@@ -191,8 +214,7 @@ TEST_F(BackgroundRenderTest, TheThreadRunsTheMailboxsCommandsOneTickAtATime) {
   EXPECT_EQ(ReadU32(kBackground), 0u);
   EXPECT_NE(g::OwnerThread(device_), render_thread);  // taken back
   EXPECT_NE(g::OwnerThread(device_), 0u);
-  ExpectRequests(0, 0, 0);
-  EXPECT_EQ(Log().clears.size(), 2u);
+  ExpectLoadingFrames(0);
   core::kSendBackgroundRenderCommand(5, kReply);
   EXPECT_EQ(ReadU32(kReply), 0u);
 }
@@ -202,9 +224,9 @@ TEST_F(BackgroundRenderTest, AStopWhileTheAnimationRunsDrawsExactlyOneMoreFrame)
   core::kStartBackgroundRenderThread();
   ASSERT_TRUE(ticks_.WaitParked());
   ASSERT_TRUE(ticks_.Tick());
-  ExpectRequests(1, 0, 0);
+  ExpectLoadingFrames(1);
   core::kStopBackgroundRenderThread();
-  ExpectRequests(1, 0, 0);
+  ExpectLoadingFrames(1);
   EXPECT_EQ(ReadU32(kBackground + 16), 1u);  // survives the stop
 }
 

@@ -3,6 +3,8 @@
 // states, the clear colour, the blank frame and the level screen filter.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
@@ -32,6 +34,7 @@ class FrameSequenceTest : public GraphicsTest {
     InstallRegisteredFunctions();
     RegisterDouble<uint32_t(uint32_t)>(kResetTimer, [](uint32_t) { return 0u; });
     RegisterDouble<uint32_t(uint32_t)>(kStartTimer, [](uint32_t) { return 0u; });
+    RegisterDouble(core::kDisableObjectShaderParams, [] {});  // the scene's, before a post pass
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x82005390, 0.0f);
     device_ = CreateDevice();
@@ -86,8 +89,9 @@ TEST_F(FrameSequenceTest, AFrameEndsPresentsBeginsClearsCapturesAndPostProcesses
   core::kRunViewPostProcessStep(255);
   EXPECT_EQ(core::kEndFrameAndPresent(), 1u);
 
+  // view 0's glow copies the frame back: one draw between the captures and the present
   EXPECT_EQ(Order(), (std::vector<K>{K::kPresent, K::kClear, K::kClear, K::kClear, K::kResolve,
-                                      K::kResolve, K::kPresent}));
+                                      K::kResolve, K::kDraw, K::kPresent}));
   struct ClearCase {
     uint32_t flags, colour, target;
   };
@@ -166,6 +170,43 @@ TEST_F(FrameSequenceTest, ViewNumbersWithoutAFlagWordReadNoWord) {
   PlantU32(kPostFrame + 0, 1);  // the post target bound
   core::kSelectViewRenderTarget(-1);
   EXPECT_EQ(ReadU32(kPostFrame + 0), 0u);  // the frame's target again
+}
+
+TEST_F(FrameSequenceTest, TheViewPostStepRunsTheFirstPathItsFlagsAndTheDropsSelect) {
+  constexpr uint32_t kPixelShaders = kParameterBlocks + 512;
+  constexpr uint32_t kCopy = 0x4100, kFilterA = 0x4900, kShaderA = 0x5400, kGlow = 0x3900;
+  PlantU32(kPixelShaders + 4 * 41, kCopy);
+  PlantU32(kPixelShaders + 4 * 49, kFilterA);
+  PlantU32(kPixelShaders + 4 * 54, kShaderA);
+  PlantU32(kPixelShaders + 4 * 39, kGlow);
+  PlantU32(kBackBuffer, back_buffer_);  // the frame's render target
+  PlantU32(kPostFrame + 8, colour_copy_);  // the post paths' screen copy
+  struct Case {
+    int16_t view;
+    uint32_t flags, spawn;
+    std::vector<K> order;
+    uint32_t pixel_shader;  // the last one bound; 0: none
+  };
+  const Case cases[] = {
+      {1, 0x1100, 1, {K::kResolve, K::kDraw}, kFilterA},  // the top nibble beats the drops
+      {1, 0x0104, 1, {K::kDraw}, kCopy},                  // the drops beat the shader path
+      {1, 0x0104, 0, {K::kDraw}, kShaderA},               // the shader path beats the glow
+      {1, 0x0004, 0, {K::kDraw}, kGlow},
+      {1, 0x0000, 0, {}, 0},
+      {255, 0xF000, 1, {}, 0},  // no view: only the frame's target, bound twice
+  };
+  for (const Case& c : cases) {
+    Log().Clear();
+    PlantU32(kStateCache + 68, 0);
+    PlantU32(kViewPostFlags + 4, c.flags);
+    PlantU32(kDropSpawnEnable, c.spawn);
+    PlantU32(kPostFrame + 0, 1);
+    core::kRunViewPostProcessStep(c.view);
+    EXPECT_EQ(Order(), c.order) << c.flags << " " << c.spawn;
+    EXPECT_EQ(ReadU32(kStateCache + 68), c.pixel_shader) << c.flags << " " << c.spawn;
+    EXPECT_EQ(ReadU32(kPostFrame + 0), 0u);
+    EXPECT_EQ(g::DeviceBoundState(device_)->render_targets[0], back_buffer_);
+  }
 }
 
 TEST_F(FrameSequenceTest, CachedStatesAreNotSetAgain) {

@@ -37,6 +37,7 @@ constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kWorldRoot = 0x82C07D80;
 constexpr uint32_t kModelList = 0x82C061E0;
+constexpr uint32_t kDropSpawnEnable = 0x82C31300 + 1204;  // the screen drops' spawn switch
 // The index data pool's fixed place and its region 1.
 constexpr uint32_t kPoolBase = 0xC3C00000;
 constexpr uint32_t kRegion1 = 0xC3D00000;
@@ -295,12 +296,14 @@ TEST_F(LevelRenderDataTest, BuildModeLeavesAnExistingMarkFileUnchanged) {
   EXPECT_EQ(tree_.Read(kMarksFile), before);
 }
 
-TEST_F(LevelRenderDataTest, TearDownFreesTheMarksInPhase0) {
+TEST_F(LevelRenderDataTest, TearDownStopsTheScreenDropsAndFreesTheMarksInPhase0) {
   kSetUpLevelRenderData();
   events_.clear();
+  PlantU32(kDropSpawnEnable, 1);
 
   kTearDownLevelRenderData();
 
+  EXPECT_EQ(ReadU32(kDropSpawnEnable), 0u);
   EXPECT_EQ(ReadU32(kMarks), 0u);
   ASSERT_EQ(frees_.size(), 1u);
   EXPECT_EQ(frees_[0], std::make_pair(kMarks, 1u));

@@ -25,8 +25,8 @@ namespace {
 
 namespace g = vdk::graphics;
 
-constexpr uint32_t kDevice = 0x82C3A03C;
-constexpr uint32_t kFrameTarget = 0x82C3A040;
+constexpr uint32_t kDevice = 0x829A45D0;        // the render device
+constexpr uint32_t kFrameTarget = 0x82C34048;  // the device globals' frame render target
 constexpr uint32_t kScreen = 0x82C3A050;  // 4 vertices of 36 bytes, the rectangle, 3 textures
 constexpr uint32_t kRect = kScreen + 144;
 constexpr uint32_t kImage = kScreen + 160;

@@ -4,8 +4,6 @@
 // through the atomic guest accesses: the sender publishes the argument and then the command with
 // release ordering, the thread reads them with acquire ordering, and the thread's clearing of the
 // command word releases what the command changed to the waiting sender.
-#include <atomic>
-
 #include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/device.h>
@@ -31,17 +29,6 @@ inline constexpr vdk::guest::Entry<vdk::own::kRenderThreadEntries.Address(0), ui
 uint32_t Device() { return *kRenderDevice; }
 
 vdk::be_u32& CommandWord() { return kBackgroundRender->command; }
-
-// The loading screen's frame (mode 0 animated, otherwise finished) and its image-set loading are
-// drawn and loaded here once the loading screen is built; until then the requests are counted.
-std::atomic<uint32_t> g_loading_frames[2];
-std::atomic<uint32_t> g_image_set_loads;
-
-void DrawLoadingFrame(uint32_t mode) {
-  g_loading_frames[mode == 0 ? 0 : 1].fetch_add(1, std::memory_order_relaxed);
-}
-
-void LoadLoadingImageSet() { g_image_set_loads.fetch_add(1, std::memory_order_relaxed); }
 
 constexpr bool ThreadClears(uint32_t code) {
   return code != command::kNone && code < command::kBlackScreen;
@@ -69,7 +56,7 @@ uint32_t BackgroundRenderThreadMain() {
         vdk::guest::StoreRelease(CommandWord(), command::kNone);
         break;
       case command::kFinishAnimation:
-        DrawLoadingFrame(1);
+        DrawLoadingScreenFrame(1);
         words->animation_active = 0;
         vdk::guest::StoreRelease(CommandWord(), command::kNone);
         continue;
@@ -79,7 +66,7 @@ uint32_t BackgroundRenderThreadMain() {
         c = command::kNone;
         break;
       case command::kLoadImageSet:
-        LoadLoadingImageSet();
+        LoadLoadingScreenImageSet(vdk::guest::LoadAcquire(words->argument));
         vdk::guest::StoreRelease(CommandWord(), command::kNone);
         c = command::kNone;
         break;
@@ -92,7 +79,7 @@ uint32_t BackgroundRenderThreadMain() {
         break;
     }
     if (words->animation_active != 0) {
-      DrawLoadingFrame(0);
+      DrawLoadingScreenFrame(0);
       c = vdk::guest::LoadAcquire(CommandWord());
     }
     if (c == command::kStop) break;
@@ -159,12 +146,5 @@ void StopBackgroundRenderThread() {
 VDK_GUEST_FUNCTION(kStopBackgroundRenderThread, StopBackgroundRenderThread);
 
 void RendererNoOp() { vdk::guest::Enter<"RendererNoOp">(); }
-
-namespace testing {
-LoadingScreenRequests TakeLoadingScreenRequests() {
-  return {g_loading_frames[0].exchange(0), g_loading_frames[1].exchange(0),
-          g_image_set_loads.exchange(0)};
-}
-}  // namespace testing
 
 }  // namespace tavo::render::core

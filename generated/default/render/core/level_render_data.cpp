@@ -7,6 +7,7 @@
 #include <vdk/guest/strings.h>
 #include <vdk/guest/trap.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/trap.h>
 
@@ -15,8 +16,10 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/core/level_cache_internal.h"
 #include "render/core/level_records.h"
+#include "render/core/screen_pass_records.h"
 #include "render/materials/materials_api.h"
 
 namespace tavo::render::core {
@@ -40,14 +43,20 @@ inline constexpr vdk::guest::Method<2, void(uint32_t self, uint32_t flags)> kDel
 
 // Neighbours not built yet: the vertex-data pool's restored flag (read by the resource builders),
 // the scene passes' shared buffers and object list, the material clock, the marks from the scene,
-// the vertex and index pool resets, the resource block release and the flagged attachment
+// the render pool's channel reset, the resource block release and the flagged attachment
 // release of the level-data loader's table. Each does nothing until its owner is built.
 void CreateScenePassBuffers() {}
 void ResetMaterialClock() {}
 void MarkLevelResourcesFromScene(uint32_t /*node*/) {}
-void ResetLevelPoolChannels(uint32_t /*channel*/) {}
+void ResetRenderPoolChannel(uint32_t /*channel*/) {}
 void FreeResourceBlock(uint32_t /*block*/) {}
 void ReleaseLevelObjectLists() {}
+
+// The vertex-data pool's and the render pool's channel.
+void ResetLevelPoolChannels(uint32_t channel) {
+  ResetVertexMemoryChannel(channel);
+  ResetRenderPoolChannel(channel);
+}
 
 // Frees the block the word names (and clears the word) with the memory phase 0 pushed.
 void FreeInPhase0(uint32_t word) {
@@ -180,7 +189,13 @@ void TearDownLevelRenderData() {
   }
   UnbindSceneAttachments(*engine::objects::kWorldRootNode);
   UnbindListedAttachments(*engine::objects::kModelListFirst);
+  const uint32_t device = *kRenderDevice;
+  if (device != 0) {  // without a device nothing is bound
+    vdk::graphics::SetStreamSource(device, 0, 0, 0, 0, 0);
+    vdk::graphics::SetIndices(device, 0);
+  }
   ResetLevelPoolChannels(1);
+  kScreenDropWords->spawn_enable = 0;
   FreeInPhase0(kLevelResourceMarks.address());
 
   const LevelResourceWords& level = *kLevelResources;

@@ -8,6 +8,7 @@
 #include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/core/loading_screen_records.h"
 
 namespace tavo::render::core {
@@ -52,7 +53,7 @@ class RootedPath {
 
 void LoadTexture(uint32_t path, vdk::be_u32& texture) {
   if (path == 0) return;
-  vdk::graphics::CreateTextureFromFile(kFrameSurfaceWords->render_device, path,
+  vdk::graphics::CreateTextureFromFile(*kRenderDevice, path,
                                        vdk::guest::AddressOf(&texture));
 }
 
@@ -80,9 +81,9 @@ void LoadLoadingScreenTextures(uint32_t path) {
   LoadTexture(path, screen.image_texture);
   LoadTexture(background.address(), screen.background_texture);
   LoadTexture(bar.address(), screen.bar_texture);
-  const FrameSurfaceWords& frame = *kFrameSurfaceWords;
-  if (frame.render_device != 0)
-    vdk::graphics::SetRenderTarget(frame.render_device, 0, frame.frame_render_target);
+  const uint32_t device = *kRenderDevice;
+  if (device != 0)
+    vdk::graphics::SetRenderTarget(device, 0, kRenderDeviceGlobals->frame_render_target_surface);
   if (screen.image_texture == 0) {
     engine::game::kShowFatalFileError(0);  // the fatal error screen: it does not return
     return;

@@ -102,13 +102,13 @@ void RunViewPostProcessStep(int16_t view) {
   if (view < static_cast<int16_t>(kPostViewCount)) {
     const uint32_t flags = IsPostView(view) ? ViewFlags(view) : 0u;
     if ((flags & kFilterPathMask) != 0) {
-      // the filtered screen copy of the view
+      RunViewFilterPostPath(view);
     } else if (kScreenDropWords->spawn_enable != 0) {
-      // the view's screen drops
+      DrawScreenDropsForView(view);
     } else if ((flags & kShaderPathMask) != 0) {
-      // the shader screen copy of the view
+      RunViewShaderPostPath(view);
     } else if ((flags & kGlowStageMask) != 0) {
-      // the view's glow
+      RunViewGlowPostPath(view);
     }
   }
   gfx::SetRenderTarget(Device(), 0, kRenderDeviceGlobals->frame_render_target_surface);
