@@ -26,9 +26,9 @@ constexpr uint32_t kSurface = 0x829A46EC;
 constexpr uint32_t kSecondTexture = 0x82C3A020;
 constexpr uint32_t kSecondSurface = 0x82C3A024;
 constexpr uint32_t kCapturedCount = 0x82C3A028;
-constexpr uint32_t kScreenCopy = 0x82C3A030;
-constexpr uint32_t kDisplayWidth = 0x82C3A034;
-constexpr uint32_t kDisplayHeight = 0x82C3A038;
+constexpr uint32_t kScreenCopy = 0x82C34084;   // the frame surfaces' screen copy source
+constexpr uint32_t kDisplayWidth = 0x82C34040;  // the device globals' display size
+constexpr uint32_t kDisplayHeight = 0x82C34044;
 constexpr uint32_t kDepthMax = 0x82005388;
 
 constexpr uint32_t kRed = 0xFFFF0000;

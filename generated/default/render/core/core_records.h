@@ -167,22 +167,4 @@ static_assert(sizeof(LevelSettingsTriple) <= placed::kLevelSettingsTriple.size);
 
 namespace tavo::render::core {
 
-// ---- Frame surfaces and the display size ------------------------------------------------------
-
-// The 1280 x 720 texture each captured view's colour is copied into, the back buffer's size as
-// the device creation last gave it, the device and the back buffer surface the frame steps keep
-// as render target 0. Not placed by the console image's known data: placed by this port
-// (placed_globals.h).
-struct FrameSurfaceWords {
-  vdk::be_u32 screen_copy_source;
-  vdk::be_u32 display_width;
-  vdk::be_u32 display_height;
-  vdk::be_u32 render_device;
-  vdk::be_u32 frame_render_target;
-};
-VDK_RECORD_SIZE(FrameSurfaceWords, 20);
-static_assert(sizeof(FrameSurfaceWords) <= placed::kFrameSurfaceWords.size);
-inline constexpr vdk::GuestPtr<FrameSurfaceWords> kFrameSurfaceWords{
-    placed::kFrameSurfaceWords.first};
-
 }  // namespace tavo::render::core

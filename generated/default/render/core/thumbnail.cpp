@@ -9,6 +9,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/core/thumbnail_records.h"
 
 namespace tavo::render::core {
@@ -34,7 +35,7 @@ void ReleaseCapturedPair(vdk::be_u32& texture, vdk::be_u32& surface) {
 // display's aspect ratio. The cut is W - W x aspect as one fused multiply-add, rounded to single
 // precision and truncated to an integer whose low 32 bits are used.
 g::TexelRect* SourceRect(g::TexelRect* rect, uint32_t width, uint32_t height, uint32_t crop) {
-  const FrameSurfaceWords& frame = *kFrameSurfaceWords;
+  const RenderDeviceGlobals& frame = *kRenderDeviceGlobals;
   const float aspect = crop == 0 ? static_cast<float>(*image::kOne)
                                  : static_cast<float>(static_cast<uint32_t>(frame.display_height)) /
                                        static_cast<float>(static_cast<uint32_t>(frame.display_width));
@@ -63,7 +64,7 @@ uint32_t CaptureFrameToTexture(uint32_t width, uint32_t height, uint32_t texture
   if (surface == 0) return 0;
 
   // The screen copy's level-0 surface; without one there is nothing to capture.
-  const uint32_t source = g::GetSurfaceLevel(kFrameSurfaceWords->screen_copy_source, 0);
+  const uint32_t source = g::GetSurfaceLevel(kFrameSurfaceGlobals->screen_copy_source_texture, 0);
   if (source == 0) return 0;
   vdk::guest::StackLocal<g::SurfaceDescription> description;
   vdk::guest::StackLocal<g::TexelRect> rect;
