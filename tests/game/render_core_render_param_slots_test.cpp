@@ -58,6 +58,7 @@ TEST_F(RenderParamSlotsTest, AnInactiveSlotTouchesNeitherTheContextNorTheDevice)
   PlantU8(kExtraEnabled, 1);
   EXPECT_EQ(ApplyDrawParamSlot(slot, 0), 1u);
   EXPECT_EQ(ApplyDrawParamSlotExtra(slot, 0), 1u);
+  EXPECT_EQ(ApplyDrawParamSlot(slot, 0x100), 1u);  // only the low byte is the flag
   EXPECT_EQ(ReadU32(kContext + 8), 0u);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), 0u);
   EXPECT_EQ(ReadU32(kStateCache + 72), 0u);

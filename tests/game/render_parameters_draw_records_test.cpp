@@ -58,6 +58,24 @@ TEST_F(DrawRecordsTest, RecordsAreTakenInOrderAndAPeriodFreesThemAll) {
   EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(0));
 }
 
+TEST_F(DrawRecordsTest, AFullPoolLeavesThePeriodUnusedAndTheStampWraps) {
+  // Every record stamped with the current period without an allocation: nothing to take.
+  const uint32_t stamp = ReadU32(render::test::kFrameStamp);
+  for (uint32_t i = 0; i < 100; ++i) PlantU32(Record(i), stamp);
+  EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), 0u);
+  EXPECT_EQ(ReadU8(render::test::kInUse), 0u);
+  ReplayDrawRecords(pool_, 100, kCallbacks, 0);
+  EXPECT_TRUE(flags_calls.empty());
+  // The last stamp wraps to 0: records stamped 0 are this period's, the others free.
+  PlantU32(render::test::kFrameStamp, 0xFFFFFFFFu);
+  PlantU32(Record(0), 0);
+  BeginDrawRecordFrame();
+  EXPECT_EQ(ReadU32(render::test::kFrameStamp), 0u);
+  EXPECT_EQ(IsDrawRecordCurrent(Record(0)), 1u);
+  EXPECT_EQ(IsDrawRecordStale(Record(1)), 1u);
+  EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(1));
+}
+
 TEST_F(DrawRecordsTest, ThePeriodsFirstRecordTakesTheViewportVectors) {
   PlantViewport(kData, 0, 0, 1280, 720, 0.0f, 1.0f);
   vdk::graphics::SetViewport(device_, kData);
