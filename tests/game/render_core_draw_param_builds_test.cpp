@@ -70,6 +70,15 @@ TEST_F(DrawParamBuildsTest, AnInstanceFillsTheNextSlotOfThisPeriod) {
   EXPECT_EQ(ReadU8(slot + 2564 + 2476), 0u);
 }
 
+TEST_F(DrawParamBuildsTest, ASourceWithoutAnEffectObjectMakesNothing) {
+  PlantU32(kSource + 176, 0);  // forged level data
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_NE(ReadU32(pool_), ReadU32(render::test::kFrameStamp));  // no record filled
+  PlantU32(kSource + 176, Drawable(0, 5));
+  EXPECT_EQ(Build(), 1u);
+  EXPECT_EQ(ReadU32(pool_ + 2480), Drawable(0, 5));  // the same first record, now filled
+}
+
 TEST_F(DrawParamBuildsTest, AFullPoolMakesNothing) {
   for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(Build(), 1u) << i;
   EXPECT_EQ(Build(), 0u);

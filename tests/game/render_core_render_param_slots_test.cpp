@@ -58,6 +58,7 @@ TEST_F(RenderParamSlotsTest, AnInactiveSlotTouchesNeitherTheContextNorTheDevice)
   PlantU8(kExtraEnabled, 1);
   EXPECT_EQ(ApplyDrawParamSlot(slot, 0), 1u);
   EXPECT_EQ(ApplyDrawParamSlotExtra(slot, 0), 1u);
+  EXPECT_EQ(ApplyDrawParamSlot(slot, 0x100), 1u);  // only the low byte is the flag
   EXPECT_EQ(ReadU32(kContext + 8), 0u);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), 0u);
   EXPECT_EQ(ReadU32(kStateCache + 72), 0u);
@@ -66,9 +67,9 @@ TEST_F(RenderParamSlotsTest, AnInactiveSlotTouchesNeitherTheContextNorTheDevice)
 }
 
 TEST_F(RenderParamSlotsTest, AnActiveSlotSetsTheContextBindsTheDeclarationAndUploadsItsVectors) {
-  const uint32_t slot = Slot(0x77, 0);
+  const uint32_t slot = Slot(0x02000077, 0);  // the whole flag word, the split bit with it
   EXPECT_EQ(ApplyDrawParamSlot(slot, 1), 1u);
-  EXPECT_EQ(ReadU32(kContext + 8), 0x77u);
+  EXPECT_EQ(ReadU32(kContext + 8), 0x02000077u);
   EXPECT_EQ(ReadU32(kContext + 12), 0x00C0FFEEu);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial);
   EXPECT_EQ(vdk::graphics::DeviceBoundState(device_)->declaration, 0x40001230u);

@@ -58,6 +58,24 @@ TEST_F(DrawRecordsTest, RecordsAreTakenInOrderAndAPeriodFreesThemAll) {
   EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(0));
 }
 
+TEST_F(DrawRecordsTest, AFullPoolLeavesThePeriodUnusedAndTheStampWraps) {
+  // Every record stamped with the current period without an allocation: nothing to take.
+  const uint32_t stamp = ReadU32(render::test::kFrameStamp);
+  for (uint32_t i = 0; i < 100; ++i) PlantU32(Record(i), stamp);
+  EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), 0u);
+  EXPECT_EQ(ReadU8(render::test::kInUse), 0u);
+  ReplayDrawRecords(pool_, 100, kCallbacks, 0);
+  EXPECT_TRUE(flags_calls.empty());
+  // The last stamp wraps to 0: records stamped 0 are this period's, the others free.
+  PlantU32(render::test::kFrameStamp, 0xFFFFFFFFu);
+  PlantU32(Record(0), 0);
+  BeginDrawRecordFrame();
+  EXPECT_EQ(ReadU32(render::test::kFrameStamp), 0u);
+  EXPECT_EQ(IsDrawRecordCurrent(Record(0)), 1u);
+  EXPECT_EQ(IsDrawRecordStale(Record(1)), 1u);
+  EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(1));
+}
+
 TEST_F(DrawRecordsTest, ThePeriodsFirstRecordTakesTheViewportVectors) {
   PlantViewport(kData, 0, 0, 1280, 720, 0.0f, 1.0f);
   vdk::graphics::SetViewport(device_, kData);
@@ -79,6 +97,13 @@ TEST_F(DrawRecordsTest, ThePeriodsFirstRecordTakesTheViewportVectors) {
   EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(1));
   EXPECT_EQ(ReadFloat(s), 640.0f);
   EXPECT_EQ(ReadFloat(o + 4), 360.0f);
+  // A view's own viewport in the next period: the offset adds its left and top.
+  BeginDrawRecordFrame();
+  ASSERT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(0));
+  EXPECT_EQ(ReadFloat(s), 100.0f);
+  EXPECT_EQ(ReadFloat(s + 4), -50.0f);
+  EXPECT_EQ(ReadFloat(o), 200.0f);
+  EXPECT_EQ(ReadFloat(o + 4), 100.0f);
 }
 
 TEST_F(DrawRecordsTest, AFillCapturesTheStatesAndTransformsTheCentre) {
@@ -116,6 +141,19 @@ TEST_F(DrawRecordsTest, AFillCapturesTheStatesAndTransformsTheCentre) {
   EXPECT_EQ(ReadFloat(record + 2556), 33.0f);
   EXPECT_EQ(ReadFloat(record + 2560), 5.5f);
   EXPECT_EQ(ReadU32(render::test::kSplitRecordCount), 1u);
+}
+
+TEST_F(DrawRecordsTest, TheCentreIsTransformedByTheMatrixRows) {
+  // Rows (1 2 3 0) (4 5 6 0) (7 8 9 0) (10 20 30 1): x * row 0 + y * row 1 + z * row 2 + row 3.
+  const float m[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 20, 30, 1};
+  for (uint32_t i = 0; i < 16; ++i) PlantFloat(kMatrix + 4 * i, m[i]);
+  PlantFloat(kCentre, 1.0f);
+  PlantFloat(kCentre + 4, 2.0f);
+  PlantFloat(kCentre + 8, 3.0f);
+  const uint32_t record = Add(0, 1, 0);
+  EXPECT_EQ(ReadFloat(record + 2548), 40.0f);
+  EXPECT_EQ(ReadFloat(record + 2552), 56.0f);
+  EXPECT_EQ(ReadFloat(record + 2556), 72.0f);
 }
 
 TEST_F(DrawRecordsTest, OnlyDrawablesAskingForTheSplitPassAreCounted) {

@@ -74,6 +74,8 @@ uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t /*projection*/, uint32_
   vdk::crt::Memcpy(vector.address(), vdk::guest::AddressOf(&owner_record->vector),
                    sizeof(OwnerVector));
   const uint32_t effect = source->effect_object;
+  // A source without an effect object (level data) makes no instance: nothing could draw it.
+  if (effect == 0) return 0;
   const uint8_t second_group = (render_context->draw_flags & kDrawFlagSecondReplay) != 0 ? 1 : 0;
   // The instance is the slot, filled for this period.
   parameters::FillDrawRecord(slot, effect, item, flags, second_group, context, vector.address(),
