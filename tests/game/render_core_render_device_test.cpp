@@ -260,6 +260,37 @@ TEST_F(RenderDeviceTest, TheFullScreenQuadIsSixIndicesOverFourVertices) {
   EXPECT_EQ(g::DeviceBoundState(device)->declaration, ReadU32(kSurfaces + 112));
 }
 
+TEST_F(RenderDeviceTest, RestoringTheFrameWritesTheDepthCopyAndInModeZeroTheColourCopy) {
+  constexpr uint32_t kShaderTables = 0x829A3ED0;  // blocks A, B and C of 512 bytes
+  Start();
+  const uint32_t device = ReadU32(kDeviceCell);
+  const uint32_t depth_copy = ReadU32(kSurfaces + 8);
+  const uint32_t colour_copy = ReadU32(kSurfaces + 4);
+  for (const uint32_t mode : {0u, 1u, 7u}) {
+    const uint32_t other = 0x5A5A5A5A;
+    PlantU32(kStageCache + 36 + 32, other);  // sampler 1 records another texture
+    g::SetRenderState(device, g::rs::kDepthFunction, 6);
+    g::SetRenderState(device, g::rs::kColorWriteEnable0, 3);
+    const size_t draws = g::DeviceLog(device)->draws.size();
+    RestoreFrameFromCopies(mode);
+    const g::FrameLog* log = g::DeviceLog(device);
+    const g::RecordedClear& clear = log->clears.back();
+    EXPECT_EQ(clear.flags, 0x30u) << mode;  // depth and stencil only
+    EXPECT_EQ(clear.depth, 1.0f) << mode;
+    ASSERT_EQ(log->draws.size(), draws + 1) << mode;
+    EXPECT_EQ(log->draws.back().count, 6u) << mode;
+    EXPECT_EQ(ReadU32(kStageCache + 32), depth_copy) << mode;
+    EXPECT_EQ(ReadU32(kStageCache + 36 + 32), mode == 0 ? colour_copy : other) << mode;
+    const uint32_t pixel_shader = ReadU32(kShaderTables + 512 + (mode == 0 ? 276 : 252));
+    EXPECT_EQ(ReadU32(kStateCache + 64), ReadU32(kShaderTables + 88)) << mode;
+    EXPECT_EQ(ReadU32(kStateCache + 68), pixel_shader) << mode;
+    EXPECT_EQ(g::DeviceBoundState(device)->depth_stencil, ReadU32(kSurfaces)) << mode;
+    EXPECT_EQ(g::GetRenderState(device, g::rs::kDepthFunction), 3u) << mode;
+    EXPECT_EQ(g::GetRenderState(device, g::rs::kColorWriteEnable0), 0xFu) << mode;
+    EXPECT_EQ(g::GetRenderState(device, g::rs::kDepthEnable), 1u) << mode;
+  }
+}
+
 TEST_F(RenderDeviceTest, CreationSizesAndTheFormatFallback) {
   // The size given is kept; a later creation without it takes the kept size for a size of 0.
   EXPECT_EQ(CreateRenderDevice(0, 1, 640, 480), 0u);

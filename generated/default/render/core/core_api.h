@@ -580,6 +580,9 @@ void RendererSetupHook();
 void CreateFrameSurfaces();
 // Draws the full-screen quad with whatever shaders, textures and states are bound.
 void DrawFullScreenQuad();
+// Writes the captured view back into the frame's targets: the depth copy always, the colour copy
+// too when mode is 0; the depth test is left on with less-or-equal and all colour channels on.
+void RestoreFrameFromCopies(uint32_t mode);
 
 // ---- Full-view post passes, the screen effect command and the screen drops -------------------
 

@@ -6,11 +6,15 @@
 #include <vdkruntime/graphics/declarations.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/resource.h>
+#include <vdkruntime/graphics/states.h>
 #include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/heap/allocation.h>
 
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
+#include "render/core/screen_quad_internal.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::core {
@@ -111,6 +115,55 @@ void DrawFullScreenQuad() {
                            kFrameSurfaceGlobals.Field(&FrameSurfaceGlobals::full_screen_quad)
                                .address(),
                            sizeof(FullScreenQuadVertex));
+}
+
+void RestoreFrameFromCopies(uint32_t mode) {
+  vdk::guest::Enter<"RestoreFrameFromCopies">();
+  constexpr uint32_t kClearDepthStencil = 0x30;
+  constexpr uint32_t kCompareAlways = 7;
+  constexpr uint32_t kCompareLessEqual = 3;
+  constexpr uint32_t kAllChannels = 0xF;
+  constexpr uint32_t kPointFilter = 0;
+  // The shader table slots: the full-screen vertex shader, the depth-and-colour and the
+  // depth-only restore pixel shaders.
+  constexpr uint32_t kRestoreVertexShader = 88 / 4;
+  constexpr uint32_t kRestoreColourPixelShader = 276 / 4;
+  constexpr uint32_t kRestoreDepthPixelShader = 252 / 4;
+  const uint32_t device = *kRenderDevice;
+  const FrameSurfaceGlobals& s = *kFrameSurfaceGlobals;
+  g::SetRenderTarget(device, 0, kRenderDeviceGlobals->frame_render_target_surface);
+  g::SetDepthStencilSurface(device, s.frame_depth_surface);
+  g::Clear(device, 0, 0, kClearDepthStencil, 0, kDepthMax, 0, 0);
+  BindStageTexture(device, 0, s.screen_depth_copy_texture);
+  g::SetSamplerState(device, 0, g::ss::kMagFilter, kPointFilter);
+  g::SetSamplerState(device, 0, g::ss::kMinFilter, kPointFilter);
+  g::SetRenderState(device, g::rs::kStencilEnable, 0);
+  g::SetRenderState(device, g::rs::kDepthEnable, 1);
+  g::SetRenderState(device, g::rs::kDepthWriteEnable, 1);
+  g::SetRenderState(device, g::rs::kDepthFunction, kCompareAlways);
+  g::SetRenderState(device, g::rs::kAlphaTestEnable, 0);
+  g::SetRenderState(device, g::rs::kCullMode, 0);
+  const parameters::RenderParameterBlocks& blocks = *parameters::kRenderParameterBlocks;
+  uint32_t pixel_shader;
+  if (mode == 0) {
+    g::SetRenderState(device, g::rs::kColorWriteEnable0, kAllChannels);
+    BindStageTexture(device, 1, s.screen_copy_source_texture);
+    g::SetSamplerState(device, 1, g::ss::kMagFilter, kPointFilter);
+    g::SetSamplerState(device, 1, g::ss::kMinFilter, kPointFilter);
+    pixel_shader = blocks.pixel_shaders.slot[kRestoreColourPixelShader];
+  } else {
+    g::SetRenderState(device, g::rs::kColorWriteEnable0, 0);
+    pixel_shader = blocks.pixel_shaders.slot[kRestoreDepthPixelShader];
+  }
+  const uint32_t vertex_shader = blocks.vertex_shaders.slot[kRestoreVertexShader];
+  g::SetVertexShader(device, vertex_shader);
+  geometry::kRenderStateCache->vertex_shader = vertex_shader;
+  g::SetPixelShader(device, pixel_shader);
+  geometry::kRenderStateCache->pixel_shader = pixel_shader;
+  DrawFullScreenQuad();
+  g::SetRenderState(device, g::rs::kDepthEnable, 1);
+  g::SetRenderState(device, g::rs::kDepthFunction, kCompareLessEqual);
+  g::SetRenderState(device, g::rs::kColorWriteEnable0, kAllChannels);
 }
 
 }  // namespace tavo::render::core
