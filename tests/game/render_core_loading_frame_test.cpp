@@ -47,6 +47,10 @@ constexpr float kY = 1.0f / 720.0f;
 
 uint32_t g_now = 0;
 uint32_t Now() { return g_now; }
+void NoSleep(uint32_t) {}
+void NoSleepTicks(uint32_t, uint32_t) {}
+// The render clock the frame reads its ticks from: the test's own time, no sleeps.
+constexpr RenderClock kTestClock{&NoSleep, &NoSleepTicks, &Now};
 
 struct Corners {
   float x0, y0, x1, y1;
@@ -57,7 +61,7 @@ class LoadingFrameTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     InstallRegisteredFunctions();
-    testing::SetLoadingTickSource(&Now);
+    SetRenderClock(&kTestClock);
     device_ = CreateDevice();
     PlantU32(kDevicePointer, device_);
     PlantU32(kVertexShaders + 4 * 4, kVertexShader);
@@ -88,7 +92,7 @@ class LoadingFrameTest : public GraphicsTest {
     SetProgress(-1, 1000, 4000, 2000);  // a quarter of the animation
   }
   void TearDown() override {
-    testing::SetLoadingTickSource(nullptr);
+    SetRenderClock(nullptr);
     GraphicsTest::TearDown();
   }
 

@@ -844,10 +844,6 @@ void DrawLoadingScreenFrame(uint32_t mode);
 // Draws one tinted rectangle (pixels: left, top, right, bottom; alpha an opacity fraction) into
 // the current frame without presenting.
 void DrawTintedLoadingBar(float x0, float y0, float x1, float y1, float alpha);
-namespace testing {
-// The millisecond tick count the loading frame's progress reads (null: the platform's).
-void SetLoadingTickSource(uint32_t (*tick_count)());
-}  // namespace testing
 
 // Loads (or finds) the named texture into the context's extra texture, in memory phase 2, and
 // keeps a copy for the level loads to restore.

@@ -8,10 +8,10 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/states.h>
-#include <vdkruntime/kernel/time.h>
 
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
+#include "render/core/frame_internal.h"
 #include "render/core/frame_records.h"
 #include "render/core/loading_screen_records.h"
 #include "render/core/screen_quad_internal.h"
@@ -26,8 +26,6 @@ namespace g = vdk::graphics;
 
 using geometry::kRenderStateCache;
 
-uint32_t PlatformTickCount() { return vdk::kernel::TickCount(); }
-uint32_t (*g_tick_count)() = &PlatformTickCount;
 
 constexpr uint32_t kSourceAlpha = 6;
 constexpr uint32_t kInverseSourceAlpha = 7;
@@ -45,7 +43,7 @@ float LoadingProgress() {
     p = kLoadingProgressScale * static_cast<float>(progress_override);
   } else {
     const int32_t elapsed =
-        static_cast<int32_t>(g_tick_count() - static_cast<uint32_t>(words.animation_start_tick));
+        static_cast<int32_t>(CurrentRenderClock().tick_count() - static_cast<uint32_t>(words.animation_start_tick));
     if (elapsed == 0) return kLoadingCornerLow;
     p = static_cast<float>(elapsed) /
         static_cast<float>(static_cast<int32_t>(words.animation_duration));
@@ -88,12 +86,6 @@ void DrawLoadingQuad(uint32_t device, uint32_t vertices, uint32_t indices) {
 }
 
 }  // namespace
-
-namespace testing {
-void SetLoadingTickSource(uint32_t (*tick_count)()) {
-  g_tick_count = tick_count != nullptr ? tick_count : &PlatformTickCount;
-}
-}  // namespace testing
 
 void DrawLoadingScreenFrame(uint32_t mode) {
   vdk::guest::Enter<"DrawLoadingScreenFrame">();
