@@ -225,6 +225,13 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/context: the view and projection of the camera being drawn ----------------------
+// The view matrix, the projection matrix and the inverse camera transform.
+inline constexpr Range kViewCameraGlobals{0x82CDFE00, 212, "render/context"};
+
+// ---- frontend/menus: the engine clock's frame duration ----------------------------------------
+inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -322,7 +329,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawRecordStateIds,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
-                                    kDrawParamTables};
+                                    kDrawParamTables,
+                                    kViewCameraGlobals,
+                                    kEngineFrameDuration};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

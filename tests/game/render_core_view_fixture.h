@@ -15,6 +15,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 #include "render/core/core_api.h"
+#include "render/passes/passes_api.h"
 #include "script/errors/errors_api.h"
 #include "support/guest_test.h"
 
@@ -69,6 +70,7 @@ class RenderCoreViewTest : public GuestTest {
       return timer_answer_;
     });
     RegisterDouble(tavo::render::core::kInitFrameTimer, [this] { ++frame_timer_starts_; });
+    RegisterDouble(tavo::render::passes::kFlushImmediateBatch, [] {});
     PlantFloat(0x82005388, 1.0f);  // the pixel factors' constant
   }
 

@@ -140,4 +140,16 @@ void DestroyScreenEffect();
 // Resets the render context's three draw lists (their list pointers, counters and cursors).
 inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
 
+// ---- Making a view current: its viewport and its camera ---------------------------------------
+
+// The device viewport from the view's rectangle (its ends inclusive), depth range 0 to 1.
+void ApplyRenderViewport(vdk::GuestPtr<RenderView> view);
+// Draws the queued immediate geometry, then makes the camera the view's: the view matrix, the
+// inverse camera transform and the projection; a mirrored camera sets the winding cull mode 6.
+// Also known as SetupCameraForDrawing. A camera of 0 sets nothing after the flush.
+void SetViewFromCamera(core::CameraPtr camera);
+// The projection matrix from the camera's scales and depth range (left-handed, depth 0 at the
+// near plane); returns 1.
+uint32_t BuildProjectionMatrix(core::CameraPtr camera);
+
 }  // namespace tavo::render::context

@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 #include "render/core/camera_records.h"
 #include "render/core/view_records.h"
 
@@ -125,5 +126,23 @@ VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
+
+// ---- The view being drawn ---------------------------------------------------------------------
+
+// The renderer's zero and one: the viewport's depth range, the view matrix's fourth column.
+inline constexpr float kZeroFloat = 0.0f;
+inline constexpr float kUnitFloat = 1.0f;
+
+// The camera applied last: its view matrix (world to camera, row-major, the first column negated
+// unless the camera is mirrored), the projection built from it and its inverse transform.
+struct ViewCameraGlobals {
+  engine::transform::Matrix4 view_matrix;
+  engine::transform::Matrix4 projection_matrix;
+  engine::transform::Transform current_view_inverse;
+};
+VDK_RECORD_SIZE(ViewCameraGlobals, 212);
+inline constexpr vdk::GuestPtr<ViewCameraGlobals> kViewCameraGlobals{
+    placed::kViewCameraGlobals.first};
+static_assert(sizeof(ViewCameraGlobals) <= placed::kViewCameraGlobals.size);
 
 }  // namespace tavo::render::context

@@ -352,8 +352,9 @@ int32_t HighHalfSigned(int32_t v);
 
 // ---- View activation and clear requests ---------------------------------------------------------
 
-// Copies the view's 112 bytes to destination, stores 1 at the out flag and marks its group
-// active; returns 1 (0 for a missing view, nothing written). The first word is not used.
+// Copies the view's 112 bytes to destination, stores 1 at the out flag, marks its group active,
+// then makes the copy the drawn view (ApplyRenderViewAndCamera); returns 1 (0 for a missing view,
+// nothing written). The first word is not used.
 inline constexpr vdk::guest::Entry<0x821BD7B8, uint32_t(int16_t group, int16_t id,
                                                         uint32_t destination, uint32_t out_flag)>
     kActivateRenderView;
@@ -370,6 +371,15 @@ inline constexpr vdk::guest::Entry<0x821BD550, uint32_t(int16_t group)> kApplyGr
 // missing group.
 uint32_t SetGroupRequest(int16_t group, uint32_t width, uint32_t height, uint32_t parameter,
                          uint32_t first_handle);
+// The device viewport from the view copy and its camera (the one its camera cell holds; none for
+// a cell of 0) set up for drawing.
+void ApplyRenderViewAndCamera(vdk::GuestPtr<RenderView> view_copy);
+// A surface pass: the frame's render target locked read-only, its pixel address and row pitch in
+// the view's pass words, the view drawing and its group active, the view copied to destination
+// (first filled with 0xCC) and the lock's answer at the out flag; 1 when locked, else 0 (a missing
+// view: 0, nothing written). UnlockRenderViewSurface ends the pass; 1 (0 for a missing view).
+uint32_t LockRenderViewSurface(int16_t id, uint32_t destination, uint32_t out_flag);
+uint32_t UnlockRenderViewSurface(int16_t id);
 // The clear requests: the frame's clear colour becomes 0 (RequestClear) or the renderer's clear
 // colour (RequestClearWithColour, also SetFrameRenderState); each returns 1. Only flags is used.
 uint32_t RequestClear(uint32_t flags);

@@ -1,9 +1,16 @@
-// Making a view current for drawing, the group's active flag, applying a group's requested size
-// to its views, and the clear requests with the renderer's clear colour.
+// Making a view current for drawing, the surface passes that read the frame's pixels back, the
+// group's active flag, applying a group's requested size to its views, and the clear requests
+// with the renderer's clear colour.
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/resource_locks.h>
+#include <vdkruntime/graphics/textures.h>
 
+#include "render/context/context_api.h"
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/core/view_heap.h"
 
 namespace tavo::render::core {
@@ -29,11 +36,54 @@ uint32_t ActivateRenderView(int16_t /*group*/, int16_t id, uint32_t destination,
     vdk::crt::Memcpy(destination, view.address(), kRenderViewCopyBytes);
     FindRenderViewGroup(ViewGroupOf(id))->active = 1;
   }
-  // The copy then sets the device viewport (ApplyRenderViewport) and its camera is set up for
-  // drawing (SetupCameraForDrawing; none for a camera cell of 0).
+  ApplyRenderViewAndCamera(vdk::GuestPtr<RenderView>(destination));
   return 1;
 }
 VDK_GUEST_FUNCTION(kActivateRenderView, ActivateRenderView);
+
+void ApplyRenderViewAndCamera(vdk::GuestPtr<RenderView> view_copy) {
+  vdk::guest::Enter<"ApplyRenderViewAndCamera">();
+  context::ApplyRenderViewport(view_copy);
+  const vdk::GuestPtr<vdk::be_ptr<Camera>> cell = view_copy->camera_cell;
+  context::SetViewFromCamera(cell.address() == 0 ? CameraPtr(0) : CameraPtr(*cell));
+}
+
+uint32_t LockRenderViewSurface(int16_t id, uint32_t destination, uint32_t out_flag) {
+  vdk::guest::Enter<"LockRenderViewSurface">();
+  namespace g = vdk::graphics;
+  const GuardMark busy(kViewGuards->view_table_busy);
+  const vdk::GuestPtr<RenderView> view = FindRenderView(id);
+  if (view.address() == 0) return 0;
+  vdk::guest::At<vdk::be_u32>(out_flag) = 0;
+  vdk::crt::Memset(destination, 0xCC, kRenderViewCopyBytes);
+  vdk::crt::Memcpy(destination, view.address(), kRenderViewCopyBytes);
+  vdk::guest::StackLocal<g::LockedRect> locked;
+  const uint32_t surface = kRenderDeviceGlobals->frame_render_target_surface;
+  const bool is_locked =
+      surface != 0 && g::LockSurfaceRect(surface, locked.address(), 0, g::lock_flag::kReadOnly) ==
+                          g::status::kOk;
+  if (is_locked) {
+    view->pass_address = locked->bits;
+    view->pass_pitch = locked->pitch;
+  }
+  vdk::guest::At<vdk::be_u32>(out_flag) = is_locked ? 1 : 0;
+  if (!is_locked) return 0;
+  vdk::crt::Memcpy(destination, view.address(), kRenderViewCopyBytes);
+  view->drawing = 1;
+  FindRenderViewGroup(ViewGroupOf(id))->active = 1;
+  return 1;
+}
+
+uint32_t UnlockRenderViewSurface(int16_t id) {
+  vdk::guest::Enter<"UnlockRenderViewSurface">();
+  const vdk::GuestPtr<RenderView> view = FindRenderView(id);
+  if (view.address() == 0) return 0;
+  const uint32_t surface = kRenderDeviceGlobals->frame_render_target_surface;
+  if (surface != 0) vdk::graphics::UnlockSurfaceRect(surface);
+  view->drawing = 0;
+  FindRenderViewGroup(ViewGroupOf(id))->active = 0;
+  return 1;
+}
 
 uint32_t DeactivateRenderViewGroup(int16_t /*group*/, int16_t id) {
   vdk::guest::Enter(kDeactivateRenderViewGroupEntries);

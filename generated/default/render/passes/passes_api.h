@@ -56,5 +56,7 @@ uint32_t GetCachedRenderFlagB(uint32_t device);
 // Creates the scene passes' shared vertex and index buffers (the first call) and clears the
 // material slot tables (every call); run at device start-up and at every level set-up.
 inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
+// Draws the immediate geometry queued so far, so that what follows may change the view.
+inline constexpr vdk::guest::Entry<0x821E1988, void()> kFlushImmediateBatch;
 
 }  // namespace tavo::render::passes

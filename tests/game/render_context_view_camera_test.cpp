@@ -1,0 +1,239 @@
+// Making a view current: the viewport from its rectangle, the view and projection matrices and
+// the inverse transform from its camera, the mirrored camera's cull mode, and the surface passes
+// that lock the frame's render target.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/states.h>
+#include <vdkruntime/graphics/textures.h>
+
+#include "engine/transform/transform_api.h"
+#include "render/context/context_api.h"
+#include "render/core/core_api.h"
+#include "render/passes/passes_api.h"
+#include "runtime/graphics_fixture.h"
+
+namespace {
+
+namespace g = vdk::graphics;
+namespace context = tavo::render::context;
+namespace core = tavo::render::core;
+
+constexpr uint32_t kDevicePointer = 0x829A45D0;
+constexpr uint32_t kScratchBase = 0x38000000;  // the graphics fixture's committed scratch
+constexpr uint32_t kViewTable = 0x82C2F080;   // 16 group words
+constexpr uint32_t kViewBusy = 0x82C2F0C0;
+constexpr uint32_t kFrameTarget = 0x82C34048;  // the device globals' frame render target
+constexpr uint32_t kCullWord = 0x82AABD0C;     // the render-state cache's cull mode
+constexpr uint32_t kViewMatrix = 0x82CDFE00;
+constexpr uint32_t kProjection = kViewMatrix + 64;
+constexpr uint32_t kViewInverse = kViewMatrix + 128;
+
+constexpr uint32_t kGroup = kScratchBase + 0x2000;  // 192 bytes
+constexpr uint32_t kView = kScratchBase + 0x2100;   // 116 bytes
+constexpr uint32_t kCamera = kScratchBase + 0x2200;  // 220 bytes
+constexpr uint32_t kCell = kScratchBase + 0x2300;
+constexpr uint32_t kCopy = kScratchBase + 0x2400;
+constexpr uint32_t kFlag = kScratchBase + 0x2500;
+constexpr uint32_t kExpected = kScratchBase + 0x2600;
+constexpr uint32_t kViewportOut = kScratchBase + 0x2700;
+constexpr int16_t kViewId = 2 * 16 + 5;  // group 2, slot 5
+
+class ViewCameraTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    InstallRegisteredFunctions();
+    device_ = CreateDevice();
+    PlantU32(kDevicePointer, device_);
+    RegisterDouble(tavo::render::passes::kFlushImmediateBatch, [this] {
+      flush_saw_.push_back(ReadU32(kViewMatrix));
+    });
+    for (uint32_t i = 0; i < 192; i += 4)
+      PlantU32(kGroup + i, 0);
+    for (uint32_t i = 0; i < 116; i += 4)
+      PlantU32(kView + i, 0);
+    PlantU32(kViewTable + 4 * 2, kGroup);
+    PlantU32(kGroup + 96 + 4 * 5, kView);
+    PlantRect(0, 719, 0, 1279);
+    PlantU32(kView + 104, kCell);
+    PlantU32(kCell, kCamera);
+    PlantCamera(/*mirrored=*/false);
+  }
+
+  // The view's pixel rectangle: vertical start and end, horizontal start and end (inclusive).
+  void PlantRect(int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    PlantU32(kView + 32, static_cast<uint32_t>(top));
+    PlantU32(kView + 36, static_cast<uint32_t>(bottom));
+    PlantU32(kView + 40, static_cast<uint32_t>(left));
+    PlantU32(kView + 44, static_cast<uint32_t>(right));
+  }
+
+  // A general transform (kind 0) with the matrix elements 1 + i / 4, scales 2 and 3, depth range
+  // 1 to 101, and the mirror byte at +216.
+  void PlantCamera(bool mirrored) {
+    for (uint32_t i = 0; i < 220; i += 4)
+      PlantU32(kCamera + i, 0);
+    PlantU32(kCamera + 4, 0);
+    for (uint32_t i = 0; i < 16; ++i)
+      PlantFloat(kCamera + 8 + 4 * i, 1.0f + static_cast<float>(i) / 4.0f);
+    PlantFloat(kCamera + 8 + 4 * 15, 1.0f);
+    PlantFloat(kCamera + 96, 1.0f);    // near
+    PlantFloat(kCamera + 100, 101.0f);  // far
+    PlantFloat(kCamera + 132, 2.0f);   // horizontal projection scale
+    PlantFloat(kCamera + 136, 3.0f);   // vertical
+    PlantU8(kCamera + 216, mirrored ? 1 : 0);
+  }
+
+  float CameraElement(int i) { return ReadFloat(kCamera + 8 + 4 * static_cast<uint32_t>(i)); }
+  uint32_t DeviceCull() { return g::GetRenderState(device_, g::rs::kCullMode); }
+
+  uint32_t device_ = 0;
+  std::vector<uint32_t> flush_saw_;
+};
+
+TEST_F(ViewCameraTest, TheViewportIsTheRectangleWithItsEndsIncluded) {
+  struct Case {
+    int32_t top, bottom, left, right;
+    uint32_t x, y, width, height;
+  };
+  const Case cases[] = {
+      {0, 719, 0, 1279, 0, 0, 1280, 720},
+      {360, 719, 640, 1279, 640, 360, 640, 360},
+      {10, 10, 20, 20, 20, 10, 1, 1},
+  };
+  for (const Case& c : cases) {
+    PlantRect(c.top, c.bottom, c.left, c.right);
+    context::ApplyRenderViewport(vdk::GuestPtr<core::RenderView>(kView));
+    g::GetViewport(device_, kViewportOut);
+    EXPECT_EQ(ReadU32(kViewportOut + 0), c.x);
+    EXPECT_EQ(ReadU32(kViewportOut + 4), c.y);
+    EXPECT_EQ(ReadU32(kViewportOut + 8), c.width);
+    EXPECT_EQ(ReadU32(kViewportOut + 12), c.height);
+    EXPECT_EQ(ReadFloat(kViewportOut + 16), 0.0f);
+    EXPECT_EQ(ReadFloat(kViewportOut + 20), 1.0f);
+  }
+}
+
+TEST_F(ViewCameraTest, ActivationSetsTheViewportAndTheCameraAfterTheFlush) {
+  PlantRect(0, 359, 0, 639);
+  PlantU32(kViewMatrix, 0x12345678);
+  EXPECT_EQ(core::kActivateRenderView(0, kViewId, kCopy, kFlag), 1u);
+  ASSERT_EQ(flush_saw_.size(), 1u);
+  EXPECT_EQ(flush_saw_[0], 0x12345678u) << "the queued geometry is drawn with the old view";
+  g::GetViewport(device_, kViewportOut);
+  EXPECT_EQ(ReadU32(kViewportOut + 8), 640u);
+  EXPECT_EQ(ReadU32(kViewportOut + 12), 360u);
+  // The view matrix: the camera matrix with its first column negated, the fourth column 0, 0, 0, 1.
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(ReadFloat(kViewMatrix + 16 * row), -CameraElement(4 * row)) << row;
+    EXPECT_EQ(ReadFloat(kViewMatrix + 16 * row + 4), CameraElement(4 * row + 1)) << row;
+    EXPECT_EQ(ReadFloat(kViewMatrix + 16 * row + 8), CameraElement(4 * row + 2)) << row;
+    EXPECT_EQ(ReadFloat(kViewMatrix + 16 * row + 12), row == 3 ? 1.0f : 0.0f) << row;
+  }
+  // The inverse camera transform, as the transform library computes it.
+  tavo::engine::transform::kInvertTransform(
+      tavo::engine::transform::TransformPtr(kExpected),
+      tavo::engine::transform::TransformPtr(kCamera + 4));
+  for (uint32_t i = 0; i < 84; i += 4)
+    EXPECT_EQ(ReadU32(kViewInverse + i), ReadU32(kExpected + i)) << i;
+  EXPECT_EQ(ReadFloat(kProjection + 0), 2.0f);
+  EXPECT_EQ(ReadU32(kViewBusy), 0u);
+}
+
+TEST_F(ViewCameraTest, TheProjectionIsTheLeftHandedPerspectiveOfTheDepthRange) {
+  for (uint32_t i = 0; i < 64; i += 4)
+    PlantU32(kProjection + i, 0x7F7F7F7F);
+  EXPECT_EQ(context::BuildProjectionMatrix(core::CameraPtr(kCamera)), 1u);
+  for (uint32_t e = 0; e < 16; ++e) {
+    float expected = 0.0f;
+    if (e == 0) expected = 2.0f;
+    if (e == 5) expected = 3.0f;
+    if (e == 10) expected = 101.0f / 100.0f;  // far / (far - near)
+    if (e == 11) expected = 1.0f;
+    if (e == 14) expected = -(1.0f * (101.0f / 100.0f));
+    EXPECT_EQ(ReadFloat(kProjection + 4 * e), expected) << e;
+  }
+  EXPECT_NEAR(ReadFloat(kProjection + 40), 1.01f, 1e-6f);
+  EXPECT_NEAR(ReadFloat(kProjection + 56), -1.01f, 1e-6f);
+}
+
+TEST_F(ViewCameraTest, AMirroredCameraKeepsItsColumnAndSetsTheCullModeOnlyWhenItDiffers) {
+  PlantCamera(/*mirrored=*/true);
+  PlantU32(kCullWord, 0);
+  g::SetRenderState(device_, g::rs::kCullMode, 0);
+  context::SetViewFromCamera(core::CameraPtr(kCamera));
+  EXPECT_EQ(ReadFloat(kViewMatrix), CameraElement(0));
+  EXPECT_EQ(ReadFloat(kViewMatrix + 48), CameraElement(12));
+  EXPECT_EQ(DeviceCull(), 6u);
+  EXPECT_EQ(ReadU32(kCullWord), 6u);
+  // The cache says 6 already: the device is not told again.
+  g::SetRenderState(device_, g::rs::kCullMode, 2);
+  context::SetViewFromCamera(core::CameraPtr(kCamera));
+  EXPECT_EQ(DeviceCull(), 2u);
+  // An unmirrored camera negates the column again and leaves the cull mode alone.
+  PlantCamera(/*mirrored=*/false);
+  context::SetViewFromCamera(core::CameraPtr(kCamera));
+  EXPECT_EQ(ReadFloat(kViewMatrix), -CameraElement(0));
+  EXPECT_EQ(ReadU32(kCullWord), 6u);
+  EXPECT_EQ(DeviceCull(), 2u);
+}
+
+TEST_F(ViewCameraTest, AViewWithoutACameraSetsOnlyTheViewport) {
+  PlantU32(kViewMatrix, 0x12345678);
+  PlantU32(kCell, 0);
+  context::SetViewFromCamera(core::CameraPtr(0));
+  PlantU32(kView + 104, 0);  // no cell at all
+  EXPECT_EQ(core::kActivateRenderView(0, kViewId, kCopy, kFlag), 1u);
+  EXPECT_EQ(flush_saw_.size(), 2u);
+  EXPECT_EQ(ReadU32(kViewMatrix), 0x12345678u);
+  g::GetViewport(device_, kViewportOut);
+  EXPECT_EQ(ReadU32(kViewportOut + 8), 1280u);
+}
+
+TEST_F(ViewCameraTest, ASurfacePassLocksTheFrameTargetUntilItsUnlock) {
+  const uint32_t target = g::CreateRenderTarget(64, 32, kArgb8, 0, 0);
+  ASSERT_NE(target, 0u);
+  PlantU32(kFrameTarget, target);
+  PlantU32(kView + 96, 0);
+  PlantU32(kView + 100, 0xFFFFFFFF);
+  EXPECT_EQ(core::LockRenderViewSurface(kViewId, kCopy, kFlag), 1u);
+  EXPECT_EQ(ReadU32(kFlag), 1u);
+  const uint32_t bits = ReadU32(kView + 96);
+  EXPECT_NE(bits, 0u);
+  EXPECT_EQ(ReadU32(kView + 100), 64u * 4);
+  EXPECT_EQ(ReadU32(kCopy + 96), bits);
+  EXPECT_EQ(ReadU32(kCopy + 100), 64u * 4);
+  EXPECT_EQ(ReadU32(kView + 112), 1u);   // drawing
+  EXPECT_EQ(ReadU32(kGroup + 160), 1u);  // active
+  EXPECT_EQ(ReadU32(kViewBusy), 0u);
+  EXPECT_EQ(core::UnlockRenderViewSurface(kViewId), 1u);
+  EXPECT_EQ(ReadU32(kView + 112), 0u);
+  EXPECT_EQ(ReadU32(kGroup + 160), 0u);
+  // Unlocked: a second pass locks again.
+  EXPECT_EQ(core::LockRenderViewSurface(kViewId, kCopy, kFlag), 1u);
+  EXPECT_EQ(core::UnlockRenderViewSurface(kViewId), 1u);
+}
+
+TEST_F(ViewCameraTest, ASurfaceThatDoesNotLockGivesNoPass) {
+  PlantU32(kFrameTarget, 0);
+  PlantU32(kView + 96, 0);
+  PlantU32(kView + 100, 0xFFFFFFFF);
+  PlantU32(kFlag, 7);
+  EXPECT_EQ(core::LockRenderViewSurface(kViewId, kCopy, kFlag), 0u);
+  EXPECT_EQ(ReadU32(kFlag), 0u);
+  EXPECT_EQ(ReadU32(kCopy + 100), 0xFFFFFFFFu);  // the view as it was
+  EXPECT_EQ(ReadU32(kView + 112), 0u);
+  EXPECT_EQ(ReadU32(kGroup + 160), 0u);
+  EXPECT_EQ(ReadU32(kViewBusy), 0u);
+  // A missing view writes nothing.
+  PlantU32(kFlag, 7);
+  EXPECT_EQ(core::LockRenderViewSurface(kViewId + 1, kCopy, kFlag), 0u);
+  EXPECT_EQ(ReadU32(kFlag), 7u);
+  EXPECT_EQ(core::UnlockRenderViewSurface(kViewId + 1), 0u);
+}
+
+}  // namespace
