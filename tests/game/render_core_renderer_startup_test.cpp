@@ -32,6 +32,7 @@ constexpr uint32_t kState = 0x82C2F010;          // then the first-start word, t
 constexpr uint32_t kTicksPerFrame = 0x82C2F018;  // default material
 constexpr uint32_t kDefaultMaterial = 0x82C2F01C;
 constexpr uint32_t kSettings = 0x82C2F030;
+constexpr uint32_t kEngineFrameDuration = 0x82CDFEE0;
 constexpr uint32_t kContext = 0x38000000;   // 0x5A6E8 bytes
 constexpr uint32_t kMaterial = 0x82620000;  // 392 bytes
 constexpr uint32_t kTickRate = 50000000;
@@ -144,6 +145,8 @@ TEST_F(RenderCoreStartupTest, TheFirstStartAllocatesTheContextOneWordLongerAndSe
   EXPECT_EQ(blend_tables_, 1);
   EXPECT_EQ(ReadFloat(kSettings + 56), 60.0f);
   EXPECT_EQ(ReadU32(kTicksPerFrame), 833333u);  // 50,000,000 / 60, truncated
+  // The engine clock's frame duration: ticks per frame / tick rate, as floats.
+  EXPECT_EQ(ReadFloat(kEngineFrameDuration), 833333.0f / 50000000.0f);
   EXPECT_EQ(ReadU32(kState), 1u);
 }
 

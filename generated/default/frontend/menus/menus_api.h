@@ -53,4 +53,8 @@ uint8_t GetStorageState();
 uint32_t GetFrontEndValue();
 void RequestFrontEndFlag();
 
+// The engine clock's frame duration = the renderer's ticks per frame / the performance counter's
+// tick rate (kind 1); a rate of 0 leaves it as it was.
+void SetFrameDuration();
+
 }  // namespace tavo::frontend::menus

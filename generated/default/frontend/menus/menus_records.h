@@ -4,6 +4,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::frontend::menus {
 
 // The front-end value is the word at 0x8287611C while the word at 0x82876108 is set.
@@ -67,5 +69,10 @@ inline constexpr vdk::GuestPtr<ProgressEntry> kProgressTable{0x82BF7A00};
 inline constexpr auto kRevisitActive = kFrontEndValueGate;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRevisitScoreSaved{0x82876110};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRevisitTotalSaved{0x82876118};
+
+// The engine clock's frame duration: the renderer's frame period in seconds of the performance
+// counter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEngineFrameDuration{placed::kEngineFrameDuration.first};
+static_assert(sizeof(vdk::be_f32) <= placed::kEngineFrameDuration.size);
 
 }  // namespace tavo::frontend::menus

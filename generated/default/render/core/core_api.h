@@ -701,6 +701,23 @@ void RecomputeChannelMipCounts(uint32_t channel);
 void ReloadTextures(uint32_t argument);
 void ReloadChannelTexturesFor(uint32_t channel, uint32_t argument);
 uint32_t GetTextureQualityMode();
+// The quality mode of the first of the seven quality keywords the text equals byte for byte
+// (their modes 0, 1, 2, 3, 6, 4, 5), else 6; a text of 0 matches none.
+void SetTextureQualityByName(uint32_t text);
+// The snapshot buffer: its size counted over the allocation list (the first levels, or every level
+// with the second entry) and, when not 0, that many bytes from the second current channel
+// (0 when they are not there); FreeTextureSnapshot returns the buffer and clears its word.
+void AllocateTextureSnapshot();
+void AllocateTextureSnapshotB();
+void FreeTextureSnapshot();
+
+// The texture slots of the renderer settings' slot array (TextureSlot records): the parameters
+// reset to the defaults with the value; mode, value and four parameters set; the descriptor of a
+// name built into the slot. A negative index or no slot array changes nothing.
+void ResetTextureSlot(int32_t index, uint32_t value);
+void SetTextureSlot(int32_t index, uint32_t mode, uint32_t value, float first, float second,
+                    float third, float fourth);
+void SetTextureSlotName(int16_t index, uint32_t name);
 
 // Software pixel operations on big-endian pixels in memory (formats 565, 4444, 1555: 16-bit; 888,
 // 8888: 32-bit; other codes do nothing).

@@ -6,6 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "frontend/menus/menus_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/resources/device_objects_api.h"
@@ -74,7 +75,7 @@ void InitRenderer() {
     settings.frame_rate = kDefaultFrameRate;
     settings.options |= kRendererOptionFrameRateReset;
   }
-  // The clock then takes its frame duration from ticks_per_frame (not built yet).
+  frontend::menus::SetFrameDuration();
   start.state = kRendererRunning;
 }
 VDK_GUEST_FUNCTION(kInitRenderer, InitRenderer);

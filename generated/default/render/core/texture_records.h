@@ -1,6 +1,6 @@
 // The renderer core's texture globals: the texture archive, the counters and selectors of the
 // texture loads and releases, the snapshot buffer and the save-content texture; the bits of the
-// renderer settings the texture readers consult.
+// renderer settings the texture readers consult; the texture slot record.
 #pragma once
 
 #include <cstdint>
@@ -58,5 +58,25 @@ inline constexpr uint32_t kTextureFormatNone = 0;
 inline constexpr uint32_t kContentImageSize = 512;
 inline constexpr uint32_t kContentImageBytes = 131072;
 inline constexpr uint32_t kContentImageFormat = 0x1A200152;
+
+// One texture slot of the renderer settings' slot array (156 bytes): a mode, four parameters, a
+// value and a texture descriptor.
+struct TextureSlot {
+  vdk::Pad<4> unused_0;
+  vdk::be_u8 mode;
+  vdk::Pad<3> unused_5;
+  vdk::be_f32 parameters[4];
+  vdk::be_u32 value;
+  vdk::be_u8 descriptor[128];
+};
+VDK_RECORD_SIZE(TextureSlot, 156);
+VDK_RECORD_OFFSET(TextureSlot, mode, 4);
+VDK_RECORD_OFFSET(TextureSlot, parameters, 8);
+VDK_RECORD_OFFSET(TextureSlot, value, 24);
+VDK_RECORD_OFFSET(TextureSlot, descriptor, 28);
+// The parameters a reset gives a slot: the first two, and the last two. The console's values are
+// not known; these are the neutral scale and offset.
+inline constexpr float kTextureSlotResetA = 1.0f;
+inline constexpr float kTextureSlotResetB = 0.0f;
 
 }  // namespace tavo::render::core

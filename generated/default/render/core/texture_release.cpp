@@ -1,5 +1,11 @@
-// Texture release by memory channel, the reloads after a channel change and the mip-level counts
-// of the listed textures.
+// Texture release by memory channel, the reloads after a channel change, the mip-level counts of
+// the listed textures, the quality mode chosen by name and the snapshot buffer.
+#include <array>
+#include <string_view>
+
+#include <vdk/guest/guest.h>
+
+#include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
 #include "render/core/texture_records.h"
 #include "render/resources/texture_lookup_api.h"
@@ -40,7 +46,68 @@ void RecomputeMipCounts(Wanted wanted) {
   }
 }
 
+// The quality keywords in the order they are tried, each with its mode. The console's keyword
+// texts are not known; these name the modes they select (the fifth gives the default mode 6).
+struct QualityKeyword {
+  std::string_view text;
+  uint32_t mode;
+};
+constexpr uint32_t kDefaultQualityMode = 6;
+constexpr std::array<QualityKeyword, 7> kQualityKeywords{{{"mode0", 0},
+                                                          {"mode1", 1},
+                                                          {"mode2", 2},
+                                                          {"mode3", 3},
+                                                          {"default", kDefaultQualityMode},
+                                                          {"mode4", 4},
+                                                          {"mode5", 5}}};
+
+// True when the guest text at address is the keyword, terminator included.
+bool TextIs(uint32_t address, std::string_view keyword) {
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (vdk::guest::At<uint8_t>(address + static_cast<uint32_t>(i)) !=
+        static_cast<uint8_t>(keyword[i]))
+      return false;
+  }
+  return vdk::guest::At<uint8_t>(address + static_cast<uint32_t>(keyword.size())) == 0;
+}
+
+void AllocateSnapshotOfSize(uint32_t size) {
+  TextureCacheWords& words = *kTextureCacheWords;
+  words.snapshot_size = size;
+  if (size != 0) words.snapshot_buffer = engine::memory::kEngineAlloc(size, 1);
+}
+
 }  // namespace
+
+void SetTextureQualityByName(uint32_t text) {
+  vdk::guest::Enter<"SetTextureQualityByName">();
+  uint32_t mode = kDefaultQualityMode;
+  if (text != 0) {
+    for (const QualityKeyword& keyword : kQualityKeywords) {
+      if (TextIs(text, keyword.text)) {
+        mode = keyword.mode;
+        break;
+      }
+    }
+  }
+  kTextureCacheWords->quality_mode = mode;
+}
+
+void AllocateTextureSnapshot() {
+  vdk::guest::Enter<"AllocateTextureSnapshot">();
+  AllocateSnapshotOfSize(resources::CountSnapshotSize());
+}
+
+void AllocateTextureSnapshotB() {
+  vdk::guest::Enter<"AllocateTextureSnapshotB">();
+  AllocateSnapshotOfSize(resources::CountSnapshotSizeB());
+}
+
+void FreeTextureSnapshot() {
+  vdk::guest::Enter<"FreeTextureSnapshot">();
+  if (kTextureCacheWords->snapshot_buffer == 0) return;
+  engine::memory::kEngineFree(kTextureCacheWords.Field(&TextureCacheWords::snapshot_buffer), 1);
+}
 
 void ReleaseChannelRenderResources(uint32_t channel) {
   vdk::guest::Enter(kReleaseChannelRenderResources);

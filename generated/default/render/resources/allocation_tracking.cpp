@@ -1,5 +1,8 @@
-// The render allocation list's append and its release by channel.
+// The render allocation list's append, its release by channel and the sizes counted over it.
 #include "render/resources/texture_lookup_api.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include "render/resources/device_objects_records.h"
 #include "resource/level/level_records.h"
@@ -25,7 +28,38 @@ uint32_t FirstFreeFrom(uint32_t first) {
   return kLastEntry;
 }
 
+// The 32-bit pixels of the live entries' texture records: the first level only, or every level
+// of the record's mip count (each level half the one before, at least one pixel a side).
+uint32_t CountListedPixelBytes(bool every_level) {
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) {
+    const uint32_t record = kRenderAllocationResources[static_cast<int32_t>(i)];
+    if (IsFree(i) || record == 0) continue;
+    const vdk::GuestPtr<TextureRecord> texture(record);
+    uint64_t width = texture->width;
+    uint64_t height = texture->height;
+    // A mip count above 16 halves a 16-bit side to one pixel long before it ends.
+    const uint32_t levels = every_level ? std::clamp<uint32_t>(texture->level_count, 1, 16) : 1;
+    for (uint32_t level = 0; level < levels; ++level) {
+      total += width * height * 4;
+      width = std::max<uint64_t>(width / 2, 1);
+      height = std::max<uint64_t>(height / 2, 1);
+    }
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
+}
+
 }  // namespace
+
+uint32_t CountSnapshotSize() {
+  vdk::guest::Enter<"CountSnapshotSize">();
+  return CountListedPixelBytes(false);
+}
+
+uint32_t CountSnapshotSizeB() {
+  vdk::guest::Enter<"CountSnapshotSizeB">();
+  return CountListedPixelBytes(true);
+}
 
 void TrackRenderAllocation(uint32_t record) {
   vdk::guest::Enter<"TrackRenderAllocation">();

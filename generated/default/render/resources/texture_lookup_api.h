@@ -18,6 +18,11 @@ namespace tavo::render::resources {
 void TrackRenderAllocation(uint32_t record);
 // Frees every entry whose channel word is the channel's low byte (the fill index stays).
 void FreeChannelAllocations(uint32_t channel);
+// The sizes a snapshot of the listed textures takes, counted over the live entries' records: their
+// first levels' pixels at 32 bits each (CountSnapshotSize), or every mip level's
+// (CountSnapshotSizeB). A total past 32 bits gives 0xFFFFFFFF, which no allocation meets.
+uint32_t CountSnapshotSize();
+uint32_t CountSnapshotSizeB();
 
 // ---- Texture names -----------------------------------------------------------------------------
 
