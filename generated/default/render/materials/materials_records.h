@@ -22,7 +22,10 @@ struct MaterialStage {
   vdk::Pad<8> unused_12;
   vdk::be_f32 scroll_speed_u;  // stage 0's pair is the material's texture-coordinate motion
   vdk::be_f32 scroll_speed_v;
-  vdk::Pad<44> unused_28;
+  vdk::Pad<16> unused_28;
+  vdk::be_f32 offset_u;  // the texture-coordinate offsets the scroll speeds advance
+  vdk::be_f32 offset_v;
+  vdk::Pad<20> unused_52;
 };
 VDK_RECORD_SIZE(MaterialStage, 72);
 VDK_RECORD_OFFSET(MaterialStage, blend_mode, 4);
@@ -30,6 +33,8 @@ VDK_RECORD_OFFSET(MaterialStage, animation_flags, 7);
 VDK_RECORD_OFFSET(MaterialStage, stage_flags, 8);
 VDK_RECORD_OFFSET(MaterialStage, scroll_speed_u, 20);
 VDK_RECORD_OFFSET(MaterialStage, scroll_speed_v, 24);
+VDK_RECORD_OFFSET(MaterialStage, offset_u, 44);
+VDK_RECORD_OFFSET(MaterialStage, offset_v, 48);
 // Animation flags of a stage (+7).
 inline constexpr uint8_t kStageScrollU = 0x02;
 inline constexpr uint8_t kStageScrollV = 0x04;
