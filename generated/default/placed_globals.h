@@ -225,6 +225,9 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the material clock -----------------------------------------------------
+inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -322,7 +325,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawRecordStateIds,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
-                                    kDrawParamTables};
+                                    kDrawParamTables,
+                                    kMaterialClock};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.
