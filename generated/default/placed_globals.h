@@ -225,6 +225,9 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the material clock -----------------------------------------------------
+inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+
 // ---- render/geometry: the sprite batch's counts, material, camera and viewer words ----------
 inline constexpr Range kSpriteBatchWords{0x82CDF800, 32, "render/geometry"};
 
@@ -326,6 +329,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
+                                    kMaterialClock,
                                     kSpriteBatchWords};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
