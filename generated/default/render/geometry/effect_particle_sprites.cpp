@@ -55,17 +55,20 @@ float SumOfSquares(float x, float y, float z) {
 template <typename Particle, typename Axes>
 void AppendParticles(uint32_t particles, uint32_t count, Axes&& axes) {
   if (*kSpriteWritePointer == 0) return;
-  const uint32_t n = BoundedCount(particles, count, sizeof(Particle));
-  const vdk::GuestPtr<Particle> records(particles);
-  for (uint32_t i = 0; i < n; ++i) {
-    const Particle& p = records[static_cast<int32_t>(i)];
-    if (p.hidden != 0) continue;
-    const vdk::GuestPtr<SpriteQuad> quad = NextSpriteQuad();
-    if (!quad) break;  // the buffer is full
-    float c[3], a[3], b[3];
-    Load(p.position, c);
-    axes(p, a, b);
-    WriteSpriteQuad(quad, CentredQuad(c, a, b), WhiteWithAlpha(p.alpha));
+  {
+    SpriteQuadWriter writer;
+    const uint32_t n = BoundedCount(particles, count, sizeof(Particle));
+    const vdk::GuestPtr<Particle> records(particles);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Particle& p = records[static_cast<int32_t>(i)];
+      if (p.hidden != 0) continue;
+      SpriteQuad* quad = writer.Next();
+      if (quad == nullptr) break;  // the buffer is full
+      float c[3], a[3], b[3];
+      Load(p.position, c);
+      axes(p, a, b);
+      writer.Write(*quad, CentredQuad(c, a, b), WhiteWithAlpha(p.alpha));
+    }
   }
   FlushSpriteBatch();
 }

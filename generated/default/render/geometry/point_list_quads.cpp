@@ -38,20 +38,21 @@ void DrawSprites(vdk::GuestPtr<Transform> inverse, vdk::GuestPtr<EffectPointReco
     r[k] = inverse->matrix.m[k] * size1;
     u[k] = inverse->matrix.m[4 + k] * size2;
   }
+  SpriteQuadWriter writer;
   for (uint32_t i = 0; i < n; ++i) {
     const EffectPointRecord& record = records[static_cast<int32_t>(i)];
     if (record.active == 0) continue;
-    const vdk::GuestPtr<SpriteQuad> quad = NextSpriteQuad();
-    if (!quad) break;  // the buffer is full
+    SpriteQuad* quad = writer.Next();
+    if (quad == nullptr) break;  // the buffer is full
     float p[3];
     Load(record.position, p);
-    WriteSpriteQuad(quad, CentredQuad(p, r, u), kOpaqueWhite);
+    writer.Write(*quad, CentredQuad(p, r, u), kOpaqueWhite);
   }
 }
 
 // The fin pair of one point: both rise from p - a .. p + a to the height h, one leaning by +o,
 // the other by -o.
-void AppendFins(const EffectPointRecord& record, float size1) {
+void AppendFins(SpriteQuadWriter& writer, const EffectPointRecord& record, float size1) {
   const float axis = *kSpriteForwardAxis;
   const float zero = *image::kZero;
   float p[3], a_unit[3], d[3];
@@ -68,8 +69,8 @@ void AppendFins(const EffectPointRecord& record, float size1) {
                             *kEffectRandScale;
   const float lift[3] = {0.0f, 0.0f, h};
   for (const float side : {1.0f, -1.0f}) {
-    const vdk::GuestPtr<SpriteQuad> quad = NextSpriteQuad();
-    if (!quad) return;  // the buffer is full
+    SpriteQuad* quad = writer.Next();
+    if (quad == nullptr) return;  // the buffer is full
     QuadCorners q;
     for (uint32_t k = 0; k < 3; ++k) {
       q.p[0][k] = p[k] - a[k];
@@ -77,7 +78,7 @@ void AppendFins(const EffectPointRecord& record, float size1) {
       q.p[2][k] = side > 0 ? p[k] + a[k] + o[k] + lift[k] : p[k] + a[k] - o[k] + lift[k];
       q.p[3][k] = side > 0 ? p[k] - a[k] + o[k] + lift[k] : p[k] - a[k] - o[k] + lift[k];
     }
-    WriteSpriteQuad(quad, q, kOpaqueWhite);
+    writer.Write(*quad, q, kOpaqueWhite);
   }
 }
 
@@ -96,11 +97,14 @@ void DrawPointListQuads(uint32_t view, uint32_t records, uint32_t count, uint32_
     FlushSpriteBatch();
   }
   if (BeginPass(fin_material)) {
-    for (uint32_t i = 0; i < n; ++i) {
-      const EffectPointRecord& record = points[static_cast<int32_t>(i)];
-      if (record.active == 0) continue;
-      if (kSpriteBatchWords->vertex_count > kSpriteBatchCapacity - 2 * kQuadVertices) break;
-      AppendFins(record, size1);
+    {
+      SpriteQuadWriter writer;
+      for (uint32_t i = 0; i < n; ++i) {
+        const EffectPointRecord& record = points[static_cast<int32_t>(i)];
+        if (record.active == 0) continue;
+        if (writer.VertexCount() > kSpriteBatchCapacity - 2 * kQuadVertices) break;
+        AppendFins(writer, record, size1);
+      }
     }
     FlushSpriteBatch();
   }

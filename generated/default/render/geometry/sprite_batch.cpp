@@ -70,37 +70,18 @@ void WriteWorldIdentity(vdk::GuestPtr<engine::transform::Matrix4> matrix) {
   for (uint32_t i = 0; i < 16; ++i) matrix->m[i] = i % 5 == 0 ? one : zero;
 }
 
-QuadCorners CentredQuad(const float (&c)[3], const float (&a)[3], const float (&b)[3]) {
-  QuadCorners q;
-  for (uint32_t k = 0; k < 3; ++k) {
-    q.p[0][k] = c[k] - a[k] - b[k];
-    q.p[1][k] = c[k] + a[k] - b[k];
-    q.p[2][k] = c[k] + a[k] + b[k];
-    q.p[3][k] = c[k] - a[k] + b[k];
-  }
-  return q;
-}
+SpriteQuadWriter::SpriteQuadWriter()
+    : at_(*kSpriteWritePointer),
+      vertex_count_(kSpriteBatchWords->vertex_count),
+      pending_count_(kSpriteBatchWords->pending_count),
+      one_(*image::kOne),
+      zero_(*image::kZero) {}
 
-void WriteSpriteQuad(vdk::GuestPtr<SpriteQuad> quad, const QuadCorners& corners,
-                     uint32_t colour) {
-  const vdk::be_f32 one = *image::kOne;
-  const vdk::be_f32 zero = *image::kZero;
-  const vdk::be_f32* us[kQuadVertices] = {&one, &zero, &zero, &one};
-  const vdk::be_f32* vs[kQuadVertices] = {&one, &one, &zero, &zero};
-  for (uint32_t i = 0; i < kQuadVertices; ++i) {
-    SpriteVertex& v = quad->corner[i];
-    v.x = corners.p[i][0];
-    v.y = corners.p[i][1];
-    v.z = corners.p[i][2];
-    v.colour = colour;
-    v.u = *us[i];
-    v.v = *vs[i];
-  }
-}
-
-uint32_t WhiteWithAlpha(float alpha) {
-  const uint64_t whole = static_cast<uint64_t>(vdk::ppc::ConvertToInt64TowardZero(alpha));
-  return 0x00FFFFFFu | static_cast<uint32_t>((whole & 0xFF) << 24);
+SpriteQuadWriter::~SpriteQuadWriter() {
+  if (at_ == 0) return;
+  SetSpriteWritePointer(at_);
+  kSpriteBatchWords->vertex_count = vertex_count_;
+  kSpriteBatchWords->pending_count = pending_count_;
 }
 
 uint32_t CreateSpriteVertexBuffer(uint32_t vertex_count) {
@@ -151,12 +132,8 @@ VDK_GUEST_FUNCTION(kOpenSpriteBatch, OpenSpriteBatch);
 
 vdk::GuestPtr<SpriteQuad> NextSpriteQuad() {
   const uint32_t at = *kSpriteWritePointer;
-  SpriteBatchWords& words = *kSpriteBatchWords;
-  if (at == 0 || words.vertex_count > kSpriteBatchCapacity - kQuadVertices) return {};
-  SetSpriteWritePointer(at + sizeof(SpriteQuad));
-  words.vertex_count += kQuadVertices;
-  words.pending_count += kQuadVertices;
-  return vdk::GuestPtr<SpriteQuad>(at);
+  SpriteQuadWriter writer;
+  return writer.Next() != nullptr ? vdk::GuestPtr<SpriteQuad>(at) : vdk::GuestPtr<SpriteQuad>();
 }
 
 void FlushSpriteBatch() {
