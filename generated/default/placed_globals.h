@@ -225,6 +225,12 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the material clock -----------------------------------------------------
+inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+
+// ---- render/geometry: the sprite batch's counts, material, camera and viewer words ----------
+inline constexpr Range kSpriteBatchWords{0x82CDF800, 32, "render/geometry"};
+
 // ---- render/context: the view and projection of the camera being drawn ----------------------
 // The view matrix, the projection matrix and the inverse camera transform.
 inline constexpr Range kViewCameraGlobals{0x82CDFE00, 212, "render/context"};
@@ -330,6 +336,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
+                                    kMaterialClock,
+                                    kSpriteBatchWords,
                                     kViewCameraGlobals,
                                     kEngineFrameDuration};
 

@@ -140,6 +140,12 @@ void DestroyScreenEffect();
 // Resets the render context's three draw lists (their list pointers, counters and cursors).
 inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
 
+// The world matrix (16 floats) times the view and projection matrices, transposed, into vertex
+// shader constants c0 to c3 of the device; kind 0. Returns 0.
+inline constexpr vdk::guest::Entry<0x821DA598, uint32_t(uint32_t device, uint32_t kind,
+                                                        uint32_t matrix)>
+    kUploadMatrixTimesView;
+
 // ---- Making a view current: its viewport and its camera ---------------------------------------
 
 // The device viewport from the view's rectangle (its ends inclusive), depth range 0 to 1.

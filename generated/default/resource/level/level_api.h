@@ -131,4 +131,11 @@ inline constexpr auto kRenderStateDevice = render::core::kRenderDevice;
 void CaptureRenderStatePair(uint32_t pair);
 void ApplyRenderStatePair(uint32_t pair);
 
+// ---- Vertex-shader constants of the camera ---------------------------------------------------
+// The view times the projection matrix, transposed, into vertex shader constants c0 to c3.
+inline constexpr vdk::guest::Entry<0x8220F5A0, void()> kUploadViewProjection;
+// The same with the render context's object transform multiplied in first; the argument is not
+// read.
+inline constexpr vdk::guest::Entry<0x8220F850, void(uint32_t unused)> kUploadWorldViewProjection;
+
 }  // namespace tavo::resource::level

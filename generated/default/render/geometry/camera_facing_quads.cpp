@@ -1,0 +1,86 @@
+// The opener of a batch of camera-facing quads with a copy of the current material, and the
+// distance from the viewer to a point.
+#include <cmath>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/graphics/device.h>
+
+#include "engine/transform/transform_api.h"
+#include "render/core/core_records.h"
+#include "render/core/device_records.h"
+#include "render/geometry/geometry_api.h"
+#include "render/geometry/sprite_batch_internal.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_records.h"
+#include "resource/level/level_api.h"
+
+namespace tavo::render::geometry {
+
+namespace {
+
+using engine::transform::Transform;
+using engine::transform::Vector3;
+
+// The slot of the effect quads' vertex shader and declaration in the renderer's shader tables.
+constexpr uint32_t kEffectQuadShaderSlot = 1;
+
+vdk::GuestPtr<core::RenderContext> Context() {
+  return *core::kRenderContextPointer;
+}
+
+void StoreScaledRow(const Transform& t, uint32_t row, float scale, Vector3& out) {
+  out.x = t.matrix.m[4 * row + 0] * scale;
+  out.y = t.matrix.m[4 * row + 1] * scale;
+  out.z = t.matrix.m[4 * row + 2] * scale;
+}
+
+}  // namespace
+
+void BeginCameraFacingQuadBatch(uint32_t a, uint32_t b, uint32_t c, uint32_t view,
+                                float half_width, float half_height) {
+  vdk::guest::Enter<"BeginCameraFacingQuadBatch">();
+  (void)a;
+  (void)b;
+  (void)c;
+  EnsureSpriteBuffers(/*renew_material=*/true);
+  EnsureSpriteBatchMaterial();
+  const vdk::GuestPtr<core::RenderContext> context = Context();
+  const uint32_t batch_material = kSpriteBatchWords->material;
+  CopyIntoBatchMaterial(batch_material, context->draw_material);
+  context->draw_material = batch_material;
+
+  const uint32_t device = *core::kRenderDevice;
+  const parameters::RenderParameterBlocks& tables = *parameters::kRenderParameterBlocks;
+  const uint32_t shader = tables.vertex_shaders.slot[kEffectQuadShaderSlot];
+  const uint32_t declaration = tables.vertex_declarations.slot[kEffectQuadShaderSlot];
+  vdk::graphics::SetVertexShader(device, shader);
+  kRenderStateCache->vertex_shader = shader;
+  vdk::graphics::SetVertexDeclaration(device, declaration);
+  kRenderStateCache->vertex_declaration = declaration;
+  resource::level::kUploadWorldViewProjection(0);
+  kApplyImmediateMaterialStates();
+
+  vdk::guest::StackLocal<Transform> inverse;
+  PrepareSpriteCamera(inverse.address(), view);
+  StoreScaledRow(*inverse, 0, half_width, *kSpriteAxisRight);
+  StoreScaledRow(*inverse, 1, half_height, *kSpriteAxisUp);
+  LockSpriteBuffer();
+}
+
+float DistanceFromViewer(uint32_t point) {
+  vdk::guest::Enter<"DistanceFromViewer">();
+  const vdk::GuestPtr<core::RenderContext> context = Context();
+  vdk::guest::StackLocal<Transform> inverse;
+  engine::transform::kInvertTransform(inverse.ptr(), context->view_transform);
+  vdk::guest::StackLocal<Vector3> p;
+  engine::transform::kTransformPoint(p.ptr(), context->object_transform,
+                                     vdk::GuestPtr<Vector3>(point));
+  kSpriteBatchWords->viewer_range = kViewerRange;
+  kSpriteBatchWords->viewer_count = 0;
+  const float dx = p->x - inverse->matrix.m[12];
+  const float dy = p->y - inverse->matrix.m[13];
+  const float dz = p->z - inverse->matrix.m[14];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace tavo::render::geometry
