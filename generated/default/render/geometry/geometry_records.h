@@ -152,4 +152,32 @@ VDK_RECORD_SIZE(MaterialClock, 12);
 inline constexpr vdk::GuestPtr<MaterialClock> kMaterialClock{placed::kMaterialClock.first};
 static_assert(sizeof(MaterialClock) <= placed::kMaterialClock.size);
 
+// ---- The font material and the collected texture names
+
+// The font texture's record and the material text is drawn with (0 until the font is set up).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFontMaterial{0x82AABB58};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFontTexture{0x82AABB5C};
+
+struct FontWords {
+  vdk::be_u32 available;    // 1 when the font texture was found
+  vdk::be_u32 initialised;  // 1 after the first font set-up
+  vdk::be_u32 query_model;  // the object whose model the part material query reads
+};
+VDK_RECORD_SIZE(FontWords, 12);
+inline constexpr vdk::GuestPtr<FontWords> kFontWords{placed::kFontWords.first};
+static_assert(sizeof(FontWords) <= placed::kFontWords.size);
+
+// The distinct texture names collected from materials, in the order found; never emptied.
+inline constexpr uint32_t kCollectedNameCapacity = 50;
+inline constexpr uint32_t kCollectedNameBytes = 255;  // 254 characters and the terminator
+struct CollectedTextureNames {
+  vdk::be_u8 names[kCollectedNameCapacity][kCollectedNameBytes];
+  vdk::Pad<2> unused_12750;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(CollectedTextureNames, 12756);
+inline constexpr vdk::GuestPtr<CollectedTextureNames> kCollectedTextureNames{
+    placed::kCollectedTextureNames.first};
+static_assert(sizeof(CollectedTextureNames) <= placed::kCollectedTextureNames.size);
+
 }  // namespace tavo::render::geometry
