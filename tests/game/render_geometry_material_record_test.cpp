@@ -69,7 +69,8 @@ TEST_F(MaterialRecordTest, CreationSetsEveryField) {
   EXPECT_EQ(ReadFloat(m + 20), ReadFloat(m + 24));
   EXPECT_EQ(ReadFloat(m + 20), ReadFloat(m + 28));
   EXPECT_EQ(ReadFloat(m + 32), 0.0f);
-  for (uint32_t off = 36; off < 68; off += 4) EXPECT_EQ(ReadU32(m + off), 0u) << off;
+  for (uint32_t off = 36; off < 68; off += 4)
+    EXPECT_EQ(ReadU32(m + off), 0u) << off;
   EXPECT_EQ(ReadU32(m + 68), 7u);      // the clock's ticks
   EXPECT_EQ(ReadU32(m + 72), 0u);      // frame list
   EXPECT_EQ(ReadU32(m + 76), 0u);      // current frame
@@ -98,7 +99,8 @@ TEST_F(MaterialRecordTest, CreationSetsEveryField) {
 
 TEST_F(MaterialRecordTest, ResetStagesOverwritesEveryStageByte) {
   const uint32_t m = NewMaterial();
-  for (uint32_t off = kStages; off < kMaterialSize; off += 4) PlantU32(m + off, 0xA5A5A5A5);
+  for (uint32_t off = kStages; off < kMaterialSize; off += 4)
+    PlantU32(m + off, 0xA5A5A5A5);
   PlantU32(m + 100, 3);
   PlantU32(m + kMaterialSize, 0x11223344);
   geometry::kResetMaterialStages(m);
@@ -117,12 +119,15 @@ TEST_F(MaterialRecordTest, EachColourSetterWritesItsColourAndCountsOnce) {
   };
   const uint32_t m = NewMaterial();
   uint32_t counter = 0;
-  for (const Case& c : {Case{geometry::kSetMaterialColor, 4}, Case{geometry::kSetMaterialColor2, 20},
-                       Case{geometry::kSetMaterialColor3, 52}}) {
-    for (uint32_t k = 0; k < 4; ++k) PlantFloat(kVector + 4 * k, 0.25f * (k + 1) + c.offset);
+  for (const Case& c :
+       {Case{geometry::kSetMaterialColor, 4}, Case{geometry::kSetMaterialColor2, 20},
+        Case{geometry::kSetMaterialColor3, 52}}) {
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantFloat(kVector + 4 * k, 0.25f * (k + 1) + c.offset);
     c.set(m, kVector);
     ++counter;
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadFloat(m + c.offset + 4 * k), 0.25f * (k + 1) + c.offset);
+    for (uint32_t k = 0; k < 4; ++k)
+      EXPECT_EQ(ReadFloat(m + c.offset + 4 * k), 0.25f * (k + 1) + c.offset);
     EXPECT_EQ(ReadU32(m + 92), counter);
   }
   geometry::GetMaterialSecondColor(m, kVector + 64);
@@ -211,7 +216,8 @@ TEST_F(MaterialRecordTest, StageZeroTextureChoosesTheBlendMode) {
     PlantU8(Stage(m, 0) + 5, 9);
     PlantU8(Stage(m, 0) + 6, 9);
     geometry::SetMaterialTexture(m, c.texture ? kTexture : 0);
-    EXPECT_EQ(ReadU8(Stage(m, 0) + 4), c.mode) << std::hex << c.texture_flags << " " << c.stage_flags;
+    EXPECT_EQ(ReadU8(Stage(m, 0) + 4), c.mode)
+        << std::hex << c.texture_flags << " " << c.stage_flags;
     EXPECT_EQ(ReadU8(Stage(m, 0) + 5), 2u);
     EXPECT_EQ(ReadU8(Stage(m, 0) + 6), 0u);
     EXPECT_EQ(ReadU32(Stage(m, 0)), c.texture ? kTexture : 0u);
@@ -234,7 +240,8 @@ TEST_F(MaterialRecordTest, StageTexturesKeepTheCountAndTheChain) {
   EXPECT_EQ(ReadU8(Stage(m, 1) + 7), 0u);
   EXPECT_EQ(geometry::GetMaterialStageCount(m), 2u);
   // A chain bit on the last stage does not lead past it.
-  for (uint32_t s = 0; s < 4; ++s) PlantU8(Stage(m, s) + 7, 0x40);
+  for (uint32_t s = 0; s < 4; ++s)
+    PlantU8(Stage(m, s) + 7, 0x40);
   PlantU8(m + kMaterialSize + 7, 0x40);
   EXPECT_EQ(geometry::GetMaterialStageCount(m), 4u);
 }
@@ -244,8 +251,10 @@ TEST_F(MaterialRecordTest, StageTexturesKeepTheCountAndTheChain) {
 TEST_F(MaterialRecordTest, StageNumbersOutsideTheFourStagesChangeAndReadNothing) {
   const uint32_t m = NewMaterial();
   constexpr uint32_t kAfter = 3 * kStageSize;
-  for (uint32_t off = 0; off < kAfter; off += 4) PlantU32(m + kMaterialSize + off, 0x5A5A5A5A);
-  for (uint32_t off = 0; off < 104; off += 4) PlantU32(m - 104 + off, 0x5A5A5A5A);
+  for (uint32_t off = 0; off < kAfter; off += 4)
+    PlantU32(m + kMaterialSize + off, 0x5A5A5A5A);
+  for (uint32_t off = 0; off < 104; off += 4)
+    PlantU32(m - 104 + off, 0x5A5A5A5A);
   const std::vector<uint8_t> before = ReadBytes(m - 104, 104 + kMaterialSize + kAfter);
   for (const int32_t s : {-1, 4, 5, 6, -2}) {
     EXPECT_EQ(geometry::SetMaterialStageTexture(m, s, kTexture), 0u) << s;
@@ -278,9 +287,10 @@ TEST_F(MaterialRecordTest, TextureFlagsTakenOverIntoAStage) {
     uint32_t stage_flags;
     uint32_t texture_after;
   };
-  for (const Case c : {Case{0x100, 0, 0x80000040, 0x80000100}, Case{0x20, 0, 0x80000020, 0x80000020},
-                       Case{0, 1, 0x80000001, 0x80000000}, Case{0, 2, 0x80000002, 0x80000000},
-                       Case{0x120, 3, 0x80000063, 0x80000120}, Case{0x8, 0, 0, 0x8}}) {
+  for (const Case c :
+       {Case{0x100, 0, 0x80000040, 0x80000100}, Case{0x20, 0, 0x80000020, 0x80000020},
+        Case{0, 1, 0x80000001, 0x80000000}, Case{0, 2, 0x80000002, 0x80000000},
+        Case{0x120, 3, 0x80000063, 0x80000120}, Case{0x8, 0, 0, 0x8}}) {
     const uint32_t m = NewMaterial();
     PlantU32(kTexture + 20, c.texture_flags);
     PlantU8(kTexture + 73, c.usage);

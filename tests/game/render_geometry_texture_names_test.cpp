@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "frontend/movie/movie_api.h"
 #include "render/context/context_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/passes/passes_api.h"
 #include "support/guest_test.h"
 
 namespace {
@@ -88,7 +91,8 @@ TEST_F(TextureNamesTest, DistinctNamesOfAllFourStagesInOrderFound) {
   NameTexture(1, "moss.dds");
   NameTexture(2, "");
   NameTexture(3, "Rock.dds");
-  for (uint32_t s = 0; s < 4; ++s) SetStage(kMaterial, s, Texture(0));
+  for (uint32_t s = 0; s < 4; ++s)
+    SetStage(kMaterial, s, Texture(0));
   geometry::kRefreshMaterialStages(kMaterial);
   EXPECT_EQ(ReadU32(kNameCount), 1u);
   geometry::kRefreshMaterialStages(kMaterial);
@@ -170,9 +174,9 @@ TEST_F(TextureNamesTest, PartMaterialOfAOnePartMaterialMesh) {
     bool second_part;
     bool found;
   };
-  for (const Case c : {Case{2, 0, 1, false, true}, Case{2, 1, 1, false, true},
-                       Case{2, 2, 1, false, false}, Case{1, 1, 1, false, false},
-                       Case{2, 0, 2, false, false}, Case{2, 0, 1, true, false}}) {
+  for (const Case c :
+       {Case{2, 0, 1, false, true}, Case{2, 1, 1, false, true}, Case{2, 2, 1, false, false},
+        Case{1, 1, 1, false, false}, Case{2, 0, 2, false, false}, Case{2, 0, 1, true, false}}) {
     if (c.second_part) {
       PlantModel(c.entries, {{c.kind, kMaterial}, {1, kMaterialB}});
     } else {
@@ -195,6 +199,37 @@ TEST_F(TextureNamesTest, FontSetUpRunsOnce) {
   geometry::kInitFontMaterial();
   EXPECT_EQ(ReadU32(0x82AABB58), 0u);
   EXPECT_EQ(ReadU32(kFontWords), 0u);
+}
+
+// The first set-up makes the font material from the font texture's record (found or new): every
+// render flag but bit 3, stage 0 showing the texture with blend mode 8, a white first colour.
+TEST_F(TextureNamesTest, FontMaterialIsMadeOnceFromTheFontTexture) {
+  PlantFloat(0x82005388, 1.0f);
+  uint32_t next = 0x82700000;
+  int materials = 0;
+  RegisterDouble(tavo::engine::memory::kEngineAlloc, [&](uint32_t size, uint32_t) {
+    if (size == 392) ++materials;
+    const uint32_t block = next;
+    next += (size + 15) & ~15u;
+    return block;
+  });
+  // The texture lookup strips the data path from the name: an empty one here.
+  RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return 0x82640000u; });
+  RegisterDouble(tavo::engine::game::kGetAltChannelMode, [] { return 0u; });
+  RegisterDouble(tavo::render::passes::kGetRenderScratchBuffer, [] { return 0x82641000u; });
+  geometry::kInitFontMaterial();
+  geometry::kInitFontMaterial();
+  const uint32_t texture = ReadU32(0x82AABB5C);
+  const uint32_t material = ReadU32(0x82AABB58);
+  ASSERT_NE(texture, 0u);
+  ASSERT_NE(material, 0u);
+  EXPECT_EQ(materials, 1);
+  EXPECT_EQ(ReadU32(kFontWords), 1u);
+  EXPECT_EQ(ReadU32(kFontWords + 4), 1u);
+  EXPECT_EQ(ReadU32(material), 0xFFFFFFF7u);
+  EXPECT_EQ(ReadU32(material + kStages), texture);
+  EXPECT_EQ(ReadU8(material + kStages + 4), 8u);
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadFloat(material + 4 + 4 * k), 1.0f) << k;
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ void InitFontMaterial() {
   SetMaterialTexture(material, *kFontTexture);
   SetMaterialStageBlendMode(material, 0, kFontBlendMode);
   vdk::guest::StackLocal<vdk::be_f32[4]> white;
-  for (vdk::be_f32& component : *white) component = *image::kOne;
+  for (vdk::be_f32& component : *white)
+    component = *image::kOne;
   SetMaterialColor(material, white.address());
   font.available = 1;
 }
@@ -67,15 +68,16 @@ void LoadTextureFileIntoRecord(uint32_t slot, uint32_t name) {
   if (record == 0) return;
   vdk::guest::StackLocal<vdk::be_u32> flags;
   resources::GetTextureFileType(name, flags.ptr());
-  const std::string path = vdk::guest::ReadString(passes::kGetRenderScratchBuffer(), kPathCapacity) +
-                           vdk::guest::ReadString(name, kPathCapacity);
+  const std::string path =
+      vdk::guest::ReadString(passes::kGetRenderScratchBuffer(), kPathCapacity) +
+      vdk::guest::ReadString(name, kPathCapacity);
   if (path.size() >= kPathCapacity) return;
   vdk::guest::StackFrame text(kPathCapacity);
   vdk::guest::WriteString(text.locals(), path, kPathCapacity);
-  vdk::graphics::CreateTextureFromFile(
-      *core::kRenderDevice, text.locals(),
-      vdk::GuestPtr<resources::TextureRecord>(record).Field(&resources::TextureRecord::texture)
-          .address());
+  vdk::graphics::CreateTextureFromFile(*core::kRenderDevice, text.locals(),
+                                       vdk::GuestPtr<resources::TextureRecord>(record)
+                                           .Field(&resources::TextureRecord::texture)
+                                           .address());
 }
 
 }  // namespace tavo::render::geometry

@@ -94,17 +94,17 @@ struct Material {
   vdk::be_f32 colour_a[4];  // +4, written by SetMaterialColor
   vdk::be_f32 colour_b[4];  // +20, written by SetMaterialColor2
   vdk::Pad<16> unused_36;
-  vdk::be_f32 colour_d[4];             // +52, written by SetMaterialColor3
-  vdk::be_u32 last_update_tick;        // +68, the clock's tick count at the last animation
+  vdk::be_f32 colour_d[4];                   // +52, written by SetMaterialColor3
+  vdk::be_u32 last_update_tick;              // +68, the clock's tick count at the last animation
   vdk::be_ptr<MaterialFrame> frame_list;     // +72, the first frame (0: none)
   vdk::be_ptr<MaterialFrame> current_frame;  // +76, the frame stage 0 shows
-  vdk::be_u32 frame_count;             // +80, animation runs from 2 frames
-  vdk::be_f32 frame_time;              // +84, the current frame's start on the clock's time line
+  vdk::be_u32 frame_count;                   // +80, animation runs from 2 frames
+  vdk::be_f32 frame_time;  // +84, the current frame's start on the clock's time line
   vdk::Pad<2> unused_88;
-  vdk::be_u16 option_flags;            // +90, kMaterialFlag1, ...
-  vdk::be_u32 change_counter;          // +92, one more on every colour change
+  vdk::be_u16 option_flags;    // +90, kMaterialFlag1, ...
+  vdk::be_u32 change_counter;  // +92, one more on every colour change
   vdk::be_u32 reserved_96;
-  vdk::be_u32 stage_count;             // +100, the texture stages in use
+  vdk::be_u32 stage_count;                    // +100, the texture stages in use
   MaterialStage stages[kMaterialStageCount];  // +104
 };
 VDK_RECORD_SIZE(Material, 392);

@@ -13,7 +13,8 @@ using MaterialPtr = vdk::GuestPtr<Material>;
 
 void StoreColour(uint32_t material, vdk::be_f32 (Material::*colour)[4], uint32_t vector) {
   const vdk::GuestPtr<vdk::be_f32> to = MaterialPtr(material).Field(colour).As<vdk::be_f32>();
-  for (int32_t k = 0; k < 4; ++k) to[k] = vdk::guest::At<vdk::be_f32>(vector + 4 * k).get();
+  for (int32_t k = 0; k < 4; ++k)
+    to[k] = vdk::guest::At<vdk::be_f32>(vector + 4 * k).get();
   Material& m = *MaterialPtr(material);
   m.change_counter = m.change_counter + 1;
 }

@@ -32,7 +32,8 @@ void CreateMaterial(uint32_t out) {
   m.colour_a[1] = kMaterialColourDefaultA;
   m.colour_a[2] = kMaterialColourDefaultA;
   m.colour_a[3] = 0.0f;
-  for (uint32_t k = 0; k < 3; ++k) m.colour_b[k] = kMaterialColourDefaultB;
+  for (uint32_t k = 0; k < 3; ++k)
+    m.colour_b[k] = kMaterialColourDefaultB;
   m.colour_b[3] = 0.0f;
   m.render_flags = 0xFFFFFFFFu;
   m.change_counter = 0;

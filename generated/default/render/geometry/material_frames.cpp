@@ -20,7 +20,8 @@ using FramePtr = vdk::GuestPtr<MaterialFrame>;
 FramePtr FrameAt(const Material& m, uint32_t index) {
   if (index >= kMaxMaterialLayers) return FramePtr(0);
   FramePtr frame = m.frame_list;
-  for (uint32_t k = 0; k < index && frame; ++k) frame = frame->next;
+  for (uint32_t k = 0; k < index && frame; ++k)
+    frame = frame->next;
   return frame;
 }
 

@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "render/geometry/geometry_api.h"
 #include "image_constants.h"
+#include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {

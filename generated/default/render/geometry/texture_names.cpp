@@ -56,8 +56,8 @@ uint32_t PartMaterial(const RenderResource& mesh, uint32_t part) {
 }
 
 bool IsCollected(const CollectedTextureNames& table, const uint8_t* name, size_t length) {
-  const uint32_t count = table.count < kCollectedNameCapacity ? table.count.get()
-                                                              : kCollectedNameCapacity;
+  const uint32_t count =
+      table.count < kCollectedNameCapacity ? table.count.get() : kCollectedNameCapacity;
   for (uint32_t k = 0; k < count; ++k) {
     const auto* stored = reinterpret_cast<const uint8_t*>(table.names[k]);
     if (std::memcmp(stored, name, length) == 0 && stored[length] == 0) return true;
