@@ -97,6 +97,18 @@ TEST_F(MaterialRecordTest, CreationSetsEveryField) {
   EXPECT_EQ(geometry::GetMaterialStageCount(m), 1u);
 }
 
+// With no memory the slot reads 0 and no record is filled (address 0 is not written), also by a
+// copy.
+TEST_F(MaterialRecordTest, NoMemoryLeavesAnEmptySlot) {
+  RegisterDouble(memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  PlantU32(kCell, 0x12345678);
+  geometry::kCreateMaterial(kCell);
+  EXPECT_EQ(ReadU32(kCell), 0u);
+  PlantU32(kCell + 4, 0x12345678);
+  geometry::kCopyMaterial(kCell + 4, kHeap);
+  EXPECT_EQ(ReadU32(kCell + 4), 0u);
+}
+
 TEST_F(MaterialRecordTest, ResetStagesOverwritesEveryStageByte) {
   const uint32_t m = NewMaterial();
   for (uint32_t off = kStages; off < kMaterialSize; off += 4)
