@@ -9,6 +9,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::render::geometry {
 
 // Markers the invalidations store: no real factor, enable or cull value equals either, so the
@@ -82,6 +84,25 @@ inline constexpr auto kSamplerStateCache = kTextureStageCache;
 // material being drawn, moved along its stages by the pass and stage walks.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentMaterialStage{0x82AABB68};
 inline constexpr auto kStageCursor = kCurrentMaterialStage;
+
+// The byte the known-state reset sets to 255.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kStateResetMarker{placed::kStateResetMarker.first};
+// Non-zero: blended draws without alpha test write depth (kept by the scene code).
+inline constexpr vdk::GuestPtr<vdk::be_u8> kBlendDepthWriteFlag{placed::kBlendDepthWriteFlag.first};
+inline constexpr auto kBlendedDepthWrite = kBlendDepthWriteFlag;
+
+// The scene shader constants' words: whether the constants of an enabled object shader-parameter
+// block are on the device (1) or the defaults (0), which the fog code also reads as "object fog
+// active"; and the two scene constants of vertex constant c4 that the block processing keeps.
+struct SceneShaderWords {
+  vdk::be_u16 object_params_uploaded;
+  vdk::Pad<2> unused_2;
+  vdk::be_f32 constant_y;
+  vdk::be_f32 constant_z;
+};
+VDK_RECORD_SIZE(SceneShaderWords, 12);
+inline constexpr vdk::GuestPtr<SceneShaderWords> kSceneShaderWords{placed::kSceneShaderWords.first};
+static_assert(sizeof(SceneShaderWords) <= placed::kSceneShaderWords.size);
 
 // Device values the cache rules use.
 inline constexpr uint32_t kCullNone = 0;
