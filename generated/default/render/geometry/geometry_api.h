@@ -125,13 +125,13 @@ void InvalidateRenderStateCache();
 // words (kStateUnknown) and the six further words of each sampler block (kSamplerStateUnknown).
 void InvalidateStateCache();
 // Depth test on, depth write on, blending off, culling off, each set without comparing and
-// recorded; then the reset marker.
+// recorded; then the reset marker. Also known as ResetDefaultRenderStates.
 void ResetDepthBlendCullStates();
 // Depth writing on unless bit 0x08000000 of the render context's render flags is set; set without
 // comparing and recorded.
 inline constexpr vdk::guest::Entry<0x821CF130, void()> kApplyContextStateFlag;
-// Do nothing (the renderer start-up's hook, and one nothing calls).
-void EmptyRendererInitHook();
+// Does nothing; nothing calls it. (The renderer start-up's empty hook, also known as
+// EmptyRendererInitHook, is render/core's RendererSetupHook.)
 void EmptyStateHook();
 
 // The cached set: the device's render state code takes value only when the cache word holds

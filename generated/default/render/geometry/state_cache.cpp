@@ -95,10 +95,6 @@ void ApplyContextStateFlag() {
 }
 VDK_GUEST_FUNCTION(kApplyContextStateFlag, ApplyContextStateFlag);
 
-void EmptyRendererInitHook() {
-  vdk::guest::Enter<"EmptyRendererInitHook">();
-}
-
 void EmptyStateHook() {
   vdk::guest::Enter<"EmptyStateHook">();
 }
