@@ -7,8 +7,8 @@
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache_records.h"
-#include "render/materials/materials_records.h"
 
 namespace tavo::render::geometry {
 
@@ -16,12 +16,10 @@ namespace {
 
 namespace g = vdk::graphics;
 
-// A material has four stages; a larger stage count from its data walks these only.
-constexpr uint32_t kMaterialStageLimit = 4;
-constexpr uint32_t kStageBytes = sizeof(materials::MaterialStage);
+constexpr uint32_t kStageBytes = sizeof(MaterialStage);
 
 uint32_t FirstStage(uint32_t material) {
-  return material + offsetof(materials::Material, first_stage);
+  return material + offsetof(Material, stages);
 }
 
 // Depth writing on (or off), then culling off when the cache holds another mode; each set
@@ -43,15 +41,15 @@ uint32_t ApplyStageBlendMode(uint32_t mode) {
   SetCachedDestinationBlend(states.destination_blend);
   SetCachedAlphaTestEnable(states.alpha_test_enable);
   if (states.depth_write != kDepthWriteUnchanged) SetCachedDepthWriteEnable(states.depth_write);
-  return mode == kStageBlendAdditive ? 1 : 0;
+  return mode == kBlendModeAdditive ? 1 : 0;
 }
 
 void ApplyBlendDescStates(uint32_t desc) {
   vdk::guest::Enter<"ApplyBlendDescStates">();
   const auto context = core::kRenderContextPointer->get();
   const uint32_t material = context->draw_material;
-  const vdk::GuestPtr<materials::Material> m(material);
-  context->render_flags = m->flags & context->render_mask;
+  const vdk::GuestPtr<Material> m(material);
+  context->render_flags = m->render_flags & context->render_mask;
   *kCurrentMaterialStage = FirstStage(material);
   ApplyCullRule();
 
@@ -60,7 +58,8 @@ void ApplyBlendDescStates(uint32_t desc) {
     ApplyStageAddressing(0, *kCurrentMaterialStage);
     BindStageTexture(0, *kCurrentMaterialStage);
   } else {
-    const uint32_t walked = count < kMaterialStageLimit ? count : kMaterialStageLimit;
+    // A stage count from the material's data walks no more than the stages there are.
+    const uint32_t walked = count < kMaterialStageCount ? count : kMaterialStageCount;
     for (uint32_t s = 0; s < walked; ++s) {
       ApplyStageAddressing(s, *kCurrentMaterialStage);
       BindStageTexture(s, *kCurrentMaterialStage);

@@ -125,16 +125,16 @@ struct StageBlendStates {
   uint8_t alpha_test_enable;
   uint8_t depth_write;  // 0, 1 or kDepthWriteUnchanged
 };
-inline constexpr uint8_t kStageBlendModulate = 0;
-inline constexpr uint8_t kStageBlendAdditive = 1;
-inline constexpr uint8_t kStageBlendOpaque = 2;
-inline constexpr uint8_t kStageBlendTranslucent = 3;
-inline constexpr uint8_t kStageBlendDoubleModulate = 5;
-inline constexpr uint8_t kStageBlendCutOut = 8;
-inline constexpr uint8_t kStageBlendAdditive2D = 11;
-inline constexpr uint8_t kStageNotApplied = 255;
+// Values of a stage's blend mode byte (kStageNotApplied, 255: the stage is not applied).
+inline constexpr uint8_t kBlendModeModulate = 0;
+inline constexpr uint8_t kBlendModeAdditive = 1;
+inline constexpr uint8_t kBlendModeOpaque = 2;
+inline constexpr uint8_t kBlendModeTranslucent = 3;
+inline constexpr uint8_t kBlendModeDoubleModulate = 5;
+inline constexpr uint8_t kBlendModeCutOut = 8;
+inline constexpr uint8_t kBlendModeAdditive2D = 11;
 // Modes 0 to 11; 4, 6, 7, 9 and 10 apply nothing, 11 applies nothing unless an operation lists it
-// (then as mode 1). Modes from 12 up (255 included) are not in the table.
+// (then as mode 1). Modes from 12 up (kStageNotApplied included) are not in the table.
 inline constexpr uint32_t kStageBlendModeCount = 12;
 inline constexpr StageBlendStates kStageBlendModes[kStageBlendModeCount] = {
     {true, 1, kBlendDestinationColour, kBlendZero, 0, kDepthWriteUnchanged},       // 0
