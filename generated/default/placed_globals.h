@@ -229,6 +229,13 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the state reset marker and the scene shader constants' words ----------
+inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
+// Non-zero: blended draws without alpha test write depth.
+inline constexpr Range kBlendDepthWriteFlag{0x82CDF404, 1, "render/geometry"};
+// The object-parameter upload flag and the two scene constants of vertex constant c4.
+inline constexpr Range kSceneShaderWords{0x82CDF410, 12, "render/geometry"};
+
 // ---- render/geometry: the material clock -----------------------------------------------------
 // The material clock; the font words (availability, the once guard) and the model the part
 // material query reads.
@@ -344,6 +351,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
+                                    kStateResetMarker,
+                                    kBlendDepthWriteFlag,
+                                    kSceneShaderWords,
                                     kMaterialClock,
                                     kFontWords,
                                     kSpriteBatchWords,

@@ -50,7 +50,7 @@ TEST_F(GraphicsBindingsTest, TheImagesOwnSetterEntriesSetTheirStates) {
     uint32_t entry, value, code, kept;
   };
   const Case cases[] = {
-      {0x82309600, 6, 52, 6}, {0x82309710, 1, 56, 1},     {0x82309830, 0x25, 60, 5},
+      {0x82309600, 0xE, 72, 6}, {0x82309710, 1, 56, 1},    {0x82309830, 0x25, 60, 5},
       {0x823098C0, 1, 64, 1}, {0x82309DE0, 2, 4, 0},      {0x82309E48, 1, 12, 1},
       {0x82309EC0, 7, 16, 7}, {0x82309EF0, 9, 20, 1},     {0x82309F28, 3, 24, 3},
       {0x82309F60, 2, 28, 2}, {0x8230A060, 0x101, 32, 1},

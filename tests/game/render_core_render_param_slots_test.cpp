@@ -7,6 +7,7 @@
 
 #include <vdk/guest/call.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/states.h>
 
 #include "render/core/core_api.h"
 #include "render/parameters/parameters_api.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kCallbackBlock = 0x82823100;
 constexpr uint32_t kItem = 0x38090000;
 constexpr uint32_t kMaterial = 0x38090100;
+constexpr uint32_t kBlendDesc = 0x38090080;
 
 class RenderParamSlotsTest : public render::test::DrawRecordTest {
  protected:
@@ -39,6 +41,10 @@ class RenderParamSlotsTest : public render::test::DrawRecordTest {
     PlantU32(kRenderDevice, device_);
     PlantU32(kDeclarationWord, 0x40001230);
     PlantU32(kItem, kMaterial);
+    PlantU32(kItem + 72, kBlendDesc);
+    PlantU32(kBlendDesc + 8, 1);  // blended
+    PlantU32(kBlendDesc + 12, 6);
+    PlantU32(kBlendDesc + 16, 7);
     PlantU32(kMaterial, 0x00C0FFEE);  // the material's render flags
     pool_ = parameters::DrawRecordPool();
     parameters::BeginDrawRecordFrame();
@@ -70,8 +76,12 @@ TEST_F(RenderParamSlotsTest, AnActiveSlotSetsTheContextBindsTheDeclarationAndUpl
   const uint32_t slot = Slot(0x02000077, 0);  // the whole flag word, the split bit with it
   EXPECT_EQ(ApplyDrawParamSlot(slot, 1), 1u);
   EXPECT_EQ(ReadU32(kContext + 8), 0x02000077u);
-  EXPECT_EQ(ReadU32(kContext + 12), 0x00C0FFEEu);
+  // The item's blend description: the material's flags under the slot's, and its factors.
+  EXPECT_EQ(ReadU32(kContext + 12), 0x00C0FFEEu & 0x02000077u);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial);
+  EXPECT_EQ(vdk::graphics::GetRenderState(device_, vdk::graphics::rs::kAlphaBlendEnable), 1u);
+  EXPECT_EQ(vdk::graphics::GetRenderState(device_, vdk::graphics::rs::kSourceBlend), 6u);
+  EXPECT_EQ(vdk::graphics::GetRenderState(device_, vdk::graphics::rs::kDestinationBlend), 7u);
   EXPECT_EQ(vdk::graphics::DeviceBoundState(device_)->declaration, 0x40001230u);
   EXPECT_EQ(ReadU32(kStateCache + 72), 0x40001230u);
   EXPECT_EQ(uploads, (std::vector<Call4>{{ReadU32(slot + 2480), slot + 4, 151, 0}}));

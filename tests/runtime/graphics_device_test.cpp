@@ -23,7 +23,7 @@ TEST_F(DeviceTest, BringUpFillsTheFourTablesWithTheKnownAndOwnAddresses) {
   ASSERT_NE(device, 0u);
   // The console image's setters sit in their states' slots.
   const std::pair<uint32_t, uint32_t> known[] = {
-      {52, 0x82309600}, {56, 0x82309710}, {60, 0x82309830}, {64, 0x823098C0},
+      {72, 0x82309600}, {56, 0x82309710}, {60, 0x82309830}, {64, 0x823098C0},
       {4, 0x82309DE0},  {12, 0x82309E48}, {16, 0x82309EC0}, {20, 0x82309EF0},
       {24, 0x82309F28}, {28, 0x82309F60}, {32, 0x8230A060},
   };

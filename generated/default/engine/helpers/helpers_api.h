@@ -223,5 +223,31 @@ inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAn
 inline constexpr vdk::guest::Entry<0x827CEDD8, void(uint32_t node, uint32_t flag)>
     kRelightSceneTree;
 
+// ---- Device call wrappers and stencil pass presets
+
+// Calls the setter in the device's render-state table (the word at device + 0x40 + code) with
+// (device, value) and returns its result; the second form returns 0.
+inline constexpr vdk::guest::Entry<0x827CD5D0, uint32_t(uint32_t device, uint32_t code,
+                                                        uint32_t value)>
+    kDeviceSetRenderState;
+inline constexpr vdk::guest::Entry<0x827CD610, uint32_t(uint32_t device, uint32_t code,
+                                                        uint32_t value)>
+    kDeviceSetRenderStateOk;
+// The device clear with a final flag word 0; returns 0.
+inline constexpr vdk::guest::Entry<0x827CD5E8,
+                                   uint32_t(uint32_t device, uint32_t count, uint32_t rects,
+                                            uint32_t flags, uint32_t colour, float depth,
+                                            uint32_t stencil)>
+    kDeviceClear;
+// The stencil of the whole target cleared to 0.
+inline constexpr vdk::guest::Entry<0x827CD648, void()> kClearStencilBuffer;
+// The stencil pass presets: a write pass (depth writes off, colour unchanged, the stencil always
+// passing with the first write operation, culling the counter-clockwise winding), its switch to
+// the second write operation and the clockwise winding, its end (stencil off, depth writes on),
+// and a test pass.
+inline constexpr vdk::guest::Entry<0x827CD678, void()> kEndStencilWritePass;
+inline constexpr vdk::guest::Entry<0x827CD6C8, void()> kBeginStencilWritePass;
+inline constexpr vdk::guest::Entry<0x827CD7A8, void()> kSwitchStencilWriteOp;
+inline constexpr vdk::guest::Entry<0x827CD810, void()> kBeginStencilTestPass;
 
 }  // namespace tavo::engine::helpers

@@ -188,4 +188,10 @@ VDK_RECORD_OFFSET(AnimSetLoaderState, header, 0x84);
 VDK_RECORD_OFFSET(AnimSetLoaderState, cursor, 0xB8);
 inline constexpr vdk::GuestPtr<AnimSetLoaderState> kAnimSetLoaderState{0x82BA1A64};
 
+// ---- Stencil pass presets ----------------------------------------------------------------------
+// The stencil pass operations of a write pass and of its switched second half (set by the code
+// that starts the passes).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kStencilWriteOpFirst{0x82BA1B28};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kStencilWriteOpSecond{0x82BA1B24};
+
 }  // namespace tavo::engine::helpers

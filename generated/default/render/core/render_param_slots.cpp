@@ -7,6 +7,7 @@
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
 #include "render/core/draw_param_records.h"
+#include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
 #include "render/materials/materials_api.h"
 #include "render/parameters/parameters_api.h"
@@ -67,8 +68,7 @@ uint32_t ApplyDrawParamSlot(uint32_t slot, uint32_t active) {
   const uint32_t material = item->material;
   context->render_flags = vdk::guest::At<vdk::be_u32>(material);
   context->draw_material = material;
-  // The item's blend-description states (the material stages' ApplyBlendDescStates with
-  // item->blend_desc) are applied here once the material stage code has them.
+  geometry::ApplyBlendDescStates(item->blend_desc);
   const uint32_t declaration =
       parameters::kRenderParameterBlocks->vertex_declarations.slot[kDrawParamDeclarationSlot];
   vdk::graphics::SetVertexDeclaration(*kRenderDevice, declaration);

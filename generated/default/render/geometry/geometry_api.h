@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 
 #include "render/geometry/sprite_batch_records.h"
@@ -115,6 +116,65 @@ inline constexpr vdk::guest::Entry<0x821D7250, void()> kInitSceneBlendTables;
 // Stores the blend mode byte of texture stage 0..3 of the material and returns 1; any other
 // stage returns 0 and changes nothing.
 uint32_t SetMaterialStageBlendMode(uint32_t material, int32_t stage, uint8_t mode);
+
+
+// ---- Render-state caches, stage blend modes and scene shader constants
+
+// The full reset: the blend factors to kBlendFactorUnknown, the words from the alpha-test enable
+// to the cull mode to kStateUnknown and every word of the eight sampler blocks to
+// kSamplerStateUnknown, so every later cached set reaches the device. Depth write, depth test and
+// the shader words keep their values.
+void InvalidateRenderStateCache();
+// The partial reset before a draw whose states other code may have changed: only the nine further
+// words (kStateUnknown) and the six further words of each sampler block (kSamplerStateUnknown).
+void InvalidateStateCache();
+// Depth test on, depth write on, blending off, culling off, each set without comparing and
+// recorded; then the reset marker. Also known as ResetDefaultRenderStates.
+void ResetDepthBlendCullStates();
+// Depth writing on unless bit 0x08000000 of the render context's render flags is set; set without
+// comparing and recorded.
+inline constexpr vdk::guest::Entry<0x821CF130, void()> kApplyContextStateFlag;
+// Does nothing; nothing calls it. (The renderer start-up's empty hook, also known as
+// EmptyRendererInitHook, is render/core's RendererSetupHook.)
+void EmptyStateHook();
+
+// The cached set: the device's render state code takes value only when the cache word holds
+// another value; then the word takes it. The forced set always calls the device and records.
+void SetCachedRenderState(vdk::be_u32& slot, uint32_t code, uint32_t value);
+void ForceRenderState(vdk::be_u32& slot, uint32_t code, uint32_t value);
+void SetCachedSourceBlend(uint32_t factor);
+void SetCachedDestinationBlend(uint32_t factor);
+void SetCachedAlphaTestEnable(uint32_t enable);
+void SetCachedAlphaBlendEnable(uint32_t enable);
+void SetCachedCullMode(uint32_t mode);
+void SetCachedDepthWriteEnable(uint32_t enable);
+// The cull mode the render context's flags ask for (0 without render flag 0x400; else 2 or 6 by
+// render flag 0x80000, swapped when render-mask bit 0x02000000 is set and the current camera's
+// handedness byte is 0), and its cached set.
+uint32_t WantedCullMode();
+void ApplyCullRule();
+// The addressing of a stage (stage flags bit 0: U wraps, bit 1: V wraps; clamp otherwise) on a
+// sampler, U first; the stage's texture bound to the sampler (its texture record's GPU texture,
+// or nothing when the stage has none), each through the sampler's cache block.
+void ApplyStageAddressing(uint32_t sampler, uint32_t stage);
+void BindCachedTexture(uint32_t sampler, uint32_t texture);
+void BindStageTexture(uint32_t sampler, uint32_t stage);
+// The canonical device states of a stage blend mode (kStageBlendModes), through the cache; a mode
+// that applies nothing (and 11, 255) changes nothing. Returns the scene-constant variant: 1 for
+// the additive mode, else 0.
+uint32_t ApplyStageBlendMode(uint32_t mode);
+// The draw item's states: the draw material's culling and texture stages, then the description's
+// alpha test, blending, depth writing and blend factors.
+void ApplyBlendDescStates(uint32_t desc);
+
+// Scene shader constants: vertex constant c4 and pixel constant c10 from the enabled object
+// shader-parameter block, or neutral values without one.
+void SetSceneShaderConstants();
+void UpdateSceneShaderConstants(int32_t force, int32_t variant);
+void RefreshObjectShaderParams();
+void EnsureObjectShaderConstants();
+// The material draw parameters (light and ambient colours, alpha) and the context's flag words.
+inline constexpr vdk::guest::Entry<0x821DC158, void()> kComputeMaterialDrawParams;
 
 // ---- The material record
 

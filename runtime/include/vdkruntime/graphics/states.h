@@ -69,13 +69,15 @@ uint32_t RenderStateDefault(uint32_t code);
 uint32_t SamplerStateMask(uint32_t code);
 
 // The console image's own setter routines (guest entries of the device library) and the codes
-// they set; the device tables hold these addresses for their codes.
+// they set; the device tables hold these addresses for their codes. The routine at 0x82309600,
+// first of the run, sets the cull mode: the stencil presets store the two windings (6, 2) through
+// it into the renderer's cull-mode cache word.
 struct KnownSetter {
   uint32_t address;
   uint32_t code;
 };
 inline constexpr KnownSetter kKnownRenderStateSetters[] = {
-    {0x82309600, rs::kAlphaFunction},    {0x82309710, rs::kAlphaBlendEnable},
+    {0x82309600, rs::kCullMode},         {0x82309710, rs::kAlphaBlendEnable},
     {0x82309830, rs::kSourceBlend},      {0x823098C0, rs::kDestinationBlend},
     {0x82309DE0, rs::kDepthWriteEnable}, {0x82309E48, rs::kStencilEnable},
     {0x82309EC0, rs::kStencilFunction},  {0x82309EF0, rs::kStencilFail},
