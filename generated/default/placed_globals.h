@@ -232,6 +232,9 @@ inline constexpr Range kBlendDepthWriteFlag{0x82CDF404, 1, "render/geometry"};
 // The object-parameter upload flag and the two scene constants of vertex constant c4.
 inline constexpr Range kSceneShaderWords{0x82CDF410, 12, "render/geometry"};
 
+// ---- render/geometry: the material clock -----------------------------------------------------
+inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -332,7 +335,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawParamTables,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
-                                    kSceneShaderWords};
+                                    kSceneShaderWords,
+                                    kMaterialClock};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

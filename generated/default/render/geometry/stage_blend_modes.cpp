@@ -8,7 +8,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {
 
@@ -18,10 +18,10 @@ namespace g = vdk::graphics;
 
 // A material has four stages; a larger stage count from its data walks these only.
 constexpr uint32_t kMaterialStageLimit = 4;
-constexpr uint32_t kStageBytes = sizeof(materials::MaterialStage);
+constexpr uint32_t kStageBytes = sizeof(MaterialStage);
 
 uint32_t FirstStage(uint32_t material) {
-  return material + offsetof(materials::Material, first_stage);
+  return material + offsetof(Material, stages);
 }
 
 // Depth writing on (or off), then culling off when the cache holds another mode; each set
@@ -50,8 +50,8 @@ void ApplyBlendDescStates(uint32_t desc) {
   vdk::guest::Enter<"ApplyBlendDescStates">();
   const auto context = core::kRenderContextPointer->get();
   const uint32_t material = context->draw_material;
-  const vdk::GuestPtr<materials::Material> m(material);
-  context->render_flags = m->flags & context->render_mask;
+  const vdk::GuestPtr<Material> m(material);
+  context->render_flags = m->render_flags & context->render_mask;
   *kCurrentMaterialStage = FirstStage(material);
   ApplyCullRule();
 

@@ -10,7 +10,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {
 
@@ -25,10 +25,6 @@ constexpr uint32_t kRenderNoDepthWrite = 0x08000000;
 constexpr uint32_t kRenderCull = 0x400;
 constexpr uint32_t kRenderCullFlip = 0x80000;
 constexpr uint32_t kMaskMirrored = 0x02000000;
-
-// Stage flags: bit 0 wraps U, bit 1 wraps V.
-constexpr uint32_t kStageWrapU = 0x1;
-constexpr uint32_t kStageWrapV = 0x2;
 
 // The reset marker the known-state reset stores.
 constexpr uint8_t kStateResetDone = 255;
@@ -151,7 +147,7 @@ void ApplyCullRule() {
 
 void ApplyStageAddressing(uint32_t sampler, uint32_t stage) {
   if (sampler >= kTextureStageCount) return;
-  const uint32_t flags = vdk::GuestPtr<materials::MaterialStage>(stage)->stage_flags;
+  const uint32_t flags = vdk::GuestPtr<MaterialStage>(stage)->stage_flags;
   TextureStageState& block = kTextureStageCache[static_cast<int32_t>(sampler)];
   const uint32_t u = (flags & kStageWrapU) != 0 ? kAddressWrap : kAddressClamp;
   const uint32_t v = (flags & kStageWrapV) != 0 ? kAddressWrap : kAddressClamp;
@@ -175,7 +171,7 @@ void BindCachedTexture(uint32_t sampler, uint32_t texture) {
 
 void BindStageTexture(uint32_t sampler, uint32_t stage) {
   const vdk::GuestPtr<resources::TextureRecord> record =
-      vdk::GuestPtr<materials::MaterialStage>(stage)->texture.get();
+      vdk::GuestPtr<MaterialStage>(stage)->texture.get();
   BindCachedTexture(sampler, record ? uint32_t{record->texture} : 0u);
 }
 

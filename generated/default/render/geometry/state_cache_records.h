@@ -10,6 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {
 
@@ -132,7 +133,7 @@ inline constexpr uint8_t kStageBlendTranslucent = 3;
 inline constexpr uint8_t kStageBlendDoubleModulate = 5;
 inline constexpr uint8_t kStageBlendCutOut = 8;
 inline constexpr uint8_t kStageBlendAdditive2D = 11;
-inline constexpr uint8_t kStageNotApplied = 255;
+// kStageNotApplied (255): geometry_records.h.
 // Modes 0 to 11; 4, 6, 7, 9 and 10 apply nothing, 11 applies nothing unless an operation lists it
 // (then as mode 1). Modes from 12 up (255 included) are not in the table.
 inline constexpr uint32_t kStageBlendModeCount = 12;
