@@ -408,5 +408,30 @@ TEST_F(MaterialStateTest, DestinationAlphaAdditiveStates) {
   EXPECT_EQ(ReadU16(kSceneWords), 0u);
 }
 
+// A mesh part with its own shader pair: the scene constants refreshed with the enabled block
+// (uploaded, so c4.x is 1), then the pair's blend description over the material's stages.
+TEST_F(MaterialStateTest, AMeshPartAppliesTheSceneConstantsThenItsBlendDescription) {
+  constexpr uint32_t kPair = kArea + 0x68000;
+  constexpr uint32_t kBlock = kArea + 0x68100;
+  PlantU32(kPair + 8, 0x2);  // alpha test, no blending
+  PlantU32(kPair + 12, 1);
+  PlantU32(kPair + 16, 0);
+  PlantU32(kContext + kCtxObjectParams, kBlock);
+  PlantU32(kContext + kCtxObjectFlag, 1);
+  PlantU16(kSceneWords, 0);
+  PlantU32(kMaterial + 100, 1);
+  PlantStage(0, kTextureRecordA, 2, 0, 0, 0x3);
+  ApplyMaterial(kPair);
+  EXPECT_EQ(ReadU16(kSceneWords), 1u);
+  EXPECT_EQ(ReadU32(kContext + kCtxLastObjectParams), kBlock);
+  EXPECT_EQ(ReadFloat(device_ + graphics_record::kVertexConstants + 16 * 4), 1.0f);
+  const g::BoundState& s = Draw();
+  EXPECT_EQ(Rs(s, kAlphaTest), 1u);
+  EXPECT_EQ(Rs(s, kBlend), 0u);
+  EXPECT_EQ(Rs(s, kSource), 1u);
+  EXPECT_EQ(Rs(s, kDestination), 0u);
+  EXPECT_EQ(s.textures[0], gpu_a_);
+}
+
 }  // namespace
 }  // namespace tavo::render::geometry::test
