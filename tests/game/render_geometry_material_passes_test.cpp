@@ -124,6 +124,8 @@ TEST_F(MaterialPassTest, TheFinalPassMultipliesTheSecondColourTextureOnce) {
   PlantU32(kSamplerCache + 24, 0);  // stage 0 left its addressing at wrap
   PlantU32(kSamplerCache + 28, 0);
   StartSequence();
+  EXPECT_EQ(ApplyNextMaterialPass(1, 0), 0) << "a part without a buffer record takes none";
+  EXPECT_EQ(ReadU32(kContext + kCtxFinalDone), 0u);
   EXPECT_EQ(ApplyNextMaterialPass(1, kBuffers), 1);
   EXPECT_EQ(ReadU32(kContext + kCtxFinalDone), 1u);
   const g::BoundState& s = Draw();
