@@ -235,6 +235,10 @@ inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
 inline constexpr Range kBlendDepthWriteFlag{0x82CDF404, 1, "render/geometry"};
 // The object-parameter upload flag and the two scene constants of vertex constant c4.
 inline constexpr Range kSceneShaderWords{0x82CDF410, 12, "render/geometry"};
+// The object fog's derived values, the material pass flag and the second sampler's source.
+inline constexpr Range kObjectFogValues{0x82CDF480, 12, "render/geometry"};
+inline constexpr Range kMaterialPassFlags{0x82CDF48C, 1, "render/geometry"};
+inline constexpr Range kSecondSamplerSource{0x82CDF490, 4, "render/geometry"};
 
 // ---- render/geometry: the material clock -----------------------------------------------------
 // The material clock; the font words (availability, the once guard) and the model the part
@@ -354,6 +358,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,
+                                    kObjectFogValues,
+                                    kMaterialPassFlags,
+                                    kSecondSamplerSource,
                                     kMaterialClock,
                                     kFontWords,
                                     kSpriteBatchWords,

@@ -46,9 +46,14 @@ struct RenderContext {
   vdk::be_f32 instance_radius;                 // 0.0: no sphere tests
   vdk::Pad<0x27110> vertex_colours;            // 10000 x 4 floats, then the ambient sum
   resources::PaddedPoint view_vertices[kViewVertexCapacity];  // the mesh's vertices, view space
-  vdk::Pad<0x1FBD4> unused_3A9B8;
+  vdk::Pad<0x1FBD0> unused_3A9B8;
+  // The per-vertex weights of the level's second colour set (0: none); with them a material's
+  // passes end with the final pass of extra_texture.
+  vdk::be_u32 second_vertex_colours;
   vdk::be_ptr<resources::TextureRecord> extra_texture;  // bound by a material pass when not 0
-  vdk::be_u32 recorded_material;                        // Material of the material state code
+  // Material of the material state code; to the pass sequence, 1 once the final pass of the
+  // current material application was applied (cleared when the application starts).
+  vdk::be_u32 recorded_material;
   vdk::be_ptr<engine::transform::Transform> view_transform;    // world to view
   vdk::be_ptr<engine::transform::Transform> object_transform;  // object to world
   engine::transform::Transform object_inverse;  // the inverse of object_transform when flagged
@@ -81,6 +86,7 @@ VDK_RECORD_OFFSET(RenderContext, draw_flags, 0x14);
 VDK_RECORD_OFFSET(RenderContext, instance_centre, 0x18);
 VDK_RECORD_OFFSET(RenderContext, instance_radius, 0x24);
 VDK_RECORD_OFFSET(RenderContext, view_vertices, 0x27138);
+VDK_RECORD_OFFSET(RenderContext, second_vertex_colours, 0x5A588);
 VDK_RECORD_OFFSET(RenderContext, extra_texture, 0x5A58C);
 VDK_RECORD_OFFSET(RenderContext, recorded_material, 0x5A590);
 VDK_RECORD_OFFSET(RenderContext, view_transform, 0x5A594);

@@ -324,4 +324,48 @@ void CollectModelTextureNames(uint32_t object);
 uint32_t GetModelPartMaterial(uint32_t index);
 void LoadTextureFileIntoRecord(uint32_t slot, uint32_t name);
 
+// ---- Material state application, the pass sequence and the object fog
+
+// The immediate draw of a submitted material (the draw's material, its effective flags and its
+// frame animation already in the render context): decides whether the draw must wait as
+// translucent (deferral bit 0x8000 of the context's draw flags, translucent-texture flag) or sets
+// culling, depth writing, alpha test, blending, sampler 0 and the fog constants from stage 0.
+// Also known as ApplyImmediateMaterialStates by the scene passes.
+inline constexpr vdk::guest::Entry<0x821CE690, void()> kApplyMaterialImmediateStates;
+void ApplyMaterialImmediateStates();
+// The first pass of a material replayed from the draw lists: draw parameters, culling, a full
+// cache reset, then the stage-0 blending (translucent unless the mode says otherwise), pixel
+// shader, addressing and texture. Starts the pass sequence.
+inline constexpr vdk::guest::Entry<0x821D26B0, void()> kApplyMaterialRenderStates;
+void ApplyMaterialRenderStates();
+// Immediate geometry (sprite and effect batches, screen quads): culling off and the stage-0 blend
+// mode's states set without comparing, the mode's pixel shader, addressing and texture, and the
+// default scene constants once object values were uploaded. Also known as
+// ApplyCurrentMaterialStage.
+inline constexpr vdk::guest::Entry<0x821D0BF8, void()> kApplyImmediateMaterialStates;
+void ApplyImmediateMaterialStates();
+// A mesh part drawn with its own shader pair: the scene constants, then the pair's (blend
+// description's) states for every stage of the current material.
+void ApplyMaterial(uint32_t pair);
+// The pass operations: no pixel shader bound; the stage texture on sampler 0 and the second
+// sampler's source on sampler 1; the destination-alpha additive state of draw list 2's replay.
+void ApplyMaterialStatesWithoutShader();
+void ApplyMaterialStatesTwoSamplers();
+void ApplyDestAlphaAdditiveStates();
+// The pass iterator: applies the next stage of the current material's chain (or the final
+// second-colour pass) and returns 1, or ends the sequence, restoring the depth compare, and
+// returns 0. The walk never leaves the material's four stages.
+int32_t ApplyNextMaterialPass(int32_t pass, uint32_t buffers);
+
+// The object fog: the fog values from a parameter block (its colour clamped in place; black for
+// additive materials); the context's block applied (again when force is set) with the scene
+// constants refreshed; the default scene constants restored once while object values are active.
+// SetFogParameters is also known as ProcessObjectShaderParams.
+void SetFogParameters(uint32_t block, int32_t no_colour);
+void ApplyObjectFog(int32_t force);
+void RestoreSceneShaderConstants();
+
+// Clears the render context's object shader-parameter block, its companion word and its flag.
+inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
+
 }  // namespace tavo::render::geometry

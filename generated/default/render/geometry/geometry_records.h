@@ -82,8 +82,8 @@ inline constexpr uint8_t kStageChainNext = 0x40;         // the next stage is in
 inline constexpr uint32_t kStageWrapU = 0x01;
 inline constexpr uint32_t kStageWrapV = 0x02;
 inline constexpr uint32_t kStageAddressSelector = 0x03;
-inline constexpr uint32_t kStageBlendModulate = 0x20;
-inline constexpr uint32_t kStageBlendAdditive = 0x40;
+inline constexpr uint32_t kStageFlagModulate = 0x20;
+inline constexpr uint32_t kStageFlagAdditive = 0x40;
 inline constexpr uint32_t kStageFlagsTaken = 0x80000000u;
 
 // A material, 392 bytes.
