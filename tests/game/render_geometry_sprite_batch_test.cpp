@@ -36,7 +36,7 @@ constexpr uint32_t kDeclarationSlot1 = 0x829A42D4;
 constexpr uint32_t kUploadMatrixTimesView = 0x821DA598;
 constexpr uint32_t kUploadViewProjection = 0x8220F5A0;
 constexpr uint32_t kUploadWorldViewProjection = 0x8220F850;
-constexpr uint32_t kApplyImmediateStates = 0x821CE690;
+constexpr uint32_t kApplyImmediateStates = 0x821D0BF8;  // the stage-0 immediate states
 constexpr uint32_t kAdvanceAnimation = 0x821CBE08;
 constexpr uint32_t kCreateMaterialEntry = 0x821CBC70;
 

@@ -257,10 +257,6 @@ inline constexpr vdk::guest::Entry<0x821D4AA8,
                                         float size1, float size2)>
     kDrawPointListQuads;
 
-// Calls into this subsystem's material state and animation code.
-// Applies the current material's blending, alpha test, depth writes, cull mode, pixel shader and
-// textures.
-inline constexpr vdk::guest::Entry<0x821CE690, void()> kApplyImmediateMaterialStates;
 // Advances the frame animation of a material.
 inline constexpr vdk::guest::Entry<0x821CBE08, void(uint32_t material)> kAdvanceMaterialAnimation;
 // The bodies of the entries above and the record's islands. A stage number outside 0..3 changes

@@ -17,8 +17,8 @@ namespace {
 namespace g = vdk::graphics;
 
 bool IsAlwaysTranslucentMode(uint8_t mode) {
-  return mode == kStageBlendModulate || mode == kStageBlendAdditive ||
-         mode == kStageBlendTranslucent || mode == kStageBlendDoubleModulate;
+  return mode == kBlendModeModulate || mode == kBlendModeAdditive ||
+         mode == kBlendModeTranslucent || mode == kBlendModeDoubleModulate;
 }
 
 // The draw waits as translucent: a blending texture mode, a render alpha below opaque (unless
@@ -66,16 +66,16 @@ void ApplyMaterialImmediateStates() {
     return;
   }
   switch (mode) {
-    case kStageBlendOpaque:
+    case kBlendModeOpaque:
       ForceDepthWrite(1);
       state::SetCachedBlendStates(0, 0, kBlendOne, kBlendZero);
       break;
-    case kStageBlendCutOut:
+    case kBlendModeCutOut:
       ForceDepthWrite(1);
       state::SetCachedBlendStates(1, 0, kBlendOne, kBlendZero);
       SetCachedCullMode(kCullNone);
       break;
-    case kStageBlendAdditive2D:
+    case kBlendModeAdditive2D:
       state::SetCachedBlendStates(0, 1, kBlendSourceAlpha, kBlendOne);
       UpdateSceneShaderConstants(1, 1);
       SetCachedDepthWriteEnable(0);
@@ -89,7 +89,7 @@ void ApplyMaterialImmediateStates() {
   }
   ApplyStageAddressing(0, stage.address());
   BindCachedTexture(0, record->texture);
-  if (mode != kStageBlendAdditive2D) UpdateSceneShaderConstants(1, 0);
+  if (mode != kBlendModeAdditive2D) UpdateSceneShaderConstants(1, 0);
 }
 VDK_GUEST_FUNCTION(kApplyMaterialImmediateStates, ApplyMaterialImmediateStates);
 

@@ -19,7 +19,7 @@ using state::SetCachedBlendStates;
 
 // Depth compare EQUAL once a cut-out stage has been drawn.
 void EnterDepthEqualAfter(const MaterialStage& stage) {
-  if (stage.blend_mode != kStageBlendCutOut || kMaterialPassFlags->depth_equal_active != 0) return;
+  if (stage.blend_mode != kBlendModeCutOut || kMaterialPassFlags->depth_equal_active != 0) return;
   state::SetDepthCompare(g::cmp::kEqual);
   kMaterialPassFlags->depth_equal_active = 1;
 }
@@ -28,27 +28,27 @@ void EnterDepthEqualAfter(const MaterialStage& stage) {
 // constants itself (the additive mode).
 bool ApplyPassMode(const MaterialStage& stage, uint32_t pass) {
   switch (stage.blend_mode) {
-    case kStageBlendModulate:
+    case kBlendModeModulate:
       SetCachedBlendStates(0, 1, kBlendDestinationColour, kBlendZero);
       break;
-    case kStageBlendAdditive:
+    case kBlendModeAdditive:
       SetCachedBlendStates(0, 1, kBlendSourceAlpha, kBlendOne);
       UpdateSceneShaderConstants(1, 1);
       return false;
-    case kStageBlendOpaque:
+    case kBlendModeOpaque:
       SetCachedBlendStates(0, 0, kBlendOne, kBlendZero);
       if (state::MeshOverridesPass(pass))
         SetCachedBlendStates(0, 1, kBlendSourceAlpha, kBlendInverseSourceAlpha);
       break;
-    case kStageBlendTranslucent:
+    case kBlendModeTranslucent:
       SetCachedBlendStates(0, stage.blend_param == kTranslucentBlendParam ? 1 : 0,
                            kBlendSourceAlpha, kBlendInverseSourceAlpha);
       ForceRenderState(kRenderStateCache->depth_write_enable, g::rs::kDepthWriteEnable, 0);
       break;
-    case kStageBlendDoubleModulate:
+    case kBlendModeDoubleModulate:
       SetCachedBlendStates(0, 1, kBlendDestinationColour, kBlendSourceColour);
       break;
-    case kStageBlendCutOut:
+    case kBlendModeCutOut:
       SetCachedBlendStates(1, 0, kBlendOne, kBlendZero);
       break;
     default:

@@ -44,9 +44,9 @@ void SetMaterialTexture(uint32_t material, uint32_t texture) {
   uint8_t mode = kBlendOpaque;
   if (texture != 0) {
     const uint32_t texture_flags = TexturePtr(texture)->flags;
-    if ((stage.stage_flags & kStageBlendAdditive) != 0) {
+    if ((stage.stage_flags & kStageFlagAdditive) != 0) {
       mode = kBlendAdditive;
-    } else if ((stage.stage_flags & kStageBlendModulate) != 0) {
+    } else if ((stage.stage_flags & kStageFlagModulate) != 0) {
       mode = kBlendModulate;
     } else if ((texture_flags & (resources::kTextureFlagAlpha | kTextureFlagBlendAlpha)) != 0) {
       mode = kBlendAlpha;
@@ -119,7 +119,7 @@ void CopyTextureFlagsToStage(uint32_t material, uint32_t texture, int32_t stage)
   const bool rules[] = {(texture_flags & kTextureFlagStageAdditive) != 0,
                         (texture_flags & kTextureFlagStageModulate) != 0,
                         resources::kTextureUsageA.Get(usage), resources::kTextureUsageB.Get(usage)};
-  const uint32_t bits[] = {kStageBlendAdditive, kStageBlendModulate, kStageWrapU, kStageWrapV};
+  const uint32_t bits[] = {kStageFlagAdditive, kStageFlagModulate, kStageWrapU, kStageWrapV};
   for (uint32_t k = 0; k < 4; ++k) {
     if (!rules[k]) continue;
     s.stage_flags = s.stage_flags | bits[k] | kStageFlagsTaken;

@@ -54,10 +54,10 @@ void ApplyMaterialRenderStates() {
     SetTranslucentStates();
     return;
   }
-  if (mode == kStageBlendAdditive) {
+  if (mode == kBlendModeAdditive) {
     SetCachedBlendStates(0, 1, kBlendSourceAlpha, kBlendOne);
     UpdateSceneShaderConstants(1, 1);
-  } else if (mode == kStageBlendTranslucent) {
+  } else if (mode == kBlendModeTranslucent) {
     UpdateSceneShaderConstants(1, 0);
     SetCachedBlendStates(0, stage->blend_param == kTranslucentBlendParam ? 1 : 0, kBlendSourceAlpha,
                          kBlendInverseSourceAlpha);
@@ -101,19 +101,19 @@ void ApplyImmediateMaterialStates() {
     const uint32_t blended_depth = *kBlendDepthWriteFlag != 0 ? 1 : 0;
     bool applied = true;
     switch (stage->blend_mode) {
-      case kStageBlendModulate:
+      case kBlendModeModulate:
         force(kBlendDestinationColour, kBlendZero, blended_depth, 0, 1);
         break;
-      case kStageBlendAdditive:
-      case kStageBlendAdditive2D:
+      case kBlendModeAdditive:
+      case kBlendModeAdditive2D:
         force(kBlendSourceAlpha, kBlendOne, blended_depth, 0, 1);
         break;
-      case kStageBlendOpaque:
-      case kStageBlendTranslucent:
+      case kBlendModeOpaque:
+      case kBlendModeTranslucent:
       case kStageNotApplied:
         force(kBlendSourceAlpha, kBlendInverseSourceAlpha, blended_depth, 0, 1);
         break;
-      case kStageBlendCutOut:
+      case kBlendModeCutOut:
         force(kBlendOne, kBlendZero, 1, 1, 0);
         break;
       default:
@@ -152,7 +152,7 @@ void ApplyMaterialStatesWithoutShader() {
     SetCachedAlphaTestEnable(states.alpha_test_enable);
     if (states.depth_write != kDepthWriteUnchanged) ForceDepthWrite(states.depth_write);
   }
-  UpdateSceneShaderConstants(1, mode == kStageBlendAdditive ? 1 : 0);
+  UpdateSceneShaderConstants(1, mode == kBlendModeAdditive ? 1 : 0);
   BindStageTexture(0, stage.address());
 }
 
@@ -187,17 +187,17 @@ void ApplyMaterialStatesTwoSamplers() {
     case kStageNotApplied:
       apply(kBlendSourceAlpha, kBlendInverseSourceAlpha, 0, 0, 1, kMaterialPixelShader, 0);
       break;
-    case kStageBlendAdditive:
-    case kStageBlendAdditive2D:
+    case kBlendModeAdditive:
+    case kBlendModeAdditive2D:
       apply(kBlendSourceAlpha, kBlendOne, 0, 0, 1, kMaterialPixelShader, 1);
       break;
-    case kStageBlendOpaque:
+    case kBlendModeOpaque:
       apply(kBlendOne, kBlendZero, 1, 1, 0, kSecondSamplerPixelShader, 0);
       break;
-    case kStageBlendTranslucent:
+    case kBlendModeTranslucent:
       apply(kBlendSourceAlpha, kBlendInverseSourceAlpha, 0, 0, 1, kSecondSamplerPixelShader, 0);
       break;
-    case kStageBlendCutOut:
+    case kBlendModeCutOut:
       apply(kBlendOne, kBlendZero, 1, 1, 0, kMaterialPixelShader, 0);
       break;
     default:
