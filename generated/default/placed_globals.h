@@ -51,6 +51,9 @@ inline constexpr Range kSpareLevelInfo{0x82C28900, 256, "resource/level"};
 inline constexpr Range kPreviousLevelTableWords{0x82C28A00, 12, "resource/level"};
 inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 
+// ---- render/geometry: the tables the 5-6-5 rescale keeps between calls -----------------------
+inline constexpr Range kRescaleTableCache{0x82C29000, 2 * 2048 * 4 + 24, "render/geometry"};
+
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
@@ -123,6 +126,9 @@ inline constexpr Range kScreenEffectCell{0x82C36700, 4, "render/context"};
 
 // ---- resource/level: the glow effect's pointer -----------------------------------
 inline constexpr Range kGlowEffectCell{0x82C36710, 4, "resource/level"};
+
+// ---- render/geometry: the names of the textures a channel release keeps --------------------
+inline constexpr Range kKeptTextureNames{0x82C36800, 50 * 255 + 2 + 4, "render/geometry"};
 
 // ---- render/core: the level render data, the save thumbnail, the frame words, the loading
 // screen ----------------------------------------------------------------------------------------
@@ -225,6 +231,9 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the channel pools, the texture memory pools, the shared-pack flag -----
+inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -235,6 +244,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSpareLevelInfo,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
+                                    kRescaleTableCache,
                                     kLevelSettingsTriple,
                                     kRendererStartGlobals,
                                     kRendererSettings,
@@ -271,6 +281,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRenderTransformStack,
                                     kScreenEffectCell,
                                     kGlowEffectCell,
+                                    kKeptTextureNames,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
@@ -322,7 +333,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawRecordStateIds,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
-                                    kDrawParamTables};
+                                    kDrawParamTables,
+                                    kTexturePoolWords};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.
