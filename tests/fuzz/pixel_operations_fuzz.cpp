@@ -47,7 +47,8 @@ class PixelWorld {
     if (size < kHead) return;
     const uint8_t op = data[0] % 7;
     int32_t e[6];
-    for (int k = 0; k < 6; ++k) e[k] = Extent(data + 1 + 2 * k);
+    for (int k = 0; k < 6; ++k)
+      e[k] = Extent(data + 1 + 2 * k);
     for (uint32_t k = 0; k < 3; ++k) {
       vdk::guest::At<vdk::be_u32>(kFormat + 16 + 12 * k) = data[13 + 2 * k];
       vdk::guest::At<vdk::be_u32>(kFormat + 20 + 12 * k) = data[14 + 2 * k];

@@ -5,9 +5,9 @@
 // descriptor; the run frees every texture header and checks the heap.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_api.h"
+#include "frontend/movie/movie_api.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
@@ -35,12 +36,19 @@ namespace resources = tavo::render::resources;
 
 constexpr uint32_t kTextures = 8;
 constexpr uint32_t kStrings = 0x82650000;
+constexpr uint32_t kRootPath = 0x82651000;
 
 class TexturePackWorld {
  public:
   TexturePackWorld() : guest_(16, 80), folder_("tavo_texture_pack_fuzz_") {
-    vdk::runtime::WriteFunctionTable(guest_.base(), tavo::engine::game::kShowFatalFileError.kAddress,
+    vdk::runtime::WriteFunctionTable(guest_.base(),
+                                     tavo::engine::game::kShowFatalFileError.kAddress,
                                      vdk::guest::HostFunction<&FatalError>());
+    // The data-root path that chooses a checksum list (none is loaded: a copy never checks out).
+    vdk::runtime::WriteFunctionTable(guest_.base(),
+                                     tavo::frontend::movie::kGetDataPathBuffer.kAddress,
+                                     vdk::guest::HostFunction<&RootPath>());
+    vdk::guest::WriteString(kRootPath, "game:\\release", 64);
     std::filesystem::create_directories(folder_.path() / "game" / "packs");
     vdk::files::DataRoots roots;
     roots.game_data = folder_.path() / "game";
@@ -116,6 +124,7 @@ class TexturePackWorld {
 
  private:
   static void FatalError(uint32_t) {}
+  static uint32_t RootPath() { return kRootPath; }
 
   void Write(const std::string& relative, const std::string& bytes) {
     std::ofstream out(folder_.path() / relative, std::ios::binary | std::ios::trunc);
@@ -127,12 +136,13 @@ class TexturePackWorld {
     for (uint32_t i = 0; i < kTextures; ++i) {
       const vdk::GuestPtr<resources::TextureRecord> t(records_[i]);
       if (t->texture == 0) continue;
-      const std::optional<vdk::graphics::TextureLayout> layout = vdk::graphics::LayoutOf(t->texture);
+      const std::optional<vdk::graphics::TextureLayout> layout =
+          vdk::graphics::LayoutOf(t->texture);
       FuzzCheck(layout.has_value(), "a bound header describes a texture");
       const uint32_t level = vdk::graphics::LevelAddress(t->texture, 0);
-      FuzzCheck(level >= block &&
-                    static_cast<uint64_t>(level) + layout->base_size <= block + data_size,
-                "a bound texture's data lies in its pack");
+      FuzzCheck(
+          level >= block && static_cast<uint64_t>(level) + layout->base_size <= block + data_size,
+          "a bound texture's data lies in its pack");
     }
   }
 

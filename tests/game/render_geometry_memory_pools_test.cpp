@@ -90,7 +90,8 @@ TEST_F(MemoryPoolsTest, DroppingAChannelForgetsItsGpuObjectsAndResetsItsPairsPoo
   const uint32_t texture_start = AllocFromTexturePool(64, 2);
 
   DropChannelResourceGpuObjects(1);
-  for (const uint32_t t : {a, b, c}) EXPECT_EQ(ReadU32(t + kTextureAt), 0x1234u);
+  for (const uint32_t t : {a, b, c})
+    EXPECT_EQ(ReadU32(t + kTextureAt), 0x1234u);
   EXPECT_EQ(ReadU32(kChannelCursors + 8), channel_start + 64);
 
   DropChannelResourceGpuObjects(5);

@@ -1,6 +1,7 @@
 // The pixel operations: the bilinear resize to 5-6-5 pixels, unpacking to and packing from
 // working floats, the 16-bit row copy and the three nearest-neighbour rescales, with extents the
 // tables cannot hold refused.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -27,7 +28,8 @@ class PixelConversionTest : public GuestTest {
     GuestTest::SetUp();
     Commit(kSource, kRegion);
     InstallRegisteredFunctions();
-    for (uint32_t i = 0; i < 4096; ++i) PlantU8(kDestination + i, 0xEE);
+    for (uint32_t i = 0; i < 4096; ++i)
+      PlantU8(kDestination + i, 0xEE);
   }
   Bytes Out(size_t n) const { return ReadBytes(kDestination, n); }
   uint16_t Pixel16(uint32_t i) const { return ReadU16(kDestination + 2 * i); }
@@ -57,7 +59,8 @@ TEST_F(PixelConversionTest, AOnePixelSourceIsSampledInsideItself) {
   const uint32_t source = kSource + kRegion - 3;
   PlantBytes(source, Bytes{10, 20, 30});
   ResizeRgb24ToRgb565(kDestination, 3, 2, source, 1, 1);
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(Pixel16(i), (1 << 11) | (5 << 5) | 3) << i;
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(Pixel16(i), (1 << 11) | (5 << 5) | 3) << i;
 }
 
 TEST_F(PixelConversionTest, UnpackExpandsEachChannelToTheTopOfAByteAndRepeatsTheLast) {
@@ -72,7 +75,8 @@ TEST_F(PixelConversionTest, UnpackExpandsEachChannelToTheTopOfAByteAndRepeatsThe
   UnpackPixels16ToFloat(kFormat, kSource, kDestination, 2, 0.5f);
   const uint32_t first_word = ReadU32(kDestination);
   EXPECT_EQ(first_word, 0xEEEEEEEEu) << "float 0 is not written";
-  const float expected[3][3] = {{124.0f, 0.0f, 0.0f}, {0.0f, 126.0f, 124.0f}, {0.0f, 126.0f, 124.0f}};
+  const float expected[3][3] = {
+      {124.0f, 0.0f, 0.0f}, {0.0f, 126.0f, 124.0f}, {0.0f, 126.0f, 124.0f}};
   for (uint32_t e = 0; e < 3; ++e) {
     for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t bits = ReadU32(kDestination + 16 * e + 4 * (k + 1));
@@ -85,15 +89,20 @@ TEST_F(PixelConversionTest, UnpackExpandsEachChannelToTheTopOfAByteAndRepeatsThe
 }
 
 TEST_F(PixelConversionTest, UnpackOfNoPixelsWritesNothing) {
+  // The entry before the destination is not repeated into it.
+  for (uint32_t i = 0; i < 16; ++i)
+    PlantU8(kDestination + i, 0x11);
   UnpackPixels16ToFloat(kFormat, kSource, kDestination + 16, 0, 1.0f);
-  EXPECT_EQ(Out(64), Bytes(64, 0xEE));
+  Bytes expected(64, 0xEE);
+  std::fill(expected.begin(), expected.begin() + 16, 0x11);
+  EXPECT_EQ(Out(64), expected);
 }
 
 TEST_F(PixelConversionTest, PackTruncatesEachFloatToItsLowByte) {
   PlantFloat(kSource + 4, 10.7f);
   PlantFloat(kSource + 8, 300.0f);
   PlantFloat(kSource + 12, -1.0f);
-  PlantFloat(kSource + 20, 1.0e30f);  // saturates: the low byte of the largest value
+  PlantFloat(kSource + 20, 1.0e30f);   // saturates: the low byte of the largest value
   PlantU32(kSource + 24, 0x7FC00000);  // NaN: the smallest value
   PlantFloat(kSource + 28, 255.9f);
   PackFloatPixelsToBgr24(kSource, kDestination, 2);
@@ -101,11 +110,13 @@ TEST_F(PixelConversionTest, PackTruncatesEachFloatToItsLowByte) {
 }
 
 TEST_F(PixelConversionTest, CopyPixels16MovesRowsIntoAPitchedDestination) {
-  for (uint16_t i = 0; i < 6; ++i) PlantU16(kSource + 2 * i, static_cast<uint16_t>(0x100 + i));
+  for (uint16_t i = 0; i < 6; ++i)
+    PlantU16(kSource + 2 * i, static_cast<uint16_t>(0x100 + i));
   CopyPixels16(3, 2, kDestination, 5, kSource);
   const uint16_t expected[10] = {0x100, 0x101, 0x102, 0xEEEE, 0xEEEE,
                                  0x103, 0x104, 0x105, 0xEEEE, 0xEEEE};
-  for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(Pixel16(i), expected[i]) << i;
+  for (uint32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(Pixel16(i), expected[i]) << i;
   CopyPixels16(3, 0, kDestination, 5, kSource + 2);
   EXPECT_EQ(Pixel16(0), 0x100);
 }
@@ -114,7 +125,8 @@ TEST_F(PixelConversionTest, RescalePixels16DoublesEachPixelAcross) {
   PlantU16(kSource, 0xAAAA);
   PlantU16(kSource + 2, 0xBBBB);
   RescalePixels16(4, 1, kDestination, 4, 2, 1, kSource);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Pixel16(i), i < 2 ? 0xAAAA : 0xBBBB) << i;
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(Pixel16(i), i < 2 ? 0xAAAA : 0xBBBB) << i;
 }
 
 TEST_F(PixelConversionTest, RescaleRgb24OfEqualSizesCopiesAndSkipsTheFourthByte) {
@@ -130,8 +142,8 @@ TEST_F(PixelConversionTest, Rescale565ExpandsIntoTheRectangleAndReusesItsTables)
   // Three pixels into x 1..4 of row 1 of an 8-pixel-wide (32-byte pitch) destination.
   RescaleRgb565ToBgrx32(kSource, 3, 1, kDestination, 1, 1, 4, 2, 32);
   EXPECT_EQ(ReadBytes(kDestination + 32, 20),
-            (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x00, 0xF8, 0xEE, 0x00, 0xFC, 0x00, 0xEE,
-                   0xF8, 0x00, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+            (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x00, 0xF8, 0xEE, 0x00, 0xFC,
+                   0x00, 0xEE, 0xF8, 0x00, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
   EXPECT_EQ(ReadU32(kCacheParameters), 3u);
   EXPECT_EQ(ReadU32(kCacheParameters + 16), 4u);
   PlantU16(kSource, 0x001F);
@@ -153,7 +165,8 @@ TEST_F(PixelConversionTest, ExtentsTheTablesCannotHoldAreRefused) {
       {"24-bit height", [] { RescaleRgb24ToRgbx32(1, 2049, kDestination, 4, 1, 1, kSource); }},
       {"5-6-5 x1", [] { RescaleRgb565ToBgrx32(kSource, 1, 1, kDestination, 2040, 0, 2049, 1, 0); }},
       {"5-6-5 y1", [] { RescaleRgb565ToBgrx32(kSource, 1, 1, kDestination, 0, 2048, 1, 2049, 4); }},
-      {"5-6-5 x0 below 0", [] { RescaleRgb565ToBgrx32(kSource, 1, 1, kDestination, -1, 0, 1, 1, 8); }},
+      {"5-6-5 x0 below 0",
+       [] { RescaleRgb565ToBgrx32(kSource, 1, 1, kDestination, -1, 0, 1, 1, 8); }},
       {"an empty source", [] { RescalePixels16(2, 2, kDestination, 2, 0, 2, kSource); }},
   };
   const Bytes cache = ReadBytes(0x82C29000, 2 * 2048 * 4 + 24);

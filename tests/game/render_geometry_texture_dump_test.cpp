@@ -28,7 +28,8 @@ class TextureDumpTest : public TexturePackTest {
     EXPECT_NE(gpu, 0u);
     const uint32_t bytes = vdk::graphics::LayoutOf(gpu)->base_size;
     const uint32_t level = vdk::graphics::LevelAddress(gpu, 0);
-    for (uint32_t i = 0; i < bytes; ++i) PlantU8(level + i, static_cast<uint8_t>(seed + i));
+    for (uint32_t i = 0; i < bytes; ++i)
+      PlantU8(level + i, static_cast<uint8_t>(seed + i));
     PlantU32(t + kTextureAt, gpu);
     List(entry, channel, t);
     return t;
@@ -62,7 +63,8 @@ TEST_F(TextureDumpTest, EachTexturesDataStartsOnA4096ByteBlock) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&directory[4 + kRecord + 16])), "second");
   const Bytes data = ReadHost("cache/utility/town6.tpd");
   ASSERT_EQ(data.size(), 8192u + 4096u);
-  for (uint32_t i = 0; i < 6016; ++i) ASSERT_EQ(data[i], static_cast<uint8_t>(3 + i)) << i;
+  for (uint32_t i = 0; i < 6016; ++i)
+    ASSERT_EQ(data[i], static_cast<uint8_t>(3 + i)) << i;
   for (uint32_t i = 0; i < 1024; ++i)
     ASSERT_EQ(data[8192 + i], static_cast<uint8_t>(9 + i)) << i;
   EXPECT_EQ(ReadU8(a + kLoadedAt), 1u);

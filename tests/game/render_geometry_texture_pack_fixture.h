@@ -58,12 +58,11 @@ class TexturePackTest : public GuestTest {
       vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
       return use_second == 0 ? heap.AllocateZeroed(1, size) : heap.Allocate(size);
     });
-    RegisterDouble(engine::memory::kEngineFree,
-                   [this](vdk::GuestPtr<vdk::be_u32> ref, uint32_t) {
-                     ++frees_;
-                     vdk::heap::ProcessHeap()->Free(*ref);
-                     *ref = 0;
-                   });
+    RegisterDouble(engine::memory::kEngineFree, [this](vdk::GuestPtr<vdk::be_u32> ref, uint32_t) {
+      ++frees_;
+      vdk::heap::ProcessHeap()->Free(*ref);
+      *ref = 0;
+    });
     RegisterDouble(engine::game::kShowFatalFileError, [this](uint32_t) { ++fatal_errors_; });
     data_path_ = Str("game:\\release");
     RegisterDouble(frontend::movie::kGetDataPathBuffer, [this] { return data_path_; });
@@ -120,7 +119,8 @@ class TexturePackTest : public GuestTest {
   bool HostExists(const std::string& relative) const { return tree_.Exists(relative); }
 
   static void PutU32(Bytes& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<uint8_t>(value >> shift));
   }
   static uint32_t GetU32(const Bytes& in, size_t at) {
     return static_cast<uint32_t>(in[at]) << 24 | static_cast<uint32_t>(in[at + 1]) << 16 |

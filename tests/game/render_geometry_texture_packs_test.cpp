@@ -54,11 +54,13 @@ class TexturePacksTest : public TexturePackTest {
   }
   void Fill(const Texture& t, uint8_t seed) {
     const uint32_t level = vdk::graphics::LevelAddress(t.gpu, 0);
-    for (uint32_t i = 0; i < t.bytes; ++i) PlantU8(level + i, static_cast<uint8_t>(seed + i));
+    for (uint32_t i = 0; i < t.bytes; ++i)
+      PlantU8(level + i, static_cast<uint8_t>(seed + i));
   }
   static Bytes Pattern(uint32_t bytes, uint8_t seed) {
     Bytes out(bytes);
-    for (uint32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(seed + i);
+    for (uint32_t i = 0; i < bytes; ++i)
+      out[i] = static_cast<uint8_t>(seed + i);
     return out;
   }
   // Back to waiting for data, as a record is before its pack is loaded.
@@ -80,7 +82,8 @@ class TexturePacksTest : public TexturePackTest {
       list.push_back(0);
       PutU32(list, sum);
     }
-    for (const char c : std::string("@end")) list.push_back(static_cast<uint8_t>(c));
+    for (const char c : std::string("@end"))
+      list.push_back(static_cast<uint8_t>(c));
     list.push_back(0);
     WriteHost("game/data/checksums0.lst", list);
     resource::level::LoadChecksumLists();
@@ -154,8 +157,8 @@ TEST_F(TexturePacksTest, APackLoadsBackOntoTheSameRecordsFromAWritableCopyOnlyWh
     WriteTexturePack(Str("d:\\packs\\town"));
     Bytes data = ReadHost("cache/utility/packs/town.tpd");
     Bytes descriptor = ReadHost("cache/utility/packs/town.tpi");
-    WriteChecksumList({{"d:\\packs\\town.tpd", WordSum(data)},
-                       {"d:\\packs\\town.tpi", WordSum(descriptor)}});
+    WriteChecksumList(
+        {{"d:\\packs\\town.tpd", WordSum(data)}, {"d:\\packs\\town.tpi", WordSum(descriptor)}});
     if (c.corrupt_data) data[100] ^= 0x40;
     if (c.corrupt_descriptor) descriptor[4 + 16] ^= 0x01;  // the first name
     WriteHost("cache/utility/packs/town.tpd", data);
@@ -212,7 +215,8 @@ class PackDescriptorTest : public TexturePacksTest {
     Bytes descriptor;
     PutU32(descriptor, d.count);
     for (const auto& r : d.records) {
-      for (const uint32_t v : r) PutU32(descriptor, v);
+      for (const uint32_t v : r)
+        PutU32(descriptor, v);
       descriptor.resize(descriptor.size() + 260, 0);
     }
     WriteHost("game/packs/p.tpi", descriptor);

@@ -69,8 +69,8 @@ void DetachKeptTextures() {
     for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) {
       if (list.channels[i] == kFreeAllocationMarker || list.resources[i] == 0) continue;
       const TexturePtr texture(list.resources[i]);
-      const std::string other = vdk::guest::ReadString(
-          vdk::guest::AddressOf(&texture->name[0]), static_cast<uint32_t>(name.size()) + 1);
+      const std::string other = vdk::guest::ReadString(vdk::guest::AddressOf(&texture->name[0]),
+                                                       static_cast<uint32_t>(name.size()) + 1);
       if (other == name) list.resources[i] = 0;
     }
   }

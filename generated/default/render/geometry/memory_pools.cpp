@@ -16,17 +16,23 @@ namespace {
 // Read-write protection of the physical block.
 constexpr uint32_t kPageReadWrite = 0x04;
 
-PoolSet& ChannelPools() { return kTexturePoolWords->channel_pools; }
-PoolSet& TexturePools() { return kTexturePoolWords->texture_pools; }
+PoolSet& ChannelPools() {
+  return kTexturePoolWords->channel_pools;
+}
+PoolSet& TexturePools() {
+  return kTexturePoolWords->texture_pools;
+}
 
 uint32_t PoolStart(const PoolSet& set, const uint32_t (&sizes)[kPoolCount], uint32_t pool) {
   uint32_t start = set.base;
-  for (uint32_t i = 0; i < pool && i < kPoolCount; ++i) start += sizes[i];
+  for (uint32_t i = 0; i < pool && i < kPoolCount; ++i)
+    start += sizes[i];
   return start;
 }
 
 void SetCursors(PoolSet& set, const uint32_t (&sizes)[kPoolCount]) {
-  for (uint32_t p = 0; p < kPoolCount; ++p) set.cursors[p] = PoolStart(set, sizes, p);
+  for (uint32_t p = 0; p < kPoolCount; ++p)
+    set.cursors[p] = PoolStart(set, sizes, p);
 }
 
 // size bytes from the pool, or 0; a request of exactly the room left fails.

@@ -39,14 +39,16 @@ uint8_t ByteOf(float value) {
   return static_cast<uint8_t>(vdk::ppc::ConvertToInt64TowardZero(value));
 }
 
-bool Fits(int32_t extent) { return extent <= kRescaleTableEntries; }
+bool Fits(int32_t extent) {
+  return extent <= kRescaleTableEntries;
+}
 
 // Entry i of the first extent entries: (i x source) / destination, times scale.
 void BuildTable(Table& table, int32_t extent, int32_t source, int32_t destination, int32_t scale) {
   int64_t sum = 0;
   for (int32_t i = 0; i < extent; ++i, sum += source)
-    table[static_cast<size_t>(i)] = static_cast<int32_t>(
-        static_cast<uint32_t>(sum / destination) * static_cast<uint32_t>(scale));
+    table[static_cast<size_t>(i)] = static_cast<int32_t>(static_cast<uint32_t>(sum / destination) *
+                                                         static_cast<uint32_t>(scale));
 }
 
 uint32_t Pixels16At(uint32_t base, int32_t index) {
@@ -82,7 +84,8 @@ void UnpackPixels16ToFloat(uint32_t format, uint32_t source, uint32_t destinatio
   }
   const uint32_t last = destination + 16u * static_cast<uint32_t>(count - 1);
   for (uint32_t k = 0; k < 4; ++k)
-    vdk::guest::At<vdk::be_u32>(last + 16 + 4 * k) = vdk::guest::At<vdk::be_u32>(last + 4 * k).get();
+    vdk::guest::At<vdk::be_u32>(last + 16 + 4 * k) =
+        vdk::guest::At<vdk::be_u32>(last + 4 * k).get();
 }
 
 void PackFloatPixelsToBgr24(uint32_t source, uint32_t destination, int32_t count) {
@@ -91,7 +94,8 @@ void PackFloatPixelsToBgr24(uint32_t source, uint32_t destination, int32_t count
     const uint32_t entry = source + 16u * static_cast<uint32_t>(i);
     const uint32_t out = destination + 3u * static_cast<uint32_t>(i);
     for (uint32_t k = 0; k < 3; ++k)
-      vdk::guest::At<vdk::be_u8>(out + k) = ByteOf(vdk::guest::At<vdk::be_f32>(entry + 4 * (3 - k)));
+      vdk::guest::At<vdk::be_u8>(out + k) =
+          ByteOf(vdk::guest::At<vdk::be_f32>(entry + 4 * (3 - k)));
   }
 }
 

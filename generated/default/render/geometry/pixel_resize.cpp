@@ -26,7 +26,8 @@ Sample Read(uint32_t source, int32_t width, int32_t x, int32_t y) {
   const uint32_t at = source + 3u * (static_cast<uint32_t>(y) * static_cast<uint32_t>(width) +
                                      static_cast<uint32_t>(x));
   Sample s;
-  for (uint32_t k = 0; k < 3; ++k) s.c[k] = vdk::guest::At<vdk::be_u8>(at + k).get();
+  for (uint32_t k = 0; k < 3; ++k)
+    s.c[k] = vdk::guest::At<vdk::be_u8>(at + k).get();
   return s;
 }
 
@@ -45,8 +46,7 @@ void ResizeRgb24ToRgb565(uint32_t destination, int32_t destination_width,
   if (destination_width <= 0 || destination_height <= 0) return;
   // A source without pixels has nothing to sample.
   if (source_width <= 0 || source_height <= 0) return;
-  const float x_step =
-      static_cast<float>(source_width - 1) / static_cast<float>(destination_width);
+  const float x_step = static_cast<float>(source_width - 1) / static_cast<float>(destination_width);
   const float y_step =
       static_cast<float>(source_height - 1) / static_cast<float>(destination_height);
   const int32_t last_x = source_width - 1;

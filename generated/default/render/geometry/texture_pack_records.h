@@ -31,7 +31,8 @@ inline constexpr uint32_t kTexturePoolSizes[kPoolCount] = {0x2D00000, 0x1400000,
 namespace detail {
 constexpr uint32_t Sum(const uint32_t (&sizes)[kPoolCount]) {
   uint32_t total = 0;
-  for (uint32_t size : sizes) total += size;
+  for (uint32_t size : sizes)
+    total += size;
   return total;
 }
 }  // namespace detail
@@ -39,21 +40,20 @@ static_assert(detail::Sum(kChannelPoolSizes) == kChannelArenaBytes);
 static_assert(detail::Sum(kTexturePoolSizes) == kTextureBlockBytes);
 
 struct PoolSet {
-  vdk::be_u32 base;  // 0 until the block exists
+  vdk::be_u32 base;                 // 0 until the block exists
   vdk::be_u32 cursors[kPoolCount];  // the next free address of each pool
 };
 VDK_RECORD_SIZE(PoolSet, 20);
 
 struct TexturePoolWords {
-  PoolSet channel_pools;   // ChannelPoolBase, ChannelPoolCursors
-  PoolSet texture_pools;   // TextureMemoryBlock, TexturePoolCursor
+  PoolSet channel_pools;          // ChannelPoolBase, ChannelPoolCursors
+  PoolSet texture_pools;          // TextureMemoryBlock, TexturePoolCursor
   vdk::be_u8 shared_pack_loaded;  // 1 once the pack of channels 0 and 1 is bound
   vdk::Pad<23> unused_41;
 };
 VDK_RECORD_SIZE(TexturePoolWords, 64);
 VDK_RECORD_OFFSET(TexturePoolWords, shared_pack_loaded, 40);
-inline constexpr vdk::GuestPtr<TexturePoolWords> kTexturePoolWords{
-    placed::kTexturePoolWords.first};
+inline constexpr vdk::GuestPtr<TexturePoolWords> kTexturePoolWords{placed::kTexturePoolWords.first};
 static_assert(sizeof(TexturePoolWords) <= placed::kTexturePoolWords.size);
 
 // ---- Texture packs -----------------------------------------------------------------------------
@@ -64,9 +64,9 @@ inline constexpr uint32_t kPackBlockAlignment = 4096;
 inline constexpr uint32_t kPackNameBytes = 260;
 struct TexturePackRecord {
   vdk::be_u32 base_size;
-  vdk::be_u32 base_offset;  // in the data file
-  vdk::be_u32 mip_size;     // 0: none
-  vdk::be_u32 mip_offset;   // base_offset + base_size
+  vdk::be_u32 base_offset;          // in the data file
+  vdk::be_u32 mip_size;             // 0: none
+  vdk::be_u32 mip_offset;           // base_offset + base_size
   vdk::be_u8 name[kPackNameBytes];  // zero-terminated, zero-filled
 };
 VDK_RECORD_SIZE(TexturePackRecord, 276);
@@ -96,8 +96,7 @@ struct KeptTextureNames {
 };
 VDK_RECORD_SIZE(KeptTextureNames, 12756);
 VDK_RECORD_OFFSET(KeptTextureNames, count, 12752);
-inline constexpr vdk::GuestPtr<KeptTextureNames> kKeptTextureNames{
-    placed::kKeptTextureNames.first};
+inline constexpr vdk::GuestPtr<KeptTextureNames> kKeptTextureNames{placed::kKeptTextureNames.first};
 static_assert(sizeof(KeptTextureNames) <= placed::kKeptTextureNames.size);
 
 // ---- Pixel rescaling ---------------------------------------------------------------------------

@@ -34,8 +34,8 @@ constexpr char kWriteMode[] = "wb";
 constexpr uint32_t kModeBytes = 8;
 
 bool StartsWithDrive(const std::string& path, char upper) {
-  return path.size() >= 3 && (path[0] == upper || path[0] == upper - 'A' + 'a') &&
-         path[1] == ':' && path[2] == '\\';
+  return path.size() >= 3 && (path[0] == upper || path[0] == upper - 'A' + 'a') && path[1] == ':' &&
+         path[2] == '\\';
 }
 
 bool Listed(uint32_t i, std::optional<uint32_t> channel) {
@@ -71,7 +71,9 @@ class WorkWord {
     if (address() != 0) engine::memory::kEngineFree(vdk::GuestPtr<vdk::be_u32>(cell_), 1);
   }
   uint32_t address() const { return vdk::guest::At<vdk::be_u32>(cell_); }
-  uint32_t value() const { return address() != 0 ? vdk::guest::At<vdk::be_u32>(address()).get() : 0; }
+  uint32_t value() const {
+    return address() != 0 ? vdk::guest::At<vdk::be_u32>(address()).get() : 0;
+  }
 
  private:
   vdk::guest::StackFrame frame_;
@@ -89,10 +91,9 @@ bool WriteTexture(uint32_t record_address, uint32_t data, uint32_t descriptor, u
   locals->base_size = 0;
   locals->mip_size = 0;
   if (texture->texture != 0 && base_data.address() != 0 && mip_data.address() != 0) {
-    vdk::graphics::GetTextureLayout(texture->texture, base_data.address(),
-                                    vdk::guest::AddressOf(&locals->base_size), 0,
-                                    mip_data.address(), vdk::guest::AddressOf(&locals->mip_size),
-                                    0, 0);
+    vdk::graphics::GetTextureLayout(
+        texture->texture, base_data.address(), vdk::guest::AddressOf(&locals->base_size), 0,
+        mip_data.address(), vdk::guest::AddressOf(&locals->mip_size), 0, 0);
   }
   // A level without data (a header not pointed at memory) is written as empty.
   const uint32_t base_size = base_data.value() != 0 ? locals->base_size.get() : 0;
@@ -104,8 +105,8 @@ bool WriteTexture(uint32_t record_address, uint32_t data, uint32_t descriptor, u
   record.base_offset = offset;
   record.mip_size = mip_size;
   record.mip_offset = offset + base_size;
-  const std::string name =
-      vdk::guest::ReadString(vdk::guest::AddressOf(&texture->name[0]), resources::kTextureNameBytes);
+  const std::string name = vdk::guest::ReadString(vdk::guest::AddressOf(&texture->name[0]),
+                                                  resources::kTextureNameBytes);
   vdk::guest::WriteString(vdk::guest::AddressOf(&record.name[0]), name, kPackNameBytes);
   bool ok = WriteAll(vdk::guest::AddressOf(&record), sizeof(record), descriptor);
   ok = WriteAll(base_data.value(), base_size, data) && ok;
@@ -168,7 +169,8 @@ void WritePackFiles(const std::string& data_path, const std::string& descriptor_
   std::memset(&locals->filler[0], 0, kPackBlockAlignment);
 
   uint32_t count = 0;
-  for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) count += Listed(i, channel);
+  for (uint32_t i = 0; i < kRenderAllocationEntries; ++i)
+    count += Listed(i, channel);
   locals->word = count;
   bool ok = WriteAll(vdk::guest::AddressOf(&locals->word), 4, descriptor);
   uint32_t offset = 0;
@@ -196,8 +198,7 @@ VDK_GUEST_FUNCTION(kWriteTexturePack, WriteTexturePack);
 // Also known as LoadRendererDataPath.
 void DumpChannelTextures(uint32_t name, uint32_t channel) {
   vdk::guest::Enter(kDumpChannelTextures);
-  const std::string base =
-      vdk::guest::ReadString(name, kPackPathBytes) + std::to_string(channel);
+  const std::string base = vdk::guest::ReadString(name, kPackPathBytes) + std::to_string(channel);
   WritePackFiles(base + kPackDataSuffix, base + kPackDescriptorSuffix, channel);
 }
 VDK_GUEST_FUNCTION(kDumpChannelTextures, DumpChannelTextures);

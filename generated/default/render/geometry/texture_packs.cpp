@@ -52,8 +52,7 @@ bool InsideData(uint32_t offset, uint32_t size, uint32_t data_size) {
 }
 
 // Binds the texture to the record when the record describes data the texture can use.
-void BindTexture(const TexturePtr texture, const TexturePackRecord& record,
-                 const PackBlock& pack) {
+void BindTexture(const TexturePtr texture, const TexturePackRecord& record, const PackBlock& pack) {
   const uint32_t base_size = record.base_size;
   const uint32_t base_offset = record.base_offset;
   const uint32_t mip_size = record.mip_size;
@@ -93,8 +92,7 @@ void BindTexture(const TexturePtr texture, const TexturePackRecord& record,
     vdk::crt::Free(header);
     return;
   }
-  vdk::graphics::OffsetBaseTextureAddress(header, pack.data + base_offset,
-                                          pack.data + mip_offset);
+  vdk::graphics::OffsetBaseTextureAddress(header, pack.data + base_offset, pack.data + mip_offset);
   texture->texture = header;
   texture->loaded = 1;
 }
@@ -115,8 +113,7 @@ void BindPack(const PackBlock& pack, Filter accepts) {
     if (!accepts(list.channels[i].get())) continue;
     const TexturePtr texture(list.resources[i]);
     if (texture->loaded == 1) continue;
-    const vdk::GuestPtr<TexturePackRecord> record(pack.records +
-                                                  next * sizeof(TexturePackRecord));
+    const vdk::GuestPtr<TexturePackRecord> record(pack.records + next * sizeof(TexturePackRecord));
     ++next;
     BindTexture(texture, *record, pack);
   }
@@ -160,8 +157,8 @@ uint32_t ReadInto(const OpenedFile& file, uint32_t buffer, uint32_t length) {
   vdk::guest::StackFrame frame(sizeof(FileWords));
   const vdk::GuestPtr<FileWords> words(frame.locals());
   words->bytes_read = 0;
-  vdk::files::ReadFile(file.handle, buffer, length, vdk::GuestPtr<vdk::be_u32>(
-                                                        vdk::guest::AddressOf(&words->bytes_read)),
+  vdk::files::ReadFile(file.handle, buffer, length,
+                       vdk::GuestPtr<vdk::be_u32>(vdk::guest::AddressOf(&words->bytes_read)),
                        vdk::GuestPtr<vdk::files::Overlapped>());
   return words->bytes_read;
 }
@@ -201,8 +198,8 @@ uint32_t OpenFileForRead(uint32_t path, uint32_t handle_out, uint32_t size_out,
   vdk::guest::Enter<"OpenFileForRead">();
   const auto open = [](uint32_t name) {
     return vdk::files::CreateFileA(name, vdk::files::kGenericRead, vdk::files::kFileShareRead, 0,
-                                   vdk::files::kOpenExisting,
-                                   vdk::files::kFileFlagSequentialScan, 0);
+                                   vdk::files::kOpenExisting, vdk::files::kFileFlagSequentialScan,
+                                   0);
   };
   uint32_t handle = vdk::kernel::kInvalidHandleValue;
   uint32_t copied = 0;
@@ -273,9 +270,8 @@ void LoadTexturePack(uint32_t data_path, uint32_t prefer_copy) {
   ReadInto(descriptor, records, 4);
   const uint32_t count = vdk::guest::At<vdk::be_u32>(records);
   const uint32_t records_read = ReadInto(descriptor, records, descriptor.size - 4);
-  if (descriptor.copy &&
-      count + resource::level::ComputeAdditiveChecksum(records, records_read) !=
-          resource::level::LookupFileChecksum(descriptor_name.address())) {
+  if (descriptor.copy && count + resource::level::ComputeAdditiveChecksum(records, records_read) !=
+                             resource::level::LookupFileChecksum(descriptor_name.address())) {
     Abandon(data, descriptor, true, true);
     resource::level::DeleteFileOnWritableDrive(descriptor_name.address());
     LoadTexturePack(data_path, 0);
@@ -318,16 +314,14 @@ void LoadTexturePackForChannel(uint32_t data_path, uint32_t channel) {
   if (vdk::files::Fread(block, 1, size, data) != size) return fail();
   if (descriptor == 0) return fail();
   const int32_t descriptor_size = StreamSize(descriptor);
-  const uint32_t records =
-      descriptor_size >= 4 ? AllocFromChannelPool(descriptor_size, pool) : 0;
+  const uint32_t records = descriptor_size >= 4 ? AllocFromChannelPool(descriptor_size, pool) : 0;
   if (records == 0) return fail();
   const uint32_t records_bytes = static_cast<uint32_t>(descriptor_size) - 4;
   if (vdk::files::Fread(records, 1, 4, descriptor) != 4) return fail();
   const uint32_t count = vdk::guest::At<vdk::be_u32>(records);
   if (vdk::files::Fread(records, 1, descriptor_size, descriptor) != records_bytes) return fail();
-  BindPack({block, size, records, records_bytes, count}, [&](uint32_t listed) {
-    return shared ? listed < 2 : listed == channel;
-  });
+  BindPack({block, size, records, records_bytes, count},
+           [&](uint32_t listed) { return shared ? listed < 2 : listed == channel; });
   vdk::files::Fclose(data);
   vdk::files::Fclose(descriptor);
   if (shared) kTexturePoolWords->shared_pack_loaded = 1;
