@@ -51,6 +51,9 @@ inline constexpr Range kSpareLevelInfo{0x82C28900, 256, "resource/level"};
 inline constexpr Range kPreviousLevelTableWords{0x82C28A00, 12, "resource/level"};
 inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
 
+// ---- render/geometry: the tables the 5-6-5 rescale keeps between calls -----------------------
+inline constexpr Range kRescaleTableCache{0x82C29000, 2 * 2048 * 4 + 24, "render/geometry"};
+
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
 inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
@@ -123,6 +126,9 @@ inline constexpr Range kScreenEffectCell{0x82C36700, 4, "render/context"};
 
 // ---- resource/level: the glow effect's pointer -----------------------------------
 inline constexpr Range kGlowEffectCell{0x82C36710, 4, "resource/level"};
+
+// ---- render/geometry: the names of the textures a channel release keeps --------------------
+inline constexpr Range kKeptTextureNames{0x82C36800, 50 * 255 + 2 + 4, "render/geometry"};
 
 // ---- render/core: the level render data, the save thumbnail, the frame words, the loading
 // screen ----------------------------------------------------------------------------------------
@@ -255,6 +261,8 @@ inline constexpr Range kViewCameraGlobals{0x82CDFE00, 212, "render/context"};
 
 // ---- frontend/menus: the engine clock's frame duration ----------------------------------------
 inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
+// ---- render/geometry: the channel pools, the texture memory pools, the shared-pack flag -----
+inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
@@ -266,6 +274,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSpareLevelInfo,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
+                                    kRescaleTableCache,
                                     kLevelSettingsTriple,
                                     kRendererStartGlobals,
                                     kRendererSettings,
@@ -302,6 +311,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRenderTransformStack,
                                     kScreenEffectCell,
                                     kGlowEffectCell,
+                                    kKeptTextureNames,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
@@ -364,6 +374,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMaterialClock,
                                     kFontWords,
                                     kSpriteBatchWords,
+                                    kTexturePoolWords,
                                     kViewCameraGlobals,
                                     kEngineFrameDuration};
 

@@ -365,3 +365,84 @@ void RestoreSceneShaderConstants();
 inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
 
 }  // namespace tavo::render::geometry
+
+// ---- Texture packs, memory pools and pixels
+
+namespace tavo::render::geometry {
+
+// The channel pool arena (also the system pools that hold pack descriptors: AllocFromSystemPool,
+// ResetSystemPool): pool 0..3 of a 512,000-byte block made on first use. A request takes size
+// bytes or gives 0 (also for exactly the room left, or another pool); a reset frees the whole
+// pool; a start outside the pools is 0.
+uint32_t GetChannelPoolStart(uint32_t pool);
+uint32_t AllocFromChannelPool(uint32_t size, uint32_t pool);
+void ResetChannelPool(uint32_t pool);
+// The texture memory pools (the second arena; ResetTexturePool is also ResetChannelPoolB): pool
+// 0..3 of a 0x4500000-byte physical block, alike.
+uint32_t GetTexturePoolStart(uint32_t pool);
+uint32_t AllocFromTexturePool(uint32_t size, uint32_t pool);
+void ResetTexturePool(uint32_t pool);
+
+// Stores 0 in the word at p.
+void ClearWordAt(uint32_t p);
+// Forgets the GPU object of every recorded texture (its texture word and loaded byte 0), of all
+// channels or of one (channels 0 and 1 never), and resets the channel pair's pools of both sets.
+void DropAllResourceGpuObjects();
+void DropChannelResourceGpuObjects(uint32_t channel);
+// Takes every texture named in the kept names out of the allocation list (its resource word 0)
+// and empties the names.
+void DetachKeptTextures();
+
+// Opens a file to read (the writable drive's copy, the path with its first character 'Z', when
+// preferred and present), stores the handle (invalid when nothing opened) and the size; 1 when
+// the copy was opened, else 0.
+uint32_t OpenFileForRead(uint32_t path, uint32_t handle_out, uint32_t size_out,
+                         uint32_t prefer_copy);
+// Loads the pack (data file path and its descriptor, the data suffix replaced) into pool 0 and
+// binds it; a writable-drive copy whose checksum differs from its listed one is deleted and the
+// read-only drive's pack loaded instead. An unreadable pack ends in the fatal data-error screen.
+void LoadTexturePack(uint32_t data_path, uint32_t prefer_copy);
+// The same through C runtime streams into the channel pair's pools, for the textures of that
+// channel (of channels 0 and 1 together, once), without the checksum test.
+void LoadTexturePackForChannel(uint32_t data_path, uint32_t channel);
+// Writes every listed texture to the pack base name + the data and descriptor suffixes on the
+// writable drive (a name on drive D goes to the same path on Z). Also LoadExtraRendererData.
+inline constexpr vdk::guest::Entry<0x821CCD00, void(uint32_t base_name)> kWriteTexturePack;
+void WriteTexturePack(uint32_t base_name);
+// The same for the textures of one channel, to name + the channel's number + the suffixes. Also
+// LoadRendererDataPath.
+inline constexpr vdk::guest::Entry<0x821CD0F0, void(uint32_t name, uint32_t channel)>
+    kDumpChannelTextures;
+void DumpChannelTextures(uint32_t name, uint32_t channel);
+// Returns -1.
+int32_t PackQueryStub();
+
+// Bilinear resize of 3-byte RGB pixels to big-endian 5-6-5 pixels (nothing for an empty source or
+// destination).
+void ResizeRgb24ToRgb565(uint32_t destination, int32_t destination_width,
+                         int32_t destination_height, uint32_t source, int32_t source_width,
+                         int32_t source_height);
+// 16-bit pixels of the format descriptor to floats 1..3 of 16-byte entries (each channel's byte
+// times scale), the last entry repeated after it; nothing for a count below 1.
+void UnpackPixels16ToFloat(uint32_t format, uint32_t source, uint32_t destination, int32_t count,
+                           float scale);
+// Floats 3, 2, 1 of each 16-byte entry to three bytes (the low byte of the float truncated).
+void PackFloatPixelsToBgr24(uint32_t source, uint32_t destination, int32_t count);
+// height rows of width 16-bit pixels from a contiguous source; the destination's rows are pitch
+// pixels apart.
+void CopyPixels16(int32_t width, int32_t height, uint32_t destination, int32_t pitch,
+                  uint32_t source);
+// Nearest-neighbour rescales: 16-bit pixels (pitch in pixels), 3-byte to 4-byte pixels (pitch in
+// bytes, byte 3 not written), and 5-6-5 pixels into the rectangle [x0, x1) x [y0, y1) of a 4-byte
+// blue, green, red destination (tables kept for the next call of the same sizes). Extents above
+// kRescaleTableEntries, and sources without pixels, are refused.
+void RescalePixels16(int32_t destination_width, int32_t destination_height, uint32_t destination,
+                     int32_t pitch, int32_t source_width, int32_t source_height, uint32_t source);
+void RescaleRgb24ToRgbx32(int32_t destination_width, int32_t destination_height,
+                          uint32_t destination, int32_t pitch, int32_t source_width,
+                          int32_t source_height, uint32_t source);
+void RescaleRgb565ToBgrx32(uint32_t source, int32_t source_width, int32_t source_height,
+                           uint32_t destination, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                           int32_t pitch);
+
+}  // namespace tavo::render::geometry
