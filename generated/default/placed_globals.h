@@ -225,12 +225,15 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the material clock -----------------------------------------------------
+inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+
 // ---- render/geometry: the text drawing, the shared texture and its material ------------------
 // The font words and the glyph table of the debug text (a table of the console image whose
 // address is not known: start-up code or a test fills it), and the shared 512 x 512 texture's
 // record, material and word.
-inline constexpr Range kTextDrawingGlobals{0x82CDF400, 20 + 128 * 4, "render/geometry"};
-inline constexpr Range kSharedTextureGlobals{0x82CDF620, 12, "render/geometry"};
+inline constexpr Range kTextDrawingGlobals{0x82CDF700, 20 + 128 * 4, "render/geometry"};
+inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
 
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
@@ -330,6 +333,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
+                                    kMaterialClock,
                                     kTextDrawingGlobals,
                                     kSharedTextureGlobals};
 

@@ -11,7 +11,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 #include "resource/image/image_records.h"
 
 namespace tavo::render::geometry {
@@ -165,9 +165,8 @@ void SaveMaterialTextureToFile(uint32_t name, uint32_t material) {
       vdk::guest::ReadString(name, kSavedTexturePathBytes - sizeof kSavedTextureSuffix);
   file += kSavedTextureSuffix;
   vdk::guest::WriteString(path, file, kSavedTexturePathBytes);
-  const vdk::GuestPtr<materials::Material> m(material);
   const vdk::GuestPtr<resources::TextureRecord> record =
-      m.Field(&materials::Material::first_stage)->texture;
+      vdk::GuestPtr<Material>(material)->stages[0].texture;
   if (record.address() == 0) return;
   const uint32_t texture = record->texture;
   const uint32_t surface = g::GetSurfaceLevel(texture, 0);

@@ -8,7 +8,7 @@
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/text_records.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::geometry {
@@ -55,11 +55,14 @@ void SetUpSharedRecord(vdk::GuestPtr<TextureRecord> record) {
 
   SharedTextureGlobals& globals = *kSharedTextureGlobals;
   kCreateMaterial(vdk::guest::AddressOf(&globals.material));
-  const vdk::GuestPtr<materials::Material> material(globals.material);
+  const vdk::GuestPtr<Material> material(globals.material);
   if (material.address() == 0) return;
-  // The material's render flags and its stage-0 texture.
-  material->flags = kSharedMaterialRenderFlags;
-  material.Field(&materials::Material::first_stage)->texture = record;
+  // The material's render flags and its stage-0 texture (the material setters' effect).
+  material->render_flags = kSharedMaterialRenderFlags;
+  MaterialStage& stage = material->stages[0];
+  stage.texture = record;
+  stage.blend_param = 2;
+  stage.stage_option = 0;
   SetMaterialStageBlendMode(material.address(), 0, kSharedMaterialBlendMode);
   vdk::guest::StackLocal<vdk::be_f32[4]> colour;
   for (vdk::be_f32& c : *colour)
