@@ -264,6 +264,13 @@ inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
 // ---- render/geometry: the channel pools, the texture memory pools, the shared-pack flag -----
 inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 
+// ---- render/geometry: the text drawing, the shared texture and its material ------------------
+// The font words and the glyph table of the debug text (a table of the console image whose
+// address is not known: start-up code or a test fills it), and the shared 512 x 512 texture's
+// record, material and word.
+inline constexpr Range kTextDrawingGlobals{0x82CDF700, 20 + 128 * 4, "render/geometry"};
+inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -373,7 +380,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSecondSamplerSource,
                                     kMaterialClock,
                                     kFontWords,
+                                    kTextDrawingGlobals,
                                     kSpriteBatchWords,
+                                    kSharedTextureGlobals,
                                     kTexturePoolWords,
                                     kViewCameraGlobals,
                                     kEngineFrameDuration};

@@ -126,9 +126,10 @@ TEST_F(RoundingOperationsTest, SumsOfProductsRoundInDoubleThenSingle) {
     // x * m00 = 1 + 2^-23 exactly, then the crafted multiply-add y * m10 + that.
     EXPECT_EQ(ReadU32(Run(op, kOneWord, kA, kC, kB)), kDoubleThenSingle)
         << "a single rounding would give " << std::hex << kSingleOnce;
-    // x * m00 = -1 exactly, then (1 + 2^-12)^2 - 1 fused.
-    EXPECT_EQ(ReadU32(Run(op, kOneWord, kD, kMinusOneWord, kD)), kFused)
-        << "rounding the product first would give " << std::hex << kProductRounded;
+    // x * m00 = -1 exactly, then (1 + 2^-12)^2 - 1 fused. The point by matrix forms its x
+    // component from y * m10 first, rounded alone, and fuses x * m00 on last: 2^-11.
+    const uint32_t expected = op == kPointKind5 ? kProductRounded : kFused;
+    EXPECT_EQ(ReadU32(Run(op, kOneWord, kD, kMinusOneWord, kD)), expected);
   }
 }
 

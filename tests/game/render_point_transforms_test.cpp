@@ -77,18 +77,46 @@ TEST_F(PointTransformsTest, PointTimesMatrixIgnoresTheFourthColumn) {
   }
 }
 
-TEST_F(PointTransformsTest, ProductsAreFusedInOrderAndTheTranslationAddedLast) {
-  // x' = ((x * m00) + y * m10 fused) + z * m20 fused, then + m30: with x = 1, m00 = 2^-22 +
-  // 2^-23, y = m10 = 1 + 2^-12 and m30 = -1 the fused sum keeps the 2^-24 of y * m10 that a
-  // separately rounded product loses: 0x3A002000, not 0x3A001800.
-  const float y = 1.0f + 0x1p-12f;
-  PlantMatrix(kMatrix, {0x1p-22f + 0x1p-23f, 0, 0, 0, y, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 1});
-  PlantVec(kPoints, {1, y, 0});
-  ByMatrix(kOut, kMatrix, kPoints);
-  EXPECT_EQ(ReadU32(kOut), 0x3A002000u);
-  // In place: the point is read whole first, so the result is the same.
-  ByMatrix(kPoints, kMatrix, kPoints);
-  EXPECT_EQ(ReadU32(kPoints), 0x3A002000u);
+TEST_F(PointTransformsTest, ProductsAreFusedInTheirOrderAndTheTranslationAddedLast) {
+  // x' = (m00*x + (m20*z + m10*y)) + m30; y' and z' = (m1c*y + (m2c*z + m0c*x)) + m3c. Each case
+  // makes every other order of the products differ in the last bit.
+  constexpr float kGrain = 1.0f + 0x1p-12f;               // its square is 1 + 2^-11 + 2^-24
+  constexpr float kSmall = 0x1p-22f + 0x1p-23f;
+  constexpr float kThreeQuarters = 0x1p-24f + 0x1p-25f;   // 0.75 of an ulp of 1
+  struct Case {
+    const char* what;
+    std::array<float, 16> m;
+    Vec point;
+    std::array<uint32_t, 3> expected;
+  };
+  const Case cases[] = {
+      // The first product is rounded alone: y*m10 for x' (1 + 2^-11, its 2^-24 lost; fusing it
+      // last would give 0x3A002000), x*m0c for y' and z'.
+      {"x: y product first", {kSmall, 0, 0, 0, kGrain, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 1},
+       {1, kGrain, 0}, {0x3A001800, 0, 0}},
+      {"y, z: x product first",
+       {0, kGrain, kGrain, 0, 0, kSmall, kSmall, 0, 0, 0, 0, 0, 0, -1, -1, 1},
+       {kGrain, 1, 0}, {0, 0x3A001800, 0x3A001800}},
+      // Then the z product, then the last one: 1 + 2^-24 rounds to 1 (a tie to even) before the
+      // 0.75 ulp moves it to 1 + 2^-23, so 2^-23 is left; the other way round gives 2^-22
+      // (0x34800000).
+      {"then z, then the last",
+       {kThreeQuarters, 1, 1, 0, 1, kThreeQuarters, kThreeQuarters, 0, 0x1p-24f, 0x1p-24f,
+        0x1p-24f, 0, -1, -1, -1, 1},
+       {1, 1, 1}, {0x34000000, 0x34000000, 0x34000000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantMatrix(kMatrix, c.m);
+    PlantVec(kPoints, c.point);
+    ByMatrix(kOut, kMatrix, kPoints);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(ReadU32(kOut + 4 * i), c.expected[i]) << i;
+    // In place: the point is read whole first, so the result is the same.
+    ByMatrix(kPoints, kMatrix, kPoints);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(ReadU32(kPoints + 4 * i), c.expected[i]) << i;
+  }
   PlantMatrix(kMatrix, kRotateAndMove);
   PlantVec(kPoints, {1, 2, 3});
   ByMatrix(kPoints, kMatrix, kPoints);

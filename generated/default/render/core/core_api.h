@@ -21,9 +21,6 @@ namespace tavo::render::core {
 // reader calls it with the values in the order it read them).
 void SetLevelSettingsTriple(float a, float b, float c);
 
-// Draws one line of text on the debug text display at (x, y).
-void DrawDebugTextLine(uint32_t text, int32_t x, int32_t y);
-
 // ---- Entries ------------------------------------------------------------------------------------
 
 // Makes channel the renderer's current memory channel: later render allocations are recorded

@@ -32,9 +32,15 @@ AffineColumns LoadColumns(const Matrix4& matrix) {
   return a;
 }
 
-[[gnu::always_inline]] inline float Component(const AffineColumns& a, int c, float x, float y,
-                                              float z) {
-  return Fmadd(z, a.m[2][c], Fmadd(y, a.m[1][c], x * a.m[0][c])) + a.m[3][c];
+// x' = (m00*x + (m20*z + m10*y)) + m30, and for c = 1, 2: (m1c*y + (m2c*z + m0c*x)) + m3c: the
+// first product rounded alone, the other two fused on in that order, the translation added last.
+[[gnu::always_inline]] inline float ComponentX(const AffineColumns& a, float x, float y,
+                                               float z) {
+  return Fmadd(a.m[0][0], x, Fmadd(a.m[2][0], z, a.m[1][0] * y)) + a.m[3][0];
+}
+[[gnu::always_inline]] inline float ComponentYZ(const AffineColumns& a, int c, float x, float y,
+                                                float z) {
+  return Fmadd(a.m[1][c], y, Fmadd(a.m[2][c], z, a.m[0][c] * x)) + a.m[3][c];
 }
 
 // The three floats of a point in host order.
@@ -56,9 +62,9 @@ inline Xyz Read(const Point& p) {
 template <typename Out>
 [[gnu::always_inline]] inline void CarryPoint(Out& out, const AffineColumns& a, const Xyz& p) {
   const float x = p.x, y = p.y, z = p.z;
-  const float ox = Component(a, 0, x, y, z);
-  const float oy = Component(a, 1, x, y, z);
-  const float oz = Component(a, 2, x, y, z);
+  const float ox = ComponentX(a, x, y, z);
+  const float oy = ComponentYZ(a, 1, x, y, z);
+  const float oz = ComponentYZ(a, 2, x, y, z);
   out.x = ox;
   out.y = oy;
   out.z = oz;

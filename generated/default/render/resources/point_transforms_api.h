@@ -15,9 +15,11 @@
 
 namespace tavo::render::resources {
 
-// out = (x, y, z, 1) x matrix: each component x*m0c, then y*m1c and z*m2c fused onto it, then the
-// translation m3c added; column 3 is not read and nothing is divided. out may be point (the point
-// is read first); a point partly overlapping out is not supported.
+// out = (x, y, z, 1) x matrix: x' from y*m10, then z*m20 and x*m00 fused onto it; y' and z' from
+// x*m0c, then z*m2c and y*m1c fused onto it; then the translation m3c added. Column 3 is not read
+// and nothing is divided. out may be point (the point is read first); a point partly overlapping
+// out is not supported. The device-style client's callback table (its address is not known)
+// reaches it too.
 void TransformPointByMatrix(vdk::GuestPtr<engine::transform::Vector3> out,
                             vdk::GuestPtr<engine::transform::Matrix4> matrix,
                             vdk::GuestPtr<engine::transform::Vector3> point);

@@ -5,6 +5,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
+#include "render/geometry/geometry_api.h"
 #include "script/console/console_api.h"
 
 namespace tavo::script::console {
@@ -30,7 +31,7 @@ bool Below(const vdk::be_f32& a, const vdk::be_f32& b) {
 
 uint32_t DrawTextLineAndAdvance(uint32_t text) {
   vdk::guest::Enter(kDrawTextLineAndAdvance);
-  render::core::DrawDebugTextLine(text, kDebugLineX, *kDebugLinePosition);
+  render::geometry::DrawText(text, kDebugLineX, *kDebugLinePosition);
   render::core::kFinishFrame();
   const auto position = static_cast<uint32_t>(int32_t{*kDebugLinePosition});
   *kDebugLinePosition = static_cast<int32_t>(position + kDebugLineHeight);

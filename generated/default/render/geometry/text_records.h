@@ -1,0 +1,59 @@
+// The text drawing's globals: the font words (quad drawing with the font material), the glyph
+// bitmap of the fallback that copies glyphs into the text surface (the frame's render target) and
+// the glyph table; and the shared 512 x 512 texture the device-style client draws with.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "placed_globals.h"
+
+namespace tavo::render::geometry {
+
+// One character's glyph: the byte offset of its left edge in a row of the glyph bitmap and its
+// top line (kNoGlyph: the character has none).
+struct FontGlyph {
+  vdk::be_u16 column;
+  vdk::be_s16 row;
+};
+VDK_RECORD_SIZE(FontGlyph, 4);
+inline constexpr int16_t kNoGlyph = -1;
+inline constexpr uint32_t kGlyphCount = 128;
+
+// A fallback glyph: 8 x 16 pixels of 16 bits (5-6-5), the pen's step.
+inline constexpr int32_t kGlyphWidth = 8;
+inline constexpr int32_t kGlyphHeight = 16;
+
+struct TextDrawingGlobals {
+  // Non-zero: text is drawn as quads with the font material (also known as DebugTextMode).
+  vdk::be_u32 font_available;
+  vdk::be_u32 font_texture;   // the font image's TextureRecord (also known as DebugFontHandle)
+  vdk::be_u32 font_material;  // the word after it: the font Material (DebugFontMaterial)
+  vdk::be_u32 glyph_bitmap;   // the 16-bit glyph bitmap (DebugFontPixels), 0: none
+  vdk::be_u32 glyph_bitmap_pitch;  // bytes per row of it
+  FontGlyph glyph_table[kGlyphCount];
+};
+VDK_RECORD_SIZE(TextDrawingGlobals, 20 + 128 * 4);
+VDK_RECORD_OFFSET(TextDrawingGlobals, font_material, 8);
+VDK_RECORD_OFFSET(TextDrawingGlobals, glyph_table, 20);
+inline constexpr vdk::GuestPtr<TextDrawingGlobals> kTextDrawingGlobals{
+    placed::kTextDrawingGlobals.first};
+static_assert(sizeof(TextDrawingGlobals) <= placed::kTextDrawingGlobals.size);
+
+// The shared texture (also known as the snapshot texture): its TextureRecord and the Material
+// that shows it, 0 until first made, and a word no code writes.
+struct SharedTextureGlobals {
+  vdk::be_u32 record;
+  vdk::be_u32 material;
+  vdk::be_u32 word;
+};
+VDK_RECORD_SIZE(SharedTextureGlobals, 12);
+inline constexpr vdk::GuestPtr<SharedTextureGlobals> kSharedTextureGlobals{
+    placed::kSharedTextureGlobals.first};
+static_assert(sizeof(SharedTextureGlobals) <= placed::kSharedTextureGlobals.size);
+
+inline constexpr uint32_t kSharedTextureSize = 512;
+
+}  // namespace tavo::render::geometry
