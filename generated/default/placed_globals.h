@@ -228,6 +228,12 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // ---- render/geometry: the material clock -----------------------------------------------------
 inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
 
+// ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
+inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
+
+// ---- resource/level: the surface scattering's jitter table word and its two amplitudes -------
+inline constexpr Range kSurfaceScatterWords{0x82CDFF80, 12, "resource/level"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -326,7 +332,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
-                                    kMaterialClock};
+                                    kMaterialClock,
+                                    kScatterGlobals,
+                                    kSurfaceScatterWords};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.
