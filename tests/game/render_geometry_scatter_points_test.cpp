@@ -90,6 +90,8 @@ class ScatterPointsTest : public GuestTest {
       }
     }
     PlantU16(kPart + 4, copies);
+    PlantU16(kMesh + 36, 3);  // the vertex count
+    PlantU16(kPart + 6, 3);   // the texture-coordinate count
   }
   float PointFloat(uint32_t points, uint32_t i, uint32_t offset) const {
     return ReadFloat(points + kPointBytes * i + offset);
@@ -191,6 +193,17 @@ TEST_F(ScatterPointsTest, TheStoresNeverTakeMoreThan8191Points) {
     }
   }
   // StopCheckingHeaps finds no block overrun (the cache and the scratch store are exact).
+}
+
+TEST_F(ScatterPointsTest, TrianglesNamingEntriesPastTheirArraysAreSkipped) {
+  PlantRightTriangles(3);
+  PlantU16(kTriangles + 6 + 2, 3);       // the second triangle names vertex 3 of 3
+  PlantU16(kUvTriangles + 12 + 4, 900);  // the third names coordinate 900 of 3
+  PlantFloat(kMaterial + 124, 0.5f);
+  geometry::kScatter->animation_clock = 0.0f;
+  EXPECT_EQ(geometry::ObtainScatterPoints(kPart, kMaterial).count, 15u);
+  PlantU32(kPart + 16, 0);  // no texture-coordinate triples: nothing
+  EXPECT_EQ(geometry::ObtainScatterPoints(kPart, kMaterial).count, 0u);
 }
 
 TEST_F(ScatterPointsTest, ACachedCountIsHeldToTheStore) {

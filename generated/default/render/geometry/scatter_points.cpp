@@ -108,10 +108,25 @@ uint32_t BuildScatterPoints(vdk::GuestPtr<TriangleListPart> part, vdk::GuestPtr<
   const vdk::GuestPtr<spatial::IndexTriple> position_indices = part->triangles;
   const vdk::GuestPtr<spatial::IndexTriple> uv_indices = part->texIndices;
   const vdk::GuestPtr<spatial::TexPair> uvs = part->texCoords;
+  // A part without its arrays scatters nothing; a triangle naming a vertex or a texture
+  // coordinate past its array is skipped.
+  if (vertices == 0 || position_indices.address() == 0 || uv_indices.address() == 0 ||
+      uvs.address() == 0) {
+    return 0;
+  }
+  const int32_t vertex_count = mesh->vertexCount;
+  const uint32_t uv_count = part->texCoordCount;
   uint32_t count = 0;
   for (uint32_t t = 0; t < triangles; ++t) {
     const spatial::IndexTriple corners = position_indices[t];
     const spatial::IndexTriple uv_corners = uv_indices[t];
+    bool inside = true;
+    for (uint32_t k = 0; k < 3; ++k) {
+      if (static_cast<int32_t>(corners.v[k]) >= vertex_count || uv_corners.v[k] >= uv_count) {
+        inside = false;
+      }
+    }
+    if (!inside) continue;
     for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t vertex = corners.v[k];
       const engine::transform::Vector3& p = vdk::GuestPtr<engine::transform::Vector3>(vertices)[vertex];
