@@ -260,35 +260,39 @@ TEST_F(ScatterPointsTest, ThinningByEyeDistance) {
 }
 
 TEST_F(ScatterPointsTest, PassesFollowTheFrameCountAndEndWithTheDrawingFlagClear) {
-  PlantRightTriangles(1);
+  // A part of no triangles keeps an empty cache and draws nothing: the passes stop after the
+  // first, whatever the frame count (any word); sheet materials (0x8) set full alpha.
+  PlantRightTriangles(0);
   PlantU32(kPart + 44, 0);
   struct Case {
     uint32_t frames;
     uint16_t flags;
     uint32_t passes;
-    uint32_t last_pass;
     float alpha;
   };
-  // A frame count of any size ends with the points; sheet materials (0x8) draw at full alpha.
-  const Case cases[] = {{0, 0x6, 1, 0, 0.25f},
-                        {3, 0x6, 3, 2, 0.25f},
-                        {0xFFFFFFFF, 0x6, 0xFFFFFFFF, 14, 0.25f},
-                        {2, 0xE, 2, 1, 1.0f}};
+  const Case cases[] = {{0, 0x6, 1, 0.25f},
+                        {3, 0x6, 3, 0.25f},
+                        {0xFFFFFFFF, 0x6, 0xFFFFFFFF, 0.25f},
+                        {2, 0xE, 2, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     PlantU32(kMaterial + 80, c.frames);
     PlantU16(kMaterial + 90, c.flags);
     PlantFloat(kContext + 0x5A6CC, 0.25f);
+    geometry::kScatter->pass_index = 99;
     geometry::DrawScatterSpritesAt(kPart, 1.0f);
     EXPECT_EQ(geometry::kScatter->pass_count, c.passes);
-    EXPECT_EQ(geometry::kScatter->pass_index, c.last_pass);
+    EXPECT_EQ(geometry::kScatter->pass_index, 0u);
     EXPECT_EQ(geometry::kScatter->drawing, 0);
     EXPECT_EQ(ReadFloat(kContext + 0x5A6CC), c.alpha);
+    const uint32_t cache = ReadU32(kPart + 44);
+    ASSERT_NE(cache, 0u);
+    EXPECT_EQ(ReadU32(cache + 40), 0u);
   }
 }
 
 TEST_F(ScatterPointsTest, APartBeyondTheMaximumDistanceIsSkipped) {
-  PlantRightTriangles(1);
+  PlantRightTriangles(0);
   PlantU32(kPart + 44, 0);
   PlantU32(kMaterial + 80, 3);
   geometry::kScatter->pass_count = 7;
