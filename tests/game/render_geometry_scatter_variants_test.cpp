@@ -124,6 +124,8 @@ class ScatterVariantsTest : public GraphicsTest {
   }
   const std::vector<g::RecordedDraw>& Draws() const { return g::DeviceLog(device_)->draws; }
 
+  void PlantScatterPart();
+
   uint32_t device_ = 0;
   int materials_ = 0;
 };
@@ -214,8 +216,8 @@ TEST_F(ScatterVariantsTest, AlignedSpritesTakeNewAxesWhereATriangleBegins) {
   EXPECT_EQ(v[12].y, 5.0f - 2.0f);
 }
 
-TEST_F(ScatterVariantsTest, AScatterPartIsDrawnAsOneBatchOfItsPoints) {
-  // One right triangle (0, 0), (4, 0), (0, 4) at depth 10, grid spacing 1: 15 sprites.
+// One right triangle (0, 0), (4, 0), (0, 4) at depth 10, grid spacing 1: 15 sprites.
+void ScatterVariantsTest::PlantScatterPart() {
   const float corners[3][2] = {{0, 0}, {4, 0}, {0, 4}};
   for (uint32_t k = 0; k < 3; ++k) {
     PlantFloat(kVertices + 12 * k, corners[k][0]);
@@ -240,12 +242,35 @@ TEST_F(ScatterVariantsTest, AScatterPartIsDrawnAsOneBatchOfItsPoints) {
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [](uint32_t size, uint32_t) {
     return vdk::crt::Malloc(size);  // the part's cache, on the fixture's checking heap
   });
+}
+
+TEST_F(ScatterVariantsTest, AScatterPartIsDrawnAsOneBatchOfItsPoints) {
+  PlantScatterPart();
   geometry::DrawScatterSprites(kPart);
   EXPECT_EQ(Written().size(), 60u);
   ASSERT_EQ(Draws().size(), 1u);
   EXPECT_EQ(Draws()[0].count, 90u);
   EXPECT_EQ(ReadU32(0x82CDF800 + 28), 15u);  // the drawn-point count
   EXPECT_NE(ReadU32(kPart + 44), 0u);         // the points cached on the part
+}
+
+TEST_F(ScatterVariantsTest, AQueuedItemIsDrawnWhereItsMatrixMovesIt) {
+  // The item's part (+12) is drawn, not the argument's, moved by the translation of the item's
+  // matrix (+20): 100 further away it lies beyond the maximum distance.
+  PlantScatterPart();
+  constexpr uint32_t kItem = kWork + 0x42000, kMatrix = kWork + 0x42200;
+  PlantU32(kItem + 12, kPart);
+  PlantU32(kItem + 20, kMatrix);
+  for (uint32_t i = 0; i < 16; ++i) PlantFloat(kMatrix + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+  PlantFloat(kMatrix + 56, 100.0f);
+  geometry::DrawScatterSpritesForItem(0x12345678, kItem);
+  EXPECT_TRUE(Written().empty());
+  EXPECT_EQ(ReadU32(kPart + 44), 0u);
+  PlantFloat(kMatrix + 56, 5.0f);
+  geometry::DrawScatterSpritesForItem(0x12345678, kItem);
+  const std::vector<Vertex> v = Written();
+  ASSERT_EQ(v.size(), 60u);
+  EXPECT_EQ(ReadU32(kPart + 44) != 0, true);
 }
 
 }  // namespace
