@@ -271,6 +271,12 @@ inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 inline constexpr Range kTextDrawingGlobals{0x82CDF700, 20 + 128 * 4, "render/geometry"};
 inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
 
+// ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
+inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
+
+// ---- resource/level: the surface scattering's jitter table word and its two amplitudes -------
+inline constexpr Range kSurfaceScatterWords{0x82CDFF80, 12, "resource/level"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -385,7 +391,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSharedTextureGlobals,
                                     kTexturePoolWords,
                                     kViewCameraGlobals,
-                                    kEngineFrameDuration};
+                                    kEngineFrameDuration,
+                                    kScatterGlobals,
+                                    kSurfaceScatterWords};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

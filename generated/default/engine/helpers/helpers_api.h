@@ -217,6 +217,12 @@ inline constexpr vdk::guest::Entry<0x827CC2A0, void(NodePtr node)> kPauseNodeAni
 // known as AdvanceObjectAnimation.
 inline constexpr vdk::guest::Entry<0x827CC2C0, void(NodePtr node)> kResumeNodeAnimation;
 
+// ---- Vertex colour owners
+
+// The second word of the record the owner's second word designates: for a scatter mesh's colour
+// owner its array of signed 16-bit red, green, blue, alpha per vertex. No checks.
+uint32_t GetVertexColourArray(uint32_t owner);
+
 // ---- Entries the script built-ins call
 
 // Also RefreshSceneTree.

@@ -202,6 +202,12 @@ inline constexpr vdk::guest::Entry<0x82231750,
 inline constexpr vdk::guest::Entry<0x82231950, void(uint8_t variant, int32_t duration, float weight)>
     kStartMorphTargetBlend;
 
+// ---- Attached records of objects
+
+// The word in the object's second field: the record attached to it (for a drawn node, the owner
+// of its vertex colours). No checks.
+uint32_t GetAttachedRecord(uint32_t object);
+
 // ---- Model blends (more in scene_blend_api.h) --------------------------------------------------
 
 // Stops the owner's mode-5 blends: their nodes show the base model again, their keys go, their

@@ -124,6 +124,21 @@ VDK_RECORD_OFFSET(KeyedTable, keys, 8);
 VDK_RECORD_OFFSET(KeyedTable, values, 12);
 VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 
+// A queued draw of a draw list: the leading fields, in the list's record order (the rest belongs
+// to the draw-list code).
+struct DrawListItem {
+  vdk::be_u32 kind;           // 1 mesh part, 3 facing part, 128 hook
+  vdk::be_u32 node;           // the scene walk's current draw node when queued
+  vdk::be_u32 draw_context;   // the draw-context value when queued
+  vdk::be_u32 object;         // the mesh part (kinds 1 and 3) or the hook's argument
+  vdk::be_u32 mesh;           // the render context's current mesh when queued
+  vdk::be_u32 matrix;         // the instance's world matrix (16 floats)
+  engine::transform::Transform transform;  // the draw transform when queued (lists 1 and 2)
+};
+VDK_RECORD_OFFSET(DrawListItem, object, 12);
+VDK_RECORD_OFFSET(DrawListItem, matrix, 20);
+VDK_RECORD_OFFSET(DrawListItem, transform, 24);
+
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
 

@@ -528,5 +528,38 @@ void EmptyFrameHookA();
 void EmptyFrameHookB();
 void EmptyStartupHook();
 void EmptyTableHook();
+// ---- Scatter sprites and point accumulation
+
+// Adds source_count weighted points (weight, x, y, z floats) at source, times weight, into the
+// destination_count points at destination, resampled along the index when the counts differ
+// (destination weights then sum the shares received); with equal counts every source weight
+// becomes weight. Differing counts with either one 0 do nothing.
+void AccumulateResampledPoints(uint32_t source, uint32_t destination, uint32_t source_count,
+                               uint32_t destination_count, float weight);
+
+// Draws the mesh part of the render context's current mesh as scattered sprites, with the
+// context's current material (option flag 0x4). ForItem draws the part of a queued draw item,
+// moved by the 16 floats its matrix word designates.
+void DrawScatterSprites(uint32_t part);
+void DrawScatterSpritesForItem(uint32_t part, uint32_t item);
+// 1 when the material exists and its option flags hold 0x4 and 0x8 (sheet), or 0x4 and 0x10
+// (surface-aligned).
+uint32_t IsScatterSheetMaterial(uint32_t material);
+uint32_t IsScatterAlignedMaterial(uint32_t material);
+// The four variants: each draws, as one sprite batch for the scatter sprite view, the points at
+// 0, n, 2n, ... below count (n the pass count): camera-facing billboards with a near fade; sheet
+// billboards whose texture cell advances per written point (from the clock's frame); sprites
+// standing on their triangle's normal; both. The last three skip points of state 2.
+void DrawScatterBillboards(uint32_t material, uint32_t points, uint32_t count);
+void DrawScatterSheetBillboards(uint32_t material, uint32_t points, uint32_t count);
+void DrawScatterAlignedSprites(uint32_t material, uint32_t points, uint32_t count);
+void DrawScatterAlignedSheetSprites(uint32_t material, uint32_t points, uint32_t count);
+// Appends one camera-facing quad at the position (three floats) with the colour (four floats),
+// its alpha faded near the camera; nothing when no buffer is open or it is full.
+void EmitBillboardQuad(uint32_t position, uint32_t colour);
+// The sprite axes of a scatter point: up its normal times height, right the unit of (normal x
+// the camera's viewing direction) times width (kept when that is zero).
+void ComputeSurfaceSpriteAxes(uint32_t inverse_camera, uint32_t point, float width,
+                              float height);
 
 }  // namespace tavo::render::geometry

@@ -1,0 +1,55 @@
+// Surface point scattering: points laid on a lattice of a triangle's two surface coordinates,
+// jittered by a table of random values, for the renderer's scatter sprites.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "placed_globals.h"
+#include "render/geometry/scatter_records.h"
+
+namespace tavo::resource::level {
+
+// The jitter table (kJitterTableEntries floats from the C runtime's allocator, made on the first
+// scattering and kept for the run; 0 until then) and the two jitter amplitudes of the last
+// triangle scattered.
+struct SurfaceScatterWords {
+  vdk::be_u32 jitter_table;
+  vdk::be_f32 amplitude_a;  // x, y and the fourth component
+  vdk::be_f32 amplitude_b;  // z
+};
+VDK_RECORD_SIZE(SurfaceScatterWords, 12);
+static_assert(sizeof(SurfaceScatterWords) <= placed::kSurfaceScatterWords.size);
+inline constexpr vdk::GuestPtr<SurfaceScatterWords> kSurfaceScatter{
+    placed::kSurfaceScatterWords.first};
+
+// The lattice hash covers 0..kJitterHashRange - 1; the table has four entries more, so that the
+// four read from any hash lie inside it.
+inline constexpr uint32_t kJitterHashRange = 2048;
+inline constexpr uint32_t kJitterTableEntries = kJitterHashRange + 4;
+
+// A rand() result r becomes the table value r x kJitterScale - kJitterOffset (-1 to 1).
+inline constexpr float kJitterScale = 2.0f / 32767.0f;
+inline constexpr float kJitterOffset = 1.0f;
+// The lattice hash: the low bits of (u x kHashWeightU + v x kHashWeightV) x kHashScale.
+inline constexpr float kHashWeightU = 73.0f;
+inline constexpr float kHashWeightV = 179.0f;
+inline constexpr float kHashScale = 16.0f;
+// A lattice run ends this fraction of a step past its last value; a point within kEdgeProximity
+// of either end of its segment has the edge flag (the point's state byte).
+inline constexpr float kLatticeEndFraction = 0.001f;
+inline constexpr float kEdgeProximity = 0.001f;
+
+// The jitter table index of the lattice point (u, v), 0..kJitterHashRange - 1.
+uint32_t HashLatticePoint(float u, float v);
+
+// Scatters the ScatterTriangle at triangle on the lattice of spacings du (along u) and dv (along
+// v), writing at most capacity ScatterPoint records at out (positions jittered by the two
+// amplitudes, the first-point byte 1 on the first only, the unit normal); returns how many. A
+// triangle of zero area gives none; a walk whose step no longer moves its value ends there.
+uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangle, float du,
+                               float dv, float amplitude_a, float amplitude_b);
+
+}  // namespace tavo::resource::level

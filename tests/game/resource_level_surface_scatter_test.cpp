@@ -1,0 +1,180 @@
+// Points scattered over a triangle (120-byte triangle: three positions of four floats at +0,
+// three colours at +48, three (u, v) pairs at +96) into 52-byte points (position +0, colour +16,
+// edge byte +32, first-point byte +33, normal +36): the lattice levels of u and v, interpolation
+// along the cut edges, the edge flag, the capacity bound, the first-point byte, and a jitter that
+// depends only on the lattice point.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resource/level/surface_scatter_api.h"
+#include "support/guest_test.h"
+
+namespace {
+
+using tavo::resource::level::ScatterTrianglePoints;
+
+constexpr uint32_t kTriangle = 0x82600000;
+constexpr uint32_t kPoints = 0x82601000;
+constexpr uint32_t kPointBytes = 52;
+
+struct Corner {
+  float x, y, z;
+  float r, g, b, a;
+  float u, v;
+};
+
+struct Scattered {
+  float x, y, z;
+  float r, g, b, a;
+  uint8_t edge;
+  uint8_t first;
+  float nx, ny, nz;
+};
+
+class SurfaceScatterTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    StartCheckingHeaps(4);
+  }
+  void TearDown() override {
+    StopCheckingHeaps();
+    GuestTest::TearDown();
+  }
+
+  void PlantTriangle(const Corner (&corners)[3]) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      const Corner& c = corners[k];
+      PlantFloat(kTriangle + 16 * k, c.x);
+      PlantFloat(kTriangle + 16 * k + 4, c.y);
+      PlantFloat(kTriangle + 16 * k + 8, c.z);
+      PlantFloat(kTriangle + 16 * k + 12, 0.0f);
+      PlantFloat(kTriangle + 48 + 16 * k, c.r);
+      PlantFloat(kTriangle + 48 + 16 * k + 4, c.g);
+      PlantFloat(kTriangle + 48 + 16 * k + 8, c.b);
+      PlantFloat(kTriangle + 48 + 16 * k + 12, c.a);
+      PlantFloat(kTriangle + 96 + 8 * k, c.u);
+      PlantFloat(kTriangle + 100 + 8 * k, c.v);
+    }
+  }
+  Scattered Point(uint32_t i) const {
+    const uint32_t at = kPoints + kPointBytes * i;
+    return {ReadFloat(at),      ReadFloat(at + 4),  ReadFloat(at + 8),  ReadFloat(at + 16),
+            ReadFloat(at + 20), ReadFloat(at + 24), ReadFloat(at + 28), ReadU8(at + 32),
+            ReadU8(at + 33),    ReadFloat(at + 36), ReadFloat(at + 40), ReadFloat(at + 44)};
+  }
+};
+
+// A right triangle whose surface coordinates are its x and y: corners (0, 0), (4, 0), (0, 4),
+// red, green and blue.
+constexpr Corner kRightTriangle[3] = {{0, 0, 0, 1, 0, 0, 1, 0, 0},
+                                      {4, 0, 0, 0, 1, 0, 1, 4, 0},
+                                      {0, 4, 0, 0, 0, 1, 1, 0, 4}};
+
+TEST_F(SurfaceScatterTest, AUnitGridOverARightTriangle) {
+  PlantTriangle(kRightTriangle);
+  const uint32_t n = ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
+  // Level u = L cuts the triangle from v = 0 to v = 4 - L; the points lie at whole v in that run.
+  // Level 4 cuts it in one point, whose two cuts have the same v (the later edge's is the low).
+  struct Expected {
+    float x, y;
+    uint8_t edge;
+  };
+  const std::vector<Expected> expected = {
+      {0, 0, 1}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 1}, {1, 0, 1}, {1, 1, 0}, {1, 2, 0},
+      {1, 3, 1}, {2, 0, 1}, {2, 1, 0}, {2, 2, 1}, {3, 0, 1}, {3, 1, 1}, {4, 0, 1}};
+  ASSERT_EQ(n, expected.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const Scattered p = Point(i);
+    const float x = expected[i].x;
+    const float y = expected[i].y;
+    EXPECT_NEAR(p.x, x, 1e-6f);
+    EXPECT_NEAR(p.y, y, 1e-6f);
+    EXPECT_EQ(p.z, 0.0f);
+    // The colour is the barycentric blend of the corners: red (1 - x/4 - y/4), green x/4, blue y/4.
+    EXPECT_NEAR(p.r, 1.0f - x / 4 - y / 4, 1e-6f);
+    EXPECT_NEAR(p.g, x / 4, 1e-6f);
+    EXPECT_NEAR(p.b, y / 4, 1e-6f);
+    EXPECT_NEAR(p.a, 1.0f, 1e-6f);
+    EXPECT_EQ(p.edge, expected[i].edge);
+    EXPECT_EQ(p.first, i == 0 ? 1 : 0);
+    EXPECT_EQ(p.nx, 0.0f);
+    EXPECT_EQ(p.ny, 0.0f);
+    EXPECT_EQ(p.nz, 1.0f);
+  }
+}
+
+TEST_F(SurfaceScatterTest, TheCapacityBoundsThePointsWritten) {
+  PlantTriangle(kRightTriangle);
+  for (uint32_t capacity : {0u, 1u, 3u, 7u}) {
+    SCOPED_TRACE(capacity);
+    for (uint32_t i = 0; i < 16; ++i) PlantU8(kPoints + kPointBytes * i + 33, 0xEE);
+    const uint32_t n =
+        ScatterTrianglePoints(kPoints, capacity, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(n, capacity);
+    for (uint32_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(ReadU8(kPoints + kPointBytes * i + 33), i < n ? (i == 0 ? 1 : 0) : 0xEE) << i;
+    }
+  }
+}
+
+TEST_F(SurfaceScatterTest, AFlatTriangleGivesNoPointsAndKeepsTheAmplitudes) {
+  constexpr Corner kLine[3] = {
+      {0, 0, 0, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 0}, {2, 2, 2, 1, 1, 1, 1, 0, 1}};
+  PlantTriangle(kRightTriangle);
+  ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 0.5f, 0.25f);
+  PlantTriangle(kLine);
+  EXPECT_EQ(ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 3.0f, 4.0f), 0u);
+  EXPECT_EQ(tavo::resource::level::kSurfaceScatter->amplitude_a, 0.5f);
+  EXPECT_EQ(tavo::resource::level::kSurfaceScatter->amplitude_b, 0.25f);
+}
+
+TEST_F(SurfaceScatterTest, APointOnASharedEdgeGetsTheSameJitterFromBothTriangles) {
+  // Two triangles of a square share the diagonal from (0, 4) to (4, 0); its lattice points are
+  // scattered by both with the same displacement.
+  constexpr Corner kUpper[3] = {{4, 0, 0, 1, 1, 1, 1, 4, 0},
+                                {4, 4, 0, 1, 1, 1, 1, 4, 4},
+                                {0, 4, 0, 1, 1, 1, 1, 0, 4}};
+  auto collect = [&](const Corner (&corners)[3]) {
+    PlantTriangle(corners);
+    const uint32_t n = ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 0.125f, 0.0625f);
+    std::vector<Scattered> points;
+    for (uint32_t i = 0; i < n; ++i) points.push_back(Point(i));
+    return points;
+  };
+  const std::vector<Scattered> lower = collect(kRightTriangle);
+  const std::vector<Scattered> upper = collect(kUpper);
+  int shared = 0;
+  bool any_moved = false;
+  for (const Scattered& a : lower) {
+    for (const Scattered& b : upper) {
+      // A lattice point of the diagonal (x + y = 4 before a jitter of at most 0.125) made by both.
+      if (std::abs(a.x - b.x) < 0.3f && std::abs(a.y - b.y) < 0.3f &&
+          std::round(a.x) + std::round(a.y) == 4.0f) {
+        ++shared;
+        EXPECT_NEAR(a.x, b.x, 1e-6f);
+        EXPECT_NEAR(a.y, b.y, 1e-6f);
+        EXPECT_EQ(a.z, b.z);
+        if (a.z != 0.0f) any_moved = true;
+      }
+    }
+  }
+  EXPECT_EQ(shared, 5);  // (0, 4), (1, 3), (2, 2), (3, 1), (4, 0)
+  EXPECT_TRUE(any_moved);
+}
+
+TEST_F(SurfaceScatterTest, AWalkWhoseStepNoLongerMovesItsValueEnds) {
+  // At 1e8 a step of one is below the float spacing: the walk of u levels stops there.
+  constexpr Corner kFar[3] = {{0, 0, 0, 1, 1, 1, 1, 1e8f, 0},
+                              {4, 0, 0, 1, 1, 1, 1, 1e8f + 64.0f, 0},
+                              {0, 4, 0, 1, 1, 1, 1, 1e8f, 4}};
+  PlantTriangle(kFar);
+  const uint32_t n = ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
+  EXPECT_LE(n, 100u);
+}
+
+}  // namespace
