@@ -268,7 +268,7 @@ inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 // The font words and the glyph table of the debug text (a table of the console image whose
 // address is not known: start-up code or a test fills it), and the shared 512 x 512 texture's
 // record, material and word.
-inline constexpr Range kTextDrawingGlobals{0x82CDF700, 20 + 128 * 4, "render/geometry"};
+inline constexpr Range kTextDrawingGlobals{0x82CDE940, 20 + 128 * 4, "render/geometry"};
 inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
 
 // ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
@@ -378,6 +378,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
+                                    kTextDrawingGlobals,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,
@@ -386,7 +387,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSecondSamplerSource,
                                     kMaterialClock,
                                     kFontWords,
-                                    kTextDrawingGlobals,
                                     kSpriteBatchWords,
                                     kSharedTextureGlobals,
                                     kTexturePoolWords,

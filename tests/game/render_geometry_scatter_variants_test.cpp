@@ -3,7 +3,6 @@
 // advancing per written point, the surface-aligned axes renewed per triangle, and a whole draw
 // of a scatter part. (52-byte points: position +0, colour +16, state +32, first-of-triangle +33,
 // normal +36; 24-byte sprite vertices.)
-#if __has_include("render/geometry/sprite_batch_records.h")
 
 #include <cmath>
 #include <cstdint>
@@ -275,4 +274,3 @@ TEST_F(ScatterVariantsTest, AQueuedItemIsDrawnWhereItsMatrixMovesIt) {
 
 }  // namespace
 
-#endif

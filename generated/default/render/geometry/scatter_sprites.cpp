@@ -9,10 +9,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/transform/transform_api.h"
+#include "render/core/camera_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/geometry/scatter_internal.h"
 #include "render/geometry/scatter_records.h"
+#include "render/geometry/sprite_batch_records.h"
 
 namespace tavo::render::geometry {
 
@@ -55,15 +58,6 @@ SpriteCell SpriteSheetCell(const SpriteSheet& sheet, uint32_t frame) {
   return cell;
 }
 
-}  // namespace tavo::render::geometry
-
-#if __has_include("render/geometry/sprite_batch_records.h")
-
-#include "engine/transform/transform_api.h"
-#include "render/core/camera_records.h"
-#include "render/geometry/sprite_batch_records.h"
-
-namespace tavo::render::geometry {
 namespace {
 
 using engine::transform::Vector3;
@@ -296,21 +290,3 @@ void ComputeSurfaceSpriteAxes(uint32_t inverse_camera, uint32_t point_address, f
 
 }  // namespace tavo::render::geometry
 
-#else  // the sprite batch is not part of this tree yet: the variants draw nothing
-
-namespace tavo::render::geometry {
-
-float ScatterEyeDistance(uint32_t /*point*/) {
-  return kScatterMaxDistance + kScatterMaxDistance;
-}
-void SetScatterDrawCount(uint32_t /*count*/) {}
-void EmitBillboardQuad(uint32_t /*position*/, uint32_t /*colour*/) {}
-void DrawScatterBillboards(uint32_t, uint32_t, uint32_t) {}
-void DrawScatterSheetBillboards(uint32_t, uint32_t, uint32_t) {}
-void DrawScatterAlignedSprites(uint32_t, uint32_t, uint32_t) {}
-void DrawScatterAlignedSheetSprites(uint32_t, uint32_t, uint32_t) {}
-void ComputeSurfaceSpriteAxes(uint32_t, uint32_t, float, float) {}
-
-}  // namespace tavo::render::geometry
-
-#endif
