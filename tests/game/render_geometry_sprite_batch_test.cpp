@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -627,6 +628,27 @@ TEST_F(PointListTest, FinHeightsDrawOneRandPerActivePoint) {
     }
   }
   EXPECT_EQ(vdk::crt::Rand(), 6334) << "two rand() calls in all";
+}
+
+TEST_F(PointListTest, PassesStopAtAFullBufferWithWholeFinPairs) {
+  struct Case {
+    uint32_t points;
+    std::vector<std::pair<uint32_t, uint32_t>> draws;  // start, count
+    uint32_t vertices;
+  };
+  // 7,501 sprites fill the buffer: no fin is written. 3,751 sprites leave room for 3,749 quads:
+  // 1,874 whole fin pairs, the last quad of room unused.
+  const Case cases[] = {{7501, {{0, 45000}}, 30000}, {3751, {{0, 22506}, {22506, 22488}}, 29996}};
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < c.points; ++i) Plant(i, {1, 2, 3}, {1, 0, 0}, {1, 0, 0}, 1);
+    kResetSpriteBatch();
+    const size_t before = Draws().size();
+    kDrawPointListQuads(kView, kParticles, c.points, kSourceMaterial, kSourceMaterial, 2.0f, 0.5f);
+    ASSERT_EQ(Draws().size() - before, c.draws.size()) << c.points;
+    for (size_t d = 0; d < c.draws.size(); ++d)
+      ExpectDraw(before + d, c.draws[d].first, c.draws[d].second);
+    EXPECT_EQ(WritePointer(), BufferData(SlotBuffer(Slot())) + 24 * c.vertices) << c.points;
+  }
 }
 
 TEST_F(PointListTest, NoBufferNoQuads) {
