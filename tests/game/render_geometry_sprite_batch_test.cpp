@@ -204,6 +204,15 @@ TEST_F(SpriteBatchTest, QuadIndicesRepeatTheQuadPatternAndWrapAtSixteenBits) {
   }
 }
 
+TEST_F(SpriteBatchTest, BuffersWhoseByteLengthWouldWrapAreRefused) {
+  // 48 x 0x05555556 and 24 x 0x0AAAAAAB wrap to 32 and 8 bytes: a buffer of that size would be
+  // written far past its end.
+  EXPECT_EQ(kCreateQuadIndexBuffer(0x05555556), 0u);
+  EXPECT_EQ(kCreateQuadIndexBuffer(0xFFFFFFFF), 0u);
+  EXPECT_EQ(CreateSpriteVertexBuffer(0x0AAAAAAB), 0u);
+  EXPECT_EQ(CreateSpriteVertexBuffer(0xFFFFFFFF), 0u);
+}
+
 TEST_F(SpriteBatchTest, BatchesAcrossTheBufferSwitch) {
   ASSERT_EQ(Slot(), 0u);
   kResetSpriteBatch();
