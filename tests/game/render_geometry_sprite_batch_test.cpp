@@ -620,6 +620,7 @@ TEST_F(PointListTest, FinHeightsDrawOneRandPerActivePoint) {
   Plant(0, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 1);
   Plant(1, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 0);  // inactive: draws no rand()
   Plant(2, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 1);
+  const uint32_t seed = vdk::crt::RandSeed();
   vdk::crt::Srand(1);  // rand() gives 41, then 18467
   kDrawPointListQuads(kView, kParticles, 3, kSourceMaterial, kSourceMaterial, 2.0f, 0.5f);
   ASSERT_EQ(Draws().size(), 2u);
@@ -637,6 +638,7 @@ TEST_F(PointListTest, FinHeightsDrawOneRandPerActivePoint) {
     }
   }
   EXPECT_EQ(vdk::crt::Rand(), 6334) << "two rand() calls in all";
+  vdk::crt::Srand(seed);
 }
 
 TEST_F(PointListTest, PassesStopAtAFullBufferWithWholeFinPairs) {
