@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/random.h>
 #include <vdkruntime/graphics/recording.h>
 
 #include "render/geometry/geometry_api.h"
@@ -200,6 +202,15 @@ TEST_F(SpriteBatchTest, QuadIndicesRepeatTheQuadPatternAndWrapAtSixteenBits) {
     EXPECT_EQ(ReadU16(at + 2 * (6 * 16383 + i)), last[i]);
     EXPECT_EQ(ReadU16(at + 2 * (6 * 16384 + i)), wrapped[i]);
   }
+}
+
+TEST_F(SpriteBatchTest, BuffersWhoseByteLengthWouldWrapAreRefused) {
+  // 48 x 0x05555556 and 24 x 0x0AAAAAAB wrap to 32 and 8 bytes: a buffer of that size would be
+  // written far past its end.
+  EXPECT_EQ(kCreateQuadIndexBuffer(0x05555556), 0u);
+  EXPECT_EQ(kCreateQuadIndexBuffer(0xFFFFFFFF), 0u);
+  EXPECT_EQ(CreateSpriteVertexBuffer(0x0AAAAAAB), 0u);
+  EXPECT_EQ(CreateSpriteVertexBuffer(0xFFFFFFFF), 0u);
 }
 
 TEST_F(SpriteBatchTest, BatchesAcrossTheBufferSwitch) {
@@ -460,6 +471,63 @@ TEST_F(SpriteBatchTest, CameraFacingBatchCopiesTheMaterialAndTakesTheCameraAxes)
   EXPECT_EQ(materials_, 2);
 }
 
+TEST_F(SpriteBatchTest, ForgottenBuffersLeaveNothingOpenForWriting) {
+  PlantParticle(0, 1.0f, 2.0f, 3.0f, 255.0f, false);
+  kOpenSpriteBatch();
+  const uint32_t old_data = BufferData(SlotBuffer(0));
+  ForgetEffectBuffers();
+  // A drawer that does not open the batch finds no buffer: nothing is written into the forgotten
+  // buffer and nothing is drawn from the empty slot.
+  EXPECT_EQ(WritePointer(), 0u);
+  EXPECT_FALSE(AppendMarkedQuad(0xBAD));
+  kDrawFacingParticleSprites(kView, kParticles, 1, kSourceMaterial, 1.0f, 1.0f);
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_EQ(ReadU32(old_data + 12), 0u);
+  // The next opener makes a new buffer and writing goes on there.
+  kOpenSpriteBatch();
+  ASSERT_NE(SlotBuffer(0), 0u);
+  EXPECT_EQ(WritePointer(), BufferData(SlotBuffer(0)));
+  kDrawFacingParticleSprites(kView, kParticles, 1, kSourceMaterial, 1.0f, 1.0f);
+  ExpectDraw(0, 0, 6);
+}
+
+TEST_F(SpriteBatchTest, AxialDrawerMakesTheEmptySlotsBuffersButOpensNone) {
+  PlantParticle(0, 0.0f, 0.0f, 0.0f, 255.0f, false);
+  PlantFloat(kParticles + 20, 1.0f);
+  // No batch material yet: the drawer makes the slot's buffers and one material.
+  kDrawAxialParticleSprites(kView, kParticles, 1, kSourceMaterial, 1.0f, 1.0f);
+  const uint32_t indices = ReadU32(kIndexBufferWord);
+  EXPECT_NE(SlotBuffer(0), 0u);
+  EXPECT_NE(indices, 0u);
+  EXPECT_EQ(materials_, 1);
+  EXPECT_EQ(WritePointer(), 0u) << "the drawer does not open the batch";
+  EXPECT_TRUE(Draws().empty());
+  // The other slot: its buffer and a new index buffer, the batch material kept.
+  kResetSpriteBatch();
+  kDrawAxialParticleSprites(kView, kParticles, 1, kSourceMaterial, 1.0f, 1.0f);
+  EXPECT_NE(SlotBuffer(1), 0u);
+  EXPECT_NE(ReadU32(kIndexBufferWord), indices);
+  EXPECT_EQ(materials_, 1);
+  EXPECT_TRUE(Draws().empty());
+}
+
+TEST_F(SpriteBatchTest, AxialUnitDirectionSumsItsSquaresFused) {
+  // A direction whose length differs in the last bit when the squares are summed unfused (or
+  // fused in the other order).
+  const float u[3] = {0x1.00068ep+0f, 0x1.666a76p-1f, 0x1.333538p-2f};
+  PlantParticle(0, 0.0f, 0.0f, 0.0f, 255.0f, false);
+  for (uint32_t k = 0; k < 3; ++k) PlantFloat(kParticles + 16 + 4 * k, u[k]);
+  kDrawAxialParticleSprites(kView, kParticles, 1, kSourceMaterial, 1.0f, 1.0f);
+  const float sum = std::fma(u[2], u[2], std::fma(u[1], u[1], u[0] * u[0]));
+  const float s = 1.0f / std::sqrt(sum);
+  const float plain = 1.0f / std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  ASSERT_NE(s, plain) << "the direction no longer tells the sums apart";
+  for (uint32_t k = 0; k < 3; ++k)
+    EXPECT_EQ(std::bit_cast<uint32_t>(ReadFloat(kAxisUp + 4 * k)),
+              std::bit_cast<uint32_t>(u[k] * s))
+        << k;
+}
+
 TEST_F(SpriteBatchTest, DistanceFromTheViewer) {
   PlantTranslation(kViewTransform, 1.0f, 2.0f, 3.0f);  // the viewer at (-1, -2, -3)
   PlantFloat(kPoint, 2.0f);
@@ -544,6 +612,53 @@ TEST_F(PointListTest, SpritesThenFinsOfTheActivePoints) {
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.y, b.y);
     EXPECT_EQ(a.z, b.z);
+  }
+}
+
+TEST_F(PointListTest, FinHeightsDrawOneRandPerActivePoint) {
+  PlantFloat(0x82009F18, 0x1p-15f);  // rand() x 2^-15
+  Plant(0, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 1);
+  Plant(1, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 0);  // inactive: draws no rand()
+  Plant(2, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 1);
+  const uint32_t seed = vdk::crt::RandSeed();
+  vdk::crt::Srand(1);  // rand() gives 41, then 18467
+  kDrawPointListQuads(kView, kParticles, 3, kSourceMaterial, kSourceMaterial, 2.0f, 0.5f);
+  ASSERT_EQ(Draws().size(), 2u);
+  ExpectDraw(1, 12, 24);
+  // h = 2 x -1 + rand() x (2 - 2 x -1) x 2^-15: -2 + 41 / 8192, then -2 + 18467 / 8192.
+  const float heights[2] = {-16343.0f / 8192.0f, 2083.0f / 8192.0f};
+  const uint32_t data = BufferData(SlotBuffer(0));
+  for (uint32_t point = 0; point < 2; ++point) {
+    for (uint32_t fin = 0; fin < 2; ++fin) {
+      const uint32_t quad = data + 96 * (2 + 2 * point + fin);
+      EXPECT_EQ(ReadVertex(quad + 24 * 0).z, 0.0f);
+      EXPECT_EQ(ReadVertex(quad + 24 * 1).z, 0.0f);
+      EXPECT_EQ(ReadVertex(quad + 24 * 2).z, heights[point]) << point << fin;
+      EXPECT_EQ(ReadVertex(quad + 24 * 3).z, heights[point]) << point << fin;
+    }
+  }
+  EXPECT_EQ(vdk::crt::Rand(), 6334) << "two rand() calls in all";
+  vdk::crt::Srand(seed);
+}
+
+TEST_F(PointListTest, PassesStopAtAFullBufferWithWholeFinPairs) {
+  struct Case {
+    uint32_t points;
+    std::vector<std::pair<uint32_t, uint32_t>> draws;  // start, count
+    uint32_t vertices;
+  };
+  // 7,501 sprites fill the buffer: no fin is written. 3,751 sprites leave room for 3,749 quads:
+  // 1,874 whole fin pairs, the last quad of room unused.
+  const Case cases[] = {{7501, {{0, 45000}}, 30000}, {3751, {{0, 22506}, {22506, 22488}}, 29996}};
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < c.points; ++i) Plant(i, {1, 2, 3}, {1, 0, 0}, {1, 0, 0}, 1);
+    kResetSpriteBatch();
+    const size_t before = Draws().size();
+    kDrawPointListQuads(kView, kParticles, c.points, kSourceMaterial, kSourceMaterial, 2.0f, 0.5f);
+    ASSERT_EQ(Draws().size() - before, c.draws.size()) << c.points;
+    for (size_t d = 0; d < c.draws.size(); ++d)
+      ExpectDraw(before + d, c.draws[d].first, c.draws[d].second);
+    EXPECT_EQ(WritePointer(), BufferData(SlotBuffer(Slot())) + 24 * c.vertices) << c.points;
   }
 }
 

@@ -209,8 +209,8 @@ inline constexpr vdk::guest::Entry<0x821D3020, void()> kResetSpriteBatch;
 // The next quad of the open buffer (counts and write pointer advanced past it), or null when no
 // buffer is open or the buffer is full: the caller then writes nothing.
 vdk::GuestPtr<SpriteQuad> NextSpriteQuad();
-// Forgets both vertex buffers and the quad index buffer (nothing is released), so that the next
-// opener makes new ones.
+// Forgets both vertex buffers and the quad index buffer (nothing is released) and leaves no
+// buffer open for writing, so that the next opener makes new ones.
 void ForgetEffectBuffers();
 
 // Opens a batch of camera-facing quads for the view: the current material copied into the batch

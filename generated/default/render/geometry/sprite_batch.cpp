@@ -168,6 +168,9 @@ void ForgetEffectBuffers() {
   kSpriteVertexBuffers->slot[0] = 0;
   kSpriteVertexBuffers->slot[1] = 0;
   *kSpriteIndexBuffer = 0;
+  // Nothing stays open for writing: a writer before the next opener would write into the
+  // forgotten buffer and its flush draw from the empty slot.
+  SetSpriteWritePointer(0);
 }
 
 }  // namespace tavo::render::geometry
