@@ -114,9 +114,17 @@ struct HostCache {
   };
   std::array<Sampler, 8> samplers;
 };
+// A mesh's per-pass override table and its disable byte.
+struct HostMesh {
+  const uint32_t* pass_table;
+  uint8_t overrides_disabled;
+};
 struct HostContext {
   uint32_t render_mask, render_flags, draw_flags;
+  const HostMesh* mesh;
   const HostMaterial* material;
+  const void* second_colours;
+  const HostTexture* final_texture;
   uint32_t final_done, translucent_texture, draw_mode;
   float render_alpha;
   uint32_t object_params_flag;
@@ -216,6 +224,11 @@ class HostRules {
     stage = &context.material->stages[0];
     return *stage;
   }
+  bool MeshOverrides(uint32_t pass) const {
+    const HostMesh* mesh = context.mesh;
+    return mesh != nullptr && mesh->pass_table != nullptr && mesh->overrides_disabled == 0 &&
+           mesh->pass_table[pass] != 0;
+  }
   void DrawParams() { context.render_flags = context.material->render_flags & context.render_mask; }
 
   void RenderStates() {
@@ -242,6 +255,7 @@ class HostRules {
     } else if (st.mode == 3) {
       UpdateSceneConstants();
       Blend(0, st.param == 2 ? 1 : 0, 6, 7);
+      if (MeshOverrides(0)) Blend(0, 1, 6, 7);
     } else {
       UpdateSceneConstants();
       Blend(0, 1, 6, 7);
@@ -302,7 +316,8 @@ class HostRules {
     if (context.draw_mode != 0) context.draw_mode = 3;
     const uint8_t m = st.mode;
     const bool defer = (has && (m == 0 || m == 1 || m == 3 || m == 5)) ||
-                       ((context.render_flags & 8) == 0 && context.render_alpha < opaque_alpha);
+                       ((context.render_flags & 8) == 0 && context.render_alpha < opaque_alpha) ||
+                       MeshOverrides(0);
     if (defer) {
       context.draw_flags |= 0x8000;
       if (has && (st.texture->flags & 8) == 0) context.translucent_texture = 1;
@@ -344,7 +359,7 @@ class HostRules {
     if (m != 11) UpdateSceneConstants();
   }
 
-  int NextPass() {
+  int NextPass(uint32_t pass) {
     const HostStage* first = &context.material->stages[0];
     size_t index = static_cast<size_t>(stage - first);
     while ((stage->motion & 0x40) != 0 && index + 1 < 4) {
@@ -366,6 +381,7 @@ class HostRules {
           break;
         case 2:
           Blend(0, 0, 1, 0);
+          if (MeshOverrides(pass)) Blend(0, 1, 6, 7);
           break;
         case 3:
           Blend(0, stage->param == 2 ? 1 : 0, 6, 7);
@@ -385,6 +401,18 @@ class HostRules {
         SceneConstants();
       }
       BindStage(*stage);
+      return 1;
+    }
+    if (context.second_colours != nullptr && context.final_done == 0 && stage->texture != nullptr &&
+        context.final_texture != nullptr) {
+      if (stage->mode == 8 && depth_equal == 0) {
+        Render(g::rs::kDepthFunction, 2);
+        depth_equal = 1;
+      }
+      Blend(0, 1, 8, 4);
+      Bind(0, context.final_texture->gpu);
+      Address(0, 2, 2);
+      context.final_done = 1;
       return 1;
     }
     if (depth_equal != 0) {
@@ -502,7 +530,7 @@ class MaterialMix {
           break;
         default:
           host_.RenderStates();
-          for (int pass = 1; host_.NextPass() != 0; ++pass)
+          for (uint32_t pass = 1; host_.NextPass(pass) != 0; ++pass)
             ++passes;
           break;
       }

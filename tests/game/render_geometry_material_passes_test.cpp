@@ -139,6 +139,56 @@ TEST_F(MaterialPassTest, TheFinalPassMultipliesTheSecondColourTextureOnce) {
   EXPECT_EQ(ApplyNextMaterialPass(2, kBuffers), 0);
 }
 
+// The final pass after a cut-out stage touches only what that stage left: depth compare EQUAL,
+// restored by the call that ends the sequence.
+TEST_F(MaterialPassTest, TheFinalPassAfterACutOutStageComparesDepthForEquality) {
+  PlantStage(0, kTextureRecordA, 8);
+  PlantU32(kContext + kCtxSecondColours, kArea + 0x66000);
+  PlantU32(kContext + kCtxFinalTexture, kFinalRecord);
+  StartSequence();
+  EXPECT_EQ(ApplyNextMaterialPass(1, kBuffers), 1);
+  const g::BoundState& s = Draw();
+  EXPECT_EQ(Rs(s, kDepthFunction), g::cmp::kEqual);
+  EXPECT_EQ(s.textures[0], gpu_final_);
+  EXPECT_EQ(ReadU8(kDepthEqualFlag), 1u);
+  EXPECT_EQ(ApplyNextMaterialPass(2, kBuffers), 0);
+  EXPECT_EQ(Device(kDepthFunction), g::cmp::kLessEqual);
+  EXPECT_EQ(ReadU8(kDepthEqualFlag), 0u);
+}
+
+// A further stage uploads the object's scene constants once: only when the object-parameter
+// flag is set and they are not on the device yet.
+TEST_F(MaterialPassTest, AFurtherStageUploadsTheObjectConstantsOnce) {
+  constexpr uint32_t kBlock = kArea + 0x67000;
+  constexpr uint32_t kC4 = graphics_record::kVertexConstants + 16 * 4;
+  struct Case {
+    const char* what;
+    uint32_t flag;
+    uint16_t uploaded;
+    bool upload;
+  };
+  const Case cases[] = {
+      {"flag set, not uploaded", 1, 0, true},
+      {"flag clear", 0, 0, false},
+      {"already uploaded", 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantStage(0, kTextureRecordA, 2, 0, kChain);
+    PlantStage(1, kTextureRecordB, 0);
+    PlantU32(kContext + kCtxObjectParams, kBlock);
+    PlantU32(kContext + kCtxObjectFlag, c.flag);
+    PlantU16(kSceneWords, c.uploaded);
+    PlantFloat(kSceneWords + 4, 3.0f);
+    PlantFloat(device_ + kC4 + 4, -1.0f);
+    StartSequence();
+    EXPECT_EQ(ApplyNextMaterialPass(1, kBuffers), 1);
+    EXPECT_EQ(ReadU16(kSceneWords), c.upload || c.uploaded != 0 ? 1u : 0u);
+    EXPECT_EQ(ReadFloat(device_ + kC4 + 4), c.upload ? 3.0f : -1.0f);
+    if (c.upload) EXPECT_EQ(ReadFloat(device_ + kC4), 1.0f) << "c4.x: object values";
+  }
+}
+
 TEST_F(MaterialPassTest, TheFinalPassNeedsEveryCondition) {
   struct Case {
     const char* what;

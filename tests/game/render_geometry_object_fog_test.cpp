@@ -118,6 +118,46 @@ TEST_F(ObjectFogTest, AnUnchangedBlockIsNotRecomputedButTheConstantsAreRefreshed
   EXPECT_EQ(ReadFloat(device_ + kC4 + 4), 6.0f);
 }
 
+// The material applications refresh the enabled block through the scene constants: the fog
+// values are derived from it (its colour clamped in place, c4 carrying its depth range), black
+// for the additive modes.
+TEST_F(ObjectFogTest, MaterialApplicationsDeriveTheFogOfTheEnabledBlock) {
+  struct Case {
+    const char* what;
+    bool submitted;  // the submitted draw's immediate states, else the replayed item's
+    uint8_t mode;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"submitted, opaque", true, 2, 0x00FF3F00},
+      {"submitted, additive 2D", true, 11, 0},
+      {"replayed, translucent", false, 3, 0x00FF3F00},
+      {"replayed, additive", false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantBlock(4.0f, 8.0f, 0.0f, 10.0f, 1.5f, 0.25f, -1.0f);
+    PlantU32(kContext + kCtxObjectParams, kBlock);
+    PlantU32(kContext + kCtxLastObjectParams, kBlock);
+    PlantU32(kContext + kCtxObjectFlag, 1);
+    PlantU32(kContext + kCtxFlags, 0xFFFFFFFF);
+    PlantU32(kFogValues + 8, 0xDEADBEEF);
+    PlantU32(kSceneY, 0);
+    PlantStage(0, kTextureRecordA, c.mode);
+    if (c.submitted) {
+      kApplyMaterialImmediateStates();
+      EXPECT_EQ(ReadU32(kContext + kCtxDrawFlags) & 0x8000, 0u);
+    } else {
+      kApplyMaterialRenderStates();
+    }
+    EXPECT_EQ(ReadU32(kFogValues + 8), c.colour);
+    EXPECT_EQ(ReadFloat(kBlock + 20), 1.0f);
+    EXPECT_EQ(ReadFloat(kBlock + 28), 0.0f);
+    EXPECT_EQ(ReadFloat(device_ + kC4 + 4), 4.0f) << "c4.y: the fog start";
+    EXPECT_EQ(ReadFloat(device_ + kC4 + 8), 8.0f) << "c4.z: the fog end";
+  }
+}
+
 TEST_F(ObjectFogTest, RestoringTwiceRefreshesTheConstantsOnce) {
   PlantFloat(kSceneY, 2.0f);
   PlantU16(kSceneWords, 1);

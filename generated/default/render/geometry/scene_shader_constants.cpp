@@ -34,9 +34,12 @@ uint32_t ZeroWord() {
   return *image::kZero.As<vdk::be_u32>();
 }
 
-// The block's processing before an upload (the fog code derives the scene constants and clamps
-// the block's colour there); the upload itself reads what it left.
-void ProcessBlock(uint32_t /*block*/, int32_t /*variant*/) {}
+// The block's processing before an upload: the fog values and the scene constants' depth range
+// derived from it, its colour clamped in place (black fog for the additive variant); the upload
+// itself reads what it left.
+void ProcessBlock(uint32_t block, int32_t variant) {
+  SetFogParameters(block, variant);
+}
 
 }  // namespace
 
