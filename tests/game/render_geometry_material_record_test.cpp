@@ -399,6 +399,70 @@ TEST_F(MaterialRecordTest, LoopedFrameListsEndEveryWalk) {
   EXPECT_EQ(ReadU32(m + 80), 0xFFFFFFF1u);
 }
 
+// Frame lists from level data: a head or link that leads out of guest memory ends every walk
+// there (nothing is read or written through it), and the count bounds the reads of a longer list.
+TEST_F(MaterialRecordTest, FrameWalksEndAtLinksOutOfGuestMemory) {
+  constexpr uint32_t kOutside = 0xF0000000u;
+  constexpr uint32_t kA = 0x82630000, kB = 0x82630010;
+  constexpr uint32_t kTexA = 0x82611000, kTexB = 0x82612000;
+  {
+    const uint32_t m = NewMaterial();
+    PlantU32(m + 72, kOutside);
+    PlantU32(m + 80, 3);
+    PlantU32(kVector, 0x1234);
+    geometry::GetMaterialFrame(m, 0, kVector, kVector + 4);
+    EXPECT_EQ(ReadU32(kVector), 0u);
+    geometry::RemoveMaterialFrame(m, 0);
+    geometry::RemoveMaterialFrame(m, 1);
+    EXPECT_EQ(ReadU32(m + 72), kOutside);
+    EXPECT_EQ(ReadU32(m + 80), 3u);
+    // An insertion past the head becomes the head instead.
+    geometry::InsertMaterialFrame(m, 2, kTexture, 1.0f);
+    const uint32_t head = ReadU32(m + 72);
+    EXPECT_EQ(ReadU32(head), kTexture);
+    EXPECT_EQ(ReadU32(head + 8), kOutside);
+    EXPECT_EQ(ReadU32(m + 76), head);
+    EXPECT_EQ(ReadU32(m + 80), 4u);
+  }
+  {
+    const uint32_t m = NewMaterial();
+    PlantU32(kA, kTexA);
+    PlantU32(kA + 8, kOutside);
+    PlantU32(m + 72, kA);
+    PlantU32(m + 80, 4);
+    geometry::GetMaterialFrame(m, 0, kVector, kVector + 4);
+    EXPECT_EQ(ReadU32(kVector), kTexA);
+    for (const uint32_t index : {1u, 2u}) {
+      PlantU32(kVector, 0x1234);
+      geometry::GetMaterialFrame(m, index, kVector, kVector + 4);
+      EXPECT_EQ(ReadU32(kVector), 0u) << index;
+      geometry::RemoveMaterialFrame(m, index);
+      EXPECT_EQ(ReadU32(kA + 8), kOutside) << index;
+      EXPECT_EQ(ReadU32(m + 80), 4u) << index;
+    }
+    // Appended after the last readable frame, before the link it had.
+    geometry::InsertMaterialFrame(m, 3, kTexture, 1.0f);
+    const uint32_t added = ReadU32(kA + 8);
+    EXPECT_NE(added, kOutside);
+    EXPECT_EQ(ReadU32(added), kTexture);
+    EXPECT_EQ(ReadU32(added + 8), kOutside);
+    EXPECT_EQ(ReadU32(m + 72), kA);
+    EXPECT_EQ(ReadU32(m + 80), 5u);
+  }
+  {
+    const uint32_t m = NewMaterial();
+    PlantU32(kA, kTexA);
+    PlantU32(kA + 8, kB);
+    PlantU32(kB, kTexB);
+    PlantU32(kB + 8, 0);
+    PlantU32(m + 72, kA);
+    PlantU32(m + 80, 1);
+    PlantU32(kVector, 0x1234);
+    geometry::GetMaterialFrame(m, 1, kVector, kVector + 4);
+    EXPECT_EQ(ReadU32(kVector), 0u);
+  }
+}
+
 TEST_F(MaterialRecordTest, TextureSizeExponents) {
   struct Case {
     uint32_t size;

@@ -157,6 +157,9 @@ TEST_F(TextureNamesTest, ModelsWithoutAMeshOrLinksAddNothing) {
   PlantU32(kCells, 0);  // no table
   geometry::kRefreshObjectGeometry(kObject);
   PlantModel(1, {{1, kMaterial}});
+  PlantU32(kCells, 0xF0000000u);  // a table outside guest memory is not looked up
+  geometry::kRefreshObjectGeometry(kObject);
+  PlantModel(1, {{1, kMaterial}});
   PlantU32(kList + 4, 0xF0000000u);  // entries outside guest memory
   geometry::kRefreshObjectGeometry(kObject);
   PlantModel(1, {{1, kMaterial}});
