@@ -385,6 +385,30 @@ TEST_F(MaterialRecordTest, FrameListInsertReadAndRemove) {
   EXPECT_EQ(ReadU32(m + 80), 0u);
 }
 
+// A frame inserted at a position of a three-frame list lands at that index (at the end from 3 on);
+// the head, the current frame and stage 0 stay.
+TEST_F(MaterialRecordTest, InsertedFrameLandsAtItsPosition) {
+  constexpr uint32_t kTex[] = {0x82611000, 0x82612000, 0x82613000};
+  constexpr uint32_t kNew = 0x82614000;
+  for (uint32_t position = 1; position <= 5; ++position) {
+    const uint32_t m = NewMaterial();
+    for (uint32_t i = 0; i < 3; ++i)
+      geometry::InsertMaterialFrame(m, i, kTex[i], 1.0f);
+    const uint32_t head = ReadU32(m + 72);
+    geometry::InsertMaterialFrame(m, position, kNew, 2.0f);
+    EXPECT_EQ(ReadU32(m + 72), head) << position;
+    EXPECT_EQ(ReadU32(m + 76), head) << position;
+    EXPECT_EQ(ReadU32(Stage(m, 0)), kTex[0]) << position;
+    ASSERT_EQ(geometry::GetMaterialFrameCount(m), 4u);
+    const uint32_t at = position < 3 ? position : 3;
+    uint32_t old_index = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      geometry::GetMaterialFrame(m, i, kVector, kVector + 4);
+      EXPECT_EQ(ReadU32(kVector), i == at ? kNew : kTex[old_index++]) << position << " " << i;
+    }
+  }
+}
+
 // A frame list that loops back on itself, with counts that claim more frames: every walk ends.
 TEST_F(MaterialRecordTest, LoopedFrameListsEndEveryWalk) {
   const uint32_t m = NewMaterial();
