@@ -179,6 +179,14 @@ TEST_F(TextureNamesTest, ModelsWithoutAMeshOrLinksAddNothing) {
   PlantModel(1, {{1, kMaterial}});
   PlantU32(kMesh + 20, 0xF0000000u);  // parts outside guest memory
   geometry::kRefreshObjectGeometry(kObject);
+  PlantModel(1, {{1, kMaterial}});
+  PlantU32(kParts, 0xF0000000u);  // a part record outside guest memory
+  geometry::kRefreshObjectGeometry(kObject);
+  PlantModel(1, {{1, 0xF0000000u}});  // a part's material outside guest memory
+  geometry::kRefreshObjectGeometry(kObject);
+  geometry::kRefreshMaterialStages(0xF0000000u);
+  SetStage(kMaterialB, 1, 0xF0000000u);  // a stage texture outside guest memory
+  geometry::kRefreshMaterialStages(kMaterialB);
   geometry::kRefreshObjectGeometry(0);
   EXPECT_EQ(ReadU32(kNameCount), 0u);
 }
