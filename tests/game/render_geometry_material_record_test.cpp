@@ -385,6 +385,30 @@ TEST_F(MaterialRecordTest, FrameListInsertReadAndRemove) {
   EXPECT_EQ(ReadU32(m + 80), 0u);
 }
 
+// A frame inserted at a position of a three-frame list lands at that index (at the end from 3 on);
+// the head, the current frame and stage 0 stay.
+TEST_F(MaterialRecordTest, InsertedFrameLandsAtItsPosition) {
+  constexpr uint32_t kTex[] = {0x82611000, 0x82612000, 0x82613000};
+  constexpr uint32_t kNew = 0x82614000;
+  for (uint32_t position = 1; position <= 5; ++position) {
+    const uint32_t m = NewMaterial();
+    for (uint32_t i = 0; i < 3; ++i)
+      geometry::InsertMaterialFrame(m, i, kTex[i], 1.0f);
+    const uint32_t head = ReadU32(m + 72);
+    geometry::InsertMaterialFrame(m, position, kNew, 2.0f);
+    EXPECT_EQ(ReadU32(m + 72), head) << position;
+    EXPECT_EQ(ReadU32(m + 76), head) << position;
+    EXPECT_EQ(ReadU32(Stage(m, 0)), kTex[0]) << position;
+    ASSERT_EQ(geometry::GetMaterialFrameCount(m), 4u);
+    const uint32_t at = position < 3 ? position : 3;
+    uint32_t old_index = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      geometry::GetMaterialFrame(m, i, kVector, kVector + 4);
+      EXPECT_EQ(ReadU32(kVector), i == at ? kNew : kTex[old_index++]) << position << " " << i;
+    }
+  }
+}
+
 // A frame list that loops back on itself, with counts that claim more frames: every walk ends.
 TEST_F(MaterialRecordTest, LoopedFrameListsEndEveryWalk) {
   const uint32_t m = NewMaterial();
@@ -397,6 +421,70 @@ TEST_F(MaterialRecordTest, LoopedFrameListsEndEveryWalk) {
   geometry::InsertMaterialFrame(m, 0xFFFFFFFEu, kTexture, 1.0f);
   geometry::RemoveMaterialFrame(m, 0xFFFFFF00u);
   EXPECT_EQ(ReadU32(m + 80), 0xFFFFFFF1u);
+}
+
+// Frame lists from level data: a head or link that leads out of guest memory ends every walk
+// there (nothing is read or written through it), and the count bounds the reads of a longer list.
+TEST_F(MaterialRecordTest, FrameWalksEndAtLinksOutOfGuestMemory) {
+  constexpr uint32_t kOutside = 0xF0000000u;
+  constexpr uint32_t kA = 0x82630000, kB = 0x82630010;
+  constexpr uint32_t kTexA = 0x82611000, kTexB = 0x82612000;
+  {
+    const uint32_t m = NewMaterial();
+    PlantU32(m + 72, kOutside);
+    PlantU32(m + 80, 3);
+    PlantU32(kVector, 0x1234);
+    geometry::GetMaterialFrame(m, 0, kVector, kVector + 4);
+    EXPECT_EQ(ReadU32(kVector), 0u);
+    geometry::RemoveMaterialFrame(m, 0);
+    geometry::RemoveMaterialFrame(m, 1);
+    EXPECT_EQ(ReadU32(m + 72), kOutside);
+    EXPECT_EQ(ReadU32(m + 80), 3u);
+    // An insertion past the head becomes the head instead.
+    geometry::InsertMaterialFrame(m, 2, kTexture, 1.0f);
+    const uint32_t head = ReadU32(m + 72);
+    EXPECT_EQ(ReadU32(head), kTexture);
+    EXPECT_EQ(ReadU32(head + 8), kOutside);
+    EXPECT_EQ(ReadU32(m + 76), head);
+    EXPECT_EQ(ReadU32(m + 80), 4u);
+  }
+  {
+    const uint32_t m = NewMaterial();
+    PlantU32(kA, kTexA);
+    PlantU32(kA + 8, kOutside);
+    PlantU32(m + 72, kA);
+    PlantU32(m + 80, 4);
+    geometry::GetMaterialFrame(m, 0, kVector, kVector + 4);
+    EXPECT_EQ(ReadU32(kVector), kTexA);
+    for (const uint32_t index : {1u, 2u}) {
+      PlantU32(kVector, 0x1234);
+      geometry::GetMaterialFrame(m, index, kVector, kVector + 4);
+      EXPECT_EQ(ReadU32(kVector), 0u) << index;
+      geometry::RemoveMaterialFrame(m, index);
+      EXPECT_EQ(ReadU32(kA + 8), kOutside) << index;
+      EXPECT_EQ(ReadU32(m + 80), 4u) << index;
+    }
+    // Appended after the last readable frame, before the link it had.
+    geometry::InsertMaterialFrame(m, 3, kTexture, 1.0f);
+    const uint32_t added = ReadU32(kA + 8);
+    EXPECT_NE(added, kOutside);
+    EXPECT_EQ(ReadU32(added), kTexture);
+    EXPECT_EQ(ReadU32(added + 8), kOutside);
+    EXPECT_EQ(ReadU32(m + 72), kA);
+    EXPECT_EQ(ReadU32(m + 80), 5u);
+  }
+  {
+    const uint32_t m = NewMaterial();
+    PlantU32(kA, kTexA);
+    PlantU32(kA + 8, kB);
+    PlantU32(kB, kTexB);
+    PlantU32(kB + 8, 0);
+    PlantU32(m + 72, kA);
+    PlantU32(m + 80, 1);
+    PlantU32(kVector, 0x1234);
+    geometry::GetMaterialFrame(m, 1, kVector, kVector + 4);
+    EXPECT_EQ(ReadU32(kVector), 0u);
+  }
 }
 
 TEST_F(MaterialRecordTest, TextureSizeExponents) {

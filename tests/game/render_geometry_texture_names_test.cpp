@@ -110,6 +110,20 @@ TEST_F(TextureNamesTest, DistinctNamesOfAllFourStagesInOrderFound) {
   EXPECT_EQ(Name(2), "moss.dds");
 }
 
+// A name that begins another stored name is a name of its own, and the other way round.
+TEST_F(TextureNamesTest, APrefixOfAStoredNameIsDistinct) {
+  NameTexture(0, "rock.dds");
+  NameTexture(1, "rock");
+  NameTexture(2, "rock.dds2");
+  for (uint32_t s = 0; s < 3; ++s)
+    SetStage(kMaterial, s, Texture(s));
+  geometry::kRefreshMaterialStages(kMaterial);
+  ASSERT_EQ(ReadU32(kNameCount), 3u);
+  EXPECT_EQ(Name(0), "rock.dds");
+  EXPECT_EQ(Name(1), "rock");
+  EXPECT_EQ(Name(2), "rock.dds2");
+}
+
 TEST_F(TextureNamesTest, AFullTableTakesNoMoreAndLongNamesAreCut) {
   const std::string long_name(261, 'x');
   NameTexture(0, long_name);
@@ -140,7 +154,7 @@ TEST_F(TextureNamesTest, ModelNamesComeFromEveryPartOfTheNearestMesh) {
   SetStage(kMaterial, 0, Texture(0));
   SetStage(kMaterialB, 2, Texture(1));
   SetStage(kMaterialB, 3, Texture(0));
-  PlantModel(1, {{1, kMaterial}, {3, kMaterialB}, {1, 0}});
+  PlantModel(1, {{1, kMaterial}, {1, 0}, {3, kMaterialB}});
   geometry::kRefreshObjectGeometry(kObject);
   EXPECT_EQ(ReadU32(kNameCount), 2u);
   EXPECT_EQ(Name(0), "a.dds");
@@ -157,11 +171,22 @@ TEST_F(TextureNamesTest, ModelsWithoutAMeshOrLinksAddNothing) {
   PlantU32(kCells, 0);  // no table
   geometry::kRefreshObjectGeometry(kObject);
   PlantModel(1, {{1, kMaterial}});
+  PlantU32(kCells, 0xF0000000u);  // a table outside guest memory is not looked up
+  geometry::kRefreshObjectGeometry(kObject);
+  PlantModel(1, {{1, kMaterial}});
   PlantU32(kList + 4, 0xF0000000u);  // entries outside guest memory
   geometry::kRefreshObjectGeometry(kObject);
   PlantModel(1, {{1, kMaterial}});
   PlantU32(kMesh + 20, 0xF0000000u);  // parts outside guest memory
   geometry::kRefreshObjectGeometry(kObject);
+  PlantModel(1, {{1, kMaterial}});
+  PlantU32(kParts, 0xF0000000u);  // a part record outside guest memory
+  geometry::kRefreshObjectGeometry(kObject);
+  PlantModel(1, {{1, 0xF0000000u}});  // a part's material outside guest memory
+  geometry::kRefreshObjectGeometry(kObject);
+  geometry::kRefreshMaterialStages(0xF0000000u);
+  SetStage(kMaterialB, 1, 0xF0000000u);  // a stage texture outside guest memory
+  geometry::kRefreshMaterialStages(kMaterialB);
   geometry::kRefreshObjectGeometry(0);
   EXPECT_EQ(ReadU32(kNameCount), 0u);
 }

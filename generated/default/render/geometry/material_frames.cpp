@@ -1,9 +1,11 @@
 // The frame list of a material: its count, one frame's texture and duration, and inserting and
 // unlinking frames. Every walk follows at most the material's frame count of links and ends at a
-// null link; an index at or past the count reads an empty frame and removes nothing.
+// null link or one that leads out of guest memory; an index at or past the count reads an empty
+// frame and removes nothing.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/memory/memory_api.h"
 #include "image_constants.h"
@@ -16,13 +18,19 @@ namespace {
 using MaterialPtr = vdk::GuestPtr<Material>;
 using FramePtr = vdk::GuestPtr<MaterialFrame>;
 
+// A frame whose whole record lies in guest memory (a frame list may come from level data).
+bool Readable(FramePtr frame) {
+  return frame && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), frame.address(),
+                                                     sizeof(MaterialFrame));
+}
+
 // The frame index steps from the head, or null when the list ends first.
 FramePtr FrameAt(const Material& m, uint32_t index) {
   if (index >= kMaxMaterialLayers) return FramePtr(0);
   FramePtr frame = m.frame_list;
-  for (uint32_t k = 0; k < index && frame; ++k)
+  for (uint32_t k = 0; k < index && Readable(frame); ++k)
     frame = frame->next;
-  return frame;
+  return Readable(frame) ? frame : FramePtr(0);
 }
 
 // A new frame from the first memory channel (zero-filled): no texture, no successor.
@@ -63,7 +71,7 @@ void InsertMaterialFrame(uint32_t material, uint32_t position, uint32_t texture,
   m.frame_count = links + 1;
   frame->texture = vdk::GuestPtr<resources::TextureRecord>(texture);
   frame->duration = duration;
-  if (m.frame_count == 1 || position == 0 || !m.frame_list) {
+  if (m.frame_count == 1 || position == 0 || !Readable(m.frame_list)) {
     SetMaterialTexture(material, texture);
     frame->next = m.frame_list.get();
     m.frame_list = frame;
@@ -72,7 +80,8 @@ void InsertMaterialFrame(uint32_t material, uint32_t position, uint32_t texture,
   }
   FramePtr previous = m.frame_list;
   FramePtr node = previous;
-  for (uint32_t k = 0; k <= links && k < kMaxMaterialLayers && node && position-- != 0; ++k) {
+  for (uint32_t k = 0; k <= links && k < kMaxMaterialLayers && Readable(node) && position-- != 0;
+       ++k) {
     previous = node;
     node = node->next;
   }
@@ -94,11 +103,11 @@ void RemoveMaterialFrame(uint32_t material, uint32_t index) {
   }
   if (index >= count) return;
   if (index == 0) {
-    if (!m.frame_list) return;
+    if (!Readable(m.frame_list)) return;
     m.frame_list = m.frame_list.get()->next.get();
   } else {
     const FramePtr previous = FrameAt(m, index - 1);
-    if (!previous || !previous->next) return;
+    if (!previous || !Readable(previous->next)) return;
     previous->next = previous->next.get()->next.get();
   }
   m.frame_count = count - 1;

@@ -10,6 +10,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "render/context/context_api.h"
+#include "render/context/context_records.h"
 #include "render/core/level_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
@@ -40,7 +41,7 @@ uint32_t NearestMesh(uint32_t object, uint32_t index) {
   const uint32_t cell = vdk::guest::At<ModelPart>(entry).mesh_cell;
   if (!Readable(cell, 4)) return 0;
   const uint32_t table = vdk::guest::At<vdk::be_u32>(cell);
-  if (table == 0) return 0;
+  if (!Readable(table, sizeof(context::KeyedTable))) return 0;
   vdk::guest::StackLocal<vdk::be_u32[2]> key_and_mesh;
   context::kGetKeyedTableEntry(table, 0, key_and_mesh.address(), key_and_mesh.address() + 4);
   const uint32_t mesh = (*key_and_mesh)[1];
