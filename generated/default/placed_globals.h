@@ -225,6 +225,12 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the scene wave state's unplaced members and its saved copy, the material
+// animation's words ---------------------------------------------------------------------------
+inline constexpr Range kSceneWaveState{0x82CDF800, 80, "render/geometry"};
+inline constexpr Range kSavedSceneWaveState{0x82CDF850, 80, "render/geometry"};
+inline constexpr Range kMaterialAnimationWords{0x82CDF8A0, 16, "render/geometry"};
+
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
@@ -322,7 +328,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawRecordStateIds,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
-                                    kDrawParamTables};
+                                    kDrawParamTables,
+                                    kSceneWaveState,
+                                    kSavedSceneWaveState,
+                                    kMaterialAnimationWords};
 
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.

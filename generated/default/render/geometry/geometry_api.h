@@ -112,4 +112,29 @@ inline constexpr vdk::guest::Entry<0x821D7250, void()> kInitSceneBlendTables;
 // stage returns 0 and changes nothing.
 uint32_t SetMaterialStageBlendMode(uint32_t material, int32_t stage, uint8_t mode);
 
+// ---- Material animation and scene waves
+
+// Advances the material clock by a frame's step (also ReportFrameTime): its time by the step, its
+// tick count by one, and keeps the step.
+inline constexpr vdk::guest::Entry<0x821CAC50, void(float step)> kAdvanceMaterialClock;
+// Advances a material's texture-coordinate motion and its frame animation once per clock tick
+// (also AdvanceMaterialAnimation); nothing while the game is paused or held.
+inline constexpr vdk::guest::Entry<0x821CBE08, void(uint32_t material)> kUpdateMaterialAnimation;
+// Advances both wave phases by a frame's integer step (also AdvanceRenderAnimation and
+// BlendScenePhase).
+inline constexpr vdk::guest::Entry<0x821D6B88, void(int32_t step)> kAdvanceWavePhases;
+
+// The scene wave evaluations of the mesh processing, each on guest addresses of three floats: the
+// point displaced by the wave (out may be the point); the wave normal at a point (the second
+// argument is not read); the wave colours of the render context's vertex colour entries first ..
+// end - 1, from the current mesh's vertices 0, 1, ...
+void DisplaceWavePoint(uint32_t out, uint32_t point);
+void ComputeWaveNormal(uint32_t point, uint32_t unused, uint32_t normal);
+void ComputeWaveVertexColours(uint32_t first, uint32_t end);
+// The scene noise displacements beside AddTableNoiseToVector: out = the displaced point and out2
+// the negated x and y entries and the z entry; out = the point displaced by the entries times
+// weight.
+void DisplaceByNoiseTable(uint32_t out, uint32_t in, uint32_t out2);
+void DisplaceByNoiseTableWeighted(uint32_t out, uint32_t in, float weight);
+
 }  // namespace tavo::render::geometry
