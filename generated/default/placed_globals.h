@@ -225,6 +225,9 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/geometry: the material clock -----------------------------------------------------
+inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+
 // ---- render/geometry: the scene wave state's unplaced members and its saved copy, the material
 // animation's words ---------------------------------------------------------------------------
 inline constexpr Range kSceneWaveState{0x82CDF800, 80, "render/geometry"};
@@ -329,6 +332,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMatrixPaletteGlobals,
                                     kParameterBlockWords,
                                     kDrawParamTables,
+                                    kMaterialClock,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,
                                     kMaterialAnimationWords};

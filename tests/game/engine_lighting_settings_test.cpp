@@ -274,7 +274,7 @@ TEST_F(SettingsFileTest, MaterialFirstStageTest) {
     PlantU32(kMaterial + 104, c.texture);
     PlantU8(kMaterial + 108, c.blend);
     PlantU32(kTexture + 20, c.flags);
-    EXPECT_EQ(MaterialFirstStageTest(vdk::GuestPtr<render::materials::Material>(kMaterial)),
+    EXPECT_EQ(MaterialFirstStageTest(vdk::GuestPtr<render::geometry::Material>(kMaterial)),
               c.expected);
   }
 }

@@ -7,14 +7,14 @@
 #include "render/core/core_api.h"
 #include "render/core/texture_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::core {
 
 namespace {
 
 namespace gfx = vdk::graphics;
-using materials::Material;
+using geometry::Material;
 using resources::TextureRecord;
 
 constexpr uint32_t kContentLockFlags = 4096;
@@ -28,7 +28,7 @@ uint32_t LoadSaveGameContent(uint32_t /*buffer*/, uint32_t /*capacity*/, uint32_
 }
 
 vdk::GuestPtr<TextureRecord> StageTexture(uint32_t material) {
-  return vdk::GuestPtr<Material>(material)->first_stage.texture;
+  return vdk::GuestPtr<Material>(material)->stages[0].texture;
 }
 
 uint32_t CreateContentTexture() {
@@ -73,7 +73,7 @@ void BindContentImageToMaterial(vdk::GuestPtr<vdk::be_u32> material_cell) {
     vdk::guest::StackLocal<gfx::SurfaceDescription> description;
     gfx::GetLevelDesc(texture, 0, description.address());
     record = vdk::GuestPtr<TextureRecord>(NewTextureRecord(description->width, description->height));
-    vdk::GuestPtr<Material>(*material_cell)->first_stage.texture = record;
+    vdk::GuestPtr<Material>(*material_cell)->stages[0].texture = record;
   }
   if (record.address() == 0) return;
   record->loaded = 1;
@@ -95,7 +95,7 @@ void FreeContentImageMaterial(uint32_t material) {
   }
   FreeTextureRecord(record.address());
   // The material stays; it no longer names the freed record, so a later load makes a new texture.
-  vdk::GuestPtr<Material>(material)->first_stage.texture = vdk::GuestPtr<TextureRecord>(0);
+  vdk::GuestPtr<Material>(material)->stages[0].texture = vdk::GuestPtr<TextureRecord>(0);
 }
 
 }  // namespace tavo::render::core

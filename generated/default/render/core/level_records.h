@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::core {
 
@@ -42,7 +42,7 @@ inline constexpr int16_t kAttachmentKindSwitch = 13;
 
 // An attachment of kind 1: its material and its render binding slot (0 while none).
 struct MaterialAttachment {
-  vdk::be_ptr<materials::Material> material;
+  vdk::be_ptr<geometry::Material> material;
   vdk::Pad<40> unused_4;
   vdk::be_u32 binding;
 };

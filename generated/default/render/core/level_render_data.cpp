@@ -239,9 +239,8 @@ void MarkSpecialTextureStages(uint32_t resource) {
     if (material == 0) continue;
     bool classified = false;
     for (uint32_t s = 0; s < kMaterialStages; ++s) {
-      materials::MaterialStage& stage = At<materials::MaterialStage>(
-          material + offsetof(materials::Material, first_stage) +
-          sizeof(materials::MaterialStage) * s);
+      geometry::MaterialStage& stage = At<geometry::MaterialStage>(
+          material + offsetof(geometry::Material, stages) + sizeof(geometry::MaterialStage) * s);
       const uint32_t texture = stage.texture.get().address();
       if (texture == 0) continue;
       switch (ClassifyTextureName(texture)) {

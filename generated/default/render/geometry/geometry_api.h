@@ -13,13 +13,13 @@ inline constexpr vdk::guest::Entry<0x821D2110, void(uint32_t surface, uint32_t w
                                                     uint32_t c, uint32_t d, uint32_t zero)>
     kEmptyImageHook;
 
-// Runs the per-mesh refresh on each mesh of entry 0 of the keyed table that the record's
-// ((+16) +4) +4 addresses. Also known as RefreshObjectGeometry.
+// Collects the texture names of every material of the object's nearest mesh (also called
+// RefreshObjectGeometry).
 inline constexpr vdk::guest::Entry<0x821CB978, void(uint32_t record)> kRefreshObjectGeometry;
 
 // Materials: a new 392-byte material with defaults stored into the word at out; the first, second
-// and third colours from four floats (each bumps the change counter); an empty setter; the frame
-// number.
+// and third colours from four floats (each bumps the change counter); an empty setter; the render
+// flags word (also called SetMaterialFrameNumber).
 inline constexpr vdk::guest::Entry<0x821CBC70, void(uint32_t out)> kCreateMaterial;
 using MaterialColourSetter = void(uint32_t material, uint32_t colour);
 inline constexpr vdk::guest::Entry<0x821CA428, MaterialColourSetter> kSetMaterialColor;
@@ -49,6 +49,7 @@ inline constexpr vdk::guest::Entry<0x821CABE0, void(uint32_t material)> kSetMate
 inline constexpr vdk::guest::Entry<0x821CABF0, void(uint32_t material)> kClearMaterialFlag1;
 inline constexpr vdk::guest::Entry<0x821CAAB8, void(uint32_t material, int32_t frame)>
     kSelectMaterialFrame;
+// Collects the names of the material's stage textures (also called RefreshMaterialStages).
 inline constexpr vdk::guest::Entry<0x821CB880, void(uint32_t material)> kRefreshMaterialStages;
 inline constexpr vdk::guest::Entry<0x821D6848, void(float value)> kRendererFloatSetter;
 // Also SceneBlendGroupCopyB.
@@ -79,8 +80,9 @@ void GetMaterialUvMotion(uint32_t material, uint32_t stage, uint32_t mode_out, u
 uint32_t GetMaterialStageUvMotion(uint32_t material, uint32_t stage, uint32_t u_out,
                                   uint32_t v_out);
 
-// The material's frame number word into the word at out; the first colour (four floats) into
-// out; a new material copied from source, stored into the word at out.
+// The material's render flags word into the word at out (also called GetMaterialFrameNumber); the
+// first colour (four floats) into out; a new material copied from source, stored into the word at
+// out (also called CopyMaterial).
 inline constexpr vdk::guest::Entry<0x821CA588, void(uint32_t material, uint32_t out)>
     kGetMaterialFrameNumber;
 inline constexpr vdk::guest::Entry<0x821CA460, void(uint32_t material, uint32_t out)>
@@ -111,6 +113,16 @@ inline constexpr vdk::guest::Entry<0x821D7250, void()> kInitSceneBlendTables;
 // Stores the blend mode byte of texture stage 0..3 of the material and returns 1; any other
 // stage returns 0 and changes nothing.
 uint32_t SetMaterialStageBlendMode(uint32_t material, int32_t stage, uint8_t mode);
+
+// ---- The material record
+
+// Resets the four texture stages: zero, then blend mode kStageNotApplied and the unit rotation and
+// scales.
+inline constexpr vdk::guest::Entry<0x821CAC80, void(uint32_t material)> kResetMaterialStages;
+// 1 when the material exists and is a scatter-sprite material (option flag 4), else 0.
+inline constexpr vdk::guest::Entry<0x821CB110, uint32_t(uint32_t material)> kIsMaterialFlag4Set;
+// Creates the font texture and the font material once (also called CreateLoadingScreenMaterial).
+inline constexpr vdk::guest::Entry<0x821CD708, void()> kInitFontMaterial;
 
 // ---- Material animation and scene waves
 

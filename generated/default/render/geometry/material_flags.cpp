@@ -3,31 +3,31 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {
 namespace {
 
-using MaterialPtr = vdk::GuestPtr<materials::Material>;
+using MaterialPtr = vdk::GuestPtr<Material>;
 
 }  // namespace
 
 // The bit is set when n is 0 and cleared otherwise.
 void SetMaterialFrameBit(uint32_t material, int32_t n) {
   vdk::guest::Enter(kSetMaterialFrameBit);
-  materials::kMaterialFrameBit.Set(MaterialPtr(material)->flags, n == 0);
+  kMaterialFrameBit.Set(MaterialPtr(material)->render_flags, n == 0);
 }
 VDK_GUEST_FUNCTION(kSetMaterialFrameBit, SetMaterialFrameBit);
 
 void SetMaterialFlag1(uint32_t material) {
   vdk::guest::Enter(kSetMaterialFlag1);
-  materials::kMaterialFlag1.Set(MaterialPtr(material)->flags_5a, true);
+  kMaterialFlag1.Set(MaterialPtr(material)->option_flags, true);
 }
 VDK_GUEST_FUNCTION(kSetMaterialFlag1, SetMaterialFlag1);
 
 void ClearMaterialFlag1(uint32_t material) {
   vdk::guest::Enter(kClearMaterialFlag1);
-  materials::kMaterialFlag1.Set(MaterialPtr(material)->flags_5a, false);
+  kMaterialFlag1.Set(MaterialPtr(material)->option_flags, false);
 }
 VDK_GUEST_FUNCTION(kClearMaterialFlag1, ClearMaterialFlag1);
 

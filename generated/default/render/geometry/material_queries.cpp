@@ -4,12 +4,12 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {
 namespace {
 
-using MaterialPtr = vdk::GuestPtr<materials::Material>;
+using MaterialPtr = vdk::GuestPtr<Material>;
 
 void CopyColour(const vdk::be_f32 (&colour)[4], uint32_t out) {
   for (uint32_t k = 0; k < 4; ++k) vdk::guest::At<vdk::be_f32>(out + 4 * k) = colour[k];
@@ -19,25 +19,25 @@ void CopyColour(const vdk::be_f32 (&colour)[4], uint32_t out) {
 
 void GetMaterialColor(uint32_t material, uint32_t out) {
   vdk::guest::Enter(kGetMaterialColor);
-  CopyColour(MaterialPtr(material)->colour, out);
+  CopyColour(MaterialPtr(material)->colour_a, out);
 }
 VDK_GUEST_FUNCTION(kGetMaterialColor, GetMaterialColor);
 
 void GetMaterialSecondColor(uint32_t material, uint32_t out) {
   vdk::guest::Enter<"GetMaterialSecondColor">();
-  CopyColour(MaterialPtr(material)->second_colour, out);
+  CopyColour(MaterialPtr(material)->colour_b, out);
 }
 
 void GetMaterialThirdColor(uint32_t material, uint32_t out) {
   vdk::guest::Enter<"GetMaterialThirdColor">();
-  CopyColour(MaterialPtr(material)->third_colour, out);
+  CopyColour(MaterialPtr(material)->colour_d, out);
 }
 
 uint32_t CountMaterialLayers(uint32_t material) {
   vdk::guest::Enter<"CountMaterialLayers">();
   const MaterialPtr m(material);
-  const uint32_t last = m->last_layer;
-  uint32_t layer = m->first_layer;
+  const uint32_t last = m->current_frame.get().address();
+  uint32_t layer = m->frame_list.get().address();
   uint32_t count = 0;
   while (layer != 0 && count < kMaxMaterialLayers) {
     ++count;
@@ -51,7 +51,7 @@ uint32_t CountMaterialLayers(uint32_t material) {
 
 uint32_t GetMaterialSettingsWord(uint32_t material) {
   vdk::guest::Enter<"GetMaterialSettingsWord">();
-  return MaterialPtr(material)->settings;
+  return MaterialPtr(material)->frame_count;
 }
 
 }  // namespace tavo::render::geometry

@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::render::geometry {
 
@@ -14,14 +14,14 @@ namespace tavo::render::geometry {
 void GetMaterialUvMotion(uint32_t material, uint32_t /*stage*/, uint32_t mode_out, uint32_t u_out,
                          uint32_t v_out) {
   vdk::guest::Enter(kGetMaterialUvMotion);
-  const materials::MaterialStage& stage = vdk::GuestPtr<materials::Material>(material)->first_stage;
-  vdk::guest::At<vdk::be_f32>(u_out) = stage.scroll_speed_u;
-  vdk::guest::At<vdk::be_f32>(v_out) = stage.scroll_speed_v;
-  const uint8_t flags = stage.animation_flags;
+  const MaterialStage& stage = vdk::GuestPtr<Material>(material)->stages[0];
+  vdk::guest::At<vdk::be_f32>(u_out) = stage.u_motion;
+  vdk::guest::At<vdk::be_f32>(v_out) = stage.v_motion;
+  const uint8_t flags = stage.motion_flags;
   uint32_t mode = 0;
-  if ((flags & (materials::kStageScrollU | materials::kStageScrollV)) != 0) {
+  if ((flags & (kStageScrollU | kStageScrollV)) != 0) {
     mode = 1;
-  } else if ((flags & materials::kStageCoordinateMotion) != 0) {
+  } else if ((flags & kStageCoordinateMotion) != 0) {
     mode = 2;
   }
   vdk::guest::At<vdk::be_u32>(mode_out) = mode;

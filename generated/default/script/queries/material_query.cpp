@@ -6,7 +6,6 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"

@@ -14,7 +14,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "engine/transform/lighting/lighting_records.h"
-#include "render/materials/materials_records.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::engine::transform::lighting {
 
@@ -149,6 +149,6 @@ uint32_t IsLevelTextureNameListed(uint32_t name);
 void FreeLevelTextureNames();
 // 1 unless the first stage's blend mode is 1 and the stage count is at most 1; then 0 without a
 // texture, else whether the texture's flags have kTextureFlagMaterialTest.
-uint32_t MaterialFirstStageTest(vdk::GuestPtr<render::materials::Material> material);
+uint32_t MaterialFirstStageTest(vdk::GuestPtr<render::geometry::Material> material);
 
 }  // namespace tavo::engine::transform::lighting

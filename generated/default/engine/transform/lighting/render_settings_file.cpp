@@ -194,9 +194,9 @@ void FreeLevelTextureNames() {
   list.count = 0;
 }
 
-uint32_t MaterialFirstStageTest(vdk::GuestPtr<render::materials::Material> material) {
+uint32_t MaterialFirstStageTest(vdk::GuestPtr<render::geometry::Material> material) {
   vdk::guest::Enter<"MaterialFirstStageTest">();
-  const render::materials::MaterialStage& stage = material->first_stage;
+  const render::geometry::MaterialStage& stage = material->stages[0];
   if (stage.blend_mode != 1) return 1;
   if (material->stage_count > 1u) return 1;
   if (!stage.texture) return 0;
