@@ -145,6 +145,10 @@ inline constexpr Range kHeapTable{0x82C68EE0, 255 * 8, "engine/memory"};
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
 
+// ---- render/geometry: the collected texture names ---------------------------------------------
+// 50 names of 255 bytes, then their count.
+inline constexpr Range kCollectedTextureNames{0x82C90000, 50 * 255 + 2 + 4, "render/geometry"};
+
 // ---- engine/memory: the input device registry, after the input module's device table --------
 inline constexpr Range kInputRegistry{0x82C95DC0, 128, "engine/memory"};
 
@@ -226,7 +230,10 @@ inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"}
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
 // ---- render/geometry: the material clock -----------------------------------------------------
+// The material clock; the font words (availability, the once guard) and the model the part
+// material query reads.
 inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+inline constexpr Range kFontWords{0x82CDF610, 12, "render/geometry"};
 
 // ---- render/geometry: the scene wave state's unplaced members and its saved copy, the material
 // animation's words ---------------------------------------------------------------------------
@@ -289,6 +296,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kHeapTable,
                                     kPadReader,
                                     kPadTable,
+                                    kCollectedTextureNames,
                                     kInputRegistry,
                                     kControlEvaluation,
                                     kAxisPercentScale,
@@ -333,6 +341,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParameterBlockWords,
                                     kDrawParamTables,
                                     kMaterialClock,
+                                    kFontWords,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,
                                     kMaterialAnimationWords};

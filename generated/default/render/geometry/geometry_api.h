@@ -124,6 +124,67 @@ inline constexpr vdk::guest::Entry<0x821CB110, uint32_t(uint32_t material)> kIsM
 // Creates the font texture and the font material once (also called CreateLoadingScreenMaterial).
 inline constexpr vdk::guest::Entry<0x821CD708, void()> kInitFontMaterial;
 
+// The bodies of the entries above and the record's islands. A stage number outside 0..3 changes
+// nothing and reads 0; a frame index at or past the frame count reads an empty frame.
+void CreateMaterial(uint32_t out);
+void ResetMaterialStages(uint32_t material);
+// The copy shares the source's frames; its change counter ends two above the source's.
+void CloneMaterial(uint32_t out, uint32_t source);
+void SetMaterialColor(uint32_t material, uint32_t vector);
+void SetMaterialColor2(uint32_t material, uint32_t vector);
+void SetMaterialColor3(uint32_t material, uint32_t vector);
+void GetMaterialRenderFlags(uint32_t material, uint32_t out);
+void SetMaterialRenderFlags(uint32_t material, uint32_t flags);
+uint32_t IsMaterialRenderBit22Clear(uint32_t material);
+uint32_t IsMaterialRenderBit10Clear(uint32_t material);
+// 1 unless the render alpha is ignored; then 1 only when stage 0's texture carries alpha.
+uint32_t CheckMaterialTextureFlag3(uint32_t material);
+void SetMaterialFlag2(uint32_t material, uint32_t on);
+uint16_t GetMaterialOptionFlags(uint32_t material);
+uint32_t IsMaterialFlag2Set(uint32_t material);
+void SetMaterialFlagWord(uint32_t material, uint32_t value);
+uint32_t IsMaterialFlag4Set(uint32_t material);
+uint32_t AlwaysTrueMaterialQuery();
+
+// Stage 0's texture, its blend parameter 2 and option 0, and the blend mode the texture chooses:
+// 2 for none, else 8 or 1 from the stage's flags, else 3 for a texture with alpha, else 2.
+void SetMaterialTexture(uint32_t material, uint32_t texture);
+void GetMaterialTexture(uint32_t material, uint32_t out);
+uint32_t GetMaterialStageTexture(uint32_t material, int32_t stage);
+uint32_t GetMaterialStageTextureChecked(uint32_t material, int32_t stage);
+void SetMaterialStageTextureChecked(uint32_t material, int32_t stage, uint32_t texture);
+// Keeps the stage count and the stage chain; 0 for a stage outside 0..3, else 1.
+uint32_t SetMaterialStageTexture(uint32_t material, int32_t stage, uint32_t texture);
+// The stages in the chain from stage 0, 1..4.
+uint32_t GetMaterialStageCount(uint32_t material);
+void CopyTextureFlagsToStage(uint32_t material, uint32_t texture, int32_t stage);
+void SetMaterialStageWord(uint32_t material, uint32_t value, int32_t stage);
+uint32_t GetMaterialStageWord(uint32_t material, int32_t stage);
+uint8_t GetMaterialStageBlendMode(uint32_t material, int32_t stage);
+void SetMaterialStageBlendParam(uint32_t material, int32_t stage, uint8_t value);
+uint8_t GetMaterialStageByte6(uint32_t material, int32_t stage);
+// The base-2 logarithm of a power of two from 4 to 1024, else 1.
+int32_t TextureSizeExponent(uint32_t size);
+
+void SetMaterialUvScroll(uint32_t material, uint32_t stage, uint32_t kind, float u, float v);
+void SetMaterialUvMotion(uint32_t material, uint32_t stage, uint32_t apply, float u, float v);
+
+uint32_t GetMaterialFrameCount(uint32_t material);
+void GetMaterialFrame(uint32_t material, uint32_t index, uint32_t texture_out,
+                      uint32_t duration_out);
+void InsertMaterialFrame(uint32_t material, uint32_t position, uint32_t texture, float duration);
+void RemoveMaterialFrame(uint32_t material, uint32_t index);
+
+// ---- The font material and texture names
+
+void InitFontMaterial();
+void CollectMaterialTextureNames(uint32_t material);
+void CollectModelTextureNames(uint32_t object);
+// The material of entry index of the query model when that entry's nearest mesh has exactly one
+// part, of the material kind; else 0.
+uint32_t GetModelPartMaterial(uint32_t index);
+void LoadTextureFileIntoRecord(uint32_t slot, uint32_t name);
+
 // ---- Material animation and scene waves
 
 // Advances the material clock by a frame's step (also ReportFrameTime): its time by the step, its

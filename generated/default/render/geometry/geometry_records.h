@@ -94,17 +94,17 @@ struct Material {
   vdk::be_f32 colour_a[4];  // +4, written by SetMaterialColor
   vdk::be_f32 colour_b[4];  // +20, written by SetMaterialColor2
   vdk::Pad<16> unused_36;
-  vdk::be_f32 colour_d[4];             // +52, written by SetMaterialColor3
-  vdk::be_u32 last_update_tick;        // +68, the clock's tick count at the last animation
+  vdk::be_f32 colour_d[4];                   // +52, written by SetMaterialColor3
+  vdk::be_u32 last_update_tick;              // +68, the clock's tick count at the last animation
   vdk::be_ptr<MaterialFrame> frame_list;     // +72, the first frame (0: none)
   vdk::be_ptr<MaterialFrame> current_frame;  // +76, the frame stage 0 shows
-  vdk::be_u32 frame_count;             // +80, animation runs from 2 frames
-  vdk::be_f32 frame_time;              // +84, the current frame's start on the clock's time line
+  vdk::be_u32 frame_count;                   // +80, animation runs from 2 frames
+  vdk::be_f32 frame_time;  // +84, the current frame's start on the clock's time line
   vdk::Pad<2> unused_88;
-  vdk::be_u16 option_flags;            // +90, kMaterialFlag1, ...
-  vdk::be_u32 change_counter;          // +92, one more on every colour change
+  vdk::be_u16 option_flags;    // +90, kMaterialFlag1, ...
+  vdk::be_u32 change_counter;  // +92, one more on every colour change
   vdk::be_u32 reserved_96;
-  vdk::be_u32 stage_count;             // +100, the texture stages in use
+  vdk::be_u32 stage_count;                    // +100, the texture stages in use
   MaterialStage stages[kMaterialStageCount];  // +104
 };
 VDK_RECORD_SIZE(Material, 392);
@@ -151,5 +151,33 @@ struct MaterialClock {
 VDK_RECORD_SIZE(MaterialClock, 12);
 inline constexpr vdk::GuestPtr<MaterialClock> kMaterialClock{placed::kMaterialClock.first};
 static_assert(sizeof(MaterialClock) <= placed::kMaterialClock.size);
+
+// ---- The font material and the collected texture names
+
+// The font texture's record and the material text is drawn with (0 until the font is set up).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFontMaterial{0x82AABB58};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFontTexture{0x82AABB5C};
+
+struct FontWords {
+  vdk::be_u32 available;    // 1 when the font texture was found
+  vdk::be_u32 initialised;  // 1 after the first font set-up
+  vdk::be_u32 query_model;  // the object whose model the part material query reads
+};
+VDK_RECORD_SIZE(FontWords, 12);
+inline constexpr vdk::GuestPtr<FontWords> kFontWords{placed::kFontWords.first};
+static_assert(sizeof(FontWords) <= placed::kFontWords.size);
+
+// The distinct texture names collected from materials, in the order found; never emptied.
+inline constexpr uint32_t kCollectedNameCapacity = 50;
+inline constexpr uint32_t kCollectedNameBytes = 255;  // 254 characters and the terminator
+struct CollectedTextureNames {
+  vdk::be_u8 names[kCollectedNameCapacity][kCollectedNameBytes];
+  vdk::Pad<2> unused_12750;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(CollectedTextureNames, 12756);
+inline constexpr vdk::GuestPtr<CollectedTextureNames> kCollectedTextureNames{
+    placed::kCollectedTextureNames.first};
+static_assert(sizeof(CollectedTextureNames) <= placed::kCollectedTextureNames.size);
 
 }  // namespace tavo::render::geometry

@@ -11,7 +11,6 @@
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/material_animation_internal.h"
 #include "render/geometry/material_animation_records.h"
 
 namespace tavo::render::geometry {
@@ -257,7 +256,7 @@ void UpdateMaterialAnimation(uint32_t material) {
         frame = AdvanceOwnFrame(m, frame, head);
       }
       m->current_frame = FramePtr(frame);
-      animation::ShowFrameTexture(material, Address(FramePtr(frame)->texture));
+      SetMaterialTexture(material, Address(FramePtr(frame)->texture));
     }
   }
   if (!sequenced) m->last_update_tick = kMaterialClock->ticks;

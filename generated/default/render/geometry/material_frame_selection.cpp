@@ -9,7 +9,6 @@
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/material_animation_internal.h"
 #include "render/geometry/material_animation_records.h"
 
 namespace tavo::render::geometry {
@@ -25,10 +24,6 @@ uint32_t Address(const vdk::be_ptr<T>& field) {
 }
 
 }  // namespace
-
-void animation::ShowFrameTexture(uint32_t material, uint32_t texture) {
-  MaterialPtr(material)->stages[0].texture = TexturePtr(texture);
-}
 
 // Also AllocMaterialFrameEntry: the frame shows no texture, lasts no time and ends the list.
 uint32_t CreateMaterialFrame(uint32_t cell) {
@@ -72,7 +67,7 @@ void SelectMaterialFrame(uint32_t material, int32_t number) {
     frame = Address(FramePtr(frame)->next);
   }
   m->current_frame = FramePtr(chosen);
-  animation::ShowFrameTexture(material, Address(FramePtr(chosen)->texture));
+  SetMaterialTexture(material, Address(FramePtr(chosen)->texture));
 }
 VDK_GUEST_FUNCTION(kSelectMaterialFrame, SelectMaterialFrame);
 
