@@ -177,4 +177,17 @@ TEST_F(SurfaceScatterTest, AWalkWhoseStepNoLongerMovesItsValueEnds) {
   EXPECT_LE(n, 100u);
 }
 
+TEST_F(SurfaceScatterTest, TheWalkOfULevelsEndsAfterItsBound) {
+  // Every level of u from 0 to 10000 cuts the lower edge at v = 0: one point each. The walk
+  // steps over kMaxScatterLevelSteps levels at most: levels 0 to 4096.
+  constexpr Corner kLong[3] = {{0, 0, 0, 1, 1, 1, 1, 0, 0},
+                               {10000, 0, 0, 1, 1, 1, 1, 10000, 0},
+                               {10000, 1, 0, 1, 1, 1, 1, 10000, 1}};
+  PlantTriangle(kLong);
+  const uint32_t n = ScatterTrianglePoints(kPoints, 20000, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
+  ASSERT_EQ(n, tavo::resource::level::kMaxScatterLevelSteps + 1);
+  EXPECT_EQ(Point(n - 1).x, 4096.0f);
+  EXPECT_EQ(Point(n - 1).y, 0.0f);
+}
+
 }  // namespace
