@@ -5,6 +5,7 @@
 // depends only on the lattice point.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,35 @@ TEST_F(SurfaceScatterTest, TheWalkOfULevelsEndsAfterItsBound) {
   ASSERT_EQ(n, tavo::resource::level::kMaxScatterLevelSteps + 1);
   EXPECT_EQ(Point(n - 1).x, 4096.0f);
   EXPECT_EQ(Point(n - 1).y, 0.0f);
+}
+
+TEST_F(SurfaceScatterTest, HostileSpacingsAndCoordinatesStayWithinTheCapacity) {
+  // Spacings and coordinates that are not numbers, infinite, zero, negative or huge: the call
+  // ends, returns no more than the capacity and writes nothing past it.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float du, dv, u_far, v_far, amplitude;
+  };
+  const Case cases[] = {{nan, 1, 4, 4, 0},      {1, nan, 4, 4, 0},     {0, 0, 4, 4, 0},
+                        {-1, -1, 4, 4, 0},      {inf, inf, 4, 4, 0},   {1e-30f, 1e-30f, 4, 4, 0},
+                        {1, 1, nan, 4, 0},      {1, 1, 4, nan, 0},     {1, 1, inf, 4, 0},
+                        {1, 1, -inf, inf, 0},   {0.0625f, 0.0625f, 1e7f, 1e7f, 0},
+                        {1, 1, 4, 4, nan},      {1e-6f, 1e-6f, 1e6f, -1e6f, inf}};
+  constexpr uint32_t kCapacity = 64;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.du);
+    SCOPED_TRACE(c.u_far);
+    const Corner corners[3] = {{0, 0, 0, 1, 1, 1, 1, 0, 0},
+                               {4, 0, 0, 1, 1, 1, 1, c.u_far, 0},
+                               {0, 4, 0, 1, 1, 1, 1, 0, c.v_far}};
+    PlantTriangle(corners);
+    PlantU8(kPoints + kPointBytes * kCapacity, 0xEE);
+    const uint32_t n = ScatterTrianglePoints(kPoints, kCapacity, kTriangle, c.du, c.dv,
+                                             c.amplitude, c.amplitude);
+    EXPECT_LE(n, kCapacity);
+    EXPECT_EQ(ReadU8(kPoints + kPointBytes * kCapacity), 0xEE);
+  }
 }
 
 }  // namespace
