@@ -104,6 +104,12 @@ TEST_F(PointTransformsTest, ProductsAreFusedInTheirOrderAndTheTranslationAddedLa
        {kThreeQuarters, 1, 1, 0, 1, kThreeQuarters, kThreeQuarters, 0, 0x1p-24f, 0x1p-24f,
         0x1p-24f, 0, -1, -1, -1, 1},
        {1, 1, 1}, {0x34000000, 0x34000000, 0x34000000}},
+      // The first product rounded alone, the z product fused onto it: (1 + 2^-12)^2 rounds to
+      // 1 + 2^-11 and the 2^-24 added to it ties back down, so 2^-11 is left; the z product
+      // first, with the inexact one fused onto it, keeps 1 + 2^-11 + 2^-23 (0x3A000800).
+      {"the z product after the first",
+       {0, kGrain, kGrain, 0, kGrain, 0, 0, 0, 0x1p-24f, 0x1p-24f, 0x1p-24f, 0, -1, -1, -1, 1},
+       {kGrain, kGrain, 1}, {0x3A000000, 0x3A000000, 0x3A000000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
