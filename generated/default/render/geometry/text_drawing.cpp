@@ -46,7 +46,8 @@ uint32_t TextSurface() {
 void BlitPixels16(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t src,
                   int32_t src_pitch, uint32_t dst, int32_t dst_pitch) {
   vdk::guest::Enter<"BlitPixels16">();
-  if (height <= 0) return;
+  // A width of 0 or less makes a row of no bytes, as it does for no rows.
+  if (height <= 0 || width <= 0) return;
   const uint32_t words = (static_cast<uint32_t>(width) * 2 & ~3u) / 4;
   const uint32_t src_step = static_cast<uint32_t>(src_pitch) & ~3u;
   const int32_t dst_words = dst_pitch / 4;
