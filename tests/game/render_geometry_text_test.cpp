@@ -193,16 +193,24 @@ TEST_F(TextTest, ATextWithoutItsZeroIsReadToTheLengthBound) {
     EXPECT_EQ(Pixel(x, 0) != 0x1111, x < 32) << x;
 }
 
-TEST_F(TextTest, GlyphEntriesWithANegativeRowAreNotDrawn) {
-  // Only -1 marks a missing glyph, but no negative row names a line of the bitmap.
+TEST_F(TextTest, GlyphEntriesOutsideTheBitmapsRowsAreNotDrawn) {
+  // Only -1 marks a missing glyph, but no negative row names a line of the bitmap; a glyph's 16
+  // bytes must lie inside one row of it (64 bytes here).
   PlantSurfaceAndBitmap(64, 20);
   PlantGlyph('A', 0, -2);
   PlantGlyph('B', 0xFFFF, INT16_MIN);
   PlantGlyph('C', 2, 0);
-  Blit("ABC", 0, 0, 64, 20);
+  PlantGlyph('D', 48, 0);  // the row's last 8 pixels
+  PlantGlyph('E', 50, 0);
+  PlantGlyph('F', 0xFFFF, 0);
+  Blit("ABCDEF", 0, 0, 64, 20);
   EXPECT_EQ(Pixel(0, 0), 0x1111u);
   EXPECT_EQ(Pixel(8, 0), 0x1111u);
   EXPECT_EQ(Pixel(16, 0), 0x8001u);  // byte 2: bitmap column 1
+  EXPECT_EQ(Pixel(24, 0), 0x8018u);  // byte 48: column 24
+  EXPECT_EQ(Pixel(31, 15), 0x8F1Fu);
+  EXPECT_EQ(Pixel(32, 0), 0x1111u);
+  EXPECT_EQ(Pixel(40, 0), 0x1111u);
 }
 
 TEST_F(TextTest, TheFontWords) {

@@ -76,7 +76,10 @@ void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t 
     if (c < kGlyphCount) {
       const FontGlyph& glyph = globals.glyph_table[c];
       const int16_t row = glyph.row;
-      if (row >= 0 && GlyphFits(pen, y, width, height)) {
+      // A glyph is drawn from inside one row of the bitmap: a column past the row's end would
+      // read the next rows, or past the bitmap.
+      const bool in_row = uint32_t{glyph.column} + 2 * kGlyphWidth <= bitmap_pitch;
+      if (row >= 0 && in_row && GlyphFits(pen, y, width, height)) {
         const uint32_t source = bitmap + static_cast<uint32_t>(row) * bitmap_pitch +
                                 uint32_t{glyph.column};
         BlitPixels16(static_cast<int32_t>(pen), y, kGlyphWidth, kGlyphHeight, source,
