@@ -453,7 +453,8 @@ void RescaleRgb565ToBgrx32(uint32_t source, int32_t source_width, int32_t source
 // also goes to the log (category debug_text). The text is read up to kMaxTextLength characters.
 inline constexpr size_t kMaxTextLength = 1024;
 void DrawText(uint32_t text, int32_t x, int32_t y);
-// The fallback into a locked surface of width x height pixels at bits, pitch bytes per row.
+// The fallback into a locked surface of width x height pixels at bits, pitch bytes per row. A
+// glyph entry with a negative row, or whose 16 bytes pass the end of a bitmap row, is not drawn.
 void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t pitch,
                     int32_t width, int32_t height);
 // Copies height rows of (width x 2) & ~3 bytes, as 32-bit words, from src (rows srcPitch & ~3
