@@ -46,6 +46,25 @@ TEST_F(PixelConversionTest, TheBilinearResizeFiltersBetweenTheFourSamples) {
   EXPECT_EQ(Pixel16(3), (16 << 11) | (24 << 5) | 9);
 }
 
+TEST_F(PixelConversionTest, TheResizeFractionsAreSinglePrecisionAlongEitherAxis) {
+  // Three pixels to three: a step of 2/3 in single precision (0.6666667, just above 2/3), so the
+  // second sample lands on 64 (96 x 0.6666667 = 64.000002), where a step below 2/3 gives 63; the
+  // third at x = 1.3333334 (fraction 0.33333337): 128.000004, 144.000006 and 66.67 truncated.
+  const Bytes pixels{0, 0, 0, 96, 96, 96, 192, 240, 8};
+  const uint16_t expected[3] = {0x0000, (8 << 11) | (16 << 5) | 8, (16 << 11) | (36 << 5) | 8};
+  struct Case {
+    const char* what;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{"across a row", 3, 1}, Case{"down a column", 1, 3}}) {
+    SCOPED_TRACE(c.what);
+    PlantBytes(kSource, pixels);
+    ResizeRgb24ToRgb565(kDestination, c.width, c.height, kSource, c.width, c.height);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(Pixel16(i), expected[i]) << i;
+  }
+}
+
 TEST_F(PixelConversionTest, TheResizeWritesNothingForAnEmptyDestination) {
   PlantBytes(kSource, Bytes(12, 0x55));
   ResizeRgb24ToRgb565(kDestination, 0, 4, kSource, 2, 2);
