@@ -172,6 +172,43 @@ TEST_F(PixelConversionTest, Rescale565ExpandsIntoTheRectangleAndReusesItsTables)
             (Bytes{0xF8, 0x00, 0x00, 0xEE, 0x00, 0xFC, 0x00, 0xEE, 0x00, 0x00, 0xF8, 0xEE}));
 }
 
+TEST_F(PixelConversionTest, Rescale565RebuildsItsTablesWhenAnyOfItsSixParametersChanges) {
+  // Each call differs from the one before in one parameter: stale tables would read other pixels.
+  struct Case {
+    const char* what;
+    int32_t sw, sh, x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {"first", 4, 2, 0, 0, 4, 2},
+      {"x0", 4, 2, 1, 0, 4, 2},
+      {"y0", 4, 2, 1, 1, 4, 2},
+      {"x1", 4, 2, 1, 1, 6, 2},
+      {"y1", 4, 2, 1, 1, 6, 4},
+      {"source width", 3, 2, 1, 1, 6, 4},
+      {"source height", 3, 1, 1, 1, 6, 4},
+  };
+  constexpr int32_t kPitch = 64;
+  for (uint32_t i = 0; i < 8; ++i)
+    PlantU16(kSource + 2 * i, static_cast<uint16_t>(0x0841 * (i + 1)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RescaleRgb565ToBgrx32(kSource, c.sw, c.sh, kDestination, c.x0, c.y0, c.x1, c.y1, kPitch);
+    for (int32_t y = c.y0; y < c.y1; ++y) {
+      for (int32_t x = c.x0; x < c.x1; ++x) {
+        // Nearest neighbour: row (y - y0) x sh / (y1 - y0), column (x - x0) x sw / (x1 - x0).
+        const int32_t row = (y - c.y0) * c.sh / (c.y1 - c.y0);
+        const int32_t column = (x - c.x0) * c.sw / (c.x1 - c.x0);
+        const uint32_t p = 0x0841u * static_cast<uint32_t>(row * c.sw + column + 1);
+        const Bytes want{static_cast<uint8_t>((p << 3) & 0xFF),
+                         static_cast<uint8_t>((p >> 3) & 0xFC),
+                         static_cast<uint8_t>((p >> 8) & 0xF8)};
+        EXPECT_EQ(ReadBytes(kDestination + static_cast<uint32_t>(y * kPitch + 4 * x), 3), want)
+            << x << " " << y;
+      }
+    }
+  }
+}
+
 TEST_F(PixelConversionTest, ExtentsTheTablesCannotHoldAreRefused) {
   struct Case {
     const char* what;

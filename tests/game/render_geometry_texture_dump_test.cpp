@@ -87,9 +87,9 @@ TEST_F(TextureDumpTest, NothingIsWrittenOffTheWritableDrive) {
 
 TEST_F(TextureDumpTest, AWritableDriveOtherThanTheUtilityDriveIsRefused) {
   const uint32_t t = Dumped(0, 2, "t", 32, 8, 0);
-  ASSERT_EQ(vdk::files::FileSystem::Get().mapper()->MountContent("save", tree_ / "user/save",
-                                                                 false),
-            vdk::files::kStatusSuccess);
+  ASSERT_EQ(
+      vdk::files::FileSystem::Get().mapper()->MountContent("save", tree_ / "user/save", false),
+      vdk::files::kStatusSuccess);
   DumpChannelTextures(Str("save:\\town"), 2);
   WriteTexturePack(Str("save:\\town"));
   EXPECT_EQ(ReadU8(t + kLoadedAt), 0u);
