@@ -131,7 +131,7 @@ class TexturePackWorld {
     out << bytes;
   }
 
-  // Every bound texture's level 0 lies inside the pack's data, read to the start of its pool.
+  // Every bound texture's levels lie inside the pack's data, read to the start of its pool.
   void CheckBindings(uint32_t block, size_t data_size) {
     for (uint32_t i = 0; i < kTextures; ++i) {
       const vdk::GuestPtr<resources::TextureRecord> t(records_[i]);
@@ -143,6 +143,12 @@ class TexturePackWorld {
       FuzzCheck(
           level >= block && static_cast<uint64_t>(level) + layout->base_size <= block + data_size,
           "a bound texture's data lies in its pack");
+      for (uint32_t l = 1; l < layout->levels; ++l) {
+        const uint32_t mip = vdk::graphics::LevelAddress(t->texture, l);
+        FuzzCheck(mip >= block && static_cast<uint64_t>(mip) + layout->level[l].size <=
+                                      static_cast<uint64_t>(block) + data_size,
+                  "a bound texture's mips lie in its pack");
+      }
     }
   }
 

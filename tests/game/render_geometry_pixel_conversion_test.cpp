@@ -46,6 +46,25 @@ TEST_F(PixelConversionTest, TheBilinearResizeFiltersBetweenTheFourSamples) {
   EXPECT_EQ(Pixel16(3), (16 << 11) | (24 << 5) | 9);
 }
 
+TEST_F(PixelConversionTest, TheResizeFractionsAreSinglePrecisionAlongEitherAxis) {
+  // Three pixels to three: a step of 2/3 in single precision (0.6666667, just above 2/3), so the
+  // second sample lands on 64 (96 x 0.6666667 = 64.000002), where a step below 2/3 gives 63; the
+  // third at x = 1.3333334 (fraction 0.33333337): 128.000004, 144.000006 and 66.67 truncated.
+  const Bytes pixels{0, 0, 0, 96, 96, 96, 192, 240, 8};
+  const uint16_t expected[3] = {0x0000, (8 << 11) | (16 << 5) | 8, (16 << 11) | (36 << 5) | 8};
+  struct Case {
+    const char* what;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{"across a row", 3, 1}, Case{"down a column", 1, 3}}) {
+    SCOPED_TRACE(c.what);
+    PlantBytes(kSource, pixels);
+    ResizeRgb24ToRgb565(kDestination, c.width, c.height, kSource, c.width, c.height);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(Pixel16(i), expected[i]) << i;
+  }
+}
+
 TEST_F(PixelConversionTest, TheResizeWritesNothingForAnEmptyDestination) {
   PlantBytes(kSource, Bytes(12, 0x55));
   ResizeRgb24ToRgb565(kDestination, 0, 4, kSource, 2, 2);
@@ -151,6 +170,43 @@ TEST_F(PixelConversionTest, Rescale565ExpandsIntoTheRectangleAndReusesItsTables)
   RescaleRgb565ToBgrx32(kSource, 3, 1, kDestination, 1, 1, 4, 2, 32);
   EXPECT_EQ(ReadBytes(kDestination + 36, 12),
             (Bytes{0xF8, 0x00, 0x00, 0xEE, 0x00, 0xFC, 0x00, 0xEE, 0x00, 0x00, 0xF8, 0xEE}));
+}
+
+TEST_F(PixelConversionTest, Rescale565RebuildsItsTablesWhenAnyOfItsSixParametersChanges) {
+  // Each call differs from the one before in one parameter: stale tables would read other pixels.
+  struct Case {
+    const char* what;
+    int32_t sw, sh, x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {"first", 4, 2, 0, 0, 4, 2},
+      {"x0", 4, 2, 1, 0, 4, 2},
+      {"y0", 4, 2, 1, 1, 4, 2},
+      {"x1", 4, 2, 1, 1, 6, 2},
+      {"y1", 4, 2, 1, 1, 6, 4},
+      {"source width", 3, 2, 1, 1, 6, 4},
+      {"source height", 3, 1, 1, 1, 6, 4},
+  };
+  constexpr int32_t kPitch = 64;
+  for (uint32_t i = 0; i < 8; ++i)
+    PlantU16(kSource + 2 * i, static_cast<uint16_t>(0x0841 * (i + 1)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RescaleRgb565ToBgrx32(kSource, c.sw, c.sh, kDestination, c.x0, c.y0, c.x1, c.y1, kPitch);
+    for (int32_t y = c.y0; y < c.y1; ++y) {
+      for (int32_t x = c.x0; x < c.x1; ++x) {
+        // Nearest neighbour: row (y - y0) x sh / (y1 - y0), column (x - x0) x sw / (x1 - x0).
+        const int32_t row = (y - c.y0) * c.sh / (c.y1 - c.y0);
+        const int32_t column = (x - c.x0) * c.sw / (c.x1 - c.x0);
+        const uint32_t p = 0x0841u * static_cast<uint32_t>(row * c.sw + column + 1);
+        const Bytes want{static_cast<uint8_t>((p << 3) & 0xFF),
+                         static_cast<uint8_t>((p >> 3) & 0xFC),
+                         static_cast<uint8_t>((p >> 8) & 0xF8)};
+        EXPECT_EQ(ReadBytes(kDestination + static_cast<uint32_t>(y * kPitch + 4 * x), 3), want)
+            << x << " " << y;
+      }
+    }
+  }
 }
 
 TEST_F(PixelConversionTest, ExtentsTheTablesCannotHoldAreRefused) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <vdkruntime/files/path_mapper.h>
 #include <vdkruntime/graphics/texture_layout.h>
 #include <vdkruntime/graphics/textures.h>
 
@@ -80,6 +81,18 @@ TEST_F(TextureDumpTest, NothingIsWrittenOffTheWritableDrive) {
     DumpChannelTextures(Str(name), 2);
     EXPECT_EQ(ReadU8(t + kLoadedAt), 0u);
   }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree_.top()))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+TEST_F(TextureDumpTest, AWritableDriveOtherThanTheUtilityDriveIsRefused) {
+  const uint32_t t = Dumped(0, 2, "t", 32, 8, 0);
+  ASSERT_EQ(
+      vdk::files::FileSystem::Get().mapper()->MountContent("save", tree_ / "user/save", false),
+      vdk::files::kStatusSuccess);
+  DumpChannelTextures(Str("save:\\town"), 2);
+  WriteTexturePack(Str("save:\\town"));
+  EXPECT_EQ(ReadU8(t + kLoadedAt), 0u);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tree_.top()))
     EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }

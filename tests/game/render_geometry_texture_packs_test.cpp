@@ -206,6 +206,7 @@ TEST_F(TexturePacksTest, AMissingPackEndsInTheDataErrorScreen) {
 struct Descriptor {
   uint32_t count;
   std::vector<std::array<uint32_t, 4>> records;  // base size, base offset, mip size, mip offset
+  uint32_t cut = 0;                              // bytes taken off the file's end
 };
 
 class PackDescriptorTest : public TexturePacksTest {
@@ -219,6 +220,7 @@ class PackDescriptorTest : public TexturePacksTest {
         PutU32(descriptor, v);
       descriptor.resize(descriptor.size() + 260, 0);
     }
+    descriptor.resize(descriptor.size() - d.cut);
     WriteHost("game/packs/p.tpi", descriptor);
   }
 };
@@ -229,7 +231,16 @@ TEST_F(PackDescriptorTest, OnlyRecordsThatExistAndDescribeDataInsideThePackAreBo
     Descriptor descriptor;
     bool bound;
     uint32_t offset;  // of the bound data in the pack
+    uint32_t levels = 1;
   };
+  // The mips of a 64 x 64 DXT1 texture of two levels, after its base's 4096 bytes.
+  vdk::graphics::LayoutRequest two_levels;
+  two_levels.width = 64;
+  two_levels.height = 64;
+  two_levels.levels = 2;
+  two_levels.format = kFormatDxt1Linear;
+  const uint32_t mips = vdk::graphics::ComputeTextureLayout(two_levels)->mip_size;
+  ASSERT_NE(mips, 0u);
   const Case cases[] = {
       {"a record inside the data", {1, {{4096, 4096, 0, 8192}}}, true, 4096},
       {"a base past the data's end", {1, {{4096, 10240, 0, 14336}}}, false, 0},
@@ -239,12 +250,19 @@ TEST_F(PackDescriptorTest, OnlyRecordsThatExistAndDescribeDataInsideThePackAreBo
       {"mip data past the data's end", {1, {{4096, 0, 4096, 12288}}}, false, 0},
       {"a count of none", {0, {{4096, 0, 0, 4096}}}, false, 0},
       {"a count beyond the records", {3, {{4096, 8192, 0, 12288}}}, true, 8192},
+      {"mip data whose sum wraps at 32 bits", {1, {{4096, 0, 0x2000, 0xFFFFF000}}}, false, 0},
+      {"a second record cut short by the file's end",
+       {2, {{4096, 0, 0, 4096}, {4096, 4096, 0, 8192}}, 200},
+       true,
+       0},
+      {"the mips the layout needs", {1, {{4096, 0, mips, 4096}}}, true, 0, 2},
+      {"fewer mip bytes than the layout needs", {1, {{4096, 0, mips - 1, 4096}}}, false, 0, 2},
   };
   uint32_t entry = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WritePack(c.descriptor);
-    const uint32_t t = NewTexture("t", 888, 64, 64);
+    const uint32_t t = NewTexture("t", 888, 64, 64, c.levels);
     const uint32_t u = NewTexture("u", 888, 64, 64);
     List(entry, 2, t);
     List(entry + 1, 2, u);
@@ -264,6 +282,20 @@ TEST_F(PackDescriptorTest, OnlyRecordsThatExistAndDescribeDataInsideThePackAreBo
     List(entry + 1, kFreeMarker, 0);
     entry += 2;
   }
+}
+
+TEST_F(PackDescriptorTest, ADescriptorWithoutItsCountBindsNothingOnEitherRoad) {
+  WriteHost("game/packs/p.tpd", Pattern(4096, 50));
+  WriteHost("game/packs/p.tpi", Bytes{0, 0});
+  const uint32_t t = NewTexture("t", 888, 64, 64);
+  List(0, 2, t);
+  LoadTexturePack(Str("d:\\packs\\p.tpd"), 0);
+  EXPECT_EQ(fatal_errors_, 1);
+  EXPECT_EQ(ReadU32(kTextureCursors), GetTexturePoolStart(0)) << "the pool given back";
+  LoadTexturePackForChannel(Str("d:\\packs\\p.tpd"), 2);
+  EXPECT_EQ(fatal_errors_, 2);
+  EXPECT_EQ(ReadU8(t + kLoadedAt), 0u);
+  EXPECT_EQ(ReadU32(t + kTextureAt), 0u);
 }
 
 TEST_F(PackDescriptorTest, ALoadedRecordTakesNoDescriptorRecord) {
