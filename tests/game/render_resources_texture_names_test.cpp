@@ -84,7 +84,8 @@ TEST_F(TextureDescriptorTest, ADescriptorThatDoesNotFitIsWrittenEmpty) {
   EXPECT_EQ(Descriptor(fits), fits);
   EXPECT_EQ(Descriptor("game:\\Data\\" + fits), fits);
   // One character more would be cut to a name of another texture (here of a DDS file).
-  const std::string longer = std::string(258, 'b') + ".ddsx";
+  std::string longer(258, 'b');
+  longer.append(".ddsx");
   EXPECT_EQ(Descriptor(longer), "");
   EXPECT_EQ(ReadU32(kOut + 4), 0x5A5A5A5Au) << "nothing written past the terminator";
   EXPECT_EQ(Descriptor("tex\\wall.dds", 12), "");
@@ -108,13 +109,20 @@ TEST_F(TextureDescriptorTest, FileTypesByExtensionWithTheAliasRewrittenToDds) {
       {"wall", 0, 0, "wall"},
       {"a.tga.png", 0, 0, "a.tga.png"},                 // the last dot counts
       {"wall.", 0, 0, "wall."},
+      // Longer than any name read: its end is not looked at, the buffer not rewritten.
+      {"", 0, 0, ""},
   };
+  // Read only up to its first 1024 characters, it would end in the alias extension.
+  std::string too_long(1020, 'x');
+  too_long.append(".tga\\zz.png");
   for (const Case& c : cases) {
-    PlantString(kName, c.name);
+    const std::string name = *c.name != '\0' ? std::string(c.name) : too_long;
+    const std::string after = *c.name != '\0' ? std::string(c.after) : too_long;
+    PlantString(kName, name);
     PlantU32(kFlags, 0x20000);
-    EXPECT_EQ(GetTextureFileType(kName, vdk::GuestPtr<vdk::be_u32>(kFlags)), c.result) << c.name;
-    EXPECT_EQ(ReadU32(kFlags), 0x20000 | c.flags) << c.name;
-    EXPECT_EQ(ReadString(kName), c.after) << c.name;
+    EXPECT_EQ(GetTextureFileType(kName, vdk::GuestPtr<vdk::be_u32>(kFlags)), c.result) << name;
+    EXPECT_EQ(ReadU32(kFlags), 0x20000 | c.flags) << name;
+    EXPECT_EQ(ReadString(kName), after) << name;
   }
 }
 

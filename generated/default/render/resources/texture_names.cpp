@@ -88,7 +88,9 @@ void BuildTextureDescriptor(uint32_t out, uint32_t name, uint32_t capacity) {
 
 uint32_t GetTextureFileType(uint32_t name, vdk::GuestPtr<vdk::be_u32> flags) {
   vdk::guest::Enter<"GetTextureFileType">();
-  const std::string text = vdk::guest::ReadString(name, kNameReadLimit);
+  // A name longer than the limit has no type: the end read would not be its extension.
+  const std::string text = vdk::guest::ReadString(name, kNameReadLimit + 1);
+  if (text.size() > kNameReadLimit) return 0;
   const size_t slash = text.rfind('\\');
   const size_t file = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = text.rfind('.');
