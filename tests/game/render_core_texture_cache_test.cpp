@@ -150,20 +150,22 @@ TEST_F(TextureCacheTest, ReleasingAChannelFreesOnlyItsEntries) {
   EXPECT_EQ(Get("a.dds"), std::make_pair(0u, records[0]));
 }
 
-TEST_F(TextureCacheTest, FullListOverwritesItsLastEntry) {
+TEST_F(TextureCacheTest, AFullListKeepsItsLastEntry) {
   for (uint32_t i = 0; i < 1024; ++i)
     resources::TrackRenderAllocation(0x40000000 + i);
   EXPECT_EQ(ReadU32(kListResources + 4 * 1023), 0x40000000u + 1023);
   EXPECT_EQ(ReadU32(placed::kRenderObjectWords.first), 1023u);
   resources::TrackRenderAllocation(0x50000000);
-  EXPECT_EQ(ReadU32(kListResources + 4 * 1023), 0x50000000u);
+  EXPECT_EQ(ReadU32(kListResources + 4 * 1023), 0x40000000u + 1023);
   EXPECT_EQ(ReadU32(kListResources + 4 * 1022), 0x40000000u + 1022);
-  // A freed entry below the index is taken once the index has wrapped.
+  // A freed entry below the index is taken by the next append.
   PlantU32(kListChannels + 4 * 5, kFreeMarker);
   resources::TrackRenderAllocation(0x60000000);
-  EXPECT_EQ(ReadU32(placed::kRenderObjectWords.first), 5u);
+  EXPECT_EQ(ReadU32(kListResources + 4 * 5), 0x60000000u);
+  EXPECT_EQ(ReadU32(placed::kRenderObjectWords.first), 1023u);
   resources::TrackRenderAllocation(0x70000000);
-  EXPECT_EQ(ReadU32(kListResources + 4 * 5), 0x70000000u);
+  EXPECT_EQ(ReadU32(kListResources + 4 * 5), 0x60000000u);
+  EXPECT_EQ(ReadU32(kListResources + 4 * 1023), 0x40000000u + 1023);
 }
 
 // The render allocation list's fill index (the device-bound objects' first word).

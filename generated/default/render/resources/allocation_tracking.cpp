@@ -1,4 +1,5 @@
-// The render allocation list's append, its release by channel and the sizes counted over it.
+// The render allocation list's append, its releases by channel and the snapshot sizes counted over
+// it.
 #include "render/resources/texture_lookup_api.h"
 
 #include <algorithm>
@@ -26,6 +27,21 @@ uint32_t FirstFreeFrom(uint32_t first) {
     if (IsFree(i)) return i;
   }
   return kLastEntry;
+}
+
+// Whether entry i may be written without losing a tracked record: it is free or holds none.
+bool HoldsNoRecord(uint32_t i) {
+  return IsFree(i) || kRenderAllocationResources[static_cast<int32_t>(i)] == 0;
+}
+
+// The first entry holding no record, searched from first to the last entry and then from the
+// first; kRenderAllocationEntries when every entry holds one.
+uint32_t FirstWithoutRecord(uint32_t first) {
+  for (uint32_t n = 0; n < kRenderAllocationEntries; ++n) {
+    const uint32_t i = (first + n) % kRenderAllocationEntries;
+    if (HoldsNoRecord(i)) return i;
+  }
+  return kRenderAllocationEntries;
 }
 
 // The 32-bit pixels of the live entries' texture records: the first level only, or every level
@@ -66,6 +82,18 @@ void TrackRenderAllocation(uint32_t record) {
   // A fill index from a restored snapshot may lie anywhere: it is kept inside the list.
   uint32_t i = kRenderObjectWords->allocation_fill_index;
   if (i > kLastEntry) i = kLastEntry;
+  // The index names a free entry unless the list is full or the index was restored onto a used
+  // one: then the next entry after it that holds no record is taken, else the first one. A list
+  // whose every entry holds a record keeps them (each is still unloaded and freed with its
+  // channel) and refuses the new one.
+  if (!HoldsNoRecord(i)) {
+    const uint32_t found = FirstWithoutRecord(i + 1);
+    if (found == kRenderAllocationEntries) {
+      ReportTextureProblem(TexturePtr(record), kTextureProblemListFull, "render allocation list full");
+      return;
+    }
+    i = found;
+  }
   kRenderAllocationChannels[static_cast<int32_t>(i)] = *kCurrentRenderChannel;
   kRenderAllocationResources[static_cast<int32_t>(i)] = record;
   const uint32_t candidate = i < kLastEntry ? FirstFreeFrom(i + 1) : kLastEntry;
@@ -77,6 +105,15 @@ void FreeChannelAllocations(uint32_t channel) {
   const uint32_t wanted = channel & 0xFF;
   for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) {
     if (kRenderAllocationChannels[static_cast<int32_t>(i)] != wanted) continue;
+    kRenderAllocationChannels[static_cast<int32_t>(i)] = kFreeAllocationMarker;
+    kRenderAllocationResources[static_cast<int32_t>(i)] = 0;
+  }
+}
+
+void FreeNonPersistentAllocations() {
+  vdk::guest::Enter<"FreeNonPersistentAllocations">();
+  for (uint32_t i = 0; i < kRenderAllocationEntries; ++i) {
+    if (kRenderAllocationChannels[static_cast<int32_t>(i)] == 0) continue;
     kRenderAllocationChannels[static_cast<int32_t>(i)] = kFreeAllocationMarker;
     kRenderAllocationResources[static_cast<int32_t>(i)] = 0;
   }

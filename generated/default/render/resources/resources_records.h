@@ -118,5 +118,14 @@ VDK_RECORD_OFFSET(TextureRecord, name, 74);
 // byte its setter was given.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentRenderChannel{0x82C420F4};
 
+// The level texture loading's word, placed by this port (placed_globals.h): 1 after a load pass
+// found a texture pack and handed it to the material code, 0 after one that found none.
+struct LevelTextureWords {
+  vdk::be_u32 texture_pack_loaded;
+};
+VDK_RECORD_SIZE(LevelTextureWords, 4);
+inline constexpr vdk::GuestPtr<LevelTextureWords> kLevelTextureWords{
+    placed::kLevelTextureWords.first};
+static_assert(sizeof(LevelTextureWords) <= placed::kLevelTextureWords.size);
 
 }  // namespace tavo::render::resources

@@ -62,7 +62,11 @@ bool NameIsEither(const char* name, std::string_view exact, std::string_view swa
 void BuildTextureDescriptor(uint32_t out, uint32_t name, uint32_t capacity) {
   vdk::guest::Enter<"BuildTextureDescriptor">();
   if (capacity == 0) return;
-  const std::string text = vdk::guest::ReadString(name, kNameReadLimit);
+  const std::string text = vdk::guest::ReadString(name, kNameReadLimit + 1);
+  if (text.size() > kNameReadLimit) {
+    vdk::guest::WriteString(out, "", capacity);
+    return;
+  }
   const std::string prefix = vdk::guest::ReadString(frontend::movie::kGetDataPathBuffer(),
                                                     kNameReadLimit);
   size_t start = 0;
@@ -76,12 +80,17 @@ void BuildTextureDescriptor(uint32_t out, uint32_t name, uint32_t capacity) {
       c = static_cast<char>(c - 'A' + 'a');
     }
   }
+  // A descriptor that does not fit is not cut (a cut one could name another texture, or turn into
+  // a name of a texture extension): it is written empty, which names no texture.
+  if (descriptor.size() >= capacity) descriptor.clear();
   vdk::guest::WriteString(out, descriptor, capacity);
 }
 
 uint32_t GetTextureFileType(uint32_t name, vdk::GuestPtr<vdk::be_u32> flags) {
   vdk::guest::Enter<"GetTextureFileType">();
-  const std::string text = vdk::guest::ReadString(name, kNameReadLimit);
+  // A name longer than the limit has no type: the end read would not be its extension.
+  const std::string text = vdk::guest::ReadString(name, kNameReadLimit + 1);
+  if (text.size() > kNameReadLimit) return 0;
   const size_t slash = text.rfind('\\');
   const size_t file = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = text.rfind('.');
@@ -109,8 +118,9 @@ uint32_t GetTextureFileType(uint32_t name, vdk::GuestPtr<vdk::be_u32> flags) {
 
 uint32_t FindLoadedTexture(uint32_t descriptor) {
   vdk::guest::Enter<"FindLoadedTexture">();
-  // At most 261 characters: a record's name is never longer.
-  const std::string exact = vdk::guest::ReadString(descriptor, kTextureNameBytes - 1);
+  // A record's name has at most 261 characters: a longer descriptor names none of them.
+  const std::string exact = vdk::guest::ReadString(descriptor, kTextureNameBytes);
+  if (exact.size() >= kTextureNameBytes) return 0;
   std::string swapped = exact;
   SwapExtension(swapped);
   const size_t dot = exact.rfind('.');
