@@ -268,6 +268,9 @@ TEST_F(TextureCacheTest, MipCountsRecomputedByChannel) {
   PlantU32(a + kLevelsAt, 1);
   PlantU32(b + kLevelsAt, 1);
   PlantU32(c + kLevelsAt, 0);
+  // Loaded records: the reload that follows the recount leaves them as they are.
+  for (const uint32_t record : {a, b, c})
+    PlantU8(record + kLoadedAt, 1);
   resources::TrackRenderAllocation(a);
   PlantU32(kRenderChannel, 4);
   resources::TrackRenderAllocation(b);

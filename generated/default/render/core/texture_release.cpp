@@ -20,18 +20,30 @@ using resource::level::kRenderAllocationEntries;
 using resource::level::kRenderAllocationResources;
 using resources::TextureRecord;
 
-// The GPU-resource code's release passes and texture reloads are not part of this system yet:
-// these hold their places, releasing and reloading nothing.
-void RunReleasePassA() {}
-void RunReleasePassB() {}
-void ReleasePassChannel(uint32_t /*channel*/) {}
-void ReloadTexturesForMode(uint32_t /*first*/, uint32_t /*mode*/, uint32_t /*argument*/) {}
-void ReloadChannelTexturesForMode(uint32_t /*channel*/, uint32_t /*first*/, uint32_t /*mode*/,
-                                  uint32_t /*argument*/) {}
-
 bool SecondPassSelected() {
   return kTextureCacheWords->release_pass_select != 0 &&
          kTextureCacheWords->release_pass_suspend == 0;
+}
+
+// The GPU-resource code's release passes: the first frees the textures of every listed record
+// (or the whole pack), the second only the pack textures of one channel.
+void RunReleasePassA() { resources::UnloadLevelTextures(); }
+void RunReleasePassB(uint32_t channel) { resources::UnloadLevelTexturePack(channel); }
+void RunReleasePassFor(uint32_t channel) {
+  if (SecondPassSelected()) {
+    RunReleasePassB(channel);
+  } else {
+    RunReleasePassA();
+  }
+}
+// The reloads: every listed record without a texture from its file (the quality mode is the
+// loader's own concern), or the channel's pack.
+void ReloadTexturesForMode(uint32_t /*first*/, uint32_t /*mode*/, uint32_t /*argument*/) {
+  resources::LoadLevelTextures();
+}
+void ReloadChannelTexturesForMode(uint32_t channel, uint32_t /*first*/, uint32_t /*mode*/,
+                                  uint32_t /*argument*/) {
+  resources::LoadLevelTexturePack(channel);
 }
 
 // ComputeMipCount for each listed record with a nonzero mip count, of every channel or of one.
@@ -112,19 +124,16 @@ void FreeTextureSnapshot() {
 void ReleaseChannelRenderResources(uint32_t channel) {
   vdk::guest::Enter(kReleaseChannelRenderResources);
   kTextureCacheWords->release_busy = 1;
-  ReleasePassChannel(channel);
+  RunReleasePassFor(channel);
   kTextureCacheWords->release_busy = 0;
   resources::FreeChannelAllocations(channel);
 }
 VDK_GUEST_FUNCTION(kReleaseChannelRenderResources, ReleaseChannelRenderResources);
 
+// The table entry names no channel: the second pass then drops the current render channel's.
 void RunTextureReleasePass() {
   vdk::guest::Enter<"RunTextureReleasePass">();
-  if (SecondPassSelected()) {
-    RunReleasePassB();
-  } else {
-    RunReleasePassA();
-  }
+  RunReleasePassFor(*resources::kCurrentRenderChannel);
 }
 
 void ResetAllTextures() {
@@ -136,7 +145,7 @@ void ResetAllTextures() {
 
 void ReloadChannelTextures(uint32_t channel) {
   vdk::guest::Enter(kReloadChannelTextures);
-  RunTextureReleasePass();
+  RunReleasePassFor(channel);
   RecomputeChannelMipCounts(channel);
   ReloadChannelTexturesFor(channel, 0);
 }
