@@ -252,10 +252,10 @@ inline constexpr Range kSecondSamplerSource{0x82CDF490, 4, "render/geometry"};
 // The material draw parameters, the fixed ambient colour and the ambient offset.
 inline constexpr Range kMaterialDrawGlobals{0x82CDF4A0, 72, "render/geometry"};
 
-// ---- render/geometry: the material clock -----------------------------------------------------
-// The material clock; the font words (availability, the once guard) and the model the part
-// material query reads.
-inline constexpr Range kMaterialClock{0x82CDF600, 12, "render/geometry"};
+// ---- render/geometry: the material clock's last step, the font words ------------------------
+// The material clock's last step; the font words (availability, the once guard) and the model
+// the part material query reads.
+inline constexpr Range kMaterialClockStep{0x82CDF600, 4, "render/geometry"};
 inline constexpr Range kFontWords{0x82CDF610, 12, "render/geometry"};
 
 // ---- render/geometry: the sprite batch's counts, material, camera and viewer words ----------
@@ -282,6 +282,11 @@ inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
 
 // ---- resource/level: the surface scattering's jitter table word and its two amplitudes -------
 inline constexpr Range kSurfaceScatterWords{0x82CDFF80, 12, "resource/level"};
+// ---- render/geometry: the scene wave state's unplaced members and its saved copy, the material
+// animation's words ---------------------------------------------------------------------------
+inline constexpr Range kSceneWaveState{0x82CDFC40, 80, "render/geometry"};
+inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
+inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
 inline constexpr Range kRanges[] = {kSavedTransformTable,
@@ -394,11 +399,14 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMaterialPassFlags,
                                     kSecondSamplerSource,
                                     kMaterialDrawGlobals,
-                                    kMaterialClock,
+                                    kMaterialClockStep,
                                     kFontWords,
                                     kSpriteBatchWords,
                                     kSharedTextureGlobals,
                                     kTexturePoolWords,
+                                    kSceneWaveState,
+                                    kSavedSceneWaveState,
+                                    kMaterialAnimationWords,
                                     kViewCameraGlobals,
                                     kEngineFrameDuration,
                                     kScatterGlobals,

@@ -111,10 +111,11 @@ TEST_F(AdapterEntriesTest, DescriptorsOfTheTwoKnownFormats) {
 TEST_F(AdapterEntriesTest, ForwardingEntriesAnswerSuccess) {
   // A texture made, or the failure code with 0 stored.
   PlantU32(kCell, 0xEEEEEEEE);
-  EXPECT_EQ(AdapterCreateTexture(64, 32, 1, 0, 0x18280186, 0, kCell), 0u);
+  // Three levels, of a texture of depth 1.
+  EXPECT_EQ(AdapterCreateTexture(64, 32, 3, 0, 0x18280186, 0, kCell), 0u);
   const uint32_t texture = ReadU32(kCell);
   ASSERT_NE(texture, 0u);
-  EXPECT_EQ(g::GetLevelCount(texture), 1u);
+  EXPECT_EQ(g::GetLevelCount(texture), 3u);
   PlantU32(kCell, 0xEEEEEEEE);
   EXPECT_EQ(AdapterCreateTexture(64, 32, 1, 0, 0x12345678, 0, kCell), kAdapterOutOfMemory);
   EXPECT_EQ(ReadU32(kCell), 0u);

@@ -20,7 +20,7 @@ namespace geometry = tavo::render::geometry;
 namespace memory = tavo::engine::memory;
 
 constexpr uint32_t kOneConstant = 0x82005388;  // the image's 1.0
-constexpr uint32_t kClock = 0x82CDF600;        // time, ticks, step
+constexpr uint32_t kClock = 0x82AABB0C;        // the material clock: time, ticks
 constexpr uint32_t kHeap = 0x82700000;
 constexpr uint32_t kMaterialSize = 392;
 constexpr uint32_t kStages = 104;

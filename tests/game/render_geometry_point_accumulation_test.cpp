@@ -75,6 +75,22 @@ TEST_F(PointAccumulationTest, ALongerSourceSpreadsItsWeightAcrossBoundaries) {
   ExpectPoint(kSource, 0, {9.0f, 1.0f, 10.0f, -1.0f});  // the source is not written
 }
 
+TEST_F(PointAccumulationTest, ASpreadWhosePositionRoundsUpToTheCountStaysInTheDestination) {
+  // 14336 points into 14329: the running position, a sum of rounded steps, reaches 14329.998 at
+  // source point 14334, whose truncation is the destination's count: that share goes to the last
+  // destination point, and the record after the destination stays as it was.
+  constexpr uint32_t n = 14336;
+  constexpr uint32_t m = 14329;
+  constexpr uint32_t kLongSource = 0x82700000;
+  constexpr uint32_t kLongDestination = 0x82800000;
+  for (uint32_t i = 0; i < n; ++i) PlantPoint(kLongSource, i, {1.0f, 1.0f, 1.0f, 1.0f});
+  for (uint32_t j = 0; j < m; ++j) PlantPoint(kLongDestination, j, {0.0f, 0.0f, 0.0f, 0.0f});
+  PlantPoint(kLongDestination, m, {7.0f, 7.0f, 7.0f, 7.0f});
+  AccumulateResampledPoints(kLongSource, kLongDestination, n, m, 1.0f);
+  ExpectPoint(kLongDestination, m, {7.0f, 7.0f, 7.0f, 7.0f});
+  EXPECT_GT(ReadFloat(kLongDestination + 16 * (m - 1)), 0.0f);
+}
+
 TEST_F(PointAccumulationTest, AShorterSourceIsInterpolatedWithoutReadingPastItsEnd) {
   // Two points into four, weight 2: positions 0, 0.5, 1, 1.5. Past the last source point its
   // upper neighbour is itself, so the record after it (not a number here) is never read.

@@ -196,14 +196,58 @@ TEST_F(ScatterPointsTest, TheStoresNeverTakeMoreThan8191Points) {
 }
 
 TEST_F(ScatterPointsTest, TrianglesNamingEntriesPastTheirArraysAreSkipped) {
-  PlantRightTriangles(3);
-  PlantU16(kTriangles + 6 + 2, 3);       // the second triangle names vertex 3 of 3
+  PlantRightTriangles(4);
+  // Past the counts lie copies of corner 2: a triangle taking them would scatter as the others.
+  PlantFloat(kVertices + 36, 0.0f);
+  PlantFloat(kVertices + 40, 4.0f);
+  PlantFloat(kVertices + 44, 0.0f);
+  PlantFloat(kUvs + 24, 0.0f);
+  PlantFloat(kUvs + 28, 4.0f);
+  PlantU16(kTriangles + 6 + 4, 3);       // the second triangle names vertex 3 of 3
   PlantU16(kUvTriangles + 12 + 4, 900);  // the third names coordinate 900 of 3
+  PlantU16(kUvTriangles + 18 + 4, 3);    // the fourth names coordinate 3 of 3
   PlantFloat(kMaterial + 124, 0.5f);
   geometry::kScatter->animation_clock = 0.0f;
   EXPECT_EQ(geometry::ObtainScatterPoints(kPart, kMaterial).count, 15u);
   PlantU32(kPart + 16, 0);  // no texture-coordinate triples: nothing
   EXPECT_EQ(geometry::ObtainScatterPoints(kPart, kMaterial).count, 0u);
+}
+
+TEST_F(ScatterPointsTest, ABuildsTrianglesShareOneBoundOnTheLevelsTheyWalk) {
+  // 256 slivers whose u spans 4096 spacings (4097 levels each) and whose levels hold no point of
+  // v, then a triangle of as many levels with a point on each. The build's bound of 2^20 levels
+  // takes 255 slivers: the 256th and the last triangle are skipped.
+  const float vertices[6][2] = {{0, 0.25f}, {4096, 0.25f}, {0, 0.75f},
+                                {0, 0},     {4096, 0},     {4096, 1}};
+  for (uint32_t k = 0; k < 6; ++k) {
+    PlantFloat(kVertices + 12 * k, vertices[k][0]);
+    PlantFloat(kVertices + 12 * k + 4, vertices[k][1]);
+    PlantFloat(kVertices + 12 * k + 8, 0.0f);
+    PlantFloat(kUvs + 8 * k, vertices[k][0]);
+    PlantFloat(kUvs + 8 * k + 4, vertices[k][1]);
+  }
+  constexpr uint32_t kSlivers = 256;
+  for (uint32_t t = 0; t <= kSlivers; ++t) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint16_t vertex = static_cast<uint16_t>(t < kSlivers ? k : 3 + k);
+      PlantU16(kTriangles + 6 * t + 2 * k, vertex);
+      PlantU16(kUvTriangles + 6 * t + 2 * k, vertex);
+    }
+  }
+  PlantU16(kPart + 4, kSlivers + 1);
+  PlantU16(kMesh + 36, 6);
+  PlantU16(kPart + 6, 6);
+  PlantFloat(kMaterial + 124, 0.5f);  // scrolling, by nothing at clock 0
+  geometry::kScatter->animation_clock = 0.0f;
+  EXPECT_EQ(geometry::ObtainScatterPoints(kPart, kMaterial).count, 0u);
+  // Alone, the last triangle gives one point on each of its levels and two on the last.
+  PlantU16(kTriangles, 3);
+  PlantU16(kTriangles + 2, 4);
+  PlantU16(kTriangles + 4, 5);
+  PlantU16(kUvTriangles, 3);
+  PlantU16(kUvTriangles + 2, 4);
+  PlantU16(kUvTriangles + 4, 5);
+  EXPECT_EQ(geometry::ObtainScatterPoints(kPart, kMaterial).count, 4098u);
 }
 
 TEST_F(ScatterPointsTest, ACachedCountIsHeldToTheStore) {
@@ -223,7 +267,7 @@ TEST_F(ScatterPointsTest, VertexColoursAreScaledWeightedAndClamped) {
   PlantU32(kNode + 4, kOwner);
   PlantU32(kOwner + 4, kOwnerRecord);
   PlantU32(kOwnerRecord + 4, kColours);
-  const int16_t colours[3][4] = {{-10, 510, 51, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  const int16_t colours[3][4] = {{-10, 510, 51, 0}, {0, 0, 0, 0}, {0, 0, 0, -250}};
   for (uint32_t v = 0; v < 3; ++v) {
     for (uint32_t c = 0; c < 4; ++c) PlantU16(kColours + 8 * v + 2 * c, colours[v][c]);
   }
@@ -238,6 +282,10 @@ TEST_F(ScatterPointsTest, VertexColoursAreScaledWeightedAndClamped) {
   EXPECT_EQ(PointFloat(set.points, 0, 20), 1.0f);
   EXPECT_FLOAT_EQ(PointFloat(set.points, 0, 24), 51.0f * geometry::kVertexColourScale);
   EXPECT_FLOAT_EQ(PointFloat(set.points, 0, 28), 0.5f);
+  // Point 4 is corner 2: its alpha component times the scale, plus one, each rounded (no fused
+  // multiply-add), weighted by 1.
+  const float scaled = static_cast<float>(-250) * geometry::kVertexColourScale;
+  EXPECT_EQ(PointFloat(set.points, 4, 28), scaled + 1.0f);
   // Point 14 is corner 1: black, alpha 1.
   EXPECT_FLOAT_EQ(PointFloat(set.points, 14, 16), 0.0f);
   EXPECT_FLOAT_EQ(PointFloat(set.points, 14, 28), 1.0f);

@@ -68,19 +68,22 @@ TEST_F(SceneConstantsTest, WithABlockItsVectorAndTheUploadFlagGoUp) {
 TEST_F(SceneConstantsTest, TheForcedUpdateMarksTheBlockProcessedAndUploaded) {
   struct Case {
     uint32_t block, last, enabled;
+    uint16_t uploaded_before;
     float c4x;
     uint16_t uploaded;
     uint32_t last_after;
   };
   const Case cases[] = {
-      {kBlock, kBlock, 1, 1.0f, 1, kBlock},       // the last block again: still uploaded
-      {kBlock, kOtherBlock, 1, 1.0f, 1, kBlock},  // a new block becomes the last
-      {kBlock, kOtherBlock, 0, 0.0f, 0, kOtherBlock},  // not enabled: the defaults
-      {0, kOtherBlock, 1, 0.0f, 0, kOtherBlock},       // enabled without a block
+      {kBlock, kBlock, 1, 0, 1.0f, 1, kBlock},       // the last block again: uploaded
+      {kBlock, kOtherBlock, 1, 0, 1.0f, 1, kBlock},  // a new block becomes the last
+      {kBlock, kBlock, 1, 1, 1.0f, 1, kBlock},       // already up: stays up
+      // Not enabled: the flag drops; the block still goes up, with c4.x 0.
+      {kBlock, kOtherBlock, 0, 1, 0.0f, 0, kOtherBlock},
+      {0, kOtherBlock, 1, 1, 0.0f, 0, kOtherBlock},  // enabled without a block: the defaults
   };
   for (const Case& c : cases) {
     Enable(c.block, c.last, c.enabled);
-    PlantU16(kUploaded, 0);
+    PlantU16(kUploaded, c.uploaded_before);
     UpdateSceneShaderConstants(1, 0);
     EXPECT_EQ(Vertex(0), c.c4x) << c.block << " " << c.enabled;
     EXPECT_EQ(ReadU16(kUploaded), c.uploaded);

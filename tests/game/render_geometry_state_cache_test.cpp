@@ -1,6 +1,8 @@
 // The render-state and texture-stage caches: the full and the partial invalidation, the
 // known-state reset, the depth-write switch of the render flags, the cached set and the cull,
 // addressing and texture rules, read back from the device.
+#include <utility>
+
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
@@ -175,6 +177,16 @@ TEST_F(CacheTest, TheCullRuleFollowsTheFlagsTheMaskAndTheCamerasHandedness) {
     EXPECT_EQ(RenderState(g::rs::kCullMode), c.expected)
         << std::hex << c.render_flags << " " << c.render_mask << " " << int{c.handedness};
     EXPECT_EQ(CacheWord(kCullWord), c.expected);
+  }
+}
+
+// A mirrored mask before any camera was applied reads no camera: the winding stays unmirrored.
+TEST_F(CacheTest, AMirroredMaskWithoutACurrentCameraKeepsTheWinding) {
+  PlantU32(kContext + 0x5A648, 0);
+  PlantU32(kContext + 8, 0x02000000);
+  for (const auto [render_flags, expected] : {std::pair{0x400u, 2u}, std::pair{0x80400u, 6u}}) {
+    PlantU32(kContext + 12, render_flags);
+    EXPECT_EQ(WantedCullMode(), expected) << std::hex << render_flags;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/textures.h>
 
 #include "engine/memory/memory_api.h"
@@ -100,7 +101,11 @@ TEST_F(TextTest, PixelsMoveInPairs) {
   PlantU16(kSurface, 0x1111);
   BlitPixels16(0, 0, 8, 0, kSource, 16, kSurface, 32);   // no rows
   BlitPixels16(0, 0, 8, -3, kSource, 16, kSurface, 32);
+  // A negative width is a row of no bytes, not one of nearly 4 GB.
+  BlitPixels16(0, 0, -2, 2, kSource, 16, kSurface, 32);
+  BlitPixels16(0, 0, -0x7FFFFFFF, 2, kSource, 16, kSurface, 32);
   EXPECT_EQ(ReadU16(kSurface), 0x1111u);
+  EXPECT_EQ(ReadU16(kSurface + 32), 0x1111u);
 }
 
 TEST_F(TextTest, GlyphsAreCopiedEightPixelsApart) {
@@ -149,6 +154,9 @@ TEST_F(TextTest, GlyphsThatWouldLeaveTheSurfaceAreSkipped) {
       {"below", 0, 5, {}},
       {"above", 0, -1, {}},
       {"far right", 0x7FFFFFF0, 0, {}},
+      {"the far left", INT32_MIN, 0, {}},
+      {"far below", 0, INT32_MAX - 4, {}},
+      {"far above", 0, INT32_MIN, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,6 +177,41 @@ TEST_F(TextTest, GlyphsThatWouldLeaveTheSurfaceAreSkipped) {
       if (drawn) EXPECT_EQ(Pixel(start, 1), 0x8100u) << start;
     }
   }
+}
+
+TEST_F(TextTest, ATextWithoutItsZeroIsReadToTheLengthBound) {
+  // kMaxTextLength + 100 glyph characters and no zero: the pen starts so that characters
+  // kMaxTextLength - 4 to kMaxTextLength - 1 land on columns 0 to 31 of a 64-pixel surface; the
+  // characters after the bound, which would land on 32 to 63, are not read.
+  PlantSurfaceAndBitmap(64, 20);
+  PlantGlyph('A', 0, 0);
+  const uint32_t length = static_cast<uint32_t>(kMaxTextLength) + 100;
+  for (uint32_t i = 0; i < length; ++i)
+    PlantU8(kText + i, 'A');
+  const auto start = -8 * (static_cast<int32_t>(kMaxTextLength) - 4);
+  BlitTextGlyphs(kText, start, 0, kSurface, 128, 64, 20);
+  for (uint32_t x = 0; x < 64; x += 8)
+    EXPECT_EQ(Pixel(x, 0) != 0x1111, x < 32) << x;
+}
+
+TEST_F(TextTest, GlyphEntriesOutsideTheBitmapsRowsAreNotDrawn) {
+  // Only -1 marks a missing glyph, but no negative row names a line of the bitmap; a glyph's 16
+  // bytes must lie inside one row of it (64 bytes here).
+  PlantSurfaceAndBitmap(64, 20);
+  PlantGlyph('A', 0, -2);
+  PlantGlyph('B', 0xFFFF, INT16_MIN);
+  PlantGlyph('C', 2, 0);
+  PlantGlyph('D', 48, 0);  // the row's last 8 pixels
+  PlantGlyph('E', 50, 0);
+  PlantGlyph('F', 0xFFFF, 0);
+  Blit("ABCDEF", 0, 0, 64, 20);
+  EXPECT_EQ(Pixel(0, 0), 0x1111u);
+  EXPECT_EQ(Pixel(8, 0), 0x1111u);
+  EXPECT_EQ(Pixel(16, 0), 0x8001u);  // byte 2: bitmap column 1
+  EXPECT_EQ(Pixel(24, 0), 0x8018u);  // byte 48: column 24
+  EXPECT_EQ(Pixel(31, 15), 0x8F1Fu);
+  EXPECT_EQ(Pixel(32, 0), 0x1111u);
+  EXPECT_EQ(Pixel(40, 0), 0x1111u);
 }
 
 TEST_F(TextTest, TheFontWords) {
@@ -217,6 +260,51 @@ TEST_F(TextTest, TheTextSurfaceIsTheFramesRenderTarget) {
   DrawText(kText, 0, 0);
   EXPECT_EQ(Pixel(0, 0), 0x1111u);
   EXPECT_EQ(uint32_t{*kFontTexture}, 0x82600000u);
+  // The back buffer's reference given back, so the device's release takes its lock rows too.
+  vdk::graphics::Release(back_buffer);
+}
+
+TEST_F(TextTest, DrawTextKeepsTheGlyphsInsideTheFramesRenderTarget) {
+  // A 320 x 240 render target: the last glyph that fits starts at (312, 224); one more pixel to
+  // the right or down and the glyph would leave the surface, so it is skipped. Each lock starts
+  // from the target's (blank) pixels, and the read-only lock's pixels stay readable after it.
+  const uint32_t device = CreateDevice(320, 240);
+  ASSERT_EQ(vdk::graphics::GetBackBuffer(device, 0, 0, kOut), 0u);
+  const uint32_t back_buffer = ReadU32(kOut);
+  core::kRenderDeviceGlobals->frame_render_target_surface = back_buffer;
+  ASSERT_EQ(LockTextSurface(kCells, kCells + 4), 1u);
+  const uint32_t bits = ReadU32(kCells);
+  const uint32_t pitch = ReadU32(kCells + 4);
+  UnlockTextSurface();
+  ASSERT_NE(bits, 0u);
+  ASSERT_GE(pitch, 320u * 2);
+  PlantSurfaceAndBitmap(8, 1);
+  PlantGlyph('A', 0, 0);
+  PlantString(kText, "A");
+  const auto pixel = [&](uint32_t x, uint32_t y) { return ReadU16(bits + y * pitch + 2 * x); };
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    uint32_t left, top;  // the glyph's first pixel
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"an odd start inside", 313, 200, 312, 200, true},
+      {"the last place", 312, 224, 312, 224, true},
+      {"one line too low", 296, 225, 296, 225, false},
+      {"two pixels too far right", 314, 200, 314, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawText(kText, c.x, c.y);
+    for (uint32_t y = c.top; y < c.top + 16 && y < 240; ++y) {
+      for (uint32_t x = c.left; x < c.left + 8; ++x) {
+        const uint16_t want = c.drawn ? 0x8000 | (y - c.top) << 8 | (x - c.left) : 0;
+        ASSERT_EQ(pixel(x, y), want) << x << "," << y;
+      }
+    }
+  }
+  vdk::graphics::Release(back_buffer);
 }
 
 TEST_F(TextTest, TheFontImageBecomesTheGlyphBitmap) {

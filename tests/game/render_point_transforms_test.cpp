@@ -104,6 +104,18 @@ TEST_F(PointTransformsTest, ProductsAreFusedInTheirOrderAndTheTranslationAddedLa
        {kThreeQuarters, 1, 1, 0, 1, kThreeQuarters, kThreeQuarters, 0, 0x1p-24f, 0x1p-24f,
         0x1p-24f, 0, -1, -1, -1, 1},
        {1, 1, 1}, {0x34000000, 0x34000000, 0x34000000}},
+      // The first product rounded alone, the z product fused onto it: (1 + 2^-12)^2 rounds to
+      // 1 + 2^-11 and the 2^-24 added to it ties back down, so 2^-11 is left; the z product
+      // first, with the inexact one fused onto it, keeps 1 + 2^-11 + 2^-23 (0x3A000800).
+      {"the z product after the first",
+       {0, kGrain, kGrain, 0, kGrain, 0, 0, 0, 0x1p-24f, 0x1p-24f, 0x1p-24f, 0, -1, -1, -1, 1},
+       {kGrain, kGrain, 1}, {0x3A000000, 0x3A000000, 0x3A000000}},
+      // The last multiply-add fused in double, then rounded to single: 2^-24 (1 + 2^-23) times
+      // (1 - 2^-23) plus 1 + 2^-23 is 1 + 3 * 2^-24 in double, which ties to even at
+      // 1 + 2^-22 (0x3F800002); one rounding straight to single gives 1 + 2^-23 (0x3F800001).
+      {"double, then single",
+       {0x1.000002p-24f, 0, 0, 0, 0x1.000002p+0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+       {0x1.fffffcp-1f, 1, 0}, {0x3F800002, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

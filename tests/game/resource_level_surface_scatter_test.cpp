@@ -5,6 +5,7 @@
 // depends only on the lattice point.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,92 @@ TEST_F(SurfaceScatterTest, AWalkWhoseStepNoLongerMovesItsValueEnds) {
   PlantTriangle(kFar);
   const uint32_t n = ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
   EXPECT_LE(n, 100u);
+}
+
+TEST_F(SurfaceScatterTest, TheWalkOfULevelsEndsAfterItsBound) {
+  // Every level of u from 0 to 10000 cuts the lower edge at v = 0: one point each. The walk
+  // steps over kMaxScatterLevelSteps levels at most: levels 0 to 4096.
+  constexpr Corner kLong[3] = {{0, 0, 0, 1, 1, 1, 1, 0, 0},
+                               {10000, 0, 0, 1, 1, 1, 1, 10000, 0},
+                               {10000, 1, 0, 1, 1, 1, 1, 10000, 1}};
+  PlantTriangle(kLong);
+  const uint32_t n = ScatterTrianglePoints(kPoints, 20000, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
+  ASSERT_EQ(n, tavo::resource::level::kMaxScatterLevelSteps + 1);
+  EXPECT_EQ(Point(n - 1).x, 4096.0f);
+  EXPECT_EQ(Point(n - 1).y, 0.0f);
+}
+
+TEST_F(SurfaceScatterTest, EachComponentTakesItsJitterEntryTimesItsAmplitude) {
+  // Point 1 of the right triangle is the lattice point (0, 1): a quarter of the way from (0, 0)
+  // to (0, 4). Its table entry is the low 11 bits of (0 x 73 + 1 x 179) x 16 = 2864: 816, and
+  // components x, y, z, w add entries 816 to 819 times the amplitudes A, A, B, A.
+  namespace level = tavo::resource::level;
+  PlantTriangle(kRightTriangle);
+  const float a = 0.5f;
+  const float b = 0.25f;
+  ASSERT_GE(ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, a, b), 2u);
+  const uint32_t index = static_cast<uint32_t>(
+      (0.0f * level::kHashWeightU + 1.0f * level::kHashWeightV) * level::kHashScale) & 2047;
+  ASSERT_EQ(index, 816u);
+  EXPECT_EQ(level::HashLatticePoint(0.0f, 1.0f), index);
+  const uint32_t table = level::kSurfaceScatter->jitter_table;
+  ASSERT_NE(table, 0u);
+  float jitter[4];
+  for (uint32_t i = 0; i < 4; ++i) jitter[i] = ReadFloat(table + 4 * (index + i));
+  const uint32_t at = kPoints + kPointBytes;
+  EXPECT_EQ(ReadFloat(at), jitter[0] * a);
+  EXPECT_EQ(ReadFloat(at + 4), 1.0f + jitter[1] * a);
+  EXPECT_EQ(ReadFloat(at + 8), jitter[2] * b);
+  EXPECT_EQ(ReadFloat(at + 12), jitter[3] * a);
+}
+
+TEST_F(SurfaceScatterTest, CutsOfTheSameVTakeTheEarlierEdgesPointAsTheHighOne) {
+  // All v are 0, so each level's two cuts have the same v: the later edge's cut is the low point
+  // and the point at v = 0 takes the high one, the earlier edge's, with the edge flag. Edge
+  // (0, 1) lies on y = 0; at levels 0.5 and 1.5 the later cut edge lies above it.
+  constexpr Corner kFlatV[3] = {{0, 0, 0, 1, 1, 1, 1, 0, 0},
+                                {2, 0, 0, 1, 1, 1, 1, 2, 0},
+                                {1, 1, 0, 1, 1, 1, 1, 1, 0}};
+  PlantTriangle(kFlatV);
+  const uint32_t n = ScatterTrianglePoints(kPoints, 100, kTriangle, 0.5f, 1.0f, 0.0f, 0.0f);
+  // Levels 0, 0.5, 1.5 and 2 (level 1 passes through corner 2: three edges cross it).
+  const float xs[] = {0.0f, 0.5f, 1.5f, 2.0f};
+  ASSERT_EQ(n, 4u);
+  for (uint32_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Point(i).x, xs[i]);
+    EXPECT_EQ(Point(i).y, 0.0f);
+    EXPECT_EQ(Point(i).edge, 1);
+  }
+}
+
+TEST_F(SurfaceScatterTest, HostileSpacingsAndCoordinatesStayWithinTheCapacity) {
+  // Spacings and coordinates that are not numbers, infinite, zero, negative or huge: the call
+  // ends, returns no more than the capacity and writes nothing past it.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float du, dv, u_far, v_far, amplitude;
+  };
+  const Case cases[] = {{nan, 1, 4, 4, 0},      {1, nan, 4, 4, 0},     {0, 0, 4, 4, 0},
+                        {-1, -1, 4, 4, 0},      {inf, inf, 4, 4, 0},   {1e-30f, 1e-30f, 4, 4, 0},
+                        {1, 1, nan, 4, 0},      {1, 1, 4, nan, 0},     {1, 1, inf, 4, 0},
+                        {1, 1, -inf, inf, 0},   {0.0625f, 0.0625f, 1e7f, 1e7f, 0},
+                        {1, 1, 4, 4, nan},      {1e-6f, 1e-6f, 1e6f, -1e6f, inf}};
+  constexpr uint32_t kCapacity = 64;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.du);
+    SCOPED_TRACE(c.u_far);
+    const Corner corners[3] = {{0, 0, 0, 1, 1, 1, 1, 0, 0},
+                               {4, 0, 0, 1, 1, 1, 1, c.u_far, 0},
+                               {0, 4, 0, 1, 1, 1, 1, 0, c.v_far}};
+    PlantTriangle(corners);
+    PlantU8(kPoints + kPointBytes * kCapacity, 0xEE);
+    const uint32_t n = ScatterTrianglePoints(kPoints, kCapacity, kTriangle, c.du, c.dv,
+                                             c.amplitude, c.amplitude);
+    EXPECT_LE(n, kCapacity);
+    EXPECT_EQ(ReadU8(kPoints + kPointBytes * kCapacity), 0xEE);
+  }
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ struct RenderContext {
   vdk::be_f32 instance_radius;                 // 0.0: no sphere tests
   vdk::Pad<0x27110> vertex_colours;            // 10000 x 4 floats, then the ambient sum
   resources::PaddedPoint view_vertices[kViewVertexCapacity];  // the mesh's vertices, view space
-  vdk::Pad<0x1FBD0> unused_3A9B8;
+  // The same vertices projected: screen x, screen y and the depth value (the fourth words left).
+  resources::PaddedPoint screen_vertices[kViewVertexCapacity];
+  vdk::Pad<0xC350> unused_4E238;
   // The per-vertex weights of the level's second colour set (0: none); with them a material's
   // passes end with the final pass of extra_texture.
   vdk::be_u32 second_vertex_colours;
@@ -57,7 +59,7 @@ struct RenderContext {
   vdk::be_ptr<engine::transform::Transform> view_transform;    // world to view
   vdk::be_ptr<engine::transform::Transform> object_transform;  // object to world
   engine::transform::Transform object_inverse;  // the inverse of object_transform when flagged
-  vdk::Pad<0x54> unused_5A5F0;
+  engine::transform::Transform object_to_view;  // the current mesh's positions into view space
   vdk::be_u32 draw_material;   // Material of the draw in progress
   vdk::be_u32 current_camera;  // the Camera applied last
   vdk::Pad<0x18> unused_5A64C;
@@ -86,12 +88,14 @@ VDK_RECORD_OFFSET(RenderContext, draw_flags, 0x14);
 VDK_RECORD_OFFSET(RenderContext, instance_centre, 0x18);
 VDK_RECORD_OFFSET(RenderContext, instance_radius, 0x24);
 VDK_RECORD_OFFSET(RenderContext, view_vertices, 0x27138);
+VDK_RECORD_OFFSET(RenderContext, screen_vertices, 0x3A9B8);
 VDK_RECORD_OFFSET(RenderContext, second_vertex_colours, 0x5A588);
 VDK_RECORD_OFFSET(RenderContext, extra_texture, 0x5A58C);
 VDK_RECORD_OFFSET(RenderContext, recorded_material, 0x5A590);
 VDK_RECORD_OFFSET(RenderContext, view_transform, 0x5A594);
 VDK_RECORD_OFFSET(RenderContext, object_transform, 0x5A598);
 VDK_RECORD_OFFSET(RenderContext, object_inverse, 0x5A59C);
+VDK_RECORD_OFFSET(RenderContext, object_to_view, 0x5A5F0);
 VDK_RECORD_OFFSET(RenderContext, draw_material, 0x5A644);
 VDK_RECORD_OFFSET(RenderContext, current_camera, 0x5A648);
 VDK_RECORD_OFFSET(RenderContext, draw_lists, 0x5A664);

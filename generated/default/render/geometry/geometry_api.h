@@ -466,7 +466,8 @@ void RescaleRgb565ToBgrx32(uint32_t source, int32_t source_width, int32_t source
 // also goes to the log (category debug_text). The text is read up to kMaxTextLength characters.
 inline constexpr size_t kMaxTextLength = 1024;
 void DrawText(uint32_t text, int32_t x, int32_t y);
-// The fallback into a locked surface of width x height pixels at bits, pitch bytes per row.
+// The fallback into a locked surface of width x height pixels at bits, pitch bytes per row. A
+// glyph entry with a negative row, or whose 16 bytes pass the end of a bitmap row, is not drawn.
 void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t pitch,
                     int32_t width, int32_t height);
 // Copies height rows of (width x 2) & ~3 bytes, as 32-bit words, from src (rows srcPitch & ~3
@@ -576,5 +577,57 @@ void EmitBillboardQuad(uint32_t position, uint32_t colour);
 // the camera's viewing direction) times width (kept when that is zero).
 void ComputeSurfaceSpriteAxes(uint32_t inverse_camera, uint32_t point, float width,
                               float height);
+// ---- Material animation and scene waves
+
+// Advances the material clock by a frame's step (also ReportFrameTime): its time by the step, its
+// tick count by one, and keeps the step.
+inline constexpr vdk::guest::Entry<0x821CAC50, void(float step)> kAdvanceMaterialClock;
+// Advances a material's texture-coordinate motion and its frame animation once per clock tick
+// (also AdvanceMaterialAnimation); nothing while the game is paused or held.
+inline constexpr vdk::guest::Entry<0x821CBE08, void(uint32_t material)> kUpdateMaterialAnimation;
+// Advances both wave phases by a frame's integer step (also AdvanceRenderAnimation and
+// BlendScenePhase).
+inline constexpr vdk::guest::Entry<0x821D6B88, void(int32_t step)> kAdvanceWavePhases;
+
+// The material clock back at zero time and no ticks; also the frame time of every material of the
+// animated-material list.
+void ResetMaterialClock();
+void ResetAnimatedMaterialClocks();
+// One stage's scroll and rotation advanced by the clock's last step; the stages of a material's
+// chain from stage 0 (also AnimateMaterialStagesAlt).
+void AnimateStageTexCoords(uint32_t stage);
+void AnimateMaterialStages(uint32_t material);
+// A stage's motion from designer values (speeds and angles per designer time unit, angles in
+// degrees): 0 for a stage outside 0..3, else 1; the inverse into ten output words (a stage
+// outside 0..3 writes nothing); the designer values level loading left in the stage fields,
+// converted in place along the stage chain.
+uint32_t SetMaterialStageMotionSettings(uint32_t material, int32_t stage, uint8_t option,
+                                        float u_scale, float v_scale, float angle, float u,
+                                        float v, int32_t u_animated, int32_t v_animated,
+                                        int32_t rotation_animated);
+void GetMaterialStageMotionSettings(uint32_t material, int32_t stage, uint32_t u_scale_out,
+                                    uint32_t v_scale_out, uint32_t rotation_animated_out,
+                                    uint32_t angle_out, uint32_t u_animated_out,
+                                    uint32_t v_animated_out, uint32_t u_out, uint32_t v_out);
+void ConvertLoadedMaterialMotion(uint32_t material);
+// A new frame (no texture, no duration, no successor) stored into the word at cell and returned
+// (also AllocMaterialFrameEntry); the texture and time of the frame at a 0-based position (none
+// past the end); the 1-based position of the current frame (the list length + 1 when it is 0).
+uint32_t CreateMaterialFrame(uint32_t cell);
+void SetMaterialFrameEntry(uint32_t material, uint32_t index, uint32_t texture, float time);
+uint32_t GetMaterialFrameIndex(uint32_t material);
+
+// The scene wave evaluations of the mesh processing, each on guest addresses of three floats: the
+// point displaced by the wave (out may be the point); the wave normal at a point (the second
+// argument is not read); the wave colours of the render context's vertex colour entries first ..
+// end - 1, from the current mesh's vertices 0, 1, ...
+void DisplaceWavePoint(uint32_t out, uint32_t point);
+void ComputeWaveNormal(uint32_t point, uint32_t unused, uint32_t normal);
+void ComputeWaveVertexColours(uint32_t first, uint32_t end);
+// The scene noise displacements beside AddTableNoiseToVector: out = the displaced point and out2
+// the negated x and y entries and the z entry; out = the point displaced by the entries times
+// weight.
+void DisplaceByNoiseTable(uint32_t out, uint32_t in, uint32_t out2);
+void DisplaceByNoiseTableWeighted(uint32_t out, uint32_t in, float weight);
 
 }  // namespace tavo::render::geometry

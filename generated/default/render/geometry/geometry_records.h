@@ -141,16 +141,17 @@ inline constexpr uint16_t kMaterialScatter = 0x0004;
 inline constexpr uint16_t kMaterialScatterVariantA = 0x0008;
 inline constexpr uint16_t kMaterialScatterVariantB = 0x0010;
 
-// The material clock: the sum of the frame steps, the number of advances and the last step. A
-// new material copies the time and the tick count.
+// The material clock at its image address: the sum of the frame steps and the number of
+// advances (MaterialClockTicks). A new material copies both. The step of the last advance is kept
+// apart: the image's word after the tick count is the animation's finished flag.
 struct MaterialClock {
   vdk::be_f32 time;
-  vdk::be_u32 ticks;  // MaterialClockTicks
-  vdk::be_f32 step;   // the step of the last advance
+  vdk::be_u32 ticks;
 };
-VDK_RECORD_SIZE(MaterialClock, 12);
-inline constexpr vdk::GuestPtr<MaterialClock> kMaterialClock{placed::kMaterialClock.first};
-static_assert(sizeof(MaterialClock) <= placed::kMaterialClock.size);
+VDK_RECORD_SIZE(MaterialClock, 8);
+inline constexpr vdk::GuestPtr<MaterialClock> kMaterialClock{0x82AABB0C};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMaterialClockStep{placed::kMaterialClockStep.first};
+static_assert(sizeof(vdk::be_f32) <= placed::kMaterialClockStep.size);
 
 // ---- The font material and the collected texture names
 

@@ -70,13 +70,31 @@ void CornerColour(vdk::be_f32 (&out)[4], uint32_t colours, uint32_t weights, uin
                                     : one;
   float value[4];
   for (int i = 0; i < 3; ++i) value[i] = static_cast<float>(c[i]) * kVertexColourScale;
-  value[3] = vdk::ppc::Fmadd(static_cast<float>(c[3]), kVertexColourScale, one) * weight;
+  value[3] = (static_cast<float>(c[3]) * kVertexColourScale + one) * weight;
   if (first_corner) {
     for (int i = 0; i < 3; ++i) {
       if (std::signbit(value[i])) value[i] = *image::kZero;
     }
   }
   for (int i = 0; i < 4; ++i) out[i] = Clamp01(value[i]);
+}
+
+// The u levels over all triangles of one build (a mesh's worth of ordinary triangles spans a
+// few each).
+constexpr uint32_t kBuildLevelBudget = 1u << 20;
+
+// The levels of spacing a triangle's u coordinates span, and one: at most the walk's own bound
+// (also for coordinates that are not numbers).
+uint32_t LevelsSpanned(const vdk::be_f32 (&uv)[3][2], float spacing) {
+  const float u[3] = {uv[0][0], uv[1][0], uv[2][0]};
+  const float low = std::fmin(u[0], std::fmin(u[1], u[2]));
+  const float high = std::fmax(u[0], std::fmax(u[1], u[2]));
+  const float most = static_cast<float>(resource::level::kMaxScatterLevelSteps);
+  const float span = (high - low) / spacing;
+  if (std::isnan(u[0] + u[1] + u[2]) || !(span < most)) {
+    return resource::level::kMaxScatterLevelSteps + 1;
+  }
+  return static_cast<uint32_t>(span) + 1;
 }
 
 // Scatters every triangle of the part into points (room for kScatterStorePoints); returns the
@@ -121,6 +139,10 @@ uint32_t BuildScatterPoints(vdk::GuestPtr<TriangleListPart> part, vdk::GuestPtr<
   const int32_t vertex_count = mesh->vertexCount;
   const uint32_t uv_count = part->texCoordCount;
   uint32_t count = 0;
+  // A build walks at most kBuildLevelBudget u levels over all its triangles (each counted by the
+  // levels its coordinates span, and one): a triangle the rest of the budget cannot take is
+  // skipped, so that forged coordinates whose levels hold no point cannot stall a frame.
+  uint32_t levels_left = kBuildLevelBudget;
   for (uint32_t t = 0; t < triangles; ++t) {
     const spatial::IndexTriple corners = position_indices[t];
     const spatial::IndexTriple uv_corners = uv_indices[t];
@@ -143,6 +165,10 @@ uint32_t BuildScatterPoints(vdk::GuestPtr<TriangleListPart> part, vdk::GuestPtr<
       triangle->uv[k][1] = uv.v + offset_v;
     }
     const uint32_t room = kScatterBuildCapacity - count;
+    if (room == 0) break;  // the store is full: the triangles left add nothing
+    const uint32_t levels = LevelsSpanned(triangle->uv, spacing_u);
+    if (levels > levels_left) continue;
+    levels_left -= levels;
     uint32_t made = resource::level::ScatterTrianglePoints(
         points + count * sizeof(ScatterPoint), room, triangle.address(), spacing_u, spacing_v,
         jitter_a, jitter_b);

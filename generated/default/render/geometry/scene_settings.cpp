@@ -1,22 +1,14 @@
-// The renderer's scene settings that script built-ins set: the scene flag bytes, the start and
-// target triples of the per-frame scene blend, the scene vector, a renderer float and a triple of
-// floats.
+// The scene settings that script built-ins and the event-track player set: the scene flag bytes,
+// the wave rates (the scene blend's target and start triples), the wave amplitude (the scene
+// vector), the alternative wave index offset (the noise bias override) and the wave frequencies
+// (the noise coordinate weights).
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/scene_wave_records.h"
 
 namespace tavo::render::geometry {
 namespace {
-
-// Scene flag byte A, and byte B that the mesh drawing reads.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSceneFlagA{0x82C3EE8C};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSceneFlagB{0x82C3EE8D};
-// The triple the per-frame scene blend moves towards, and the one it starts from.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kBlendTarget{0x82C3EE70};
-inline constexpr vdk::GuestPtr<vdk::be_s32> kBlendStart{0x82C3EC30};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSceneVector{0x82C3EEA0};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kRendererFloat{0x82B13DD0};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSceneFloatTriple{0x828382C0};
 
 void StoreTriple(vdk::GuestPtr<vdk::be_s32> triple, int32_t a, int32_t b, int32_t c) {
   triple[0] = a;
@@ -52,13 +44,13 @@ VDK_GUEST_FUNCTION(kGetSceneFlagA, GetSceneFlagA);
 
 void SetSceneTripleTarget(int32_t a, int32_t b, int32_t c) {
   vdk::guest::Enter(kSetSceneTripleTarget);
-  StoreTriple(kBlendTarget, a, b, c);
+  StoreTriple(kWaveRateA, a, b, c);
 }
 VDK_GUEST_FUNCTION(kSetSceneTripleTarget, SetSceneTripleTarget);
 
 void SetSceneTripleStart(int32_t a, int32_t b, int32_t c) {
   vdk::guest::Enter(kSetSceneTripleStart);
-  StoreTriple(kBlendStart, a, b, c);
+  StoreTriple(kWaveRateB, a, b, c);
 }
 VDK_GUEST_FUNCTION(kSetSceneTripleStart, SetSceneTripleStart);
 
@@ -66,22 +58,25 @@ VDK_GUEST_FUNCTION(kSetSceneTripleStart, SetSceneTripleStart);
 void SetSceneVector(uint32_t vector) {
   vdk::guest::Enter(kSetSceneVector);
   const vdk::GuestPtr<vdk::be_u32> source(vector);
+  const vdk::GuestPtr<vdk::be_u32> amplitude = kWaveAmplitude.As<vdk::be_u32>();
   for (uint32_t i = 0; i < 3; ++i)
-    kSceneVector[i] = uint32_t{source[i]};
+    amplitude[i] = uint32_t{source[i]};
 }
 VDK_GUEST_FUNCTION(kSetSceneVector, SetSceneVector);
 
+// Also SetSceneNoiseBiasOverride and SetWaveIndexOffsetAlt.
 void RendererFloatSetter(float value) {
   vdk::guest::Enter(kRendererFloatSetter);
-  *kRendererFloat = value;
+  *kWaveIndexOffsetAlt = value;
 }
 VDK_GUEST_FUNCTION(kRendererFloatSetter, RendererFloatSetter);
 
+// Also SetNoiseCoordinateWeights and SetWaveFrequency: x, y and z of the wave frequencies.
 void StoreSceneFloatTriple(float x, float y, float z) {
   vdk::guest::Enter(kStoreSceneFloatTriple);
-  kSceneFloatTriple[0] = x;
-  kSceneFloatTriple[1] = y;
-  kSceneFloatTriple[2] = z;
+  kWaveFrequency[0] = x;
+  kWaveFrequency[1] = y;
+  kWaveFrequency[2] = z;
 }
 VDK_GUEST_FUNCTION(kStoreSceneFloatTriple, StoreSceneFloatTriple);
 

@@ -131,8 +131,9 @@ uint32_t WantedCullMode() {
   if ((flags & kRenderCull) == 0) return kCullNone;
   bool flip = (flags & kRenderCullFlip) != 0;
   if ((context->render_mask & kMaskMirrored) != 0) {
+    // Without a current camera there is no handedness to mirror by.
     const vdk::GuestPtr<core::Camera> camera(context->current_camera);
-    if (camera->flag_byte == 0) flip = !flip;
+    if (camera && camera->flag_byte == 0) flip = !flip;
   }
   return flip ? kCullCounterClockwise : kCullClockwise;
 }

@@ -47,7 +47,8 @@ uint32_t TextSurface() {
 void BlitPixels16(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t src,
                   int32_t src_pitch, uint32_t dst, int32_t dst_pitch) {
   vdk::guest::Enter<"BlitPixels16">();
-  if (height <= 0) return;
+  // A width of 0 or less makes a row of no bytes, as it does for no rows.
+  if (height <= 0 || width <= 0) return;
   const uint32_t words = (static_cast<uint32_t>(width) * 2 & ~3u) / 4;
   const uint32_t src_step = static_cast<uint32_t>(src_pitch) & ~3u;
   const int32_t dst_words = dst_pitch / 4;
@@ -76,7 +77,10 @@ void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t 
     if (c < kGlyphCount) {
       const FontGlyph& glyph = globals.glyph_table[c];
       const int16_t row = glyph.row;
-      if (row >= 0 && GlyphFits(pen, y, width, height)) {
+      // A glyph is drawn from inside one row of the bitmap: a column past the row's end would
+      // read the next rows, or past the bitmap.
+      const bool in_row = uint32_t{glyph.column} + 2 * kGlyphWidth <= bitmap_pitch;
+      if (row >= 0 && in_row && GlyphFits(pen, y, width, height)) {
         const uint32_t source = bitmap + static_cast<uint32_t>(row) * bitmap_pitch +
                                 uint32_t{glyph.column};
         BlitPixels16(static_cast<int32_t>(pen), y, kGlyphWidth, kGlyphHeight, source,

@@ -185,3 +185,24 @@ inline constexpr float kBoundsInitMax = -1.0e30f;
 inline constexpr float kShadowSplitDistances[kShadowCascades] = {10.0f, 30.0f, 80.0f, 200.0f};
 
 }  // namespace tavo::render::resources
+
+namespace tavo::render::resources {
+
+// ---- The shadow blur kernel ------------------------------------------------------------------
+
+// One tap of a blur kernel, a four-float shader constant: its texture-coordinate offset and its
+// weight; the builder leaves the fourth float as it was.
+struct BlurKernelTap {
+  vdk::be_f32 offset_x;
+  vdk::be_f32 offset_y;
+  vdk::be_f32 weight;
+  vdk::be_u32 fourth;
+};
+VDK_RECORD_SIZE(BlurKernelTap, 16);
+
+// A tap's raw weight: exp(-(x*x + y*y) / (kGaussianScale * s*s)) / sqrt(kGaussianNormScale * s*s),
+// with s kGaussianScale: the console's data, address not known.
+inline constexpr float kGaussianScale = 2.0f;
+inline constexpr float kGaussianNormScale = 6.28318548f;  // 2 pi
+
+}  // namespace tavo::render::resources

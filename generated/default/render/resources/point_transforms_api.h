@@ -52,6 +52,8 @@ void DotProductArray16(int32_t count, vdk::GuestPtr<PaddedPoint> vectors,
 // depth scale, which is also a new camera's near distance: the console's data, address not known.
 inline constexpr float kProjectionNumerator = 1.0f;
 inline constexpr float kProjectionDepthScale = 1.0f;
+static_assert(kProjectionDepthScale == core::kDefaultNear,
+              "a new camera's near distance is the projection's depth scale");
 
 // out[i] = in[i] projected by the camera's kind: kinds 100 and 101 parallel (screen x = x *
 // screen_div_x + screen_mid_x, likewise y; depth value the numerator), 102 and 103 perspective
@@ -63,5 +65,28 @@ void ProjectPointArray(vdk::GuestPtr<core::Camera> camera, int32_t count,
 // The perspective mapping without the centres, whatever the camera's kind.
 void ProjectPointArrayCentred(vdk::GuestPtr<core::Camera> camera, int32_t count,
                               vdk::GuestPtr<PaddedPoint> in, vdk::GuestPtr<PaddedPoint> out);
+
+// ---- Mesh vertex transform and projection
+
+// The render context's current mesh (its word +4) carried by object_to_view into view_vertices
+// and projected with its current camera into screen_vertices, one vertex at a time from the
+// first, for the mesh's signed 16-bit vertex count (0 or less: nothing). A count above the arrays'
+// kViewVertexCapacity entries is handled up to it, with an error logged. The projection is the
+// perspective one whatever the camera's kind: r = numerator / z, screen x = (x * r) * fx +
+// screen_mid_x with fx = screen_div_x * focal_x formed at entry (likewise y), depth value r *
+// depth scale (r * the camera's near distance in the jittered form). The jittered forms move each
+// view-space vertex by AddTableNoiseToVector before it is read; the clipped forms mark a vertex
+// whose z lies below the camera's near distance (their bit patterns compared as signed words):
+// its depth value's sign bit set, screen x and y kOffScreenMarker with the sign opposite to x's
+// and y's. The fourth words of both arrays are neither read nor written.
+void TransformMeshToCameraSpace();
+void ProjectCameraSpaceVertices();  // reads view_vertices as they are
+void TransformAndProjectMesh();
+void TransformAndProjectMeshJittered();
+void TransformAndProjectMeshClipped();
+void TransformAndProjectMeshClippedJittered();
+
+// The magnitude of a clipped vertex's screen coordinates: the console's data, address not known.
+inline constexpr float kOffScreenMarker = 100000.0f;
 
 }  // namespace tavo::render::resources

@@ -103,17 +103,18 @@ void InterpolateScatterPoint(ScatterPoint& out, const EdgePoint& low, const Edge
 
 // The lattice values of spacing step that lie in [low, high] (with the end tolerance): the first
 // one and the end bound of the run. The run's end is found by stepping, which stops where a step
-// no longer moves the value.
+// no longer moves the value, and after at most max_steps steps (a run walked from its first value
+// then ends within max_steps steps).
 struct LatticeRun {
   float first;
   float end;
 };
-LatticeRun RunBetween(float low, float high, float step, float inverse) {
+LatticeRun RunBetween(float low, float high, float step, float inverse, uint32_t max_steps) {
   const int32_t k = vdk::ppc::ConvertToInt32TowardZero(low * inverse);
   float first = static_cast<float>(k) * step;
   if (first < low) first = first + step;
   float last = first;
-  for (;;) {
+  for (uint32_t steps = 0; steps < max_steps; ++steps) {
     const float next = last + step;
     if (next > high || !(next > last)) break;
     last = next;
@@ -164,7 +165,7 @@ uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangl
     if (u[c] < u_min) u_min = u[c];
     if (u[c] > u_max) u_max = u[c];
   }
-  const LatticeRun levels = RunBetween(u_min, u_max, du, inverse_u);
+  const LatticeRun levels = RunBetween(u_min, u_max, du, inverse_u, kMaxScatterLevelSteps);
   if (levels.first > u_max || levels.end < u_min || levels.first > levels.end) return 0;
 
   const vdk::GuestPtr<ScatterPoint> points{out};
@@ -187,7 +188,9 @@ uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangl
       const bool second_higher = second_cut.v > first_cut.v;
       const EdgePoint& low = second_higher ? first_cut : second_cut;
       const EdgePoint& high = second_higher ? second_cut : first_cut;
-      const LatticeRun run = RunBetween(low.v, high.v, dv, inverse_v);
+      // No more than the room left is emitted from the run's first value: its end is looked for
+      // no further.
+      const LatticeRun run = RunBetween(low.v, high.v, dv, inverse_v, capacity - n);
       if (!(high.v < run.first || run.end < low.v || run.end < run.first)) {
         for (float v = run.first; !(v > run.end) && n < capacity; v = v + dv) {
           ScatterPoint& slot = points[n];

@@ -45,10 +45,15 @@ inline constexpr float kEdgeProximity = 0.001f;
 // The jitter table index of the lattice point (u, v), 0..kJitterHashRange - 1.
 uint32_t HashLatticePoint(float u, float v);
 
+// The u levels one triangle's walk steps over at most (a texture repeated over 256 units at the
+// renderer's smallest spacing): forged coordinates spanning more are cut there.
+inline constexpr uint32_t kMaxScatterLevelSteps = 4096;
+
 // Scatters the ScatterTriangle at triangle on the lattice of spacings du (along u) and dv (along
 // v), writing at most capacity ScatterPoint records at out (positions jittered by the two
 // amplitudes, the first-point byte 1 on the first only, the unit normal); returns how many. A
-// triangle of zero area gives none; a walk whose step no longer moves its value ends there.
+// triangle of zero area gives none; a walk whose step no longer moves its value ends there, and
+// the walk of u levels ends after kMaxScatterLevelSteps steps.
 uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangle, float du,
                                float dv, float amplitude_a, float amplitude_b);
 
