@@ -193,8 +193,6 @@ inline constexpr vdk::guest::Entry<0x821CB110, uint32_t(uint32_t material)> kIsM
 // Creates the font texture and the font material once (also called CreateLoadingScreenMaterial).
 inline constexpr vdk::guest::Entry<0x821CD708, void()> kInitFontMaterial;
 
-// Advances the frame animation of a material.
-inline constexpr vdk::guest::Entry<0x821CBE08, void(uint32_t material)> kAdvanceMaterialAnimation;
 // The bodies of the entries above and the record's islands. A stage number outside 0..3 changes
 // nothing and reads 0; a frame index at or past the frame count reads an empty frame.
 void CreateMaterial(uint32_t out);
