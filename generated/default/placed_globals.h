@@ -237,6 +237,9 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
+// ---- render/context: the level's vertex colours and the ambient override --------------------
+inline constexpr Range kCurrentVertexColours{0x82CDEB80, 4, "render/context"};
+inline constexpr Range kAmbientOverrideFlag{0x82CDEB84, 1, "render/context"};
 
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
@@ -248,6 +251,8 @@ inline constexpr Range kSceneShaderWords{0x82CDF410, 12, "render/geometry"};
 inline constexpr Range kObjectFogValues{0x82CDF480, 12, "render/geometry"};
 inline constexpr Range kMaterialPassFlags{0x82CDF48C, 1, "render/geometry"};
 inline constexpr Range kSecondSamplerSource{0x82CDF490, 4, "render/geometry"};
+// The material draw parameters, the fixed ambient colour and the ambient offset.
+inline constexpr Range kMaterialDrawGlobals{0x82CDF4A0, 72, "render/geometry"};
 
 // ---- render/geometry: the material clock's last step, the font words ------------------------
 // The material clock's last step; the font words (availability, the once guard) and the model
@@ -268,10 +273,10 @@ inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
 inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 
 // ---- render/geometry: the text drawing, the shared texture and its material ------------------
-// The font words and the glyph table of the debug text (a table of the console image whose
+// The glyph bitmap and the glyph table of the debug text (a table of the console image whose
 // address is not known: start-up code or a test fills it), and the shared 512 x 512 texture's
 // record, material and word.
-inline constexpr Range kTextDrawingGlobals{0x82CDE940, 20 + 128 * 4, "render/geometry"};
+inline constexpr Range kTextDrawingGlobals{0x82CDE940, 8 + 128 * 4, "render/geometry"};
 inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
 
 // ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
@@ -387,6 +392,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParameterBlockWords,
                                     kDrawParamTables,
                                     kTextDrawingGlobals,
+                                    kCurrentVertexColours,
+                                    kAmbientOverrideFlag,
                                     kLevelTextureWords,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
@@ -394,6 +401,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kObjectFogValues,
                                     kMaterialPassFlags,
                                     kSecondSamplerSource,
+                                    kMaterialDrawGlobals,
                                     kMaterialClockStep,
                                     kFontWords,
                                     kSpriteBatchWords,

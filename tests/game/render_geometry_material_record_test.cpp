@@ -109,6 +109,19 @@ TEST_F(MaterialRecordTest, NoMemoryLeavesAnEmptySlot) {
   EXPECT_EQ(ReadU32(kCell + 4), 0u);
 }
 
+// Without memory for a frame the cell reads 0, nothing is written at address 0, and an insert
+// leaves the list as it was.
+TEST_F(MaterialRecordTest, NoMemoryForAFrameLeavesTheList) {
+  const uint32_t m = NewMaterial();
+  RegisterDouble(memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  PlantU32(kCell, 0x12345678);
+  EXPECT_EQ(geometry::CreateMaterialFrame(kCell), 0u);
+  EXPECT_EQ(ReadU32(kCell), 0u);
+  geometry::InsertMaterialFrame(m, 0, kTexture, 1.0f);
+  EXPECT_EQ(geometry::GetMaterialFrameCount(m), 0u);
+  EXPECT_EQ(ReadU32(m + 104), 0u) << "stage 0 shows no texture";
+}
+
 TEST_F(MaterialRecordTest, ResetStagesOverwritesEveryStageByte) {
   const uint32_t m = NewMaterial();
   for (uint32_t off = kStages; off < kMaterialSize; off += 4)

@@ -670,5 +670,144 @@ TEST_F(PointListTest, NoBufferNoQuads) {
   EXPECT_EQ(SlotBuffer(0), 0u);
 }
 
+class JaggedBeamTest : public SpriteBatchTest {
+ protected:
+  void PlantPoints(const float (&start)[3], const float (&end)[3]) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      PlantFloat(kStart + 4 * k, start[k]);
+      PlantFloat(kEnd + 4 * k, end[k]);
+    }
+  }
+  // The n-th vertex written into slot 0's buffer.
+  Vertex BeamVertex(uint32_t n) const { return ReadVertex(BufferData(SlotBuffer(0)) + 24 * n); }
+  void ExpectAt(uint32_t n, const float (&p)[3]) const {
+    const Vertex v = BeamVertex(n);
+    EXPECT_EQ(v.x, p[0]) << n;
+    EXPECT_EQ(v.y, p[1]) << n;
+    EXPECT_EQ(v.z, p[2]) << n;
+  }
+
+  static constexpr uint32_t kStart = kPoint;
+  static constexpr uint32_t kEnd = kPoint + 16;
+  static constexpr uint32_t kMaterial = kSourceMaterial;
+};
+
+TEST_F(JaggedBeamTest, TwoCallsDrawThirteenQuadsEachFromIndices0And78) {
+  PlantPoints({0, 0, 0}, {7, 14, 28});
+  kDrawJaggedBeam(kView, kEnd, kPoint, kMaterial, 1.0f);
+  kDrawJaggedBeam(kView, kEnd, kPoint, kMaterial, 1.0f);
+  ASSERT_EQ(Draws().size(), 2u);
+  ExpectDraw(0, 0, 78);
+  ExpectDraw(1, 78, 78);
+  EXPECT_EQ(applied_, (std::vector<uint32_t>{kMaterial, kMaterial}));
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial) << "the beam's material stays current";
+  EXPECT_EQ(uploads_, (std::vector<uint32_t>{0, 0})) << "the identity world matrix, kind 0";
+  EXPECT_EQ(materials_, 1) << "the batch material made once";
+  EXPECT_EQ(SlotBuffer(1), 0u);
+  EXPECT_EQ(WritePointer(), BufferData(SlotBuffer(0)) + 24 * 104);
+}
+
+TEST_F(JaggedBeamTest, JointsAndBranchesWithoutRandomOffsets) {
+  // rand() scaled to nothing and a zero half width: every corner is its joint; the inner joints
+  // move by -amp in x and y, the branch tips lie at the joint plus the low bound in x, y and z.
+  PlantPoints({0, 0, 0}, {7, 14, 28});
+  kDrawJaggedBeam(kView, kEnd, kStart, kMaterial, 0.0f);
+  ASSERT_EQ(Draws().size(), 1u);
+  const float amp = std::sqrt(1029.0f) * 0.1f;
+  const float lo = amp * -0.5f;
+  float prev[3] = {0, 0, 0};
+  float base[3] = {0, 0, 0};
+  const float step[3] = {7.0f * (1.0f / 7.0f), 14.0f * (1.0f / 7.0f), 28.0f * (1.0f / 7.0f)};
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < 7; ++i) {
+    float next[3];
+    for (uint32_t k = 0; k < 3; ++k) next[k] = base[k] = base[k] + step[k];
+    if (i != 6) {
+      next[0] = next[0] + (0.0f - amp);
+      next[1] = next[1] + (0.0f - amp);
+    }
+    ExpectAt(n, prev);
+    ExpectAt(n + 1, prev);
+    ExpectAt(n + 2, next);
+    ExpectAt(n + 3, next);
+    n += 4;
+    if (i != 6) {
+      const float tip[3] = {next[0] + lo + 0.0f, next[1] + lo + 0.0f, next[2] + lo + 0.0f};
+      ExpectAt(n, next);
+      ExpectAt(n + 1, next);
+      ExpectAt(n + 2, tip);
+      ExpectAt(n + 3, tip);
+      n += 4;
+    }
+    for (uint32_t k = 0; k < 3; ++k) prev[k] = next[k];
+  }
+  EXPECT_EQ(n, 52u);
+  const float last[3] = {7, 14, 28};
+  ExpectAt(50, last);
+  // Texture corners of every quad: (0, 0), (1, 0), (1, 1), (0, 1); no alpha at all.
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (uint32_t q = 0; q < 13; ++q) {
+    for (uint32_t c = 0; c < 4; ++c) {
+      const Vertex v = BeamVertex(4 * q + c);
+      EXPECT_EQ(v.u, uv[c][0]) << q << c;
+      EXPECT_EQ(v.v, uv[c][1]) << q << c;
+      EXPECT_EQ(v.colour, 0x00FFFFFFu) << q << c;
+    }
+  }
+}
+
+TEST_F(JaggedBeamTest, RandomAlphaJitterAndBranchesInTheirOrder) {
+  // rand() as it is (scale 1): rand() gives 41, 18467, 6334, 26500, 19169, ... after srand(1).
+  PlantFloat(0x82009F18, 1.0f);
+  PlantPoints({0, 0, 0}, {7, 14, 28});
+  const uint32_t seed = vdk::crt::RandSeed();
+  vdk::crt::Srand(1);
+  std::vector<float> r;
+  for (int i = 0; i < 32; ++i) r.push_back(static_cast<float>(vdk::crt::Rand()));
+  vdk::crt::Srand(1);
+  kDrawJaggedBeam(kView, kEnd, kStart, kMaterial, 0.0f);
+  EXPECT_EQ(static_cast<float>(vdk::crt::Rand()), r[31]) << "31 rand() calls in all";
+  vdk::crt::Srand(seed);
+
+  // a1 = 41 x 255 = 10455 (0xD7 in its low byte), a2 = 5227.5, truncated 5227 (0x6B).
+  EXPECT_EQ(ReadFloat(kContext + 0x5A6CC), 10455.0f) << "the render alpha";
+  for (uint32_t n = 0; n < 52; ++n) {
+    const bool tip = n % 8 >= 6 && n < 48;  // the far corners of the six branch quads
+    EXPECT_EQ(BeamVertex(n).colour, tip ? 0x6BFFFFFFu : 0xD7FFFFFFu) << n;
+  }
+  // The first joint: x from the second rand(), y from the third, each rand() x 2amp x 1 - amp;
+  // its branch from the next three: lo + rand() x 1 x (hi - lo), z with (-amp - lo).
+  const float amp = std::sqrt(1029.0f) * 0.1f;
+  const float hi = amp * 0.5f, lo = amp * -0.5f;
+  const float joint[3] = {1.0f + (r[1] * (amp + amp) * 1.0f - amp),
+                          2.0f + (r[2] * (amp + amp) * 1.0f - amp), 4.0f};
+  ExpectAt(2, joint);
+  const float tip[3] = {joint[0] + lo + r[3] * 1.0f * (hi - lo),
+                        joint[1] + lo + r[4] * 1.0f * (hi - lo),
+                        joint[2] + lo + r[5] * 1.0f * (-amp - lo)};
+  ExpectAt(6, tip);
+  // Every joint keeps the z of the straight line.
+  for (uint32_t i = 0; i < 7; ++i) {
+    const uint32_t far_corner = 8 * i + 2;
+    EXPECT_EQ(BeamVertex(far_corner).z, 4.0f * static_cast<float>(i + 1)) << i;
+  }
+}
+
+TEST_F(JaggedBeamTest, ABeamNeverWritesPastAFullBuffer) {
+  // 7,495 quads leave room for five of the beam's thirteen.
+  kOpenSpriteBatch();
+  for (uint32_t q = 0; q < 7495; ++q) ASSERT_TRUE(AppendMarkedQuad(q)) << q;
+  FlushSpriteBatch();
+  PlantPoints({0, 0, 0}, {7, 14, 28});
+  kDrawJaggedBeam(kView, kEnd, kStart, kMaterial, 1.0f);
+  ASSERT_EQ(Draws().size(), 2u);
+  ExpectDraw(1, 6 * 7495, 30);
+  EXPECT_EQ(WritePointer(), BufferData(SlotBuffer(0)) + 720000);
+  // A further beam in the same frame finds no room and draws nothing.
+  kDrawJaggedBeam(kView, kEnd, kStart, kMaterial, 1.0f);
+  EXPECT_EQ(Draws().size(), 2u);
+  EXPECT_EQ(WritePointer(), BufferData(SlotBuffer(0)) + 720000);
+}
+
 }  // namespace
 }  // namespace tavo::render::geometry

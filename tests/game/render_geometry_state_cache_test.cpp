@@ -125,6 +125,22 @@ TEST_F(CacheTest, TheKnownStateResetSetsWithoutComparingAndRecords) {
   EXPECT_EQ(ReadU8(0x82CDF400), 255u);
 }
 
+TEST_F(CacheTest, TheResetThatSucceedsSetsTheKnownStatesAndAnswersOne) {
+  PlantU32(kStateCache + kDepthEnableWord, 1);
+  PlantU32(kStateCache + kCullWord, 0);
+  PlantU8(0x82CDF400, 0);
+  Desync(g::rs::kDepthEnable, 0);
+  Desync(g::rs::kAlphaBlendEnable, 1);
+  Desync(g::rs::kCullMode, 2);
+  EXPECT_EQ(ResetRenderStatesAndSucceed(), 1u);
+  EXPECT_EQ(RenderState(g::rs::kDepthEnable), 1u);
+  EXPECT_EQ(RenderState(g::rs::kDepthWriteEnable), 1u);
+  EXPECT_EQ(RenderState(g::rs::kAlphaBlendEnable), 0u);
+  EXPECT_EQ(RenderState(g::rs::kCullMode), 0u);
+  EXPECT_EQ(CacheWord(kAlphaBlendWord), 0u);
+  EXPECT_EQ(ReadU8(0x82CDF400), 255u);
+}
+
 TEST_F(CacheTest, TheContextStateFlagSetsDepthWritingEvenWhenCached) {
   struct Case {
     uint32_t render_flags, expected;

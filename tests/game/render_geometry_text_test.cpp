@@ -14,6 +14,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/geometry_records.h"
 #include "render/geometry/text_records.h"
 #include "resource/image/image_api.h"
 #include "runtime/graphics_fixture.h"
@@ -214,14 +215,20 @@ TEST_F(TextTest, GlyphEntriesOutsideTheBitmapsRowsAreNotDrawn) {
 }
 
 TEST_F(TextTest, TheFontWords) {
+  // The text drawing's font words are the font material's: its availability word, and the
+  // material and texture words of the image.
   SetDebugTextMode(7);
   EXPECT_EQ(IsFontAvailable(), 7u);
-  kTextDrawingGlobals->font_texture = 0x82600000;
-  kTextDrawingGlobals->font_material = 0x82600100;
+  EXPECT_EQ(ReadU32(0x82CDF610), 7u);
+  PlantU32(0x82CDF610, 1);
+  EXPECT_EQ(IsFontAvailable(), 1u);
+  SetDebugTextMode(7);
+  PlantU32(0x82AABB5C, 0x82600000);  // the texture
+  PlantU32(0x82AABB58, 0x82600100);  // the material
   kTextDrawingGlobals->glyph_bitmap = 0x82600200;
   ClearDebugFontWords();
-  EXPECT_EQ(uint32_t{kTextDrawingGlobals->font_texture}, 0u);
-  EXPECT_EQ(uint32_t{kTextDrawingGlobals->font_material}, 0u);
+  EXPECT_EQ(ReadU32(0x82AABB5C), 0u);
+  EXPECT_EQ(ReadU32(0x82AABB58), 0u);
   EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap}, 0x82600200u);
   EXPECT_EQ(IsFontAvailable(), 7u);
 }
@@ -248,11 +255,11 @@ TEST_F(TextTest, TheTextSurfaceIsTheFramesRenderTarget) {
   PlantString(kText, "AAAA");
   DrawText(kText, 0, 0);
   SetDebugTextMode(1);
-  kTextDrawingGlobals->font_texture = 0x82600000;
+  *kFontTexture = 0x82600000;
   core::kRenderDeviceGlobals->frame_render_target_surface = back_buffer;
   DrawText(kText, 0, 0);
   EXPECT_EQ(Pixel(0, 0), 0x1111u);
-  EXPECT_EQ(uint32_t{kTextDrawingGlobals->font_texture}, 0x82600000u);
+  EXPECT_EQ(uint32_t{*kFontTexture}, 0x82600000u);
   // The back buffer's reference given back, so the device's release takes its lock rows too.
   vdk::graphics::Release(back_buffer);
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_drawing_api.h"
 #include "engine/scene/scene_morph_api.h"
 #include "engine/scene/scene_walks.h"
+#include "render/parameters/parameters_api.h"
 
 namespace tavo::engine::scene::drawing {
 
@@ -21,8 +22,8 @@ using vdk::guest::Entry;
 inline constexpr Entry<0x8220F318, void(uint32_t value)> kPushDrawContext;
 inline constexpr Entry<0x8220F338, void()> kPopDrawContext;
 // The render context's object shader parameters.
-inline constexpr Entry<0x822079C0, void()> kDisableObjectShaderParams;
-inline constexpr Entry<0x822079A0, void()> kEnableObjectShaderParams;
+using render::parameters::kDisableObjectShaderParams;
+using render::parameters::kEnableObjectShaderParams;
 
 // Pushes the node's world transform and its node-to-view transform. True when both were pushed;
 // when either stack refused, nothing stays pushed and the node counts as not placed: it is not

@@ -10,6 +10,7 @@
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
 #include "render/core/camera_records.h"
+#include "render/core/core_records.h"
 #include "render/core/view_records.h"
 
 namespace tavo::render::context {
@@ -138,6 +139,54 @@ struct DrawListItem {
 VDK_RECORD_OFFSET(DrawListItem, object, 12);
 VDK_RECORD_OFFSET(DrawListItem, matrix, 20);
 VDK_RECORD_OFFSET(DrawListItem, transform, 24);
+
+// The light list of one queued instance (56 bytes; its lights and ambient word belong to the
+// light selection).
+inline constexpr uint32_t kInstanceLightListsPerBlock = 256;
+struct InstanceLightList {
+  vdk::be_u8 count;  // lights in the list, 0..8
+  vdk::Pad<39> unused_1;
+  vdk::be_f32 alpha;       // the render alpha when the list was opened
+  vdk::be_u32 draw_flags;  // the render context's draw flags when the list was opened
+  vdk::Pad<8> unused_48;
+};
+VDK_RECORD_SIZE(InstanceLightList, 56);
+VDK_RECORD_OFFSET(InstanceLightList, alpha, 40);
+VDK_RECORD_OFFSET(InstanceLightList, draw_flags, 44);
+
+// Bits of DrawList::light_list_flags: the current light list is committed to a queued item; its
+// count is recorded in recorded_light_count.
+inline constexpr uint32_t kLightListCommitted = 1;
+inline constexpr uint32_t kLightListCountRecorded = 2;
+
+// A draw list (core::kDrawListBytes): its item store and matrix pool, then the instance light
+// lists' embedded block, their control group and words, and the head of the list's chain. Draw
+// list 0's light lists serve every queued instance.
+struct DrawList {
+  vdk::Pad<204848> items_and_matrices;
+  InstanceLightList light_lists[kInstanceLightListsPerBlock];
+  vdk::be_u32 light_lists_next_block;
+  vdk::be_u32 light_list_block;  // the block being filled
+  vdk::be_u32 light_list;        // the current InstanceLightList
+  vdk::be_u32 light_list_extra_blocks;
+  vdk::be_u32 light_list_block_index;
+  vdk::be_u32 light_lists_used;  // taken from the current block
+  vdk::be_u32 light_list_flags;  // kLightList...
+  vdk::be_u32 recorded_light_count;
+  vdk::be_u32 head;  // the first item in drawing order
+};
+VDK_RECORD_SIZE(DrawList, core::kDrawListBytes);
+VDK_RECORD_OFFSET(DrawList, light_list, 219192);
+VDK_RECORD_OFFSET(DrawList, light_list_flags, 219208);
+
+// The level being drawn: its per-vertex colours (0 when it has none), set by the level-of-detail
+// drawing before each submission; and the switch that gives every instance the full ambient
+// colour.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentVertexColours{
+    placed::kCurrentVertexColours.first};
+static_assert(sizeof(vdk::be_u32) <= placed::kCurrentVertexColours.size);
+inline constexpr vdk::GuestPtr<vdk::be_u8> kAmbientOverrideFlag{placed::kAmbientOverrideFlag.first};
+static_assert(sizeof(vdk::be_u8) <= placed::kAmbientOverrideFlag.size);
 
 // The word the drawers of dynamic meshes hand to kDrawDynamicMesh.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};

@@ -593,9 +593,8 @@ void RestoreFrameFromCopies(uint32_t mode);
 
 // ---- Full-view post passes, the screen effect command and the screen drops -------------------
 
-// Clears the render context's object shader-parameter block, so that the next constant upload
-// uses the defaults; every screen pass calls it before it binds its shaders.
-inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
+// Clears the render context's object shader-parameter block (before every screen pass).
+using parameters::kDisableObjectShaderParams;
 
 // The frame's screen copy drawn back over the whole view (view number 0..3) through the copy
 // shader, or through pixel_shader (0: none).

@@ -3,15 +3,11 @@
 #include <cmath>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/graphics/device.h>
 
 #include "engine/transform/transform_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprite_batch_internal.h"
-#include "render/geometry/state_cache_records.h"
-#include "render/parameters/parameters_records.h"
 #include "resource/level/level_api.h"
 
 namespace tavo::render::geometry {
@@ -20,9 +16,6 @@ namespace {
 
 using engine::transform::Transform;
 using engine::transform::Vector3;
-
-// The slot of the effect quads' vertex shader and declaration in the renderer's shader tables.
-constexpr uint32_t kEffectQuadShaderSlot = 1;
 
 vdk::GuestPtr<core::RenderContext> Context() {
   return *core::kRenderContextPointer;
@@ -49,14 +42,7 @@ void BeginCameraFacingQuadBatch(uint32_t a, uint32_t b, uint32_t c, uint32_t vie
   CopyIntoBatchMaterial(batch_material, context->draw_material);
   context->draw_material = batch_material;
 
-  const uint32_t device = *core::kRenderDevice;
-  const parameters::RenderParameterBlocks& tables = *parameters::kRenderParameterBlocks;
-  const uint32_t shader = tables.vertex_shaders.slot[kEffectQuadShaderSlot];
-  const uint32_t declaration = tables.vertex_declarations.slot[kEffectQuadShaderSlot];
-  vdk::graphics::SetVertexShader(device, shader);
-  kRenderStateCache->vertex_shader = shader;
-  vdk::graphics::SetVertexDeclaration(device, declaration);
-  kRenderStateCache->vertex_declaration = declaration;
+  BindSpriteShaders();
   resource::level::kUploadWorldViewProjection(0);
   kApplyImmediateMaterialStates();
 

@@ -5,27 +5,19 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/graphics/device.h>
 
 #include "engine/transform/transform_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprite_batch_internal.h"
-#include "render/geometry/state_cache_records.h"
-#include "render/parameters/parameters_records.h"
 #include "resource/level/level_api.h"
 
 namespace tavo::render::geometry {
 
 namespace {
 
-namespace g = vdk::graphics;
 using engine::transform::Transform;
 using engine::transform::Vector3;
-
-// The slot of the sprite vertex shader and its declaration in the renderer's shader tables.
-constexpr uint32_t kSpriteShaderSlot = 1;
 
 vdk::GuestPtr<core::RenderContext> Context() {
   return *core::kRenderContextPointer;
@@ -49,6 +41,16 @@ void MatrixRow(const Transform& t, uint32_t row, float (&out)[3]) {
 
 float SumOfSquares(float x, float y, float z) {
   return vdk::ppc::MultiplyAddSingle(z, z, vdk::ppc::MultiplyAddSingle(y, y, x * x));
+}
+
+// The axes of a drawer whose particles all share the half-axes a and b.
+auto SameAxes(const float (&a)[3], const float (&b)[3]) {
+  return [&a, &b](const EffectParticle&, float (&qa)[3], float (&qb)[3]) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      qa[k] = a[k];
+      qb[k] = b[k];
+    }
+  };
 }
 
 // Appends one white quad per visible particle and draws them; nothing when no buffer is open.
@@ -118,7 +120,7 @@ uint32_t UpdateMaterialAndGetTexture(uint32_t material) {
   if (material == 0) return 0;
   if (SpriteMaterialFrameCount(material) >= 2) {
     Context()->draw_material = material;
-    kAdvanceMaterialAnimation(material);
+    kUpdateMaterialAnimation(material);
   }
   return SpriteMaterialTexture(material);
 }
@@ -139,14 +141,7 @@ void DrawAxialParticleSprites(uint32_t view, uint32_t particles, uint32_t count,
   vdk::guest::Enter(kDrawAxialParticleSprites);
   Context()->draw_material = material;
   kSpriteBatchWords->axial_sprite_count = count;
-  const uint32_t device = *core::kRenderDevice;
-  const parameters::RenderParameterBlocks& tables = *parameters::kRenderParameterBlocks;
-  const uint32_t shader = tables.vertex_shaders.slot[kSpriteShaderSlot];
-  const uint32_t declaration = tables.vertex_declarations.slot[kSpriteShaderSlot];
-  g::SetVertexShader(device, shader);
-  kRenderStateCache->vertex_shader = shader;
-  g::SetVertexDeclaration(device, declaration);
-  kRenderStateCache->vertex_declaration = declaration;
+  BindSpriteShaders();
   resource::level::kUploadViewProjection();
   kApplyImmediateMaterialStates();
   EnsureSpriteBuffers(/*renew_material=*/false);
@@ -161,13 +156,7 @@ void DrawAxialParticleSprites(uint32_t view, uint32_t particles, uint32_t count,
   float a[3], b[3];
   Load(*kSpriteAxisRight, a);
   Load(*kSpriteAxisUp, b);
-  AppendParticles<EffectParticle>(particles, count,
-                                  [&](const EffectParticle&, float (&qa)[3], float (&qb)[3]) {
-                                    for (uint32_t k = 0; k < 3; ++k) {
-                                      qa[k] = a[k];
-                                      qb[k] = b[k];
-                                    }
-                                  });
+  AppendParticles<EffectParticle>(particles, count, SameAxes(a, b));
 }
 VDK_GUEST_FUNCTION(kDrawAxialParticleSprites, DrawAxialParticleSprites);
 
@@ -183,13 +172,7 @@ void DrawFacingParticleSprites(uint32_t view, uint32_t particles, uint32_t count
   MatrixRow(*inverse, 1, row1);
   Scaled(row0, width, a);
   Scaled(row1, height, b);
-  AppendParticles<EffectParticle>(particles, count,
-                                  [&](const EffectParticle&, float (&qa)[3], float (&qb)[3]) {
-                                    for (uint32_t k = 0; k < 3; ++k) {
-                                      qa[k] = a[k];
-                                      qb[k] = b[k];
-                                    }
-                                  });
+  AppendParticles<EffectParticle>(particles, count, SameAxes(a, b));
 }
 VDK_GUEST_FUNCTION(kDrawFacingParticleSprites, DrawFacingParticleSprites);
 

@@ -8,6 +8,7 @@
 #include <vdk/guest/entry.h>
 
 #include "render/geometry/sprite_batch_records.h"
+#include "render/parameters/parameters_api.h"
 
 namespace tavo::render::geometry {
 
@@ -100,10 +101,11 @@ inline constexpr vdk::guest::Entry<0x821D67E0, uint8_t()> kGetSceneFlagABit;
 // Adds table noise to the three floats at the address, in place (a running table index, scales
 // chosen by a render context flag).
 inline constexpr vdk::guest::Entry<0x821D6CA8, void(uint32_t vector)> kAddTableNoiseToVector;
-// The second and third colours (four floats each) into out; the layer records from the first to
+// The first, second and third colours (four floats each) into out; the layer records from the first to
 // the last following their +8 links, both counted (a chain that never reaches the last ends at
 // kMaxMaterialLayers, one that leads out of guest memory at the layer there); the settings word.
 inline constexpr uint32_t kMaxMaterialLayers = 4096;
+void GetMaterialColor(uint32_t material, uint32_t out);
 void GetMaterialSecondColor(uint32_t material, uint32_t out);
 void GetMaterialThirdColor(uint32_t material, uint32_t out);
 uint32_t CountMaterialLayers(uint32_t material);
@@ -158,6 +160,8 @@ void ApplyCullRule();
 // sampler, U first; the stage's texture bound to the sampler (its texture record's GPU texture,
 // or nothing when the stage has none), each through the sampler's cache block.
 void ApplyStageAddressing(uint32_t sampler, uint32_t stage);
+// The U and V address modes of a sampler (0..7), each through its cache block, U first.
+void SetCachedAddressModes(uint32_t sampler, uint32_t u, uint32_t v);
 void BindCachedTexture(uint32_t sampler, uint32_t texture);
 void BindStageTexture(uint32_t sampler, uint32_t stage);
 // The canonical device states of a stage blend mode (kStageBlendModes), through the cache; a mode
@@ -174,7 +178,9 @@ void SetSceneShaderConstants();
 void UpdateSceneShaderConstants(int32_t force, int32_t variant);
 void RefreshObjectShaderParams();
 void EnsureObjectShaderConstants();
-// The material draw parameters (light and ambient colours, alpha) and the context's flag words.
+// The material draw parameters (light and ambient colours, alpha) from the current material and
+// draw list 0's current instance light list, and the context's draw and state flags from the
+// list. Without a draw material, a draw list 0 or a current light list nothing is written.
 inline constexpr vdk::guest::Entry<0x821DC158, void()> kComputeMaterialDrawParams;
 
 // ---- The material record
@@ -186,6 +192,57 @@ inline constexpr vdk::guest::Entry<0x821CAC80, void(uint32_t material)> kResetMa
 inline constexpr vdk::guest::Entry<0x821CB110, uint32_t(uint32_t material)> kIsMaterialFlag4Set;
 // Creates the font texture and the font material once (also called CreateLoadingScreenMaterial).
 inline constexpr vdk::guest::Entry<0x821CD708, void()> kInitFontMaterial;
+
+// The bodies of the entries above and the record's islands. A stage number outside 0..3 changes
+// nothing and reads 0; a frame index at or past the frame count reads an empty frame.
+void CreateMaterial(uint32_t out);
+void ResetMaterialStages(uint32_t material);
+// The copy shares the source's frames; its change counter ends two above the source's.
+void CloneMaterial(uint32_t out, uint32_t source);
+void SetMaterialColor(uint32_t material, uint32_t vector);
+void SetMaterialColor2(uint32_t material, uint32_t vector);
+void SetMaterialColor3(uint32_t material, uint32_t vector);
+void GetMaterialRenderFlags(uint32_t material, uint32_t out);
+void SetMaterialRenderFlags(uint32_t material, uint32_t flags);
+uint32_t IsMaterialRenderBit22Clear(uint32_t material);
+uint32_t IsMaterialRenderBit10Clear(uint32_t material);
+// 1 unless the render alpha is ignored; then 1 only when stage 0's texture carries alpha.
+uint32_t CheckMaterialTextureFlag3(uint32_t material);
+void SetMaterialFlag2(uint32_t material, uint32_t on);
+uint16_t GetMaterialOptionFlags(uint32_t material);
+uint32_t IsMaterialFlag2Set(uint32_t material);
+void SetMaterialFlagWord(uint32_t material, uint32_t value);
+uint32_t IsMaterialFlag4Set(uint32_t material);
+uint32_t AlwaysTrueMaterialQuery();
+
+// Stage 0's texture, its blend parameter 2 and option 0, and the blend mode the texture chooses:
+// 2 for none, else 8 or 1 from the stage's flags, else 3 for a texture with alpha, else 2.
+void SetMaterialTexture(uint32_t material, uint32_t texture);
+void GetMaterialTexture(uint32_t material, uint32_t out);
+uint32_t GetMaterialStageTexture(uint32_t material, int32_t stage);
+uint32_t GetMaterialStageTextureChecked(uint32_t material, int32_t stage);
+void SetMaterialStageTextureChecked(uint32_t material, int32_t stage, uint32_t texture);
+// Keeps the stage count and the stage chain; 0 for a stage outside 0..3, else 1.
+uint32_t SetMaterialStageTexture(uint32_t material, int32_t stage, uint32_t texture);
+// The stages in the chain from stage 0, 1..4.
+uint32_t GetMaterialStageCount(uint32_t material);
+void CopyTextureFlagsToStage(uint32_t material, uint32_t texture, int32_t stage);
+void SetMaterialStageWord(uint32_t material, uint32_t value, int32_t stage);
+uint32_t GetMaterialStageWord(uint32_t material, int32_t stage);
+uint8_t GetMaterialStageBlendMode(uint32_t material, int32_t stage);
+void SetMaterialStageBlendParam(uint32_t material, int32_t stage, uint8_t value);
+uint8_t GetMaterialStageByte6(uint32_t material, int32_t stage);
+// The base-2 logarithm of a power of two from 4 to 1024, else 1.
+int32_t TextureSizeExponent(uint32_t size);
+
+void SetMaterialUvScroll(uint32_t material, uint32_t stage, uint32_t kind, float u, float v);
+void SetMaterialUvMotion(uint32_t material, uint32_t stage, uint32_t apply, float u, float v);
+
+uint32_t GetMaterialFrameCount(uint32_t material);
+void GetMaterialFrame(uint32_t material, uint32_t index, uint32_t texture_out,
+                      uint32_t duration_out);
+void InsertMaterialFrame(uint32_t material, uint32_t position, uint32_t texture, float duration);
+void RemoveMaterialFrame(uint32_t material, uint32_t index);
 
 // ---- Sprite batch, effect quads and effect particle sprites
 
@@ -257,59 +314,13 @@ inline constexpr vdk::guest::Entry<0x821D4AA8,
                                         uint32_t fin_material, uint32_t sprite_material,
                                         float size1, float size2)>
     kDrawPointListQuads;
-
-// Advances the frame animation of a material.
-inline constexpr vdk::guest::Entry<0x821CBE08, void(uint32_t material)> kAdvanceMaterialAnimation;
-// The bodies of the entries above and the record's islands. A stage number outside 0..3 changes
-// nothing and reads 0; a frame index at or past the frame count reads an empty frame.
-void CreateMaterial(uint32_t out);
-void ResetMaterialStages(uint32_t material);
-// The copy shares the source's frames; its change counter ends two above the source's.
-void CloneMaterial(uint32_t out, uint32_t source);
-void SetMaterialColor(uint32_t material, uint32_t vector);
-void SetMaterialColor2(uint32_t material, uint32_t vector);
-void SetMaterialColor3(uint32_t material, uint32_t vector);
-void GetMaterialRenderFlags(uint32_t material, uint32_t out);
-void SetMaterialRenderFlags(uint32_t material, uint32_t flags);
-uint32_t IsMaterialRenderBit22Clear(uint32_t material);
-uint32_t IsMaterialRenderBit10Clear(uint32_t material);
-// 1 unless the render alpha is ignored; then 1 only when stage 0's texture carries alpha.
-uint32_t CheckMaterialTextureFlag3(uint32_t material);
-void SetMaterialFlag2(uint32_t material, uint32_t on);
-uint16_t GetMaterialOptionFlags(uint32_t material);
-uint32_t IsMaterialFlag2Set(uint32_t material);
-void SetMaterialFlagWord(uint32_t material, uint32_t value);
-uint32_t IsMaterialFlag4Set(uint32_t material);
-uint32_t AlwaysTrueMaterialQuery();
-
-// Stage 0's texture, its blend parameter 2 and option 0, and the blend mode the texture chooses:
-// 2 for none, else 8 or 1 from the stage's flags, else 3 for a texture with alpha, else 2.
-void SetMaterialTexture(uint32_t material, uint32_t texture);
-void GetMaterialTexture(uint32_t material, uint32_t out);
-uint32_t GetMaterialStageTexture(uint32_t material, int32_t stage);
-uint32_t GetMaterialStageTextureChecked(uint32_t material, int32_t stage);
-void SetMaterialStageTextureChecked(uint32_t material, int32_t stage, uint32_t texture);
-// Keeps the stage count and the stage chain; 0 for a stage outside 0..3, else 1.
-uint32_t SetMaterialStageTexture(uint32_t material, int32_t stage, uint32_t texture);
-// The stages in the chain from stage 0, 1..4.
-uint32_t GetMaterialStageCount(uint32_t material);
-void CopyTextureFlagsToStage(uint32_t material, uint32_t texture, int32_t stage);
-void SetMaterialStageWord(uint32_t material, uint32_t value, int32_t stage);
-uint32_t GetMaterialStageWord(uint32_t material, int32_t stage);
-uint8_t GetMaterialStageBlendMode(uint32_t material, int32_t stage);
-void SetMaterialStageBlendParam(uint32_t material, int32_t stage, uint8_t value);
-uint8_t GetMaterialStageByte6(uint32_t material, int32_t stage);
-// The base-2 logarithm of a power of two from 4 to 1024, else 1.
-int32_t TextureSizeExponent(uint32_t size);
-
-void SetMaterialUvScroll(uint32_t material, uint32_t stage, uint32_t kind, float u, float v);
-void SetMaterialUvMotion(uint32_t material, uint32_t stage, uint32_t apply, float u, float v);
-
-uint32_t GetMaterialFrameCount(uint32_t material);
-void GetMaterialFrame(uint32_t material, uint32_t index, uint32_t texture_out,
-                      uint32_t duration_out);
-void InsertMaterialFrame(uint32_t material, uint32_t position, uint32_t texture, float duration);
-void RemoveMaterialFrame(uint32_t material, uint32_t index);
+// A flickering beam from start to end (three floats each) with the material: seven camera-facing
+// segments of half width half_width whose inner joints move at random in x and y, a random
+// branch from each inner joint, a random alpha, one draw. Nothing is written past a full buffer.
+// Also known as DrawDirectedEffectGeometry.
+inline constexpr vdk::guest::Entry<0x821D4098, void(uint32_t view, uint32_t end, uint32_t start,
+                                                    uint32_t material, float half_width)>
+    kDrawJaggedBeam;
 
 // ---- The font material and texture names
 
@@ -363,7 +374,7 @@ void ApplyObjectFog(int32_t force);
 void RestoreSceneShaderConstants();
 
 // Clears the render context's object shader-parameter block, its companion word and its flag.
-inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
+using parameters::kDisableObjectShaderParams;
 
 }  // namespace tavo::render::geometry
 
@@ -525,6 +536,8 @@ uint32_t LockTextureLevel0(uint32_t texture, uint32_t pitch_out);
 void UnlockSurfaceAndClear(uint32_t surface, uint32_t bits_out);
 // Answers 1; empty hooks of the scene drawing driver, the start-up and the image's tables.
 uint32_t AlwaysSucceed();
+// The known-state reset (ResetDepthBlendCullStates), then 1.
+uint32_t ResetRenderStatesAndSucceed();
 void EmptyFrameHookA();
 void EmptyFrameHookB();
 void EmptyStartupHook();

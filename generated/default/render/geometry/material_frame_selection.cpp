@@ -25,11 +25,13 @@ uint32_t Address(const vdk::be_ptr<T>& field) {
 
 }  // namespace
 
-// Also AllocMaterialFrameEntry: the frame shows no texture, lasts no time and ends the list.
+// Also AllocMaterialFrameEntry: the frame shows no texture, lasts no time and ends the list. A
+// failed allocation stores and returns 0.
 uint32_t CreateMaterialFrame(uint32_t cell) {
   vdk::guest::Enter<"CreateMaterialFrame">();
   const uint32_t frame = engine::memory::kEngineAlloc(sizeof(MaterialFrame), 0);
   vdk::guest::At<vdk::be_u32>(cell) = frame;
+  if (frame == 0) return 0;
   const FramePtr f(frame);
   f->texture = TexturePtr(0);
   f->duration = *image::kZero;

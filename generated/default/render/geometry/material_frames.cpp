@@ -7,7 +7,6 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/guest_memory.h>
 
-#include "engine/memory/memory_api.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
@@ -33,15 +32,10 @@ FramePtr FrameAt(const Material& m, uint32_t index) {
   return Readable(frame) ? frame : FramePtr(0);
 }
 
-// A new frame from the first memory channel (zero-filled): no texture, no successor.
+// A new frame (CreateMaterialFrame): no texture, no successor; 0 when none could be made.
 FramePtr NewFrame() {
-  const FramePtr frame(engine::memory::kEngineAlloc(sizeof(MaterialFrame), 0));
-  if (frame) {
-    frame->texture = vdk::GuestPtr<resources::TextureRecord>(0);
-    frame->duration = *image::kZero;
-    frame->next = FramePtr(0);
-  }
-  return frame;
+  vdk::guest::StackLocal<vdk::be_u32> cell;
+  return FramePtr(CreateMaterialFrame(cell.address()));
 }
 
 }  // namespace

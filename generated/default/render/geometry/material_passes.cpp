@@ -94,7 +94,7 @@ int32_t ApplyNextMaterialPass(int32_t pass, uint32_t buffers) {
     EnterDepthEqualAfter(*stage);
     SetCachedBlendStates(0, 1, kBlendDestinationColour, kBlendSourceColour);
     BindCachedTexture(0, vdk::GuestPtr<resources::TextureRecord>(final_texture)->texture);
-    state::SetCachedAddressModes(0, kAddressClamp, kAddressClamp);
+    SetCachedAddressModes(0, kAddressClamp, kAddressClamp);
     context.recorded_material = 1;
     return 1;
   }

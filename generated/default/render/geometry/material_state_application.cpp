@@ -171,7 +171,7 @@ void ApplyMaterialStatesTwoSamplers() {
     BindCachedTexture(0, 0);
     return;
   }
-  state::SetCachedAddressModes(1, kAddressClamp, kAddressClamp);
+  SetCachedAddressModes(1, kAddressClamp, kAddressClamp);
   // Factors, alpha test and blending through the cache, depth writing set without comparing.
   auto apply = [&](uint32_t source, uint32_t destination, uint32_t depth_write, uint32_t alpha_test,
                    uint32_t blend, uint32_t shader, int32_t variant) {

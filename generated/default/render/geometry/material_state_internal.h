@@ -17,9 +17,6 @@ vdk::GuestPtr<MaterialStage> BeginStageZero();
 void BindPixelShaderSlot(uint32_t slot);
 void UnbindPixelShader();
 
-// The U and V address modes of a sampler, each through its cache block (U first).
-void SetCachedAddressModes(uint32_t sampler, uint32_t u, uint32_t v);
-
 // Alpha test, alpha blending and the two blend factors through the cache, in that order.
 void SetCachedBlendStates(uint32_t alpha_test, uint32_t blend, uint32_t source,
                           uint32_t destination);

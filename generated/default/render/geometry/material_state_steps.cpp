@@ -1,6 +1,5 @@
 // Shared steps of the material state application: the stage being applied, the pixel-shader
-// binds, the cached addressing and blend states, the mesh's per-pass override and the depth
-// compare.
+// binds, the cached blend states, the mesh's per-pass override and the depth compare.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
@@ -37,18 +36,6 @@ void BindPixelShaderSlot(uint32_t slot) {
 void UnbindPixelShader() {
   g::SetPixelShader(*core::kRenderDevice, 0);
   kRenderStateCache->pixel_shader = 0;
-}
-
-void SetCachedAddressModes(uint32_t sampler, uint32_t u, uint32_t v) {
-  TextureStageState& block = kSamplerStateCache[static_cast<int32_t>(sampler)];
-  if (block.address_u != u) {
-    g::SetSamplerState(*core::kRenderDevice, sampler, g::ss::kAddressU, u);
-    block.address_u = u;
-  }
-  if (block.address_v != v) {
-    g::SetSamplerState(*core::kRenderDevice, sampler, g::ss::kAddressV, v);
-    block.address_v = v;
-  }
 }
 
 void SetCachedBlendStates(uint32_t alpha_test, uint32_t blend, uint32_t source,

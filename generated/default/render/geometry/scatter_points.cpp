@@ -33,7 +33,7 @@ vdk::GuestPtr<core::RenderContext> Context() {
 
 bool HasOptionFlags(uint32_t material, uint16_t flags) {
   if (material == 0) return false;
-  return (vdk::GuestPtr<Material>(material)->option_flags & flags) == flags;
+  return (GetMaterialOptionFlags(material) & flags) == flags;
 }
 
 // The scratch store, made on first use and kept.
@@ -110,16 +110,20 @@ uint32_t BuildScatterPoints(vdk::GuestPtr<TriangleListPart> part, vdk::GuestPtr<
   const uint32_t node = *kCurrentDrawNode;
   if (node != 0) colours = engine::helpers::GetVertexColourArray(engine::scene::GetAttachedRecord(node));
 
+  vdk::guest::StackLocal<vdk::be_f32[4]> colour_a;
+  vdk::guest::StackLocal<vdk::be_f32[4]> colour_b;
+  GetMaterialColor(material.address(), colour_a.address());
+  GetMaterialSecondColor(material.address(), colour_b.address());
   const float zero_spacing = kScatterMinSpacing;
-  const float colour_bx = material->colour_b[0];
-  const float colour_by = material->colour_b[1];
+  const float colour_bx = (*colour_b)[0];
+  const float colour_by = (*colour_b)[1];
   const float spacing_u = colour_bx > zero_spacing ? colour_bx : zero_spacing;
   const float spacing_v = colour_by > zero_spacing ? colour_by : zero_spacing;
   const float clock = kScatter->animation_clock;
   const float offset_u = kScatterScrollScale * (clock * material->stages[0].u_motion);
   const float offset_v = kScatterScrollScale * (clock * material->stages[0].v_motion);
-  const float jitter_a = material->colour_a[2];
-  const float jitter_b = material->colour_a[3];
+  const float jitter_a = (*colour_a)[2];
+  const float jitter_b = (*colour_a)[3];
 
   vdk::guest::StackLocal<ScatterTriangle> triangle;
   const uint32_t triangles = part->triangleCount;

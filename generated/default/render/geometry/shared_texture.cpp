@@ -57,12 +57,8 @@ void SetUpSharedRecord(vdk::GuestPtr<TextureRecord> record) {
   kCreateMaterial(vdk::guest::AddressOf(&globals.material));
   const vdk::GuestPtr<Material> material(globals.material);
   if (material.address() == 0) return;
-  // The material's render flags and its stage-0 texture (the material setters' effect).
-  material->render_flags = kSharedMaterialRenderFlags;
-  MaterialStage& stage = material->stages[0];
-  stage.texture = record;
-  stage.blend_param = 2;
-  stage.stage_option = 0;
+  SetMaterialRenderFlags(material.address(), kSharedMaterialRenderFlags);
+  SetMaterialTexture(material.address(), record.address());
   SetMaterialStageBlendMode(material.address(), 0, kSharedMaterialBlendMode);
   vdk::guest::StackLocal<vdk::be_f32[4]> colour;
   for (vdk::be_f32& c : *colour)

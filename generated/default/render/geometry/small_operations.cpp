@@ -1,6 +1,6 @@
 // Short operations of the renderer that serve single callers: the material blend-mode setter of
 // the effect classes, a surface copy, the level-0 lock of a texture, the unlock that clears the
-// caller's bits word, a fixed answer and the empty hooks.
+// caller's bits word, the known-state reset that answers 1, a fixed answer and the empty hooks.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/resource_locks.h>
 #include <vdkruntime/graphics/surface_loads.h>
@@ -55,6 +55,12 @@ void UnlockSurfaceAndClear(uint32_t surface, uint32_t bits_out) {
 
 uint32_t AlwaysSucceed() {
   vdk::guest::Enter<"AlwaysSucceed">();
+  return 1;
+}
+
+uint32_t ResetRenderStatesAndSucceed() {
+  vdk::guest::Enter<"ResetRenderStatesAndSucceed">();
+  ResetDepthBlendCullStates();
   return 1;
 }
 

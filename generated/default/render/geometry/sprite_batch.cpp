@@ -12,6 +12,8 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprite_batch_internal.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::geometry {
 
@@ -23,6 +25,8 @@ namespace g = vdk::graphics;
 constexpr uint32_t kQuadsPerIndexUnit = 4;
 constexpr uint32_t kIndexBytesPerUnit = kQuadsPerIndexUnit * kQuadIndices * 2;  // 48
 constexpr uint32_t kStreamMask = 1;
+// The slot of the sprite quads' vertex shader and declaration in the renderer's shader tables.
+constexpr uint32_t kSpriteShaderSlot = 1;
 
 uint32_t Device() {
   return *core::kRenderDevice;
@@ -62,6 +66,17 @@ void LockSpriteBuffer() {
   const uint32_t data = buffer != 0 ? g::LockVertexBuffer(buffer, 0, 0, 0) : 0;
   SetSpriteWritePointer(data != 0 ? data + kSpriteVertexStride * kSpriteBatchWords->vertex_count
                                   : 0);
+}
+
+void BindSpriteShaders() {
+  const uint32_t device = Device();
+  const parameters::RenderParameterBlocks& tables = *parameters::kRenderParameterBlocks;
+  const uint32_t shader = tables.vertex_shaders.slot[kSpriteShaderSlot];
+  const uint32_t declaration = tables.vertex_declarations.slot[kSpriteShaderSlot];
+  g::SetVertexShader(device, shader);
+  kRenderStateCache->vertex_shader = shader;
+  g::SetVertexDeclaration(device, declaration);
+  kRenderStateCache->vertex_declaration = declaration;
 }
 
 void WriteWorldIdentity(vdk::GuestPtr<engine::transform::Matrix4> matrix) {

@@ -30,6 +30,9 @@ void EnsureSpriteBatchMaterial();
 void LockSpriteBuffer();
 // The identity pattern of the image's one and zero.
 void WriteWorldIdentity(vdk::GuestPtr<engine::transform::Matrix4> matrix);
+// The sprite quads' vertex shader and declaration (slot 1 of the renderer's shader tables), each
+// set without comparing and recorded in the render-state cache.
+void BindSpriteShaders();
 
 // A quad's four corner positions, corners 0 to 3.
 struct QuadCorners {

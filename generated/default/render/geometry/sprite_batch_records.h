@@ -135,4 +135,17 @@ inline constexpr auto kEffectRandScale = image::kRandomScale;
 // The fins' sideways spread, a factor of the game's data whose address is not known.
 inline constexpr float kFinSpreadFactor = 1.0f;
 
+// The jagged beam's factors of the game's data whose addresses are not known: the advance of the
+// straight joint per segment (a seventh of the beam, so the seventh joint is the end), the jitter
+// amplitude per beam length, rand() x the rand scale to the main alpha, the branch tips' share of
+// it, the main alpha to the render alpha, and the bounds of a branch offset per jitter amplitude.
+inline constexpr uint32_t kBeamSegments = 7;
+inline constexpr float kBeamStepFraction = 1.0f / 7.0f;
+inline constexpr float kBeamJitterFraction = 0.1f;
+inline constexpr float kBeamAlphaScale = 255.0f;
+inline constexpr float kBeamBranchAlphaFactor = 0.5f;
+inline constexpr float kBeamRenderAlphaFactor = 1.0f;
+inline constexpr float kBeamBranchHighFraction = 0.5f;
+inline constexpr float kBeamBranchLowFraction = -0.5f;
+
 }  // namespace tavo::render::geometry

@@ -145,9 +145,14 @@ void ApplyCullRule() {
 void ApplyStageAddressing(uint32_t sampler, uint32_t stage) {
   if (sampler >= kTextureStageCount) return;
   const uint32_t flags = vdk::GuestPtr<MaterialStage>(stage)->stage_flags;
-  TextureStageState& block = kTextureStageCache[static_cast<int32_t>(sampler)];
   const uint32_t u = (flags & kStageWrapU) != 0 ? kAddressWrap : kAddressClamp;
   const uint32_t v = (flags & kStageWrapV) != 0 ? kAddressWrap : kAddressClamp;
+  SetCachedAddressModes(sampler, u, v);
+}
+
+void SetCachedAddressModes(uint32_t sampler, uint32_t u, uint32_t v) {
+  if (sampler >= kTextureStageCount) return;
+  TextureStageState& block = kTextureStageCache[static_cast<int32_t>(sampler)];
   if (block.address_u != u) {
     g::SetSamplerState(Device(), sampler, g::ss::kAddressU, u);
     block.address_u = u;

@@ -104,6 +104,37 @@ VDK_RECORD_SIZE(SceneShaderWords, 12);
 inline constexpr vdk::GuestPtr<SceneShaderWords> kSceneShaderWords{placed::kSceneShaderWords.first};
 static_assert(sizeof(SceneShaderWords) <= placed::kSceneShaderWords.size);
 
+// The material draw parameters the passes upload: the light colour with the alpha, a copy of the
+// two, four floats other code writes, the ambient colour with the alpha again. Beside them the
+// fixed ambient colour of the ambient override (a byte not read, then red, green, blue bytes) and
+// the offset added to a material's ambient colour.
+struct MaterialDrawParams {
+  vdk::be_f32 light_colour[3];
+  vdk::be_f32 alpha;
+  vdk::be_f32 light_colour_copy[3];
+  vdk::be_f32 alpha_copy;
+  vdk::Pad<16> unused_32;
+  vdk::be_f32 ambient_colour[3];
+  vdk::be_f32 ambient_alpha;
+};
+VDK_RECORD_SIZE(MaterialDrawParams, 64);
+VDK_RECORD_OFFSET(MaterialDrawParams, ambient_colour, 48);
+struct MaterialDrawGlobals {
+  MaterialDrawParams params;
+  vdk::Pad<1> unused_64;
+  vdk::be_u8 fixed_ambient[3];
+  vdk::be_f32 ambient_offset;
+};
+VDK_RECORD_SIZE(MaterialDrawGlobals, 72);
+inline constexpr vdk::GuestPtr<MaterialDrawGlobals> kMaterialDrawGlobals{
+    placed::kMaterialDrawGlobals.first};
+static_assert(sizeof(MaterialDrawGlobals) <= placed::kMaterialDrawGlobals.size);
+
+// Constants of the game's data whose addresses are not known: the light level of the ambient
+// override and the scale from a colour byte to 0..1.
+inline constexpr float kOverrideLightLevel = 1.0f;
+inline constexpr float kColourByteToUnit = 1.0f / 255.0f;
+
 // Device values the cache rules use.
 inline constexpr uint32_t kCullNone = 0;
 inline constexpr uint32_t kCullClockwise = 2;

@@ -10,6 +10,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/geometry_records.h"
 #include "render/geometry/text_records.h"
 #include "resource/image/image_api.h"
 
@@ -109,8 +110,7 @@ uint32_t UnlockTextSurface() {
 void DrawText(uint32_t text, int32_t x, int32_t y) {
   vdk::guest::Enter<"DrawText">();
   VDK_LOG_INFO(DebugTextLog(), "({}, {}) {}", x, y, vdk::guest::ReadString(text, kMaxTextLength));
-  const TextDrawingGlobals& globals = *kTextDrawingGlobals;
-  if (globals.font_available != 0) {
+  if (kFontWords->available != 0) {
     // The quads go through the scene passes' textured-quad routine, which is not built: with the
     // font texture and material nothing reaches the device yet; without them nothing is drawn.
     return;
@@ -141,18 +141,18 @@ void DrawText(uint32_t text, int32_t x, int32_t y) {
 
 uint32_t IsFontAvailable() {
   vdk::guest::Enter<"IsFontAvailable">();
-  return kTextDrawingGlobals->font_available;
+  return kFontWords->available;
 }
 
 void SetDebugTextMode(uint32_t value) {
   vdk::guest::Enter<"SetDebugTextMode">();
-  kTextDrawingGlobals->font_available = value;
+  kFontWords->available = value;
 }
 
 void ClearDebugFontWords() {
   vdk::guest::Enter<"ClearDebugFontWords">();
-  kTextDrawingGlobals->font_texture = 0;
-  kTextDrawingGlobals->font_material = 0;
+  *kFontTexture = 0;
+  *kFontMaterial = 0;
 }
 
 void LoadDebugFontImage() {

@@ -1,5 +1,4 @@
-// The text drawing's globals: the font words (quad drawing with the font material), the glyph
-// bitmap of the fallback that copies glyphs into the text surface (the frame's render target) and
+// The text drawing's globals: the glyph bitmap of the fallback that copies glyphs into the text surface (the frame's render target) and
 // the glyph table; and the shared 512 x 512 texture the device-style client draws with.
 #pragma once
 
@@ -26,18 +25,16 @@ inline constexpr uint32_t kGlyphCount = 128;
 inline constexpr int32_t kGlyphWidth = 8;
 inline constexpr int32_t kGlyphHeight = 16;
 
+// The font's availability (also known as DebugTextMode), texture (DebugFontHandle) and material
+// (DebugFontMaterial) are the font material's words (geometry_records.h: kFontWords, kFontTexture,
+// kFontMaterial); text drawing reads them there.
 struct TextDrawingGlobals {
-  // Non-zero: text is drawn as quads with the font material (also known as DebugTextMode).
-  vdk::be_u32 font_available;
-  vdk::be_u32 font_texture;   // the font image's TextureRecord (also known as DebugFontHandle)
-  vdk::be_u32 font_material;  // the word after it: the font Material (DebugFontMaterial)
-  vdk::be_u32 glyph_bitmap;   // the 16-bit glyph bitmap (DebugFontPixels), 0: none
+  vdk::be_u32 glyph_bitmap;        // the 16-bit glyph bitmap (DebugFontPixels), 0: none
   vdk::be_u32 glyph_bitmap_pitch;  // bytes per row of it
   FontGlyph glyph_table[kGlyphCount];
 };
-VDK_RECORD_SIZE(TextDrawingGlobals, 20 + 128 * 4);
-VDK_RECORD_OFFSET(TextDrawingGlobals, font_material, 8);
-VDK_RECORD_OFFSET(TextDrawingGlobals, glyph_table, 20);
+VDK_RECORD_SIZE(TextDrawingGlobals, 8 + 128 * 4);
+VDK_RECORD_OFFSET(TextDrawingGlobals, glyph_table, 8);
 inline constexpr vdk::GuestPtr<TextDrawingGlobals> kTextDrawingGlobals{
     placed::kTextDrawingGlobals.first};
 static_assert(sizeof(TextDrawingGlobals) <= placed::kTextDrawingGlobals.size);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <vdk/guest/entry.h>
+
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::parameters {
@@ -98,5 +100,13 @@ uint32_t IsMatrixPaletteCurrent(uint32_t palette);
 uint32_t FindMatrixPalette(uint32_t element_size, uint32_t array, uint32_t count, uint32_t key);
 // The next palette period (once per frame).
 void AdvanceMatrixPaletteStamp();
+
+// ---- Object shader parameters
+
+// Clears the render context's object shader-parameter block, its companion word and its flag, so
+// that the next constant upload uses the defaults (every screen pass calls it before it binds its
+// shaders); and enables them again.
+inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
+inline constexpr vdk::guest::Entry<0x822079A0, void()> kEnableObjectShaderParams;
 
 }  // namespace tavo::render::parameters
