@@ -119,8 +119,12 @@ class ScreenFilterTest : public GraphicsTest {
     }
   }
   uint32_t Render(uint32_t code) { return g::GetRenderState(device_, code); }
-  float VertexConstant(uint32_t r, uint32_t k) { return ReadFloat(device_ + 1920 + 16 * r + 4 * k); }
-  float PixelConstant(uint32_t r, uint32_t k) { return ReadFloat(device_ + 6016 + 16 * r + 4 * k); }
+  float VertexConstant(uint32_t r, uint32_t k) {
+    return ReadFloat(device_ + 1920 + 16 * r + 4 * k);
+  }
+  float PixelConstant(uint32_t r, uint32_t k) {
+    return ReadFloat(device_ + 6016 + 16 * r + 4 * k);
+  }
 
   uint32_t device_ = 0;
   uint32_t set_ = 0;
