@@ -240,6 +240,8 @@ inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
 // ---- render/context: the level's vertex colours and the ambient override --------------------
 inline constexpr Range kCurrentVertexColours{0x82CDEB80, 4, "render/context"};
 inline constexpr Range kAmbientOverrideFlag{0x82CDEB84, 1, "render/context"};
+// ---- render/resources: the screen filter pass's shaders and vertex declaration -------------
+inline constexpr Range kScreenFilterShaders{0x82CDEF00, 12, "render/resources"};
 
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
@@ -395,6 +397,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCurrentVertexColours,
                                     kAmbientOverrideFlag,
                                     kLevelTextureWords,
+                                    kScreenFilterShaders,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,

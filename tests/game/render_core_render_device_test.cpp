@@ -40,7 +40,8 @@ constexpr uint32_t kStateCache = 0x82AABCD8;
 constexpr uint32_t kStageCache = 0x82AABB70;
 constexpr uint32_t kDropSpawnEnable = 0x82C31300 + 1204;
 constexpr uint32_t kDropTexture = 0x82C31300 + 1208;
-constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch, filter
+constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch
+constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kIndexPools = 0x82C34440;
 constexpr uint32_t kScreenEffect = 0x82C36700;
 constexpr uint32_t kGlowEffect = 0x82C36710;
@@ -188,7 +189,7 @@ TEST_F(RenderDeviceTest, StartUpMakesTheDeviceBoundObjectsAndPlacesTheSurfacesIn
   EXPECT_EQ(ReadU32(scratch), ReadU32(kDeviceCell));
   EXPECT_EQ(ReadU32(scratch + 12), back_buffer);
   // The screen filter with its 96-byte quad, the effect objects.
-  const uint32_t filter = ReadU32(kObjects + 12);
+  const uint32_t filter = ReadU32(kScreenFilterInstance);
   ASSERT_NE(filter, 0u);
   const uint32_t quad = ReadU32(filter + 72);
   ASSERT_NE(quad, 0u);
@@ -224,7 +225,7 @@ TEST_F(RenderDeviceTest, ShutdownTakesTheObjectsDownAndASecondStartUpAllocatesNo
 
   EXPECT_EQ(RunRendererTeardown(), 1u);
   EXPECT_EQ(g::DeviceLog(first_device), nullptr);  // released: the device is gone
-  for (const uint32_t cell : {kObjects + 8, kObjects + 12, kScreenEffect, kGlowEffect})
+  for (const uint32_t cell : {kObjects + 8, kScreenFilterInstance, kScreenEffect, kGlowEffect})
     EXPECT_EQ(ReadU32(cell), 0u) << std::hex << cell;
   EXPECT_EQ(ReadU32(kStageCache + 36 + 32), 0u);
 

@@ -21,7 +21,8 @@ namespace g = vdk::graphics;
 
 constexpr uint32_t kChannels = 0x82C3C400;
 constexpr uint32_t kResources = 0x82C3D420;
-constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch, filter
+constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch
+constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kStack = 0x82C34500;    // 100 transforms of 84 bytes, then the depth
 constexpr uint32_t kIndexPools = 0x82C34440;
 constexpr uint32_t kPoolsEnabled = 0x829A3E90;
@@ -97,7 +98,7 @@ TEST_F(DeviceObjectsTest, IndexPoolsAreSetUpOnceWhenEnabled) {
 
 TEST_F(DeviceObjectsTest, TheScreenFilterKeepsItsQuadUntilItIsDestroyed) {
   CreateScreenFilter();
-  const uint32_t filter = ReadU32(kObjects + 12);
+  const uint32_t filter = ReadU32(kScreenFilterInstance);
   ASSERT_NE(filter, 0u);
   for (uint32_t offset = 0; offset < 72; offset += 4)
     EXPECT_EQ(ReadU32(filter + offset), 0u) << offset;
@@ -113,7 +114,7 @@ TEST_F(DeviceObjectsTest, TheScreenFilterKeepsItsQuadUntilItIsDestroyed) {
   }
   g::AddRef(quad);
   DestroyScreenFilter();
-  EXPECT_EQ(ReadU32(kObjects + 12), 0u);
+  EXPECT_EQ(ReadU32(kScreenFilterInstance), 0u);
   EXPECT_EQ(g::Release(quad), 0u);  // the filter held one reference
   DestroyScreenFilter();            // nothing left: nothing done
 }

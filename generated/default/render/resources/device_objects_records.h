@@ -36,7 +36,7 @@ struct RenderObjectWords {
   vdk::be_u32 allocation_fill_index;  // the entry the next append writes
   vdk::be_u32 current_transform;      // the published top of a transform stack, 0 when empty
   vdk::be_u32 scratch_buffers;        // the ScratchBufferSet, 0 when none
-  vdk::be_u32 screen_filter;          // the ScreenFilter, 0 when none
+  vdk::Pad<4> unused_12;
   vdk::Pad<48> unused_16;
 };
 VDK_RECORD_SIZE(RenderObjectWords, 64);
@@ -127,6 +127,35 @@ struct FilterQuadVertex {
   vdk::be_f32 x, y, z, w, u, v;
 };
 VDK_RECORD_SIZE(FilterQuadVertex, 24);
+
+// The one ScreenFilter, 0 when none.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenFilterInstance{0x82B385DC};
+
+// A settings block's kinds: 1 replaces the constant slot, 2 grows the amount; any other switches
+// every slot off.
+inline constexpr uint32_t kFilterSettingsConstant = 1;
+inline constexpr uint32_t kFilterSettingsGrowAmount = 2;
+
+// The filter's constants: the zero and one of its constants and clears, the quad's low corner,
+// the scale and the two tap factors of the filter term. Its growth factor and amount limit are
+// the image's (image::kTwo, image::kImageFloat9390).
+inline constexpr float kFilterConstantA = 0.0f;
+inline constexpr float kFilterConstantB = 1.0f;
+inline constexpr float kFilterConstantC = -1.0f;
+inline constexpr float kFilterScale = 0.5f;
+inline constexpr float kFilterTapFactorA = 1.5f;
+inline constexpr float kFilterTapFactorB = -1.5f;
+
+// The filter pass's shaders and vertex declaration, filled by the renderer's shader set-up.
+struct ScreenFilterShaders {
+  vdk::be_u32 vertex_shader;
+  vdk::be_u32 pixel_shader;
+  vdk::be_u32 vertex_declaration;
+};
+VDK_RECORD_SIZE(ScreenFilterShaders, 12);
+inline constexpr vdk::GuestPtr<ScreenFilterShaders> kScreenFilterShaders{
+    placed::kScreenFilterShaders.first};
+static_assert(sizeof(ScreenFilterShaders) <= placed::kScreenFilterShaders.size);
 
 }  // namespace tavo::render::resources
 

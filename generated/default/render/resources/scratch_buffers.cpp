@@ -1,4 +1,4 @@
-// The render-target scratch buffers' creation and destruction.
+// The render-target scratch buffers' creation, destructors and destruction.
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -64,17 +64,26 @@ void CreateScratchBuffers() {
   kRenderObjectWords->scratch_buffers = set.address();
 }
 
+void DestructScratchBufferSet(vdk::GuestPtr<ScratchBufferSet> set) {
+  vdk::guest::Enter<"DestructScratchBufferSet">();
+  g::Release(set->surface_a);
+  g::Release(set->surface_b);
+  g::Release(set->texture_a);
+  g::Release(set->texture_b);
+  g::Release(set->texture_c);  // made by the constructor, so released with the others
+}
+
+uint32_t DeleteScratchBufferSet(vdk::GuestPtr<ScratchBufferSet> set, uint32_t flags) {
+  vdk::guest::Enter<"DeleteScratchBufferSet">();
+  DestructScratchBufferSet(set);
+  if ((flags & 1) != 0) vdk::crt::OperatorDelete(set.address());
+  return set.address();
+}
+
 void DestroyScratchBuffers() {
   vdk::guest::Enter<"DestroyScratchBuffers">();
   const vdk::GuestPtr<ScratchBufferSet> set(kRenderObjectWords->scratch_buffers);
-  if (set) {
-    g::Release(set->surface_a);
-    g::Release(set->surface_b);
-    g::Release(set->texture_a);
-    g::Release(set->texture_b);
-    g::Release(set->texture_c);  // made by the constructor, so released with the others
-    vdk::crt::OperatorDelete(set.address());
-  }
+  if (set) DeleteScratchBufferSet(set, 1);
   kRenderObjectWords->scratch_buffers = 0;
 }
 

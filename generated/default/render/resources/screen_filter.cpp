@@ -1,4 +1,5 @@
-// The screen filter's creation with its screen quad, and its destruction.
+// The screen filter object: its construction with its screen quad, its destructors, and its
+// creation and destruction at renderer start-up and shutdown.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
@@ -13,8 +14,8 @@ namespace {
 namespace g = vdk::graphics;
 
 // The quad's corners, depth and texture coordinates (the image's constants).
-constexpr float kCornerHigh = 1.0f;  // ConstantB
-constexpr float kCornerLow = -1.0f;  // ConstantC
+constexpr float kCornerHigh = kFilterConstantB;
+constexpr float kCornerLow = kFilterConstantC;
 constexpr float kQuadDepth = 0.0f;
 constexpr float kQuadU0 = 0.0f, kQuadU1 = 1.0f, kQuadV0 = 0.0f, kQuadV1 = 1.0f;
 
@@ -26,7 +27,10 @@ constexpr float kFilterQuad[4][6] = {
 };
 constexpr uint32_t kFilterQuadBytes = 4 * sizeof(FilterQuadVertex);
 
-void ConstructScreenFilter(vdk::GuestPtr<ScreenFilter> filter) {
+}  // namespace
+
+uint32_t ConstructScreenFilter(vdk::GuestPtr<ScreenFilter> filter) {
+  vdk::guest::Enter<"ConstructScreenFilter">();
   for (ScreenFilterSlot* slot : {&filter->reserved_slot, &filter->constant_slot,
                                  &filter->amount_slot}) {
     slot->kind = 0;
@@ -34,6 +38,8 @@ void ConstructScreenFilter(vdk::GuestPtr<ScreenFilter> filter) {
     for (vdk::be_u32& value : slot->values)
       value = 0;
   }
+  // No scene texture until the first begin, so a draw before it binds nothing.
+  filter->scene_texture = 0;
   const uint32_t buffer = g::CreateVertexBuffer(kFilterQuadBytes, 0, 0);
   filter->quad_vertex_buffer = buffer;
   const vdk::GuestPtr<FilterQuadVertex> vertices(g::LockVertexBuffer(buffer, 0, 0, 0));
@@ -49,25 +55,36 @@ void ConstructScreenFilter(vdk::GuestPtr<ScreenFilter> filter) {
     }
   }
   g::UnlockVertexBuffer(buffer);
+  return filter.address();
 }
 
-}  // namespace
+void ReleaseScreenFilterQuad(vdk::GuestPtr<ScreenFilter> filter) {
+  vdk::guest::Enter<"ReleaseScreenFilterQuad">();
+  g::Release(filter->quad_vertex_buffer);
+}
+
+uint32_t DeleteScreenFilter(vdk::GuestPtr<ScreenFilter> filter, uint32_t flags) {
+  vdk::guest::Enter<"DeleteScreenFilter">();
+  ReleaseScreenFilterQuad(filter);
+  if ((flags & 1) != 0) vdk::crt::OperatorDelete(filter.address());
+  return filter.address();
+}
 
 void CreateScreenFilter() {
   vdk::guest::Enter<"CreateScreenFilter">();
   const vdk::GuestPtr<ScreenFilter> filter(vdk::crt::OperatorNew(sizeof(ScreenFilter)));
   if (filter) ConstructScreenFilter(filter);
-  kRenderObjectWords->screen_filter = filter.address();
+  *kScreenFilterInstance = filter.address();
 }
 
 void DestroyScreenFilter() {
   vdk::guest::Enter<"DestroyScreenFilter">();
-  const vdk::GuestPtr<ScreenFilter> filter(kRenderObjectWords->screen_filter);
+  const vdk::GuestPtr<ScreenFilter> filter(*kScreenFilterInstance);
   if (filter) {
-    g::Release(filter->quad_vertex_buffer);
+    ReleaseScreenFilterQuad(filter);
     vdk::crt::OperatorDelete(filter.address());
   }
-  kRenderObjectWords->screen_filter = 0;
+  *kScreenFilterInstance = 0;
 }
 
 }  // namespace tavo::render::resources
