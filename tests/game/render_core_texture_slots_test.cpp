@@ -118,6 +118,15 @@ TEST_F(TextureSlotTest, TheSnapshotIsSizedOverTheLiveEntries) {
   EXPECT_EQ(ReadU32(kSnapshotBuffer), 0u);
 }
 
+TEST_F(TextureSlotTest, EveryLevelOfTheMipCountIsCountedDownToOnePixel) {
+  // A row of 2^15 pixels: levels 0..15 halve it down to 1 x 1; sixteen levels hold them all.
+  const uint32_t row = NewTextureRecord(1, 0x8000);  // height, width
+  PlantU32(row + kLevelsAt, 16);
+  resources::TrackRenderAllocation(row);
+  EXPECT_EQ(resources::CountSnapshotSizeB(), (0x10000u - 1) * 4);
+  EXPECT_EQ(resources::CountSnapshotSize(), 0x8000u * 4);
+}
+
 TEST_F(TextureSlotTest, AnEmptyListTakesNoSnapshotAndHugeSizesSaturate) {
   PlantU32(kSnapshotBuffer, 0);
   AllocateTextureSnapshot();
