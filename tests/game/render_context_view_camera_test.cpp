@@ -1,7 +1,9 @@
 // Making a view current: the viewport from its rectangle, the view and projection matrices and
 // the inverse transform from its camera, the mirrored camera's cull mode, and the surface passes
 // that lock the frame's render target.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,9 @@ TEST_F(ViewCameraTest, TheViewportIsTheRectangleWithItsEndsIncluded) {
       {0, 719, 0, 1279, 0, 0, 1280, 720},
       {360, 719, 640, 1279, 640, 360, 640, 360},
       {10, 10, 20, 20, 20, 10, 1, 1},
+      // Forged rectangles: the sizes wrap at 32 bits.
+      {-1, 0x7FFFFFFF, INT32_MIN, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0u, 0x80000001u},
+      {5, 4, 9, 8, 9, 5, 0, 0},
   };
   for (const Case& c : cases) {
     PlantRect(c.top, c.bottom, c.left, c.right);
@@ -161,6 +166,44 @@ TEST_F(ViewCameraTest, TheProjectionIsTheLeftHandedPerspectiveOfTheDepthRange) {
   EXPECT_NEAR(ReadFloat(kProjection + 56), -1.01f, 1e-6f);
 }
 
+TEST_F(ViewCameraTest, TheProjectionDepthTermsOfOtherRanges) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float near_distance, far_distance, q, depth_offset;
+  };
+  const Case cases[] = {
+      {2.0f, 10.0f, 1.25f, -2.5f},  // 10 / 8, and -(2 x 1.25)
+      {0.5f, 4.5f, 1.125f, -0.5625f},
+      // q is the quotient of the difference rounded to single: 1 - 3 x 2^-26 rounds to 1 - 2^-24,
+      // so q is 1 + 2^-23 (an unrounded difference gives 1); likewise 4096 - 0.3.
+      {0x1.8p-25f, 1.0f, 0x1.000002p+0f, -0x1.800004p-25f},
+      {0x1.333334p-2f, 4096.0f, 0x1.0004cep+0f, -0x1.3338f8p-2f},
+      {3.0f, 3.0f, inf, -inf},  // an empty range
+      {nan, 10.0f, nan, nan},
+      {1.0f, nan, nan, nan},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < 64; i += 4)
+      PlantU32(kProjection + i, 0x7F7F7F7F);
+    PlantFloat(kCamera + 96, c.near_distance);
+    PlantFloat(kCamera + 100, c.far_distance);
+    EXPECT_EQ(context::BuildProjectionMatrix(core::CameraPtr(kCamera)), 1u);
+    const float q = ReadFloat(kProjection + 40);
+    const float offset = ReadFloat(kProjection + 56);
+    if (std::isnan(c.q)) {
+      EXPECT_TRUE(std::isnan(q)) << c.near_distance << " " << c.far_distance;
+      EXPECT_TRUE(std::isnan(offset)) << c.near_distance << " " << c.far_distance;
+    } else {
+      EXPECT_EQ(q, c.q) << c.near_distance << " " << c.far_distance;
+      EXPECT_EQ(offset, c.depth_offset) << c.near_distance << " " << c.far_distance;
+    }
+    for (const uint32_t e : {1u, 2u, 3u, 4u, 6u, 7u, 8u, 9u, 12u, 13u, 15u})
+      EXPECT_EQ(ReadU32(kProjection + 4 * e), 0u) << e;
+    EXPECT_EQ(ReadFloat(kProjection + 44), 1.0f);
+  }
+}
+
 TEST_F(ViewCameraTest, AMirroredCameraKeepsItsColumnAndSetsTheCullModeOnlyWhenItDiffers) {
   PlantCamera(/*mirrored=*/true);
   PlantU32(kCullWord, 0);
@@ -200,8 +243,10 @@ TEST_F(ViewCameraTest, ASurfacePassLocksTheFrameTargetUntilItsUnlock) {
   PlantU32(kFrameTarget, target);
   PlantU32(kView + 96, 0);
   PlantU32(kView + 100, 0xFFFFFFFF);
+  PlantU32(kCopy + 112, 0xEEEEEEEE);
   EXPECT_EQ(core::LockRenderViewSurface(kViewId, kCopy, kFlag), 1u);
   EXPECT_EQ(ReadU32(kFlag), 1u);
+  EXPECT_EQ(ReadU32(kCopy + 112), 0xEEEEEEEEu) << "the copy holds 112 bytes";
   const uint32_t bits = ReadU32(kView + 96);
   EXPECT_NE(bits, 0u);
   EXPECT_EQ(ReadU32(kView + 100), 64u * 4);

@@ -66,6 +66,18 @@ TEST_F(TextureSlotTest, ANegativeIndexOrNoSlotArrayChangesNothing) {
     EXPECT_TRUE(SlotUntouched(n)) << n;
 }
 
+TEST_F(TextureSlotTest, AnIndexWhoseSlotPassesTheAddressSpaceEndChangesNothing) {
+  // 2^30 slots of 156 bytes are 39 times 4 GB: the slot would wrap onto slot 0 itself; the
+  // others wrap onto slot 1 or land past the end of the address space.
+  const int32_t indices[] = {1 << 30, (1 << 30) + 1, 0x7FFFFFFF};
+  for (const int32_t index : indices) {
+    ResetTextureSlot(index, 1);
+    SetTextureSlot(index, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (uint32_t n = 0; n < 4; ++n)
+      EXPECT_TRUE(SlotUntouched(n)) << index << " " << n;
+  }
+}
+
 TEST_F(TextureSlotTest, TheQualityModeOfTheFirstKeywordTheTextEquals) {
   const std::pair<std::string, uint32_t> cases[] = {
       {"mode0", 0}, {"mode1", 1}, {"mode2", 2},  {"mode3", 3},  {"default", 6},
@@ -104,6 +116,15 @@ TEST_F(TextureSlotTest, TheSnapshotIsSizedOverTheLiveEntries) {
   FreeTextureSnapshot();
   FreeTextureSnapshot();  // nothing left to free
   EXPECT_EQ(ReadU32(kSnapshotBuffer), 0u);
+}
+
+TEST_F(TextureSlotTest, EveryLevelOfTheMipCountIsCountedDownToOnePixel) {
+  // A row of 2^15 pixels: levels 0..15 halve it down to 1 x 1; sixteen levels hold them all.
+  const uint32_t row = NewTextureRecord(1, 0x8000);  // height, width
+  PlantU32(row + kLevelsAt, 16);
+  resources::TrackRenderAllocation(row);
+  EXPECT_EQ(resources::CountSnapshotSizeB(), (0x10000u - 1) * 4);
+  EXPECT_EQ(resources::CountSnapshotSize(), 0x8000u * 4);
 }
 
 TEST_F(TextureSlotTest, AnEmptyListTakesNoSnapshotAndHugeSizesSaturate) {

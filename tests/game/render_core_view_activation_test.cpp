@@ -28,7 +28,9 @@ class RenderCoreViewActivationTest : public RenderCoreViewTest {
 TEST_F(RenderCoreViewActivationTest, ActivationCopiesTheViewAndMarksTheGroupActive) {
   PlantU32(View(16) + 104, kCell);
   PlantU32(kFlag, 0);
+  PlantU32(kCopy + 112, 0xEEEEEEEE);  // the copy holds 112 bytes, not the drawing flag
   EXPECT_EQ(core::kActivateRenderView(0, 16, kCopy, kFlag), 1u);
+  EXPECT_EQ(ReadU32(kCopy + 112), 0xEEEEEEEEu);
   EXPECT_EQ(ReadU32(kFlag), 1u);
   EXPECT_EQ(ReadU32(Group(1) + 160), 1u);
   EXPECT_EQ(ReadU32(Group(0) + 160), 0u);

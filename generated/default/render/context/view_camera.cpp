@@ -27,8 +27,12 @@ void ApplyRenderViewport(vdk::GuestPtr<RenderView> view) {
   vdk::guest::StackLocal<g::ViewportRecord> viewport;
   viewport->x = static_cast<uint32_t>(view->left.get());
   viewport->y = static_cast<uint32_t>(view->top.get());
-  viewport->width = static_cast<uint32_t>(view->right - view->left + 1);
-  viewport->height = static_cast<uint32_t>(view->bottom - view->top + 1);
+  // In 32-bit wrapping arithmetic, as the console's: a forged rectangle cannot overflow.
+  const auto span = [](int32_t start, int32_t end) {
+    return static_cast<uint32_t>(end) - static_cast<uint32_t>(start) + 1;
+  };
+  viewport->width = span(view->left, view->right);
+  viewport->height = span(view->top, view->bottom);
   viewport->min_z = kZeroFloat;
   viewport->max_z = kUnitFloat;
   g::SetViewport(*core::kRenderDevice, viewport.address());

@@ -1,5 +1,6 @@
 // The texture slots of the renderer settings: their parameters, mode, value and descriptor.
 #include <cstddef>
+#include <cstdint>
 
 #include <vdk/guest/guest.h>
 
@@ -11,10 +12,13 @@ namespace tavo::render::core {
 
 namespace {
 
-// Slot index of the settings' slot array; none for a negative index or an array of 0.
+// Slot index of the settings' slot array; none for a negative index, an array of 0 or an index
+// whose slot would pass the end of the address space (it would wrap onto low memory).
 vdk::GuestPtr<TextureSlot> FindTextureSlot(int32_t index) {
   const uint32_t slots = kRendererSettings->texture_slots;
   if (index < 0 || slots == 0) return {};
+  const uint64_t end = slots + (static_cast<uint64_t>(index) + 1) * sizeof(TextureSlot);
+  if (end > UINT64_C(0x100000000)) return {};
   return vdk::GuestPtr<TextureSlot>(slots + static_cast<uint32_t>(index) * sizeof(TextureSlot));
 }
 
