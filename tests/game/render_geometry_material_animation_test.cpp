@@ -230,6 +230,66 @@ TEST_F(MaterialAnimationTest, DurationsThatCannotMoveTheFrameTimeEndTheCatchUp) 
   }
 }
 
+// A catch-up that still moves the frame time by a tiny duration steps over at most 65536 frames
+// in one update (here 2^16 durations of 2^-10: 64 of the 1000 units), and a frame time too large
+// for the duration to change ends on the frame it has (three frames, so that a walk stepping
+// 65536 times in place would end elsewhere).
+TEST_F(MaterialAnimationTest, OwnCatchUpStepsAreBounded) {
+  const float tiny = 1.0f / 1024.0f;
+  PlantFrames({tiny, tiny, tiny});
+  kAdvanceMaterialClock(1000.0f);
+  kUpdateMaterialAnimation(kMaterial);
+  EXPECT_EQ(ReadFloat(kMaterial + kFrameTime), 64.0f);
+  EXPECT_EQ(Current(), Frame(65536 % 3));
+
+  PlantFrames({1.0f, 1.0f, 1.0f});
+  PlantFloat(kMaterial + kFrameTime, -1.0e8f);
+  kAdvanceMaterialClock(0.0f);
+  kUpdateMaterialAnimation(kMaterial);
+  EXPECT_EQ(Current(), Frame(0));
+  EXPECT_EQ(ReadFloat(kMaterial + kFrameTime), -1.0e8f);
+}
+
+// The shared time line ends its catch-up the same ways: new frames (duration 0), a zero time
+// scale, a later frame of negative or not-a-number duration, a sequence time too large to move,
+// and at most 65536 steps. The last frame is held, so that a walk past a negative frame would
+// reach it and report the end.
+TEST_F(MaterialAnimationTest, SequencedCatchUpEndsOnDurationsThatCannotMoveTheTime) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = 1.0f / 1024.0f;
+  struct Case {
+    const char* name;
+    float first, second, third;
+    float time_scale;
+    float start;
+    uint8_t hold;
+    uint32_t frame;
+    float time;
+  };
+  const Case cases[] = {
+      {"new frames", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1, 0, 0.0f},
+      {"zero time scale", 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1, 0, 0.0f},
+      {"next negative", 1.0f, -2.0f, 1.0f, 1.0f, 0.0f, 1, 1, 1.0f},
+      {"next NaN", 1.0f, nan, 1.0f, 1.0f, 0.0f, 1, 1, 1.0f},
+      {"no longer moves", 1.0f, 1.0f, 1.0f, 1.0f, -1.0e8f, 0, 0, -1.0e8f},
+      {"bounded steps", tiny, tiny, tiny, 1.0f, 0.0f, 0, 65536 % 3, 64.0f},
+  };
+  PlantU8(kSequenced, 1);
+  kAdvanceMaterialClock(1000.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantFrames({c.first, c.second, c.third});
+    PlantFloat(kTimeScale, c.time_scale);
+    PlantFloat(kSequenceTime, c.start);
+    PlantU8(kHoldLast, c.hold);
+    kUpdateMaterialAnimation(kMaterial);
+    EXPECT_EQ(Current(), Frame(c.frame));
+    EXPECT_EQ(Shown(), Texture(c.frame));
+    EXPECT_EQ(ReadFloat(kSequenceTime), c.time);
+    EXPECT_EQ(ReadU8(kSequenceEnded), 0);
+  }
+}
+
 TEST_F(MaterialAnimationTest, FramesStayWithoutTextureOneFrameOrTheStopFlagButStagesScroll) {
   struct Case {
     const char* name;
