@@ -143,6 +143,7 @@ TEST_F(RenderCoreStartupTest, TheFirstStartAllocatesTheContextOneWordLongerAndSe
   EXPECT_EQ(ReadU32(kDefaultMaterial), kMaterial);
   EXPECT_EQ(ReadU8(kMaterial + 104 + 4), 2);  // stage 0 blend mode
   EXPECT_EQ(blend_tables_, 1);
+  EXPECT_EQ(ReadFloat(0x82CDFCE0), 1.0f);  // the sequence time scale: durations as given
   EXPECT_EQ(ReadFloat(kSettings + 56), 60.0f);
   EXPECT_EQ(ReadU32(kTicksPerFrame), 833333u);  // 50,000,000 / 60, truncated
   // The engine clock's frame duration: ticks per frame / tick rate, as floats.
@@ -174,6 +175,7 @@ TEST_F(RenderCoreStartupTest, StartUpAndShutdownOnlyInTheirStates) {
     EXPECT_EQ(allocations_[i], (std::pair<uint32_t, uint32_t>{kDrawListBytes, 1})) << i;
   EXPECT_EQ(materials_, 1);
   EXPECT_EQ(blend_tables_, 1);
+  EXPECT_EQ(ReadFloat(0x82CDFCE0), 1.0f);  // the sequence time scale: durations as given
   EXPECT_EQ(identities_, 100);
   EXPECT_EQ(ReadU32(kContext + 16), 5u);
   EXPECT_NE(ReadU32(kContext + 0x5A668), 0x1234u);

@@ -9,6 +9,7 @@
 #include "frontend/menus/menus_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/material_animation_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::core {
@@ -48,6 +49,7 @@ void FirstStart() {
   resources::ResetRenderAllocationList();
   resources::kRenderObjectWords->allocation_fill_index = 0;
   geometry::kInitSceneBlendTables();
+  geometry::kMaterialAnimationWords->sequence_time_scale = geometry::kDefaultSequenceTimeScale;
   resources::InitRenderTransformStack();
 }
 

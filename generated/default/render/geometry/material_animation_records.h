@@ -39,6 +39,8 @@ static_assert(sizeof(MaterialAnimationWords) <= placed::kMaterialAnimationWords.
 // This port's values of the animation constants. The clock counts milliseconds; speeds and
 // angles come per designer time unit, angles in degrees.
 inline constexpr float kSequenceAdvanceFactor = 1.0f;
+// The sequence time scale the renderer's first start sets: frame durations as given.
+inline constexpr float kDefaultSequenceTimeScale = 1.0f;
 inline constexpr float kMaterialClockLimit = 1.0e6f;  // past it the per-material time lines restart
 inline constexpr float kSpeedInputScale = 1.0f;
 inline constexpr float kAngleInputScale = 0.017453292f;  // degrees to radians
