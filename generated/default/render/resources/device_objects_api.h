@@ -16,7 +16,9 @@ void ResetRenderAllocationList();
 void InitRenderTransformStack();
 
 // Sets up both index-buffer pools (the header pool from the C runtime, the data pool from
-// physical memory) when the game's own buffer pools are enabled; a pool set up already is kept.
+// physical memory) when the game's own buffer pools are enabled; a pool set up already is kept,
+// and a pool whose memory could not be had stays unset and hands out nothing. Also
+// StartMaterialPools.
 void InitIndexBufferPools();
 
 // The scratch buffers made for the render device (ScratchBuffers; 0 when the allocation failed);
