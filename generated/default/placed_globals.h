@@ -242,6 +242,8 @@ inline constexpr Range kCurrentVertexColours{0x82CDEB80, 4, "render/context"};
 inline constexpr Range kAmbientOverrideFlag{0x82CDEB84, 1, "render/context"};
 // ---- render/resources: the screen filter pass's shaders and vertex declaration -------------
 inline constexpr Range kScreenFilterShaders{0x82CDEF00, 12, "render/resources"};
+// ---- render/resources: the renderer utility routines' cached flag and two cleared words ------
+inline constexpr Range kRendererUtilityWords{0x82CDEE00, 16, "render/resources"};
 
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
@@ -397,6 +399,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kCurrentVertexColours,
                                     kAmbientOverrideFlag,
                                     kLevelTextureWords,
+                                    kRendererUtilityWords,
                                     kScreenFilterShaders,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,

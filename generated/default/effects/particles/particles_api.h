@@ -36,4 +36,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsActiveWord{0x82B3CB84};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectParameterBlock{0x82C1D550};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
 
+// The frame word the effects time step copies from the engine's frame count each time it advances
+// the effects clock; a change marks a new effects frame. Also EffectClockTicks.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsFrameStamp{0x82C1D540};
+
 }  // namespace tavo::effects::particles

@@ -18,7 +18,9 @@ void ResetRenderAllocationList();
 void InitRenderTransformStack();
 
 // Sets up both index-buffer pools (the header pool from the C runtime, the data pool from
-// physical memory) when the game's own buffer pools are enabled; a pool set up already is kept.
+// physical memory) when the game's own buffer pools are enabled; a pool set up already is kept,
+// and a pool whose memory could not be had stays unset and hands out nothing. Also
+// StartMaterialPools.
 void InitIndexBufferPools();
 
 // The scratch buffers made for the render device (ScratchBuffers; 0 when the allocation failed);
@@ -96,5 +98,78 @@ void GetScratchTextureC(uint32_t out);
 // end puts the saved ones back and releases them.
 void BeginScratchTargetA();
 void EndScratchTargetA();
+#include <vdk/guest/entry.h>
+
+#include "engine/transform/transform_api.h"
+
+namespace tavo::render::resources {
+
+// ---- The index-buffer pools -------------------------------------------------------------------
+
+// Where a region (0..3) of the data or header pool starts.
+uint32_t IndexDataRegionStart(uint32_t region);
+uint32_t IndexHeaderRegionStart(uint32_t region);
+// size bytes in the region, the pointer moved on by size rounded up past the next multiple of 4;
+// 0 when they would not leave a byte of the region free, for a region past 3 or a pool not set up.
+uint32_t AllocIndexData(uint32_t size, uint32_t region);
+uint32_t AllocIndexHeader(uint32_t size, uint32_t region);
+// The whole region free again (both pools' for the buffer region, when the own pools are on).
+void ResetIndexDataRegion(uint32_t region);
+void ResetIndexHeaderRegion(uint32_t region);
+void ResetIndexBufferRegion(uint32_t region);
+// The used part of a region in percent, rounded down.
+uint32_t IndexDataRegionUsage(uint32_t region);
+uint32_t IndexHeaderRegionUsage(uint32_t region);
+// An index buffer of length bytes of 16-bit indices: with the own pools a header and its data from
+// the region (-1 when either does not fit; *out the header or 0), else from the device
+// (0x8007000E when it gives none). 0 on success; the device is not used.
+int32_t CreateIndexBuffer(uint32_t device, uint32_t length, vdk::GuestPtr<vdk::be_u32> out,
+                          uint32_t region);
+// The whole data region written to or read from the file: 1, or 0 when the file does not open, a
+// transfer comes up short, the region is past 3 or the pool is not set up.
+uint32_t SaveIndexDataRegion(uint32_t path, uint32_t region);
+uint32_t LoadIndexDataRegion(uint32_t path, uint32_t region);
+
+// ---- The render transform stack ---------------------------------------------------------------
+
+// Push the previous top times the transform, the transform times the previous top, or a copy;
+// a push on a full stack is counted and ignored, and a product push on an empty stack pushes a
+// copy. A pop takes back an ignored push first, else drops the top; a clear empties the stack and
+// a load leaves the transform alone on it.
+void PushRenderTransform(engine::transform::TransformPtr transform);
+void PushRenderTransformReversed(engine::transform::TransformPtr transform);
+void PushRenderTransformCopy(engine::transform::TransformPtr transform);
+void PopRenderTransform();
+void ClearRenderTransformStack();
+void LoadRenderTransform(engine::transform::TransformPtr transform);
+
+// ---- The renderer utility routines ------------------------------------------------------------
+
+// The bytes of level_count levels from width x height, each level halving both (to no less than 1).
+int32_t MipChainSize(int8_t bytes_per_texel, int8_t level_count, int32_t width, int32_t height);
+// The lowest set bit's index (31 for bit 31 alone, 0 for 0).
+uint32_t LowestSetBitIndex(uint32_t value);
+// The count lowest bits set (0 for a count outside 0..32), and its inverse (0 for another mask).
+uint32_t LowBitMask(int32_t count);
+uint32_t LowBitMaskWidth(uint32_t mask);
+// Sorts the words in ascending unsigned order, in place.
+void SortWordsAscending(vdk::GuestPtr<vdk::be_u32> words, int32_t count);
+// Bit 0x80 of the record's word 36, read once and then returned for every record (0 without one).
+uint32_t ReadCachedFlag(uint32_t record);
+uint32_t ClearUtilityWords();
+uint32_t QueryDeviceCaps();
+uint32_t ReturnZero();
+uint32_t ReturnZeroB();
+uint32_t ReturnOneB();
+inline constexpr vdk::guest::Entry<0x821F1E48, void()> kEmptyEffectDrawHook;
+void EmptyEffectDrawHook();
+void EmptyRendererHookC();
+
+// ---- The resource memory blocks ---------------------------------------------------------------
+
+// A block of size bytes (not cleared) from memory phase 0's second channel, whatever phase is
+// current; 0 when the engine allocator has none. Freed back with memory phase 0 pushed likewise.
+uint32_t AllocResourceBlock(uint32_t size);
+void FreeResourceBlock(uint32_t block);
 
 }  // namespace tavo::render::resources

@@ -49,8 +49,8 @@ static_assert(sizeof(RenderObjectWords) <= placed::kRenderObjectWords.size);
 inline constexpr uint32_t kRenderTransformCapacity = 100;
 struct RenderTransformStack {
   engine::transform::Transform entries[kRenderTransformCapacity];  // entry 0 the bottom
-  vdk::be_u32 depth;                                               // entries in use, 0..100
-  vdk::Pad<4> unused_8404;
+  vdk::be_u32 depth;           // entries in use, 0..100
+  vdk::be_u32 ignored_pushes;  // pushes on the full stack not yet matched by a pop
 };
 VDK_RECORD_SIZE(RenderTransformStack, 100 * 84 + 8);
 inline constexpr vdk::GuestPtr<RenderTransformStack> kRenderTransformStack{
@@ -233,5 +233,17 @@ VDK_RECORD_SIZE(BlurKernelTap, 16);
 // with s kGaussianScale: the console's data, address not known.
 inline constexpr float kGaussianScale = 2.0f;
 inline constexpr float kGaussianNormScale = 6.28318548f;  // 2 pi
+// ---- The renderer utility routines' words ----------------------------------------------------
+
+struct RendererUtilityWords {
+  vdk::be_u32 cached_flag_valid;  // 0 until the cached flag has been read
+  vdk::be_u32 cached_flag_value;  // the flag read, 0 or 1
+  vdk::be_u32 word_a;             // cleared by ClearUtilityWords, read by nothing here
+  vdk::be_u32 word_b;
+};
+VDK_RECORD_SIZE(RendererUtilityWords, 16);
+inline constexpr vdk::GuestPtr<RendererUtilityWords> kRendererUtilityWords{
+    placed::kRendererUtilityWords.first};
+static_assert(sizeof(RendererUtilityWords) <= placed::kRendererUtilityWords.size);
 
 }  // namespace tavo::render::resources
