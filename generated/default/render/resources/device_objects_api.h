@@ -7,6 +7,7 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/transform/transform_api.h"
 #include "render/resources/device_objects_records.h"
 
 namespace tavo::render::resources {
@@ -98,11 +99,6 @@ void GetScratchTextureC(uint32_t out);
 // end puts the saved ones back and releases them.
 void BeginScratchTargetA();
 void EndScratchTargetA();
-#include <vdk/guest/entry.h>
-
-#include "engine/transform/transform_api.h"
-
-namespace tavo::render::resources {
 
 // ---- The index-buffer pools -------------------------------------------------------------------
 
