@@ -235,6 +235,9 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/resources: the shadow passes' saved cull mode, file texture and shaders ---------
+inline constexpr Range kShadowPassGlobals{0x82CDF000, 24, "render/resources"};
+
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
 // Non-zero: blended draws without alpha test write depth.
@@ -384,6 +387,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParameterBlockWords,
                                     kDrawParamTables,
                                     kTextDrawingGlobals,
+                                    kShadowPassGlobals,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,
