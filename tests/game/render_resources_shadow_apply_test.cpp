@@ -20,8 +20,8 @@ namespace {
 
 namespace g = vdk::graphics;
 
-constexpr uint32_t kDeviceGlobals = 0x82C34040;   // +8 the main colour surface
-constexpr uint32_t kFrameSurfaces = 0x82C34080;   // scene depth, screen textures A and B
+constexpr uint32_t kDeviceGlobals = 0x82C34040;  // +8 the main colour surface
+constexpr uint32_t kFrameSurfaces = 0x82C34080;  // scene depth, screen textures A and B
 constexpr uint32_t kDataRoot = 0x38010000;
 constexpr uint32_t kPixelConstants = 6016;
 
@@ -43,14 +43,19 @@ class ShadowApplyTest : public ShadowMapTest {
       return buffer == 0 ? kDataRoot : buffer;
     });
     // The camera: a view moved by (1, 2, 3), a projection scaling by (2, 4, 8).
-    for (uint32_t i = 0; i < 32; ++i) PlantFloat(kViewCamera + 4 * i, 0.0f);
-    for (uint32_t i = 0; i < 4; ++i) PlantFloat(kViewCamera + 20 * i, 1.0f);
-    for (uint32_t i = 0; i < 3; ++i) PlantFloat(kViewCamera + 48 + 4 * i, 1.0f + i);
+    for (uint32_t i = 0; i < 32; ++i)
+      PlantFloat(kViewCamera + 4 * i, 0.0f);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantFloat(kViewCamera + 20 * i, 1.0f);
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantFloat(kViewCamera + 48 + 4 * i, 1.0f + i);
     const float scales[4] = {2, 4, 8, 1};
-    for (uint32_t i = 0; i < 4; ++i) PlantFloat(kViewCamera + 64 + 20 * i, scales[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantFloat(kViewCamera + 64 + 20 * i, scales[i]);
     // Cascade k's light matrix: element (i, j) is 100 k + 4 i + j.
     for (uint32_t k = 0; k < 4; ++k)
-      for (uint32_t e = 0; e < 16; ++e) PlantFloat(Cascade(k) + 136 + 4 * e, 100.0f * k + e);
+      for (uint32_t e = 0; e < 16; ++e)
+        PlantFloat(Cascade(k) + 136 + 4 * e, 100.0f * k + e);
   }
 
   float Constant(uint32_t reg, uint32_t i) const {
@@ -73,7 +78,8 @@ TEST_F(ShadowApplyTest, TheResolvedShadowTextureHoldsTheDepthPlantedInTheTileMem
   BeginShadowDepthPass(Map());  // clears the map's depth to 1
   // A caster's depth of a quarter over part of cascade 1's tile.
   const int32_t rect[4] = {600, 64, 700, 96};
-  for (uint32_t i = 0; i < 4; ++i) PlantU32(kData + 4 * i, static_cast<uint32_t>(rect[i]));
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU32(kData + 4 * i, static_cast<uint32_t>(rect[i]));
   g::Clear(device_, 1, kData, 16, 0, 0.25f, 0, 0);
   g::DeviceLog(device_)->Clear();
   ApplyCascadedShadows(Map());
@@ -126,7 +132,8 @@ TEST_F(ShadowApplyTest, TheConstantsHoldTheTransposedInversesTheCascadesAndTheSp
   ApplyCascadedShadows(Map());
   // Inverse view: translation (-1, -2, -3), transposed into the fourth column.
   const float view[4][4] = {{1, 0, 0, -1}, {0, 1, 0, -2}, {0, 0, 1, -3}, {0, 0, 0, 1}};
-  const float projection[4][4] = {{0.5f, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.125f, 0}, {0, 0, 0, 1}};
+  const float projection[4][4] = {
+      {0.5f, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.125f, 0}, {0, 0, 0, 1}};
   for (uint32_t r = 0; r < 4; ++r)
     for (uint32_t i = 0; i < 4; ++i) {
       EXPECT_EQ(Constant(r, i), view[r][i]) << r << " " << i;

@@ -21,8 +21,10 @@ class ShadowCascadesTest : public ShadowMapTest {
   void SetUp() override {
     ShadowMapTest::SetUp();
     // The camera at the origin looking along +z; a projection of x/z and y/z (90 degrees).
-    for (uint32_t i = 0; i < 32; ++i) PlantFloat(kViewCamera + 4 * i, 0.0f);
-    for (uint32_t i = 0; i < 4; ++i) PlantFloat(kViewCamera + 20 * i, 1.0f);
+    for (uint32_t i = 0; i < 32; ++i)
+      PlantFloat(kViewCamera + 4 * i, 0.0f);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantFloat(kViewCamera + 20 * i, 1.0f);
     PlantFloat(kViewCamera + 64 + 0, 1.0f);
     PlantFloat(kViewCamera + 64 + 20, 1.0f);
     PlantFloat(kViewCamera + 64 + 40, 1.0f);
@@ -42,12 +44,14 @@ class ShadowCascadesTest : public ShadowMapTest {
     const uint32_t m = Cascade(c) + kLightMatrix;
     for (uint32_t j = 0; j < 3; ++j) {
       out[j] = ReadFloat(m + 48 + 4 * j);
-      for (uint32_t i = 0; i < 3; ++i) out[j] += p[i] * ReadFloat(m + 16 * i + 4 * j);
+      for (uint32_t i = 0; i < 3; ++i)
+        out[j] += p[i] * ReadFloat(m + 16 * i + 4 * j);
     }
   }
 
   uint32_t Overlap(uint32_t c, const float (&box)[6]) {
-    for (uint32_t i = 0; i < 6; ++i) PlantFloat(kData + 4 * i, box[i]);
+    for (uint32_t i = 0; i < 6; ++i)
+      PlantFloat(kData + 4 * i, box[i]);
     return BoundsOverlapCascade(vdk::GuestPtr<ShadowCascade>(Cascade(c)),
                                 vdk::GuestPtr<vdk::be_f32>(kData));
   }
@@ -56,7 +60,8 @@ class ShadowCascadesTest : public ShadowMapTest {
 TEST_F(ShadowCascadesTest, BeforeTheFirstUpdateNoBoxOverlapsAnySlice) {
   const float boxes[][6] = {{-1, -1, -1, 1, 1, 1}, {-1e6f, -1e6f, -1e6f, 1e6f, 1e6f, 1e6f}};
   for (uint32_t c = 0; c < 4; ++c)
-    for (const auto& box : boxes) EXPECT_EQ(Overlap(c, box), 0u) << c;
+    for (const auto& box : boxes)
+      EXPECT_EQ(Overlap(c, box), 0u) << c;
 }
 
 TEST_F(ShadowCascadesTest, EachSliceSpansTheViewVolumeBetweenItsSplitDistances) {
@@ -71,8 +76,7 @@ TEST_F(ShadowCascadesTest, EachSliceSpansTheViewVolumeBetweenItsSplitDistances) 
       const float z = (k & 1) ? fars[c] : nears[c];
       const float expected[4] = {(k & 4) ? z : -z, (k & 2) ? z : -z, z, 1.0f};
       for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(ReadFloat(Cascade(c) + kCorners + 16 * k + 4 * i), expected[i],
-                    2e-5f * fars[c])
+        EXPECT_NEAR(ReadFloat(Cascade(c) + kCorners + 16 * k + 4 * i), expected[i], 2e-5f * fars[c])
             << c << " " << k << " " << i;
     }
     const float lo[3] = {-fars[c], -fars[c], nears[c]};
@@ -87,7 +91,8 @@ TEST_F(ShadowCascadesTest, EachSliceSpansTheViewVolumeBetweenItsSplitDistances) 
 TEST_F(ShadowCascadesTest, BoxesThatTouchASliceOverlapAndBoxesBesideItDoNot) {
   UpdateCascadedShadowMap(Map());
   float s[6];
-  for (uint32_t i = 0; i < 6; ++i) s[i] = ReadFloat(Cascade(0) + kSliceBounds + 4 * i);
+  for (uint32_t i = 0; i < 6; ++i)
+    s[i] = ReadFloat(Cascade(0) + kSliceBounds + 4 * i);
   const float mid[3] = {(s[0] + s[3]) / 2, (s[1] + s[4]) / 2, (s[2] + s[5]) / 2};
   for (uint32_t a = 0; a < 3; ++a) {
     float above[6] = {mid[0], mid[1], mid[2], mid[0], mid[1], mid[2]};
@@ -127,7 +132,8 @@ TEST_F(ShadowCascadesTest, TheLightBoxIsTheSliceCutToTheCastersAndTheCastersWhol
   for (const Case& c : cases) {
     float out[3];
     Project(c.cascade, c.world, out);
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.clip[i], 1e-4f) << c.cascade << " " << i;
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(out[i], c.clip[i], 1e-4f) << c.cascade << " " << i;
   }
 }
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "render/resources/device_objects_api.h"
 #include "runtime/graphics_fixture.h"

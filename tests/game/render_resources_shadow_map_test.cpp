@@ -20,12 +20,14 @@ namespace g = vdk::graphics;
 
 TEST_F(ShadowMapTest, SizeChangesRebuildAllFiveTargetsAndLeaveFiveLive) {
   std::vector<uint32_t> current = Handles();
-  for (uint32_t h : current) ASSERT_NE(h, 0u);
+  for (uint32_t h : current)
+    ASSERT_NE(h, 0u);
   ApplyShadowMapSize(Map());  // no change: nothing made
   EXPECT_EQ(Handles(), current);
   const uint32_t heights[] = {512, 256, 256, 128};
   for (uint32_t height : heights) {
-    for (uint32_t h : current) g::AddRef(h);  // kept alive to see the map let go of it
+    for (uint32_t h : current)
+      g::AddRef(h);  // kept alive to see the map let go of it
     PlantU32(map_ + kRequestedWidth + 4, height);
     ApplyShadowMapSize(Map());
     EXPECT_EQ(ReadU32(map_ + kCurrentWidth), 1024u);
@@ -50,9 +52,11 @@ TEST_F(ShadowMapTest, SizeChangesRebuildAllFiveTargetsAndLeaveFiveLive) {
 
 TEST_F(ShadowMapTest, ReleasingTwiceAndReleasingThroughTheResourcesEntryLeaveNoHandle) {
   ReleaseShadowMapResources(Map());
-  for (uint32_t h : Handles()) EXPECT_EQ(h, 0u);
+  for (uint32_t h : Handles())
+    EXPECT_EQ(h, 0u);
   ReleaseShadowMapTargets(Map());
-  for (uint32_t h : Handles()) EXPECT_EQ(h, 0u);
+  for (uint32_t h : Handles())
+    EXPECT_EQ(h, 0u);
 }
 
 TEST_F(ShadowMapTest, BothBlurKernelsHoldThreeNormalisedTapsAcrossTheirDirections) {
@@ -109,10 +113,10 @@ TEST_F(ShadowMapTest, EachCascadeViewportCoversItsTileToTheTilesFarEdges) {
     uint32_t x, y, right, bottom;
   };
   const Case cases[] = {
-      {1024, 0, 0, 0, 512, 512},     {1024, 1, 512, 0, 1024, 512},
-      {1024, 2, 0, 512, 512, 1024},  {1024, 3, 512, 512, 1024, 1024},
-      {1024, 4, 0, 512, 512, 1024},  {1024, 5, 512, 512, 1024, 1024},
-      {512, 1, 512, 0, 1024, 256},   {512, 3, 512, 256, 1024, 512},
+      {1024, 0, 0, 0, 512, 512},    {1024, 1, 512, 0, 1024, 512},
+      {1024, 2, 0, 512, 512, 1024}, {1024, 3, 512, 512, 1024, 1024},
+      {1024, 4, 0, 512, 512, 1024}, {1024, 5, 512, 512, 1024, 1024},
+      {512, 1, 512, 0, 1024, 256},  {512, 3, 512, 256, 1024, 512},
   };
   for (const Case& c : cases) {
     PlantU32(map_ + kRequestedWidth + 4, c.height);

@@ -82,8 +82,7 @@ void ComputeSliceCorners(vdk::GuestPtr<ShadowCascade> cascade,
 void FitCascadeProjection(vdk::GuestPtr<ShadowCascade> cascade,
                           const vdk::graphics::Matrix4& light_view);
 // 1 when the box (minimum x, y, z, maximum x, y, z) overlaps the slice bounds; touching overlaps.
-uint32_t BoundsOverlapCascade(vdk::GuestPtr<ShadowCascade> cascade,
-                              vdk::GuestPtr<vdk::be_f32> box);
+uint32_t BoundsOverlapCascade(vdk::GuestPtr<ShadowCascade> cascade, vdk::GuestPtr<vdk::be_f32> box);
 
 // ---- The apply and blur passes
 

@@ -135,7 +135,8 @@ void SetupShadowApplyState(vdk::GuestPtr<CascadedShadowMap> map) {
   v[1] = kShadowConstantD;
   v[2] = kShadowConstantD;
   v[3] = kShadowConstantB;
-  for (uint32_t k = 0; k < kShadowCascades; ++k) v[4 + k] = kShadowSplitDistances[k];
+  for (uint32_t k = 0; k < kShadowCascades; ++k)
+    v[4 + k] = kShadowSplitDistances[k];
   g::SetPixelShaderConstantF(device, 24, tail.address(), 2);
 }
 

@@ -52,8 +52,12 @@ g::Vec3 LightSpace(const g::Vec3& p, const g::Matrix4& light_view) {
   return {q.x, q.y, q.z};
 }
 
-float Larger(float a, float b) { return a > b ? a : b; }
-float Smaller(float a, float b) { return a < b ? a : b; }
+float Larger(float a, float b) {
+  return a > b ? a : b;
+}
+float Smaller(float a, float b) {
+  return a < b ? a : b;
+}
 
 }  // namespace
 
@@ -69,12 +73,14 @@ void UpdateShadowCascades(vdk::GuestPtr<CascadedShadowMap> map) {
   vdk::guest::Enter<"UpdateShadowCascades">();
   ComputeCascadeSlices(map);
   g::Vec3 up{kShadowConstantA, kShadowConstantB, kShadowConstantA};
-  const g::Vec3 direction = g::Vec3Normalize({kShadowConstantA, kShadowConstantA, kShadowConstantC});
+  const g::Vec3 direction =
+      g::Vec3Normalize({kShadowConstantA, kShadowConstantA, kShadowConstantC});
   const g::Vec3 right = g::Vec3Cross(up, direction);
   up = g::Vec3Cross(direction, right);
   const g::Vec3 eye{kShadowConstantA, kShadowConstantA, kShadowConstantA};
   const g::Matrix4 light_view = g::MatrixLookAtLH(eye, direction, up);
-  for (uint32_t c = 0; c < kShadowCascades; ++c) FitCascadeProjection(Cascade(map, c), light_view);
+  for (uint32_t c = 0; c < kShadowCascades; ++c)
+    FitCascadeProjection(Cascade(map, c), light_view);
 }
 
 void ComputeCascadeSlices(vdk::GuestPtr<CascadedShadowMap> map) {
@@ -89,8 +95,7 @@ void ComputeCascadeSlices(vdk::GuestPtr<CascadedShadowMap> map) {
     const float depth = f - n;
     projection.m[2][2] = f / depth;
     projection.m[3][2] = -(n * f) / depth;
-    const std::optional<g::Matrix4> inverse =
-        g::MatrixInverse(g::MatrixMultiply(view, projection));
+    const std::optional<g::Matrix4> inverse = g::MatrixInverse(g::MatrixMultiply(view, projection));
     // A singular camera leaves the slice of the last frame that had one.
     if (inverse) ComputeSliceCorners(cascade, *inverse);
   }

@@ -32,19 +32,18 @@ void RebuildShadowMapTargets(vdk::GuestPtr<CascadedShadowMap> map) {
       g::CreateDepthStencilSurface(w, h, core::kFormatDepth24Stencil8, 0, defaults.address());
   map->full_color_texture = Texture(1280, 720, core::kFormatArgb8);
   map->half_color_texture = Texture(640, 360, core::kFormatArgb8);
-  map->half_color_surface = g::CreateRenderTarget(640, 360, core::kFormatArgb8, 0,
-                                                  defaults.address());
+  map->half_color_surface =
+      g::CreateRenderTarget(640, 360, core::kFormatArgb8, 0, defaults.address());
   // Three taps each: kernel A steps along y, kernel B along x.
-  BuildShadowBlurKernel(map, 3, map.Field(&CascadedShadowMap::blur_kernel_a).As<BlurKernelTap>(),
-                        1, kShadowBlurWidthA);
-  BuildShadowBlurKernel(map, 3, map.Field(&CascadedShadowMap::blur_kernel_b).As<BlurKernelTap>(),
-                        0, kShadowBlurWidthB);
+  BuildShadowBlurKernel(map, 3, map.Field(&CascadedShadowMap::blur_kernel_a).As<BlurKernelTap>(), 1,
+                        kShadowBlurWidthA);
+  BuildShadowBlurKernel(map, 3, map.Field(&CascadedShadowMap::blur_kernel_b).As<BlurKernelTap>(), 0,
+                        kShadowBlurWidthB);
 }
 
 void ApplyShadowMapSize(vdk::GuestPtr<CascadedShadowMap> map) {
   vdk::guest::Enter<"ApplyShadowMapSize">();
-  if (map->requested_width == map->current_width &&
-      map->requested_height == map->current_height) {
+  if (map->requested_width == map->current_width && map->requested_height == map->current_height) {
     return;
   }
   map->current_width = map->requested_width;
