@@ -88,6 +88,20 @@ TEST_F(ShadowCascadesTest, EachSliceSpansTheViewVolumeBetweenItsSplitDistances) 
   }
 }
 
+TEST_F(ShadowCascadesTest, ANarrowerProjectionMovesEverySliceAndKeepsTheSplits) {
+  UpdateCascadedShadowMap(Map());
+  // x / 2z and y / 2z: the slices twice as wide.
+  PlantFloat(kViewCamera + 64 + 0, 0.5f);
+  PlantFloat(kViewCamera + 64 + 20, 0.5f);
+  UpdateCascadedShadowMap(Map());
+  const float fars[4] = {10, 30, 80, 200};
+  for (uint32_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(ReadFloat(Cascade(c) + 4), fars[c]);
+    EXPECT_NEAR(ReadFloat(Cascade(c) + kSliceBounds + 12), 2 * fars[c], 4e-5f * fars[c]) << c;
+    EXPECT_NEAR(ReadFloat(Cascade(c) + kSliceBounds + 16), 2 * fars[c], 4e-5f * fars[c]) << c;
+  }
+}
+
 TEST_F(ShadowCascadesTest, BoxesThatTouchASliceOverlapAndBoxesBesideItDoNot) {
   UpdateCascadedShadowMap(Map());
   float s[6];

@@ -106,6 +106,14 @@ TEST_F(ShadowMapTest, TheDepthPassDrawsDepthOnlyAndRestoresOnlyTheCullMode) {
   EXPECT_EQ(ReadFloat(map_ + kReserved), 0.0f);
 }
 
+TEST_F(ShadowMapTest, ASecondBeginBeforeTheEndLeavesTheCullModeOff) {
+  g::SetRenderState(device_, g::rs::kCullMode, 2);
+  BeginShadowDepthPass(Map());
+  BeginShadowDepthPass(Map());  // saves the cull mode the first begin set
+  EndShadowDepthPass(Map());
+  EXPECT_EQ(RenderState(g::rs::kCullMode), 0u);
+}
+
 TEST_F(ShadowMapTest, EachCascadeViewportCoversItsTileToTheTilesFarEdges) {
   struct Case {
     uint32_t height;
