@@ -244,6 +244,8 @@ inline constexpr Range kAmbientOverrideFlag{0x82CDEB84, 1, "render/context"};
 inline constexpr Range kScreenFilterShaders{0x82CDEF00, 12, "render/resources"};
 // ---- render/resources: the renderer utility routines' cached flag and two cleared words ------
 inline constexpr Range kRendererUtilityWords{0x82CDEE00, 16, "render/resources"};
+// ---- render/resources: the shadow passes' saved cull mode, file texture and shaders ---------
+inline constexpr Range kShadowPassGlobals{0x82CDF000, 24, "render/resources"};
 
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
@@ -401,6 +403,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTextureWords,
                                     kRendererUtilityWords,
                                     kScreenFilterShaders,
+                                    kShadowPassGlobals,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,

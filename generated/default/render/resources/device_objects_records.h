@@ -212,6 +212,31 @@ inline constexpr float kShadowConstantB = 1.0f;
 inline constexpr float kBoundsInitMin = 1.0e30f;
 inline constexpr float kBoundsInitMax = -1.0e30f;
 inline constexpr float kShadowSplitDistances[kShadowCascades] = {10.0f, 30.0f, 80.0f, 200.0f};
+// The low x and y of the clip-space cube, also the light direction's third component.
+inline constexpr float kShadowConstantC = -1.0f;
+// The first three components of the apply pass's shadow tint constant.
+inline constexpr float kShadowConstantD = 0.5f;
+// One cascade tile spans this fraction of the map's width and height (a 2 x 2 tiling).
+inline constexpr float kCascadeTileFraction = 0.5f;
+// The tap steps of the two blur kernels: one texel of the half-size target along y, then x.
+inline constexpr float kShadowBlurWidthA = 1.0f / 360.0f;
+inline constexpr float kShadowBlurWidthB = 1.0f / 640.0f;
+
+// The shadow passes' words: the cull mode saved by the depth pass, the shadow file's texture (0
+// until loaded, never released) and the four shaders of the apply and blur passes, which renderer
+// start-up creates by name.
+struct ShadowPassGlobals {
+  vdk::be_u32 saved_cull_mode;
+  vdk::be_u32 file_texture;
+  vdk::be_u32 apply_vertex_shader;
+  vdk::be_u32 apply_pixel_shader;
+  vdk::be_u32 blur_pixel_shader;
+  vdk::be_u32 composite_pixel_shader;
+};
+VDK_RECORD_SIZE(ShadowPassGlobals, 24);
+inline constexpr vdk::GuestPtr<ShadowPassGlobals> kShadowPassGlobals{
+    placed::kShadowPassGlobals.first};
+static_assert(sizeof(ShadowPassGlobals) <= placed::kShadowPassGlobals.size);
 
 }  // namespace tavo::render::resources
 

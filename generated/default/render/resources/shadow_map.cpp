@@ -7,6 +7,7 @@
 
 #include "render/core/device_records.h"
 #include "render/resources/device_objects_api.h"
+#include "render/resources/shadow_math_api.h"
 
 namespace tavo::render::resources {
 
@@ -14,19 +15,14 @@ namespace {
 
 namespace g = vdk::graphics;
 
-void ResetBounds(PointBounds& bounds) {
-  for (uint32_t k = 0; k < 3; ++k) {
-    bounds.min[k] = kBoundsInitMin;
-    bounds.max[k] = kBoundsInitMax;
-  }
-  bounds.set = 1;
-}
-
 uint32_t Texture(uint32_t width, uint32_t height, uint32_t format) {
   return g::CreateTexture(width, height, 1, 1, 0, format, 0, g::create_type::kTexture);
 }
 
+}  // namespace
+
 void RebuildShadowMapTargets(vdk::GuestPtr<CascadedShadowMap> map) {
+  vdk::guest::Enter<"RebuildShadowMapTargets">();
   ReleaseShadowMapTargets(map);
   const uint32_t w = map->current_width;
   const uint32_t h = map->current_height;
@@ -36,14 +32,18 @@ void RebuildShadowMapTargets(vdk::GuestPtr<CascadedShadowMap> map) {
       g::CreateDepthStencilSurface(w, h, core::kFormatDepth24Stencil8, 0, defaults.address());
   map->full_color_texture = Texture(1280, 720, core::kFormatArgb8);
   map->half_color_texture = Texture(640, 360, core::kFormatArgb8);
-  map->half_color_surface = g::CreateRenderTarget(640, 360, core::kFormatArgb8, 0,
-                                                  defaults.address());
-  // The two blur kernels are filled by the blur passes' kernel builder.
+  map->half_color_surface =
+      g::CreateRenderTarget(640, 360, core::kFormatArgb8, 0, defaults.address());
+  // Three taps each: kernel A steps along y, kernel B along x.
+  BuildShadowBlurKernel(map, 3, map.Field(&CascadedShadowMap::blur_kernel_a).As<BlurKernelTap>(), 1,
+                        kShadowBlurWidthA);
+  BuildShadowBlurKernel(map, 3, map.Field(&CascadedShadowMap::blur_kernel_b).As<BlurKernelTap>(), 0,
+                        kShadowBlurWidthB);
 }
 
 void ApplyShadowMapSize(vdk::GuestPtr<CascadedShadowMap> map) {
-  if (map->requested_width == map->current_width &&
-      map->requested_height == map->current_height) {
+  vdk::guest::Enter<"ApplyShadowMapSize">();
+  if (map->requested_width == map->current_width && map->requested_height == map->current_height) {
     return;
   }
   map->current_width = map->requested_width;
@@ -51,15 +51,18 @@ void ApplyShadowMapSize(vdk::GuestPtr<CascadedShadowMap> map) {
   RebuildShadowMapTargets(map);
 }
 
-}  // namespace
+vdk::GuestPtr<ShadowCascade> ResetShadowCascade(vdk::GuestPtr<ShadowCascade> cascade) {
+  vdk::guest::Enter<"ResetShadowCascade">();
+  ResetPointBounds(cascade.Field(&ShadowCascade::slice_bounds));
+  ResetPointBounds(cascade.Field(&ShadowCascade::caster_bounds));
+  return cascade;
+}
 
 uint32_t ConstructCascadedShadowMap(vdk::GuestPtr<CascadedShadowMap> map, uint32_t width,
                                     uint32_t height) {
   vdk::guest::Enter<"ConstructCascadedShadowMap">();
-  for (ShadowCascade& cascade : map->cascades) {
-    ResetBounds(cascade.slice_bounds);
-    ResetBounds(cascade.caster_bounds);
-  }
+  for (uint32_t c = 0; c < kShadowCascades; ++c)
+    ResetShadowCascade(map.Field(&CascadedShadowMap::cascades).As<ShadowCascade>() + c);
   map->requested_width = width;
   map->requested_height = height;
   map->current_width = 0;
@@ -89,6 +92,11 @@ void ReleaseShadowMapTargets(vdk::GuestPtr<CascadedShadowMap> map) {
       *handle = 0;
     }
   }
+}
+
+void ReleaseShadowMapResources(vdk::GuestPtr<CascadedShadowMap> map) {
+  vdk::guest::Enter<"ReleaseShadowMapResources">();
+  ReleaseShadowMapTargets(map);
 }
 
 }  // namespace tavo::render::resources
