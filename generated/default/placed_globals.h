@@ -235,6 +235,11 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
+// ---- render/resources: the part geometry build's render words -------------------------------
+// The two default selectors, the first render-mesh switch, the class-one deferred fill word and
+// the engine flag byte holding the build-in-progress bit.
+inline constexpr Range kPartBuildGlobals{0x82CDF100, 20, "render/resources"};
+
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
 // Non-zero: blended draws without alpha test write depth.
@@ -384,6 +389,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParameterBlockWords,
                                     kDrawParamTables,
                                     kTextDrawingGlobals,
+                                    kPartBuildGlobals,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,
