@@ -145,6 +145,12 @@ TEST_F(PartVertexAssemblyTest, CornersNamingMissingVerticesOrCoordinatesAreOutOf
   PlantU16(kCornerPositions + 2, 0);
   PlantU16(kCornerTex + 10, 4);  // four texture coordinates
   EXPECT_EQ(PartCornersInRange(a), 0u);
+  PlantU16(kCornerTex + 10, 0);
+  PlantU32(kState + 20, 0x2);  // normals asked for, none in the mesh
+  PlantU32(kMesh + 4, 0);
+  EXPECT_EQ(PartCornersInRange(a), 0u);
+  PlantU32(kState + 20, 0);
+  EXPECT_EQ(PartCornersInRange(a), 1u);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
   if (t <= 0) return 1;
   const uint32_t corners = 3u * static_cast<uint32_t>(t);
   const uint32_t flags = a.state->input_flags;
+  if (HasNormal(a.mesh, flags) && a.mesh->normals.get().address() == 0) return 0;
   const int32_t vertex_count = a.mesh->vertex_count;
   const uint32_t slots = TexSlotCount(a.part, flags);
   const uint32_t tex_count = a.part->tex_coord_count;
