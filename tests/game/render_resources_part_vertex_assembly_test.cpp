@@ -121,6 +121,19 @@ TEST_F(PartVertexAssemblyTest, TheMapAndIndexOfEachCorner) {
   }
 }
 
+TEST_F(PartVertexAssemblyTest, ANegativeLayerCountGivesRowsOfOneEntry) {
+  PlantU16(kPart + 8, 0xFFFF);
+  const vdk::GuestPtr<MeshRecord> mesh(kMesh);
+  const vdk::GuestPtr<MeshPart> part(kPart);
+  const vdk::GuestPtr<PartRenderState> state(kState);
+  const CornerAssembly a{mesh, part, state, 0, StaticVertexStride(mesh, part, state)};
+  EXPECT_EQ(a.stride, 12u);
+  for (uint32_t c = 0; c < 3; ++c) AssembleCorner(a, c, kVertices, kIndices, kMap);
+  EXPECT_EQ(ReadU16(kMap), 2u);
+  EXPECT_EQ(ReadU16(kMap + 2), 0u);
+  EXPECT_EQ(ReadU16(kMap + 4), 1u);
+}
+
 TEST_F(PartVertexAssemblyTest, WithoutAShadeRecordEveryShadeByteComesFromU) {
   PlantU32(kMesh + 8, 0);
   const vdk::GuestPtr<MeshRecord> mesh(kMesh);

@@ -118,8 +118,8 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
 void AssembleCorner(const CornerAssembly& a, uint32_t c, uint32_t vertices, uint32_t indices,
                     uint32_t map) {
   const uint32_t flags = a.state->input_flags;
-  const int16_t d = a.part->layer_count;
-  const uint32_t row = map + 2u * c * static_cast<uint32_t>(static_cast<int32_t>(d) + 1);
+  const int16_t d = a.part->layer_count;  // none or fewer: rows of one entry
+  const uint32_t row = map + 2u * c * (static_cast<uint32_t>(d > 0 ? d : 0) + 1);
   const uint16_t p_bits = vdk::guest::At<vdk::be_u16>(a.part->corner_positions + 2u * c);
   const int16_t p = static_cast<int16_t>(p_bits);
   vdk::guest::At<vdk::be_u16>(row) = p_bits;
