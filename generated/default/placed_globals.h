@@ -246,6 +246,10 @@ inline constexpr Range kScreenFilterShaders{0x82CDEF00, 12, "render/resources"};
 inline constexpr Range kRendererUtilityWords{0x82CDEE00, 16, "render/resources"};
 // ---- render/resources: the shadow passes' saved cull mode, file texture and shaders ---------
 inline constexpr Range kShadowPassGlobals{0x82CDF000, 24, "render/resources"};
+// ---- render/resources: the part geometry build's render words -------------------------------
+// The two default selectors, the first render-mesh switch, the class-one deferred fill word and
+// the engine flag byte holding the build-in-progress bit.
+inline constexpr Range kPartBuildGlobals{0x82CDF100, 20, "render/resources"};
 
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
@@ -404,6 +408,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRendererUtilityWords,
                                     kScreenFilterShaders,
                                     kShadowPassGlobals,
+                                    kPartBuildGlobals,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,

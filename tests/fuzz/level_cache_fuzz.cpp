@@ -24,7 +24,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "render/core/core_api.h"
-#include "render/materials/materials_api.h"
+#include "render/resources/part_geometry_api.h"
 #include "resource/level/placement_api.h"
 
 namespace {
@@ -85,7 +85,7 @@ class LevelCacheWorld {
                            vdk::guest::HostFunction<&NoStep>());
     rt::WriteFunctionTable(base, tavo::engine::game::kGetLoadingControlByte.kAddress,
                            vdk::guest::HostFunction<&Phase2Enabled>());
-    rt::WriteFunctionTable(base, tavo::render::materials::kBuildRenderResourcesFromList.kAddress,
+    rt::WriteFunctionTable(base, tavo::render::resources::kBuildRenderResourcesFromList.kAddress,
                            vdk::guest::HostFunction<&Build>());
     vdk::guest::WriteString(kDataPath, "cache:\\", 0x40);
     vdk::guest::WriteString(kLevelName, "town", 0x40);

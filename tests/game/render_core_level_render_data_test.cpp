@@ -19,7 +19,7 @@
 #include "frontend/movie/movie_api.h"
 #include "platform/files_temp_tree.h"
 #include "render/core/core_api.h"
-#include "render/materials/materials_api.h"
+#include "render/resources/part_geometry_api.h"
 #include "resource/level/placement_api.h"
 #include "support/guest_test.h"
 #include "support/log_capture.h"
@@ -101,7 +101,7 @@ class LevelRenderDataTest : public GuestTest {
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return phase2_enabled_; });
     RegisterDouble(engine::game::kEnterMemoryPhase2, [this] { events_.push_back("phase 2"); });
     RegisterDouble(engine::game::kEnterMemoryPhase1, [this] { events_.push_back("phase 1"); });
-    RegisterDouble(materials::kBuildRenderResourcesFromList,
+    RegisterDouble(resources::kBuildRenderResourcesFromList,
                    [this](uint32_t resource, uint32_t data) {
                      builds_.push_back({resource, data});
                      events_.push_back("build " + std::to_string(resource - Resource(0)));

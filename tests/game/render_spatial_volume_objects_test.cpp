@@ -8,7 +8,7 @@
 #include "game/render_spatial_fixture.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_api.h"
+#include "render/resources/part_geometry_api.h"
 #include "render/spatial/spatial_api.h"
 #include "script/errors/errors_api.h"
 #include "support/log_capture.h"
@@ -141,7 +141,7 @@ TEST_F(VolumeObjectsTest, ABoxThatCouldNotBeHadAssertsAndIsNotWritten) {
 
 TEST_F(VolumeObjectsTest, RenderResourcesAreBuiltByTheRenderer) {
   std::vector<uint32_t> calls;
-  RegisterDouble(materials::kBuildRenderResourcesFromList, [&](uint32_t owner, uint32_t flags) {
+  RegisterDouble(resources::kBuildRenderResourcesFromList, [&](uint32_t owner, uint32_t flags) {
     calls.push_back(owner);
     calls.push_back(flags);
   });

@@ -20,7 +20,7 @@
 #include "render/core/level_cache_internal.h"
 #include "render/core/level_records.h"
 #include "render/core/screen_pass_records.h"
-#include "render/materials/materials_api.h"
+#include "render/resources/part_geometry_api.h"
 
 namespace tavo::render::core {
 
@@ -138,7 +138,7 @@ void BuildListedResources() {
       restored = IsVertexChannelRestored(1);
       SetVertexChannelRestored(0, 1);
     }
-    materials::kBuildRenderResourcesFromList(resource, data);
+    resources::kBuildRenderResourcesFromList(resource, data);
     if (mark != 0) SetVertexChannelRestored(restored, 1);
     if (resource != 0) MarkSpecialTextureStages(resource);
     if (phase2) engine::game::kEnterMemoryPhase1();

@@ -7,11 +7,6 @@
 
 namespace tavo::render::materials {
 
-// In the resource memory phase, builds or loads each resource the owner lists and registers the
-// results; the second word is 0 from its callers.
-inline constexpr vdk::guest::Entry<0x821F9418, void(uint32_t owner, uint32_t flags)>
-    kBuildRenderResourcesFromList;
-
 // Bit 7 of the device's word +144, read on the first call and kept; a null device before the
 // first read answers 0 and keeps nothing.
 uint32_t GetCachedRenderFlagA(uint32_t device);

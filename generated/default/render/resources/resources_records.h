@@ -25,13 +25,23 @@ struct PaddedPoint {
 VDK_RECORD_SIZE(PaddedPoint, 16);
 VDK_RECORD_OFFSET(PaddedPoint, fourth, 12);
 
-// The shared source data of one mesh. Only the fields read outside the renderer are named; the
-// word that says whether the mesh receives shadows lies in the run of words after the two counts
-// that the mesh code itself does not use.
+// Four optional shading channels of a mesh, each one float per source vertex (0: none).
+struct ShadeChannels {
+  vdk::be_u32 channel[4];
+};
+VDK_RECORD_SIZE(ShadeChannels, 16);
+
+// The shared source data of one mesh and its kind-keyed entries (kinds at entry_kinds, references
+// at entries, entry_count of each). The word that says whether the mesh receives shadows lies in
+// the run of words after the two counts that the mesh code itself does not use.
 struct MeshRecord {
   vdk::be_ptr<engine::transform::Vector3> positions;  // vertexCount packed points
   vdk::be_ptr<engine::transform::Vector3> normals;    // indexed like positions; may be 0
-  vdk::Pad<28> unused_8;
+  vdk::be_u32 shade;                                  // ShadeChannels, or 0
+  vdk::Pad<4> unused_12;
+  vdk::be_u32 entry_kinds;  // entry_count 16-bit kinds (kMeshEntryKind...)
+  vdk::be_u32 entries;      // entry_count references, parallel to entry_kinds
+  vdk::Pad<12> unused_24;
   vdk::be_s16 vertex_count;
   vdk::be_s16 entry_count;
   vdk::Pad<4> unused_40;
@@ -43,11 +53,107 @@ struct MeshRecord {
 };
 VDK_RECORD_SIZE(MeshRecord, 92);
 VDK_RECORD_OFFSET(MeshRecord, normals, 4);
+VDK_RECORD_OFFSET(MeshRecord, shade, 8);
+VDK_RECORD_OFFSET(MeshRecord, entry_kinds, 16);
+VDK_RECORD_OFFSET(MeshRecord, entries, 20);
 VDK_RECORD_OFFSET(MeshRecord, vertex_count, 36);
 VDK_RECORD_OFFSET(MeshRecord, entry_count, 38);
 VDK_RECORD_OFFSET(MeshRecord, shadow_receiver, 44);
 VDK_RECORD_OFFSET(MeshRecord, tone_limit, 72);
 VDK_RECORD_OFFSET(MeshRecord, mesh_flags, 88);
+
+// Bit of MeshRecord::mesh_flags: every GPU vertex of every part carries a normal.
+inline constexpr uint32_t kMeshFlagAllNormals = 0x40;
+
+// Kinds of a mesh's entries.
+inline constexpr uint16_t kMeshEntryKindFree = 0;
+inline constexpr uint16_t kMeshEntryKindPart = 1;  // the entry is a MeshPart
+inline constexpr uint16_t kMeshEntryKindKind13 = 13;
+
+// One material's triangles of a mesh (the entry of kind 1). Corner c of the part is triangle c / 3;
+// corner_tex_coords is layer-major (layer k's corners start at k x 3 x triangle_count).
+struct MeshPart {
+  vdk::be_u32 material;         // the part's Material
+  vdk::be_s16 triangle_count;   // 3 x triangle_count corners
+  vdk::be_u16 tex_coord_count;  // entries of tex_coords
+  vdk::be_s16 layer_count;      // texture-coordinate layers per corner
+  vdk::Pad<2> unused_10;
+  vdk::be_u32 corner_positions;   // 16-bit source vertex indices, one per corner
+  vdk::be_u32 corner_tex_coords;  // 16-bit tex_coords indices, layer_count per corner
+  vdk::be_u32 triangle_words;     // 12 bytes per triangle, not read by the renderer
+  vdk::be_u32 tex_coords;         // (u, v) float pairs
+  vdk::Pad<12> unused_28;
+  vdk::be_u16 source_vertex_count;  // 0: the builders set the mesh's vertex count
+  vdk::Pad<2> unused_42;
+  vdk::be_u32 geometry_cell;  // PartGeometry (or a render mesh holder), 0 when none
+  vdk::Pad<2> unused_48;
+  vdk::be_u16 stored_vertex_count;  // GPU vertices; 0: one per corner, with an index buffer
+  vdk::Pad<20> unused_52;
+  vdk::be_u32 render_state;  // PartRenderState; 0 or all ones when none was chosen
+};
+VDK_RECORD_SIZE(MeshPart, 76);
+VDK_RECORD_OFFSET(MeshPart, triangle_count, 4);
+VDK_RECORD_OFFSET(MeshPart, layer_count, 8);
+VDK_RECORD_OFFSET(MeshPart, corner_positions, 12);
+VDK_RECORD_OFFSET(MeshPart, tex_coords, 24);
+VDK_RECORD_OFFSET(MeshPart, source_vertex_count, 40);
+VDK_RECORD_OFFSET(MeshPart, geometry_cell, 44);
+VDK_RECORD_OFFSET(MeshPart, stored_vertex_count, 50);
+VDK_RECORD_OFFSET(MeshPart, render_state, 72);
+
+// The GPU geometry of one part; its source index map follows in the same block: per GPU vertex
+// layer_count + 1 16-bit entries (the source position index, then each layer's tex_coords index).
+struct PartGeometry {
+  vdk::be_u8 tag;  // kPartGeometryTag
+  vdk::Pad<3> unused_1;
+  vdk::be_u32 word_4;              // 0 when built; copied by a clone
+  vdk::be_s32 lit_layer_count;     // -1, or the layer count of a build with a colour table
+  vdk::be_u32 vertex_buffer;
+  vdk::be_u32 gpu_vertex_count;
+  vdk::be_u32 format;        // VertexFormat
+  vdk::be_u32 index_buffer;  // 16-bit indices; 0 when none
+  vdk::be_u32 first_vertex;
+  vdk::be_u32 word_32;  // 0 for streamed geometry; copied by a clone
+};
+VDK_RECORD_SIZE(PartGeometry, 36);
+VDK_RECORD_OFFSET(PartGeometry, lit_layer_count, 8);
+VDK_RECORD_OFFSET(PartGeometry, vertex_buffer, 12);
+VDK_RECORD_OFFSET(PartGeometry, format, 20);
+VDK_RECORD_OFFSET(PartGeometry, word_32, 32);
+inline constexpr uint8_t kPartGeometryTag = 1;
+
+// The words of a vertex format (made by the mesh code) that the part geometry reads.
+struct VertexFormat {
+  vdk::be_u32 declaration;
+  vdk::be_u32 stride;  // bytes per GPU vertex
+  vdk::be_u32 layer_count;
+  vdk::be_u32 has_normal;
+  vdk::be_u32 has_colour;
+};
+VDK_RECORD_SIZE(VertexFormat, 20);
+
+// A part's render state (nine words, interned and shared by the mesh code). The renderer reads the
+// two selectors, the input flags and the two colour mixes.
+struct PartRenderState {
+  vdk::be_u32 selector_a;  // equal to the first render-mesh switch: a render-mesh part
+  vdk::be_u32 selector_b;
+  vdk::be_u32 selections[3];
+  vdk::be_u32 input_flags;   // kInput... : the elements of each GPU vertex
+  vdk::be_u32 colour_mix_b;  // four selection bytes: red (low byte), green, blue, alpha
+  vdk::be_u32 shade_mix_a;   // its low byte selects colour A's alpha
+  vdk::be_u32 draw_routine;
+};
+VDK_RECORD_SIZE(PartRenderState, 36);
+VDK_RECORD_OFFSET(PartRenderState, input_flags, 20);
+
+// Bits of PartRenderState::input_flags.
+inline constexpr uint32_t kInputLeadSlot = 0x10000000;  // 8 leading bytes, left unwritten
+inline constexpr uint32_t kInputNormal = 0x2;
+inline constexpr uint32_t kInputVertexColour = 0x4;  // colour A from the mesh's colour table
+inline constexpr uint32_t kInputColourB = 0x8;
+inline constexpr uint32_t kInputShadeAlpha = 0x10;      // colour A's alpha from the shade channels
+inline constexpr uint32_t kInputStageTexCoords = 0x20;  // one slot per material stage
+inline constexpr uint32_t kInputColourA = 0x40;
 
 // Bits of TextureRecord::flags. The caller's flags are stored as they come; the file-type test
 // and the readers add the others.

@@ -8,7 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
-#include "render/materials/materials_api.h"
+#include "render/resources/part_geometry_api.h"
 #include "render/spatial/spatial_api.h"
 #include "script/errors/errors_api.h"
 
@@ -117,7 +117,7 @@ void FreeVolumeBlock(uint32_t block) {
 
 void BuildMeshRenderResources(MeshPtr mesh) {
   vdk::guest::Enter<"BuildMeshRenderResources">();
-  materials::kBuildRenderResourcesFromList(mesh.address(), 0);
+  resources::kBuildRenderResourcesFromList(mesh.address(), 0);
 }
 
 }  // namespace tavo::render::spatial

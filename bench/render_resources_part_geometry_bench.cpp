@@ -1,0 +1,228 @@
+// BuildRenderResourcesFromList over a 20,000-triangle level mesh (four parts of 5,000 triangles,
+// 10,000 source vertices, a normal, a vertex colour from the colour table and one texture layer a
+// vertex) against the same algorithm on native-endian host data in the same run (checked to give
+// the same vertices, indices and source map before timing): one GPU vertex per corner written
+// through one lock, the indices 0, 1, 2, ... and the source map; each run releases what it built.
+// Counters: ns per triangle of each side and their ratio (guest / native).
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/graphics/buffers.h>
+#include <vdkruntime/graphics/resource.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
+#include "guest_pair_bench.h"
+#include "render/resources/part_geometry_api.h"
+
+namespace {
+
+namespace rr = tavo::render::resources;
+using tavo::bench::Get;
+using tavo::bench::GuestBenchEnvironment;
+using tavo::bench::Put;
+using tavo::bench::PutF;
+using tavo::bench::TimePair;
+
+constexpr uint32_t kParts = 4, kTrianglesPerPart = 5000, kVertices = 10000, kTexCoords = 10000;
+constexpr uint32_t kCorners = 3 * kTrianglesPerPart;
+constexpr uint32_t kStride = 12 + 12 + 4 + 8;  // position, normal, colour A, one layer
+constexpr uint32_t kInputFlags = 0x2 | 0x4 | 0x40;
+
+// Mesh data from 0x30000000, the allocator double's blocks from 0x31000000.
+constexpr uint32_t kRegion = 0x30000000, kRegionBytes = 0x2000000;
+constexpr uint32_t kMesh = kRegion, kKinds = kRegion + 0x100, kEntries = kRegion + 0x140;
+constexpr uint32_t kState = kRegion + 0x200, kTable = kRegion + 0x300, kHead = kRegion + 0x340;
+constexpr uint32_t kShade = kRegion + 0x380;
+constexpr uint32_t kPartRecords = kRegion + 0x400, kMaterials = kRegion + 0x800;
+constexpr uint32_t kPositions = kRegion + 0x10000, kNormals = kPositions + 12 * kVertices;
+constexpr uint32_t kTex = kNormals + 12 * kVertices;
+constexpr uint32_t kCornerArrays = kTex + 8 * kTexCoords;  // per part: positions, then layer 0
+constexpr uint32_t kPool = 0x31000000;
+
+uint32_t pool_next = kPool;
+uint32_t BenchAlloc(uint32_t size, uint32_t) {
+  const uint32_t block = pool_next;
+  pool_next += (size + 15) & ~15u;
+  return block;
+}
+void BenchFree(vdk::GuestPtr<vdk::be_u32> cell, uint32_t) { *cell = 0; }
+void NoLock() {}
+void NoPush(uint32_t) {}
+
+struct HostMesh {
+  std::vector<float> positions, normals, tex;
+  std::vector<uint32_t> colours;  // white: the colour routine's stand-in
+  std::vector<std::vector<uint16_t>> corner_positions, corner_tex;
+};
+
+struct HostGeometry {
+  std::vector<uint32_t> vertices;  // kStride / 4 words a vertex
+  std::vector<uint16_t> indices, map;
+};
+
+// The same algorithm on host data: a vertex per corner, the indices and the two-entry map rows.
+void HostBuild(const HostMesh& m, std::vector<HostGeometry>& out) {
+  out.clear();
+  for (uint32_t p = 0; p < kParts; ++p) {
+    HostGeometry& g = out.emplace_back();
+    g.vertices.assign(kCorners * kStride / 4, 0);
+    g.indices.assign(kCorners, 0);
+    g.map.resize(2 * kCorners);
+    std::vector<uint32_t> colours(m.colours);
+    const std::vector<uint16_t>& cp = m.corner_positions[p];
+    const std::vector<uint16_t>& ct = m.corner_tex[p];
+    for (uint32_t c = 0; c < kCorners; ++c) {
+      const uint32_t s = cp[c], t = ct[c];
+      uint32_t* v = &g.vertices[c * kStride / 4];
+      g.map[2 * c] = static_cast<uint16_t>(s);
+      g.indices[c] = static_cast<uint16_t>(c);
+      for (uint32_t k = 0; k < 3; ++k) v[k] = std::bit_cast<uint32_t>(m.positions[3 * s + k]);
+      for (uint32_t k = 0; k < 3; ++k) v[3 + k] = std::bit_cast<uint32_t>(m.normals[3 * s + k]);
+      v[6] = colours[s];
+      g.map[2 * c + 1] = static_cast<uint16_t>(t);
+      v[7] = std::bit_cast<uint32_t>(m.tex[2 * t]);
+      v[8] = std::bit_cast<uint32_t>(m.tex[2 * t + 1]);
+    }
+  }
+}
+
+HostMesh PlantMesh() {
+  HostMesh m;
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
+  std::uniform_int_distribution<uint32_t> vertex(0, kVertices - 1), tex(0, kTexCoords - 1);
+  m.positions.resize(3 * kVertices);
+  m.normals.resize(3 * kVertices);
+  m.tex.resize(2 * kTexCoords);
+  m.colours.assign(kVertices, 0xFFFFFFFF);
+  for (uint32_t i = 0; i < 3 * kVertices; ++i) {
+    m.positions[i] = coordinate(random);
+    m.normals[i] = coordinate(random) / 500.0f;
+    PutF(kPositions + 4 * i, m.positions[i]);
+    PutF(kNormals + 4 * i, m.normals[i]);
+  }
+  for (uint32_t i = 0; i < 2 * kTexCoords; ++i) {
+    m.tex[i] = coordinate(random) / 100.0f;
+    PutF(kTex + 4 * i, m.tex[i]);
+  }
+  Put(kMesh + 0, kPositions);
+  Put(kMesh + 4, kNormals);
+  Put(kMesh + 8, kShade);  // a shade record without channels
+  Put(kMesh + 16, kKinds);
+  Put(kMesh + 20, kEntries);
+  vdk::guest::At<vdk::be_u16>(kMesh + 36) = kVertices;
+  vdk::guest::At<vdk::be_u16>(kMesh + 38) = kParts;
+  Put(kState + 0, 1);  // not the default selectors (0, 0) nor the render-mesh switch
+  Put(kState + 20, kInputFlags);
+  Put(kTable + 4, kHead);
+  vdk::guest::At<vdk::be_u16>(kHead) = kVertices;
+  for (uint32_t p = 0; p < kParts; ++p) {
+    const uint32_t part = kPartRecords + 0x80 * p, material = kMaterials + 0x200 * p;
+    const uint32_t positions = kCornerArrays + 4 * kCorners * p, layer = positions + 2 * kCorners;
+    vdk::guest::At<vdk::be_u16>(kKinds + 2 * p) = 1;
+    Put(kEntries + 4 * p, part);
+    Put(part + 0, material);
+    vdk::guest::At<vdk::be_u16>(part + 4) = kTrianglesPerPart;
+    vdk::guest::At<vdk::be_u16>(part + 6) = kTexCoords;
+    vdk::guest::At<vdk::be_u16>(part + 8) = 1;
+    Put(part + 12, positions);
+    Put(part + 16, layer);
+    Put(part + 24, kTex);
+    Put(part + 72, kState);
+    auto& cp = m.corner_positions.emplace_back(kCorners);
+    auto& ct = m.corner_tex.emplace_back(kCorners);
+    for (uint32_t c = 0; c < kCorners; ++c) {
+      cp[c] = static_cast<uint16_t>(vertex(random));
+      ct[c] = static_cast<uint16_t>(tex(random));
+      vdk::guest::At<vdk::be_u16>(positions + 2 * c) = cp[c];
+      vdk::guest::At<vdk::be_u16>(layer + 2 * c) = ct[c];
+    }
+  }
+  return m;
+}
+
+void GuestRelease() {
+  for (uint32_t p = 0; p < kParts; ++p) {
+    const uint32_t cell = kPartRecords + 0x80 * p + 44, geometry = Get(cell);
+    if (geometry == 0) continue;
+    vdk::graphics::Release(Get(geometry + 12));
+    vdk::graphics::Release(Get(geometry + 24));
+    Put(cell, 0);
+  }
+  pool_next = kPool;
+}
+
+bool SameOutputs(const std::vector<HostGeometry>& host) {
+  for (uint32_t p = 0; p < kParts; ++p) {
+    const uint32_t geometry = Get(kPartRecords + 0x80 * p + 44);
+    if (geometry == 0 || Get(Get(geometry + 20) + 4) != kStride) return false;
+    const uint32_t vertices = vdk::graphics::LockVertexBuffer(Get(geometry + 12), 0, 0, 0);
+    const uint32_t indices = vdk::graphics::LockIndexBuffer(Get(geometry + 24), 0, 0, 0);
+    bool same = true;
+    for (uint32_t w = 0; same && w < kCorners * kStride / 4; ++w)
+      same = Get(vertices + 4 * w) == host[p].vertices[w];
+    for (uint32_t c = 0; same && c < kCorners; ++c)
+      same = vdk::guest::At<vdk::be_u16>(indices + 2 * c) == host[p].indices[c] &&
+             vdk::guest::At<vdk::be_u16>(geometry + 36 + 4 * c) == host[p].map[2 * c] &&
+             vdk::guest::At<vdk::be_u16>(geometry + 38 + 4 * c) == host[p].map[2 * c + 1];
+    vdk::graphics::UnlockVertexBuffer(Get(geometry + 12));
+    vdk::graphics::UnlockIndexBuffer(Get(geometry + 24));
+    if (!same) return false;
+  }
+  return true;
+}
+
+void BM_BuildRenderResourcesFromListGuestVsNative(benchmark::State& state) {
+  GuestBenchEnvironment env;
+  vdk::memory::GuestMemory& memory = *vdk::memory::GuestMemory::Active();
+  const bool own_heaps = vdk::heap::ProcessHeap() == nullptr &&
+                         vdk::heap::InitProcessHeaps(memory, {.heap_size_mb = 16,
+                                                              .physical_size_mb = 64});
+  memory.Commit(kRegion, kRegionBytes);
+  namespace game = tavo::engine::game;
+  namespace mem = tavo::engine::memory;
+  tavo::bench::TableOverrides overrides;
+  overrides.Install(game::kEnterLoadLock.kAddress, vdk::guest::HostFunction<&NoLock>(),
+                    vdk::guest::TypedHostFunction<&NoLock>());
+  overrides.Install(game::kLeaveLoadLock.kAddress, vdk::guest::HostFunction<&NoLock>(),
+                    vdk::guest::TypedHostFunction<&NoLock>());
+  overrides.Install(game::kPopMemoryPhase.kAddress, vdk::guest::HostFunction<&NoLock>(),
+                    vdk::guest::TypedHostFunction<&NoLock>());
+  overrides.Install(game::kPushPhaseForResource.kAddress, vdk::guest::HostFunction<&NoPush>(),
+                    vdk::guest::TypedHostFunction<&NoPush>());
+  overrides.Install(mem::kEngineAlloc.kAddress, vdk::guest::HostFunction<&BenchAlloc>(),
+                    vdk::guest::TypedHostFunction<&BenchAlloc>());
+  overrides.Install(mem::kEngineFree.kAddress, vdk::guest::HostFunction<&BenchFree>(),
+                    vdk::guest::TypedHostFunction<&BenchFree>());
+  const HostMesh mesh = PlantMesh();
+  std::vector<HostGeometry> host;
+  HostBuild(mesh, host);
+  rr::kBuildRenderResourcesFromList(kMesh, kTable);
+  if (!SameOutputs(host)) state.SkipWithError("the native baseline computed something else");
+  GuestRelease();
+  TimePair(
+      state, kParts * kTrianglesPerPart,
+      [&] {
+        HostBuild(mesh, host);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        rr::kBuildRenderResourcesFromList(kMesh, kTable);
+        benchmark::ClobberMemory();
+        GuestRelease();
+      },
+      "native_ns", "guest_ns");
+  if (own_heaps) vdk::heap::ShutdownProcessHeaps();
+}
+BENCHMARK(BM_BuildRenderResourcesFromListGuestVsNative);
+
+}  // namespace

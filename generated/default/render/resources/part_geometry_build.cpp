@@ -1,0 +1,237 @@
+// The static geometry of a mesh's parts: one GPU vertex per triangle corner in a vertex buffer,
+// the indices 0, 1, 2, ... in an index buffer and the PartGeometry with its source index map, all
+// in memory phase 0 under the load lock.
+#include <vdk/guest/guest.h>
+#include <vdkruntime/graphics/buffers.h>
+#include <vdkruntime/graphics/resource.h>
+
+#include "engine/game/game_api.h"
+#include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
+#include "render/core/core_api.h"
+#include "render/core/device_records.h"
+#include "render/geometry/geometry_api.h"
+#include "render/geometry/geometry_records.h"
+#include "render/resources/part_geometry_api.h"
+#include "render/resources/part_geometry_records.h"
+
+namespace tavo::render::resources {
+
+namespace {
+
+namespace g = vdk::graphics;
+
+constexpr uint32_t kSecondChannel = 1;
+
+vdk::GuestPtr<MeshPart> PartAt(vdk::GuestPtr<MeshRecord> mesh, int16_t index) {
+  return vdk::GuestPtr<MeshPart>(
+      vdk::guest::At<vdk::be_u32>(mesh->entries + 4u * static_cast<uint32_t>(index)));
+}
+
+// The mesh code's render-state choice: until it is joined, the state the part already holds.
+uint32_t PreparePartRenderState(uint32_t mesh, vdk::GuestPtr<MeshPart> part, uint32_t table) {
+  (void)mesh;
+  (void)table;
+  const uint32_t state = part->render_state;
+  return state == 0xFFFFFFFF ? 0 : state;
+}
+
+// The memory phase recorded for the mesh: until the level code's record is joined, none (1).
+uint32_t GetResourcePhase(uint32_t mesh) {
+  (void)mesh;
+  return 1;
+}
+
+// The mesh code's static vertex format: the words the build reads, laid out as the assembly
+// writes the vertices (no declaration until the mesh code is joined).
+uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<PartRenderState> state,
+                                 vdk::GuestPtr<MeshPart> part) {
+  const vdk::GuestPtr<VertexFormat> format(engine::memory::kEngineAlloc(sizeof(VertexFormat), kSecondChannel));
+  if (!format) return 0;
+  const uint32_t flags = state->input_flags;
+  format->declaration = 0;
+  format->stride = StaticVertexStride(mesh, part, state);
+  const int16_t d = part->layer_count;
+  format->layer_count = d > 0 ? static_cast<uint32_t>(d) : 0;
+  format->has_normal = ((flags & kInputNormal) != 0 || (mesh->mesh_flags & kMeshFlagAllNormals) != 0) ? 1 : 0;
+  format->has_colour = (flags & (kInputVertexColour | kInputShadeAlpha | kInputColourA)) != 0 ? 1 : 0;
+  return format.address();
+}
+
+// The index-buffer pools' creation: until they are joined, a buffer of the graphics layer.
+uint32_t CreateIndexBuffer(uint32_t bytes, uint32_t out, uint32_t region) {
+  (void)region;
+  const uint32_t buffer = g::CreateIndexBuffer(bytes, 0, g::index_format::k16Bit, 0);
+  vdk::guest::At<vdk::be_u32>(out) = buffer;
+  return buffer != 0 ? 0 : 0x8007000E;
+}
+
+// The colour table's head: the count that starts its first entry and the entry's data word.
+uint32_t TableHeadEntry(uint32_t table) { return vdk::guest::At<vdk::be_u32>(table + 4); }
+uint16_t GetTableHeadCount(uint32_t table) {
+  return vdk::guest::At<vdk::be_u16>(TableHeadEntry(table));
+}
+uint32_t GetTableHeadData(uint32_t table) {
+  return vdk::guest::At<vdk::be_u32>(TableHeadEntry(table) + 4);
+}
+
+// The render context's vertex colours from the table: until they are joined, opaque white.
+void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint32_t word) {
+  (void)data;
+  (void)word;
+  for (uint32_t i = 0; i < count; ++i) vdk::guest::At<vdk::be_u32>(colours + 4 * i) = 0xFFFFFFFF;
+}
+
+// The pass registrations of the scene passes and the render parameters: until they are joined,
+// no part has either pass texture and no material is blend-flagged.
+uint32_t PartHasPassTextureA(uint32_t) { return 0; }
+uint32_t PartHasPassTextureB(uint32_t) { return 0; }
+uint32_t TestMaterialBlendFlag(uint32_t) { return 0; }
+
+void SetStage0Bit(vdk::GuestPtr<MeshPart> part, uint32_t bit) {
+  const vdk::GuestPtr<geometry::Material> material(part->material);
+  material->stages[0].stage_flags = material->stages[0].stage_flags | bit;
+}
+
+void ReleaseBuffers(uint32_t vertex_buffer, uint32_t index_buffer) {
+  if (vertex_buffer != 0) g::Release(vertex_buffer);
+  if (index_buffer != 0) g::Release(index_buffer);
+}
+
+// Creates and fills the geometry of a part that has none; the caller holds the lock and phase.
+uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::GuestPtr<MeshPart> part,
+                       uint32_t lit_flag, vdk::GuestPtr<PartRenderState> state, uint32_t phase) {
+  if (part->geometry_cell != 0) return 1;
+  if (geometry::kIsMaterialFlag4Set(part->material) != 0) return 1;
+  if (!state) return 0;
+  if (state->selector_a == kPartBuildGlobals->mesh_switch_1) return 1;
+  const uint32_t device = *core::kRenderDevice;
+  const vdk::GuestPtr<VertexFormat> format(BuildStaticVertexFormat(mesh, state, part));
+  if (!format) return 0;
+  if (part->source_vertex_count == 0)
+    part->source_vertex_count = static_cast<uint16_t>(static_cast<int16_t>(mesh->vertex_count));
+  const int32_t triangles = part->triangle_count;
+  const uint32_t corners = triangles > 0 ? 3u * static_cast<uint32_t>(triangles) : 0;
+  const uint32_t stored = part->stored_vertex_count;
+  const uint32_t n = stored != 0 ? stored : CountExpandedVertices(part.address());
+  const uint32_t stride = format->stride;
+  const CornerAssembly assembly{mesh, part, state, 0, stride};
+  // A part with fewer vertices than corners, or whose corners name vertices or texture
+  // coordinates the mesh does not have, cannot be filled: it gets no geometry.
+  if (n < corners || PartCornersInRange(assembly) == 0) return 0;
+
+  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags | kBuildInProgressBit;
+  vdk::guest::StackLocal<vdk::be_u32> vertex_buffer;
+  vdk::guest::StackLocal<vdk::be_u32> index_buffer;
+  *vertex_buffer = 0;
+  *index_buffer = 0;
+  if (static_cast<int32_t>(core::kCreateVertexBuffer(device, n * stride, vertex_buffer.address(), phase)) < 0)
+    return 0;
+  if (stored == 0 &&
+      static_cast<int32_t>(CreateIndexBuffer(6u * corners / 3u, index_buffer.address(), phase)) < 0) {
+    ReleaseBuffers(*vertex_buffer, 0);
+    return 0;
+  }
+  const int16_t d = part->layer_count;
+  const uint32_t row_entries = static_cast<uint32_t>(d > 0 ? d : 0) + 1;
+  const uint64_t bytes = sizeof(PartGeometry) + 2ull * row_entries * n;
+  const vdk::GuestPtr<PartGeometry> geometry(
+      bytes > 0x7FFFFFFF ? 0 : engine::memory::kEngineAlloc(static_cast<uint32_t>(bytes), kSecondChannel));
+  if (!geometry) {
+    ReleaseBuffers(*vertex_buffer, *index_buffer);
+    return 0;
+  }
+  geometry->tag = kPartGeometryTag;
+  geometry->first_vertex = 0;
+  geometry->word_4 = 0;
+  geometry->vertex_buffer = static_cast<uint32_t>(*vertex_buffer);
+  geometry->index_buffer = static_cast<uint32_t>(*index_buffer);
+  geometry->lit_layer_count = -1;
+  geometry->format = format.address();
+  geometry->gpu_vertex_count = n;
+
+  if (!(phase == 1 && kPartBuildGlobals->defer_class_one_fill == 1)) {
+    const uint32_t vertices = g::LockVertexBuffer(*vertex_buffer, 0, 0, 0);
+    const uint32_t indices = *index_buffer != 0 ? g::LockIndexBuffer(*index_buffer, 0, 0, 0) : 0;
+    vdk::guest::StackLocal<vdk::be_u32> colours;
+    *colours = 0;
+    if (table != 0) {
+      const uint32_t count = GetTableHeadCount(table);
+      const uint32_t data = GetTableHeadData(table);
+      const uint32_t word = engine::helpers::kGetTableEntryWord(table, 0);
+      // One colour per source vertex: a shorter table leaves the part uncoloured.
+      if (count >= static_cast<uint32_t>(static_cast<int32_t>(mesh->vertex_count) > 0 ? mesh->vertex_count : 0)) {
+        *colours = engine::memory::kEngineAlloc(4 * count, kSecondChannel);
+        if (*colours != 0) ComputeVertexColours(*colours, data, count, word);
+      }
+    }
+    if (vertices != 0) {
+      const CornerAssembly filled{mesh, part, state, *colours, stride};
+      const uint32_t map = geometry.address() + sizeof(PartGeometry);
+      for (uint32_t c = 0; c < corners; ++c) AssembleCorner(filled, c, vertices, indices, map);
+    }
+    if (table != 0 && lit_flag != 0) geometry->lit_layer_count = d;
+    if (*colours != 0) engine::memory::kEngineFree(vdk::GuestPtr<vdk::be_u32>(colours.address()), kSecondChannel);
+    g::UnlockVertexBuffer(*vertex_buffer);
+    if (*index_buffer != 0) g::UnlockIndexBuffer(*index_buffer);
+  }
+  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags & ~kBuildInProgressBit;
+  part->geometry_cell = geometry.address();
+  return 1;
+}
+
+}  // namespace
+
+uint32_t CountExpandedVertices(uint32_t part) {
+  vdk::guest::Enter<"CountExpandedVertices">();
+  const int32_t triangles = vdk::GuestPtr<MeshPart>(part)->triangle_count;
+  return triangles > 0 ? 3u * static_cast<uint32_t>(triangles) : 0;
+}
+
+uint32_t NoPartGeometry(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+  vdk::guest::Enter<"NoPartGeometry">();
+  return 0;
+}
+
+uint32_t BuildPartGeometry(uint32_t mesh, uint32_t colour_table, uint32_t part_index,
+                           uint32_t lit_flag, uint32_t state) {
+  vdk::guest::Enter(kBuildPartGeometry);
+  const vdk::GuestPtr<MeshRecord> m(mesh);
+  const vdk::GuestPtr<MeshPart> part = PartAt(m, static_cast<int16_t>(part_index));
+  engine::game::kEnterLoadLock();
+  const uint32_t phase = GetResourcePhase(mesh);
+  engine::game::kPushPhaseForResource(0);
+  const uint32_t result = BuildUnlocked(m, colour_table, part, lit_flag,
+                                        vdk::GuestPtr<PartRenderState>(state), phase);
+  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags & ~kBuildInProgressBit;
+  engine::game::kLeaveLoadLock();
+  engine::game::kPopMemoryPhase();
+  return result;
+}
+VDK_GUEST_FUNCTION(kBuildPartGeometry, BuildPartGeometry);
+
+void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
+  vdk::guest::Enter(kBuildRenderResourcesFromList);
+  const vdk::GuestPtr<MeshRecord> m(mesh);
+  engine::game::kPushPhaseForResource(0);
+  for (int16_t i = 0; i < m->entry_count; ++i) {
+    if (vdk::guest::At<vdk::be_u16>(m->entry_kinds + 2u * static_cast<uint32_t>(i)) != kMeshEntryKindPart)
+      continue;
+    const vdk::GuestPtr<MeshPart> part = PartAt(m, i);
+    const vdk::GuestPtr<PartRenderState> state(PreparePartRenderState(mesh, part, colour_table));
+    const PartBuildGlobals& words = *kPartBuildGlobals;
+    if (!state || (state->selector_b == words.default_selector_b &&
+                   state->selector_a == words.default_selector_a)) {
+      NoPartGeometry(mesh, colour_table, static_cast<uint16_t>(i), 1, state.address());
+    } else {
+      kBuildPartGeometry(mesh, colour_table, static_cast<uint16_t>(i), 1, state.address());
+    }
+    if (PartHasPassTextureA(part.address()) != 0) SetStage0Bit(part, kStagePassObjectRegistered);
+    if (PartHasPassTextureB(part.address()) != 0) SetStage0Bit(part, kStageParameterObjectRegistered);
+    if (TestMaterialBlendFlag(part->material) != 0) SetStage0Bit(part, kStageBlendFlagged);
+  }
+  engine::game::kPopMemoryPhase();
+}
+VDK_GUEST_FUNCTION(kBuildRenderResourcesFromList, BuildRenderResourcesFromList);
+
+}  // namespace tavo::render::resources

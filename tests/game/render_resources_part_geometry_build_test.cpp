@@ -1,0 +1,146 @@
+// The static part build: the geometry record, its buffers and source map under the load lock and
+// memory phase 0; parts that need no geometry; a part with fewer stored vertices than corners or
+// with out-of-range corners; failed buffers and records leaving nothing behind; the deferred
+// fill; the lit layer count; and the mesh walk with its default-selector parts.
+#include "game/render_resources_part_geometry_fixture.h"
+#include "render/resources/part_geometry_api.h"
+
+namespace tavo::render::resources::test {
+namespace {
+
+namespace g = vdk::graphics;
+
+// PartGeometry: +0 tag, +4 word, +8 lit layers, +12 vertex buffer, +16 count, +20 format, +24
+// index buffer, +28 first vertex, +36 the map. Format: +4 stride.
+class PartGeometryBuildTest : public PartGeometryTest {
+ protected:
+  uint32_t Build(uint32_t table = 0) { return kBuildPartGeometry(kMesh, table, 0, 1, kState); }
+  uint32_t Cell() { return ReadU32(kPart + 44); }
+};
+
+TEST_F(PartGeometryBuildTest, APartGetsOneVertexPerCornerAndTheIndices) {
+  PlantU32(kState + 20, 0x40);  // position, colour A, two layers: 12 + 4 + 16 bytes
+  ASSERT_EQ(Build(), 1u);
+  const uint32_t geometry = Cell();
+  ASSERT_NE(geometry, 0u);
+  EXPECT_EQ(ReadU8(geometry), 1u);
+  EXPECT_EQ(ReadU32(geometry + 4), 0u);
+  EXPECT_EQ(ReadU32(geometry + 8), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU32(geometry + 16), 3u);
+  EXPECT_EQ(ReadU32(geometry + 28), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(geometry + 20) + 4), 32u);
+  EXPECT_EQ(ReadU16(kPart + 40), 3u);  // the source count from the mesh
+  const uint32_t vertices = g::LockVertexBuffer(ReadU32(geometry + 12), 0, 0, 0);
+  const uint32_t indices = g::LockIndexBuffer(ReadU32(geometry + 24), 0, 0, 0);
+  const float xs[3] = {3, 1, 2};
+  for (uint32_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(ReadFloat(vertices + 32 * c), xs[c]) << c;
+    EXPECT_EQ(ReadU32(vertices + 32 * c + 12), 0xFFFFFFFFu) << c;
+    EXPECT_EQ(ReadU16(indices + 2 * c), c);
+  }
+  g::UnlockVertexBuffer(ReadU32(geometry + 12));
+  g::UnlockIndexBuffer(ReadU32(geometry + 24));
+  const uint16_t map[9] = {2, 0, 3, 0, 1, 3, 1, 2, 0};
+  for (uint32_t e = 0; e < 9; ++e) EXPECT_EQ(ReadU16(geometry + 36 + 2 * e), map[e]) << e;
+  EXPECT_EQ(events_, (std::vector<std::string>{"enter", "push0", "leave", "pop"}));
+  EXPECT_EQ(regions_, (std::vector<uint32_t>{1}));  // the mesh's phase: none recorded
+  EXPECT_EQ(ReadU8(kBuildWords + 16) & 0x02, 0u);
+}
+
+TEST_F(PartGeometryBuildTest, PartsThatNeedNoGeometryCreateNothing) {
+  struct {
+    const char* name;
+    uint32_t at, value;
+  } cases[] = {{"cell set", kPart + 44, 0x38700000},
+               {"material flag 4", kMaterial + 88, 0x4},  // +90 option flags in the low half
+               {"render-mesh part", kState, 0x5A}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(k.at, k.value);
+    EXPECT_EQ(Build(), 1u) << k.name;
+    EXPECT_EQ(vertex_buffers_, 0) << k.name;
+    EXPECT_EQ(allocs_, 0) << k.name;
+    EXPECT_EQ(events_.back(), "pop") << k.name;
+  }
+  PlantU32(kPart + 44, 0);
+}
+
+TEST_F(PartGeometryBuildTest, FewerStoredVerticesThanCornersGetNoGeometry) {
+  PlantU16(kPart + 50, 2);
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(vertex_buffers_, 0);
+  PlantU16(kPart + 50, 3);  // enough: no index buffer
+  ASSERT_EQ(Build(), 1u);
+  EXPECT_EQ(ReadU32(Cell() + 24), 0u);
+  EXPECT_EQ(ReadU32(Cell() + 16), 3u);
+}
+
+TEST_F(PartGeometryBuildTest, CornersOutsideTheMeshGetNoGeometry) {
+  PlantU16(kCornerPositions + 4, 40);
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+TEST_F(PartGeometryBuildTest, FailuresLeaveNothingBehind) {
+  fail_vertex_buffer_ = true;
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  fail_vertex_buffer_ = false;
+  fail_alloc_after_ = allocs_ + 1;  // the format is made, the record is not
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16) & 0x02, 0u);
+  EXPECT_EQ(events_.size(), 8u);
+  EXPECT_EQ(events_[6], "leave");
+  EXPECT_EQ(events_[7], "pop");
+  // The process heap's check at tear-down finds no buffer left over.
+}
+
+TEST_F(PartGeometryBuildTest, APhaseOneMeshKeepsUnfilledBuffersWhileTheFillIsDeferred) {
+  PlantU32(kBuildWords + 12, 1);
+  ASSERT_EQ(Build(), 1u);
+  const uint32_t vertices = g::LockVertexBuffer(ReadU32(Cell() + 12), 0, 0, 0);
+  EXPECT_EQ(ReadU32(vertices), 0u);  // the stand-in's zero-filled bytes, not position 3
+  g::UnlockVertexBuffer(ReadU32(Cell() + 12));
+}
+
+TEST_F(PartGeometryBuildTest, AColourTableBuildRecordsTheLitLayers) {
+  PlantU32(kTable + 4, kTableHead);
+  PlantU16(kTableHead, 3);  // one colour per source vertex
+  PlantU32(kTableHead + 4, 0x38800000);
+  ASSERT_EQ(Build(kTable), 1u);
+  EXPECT_EQ(ReadU32(Cell() + 8), 2u);
+  EXPECT_EQ(freed_.size(), 1u);  // the colour array lives for one build
+}
+
+TEST_F(PartGeometryBuildTest, TheMeshWalkBuildsKindOneEntriesOnly) {
+  PlantU16(kMesh + 38, 3);
+  PlantU16(kKinds, 13);  // looks like a part, is not one
+  PlantU32(kEntries, kPart);
+  PlantU16(kKinds + 2, 0);
+  PlantU16(kKinds + 4, 1);
+  PlantU32(kEntries + 8, kPart);
+  kBuildRenderResourcesFromList(kMesh, 0);
+  EXPECT_NE(Cell(), 0u);
+  EXPECT_EQ(vertex_buffers_, 1);
+  EXPECT_EQ(events_, (std::vector<std::string>{"push0", "enter", "push0", "leave", "pop", "pop"}));
+}
+
+TEST_F(PartGeometryBuildTest, ADefaultSelectorPartOrAnEmptyMeshGetsNoBuild) {
+  PlantU32(kState + 0, 0xA1);
+  PlantU32(kState + 4, 0xB1);
+  kBuildRenderResourcesFromList(kMesh, 0);
+  EXPECT_EQ(Cell(), 0u);
+  PlantU32(kState + 0, 0x51);
+  for (int16_t count : {0, -4}) {
+    PlantU16(kMesh + 38, static_cast<uint16_t>(count));
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_EQ(Cell(), 0u) << count;
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+}  // namespace
+}  // namespace tavo::render::resources::test
