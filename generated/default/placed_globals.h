@@ -202,8 +202,8 @@ inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
 // ---- engine/scene ---------------------------------------------------------------------------
 inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
 
-// ---- render/materials, render/passes: cached device flags ---------------------------------
-inline constexpr Range kCachedRenderFlagA{0x82CDD844, 8, "render/materials"};
+// ---- render/resources, render/passes: cached device flags
+inline constexpr Range kCachedRenderFlagA{0x82CDD844, 8, "render/resources"};
 inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 
 // ---- script/vectors: the follow controllers ---------------------------------------------------
@@ -225,8 +225,8 @@ inline constexpr Range kDrawParamScalar{0x82CDE700, 4, "render/core"};
 // The render-parameter slots' extra-upload switch.
 inline constexpr Range kDrawParamExtraEnabled{0x82CDE704, 1, "render/core"};
 
-// ---- render/materials: the two level-name texts of the extra-upload test -------------------
-inline constexpr Range kExtraUploadLevelTexts{0x82CDE780, 64, "render/materials"};
+// ---- render/resources: the two level-name texts of the extra-upload test
+inline constexpr Range kExtraUploadLevelTexts{0x82CDE780, 64, "render/resources"};
 
 // ---- render/parameters: deferred draws, matrix palettes, parameter block words -------------
 inline constexpr Range kDrawRecordGlobals{0x82CDE800, 180, "render/parameters"};

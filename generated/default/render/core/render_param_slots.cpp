@@ -9,7 +9,7 @@
 #include "render/core/draw_param_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
-#include "render/materials/materials_api.h"
+#include "render/resources/render_conditions_api.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
 
@@ -137,7 +137,7 @@ uint32_t PrepareDrawParamSlots() {
   vdk::guest::Enter<"PrepareDrawParamSlots">();
   BindParameterBlocks();
   parameters::BeginDrawRecordFrame();
-  *kDrawParamExtraEnabled = materials::LevelAllowsExtraUploads() == 1 ? 1 : 0;
+  *kDrawParamExtraEnabled = resources::LevelAllowsExtraUploads() == 1 ? 1 : 0;
   return 1;
 }
 

@@ -1,7 +1,7 @@
 // A render device flag read once and kept.
 #include <vdk/guest/guest.h>
 
-#include "render/materials/materials_records.h"
+#include "render/resources/render_conditions_records.h"
 #include "render/passes/passes_api.h"
 #include "render/passes/passes_records.h"
 
@@ -15,7 +15,7 @@ inline constexpr uint32_t kBothBits = 0x280;
 uint32_t GetCachedRenderFlagB(uint32_t device) {
   vdk::guest::Enter<"GetCachedRenderFlagB">();
   if (device != 0 && kCachedRenderFlagB->filled == 0) {
-    const uint32_t word = vdk::guest::At<vdk::be_u32>(device + materials::kDeviceCapabilityWord);
+    const uint32_t word = vdk::guest::At<vdk::be_u32>(device + resources::kDeviceCapabilityWord);
     kCachedRenderFlagB->value = (word & kBothBits) == kBothBits ? 1u : 0u;
     kCachedRenderFlagB->filled = 1;
   }

@@ -4,13 +4,13 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/materials/materials_records.h"
+#include "render/resources/render_conditions_records.h"
 
 namespace tavo::render::passes {
 
-// The device flag of the passes, read once (materials::CachedDeviceFlag).
-inline constexpr vdk::GuestPtr<materials::CachedDeviceFlag> kCachedRenderFlagB{
+// The device flag of the passes, read once (resources::CachedDeviceFlag).
+inline constexpr vdk::GuestPtr<resources::CachedDeviceFlag> kCachedRenderFlagB{
     placed::kCachedRenderFlagB.first};
-static_assert(sizeof(materials::CachedDeviceFlag) <= placed::kCachedRenderFlagB.size);
+static_assert(sizeof(resources::CachedDeviceFlag) <= placed::kCachedRenderFlagB.size);
 
 }  // namespace tavo::render::passes

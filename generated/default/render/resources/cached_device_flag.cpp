@@ -1,10 +1,10 @@
 // A render device flag read once and kept.
 #include <vdk/guest/guest.h>
 
-#include "render/materials/materials_api.h"
-#include "render/materials/materials_records.h"
+#include "render/resources/render_conditions_api.h"
+#include "render/resources/render_conditions_records.h"
 
-namespace tavo::render::materials {
+namespace tavo::render::resources {
 
 uint32_t GetCachedRenderFlagA(uint32_t device) {
   vdk::guest::Enter<"GetCachedRenderFlagA">();
@@ -16,4 +16,4 @@ uint32_t GetCachedRenderFlagA(uint32_t device) {
   return kCachedRenderFlagA->value;
 }
 
-}  // namespace tavo::render::materials
+}  // namespace tavo::render::resources

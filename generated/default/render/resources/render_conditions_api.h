@@ -1,11 +1,12 @@
-// Materials and GPU resources: the entries other subsystems call.
+// The renderer's start-up conditions: a device flag read once and kept, and the level test of the
+// render-parameter slots' extra uploads.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
-namespace tavo::render::materials {
+namespace tavo::render::resources {
 
 // Bit 7 of the device's word +144, read on the first call and kept; a null device before the
 // first read answers 0 and keeps nothing.
@@ -15,4 +16,4 @@ uint32_t GetCachedRenderFlagA(uint32_t device);
 // 1 enables the render-parameter slots' extra uploads.
 uint32_t LevelAllowsExtraUploads();
 
-}  // namespace tavo::render::materials
+}  // namespace tavo::render::resources

@@ -1,4 +1,5 @@
-// The materials' cached device flag and the level texts of the extra parameter uploads.
+// The renderer's start-up conditions: the cached device flag and the level texts of the extra
+// parameter uploads.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "placed_globals.h"
 
-namespace tavo::render::materials {
+namespace tavo::render::resources {
 
 // A flag of the render device, read once from its word +144 and kept.
 struct CachedDeviceFlag {
@@ -28,4 +29,4 @@ inline constexpr uint32_t kExtraUploadLevelTexts = placed::kExtraUploadLevelText
 static_assert(kExtraUploadTextCount * kExtraUploadTextCapacity <= placed::kExtraUploadLevelTexts.size);
 inline constexpr uint32_t kLevelNameLength = 30;
 
-}  // namespace tavo::render::materials
+}  // namespace tavo::render::resources

@@ -5,10 +5,10 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
-#include "render/materials/materials_api.h"
-#include "render/materials/materials_records.h"
+#include "render/resources/render_conditions_api.h"
+#include "render/resources/render_conditions_records.h"
 
-namespace tavo::render::materials {
+namespace tavo::render::resources {
 
 uint32_t LevelAllowsExtraUploads() {
   vdk::guest::Enter<"LevelAllowsExtraUploads">();
@@ -22,4 +22,4 @@ uint32_t LevelAllowsExtraUploads() {
   return 1;
 }
 
-}  // namespace tavo::render::materials
+}  // namespace tavo::render::resources
