@@ -202,8 +202,7 @@ inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
 // ---- engine/scene ---------------------------------------------------------------------------
 inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
 
-// ---- render/resources, render/passes: cached device flags
-inline constexpr Range kCachedRenderFlagA{0x82CDD844, 8, "render/resources"};
+// ---- render/passes: the cached device flag of the passes
 inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
 
 // ---- script/vectors: the follow controllers ---------------------------------------------------
@@ -388,7 +387,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kBlockCodec,
                                     kCodecModuleComplement,
                                     kSavedCopyCount,
-                                    kCachedRenderFlagA,
                                     kCachedRenderFlagB,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,

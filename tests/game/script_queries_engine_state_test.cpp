@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "render/resources/render_conditions_api.h"
+#include "render/resources/device_objects_api.h"
 #include "render/passes/passes_api.h"
 #include "script_builtins_call_fixture.h"
 
@@ -309,7 +309,7 @@ TEST_F(EngineStateTest, CachedRenderFlagsAnswerTheKeptValues) {
     EXPECT_EQ(ValueType(), 6u);
   }
   PlantU32(kDevice + 144, 0x280);
-  EXPECT_EQ(tavo::render::resources::GetCachedRenderFlagA(kDevice), 1u);
+  EXPECT_EQ(tavo::render::resources::ReadCachedFlag(kDevice), 1u);
   EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 1u);
   PlantU32(kDevice + 144, 0);  // kept: not read again
   EXPECT_EQ(CallFunction(50, kCachedRenderFlagA, {}), AfterArgs(0));
@@ -324,7 +324,7 @@ TEST_F(EngineStateTest, CachedRenderFlagBNeedsBothBits) {
   EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
   PlantU32(kDevice + 144, 0x280);
   EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
-  EXPECT_EQ(tavo::render::resources::GetCachedRenderFlagA(kDevice), 1u);
+  EXPECT_EQ(tavo::render::resources::ReadCachedFlag(kDevice), 1u);
 }
 
 }  // namespace

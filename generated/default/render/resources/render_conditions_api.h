@@ -1,5 +1,5 @@
-// The renderer's start-up conditions: a device flag read once and kept, and the level test of the
-// render-parameter slots' extra uploads.
+// The level test of the render-parameter slots' extra uploads. The device flag read once and kept
+// is ReadCachedFlag (device_objects_api.h).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 #include <vdk/guest/entry.h>
 
 namespace tavo::render::resources {
-
-// Bit 7 of the device's word +144, read on the first call and kept; a null device before the
-// first read answers 0 and keeps nothing.
-uint32_t GetCachedRenderFlagA(uint32_t device);
 
 // 1 when the current level's name holds neither of the image's two level-name texts, else 0;
 // 1 enables the render-parameter slots' extra uploads.

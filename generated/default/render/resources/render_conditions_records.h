@@ -1,5 +1,5 @@
-// The renderer's start-up conditions: the cached device flag and the level texts of the extra
-// parameter uploads.
+// The level texts of the extra parameter uploads and the record of a device flag read once and
+// kept.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,6 @@ struct CachedDeviceFlag {
 };
 VDK_RECORD_SIZE(CachedDeviceFlag, 8);
 inline constexpr uint32_t kDeviceCapabilityWord = 144;
-inline constexpr vdk::GuestPtr<CachedDeviceFlag> kCachedRenderFlagA{placed::kCachedRenderFlagA.first};
-static_assert(sizeof(CachedDeviceFlag) <= placed::kCachedRenderFlagA.size);
 
 // The image's two level-name texts: a level whose name holds either takes no extra parameter
 // uploads. The level name is read up to kLevelNameLength characters.

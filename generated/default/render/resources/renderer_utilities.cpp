@@ -61,9 +61,10 @@ uint32_t ReadCachedFlag(uint32_t record) {
   vdk::guest::Enter<"ReadCachedFlag">();
   RendererUtilityWords& words = *kRendererUtilityWords;
   if (words.cached_flag_valid != 0) return words.cached_flag_value;
-  // Without a record (the script built-in passes none) the flag reads as 0.
-  const uint32_t flag =
-      record == 0 ? 0u : (uint32_t{vdk::GuestPtr<vdk::be_u32>(record)[36]} & 0x80u) >> 7;
+  // Without a record (the script built-in passes none) the flag reads as 0 and nothing is kept,
+  // so the renderer's own read with its device still fills the cache.
+  if (record == 0) return 0;
+  const uint32_t flag = (uint32_t{vdk::GuestPtr<vdk::be_u32>(record)[36]} & 0x80u) >> 7;
   words.cached_flag_value = flag;
   words.cached_flag_valid = 1;
   return flag;

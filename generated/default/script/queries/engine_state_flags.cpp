@@ -12,7 +12,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "render/core/core_api.h"
-#include "render/resources/render_conditions_api.h"
+#include "render/resources/device_objects_api.h"
 #include "render/passes/passes_api.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_records.h"
@@ -179,7 +179,7 @@ VDK_GUEST_FUNCTION(kFnRendererQueryC, FnRendererQueryC);
 // The renderer's cached device flags, asked without a device: the kept values.
 uint32_t FnCachedRenderFlagA(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnCachedRenderFlagA);
-  StoreResult(result, render::resources::GetCachedRenderFlagA(0), interpreter::kIntegerValue);
+  StoreResult(result, render::resources::ReadCachedFlag(0), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnCachedRenderFlagA, FnCachedRenderFlagA);
