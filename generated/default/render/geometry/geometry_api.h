@@ -143,17 +143,10 @@ inline constexpr vdk::guest::Entry<0x821CF130, void()> kApplyContextStateFlag;
 void EmptyStateHook();
 
 // The cached and forced sets (SetCachedRenderState, ForceRenderState, SetCachedSourceBlend and
-// the other named states, SetCachedAddressModes, BindCachedTexture): state_cache_sets.h.
-// The cull mode the render context's flags ask for (0 without render flag 0x400; else 2 or 6 by
-// render flag 0x80000, swapped when render-mask bit 0x02000000 is set and the current camera's
-// handedness byte is 0), and its cached set.
-uint32_t WantedCullMode();
-void ApplyCullRule();
-// The addressing of a stage (stage flags bit 0: U wraps, bit 1: V wraps; clamp otherwise) on a
-// sampler, U first; the stage's texture bound to the sampler (its texture record's GPU texture,
-// or nothing when the stage has none), each through the sampler's cache block.
-void ApplyStageAddressing(uint32_t sampler, uint32_t stage);
-void BindStageTexture(uint32_t sampler, uint32_t stage);
+// the other named states, SetCachedAddressModes, BindCachedTexture) and the cull, addressing and
+// texture rules (WantedCullMode, ApplyCullRule, ApplyStageAddressing, BindStageTexture):
+// state_cache_sets.h.
+
 // The canonical device states of a stage blend mode (kStageBlendModes), through the cache; a mode
 // that applies nothing (and 11, 255) changes nothing. Returns the scene-constant variant: 1 for
 // the additive mode, else 0.

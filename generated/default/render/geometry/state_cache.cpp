@@ -18,13 +18,8 @@ namespace {
 
 namespace g = vdk::graphics;
 
-// Render flag 0x08000000 turns depth writing off; 0x400 enables culling, 0x80000 picks the other
-// winding; render-mask bit 0x02000000 mirrors the winding under a camera whose handedness byte
-// is 0.
+// Render flag 0x08000000 turns depth writing off.
 constexpr uint32_t kRenderNoDepthWrite = 0x08000000;
-constexpr uint32_t kRenderCull = 0x400;
-constexpr uint32_t kRenderCullFlip = 0x80000;
-constexpr uint32_t kMaskMirrored = 0x02000000;
 
 // The reset marker the known-state reset stores.
 constexpr uint8_t kStateResetDone = 255;
@@ -84,37 +79,6 @@ VDK_GUEST_FUNCTION(kApplyContextStateFlag, ApplyContextStateFlag);
 
 void EmptyStateHook() {
   vdk::guest::Enter<"EmptyStateHook">();
-}
-
-uint32_t WantedCullMode() {
-  const auto context = Context();
-  const uint32_t flags = context->render_flags;
-  if ((flags & kRenderCull) == 0) return kCullNone;
-  bool flip = (flags & kRenderCullFlip) != 0;
-  if ((context->render_mask & kMaskMirrored) != 0) {
-    // Without a current camera there is no handedness to mirror by.
-    const vdk::GuestPtr<core::Camera> camera(context->current_camera);
-    if (camera && camera->flag_byte == 0) flip = !flip;
-  }
-  return flip ? kCullCounterClockwise : kCullClockwise;
-}
-
-void ApplyCullRule() {
-  SetCachedCullMode(WantedCullMode());
-}
-
-void ApplyStageAddressing(uint32_t sampler, uint32_t stage) {
-  if (sampler >= kTextureStageCount) return;
-  const uint32_t flags = vdk::GuestPtr<MaterialStage>(stage)->stage_flags;
-  const uint32_t u = (flags & kStageWrapU) != 0 ? kAddressWrap : kAddressClamp;
-  const uint32_t v = (flags & kStageWrapV) != 0 ? kAddressWrap : kAddressClamp;
-  SetCachedAddressModes(sampler, u, v);
-}
-
-void BindStageTexture(uint32_t sampler, uint32_t stage) {
-  const vdk::GuestPtr<resources::TextureRecord> record =
-      vdk::GuestPtr<MaterialStage>(stage)->texture.get();
-  BindCachedTexture(sampler, record ? uint32_t{record->texture} : 0u);
 }
 
 }  // namespace tavo::render::geometry

@@ -1,5 +1,6 @@
-// The cached and forced sets of the render-state and sampler caches, inline: the state
-// applications make many of them per draw, and each is a compare and a device call.
+// The cached and forced sets of the render-state and sampler caches and the cull, addressing and
+// texture rules built on them, inline: the state applications make many of them per draw, and
+// each is a compare and a device call.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,12 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
+#include "render/core/camera_records.h"
+#include "render/core/core_records.h"
 #include "render/core/device_records.h"
+#include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache_records.h"
+#include "render/resources/resources_records.h"
 
 namespace tavo::render::geometry {
 
@@ -71,6 +76,49 @@ inline void BindCachedTexture(uint32_t sampler, uint32_t texture) {
   if (bound == texture) return;
   vdk::graphics::SetTexture(*core::kRenderDevice, sampler, texture, 0x80000000u >> sampler);
   bound = texture;
+}
+
+// Render flag 0x400 enables culling, 0x80000 picks the other winding; render-mask bit 0x02000000
+// mirrors the winding under a camera whose handedness byte is 0.
+inline constexpr uint32_t kRenderCull = 0x400;
+inline constexpr uint32_t kRenderCullFlip = 0x80000;
+inline constexpr uint32_t kMaskMirrored = 0x02000000;
+
+// The cull mode the render context's flags ask for (0 without render flag 0x400; else 2 or 6 by
+// render flag 0x80000, swapped when render-mask bit 0x02000000 is set and the current camera's
+// handedness byte is 0), and its cached set.
+inline uint32_t WantedCullMode() {
+  const vdk::GuestPtr<core::RenderContext> context = core::kRenderContextPointer->get();
+  const uint32_t flags = context->render_flags;
+  if ((flags & kRenderCull) == 0) return kCullNone;
+  bool flip = (flags & kRenderCullFlip) != 0;
+  if ((context->render_mask & kMaskMirrored) != 0) {
+    // Without a current camera there is no handedness to mirror by.
+    const vdk::GuestPtr<core::Camera> camera(context->current_camera);
+    if (camera && camera->flag_byte == 0) flip = !flip;
+  }
+  return flip ? kCullCounterClockwise : kCullClockwise;
+}
+
+inline void ApplyCullRule() {
+  SetCachedCullMode(WantedCullMode());
+}
+
+// The addressing of a stage (stage flags bit 0: U wraps, bit 1: V wraps; clamp otherwise) on a
+// sampler, U first; the stage's texture bound to the sampler (its texture record's GPU texture,
+// or nothing when the stage has none), each through the sampler's cache block.
+inline void ApplyStageAddressing(uint32_t sampler, uint32_t stage) {
+  if (sampler >= kTextureStageCount) return;
+  const uint32_t flags = vdk::GuestPtr<MaterialStage>(stage)->stage_flags;
+  const uint32_t u = (flags & kStageWrapU) != 0 ? kAddressWrap : kAddressClamp;
+  const uint32_t v = (flags & kStageWrapV) != 0 ? kAddressWrap : kAddressClamp;
+  SetCachedAddressModes(sampler, u, v);
+}
+
+inline void BindStageTexture(uint32_t sampler, uint32_t stage) {
+  const vdk::GuestPtr<resources::TextureRecord> record =
+      vdk::GuestPtr<MaterialStage>(stage)->texture.get();
+  BindCachedTexture(sampler, record ? uint32_t{record->texture} : 0u);
 }
 
 }  // namespace tavo::render::geometry
