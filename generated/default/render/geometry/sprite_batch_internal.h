@@ -2,6 +2,7 @@
 // corners and texture coordinates written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -39,7 +40,7 @@ void BindSpriteShaders();
 struct QuadCorners {
   float p[kQuadVertices][3];
 };
-// The same as vectors: x, y, z in lanes 0 to 2 (lane 3 is not written).
+// The same as vectors: x, y, z in lanes 0 to 2 (lane 3 is ignored: the colour takes its place).
 struct QuadVectors {
   __m128 p[kQuadVertices];
 };
@@ -95,7 +96,7 @@ inline QuadVectors CentredQuad(__m128 c, __m128 a, __m128 b) {
            _mm_add_ps(minus_a, b)}};
 }
 
-// Inline, so that a writer local to a drawer keeps its pointer and counts in registers.
+// Inline, as Next and Write are: the append loops make no calls per quad.
 inline SpriteQuadWriter::SpriteQuadWriter()
     : at_(*kSpriteWritePointer),
       vertex_count_(kSpriteBatchWords->vertex_count),
