@@ -142,13 +142,15 @@ class HostRules {
   std::array<uint32_t, 128> pixel_shaders{};
   float opaque_alpha = 0.75f;
 
-  // Not 0: the rules also drive this graphics-layer device (the same device calls as the guest
-  // side), so that the ratio measures the rules and their records alone.
+  // Not 0: the rules drive this graphics-layer device instead of the null one (the same device
+  // calls as the guest side), so that the ratio measures the rules and their records alone.
   uint32_t real_device = 0;
 
   void Render(uint32_t code, uint32_t value) {
-    device.render[code / 4] = value;
-    if (real_device != 0) g::SetRenderState(real_device, code, value);
+    if (real_device != 0)
+      g::SetRenderState(real_device, code, value);
+    else
+      device.render[code / 4] = value;
   }
   void Cached(uint32_t& slot, uint32_t code, uint32_t value) {
     if (slot == value) return;
@@ -173,13 +175,17 @@ class HostRules {
   void Address(uint32_t s, uint32_t u, uint32_t v) {
     HostCache::Sampler& block = cache.samplers[s];
     if (block.address_u != u) {
-      device.sampler[s][g::ss::kAddressU / 4] = u;
-      if (real_device != 0) g::SetSamplerState(real_device, s, g::ss::kAddressU, u);
+      if (real_device != 0)
+        g::SetSamplerState(real_device, s, g::ss::kAddressU, u);
+      else
+        device.sampler[s][g::ss::kAddressU / 4] = u;
       block.address_u = u;
     }
     if (block.address_v != v) {
-      device.sampler[s][g::ss::kAddressV / 4] = v;
-      if (real_device != 0) g::SetSamplerState(real_device, s, g::ss::kAddressV, v);
+      if (real_device != 0)
+        g::SetSamplerState(real_device, s, g::ss::kAddressV, v);
+      else
+        device.sampler[s][g::ss::kAddressV / 4] = v;
       block.address_v = v;
     }
   }
@@ -188,22 +194,28 @@ class HostRules {
   }
   void Bind(uint32_t s, uint32_t texture) {
     if (cache.samplers[s].texture == texture) return;
-    device.textures[s] = texture;
-    if (real_device != 0) g::SetTexture(real_device, s, texture, 0x80000000u >> s);
+    if (real_device != 0)
+      g::SetTexture(real_device, s, texture, 0x80000000u >> s);
+    else
+      device.textures[s] = texture;
     cache.samplers[s].texture = texture;
   }
   void BindStage(const HostStage& st) { Bind(0, st.texture != nullptr ? st.texture->gpu : 0); }
   void PixelShader(uint32_t slot) {
-    device.pixel_shader = pixel_shaders[slot];
-    if (real_device != 0) g::SetPixelShader(real_device, device.pixel_shader);
-    cache.pixel_shader = device.pixel_shader;
+    const uint32_t shader = pixel_shaders[slot];
+    if (real_device != 0)
+      g::SetPixelShader(real_device, shader);
+    else
+      device.pixel_shader = shader;
+    cache.pixel_shader = shader;
   }
   void SceneConstants() {
-    device.vertex_constants[4] = {0.0f, scene_y, scene_z, 0.0f};
-    device.pixel_constants[10] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (real_device != 0) {
       g::SetVertexShaderConstantF(real_device, 4, kHostConstants, 1);
       g::SetPixelShaderConstantF(real_device, 10, kHostConstants + 16, 1);
+    } else {
+      device.vertex_constants[4] = {0.0f, scene_y, scene_z, 0.0f};
+      device.pixel_constants[10] = {0.0f, 0.0f, 0.0f, 0.0f};
     }
     uploaded = 0;
   }
@@ -551,11 +563,13 @@ class MaterialMix {
     out[8] = Get(kSamplerCache + 32);
     return out;
   }
+  // (On the shared device: read from it after the host side's run.)
   std::array<uint32_t, 9> HostStates() const {
     std::array<uint32_t, 9> out{};
+    const bool real = host_.real_device != 0;
     for (size_t i = 0; i < 6; ++i)
-      out[i] = host_.device.render[kCodes[i] / 4];
-    out[6] = host_.device.textures[0];
+      out[i] = real ? g::GetRenderState(device_, kCodes[i]) : host_.device.render[kCodes[i] / 4];
+    out[6] = real ? g::GetTexture(device_, 0) : host_.device.textures[0];
     out[7] = host_.cache.source;
     out[8] = host_.cache.samplers[0].texture;
     return out;

@@ -378,6 +378,8 @@ TEST_F(SpriteBatchTest, OrientedParticlesUseTheirOwnAxes) {
   PlantFloat(kOriented + 96 + 4, 2.0f);  // axis B
   PlantFloat(kOriented + 128, 64.0f);
   PlantU32(kOriented + 144 + 132, 1);  // the second record is hidden
+  // The unused words after the position and after each axis count for nothing.
+  for (uint32_t unused : {12u, 92u, 108u}) PlantU32(kOriented + unused, 0x7F800001u);
   kOpenSpriteBatch();
   const uint32_t data = BufferData(SlotBuffer(0));
   kDrawOrientedParticleSprites(0, kOriented, 2, kSourceMaterial, 0.0f, 0.0f);

@@ -45,17 +45,15 @@ float SumOfSquares(float x, float y, float z) {
 
 // The axes of a drawer whose particles all share the half-axes a and b.
 auto SameAxes(const float (&a)[3], const float (&b)[3]) {
-  return [&a, &b](const EffectParticle&, float (&qa)[3], float (&qb)[3]) {
-    for (uint32_t k = 0; k < 3; ++k) {
-      qa[k] = a[k];
-      qb[k] = b[k];
-    }
+  return [a = Vector(a), b = Vector(b)](const EffectParticle&, __m128& qa, __m128& qb) {
+    qa = a;
+    qb = b;
   };
 }
 
 // Appends one white quad per visible particle and draws them; nothing when no buffer is open.
 template <typename Particle, typename Axes>
-void AppendParticles(uint32_t particles, uint32_t count, Axes&& axes) {
+void AppendParticles(uint32_t particles, uint32_t count, Axes axes) {
   if (*kSpriteWritePointer == 0) return;
   {
     SpriteQuadWriter writer;
@@ -66,10 +64,9 @@ void AppendParticles(uint32_t particles, uint32_t count, Axes&& axes) {
       if (p.hidden != 0) continue;
       SpriteQuad* quad = writer.Next();
       if (quad == nullptr) break;  // the buffer is full
-      float c[3], a[3], b[3];
-      Load(p.position, c);
+      __m128 a, b;
       axes(p, a, b);
-      writer.Write(*quad, CentredQuad(c, a, b), WhiteWithAlpha(p.alpha));
+      writer.Write(*quad, CentredQuad(LoadPadded(p.position), a, b), WhiteWithAlpha(p.alpha));
     }
   }
   FlushSpriteBatch();
@@ -185,9 +182,9 @@ void DrawOrientedParticleSprites(uint32_t view, uint32_t particles, uint32_t cou
   Context()->draw_material = material;
   kApplyImmediateMaterialStates();
   AppendParticles<OrientedEffectParticle>(
-      particles, count, [](const OrientedEffectParticle& p, float (&qa)[3], float (&qb)[3]) {
-        Load(p.axis_a, qa);
-        Load(p.axis_b, qb);
+      particles, count, [](const OrientedEffectParticle& p, __m128& qa, __m128& qb) {
+        qa = LoadPadded(p.axis_a);
+        qb = LoadPadded(p.axis_b);
       });
 }
 VDK_GUEST_FUNCTION(kDrawOrientedParticleSprites, DrawOrientedParticleSprites);

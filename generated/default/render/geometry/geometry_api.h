@@ -8,6 +8,7 @@
 #include <vdk/guest/entry.h>
 
 #include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/state_cache_sets.h"
 #include "render/parameters/parameters_api.h"
 
 namespace tavo::render::geometry {
@@ -141,29 +142,11 @@ inline constexpr vdk::guest::Entry<0x821CF130, void()> kApplyContextStateFlag;
 // EmptyRendererInitHook, is render/core's RendererSetupHook.)
 void EmptyStateHook();
 
-// The cached set: the device's render state code takes value only when the cache word holds
-// another value; then the word takes it. The forced set always calls the device and records.
-void SetCachedRenderState(vdk::be_u32& slot, uint32_t code, uint32_t value);
-void ForceRenderState(vdk::be_u32& slot, uint32_t code, uint32_t value);
-void SetCachedSourceBlend(uint32_t factor);
-void SetCachedDestinationBlend(uint32_t factor);
-void SetCachedAlphaTestEnable(uint32_t enable);
-void SetCachedAlphaBlendEnable(uint32_t enable);
-void SetCachedCullMode(uint32_t mode);
-void SetCachedDepthWriteEnable(uint32_t enable);
-// The cull mode the render context's flags ask for (0 without render flag 0x400; else 2 or 6 by
-// render flag 0x80000, swapped when render-mask bit 0x02000000 is set and the current camera's
-// handedness byte is 0), and its cached set.
-uint32_t WantedCullMode();
-void ApplyCullRule();
-// The addressing of a stage (stage flags bit 0: U wraps, bit 1: V wraps; clamp otherwise) on a
-// sampler, U first; the stage's texture bound to the sampler (its texture record's GPU texture,
-// or nothing when the stage has none), each through the sampler's cache block.
-void ApplyStageAddressing(uint32_t sampler, uint32_t stage);
-// The U and V address modes of a sampler (0..7), each through its cache block, U first.
-void SetCachedAddressModes(uint32_t sampler, uint32_t u, uint32_t v);
-void BindCachedTexture(uint32_t sampler, uint32_t texture);
-void BindStageTexture(uint32_t sampler, uint32_t stage);
+// The cached and forced sets (SetCachedRenderState, ForceRenderState, SetCachedSourceBlend and
+// the other named states, SetCachedAddressModes, BindCachedTexture) and the cull, addressing and
+// texture rules (WantedCullMode, ApplyCullRule, ApplyStageAddressing, BindStageTexture):
+// state_cache_sets.h.
+
 // The canonical device states of a stage blend mode (kStageBlendModes), through the cache; a mode
 // that applies nothing (and 11, 255) changes nothing. Returns the scene-constant variant: 1 for
 // the additive mode, else 0.

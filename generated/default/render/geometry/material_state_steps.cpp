@@ -1,5 +1,5 @@
-// Shared steps of the material state application: the stage being applied, the pixel-shader
-// binds, the cached blend states, the mesh's per-pass override and the depth compare.
+// Shared steps of the material state application (the inline ones in material_state_internal.h):
+// the pixel-shader unbind, the mesh's per-pass override and the depth compare.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
@@ -16,34 +16,9 @@ namespace tavo::render::geometry::state {
 
 namespace g = vdk::graphics;
 
-vdk::GuestPtr<Material> DrawMaterial() {
-  return vdk::GuestPtr<Material>(core::kRenderContextPointer->get()->draw_material);
-}
-
-vdk::GuestPtr<MaterialStage> BeginStageZero() {
-  const uint32_t stage =
-      DrawMaterial().address() + static_cast<uint32_t>(offsetof(Material, stages));
-  *kCurrentMaterialStage = stage;
-  return vdk::GuestPtr<MaterialStage>(stage);
-}
-
-void BindPixelShaderSlot(uint32_t slot) {
-  const uint32_t shader = parameters::kRenderParameterBlocks->pixel_shaders.slot[slot];
-  g::SetPixelShader(*core::kRenderDevice, shader);
-  kRenderStateCache->pixel_shader = shader;
-}
-
 void UnbindPixelShader() {
   g::SetPixelShader(*core::kRenderDevice, 0);
   kRenderStateCache->pixel_shader = 0;
-}
-
-void SetCachedBlendStates(uint32_t alpha_test, uint32_t blend, uint32_t source,
-                          uint32_t destination) {
-  SetCachedAlphaTestEnable(alpha_test);
-  SetCachedAlphaBlendEnable(blend);
-  SetCachedSourceBlend(source);
-  SetCachedDestinationBlend(destination);
 }
 
 bool MeshOverridesPass(uint32_t pass) {

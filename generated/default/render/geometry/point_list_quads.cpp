@@ -38,15 +38,14 @@ void DrawSprites(vdk::GuestPtr<Transform> inverse, vdk::GuestPtr<EffectPointReco
     r[k] = inverse->matrix.m[k] * size1;
     u[k] = inverse->matrix.m[4 + k] * size2;
   }
+  const __m128 right = Vector(r), up = Vector(u);
   SpriteQuadWriter writer;
   for (uint32_t i = 0; i < n; ++i) {
     const EffectPointRecord& record = records[static_cast<int32_t>(i)];
     if (record.active == 0) continue;
     SpriteQuad* quad = writer.Next();
     if (quad == nullptr) break;  // the buffer is full
-    float p[3];
-    Load(record.position, p);
-    writer.Write(*quad, CentredQuad(p, r, u), kOpaqueWhite);
+    writer.Write(*quad, CentredQuad(LoadPadded(record.position), right, up), kOpaqueWhite);
   }
 }
 

@@ -2,6 +2,7 @@
 // shader-parameter block that object code enabled for its draws, or neutral values without one,
 // uploaded lazily through the upload flag.
 #include <bit>
+#include <cstddef>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -26,6 +27,12 @@ struct ConstantVector {
   vdk::be_u32 word[4];
 };
 VDK_RECORD_SIZE(ConstantVector, 16);
+// The two uploads' sources, in one guest stack frame.
+struct SceneConstantVectors {
+  ConstantVector vertex;
+  ConstantVector pixel;
+};
+VDK_RECORD_SIZE(SceneConstantVectors, 32);
 
 // Words 5 to 8 of an object shader-parameter block: its pixel-shader vector.
 constexpr uint32_t kBlockPixelVector = 20;
@@ -47,24 +54,28 @@ void SetSceneShaderConstants() {
   vdk::guest::Enter<"SetSceneShaderConstants">();
   const auto context = core::kRenderContextPointer->get();
   SceneShaderWords& words = *kSceneShaderWords;
-  vdk::guest::StackLocal<ConstantVector> vertex;
-  vdk::guest::StackLocal<ConstantVector> pixel;
+  vdk::guest::StackLocal<SceneConstantVectors> vectors;
+  ConstantVector& vertex = vectors->vertex;
   const uint32_t block = context->object_params;
   if (block != 0) {
     const float uploaded = static_cast<float>(static_cast<int16_t>(words.object_params_uploaded));
-    vertex->word[0] = std::bit_cast<uint32_t>(uploaded);
-    *pixel = vdk::guest::At<ConstantVector>(block + kBlockPixelVector);
+    vertex.word[0] = std::bit_cast<uint32_t>(uploaded);
+    vectors->pixel = vdk::guest::At<ConstantVector>(block + kBlockPixelVector);
   } else {
     words.object_params_uploaded = 0;
-    vertex->word[0] = ZeroWord();
-    for (vdk::be_u32& word : pixel->word)
-      word = ZeroWord();
+    const uint32_t zero = ZeroWord();
+    vertex.word[0] = zero;
+    for (vdk::be_u32& word : vectors->pixel.word)
+      word = zero;
   }
-  vertex->word[1] = *kSceneShaderWords.Field(&SceneShaderWords::constant_y).As<vdk::be_u32>();
-  vertex->word[2] = *kSceneShaderWords.Field(&SceneShaderWords::constant_z).As<vdk::be_u32>();
+  vertex.word[1] = *kSceneShaderWords.Field(&SceneShaderWords::constant_y).As<vdk::be_u32>();
+  vertex.word[2] = *kSceneShaderWords.Field(&SceneShaderWords::constant_z).As<vdk::be_u32>();
   const uint32_t device = *core::kRenderDevice;
-  g::SetVertexShaderConstantF(device, kSceneVertexRegister, vertex.address(), 1);
-  g::SetPixelShaderConstantF(device, kScenePixelRegister, pixel.address(), 1);
+  const uint32_t at = vectors.address();
+  g::SetVertexShaderConstantF(device, kSceneVertexRegister,
+                              at + static_cast<uint32_t>(offsetof(SceneConstantVectors, vertex)), 1);
+  g::SetPixelShaderConstantF(device, kScenePixelRegister,
+                             at + static_cast<uint32_t>(offsetof(SceneConstantVectors, pixel)), 1);
 }
 
 void UpdateSceneShaderConstants(int32_t force, int32_t variant) {

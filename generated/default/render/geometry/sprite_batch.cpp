@@ -85,20 +85,6 @@ void WriteWorldIdentity(vdk::GuestPtr<engine::transform::Matrix4> matrix) {
   for (uint32_t i = 0; i < 16; ++i) matrix->m[i] = i % 5 == 0 ? one : zero;
 }
 
-SpriteQuadWriter::SpriteQuadWriter()
-    : at_(*kSpriteWritePointer),
-      vertex_count_(kSpriteBatchWords->vertex_count),
-      pending_count_(kSpriteBatchWords->pending_count),
-      one_(*image::kOne),
-      zero_(*image::kZero) {}
-
-SpriteQuadWriter::~SpriteQuadWriter() {
-  if (at_ == 0) return;
-  SetSpriteWritePointer(at_);
-  kSpriteBatchWords->vertex_count = vertex_count_;
-  kSpriteBatchWords->pending_count = pending_count_;
-}
-
 uint32_t CreateSpriteVertexBuffer(uint32_t vertex_count) {
   vdk::guest::Enter<"CreateSpriteVertexBuffer">();
   if (vertex_count > g::kMaxBufferLength / kSpriteVertexStride) return 0;

@@ -2,11 +2,13 @@
 // corners and texture coordinates written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/pointer.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/word_swap.h>
 
 #include "engine/transform/transform_records.h"
 #include "render/geometry/sprite_batch_records.h"
@@ -38,6 +40,10 @@ void BindSpriteShaders();
 struct QuadCorners {
   float p[kQuadVertices][3];
 };
+// The same as vectors: x, y, z in lanes 0 to 2 (lane 3 is ignored: the colour takes its place).
+struct QuadVectors {
+  __m128 p[kQuadVertices];
+};
 
 // Appends quads to the open buffer by the append rule: the write pointer and both counts are
 // taken when it is made and stored back when it ends (nothing else runs in between).
@@ -54,14 +60,15 @@ class SpriteQuadWriter {
   uint32_t VertexCount() const { return vertex_count_; }
   // Writes the corners with one colour and the texture corners (one, one), (zero, one),
   // (zero, zero), (one, zero) of the image's constants.
+  void Write(SpriteQuad& quad, const QuadVectors& corners, uint32_t colour) const;
   void Write(SpriteQuad& quad, const QuadCorners& corners, uint32_t colour) const;
 
  private:
   uint32_t at_;
   uint32_t vertex_count_;
   uint32_t pending_count_;
-  vdk::be_f32 one_;
-  vdk::be_f32 zero_;
+  float one_;
+  float zero_;
 };
 
 // The material's frame count, its stage-0 texture, and the copy of a whole material into the batch
@@ -70,17 +77,38 @@ uint32_t SpriteMaterialFrameCount(uint32_t material);
 uint32_t SpriteMaterialTexture(uint32_t material);
 void CopyIntoBatchMaterial(uint32_t batch_material, uint32_t source);
 
+// Three floats in lanes 0 to 2 of a vector, lane 3 zero.
+inline __m128 Vector(const float (&v)[3]) {
+  return _mm_setr_ps(v[0], v[1], v[2], 0.0f);
+}
+// A record's vector the same way, in one 16-byte load: only for a vector followed by at least
+// four bytes of its record (padding), whose bits are dropped.
+inline __m128 LoadPadded(const engine::transform::Vector3& v) {
+  return _mm_blend_ps(vdk::ppc::LoadGuestFloats4(&v), _mm_setzero_ps(), 0x8);
+}
+
 // The corners of centre c with half-axes a and b: c - a - b, c + a - b, c + a + b, c - a + b,
-// each component in single precision from left to right.
-inline QuadCorners CentredQuad(const float (&c)[3], const float (&a)[3], const float (&b)[3]) {
-  QuadCorners q;
-  for (uint32_t k = 0; k < 3; ++k) {
-    q.p[0][k] = c[k] - a[k] - b[k];
-    q.p[1][k] = c[k] + a[k] - b[k];
-    q.p[2][k] = c[k] + a[k] + b[k];
-    q.p[3][k] = c[k] - a[k] + b[k];
-  }
-  return q;
+// each component in single precision from left to right (the lanes are the components).
+inline QuadVectors CentredQuad(__m128 c, __m128 a, __m128 b) {
+  const __m128 minus_a = _mm_sub_ps(c, a);
+  const __m128 plus_a = _mm_add_ps(c, a);
+  return {{_mm_sub_ps(minus_a, b), _mm_sub_ps(plus_a, b), _mm_add_ps(plus_a, b),
+           _mm_add_ps(minus_a, b)}};
+}
+
+// Inline, as Next and Write are: the append loops make no calls per quad.
+inline SpriteQuadWriter::SpriteQuadWriter()
+    : at_(*kSpriteWritePointer),
+      vertex_count_(kSpriteBatchWords->vertex_count),
+      pending_count_(kSpriteBatchWords->pending_count),
+      one_(*image::kOne),
+      zero_(*image::kZero) {}
+
+inline SpriteQuadWriter::~SpriteQuadWriter() {
+  if (at_ == 0) return;
+  SetSpriteWritePointer(at_);
+  kSpriteBatchWords->vertex_count = vertex_count_;
+  kSpriteBatchWords->pending_count = pending_count_;
 }
 
 inline SpriteQuad* SpriteQuadWriter::Next() {
@@ -92,19 +120,26 @@ inline SpriteQuad* SpriteQuadWriter::Next() {
   return quad;
 }
 
-inline void SpriteQuadWriter::Write(SpriteQuad& quad, const QuadCorners& corners,
+// Each vertex's position and colour go as one 16-byte store (the colour word in lane 3).
+inline void SpriteQuadWriter::Write(SpriteQuad& quad, const QuadVectors& corners,
                                     uint32_t colour) const {
-  const vdk::be_f32* us[kQuadVertices] = {&one_, &zero_, &zero_, &one_};
-  const vdk::be_f32* vs[kQuadVertices] = {&one_, &one_, &zero_, &zero_};
+  static_assert(offsetof(SpriteVertex, colour) == 12);
+  const __m128 colour_lane = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(colour)));
+  const float us[kQuadVertices] = {one_, zero_, zero_, one_};
+  const float vs[kQuadVertices] = {one_, one_, zero_, zero_};
   for (uint32_t i = 0; i < kQuadVertices; ++i) {
     SpriteVertex& v = quad.corner[i];
-    v.x = corners.p[i][0];
-    v.y = corners.p[i][1];
-    v.z = corners.p[i][2];
-    v.colour = colour;
-    v.u = *us[i];
-    v.v = *vs[i];
+    vdk::ppc::StoreGuestFloats4(&v, _mm_blend_ps(corners.p[i], colour_lane, 0x8));
+    v.u = us[i];
+    v.v = vs[i];
   }
+}
+
+inline void SpriteQuadWriter::Write(SpriteQuad& quad, const QuadCorners& corners,
+                                    uint32_t colour) const {
+  QuadVectors vectors;
+  for (uint32_t i = 0; i < kQuadVertices; ++i) vectors.p[i] = Vector(corners.p[i]);
+  Write(quad, vectors, colour);
 }
 
 // White with the alpha byte of an opacity of 0..255 (truncated toward zero as a 64-bit integer,

@@ -18,25 +18,11 @@ namespace {
 
 namespace g = vdk::graphics;
 
-// Render flag 0x08000000 turns depth writing off; 0x400 enables culling, 0x80000 picks the other
-// winding; render-mask bit 0x02000000 mirrors the winding under a camera whose handedness byte
-// is 0.
+// Render flag 0x08000000 turns depth writing off.
 constexpr uint32_t kRenderNoDepthWrite = 0x08000000;
-constexpr uint32_t kRenderCull = 0x400;
-constexpr uint32_t kRenderCullFlip = 0x80000;
-constexpr uint32_t kMaskMirrored = 0x02000000;
 
 // The reset marker the known-state reset stores.
 constexpr uint8_t kStateResetDone = 255;
-
-// Each sampler's fetch pending bit, counted from the top.
-constexpr uint32_t SamplerMask(uint32_t sampler) {
-  return 0x80000000u >> sampler;
-}
-
-uint32_t Device() {
-  return *core::kRenderDevice;
-}
 
 vdk::GuestPtr<core::RenderContext> Context() {
   return core::kRenderContextPointer->get();
@@ -93,88 +79,6 @@ VDK_GUEST_FUNCTION(kApplyContextStateFlag, ApplyContextStateFlag);
 
 void EmptyStateHook() {
   vdk::guest::Enter<"EmptyStateHook">();
-}
-
-void SetCachedRenderState(vdk::be_u32& slot, uint32_t code, uint32_t value) {
-  if (slot == value) return;
-  g::SetRenderState(Device(), code, value);
-  slot = value;
-}
-
-void ForceRenderState(vdk::be_u32& slot, uint32_t code, uint32_t value) {
-  g::SetRenderState(Device(), code, value);
-  slot = value;
-}
-
-void SetCachedSourceBlend(uint32_t factor) {
-  SetCachedRenderState(kRenderStateCache->source_blend, g::rs::kSourceBlend, factor);
-}
-void SetCachedDestinationBlend(uint32_t factor) {
-  SetCachedRenderState(kRenderStateCache->destination_blend, g::rs::kDestinationBlend, factor);
-}
-void SetCachedAlphaTestEnable(uint32_t enable) {
-  SetCachedRenderState(kRenderStateCache->alpha_test_enable, g::rs::kAlphaTestEnable, enable);
-}
-void SetCachedAlphaBlendEnable(uint32_t enable) {
-  SetCachedRenderState(kRenderStateCache->alpha_blend_enable, g::rs::kAlphaBlendEnable, enable);
-}
-void SetCachedCullMode(uint32_t mode) {
-  SetCachedRenderState(kRenderStateCache->cull_mode, g::rs::kCullMode, mode);
-}
-void SetCachedDepthWriteEnable(uint32_t enable) {
-  SetCachedRenderState(kRenderStateCache->depth_write_enable, g::rs::kDepthWriteEnable, enable);
-}
-
-uint32_t WantedCullMode() {
-  const auto context = Context();
-  const uint32_t flags = context->render_flags;
-  if ((flags & kRenderCull) == 0) return kCullNone;
-  bool flip = (flags & kRenderCullFlip) != 0;
-  if ((context->render_mask & kMaskMirrored) != 0) {
-    // Without a current camera there is no handedness to mirror by.
-    const vdk::GuestPtr<core::Camera> camera(context->current_camera);
-    if (camera && camera->flag_byte == 0) flip = !flip;
-  }
-  return flip ? kCullCounterClockwise : kCullClockwise;
-}
-
-void ApplyCullRule() {
-  SetCachedCullMode(WantedCullMode());
-}
-
-void ApplyStageAddressing(uint32_t sampler, uint32_t stage) {
-  if (sampler >= kTextureStageCount) return;
-  const uint32_t flags = vdk::GuestPtr<MaterialStage>(stage)->stage_flags;
-  const uint32_t u = (flags & kStageWrapU) != 0 ? kAddressWrap : kAddressClamp;
-  const uint32_t v = (flags & kStageWrapV) != 0 ? kAddressWrap : kAddressClamp;
-  SetCachedAddressModes(sampler, u, v);
-}
-
-void SetCachedAddressModes(uint32_t sampler, uint32_t u, uint32_t v) {
-  if (sampler >= kTextureStageCount) return;
-  TextureStageState& block = kTextureStageCache[static_cast<int32_t>(sampler)];
-  if (block.address_u != u) {
-    g::SetSamplerState(Device(), sampler, g::ss::kAddressU, u);
-    block.address_u = u;
-  }
-  if (block.address_v != v) {
-    g::SetSamplerState(Device(), sampler, g::ss::kAddressV, v);
-    block.address_v = v;
-  }
-}
-
-void BindCachedTexture(uint32_t sampler, uint32_t texture) {
-  if (sampler >= kTextureStageCount) return;
-  vdk::be_u32& bound = kTextureStageCache[static_cast<int32_t>(sampler)].texture;
-  if (bound == texture) return;
-  g::SetTexture(Device(), sampler, texture, SamplerMask(sampler));
-  bound = texture;
-}
-
-void BindStageTexture(uint32_t sampler, uint32_t stage) {
-  const vdk::GuestPtr<resources::TextureRecord> record =
-      vdk::GuestPtr<MaterialStage>(stage)->texture.get();
-  BindCachedTexture(sampler, record ? uint32_t{record->texture} : 0u);
 }
 
 }  // namespace tavo::render::geometry
