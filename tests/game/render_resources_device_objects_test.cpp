@@ -21,7 +21,7 @@ namespace g = vdk::graphics;
 
 constexpr uint32_t kChannels = 0x82C3C400;
 constexpr uint32_t kResources = 0x82C3D420;
-constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch
+constexpr uint32_t kCurrentTransform = 0x82C44A70;
 constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kStack = 0x82C34500;    // 100 transforms of 84 bytes, then the depth
 constexpr uint32_t kIndexPools = 0x82C34440;
@@ -64,7 +64,7 @@ TEST_F(DeviceObjectsTest, TheTransformStackStartsWithOneIdentity) {
     PlantU32(kStack + offset, 0x7F7F7F7F);
   InitRenderTransformStack();
   EXPECT_EQ(ReadU32(kStack + 100 * 84), 1u);
-  EXPECT_EQ(ReadU32(kObjects + 4), kStack);
+  EXPECT_EQ(ReadU32(kCurrentTransform), kStack);
   for (uint32_t entry = 0; entry < 100; entry += 33) {
     const uint32_t t = kStack + 84 * entry;
     for (uint32_t r = 0; r < 4; ++r) {
