@@ -105,12 +105,14 @@ TEST_F(DeviceObjectsTest, TheScreenFilterKeepsItsQuadUntilItIsDestroyed) {
   const uint32_t quad = ReadU32(filter + 72);
   ASSERT_NE(quad, 0u);
   const uint32_t vertices = ReadU32(quad + 16);
-  // Vertex 1: (low, low, depth, high, u0, v1); vertex 2: (high, high, depth, high, u1, v0).
-  const float v1[6] = {-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
-  const float v2[6] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-  for (uint32_t k = 0; k < 6; ++k) {
-    EXPECT_EQ(ReadFloat(vertices + 24 + 4 * k), v1[k]) << k;
-    EXPECT_EQ(ReadFloat(vertices + 48 + 4 * k), v2[k]) << k;
+  // A strip over (low, low) to (high, high): x, y, depth, w, u, v of the four vertices in order.
+  const float quad_vertices[4][6] = {{-1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+                                     {-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f},
+                                     {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
+                                     {1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f}};
+  for (uint32_t v = 0; v < 4; ++v) {
+    for (uint32_t k = 0; k < 6; ++k)
+      EXPECT_EQ(ReadFloat(vertices + 24 * v + 4 * k), quad_vertices[v][k]) << v << " " << k;
   }
   g::AddRef(quad);
   DestroyScreenFilter();
