@@ -21,7 +21,7 @@ namespace g = vdk::graphics;
 
 constexpr uint32_t kChannels = 0x82C3C400;
 constexpr uint32_t kResources = 0x82C3D420;
-constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch
+constexpr uint32_t kCurrentTransform = 0x82C44A70;
 constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kStack = 0x82C34500;    // 100 transforms of 84 bytes, then the depth
 constexpr uint32_t kIndexPools = 0x82C34440;
@@ -64,7 +64,7 @@ TEST_F(DeviceObjectsTest, TheTransformStackStartsWithOneIdentity) {
     PlantU32(kStack + offset, 0x7F7F7F7F);
   InitRenderTransformStack();
   EXPECT_EQ(ReadU32(kStack + 100 * 84), 1u);
-  EXPECT_EQ(ReadU32(kObjects + 4), kStack);
+  EXPECT_EQ(ReadU32(kCurrentTransform), kStack);
   for (uint32_t entry = 0; entry < 100; entry += 33) {
     const uint32_t t = kStack + 84 * entry;
     for (uint32_t r = 0; r < 4; ++r) {
@@ -105,12 +105,14 @@ TEST_F(DeviceObjectsTest, TheScreenFilterKeepsItsQuadUntilItIsDestroyed) {
   const uint32_t quad = ReadU32(filter + 72);
   ASSERT_NE(quad, 0u);
   const uint32_t vertices = ReadU32(quad + 16);
-  // Vertex 1: (low, low, depth, high, u0, v1); vertex 2: (high, high, depth, high, u1, v0).
-  const float v1[6] = {-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
-  const float v2[6] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-  for (uint32_t k = 0; k < 6; ++k) {
-    EXPECT_EQ(ReadFloat(vertices + 24 + 4 * k), v1[k]) << k;
-    EXPECT_EQ(ReadFloat(vertices + 48 + 4 * k), v2[k]) << k;
+  // A strip over (low, low) to (high, high): x, y, depth, w, u, v of the four vertices in order.
+  const float quad_vertices[4][6] = {{-1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+                                     {-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f},
+                                     {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
+                                     {1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f}};
+  for (uint32_t v = 0; v < 4; ++v) {
+    for (uint32_t k = 0; k < 6; ++k)
+      EXPECT_EQ(ReadFloat(vertices + 24 * v + 4 * k), quad_vertices[v][k]) << v << " " << k;
   }
   g::AddRef(quad);
   DestroyScreenFilter();

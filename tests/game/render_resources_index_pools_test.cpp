@@ -128,13 +128,18 @@ TEST_F(IndexPools, AFullRegionFailsTheBuffer) {
 }
 
 TEST_F(IndexPools, WithoutTheOwnPoolsTheDeviceMakesTheBuffers) {
+  // Region 1 in use in both pools, so a reset would show.
+  ASSERT_NE(AllocIndexHeader(32, 1), 0u);
+  ASSERT_NE(AllocIndexData(64, 1), 0u);
   PlantU32(kPoolsEnabled, 0);
-  const uint32_t cursor = ReadU32(kPools + 8 + 4);
+  const uint32_t header_cursor = ReadU32(kPools + 8 + 4);
+  const uint32_t data_cursor = ReadU32(kPools + 24 + 4);
   ResetIndexBufferRegion(1);
   ASSERT_EQ(CreateIndexBuffer(0, 64, vdk::GuestPtr<vdk::be_u32>(kOut), 1), 0);
   const uint32_t buffer = ReadU32(kOut);
   EXPECT_NE(buffer, 0u);
-  EXPECT_EQ(ReadU32(kPools + 8 + 4), cursor);  // the pools untouched
+  EXPECT_EQ(ReadU32(kPools + 8 + 4), header_cursor);  // the pools untouched
+  EXPECT_EQ(ReadU32(kPools + 24 + 4), data_cursor);
   vdk::graphics::Release(buffer);
 }
 

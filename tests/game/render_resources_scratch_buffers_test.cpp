@@ -123,6 +123,30 @@ TEST_F(ScratchBuffersTest, TheSetHoldsTexturesAtFullAndHalfSizeAndPlacesSurfaceB
   }
 }
 
+TEST_F(ScratchBuffersTest, SurfaceBTakesTwiceTheTilesInAnEightBytePixelFormat) {
+  // The back buffer's format as its description gives it (planted in its header): 640 x 360 of
+  // 8 bytes a pixel take 8 x 80 x 8 x 368 / 5120 = 368 tiles. Textures and surface B of a format
+  // the device cannot make are stored as they come (0).
+  struct Case {
+    uint32_t low_bits, tiles;
+  };
+  for (const Case c : {Case{0x15, 368}, Case{0x20, 368}, Case{0x25, 368}, Case{0x06, 184}}) {
+    SCOPED_TRACE(c.low_bits);
+    device_ = CreateDevice();
+    PlantU32(kDeviceCell, device_);
+    ASSERT_EQ(g::GetBackBuffer(device_, 0, 0, kOut), 0u);
+    const uint32_t back_buffer = ReadU32(kOut);
+    PlantU32(kFrameSurface, back_buffer);
+    PlantU32(kTileCursor, 720);
+    const uint32_t format = ReadU32(back_buffer + 16);
+    PlantU32(back_buffer + 16, (format & ~0x3Fu) | c.low_bits);
+    CreateScratchBuffers();
+    PlantU32(back_buffer + 16, format);
+    EXPECT_EQ(ReadU32(kTileCursor), 720u + c.tiles);
+    DestroyScratchBuffers();  // releases the core's reference to the back buffer
+  }
+}
+
 TEST_F(ScratchBuffersTest, EachPartIsLentToOneUserAtATime) {
   const uint32_t set = MakeSet();
   struct Part {

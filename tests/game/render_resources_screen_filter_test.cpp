@@ -191,6 +191,9 @@ TEST_F(ScreenFilterTest, AFilteredFrameDrawsTheSceneOfSurfaceAThroughTextureA) {
   ASSERT_EQ(log->resolves.size(), 1u);
   EXPECT_EQ(log->resolves[0].destination, texture_a);
   EXPECT_EQ(log->resolves[0].source, ReadU32(set_ + kSetSurfaceA));
+  EXPECT_EQ(log->resolves[0].flags, 0u);
+  EXPECT_EQ(log->resolves[0].level, 0u);
+  EXPECT_EQ(log->resolves[0].slice, 0u);
   PlantCaches(false, 0);
   DrawScreenFilter();
   ASSERT_EQ(log->clears.size(), 2u);

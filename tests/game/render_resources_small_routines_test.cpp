@@ -1,5 +1,6 @@
 // The renderer's small routines: the mip chain sum, low-bit masks, the word sort, the cached
-// flag, the resource memory blocks in memory phase 0, and the effect light pool.
+// flag, the device queries, the resource memory blocks in memory phase 0, and the effect light
+// pool.
 //   Utility words at 0x82CDEE00: flag valid, flag value, word A, word B.
 //   Effect lights: 12 lights of 272 bytes at 0x82B385E0, the count at 0x82B392A0 and the frame
 //   at 0x82B392A4; the effects frame stamp at 0x82C1D540. Light fields: enabled +0, kind +8,
@@ -170,6 +171,12 @@ TEST_F(EffectLights, ANewFrameEmptiesThePoolAndKeepsUnwrittenFields) {
   pushed_.clear();
   PushEffectLights(0);
   EXPECT_EQ(pushed_, std::vector<uint32_t>{kLights});
+}
+
+TEST_F(SmallRoutines, TextureFormatsAreAskedOfTheDevice) {
+  EXPECT_EQ(IsTextureFormatSupported(0x18280186), 1u);  // 32-bit colour with alpha
+  EXPECT_EQ(IsTextureFormatSupported(0xFFFFFFFF), 0u);
+  EXPECT_EQ(QueryDeviceCaps(), 0u);
 }
 
 TEST_F(SmallRoutines, TheEmptyHookIsRegistered) {

@@ -205,6 +205,8 @@ void SortWordsAscending(vdk::GuestPtr<vdk::be_u32> words, int32_t count);
 // Bit 0x80 of the record's word 36, read once and then returned for every record (0 without one).
 uint32_t ReadCachedFlag(uint32_t record);
 uint32_t ClearUtilityWords();
+// 1 when the device takes the format (a texture format code) for textures, else 0.
+uint32_t IsTextureFormatSupported(uint32_t format);
 uint32_t QueryDeviceCaps();
 uint32_t ReturnZero();
 uint32_t ReturnZeroB();

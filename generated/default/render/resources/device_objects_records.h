@@ -34,7 +34,7 @@ inline constexpr vdk::GuestPtr<RenderAllocationList> kRenderAllocationList{0x82C
 
 struct RenderObjectWords {
   vdk::be_u32 allocation_fill_index;  // the entry the next append writes
-  vdk::be_u32 current_transform;      // the published top of a transform stack, 0 when empty
+  vdk::Pad<4> unused_4;
   vdk::be_u32 scratch_buffers;        // the ScratchBufferSet, 0 when none
   vdk::Pad<4> unused_12;
   vdk::Pad<48> unused_16;

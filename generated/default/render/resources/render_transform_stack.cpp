@@ -1,6 +1,8 @@
-// The render transform stack: up to 100 transforms, its top published as the current transform.
+// The render transform stack: up to 100 transforms, its top published as the current transform
+// that drawing applies (the word the scene transform stack publishes its top in as well).
 #include <vdk/guest/guest.h>
 
+#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "render/resources/device_objects_api.h"
 
@@ -23,7 +25,7 @@ uint32_t Depth() {
 void Publish(uint32_t depth) {
   kRenderTransformStack->depth = depth;
   if (depth == 0) kRenderTransformStack->ignored_pushes = 0;
-  kRenderObjectWords->current_transform = depth == 0 ? 0u : Entry(depth - 1).address();
+  *engine::scene::kCurrentSceneTransform = depth == 0 ? transform::TransformPtr() : Entry(depth - 1);
 }
 
 // A push on the full stack changes nothing but is counted, so that the pop that pairs with it

@@ -1,7 +1,10 @@
 // Small renderer routines: the texture memory size sum, low-bit masks, an in-place word sort, a
-// cached flag and the empty hooks.
+// cached flag, the device queries and the empty hooks.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/textures.h>
 
+#include "render/core/device_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {
@@ -76,6 +79,19 @@ uint32_t ClearUtilityWords() {
   words.word_a = ReturnZero();
   words.word_b = ReturnZero();
   return 0;
+}
+
+uint32_t IsTextureFormatSupported(uint32_t format) {
+  vdk::guest::Enter<"IsTextureFormatSupported">();
+  // The renderer's adapter (the default one), the hardware device, its display format.
+  constexpr uint32_t kAdapter = 0;
+  constexpr uint32_t kHardwareDevice = 1;
+  constexpr uint32_t kUsageNone = 0;
+  return vdk::graphics::CheckDeviceFormat(kAdapter, kHardwareDevice, core::kFormatArgb8,
+                                          kUsageNone, vdk::graphics::create_type::kTexture,
+                                          format) == 0
+             ? 1u
+             : 0u;
 }
 
 uint32_t QueryDeviceCaps() {
