@@ -57,6 +57,23 @@ TEST_F(BlurKernelTest, GaussianWeightFollowsItsFormula) {
   EXPECT_EQ(GaussianWeight(1.0f, 0.0f, 2.0f), GaussianWeight(-1.0f, 0.0f, 2.0f));
 }
 
+TEST_F(BlurKernelTest, GaussianWeightRoundsEachStepToSingle) {
+  // x*x + y*y is one fused multiply-add: for these inputs its single rounding changes the weight.
+  const float x = 2.3f, y = 0.3f, s = 2.0f;
+  const float s2 = s * s, y2 = y * y, d = kGaussianScale * s2;
+  const auto weight = [&](float r2) {
+    const float q = r2 / d;
+    const auto g = static_cast<float>(std::exp(-static_cast<double>(q)));
+    const float root = std::sqrt(kGaussianNormScale * s2);
+    return g / root;
+  };
+  volatile float square = x * x;
+  const float separate = weight(square + y2);
+  const float fused = weight(std::fmaf(x, x, y2));
+  ASSERT_NE(fused, separate);
+  EXPECT_EQ(GaussianWeight(x, y, s), fused);
+}
+
 TEST_F(BlurKernelTest, TapCountsFromMinusTwoToFour) {
   struct Case {
     int32_t count;

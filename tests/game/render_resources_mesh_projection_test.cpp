@@ -162,6 +162,51 @@ TEST_F(MeshProjectionTest, TransformAndProjectByHand) {
   }
 }
 
+TEST_F(MeshProjectionTest, TheLastMultiplyAndTheCentreAreFused) {
+  // For these points one rounding of (x r) fx + centre differs from two: x on the first, y on the
+  // second.
+  struct Case {
+    float x, y, z;
+  };
+  const Case cases[] = {{0.6f, 0.0f, 0x1.b66666p+2f}, {0.0f, 0.5f, 0x1.39eb84p+3f}};
+  SetCount(2);
+  for (uint32_t i = 0; i < 2; ++i)
+    PlantView(i, cases[i].x, cases[i].y, cases[i].z);
+  ProjectCameraSpaceVertices();
+  for (uint32_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    const float r = 1.0f / c.z;
+    const float fused_x = std::fmaf(c.x * r, -100.0f, 640.0f);
+    const float fused_y = std::fmaf(c.y * r, -200.0f, 360.0f);
+    volatile float product_x = (c.x * r) * -100.0f, product_y = (c.y * r) * -200.0f;
+    EXPECT_TRUE(i == 0 ? fused_x != product_x + 640.0f : fused_y != product_y + 360.0f) << i;
+    EXPECT_EQ(ReadFloat(kScreen + 16 * i), fused_x) << i;
+    EXPECT_EQ(ReadFloat(kScreen + 16 * i + 4), fused_y) << i;
+  }
+}
+
+TEST_F(MeshProjectionTest, EachVertexReadsTheCentresOfTheCameraCurrentThen) {
+  // The noise of the second vertex makes another camera current: that vertex takes its centres
+  // and near distance, but keeps the scales formed at entry.
+  constexpr uint32_t kOther = kCamera + 0x100;
+  PlantFloat(kOther + 96, 2.0f);
+  PlantFloat(kOther + 104, 7.0f);
+  PlantFloat(kOther + 108, -3.0f);
+  PlantFloat(kOther + 112, 5.0f);
+  PlantFloat(kOther + 120, 100.0f);
+  PlantFloat(kOther + 124, 50.0f);
+  SetPositions({{2, 4, 5}, {2, 4, 5}});
+  noise_ = [this](uint32_t v) {
+    if (v == kView + 16) PlantU32(kContext + 0x5A648, kOther);
+  };
+  TransformAndProjectMeshJittered();
+  EXPECT_EQ(Xyz(kScreen), (std::vector<float>{620, 280, 0.1f}));
+  const float r = 1.0f / 10.0f;
+  EXPECT_EQ(Xyz(kScreen + 16), (std::vector<float>{vdk::ppc::Fmadd(2 * r, -100.0f, 100.0f),
+                                                    vdk::ppc::Fmadd(4 * r, -200.0f, 50.0f),
+                                                    r * 2.0f}));
+}
+
 TEST_F(MeshProjectionTest, ClippedFormsMarkVerticesBelowTheNearDistance) {
   const float below = std::nextafter(1.0f, 0.0f);
   struct Case {

@@ -155,6 +155,14 @@ TEST_F(TextureDescriptorTest, ALongerDescriptorFindsNoRecordCutToTheField) {
   EXPECT_EQ(Find(stored), r);
   EXPECT_EQ(Find(stored + "w"), 0u);
   EXPECT_EQ(Find(stored + ".dds"), 0u);
+  // A name field filled to its end without a terminator (a record not made by the renderer) is
+  // not matched by a longer descriptor that begins with it; the byte after the record is 0.
+  const uint32_t full = Tracked(1, 2, "");
+  for (uint32_t i = 0; i < 262; ++i)
+    PlantU8(full + kNameAt + i, 'f');
+  PlantU8(full + kRecordBytes, 0);
+  EXPECT_EQ(Find(std::string(262, 'f')), 0u);
+  EXPECT_EQ(Find(std::string(300, 'f')), 0u);
 }
 
 }  // namespace
