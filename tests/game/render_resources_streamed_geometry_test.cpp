@@ -2,6 +2,7 @@
 // nine uploads in one frame; two streamed meshes that never fill each other's buffers; a record
 // that cannot be made; and the release with and without the game's own pools.
 #include "game/render_resources_part_geometry_fixture.h"
+#include "render/resources/part_geometry_release_api.h"
 #include "render/resources/streamed_geometry_api.h"
 
 namespace tavo::render::resources::test {
@@ -183,6 +184,24 @@ TEST_F(StreamedGeometryTest, TheReleaseFreesTheRecordAndWithTheOwnPoolsOnlyTheRe
   for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(Slot(s), 0u) << s;
   EXPECT_EQ(ReleaseStreamedPartGeometry(kMesh, 0), 1u);  // nothing left to release
   EXPECT_EQ(ReleaseStreamedPartGeometry(kMesh, 3), 1u);
+}
+
+TEST_F(StreamedGeometryTest, TheStaticReleaseOfAStreamedPartGivesBackAllEightBuffers) {
+  ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
+  const uint32_t geometry = Cell();
+  uint32_t slots[8];
+  for (uint32_t s = 0; s < 8; ++s) {
+    slots[s] = Slot(s);
+    g::AddRef(slots[s]);  // kept alive to be read afterwards
+  }
+  ReleaseKind1Attachments(kMesh);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{geometry}));
+  for (uint32_t s = 0; s < 8; ++s) {
+    EXPECT_EQ(Slot(s), 0u) << s;
+    EXPECT_EQ(ReadU32(slots[s] + 4), 1u) << s;
+    g::Release(slots[s]);
+  }
 }
 
 }  // namespace

@@ -54,4 +54,8 @@ inline uint32_t RowEntries(vdk::GuestPtr<MeshPart> part) {
   return static_cast<uint32_t>(d > 0 ? d : 0) + 1;
 }
 
+// When the record is streamed geometry with upload buffers of its own, gives up one reference of
+// each (the ring forgets them) and answers true; else false with nothing changed.
+bool ReleaseOwnStreamBuffers(uint32_t geometry);
+
 }  // namespace tavo::render::resources::part_geometry

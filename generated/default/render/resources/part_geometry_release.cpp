@@ -89,7 +89,9 @@ void ReleasePartGeometry(uint32_t mesh, int16_t part_index) {
       // Anything else in the cell is no record of this code: nothing is given back for it.
       const vdk::GuestPtr<PartGeometry> geometry(cell);
       if (*core::kVertexPoolsEnabled == 0) {
-        if (geometry->vertex_buffer != 0) g::Release(geometry->vertex_buffer);
+        // Streamed geometry gives back all of its upload buffers, not only the one it drew last.
+        if (!pg::ReleaseOwnStreamBuffers(cell) && geometry->vertex_buffer != 0)
+          g::Release(geometry->vertex_buffer);
         if (geometry->index_buffer != 0) g::Release(geometry->index_buffer);
       }
       FreeInPhaseZero(cell_address);

@@ -79,6 +79,16 @@ void ReleaseBuilt(uint32_t index_buffer, const uint32_t* slots, uint32_t made) {
 
 }  // namespace
 
+bool part_geometry::ReleaseOwnStreamBuffers(uint32_t geometry) {
+  const vdk::GuestPtr<StreamedPartBuffers> own = OwnBuffers(vdk::GuestPtr<PartGeometry>(geometry));
+  if (!own) return false;
+  for (uint32_t s = 0; s < kStreamRingSlots; ++s) {
+    ForgetRingSlot(own->slots[s]);
+    if (own->slots[s] != 0) g::Release(own->slots[s]);
+  }
+  return true;
+}
+
 uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   vdk::guest::Enter<"BuildStreamedPartGeometry">();
   const vdk::GuestPtr<MeshRecord> m(mesh);
