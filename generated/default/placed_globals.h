@@ -249,6 +249,9 @@ inline constexpr Range kShadowPassGlobals{0x82CDF000, 24, "render/resources"};
 // The two default selectors, the first render-mesh switch, the class-one deferred fill word and
 // the engine flag byte holding the build-in-progress bit.
 inline constexpr Range kPartBuildGlobals{0x82CDF100, 20, "render/resources"};
+// ---- render/resources: the streamed part geometry's ring of vertex buffers -------------------
+// Eight buffer words and the next upload's slot.
+inline constexpr Range kStreamRing{0x82CDF200, 36, "render/resources"};
 
 // ---- render/geometry: the state reset marker and the scene shader constants' words ----------
 inline constexpr Range kStateResetMarker{0x82CDF400, 1, "render/geometry"};
@@ -407,6 +410,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kScreenFilterShaders,
                                     kShadowPassGlobals,
                                     kPartBuildGlobals,
+                                    kStreamRing,
                                     kStateResetMarker,
                                     kBlendDepthWriteFlag,
                                     kSceneShaderWords,

@@ -151,6 +151,13 @@ TEST_F(FrameSequenceTest, TheFrameEndWhilePausedPresentsWithoutTheFilterAndDoesN
   EXPECT_EQ(ReadU32(kFrameEnd + 4), 0u);  // the second end after the first
 }
 
+TEST_F(FrameSequenceTest, TheFrameEndRestartsTheStreamedUploadsAtTheFirstSlot) {
+  constexpr uint32_t kStreamRingPosition = 0x82CDF220;
+  PlantU32(kStreamRingPosition, 7);
+  core::kFinishFrame();
+  EXPECT_EQ(ReadU32(kStreamRingPosition), 0u);
+}
+
 TEST_F(FrameSequenceTest, TheFrameEndDrawsTheLevelsFilterOverTheFrameBeforeThePresent) {
   PlantString(kNames, "wood_11");
   PlantU32(kFilterLists, kNames);

@@ -9,6 +9,7 @@
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_blend_api.h"
 #include "render/context/context_api.h"
+#include "render/resources/part_vertex_update_api.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::engine::scene::blend {
@@ -21,8 +22,8 @@ inline constexpr uint32_t kSecondChannel = 1;
 
 using render::context::kGetKeyedTableCount;
 using render::context::kNewKeyedTable;
-// Tells the renderer that a mesh's vertices changed.
-inline constexpr Entry<0x821F99A8, void(uint32_t mesh, uint32_t flags)> kMeshChangedHook;
+// Tells the renderer that a mesh's vertices changed (an empty hook of the renderer).
+inline constexpr auto kMeshChangedHook = render::resources::kEmptyMeshHookB;
 
 // The owner's object core, 0 when the node has no game object or the object no core.
 uint32_t ObjectCoreOf(NodePtr owner);

@@ -13,15 +13,14 @@
 #include "engine/scene/scene_morph_api.h"
 #include "engine/scene/scene_walks.h"
 #include "render/context/context_api.h"
+#include "render/resources/part_vertex_update_api.h"
 
 namespace tavo::engine::scene {
 
 namespace {
 
-using vdk::guest::Entry;
-
-// Tells the renderer that the instance's output variant changed.
-inline constexpr Entry<0x821F9918, void(uint32_t instance)> kCommitMorphInstance;
+// Tells the renderer that the instance's output variant changed (the renderer's mesh hook).
+inline constexpr auto kCommitMorphInstance = render::resources::kNodeMeshHook;
 
 // One variant as the blends read it. A missing variant reads as the default element for every
 // element (stride 0) with the fill float, and counts as long as the output.

@@ -16,6 +16,7 @@
 #include "render/core/frame_internal.h"
 #include "render/core/frame_records.h"
 #include "render/core/renderer_globals.h"
+#include "render/resources/streamed_geometry_records.h"
 
 namespace tavo::render::core {
 namespace {
@@ -108,6 +109,7 @@ void FinishFrame() {
     ApplyLevelScreenFilter();
   }
   gfx::Present(Device());
+  resources::kStreamRing->position = 0;  // the next frame's streamed uploads start at slot 0
   kFrameEnd->finished_frame_count += 1;
   RefreshFrameRenderTarget();
   const auto cache = kRenderStateCache;

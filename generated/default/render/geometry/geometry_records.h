@@ -47,7 +47,7 @@ struct MaterialStage {
   vdk::be_f32 rot_sin;              // +56
   vdk::be_f32 u_scale;              // +60
   vdk::be_f32 v_scale;              // +64
-  vdk::Pad<4> unused_68;
+  vdk::be_u32 displacement_channel;  // +68, stage 0: the shading channel that weights displacement
 };
 VDK_RECORD_SIZE(MaterialStage, 72);
 VDK_RECORD_OFFSET(MaterialStage, blend_mode, 4);
@@ -63,6 +63,7 @@ VDK_RECORD_OFFSET(MaterialStage, u_offset, 44);
 VDK_RECORD_OFFSET(MaterialStage, rot_cos, 52);
 VDK_RECORD_OFFSET(MaterialStage, u_scale, 60);
 VDK_RECORD_OFFSET(MaterialStage, v_scale, 64);
+VDK_RECORD_OFFSET(MaterialStage, displacement_channel, 68);
 
 inline constexpr uint32_t kMaterialStageCount = 4;
 // The blend mode of a stage that is not applied.

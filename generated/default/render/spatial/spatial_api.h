@@ -11,6 +11,7 @@
 
 #include "engine/transform/transform_api.h"
 #include "render/context/context_records.h"
+#include "render/resources/part_geometry_release_api.h"
 #include "render/spatial/spatial_culling_records.h"
 #include "render/spatial/spatial_records.h"
 #include "render/spatial/spatial_volume_records.h"
@@ -444,6 +445,8 @@ void CreateBoundingBoxFromCorners(uint32_t cell, Vec3Ptr upper, Vec3Ptr lower);
 void FreeVolumeBlock(uint32_t block);
 // The renderer builds the mesh's render resources.
 void BuildMeshRenderResources(MeshPtr mesh);
+// The renderer releases what it attached to the mesh's parts.
+inline void ReleaseMeshRenderResources(MeshPtr mesh) { resources::ReleaseKind1Attachments(mesh.address()); }
 
 // ---- Texture flow on a mesh triangle
 
