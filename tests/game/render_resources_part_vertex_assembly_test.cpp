@@ -121,6 +121,32 @@ TEST_F(PartVertexAssemblyTest, TheMapAndIndexOfEachCorner) {
   }
 }
 
+TEST_F(PartVertexAssemblyTest, TextureIndicesAreUnsignedUpToThePartsCount) {
+  // A part of 0x9000 texture coordinates: layer 0 of corner 0 names entry 0x8800.
+  constexpr uint32_t kFar = 0x8800;
+  const uint32_t tex = kBase + 0x10000;
+  PlantU32(kPart + 24, tex);
+  PlantU16(kPart + 6, 0x9000);
+  PlantU16(kCornerTex, kFar);
+  PlantFloat(tex + 8 * kFar, 7.5f);
+  PlantFloat(tex + 8 * kFar + 4, 8.25f);
+  for (uint32_t t = 0; t < 4; ++t) {
+    PlantFloat(tex + 8 * t, static_cast<float>(t) + 0.5f);
+    PlantFloat(tex + 8 * t + 4, static_cast<float>(t) + 0.25f);
+  }
+  const vdk::GuestPtr<MeshRecord> mesh(kMesh);
+  const vdk::GuestPtr<MeshPart> part(kPart);
+  const vdk::GuestPtr<PartRenderState> state(kState);
+  const CornerAssembly a{mesh, part, state, 0, StaticVertexStride(mesh, part, state)};
+  EXPECT_EQ(PartCornersInRange(a), 1u);
+  const Case k{"far layer 0", 0, 0, 0, 0, 0, false,
+               Cat({kPos, {Bits(7.5f), Bits(8.25f)}, kTex3})};
+  EXPECT_EQ(Assemble(k), k.words);
+  EXPECT_EQ(ReadU16(kMap + 2), kFar);
+  PlantU16(kPart + 6, kFar);  // now one past the part's coordinates
+  EXPECT_EQ(PartCornersInRange(a), 0u);
+}
+
 TEST_F(PartVertexAssemblyTest, ANegativeLayerCountGivesRowsOfOneEntry) {
   PlantU16(kPart + 8, 0xFFFF);
   const vdk::GuestPtr<MeshRecord> mesh(kMesh);
