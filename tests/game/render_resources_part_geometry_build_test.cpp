@@ -1,7 +1,8 @@
 // The static part build: the geometry record, its buffers and source map under the load lock and
 // memory phase 0; parts that need no geometry; a part with fewer stored vertices than corners or
 // with out-of-range corners; failed buffers and records leaving nothing behind; the deferred
-// fill; the lit layer count; and the mesh walk with its default-selector parts.
+// fill; the lit layer count; and the mesh walk with its default-selector parts and the marks on
+// the part material.
 #include "game/render_resources_part_geometry_fixture.h"
 #include "render/resources/part_geometry_api.h"
 
@@ -98,6 +99,24 @@ TEST_F(PartGeometryBuildTest, FailuresLeaveNothingBehind) {
   // The process heap's check at tear-down finds no buffer left over.
 }
 
+TEST_F(PartGeometryBuildTest, AnIndexBufferThatCannotBeMadeLeavesNoVertexBuffer) {
+  uint32_t made = 0;
+  RegisterDouble(core::kCreateVertexBuffer, [&](uint32_t, uint32_t length, uint32_t out, uint32_t) {
+    made = vdk::graphics::CreateVertexBuffer(length, 0, 0);
+    g::AddRef(made);  // ours, to see the build let go of its own
+    PlantU32(out, made);
+    return 0u;
+  });
+  PlantU32(0x829A3E90, 1);  // the own buffer pools switched on, never set up: no index buffer
+  EXPECT_EQ(Build(), 0u);
+  PlantU32(0x829A3E90, 0);
+  EXPECT_EQ(Cell(), 0u);
+  ASSERT_NE(made, 0u);
+  EXPECT_EQ(g::Release(made), 0u);
+  EXPECT_EQ(allocs_, 1);  // the format only: no record
+  EXPECT_EQ(ReadU8(kBuildWords + 16) & 0x02, 0u);
+}
+
 TEST_F(PartGeometryBuildTest, APhaseOneMeshKeepsUnfilledBuffersWhileTheFillIsDeferred) {
   PlantU32(kBuildWords + 12, 1);
   ASSERT_EQ(Build(), 1u);
@@ -126,6 +145,44 @@ TEST_F(PartGeometryBuildTest, TheMeshWalkBuildsKindOneEntriesOnly) {
   EXPECT_NE(Cell(), 0u);
   EXPECT_EQ(vertex_buffers_, 1);
   EXPECT_EQ(events_, (std::vector<std::string>{"push0", "enter", "push0", "leave", "pop", "pop"}));
+}
+
+TEST_F(PartGeometryBuildTest, TheBlendTestMarksStageZeroWhateverTheBuild) {
+  // Stage 0: +104 texture, +108 blend mode, +112 third word. Texture flags at +20.
+  constexpr uint32_t kTexture = kBase + 0xA00;
+  const struct {
+    const char* name;
+    uint8_t blend_mode;
+    uint32_t stage_count, texture, texture_flags, bits;
+  } cases[] = {
+      {"one plain stage", 1, 1, 0, 0, 0},
+      {"one plain stage, plain texture", 1, 1, kTexture, 0x8, 0},
+      {"texture flag 0x100000", 1, 1, kTexture, 0x100000, 0x8000},
+      {"blend mode 0", 0, 1, 0, 0, 0x8000},
+      {"two stages", 1, 2, 0, 0, 0x8000},
+  };
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(kState + 0, 0xA1);  // both default selectors: no build, the marks all the same
+    PlantU32(kState + 4, 0xB1);
+    PlantU32(kMaterial + 100, k.stage_count);
+    PlantU32(kMaterial + 104, k.texture);
+    PlantU8(kMaterial + 108, k.blend_mode);
+    PlantU32(kMaterial + 112, 0x3);
+    PlantU32(kTexture + 20, k.texture_flags);
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_EQ(Cell(), 0u) << k.name;
+    EXPECT_EQ(ReadU32(kMaterial + 112), 0x3 | k.bits) << k.name;
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+TEST_F(PartGeometryBuildTest, APartWithoutAMaterialIsBuiltAndMarksNothing) {
+  Commit(0, 0x1000);  // a material at 0 reads zeros and would take the blend mark
+  PlantU32(kPart + 0, 0);
+  kBuildRenderResourcesFromList(kMesh, 0);
+  EXPECT_NE(Cell(), 0u);
+  EXPECT_EQ(ReadU32(0x70), 0u);  // where stage 0's third word of a material at 0 would be
 }
 
 TEST_F(PartGeometryBuildTest, ADefaultSelectorPartOrAnEmptyMeshGetsNoBuild) {

@@ -8,10 +8,12 @@
 #include "engine/game/game_api.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/transform/lighting/lighting_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_records.h"
 
@@ -58,23 +60,6 @@ uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<P
   return format.address();
 }
 
-// The index-buffer pools' creation: until they are joined, a buffer of the graphics layer.
-uint32_t CreateIndexBuffer(uint32_t bytes, uint32_t out, uint32_t region) {
-  (void)region;
-  const uint32_t buffer = g::CreateIndexBuffer(bytes, 0, g::index_format::k16Bit, 0);
-  vdk::guest::At<vdk::be_u32>(out) = buffer;
-  return buffer != 0 ? 0 : 0x8007000E;
-}
-
-// The colour table's head: the count that starts its first entry and the entry's data word.
-uint32_t TableHeadEntry(uint32_t table) { return vdk::guest::At<vdk::be_u32>(table + 4); }
-uint16_t GetTableHeadCount(uint32_t table) {
-  return vdk::guest::At<vdk::be_u16>(TableHeadEntry(table));
-}
-uint32_t GetTableHeadData(uint32_t table) {
-  return vdk::guest::At<vdk::be_u32>(TableHeadEntry(table) + 4);
-}
-
 // The render context's vertex colours from the table: until they are joined, opaque white.
 void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint32_t word) {
   (void)data;
@@ -83,10 +68,9 @@ void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint3
 }
 
 // The pass registrations of the scene passes and the render parameters: until they are joined,
-// no part has either pass texture and no material is blend-flagged.
+// no part has either pass texture.
 uint32_t PartHasPassTextureA(uint32_t) { return 0; }
 uint32_t PartHasPassTextureB(uint32_t) { return 0; }
-uint32_t TestMaterialBlendFlag(uint32_t) { return 0; }
 
 void SetStage0Bit(vdk::GuestPtr<MeshPart> part, uint32_t bit) {
   const vdk::GuestPtr<geometry::Material> material(part->material);
@@ -128,7 +112,8 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
   if (static_cast<int32_t>(core::kCreateVertexBuffer(device, n * stride, vertex_buffer.address(), phase)) < 0)
     return 0;
   if (stored == 0 &&
-      static_cast<int32_t>(CreateIndexBuffer(6u * corners / 3u, index_buffer.address(), phase)) < 0) {
+      CreateIndexBuffer(device, 6u * corners / 3u, vdk::GuestPtr<vdk::be_u32>(index_buffer.address()),
+                        phase) < 0) {
     ReleaseBuffers(*vertex_buffer, 0);
     return 0;
   }
@@ -156,8 +141,8 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     vdk::guest::StackLocal<vdk::be_u32> colours;
     *colours = 0;
     if (table != 0) {
-      const uint32_t count = GetTableHeadCount(table);
-      const uint32_t data = GetTableHeadData(table);
+      const uint32_t count = engine::helpers::kGetFirstLevelVertexCount(table);
+      const uint32_t data = engine::helpers::kGetFirstLevelColourArray(table);
       const uint32_t word = engine::helpers::kGetTableEntryWord(table, 0);
       // One colour per source vertex: a shorter table leaves the part uncoloured.
       if (count >= static_cast<uint32_t>(static_cast<int32_t>(mesh->vertex_count) > 0 ? mesh->vertex_count : 0)) {
@@ -226,9 +211,12 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
     } else {
       kBuildPartGeometry(mesh, colour_table, static_cast<uint16_t>(i), 1, state.address());
     }
+    if (part->material == 0) continue;  // nothing to register a part without a material on
     if (PartHasPassTextureA(part.address()) != 0) SetStage0Bit(part, kStagePassObjectRegistered);
     if (PartHasPassTextureB(part.address()) != 0) SetStage0Bit(part, kStageParameterObjectRegistered);
-    if (TestMaterialBlendFlag(part->material) != 0) SetStage0Bit(part, kStageBlendFlagged);
+    if (engine::transform::lighting::MaterialFirstStageTest(
+            vdk::GuestPtr<geometry::Material>(part->material)) != 0)
+      SetStage0Bit(part, kStageBlendFlagged);
   }
   engine::game::kPopMemoryPhase();
 }
