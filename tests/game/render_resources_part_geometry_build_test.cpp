@@ -117,6 +117,20 @@ TEST_F(PartGeometryBuildTest, AnIndexBufferThatCannotBeMadeLeavesNoVertexBuffer)
   EXPECT_EQ(ReadU8(kBuildWords + 16) & 0x02, 0u);
 }
 
+TEST_F(PartGeometryBuildTest, TheInProgressBitIsClearedOnlyByABuildThatSetIt) {
+  PlantU8(kBuildWords + 16, 0x03);
+  PlantU32(kPart + 44, 0x38700000);  // geometry already: no buffers made
+  EXPECT_EQ(Build(), 1u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16), 0x03);
+  PlantU32(kPart + 44, 0);
+  PlantU16(kPart + 50, 2);  // cannot be filled: no buffers made
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16), 0x03);
+  PlantU16(kPart + 50, 0);
+  ASSERT_EQ(Build(), 1u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16), 0x01);
+}
+
 TEST_F(PartGeometryBuildTest, APhaseOneMeshKeepsUnfilledBuffersWhileTheFillIsDeferred) {
   PlantU32(kBuildWords + 12, 1);
   ASSERT_EQ(Build(), 1u);

@@ -77,6 +77,19 @@ void SetStage0Bit(vdk::GuestPtr<MeshPart> part, uint32_t bit) {
   material->stages[0].stage_flags = material->stages[0].stage_flags | bit;
 }
 
+// Bit kBuildInProgressBit of the engine flag byte, set for as long as a build makes and fills
+// its buffers (cleared on every way out of that stretch, and only there).
+class BuildInProgress {
+ public:
+  BuildInProgress() { Flags() = Flags() | kBuildInProgressBit; }
+  ~BuildInProgress() { Flags() = Flags() & static_cast<uint8_t>(~kBuildInProgressBit); }
+  BuildInProgress(const BuildInProgress&) = delete;
+  BuildInProgress& operator=(const BuildInProgress&) = delete;
+
+ private:
+  static vdk::be_u8& Flags() { return kPartBuildGlobals->engine_build_flags; }
+};
+
 void ReleaseBuffers(uint32_t vertex_buffer, uint32_t index_buffer) {
   if (vertex_buffer != 0) g::Release(vertex_buffer);
   if (index_buffer != 0) g::Release(index_buffer);
@@ -104,7 +117,7 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
   // coordinates the mesh does not have, cannot be filled: it gets no geometry.
   if (n < corners || PartCornersInRange(assembly) == 0) return 0;
 
-  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags | kBuildInProgressBit;
+  const BuildInProgress in_progress;
   vdk::guest::StackLocal<vdk::be_u32> vertex_buffer;
   vdk::guest::StackLocal<vdk::be_u32> index_buffer;
   *vertex_buffer = 0;
@@ -160,7 +173,6 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     g::UnlockVertexBuffer(*vertex_buffer);
     if (*index_buffer != 0) g::UnlockIndexBuffer(*index_buffer);
   }
-  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags & ~kBuildInProgressBit;
   part->geometry_cell = geometry.address();
   return 1;
 }
@@ -188,7 +200,6 @@ uint32_t BuildPartGeometry(uint32_t mesh, uint32_t colour_table, uint32_t part_i
   engine::game::kPushPhaseForResource(0);
   const uint32_t result = BuildUnlocked(m, colour_table, part, lit_flag,
                                         vdk::GuestPtr<PartRenderState>(state), phase);
-  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags & ~kBuildInProgressBit;
   engine::game::kLeaveLoadLock();
   engine::game::kPopMemoryPhase();
   return result;
