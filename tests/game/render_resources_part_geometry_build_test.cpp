@@ -41,6 +41,14 @@ TEST_F(PartGeometryBuildTest, APartGetsOneVertexPerCornerAndTheIndices) {
   }
   g::UnlockVertexBuffer(ReadU32(geometry + 12));
   g::UnlockIndexBuffer(ReadU32(geometry + 24));
+  // Exactly three vertices of 32 bytes and three 16-bit indices: a range one byte longer fails.
+  const uint32_t vb = ReadU32(geometry + 12), ib = ReadU32(geometry + 24);
+  EXPECT_NE(g::LockVertexBuffer(vb, 0, 96, 0), 0u);
+  g::UnlockVertexBuffer(vb);
+  EXPECT_EQ(g::LockVertexBuffer(vb, 0, 97, 0), 0u);
+  EXPECT_NE(g::LockIndexBuffer(ib, 0, 6, 0), 0u);
+  g::UnlockIndexBuffer(ib);
+  EXPECT_EQ(g::LockIndexBuffer(ib, 0, 7, 0), 0u);
   const uint16_t map[9] = {2, 0, 3, 0, 1, 3, 1, 2, 0};
   for (uint32_t e = 0; e < 9; ++e) EXPECT_EQ(ReadU16(geometry + 36 + 2 * e), map[e]) << e;
   EXPECT_EQ(events_, (std::vector<std::string>{"enter", "push0", "leave", "pop"}));

@@ -85,17 +85,19 @@ TEST_F(PartVertexAssemblyTest, EachInputFlagGivesItsElementsInOrder) {
 }
 
 TEST_F(PartVertexAssemblyTest, StageCoordinatesFollowTheMaterialsStages) {
-  PlantU32(kMaterial + 100, 3);
+  PlantU32(kMaterial + 100, 4);
   PlantU8(kMaterial + 104 + 6, 1);        // stage 0: layer 1
   PlantU8(kMaterial + 104 + 72 + 6, 4);   // stage 1: no layer, slot left as it was
   PlantU8(kMaterial + 104 + 144 + 6, 0);  // stage 2: layer 0
-  for (uint32_t i = 0; i < 6; i += 2) PlantU16(kMap + i, 0x7777);
+  PlantU8(kMaterial + 104 + 216 + 6, 2);  // stage 3: past the part's two layers, left as it was
+  for (uint32_t i = 0; i < 8; i += 2) PlantU16(kMap + i, 0x7777);
   const Case k{"stages", 0x20, 0, 0, 0, 0, false,
-               Cat({kPos, kTex3, {kUnwritten, kUnwritten}, kTex0})};
+               Cat({kPos, kTex3, {kUnwritten, kUnwritten}, kTex0, {kUnwritten, kUnwritten}})};
   EXPECT_EQ(Assemble(k), k.words);
   EXPECT_EQ(ReadU16(kMap), 2u);
   EXPECT_EQ(ReadU16(kMap + 2), 0u);  // layer 0 from stage 2
   EXPECT_EQ(ReadU16(kMap + 4), 3u);  // layer 1 from stage 0
+  EXPECT_EQ(ReadU16(kMap + 6), 0x7777u);  // past the row of one position and two layers
 }
 
 TEST_F(PartVertexAssemblyTest, AStageCountAboveTheMaterialsStagesUsesItsFourSlots) {
