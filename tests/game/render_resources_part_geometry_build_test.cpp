@@ -92,6 +92,67 @@ TEST_F(PartGeometryBuildTest, CornersOutsideTheMeshGetNoGeometry) {
   EXPECT_EQ(vertex_buffers_, 0);
 }
 
+TEST_F(PartGeometryBuildTest, MissingArraysGiveNoGeometry) {
+  const struct {
+    const char* name;
+    uint32_t at;
+    uint32_t layers, result;
+  } cases[] = {{"positions", kMesh + 0, 2, 0},       {"corner positions", kPart + 12, 2, 0},
+               {"corner tex coords", kPart + 16, 2, 0}, {"tex coords", kPart + 24, 2, 0},
+               {"tex coords, no layers", kPart + 24, 0, 1}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU16(kPart + 8, static_cast<uint16_t>(k.layers));
+    PlantU32(k.at, 0);
+    EXPECT_EQ(Build(), k.result) << k.name;
+    EXPECT_EQ(Cell() != 0, k.result != 0) << k.name;
+    if (Cell() != 0) {
+      g::Release(ReadU32(Cell() + 12));
+      g::Release(ReadU32(Cell() + 24));
+    }
+  }
+  EXPECT_EQ(vertex_buffers_, 1);
+  PlantU32(kPart + 44, 0);
+}
+
+TEST_F(PartGeometryBuildTest, AColourTableWithoutAFirstLevelColoursNothing) {
+  PlantU32(kState + 20, 0x4);  // colour A from the table
+  const struct {
+    const char* name;
+    uint16_t levels;
+    uint32_t head;
+  } cases[] = {{"no levels", 0, kTableHead}, {"no level array", 1, 0}};
+  for (const auto& k : cases) {
+    PlantU32(kPart + 44, 0);
+    PlantU16(kTable, k.levels);
+    PlantU32(kTable + 4, k.head);
+    PlantU16(kTableHead, 3);
+    PlantU32(kTableHead + 4, 0x38800000);
+    ASSERT_EQ(Build(kTable), 1u) << k.name;
+    const uint32_t vertices = g::LockVertexBuffer(ReadU32(Cell() + 12), 0, 0, 0);
+    EXPECT_EQ(ReadU32(vertices + 12), 0xFFFFFFFFu) << k.name;  // opaque white
+    g::UnlockVertexBuffer(ReadU32(Cell() + 12));
+    g::Release(ReadU32(Cell() + 12));
+    g::Release(ReadU32(Cell() + 24));
+  }
+  EXPECT_TRUE(freed_.empty());  // no colour array was made
+  PlantU32(kPart + 44, 0);
+}
+
+TEST_F(PartGeometryBuildTest, AWalkWithoutItsArraysOrPartsBuildsNothing) {
+  const struct {
+    const char* name;
+    uint32_t at;
+  } cases[] = {{"entry kinds", kMesh + 16}, {"entries", kMesh + 20}, {"the part", kEntries}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(k.at, 0);
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_EQ(Cell(), 0u) << k.name;
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
 TEST_F(PartGeometryBuildTest, FailuresLeaveNothingBehind) {
   fail_vertex_buffer_ = true;
   EXPECT_EQ(Build(), 0u);
@@ -148,6 +209,7 @@ TEST_F(PartGeometryBuildTest, APhaseOneMeshKeepsUnfilledBuffersWhileTheFillIsDef
 }
 
 TEST_F(PartGeometryBuildTest, AColourTableBuildRecordsTheLitLayers) {
+  PlantU16(kTable, 1);  // one level, its head first
   PlantU32(kTable + 4, kTableHead);
   PlantU16(kTableHead, 3);  // one colour per source vertex
   PlantU32(kTableHead + 4, 0x38800000);

@@ -153,7 +153,9 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     const uint32_t indices = *index_buffer != 0 ? g::LockIndexBuffer(*index_buffer, 0, 0, 0) : 0;
     vdk::guest::StackLocal<vdk::be_u32> colours;
     *colours = 0;
-    if (table != 0) {
+    // The table's colours are those of its first level: a table without one colours nothing.
+    const vdk::GuestPtr<engine::helpers::VertexLightSet> levels(table);
+    if (table != 0 && static_cast<int16_t>(levels->level_count.get()) > 0 && levels->levels != 0) {
       const uint32_t count = engine::helpers::kGetFirstLevelVertexCount(table);
       const uint32_t data = engine::helpers::kGetFirstLevelColourArray(table);
       const uint32_t word = engine::helpers::kGetTableEntryWord(table, 0);
@@ -210,10 +212,11 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
   vdk::guest::Enter(kBuildRenderResourcesFromList);
   const vdk::GuestPtr<MeshRecord> m(mesh);
   engine::game::kPushPhaseForResource(0);
-  for (int16_t i = 0; i < m->entry_count; ++i) {
+  for (int16_t i = 0; i < m->entry_count && m->entry_kinds != 0 && m->entries != 0; ++i) {
     if (vdk::guest::At<vdk::be_u16>(m->entry_kinds + 2u * static_cast<uint32_t>(i)) != kMeshEntryKindPart)
       continue;
     const vdk::GuestPtr<MeshPart> part = PartAt(m, i);
+    if (!part) continue;  // a part entry without its part
     const vdk::GuestPtr<PartRenderState> state(PreparePartRenderState(mesh, part, colour_table));
     const PartBuildGlobals& words = *kPartBuildGlobals;
     if (!state || (state->selector_b == words.default_selector_b &&

@@ -97,10 +97,14 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
   if (t <= 0) return 1;
   const uint32_t corners = 3u * static_cast<uint32_t>(t);
   const uint32_t flags = a.state->input_flags;
+  if (a.mesh->positions.get().address() == 0 || a.part->corner_positions == 0) return 0;
   if (HasNormal(a.mesh, flags) && a.mesh->normals.get().address() == 0) return 0;
   const int32_t vertex_count = a.mesh->vertex_count;
   const uint32_t slots = TexSlotCount(a.part, flags);
   const uint32_t tex_count = a.part->tex_coord_count;
+  bool reads_tex_coords = false;
+  for (uint32_t j = 0; j < slots; ++j) reads_tex_coords |= SlotLayer(a, flags, j) >= 0;
+  if (reads_tex_coords && (a.part->corner_tex_coords == 0 || a.part->tex_coords == 0)) return 0;
   for (uint32_t c = 0; c < corners; ++c) {
     const int16_t p = static_cast<int16_t>(
         static_cast<uint16_t>(vdk::guest::At<vdk::be_u16>(a.part->corner_positions + 2u * c)));
