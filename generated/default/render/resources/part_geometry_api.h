@@ -57,7 +57,7 @@ struct CornerAssembly {
 };
 
 // 1 when every corner's source vertex lies below the mesh's vertex count, every texture index the
-// assembly would read below the part's tex_coord_count and the normals it needs exist, else 0.
+// assembly would read below the part's tex_coord_count and the arrays it reads exist, else 0.
 uint32_t PartCornersInRange(const CornerAssembly& a);
 
 // Writes GPU vertex c at vertex (c x stride), index entry c at indices (when not 0) and source map
