@@ -123,6 +123,7 @@ HostMesh PlantMesh() {
   vdk::guest::At<vdk::be_u16>(kMesh + 38) = kParts;
   Put(kState + 0, 1);  // not the default selectors (0, 0) nor the render-mesh switch
   Put(kState + 20, kInputFlags);
+  vdk::guest::At<vdk::be_u16>(kTable) = 1;  // one level, its head first
   Put(kTable + 4, kHead);
   vdk::guest::At<vdk::be_u16>(kHead) = kVertices;
   for (uint32_t p = 0; p < kParts; ++p) {

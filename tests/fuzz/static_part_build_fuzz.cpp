@@ -2,8 +2,9 @@
 // past the parts, entries of other kinds that look like parts, triangle and layer counts with the
 // top bit set, corner position and texture-coordinate indices past their arrays, stored vertex
 // counts below the corners or far above them, material stage counts past the four stages and
-// stage sources past the layers, shade records with missing channels and colour tables shorter
-// than the mesh. Every array is a block of exactly its count in the checking heap, so nothing may
+// stage sources past the layers, shade records with missing channels, colour tables shorter
+// than the mesh or without levels, and positions, corner arrays, coordinates and parts missing
+// whatever their counts say. Every array is a block of exactly its count in the checking heap, so nothing may
 // be read or written past one; a part that gets geometry has a vertex per corner and a source map
 // naming only the mesh's vertices. The run releases the buffers, frees every block and checks the
 // heap (fuzz_heap_checks.h).
@@ -89,7 +90,7 @@ class BuildWorld {
       F32(positions + 4 * i, in.Coordinate(4.0f));
       F32(normals + 4 * i, in.Coordinate(4.0f));
     }
-    U32(mesh + 0, positions);
+    U32(mesh + 0, (in.Byte() & 15) == 0 ? 0 : positions);
     U32(mesh + 4, (in.Byte() & 7) == 0 ? 0 : normals);
     U32(mesh + 8, Shade(in, nv));
     U16(mesh + 36, static_cast<uint16_t>(nv));
@@ -100,7 +101,8 @@ class BuildWorld {
     static constexpr uint16_t kKinds[4] = {1, 0, 13, 1};
     for (uint32_t i = 0; i < ne; ++i) {
       U16(kinds + 2 * i, kKinds[in.Byte() & 3]);
-      U32(refs + 4 * i, Part(in, nv));
+      const uint32_t part = Part(in, nv);
+      U32(refs + 4 * i, (in.Byte() & 15) == 0 ? 0 : part);
     }
     U32(mesh + 16, kinds);
     U32(mesh + 20, refs);
@@ -143,6 +145,7 @@ class BuildWorld {
   uint32_t ColourTable(tavo::fuzz::MeshInput& in, uint32_t nv) {
     if ((in.Byte() & 1) == 0) return 0;
     const uint32_t table = Block(8), head = Block(12);
+    U16(table, (in.Byte() & 7) == 0 ? 0 : 1);  // a table of no levels now and then
     U32(table + 4, head);
     U16(head, in.Count(static_cast<uint16_t>(nv + 2)));
     return table;
@@ -170,9 +173,11 @@ class BuildWorld {
     for (uint32_t c = 0; c < 3 * nt; ++c) U16(corner_positions + 2 * c, in.Index(nv));
     for (uint32_t k = 0; k < 3 * nt * nd; ++k) U16(corner_tex + 2 * k, in.Index(ntc));
     for (uint32_t t = 0; t < 2 * ntc; ++t) F32(tex + 4 * t, in.Coordinate(8.0f));
-    U32(part + 12, corner_positions);
-    U32(part + 16, corner_tex);
-    U32(part + 24, tex);
+    // Now and then one of the part's arrays is missing whatever its count says.
+    const uint8_t missing = in.Byte() & 15;
+    U32(part + 12, missing == 1 ? 0 : corner_positions);
+    U32(part + 16, missing == 2 ? 0 : corner_tex);
+    U32(part + 24, missing == 3 ? 0 : tex);
     const uint8_t stored = in.Byte();
     U16(part + 50, stored >= 0xF0 ? 0xFFFF : (stored & 1) ? 0 : stored % 30);
     const uint32_t state = Block(36);
@@ -190,6 +195,7 @@ class BuildWorld {
   }
 
   void CheckAndRelease(uint32_t part, uint32_t nv, bool filled) {
+    if (part == 0) return;
     const uint32_t geometry = R32(part + 44);
     if (geometry == 0) return;
     const int16_t triangles = static_cast<int16_t>(R16(part + 4));

@@ -1,7 +1,8 @@
 // The static part build: the geometry record, its buffers and source map under the load lock and
 // memory phase 0; parts that need no geometry; a part with fewer stored vertices than corners or
 // with out-of-range corners; failed buffers and records leaving nothing behind; the deferred
-// fill; the lit layer count; and the mesh walk with its default-selector parts.
+// fill; the lit layer count; and the mesh walk with its default-selector parts and the marks on
+// the part material.
 #include "game/render_resources_part_geometry_fixture.h"
 #include "render/resources/part_geometry_api.h"
 
@@ -40,6 +41,14 @@ TEST_F(PartGeometryBuildTest, APartGetsOneVertexPerCornerAndTheIndices) {
   }
   g::UnlockVertexBuffer(ReadU32(geometry + 12));
   g::UnlockIndexBuffer(ReadU32(geometry + 24));
+  // Exactly three vertices of 32 bytes and three 16-bit indices: a range one byte longer fails.
+  const uint32_t vb = ReadU32(geometry + 12), ib = ReadU32(geometry + 24);
+  EXPECT_NE(g::LockVertexBuffer(vb, 0, 96, 0), 0u);
+  g::UnlockVertexBuffer(vb);
+  EXPECT_EQ(g::LockVertexBuffer(vb, 0, 97, 0), 0u);
+  EXPECT_NE(g::LockIndexBuffer(ib, 0, 6, 0), 0u);
+  g::UnlockIndexBuffer(ib);
+  EXPECT_EQ(g::LockIndexBuffer(ib, 0, 7, 0), 0u);
   const uint16_t map[9] = {2, 0, 3, 0, 1, 3, 1, 2, 0};
   for (uint32_t e = 0; e < 9; ++e) EXPECT_EQ(ReadU16(geometry + 36 + 2 * e), map[e]) << e;
   EXPECT_EQ(events_, (std::vector<std::string>{"enter", "push0", "leave", "pop"}));
@@ -83,6 +92,67 @@ TEST_F(PartGeometryBuildTest, CornersOutsideTheMeshGetNoGeometry) {
   EXPECT_EQ(vertex_buffers_, 0);
 }
 
+TEST_F(PartGeometryBuildTest, MissingArraysGiveNoGeometry) {
+  const struct {
+    const char* name;
+    uint32_t at;
+    uint32_t layers, result;
+  } cases[] = {{"positions", kMesh + 0, 2, 0},       {"corner positions", kPart + 12, 2, 0},
+               {"corner tex coords", kPart + 16, 2, 0}, {"tex coords", kPart + 24, 2, 0},
+               {"tex coords, no layers", kPart + 24, 0, 1}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU16(kPart + 8, static_cast<uint16_t>(k.layers));
+    PlantU32(k.at, 0);
+    EXPECT_EQ(Build(), k.result) << k.name;
+    EXPECT_EQ(Cell() != 0, k.result != 0) << k.name;
+    if (Cell() != 0) {
+      g::Release(ReadU32(Cell() + 12));
+      g::Release(ReadU32(Cell() + 24));
+    }
+  }
+  EXPECT_EQ(vertex_buffers_, 1);
+  PlantU32(kPart + 44, 0);
+}
+
+TEST_F(PartGeometryBuildTest, AColourTableWithoutAFirstLevelColoursNothing) {
+  PlantU32(kState + 20, 0x4);  // colour A from the table
+  const struct {
+    const char* name;
+    uint16_t levels;
+    uint32_t head;
+  } cases[] = {{"no levels", 0, kTableHead}, {"no level array", 1, 0}};
+  for (const auto& k : cases) {
+    PlantU32(kPart + 44, 0);
+    PlantU16(kTable, k.levels);
+    PlantU32(kTable + 4, k.head);
+    PlantU16(kTableHead, 3);
+    PlantU32(kTableHead + 4, 0x38800000);
+    ASSERT_EQ(Build(kTable), 1u) << k.name;
+    const uint32_t vertices = g::LockVertexBuffer(ReadU32(Cell() + 12), 0, 0, 0);
+    EXPECT_EQ(ReadU32(vertices + 12), 0xFFFFFFFFu) << k.name;  // opaque white
+    g::UnlockVertexBuffer(ReadU32(Cell() + 12));
+    g::Release(ReadU32(Cell() + 12));
+    g::Release(ReadU32(Cell() + 24));
+  }
+  EXPECT_TRUE(freed_.empty());  // no colour array was made
+  PlantU32(kPart + 44, 0);
+}
+
+TEST_F(PartGeometryBuildTest, AWalkWithoutItsArraysOrPartsBuildsNothing) {
+  const struct {
+    const char* name;
+    uint32_t at;
+  } cases[] = {{"entry kinds", kMesh + 16}, {"entries", kMesh + 20}, {"the part", kEntries}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(k.at, 0);
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_EQ(Cell(), 0u) << k.name;
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
 TEST_F(PartGeometryBuildTest, FailuresLeaveNothingBehind) {
   fail_vertex_buffer_ = true;
   EXPECT_EQ(Build(), 0u);
@@ -98,6 +168,38 @@ TEST_F(PartGeometryBuildTest, FailuresLeaveNothingBehind) {
   // The process heap's check at tear-down finds no buffer left over.
 }
 
+TEST_F(PartGeometryBuildTest, AnIndexBufferThatCannotBeMadeLeavesNoVertexBuffer) {
+  uint32_t made = 0;
+  RegisterDouble(core::kCreateVertexBuffer, [&](uint32_t, uint32_t length, uint32_t out, uint32_t) {
+    made = vdk::graphics::CreateVertexBuffer(length, 0, 0);
+    g::AddRef(made);  // ours, to see the build let go of its own
+    PlantU32(out, made);
+    return 0u;
+  });
+  PlantU32(0x829A3E90, 1);  // the own buffer pools switched on, never set up: no index buffer
+  EXPECT_EQ(Build(), 0u);
+  PlantU32(0x829A3E90, 0);
+  EXPECT_EQ(Cell(), 0u);
+  ASSERT_NE(made, 0u);
+  EXPECT_EQ(g::Release(made), 0u);
+  EXPECT_EQ(allocs_, 1);  // the format only: no record
+  EXPECT_EQ(ReadU8(kBuildWords + 16) & 0x02, 0u);
+}
+
+TEST_F(PartGeometryBuildTest, TheInProgressBitIsClearedOnlyByABuildThatSetIt) {
+  PlantU8(kBuildWords + 16, 0x03);
+  PlantU32(kPart + 44, 0x38700000);  // geometry already: no buffers made
+  EXPECT_EQ(Build(), 1u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16), 0x03);
+  PlantU32(kPart + 44, 0);
+  PlantU16(kPart + 50, 2);  // cannot be filled: no buffers made
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16), 0x03);
+  PlantU16(kPart + 50, 0);
+  ASSERT_EQ(Build(), 1u);
+  EXPECT_EQ(ReadU8(kBuildWords + 16), 0x01);
+}
+
 TEST_F(PartGeometryBuildTest, APhaseOneMeshKeepsUnfilledBuffersWhileTheFillIsDeferred) {
   PlantU32(kBuildWords + 12, 1);
   ASSERT_EQ(Build(), 1u);
@@ -107,6 +209,7 @@ TEST_F(PartGeometryBuildTest, APhaseOneMeshKeepsUnfilledBuffersWhileTheFillIsDef
 }
 
 TEST_F(PartGeometryBuildTest, AColourTableBuildRecordsTheLitLayers) {
+  PlantU16(kTable, 1);  // one level, its head first
   PlantU32(kTable + 4, kTableHead);
   PlantU16(kTableHead, 3);  // one colour per source vertex
   PlantU32(kTableHead + 4, 0x38800000);
@@ -126,6 +229,44 @@ TEST_F(PartGeometryBuildTest, TheMeshWalkBuildsKindOneEntriesOnly) {
   EXPECT_NE(Cell(), 0u);
   EXPECT_EQ(vertex_buffers_, 1);
   EXPECT_EQ(events_, (std::vector<std::string>{"push0", "enter", "push0", "leave", "pop", "pop"}));
+}
+
+TEST_F(PartGeometryBuildTest, TheBlendTestMarksStageZeroWhateverTheBuild) {
+  // Stage 0: +104 texture, +108 blend mode, +112 third word. Texture flags at +20.
+  constexpr uint32_t kTexture = kBase + 0xA00;
+  const struct {
+    const char* name;
+    uint8_t blend_mode;
+    uint32_t stage_count, texture, texture_flags, bits;
+  } cases[] = {
+      {"one plain stage", 1, 1, 0, 0, 0},
+      {"one plain stage, plain texture", 1, 1, kTexture, 0x8, 0},
+      {"texture flag 0x100000", 1, 1, kTexture, 0x100000, 0x8000},
+      {"blend mode 0", 0, 1, 0, 0, 0x8000},
+      {"two stages", 1, 2, 0, 0, 0x8000},
+  };
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(kState + 0, 0xA1);  // both default selectors: no build, the marks all the same
+    PlantU32(kState + 4, 0xB1);
+    PlantU32(kMaterial + 100, k.stage_count);
+    PlantU32(kMaterial + 104, k.texture);
+    PlantU8(kMaterial + 108, k.blend_mode);
+    PlantU32(kMaterial + 112, 0x3);
+    PlantU32(kTexture + 20, k.texture_flags);
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_EQ(Cell(), 0u) << k.name;
+    EXPECT_EQ(ReadU32(kMaterial + 112), 0x3 | k.bits) << k.name;
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+TEST_F(PartGeometryBuildTest, APartWithoutAMaterialIsBuiltAndMarksNothing) {
+  Commit(0, 0x1000);  // a material at 0 reads zeros and would take the blend mark
+  PlantU32(kPart + 0, 0);
+  kBuildRenderResourcesFromList(kMesh, 0);
+  EXPECT_NE(Cell(), 0u);
+  EXPECT_EQ(ReadU32(0x70), 0u);  // where stage 0's third word of a material at 0 would be
 }
 
 TEST_F(PartGeometryBuildTest, ADefaultSelectorPartOrAnEmptyMeshGetsNoBuild) {

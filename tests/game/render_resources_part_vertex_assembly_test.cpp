@@ -85,17 +85,19 @@ TEST_F(PartVertexAssemblyTest, EachInputFlagGivesItsElementsInOrder) {
 }
 
 TEST_F(PartVertexAssemblyTest, StageCoordinatesFollowTheMaterialsStages) {
-  PlantU32(kMaterial + 100, 3);
+  PlantU32(kMaterial + 100, 4);
   PlantU8(kMaterial + 104 + 6, 1);        // stage 0: layer 1
   PlantU8(kMaterial + 104 + 72 + 6, 4);   // stage 1: no layer, slot left as it was
   PlantU8(kMaterial + 104 + 144 + 6, 0);  // stage 2: layer 0
-  for (uint32_t i = 0; i < 6; i += 2) PlantU16(kMap + i, 0x7777);
+  PlantU8(kMaterial + 104 + 216 + 6, 2);  // stage 3: past the part's two layers, left as it was
+  for (uint32_t i = 0; i < 8; i += 2) PlantU16(kMap + i, 0x7777);
   const Case k{"stages", 0x20, 0, 0, 0, 0, false,
-               Cat({kPos, kTex3, {kUnwritten, kUnwritten}, kTex0})};
+               Cat({kPos, kTex3, {kUnwritten, kUnwritten}, kTex0, {kUnwritten, kUnwritten}})};
   EXPECT_EQ(Assemble(k), k.words);
   EXPECT_EQ(ReadU16(kMap), 2u);
   EXPECT_EQ(ReadU16(kMap + 2), 0u);  // layer 0 from stage 2
   EXPECT_EQ(ReadU16(kMap + 4), 3u);  // layer 1 from stage 0
+  EXPECT_EQ(ReadU16(kMap + 6), 0x7777u);  // past the row of one position and two layers
 }
 
 TEST_F(PartVertexAssemblyTest, AStageCountAboveTheMaterialsStagesUsesItsFourSlots) {
@@ -119,6 +121,32 @@ TEST_F(PartVertexAssemblyTest, TheMapAndIndexOfEachCorner) {
     for (uint32_t e = 0; e < 3; ++e) EXPECT_EQ(ReadU16(kMap + 6 * c + 2 * e), rows[c][e]) << c;
     EXPECT_EQ(ReadFloat(kVertices + 28 * c), static_cast<float>(rows[c][0] + 1)) << c;
   }
+}
+
+TEST_F(PartVertexAssemblyTest, TextureIndicesAreUnsignedUpToThePartsCount) {
+  // A part of 0x9000 texture coordinates: layer 0 of corner 0 names entry 0x8800.
+  constexpr uint32_t kFar = 0x8800;
+  const uint32_t tex = kBase + 0x10000;
+  PlantU32(kPart + 24, tex);
+  PlantU16(kPart + 6, 0x9000);
+  PlantU16(kCornerTex, kFar);
+  PlantFloat(tex + 8 * kFar, 7.5f);
+  PlantFloat(tex + 8 * kFar + 4, 8.25f);
+  for (uint32_t t = 0; t < 4; ++t) {
+    PlantFloat(tex + 8 * t, static_cast<float>(t) + 0.5f);
+    PlantFloat(tex + 8 * t + 4, static_cast<float>(t) + 0.25f);
+  }
+  const vdk::GuestPtr<MeshRecord> mesh(kMesh);
+  const vdk::GuestPtr<MeshPart> part(kPart);
+  const vdk::GuestPtr<PartRenderState> state(kState);
+  const CornerAssembly a{mesh, part, state, 0, StaticVertexStride(mesh, part, state)};
+  EXPECT_EQ(PartCornersInRange(a), 1u);
+  const Case k{"far layer 0", 0, 0, 0, 0, 0, false,
+               Cat({kPos, {Bits(7.5f), Bits(8.25f)}, kTex3})};
+  EXPECT_EQ(Assemble(k), k.words);
+  EXPECT_EQ(ReadU16(kMap + 2), kFar);
+  PlantU16(kPart + 6, kFar);  // now one past the part's coordinates
+  EXPECT_EQ(PartCornersInRange(a), 0u);
 }
 
 TEST_F(PartVertexAssemblyTest, ANegativeLayerCountGivesRowsOfOneEntry) {

@@ -19,6 +19,7 @@ inline constexpr vdk::guest::Entry<0x821F9418, void(uint32_t mesh, uint32_t colo
 // Builds the static geometry of the mesh's entry part_index (a MeshPart, not range-checked) for
 // the state, under the load lock. 1 when the part has geometry afterwards or needs none, 0 when a
 // buffer or the record could not be made or the part cannot be filled (nothing is left behind).
+// Also known as BuildRenderResource.
 inline constexpr vdk::guest::Entry<0x821F85B8, uint32_t(uint32_t mesh, uint32_t colour_table,
                                                         uint32_t part_index, uint32_t lit_flag,
                                                         uint32_t state)>
@@ -56,7 +57,7 @@ struct CornerAssembly {
 };
 
 // 1 when every corner's source vertex lies below the mesh's vertex count, every texture index the
-// assembly would read below the part's tex_coord_count and the normals it needs exist, else 0.
+// assembly would read below the part's tex_coord_count and the arrays it reads exist, else 0.
 uint32_t PartCornersInRange(const CornerAssembly& a);
 
 // Writes GPU vertex c at vertex (c x stride), index entry c at indices (when not 0) and source map

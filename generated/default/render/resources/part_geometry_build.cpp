@@ -8,10 +8,12 @@
 #include "engine/game/game_api.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/transform/lighting/lighting_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_records.h"
 
@@ -58,23 +60,6 @@ uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<P
   return format.address();
 }
 
-// The index-buffer pools' creation: until they are joined, a buffer of the graphics layer.
-uint32_t CreateIndexBuffer(uint32_t bytes, uint32_t out, uint32_t region) {
-  (void)region;
-  const uint32_t buffer = g::CreateIndexBuffer(bytes, 0, g::index_format::k16Bit, 0);
-  vdk::guest::At<vdk::be_u32>(out) = buffer;
-  return buffer != 0 ? 0 : 0x8007000E;
-}
-
-// The colour table's head: the count that starts its first entry and the entry's data word.
-uint32_t TableHeadEntry(uint32_t table) { return vdk::guest::At<vdk::be_u32>(table + 4); }
-uint16_t GetTableHeadCount(uint32_t table) {
-  return vdk::guest::At<vdk::be_u16>(TableHeadEntry(table));
-}
-uint32_t GetTableHeadData(uint32_t table) {
-  return vdk::guest::At<vdk::be_u32>(TableHeadEntry(table) + 4);
-}
-
 // The render context's vertex colours from the table: until they are joined, opaque white.
 void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint32_t word) {
   (void)data;
@@ -83,15 +68,27 @@ void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint3
 }
 
 // The pass registrations of the scene passes and the render parameters: until they are joined,
-// no part has either pass texture and no material is blend-flagged.
+// no part has either pass texture.
 uint32_t PartHasPassTextureA(uint32_t) { return 0; }
 uint32_t PartHasPassTextureB(uint32_t) { return 0; }
-uint32_t TestMaterialBlendFlag(uint32_t) { return 0; }
 
 void SetStage0Bit(vdk::GuestPtr<MeshPart> part, uint32_t bit) {
   const vdk::GuestPtr<geometry::Material> material(part->material);
   material->stages[0].stage_flags = material->stages[0].stage_flags | bit;
 }
+
+// Bit kBuildInProgressBit of the engine flag byte, set for as long as a build makes and fills
+// its buffers (cleared on every way out of that stretch, and only there).
+class BuildInProgress {
+ public:
+  BuildInProgress() { Flags() = Flags() | kBuildInProgressBit; }
+  ~BuildInProgress() { Flags() = Flags() & static_cast<uint8_t>(~kBuildInProgressBit); }
+  BuildInProgress(const BuildInProgress&) = delete;
+  BuildInProgress& operator=(const BuildInProgress&) = delete;
+
+ private:
+  static vdk::be_u8& Flags() { return kPartBuildGlobals->engine_build_flags; }
+};
 
 void ReleaseBuffers(uint32_t vertex_buffer, uint32_t index_buffer) {
   if (vertex_buffer != 0) g::Release(vertex_buffer);
@@ -120,7 +117,7 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
   // coordinates the mesh does not have, cannot be filled: it gets no geometry.
   if (n < corners || PartCornersInRange(assembly) == 0) return 0;
 
-  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags | kBuildInProgressBit;
+  const BuildInProgress in_progress;
   vdk::guest::StackLocal<vdk::be_u32> vertex_buffer;
   vdk::guest::StackLocal<vdk::be_u32> index_buffer;
   *vertex_buffer = 0;
@@ -128,7 +125,8 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
   if (static_cast<int32_t>(core::kCreateVertexBuffer(device, n * stride, vertex_buffer.address(), phase)) < 0)
     return 0;
   if (stored == 0 &&
-      static_cast<int32_t>(CreateIndexBuffer(6u * corners / 3u, index_buffer.address(), phase)) < 0) {
+      CreateIndexBuffer(device, 6u * corners / 3u, vdk::GuestPtr<vdk::be_u32>(index_buffer.address()),
+                        phase) < 0) {
     ReleaseBuffers(*vertex_buffer, 0);
     return 0;
   }
@@ -155,9 +153,11 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     const uint32_t indices = *index_buffer != 0 ? g::LockIndexBuffer(*index_buffer, 0, 0, 0) : 0;
     vdk::guest::StackLocal<vdk::be_u32> colours;
     *colours = 0;
-    if (table != 0) {
-      const uint32_t count = GetTableHeadCount(table);
-      const uint32_t data = GetTableHeadData(table);
+    // The table's colours are those of its first level: a table without one colours nothing.
+    const vdk::GuestPtr<engine::helpers::VertexLightSet> levels(table);
+    if (table != 0 && static_cast<int16_t>(levels->level_count.get()) > 0 && levels->levels != 0) {
+      const uint32_t count = engine::helpers::kGetFirstLevelVertexCount(table);
+      const uint32_t data = engine::helpers::kGetFirstLevelColourArray(table);
       const uint32_t word = engine::helpers::kGetTableEntryWord(table, 0);
       // One colour per source vertex: a shorter table leaves the part uncoloured.
       if (count >= static_cast<uint32_t>(static_cast<int32_t>(mesh->vertex_count) > 0 ? mesh->vertex_count : 0)) {
@@ -175,7 +175,6 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     g::UnlockVertexBuffer(*vertex_buffer);
     if (*index_buffer != 0) g::UnlockIndexBuffer(*index_buffer);
   }
-  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags & ~kBuildInProgressBit;
   part->geometry_cell = geometry.address();
   return 1;
 }
@@ -203,7 +202,6 @@ uint32_t BuildPartGeometry(uint32_t mesh, uint32_t colour_table, uint32_t part_i
   engine::game::kPushPhaseForResource(0);
   const uint32_t result = BuildUnlocked(m, colour_table, part, lit_flag,
                                         vdk::GuestPtr<PartRenderState>(state), phase);
-  kPartBuildGlobals->engine_build_flags = kPartBuildGlobals->engine_build_flags & ~kBuildInProgressBit;
   engine::game::kLeaveLoadLock();
   engine::game::kPopMemoryPhase();
   return result;
@@ -214,10 +212,11 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
   vdk::guest::Enter(kBuildRenderResourcesFromList);
   const vdk::GuestPtr<MeshRecord> m(mesh);
   engine::game::kPushPhaseForResource(0);
-  for (int16_t i = 0; i < m->entry_count; ++i) {
+  for (int16_t i = 0; i < m->entry_count && m->entry_kinds != 0 && m->entries != 0; ++i) {
     if (vdk::guest::At<vdk::be_u16>(m->entry_kinds + 2u * static_cast<uint32_t>(i)) != kMeshEntryKindPart)
       continue;
     const vdk::GuestPtr<MeshPart> part = PartAt(m, i);
+    if (!part) continue;  // a part entry without its part
     const vdk::GuestPtr<PartRenderState> state(PreparePartRenderState(mesh, part, colour_table));
     const PartBuildGlobals& words = *kPartBuildGlobals;
     if (!state || (state->selector_b == words.default_selector_b &&
@@ -226,9 +225,12 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
     } else {
       kBuildPartGeometry(mesh, colour_table, static_cast<uint16_t>(i), 1, state.address());
     }
+    if (part->material == 0) continue;  // nothing to register a part without a material on
     if (PartHasPassTextureA(part.address()) != 0) SetStage0Bit(part, kStagePassObjectRegistered);
     if (PartHasPassTextureB(part.address()) != 0) SetStage0Bit(part, kStageParameterObjectRegistered);
-    if (TestMaterialBlendFlag(part->material) != 0) SetStage0Bit(part, kStageBlendFlagged);
+    if (engine::transform::lighting::MaterialFirstStageTest(
+            vdk::GuestPtr<geometry::Material>(part->material)) != 0)
+      SetStage0Bit(part, kStageBlendFlagged);
   }
   engine::game::kPopMemoryPhase();
 }

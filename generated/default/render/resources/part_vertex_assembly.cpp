@@ -50,10 +50,10 @@ void CopyWords(uint32_t to, uint32_t from, uint32_t bytes) {
     vdk::guest::At<vdk::be_u32>(to + k) = static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(from + k));
 }
 
-int16_t TexIndexAt(const CornerAssembly& a, uint32_t layer, uint32_t c) {
+// The tex_coords index (unsigned 16-bit) of corner c in the layer.
+uint16_t TexIndexAt(const CornerAssembly& a, uint32_t layer, uint32_t c) {
   const uint32_t corners = 3u * static_cast<uint32_t>(static_cast<int32_t>(a.part->triangle_count));
-  return static_cast<int16_t>(static_cast<uint16_t>(
-      vdk::guest::At<vdk::be_u16>(a.part->corner_tex_coords + 2u * (layer * corners + c))));
+  return vdk::guest::At<vdk::be_u16>(a.part->corner_tex_coords + 2u * (layer * corners + c));
 }
 
 // The layer of texture slot j, or -1 when the slot stays unwritten.
@@ -97,10 +97,14 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
   if (t <= 0) return 1;
   const uint32_t corners = 3u * static_cast<uint32_t>(t);
   const uint32_t flags = a.state->input_flags;
+  if (a.mesh->positions.get().address() == 0 || a.part->corner_positions == 0) return 0;
   if (HasNormal(a.mesh, flags) && a.mesh->normals.get().address() == 0) return 0;
   const int32_t vertex_count = a.mesh->vertex_count;
   const uint32_t slots = TexSlotCount(a.part, flags);
   const uint32_t tex_count = a.part->tex_coord_count;
+  bool reads_tex_coords = false;
+  for (uint32_t j = 0; j < slots; ++j) reads_tex_coords |= SlotLayer(a, flags, j) >= 0;
+  if (reads_tex_coords && (a.part->corner_tex_coords == 0 || a.part->tex_coords == 0)) return 0;
   for (uint32_t c = 0; c < corners; ++c) {
     const int16_t p = static_cast<int16_t>(
         static_cast<uint16_t>(vdk::guest::At<vdk::be_u16>(a.part->corner_positions + 2u * c)));
@@ -108,8 +112,7 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
     for (uint32_t j = 0; j < slots; ++j) {
       const int32_t layer = SlotLayer(a, flags, j);
       if (layer < 0) continue;
-      const int16_t tex = TexIndexAt(a, static_cast<uint32_t>(layer), c);
-      if (tex < 0 || static_cast<uint32_t>(tex) >= tex_count) return 0;
+      if (TexIndexAt(a, static_cast<uint32_t>(layer), c) >= tex_count) return 0;
     }
   }
   return 1;
@@ -165,12 +168,10 @@ void AssembleCorner(const CornerAssembly& a, uint32_t c, uint32_t vertices, uint
   for (uint32_t j = 0; j < slots; ++j, w += kTexSlotBytes) {
     const int32_t layer = SlotLayer(a, flags, j);
     if (layer < 0) continue;
-    const int16_t t = TexIndexAt(a, static_cast<uint32_t>(layer), c);
-    vdk::guest::At<vdk::be_u16>(row + 2u * (static_cast<uint32_t>(layer) + 1)) =
-        static_cast<uint16_t>(t);
+    const uint16_t t = TexIndexAt(a, static_cast<uint32_t>(layer), c);
+    vdk::guest::At<vdk::be_u16>(row + 2u * (static_cast<uint32_t>(layer) + 1)) = t;
     if (w + kTexSlotBytes <= end)
-      CopyWords(w, a.part->tex_coords + 8u * static_cast<uint32_t>(static_cast<uint16_t>(t)),
-                kTexSlotBytes);
+      CopyWords(w, a.part->tex_coords + 8u * static_cast<uint32_t>(t), kTexSlotBytes);
   }
 }
 
