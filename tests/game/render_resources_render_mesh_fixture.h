@@ -68,8 +68,7 @@ class RenderMeshTest : public GuestTest {
       PlantU32(kTable1 + 4 * s, kSlotCode + 0x20 + 4 * s);
       PlantU32(kTable3 + 4 * s, kSlotCode + 0x40 + 4 * s);
     }
-    const vdk::guest::BindReport report = BindRegisteredSlots();
-    (void)report;
+    BindRegisteredSlots();
     for (uint32_t table : {kTable1, kTable3, kPlacedTables, kPlacedTables + 48, kPlacedTables + 96}) {
       PlantU32(table + 20, kSetParametersCode);
       PlantU32(table + 28, kSetStreamDataCode);

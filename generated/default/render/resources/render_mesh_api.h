@@ -39,9 +39,12 @@ uint32_t ExtractRenderMesh(uint32_t stream, uint32_t object);
 
 // ---- Mesh and material queries (each 1 or 0; nothing changed)
 
+// Also called HasMarkedStageTexture.
 uint32_t IsStage0TextureMarked(uint32_t ignored_a, uint32_t ignored_b, uint32_t part);
 uint32_t HasKind13AttachmentEnabled(uint32_t ignored, uint32_t mesh);
+// Also called QualifiesForHeightShader.
 uint32_t NeedsRenderMesh7(uint32_t object, uint32_t mesh, uint32_t part);
+// Also called DrawnObjectUsesResource.
 uint32_t HasMorphChannels(uint32_t object, uint32_t mesh, uint32_t part);
 uint32_t AnyStageModeIs4(uint32_t ignored_a, uint32_t ignored_b, uint32_t part);
 uint32_t AnyStageBlendModeIs3(uint32_t ignored_a, uint32_t ignored_b, uint32_t part);

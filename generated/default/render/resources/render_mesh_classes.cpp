@@ -1,7 +1,10 @@
 // The render mesh classes: construction over storage from the resource blocks, the group
 // answers and the deleting destructors. Levels 1 and 3 use the image's tables; levels 7, 15 and
 // 31 use tables of our own whose group and destructor slots the constructors fill.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
 
 #include "render/resources/device_objects_api.h"
 #include "render/resources/render_mesh_api.h"
@@ -37,19 +40,18 @@ uint32_t SizeOf(RenderMeshLevel level) {
   return 0;
 }
 
-template <typename Words>
-void ClearWords(Words& words) {
-  for (vdk::be_u32& word : words) word = 0;
+// Clears the object's bytes from the first field's offset to the end of the last one.
+void ClearFields(uint32_t object, uint32_t first, uint32_t end) {
+  vdk::crt::Memset(object + first, 0, end - first);
 }
 
 void ConstructLevel1(uint32_t object, uint32_t owner_phase) {
   mesh::RenderMesh1& m = At<mesh::RenderMesh1>(object);
   m.table = mesh::kRenderMesh1Table;
-  ClearWords(m.textures);
-  m.vertex_buffer = 0;
-  m.index_buffer = 0;
+  ClearFields(object, offsetof(mesh::RenderMesh1, textures), offsetof(mesh::RenderMesh1, flags));
   m.flags = m.flags & static_cast<uint8_t>(~mesh::kFlagByteHigh);
-  for (vdk::be_u32* word = &m.described_flags; word <= &m.parameter_6; ++word) *word = 0;
+  ClearFields(object, offsetof(mesh::RenderMesh1, described_flags),
+              offsetof(mesh::RenderMesh1, owner_phase));
   m.owner_phase = owner_phase;
 }
 
@@ -57,35 +59,31 @@ void ConstructLevel3(uint32_t object, uint32_t owner_phase) {
   ConstructLevel1(object, owner_phase);
   mesh::RenderMesh3& m = At<mesh::RenderMesh3>(object);
   m.level1.table = mesh::kRenderMesh3Table;
-  m.vertex_copy = 0;
-  m.skinned_positions = 0;
-  m.source_vertex_size = 0;
-  m.word_96 = 0;
-  ClearWords(m.streams);
+  ClearFields(object, offsetof(mesh::RenderMesh3, vertex_copy), sizeof(mesh::RenderMesh3));
 }
 
 void ConstructLevel7(uint32_t object, uint32_t owner_phase) {
   ConstructLevel3(object, owner_phase);
   mesh::RenderMesh7& m = At<mesh::RenderMesh7>(object);
   m.level3.level1.table = RenderMeshTable(RenderMeshLevel::k7);
-  m.shadow_vertex_buffer = 0;
-  m.shadow_index_buffer = 0;
+  ClearFields(object, offsetof(mesh::RenderMesh7, shadow_vertex_buffer),
+              offsetof(mesh::RenderMesh7, flags));
   m.flags = m.flags | mesh::kFlagByteHigh;
-  for (vdk::be_u32* word = &m.word_144; word <= &m.skin_parameter_5; ++word) *word = 0;
+  ClearFields(object, offsetof(mesh::RenderMesh7, word_144), sizeof(mesh::RenderMesh7));
 }
 
 void ConstructLevel15(uint32_t object, uint32_t owner_phase) {
   ConstructLevel7(object, owner_phase);
   mesh::RenderMesh15& m = At<mesh::RenderMesh15>(object);
   m.level7.level3.level1.table = RenderMeshTable(RenderMeshLevel::k15);
-  for (vdk::be_u32* word = &m.override_words[0]; word <= &m.declaration; ++word) *word = 0;
+  ClearFields(object, offsetof(mesh::RenderMesh15, override_words), sizeof(mesh::RenderMesh15));
 }
 
 void ConstructLevel31(uint32_t object, uint32_t owner_phase) {
   ConstructLevel15(object, owner_phase);
   mesh::RenderMesh31& m = At<mesh::RenderMesh31>(object);
   m.level15.level7.level3.level1.table = RenderMeshTable(RenderMeshLevel::k31);
-  for (vdk::be_u32* word = &m.target_buffers[0]; word <= &m.morph_parameter_5; ++word) *word = 0;
+  ClearFields(object, offsetof(mesh::RenderMesh31, target_buffers), sizeof(mesh::RenderMesh31));
 }
 
 // ---- The slots
