@@ -1,6 +1,8 @@
 // The level-data side of the render mesh classes: the destructor bodies, the resource phase and
 // the shadow depth pass on the renderer's shadow map.
 #include <gtest/gtest.h>
+#include <vdkruntime/graphics/buffers.h>
+#include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/states.h>
 
 #include "engine/game/game_api.h"
@@ -95,6 +97,37 @@ TEST_F(ShadowInstanceTest, WithoutAShadowMapThePassesDoNothing) {
   EXPECT_EQ(RenderState(vdk::graphics::rs::kCullMode), 2u);
   EndShadowDepthPassOnInstance();
   EXPECT_EQ(RenderState(vdk::graphics::rs::kCullMode), 2u);
+}
+
+// A device's buffers (the shadow map fixture brings the graphics layer up).
+class LevelOneBuffersTest : public render::resources::test::ShadowMapTest {};
+
+TEST_F(LevelOneBuffersTest, BuffersLoseOneReferenceUnlessTheyComeFromTheRenderersPools) {
+  Commit(kObject, 0x1000);
+  for (const uint32_t pooled : {0u, 1u}) {
+    SCOPED_TRACE(pooled);
+    PlantU32(kPoolFlag, pooled);
+    const uint32_t object = kObject;
+    const uint32_t vertices = vdk::graphics::CreateVertexBuffer(64, 0, 0);
+    const uint32_t indices = vdk::graphics::CreateVertexBuffer(32, 0, 0);
+    ASSERT_NE(vertices, 0u);
+    ASSERT_NE(indices, 0u);
+    vdk::graphics::AddRef(vertices);
+    vdk::graphics::AddRef(indices);
+    PlantU32(object + 20, vertices);
+    PlantU32(object + 24, indices);
+    DestroyRenderMesh1(object);
+    EXPECT_EQ(ReadU32(object + 20), 0u);
+    EXPECT_EQ(ReadU32(object + 24), 0u);
+    EXPECT_EQ(ReadU32(object), 0x82010E60u);
+    const uint32_t left = pooled != 0 ? 2u : 1u;
+    EXPECT_EQ(vdk::graphics::Release(vertices), left - 1);
+    EXPECT_EQ(vdk::graphics::Release(indices), left - 1);
+    if (pooled != 0) {
+      vdk::graphics::Release(vertices);
+      vdk::graphics::Release(indices);
+    }
+  }
 }
 
 }  // namespace
