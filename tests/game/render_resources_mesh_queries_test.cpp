@@ -89,6 +89,18 @@ TEST_F(MeshQueriesTest, LevelSevenIsWantedByFlagOrCountUnlessStageZeroOrOneNames
   EXPECT_EQ(NeedsRenderMesh7(kNode, kMesh, kPart), 0u);
 }
 
+TEST_F(MeshQueriesTest, AnObjectWithoutItsRecordsAsksForNothing) {
+  PlantU32(kSwitches + 0, 1);
+  PlantU32(kSwitches + 8, 1);
+  PlantChannel(0);
+  PlantU32(kDescriptor + 0x20, 0x100);
+  PlantU32(kGameObject + 4, 0);  // no settings record; the model count of 1 wants nothing
+  EXPECT_EQ(NeedsRenderMesh7(kNode, kMesh, kPart), 0u);
+  PlantU32(kNode + 4, 0);  // no game object
+  EXPECT_EQ(NeedsRenderMesh7(kNode, kMesh, kPart), 0u);
+  EXPECT_EQ(HasMorphChannels(kNode, kMesh, kPart), 0u);
+}
+
 TEST_F(MeshQueriesTest, TheKindThirteenEntryCountsOnlyWithTheFirstSwitch) {
   EXPECT_EQ(HasKind13AttachmentEnabled(0, kMesh), 0u);  // only a kind-1 entry
   PlantU16(kMesh + 38, 2);

@@ -58,11 +58,18 @@ uint32_t HasMorphChannels(uint32_t object, uint32_t mesh, uint32_t) {
 uint32_t NeedsRenderMesh7(uint32_t object, uint32_t, uint32_t part) {
   vdk::guest::Enter<"NeedsRenderMesh7">();
   if (kRenderMeshSwitches->mesh_switch_7 == 0 || object == 0) return 0;
-  const engine::objects::GameObject& instance =
-      At<engine::objects::GameObject>(At<engine::scene::SceneNode>(object).owner);
-  const uint32_t flags = At<engine::objects::DescriptorComponent>(instance.descriptor).behaviour_flags;
-  const int16_t model_count = static_cast<int16_t>(
-      static_cast<uint16_t>(At<engine::objects::AnimationComponent>(instance.animation).half_ec));
+  // An object without a game object, settings or model state asks for nothing.
+  const uint32_t instance = At<engine::scene::SceneNode>(object).owner;
+  if (instance == 0) return 0;
+  const engine::objects::GameObject& game_object = At<engine::objects::GameObject>(instance);
+  const uint32_t settings = game_object.descriptor;
+  const uint32_t model = game_object.animation;
+  const uint32_t flags =
+      settings != 0 ? At<engine::objects::DescriptorComponent>(settings).behaviour_flags : 0u;
+  const int16_t model_count =
+      model != 0 ? static_cast<int16_t>(static_cast<uint16_t>(
+                       At<engine::objects::AnimationComponent>(model).half_ec))
+                 : int16_t{0};
   bool wanted = (flags & kObjectGroundEffectWanted) != 0 || model_count >= 2;
   const geometry::MaterialStage* stages = StagesOf(part);
   for (const vdk::be_u32& fragment : kMeshQueryFragments->render_mesh_7) {
