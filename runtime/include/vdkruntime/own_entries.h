@@ -54,13 +54,16 @@ inline constexpr Block kOnlineFrameworkMethods{0x82824000, 12288};
 inline constexpr Block kAudioMethods{0x82830000, 46};
 // The renderer's background render thread's start routine, which the thread creation is given.
 inline constexpr Block kRenderThreadEntries{0x82830100, 1};
-// Free for the next user: from 0x82830110 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830110;
+// The render mesh classes' methods whose tables the image does not reveal: the group answers of
+// levels 7, 15 and 31, then their deleting destructors (generated/default/render/resources/).
+inline constexpr Block kRenderMeshMethods{0x82830110, 6};
+// Free for the next user: from 0x82830128 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830128;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
     kMaterialRefDefaults, kDrawParamSlotCallbacks, kOnlineFrameworkMethods, kAudioMethods,
-    kRenderThreadEntries};
+    kRenderThreadEntries, kRenderMeshMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

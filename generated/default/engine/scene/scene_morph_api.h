@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/entry.h>
 
@@ -60,5 +61,13 @@ inline constexpr Entry<0x82232600, void(MorphInstancePtr instance)> kUpdateOwner
 inline constexpr Entry<0x82232578, void(NodePtr node)> kUpdateSubtreeMorphInstances;
 inline constexpr Entry<0x822323B0, void(NodePtr node)> kResetSubtreeMorphInstances;
 inline constexpr Entry<0x8223261C, void()> kMorphEmptyHook;
+
+// The morph channels of a drawn object that deform a mesh: the target records of its pose
+// buffer's current elements (object, its game object, the animation component, the pose buffer)
+// whose type is 0 and whose target has kind 1 and leads to the mesh, in pose order, at most max
+// of them. A null object has none.
+std::vector<uint32_t> MorphChannelTargets(uint32_t object, uint32_t mesh, uint32_t max);
+// The same list written to list (max words at most); the number written.
+uint32_t CollectMorphChannels(uint32_t list, uint32_t max, uint32_t object, uint32_t mesh);
 
 }  // namespace tavo::engine::scene

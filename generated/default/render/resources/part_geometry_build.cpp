@@ -16,6 +16,7 @@
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_records.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace tavo::render::resources {
 
@@ -36,12 +37,6 @@ uint32_t PreparePartRenderState(uint32_t mesh, vdk::GuestPtr<MeshPart> part, uin
   (void)table;
   const uint32_t state = part->render_state;
   return state == 0xFFFFFFFF ? 0 : state;
-}
-
-// The memory phase recorded for the mesh: until the level code's record is joined, none (1).
-uint32_t GetResourcePhase(uint32_t mesh) {
-  (void)mesh;
-  return 1;
 }
 
 // The mesh code's static vertex format: the words the build reads, laid out as the assembly
@@ -198,7 +193,7 @@ uint32_t BuildPartGeometry(uint32_t mesh, uint32_t colour_table, uint32_t part_i
   const vdk::GuestPtr<MeshRecord> m(mesh);
   const vdk::GuestPtr<MeshPart> part = PartAt(m, static_cast<int16_t>(part_index));
   engine::game::kEnterLoadLock();
-  const uint32_t phase = GetResourcePhase(mesh);
+  const uint32_t phase = resource::mesh::GetResourcePhase(mesh);
   engine::game::kPushPhaseForResource(0);
   const uint32_t result = BuildUnlocked(m, colour_table, part, lit_flag,
                                         vdk::GuestPtr<PartRenderState>(state), phase);

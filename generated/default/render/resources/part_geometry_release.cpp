@@ -15,6 +15,9 @@
 #include "render/resources/part_geometry_internal.h"
 #include "render/resources/part_geometry_records.h"
 #include "render/resources/part_geometry_release_api.h"
+#include "render/resources/render_mesh_api.h"
+#include "render/resources/render_mesh_records.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace tavo::render::resources {
 
@@ -24,24 +27,6 @@ namespace g = vdk::graphics;
 namespace pg = part_geometry;
 
 constexpr uint32_t kSecondChannel = 1;
-constexpr uint8_t kRenderMeshHolderTag = 2;
-
-// The level code's record of the mesh's memory phase: until it is joined, none is recorded, so no
-// mesh counts as living in phase 0.
-uint32_t IsResourceInPhaseZero(uint32_t mesh) {
-  (void)mesh;
-  return 0;
-}
-
-// The mesh queries' kind-13 test: an entry of kind 13 while the first render-mesh switch is on.
-uint32_t HasKind13AttachmentEnabled(uint32_t /*ignored*/, uint32_t mesh) {
-  return core::GetAttachmentOfKind13(mesh) != 0 && kPartBuildGlobals->mesh_switch_1 != 0 ? 1 : 0;
-}
-
-// The render mesh holder's destruction: until the holder code is joined, the holder is left as it
-// is (the caller clears the cell).
-void ReleaseRenderMeshHolder(uint32_t cell) { (void)cell; }
-
 void FreeInPhaseZero(uint32_t cell) {
   engine::game::kPushPhaseForResource(0);
   engine::memory::kEngineFree(vdk::GuestPtr<vdk::be_u32>(cell), kSecondChannel);
@@ -75,7 +60,7 @@ void ReleasePartGeometry(uint32_t mesh, int16_t part_index) {
   vdk::guest::Enter<"ReleasePartGeometry">();
   const vdk::GuestPtr<MeshRecord> m(mesh);
   const vdk::GuestPtr<MeshPart> part = pg::PartEntry(m, part_index);
-  if (!part || IsResourceInPhaseZero(mesh) == 1) return;
+  if (!part || resource::mesh::GetResourcePhase(mesh) == 0) return;
   const uint32_t cell = part->geometry_cell;
   const uint32_t state = part->render_state;
   if (cell != 0 && geometry::kIsMaterialFlag4Set(part->material) != 1 && RenderStateChosen(state)) {
@@ -83,7 +68,7 @@ void ReleasePartGeometry(uint32_t mesh, int16_t part_index) {
     const bool holder = vdk::GuestPtr<PartRenderState>(state)->selector_a ==
                         kPartBuildGlobals->mesh_switch_1;
     const uint32_t cell_address = part.Field(&MeshPart::geometry_cell).address();
-    if (holder || tag == kRenderMeshHolderTag) {
+    if (holder || tag == kRenderMeshHolderKind) {
       ReleaseRenderMeshHolder(cell_address);
     } else if (tag == kPartGeometryTag) {
       // Anything else in the cell is no record of this code: nothing is given back for it.

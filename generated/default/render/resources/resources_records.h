@@ -11,6 +11,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
+#include "resource/mesh/render_state_records.h"
 
 namespace tavo::render::resources {
 
@@ -132,28 +133,15 @@ struct VertexFormat {
 };
 VDK_RECORD_SIZE(VertexFormat, 20);
 
-// A part's render state (nine words, interned and shared by the mesh code). The renderer reads the
-// two selectors, the input flags and the two colour mixes.
-struct PartRenderState {
-  vdk::be_u32 selector_a;  // equal to the first render-mesh switch: a render-mesh part
-  vdk::be_u32 selector_b;
-  vdk::be_u32 selections[3];
-  vdk::be_u32 input_flags;   // kInput... : the elements of each GPU vertex
-  vdk::be_u32 colour_mix_b;  // four selection bytes: red (low byte), green, blue, alpha
-  vdk::be_u32 shade_mix_a;   // its low byte selects colour A's alpha
-  vdk::be_u32 draw_routine;
-};
-VDK_RECORD_SIZE(PartRenderState, 36);
-VDK_RECORD_OFFSET(PartRenderState, input_flags, 20);
-
-// Bits of PartRenderState::input_flags.
-inline constexpr uint32_t kInputLeadSlot = 0x10000000;  // 8 leading bytes, left unwritten
-inline constexpr uint32_t kInputNormal = 0x2;
-inline constexpr uint32_t kInputVertexColour = 0x4;  // colour A from the mesh's colour table
-inline constexpr uint32_t kInputColourB = 0x8;
-inline constexpr uint32_t kInputShadeAlpha = 0x10;      // colour A's alpha from the shade channels
-inline constexpr uint32_t kInputStageTexCoords = 0x20;  // one slot per material stage
-inline constexpr uint32_t kInputColourA = 0x40;
+// A part's render state and its input flags are the mesh code's (resource/mesh/).
+using resource::mesh::PartRenderState;
+using resource::mesh::kInputLeadSlot;
+using resource::mesh::kInputNormal;
+using resource::mesh::kInputVertexColour;
+using resource::mesh::kInputColourB;
+using resource::mesh::kInputShadeAlpha;
+using resource::mesh::kInputStageTexCoords;
+using resource::mesh::kInputColourA;
 
 // Bits of TextureRecord::flags. The caller's flags are stored as they come; the file-type test
 // and the readers add the others.

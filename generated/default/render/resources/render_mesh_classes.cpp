@@ -1,0 +1,239 @@
+// The render mesh classes: construction over storage from the resource blocks, the group
+// answers and the deleting destructors. Levels 1 and 3 use the image's tables; levels 7, 15 and
+// 31 use tables of our own whose group and destructor slots the constructors fill.
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "render/resources/device_objects_api.h"
+#include "render/resources/render_mesh_api.h"
+#include "resource/mesh/mesh_api.h"
+
+namespace tavo::render::resources {
+
+namespace {
+
+namespace mesh = resource::mesh;
+using vdk::GuestPtr;
+using vdk::guest::At;
+
+// Index of a level among the placed tables (7, 15, 31), or -1.
+int PlacedIndex(RenderMeshLevel level) {
+  switch (level) {
+    case RenderMeshLevel::k7: return 0;
+    case RenderMeshLevel::k15: return 1;
+    case RenderMeshLevel::k31: return 2;
+    default: return -1;
+  }
+}
+
+uint32_t SizeOf(RenderMeshLevel level) {
+  switch (level) {
+    case RenderMeshLevel::kBase: return sizeof(mesh::RenderMeshBase);
+    case RenderMeshLevel::k1: return sizeof(mesh::RenderMesh1);
+    case RenderMeshLevel::k3: return sizeof(mesh::RenderMesh3);
+    case RenderMeshLevel::k7: return sizeof(mesh::RenderMesh7);
+    case RenderMeshLevel::k15: return sizeof(mesh::RenderMesh15);
+    case RenderMeshLevel::k31: return sizeof(mesh::RenderMesh31);
+  }
+  return 0;
+}
+
+// Clears the object's bytes from the first field's offset to the end of the last one.
+void ClearFields(uint32_t object, uint32_t first, uint32_t end) {
+  vdk::crt::Memset(object + first, 0, end - first);
+}
+
+void ConstructLevel1(uint32_t object, uint32_t owner_phase) {
+  mesh::RenderMesh1& m = At<mesh::RenderMesh1>(object);
+  m.table = mesh::kRenderMesh1Table;
+  ClearFields(object, offsetof(mesh::RenderMesh1, textures), offsetof(mesh::RenderMesh1, flags));
+  m.flags = m.flags & static_cast<uint8_t>(~mesh::kFlagByteHigh);
+  ClearFields(object, offsetof(mesh::RenderMesh1, described_flags),
+              offsetof(mesh::RenderMesh1, owner_phase));
+  m.owner_phase = owner_phase;
+}
+
+void ConstructLevel3(uint32_t object, uint32_t owner_phase) {
+  ConstructLevel1(object, owner_phase);
+  mesh::RenderMesh3& m = At<mesh::RenderMesh3>(object);
+  m.level1.table = mesh::kRenderMesh3Table;
+  ClearFields(object, offsetof(mesh::RenderMesh3, vertex_copy), sizeof(mesh::RenderMesh3));
+}
+
+void ConstructLevel7(uint32_t object, uint32_t owner_phase) {
+  ConstructLevel3(object, owner_phase);
+  mesh::RenderMesh7& m = At<mesh::RenderMesh7>(object);
+  m.level3.level1.table = RenderMeshTable(RenderMeshLevel::k7);
+  ClearFields(object, offsetof(mesh::RenderMesh7, shadow_vertex_buffer),
+              offsetof(mesh::RenderMesh7, flags));
+  m.flags = m.flags | mesh::kFlagByteHigh;
+  ClearFields(object, offsetof(mesh::RenderMesh7, word_144), sizeof(mesh::RenderMesh7));
+}
+
+void ConstructLevel15(uint32_t object, uint32_t owner_phase) {
+  ConstructLevel7(object, owner_phase);
+  mesh::RenderMesh15& m = At<mesh::RenderMesh15>(object);
+  m.level7.level3.level1.table = RenderMeshTable(RenderMeshLevel::k15);
+  ClearFields(object, offsetof(mesh::RenderMesh15, override_words), sizeof(mesh::RenderMesh15));
+}
+
+void ConstructLevel31(uint32_t object, uint32_t owner_phase) {
+  ConstructLevel15(object, owner_phase);
+  mesh::RenderMesh31& m = At<mesh::RenderMesh31>(object);
+  m.level15.level7.level3.level1.table = RenderMeshTable(RenderMeshLevel::k31);
+  ClearFields(object, offsetof(mesh::RenderMesh31, target_buffers), sizeof(mesh::RenderMesh31));
+}
+
+// ---- The slots
+
+uint32_t BaseGroups(uint32_t) {
+  vdk::guest::Enter<"RenderMeshBaseGroups">();
+  return 0;
+}
+uint32_t Level1Groups(uint32_t) {
+  vdk::guest::Enter<"RenderMesh1Groups">();
+  return 1;
+}
+uint32_t Level3Groups(uint32_t) {
+  vdk::guest::Enter<"RenderMesh3Groups">();
+  return 3;
+}
+uint32_t BaseDelete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"RenderMeshBaseDelete">();
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::kBase);
+}
+uint32_t Level1Delete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"RenderMesh1Delete">();
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::k1);
+}
+uint32_t Level3Delete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"RenderMesh3Delete">();
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::k3);
+}
+VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 0, RenderMeshWriteStream);
+VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 1, RenderMeshReadStream);
+VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 2, BaseGroups);
+VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 3, BaseDelete);
+VDK_GUEST_SLOT(mesh::kRenderMesh1Slots, 2, Level1Groups);
+VDK_GUEST_SLOT(mesh::kRenderMesh1Slots, 3, Level1Delete);
+VDK_GUEST_SLOT(mesh::kRenderMesh3Slots, 2, Level3Groups);
+VDK_GUEST_SLOT(mesh::kRenderMesh3Slots, 3, Level3Delete);
+
+// Levels 7, 15 and 31 at our own addresses: group answers 0..2, deleting destructors 3..5.
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(0), uint32_t(uint32_t)>
+    kLevel7Groups;
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(1), uint32_t(uint32_t)>
+    kLevel15Groups;
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(2), uint32_t(uint32_t)>
+    kLevel31Groups;
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(3),
+                                   uint32_t(uint32_t, uint32_t)>
+    kLevel7Delete;
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(4),
+                                   uint32_t(uint32_t, uint32_t)>
+    kLevel15Delete;
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(5),
+                                   uint32_t(uint32_t, uint32_t)>
+    kLevel31Delete;
+
+uint32_t Level7Groups(uint32_t) {
+  vdk::guest::Enter(kLevel7Groups);
+  return 7;
+}
+uint32_t Level15Groups(uint32_t) {
+  vdk::guest::Enter(kLevel15Groups);
+  return 15;
+}
+uint32_t Level31Groups(uint32_t) {
+  vdk::guest::Enter(kLevel31Groups);
+  return 31;
+}
+uint32_t Level7Delete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter(kLevel7Delete);
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::k7);
+}
+uint32_t Level15Delete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter(kLevel15Delete);
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::k15);
+}
+uint32_t Level31Delete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter(kLevel31Delete);
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::k31);
+}
+VDK_GUEST_FUNCTION(kLevel7Groups, Level7Groups);
+VDK_GUEST_FUNCTION(kLevel15Groups, Level15Groups);
+VDK_GUEST_FUNCTION(kLevel31Groups, Level31Groups);
+VDK_GUEST_FUNCTION(kLevel7Delete, Level7Delete);
+VDK_GUEST_FUNCTION(kLevel15Delete, Level15Delete);
+VDK_GUEST_FUNCTION(kLevel31Delete, Level31Delete);
+
+// Writes the slots this chain owns into a placed table.
+void FillPlacedTable(int index) {
+  vdk::be_u32* slots = mesh::kRenderMeshPlacedTables->slots[index];
+  slots[mesh::kSlotGetParameterGroups] = mesh::kRenderMeshMethods.Address(index);
+  slots[mesh::kSlotDeletingDestructor] = mesh::kRenderMeshMethods.Address(3 + index);
+}
+
+}  // namespace
+
+uint32_t RenderMeshTable(RenderMeshLevel level) {
+  switch (level) {
+    case RenderMeshLevel::kBase: return mesh::kRenderMeshBaseTable;
+    case RenderMeshLevel::k1: return mesh::kRenderMesh1Table;
+    case RenderMeshLevel::k3: return mesh::kRenderMesh3Table;
+    default: break;
+  }
+  const int index = PlacedIndex(level);
+  return mesh::kRenderMeshPlacedTables.address() +
+         static_cast<uint32_t>(index) * 4 * mesh::kRenderMeshTableSlots;
+}
+
+uint32_t RenderMeshGroupMask(RenderMeshLevel level) { return static_cast<uint32_t>(level); }
+
+uint32_t ConstructRenderMesh(uint32_t object, RenderMeshLevel level, uint32_t owner_phase) {
+  vdk::guest::Enter<"ConstructRenderMesh">();
+  const int placed = PlacedIndex(level);
+  if (placed >= 0) FillPlacedTable(placed);
+  switch (level) {
+    case RenderMeshLevel::kBase: At<vdk::be_u32>(object) = mesh::kRenderMeshBaseTable; break;
+    case RenderMeshLevel::k1: ConstructLevel1(object, owner_phase); break;
+    case RenderMeshLevel::k3: ConstructLevel3(object, owner_phase); break;
+    case RenderMeshLevel::k7: ConstructLevel7(object, owner_phase); break;
+    case RenderMeshLevel::k15: ConstructLevel15(object, owner_phase); break;
+    case RenderMeshLevel::k31: ConstructLevel31(object, owner_phase); break;
+  }
+  return object;
+}
+
+uint32_t CreateRenderMesh(RenderMeshLevel level, uint32_t owner_phase) {
+  vdk::guest::Enter<"CreateRenderMesh">();
+  const uint32_t object = AllocResourceBlock(SizeOf(level));
+  if (object == 0) return 0;
+  return ConstructRenderMesh(object, level, owner_phase);
+}
+
+uint32_t DeleteRenderMesh(uint32_t object, uint32_t flags, RenderMeshLevel level) {
+  vdk::guest::Enter<"DeleteRenderMesh">();
+  mesh::DestroyRenderMeshLevel(object, level);
+  if ((flags & 1) != 0) FreeResourceBlock(object);
+  return object;
+}
+
+uint32_t RenderMeshWriteStream(uint32_t, uint32_t stream) {
+  vdk::guest::Enter<"RenderMeshWriteStream">();
+  return stream;
+}
+
+uint32_t RenderMeshReadStream(uint32_t, uint32_t stream) {
+  vdk::guest::Enter<"RenderMeshReadStream">();
+  return stream;
+}
+
+uint32_t ExtractRenderMesh(uint32_t stream, uint32_t object) {
+  vdk::guest::Enter<"ExtractRenderMesh">();
+  return mesh::kReadStream(object, stream);
+}
+
+}  // namespace tavo::render::resources

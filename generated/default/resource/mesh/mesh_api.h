@@ -1,0 +1,30 @@
+// The level-data side of the render mesh classes: the destructor bodies that release what each
+// level owns, the memory phase recorded for a mesh resource, and the shadow depth pass on the
+// renderer's one shadow map. The class chain's records are in mesh_class_records.h.
+#pragma once
+
+#include <cstdint>
+
+#include "resource/mesh/mesh_class_records.h"
+
+namespace tavo::resource::mesh {
+
+// Destructor bodies: each sets its level's table, releases what the level owns, then runs the
+// level below; level 1's restores the base table last.
+void DestroyRenderMesh1(uint32_t object);   // the vertex and index buffers, each slot cleared
+void DestroyRenderMesh3(uint32_t object);   // the vertex copy and skinned positions blocks
+void DestroyRenderMesh7(uint32_t object);   // the second buffer pair and the topology block
+void DestroyRenderMesh15(uint32_t object);  // nothing of its own
+void DestroyRenderMesh31(uint32_t object);  // the twenty morph target buffers
+// The body of a level's destructor chain, by level (the base's only sets its table).
+void DestroyRenderMeshLevel(uint32_t object, RenderMeshLevel level);
+
+// The memory phase recorded for the resource at this address, 0 to 3; 1 when none is recorded.
+// No phase is recorded for resources yet, so every mesh answers 1.
+uint32_t GetResourcePhase(uint32_t resource);
+
+// The shadow depth pass's begin and end on the shadow map the renderer's start-up created.
+void BeginShadowDepthPassOnInstance();
+void EndShadowDepthPassOnInstance();
+
+}  // namespace tavo::resource::mesh

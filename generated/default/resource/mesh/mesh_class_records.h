@@ -1,0 +1,195 @@
+// The render mesh class chain: one object per drawn mesh part, five levels over a polymorphic base.
+// Each level adds fields and one keyed parameter group; its group mask (1, 3, 7, 15, 31) is what
+// the object answers when asked which groups it accepts and the high half of its parameters' keys.
+//
+//   level 1  the mesh resource: textures, the vertex and index buffer slots, counts, shaders
+//   level 3  the processor-side vertex data: the vertex copy, the skinned positions, four streams
+//   level 7  the topology and skinning level: a second buffer pair, the topology, skin words
+//   level 15 the mesh with its own vertex declaration and shader pair
+//   level 31 the morph mesh: twenty target buffers, the active mask and the morph parameters
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/method.h>
+#include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
+#include <vdkruntime/own_entries.h>
+
+#include "placed_globals.h"
+
+namespace tavo::resource::mesh {
+
+// The polymorphic base: its method table and nothing else.
+struct RenderMeshBase {
+  vdk::be_u32 table;
+};
+VDK_RECORD_SIZE(RenderMeshBase, 4);
+
+// Level 1, the mesh resource.
+struct RenderMesh1 {
+  vdk::be_u32 table;
+  vdk::be_u32 textures[4];    // samplers 0 to 3
+  vdk::be_u32 vertex_buffer;  // buffer slot
+  vdk::be_u32 index_buffer;   // buffer slot
+  vdk::be_u8 flags;           // bit 7: parameter 7 of group 1
+  vdk::Pad<3> unused_29;
+  vdk::be_u32 described_flags;  // kDescribed...: the parameter groups applied
+  vdk::be_u32 state_flags;      // kState...: the resources built
+  vdk::be_u32 vertex_bytes;
+  vdk::be_u32 index_bytes;
+  vdk::be_u32 vertex_count;
+  vdk::be_u32 face_count;
+  vdk::be_u32 vertex_stride;  // parameter 1
+  vdk::be_u32 index_size;     // parameter 2
+  vdk::be_u32 vertex_shader;  // parameter 3
+  vdk::be_u32 pixel_shader;   // parameter 4
+  vdk::be_u32 parameter_5;
+  vdk::be_u32 parameter_6;
+  vdk::be_u32 owner_phase;  // memory phase of the drawn mesh; the buffer creation's pool hint
+};
+VDK_RECORD_SIZE(RenderMesh1, 84);
+VDK_RECORD_OFFSET(RenderMesh1, vertex_buffer, 20);
+VDK_RECORD_OFFSET(RenderMesh1, flags, 28);
+VDK_RECORD_OFFSET(RenderMesh1, described_flags, 32);
+VDK_RECORD_OFFSET(RenderMesh1, vertex_stride, 56);
+VDK_RECORD_OFFSET(RenderMesh1, owner_phase, 80);
+
+// Level 3, the processor-side vertex data (resource blocks owned by the object).
+struct RenderMesh3 {
+  RenderMesh1 level1;
+  vdk::be_u32 vertex_copy;         // the loaded vertices, 0 when none
+  vdk::be_u32 skinned_positions;   // 12 bytes per vertex, 0 when none
+  vdk::be_s32 source_vertex_size;  // bytes per loaded vertex
+  vdk::be_u32 word_96;
+  vdk::be_u32 streams[8];  // source positions, weights, bone indices, output: address and stride
+};
+VDK_RECORD_SIZE(RenderMesh3, 132);
+VDK_RECORD_OFFSET(RenderMesh3, vertex_copy, 84);
+VDK_RECORD_OFFSET(RenderMesh3, streams, 100);
+
+// Level 7, the topology and skinning level.
+struct RenderMesh7 {
+  RenderMesh3 level3;
+  vdk::be_u32 shadow_vertex_buffer;  // a second reference to the vertex buffer
+  vdk::be_u32 shadow_index_buffer;
+  vdk::be_u8 flags;  // bit 7: processor skinning handed to the GPU pass
+  vdk::Pad<3> unused_141;
+  vdk::be_u32 word_144;
+  vdk::be_u32 shadow_index_bytes;
+  vdk::be_u32 topology;  // edge topology block, 0 when none
+  vdk::be_u32 skin_parameters[4];
+  vdk::be_u32 skin_parameter_6;
+  vdk::be_u32 skin_parameter_5;
+};
+VDK_RECORD_SIZE(RenderMesh7, 180);
+VDK_RECORD_OFFSET(RenderMesh7, shadow_vertex_buffer, 132);
+VDK_RECORD_OFFSET(RenderMesh7, flags, 140);
+VDK_RECORD_OFFSET(RenderMesh7, topology, 152);
+
+// Level 15, the mesh with its own vertex declaration and shader pair.
+struct RenderMesh15 {
+  RenderMesh7 level7;
+  vdk::be_u32 override_words[2];    // parameters 1 and 2
+  vdk::be_u32 override_shaders[2];  // parameters 3 and 4: vertex and pixel shader
+  vdk::be_u32 override_parameter_6;
+  vdk::be_u32 override_parameter_5;
+  vdk::be_u32 declaration;
+};
+VDK_RECORD_SIZE(RenderMesh15, 208);
+VDK_RECORD_OFFSET(RenderMesh15, override_shaders, 188);
+VDK_RECORD_OFFSET(RenderMesh15, declaration, 204);
+
+// Level 31, the morph mesh.
+inline constexpr uint32_t kMorphTargetLimit = 20;
+struct RenderMesh31 {
+  RenderMesh15 level15;
+  vdk::be_u32 target_buffers[kMorphTargetLimit];
+  vdk::be_u32 part_length;
+  vdk::be_u32 active_mask;
+  vdk::be_u32 target_count;  // parameter 7
+  vdk::be_u32 target_stride;  // parameter 1
+  vdk::be_u32 parameter_2;
+  vdk::be_u32 morph_shaders[2];  // parameters 3 and 4
+  vdk::be_u32 morph_parameter_6;
+  vdk::be_u32 morph_parameter_5;
+};
+VDK_RECORD_SIZE(RenderMesh31, 324);
+VDK_RECORD_OFFSET(RenderMesh31, target_buffers, 208);
+VDK_RECORD_OFFSET(RenderMesh31, target_count, 296);
+VDK_RECORD_OFFSET(RenderMesh31, morph_parameter_5, 320);
+
+// Bits of RenderMesh1::described_flags and state_flags.
+inline constexpr uint32_t kDescribedMesh = 0x1;
+inline constexpr uint32_t kDescribedSkinCpu = 0x2;
+inline constexpr uint32_t kDescribedSkinGpu = 0x4;
+inline constexpr uint32_t kDescribedOwnDeclaration = 0x8;
+inline constexpr uint32_t kDescribedMorph = 0x10;
+// The flag bytes' bit 7 (RenderMesh1::flags, RenderMesh7::flags).
+inline constexpr uint8_t kFlagByteHigh = 0x80;
+
+// One keyed parameter: key (group mask << 16) | number (1 to 7), then the value.
+struct ParameterPair {
+  vdk::be_u32 key;
+  vdk::be_u32 value;
+};
+VDK_RECORD_SIZE(ParameterPair, 8);
+constexpr uint32_t ParameterKey(uint32_t group_mask, uint32_t number) {
+  return (group_mask << 16) | number;
+}
+
+// The levels by group mask.
+enum class RenderMeshLevel : uint32_t {
+  kBase = 0,
+  k1 = 1,
+  k3 = 3,
+  k7 = 7,
+  k15 = 15,
+  k31 = 31,
+};
+
+// ---- Method tables
+
+// The image's tables of the base, level 1 and level 3 (level 1's holds nine slots).
+inline constexpr uint32_t kRenderMeshBaseTable = 0x82010E60;
+inline constexpr uint32_t kRenderMesh1Table = 0x82010F58;
+inline constexpr uint32_t kRenderMesh3Table = 0x82010F7C;
+inline constexpr uint32_t kRenderMeshTableSlots = 12;
+inline constexpr vdk::guest::ImageTable kRenderMeshBaseSlots{kRenderMeshBaseTable, 4, 4};
+inline constexpr vdk::guest::ImageTable kRenderMesh1Slots{kRenderMesh1Table, 4, 9};
+inline constexpr vdk::guest::ImageTable kRenderMesh3Slots{kRenderMesh3Table, 4, 9};
+
+// Levels 7, 15 and 31, whose tables the image does not reveal: three tables of twelve slots in
+// a placed range, in that order. Their constructors write the slots this chain owns (the group
+// answer and the deleting destructor, at addresses of our own); the level-data code's slots stay
+// as they are.
+struct RenderMeshPlacedTables {
+  vdk::be_u32 slots[3][kRenderMeshTableSlots];
+};
+inline constexpr vdk::GuestPtr<RenderMeshPlacedTables> kRenderMeshPlacedTables{
+    placed::kRenderMeshTables.first};
+static_assert(sizeof(RenderMeshPlacedTables) <= placed::kRenderMeshTables.size);
+// Our own addresses: the group answers of levels 7, 15, 31, then their deleting destructors.
+inline constexpr vdk::own::Block kRenderMeshMethods = vdk::own::kRenderMeshMethods;
+
+// The slots, in table order (the base table ends after slot 3).
+inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t stream)> kWriteStream;
+inline constexpr vdk::guest::Method<1, uint32_t(uint32_t object, uint32_t stream)> kReadStream;
+inline constexpr vdk::guest::Method<2, uint32_t(uint32_t object)> kGetParameterGroups;
+inline constexpr vdk::guest::Method<3, uint32_t(uint32_t object, uint32_t flags)>
+    kDeletingDestructor;
+inline constexpr vdk::guest::Method<5, uint32_t(uint32_t object, uint32_t pairs, uint32_t count)>
+    kSetParameters;
+inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object, uint32_t kind, uint32_t data,
+                                                uint32_t bytes, uint32_t index_data,
+                                                uint32_t index_bytes)>
+    kSetStreamData;
+inline constexpr uint32_t kSlotGetParameterGroups = 2;
+inline constexpr uint32_t kSlotDeletingDestructor = 3;
+
+// Stream kinds of SetStreamData.
+inline constexpr uint32_t kStreamVertices = 1;       // 72-byte vertices and 16-bit triangles
+inline constexpr uint32_t kStreamMorphTargets = 31;  // 12 bytes per vertex per channel
+
+}  // namespace tavo::resource::mesh

@@ -1,0 +1,94 @@
+// The render mesh levels' destructor bodies: what each level owns goes back, its slot or block
+// cleared, before the level below runs.
+#include <vdk/guest/guest.h>
+#include <vdkruntime/graphics/resource.h>
+
+#include "render/core/vertex_pool_records.h"
+#include "render/resources/device_objects_api.h"
+#include "resource/mesh/mesh_api.h"
+
+namespace tavo::resource::mesh {
+
+namespace {
+
+using vdk::GuestPtr;
+
+// A buffer slot emptied: the buffer's reference released unless buffers come from the
+// renderer's own pools, whose memory goes back with its channel.
+void ReleaseBufferSlot(vdk::be_u32& slot) {
+  const uint32_t buffer = slot;
+  if (buffer == 0) return;
+  if (*render::core::kVertexPoolsEnabled == 0) vdk::graphics::Release(buffer);
+  slot = 0;
+}
+
+void FreeBlockField(vdk::be_u32& field) {
+  const uint32_t block = field;
+  if (block == 0) return;
+  render::resources::FreeResourceBlock(block);
+  field = 0;
+}
+
+}  // namespace
+
+void DestroyRenderMesh1(uint32_t object) {
+  vdk::guest::Enter<"DestroyRenderMesh1">();
+  const GuestPtr<RenderMesh1> mesh(object);
+  mesh->table = kRenderMesh1Table;
+  ReleaseBufferSlot(mesh->vertex_buffer);
+  ReleaseBufferSlot(mesh->index_buffer);
+  mesh->table = kRenderMeshBaseTable;
+}
+
+void DestroyRenderMesh3(uint32_t object) {
+  vdk::guest::Enter<"DestroyRenderMesh3">();
+  const GuestPtr<RenderMesh3> mesh(object);
+  mesh->level1.table = kRenderMesh3Table;
+  FreeBlockField(mesh->vertex_copy);
+  FreeBlockField(mesh->skinned_positions);
+  DestroyRenderMesh1(object);
+}
+
+void DestroyRenderMesh7(uint32_t object) {
+  vdk::guest::Enter<"DestroyRenderMesh7">();
+  const GuestPtr<RenderMesh7> mesh(object);
+  mesh->level3.level1.table = kRenderMeshPlacedTables.address();
+  FreeBlockField(mesh->topology);
+  ReleaseBufferSlot(mesh->shadow_vertex_buffer);
+  ReleaseBufferSlot(mesh->shadow_index_buffer);
+  DestroyRenderMesh3(object);
+}
+
+void DestroyRenderMesh15(uint32_t object) {
+  vdk::guest::Enter<"DestroyRenderMesh15">();
+  vdk::guest::At<vdk::be_u32>(object) = kRenderMeshPlacedTables.address() + 4 * kRenderMeshTableSlots;
+  DestroyRenderMesh7(object);
+}
+
+void DestroyRenderMesh31(uint32_t object) {
+  vdk::guest::Enter<"DestroyRenderMesh31">();
+  const GuestPtr<RenderMesh31> mesh(object);
+  vdk::guest::At<vdk::be_u32>(object) =
+      kRenderMeshPlacedTables.address() + 8 * kRenderMeshTableSlots;
+  for (vdk::be_u32& slot : mesh->target_buffers) ReleaseBufferSlot(slot);
+  DestroyRenderMesh15(object);
+}
+
+void DestroyRenderMeshLevel(uint32_t object, RenderMeshLevel level) {
+  switch (level) {
+    case RenderMeshLevel::kBase: vdk::guest::At<vdk::be_u32>(object) = kRenderMeshBaseTable; break;
+    case RenderMeshLevel::k1: DestroyRenderMesh1(object); break;
+    case RenderMeshLevel::k3: DestroyRenderMesh3(object); break;
+    case RenderMeshLevel::k7: DestroyRenderMesh7(object); break;
+    case RenderMeshLevel::k15: DestroyRenderMesh15(object); break;
+    case RenderMeshLevel::k31: DestroyRenderMesh31(object); break;
+  }
+}
+
+uint32_t GetResourcePhase(uint32_t resource) {
+  vdk::guest::Enter<"GetResourcePhase">();
+  (void)resource;
+  return 1;
+}
+
+}  // namespace tavo::resource::mesh

@@ -1,0 +1,107 @@
+// The render mesh classes: tables, group answers through the tables, the constructors' fields
+// and flag bytes, and the deleting destructors.
+#include "render/resources/render_mesh_api.h"
+#include "render_resources_render_mesh_fixture.h"
+
+namespace tavo::render::resources::test {
+namespace {
+
+using resource::mesh::kDeletingDestructor;
+using resource::mesh::kGetParameterGroups;
+
+struct LevelCase {
+  RenderMeshLevel level;
+  uint32_t size;
+  uint32_t table;
+  uint32_t groups;
+};
+constexpr LevelCase kLevels[] = {
+    {RenderMeshLevel::k1, 84, kTable1, 1},
+    {RenderMeshLevel::k3, 132, kTable3, 3},
+    {RenderMeshLevel::k7, 180, kPlacedTables, 7},
+    {RenderMeshLevel::k15, 208, kPlacedTables + 48, 15},
+    {RenderMeshLevel::k31, 324, kPlacedTables + 96, 31},
+};
+
+TEST_F(RenderMeshTest, EachLevelHasItsTableSizeAndGroupAnswer) {
+  for (const LevelCase& c : kLevels) {
+    SCOPED_TRACE(c.groups);
+    alloc_sizes_.clear();
+    const uint32_t object = CreateRenderMesh(c.level, 2);
+    ASSERT_NE(object, 0u);
+    EXPECT_EQ(alloc_sizes_, std::vector<uint32_t>{c.size});
+    EXPECT_EQ(ReadU32(object), c.table);
+    EXPECT_EQ(ReadU32(object + 80), 2u);  // owner phase
+    EXPECT_EQ(kGetParameterGroups(object), c.groups);
+  }
+  // The placed tables' group and destructor slots hold our own addresses, in level order.
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 8), 0x82830110u + 4 * i);
+    EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 12), 0x8283011Cu + 4 * i);
+  }
+}
+
+TEST_F(RenderMeshTest, TheBaseAnswersNoGroupsAndItsStreamOperationsReturnTheStream) {
+  const uint32_t object = kBase + 0x6000;
+  PlantU32(object, kBaseTable);
+  EXPECT_EQ(kGetParameterGroups(object), 0u);
+  EXPECT_EQ(ExtractRenderMesh(0x1234, object), 0x1234u);
+  EXPECT_EQ(resource::mesh::kWriteStream(object, 0x4321), 0x4321u);
+}
+
+TEST_F(RenderMeshTest, ConstructorsClearTheFieldsAndKeepTheFlagBytesLowBits) {
+  const uint32_t object = kBase + 0x6000;
+  std::vector<uint8_t> ones(324, 0xFF);
+  PlantBytes(object, ones);
+  ConstructRenderMesh(object, RenderMeshLevel::k1, 3);
+  EXPECT_EQ(ReadU8(object + 28), 0x7F);
+  for (uint32_t at = 4; at < 28; at += 4) EXPECT_EQ(ReadU32(object + at), 0u) << at;
+  for (uint32_t at = 32; at < 80; at += 4) EXPECT_EQ(ReadU32(object + at), 0u) << at;
+  EXPECT_EQ(ReadU32(object + 80), 3u);
+  EXPECT_EQ(ReadU32(object + 84), 0xFFFFFFFFu);  // beyond level 1
+
+  PlantBytes(object, std::vector<uint8_t>(324, 0x00));
+  PlantU8(object + 28, 0x81);
+  ConstructRenderMesh(object, RenderMeshLevel::k7, 0);
+  EXPECT_EQ(ReadU8(object + 140), 0x80);
+  EXPECT_EQ(ReadU8(object + 28), 0x01);
+
+  PlantBytes(object, ones);
+  ConstructRenderMesh(object, RenderMeshLevel::k31, 1);
+  EXPECT_EQ(ReadU8(object + 28), 0x7F);
+  EXPECT_EQ(ReadU8(object + 140), 0xFF);
+  for (uint32_t at = 84; at < 140; at += 4) EXPECT_EQ(ReadU32(object + at), 0u) << at;
+  for (uint32_t at = 144; at < 324; at += 4) EXPECT_EQ(ReadU32(object + at), 0u) << at;
+}
+
+TEST_F(RenderMeshTest, TheDeletingDestructorRunsTheChainAndFreesOnlyWithFlagBitZero) {
+  PlantU32(kPoolFlag, 1);  // pooled buffers: slots cleared without a release
+  for (const uint32_t flags : {0u, 1u}) {
+    SCOPED_TRACE(flags);
+    freed_.clear();
+    const uint32_t object = CreateRenderMesh(RenderMeshLevel::k31, 0);
+    PlantU32(object + 20, 0x1111);   // vertex buffer
+    PlantU32(object + 84, kBase + 0x7000);   // vertex copy block
+    PlantU32(object + 88, kBase + 0x7100);   // skinned positions block
+    PlantU32(object + 152, kBase + 0x7200);  // topology block
+    PlantU32(object + 208 + 4 * 19, 0x2222);  // last morph target buffer
+    EXPECT_EQ(kDeletingDestructor(object, flags), object);
+    EXPECT_EQ(ReadU32(object), kBaseTable);
+    EXPECT_EQ(ReadU32(object + 20), 0u);
+    EXPECT_EQ(ReadU32(object + 84), 0u);
+    EXPECT_EQ(ReadU32(object + 88), 0u);
+    EXPECT_EQ(ReadU32(object + 152), 0u);
+    EXPECT_EQ(ReadU32(object + 208 + 4 * 19), 0u);
+    std::vector<uint32_t> expected = {kBase + 0x7200, kBase + 0x7000, kBase + 0x7100};
+    if (flags == 1) expected.push_back(object);
+    EXPECT_EQ(freed_, expected);
+  }
+}
+
+TEST_F(RenderMeshTest, ARefusedBlockYieldsNoObject) {
+  fail_alloc_ = 0;
+  EXPECT_EQ(CreateRenderMesh(RenderMeshLevel::k7, 0), 0u);
+}
+
+}  // namespace
+}  // namespace tavo::render::resources::test
