@@ -85,7 +85,6 @@ TEST_F(PartGeometryReleaseTest, CellsWithoutAReleasableRecordAreClearedWithNothi
   } cases[] = {{"material flag 4", kMaterial + 88, 0x4},
                {"no render state", kPart + 72, 0},
                {"render state all ones", kPart + 72, 0xFFFFFFFF},
-               {"render-mesh part", kState, 0x5A},
                {"foreign record", kColours, 7}};  // neither tag 1 nor a holder's 2
   for (const auto& k : cases) {
     PlantMesh();
@@ -99,6 +98,32 @@ TEST_F(PartGeometryReleaseTest, CellsWithoutAReleasableRecordAreClearedWithNothi
     EXPECT_TRUE(freed_.empty()) << k.name;
   }
   PlantU32(kMaterial + 88, 0);
+}
+
+// A holder (tag 2 at +0; its per-vertex block at +8, its render mesh at +176) is taken apart by
+// the holder code whatever the part's render state says; part geometry under a holder's render
+// state is given back as part geometry.
+TEST_F(PartGeometryReleaseTest, TheCellsRecordDecidesHowItIsGivenBack) {
+  for (const uint32_t selector : {0x5Au, 0u}) {
+    PlantMesh();
+    PlantU32(kMaterial + 88, 0);
+    PlantU8(kColours, 2);
+    PlantU32(kColours + 8, 0);
+    PlantU32(kColours + 176, 0);
+    PlantU32(kPart + 44, kColours);
+    PlantU32(kState, selector);
+    freed_.clear();
+    ReleaseKind1Attachments(kMesh);
+    EXPECT_EQ(Cell(), 0u) << selector;
+    EXPECT_EQ(freed_, (std::vector<uint32_t>{kColours})) << selector;
+  }
+  BuildPart();
+  const uint32_t geometry = Cell();
+  PlantU32(kState, 0x5A);  // the render state now names a holder
+  freed_.clear();
+  ReleaseKind1Attachments(kMesh);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{geometry}));
 }
 
 TEST_F(PartGeometryReleaseTest, TheWalkTakesKindOneEntriesAndReadsTheCountAgainAfterEach) {

@@ -64,11 +64,11 @@ void ReleasePartGeometry(uint32_t mesh, int16_t part_index) {
   const uint32_t cell = part->geometry_cell;
   const uint32_t state = part->render_state;
   if (cell != 0 && geometry::kIsMaterialFlag4Set(part->material) != 1 && RenderStateChosen(state)) {
+    // The record's own tag decides what is given back: a render state changed since the build
+    // (or forged) must never make part geometry be taken apart as a holder, or the reverse.
     const uint8_t tag = vdk::guest::At<vdk::be_u8>(cell);
-    const bool holder = vdk::GuestPtr<PartRenderState>(state)->selector_a ==
-                        kPartBuildGlobals->mesh_switch_1;
     const uint32_t cell_address = part.Field(&MeshPart::geometry_cell).address();
-    if (holder || tag == kRenderMeshHolderKind) {
+    if (tag == kRenderMeshHolderKind) {
       ReleaseRenderMeshHolder(cell_address);
     } else if (tag == kPartGeometryTag) {
       // Anything else in the cell is no record of this code: nothing is given back for it.
