@@ -50,6 +50,7 @@ inline constexpr Range kLoaderCallbackWords{0x82C28800, 12, "resource/level"};
 inline constexpr Range kSpareLevelInfo{0x82C28900, 256, "resource/level"};
 inline constexpr Range kPreviousLevelTableWords{0x82C28A00, 12, "resource/level"};
 inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
+inline constexpr Range kLevelResourceTable{0x82C28A30, 12, "resource/level"};
 
 // ---- render/geometry: the tables the 5-6-5 rescale keeps between calls -----------------------
 inline constexpr Range kRescaleTableCache{0x82C29000, 2 * 2048 * 4 + 24, "render/geometry"};
@@ -319,6 +320,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSpareLevelInfo,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
+                                    kLevelResourceTable,
                                     kRescaleTableCache,
                                     kLevelSettingsTriple,
                                     kRendererStartGlobals,

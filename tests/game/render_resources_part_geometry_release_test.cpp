@@ -3,6 +3,8 @@
 // after each part), the cells cleared without anything freed, and the deep copy of a part's
 // static geometry onto another mesh.
 #include "game/render_resources_part_geometry_fixture.h"
+#include "engine/game/game_api.h"
+#include "render/core/core_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_release_api.h"
 #include "render/spatial/spatial_api.h"
@@ -124,6 +126,40 @@ TEST_F(PartGeometryReleaseTest, TheCellsRecordDecidesHowItIsGivenBack) {
   ReleaseKind1Attachments(kMesh);
   EXPECT_EQ(Cell(), 0u);
   EXPECT_EQ(freed_, (std::vector<uint32_t>{geometry}));
+}
+
+// The level's flagged release: the loader's resource table at 0x82C28A30 (count, the address of
+// the resource pointers, the address of one byte per resource); each resource whose byte and
+// pointer are non-zero has its part geometry released.
+TEST_F(PartGeometryReleaseTest, TheLevelsFlaggedReleaseTakesTheFlaggedResourcesOfTheLoadersTable) {
+  constexpr uint32_t kTable = 0x82C28A30, kPointers = 0x82C36000, kFlags = 0x82C36100;
+  RegisterDouble(engine::game::kGetAltChannelMode, [] { return 0u; });
+  BuildPart();
+  const uint32_t geometry = Cell();
+  PlantU32(kTable, 3);
+  PlantU32(kTable + 4, kPointers);
+  PlantU32(kTable + 8, kFlags);
+  const uint32_t pointers[3] = {kMesh, 0, kMesh};
+  const uint8_t flags[3] = {0, 1, 0};
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantU32(kPointers + 4 * i, pointers[i]);
+    PlantU8(kFlags + i, flags[i]);
+  }
+  freed_.clear();
+  core::ReleaseFlaggedLevelAttachments();
+  EXPECT_EQ(Cell(), geometry);  // no flagged resource
+  EXPECT_TRUE(freed_.empty());
+  PlantU8(kFlags + 2, 1);
+  core::ReleaseFlaggedLevelAttachments();
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{geometry}));
+  // A count past any level's with arrays that leave the game's memory ends the walk there.
+  PlantU32(kTable, 0xFFFFFFFF);
+  PlantU32(kTable + 4, 0);
+  freed_.clear();
+  core::ReleaseFlaggedLevelAttachments();
+  EXPECT_TRUE(freed_.empty());
+  PlantU32(kTable, 0);
 }
 
 TEST_F(PartGeometryReleaseTest, TheWalkTakesKindOneEntriesAndReadsTheCountAgainAfterEach) {

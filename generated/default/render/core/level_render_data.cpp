@@ -21,6 +21,8 @@
 #include "render/core/level_records.h"
 #include "render/core/screen_pass_records.h"
 #include "render/resources/part_geometry_api.h"
+#include "render/resources/part_geometry_release_api.h"
+#include "resource/level/level_api.h"
 
 namespace tavo::render::core {
 
@@ -210,6 +212,8 @@ VDK_GUEST_FUNCTION(kTearDownLevelRenderData, TearDownLevelRenderData);
 
 void ReleaseFlaggedLevelAttachments() {
   vdk::guest::Enter(kReleaseFlaggedLevelAttachments);
+  for (const uint32_t resource : resource::level::FlaggedLevelResources())
+    resources::ReleaseKind1Attachments(resource);
   ResetLevelPoolChannels(engine::game::kGetAltChannelMode() + 1);
 }
 VDK_GUEST_FUNCTION(kReleaseFlaggedLevelAttachments, ReleaseFlaggedLevelAttachments);

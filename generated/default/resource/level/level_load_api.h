@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
@@ -114,5 +115,9 @@ void LevelLoaderNoOp();
 // Runs the loader callback's routine while its second guard word is 0; with the first guard word
 // 0, or from inside the routine, it returns at once.
 void RunLoaderCallback();
+// The resources of the loader's resource table whose flag byte and pointer are non-zero, in table
+// order; the count is bounded by kLevelResourceTableLimit and the walk stops where either array
+// leaves the game's memory.
+std::vector<uint32_t> FlaggedLevelResources();
 
 }  // namespace tavo::resource::level

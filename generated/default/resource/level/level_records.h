@@ -217,4 +217,18 @@ struct LoaderWords {
 VDK_RECORD_SIZE(LoaderWords, 20);
 inline constexpr vdk::GuestPtr<LoaderWords> kLoaderWords{placed::kLoaderWords.first};
 
+// The loader's own resource table, filled while a level loads: count resources, the address of
+// their pointers and the address of one byte per resource (non-zero: its part geometry goes with
+// the level's flagged release).
+struct LevelResourceTable {
+  vdk::be_u32 count;
+  vdk::be_u32 resources;
+  vdk::be_u32 flags;
+};
+VDK_RECORD_SIZE(LevelResourceTable, 12);
+inline constexpr vdk::GuestPtr<LevelResourceTable> kLevelResourceTable{
+    placed::kLevelResourceTable.first};
+// More entries than any level holds: a count past it is taken as this many.
+inline constexpr uint32_t kLevelResourceTableLimit = 16384;
+
 }  // namespace tavo::resource::level

@@ -1,6 +1,9 @@
 // The counterparts of the level load that have no other home: applying the saved object
 // transforms, the slot-4 release, moving a scene node under a new parent, the loaded-file slot
 // queries, the loader's record accessors and its callback runner.
+#include <algorithm>
+#include <vector>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
@@ -128,6 +131,19 @@ void RunLoaderCallback() {
   running = true;
   vdk::guest::Call<void()>(kLoaderCallback->routine);
   running = false;
+}
+
+std::vector<uint32_t> FlaggedLevelResources() {
+  const LevelResourceTable& table = *kLevelResourceTable;
+  const uint32_t count = std::min<uint32_t>(table.count, kLevelResourceTableLimit);
+  std::vector<uint32_t> flagged;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t pointer = table.resources + 4 * i, flag = table.flags + i;
+    if (!Followable(pointer, 4) || !Followable(flag, 1)) break;
+    const uint32_t resource = Load32(pointer);
+    if (vdk::guest::At<vdk::be_u8>(flag) != 0 && resource != 0) flagged.push_back(resource);
+  }
+  return flagged;
 }
 
 }  // namespace tavo::resource::level
