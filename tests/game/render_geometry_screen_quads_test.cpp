@@ -93,6 +93,25 @@ TEST_F(ScreenQuadTest, TheMaterialIsAppliedWithCullingOffAndOneQuadDrawn) {
   EXPECT_TRUE(copied_views_.empty());
 }
 
+// The three flag words are stored whole, not masked or merged: whatever they held before, the
+// immediate states see exactly 0xFFFFFBFF in each.
+TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingWhateverTheyHeld) {
+  const uint32_t kHeld[] = {0u, 0xFFFFFFFFu, 0x400u, 0xA5A5A5A5u, 0x00000BFFu};
+  for (const uint32_t held : kHeld) {
+    SCOPED_TRACE(held);
+    applied_.clear();
+    PlantU32(kMaterial, held);
+    PlantU32(kContext + 0x0C, held);
+    PlantU32(kContext + 0x14, held);
+    DrawScreenQuad(kView, ScreenQuadPairs{{0, 0}, {64, 32}, {0, 0}, {1, 1}}, kMaterial);
+    ASSERT_EQ(applied_.size(), 1u);
+    EXPECT_EQ(applied_[0].material_flags, 0xFFFFFBFFu);
+    EXPECT_EQ(applied_[0].draw_flags, 0xFFFFFBFFu);
+    EXPECT_EQ(applied_[0].state_flags, 0xFFFFFBFFu);
+    EXPECT_EQ(ReadU32(kMaterial), 0xFFFFFBFFu) << "the material keeps its flags";
+  }
+}
+
 // The view quad copies view 0 and draws with the snapshot material.
 TEST_F(ScreenQuadTest, TheViewQuadDrawsView0WithTheSnapshotMaterial) {
   DrawViewQuad(0, 256, 512, 10, 20, 30, 40);
