@@ -9,6 +9,7 @@
 
 #include "render/geometry/sprite_batch_records.h"
 #include "render/parameters/parameters_api.h"
+#include "render/passes/passes_api.h"
 
 namespace tavo::render::geometry {
 
@@ -352,21 +353,11 @@ void ApplyMaterialRenderStates();
 // ApplyCurrentMaterialStage.
 inline constexpr vdk::guest::Entry<0x821D0BF8, void()> kApplyImmediateMaterialStates;
 void ApplyImmediateMaterialStates();
-// A screen quad's four pairs: its first corner (x, y) in pixels, the opposite corner, and the
-// texture coordinates (u, v) of the first and of the opposite corner.
-struct ScreenQuadPairs {
-  float first[2];
-  float second[2];
-  float third[2];
-  float fourth[2];
-};
 // The texture coordinate of one snapshot texel (one over its 512 texels).
 inline constexpr float kQuadTexelScale = 1.0f / 512.0f;
-// Makes the material current with every render, draw and state flag but 0x400 (no culling),
-// applies its immediate states and draws one opaque white quad. The view is not read.
-void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
-// The snapshot material's quad over a copy of view 0: corners (c, e) and (d, f), texture
-// coordinates (a, 0) and (b, 0) in snapshot texels. The first argument is not read.
+// The snapshot material's quad over a copy of view 0 through the scene passes' screen quad:
+// x from c to e, y from d to f, u from 0 to a snapshot texels, one minus v from 0 to b texels.
+// The first argument is not read.
 void DrawViewQuad(uint32_t context, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                   int32_t f);
 // A mesh part drawn with its own shader pair: the scene constants, then the pair's (blend

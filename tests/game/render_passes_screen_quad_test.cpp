@@ -1,0 +1,93 @@
+// The material screen quad: its eight floats (x left and right, y top and bottom in view pixels,
+// u right and left, one minus v bottom and top) made into corners on the view, the flag words
+// the immediate states see, and nothing for a view without size.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "render/core/screen_quad_api.h"
+#include "render/passes/passes_api.h"
+#include "render_passes_screen_quad_fixture.h"
+
+namespace {
+
+using tavo::render::passes::BuildScreenQuad;
+using tavo::render::passes::DrawScreenQuad;
+using tavo::render::passes::ScreenQuadPairs;
+
+class ScreenQuadTest : public tavo::test::ScreenQuadFixture {
+ protected:
+  static vdk::GuestPtr<tavo::render::core::ScreenQuad> Quad() { return vdk::GuestPtr<tavo::render::core::ScreenQuad>{kQuad}; }
+  // Vertex i of the quad at kQuad: 52 bytes each, x, y, z, w, colour, then u and v.
+  float VertexFloat(uint32_t i, uint32_t offset) const { return ReadFloat(kQuad + 52 * i + offset); }
+};
+
+// A 256 x 128 view at origin (32, -16): x = (x + 32) / 256, y = (y - 16) / 128; the left
+// corners take the second u, the right ones the first; v is one minus the value given.
+TEST_F(ScreenQuadTest, TheCornersAreMovedByTheViewsOriginAndDividedByItsSize) {
+  const ScreenQuadPairs pairs{{32, 96}, {48, 80}, {0.75f, 0.25f}, {0.5f, 0.875f}};
+  ASSERT_TRUE(BuildScreenQuad(Quad(), kView, pairs));
+  struct Corner {
+    float x, y, u, v;
+  };
+  const Corner want[4] = {{0.25f, 0.25f, 0.25f, 0.125f},  // top left
+                          {0.5f, 0.25f, 0.75f, 0.125f},   // top right
+                          {0.5f, 0.5f, 0.75f, 0.5f},      // bottom right
+                          {0.25f, 0.5f, 0.25f, 0.5f}};    // bottom left
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(VertexFloat(i, 0), want[i].x);
+    EXPECT_EQ(VertexFloat(i, 4), want[i].y);
+    EXPECT_EQ(VertexFloat(i, 8), 0.0f);
+    EXPECT_EQ(VertexFloat(i, 12), 1.0f);
+    EXPECT_EQ(ReadU32(kQuad + 52 * i + 16), 0xFFFFFFFFu);
+    EXPECT_EQ(VertexFloat(i, 20), want[i].u);
+    EXPECT_EQ(VertexFloat(i, 24), want[i].v);
+  }
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ReadU16(kQuad + 208 + 2 * i), indices[i]) << i;
+}
+
+// The material's flags and the context's draw flags (+8) and state flags (+0xC) become every
+// flag but 0x400 whatever they held, before the immediate states are applied; the defer word
+// (+0x14) is not the draw flags and keeps its value. Then one quad of two triangles.
+TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingAndOneQuadIsDrawn) {
+  const uint32_t kHeld[] = {0u, 0xFFFFFFFFu, 0x400u, 0xA5A5A5A5u};
+  for (const uint32_t held : kHeld) {
+    SCOPED_TRACE(held);
+    applied_.clear();
+    PlantU32(kMaterial, held);
+    PlantU32(kContext + 0x08, held);
+    PlantU32(kContext + 0x0C, held);
+    PlantU32(kContext + 0x14, 0x8000);
+    const size_t draws = Draws().size();
+    DrawScreenQuad(kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}}, kMaterial);
+    ASSERT_EQ(applied_.size(), 1u);
+    EXPECT_EQ(applied_[0].material, kMaterial);
+    EXPECT_EQ(applied_[0].material_flags, 0xFFFFFBFFu);
+    EXPECT_EQ(applied_[0].draw_flags, 0xFFFFFBFFu);
+    EXPECT_EQ(applied_[0].state_flags, 0xFFFFFBFFu);
+    EXPECT_EQ(applied_[0].defer_word, 0x8000u);
+    EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial) << "the material stays current";
+    ASSERT_EQ(Draws().size(), draws + 1);
+    EXPECT_EQ(Draws().back().kind, vdk::graphics::DrawKind::kIndexedFromMemory);
+    EXPECT_EQ(Draws().back().count, 6u);
+  }
+}
+
+// A view without width or height has no screen space: nothing is made current or drawn.
+TEST_F(ScreenQuadTest, AViewWithoutSizeDrawsNothing) {
+  const uint32_t kSizes[][2] = {{0, 128}, {256, 0}, {0, 0}};
+  for (const auto& size : kSizes) {
+    PlantView(size[0], size[1], 0, 0);
+    PlantU32(kQuad, 0xEEEEEEEE);
+    EXPECT_FALSE(BuildScreenQuad(Quad(), kView, ScreenQuadPairs{{0, 8}, {0, 8}, {1, 0}, {0, 1}}));
+    EXPECT_EQ(ReadU32(kQuad), 0xEEEEEEEEu);
+    DrawScreenQuad(kView, ScreenQuadPairs{{0, 8}, {0, 8}, {1, 0}, {0, 1}}, kMaterial);
+  }
+  EXPECT_TRUE(applied_.empty());
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x12345678u);
+}
+
+}  // namespace
