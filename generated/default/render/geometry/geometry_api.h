@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
@@ -472,8 +473,20 @@ void RescaleRgb565ToBgrx32(uint32_t source, int32_t source_width, int32_t source
 // also goes to the log (category debug_text). The text is read up to kMaxTextLength characters.
 inline constexpr size_t kMaxTextLength = 1024;
 void DrawText(uint32_t text, int32_t x, int32_t y);
+// The text as quads of the font material on view 0 of group 0 (nothing without that view), one
+// quad a glyph through the scene passes' screen quad. Also known as DrawGlyphQuads.
+void DrawDebugTextQuads(uint32_t text, int32_t x, int32_t y);
+// The pairs of those quads on the view, for a text read up to kMaxTextLength characters: the pen
+// starts 50 pixels right of x and steps 8 pixels a character, glyph or not; a glyph covers 8 x 16
+// pixels of a 640 x 480 layout scaled to the view's width and height, and its 8 x 16 texels from
+// pixel column column / 2 and line row of the font texture. None for a view without width or
+// height or a font texture without its size; a character without a glyph, or whose texels would
+// pass the texture's right or bottom edge, has no quad.
+std::vector<passes::ScreenQuadPairs> TextGlyphQuads(uint32_t text, int32_t x, int32_t y,
+                                                    uint32_t view);
 // The fallback into a locked surface of width x height pixels at bits, pitch bytes per row. A
-// glyph entry with a negative row, or whose 16 bytes pass the end of a bitmap row, is not drawn.
+// glyph entry with a negative row, whose 16 bytes pass the end of a bitmap row, or whose 16 lines
+// pass the bitmap's height, is not drawn.
 void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t pitch,
                     int32_t width, int32_t height);
 // Copies height rows of (width x 2) & ~3 bytes, as 32-bit words, from src (rows srcPitch & ~3
