@@ -474,8 +474,9 @@ void RescaleRgb565ToBgrx32(uint32_t source, int32_t source_width, int32_t source
 inline constexpr size_t kMaxTextLength = 1024;
 void DrawText(uint32_t text, int32_t x, int32_t y);
 // The text as quads of the font material on view 0 of group 0 (nothing without that view), one
-// quad a glyph through the scene passes' screen quad. Also known as DrawGlyphQuads.
+// quad a glyph through the scene passes' screen quad.
 void DrawDebugTextQuads(uint32_t text, int32_t x, int32_t y);
+inline constexpr auto& DrawGlyphQuads = DrawDebugTextQuads;
 // The pairs of those quads on the view, for a text read up to kMaxTextLength characters: the pen
 // starts 50 pixels right of x and steps 8 pixels a character, glyph or not; a glyph covers 8 x 16
 // pixels of a 640 x 480 layout scaled to the view's width and height, and its 8 x 16 texels from

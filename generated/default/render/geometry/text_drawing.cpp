@@ -111,7 +111,7 @@ void DrawText(uint32_t text, int32_t x, int32_t y) {
   vdk::guest::Enter<"DrawText">();
   VDK_LOG_INFO(DebugTextLog(), "({}, {}) {}", x, y, vdk::guest::ReadString(text, kMaxTextLength));
   if (kFontWords->available != 0) {
-    if (*kFontTexture != 0 && *kFontMaterial != 0) DrawDebugTextQuads(text, x, y);
+    if (*kFontTexture != 0 && *kFontMaterial != 0) DrawGlyphQuads(text, x, y);
     return;
   }
   struct Locked {
