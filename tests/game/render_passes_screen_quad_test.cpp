@@ -1,7 +1,9 @@
 // The material screen quad: its eight floats (x left and right, y top and bottom in view pixels,
-// u right and left, one minus v bottom and top) made into corners on the view, the flag words
-// the immediate states see, and nothing for a view without size.
+// u right and left, v bottom and top) made into corners on the view, the colour word of the
+// material and the render alpha, the flag words the immediate states see, and nothing for a view
+// without size.
 #include <cstdint>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -20,18 +22,24 @@ class ScreenQuadTest : public tavo::test::ScreenQuadFixture {
   static vdk::GuestPtr<tavo::render::core::ScreenQuad> Quad() { return vdk::GuestPtr<tavo::render::core::ScreenQuad>{kQuad}; }
   // Vertex i of the quad at kQuad: 52 bytes each, x, y, z, w, colour, then u and v.
   float VertexFloat(uint32_t i, uint32_t offset) const { return ReadFloat(kQuad + 52 * i + offset); }
+  // Draws the quad at kQuad, cleared and rebuilt by the caller, as the material quad draws its own.
+  void DrawFromQuad() { tavo::render::core::DrawScreenQuad(device_, Quad()); }
+  void ClearQuad() {
+    for (uint32_t i = 0; i < 224; i += 4) PlantU32(kQuad + i, 0);
+  }
 };
 
 // A 256 x 128 view at origin (32, -16): x = (x + 32) / 256, y = (y - 16) / 128; the left
-// corners take the second u, the right ones the first; v is one minus the value given.
+// corners take the second u, the right ones the first; the top corners the second v, the bottom
+// ones the first, as given.
 TEST_F(ScreenQuadTest, TheCornersAreMovedByTheViewsOriginAndDividedByItsSize) {
   const ScreenQuadPairs pairs{{32, 96}, {48, 80}, {0.75f, 0.25f}, {0.5f, 0.875f}};
-  ASSERT_TRUE(BuildScreenQuad(Quad(), kView, pairs));
+  ASSERT_TRUE(BuildScreenQuad(Quad(), kView, pairs, 0x80FF4020u));
   struct Corner {
     float x, y, u, v;
   };
-  const Corner want[4] = {{0.25f, 0.25f, 0.25f, 0.125f},  // top left
-                          {0.5f, 0.25f, 0.75f, 0.125f},   // top right
+  const Corner want[4] = {{0.25f, 0.25f, 0.25f, 0.875f},  // top left
+                          {0.5f, 0.25f, 0.75f, 0.875f},   // top right
                           {0.5f, 0.5f, 0.75f, 0.5f},      // bottom right
                           {0.25f, 0.5f, 0.25f, 0.5f}};    // bottom left
   for (uint32_t i = 0; i < 4; ++i) {
@@ -40,7 +48,7 @@ TEST_F(ScreenQuadTest, TheCornersAreMovedByTheViewsOriginAndDividedByItsSize) {
     EXPECT_EQ(VertexFloat(i, 4), want[i].y);
     EXPECT_EQ(VertexFloat(i, 8), 0.0f);
     EXPECT_EQ(VertexFloat(i, 12), 1.0f);
-    EXPECT_EQ(ReadU32(kQuad + 52 * i + 16), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadU32(kQuad + 52 * i + 16), 0x80FF4020u);
     EXPECT_EQ(VertexFloat(i, 20), want[i].u);
     EXPECT_EQ(VertexFloat(i, 24), want[i].v);
   }
@@ -75,13 +83,60 @@ TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingAndOneQuadIsDrawn) {
   }
 }
 
+// The colour word of every vertex: the material's first colour (+4 red, +8 green, +0xC blue) and
+// its alpha (+0x10) times the render alpha (+0x5A6CC), each times 255, truncated toward zero, the
+// low 8 bits, as alpha << 24 | red << 16 | green << 8 | blue; opaque white without a material.
+TEST_F(ScreenQuadTest, TheColourIsTheMaterialsTimesTheRenderAlpha) {
+  struct Case {
+    const char* what;
+    float red, green, blue, alpha, render_alpha;
+    uint32_t colour;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"white and full", 1, 1, 1, 1, 1, 0xFFFFFFFFu},
+      {"truncated, the alpha by the render alpha", 0.5f, 0.25f, 1, 0.5f, 0.5f, 0x3F7F3FFFu},
+      {"the render alpha alone", 0, 0, 0, 1, 0.1f, 0x19000000u},
+      {"past 1 and below 0 keep the low 8 bits", 2, -1, 0, 1, 1, 0xFFFE0100u},
+      {"not a number gives 0", nan, 1, 1, 1, nan, 0x0000FFFFu},
+  };
+  PlantFloat(0x82005DB8, 255.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantFloat(kMaterial + 4, c.red);
+    PlantFloat(kMaterial + 8, c.green);
+    PlantFloat(kMaterial + 12, c.blue);
+    PlantFloat(kMaterial + 16, c.alpha);
+    PlantFloat(kContext + 0x5A6CC, c.render_alpha);
+    ClearQuad();
+    DrawScreenQuad(kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}}, kMaterial);
+    ASSERT_FALSE(Draws().empty());
+    // The draw read the vertices from the stack: build them again with the colour expected and
+    // compare what the device saw.
+    ASSERT_TRUE(BuildScreenQuad(Quad(), kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}},
+                                c.colour));
+    const uint64_t seen = Draws().back().vertex_hash;
+    DrawFromQuad();
+    EXPECT_EQ(Draws().back().vertex_hash, seen);
+  }
+  PlantU32(kContext + 0x5A644, 0);
+  DrawScreenQuad(kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}}, 0);
+  const uint64_t seen = Draws().back().vertex_hash;
+  ClearQuad();
+  ASSERT_TRUE(BuildScreenQuad(Quad(), kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}},
+                              0xFFFFFFFFu));
+  DrawFromQuad();
+  EXPECT_EQ(Draws().back().vertex_hash, seen);
+}
+
 // A view without width or height has no screen space: nothing is made current or drawn.
 TEST_F(ScreenQuadTest, AViewWithoutSizeDrawsNothing) {
   const uint32_t kSizes[][2] = {{0, 128}, {256, 0}, {0, 0}};
   for (const auto& size : kSizes) {
     PlantView(size[0], size[1], 0, 0);
     PlantU32(kQuad, 0xEEEEEEEE);
-    EXPECT_FALSE(BuildScreenQuad(Quad(), kView, ScreenQuadPairs{{0, 8}, {0, 8}, {1, 0}, {0, 1}}));
+    EXPECT_FALSE(
+        BuildScreenQuad(Quad(), kView, ScreenQuadPairs{{0, 8}, {0, 8}, {1, 0}, {0, 1}}, 0u));
     EXPECT_EQ(ReadU32(kQuad), 0xEEEEEEEEu);
     DrawScreenQuad(kView, ScreenQuadPairs{{0, 8}, {0, 8}, {1, 0}, {0, 1}}, kMaterial);
   }

@@ -1,6 +1,7 @@
 // One textured quad of a material on a view, drawn at once with the material's immediate states
 // and culling off.
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
 
 #include "image_constants.h"
 #include "render/core/core_records.h"
@@ -18,9 +19,26 @@ namespace {
 // Every flag but 0x400: the state code then draws without face culling.
 constexpr uint32_t kScreenQuadFlags = ~uint32_t{0x400};
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+// One byte of a colour word: the value times the 0..255 factor, truncated toward zero as the
+// console converts (saturating; NaN gives the lowest word), its low 8 bits.
+uint32_t ColourByte(float value) {
+  const float scaled = value * *image::kColourByteScale;
+  return static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(scaled)) & 0xFFu;
+}
+
+// The quad's colour: the material's first colour, its alpha times the render alpha.
+uint32_t QuadColour(uint32_t material, float render_alpha) {
+  if (material == 0) return kOpaqueWhite;
+  const vdk::GuestPtr<geometry::Material> m{material};
+  const float alpha = float{m->colour_a[3]} * render_alpha;
+  return ColourByte(alpha) << 24 | ColourByte(m->colour_a[0]) << 16 |
+         ColourByte(m->colour_a[1]) << 8 | ColourByte(m->colour_a[2]);
+}
 }  // namespace
 
-bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, ScreenQuadPairs pairs) {
+bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, ScreenQuadPairs pairs,
+                     uint32_t colour) {
   const vdk::GuestPtr<core::RenderView> v{view};
   const uint32_t width = v->width;
   const uint32_t height = v->height;
@@ -36,8 +54,8 @@ bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, Screen
   const float bottom = (pairs.second[1] + oy) * rh;
   const float u_right = pairs.third[0];
   const float u_left = pairs.third[1];
-  const float v_bottom = unit - pairs.fourth[0];
-  const float v_top = unit - pairs.fourth[1];
+  const float v_bottom = pairs.fourth[0];
+  const float v_top = pairs.fourth[1];
   const float xs[core::kScreenQuadVertices] = {left, right, right, left};
   const float ys[core::kScreenQuadVertices] = {top, top, bottom, bottom};
   const float us[core::kScreenQuadVertices] = {u_left, u_right, u_right, u_left};
@@ -48,7 +66,7 @@ bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, Screen
     vertex.y = ys[i];
     vertex.z = core::kQuadZ;
     vertex.w = core::kQuadW;
-    vertex.colour = kOpaqueWhite;
+    vertex.colour = colour;
     vertex.uv[0][0] = us[i];
     vertex.uv[0][1] = vs[i];
   }
@@ -59,8 +77,9 @@ bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, Screen
 void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material) {
   vdk::guest::Enter<"DrawScreenQuad">();
   vdk::guest::StackLocal<core::ScreenQuad> quad;
-  if (!BuildScreenQuad(quad.ptr(), view, pairs)) return;
   const vdk::GuestPtr<core::RenderContext> context = *core::kRenderContextPointer;
+  const uint32_t colour = QuadColour(material, context->render_alpha);
+  if (!BuildScreenQuad(quad.ptr(), view, pairs, colour)) return;
   context->draw_material = material;
   if (material != 0) vdk::GuestPtr<geometry::Material>(material)->render_flags = kScreenQuadFlags;
   context->render_mask = kScreenQuadFlags;
