@@ -248,12 +248,20 @@ TEST_F(TextTest, TheFontWords) {
   PlantU32(0x82CDF610, 1);
   EXPECT_EQ(IsFontAvailable(), 1u);
   SetDebugTextMode(7);
-  PlantU32(0x82AABB5C, 0x82600000);  // the texture
+  // Clearing them takes the texture word and the word that follows it; the material word before
+  // them keeps its value.
   PlantU32(0x82AABB58, 0x82600100);  // the material
+  PlantU32(0x82AABB5C, 0x82600000);  // the texture
+  PlantU32(0x82AABB60, 0x82600300);
+  PlantU32(0x82AABB64, 0x82600400);
   kTextDrawingGlobals->glyph_bitmap = 0x82600200;
   ClearDebugFontWords();
   EXPECT_EQ(ReadU32(0x82AABB5C), 0u);
-  EXPECT_EQ(ReadU32(0x82AABB58), 0u);
+  EXPECT_EQ(ReadU32(0x82AABB60), 0u);
+  EXPECT_EQ(ReadU32(0x82AABB58), 0x82600100u);
+  EXPECT_EQ(ReadU32(0x82AABB64), 0x82600400u);
+  PlantU32(0x82AABB58, 0);
+  PlantU32(0x82AABB64, 0);
   EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap}, 0x82600200u);
   EXPECT_EQ(IsFontAvailable(), 7u);
 }

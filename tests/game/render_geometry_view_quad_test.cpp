@@ -1,5 +1,5 @@
 // The snapshot material's view quad: view 0 copied, the six integers into the screen quad's
-// floats in the order x c..e, y d..f, u a texels..0, one minus v b texels..0.
+// floats in the order x c..e, y d..f, u a texels..0, v b texels..0 (bottom, top).
 #include <cstdint>
 
 #include <gtest/gtest.h>

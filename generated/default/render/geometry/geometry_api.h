@@ -357,7 +357,8 @@ void ApplyImmediateMaterialStates();
 // The texture coordinate of one snapshot texel (one over its 512 texels).
 inline constexpr float kQuadTexelScale = 1.0f / 512.0f;
 // The snapshot material's quad over a copy of view 0 through the scene passes' screen quad:
-// x from c to e, y from d to f, u from 0 to a snapshot texels, one minus v from 0 to b texels.
+// x from c to e, y from d to f, u from 0 (left) to a snapshot texels (right), v from 0 (top) to
+// b texels (bottom).
 // The first argument is not read.
 void DrawViewQuad(uint32_t context, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                   int32_t f);
@@ -503,7 +504,8 @@ uint32_t UnlockTextSurface();
 uint32_t IsFontAvailable();
 // Stores value as the font-available word (also known as SetDebugTextMode).
 void SetDebugTextMode(uint32_t value);
-// Clears the font texture word and the font material word after it.
+// Clears the font texture word and the image's word that follows it; the font material word
+// (before them) keeps its value.
 void ClearDebugFontWords();
 // Loads the font image: a 3-channel image becomes the 16-bit glyph bitmap (5-6-5, the lowest
 // green bit 0), any other channel count a zero bitmap of its size; an image that did not load

@@ -151,7 +151,7 @@ void SetDebugTextMode(uint32_t value) {
 void ClearDebugFontWords() {
   vdk::guest::Enter<"ClearDebugFontWords">();
   *kFontTexture = 0;
-  *kFontMaterial = 0;
+  *kFontTextureNextWord = 0;
 }
 
 void LoadDebugFontImage() {
