@@ -2,6 +2,7 @@
 // 8 x 16 cells of a 640 x 480 layout scaled to view 0, each glyph's 8 x 16 texels from its table
 // entry (byte column / 2, row); characters without a glyph skipped but stepped over; the text
 // read to its length bound; nothing without view 0; the text entry point drawing through it.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -134,6 +135,29 @@ TEST_F(GlyphQuadTest, NoViewSizeOrTextureSizeMakesNoQuads) {
   PlantTextureSize(128, 64);
   PlantU32(kFontTextureWord, 0);
   EXPECT_TRUE(Quads("AA", 0, 0).empty());
+}
+
+// A forged glyph table of the largest columns and rows, a font texture and a view of the largest
+// sizes, and 100 KB of text without its zero, codes of 128 and above among them: at most the
+// length bound of quads, every float finite; a 1 x 1 texture holds no glyph.
+TEST_F(GlyphQuadTest, HostileTablesSizesAndTextsStayBounded) {
+  for (uint32_t c = 0; c < 128; ++c) PlantGlyph(c, 0xFFFF, 0x7FFF);
+  PlantTextureSize(0xFFFF, 0xFFFF);
+  PlantView(0xFFFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFF, -0x7FFFFFFF - 1);
+  const uint32_t length = 100 * 1024;
+  for (uint32_t i = 0; i < length; ++i) PlantU8(kText + i, static_cast<uint8_t>(1 + i % 255));
+  const std::vector<ScreenQuadPairs> quads = TextGlyphQuads(kText, 0x7FFFFFFF, 0x7FFFFFFF, kView);
+  EXPECT_LE(quads.size(), kMaxTextLength);
+  EXPECT_GT(quads.size(), 0u);
+  for (const ScreenQuadPairs& q : quads) {
+    const float all[8] = {q.first[0], q.first[1], q.second[0], q.second[1],
+                          q.third[0], q.third[1], q.fourth[0], q.fourth[1]};
+    for (const float f : all) EXPECT_TRUE(std::isfinite(f));
+  }
+  DrawDebugTextQuads(kText, 0x7FFFFFFF, -0x7FFFFFFF - 1);
+  EXPECT_EQ(Draws().size(), quads.size());
+  PlantTextureSize(1, 1);
+  EXPECT_TRUE(TextGlyphQuads(kText, 0, 0, kView).empty());
 }
 
 // One draw a glyph with the font material on a copy of view 0, each reading the vertices the
