@@ -30,9 +30,9 @@ class ScreenQuadFixture : public GraphicsTest {
   static constexpr uint32_t kQuad = kWork + 0xC00;
 
   // What the immediate states saw: the current material, its flags, the context's draw flags
-  // (+8), state flags (+0xC) and defer word (+0x14).
+  // (+8), state flags (+0xC), defer word (+0x14) and record word (+4).
   struct Applied {
-    uint32_t material, material_flags, draw_flags, state_flags, defer_word;
+    uint32_t material, material_flags, draw_flags, state_flags, defer_word, record_word;
   };
 
   void SetUp() override {
@@ -55,7 +55,7 @@ class ScreenQuadFixture : public GraphicsTest {
       const uint32_t material = ReadU32(kContext + 0x5A644);
       applied_.push_back({material, material != 0 ? ReadU32(material) : 0,
                           ReadU32(kContext + 0x08), ReadU32(kContext + 0x0C),
-                          ReadU32(kContext + 0x14)});
+                          ReadU32(kContext + 0x14), ReadU32(kContext + 0x04)});
     });
     RegisterDouble<uint32_t(int16_t, int16_t, uint32_t)>(
         kCopyRenderView, [this](int16_t first, int16_t view, uint32_t destination) {

@@ -58,7 +58,8 @@ TEST_F(ScreenQuadTest, TheCornersAreMovedByTheViewsOriginAndDividedByItsSize) {
 
 // The material's flags and the context's draw flags (+8) and state flags (+0xC) become every
 // flag but 0x400 whatever they held, before the immediate states are applied; the defer word
-// (+0x14) is not the draw flags and keeps its value. Then one quad of two triangles.
+// (+0x14) is not the draw flags and keeps its value; the record word (+4) is 0 while they are
+// applied and back after the draw. Then one quad of two triangles.
 TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingAndOneQuadIsDrawn) {
   const uint32_t kHeld[] = {0u, 0xFFFFFFFFu, 0x400u, 0xA5A5A5A5u};
   for (const uint32_t held : kHeld) {
@@ -68,6 +69,7 @@ TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingAndOneQuadIsDrawn) {
     PlantU32(kContext + 0x08, held);
     PlantU32(kContext + 0x0C, held);
     PlantU32(kContext + 0x14, 0x8000);
+    PlantU32(kContext + 0x04, 0x30200000);
     const size_t draws = Draws().size();
     DrawScreenQuad(kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}}, kMaterial);
     ASSERT_EQ(applied_.size(), 1u);
@@ -76,6 +78,8 @@ TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingAndOneQuadIsDrawn) {
     EXPECT_EQ(applied_[0].draw_flags, 0xFFFFFBFFu);
     EXPECT_EQ(applied_[0].state_flags, 0xFFFFFBFFu);
     EXPECT_EQ(applied_[0].defer_word, 0x8000u);
+    EXPECT_EQ(applied_[0].record_word, 0u);
+    EXPECT_EQ(ReadU32(kContext + 0x04), 0x30200000u) << "the record word is put back";
     EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial) << "the material stays current";
     ASSERT_EQ(Draws().size(), draws + 1);
     EXPECT_EQ(Draws().back().kind, vdk::graphics::DrawKind::kIndexedFromMemory);

@@ -84,8 +84,12 @@ void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material) {
   if (material != 0) vdk::GuestPtr<geometry::Material>(material)->render_flags = kScreenQuadFlags;
   context->render_mask = kScreenQuadFlags;
   context->render_flags = kScreenQuadFlags;
+  // The context's record word is cleared while the quad's states are applied and it is drawn.
+  const uint32_t scene = context->scene;
+  context->scene = 0;
   geometry::kApplyImmediateMaterialStates();
   core::DrawScreenQuad(*core::kRenderDevice, quad.ptr());
+  context->scene = scene;
 }
 
 }  // namespace tavo::render::passes
