@@ -45,11 +45,15 @@ TEST_F(ViewQuadTest, TheSixIntegersFillThePairsInTheirOrder) {
   EXPECT_NE(Draws()[0].vertex_hash, Draws()[2].vertex_hash);
 }
 
-// Without view 0 the copy leaves a view of no size, and nothing is drawn.
-TEST_F(ViewQuadTest, WithoutView0NothingIsDrawn) {
+// Without view 0 the copy leaves a view of no size, and before the snapshot material exists
+// there is none to draw with: nothing is drawn.
+TEST_F(ViewQuadTest, WithoutView0OrTheSnapshotMaterialNothingIsDrawn) {
   view_present_ = false;
   DrawViewQuad(0, 256, 128, 10, 20, 30, 40);
   EXPECT_EQ(copied_views_.size(), 1u);
+  view_present_ = true;
+  PlantU32(kSharedGlobals + 4, 0);
+  DrawViewQuad(0, 256, 128, 10, 20, 30, 40);
   EXPECT_TRUE(applied_.empty());
   EXPECT_TRUE(Draws().empty());
 }

@@ -89,7 +89,7 @@ TEST_F(ScreenQuadTest, TheFlagWordsBecomeEveryFlagButCullingAndOneQuadIsDrawn) {
 
 // The colour word of every vertex: the material's first colour (+4 red, +8 green, +0xC blue) and
 // its alpha (+0x10) times the render alpha (+0x5A6CC), each times 255, truncated toward zero, the
-// low 8 bits, as alpha << 24 | red << 16 | green << 8 | blue; opaque white without a material.
+// low 8 bits, as alpha << 24 | red << 16 | green << 8 | blue.
 TEST_F(ScreenQuadTest, TheColourIsTheMaterialsTimesTheRenderAlpha) {
   struct Case {
     const char* what;
@@ -123,18 +123,12 @@ TEST_F(ScreenQuadTest, TheColourIsTheMaterialsTimesTheRenderAlpha) {
     DrawFromQuad();
     EXPECT_EQ(Draws().back().vertex_hash, seen);
   }
-  PlantU32(kContext + 0x5A644, 0);
-  DrawScreenQuad(kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}}, 0);
-  const uint64_t seen = Draws().back().vertex_hash;
-  ClearQuad();
-  ASSERT_TRUE(BuildScreenQuad(Quad(), kView, ScreenQuadPairs{{0, 64}, {0, 32}, {1, 0}, {0, 1}},
-                              0xFFFFFFFFu));
-  DrawFromQuad();
-  EXPECT_EQ(Draws().back().vertex_hash, seen);
 }
 
-// A view without width or height has no screen space: nothing is made current or drawn.
-TEST_F(ScreenQuadTest, AViewWithoutSizeDrawsNothing) {
+// A view without width or height has no screen space, and without a material there are no states
+// to apply: nothing is made current or drawn.
+TEST_F(ScreenQuadTest, AViewWithoutSizeOrNoMaterialDrawsNothing) {
+  DrawScreenQuad(kView, ScreenQuadPairs{{0, 8}, {0, 8}, {1, 0}, {0, 1}}, 0);
   const uint32_t kSizes[][2] = {{0, 128}, {256, 0}, {0, 0}};
   for (const auto& size : kSizes) {
     PlantView(size[0], size[1], 0, 0);

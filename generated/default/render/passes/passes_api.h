@@ -83,8 +83,7 @@ bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, Screen
 // every flag but 0x400 (no culling), clears the context's record word (+4) until the quad is
 // drawn, applies its immediate states and draws the quad in the
 // material's first colour, its alpha times the render alpha (each times the 0..255 factor,
-// truncated, its low 8 bits; opaque white without a material). Nothing for a view without width
-// or height.
+// truncated, its low 8 bits). Nothing without a material or for a view without width or height.
 void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 
 }  // namespace tavo::render::passes

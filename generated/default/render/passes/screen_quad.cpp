@@ -18,8 +18,6 @@ namespace tavo::render::passes {
 namespace {
 // Every flag but 0x400: the state code then draws without face culling.
 constexpr uint32_t kScreenQuadFlags = ~uint32_t{0x400};
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-
 // One byte of a colour word: the value times the 0..255 factor, truncated toward zero as the
 // console converts (saturating; NaN gives the lowest word), its low 8 bits.
 uint32_t ColourByte(float value) {
@@ -29,7 +27,6 @@ uint32_t ColourByte(float value) {
 
 // The quad's colour: the material's first colour, its alpha times the render alpha.
 uint32_t QuadColour(uint32_t material, float render_alpha) {
-  if (material == 0) return kOpaqueWhite;
   const vdk::GuestPtr<geometry::Material> m{material};
   const float alpha = float{m->colour_a[3]} * render_alpha;
   return ColourByte(alpha) << 24 | ColourByte(m->colour_a[0]) << 16 |
@@ -76,12 +73,15 @@ bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, Screen
 
 void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material) {
   vdk::guest::Enter<"DrawScreenQuad">();
+  // Without a material there are no states to apply: the state code would read a stage at
+  // address 0.
+  if (material == 0) return;
   vdk::guest::StackLocal<core::ScreenQuad> quad;
   const vdk::GuestPtr<core::RenderContext> context = *core::kRenderContextPointer;
   const uint32_t colour = QuadColour(material, context->render_alpha);
   if (!BuildScreenQuad(quad.ptr(), view, pairs, colour)) return;
   context->draw_material = material;
-  if (material != 0) vdk::GuestPtr<geometry::Material>(material)->render_flags = kScreenQuadFlags;
+  vdk::GuestPtr<geometry::Material>(material)->render_flags = kScreenQuadFlags;
   context->render_mask = kScreenQuadFlags;
   context->render_flags = kScreenQuadFlags;
   // The context's record word is cleared while the quad's states are applied and it is drawn.
