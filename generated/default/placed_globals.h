@@ -293,10 +293,10 @@ inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
 inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 
 // ---- render/geometry: the text drawing, the shared texture and its material ------------------
-// The glyph bitmap and the glyph table of the debug text (a table of the console image whose
-// address is not known: start-up code or a test fills it), and the shared 512 x 512 texture's
+// The glyph bitmap, the glyph table of the debug text (a table of the console image whose
+// address is not known: start-up code or a test fills it) and the bitmap's height, and the shared 512 x 512 texture's
 // record, material and word.
-inline constexpr Range kTextDrawingGlobals{0x82CDE940, 8 + 128 * 4, "render/geometry"};
+inline constexpr Range kTextDrawingGlobals{0x82CDE940, 8 + 128 * 4 + 4, "render/geometry"};
 inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
 
 // ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------

@@ -1,6 +1,6 @@
 // The text drawing: the 16-bit pixel copy that moves pixel pairs, the glyph fallback (8 x 16
-// glyphs, an 8-pixel step whether or not a glyph is drawn, glyphs that would leave the surface
-// skipped), the font words, the lock of the frame's render target and the font image that becomes
+// glyphs, an 8-pixel step whether or not a glyph is drawn, glyphs that would leave the surface or
+// read past the bitmap skipped), the font words, the lock of the frame's render target and the font image that becomes
 // the glyph bitmap.
 #include <cstdint>
 #include <string>
@@ -27,6 +27,7 @@ constexpr uint32_t kSurface = 0x38020000;  // a locked surface's pixels
 constexpr uint32_t kText = 0x38030000;
 constexpr uint32_t kBitmap = 0x38040000;   // the glyph bitmap
 constexpr uint32_t kBitmapPitch = 64;
+constexpr uint32_t kBitmapLines = 32;
 constexpr uint32_t kCells = 0x38050000;
 
 class TextTest : public GraphicsTest {
@@ -51,12 +52,13 @@ class TextTest : public GraphicsTest {
     surface_width_ = width;
     for (uint32_t i = 0; i < (width * height + 128) * 2; i += 2)
       PlantU16(kSurface - 128 + i, 0x1111);
-    for (uint32_t line = 0; line < 32; ++line)
+    for (uint32_t line = 0; line < kBitmapLines + 16; ++line)
       for (uint32_t column = 0; column < kBitmapPitch / 2; ++column)
         PlantU16(kBitmap + line * kBitmapPitch + 2 * column,
                  static_cast<uint16_t>(0x8000 | line << 8 | column));
     kTextDrawingGlobals->glyph_bitmap = kBitmap;
     kTextDrawingGlobals->glyph_bitmap_pitch = kBitmapPitch;
+    kTextDrawingGlobals->glyph_bitmap_height = kBitmapLines;
   }
 
   uint16_t Pixel(uint32_t x, uint32_t y) const {
@@ -214,6 +216,29 @@ TEST_F(TextTest, GlyphEntriesOutsideTheBitmapsRowsAreNotDrawn) {
   EXPECT_EQ(Pixel(40, 0), 0x1111u);
 }
 
+TEST_F(TextTest, GlyphLinesPastTheBitmapsHeightAreNotRead) {
+  // A bitmap of 32 lines (the lines planted after it stand for the memory that follows): a glyph
+  // from line 16 ends on its last line; one from line 17 would read line 32, past it.
+  struct Case {
+    uint32_t height;
+    int16_t row;
+    bool drawn;
+  };
+  const Case cases[] = {{32, 16, true}, {32, 17, false}, {32, 31, false},
+                        {17, 1, true},  {17, 2, false},  {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height * 100000 + static_cast<uint32_t>(c.row));
+    PlantSurfaceAndBitmap(64, 20);
+    kTextDrawingGlobals->glyph_bitmap_height = c.height;
+    PlantGlyph('A', 0, c.row);
+    Blit("A", 0, 0, 64, 20);
+    EXPECT_EQ(Pixel(0, 15) != 0x1111, c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(Pixel(0, 15), 0x8000 | (c.row + 15) << 8);
+    }
+  }
+}
+
 TEST_F(TextTest, TheFontWords) {
   // The text drawing's font words are the font material's: its availability word, and the
   // material and texture words of the image.
@@ -223,12 +248,20 @@ TEST_F(TextTest, TheFontWords) {
   PlantU32(0x82CDF610, 1);
   EXPECT_EQ(IsFontAvailable(), 1u);
   SetDebugTextMode(7);
-  PlantU32(0x82AABB5C, 0x82600000);  // the texture
+  // Clearing them takes the texture word and the word that follows it; the material word before
+  // them keeps its value.
   PlantU32(0x82AABB58, 0x82600100);  // the material
+  PlantU32(0x82AABB5C, 0x82600000);  // the texture
+  PlantU32(0x82AABB60, 0x82600300);
+  PlantU32(0x82AABB64, 0x82600400);
   kTextDrawingGlobals->glyph_bitmap = 0x82600200;
   ClearDebugFontWords();
   EXPECT_EQ(ReadU32(0x82AABB5C), 0u);
-  EXPECT_EQ(ReadU32(0x82AABB58), 0u);
+  EXPECT_EQ(ReadU32(0x82AABB60), 0u);
+  EXPECT_EQ(ReadU32(0x82AABB58), 0x82600100u);
+  EXPECT_EQ(ReadU32(0x82AABB64), 0x82600400u);
+  PlantU32(0x82AABB58, 0);
+  PlantU32(0x82AABB64, 0);
   EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap}, 0x82600200u);
   EXPECT_EQ(IsFontAvailable(), 7u);
 }
@@ -323,6 +356,7 @@ TEST_F(TextTest, TheFontImageBecomesTheGlyphBitmap) {
     SCOPED_TRACE(c.channels);
     kTextDrawingGlobals->glyph_bitmap = 0x12345678;
     kTextDrawingGlobals->glyph_bitmap_pitch = 0x9ABC;
+    kTextDrawingGlobals->glyph_bitmap_height = 0xDEF0;
     std::vector<uint32_t> allocations;
     int frees = 0;
     RegisterDouble(resource::image::kLoadImageFile,
@@ -348,11 +382,13 @@ TEST_F(TextTest, TheFontImageBecomesTheGlyphBitmap) {
       EXPECT_TRUE(allocations.empty());
       EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap}, 0x12345678u);
       EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap_pitch}, 0x9ABCu);
+      EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap_height}, 0xDEF0u);
       continue;
     }
     EXPECT_EQ(allocations, std::vector<uint32_t>{6});
     EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap}, kBitmap);
     EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap_pitch}, 6u);
+    EXPECT_EQ(uint32_t{kTextDrawingGlobals->glyph_bitmap_height}, 1u);
     for (size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(ReadU16(kBitmap + 2 * static_cast<uint32_t>(i)), c.expected[i]) << i;
     EXPECT_EQ(frees, 1);

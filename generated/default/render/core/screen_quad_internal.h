@@ -8,16 +8,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "render/core/screen_pass_records.h"
+#include "render/core/screen_quad_api.h"
 
 namespace tavo::render::core {
-
-// A quad as the draw reads it from memory: four vertices and the six 16-bit indices.
-struct ScreenQuad {
-  ScreenQuadVertex vertices[kScreenQuadVertices];
-  vdk::be_u16 indices[kScreenQuadIndices];
-  vdk::Pad<4> unused_220;
-};
-VDK_RECORD_SIZE(ScreenQuad, 224);
 
 // a + b as the processor adds 32-bit words.
 inline int32_t WrappingAdd(int32_t a, int32_t b) {
@@ -39,16 +32,10 @@ struct ScreenViewRect {
 };
 ScreenViewRect EngineViewRect(int16_t view);
 
-// Writes the six indices 0, 1, 2, 0, 2, 3.
-void WriteQuadIndices(vdk::GuestPtr<ScreenQuad> quad);
 // The full-view quad of a view of that size: corners, z and w, colour, and one coordinate pair
 // (pairs 1) or the four diagonal neighbours (pairs 4).
 void BuildFullViewQuad(vdk::GuestPtr<ScreenQuad> quad, ScreenViewSize size, uint32_t colour,
                        uint32_t pairs);
-
-// The corners of a quad in pixels, in the order top-right, top-left, bottom-left, bottom-right,
-// with the quad's z and w; the indices too.
-void SetPixelQuadCorners(vdk::GuestPtr<ScreenQuad> quad, float x0, float y0, float x1, float y1);
 
 // The quad of a screen drop on the view (its rectangle from the engine's copy of the view), and
 // the 256 x 256 texture quad at (x, y).
@@ -72,8 +59,6 @@ void SetScreenBlend(uint32_t device, uint32_t source, uint32_t destination, uint
 void SetScreenBlendOff(uint32_t device);
 // The screen vertex shader and declaration and the pixel shader, set without comparing.
 void BindScreenShaders(uint32_t device, uint32_t pixel_shader);
-// Draws the quad as an indexed triangle list from memory, stride 52.
-void DrawScreenQuad(uint32_t device, vdk::GuestPtr<ScreenQuad> quad);
 
 // The alpha of an intensity: the low 8 bits of the scaled product truncated to 64 bits.
 uint32_t IntensityAlpha(float intensity);

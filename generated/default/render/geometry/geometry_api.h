@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
@@ -10,6 +11,7 @@
 #include "render/geometry/sprite_batch_records.h"
 #include "render/geometry/state_cache_sets.h"
 #include "render/parameters/parameters_api.h"
+#include "render/passes/passes_api.h"
 
 namespace tavo::render::geometry {
 
@@ -335,6 +337,14 @@ void ApplyMaterialRenderStates();
 // ApplyCurrentMaterialStage.
 inline constexpr vdk::guest::Entry<0x821D0BF8, void()> kApplyImmediateMaterialStates;
 void ApplyImmediateMaterialStates();
+// The texture coordinate of one snapshot texel (one over its 512 texels).
+inline constexpr float kQuadTexelScale = 1.0f / 512.0f;
+// The snapshot material's quad over a copy of view 0 through the scene passes' screen quad:
+// x from c to e, y from d to f, u from 0 (left) to a snapshot texels (right), v from 0 (top) to
+// b texels (bottom).
+// The first argument is not read.
+void DrawViewQuad(uint32_t context, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                  int32_t f);
 // A mesh part drawn with its own shader pair: the scene constants, then the pair's (blend
 // description's) states for every stage of the current material.
 void ApplyMaterial(uint32_t pair);
@@ -447,8 +457,21 @@ void RescaleRgb565ToBgrx32(uint32_t source, int32_t source_width, int32_t source
 // also goes to the log (category debug_text). The text is read up to kMaxTextLength characters.
 inline constexpr size_t kMaxTextLength = 1024;
 void DrawText(uint32_t text, int32_t x, int32_t y);
+// The text as quads of the font material on view 0 of group 0 (nothing without that view), one
+// quad a glyph through the scene passes' screen quad.
+void DrawDebugTextQuads(uint32_t text, int32_t x, int32_t y);
+inline constexpr auto& DrawGlyphQuads = DrawDebugTextQuads;
+// The pairs of those quads on the view, for a text read up to kMaxTextLength characters: the pen
+// starts 50 pixels right of x and steps 8 pixels a character, glyph or not; a glyph covers 8 x 16
+// pixels of a 640 x 480 layout scaled to the view's width and height, and its 8 x 16 texels from
+// pixel column column / 2 and line row of the font texture. None for a view without width or
+// height or a font texture without its size; a character without a glyph, or whose texels would
+// pass the texture's right or bottom edge, has no quad.
+std::vector<passes::ScreenQuadPairs> TextGlyphQuads(uint32_t text, int32_t x, int32_t y,
+                                                    uint32_t view);
 // The fallback into a locked surface of width x height pixels at bits, pitch bytes per row. A
-// glyph entry with a negative row, or whose 16 bytes pass the end of a bitmap row, is not drawn.
+// glyph entry with a negative row, whose 16 bytes pass the end of a bitmap row, or whose 16 lines
+// pass the bitmap's height, is not drawn.
 void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t pitch,
                     int32_t width, int32_t height);
 // Copies height rows of (width x 2) & ~3 bytes, as 32-bit words, from src (rows srcPitch & ~3
@@ -464,7 +487,8 @@ uint32_t UnlockTextSurface();
 uint32_t IsFontAvailable();
 // Stores value as the font-available word (also known as SetDebugTextMode).
 void SetDebugTextMode(uint32_t value);
-// Clears the font texture word and the font material word after it.
+// Clears the font texture word and the image's word that follows it; the font material word
+// (before them) keeps its value.
 void ClearDebugFontWords();
 // Loads the font image: a 3-channel image becomes the 16-bit glyph bitmap (5-6-5, the lowest
 // green bit 0), any other channel count a zero bitmap of its size; an image that did not load

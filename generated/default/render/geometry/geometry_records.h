@@ -159,6 +159,8 @@ static_assert(sizeof(vdk::be_f32) <= placed::kMaterialClockStep.size);
 // The font texture's record and the material text is drawn with (0 until the font is set up).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFontMaterial{0x82AABB58};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFontTexture{0x82AABB5C};
+// The image's word after the font texture's, cleared together with it.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kFontTextureNextWord{0x82AABB60};
 
 struct FontWords {
   vdk::be_u32 available;    // 1 when the font texture was found

@@ -1,6 +1,6 @@
-// Text on the screen: quads with the font material, or the fallback that copies 8 x 16 glyphs
-// of the 16-bit glyph bitmap into the text surface, clipped to the surface; the font image that
-// becomes the glyph bitmap.
+// Text on the screen: quads with the font material (glyph_quads.cpp), or the fallback that copies
+// 8 x 16 glyphs of the 16-bit glyph bitmap into the text surface, clipped to the surface and to
+// the bitmap; the font image that becomes the glyph bitmap.
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/graphics/resource_locks.h>
@@ -70,19 +70,19 @@ void BlitTextGlyphs(uint32_t text, int32_t x, int32_t y, uint32_t bits, int32_t 
   const uint32_t bitmap = globals.glyph_bitmap;
   if (bitmap == 0) return;
   const uint32_t bitmap_pitch = globals.glyph_bitmap_pitch;
+  const uint32_t bitmap_height = globals.glyph_bitmap_height;
   const std::string line = vdk::guest::ReadString(text, kMaxTextLength);
   int64_t pen = x;
   for (const char ch : line) {
-    const auto c = static_cast<uint8_t>(ch);
-    if (c < kGlyphCount) {
-      const FontGlyph& glyph = globals.glyph_table[c];
-      const int16_t row = glyph.row;
-      // A glyph is drawn from inside one row of the bitmap: a column past the row's end would
-      // read the next rows, or past the bitmap.
-      const bool in_row = uint32_t{glyph.column} + 2 * kGlyphWidth <= bitmap_pitch;
-      if (row >= 0 && in_row && GlyphFits(pen, y, width, height)) {
-        const uint32_t source = bitmap + static_cast<uint32_t>(row) * bitmap_pitch +
-                                uint32_t{glyph.column};
+    const FontGlyph* glyph = GlyphOf(globals.glyph_table, static_cast<uint8_t>(ch));
+    if (glyph != nullptr) {
+      const uint32_t row = static_cast<uint32_t>(int16_t{glyph->row});
+      // A glyph is drawn from inside the bitmap: a column past a row's end would read the next
+      // rows, a line at or past the bitmap's height memory after it.
+      const bool in_row = uint32_t{glyph->column} + 2 * kGlyphWidth <= bitmap_pitch;
+      const bool in_height = row + kGlyphHeight <= bitmap_height;
+      if (in_row && in_height && GlyphFits(pen, y, width, height)) {
+        const uint32_t source = bitmap + row * bitmap_pitch + uint32_t{glyph->column};
         BlitPixels16(static_cast<int32_t>(pen), y, kGlyphWidth, kGlyphHeight, source,
                      static_cast<int32_t>(bitmap_pitch), bits, pitch);
       }
@@ -111,8 +111,7 @@ void DrawText(uint32_t text, int32_t x, int32_t y) {
   vdk::guest::Enter<"DrawText">();
   VDK_LOG_INFO(DebugTextLog(), "({}, {}) {}", x, y, vdk::guest::ReadString(text, kMaxTextLength));
   if (kFontWords->available != 0) {
-    // The quads go through the scene passes' textured-quad routine, which is not built: with the
-    // font texture and material nothing reaches the device yet; without them nothing is drawn.
+    if (*kFontTexture != 0 && *kFontMaterial != 0) DrawGlyphQuads(text, x, y);
     return;
   }
   struct Locked {
@@ -152,7 +151,7 @@ void SetDebugTextMode(uint32_t value) {
 void ClearDebugFontWords() {
   vdk::guest::Enter<"ClearDebugFontWords">();
   *kFontTexture = 0;
-  *kFontMaterial = 0;
+  *kFontTextureNextWord = 0;
 }
 
 void LoadDebugFontImage() {
@@ -180,6 +179,7 @@ void LoadDebugFontImage() {
   const uint32_t pixels = engine::memory::kEngineAlloc(static_cast<uint32_t>(bytes), 0);
   kTextDrawingGlobals->glyph_bitmap = pixels;
   kTextDrawingGlobals->glyph_bitmap_pitch = width * 2;
+  kTextDrawingGlobals->glyph_bitmap_height = pixels != 0 ? height : 0;
   if (pixels != 0 && channels == kRgbChannels) {
     const uint32_t source = image->pixels;
     const uint64_t count = uint64_t{width} * height;

@@ -21,6 +21,14 @@ VDK_RECORD_SIZE(FontGlyph, 4);
 inline constexpr int16_t kNoGlyph = -1;
 inline constexpr uint32_t kGlyphCount = 128;
 
+// The glyph of a character code: code 128 and above, and entries with a negative row (kNoGlyph
+// marks a character without one; no negative row names a line), have none.
+inline const FontGlyph* GlyphOf(const FontGlyph (&table)[kGlyphCount], uint8_t code) {
+  if (code >= kGlyphCount) return nullptr;
+  const FontGlyph& glyph = table[code];
+  return int16_t{glyph.row} < 0 ? nullptr : &glyph;
+}
+
 // A fallback glyph: 8 x 16 pixels of 16 bits (5-6-5), the pen's step.
 inline constexpr int32_t kGlyphWidth = 8;
 inline constexpr int32_t kGlyphHeight = 16;
@@ -32,9 +40,11 @@ struct TextDrawingGlobals {
   vdk::be_u32 glyph_bitmap;        // the 16-bit glyph bitmap (DebugFontPixels), 0: none
   vdk::be_u32 glyph_bitmap_pitch;  // bytes per row of it
   FontGlyph glyph_table[kGlyphCount];
+  vdk::be_u32 glyph_bitmap_height;  // its rows: no glyph is read from a row at or past them
 };
-VDK_RECORD_SIZE(TextDrawingGlobals, 8 + 128 * 4);
+VDK_RECORD_SIZE(TextDrawingGlobals, 8 + 128 * 4 + 4);
 VDK_RECORD_OFFSET(TextDrawingGlobals, glyph_table, 8);
+VDK_RECORD_OFFSET(TextDrawingGlobals, glyph_bitmap_height, 520);
 inline constexpr vdk::GuestPtr<TextDrawingGlobals> kTextDrawingGlobals{
     placed::kTextDrawingGlobals.first};
 static_assert(sizeof(TextDrawingGlobals) <= placed::kTextDrawingGlobals.size);

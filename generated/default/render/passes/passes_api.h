@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "render/core/screen_quad_api.h"
 
 namespace tavo::render::passes {
 
@@ -58,5 +61,29 @@ uint32_t GetCachedRenderFlagB(uint32_t device);
 inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
 // Draws the immediate geometry queued so far, so that what follows may change the view.
 inline constexpr vdk::guest::Entry<0x821E1988, void()> kFlushImmediateBatch;
+
+// ---- The material screen quad
+
+// A screen quad's eight floats in pairs: the left and the right x, the top and the bottom y (pixels
+// of the view), the right and the left u, and the bottom and the top v (callers pass one minus
+// the texel row's v).
+struct ScreenQuadPairs {
+  float first[2];
+  float second[2];
+  float third[2];
+  float fourth[2];
+};
+// The quad of the pairs on the view: corners top-left, top-right, bottom-right, bottom-left, each
+// moved by the view's origin (+88, +92) and multiplied by one over its width and height; every
+// vertex of the colour word; the u and v as given. False, nothing written, for a view without
+// width or height.
+bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, ScreenQuadPairs pairs,
+                     uint32_t colour);
+// Makes the material current with its render flags and the render context's draw and state flags
+// every flag but 0x400 (no culling), clears the context's record word (+4) until the quad is
+// drawn, applies its immediate states and draws the quad in the
+// material's first colour, its alpha times the render alpha (each times the 0..255 factor,
+// truncated, its low 8 bits). Nothing without a material or for a view without width or height.
+void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 
 }  // namespace tavo::render::passes
