@@ -101,6 +101,18 @@ TEST_F(MeshQueriesTest, AnObjectWithoutItsRecordsAsksForNothing) {
   EXPECT_EQ(HasMorphChannels(kNode, kMesh, kPart), 0u);
 }
 
+TEST_F(MeshQueriesTest, APartWithoutAMaterialOrAStageZeroTextureAnswersFromWhatItHas) {
+  PlantU32(kSwitches + 0, 1);
+  PlantU32(kDescriptor + 0x20, 0x100);
+  PlantStage(0, 0, 0, 0);
+  EXPECT_EQ(IsStage0TextureMarked(0, 0, kPart), 0u);
+  PlantU32(kPart + 0, 0);  // no material: no stage, no texture
+  EXPECT_EQ(IsStage0TextureMarked(0, 0, kPart), 0u);
+  EXPECT_EQ(AnyStageModeIs4(0, 0, kPart), 0u);
+  EXPECT_EQ(AnyStageBlendModeIs3(0, 0, kPart), 0u);
+  EXPECT_EQ(NeedsRenderMesh7(kNode, kMesh, kPart), 1u);  // the wish of the flag alone
+}
+
 TEST_F(MeshQueriesTest, TheKindThirteenEntryCountsOnlyWithTheFirstSwitch) {
   EXPECT_EQ(HasKind13AttachmentEnabled(0, kMesh), 0u);  // only a kind-1 entry
   PlantU16(kMesh + 38, 2);
