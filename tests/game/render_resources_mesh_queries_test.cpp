@@ -101,6 +101,41 @@ TEST_F(MeshQueriesTest, AnObjectWithoutItsRecordsAsksForNothing) {
   EXPECT_EQ(HasMorphChannels(kNode, kMesh, kPart), 0u);
 }
 
+TEST_F(MeshQueriesTest, APartWithoutAMaterialOrAStageZeroTextureAnswersFromWhatItHas) {
+  PlantU32(kSwitches + 0, 1);
+  PlantU32(kDescriptor + 0x20, 0x100);
+  PlantStage(0, 0, 0, 0);
+  EXPECT_EQ(IsStage0TextureMarked(0, 0, kPart), 0u);
+  PlantU32(kPart + 0, 0);  // no material: no stage, no texture
+  EXPECT_EQ(IsStage0TextureMarked(0, 0, kPart), 0u);
+  EXPECT_EQ(AnyStageModeIs4(0, 0, kPart), 0u);
+  EXPECT_EQ(AnyStageBlendModeIs3(0, 0, kPart), 0u);
+  EXPECT_EQ(NeedsRenderMesh7(kNode, kMesh, kPart), 1u);  // the wish of the flag alone
+}
+
+TEST_F(MeshQueriesTest, AChannelWhoseChainBreaksOffOrWhoseElementsAreMissingIsNoMatch) {
+  PlantU32(kSwitches + 8, 1);
+  struct Case {
+    const char* name;
+    uint32_t offset;  // the word of channel 0's chain set to 0
+  };
+  const Case cases[] = {
+      {"no link", kTargets + 12},
+      {"the link's word", kLinks + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU16(kPose + 12, 0);
+    PlantChannel(0);
+    PlantU32(c.offset, 0);
+    EXPECT_EQ(HasMorphChannels(kNode, kMesh, kPart), 0u);
+    PlantChannel(1);  // a later channel still matches
+    EXPECT_EQ(HasMorphChannels(kNode, kMesh, kPart), 1u);
+  }
+  PlantU32(kPose + 4, 0);  // channels counted but no elements
+  EXPECT_EQ(HasMorphChannels(kNode, kMesh, kPart), 0u);
+}
+
 TEST_F(MeshQueriesTest, TheKindThirteenEntryCountsOnlyWithTheFirstSwitch) {
   EXPECT_EQ(HasKind13AttachmentEnabled(0, kMesh), 0u);  // only a kind-1 entry
   PlantU16(kMesh + 38, 2);

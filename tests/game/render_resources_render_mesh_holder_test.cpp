@@ -179,6 +179,19 @@ TEST_F(HolderTest, NegativeCountsBuildNothing) {
   }
 }
 
+TEST_F(HolderTest, APartWithoutARenderStateSendsSelectorZero) {
+  for (const uint32_t state : {0u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(state);
+    parameters_.clear();
+    PlantU32(kCell, 0);
+    PlantU32(kPart + 72, state);
+    ASSERT_EQ(Build(), 1u);
+    ASSERT_EQ(parameters_.size(), 1u);
+    EXPECT_EQ(parameters_[0].pairs[3], (std::pair<uint32_t, uint32_t>{0x10004, 0}));
+    ReleaseRenderMeshHolder(kCell);
+  }
+}
+
 TEST_F(HolderTest, ARefusedPerVertexBlockLeavesAHolderWithItsKeysAndNoVertices) {
   const uint32_t target = PlantChannel(0);
   fail_alloc_ = 3;

@@ -28,10 +28,12 @@ class RenderMeshLevelsTest : public GuestTest {
     RegisterDouble(engine::game::kPopMemoryPhase, [] {});
     RegisterDouble(engine::memory::kEngineFree, [this](vdk::GuestPtr<vdk::be_u32> cell, uint32_t) {
       freed_.push_back(*cell);
+      tables_.push_back(ReadU32(kObject));
       *cell = 0;
     });
   }
   std::vector<uint32_t> freed_;
+  std::vector<uint32_t> tables_;  // the object's table at each free
 };
 
 TEST_F(RenderMeshLevelsTest, EachBodyReleasesItsLevelThenRunsTheLevelBelow) {
@@ -71,6 +73,25 @@ TEST_F(RenderMeshLevelsTest, EachBodyReleasesItsLevelThenRunsTheLevelBelow) {
     EXPECT_EQ(ReadU32(kObject + 132), level7 ? 0u : 0x132u);
     EXPECT_EQ(ReadU32(kObject + 136), level7 ? 0u : 0x136u);
     EXPECT_EQ(ReadU32(kObject + 208), c.destroy == DestroyRenderMesh31 ? 0u : 0x208u);
+  }
+}
+
+TEST_F(RenderMeshLevelsTest, EachBodyReleasesUnderItsOwnLevelsTable) {
+  PlantU32(kPoolFlag, 1);
+  constexpr uint32_t kTable3 = 0x82010F7C, kTable7 = 0x82CDF300;
+  const std::pair<void (*)(uint32_t), std::vector<uint32_t>> cases[] = {
+      {DestroyRenderMesh3, {kTable3, kTable3}},
+      {DestroyRenderMesh7, {kTable7, kTable3, kTable3}},
+      {DestroyRenderMesh31, {kTable7, kTable3, kTable3}},
+  };
+  for (const auto& [destroy, tables] : cases) {
+    tables_.clear();
+    PlantU32(kObject, 0);
+    PlantU32(kObject + 84, 0x1084);
+    PlantU32(kObject + 88, 0x1088);
+    PlantU32(kObject + 152, 0x1152);
+    destroy(kObject);
+    EXPECT_EQ(tables_, tables);
   }
 }
 

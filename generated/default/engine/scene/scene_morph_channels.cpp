@@ -47,7 +47,7 @@ std::vector<uint32_t> MorphChannelTargets(uint32_t object, uint32_t mesh, uint32
   if (pose == 0) return targets;
   const motion::animation::PoseBuffer& buffer = At<motion::animation::PoseBuffer>(pose);
   const uint32_t elements = buffer.current_elements;
-  const uint32_t count = buffer.channel_count;
+  const uint32_t count = elements != 0 ? uint32_t{buffer.channel_count} : 0u;
   for (uint32_t i = 0; i < count && targets.size() < max; ++i) {
     const MorphChannelElement& element =
         At<MorphChannelElement>(elements + i * motion::animation::kPoseElementSize);
@@ -56,8 +56,11 @@ std::vector<uint32_t> MorphChannelTargets(uint32_t object, uint32_t mesh, uint32
     if (target == 0) continue;
     const MorphChannelTarget& record = At<MorphChannelTarget>(target);
     if (record.kind != kMorphTargetKind) continue;
+    // A chain that breaks off before the mesh leads to no mesh.
     const uint32_t link = record.mesh_link;
-    if (At<vdk::be_u32>(At<vdk::be_u32>(link)) != mesh) continue;
+    if (link == 0) continue;
+    const uint32_t holder = At<vdk::be_u32>(link);
+    if (holder == 0 || At<vdk::be_u32>(holder) != mesh) continue;
     targets.push_back(target);
   }
   return targets;

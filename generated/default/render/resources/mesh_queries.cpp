@@ -18,15 +18,16 @@ namespace {
 
 using vdk::guest::At;
 
-// The stages of the part's material (the part and its material must exist).
+// The stages of the part's material; null for a part without one (it has no stage to match).
 const geometry::MaterialStage* StagesOf(uint32_t part) {
   const uint32_t material = At<MeshPart>(part).material;
+  if (material == 0) return nullptr;
   return At<geometry::Material>(material).stages;
 }
 
-// The texture's name holds the fragment (a zero fragment word matches nothing).
+// The texture's name holds the fragment (no texture and a zero fragment word match nothing).
 bool NameContains(uint32_t texture, uint32_t fragment) {
-  if (fragment == 0) return false;
+  if (texture == 0 || fragment == 0) return false;
   return vdk::crt::Strstr(texture + offsetof(TextureRecord, name), fragment) != 0;
 }
 
@@ -38,9 +39,10 @@ constexpr uint8_t kBlendModeThree = 3;
 
 uint32_t IsStage0TextureMarked(uint32_t, uint32_t, uint32_t part) {
   vdk::guest::Enter<"IsStage0TextureMarked">();
-  return NameContains(vdk::GuestPtr<TextureRecord>(StagesOf(part)[0].texture).address(), kMeshQueryFragments->stage0_marker)
-             ? 1
-             : 0;
+  const geometry::MaterialStage* stages = StagesOf(part);
+  if (stages == nullptr) return 0;
+  const uint32_t texture = vdk::GuestPtr<TextureRecord>(stages[0].texture).address();
+  return NameContains(texture, kMeshQueryFragments->stage0_marker) ? 1 : 0;
 }
 
 uint32_t HasKind13AttachmentEnabled(uint32_t, uint32_t mesh) {
@@ -72,6 +74,7 @@ uint32_t NeedsRenderMesh7(uint32_t object, uint32_t, uint32_t part) {
                  : int16_t{0};
   bool wanted = (flags & kObjectGroundEffectWanted) != 0 || model_count >= 2;
   const geometry::MaterialStage* stages = StagesOf(part);
+  if (stages == nullptr) return wanted ? 1 : 0;
   for (const vdk::be_u32& fragment : kMeshQueryFragments->render_mesh_7) {
     for (uint32_t s = 0; s < 2; ++s) {
       const uint32_t texture = vdk::GuestPtr<TextureRecord>(stages[s].texture).address();
@@ -84,6 +87,7 @@ uint32_t NeedsRenderMesh7(uint32_t object, uint32_t, uint32_t part) {
 uint32_t AnyStageModeIs4(uint32_t, uint32_t, uint32_t part) {
   vdk::guest::Enter<"AnyStageModeIs4">();
   const geometry::MaterialStage* stages = StagesOf(part);
+  if (stages == nullptr) return 0;
   for (uint32_t s = 0; s < geometry::kMaterialStageCount; ++s) {
     if (stages[s].stage_option == kStageModeGenerated) return 1;
   }
@@ -93,6 +97,7 @@ uint32_t AnyStageModeIs4(uint32_t, uint32_t, uint32_t part) {
 uint32_t AnyStageBlendModeIs3(uint32_t, uint32_t, uint32_t part) {
   vdk::guest::Enter<"AnyStageBlendModeIs3">();
   const geometry::MaterialStage* stages = StagesOf(part);
+  if (stages == nullptr) return 0;
   for (uint32_t s = 0; s < geometry::kMaterialStageCount; ++s) {
     if (stages[s].blend_mode == kBlendModeThree) return 1;
   }

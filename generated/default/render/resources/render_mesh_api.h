@@ -39,7 +39,8 @@ uint32_t ExtractRenderMesh(uint32_t stream, uint32_t object);
 
 // ---- Mesh and material queries (each 1 or 0; nothing changed)
 
-// Also called HasMarkedStageTexture.
+// Also called HasMarkedStageTexture. A part without a material or a stage-0 texture is unmarked;
+// without a material no stage matches the stage tests below either.
 uint32_t IsStage0TextureMarked(uint32_t ignored_a, uint32_t ignored_b, uint32_t part);
 uint32_t HasKind13AttachmentEnabled(uint32_t ignored, uint32_t mesh);
 // Also called QualifiesForHeightShader.

@@ -153,8 +153,11 @@ uint32_t BuildRenderMeshHolder(uint32_t cell, uint32_t object, uint32_t mesh_rec
 
   BuildMeshGeometry(vertex_area, index_area, per_vertex_area, vertex_count_cell,
                     triangle_count_cell, part, mesh_record);
-  // The writer never reports more than the areas hold.
-  const uint32_t v = (*counts)[0] <= corners ? static_cast<uint32_t>((*counts)[0]) : corners;
+  // The writer never reports more than the areas hold: the vertex and channel areas are sized for
+  // 3 x N vertices, the per-vertex area for the 3 x T0 corners a part can produce at most.
+  const uint32_t max_vertices = corners < 3 * t0 ? corners : 3 * t0;
+  const uint32_t v =
+      (*counts)[0] <= max_vertices ? static_cast<uint32_t>((*counts)[0]) : max_vertices;
   const uint32_t t = (*counts)[1] <= t0 ? static_cast<uint32_t>((*counts)[1]) : t0;
   mesh::kSetStreamData(render_mesh, mesh::kStreamVertices, vertex_area, kVertexBytes * v,
                        index_area, 6 * t);
