@@ -126,6 +126,28 @@ TEST_F(PartGeometryReleaseTest, TheCellsRecordDecidesHowItIsGivenBack) {
   EXPECT_EQ(freed_, (std::vector<uint32_t>{geometry}));
 }
 
+// Part geometry whose buffer words name no buffer (the planted words' +4 is where a buffer keeps
+// its reference count): the record is freed, the words behind the handles are never written.
+TEST_F(PartGeometryReleaseTest, BufferWordsThatNameNoBufferAreNotGivenBack) {
+  constexpr uint32_t kRecord = kBase + 0xE00, kForged = kBase + 0xF00;
+  PlantU32(kMaterial + 88, 0);
+  PlantU32(kForged, 0);
+  PlantU32(kForged + 4, 3);
+  PlantU32(kForged + 0x10, static_cast<uint32_t>(g::ResourceType::kTexture));
+  PlantU32(kForged + 0x14, 3);
+  PlantU8(kRecord, 1);
+  PlantU32(kRecord + 4, 0);
+  PlantU32(kRecord + 12, kForged);
+  PlantU32(kRecord + 20, 0);
+  PlantU32(kRecord + 24, kForged + 0x10);
+  PlantU32(kPart + 44, kRecord);
+  ReleaseKind1Attachments(kMesh);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{kRecord}));
+  EXPECT_EQ(ReadU32(kForged + 4), 3u);
+  EXPECT_EQ(ReadU32(kForged + 0x14), 3u);
+}
+
 TEST_F(PartGeometryReleaseTest, TheWalkTakesKindOneEntriesAndReadsTheCountAgainAfterEach) {
   BuildPart();
   PlantU16(kMesh + 38, 3);

@@ -204,5 +204,53 @@ TEST_F(StreamedGeometryTest, TheStaticReleaseOfAStreamedPartGivesBackAllEightBuf
   }
 }
 
+// A cell whose record is not streamed part geometry: a holder (tag 2; its per-vertex block at +8,
+// its render mesh at +176, its vertex count where part geometry has its vertex buffer) is taken
+// apart by the holder code, a foreign record gives nothing back; and part geometry whose buffer
+// words name no buffer frees only its record. The planted word behind a forged handle (its +4 is
+// where a buffer keeps its reference count) is never written.
+TEST_F(StreamedGeometryTest, TheStreamedReleaseTakesTheCellsRecordByItsTagAndForgedBuffersAlone) {
+  constexpr uint32_t kRecord = kBase + 0xE00, kForged = kBase + 0xF00;
+  struct {
+    const char* name;
+    uint8_t tag;
+    std::vector<uint32_t> freed;
+  } cases[] = {{"holder", 2, {kRecord}}, {"foreign", 7, {}}, {"part geometry", 1, {kRecord}}};
+  for (const auto& k : cases) {
+    PlantU32(kForged, 0);
+    PlantU32(kForged + 4, 3);
+    PlantU8(kRecord, k.tag);
+    PlantU32(kRecord + 4, 0);
+    PlantU32(kRecord + 8, 0);
+    PlantU32(kRecord + 12, kForged);
+    PlantU32(kRecord + 20, 0);
+    PlantU32(kRecord + 24, kForged);
+    PlantU32(kRecord + 176, 0);
+    PlantU32(kPart + 44, kRecord);
+    freed_.clear();
+    EXPECT_EQ(ReleaseStreamedPartGeometry(kMesh, 0), 1u) << k.name;
+    EXPECT_EQ(Cell(), 0u) << k.name;
+    EXPECT_EQ(freed_, k.freed) << k.name;
+    EXPECT_EQ(ReadU32(kForged + 4), 3u) << k.name;
+  }
+}
+
+// A header forged as a vertex buffer with the largest reference count: the release that gives
+// back every reference stops long before it, and never reaches the destroyer at a count of 1.
+TEST_F(StreamedGeometryTest, AForgedReferenceCountDoesNotKeepTheReleaseSpinning) {
+  constexpr uint32_t kRecord = kBase + 0xE00, kForged = kBase + 0xF00;
+  PlantU32(kForged, static_cast<uint32_t>(g::ResourceType::kVertexBuffer));
+  PlantU32(kForged + 4, 0xFFFFFFFF);
+  PlantU8(kRecord, 1);
+  PlantU32(kRecord + 4, 0);
+  PlantU32(kRecord + 12, kForged);
+  PlantU32(kRecord + 20, 0);
+  PlantU32(kRecord + 24, 0);
+  PlantU32(kPart + 44, kRecord);
+  EXPECT_EQ(ReleaseStreamedPartGeometry(kMesh, 0), 1u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_GT(ReadU32(kForged + 4), 0xFF000000u);
+}
+
 }  // namespace
 }  // namespace tavo::render::resources::test

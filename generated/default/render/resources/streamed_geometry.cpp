@@ -13,6 +13,8 @@
 #include "render/core/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_internal.h"
+#include "render/resources/render_mesh_api.h"
+#include "render/resources/render_mesh_records.h"
 #include "render/resources/streamed_geometry_api.h"
 #include "render/resources/streamed_geometry_records.h"
 
@@ -57,9 +59,12 @@ vdk::GuestPtr<StreamedPartBuffers> OwnBuffers(vdk::GuestPtr<PartGeometry> geomet
   return vdk::GuestPtr<StreamedPartBuffers>(geometry->word_4 == own ? own : 0);
 }
 
+// Gives back every reference of the buffer. A count past any real buffer's (a forged header)
+// ends the walk at the bound rather than spinning through it.
+constexpr uint32_t kMaxBufferReferences = 0x10000;
 void ReleaseWhole(uint32_t buffer) {
-  if (buffer == 0) return;
-  while (g::Release(buffer) != 0) {
+  if (!pg::IsBuffer(buffer)) return;
+  for (uint32_t i = 0; i < kMaxBufferReferences && g::Release(buffer) != 0; ++i) {
   }
 }
 
@@ -84,7 +89,7 @@ bool part_geometry::ReleaseOwnStreamBuffers(uint32_t geometry) {
   if (!own) return false;
   for (uint32_t s = 0; s < kStreamRingSlots; ++s) {
     ForgetRingSlot(own->slots[s]);
-    if (own->slots[s] != 0) g::Release(own->slots[s]);
+    if (pg::IsBuffer(own->slots[s])) g::Release(own->slots[s]);
   }
   return true;
 }
@@ -178,6 +183,14 @@ uint32_t ReleaseStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   const vdk::GuestPtr<MeshPart> part = pg::PartEntry(vdk::GuestPtr<MeshRecord>(mesh), part_index);
   if (!part || part->geometry_cell == 0) return 1;
   const vdk::GuestPtr<PartGeometry> geometry(part->geometry_cell);
+  // As the static release: the record's tag decides. A holder is taken apart by its own code;
+  // anything but part geometry gives nothing back and only leaves the cell.
+  if (geometry->tag != kPartGeometryTag) {
+    if (geometry->tag == kRenderMeshHolderKind)
+      ReleaseRenderMeshHolder(part.Field(&MeshPart::geometry_cell).address());
+    part->geometry_cell = 0;
+    return 1;
+  }
   if (*core::kVertexPoolsEnabled == 0) {
     const vdk::GuestPtr<StreamedPartBuffers> own = OwnBuffers(geometry);
     if (own) {
