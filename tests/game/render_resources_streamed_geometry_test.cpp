@@ -160,6 +160,18 @@ TEST_F(StreamedGeometryTest, ARecordThatCannotBeMadeIsNotWrittenAndLeavesTheRing
   PlantU32(kRing, 0);
 }
 
+// 16,384 vertices of 24 + 8 x 32,766 bytes are 2^32 + 131,072 bytes: no buffer is made of the
+// wrapped length, and the build fails.
+TEST_F(StreamedGeometryTest, VerticesPastAnyBuffersLengthGetNoBuffers) {
+  PlantU16(kMesh + 36, 16384);
+  PlantU16(kPart + 8, 32766);
+  fail_alloc_after_ = 0;  // the map's gigabyte is never handed out
+  EXPECT_EQ(BuildStreamedPartGeometry(kMesh, 0), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(vertex_buffers_, 0);
+  for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(Slot(s), 0u) << s;
+}
+
 TEST_F(StreamedGeometryTest, TheReleaseFreesTheRecordAndWithTheOwnPoolsOnlyTheRecord) {
   ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
   const uint32_t geometry = Cell();

@@ -110,6 +110,13 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   const vdk::GuestPtr<VertexFormat> format(BuildStreamedVertexFormat(layers));
   if (!format) return 0;
   part->source_vertex_count = static_cast<uint16_t>(n);
+  // Vertices times stride past any buffer's length would wrap to a smaller buffer than the record
+  // claims: no buffer is made for such a part.
+  const uint64_t vertex_bytes = uint64_t{n} * format->stride;
+  if (vertex_bytes > g::kMaxBufferLength) {
+    vdk::crt::OperatorDelete(format.address());
+    return 0;
+  }
   vdk::guest::StackLocal<vdk::be_u32> index_buffer;
   *index_buffer = 0;
   if (CreateIndexBuffer(device, index_bytes, index_buffer.ptr(), 0) < 0) {
@@ -121,7 +128,7 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   vdk::guest::StackLocal<vdk::be_u32> slot;
   for (uint32_t s = 0; s < kStreamRingSlots; ++s) {
     *slot = 0;
-    const uint32_t status = core::kCreateVertexBuffer(device, n * format->stride, slot.address(), 0);
+    const uint32_t status = core::kCreateVertexBuffer(device, static_cast<uint32_t>(vertex_bytes), slot.address(), 0);
     slots[s] = *slot;
     if (static_cast<int32_t>(status) < 0) {
       ReleaseBuilt(*index_buffer, slots, s + 1);
