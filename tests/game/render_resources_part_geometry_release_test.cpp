@@ -241,6 +241,40 @@ TEST_F(PartGeometryReleaseTest, NoCloneIsMadeOfAMeshWithAnEnabledKind13EntryOrOf
   g::Release(ReadU32(copy + 24));
 }
 
+// The buffers whose last reference goes, each still destroyed by the stand-in's own destroyer.
+std::vector<uint32_t> g_destroyed;
+g::ResourceDestroyer g_vertex_destroyer = nullptr, g_index_destroyer = nullptr;
+void RecordVertexBuffer(uint32_t buffer) {
+  g_destroyed.push_back(buffer);
+  if (g_vertex_destroyer != nullptr) g_vertex_destroyer(buffer);
+}
+void RecordIndexBuffer(uint32_t buffer) {
+  g_destroyed.push_back(buffer);
+  if (g_index_destroyer != nullptr) g_index_destroyer(buffer);
+}
+
+// A clone that fails after making buffers gives each of them back: the record that cannot be
+// made, and an index buffer that cannot be made (a source without triangles that has one).
+TEST_F(PartGeometryReleaseTest, AFailedCloneLeavesNoNewBufferBehind) {
+  BuildPart();
+  PlantTarget();
+  g_vertex_destroyer = g::SetResourceDestroyer(g::ResourceType::kVertexBuffer, RecordVertexBuffer);
+  g_index_destroyer = g::SetResourceDestroyer(g::ResourceType::kIndexBuffer, RecordIndexBuffer);
+  g_destroyed.clear();
+  fail_alloc_after_ = allocs_;
+  EXPECT_EQ(ClonePartGeometry(kTarget, kMesh, 0), 0u);
+  fail_alloc_after_ = -1;
+  EXPECT_EQ(g_destroyed.size(), 2u);
+  g_destroyed.clear();
+  PlantU16(kPart + 4, 0);
+  EXPECT_EQ(ClonePartGeometry(kTarget, kMesh, 0), 0u);
+  EXPECT_EQ(g_destroyed.size(), 1u);
+  PlantU16(kPart + 4, 1);
+  g::SetResourceDestroyer(g::ResourceType::kVertexBuffer, g_vertex_destroyer);
+  g::SetResourceDestroyer(g::ResourceType::kIndexBuffer, g_index_destroyer);
+  EXPECT_EQ(Cell(kTargetPart), 0u);
+}
+
 TEST_F(PartGeometryReleaseTest, AFailedCloneLeavesTheTargetCellAsItWas) {
   BuildPart();
   PlantTarget();
