@@ -109,6 +109,21 @@ TEST_F(StreamedGeometryTest, NineUploadsInAFrameUseSlotsZeroToSevenAndSevenAgain
   g::UnlockIndexBuffer(ReadU32(geometry + 24));
 }
 
+// A record whose first vertex is forged to 2 of the buffer's 3: source vertex 0 lands in the
+// last vertex, and the upload stops at the buffer's end: the bytes past it are as they were.
+TEST_F(StreamedGeometryTest, AnUploadFromAForgedFirstVertexStopsAtTheBuffersEnd) {
+  ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
+  PlantU32(Cell() + 28, 2);
+  const uint32_t vertices = g::LockVertexBuffer(Slot(0), 0, 0, 0x10);
+  g::UnlockVertexBuffer(Slot(0));
+  const std::vector<uint32_t> past = Words(vertices + 120, 10);  // the next 40 bytes
+  UploadStreamedPart(0, kMesh);
+  EXPECT_EQ(Words(vertices + 120, 10), past);
+  EXPECT_EQ(ReadFloat(vertices + 80), 1.0f);
+  EXPECT_EQ(ReadFloat(vertices + 88), 100.0f);
+  EXPECT_EQ(ReadFloat(vertices), 0.0f);
+}
+
 TEST_F(StreamedGeometryTest, TwoStreamedMeshesNeverFillEachOthersBuffers) {
   PlantOther();
   ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
