@@ -124,6 +124,24 @@ TEST_F(StreamedGeometryTest, AnUploadFromAForgedFirstVertexStopsAtTheBuffersEnd)
   EXPECT_EQ(ReadFloat(vertices), 0.0f);
 }
 
+// A part whose layer count grew to 3 after its two-layer build: each vertex still takes three
+// coordinates in order, of which the format holds the first two (vertex 1: entries 3 and 4, the
+// latter past the part's four).
+TEST_F(StreamedGeometryTest, AnUploadReadsThePartsLayersPerVertexWhenTheFormatHasFewer) {
+  ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
+  PlantU16(kPart + 8, 3);
+  UploadStreamedPart(0, kMesh);
+  PlantU16(kPart + 8, 2);
+  const uint32_t vertices = g::LockVertexBuffer(Slot(0), 0, 0, 0x10);
+  EXPECT_EQ(ReadFloat(vertices + 24), 0.5f);
+  EXPECT_EQ(ReadFloat(vertices + 32), 1.5f);
+  EXPECT_EQ(ReadFloat(vertices + 40 + 24), 3.5f);
+  EXPECT_EQ(ReadFloat(vertices + 40 + 28), 3.25f);
+  EXPECT_EQ(ReadFloat(vertices + 40 + 32), 0.0f);
+  EXPECT_EQ(ReadFloat(vertices + 40), 2.0f);  // the next vertex's position is its own
+  g::UnlockVertexBuffer(Slot(0));
+}
+
 TEST_F(StreamedGeometryTest, TwoStreamedMeshesNeverFillEachOthersBuffers) {
   PlantOther();
   ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);

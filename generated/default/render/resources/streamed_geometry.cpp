@@ -258,17 +258,19 @@ void UploadStreamedPart(int16_t part_index, uint32_t mesh) {
   const uint32_t layers = part_layers < format_layers ? part_layers : format_layers;
   const uint32_t positions = m->positions.get().address(), normals = m->normals.get().address();
   const uint32_t tex_coords = part->tex_coords, tex_coord_count = part->tex_coord_count;
-  uint32_t next_tex = 0;
   for (uint32_t v = 0; v < n; ++v) {
     const uint64_t at = (uint64_t{geometry->first_vertex} + v) * stride;
     if (at + stride > room) break;
     const uint32_t out = vertices + static_cast<uint32_t>(at);
     if (positions != 0) vdk::crt::Memcpy(out, positions + 12 * v, 12);
     if (normals != 0) vdk::crt::Memcpy(out + 12, normals + 12 * v, 12);
-    for (uint32_t k = 0; k < layers; ++k, ++next_tex) {
-      if (tex_coords != 0 && next_tex < tex_coord_count)
+    // The coordinates are read in order, the part's layers per vertex, also when the format has
+    // fewer of them.
+    for (uint32_t k = 0; k < layers; ++k) {
+      const uint64_t t = uint64_t{v} * part_layers + k;
+      if (tex_coords != 0 && t < tex_coord_count)
         vdk::crt::Memcpy(out + kStreamedVertexBaseBytes + kTexCoordBytes * k,
-                         tex_coords + kTexCoordBytes * next_tex, kTexCoordBytes);
+                         tex_coords + kTexCoordBytes * static_cast<uint32_t>(t), kTexCoordBytes);
     }
   }
   const int32_t triangles = part->triangle_count;
