@@ -252,6 +252,9 @@ inline constexpr Range kPartBuildGlobals{0x82CDF100, 20, "render/resources"};
 // ---- render/resources: the streamed part geometry's ring of vertex buffers -------------------
 // Eight buffer words and the next upload's slot.
 inline constexpr Range kStreamRing{0x82CDF200, 36, "render/resources"};
+// ---- render/core: the level-data loader's own resource table -------------------------------
+// A count, the resources and one byte a resource (nonzero: its part geometry goes on release).
+inline constexpr Range kLoaderResourceTable{0x82CDF230, 12, "render/core"};
 // ---- resource/mesh and render/resources: the render mesh classes' tables and switches ------
 // The method tables of render mesh levels 7, 15 and 31 (twelve slots each).
 inline constexpr Range kRenderMeshTables{0x82CDF300, 144, "resource/mesh"};
@@ -418,6 +421,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kShadowPassGlobals,
                                     kPartBuildGlobals,
                                     kStreamRing,
+                                    kLoaderResourceTable,
                                     kRenderMeshTables,
                                     kRenderMeshSwitches,
                                     kMeshQueryFragments,

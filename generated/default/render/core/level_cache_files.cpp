@@ -34,7 +34,6 @@ static_assert(sizeof(kIndexPoolExtension) == 5 && sizeof(kVertexPoolExtension) =
 
 constexpr uint32_t kPathCapacity = 260;
 constexpr uint32_t kLevelNameLength = 64;
-constexpr uint32_t kMaxWalkedResources = 0x7FFF;
 constexpr char kReadMode[] = "rb";
 constexpr char kWriteMode[] = "wb";
 

@@ -31,7 +31,9 @@ bool FileOpens(const std::string& path);
 void LoadMarks(const std::string& path);
 void SaveMarks(const std::string& path);
 
-// The number of list entries the renderer walks: the count, within the 16-bit counter.
+// The number of list entries the renderer walks: the count, within the 16-bit counter. The
+// flagged release walks the loader's own table within the same bound.
+inline constexpr uint32_t kMaxWalkedResources = 0x7FFF;
 uint32_t WalkedResourceCount();
 
 }  // namespace tavo::render::core::level_cache

@@ -169,6 +169,18 @@ inline constexpr vdk::GuestPtr<LevelResourceWords> kLevelResources{
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelResourceMarks{
     placed::kLevelResourceWords.first + offsetof(LevelResourceWords, marks)};
 
+// The level-data loader's own table of the resources it loaded: count entries of a resource and
+// a byte each (nonzero: the resource's part geometry is given back by the flagged release).
+struct LoaderResourceTable {
+  vdk::be_u32 count;
+  vdk::be_u32 resources;
+  vdk::be_u32 flags;
+};
+VDK_RECORD_SIZE(LoaderResourceTable, 12);
+static_assert(sizeof(LoaderResourceTable) <= placed::kLoaderResourceTable.size);
+inline constexpr vdk::GuestPtr<LoaderResourceTable> kLoaderResources{
+    placed::kLoaderResourceTable.first};
+
 // Nonzero: the level set-up and tear-down write the level's cache files (launch option word B,
 // which the game's start-up sets).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelDataBuildMode{0x829A3E94};

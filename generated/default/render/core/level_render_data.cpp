@@ -21,6 +21,7 @@
 #include "render/core/level_records.h"
 #include "render/core/screen_pass_records.h"
 #include "render/resources/part_geometry_api.h"
+#include "render/resources/part_geometry_release_api.h"
 
 namespace tavo::render::core {
 
@@ -210,6 +211,13 @@ VDK_GUEST_FUNCTION(kTearDownLevelRenderData, TearDownLevelRenderData);
 
 void ReleaseFlaggedLevelAttachments() {
   vdk::guest::Enter(kReleaseFlaggedLevelAttachments);
+  const LoaderResourceTable& table = *kLoaderResources;
+  const uint32_t count = table.resources == 0 || table.flags == 0 ? 0 : table.count;
+  for (uint32_t i = 0; i < count && i < level_cache::kMaxWalkedResources; ++i) {
+    const uint32_t resource = At<vdk::be_u32>(table.resources + 4 * i);
+    if (At<vdk::be_u8>(table.flags + i) != 0 && resource != 0)
+      resources::ReleaseKind1Attachments(resource);
+  }
   ResetLevelPoolChannels(engine::game::kGetAltChannelMode() + 1);
 }
 VDK_GUEST_FUNCTION(kReleaseFlaggedLevelAttachments, ReleaseFlaggedLevelAttachments);
