@@ -191,7 +191,7 @@ TEST_F(PartGeometryReleaseTest, ACloneHasTheSourcesFieldsAndBytesInBuffersOfItsO
   ASSERT_EQ(kBuildPartGeometry(kMesh, kTable, 0, 1, kState), 1u);
   const uint32_t source = Cell();
   PlantU32(source + 4, 0x1234);
-  PlantU32(source + 28, 0);
+  PlantU32(source + 28, 1);  // a first vertex no builder of this code gives, copied as it is
   PlantU32(source + 32, 0x5678);
   PlantTarget();
   events_.clear();
