@@ -2,7 +2,8 @@
 // flagged and enabled), the cache files written in the build mode and read back giving the same
 // index data pool byte for byte, a cache file of another size than its region counting as absent,
 // the mark table (read with the cache, written once at the tear-down in the build mode), the
-// special texture names, the bindings released by kind, and the index data pool's fixed place.
+// special texture names, the bindings released by kind, the flagged release of part geometry, and
+// the index data pool's fixed place.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -370,6 +371,47 @@ TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {
   for (const std::string& line : log.Lines())
     traps += line.find("tw/td trap hit (type 22)") != std::string::npos;
   EXPECT_EQ(traps, 1);
+}
+
+// The loader's table (count, resources, a byte each) at 0x82C28A30: the flagged release
+// gives back the part geometry of the flagged meshes only (a cell holding no record of the part
+// geometry code is cleared with nothing freed), skips a null resource, and walks no entry past
+// the count.
+TEST_F(LevelRenderDataTest, TheFlaggedReleaseTakesThePartGeometryOfTheFlaggedMeshesOnly) {
+  constexpr uint32_t kTable = 0x82C28A30;
+  constexpr uint32_t kMeshes = kScratch + 0x8000, kResources = kScratch + 0xF000,
+                     kResourceFlags = kScratch + 0xF100;
+  // Mesh m at kMeshes + 0x800 m: kinds +0x100, entries +0x140, part +0x200 (cell +44, state +72),
+  // the cell's record +0x300 (tag 7).
+  auto mesh = [&](uint32_t m) { return kMeshes + 0x800 * m; };
+  for (uint32_t m = 0; m < 4; ++m) {
+    const uint32_t at = mesh(m);
+    PlantU32(at + 16, at + 0x100);
+    PlantU32(at + 20, at + 0x140);
+    PlantU16(at + 38, 1);
+    PlantU16(at + 0x100, 1);
+    PlantU32(at + 0x140, at + 0x200);
+    PlantU32(at + 0x200, 0);
+    PlantU32(at + 0x200 + 44, at + 0x300);
+    PlantU32(at + 0x200 + 72, 0x51);
+    PlantU8(at + 0x300, 7);
+  }
+  const uint32_t listed[4] = {mesh(0), 0, mesh(1), mesh(2)};
+  const uint8_t flagged[4] = {1, 1, 0, 1};
+  for (uint32_t i = 0; i < 4; ++i) {
+    PlantU32(kResources + 4 * i, listed[i]);
+    PlantU8(kResourceFlags + i, flagged[i]);
+  }
+  PlantU32(kTable, 3);  // mesh 2, entry 3, lies past the count
+  PlantU32(kTable + 4, kResources);
+  PlantU32(kTable + 8, kResourceFlags);
+  RegisterDouble(engine::game::kGetAltChannelMode, [] { return 0u; });
+  ReleaseFlaggedLevelAttachments();
+  EXPECT_EQ(ReadU32(mesh(0) + 0x200 + 44), 0u);
+  EXPECT_EQ(ReadU32(mesh(1) + 0x200 + 44), mesh(1) + 0x300);
+  EXPECT_EQ(ReadU32(mesh(2) + 0x200 + 44), mesh(2) + 0x300);
+  EXPECT_EQ(ReadU32(mesh(3) + 0x200 + 44), mesh(3) + 0x300);
+  PlantU32(kTable, 0);
 }
 
 TEST_F(LevelRenderDataTest, TextureNamesClassTheResourceAndItsStages) {

@@ -205,7 +205,7 @@ TEST_F(PartGeometryReleaseTest, ACloneHasTheSourcesFieldsAndBytesInBuffersOfItsO
   ASSERT_EQ(kBuildPartGeometry(kMesh, kTable, 0, 1, kState), 1u);
   const uint32_t source = Cell();
   PlantU32(source + 4, 0x1234);
-  PlantU32(source + 28, 0);
+  PlantU32(source + 28, 1);  // a first vertex no builder of this code gives, copied as it is
   PlantU32(source + 32, 0x5678);
   PlantTarget();
   events_.clear();
@@ -253,6 +253,40 @@ TEST_F(PartGeometryReleaseTest, NoCloneIsMadeOfAMeshWithAnEnabledKind13EntryOrOf
   ASSERT_NE(copy, 0u);
   g::Release(ReadU32(copy + 12));
   g::Release(ReadU32(copy + 24));
+}
+
+// The buffers whose last reference goes, each still destroyed by the stand-in's own destroyer.
+std::vector<uint32_t> g_destroyed;
+g::ResourceDestroyer g_vertex_destroyer = nullptr, g_index_destroyer = nullptr;
+void RecordVertexBuffer(uint32_t buffer) {
+  g_destroyed.push_back(buffer);
+  if (g_vertex_destroyer != nullptr) g_vertex_destroyer(buffer);
+}
+void RecordIndexBuffer(uint32_t buffer) {
+  g_destroyed.push_back(buffer);
+  if (g_index_destroyer != nullptr) g_index_destroyer(buffer);
+}
+
+// A clone that fails after making buffers gives each of them back: the record that cannot be
+// made, and an index buffer that cannot be made (a source without triangles that has one).
+TEST_F(PartGeometryReleaseTest, AFailedCloneLeavesNoNewBufferBehind) {
+  BuildPart();
+  PlantTarget();
+  g_vertex_destroyer = g::SetResourceDestroyer(g::ResourceType::kVertexBuffer, RecordVertexBuffer);
+  g_index_destroyer = g::SetResourceDestroyer(g::ResourceType::kIndexBuffer, RecordIndexBuffer);
+  g_destroyed.clear();
+  fail_alloc_after_ = allocs_;
+  EXPECT_EQ(ClonePartGeometry(kTarget, kMesh, 0), 0u);
+  fail_alloc_after_ = -1;
+  EXPECT_EQ(g_destroyed.size(), 2u);
+  g_destroyed.clear();
+  PlantU16(kPart + 4, 0);
+  EXPECT_EQ(ClonePartGeometry(kTarget, kMesh, 0), 0u);
+  EXPECT_EQ(g_destroyed.size(), 1u);
+  PlantU16(kPart + 4, 1);
+  g::SetResourceDestroyer(g::ResourceType::kVertexBuffer, g_vertex_destroyer);
+  g::SetResourceDestroyer(g::ResourceType::kIndexBuffer, g_index_destroyer);
+  EXPECT_EQ(Cell(kTargetPart), 0u);
 }
 
 TEST_F(PartGeometryReleaseTest, AFailedCloneLeavesTheTargetCellAsItWas) {

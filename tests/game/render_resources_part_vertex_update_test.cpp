@@ -91,8 +91,9 @@ TEST_F(PartVertexUpdateTest, DisplacementWeightsTheNoiseByTheStageZeroChannel) {
   Displacement(true);
   struct {
     uint32_t channel;
-    float weight;  // channel 0 holds 0.5 at every vertex; channel 1 is missing; 9 is no channel
-  } cases[] = {{0, 0.5f}, {1, 1.0f}, {9, 1.0f}};
+    float weight;  // channel 0 holds 0.5 at every vertex; channel 1 is missing; 4 and 9 are none
+  } cases[] = {{0, 0.5f}, {1, 1.0f}, {4, 1.0f}, {9, 1.0f}};
+  PlantU32(kShade + 16, kChannel0);  // the word behind the four channels is never taken for one
   for (const auto& k : cases) {
     PlantU32(kStage0 + 68, k.channel);
     for (uint32_t c = 0; c < 3; ++c) PlantFloat(vertices_ + 28 * c + 12, 9.0f);
@@ -135,6 +136,32 @@ TEST_F(PartVertexUpdateTest, EmptyPartsAndEntriesThatAreNoPartsAreNotWritten) {
   AnimatePartVertices(kMesh);
   PlantU16(kKinds, 1);
   EXPECT_EQ(ReadFloat(vertices_), 3.0f);  // as built: source vertex 2
+}
+
+// A forged record over the built buffer (84 bytes): seven vertices of 12 bytes with generated
+// coordinates, whose last one's second element would pass the buffer's end, and a map whose
+// first row names a source vertex past the mesh's three. The first vertex and the bytes past the
+// buffer stay as they were; vertex 5 (source 1) is displaced.
+TEST_F(PartVertexUpdateTest, AForgedRecordWritesNothingPastTheBufferNorReadsPastTheMesh) {
+  constexpr uint32_t kRecord = kBase + 0xE00, kFormat = kBase + 0xF00;
+  const uint32_t built = ReadU32(kPart + 44);
+  PlantU8(kStage0 + 6, 4);
+  PlantU8(kRecord, 1);
+  PlantU32(kRecord + 12, ReadU32(built + 12));
+  PlantU32(kRecord + 16, 7);
+  PlantU32(kRecord + 20, kFormat);
+  PlantU32(kRecord + 28, 0);
+  const uint16_t sources[7] = {5, 0, 1, 2, 0, 1, 2};
+  for (uint32_t v = 0; v < 7; ++v) PlantU16(kRecord + 36 + 6 * v, sources[v]);
+  for (uint32_t w = 0; w < 5; ++w) PlantU32(kFormat + 4 * w, w == 1 ? 12 : 0);
+  PlantU32(kPart + 44, kRecord);
+  for (uint32_t w = 0; w < 21; ++w) PlantFloat(vertices_ + 4 * w, 9.0f);
+  const std::vector<uint32_t> past = Words(vertices_ + 84, 3);
+  AnimatePartVertices(kMesh);
+  PlantU32(kPart + 44, built);
+  EXPECT_EQ(Words(vertices_ + 84, 3), past);
+  EXPECT_EQ(ReadFloat(vertices_), 9.0f);
+  EXPECT_EQ(ReadFloat(vertices_ + 60), 2.5f);  // source 1 moved by the noise
 }
 
 TEST_F(PartVertexUpdateTest, TheMeshHooksChangeNothing) {

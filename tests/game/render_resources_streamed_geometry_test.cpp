@@ -109,6 +109,39 @@ TEST_F(StreamedGeometryTest, NineUploadsInAFrameUseSlotsZeroToSevenAndSevenAgain
   g::UnlockIndexBuffer(ReadU32(geometry + 24));
 }
 
+// A record whose first vertex is forged to 2 of the buffer's 3: source vertex 0 lands in the
+// last vertex, and the upload stops at the buffer's end: the bytes past it are as they were.
+TEST_F(StreamedGeometryTest, AnUploadFromAForgedFirstVertexStopsAtTheBuffersEnd) {
+  ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
+  PlantU32(Cell() + 28, 2);
+  const uint32_t vertices = g::LockVertexBuffer(Slot(0), 0, 0, 0x10);
+  g::UnlockVertexBuffer(Slot(0));
+  const std::vector<uint32_t> past = Words(vertices + 120, 10);  // the next 40 bytes
+  UploadStreamedPart(0, kMesh);
+  EXPECT_EQ(Words(vertices + 120, 10), past);
+  EXPECT_EQ(ReadFloat(vertices + 80), 1.0f);
+  EXPECT_EQ(ReadFloat(vertices + 88), 100.0f);
+  EXPECT_EQ(ReadFloat(vertices), 0.0f);
+}
+
+// A part whose layer count grew to 3 after its two-layer build: each vertex still takes three
+// coordinates in order, of which the format holds the first two (vertex 1: entries 3 and 4, the
+// latter past the part's four).
+TEST_F(StreamedGeometryTest, AnUploadReadsThePartsLayersPerVertexWhenTheFormatHasFewer) {
+  ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
+  PlantU16(kPart + 8, 3);
+  UploadStreamedPart(0, kMesh);
+  PlantU16(kPart + 8, 2);
+  const uint32_t vertices = g::LockVertexBuffer(Slot(0), 0, 0, 0x10);
+  EXPECT_EQ(ReadFloat(vertices + 24), 0.5f);
+  EXPECT_EQ(ReadFloat(vertices + 32), 1.5f);
+  EXPECT_EQ(ReadFloat(vertices + 40 + 24), 3.5f);
+  EXPECT_EQ(ReadFloat(vertices + 40 + 28), 3.25f);
+  EXPECT_EQ(ReadFloat(vertices + 40 + 32), 0.0f);
+  EXPECT_EQ(ReadFloat(vertices + 40), 2.0f);  // the next vertex's position is its own
+  g::UnlockVertexBuffer(Slot(0));
+}
+
 TEST_F(StreamedGeometryTest, TwoStreamedMeshesNeverFillEachOthersBuffers) {
   PlantOther();
   ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
@@ -160,6 +193,18 @@ TEST_F(StreamedGeometryTest, ARecordThatCannotBeMadeIsNotWrittenAndLeavesTheRing
   PlantU32(kRing, 0);
 }
 
+// 16,384 vertices of 24 + 8 x 32,766 bytes are 2^32 + 131,072 bytes: no buffer is made of the
+// wrapped length, and the build fails.
+TEST_F(StreamedGeometryTest, VerticesPastAnyBuffersLengthGetNoBuffers) {
+  PlantU16(kMesh + 36, 16384);
+  PlantU16(kPart + 8, 32766);
+  fail_alloc_after_ = 0;  // the map's gigabyte is never handed out
+  EXPECT_EQ(BuildStreamedPartGeometry(kMesh, 0), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_EQ(vertex_buffers_, 0);
+  for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(Slot(s), 0u) << s;
+}
+
 TEST_F(StreamedGeometryTest, TheReleaseFreesTheRecordAndWithTheOwnPoolsOnlyTheRecord) {
   ASSERT_EQ(BuildStreamedMeshGeometry(kMesh), 1u);
   const uint32_t geometry = Cell();
@@ -202,6 +247,54 @@ TEST_F(StreamedGeometryTest, TheStaticReleaseOfAStreamedPartGivesBackAllEightBuf
     EXPECT_EQ(ReadU32(slots[s] + 4), 1u) << s;
     g::Release(slots[s]);
   }
+}
+
+// A cell whose record is not streamed part geometry: a holder (tag 2; its per-vertex block at +8,
+// its render mesh at +176, its vertex count where part geometry has its vertex buffer) is taken
+// apart by the holder code, a foreign record gives nothing back; and part geometry whose buffer
+// words name no buffer frees only its record. The planted word behind a forged handle (its +4 is
+// where a buffer keeps its reference count) is never written.
+TEST_F(StreamedGeometryTest, TheStreamedReleaseTakesTheCellsRecordByItsTagAndForgedBuffersAlone) {
+  constexpr uint32_t kRecord = kBase + 0xE00, kForged = kBase + 0xF00;
+  struct {
+    const char* name;
+    uint8_t tag;
+    std::vector<uint32_t> freed;
+  } cases[] = {{"holder", 2, {kRecord}}, {"foreign", 7, {}}, {"part geometry", 1, {kRecord}}};
+  for (const auto& k : cases) {
+    PlantU32(kForged, 0);
+    PlantU32(kForged + 4, 3);
+    PlantU8(kRecord, k.tag);
+    PlantU32(kRecord + 4, 0);
+    PlantU32(kRecord + 8, 0);
+    PlantU32(kRecord + 12, kForged);
+    PlantU32(kRecord + 20, 0);
+    PlantU32(kRecord + 24, kForged);
+    PlantU32(kRecord + 176, 0);
+    PlantU32(kPart + 44, kRecord);
+    freed_.clear();
+    EXPECT_EQ(ReleaseStreamedPartGeometry(kMesh, 0), 1u) << k.name;
+    EXPECT_EQ(Cell(), 0u) << k.name;
+    EXPECT_EQ(freed_, k.freed) << k.name;
+    EXPECT_EQ(ReadU32(kForged + 4), 3u) << k.name;
+  }
+}
+
+// A header forged as a vertex buffer with the largest reference count: the release that gives
+// back every reference stops long before it, and never reaches the destroyer at a count of 1.
+TEST_F(StreamedGeometryTest, AForgedReferenceCountDoesNotKeepTheReleaseSpinning) {
+  constexpr uint32_t kRecord = kBase + 0xE00, kForged = kBase + 0xF00;
+  PlantU32(kForged, static_cast<uint32_t>(g::ResourceType::kVertexBuffer));
+  PlantU32(kForged + 4, 0xFFFFFFFF);
+  PlantU8(kRecord, 1);
+  PlantU32(kRecord + 4, 0);
+  PlantU32(kRecord + 12, kForged);
+  PlantU32(kRecord + 20, 0);
+  PlantU32(kRecord + 24, 0);
+  PlantU32(kPart + 44, kRecord);
+  EXPECT_EQ(ReleaseStreamedPartGeometry(kMesh, 0), 1u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_GT(ReadU32(kForged + 4), 0xFF000000u);
 }
 
 }  // namespace

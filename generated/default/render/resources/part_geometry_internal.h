@@ -41,6 +41,15 @@ inline uint32_t BufferBytes(uint32_t buffer) {
   return 0;
 }
 
+// A handle of a vertex or index buffer. A record's buffer word that names anything else (forged,
+// or a buffer already gone) is never given back: the release would write into what it names.
+inline bool IsBuffer(uint32_t buffer) {
+  if (buffer == 0) return false;
+  const vdk::graphics::ResourceType type = vdk::graphics::TypeOf(buffer);
+  return type == vdk::graphics::ResourceType::kVertexBuffer ||
+         type == vdk::graphics::ResourceType::kIndexBuffer;
+}
+
 // The block of a part geometry record with room for rows map rows of row_entries 16-bit entries,
 // and the record's map.
 inline uint64_t GeometryBlockBytes(uint32_t row_entries, uint32_t rows) {

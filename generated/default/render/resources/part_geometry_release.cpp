@@ -75,9 +75,9 @@ void ReleasePartGeometry(uint32_t mesh, int16_t part_index) {
       const vdk::GuestPtr<PartGeometry> geometry(cell);
       if (*core::kVertexPoolsEnabled == 0) {
         // Streamed geometry gives back all of its upload buffers, not only the one it drew last.
-        if (!pg::ReleaseOwnStreamBuffers(cell) && geometry->vertex_buffer != 0)
+        if (!pg::ReleaseOwnStreamBuffers(cell) && pg::IsBuffer(geometry->vertex_buffer))
           g::Release(geometry->vertex_buffer);
-        if (geometry->index_buffer != 0) g::Release(geometry->index_buffer);
+        if (pg::IsBuffer(geometry->index_buffer)) g::Release(geometry->index_buffer);
       }
       FreeInPhaseZero(cell_address);
     }

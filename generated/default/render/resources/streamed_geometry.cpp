@@ -13,6 +13,8 @@
 #include "render/core/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_internal.h"
+#include "render/resources/render_mesh_api.h"
+#include "render/resources/render_mesh_records.h"
 #include "render/resources/streamed_geometry_api.h"
 #include "render/resources/streamed_geometry_records.h"
 
@@ -57,9 +59,12 @@ vdk::GuestPtr<StreamedPartBuffers> OwnBuffers(vdk::GuestPtr<PartGeometry> geomet
   return vdk::GuestPtr<StreamedPartBuffers>(geometry->word_4 == own ? own : 0);
 }
 
+// Gives back every reference of the buffer. A count past any real buffer's (a forged header)
+// ends the walk at the bound rather than spinning through it.
+constexpr uint32_t kMaxBufferReferences = 0x10000;
 void ReleaseWhole(uint32_t buffer) {
-  if (buffer == 0) return;
-  while (g::Release(buffer) != 0) {
+  if (!pg::IsBuffer(buffer)) return;
+  for (uint32_t i = 0; i < kMaxBufferReferences && g::Release(buffer) != 0; ++i) {
   }
 }
 
@@ -84,7 +89,7 @@ bool part_geometry::ReleaseOwnStreamBuffers(uint32_t geometry) {
   if (!own) return false;
   for (uint32_t s = 0; s < kStreamRingSlots; ++s) {
     ForgetRingSlot(own->slots[s]);
-    if (own->slots[s] != 0) g::Release(own->slots[s]);
+    if (pg::IsBuffer(own->slots[s])) g::Release(own->slots[s]);
   }
   return true;
 }
@@ -105,6 +110,13 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   const vdk::GuestPtr<VertexFormat> format(BuildStreamedVertexFormat(layers));
   if (!format) return 0;
   part->source_vertex_count = static_cast<uint16_t>(n);
+  // Vertices times stride past any buffer's length would wrap to a smaller buffer than the record
+  // claims: no buffer is made for such a part.
+  const uint64_t vertex_bytes = uint64_t{n} * format->stride;
+  if (vertex_bytes > g::kMaxBufferLength) {
+    vdk::crt::OperatorDelete(format.address());
+    return 0;
+  }
   vdk::guest::StackLocal<vdk::be_u32> index_buffer;
   *index_buffer = 0;
   if (CreateIndexBuffer(device, index_bytes, index_buffer.ptr(), 0) < 0) {
@@ -116,7 +128,7 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   vdk::guest::StackLocal<vdk::be_u32> slot;
   for (uint32_t s = 0; s < kStreamRingSlots; ++s) {
     *slot = 0;
-    const uint32_t status = core::kCreateVertexBuffer(device, n * format->stride, slot.address(), 0);
+    const uint32_t status = core::kCreateVertexBuffer(device, static_cast<uint32_t>(vertex_bytes), slot.address(), 0);
     slots[s] = *slot;
     if (static_cast<int32_t>(status) < 0) {
       ReleaseBuilt(*index_buffer, slots, s + 1);
@@ -178,6 +190,14 @@ uint32_t ReleaseStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   const vdk::GuestPtr<MeshPart> part = pg::PartEntry(vdk::GuestPtr<MeshRecord>(mesh), part_index);
   if (!part || part->geometry_cell == 0) return 1;
   const vdk::GuestPtr<PartGeometry> geometry(part->geometry_cell);
+  // As the static release: the record's tag decides. A holder is taken apart by its own code;
+  // anything but part geometry gives nothing back and only leaves the cell.
+  if (geometry->tag != kPartGeometryTag) {
+    if (geometry->tag == kRenderMeshHolderKind)
+      ReleaseRenderMeshHolder(part.Field(&MeshPart::geometry_cell).address());
+    part->geometry_cell = 0;
+    return 1;
+  }
   if (*core::kVertexPoolsEnabled == 0) {
     const vdk::GuestPtr<StreamedPartBuffers> own = OwnBuffers(geometry);
     if (own) {
@@ -238,17 +258,19 @@ void UploadStreamedPart(int16_t part_index, uint32_t mesh) {
   const uint32_t layers = part_layers < format_layers ? part_layers : format_layers;
   const uint32_t positions = m->positions.get().address(), normals = m->normals.get().address();
   const uint32_t tex_coords = part->tex_coords, tex_coord_count = part->tex_coord_count;
-  uint32_t next_tex = 0;
   for (uint32_t v = 0; v < n; ++v) {
     const uint64_t at = (uint64_t{geometry->first_vertex} + v) * stride;
     if (at + stride > room) break;
     const uint32_t out = vertices + static_cast<uint32_t>(at);
     if (positions != 0) vdk::crt::Memcpy(out, positions + 12 * v, 12);
     if (normals != 0) vdk::crt::Memcpy(out + 12, normals + 12 * v, 12);
-    for (uint32_t k = 0; k < layers; ++k, ++next_tex) {
-      if (tex_coords != 0 && next_tex < tex_coord_count)
+    // The coordinates are read in order, the part's layers per vertex, also when the format has
+    // fewer of them.
+    for (uint32_t k = 0; k < layers; ++k) {
+      const uint64_t t = uint64_t{v} * part_layers + k;
+      if (tex_coords != 0 && t < tex_coord_count)
         vdk::crt::Memcpy(out + kStreamedVertexBaseBytes + kTexCoordBytes * k,
-                         tex_coords + kTexCoordBytes * next_tex, kTexCoordBytes);
+                         tex_coords + kTexCoordBytes * static_cast<uint32_t>(t), kTexCoordBytes);
     }
   }
   const int32_t triangles = part->triangle_count;
