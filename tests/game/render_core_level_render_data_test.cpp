@@ -379,8 +379,9 @@ TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {
 // the count.
 TEST_F(LevelRenderDataTest, TheFlaggedReleaseTakesThePartGeometryOfTheFlaggedMeshesOnly) {
   constexpr uint32_t kTable = 0x82C28A30;
-  constexpr uint32_t kMeshes = kScratch + 0x8000, kResources = kScratch + 0xF000,
-                     kResourceFlags = kScratch + 0xF100;
+  // The table's arrays lie in the game's memory (here the image's data), as the loader's do.
+  constexpr uint32_t kMeshes = kScratch + 0x8000, kResources = 0x82C36200,
+                     kResourceFlags = 0x82C36300;
   // Mesh m at kMeshes + 0x800 m: kinds +0x100, entries +0x140, part +0x200 (cell +44, state +72),
   // the cell's record +0x300 (tag 7).
   auto mesh = [&](uint32_t m) { return kMeshes + 0x800 * m; };
