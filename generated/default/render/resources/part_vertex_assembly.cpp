@@ -47,20 +47,34 @@ float ChannelValue(vdk::GuestPtr<MeshRecord> mesh, int16_t p, uint32_t i) {
   return vdk::guest::At<vdk::be_f32>(channel + 4u * static_cast<uint32_t>(p));
 }
 
-// The record or field of type T at a guest address, through a guest memory base read once per
-// part (the per-access rule of vdk::guest::At).
-template <typename T>
+// The host location of a guest address through a guest memory base read once per part: with
+// kDirect, at base + address, which is where vdk::mem::Host puts every address below the
+// physical view (the caller has checked once that all of its addresses lie there).
+template <bool kDirect>
+uint8_t* HostAt(uint8_t* base, uint32_t address) {
+  return kDirect ? base + address : vdk::mem::Host(base, address);
+}
+
+// The record or field of type T at a guest address (the rule of vdk::guest::At).
+template <typename T, bool kDirect = false>
 T& At(uint8_t* base, uint32_t address) {
-  return *reinterpret_cast<T*>(vdk::mem::Host(base, address));
+  return *reinterpret_cast<T*>(HostAt<kDirect>(base, address));
 }
 
 // Big-endian words copied as they lie, one word at a time in ascending order.
+template <bool kDirect>
 void CopyWords(uint8_t* base, uint32_t to, uint32_t from, uint32_t bytes) {
   for (uint32_t k = 0; k < bytes; k += 4) {
     uint32_t raw;
-    std::memcpy(&raw, vdk::mem::Host(base, from + k), sizeof raw);
-    std::memcpy(vdk::mem::Host(base, to + k), &raw, sizeof raw);
+    std::memcpy(&raw, HostAt<kDirect>(base, from + k), sizeof raw);
+    std::memcpy(HostAt<kDirect>(base, to + k), &raw, sizeof raw);
   }
+}
+
+// Whether the guest span [first, first + bytes), taken without wrapping, lies wholly below the
+// physical view.
+bool BelowPhysicalView(int64_t first, uint64_t bytes) {
+  return first >= 0 && static_cast<uint64_t>(first) + bytes <= vdk::mem::kPhysicalViewStart;
 }
 
 // What every corner of one part reads from the mesh, part, state and material records, read once
@@ -82,6 +96,7 @@ struct PartLayout {
   bool stage_slots;  // slot j reads layer stage_layer[j] (else layer j)
   int32_t stage_layer[geometry::kMaterialStageCount];
   bool reads_tex_coords;  // some slot has a layer
+  uint32_t last_layer;     // the highest layer a slot has
   uint32_t layer_corners;  // corners per layer of corner_tex_coords
   uint32_t corner_tex_coords;
   uint32_t tex_coords;
@@ -112,7 +127,9 @@ PartLayout LayoutOf(const CornerAssembly& a, bool with_vertex) {
   for (uint32_t j = 0; j < l.slots; ++j) {
     const int32_t layer = SlotLayer(a.part, l.flags, j);
     if (l.stage_slots) l.stage_layer[j] = layer;
-    l.reads_tex_coords |= layer >= 0;
+    if (layer < 0) continue;
+    l.reads_tex_coords = true;
+    if (static_cast<uint32_t>(layer) > l.last_layer) l.last_layer = static_cast<uint32_t>(layer);
   }
   if (l.reads_tex_coords) {
     l.layer_corners = 3u * static_cast<uint32_t>(static_cast<int32_t>(a.part->triangle_count));
@@ -140,41 +157,43 @@ PartLayout LayoutOf(const CornerAssembly& a, bool with_vertex) {
 }
 
 // The tex_coords index (unsigned 16-bit) of corner c in the layer.
+template <bool kDirect = false>
 uint16_t TexIndexAt(const PartLayout& l, uint8_t* base, uint32_t layer, uint32_t c) {
-  return At<vdk::be_u16>(base, l.corner_tex_coords + 2u * (layer * l.layer_corners + c));
+  return At<vdk::be_u16, kDirect>(base, l.corner_tex_coords + 2u * (layer * l.layer_corners + c));
 }
 
-void AssembleOne(const PartLayout& l, uint8_t* base, uint32_t c, uint32_t vertices,
-                 uint32_t indices, uint32_t map) {
+template <bool kDirect>
+[[gnu::always_inline]] inline void AssembleOne(const PartLayout& l, uint8_t* base, uint32_t c,
+                                               uint32_t vertices, uint32_t indices, uint32_t map) {
   const CornerAssembly& a = *l.a;
   const uint32_t row = map + 2u * c * l.row_entries;
-  const uint16_t p_bits = At<vdk::be_u16>(base, l.corner_positions + 2u * c);
+  const uint16_t p_bits = At<vdk::be_u16, kDirect>(base, l.corner_positions + 2u * c);
   const int16_t p = static_cast<int16_t>(p_bits);
-  At<vdk::be_u16>(base, row) = p_bits;
-  if (indices != 0) At<vdk::be_u16>(base, indices + 2u * c) = static_cast<uint16_t>(c);
+  At<vdk::be_u16, kDirect>(base, row) = p_bits;
+  if (indices != 0) At<vdk::be_u16, kDirect>(base, indices + 2u * c) = static_cast<uint16_t>(c);
 
   const uint32_t start = vertices + c * a.stride;
   const uint32_t end = start + a.stride;
   uint32_t w = start;
   if ((l.flags & kInputLeadSlot) != 0) w += kLeadSlotBytes;
   const uint32_t point = 12u * static_cast<uint32_t>(p);
-  if (w + kPointBytes <= end) CopyWords(base, w, l.positions + point, kPointBytes);
+  if (w + kPointBytes <= end) CopyWords<kDirect>(base, w, l.positions + point, kPointBytes);
   w += kPointBytes;
   if (l.has_normal) {
-    if (w + kPointBytes <= end) CopyWords(base, w, l.normals + point, kPointBytes);
+    if (w + kPointBytes <= end) CopyWords<kDirect>(base, w, l.normals + point, kPointBytes);
     w += kPointBytes;
   }
   if (l.has_colour_a) {
     uint32_t colour = 0xFFFFFFFF;
     if (l.vertex_colour) {
-      colour = At<vdk::be_u32>(base, a.colours + 4u * static_cast<uint32_t>(p));
+      colour = At<vdk::be_u32, kDirect>(base, a.colours + 4u * static_cast<uint32_t>(p));
       if (l.opaque) colour |= 0xFF000000;
     }
     if ((l.flags & kInputShadeAlpha) != 0) {
       const uint32_t alpha = ShadeByte(a.mesh, p, l.shade_alpha_selection);
       colour = (colour & 0x00FFFFFF) | alpha << 24;
     }
-    if (w + 4 <= end) At<vdk::be_u32>(base, w) = colour;
+    if (w + 4 <= end) At<vdk::be_u32, kDirect>(base, w) = colour;
     w += 4;
   }
   if ((l.flags & kInputColourB) != 0) {
@@ -183,17 +202,43 @@ void AssembleOne(const PartLayout& l, uint8_t* base, uint32_t c, uint32_t vertic
     const uint32_t green = ShadeByte(a.mesh, p, mix >> 8 & 0xFF);
     const uint32_t blue = ShadeByte(a.mesh, p, mix >> 16 & 0xFF);
     const uint32_t alpha = ShadeByte(a.mesh, p, mix >> 24);
-    if (w + 4 <= end) At<vdk::be_u32>(base, w) = alpha << 24 | red << 16 | green << 8 | blue;
+    if (w + 4 <= end) At<vdk::be_u32, kDirect>(base, w) = alpha << 24 | red << 16 | green << 8 | blue;
     w += 4;
   }
   for (uint32_t j = 0; j < l.slots; ++j, w += kTexSlotBytes) {
     const int32_t layer = LayerOfSlot(l, j);
     if (layer < 0) continue;
-    const uint16_t t = TexIndexAt(l, base, static_cast<uint32_t>(layer), c);
-    At<vdk::be_u16>(base, row + 2u * (static_cast<uint32_t>(layer) + 1)) = t;
+    const uint16_t t = TexIndexAt<kDirect>(l, base, static_cast<uint32_t>(layer), c);
+    At<vdk::be_u16, kDirect>(base, row + 2u * (static_cast<uint32_t>(layer) + 1)) = t;
     if (w + kTexSlotBytes <= end)
-      CopyWords(base, w, l.tex_coords + 8u * static_cast<uint32_t>(t), kTexSlotBytes);
+      CopyWords<kDirect>(base, w, l.tex_coords + 8u * static_cast<uint32_t>(t), kTexSlotBytes);
   }
+}
+
+// Whether every address the corners 0 to count - 1 can reach lies below the physical view: the
+// vertices, index entries and map rows they write, their corner indices and every source element
+// a 16-bit index can name (from -32768 for the signed position indices).
+bool AllBelowPhysicalView(const PartLayout& l, uint32_t count, uint32_t vertices,
+                          uint32_t indices, uint32_t map) {
+  constexpr int64_t kSigned = 32768, kUnsigned = 65536;
+  const uint64_t n = count;
+  if (!BelowPhysicalView(l.corner_positions, 2 * n) ||
+      !BelowPhysicalView(map, 2 * n * l.row_entries) ||
+      (indices != 0 && !BelowPhysicalView(indices, 2 * n)) ||
+      !BelowPhysicalView(vertices, n * l.a->stride) ||
+      !BelowPhysicalView(int64_t{l.positions} - kPointBytes * kSigned, kPointBytes * kUnsigned))
+    return false;
+  if (l.has_normal &&
+      !BelowPhysicalView(int64_t{l.normals} - kPointBytes * kSigned, kPointBytes * kUnsigned))
+    return false;
+  if (l.has_colour_a && l.vertex_colour &&
+      !BelowPhysicalView(int64_t{l.a->colours} - 4 * kSigned, 4 * kUnsigned))
+    return false;
+  if (l.reads_tex_coords &&
+      (!BelowPhysicalView(l.tex_coords, kTexSlotBytes * kUnsigned) ||
+       !BelowPhysicalView(l.corner_tex_coords, 2 * (uint64_t{l.last_layer} * l.layer_corners + n))))
+    return false;
+  return true;
 }
 
 }  // namespace
@@ -250,7 +295,7 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
 
 void AssembleCorner(const CornerAssembly& a, uint32_t c, uint32_t vertices, uint32_t indices,
                     uint32_t map) {
-  AssembleOne(LayoutOf(a, true), vdk::guest::Base(), c, vertices, indices, map);
+  AssembleOne<false>(LayoutOf(a, true), vdk::guest::Base(), c, vertices, indices, map);
 }
 
 void AssembleCorners(const CornerAssembly& a, uint32_t count, uint32_t vertices, uint32_t indices,
@@ -258,7 +303,11 @@ void AssembleCorners(const CornerAssembly& a, uint32_t count, uint32_t vertices,
   if (count == 0) return;
   const PartLayout l = LayoutOf(a, true);
   uint8_t* const base = vdk::guest::Base();
-  for (uint32_t c = 0; c < count; ++c) AssembleOne(l, base, c, vertices, indices, map);
+  if (AllBelowPhysicalView(l, count, vertices, indices, map)) {
+    for (uint32_t c = 0; c < count; ++c) AssembleOne<true>(l, base, c, vertices, indices, map);
+  } else {
+    for (uint32_t c = 0; c < count; ++c) AssembleOne<false>(l, base, c, vertices, indices, map);
+  }
 }
 
 }  // namespace tavo::render::resources
