@@ -215,15 +215,23 @@ template <bool kDirect>
   }
 }
 
-// Whether every address the corners 0 to count - 1 can reach lies below the physical view: the
-// vertices, index entries and map rows they write, their corner indices and every source element
+// Whether the corner indices of corners 0 to count - 1 (positions and each slot's layer) lie
+// below the physical view.
+bool IndicesBelowPhysicalView(const PartLayout& l, uint32_t count) {
+  const uint64_t n = count;
+  return BelowPhysicalView(l.corner_positions, 2 * n) &&
+         (!l.reads_tex_coords ||
+          BelowPhysicalView(l.corner_tex_coords, 2 * (uint64_t{l.last_layer} * l.layer_corners + n)));
+}
+
+// Whether every address the corners 0 to count - 1 can reach lies below the physical view: their
+// corner indices, the vertices, index entries and map rows they write, and every source element
 // a 16-bit index can name (from -32768 for the signed position indices).
 bool AllBelowPhysicalView(const PartLayout& l, uint32_t count, uint32_t vertices,
                           uint32_t indices, uint32_t map) {
   constexpr int64_t kSigned = 32768, kUnsigned = 65536;
   const uint64_t n = count;
-  if (!BelowPhysicalView(l.corner_positions, 2 * n) ||
-      !BelowPhysicalView(map, 2 * n * l.row_entries) ||
+  if (!IndicesBelowPhysicalView(l, count) || !BelowPhysicalView(map, 2 * n * l.row_entries) ||
       (indices != 0 && !BelowPhysicalView(indices, 2 * n)) ||
       !BelowPhysicalView(vertices, n * l.a->stride) ||
       !BelowPhysicalView(int64_t{l.positions} - kPointBytes * kSigned, kPointBytes * kUnsigned))
@@ -234,11 +242,25 @@ bool AllBelowPhysicalView(const PartLayout& l, uint32_t count, uint32_t vertices
   if (l.has_colour_a && l.vertex_colour &&
       !BelowPhysicalView(int64_t{l.a->colours} - 4 * kSigned, 4 * kUnsigned))
     return false;
-  if (l.reads_tex_coords &&
-      (!BelowPhysicalView(l.tex_coords, kTexSlotBytes * kUnsigned) ||
-       !BelowPhysicalView(l.corner_tex_coords, 2 * (uint64_t{l.last_layer} * l.layer_corners + n))))
-    return false;
-  return true;
+  return !l.reads_tex_coords || BelowPhysicalView(l.tex_coords, kTexSlotBytes * kUnsigned);
+}
+
+// 1 when every corner's source vertex lies below vertex_count and every texture index a slot
+// reads below tex_count, else 0.
+template <bool kDirect>
+uint32_t CornerIndicesInRange(const PartLayout& l, uint8_t* base, uint32_t corners,
+                              int32_t vertex_count, uint32_t tex_count) {
+  for (uint32_t c = 0; c < corners; ++c) {
+    const int16_t p = static_cast<int16_t>(
+        static_cast<uint16_t>(At<vdk::be_u16, kDirect>(base, l.corner_positions + 2u * c)));
+    if (p < 0 || p >= vertex_count) return 0;
+    for (uint32_t j = 0; j < l.slots; ++j) {
+      const int32_t layer = LayerOfSlot(l, j);
+      if (layer < 0) continue;
+      if (TexIndexAt<kDirect>(l, base, static_cast<uint32_t>(layer), c) >= tex_count) return 0;
+    }
+  }
+  return 1;
 }
 
 }  // namespace
@@ -280,17 +302,9 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
   const uint32_t tex_count = a.part->tex_coord_count;
   if (l.reads_tex_coords && (l.corner_tex_coords == 0 || l.tex_coords == 0)) return 0;
   uint8_t* const base = vdk::guest::Base();
-  for (uint32_t c = 0; c < corners; ++c) {
-    const int16_t p = static_cast<int16_t>(
-        static_cast<uint16_t>(At<vdk::be_u16>(base, l.corner_positions + 2u * c)));
-    if (p < 0 || p >= vertex_count) return 0;
-    for (uint32_t j = 0; j < l.slots; ++j) {
-      const int32_t layer = LayerOfSlot(l, j);
-      if (layer < 0) continue;
-      if (TexIndexAt(l, base, static_cast<uint32_t>(layer), c) >= tex_count) return 0;
-    }
-  }
-  return 1;
+  return IndicesBelowPhysicalView(l, corners)
+             ? CornerIndicesInRange<true>(l, base, corners, vertex_count, tex_count)
+             : CornerIndicesInRange<false>(l, base, corners, vertex_count, tex_count);
 }
 
 void AssembleCorner(const CornerAssembly& a, uint32_t c, uint32_t vertices, uint32_t indices,
