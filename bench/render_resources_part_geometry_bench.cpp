@@ -69,10 +69,20 @@ struct HostGeometry {
   std::vector<uint16_t> indices, map;
 };
 
-// The same algorithm on host data: a vertex per corner, the indices and the two-entry map rows.
+// Whether every corner names a vertex and a texture coordinate the mesh has (the guest's check
+// before it makes a part's buffers).
+bool HostCornersInRange(const std::vector<uint16_t>& cp, const std::vector<uint16_t>& ct) {
+  for (uint32_t c = 0; c < kCorners; ++c)
+    if (cp[c] >= kVertices || ct[c] >= kTexCoords) return false;
+  return true;
+}
+
+// The same algorithm on host data: the range check, then a vertex per corner, the indices and the
+// two-entry map rows.
 void HostBuild(const HostMesh& m, std::vector<HostGeometry>& out) {
   out.clear();
   for (uint32_t p = 0; p < kParts; ++p) {
+    if (!HostCornersInRange(m.corner_positions[p], m.corner_tex[p])) continue;
     HostGeometry& g = out.emplace_back();
     g.vertices.assign(kCorners * kStride / 4, 0);
     g.indices.assign(kCorners, 0);

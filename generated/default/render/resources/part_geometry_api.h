@@ -65,4 +65,8 @@ uint32_t PartCornersInRange(const CornerAssembly& a);
 void AssembleCorner(const CornerAssembly& a, uint32_t c, uint32_t vertices, uint32_t indices,
                     uint32_t map);
 
+// AssembleCorner for corners 0 to count - 1, in that order.
+void AssembleCorners(const CornerAssembly& a, uint32_t count, uint32_t vertices, uint32_t indices,
+                     uint32_t map);
+
 }  // namespace tavo::render::resources

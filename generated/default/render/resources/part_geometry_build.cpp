@@ -59,7 +59,9 @@ uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<P
 void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint32_t word) {
   (void)data;
   (void)word;
-  for (uint32_t i = 0; i < count; ++i) vdk::guest::At<vdk::be_u32>(colours + 4 * i) = 0xFFFFFFFF;
+  uint8_t* const base = vdk::guest::Base();
+  for (uint32_t i = 0; i < count; ++i)
+    *reinterpret_cast<vdk::be_u32*>(vdk::mem::Host(base, colours + 4 * i)) = 0xFFFFFFFF;
 }
 
 // The pass registrations of the scene passes and the render parameters: until they are joined,
@@ -163,7 +165,7 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     if (vertices != 0) {
       const CornerAssembly filled{mesh, part, state, *colours, stride};
       const uint32_t map = geometry.address() + sizeof(PartGeometry);
-      for (uint32_t c = 0; c < corners; ++c) AssembleCorner(filled, c, vertices, indices, map);
+      AssembleCorners(filled, corners, vertices, indices, map);
     }
     if (table != 0 && lit_flag != 0) geometry->lit_layer_count = d;
     if (*colours != 0) engine::memory::kEngineFree(vdk::GuestPtr<vdk::be_u32>(colours.address()), kSecondChannel);
