@@ -123,7 +123,6 @@ inline constexpr Range kIndexBufferPoolState{0x82C34440, 40, "render/resources"}
 inline constexpr Range kRenderTransformStack{0x82C34500, 100 * 84 + 8, "render/resources"};
 
 // ---- render/context: the full-screen effect's pointer ----------------------------------------
-inline constexpr Range kScreenEffectCell{0x82C36700, 4, "render/context"};
 
 // ---- resource/level: the glow effect's pointer -----------------------------------
 inline constexpr Range kGlowEffectCell{0x82C36710, 4, "resource/level"};
@@ -188,6 +187,11 @@ inline constexpr Range kNameCharSet{0x82C97030, 4, "script/console"};
 inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
+
+// ---- render/context: the frame post effect's textures and the flicker sprite groups ---------
+inline constexpr Range kPostEffectTextures{0x82CAC000, 8, "render/context"};
+inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
+inline constexpr Range kFlickerSpriteGroups{0x82CAC020, 0xF78, "render/context"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -356,7 +360,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRenderObjectWords,
                                     kIndexBufferPoolState,
                                     kRenderTransformStack,
-                                    kScreenEffectCell,
                                     kGlowEffectCell,
                                     kKeptTextureNames,
                                     kLevelResourceWords,
@@ -392,6 +395,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kConsoleCharSet,
                                     kEmptyText,
                                     kEmptyTextFallback,
+                                    kPostEffectTextures,
+                                    kFlickerSpriteWords,
+                                    kFlickerSpriteGroups,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,

@@ -43,7 +43,7 @@ constexpr uint32_t kDropTexture = 0x82C31300 + 1208;
 constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scratch
 constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kIndexPools = 0x82C34440;
-constexpr uint32_t kScreenEffect = 0x82C36700;
+constexpr uint32_t kScreenEffect = 0x82B27F90;
 constexpr uint32_t kGlowEffect = 0x82C36710;
 constexpr uint32_t kDeviceViewport = 11796;
 

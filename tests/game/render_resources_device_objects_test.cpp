@@ -26,7 +26,7 @@ constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kStack = 0x82C34500;    // 100 transforms of 84 bytes, then the depth
 constexpr uint32_t kIndexPools = 0x82C34440;
 constexpr uint32_t kPoolsEnabled = 0x829A3E90;
-constexpr uint32_t kScreenEffect = 0x82C36700;
+constexpr uint32_t kScreenEffect = 0x82B27F90;
 
 class DeviceObjectsTest : public GuestTest {
  protected:

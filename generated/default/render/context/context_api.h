@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "render/context/context_records.h"
+#include "render/context/screen_effect_records.h"
 
 namespace tavo::render::context {
 
@@ -157,5 +158,36 @@ void SetViewFromCamera(core::CameraPtr camera);
 // The projection matrix from the camera's scales and depth range (left-handed, depth 0 at the
 // near plane); returns 1.
 uint32_t BuildProjectionMatrix(core::CameraPtr camera);
+
+// ---- The full-screen effects over the finished frame and the flicker sprites --------------
+
+// Applies the settings record to CurrentScreenEffect: kind 0 or enable 0 turns the effect off;
+// kinds 1 and 2 turn it on with the record's colour and their amount and spread; another kind is
+// stored and draws nothing. Nothing while there is no effect.
+inline constexpr vdk::guest::Entry<0x821DFFC0, void(uint32_t settings)> kConfigureScreenEffect;
+void ConfigureScreenEffect(uint32_t settings);
+void ApplyScreenEffectSettings(vdk::GuestPtr<ScreenEffect> effect,
+                               vdk::GuestPtr<ScreenEffectSettings> settings);
+// Once a frame after the draw lists are flushed: draws CurrentScreenEffect by its kind (nothing
+// while there is no effect).
+void UpdateScreenEffect();
+void DrawScreenEffect(vdk::GuestPtr<ScreenEffect> effect);
+// 1 when the effect is enabled and neither its amount nor its spread is zero (a NaN is not).
+uint32_t IsScreenEffectActive(vdk::GuestPtr<ScreenEffect> effect);
+// The two algorithms: the frame copied and reduced through a first pass into scratch target B,
+// then blended back over the frame by composite quads. Nothing is drawn without the run
+// condition, without a quad buffer, or while a scratch buffer is lent to another user.
+void DrawScreenEffectKind1(vdk::GuestPtr<ScreenEffect> effect);
+void DrawScreenEffectKind2(vdk::GuestPtr<ScreenEffect> effect);
+
+// The frame's three post passes (copy, combine with a private copy and a lookup texture from the
+// data root, combine again); the two textures are made on first use. Cull mode and alpha test are
+// restored; alpha blending and depth test are left off.
+void ApplyFramePostEffect();
+
+// Once per drawn view: each group whose draw request and material are set loses its request and
+// draws its visible sprites with a random jitter of position and alpha. Nothing while
+// OverlaySuppressWord is set.
+void DrawFlickerSpriteGroups(uint32_t view);
 
 }  // namespace tavo::render::context

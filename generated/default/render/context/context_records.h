@@ -196,6 +196,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kDynamicMeshDrawWord{0x82C05F50};
 // The renderer's zero and one: the viewport's depth range, the view matrix's fourth column.
 inline constexpr float kZeroFloat = 0.0f;
 inline constexpr float kUnitFloat = 1.0f;
+// The renderer's half and two (the full-screen effect's constants use them).
+inline constexpr float kHalfFloat = 0.5f;
+inline constexpr float kTwoFloat = 2.0f;
 
 // The camera applied last: its view matrix (world to camera, row-major, the first column negated
 // unless the camera is mirrored), the projection built from it and its inverse transform.

@@ -86,4 +86,12 @@ bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, Screen
 // truncated, its low 8 bits). Nothing without a material or for a view without width or height.
 void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 
+// ---- The effect items
+
+// Draws one sprite item of the effect code with the material as a screen quad on the view: its
+// top-left corner at (x, y) in view pixels, its size and texture rectangle the item's. The last
+// word is the callers' (1 from the flicker sprites); every value draws alike.
+void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t view,
+                    uint32_t mode);
+
 }  // namespace tavo::render::passes
