@@ -1,0 +1,246 @@
+// The light record's operations: creation, the values derived from the ranges, angles and volume
+// corners, the flag bits, the copies, and the fields the saved-value registry keeps.
+//   Light fields: enabled +0, user flag +1, kind +8, outer range +12, inner range +16, angles +20
+//   and +24, their half-angle tangents +28 and +32, attenuation +36..+44, transform +48 (84 bytes),
+//   colour +156, secondary value +172, subtree mark +176, list flags +177, extra flag +178,
+//   volume vector 1 +180, corner 1 +192, vector 2 +204, corner 2 +216, centre +228, radius +240,
+//   object parameters +244 and +248, second colour +252.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/memory/memory_api.h"
+#include "engine/transform/saved_values_api.h"
+#include "engine/transform/transform_api.h"
+#include "render/context/context_api.h"
+#include "support/guest_test.h"
+
+namespace {
+
+namespace ctx = tavo::render::context;
+namespace xf = tavo::engine::transform;
+using LightPtr = vdk::GuestPtr<ctx::Light>;
+
+constexpr uint32_t kLight = 0x82C36000;
+constexpr uint32_t kOther = 0x82C36200;
+constexpr uint32_t kSlot = 0x82C36400;
+constexpr uint32_t kCells = 0x82C36410;
+constexpr uint32_t kSource = 0x82C36500;  // a transform or four floats
+
+class LightsTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+    PlantFloat(0x82005390, 0.0f);  // zero
+    PlantFloat(0x82005388, 1.0f);  // one
+    PlantFloat(0x820056A8, 0.5f);  // half
+    Fill(kLight, 0);
+    Fill(kOther, 0);
+  }
+  void Fill(uint32_t light, uint8_t byte) {
+    for (uint32_t i = 0; i < 272; ++i)
+      PlantU8(light + i, byte);
+  }
+  void PlantVector(uint32_t a, float x, float y, float z) {
+    PlantFloat(a, x);
+    PlantFloat(a + 4, y);
+    PlantFloat(a + 8, z);
+  }
+};
+
+TEST_F(LightsTest, ANewLightOfKindTwo) {
+  uint32_t identity_at = 0;
+  RegisterDouble(tavo::engine::memory::kEngineAlloc, [](uint32_t size, uint32_t second) {
+    EXPECT_EQ(size, 272u);
+    EXPECT_EQ(second, 0u);
+    return kLight;
+  });
+  RegisterDouble(xf::kSetTransformIdentity, [&](xf::TransformPtr t) {
+    identity_at = t.address();
+    PlantU32(t.address(), 1);
+  });
+  ctx::kCreateLight(kSlot, 2);
+  EXPECT_EQ(ReadU32(kSlot), kLight);
+  EXPECT_EQ(identity_at, kLight + 48);
+  EXPECT_EQ(ReadU8(kLight), 1);
+  EXPECT_EQ(ReadU16(kLight + 8), 2);
+  EXPECT_EQ(ReadU8(kLight + 176), 1);
+  EXPECT_EQ(ReadU8(kLight + 177), 3);
+  EXPECT_EQ(ReadU8(kLight + 178), 0);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ReadFloat(kLight + 156 + 4 * i), ctx::kDefaultLightColourValue);
+    EXPECT_EQ(ReadFloat(kLight + 252 + 4 * i), 0.0f);
+  }
+  EXPECT_EQ(ReadFloat(kLight + 36), 1.0f);
+  EXPECT_EQ(ReadU32(kLight + 40), 0u);
+  EXPECT_EQ(ReadU32(kLight + 44), 0u);
+  // Everything else stays as the allocation left it.
+  for (uint32_t at : {1u, 12u, 16u, 20u, 24u, 28u, 32u, 152u, 172u, 180u, 228u, 240u, 248u, 268u})
+    EXPECT_EQ(ReadU8(kLight + at), 0) << at;
+}
+
+TEST_F(LightsTest, AFailedAllocationInitialisesNothing) {
+  RegisterDouble(tavo::engine::memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  bool identity = false;
+  RegisterDouble(xf::kSetTransformIdentity, [&](xf::TransformPtr) { identity = true; });
+  PlantU32(kSlot, 0x12345678);
+  ctx::kCreateLight(kSlot, 2);
+  EXPECT_EQ(ReadU32(kSlot), 0u);
+  EXPECT_FALSE(identity);
+}
+
+TEST_F(LightsTest, RangesDeriveTheAttenuationOfKindTwoOnly) {
+  struct Case {
+    uint16_t kind;
+    float inner, outer;
+    float a0, a1, a2;  // expected
+  };
+  const float n = ctx::kQuadraticAttenuationNumerator, f = ctx::kFallbackQuadraticAttenuation;
+  const float a2 = n / 100.0f;
+  for (const Case c :
+       {Case{2, 4.0f, 10.0f, 1.0f, a2 * 6.0f, a2}, Case{2, 4.0f, 0.0f, 1.0f, f * -4.0f, f},
+        Case{2, 1.0f, -3.0f, 1.0f, f * -4.0f, f}, Case{3, 4.0f, 10.0f, 7.0f, 8.0f, 9.0f}}) {
+    PlantU16(kLight + 8, c.kind);
+    PlantFloat(kLight + 36, 7.0f);
+    PlantFloat(kLight + 40, 8.0f);
+    PlantFloat(kLight + 44, 9.0f);
+    ctx::kSetLightRange(kLight, c.inner, c.outer);
+    EXPECT_EQ(ReadFloat(kLight + 16), c.inner);
+    EXPECT_EQ(ReadFloat(kLight + 12), c.outer);
+    EXPECT_EQ(ReadFloat(kLight + 36), c.a0) << c.kind << " " << c.outer;
+    EXPECT_EQ(ReadFloat(kLight + 40), c.a1) << c.kind << " " << c.outer;
+    EXPECT_EQ(ReadFloat(kLight + 44), c.a2) << c.kind << " " << c.outer;
+  }
+  ctx::kGetLightRanges(kLight, ctx::FloatCell(kCells), ctx::FloatCell(kCells + 4));
+  EXPECT_EQ(ReadFloat(kCells), 4.0f);
+  EXPECT_EQ(ReadFloat(kCells + 4), 10.0f);
+}
+
+TEST_F(LightsTest, AnglesKeepTheirHalfAngleTangents) {
+  ctx::kSetLightAngles(kLight, 1.0f, 2.5f);
+  EXPECT_EQ(ReadFloat(kLight + 20), 1.0f);
+  EXPECT_EQ(ReadFloat(kLight + 24), 2.5f);
+  EXPECT_EQ(ReadFloat(kLight + 28), static_cast<float>(std::tan(0.5)));
+  EXPECT_EQ(ReadFloat(kLight + 32), static_cast<float>(std::tan(1.25)));
+  ctx::kGetLightConeAngles(kLight, ctx::FloatCell(kCells), ctx::FloatCell(kCells + 4));
+  EXPECT_EQ(ReadFloat(kCells), 1.0f);
+  EXPECT_EQ(ReadFloat(kCells + 4), 2.5f);
+}
+
+TEST_F(LightsTest, VolumeBoundsFollowTheCornersOfKindFive) {
+  const LightPtr light(kLight);
+  PlantU16(kLight + 8, 5);
+  ctx::SetLightVolumeCorner1(light, -2.0f, 0.0f, 0.0f);
+  ctx::SetLightVolumeCorner2(light, 2.0f, 0.0f, 0.0f);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadFloat(kLight + 228 + 4 * i), 0.0f);
+  EXPECT_EQ(ReadFloat(kLight + 240), 4.0f * 0.5f);
+  // The vectors are stored and do not move the bounds.
+  ctx::kSetLightAreaVector(kLight, 9.0f, 8.0f, 7.0f);
+  ctx::SetLightVolumeVector2(light, 6.0f, 5.0f, 4.0f);
+  EXPECT_EQ(ReadFloat(kLight + 180), 9.0f);
+  EXPECT_EQ(ReadFloat(kLight + 212), 4.0f);
+  EXPECT_EQ(ReadFloat(kLight + 240), 2.0f);
+  ctx::SetLightVolumeCorner2(light, 2.0f, 6.0f, 3.0f);  // d = (4, 6, 3): length sqrt(61)
+  EXPECT_EQ(ReadFloat(kLight + 232), 3.0f);
+  EXPECT_EQ(ReadFloat(kLight + 236), 1.5f);
+  EXPECT_EQ(ReadFloat(kLight + 240), std::sqrt(61.0f) * 0.5f);
+
+  // Kind 2: the corners are stored, centre and radius stay.
+  Fill(kOther, 0);
+  PlantU16(kOther + 8, 2);
+  PlantFloat(kOther + 240, 7.0f);
+  ctx::SetLightVolumeCorner1(LightPtr(kOther), -2.0f, 0.0f, 0.0f);
+  EXPECT_EQ(ReadFloat(kOther + 192), -2.0f);
+  EXPECT_EQ(ReadFloat(kOther + 240), 7.0f);
+  ctx::UpdateLightVolumeBounds(LightPtr(0));  // a null light is accepted
+}
+
+TEST_F(LightsTest, FlagsAndTheEnabledByte) {
+  const LightPtr light(kLight);
+  struct Case {
+    uint8_t before;
+    int bit;
+    uint8_t on, after;
+  };
+  for (const Case c :
+       {Case{7, 1, 0, 5}, Case{2, 0, 1, 3}, Case{0xFF, 0, 0, 0xFE}, Case{0, 1, 9, 2}}) {
+    PlantU8(kLight + 177, c.before);
+    if (c.bit == 0)
+      ctx::SetLightListFlagBit0(light, c.on);
+    else
+      ctx::SetLightListFlagBit1(light, c.on);
+    EXPECT_EQ(ReadU8(kLight + 177), c.after) << int{c.before};
+    EXPECT_EQ(ctx::kGetLightFlagByte(kLight), c.after);
+  }
+  ctx::SetLightFlagByte(light, 0x1234);
+  EXPECT_EQ(ReadU8(kLight + 177), 0x34);
+
+  for (const auto& [on, stored] : {std::pair{5u, 1u}, std::pair{0u, 0u}, std::pair{1u, 1u}}) {
+    ctx::kSetLightEnabled(kLight, on);
+    EXPECT_EQ(ReadU8(kLight), stored);
+    PlantU32(kCells, 0xAAAAAAAA);
+    ctx::kGetLightEnabledWord(kLight, kCells);
+    EXPECT_EQ(ReadU32(kCells), stored);
+  }
+  ctx::kSetLightKind(kLight, 7);
+  EXPECT_EQ(ReadU16(kLight + 8), 7);
+  EXPECT_EQ(ctx::kGetLightKind(kLight), 7);
+}
+
+TEST_F(LightsTest, CopiesOfTransformColourAndRecord) {
+  for (uint32_t i = 0; i < 84; ++i)
+    PlantU8(kSource + i, static_cast<uint8_t>(i + 1));
+  ctx::kSetLightTransform(kLight, kSource);
+  for (uint32_t i = 0; i < 84; ++i)
+    EXPECT_EQ(ReadU8(kLight + 48 + i), i + 1) << i;
+  EXPECT_EQ(ReadU8(kLight + 47), 0);
+  EXPECT_EQ(ReadU8(kLight + 132), 0);
+
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantFloat(kSource + 4 * i, 0.25f * static_cast<float>(i));
+  ctx::kSetLightColor(kLight, kSource);
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadFloat(kLight + 156 + 4 * i), 0.25f * static_cast<float>(i));
+  EXPECT_EQ(ReadU32(kLight + 172), 0u);
+
+  for (uint32_t i = 0; i < 272; ++i)
+    PlantU8(kOther + i, static_cast<uint8_t>(3 * i));
+  ctx::kCopyLightSettings(kLight, kOther);
+  EXPECT_EQ(ReadBytes(kLight, 272), ReadBytes(kOther, 272));
+  EXPECT_EQ(ctx::GetLightRecordSize(), 272u);
+}
+
+TEST_F(LightsTest, SavedFieldsInTheirOrder) {
+  std::vector<std::pair<uint32_t, char>> saved, dropped;
+  RegisterDouble(xf::kSaveByteValue, [&](uint32_t owner, uint32_t tag) {
+    EXPECT_EQ(tag, 50u);
+    saved.emplace_back(owner - kLight, 'b');
+    return 1u;
+  });
+  RegisterDouble(xf::kSaveWordValue, [&](uint32_t owner, uint32_t tag) {
+    EXPECT_EQ(tag, 50u);
+    saved.emplace_back(owner - kLight, 'w');
+    return 1u;
+  });
+  RegisterDouble(xf::kDropSavedValue, [&](uint32_t owner, uint32_t tag) {
+    EXPECT_EQ(tag, 50u);
+    dropped.emplace_back(owner - kLight, '-');
+    return 1u;
+  });
+  ctx::kSaveLightState(kLight, 50);
+  ctx::kDropLightState(kLight, 50);
+  const std::vector<std::pair<uint32_t, char>> expected = {
+      {0, 'b'},   {12, 'w'},  {16, 'w'},  {20, 'w'},  {24, 'w'},
+      {156, 'w'}, {160, 'w'}, {164, 'w'}, {168, 'w'}, {177, 'b'}};
+  EXPECT_EQ(saved, expected);
+  ASSERT_EQ(dropped.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(dropped[i].first, expected[i].first);
+}
+
+}  // namespace
