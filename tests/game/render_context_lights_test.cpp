@@ -243,4 +243,98 @@ TEST_F(LightsTest, SavedFieldsInTheirOrder) {
     EXPECT_EQ(dropped[i].first, expected[i].first);
 }
 
+TEST_F(LightsTest, SingleFieldsAndFieldAddresses) {
+  const LightPtr light(kLight);
+  ctx::SetLightUserFlag(light, 0x21);
+  ctx::SetLightExtraFlag(light, 0x22);
+  ctx::SetLightAmbientMode(light, 2);
+  EXPECT_EQ(ReadU8(kLight + 1), 0x21);
+  EXPECT_EQ(ReadU8(kLight + 178), 0x22);
+  EXPECT_EQ(ReadU8(kLight + 179), 2);
+  EXPECT_EQ(ctx::GetLightUserFlag(light), 0x21);
+  EXPECT_EQ(ctx::GetLightExtraFlag(light), 0x22);
+  EXPECT_EQ(ctx::GetLightAmbientMode(light), 2);
+  ctx::RaiseLightExtraFlag(light);
+  ctx::SetLightAmbientModeOne(light);
+  EXPECT_EQ(ReadU8(kLight + 178), 1);
+  EXPECT_EQ(ReadU8(kLight + 179), 1);
+
+  // The plain setters derive nothing: a kind-2 light keeps its attenuation, angles their tangents.
+  PlantU16(kLight + 8, 2);
+  PlantFloat(kLight + 28, 7.0f);
+  PlantFloat(kLight + 44, 9.0f);
+  ctx::SetLightInnerRange(light, 1.5f);
+  ctx::SetLightOuterRange(light, 2.5f);
+  ctx::SetLightAngleA(light, 3.5f);
+  ctx::SetLightAngleB(light, 4.5f);
+  ctx::SetLightObjectParamA(light, 5.5f);
+  ctx::SetLightSecondaryValue(light, 6.5f);
+  EXPECT_EQ(ReadFloat(kLight + 28), 7.0f);
+  EXPECT_EQ(ReadFloat(kLight + 44), 9.0f);
+  struct Stored {
+    uint32_t offset;
+    float value, read_back;
+  };
+  for (const Stored c :
+       {Stored{16, 1.5f, ctx::GetLightInnerRange(light)},
+        Stored{12, 2.5f, ctx::GetLightOuterRange(light)},
+        Stored{20, 3.5f, ctx::GetLightAngleA(light)}, Stored{24, 4.5f, ctx::GetLightAngleB(light)},
+        Stored{244, 5.5f, ctx::GetLightObjectParamA(light)},
+        Stored{172, 6.5f, ctx::GetLightSecondaryValue(light)}}) {
+    EXPECT_EQ(ReadFloat(kLight + c.offset), c.value) << c.offset;
+    EXPECT_EQ(c.read_back, c.value) << c.offset;
+  }
+  ctx::SetLightObjectParams(light, 1.0f, 2.0f);
+  ctx::GetLightObjectParams(light, ctx::FloatCell(kCells), ctx::FloatCell(kCells + 4));
+  EXPECT_EQ(ReadFloat(kLight + 248), 2.0f);
+  EXPECT_EQ(ReadFloat(kCells), 1.0f);
+  EXPECT_EQ(ReadFloat(kCells + 4), 2.0f);
+  ctx::SetLightSecondaryFlagAndValue(light, 0x44, 8.5f);
+  EXPECT_EQ(ReadU8(kLight + 1), 0x44);
+  EXPECT_EQ(ReadFloat(kLight + 172), 8.5f);
+
+  using F = ctx::LightField;
+  struct Address {
+    F field;
+    uint32_t offset;
+  };
+  for (const Address c :
+       {Address{F::kEnabled, 0}, Address{F::kKind, 8}, Address{F::kOuterRange, 12},
+        Address{F::kInnerRange, 16}, Address{F::kAngleA, 20}, Address{F::kAngleB, 24},
+        Address{F::kTransform, 48}, Address{F::kPosition, 100}, Address{F::kColour, 156},
+        Address{F::kVolumeVector1, 180}, Address{F::kVolumeCorner1, 192},
+        Address{F::kVolumeVector2, 204}, Address{F::kVolumeCorner2, 216},
+        Address{F::kObjectParamA, 244}, Address{F::kObjectParamB, 248}})
+    EXPECT_EQ(ctx::GetLightFieldAddress(light, c.field), kLight + c.offset) << c.offset;
+
+  // Colours and volume vectors read back.
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantFloat(kSource + 4 * i, 0.5f + static_cast<float>(i));
+  ctx::SetLightSecondColour(light, vdk::GuestPtr<vdk::be_f32>(kSource));
+  ctx::GetLightSecondColour(light, vdk::GuestPtr<vdk::be_f32>(kCells));
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ReadFloat(kLight + 252 + 4 * i), 0.5f + static_cast<float>(i));
+    EXPECT_EQ(ReadFloat(kCells + 4 * i), 0.5f + static_cast<float>(i));
+  }
+  ctx::GetLightColor(light, vdk::GuestPtr<vdk::be_f32>(kCells));
+  EXPECT_EQ(ReadFloat(kCells), 0.0f);
+  using Getter = void (*)(LightPtr, vdk::GuestPtr<vdk::be_f32>);
+  struct Vector {
+    uint32_t offset;
+    Getter get;
+  };
+  for (const Vector c :
+       {Vector{180, ctx::GetLightVolumeVector1}, Vector{192, ctx::GetLightVolumeCorner1},
+        Vector{204, ctx::GetLightVolumeVector2}, Vector{216, ctx::GetLightVolumeCorner2}}) {
+    PlantVector(kLight + c.offset, static_cast<float>(c.offset), 1.0f, -1.0f);
+    c.get(light, vdk::GuestPtr<vdk::be_f32>(kCells));
+    EXPECT_EQ(ReadFloat(kCells), static_cast<float>(c.offset));
+    EXPECT_EQ(ReadFloat(kCells + 4), 1.0f);
+    EXPECT_EQ(ReadFloat(kCells + 8), -1.0f);
+  }
+  PlantU8(kSource, 0x5A);
+  ctx::CopyLightTransformOut(light, vdk::GuestPtr<xf::Transform>(kSource));
+  EXPECT_EQ(ReadBytes(kSource, 84), ReadBytes(kLight + 48, 84));
+}
+
 }  // namespace

@@ -167,6 +167,8 @@ uint32_t BuildProjectionMatrix(core::CameraPtr camera);
 
 // ---- Lights: the operations without a known entry ---------------------------------------------
 
+using LightPtr = vdk::GuestPtr<Light>;
+
 void CopyLight(vdk::GuestPtr<Light> destination, vdk::GuestPtr<Light> source);
 uint32_t GetLightRecordSize();
 // The corners store the vector, then update the volume bounds (kind 5): the centre is the middle
@@ -187,7 +189,56 @@ void SetLightObjectParams(vdk::GuestPtr<Light> light, float a, float b);
 void GetLightObjectParams(vdk::GuestPtr<Light> light, FloatCell a, FloatCell b);
 void SetLightSecondaryFlagAndValue(vdk::GuestPtr<Light> light, uint8_t flag, float value);
 
-// ---- Active lights and per-instance light selection ----------------------------------------------
+// Single fields: the setters store the value and derive nothing (the ranges leave the
+// attenuation, the angles their tangents); the Raise and One forms store 1.
+void SetLightUserFlag(LightPtr light, uint8_t value);
+uint8_t GetLightUserFlag(LightPtr light);
+void SetLightExtraFlag(LightPtr light, uint8_t value);
+uint8_t GetLightExtraFlag(LightPtr light);
+void RaiseLightExtraFlag(LightPtr light);
+void SetLightAmbientMode(LightPtr light, uint8_t value);
+uint8_t GetLightAmbientMode(LightPtr light);
+void SetLightAmbientModeOne(LightPtr light);
+void SetLightInnerRange(LightPtr light, float value);
+float GetLightInnerRange(LightPtr light);
+void SetLightOuterRange(LightPtr light, float value);
+float GetLightOuterRange(LightPtr light);
+void SetLightAngleA(LightPtr light, float value);
+float GetLightAngleA(LightPtr light);
+void SetLightAngleB(LightPtr light, float value);
+float GetLightAngleB(LightPtr light);
+void SetLightObjectParamA(LightPtr light, float value);
+float GetLightObjectParamA(LightPtr light);
+void SetLightSecondaryValue(LightPtr light, float value);
+float GetLightSecondaryValue(LightPtr light);
+
+// The address of one field, for callers that read or write it in place (kPosition: the
+// translation row of the transform).
+enum class LightField {
+  kEnabled,
+  kKind,
+  kOuterRange,
+  kInnerRange,
+  kAngleA,
+  kAngleB,
+  kTransform,
+  kPosition,
+  kColour,
+  kVolumeVector1,
+  kVolumeCorner1,
+  kVolumeVector2,
+  kVolumeCorner2,
+  kObjectParamA,
+  kObjectParamB,
+};
+uint32_t GetLightFieldAddress(LightPtr light, LightField field);
+// Three floats out.
+void GetLightVolumeVector1(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+void GetLightVolumeCorner1(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+void GetLightVolumeVector2(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+void GetLightVolumeCorner2(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+
+// ---- Active lights and per-instance light selection ------------------------------------------
 
 // The slot operations keep to the 50 bytes of the mask: a write past them is dropped, a read
 // gives 0.

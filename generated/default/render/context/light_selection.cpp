@@ -12,7 +12,6 @@ namespace tavo::render::context {
 
 namespace {
 
-using LightPtr = vdk::GuestPtr<Light>;
 using engine::transform::Vector3;
 
 constexpr int32_t kSlots = static_cast<int32_t>(kActiveLightSlots);

@@ -15,7 +15,6 @@ namespace {
 
 using engine::transform::Transform;
 using engine::transform::Vector3;
-using LightPtr = vdk::GuestPtr<Light>;
 
 constexpr uint32_t kFirstChannel = 0;
 constexpr uint8_t kListFlagsOfNewLight = 3;
