@@ -40,13 +40,15 @@ vdk::GuestPtr<CurrentLightList> CurrentList() {
   const vdk::GuestPtr<DrawList> list0(Context().draw_lists[0]);
   return vdk::GuestPtr<CurrentLightList>(list0->light_list);
 }
-void OpenInstanceLightList() {
+// Makes the current list fresh (count 0, ambient 0) and returns it.
+CurrentLightList& OpenInstanceLightList() {
   CurrentLightList& list = *CurrentList();
   list.count = 0;
   list.ambient = 0;
+  return list;
 }
-void AddInstanceLight(uint32_t light) {
-  CurrentLightList& list = *CurrentList();
+// Appends the light unless the list holds 8 lights or holds it already.
+void AddInstanceLight(CurrentLightList& list, uint32_t light) {
   const uint32_t count = list.count;
   if (count >= kInstanceLightCapacity) return;
   for (uint32_t i = 0; i < count; ++i)
@@ -54,27 +56,50 @@ void AddInstanceLight(uint32_t light) {
   list.lights[count] = light;
   list.count = static_cast<uint8_t>(count + 1);
 }
-void SetInstanceAmbient(uint32_t ambient) {
-  CurrentList()->ambient = ambient;
-}
 
-Vector3 PositionOf(const Light& light) {
+// A point as host floats.
+struct Point {
+  float x, y, z;
+};
+Point PositionOf(const Light& light) {
   const auto& m = light.transform.matrix.m;
-  Vector3 p;
-  p.x = m[12].get();
-  p.y = m[13].get();
-  p.z = m[14].get();
-  return p;
+  return {m[12], m[13], m[14]};
+}
+Point Load(const Vector3& v) {
+  return {v.x, v.y, v.z};
 }
 
-float SquaredDistance(const Vector3& a, const Vector3& b) {
+float SquaredDistance(const Point& a, const Point& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return vdk::ppc::Fmadd(dz, dz, vdk::ppc::Fmadd(dy, dy, dx * dx));
 }
 
-float DistanceToInstance(const Light& light) {
-  return static_cast<float>(
-      vdk::ppc::SquareRootSingle(SquaredDistance(PositionOf(light), Context().instance_centre)));
+// The instance sphere of the render context, as the two ranged-light tests read it.
+struct Sphere {
+  Point centre;
+  float radius;
+};
+Sphere InstanceSphere() {
+  const core::RenderContext& c = Context();
+  return {Load(c.instance_centre), c.instance_radius};
+}
+float Distance(const Light& light, const Point& centre) {
+  return static_cast<float>(vdk::ppc::SquareRootSingle(SquaredDistance(PositionOf(light), centre)));
+}
+bool Reaches(const Light& light, const Sphere& s, float zero) {
+  return s.radius == zero || !(Distance(light, s.centre) - s.radius > light.outer_range);
+}
+bool ReachesStrictly(const Light& light, const Sphere& s, float zero) {
+  return s.radius == zero || Distance(light, s.centre) < light.outer_range + s.radius;
+}
+
+// Adds the light's colour to the four components as its channel mode says.
+void Accumulate(const Light& light, float acc[4]) {
+  const uint8_t mode = light.channel_mode;
+  if (mode == 0 || mode == 1) acc[3] = acc[3] + light.colour[3];
+  if (mode == 0 || mode == 2)
+    for (uint32_t i = 0; i < 3; ++i)
+      acc[i] = acc[i] + light.colour[i];
 }
 
 uint32_t ColourByte(float component) {
@@ -121,7 +146,7 @@ uint32_t LightReachesSphere(uint32_t light, uint32_t point, float radius) {
       return 1;
   }
   const float span = reach + radius;
-  return span * span > SquaredDistance(PositionOf(l), *vdk::GuestPtr<Vector3>(point)) ? 1 : 0;
+  return span * span > SquaredDistance(PositionOf(l), Load(*vdk::GuestPtr<Vector3>(point))) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kLightReachesSphere, LightReachesSphere);
 
@@ -168,26 +193,22 @@ VDK_GUEST_FUNCTION(kSetActiveLightsObjectByte, SetActiveLightsObjectByte);
 
 uint32_t LightReachesInstance(LightPtr light) {
   vdk::guest::Enter<"LightReachesInstance">();
-  const float radius = Context().instance_radius;
-  if (radius == *image::kZero) return 1;
-  return DistanceToInstance(*light) - radius > light->outer_range ? 0 : 1;
+  return Reaches(*light, InstanceSphere(), *image::kZero) ? 1 : 0;
 }
 
 uint32_t LightReachesInstanceStrict(LightPtr light) {
   vdk::guest::Enter<"LightReachesInstanceStrict">();
-  const float radius = Context().instance_radius;
-  if (radius == *image::kZero) return 1;
-  return DistanceToInstance(*light) < light->outer_range + radius ? 1 : 0;
+  return ReachesStrictly(*light, InstanceSphere(), *image::kZero) ? 1 : 0;
 }
 
-void AccumulateAmbientLight(LightPtr light, vdk::GuestPtr<vdk::be_f32> acc) {
+void AccumulateAmbientLight(LightPtr light, vdk::GuestPtr<vdk::be_f32> accumulator) {
   vdk::guest::Enter<"AccumulateAmbientLight">();
-  const Light& l = *light;
-  const uint8_t mode = l.channel_mode;
-  if (mode == 0 || mode == 1) acc[3] = acc[3] + l.colour[3];
-  if (mode == 0 || mode == 2)
-    for (uint32_t i = 0; i < 3; ++i)
-      acc[i] = acc[i] + l.colour[i];
+  float acc[4];
+  for (uint32_t i = 0; i < 4; ++i)
+    acc[i] = accumulator[i];
+  Accumulate(*light, acc);
+  for (uint32_t i = 0; i < 4; ++i)
+    accumulator[i] = acc[i];
 }
 
 void ResetAmbientAccumulator() {
@@ -206,14 +227,13 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
                                      transform, m.Field(&spatial::DynamicMesh::sphereCenter));
   context->instance_radius = m->sphereRadius * engine::transform::kGetTransformMaxScale(transform);
   context->draw_flags = 0;
-  const vdk::GuestPtr<vdk::be_f32> acc = AmbientAccumulator();
   const float zero = *image::kZero;
-  acc[0] = zero;
-  acc[1] = zero;
-  acc[2] = zero;
-  acc[3] = *image::kOne;
-  OpenInstanceLightList();
+  float acc[4] = {zero, zero, zero, *image::kOne};
+  CurrentLightList& instance_list = OpenInstanceLightList();
 
+  // The tests of the loop read the sphere and the accumulator from locals: nothing in the loop
+  // writes the render context.
+  const Sphere sphere = InstanceSphere();
   bool saw_ambient = false;
   // The reach mask has a byte per stack slot: a longer list reads no further.
   const int32_t n = count < kSlots ? count : kSlots;
@@ -223,29 +243,32 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
     if (l.enabled == 0 || l.subtree_mark == 0 || kLightReachMask[i] == 0) continue;
     switch (l.kind) {
       case kLightDirectional:
-        AddInstanceLight(light.address());
+        AddInstanceLight(instance_list, light.address());
         break;
       case kLightPoint:
       case kLightBeam:
-        if (LightReachesInstance(light) != 0) AddInstanceLight(light.address());
+        if (Reaches(l, sphere, zero)) AddInstanceLight(instance_list, light.address());
         break;
       case kLightSpot:
-        if (LightReachesInstanceStrict(light) == 1) AddInstanceLight(light.address());
+        if (ReachesStrictly(l, sphere, zero)) AddInstanceLight(instance_list, light.address());
         break;
       case kLightAmbient:
         saw_ambient = true;
-        AccumulateAmbientLight(light, acc);
+        Accumulate(l, acc);
         break;
       default:
         break;
     }
   }
+  const vdk::GuestPtr<vdk::be_f32> accumulator = AmbientAccumulator();
+  for (uint32_t i = 0; i < 4; ++i)
+    accumulator[i] = acc[i];
 
   if (*kAmbientOverrideFlag != 0) {
-    SetInstanceAmbient(kFullAmbient);
+    instance_list.ambient = kFullAmbient;
   } else if (saw_ambient) {
-    SetInstanceAmbient(0xFF000000u | ColourByte(acc[0]) << 16 | ColourByte(acc[1]) << 8 |
-                       ColourByte(acc[2]));
+    instance_list.ambient =
+        0xFF000000u | ColourByte(acc[0]) << 16 | ColourByte(acc[1]) << 8 | ColourByte(acc[2]);
   }
 }
 
