@@ -337,4 +337,51 @@ TEST_F(LightsTest, SingleFieldsAndFieldAddresses) {
   EXPECT_EQ(ReadBytes(kSource, 84), ReadBytes(kLight + 48, 84));
 }
 
+TEST_F(LightsTest, RestoredRangesRederiveTheAttenuation) {
+  // Saved copies of the outer range, the inner range, angle A and the list flags; nothing else.
+  constexpr uint32_t kSaved = 0x82C36600;
+  PlantFloat(kSaved, 10.0f);
+  PlantFloat(kSaved + 4, 4.0f);
+  PlantFloat(kSaved + 8, 1.0f);
+  PlantU8(kSaved + 12, 2);
+  RegisterDouble(xf::kFindSavedValue, [](uint32_t owner, uint32_t tag) -> uint32_t {
+    EXPECT_EQ(tag, 50u);
+    switch (owner - kLight) {
+      case 12:
+        return kSaved;
+      case 16:
+        return kSaved + 4;
+      case 20:
+        return kSaved + 8;
+      case 177:
+        return kSaved + 12;
+      default:
+        return 0;
+    }
+  });
+  PlantU8(kLight, 0);
+  PlantU16(kLight + 8, 2);
+  PlantFloat(kLight + 12, 3.0f);
+  PlantFloat(kLight + 16, 2.0f);
+  PlantFloat(kLight + 20, 0.5f);
+  PlantFloat(kLight + 24, 0.75f);
+  PlantFloat(kLight + 28, 7.0f);  // a tangent that is not recomputed
+  PlantFloat(kLight + 156, 0.25f);
+  PlantU8(kLight + 177, 1);
+  ctx::RestoreLightValues(LightPtr(kLight), 50);
+  EXPECT_EQ(ReadFloat(kLight + 12), 10.0f);
+  EXPECT_EQ(ReadFloat(kLight + 16), 4.0f);
+  const float a2 = ctx::kQuadraticAttenuationNumerator / 100.0f;
+  EXPECT_EQ(ReadFloat(kLight + 36), 1.0f);
+  EXPECT_EQ(ReadFloat(kLight + 40), a2 * 6.0f);
+  EXPECT_EQ(ReadFloat(kLight + 44), a2);
+  EXPECT_EQ(ReadFloat(kLight + 20), 1.0f);
+  EXPECT_EQ(ReadFloat(kLight + 28), 7.0f);
+  EXPECT_EQ(ReadU8(kLight + 177), 2);
+  // Without saved values the fields keep theirs.
+  EXPECT_EQ(ReadU8(kLight), 0);
+  EXPECT_EQ(ReadFloat(kLight + 24), 0.75f);
+  EXPECT_EQ(ReadFloat(kLight + 156), 0.25f);
+}
+
 }  // namespace

@@ -169,7 +169,11 @@ uint32_t BuildProjectionMatrix(core::CameraPtr camera);
 
 using LightPtr = vdk::GuestPtr<Light>;
 
+
 void CopyLight(vdk::GuestPtr<Light> destination, vdk::GuestPtr<Light> source);
+// Writes back the fields the registry holds under the tag (those of kSaveLightState), then
+// derives the attenuation from the ranges now in the light (kind 2); the tangents stay.
+void RestoreLightValues(LightPtr light, uint32_t tag);
 uint32_t GetLightRecordSize();
 // The corners store the vector, then update the volume bounds (kind 5): the centre is the middle
 // of the outer corners and the radius half their distance. A null light is accepted.

@@ -39,7 +39,8 @@ struct Light {
   vdk::be_f32 inner_range;  // full weight within it
   vdk::be_f32 angle_a;  // the cone angles (spot lights: inner, then outer)
   vdk::be_f32 angle_b;
-  // tan(angle * 0.5) of angle_a and angle_b, kept by SetLightAngles.
+  // tan(angle * 0.5) of angle_a and angle_b, kept by SetLightAngles; the spot weights of the
+  // vertex lighting compare them with the squared tangent of a vertex's angle off the axis.
   vdk::be_f32 inner_cone_limit;
   vdk::be_f32 outer_cone_limit;
   vdk::be_f32 attenuation[3];

@@ -1,5 +1,7 @@
 // The light record: its creation, copy, accessors, the values derived from its ranges, angles and
 // volume corners, and its fields in the saved-value registry.
+#include <type_traits>
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
@@ -282,5 +284,25 @@ void DropLightState(uint32_t light, uint32_t tag) {
       L(light), [tag](uint32_t field, bool) { engine::transform::kDropSavedValue(field, tag); });
 }
 VDK_GUEST_FUNCTION(kDropLightState, DropLightState);
+
+void RestoreLightValues(LightPtr light, uint32_t tag) {
+  vdk::guest::Enter<"RestoreLightValues">();
+  // A field comes back when the registry holds a value for its address under the tag.
+  const auto restore = [tag](auto& field) {
+    const uint32_t address = vdk::guest::AddressOf(&field);
+    const uint32_t saved = engine::transform::kFindSavedValue(address, tag);
+    if (saved != 0) field = *vdk::GuestPtr<std::remove_reference_t<decltype(field)>>(saved);
+  };
+  Light& l = *light;
+  restore(l.enabled);
+  restore(l.outer_range);
+  restore(l.inner_range);
+  SetLightRange(light.address(), l.inner_range, l.outer_range);
+  restore(l.angle_a);
+  restore(l.angle_b);
+  for (auto& c : l.colour)
+    restore(c);
+  restore(l.list_flags);
+}
 
 }  // namespace tavo::render::context
