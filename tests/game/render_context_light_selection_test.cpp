@@ -295,4 +295,17 @@ TEST_F(LightSelectionTest, TheFirstEightDistinctLightsInListOrder) {
   EXPECT_EQ(Selected(), (std::vector<uint32_t>{lights[0], lights[2]}));
 }
 
+TEST_F(LightSelectionTest, AListLongerThanTheMaskReadsNoFurther) {
+  // Fifty lights of no listed kind, then an ambient light at position 50 (past the mask's bytes).
+  std::vector<uint32_t> lights;
+  for (uint32_t i = 0; i < 50; ++i) lights.push_back(MakeLight(i, 0, 0.0f, 0.0f));
+  const uint32_t ambient = MakeLight(50, 4, 0.0f, 0.0f);
+  PlantFloat(ambient + 156, 1.0f);
+  lights.push_back(ambient);
+  PlantU8(kMask + 50, 1);
+  Select(lights);
+  EXPECT_EQ(AmbientWord(), 0u);
+  EXPECT_EQ(ReadFloat(kAmbient), 0.0f);
+}
+
 }  // namespace

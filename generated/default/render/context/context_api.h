@@ -26,9 +26,11 @@ inline constexpr vdk::guest::Entry<0x821E0398, void(uint32_t light, uint32_t on)
 // Writes 1 into the word when the light is on, else 0.
 inline constexpr vdk::guest::Entry<0x821E03A8, void(uint32_t light, uint32_t word)>
     kGetLightEnabledWord;
+inline constexpr auto kGetLightEnabled = kGetLightEnabledWord;
 inline constexpr vdk::guest::Entry<0x821E04B8,
                                    void(uint32_t light, FloatCell inner, FloatCell outer)>
     kGetLightRanges;
+inline constexpr auto kGetLightRange = kGetLightRanges;
 inline constexpr vdk::guest::Entry<0x821E0440, void(uint32_t light, float inner, float outer)>
     kSetLightRange;
 // The two angles (a spot light's inner and outer cone) and tan(angle * 0.5) of each.
@@ -51,13 +53,17 @@ inline constexpr vdk::guest::Entry<0x821E03C0, void(uint32_t light, uint32_t col
 // Copies the whole source light into the destination light.
 inline constexpr vdk::guest::Entry<0x821E01B8, void(uint32_t destination, uint32_t source)>
     kCopyLightSettings;
+inline constexpr auto kCopyLight = kCopyLightSettings;
 // Copies the 84-byte transform at the address into the light's placement.
 inline constexpr vdk::guest::Entry<0x821E0428, void(uint32_t light, uint32_t transform)>
     kSetLightTransform;
+inline constexpr auto kGetLightTransform = kSetLightTransform;  // copies into the light
 // Registers (removes) the light's own fields in the saved-value registry under the tag: enabled,
 // the ranges, the angles, the colour and the list flags.
 inline constexpr vdk::guest::Entry<0x821E01C8, void(uint32_t light, uint32_t tag)> kSaveLightState;
+inline constexpr auto kSaveLightValues = kSaveLightState;
 inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag)> kDropLightState;
+inline constexpr auto kDropSavedLightValues = kDropLightState;
 
 // ---- The active lights of the processor-side vertex lighting ---------------------------------
 
@@ -95,12 +101,14 @@ inline constexpr vdk::guest::Entry<0x821DDCF8,
 inline constexpr vdk::guest::Entry<0x821E0148, void(uint32_t context, int32_t n)> kPopActiveLights;
 // Byte +176 of every light on the stack (1: the light applies to the object being drawn).
 inline constexpr vdk::guest::Entry<0x821E0178, void(uint8_t value)> kSetActiveLightsObjectByte;
+inline constexpr auto kMarkActiveLights = kSetActiveLightsObjectByte;
 // One byte of the light-slot table (1: the light at that position reaches the object).
 inline constexpr vdk::guest::Entry<0x821E0018, void(uint32_t index, uint8_t value)>
     kSetLightSlotByte;
 // 1 when the light, by its kind and range, can reach the sphere (world point, radius).
 inline constexpr vdk::guest::Entry<0x821E0038, uint32_t(uint32_t light, uint32_t point, float radius)>
     kLightReachesSphere;
+inline constexpr auto kLightTouchesSphere = kLightReachesSphere;
 // The draw-owner class byte: 0 none, 1 ordinary, 2 persistent object.
 inline constexpr vdk::guest::Entry<0x821DA578, void(uint8_t owner_class)> kSetDrawOwnerClass;
 
@@ -170,7 +178,6 @@ uint32_t BuildProjectionMatrix(core::CameraPtr camera);
 using LightPtr = vdk::GuestPtr<Light>;
 
 
-void CopyLight(vdk::GuestPtr<Light> destination, vdk::GuestPtr<Light> source);
 // Writes back the fields the registry holds under the tag (those of kSaveLightState), then
 // derives the attenuation from the ranges now in the light (kind 2); the tangents stay.
 void RestoreLightValues(LightPtr light, uint32_t tag);

@@ -76,10 +76,6 @@ void CopyLightSettings(uint32_t destination, uint32_t source) {
 }
 VDK_GUEST_FUNCTION(kCopyLightSettings, CopyLightSettings);
 
-void CopyLight(LightPtr destination, LightPtr source) {
-  CopyLightSettings(destination.address(), source.address());
-}
-
 uint32_t GetLightRecordSize() {
   vdk::guest::Enter<"GetLightRecordSize">();
   return sizeof(Light);
