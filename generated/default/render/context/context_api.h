@@ -27,32 +27,44 @@ inline constexpr vdk::guest::Entry<0x821E0398, void(uint32_t light, uint32_t on)
 // Writes 1 into the word when the light is on, else 0.
 inline constexpr vdk::guest::Entry<0x821E03A8, void(uint32_t light, uint32_t word)>
     kGetLightEnabledWord;
+inline constexpr auto kGetLightEnabled = kGetLightEnabledWord;
 inline constexpr vdk::guest::Entry<0x821E04B8,
                                    void(uint32_t light, FloatCell inner, FloatCell outer)>
     kGetLightRanges;
+inline constexpr auto kGetLightRange = kGetLightRanges;
 inline constexpr vdk::guest::Entry<0x821E0440, void(uint32_t light, float inner, float outer)>
     kSetLightRange;
+// The two angles (a spot light's inner and outer cone) and tan(angle * 0.5) of each.
 inline constexpr vdk::guest::Entry<0x821E04D0, void(uint32_t light, float inner, float outer)>
-    kSetLightConeAngles;
+    kSetLightAngles;
+inline constexpr auto kSetLightConeAngles = kSetLightAngles;
 inline constexpr vdk::guest::Entry<0x821E0540,
                                    void(uint32_t light, FloatCell inner, FloatCell outer)>
     kGetLightConeAngles;
+inline constexpr auto kGetLightAngles = kGetLightConeAngles;
 inline constexpr vdk::guest::Entry<0x821E0558, uint16_t(uint32_t light)> kGetLightKind;
 inline constexpr vdk::guest::Entry<0x821E0560, void(uint32_t light, uint16_t kind)> kSetLightKind;
+// The first volume vector, then the volume bounds (kind 5).
 inline constexpr vdk::guest::Entry<0x821E0620, void(uint32_t light, float x, float y, float z)>
     kSetLightAreaVector;
+inline constexpr auto kSetLightVolumeVector1 = kSetLightAreaVector;
 // Copies the four colour floats at the address into the light.
 inline constexpr vdk::guest::Entry<0x821E03C0, void(uint32_t light, uint32_t colour)>
     kSetLightColor;
-// Copies the source light's settings into the destination light.
+// Copies the whole source light into the destination light.
 inline constexpr vdk::guest::Entry<0x821E01B8, void(uint32_t destination, uint32_t source)>
     kCopyLightSettings;
+inline constexpr auto kCopyLight = kCopyLightSettings;
 // Copies the 84-byte transform at the address into the light's placement.
 inline constexpr vdk::guest::Entry<0x821E0428, void(uint32_t light, uint32_t transform)>
     kSetLightTransform;
-// Registers (removes) the light's own fields in the saved-value registry under the tag.
+inline constexpr auto kGetLightTransform = kSetLightTransform;  // copies into the light
+// Registers (removes) the light's own fields in the saved-value registry under the tag: enabled,
+// the ranges, the angles, the colour and the list flags.
 inline constexpr vdk::guest::Entry<0x821E01C8, void(uint32_t light, uint32_t tag)> kSaveLightState;
+inline constexpr auto kSaveLightValues = kSaveLightState;
 inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag)> kDropLightState;
+inline constexpr auto kDropSavedLightValues = kDropLightState;
 
 // ---- The active lights of the processor-side vertex lighting ---------------------------------
 
@@ -60,7 +72,8 @@ inline constexpr vdk::guest::Entry<0x821E0270, void(uint32_t light, uint32_t tag
 inline constexpr vdk::guest::Entry<0x821E0000, void(uint8_t value)> kFillLightSlotBytes;
 // Empties the active-light stack.
 inline constexpr vdk::guest::Entry<0x821E0168, void()> kClearActiveLights;
-// Appends the light to the active-light stack unless it holds 50 (the first word is not read).
+// Appends the light to the active-light stack unless it holds 50 (the first word is not read); a
+// refused push is counted, and the next pop takes it before it lowers the stack.
 inline constexpr vdk::guest::Entry<0x821E0118, void(uint32_t unused, uint32_t light)>
     kPushActiveLight;
 // The light's list flags (bit 0: pushed by a node's own light set).
@@ -85,16 +98,18 @@ inline constexpr vdk::guest::Entry<0x821DDCF8,
 
 // ---- The active-light stack and the draw state of the scene walks ---------------------------
 
-// Lowers the active-light stack by n, not below 0.
+// Lowers the active-light stack by n, not below 0, once the refused pushes are taken.
 inline constexpr vdk::guest::Entry<0x821E0148, void(uint32_t context, int32_t n)> kPopActiveLights;
 // Byte +176 of every light on the stack (1: the light applies to the object being drawn).
 inline constexpr vdk::guest::Entry<0x821E0178, void(uint8_t value)> kSetActiveLightsObjectByte;
+inline constexpr auto kMarkActiveLights = kSetActiveLightsObjectByte;
 // One byte of the light-slot table (1: the light at that position reaches the object).
 inline constexpr vdk::guest::Entry<0x821E0018, void(uint32_t index, uint8_t value)>
     kSetLightSlotByte;
 // 1 when the light, by its kind and range, can reach the sphere (world point, radius).
 inline constexpr vdk::guest::Entry<0x821E0038, uint32_t(uint32_t light, uint32_t point, float radius)>
     kLightReachesSphere;
+inline constexpr auto kLightTouchesSphere = kLightReachesSphere;
 // The draw-owner class byte: 0 none, 1 ordinary, 2 persistent object.
 inline constexpr vdk::guest::Entry<0x821DA578, void(uint8_t owner_class)> kSetDrawOwnerClass;
 
@@ -189,5 +204,96 @@ void ApplyFramePostEffect();
 // draws its visible sprites with a random jitter of position and alpha. Nothing while
 // OverlaySuppressWord is set.
 void DrawFlickerSpriteGroups(uint32_t view);
+// ---- Lights: the operations without a known entry ---------------------------------------------
+
+using LightPtr = vdk::GuestPtr<Light>;
+
+
+// Writes back the fields the registry holds under the tag (those of kSaveLightState), then
+// derives the attenuation from the ranges now in the light (kind 2); the tangents stay.
+void RestoreLightValues(LightPtr light, uint32_t tag);
+uint32_t GetLightRecordSize();
+// The corners store the vector, then update the volume bounds (kind 5): the centre is the middle
+// of the outer corners and the radius half their distance. A null light is accepted.
+void SetLightVolumeCorner1(vdk::GuestPtr<Light> light, float x, float y, float z);
+void SetLightVolumeVector2(vdk::GuestPtr<Light> light, float x, float y, float z);
+void SetLightVolumeCorner2(vdk::GuestPtr<Light> light, float x, float y, float z);
+void UpdateLightVolumeBounds(vdk::GuestPtr<Light> light);
+// Set (on not 0) or clear bit 0, respectively bit 1, of the list flags.
+void SetLightListFlagBit0(vdk::GuestPtr<Light> light, uint8_t on);
+void SetLightListFlagBit1(vdk::GuestPtr<Light> light, uint8_t on);
+void CopyLightTransformOut(vdk::GuestPtr<Light> light,
+                           vdk::GuestPtr<engine::transform::Transform> out);
+void SetLightSecondColour(vdk::GuestPtr<Light> light, vdk::GuestPtr<vdk::be_f32> colour);
+void GetLightColor(vdk::GuestPtr<Light> light, vdk::GuestPtr<vdk::be_f32> colour);
+void GetLightSecondColour(vdk::GuestPtr<Light> light, vdk::GuestPtr<vdk::be_f32> colour);
+void SetLightObjectParams(vdk::GuestPtr<Light> light, float a, float b);
+void GetLightObjectParams(vdk::GuestPtr<Light> light, FloatCell a, FloatCell b);
+void SetLightSecondaryFlagAndValue(vdk::GuestPtr<Light> light, uint8_t flag, float value);
+
+// Single fields: the setters store the value and derive nothing (the ranges leave the
+// attenuation, the angles their tangents); the Raise and One forms store 1.
+void SetLightUserFlag(LightPtr light, uint8_t value);
+uint8_t GetLightUserFlag(LightPtr light);
+void SetLightExtraFlag(LightPtr light, uint8_t value);
+uint8_t GetLightExtraFlag(LightPtr light);
+void RaiseLightExtraFlag(LightPtr light);
+void SetLightAmbientMode(LightPtr light, uint8_t value);
+uint8_t GetLightAmbientMode(LightPtr light);
+void SetLightAmbientModeOne(LightPtr light);
+void SetLightInnerRange(LightPtr light, float value);
+float GetLightInnerRange(LightPtr light);
+void SetLightOuterRange(LightPtr light, float value);
+float GetLightOuterRange(LightPtr light);
+void SetLightAngleA(LightPtr light, float value);
+float GetLightAngleA(LightPtr light);
+void SetLightAngleB(LightPtr light, float value);
+float GetLightAngleB(LightPtr light);
+void SetLightObjectParamA(LightPtr light, float value);
+float GetLightObjectParamA(LightPtr light);
+void SetLightSecondaryValue(LightPtr light, float value);
+float GetLightSecondaryValue(LightPtr light);
+
+// The address of one field, for callers that read or write it in place (kPosition: the
+// translation row of the transform).
+enum class LightField {
+  kEnabled,
+  kKind,
+  kOuterRange,
+  kInnerRange,
+  kAngleA,
+  kAngleB,
+  kTransform,
+  kPosition,
+  kColour,
+  kVolumeVector1,
+  kVolumeCorner1,
+  kVolumeVector2,
+  kVolumeCorner2,
+  kObjectParamA,
+  kObjectParamB,
+};
+uint32_t GetLightFieldAddress(LightPtr light, LightField field);
+// Three floats out.
+void GetLightVolumeVector1(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+void GetLightVolumeCorner1(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+void GetLightVolumeVector2(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+void GetLightVolumeCorner2(LightPtr light, vdk::GuestPtr<vdk::be_f32> out);
+
+// ---- Active lights and per-instance light selection ------------------------------------------
+
+// The slot operations keep to the 50 bytes of the mask: a write past them is dropped, a read
+// gives 0.
+uint8_t GetLightSlotByte(uint32_t slot);
+// Fills the instance light list of draw list 0 for the current mesh under the render context's
+// object transform: the first eight distinct lights of list[0..count-1] that are on, marked,
+// unmasked and reach the instance by their kind, and the packed ambient colour word.
+void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh, int32_t count);
+// Kinds 2 and 7 (not 0: reaches) and kind 3 (1 or 0) against the render context's instance sphere.
+uint32_t LightReachesInstance(vdk::GuestPtr<Light> light);
+uint32_t LightReachesInstanceStrict(vdk::GuestPtr<Light> light);
+// Adds the light's colour to the four floats as its channel mode says.
+void AccumulateAmbientLight(vdk::GuestPtr<Light> light, vdk::GuestPtr<vdk::be_f32> accumulator);
+void ResetAmbientAccumulator();
 
 }  // namespace tavo::render::context

@@ -30,15 +30,17 @@ enum LightKind : uint16_t {
 // One scene light (272 bytes). Only the fields read outside the renderer are named; the names
 // say what the processor-side vertex lighting makes of them.
 struct Light {
-  vdk::be_u8 enabled;  // 0: ignored
-  vdk::Pad<7> unused_1;
+  vdk::be_u8 enabled;    // 0: ignored
+  vdk::be_u8 user_flag;  // kept for the light's owner
+  vdk::Pad<6> unused_2;
   vdk::be_u16 kind;  // LightKind
   vdk::Pad<2> unused_10;
   vdk::be_f32 outer_range;  // reach of the light
   vdk::be_f32 inner_range;  // full weight within it
-  vdk::be_f32 angle_a;
+  vdk::be_f32 angle_a;  // the cone angles (spot lights: inner, then outer)
   vdk::be_f32 angle_b;
-  // Spot lights: the squared tangents of the inner and outer half-angles of the cone.
+  // tan(angle * 0.5) of angle_a and angle_b, kept by SetLightAngles; the spot weights of the
+  // vertex lighting compare them with the squared tangent of a vertex's angle off the axis.
   vdk::be_f32 inner_cone_limit;
   vdk::be_f32 outer_cone_limit;
   vdk::be_f32 attenuation[3];
@@ -49,23 +51,33 @@ struct Light {
   vdk::be_f32 secondary_value;
   vdk::be_u8 subtree_mark;    // 0: the light does not apply to the object being drawn
   vdk::be_u8 list_flags;      // bit 0: pushed by a node's own light set; bit 1: by the light lists
-  vdk::be_u8 ignore_normals;  // non-zero: spot and box weights do not depend on the normal
+  // Kept for the light's owner (0 after creation); non-zero: spot and box weights do not depend
+  // on the normal.
+  vdk::be_u8 ignore_normals;
   vdk::be_u8 channel_mode;    // which components the light feeds (ambient mode of kind 4)
   // Box lights, in the light's own space: the inner box (full strength) and the outer box (the
-  // reach), with the outer box's centre and the radius around it that bounds the light.
+  // reach), with the outer box's centre and the radius around it that bounds the light. The
+  // centre and the radius follow the outer corners (kind 5 only); the inner corners (the volume
+  // vectors) are stored and read back.
   engine::transform::Vector3 box_inner_min;
   engine::transform::Vector3 box_outer_min;
   engine::transform::Vector3 box_inner_max;
   engine::transform::Vector3 box_outer_max;
   engine::transform::Vector3 box_centre;
-  vdk::be_f32 box_range;
-  vdk::be_f32 box_edge_level;  // the box light's level at the rim of its reach
-  vdk::be_f32 box_full_level;  // its level inside the inner box
+  vdk::be_f32 box_range;  // the reach of a kind-5 light for the scene walk
+  // The box light's level at the rim of its reach and inside the inner box; the object
+  // parameters of a kind-6 light.
+  vdk::be_f32 box_edge_level;
+  vdk::be_f32 box_full_level;
   vdk::be_f32 second_colour[4];
   vdk::be_u32 casts_shadows;  // 0: casts no shadows (0 after creation)
 };
 VDK_RECORD_SIZE(Light, 272);
+VDK_RECORD_OFFSET(Light, user_flag, 1);
 VDK_RECORD_OFFSET(Light, kind, 8);
+VDK_RECORD_OFFSET(Light, angle_a, 20);
+VDK_RECORD_OFFSET(Light, attenuation, 36);
+VDK_RECORD_OFFSET(Light, secondary_value, 172);
 VDK_RECORD_OFFSET(Light, outer_range, 12);
 VDK_RECORD_OFFSET(Light, inner_range, 16);
 VDK_RECORD_OFFSET(Light, inner_cone_limit, 28);
@@ -85,12 +97,23 @@ VDK_RECORD_OFFSET(Light, box_centre, 228);
 VDK_RECORD_OFFSET(Light, box_range, 240);
 VDK_RECORD_OFFSET(Light, box_edge_level, 244);
 VDK_RECORD_OFFSET(Light, box_full_level, 248);
+VDK_RECORD_OFFSET(Light, second_colour, 252);
 VDK_RECORD_OFFSET(Light, casts_shadows, 268);
+
+// Values of a new light and of the attenuation terms of kind 2 (SetLightRange), chosen here: the
+// image's copies have no known address.
+inline constexpr float kDefaultLightColourValue = 1.0f;
+inline constexpr float kQuadraticAttenuationNumerator = 1.0f;
+inline constexpr float kFallbackQuadraticAttenuation = 1.0f;
 
 // The active-light stack: slots 0 to depth - 1 in use; a push at depth 50 is dropped.
 inline constexpr uint32_t kActiveLightSlots = 50;
 inline constexpr vdk::GuestPtr<vdk::be_ptr<Light>> kActiveLightStack{0x82C3BE20};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kActiveLightDepth{0x82C3C010};
+// The pushes refused at depth 50 and not yet popped: a pop takes them first, so that a walk
+// nested deeper than the stack keeps its parents' lights.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kRefusedLightPushes{placed::kRefusedLightPushes.first};
+static_assert(sizeof(vdk::be_s32) <= placed::kRefusedLightPushes.size);
 // One byte per stack slot (or per position of a light list): 0 when the light at that position
 // cannot reach the object being drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};
