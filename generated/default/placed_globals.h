@@ -189,6 +189,9 @@ inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
+// ---- render/context: the render option byte (its setter and getter alone use it) ------------
+inline constexpr Range kRenderOptionFlag{0x82CAA000, 1, "render/context"};
+
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
 
@@ -392,6 +395,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kConsoleCharSet,
                                     kEmptyText,
                                     kEmptyTextFallback,
+                                    kRenderOptionFlag,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,
