@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/recording.h>
+
 #include "render/context/context_api.h"
 #include "runtime/graphics_fixture.h"
 
@@ -106,6 +108,24 @@ TEST_F(TransformUploadsTest, TheFixedUsesTakeTheIdentityAndTheCurrentSceneTransf
   PlantU32(kCurrentSceneTransform, kTransform);
   EXPECT_EQ(context::UploadCurrentTransformTimesView(), 0u);
   ExpectUploaded(object);
+}
+
+TEST_F(TransformUploadsTest, TheScreenLineIsOneLineListOfTwoVerticesFromMemory) {
+  PlantFloat(kMatrix, 0.25f);  // start
+  PlantFloat(kMatrix + 4, 0.75f);
+  PlantFloat(kMatrix + 16, 9.0f);  // depth source: the third float is used
+  PlantFloat(kMatrix + 20, 9.0f);
+  PlantFloat(kMatrix + 24, 0.5f);
+  PlantFloat(kMatrix + 32, 1.0f);  // end
+  PlantFloat(kMatrix + 36, 0.0f);
+  vdk::graphics::DeviceLog(device_)->Clear();
+  context::DrawScreenLine(0, 0, kMatrix, kMatrix + 16, kMatrix + 32);
+  const vdk::graphics::FrameLog& log = *vdk::graphics::DeviceLog(device_);
+  ASSERT_EQ(log.draws.size(), 1u);
+  EXPECT_EQ(log.draws[0].kind, vdk::graphics::DrawKind::kVerticesFromMemory);
+  EXPECT_EQ(log.draws[0].primitive, 2u);  // a line list
+  EXPECT_EQ(log.draws[0].count, 2u);
+  EXPECT_EQ(log.draws[0].vertex_bytes, 32u);
 }
 
 TEST_F(TransformUploadsTest, TheOptionByteIsKeptAndTheSmallEntriesAnswer) {
