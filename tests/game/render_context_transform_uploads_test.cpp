@@ -2,6 +2,8 @@
 // vertex-shader constants c0 to c3 (kind 0 only), its uses with the default matrix and the current
 // scene transform, and the render option byte.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,19 @@ TEST_F(TransformUploadsTest, TheScreenLineIsOneLineListOfTwoVerticesFromMemory) 
   EXPECT_EQ(log.draws[0].primitive, 2u);  // a line list
   EXPECT_EQ(log.draws[0].count, 2u);
   EXPECT_EQ(log.draws[0].vertex_bytes, 32u);
+}
+
+TEST_F(TransformUploadsTest, PreparingForTheSceneClearsTheCachedShadersBeforeTheFrameBegins) {
+  constexpr uint32_t kCachedVertexShader = 0x82AABCD8 + 64;
+  constexpr uint32_t kCachedPixelShader = 0x82AABCD8 + 68;
+  PlantU32(kCachedVertexShader, 0x1234);
+  PlantU32(kCachedPixelShader, 0x5678);
+  std::vector<std::pair<uint32_t, uint32_t>> begins;
+  RegisterDouble<void()>(0x821C3330, [&] {
+    begins.push_back({ReadU32(kCachedVertexShader), ReadU32(kCachedPixelShader)});
+  });
+  context::PrepareRendererForScene();
+  EXPECT_EQ(begins, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
 }
 
 TEST_F(TransformUploadsTest, TheOptionByteIsKeptAndTheSmallEntriesAnswer) {

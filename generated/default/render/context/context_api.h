@@ -185,6 +185,9 @@ uint32_t UploadCurrentTransformTimesView();
 // third float of depth_source; the first two words are not read.
 void DrawScreenLine(uint32_t unused_a, uint32_t unused_b, uint32_t start, uint32_t depth_source,
                     uint32_t end);
+// Before the scene is drawn: the render-parameter slots' pass 0 with the drawing callbacks (the
+// cached shaders cleared after it), then the frame begin.
+void PrepareRendererForScene();
 // The render option byte: the setter stores and returns it.
 uint8_t SetRenderOptionFlag(uint8_t value);
 uint8_t GetRenderOptionFlag();

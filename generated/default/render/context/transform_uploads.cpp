@@ -1,5 +1,6 @@
 // The combined object, view and projection transform in vertex-shader constants c0 to c3, its two
-// fixed uses, the screen-space line and the small entries the image's tables reach.
+// fixed uses, the screen-space line, the scene-begin step and the small entries the image's
+// tables reach.
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -99,6 +100,14 @@ void DrawScreenLine(uint32_t, uint32_t, uint32_t start, uint32_t depth_source, u
   g::SetPixelShader(device, tables.pixel_shaders.slot[kLinePixelShader]);
   g::DrawVerticesFromMemory(device, g::primitive::kLineList, 2, line.address(),
                             sizeof(LineVertex));
+}
+
+// The frame's first slot pass with the drawing callbacks (which then clears the cached vertex and
+// pixel shaders), then the frame begin.
+void PrepareRendererForScene() {
+  vdk::guest::Enter<"PrepareRendererForScene">();
+  core::DrawParamSlotsPass0();
+  core::kBeginFrame();
 }
 
 uint8_t SetRenderOptionFlag(uint8_t value) {
