@@ -194,6 +194,8 @@ inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
 inline constexpr Range kFlickerSpriteGroups{0x82CAC020, 0xF78, "render/context"};
 // ---- render/context: the pushes the full active-light stack refused (context_records.h) ----
 inline constexpr Range kRefusedLightPushes{0x82CAB000, 4, "render/context"};
+// ---- render/context: the render option byte (its setter and getter alone use it) ------------
+inline constexpr Range kRenderOptionFlag{0x82CAA000, 1, "render/context"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -397,6 +399,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kConsoleCharSet,
                                     kEmptyText,
                                     kEmptyTextFallback,
+                                    kRenderOptionFlag,
                                     kRefusedLightPushes,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,

@@ -8,11 +8,12 @@
 
 #include "render/context/context_records.h"
 #include "render/context/screen_effect_records.h"
+#include "render/context/small_operations_records.h"
 
 namespace tavo::render::context {
 
-// The value of a keyed table's last entry whose key is not above key (a linear search); 0 when
-// the table's indirect flag is set.
+// The value of a keyed table's last entry whose key is not above key (a linear search; a NaN key
+// gives the last entry); 0 when the table's indirect flag is set or it has no entries.
 inline constexpr vdk::guest::Entry<0x821D9300, uint32_t(uint32_t table, float key)>
     kLookUpKeyedTable;
 
@@ -115,11 +116,14 @@ inline constexpr vdk::guest::Entry<0x821DA578, void(uint8_t owner_class)> kSetDr
 
 // ---- Level tables (keyed tables of level meshes and their variants) ---------------------------
 
-inline constexpr vdk::guest::Entry<0x821D92F0, uint16_t(uint32_t table)> kGetKeyedTableCount;
-// A new table of n levels on the second channel (keys 0.0, values 0), 0 when it failed.
-inline constexpr vdk::guest::Entry<0x821D91B0, uint32_t(uint32_t count)> kNewKeyedTable;
-// For an index below the count: the entry's key (f32) and value (u32) into the two cells.
-inline constexpr vdk::guest::Entry<0x821D9278, void(uint32_t table, uint32_t index,
+// The entry count, sign-extended.
+inline constexpr vdk::guest::Entry<0x821D92F0, int32_t(uint32_t table)> kGetKeyedTableCount;
+// A new table of n levels on the second channel (keys 0.0, values 0), 0 when it failed or n is
+// not in 0..32767. Also known as CreateKeyedTableInSecondChannel.
+inline constexpr vdk::guest::Entry<0x821D91B0, uint32_t(int32_t count)> kNewKeyedTable;
+// For an index in 0..count - 1: the entry's key (f32) and value (u32, through its cell when the
+// table is indirect) into the two cells; otherwise nothing is written.
+inline constexpr vdk::guest::Entry<0x821D9278, void(uint32_t table, int32_t index,
                                                     uint32_t key_out, uint32_t value_out)>
     kGetKeyedTableEntry;
 // Word index of the table's variant list, 0 past its count.
@@ -295,5 +299,73 @@ uint32_t LightReachesInstanceStrict(vdk::GuestPtr<Light> light);
 // Adds the light's colour to the four floats as its channel mode says.
 void AccumulateAmbientLight(vdk::GuestPtr<Light> light, vdk::GuestPtr<vdk::be_f32> accumulator);
 void ResetAmbientAccumulator();
+// ---- Keyed tables -------------------------------------------------------------------------------
+
+// The largest entry count a table's 16-bit count holds; creation refuses more.
+inline constexpr int32_t kKeyedTableMaxEntries = 32767;
+// A new table of count entries on the first channel (zero-filled blocks), 0 when an allocation
+// failed or count is not in 0..kKeyedTableMaxEntries.
+uint32_t CreateKeyedTable(int32_t count);
+// For an index in 0..count - 1: the entry's key and value, and the table's indirect flag cleared.
+void SetKeyedTableEntry(uint32_t table, int32_t index, float key, uint32_t value);
+// For an index in 0..count - 1: the value slot holds the cell's address, the table's indirect
+// flag set; the key stays.
+void SetKeyedTableEntryIndirect(uint32_t table, int32_t index, uint32_t cell);
+
+// ---- Transform uploads and small renderer operations ------------------------------------------
+
+// UploadMatrixTimesView with the draw lists' default matrix (the identity), respectively the
+// matrix of the current scene transform.
+uint32_t UploadDefaultMatrixTimesView();
+uint32_t UploadCurrentTransformTimesView();
+// One white line from start to end (two floats each, 0..1 across the screen) at the depth of the
+// third float of depth_source; the first two words are not read.
+void DrawScreenLine(uint32_t unused_a, uint32_t unused_b, uint32_t start, uint32_t depth_source,
+                    uint32_t end);
+// Before the scene is drawn: the render-parameter slots' pass 0 with the drawing callbacks (the
+// cached shaders cleared after it), then the frame begin.
+void PrepareRendererForScene();
+// The render option byte: the setter stores and returns it.
+uint8_t SetRenderOptionFlag(uint8_t value);
+uint8_t GetRenderOptionFlag();
+void NoOperationA();
+void NoOperationB();
+void NoOperationC();
+uint32_t ReturnZero();
+
+// ---- Vertex colours ---------------------------------------------------------------------------
+
+// count colour-set vertices (four 16-bit components, clamped to 0..255, and a weight each) into
+// packed words: alpha in the top byte, then red, green and blue squared through the colour scale
+// and weighted (a weight of 1 or more, or NaN, counts as 1). Nothing for a count below 1 or
+// arrays that do not lie in committed memory.
+void ConvertVertexColours(uint32_t out, uint32_t colours, int32_t count, uint32_t weights);
+// The same with each colour run through AdjustColourHsl and the per-channel correction tables.
+void ConvertVertexColoursCorrected(uint32_t out, uint32_t colours, int32_t count, uint32_t weights);
+// Rewrites the three integer cells through HSL: lightness scaled and offset, saturation scaled.
+void AdjustColourHsl(uint32_t red, uint32_t green, uint32_t blue, float lightness_scale,
+                     float lightness_offset, float saturation_scale);
+// The hue step of the HSL-to-RGB conversion.
+float HueToChannel(float p, float q, float hue);
+
+// The render context's colour staging array, entries start .. start + count - 1 clipped to its
+// kVertexColourEntries entries: copied from source (16 bytes an entry; zeroed when source is 0),
+// respectively unpacked from four 16-bit components an entry (the count's low 28 bits).
+void StoreVertexColours(uint32_t source, int32_t start, int32_t count);
+void UnpackVertexColours(uint32_t source, int32_t start, int32_t count);
+
+// ---- View image read-back ---------------------------------------------------------------------
+
+// height rows of width pixels of the view's surface, top-down, 3 bytes a pixel (bytes 0 to 2 of
+// each 4-byte pixel) into destination; nothing unless the view's height is height. Reads stay in
+// the locked surface, writes in a destination that lies in committed memory.
+void ReadViewPixels24(uint32_t group, int16_t id, int32_t width, int32_t height,
+                      uint32_t destination);
+// The whole view bottom-up, 3 bytes a pixel: a 32-bit display format's bytes 0 to 2, a 16-bit
+// one's channels 2, 1 and 0 expanded; other formats copy nothing.
+void CaptureViewImage(uint32_t group, int16_t id, uint32_t destination);
+// The renderer's end of frame and present; returns 1.
+uint32_t PresentFrameOperation();
+uint32_t ViewOperationSucceeds(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
 }  // namespace tavo::render::context

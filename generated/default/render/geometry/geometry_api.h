@@ -427,6 +427,9 @@ int32_t PackQueryStub();
 void ResizeRgb24ToRgb565(uint32_t destination, int32_t destination_width,
                          int32_t destination_height, uint32_t source, int32_t source_width,
                          int32_t source_height);
+// The 8-bit value of a channel of a 16-bit pixel: its bits (count bits, lowest at shift) moved to
+// the top of a byte, the low bits zero (no bit replication).
+uint32_t ExpandPixelChannel(uint32_t pixel, uint32_t bits, uint32_t shift);
 // 16-bit pixels of the format descriptor to floats 1..3 of 16-byte entries (each channel's byte
 // times scale), the last entry repeated after it; nothing for a count below 1.
 void UnpackPixels16ToFloat(uint32_t format, uint32_t source, uint32_t destination, int32_t count,

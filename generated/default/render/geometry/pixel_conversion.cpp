@@ -29,9 +29,8 @@ uint32_t ShiftLeft(uint32_t value, uint32_t amount) {
   return amount >= 32 ? 0 : value << amount;
 }
 
-// The channel's bits moved to the top of a byte, the low bits zero.
 uint32_t Expand(uint32_t pixel, const resource::image::PixelChannel& channel) {
-  return ShiftLeft(ShiftRight(pixel, channel.shift), 8 - channel.bits) & 0xFF;
+  return ExpandPixelChannel(pixel, channel.bits, channel.shift);
 }
 
 // The lowest byte of the float truncated toward zero to 64 bits (saturating).
@@ -66,6 +65,10 @@ uint32_t RowSkip(int32_t pitch, int32_t units, uint32_t unit_bytes) {
 }
 
 }  // namespace
+
+uint32_t ExpandPixelChannel(uint32_t pixel, uint32_t bits, uint32_t shift) {
+  return ShiftLeft(ShiftRight(pixel, shift), 8 - bits) & 0xFF;
+}
 
 void UnpackPixels16ToFloat(uint32_t format, uint32_t source, uint32_t destination, int32_t count,
                            float scale) {

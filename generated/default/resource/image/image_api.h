@@ -81,6 +81,9 @@ using FormatPtr = vdk::GuestPtr<PixelFormatDesc>;
 // Copies table descriptor id (nothing for an id past the table).
 void GetPixelFormatDesc(FormatPtr destination, uint16_t id);
 void CopyPixelFormatDesc(FormatPtr destination, FormatPtr source);
+// The display surface's descriptor into destination when the view group (0..15) exists: 1; else
+// 0 with destination untouched.
+uint32_t GetDisplayPixelFormat(FormatPtr destination, uint32_t group);
 // The registered descriptor id, or 0 when id is not below the registered count.
 uint32_t GetPixelFormatDescPtr(uint16_t id);
 // Registers a copy of the descriptor under the next id (written into the caller's descriptor

@@ -132,6 +132,8 @@ VDK_RECORD_OFFSET(PixelFormatDesc, alpha, 52);
 inline constexpr uint32_t kPixelFormatCapacity = 32;
 inline constexpr vdk::GuestPtr<PixelFormatDesc> kPixelFormatTable{0x828382E0};
 inline constexpr vdk::GuestPtr<vdk::be_u16> kPixelFormatCount{0x82838AE0};
+// The renderer's byte naming the display surface's descriptor in the table.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kDisplayFormatId{0x82B392DC};
 // The descriptor of the 5-6-5 layout ConvertRgb24ToRgb565 produces.
 inline constexpr uint16_t kRgb565FormatId = 12;
 // The longest row FlipRgb24Rows turns (its row buffer).

@@ -1,6 +1,7 @@
 // The table of pixel-format descriptors and the conversions of decoded pixels into surfaces.
 #include <vdkruntime/crt/memory_string.h>
 
+#include "render/core/view_records.h"
 #include "resource/image/image_api.h"
 
 namespace tavo::resource::image {
@@ -14,6 +15,14 @@ void GetPixelFormatDesc(FormatPtr destination, uint16_t id) {
   vdk::guest::Enter<"GetPixelFormatDesc">();
   if (id >= kPixelFormatCapacity) return;
   CopyPixelFormatDesc(destination, kPixelFormatTable + id);
+}
+
+uint32_t GetDisplayPixelFormat(FormatPtr destination, uint32_t group) {
+  vdk::guest::Enter<"GetDisplayPixelFormat">();
+  if (group >= render::core::kViewGroupCount) return 0;
+  if (render::core::kRenderViewTable->groups[group].get().address() == 0) return 0;
+  GetPixelFormatDesc(destination, *kDisplayFormatId);
+  return 1;
 }
 
 uint32_t GetPixelFormatDescPtr(uint16_t id) {
