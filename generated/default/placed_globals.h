@@ -189,6 +189,9 @@ inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
+// ---- render/context: the draw lists' draw transform, pass switches, sort key and matrices ----
+inline constexpr Range kDrawListGlobals{0x82CA8000, 224, "render/context"};
+
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
 
@@ -237,8 +240,7 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
-// ---- render/context: the level's vertex colours and the ambient override --------------------
-inline constexpr Range kCurrentVertexColours{0x82CDEB80, 4, "render/context"};
+// ---- render/context: the ambient override -------------------------------------------------
 inline constexpr Range kAmbientOverrideFlag{0x82CDEB84, 1, "render/context"};
 // ---- render/resources: the screen filter pass's shaders and vertex declaration -------------
 inline constexpr Range kScreenFilterShaders{0x82CDEF00, 12, "render/resources"};
@@ -392,6 +394,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kConsoleCharSet,
                                     kEmptyText,
                                     kEmptyTextFallback,
+                                    kDrawListGlobals,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,
@@ -412,7 +415,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParameterBlockWords,
                                     kDrawParamTables,
                                     kTextDrawingGlobals,
-                                    kCurrentVertexColours,
                                     kAmbientOverrideFlag,
                                     kLevelTextureWords,
                                     kRendererUtilityWords,
