@@ -170,6 +170,13 @@ inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
 // Draws draw list 0's pass-0 items, then its pass-1 items, then resets the lists. Callers may
 // hand it a view record; it is not read.
 inline constexpr vdk::guest::Entry<0x821DDCA8, void()> kFlushDrawLists;
+// Draws a hook item's object (the immediate drawing's deferred primitive).
+inline constexpr vdk::guest::Entry<0x821EC550, void(uint32_t object)> kDrawListHook;
+// The draw-context stack of the geometry resources: the object drawn, around a queued draw.
+inline constexpr vdk::guest::Entry<0x8220F318, void(uint32_t value)> kPushDrawContext;
+inline constexpr vdk::guest::Entry<0x8220F338, void()> kPopDrawContext;
+// Clears the immediate drawing's deferred primitive count (the lists' reset ends with it).
+inline constexpr vdk::guest::Entry<0x821E1948, void()> kResetImmediateBatchCount;
 
 // Copies the matrix (the default draw matrix for 0) into the next slot of draw list 0's matrix
 // pool: the matrix of every item queued until the next push. Returns the slot.
@@ -196,6 +203,9 @@ void DrawList2Pass();
 void DrawDeferredLists();
 // Draws the records of a queued facing part that its state set-up still defers.
 void DrawDeferredBillboards(uint32_t part);
+// The facing matrix of the current view's camera under the current scene transform (row 3 left
+// to the record drawing, its fourth cell 1).
+void BuildFacingMatrix(vdk::GuestPtr<engine::transform::Matrix4> out);
 // Not 0: the items queued in draw list 0 from now on are drawn in its second pass.
 void SetDeferredPassSelect(uint8_t value);
 uint8_t GetDeferredPassSelect();

@@ -166,4 +166,18 @@ static_assert(sizeof(DrawListGlobals) <= placed::kDrawListGlobals.size);
 // threshold, so that the item's drawing leaves them disabled.
 inline constexpr float kObjectParamsOffValue = -1.0f;
 
+// A part of camera-facing records: its 44-byte records, their signed count and the mesh it was
+// queued with. A record's first word is an object whose sixth word is the part holding the
+// record's material word.
+struct FacingPart {
+  vdk::be_u32 records;
+  vdk::be_s16 record_count;  // not above 0: no records
+  vdk::Pad<2> unused_6;
+  vdk::be_u32 mesh;
+};
+VDK_RECORD_OFFSET(FacingPart, record_count, 4);
+VDK_RECORD_OFFSET(FacingPart, mesh, 8);
+inline constexpr uint32_t kFacingRecordBytes = 44;
+inline constexpr uint32_t kFacingObjectPartWord = 5;
+
 }  // namespace tavo::render::context
