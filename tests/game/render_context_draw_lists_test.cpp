@@ -205,4 +205,54 @@ TEST_F(DrawListsTest, AFacingPartWithoutRecordsDrawsNothing) {
   EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0u);
 }
 
+// Mesh-part items: the default shader pair applies the material states with the part's
+// sub-object value restored; the scene-transform shader draws with the item's matrix in the
+// scene transform, which is restored after the draw.
+TEST_F(DrawListsTest, MeshPartItemsRestoreTheirStateAroundTheDraw) {
+  constexpr uint32_t kVertexShaders = 0x829A3ED0, kPixelShaders = 0x829A40D0;
+  constexpr uint32_t kSceneTransformCell = 0x82C44A70;
+  const uint32_t part = kWork, geometry = kWork + 0x100, pair = kWork + 0x200;
+  const uint32_t scene = kWork + 0x300, matrix = kWork + 0x400;
+  PlantU32(kVertexShaders, 0xA0);
+  PlantU32(kVertexShaders + 4, 0xA1);
+  PlantU32(kPixelShaders + 4 * 55, 0xB7);
+  PlantU32(part, 0x5000);       // material
+  PlantU32(part + 44, geometry);  // sub-object
+  PlantU32(geometry + 4, 77);     // its value word
+  PlantU32(pair, 0xA0);
+  PlantU32(pair + 4, 0xB7);
+  PlantU32(part + 72, pair);
+  int applied = 0;
+  uint32_t value_seen = 0;
+  RegisterDouble(tavo::render::geometry::kIsMaterialFlag4Set, [](uint32_t) { return 0u; });
+  RegisterDouble(tavo::render::geometry::kApplyMaterialRenderStates, [&] {
+    ++applied;
+    value_seen = ReadU32(geometry + 4);
+  });
+  std::vector<float> scene_seen;
+  RegisterDouble(context::kPushDrawContext,
+                 [&](uint32_t) { scene_seen.push_back(ReadFloat(scene + 4 + 4 * 12)); });
+  RegisterDouble(context::kPopDrawContext, [] {});
+  context::kQueueDrawItem(part, 1);
+  PlantU32(geometry + 4, 5);
+  context::kFlushDrawLists();
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(value_seen, 77u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x5000u);
+
+  // The scene-transform shader: vertex shader slot 1.
+  PlantU32(pair, 0xA1);
+  PlantU32(kSceneTransformCell, scene);
+  PlantFloat(scene + 4 + 4 * 12, 3.0f);  // the scene matrix's translation x
+  PlantFloat(matrix + 4 * 12, -9.0f);
+  context::PushDrawMatrix(matrix);
+  context::kQueueDrawItem(part, 1);
+  context::kFlushDrawLists();
+  EXPECT_EQ(applied, 1) << "not the plain path";
+  EXPECT_EQ(scene_seen, (std::vector<float>{-9.0f}));
+  EXPECT_FLOAT_EQ(ReadFloat(scene + 4 + 4 * 12), 3.0f);
+  EXPECT_FLOAT_EQ(ReadFloat(kDrawListGlobals + 4 + 4 * 12), -9.0f) << "the draw transform";
+  EXPECT_EQ(ReadU32(kDrawListGlobals + 88) & 1u, 1u);
+}
+
 }  // namespace

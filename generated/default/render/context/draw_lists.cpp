@@ -392,9 +392,10 @@ void QueueDrawItem(uint32_t object, uint32_t kind) {
   const uint32_t address = TakeItem(list0, Phase::kForObject, object);
   if (address == 0) return;
   DrawListItem& item = vdk::guest::At<DrawListItem>(address);
-  // A hook item's object is not a mesh part: its sub-object word is not followed.
+  // Only a mesh part's sub-object is followed (the pass restores it for mesh parts alone): a hook
+  // item's object or a facing part has no such word.
   item.sub_object_value = 0;
-  if (object != 0 && kind != kDrawItemHook) {
+  if (object != 0 && kind == kDrawItemMeshPart) {
     const uint32_t sub_object = vdk::guest::At<resources::MeshPart>(object).geometry_cell;
     if (sub_object != 0) {
       item.sub_object_value = vdk::guest::At<resources::PartGeometry>(sub_object).word_4;
