@@ -180,6 +180,16 @@ TEST_F(DrawListsTest, MissingListsDrawNothingAndTheResetStopsAtTheFirst) {
   EXPECT_EQ(ReadU32(kList0 + kHead), 0u) << "list 0 is reset";
   EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0u) << "the light lists are not";
   EXPECT_EQ(immediate_resets_, resets);
+  // A list the renderer set-up never reset (zero-filled) queues nothing and is not written at 0.
+  constexpr uint32_t kFresh = kHeap + 0x200000;
+  PlantU32(kContext + kCtxLists + 4, kFresh);
+  context::AddDrawItemToList1(kWork, 1);
+  EXPECT_EQ(ReadU32(kFresh + kHead), 0u);
+  PlantU32(kContext + kCtxLists, kFresh);
+  context::kOpenInstanceLightList();
+  EXPECT_EQ(context::PushDrawMatrix(kWork), 0u);
+  context::kQueueDrawItem(kWork, 128);
+  EXPECT_EQ(ReadU32(kFresh + kHead), 0u);
   PlantU32(kContext + kCtxLists, 0);
   context::DrawList0Pass(0);
   context::kQueueDrawItem(kWork, 128);

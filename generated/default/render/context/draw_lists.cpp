@@ -148,6 +148,7 @@ void InsertSorted(DrawList& list, uint32_t item_address) {
 // full; 0 when no block could be had.
 uint32_t TakeItem(uint32_t list, Phase phase, uint32_t object) {
   const Chain c = ItemChain(list);
+  if (*c.cursor == 0) return 0;  // a list never reset has no store yet
   if (*c.used >= kDrawItemsPerBlock && !NextBlock(c, phase, object)) return 0;
   return *c.cursor;
 }
@@ -279,6 +280,7 @@ uint32_t PushDrawMatrix(uint32_t matrix) {
   const uint32_t list0 = ListAddress(0);
   if (list0 == 0) return 0;
   const Chain c = MatrixChain(list0);
+  if (*c.block == 0) return 0;  // never reset
   if (*c.used >= kDrawMatricesPerBlock) {
     if (!NextBlock(c, Phase::kForObject, c.block.address())) return *c.cursor;
   } else {
@@ -301,6 +303,7 @@ void OpenInstanceLightList() {
   if (list0 == 0) return;
   DrawList& list = vdk::guest::At<DrawList>(list0);
   const Chain c = LightListChain(list0);
+  if (*c.cursor == 0) return;  // never reset
   if ((list.light_list_flags & kLightListCommitted) != 0) {
     if (*c.used >= kInstanceLightListsPerBlock) {
       if (!NextBlock(c, Phase::kCurrent, 0)) return;
