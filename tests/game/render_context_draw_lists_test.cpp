@@ -10,13 +10,16 @@
 #include "engine/memory/memory_api.h"
 #include "render/context/context_api.h"
 #include "render/geometry/geometry_api.h"
-#include "support/guest_test.h"
+#include "runtime/graphics_fixture.h"
 
 namespace {
 
 namespace context = tavo::render::context;
 
 constexpr uint32_t kContextCell = 0x82C42194;
+constexpr uint32_t kDevicePointer = 0x829A45D0;
+constexpr uint32_t kColourWriteCache = 0x82AABCD8 + 76;
+constexpr uint32_t kList1Active = 0x82CA8000 + 85;
 constexpr uint32_t kDrawListGlobals = 0x82CA8000;
 constexpr uint32_t kSortKey = kDrawListGlobals + 92;
 constexpr uint32_t kPassSelect = kDrawListGlobals + 84;
@@ -32,15 +35,16 @@ constexpr uint32_t kHead = 219216, kMatrices = 188440, kLightLists = 204848;
 constexpr uint32_t kHeap = 0x30200000;  // the allocator double's blocks
 constexpr uint32_t kWork = 0x30600000;
 
-class DrawListsTest : public GuestTest {
+class DrawListsTest : public GraphicsTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
+    GraphicsTest::SetUp();
     Commit(kContext, 0x60000);
     Commit(kList0, 0xC0000);
     Commit(kHeap, 0x400000);
     Commit(kWork, 0x1000);
     InstallRegisteredFunctions();
+    PlantU32(kDevicePointer, CreateDevice());
     PlantU32(kContextCell, kContext);
     for (uint32_t i = 0; i < 3; ++i) PlantU32(kContext + kCtxLists + 4 * i, kList0 + 0x40000 * i);
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t) {
@@ -263,6 +267,28 @@ TEST_F(DrawListsTest, MeshPartItemsRestoreTheirStateAroundTheDraw) {
   EXPECT_FLOAT_EQ(ReadFloat(scene + 4 + 4 * 12), 3.0f);
   EXPECT_FLOAT_EQ(ReadFloat(kDrawListGlobals + 4 + 4 * 12), -9.0f) << "the draw transform";
   EXPECT_EQ(ReadU32(kDrawListGlobals + 88) & 1u, 1u);
+}
+
+// Draw list 1 writes all four colour channels while it draws and leaves red, green and blue
+// enabled after a non-empty pass; an empty pass leaves the mask as it was.
+TEST_F(DrawListsTest, DrawListOneSetsTheColourWriteMaskAroundANonEmptyPass) {
+  PlantU32(kColourWriteCache, 3);
+  context::DrawList1Pass();
+  EXPECT_EQ(ReadU32(kColourWriteCache), 3u);
+  PlantU32(kWork, 0x5000);  // the part's material
+  context::AddDrawItemToList1(kWork, 1);
+  std::vector<uint32_t> seen;
+  RegisterDouble(context::kPushDrawContext, [&](uint32_t) {
+    seen.push_back(ReadU32(kColourWriteCache));
+    seen.push_back(ReadU8(kList1Active));
+  });
+  RegisterDouble(context::kPopDrawContext, [] {});
+  context::DrawList1Pass();
+  EXPECT_EQ(seen, (std::vector<uint32_t>{15, 1}));
+  EXPECT_EQ(ReadU32(kColourWriteCache), 7u);
+  EXPECT_EQ(ReadU8(kList1Active), 0);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x5000u);
+  EXPECT_EQ(ReadU32(kList1 + kLightCursor), 1u) << "the change marker";
 }
 
 }  // namespace
