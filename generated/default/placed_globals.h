@@ -191,6 +191,8 @@ inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
 // ---- render/context: the draw lists' draw transform, pass switches, sort key and matrices ----
 inline constexpr Range kDrawListGlobals{0x82CA8000, 224, "render/context"};
+// ---- resource/mesh: the draw-context stack ---------------------------------------------------
+inline constexpr Range kDrawContextStack{0x82CA8100, 44, "resource/mesh"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -395,6 +397,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEmptyText,
                                     kEmptyTextFallback,
                                     kDrawListGlobals,
+                                    kDrawContextStack,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,

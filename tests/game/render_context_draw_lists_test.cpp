@@ -10,6 +10,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/context/context_api.h"
 #include "render/geometry/geometry_api.h"
+#include "resource/mesh/mesh_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace {
@@ -244,9 +245,9 @@ TEST_F(DrawListsTest, MeshPartItemsRestoreTheirStateAroundTheDraw) {
     value_seen = ReadU32(geometry + 4);
   });
   std::vector<float> scene_seen;
-  RegisterDouble(context::kPushDrawContext,
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext,
                  [&](uint32_t) { scene_seen.push_back(ReadFloat(scene + 4 + 4 * 12)); });
-  RegisterDouble(context::kPopDrawContext, [] {});
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
   context::kQueueDrawItem(part, 1);
   PlantU32(geometry + 4, 5);
   context::kFlushDrawLists();
@@ -278,17 +279,33 @@ TEST_F(DrawListsTest, DrawListOneSetsTheColourWriteMaskAroundANonEmptyPass) {
   PlantU32(kWork, 0x5000);  // the part's material
   context::AddDrawItemToList1(kWork, 1);
   std::vector<uint32_t> seen;
-  RegisterDouble(context::kPushDrawContext, [&](uint32_t) {
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t) {
     seen.push_back(ReadU32(kColourWriteCache));
     seen.push_back(ReadU8(kList1Active));
   });
-  RegisterDouble(context::kPopDrawContext, [] {});
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
   context::DrawList1Pass();
   EXPECT_EQ(seen, (std::vector<uint32_t>{15, 1}));
   EXPECT_EQ(ReadU32(kColourWriteCache), 7u);
   EXPECT_EQ(ReadU8(kList1Active), 0);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x5000u);
   EXPECT_EQ(ReadU32(kList1 + kLightCursor), 1u) << "the change marker";
+}
+
+// An item keeps the draw context current when it is queued and pushes it around its drawing.
+TEST_F(DrawListsTest, AnItemKeepsTheDrawContextOfItsQueueing) {
+  PlantU32(kWork, 0x5000);
+  tavo::resource::mesh::kPushDrawContext(0xC0FFEE);
+  context::AddDrawItemToList1(kWork, 1);
+  tavo::resource::mesh::kPopDrawContext();
+  EXPECT_EQ(tavo::resource::mesh::GetDrawContext(), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(kList1 + kHead) + 8), 0xC0FFEEu);
+  std::vector<uint32_t> during;
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [&] {
+    during.push_back(tavo::resource::mesh::GetDrawContext());
+  });
+  context::DrawList1Pass();
+  EXPECT_EQ(during, (std::vector<uint32_t>{0xC0FFEE}));
 }
 
 }  // namespace

@@ -172,9 +172,6 @@ inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
 inline constexpr vdk::guest::Entry<0x821DDCA8, void()> kFlushDrawLists;
 // Draws a hook item's object (the immediate drawing's deferred primitive).
 inline constexpr vdk::guest::Entry<0x821EC550, void(uint32_t object)> kDrawListHook;
-// The draw-context stack of the geometry resources: the object drawn, around a queued draw.
-inline constexpr vdk::guest::Entry<0x8220F318, void(uint32_t value)> kPushDrawContext;
-inline constexpr vdk::guest::Entry<0x8220F338, void()> kPopDrawContext;
 // Clears the immediate drawing's deferred primitive count (the lists' reset ends with it).
 inline constexpr vdk::guest::Entry<0x821E1948, void()> kResetImmediateBatchCount;
 

@@ -21,6 +21,7 @@
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace tavo::render::context {
 
@@ -55,9 +56,8 @@ uint32_t FieldAddress(uint32_t base, size_t offset) {
 }
 
 // Not reached by address: the mesh-part drawing, the item state restore and the part state
-// set-up of the draw-item state code, the draw-context query of the geometry resources, the
-// renderer core's parameter hook reset and the facing record drawing.
-uint32_t GetDrawContext() { return 0; }
+// set-up of the draw-item state code, the renderer core's parameter hook reset and the facing
+// record drawing.
 void SetUpDrawItem(uint32_t item, uint32_t /*list*/) {
   Context().scene = vdk::guest::At<DrawListItem>(item).mesh;
 }
@@ -159,7 +159,7 @@ void FillCommon(DrawListItem& item, uint32_t object, uint32_t kind) {
   core::RenderContext& ctx = Context();
   item.object = object;
   item.node = uint32_t{*engine::scene::kDrawItemNodeTag};
-  item.draw_context = GetDrawContext();
+  item.draw_context = resource::mesh::GetDrawContext();
   item.mesh = ctx.scene;
   item.kind = kind;
   item.vertex_colours = uint32_t{*kCurrentVertexColours};
@@ -246,9 +246,9 @@ void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
       CopyMatrix(saved, scene_matrix);
       CopyMatrix(scene_matrix, item.matrix);
     }
-    kPushDrawContext(item.draw_context);
+    resource::mesh::kPushDrawContext(item.draw_context);
     DrawMeshPartShaded(part_address);
-    kPopDrawContext();
+    resource::mesh::kPopDrawContext();
     if (scene != 0) CopyMatrix(scene_matrix, saved);
     return;
   }
@@ -256,9 +256,9 @@ void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
   restore_value();
   CopyMatrix(DrawTransformMatrix(), item.matrix);
   if (item.draw_context != 0) {
-    kPushDrawContext(item.draw_context);
+    resource::mesh::kPushDrawContext(item.draw_context);
     DrawMeshPartShaded(part_address);
-    kPopDrawContext();
+    resource::mesh::kPopDrawContext();
   } else {
     DrawMeshPartShaded(part_address);
   }
@@ -565,9 +565,9 @@ void DrawList1Pass() {
     ctx.draw_material = item.object != 0 ? uint32_t{vdk::guest::At<be_u32>(item.object)} : 0;
     SetUpDrawItem(p, list1);
     CopyMatrix(DrawTransformMatrix(), item.matrix);
-    kPushDrawContext(item.draw_context);
+    resource::mesh::kPushDrawContext(item.draw_context);
     DrawMeshPartShaded(item.object);
-    kPopDrawContext();
+    resource::mesh::kPopDrawContext();
     globals.list1_pass_active = 0;
     p = next;
   }
@@ -593,9 +593,9 @@ void DrawList2Pass() {
       SetUpDrawItem(p, list2);
       ctx.draw_material = item.object != 0 ? uint32_t{vdk::guest::At<be_u32>(item.object)} : 0;
       CopyMatrix(DrawTransformMatrix(), item.matrix);
-      kPushDrawContext(item.draw_context);
+      resource::mesh::kPushDrawContext(item.draw_context);
       DrawMeshPartShaded(item.object);
-      kPopDrawContext();
+      resource::mesh::kPopDrawContext();
       p = next;
     }
   }
