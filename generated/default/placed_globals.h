@@ -196,6 +196,10 @@ inline constexpr Range kFlickerSpriteGroups{0x82CAC020, 0xF78, "render/context"}
 inline constexpr Range kRefusedLightPushes{0x82CAB000, 4, "render/context"};
 // ---- render/context: the render option byte (its setter and getter alone use it) ------------
 inline constexpr Range kRenderOptionFlag{0x82CAA000, 1, "render/context"};
+// ---- render/context: the draw lists' draw transform, pass switches, sort key and matrices ----
+inline constexpr Range kDrawListGlobals{0x82CA8000, 224, "render/context"};
+// ---- resource/mesh: the draw-context stack ---------------------------------------------------
+inline constexpr Range kDrawContextStack{0x82CA8100, 44, "resource/mesh"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -245,8 +249,7 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
-// ---- render/context: the level's vertex colours and the ambient override --------------------
-inline constexpr Range kCurrentVertexColours{0x82CDEB80, 4, "render/context"};
+// ---- render/context: the ambient override -------------------------------------------------
 inline constexpr Range kAmbientOverrideFlag{0x82CDEB84, 1, "render/context"};
 // ---- render/resources: the screen filter pass's shaders and vertex declaration -------------
 inline constexpr Range kScreenFilterShaders{0x82CDEF00, 12, "render/resources"};
@@ -399,6 +402,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kConsoleCharSet,
                                     kEmptyText,
                                     kEmptyTextFallback,
+                                    kDrawListGlobals,
+                                    kDrawContextStack,
                                     kRenderOptionFlag,
                                     kRefusedLightPushes,
                                     kPostEffectTextures,
@@ -424,7 +429,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParameterBlockWords,
                                     kDrawParamTables,
                                     kTextDrawingGlobals,
-                                    kCurrentVertexColours,
                                     kAmbientOverrideFlag,
                                     kLevelTextureWords,
                                     kRendererUtilityWords,

@@ -18,7 +18,7 @@ constexpr uint32_t kOne = 0x82005388, kZero = 0x82005390;
 constexpr uint32_t kParams = 0x82CDF4A0;        // 16 floats
 constexpr uint32_t kFixedAmbient = 0x82CDF4E0;  // a byte not read, red, green, blue
 constexpr uint32_t kAmbientOffset = 0x82CDF4E4;
-constexpr uint32_t kVertexColours = 0x82CDEB80;
+constexpr uint32_t kVertexColours = 0x82C3EBD4;
 constexpr uint32_t kAmbientOverride = 0x82CDEB84;
 constexpr uint32_t kScatterDrawing = 0x82CDFF1C;
 

@@ -149,16 +149,13 @@ inline constexpr vdk::guest::Entry<0x821D99C8,
                                    void(uint32_t view, uint32_t table, uint32_t point, uint32_t mask)>
     kDrawLevelModelAtPoint;
 
-// ---- The full-screen effect object and the draw lists
+// ---- The full-screen effect object
 
 // Allocates the effect zero-filled, keeps it in CurrentScreenEffect (0 when the allocation
 // failed) and builds its parameters and quad buffer; the destruction releases the buffer, frees
 // the effect and clears the pointer.
 void CreateScreenEffect();
 void DestroyScreenEffect();
-
-// Resets the render context's three draw lists (their list pointers, counters and cursors).
-inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
 
 // The world matrix (16 floats) times the view and projection matrices, transposed, into vertex
 // shader constants c0 to c3 of the device; kind 0. Returns 0.
@@ -367,5 +364,56 @@ void CaptureViewImage(uint32_t group, int16_t id, uint32_t destination);
 // The renderer's end of frame and present; returns 1.
 uint32_t PresentFrameOperation();
 uint32_t ViewOperationSucceeds(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+// ---- Draw lists --------------------------------------------------------------------------------
+// Draw list 0 holds the deferred mesh parts, drawn at the flush in two passes; lists 1 and 2 hold
+// the parts of meshes flagged for them. Draw list 0's pools keep the instances' world matrices and
+// light lists for the items of every list.
+
+// Queues the object (kDrawItem... kind) in draw list 0 with the renderer state of the moment.
+inline constexpr vdk::guest::Entry<0x821DD0F8, void(uint32_t object, uint32_t kind)>
+    kQueueDrawItem;
+// Opens a fresh current light list for the instance being queued (the committed one is kept).
+inline constexpr vdk::guest::Entry<0x821DBED0, void()> kOpenInstanceLightList;
+// Empties the three lists and rewinds the pools; stops at the first list slot that is 0.
+inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
+// Draws draw list 0's pass-0 items, then its pass-1 items, then resets the lists. Callers may
+// hand it a view record; it is not read.
+inline constexpr vdk::guest::Entry<0x821DDCA8, void()> kFlushDrawLists;
+// Draws a hook item's object (the immediate drawing's deferred primitive).
+inline constexpr vdk::guest::Entry<0x821EC550, void(uint32_t object)> kDrawListHook;
+// Clears the immediate drawing's deferred primitive count (the lists' reset ends with it).
+inline constexpr vdk::guest::Entry<0x821E1948, void()> kResetImmediateBatchCount;
+
+// Copies the matrix (the default draw matrix for 0) into the next slot of draw list 0's matrix
+// pool: the matrix of every item queued until the next push. Returns the slot.
+uint32_t PushDrawMatrix(uint32_t matrix);
+// The current light list: a light appended unless it holds 8 or holds it already; a membership
+// test; its ambient word and alpha.
+void AddInstanceLight(uint32_t light);
+uint32_t InstanceLightListHas(uint32_t light);
+void SetInstanceAmbient(uint32_t ambient);
+void SetInstanceLightListAlpha(float alpha);
+// Marks the current light list as referenced by a queued item, once.
+void CommitInstanceLightList();
+void ResetInstanceLightLists();
+// Queues the object in draw list 1 or 2 (given, or of the render context) with the draw
+// transform and state flags of the moment.
+void AddDrawItemToList(uint32_t object, uint32_t kind, uint32_t list);
+void AddDrawItemToList1(uint32_t object, uint32_t kind);
+void AddDrawItemToList2(uint32_t object, uint32_t kind);
+// The list passes: draw list 0's items of one pass; all of draw list 1 (all four colour
+// channels written) and draw list 2; both of them, without a reset.
+void DrawList0Pass(uint8_t pass);
+void DrawList1Pass();
+void DrawList2Pass();
+void DrawDeferredLists();
+// Draws the records of a queued facing part that its state set-up still defers.
+void DrawDeferredBillboards(uint32_t part);
+// The facing matrix of the current view's camera under the current scene transform (row 3 left
+// to the record drawing, its fourth cell 1).
+void BuildFacingMatrix(vdk::GuestPtr<engine::transform::Matrix4> out);
+// Not 0: the items queued in draw list 0 from now on are drawn in its second pass.
+void SetDeferredPassSelect(uint8_t value);
+uint8_t GetDeferredPassSelect();
 
 }  // namespace tavo::render::context

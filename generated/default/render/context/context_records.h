@@ -12,6 +12,7 @@
 #include "render/core/camera_records.h"
 #include "render/core/core_records.h"
 #include "render/core/view_records.h"
+#include "render/context/draw_list_records.h"
 
 namespace tavo::render::context {
 
@@ -125,9 +126,10 @@ using Camera = core::Camera;
 // word that holds the view's camera.
 using core::RenderView;
 
-// The two words the renderer copies into every draw item it queues.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagA{0x82B27EAC};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagB{0x82B27E4C};
+// The two words the renderer copies into every draw item it queues (draw_list_records.h names
+// them by what the scene walk keeps there).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagA{kSceneNodeMaterialFrame.address()};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawItemTagB{kSceneNodeMaterial.address()};
 
 // A keyed table (24 bytes): entries of an f32 key and a word value, the levels of a model by view
 // distance (the level meshes as values), with the model's variant list beside them. With the
@@ -148,66 +150,10 @@ VDK_RECORD_OFFSET(KeyedTable, keys, 8);
 VDK_RECORD_OFFSET(KeyedTable, values, 12);
 VDK_RECORD_OFFSET(KeyedTable, variant_count, 20);
 
-// A queued draw of a draw list: the leading fields, in the list's record order (the rest belongs
-// to the draw-list code).
-struct DrawListItem {
-  vdk::be_u32 kind;           // 1 mesh part, 3 facing part, 128 hook
-  vdk::be_u32 node;           // the scene walk's current draw node when queued
-  vdk::be_u32 draw_context;   // the draw-context value when queued
-  vdk::be_u32 object;         // the mesh part (kinds 1 and 3) or the hook's argument
-  vdk::be_u32 mesh;           // the render context's current mesh when queued
-  vdk::be_u32 matrix;         // the instance's world matrix (16 floats)
-  engine::transform::Transform transform;  // the draw transform when queued (lists 1 and 2)
-};
-VDK_RECORD_OFFSET(DrawListItem, object, 12);
-VDK_RECORD_OFFSET(DrawListItem, matrix, 20);
-VDK_RECORD_OFFSET(DrawListItem, transform, 24);
-
-// The light list of one queued instance (56 bytes; its lights and ambient word belong to the
-// light selection).
-inline constexpr uint32_t kInstanceLightListsPerBlock = 256;
-struct InstanceLightList {
-  vdk::be_u8 count;  // lights in the list, 0..8
-  vdk::Pad<39> unused_1;
-  vdk::be_f32 alpha;       // the render alpha when the list was opened
-  vdk::be_u32 draw_flags;  // the render context's draw flags when the list was opened
-  vdk::Pad<8> unused_48;
-};
-VDK_RECORD_SIZE(InstanceLightList, 56);
-VDK_RECORD_OFFSET(InstanceLightList, alpha, 40);
-VDK_RECORD_OFFSET(InstanceLightList, draw_flags, 44);
-
-// Bits of DrawList::light_list_flags: the current light list is committed to a queued item; its
-// count is recorded in recorded_light_count.
-inline constexpr uint32_t kLightListCommitted = 1;
-inline constexpr uint32_t kLightListCountRecorded = 2;
-
-// A draw list (core::kDrawListBytes): its item store and matrix pool, then the instance light
-// lists' embedded block, their control group and words, and the head of the list's chain. Draw
-// list 0's light lists serve every queued instance.
-struct DrawList {
-  vdk::Pad<204848> items_and_matrices;
-  InstanceLightList light_lists[kInstanceLightListsPerBlock];
-  vdk::be_u32 light_lists_next_block;
-  vdk::be_u32 light_list_block;  // the block being filled
-  vdk::be_u32 light_list;        // the current InstanceLightList
-  vdk::be_u32 light_list_extra_blocks;
-  vdk::be_u32 light_list_block_index;
-  vdk::be_u32 light_lists_used;  // taken from the current block
-  vdk::be_u32 light_list_flags;  // kLightList...
-  vdk::be_u32 recorded_light_count;
-  vdk::be_u32 head;  // the first item in drawing order
-};
-VDK_RECORD_SIZE(DrawList, core::kDrawListBytes);
-VDK_RECORD_OFFSET(DrawList, light_list, 219192);
-VDK_RECORD_OFFSET(DrawList, light_list_flags, 219208);
-
 // The level being drawn: its per-vertex colours (0 when it has none), set by the level-of-detail
 // drawing before each submission; and the switch that gives every instance the full ambient
 // colour.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentVertexColours{
-    placed::kCurrentVertexColours.first};
-static_assert(sizeof(vdk::be_u32) <= placed::kCurrentVertexColours.size);
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentVertexColours{0x82C3EBD4};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kAmbientOverrideFlag{placed::kAmbientOverrideFlag.first};
 static_assert(sizeof(vdk::be_u8) <= placed::kAmbientOverrideFlag.size);
 

@@ -26,6 +26,9 @@ inline constexpr uint32_t kViewVertexCapacity = 5000;
 inline constexpr uint32_t kDrawModeOn = 3;
 inline constexpr uint32_t kDrawModeOff = 0;
 
+// Entries of the context's per-vertex colour staging array.
+inline constexpr uint32_t kContextVertexColours = 10000;
+
 // Draw lists the context holds (each a block of kDrawListBytes from the second channel).
 inline constexpr uint32_t kContextDrawLists = 3;
 inline constexpr uint32_t kDrawListBytes = 219220;
@@ -36,15 +39,17 @@ inline constexpr uint32_t kDrawListBytes = 219220;
 // than the state (kRenderContextBytes): the word after the flag marks is read by the flag-mark
 // refresh and stays 0, so that read lies inside the block.
 struct RenderContext {
-  vdk::Pad<4> unused_0;
-  vdk::be_u32 scene;          // the current scene record
-  vdk::be_u32 render_mask;    // ANDed with a material's render flags
-  vdk::be_u32 render_flags;   // the draw's material flags AND render_mask
+  vdk::be_u32 current_view;   // RenderView of the instance being drawn
+  vdk::be_u32 scene;          // the current mesh record (queued or drawn)
+  vdk::be_u32 render_mask;    // the instance's draw flags, ANDed with a material's render flags
+  vdk::be_u32 render_flags;   // state flags: the draw's material flags AND render_mask
   vdk::be_s32 word_10;        // -1 from allocation
-  vdk::be_u32 draw_flags;                      // kDraw...
+  vdk::be_u32 draw_flags;                      // kDraw... (0 at instance start, after each part)
   engine::transform::Vector3 instance_centre;  // bounding sphere of the object drawn (world)
   vdk::be_f32 instance_radius;                 // 0.0: no sphere tests
-  vdk::Pad<0x27110> vertex_colours;            // 10000 x 4 floats, then the ambient sum
+  // Per-vertex colour staging, indexed by vertex number, then the instance's ambient sum.
+  engine::transform::Vector4 vertex_colours[kContextVertexColours];
+  engine::transform::Vector4 ambient_accumulator;
   resources::PaddedPoint view_vertices[kViewVertexCapacity];  // the mesh's vertices, view space
   // The same vertices projected: screen x, screen y and the depth value (the fourth words left).
   resources::PaddedPoint screen_vertices[kViewVertexCapacity];
@@ -64,22 +69,27 @@ struct RenderContext {
   vdk::be_u32 current_camera;  // the Camera applied last
   vdk::Pad<0x18> unused_5A64C;
   vdk::be_u32 draw_lists[kContextDrawLists];  // 0 until the device start-up allocates them
-  vdk::Pad<0x40> unused_5A670;
+  engine::transform::Matrix4 world_matrix;  // world matrix of the facing part being drawn
   vdk::be_u32 object_params;           // the draw's object parameter block (fog parameters)
   vdk::be_u32 last_object_params;      // the parameter block applied last
   vdk::be_u32 object_params_flag;
   vdk::be_u32 translucent_texture_flag;
   vdk::be_u32 draw_mode;               // kDrawMode..., for one frame
   vdk::be_u32 word_5A6C4;              // 0 from allocation
-  vdk::be_u32 noise_override;          // for one frame: not 0 overrides the scene noise bias
+  // For one frame: not 0 overrides the scene noise bias (the wave code's alternative offset).
+  vdk::be_u32 noise_override;
   vdk::be_f32 render_alpha;
-  vdk::Pad<0x10> unused_5A6D0;
+  vdk::be_u16 counter_word;       // cleared with the view; nothing reads it
+  vdk::Pad<2> unused_5A6D2;
+  vdk::be_u32 current_mesh_part;  // mesh part being drawn with its own shaders
+  vdk::Pad<8> unused_5A6D8;
   vdk::be_u32 flag_marks;      // the render flag marks the script queries test
   vdk::be_u32 flag_marks_end;  // past the state: always 0
 };
 inline constexpr uint32_t kRenderContextStateBytes = 0x5A6E4;
 inline constexpr uint32_t kRenderContextBytes = 0x5A6E8;
 VDK_RECORD_SIZE(RenderContext, kRenderContextBytes);
+VDK_RECORD_OFFSET(RenderContext, current_view, 0);
 VDK_RECORD_OFFSET(RenderContext, scene, 4);
 VDK_RECORD_OFFSET(RenderContext, render_mask, 8);
 VDK_RECORD_OFFSET(RenderContext, render_flags, 12);
@@ -87,6 +97,8 @@ VDK_RECORD_OFFSET(RenderContext, word_10, 16);
 VDK_RECORD_OFFSET(RenderContext, draw_flags, 0x14);
 VDK_RECORD_OFFSET(RenderContext, instance_centre, 0x18);
 VDK_RECORD_OFFSET(RenderContext, instance_radius, 0x24);
+VDK_RECORD_OFFSET(RenderContext, vertex_colours, 0x28);
+VDK_RECORD_OFFSET(RenderContext, ambient_accumulator, 0x27128);
 VDK_RECORD_OFFSET(RenderContext, view_vertices, 0x27138);
 VDK_RECORD_OFFSET(RenderContext, screen_vertices, 0x3A9B8);
 VDK_RECORD_OFFSET(RenderContext, second_vertex_colours, 0x5A588);
@@ -99,6 +111,7 @@ VDK_RECORD_OFFSET(RenderContext, object_to_view, 0x5A5F0);
 VDK_RECORD_OFFSET(RenderContext, draw_material, 0x5A644);
 VDK_RECORD_OFFSET(RenderContext, current_camera, 0x5A648);
 VDK_RECORD_OFFSET(RenderContext, draw_lists, 0x5A664);
+VDK_RECORD_OFFSET(RenderContext, world_matrix, 0x5A670);
 VDK_RECORD_OFFSET(RenderContext, object_params, 0x5A6B0);
 VDK_RECORD_OFFSET(RenderContext, last_object_params, 0x5A6B4);
 VDK_RECORD_OFFSET(RenderContext, object_params_flag, 0x5A6B8);
@@ -107,6 +120,8 @@ VDK_RECORD_OFFSET(RenderContext, draw_mode, 0x5A6C0);
 VDK_RECORD_OFFSET(RenderContext, word_5A6C4, 0x5A6C4);
 VDK_RECORD_OFFSET(RenderContext, noise_override, 0x5A6C8);
 VDK_RECORD_OFFSET(RenderContext, render_alpha, 0x5A6CC);
+VDK_RECORD_OFFSET(RenderContext, counter_word, 0x5A6D0);
+VDK_RECORD_OFFSET(RenderContext, current_mesh_part, 0x5A6D4);
 VDK_RECORD_OFFSET(RenderContext, flag_marks, 0x5A6E0);
 VDK_RECORD_OFFSET(RenderContext, flag_marks_end, kRenderContextStateBytes);
 

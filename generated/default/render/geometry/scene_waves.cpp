@@ -21,7 +21,7 @@ using vdk::ppc::Fmadd;
 
 // Entries of the render context's vertex colour array (four floats each; the ambient sum follows).
 constexpr uint32_t kVertexColourEntries = 10000;
-static_assert(sizeof(core::RenderContext::vertex_colours) == 16 * (kVertexColourEntries + 1));
+static_assert(sizeof(core::RenderContext::vertex_colours) == 16 * kVertexColourEntries);
 
 template <typename Field, size_t N>
 void CopyMembers(Field (&to)[N], const Field (&from)[N]) {

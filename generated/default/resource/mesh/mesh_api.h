@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
 #include "resource/mesh/mesh_class_records.h"
 
 namespace tavo::resource::mesh {
@@ -26,5 +28,11 @@ uint32_t GetResourcePhase(uint32_t resource);
 // The shadow depth pass's begin and end on the shadow map the renderer's start-up created.
 void BeginShadowDepthPassOnInstance();
 void EndShadowDepthPassOnInstance();
+
+// The draw-context stack (draw_context_records.h): the object drawn pushed around a nested
+// drawing; the value on top, 0 when the stack is empty.
+inline constexpr vdk::guest::Entry<0x8220F318, void(uint32_t value)> kPushDrawContext;
+inline constexpr vdk::guest::Entry<0x8220F338, void()> kPopDrawContext;
+uint32_t GetDrawContext();
 
 }  // namespace tavo::resource::mesh

@@ -1,0 +1,311 @@
+// The draw lists: block chains that grow once and are reused, drawing order by sort key with
+// equal keys in queue order, the second pass of draw list 0, the instance light lists, and the
+// missing lists and facing parts without records that draw nothing.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
+#include "render/context/context_api.h"
+#include "render/geometry/geometry_api.h"
+#include "resource/mesh/mesh_api.h"
+#include "runtime/graphics_fixture.h"
+
+namespace {
+
+namespace context = tavo::render::context;
+
+constexpr uint32_t kContextCell = 0x82C42194;
+constexpr uint32_t kDevicePointer = 0x829A45D0;
+constexpr uint32_t kColourWriteCache = 0x82AABCD8 + 76;
+constexpr uint32_t kList1Active = 0x82CA8000 + 85;
+constexpr uint32_t kDrawListGlobals = 0x82CA8000;
+constexpr uint32_t kSortKey = kDrawListGlobals + 92;
+constexpr uint32_t kPassSelect = kDrawListGlobals + 84;
+constexpr uint32_t kList2Active = kDrawListGlobals + 86;
+constexpr uint32_t kContext = 0x30000000;
+constexpr uint32_t kCtxDrawFlags = 8, kCtxRenderAlpha = 0x5A6CC, kCtxLists = 0x5A664;
+constexpr uint32_t kList0 = 0x30100000, kList1 = 0x30140000, kList2 = 0x30180000;
+// Draw list words: the item block and count, the matrix cursor and count, the light-list
+// cursor, count and flags, the head.
+constexpr uint32_t kItemsInBlock = 188436, kMatrixCursor = 204832, kMatricesUsed = 204844;
+constexpr uint32_t kLightCursor = 219192, kLightsUsed = 219204, kLightFlags = 219208;
+constexpr uint32_t kHead = 219216, kMatrices = 188440, kLightLists = 204848;
+constexpr uint32_t kHeap = 0x30200000;  // the allocator double's blocks
+constexpr uint32_t kWork = 0x30600000;
+
+class DrawListsTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    Commit(kContext, 0x60000);
+    Commit(kList0, 0xC0000);
+    Commit(kHeap, 0x400000);
+    Commit(kWork, 0x1000);
+    InstallRegisteredFunctions();
+    PlantU32(kDevicePointer, CreateDevice());
+    PlantU32(kContextCell, kContext);
+    for (uint32_t i = 0; i < 3; ++i) PlantU32(kContext + kCtxLists + 4 * i, kList0 + 0x40000 * i);
+    RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t) {
+      sizes_.push_back(size);
+      const uint32_t block = next_block_;
+      next_block_ += (size + 15) & ~15u;
+      return block;
+    });
+    RegisterDouble(tavo::engine::game::kPushPhaseForResource, [](uint32_t) {});
+    RegisterDouble(tavo::engine::game::kPushMemoryPhase, [](uint32_t) {});
+    RegisterDouble(tavo::engine::game::kPopMemoryPhase, [] {});
+    RegisterDouble(tavo::render::geometry::kApplyContextStateFlag, [] {});
+    RegisterDouble(tavo::render::geometry::kApplyMaterialRenderStates, [] {});
+    RegisterDouble(context::kResetImmediateBatchCount, [this] { ++immediate_resets_; });
+    RegisterDouble(context::kDrawListHook, [this](uint32_t object) { drawn_.push_back(object); });
+    context::kResetDrawLists();
+  }
+
+  // Queues a hook item (kind 128) for the object under the sort key.
+  void Queue(uint32_t object, int32_t key) {
+    PlantU32(kSortKey, static_cast<uint32_t>(key));
+    context::kQueueDrawItem(object, 128);
+  }
+
+  std::vector<uint32_t> sizes_;
+  std::vector<uint32_t> drawn_;
+  uint32_t next_block_ = kHeap;
+  int immediate_resets_ = 0;
+};
+
+TEST_F(DrawListsTest, TheItemAfterAFullBlockTakesOneNewBlockThatTheNextFrameReuses) {
+  for (int frame = 0; frame < 2; ++frame) {
+    drawn_.clear();
+    for (uint32_t i = 1; i <= 1025; ++i) Queue(i, 0);
+    EXPECT_EQ(ReadU32(kList0 + kItemsInBlock), 1u);  // the 1025th is the new block's first
+    context::kFlushDrawLists();
+    ASSERT_EQ(drawn_.size(), 1025u);
+    for (uint32_t i = 0; i < 1025; ++i) ASSERT_EQ(drawn_[i], i + 1) << "equal keys in order";
+  }
+  ASSERT_EQ(sizes_.size(), 1u) << "the second frame allocates nothing";
+  EXPECT_EQ(sizes_[0], 1024u * 184u + 4u);
+  EXPECT_EQ(ReadU32(kList0 + kHead), 0u);
+  EXPECT_EQ(ReadU32(kList0 + kItemsInBlock), 0u);
+}
+
+TEST_F(DrawListsTest, ItemsAreDrawnInAscendingKeyOrderEqualKeysInQueueOrder) {
+  struct Case {
+    std::vector<int32_t> keys;
+    std::vector<uint32_t> order;  // the objects (1-based queue positions) as drawn
+  };
+  const Case cases[] = {
+      {{5, -1, 5}, {2, 1, 3}},
+      {{3, 3, 3}, {1, 2, 3}},
+      {{7, 2, -8, 2, 7}, {3, 2, 4, 1, 5}},
+      {{-2147483647 - 1, 2147483647, 0}, {1, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    drawn_.clear();
+    for (uint32_t i = 0; i < c.keys.size(); ++i) Queue(i + 1, c.keys[i]);
+    context::kFlushDrawLists();
+    EXPECT_EQ(drawn_, c.order);
+  }
+}
+
+TEST_F(DrawListsTest, ItemsQueuedUnderThePassSelectAreDrawnAfterEveryPassZeroItem) {
+  Queue(1, 9);
+  context::SetDeferredPassSelect(1);
+  EXPECT_EQ(context::GetDeferredPassSelect(), 1);
+  Queue(2, -100);
+  Queue(3, -50);
+  context::SetDeferredPassSelect(0);
+  Queue(4, 50);
+  Queue(5, -1);
+  context::kFlushDrawLists();
+  EXPECT_EQ(drawn_, (std::vector<uint32_t>{5, 1, 4, 2, 3}));
+  EXPECT_EQ(ReadU8(kPassSelect), 0);
+}
+
+TEST_F(DrawListsTest, ALightListIsReusedUntilAnItemCommitsIt) {
+  const uint32_t first = kList0 + kLightLists;
+  EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0x80u);
+  PlantU32(kContext + kCtxDrawFlags, 0);
+  PlantFloat(kContext + kCtxRenderAlpha, 0.25f);
+  context::kOpenInstanceLightList();
+  context::AddInstanceLight(0x1000);
+  context::SetInstanceAmbient(0xFF102030);
+  context::kOpenInstanceLightList();  // not committed: the same record, emptied
+  EXPECT_EQ(ReadU32(kList0 + kLightCursor), first);
+  EXPECT_EQ(ReadU32(first + 48), 1u) << "previous count";
+  EXPECT_EQ(ReadU32(first + 52), 0xFF102030u) << "previous ambient";
+  EXPECT_EQ(ReadU8(first), 0);
+  EXPECT_FLOAT_EQ(ReadFloat(first + 40), 0.25f);
+  // Nine different lights and one twice: eight kept, in order.
+  for (uint32_t k = 1; k <= 9; ++k) context::AddInstanceLight(0x2000 + k);
+  context::AddInstanceLight(0x2001);
+  EXPECT_EQ(ReadU8(first), 8);
+  for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(ReadU32(first + 4 + 4 * k), 0x2001 + k);
+  EXPECT_EQ(context::InstanceLightListHas(0x2008), 1u);
+  EXPECT_EQ(context::InstanceLightListHas(0x2009), 0u);
+  Queue(1, 0);
+  EXPECT_EQ(ReadU32(kList0 + kLightsUsed), 1u);
+  const uint32_t item = ReadU32(kList0 + kHead);
+  EXPECT_EQ(ReadU32(item + 0x6C), first);
+  PlantU32(kContext + kCtxDrawFlags, 0x8);  // full alpha
+  context::kOpenInstanceLightList();
+  EXPECT_EQ(ReadU32(kList0 + kLightCursor), first + 56);
+  EXPECT_FLOAT_EQ(ReadFloat(first + 56 + 40), 1.0f);
+  EXPECT_EQ(ReadU8(first), 8) << "the committed list is kept";
+}
+
+TEST_F(DrawListsTest, ANullMatrixPushesTheIdentity) {
+  PlantFloat(kWork + 4 * 13, 7.5f);
+  const uint32_t a = context::PushDrawMatrix(kWork);
+  EXPECT_EQ(a, kList0 + kMatrices);
+  EXPECT_FLOAT_EQ(ReadFloat(a + 4 * 13), 7.5f);
+  const uint32_t b = context::PushDrawMatrix(0);
+  EXPECT_EQ(b, a + 64);
+  for (uint32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(ReadFloat(b + 4 * k), k % 5 == 0 ? 1.f : 0.f);
+  EXPECT_EQ(ReadU32(kList0 + kMatricesUsed), 2u);
+  Queue(1, 0);
+  EXPECT_EQ(ReadU32(ReadU32(kList0 + kHead) + 0x14), b);
+  EXPECT_EQ(ReadU32(kList0 + kMatrixCursor), b);
+}
+
+TEST_F(DrawListsTest, MissingListsDrawNothingAndTheResetStopsAtTheFirst) {
+  PlantU32(kContext + kCtxLists + 4, 0);
+  PlantU32(kContext + kCtxLists + 8, 0);
+  context::DrawList1Pass();
+  context::DrawList2Pass();
+  EXPECT_EQ(ReadU8(kList2Active), 0);
+  context::AddDrawItemToList1(kWork, 1);
+  context::AddDrawItemToList2(kWork, 1);
+  Queue(1, 0);
+  context::kOpenInstanceLightList();  // the light lists no longer rewound
+  const int resets = immediate_resets_;
+  context::kResetDrawLists();
+  EXPECT_EQ(ReadU32(kList0 + kHead), 0u) << "list 0 is reset";
+  EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0u) << "the light lists are not";
+  EXPECT_EQ(immediate_resets_, resets);
+  // A list the renderer set-up never reset (zero-filled) queues nothing and is not written at 0.
+  constexpr uint32_t kFresh = kHeap + 0x200000;
+  PlantU32(kContext + kCtxLists + 4, kFresh);
+  context::AddDrawItemToList1(kWork, 1);
+  EXPECT_EQ(ReadU32(kFresh + kHead), 0u);
+  PlantU32(kContext + kCtxLists, kFresh);
+  context::kOpenInstanceLightList();
+  EXPECT_EQ(context::PushDrawMatrix(kWork), 0u);
+  context::kQueueDrawItem(kWork, 128);
+  EXPECT_EQ(ReadU32(kFresh + kHead), 0u);
+  PlantU32(kContext + kCtxLists, 0);
+  context::DrawList0Pass(0);
+  context::kQueueDrawItem(kWork, 128);
+  EXPECT_EQ(context::PushDrawMatrix(kWork), 0u);
+  EXPECT_TRUE(drawn_.empty());
+}
+
+TEST_F(DrawListsTest, AFacingPartWithoutRecordsDrawsNothing) {
+  // A facing part: records (+0), signed count (+4), mesh (+8).
+  const uint32_t part = kWork + 0x100;
+  PlantU32(part, kWork + 0x200);
+  PlantU32(part + 8, 0x1234);
+  PlantU32(kContext + kCtxDrawFlags, 0x40C);
+  for (int16_t count : {int16_t{0}, int16_t{-1}, int16_t{-32768}}) {
+    PlantU16(part + 4, static_cast<uint16_t>(count));
+    context::DrawDeferredBillboards(part);
+    EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0x80u) << count << ": no record opened a list";
+    EXPECT_EQ(ReadU32(kContext + kCtxDrawFlags), 0x40Cu);
+    EXPECT_EQ(ReadU32(kContext + 4), 0x1234u);
+  }
+  PlantU16(part + 4, 2);  // two records, with objects of no part
+  context::DrawDeferredBillboards(part);
+  EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0u);
+}
+
+// Mesh-part items: the default shader pair applies the material states with the part's
+// sub-object value restored; the scene-transform shader draws with the item's matrix in the
+// scene transform, which is restored after the draw.
+TEST_F(DrawListsTest, MeshPartItemsRestoreTheirStateAroundTheDraw) {
+  constexpr uint32_t kVertexShaders = 0x829A3ED0, kPixelShaders = 0x829A40D0;
+  constexpr uint32_t kSceneTransformCell = 0x82C44A70;
+  const uint32_t part = kWork, geometry = kWork + 0x100, pair = kWork + 0x200;
+  const uint32_t scene = kWork + 0x300, matrix = kWork + 0x400;
+  PlantU32(kVertexShaders, 0xA0);
+  PlantU32(kVertexShaders + 4, 0xA1);
+  PlantU32(kPixelShaders + 4 * 55, 0xB7);
+  PlantU32(part, 0x5000);       // material
+  PlantU32(part + 44, geometry);  // sub-object
+  PlantU32(geometry + 4, 77);     // its value word
+  PlantU32(pair, 0xA0);
+  PlantU32(pair + 4, 0xB7);
+  PlantU32(part + 72, pair);
+  int applied = 0;
+  uint32_t value_seen = 0;
+  RegisterDouble(tavo::render::geometry::kIsMaterialFlag4Set, [](uint32_t) { return 0u; });
+  RegisterDouble(tavo::render::geometry::kApplyMaterialRenderStates, [&] {
+    ++applied;
+    value_seen = ReadU32(geometry + 4);
+  });
+  std::vector<float> scene_seen;
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext,
+                 [&](uint32_t) { scene_seen.push_back(ReadFloat(scene + 4 + 4 * 12)); });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  context::kQueueDrawItem(part, 1);
+  PlantU32(geometry + 4, 5);
+  context::kFlushDrawLists();
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(value_seen, 77u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x5000u);
+
+  // The scene-transform shader: vertex shader slot 1.
+  PlantU32(pair, 0xA1);
+  PlantU32(kSceneTransformCell, scene);
+  PlantFloat(scene + 4 + 4 * 12, 3.0f);  // the scene matrix's translation x
+  PlantFloat(matrix + 4 * 12, -9.0f);
+  context::PushDrawMatrix(matrix);
+  context::kQueueDrawItem(part, 1);
+  context::kFlushDrawLists();
+  EXPECT_EQ(applied, 1) << "not the plain path";
+  EXPECT_EQ(scene_seen, (std::vector<float>{-9.0f}));
+  EXPECT_FLOAT_EQ(ReadFloat(scene + 4 + 4 * 12), 3.0f);
+  EXPECT_FLOAT_EQ(ReadFloat(kDrawListGlobals + 4 + 4 * 12), -9.0f) << "the draw transform";
+  EXPECT_EQ(ReadU32(kDrawListGlobals + 88) & 1u, 1u);
+}
+
+// Draw list 1 writes all four colour channels while it draws and leaves red, green and blue
+// enabled after a non-empty pass; an empty pass leaves the mask as it was.
+TEST_F(DrawListsTest, DrawListOneSetsTheColourWriteMaskAroundANonEmptyPass) {
+  PlantU32(kColourWriteCache, 3);
+  context::DrawList1Pass();
+  EXPECT_EQ(ReadU32(kColourWriteCache), 3u);
+  PlantU32(kWork, 0x5000);  // the part's material
+  context::AddDrawItemToList1(kWork, 1);
+  std::vector<uint32_t> seen;
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t) {
+    seen.push_back(ReadU32(kColourWriteCache));
+    seen.push_back(ReadU8(kList1Active));
+  });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  context::DrawList1Pass();
+  EXPECT_EQ(seen, (std::vector<uint32_t>{15, 1}));
+  EXPECT_EQ(ReadU32(kColourWriteCache), 7u);
+  EXPECT_EQ(ReadU8(kList1Active), 0);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x5000u);
+  EXPECT_EQ(ReadU32(kList1 + kLightCursor), 1u) << "the change marker";
+}
+
+// An item keeps the draw context current when it is queued and pushes it around its drawing.
+TEST_F(DrawListsTest, AnItemKeepsTheDrawContextOfItsQueueing) {
+  PlantU32(kWork, 0x5000);
+  tavo::resource::mesh::kPushDrawContext(0xC0FFEE);
+  context::AddDrawItemToList1(kWork, 1);
+  tavo::resource::mesh::kPopDrawContext();
+  EXPECT_EQ(tavo::resource::mesh::GetDrawContext(), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(kList1 + kHead) + 8), 0xC0FFEEu);
+  std::vector<uint32_t> during;
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [&] {
+    during.push_back(tavo::resource::mesh::GetDrawContext());
+  });
+  context::DrawList1Pass();
+  EXPECT_EQ(during, (std::vector<uint32_t>{0xC0FFEE}));
+}
+
+}  // namespace
