@@ -193,6 +193,8 @@ inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 inline constexpr Range kDrawListGlobals{0x82CA8000, 224, "render/context"};
 // ---- render/context: the level-of-detail drawing's limit constant (lod_drawing_records.h) -----
 inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
+// ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
+inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -398,6 +400,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEmptyTextFallback,
                                     kDrawListGlobals,
                                     kUnlimitedDrawDistance,
+                                    kObjectParamsEnableThreshold,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,
