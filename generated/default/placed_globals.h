@@ -200,6 +200,10 @@ inline constexpr Range kRenderOptionFlag{0x82CAA000, 1, "render/context"};
 inline constexpr Range kDrawListGlobals{0x82CA8000, 224, "render/context"};
 // ---- resource/mesh: the draw-context stack ---------------------------------------------------
 inline constexpr Range kDrawContextStack{0x82CA8100, 44, "resource/mesh"};
+// ---- render/context: the level-of-detail drawing's limit constant (lod_drawing_records.h) -----
+inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
+// ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
+inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -404,6 +408,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEmptyTextFallback,
                                     kDrawListGlobals,
                                     kDrawContextStack,
+                                    kUnlimitedDrawDistance,
+                                    kObjectParamsEnableThreshold,
                                     kRenderOptionFlag,
                                     kRefusedLightPushes,
                                     kPostEffectTextures,

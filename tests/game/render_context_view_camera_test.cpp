@@ -13,6 +13,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "engine/transform/transform_api.h"
+#include "motion/camera/camera_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
@@ -279,6 +280,26 @@ TEST_F(ViewCameraTest, ASurfaceThatDoesNotLockGivesNoPass) {
   EXPECT_EQ(core::LockRenderViewSurface(kViewId + 1, kCopy, kFlag), 0u);
   EXPECT_EQ(ReadU32(kFlag), 7u);
   EXPECT_EQ(core::UnlockRenderViewSurface(kViewId + 1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The counter word the per-object render effect clears: 16 bits after the render alpha, the
+// current camera and the render alpha around it kept.
+TEST_F(ViewCameraTest, ClearingTheCounterWordKeepsItsNeighbours) {
+  constexpr uint32_t kContextPointer = 0x82C42194;
+  constexpr uint32_t kContext = 0x39000000;
+  Commit(kContext, 0x60000);
+  PlantU32(kContextPointer, kContext);
+  PlantU32(kContext + 0x5A648, kCamera);
+  PlantU32(kContext + 0x5A6CC, 0x3F800000);
+  PlantU32(kContext + 0x5A6D0, 0xABCDEF12);
+  tavo::motion::camera::kClearRenderContextWord();
+  EXPECT_EQ(ReadU32(kContext + 0x5A6D0), 0x0000EF12u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A648), kCamera);
+  EXPECT_EQ(ReadU32(kContext + 0x5A6CC), 0x3F800000u);
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ inline constexpr vdk::guest::Entry<0x821BC668, void(uint32_t angle_axis, uint32_
     kRotateVectorAboutAxis;
 
 inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
+// Clears the render context's 16-bit counter word, which no renderer code reads (the current
+// camera before it is kept).
+inline constexpr vdk::guest::Entry<0x821BCD58, void()> kClearRenderContextWord;
 
 // Multiplies the motion record's transform (+204) by the rotation, unless bit 0x80 of +12 is set.
 inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t rotation)>

@@ -171,6 +171,8 @@ void ApplyRenderViewport(vdk::GuestPtr<RenderView> view);
 // inverse camera transform and the projection; a mirrored camera sets the winding cull mode 6.
 // Also known as SetupCameraForDrawing. A camera of 0 sets nothing after the flush.
 void SetViewFromCamera(core::CameraPtr camera);
+// Does nothing.
+void ViewActivationHook();
 // The projection matrix from the camera's scales and depth range (left-handed, depth 0 at the
 // near plane); returns 1.
 uint32_t BuildProjectionMatrix(core::CameraPtr camera);
@@ -415,5 +417,41 @@ void BuildFacingMatrix(vdk::GuestPtr<engine::transform::Matrix4> out);
 // Not 0: the items queued in draw list 0 from now on are drawn in its second pass.
 void SetDeferredPassSelect(uint8_t value);
 uint8_t GetDeferredPassSelect();
+
+// ---- Level-of-detail drawing ------------------------------------------------------------------
+// The four members registered at kDrawLevelModel (with colours), kDrawLevelModelTagged (with
+// colours, submitted with the node's flags), kDrawLevelModelInRadius (the camera distance; the
+// fourth word and the radius are not read) and kDrawLevelModelAtPoint (the distance under the
+// scene transform alone, no object limit). kGetLevelVariant is GetNodeColourSet and
+// kBlendLevelVariants BlendNodeColourSets.
+
+// Publishes the colours of the level being submitted (0: none); returns them.
+uint32_t SetCurrentVertexColours(uint32_t colours);
+// Publishes the per-vertex weights that go with them (the render context's second colours).
+void SetCurrentVertexColours2(uint32_t weights);
+void DrawLodMeshWithColours(uint32_t view, uint32_t table, uint32_t point, uint32_t draw_flags,
+                            uint32_t colour_set);
+void DrawLodMeshWithColoursAlt(uint32_t view, uint32_t table, uint32_t point, uint32_t draw_flags,
+                               uint32_t colour_set, uint32_t node_flags);
+void DrawLodMesh(uint32_t view, uint32_t table, uint32_t point, uint32_t unused,
+                 uint32_t draw_flags, float radius);
+void DrawLodMeshNoCamera(uint32_t view, uint32_t table, uint32_t point, uint32_t draw_flags);
+uint32_t GetNodeColourSet(uint32_t table, uint8_t index);
+uint32_t BlendNodeColourSets(uint32_t table, uint8_t first, uint8_t second, uint32_t zero,
+                             float weight);
+
+// ---- Mesh-instance submission -----------------------------------------------------------------
+
+// The instance registered at kDrawMeshInstance: the render context's fields of the instance, its
+// matrix and the stacked lights recorded, the waves SceneFlagB selects, then every part.
+void DrawMeshInstance(uint32_t view, uint32_t mesh, uint32_t draw_flags);
+// A game object's mesh: render alpha 1 while it is submitted, the given light (0: none) its only
+// light; no draw limit, no object parameters and no waves.
+void DrawObjectMesh(uint32_t view, uint32_t mesh, uint32_t light, uint32_t draw_flags);
+// Draws or queues each part of the render context's current mesh (kinds 1 and 3).
+void DrawMeshParts(uint32_t ignored, uint32_t view);
+// kDrawMeshInstance with node flags that are not read.
+void DrawMeshInstanceWithNodeFlags(uint32_t view, uint32_t mesh, uint32_t draw_flags,
+                                   uint32_t node_flags);
 
 }  // namespace tavo::render::context

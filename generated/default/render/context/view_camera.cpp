@@ -63,6 +63,8 @@ void SetViewFromCamera(core::CameraPtr camera) {
   BuildProjectionMatrix(camera);
 }
 
+void ViewActivationHook() { vdk::guest::Enter<"ViewActivationHook">(); }
+
 uint32_t BuildProjectionMatrix(core::CameraPtr camera) {
   vdk::guest::Enter<"BuildProjectionMatrix">();
   auto& p = kViewCameraGlobals->projection_matrix.m;

@@ -638,4 +638,18 @@ void ComputeWaveVertexColours(uint32_t first, uint32_t end);
 void DisplaceByNoiseTable(uint32_t out, uint32_t in, uint32_t out2);
 void DisplaceByNoiseTableWeighted(uint32_t out, uint32_t in, float weight);
 
+// ---- The draw-state set-ups of submitted mesh parts
+
+// The render context's draw material for a plain part or a facing record: its effective flags
+// (its render flags under the context's mask), its animation advanced, then
+// ApplyMaterialImmediateStates, which sets the states or only the deferral bit. Nothing without a
+// draw material.
+void SetUpPartDrawState();
+// The same for a scatter-material part and for a part with its own shaders, which set their
+// device states when drawn: the deferral bit when stage 0 holds a ready texture whose blend mode
+// always blends, or the render alpha is below opaque without the opaque flag; else the material
+// draw parameters.
+void SetUpScatterDrawState();
+void SetUpShadedDrawState();
+
 }  // namespace tavo::render::geometry

@@ -21,14 +21,10 @@ bool IsAlwaysTranslucentMode(uint8_t mode) {
          mode == kBlendModeTranslucent || mode == kBlendModeDoubleModulate;
 }
 
-// The draw waits as translucent: a blending texture mode, a render alpha below opaque (unless
-// the flags make it opaque), or a mesh whose first pass is forced translucent.
+// The draw waits as translucent: as state::BlendsAsTranslucent, or a mesh whose first pass is
+// forced translucent.
 bool MustDefer(const core::RenderContext& context, bool has_texture, uint8_t mode) {
-  if (has_texture && IsAlwaysTranslucentMode(mode)) return true;
-  if ((context.render_flags & kRenderFlagOpaque) == 0 &&
-      static_cast<float>(context.render_alpha) < static_cast<float>(*kOpaqueAlpha))
-    return true;
-  return state::MeshOverridesPass(0);
+  return state::BlendsAsTranslucent(context, has_texture, mode) || state::MeshOverridesPass(0);
 }
 
 void ForceDepthWrite(uint32_t enable) {
@@ -36,6 +32,13 @@ void ForceDepthWrite(uint32_t enable) {
 }
 
 }  // namespace
+
+bool state::BlendsAsTranslucent(const core::RenderContext& context, bool has_texture,
+                                uint8_t mode) {
+  if (has_texture && IsAlwaysTranslucentMode(mode)) return true;
+  return (context.render_flags & kRenderFlagOpaque) == 0 &&
+         static_cast<float>(context.render_alpha) < static_cast<float>(*kOpaqueAlpha);
+}
 
 void ApplyMaterialImmediateStates() {
   vdk::guest::Enter(kApplyMaterialImmediateStates);

@@ -48,6 +48,10 @@ inline void SetCachedBlendStates(uint32_t alpha_test, uint32_t blend, uint32_t s
 // non-zero and the mesh does not disable the overrides.
 bool MeshOverridesPass(uint32_t pass);
 
+// A ready stage-0 texture whose blend mode always blends, or a render alpha below opaque while
+// the effective flags do not make the draw opaque (a NaN alpha does not count).
+bool BlendsAsTranslucent(const core::RenderContext& context, bool has_texture, uint8_t mode);
+
 // The depth compare, set without a cache.
 void SetDepthCompare(uint32_t function);
 

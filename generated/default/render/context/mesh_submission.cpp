@@ -1,0 +1,243 @@
+// Mesh-instance submission: an instance of a mesh under the current scene transform for one view,
+// its matrix and lights recorded, each part drawn at once or queued in a draw list.
+#include <bit>
+#include <cstddef>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+
+#include "engine/scene/scene_records.h"
+#include "render/context/context_api.h"
+#include "render/context/mesh_submission_records.h"
+#include "render/geometry/geometry_api.h"
+#include "render/geometry/scatter_records.h"
+#include "render/geometry/scene_wave_records.h"
+#include "render/geometry/state_cache_records.h"
+#include "render/parameters/parameters_records.h"
+#include "render/resources/resources_records.h"
+#include "render/resources/part_vertex_update_api.h"
+#include "render/spatial/spatial_api.h"
+
+namespace tavo::render::context {
+
+namespace {
+
+namespace transform = engine::transform;
+// A part's shader pair: the render state the mesh code chose, its first two words the vertex and
+// the pixel shader.
+using ShaderPair = resources::PartRenderState;
+
+core::RenderContext& Context() { return *core::kRenderContextPointer->get(); }
+
+// ---- Services of the draw lists, the light selection, the facing records, the part drawing and
+// the mesh deformation, joined where their code lives.
+void PendingPushDrawMatrix(uint32_t /*matrix*/) {}
+void PendingAddDrawItemToList(uint32_t /*part*/, uint32_t /*kind*/, uint32_t /*list*/) {}
+void PendingSelectInstanceLights(uint32_t /*slots*/, uint32_t /*mesh*/, int32_t /*depth*/) {}
+void PendingDeformMesh(uint32_t /*mesh*/, uint32_t /*view*/, uint32_t /*zero*/,
+                       uint32_t /*transform*/) {}
+// Copies the scene matrix into the context's world matrix and builds the facing matrix once per
+// part, then draws the record.
+void PendingDrawFacingRecord(uint32_t /*part*/, uint32_t /*record*/) {}
+void PendingDrawMeshPartPlain(uint32_t /*part*/) {}
+void PendingDrawMeshPartShaded(uint32_t /*part*/) {}
+
+uint32_t MatrixAddress(transform::TransformPtr t) { return transform::MatrixOf(t).address(); }
+
+using Mesh = spatial::DynamicMesh;
+using MeshPtr = spatial::MeshPtr;
+
+// The lowest byte of the mesh's ninth word.
+bool Deformed(MeshPtr mesh) { return (mesh->alignMode & 0xFF) != 0; }
+
+// The context's fields of a new instance (DrawMeshInstance step 2).
+void BeginInstance(uint32_t view, uint32_t mesh, uint32_t draw_flags) {
+  core::RenderContext& context = Context();
+  context.current_view = view;
+  context.render_mask = draw_flags;
+  context.draw_flags = 0;
+  context.scene = mesh;
+  context.object_transform = *engine::scene::kCurrentSceneTransform;
+  const uint32_t cell = vdk::GuestPtr<RenderView>(view)->camera_cell.get().address();
+  const uint32_t camera = cell == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(cell));
+  context.view_transform =
+      camera == 0 ? transform::TransformPtr()
+                  : core::CameraPtr(camera).Field(&core::Camera::transform);
+  context.current_camera = camera;
+}
+
+// Whether the scene's wave flag selects wave processing for these draw flags.
+bool WavesSelected(int8_t mode, uint32_t draw_flags) {
+  const bool bit31 = (draw_flags & kDrawFlagWaveSelect) != 0;
+  return mode == 3 || (mode == 1 && !bit31) || (mode == 2 && bit31);
+}
+
+bool IsDefaultShaderPair(uint32_t pair);
+
+void DrawMeshPart(int16_t index);
+
+// Draws or queues the facing records of part P: one kind-3 item at the first deferred record.
+void DrawFacingPartRecords(uint32_t part_address) {
+  core::RenderContext& context = Context();
+  const uint32_t saved = context.render_mask;
+  context.render_mask = saved & ~kDrawFlagCulling;
+  const vdk::GuestPtr<FacingPart> part(part_address);
+  const int32_t count = part->record_count;  // a negative count handles none
+  bool queue_first = true;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t record = part->records + static_cast<uint32_t>(i) * kFacingRecordBytes;
+    const uint32_t object = vdk::guest::At<vdk::be_u32>(record);
+    const uint32_t holder = vdk::guest::At<vdk::be_u32>(object + kFacingObjectPartOffset);
+    context.draw_material = vdk::guest::At<vdk::be_u32>(holder);
+    geometry::SetUpPartDrawState();
+    if ((context.draw_flags & core::kDrawDeferred) != 0) {
+      if (queue_first) {
+        PendingPushDrawMatrix(MatrixAddress(*engine::scene::kCurrentSceneTransform));
+        part->mesh = context.scene;
+        kQueueDrawItem(part_address, kItemFacingPart);
+        queue_first = false;
+      }
+      continue;
+    }
+    PendingDrawFacingRecord(part_address, record);
+  }
+  context.render_mask = saved;
+}
+
+}  // namespace
+
+void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
+  vdk::guest::Enter<"DrawMeshParts">();
+  core::RenderContext& context = Context();
+  const MeshPtr mesh(context.scene);
+  const int16_t count = mesh->partSlotCount;
+  for (int16_t i = 0; i < count; ++i) {
+    const uint16_t kind = mesh->kinds.get()[i];
+    if (kind == kPartKindMesh) {
+      geometry::kScatter->sprite_view = view;
+      DrawMeshPart(i);
+    } else if (kind == kPartKindFacing) {
+      DrawFacingPartRecords(mesh->parts.get()[i]);
+    }
+    context.draw_flags = 0;
+  }
+}
+
+namespace {
+
+void DrawMeshPart(int16_t index) {
+  core::RenderContext& context = Context();
+  const MeshPtr mesh(context.scene);
+  const uint32_t part = mesh->parts.get()[index];
+  vdk::guest::StackLocal<vdk::be_u32> material;
+  spatial::GetMeshPartMaterial(mesh, index,
+                               vdk::GuestPtr<vdk::be_u32>(material.address()));
+  context.draw_material = *material;
+  *geometry::kCurrentMaterialStage =
+      *material + static_cast<uint32_t>(offsetof(geometry::Material, stages));
+  const auto deferred = [&context] { return (context.draw_flags & core::kDrawDeferred) != 0; };
+  if (geometry::IsMaterialFlag4Set(*material) != 0) {
+    geometry::SetUpScatterDrawState();
+    if (deferred())
+      kQueueDrawItem(part, kItemMeshPart);
+    else
+      geometry::DrawScatterSprites(part);
+    return;
+  }
+  const uint32_t list_flags = mesh->word88;
+  if ((list_flags & kListFlagSecond) != 0) {
+    PendingAddDrawItemToList(part, kItemMeshPart, context.draw_lists[2]);
+    return;
+  }
+  if (deferred()) {
+    kQueueDrawItem(part, kItemMeshPart);
+    return;
+  }
+  const uint32_t pair = vdk::GuestPtr<resources::MeshPart>(part)->render_state;
+  if ((list_flags & kListFlagFirst) != 0) {
+    PendingAddDrawItemToList(part, kItemMeshPart, context.draw_lists[1]);
+    return;
+  }
+  if (pair == 0 || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
+      IsDefaultShaderPair(pair)) {
+    geometry::SetUpPartDrawState();
+    PendingDrawMeshPartPlain(part);
+    return;
+  }
+  geometry::SetUpShadedDrawState();
+  if (deferred())
+    kQueueDrawItem(part, kItemMeshPart);
+  else
+    PendingDrawMeshPartShaded(part);
+}
+
+bool IsDefaultShaderPair(uint32_t pair) {
+  const vdk::GuestPtr<ShaderPair> p(pair);
+  const auto& blocks = *parameters::kRenderParameterBlocks;
+  return p->selector_a == blocks.vertex_shaders.slot[0] &&
+         p->selector_b == blocks.pixel_shaders.slot[kDefaultPairPixelShader];
+}
+
+}  // namespace
+
+void DrawMeshInstance(uint32_t view, uint32_t mesh_address, uint32_t draw_flags) {
+  vdk::guest::Enter(kDrawMeshInstance);
+  const MeshPtr mesh(mesh_address);
+  if (mesh->vertexCount > kMaxDrawLimit) return;
+  BeginInstance(view, mesh_address, draw_flags);
+  const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
+  const bool deformed = Deformed(mesh) && scene.address() != 0;
+  vdk::guest::StackLocal<transform::Transform> saved;
+  if (deformed) {
+    *saved = *scene;
+    PendingDeformMesh(mesh_address, view, 0, scene.address());
+  }
+  if (scene.address() != 0) PendingPushDrawMatrix(MatrixAddress(scene));
+  geometry::RefreshObjectShaderParams();
+  PendingSelectInstanceLights(kActiveLightStack.address(), mesh_address, *kActiveLightDepth);
+  if (WavesSelected(static_cast<int8_t>(*geometry::kSceneFlagB), draw_flags))
+    resources::AnimatePartVertices(mesh_address);
+  DrawMeshParts(0, view);
+  if (deformed) *scene = *saved;
+}
+VDK_GUEST_FUNCTION(kDrawMeshInstance, DrawMeshInstance);
+
+void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32_t draw_flags) {
+  vdk::guest::Enter<"DrawObjectMesh">();
+  core::RenderContext& context = Context();
+  const uint32_t saved_alpha = vdk::guest::AddressOf(&context.render_alpha);
+  const uint32_t saved = vdk::guest::At<vdk::be_u32>(saved_alpha);
+  context.render_alpha = kUnitFloat;
+  const MeshPtr mesh(mesh_address);
+  BeginInstance(view, mesh_address, draw_flags);
+  const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
+  const bool deformed = Deformed(mesh) && scene.address() != 0;
+  vdk::guest::StackLocal<transform::Transform> saved_transform;
+  if (deformed) {
+    *saved_transform = *scene;
+    PendingDeformMesh(mesh_address, view, 0, scene.address());
+  }
+  if (light != 0) {
+    vdk::guest::StackLocal<vdk::be_u32> lights;
+    *lights = light;
+    PendingSelectInstanceLights(lights.address(), mesh_address, 1);
+  }
+  if (scene.address() != 0) PendingPushDrawMatrix(MatrixAddress(scene));
+  DrawMeshParts(0, view);
+  if (deformed) *scene = *saved_transform;
+  // The saved alpha goes back clamped to 0..1, as the direct alpha setter stores it.
+  float alpha = std::bit_cast<float>(saved);
+  if (alpha < kZeroFloat)
+    alpha = kZeroFloat;
+  else if (alpha > kUnitFloat)
+    alpha = kUnitFloat;
+  context.render_alpha = alpha;
+}
+
+void DrawMeshInstanceWithNodeFlags(uint32_t view, uint32_t mesh, uint32_t draw_flags,
+                                   uint32_t /*node_flags*/) {
+  vdk::guest::Enter<"DrawMeshInstanceWithNodeFlags">();
+  kDrawMeshInstance(view, mesh, draw_flags);
+}
+
+}  // namespace tavo::render::context
