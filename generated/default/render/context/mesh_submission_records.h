@@ -6,20 +6,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "render/context/draw_list_records.h"
+
 namespace tavo::render::context {
 
-// A facing part (a mesh part of kind 3): its 44-byte facing records, their count and the mesh
-// word the submission fills before queueing it.
-struct FacingPart {
-  vdk::be_u32 records;
-  vdk::be_s16 record_count;  // a count of 0 or below handles none
-  vdk::Pad<2> unused_6;
-  vdk::be_u32 mesh;
-};
-VDK_RECORD_SIZE(FacingPart, 12);
-VDK_RECORD_OFFSET(FacingPart, record_count, 4);
-VDK_RECORD_OFFSET(FacingPart, mesh, 8);
-inline constexpr uint32_t kFacingRecordBytes = 44;
+// The facing part record (FacingPart, kFacingRecordBytes) is the draw lists' (draw_list_records.h).
 // A facing record's first word is an object whose sixth word is the part holding its material.
 inline constexpr uint32_t kFacingObjectPartOffset = 20;
 

@@ -2,6 +2,7 @@
 // colour staging array.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -17,10 +18,14 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kRenderOptionFlag{placed::kRenderOpti
 static_assert(sizeof(vdk::be_u8) <= placed::kRenderOptionFlag.size);
 
 // RenderContext::vertex_colours: kVertexColourEntries entries of four floats, indexed by vertex
-// number, directly followed by the four floats of the instance's ambient sum.
+// number, directly followed by the four floats of the instance's ambient sum
+// (RenderContext::ambient_accumulator).
 inline constexpr uint32_t kVertexColourEntries = 10000;
 inline constexpr uint32_t kVertexColourEntryBytes = 16;
 static_assert(sizeof(core::RenderContext::vertex_colours) ==
-              kVertexColourEntries * kVertexColourEntryBytes + 16);
+              kVertexColourEntries * kVertexColourEntryBytes);
+static_assert(offsetof(core::RenderContext, ambient_accumulator) ==
+              offsetof(core::RenderContext, vertex_colours) +
+                  kVertexColourEntries * kVertexColourEntryBytes);
 
 }  // namespace tavo::render::context

@@ -21,8 +21,6 @@ using vdk::ppc::MultiplyAddSingle;
 
 // The conversion's constants of the image: a component to 0..1 and back, the HSL routines'
 // fractions, the correction's gamma per channel and its three adjustment parameters.
-constexpr float kHalfFloat = 0.5f;
-constexpr float kTwoFloat = 2.0f;
 constexpr float kVertexColourScale = 1.0f / 255.0f;
 constexpr float kColourByteScale = 255.0f;
 constexpr float kOneThirdFloat = 1.0f / 3.0f;
