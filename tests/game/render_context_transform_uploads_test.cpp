@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 
 #include "render/context/context_api.h"
@@ -128,6 +129,19 @@ TEST_F(TransformUploadsTest, TheScreenLineIsOneLineListOfTwoVerticesFromMemory) 
   EXPECT_EQ(log.draws[0].primitive, 2u);  // a line list
   EXPECT_EQ(log.draws[0].count, 2u);
   EXPECT_EQ(log.draws[0].vertex_bytes, 32u);
+  // The vertices: each coordinate c x 2 - 1, the depth source's third float, opaque white. The
+  // same bytes drawn directly give the same hash.
+  constexpr uint32_t kExpected = kMatrix + 0x80;
+  const float expected[2][3] = {{-0.5f, 0.5f, 0.5f}, {1.0f, -1.0f, 0.5f}};
+  for (uint32_t v = 0; v < 2; ++v) {
+    for (uint32_t k = 0; k < 3; ++k)
+      PlantFloat(kExpected + 16 * v + 4 * k, expected[v][k]);
+    PlantU32(kExpected + 16 * v + 12, 0xFFFFFFFF);
+  }
+  vdk::graphics::DrawVerticesFromMemory(device_, vdk::graphics::primitive::kLineList, 2,
+                                        kExpected, 16);
+  ASSERT_EQ(log.draws.size(), 2u);
+  EXPECT_EQ(log.draws[0].vertex_hash, log.draws[1].vertex_hash);
 }
 
 TEST_F(TransformUploadsTest, PreparingForTheSceneClearsTheCachedShadersBeforeTheFrameBegins) {

@@ -155,6 +155,19 @@ TEST_F(ViewReadbackTest, CaptureOfAnotherPixelSizeCopiesNothing) {
   EXPECT_TRUE(Unlocked());
 }
 
+TEST_F(ViewReadbackTest, CaptureWithoutTheGroupHasNoFormatAndCopiesNothing) {
+  PlantDisplayFormat(32);
+  PlantPixel(0, 0, 0x10111213);
+  // Group 3 has no record and group 16 lies past the table: no descriptor, no pixel size.
+  for (uint32_t group : {3u, 16u, 0xFFFFFFFFu}) {
+    context::CaptureViewImage(group, kViewId, kDest);
+    EXPECT_EQ(Dest(12), std::vector<uint8_t>(12, kUntouched)) << group;
+    EXPECT_TRUE(Unlocked()) << group;
+  }
+  context::CaptureViewImage(kGroupNumber, kViewId, kDest);
+  EXPECT_EQ(ReadU8(kDest + 6), 0x10);  // the same view through its own group: copied
+}
+
 TEST_F(ViewReadbackTest, ReadsStopAtTheLockedSurfaceAndWritesAtACommittedDestination) {
   for (uint32_t y = 0; y < kSurfaceHeight; ++y)
     PlantPixel(0, y, 0x7F7F7F00 + y);
