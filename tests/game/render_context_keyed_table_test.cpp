@@ -185,4 +185,19 @@ TEST_F(KeyedTableTest, AnIndirectEntryReadsItsCellUntilADirectSetClearsTheFlag) 
   EXPECT_EQ(context::kLookUpKeyedTable(kTable, 15.0f), kCells);  // the slot holds the address
 }
 
+TEST_F(KeyedTableTest, AnIndirectTableReadsNoCellOutsideCommittedMemory) {
+  // One entry made indirect: the others' slots still hold plain values, not cell addresses.
+  PlantTable({0, 10, 20}, {0xA, 0xB, 0x5F000000});
+  PlantU32(kCells, 0xCE11);
+  context::SetKeyedTableEntryIndirect(kTable, 1, kCells);
+  for (int32_t index : {0, 2}) {
+    PlantU32(kOut + 4, 0x22222222);
+    context::kGetKeyedTableEntry(kTable, index, kOut, kOut + 4);
+    EXPECT_EQ(ReadFloat(kOut), 10.0f * static_cast<float>(index)) << index;
+    EXPECT_EQ(ReadU32(kOut + 4), 0u) << index;
+  }
+  context::kGetKeyedTableEntry(kTable, 1, kOut, kOut + 4);
+  EXPECT_EQ(ReadU32(kOut + 4), 0xCE11u);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Keyed tables: float keys mapped to word values (the levels of a model by view distance), their
 // creation on either memory channel, the entry accessors and the lookup by key.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/memory/memory_api.h"
 #include "render/context/context_api.h"
@@ -54,6 +55,13 @@ bool HoldsIndex(TablePtr table, int32_t index) {
   return index >= 0 && index < CountOf(table);
 }
 
+// The word an indirect slot's cell holds. The flag covers the whole table, so the slots of the
+// entries never made indirect still hold plain values: a cell outside committed memory reads 0.
+uint32_t CellValue(uint32_t cell) {
+  if (!vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), cell, 4)) return 0;
+  return vdk::guest::At<vdk::be_u32>(cell);
+}
+
 }  // namespace
 
 uint32_t CreateKeyedTable(int32_t count) {
@@ -80,8 +88,7 @@ void GetKeyedTableEntry(uint32_t table, int32_t index, uint32_t key_out, uint32_
   // The key is moved as its word, as the table holds it.
   vdk::guest::At<vdk::be_u32>(key_out) = Words(t->keys)[index].get();
   const uint32_t slot = Words(t->values)[index];
-  vdk::guest::At<vdk::be_u32>(value_out) =
-      t->indirect != 0 ? vdk::guest::At<vdk::be_u32>(slot).get() : slot;
+  vdk::guest::At<vdk::be_u32>(value_out) = t->indirect != 0 ? CellValue(slot) : slot;
 }
 VDK_GUEST_FUNCTION(kGetKeyedTableEntry, GetKeyedTableEntry);
 
