@@ -123,6 +123,21 @@ TEST_F(VertexColoursTest, AGreyColourKeepsAZeroSaturation) {
   EXPECT_EQ(ReadU32(kCells + 8), 0u);
 }
 
+TEST_F(VertexColoursTest, TheHslRoundTripWithNeutralParametersKeepsTheColour) {
+  // Lightness scale 1, offset 0, saturation scale 1: RGB to HSL and back, each channel within
+  // one step of truncation. Dark and light colours take the two saturation and q formulas.
+  const int32_t colours[][3] = {{200, 100, 50}, {30, 60, 90},  {250, 240, 10},
+                                {10, 5, 200},   {90, 200, 180}, {255, 128, 0}};
+  for (const auto& c : colours) {
+    for (uint32_t k = 0; k < 3; ++k)
+      PlantU32(kCells + 4 * k, static_cast<uint32_t>(c[k]));
+    context::AdjustColourHsl(kCells, kCells + 4, kCells + 8, 1.0f, 0.0f, 1.0f);
+    for (uint32_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(static_cast<double>(static_cast<int32_t>(ReadU32(kCells + 4 * k))), c[k], 1.0)
+          << c[0] << " " << c[1] << " " << c[2] << " channel " << k;
+  }
+}
+
 TEST_F(VertexColoursTest, HueToChannelFollowsTheHueSteps) {
   const float p = 0.25f, q = 0.75f;
   EXPECT_EQ(context::HueToChannel(p, q, 1.0f / 6.0f), q);  // exactly one sixth
