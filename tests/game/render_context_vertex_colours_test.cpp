@@ -177,6 +177,14 @@ TEST_F(VertexColoursTest, UnpackingScalesEachComponent) {
   EXPECT_EQ(ReadFloat(kStaging + 36), 3.0f);
   EXPECT_EQ(ReadFloat(kStaging + 40), -1.0f);
   EXPECT_EQ(ReadFloat(kStaging + 44), 0.5f);
+  // The unpacking takes the count's low 28 bits: 0x10000000 is none, 0x10000001 one entry.
+  for (uint32_t i = 0; i < 32; i += 4)
+    PlantU32(kStaging + 48 + i, 0x5A5A5A5A);
+  context::UnpackVertexColours(kColours, 3, 0x10000000);
+  EXPECT_EQ(ReadU32(kStaging + 48), 0x5A5A5A5Au);
+  context::UnpackVertexColours(kColours, 3, 0x10000001);
+  EXPECT_EQ(ReadFloat(kStaging + 48), -32768.0f * 0.5f);
+  EXPECT_EQ(ReadU32(kStaging + 64), 0x5A5A5A5Au);
 }
 
 TEST_F(VertexColoursTest, RangesPastTheArrayStopAtItsEnd) {
