@@ -411,6 +411,32 @@ TEST_F(FullScreenEffectTest, AScratchBufferInUseElsewhereDrawsNothing) {
   EXPECT_EQ(Log().draws.size(), 3u) << "both free again: drawn";
 }
 
+// A part of the set that lends a null handle (its texture or surface was never made) draws
+// nothing and is not left marked in use, so later users of the scratch buffers still get it.
+TEST_F(FullScreenEffectTest, AScratchPartWithoutItsObjectsIsReturnedAtOnce) {
+  Configure(2, 1, 0.5f, 0.5f, 0.5f, 0.8f, 0.0f);
+  // Texture A; texture B and surface B together.
+  const std::vector<std::vector<uint32_t>> cases = {{4u}, {8u, 16u}};
+  for (const std::vector<uint32_t>& offsets : cases) {
+    SCOPED_TRACE(offsets.front());
+    std::vector<uint32_t> kept;
+    for (uint32_t offset : offsets) {
+      kept.push_back(ReadU32(scratch_ + offset));
+      PlantU32(scratch_ + offset, 0);
+    }
+    context::UpdateScreenEffect();
+    EXPECT_TRUE(Log().order.empty());
+    EXPECT_FALSE(PartAInUse());
+    EXPECT_FALSE(PartBInUse());
+    for (uint32_t offset : {28u, 32u, 36u})
+      EXPECT_EQ(ReadU32(effect_ + offset), 0u) << offset;
+    for (size_t i = 0; i < offsets.size(); ++i)
+      PlantU32(scratch_ + offsets[i], kept[i]);
+  }
+  context::UpdateScreenEffect();
+  EXPECT_EQ(Log().draws.size(), 3u) << "whole again: drawn";
+}
+
 // Without a quad buffer there is nothing to draw from: no device call, no scratch buffer taken.
 TEST_F(FullScreenEffectTest, WithoutAQuadBufferNothingIsDrawn) {
   Configure(1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f);
