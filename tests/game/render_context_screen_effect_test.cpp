@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/graphics/recording.h>
@@ -161,6 +162,59 @@ class FullScreenEffectTest : public GraphicsTest {
   uint32_t effect_ = 0;
   uint32_t back_buffer_ = 0;
 };
+
+// A created effect: off, kind 0, the initial amount, spread and colour one, no scratch handles,
+// and a quad buffer of two identical screen strips (x, y, z, w, u, v per vertex).
+TEST_F(FullScreenEffectTest, ACreatedEffectIsOffWithTwoScreenStrips) {
+  using namespace context;
+  EXPECT_EQ(ReadU32(effect_), 0u);
+  EXPECT_EQ(ReadU8(effect_ + 8), 0u);
+  EXPECT_EQ(ReadFloat(effect_ + 4), kEffectInitialAmount);
+  for (uint32_t offset : {12u, 16u, 20u, 24u})
+    EXPECT_EQ(ReadFloat(effect_ + offset), 1.0f) << offset;
+  for (uint32_t offset : {28u, 32u, 36u})
+    EXPECT_EQ(ReadU32(effect_ + offset), 0u) << offset;
+  const uint32_t buffer = ReadU32(effect_ + 48);
+  const uint32_t data = g::LockVertexBuffer(buffer, 0, 0, 0);
+  ASSERT_NE(data, 0u);
+  const float lo = kEffectCornerLow, z = kEffectQuadDepth;
+  const float strip[4][6] = {{lo, 1, z, 1, kEffectU0, kEffectV0},
+                             {lo, lo, z, 1, kEffectU0, kEffectV1},
+                             {1, 1, z, 1, kEffectU1, kEffectV0},
+                             {1, lo, z, 1, kEffectU1, kEffectV1}};
+  for (uint32_t v = 0; v < 8; ++v)
+    for (uint32_t f = 0; f < 6; ++f)
+      EXPECT_EQ(ReadFloat(data + 24 * v + 4 * f), strip[v % 4][f]) << v << " " << f;
+  g::UnlockVertexBuffer(buffer);
+}
+
+// A draw hands the frame's render target and depth-stencil surface back bound and with the
+// reference counts it found.
+TEST_F(FullScreenEffectTest, ADrawLeavesTheFramesSurfacesAsFound) {
+  g::GetDepthStencilSurface(device_, kOut);
+  const uint32_t depth = ReadU32(kOut);
+  ASSERT_NE(depth, 0u);
+  g::Release(depth);
+  const auto count = [](uint32_t resource) {
+    const uint32_t n = g::AddRef(resource);
+    g::Release(resource);
+    return n - 1;
+  };
+  const uint32_t target_count = count(back_buffer_), depth_count = count(depth);
+  for (const int32_t kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    Configure(kind, 1, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f);
+    context::UpdateScreenEffect();
+    ASSERT_EQ(Log().draws.size(), 3u);
+    g::DeviceLog(device_)->Clear();
+    EXPECT_EQ(g::DeviceBoundState(device_)->render_targets[0], back_buffer_);
+    g::GetDepthStencilSurface(device_, kOut);
+    EXPECT_EQ(ReadU32(kOut), depth);
+    g::Release(depth);
+    EXPECT_EQ(count(back_buffer_), target_count);
+    EXPECT_EQ(count(depth), depth_count);
+  }
+}
 
 // Settings applied one after another to the one effect: kind 0 or enable 0 only turn it off;
 // kinds 1 and 2 turn it on with the colour and their amount and spread; kind 3 is stored and
@@ -409,6 +463,32 @@ TEST_F(FullScreenEffectTest, AScratchBufferInUseElsewhereDrawsNothing) {
   }
   context::UpdateScreenEffect();
   EXPECT_EQ(Log().draws.size(), 3u) << "both free again: drawn";
+}
+
+// A part of the set that lends a null handle (its texture or surface was never made) draws
+// nothing and is not left marked in use, so later users of the scratch buffers still get it.
+TEST_F(FullScreenEffectTest, AScratchPartWithoutItsObjectsIsReturnedAtOnce) {
+  Configure(2, 1, 0.5f, 0.5f, 0.5f, 0.8f, 0.0f);
+  // Texture A; texture B and surface B together.
+  const std::vector<std::vector<uint32_t>> cases = {{4u}, {8u, 16u}};
+  for (const std::vector<uint32_t>& offsets : cases) {
+    SCOPED_TRACE(offsets.front());
+    std::vector<uint32_t> kept;
+    for (uint32_t offset : offsets) {
+      kept.push_back(ReadU32(scratch_ + offset));
+      PlantU32(scratch_ + offset, 0);
+    }
+    context::UpdateScreenEffect();
+    EXPECT_TRUE(Log().order.empty());
+    EXPECT_FALSE(PartAInUse());
+    EXPECT_FALSE(PartBInUse());
+    for (uint32_t offset : {28u, 32u, 36u})
+      EXPECT_EQ(ReadU32(effect_ + offset), 0u) << offset;
+    for (size_t i = 0; i < offsets.size(); ++i)
+      PlantU32(scratch_ + offsets[i], kept[i]);
+  }
+  context::UpdateScreenEffect();
+  EXPECT_EQ(Log().draws.size(), 3u) << "whole again: drawn";
 }
 
 // Without a quad buffer there is nothing to draw from: no device call, no scratch buffer taken.

@@ -126,18 +126,27 @@ void DrawStrip(uint32_t first_vertex) {
   g::DrawVertices(Device(), g::primitive::kTriangleStrip, first_vertex, kQuadVertices);
 }
 
-// Borrows both scratch buffers into the effect. While either is lent to another user (its
-// handles come back null) the parts this draw did get are returned and nothing is drawn.
+// Whether a scratch part is lent to another user (or there is no set): its acquire lends nothing.
+bool ScratchPartLent(vdk::be_u8 resources::ScratchBufferSet::*in_use) {
+  const vdk::GuestPtr<resources::ScratchBufferSet> set(
+      resources::kRenderObjectWords->scratch_buffers);
+  return !set || (*set).*in_use != 0;
+}
+
+// Borrows both scratch buffers into the effect. While either is lent to another user nothing is
+// taken; a part that lends a null handle (its objects were never made) is returned at once, so
+// it is never left marked in use. Either way nothing is drawn.
 bool BorrowScratchBuffers(vdk::GuestPtr<ScreenEffect> effect) {
+  if (ScratchPartLent(&resources::ScratchBufferSet::part_a_in_use) ||
+      ScratchPartLent(&resources::ScratchBufferSet::part_b_in_use))
+    return false;
   resources::AcquireScratchBufferA(0, vdk::guest::AddressOf(&effect->copy_texture));
   resources::AcquireScratchBufferB(vdk::guest::AddressOf(&effect->reduced_surface),
                                    vdk::guest::AddressOf(&effect->reduced_texture));
-  const bool got_a = effect->copy_texture != 0;
-  const bool got_b = effect->reduced_surface != 0 && effect->reduced_texture != 0;
-  if (got_a && got_b) return true;
-  if (got_a) resources::ReleaseScratchBufferA();
-  if (effect->reduced_surface != 0 || effect->reduced_texture != 0)
-    resources::ReleaseScratchBufferB();
+  if (effect->copy_texture != 0 && effect->reduced_surface != 0 && effect->reduced_texture != 0)
+    return true;
+  resources::ReleaseScratchBufferA();
+  resources::ReleaseScratchBufferB();
   effect->copy_texture = 0;
   effect->reduced_texture = 0;
   effect->reduced_surface = 0;
