@@ -149,6 +149,13 @@ TEST_F(LightsTest, VolumeBoundsFollowTheCornersOfKindFive) {
   EXPECT_EQ(ReadFloat(kLight + 232), 3.0f);
   EXPECT_EQ(ReadFloat(kLight + 236), 1.5f);
   EXPECT_EQ(ReadFloat(kLight + 240), std::sqrt(61.0f) * 0.5f);
+  // Both corners off every axis: d = (3, 4, -12), of length 13.
+  ctx::SetLightVolumeCorner1(light, 1.0f, -2.0f, 3.0f);
+  ctx::SetLightVolumeCorner2(light, 4.0f, 2.0f, -9.0f);
+  EXPECT_EQ(ReadFloat(kLight + 228), 2.5f);
+  EXPECT_EQ(ReadFloat(kLight + 232), 0.0f);
+  EXPECT_EQ(ReadFloat(kLight + 236), -3.0f);
+  EXPECT_EQ(ReadFloat(kLight + 240), 6.5f);
 
   // Kind 2: the corners are stored, centre and radius stay.
   Fill(kOther, 0);
