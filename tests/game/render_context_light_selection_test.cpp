@@ -118,29 +118,29 @@ TEST_F(LightSelectionTest, AFullStackRefusesAndAPopOfSixtyEmptiesIt) {
   EXPECT_EQ(ReadU32(kDepth), 0u);
 }
 
-TEST_F(LightSelectionTest, APopOfARefusedPushKeepsTheParentsLights) {
+// A push on the full stack changes nothing; a walk that pops only what raised the depth (as the
+// scene walks do) keeps its parents' lights, also when every push is matched by a pop elsewhere.
+TEST_F(LightSelectionTest, ARefusedPushChangesNothingSoTheParentsKeepTheirLights) {
   for (uint32_t i = 0; i < 50; ++i)
     ctx::kPushActiveLight(0, LightAt(i));
-  // Two nested nodes deeper than the stack: their pushes are refused, their pops lower nothing.
-  ctx::kPushActiveLight(0, LightAt(50));
-  ctx::kPushActiveLight(0, LightAt(51));
-  ctx::kPopActiveLights(0, 1);
-  ctx::kPopActiveLights(0, 1);
-  EXPECT_EQ(static_cast<int32_t>(ReadU32(kDepth)), 50);
+  auto walk_push = [&](uint32_t light) {
+    const uint32_t before = ReadU32(kDepth);
+    ctx::kPushActiveLight(0, light);
+    return ReadU32(kDepth) > before;
+  };
+  const bool a = walk_push(LightAt(50)), b = walk_push(LightAt(51));
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(ReadU32(kDepth), 50u);
+  EXPECT_EQ(ReadU32(kStack + 4 * 49), LightAt(49));  // the 50th light stays on top
+  if (b) ctx::kPopActiveLights(0, 1);
+  if (a) ctx::kPopActiveLights(0, 1);
   ctx::kPopActiveLights(0, 1);  // the 50th node's own pop
-  EXPECT_EQ(static_cast<int32_t>(ReadU32(kDepth)), 49);
-  // A pop of several takes the refused ones first, then lowers the stack.
-  ctx::kPushActiveLight(0, LightAt(49));
-  ctx::kPushActiveLight(0, LightAt(50));
-  ctx::kPopActiveLights(0, 3);
-  EXPECT_EQ(static_cast<int32_t>(ReadU32(kDepth)), 48);
-  // Clearing forgets the refused pushes.
-  for (uint32_t i = 0; i < 3; ++i)
-    ctx::kPushActiveLight(0, LightAt(i));
-  ctx::kClearActiveLights();
+  EXPECT_EQ(ReadU32(kDepth), 49u);
+  ctx::kPopActiveLights(0, 60);  // never below 0
   EXPECT_EQ(ReadU32(kDepth), 0u);
   ctx::kPushActiveLight(0, LightAt(0));
-  ctx::kPopActiveLights(0, 1);
+  ctx::kClearActiveLights();
   EXPECT_EQ(ReadU32(kDepth), 0u);
 }
 

@@ -111,10 +111,6 @@ inline constexpr float kFallbackQuadraticAttenuation = 1.0f;
 inline constexpr uint32_t kActiveLightSlots = 50;
 inline constexpr vdk::GuestPtr<vdk::be_ptr<Light>> kActiveLightStack{0x82C3BE20};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kActiveLightDepth{0x82C3C010};
-// The pushes refused at depth 50 and not yet popped: a pop takes them first, so that a walk
-// nested deeper than the stack keeps its parents' lights.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kRefusedLightPushes{placed::kRefusedLightPushes.first};
-static_assert(sizeof(vdk::be_s32) <= placed::kRefusedLightPushes.size);
 // One byte per stack slot (or per position of a light list): 0 when the light at that position
 // cannot reach the object being drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};

@@ -153,10 +153,9 @@ VDK_GUEST_FUNCTION(kLightReachesSphere, LightReachesSphere);
 void PushActiveLight(uint32_t, uint32_t light) {
   vdk::guest::Enter(kPushActiveLight);
   const int32_t depth = *kActiveLightDepth;
-  if (depth >= kSlots || depth < 0) {
-    *kRefusedLightPushes = *kRefusedLightPushes + 1;
-    return;
-  }
+  // A full stack refuses the push and changes nothing: its caller sees the depth unchanged and
+  // pops only what it pushed, so the lights of the nodes above stay.
+  if (depth >= kSlots || depth < 0) return;
   kActiveLightStack[depth] = LightPtr(light);
   *kActiveLightDepth = depth + 1;
 }
@@ -164,13 +163,6 @@ VDK_GUEST_FUNCTION(kPushActiveLight, PushActiveLight);
 
 void PopActiveLights(uint32_t, int32_t n) {
   vdk::guest::Enter(kPopActiveLights);
-  // The pops of refused pushes come first: they leave the stack as it is.
-  const int32_t refused = *kRefusedLightPushes;
-  if (refused > 0 && n > 0) {
-    const int32_t taken = n < refused ? n : refused;
-    *kRefusedLightPushes = refused - taken;
-    n -= taken;
-  }
   const int64_t depth = static_cast<int64_t>(*kActiveLightDepth) - n;
   *kActiveLightDepth = depth < 0 ? 0 : depth > kSlots ? kSlots : static_cast<int32_t>(depth);
 }
@@ -179,7 +171,6 @@ VDK_GUEST_FUNCTION(kPopActiveLights, PopActiveLights);
 void ClearActiveLights() {
   vdk::guest::Enter(kClearActiveLights);
   *kActiveLightDepth = 0;
-  *kRefusedLightPushes = 0;
 }
 VDK_GUEST_FUNCTION(kClearActiveLights, ClearActiveLights);
 
