@@ -10,6 +10,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/context/context_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/parameters/parameters_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "runtime/graphics_fixture.h"
 
@@ -59,6 +60,9 @@ class DrawListsTest : public GraphicsTest {
     RegisterDouble(tavo::engine::game::kPopMemoryPhase, [] {});
     RegisterDouble(tavo::render::geometry::kApplyContextStateFlag, [] {});
     RegisterDouble(tavo::render::geometry::kApplyMaterialRenderStates, [] {});
+    // The object shader parameters an item's state restore switches.
+    RegisterDouble(tavo::render::parameters::kEnableObjectShaderParams, [] {});
+    RegisterDouble(tavo::render::parameters::kDisableObjectShaderParams, [] {});
     RegisterDouble(context::kResetImmediateBatchCount, [this] { ++immediate_resets_; });
     RegisterDouble(context::kDrawListHook, [this](uint32_t object) { drawn_.push_back(object); });
     context::kResetDrawLists();
@@ -284,12 +288,18 @@ TEST_F(DrawListsTest, DrawListOneSetsTheColourWriteMaskAroundANonEmptyPass) {
     seen.push_back(ReadU8(kList1Active));
   });
   RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  // The list already designates the item's light list: only the pass's change marker makes the
+  // item's set-up count it as a change, which clears the list's light-list flags.
+  const uint32_t lights = ReadU32(kList0 + kLightCursor);
+  PlantU32(kList1 + kLightCursor, lights);
+  PlantU32(kList1 + kLightFlags, 3);
   context::DrawList1Pass();
   EXPECT_EQ(seen, (std::vector<uint32_t>{15, 1}));
   EXPECT_EQ(ReadU32(kColourWriteCache), 7u);
   EXPECT_EQ(ReadU8(kList1Active), 0);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x5000u);
-  EXPECT_EQ(ReadU32(kList1 + kLightCursor), 1u) << "the change marker";
+  EXPECT_EQ(ReadU32(kList1 + kLightCursor), lights);
+  EXPECT_EQ(ReadU32(kList1 + kLightFlags), 0u) << "the change marker";
 }
 
 // An item keeps the draw context current when it is queued and pushes it around its drawing.

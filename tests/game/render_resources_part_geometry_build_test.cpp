@@ -218,6 +218,31 @@ TEST_F(PartGeometryBuildTest, AColourTableBuildRecordsTheLitLayers) {
   EXPECT_EQ(freed_.size(), 1u);  // the colour array lives for one build
 }
 
+// The table's first level hands its colours, their count and its weights to the corrected
+// colour conversion: each vertex takes its colour's alpha in the top byte.
+TEST_F(PartGeometryBuildTest, AColourTableColoursTheVerticesFromItsFirstLevel) {
+  constexpr uint32_t kColours = 0x38800000, kWeights = 0x38800100;
+  PlantU32(kState + 20, 0x4);  // colour A from the table
+  PlantU16(kTable, 1);
+  PlantU32(kTable + 4, kTableHead);
+  PlantU16(kTableHead, 3);
+  PlantU32(kTableHead + 4, kColours);
+  for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t c = 0; c < 3; ++c)
+      PlantU16(kColours + 8 * i + 2 * c, 0);
+    PlantU16(kColours + 8 * i + 6, 200);
+    PlantFloat(kWeights + 4 * i, 0.0f);
+  }
+  RegisterDouble(engine::helpers::kGetTableEntryWord, [](uint32_t, int16_t) { return kWeights; });
+  ASSERT_EQ(Build(kTable), 1u);
+  const uint32_t vertices = g::LockVertexBuffer(ReadU32(Cell() + 12), 0, 0, 0);
+  EXPECT_EQ(ReadU32(vertices + 12) >> 24, 200u);
+  g::UnlockVertexBuffer(ReadU32(Cell() + 12));
+  g::Release(ReadU32(Cell() + 12));
+  g::Release(ReadU32(Cell() + 24));
+  PlantU32(kPart + 44, 0);
+}
+
 TEST_F(PartGeometryBuildTest, TheMeshWalkBuildsKindOneEntriesOnly) {
   PlantU16(kMesh + 38, 3);
   PlantU16(kKinds, 13);  // looks like a part, is not one

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_axes_api.h"
 #include "render/context/context_api.h"
+#include "render/context/draw_item_state_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
@@ -55,15 +56,16 @@ uint32_t FieldAddress(uint32_t base, size_t offset) {
   return base + static_cast<uint32_t>(offset);
 }
 
-// Not reached by address: the mesh-part drawing, the item state restore and the part state
-// set-up of the draw-item state code, the renderer core's parameter hook reset and the facing
-// record drawing.
-void SetUpDrawItem(uint32_t item, uint32_t /*list*/) {
-  Context().scene = vdk::guest::At<DrawListItem>(item).mesh;
+// The item's recorded renderer state put back before it is drawn.
+void RestoreDrawItem(uint32_t item, uint32_t list) {
+  SetUpDrawItem(GuestPtr<DrawListItem>(item), GuestPtr<DrawList>(list),
+                core::kRenderContextPointer->get());
 }
+
+// Not reached by address: the mesh-part drawing, the renderer core's parameter hook reset and
+// the facing record drawing.
 void DrawMeshPartPlain(uint32_t /*part*/) {}
 void DrawMeshPartShaded(uint32_t part) { Context().current_mesh_part = part; }
-void SetUpPartDrawState() {}
 void ResetRenderParameterHooks() {}
 void DrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t /*record*/,
                       uint32_t /*matrix*/) {}
@@ -462,7 +464,7 @@ void DrawList0Pass(uint8_t pass) {
     const uint32_t next = item.next;
     if (item.pass == pass) {
       UseDrawTransform();
-      SetUpDrawItem(p, list0);
+      RestoreDrawItem(p, list0);
       vdk::guest::At<DrawList>(list0).light_list = item.lights;
       switch (item.kind) {
         case kDrawItemMeshPart:
@@ -534,7 +536,7 @@ void DrawDeferredBillboards(uint32_t part_address) {
         object != 0 ? uint32_t{GuestPtr<be_u32>(object)[kFacingObjectPartWord]} : 0;
     ctx.draw_material = owner != 0 ? uint32_t{vdk::guest::At<be_u32>(owner)} : 0;
     OpenInstanceLightList();
-    SetUpPartDrawState();
+    geometry::SetUpPartDrawState();
     if ((ctx.draw_flags & core::kDrawDeferred) == 0) continue;
     geometry::kApplyMaterialRenderStates();
     if (first) {
@@ -563,7 +565,7 @@ void DrawList1Pass() {
     ctx.render_flags = item.state_flags;
     globals.list1_pass_active = 1;
     ctx.draw_material = item.object != 0 ? uint32_t{vdk::guest::At<be_u32>(item.object)} : 0;
-    SetUpDrawItem(p, list1);
+    RestoreDrawItem(p, list1);
     CopyMatrix(DrawTransformMatrix(), item.matrix);
     resource::mesh::kPushDrawContext(item.draw_context);
     DrawMeshPartShaded(item.object);
@@ -590,7 +592,7 @@ void DrawList2Pass() {
       UseDrawTransform();
       ctx.render_flags = item.state_flags;
       geometry::kApplyContextStateFlag();
-      SetUpDrawItem(p, list2);
+      RestoreDrawItem(p, list2);
       ctx.draw_material = item.object != 0 ? uint32_t{vdk::guest::At<be_u32>(item.object)} : 0;
       CopyMatrix(DrawTransformMatrix(), item.matrix);
       resource::mesh::kPushDrawContext(item.draw_context);

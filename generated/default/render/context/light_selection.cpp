@@ -15,46 +15,13 @@ namespace {
 using engine::transform::Vector3;
 
 constexpr int32_t kSlots = static_cast<int32_t>(kActiveLightSlots);
-constexpr uint32_t kInstanceLightCapacity = 8;
 constexpr uint32_t kFullAmbient = 0xFFFFFFFF;
-
-// The ambient sum follows the 10,000 staged vertex colours of the render context.
-constexpr uint32_t kAmbientAccumulatorOffset = 0x28 + 10000 * 16;
 
 core::RenderContext& Context() {
   return *core::kRenderContextPointer->get();
 }
 vdk::GuestPtr<vdk::be_f32> AmbientAccumulator() {
-  return vdk::GuestPtr<vdk::be_f32>(core::kRenderContextPointer->get().address() +
-                                    kAmbientAccumulatorOffset);
-}
-
-// The current instance light list of draw list 0: its count, eight lights and ambient word.
-struct CurrentLightList {
-  vdk::be_u8 count;
-  vdk::Pad<3> unused_1;
-  vdk::be_u32 lights[kInstanceLightCapacity];
-  vdk::be_u32 ambient;
-};
-vdk::GuestPtr<CurrentLightList> CurrentList() {
-  const vdk::GuestPtr<DrawList> list0(Context().draw_lists[0]);
-  return vdk::GuestPtr<CurrentLightList>(list0->light_list);
-}
-// Makes the current list fresh (count 0, ambient 0) and returns it.
-CurrentLightList& OpenInstanceLightList() {
-  CurrentLightList& list = *CurrentList();
-  list.count = 0;
-  list.ambient = 0;
-  return list;
-}
-// Appends the light unless the list holds 8 lights or holds it already.
-void AddInstanceLight(CurrentLightList& list, uint32_t light) {
-  const uint32_t count = list.count;
-  if (count >= kInstanceLightCapacity) return;
-  for (uint32_t i = 0; i < count; ++i)
-    if (list.lights[i] == light) return;
-  list.lights[count] = light;
-  list.count = static_cast<uint8_t>(count + 1);
+  return vdk::GuestPtr<vdk::be_f32>(vdk::guest::AddressOf(&Context().ambient_accumulator));
 }
 
 // A point as host floats.
@@ -220,7 +187,7 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
   context->draw_flags = 0;
   const float zero = *image::kZero;
   float acc[4] = {zero, zero, zero, *image::kOne};
-  CurrentLightList& instance_list = OpenInstanceLightList();
+  kOpenInstanceLightList();
 
   // The tests of the loop read the sphere and the accumulator from locals: nothing in the loop
   // writes the render context.
@@ -234,14 +201,14 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
     if (l.enabled == 0 || l.subtree_mark == 0 || kLightReachMask[i] == 0) continue;
     switch (l.kind) {
       case kLightDirectional:
-        AddInstanceLight(instance_list, light.address());
+        AddInstanceLight(light.address());
         break;
       case kLightPoint:
       case kLightBeam:
-        if (Reaches(l, sphere, zero)) AddInstanceLight(instance_list, light.address());
+        if (Reaches(l, sphere, zero)) AddInstanceLight(light.address());
         break;
       case kLightSpot:
-        if (ReachesStrictly(l, sphere, zero)) AddInstanceLight(instance_list, light.address());
+        if (ReachesStrictly(l, sphere, zero)) AddInstanceLight(light.address());
         break;
       case kLightAmbient:
         saw_ambient = true;
@@ -256,10 +223,10 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
     accumulator[i] = acc[i];
 
   if (*kAmbientOverrideFlag != 0) {
-    instance_list.ambient = kFullAmbient;
+    SetInstanceAmbient(kFullAmbient);
   } else if (saw_ambient) {
-    instance_list.ambient =
-        0xFF000000u | ColourByte(acc[0]) << 16 | ColourByte(acc[1]) << 8 | ColourByte(acc[2]);
+    SetInstanceAmbient(0xFF000000u | ColourByte(acc[0]) << 16 | ColourByte(acc[1]) << 8 |
+                       ColourByte(acc[2]));
   }
 }
 

@@ -102,8 +102,14 @@ int32_t ChooseLevel(vdk::GuestPtr<RenderView> view, vdk::GuestPtr<KeyedTable> ta
   return level;
 }
 
-uint32_t LevelMesh(vdk::GuestPtr<KeyedTable> table, int32_t level) {
-  return vdk::GuestPtr<vdk::be_u32>(table->values)[level];
+// The mesh of the level the rules choose, 0 when nothing is to be drawn.
+uint32_t ChooseLevelMesh(uint32_t view, uint32_t table, uint32_t point, uint32_t colour_set,
+                         const LodRules& rules) {
+  const vdk::GuestPtr<KeyedTable> levels(table);
+  const int32_t level = ChooseLevel(vdk::GuestPtr<RenderView>(view), levels,
+                                    transform::Vector3Ptr(point), colour_set, rules);
+  if (level < 0) return 0;
+  return vdk::GuestPtr<vdk::be_u32>(levels->values)[level];
 }
 
 constexpr LodRules kWithColours{Measure::kCameraSpace, true, true};
@@ -126,12 +132,7 @@ void SetCurrentVertexColours2(uint32_t weights) {
 void DrawLodMeshWithColours(uint32_t view, uint32_t table, uint32_t point, uint32_t draw_flags,
                             uint32_t colour_set) {
   vdk::guest::Enter(kDrawLevelModel);
-  const vdk::GuestPtr<KeyedTable> levels(table);
-  const int32_t level =
-      ChooseLevel(vdk::GuestPtr<RenderView>(view), levels, transform::Vector3Ptr(point),
-                  colour_set, kWithColours);
-  if (level < 0) return;
-  const uint32_t mesh = LevelMesh(levels, level);
+  const uint32_t mesh = ChooseLevelMesh(view, table, point, colour_set, kWithColours);
   if (mesh != 0) kDrawMeshInstance(view, mesh, draw_flags);
 }
 VDK_GUEST_FUNCTION(kDrawLevelModel, DrawLodMeshWithColours);
@@ -139,12 +140,7 @@ VDK_GUEST_FUNCTION(kDrawLevelModel, DrawLodMeshWithColours);
 void DrawLodMeshWithColoursAlt(uint32_t view, uint32_t table, uint32_t point, uint32_t draw_flags,
                                uint32_t colour_set, uint32_t node_flags) {
   vdk::guest::Enter(kDrawLevelModelTagged);
-  const vdk::GuestPtr<KeyedTable> levels(table);
-  const int32_t level =
-      ChooseLevel(vdk::GuestPtr<RenderView>(view), levels, transform::Vector3Ptr(point),
-                  colour_set, kWithColours);
-  if (level < 0) return;
-  const uint32_t mesh = LevelMesh(levels, level);
+  const uint32_t mesh = ChooseLevelMesh(view, table, point, colour_set, kWithColours);
   if (mesh != 0) DrawMeshInstanceWithNodeFlags(view, mesh, draw_flags, node_flags);
 }
 VDK_GUEST_FUNCTION(kDrawLevelModelTagged, DrawLodMeshWithColoursAlt);
@@ -152,22 +148,14 @@ VDK_GUEST_FUNCTION(kDrawLevelModelTagged, DrawLodMeshWithColoursAlt);
 void DrawLodMesh(uint32_t view, uint32_t table, uint32_t point, uint32_t /*unused*/,
                  uint32_t draw_flags, float /*radius*/) {
   vdk::guest::Enter(kDrawLevelModelInRadius);
-  const vdk::GuestPtr<KeyedTable> levels(table);
-  const int32_t level = ChooseLevel(vdk::GuestPtr<RenderView>(view), levels,
-                                    transform::Vector3Ptr(point), 0, kWithoutColours);
-  if (level < 0) return;
-  const uint32_t mesh = LevelMesh(levels, level);
+  const uint32_t mesh = ChooseLevelMesh(view, table, point, 0, kWithoutColours);
   if (mesh != 0) kDrawMeshInstance(view, mesh, draw_flags);
 }
 VDK_GUEST_FUNCTION(kDrawLevelModelInRadius, DrawLodMesh);
 
 void DrawLodMeshNoCamera(uint32_t view, uint32_t table, uint32_t point, uint32_t draw_flags) {
   vdk::guest::Enter(kDrawLevelModelAtPoint);
-  const vdk::GuestPtr<KeyedTable> levels(table);
-  const int32_t level = ChooseLevel(vdk::GuestPtr<RenderView>(view), levels,
-                                    transform::Vector3Ptr(point), 0, kNoCamera);
-  if (level < 0) return;
-  const uint32_t mesh = LevelMesh(levels, level);
+  const uint32_t mesh = ChooseLevelMesh(view, table, point, 0, kNoCamera);
   if (mesh != 0) kDrawMeshInstance(view, mesh, draw_flags);
 }
 VDK_GUEST_FUNCTION(kDrawLevelModelAtPoint, DrawLodMeshNoCamera);

@@ -29,20 +29,24 @@ using ShaderPair = resources::PartRenderState;
 
 core::RenderContext& Context() { return *core::kRenderContextPointer->get(); }
 
-// ---- Services of the draw lists, the light selection, the facing records, the part drawing and
-// the mesh deformation, joined where their code lives.
-void PendingPushDrawMatrix(uint32_t /*matrix*/) {}
-void PendingAddDrawItemToList(uint32_t /*part*/, uint32_t /*kind*/, uint32_t /*list*/) {}
-void PendingSelectInstanceLights(uint32_t /*slots*/, uint32_t /*mesh*/, int32_t /*depth*/) {}
+// ---- The facing records, the part drawing and the mesh deformation, joined where their code
+// lives.
 void PendingDeformMesh(uint32_t /*mesh*/, uint32_t /*view*/, uint32_t /*zero*/,
                        uint32_t /*transform*/) {}
-// Copies the scene matrix into the context's world matrix and builds the facing matrix once per
-// part, then draws the record.
-void PendingDrawFacingRecord(uint32_t /*part*/, uint32_t /*record*/) {}
+// Draws one facing record with the facing matrix.
+void PendingDrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t /*record*/,
+                             uint32_t /*matrix*/) {}
 void PendingDrawMeshPartPlain(uint32_t /*part*/) {}
 void PendingDrawMeshPartShaded(uint32_t /*part*/) {}
 
-uint32_t MatrixAddress(transform::TransformPtr t) { return transform::MatrixOf(t).address(); }
+vdk::GuestPtr<vdk::be_ptr<Light>> LightListOf(uint32_t address) {
+  return vdk::GuestPtr<vdk::be_ptr<Light>>(address);
+}
+
+// The transform's matrix; 0 (the default draw matrix) when there is no transform.
+uint32_t MatrixAddress(transform::TransformPtr t) {
+  return t.address() == 0 ? 0 : transform::MatrixOf(t).address();
+}
 
 using Mesh = spatial::DynamicMesh;
 using MeshPtr = spatial::MeshPtr;
@@ -84,6 +88,8 @@ void DrawFacingPartRecords(uint32_t part_address) {
   const vdk::GuestPtr<FacingPart> part(part_address);
   const int32_t count = part->record_count;  // a negative count handles none
   bool queue_first = true;
+  bool build_first = true;
+  vdk::guest::StackLocal<transform::Matrix4> facing;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t record = part->records + static_cast<uint32_t>(i) * kFacingRecordBytes;
     const uint32_t object = vdk::guest::At<vdk::be_u32>(record);
@@ -92,14 +98,20 @@ void DrawFacingPartRecords(uint32_t part_address) {
     geometry::SetUpPartDrawState();
     if ((context.draw_flags & core::kDrawDeferred) != 0) {
       if (queue_first) {
-        PendingPushDrawMatrix(MatrixAddress(*engine::scene::kCurrentSceneTransform));
+        PushDrawMatrix(MatrixAddress(*engine::scene::kCurrentSceneTransform));
         part->mesh = context.scene;
         kQueueDrawItem(part_address, kItemFacingPart);
         queue_first = false;
       }
       continue;
     }
-    PendingDrawFacingRecord(part_address, record);
+    if (build_first) {
+      const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
+      if (scene.address() != 0) context.world_matrix = *transform::MatrixOf(scene);
+      BuildFacingMatrix(facing.ptr());
+      build_first = false;
+    }
+    PendingDrawFacingRecord(context.current_view, context.scene, record, facing.address());
   }
   context.render_mask = saved;
 }
@@ -146,7 +158,7 @@ void DrawMeshPart(int16_t index) {
   }
   const uint32_t list_flags = mesh->word88;
   if ((list_flags & kListFlagSecond) != 0) {
-    PendingAddDrawItemToList(part, kItemMeshPart, context.draw_lists[2]);
+    AddDrawItemToList(part, kItemMeshPart, context.draw_lists[2]);
     return;
   }
   if (deferred()) {
@@ -155,7 +167,7 @@ void DrawMeshPart(int16_t index) {
   }
   const uint32_t pair = vdk::GuestPtr<resources::MeshPart>(part)->render_state;
   if ((list_flags & kListFlagFirst) != 0) {
-    PendingAddDrawItemToList(part, kItemMeshPart, context.draw_lists[1]);
+    AddDrawItemToList(part, kItemMeshPart, context.draw_lists[1]);
     return;
   }
   if (pair == 0 || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
@@ -192,9 +204,9 @@ void DrawMeshInstance(uint32_t view, uint32_t mesh_address, uint32_t draw_flags)
     *saved = *scene;
     PendingDeformMesh(mesh_address, view, 0, scene.address());
   }
-  if (scene.address() != 0) PendingPushDrawMatrix(MatrixAddress(scene));
+  if (scene.address() != 0) PushDrawMatrix(MatrixAddress(scene));
   geometry::RefreshObjectShaderParams();
-  PendingSelectInstanceLights(kActiveLightStack.address(), mesh_address, *kActiveLightDepth);
+  SelectInstanceLights(kActiveLightStack, mesh_address, *kActiveLightDepth);
   if (WavesSelected(static_cast<int8_t>(*geometry::kSceneFlagB), draw_flags))
     resources::AnimatePartVertices(mesh_address);
   DrawMeshParts(0, view);
@@ -220,9 +232,9 @@ void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32
   if (light != 0) {
     vdk::guest::StackLocal<vdk::be_u32> lights;
     *lights = light;
-    PendingSelectInstanceLights(lights.address(), mesh_address, 1);
+    SelectInstanceLights(LightListOf(lights.address()), mesh_address, 1);
   }
-  if (scene.address() != 0) PendingPushDrawMatrix(MatrixAddress(scene));
+  if (scene.address() != 0) PushDrawMatrix(MatrixAddress(scene));
   DrawMeshParts(0, view);
   if (deformed) *scene = *saved_transform;
   // The saved alpha goes back clamped to 0..1, as the direct alpha setter stores it.

@@ -9,6 +9,7 @@
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/transform/lighting/lighting_api.h"
+#include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
@@ -25,6 +26,8 @@ namespace {
 namespace g = vdk::graphics;
 
 constexpr uint32_t kSecondChannel = 1;
+// The most colours a part takes: their four-byte words stay within a 32-bit size.
+constexpr uint32_t kMaxColourCount = 0x3FFFFFFF;
 
 vdk::GuestPtr<MeshPart> PartAt(vdk::GuestPtr<MeshRecord> mesh, int16_t index) {
   return vdk::GuestPtr<MeshPart>(
@@ -53,15 +56,6 @@ uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<P
   format->has_normal = ((flags & kInputNormal) != 0 || (mesh->mesh_flags & kMeshFlagAllNormals) != 0) ? 1 : 0;
   format->has_colour = (flags & (kInputVertexColour | kInputShadeAlpha | kInputColourA)) != 0 ? 1 : 0;
   return format.address();
-}
-
-// The render context's vertex colours from the table: until they are joined, opaque white.
-void ComputeVertexColours(uint32_t colours, uint32_t data, uint32_t count, uint32_t word) {
-  (void)data;
-  (void)word;
-  uint8_t* const base = vdk::guest::Base();
-  for (uint32_t i = 0; i < count; ++i)
-    *reinterpret_cast<vdk::be_u32*>(vdk::mem::Host(base, colours + 4 * i)) = 0xFFFFFFFF;
 }
 
 // The pass registrations of the scene passes and the render parameters: until they are joined,
@@ -157,9 +151,12 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
       const uint32_t data = engine::helpers::kGetFirstLevelColourArray(table);
       const uint32_t word = engine::helpers::kGetTableEntryWord(table, 0);
       // One colour per source vertex: a shorter table leaves the part uncoloured.
-      if (count >= static_cast<uint32_t>(static_cast<int32_t>(mesh->vertex_count) > 0 ? mesh->vertex_count : 0)) {
+      // A count whose four-byte words would not fit a 32-bit size colours nothing.
+      if (count >= static_cast<uint32_t>(static_cast<int32_t>(mesh->vertex_count) > 0 ? mesh->vertex_count : 0) &&
+          count <= kMaxColourCount) {
         *colours = engine::memory::kEngineAlloc(4 * count, kSecondChannel);
-        if (*colours != 0) ComputeVertexColours(*colours, data, count, word);
+        if (*colours != 0)
+          context::ConvertVertexColoursCorrected(*colours, data, static_cast<int32_t>(count), word);
       }
     }
     if (vertices != 0) {
