@@ -192,8 +192,6 @@ inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 inline constexpr Range kPostEffectTextures{0x82CAC000, 8, "render/context"};
 inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
 inline constexpr Range kFlickerSpriteGroups{0x82CAC020, 0xF78, "render/context"};
-// ---- render/context: the pushes the full active-light stack refused (context_records.h) ----
-inline constexpr Range kRefusedLightPushes{0x82CAB000, 4, "render/context"};
 // ---- render/context: the render option byte (its setter and getter alone use it) ------------
 inline constexpr Range kRenderOptionFlag{0x82CAA000, 1, "render/context"};
 // ---- render/context: the draw lists' draw transform, pass switches, sort key and matrices ----
@@ -411,7 +409,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kUnlimitedDrawDistance,
                                     kObjectParamsEnableThreshold,
                                     kRenderOptionFlag,
-                                    kRefusedLightPushes,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
