@@ -16,6 +16,7 @@
 #include "engine/transform/transform_axes_api.h"
 #include "render/context/context_api.h"
 #include "render/context/draw_item_state_api.h"
+#include "render/context/part_draws_internal.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
@@ -62,13 +63,11 @@ void RestoreDrawItem(uint32_t item, uint32_t list) {
                 core::kRenderContextPointer->get());
 }
 
-// Not reached by address: the mesh-part drawing, the renderer core's parameter hook reset and
-// the facing record drawing.
-void DrawMeshPartPlain(uint32_t /*part*/) {}
-void DrawMeshPartShaded(uint32_t part) { Context().current_mesh_part = part; }
+// The renderer core's parameter hook reset, which nothing provides yet.
 void ResetRenderParameterHooks() {}
-void DrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t /*record*/,
-                      uint32_t /*matrix*/) {}
+using part_draws::DrawFacingRecord;
+using part_draws::DrawMeshPartPlain;
+using part_draws::DrawMeshPartShaded;
 
 // How a block chain takes a new block: inside the object's memory phase, phase 0, or as it is.
 enum class Phase { kForObject, kZero, kCurrent };

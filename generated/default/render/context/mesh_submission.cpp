@@ -9,6 +9,7 @@
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
 #include "render/context/mesh_submission_records.h"
+#include "render/context/part_draws_internal.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/scatter_records.h"
 #include "render/geometry/scene_wave_records.h"
@@ -33,11 +34,6 @@ core::RenderContext& Context() { return *core::kRenderContextPointer->get(); }
 // lives.
 void PendingDeformMesh(uint32_t /*mesh*/, uint32_t /*view*/, uint32_t /*zero*/,
                        uint32_t /*transform*/) {}
-// Draws one facing record with the facing matrix.
-void PendingDrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t /*record*/,
-                             uint32_t /*matrix*/) {}
-void PendingDrawMeshPartPlain(uint32_t /*part*/) {}
-void PendingDrawMeshPartShaded(uint32_t /*part*/) {}
 
 vdk::GuestPtr<vdk::be_ptr<Light>> LightListOf(uint32_t address) {
   return vdk::GuestPtr<vdk::be_ptr<Light>>(address);
@@ -111,7 +107,7 @@ void DrawFacingPartRecords(uint32_t part_address) {
       BuildFacingMatrix(facing.ptr());
       build_first = false;
     }
-    PendingDrawFacingRecord(context.current_view, context.scene, record, facing.address());
+    part_draws::DrawFacingRecord(context.current_view, context.scene, record, facing.address());
   }
   context.render_mask = saved;
 }
@@ -173,14 +169,14 @@ void DrawMeshPart(int16_t index) {
   if (pair == 0 || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
       IsDefaultShaderPair(pair)) {
     geometry::SetUpPartDrawState();
-    PendingDrawMeshPartPlain(part);
+    part_draws::DrawMeshPartPlain(part);
     return;
   }
   geometry::SetUpShadedDrawState();
   if (deferred())
     kQueueDrawItem(part, kItemMeshPart);
   else
-    PendingDrawMeshPartShaded(part);
+    part_draws::DrawMeshPartShaded(part);
 }
 
 bool IsDefaultShaderPair(uint32_t pair) {
