@@ -1,8 +1,10 @@
 // The per-instance light selection against a native baseline in the same run: SelectInstanceLights
 // over the 50 slots of the active-light stack (directional, point, spot, beam and ambient lights,
 // some masked, some unmarked, some out of reach) for 64 instances of one mesh at different places,
-// against the same algorithm on native-endian host records with the same single-precision
-// rounding, checked to give the same light lists and ambient words before timing.
+// against the same algorithm on native-endian host records (render_context_host_lights.h: the
+// light records in the guest's layout reached through a stack of pointers, the instance sphere
+// through the instance transform) with the same single-precision rounding, checked to give the
+// same light lists and ambient words before timing.
 // Counters: ns per instance of each side and their ratio (guest / native).
 #include <array>
 #include <cstdint>
@@ -12,9 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <vdk/guest/guest.h>
-#include <vdk/ppc/fpu.h>
 
 #include "guest_pair_bench.h"
+#include "render_context_host_lights.h"
 #include "render/context/context_api.h"
 
 namespace {
@@ -25,6 +27,12 @@ using tavo::bench::GuestBenchEnvironment;
 using tavo::bench::Put;
 using tavo::bench::PutF;
 using tavo::bench::TimePair;
+namespace host_lights = tavo::bench::host_lights;
+using host_lights::HostInstance;
+using host_lights::HostLight;
+using host_lights::HostLightStack;
+using host_lights::HostTransform;
+using HostList = host_lights::HostLightList;
 
 constexpr int kLightCount = 50;
 constexpr int kInstances = 64;
@@ -39,88 +47,24 @@ constexpr uint32_t kMesh = 0x821C0100;
 constexpr uint32_t kTransforms = 0x821C1000;  // kInstances x 84 bytes
 constexpr uint32_t kLights = 0x821D0000;      // 0x110 apart
 
-struct HostLight {
-  uint8_t enabled, mark, mode;
-  uint16_t kind;
-  float outer;
-  float position[3];
-  float colour[4];
-};
-
-struct HostList {
-  uint32_t count;
-  const HostLight* lights[8];
-  uint32_t ambient;
-};
-
 struct Scene {
   std::array<HostLight, kLightCount> lights{};
-  std::array<uint8_t, kLightCount> mask{};
-  std::array<std::array<float, 3>, kInstances> places{};
+  HostLightStack stack;
+  std::array<HostTransform, kInstances> transforms{};
   float centre[3] = {0.5f, -1.0f, 2.0f};
   float radius = 1.5f;
   // Results of the host side, one list per instance.
   std::array<HostList, kInstances> lists{};
-  std::array<float, 4> accumulator{};
+  HostInstance instance{};
 };
 
-float SquaredDistance(const float a[3], const float b[3]) {
-  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return vdk::ppc::Fmadd(dz, dz, vdk::ppc::Fmadd(dy, dy, dx * dx));
-}
-
-uint32_t ColourByte(float c) {
-  const float v = c < 1.0f ? c : 1.0f;
-  return static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(v * 255.0f)) & 0xFF;
-}
-
+// The light list opened for the instance, then filled from the stack.
 void HostSelect(Scene& s, int instance) {
-  const auto& t = s.places[static_cast<size_t>(instance)];
-  const float centre[3] = {s.centre[0] + t[0], s.centre[1] + t[1], s.centre[2] + t[2]};
-  const float radius = s.radius * 1.0f;
-  auto& acc = s.accumulator;
-  acc = {0.0f, 0.0f, 0.0f, 1.0f};
   HostList& list = s.lists[static_cast<size_t>(instance)];
   list.count = 0;
   list.ambient = 0;
-  const auto add = [&list](const HostLight* l) {
-    if (list.count >= 8) return;
-    for (uint32_t i = 0; i < list.count; ++i)
-      if (list.lights[i] == l) return;
-    list.lights[list.count++] = l;
-  };
-  const auto distance = [&centre](const HostLight& l) {
-    return static_cast<float>(vdk::ppc::SquareRootSingle(SquaredDistance(l.position, centre)));
-  };
-  bool saw_ambient = false;
-  for (int i = 0; i < kLightCount; ++i) {
-    const HostLight& l = s.lights[static_cast<size_t>(i)];
-    if (l.enabled == 0 || l.mark == 0 || s.mask[static_cast<size_t>(i)] == 0) continue;
-    switch (l.kind) {
-      case 1:
-        add(&l);
-        break;
-      case 2:
-      case 7:
-        if (radius == 0.0f || !(distance(l) - radius > l.outer)) add(&l);
-        break;
-      case 3:
-        if (radius == 0.0f || distance(l) < l.outer + radius) add(&l);
-        break;
-      case 4:
-        saw_ambient = true;
-        if (l.mode == 0 || l.mode == 1) acc[3] = acc[3] + l.colour[3];
-        if (l.mode == 0 || l.mode == 2)
-          for (int c = 0; c < 3; ++c)
-            acc[c] = acc[c] + l.colour[c];
-        break;
-      default:
-        break;
-    }
-  }
-  if (saw_ambient)
-    list.ambient =
-        0xFF000000u | ColourByte(acc[0]) << 16 | ColourByte(acc[1]) << 8 | ColourByte(acc[2]);
+  host_lights::SelectLights(s.stack, s.stack.depth, s.centre, s.radius,
+                            s.transforms[static_cast<size_t>(instance)], s.instance, list);
 }
 
 Scene MakeScene() {
@@ -132,18 +76,24 @@ Scene MakeScene() {
     HostLight& l = s.lights[static_cast<size_t>(i)];
     l.kind = kKinds[i % 10];
     l.enabled = i % 13 == 5 ? 0 : 1;
-    l.mark = i % 17 == 3 ? 0 : 1;
-    l.mode = static_cast<uint8_t>(i % 3);
-    l.outer = 4.0f + static_cast<float>(i % 7);
-    for (float& p : l.position)
-      p = place(random);
+    l.subtree_mark = i % 17 == 3 ? 0 : 1;
+    l.channel_mode = static_cast<uint8_t>(i % 3);
+    l.outer_range = 4.0f + static_cast<float>(i % 7);
+    l.transform.kind = 2;
+    for (int c = 0; c < 3; ++c)
+      l.transform.m[12 + c] = place(random);
     for (float& c : l.colour)
       c = colour(random);
-    s.mask[static_cast<size_t>(i)] = i % 11 == 7 ? 0 : 1;
+    s.stack.slots[static_cast<size_t>(i)] = &l;
+    s.stack.reach[static_cast<size_t>(i)] = i % 11 == 7 ? 0 : 1;
   }
-  for (auto& t : s.places)
-    for (float& c : t)
-      c = place(random);
+  s.stack.depth = kLightCount;
+  for (HostTransform& t : s.transforms) {
+    t.kind = 2;  // a translation
+    t.m[0] = t.m[5] = t.m[10] = t.m[15] = 1.0f;
+    for (int c = 0; c < 3; ++c)
+      t.m[12 + c] = place(random);
+  }
   return s;
 }
 
@@ -166,7 +116,7 @@ void PlantScene(const Scene& s) {
       PutF(t + 4 + 20 * r, 1.0f);
     PutF(t + 64, 1.0f);
     for (uint32_t c = 0; c < 3; ++c)
-      PutF(t + 52 + 4 * c, s.places[static_cast<size_t>(i)][c]);
+      PutF(t + 52 + 4 * c, s.transforms[static_cast<size_t>(i)].m[12 + c]);
   }
   ctx::kClearActiveLights();
   for (int i = 0; i < kLightCount; ++i) {
@@ -176,15 +126,16 @@ void PlantScene(const Scene& s) {
       vdk::guest::At<vdk::be_u8>(l + b) = 0;
     vdk::guest::At<vdk::be_u8>(l) = h.enabled;
     vdk::guest::At<vdk::be_u16>(l + 8) = h.kind;
-    PutF(l + 12, h.outer);
+    PutF(l + 12, h.outer_range);
+    Put(l + 48, h.transform.kind);
     for (uint32_t c = 0; c < 3; ++c)
-      PutF(l + 100 + 4 * c, h.position[c]);
+      PutF(l + 100 + 4 * c, h.transform.m[12 + c]);
     for (uint32_t c = 0; c < 4; ++c)
       PutF(l + 156 + 4 * c, h.colour[c]);
-    vdk::guest::At<vdk::be_u8>(l + 176) = h.mark;
-    vdk::guest::At<vdk::be_u8>(l + 179) = h.mode;
+    vdk::guest::At<vdk::be_u8>(l + 176) = h.subtree_mark;
+    vdk::guest::At<vdk::be_u8>(l + 179) = h.channel_mode;
     ctx::kPushActiveLight(0, l);
-    ctx::kSetLightSlotByte(static_cast<uint32_t>(i), s.mask[static_cast<size_t>(i)]);
+    ctx::kSetLightSlotByte(static_cast<uint32_t>(i), s.stack.reach[static_cast<size_t>(i)]);
   }
 }
 
