@@ -75,10 +75,12 @@ inline float SquaredDistance(const float a[3], const float b[3]) {
 inline void TransformPoint(float out[3], const HostTransform& t, const float p[3]) {
   switch (t.kind) {
     case 1:
-      for (int k = 0; k < 3; ++k) out[k] = p[k];
+      for (int k = 0; k < 3; ++k)
+        out[k] = p[k];
       return;
     case 2:
-      for (int k = 0; k < 3; ++k) out[k] = p[k] + t.m[12 + k];
+      for (int k = 0; k < 3; ++k)
+        out[k] = p[k] + t.m[12 + k];
       return;
     default:
       for (int k = 0; k < 3; ++k) {
@@ -150,13 +152,15 @@ inline void SelectLights(const HostLightStack& stack, int32_t count, const float
         saw_ambient = true;
         if (l.channel_mode == 0 || l.channel_mode == 1) acc[3] = acc[3] + l.colour[3];
         if (l.channel_mode == 0 || l.channel_mode == 2)
-          for (int c = 0; c < 3; ++c) acc[c] = acc[c] + l.colour[c];
+          for (int c = 0; c < 3; ++c)
+            acc[c] = acc[c] + l.colour[c];
         break;
       default:
         break;
     }
   }
-  for (int c = 0; c < 4; ++c) instance.ambient[c] = acc[c];
+  for (int c = 0; c < 4; ++c)
+    instance.ambient[c] = acc[c];
   if (saw_ambient)
     list.ambient =
         0xFF000000u | ColourByte(acc[0]) << 16 | ColourByte(acc[1]) << 8 | ColourByte(acc[2]);

@@ -20,10 +20,10 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "guest_pair_bench.h"
-#include "render_context_host_lights.h"
 #include "render/context/context_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/parameters/parameters_api.h"
+#include "render_context_host_lights.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ constexpr uint32_t kDrawFlags = 0x408;
 
 // Guest layout.
 constexpr uint32_t kArena = 0x60000000, kArenaSize = 8u << 20;
-constexpr uint32_t kContext = kArena;                 // 0x60000 bytes
-constexpr uint32_t kLists = kArena + 0x100000;        // three, 0x40000 apart
-constexpr uint32_t kHeap = kArena + 0x200000;         // the allocator stand-in's blocks
-constexpr uint32_t kScene = kArena + 0x600000;        // view, camera, mesh, parts, materials
+constexpr uint32_t kContext = kArena;           // 0x60000 bytes
+constexpr uint32_t kLists = kArena + 0x100000;  // three, 0x40000 apart
+constexpr uint32_t kHeap = kArena + 0x200000;   // the allocator stand-in's blocks
+constexpr uint32_t kScene = kArena + 0x600000;  // view, camera, mesh, parts, materials
 constexpr uint32_t kView = kScene, kCell = kScene + 0x100, kCamera = kScene + 0x200;
 constexpr uint32_t kMesh = kScene + 0x400, kKinds = kScene + 0x480, kPartList = kScene + 0x4C0;
 constexpr uint32_t kPartNow = kScene + 0x500, kPartLater = kScene + 0x600;  // sub-object +0x80
@@ -68,12 +68,26 @@ constexpr uint32_t kVertexShaders = 0x829A3ED0, kPixelShaders = 0x829A40D0;
 
 uint32_t g_calls = 0;
 uint32_t g_next_block = kHeap;
-void CountCall() { g_calls = g_calls + 1; }
-void CountWord(uint32_t) { g_calls = g_calls + 1; }
-void GuestCount() { vdk::guest::Enter<"BenchCount">(); CountCall(); }
-void GuestCountWord(uint32_t w) { vdk::guest::Enter<"BenchCountWord">(); CountWord(w); }
-void GuestPhase(uint32_t) { vdk::guest::Enter<"BenchPhase">(); }
-void GuestPopPhase() { vdk::guest::Enter<"BenchPopPhase">(); }
+void CountCall() {
+  g_calls = g_calls + 1;
+}
+void CountWord(uint32_t) {
+  g_calls = g_calls + 1;
+}
+void GuestCount() {
+  vdk::guest::Enter<"BenchCount">();
+  CountCall();
+}
+void GuestCountWord(uint32_t w) {
+  vdk::guest::Enter<"BenchCountWord">();
+  CountWord(w);
+}
+void GuestPhase(uint32_t) {
+  vdk::guest::Enter<"BenchPhase">();
+}
+void GuestPopPhase() {
+  vdk::guest::Enter<"BenchPopPhase">();
+}
 uint32_t GuestAlloc(uint32_t size, uint32_t) {
   vdk::guest::Enter<"BenchAlloc">();
   const uint32_t block = g_next_block;
@@ -113,15 +127,20 @@ Plan MakePlan() {
     l.kind = kLightKinds[i];
     l.mode = static_cast<uint8_t>(i % 3);
     l.outer = 10.0f + 2.0f * static_cast<float>(i);
-    for (float& c : l.position) c = place(random);
-    for (float& c : l.colour) c = colour(random);
+    for (float& c : l.position)
+      c = place(random);
+    for (float& c : l.colour)
+      c = colour(random);
   }
   for (auto& t : p.places)
-    for (float& c : t) c = place(random);
+    for (float& c : t)
+      c = place(random);
   return p;
 }
 
-int32_t SortKeyOf(int instance) { return (instance * 7) % kSortKeys - kSortKeys / 2; }
+int32_t SortKeyOf(int instance) {
+  return (instance * 7) % kSortKeys - kSortKeys / 2;
+}
 
 // ---- The host side: the same records in host order and the same steps -------------------------
 
@@ -175,7 +194,8 @@ struct HostChain {
   size_t block = 0, used = 0;
   HostChain() { blocks.push_back(new std::array<T, N>()); }
   ~HostChain() {
-    for (auto* b : blocks) delete b;
+    for (auto* b : blocks)
+      delete b;
   }
   T* Take() {
     if (used == N) {
@@ -246,20 +266,29 @@ struct HostSide {
       h.kind = l.kind;
       h.outer_range = l.outer;
       h.transform.kind = 2;
-      for (int k = 0; k < 3; ++k) h.transform.m[12 + k] = l.position[k];
-      for (int k = 0; k < 4; ++k) h.colour[k] = l.colour[k];
+      for (int k = 0; k < 3; ++k)
+        h.transform.m[12 + k] = l.position[k];
+      for (int k = 0; k < 4; ++k)
+        h.colour[k] = l.colour[k];
       stack.slots[static_cast<size_t>(stack.depth)] = &h;
       stack.reach[static_cast<size_t>(stack.depth++)] = 1;
     }
-    mesh = {{1, 1}, {&part_now, &part_later}, 0, 100, 2, p.radius,
-            {p.centre[0], p.centre[1], p.centre[2]}, 0};
+    mesh = {{1, 1},
+            {&part_now, &part_later},
+            0,
+            100,
+            2,
+            p.radius,
+            {p.centre[0], p.centre[1], p.centre[2]},
+            0};
     transforms.resize(kInstances);
     for (int i = 0; i < kInstances; ++i) {
       HostTransform& t = transforms[static_cast<size_t>(i)];
       t = {};
       t.kind = 2;
       t.m[0] = t.m[5] = t.m[10] = t.m[15] = 1.0f;
-      for (size_t k = 0; k < 3; ++k) t.m[12 + k] = p.places[static_cast<size_t>(i)][k];
+      for (size_t k = 0; k < 3; ++k)
+        t.m[12 + k] = p.places[static_cast<size_t>(i)][k];
     }
     c.render_alpha = 0.5f;
     Reset();
@@ -267,7 +296,8 @@ struct HostSide {
 
   void PushMatrix(const float* m) {
     matrix = matrices.Take();
-    for (int k = 0; k < 16; ++k) matrix->m[k] = m[k];
+    for (int k = 0; k < 16; ++k)
+      matrix->m[k] = m[k];
     ++matrices.used;
   }
   void OpenLightList() {
@@ -306,7 +336,8 @@ struct HostSide {
     Commit();
     item.lights = light_list;
     if (c.object_params != 0) {
-      for (uint32_t& w : item.object_params) w = 0;
+      for (uint32_t& w : item.object_params)
+        w = 0;
     } else {
       item.object_params[5] = 0xBF800000u;  // -1.0f
     }
@@ -321,7 +352,8 @@ struct HostSide {
       return;
     }
     HostItem* p = head;
-    while (p->next != nullptr && p->next->sort_key <= item.sort_key) p = p->next;
+    while (p->next != nullptr && p->next->sort_key <= item.sort_key)
+      p = p->next;
     item.next = p->next;
     p->next = &item;
   }
@@ -413,7 +445,8 @@ struct HostSide {
           if ((part->material->option_flags & 0x4) == 0 && y != nullptr && !DefaultPair(y) &&
               y->vertex_shader != vertex_shaders[1] && part->sub_object != nullptr) {
             part->sub_object->value = item.sub_object_value;
-            for (int k = 0; k < 16; ++k) c.draw_transform.m[k] = item.matrix[k];
+            for (int k = 0; k < 16; ++k)
+              c.draw_transform.m[k] = item.matrix[k];
             c.mesh_part = part;
           }
         }
@@ -469,7 +502,8 @@ class GuestSide {
     PutF(0x82005DB8, 255.0f);
     PutF(0x82009C4C, 0.99f);  // the opaque alpha
     PutF(0x82CA9004, 0.5f);   // the object-parameter threshold
-    for (uint32_t offset = 0; offset < 124; offset += 4) Put(kParams + offset, 0);
+    for (uint32_t offset = 0; offset < 124; offset += 4)
+      Put(kParams + offset, 0);
     Put(kParams + 0, 1280);
     Put(kParams + 4, 720);
     Put(kParams + 8, 0x18280186);
@@ -481,7 +515,8 @@ class GuestSide {
     Put(kDevicePointer, device_);
     Put(kContextPointer, kContext);
     PutF(kContext + 0x5A6CC, 0.5f);
-    for (uint32_t i = 0; i < 3; ++i) Put(kContext + 0x5A664 + 4 * i, kLists + 0x40000 * i);
+    for (uint32_t i = 0; i < 3; ++i)
+      Put(kContext + 0x5A664 + 4 * i, kLists + 0x40000 * i);
     Put(kVertexShaders, 0xA0);
     Put(kVertexShaders + 4, 0xA1);
     Put(kPixelShaders + 4 * 55, 0xB7);
@@ -493,7 +528,8 @@ class GuestSide {
     vdk::guest::At<vdk::be_u16>(kMesh + 36) = 100;
     vdk::guest::At<vdk::be_u16>(kMesh + 38) = 2;
     PutF(kMesh + 44, p.radius);
-    for (uint32_t c = 0; c < 3; ++c) PutF(kMesh + 48 + 4 * c, p.centre[c]);
+    for (uint32_t c = 0; c < 3; ++c)
+      PutF(kMesh + 48 + 4 * c, p.centre[c]);
     vdk::guest::At<vdk::be_u16>(kKinds) = 1;
     vdk::guest::At<vdk::be_u16>(kKinds + 2) = 1;
     Put(kPartList, kPartNow);
@@ -510,8 +546,10 @@ class GuestSide {
     for (int i = 0; i < kInstances; ++i) {
       const uint32_t t = kTransforms + 84 * static_cast<uint32_t>(i);
       Put(t, 2);
-      for (uint32_t r = 0; r < 4; ++r) PutF(t + 4 + 20 * r, 1.0f);
-      for (uint32_t c = 0; c < 3; ++c) PutF(t + 52 + 4 * c, p.places[static_cast<size_t>(i)][c]);
+      for (uint32_t r = 0; r < 4; ++r)
+        PutF(t + 4 + 20 * r, 1.0f);
+      for (uint32_t c = 0; c < 3; ++c)
+        PutF(t + 52 + 4 * c, p.places[static_cast<size_t>(i)][c]);
     }
     ctx::kClearActiveLights();
     ctx::kFillLightSlotBytes(1);
@@ -522,8 +560,10 @@ class GuestSide {
       vdk::guest::At<vdk::be_u16>(l + 8) = h.kind;
       PutF(l + 12, h.outer);
       Put(l + 48, 2);
-      for (uint32_t c = 0; c < 3; ++c) PutF(l + 100 + 4 * c, h.position[c]);
-      for (uint32_t c = 0; c < 4; ++c) PutF(l + 156 + 4 * c, h.colour[c]);
+      for (uint32_t c = 0; c < 3; ++c)
+        PutF(l + 100 + 4 * c, h.position[c]);
+      for (uint32_t c = 0; c < 4; ++c)
+        PutF(l + 156 + 4 * c, h.colour[c]);
       vdk::guest::At<vdk::be_u8>(l + 176) = 1;
       vdk::guest::At<vdk::be_u8>(l + 179) = h.mode;
       ctx::kPushActiveLight(0, l);
@@ -590,7 +630,8 @@ void BM_SubmitAndFlushGuestVsNative(benchmark::State& state) {
     return;
   }
   uint32_t lit = 0;
-  for (const HostItem* h = host.head; h != nullptr; h = h->next) lit += h->lights->count;
+  for (const HostItem* h = host.head; h != nullptr; h = h->next)
+    lit += h->lights->count;
   guest.Flush();
   host.Flush();
   TimePair(

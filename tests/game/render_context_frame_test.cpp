@@ -62,25 +62,43 @@ constexpr uint32_t kMaterials = kWork + 0x3000;  // 0x200 apart
 constexpr uint32_t kFacing = kWork + 0x5000;     // the facing part; its records +0x100
 constexpr uint32_t kRecordObjects = kWork + 0x5400;  // 0x40 apart, holder word +0x20
 constexpr uint32_t kShaderPair = kWork + 0x5800;
-constexpr uint32_t kLights = kWork + 0x6000;  // 0x110 apart
+constexpr uint32_t kLights = kWork + 0x6000;      // 0x110 apart
 constexpr uint32_t kTransforms = kWork + 0xC000;  // 84 bytes apart
 
 constexpr int kInstances = 200;
-constexpr uint32_t kDrawFlags = 0x408;  // culling, and the light lists' alpha at one
+constexpr uint32_t kDrawFlags = 0x408;         // culling, and the light lists' alpha at one
 constexpr uint32_t kAmbientWord = 0xFF7F3FFF;  // (0.5, 0.25, 1.5) as bytes, blue clamped
 
 // Meshes by instance: 0 a lit mesh (a part drawn at once, a deferred part, a facing part of three
 // records of which the last two defer), 1 and 2 a part for draw list 1 or 2, 3 a plain part.
 enum MeshKind { kLitMesh, kList1Mesh, kList2Mesh, kPlainMesh };
 // Materials: drawn at once (opaque flag), or deferred (no opaque flag under the render alpha).
-enum Material { kOpaquePart, kDeferredPart, kFacingOpaque, kFacingDeferredA, kFacingDeferredB,
-                kList1Part, kList2Part, kPlainPart, kMaterialCount };
+enum Material {
+  kOpaquePart,
+  kDeferredPart,
+  kFacingOpaque,
+  kFacingDeferredA,
+  kFacingDeferredB,
+  kList1Part,
+  kList2Part,
+  kPlainPart
+};
 
-uint32_t MaterialAt(Material m) { return kMaterials + 0x200 * m; }
-uint32_t MeshAt(MeshKind k) { return kMeshes + 0x100 * k; }
-uint32_t DrawContextOf(int instance) { return 0x100 + static_cast<uint32_t>(instance); }
-int32_t SortKeyOf(int instance) { return (instance * 7) % 9 - 4; }
-bool UnderPassSelect(int instance) { return instance % 3 == 1; }
+uint32_t MaterialAt(Material m) {
+  return kMaterials + 0x200 * m;
+}
+uint32_t MeshAt(MeshKind k) {
+  return kMeshes + 0x100 * k;
+}
+uint32_t DrawContextOf(int instance) {
+  return 0x100 + static_cast<uint32_t>(instance);
+}
+int32_t SortKeyOf(int instance) {
+  return (instance * 7) % 9 - 4;
+}
+bool UnderPassSelect(int instance) {
+  return instance % 3 == 1;
+}
 float PositionOf(int instance, int axis) {
   return static_cast<float>(instance) * (axis == 0 ? 1.0f : axis == 1 ? 2.0f : -0.5f);
 }
@@ -122,7 +140,8 @@ class RenderFrameTest : public GraphicsTest {
     device_ = CreateDevice();
     PlantU32(kDevicePointer, device_);
     PlantU32(kContextCell, kContext);
-    for (uint32_t i = 0; i < 3; ++i) PlantU32(kContext + kCtxLists + 4 * i, kList0 + kListStride * i);
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantU32(kContext + kCtxLists + 4 * i, kList0 + kListStride * i);
     PlantFloat(kZeroConstant, 0.0f);
     PlantFloat(kOneConstant, 1.0f);
     PlantFloat(kColourByteScale, 255.0f);
@@ -178,14 +197,16 @@ class RenderFrameTest : public GraphicsTest {
 
   void PlantMaterial(Material m, bool opaque) {
     const uint32_t at = MaterialAt(m);
-    for (uint32_t b = 0; b < 392; b += 4) PlantU32(at + b, 0);
+    for (uint32_t b = 0; b < 392; b += 4)
+      PlantU32(at + b, 0);
     PlantU32(at, opaque ? 0x8 : 0);  // render flags
   }
 
   // A mesh part: material, sub-object (+44) and shader pair (+72).
   uint32_t PlantPart(uint32_t index, Material m, uint32_t pair) {
     const uint32_t part = kParts + 0x100 * index;
-    for (uint32_t b = 0; b < 0x100; b += 4) PlantU32(part + b, 0);
+    for (uint32_t b = 0; b < 0x100; b += 4)
+      PlantU32(part + b, 0);
     PlantU32(part, MaterialAt(m));
     PlantU32(part + 44, part + 0x80);
     PlantU32(part + 0x80 + 4, 0x77);  // the sub-object's value word
@@ -196,7 +217,8 @@ class RenderFrameTest : public GraphicsTest {
   void PlantMesh(MeshKind k, uint32_t list_flags, const std::vector<uint16_t>& kinds,
                  const std::vector<uint32_t>& parts) {
     const uint32_t mesh = MeshAt(k);
-    for (uint32_t b = 0; b < 0x100; b += 4) PlantU32(mesh + b, 0);
+    for (uint32_t b = 0; b < 0x100; b += 4)
+      PlantU32(mesh + b, 0);
     PlantU32(mesh + 16, mesh + 0x80);
     PlantU32(mesh + 20, mesh + 0xC0);
     PlantU16(mesh + 36, 100);  // the draw limit
@@ -213,10 +235,12 @@ class RenderFrameTest : public GraphicsTest {
     PlantU32(kView + 104, kCameraCell);
     PlantU32(kCameraCell, kCamera);
     PlantU32(kCamera + 4, 1);
-    for (uint32_t k = 0; k < 16; ++k) PlantFloat(kCamera + 8 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (uint32_t k = 0; k < 16; ++k)
+      PlantFloat(kCamera + 8 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
     for (Material m : {kOpaquePart, kFacingOpaque, kList1Part, kList2Part, kPlainPart})
       PlantMaterial(m, true);
-    for (Material m : {kDeferredPart, kFacingDeferredA, kFacingDeferredB}) PlantMaterial(m, false);
+    for (Material m : {kDeferredPart, kFacingDeferredA, kFacingDeferredB})
+      PlantMaterial(m, false);
     PlantU32(kShaderPair, 0xA5);  // a vertex and a pixel shader of the part's own
     PlantU32(kShaderPair + 4, 0xB5);
     opaque_part_ = PlantPart(0, kOpaquePart, kShaderPair);
@@ -240,9 +264,11 @@ class RenderFrameTest : public GraphicsTest {
     PlantMesh(kPlainMesh, 0, {1}, {plain_part_});
     for (int i = 0; i < kInstances; ++i) {
       const uint32_t t = kTransforms + 84 * static_cast<uint32_t>(i);
-      for (uint32_t b = 0; b < 84; b += 4) PlantU32(t + b, 0);
+      for (uint32_t b = 0; b < 84; b += 4)
+        PlantU32(t + b, 0);
       PlantU32(t, 2);  // a translation
-      for (uint32_t r = 0; r < 4; ++r) PlantFloat(t + 4 + 20 * r, 1.0f);
+      for (uint32_t r = 0; r < 4; ++r)
+        PlantFloat(t + 4 + 20 * r, 1.0f);
       for (int axis = 0; axis < 3; ++axis)
         PlantFloat(t + 52 + 4 * static_cast<uint32_t>(axis), PositionOf(i, axis));
     }
@@ -251,13 +277,15 @@ class RenderFrameTest : public GraphicsTest {
   // A light: enabled +0, kind +8, colour +156, subtree mark +176, channel mode +179.
   uint32_t NewLight(uint16_t kind, bool enabled = true) {
     const uint32_t light = kLights + 0x110 * light_count_++;
-    for (uint32_t b = 0; b < 0x110; b += 4) PlantU32(light + b, 0);
+    for (uint32_t b = 0; b < 0x110; b += 4)
+      PlantU32(light + b, 0);
     PlantU8(light, enabled ? 1 : 0);
     PlantU16(light + 8, kind);
     PlantU8(light + 176, 1);
     if (kind == 4) {
       const float colour[] = {0.5f, 0.25f, 1.5f, 0.0f};
-      for (uint32_t c = 0; c < 4; ++c) PlantFloat(light + 156 + 4 * c, colour[c]);
+      for (uint32_t c = 0; c < 4; ++c)
+        PlantFloat(light + 156 + 4 * c, colour[c]);
       PlantU8(light + 179, 2);
     }
     directional_[light] = kind == 1 && enabled;
@@ -277,7 +305,8 @@ class RenderFrameTest : public GraphicsTest {
   std::vector<uint32_t> InScope() const {
     std::vector<uint32_t> lights;
     for (uint32_t l : stack_) {
-      if (!directional_.at(l) || std::find(lights.begin(), lights.end(), l) != lights.end()) continue;
+      if (!directional_.at(l) || std::find(lights.begin(), lights.end(), l) != lights.end())
+        continue;
       if (lights.size() < 8) lights.push_back(l);
     }
     return lights;
@@ -337,8 +366,10 @@ class RenderFrameTest : public GraphicsTest {
       for (int s = 0; s < 4; ++s) {
         Push(NewLight(1));
         int pushed = 1;
-        for (int k = 0; g == 9 && s == 3 && k < 8; ++k, ++pushed) Push(NewLight(1));
-        for (int k = 0; k < 5; ++k) Submit(i++);
+        for (int k = 0; g == 9 && s == 3 && k < 8; ++k, ++pushed)
+          Push(NewLight(1));
+        for (int k = 0; k < 5; ++k)
+          Submit(i++);
         Pop(pushed);
       }
       Pop(1 + extra);
@@ -350,7 +381,8 @@ class RenderFrameTest : public GraphicsTest {
   uint32_t List(int n) const { return kList0 + kListStride * static_cast<uint32_t>(n); }
   std::vector<uint32_t> Chain(int n) const {
     std::vector<uint32_t> items;
-    for (uint32_t p = ReadU32(List(n) + kHead); p != 0 && items.size() <= 2048; p = ReadU32(p + 0xA4))
+    for (uint32_t p = ReadU32(List(n) + kHead); p != 0 && items.size() <= 2048;
+         p = ReadU32(p + 0xA4))
       items.push_back(p);
     return items;
   }
@@ -465,7 +497,8 @@ TEST_F(RenderFrameTest, TwoHundredInstancesUnderNestedLightsDrawnDeferredAndFlus
       if (UnderPassSelect(e.instance) != (pass == 1)) continue;
       expected.push_back({Seen::kItem, light_lists_.at(e.instance), 0, 0});
       if (e.kind == 1) {
-        expected.push_back({Seen::kShaded, DrawContextOf(e.instance), MaterialAt(kDeferredPart), 0});
+        expected.push_back(
+            {Seen::kShaded, DrawContextOf(e.instance), MaterialAt(kDeferredPart), 0});
         continue;
       }
       expected.push_back({Seen::kImmediate, MaterialAt(kFacingOpaque), 0, 0});
