@@ -2,6 +2,7 @@
 // draws at once is drawn when the instance is submitted, the first deferred record queues the
 // facing part once, and the flush draws again, through the state set-up, only the records that
 // it still defers, each placed at its world position in the facing matrix.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,7 @@ constexpr uint32_t kDevicePointer = 0x829A45D0;
 constexpr uint32_t kSceneTransformCell = 0x82C44A70;
 constexpr uint32_t kSceneFlagB = 0x82C3EE8D;
 constexpr uint32_t kOpaqueAlpha = 0x82009C4C;
+constexpr uint32_t kImageOne = 0x82005388, kImageZero = 0x82005390;
 constexpr uint32_t kStateCache = 0x82AABCD8;
 constexpr uint32_t kContext = 0x30000000;
 constexpr uint32_t kCtxLists = 0x5A664, kCtxRenderAlpha = 0x5A6CC;
@@ -194,6 +196,29 @@ TEST_F(FacingRecordsTest, ARecordNoLongerDeferredAtTheFlushIsNotDrawn) {
   // Nothing is queued again: the next flush draws nothing.
   context::kFlushDrawLists();
   EXPECT_EQ(IndexCounts(), (std::vector<uint32_t>{3, 9}));
+}
+
+// A mesh that asks to be turned about its own Z axis toward the camera is drawn, and queued, with
+// the turned scene transform, which is put back after the instance: from the scene transform at
+// (10, 20, 30) the camera at the origin lies along (-1, -2, -3), so the X axis becomes
+// (-1, -2, 0) / sqrt 5 and the Y axis (2, -1, 0) / sqrt 5.
+TEST_F(FacingRecordsTest, AViewAlignedMeshIsDrawnTurnedAndItsTransformPutBack) {
+  PlantU32(kMesh + 32, 2);
+  PlantFloat(kImageOne, 1.0f);
+  PlantFloat(kImageZero, 0.0f);
+  context::kDrawMeshInstance(kView, kMesh, 0x40C);
+  context::kFlushDrawLists();
+  ASSERT_EQ(uploads_.size(), 3u);
+  const float r = 1.0f / std::sqrt(5.0f);
+  const float expected[3][3] = {{10 - r, 20 - 2 * r, 30},            // (1, 0, 0): the X axis
+                                {10 + 4 * r, 20 - 2 * r, 30},        // (0, 2, 0): twice Y
+                                {10, 20, 33}};                       // (0, 0, 3): Z kept
+  for (uint32_t k = 0; k < 3; ++k)
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(uploads_[k][12 + i], expected[k][i], 1e-5f) << k << " " << i;
+  for (uint32_t k = 0; k < 12; ++k)
+    EXPECT_EQ(ReadFloat(kScene + 4 + 4 * k), k % 5 == 0 ? 1.0f : 0.0f) << k;
+  EXPECT_EQ(ReadU32(kScene), 5u);
 }
 
 // The facing part through its own entry draws as the part walk does; another kind or an index
