@@ -137,10 +137,12 @@ void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
 void DrawFacingPart(int16_t index) {
   vdk::guest::Enter<"DrawFacingPart">();
   const MeshPtr mesh(Context().scene);
-  // Only an index of the mesh's parts that holds a facing part is drawn.
-  if (index < 0 || index >= mesh->partSlotCount || mesh->kinds.get()[index] != kPartKindFacing)
+  // Only an index of the current mesh's parts that holds a facing part is drawn.
+  if (mesh.address() == 0 || index < 0 || index >= mesh->partSlotCount ||
+      mesh->kinds.get()[index] != kPartKindFacing)
     return;
-  DrawFacingPartRecords(mesh->parts.get()[index]);
+  const uint32_t part = mesh->parts.get()[index];
+  if (part != 0) DrawFacingPartRecords(part);
 }
 
 namespace {
