@@ -450,6 +450,9 @@ void DrawMeshInstance(uint32_t view, uint32_t mesh, uint32_t draw_flags);
 void DrawObjectMesh(uint32_t view, uint32_t mesh, uint32_t light, uint32_t draw_flags);
 // Draws or queues each part of the render context's current mesh (kinds 1 and 3).
 void DrawMeshParts(uint32_t ignored, uint32_t view);
+// Draws or queues the facing records of one facing part of the current mesh, as DrawMeshParts
+// does for each; nothing for an index outside the mesh's parts or of another kind.
+void DrawFacingPart(int16_t index);
 // kDrawMeshInstance with node flags that are not read.
 void DrawMeshInstanceWithNodeFlags(uint32_t view, uint32_t mesh, uint32_t draw_flags,
                                    uint32_t node_flags);

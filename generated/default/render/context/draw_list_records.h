@@ -180,4 +180,15 @@ VDK_RECORD_OFFSET(FacingPart, mesh, 8);
 inline constexpr uint32_t kFacingRecordBytes = 44;
 inline constexpr uint32_t kFacingObjectPartWord = 5;
 
+// One record of a facing part: the object whose sixth word is the mesh part the record draws
+// (and whose material it uses), and the record's point in the facing part's mesh space, which
+// the world matrix carries to the record's world position.
+struct FacingRecord {
+  vdk::be_u32 object;
+  engine::transform::Vector3 point;
+  vdk::Pad<28> unused_16;
+};
+VDK_RECORD_SIZE(FacingRecord, kFacingRecordBytes);
+VDK_RECORD_OFFSET(FacingRecord, point, 4);
+
 }  // namespace tavo::render::context

@@ -16,7 +16,8 @@
 #include "engine/transform/transform_axes_api.h"
 #include "render/context/context_api.h"
 #include "render/context/draw_item_state_api.h"
-#include "render/context/part_draws_internal.h"
+#include "render/context/part_draws_api.h"
+#include "render/core/core_api.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
@@ -63,11 +64,7 @@ void RestoreDrawItem(uint32_t item, uint32_t list) {
                 core::kRenderContextPointer->get());
 }
 
-// The renderer core's parameter hook reset, which nothing provides yet.
-void ResetRenderParameterHooks() {}
-using part_draws::DrawFacingRecord;
-using part_draws::DrawMeshPartPlain;
-using part_draws::DrawMeshPartShaded;
+using passes::DrawFacingRecord;
 
 // How a block chain takes a new block: inside the object's memory phase, phase 0, or as it is.
 enum class Phase { kForObject, kZero, kCurrent };
@@ -607,7 +604,7 @@ void DrawDeferredLists() {
   vdk::guest::Enter<"DrawDeferredLists">();
   DrawList1Pass();
   DrawList2Pass();
-  ResetRenderParameterHooks();
+  core::DrawParamSlotsPass1();  // the core's ResetRenderParameterHooks
 }
 
 // ---- Resets and the flush ------------------------------------------------------------------------

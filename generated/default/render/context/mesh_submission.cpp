@@ -9,12 +9,13 @@
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
 #include "render/context/mesh_submission_records.h"
-#include "render/context/part_draws_internal.h"
+#include "render/context/part_draws_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/scatter_records.h"
 #include "render/geometry/scene_wave_records.h"
 #include "render/geometry/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
+#include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
 #include "render/resources/part_vertex_update_api.h"
 #include "render/spatial/spatial_api.h"
@@ -30,11 +31,6 @@ using ShaderPair = resources::PartRenderState;
 
 core::RenderContext& Context() { return *core::kRenderContextPointer->get(); }
 
-// ---- The facing records, the part drawing and the mesh deformation, joined where their code
-// lives.
-void PendingDeformMesh(uint32_t /*mesh*/, uint32_t /*view*/, uint32_t /*zero*/,
-                       uint32_t /*transform*/) {}
-
 vdk::GuestPtr<vdk::be_ptr<Light>> LightListOf(uint32_t address) {
   return vdk::GuestPtr<vdk::be_ptr<Light>>(address);
 }
@@ -47,8 +43,15 @@ uint32_t MatrixAddress(transform::TransformPtr t) {
 using Mesh = spatial::DynamicMesh;
 using MeshPtr = spatial::MeshPtr;
 
-// The lowest byte of the mesh's ninth word.
-bool Deformed(MeshPtr mesh) { return (mesh->alignMode & 0xFF) != 0; }
+// The mesh's deformation before drawing is its view alignment: its transform turned toward the
+// view's camera (the scene transform, saved and restored around the instance). Not without a
+// camera to turn to.
+bool Deformed(MeshPtr mesh) {
+  return spatial::GetMeshAlignMode(mesh) != 0 && Context().current_camera != 0;
+}
+void DeformMesh(MeshPtr mesh, uint32_t view, transform::TransformPtr scene) {
+  spatial::AlignTransformToView(mesh, spatial::ViewPtr(view), vdk::GuestPtr<Camera>(), scene);
+}
 
 // The context's fields of a new instance (DrawMeshInstance step 2).
 void BeginInstance(uint32_t view, uint32_t mesh, uint32_t draw_flags) {
@@ -107,7 +110,7 @@ void DrawFacingPartRecords(uint32_t part_address) {
       BuildFacingMatrix(facing.ptr());
       build_first = false;
     }
-    part_draws::DrawFacingRecord(context.current_view, context.scene, record, facing.address());
+    passes::DrawFacingRecord(context.current_view, context.scene, record, facing.address());
   }
   context.render_mask = saved;
 }
@@ -129,6 +132,17 @@ void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
     }
     context.draw_flags = 0;
   }
+}
+
+void DrawFacingPart(int16_t index) {
+  vdk::guest::Enter<"DrawFacingPart">();
+  const MeshPtr mesh(Context().scene);
+  // Only an index of the current mesh's parts that holds a facing part is drawn.
+  if (mesh.address() == 0 || index < 0 || index >= mesh->partSlotCount ||
+      mesh->kinds.get()[index] != kPartKindFacing)
+    return;
+  const uint32_t part = mesh->parts.get()[index];
+  if (part != 0) DrawFacingPartRecords(part);
 }
 
 namespace {
@@ -169,14 +183,14 @@ void DrawMeshPart(int16_t index) {
   if (pair == 0 || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
       IsDefaultShaderPair(pair)) {
     geometry::SetUpPartDrawState();
-    part_draws::DrawMeshPartPlain(part);
+    DrawMeshPartPlain(part);
     return;
   }
   geometry::SetUpShadedDrawState();
   if (deferred())
     kQueueDrawItem(part, kItemMeshPart);
   else
-    part_draws::DrawMeshPartShaded(part);
+    DrawMeshPartShaded(part);
 }
 
 bool IsDefaultShaderPair(uint32_t pair) {
@@ -198,7 +212,7 @@ void DrawMeshInstance(uint32_t view, uint32_t mesh_address, uint32_t draw_flags)
   vdk::guest::StackLocal<transform::Transform> saved;
   if (deformed) {
     *saved = *scene;
-    PendingDeformMesh(mesh_address, view, 0, scene.address());
+    DeformMesh(mesh, view, scene);
   }
   if (scene.address() != 0) PushDrawMatrix(MatrixAddress(scene));
   geometry::RefreshObjectShaderParams();
@@ -223,7 +237,7 @@ void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32
   vdk::guest::StackLocal<transform::Transform> saved_transform;
   if (deformed) {
     *saved_transform = *scene;
-    PendingDeformMesh(mesh_address, view, 0, scene.address());
+    DeformMesh(mesh, view, scene);
   }
   if (light != 0) {
     vdk::guest::StackLocal<vdk::be_u32> lights;

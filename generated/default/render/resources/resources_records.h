@@ -89,7 +89,17 @@ struct MeshPart {
   vdk::be_u32 geometry_cell;  // PartGeometry (or a render mesh holder), 0 when none
   vdk::Pad<2> unused_48;
   vdk::be_u16 stored_vertex_count;  // GPU vertices; 0: one per corner, with an index buffer
-  vdk::Pad<20> unused_52;
+  // How the part's indices are drawn: with strip_flag 0 one triangle list of 3 x triangle_count
+  // indices; otherwise a strip of strip_index_count indices, then a list of 3 x
+  // list_triangle_count indices after them. Every builder leaves these zero: no strips.
+  vdk::be_u16 strip_flag;
+  vdk::be_u16 strip_index_count;
+  vdk::be_u16 list_triangle_count;
+  vdk::Pad<2> unused_58;
+  // The one material pass the part is drawn with, stored inverted (~pass), so that the zero every
+  // builder leaves here reads as -1: every pass of the material. Read through FixedPass.
+  vdk::be_u32 fixed_pass_inverted;
+  vdk::Pad<8> unused_64;
   vdk::be_u32 render_state;  // PartRenderState; 0 or all ones when none was chosen
 };
 VDK_RECORD_SIZE(MeshPart, 76);
@@ -101,6 +111,18 @@ VDK_RECORD_OFFSET(MeshPart, source_vertex_count, 40);
 VDK_RECORD_OFFSET(MeshPart, geometry_cell, 44);
 VDK_RECORD_OFFSET(MeshPart, stored_vertex_count, 50);
 VDK_RECORD_OFFSET(MeshPart, render_state, 72);
+VDK_RECORD_OFFSET(MeshPart, strip_flag, 52);
+VDK_RECORD_OFFSET(MeshPart, list_triangle_count, 56);
+VDK_RECORD_OFFSET(MeshPart, fixed_pass_inverted, 60);
+
+// A part's fixed material pass: -1 for every pass, else the pass index.
+inline constexpr int32_t kEveryMaterialPass = -1;
+inline int32_t FixedPass(const MeshPart& part) {
+  return static_cast<int32_t>(~uint32_t{part.fixed_pass_inverted});
+}
+inline void SetFixedPass(MeshPart& part, int32_t pass) {
+  part.fixed_pass_inverted = ~static_cast<uint32_t>(pass);
+}
 
 // The GPU geometry of one part; its source index map follows in the same block: per GPU vertex
 // layer_count + 1 16-bit entries (the source position index, then each layer's tex_coords index).
