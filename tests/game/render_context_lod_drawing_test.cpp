@@ -1,6 +1,7 @@
 // Level-of-detail drawing: the level whose distance band holds the camera distance, the boundaries
 // of the bands, the object draw-distance limit and the single-level rule, the colours published
 // for the chosen level, the member without the camera, and the node's colour sets.
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -176,6 +177,26 @@ TEST_F(LodDrawingTest, TheDistanceIsTakenAfterTheSceneAndTheCameraTransforms) {
   EXPECT_EQ(MeshAt(12.0f), 0x41000100u);
   PlantTable({0.0f, 13.5f}, {0x41000000, 0x41000100});
   EXPECT_EQ(MeshAt(12.0f), 0x41000000u);
+}
+
+// The length of (x, y, z) rounded as x * x, then y * y and z * z each fused in, then the root:
+// 0x42B18F53 here, where squares rounded one by one give the next float up.
+TEST_F(LodDrawingTest, TheDistanceIsTheFusedSumOfSquaresInSinglePrecision) {
+  PlantFloat(kPoint, std::bit_cast<float>(0x4298EE74u));
+  PlantFloat(kPoint + 4, std::bit_cast<float>(0x3F9AB01Bu));
+  PlantFloat(kPoint + 8, std::bit_cast<float>(0x42345F92u));
+  PlantTranslation(kCamera + 4, 0.0f, 0.0f, 0.0f);
+  const struct {
+    uint32_t key;
+    uint32_t level;
+  } cases[] = {{0x42B18F53u, 1}, {0x42B18F54u, 0}};
+  for (const auto& c : cases) {
+    PlantTable({0.0f, std::bit_cast<float>(c.key)}, {0x41000000, 0x41000100});
+    submitted_.clear();
+    context::kDrawLevelModel(kView, kTable, kPoint, kFlags, 0);
+    ASSERT_EQ(submitted_.size(), 1u);
+    EXPECT_EQ(submitted_[0].mesh, 0x41000000u + 0x100 * c.level) << std::hex << c.key;
+  }
 }
 
 TEST_F(LodDrawingTest, TheObjectDrawDistanceEndsDrawingAtItsValue) {

@@ -291,4 +291,31 @@ TEST_F(MeshSubmissionTest, MissingArraysPartsAndRecordObjectsDrawNothingOfThem) 
   EXPECT_EQ(ReadU32(kContext + 0x5A594), 0u);
 }
 
+// A game object's mesh: its light list (opened only for a light of its own) records render
+// alpha 1, and the alpha before the call comes back clamped to 0..1.
+TEST_F(MeshSubmissionTest, AnObjectMeshIsSubmittedAtFullAlphaWithItsOwnLightOnly) {
+  constexpr uint32_t kLightCursor = 219192, kListAlpha = 40, kListFlags = 44;
+  const uint32_t light = kScratch + 0x4000;  // a light that is off: the list stays empty
+  for (uint32_t i = 0; i < 272; i += 4)
+    PlantU32(light + i, 0);
+  struct Case {
+    uint32_t light;
+    float before, after;
+  };
+  const Case cases[] = {{light, 0.25f, 0.25f}, {light, 1.5f, 1.0f}, {light, -0.5f, 0.0f},
+                        {0, 0.25f, 0.25f}};
+  for (const Case& c : cases) {
+    context::kResetDrawLists();
+    const uint32_t list = ReadU32(kLists + kLightCursor);
+    PlantFloat(list + kListAlpha, 7.0f);
+    PlantU32(list + kListFlags, 0x77);
+    PlantFloat(kContext + kCtxAlpha, c.before);
+    context::DrawObjectMesh(kView, kMesh, c.light, 0x10);
+    EXPECT_EQ(ReadFloat(kContext + kCtxAlpha), c.after) << c.before;
+    EXPECT_EQ(ReadFloat(list + kListAlpha), c.light != 0 ? 1.0f : 7.0f) << c.before;
+    EXPECT_EQ(ReadU32(list + kListFlags), c.light != 0 ? 0x10u : 0x77u) << c.before;
+    EXPECT_EQ(ReadU32(kContext + 8), 0x10u);
+  }
+}
+
 }  // namespace
