@@ -11,6 +11,7 @@
 #include "render/context/context_api.h"
 #include "render/context/draw_list_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/scatter_records.h"
 #include "runtime/graphics_fixture.h"
 
 namespace {
@@ -30,6 +31,9 @@ constexpr uint32_t kCtxWorldMatrix = 0x5A670;
 constexpr uint32_t kLists = 0x39100000;
 constexpr uint32_t kMatrices = 188440, kMatricesUsed = 204844, kHead = 219216;
 constexpr uint32_t kItemObject = 0x0C, kItemKind = 0, kItemMatrix = 0x14;
+// The view that orients scatter sprites, set for every mesh part handled.
+const uint32_t kSpriteView = geometry::kScatter.address() +
+                             static_cast<uint32_t>(offsetof(geometry::ScatterGlobals, sprite_view));
 
 class MeshSubmissionTest : public GraphicsTest {
  protected:
@@ -138,8 +142,10 @@ TEST_F(MeshSubmissionTest, AFacingPartWithoutRecordsDrawsAndQueuesNothing) {
   for (uint16_t count : {uint16_t{0}, uint16_t{0xFFFF}, uint16_t{0x8000}}) {
     PlantU16(kFacing + 4, count);
     PlantU32(kContext + 0x5A644, 0x12345678);
+    PlantU32(kSpriteView, 0);
     context::kDrawMeshInstance(kView, kMesh, 0x404);
     EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x12345678u) << count << ": no record's material taken";
+    EXPECT_EQ(ReadU32(kSpriteView), 0u) << "no mesh part";
     EXPECT_EQ(ReadU32(kFacing + 8), 0u) << count << ": nothing queued";
     EXPECT_EQ(ReadU32(kContext + 8), 0x404u);
   }
@@ -183,6 +189,7 @@ TEST_F(MeshSubmissionTest, EachMeshPartIsQueuedOrDrawnByItsMaterialPairAndListFl
     PlantU16(kMaterial + 90, c.scatter ? 0x4 : 0);
     PlantFloat(kContext + kCtxAlpha, c.opaque ? 1.0f : 0.0f);
     PlantU32(kContext + kCtxMeshPart, 0);
+    PlantU32(kSpriteView, 0);
     const uint32_t pairs[] = {0, 0xFFFFFFFF, kPair, kPair, kPair};
     PlantU32(kPart + 72, pairs[c.pair]);
     PlantU32(kPair, c.pair == kOwn ? 0x5101 : 0x5100);
@@ -202,6 +209,7 @@ TEST_F(MeshSubmissionTest, EachMeshPartIsQueuedOrDrawnByItsMaterialPairAndListFl
     EXPECT_EQ(queued_, expected_queue);
     EXPECT_EQ(ReadU32(kContext + kCtxMeshPart), c.where == kShaded ? kPart : 0u);
     EXPECT_EQ(ReadU32(kContext + 0x14), 0u) << "no defer bit after the part";
+    EXPECT_EQ(ReadU32(kSpriteView), kView);
   }
 }
 
