@@ -289,6 +289,13 @@ TEST_F(MeshSubmissionTest, MissingArraysPartsAndRecordObjectsDrawNothingOfThem) 
   context::kDrawMeshInstance(kView, kMesh, 0);
   EXPECT_EQ(ReadU32(kContext + 0x5A644), 0u);
   EXPECT_TRUE(queued_.empty());
+  // A facing part with records counted but no record array.
+  PlantU32(kFacing, 0);
+  PlantU16(kFacing + 4, 3);
+  PlantU32(kContext + 0x5A644, 0x12345678);
+  context::kDrawMeshInstance(kView, kMesh, 0);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), 0x12345678u);
+  EXPECT_TRUE(queued_.empty());
   // A null mesh or a view without a camera cell.
   context::kDrawMeshInstance(kView, 0, 0);
   context::DrawObjectMesh(kView, 0, 0, 0);

@@ -83,7 +83,8 @@ void DrawFacingPartRecords(uint32_t part_address) {
   const uint32_t saved = context.render_mask;
   context.render_mask = saved & ~kDrawFlagCulling;
   const vdk::GuestPtr<FacingPart> part(part_address);
-  const int32_t count = part->record_count;  // a negative count handles none
+  // A negative count handles none, nor does a part without its record array.
+  const int32_t count = part->records == 0 ? 0 : int32_t{part->record_count};
   bool queue_first = true;
   bool build_first = true;
   vdk::guest::StackLocal<transform::Matrix4> facing;
