@@ -265,6 +265,12 @@ TEST_F(MeshSubmissionTest, MissingArraysPartsAndRecordObjectsDrawNothingOfThem) 
   ASSERT_NE(Head(2), 0u);
   EXPECT_EQ(ReadU32(Head(2) + kItemObject), kPart);
   EXPECT_EQ(ReadU32(Head(2) + kItemKind), 1u);
+  // A negative part count: no part at all.
+  context::kResetDrawLists();
+  PlantU16(kMesh + 38, 0xFFFF);
+  context::kDrawMeshInstance(kView, kMesh, 0);
+  EXPECT_EQ(Head(2), 0u);
+  PlantU16(kMesh + 38, 3);
   // No kinds or no parts array: no part at all.
   for (uint32_t field : {16u, 20u}) {
     context::kResetDrawLists();
