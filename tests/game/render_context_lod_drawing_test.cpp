@@ -1,6 +1,7 @@
 // Level-of-detail drawing: the level whose distance band holds the camera distance, the boundaries
 // of the bands, the object draw-distance limit and the single-level rule, the colours published
 // for the chosen level, the member without the camera, and the node's colour sets.
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -145,6 +146,28 @@ TEST_F(LodDrawingTest, EachDistanceSelectsTheLastLevelWhoseBandHasBegun) {
     EXPECT_EQ(MeshAt(c.distance), c.mesh) << c.distance;
 }
 
+TEST_F(LodDrawingTest, OutOfOrderAndNaNKeysStopAtTheFirstKeyAboveTheDistance) {
+  PlantPoint(0.0f, 0.0f, 0.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::vector<float> keys;
+    float distance;
+    uint32_t mesh;
+  };
+  const Case cases[] = {
+      {{0.0f, 20.0f, 10.0f}, 15.0f, 0x41000000},  // key 1 above: key 2 is never reached
+      {{0.0f, 20.0f, 10.0f}, 25.0f, 0x41000200},
+      {{0.0f, nan, 20.0f}, 5.0f, 0x41000100},     // a NaN key is not above any distance
+      {{0.0f, nan, 20.0f}, 30.0f, 0x41000200},
+      {{nan, 10.0f, 20.0f}, 5.0f, 0x41000000},    // key 0 is never read
+      {{0.0f, -5.0f, -1.0f}, 0.0f, 0x41000200},
+  };
+  for (const Case& c : cases) {
+    PlantTable(c.keys, {0x41000000, 0x41000100, 0x41000200});
+    EXPECT_EQ(MeshAt(c.distance), c.mesh) << c.keys[1] << " " << c.keys[2] << " " << c.distance;
+  }
+}
+
 TEST_F(LodDrawingTest, TheDistanceIsTakenAfterTheSceneAndTheCameraTransforms) {
   // The point (3, 0, 0) under a scene translation of (0, 4, 0): 5 from the camera's origin, then
   // the camera moves it by (0, 0, 12): 13.
@@ -154,6 +177,26 @@ TEST_F(LodDrawingTest, TheDistanceIsTakenAfterTheSceneAndTheCameraTransforms) {
   EXPECT_EQ(MeshAt(12.0f), 0x41000100u);
   PlantTable({0.0f, 13.5f}, {0x41000000, 0x41000100});
   EXPECT_EQ(MeshAt(12.0f), 0x41000000u);
+}
+
+// The length of (x, y, z) rounded as x * x, then y * y and z * z each fused in, then the root:
+// 0x42B18F53 here, where squares rounded one by one give the next float up.
+TEST_F(LodDrawingTest, TheDistanceIsTheFusedSumOfSquaresInSinglePrecision) {
+  PlantFloat(kPoint, std::bit_cast<float>(0x4298EE74u));
+  PlantFloat(kPoint + 4, std::bit_cast<float>(0x3F9AB01Bu));
+  PlantFloat(kPoint + 8, std::bit_cast<float>(0x42345F92u));
+  PlantTranslation(kCamera + 4, 0.0f, 0.0f, 0.0f);
+  const struct {
+    uint32_t key;
+    uint32_t level;
+  } cases[] = {{0x42B18F53u, 1}, {0x42B18F54u, 0}};
+  for (const auto& c : cases) {
+    PlantTable({0.0f, std::bit_cast<float>(c.key)}, {0x41000000, 0x41000100});
+    submitted_.clear();
+    context::kDrawLevelModel(kView, kTable, kPoint, kFlags, 0);
+    ASSERT_EQ(submitted_.size(), 1u);
+    EXPECT_EQ(submitted_[0].mesh, 0x41000000u + 0x100 * c.level) << std::hex << c.key;
+  }
 }
 
 TEST_F(LodDrawingTest, TheObjectDrawDistanceEndsDrawingAtItsValue) {
@@ -283,6 +326,48 @@ TEST_F(LodDrawingTest, TheNodeColourSetsAreBoundedByTheTablesCount) {
   EXPECT_EQ(context::kBlendLevelVariants(kTable, 0, 2, 0, 0.25f), 0u);
   ASSERT_EQ(blends.size(), 1u);
   EXPECT_EQ(blends[0], (std::vector<uint32_t>{0x44000100, 0x44000000, 0}));
+}
+
+// The colour set's level count is unsigned: a count of 0x8000 and more holds every level.
+TEST_F(LodDrawingTest, AColourSetOfMoreThan32767LevelsPublishesTheChosenLevel) {
+  PlantPoint(0.0f, 0.0f, 0.0f);
+  PlantTranslation(kCamera + 4, 0.0f, 0.0f, 15.0f);
+  for (uint16_t levels : {uint16_t{0x8000}, uint16_t{0xFFFF}}) {
+    PlantColourSet(3);
+    PlantU16(kSet, levels);
+    submitted_.clear();
+    context::kDrawLevelModel(kView, kTable, kPoint, kFlags, kSet);
+    ASSERT_EQ(submitted_.size(), 1u);
+    EXPECT_EQ(submitted_[0].colours, 0x42000001u) << levels;
+    EXPECT_EQ(submitted_[0].weights, 0x43000001u) << levels;
+  }
+}
+
+TEST_F(LodDrawingTest, MissingViewsCamerasTablesAndColourLevelsDrawOrPublishNothing) {
+  PlantPoint(0.0f, 0.0f, 0.0f);
+  PlantColourSet(3);
+  PlantU32(kSet + 4, 0);  // a set without its levels array
+  PlantTranslation(kCamera + 4, 0.0f, 0.0f, 15.0f);
+  context::kDrawLevelModel(kView, kTable, kPoint, kFlags, kSet);
+  ASSERT_EQ(submitted_.size(), 1u);
+  EXPECT_EQ(submitted_[0].mesh, 0x41000100u);
+  EXPECT_EQ(submitted_[0].colours, 0u);
+  EXPECT_EQ(submitted_[0].weights, 0u);
+  PlantColourSet(3);
+  context::kDrawLevelModel(0, kTable, kPoint, kFlags, kSet);  // no view
+  context::kDrawLevelModel(kView, 0, kPoint, kFlags, kSet);   // no table
+  context::kDrawLevelModelAtPoint(kView, 0, kPoint, kFlags);
+  PlantU32(kCell, 0);                                         // a cell without a camera
+  context::kDrawLevelModel(kView, kTable, kPoint, kFlags, kSet);
+  PlantU32(kView + 104, 0);                                   // no cell
+  context::kDrawLevelModelInRadius(kView, kTable, kPoint, 0, kFlags, 1.0f);
+  EXPECT_EQ(submitted_.size(), 1u);
+  EXPECT_EQ(ReadU32(kCurrentVertexColours), 0u);
+  EXPECT_EQ(context::kGetLevelVariant(0, 0), 0u);
+  EXPECT_EQ(context::kBlendLevelVariants(0, 0, 0, 0, 0.5f), 0u);
+  // Without a camera the member that needs none still draws.
+  context::kDrawLevelModelAtPoint(0, kTable, kPoint, kFlags);
+  EXPECT_EQ(submitted_.size(), 2u);
 }
 
 }  // namespace

@@ -124,6 +124,17 @@ TEST_F(ViewCameraTest, TheViewportIsTheRectangleWithItsEndsIncluded) {
   }
 }
 
+TEST_F(ViewCameraTest, NoViewLeavesTheViewportAsItWas) {
+  PlantRect(10, 29, 20, 59);
+  context::ApplyRenderViewport(vdk::GuestPtr<core::RenderView>(kView));
+  context::ApplyRenderViewport(vdk::GuestPtr<core::RenderView>(0));
+  g::GetViewport(device_, kViewportOut);
+  EXPECT_EQ(ReadU32(kViewportOut + 0), 20u);
+  EXPECT_EQ(ReadU32(kViewportOut + 4), 10u);
+  EXPECT_EQ(ReadU32(kViewportOut + 8), 40u);
+  EXPECT_EQ(ReadU32(kViewportOut + 12), 20u);
+}
+
 TEST_F(ViewCameraTest, ActivationSetsTheViewportAndTheCameraAfterTheFlush) {
   PlantRect(0, 359, 0, 639);
   PlantU32(kViewMatrix, 0x12345678);

@@ -23,8 +23,9 @@ namespace transform = engine::transform;
 
 core::RenderContext& Context() { return *core::kRenderContextPointer->get(); }
 
-// The Transform of the view's camera (world to camera), 0 when the view has none.
+// The Transform of the view's camera (world to camera), 0 when there is no view or it has none.
 transform::TransformPtr ViewCameraTransform(vdk::GuestPtr<RenderView> view) {
+  if (view.address() == 0) return transform::TransformPtr();
   const uint32_t cell = view->camera_cell.get().address();
   if (cell == 0) return transform::TransformPtr();
   const uint32_t camera = vdk::guest::At<vdk::be_u32>(cell);
@@ -56,11 +57,12 @@ struct LodRules {
   bool colours;       // the colour set of the level is published
 };
 
-// Steps 1 to 6: the chosen level, or -1 when nothing is submitted.
+// Steps 1 to 6: the chosen level, or -1 when nothing is submitted (also without a table).
 int32_t ChooseLevel(vdk::GuestPtr<RenderView> view, vdk::GuestPtr<KeyedTable> table,
                     transform::Vector3Ptr point, uint32_t colour_set, const LodRules& rules) {
   SetCurrentVertexColours(0);
   SetCurrentVertexColours2(0);
+  if (table.address() == 0) return -1;
   const int32_t count = static_cast<int16_t>(table->count.get());
   if (count <= 0) return -1;
   core::RenderContext& context = Context();
@@ -91,9 +93,10 @@ int32_t ChooseLevel(vdk::GuestPtr<RenderView> view, vdk::GuestPtr<KeyedTable> ta
     level = LevelForDistance(*table, count, distance);
   }
 
+  // The set's level count is unsigned; a set without its levels array publishes nothing.
   if (rules.colours && colour_set != 0) {
     const vdk::GuestPtr<engine::helpers::VertexLightSet> set(colour_set);
-    if (level < static_cast<int16_t>(set->level_count.get())) {
+    if (level < int32_t{set->level_count.get()} && set->levels != 0) {
       const vdk::GuestPtr<engine::helpers::VertexLightLevel> entries(set->levels);
       SetCurrentVertexColours(entries[level].colours);
       SetCurrentVertexColours2(entries[level].intensities);
@@ -163,7 +166,7 @@ VDK_GUEST_FUNCTION(kDrawLevelModelAtPoint, DrawLodMeshNoCamera);
 uint32_t GetNodeColourSet(uint32_t table, uint8_t index) {
   vdk::guest::Enter(kGetLevelVariant);
   const vdk::GuestPtr<KeyedTable> levels(table);
-  if (index >= levels->variant_count) return 0;
+  if (table == 0 || index >= levels->variant_count) return 0;
   return vdk::GuestPtr<vdk::be_u32>(levels->variants)[index];
 }
 VDK_GUEST_FUNCTION(kGetLevelVariant, GetNodeColourSet);
@@ -172,7 +175,7 @@ uint32_t BlendNodeColourSets(uint32_t table, uint8_t first, uint8_t second, uint
                              float weight) {
   vdk::guest::Enter(kBlendLevelVariants);
   const vdk::GuestPtr<KeyedTable> levels(table);
-  const uint32_t count = levels->variant_count;
+  const uint32_t count = table == 0 ? 0 : uint32_t{levels->variant_count};
   if (first >= count || second >= count) return 0;
   const vdk::GuestPtr<vdk::be_u32> sets(levels->variants);
   return engine::helpers::kBlendVertexLightSets(sets[first], sets[second], 0, weight);

@@ -53,7 +53,7 @@ void DeformMesh(MeshPtr mesh, uint32_t view, transform::TransformPtr scene) {
   spatial::AlignTransformToView(mesh, spatial::ViewPtr(view), vdk::GuestPtr<Camera>(), scene);
 }
 
-// The context's fields of a new instance (DrawMeshInstance step 2).
+// The context's fields of a new instance (DrawMeshInstance step 2); a missing view has no camera.
 void BeginInstance(uint32_t view, uint32_t mesh, uint32_t draw_flags) {
   core::RenderContext& context = Context();
   context.current_view = view;
@@ -61,7 +61,8 @@ void BeginInstance(uint32_t view, uint32_t mesh, uint32_t draw_flags) {
   context.draw_flags = 0;
   context.scene = mesh;
   context.object_transform = *engine::scene::kCurrentSceneTransform;
-  const uint32_t cell = vdk::GuestPtr<RenderView>(view)->camera_cell.get().address();
+  const uint32_t cell =
+      view == 0 ? 0 : vdk::GuestPtr<RenderView>(view)->camera_cell.get().address();
   const uint32_t camera = cell == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(cell));
   context.view_transform =
       camera == 0 ? transform::TransformPtr()
@@ -85,15 +86,18 @@ void DrawFacingPartRecords(uint32_t part_address) {
   const uint32_t saved = context.render_mask;
   context.render_mask = saved & ~kDrawFlagCulling;
   const vdk::GuestPtr<FacingPart> part(part_address);
-  const int32_t count = part->record_count;  // a negative count handles none
+  // A negative count handles none, nor does a part without its record array.
+  const int32_t count = part->records == 0 ? 0 : int32_t{part->record_count};
   bool queue_first = true;
   bool build_first = true;
   vdk::guest::StackLocal<transform::Matrix4> facing;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t record = part->records + static_cast<uint32_t>(i) * kFacingRecordBytes;
+    // A record without its object, or an object without its part, has no material.
     const uint32_t object = vdk::guest::At<vdk::be_u32>(record);
-    const uint32_t holder = vdk::guest::At<vdk::be_u32>(object + kFacingObjectPartOffset);
-    context.draw_material = vdk::guest::At<vdk::be_u32>(holder);
+    const uint32_t holder =
+        object == 0 ? 0 : uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[kFacingObjectPartWord]};
+    context.draw_material = holder == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(holder)};
     geometry::SetUpPartDrawState();
     if ((context.draw_flags & core::kDrawDeferred) != 0) {
       if (queue_first) {
@@ -121,14 +125,19 @@ void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
   vdk::guest::Enter<"DrawMeshParts">();
   core::RenderContext& context = Context();
   const MeshPtr mesh(context.scene);
+  // A mesh without its kinds or parts array has no parts; a slot without its part is skipped.
+  if (!mesh->kinds || !mesh->parts) return;
   const int16_t count = mesh->partSlotCount;
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t kind = mesh->kinds.get()[i];
-    if (kind == kPartKindMesh) {
-      geometry::kScatter->sprite_view = view;
-      DrawMeshPart(i);
-    } else if (kind == kPartKindFacing) {
-      DrawFacingPartRecords(mesh->parts.get()[i]);
+    const bool drawn = kind == kPartKindMesh || kind == kPartKindFacing;
+    if (drawn && mesh->parts.get()[i] != 0) {
+      if (kind == kPartKindMesh) {
+        geometry::kScatter->sprite_view = view;
+        DrawMeshPart(i);
+      } else {
+        DrawFacingPartRecords(mesh->parts.get()[i]);
+      }
     }
     context.draw_flags = 0;
   }
@@ -180,7 +189,7 @@ void DrawMeshPart(int16_t index) {
     AddDrawItemToList(part, kItemMeshPart, context.draw_lists[1]);
     return;
   }
-  if (pair == 0 || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
+  if (pair == 0 || pair == kNoShaderPair || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
       IsDefaultShaderPair(pair)) {
     geometry::SetUpPartDrawState();
     DrawMeshPartPlain(part);
@@ -205,7 +214,7 @@ bool IsDefaultShaderPair(uint32_t pair) {
 void DrawMeshInstance(uint32_t view, uint32_t mesh_address, uint32_t draw_flags) {
   vdk::guest::Enter(kDrawMeshInstance);
   const MeshPtr mesh(mesh_address);
-  if (mesh->vertexCount > kMaxDrawLimit) return;
+  if (!mesh || mesh->vertexCount > kMaxDrawLimit) return;
   BeginInstance(view, mesh_address, draw_flags);
   const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
   const bool deformed = Deformed(mesh) && scene.address() != 0;
@@ -214,7 +223,7 @@ void DrawMeshInstance(uint32_t view, uint32_t mesh_address, uint32_t draw_flags)
     *saved = *scene;
     DeformMesh(mesh, view, scene);
   }
-  if (scene.address() != 0) PushDrawMatrix(MatrixAddress(scene));
+  PushDrawMatrix(MatrixAddress(scene));
   geometry::RefreshObjectShaderParams();
   SelectInstanceLights(kActiveLightStack, mesh_address, *kActiveLightDepth);
   if (WavesSelected(static_cast<int8_t>(*geometry::kSceneFlagB), draw_flags))
@@ -226,6 +235,7 @@ VDK_GUEST_FUNCTION(kDrawMeshInstance, DrawMeshInstance);
 
 void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32_t draw_flags) {
   vdk::guest::Enter<"DrawObjectMesh">();
+  if (mesh_address == 0) return;
   core::RenderContext& context = Context();
   const uint32_t saved_alpha = vdk::guest::AddressOf(&context.render_alpha);
   const uint32_t saved = vdk::guest::At<vdk::be_u32>(saved_alpha);
@@ -244,7 +254,7 @@ void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32
     *lights = light;
     SelectInstanceLights(LightListOf(lights.address()), mesh_address, 1);
   }
-  if (scene.address() != 0) PushDrawMatrix(MatrixAddress(scene));
+  PushDrawMatrix(MatrixAddress(scene));
   DrawMeshParts(0, view);
   if (deformed) *scene = *saved_transform;
   // The saved alpha goes back clamped to 0..1, as the direct alpha setter stores it.

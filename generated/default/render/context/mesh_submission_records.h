@@ -10,9 +10,8 @@
 
 namespace tavo::render::context {
 
-// The facing part record (FacingPart, kFacingRecordBytes) is the draw lists' (draw_list_records.h).
-// A facing record's first word is an object whose sixth word is the part holding its material.
-inline constexpr uint32_t kFacingObjectPartOffset = 20;
+// The facing part record (FacingPart, kFacingRecordBytes, kFacingObjectPartWord) is the draw
+// lists' (draw_list_records.h).
 
 // Kinds of a mesh's parts, and of the items queued for them.
 inline constexpr uint16_t kPartKindMesh = 1;
@@ -30,5 +29,7 @@ inline constexpr uint32_t kDrawFlagCulling = 0x400;
 inline constexpr uint32_t kDrawFlagWaveSelect = 0x80000000u;
 // The pixel shader of the default shader pair (with vertex shader 0).
 inline constexpr uint32_t kDefaultPairPixelShader = 55;
+// A mesh part's shader pair word when its mesh code chose none (as 0).
+inline constexpr uint32_t kNoShaderPair = 0xFFFFFFFFu;
 
 }  // namespace tavo::render::context

@@ -24,6 +24,7 @@ constexpr uint32_t kMirroredCullMode = 6;
 
 void ApplyRenderViewport(vdk::GuestPtr<RenderView> view) {
   vdk::guest::Enter<"ApplyRenderViewport">();
+  if (view.address() == 0) return;  // no view: the viewport stays as it was
   vdk::guest::StackLocal<g::ViewportRecord> viewport;
   viewport->x = static_cast<uint32_t>(view->left.get());
   viewport->y = static_cast<uint32_t>(view->top.get());
