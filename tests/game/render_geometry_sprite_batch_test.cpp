@@ -542,6 +542,22 @@ TEST_F(SpriteBatchTest, DistanceFromTheViewer) {
   EXPECT_EQ(ReadU32(0x82CDF800 + 28), 0u);
 }
 
+TEST_F(SpriteBatchTest, NoViewerTransformOrNoPointGivesDistanceZero) {
+  PlantFloat(kPoint, 2.0f);
+  struct Case {
+    uint32_t view, object, point;
+  };
+  for (const Case c : {Case{0, kObjectTransform, kPoint}, Case{kViewTransform, 0, kPoint},
+                       Case{kViewTransform, kObjectTransform, 0},
+                       Case{kViewTransform, kObjectTransform, 0x24}}) {
+    PlantU32(kContext + 0x5A594, c.view);
+    PlantU32(kContext + 0x5A598, c.object);
+    PlantU32(0x82CDF800 + 24, 7);
+    EXPECT_EQ(DistanceFromViewer(c.point), 0.0f) << c.view << " " << c.object << " " << c.point;
+    EXPECT_EQ(ReadU32(0x82CDF800 + 24), 10000u);
+  }
+}
+
 TEST_F(SpriteBatchTest, UpdateMaterialAnimatesOnlyMaterialsOfTwoOrMoreFrames) {
   EXPECT_EQ(kUpdateMaterialAndGetTexture(0), 0u);
   PlantU32(kSourceMaterial + 104, 0x7E000000);  // the stage-0 texture

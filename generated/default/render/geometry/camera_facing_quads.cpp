@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/transform/transform_api.h"
 #include "render/core/core_records.h"
@@ -29,8 +30,8 @@ void StoreScaledRow(const Transform& t, uint32_t row, float scale, Vector3& out)
 
 }  // namespace
 
-void BeginCameraFacingQuadBatch(uint32_t a, uint32_t b, uint32_t c, uint32_t view,
-                                float half_width, float half_height) {
+void BeginCameraFacingQuadBatch(uint32_t a, uint32_t b, uint32_t c, uint32_t view, float half_width,
+                                float half_height) {
   vdk::guest::Enter<"BeginCameraFacingQuadBatch">();
   (void)a;
   (void)b;
@@ -56,13 +57,20 @@ void BeginCameraFacingQuadBatch(uint32_t a, uint32_t b, uint32_t c, uint32_t vie
 float DistanceFromViewer(uint32_t point) {
   vdk::guest::Enter<"DistanceFromViewer">();
   const vdk::GuestPtr<core::RenderContext> context = Context();
+  kSpriteBatchWords->viewer_range = kViewerRange;
+  kSpriteBatchWords->viewer_count = 0;
+  // A view activated without a camera transform, or a mesh without vertices, has no viewer
+  // distance: the point counts as at the viewer.
+  if (context->view_transform.get().address() == 0 ||
+      context->object_transform.get().address() == 0 ||
+      !vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), point, sizeof(Vector3))) {
+    return 0.0f;
+  }
   vdk::guest::StackLocal<Transform> inverse;
   engine::transform::kInvertTransform(inverse.ptr(), context->view_transform);
   vdk::guest::StackLocal<Vector3> p;
   engine::transform::kTransformPoint(p.ptr(), context->object_transform,
                                      vdk::GuestPtr<Vector3>(point));
-  kSpriteBatchWords->viewer_range = kViewerRange;
-  kSpriteBatchWords->viewer_count = 0;
   const float dx = p->x - inverse->matrix.m[12];
   const float dy = p->y - inverse->matrix.m[13];
   const float dz = p->z - inverse->matrix.m[14];
