@@ -117,7 +117,7 @@ void DrawPartIndices(const MeshPart& part, const PartGeometry& geometry, bool de
 }  // namespace
 
 void DrawMeshPartPlain(uint32_t part_address) {
-  vdk::guest::Enter<"DrawMeshPartPlain">();
+  vdk::guest::Enter(kDrawMeshPartPlain);
   geometry::InvalidateStateCache();
   if (part_address == 0) return;
   const MeshPart& part = At<MeshPart>(part_address);
@@ -149,8 +149,10 @@ void DrawMeshPartPlain(uint32_t part_address) {
   }
 }
 
+VDK_GUEST_FUNCTION(kDrawMeshPartPlain, DrawMeshPartPlain);
+
 void DrawMeshPartShaded(uint32_t part_address) {
-  vdk::guest::Enter<"DrawMeshPartShaded">();
+  vdk::guest::Enter(kDrawMeshPartShaded);
   Context().current_mesh_part = part_address;
   if (part_address == 0) return;
   const MeshPart& part = At<MeshPart>(part_address);
