@@ -319,3 +319,55 @@ TEST_F(DrawListsTest, AnItemKeepsTheDrawContextOfItsQueueing) {
 }
 
 }  // namespace
+
+// The facing matrix: the camera matrix's columns as rows, the second row dropped and the rest
+// scaled by the scene transform's scale factor for the scaled kinds (the stored factor of kinds 3
+// and 4, the length of the matrix's first column for kinds 6, 7 and 8), the fourth column 0 and
+// the last cell 1.
+TEST_F(DrawListsTest, TheFacingMatrixTakesTheCameraColumnsScaledByTheSceneTransformKind) {
+  constexpr uint32_t kSceneTransformCell = 0x82C44A70;
+  const uint32_t view = kWork + 0x800, cell = kWork + 0x880, camera = kWork + 0x900;
+  const uint32_t scene = kWork + 0xA00, out = kWork + 0xB00;
+  PlantU32(kContext, view);
+  PlantU32(view + 104, cell);
+  PlantU32(cell, camera);
+  for (uint32_t k = 0; k < 16; ++k) PlantFloat(camera + 8 + 4 * k, static_cast<float>(k + 1));
+  PlantU32(kSceneTransformCell, scene);
+  struct Case {
+    uint32_t kind;
+    float rows[3][3];  // the scene transform's axis rows
+    float extra[3];
+    float scale;       // 0: the plain form
+  };
+  const Case cases[] = {
+      {1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 1}, 0},
+      {2, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 1}, 0},
+      {5, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {1, 1, 1}, 0},
+      {3, {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {2, 2, 2}, 2},
+      {4, {{3, 0, 0}, {0, 5, 0}, {0, 0, 7}}, {3, 5, 7}, 3},
+      {6, {{0, 2, 0}, {-2, 0, 0}, {0, 0, 2}}, {2, 2, 2}, 2},
+      // Rotated axis scales: the first column's length, not the stored first factor.
+      {7, {{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}}, {2, 1, 1}, 1},
+      {8, {{3, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    PlantU32(scene, c.kind);
+    for (uint32_t r = 0; r < 3; ++r) {
+      for (uint32_t k = 0; k < 3; ++k) PlantFloat(scene + 4 + 16 * r + 4 * k, c.rows[r][k]);
+    }
+    for (uint32_t k = 0; k < 3; ++k) PlantFloat(scene + 68 + 4 * k, c.extra[k]);
+    PlantFloat(scene + 80, 1.0f);
+    for (uint32_t k = 0; k < 16; ++k) PlantFloat(out + 4 * k, -99.0f);
+    context::BuildFacingMatrix(vdk::GuestPtr<tavo::engine::transform::Matrix4>(out));
+    // Camera cells c0..c15 hold 1..16.
+    const float s = c.scale;
+    const float plain[12] = {1, 5, 9, 0, 3, 7, 11, 0, 2, 6, 10, 0};
+    const float scaled[12] = {s, 5 * s, 9 * s, 0, 0, 0, 0, 0, 2 * s, 6 * s, 10 * s, 0};
+    for (uint32_t k = 0; k < 12; ++k) {
+      EXPECT_FLOAT_EQ(ReadFloat(out + 4 * k), s == 0 ? plain[k] : scaled[k])
+          << "kind " << c.kind << " cell " << k;
+    }
+    EXPECT_FLOAT_EQ(ReadFloat(out + 60), 1.0f) << "kind " << c.kind;
+    EXPECT_FLOAT_EQ(ReadFloat(out + 48), -99.0f) << "row 3 is the drawer's";
+  }
+}

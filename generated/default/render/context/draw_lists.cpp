@@ -504,9 +504,9 @@ void BuildFacingMatrix(GuestPtr<Matrix4> out) {
   for (int k = 0; k < 12; ++k) f[k] = kZeroFloat;
   f[15] = kUnitFloat;
   if (scene.address() != 0 && IsScaledKind(scene->kind)) {
-    vdk::guest::StackLocal<engine::transform::Vector3> scale;
-    engine::transform::kGetTransformScale(scene, scale.ptr());
-    const float s = scale->x;
+    // The scale factor: the stored one of the scale kinds, the length of the matrix's first
+    // column for the rotating and general kinds.
+    const float s = engine::transform::GetTransformScaleX(scene);
     f[0] = c[0] * s, f[1] = c[4] * s, f[2] = c[8] * s;
     f[8] = c[1] * s, f[9] = c[5] * s, f[10] = c[9] * s;
     return;
