@@ -371,3 +371,18 @@ TEST_F(DrawListsTest, TheFacingMatrixTakesTheCameraColumnsScaledByTheSceneTransf
     EXPECT_FLOAT_EQ(ReadFloat(out + 48), -99.0f) << "row 3 is the drawer's";
   }
 }
+
+// Without draw list 0 there is no matrix or light list for an item: lists 1 and 2 queue nothing.
+TEST_F(DrawListsTest, ListsOneAndTwoQueueNothingWithoutDrawListZero) {
+  PlantU32(kWork, 0x5000);
+  int pushes = 0;
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t) { ++pushes; });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  PlantU32(kContext + kCtxLists, 0);
+  context::AddDrawItemToList1(kWork, 1);
+  context::AddDrawItemToList2(kWork, 1);
+  EXPECT_EQ(ReadU32(kList1 + kHead), 0u);
+  EXPECT_EQ(ReadU32(kList2 + kHead), 0u);
+  context::DrawDeferredLists();
+  EXPECT_EQ(pushes, 0);
+}

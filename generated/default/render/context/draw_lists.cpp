@@ -155,8 +155,8 @@ uint32_t TakeItem(uint32_t list, Phase phase, uint32_t object) {
 }
 
 // The snapshot common to every list: node, draw context, mesh, kind, vertex colours, matrix and
-// light list of draw list 0, object parameters, node material and sort key.
-void FillCommon(DrawListItem& item, uint32_t object, uint32_t kind) {
+// light list of draw list 0 (list0), object parameters, node material and sort key.
+void FillCommon(DrawListItem& item, uint32_t list0, uint32_t object, uint32_t kind) {
   core::RenderContext& ctx = Context();
   item.object = object;
   item.node = uint32_t{*engine::scene::kDrawItemNodeTag};
@@ -164,10 +164,9 @@ void FillCommon(DrawListItem& item, uint32_t object, uint32_t kind) {
   item.mesh = ctx.scene;
   item.kind = kind;
   item.vertex_colours = uint32_t{*kCurrentVertexColours};
-  const uint32_t list0 = ListAddress(0);
-  item.matrix = list0 != 0 ? uint32_t{vdk::guest::At<DrawList>(list0).matrix_cursor} : 0;
+  item.matrix = vdk::guest::At<DrawList>(list0).matrix_cursor;
   CommitInstanceLightList();
-  item.lights = list0 != 0 ? uint32_t{vdk::guest::At<DrawList>(list0).light_list} : 0;
+  item.lights = vdk::guest::At<DrawList>(list0).light_list;
   if (ctx.object_params != 0) {
     const GuestPtr<be_u32> params(ctx.object_params);
     for (uint32_t k = 0; k < 9; ++k) item.object_params[k] = uint32_t{params[k]};
@@ -405,7 +404,7 @@ void QueueDrawItem(uint32_t object, uint32_t kind) {
       item.sub_object_value = vdk::guest::At<resources::PartGeometry>(sub_object).word_4;
     }
   }
-  FillCommon(item, object, kind);
+  FillCommon(item, list0, object, kind);
   item.pass = kDrawListGlobals->deferred_pass_select != 0 ? 1 : 0;
   Finish(list0, address);
 }
@@ -413,11 +412,13 @@ VDK_GUEST_FUNCTION(kQueueDrawItem, QueueDrawItem);
 
 void AddDrawItemToList(uint32_t object, uint32_t kind, uint32_t list) {
   vdk::guest::Enter<"AddDrawItemToList">();
-  if (list == 0) return;
+  // The item's matrix and light list are draw list 0's: without it nothing is queued.
+  const uint32_t list0 = ListAddress(0);
+  if (list == 0 || list0 == 0) return;
   const uint32_t address = TakeItem(list, Phase::kZero, object);
   if (address == 0) return;
   DrawListItem& item = vdk::guest::At<DrawListItem>(address);
-  FillCommon(item, object, kind);
+  FillCommon(item, list0, object, kind);
   const core::RenderContext& ctx = Context();
   const uint32_t transform = GuestPtr<Transform>(ctx.object_transform).address();
   if (transform != 0) {
