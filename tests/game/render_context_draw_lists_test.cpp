@@ -386,3 +386,37 @@ TEST_F(DrawListsTest, ListsOneAndTwoQueueNothingWithoutDrawListZero) {
   context::DrawDeferredLists();
   EXPECT_EQ(pushes, 0);
 }
+
+// A chain whose link loops back ends every walk after as many items as the list's store holds:
+// the insertion of a further item, the flush and the list passes return, and the next frame
+// draws as usual.
+TEST_F(DrawListsTest, AChainThatLoopsEndsEveryWalk) {
+  Queue(1, 1);
+  Queue(2, 2);
+  Queue(3, 3);
+  PlantU32(kList0 + 2 * 184 + 0xA4, kList0);  // the third item links back to the first
+  Queue(4, 9);
+  context::kFlushDrawLists();
+  EXPECT_LE(drawn_.size(), 4u);
+  for (const uint32_t object : drawn_) EXPECT_TRUE(object >= 1 && object <= 4) << object;
+  drawn_.clear();
+  Queue(5, 0);
+  context::kFlushDrawLists();
+  EXPECT_EQ(drawn_, (std::vector<uint32_t>{5}));
+
+  PlantU32(kWork, 0x5000);  // the part's material
+  int pushes = 0;
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t) { ++pushes; });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  for (const uint32_t list : {kList1, kList2}) {
+    pushes = 0;
+    context::AddDrawItemToList(kWork, 1, list);
+    context::AddDrawItemToList(kWork, 1, list);
+    PlantU32(list + 184 + 0xA4, list);  // the second links back to the first
+    context::AddDrawItemToList(kWork, 1, list);
+    if (list == kList1) context::DrawList1Pass();
+    if (list == kList2) context::DrawList2Pass();
+    EXPECT_LE(pushes, 3);
+    EXPECT_GE(pushes, 2);
+  }
+}

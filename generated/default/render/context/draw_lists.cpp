@@ -125,6 +125,12 @@ bool NextBlock(const Chain& c, Phase phase, uint32_t object) {
   return true;
 }
 
+// The items the list's store holds since its reset: no chain of the list is longer, so a walk
+// that takes more steps follows a link that loops.
+uint64_t StoredItems(const DrawList& list) {
+  return uint64_t{list.item_block_index} * kDrawItemsPerBlock + list.items_in_block;
+}
+
 // Links the item into the list's chain in ascending sort key order, after the items of its key.
 void InsertSorted(DrawList& list, uint32_t item_address) {
   DrawListItem& item = vdk::guest::At<DrawListItem>(item_address);
@@ -136,13 +142,26 @@ void InsertSorted(DrawList& list, uint32_t item_address) {
     return;
   }
   uint32_t p = head;
-  for (;;) {
+  for (uint64_t steps = 0, bound = StoredItems(list); steps < bound; ++steps) {
     const uint32_t next = vdk::guest::At<DrawListItem>(p).next;
     if (next == 0 || vdk::guest::At<DrawListItem>(next).sort_key > key) break;
     p = next;
   }
   item.next = vdk::guest::At<DrawListItem>(p).next;
   vdk::guest::At<DrawListItem>(p).next = item_address;
+}
+
+// Calls draw(item) for the items of the list's chain in drawing order, each item's link read
+// before it is drawn, and never more items than the store holds (a looping link ends the walk).
+template <typename Draw>
+void ForEachItem(uint32_t list_address, const Draw& draw) {
+  const DrawList& list = vdk::guest::At<DrawList>(list_address);
+  uint32_t p = list.head;
+  for (uint64_t steps = 0; p != 0 && steps < StoredItems(list); ++steps) {
+    const uint32_t next = vdk::guest::At<DrawListItem>(p).next;
+    draw(p);
+    p = next;
+  }
 }
 
 // The item the list's cursor designates, after moving to the next block when the current one is
@@ -459,9 +478,8 @@ void DrawList0Pass(uint8_t pass) {
   if (list0 == 0) return;
   Context().render_flags = 0xFFFFFFFFu;
   geometry::kApplyContextStateFlag();
-  for (uint32_t p = vdk::guest::At<DrawList>(list0).head; p != 0;) {
+  ForEachItem(list0, [&](uint32_t p) {
     const DrawListItem& item = vdk::guest::At<DrawListItem>(p);
-    const uint32_t next = item.next;
     if (item.pass == pass) {
       UseDrawTransform();
       RestoreDrawItem(p, list0);
@@ -483,8 +501,7 @@ void DrawList0Pass(uint8_t pass) {
           break;
       }
     }
-    p = next;
-  }
+  });
 }
 
 void BuildFacingMatrix(GuestPtr<Matrix4> out) {
@@ -558,9 +575,8 @@ void DrawList1Pass() {
   SetColourWriteMask(kAllChannels);
   DrawListGlobals& globals = *kDrawListGlobals;
   core::RenderContext& ctx = Context();
-  for (uint32_t p = vdk::guest::At<DrawList>(list1).head; p != 0;) {
+  ForEachItem(list1, [&](uint32_t p) {
     const DrawListItem& item = vdk::guest::At<DrawListItem>(p);
-    const uint32_t next = item.next;
     UseDrawTransform();
     ctx.render_flags = item.state_flags;
     globals.list1_pass_active = 1;
@@ -571,8 +587,7 @@ void DrawList1Pass() {
     DrawMeshPartShaded(item.object);
     resource::mesh::kPopDrawContext();
     globals.list1_pass_active = 0;
-    p = next;
-  }
+  });
   SetColourWriteMask(kColourChannels);
 }
 
@@ -586,9 +601,8 @@ void DrawList2Pass() {
   // A missing list draws nothing.
   if (list2 != 0 && vdk::guest::At<DrawList>(list2).head != 0) {
     vdk::guest::At<DrawList>(list2).light_list = 1;
-    for (uint32_t p = vdk::guest::At<DrawList>(list2).head; p != 0;) {
+    ForEachItem(list2, [&](uint32_t p) {
       const DrawListItem& item = vdk::guest::At<DrawListItem>(p);
-      const uint32_t next = item.next;
       UseDrawTransform();
       ctx.render_flags = item.state_flags;
       geometry::kApplyContextStateFlag();
@@ -598,8 +612,7 @@ void DrawList2Pass() {
       resource::mesh::kPushDrawContext(item.draw_context);
       DrawMeshPartShaded(item.object);
       resource::mesh::kPopDrawContext();
-      p = next;
-    }
+    });
   }
   globals.list2_pass_active = 0;
 }
