@@ -52,6 +52,7 @@ class DrawListsTest : public GraphicsTest {
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t) {
       sizes_.push_back(size);
       const uint32_t block = next_block_;
+      blocks_.push_back(block);
       next_block_ += (size + 15) & ~15u;
       return block;
     });
@@ -75,6 +76,7 @@ class DrawListsTest : public GraphicsTest {
   }
 
   std::vector<uint32_t> sizes_;
+  std::vector<uint32_t> blocks_;
   std::vector<uint32_t> drawn_;
   uint32_t next_block_ = kHeap;
   int immediate_resets_ = 0;
@@ -419,4 +421,129 @@ TEST_F(DrawListsTest, AChainThatLoopsEndsEveryWalk) {
     EXPECT_LE(pushes, 3);
     EXPECT_GE(pushes, 2);
   }
+}
+
+// The matrix pool and the light-list pool take one new block each for their 257th record, the
+// next frame reusing both; every item keeps the matrix and the light list current when queued.
+TEST_F(DrawListsTest, ThePoolsTakeOneBlockEachForTheirRecordAfter256ThatTheNextFrameReuses) {
+  for (int frame = 0; frame < 2; ++frame) {
+    for (uint32_t i = 1; i <= 257; ++i) {
+      PlantFloat(kWork, static_cast<float>(i));
+      context::PushDrawMatrix(kWork);
+      context::kOpenInstanceLightList();
+      Queue(i, static_cast<int32_t>(i));
+    }
+    ASSERT_EQ(sizes_, (std::vector<uint32_t>{256u * 64u + 4u, 256u * 56u + 4u}));
+    const uint32_t matrices = blocks_[0], lights = blocks_[1];
+    EXPECT_EQ(ReadU32(kList0 + kMatrixCursor), matrices);
+    EXPECT_EQ(ReadU32(kList0 + kMatricesUsed), 1u);
+    EXPECT_FLOAT_EQ(ReadFloat(matrices), 257.0f);
+    EXPECT_EQ(ReadU32(kList0 + kLightCursor), lights);
+    EXPECT_EQ(ReadU32(kList0 + kLightsUsed), 1u);
+    EXPECT_EQ(ReadU32(kList0 + kMatrices + 256 * 64), matrices) << "the embedded block's link";
+    EXPECT_EQ(ReadU32(kList0 + kLightLists + 256 * 56), lights);
+    EXPECT_EQ(ReadU32(matrices + 256 * 64), 0u);
+    EXPECT_EQ(ReadU32(lights + 256 * 56), 0u);
+    // The items in key order: the 256th and the 257th.
+    uint32_t item = ReadU32(kList0 + kHead);
+    for (int k = 1; k < 256; ++k) item = ReadU32(item + 0xA4);
+    EXPECT_EQ(ReadU32(item + 0x14), kList0 + kMatrices + 255 * 64);
+    EXPECT_EQ(ReadU32(item + 0x6C), kList0 + kLightLists + 255 * 56);
+    item = ReadU32(item + 0xA4);
+    EXPECT_EQ(ReadU32(item + 0xC), 257u);
+    EXPECT_EQ(ReadU32(item + 0x14), matrices);
+    EXPECT_EQ(ReadU32(item + 0x6C), lights);
+    context::kFlushDrawLists();
+    EXPECT_EQ(drawn_.size(), 257u * (frame + 1));
+  }
+  EXPECT_EQ(sizes_.size(), 2u) << "the second frame allocates nothing";
+}
+
+// Items of lists 1 and 2 keep the state flags and a copy of the draw transform of their queueing;
+// the passes put the state flags back (list 2 applying them item by item), list 1 raising its
+// active byte around each item's draw and list 2 during its whole pass.
+TEST_F(DrawListsTest, ListOneAndTwoItemsKeepTheirStateFlagsAndDrawTransform) {
+  constexpr uint32_t kCtxStateFlags = 12, kCtxDrawTransform = 0x5A598;
+  const uint32_t transform = kWork + 0x300;
+  PlantU32(kWork, 0x5000);  // the part's material
+  for (uint32_t k = 0; k < 21; ++k) PlantU32(transform + 4 * k, 0x7000 + k);
+  PlantU32(kContext + kCtxDrawTransform, transform);
+  PlantU32(kContext + kCtxStateFlags, 0x0800400);
+  context::AddDrawItemToList1(kWork, 1);
+  PlantU32(kContext + kCtxStateFlags, 0x8000000);
+  context::AddDrawItemToList2(kWork, 1);
+  for (const uint32_t list : {kList1, kList2}) {
+    const uint32_t item = ReadU32(list + kHead);
+    ASSERT_NE(item, 0u);
+    for (uint32_t k = 0; k < 21; ++k) EXPECT_EQ(ReadU32(item + 0x18 + 4 * k), 0x7000 + k) << k;
+  }
+  EXPECT_EQ(ReadU32(ReadU32(kList1 + kHead) + 0x98), 0x0800400u);
+  EXPECT_EQ(ReadU32(ReadU32(kList2 + kHead) + 0x98), 0x8000000u);
+  PlantU32(kContext + kCtxStateFlags, 0);
+  std::vector<uint32_t> applied, seen;
+  RegisterDouble(tavo::render::geometry::kApplyContextStateFlag,
+                 [&] { applied.push_back(ReadU32(kContext + kCtxStateFlags)); });
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t) {
+    seen.push_back(ReadU32(kContext + kCtxStateFlags));
+    seen.push_back(ReadU8(kList1Active));
+    seen.push_back(ReadU8(kList2Active));
+  });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext,
+                 [&] { seen.push_back(ReadU8(kList2Active)); });
+  context::DrawDeferredLists();
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x0800400, 1, 0, 0, 0x8000000, 0, 1, 1}));
+  EXPECT_EQ(applied, (std::vector<uint32_t>{0x8000000}));
+  EXPECT_EQ(ReadU8(kList1Active), 0);
+  EXPECT_EQ(ReadU8(kList2Active), 0);
+}
+
+// A queued facing part at flush: the world matrix is the item's matrix and every record goes
+// through the state set-up again; only the records it leaves deferred get the material states.
+TEST_F(DrawListsTest, AFacingPartItemRedrawsTheRecordsTheSetUpLeavesDeferred) {
+  constexpr uint32_t kCtxDeferFlags = 0x14, kCtxWorldMatrix = 0x5A670;
+  const uint32_t part = kWork + 0x100, records = kWork + 0x200, matrix = kWork + 0x400;
+  PlantU32(part, records);
+  PlantU16(part + 4, 3);  // three records whose objects lead to no material
+  PlantU32(part + 8, 0x1234);
+  int applied = 0;
+  RegisterDouble(tavo::render::geometry::kApplyMaterialRenderStates, [&] { ++applied; });
+  for (const uint32_t defer : {0x8000u, 0u}) {
+    applied = 0;
+    for (uint32_t k = 0; k < 16; ++k) PlantFloat(matrix + 4 * k, static_cast<float>(k) - 4.5f);
+    context::PushDrawMatrix(matrix);
+    context::kQueueDrawItem(part, 3);
+    PlantU32(kContext + kCtxDeferFlags, defer);
+    context::kFlushDrawLists();
+    EXPECT_EQ(applied, defer != 0 ? 3 : 0);
+    for (uint32_t k = 0; k < 16; ++k) {
+      EXPECT_FLOAT_EQ(ReadFloat(kContext + kCtxWorldMatrix + 4 * k), static_cast<float>(k) - 4.5f);
+    }
+    EXPECT_EQ(ReadU32(kContext + 4), 0x1234u) << "the part's mesh is the current mesh";
+    PlantFloat(matrix, 0.0f);
+    for (uint32_t k = 0; k < 16; ++k) PlantU32(kContext + kCtxWorldMatrix + 4 * k, 0);
+  }
+}
+
+// An item queued without object parameters writes the off value into the enable word (the rest
+// keeps what the slot held) and is drawn with the parameters disabled; an item queued with a
+// block copies its nine words and is drawn with them.
+TEST_F(DrawListsTest, AnItemsObjectParametersAreEnabledOnlyWhenQueuedWithABlock) {
+  constexpr uint32_t kCtxObjectParams = 0x5A6B0;
+  const uint32_t block = kWork + 0x500;
+  for (uint32_t k = 0; k < 9; ++k) PlantFloat(block + 4 * k, 10.0f + k);
+  PlantFloat(kList0 + 0x70 + 4 * 5, 1.0e9f);  // the first item slot's stale enable word
+  std::vector<uint32_t> calls;  // 1 enabled, 0 disabled
+  RegisterDouble(tavo::render::parameters::kEnableObjectShaderParams, [&] { calls.push_back(1); });
+  RegisterDouble(tavo::render::parameters::kDisableObjectShaderParams, [&] { calls.push_back(0); });
+  std::vector<uint32_t> params_seen;
+  RegisterDouble(context::kDrawListHook,
+                 [&](uint32_t) { params_seen.push_back(ReadU32(kContext + kCtxObjectParams)); });
+  Queue(1, 0);
+  EXPECT_LT(ReadFloat(kList0 + 0x70 + 4 * 5), 0.0f);
+  PlantU32(kContext + kCtxObjectParams, block);
+  Queue(2, 1);
+  for (uint32_t k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(ReadFloat(kList0 + 184 + 0x70 + 4 * k), 10.0f + k);
+  context::kFlushDrawLists();
+  EXPECT_EQ(calls, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(params_seen, (std::vector<uint32_t>{0, kList0 + 184 + 0x70}));
 }
