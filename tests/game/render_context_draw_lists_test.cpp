@@ -107,6 +107,8 @@ TEST_F(DrawListsTest, ItemsAreDrawnInAscendingKeyOrderEqualKeysInQueueOrder) {
       {{3, 3, 3}, {1, 2, 3}},
       {{7, 2, -8, 2, 7}, {3, 2, 4, 1, 5}},
       {{-2147483647 - 1, 2147483647, 0}, {1, 3, 2}},
+      // Keys holding the bit patterns of float NaNs compare as the signed words they are.
+      {{0x7FC00000, static_cast<int32_t>(0xFFC00000u), 0x7F800001}, {2, 3, 1}},
   };
   for (const Case& c : cases) {
     drawn_.clear();
@@ -546,4 +548,23 @@ TEST_F(DrawListsTest, AnItemsObjectParametersAreEnabledOnlyWhenQueuedWithABlock)
   context::kFlushDrawLists();
   EXPECT_EQ(calls, (std::vector<uint32_t>{0, 1}));
   EXPECT_EQ(params_seen, (std::vector<uint32_t>{0, kList0 + 184 + 0x70}));
+}
+
+// Kinds other than 1, 3 and 128 are queued without following their object and skipped by the
+// passes; a mesh-part or facing-part item without an object draws nothing.
+TEST_F(DrawListsTest, ItemsOfOtherKindsOrWithoutAnObjectDrawNothing) {
+  constexpr uint32_t kForged = 0xDEAD0000;  // no memory there
+  int applied = 0;
+  RegisterDouble(tavo::render::geometry::kApplyMaterialRenderStates, [&] { ++applied; });
+  for (const uint32_t kind : {0u, 2u, 4u, 127u, 129u, 0x80000001u, 0xFFFFFFFFu}) {
+    context::kQueueDrawItem(kForged, kind);
+    EXPECT_EQ(ReadU32(ReadU32(kList0 + kHead) + 0xAC), 0u) << kind;
+  }
+  context::kQueueDrawItem(0, 1);
+  context::kQueueDrawItem(0, 3);
+  Queue(kForged, 5);  // a hook item hands its object on as it is
+  context::kFlushDrawLists();
+  EXPECT_EQ(drawn_, (std::vector<uint32_t>{kForged}));
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(ReadU32(kList0 + kHead), 0u);
 }
