@@ -428,6 +428,10 @@ TEST_F(DrawListsTest, AChainThatLoopsEndsEveryWalk) {
 // The matrix pool and the light-list pool take one new block each for their 257th record, the
 // next frame reusing both; every item keeps the matrix and the light list current when queued.
 TEST_F(DrawListsTest, ThePoolsTakeOneBlockEachForTheirRecordAfter256ThatTheNextFrameReuses) {
+  std::vector<uint32_t> phases;  // the phase pushes: the resource, or ~0 for a pushed phase
+  RegisterDouble(tavo::engine::game::kPushPhaseForResource,
+                 [&](uint32_t resource) { phases.push_back(resource); });
+  RegisterDouble(tavo::engine::game::kPushMemoryPhase, [&](uint32_t) { phases.push_back(~0u); });
   for (int frame = 0; frame < 2; ++frame) {
     for (uint32_t i = 1; i <= 257; ++i) {
       PlantFloat(kWork, static_cast<float>(i));
@@ -459,6 +463,9 @@ TEST_F(DrawListsTest, ThePoolsTakeOneBlockEachForTheirRecordAfter256ThatTheNextF
     EXPECT_EQ(drawn_.size(), 257u * (frame + 1));
   }
   EXPECT_EQ(sizes_.size(), 2u) << "the second frame allocates nothing";
+  // The matrix pool's block is taken in the phase of the pool itself, the light list's in the
+  // current one.
+  EXPECT_EQ(phases, (std::vector<uint32_t>{kList0 + kMatrices}));
 }
 
 // Items of lists 1 and 2 keep the state flags and a copy of the draw transform of their queueing;

@@ -301,7 +301,9 @@ uint32_t PushDrawMatrix(uint32_t matrix) {
   const Chain c = MatrixChain(list0);
   if (*c.block == 0) return 0;  // never reset
   if (*c.used >= kDrawMatricesPerBlock) {
-    if (!NextBlock(c, Phase::kForObject, c.block.address())) return *c.cursor;
+    // The phase is the one chosen for the matrix pool itself (its embedded block first).
+    const uint32_t pool = FieldAddress(list0, offsetof(DrawList, matrices));
+    if (!NextBlock(c, Phase::kForObject, pool)) return *c.cursor;
   } else {
     *c.cursor = *c.cursor + static_cast<uint32_t>(sizeof(Matrix4));
   }
