@@ -1,6 +1,7 @@
 // The draw lists: block chains that grow once and are reused, drawing order by sort key with
 // equal keys in queue order, the second pass of draw list 0, the instance light lists, and the
 // missing lists and facing parts without records that draw nothing.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -574,4 +575,69 @@ TEST_F(DrawListsTest, ItemsOfOtherKindsOrWithoutAnObjectDrawNothing) {
   EXPECT_EQ(drawn_, (std::vector<uint32_t>{kForged}));
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(ReadU32(kList0 + kHead), 0u);
+}
+
+// A frame of 200 instances of three parts each, queued under their own draw context, matrix and
+// light list, some under the pass select: the flush draws every item once, the pass-0 items in
+// ascending key order (equal keys in queue order) and then the pass-1 items, each with the
+// instance's draw context, matrix and light list current; the next frame reuses the pools.
+TEST_F(DrawListsTest, AFrameOf200InstancesIsDrawnInOrderWithEachInstancesState) {
+  const uint32_t part = kWork, geometry = kWork + 0x100, pair = kWork + 0x200;
+  const uint32_t matrix = kWork + 0x300;
+  constexpr uint32_t kDrawContextStack = 0x82CA8100;  // ten entries, then the top word
+  PlantU32(part, 0x5000);         // material
+  PlantU32(part + 44, geometry);  // sub-object
+  PlantU32(part + 72, pair);      // a shader pair of its own
+  PlantU32(pair, 0xA5);
+  PlantU32(pair + 4, 0xB5);
+  RegisterDouble(tavo::render::geometry::kIsMaterialFlag4Set, [](uint32_t) { return 0u; });
+  struct Drawn {
+    uint32_t context, count, ambient;
+    float x;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::vector<Drawn> seen;
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t value) {
+    const uint32_t lights = ReadU32(kList0 + kLightCursor);
+    seen.push_back({value, ReadU8(lights), ReadU32(lights + 36),
+                    ReadFloat(kDrawListGlobals + 4 + 4 * 12)});
+  });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  struct Queued {
+    uint32_t pass;
+    int32_t key;
+    Drawn drawn;
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    std::vector<Queued> queued;
+    for (uint32_t i = 0; i < 200; ++i) {
+      for (uint32_t k = 0; k < 16; ++k) PlantFloat(matrix + 4 * k, k == 12 ? float(i) : 0.0f);
+      context::PushDrawMatrix(matrix);
+      context::kOpenInstanceLightList();
+      for (uint32_t k = 0; k < i % 11; ++k) context::AddInstanceLight(0x1000 + k);
+      context::SetInstanceAmbient(0xA000 + i);
+      const int32_t key = static_cast<int32_t>((i * 37) % 50) - 25;
+      PlantU32(kSortKey, static_cast<uint32_t>(key));
+      context::SetDeferredPassSelect(i % 10 == 0 ? 1 : 0);
+      PlantU32(kDrawContextStack, 0x50000 + i);  // the stack holding one value
+      PlantU32(kDrawContextStack + 40, kDrawContextStack + 4);
+      for (int p = 0; p < 3; ++p) {
+        context::kQueueDrawItem(part, 1);
+        queued.push_back({i % 10 == 0 ? 1u : 0u, key,
+                          {0x50000 + i, std::min(i % 11, 8u), 0xA000 + i, float(i)}});
+      }
+      PlantU32(kDrawContextStack + 40, kDrawContextStack);
+    }
+    context::SetDeferredPassSelect(0);
+    std::stable_sort(queued.begin(), queued.end(), [](const Queued& a, const Queued& b) {
+      return a.pass != b.pass ? a.pass < b.pass : a.key < b.key;
+    });
+    seen.clear();
+    context::kFlushDrawLists();
+    ASSERT_EQ(seen.size(), queued.size());
+    for (size_t n = 0; n < seen.size(); ++n) {
+      ASSERT_EQ(seen[n], queued[n].drawn) << "frame " << frame << " draw " << n;
+    }
+  }
+  EXPECT_TRUE(sizes_.empty()) << "600 items, 200 matrices and 200 light lists fit the first blocks";
 }
