@@ -122,6 +122,12 @@ bool NextBlock(const Chain& c, Phase phase, uint32_t object) {
   return true;
 }
 
+// The items the list's store holds since its reset: no chain of the list is longer, so a walk
+// that takes more steps follows a link that loops.
+uint64_t StoredItems(const DrawList& list) {
+  return uint64_t{list.item_block_index} * kDrawItemsPerBlock + list.items_in_block;
+}
+
 // Links the item into the list's chain in ascending sort key order, after the items of its key.
 void InsertSorted(DrawList& list, uint32_t item_address) {
   DrawListItem& item = vdk::guest::At<DrawListItem>(item_address);
@@ -133,13 +139,26 @@ void InsertSorted(DrawList& list, uint32_t item_address) {
     return;
   }
   uint32_t p = head;
-  for (;;) {
+  for (uint64_t steps = 0, bound = StoredItems(list); steps < bound; ++steps) {
     const uint32_t next = vdk::guest::At<DrawListItem>(p).next;
     if (next == 0 || vdk::guest::At<DrawListItem>(next).sort_key > key) break;
     p = next;
   }
   item.next = vdk::guest::At<DrawListItem>(p).next;
   vdk::guest::At<DrawListItem>(p).next = item_address;
+}
+
+// Calls draw(item) for the items of the list's chain in drawing order, each item's link read
+// before it is drawn, and never more items than the store holds (a looping link ends the walk).
+template <typename Draw>
+void ForEachItem(uint32_t list_address, const Draw& draw) {
+  const DrawList& list = vdk::guest::At<DrawList>(list_address);
+  uint32_t p = list.head;
+  for (uint64_t steps = 0; p != 0 && steps < StoredItems(list); ++steps) {
+    const uint32_t next = vdk::guest::At<DrawListItem>(p).next;
+    draw(p);
+    p = next;
+  }
 }
 
 // The item the list's cursor designates, after moving to the next block when the current one is
@@ -152,8 +171,8 @@ uint32_t TakeItem(uint32_t list, Phase phase, uint32_t object) {
 }
 
 // The snapshot common to every list: node, draw context, mesh, kind, vertex colours, matrix and
-// light list of draw list 0, object parameters, node material and sort key.
-void FillCommon(DrawListItem& item, uint32_t object, uint32_t kind) {
+// light list of draw list 0 (list0), object parameters, node material and sort key.
+void FillCommon(DrawListItem& item, uint32_t list0, uint32_t object, uint32_t kind) {
   core::RenderContext& ctx = Context();
   item.object = object;
   item.node = uint32_t{*engine::scene::kDrawItemNodeTag};
@@ -161,10 +180,9 @@ void FillCommon(DrawListItem& item, uint32_t object, uint32_t kind) {
   item.mesh = ctx.scene;
   item.kind = kind;
   item.vertex_colours = uint32_t{*kCurrentVertexColours};
-  const uint32_t list0 = ListAddress(0);
-  item.matrix = list0 != 0 ? uint32_t{vdk::guest::At<DrawList>(list0).matrix_cursor} : 0;
+  item.matrix = vdk::guest::At<DrawList>(list0).matrix_cursor;
   CommitInstanceLightList();
-  item.lights = list0 != 0 ? uint32_t{vdk::guest::At<DrawList>(list0).light_list} : 0;
+  item.lights = vdk::guest::At<DrawList>(list0).light_list;
   if (ctx.object_params != 0) {
     const GuestPtr<be_u32> params(ctx.object_params);
     for (uint32_t k = 0; k < 9; ++k) item.object_params[k] = uint32_t{params[k]};
@@ -280,7 +298,9 @@ uint32_t PushDrawMatrix(uint32_t matrix) {
   const Chain c = MatrixChain(list0);
   if (*c.block == 0) return 0;  // never reset
   if (*c.used >= kDrawMatricesPerBlock) {
-    if (!NextBlock(c, Phase::kForObject, c.block.address())) return *c.cursor;
+    // The phase is the one chosen for the matrix pool itself (its embedded block first).
+    const uint32_t pool = FieldAddress(list0, offsetof(DrawList, matrices));
+    if (!NextBlock(c, Phase::kForObject, pool)) return *c.cursor;
   } else {
     *c.cursor = *c.cursor + static_cast<uint32_t>(sizeof(Matrix4));
   }
@@ -402,7 +422,7 @@ void QueueDrawItem(uint32_t object, uint32_t kind) {
       item.sub_object_value = vdk::guest::At<resources::PartGeometry>(sub_object).word_4;
     }
   }
-  FillCommon(item, object, kind);
+  FillCommon(item, list0, object, kind);
   item.pass = kDrawListGlobals->deferred_pass_select != 0 ? 1 : 0;
   Finish(list0, address);
 }
@@ -410,11 +430,13 @@ VDK_GUEST_FUNCTION(kQueueDrawItem, QueueDrawItem);
 
 void AddDrawItemToList(uint32_t object, uint32_t kind, uint32_t list) {
   vdk::guest::Enter<"AddDrawItemToList">();
-  if (list == 0) return;
+  // The item's matrix and light list are draw list 0's: without it nothing is queued.
+  const uint32_t list0 = ListAddress(0);
+  if (list == 0 || list0 == 0) return;
   const uint32_t address = TakeItem(list, Phase::kZero, object);
   if (address == 0) return;
   DrawListItem& item = vdk::guest::At<DrawListItem>(address);
-  FillCommon(item, object, kind);
+  FillCommon(item, list0, object, kind);
   const core::RenderContext& ctx = Context();
   const uint32_t transform = GuestPtr<Transform>(ctx.object_transform).address();
   if (transform != 0) {
@@ -455,9 +477,8 @@ void DrawList0Pass(uint8_t pass) {
   if (list0 == 0) return;
   Context().render_flags = 0xFFFFFFFFu;
   geometry::kApplyContextStateFlag();
-  for (uint32_t p = vdk::guest::At<DrawList>(list0).head; p != 0;) {
+  ForEachItem(list0, [&](uint32_t p) {
     const DrawListItem& item = vdk::guest::At<DrawListItem>(p);
-    const uint32_t next = item.next;
     if (item.pass == pass) {
       UseDrawTransform();
       RestoreDrawItem(p, list0);
@@ -479,8 +500,7 @@ void DrawList0Pass(uint8_t pass) {
           break;
       }
     }
-    p = next;
-  }
+  });
 }
 
 void BuildFacingMatrix(GuestPtr<Matrix4> out) {
@@ -501,9 +521,9 @@ void BuildFacingMatrix(GuestPtr<Matrix4> out) {
   for (int k = 0; k < 12; ++k) f[k] = kZeroFloat;
   f[15] = kUnitFloat;
   if (scene.address() != 0 && IsScaledKind(scene->kind)) {
-    vdk::guest::StackLocal<engine::transform::Vector3> scale;
-    engine::transform::kGetTransformScale(scene, scale.ptr());
-    const float s = scale->x;
+    // The scale factor: the stored one of the scale kinds, the length of the matrix's first
+    // column for the rotating and general kinds.
+    const float s = engine::transform::GetTransformScaleX(scene);
     f[0] = c[0] * s, f[1] = c[4] * s, f[2] = c[8] * s;
     f[8] = c[1] * s, f[9] = c[5] * s, f[10] = c[9] * s;
     return;
@@ -554,9 +574,8 @@ void DrawList1Pass() {
   SetColourWriteMask(kAllChannels);
   DrawListGlobals& globals = *kDrawListGlobals;
   core::RenderContext& ctx = Context();
-  for (uint32_t p = vdk::guest::At<DrawList>(list1).head; p != 0;) {
+  ForEachItem(list1, [&](uint32_t p) {
     const DrawListItem& item = vdk::guest::At<DrawListItem>(p);
-    const uint32_t next = item.next;
     UseDrawTransform();
     ctx.render_flags = item.state_flags;
     globals.list1_pass_active = 1;
@@ -567,8 +586,7 @@ void DrawList1Pass() {
     DrawMeshPartShaded(item.object);
     resource::mesh::kPopDrawContext();
     globals.list1_pass_active = 0;
-    p = next;
-  }
+  });
   SetColourWriteMask(kColourChannels);
 }
 
@@ -582,9 +600,8 @@ void DrawList2Pass() {
   // A missing list draws nothing.
   if (list2 != 0 && vdk::guest::At<DrawList>(list2).head != 0) {
     vdk::guest::At<DrawList>(list2).light_list = 1;
-    for (uint32_t p = vdk::guest::At<DrawList>(list2).head; p != 0;) {
+    ForEachItem(list2, [&](uint32_t p) {
       const DrawListItem& item = vdk::guest::At<DrawListItem>(p);
-      const uint32_t next = item.next;
       UseDrawTransform();
       ctx.render_flags = item.state_flags;
       geometry::kApplyContextStateFlag();
@@ -594,8 +611,7 @@ void DrawList2Pass() {
       resource::mesh::kPushDrawContext(item.draw_context);
       DrawMeshPartShaded(item.object);
       resource::mesh::kPopDrawContext();
-      p = next;
-    }
+    });
   }
   globals.list2_pass_active = 0;
 }

@@ -1,5 +1,10 @@
-// The draw-context stack. Its depth is bounded: a push onto a full stack and a pop of an empty
-// one change nothing, and a top word outside the entries counts as an empty stack.
+// The draw-context stack. Its depth is bounded: the entries hold the first ten values; a push onto
+// the full stack stores nothing but still moves the top word on, so that the pop that pairs with
+// it moves it back and the values below stay in place. A pop of an empty stack changes nothing,
+// and a top word below the entries, past the deepest depth kept or between entries counts as an
+// empty stack.
+#include <algorithm>
+
 #include <vdk/guest/guest.h>
 
 #include "resource/mesh/draw_context_records.h"
@@ -9,12 +14,15 @@ namespace tavo::resource::mesh {
 
 namespace {
 
-// The number of values on the stack, from its top word.
+// Pushes the top word counts beyond the entries before further ones change nothing.
+constexpr uint32_t kMaxDrawContextDepth = 0x10000;
+
+// The number of values pushed and not popped, from the top word.
 uint32_t Depth() {
   const DrawContextStack& stack = *kDrawContextStack;
   const uint32_t first = kDrawContextStack.address();
   const uint32_t top = stack.top;
-  if (top <= first || top > first + 4 * kDrawContextSlots || (top - first) % 4 != 0) return 0;
+  if (top <= first || top - first > 4 * kMaxDrawContextDepth || (top - first) % 4 != 0) return 0;
   return (top - first) / 4;
 }
 
@@ -27,8 +35,8 @@ void SetDepth(uint32_t depth) {
 void PushDrawContext(uint32_t value) {
   vdk::guest::Enter(kPushDrawContext);
   const uint32_t depth = Depth();
-  if (depth >= kDrawContextSlots) return;
-  kDrawContextStack->entries[depth] = value;
+  if (depth >= kMaxDrawContextDepth) return;
+  if (depth < kDrawContextSlots) kDrawContextStack->entries[depth] = value;
   SetDepth(depth + 1);
 }
 VDK_GUEST_FUNCTION(kPushDrawContext, PushDrawContext);
@@ -37,14 +45,15 @@ void PopDrawContext() {
   vdk::guest::Enter(kPopDrawContext);
   const uint32_t depth = Depth();
   if (depth == 0) return;
-  kDrawContextStack->entries[depth - 1] = 0;
+  if (depth <= kDrawContextSlots) kDrawContextStack->entries[depth - 1] = 0;
   SetDepth(depth - 1);
 }
 VDK_GUEST_FUNCTION(kPopDrawContext, PopDrawContext);
 
+// Past the entries, the deepest value kept.
 uint32_t GetDrawContext() {
   vdk::guest::Enter<"GetDrawContext">();
-  const uint32_t depth = Depth();
+  const uint32_t depth = std::min(Depth(), kDrawContextSlots);
   return depth == 0 ? 0 : uint32_t{kDrawContextStack->entries[depth - 1]};
 }
 
