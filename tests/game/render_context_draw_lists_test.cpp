@@ -224,8 +224,12 @@ TEST_F(DrawListsTest, AFacingPartWithoutRecordsDrawsNothing) {
     EXPECT_EQ(ReadU32(kContext + kCtxDrawFlags), 0x40Cu);
     EXPECT_EQ(ReadU32(kContext + 4), 0x1234u);
   }
-  PlantU16(part + 4, 2);  // two records, with objects of no part
+  PlantU32(part, 0);  // a count with no record array
+  PlantU16(part + 4, 2);
   context::DrawDeferredBillboards(part);
+  EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0x80u);
+  PlantU32(part, kWork + 0x200);
+  context::DrawDeferredBillboards(part);  // two records, with objects of no part
   EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0u);
 }
 

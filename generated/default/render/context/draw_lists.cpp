@@ -541,8 +541,8 @@ void DrawDeferredBillboards(uint32_t part_address) {
   const uint32_t saved = ctx.render_mask;
   ctx.scene = part.mesh;
   ctx.render_mask = saved & ~0x400u;
-  // A count below 1 draws nothing (the count is signed).
-  const int32_t count = part.record_count;
+  // A count below 1, or no record array, draws nothing (the count is signed).
+  const int32_t count = part.records != 0 ? int32_t{part.record_count} : 0;
   vdk::guest::StackLocal<Matrix4> facing;
   bool first = true;
   for (int32_t k = 0; k < count; ++k) {
