@@ -16,15 +16,6 @@ inline constexpr vdk::guest::Entry<0x821EC960, void(int32_t a, int32_t b)> kEmpt
 inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)>
     kEmptyPassHookC;
 
-// ---- The render alpha
-
-inline constexpr vdk::guest::Entry<0x821ECA50, float()> kGetRenderAlpha;
-// Clamped and scaled by the render context's convention; kGetRenderAlpha answers the value set.
-inline constexpr vdk::guest::Entry<0x821EC988, void(float alpha)> kSetRenderAlpha;
-
-
-// An empty routine the node drawing calls first.
-inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
 
 // ---- Mesh level colours
 
@@ -59,14 +50,6 @@ inline constexpr int32_t kMaterialSlotCount = 200;
 // and kept; the kept value (0 before the first read) otherwise.
 uint32_t GetCachedRenderFlagB(uint32_t device);
 
-// ---- The immediate buffers
-
-// Creates the scene passes' shared vertex and index buffers (the first call) and clears the
-// material slot tables (every call); run at device start-up and at every level set-up.
-inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
-// Draws the immediate geometry queued so far, so that what follows may change the view.
-inline constexpr vdk::guest::Entry<0x821E1988, void()> kFlushImmediateBatch;
-
 // ---- The material screen quad
 
 // A screen quad's eight floats in pairs: the left and the right x, the top and the bottom y (pixels
@@ -93,6 +76,121 @@ void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 // word is the callers' (1 from the flicker sprites); every value draws alike.
 void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t view,
                     uint32_t mode);
+
+// ---- The immediate batch, its single draws and deferred primitives, small routines, the render
+// ---- alpha and the immediate material state
+
+// Draws the pending run of the batch (if any) in the batch material with the full flush's
+// shaders and constants; afterwards the run is empty. Called before a change of render state.
+inline constexpr vdk::guest::Entry<0x821E1988, void()> kFlushImmediateBatch;
+// Once a frame after all drawing: draws the pending run with the plain shader, then makes the
+// other buffer current, locked whole, from vertex 0.
+inline constexpr vdk::guest::Entry<0x821E1B88, void()> kFlushAndSwapImmediateBatch;
+
+// Creates the two batch buffers, the two screen ring buffers, the gauge fan buffer and the quad
+// index buffer (the first call) and clears the material slot tables (every call); run at device
+// start-up and at every level set-up.
+inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
+// Room for n vertices in the batch with the render context's current material: a new run when
+// the material differs, the other buffer from vertex 0 when count + n would reach 8000. The
+// caller then writes at the data pointer + 24 x count and adds n to the count.
+inline constexpr vdk::guest::Entry<0x821E78D8, void(uint32_t n)> kReserveImmediateVertices;
+
+// One quad drawn at once with the current material: centre (3 floats), colour word, two axis
+// vectors (3 floats each) and the half extents along them. r4 and r5 are not read.
+inline constexpr vdk::guest::Entry<0x821E1CE8,
+                                   void(uint32_t centre, uint32_t unused_r4, uint32_t unused_r5,
+                                        uint32_t colour, uint32_t axis_a, uint32_t axis_b,
+                                        float half_a, float half_b)>
+    kDrawOrientedQuad;
+// Two triangles drawn at once with the material: corners 0..5 (3 floats each) and the texture
+// coordinates f1..f8 (u0 v0 u1 v1 for corners 0..2, u2 v2 u3 v3 for 3..5). r3 is not read.
+inline constexpr vdk::guest::Entry<
+    0x821E21B8, void(uint32_t unused_r3, uint32_t corner0, uint32_t corner1, uint32_t corner2,
+                     float u0, float v0, float u1, float v1, uint32_t corner3, uint32_t corner4,
+                     uint32_t corner5, float u2, float v2, float u3, float v3, uint32_t material)>
+    kDrawMaterialTrianglePair;
+
+// Records a quad of four corners (3 floats each) for the draw list (kind 128): the words stored
+// at +4 and +56 are the callers' material and packed colour word.
+inline constexpr vdk::guest::Entry<0x821E1798, void(uint32_t p0, uint32_t p1, uint32_t p2,
+                                                    uint32_t p3, uint32_t material,
+                                                    uint32_t colour)>
+    kQueueDeferredQuad;
+// Records a billboard (kind 1) or, for kind 2, an oriented quad with its two axis vectors.
+inline constexpr vdk::guest::Entry<0x821E1878,
+                                   void(uint32_t kind, uint32_t position, uint32_t material,
+                                        float half_a, float half_b, uint32_t axis_a,
+                                        uint32_t axis_b, uint32_t colour)>
+    kQueueDeferredBillboard;
+// Empties the deferred primitives (the draw lists' reset ends with it).
+inline constexpr vdk::guest::Entry<0x821E1948, void()> kResetDeferredPrimitiveCount;
+
+// out = (point, 1) x matrix (16 floats, row-major), each component y first, then z and x fused
+// onto it, then the translation added, and stored before the next is computed: with out = point
+// the later components read the new ones. Unlike resources::TransformPointByMatrix (out, matrix,
+// point), which reads the whole point first and has no entry of its own.
+inline constexpr vdk::guest::Entry<0x821E1700, void(uint32_t point, uint32_t matrix, uint32_t out)>
+    kTransformPointByMatrix;
+void TransformPointByMatrix(uint32_t point, uint32_t matrix, uint32_t out);
+// Store the value, rounded to single, as float 0, 1, 2 or 3 of the vector.
+inline constexpr vdk::guest::Entry<0x821E10B0, void(uint32_t vector, float value)> kSetFloat4X;
+inline constexpr vdk::guest::Entry<0x821E10B8, void(uint32_t vector, float value)> kSetFloat4Y;
+inline constexpr vdk::guest::Entry<0x821E10C0, void(uint32_t vector, float value)> kSetFloat4Z;
+inline constexpr vdk::guest::Entry<0x821E10C8, void(uint32_t vector, float value)> kSetFloat4W;
+// The value shifted right arithmetically by 16.
+inline constexpr vdk::guest::Entry<0x821E10D0, int32_t(int32_t value)> kHighHalfSigned;
+// The first three floats of rows 0, 1 and 2 of the transform's matrix into three vectors.
+inline constexpr vdk::guest::Entry<0x821E16A8, void(uint32_t transform, uint32_t row0,
+                                                    uint32_t row1, uint32_t row2)>
+    kCopyTransformAxisRows;
+// The word at address + 4.
+inline constexpr vdk::guest::Entry<0x821E16F8, uint32_t(uint32_t address)> kGetWordAt4;
+// Clears the screen ring's data pointer.
+inline constexpr vdk::guest::Entry<0x821E1958, void()> kClearScreenRingData;
+// An empty routine the node drawing calls first.
+inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
+// An empty routine the engine's scene drawing step calls once a frame.
+inline constexpr vdk::guest::Entry<0x821E65E8, void()> kNoOpFrameHook;
+
+// Three-float vectors; out may be an input (each component is read before it is written).
+inline constexpr vdk::guest::Entry<0x821E6A88, void(uint32_t out, uint32_t a, uint32_t b)>
+    kVec3Subtract;
+inline constexpr vdk::guest::Entry<0x821E6AC0, void(uint32_t out, uint32_t a, uint32_t b)>
+    kVec3Add;
+inline constexpr vdk::guest::Entry<0x821E6AF8, float(uint32_t a, uint32_t b)> kVec3Dot;
+// out = v / |v|^2 (v unchanged when |v|^2 is not above 0).
+inline constexpr vdk::guest::Entry<0x821E6B20, void(uint32_t out, uint32_t v)>
+    kVec3DivideByLengthSquared;
+inline constexpr vdk::guest::Entry<0x821E6B88, void(uint32_t out, uint32_t a, uint32_t b)>
+    kVec3Cross;
+inline constexpr vdk::guest::Entry<0x821E6BC8, void(uint32_t out, uint32_t v, float s)>
+    kVec3Scale;
+
+// The render alpha (render context +0x5A6CC). The setter takes the callers' 0..255 scale:
+// above 255 stores 1, below 0 stores 0, otherwise the value times 1/255; the getter answers the
+// stored value times 255. Save and restore move the stored value (restore clamped to 0..1).
+inline constexpr vdk::guest::Entry<0x821EC988, void(double alpha)> kSetRenderAlpha;
+inline constexpr vdk::guest::Entry<0x821ECA50, float()> kGetRenderAlpha;
+inline constexpr vdk::guest::Entry<0x821ECA78, float()> kSaveRenderAlpha;
+inline constexpr vdk::guest::Entry<0x821ECA08, void(double value)> kRestoreRenderAlpha;
+
+// Makes the immediate material current (the context's when the render flags keep it, else the
+// default one), merges its render flags, advances its animation, applies its states and writes
+// the packed colour word and the two colour vectors.
+inline constexpr vdk::guest::Entry<0x821ECCD8, void()> kPrepareImmediateMaterial;
+// The first steps of the preparation, then marks the draw translucent (context +0x14 bit 0x8000)
+// by the stage-0 texture and blend mode, the render alpha and the context's record.
+inline constexpr vdk::guest::Entry<0x821ECBB8, void()> kClassifyImmediateMaterial;
+// As kClassifyImmediateMaterial without the record test; may set context +0x5A6BC.
+inline constexpr vdk::guest::Entry<0x821ECA90, void()> kClassifyImmediateMaterialStage;
+// Stores the material used when none is current (r3 is not read).
+inline constexpr vdk::guest::Entry<0x821ED058, void(uint32_t unused_r3, uint32_t material)>
+    kSetDefaultImmediateMaterial;
+// colour = colour x material colour 2 + colour 1 for each vertex of the mesh's kind-1 parts whose
+// material has flag 4, once per vertex (four floats a vertex).
+inline constexpr vdk::guest::Entry<0x821ED068, void(uint32_t mesh, uint32_t colours)>
+    kApplyMaterialColorsToVertices;
 
 // ---- Screen drawers: the screen vertex ring's quads, sprites, rectangles, gauges, overlays,
 // the fade and the letterbox bars. A null material or metrics without width or height draws

@@ -9,7 +9,7 @@
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/passes/passes_records.h"
 #include "render/geometry/state_cache_records.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
@@ -69,7 +69,7 @@ vdk::GuestPtr<ScreenVertex> ScreenRingVertex(uint32_t i) {
 
 void BindScreenRingStream() {
   const uint32_t device = *core::kRenderDevice;
-  g::SetIndices(device, *geometry::kSpriteIndexBuffer);
+  g::SetIndices(device, *kQuadIndexBuffer);
   g::SetStreamSource(device, 0, kScreenRingBuffers->buffer[*kScreenRingIndex & 1], 0,
                      kScreenVertexStride, kStreamMask);
 }
