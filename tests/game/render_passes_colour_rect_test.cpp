@@ -87,7 +87,8 @@ TEST_F(ColourRectTest, TheFreeQuadTurnsItsPairsAndPutsTheDepthBack) {
     PlantFloat(kArgs + 0x100 + 8 * k, 0.125f * k);
     PlantFloat(kArgs + 0x100 + 8 * k + 4, 0.5f + 0.125f * k);
   }
-  for (uint32_t i = 4000; i < 4004; ++i) PlantFloat(RingVertex(0, i) + 8, 9.0f);
+  for (uint32_t i = 4000; i < 4004; ++i)
+    PlantFloat(RingVertex(0, i) + 8, 9.0f);
   PlantU32(kRingCount, 3996);
   passes::kDrawScreenQuadUV(kArgs, kArgs + 0x100);
   const uint32_t pair_of[4] = {2, 3, 0, 1};

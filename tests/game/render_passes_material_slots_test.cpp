@@ -32,17 +32,17 @@ class MaterialSlotTest : public tavo::test::ScreenDrawFixture {
   float Constant(uint32_t r, uint32_t k) const {
     return ReadFloat(device_ + 1920 + 16 * r + 4 * k);
   }
-  uint64_t Pending() const {
-    return uint64_t{ReadU32(device_)} << 32 | ReadU32(device_ + 4);
-  }
+  uint64_t Pending() const { return uint64_t{ReadU32(device_)} << 32 | ReadU32(device_ + 4); }
 };
 
 TEST_F(MaterialSlotTest, ClearingZeroesEveryEntryOfTheFourTables) {
   for (const uint32_t table : {kA, kB, kC, kD})
-    for (uint32_t i = 0; i < 200; ++i) PlantU32(table + 4 * i, 0xA5A5A5A5);
+    for (uint32_t i = 0; i < 200; ++i)
+      PlantU32(table + 4 * i, 0xA5A5A5A5);
   passes::kClearMaterialSlotTables();
   for (const uint32_t table : {kA, kB, kC, kD})
-    for (uint32_t i = 0; i < 200; ++i) ASSERT_EQ(ReadU32(table + 4 * i), 0u) << table << " " << i;
+    for (uint32_t i = 0; i < 200; ++i)
+      ASSERT_EQ(ReadU32(table + 4 * i), 0u) << table << " " << i;
 }
 
 // Slot 0x40000001 is entry 1; 199 the last; 200, 0x3FFFFFFF and -1 lie past the tables: the
@@ -57,7 +57,8 @@ TEST_F(MaterialSlotTest, TheSettersStoreInsideTheTablesOnly) {
   EXPECT_EQ(ReadU32(kD + 4), 0xCAFEF00Du);
   passes::kSetMaterialSlotD(199, 7);
   EXPECT_EQ(ReadU32(kD + 4 * 199), 7u);
-  for (const uint32_t table : {kA, kB, kC, kD}) PlantU32(table + 800, 0x11223344);
+  for (const uint32_t table : {kA, kB, kC, kD})
+    PlantU32(table + 800, 0x11223344);
   for (const int32_t slot : {200, 0x3FFFFFFF, -1}) {
     SCOPED_TRACE(slot);
     tavo::test::LogCapture log;
@@ -66,7 +67,8 @@ TEST_F(MaterialSlotTest, TheSettersStoreInsideTheTablesOnly) {
     passes::kSetMaterialSlotD(slot, 9);
     passes::kApplyMaterialSlot(slot);
     EXPECT_EQ(Traps(log), 4);
-    for (const uint32_t table : {kA, kB, kC, kD}) EXPECT_EQ(ReadU32(table + 800), 0x11223344u);
+    for (const uint32_t table : {kA, kB, kC, kD})
+      EXPECT_EQ(ReadU32(table + 800), 0x11223344u);
   }
 }
 
@@ -103,7 +105,8 @@ TEST_F(MaterialSlotTest, TheApplyWritesTheStageAndTheConstants) {
     EXPECT_EQ(Constant(10, 0), 0.25f);
     EXPECT_EQ(Constant(10, 1), 0.75f);
     EXPECT_EQ(Constant(10, 2), 0.0f);
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Constant(11, k), 0.0f);
+    for (uint32_t k = 0; k < 4; ++k)
+      EXPECT_EQ(Constant(11, k), 0.0f);
     for (const uint32_t r : {12u, 13u}) {
       if (c.scaled) {
         EXPECT_EQ(ReadU32(device_ + 1920 + 16 * r), ReadU32(kB + 12));

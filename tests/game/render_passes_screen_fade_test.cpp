@@ -32,9 +32,8 @@ class ScreenFadeTest : public tavo::test::ScreenDrawFixture {
     PlantFloat(kColour, 1.0f);
     PlantFloat(kColour + 4, 0.5f);
     PlantFloat(kColour + 8, 0.0f);
-    RegisterDouble<void(uint32_t)>(kTextEffect, [this](uint32_t metrics) {
-      text_effects_.push_back(metrics);
-    });
+    RegisterDouble<void(uint32_t)>(kTextEffect,
+                                   [this](uint32_t metrics) { text_effects_.push_back(metrics); });
   }
 
   void Start(uint32_t direction, float duration, float clock) {
@@ -85,7 +84,8 @@ TEST_F(ScreenFadeTest, FadesInAndOutOverTheClock) {
   EXPECT_EQ(ReadFloat(kFadeValue), -1.0f);
   EXPECT_EQ(DrawAt(24), -1);
   EXPECT_EQ(text_effects_.size(), 10u);
-  for (const uint32_t metrics : text_effects_) EXPECT_EQ(metrics, kMetrics);
+  for (const uint32_t metrics : text_effects_)
+    EXPECT_EQ(metrics, kMetrics);
 }
 
 // Zero duration: with no time passed the value is not a number and the fade ends; once time has

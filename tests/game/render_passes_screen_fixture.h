@@ -23,9 +23,9 @@ class ScreenDrawFixture : public GraphicsTest {
   static constexpr uint32_t kContext = 0x30000000;
   static constexpr uint32_t kContextSize = 0x60000;
   static constexpr uint32_t kWork = 0x30100000;
-  static constexpr uint32_t kMaterial = kWork;            // 392 bytes
-  static constexpr uint32_t kMetrics = kWork + 0x400;     // 116 bytes
-  static constexpr uint32_t kArgs = kWork + 0x800;        // argument records
+  static constexpr uint32_t kMaterial = kWork;         // 392 bytes
+  static constexpr uint32_t kMetrics = kWork + 0x400;  // 116 bytes
+  static constexpr uint32_t kArgs = kWork + 0x800;     // argument records
   static constexpr uint32_t kRingData0 = 0x31000000;
   static constexpr uint32_t kRingData1 = 0x31100000;
   static constexpr uint32_t kFanData = 0x31200000;
@@ -81,9 +81,10 @@ class ScreenDrawFixture : public GraphicsTest {
     fan_ = PlantBuffer(5, kFanData, 0x900);
     for (uint32_t q = 0; q < kIndexQuads; ++q) {
       const uint16_t b = static_cast<uint16_t>(4 * q);
-      const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2), b,
-                                static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)};
-      for (uint32_t i = 0; i < 6; ++i) PlantU16(kIndexData + 12 * q + 2 * i, quad[i]);
+      const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)};
+      for (uint32_t i = 0; i < 6; ++i)
+        PlantU16(kIndexData + 12 * q + 2 * i, quad[i]);
     }
     PlantU32(kQuadIndexBuffer, PlantBuffer(6, kIndexData, 12 * kIndexQuads));
     PlantU32(kRingBuffers, ring_[0]);
@@ -129,7 +130,8 @@ class ScreenDrawFixture : public GraphicsTest {
   // Metrics: height +8, width +0xC, origin +0x58 and +0x5C; the letterbox height at +0.
   void PlantMetrics(uint32_t width, uint32_t height, int32_t ox, int32_t oy,
                     uint32_t base_height = 0) {
-    for (uint32_t i = 0; i < 116; i += 4) PlantU32(kMetrics + i, 0);
+    for (uint32_t i = 0; i < 116; i += 4)
+      PlantU32(kMetrics + i, 0);
     PlantU32(kMetrics + 0, base_height);
     PlantU32(kMetrics + 8, height);
     PlantU32(kMetrics + 0xC, width);
@@ -151,9 +153,7 @@ class ScreenDrawFixture : public GraphicsTest {
   const std::vector<vdk::graphics::RecordedDraw>& Draws() const {
     return vdk::graphics::DeviceLog(device_)->draws;
   }
-  uint32_t RenderState(uint32_t code) const {
-    return vdk::graphics::GetRenderState(device_, code);
-  }
+  uint32_t RenderState(uint32_t code) const { return vdk::graphics::GetRenderState(device_, code); }
 
   uint32_t device_ = 0;
   uint32_t ring_[2] = {};

@@ -32,8 +32,8 @@ class ScreenGaugeTest : public tavo::test::ScreenDrawFixture {
   // A group 256 wide and 128 high, layout unit 1/256: ux = 1, uy = 0.5, px = 1/256, py = 1/128.
   // R = (0, 1)..(2, 0) and height 0.5 give the gauge width 0.5 and scales sx = sy = 0.25; with the
   // right edge 1 and the bottom 1 the layout maps x to x * 0.25 + 0.5 and y to (1 - y) * 0.25 +
-  // 0.25. The bar's boxes put its ends at e1 = 1, e2 = 0.75, e3 = 0.625 and e4 = 0.5, from y 0.3125
-  // to 0.4375 (top 0.3125).
+  // 0.25. The bar's boxes put its ends at e1 = 1, e2 = 0.75, e3 = 0.625 and e4 = 0.5, from y
+  // 0.3125 to 0.4375.
   void SetUp() override {
     ScreenDrawFixture::SetUp();
     RegisterDouble<uint32_t(int16_t, uint32_t)>(kCopyGroup, [this](int16_t, uint32_t out) {
@@ -100,8 +100,8 @@ TEST_F(ScreenGaugeTest, TheSettersKeepTheValuesAndTheAlphaByte) {
     float alpha;
     uint32_t word;
   };
-  const Case cases[] = {{1.0f, 0xFF000000u}, {0.5f, 0x7F000000u}, {256.0f / 255, 0},
-                        {-1.0f / 255, 0xFF000000u}};
+  const Case cases[] = {
+      {1.0f, 0xFF000000u}, {0.5f, 0x7F000000u}, {256.0f / 255, 0}, {-1.0f / 255, 0xFF000000u}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);
     passes::kSetGaugeA(1, 2, 3, 4, 5, 6, kMaterial, c.alpha);
@@ -109,9 +109,11 @@ TEST_F(ScreenGaugeTest, TheSettersKeepTheValuesAndTheAlphaByte) {
     EXPECT_EQ(ReadU32(kAlphaA), c.word);
     EXPECT_EQ(ReadU32(kAlphaB), c.word);
   }
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ReadFloat(kStateA + 4 * i), float(i + 1));
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadFloat(kStateA + 4 * i), float(i + 1));
   EXPECT_EQ(ReadU32(kStateA + 0x18), kMaterial);
-  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ReadFloat(kStateB + 4 * i), float(i + 7));
+  for (uint32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(ReadFloat(kStateB + 4 * i), float(i + 7));
   EXPECT_EQ(ReadU32(kStateB + 0x14), kMaterial + 4);
   passes::kHideGaugeA();
   passes::kHideGaugeB();
@@ -143,7 +145,9 @@ TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
       {"empty", 0, {}},
       {"full", 4, {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5f, 0.625f, 0}}},
       {"cut in the right segment", 1, {{0.875f, 1, 0.5f}}},
-      {"cut in the left segment", 3.5f, {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5625f, 0.625f, 0.5f}}},
+      {"cut in the left segment",
+       3.5f,
+       {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5625f, 0.625f, 0.5f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,39 +173,43 @@ TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
   }
 }
 
-// A maximum of 0 makes the fill point not a number: no segment.
+// A value and maximum of 0 make the fill point not a number: no segment.
 TEST_F(ScreenGaugeTest, AZeroMaximumDrawsNoBar) {
-  SetGaugeA(1, 0);
+  SetGaugeA(0, 0);
   passes::kDrawScreenGaugeA();
   EXPECT_EQ(Draws().size(), 1u);
 }
 
 // With the stretch the frame has a middle piece (12 vertices), with the icon 16. At 3,992 the
-// 8-vertex frame still fits the buffer (3,992 + 8 = 4,000); the 12-vertex one switches.
+// 8-vertex frame still fits the buffer (3,992 + 8 = 4,000) and the count passes 4,000 by the 16
+// it advances, so the bar's lock (of no vertices) switches; the larger frames switch themselves.
 TEST_F(ScreenGaugeTest, TheFrameSizeDecidesTheRingSwitch) {
   struct Case {
     const char* what;
     float stretch, icon;
-    uint32_t vertices, buffer;
+    uint32_t vertices, frame_buffer;
     int32_t base;
+    uint32_t count_after;
   };
-  const Case cases[] = {{"right and left pieces", 0, 0, 8, 0, 3992},
-                        {"with the middle piece", 1, 0, 12, 1, 0},
-                        {"with the icon", 0, 1, 12, 1, 0},
-                        {"with both", 1, 1, 16, 1, 0}};
+  const Case cases[] = {{"right and left pieces", 0, 0, 8, 0, 3992, 0},
+                        {"with the middle piece", 1, 0, 12, 1, 0, 16},
+                        {"with the icon", 0, 1, 12, 1, 0, 16},
+                        {"with both", 1, 1, 16, 1, 0, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PlantFloat(0x82009388, c.stretch);
     PlantU32(kRingIndex, 0);
     PlantU32(kRingCount, 3992);
+    PlantU32(RingVertex(c.frame_buffer, static_cast<uint32_t>(c.base)) + 16, 0);
     SetGaugeA(0, 4, 0, c.icon);
     const size_t before = Draws().size();
     passes::kDrawScreenGaugeA();
     const vdk::graphics::RecordedDraw& frame = Draws()[before];
     EXPECT_EQ(frame.count, c.vertices / 4 * 6);
     EXPECT_EQ(frame.base_vertex, c.base);
-    EXPECT_EQ(ReadU32(kRingIndex), c.buffer);
-    EXPECT_EQ(ReadU32(kRingCount), static_cast<uint32_t>(c.base) + 16);
+    EXPECT_EQ(RingColour(c.frame_buffer, static_cast<uint32_t>(c.base)), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadU32(kRingIndex), 1u);
+    EXPECT_EQ(ReadU32(kRingCount), c.count_after);
   }
 }
 

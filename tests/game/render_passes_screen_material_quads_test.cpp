@@ -105,7 +105,8 @@ TEST_F(ScreenMaterialQuadTest, TheColourIsTheMaterialsTimesTheRenderAlpha) {
     PlantFloat(kContext + 0x5A6CC, c.render_alpha);
     PlantU32(kRingCount, 0);
     Draw(0, 64, 0, 32);
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(RingColour(0, i), c.colour) << i;
+    for (uint32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(RingColour(0, i), c.colour) << i;
   }
 }
 

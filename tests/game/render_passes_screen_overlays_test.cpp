@@ -38,7 +38,8 @@ class ScreenOverlayTest : public tavo::test::ScreenDrawFixture {
     PlantFloat(kDirection + 8, 1.0f);
     PlantFloat(kDirection + 0x2C, 0.25f);
     const int32_t edges[4] = {10, 20, 30, 40};  // top, bottom, left, right
-    for (uint32_t i = 0; i < 4; ++i) PlantU32(kRectangle + 0x38 + 4 * i, edges[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantU32(kRectangle + 0x38 + 4 * i, edges[i]);
   }
 };
 

@@ -87,7 +87,8 @@ TEST_F(ScreenRectTest, TheColourFollowsTheRenderAlphaAndTheMaterial) {
     PlantU32(kMaterial + 0x68, c.texture);
     PlantU32(kRingCount, 0);
     passes::kDrawScreenRect(kMetrics, 0, 0, 1, 1, kMaterial);
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(RingColour(0, i), c.colour) << i;
+    for (uint32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(RingColour(0, i), c.colour) << i;
   }
 }
 
@@ -109,7 +110,8 @@ TEST_F(ScreenRectTest, TheGradientColoursTopAndBottom) {
 // The begin maps the four floats in place and leaves four coloured vertices locked for the caller.
 TEST_F(ScreenRectTest, TheBeginMapsInPlace) {
   const float values[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-  for (uint32_t i = 0; i < 4; ++i) PlantFloat(kArgs + 4 * i, values[i]);
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantFloat(kArgs + 4 * i, values[i]);
   passes::kBeginScreenQuad(kMetrics, kArgs, kArgs + 4, kArgs + 8, kArgs + 12, kMaterial);
   EXPECT_EQ(ReadFloat(kArgs), 128.0f);
   EXPECT_EQ(ReadFloat(kArgs + 4), 256.0f);
@@ -123,8 +125,8 @@ TEST_F(ScreenRectTest, TheBeginMapsInPlace) {
 // Without rotation vertex n+1 lies at the angle of the diagonal, (right, bottom), and n+2 at
 // minus that angle, (right, top), each divided by the size; u and v as the Part pairs them.
 TEST_F(ScreenRectTest, TheRotatedRectangleKeepsItsCornersWithoutRotation) {
-  passes::kDrawRotatedScreenRect(kMetrics, 0.25f, 0.5f, 0.75f, 1.0f, 0.125f, 0.875f, 0.25f,
-                                 0.5f, 0.0f, kMaterial);
+  passes::kDrawRotatedScreenRect(kMetrics, 0.25f, 0.5f, 0.75f, 1.0f, 0.125f, 0.875f, 0.25f, 0.5f,
+                                 0.0f, kMaterial);
   EXPECT_NEAR(RingFloat(0, 1, 0), 384.0f / 512, 1e-6);
   EXPECT_NEAR(RingFloat(0, 1, 4), 512.0f / 512, 1e-6);
   EXPECT_NEAR(RingFloat(0, 2, 0), 384.0f / 512, 1e-6);

@@ -11,12 +11,12 @@
 
 namespace {
 
-using tavo::render::passes::DrawScreenSprite;
+using tavo::render::passes::kDrawScreenSprite;
 
 class ScreenSpriteTest : public tavo::test::ScreenDrawFixture {
  protected:
   void Draw(float left, float top, float right, float bottom) {
-    DrawScreenSprite(kMetrics, left, top, right, bottom, 0.125f, 0.875f, 0.25f, 1.0f, kMaterial);
+    kDrawScreenSprite(kMetrics, left, top, right, bottom, 0.125f, 0.875f, 0.25f, 1.0f, kMaterial);
   }
 };
 
@@ -31,8 +31,8 @@ TEST_F(ScreenSpriteTest, TheRectangleIsMappedThroughTheMetrics) {
   // left = scale * l * w + ox, top = (scale * t * h + oy) * (w / h * aspect), then / w and / h.
   const Case cases[] = {
       {"unit scales", 512, 512, 0, 0, 1.0f, 1.0f, 0.25f, 0.75f, 0.5f, 1.0f},
-      {"scaled, moved and with the aspect", 512, 256, 64, -32, 0.5f, 0.25f, 0.25f, 0.5f,
-       0.0625f, 0.1875f},
+      {"scaled, moved and with the aspect", 512, 256, 64, -32, 0.5f, 0.25f, 0.25f, 0.5f, 0.0625f,
+       0.1875f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,13 +127,13 @@ TEST_F(ScreenSpriteTest, TheObjectShaderParametersComeBackOnlyFromOne) {
 TEST_F(ScreenSpriteTest, ANullMaterialOrMetricsWithoutSizeDrawNothing) {
   PlantU32(kContext + 0x5A644, 0x12345678);
   PlantMetrics(512, 512, 0, 0);
-  DrawScreenSprite(kMetrics, 0, 0, 1, 1, 0, 1, 0, 1, 0);
+  kDrawScreenSprite(kMetrics, 0, 0, 1, 1, 0, 1, 0, 1, 0);
   const uint32_t sizes[][2] = {{0, 512}, {512, 0}};
   for (const auto& size : sizes) {
     PlantMetrics(size[0], size[1], 0, 0);
     Draw(0, 0, 1, 1);
   }
-  DrawScreenSprite(0, 0, 0, 1, 1, 0, 1, 0, 1, kMaterial);
+  kDrawScreenSprite(0, 0, 0, 1, 1, 0, 1, 0, 1, kMaterial);
   EXPECT_TRUE(Draws().empty());
   EXPECT_TRUE(prepared_.empty());
   EXPECT_EQ(ReadU32(kRingCount), 0u);

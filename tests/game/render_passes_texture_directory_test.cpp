@@ -13,7 +13,7 @@ namespace {
 
 namespace passes = tavo::render::passes;
 
-class TextureDirectoryTest : public tavo::test::GuestTest {
+class TextureDirectoryTest : public GuestTest {
  protected:
   static constexpr uint32_t kDirectory = 0x82C3E440;
   static constexpr uint32_t kAuxiliary = 0x82C3E960;
@@ -45,10 +45,8 @@ TEST_F(TextureDirectoryTest, TheDirectoryIsTheDataPathAndTheName) {
     const char* directory;
   };
   const Case cases[] = {
-      {"textures", "game:\\data\\textures"},
-      {"textures\\", "game:\\data\\textures"},
-      {"textures/", "game:\\data\\textures"},
-      {"textures\\\\", "game:\\data\\textures\\"},
+      {"textures", "game:\\data\\textures"},    {"textures\\", "game:\\data\\textures"},
+      {"textures/", "game:\\data\\textures"},   {"textures\\\\", "game:\\data\\textures\\"},
       {"game:\\data\\own", "game:\\data\\own"},
   };
   for (const Case& c : cases) {

@@ -58,7 +58,8 @@ void EndGauge(const GaugeSetup& setup) {
 void DrawGaugeQuads(const GaugeQuad* quads, uint32_t count, uint32_t reserve, uint32_t advance,
                     uint32_t colour, const GaugeScales& scales) {
   if (LockScreenRingFor(reserve) != 0) {
-    for (uint32_t i = 0; i < 4 * count; ++i) ScreenRingVertex(i)->colour = colour;
+    for (uint32_t i = 0; i < 4 * count; ++i)
+      ScreenRingVertex(i)->colour = colour;
     for (uint32_t q = 0; q < count; ++q) {
       const GaugeQuad& quad = quads[q];
       const float xs[4] = {quad.x0, quad.x0, quad.x1, quad.x1};
@@ -108,8 +109,7 @@ void DrawGaugeBar(const GaugeBar& bar, uint32_t colour, const GaugeScales& scale
 }
 
 int32_t GaugeIconNumber(float value) {
-  return static_cast<int32_t>(
-      static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(value)));
+  return static_cast<int32_t>(static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(value)));
 }
 
 }  // namespace tavo::render::passes

@@ -23,8 +23,8 @@ void SetGaugeA(float right, float bottom, float sector, float value, float maxim
 }
 VDK_GUEST_FUNCTION(kSetGaugeA, SetGaugeA);
 
-void SetGaugeB(float right, float bottom, float value, float maximum, float icon,
-               uint32_t material, float alpha) {
+void SetGaugeB(float right, float bottom, float value, float maximum, float icon, uint32_t material,
+               float alpha) {
   vdk::guest::Enter(kSetGaugeB);
   GaugeStateB& state = *kGaugeStateB;
   state.right = right;

@@ -79,8 +79,7 @@ void ApplyMaterialSlot(int32_t slot) {
   vdk::guest::Enter(kApplyMaterialSlot);
   const int32_t entry = SlotEntry(slot);
   if (entry < 0) return;
-  const vdk::GuestPtr<geometry::Material> material{
-      (*core::kRenderContextPointer)->draw_material};
+  const vdk::GuestPtr<geometry::Material> material{(*core::kRenderContextPointer)->draw_material};
   // Without a current material there is no stage to apply the slot to.
   if (!material) return;
   geometry::MaterialStage& stage = material->stages[0];
@@ -96,8 +95,8 @@ void ApplyMaterialSlot(int32_t slot) {
   SetConstant(device->vertex_constants[kSlotMotionRegister], stage.u_offset, stage.v_offset, zero,
               zero);
   SetConstant(device->vertex_constants[kSlotMotionRegister + 1], zero, zero, zero, zero);
-  device->vertex_constant_pending = device->vertex_constant_pending |
-                                    g::PendingBit(g::ConstantGroupOf(kSlotMotionRegister));
+  device->vertex_constant_pending =
+      device->vertex_constant_pending | g::PendingBit(g::ConstantGroupOf(kSlotMotionRegister));
   float b = one;
   float c = one;
   if (!(b_entry == zero && c_entry == zero)) {
@@ -107,8 +106,8 @@ void ApplyMaterialSlot(int32_t slot) {
   }
   SetConstant(device->vertex_constants[kSlotScaleRegister], b, c, one, one);
   SetConstant(device->vertex_constants[kSlotScaleRegister + 1], b, c, one, one);
-  device->vertex_constant_pending = device->vertex_constant_pending |
-                                    g::PendingBit(g::ConstantGroupOf(kSlotScaleRegister));
+  device->vertex_constant_pending =
+      device->vertex_constant_pending | g::PendingBit(g::ConstantGroupOf(kSlotScaleRegister));
 }
 VDK_GUEST_FUNCTION(kApplyMaterialSlot, ApplyMaterialSlot);
 

@@ -28,8 +28,7 @@ void SetScreenDepth(uint32_t function) {
   geometry::ForceRenderState(geometry::kRenderStateCache->depth_write_enable,
                              g::rs::kDepthWriteEnable, 1);
   g::SetRenderState(device, g::rs::kDepthFunction, function);
-  geometry::SetCachedRenderState(geometry::kRenderStateCache->depth_enable, g::rs::kDepthEnable,
-                                 1);
+  geometry::SetCachedRenderState(geometry::kRenderStateCache->depth_enable, g::rs::kDepthEnable, 1);
 }
 
 }  // namespace
@@ -44,7 +43,8 @@ void DrawScreenColorRect(uint32_t metrics, float left, float right, float top, f
   const float rh = unit / size.h;
   const float rw = unit / size.w;
   if (LockScreenRingForQuad() != 0) {
-    for (uint32_t i = 4; i-- > 0;) ScreenRingVertex(i)->colour = colour;
+    for (uint32_t i = 4; i-- > 0;)
+      ScreenRingVertex(i)->colour = colour;
     const float x0 = (left + size.ox) * rw;
     const float x1 = (size.ox + right) * rw;
     const float y0 = (top + size.oy) * rh;
@@ -93,7 +93,8 @@ void DrawScreenQuadUV(uint32_t points, uint32_t pairs) {
   const vdk::GuestPtr<ScreenPoint> corner{points};
   const vdk::GuestPtr<TexturePair> pair{pairs};
   if (LockScreenRingForQuad() != 0) {
-    for (uint32_t i = 4; i-- > 0;) ScreenRingVertex(i)->colour = 0xFFFFFFFF;
+    for (uint32_t i = 4; i-- > 0;)
+      ScreenRingVertex(i)->colour = 0xFFFFFFFF;
     const vdk::be_f32 depth = *image::kOne;
     // The pairs reach the corners turned by two: pair 0 on corner 2.
     const uint32_t pair_of[4] = {2, 3, 0, 1};
@@ -117,7 +118,8 @@ void DrawScreenQuadUV(uint32_t points, uint32_t pairs) {
   // The four slots after the quad get their depth back for the users that do not write it.
   if (RelockScreenRing() != 0) {
     const vdk::be_f32 zero = *image::kZero;
-    for (uint32_t i = 0; i < 4; ++i) ScreenRingVertex(i)->z = zero;
+    for (uint32_t i = 0; i < 4; ++i)
+      ScreenRingVertex(i)->z = zero;
   }
   UnlockScreenRing();
 }

@@ -102,7 +102,8 @@ void StartScreenFade(uint32_t direction, uint32_t colour, float duration) {
   float rgb[3] = {};
   if (colour != 0) {
     const vdk::GuestPtr<vdk::be_f32> channels{colour};
-    for (uint32_t i = 0; i < 3; ++i) rgb[i] = channels[i];
+    for (uint32_t i = 0; i < 3; ++i)
+      rgb[i] = channels[i];
   }
   *kFadeColour = ColourByte64(start) << 24 | ColourByte64(rgb[0]) << 16 |
                  ColourByte64(rgb[1]) << 8 | ColourByte64(rgb[2]);
@@ -127,8 +128,7 @@ void DrawScreenFade(uint32_t metrics) {
       fade.value = one;
       draw = true;
     } else {
-      v = vdk::ppc::MultiplyAddSingle(clock - float{fade.start_time}, fade.rate,
-                                      fade.start_value);
+      v = vdk::ppc::MultiplyAddSingle(clock - float{fade.start_time}, fade.rate, fade.start_value);
       fade.value = v;
       if (v > one) {
         if (float{fade.rate} > zero) {

@@ -124,8 +124,8 @@ void DrawScreenGaugeA() {
   const GaugeRect r = *kGaugeReference;
   const float right = state.right;
   const float bottom = state.bottom;
-  const LayoutMap map{r.x0, r.y0, s.sx, s.sy, (right - s.gauge_width) * s.ux,
-                      (bottom - height) * s.uy};
+  const LayoutMap map{
+      r.x0, r.y0, s.sx, s.sy, (right - s.gauge_width) * s.ux, (bottom - height) * s.uy};
   const float xr = right * s.ux;
   const float yb = bottom * s.uy;
 
@@ -140,8 +140,7 @@ void DrawScreenGaugeA() {
                         *kGaugeStretchFactor -
                     p * s.sy;
   const bool stretched = mid > zero;
-  const float stretch =
-      stretched ? mid - (float{frame_left.x1} - float{bar_left.x1}) * s.sx : zero;
+  const float stretch = stretched ? mid - (float{frame_left.x1} - float{bar_left.x1}) * s.sx : zero;
 
   GaugeBar bar{};
   bar.e1 = map.X(bar_right.x1);
@@ -160,10 +159,9 @@ void DrawScreenGaugeA() {
   GaugeQuad quads[4];
   uint32_t count = 0;
   quads[count++] = QuadOf(map.x0, map.y0, xr, yb, r);
-  const float piece_top =
-      yb - (((float{frame_middle.y1} - float{frame_middle.y0}) * height) /
-            (float{r.y1} - float{r.y0})) *
-               s.uy;
+  const float piece_top = yb - (((float{frame_middle.y1} - float{frame_middle.y0}) * height) /
+                                (float{r.y1} - float{r.y0})) *
+                                   s.uy;
   if (stretched) quads[count++] = QuadOf(map.x0 - stretch, piece_top, map.x0, yb, frame_middle);
   const float left_right = stretched ? map.x0 - stretch : map.x0;
   const float left_width =
@@ -171,8 +169,8 @@ void DrawScreenGaugeA() {
   quads[count++] = QuadOf(left_right - left_width, piece_top, left_right, yb, frame_left);
   if (icon != 0) {
     const GaugeRect box = *kGaugeAIconBox;
-    quads[count++] = QuadOf(map.X(box.x0), map.Y(box.y0), map.X(box.x1), map.Y(box.y1),
-                            *kGaugeAIcon);
+    quads[count++] =
+        QuadOf(map.X(box.x0), map.Y(box.y0), map.X(box.x1), map.Y(box.y1), *kGaugeAIcon);
   }
   // The frame reserves and advances 16 vertices whatever it draws.
   DrawGaugeQuads(quads, count, 4 * count, 16, colour, s);

@@ -38,10 +38,9 @@ void DrawScreenGaugeB() {
   const float wl = float{frame_left.x1} - float{frame_left.x0};
   const float x2 = x0 - ((x0 - xl) - wl * s.sx);
   const float left_edge = x2 - ((wl * s.gauge_width) / wq) * s.ux;
-  const float piece_top =
-      yb - (((float{frame_middle.y1} - float{frame_middle.y0}) * height) /
-            (float{r.y1} - float{r.y0})) *
-               s.uy;
+  const float piece_top = yb - (((float{frame_middle.y1} - float{frame_middle.y0}) * height) /
+                                (float{r.y1} - float{r.y0})) *
+                                   s.uy;
   const bool has_icon = static_cast<uint32_t>(icon - 1) < kGaugeBIconCount;
 
   const GaugeRect bar_right = *kGaugeBBarRightBox;

@@ -87,7 +87,8 @@ void DrawScreenMaterialQuad(float left, float right, float top, float bottom, ui
                                   {right, top, one, one},
                                   {right, bottom, one, zero},
                                   {left, bottom, zero, zero}};
-  const uint32_t colour = 0xFF000000u | PackColourRgb(m->colour_a[0], m->colour_a[1], m->colour_a[2]);
+  const uint32_t colour =
+      0xFF000000u | PackColourRgb(m->colour_a[0], m->colour_a[1], m->colour_a[2]);
   DrawMaterialQuad(material, vertices, colour);
 }
 VDK_GUEST_FUNCTION(kDrawScreenMaterialQuad, DrawScreenMaterialQuad);

@@ -51,7 +51,7 @@ uint32_t DrawScrolledTextureRect(uint32_t object, uint32_t direction, uint32_t r
   }
   const float t = d->v_shift;
   vdk::guest::StackLocal<QuadTexturePairs> pairs;
-  vdk::guest::StackLocal<QuadCorners> points;
+  vdk::guest::StackLocal<ScreenQuadCorners> points;
   const float us[4] = {s, s + unit, s + unit, s};
   const float vs[4] = {t, t, t + unit, t + unit};
   const float left = static_cast<float>(int32_t{r->left});

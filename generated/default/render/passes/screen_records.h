@@ -123,10 +123,10 @@ struct TexturePair {
   vdk::be_f32 v;
 };
 VDK_RECORD_SIZE(TexturePair, 8);
-struct QuadCorners {
+struct ScreenQuadCorners {
   ScreenPoint corner[4];
 };
-VDK_RECORD_SIZE(QuadCorners, 64);
+VDK_RECORD_SIZE(ScreenQuadCorners, 64);
 struct QuadTexturePairs {
   TexturePair pair[4];
 };

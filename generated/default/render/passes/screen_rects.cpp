@@ -14,7 +14,6 @@
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/material_state_records.h"
 #include "render/geometry/state_cache_records.h"
 #include "render/passes/colour_bytes.h"
 #include "render/passes/passes_api.h"
@@ -33,15 +32,15 @@ constexpr uint32_t kColourAlpha = 0xFF000000;
 // The colour of the rectangle: white (or black without a stage-0 texture) above the opaque
 // threshold of the render alpha, else the render alpha and the material's colour as bytes.
 uint32_t RectColour(vdk::GuestPtr<geometry::Material> material, float render_alpha) {
-  if (render_alpha > *geometry::kOpaqueAlpha)
-    return material->stages[0].texture.get() != 0 ? kOpaqueWhite : kOpaqueBlack;
+  if (render_alpha > *image::kOpaqueRenderAlpha)
+    return material->stages[0].texture.get().address() != 0 ? kOpaqueWhite : kOpaqueBlack;
   return PackColour(render_alpha, material->colour_a[0], material->colour_a[1],
                     material->colour_a[2]);
 }
 
 }  // namespace
 
-bool BeginScreenRect(uint32_t metrics, ScreenRect& rect, uint32_t material) {
+bool BeginScreenRect(uint32_t metrics, ScreenEdges& rect, uint32_t material) {
   const ScreenSize size = ReadScreenMetrics(metrics);
   if (material == 0 || !size.valid) return false;
   rect = MapLayoutRect(size, rect);
@@ -53,11 +52,12 @@ bool BeginScreenRect(uint32_t metrics, ScreenRect& rect, uint32_t material) {
   geometry::kApplyImmediateMaterialStates();
   BindScreenShaders();
   context->translucent_texture_flag = 1;
-  const uint32_t colour = RectColour(vdk::GuestPtr<geometry::Material>(material),
-                                     context->render_alpha);
+  const uint32_t colour =
+      RectColour(vdk::GuestPtr<geometry::Material>(material), context->render_alpha);
   if (LockScreenRingForQuad() != 0) {
     if (*kScreenGradientOn == 0) {
-      for (uint32_t i = 0; i < 4; ++i) ScreenRingVertex(i)->colour = colour;
+      for (uint32_t i = 0; i < 4; ++i)
+        ScreenRingVertex(i)->colour = colour;
     } else {
       const uint32_t alpha = context->packed_colour & kColourAlpha;
       const GradientColour& gradient = *kScreenGradientColour;
@@ -73,14 +73,14 @@ bool BeginScreenRect(uint32_t metrics, ScreenRect& rect, uint32_t material) {
   return true;
 }
 
-void BeginScreenQuad(uint32_t metrics, uint32_t left, uint32_t top, uint32_t right,
-                     uint32_t bottom, uint32_t material) {
+void BeginScreenQuad(uint32_t metrics, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
+                     uint32_t material) {
   vdk::guest::Enter(kBeginScreenQuad);
   const uint32_t cells[4] = {left, top, right, bottom};
   for (const uint32_t cell : cells)
     if (cell == 0) return;
-  ScreenRect rect{vdk::guest::At<vdk::be_f32>(left), vdk::guest::At<vdk::be_f32>(top),
-                  vdk::guest::At<vdk::be_f32>(right), vdk::guest::At<vdk::be_f32>(bottom)};
+  ScreenEdges rect{vdk::guest::At<vdk::be_f32>(left), vdk::guest::At<vdk::be_f32>(top),
+                   vdk::guest::At<vdk::be_f32>(right), vdk::guest::At<vdk::be_f32>(bottom)};
   if (!BeginScreenRect(metrics, rect, material)) return;
   vdk::guest::At<vdk::be_f32>(left) = rect.left;
   vdk::guest::At<vdk::be_f32>(top) = rect.top;
@@ -92,7 +92,7 @@ VDK_GUEST_FUNCTION(kBeginScreenQuad, BeginScreenQuad);
 void DrawScreenRect(uint32_t metrics, float left, float top, float right, float bottom,
                     uint32_t material) {
   vdk::guest::Enter(kDrawScreenRect);
-  ScreenRect rect{left, top, right, bottom};
+  ScreenEdges rect{left, top, right, bottom};
   if (!BeginScreenRect(metrics, rect, material)) return;
   const float zero = *image::kZero;
   const float one = *image::kOne;
@@ -130,10 +130,9 @@ void DrawScreenRect(uint32_t metrics, float left, float top, float right, float 
 VDK_GUEST_FUNCTION(kDrawScreenRect, DrawScreenRect);
 
 void DrawRotatedScreenRect(uint32_t metrics, float left, float top, float right, float bottom,
-                           float u0, float u1, float v0, float v1, float angle,
-                           uint32_t material) {
+                           float u0, float u1, float v0, float v1, float angle, uint32_t material) {
   vdk::guest::Enter(kDrawRotatedScreenRect);
-  ScreenRect rect{left, top, right, bottom};
+  ScreenEdges rect{left, top, right, bottom};
   if (!BeginScreenRect(metrics, rect, material)) return;
   const ScreenSize size = ReadScreenMetrics(metrics);
   const float half = *image::kHalf;

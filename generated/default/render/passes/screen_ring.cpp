@@ -9,10 +9,10 @@
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/passes/passes_records.h"
 #include "render/geometry/state_cache_records.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
+#include "render/passes/passes_records.h"
 #include "render/passes/screen_ring_internal.h"
 
 namespace tavo::render::passes {
@@ -109,11 +109,10 @@ ScreenSize ReadScreenMetrics(uint32_t metrics) {
   const uint32_t height = m->height;
   if (width == 0 || height == 0) return {};
   return {static_cast<float>(width), static_cast<float>(height),
-          static_cast<float>(int32_t{m->origin_x}), static_cast<float>(int32_t{m->origin_y}),
-          true};
+          static_cast<float>(int32_t{m->origin_x}), static_cast<float>(int32_t{m->origin_y}), true};
 }
 
-ScreenRect MapLayoutRect(const ScreenSize& size, ScreenRect rect) {
+ScreenEdges MapLayoutRect(const ScreenSize& size, ScreenEdges rect) {
   const float scale = *image::kImageFloat92EC;
   const float left = vdk::ppc::MultiplyAddSingle(scale * rect.left, size.w, size.ox);
   const float right = vdk::ppc::MultiplyAddSingle(scale * rect.right, size.w, size.ox);

@@ -50,7 +50,7 @@ struct ScreenSize {
 ScreenSize ReadScreenMetrics(uint32_t metrics);
 
 // A rectangle by its edges.
-struct ScreenRect {
+struct ScreenEdges {
   float left;
   float top;
   float right;
@@ -58,7 +58,7 @@ struct ScreenRect {
 };
 // Layout units into pixels: each edge times the layout scale, then times the size plus the origin
 // (one fused step), the two y edges then times the aspect (width / height times its factor).
-ScreenRect MapLayoutRect(const ScreenSize& size, ScreenRect rect);
+ScreenEdges MapLayoutRect(const ScreenSize& size, ScreenEdges rect);
 
 // The material made current with its flag word and the context's two flag words set to flags.
 void MakeScreenMaterialCurrent(uint32_t material, uint32_t flags);
@@ -69,7 +69,7 @@ inline constexpr uint32_t kScreenFlagsNoCullTinted = 0xFFFFFBF7;
 // The rectangles' begin: maps rect in place into pixels, makes the material current, binds the
 // screen shaders, locks four ring vertices and writes their colour (the ring stays locked).
 // False, nothing changed, for a null material or metrics without size.
-bool BeginScreenRect(uint32_t metrics, ScreenRect& rect, uint32_t material);
+bool BeginScreenRect(uint32_t metrics, ScreenEdges& rect, uint32_t material);
 
 // The drawers other drawers of this folder call directly (their entries are in passes_api.h).
 void DrawScreenRect(uint32_t metrics, float left, float top, float right, float bottom,

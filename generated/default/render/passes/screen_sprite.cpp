@@ -12,13 +12,12 @@
 namespace tavo::render::passes {
 
 void DrawScreenSprite(uint32_t metrics, float left, float top, float right, float bottom,
-                      float u_left, float u_right, float v_top, float v_bottom,
-                      uint32_t material) {
+                      float u_left, float u_right, float v_top, float v_bottom, uint32_t material) {
   vdk::guest::Enter(kDrawScreenSprite);
   // Without a material there is nothing to make current; without a size nothing to map into.
   const ScreenSize size = ReadScreenMetrics(metrics);
   if (material == 0 || !size.valid) return;
-  const ScreenRect mapped = MapLayoutRect(size, {left, top, right, bottom});
+  const ScreenEdges mapped = MapLayoutRect(size, {left, top, right, bottom});
   const float unit = *image::kOne;
   const float rw = unit / size.w;
   const float rh = unit / size.h;
@@ -38,7 +37,8 @@ void DrawScreenSprite(uint32_t metrics, float left, float top, float right, floa
 
   if (LockScreenRingForQuad() != 0) {
     const uint32_t colour = context->packed_colour;
-    for (uint32_t i = 0; i < 4; ++i) ScreenRingVertex(i)->colour = colour;
+    for (uint32_t i = 0; i < 4; ++i)
+      ScreenRingVertex(i)->colour = colour;
     const float v_first = unit - v_top;
     const float v_second = unit - v_bottom;
     const float xs[4] = {x0, x1, x1, x0};

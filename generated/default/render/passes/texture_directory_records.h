@@ -6,6 +6,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "resource/image/image_codec_records.h"
+#include "resource/image/image_records.h"
+
 namespace tavo::render::passes {
 
 // Zero-terminated texts; each holds a path of at most kDirectoryCapacity - 1 characters.
@@ -18,8 +21,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kAuxiliaryDirectoryBuilt{0x82B385C8}
 
 // Format texts of the image: the data path alone, the empty prefix (a name that holds the data
 // path already) and the directory followed by a name.
-inline constexpr uint32_t kDataPathFormat = 0x8200545C;
-inline constexpr uint32_t kNoPrefixFormat = 0x820A7432;
+inline constexpr auto kDataPathFormat = resource::image::kPathFormatName;
+inline constexpr auto kNoPrefixFormat = resource::image::kEmptyString;
 inline constexpr uint32_t kTexturePathFormat = 0x82010B34;
 
 }  // namespace tavo::render::passes
