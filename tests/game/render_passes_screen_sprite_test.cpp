@@ -110,6 +110,24 @@ TEST_F(ScreenSpriteTest, TheRingSwitchesAboveVertex3996) {
   }
 }
 
+// Each switch stores the other index before it locks: three switches in a row go 1, 0, 1. A count
+// that reads as negative (past every buffer) switches as well instead of writing past the buffer.
+TEST_F(ScreenSpriteTest, SwitchesAlternateTheBuffers) {
+  PlantMetrics(512, 512, 0, 0);
+  PlantU32(kRingIndex, 0);
+  for (const uint32_t want : {1u, 0u, 1u}) {
+    PlantU32(kRingCount, 4000);
+    Draw(0, 0, 1, 1);
+    EXPECT_EQ(ReadU32(kRingIndex), want);
+    EXPECT_EQ(ReadU32(kRingCount), 4u);
+  }
+  PlantU32(kRingCount, 0x80000000u);
+  Draw(0, 0, 1, 1);
+  EXPECT_EQ(ReadU32(kRingIndex), 0u);
+  EXPECT_EQ(ReadU32(kRingCount), 4u);
+  EXPECT_EQ(Draws().back().base_vertex, 0);
+}
+
 // The object shader parameters are off for the draw; on again only when the flag was 1.
 TEST_F(ScreenSpriteTest, TheObjectShaderParametersComeBackOnlyFromOne) {
   PlantMetrics(512, 512, 0, 0);

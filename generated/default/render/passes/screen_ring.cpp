@@ -43,12 +43,18 @@ uint32_t SwitchAndLock() {
 }  // namespace
 
 uint32_t LockScreenRingFor(uint32_t n) {
-  if (*kScreenRingCount + n <= kScreenRingVertices) return LockCurrent(g::lock_flag::kNoOverwrite);
+  // The sum is unsigned; a count or request past the buffer's vertices never wraps it into room.
+  const uint32_t count = *kScreenRingCount;
+  if (count <= kScreenRingVertices && n <= kScreenRingVertices &&
+      count + n <= kScreenRingVertices)
+    return LockCurrent(g::lock_flag::kNoOverwrite);
   return SwitchAndLock();
 }
 
 uint32_t LockScreenRingForQuad() {
-  if (static_cast<int32_t>(uint32_t{*kScreenRingCount}) > kScreenRingLastQuadStart)
+  // A count past the buffer's vertices (as a signed number below 0) starts the other buffer too.
+  const uint32_t count = *kScreenRingCount;
+  if (static_cast<int32_t>(count) > kScreenRingLastQuadStart || count > kScreenRingVertices)
     return SwitchAndLock();
   return LockCurrent(g::lock_flag::kNoOverwrite);
 }
