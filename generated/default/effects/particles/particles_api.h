@@ -40,4 +40,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
 // the effects clock; a change marks a new effects frame. Also EffectClockTicks.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsFrameStamp{0x82C1D540};
 
+// The effects clock: the time base the effect routines read, and the screen fade's clock.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectsClock{0x8288B40C};
+
 }  // namespace tavo::effects::particles

@@ -6,7 +6,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/screen_quad_api.h"
 
 namespace tavo::render::passes {
 
@@ -17,9 +16,6 @@ inline constexpr vdk::guest::Entry<0x821EC960, void(int32_t a, int32_t b)> kEmpt
 inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)>
     kEmptyPassHookC;
 
-// The address of the renderer's global text buffer; it holds the directory textures are read
-// from.
-inline constexpr vdk::guest::Entry<0x821ED4B8, uint32_t()> kGetRenderScratchBuffer;
 
 // ---- Mesh level colours
 
@@ -31,14 +27,23 @@ inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_
 inline constexpr vdk::guest::Entry<0x821EFB50, void(uint32_t mesh_level)>
     kRefreshMeshLevelColours;
 
-// ---- The material slot tables (200 entries each; the entry number is not range-tested)
+// ---- The material slot tables (200 entries each)
 
+// Every slot of the four tables set to 0 (the first step of every kCreateImmediateBuffers).
+inline constexpr vdk::guest::Entry<0x821E3760, void()> kClearMaterialSlotTables;
+// The setters take the slot with its top two bits dropped; a slot of 200 and above raises the
+// debug break and stores nothing.
+inline constexpr vdk::guest::Entry<0x821E37D0, void(int32_t slot, float value)> kSetMaterialSlotA;
 // Stores x and y into entry slot of the first and the second float table.
 inline constexpr vdk::guest::Entry<0x821E37E8, void(int32_t slot, float x, float y)>
     kSetMaterialSlotBC;
 // Stores value into entry slot of the word table.
 inline constexpr vdk::guest::Entry<0x821E3808, void(int32_t slot, uint32_t value)>
     kSetMaterialSlotD;
+// The slot's entries into stage 0 of the render context's current material (+12 word, the two
+// scales) and vertex constants c10..c13 (the stage's offsets, zero, the scales or 1.0 when both
+// are 0.0); nothing without a current material.
+inline constexpr vdk::guest::Entry<0x821E35E0, void(int32_t slot)> kApplyMaterialSlot;
 inline constexpr int32_t kMaterialSlotCount = 200;
 
 // 1 when the device's word +144 has both bits of 0x280, read on the first call with a device
@@ -56,17 +61,12 @@ struct ScreenQuadPairs {
   float third[2];
   float fourth[2];
 };
-// The quad of the pairs on the view: corners top-left, top-right, bottom-right, bottom-left, each
-// moved by the view's origin (+88, +92) and multiplied by one over its width and height; every
-// vertex of the colour word; the u and v as given. False, nothing written, for a view without
-// width or height.
-bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, ScreenQuadPairs pairs,
-                     uint32_t colour);
-// Makes the material current with its render flags and the render context's draw and state flags
-// every flag but 0x400 (no culling), clears the context's record word (+4) until the quad is
-// drawn, applies its immediate states and draws the quad in the
-// material's first colour, its alpha times the render alpha (each times the 0..255 factor,
-// truncated, its low 8 bits). Nothing without a material or for a view without width or height.
+// kDrawScreenRectQuad with the pairs: the view's pixel rectangle mapped to 0..1 by its origin
+// (+88, +92) and size, corners top-left, top-right, bottom-right, bottom-left, drawn from the
+// screen vertex ring in the material's first colour, its alpha times the render alpha (each times
+// the 0..255 factor, truncated, its low 8 bits) with the material's stage 0 and culling off; the
+// context's record word (+4) is 0 while the quad is drawn. Nothing without a material or for a
+// view without width or height.
 void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 
 // ---- The effect items
@@ -76,7 +76,6 @@ void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 // word is the callers' (1 from the flicker sprites); every value draws alike.
 void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t view,
                     uint32_t mode);
-
 
 // ---- The immediate batch, its single draws and deferred primitives, small routines, the render
 // ---- alpha and the immediate material state
@@ -192,5 +191,114 @@ inline constexpr vdk::guest::Entry<0x821ED058, void(uint32_t unused_r3, uint32_t
 // material has flag 4, once per vertex (four floats a vertex).
 inline constexpr vdk::guest::Entry<0x821ED068, void(uint32_t mesh, uint32_t colours)>
     kApplyMaterialColorsToVertices;
+
+// ---- Screen drawers: the screen vertex ring's quads, sprites, rectangles, gauges, overlays,
+// the fade and the letterbox bars. A null material or metrics without width or height draws
+// nothing and changes no state.
+
+// A pixel rectangle of the target (width +0xC, height +8, origin +0x58, +0x5C) mapped to 0..1,
+// drawn with the material's stage 0 and its colour, the alpha times the render alpha.
+inline constexpr vdk::guest::Entry<0x821E2BC8,
+                                   void(uint32_t target, float left, float right, float top,
+                                        float bottom, float u_right, float u_left,
+                                        float v_bottom, float v_top, uint32_t material)>
+    kDrawScreenRectQuad;
+// Corners given in the screen shader's space, the whole texture, the material's colour opaque.
+// The material travels in r8 (the fifth slot is not read).
+inline constexpr vdk::guest::Entry<0x821E2768, void(float left, float right, float top,
+                                                    float bottom, uint32_t unused,
+                                                    uint32_t material)>
+    kDrawScreenMaterialQuad;
+// A rectangle in layout units through the metrics, in the colour the material preparation
+// leaves; v is flipped (1 - v).
+inline constexpr vdk::guest::Entry<0x821E30E0,
+                                   void(uint32_t metrics, float left, float top, float right,
+                                        float bottom, float u_left, float u_right, float v_top,
+                                        float v_bottom, uint32_t material)>
+    kDrawScreenSprite;
+// Maps the four floats at left, top, right and bottom in place into pixels, makes the material
+// current, binds the screen shaders and locks four ring vertices with their colour written; the
+// caller writes the rest, unlocks and draws.
+inline constexpr vdk::guest::Entry<0x821E3820, void(uint32_t metrics, uint32_t left, uint32_t top,
+                                                    uint32_t right, uint32_t bottom,
+                                                    uint32_t material)>
+    kBeginScreenQuad;
+// The rectangle with the whole texture, without the depth test, which it turns on again after.
+inline constexpr vdk::guest::Entry<0x821E3C70, void(uint32_t metrics, float left, float top,
+                                                    float right, float bottom, uint32_t material)>
+    kDrawScreenRect;
+// The rectangle rotated by angle (radians) about its centre, with a texture rectangle.
+inline constexpr vdk::guest::Entry<0x821E3F70,
+                                   void(uint32_t metrics, float left, float top, float right,
+                                        float bottom, float u0, float u1, float v0, float v1,
+                                        float angle, uint32_t material)>
+    kDrawRotatedScreenRect;
+// A pixel rectangle in one colour word, textured with the material when there is one, drawn with
+// depth compare "always" (less-or-equal again afterwards).
+inline constexpr vdk::guest::Entry<0x821E43E8, void(uint32_t metrics, float left, float right,
+                                                    float top, float bottom, uint32_t material,
+                                                    uint32_t colour)>
+    kDrawScreenColorRect;
+// Four corner points (16 bytes apart) and four (u, v) pairs (8 bytes apart) with the state bound.
+inline constexpr vdk::guest::Entry<0x821E4958, void(uint32_t points, uint32_t pairs)>
+    kDrawScreenQuadUV;
+
+// The two screen gauges' values, alpha and material; hiding one clears its alpha word.
+inline constexpr vdk::guest::Entry<0x821E4E58, void(float right, float bottom, float sector,
+                                                    float value, float maximum, float icon,
+                                                    uint32_t material, float alpha)>
+    kSetGaugeA;
+inline constexpr vdk::guest::Entry<0x821E4EB8, void(float right, float bottom, float value,
+                                                    float maximum, float icon,
+                                                    uint32_t material, float alpha)>
+    kSetGaugeB;
+inline constexpr vdk::guest::Entry<0x821E4EA8, void()> kHideGaugeA;
+inline constexpr vdk::guest::Entry<0x821E4F00, void()> kHideGaugeB;
+// Other names of the gauge setters.
+inline constexpr auto kSetRenderEffectParamsA = kSetGaugeA;
+inline constexpr auto kSetRenderEffectParamsB = kSetGaugeB;
+inline constexpr vdk::guest::Entry<0x821E4F10, void()> kDrawScreenGaugeA;
+inline constexpr vdk::guest::Entry<0x821E5C20, void()> kDrawScreenGaugeB;
+
+// The rectangle from point a (left, top) to point b (right, bottom) in the default material at
+// the opacity; the stored render alpha is put back after. The third word is not read.
+inline constexpr vdk::guest::Entry<0x821E67A8, void(uint32_t a, uint32_t b, uint32_t unused,
+                                                    uint32_t metrics, float opacity)>
+    kDrawScreenOverlay;
+// The object's material over the pixel rectangle with its texture shifted by the direction's
+// heading; 0 when the object has no material.
+inline constexpr vdk::guest::Entry<0x821E65F0, uint32_t(uint32_t object, uint32_t direction,
+                                                        uint32_t rectangle)>
+    kDrawScrolledTextureRect;
+
+// Starts a fade in (direction non-zero) or out towards the colour (three floats) over duration.
+inline constexpr vdk::guest::Entry<0x821E72E0, void(uint32_t direction, uint32_t colour,
+                                                    float duration)>
+    kStartScreenFade;
+// Advances the fade and draws it over the view, then the view's screen text effect.
+inline constexpr vdk::guest::Entry<0x821E73B8, void(uint32_t metrics)> kDrawScreenFade;
+// Two black bars: above top_percent of the metrics' word +0 and below the visible band.
+inline constexpr vdk::guest::Entry<0x821E6BF8, void(uint32_t metrics, int32_t top_percent,
+                                                    int32_t visible_percent)>
+    kDrawLetterboxBars;
+
+// ---- Depth test suspension: the batch drawn, the device's depth test remembered and turned off;
+// the remembered value put back.
+
+inline constexpr vdk::guest::Entry<0x821E7808, void()> kSuspendDepthTest;
+inline constexpr vdk::guest::Entry<0x821E7878, void()> kRestoreDepthTest;
+
+// ---- The texture directory
+
+// The texture directory (once): the data path, unless the name holds it, then the name without
+// one trailing separator.
+inline constexpr vdk::guest::Entry<0x821ED3B8, void(uint32_t name)> kInitTextureDirectory;
+// The auxiliary directory (once): the data path always prefixed.
+inline constexpr vdk::guest::Entry<0x821ED2E8, void(uint32_t name)> kInitAuxiliaryDirectory;
+// The address of the texture directory text.
+inline constexpr vdk::guest::Entry<0x821ED4B8, uint32_t()> kGetRenderScratchBuffer;
+// The directory and the name formatted into out; 1.
+inline constexpr vdk::guest::Entry<0x821ED4C8, uint32_t(uint32_t name, uint32_t out)>
+    kBuildTextureFilePath;
 
 }  // namespace tavo::render::passes
