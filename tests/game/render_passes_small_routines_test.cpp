@@ -1,6 +1,7 @@
 // The passes' small routines through the function table: the point carried by a matrix (its
 // component order, the fused steps, a result over the point), the float and half-word helpers,
-// the transform's axis rows, the word getter and the three-float vector routines.
+// the transform's axis rows, the word getter, the screen ring's data pointer cleared and the
+// three-float vector routines.
 #include <bit>
 #include <cstdint>
 
@@ -89,6 +90,9 @@ TEST_F(SmallRoutinesTest, FloatSettersHalfWordAndWordGetter) {
   EXPECT_EQ(kHighHalfSigned(0x7FFF0000), 0x7FFF);
   PlantU32(kB + 4, 0xCAFEF00D);
   EXPECT_EQ(kGetWordAt4(kB), 0xCAFEF00Du);
+  PlantU32(0x82B27FD4, 0x40000000);
+  kClearScreenRingData();
+  EXPECT_EQ(ReadU32(0x82B27FD4), 0u);
 }
 
 TEST_F(SmallRoutinesTest, AxisRowsAreCopiedAsWords) {
