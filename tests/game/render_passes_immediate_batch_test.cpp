@@ -305,5 +305,44 @@ TEST_F(ImmediateBatchTest, OrientedQuadCornersAndWorldMatrix) {
   }
 }
 
+// The pair's six vertices: corners moved word for word, white under the render alpha's byte,
+// texture coordinates (f1, f2), (f3, f2), (f3, f4), (f5, f6), (f7, f6), (f7, f8); its material
+// made current without culling, the context's record word cleared only while it draws.
+TEST_F(ImmediateBatchTest, TrianglePairVertices) {
+  for (uint32_t c = 0; c < 6; ++c) {
+    PlantU32(kPoints + 16 * c, 0x7FC00001 + c);  // a NaN payload survives the copy
+    PlantFloat(kPoints + 16 * c + 4, static_cast<float>(c));
+    PlantFloat(kPoints + 16 * c + 8, -static_cast<float>(c));
+  }
+  PlantFloat(kRenderAlpha, 0.5f);
+  PlantU32(kRecordWord, 0x40005000);
+  uint32_t record_during = 1;
+  RegisterRawDouble(0x821CE690, [&](vdk::PPCContext&, uint8_t*) { record_during = ReadU32(kRecordWord); });
+  const uint32_t data = UseBuffer(0, 8, 8);
+  g::UnlockVertexBuffer(buffers_[0]);
+  kDrawMaterialTrianglePair(0, kPoints, kPoints + 16, kPoints + 32, 0.125f, 0.25f, 0.375f, 0.5f,
+                            kPoints + 48, kPoints + 64, kPoints + 80, 0.625f, 0.75f, 0.875f, 1.0f,
+                            kMaterialA);
+  const float uv[6][2] = {{0.125f, 0.25f}, {0.375f, 0.25f}, {0.375f, 0.5f},
+                          {0.625f, 0.75f}, {0.875f, 0.75f}, {0.875f, 1.0f}};
+  for (uint32_t i = 0; i < 6; ++i) {
+    const uint32_t v = Vertex(data, 8 + i);
+    EXPECT_EQ(ReadU32(v), 0x7FC00001 + i) << i;
+    EXPECT_EQ(ReadFloat(v + 4), static_cast<float>(i)) << i;
+    EXPECT_EQ(ReadFloat(v + 8), -static_cast<float>(i)) << i;
+    EXPECT_EQ(ReadU32(v + 12), 0x7FFFFFFFu) << i;  // 0.5 x 255 = 127.5: byte 0x7F
+    EXPECT_EQ(ReadFloat(v + 16), uv[i][0]) << i;
+    EXPECT_EQ(ReadFloat(v + 20), uv[i][1]) << i;
+  }
+  EXPECT_EQ(record_during, 0u);
+  EXPECT_EQ(ReadU32(kRecordWord), 0x40005000u);
+  EXPECT_EQ(ReadU32(kCurrentMaterial), kMaterialA);
+  EXPECT_EQ(ReadU32(kMaterialA), 0xFFFFFBFFu);
+  EXPECT_EQ(ReadU32(kRenderMask), 0xFFFFFBFFu);
+  EXPECT_EQ(ReadU32(kTranslucentTexture), 1u);
+  EXPECT_EQ(ReadU32(kStateCache + 64), 0x5A000001u);
+  EXPECT_EQ(ReadU32(kStateCache + 72), 0x5D000001u);
+}
+
 }  // namespace
 }  // namespace tavo::render::passes::test
