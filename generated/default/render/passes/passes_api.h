@@ -138,8 +138,13 @@ inline constexpr vdk::guest::Entry<0x821E10B0, void(uint32_t vector, float value
 inline constexpr vdk::guest::Entry<0x821E10B8, void(uint32_t vector, float value)> kSetFloat4Y;
 inline constexpr vdk::guest::Entry<0x821E10C0, void(uint32_t vector, float value)> kSetFloat4Z;
 inline constexpr vdk::guest::Entry<0x821E10C8, void(uint32_t vector, float value)> kSetFloat4W;
+void SetFloat4X(uint32_t vector, float value);
+void SetFloat4Y(uint32_t vector, float value);
+void SetFloat4Z(uint32_t vector, float value);
+void SetFloat4W(uint32_t vector, float value);
 // The value shifted right arithmetically by 16.
 inline constexpr vdk::guest::Entry<0x821E10D0, int32_t(int32_t value)> kHighHalfSigned;
+int32_t HighHalfSigned(int32_t value);
 // The first three floats of rows 0, 1 and 2 of the transform's matrix into three vectors.
 inline constexpr vdk::guest::Entry<0x821E16A8, void(uint32_t transform, uint32_t row0,
                                                     uint32_t row1, uint32_t row2)>
