@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "render/core/core_api.h"
+#include "render/passes/passes_api.h"
 #include "support/guest_test.h"
 
 namespace {
@@ -70,10 +71,10 @@ TEST_F(RenderCoreQueriesTest, OperationsWithoutCallers) {
   EXPECT_EQ(ReadU32(kOut + 8), 0x3DCCCCCDu);
   for (uint32_t i = 0; i < 16; i += 4)
     PlantU32(kOut + i, 0);
-  core::SetFloat4X(kOut, 1.0);
-  core::SetFloat4Y(kOut, 2.0);
-  core::SetFloat4Z(kOut, 3.0);
-  core::SetFloat4W(kOut, 4.0);
+  tavo::render::passes::SetFloat4X(kOut, 1.0);
+  tavo::render::passes::SetFloat4Y(kOut, 2.0);
+  tavo::render::passes::SetFloat4Z(kOut, 3.0);
+  tavo::render::passes::SetFloat4W(kOut, 4.0);
   EXPECT_EQ(ReadFloat(kOut + 0), 1.0f);
   EXPECT_EQ(ReadFloat(kOut + 4), 2.0f);
   EXPECT_EQ(ReadFloat(kOut + 8), 3.0f);
@@ -84,9 +85,9 @@ TEST_F(RenderCoreQueriesTest, OperationsWithoutCallers) {
   EXPECT_EQ(ReadU32(kOut + 16), 0xFFFFFFFFu);
   EXPECT_EQ(core::OffsetByFour(0x82000000), 0x82000004u);
   EXPECT_EQ(core::OffsetByFour(0xFFFFFFFE), 2u);
-  EXPECT_EQ(core::HighHalfSigned(static_cast<int32_t>(0x80010000)), -32767);
-  EXPECT_EQ(core::HighHalfSigned(0x7FFFFFFF), 0x7FFF);
-  EXPECT_EQ(core::HighHalfSigned(-1), -1);
+  EXPECT_EQ(tavo::render::passes::HighHalfSigned(static_cast<int32_t>(0x80010000)), -32767);
+  EXPECT_EQ(tavo::render::passes::HighHalfSigned(0x7FFFFFFF), 0x7FFF);
+  EXPECT_EQ(tavo::render::passes::HighHalfSigned(-1), -1);
   core::RendererEmptyCallback();
   core::RendererNoOpA();
   core::RendererNoOpB();

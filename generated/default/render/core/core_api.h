@@ -338,14 +338,10 @@ void RendererNoOpB();
 uint32_t FloatBits(double x);
 // Store the values rounded to single precision at out +0, +4, +8 (and +12).
 void SetFloat3(uint32_t out, double x, double y, double z);
-void SetFloat4X(uint32_t out, double value);
-void SetFloat4Y(uint32_t out, double value);
-void SetFloat4Z(uint32_t out, double value);
-void SetFloat4W(uint32_t out, double value);
+// The single float setters and the signed high half word are the scene passes' (passes_api.h:
+// SetFloat4X ... SetFloat4W, HighHalfSigned).
 void SetFiveWords(uint32_t out, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
 uint32_t OffsetByFour(uint32_t p);
-// v shifted right by 16 with the sign kept.
-int32_t HighHalfSigned(int32_t v);
 
 // ---- View activation and clear requests ---------------------------------------------------------
 

@@ -35,26 +35,6 @@ void SetFloat3(uint32_t out, double x, double y, double z) {
   StoreSingle(out + 8, z);
 }
 
-void SetFloat4X(uint32_t out, double value) {
-  vdk::guest::Enter<"SetFloat4X">();
-  StoreSingle(out, value);
-}
-
-void SetFloat4Y(uint32_t out, double value) {
-  vdk::guest::Enter<"SetFloat4Y">();
-  StoreSingle(out + 4, value);
-}
-
-void SetFloat4Z(uint32_t out, double value) {
-  vdk::guest::Enter<"SetFloat4Z">();
-  StoreSingle(out + 8, value);
-}
-
-void SetFloat4W(uint32_t out, double value) {
-  vdk::guest::Enter<"SetFloat4W">();
-  StoreSingle(out + 12, value);
-}
-
 void SetFiveWords(uint32_t out, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
   vdk::guest::Enter<"SetFiveWords">();
   const uint32_t words[] = {a, b, c, d, e};
@@ -65,11 +45,6 @@ void SetFiveWords(uint32_t out, uint32_t a, uint32_t b, uint32_t c, uint32_t d, 
 uint32_t OffsetByFour(uint32_t p) {
   vdk::guest::Enter<"OffsetByFour">();
   return p + 4;
-}
-
-int32_t HighHalfSigned(int32_t v) {
-  vdk::guest::Enter<"HighHalfSigned">();
-  return v >> 16;
 }
 
 }  // namespace tavo::render::core

@@ -31,7 +31,7 @@ constexpr uint32_t kAlphaToVectors = 0x04000000;
 // no alpha of its own.
 constexpr uint32_t kTextureKeepsMaterialColour = 0x200;
 constexpr uint32_t kTextureAlphaVectors = 0x20;
-// A stage-0 texture word of 1 counts as none where the vectors are chosen.
+// A stage-0 texture word of 1 counts as none.
 constexpr uint32_t kNoTextureMarker = 1;
 constexpr uint32_t kMemoryChannel = 1;
 
@@ -54,8 +54,11 @@ uint32_t SelectImmediateMaterial(RenderContext& r) {
   return material;
 }
 
+// The stage-0 texture record, 0 for none (a word of 1 marks none as well: there is no record to
+// read at such an address).
 uint32_t StageTexture(const Material& m) {
-  return m.stages[0].texture.get().address();
+  const uint32_t texture = m.stages[0].texture.get().address();
+  return texture == kNoTextureMarker ? 0 : texture;
 }
 
 bool IsTranslucentBlend(uint8_t mode) {
@@ -117,7 +120,7 @@ void PrepareImmediateMaterial() {
     a[3] = h;
     MoveWord(b[3], *image::kZero);
   }
-  if (texture != 0 && texture != kNoTextureMarker && (texture_flags() & kTextureAlphaVectors) != 0 &&
+  if (texture != 0 && (texture_flags() & kTextureAlphaVectors) != 0 &&
       (flags & kAlphaToVectors) != 0) {
     for (uint32_t i = 0; i < 4; ++i) {
       a[i] = h;

@@ -79,17 +79,18 @@ void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t
 
 // ---- The facing records and the ripple surfaces of mesh parts
 
-// Draws one facing record (render/context/draw_list_records.h) of a facing part: the record's point carried
-// by the render context's world matrix becomes the first three cells of the facing matrix's
-// fourth row; the facing matrix is then the world matrix the record's mesh part is drawn with,
-// in the material state already applied. The view and the mesh are not read. Nothing for a
-// record whose object has no mesh part.
+// Draws one facing record (render/context/draw_list_records.h) of a facing part: the record's
+// point carried by the render context's world matrix becomes the first three cells of the facing
+// matrix's fourth row; the facing matrix is then the world matrix the record's mesh part is drawn
+// with, in the material state already applied. The view and the mesh are not read. Nothing for
+// a record whose object has no mesh part.
 void DrawFacingRecord(uint32_t view, uint32_t mesh, uint32_t record, uint32_t matrix);
 
 // Steps and draws the ripple surface registered for the mesh part, placed by the world matrix
 // (16 floats); nothing when the part has none.
 inline constexpr vdk::guest::Entry<0x821F0AF8, void(uint32_t part, uint32_t matrix)>
     kStepAndDrawRippleSurfaceForPart;
+
 // ---- The immediate batch, its single draws and deferred primitives, small routines, the render
 // ---- alpha and the immediate material state
 
@@ -151,8 +152,13 @@ inline constexpr vdk::guest::Entry<0x821E10B0, void(uint32_t vector, float value
 inline constexpr vdk::guest::Entry<0x821E10B8, void(uint32_t vector, float value)> kSetFloat4Y;
 inline constexpr vdk::guest::Entry<0x821E10C0, void(uint32_t vector, float value)> kSetFloat4Z;
 inline constexpr vdk::guest::Entry<0x821E10C8, void(uint32_t vector, float value)> kSetFloat4W;
+void SetFloat4X(uint32_t vector, float value);
+void SetFloat4Y(uint32_t vector, float value);
+void SetFloat4Z(uint32_t vector, float value);
+void SetFloat4W(uint32_t vector, float value);
 // The value shifted right arithmetically by 16.
 inline constexpr vdk::guest::Entry<0x821E10D0, int32_t(int32_t value)> kHighHalfSigned;
+int32_t HighHalfSigned(int32_t value);
 // The first three floats of rows 0, 1 and 2 of the transform's matrix into three vectors.
 inline constexpr vdk::guest::Entry<0x821E16A8, void(uint32_t transform, uint32_t row0,
                                                     uint32_t row1, uint32_t row2)>

@@ -29,6 +29,9 @@ constexpr uint32_t kQuadVertices = 4;
 constexpr uint32_t kPairVertices = 6;
 // The room the triangle pair asks for.
 constexpr uint32_t kPairRoom = 12;
+// The quad goes to the other buffer once count + 4 passes this: from count 7995 on, a vertex
+// before the reservation's limit.
+constexpr uint32_t kQuadRoomLimit = kImmediateBufferVertices - 2;
 constexpr uint32_t kStreamMask = 1;
 // Every render flag but 0x400: the state code draws without face culling.
 constexpr uint32_t kNoCullFlags = ~geometry::kMaterialRenderCull;
@@ -87,8 +90,12 @@ void DrawOrientedQuad(uint32_t centre, uint32_t /*unused_r4*/, uint32_t /*unused
   BindImmediateShaders(kImmediateVertexShader);
   resource::level::kUploadMatrixViewProjection(world.address());
   geometry::kApplyImmediateMaterialStates();
-  LockImmediateBufferForAppend(kQuadVertices);
   ImmediateBatch& batch = *kImmediateBatch;
+  if (batch.count + kQuadVertices > kQuadRoomLimit) {
+    SwitchImmediateBuffer();
+  } else {
+    LockImmediateBuffer(kLockNoOverwrite);
+  }
   const uint32_t first = batch.count;
   const float zero = *image::kZero;
   const float one = *image::kOne;

@@ -1,10 +1,11 @@
 // Small routines of the passes: the point carried by a matrix, the float and half-word helpers,
-// the transform's axis rows and a word getter.
+// the transform's axis rows, a word getter and the screen ring's data pointer cleared.
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_records.h"
 #include "render/passes/passes_api.h"
+#include "render/passes/screen_ring_records.h"
 
 namespace tavo::render::passes {
 
@@ -89,5 +90,11 @@ uint32_t GetWordAt4(uint32_t address) {
   return vdk::guest::At<vdk::be_u32>(address + 4);
 }
 VDK_GUEST_FUNCTION(kGetWordAt4, GetWordAt4);
+
+void ClearScreenRingData() {
+  vdk::guest::Enter(kClearScreenRingData);
+  *kScreenRingData = 0;
+}
+VDK_GUEST_FUNCTION(kClearScreenRingData, ClearScreenRingData);
 
 }  // namespace tavo::render::passes
