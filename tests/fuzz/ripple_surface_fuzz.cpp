@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/random.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/resource.h>
@@ -75,6 +76,7 @@ class RippleWorld {
 
   void Run(const uint8_t* data, size_t size) {
     Input in(data, size);
+    vdk::crt::Srand(1);  // the same drops for the same input
     Plant(0x82010B48, Density(in));
     const uint32_t mesh = PlantMesh(in);
     const uint32_t part = Block(16);

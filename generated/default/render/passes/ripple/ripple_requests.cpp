@@ -27,7 +27,8 @@ int32_t GridCell(SurfacePtr surface, float x, float y) {
   const float fx = (x - float{surface->working_min[0]}) / float{surface->cell_width};
   const uint32_t columns = static_cast<uint32_t>(int32_t{surface->columns});
   const uint32_t rows = static_cast<uint32_t>(int32_t{surface->rows});
-  const uint32_t row_start = static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(fy)) * columns;
+  const uint32_t row_start =
+      static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(fy)) * columns;
   uint32_t i = static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(
       static_cast<float>(static_cast<int32_t>(row_start)) + fx));
   const uint32_t points = rows * columns;
@@ -39,8 +40,8 @@ int32_t GridCell(SurfacePtr surface, float x, float y) {
 void SetCells(SurfacePtr surface, int32_t i, float lo, float hi) {
   SizedBuffer& heights = surface->heights[0];
   const uint32_t at = static_cast<uint32_t>(i);
-  const int32_t cells[3] = {i, static_cast<int32_t>(at + 1),
-                            static_cast<int32_t>(at + static_cast<uint32_t>(int32_t{surface->columns}))};
+  const uint32_t below = at + static_cast<uint32_t>(int32_t{surface->columns});
+  const int32_t cells[3] = {i, static_cast<int32_t>(at + 1), static_cast<int32_t>(below)};
   for (const int32_t cell : cells) WriteHeight(heights, cell, RandomBetween(lo, hi));
 }
 

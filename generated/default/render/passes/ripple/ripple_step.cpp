@@ -100,26 +100,36 @@ void AddRandomDrops(SurfacePtr surface, int32_t rows, int32_t columns) {
   }
 }
 
-// Heights and slopes into the vertices of rows 1 .. rows - 2 (the cursor moves along them).
+// Heights and slopes into the vertices of rows 1 .. rows - 2 (the cursor moves along them; the
+// locked range holds them all).
 void WriteVertexHeights(SurfacePtr surface, const SizedBuffer& target, int32_t rows,
                         int32_t columns) {
   const float slope = *kSlopeScale;
   const float to_z = *kHeightToZ;
-  uint32_t cursor = surface->vertex_cursor + static_cast<uint32_t>(columns) * kRippleVertexStride;
+  const uint32_t first =
+      surface->vertex_cursor + static_cast<uint32_t>(columns) * kRippleVertexStride;
   const int32_t end = (rows - 1) * columns;
-  const bool whole = ElementCapacity(target) >= rows * columns;
-  const vdk::be_f32* const t = HeightData(target);
-  for (int32_t i = columns; i < end; ++i) {
-    RippleVertex& vertex = vdk::guest::At<RippleVertex>(cursor);
-    const float h = whole ? float{t[i]} : ReadHeight(target, i);
-    const float left = whole ? float{t[i - 1]} : ReadHeight(target, i - 1);
-    const float up = whole ? float{t[i - columns]} : ReadHeight(target, i - columns);
-    vertex.slope_x = (h + left) * slope;
-    vertex.slope_y = (h + up) * slope;
-    vertex.z = h * to_z;
-    cursor += kRippleVertexStride;
+  if (end > columns) {
+    RippleVertex* const out = &vdk::guest::At<RippleVertex>(first) - columns;
+    if (ElementCapacity(target) >= rows * columns) {
+      const vdk::be_f32* const t = HeightData(target);
+      for (int32_t i = columns; i < end; ++i) {
+        const float h = t[i];
+        out[i].slope_x = (h + float{t[i - 1]}) * slope;
+        out[i].slope_y = (h + float{t[i - columns]}) * slope;
+        out[i].z = h * to_z;
+      }
+    } else {
+      for (int32_t i = columns; i < end; ++i) {
+        const float h = ReadHeight(target, i);
+        out[i].slope_x = (h + ReadHeight(target, i - 1)) * slope;
+        out[i].slope_y = (h + ReadHeight(target, i - columns)) * slope;
+        out[i].z = h * to_z;
+      }
+    }
   }
-  surface->vertex_cursor = cursor;
+  surface->vertex_cursor =
+      first + static_cast<uint32_t>(end > columns ? end - columns : 0) * kRippleVertexStride;
 }
 
 void Activate(SurfacePtr surface, uint32_t matrix) {
@@ -168,7 +178,8 @@ void Step(SurfacePtr surface, uint32_t matrix) {
                effects::particles::kTrackedPoint[2], *image::kImageFloat99EC);
   if (surface->drop_word != 0) AddRandomDrops(surface, rows, columns);
   if (rows > 2 && columns > 2) UpdateWave(target, source, rows, columns);
-  if (data != 0 && int64_t{rows} * columns <= vertices) WriteVertexHeights(surface, target, rows, columns);
+  if (data != 0 && int64_t{rows} * columns <= vertices)
+    WriteVertexHeights(surface, target, rows, columns);
   vdk::graphics::UnlockVertexBuffer(surface->vertex_buffer);
   const float zero = *image::kZero;
   for (int32_t r = 0; r < rows; ++r) {

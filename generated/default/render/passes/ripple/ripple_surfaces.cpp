@@ -27,8 +27,14 @@ void FreeNode(uint32_t node) {
   engine::memory::kEngineFree(cell.ptr(), 1);
 }
 
+}  // namespace
+
+uint32_t ConstructRippleSurface(uint32_t record);
+void DestructRippleSurface(uint32_t address);
+
+namespace {
 void DeleteSurface(uint32_t surface) {
-  kDestructRippleSurface(surface);
+  DestructRippleSurface(surface);
   vdk::crt::OperatorDelete(surface);
 }
 }  // namespace
@@ -144,7 +150,7 @@ void CreateRippleSurface(uint32_t mesh, uint32_t part, uint32_t source) {
   if (FindSurface(kRippleSurfaces, part) != 0) return;
   const uint32_t record = vdk::crt::OperatorNew(sizeof(RippleSurface));
   if (record == 0) return;
-  const SurfacePtr surface{kConstructRippleSurface(record)};
+  const SurfacePtr surface{ConstructRippleSurface(record)};
   surface->part = part;
   surface->mesh = mesh;
   surface->colour_source = source;
@@ -200,7 +206,7 @@ VDK_GUEST_FUNCTION(kDestructRippleSurface, DestructRippleSurface);
 
 uint32_t DeleteRippleSurface(uint32_t surface, uint32_t flags) {
   vdk::guest::Enter(kDeleteRippleSurface);
-  kDestructRippleSurface(surface);
+  DestructRippleSurface(surface);
   if ((flags & 1) != 0) vdk::crt::OperatorDelete(surface);
   return surface;
 }
