@@ -123,6 +123,27 @@ TEST_F(RippleBuildTest, CreatingTwiceForOnePartAndFindingByMesh) {
   EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(0x821EEC18, kSurfaces, 0x1234u), 0u);
 }
 
+TEST_F(RippleBuildTest, ExitRoutinesDeleteEachSurfaceOnce) {
+  const Mesh m = PlantRectangle(0, 0, 0, 3, 1);
+  const uint32_t s = Create(m);
+  vdk::guest::Call<void(uint32_t)>(0x821EEC90, m.part);
+  // The queue's exit routine frees its node only; the surface list's deletes the surface.
+  vdk::guest::Call<void(uint32_t)>(0x821F0C50, kQueue);
+  EXPECT_EQ(ReadU32(kQueue), 0u);
+  EXPECT_NE(ReadU32(s + kVertexBuffer), 0u);
+  vdk::guest::Call<void(uint32_t)>(0x821F0C50, kSurfaces);
+  EXPECT_EQ(ReadU32(kSurfaces), 0u);
+  EXPECT_TRUE(blocks_.empty());
+  // A record deleted without the free bit is only destructed.
+  const uint32_t record = kWork + 0xC000;
+  vdk::guest::Call<uint32_t(uint32_t)>(0x821EFD00, record);
+  EXPECT_EQ(ReadFloat(record + kWorld), 1.0f);
+  EXPECT_EQ(ReadFloat(record + kWorld + 4), 0.0f);
+  EXPECT_EQ(ReadFloat(record + kDropAmp), constants_.drop_amplitude);
+  EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(0x821F0A50, record, 0), record);
+  EXPECT_EQ(ReadU32(record + kHeights0), 0u);
+}
+
 TEST_F(RippleBuildTest, RebuildOverAGrownRectangleMakesBuffersThatHoldTheGrid) {
   Mesh m = PlantRectangle(0, 0, 0, 3, 1);
   const uint32_t s = Create(m);
