@@ -130,6 +130,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9BD0{0x82009BD0};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9BE4{0x82009BE4};
 // Upper end of path progress, exponent factor; also called ChainProgressLimit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C2C{0x82009C2C};
+// The render alpha from which an immediate draw is opaque (below it: translucent).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueRenderAlpha{0x82009C4C};
 // Scale of contributions.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
 // Smoothing factor, probe extension, distance margin.

@@ -83,6 +83,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloat9BD0, 0x82009BD0, "kImageFloat9BD0"},
     {&image::kImageFloat9BE4, 0x82009BE4, "kImageFloat9BE4"},
     {&image::kImageFloat9C2C, 0x82009C2C, "kImageFloat9C2C"},
+    {&image::kOpaqueRenderAlpha, 0x82009C4C, "kOpaqueRenderAlpha"},
     {&image::kImageFloat9D68, 0x82009D68, "kImageFloat9D68"},
     {&image::kImageFloat9D84, 0x82009D84, "kImageFloat9D84"},
     {&image::kImageFloat9D88, 0x82009D88, "kImageFloat9D88"},

@@ -11,7 +11,6 @@
 #include <vdkruntime/crt/random.h>
 
 #include "render/context/context_api.h"
-#include "render/core/screen_quad_api.h"
 #include "render/passes/passes_api.h"
 #include "render_passes_screen_quad_fixture.h"
 
@@ -79,12 +78,12 @@ class FlickerSpritesTest : public tavo::test::ScreenQuadFixture {
     PlantU32(Group(g) + kRequest, 1);
   }
 
-  // The hash of a 16 x 8 sprite drawn at (x, y), drawn once more from a copy of its quad.
+  // The hash of a 16 x 8 sprite drawn at (x, y), drawn once more as the screen quad (the stage
+  // applications of that draw are not kept).
   uint64_t HashAt(float x, float y) {
-    const vdk::GuestPtr<core::ScreenQuad> quad{kQuad};
-    EXPECT_TRUE(passes::BuildScreenQuad(quad, kView, {{x, x + 16}, {y, y + 8}, {1, 0}, {1, 0}},
-                                        0u));
-    core::DrawScreenQuad(device_, quad);
+    const std::vector<Applied> kept = applied_;
+    passes::DrawScreenQuad(kView, {{x, x + 16}, {y, y + 8}, {1, 0}, {1, 0}}, kMaterial);
+    applied_ = kept;
     return Draws().back().vertex_hash;
   }
 

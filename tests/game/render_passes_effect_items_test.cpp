@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "render/core/screen_quad_api.h"
 #include "render/passes/passes_api.h"
 #include "render_passes_screen_quad_fixture.h"
 
 namespace {
 
 namespace passes = tavo::render::passes;
-namespace core = tavo::render::core;
 
 class EffectItemTest : public tavo::test::ScreenQuadFixture {
  protected:
@@ -24,11 +22,12 @@ class EffectItemTest : public tavo::test::ScreenQuadFixture {
     PlantU32(kItem + 24, 0xDEADBEEF);
   }
 
-  // The hash of the quad the pairs make, drawn once more from a copy.
+  // The hash of the quad the pairs make, drawn once more as the screen quad (the stage
+  // applications of that draw are not kept).
   uint64_t HashOf(const passes::ScreenQuadPairs& pairs) {
-    const vdk::GuestPtr<core::ScreenQuad> quad{kQuad};
-    EXPECT_TRUE(passes::BuildScreenQuad(quad, kView, pairs, 0u));
-    core::DrawScreenQuad(device_, quad);
+    const std::vector<Applied> kept = applied_;
+    passes::DrawScreenQuad(kView, pairs, kMaterial);
+    applied_ = kept;
     return Draws().back().vertex_hash;
   }
 };

@@ -1,5 +1,6 @@
-// The material screen quad's surroundings: a device, a render context, the immediate material
-// states as a double that records the flag words it sees, and view 0 as the view copy answers it.
+// The material screen quad's surroundings: a device, a render context, the screen ring's buffers
+// and the quad index buffer, the stage application as a double that records the flag words it
+// sees, the object shader-parameter switches, and view 0 as the view copy answers it.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ class ScreenQuadFixture : public GraphicsTest {
   static constexpr uint32_t kMaterial = kWork;
   static constexpr uint32_t kView = kWork + 0x800;  // view 0 as the copy gives it
   static constexpr uint32_t kQuad = kWork + 0xC00;
+  static constexpr uint32_t kRingData = 0x31000000;  // two buffers of 0x8CA00 bytes
+  static constexpr uint32_t kIndexData = 0x31200000;
 
   // What the immediate states saw: the current material, its flags, the context's draw flags
   // (+8), state flags (+0xC), defer word (+0x14) and record word (+4).
@@ -39,8 +42,18 @@ class ScreenQuadFixture : public GraphicsTest {
     GraphicsTest::SetUp();
     Commit(kContext, kContextSize);
     Commit(kWork, 0x1000);
+    Commit(kRingData, 0x210000);
     InstallRegisteredFunctions();
     device_ = CreateDevice();
+    PlantU32(0x82B38328, PlantBuffer(5, kRingData, 0x8CA00));
+    PlantU32(0x82B3832C, PlantBuffer(5, kRingData + 0x100000, 0x8CA00));
+    PlantU32(0x82B37FE4, 0);
+    PlantU32(0x82B38324, 0);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (uint32_t i = 0; i < 6; ++i) PlantU16(kIndexData + 2 * i, indices[i]);
+    PlantU32(0x82B13DC0, PlantBuffer(6, kIndexData, 12));
+    RegisterDouble<void()>(0x822079C0, [] {});
+    RegisterDouble<void()>(0x822079A0, [] {});
     PlantU32(kDeviceCell, device_);
     PlantU32(kContextCell, kContext);
     PlantFloat(kOne, 1.0f);

@@ -34,6 +34,10 @@ KNOWN_EXCEPTIONS = {
     # The sound engine's empty routine: its first address is the back end's, which has no folder
     # yet; the set moves to the back end's folder with it.
     (0x821436E0, 'sound/api/ignored_sound_calls.cpp'),
+    # The point by matrix of the scene passes, (point, matrix, out) stored component by
+    # component: the entry map gives its address to the geometry code, whose point transform of
+    # the same name (out, matrix, point) has no entry of its own.
+    (0x821E1700, 'render/passes/small_routines.cpp'),
 }
 # One body registered at the identical routines of several subsystems (an EntrySet of one
 # file): each address is excepted with its set until every owner registers its own.

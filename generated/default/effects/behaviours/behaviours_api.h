@@ -43,4 +43,8 @@ inline constexpr vdk::guest::Entry<0x821A5028, void(int32_t id, int32_t b, uint3
 // The effect state word (0x8288D5B4) the behaviours keep. Also GetLastEffectBehaviour.
 inline constexpr vdk::guest::Entry<0x821A2D08, uint32_t()> kReadEffectStateWord;
 
+// Draws the screen text effect whose id the text effect word holds on the view of the metrics (none
+// while the word is 0), then flushes the immediate batch.
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
+
 }  // namespace tavo::effects::behaviours

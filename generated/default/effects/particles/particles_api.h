@@ -44,4 +44,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsFrameStamp{0x82C1D540};
 // effects pass from the translation of that object's transform.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kTrackedPoint{0x82C21D70};
 
+// The effects clock: the time base the effect routines read, and the screen fade's clock.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectsClock{0x8288B40C};
+
 }  // namespace tavo::effects::particles

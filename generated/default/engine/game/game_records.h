@@ -42,6 +42,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineTextTable{0x82C06834};
 inline constexpr uint32_t kEngineTextStride = 40;
 inline constexpr uint32_t kEngineTextOffset = 20;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewColumns{0x82C062F5};
+// The engine state block's half-word +0xE8: the view group the screen gauges lay themselves out on.
+inline constexpr vdk::GuestPtr<vdk::be_u16> kGaugeViewGroup{0x82C06308};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
 // The engine state block's word +0x60C: the second object a level restart places, which the
 // script built-ins read as the engine's focus record (0: none).

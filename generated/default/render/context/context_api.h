@@ -9,6 +9,7 @@
 #include "render/context/context_records.h"
 #include "render/context/screen_effect_records.h"
 #include "render/context/small_operations_records.h"
+#include "render/passes/passes_api.h"
 
 namespace tavo::render::context {
 
@@ -384,7 +385,7 @@ inline constexpr vdk::guest::Entry<0x821DDCA8, void()> kFlushDrawLists;
 // Draws a hook item's object (the immediate drawing's deferred primitive).
 inline constexpr vdk::guest::Entry<0x821EC550, void(uint32_t object)> kDrawListHook;
 // Clears the immediate drawing's deferred primitive count (the lists' reset ends with it).
-inline constexpr vdk::guest::Entry<0x821E1948, void()> kResetImmediateBatchCount;
+inline constexpr auto kResetImmediateBatchCount = passes::kResetDeferredPrimitiveCount;
 
 // Copies the matrix (the default draw matrix for 0) into the next slot of draw list 0's matrix
 // pool: the matrix of every item queued until the next push. Returns the slot.

@@ -53,7 +53,12 @@ struct RenderContext {
   resources::PaddedPoint view_vertices[kViewVertexCapacity];  // the mesh's vertices, view space
   // The same vertices projected: screen x, screen y and the depth value (the fourth words left).
   resources::PaddedPoint screen_vertices[kViewVertexCapacity];
-  vdk::Pad<0xC350> unused_4E238;
+  vdk::Pad<0x26E0> unused_4E238;
+  engine::transform::Vector4 light_colour;  // red, green, blue, alpha of the immediate drawing
+  vdk::Pad<0x9C40> unused_50928;
+  // The immediate material's colour vectors for the shaders (red, green, blue, alpha).
+  engine::transform::Vector4 colour_vector_a;
+  engine::transform::Vector4 colour_vector_b;
   // The per-vertex weights of the level's second colour set (0: none); with them a material's
   // passes end with the final pass of extra_texture.
   vdk::be_u32 second_vertex_colours;
@@ -67,7 +72,9 @@ struct RenderContext {
   engine::transform::Transform object_to_view;  // the current mesh's positions into view space
   vdk::be_u32 draw_material;   // Material of the draw in progress
   vdk::be_u32 current_camera;  // the Camera applied last
-  vdk::Pad<0x18> unused_5A64C;
+  vdk::be_u32 timed_draw_word;  // 1 while a timed effect drawer runs
+  vdk::Pad<0x10> unused_5A650;
+  vdk::be_u32 packed_colour;    // the immediate material's colour word, 0xAARRGGBB
   vdk::be_u32 draw_lists[kContextDrawLists];  // 0 until the device start-up allocates them
   engine::transform::Matrix4 world_matrix;  // world matrix of the facing part being drawn
   vdk::be_u32 object_params;           // the draw's object parameter block (fog parameters)
@@ -101,6 +108,9 @@ VDK_RECORD_OFFSET(RenderContext, vertex_colours, 0x28);
 VDK_RECORD_OFFSET(RenderContext, ambient_accumulator, 0x27128);
 VDK_RECORD_OFFSET(RenderContext, view_vertices, 0x27138);
 VDK_RECORD_OFFSET(RenderContext, screen_vertices, 0x3A9B8);
+VDK_RECORD_OFFSET(RenderContext, light_colour, 0x50918);
+VDK_RECORD_OFFSET(RenderContext, colour_vector_a, 0x5A568);
+VDK_RECORD_OFFSET(RenderContext, colour_vector_b, 0x5A578);
 VDK_RECORD_OFFSET(RenderContext, second_vertex_colours, 0x5A588);
 VDK_RECORD_OFFSET(RenderContext, extra_texture, 0x5A58C);
 VDK_RECORD_OFFSET(RenderContext, recorded_material, 0x5A590);
@@ -110,6 +120,8 @@ VDK_RECORD_OFFSET(RenderContext, object_inverse, 0x5A59C);
 VDK_RECORD_OFFSET(RenderContext, object_to_view, 0x5A5F0);
 VDK_RECORD_OFFSET(RenderContext, draw_material, 0x5A644);
 VDK_RECORD_OFFSET(RenderContext, current_camera, 0x5A648);
+VDK_RECORD_OFFSET(RenderContext, timed_draw_word, 0x5A64C);
+VDK_RECORD_OFFSET(RenderContext, packed_colour, 0x5A660);
 VDK_RECORD_OFFSET(RenderContext, draw_lists, 0x5A664);
 VDK_RECORD_OFFSET(RenderContext, world_matrix, 0x5A670);
 VDK_RECORD_OFFSET(RenderContext, object_params, 0x5A6B0);

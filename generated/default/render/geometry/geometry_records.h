@@ -32,7 +32,8 @@ struct MaterialStage {
   vdk::be_u8 stage_option;                        // +6
   vdk::be_u8 motion_flags;                        // +7, kStageScrollU, ... kStageChainNext
   vdk::be_u32 stage_flags;                        // +8, kStageWrapU, ... kStageFlagsTaken
-  vdk::Pad<8> unused_12;
+  vdk::be_u32 slot_word;                          // +12, stage 0: a material slot's A entry
+  vdk::Pad<4> unused_16;
   // Stage 0's pair is the material's texture-coordinate motion: the scroll speeds per clock unit
   // (kStageScrollU, kStageScrollV) or the static offsets (kStageCoordinateMotion).
   vdk::be_f32 u_motion;             // +20
@@ -55,6 +56,7 @@ VDK_RECORD_OFFSET(MaterialStage, blend_param, 5);
 VDK_RECORD_OFFSET(MaterialStage, stage_option, 6);
 VDK_RECORD_OFFSET(MaterialStage, motion_flags, 7);
 VDK_RECORD_OFFSET(MaterialStage, stage_flags, 8);
+VDK_RECORD_OFFSET(MaterialStage, slot_word, 12);
 VDK_RECORD_OFFSET(MaterialStage, u_motion, 20);
 VDK_RECORD_OFFSET(MaterialStage, v_motion, 24);
 VDK_RECORD_OFFSET(MaterialStage, rot_step_cos, 28);

@@ -101,7 +101,7 @@ inline constexpr uint32_t kTextureFlagOpaque = 0x8;
 
 // ---- Constants of the image
 // The render alpha below which an immediate draw counts as translucent.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueAlpha{0x82009C4C};
+inline constexpr auto kOpaqueAlpha = image::kOpaqueRenderAlpha;
 // The fog colour's 0..1 components to bytes.
 inline constexpr auto kFogColourScale = image::kColourByteScale;
 // The lower and upper colour bounds, also the zero a depth range and a density are compared with.

@@ -45,6 +45,8 @@ VDK_RECORD_SIZE(RenderParameterBlocks, 1536);
 VDK_RECORD_OFFSET(RenderParameterBlocks, pixel_shaders, 512);
 VDK_RECORD_OFFSET(RenderParameterBlocks, vertex_declarations, 1024);
 inline constexpr vdk::GuestPtr<RenderParameterBlocks> kRenderParameterBlocks{0x829A3ED0};
+// The texture the immediate batch's full flush binds to sampler 1.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kImmediateFlushTexture{0x829A46B8};
 
 // Slots the screen passes bind.
 inline constexpr uint32_t kScreenQuadVertexShader = 23;    // vertex shader and its declaration

@@ -6,7 +6,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/screen_quad_api.h"
 #include "render/passes/ripple/ripple_api.h"
 
 namespace tavo::render::passes {
@@ -18,18 +17,6 @@ inline constexpr vdk::guest::Entry<0x821EC960, void(int32_t a, int32_t b)> kEmpt
 inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, int32_t n)>
     kEmptyPassHookC;
 
-// ---- The render alpha
-
-inline constexpr vdk::guest::Entry<0x821ECA50, float()> kGetRenderAlpha;
-// Clamped and scaled by the render context's convention; kGetRenderAlpha answers the value set.
-inline constexpr vdk::guest::Entry<0x821EC988, void(float alpha)> kSetRenderAlpha;
-
-// The address of the renderer's global text buffer; it holds the directory textures are read
-// from.
-inline constexpr vdk::guest::Entry<0x821ED4B8, uint32_t()> kGetRenderScratchBuffer;
-
-// An empty routine the node drawing calls first.
-inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
 
 // ---- Mesh level colours
 
@@ -41,27 +28,28 @@ inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_
 // ripple surface of the mesh built again.
 inline constexpr auto kRefreshMeshLevelColours = ripple::kRebuildRippleSurfaceForMesh;
 
-// ---- The material slot tables (200 entries each; the entry number is not range-tested)
+// ---- The material slot tables (200 entries each)
 
+// Every slot of the four tables set to 0 (the first step of every kCreateImmediateBuffers).
+inline constexpr vdk::guest::Entry<0x821E3760, void()> kClearMaterialSlotTables;
+// The setters take the slot with its top two bits dropped; a slot of 200 and above raises the
+// debug break and stores nothing.
+inline constexpr vdk::guest::Entry<0x821E37D0, void(int32_t slot, float value)> kSetMaterialSlotA;
 // Stores x and y into entry slot of the first and the second float table.
 inline constexpr vdk::guest::Entry<0x821E37E8, void(int32_t slot, float x, float y)>
     kSetMaterialSlotBC;
 // Stores value into entry slot of the word table.
 inline constexpr vdk::guest::Entry<0x821E3808, void(int32_t slot, uint32_t value)>
     kSetMaterialSlotD;
+// The slot's entries into stage 0 of the render context's current material (+12 word, the two
+// scales) and vertex constants c10..c13 (the stage's offsets, zero, the scales or 1.0 when both
+// are 0.0); nothing without a current material.
+inline constexpr vdk::guest::Entry<0x821E35E0, void(int32_t slot)> kApplyMaterialSlot;
 inline constexpr int32_t kMaterialSlotCount = 200;
 
 // 1 when the device's word +144 has both bits of 0x280, read on the first call with a device
 // and kept; the kept value (0 before the first read) otherwise.
 uint32_t GetCachedRenderFlagB(uint32_t device);
-
-// ---- The immediate buffers
-
-// Creates the scene passes' shared vertex and index buffers (the first call) and clears the
-// material slot tables (every call); run at device start-up and at every level set-up.
-inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
-// Draws the immediate geometry queued so far, so that what follows may change the view.
-inline constexpr vdk::guest::Entry<0x821E1988, void()> kFlushImmediateBatch;
 
 // ---- The material screen quad
 
@@ -74,17 +62,12 @@ struct ScreenQuadPairs {
   float third[2];
   float fourth[2];
 };
-// The quad of the pairs on the view: corners top-left, top-right, bottom-right, bottom-left, each
-// moved by the view's origin (+88, +92) and multiplied by one over its width and height; every
-// vertex of the colour word; the u and v as given. False, nothing written, for a view without
-// width or height.
-bool BuildScreenQuad(vdk::GuestPtr<core::ScreenQuad> quad, uint32_t view, ScreenQuadPairs pairs,
-                     uint32_t colour);
-// Makes the material current with its render flags and the render context's draw and state flags
-// every flag but 0x400 (no culling), clears the context's record word (+4) until the quad is
-// drawn, applies its immediate states and draws the quad in the
-// material's first colour, its alpha times the render alpha (each times the 0..255 factor,
-// truncated, its low 8 bits). Nothing without a material or for a view without width or height.
+// kDrawScreenRectQuad with the pairs: the view's pixel rectangle mapped to 0..1 by its origin
+// (+88, +92) and size, corners top-left, top-right, bottom-right, bottom-left, drawn from the
+// screen vertex ring in the material's first colour, its alpha times the render alpha (each times
+// the 0..255 factor, truncated, its low 8 bits) with the material's stage 0 and culling off; the
+// context's record word (+4) is 0 while the quad is drawn. Nothing without a material or for a
+// view without width or height.
 void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 
 // ---- The effect items
@@ -94,5 +77,229 @@ void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 // word is the callers' (1 from the flicker sprites); every value draws alike.
 void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t view,
                     uint32_t mode);
+
+// ---- The immediate batch, its single draws and deferred primitives, small routines, the render
+// ---- alpha and the immediate material state
+
+// Draws the pending run of the batch (if any) in the batch material with the full flush's
+// shaders and constants; afterwards the run is empty. Called before a change of render state.
+inline constexpr vdk::guest::Entry<0x821E1988, void()> kFlushImmediateBatch;
+// Once a frame after all drawing: draws the pending run with the plain shader, then makes the
+// other buffer current, locked whole, from vertex 0.
+inline constexpr vdk::guest::Entry<0x821E1B88, void()> kFlushAndSwapImmediateBatch;
+
+// Creates the two batch buffers, the two screen ring buffers, the gauge fan buffer and the quad
+// index buffer (the first call) and clears the material slot tables (every call); run at device
+// start-up and at every level set-up.
+inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
+// Room for n vertices in the batch with the render context's current material: a new run when
+// the material differs, the other buffer from vertex 0 when count + n would reach 8000. The
+// caller then writes at the data pointer + 24 x count and adds n to the count.
+inline constexpr vdk::guest::Entry<0x821E78D8, void(uint32_t n)> kReserveImmediateVertices;
+
+// One quad drawn at once with the current material: centre (3 floats), colour word, two axis
+// vectors (3 floats each) and the half extents along them. r4 and r5 are not read.
+inline constexpr vdk::guest::Entry<0x821E1CE8,
+                                   void(uint32_t centre, uint32_t unused_r4, uint32_t unused_r5,
+                                        uint32_t colour, uint32_t axis_a, uint32_t axis_b,
+                                        float half_a, float half_b)>
+    kDrawOrientedQuad;
+// Two triangles drawn at once with the material: corners 0..5 (3 floats each) and the texture
+// coordinates f1..f8 (u0 v0 u1 v1 for corners 0..2, u2 v2 u3 v3 for 3..5). r3 is not read.
+inline constexpr vdk::guest::Entry<
+    0x821E21B8, void(uint32_t unused_r3, uint32_t corner0, uint32_t corner1, uint32_t corner2,
+                     float u0, float v0, float u1, float v1, uint32_t corner3, uint32_t corner4,
+                     uint32_t corner5, float u2, float v2, float u3, float v3, uint32_t material)>
+    kDrawMaterialTrianglePair;
+
+// Records a quad of four corners (3 floats each) for the draw list (kind 128): the words stored
+// at +4 and +56 are the callers' material and packed colour word.
+inline constexpr vdk::guest::Entry<0x821E1798, void(uint32_t p0, uint32_t p1, uint32_t p2,
+                                                    uint32_t p3, uint32_t material,
+                                                    uint32_t colour)>
+    kQueueDeferredQuad;
+// Records a billboard (kind 1) or, for kind 2, an oriented quad with its two axis vectors.
+inline constexpr vdk::guest::Entry<0x821E1878,
+                                   void(uint32_t kind, uint32_t position, uint32_t material,
+                                        float half_a, float half_b, uint32_t axis_a,
+                                        uint32_t axis_b, uint32_t colour)>
+    kQueueDeferredBillboard;
+// Empties the deferred primitives (the draw lists' reset ends with it).
+inline constexpr vdk::guest::Entry<0x821E1948, void()> kResetDeferredPrimitiveCount;
+
+// out = (point, 1) x matrix (16 floats, row-major), each component y first, then z and x fused
+// onto it, then the translation added, and stored before the next is computed: with out = point
+// the later components read the new ones. Unlike resources::TransformPointByMatrix (out, matrix,
+// point), which reads the whole point first and has no entry of its own.
+inline constexpr vdk::guest::Entry<0x821E1700, void(uint32_t point, uint32_t matrix, uint32_t out)>
+    kTransformPointByMatrix;
+void TransformPointByMatrix(uint32_t point, uint32_t matrix, uint32_t out);
+// Store the value, rounded to single, as float 0, 1, 2 or 3 of the vector.
+inline constexpr vdk::guest::Entry<0x821E10B0, void(uint32_t vector, float value)> kSetFloat4X;
+inline constexpr vdk::guest::Entry<0x821E10B8, void(uint32_t vector, float value)> kSetFloat4Y;
+inline constexpr vdk::guest::Entry<0x821E10C0, void(uint32_t vector, float value)> kSetFloat4Z;
+inline constexpr vdk::guest::Entry<0x821E10C8, void(uint32_t vector, float value)> kSetFloat4W;
+// The value shifted right arithmetically by 16.
+inline constexpr vdk::guest::Entry<0x821E10D0, int32_t(int32_t value)> kHighHalfSigned;
+// The first three floats of rows 0, 1 and 2 of the transform's matrix into three vectors.
+inline constexpr vdk::guest::Entry<0x821E16A8, void(uint32_t transform, uint32_t row0,
+                                                    uint32_t row1, uint32_t row2)>
+    kCopyTransformAxisRows;
+// The word at address + 4.
+inline constexpr vdk::guest::Entry<0x821E16F8, uint32_t(uint32_t address)> kGetWordAt4;
+// Clears the screen ring's data pointer.
+inline constexpr vdk::guest::Entry<0x821E1958, void()> kClearScreenRingData;
+// An empty routine the node drawing calls first.
+inline constexpr vdk::guest::Entry<0x821E1978, void(uint32_t node)> kEmptyNodeDrawHook;
+// An empty routine the engine's scene drawing step calls once a frame.
+inline constexpr vdk::guest::Entry<0x821E65E8, void()> kNoOpFrameHook;
+
+// Three-float vectors; out may be an input (each component is read before it is written).
+inline constexpr vdk::guest::Entry<0x821E6A88, void(uint32_t out, uint32_t a, uint32_t b)>
+    kVec3Subtract;
+inline constexpr vdk::guest::Entry<0x821E6AC0, void(uint32_t out, uint32_t a, uint32_t b)>
+    kVec3Add;
+inline constexpr vdk::guest::Entry<0x821E6AF8, float(uint32_t a, uint32_t b)> kVec3Dot;
+// out = v / |v|^2 (v unchanged when |v|^2 is not above 0).
+inline constexpr vdk::guest::Entry<0x821E6B20, void(uint32_t out, uint32_t v)>
+    kVec3DivideByLengthSquared;
+inline constexpr vdk::guest::Entry<0x821E6B88, void(uint32_t out, uint32_t a, uint32_t b)>
+    kVec3Cross;
+inline constexpr vdk::guest::Entry<0x821E6BC8, void(uint32_t out, uint32_t v, float s)>
+    kVec3Scale;
+
+// The render alpha (render context +0x5A6CC). The setter takes the callers' 0..255 scale:
+// above 255 stores 1, below 0 stores 0, otherwise the value times 1/255; the getter answers the
+// stored value times 255. Save and restore move the stored value (restore clamped to 0..1).
+inline constexpr vdk::guest::Entry<0x821EC988, void(double alpha)> kSetRenderAlpha;
+inline constexpr vdk::guest::Entry<0x821ECA50, float()> kGetRenderAlpha;
+inline constexpr vdk::guest::Entry<0x821ECA78, float()> kSaveRenderAlpha;
+inline constexpr vdk::guest::Entry<0x821ECA08, void(double value)> kRestoreRenderAlpha;
+
+// Makes the immediate material current (the context's when the render flags keep it, else the
+// default one), merges its render flags, advances its animation, applies its states and writes
+// the packed colour word and the two colour vectors.
+inline constexpr vdk::guest::Entry<0x821ECCD8, void()> kPrepareImmediateMaterial;
+// The first steps of the preparation, then marks the draw translucent (context +0x14 bit 0x8000)
+// by the stage-0 texture and blend mode, the render alpha and the context's record.
+inline constexpr vdk::guest::Entry<0x821ECBB8, void()> kClassifyImmediateMaterial;
+// As kClassifyImmediateMaterial without the record test; may set context +0x5A6BC.
+inline constexpr vdk::guest::Entry<0x821ECA90, void()> kClassifyImmediateMaterialStage;
+// Stores the material used when none is current (r3 is not read).
+inline constexpr vdk::guest::Entry<0x821ED058, void(uint32_t unused_r3, uint32_t material)>
+    kSetDefaultImmediateMaterial;
+// colour = colour x material colour 2 + colour 1 for each vertex of the mesh's kind-1 parts whose
+// material has flag 4, once per vertex (four floats a vertex).
+inline constexpr vdk::guest::Entry<0x821ED068, void(uint32_t mesh, uint32_t colours)>
+    kApplyMaterialColorsToVertices;
+
+// ---- Screen drawers: the screen vertex ring's quads, sprites, rectangles, gauges, overlays,
+// the fade and the letterbox bars. A null material or metrics without width or height draws
+// nothing and changes no state.
+
+// A pixel rectangle of the target (width +0xC, height +8, origin +0x58, +0x5C) mapped to 0..1,
+// drawn with the material's stage 0 and its colour, the alpha times the render alpha.
+inline constexpr vdk::guest::Entry<0x821E2BC8,
+                                   void(uint32_t target, float left, float right, float top,
+                                        float bottom, float u_right, float u_left,
+                                        float v_bottom, float v_top, uint32_t material)>
+    kDrawScreenRectQuad;
+// Corners given in the screen shader's space, the whole texture, the material's colour opaque.
+// The material travels in r8 (the fifth slot is not read).
+inline constexpr vdk::guest::Entry<0x821E2768, void(float left, float right, float top,
+                                                    float bottom, uint32_t unused,
+                                                    uint32_t material)>
+    kDrawScreenMaterialQuad;
+// A rectangle in layout units through the metrics, in the colour the material preparation
+// leaves; v is flipped (1 - v).
+inline constexpr vdk::guest::Entry<0x821E30E0,
+                                   void(uint32_t metrics, float left, float top, float right,
+                                        float bottom, float u_left, float u_right, float v_top,
+                                        float v_bottom, uint32_t material)>
+    kDrawScreenSprite;
+// Maps the four floats at left, top, right and bottom in place into pixels, makes the material
+// current, binds the screen shaders and locks four ring vertices with their colour written; the
+// caller writes the rest, unlocks and draws.
+inline constexpr vdk::guest::Entry<0x821E3820, void(uint32_t metrics, uint32_t left, uint32_t top,
+                                                    uint32_t right, uint32_t bottom,
+                                                    uint32_t material)>
+    kBeginScreenQuad;
+// The rectangle with the whole texture, without the depth test, which it turns on again after.
+inline constexpr vdk::guest::Entry<0x821E3C70, void(uint32_t metrics, float left, float top,
+                                                    float right, float bottom, uint32_t material)>
+    kDrawScreenRect;
+// The rectangle rotated by angle (radians) about its centre, with a texture rectangle.
+inline constexpr vdk::guest::Entry<0x821E3F70,
+                                   void(uint32_t metrics, float left, float top, float right,
+                                        float bottom, float u0, float u1, float v0, float v1,
+                                        float angle, uint32_t material)>
+    kDrawRotatedScreenRect;
+// A pixel rectangle in one colour word, textured with the material when there is one, drawn with
+// depth compare "always" (less-or-equal again afterwards).
+inline constexpr vdk::guest::Entry<0x821E43E8, void(uint32_t metrics, float left, float right,
+                                                    float top, float bottom, uint32_t material,
+                                                    uint32_t colour)>
+    kDrawScreenColorRect;
+// Four corner points (16 bytes apart) and four (u, v) pairs (8 bytes apart) with the state bound.
+inline constexpr vdk::guest::Entry<0x821E4958, void(uint32_t points, uint32_t pairs)>
+    kDrawScreenQuadUV;
+
+// The two screen gauges' values, alpha and material; hiding one clears its alpha word.
+inline constexpr vdk::guest::Entry<0x821E4E58, void(float right, float bottom, float sector,
+                                                    float value, float maximum, float icon,
+                                                    uint32_t material, float alpha)>
+    kSetGaugeA;
+inline constexpr vdk::guest::Entry<0x821E4EB8, void(float right, float bottom, float value,
+                                                    float maximum, float icon,
+                                                    uint32_t material, float alpha)>
+    kSetGaugeB;
+inline constexpr vdk::guest::Entry<0x821E4EA8, void()> kHideGaugeA;
+inline constexpr vdk::guest::Entry<0x821E4F00, void()> kHideGaugeB;
+// Other names of the gauge setters.
+inline constexpr auto kSetRenderEffectParamsA = kSetGaugeA;
+inline constexpr auto kSetRenderEffectParamsB = kSetGaugeB;
+inline constexpr vdk::guest::Entry<0x821E4F10, void()> kDrawScreenGaugeA;
+inline constexpr vdk::guest::Entry<0x821E5C20, void()> kDrawScreenGaugeB;
+
+// The rectangle from point a (left, top) to point b (right, bottom) in the default material at
+// the opacity; the stored render alpha is put back after. The third word is not read.
+inline constexpr vdk::guest::Entry<0x821E67A8, void(uint32_t a, uint32_t b, uint32_t unused,
+                                                    uint32_t metrics, float opacity)>
+    kDrawScreenOverlay;
+// The object's material over the pixel rectangle with its texture shifted by the direction's
+// heading; 0 when the object has no material.
+inline constexpr vdk::guest::Entry<0x821E65F0, uint32_t(uint32_t object, uint32_t direction,
+                                                        uint32_t rectangle)>
+    kDrawScrolledTextureRect;
+
+// Starts a fade in (direction non-zero) or out towards the colour (three floats) over duration.
+inline constexpr vdk::guest::Entry<0x821E72E0, void(uint32_t direction, uint32_t colour,
+                                                    float duration)>
+    kStartScreenFade;
+// Advances the fade and draws it over the view, then the view's screen text effect.
+inline constexpr vdk::guest::Entry<0x821E73B8, void(uint32_t metrics)> kDrawScreenFade;
+// Two black bars: above top_percent of the metrics' word +0 and below the visible band.
+inline constexpr vdk::guest::Entry<0x821E6BF8, void(uint32_t metrics, int32_t top_percent,
+                                                    int32_t visible_percent)>
+    kDrawLetterboxBars;
+
+// ---- Depth test suspension: the batch drawn, the device's depth test remembered and turned off;
+// the remembered value put back.
+
+inline constexpr vdk::guest::Entry<0x821E7808, void()> kSuspendDepthTest;
+inline constexpr vdk::guest::Entry<0x821E7878, void()> kRestoreDepthTest;
+
+// ---- The texture directory
+
+// The texture directory (once): the data path, unless the name holds it, then the name without
+// one trailing separator.
+inline constexpr vdk::guest::Entry<0x821ED3B8, void(uint32_t name)> kInitTextureDirectory;
+// The auxiliary directory (once): the data path always prefixed.
+inline constexpr vdk::guest::Entry<0x821ED2E8, void(uint32_t name)> kInitAuxiliaryDirectory;
+// The address of the texture directory text.
+inline constexpr vdk::guest::Entry<0x821ED4B8, uint32_t()> kGetRenderScratchBuffer;
+// The directory and the name formatted into out; 1.
+inline constexpr vdk::guest::Entry<0x821ED4C8, uint32_t(uint32_t name, uint32_t out)>
+    kBuildTextureFilePath;
 
 }  // namespace tavo::render::passes

@@ -24,8 +24,8 @@ void TransformPointByMatrix(vdk::GuestPtr<engine::transform::Vector3> out,
                             vdk::GuestPtr<engine::transform::Matrix4> matrix,
                             vdk::GuestPtr<engine::transform::Vector3> point);
 // It has no guest entry of its own: the routine at 0x821E1700 is the scene passes' point by
-// matrix, which takes (point, matrix, out), sums y, z, x and stores each component before the
-// next, so it is not this one.
+// matrix (passes::TransformPointByMatrix, render/passes/passes_api.h), which takes (point,
+// matrix, out), sums y, z, x and stores each component before the next, so it is not this one.
 
 // TransformPointByMatrix with the transform's matrix, whatever its kind word says.
 void TransformPointIgnoringKind(vdk::GuestPtr<engine::transform::Vector3> out,

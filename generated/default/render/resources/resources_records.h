@@ -83,7 +83,8 @@ struct MeshPart {
   vdk::be_u32 corner_tex_coords;  // 16-bit tex_coords indices, layer_count per corner
   vdk::be_u32 triangle_words;     // 12 bytes per triangle, not read by the renderer
   vdk::be_u32 tex_coords;         // (u, v) float pairs
-  vdk::Pad<12> unused_28;
+  vdk::Pad<8> unused_28;
+  vdk::be_u32 source_vertices;      // source_vertex_count 16-bit mesh vertex indices
   vdk::be_u16 source_vertex_count;  // 0: the builders set the mesh's vertex count
   vdk::Pad<2> unused_42;
   vdk::be_u32 geometry_cell;  // PartGeometry (or a render mesh holder), 0 when none
@@ -97,6 +98,7 @@ VDK_RECORD_OFFSET(MeshPart, triangle_count, 4);
 VDK_RECORD_OFFSET(MeshPart, layer_count, 8);
 VDK_RECORD_OFFSET(MeshPart, corner_positions, 12);
 VDK_RECORD_OFFSET(MeshPart, tex_coords, 24);
+VDK_RECORD_OFFSET(MeshPart, source_vertices, 36);
 VDK_RECORD_OFFSET(MeshPart, source_vertex_count, 40);
 VDK_RECORD_OFFSET(MeshPart, geometry_cell, 44);
 VDK_RECORD_OFFSET(MeshPart, stored_vertex_count, 50);

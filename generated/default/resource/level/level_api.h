@@ -137,5 +137,9 @@ inline constexpr vdk::guest::Entry<0x8220F5A0, void()> kUploadViewProjection;
 // The same with the render context's object transform multiplied in first; the argument is not
 // read.
 inline constexpr vdk::guest::Entry<0x8220F850, void(uint32_t unused)> kUploadWorldViewProjection;
+// The world matrix (16 floats, row-major) times the view times the projection, transposed, into
+// vertex shader constants c0 to c3, then the current material's stage-0 texture constants.
+inline constexpr vdk::guest::Entry<0x8220F798, uint32_t(uint32_t world_matrix)>
+    kUploadMatrixViewProjection;
 
 }  // namespace tavo::resource::level

@@ -1,0 +1,43 @@
+// The immediate batch's shared steps: its current buffer, the locks, the buffer switch, the
+// shader binds and the draw of a run, used by the flushes, the reservation and the routines
+// that draw a primitive at once.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/pointer.h>
+
+#include "render/passes/passes_records.h"
+
+namespace tavo::render::passes {
+
+// The render globals' slots the immediate drawing binds.
+inline constexpr uint32_t kImmediateVertexShader = 1;           // the plain immediate shader
+inline constexpr uint32_t kImmediateFlushVertexShader = 2;      // the full flush's
+inline constexpr uint32_t kImmediateVertexDeclaration = 1;      // the 24-byte vertex
+inline constexpr uint32_t kImmediateFlushPixelShader = 42;      // the full flush's
+// The lock flag that lets the GPU go on reading what was drawn from the buffer.
+inline constexpr uint32_t kLockNoOverwrite = 0x1000;
+inline constexpr uint32_t kTriangleList = 4;
+
+void FlushImmediateBatch();
+void PrepareImmediateMaterial();
+
+// The current buffer of the batch (its index taken modulo 2).
+uint32_t CurrentImmediateBuffer();
+// Locks the current buffer whole with the flags and keeps the data pointer.
+void LockImmediateBuffer(uint32_t flags);
+// Makes the other buffer current, locked whole without flags, from vertex 0.
+void SwitchImmediateBuffer();
+// The room rule of the routines that draw at once right after a flush: the other buffer from
+// vertex 0 when count + n reaches 8000, else the current buffer relocked without overwriting.
+void LockImmediateBufferForAppend(uint32_t n);
+// Vertex i of the locked data.
+vdk::GuestPtr<ImmediateVertex> ImmediateVertexAt(uint32_t i);
+// The vertex shader of the slot and the immediate declaration, set and cached.
+void BindImmediateShaders(uint32_t vertex_shader_slot);
+// Unlocks the current buffer and draws vertices start .. end - 1 as quads through the shared
+// index buffer.
+void DrawImmediateQuads(uint32_t start, uint32_t end);
+
+}  // namespace tavo::render::passes

@@ -1,0 +1,269 @@
+// The screen gauges: their setters (values, the alpha byte on top), the frame batch with and
+// without the stretching middle piece and the icon, the bar empty, full and cut inside a segment,
+// the sector's fan up to 12 rim steps, the ring's room rule at 3,992 vertices, and gauge B's icon
+// choice.
+#include <cstdint>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "render/passes/passes_api.h"
+#include "render_passes_screen_fixture.h"
+
+namespace {
+
+namespace passes = tavo::render::passes;
+
+class ScreenGaugeTest : public tavo::test::ScreenDrawFixture {
+ protected:
+  static constexpr uint32_t kStateA = 0x82B37974;
+  static constexpr uint32_t kStateB = 0x82B27FDC;
+  static constexpr uint32_t kAlphaA = 0x82B38338;
+  static constexpr uint32_t kAlphaB = 0x82B3833C;
+  static constexpr uint32_t kCopyGroup = 0x821BD688;
+
+  void PlantRect(uint32_t at, float x0, float y0, float x1, float y1) {
+    PlantFloat(at, x0);
+    PlantFloat(at + 4, y0);
+    PlantFloat(at + 8, x1);
+    PlantFloat(at + 12, y1);
+  }
+
+  // A group 256 wide and 128 high, layout unit 1/256: ux = 1, uy = 0.5, px = 1/256, py = 1/128.
+  // R = (0, 1)..(2, 0) and height 0.5 give the gauge width 0.5 and scales sx = sy = 0.25; with the
+  // right edge 1 and the bottom 1 the layout maps x to x * 0.25 + 0.5 and y to (1 - y) * 0.25 +
+  // 0.25. The bar's boxes put its ends at e1 = 1, e2 = 0.75, e3 = 0.625 and e4 = 0.5, from y
+  // 0.3125 to 0.4375.
+  void SetUp() override {
+    ScreenDrawFixture::SetUp();
+    RegisterDouble<uint32_t(int16_t, uint32_t)>(kCopyGroup, [this](int16_t, uint32_t out) {
+      PlantU32(out, 128);
+      PlantU32(out + 4, 256);
+      return 1u;
+    });
+    PlantFloat(0x820092EC, 1.0f / 256);
+    PlantFloat(0x82009E5C, 0.5f);
+    PlantFloat(0x82009388, 0.0f);  // no stretch unless a test sets it
+    PlantFloat(0x82010A98, 1.0f / 1024);
+    PlantRect(0x82838B4C, 0, 1, 2, 0);          // R
+    PlantRect(0x82838B3C, 0, 0, 0.25f, 1);      // middle frame piece
+    PlantRect(0x82838B2C, 0, 0, 0.25f, 1);      // left frame piece
+    PlantRect(0x82838BBC, 1, 0.75f, 2, 0.25f);  // bar right box
+    PlantRect(0x82838BCC, 0, 0, 0.5f, 0);       // bar left box
+    for (const uint32_t texture : {0x82838B7Cu, 0x82838B6Cu, 0x82838B5Cu})
+      PlantRect(texture, 0, 0.25f, 1, 0.75f);
+    PlantRect(0x82838B9C, 0.5f, 0.5f, 0.75f, 0.75f);  // icon texture
+    PlantRect(0x82838BAC, 0, 1, 2, 0);                // icon box
+    // The sector: start 0, sweep factor 1, step 0.25, first rim angle 0.
+    PlantFloat(0x82010A90, 0.0f);
+    PlantFloat(0x82010A94, 1.0f);
+    PlantFloat(0x82010A80, 0.25f);
+    PlantU32(0x82010A88, 0);
+    PlantU32(0x82010A8C, 0);
+    PlantRect(0x82838BDC, 0, 1, 2, 0);
+    PlantRect(0x82838BEC, 0.5f, 0.5f, 0, 0);
+    PlantRect(0x82838B8C, 0, 0, 1, 0);
+  }
+
+  void SetGaugeA(float value, float maximum, float sector = 0, float icon = 0) {
+    passes::kSetGaugeA(1, 1, sector, value, maximum, icon, kMaterial, 1.0f);
+  }
+
+  // The bar's quads are the last draw's vertices from its base: x of vertex 4q + 2 is the right
+  // end and of 4q the left end (times px), u of 4q the cut.
+  struct Segment {
+    float left, right, u0;
+  };
+  void ExpectBar(const std::vector<Segment>& want) {
+    const vdk::graphics::RecordedDraw& draw = Draws().back();
+    ASSERT_EQ(draw.count, want.size() * 6);
+    const uint32_t buffer = ReadU32(kRingIndex);
+    for (uint32_t q = 0; q < want.size(); ++q) {
+      SCOPED_TRACE(q);
+      const uint32_t at = static_cast<uint32_t>(draw.base_vertex) + 4 * q;
+      EXPECT_EQ(RingFloat(buffer, at, 0), want[q].left / 256);
+      EXPECT_EQ(RingFloat(buffer, at + 2, 0), want[q].right / 256);
+      EXPECT_EQ(RingFloat(buffer, at, 4), 0.3125f / 128);
+      EXPECT_EQ(RingFloat(buffer, at + 1, 4), 0.4375f / 128);
+      EXPECT_EQ(RingFloat(buffer, at, 20), want[q].u0);
+      EXPECT_EQ(RingFloat(buffer, at + 2, 20), 1.0f);
+      EXPECT_EQ(RingFloat(buffer, at, 24), 0.25f);
+      EXPECT_EQ(RingFloat(buffer, at + 1, 24), 0.75f);
+    }
+  }
+};
+
+// The setters store the values and the alpha times 255, truncated, as the top byte; 256 wraps to
+// 0, -1 to 0xFF; the hides clear the words.
+TEST_F(ScreenGaugeTest, TheSettersKeepTheValuesAndTheAlphaByte) {
+  struct Case {
+    float alpha;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {1.0f, 0xFF000000u}, {0.5f, 0x7F000000u}, {256.0f / 255, 0}, {-1.0f / 255, 0xFF000000u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    passes::kSetGaugeA(1, 2, 3, 4, 5, 6, kMaterial, c.alpha);
+    passes::kSetGaugeB(7, 8, 9, 10, 11, kMaterial + 4, c.alpha);
+    EXPECT_EQ(ReadU32(kAlphaA), c.word);
+    EXPECT_EQ(ReadU32(kAlphaB), c.word);
+  }
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadFloat(kStateA + 4 * i), float(i + 1));
+  EXPECT_EQ(ReadU32(kStateA + 0x18), kMaterial);
+  for (uint32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(ReadFloat(kStateB + 4 * i), float(i + 7));
+  EXPECT_EQ(ReadU32(kStateB + 0x14), kMaterial + 4);
+  passes::kHideGaugeA();
+  passes::kHideGaugeB();
+  EXPECT_EQ(ReadU32(kAlphaA), 0u);
+  EXPECT_EQ(ReadU32(kAlphaB), 0u);
+}
+
+// A hidden gauge draws nothing and touches no state.
+TEST_F(ScreenGaugeTest, AHiddenGaugeDrawsNothing) {
+  passes::kHideGaugeA();
+  passes::kHideGaugeB();
+  passes::kDrawScreenGaugeA();
+  passes::kDrawScreenGaugeB();
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_TRUE(applied_.empty());
+  EXPECT_EQ(disables_, 0);
+}
+
+// The frame of the right and left pieces (8 vertices, the count advancing by 16), then the bar:
+// empty (no bar draw), full, cut inside the right segment, and the left segment cut with the
+// right and middle ones full.
+TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
+  struct Case {
+    const char* what;
+    float value;
+    std::vector<Segment> segments;
+  };
+  const std::vector<Case> cases = {
+      {"empty", 0, {}},
+      {"full", 4, {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5f, 0.625f, 0}}},
+      {"cut in the right segment", 1, {{0.875f, 1, 0.5f}}},
+      {"cut in the left segment",
+       3.5f,
+       {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5625f, 0.625f, 0.5f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kRingCount, 0);
+    SetGaugeA(c.value, 4);
+    const size_t before = Draws().size();
+    passes::kDrawScreenGaugeA();
+    ASSERT_EQ(Draws().size(), before + (c.segments.empty() ? 1 : 2));
+    const vdk::graphics::RecordedDraw& frame = Draws()[before];
+    EXPECT_EQ(frame.base_vertex, 0);
+    EXPECT_EQ(frame.count, 12u);
+    EXPECT_EQ(RingColour(0, 0), 0xFFFFFFFFu);
+    // The right piece: x from 0.5 to 1, y from 0.25 to 0.5 (times px and py).
+    EXPECT_EQ(RingFloat(0, 0, 0), 0.5f / 256);
+    EXPECT_EQ(RingFloat(0, 2, 0), 1.0f / 256);
+    EXPECT_EQ(RingFloat(0, 0, 4), 0.25f / 128);
+    EXPECT_EQ(RingFloat(0, 1, 4), 0.5f / 128);
+    EXPECT_EQ(ReadU32(kRingCount), 16u + 4 * c.segments.size());
+    if (!c.segments.empty()) {
+      EXPECT_EQ(Draws().back().base_vertex, 16);
+      ExpectBar(c.segments);
+    }
+  }
+}
+
+// A value and maximum of 0 make the fill point not a number: no segment.
+TEST_F(ScreenGaugeTest, AZeroMaximumDrawsNoBar) {
+  SetGaugeA(0, 0);
+  passes::kDrawScreenGaugeA();
+  EXPECT_EQ(Draws().size(), 1u);
+}
+
+// With the stretch the frame has a middle piece (12 vertices), with the icon 16. At 3,992 the
+// 8-vertex frame still fits the buffer (3,992 + 8 = 4,000) and the count passes 4,000 by the 16
+// it advances, so the bar's lock (of no vertices) switches; the larger frames switch themselves.
+TEST_F(ScreenGaugeTest, TheFrameSizeDecidesTheRingSwitch) {
+  struct Case {
+    const char* what;
+    float stretch, icon;
+    uint32_t vertices, frame_buffer;
+    int32_t base;
+    uint32_t count_after;
+  };
+  const Case cases[] = {{"right and left pieces", 0, 0, 8, 0, 3992, 0},
+                        {"with the middle piece", 1, 0, 12, 1, 0, 16},
+                        {"with the icon", 0, 1, 12, 1, 0, 16},
+                        {"with both", 1, 1, 16, 1, 0, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantFloat(0x82009388, c.stretch);
+    PlantU32(kRingIndex, 0);
+    PlantU32(kRingCount, 3992);
+    PlantU32(RingVertex(c.frame_buffer, static_cast<uint32_t>(c.base)) + 16, 0);
+    SetGaugeA(0, 4, 0, c.icon);
+    const size_t before = Draws().size();
+    passes::kDrawScreenGaugeA();
+    const vdk::graphics::RecordedDraw& frame = Draws()[before];
+    EXPECT_EQ(frame.count, c.vertices / 4 * 6);
+    EXPECT_EQ(frame.base_vertex, c.base);
+    EXPECT_EQ(RingColour(c.frame_buffer, static_cast<uint32_t>(c.base)), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadU32(kRingIndex), 1u);
+    EXPECT_EQ(ReadU32(kRingCount), c.count_after);
+  }
+}
+
+// The sector is a fan of its centre, the first rim vertex and one vertex a step: a sweep inside
+// the first step has 3 vertices, a long one is cut after 12 steps (14 vertices); none without a
+// sector value.
+TEST_F(ScreenGaugeTest, TheSectorFanHasAtMostTwelveRimSteps) {
+  struct Case {
+    float sector;
+    uint32_t vertices;
+  };
+  const Case cases[] = {{0.1f, 3}, {0.5f, 4}, {2.75f, 13}, {3.0f, 14}, {100.0f, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sector);
+    SetGaugeA(0, 4, c.sector);
+    const size_t before = Draws().size();
+    passes::kDrawScreenGaugeA();
+    const vdk::graphics::RecordedDraw& fan = Draws()[before];
+    EXPECT_EQ(fan.kind, vdk::graphics::DrawKind::kVertices);
+    EXPECT_EQ(fan.primitive, 5u);
+    EXPECT_EQ(fan.start, 0u);
+    EXPECT_EQ(fan.count, c.vertices);
+  }
+  SetGaugeA(0, 4, 0);
+  const size_t before = Draws().size();
+  passes::kDrawScreenGaugeA();
+  EXPECT_EQ(Draws()[before].primitive, 4u) << "no fan without a sector value";
+}
+
+// Gauge B draws its icon for 1..5 (icon 3: the rectangle at 0x82838C98) with 16 vertices, else
+// 12, and advances the ring by what it drew.
+TEST_F(ScreenGaugeTest, GaugeBChoosesOneOfFiveIcons) {
+  for (uint32_t i = 0; i < 5; ++i)
+    PlantRect(0x82838C78 + 16 * i, 0.125f * i, 0, 0.125f * i + 0.0625f, 1);
+  struct Case {
+    float icon;
+    uint32_t vertices;
+  };
+  const Case cases[] = {{3, 16}, {1, 16}, {5, 16}, {0, 12}, {6, 12}, {-2, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon);
+    PlantU32(kRingCount, 0);
+    passes::kSetGaugeB(1, 1, 0, 4, c.icon, kMaterial, 1.0f);
+    const size_t before = Draws().size();
+    passes::kDrawScreenGaugeB();
+    ASSERT_EQ(Draws().size(), before + 1);
+    EXPECT_EQ(Draws()[before].count, c.vertices / 4 * 6);
+    EXPECT_EQ(ReadU32(kRingCount), c.vertices);
+    if (c.vertices == 16) {
+      const float u0 = 0.125f * (c.icon - 1);
+      EXPECT_EQ(RingFloat(0, 12, 20), u0);
+      EXPECT_EQ(RingFloat(0, 14, 20), u0 + 0.0625f);
+    }
+  }
+}
+
+}  // namespace
