@@ -40,6 +40,10 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
 // the effects clock; a change marks a new effects frame. Also EffectClockTicks.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsFrameStamp{0x82C1D540};
 
+// The position of the engine's distinguished object (three floats), copied every frame by the
+// effects pass from the translation of that object's transform.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kTrackedPoint{0x82C21D70};
+
 // The effects clock: the time base the effect routines read, and the screen fade's clock.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectsClock{0x8288B40C};
 

@@ -6,6 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "render/passes/ripple/ripple_api.h"
 
 namespace tavo::render::passes {
 
@@ -23,9 +24,9 @@ inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, in
 inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_t buffer,
                                                     uint32_t flag)>
     kComputeMeshLevelLighting;
-// Rebuilds the drawing data of the vertex colours of the record that draws the mesh level.
-inline constexpr vdk::guest::Entry<0x821EFB50, void(uint32_t mesh_level)>
-    kRefreshMeshLevelColours;
+// Rebuilds the drawing data of the vertex colours of the record that draws the mesh level: the
+// ripple surface of the mesh built again.
+inline constexpr auto kRefreshMeshLevelColours = ripple::kRebuildRippleSurfaceForMesh;
 
 // ---- The material slot tables (200 entries each)
 
