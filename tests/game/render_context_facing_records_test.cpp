@@ -85,7 +85,8 @@ class FacingRecordsTest : public GraphicsTest {
     RegisterDouble(geometry::kApplyMaterialRenderStates, [this] { ++applied_; });
     RegisterDouble(tavo::render::parameters::kEnableObjectShaderParams, [] {});
     RegisterDouble(tavo::render::parameters::kDisableObjectShaderParams, [] {});
-    RegisterDouble(tavo::render::passes::kStepAndDrawRippleSurfaceForPart, [](uint32_t, uint32_t) {});
+    RegisterDouble(tavo::render::passes::ripple::kStepAndDrawRippleSurfaceForPart,
+                   [](uint32_t, uint32_t) {});
     RegisterDouble(context::kUploadMatrixTimesView, [this](uint32_t, uint32_t, uint32_t matrix) {
       std::vector<float> m;
       for (uint32_t k = 0; k < 16; ++k) m.push_back(ReadFloat(matrix + 4 * k));

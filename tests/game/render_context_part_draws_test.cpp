@@ -89,7 +89,7 @@ class PartDrawsTest : public GraphicsTest {
     PlantU32(kTransform, 5);
     PlantFloat(kTransform + 4 + 48, 4.0f);
     PlantU32(kContext + kCtxTransform, kTransform);
-    RegisterDouble(tavo::render::passes::kStepAndDrawRippleSurfaceForPart,
+    RegisterDouble(tavo::render::passes::ripple::kStepAndDrawRippleSurfaceForPart,
                    [this](uint32_t part, uint32_t matrix) { ripples_.push_back({part, matrix}); });
     RegisterDouble(tavo::render::geometry::kApplyContextStateFlag, [this] { ++state_flags_; });
     g::DeviceLog(device_)->Clear();

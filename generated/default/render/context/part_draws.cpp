@@ -76,7 +76,7 @@ void UpdateAndDrawMeshEmitter(uint32_t /*word*/, uint32_t /*position*/, uint32_t
 // The part's registered effects, drawn with the draw transform; nothing without one.
 void DrawPassEffect(uint32_t part) {
   const uint32_t matrix = DrawTransformMatrix();
-  if (matrix != 0) passes::kStepAndDrawRippleSurfaceForPart(part, matrix);
+  if (matrix != 0) passes::ripple::kStepAndDrawRippleSurfaceForPart(part, matrix);
 }
 void DrawParameterEffect(uint32_t part, uint32_t material) {
   const uint32_t matrix = DrawTransformMatrix();

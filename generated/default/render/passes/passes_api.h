@@ -78,7 +78,7 @@ void DrawScreenQuad(uint32_t view, ScreenQuadPairs pairs, uint32_t material);
 void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t view,
                     uint32_t mode);
 
-// ---- The facing records and the ripple surfaces of mesh parts
+// ---- The facing records of facing parts
 
 // Draws one facing record (render/context/draw_list_records.h) of a facing part: the record's
 // point carried by the render context's world matrix becomes the first three cells of the facing
@@ -86,11 +86,6 @@ void DrawEffectItem(uint32_t item, uint32_t material, float x, float y, uint32_t
 // with, in the material state already applied. The view and the mesh are not read. Nothing for
 // a record whose object has no mesh part.
 void DrawFacingRecord(uint32_t view, uint32_t mesh, uint32_t record, uint32_t matrix);
-
-// Steps and draws the ripple surface registered for the mesh part, placed by the world matrix
-// (16 floats); nothing when the part has none.
-inline constexpr vdk::guest::Entry<0x821F0AF8, void(uint32_t part, uint32_t matrix)>
-    kStepAndDrawRippleSurfaceForPart;
 
 // ---- The immediate batch, its single draws and deferred primitives, small routines, the render
 // ---- alpha and the immediate material state
