@@ -20,39 +20,8 @@ constexpr uint32_t kImmediateStreamMask = 1;
 
 }  // namespace
 
-uint32_t WhiteWithAlpha(float s) {
-  const float scaled = s * *image::kColourByteScale;
-  const auto t = static_cast<uint64_t>(vdk::ppc::ConvertToInt64TowardZero(scaled));
-  return static_cast<uint32_t>((t & 0xFF) << 24) | 0x00FFFFFFu;
-}
-
 core::RenderContext& CurrentContext() {
   return *vdk::GuestPtr<core::RenderContext>(*core::kRenderContextPointer);
-}
-
-uint32_t WhiteWithRenderAlpha() {
-  return WhiteWithAlpha(CurrentContext().render_alpha);
-}
-
-Point3 ReadPoint(uint32_t address) {
-  const vdk::GuestPtr<vdk::be_f32> p{address};
-  return {p[0], p[1], p[2]};
-}
-
-void BillboardAxes(float w, float h, Point3& right, Point3& up) {
-  const auto& m = kEffectViewTransform->matrix.m;
-  right = {w * float{m[0]}, w * float{m[1]}, w * float{m[2]}};
-  up = {h * float{m[4]}, h * float{m[5]}, h * float{m[6]}};
-}
-
-void WriteVertex(uint32_t index, const Point3& p, uint32_t colour, float u, float v) {
-  ImmediateVertex& vertex = *ImmediateVertexAt(index);
-  vertex.x = p.x;
-  vertex.y = p.y;
-  vertex.z = p.z;
-  vertex.colour = colour;
-  vertex.u = u;
-  vertex.v = v;
 }
 
 void WriteVertexCopied(uint32_t index, uint32_t position, uint32_t colour, float u, float v) {
@@ -65,18 +34,6 @@ void WriteVertexCopied(uint32_t index, uint32_t position, uint32_t colour, float
   vertex.colour = colour;
   vertex.u = u;
   vertex.v = v;
-}
-
-void WriteBillboardCorners(uint32_t first, const Point3& p, const Point3& r, const Point3& u,
-                           uint32_t colour, const float (&uv)[4][2]) {
-  const Point3 corners[4] = {
-      {(p.x - r.x) + u.x, (p.y - r.y) + u.y, (p.z - r.z) + u.z},
-      {(p.x + r.x) + u.x, (p.y + r.y) + u.y, (p.z + r.z) + u.z},
-      {(p.x + r.x) - u.x, (p.y + r.y) - u.y, (p.z + r.z) - u.z},
-      {(p.x - r.x) - u.x, (p.y - r.y) - u.y, (p.z - r.z) - u.z},
-  };
-  for (uint32_t i = 0; i < 4; ++i)
-    WriteVertex(first + i, corners[i], colour, uv[i][0], uv[i][1]);
 }
 
 void DrawImmediateTriangles(uint32_t first, uint32_t count) {
