@@ -86,14 +86,23 @@ void HostReserve(HostBatch& b, uint32_t n, uint32_t material) {
   b.start = 0;
   b.material = material;
 }
-__attribute__((noinline)) void HostAddBillboard(HostBatch& b, const float (&p)[3], float w, float h,
-                                                float alpha, const float (&right)[3],
-                                                const float (&up)[3], uint32_t material) {
-  const float r[3] = {w * right[0], w * right[1], w * right[2]};
-  const float u[3] = {h * up[0], h * up[1], h * up[2]};
-  const auto t = static_cast<uint64_t>(vdk::ppc::ConvertToInt64TowardZero(alpha * 255.0f));
+// The state the rules read, as the guest reads its globals: the render alpha and the current
+// material (the render context's), the colour scale (the image's) and the view axes.
+struct HostState {
+  float render_alpha;
+  uint32_t material;
+  float colour_scale;
+  float right[3], up[3];
+};
+
+__attribute__((noinline)) void HostAddBillboard(HostBatch& b, const HostState& state,
+                                                const float (&p)[3], float w, float h) {
+  const float r[3] = {w * state.right[0], w * state.right[1], w * state.right[2]};
+  const float u[3] = {h * state.up[0], h * state.up[1], h * state.up[2]};
+  const auto t = static_cast<uint64_t>(
+      vdk::ppc::ConvertToInt64TowardZero(state.render_alpha * state.colour_scale));
   const uint32_t colour = static_cast<uint32_t>((t & 0xFF) << 24) | 0x00FFFFFFu;
-  HostReserve(b, 4, material);
+  HostReserve(b, 4, state.material);
   HostVertex* q = &b.buffers[b.index][b.count];
   const float xs[4][3] = {{(p[0] - r[0]) + u[0], (p[1] - r[1]) + u[1], (p[2] - r[2]) + u[2]},
                           {(p[0] + r[0]) + u[0], (p[1] + r[1]) + u[1], (p[2] + r[2]) + u[2]},
@@ -156,6 +165,10 @@ void BM_BillboardFrame(benchmark::State& state) {
     host[i] = {x, y, z};
   }
   HostBatch batch;
+  HostState state_record{
+      0.75f, kMaterial, 255.0f, {right[0], right[1], right[2]}, {up[0], up[1], up[2]}};
+  HostState* volatile host_state_cell = &state_record;
+  const HostState* host_state = host_state_cell;
   uint32_t guest_last = 0;
 
   TimePair(
@@ -163,7 +176,7 @@ void BM_BillboardFrame(benchmark::State& state) {
       [&] {
         for (uint32_t i = 0; i < kBillboards; ++i) {
           const float(&p)[3] = *reinterpret_cast<const float(*)[3]>(host[i].data());
-          HostAddBillboard(batch, p, 1.5f, 2.5f, 0.75f, right, up, kMaterial);
+          HostAddBillboard(batch, *host_state, p, 1.5f, 2.5f);
         }
         HostFlush(batch);
         batch.index ^= 1;

@@ -310,6 +310,71 @@ TEST_F(EffectQuadsTest, FadedStripQuadsAndBands) {
   EXPECT_EQ(ReadU32(kContext + 8), 0xFFFFFBFFu);
 }
 
+// The timed drawers: the animation follows the caller's time and plays once for the call, the
+// answer is the finished flag a flush inside left, and the render flags are back afterwards.
+TEST_F(EffectQuadsTest, TimedBillboardsAnswerTheFinishedFlagAndRestoreTheFlags) {
+  constexpr uint32_t kClassify = 0x821ECBB8;
+  std::vector<uint32_t> flags_seen;
+  RegisterDouble<void()>(kClassify, [&] { flags_seen.push_back(ReadU32(kContext + 8)); });
+  RegisterDouble<void(uint32_t)>(kReserve, [&](uint32_t) {
+    flags_seen.push_back(ReadU32(kContext + 8));
+    EXPECT_EQ(ReadU8(kSequenced), 1u);
+    EXPECT_EQ(ReadU8(kHoldLast), 1u);
+    PlantU8(kEnded, 1);  // a flush inside advanced an animation past its end
+  });
+  const uint32_t c = Point(0, 10, 20, 30);
+  PlantU32(kContext + 0x5A64C, 7);
+  EXPECT_EQ(passes::kDrawTimedMaterialBillboard(c, kMaterial, 2, 3, 0, 0xFFFFFFFF), 1u);
+  EXPECT_EQ(flags_seen, (std::vector<uint32_t>{0xFFFFFBF7, 0xFFFFFBF7}));
+  EXPECT_EQ(ReadFloat(kSequenceTime), 4294967296.0f);
+  EXPECT_EQ(ReadU32(kContext + 8), 0x777u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A64C), 0u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A6BC), 1u);
+  EXPECT_EQ(ReadU8(kSequenced), 0u);
+  EXPECT_EQ(ReadU8(kHoldLast), 0u);
+  EXPECT_EQ(At(kFirst).colour, kHalfAlpha);
+  EXPECT_EQ(At(kFirst).x, 8.0f);
+
+  flags_seen.clear();
+  PlantU32(kCount, kFirst);
+  EXPECT_EQ(passes::kDrawTimedColoredMaterialBillboard(c, kMaterial, 2, 3, 0, 3, 0x40302010), 1u);
+  EXPECT_EQ(flags_seen, (std::vector<uint32_t>{0x11111111}));  // the material's flags
+  EXPECT_EQ(At(kFirst).colour, 0x40302010u);
+  EXPECT_EQ(ReadU32(kContext + 8), 0x777u);
+}
+
+// The coloured oriented quad drawn directly: the material's flags, its stage applied, the quad
+// drawn with the caller's colour; the flags back afterwards.
+TEST_F(EffectQuadsTest, TheColouredOrientedQuadDrawsWithTheCallersColour) {
+  constexpr uint32_t kApplyStage = 0x821D0BF8, kDrawOrientedQuad = 0x821E1CE8;
+  constexpr uint32_t kEffectDirect = 0x82B3CB7C;
+  std::vector<std::string> calls;
+  RegisterDouble<void()>(kApplyStage, [&] { calls.push_back("stage"); });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, float)>(
+      kDrawOrientedQuad, [&](uint32_t centre, uint32_t, uint32_t, uint32_t colour, uint32_t a,
+                             uint32_t b, float ha, float hb) {
+        calls.push_back("quad");
+        EXPECT_EQ(centre, kPoints);
+        EXPECT_EQ(colour, 0x40302010u);
+        EXPECT_EQ(a, kPoints + 16);
+        EXPECT_EQ(b, kPoints + 32);
+        EXPECT_EQ(ha, 2.0f);
+        EXPECT_EQ(hb, 3.0f);
+        EXPECT_EQ(ReadU32(kContext + 8), 0x11111111u);
+        EXPECT_EQ(ReadU32(kContext + 0x5A64C), 1u);
+      });
+  PlantU32(kContext + 0x14, 0x8000);
+  PlantU32(kEffectDirect, 1);
+  EXPECT_EQ(
+      passes::kDrawColoredMaterialOrientedQuad(Point(0, 0, 0, 0), kMaterial, 2, 3, 0, 5,
+                                               Point(1, 1, 0, 0), Point(2, 0, 1, 0), 0x40302010),
+      0u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"stage", "quad"}));
+  EXPECT_EQ(ReadU32(kContext + 0x0C), 0x11111111u);
+  EXPECT_EQ(ReadU32(kContext + 8), 0x777u);
+  EXPECT_EQ(ReadFloat(kSequenceTime), 5.0f);
+}
+
 // The sprite sheet, four cells a row of a quarter each: the frame from the time since the start
 // on the material clock, clamped to the last frame; a sheet of no frames shows cell 0.
 class SpriteSheetTest : public EffectQuadsTest {

@@ -21,7 +21,8 @@ void BillboardMapping(float (&uv)[4][2]) {
   }
 }
 
-void AppendBillboard(uint32_t centre, float w, float h, uint32_t colour) {
+[[gnu::always_inline]] inline void AppendBillboard(uint32_t centre, float w, float h,
+                                                   uint32_t colour) {
   Point3 r, u;
   BillboardAxes(w, h, r, u);
   kReserveImmediateVertices(4);

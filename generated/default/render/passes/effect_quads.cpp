@@ -20,10 +20,6 @@ constexpr uint32_t kImmediateStreamMask = 1;
 
 }  // namespace
 
-core::RenderContext& CurrentContext() {
-  return *vdk::GuestPtr<core::RenderContext>(*core::kRenderContextPointer);
-}
-
 void WriteVertexCopied(uint32_t index, uint32_t position, uint32_t colour, float u, float v) {
   const auto words = ImmediateVertexAt(index).As<vdk::be_u32>();
   const vdk::GuestPtr<vdk::be_u32> from{position};

@@ -17,7 +17,9 @@
 namespace tavo::render::passes {
 
 // The render context the drawers work on.
-core::RenderContext& CurrentContext();
+inline core::RenderContext& CurrentContext() {
+  return *vdk::GuestPtr<core::RenderContext>(*core::kRenderContextPointer);
+}
 
 // The effect view and the batch's quad writers, called by the drawers built on them.
 void SetEffectViewInverse(uint32_t view);
