@@ -217,9 +217,6 @@ inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
 // ---- engine/scene ---------------------------------------------------------------------------
 inline constexpr Range kSavedCopyCount{0x82CDD840, 1, "engine/scene"};
 
-// ---- render/passes: the cached device flag of the passes
-inline constexpr Range kCachedRenderFlagB{0x82CDD84C, 8, "render/passes"};
-
 // ---- script/vectors: the follow controllers ---------------------------------------------------
 // The motion vector of a controller set up for a followed object without a motion record before
 // any set-up gave it one (three floats).
@@ -419,7 +416,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kBlockCodec,
                                     kCodecModuleComplement,
                                     kSavedCopyCount,
-                                    kCachedRenderFlagB,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
                                     kExternalVertexShaderSlots,

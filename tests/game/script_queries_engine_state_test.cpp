@@ -310,7 +310,7 @@ TEST_F(EngineStateTest, CachedRenderFlagsAnswerTheKeptValues) {
   }
   PlantU32(kDevice + 144, 0x280);
   EXPECT_EQ(tavo::render::resources::ReadCachedFlag(kDevice), 1u);
-  EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 1u);
+  EXPECT_EQ(tavo::render::passes::kQueryCachedFlagPair(kDevice), 1u);
   PlantU32(kDevice + 144, 0);  // kept: not read again
   EXPECT_EQ(CallFunction(50, kCachedRenderFlagA, {}), AfterArgs(0));
   EXPECT_EQ(ValueWord(0), 1u);
@@ -321,9 +321,9 @@ TEST_F(EngineStateTest, CachedRenderFlagsAnswerTheKeptValues) {
 TEST_F(EngineStateTest, CachedRenderFlagBNeedsBothBits) {
   constexpr uint32_t kDevice = 0x8296F800;
   PlantU32(kDevice + 144, 0x200);
-  EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
+  EXPECT_EQ(tavo::render::passes::kQueryCachedFlagPair(kDevice), 0u);
   PlantU32(kDevice + 144, 0x280);
-  EXPECT_EQ(tavo::render::passes::GetCachedRenderFlagB(kDevice), 0u);
+  EXPECT_EQ(tavo::render::passes::kQueryCachedFlagPair(kDevice), 0u);
   EXPECT_EQ(tavo::render::resources::ReadCachedFlag(kDevice), 1u);
 }
 

@@ -2,11 +2,13 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/behaviours_api.h"
+#include "render/passes/effect_primitive_records.h"
 
 namespace tavo::effects::behaviours {
 namespace {
 
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSegmentDrawingWord{0x8288B484};
+// The scene passes' debug line material word.
+inline constexpr auto kSegmentDrawingWord = render::passes::kDebugLineMaterial;
 
 }  // namespace
 

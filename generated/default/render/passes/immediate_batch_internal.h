@@ -7,6 +7,7 @@
 
 #include <vdk/guest/pointer.h>
 
+#include "engine/transform/transform_records.h"
 #include "render/passes/passes_records.h"
 
 namespace tavo::render::passes {
@@ -36,6 +37,10 @@ void LockImmediateBufferForAppend(uint32_t n);
 vdk::GuestPtr<ImmediateVertex> ImmediateVertexAt(uint32_t i);
 // The vertex shader of the slot and the immediate declaration, set and cached.
 void BindImmediateShaders(uint32_t vertex_shader_slot);
+// The world matrix of a quad on two axes: rows a, b, a x b (each component a product, then one
+// fused multiply-subtract) and the centre, with the image's 0 and 1 in the fourth column.
+void BuildQuadWorld(vdk::GuestPtr<engine::transform::Matrix4> world, uint32_t centre, uint32_t a,
+                    uint32_t b);
 // Unlocks the current buffer and draws vertices start .. end - 1 as quads through the shared
 // index buffer.
 void DrawImmediateQuads(uint32_t start, uint32_t end);

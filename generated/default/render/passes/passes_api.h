@@ -47,9 +47,6 @@ inline constexpr vdk::guest::Entry<0x821E3808, void(int32_t slot, uint32_t value
 inline constexpr vdk::guest::Entry<0x821E35E0, void(int32_t slot)> kApplyMaterialSlot;
 inline constexpr int32_t kMaterialSlotCount = 200;
 
-// 1 when the device's word +144 has both bits of 0x280, read on the first call with a device
-// and kept; the kept value (0 before the first read) otherwise.
-uint32_t GetCachedRenderFlagB(uint32_t device);
 
 // ---- The material screen quad
 
@@ -315,5 +312,165 @@ inline constexpr vdk::guest::Entry<0x821ED4B8, uint32_t()> kGetRenderScratchBuff
 // The directory and the name formatted into out; 1.
 inline constexpr vdk::guest::Entry<0x821ED4C8, uint32_t(uint32_t name, uint32_t out)>
     kBuildTextureFilePath;
+// ---- The effect primitives
+
+// The effect view: the inverse of the view's camera transform (its word +0x68 leads to the
+// Camera), its rows 0 and 1 kept as the billboards' right and up axes.
+inline constexpr vdk::guest::Entry<0x821E6830, void(uint32_t view)> kSetEffectViewInverse;
+
+// The debug line list (50 segments): one segment from start to end (three floats each), nothing
+// when the list is full; a circle of segments from the image's constants.
+inline constexpr vdk::guest::Entry<0x821E68C0, void(uint32_t start, uint32_t end)> kAddDebugLine;
+inline constexpr vdk::guest::Entry<0x821E6950, void()> kAddDebugCircle;
+// Prepares the debug line material for drawing (the caller's view first made the effect view);
+// nothing while the line material or the line count is 0.
+inline constexpr vdk::guest::Entry<0x821EC468, void(uint32_t view)> kBeginDebugLinePass;
+
+// Drawn at once, the frame animation pinned to time one and played once: a quad in the plane of
+// the axes a and b around the centre, turned by the angle; a camera-facing band from point a to
+// point b (u at the two long edges, v at the two ends); and four corners that are only prepared
+// (recorded as a deferred primitive while translucent effects are not drawn directly).
+inline constexpr vdk::guest::Entry<0x821E6D18, void(uint32_t centre, uint32_t material,
+                                                    float size_cos, float size_sin, float angle,
+                                                    uint32_t a, uint32_t b)>
+    kDrawRotatedOrientedQuad;  // also known as EmitPlaneQuad
+inline constexpr vdk::guest::Entry<0x821E86A0, void(uint32_t a, uint32_t b, uint32_t material,
+                                                    float half_width, uint32_t view,
+                                                    float u_first, float v_a, float u_second,
+                                                    float v_b)>
+    kDrawMaterialBeam;  // also known as DrawBeamQuad and DrawSegmentQuad
+inline constexpr vdk::guest::Entry<0x821E85C0, void(uint32_t unused, uint32_t c0, uint32_t c1,
+                                                    uint32_t c2, uint32_t c3, uint32_t material)>
+    kQueueMaterialQuad;  // also known as DrawEffectQuad (the strip has that name too)
+
+// A point-list item's flat square drawn at once: the item's point (index +0x28 into the list's
+// points) moved through the render context's point-list matrix becomes the translation of the
+// caller's world matrix. The textured triangle of the scene code is render/core's
+// kDrawMaterialTriangle (0x821E81A8), registered here.
+inline constexpr vdk::guest::Entry<0x821E7BA0, void(uint32_t unused, uint32_t list, uint32_t item,
+                                                    uint32_t world)>
+    kDrawPointSprite;
+
+// Quads appended to the immediate batch with the render state as it is: a billboard around the
+// centre in white with the render alpha, one in the given colour, and a quad in the world X/Y
+// plane (its texture reversed in u and v against the billboards).
+inline constexpr vdk::guest::Entry<0x821E8E38, void(uint32_t centre, float half_width,
+                                                    float half_height)>
+    kAddBillboardQuad;
+inline constexpr vdk::guest::Entry<0x821E9240, void(uint32_t centre, float half_width,
+                                                    float half_height, uint32_t colour)>
+    kAddColoredBillboardQuad;
+inline constexpr vdk::guest::Entry<0x821E9A98, void(uint32_t centre, float half_x, float half_y,
+                                                    uint32_t colour)>
+    kAddAxisAlignedQuad;
+
+// Material sprites appended to the batch: a billboard with a texture rectangle (the answer is
+// the animation's finished flag), four corners in white with the render alpha (drawn at once by
+// kDrawMaterialQuad), and four corners with an alpha each.
+inline constexpr vdk::guest::Entry<0x821E9618, uint32_t(uint32_t centre, uint32_t material,
+                                                        float half_width, float half_height,
+                                                        float u_a, float v_a, float u_b,
+                                                        float v_b, uint32_t unused,
+                                                        uint32_t start_time)>
+    kAddMaterialBillboard;  // also known as DrawTexRectBillboard and EmitBillboard
+inline constexpr vdk::guest::Entry<0x821EA0C8, void(uint32_t unused, uint32_t c0, uint32_t c1,
+                                                    uint32_t c2, uint32_t c3, float u_a,
+                                                    float v_a, float u_b, float v_b,
+                                                    uint32_t material)>
+    kAddMaterialQuad;  // also known as DrawCornerQuad and DrawTexturedEffectQuad
+inline constexpr vdk::guest::Entry<0x821EA3C8, void(uint32_t unused, uint32_t c0, uint32_t c1,
+                                                    uint32_t c2, uint32_t c3, float u_a,
+                                                    float v_a, float u_b, float v_b,
+                                                    uint32_t material)>
+    kDrawMaterialQuad;
+inline constexpr vdk::guest::Entry<0x821EA3F8, void(uint32_t unused, uint32_t c0, uint32_t c1,
+                                                    uint32_t c2, uint32_t c3, float u_a,
+                                                    float v_a, float u_b, float v_b, float alpha0,
+                                                    float alpha1, float alpha2, float alpha3,
+                                                    uint32_t material)>
+    kAddMaterialQuadCornerAlpha;  // also known as DrawCornerQuadEx
+
+// An oriented quad with its frame animation counted from the start time and played once: drawn
+// at once, or recorded as a deferred primitive while translucent and effects are not drawn
+// directly. The answer is the animation's finished flag. The first takes the material's colour,
+// the second the caller's colour word (and the material's render flags).
+inline constexpr vdk::guest::Entry<0x821E9DE0, uint32_t(uint32_t centre, uint32_t material,
+                                                        float half_a, float half_b,
+                                                        uint32_t unused, int64_t start_time,
+                                                        uint32_t a, uint32_t b)>
+    kDrawMaterialOrientedQuad;  // also known as DrawAxisQuad and EmitAxisQuad
+inline constexpr vdk::guest::Entry<0x821E9F68, uint32_t(uint32_t centre, uint32_t material,
+                                                        float half_a, float half_b,
+                                                        uint32_t unused, int64_t start_time,
+                                                        uint32_t a, uint32_t b, uint32_t colour)>
+    kDrawColoredMaterialOrientedQuad;  // not kDrawOrientedQuad (0x821E1CE8), whose name it had
+
+// Material billboards appended to the batch: turned in the screen plane by the angle (drawn at
+// once by kDrawRotatedMaterialBillboard), and one cell of a sprite sheet four cells wide chosen
+// by the time since the start. The answer is the animation's finished flag.
+inline constexpr vdk::guest::Entry<0x821EB488, uint32_t(uint32_t centre, uint32_t material,
+                                                        float width, float height, float u_a,
+                                                        float v_a, float u_b, float v_b,
+                                                        float angle, uint32_t time)>
+    kAddRotatedMaterialBillboard;  // also known as DrawCameraQuad and DrawEffectBillboard
+inline constexpr vdk::guest::Entry<0x821EB958, void(uint32_t centre, uint32_t material,
+                                                    float width, float height, float u_a,
+                                                    float v_a, float u_b, float v_b, float angle,
+                                                    uint32_t time)>
+    kDrawRotatedMaterialBillboard;
+inline constexpr vdk::guest::Entry<0x821EAF10, uint32_t(uint32_t material, uint32_t centre,
+                                                        float width, float height,
+                                                        float start_time)>
+    kAddSpriteSheetBillboard;
+
+// A camera-facing beam from a to b appended to the batch: one quad whose alpha runs from
+// alpha_a to alpha_b (mode 0), or two quads opaque in the middle and clear at both ends.
+inline constexpr vdk::guest::Entry<0x821EB990, void(uint32_t a, uint32_t b, uint32_t material,
+                                                    float half_width, float start_time,
+                                                    float alpha_a, uint32_t mode, float alpha_b)>
+    kAddMaterialBeam;  // also known as DrawEffectStreak
+// A strip of three quads from the edge p0-p1 to the edge p3-p2 appended to the batch, its end
+// bands (fraction t of the length) fading out; the material is the word after the four texture
+// floats (the callers' stack word +0x5C), alpha and t the fifth and sixth floats.
+inline constexpr vdk::guest::Entry<0x821EA740, void(uint32_t unused, uint32_t p0, uint32_t p1,
+                                                    uint32_t p2, uint32_t p3, float u_a,
+                                                    float v_a, float u_b, float v_b,
+                                                    uint32_t material, float alpha, float t)>
+    kAddFadedMaterialStrip;
+
+// Effect sprites with the frame animation evaluated at the caller's time and played once; the
+// answer is the animation's finished flag: a billboard in white with the render alpha, one in
+// the caller's colour, and a quad in the world X/Y plane (recorded as a deferred primitive while
+// translucent and effects are not drawn directly).
+inline constexpr vdk::guest::Entry<0x821EC558, uint32_t(uint32_t centre, uint32_t material,
+                                                        float half_width, float half_height,
+                                                        uint32_t unused, uint32_t time)>
+    kDrawTimedMaterialBillboard;
+inline constexpr vdk::guest::Entry<0x821EC660, uint32_t(uint32_t centre, uint32_t material,
+                                                        float half_width, float half_height,
+                                                        uint32_t unused, uint32_t time,
+                                                        uint32_t colour)>
+    kDrawTimedColoredMaterialBillboard;  // not kDrawPointSprite (0x821E7BA0), whose name it had
+inline constexpr vdk::guest::Entry<0x821EC738, uint32_t(uint32_t centre, uint32_t material,
+                                                        float half_x, float half_y,
+                                                        uint32_t unused, uint32_t time)>
+    kDrawTimedMaterialFlatQuad;
+
+// The level entry recording: the scene walks from a node (bits 0x60: the node's entry word and
+// byte, or its visibility; a mesh node's parts mark their entries' bytes).
+inline constexpr vdk::guest::Entry<0x821ED508, void(uint32_t node)> kRecordSceneNodeEntries;
+inline constexpr vdk::guest::Entry<0x821ED840, void(uint32_t node)> kRecordSceneNodeEntriesEntry;
+inline constexpr vdk::guest::Entry<0x821ED740, void(uint32_t node)> kRecordSceneNodeVisibility;
+// The registered objects: the index of an object (0xFFFF when absent), an append of an absent
+// one, the object at an index, and two saved counts.
+inline constexpr vdk::guest::Entry<0x821ED848, uint16_t(uint32_t object)> kFindRegisteredObject;
+inline constexpr vdk::guest::Entry<0x821ED890, void(uint32_t object)> kRegisterObject;
+inline constexpr vdk::guest::Entry<0x821ED8E0, uint32_t(uint32_t index)> kGetRegisteredObject;
+inline constexpr vdk::guest::Entry<0x821ED900, void()> kMarkRegisteredObjectCountA;
+inline constexpr vdk::guest::Entry<0x821ED918, void()> kMarkRegisteredObjectCountB;
+
+// 1 when the record's word +0x90 has both bits of 0x280, read on the first call with a record
+// and kept; the kept value (0 before the first read) otherwise.
+inline constexpr vdk::guest::Entry<0x821EC8D8, uint32_t(uint32_t record)> kQueryCachedFlagPair;
 
 }  // namespace tavo::render::passes

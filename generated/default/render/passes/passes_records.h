@@ -9,14 +9,8 @@
 
 #include "placed_globals.h"
 #include "render/geometry/sprite_batch_records.h"
-#include "render/resources/render_conditions_records.h"
 
 namespace tavo::render::passes {
-
-// The device flag of the passes, read once (resources::CachedDeviceFlag).
-inline constexpr vdk::GuestPtr<resources::CachedDeviceFlag> kCachedRenderFlagB{
-    placed::kCachedRenderFlagB.first};
-static_assert(sizeof(resources::CachedDeviceFlag) <= placed::kCachedRenderFlagB.size);
 
 // ---- The immediate vertex batch
 

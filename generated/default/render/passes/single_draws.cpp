@@ -47,7 +47,18 @@ float Float(uint32_t address, uint32_t i) {
   return vdk::guest::At<vdk::be_f32>(address + 4 * i);
 }
 
-// Rows a, b, a x b and the centre, with the image's 0 and 1 in the fourth column.
+void SetVertex(vdk::GuestPtr<ImmediateVertex> v, float x, float y, float z, uint32_t colour,
+               float u, float tv) {
+  v->x = x;
+  v->y = y;
+  v->z = z;
+  v->colour = colour;
+  v->u = u;
+  v->v = tv;
+}
+
+}  // namespace
+
 void BuildQuadWorld(vdk::GuestPtr<Matrix4> world, uint32_t centre, uint32_t a, uint32_t b) {
   const vdk::GuestPtr<vdk::be_u32> w(world.address());
   const uint32_t zero = vdk::guest::At<vdk::be_u32>(image::kZero.address());
@@ -67,18 +78,6 @@ void BuildQuadWorld(vdk::GuestPtr<Matrix4> world, uint32_t centre, uint32_t a, u
   w[11] = zero;
   w[15] = one;
 }
-
-void SetVertex(vdk::GuestPtr<ImmediateVertex> v, float x, float y, float z, uint32_t colour,
-               float u, float tv) {
-  v->x = x;
-  v->y = y;
-  v->z = z;
-  v->colour = colour;
-  v->u = u;
-  v->v = tv;
-}
-
-}  // namespace
 
 void DrawOrientedQuad(uint32_t centre, uint32_t /*unused_r4*/, uint32_t /*unused_r5*/,
                       uint32_t colour, uint32_t axis_a, uint32_t axis_b, float half_a,

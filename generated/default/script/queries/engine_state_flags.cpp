@@ -186,7 +186,7 @@ VDK_GUEST_FUNCTION(kFnCachedRenderFlagA, FnCachedRenderFlagA);
 
 uint32_t FnCachedRenderFlagB(uint32_t /*owner*/, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFnCachedRenderFlagB);
-  StoreResult(result, render::passes::GetCachedRenderFlagB(0), interpreter::kIntegerValue);
+  StoreResult(result, render::passes::kQueryCachedFlagPair(0), interpreter::kIntegerValue);
   return first;
 }
 VDK_GUEST_FUNCTION(kFnCachedRenderFlagB, FnCachedRenderFlagB);
