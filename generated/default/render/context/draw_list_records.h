@@ -179,6 +179,10 @@ VDK_RECORD_OFFSET(FacingPart, record_count, 4);
 VDK_RECORD_OFFSET(FacingPart, mesh, 8);
 inline constexpr uint32_t kFacingRecordBytes = 44;
 inline constexpr uint32_t kFacingObjectPartWord = 5;
+// The words of a facing record's object up to its part word.
+struct FacingObject {
+  vdk::be_u32 words[kFacingObjectPartWord + 1];
+};
 
 // One record of a facing part: the object whose sixth word is the mesh part the record draws
 // (and whose material it uses), and the record's point in the facing part's mesh space, which

@@ -78,6 +78,15 @@ bool WavesSelected(int8_t mode, uint32_t draw_flags) {
 
 bool IsDefaultShaderPair(uint32_t pair);
 
+// Whether the mesh's kinds and parts arrays hold their first count entries.
+bool HoldsPartArrays(MeshPtr mesh, int16_t count) {
+  if (!mesh->kinds || !mesh->parts) return false;
+  const uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0;
+  const uint8_t* base = vdk::guest::Base();
+  return vdk::memory::IsGuestRangeCommitted(base, mesh->kinds.get().address(), 2 * n) &&
+         vdk::memory::IsGuestRangeCommitted(base, mesh->parts.get().address(), 4 * n);
+}
+
 void DrawMeshPart(int16_t index);
 
 // Draws or queues the facing records of part P: one kind-3 item at the first deferred record.
@@ -93,11 +102,16 @@ void DrawFacingPartRecords(uint32_t part_address) {
   vdk::guest::StackLocal<transform::Matrix4> facing;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t record = part->records + static_cast<uint32_t>(i) * kFacingRecordBytes;
-    // A record without its object, or an object without its part, has no material.
+    // The array ends where guest memory does; a record without its object, or an object without
+    // its part, has no material.
+    if (!HoldsRecord<FacingRecord>(record)) break;
     const uint32_t object = vdk::guest::At<vdk::be_u32>(record);
     const uint32_t holder =
-        object == 0 ? 0 : uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[kFacingObjectPartWord]};
-    context.draw_material = holder == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(holder)};
+        HoldsRecord<FacingObject>(object)
+            ? uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[kFacingObjectPartWord]}
+            : 0;
+    context.draw_material =
+        HoldsRecord<vdk::be_u32>(holder) ? uint32_t{vdk::guest::At<vdk::be_u32>(holder)} : 0;
     geometry::SetUpPartDrawState();
     if ((context.draw_flags & core::kDrawDeferred) != 0) {
       if (queue_first) {
@@ -125,19 +139,18 @@ void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
   vdk::guest::Enter<"DrawMeshParts">();
   core::RenderContext& context = Context();
   const MeshPtr mesh(context.scene);
-  // A mesh without its kinds or parts array has no parts; a slot without its part is skipped.
-  if (!mesh->kinds || !mesh->parts) return;
+  // A mesh whose kinds or parts array is missing or ends past guest memory has no parts; a slot
+  // without its part is skipped.
   const int16_t count = mesh->partSlotCount;
+  if (!HoldsPartArrays(mesh, count)) return;
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t kind = mesh->kinds.get()[i];
-    const bool drawn = kind == kPartKindMesh || kind == kPartKindFacing;
-    if (drawn && mesh->parts.get()[i] != 0) {
-      if (kind == kPartKindMesh) {
-        geometry::kScatter->sprite_view = view;
-        DrawMeshPart(i);
-      } else {
-        DrawFacingPartRecords(mesh->parts.get()[i]);
-      }
+    const uint32_t part = mesh->parts.get()[i];
+    if (kind == kPartKindMesh && HoldsRecord<resources::MeshPart>(part)) {
+      geometry::kScatter->sprite_view = view;
+      DrawMeshPart(i);
+    } else if (kind == kPartKindFacing && HoldsRecord<FacingPart>(part)) {
+      DrawFacingPartRecords(part);
     }
     context.draw_flags = 0;
   }
@@ -148,10 +161,11 @@ void DrawFacingPart(int16_t index) {
   const MeshPtr mesh(Context().scene);
   // Only an index of the current mesh's parts that holds a facing part is drawn.
   if (mesh.address() == 0 || index < 0 || index >= mesh->partSlotCount ||
+      !HoldsPartArrays(mesh, static_cast<int16_t>(index + 1)) ||
       mesh->kinds.get()[index] != kPartKindFacing)
     return;
   const uint32_t part = mesh->parts.get()[index];
-  if (part != 0) DrawFacingPartRecords(part);
+  if (HoldsRecord<FacingPart>(part)) DrawFacingPartRecords(part);
 }
 
 namespace {
