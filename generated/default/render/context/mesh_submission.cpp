@@ -8,6 +8,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
+#include "render/context/held_records.h"
 #include "render/context/mesh_submission_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/geometry/geometry_api.h"
@@ -105,13 +106,7 @@ void DrawFacingPartRecords(uint32_t part_address) {
     // The array ends where guest memory does; a record without its object, or an object without
     // its part, has no material.
     if (!HoldsRecord<FacingRecord>(record)) break;
-    const uint32_t object = vdk::guest::At<vdk::be_u32>(record);
-    const uint32_t holder =
-        HoldsRecord<FacingObject>(object)
-            ? uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[kFacingObjectPartWord]}
-            : 0;
-    context.draw_material =
-        HoldsRecord<vdk::be_u32>(holder) ? uint32_t{vdk::guest::At<vdk::be_u32>(holder)} : 0;
+    context.draw_material = FacingRecordMaterial(record);
     geometry::SetUpPartDrawState();
     if ((context.draw_flags & core::kDrawDeferred) != 0) {
       if (queue_first) {

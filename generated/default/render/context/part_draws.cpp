@@ -9,6 +9,7 @@
 
 #include "engine/scene/scene_drawing_records.h"
 #include "render/context/draw_list_records.h"
+#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"

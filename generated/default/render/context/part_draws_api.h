@@ -6,18 +6,8 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
-#include <vdk/guest/guest.h>
-#include <vdkruntime/guest_memory.h>
 
 namespace tavo::render::context {
-
-// Whether a record of type T lies whole in guest memory at the address; 0 and all ones are no
-// record. Parts, facing records and what they point at may come from level data.
-template <class T>
-bool HoldsRecord(uint32_t address) {
-  return address != 0 && address != 0xFFFFFFFFu &&
-         vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, sizeof(T));
-}
 
 // The part (a resources::MeshPart) with the current material's applied state: the state cache's
 // partial reset, no pixel shader, then its fixed pass, or every pass the material's pass

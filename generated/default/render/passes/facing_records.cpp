@@ -4,6 +4,7 @@
 
 #include "render/context/context_api.h"
 #include "render/context/draw_list_records.h"
+#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
