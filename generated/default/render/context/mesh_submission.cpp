@@ -198,7 +198,8 @@ void DrawMeshPart(int16_t index) {
     AddDrawItemToList(part, kItemMeshPart, context.draw_lists[1]);
     return;
   }
-  if (pair == 0 || pair == kNoShaderPair || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
+  // No pair (0, all ones or outside guest memory), no pixel shader or the default pair: plain.
+  if (!HoldsRecord<ShaderPair>(pair) || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
       IsDefaultShaderPair(pair)) {
     geometry::SetUpPartDrawState();
     DrawMeshPartPlain(part);
