@@ -19,6 +19,7 @@
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
+#include "render/spatial/spatial_records.h"
 
 namespace tavo::render::context {
 
@@ -30,6 +31,13 @@ using resources::PartGeometry;
 using resources::PartRenderState;
 using resources::VertexFormat;
 using vdk::guest::At;
+
+// The spatial meshes' triangle-list part is the part drawn here; its creator stores
+// kEveryMaterialPass in its last word, the fixed pass.
+static_assert(sizeof(MeshPart) == sizeof(spatial::TriangleListPart));
+static_assert(offsetof(MeshPart, fixed_pass) == offsetof(spatial::TriangleListPart, lastWord));
+static_assert(offsetof(MeshPart, geometry_cell) ==
+              offsetof(spatial::TriangleListPart, renderCache));
 
 // Bits of a material's first-stage flag word: the part has a ripple surface, a mesh emitter.
 constexpr uint32_t kStagePassEffect = 0x1000;
