@@ -135,6 +135,9 @@ TEST_F(PartDrawsTest, ThePlainDrawRepeatsPerPassOrDrawsItsFixedPassOnce) {
       {"one stage", -1, 0, 0, 0, 0, list5},
       {"two stages", -1, 1, 0, 0, 0, {{kList, 0, 15}, {kList, 0, 15}}},
       {"four stages", -1, 3, 0, 0, 0, {{kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}}},
+      // A pass sequence that would not end: the last stage claims a successor.
+      {"four stages, the last chained on", -1, 4, 0, 0, 0,
+       {{kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}}},
       {"fixed pass 2 of three stages", 2, 2, 0, 0, 0, list5},
       {"fixed pass 0", 0, 1, 0, 0, 0, list5},
       {"a strip of none and a list of 4", -1, 0, 1, 0, 4, {{kList, 0, 12}}},
