@@ -294,4 +294,19 @@ TEST_F(FacingRecordsTest, AddressesToNowhereDrawNothing) {
   EXPECT_TRUE(uploads_.empty());
 }
 
+// An object mesh without a scene transform places its records by the default draw matrix (the
+// identity), not by the world matrix of the instance before it.
+TEST_F(FacingRecordsTest, WithoutASceneTransformTheRecordsStandAtTheirOwnPoints) {
+  for (uint32_t r = 0; r < 3; ++r) SetDeferred(r, false);
+  context::DrawObjectMesh(kView, kMesh, 0, 0x40C);
+  ASSERT_EQ(uploads_.size(), 3u);
+  EXPECT_EQ(uploads_[0], FacingAt(0));
+  uploads_.clear();
+  PlantU32(kSceneTransformCell, 0);
+  context::DrawObjectMesh(kView, kMesh, 0, 0x40C);
+  ASSERT_EQ(uploads_.size(), 3u);
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(uploads_[r][12 + i], kPoints[r][i]) << r << i;
+}
+
 }  // namespace

@@ -119,7 +119,13 @@ void DrawFacingPartRecords(uint32_t part_address) {
     }
     if (build_first) {
       const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
-      if (scene.address() != 0) context.world_matrix = *transform::MatrixOf(scene);
+      // Without a scene transform the records are placed by the default draw matrix (the
+      // identity), not by the last instance's.
+      if (scene.address() != 0) {
+        context.world_matrix = *transform::MatrixOf(scene);
+      } else {
+        for (uint32_t k = 0; k < 16; ++k) context.world_matrix.m[k] = k % 5 == 0 ? 1.0f : 0.0f;
+      }
       BuildFacingMatrix(facing.ptr());
       build_first = false;
     }
