@@ -10,6 +10,7 @@
 
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
@@ -239,6 +240,74 @@ TEST_F(FacingRecordsTest, OneFacingPartByIndex) {
   EXPECT_EQ(QueuedItems(), 1u);
   context::kFlushDrawLists();
   EXPECT_EQ(IndexCounts(), (std::vector<uint32_t>{3, 6, 9}));
+}
+
+// Addresses to nowhere in a facing part (from level data) draw and queue nothing of what they
+// lead to, and read nothing past guest memory: the record array, a record's object, the object's
+// part; a record array that runs into uncommitted memory ends there; the mesh's kinds and parts
+// arrays.
+TEST_F(FacingRecordsTest, AddressesToNowhereDrawNothing) {
+  constexpr uint32_t kNowhere = 0x3F000000;
+  ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), kNowhere, 1));
+  for (uint32_t r = 0; r < 3; ++r) SetDeferred(r, false);
+  struct Case {
+    const char* what;
+    uint32_t address, value;
+    std::vector<uint32_t> counts;
+  };
+  const uint32_t last_two = kWork + 0x4000 - 2 * 44;  // two records fit before the end
+  ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), kWork + 0x4000, 1));
+  const Case cases[] = {
+      {"the record array", kFacing, kNowhere, {}},
+      {"the second record's object", kRecords + 44, kNowhere, {3, 9}},
+      {"the second object's part", kObjects + 32 + 20, kNowhere, {3, 9}},
+      {"an array running past committed memory", kFacing, last_two, {3, 6}},
+      {"the mesh's kinds", kMesh + 16, kNowhere, {}},
+      {"the mesh's parts", kMesh + 20, kNowhere, {}},
+      {"the mesh's facing part", kParts, kNowhere, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t saved = ReadU32(c.address);
+    if (c.value == last_two) {
+      for (uint32_t k = 0; k < 2 * 44; k += 4) PlantU32(last_two + k, ReadU32(kRecords + k));
+      PlantU16(kFacing + 4, 32767);
+    }
+    PlantU32(c.address, c.value);
+    for (const bool by_index : {false, true}) {
+      g::DeviceLog(device_)->Clear();
+      by_index ? context::DrawFacingPart(0) : context::kDrawMeshInstance(kView, kMesh, 0x40C);
+      EXPECT_EQ(IndexCounts(), c.counts) << by_index;
+    }
+    EXPECT_EQ(QueuedItems(), 0u);
+    PlantU32(c.address, saved);
+    PlantU16(kFacing + 4, 3);
+  }
+  // One record drawn directly: nothing for a record, a facing matrix or an object to nowhere.
+  g::DeviceLog(device_)->Clear();
+  uploads_.clear();
+  const uint32_t matrix = kWork + 0x3F00;
+  tavo::render::passes::DrawFacingRecord(kView, kMesh, kNowhere, matrix);
+  tavo::render::passes::DrawFacingRecord(kView, kMesh, kRecords, kNowhere);
+  PlantU32(kRecords, kNowhere);
+  tavo::render::passes::DrawFacingRecord(kView, kMesh, kRecords, matrix);
+  EXPECT_TRUE(IndexCounts().empty());
+  EXPECT_TRUE(uploads_.empty());
+}
+
+// An object mesh without a scene transform places its records by the default draw matrix (the
+// identity), not by the world matrix of the instance before it.
+TEST_F(FacingRecordsTest, WithoutASceneTransformTheRecordsStandAtTheirOwnPoints) {
+  for (uint32_t r = 0; r < 3; ++r) SetDeferred(r, false);
+  context::DrawObjectMesh(kView, kMesh, 0, 0x40C);
+  ASSERT_EQ(uploads_.size(), 3u);
+  EXPECT_EQ(uploads_[0], FacingAt(0));
+  uploads_.clear();
+  PlantU32(kSceneTransformCell, 0);
+  context::DrawObjectMesh(kView, kMesh, 0, 0x40C);
+  ASSERT_EQ(uploads_.size(), 3u);
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(uploads_[r][12 + i], kPoints[r][i]) << r << i;
 }
 
 }  // namespace

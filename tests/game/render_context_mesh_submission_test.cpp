@@ -154,7 +154,7 @@ TEST_F(MeshSubmissionTest, AFacingPartWithoutRecordsDrawsAndQueuesNothing) {
 // Where one mesh part goes: draw list 1 or 2, draw list 0 (queued), drawn with its own shaders
 // (the part becomes the context's current mesh part) or drawn plain (none of these).
 TEST_F(MeshSubmissionTest, EachMeshPartIsQueuedOrDrawnByItsMaterialPairAndListFlags) {
-  enum Pair { kNone, kUnchosen, kNoPixelShader, kDefault, kOwn };
+  enum Pair { kNone, kUnchosen, kNoPixelShader, kDefault, kOwn, kToNowhere };
   enum Where { kList1, kList2, kQueued, kShaded, kPlain };
   struct Case {
     uint32_t list_flags;
@@ -169,6 +169,7 @@ TEST_F(MeshSubmissionTest, EachMeshPartIsQueuedOrDrawnByItsMaterialPairAndListFl
       {0, kUnchosen, false, true, false, kPlain},
       {0, kNoPixelShader, false, true, false, kPlain},
       {0, kDefault, false, true, false, kPlain},
+      {0, kToNowhere, false, true, false, kPlain},  // a pair outside guest memory is none
       {0, kOwn, false, true, true, kShaded},
       {0, kOwn, false, false, true, kQueued},
       {0x10, kNone, false, true, false, kList1},
@@ -190,7 +191,7 @@ TEST_F(MeshSubmissionTest, EachMeshPartIsQueuedOrDrawnByItsMaterialPairAndListFl
     PlantFloat(kContext + kCtxAlpha, c.opaque ? 1.0f : 0.0f);
     PlantU32(kContext + kCtxMeshPart, 0);
     PlantU32(kSpriteView, 0);
-    const uint32_t pairs[] = {0, 0xFFFFFFFF, kPair, kPair, kPair};
+    const uint32_t pairs[] = {0, 0xFFFFFFFF, kPair, kPair, kPair, 0x3F000000};
     PlantU32(kPart + 72, pairs[c.pair]);
     PlantU32(kPair, c.pair == kOwn ? 0x5101 : 0x5100);
     PlantU32(kPair + 4, c.pair == kNoPixelShader ? 0 : c.pair == kOwn ? 0x5201 : 0x5255);

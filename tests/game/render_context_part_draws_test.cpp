@@ -13,6 +13,7 @@
 #include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/graphics/recording.h>
 #include <vdkruntime/graphics/states.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "render/context/part_draws_api.h"
 #include "render/geometry/geometry_api.h"
@@ -76,6 +77,7 @@ class PartDrawsTest : public GraphicsTest {
     PlantU32(kPart, kMaterial);
     PlantU16(kPart + 4, 5);
     PlantU32(kPart + 44, kGeometry);
+    SetFixedPass(-1);
     PlantU8(kGeometry, 1);  // part geometry
     PlantU32(kGeometry + 4, 3);
     vertex_buffer_ = PlantBuffer(5, kVertices, 0x800);
@@ -96,7 +98,8 @@ class PartDrawsTest : public GraphicsTest {
   }
 
   static uint32_t Stage(uint32_t s) { return kMaterial + 104 + 72 * s; }
-  void SetFixedPass(int32_t pass) { PlantU32(kPart + 60, ~static_cast<uint32_t>(pass)); }
+  // The part's last word: a pass index, or -1 for every pass.
+  void SetFixedPass(int32_t pass) { PlantU32(kPart + 76, static_cast<uint32_t>(pass)); }
   // Stage s chains to the next one, which draws in mode `mode`.
   void Chain(uint32_t s, uint8_t mode) {
     PlantU8(Stage(s) + 7, 0x40);
@@ -132,6 +135,9 @@ TEST_F(PartDrawsTest, ThePlainDrawRepeatsPerPassOrDrawsItsFixedPassOnce) {
       {"one stage", -1, 0, 0, 0, 0, list5},
       {"two stages", -1, 1, 0, 0, 0, {{kList, 0, 15}, {kList, 0, 15}}},
       {"four stages", -1, 3, 0, 0, 0, {{kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}}},
+      // A pass sequence that would not end: the last stage claims a successor.
+      {"four stages, the last chained on", -1, 4, 0, 0, 0,
+       {{kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}, {kList, 0, 15}}},
       {"fixed pass 2 of three stages", 2, 2, 0, 0, 0, list5},
       {"fixed pass 0", 0, 1, 0, 0, 0, list5},
       {"a strip of none and a list of 4", -1, 0, 1, 0, 4, {{kList, 0, 12}}},
@@ -309,6 +315,57 @@ TEST_F(ShadedPartDrawsTest, TheListPassesStatesAroundTheDraw) {
   EXPECT_EQ(g::DeviceBoundState(device_)->render_states[g::rs::kDepthEnable / 4], 1u);
   EXPECT_EQ(Draws().size(), 2u);
   PlantU8(kList2Active, 0);
+}
+
+// Addresses to nowhere (from level data) draw nothing and read nothing past guest memory: the
+// part itself, its geometry, its vertex format, the current material, its shader pair; the part's
+// own material to nowhere only loses its first-stage effects.
+TEST_F(ShadedPartDrawsTest, AddressesToNowhereDrawNothing) {
+  constexpr uint32_t kNowhere = 0x3F000000;
+  ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), kNowhere, 1));
+  struct Case {
+    const char* what;
+    uint32_t address;
+    int plain_draws, shaded_draws;  // -1: that draw does not read the address
+  };
+  const Case cases[] = {{"geometry", kPart + 44, 0, 0},
+                        {"vertex format", kGeometry + 20, 0, 0},
+                        {"current material", kContext + kCtxMaterial, 0, -1},
+                        {"shader pair", kPart + 72, 1, 0},
+                        {"part's material", kPart, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t saved = ReadU32(c.address);
+    PlantU32(c.address, kNowhere);
+    for (const bool shaded : {false, true}) {
+      const int expected = shaded ? c.shaded_draws : c.plain_draws;
+      if (expected < 0) continue;
+      g::DeviceLog(device_)->Clear();
+      PlantU32(kStageCursor, Stage(0));
+      shaded ? context::DrawMeshPartShaded(kPart) : context::DrawMeshPartPlain(kPart);
+      EXPECT_EQ(Draws().size(), static_cast<size_t>(expected)) << shaded;
+    }
+    PlantU32(c.address, saved);
+  }
+  g::DeviceLog(device_)->Clear();
+  context::DrawMeshPartPlain(kNowhere);
+  context::DrawMeshPartShaded(kNowhere);
+  EXPECT_TRUE(Draws().empty());
+}
+
+// Counts of 0xFFFF ask for more indices than the buffer holds: the draws are issued as the part
+// says (the device keeps to the buffer) and nothing loops.
+TEST_F(PartDrawsTest, HugeStripAndListCountsDrawOnce) {
+  PlantU16(kPart + 52, 1);
+  PlantU16(kPart + 54, 0xFFFF);
+  PlantU16(kPart + 56, 0xFFFF);
+  context::DrawMeshPartPlain(kPart);
+  EXPECT_EQ(Draws(), (std::vector<Draw>{{kStrip, 0, 0xFFFF}, {kList, 0xFFFF, 3 * 0xFFFF}}));
+  g::DeviceLog(device_)->Clear();
+  PlantU16(kPart + 52, 0);
+  PlantU16(kPart + 4, 0xFFFF);  // unsigned: 65,535 triangles
+  context::DrawMeshPartPlain(kPart);
+  EXPECT_EQ(Draws(), (std::vector<Draw>{{kList, 0, 3 * 0xFFFF}}));
 }
 
 }  // namespace

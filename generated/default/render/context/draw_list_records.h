@@ -10,6 +10,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
+#include "render/context/held_records.h"
 #include "render/core/core_records.h"
 
 namespace tavo::render::context {
@@ -179,6 +180,10 @@ VDK_RECORD_OFFSET(FacingPart, record_count, 4);
 VDK_RECORD_OFFSET(FacingPart, mesh, 8);
 inline constexpr uint32_t kFacingRecordBytes = 44;
 inline constexpr uint32_t kFacingObjectPartWord = 5;
+// The words of a facing record's object up to its part word.
+struct FacingObject {
+  vdk::be_u32 words[kFacingObjectPartWord + 1];
+};
 
 // One record of a facing part: the object whose sixth word is the mesh part the record draws
 // (and whose material it uses), and the record's point in the facing part's mesh space, which
@@ -190,5 +195,15 @@ struct FacingRecord {
 };
 VDK_RECORD_SIZE(FacingRecord, kFacingRecordBytes);
 VDK_RECORD_OFFSET(FacingRecord, point, 4);
+
+// The material word a facing record leads to (the first word of its object's part); 0 when the
+// record, its object or that part is null or not in guest memory.
+inline uint32_t FacingRecordMaterial(uint32_t record) {
+  if (!HoldsRecord<FacingRecord>(record)) return 0;
+  const uint32_t object = vdk::GuestPtr<FacingRecord>(record)->object;
+  if (!HoldsRecord<FacingObject>(object)) return 0;
+  const uint32_t part = vdk::GuestPtr<FacingObject>(object)->words[kFacingObjectPartWord];
+  return HoldsRecord<vdk::be_u32>(part) ? uint32_t{vdk::guest::At<vdk::be_u32>(part)} : 0;
+}
 
 }  // namespace tavo::render::context

@@ -8,6 +8,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
+#include "render/context/held_records.h"
 #include "render/context/mesh_submission_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/geometry/geometry_api.h"
@@ -78,6 +79,15 @@ bool WavesSelected(int8_t mode, uint32_t draw_flags) {
 
 bool IsDefaultShaderPair(uint32_t pair);
 
+// Whether the mesh's kinds and parts arrays hold their first count entries.
+bool HoldsPartArrays(MeshPtr mesh, int16_t count) {
+  if (!mesh->kinds || !mesh->parts) return false;
+  const uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0;
+  const uint8_t* base = vdk::guest::Base();
+  return vdk::memory::IsGuestRangeCommitted(base, mesh->kinds.get().address(), 2 * n) &&
+         vdk::memory::IsGuestRangeCommitted(base, mesh->parts.get().address(), 4 * n);
+}
+
 void DrawMeshPart(int16_t index);
 
 // Draws or queues the facing records of part P: one kind-3 item at the first deferred record.
@@ -93,11 +103,10 @@ void DrawFacingPartRecords(uint32_t part_address) {
   vdk::guest::StackLocal<transform::Matrix4> facing;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t record = part->records + static_cast<uint32_t>(i) * kFacingRecordBytes;
-    // A record without its object, or an object without its part, has no material.
-    const uint32_t object = vdk::guest::At<vdk::be_u32>(record);
-    const uint32_t holder =
-        object == 0 ? 0 : uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[kFacingObjectPartWord]};
-    context.draw_material = holder == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(holder)};
+    // The array ends where guest memory does; a record without its object, or an object without
+    // its part, has no material.
+    if (!HoldsRecord<FacingRecord>(record)) break;
+    context.draw_material = FacingRecordMaterial(record);
     geometry::SetUpPartDrawState();
     if ((context.draw_flags & core::kDrawDeferred) != 0) {
       if (queue_first) {
@@ -110,7 +119,13 @@ void DrawFacingPartRecords(uint32_t part_address) {
     }
     if (build_first) {
       const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
-      if (scene.address() != 0) context.world_matrix = *transform::MatrixOf(scene);
+      // Without a scene transform the records are placed by the default draw matrix (the
+      // identity), not by the last instance's.
+      if (scene.address() != 0) {
+        context.world_matrix = *transform::MatrixOf(scene);
+      } else {
+        for (uint32_t k = 0; k < 16; ++k) context.world_matrix.m[k] = k % 5 == 0 ? 1.0f : 0.0f;
+      }
       BuildFacingMatrix(facing.ptr());
       build_first = false;
     }
@@ -125,19 +140,18 @@ void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
   vdk::guest::Enter<"DrawMeshParts">();
   core::RenderContext& context = Context();
   const MeshPtr mesh(context.scene);
-  // A mesh without its kinds or parts array has no parts; a slot without its part is skipped.
-  if (!mesh->kinds || !mesh->parts) return;
+  // A mesh whose kinds or parts array is missing or ends past guest memory has no parts; a slot
+  // without its part is skipped.
   const int16_t count = mesh->partSlotCount;
+  if (!HoldsPartArrays(mesh, count)) return;
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t kind = mesh->kinds.get()[i];
-    const bool drawn = kind == kPartKindMesh || kind == kPartKindFacing;
-    if (drawn && mesh->parts.get()[i] != 0) {
-      if (kind == kPartKindMesh) {
-        geometry::kScatter->sprite_view = view;
-        DrawMeshPart(i);
-      } else {
-        DrawFacingPartRecords(mesh->parts.get()[i]);
-      }
+    const uint32_t part = mesh->parts.get()[i];
+    if (kind == kPartKindMesh && HoldsRecord<resources::MeshPart>(part)) {
+      geometry::kScatter->sprite_view = view;
+      DrawMeshPart(i);
+    } else if (kind == kPartKindFacing && HoldsRecord<FacingPart>(part)) {
+      DrawFacingPartRecords(part);
     }
     context.draw_flags = 0;
   }
@@ -148,10 +162,11 @@ void DrawFacingPart(int16_t index) {
   const MeshPtr mesh(Context().scene);
   // Only an index of the current mesh's parts that holds a facing part is drawn.
   if (mesh.address() == 0 || index < 0 || index >= mesh->partSlotCount ||
+      !HoldsPartArrays(mesh, static_cast<int16_t>(index + 1)) ||
       mesh->kinds.get()[index] != kPartKindFacing)
     return;
   const uint32_t part = mesh->parts.get()[index];
-  if (part != 0) DrawFacingPartRecords(part);
+  if (HoldsRecord<FacingPart>(part)) DrawFacingPartRecords(part);
 }
 
 namespace {
@@ -189,7 +204,8 @@ void DrawMeshPart(int16_t index) {
     AddDrawItemToList(part, kItemMeshPart, context.draw_lists[1]);
     return;
   }
-  if (pair == 0 || pair == kNoShaderPair || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
+  // No pair (0, all ones or outside guest memory), no pixel shader or the default pair: plain.
+  if (!HoldsRecord<ShaderPair>(pair) || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
       IsDefaultShaderPair(pair)) {
     geometry::SetUpPartDrawState();
     DrawMeshPartPlain(part);

@@ -9,6 +9,7 @@
 
 #include "engine/scene/scene_drawing_records.h"
 #include "render/context/draw_list_records.h"
+#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
@@ -18,6 +19,7 @@
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
+#include "render/spatial/spatial_records.h"
 
 namespace tavo::render::context {
 
@@ -29,6 +31,13 @@ using resources::PartGeometry;
 using resources::PartRenderState;
 using resources::VertexFormat;
 using vdk::guest::At;
+
+// The spatial meshes' triangle-list part is the part drawn here; its creator stores
+// kEveryMaterialPass in its last word, the fixed pass.
+static_assert(sizeof(MeshPart) == sizeof(spatial::TriangleListPart));
+static_assert(offsetof(MeshPart, fixed_pass) == offsetof(spatial::TriangleListPart, lastWord));
+static_assert(offsetof(MeshPart, geometry_cell) ==
+              offsetof(spatial::TriangleListPart, renderCache));
 
 // Bits of a material's first-stage flag word: the part has a ripple surface, a mesh emitter.
 constexpr uint32_t kStagePassEffect = 0x1000;
@@ -49,13 +58,15 @@ bool IsNone(uint32_t word) { return word == 0 || word == 0xFFFFFFFFu; }
 // The part's GPU geometry, or null when its cell holds anything else (a render mesh holder).
 PartGeometry* GeometryOf(const MeshPart& part) {
   const uint32_t cell = part.geometry_cell;
-  if (cell == 0) return nullptr;
+  if (!HoldsRecord<PartGeometry>(cell)) return nullptr;
   PartGeometry& geometry = At<PartGeometry>(cell);
   return geometry.tag == resources::kPartGeometryTag ? &geometry : nullptr;
 }
 
 uint32_t FirstStageFlags(uint32_t material) {
-  return material == 0 ? 0 : uint32_t{At<geometry::Material>(material).stages[0].stage_flags};
+  return HoldsRecord<geometry::Material>(material)
+             ? uint32_t{At<geometry::Material>(material).stages[0].stage_flags}
+             : 0;
 }
 
 // The matrix of the render context's draw transform, 0 when there is none.
@@ -91,7 +102,7 @@ void DrawParameterEffect(uint32_t part, uint32_t material) {
 // every triangle. Each draw binds stream 0 (and the declaration, when asked) and the indices
 // first. Nothing without a vertex format or an index buffer.
 void DrawPartIndices(const MeshPart& part, const PartGeometry& geometry, bool declaration) {
-  if (IsNone(geometry.format) || IsNone(geometry.index_buffer)) return;
+  if (!HoldsRecord<VertexFormat>(geometry.format) || IsNone(geometry.index_buffer)) return;
   const VertexFormat& format = At<VertexFormat>(geometry.format);
   const uint32_t device = *core::kRenderDevice;
   const auto draw = [&](uint32_t primitive, uint32_t start, uint32_t count) {
@@ -119,16 +130,16 @@ void DrawPartIndices(const MeshPart& part, const PartGeometry& geometry, bool de
 void DrawMeshPartPlain(uint32_t part_address) {
   vdk::guest::Enter(kDrawMeshPartPlain);
   geometry::InvalidateStateCache();
-  if (part_address == 0) return;
+  if (!HoldsRecord<MeshPart>(part_address)) return;
   const MeshPart& part = At<MeshPart>(part_address);
   PartGeometry* geometry = GeometryOf(part);
   const uint32_t material_address = Context().draw_material;
-  if (geometry == nullptr || material_address == 0) return;
+  if (geometry == nullptr || !HoldsRecord<geometry::Material>(material_address)) return;
   const geometry::Material& material = At<geometry::Material>(material_address);
   if (material.stages[0].blend_mode == geometry::kStageNotApplied) return;
   g::SetPixelShader(*core::kRenderDevice, 0);
   geometry::kRenderStateCache->pixel_shader = 0;
-  const int32_t fixed = resources::FixedPass(part);
+  const int32_t fixed = part.fixed_pass;
   int32_t pass = fixed != resources::kEveryMaterialPass ? fixed : 0;
   if (geometry->word_4 != material.change_counter) {
     geometry->word_4 = material.change_counter;
@@ -154,10 +165,11 @@ VDK_GUEST_FUNCTION(kDrawMeshPartPlain, DrawMeshPartPlain);
 void DrawMeshPartShaded(uint32_t part_address) {
   vdk::guest::Enter(kDrawMeshPartShaded);
   Context().current_mesh_part = part_address;
-  if (part_address == 0) return;
+  if (!HoldsRecord<MeshPart>(part_address)) return;
   const MeshPart& part = At<MeshPart>(part_address);
   const uint32_t pair_address = part.render_state;
-  if (IsNone(pair_address)) return;  // no shader pair: nothing to draw with
+  // No shader pair: nothing to draw with.
+  if (!HoldsRecord<PartRenderState>(pair_address)) return;
   const PartRenderState& pair = At<PartRenderState>(pair_address);
   const uint32_t routine = pair.draw_routine;
   if (routine != 0 && vdk::guest::Call<uint32_t(uint32_t)>(routine, pair_address) == 1) return;
@@ -181,7 +193,7 @@ void DrawMeshPartShaded(uint32_t part_address) {
   cache.vertex_shader = vertex_shader;
   const uint32_t flags = FirstStageFlags(part.material);
   const auto bind_declaration = [&] {
-    if (IsNone(geometry->format)) return;
+    if (!HoldsRecord<VertexFormat>(geometry->format)) return;
     const uint32_t declaration = At<VertexFormat>(geometry->format).declaration;
     g::SetVertexDeclaration(device, declaration);
     cache.vertex_declaration = declaration;

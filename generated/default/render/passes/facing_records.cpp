@@ -4,6 +4,7 @@
 
 #include "render/context/context_api.h"
 #include "render/context/draw_list_records.h"
+#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
@@ -14,8 +15,10 @@ namespace tavo::render::passes {
 
 void DrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t record, uint32_t matrix) {
   vdk::guest::Enter<"DrawFacingRecord">();
-  if (record == 0 || matrix == 0) return;
   namespace transform = engine::transform;
+  if (!context::HoldsRecord<context::FacingRecord>(record) ||
+      !context::HoldsRecord<transform::Matrix4>(matrix))
+    return;
   const vdk::GuestPtr<context::FacingRecord> facing(record);
   const vdk::GuestPtr<transform::Matrix4> out(matrix);
   core::RenderContext& ctx = *core::kRenderContextPointer->get();
@@ -29,8 +32,9 @@ void DrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t record, uin
   out->m[14] = float{world->z};
   const uint32_t object = facing->object;
   const uint32_t part =
-      object != 0 ? uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[context::kFacingObjectPartWord]}
-                  : 0;
+      context::HoldsRecord<context::FacingObject>(object)
+          ? uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[context::kFacingObjectPartWord]}
+          : 0;
   if (part == 0) return;
   context::kUploadMatrixTimesView(*core::kRenderDevice, 0, matrix);
   context::DrawMeshPartPlain(part);

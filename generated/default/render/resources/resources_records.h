@@ -96,14 +96,13 @@ struct MeshPart {
   vdk::be_u16 strip_flag;
   vdk::be_u16 strip_index_count;
   vdk::be_u16 list_triangle_count;
-  vdk::Pad<2> unused_58;
-  // The one material pass the part is drawn with, stored inverted (~pass), so that the zero every
-  // builder leaves here reads as -1: every pass of the material. Read through FixedPass.
-  vdk::be_u32 fixed_pass_inverted;
-  vdk::Pad<8> unused_64;
+  vdk::Pad<14> unused_58;
   vdk::be_u32 render_state;  // PartRenderState; 0 or all ones when none was chosen
+  // The one material pass the part is drawn with, or kEveryMaterialPass; the part creator of
+  // the spatial meshes stores kEveryMaterialPass here (its header's last word).
+  vdk::be_s32 fixed_pass;
 };
-VDK_RECORD_SIZE(MeshPart, 76);
+VDK_RECORD_SIZE(MeshPart, 80);
 VDK_RECORD_OFFSET(MeshPart, triangle_count, 4);
 VDK_RECORD_OFFSET(MeshPart, layer_count, 8);
 VDK_RECORD_OFFSET(MeshPart, corner_positions, 12);
@@ -115,16 +114,10 @@ VDK_RECORD_OFFSET(MeshPart, stored_vertex_count, 50);
 VDK_RECORD_OFFSET(MeshPart, render_state, 72);
 VDK_RECORD_OFFSET(MeshPart, strip_flag, 52);
 VDK_RECORD_OFFSET(MeshPart, list_triangle_count, 56);
-VDK_RECORD_OFFSET(MeshPart, fixed_pass_inverted, 60);
+VDK_RECORD_OFFSET(MeshPart, fixed_pass, 76);
 
-// A part's fixed material pass: -1 for every pass, else the pass index.
+// MeshPart::fixed_pass: every pass of the material's pass sequence.
 inline constexpr int32_t kEveryMaterialPass = -1;
-inline int32_t FixedPass(const MeshPart& part) {
-  return static_cast<int32_t>(~uint32_t{part.fixed_pass_inverted});
-}
-inline void SetFixedPass(MeshPart& part, int32_t pass) {
-  part.fixed_pass_inverted = ~static_cast<uint32_t>(pass);
-}
 
 // The GPU geometry of one part; its source index map follows in the same block: per GPU vertex
 // layer_count + 1 16-bit entries (the source position index, then each layer's tex_coords index).
