@@ -11,6 +11,7 @@
 #include "image_constants.h"
 #include "render/core/core_records.h"
 #include "render/passes/effect_primitive_records.h"
+#include "render/passes/host_point.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_records.h"
 
@@ -27,10 +28,6 @@ void AddBillboardQuad(uint32_t centre, float half_width, float half_height);
 void AddColoredBillboardQuad(uint32_t centre, float half_width, float half_height, uint32_t colour);
 void AddAxisAlignedQuad(uint32_t centre, float half_x, float half_y, uint32_t colour);
 
-// A position of three single-precision floats.
-struct Point3 {
-  float x, y, z;
-};
 
 // White with the alpha byte of s: s times the image's 0..255 factor rounded to single precision,
 // truncated toward zero to 64 bits (saturating, NaN the lowest value), its low 8 bits; a value of
@@ -45,11 +42,6 @@ inline uint32_t WhiteWithRenderAlpha() {
   return WhiteWithAlpha(CurrentContext().render_alpha);
 }
 
-// The centre, read as three floats.
-inline Point3 ReadPoint(uint32_t address) {
-  const engine::transform::Vector3& p = *vdk::GuestPtr<engine::transform::Vector3>(address);
-  return {p.x, p.y, p.z};
-}
 // The effect view's right axis times w and up axis times h (rows 0 and 1 of its matrix).
 inline void BillboardAxes(float w, float h, Point3& right, Point3& up) {
   const auto& m = kEffectViewTransform->matrix.m;

@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "image_constants.h"
+#include "render/passes/host_point.h"
 #include "render/passes/ripple/ripple_api.h"
 #include "render/passes/ripple/ripple_records.h"
 
@@ -88,12 +89,7 @@ void RefreshParkedFlag();
 void MoveIfHit(SurfacePtr surface, float x, float y, const float offset[3]);
 
 // A point's three floats from guest memory.
-struct Point3 {
-  float x, y, z;
-};
-inline Point3 ReadPoint(uint32_t address) {
-  const vdk::GuestPtr<vdk::be_f32> p{address};
-  return {p[0], p[1], p[2]};
-}
+using passes::Point3;
+using passes::ReadPoint;
 
 }  // namespace tavo::render::passes::ripple
