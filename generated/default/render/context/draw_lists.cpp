@@ -210,13 +210,9 @@ void Finish(uint32_t list, uint32_t item_address) {
   InsertSorted(vdk::guest::At<DrawList>(list), item_address);
 }
 
-// Copies the 16 words, each at its own host location, with guest memory's base read once.
 void CopyMatrix(uint32_t to, uint32_t from) {
-  uint8_t* const base = vdk::guest::Base();
-  for (uint32_t k = 0; k < 16; ++k) {
-    const auto* f = reinterpret_cast<const be_u32*>(vdk::mem::Host(base, from + 4 * k));
-    *reinterpret_cast<be_u32*>(vdk::mem::Host(base, to + 4 * k)) = uint32_t{*f};
-  }
+  const GuestPtr<be_u32> t(to), f(from);
+  for (uint32_t k = 0; k < 16; ++k) t[k] = uint32_t{f[k]};
 }
 
 uint32_t DrawTransformAddress() {

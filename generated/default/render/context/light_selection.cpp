@@ -191,13 +191,13 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
   kOpenInstanceLightList();
 
   // The tests of the loop read the sphere and the accumulator from locals: nothing in the loop
-  // writes the render context. The lights that pass are gathered in slot order and appended to
-  // the light list, looked up once, after the loop (which then calls nothing and keeps the
-  // sphere in registers); guest memory's base is read once for the slots, lights and mask.
+  // writes the render context. The light list is looked up once, and guest memory's base read
+  // once for the stack's slots, the lights and the reach mask.
   const Sphere sphere = InstanceSphere();
-  uint32_t passed[kActiveLightSlots];
-  uint32_t passed_count = 0;
-  const auto add = [&passed, &passed_count](uint32_t light) { passed[passed_count++] = light; };
+  InstanceLightList* const selected = CurrentInstanceLightList();
+  const auto add = [selected](uint32_t light) {
+    if (selected != nullptr) AppendInstanceLight(*selected, light);
+  };
   uint8_t* const base = vdk::guest::Base();
   const vdk::be_u8* const reach =
       reinterpret_cast<const vdk::be_u8*>(vdk::mem::Host(base, kLightReachMask.address()));
@@ -227,10 +227,6 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
       default:
         break;
     }
-  }
-  if (InstanceLightList* const selected = CurrentInstanceLightList()) {
-    for (uint32_t k = 0; k < passed_count; ++k)
-      AppendInstanceLight(*selected, passed[k]);
   }
   const vdk::GuestPtr<vdk::be_f32> accumulator = AmbientAccumulator();
   for (uint32_t i = 0; i < 4; ++i)
