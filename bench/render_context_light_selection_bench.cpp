@@ -56,13 +56,20 @@ struct Scene {
   // Results of the host side, one list per instance.
   std::array<HostList, kInstances> lists{};
   HostInstance instance{};
+  // The render context's draw flags and alpha, which the opened list records (left 0 in both).
+  uint32_t render_mask = 0;
+  float render_alpha = 0.0f;
 };
 
 // The light list opened for the instance, then filled from the stack.
 void HostSelect(Scene& s, int instance) {
   HostList& list = s.lists[static_cast<size_t>(instance)];
+  list.previous_count = list.count;
+  list.previous_ambient = list.ambient;
   list.count = 0;
   list.ambient = 0;
+  list.alpha = (s.render_mask & 0x8u) != 0 ? 1.0f : s.render_alpha;
+  list.draw_flags = s.render_mask;
   host_lights::SelectLights(s.stack, s.stack.depth, s.centre, s.radius,
                             s.transforms[static_cast<size_t>(instance)], s.instance, list);
 }

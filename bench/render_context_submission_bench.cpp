@@ -168,19 +168,24 @@ struct HostMesh {
   float radius, centre[3];
   uint32_t list_flags;
 };
+// The draw item with every field of the guest's, in its order (the transform and state flags
+// serve draw lists 1 and 2, which this frame leaves empty).
 struct HostItem {
   uint32_t kind, node, draw_context;
   HostPart* object;
   const HostMesh* mesh;
   const float* matrix;
+  HostTransform transform;
   HostLightList* lights;
   uint32_t object_params[9];
   uint32_t vertex_colours;
+  uint32_t state_flags;
   int32_t node_material_frame;
   uint32_t node_material;
   HostItem* next;
   int32_t sort_key;
   uint32_t sub_object_value;
+  uint32_t reserved;
   uint8_t pass;
 };
 struct HostMatrix {

@@ -394,6 +394,10 @@ uint32_t PushDrawMatrix(uint32_t matrix);
 // test; its ambient word and alpha.
 void AddInstanceLight(uint32_t light);
 uint32_t InstanceLightListHas(uint32_t light);
+// The current light list (nullptr without draw list 0 or a current list), and the append of
+// AddInstanceLight on a list found once: the light selection adds its lights with these.
+InstanceLightList* CurrentInstanceLightList();
+void AppendInstanceLight(InstanceLightList& list, uint32_t light);
 void SetInstanceAmbient(uint32_t ambient);
 void SetInstanceLightListAlpha(float alpha);
 // Marks the current light list as referenced by a queued item, once.

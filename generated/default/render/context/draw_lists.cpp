@@ -6,6 +6,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
@@ -129,23 +130,31 @@ uint64_t StoredItems(const DrawList& list) {
 }
 
 // Links the item into the list's chain in ascending sort key order, after the items of its key.
+// The walk is queueing's hot loop: guest memory's base is read once, each step reads the link and
+// the next key from host locations, and the count of stored items bounds it (a looping link).
 void InsertSorted(DrawList& list, uint32_t item_address) {
-  DrawListItem& item = vdk::guest::At<DrawListItem>(item_address);
+  uint8_t* const base = vdk::guest::Base();
+  const auto host = [base](uint32_t address) {
+    return reinterpret_cast<DrawListItem*>(vdk::mem::Host(base, address));
+  };
+  DrawListItem& item = *host(item_address);
   const int32_t key = item.sort_key;
   const uint32_t head = list.head;
-  if (head == 0 || vdk::guest::At<DrawListItem>(head).sort_key > key) {
+  if (head == 0 || host(head)->sort_key > key) {
     item.next = head;
     list.head = item_address;
     return;
   }
-  uint32_t p = head;
-  for (uint64_t steps = 0, bound = StoredItems(list); steps < bound; ++steps) {
-    const uint32_t next = vdk::guest::At<DrawListItem>(p).next;
-    if (next == 0 || vdk::guest::At<DrawListItem>(next).sort_key > key) break;
-    p = next;
+  DrawListItem* p = host(head);
+  for (uint64_t steps = StoredItems(list); steps != 0; --steps) {
+    const uint32_t next = p->next;
+    if (next == 0) break;
+    DrawListItem* const n = host(next);
+    if (n->sort_key > key) break;
+    p = n;
   }
-  item.next = vdk::guest::At<DrawListItem>(p).next;
-  vdk::guest::At<DrawListItem>(p).next = item_address;
+  item.next = uint32_t{p->next};
+  p->next = item_address;
 }
 
 // Calls draw(item) for the items of the list's chain in drawing order, each item's link read
@@ -341,19 +350,17 @@ void OpenInstanceLightList() {
 }
 VDK_GUEST_FUNCTION(kOpenInstanceLightList, OpenInstanceLightList);
 
-namespace {
-InstanceLightList* CurrentLightList() {
+InstanceLightList* CurrentInstanceLightList() {
   const uint32_t list0 = ListAddress(0);
   if (list0 == 0) return nullptr;
   const uint32_t current = vdk::guest::At<DrawList>(list0).light_list;
   if (current == 0) return nullptr;
   return &vdk::guest::At<InstanceLightList>(current);
 }
-}  // namespace
 
 uint32_t InstanceLightListHas(uint32_t light) {
   vdk::guest::Enter<"InstanceLightListHas">();
-  const InstanceLightList* list = CurrentLightList();
+  const InstanceLightList* list = CurrentInstanceLightList();
   if (list == nullptr) return 0;
   const uint32_t n = list->count < kInstanceLightListMax ? list->count : kInstanceLightListMax;
   for (uint32_t k = 0; k < n; ++k) {
@@ -362,23 +369,29 @@ uint32_t InstanceLightListHas(uint32_t light) {
   return 0;
 }
 
+void AppendInstanceLight(InstanceLightList& list, uint32_t light) {
+  const uint32_t n = list.count;
+  if (n >= kInstanceLightListMax) return;
+  for (uint32_t k = 0; k < n; ++k) {
+    if (list.lights[k] == light) return;
+  }
+  list.lights[n] = light;
+  list.count = static_cast<uint8_t>(n + 1);
+}
+
 void AddInstanceLight(uint32_t light) {
   vdk::guest::Enter<"AddInstanceLight">();
-  InstanceLightList* list = CurrentLightList();
-  if (list == nullptr || list->count >= kInstanceLightListMax) return;
-  if (InstanceLightListHas(light) != 0) return;
-  list->lights[list->count] = light;
-  list->count = static_cast<uint8_t>(list->count + 1);
+  if (InstanceLightList* list = CurrentInstanceLightList()) AppendInstanceLight(*list, light);
 }
 
 void SetInstanceAmbient(uint32_t ambient) {
   vdk::guest::Enter<"SetInstanceAmbient">();
-  if (InstanceLightList* list = CurrentLightList()) list->ambient = ambient;
+  if (InstanceLightList* list = CurrentInstanceLightList()) list->ambient = ambient;
 }
 
 void SetInstanceLightListAlpha(float alpha) {
   vdk::guest::Enter<"SetInstanceLightListAlpha">();
-  if (InstanceLightList* list = CurrentLightList()) list->alpha = alpha;
+  if (InstanceLightList* list = CurrentInstanceLightList()) list->alpha = alpha;
 }
 
 void CommitInstanceLightList() {

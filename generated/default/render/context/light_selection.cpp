@@ -2,6 +2,7 @@
 // that fills an instance's light list from the stacked lights.
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/memory.h>
 
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
@@ -190,25 +191,34 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
   kOpenInstanceLightList();
 
   // The tests of the loop read the sphere and the accumulator from locals: nothing in the loop
-  // writes the render context.
+  // writes the render context. The light list is looked up once, and guest memory's base read
+  // once for the stack's slots, the lights and the reach mask.
   const Sphere sphere = InstanceSphere();
+  InstanceLightList* const selected = CurrentInstanceLightList();
+  const auto add = [selected](uint32_t light) {
+    if (selected != nullptr) AppendInstanceLight(*selected, light);
+  };
+  uint8_t* const base = vdk::guest::Base();
+  const vdk::be_u8* const reach =
+      reinterpret_cast<const vdk::be_u8*>(vdk::mem::Host(base, kLightReachMask.address()));
   bool saw_ambient = false;
   // The reach mask has a byte per stack slot: a longer list reads no further.
   const int32_t n = count < kSlots ? count : kSlots;
   for (int32_t i = 0; i < n; ++i) {
-    const LightPtr light = list[i].get();
-    const Light& l = *light;
-    if (l.enabled == 0 || l.subtree_mark == 0 || kLightReachMask[i] == 0) continue;
+    const uint32_t slot = (list + i).address();
+    const uint32_t light = *reinterpret_cast<const vdk::be_u32*>(vdk::mem::Host(base, slot));
+    const Light& l = *reinterpret_cast<const Light*>(vdk::mem::Host(base, light));
+    if (l.enabled == 0 || l.subtree_mark == 0 || reach[i] == 0) continue;
     switch (l.kind) {
       case kLightDirectional:
-        AddInstanceLight(light.address());
+        add(light);
         break;
       case kLightPoint:
       case kLightBeam:
-        if (Reaches(l, sphere, zero)) AddInstanceLight(light.address());
+        if (Reaches(l, sphere, zero)) add(light);
         break;
       case kLightSpot:
-        if (ReachesStrictly(l, sphere, zero)) AddInstanceLight(light.address());
+        if (ReachesStrictly(l, sphere, zero)) add(light);
         break;
       case kLightAmbient:
         saw_ambient = true;
