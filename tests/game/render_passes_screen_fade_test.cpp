@@ -142,6 +142,25 @@ TEST_F(ScreenFadeTest, TheQuadCoversTheViewFromTheRing) {
   }
 }
 
+// The draw binds the screen vertex shader and declaration (render globals 0x829A3EF0, 0x829A42F0)
+// and the fade's pixel shader (0x829A417C), each on the device and in its cache word.
+TEST_F(ScreenFadeTest, TheDrawBindsTheScreenShadersAndTheFadePixelShader) {
+  for (uint32_t slot = 0; slot < 64; ++slot) {
+    PlantU32(0x829A3ED0 + 4 * slot, 0x5A000000 + slot);
+    PlantU32(0x829A40D0 + 4 * slot, 0x5F000000 + slot);
+    PlantU32(0x829A42D0 + 4 * slot, 0x5D000000 + slot);
+  }
+  Start(0, 2, 0);
+  ASSERT_EQ(DrawAt(0), 255);
+  const vdk::graphics::BoundState& state = *vdk::graphics::DeviceBoundState(device_);
+  EXPECT_EQ(state.vertex_shader, ReadU32(0x829A3EF0));
+  EXPECT_EQ(state.declaration, ReadU32(0x829A42F0));
+  EXPECT_EQ(state.pixel_shader, ReadU32(0x829A417C));
+  EXPECT_EQ(ReadU32(0x82AABD18), ReadU32(0x829A3EF0));
+  EXPECT_EQ(ReadU32(0x82AABD1C), ReadU32(0x829A417C));
+  EXPECT_EQ(ReadU32(0x82AABD20), ReadU32(0x829A42F0));
+}
+
 // The blend states are 1, 6 and 7 for the draw and back on the device afterwards, and the cache
 // words hold the values put back: the next cached set of what the fade changed reaches the device.
 TEST_F(ScreenFadeTest, TheRestoredBlendStatesAreWhatTheCacheSays) {
