@@ -2,6 +2,7 @@
 // without the stretching middle piece and the icon, the bar empty, full and cut inside a segment,
 // the sector's fan up to 12 rim steps, the ring's room rule at 3,992 vertices, and gauge B's icon
 // choice.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -248,6 +249,35 @@ TEST_F(ScreenGaugeTest, TheSectorFanHasAtMostTwelveRimSteps) {
   const size_t before = Draws().size();
   passes::kDrawScreenGaugeA();
   EXPECT_EQ(Draws()[before].primitive, 4u) << "no fan without a sector value";
+}
+
+// The fan's vertices: the sector box maps to x 0.5..1 and y 0.25..0.5, so the centre is (0.75,
+// 0.375) with radii 0.25 and 0.125; the texture centre (0.5, 0.5) with radii 0.5 and 0.5. The
+// centre vertex sits one unit lower; rim vertex k at angle a is (cx + cos a * rx, cy - sin a * ry)
+// with texture (uc + cos a * ur, vc + sin a * vr). A sweep of 0.3 has the rim at 0, 0.25 and 0.3.
+TEST_F(ScreenGaugeTest, TheSectorFanRunsFromItsCentreOverTheRim) {
+  SetGaugeA(0, 4, 0.3f);
+  passes::kDrawScreenGaugeA();
+  ASSERT_EQ(Draws()[0].count, 4u);
+  const auto fan = [this](uint32_t i, uint32_t offset) {
+    return ReadFloat(kFanData + 36 * i + offset);
+  };
+  EXPECT_EQ(fan(0, 0), 0.75f / 256);
+  EXPECT_EQ(fan(0, 4), 1.375f / 128);
+  EXPECT_EQ(fan(0, 20), 0.5f);
+  EXPECT_EQ(fan(0, 24), 0.5f);
+  EXPECT_EQ(ReadU32(kFanData + 16), 0xFFFFFFFFu);
+  const float angles[3] = {0.0f, 0.25f, 0.3f};
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const float c = static_cast<float>(std::cos(double{angles[k]}));
+    const float s = static_cast<float>(std::sin(double{angles[k]}));
+    EXPECT_FLOAT_EQ(fan(1 + k, 0), (0.75f + c * 0.25f) / 256);
+    EXPECT_FLOAT_EQ(fan(1 + k, 4), (0.375f - s * 0.125f) / 128);
+    EXPECT_FLOAT_EQ(fan(1 + k, 20), 0.5f + c * 0.5f);
+    EXPECT_FLOAT_EQ(fan(1 + k, 24), 0.5f + s * 0.5f);
+    EXPECT_EQ(ReadU32(kFanData + 36 * (1 + k) + 16), 0xFFFFFFFFu);
+  }
 }
 
 // Gauge B draws its icon for 1..5 (icon 3: the rectangle at 0x82838C98) with 16 vertices, else
