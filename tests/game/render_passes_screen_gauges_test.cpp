@@ -134,8 +134,9 @@ TEST_F(ScreenGaugeTest, AHiddenGaugeDrawsNothing) {
 }
 
 // The frame of the right and left pieces (8 vertices, the count advancing by 16), then the bar:
-// empty (no bar draw), full, cut inside the right segment, and the left segment cut with the
-// right and middle ones full.
+// empty (no bar draw), full, cut inside the right segment, the left segment cut with the right
+// and middle ones full, and a value above the maximum, where the left segment still ends at the
+// fill point, past the bar's left end, its u extrapolated.
 TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
   struct Case {
     const char* what;
@@ -149,6 +150,7 @@ TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
       {"cut in the left segment",
        3.5f,
        {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5625f, 0.625f, 0.5f}}},
+      {"past the left end", 5, {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.375f, 0.625f, -1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
