@@ -282,6 +282,29 @@ TEST_F(ScreenGaugeTest, TheSectorFanRunsFromItsCentreOverTheRim) {
   }
 }
 
+// A fan counter above 0 asks for the constant fields: vertices 0..15 get the depth 0 and the
+// float at 0x820104BC before the sector is written, and the counter starts again from 0 (16
+// after the draw); with the counter at 16 after it, the next sector leaves those fields alone.
+TEST_F(ScreenGaugeTest, TheFanRefillsItsConstantFieldsWhenAsked) {
+  for (uint32_t i = 0; i < 16; ++i) {
+    PlantFloat(kFanData + 36 * i + 8, 7.0f);
+    PlantFloat(kFanData + 36 * i + 12, 7.0f);
+  }
+  PlantU32(kFanCounter, 16);
+  SetGaugeA(0, 4, 0.1f);
+  passes::kDrawScreenGaugeA();
+  for (uint32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(ReadFloat(kFanData + 36 * i + 8), 0.0f) << i;
+    EXPECT_EQ(ReadFloat(kFanData + 36 * i + 12), 1.0f) << i;
+  }
+  EXPECT_EQ(ReadU32(kFanCounter), 16u);
+  PlantFloat(kFanData + 8, 7.0f);
+  PlantU32(kFanCounter, 0);
+  passes::kDrawScreenGaugeA();
+  EXPECT_EQ(ReadFloat(kFanData + 8), 7.0f);
+  EXPECT_EQ(ReadU32(kFanCounter), 16u);
+}
+
 // Gauge B draws its icon for 1..5 (icon 3: the rectangle at 0x82838C98) with 16 vertices, else
 // 12, and advances the ring by what it drew.
 TEST_F(ScreenGaugeTest, GaugeBChoosesOneOfFiveIcons) {
