@@ -282,6 +282,28 @@ TEST_F(ScreenGaugeTest, TheSectorFanRunsFromItsCentreOverTheRim) {
   }
 }
 
+// The cosine and sine enter the rim's products as the C runtime returns them (double), each
+// product rounded to single once. A box 0..3 by 1..-2 gives the centre (0.875, 0.625) and radii
+// 0.375; the texture extent 0.875..0.125 gives texture radii 0.375. At the angle 0.2642 all four
+// fields of the last rim vertex differ from those of a cosine and sine rounded to single first.
+TEST_F(ScreenGaugeTest, TheRimProductsTakeTheCosineAndSineUnrounded) {
+  PlantRect(0x82838BDC, 0, 1, 3, -2);
+  PlantRect(0x82838B8C, 0, 0, 0.875f, 0.125f);
+  const float angle = 0.2642f;
+  SetGaugeA(0, 4, angle);
+  passes::kDrawScreenGaugeA();
+  ASSERT_EQ(Draws()[0].count, 4u);
+  const double c = std::cos(double{angle});
+  const double s = std::sin(double{angle});
+  const float cr = static_cast<float>(c * 0.375);
+  const float sr = static_cast<float>(s * 0.375);
+  const uint32_t last = kFanData + 36 * 3;
+  EXPECT_EQ(ReadFloat(last + 0), (0.875f + cr) * (1.0f / 256));
+  EXPECT_EQ(ReadFloat(last + 4), (0.625f - sr) * (1.0f / 128));
+  EXPECT_EQ(ReadFloat(last + 20), 0.5f + cr);
+  EXPECT_EQ(ReadFloat(last + 24), 0.5f + sr);
+}
+
 // A fan counter above 0 asks for the constant fields: vertices 0..15 get the depth 0 and the
 // float at 0x820104BC before the sector is written, and the counter starts again from 0 (16
 // after the draw); with the counter at 16 after it, the next sector leaves those fields alone.
