@@ -215,4 +215,17 @@ TEST_F(ScreenFadeTest, TheLetterboxBarsFrameTheVisibleBand) {
   EXPECT_EQ(classified_[0].material, 0x82B38358u);
 }
 
+// The percentages apply to the metrics' word +0, not to the height +8 that maps the rectangles:
+// with 720 at +0 and 360 at +8 the bars are 0..73 and 648..720 of 720, mapped by 1/360.
+TEST_F(ScreenFadeTest, TheLetterboxPercentagesApplyToTheFirstWord) {
+  PlantMetrics(1280, 360, 0, 0, 720);
+  passes::kDrawLetterboxBars(kMetrics, 10, 80);
+  ASSERT_EQ(Draws().size(), 2u);
+  const float rh = 1.0f / 360.0f;
+  EXPECT_EQ(RingFloat(0, 0, 4), 0.0f);
+  EXPECT_EQ(RingFloat(0, 2, 4), 73.0f * rh);
+  EXPECT_EQ(RingFloat(0, 4, 4), 648.0f * rh);
+  EXPECT_EQ(RingFloat(0, 6, 4), 720.0f * rh);
+}
+
 }  // namespace
