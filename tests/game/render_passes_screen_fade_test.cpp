@@ -142,6 +142,25 @@ TEST_F(ScreenFadeTest, TheQuadCoversTheViewFromTheRing) {
   }
 }
 
+// The draw binds the screen vertex shader and declaration (render globals 0x829A3EF0, 0x829A42F0)
+// and the fade's pixel shader (0x829A417C), each on the device and in its cache word.
+TEST_F(ScreenFadeTest, TheDrawBindsTheScreenShadersAndTheFadePixelShader) {
+  for (uint32_t slot = 0; slot < 64; ++slot) {
+    PlantU32(0x829A3ED0 + 4 * slot, 0x5A000000 + slot);
+    PlantU32(0x829A40D0 + 4 * slot, 0x5F000000 + slot);
+    PlantU32(0x829A42D0 + 4 * slot, 0x5D000000 + slot);
+  }
+  Start(0, 2, 0);
+  ASSERT_EQ(DrawAt(0), 255);
+  const vdk::graphics::BoundState& state = *vdk::graphics::DeviceBoundState(device_);
+  EXPECT_EQ(state.vertex_shader, ReadU32(0x829A3EF0));
+  EXPECT_EQ(state.declaration, ReadU32(0x829A42F0));
+  EXPECT_EQ(state.pixel_shader, ReadU32(0x829A417C));
+  EXPECT_EQ(ReadU32(0x82AABD18), ReadU32(0x829A3EF0));
+  EXPECT_EQ(ReadU32(0x82AABD1C), ReadU32(0x829A417C));
+  EXPECT_EQ(ReadU32(0x82AABD20), ReadU32(0x829A42F0));
+}
+
 // The blend states are 1, 6 and 7 for the draw and back on the device afterwards, and the cache
 // words hold the values put back: the next cached set of what the fade changed reaches the device.
 TEST_F(ScreenFadeTest, TheRestoredBlendStatesAreWhatTheCacheSays) {
@@ -194,6 +213,19 @@ TEST_F(ScreenFadeTest, TheLetterboxBarsFrameTheVisibleBand) {
   }
   ASSERT_FALSE(classified_.empty());
   EXPECT_EQ(classified_[0].material, 0x82B38358u);
+}
+
+// The percentages apply to the metrics' word +0, not to the height +8 that maps the rectangles:
+// with 720 at +0 and 360 at +8 the bars are 0..73 and 648..720 of 720, mapped by 1/360.
+TEST_F(ScreenFadeTest, TheLetterboxPercentagesApplyToTheFirstWord) {
+  PlantMetrics(1280, 360, 0, 0, 720);
+  passes::kDrawLetterboxBars(kMetrics, 10, 80);
+  ASSERT_EQ(Draws().size(), 2u);
+  const float rh = 1.0f / 360.0f;
+  EXPECT_EQ(RingFloat(0, 0, 4), 0.0f);
+  EXPECT_EQ(RingFloat(0, 2, 4), 73.0f * rh);
+  EXPECT_EQ(RingFloat(0, 4, 4), 648.0f * rh);
+  EXPECT_EQ(RingFloat(0, 6, 4), 720.0f * rh);
 }
 
 }  // namespace

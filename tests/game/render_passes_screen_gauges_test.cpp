@@ -2,6 +2,7 @@
 // without the stretching middle piece and the icon, the bar empty, full and cut inside a segment,
 // the sector's fan up to 12 rim steps, the ring's room rule at 3,992 vertices, and gauge B's icon
 // choice.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -133,8 +134,9 @@ TEST_F(ScreenGaugeTest, AHiddenGaugeDrawsNothing) {
 }
 
 // The frame of the right and left pieces (8 vertices, the count advancing by 16), then the bar:
-// empty (no bar draw), full, cut inside the right segment, and the left segment cut with the
-// right and middle ones full.
+// empty (no bar draw), full, cut inside the right segment, the left segment cut with the right
+// and middle ones full, and a value above the maximum, where the left segment still ends at the
+// fill point, past the bar's left end, its u extrapolated.
 TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
   struct Case {
     const char* what;
@@ -148,6 +150,7 @@ TEST_F(ScreenGaugeTest, TheBarFillsFromItsRightEnd) {
       {"cut in the left segment",
        3.5f,
        {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.5625f, 0.625f, 0.5f}}},
+      {"past the left end", 5, {{0.75f, 1, 0}, {0.625f, 0.75f, 0}, {0.375f, 0.625f, -1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,6 +251,80 @@ TEST_F(ScreenGaugeTest, TheSectorFanHasAtMostTwelveRimSteps) {
   const size_t before = Draws().size();
   passes::kDrawScreenGaugeA();
   EXPECT_EQ(Draws()[before].primitive, 4u) << "no fan without a sector value";
+}
+
+// The fan's vertices: the sector box maps to x 0.5..1 and y 0.25..0.5, so the centre is (0.75,
+// 0.375) with radii 0.25 and 0.125; the texture centre (0.5, 0.5) with radii 0.5 and 0.5. The
+// centre vertex sits one unit lower; rim vertex k at angle a is (cx + cos a * rx, cy - sin a * ry)
+// with texture (uc + cos a * ur, vc + sin a * vr). A sweep of 0.3 has the rim at 0, 0.25 and 0.3.
+TEST_F(ScreenGaugeTest, TheSectorFanRunsFromItsCentreOverTheRim) {
+  SetGaugeA(0, 4, 0.3f);
+  passes::kDrawScreenGaugeA();
+  ASSERT_EQ(Draws()[0].count, 4u);
+  const auto fan = [this](uint32_t i, uint32_t offset) {
+    return ReadFloat(kFanData + 36 * i + offset);
+  };
+  EXPECT_EQ(fan(0, 0), 0.75f / 256);
+  EXPECT_EQ(fan(0, 4), 1.375f / 128);
+  EXPECT_EQ(fan(0, 20), 0.5f);
+  EXPECT_EQ(fan(0, 24), 0.5f);
+  EXPECT_EQ(ReadU32(kFanData + 16), 0xFFFFFFFFu);
+  const float angles[3] = {0.0f, 0.25f, 0.3f};
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const float c = static_cast<float>(std::cos(double{angles[k]}));
+    const float s = static_cast<float>(std::sin(double{angles[k]}));
+    EXPECT_FLOAT_EQ(fan(1 + k, 0), (0.75f + c * 0.25f) / 256);
+    EXPECT_FLOAT_EQ(fan(1 + k, 4), (0.375f - s * 0.125f) / 128);
+    EXPECT_FLOAT_EQ(fan(1 + k, 20), 0.5f + c * 0.5f);
+    EXPECT_FLOAT_EQ(fan(1 + k, 24), 0.5f + s * 0.5f);
+    EXPECT_EQ(ReadU32(kFanData + 36 * (1 + k) + 16), 0xFFFFFFFFu);
+  }
+}
+
+// The cosine and sine enter the rim's products as the C runtime returns them (double), each
+// product rounded to single once. A box 0..3 by 1..-2 gives the centre (0.875, 0.625) and radii
+// 0.375; the texture extent 0.875..0.125 gives texture radii 0.375. At the angle 0.2642 all four
+// fields of the last rim vertex differ from those of a cosine and sine rounded to single first.
+TEST_F(ScreenGaugeTest, TheRimProductsTakeTheCosineAndSineUnrounded) {
+  PlantRect(0x82838BDC, 0, 1, 3, -2);
+  PlantRect(0x82838B8C, 0, 0, 0.875f, 0.125f);
+  const float angle = 0.2642f;
+  SetGaugeA(0, 4, angle);
+  passes::kDrawScreenGaugeA();
+  ASSERT_EQ(Draws()[0].count, 4u);
+  const double c = std::cos(double{angle});
+  const double s = std::sin(double{angle});
+  const float cr = static_cast<float>(c * 0.375);
+  const float sr = static_cast<float>(s * 0.375);
+  const uint32_t last = kFanData + 36 * 3;
+  EXPECT_EQ(ReadFloat(last + 0), (0.875f + cr) * (1.0f / 256));
+  EXPECT_EQ(ReadFloat(last + 4), (0.625f - sr) * (1.0f / 128));
+  EXPECT_EQ(ReadFloat(last + 20), 0.5f + cr);
+  EXPECT_EQ(ReadFloat(last + 24), 0.5f + sr);
+}
+
+// A fan counter above 0 asks for the constant fields: vertices 0..15 get the depth 0 and the
+// float at 0x820104BC before the sector is written, and the counter starts again from 0 (16
+// after the draw); with the counter at 16 after it, the next sector leaves those fields alone.
+TEST_F(ScreenGaugeTest, TheFanRefillsItsConstantFieldsWhenAsked) {
+  for (uint32_t i = 0; i < 16; ++i) {
+    PlantFloat(kFanData + 36 * i + 8, 7.0f);
+    PlantFloat(kFanData + 36 * i + 12, 7.0f);
+  }
+  PlantU32(kFanCounter, 16);
+  SetGaugeA(0, 4, 0.1f);
+  passes::kDrawScreenGaugeA();
+  for (uint32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(ReadFloat(kFanData + 36 * i + 8), 0.0f) << i;
+    EXPECT_EQ(ReadFloat(kFanData + 36 * i + 12), 1.0f) << i;
+  }
+  EXPECT_EQ(ReadU32(kFanCounter), 16u);
+  PlantFloat(kFanData + 8, 7.0f);
+  PlantU32(kFanCounter, 0);
+  passes::kDrawScreenGaugeA();
+  EXPECT_EQ(ReadFloat(kFanData + 8), 7.0f);
+  EXPECT_EQ(ReadU32(kFanCounter), 16u);
 }
 
 // Gauge B draws its icon for 1..5 (icon 3: the rectangle at 0x82838C98) with 16 vertices, else

@@ -110,13 +110,14 @@ TEST_F(ScreenMaterialQuadTest, TheColourIsTheMaterialsTimesTheRenderAlpha) {
   }
 }
 
-// Count 3996: the quad fits (3996 + 4 = 4000); 3997 goes to vertex 0 of the other buffer.
+// Count 3996: the quad fits (3996 + 4 = 4000); 3997 goes to vertex 0 of the other buffer, and so
+// does a count past the buffer's vertices whose sum with 4 wraps past 2^32 into room.
 TEST_F(ScreenMaterialQuadTest, TheRingSwitchesPast4000) {
   struct Case {
     uint32_t count, buffer;
     int32_t base;
   };
-  const Case cases[] = {{3996, 0, 3996}, {3997, 1, 0}};
+  const Case cases[] = {{3996, 0, 3996}, {3997, 1, 0}, {0xFFFFFFFEu, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     PlantU32(kRingIndex, 0);
@@ -125,6 +126,7 @@ TEST_F(ScreenMaterialQuadTest, TheRingSwitchesPast4000) {
     EXPECT_EQ(ReadU32(kRingIndex), c.buffer);
     EXPECT_EQ(Draws().back().base_vertex, c.base);
     EXPECT_EQ(RingFloat(c.buffer, static_cast<uint32_t>(c.base), 0), 0.25f);
+    EXPECT_EQ(ReadU32(kRingCount), static_cast<uint32_t>(c.base) + 4);
   }
 }
 

@@ -140,6 +140,21 @@ TEST_F(ScreenRectTest, TheRotatedRectangleKeepsItsCornersWithoutRotation) {
   EXPECT_EQ(Draws().size(), 1u);
 }
 
+// Turned by an eighth of a turn (f9 = pi/4) the square 128..384 by 256..512 pixels, centre (256,
+// 384) and radius 256 / sqrt(2), has its corners at the angles pi/2, 0, -pi/2 and pi: below, right
+// of, above and left of the centre (the angle f9 enters negated).
+TEST_F(ScreenRectTest, TheRotatedRectangleTurnsItsCornersAboutTheCentre) {
+  passes::kDrawRotatedScreenRect(kMetrics, 0.25f, 0.5f, 0.75f, 1.0f, 0, 1, 0, 1,
+                                 0.785398163f, kMaterial);
+  const float r = 0.5f / std::sqrt(2.0f);
+  const float xs[4] = {0.5f, 0.5f + r, 0.5f, 0.5f - r};
+  const float ys[4] = {0.75f + r, 0.75f, 0.75f - r, 0.75f};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(RingFloat(0, i, 0), xs[i], 1e-5) << i;
+    EXPECT_NEAR(RingFloat(0, i, 4), ys[i], 1e-5) << i;
+  }
+}
+
 // A null material or metrics without size: nothing drawn or made current.
 TEST_F(ScreenRectTest, ANullMaterialOrMetricsWithoutSizeDrawNothing) {
   PlantU32(kContext + 0x5A644, 0x12345678);

@@ -90,4 +90,19 @@ TEST_F(TextureDirectoryTest, AFilePathIsTheDirectoryAndTheName) {
   EXPECT_EQ(Text(kOut), "game:\\data\\maps\\rock.dds");
 }
 
+// Without a name neither directory is built (a later call with a name builds it); a file path
+// without an output buffer writes nothing and still answers 1.
+TEST_F(TextureDirectoryTest, NoNameBuildsNothingAndNoBufferTakesNothing) {
+  passes::kInitTextureDirectory(0);
+  passes::kInitAuxiliaryDirectory(0);
+  EXPECT_EQ(ReadU32(kBuilt), 0u);
+  EXPECT_EQ(ReadU32(kAuxiliaryBuilt), 0u);
+  PlantString(kName, "maps");
+  passes::kInitTextureDirectory(kName);
+  passes::kInitAuxiliaryDirectory(kName);
+  EXPECT_EQ(Text(kDirectory), "game:\\data\\maps");
+  EXPECT_EQ(Text(kAuxiliary), "game:\\data\\maps");
+  EXPECT_EQ(passes::kBuildTextureFilePath(kName, 0), 1u);
+}
+
 }  // namespace

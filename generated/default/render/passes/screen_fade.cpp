@@ -31,7 +31,7 @@ constexpr auto kFadeSuppressed = engine::objects::kObjectStepsSuspended;
 constexpr auto kFadeFrameCounter = engine::game::kEngineFrameCounter;
 constexpr uint32_t kCoveredFrames = 3;
 // The render globals' slot of the fade's pixel shader.
-constexpr uint32_t kFadePixelShaderSlot = 31;
+constexpr uint32_t kFadePixelShaderSlot = 43;
 constexpr uint32_t kBlendSourceAlpha = 6;
 constexpr uint32_t kBlendInverseSourceAlpha = 7;
 

@@ -1,6 +1,7 @@
 // The first screen gauge: a pie sector on its own fan buffer, a three-piece frame whose middle
 // stretches with the bar's maximum, an optional icon, and the bar filled from its right end.
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/device.h>
@@ -70,14 +71,18 @@ void DrawSector(const LayoutMap& map, float sector, uint32_t colour, const Gauge
     *kGaugeFanData = data;
   }
   const vdk::GuestPtr<ScreenVertex> fan{data};
+  // The cosine and sine stay double; each product with them is rounded to single once.
   const auto rim = [&](uint32_t i, double angle) {
-    const float c = static_cast<float>(vdk::crt::Cos(angle));
-    const float sn = static_cast<float>(vdk::crt::Sin(angle));
+    const double c = vdk::crt::Cos(angle);
+    const double sn = vdk::crt::Sin(angle);
+    const auto product = [](double a, float b) {
+      return static_cast<float>(vdk::ppc::RoundToSingle(a * b));
+    };
     ScreenVertex& vertex = fan[i];
-    vertex.x = (cx + c * rx) * s.px;
-    vertex.y = (cy - sn * ry) * s.py;
-    vertex.u = uc + c * ur;
-    vertex.v = vc + sn * vr;
+    vertex.x = (cx + product(c, rx)) * s.px;
+    vertex.y = (cy - product(sn, ry)) * s.py;
+    vertex.u = uc + product(c, ur);
+    vertex.v = vc + product(sn, vr);
     vertex.colour = colour;
   };
   uint32_t steps = 0;

@@ -32,9 +32,10 @@ void BuildDirectory(uint32_t directory, uint32_t name, bool test_data_path) {
 
 }  // namespace
 
+// Without a name there is nothing to build: the directory stays unbuilt for a later call.
 void InitTextureDirectory(uint32_t name) {
   vdk::guest::Enter(kInitTextureDirectory);
-  if (*kTextureDirectoryBuilt != 0) return;
+  if (*kTextureDirectoryBuilt != 0 || name == 0) return;
   BuildDirectory(kTextureDirectory, name, /*test_data_path=*/true);
   *kTextureDirectoryBuilt = 1;
 }
@@ -42,7 +43,7 @@ VDK_GUEST_FUNCTION(kInitTextureDirectory, InitTextureDirectory);
 
 void InitAuxiliaryDirectory(uint32_t name) {
   vdk::guest::Enter(kInitAuxiliaryDirectory);
-  if (*kAuxiliaryDirectoryBuilt != 0) return;
+  if (*kAuxiliaryDirectoryBuilt != 0 || name == 0) return;
   BuildDirectory(kAuxiliaryDirectory, name, /*test_data_path=*/false);
   *kAuxiliaryDirectoryBuilt = 1;
 }
@@ -54,9 +55,10 @@ uint32_t GetRenderScratchBuffer() {
 }
 VDK_GUEST_FUNCTION(kGetRenderScratchBuffer, GetRenderScratchBuffer);
 
-// The output is a path buffer: at most kDirectoryCapacity bytes are written.
+// The output is a path buffer: at most kDirectoryCapacity bytes are written, none without one.
 uint32_t BuildTextureFilePath(uint32_t name, uint32_t out) {
   vdk::guest::Enter(kBuildTextureFilePath);
+  if (out == 0) return 1;
   const int32_t written =
       vdk::crt::Snprintf(out, kDirectoryCapacity, kTexturePathFormat, {kTextureDirectory, name});
   if (written < 0 || written >= static_cast<int32_t>(kDirectoryCapacity))
