@@ -224,10 +224,12 @@ TEST_F(DrawListsTest, AFacingPartWithoutRecordsDrawsNothing) {
     EXPECT_EQ(ReadU32(kContext + kCtxDrawFlags), 0x40Cu);
     EXPECT_EQ(ReadU32(kContext + 4), 0x1234u);
   }
-  PlantU32(part, 0);  // a count with no record array
-  PlantU16(part + 4, 2);
-  context::DrawDeferredBillboards(part);
-  EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0x80u);
+  for (const uint32_t records : {0u, 0xDEAD0000u}) {  // a count with no record array
+    PlantU32(part, records);
+    PlantU16(part + 4, 2);
+    context::DrawDeferredBillboards(part);
+    EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0x80u) << records;
+  }
   PlantU32(part, kWork + 0x200);
   context::DrawDeferredBillboards(part);  // two records, with objects of no part
   EXPECT_EQ(ReadU32(kList0 + kLightFlags), 0u);
@@ -574,6 +576,8 @@ TEST_F(DrawListsTest, ItemsOfOtherKindsOrWithoutAnObjectDrawNothing) {
   }
   context::kQueueDrawItem(0, 1);
   context::kQueueDrawItem(0, 3);
+  context::kQueueDrawItem(kForged, 1);  // a mesh part and a facing part to nowhere
+  context::kQueueDrawItem(kForged, 3);
   Queue(kForged, 5);  // a hook item hands its object on as it is
   context::kFlushDrawLists();
   EXPECT_EQ(drawn_, (std::vector<uint32_t>{kForged}));

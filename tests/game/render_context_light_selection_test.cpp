@@ -240,6 +240,19 @@ TEST_F(LightSelectionTest, TheInstanceSphereAndTheContextWords) {
   EXPECT_EQ(ReadFloat(kAmbient + 12), 1.0f);
 }
 
+TEST_F(LightSelectionTest, WithoutASceneTransformTheMeshSphereIsTheInstances) {
+  PlantU32(kContext + 0x5A598, 0);
+  SetMesh(4.0f, 0.0f, 1.0f, 2.0f);
+  const uint32_t near = MakeLight(0, 2, 1.5f, 6.5f);  // point lights, one reaching the sphere
+  const uint32_t far = MakeLight(1, 2, 1.0f, 7.5f);
+  Select({near, far});
+  EXPECT_EQ(ReadFloat(kContext + 0x18), 4.0f);
+  EXPECT_EQ(ReadFloat(kContext + 0x1C), 0.0f);
+  EXPECT_EQ(ReadFloat(kContext + 0x20), 1.0f);
+  EXPECT_EQ(ReadFloat(kContext + 0x24), 2.0f);
+  EXPECT_EQ(Selected(), std::vector<uint32_t>{near});
+}
+
 TEST_F(LightSelectionTest, AmbientLightsByModeWithTheClamp) {
   struct Case {
     uint8_t mode_a, mode_b;

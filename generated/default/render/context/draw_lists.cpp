@@ -17,6 +17,7 @@
 #include "engine/transform/transform_axes_api.h"
 #include "render/context/context_api.h"
 #include "render/context/draw_item_state_api.h"
+#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
@@ -42,7 +43,6 @@ constexpr uint32_t kDefaultPixelShaderSlot = 55;
 // The vertex shader that draws with the current scene transform's matrix.
 constexpr uint32_t kSceneTransformShaderSlot = 1;
 // A part's render state word when none was chosen.
-constexpr uint32_t kNoRenderState = 0xFFFFFFFFu;
 // Colour-write masks: all four channels for draw list 1, red, green and blue otherwise.
 constexpr uint32_t kAllChannels = 15;
 constexpr uint32_t kColourChannels = 7;
@@ -230,7 +230,9 @@ void UseDrawTransform() {
 void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
   core::RenderContext& ctx = Context();
   const uint32_t part_address = item.object;
-  if (part_address == 0) return;
+  // A part, shader pair or geometry cell to nowhere draws as nothing, plain, or without its
+  // geometry's counter put back.
+  if (!HoldsRecord<resources::MeshPart>(part_address)) return;
   const resources::MeshPart& part = vdk::guest::At<resources::MeshPart>(part_address);
   ctx.draw_material = part.material;
   ctx.second_vertex_colours = 0;
@@ -238,13 +240,14 @@ void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
     geometry::DrawScatterSpritesForItem(part_address, item_address);
     return;
   }
-  const uint32_t sub_object = part.geometry_cell;
+  const uint32_t sub_object =
+      HoldsRecord<resources::PartGeometry>(part.geometry_cell) ? uint32_t{part.geometry_cell} : 0;
   const uint32_t pair = part.render_state;
   const parameters::RenderParameterBlocks& shaders = *parameters::kRenderParameterBlocks;
   const auto restore_value = [&] {
     vdk::guest::At<resources::PartGeometry>(sub_object).word_4 = item.sub_object_value;
   };
-  bool default_pair = pair == 0 || pair == kNoRenderState;
+  bool default_pair = !HoldsRecord<vdk::be_u32[2]>(pair);
   uint32_t vertex_shader = 0;
   if (!default_pair) {
     const GuestPtr<be_u32> words(pair);
@@ -261,7 +264,8 @@ void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
   }
   DrawListGlobals& globals = *kDrawListGlobals;
   if (vertex_shader == shaders.vertex_shaders.slot[kSceneTransformShaderSlot]) {
-    if ((globals.scene_matrix_stamp & 1u) == 0) globals.scene_matrix_stamp = globals.scene_matrix_stamp + 1;
+    if ((globals.scene_matrix_stamp & 1u) == 0)
+      globals.scene_matrix_stamp = globals.scene_matrix_stamp + 1;
     CopyMatrix(DrawTransformMatrix(), item.matrix);
     const uint32_t scene = GuestPtr<Transform>(*engine::scene::kCurrentSceneTransform).address();
     const uint32_t scene_matrix = FieldAddress(scene, offsetof(Transform, matrix));
@@ -429,9 +433,9 @@ void QueueDrawItem(uint32_t object, uint32_t kind) {
   // Only a mesh part's sub-object is followed (the pass restores it for mesh parts alone): a hook
   // item's object or a facing part has no such word.
   item.sub_object_value = 0;
-  if (object != 0 && kind == kDrawItemMeshPart) {
+  if (kind == kDrawItemMeshPart && HoldsRecord<resources::MeshPart>(object)) {
     const uint32_t sub_object = vdk::guest::At<resources::MeshPart>(object).geometry_cell;
-    if (sub_object != 0) {
+    if (HoldsRecord<resources::PartGeometry>(sub_object)) {
       item.sub_object_value = vdk::guest::At<resources::PartGeometry>(sub_object).word_4;
     }
   }
@@ -501,9 +505,10 @@ void DrawList0Pass(uint8_t pass) {
           DrawQueuedMeshPart(item, p);
           break;
         case kDrawItemFacingPart:
-          CopyMatrix(FieldAddress(GuestPtr<core::RenderContext>(*core::kRenderContextPointer).address(),
-                                  offsetof(core::RenderContext, world_matrix)),
-                     item.matrix);
+          CopyMatrix(
+              FieldAddress(GuestPtr<core::RenderContext>(*core::kRenderContextPointer).address(),
+                           offsetof(core::RenderContext, world_matrix)),
+              item.matrix);
           DrawDeferredBillboards(item.object);
           break;
         case kDrawItemHook:
@@ -549,7 +554,7 @@ void BuildFacingMatrix(GuestPtr<Matrix4> out) {
 void DrawDeferredBillboards(uint32_t part_address) {
   vdk::guest::Enter<"DrawDeferredBillboards">();
   core::RenderContext& ctx = Context();
-  if (part_address == 0) return;
+  if (!HoldsRecord<FacingPart>(part_address)) return;
   const FacingPart& part = vdk::guest::At<FacingPart>(part_address);
   const uint32_t saved = ctx.render_mask;
   ctx.scene = part.mesh;
@@ -560,10 +565,9 @@ void DrawDeferredBillboards(uint32_t part_address) {
   bool first = true;
   for (int32_t k = 0; k < count; ++k) {
     const uint32_t record = part.records + static_cast<uint32_t>(k) * kFacingRecordBytes;
-    const uint32_t object = vdk::guest::At<be_u32>(record);
-    const uint32_t owner =
-        object != 0 ? uint32_t{GuestPtr<be_u32>(object)[kFacingObjectPartWord]} : 0;
-    ctx.draw_material = owner != 0 ? uint32_t{vdk::guest::At<be_u32>(owner)} : 0;
+    // The record array ends where guest memory does.
+    if (!HoldsRecord<FacingRecord>(record)) break;
+    ctx.draw_material = FacingRecordMaterial(record);
     OpenInstanceLightList();
     geometry::SetUpPartDrawState();
     if ((ctx.draw_flags & core::kDrawDeferred) == 0) continue;

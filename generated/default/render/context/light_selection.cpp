@@ -182,9 +182,16 @@ void SelectInstanceLights(vdk::GuestPtr<vdk::be_ptr<Light>> list, uint32_t mesh,
   const vdk::GuestPtr<core::RenderContext> context = core::kRenderContextPointer->get();
   const vdk::GuestPtr<spatial::DynamicMesh> m(mesh);
   const auto transform = context->object_transform.get();
-  engine::transform::kTransformPoint(context.Field(&core::RenderContext::instance_centre),
-                                     transform, m.Field(&spatial::DynamicMesh::sphereCenter));
-  context->instance_radius = m->sphereRadius * engine::transform::kGetTransformMaxScale(transform);
+  if (transform.address() == 0) {
+    // Without a scene transform the mesh's own sphere is the instance's.
+    context->instance_centre = m->sphereCenter;
+    context->instance_radius = m->sphereRadius;
+  } else {
+    engine::transform::kTransformPoint(context.Field(&core::RenderContext::instance_centre),
+                                       transform, m.Field(&spatial::DynamicMesh::sphereCenter));
+    context->instance_radius =
+        m->sphereRadius * engine::transform::kGetTransformMaxScale(transform);
+  }
   context->draw_flags = 0;
   const float zero = *image::kZero;
   float acc[4] = {zero, zero, zero, *image::kOne};
