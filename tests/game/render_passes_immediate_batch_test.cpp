@@ -98,6 +98,30 @@ TEST_F(ImmediateBatchTest, FlushDrawsThePendingRunInTheBatchMaterial) {
   EXPECT_EQ(ReadU32(kCount), 16u);
 }
 
+// c4 goes straight into the device's shadow: marked pending, the next draw takes the new value.
+TEST_F(ImmediateBatchTest, FlushMarksTheDirectPixelConstantPending) {
+  UseBuffer(0, 8, 4);
+  kFlushImmediateBatch();
+  for (uint32_t i = 0; i < 4; ++i) PlantFloat(0x82838CD8 + 4 * i, 1.5f + static_cast<float>(i));
+  PlantU32(kCount, 12);
+  g::LockVertexBuffer(buffers_[0], 0, 0, 0x1000);  // as a reservation would relock it
+  kFlushImmediateBatch();
+  ASSERT_EQ(Draws().size(), 2u);
+  bool uploaded = false;
+  for (uint32_t u = Draws()[0].uploads_end; u < Draws()[1].uploads_end; ++u) {
+    const g::ConstantUpload& upload = Log().uploads[u];
+    if (upload.bank != g::ShaderBank::kPixel || upload.first > 4 || upload.first + upload.count <= 4) {
+      continue;
+    }
+    const uint32_t bits = upload.bits + 4 * (4 - upload.first);
+    for (uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(std::bit_cast<float>(Log().constant_bits[bits + i]), 1.5f + static_cast<float>(i));
+    }
+    uploaded = true;
+  }
+  EXPECT_TRUE(uploaded);
+}
+
 TEST_F(ImmediateBatchTest, SamplerOneIsBoundOnlyWhenItsCacheWordDiffers) {
   const uint32_t texture = PlantTexture(4, 4, kArgb8, 64);
   PlantU32(0x829A46B8, texture);
@@ -276,6 +300,28 @@ TEST_F(ImmediateBatchTest, TrianglePairWithoutMaterialOnlyFlushes) {
   EXPECT_EQ(ReadU32(kCount), 20u);
   EXPECT_EQ(ReadU32(kStart), 20u);
   EXPECT_EQ(ReadU32(kCurrentMaterial), kMaterialB);
+}
+
+// The pair applies the translucent draw's states only when the draw is translucent (bit 0x8000
+// of the mode word), after preparing its material.
+TEST_F(ImmediateBatchTest, TrianglePairAppliesTheTranslucentStatesOnlyWhenTranslucent) {
+  for (const uint32_t draw_flags : {0u, 0x8000u}) {
+    SCOPED_TRACE(draw_flags);
+    PlantU32(kDrawFlags, draw_flags);
+    UseBuffer(0, 8, 8);
+    g::UnlockVertexBuffer(buffers_[0]);
+    calls_.clear();
+    kDrawMaterialTrianglePair(0, kPoints, kPoints, kPoints, 0, 0, 1, 1, kPoints, kPoints,
+                              kPoints, 0, 0, 1, 1, kMaterialA);
+    Strings expected = {"PrepareDrawParameterBlock", "AdvanceMaterialAnimation",
+                        "ApplyImmediateMaterialStates"};
+    if (draw_flags != 0) {
+      expected.push_back("ApplyContextStateFlag");
+      expected.push_back("ApplyMaterialRenderStates");
+    }
+    expected.push_back("UploadViewProjection");
+    EXPECT_EQ(calls_, expected);
+  }
 }
 
 TEST_F(ImmediateBatchTest, OrientedQuadCornersAndWorldMatrix) {

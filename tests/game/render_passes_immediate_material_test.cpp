@@ -4,6 +4,7 @@
 // vectors, the translucency tests of both classifiers, and the material colours applied once
 // per vertex of a mesh.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -188,6 +189,42 @@ TEST_F(ImmediateMaterialTest, ColourVectors) {
   }
   EXPECT_EQ(ReadFloat(kVectorA + 12), 0.25f);
   EXPECT_EQ(ReadFloat(kVectorB + 12), 0.0f);
+}
+
+// A = L x colour 2 + colour 1 is one fused step; a vertex colour c x colour 2 + colour 1 is a
+// rounded product and then a sum. With e x e2 = 1 + 3 x 2^-23 + 2^-45 and colour 1 = -1 the
+// fused step keeps the 2^-45, the rounded product loses it.
+TEST_F(ImmediateMaterialTest, ColourVectorsFuseAndVertexColoursRoundTheProduct) {
+  const float e = std::bit_cast<float>(0x3F800001u);   // 1 + 2^-23
+  const float e2 = std::bit_cast<float>(0x3F800002u);  // 1 + 2^-22
+  const float rounded = std::ldexp(3.0f, -23);
+  const float exact = rounded + std::ldexp(1.0f, -45);
+  PlantU32(kMaterial, 0);
+  PlantColour(kMaterial, 4, -1, -1, -1, -1);
+  PlantColour(kMaterial, 20, e2, e2, e2, e2);
+  PlantColour(kContext, 0x50918, e, e, e, e);
+  kPrepareImmediateMaterial();
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(kVectorA + 4 * i), exact) << i;
+
+  constexpr uint32_t kMesh = kData + 0x1000, kKinds = kData + 0x1100, kParts = kData + 0x1140;
+  constexpr uint32_t kPart = kData + 0x1200, kIndices = kData + 0x1400;
+  constexpr uint32_t kColours = kData + 0x1800, kMarks = kData + 0x2000;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [&](uint32_t, uint32_t) { return kMarks; });
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82189958, [&](uint32_t cell, uint32_t) { PlantU32(cell, 0); });
+  PlantU16(kMesh + 36, 1);
+  PlantU16(kMesh + 38, 1);
+  PlantU32(kMesh + 16, kKinds);
+  PlantU32(kMesh + 20, kParts);
+  PlantU16(kKinds, 1);
+  PlantU32(kParts, kPart);
+  PlantU32(kPart, kMaterial);
+  PlantU32(kPart + 36, kIndices);
+  PlantU16(kPart + 40, 1);
+  PlantU16(kIndices, 0);
+  PlantU16(kMaterial + 0x5A, 0x4);
+  PlantColour(kColours, 0, e, e, e, e);
+  kApplyMaterialColorsToVertices(kMesh, kColours);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(kColours + 4 * i), rounded) << i;
 }
 
 TEST_F(ImmediateMaterialTest, Classifiers) {
