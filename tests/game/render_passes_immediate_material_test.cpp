@@ -245,6 +245,7 @@ TEST_F(ImmediateMaterialTest, Classifiers) {
       {"textured, blend 2, opaque", 1, 2, 0, 1.0f, false, false, false, 0},
       {"textured, blend 2, low alpha", 1, 2, 0, 0.5f, false, true, true, 1},
       {"not loaded, low alpha, full colour", 0, 1, 0x8, 0.5f, false, false, false, 0},
+      {"not loaded, low alpha", 0, 1, 0, 0.5f, false, true, true, 0},
       {"alpha at the threshold", 0, 1, 0, kT, false, false, false, 0},
       {"the record marks it", 0, 1, 0x8, 1.0f, true, true, false, 0},
   };
@@ -282,7 +283,7 @@ TEST_F(ImmediateMaterialTest, DefaultMaterialSetterStoresItsSecondArgument) {
 }
 
 // Mesh: 4 vertices, parts 0 and 1 of kind 1 with flag-4 materials sharing vertex 1, part 2 of
-// kind 0; part 0 also lists vertex 9, which the mesh does not have.
+// kind 3; part 0 also lists vertex 9, which the mesh does not have.
 TEST_F(ImmediateMaterialTest, MaterialColoursReachEachVertexOnce) {
   constexpr uint32_t kMesh = kData + 0x1000, kKinds = kData + 0x1100, kParts = kData + 0x1140;
   constexpr uint32_t kPart = kData + 0x1200, kIndices = kData + 0x1400;
@@ -301,7 +302,7 @@ TEST_F(ImmediateMaterialTest, MaterialColoursReachEachVertexOnce) {
   PlantU16(kMesh + 38, 3);
   PlantU32(kMesh + 16, kKinds);
   PlantU32(kMesh + 20, kParts);
-  const uint16_t kinds[3] = {1, 1, 0};
+  const uint16_t kinds[3] = {1, 1, 3};
   const std::vector<std::vector<uint16_t>> lists = {{0, 1, 1, 9}, {1, 2}, {3}};
   for (uint32_t p = 0; p < 3; ++p) {
     PlantU16(kKinds + 2 * p, kinds[p]);
@@ -317,7 +318,7 @@ TEST_F(ImmediateMaterialTest, MaterialColoursReachEachVertexOnce) {
   }
   for (uint32_t i = 0; i < 16 + 4; ++i) PlantFloat(kColours + 4 * i, 1.0f + static_cast<float>(i / 4));
   kApplyMaterialColorsToVertices(kMesh, kColours);
-  // Vertices 0..2: c x 2 + 1, once; vertex 3 (a kind-0 part) untouched; nothing past the mesh.
+  // Vertices 0..2: c x 2 + 1, once; vertex 3 (a kind-3 part) untouched; nothing past the mesh.
   const float expected[5] = {3, 5, 7, 4, 5};
   for (uint32_t v = 0; v < 5; ++v) {
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(kColours + 16 * v + 4 * i), expected[v]) << v;
