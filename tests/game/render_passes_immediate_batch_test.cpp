@@ -3,6 +3,7 @@
 // alternates the buffers, the reservation's room test and material runs, the single draws at
 // the buffer's end, and a run reserved without a material.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -348,6 +349,40 @@ TEST_F(ImmediateBatchTest, OrientedQuadCornersAndWorldMatrix) {
     EXPECT_EQ(ReadU32(v + 12), 0x80FF0000u) << i;
     EXPECT_EQ(ReadFloat(v + 16), expected[i][3]) << i;
     EXPECT_EQ(ReadFloat(v + 20), expected[i][4]) << i;
+  }
+}
+
+// The world's third row is a x b, each component the second product rounded and the first fused
+// with it: (2, 3, 4) x (5, 6, 7) = (-3, 6, -3); e x e2 - 1 keeps its 2^-45.
+TEST_F(ImmediateBatchTest, OrientedQuadWorldThirdRowIsTheAxesCrossProduct) {
+  const float e = std::bit_cast<float>(0x3F800001u);   // 1 + 2^-23
+  const float e2 = std::bit_cast<float>(0x3F800002u);  // 1 + 2^-22
+  const float exact = std::ldexp(3.0f, -23) + std::ldexp(1.0f, -45);
+  struct Case {
+    float a[3], b[3], cross[3];
+  };
+  const Case cases[] = {
+      {{2, 3, 4}, {5, 6, 7}, {-3, 6, -3}},
+      {{0, e, 1}, {0, 1, e2}, {exact, 0, 0}},
+      {{1, 0, e}, {e2, 0, 1}, {0, exact, 0}},
+      {{e, 1, 0}, {1, e2, 0}, {0, 0, exact}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cross[0]);
+    for (uint32_t i = 0; i < 3; ++i) {
+      PlantFloat(kPoints + 4 * i, 0.0f);
+      PlantFloat(kPoints + 16 + 4 * i, c.a[i]);
+      PlantFloat(kPoints + 32 + 4 * i, c.b[i]);
+    }
+    UseBuffer(0, 0, 0);
+    g::UnlockVertexBuffer(buffers_[0]);
+    kDrawOrientedQuad(kPoints, 0, 0, 0, kPoints + 16, kPoints + 32, 1.0f, 1.0f);
+    ASSERT_EQ(world_matrix_.size(), 16u);
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(world_matrix_[i], c.a[i]) << i;
+      EXPECT_EQ(world_matrix_[4 + i], c.b[i]) << i;
+      EXPECT_EQ(world_matrix_[8 + i], c.cross[i]) << i;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,18 @@ TEST_F(ImmediateMaterialTest, Classifiers) {
     EXPECT_EQ(ReadU32(kDrawFlags), c.stage_translucent ? 0x8000u : 0u);
     EXPECT_EQ(ReadU32(kTranslucentTexture), c.stage_texture_flag);
   }
+  // The record marks the draw only with its flag byte and a non-zero word behind its cell.
+  PlantTextureRecord(0, 0);
+  PlantU32(kMaterial, 0x8);
+  PlantU32(kRecord, kSceneRecord);
+  for (const auto& [word, flag] : {std::pair{7u, 0u}, std::pair{0u, 1u}}) {
+    PlantU32(kSceneRecord + 0x40, word);
+    PlantU8(kSceneRecord + 0xC, static_cast<uint8_t>(flag));
+    PlantU32(kDrawFlags, 0);
+    kClassifyImmediateMaterial();
+    EXPECT_EQ(ReadU32(kDrawFlags), 0u) << word << " " << flag;
+  }
+  PlantU32(kRecord, 0);
   // A texture with its own alpha (0x8) leaves the translucent-texture word alone.
   PlantTextureRecord(1, 0x8);
   PlantU8(kMaterial + 0x6C, 0);
