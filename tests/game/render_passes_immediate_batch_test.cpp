@@ -240,6 +240,25 @@ TEST_F(ImmediateBatchTest, RunReservedWithoutMaterialIsDroppedNotDrawn) {
   EXPECT_EQ(ReadU32(kStart), 12u);
 }
 
+// Before the first lock the data pointer is 0: a first reservation without a material (the
+// batch's material is 0 as well) still locks the current buffer, so that the caller writes into
+// it and not at address 0.
+TEST_F(ImmediateBatchTest, FirstReservationWithoutMaterialLocksTheBuffer) {
+  PlantU32(kBufferIndex, 1);
+  PlantU32(kVertexData, 0);
+  PlantU32(kCount, 0);
+  PlantU32(kStart, 0);
+  PlantU32(kBatchMaterial, 0);
+  PlantU32(kCurrentMaterial, 0);
+  kReserveImmediateVertices(4);
+  const uint32_t data = ReadU32(kVertexData);
+  EXPECT_NE(data, 0u);
+  g::UnlockVertexBuffer(buffers_[1]);
+  EXPECT_EQ(g::LockVertexBuffer(buffers_[1], 0, 0, 0), data);
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_EQ(ReadU32(kCount), 0u);
+}
+
 // The single draws at the end of the buffer: the quad switches from count 7995, the triangle pair
 // when count + 12 reaches 8000.
 TEST_F(ImmediateBatchTest, SingleDrawsSwitchBuffersAtTheirRoomTests) {
