@@ -3,6 +3,7 @@
 // alternates the buffers, the reservation's room test and material runs, the single draws at
 // the buffer's end, and a run reserved without a material.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +97,30 @@ TEST_F(ImmediateBatchTest, FlushDrawsThePendingRunInTheBatchMaterial) {
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(pixel + 64 + 4 * i), c4[i]) << i;
   EXPECT_EQ(ReadU32(kStart), 16u);
   EXPECT_EQ(ReadU32(kCount), 16u);
+}
+
+// c4 goes straight into the device's shadow: marked pending, the next draw takes the new value.
+TEST_F(ImmediateBatchTest, FlushMarksTheDirectPixelConstantPending) {
+  UseBuffer(0, 8, 4);
+  kFlushImmediateBatch();
+  for (uint32_t i = 0; i < 4; ++i) PlantFloat(0x82838CD8 + 4 * i, 1.5f + static_cast<float>(i));
+  PlantU32(kCount, 12);
+  g::LockVertexBuffer(buffers_[0], 0, 0, 0x1000);  // as a reservation would relock it
+  kFlushImmediateBatch();
+  ASSERT_EQ(Draws().size(), 2u);
+  bool uploaded = false;
+  for (uint32_t u = Draws()[0].uploads_end; u < Draws()[1].uploads_end; ++u) {
+    const g::ConstantUpload& upload = Log().uploads[u];
+    if (upload.bank != g::ShaderBank::kPixel || upload.first > 4 || upload.first + upload.count <= 4) {
+      continue;
+    }
+    const uint32_t bits = upload.bits + 4 * (4 - upload.first);
+    for (uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(std::bit_cast<float>(Log().constant_bits[bits + i]), 1.5f + static_cast<float>(i));
+    }
+    uploaded = true;
+  }
+  EXPECT_TRUE(uploaded);
 }
 
 TEST_F(ImmediateBatchTest, SamplerOneIsBoundOnlyWhenItsCacheWordDiffers) {
@@ -215,6 +240,25 @@ TEST_F(ImmediateBatchTest, RunReservedWithoutMaterialIsDroppedNotDrawn) {
   EXPECT_EQ(ReadU32(kStart), 12u);
 }
 
+// Before the first lock the data pointer is 0: a first reservation without a material (the
+// batch's material is 0 as well) still locks the current buffer, so that the caller writes into
+// it and not at address 0.
+TEST_F(ImmediateBatchTest, FirstReservationWithoutMaterialLocksTheBuffer) {
+  PlantU32(kBufferIndex, 1);
+  PlantU32(kVertexData, 0);
+  PlantU32(kCount, 0);
+  PlantU32(kStart, 0);
+  PlantU32(kBatchMaterial, 0);
+  PlantU32(kCurrentMaterial, 0);
+  kReserveImmediateVertices(4);
+  const uint32_t data = ReadU32(kVertexData);
+  EXPECT_NE(data, 0u);
+  g::UnlockVertexBuffer(buffers_[1]);
+  EXPECT_EQ(g::LockVertexBuffer(buffers_[1], 0, 0, 0), data);
+  EXPECT_TRUE(Draws().empty());
+  EXPECT_EQ(ReadU32(kCount), 0u);
+}
+
 // The single draws at the end of the buffer: the quad switches from count 7995, the triangle pair
 // when count + 12 reaches 8000.
 TEST_F(ImmediateBatchTest, SingleDrawsSwitchBuffersAtTheirRoomTests) {
@@ -278,6 +322,28 @@ TEST_F(ImmediateBatchTest, TrianglePairWithoutMaterialOnlyFlushes) {
   EXPECT_EQ(ReadU32(kCurrentMaterial), kMaterialB);
 }
 
+// The pair applies the translucent draw's states only when the draw is translucent (bit 0x8000
+// of the mode word), after preparing its material.
+TEST_F(ImmediateBatchTest, TrianglePairAppliesTheTranslucentStatesOnlyWhenTranslucent) {
+  for (const uint32_t draw_flags : {0u, 0x8000u}) {
+    SCOPED_TRACE(draw_flags);
+    PlantU32(kDrawFlags, draw_flags);
+    UseBuffer(0, 8, 8);
+    g::UnlockVertexBuffer(buffers_[0]);
+    calls_.clear();
+    kDrawMaterialTrianglePair(0, kPoints, kPoints, kPoints, 0, 0, 1, 1, kPoints, kPoints,
+                              kPoints, 0, 0, 1, 1, kMaterialA);
+    Strings expected = {"PrepareDrawParameterBlock", "AdvanceMaterialAnimation",
+                        "ApplyImmediateMaterialStates"};
+    if (draw_flags != 0) {
+      expected.push_back("ApplyContextStateFlag");
+      expected.push_back("ApplyMaterialRenderStates");
+    }
+    expected.push_back("UploadViewProjection");
+    EXPECT_EQ(calls_, expected);
+  }
+}
+
 TEST_F(ImmediateBatchTest, OrientedQuadCornersAndWorldMatrix) {
   const float centre[3] = {10, 20, 30};
   const float a[3] = {1, 0, 0};
@@ -302,6 +368,40 @@ TEST_F(ImmediateBatchTest, OrientedQuadCornersAndWorldMatrix) {
     EXPECT_EQ(ReadU32(v + 12), 0x80FF0000u) << i;
     EXPECT_EQ(ReadFloat(v + 16), expected[i][3]) << i;
     EXPECT_EQ(ReadFloat(v + 20), expected[i][4]) << i;
+  }
+}
+
+// The world's third row is a x b, each component the second product rounded and the first fused
+// with it: (2, 3, 4) x (5, 6, 7) = (-3, 6, -3); e x e2 - 1 keeps its 2^-45.
+TEST_F(ImmediateBatchTest, OrientedQuadWorldThirdRowIsTheAxesCrossProduct) {
+  const float e = std::bit_cast<float>(0x3F800001u);   // 1 + 2^-23
+  const float e2 = std::bit_cast<float>(0x3F800002u);  // 1 + 2^-22
+  const float exact = std::ldexp(3.0f, -23) + std::ldexp(1.0f, -45);
+  struct Case {
+    float a[3], b[3], cross[3];
+  };
+  const Case cases[] = {
+      {{2, 3, 4}, {5, 6, 7}, {-3, 6, -3}},
+      {{0, e, 1}, {0, 1, e2}, {exact, 0, 0}},
+      {{1, 0, e}, {e2, 0, 1}, {0, exact, 0}},
+      {{e, 1, 0}, {1, e2, 0}, {0, 0, exact}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cross[0]);
+    for (uint32_t i = 0; i < 3; ++i) {
+      PlantFloat(kPoints + 4 * i, 0.0f);
+      PlantFloat(kPoints + 16 + 4 * i, c.a[i]);
+      PlantFloat(kPoints + 32 + 4 * i, c.b[i]);
+    }
+    UseBuffer(0, 0, 0);
+    g::UnlockVertexBuffer(buffers_[0]);
+    kDrawOrientedQuad(kPoints, 0, 0, 0, kPoints + 16, kPoints + 32, 1.0f, 1.0f);
+    ASSERT_EQ(world_matrix_.size(), 16u);
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(world_matrix_[i], c.a[i]) << i;
+      EXPECT_EQ(world_matrix_[4 + i], c.b[i]) << i;
+      EXPECT_EQ(world_matrix_[8 + i], c.cross[i]) << i;
+    }
   }
 }
 

@@ -4,9 +4,11 @@
 // vectors, the translucency tests of both classifiers, and the material colours applied once
 // per vertex of a mesh.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,42 @@ TEST_F(ImmediateMaterialTest, ColourVectors) {
   EXPECT_EQ(ReadFloat(kVectorB + 12), 0.0f);
 }
 
+// A = L x colour 2 + colour 1 is one fused step; a vertex colour c x colour 2 + colour 1 is a
+// rounded product and then a sum. With e x e2 = 1 + 3 x 2^-23 + 2^-45 and colour 1 = -1 the
+// fused step keeps the 2^-45, the rounded product loses it.
+TEST_F(ImmediateMaterialTest, ColourVectorsFuseAndVertexColoursRoundTheProduct) {
+  const float e = std::bit_cast<float>(0x3F800001u);   // 1 + 2^-23
+  const float e2 = std::bit_cast<float>(0x3F800002u);  // 1 + 2^-22
+  const float rounded = std::ldexp(3.0f, -23);
+  const float exact = rounded + std::ldexp(1.0f, -45);
+  PlantU32(kMaterial, 0);
+  PlantColour(kMaterial, 4, -1, -1, -1, -1);
+  PlantColour(kMaterial, 20, e2, e2, e2, e2);
+  PlantColour(kContext, 0x50918, e, e, e, e);
+  kPrepareImmediateMaterial();
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(kVectorA + 4 * i), exact) << i;
+
+  constexpr uint32_t kMesh = kData + 0x1000, kKinds = kData + 0x1100, kParts = kData + 0x1140;
+  constexpr uint32_t kPart = kData + 0x1200, kIndices = kData + 0x1400;
+  constexpr uint32_t kColours = kData + 0x1800, kMarks = kData + 0x2000;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [&](uint32_t, uint32_t) { return kMarks; });
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82189958, [&](uint32_t cell, uint32_t) { PlantU32(cell, 0); });
+  PlantU16(kMesh + 36, 1);
+  PlantU16(kMesh + 38, 1);
+  PlantU32(kMesh + 16, kKinds);
+  PlantU32(kMesh + 20, kParts);
+  PlantU16(kKinds, 1);
+  PlantU32(kParts, kPart);
+  PlantU32(kPart, kMaterial);
+  PlantU32(kPart + 36, kIndices);
+  PlantU16(kPart + 40, 1);
+  PlantU16(kIndices, 0);
+  PlantU16(kMaterial + 0x5A, 0x4);
+  PlantColour(kColours, 0, e, e, e, e);
+  kApplyMaterialColorsToVertices(kMesh, kColours);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(kColours + 4 * i), rounded) << i;
+}
+
 TEST_F(ImmediateMaterialTest, Classifiers) {
   struct Case {
     const char* name;
@@ -208,6 +246,7 @@ TEST_F(ImmediateMaterialTest, Classifiers) {
       {"textured, blend 2, opaque", 1, 2, 0, 1.0f, false, false, false, 0},
       {"textured, blend 2, low alpha", 1, 2, 0, 0.5f, false, true, true, 1},
       {"not loaded, low alpha, full colour", 0, 1, 0x8, 0.5f, false, false, false, 0},
+      {"not loaded, low alpha", 0, 1, 0, 0.5f, false, true, true, 0},
       {"alpha at the threshold", 0, 1, 0, kT, false, false, false, 0},
       {"the record marks it", 0, 1, 0x8, 1.0f, true, true, false, 0},
   };
@@ -230,6 +269,18 @@ TEST_F(ImmediateMaterialTest, Classifiers) {
     EXPECT_EQ(ReadU32(kDrawFlags), c.stage_translucent ? 0x8000u : 0u);
     EXPECT_EQ(ReadU32(kTranslucentTexture), c.stage_texture_flag);
   }
+  // The record marks the draw only with its flag byte and a non-zero word behind its cell.
+  PlantTextureRecord(0, 0);
+  PlantU32(kMaterial, 0x8);
+  PlantU32(kRecord, kSceneRecord);
+  for (const auto& [word, flag] : {std::pair{7u, 0u}, std::pair{0u, 1u}}) {
+    PlantU32(kSceneRecord + 0x40, word);
+    PlantU8(kSceneRecord + 0xC, static_cast<uint8_t>(flag));
+    PlantU32(kDrawFlags, 0);
+    kClassifyImmediateMaterial();
+    EXPECT_EQ(ReadU32(kDrawFlags), 0u) << word << " " << flag;
+  }
+  PlantU32(kRecord, 0);
   // A texture with its own alpha (0x8) leaves the translucent-texture word alone.
   PlantTextureRecord(1, 0x8);
   PlantU8(kMaterial + 0x6C, 0);
@@ -245,7 +296,7 @@ TEST_F(ImmediateMaterialTest, DefaultMaterialSetterStoresItsSecondArgument) {
 }
 
 // Mesh: 4 vertices, parts 0 and 1 of kind 1 with flag-4 materials sharing vertex 1, part 2 of
-// kind 0; part 0 also lists vertex 9, which the mesh does not have.
+// kind 3; part 0 also lists vertex 9, which the mesh does not have.
 TEST_F(ImmediateMaterialTest, MaterialColoursReachEachVertexOnce) {
   constexpr uint32_t kMesh = kData + 0x1000, kKinds = kData + 0x1100, kParts = kData + 0x1140;
   constexpr uint32_t kPart = kData + 0x1200, kIndices = kData + 0x1400;
@@ -264,7 +315,7 @@ TEST_F(ImmediateMaterialTest, MaterialColoursReachEachVertexOnce) {
   PlantU16(kMesh + 38, 3);
   PlantU32(kMesh + 16, kKinds);
   PlantU32(kMesh + 20, kParts);
-  const uint16_t kinds[3] = {1, 1, 0};
+  const uint16_t kinds[3] = {1, 1, 3};
   const std::vector<std::vector<uint16_t>> lists = {{0, 1, 1, 9}, {1, 2}, {3}};
   for (uint32_t p = 0; p < 3; ++p) {
     PlantU16(kKinds + 2 * p, kinds[p]);
@@ -280,7 +331,7 @@ TEST_F(ImmediateMaterialTest, MaterialColoursReachEachVertexOnce) {
   }
   for (uint32_t i = 0; i < 16 + 4; ++i) PlantFloat(kColours + 4 * i, 1.0f + static_cast<float>(i / 4));
   kApplyMaterialColorsToVertices(kMesh, kColours);
-  // Vertices 0..2: c x 2 + 1, once; vertex 3 (a kind-0 part) untouched; nothing past the mesh.
+  // Vertices 0..2: c x 2 + 1, once; vertex 3 (a kind-3 part) untouched; nothing past the mesh.
   const float expected[5] = {3, 5, 7, 4, 5};
   for (uint32_t v = 0; v < 5; ++v) {
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadFloat(kColours + 16 * v + 4 * i), expected[v]) << v;

@@ -3,6 +3,7 @@
 // the transform's axis rows, the word getter, the screen ring's data pointer cleared and the
 // three-float vector routines.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,26 @@ TEST_F(SmallRoutinesTest, PointByMatrixFusesTheSecondAndThirdProducts) {
   EXPECT_EQ(ReadFloat(kOut), std::bit_cast<float>(0x34800000u));
 }
 
+// The unfused first step is y's product, z's and then x's are fused onto it. With e x e2 =
+// 1 + 3 x 2^-23 + 2^-45: rounded first and then fused with minus 1 it leaves 3 x 2^-23; fused
+// onto a minus 1 already held it keeps the 2^-45.
+TEST_F(SmallRoutinesTest, PointByMatrixTakesYThenZThenX) {
+  const float e = std::bit_cast<float>(0x3F800001u);   // 1 + 2^-23
+  const float e2 = std::bit_cast<float>(0x3F800002u);  // 1 + 2^-22
+  const float rounded = std::ldexp(3.0f, -23);
+  const float exact = rounded + std::ldexp(1.0f, -45);
+  // Column 0: y x e2, then x x -1 fused. Column 1: z x e2 onto y's 0, then x x -1 fused.
+  PlantMatrix({-1, -1, 0, 0, e2, 0, 0, 0, 0, e2, 0, 0, 0, 0, 0, 1});
+  PlantVector(kPoint, 1, e, e);
+  kTransformPointByMatrix(kPoint, kMatrix, kOut);
+  ExpectVector(kOut, rounded, rounded, 0);
+  // Column 0: y x 1 = -1 first, then z x e2 fused onto it.
+  PlantMatrix({0, 0, 0, 0, 1, 0, 0, 0, e2, 0, 0, 0, 0, 0, 0, 1});
+  PlantVector(kPoint, 0, -1, e);
+  kTransformPointByMatrix(kPoint, kMatrix, kOut);
+  ExpectVector(kOut, exact, 0, 0);
+}
+
 TEST_F(SmallRoutinesTest, FloatSettersHalfWordAndWordGetter) {
   for (uint32_t i = 0; i < 4; ++i) PlantU32(kOut + 4 * i, 0);
   kSetFloat4X(kOut, 1.5f);
@@ -122,6 +143,27 @@ TEST_F(SmallRoutinesTest, VectorRoutines) {
   PlantVector(kPoint, 1, 0, 0);
   kVec3Cross(kPoint, kPoint, kB);
   ExpectVector(kPoint, 0, 0, 1);
+}
+
+// The dot product starts with the rounded a1 b1, fuses a2 b2 and then a0 b0 onto it; the cross
+// product rounds its second product and fuses the first (out[0] = a1 b2 - a2 b1).
+TEST_F(SmallRoutinesTest, DotAndCrossRoundAsTheyAreOrdered) {
+  const float e = std::bit_cast<float>(0x3F800001u);   // 1 + 2^-23
+  const float e2 = std::bit_cast<float>(0x3F800002u);  // 1 + 2^-22
+  const float exact = std::ldexp(3.0f, -23) + std::ldexp(1.0f, -45);  // e x e2 - 1
+  PlantVector(kPoint, 1, e, 0);
+  PlantVector(kB, -1, e2, 0);
+  EXPECT_EQ(kVec3Dot(kPoint, kB), std::ldexp(3.0f, -23));
+  PlantVector(kPoint, 1, 0, e);
+  PlantVector(kB, -1, 0, e2);
+  EXPECT_EQ(kVec3Dot(kPoint, kB), std::ldexp(3.0f, -23));
+  PlantVector(kPoint, 0, -1, e);
+  PlantVector(kB, 0, 1, e2);
+  EXPECT_EQ(kVec3Dot(kPoint, kB), exact);
+  PlantVector(kPoint, 0, e, 1);
+  PlantVector(kB, 0, 1, e2);
+  kVec3Cross(kOut, kPoint, kB);
+  EXPECT_EQ(ReadFloat(kOut), exact);
 }
 
 TEST_F(SmallRoutinesTest, DivideByLengthSquared) {

@@ -101,7 +101,9 @@ void ReserveImmediateVertices(uint32_t n) {
   vdk::guest::Enter(kReserveImmediateVertices);
   ImmediateBatch& batch = *kImmediateBatch;
   const bool fits = batch.count + n < kImmediateBufferVertices;
-  if (fits && batch.material == CurrentMaterial()) return;
+  // Before the first lock there is no data to write at: a batch that never had a material (the
+  // current one 0 as well) is locked as a new run.
+  if (fits && batch.material == CurrentMaterial() && *kImmediateVertexData != 0) return;
   FlushImmediateBatch();
   if (fits) {
     TakeCurrentMaterial(batch);

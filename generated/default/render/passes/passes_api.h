@@ -99,8 +99,9 @@ inline constexpr vdk::guest::Entry<0x821E1B88, void()> kFlushAndSwapImmediateBat
 // start-up and at every level set-up.
 inline constexpr vdk::guest::Entry<0x821E79D8, void()> kCreateImmediateBuffers;
 // Room for n vertices in the batch with the render context's current material: a new run when
-// the material differs, the other buffer from vertex 0 when count + n would reach 8000. The
-// caller then writes at the data pointer + 24 x count and adds n to the count.
+// the material differs (or nothing was locked yet), the other buffer from vertex 0 when count + n
+// would reach 8000. The caller then writes at the data pointer + 24 x count and adds n to the
+// count.
 inline constexpr vdk::guest::Entry<0x821E78D8, void(uint32_t n)> kReserveImmediateVertices;
 
 // One quad drawn at once with the current material: centre (3 floats), colour word, two axis
