@@ -3,18 +3,17 @@
 // of detail) refilled from the renderer's vertex lighting and then tone-limited. The walk keeps
 // the scene transform stack in step with the tree, popping only what it pushed.
 //
-// The trees come from level data: each walk goes at most kMaxRelightDepth calls deep and enters
-// at most kMaxRelightVisits nodes (a loop in the links ends there), and a level is relit in as
-// many vertices as the work buffer holds.
+// The trees come from level data: each walk is a bounded recursive walk of the scene tree (a loop
+// in the links ends it), and a level is relit in as many vertices as the work buffer holds.
 #include <cstdint>
 #include <cstring>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/logging.h>
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_internal.h"
 #include "engine/scene/scene_api.h"
+#include "engine/scene/scene_walks.h"
 #include "render/context/context_api.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
@@ -33,71 +32,15 @@ inline constexpr vdk::guest::Entry<0x827CEEA0, void(uint32_t node)> kWalkMeshNod
 inline constexpr vdk::guest::Entry<0x827CEF20, void(uint32_t node)> kWalkMeshNodesNoEffectEntry;
 inline constexpr vdk::guest::Entry<0x827CEE30, void(uint32_t node)> kVisitMeshNodeNoEffect;
 
-inline constexpr uint32_t kMaxRelightDepth = 256;
-inline constexpr uint32_t kMaxRelightVisits = 1u << 18;
-
 inline constexpr uint32_t kLightGroupKind = 4;
 inline constexpr uint32_t kMeshKindBits = 0x20 | 0x40;
 
 using scene::NodePtr;
+using WalkStep = scene::RecursiveWalkStep;
 using MeshLevel = render::resources::MeshRecord;
-
-// The depth and the visits of the walk running on this thread; the outermost call starts them.
-struct WalkBudget {
-  uint32_t depth = 0;
-  uint32_t visits = 0;
-  bool cut = false;
-};
-thread_local WalkBudget budget;
-
-vdk::LogCategoryId HelpersLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("helpers");
-  return id;
-}
-
-// One level of a walk: entered() is false when the walk is too deep or has visited too many.
-class WalkStep {
- public:
-  WalkStep(const char* walk, uint32_t node) : walk_(walk), node_(node) {
-    if (budget.depth == 0) budget = WalkBudget{};
-    ++budget.depth;
-    entered_ = budget.depth <= kMaxRelightDepth && budget.visits < kMaxRelightVisits;
-    if (entered_) {
-      ++budget.visits;
-    } else {
-      budget.cut = true;
-    }
-  }
-  ~WalkStep() {
-    if (--budget.depth == 0 && budget.cut) {
-      VDK_LOG_ERROR(HelpersLog(), "{} from node {:08X} cut short: deeper than {} or more than {} nodes",
-                    walk_, node_, kMaxRelightDepth, kMaxRelightVisits);
-    }
-  }
-  WalkStep(const WalkStep&) = delete;
-  WalkStep& operator=(const WalkStep&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  const char* walk_;
-  uint32_t node_;
-  bool entered_ = false;
-};
 
 bool IsMeshNode(NodePtr node) {
   return (node->owner_kind & kMeshKindBits) != 0;
-}
-
-// The children in sibling order; a walk out of visits stops (a sibling list may loop).
-template <typename Visit>
-void ForEachChild(NodePtr node, Visit&& visit) {
-  for (NodePtr child = node->first_child; child; child = child->next_sibling) {
-    if (budget.visits >= kMaxRelightVisits) {
-      budget.cut = true;
-      return;
-    }
-    visit(child.address());
-  }
 }
 
 // A mesh node's level table, or a null pointer when its mesh, table or level array is missing.
@@ -193,12 +136,12 @@ void RelightNode(uint32_t node_address, uint32_t flag) {
           render::context::kPushActiveLight(0, light);
       }
     }
-    ForEachChild(node, [flag](uint32_t child) {
+    WalkStep::ForEachChild(node, [flag](uint32_t child) {
       RefillMeshLights(child, flag);
       ToneLimitMeshLights(child, 1);
     });
   } else {
-    ForEachChild(node, [flag](uint32_t child) { RelightSceneTree(child, flag); });
+    WalkStep::ForEachChild(node, [flag](uint32_t child) { RelightSceneTree(child, flag); });
   }
   if (pushed) scene::kPopTransformStack();
 }
@@ -232,7 +175,7 @@ void RefillMeshLights(uint32_t node_address, uint32_t flag) {
       SaveOriginalLights(payload);
     }
   }
-  ForEachChild(node, [flag](uint32_t child) { RefillMeshLights(child, flag); });
+  WalkStep::ForEachChild(node, [flag](uint32_t child) { RefillMeshLights(child, flag); });
   if (pushed) scene::kPopTransformStack();
 }
 VDK_GUEST_FUNCTION(kRefillMeshLights, RefillMeshLights);
@@ -266,7 +209,7 @@ void ToneLimitMeshLights(uint32_t node_address, uint32_t flag) {
       SaveOriginalLights(payload);
     }
   }
-  ForEachChild(node, [flag](uint32_t child) { ToneLimitMeshLights(child, flag); });
+  WalkStep::ForEachChild(node, [flag](uint32_t child) { ToneLimitMeshLights(child, flag); });
 }
 VDK_GUEST_FUNCTION(kToneLimitMeshLights, ToneLimitMeshLights);
 
@@ -276,7 +219,7 @@ void VisitMeshNodeNoEffect(uint32_t node_address) {
   if (!node) return;
   WalkStep step("VisitMeshNodeNoEffect", node_address);
   if (!step.entered()) return;
-  ForEachChild(node, [](uint32_t child) { VisitMeshNodeNoEffect(child); });
+  WalkStep::ForEachChild(node, [](uint32_t child) { VisitMeshNodeNoEffect(child); });
 }
 VDK_GUEST_FUNCTION(kVisitMeshNodeNoEffect, VisitMeshNodeNoEffect);
 
@@ -289,9 +232,9 @@ void WalkMeshNodesNoEffect(uint32_t node_address) {
   WalkStep step("WalkMeshNodesNoEffect", node_address);
   if (!step.entered()) return;
   if (node->owner_kind == kLightGroupKind) {
-    ForEachChild(node, [](uint32_t child) { VisitMeshNodeNoEffect(child); });
+    WalkStep::ForEachChild(node, [](uint32_t child) { VisitMeshNodeNoEffect(child); });
   } else {
-    ForEachChild(node, [](uint32_t child) { WalkMeshNodesNoEffectEntry(child); });
+    WalkStep::ForEachChild(node, [](uint32_t child) { WalkMeshNodesNoEffectEntry(child); });
   }
 }
 VDK_GUEST_FUNCTION(kWalkMeshNodesNoEffect, WalkMeshNodesNoEffect);

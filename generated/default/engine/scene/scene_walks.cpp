@@ -26,6 +26,11 @@ void LogWalkCut(const char* walk, NodePtr start, WalkCut cut) {
   }
 }
 
+void LogRecursiveWalkCut(const char* walk, uint32_t start) {
+  VDK_LOG_ERROR(SceneLog(), "{} from node {:08X} cut short: deeper than {} or more than {} nodes",
+                walk, start, kMaxRecursiveWalkDepth, kMaxWalkVisits);
+}
+
 void LogNthChildPastCount(NodePtr node, int32_t n) {
   VDK_LOG_ERROR(SceneLog(),
                 "GetNthChild of node {:08X}: n {} is past the walk's 16-bit count; no child",

@@ -39,6 +39,59 @@ struct WalkFrame {
   NodePtr sibling = NodePtr();
 };
 
+// Levels of a walk that recurses on the host stack (the level entry records, the relighting).
+inline constexpr uint32_t kMaxRecursiveWalkDepth = 256;
+
+// The line of a recursive walk cut short.
+void LogRecursiveWalkCut(const char* walk, uint32_t start);
+
+// One level of a walk that recurses on the host stack: entered() is false once the walk is
+// kMaxRecursiveWalkDepth levels deep or has entered kMaxWalkVisits nodes. The outermost step
+// starts the count for its thread (a walk begun inside another counts with it) and logs one line
+// when the walk was cut short.
+struct RecursiveWalkBudget {
+  uint32_t depth = 0;
+  uint32_t visits = 0;
+  bool cut = false;
+};
+class RecursiveWalkStep {
+ public:
+  RecursiveWalkStep(const char* walk, uint32_t node) : walk_(walk), node_(node) {
+    if (budget_.depth == 0) budget_ = RecursiveWalkBudget{};
+    ++budget_.depth;
+    entered_ = budget_.depth <= kMaxRecursiveWalkDepth && budget_.visits < kMaxWalkVisits;
+    if (entered_) {
+      ++budget_.visits;
+    } else {
+      budget_.cut = true;
+    }
+  }
+  ~RecursiveWalkStep() {
+    if (--budget_.depth == 0 && budget_.cut) LogRecursiveWalkCut(walk_, node_);
+  }
+  RecursiveWalkStep(const RecursiveWalkStep&) = delete;
+  RecursiveWalkStep& operator=(const RecursiveWalkStep&) = delete;
+  bool entered() const { return entered_; }
+
+  // node's children in sibling order while the walk has visits left (a sibling list may loop).
+  template <typename Visit>
+  static void ForEachChild(NodePtr node, Visit&& visit) {
+    for (NodePtr child = node->first_child; child; child = child->next_sibling) {
+      if (budget_.visits >= kMaxWalkVisits) {
+        budget_.cut = true;
+        return;
+      }
+      visit(child.address());
+    }
+  }
+
+ private:
+  static inline thread_local RecursiveWalkBudget budget_;
+  const char* walk_;
+  uint32_t node_;
+  bool entered_ = false;
+};
+
 // Pre-order walk of root's subtree in list order. enter(node, parent frame or null for the root,
 // frame) returns false to leave the node out (no children, no leave); leave(frame) follows the
 // node's children. A node's first child is read after it was entered and its next sibling after

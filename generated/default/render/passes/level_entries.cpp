@@ -2,11 +2,11 @@
 // the level loader's keys and record per entry a word and a byte, or a visibility word; and the
 // registered objects with their finder, appender, getter and saved counts.
 #include <vdk/guest/guest.h>
-#include <vdkruntime/logging.h>
 
 #include "engine/objects/objects_api.h"
 #include "engine/scene/scene_morph_api.h"
 #include "engine/scene/scene_records.h"
+#include "engine/scene/scene_walks.h"
 #include "frontend/ui/ui_api.h"
 #include "render/context/context_api.h"
 #include "render/passes/effect_primitive_records.h"
@@ -16,6 +16,7 @@ namespace tavo::render::passes {
 namespace {
 
 using engine::scene::NodePtr;
+using WalkStep = engine::scene::RecursiveWalkStep;
 
 inline constexpr uint32_t kTableBits = 0x60;
 inline constexpr uint32_t kMeshBit = 0x2;
@@ -26,62 +27,6 @@ inline constexpr uint32_t kMaxLevelEntries = 1u << 16;
 // The registered objects' indices are 16 bits wide.
 inline constexpr uint32_t kMaxRegisteredObjects = 0xFFFF;
 inline constexpr uint16_t kNotRegistered = 0xFFFF;
-// Bounds of the walks over a level's scene tree (a sibling or child link may loop).
-inline constexpr uint32_t kMaxWalkDepth = 256;
-inline constexpr uint32_t kMaxWalkVisits = 1u << 18;
-
-vdk::LogCategoryId PassesLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("render");
-  return id;
-}
-
-struct WalkBudget {
-  uint32_t depth = 0;
-  uint32_t visits = 0;
-  bool cut = false;
-};
-thread_local WalkBudget budget;
-
-// One level of a walk: entered() is false when the walk is too deep or has visited too many.
-class WalkStep {
- public:
-  WalkStep(const char* walk, uint32_t node) : walk_(walk), node_(node) {
-    if (budget.depth == 0) budget = WalkBudget{};
-    ++budget.depth;
-    entered_ = budget.depth <= kMaxWalkDepth && budget.visits < kMaxWalkVisits;
-    if (entered_) {
-      ++budget.visits;
-    } else {
-      budget.cut = true;
-    }
-  }
-  ~WalkStep() {
-    if (--budget.depth == 0 && budget.cut) {
-      VDK_LOG_ERROR(PassesLog(),
-                    "{} from node {:08X} cut short: deeper than {} or more than {} nodes", walk_,
-                    node_, kMaxWalkDepth, kMaxWalkVisits);
-    }
-  }
-  WalkStep(const WalkStep&) = delete;
-  WalkStep& operator=(const WalkStep&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  const char* walk_;
-  uint32_t node_;
-  bool entered_ = false;
-};
-
-template <typename Visit>
-void ForEachChild(NodePtr node, Visit&& visit) {
-  for (NodePtr child = node->first_child; child; child = child->next_sibling) {
-    if (budget.visits >= kMaxWalkVisits) {
-      budget.cut = true;
-      return;
-    }
-    visit(child.address());
-  }
-}
 
 // The key search: the compare comes before the bound test, so key[n] is read once when the value
 // is absent. The index reached is kept in the image's search word; n when absent.
@@ -168,7 +113,7 @@ void RecordSceneNodeEntries(uint32_t node_address) {
     if (!go_on) return;
   }
   if ((f & kMeshBit) != 0 && node->owner_kind == kMeshWord) RecordMeshParts(node);
-  ForEachChild(node, [](uint32_t child) { RecordSceneNodeEntries(child); });
+  WalkStep::ForEachChild(node, [](uint32_t child) { RecordSceneNodeEntries(child); });
 }
 VDK_GUEST_FUNCTION(kRecordSceneNodeEntries, RecordSceneNodeEntries);
 
@@ -191,7 +136,7 @@ void RecordSceneNodeVisibility(uint32_t node_address) {
     });
     if (!go_on) return;
   }
-  ForEachChild(node, [](uint32_t child) { RecordSceneNodeVisibility(child); });
+  WalkStep::ForEachChild(node, [](uint32_t child) { RecordSceneNodeVisibility(child); });
 }
 VDK_GUEST_FUNCTION(kRecordSceneNodeVisibility, RecordSceneNodeVisibility);
 
