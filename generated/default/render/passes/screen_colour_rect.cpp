@@ -53,13 +53,7 @@ void DrawScreenColorRect(uint32_t metrics, float left, float right, float top, f
     const float ys[4] = {y0, y0, y1, y1};
     const float us[4] = {unit, zero, zero, unit};
     const float vs[4] = {zero, zero, unit, unit};
-    for (uint32_t i = 0; i < 4; ++i) {
-      ScreenVertex& vertex = *ScreenRingVertex(i);
-      vertex.x = xs[i];
-      vertex.y = ys[i];
-      vertex.u = us[i];
-      vertex.v = vs[i];
-    }
+    WriteScreenQuadCorners(xs, ys, us, vs);
   }
   UnlockScreenRing();
 

@@ -101,13 +101,7 @@ void DrawScreenRect(uint32_t metrics, float left, float top, float right, float 
     const float ys[4] = {rect.top, rect.top, rect.bottom, rect.bottom};
     const float us[4] = {zero, one, one, zero};
     const float vs[4] = {one, one, zero, zero};
-    for (uint32_t i = 0; i < 4; ++i) {
-      ScreenVertex& vertex = *ScreenRingVertex(i);
-      vertex.x = xs[i];
-      vertex.y = ys[i];
-      vertex.u = us[i];
-      vertex.v = vs[i];
-    }
+    WriteScreenQuadCorners(xs, ys, us, vs);
   }
   UnlockScreenRing();
   const uint32_t remembered = SuspendObjectShaderParams();

@@ -72,6 +72,17 @@ vdk::GuestPtr<ScreenVertex> ScreenRingVertex(uint32_t i) {
   return vdk::GuestPtr<ScreenVertex>(*kScreenRingData) + (*kScreenRingCount + i);
 }
 
+void WriteScreenQuadCorners(const float (&xs)[4], const float (&ys)[4], const float (&us)[4],
+                            const float (&vs)[4]) {
+  for (uint32_t i = 0; i < 4; ++i) {
+    ScreenVertex& vertex = *ScreenRingVertex(i);
+    vertex.x = xs[i];
+    vertex.y = ys[i];
+    vertex.u = us[i];
+    vertex.v = vs[i];
+  }
+}
+
 void BindScreenRingStream() {
   const uint32_t device = *core::kRenderDevice;
   g::SetIndices(device, *kQuadIndexBuffer);

@@ -22,6 +22,9 @@ void UnlockScreenRing();
 
 // Vertex i past the ring count in the locked data.
 vdk::GuestPtr<ScreenVertex> ScreenRingVertex(uint32_t i);
+// Positions and texture coordinates of the four corners of the quad at the ring's count.
+void WriteScreenQuadCorners(const float (&xs)[4], const float (&ys)[4], const float (&us)[4],
+                            const float (&vs)[4]);
 
 // Draws n vertices of the current buffer from the base vertex as quads through the shared quad
 // index buffer: index source, stream 0 (stride 36, fetch mask 1) and one indexed triangle list of

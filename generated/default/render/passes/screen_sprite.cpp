@@ -45,13 +45,7 @@ void DrawScreenSprite(uint32_t metrics, float left, float top, float right, floa
     const float ys[4] = {y0, y0, y1, y1};
     const float us[4] = {u_left, u_right, u_right, u_left};
     const float vs[4] = {v_first, v_first, v_second, v_second};
-    for (uint32_t i = 0; i < 4; ++i) {
-      ScreenVertex& vertex = *ScreenRingVertex(i);
-      vertex.x = xs[i];
-      vertex.y = ys[i];
-      vertex.u = us[i];
-      vertex.v = vs[i];
-    }
+    WriteScreenQuadCorners(xs, ys, us, vs);
   }
   UnlockScreenRing();
   const uint32_t remembered = SuspendObjectShaderParams();
