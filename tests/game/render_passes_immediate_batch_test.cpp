@@ -233,9 +233,15 @@ TEST_F(ImmediateBatchTest, EffectQuadsReserveTheirFourVerticesByTheRoomTest) {
     PlantU32(kBatchMaterial, kMaterialA);
     PlantU32(kCurrentMaterial, c.current);
     switch (c.kind) {
-      case kBillboard: kAddBillboardQuad(kPoints, 2.0f, 3.0f); break;
-      case kColoured: kAddColoredBillboardQuad(kPoints, 2.0f, 3.0f, 0x80402010); break;
-      case kFlat: kAddAxisAlignedQuad(kPoints, 2.0f, 3.0f, 0x80402010); break;
+      case kBillboard:
+        kAddBillboardQuad(kPoints, 2.0f, 3.0f);
+        break;
+      case kColoured:
+        kAddColoredBillboardQuad(kPoints, 2.0f, 3.0f, 0x80402010);
+        break;
+      case kFlat:
+        kAddAxisAlignedQuad(kPoints, 2.0f, 3.0f, 0x80402010);
+        break;
     }
     EXPECT_EQ(ReadU32(kBufferIndex), c.index_after);
     EXPECT_EQ(ReadU32(kCount), c.first + 4);

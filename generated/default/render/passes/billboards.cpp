@@ -23,7 +23,7 @@ void BillboardMapping(float (&uv)[4][2]) {
 
 [[gnu::always_inline]] inline void AppendBillboard(uint32_t centre, float w, float h,
                                                    uint32_t colour) {
-  Point3 r, u;
+  __m128 r, u;
   BillboardAxes(w, h, r, u);
   ReserveImmediateVertices(4);
   const Point3 p = ReadPoint(centre);
