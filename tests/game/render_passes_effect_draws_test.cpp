@@ -310,6 +310,51 @@ TEST_F(EffectDrawsTest, PointSpritesTakeTheirPointAsTranslation) {
   EXPECT_EQ(ReadU32(kCount), 28u);
 }
 
+// The timed billboards: the animation follows the caller's time and plays once for the call, the
+// answer is the finished flag a flush inside left (here the flush of another material's run that
+// the quad's reservation makes), and the render flags are back afterwards.
+TEST_F(EffectDrawsTest, TimedBillboardsAnswerTheFinishedFlagAndRestoreTheFlags) {
+  constexpr uint32_t kClassify = 0x821ECBB8, kEffectView = 0x82B27DF0;
+  constexpr uint32_t kOtherMaterial = kWork + 0x1800;
+  std::vector<uint32_t> flags_seen;
+  RegisterDouble<void()>(kClassify, [&] { flags_seen.push_back(ReadU32(kContext + 8)); });
+  RegisterDouble<void(uint32_t)>(kAnimate, [&](uint32_t material) {
+    flags_seen.push_back(ReadU32(kContext + 8));
+    EXPECT_EQ(material, kOtherMaterial);
+    EXPECT_EQ(ReadU8(kSequenced), 1u);
+    EXPECT_EQ(ReadU8(kHoldLast), 1u);
+    PlantU8(kEnded, 1);  // the flushed run's animation ran past its end
+  });
+  // The effect view's right axis (1, 0, 0) and up axis (0, 1, 0).
+  PlantFloat(kEffectView + 4, 1.0f);
+  PlantFloat(kEffectView + 0x18, 1.0f);
+  PlantU32(kMaterial, 0x11111111);
+  const uint32_t c = Point(0, 10, 20, 30);
+  PlantU32(kContext + 0x5A64C, 7);
+  PlantU32(kBatchMaterial, kOtherMaterial);
+  PlantU32(kCount, 44);
+  PlantU32(kStart, 40);
+  EXPECT_EQ(passes::kDrawTimedMaterialBillboard(c, kMaterial, 2, 3, 0, 0xFFFFFFFF), 1u);
+  EXPECT_EQ(flags_seen, (std::vector<uint32_t>{0xFFFFFBF7, 0xFFFFFBF7}));
+  EXPECT_EQ(ReadFloat(kSequenceTime), 4294967296.0f);
+  EXPECT_EQ(ReadU32(kContext + 8), 0x777u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A64C), 0u);
+  EXPECT_EQ(ReadU32(kContext + 0x5A6BC), 1u);
+  EXPECT_EQ(ReadU8(kSequenced), 0u);
+  EXPECT_EQ(ReadU8(kHoldLast), 0u);
+  ASSERT_EQ(Draws().size(), 1u);
+  EXPECT_EQ(ReadU32(kCount), 48u);
+  EXPECT_EQ(At(44).colour, 0x80FFFFFFu);
+  EXPECT_EQ(At(44).x, 8.0f);
+
+  flags_seen.clear();
+  PlantU32(kBatchMaterial, kOtherMaterial);
+  EXPECT_EQ(passes::kDrawTimedColoredMaterialBillboard(c, kMaterial, 2, 3, 0, 3, 0x40302010), 1u);
+  EXPECT_EQ(flags_seen, (std::vector<uint32_t>{0x11111111}));  // the material's flags
+  EXPECT_EQ(At(48).colour, 0x40302010u);
+  EXPECT_EQ(ReadU32(kContext + 8), 0x777u);
+}
+
 // Translucent while effects are not drawn directly: recorded, not drawn; the flat quad as kind 1
 // with its material at +4, the oriented quad as kind 2, the four-corner quad as kind 3.
 TEST_F(EffectDrawsTest, TranslucentTimedQuadsAreRecordedNotDrawn) {

@@ -222,6 +222,67 @@ TEST_F(ImmediateBatchTest, ReservationSwitchesBuffersAtItsRoomTest) {
   }
 }
 
+// The billboards and the flat quad reserve their four vertices by the same room test: at count
+// 7995 the quad goes on in the buffer, at 7996 the run is drawn and the quad is vertex 0 of the
+// other buffer; a material change draws the run and starts a new one at the count.
+TEST_F(ImmediateBatchTest, EffectQuadsReserveTheirFourVerticesByTheRoomTest) {
+  enum Kind { kBillboard, kColoured, kFlat };
+  struct Case {
+    Kind kind;
+    uint32_t count;
+    uint32_t current;
+    uint32_t index_after;
+    uint32_t first;
+    uint32_t start_after;
+    bool drew;
+  };
+  const Case cases[] = {
+      {kBillboard, 7995, kMaterialA, 0, 7995, 7991, false},
+      {kBillboard, 7996, kMaterialA, 1, 0, 0, true},
+      {kColoured, 7996, kMaterialA, 1, 0, 0, true},
+      {kFlat, 7996, kMaterialA, 1, 0, 0, true},
+      {kBillboard, 100, kMaterialB, 0, 100, 100, true},
+      {kFlat, 100, kMaterialB, 0, 100, 100, true},
+  };
+  // The effect view's right axis (1, 0, 0) and up axis (0, 1, 0); centre (10, 20, 30).
+  constexpr uint32_t kEffectView = 0x82B27DF0;
+  PlantFloat(kEffectView + 4, 1.0f);
+  PlantFloat(kEffectView + 0x18, 1.0f);
+  PlantFloat(kPoints, 10.0f);
+  PlantFloat(kPoints + 4, 20.0f);
+  PlantFloat(kPoints + 8, 30.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " at " << c.count);
+    g::DeviceLog(device_)->Clear();
+    UseBuffer(0, c.count, c.count - 4);
+    PlantU32(kBatchMaterial, kMaterialA);
+    PlantU32(kCurrentMaterial, c.current);
+    switch (c.kind) {
+      case kBillboard:
+        kAddBillboardQuad(kPoints, 2.0f, 3.0f);
+        break;
+      case kColoured:
+        kAddColoredBillboardQuad(kPoints, 2.0f, 3.0f, 0x80402010);
+        break;
+      case kFlat:
+        kAddAxisAlignedQuad(kPoints, 2.0f, 3.0f, 0x80402010);
+        break;
+    }
+    EXPECT_EQ(ReadU32(kBufferIndex), c.index_after);
+    EXPECT_EQ(ReadU32(kCount), c.first + 4);
+    EXPECT_EQ(ReadU32(kStart), c.start_after);
+    EXPECT_EQ(Draws().size(), c.drew ? 1u : 0u);
+    EXPECT_EQ(ReadU32(kBatchMaterial), c.current);
+    // Corner 0, (-2, +3) from the centre, at the first vertex of the quad's buffer.
+    const uint32_t corner = Vertex(ReadU32(kVertexData), c.first);
+    EXPECT_EQ(ReadFloat(corner), 8.0f);
+    EXPECT_EQ(ReadFloat(corner + 4), 23.0f);
+    EXPECT_EQ(ReadFloat(corner + 8), 30.0f);
+    g::UnlockVertexBuffer(buffers_[0]);
+    g::UnlockVertexBuffer(buffers_[1]);
+  }
+}
+
 // With no material current the reservation keeps no texture (there is no material to read it
 // from) and the run it starts is dropped at the flush rather than drawn without a material.
 TEST_F(ImmediateBatchTest, RunReservedWithoutMaterialIsDroppedNotDrawn) {

@@ -23,9 +23,9 @@ void BillboardMapping(float (&uv)[4][2]) {
 
 [[gnu::always_inline]] inline void AppendBillboard(uint32_t centre, float w, float h,
                                                    uint32_t colour) {
-  Point3 r, u;
+  __m128 r, u;
   BillboardAxes(w, h, r, u);
-  kReserveImmediateVertices(4);
+  ReserveImmediateVertices(4);
   const Point3 p = ReadPoint(centre);
   const uint32_t n = kImmediateBatch->count;
   float uv[4][2];
@@ -51,7 +51,7 @@ VDK_GUEST_FUNCTION(kAddColoredBillboardQuad, AddColoredBillboardQuad);
 
 void AddAxisAlignedQuad(uint32_t centre, float half_x, float half_y, uint32_t colour) {
   vdk::guest::Enter(kAddAxisAlignedQuad);
-  kReserveImmediateVertices(4);
+  ReserveImmediateVertices(4);
   const Point3 p = ReadPoint(centre);
   const uint32_t n = kImmediateBatch->count;
   const float k0 = *image::kOne, k1 = *image::kZero;

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/pointer.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/word_swap.h>
 
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
@@ -42,11 +43,20 @@ inline uint32_t WhiteWithRenderAlpha() {
   return WhiteWithAlpha(CurrentContext().render_alpha);
 }
 
-// The effect view's right axis times w and up axis times h (rows 0 and 1 of its matrix).
-inline void BillboardAxes(float w, float h, Point3& right, Point3& up) {
+// The effect view's right axis times w and up axis times h (rows 0 and 1 of its matrix), as
+// vectors (x, y, z in lanes 0 to 2; lane 3, the row's fourth word times the factor, is not used)
+// or as points.
+inline void BillboardAxes(float w, float h, __m128& right, __m128& up) {
   const auto& m = kEffectViewTransform->matrix.m;
-  right = {w * float{m[0]}, w * float{m[1]}, w * float{m[2]}};
-  up = {h * float{m[4]}, h * float{m[5]}, h * float{m[6]}};
+  right = _mm_mul_ps(_mm_set1_ps(w), vdk::ppc::LoadGuestFloats4(&m[0]));
+  up = _mm_mul_ps(_mm_set1_ps(h), vdk::ppc::LoadGuestFloats4(&m[4]));
+}
+inline void BillboardAxes(float w, float h, Point3& right, Point3& up) {
+  using vdk::ppc::Lane;
+  __m128 r, u;
+  BillboardAxes(w, h, r, u);
+  right = {Lane<0>(r), Lane<1>(r), Lane<2>(r)};
+  up = {Lane<0>(u), Lane<1>(u), Lane<2>(u)};
 }
 
 // One vertex of the immediate data.
@@ -66,18 +76,32 @@ void WriteVertexCopied(uint32_t index, uint32_t position, uint32_t colour, float
 
 // The billboard corners of the camera-facing quads: (P - R) + U, (P + R) + U, (P + R) - U,
 // (P - R) - U, each step rounded to single precision. The quad's four vertices lie together in
-// the locked data.
+// the locked data, written as six 16-byte blocks of byte-swapped words.
+inline void WriteBillboardCorners(uint32_t first, const Point3& p, __m128 vr, __m128 vu,
+                                  uint32_t colour, const float (&uv)[4][2]) {
+  const __m128 vp = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+  const __m128 minus = _mm_sub_ps(vp, vr), plus = _mm_add_ps(vp, vr);
+  // Lane 3 of each corner is the colour word: x, y, z, colour as the vertex holds them.
+  const __m128 c = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(colour)));
+  const __m128 c0 = _mm_blend_ps(_mm_add_ps(minus, vu), c, 8);
+  const __m128 c1 = _mm_blend_ps(_mm_add_ps(plus, vu), c, 8);
+  const __m128 c2 = _mm_blend_ps(_mm_sub_ps(plus, vu), c, 8);
+  const __m128 c3 = _mm_blend_ps(_mm_sub_ps(minus, vu), c, 8);
+  const __m128 uv01 = _mm_setr_ps(uv[0][0], uv[0][1], uv[1][0], uv[1][1]);
+  const __m128 uv23 = _mm_setr_ps(uv[2][0], uv[2][1], uv[3][0], uv[3][1]);
+  auto* out = reinterpret_cast<uint8_t*>(ImmediateVertexAt(first).get());
+  using vdk::ppc::StoreGuestFloats4;
+  StoreGuestFloats4(out + 0, c0);                                                  // x0 y0 z0 c
+  StoreGuestFloats4(out + 16, _mm_shuffle_ps(uv01, c1, _MM_SHUFFLE(1, 0, 1, 0)));  // u0 v0 x1 y1
+  StoreGuestFloats4(out + 32, _mm_shuffle_ps(c1, uv01, _MM_SHUFFLE(3, 2, 3, 2)));  // z1 c u1 v1
+  StoreGuestFloats4(out + 48, c2);                                                 // x2 y2 z2 c
+  StoreGuestFloats4(out + 64, _mm_shuffle_ps(uv23, c3, _MM_SHUFFLE(1, 0, 1, 0)));  // u2 v2 x3 y3
+  StoreGuestFloats4(out + 80, _mm_shuffle_ps(c3, uv23, _MM_SHUFFLE(3, 2, 3, 2)));  // z3 c u3 v3
+}
 inline void WriteBillboardCorners(uint32_t first, const Point3& p, const Point3& r, const Point3& u,
                                   uint32_t colour, const float (&uv)[4][2]) {
-  ImmediateVertex* quad = ImmediateVertexAt(first).get();
-  SetVertex(quad[0], {(p.x - r.x) + u.x, (p.y - r.y) + u.y, (p.z - r.z) + u.z}, colour, uv[0][0],
-            uv[0][1]);
-  SetVertex(quad[1], {(p.x + r.x) + u.x, (p.y + r.y) + u.y, (p.z + r.z) + u.z}, colour, uv[1][0],
-            uv[1][1]);
-  SetVertex(quad[2], {(p.x + r.x) - u.x, (p.y + r.y) - u.y, (p.z + r.z) - u.z}, colour, uv[2][0],
-            uv[2][1]);
-  SetVertex(quad[3], {(p.x - r.x) - u.x, (p.y - r.y) - u.y, (p.z - r.z) - u.z}, colour, uv[3][0],
-            uv[3][1]);
+  WriteBillboardCorners(first, p, _mm_setr_ps(r.x, r.y, r.z, 0.0f),
+                        _mm_setr_ps(u.x, u.y, u.z, 0.0f), colour, uv);
 }
 
 // The texture rectangle of a sprite sheet's cell (four cells a row, rows counted down from the

@@ -97,10 +97,6 @@ void LockImmediateBufferForAppend(uint32_t n) {
   }
 }
 
-vdk::GuestPtr<ImmediateVertex> ImmediateVertexAt(uint32_t i) {
-  return vdk::GuestPtr<ImmediateVertex>(*kImmediateVertexData) + i;
-}
-
 void BindImmediateShaders(uint32_t vertex_shader_slot) {
   const uint32_t device = Device();
   const uint32_t shader = Shaders().vertex_shaders.slot[vertex_shader_slot];

@@ -23,6 +23,9 @@ inline constexpr uint32_t kTriangleList = 4;
 
 void FlushImmediateBatch();
 void PrepareImmediateMaterial();
+// Room for n more vertices in the batch (a new run when the material changed, the other buffer
+// when count + n reaches 8000): the registered routine, called directly by the batch's appenders.
+void ReserveImmediateVertices(uint32_t n);
 
 // The current buffer of the batch (its index taken modulo 2).
 uint32_t CurrentImmediateBuffer();
@@ -34,7 +37,9 @@ void SwitchImmediateBuffer();
 // vertex 0 when count + n reaches 8000, else the current buffer relocked without overwriting.
 void LockImmediateBufferForAppend(uint32_t n);
 // Vertex i of the locked data.
-vdk::GuestPtr<ImmediateVertex> ImmediateVertexAt(uint32_t i);
+inline vdk::GuestPtr<ImmediateVertex> ImmediateVertexAt(uint32_t i) {
+  return vdk::GuestPtr<ImmediateVertex>(*kImmediateVertexData) + i;
+}
 // The vertex shader of the slot and the immediate declaration, set and cached.
 void BindImmediateShaders(uint32_t vertex_shader_slot);
 // The world matrix of a quad on two axes: rows a, b, a x b (each component a product, then one
