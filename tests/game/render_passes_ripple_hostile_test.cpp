@@ -151,6 +151,13 @@ TEST_F(RippleHostileTest, TrackedPointDisturbsOnlyWhereThePartHasColourBelowIt) 
         EXPECT_EQ(Bits(h[i]), 0u) << i;
     }
   }
+  // A vertex of colour but no alpha lies outside the part as well.
+  PlantFloat(s + kCellH, 1.0f);
+  for (uint32_t i = 0; i < 7 * 33; ++i) PlantFloat(ReadU32(s + kHeights0) + 4 * i, 0.0f);
+  PlantU32(VertexData(s) + 24 * (33 + 24) + 12, 0x00FFFFFFu);
+  PlantPoint(kPoint, 15.3f, 1.5f, 0.0f);
+  vdk::guest::Call<void(uint32_t, uint32_t, float)>(0x821EF918, s, kPoint, 2.0f);
+  for (float h : Heights(s, 0)) EXPECT_EQ(Bits(h), 0u);
 }
 
 TEST_F(RippleHostileTest, GridWordsNoBuildMakesAreNotWalked) {
