@@ -215,8 +215,8 @@ TEST_F(RippleBuildTest, GridsAtTheSixteenBitCap) {
     const uint32_t s = Create(m);
     EXPECT_EQ(ReadU32(s + kCols), 1u);
     EXPECT_EQ(ReadU32(s + kRows), static_cast<uint32_t>(c.height) + 1);
-    EXPECT_EQ(ReadU32(s + kVertexBuffer) != 0, c.built);
-    EXPECT_EQ(ReadU32(s + kIndexBuffer) != 0, c.built);
+    ASSERT_EQ(ReadU32(s + kVertexBuffer) != 0, c.built);
+    ASSERT_EQ(ReadU32(s + kIndexBuffer) != 0, c.built);
     EXPECT_EQ(Traps(log), c.built ? 0u : 1u);
     if (!c.built) continue;
     EXPECT_EQ(ReadU32(s + kVertexCount), 65536u);

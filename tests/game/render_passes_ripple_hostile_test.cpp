@@ -85,6 +85,22 @@ TEST_F(RippleHostileTest, AQueueWhoseLinksCloseALoopIsSteppedAndFreedOnce) {
   EXPECT_EQ(blocks_.size(), 2u + 1u) << "the two height buffers and the surface list's node";
 }
 
+TEST_F(RippleHostileTest, ANodeTheAllocatorRefusesAppendsNothing) {
+  const Mesh m = PlantRectangle(0, 0, 0, 3, 1);
+  const uint32_t s = Create(m);
+  // Guest address 0, where a node of the refused block would be written, when memory holds it.
+  const bool zero_page = vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), 0, 8);
+  if (zero_page) PlantU32(0, 0x5A5A5A5A);
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  vdk::guest::Call<void(uint32_t)>(0x821EEC90, m.part);
+  EXPECT_EQ(ReadU32(kQueue), 0u);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(0x821EEB60, kSurfaces, s);
+  const uint32_t node = ReadU32(kSurfaces);
+  EXPECT_EQ(ReadU32(node), s);
+  EXPECT_EQ(ReadU32(node + 4), 0u) << "one node";
+  if (zero_page) EXPECT_EQ(ReadU32(0), 0x5A5A5A5Au);
+}
+
 TEST_F(RippleHostileTest, MeshArraysAndColourTablesMemoryDoesNotHold) {
   // The colour source's table and the alpha array lie nowhere: the part is sampled without them.
   Mesh m = PlantMesh(0, {{0, 0, 0}, {17, 0, 0}, {17, 3, 0}}, {{0, 1, 2}}, {0.5f, 0.5f, 0.5f});

@@ -95,10 +95,11 @@ uint32_t FindSurfaceByMesh(Head head, uint32_t mesh) {
 }
 
 // The new node goes after the last node a walk visits (a link that closed a loop now ends the
-// list at the new node).
+// list at the new node); a failed allocation appends nothing.
 void AppendSurface(Head head, uint32_t surface) {
   const uint32_t length = ListLength(head);
   const Node node{engine::memory::kEngineAlloc(sizeof(RippleListNode), 1)};
+  if (!node) return;  // no block: nothing is written, nothing appended
   node->surface = surface;
   node->next = 0;
   if (length == 0) {
