@@ -33,6 +33,7 @@ constexpr uint32_t kScratch = 0x38000000;  // device parameters, points, matrix
 constexpr uint32_t kParams = kScratch, kOut = kScratch + 0x200, kPoint = kScratch + 0x300,
                    kOffset = kScratch + 0x310, kMatrix = kScratch + 0x400;
 constexpr uint32_t kDeviceCell = 0x829A45D0;
+constexpr uint32_t kNowhere = 0x30000000;  // never committed
 constexpr int kMostVertices = 40;
 constexpr int kMostTriangles = 30;
 constexpr int kMostSteps = 24;
@@ -49,6 +50,7 @@ class RippleWorld {
     vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
                                      vdk::guest::HostFunction<&tavo::fuzz::EngineFree>());
     FuzzCheck(guest_.memory().Commit(kScratch, 0x1000), "the scratch region");
+    FuzzCheck(!guest_.memory().IsCommitted(kNowhere, 0x1000), "memory that holds nothing");
     const struct {
       uint32_t address;
       float value;
@@ -136,7 +138,10 @@ class RippleWorld {
     PlantWord(mesh + 0, positions_);
     const uint16_t count = in.Count(kMostVertices);
     *vdk::GuestPtr<vdk::be_u16>(mesh + 36) = count;
-    if (in.Byte() & 1) {
+    const uint8_t shade = in.Byte();
+    if (shade % 8 == 7) {
+      PlantWord(mesh + 8, kNowhere);  // an alpha record memory does not hold
+    } else if (shade & 1) {
       const uint32_t record = Block(4);
       const uint32_t alpha = Block(4 * vertices_);
       for (int i = 0; i < vertices_; ++i) Plant(alpha + 4 * i, in.Coordinate(16.0f));
@@ -159,13 +164,17 @@ class RippleWorld {
     PlantWord(part + 12, tris);
   }
 
-  // The record chain the build reads the colour table through (+4, then +4 again).
+  // The record chain the build reads the colour table through (+4, then +4 again); sometimes
+  // the table lies where memory holds nothing.
   uint32_t PlantColourSource(Input& in, uint32_t mesh) {
     (void)mesh;
     const uint32_t source = Block(8), inner = Block(8);
-    const uint32_t table = Block(8 * vertices_);
-    for (int i = 0; i < 4 * vertices_; ++i)
-      *vdk::GuestPtr<vdk::be_u16>(table + 2 * i) = in.Half();
+    uint32_t table = kNowhere;
+    if (in.Byte() % 4 != 0) {
+      table = Block(8 * vertices_);
+      for (int i = 0; i < 4 * vertices_; ++i)
+        *vdk::GuestPtr<vdk::be_u16>(table + 2 * i) = in.Half();
+    }
     PlantWord(source + 4, inner);
     PlantWord(inner + 4, table);
     return source;

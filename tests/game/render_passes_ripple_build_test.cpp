@@ -167,6 +167,73 @@ TEST_F(RippleBuildTest, RebuildOverAGrownRectangleMakesBuffersThatHoldTheGrid) {
   EXPECT_EQ(ReadFloat(VertexData(s) + 24 * 146 + 4), 2.0f);
 }
 
+TEST_F(RippleBuildTest, RebuildsThatChangeOneSideOfTheGridMakeBuffersForIt) {
+  const struct {
+    const char* name;
+    float x1, y1;  // the rectangle of the rebuild, from (0, 0)
+    uint32_t columns, rows;
+  } cases[] = {{"more columns", 40, 1, 49, 2},
+               {"more rows", 17, 5, 33, 6},
+               {"fewer columns, more rows", 3, 40, 17, 41}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh m = PlantRectangle(0, 0, 0, 17, 1);  // 33 x 2 points
+    const uint32_t s = Create(m);
+    ASSERT_EQ(ReadU32(s + kCols), 33u);
+    PlantRectangle(0, 0, 0, c.x1, c.y1);
+    vdk::guest::Call<void(uint32_t)>(0x821EFB50, m.mesh);
+    ASSERT_EQ(ReadU32(s + kCols), c.columns);
+    ASSERT_EQ(ReadU32(s + kRows), c.rows);
+    const uint32_t vb = ReadU32(s + kVertexBuffer), ib = ReadU32(s + kIndexBuffer);
+    ASSERT_NE(vb, 0u);
+    ASSERT_NE(ib, 0u);
+    EXPECT_GE(vdk::guest::At<vdk::graphics::VertexBufferHeader>(vb).size.get(),
+              c.columns * c.rows * 24);
+    // The strip of the new grid: the first pair, then the repeated pair after the first rows.
+    const uint32_t indices = vdk::guest::At<vdk::graphics::IndexBufferHeader>(ib).data;
+    EXPECT_EQ(ReadU16(indices + 2), c.columns);
+    if (c.rows > 2) {
+      EXPECT_EQ(ReadU16(indices + 4 * c.columns), 2 * c.columns - 1);
+      EXPECT_EQ(ReadU16(indices + 4 * c.columns + 2), c.columns);
+    }
+    EXPECT_EQ(ReadU32(s + kIndexCounter), 2 * (c.rows - 1) * (c.columns + 1) - 2);
+    CallVoid(0x821F0C40);
+  }
+}
+
+TEST_F(RippleBuildTest, GridsAtTheSixteenBitCap) {
+  // One column: rows = cells down + 1. 65,536 points are the most the strip indexes.
+  const struct {
+    float height;
+    bool built;
+  } cases[] = {{65535.0f, true}, {65536.0f, false}};
+  uint32_t slot = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    const Mesh m = PlantMesh(slot++, {{0, 0, 0}, {0, c.height, 0}}, {});
+    LogCapture log;
+    const uint32_t s = Create(m);
+    EXPECT_EQ(ReadU32(s + kCols), 1u);
+    EXPECT_EQ(ReadU32(s + kRows), static_cast<uint32_t>(c.height) + 1);
+    ASSERT_EQ(ReadU32(s + kVertexBuffer) != 0, c.built);
+    ASSERT_EQ(ReadU32(s + kIndexBuffer) != 0, c.built);
+    EXPECT_EQ(Traps(log), c.built ? 0u : 1u);
+    if (!c.built) continue;
+    EXPECT_EQ(ReadU32(s + kVertexCount), 65536u);
+    const uint32_t ib = ReadU32(s + kIndexBuffer);
+    const uint32_t indices = vdk::guest::At<vdk::graphics::IndexBufferHeader>(ib).data;
+    const uint32_t n = ReadU32(s + kIndexCounter);
+    EXPECT_EQ(n, 2u * 65535u * 2u - 2u);
+    EXPECT_EQ(ReadU16(indices + 2 * (n - 1)), 65535u);
+    // Stepped and drawn whole.
+    StepSurface(s);
+    StepSurface(s);
+    vdk::guest::Call<void(uint32_t, uint32_t)>(0x821EE990, s, kMatrix);
+    EXPECT_EQ(Traps(log), 0u);
+    CallVoid(0x821F0C40);
+  }
+}
+
 TEST_F(RippleBuildTest, RebuildOfTheSameGridKeepsItsBuffers) {
   const Mesh m = PlantRectangle(0, 0, 0, 3, 1);
   const uint32_t s = Create(m);

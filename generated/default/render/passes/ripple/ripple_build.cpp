@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
 
@@ -90,7 +91,9 @@ void Build(SurfacePtr surface) {
   const int32_t n = mesh->vertex_count;
   const int32_t old_rows = surface->rows;
   const int32_t old_columns = surface->columns;
-  if (positions == 0 || n < 1) {
+  // No vertices, or an array memory does not hold: no rectangle to lay a grid over.
+  if (positions == 0 || n < 1 ||
+      !vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), positions, 12 * uint64_t(n))) {
     for (SizedBuffer& buffer : surface->heights) FreeHeightBuffer(buffer);
     RefuseGrid(surface);
     return;

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "image_constants.h"
 #include "render/passes/ripple/ripple_api.h"
@@ -66,6 +67,10 @@ bool Solve(const Corner& d0, const Corner& d1, const Corner& d2, bool swapped, f
   return true;
 }
 
+bool Readable(uint32_t address, uint64_t bytes) {
+  return vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, bytes);
+}
+
 // The four channels of a corner: red, green, blue, alpha.
 using Channels = std::array<float, 4>;
 }  // namespace
@@ -110,7 +115,11 @@ uint32_t SampleColour(SurfacePtr surface, float px, float py, float pz, uint32_t
   const int32_t vertex_count = mesh->vertex_count;
   const int32_t triangles = part->triangle_count;
   const uint32_t corners = part->corner_positions;
-  if (vertices == 0 || corners == 0) return 0;
+  // Arrays the mesh names but memory does not hold give no triangle.
+  if (vertices == 0 || corners == 0 || triangles <= 0 || vertex_count <= 0) return 0;
+  if (!Readable(corners, 6 * uint64_t(triangles)) ||
+      !Readable(vertices, 12 * uint64_t(vertex_count)))
+    return 0;
   const vdk::GuestPtr<vdk::be_f32> v{vertices};
   auto corner = [&](uint32_t index) -> Corner {
     const uint32_t at = 3 * index;
@@ -147,7 +156,9 @@ uint32_t SampleColour(SurfacePtr surface, float px, float py, float pz, uint32_t
   const float scale = *image::kColourByteScale;
   Channels ch[3];
   for (Channels& x : ch) x = {unit, unit, unit, unit};
-  if (colours != 0) {
+  // A colour table or alpha array that memory does not hold is taken as none.
+  const uint64_t entries = uint64_t(vertex_count);
+  if (colours != 0 && Readable(colours, sizeof(MeshColourEntry) * entries)) {
     const vdk::GuestPtr<MeshColourEntry> table{colours};
     for (int k = 0; k < 3; ++k) {
       const MeshColourEntry& entry = table[idx[k]];
@@ -157,7 +168,8 @@ uint32_t SampleColour(SurfacePtr surface, float px, float py, float pz, uint32_t
     }
   }
   const uint32_t shade = mesh->shade;
-  const uint32_t alpha = shade != 0 ? uint32_t{vdk::guest::At<vdk::be_u32>(shade)} : 0u;
+  uint32_t alpha = shade != 0 && Readable(shade, 4) ? uint32_t{vdk::guest::At<vdk::be_u32>(shade)} : 0u;
+  if (alpha != 0 && !Readable(alpha, 4 * entries)) alpha = 0;
   for (int k = 0; k < 3; ++k) {
     ch[k][3] = alpha != 0 ? float{vdk::GuestPtr<vdk::be_f32>{alpha}[idx[k]]} * scale : scale;
     for (float& x : ch[k]) {

@@ -93,13 +93,15 @@ VDK_GUEST_FUNCTION(kQueueRippleSurfaceForPart, QueueRippleSurfaceForPart);
 
 void StepAndDrawQueuedRippleSurfaces(uint32_t matrix) {
   vdk::guest::Enter(kStepAndDrawQueuedRippleSurfaces);
-  using Node = vdk::GuestPtr<RippleListNode>;
   if (*kRippleDrawQueue == 0) return;
-  for (Node node{*kRippleDrawQueue}; node; node = Node{node->next}) {
-    const SurfacePtr surface{node->surface};
-    Step(surface, matrix);
-    Draw(surface, matrix);
-  }
+  ForEachNode(kRippleDrawQueue, [matrix](uint32_t node) {
+    const SurfacePtr surface{vdk::GuestPtr<RippleListNode>{node}->surface};
+    if (surface) {
+      Step(surface, matrix);
+      Draw(surface, matrix);
+    }
+    return true;
+  });
   ClearSurfaceList(kRippleDrawQueue);
 }
 VDK_GUEST_FUNCTION(kStepAndDrawQueuedRippleSurfaces, StepAndDrawQueuedRippleSurfaces);

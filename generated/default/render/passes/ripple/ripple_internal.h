@@ -62,6 +62,24 @@ inline bool StrictlyInside(const vdk::be_f32* min, const vdk::be_f32* max, float
   return float{min[0]} < x && x < float{max[0]} && float{min[1]} < y && y < float{max[1]};
 }
 
+// The most nodes a list walk visits: far more surfaces than a level holds, so that links forged
+// into a loop or a chain without end still end the walk.
+inline constexpr uint32_t kMostListNodes = 0x10000;
+// The nodes a walk of the list from the head word visits, in link order: each node once (a link
+// back to an earlier node ends the list there), at most kMostListNodes.
+uint32_t ListLength(vdk::GuestPtr<vdk::be_u32> head);
+// visit(node address) for those nodes in order, each node's link read before its visit (which may
+// free it); a visit that returns false ends the walk.
+template <typename F>
+void ForEachNode(vdk::GuestPtr<vdk::be_u32> head, F&& visit) {
+  uint32_t node = *head;
+  for (uint32_t n = ListLength(head); n != 0; --n) {
+    const uint32_t next = vdk::GuestPtr<RippleListNode>{node}->next;
+    if (!visit(node)) return;
+    node = next;
+  }
+}
+
 // The surface list operations on head words.
 uint32_t FindSurface(vdk::GuestPtr<vdk::be_u32> head, uint32_t part);
 uint32_t FindSurfaceByMesh(vdk::GuestPtr<vdk::be_u32> head, uint32_t mesh);

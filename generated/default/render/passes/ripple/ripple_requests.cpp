@@ -14,11 +14,14 @@ namespace tavo::render::passes::ripple {
 namespace {
 using Node = vdk::GuestPtr<RippleListNode>;
 
+// visit(surface) for the surfaces of the surface list in order (a node without one is passed
+// over); a visit that returns false ends the walk.
 template <typename F>
 void ForEachSurface(F&& visit) {
-  for (Node node{*kRippleSurfaces}; node; node = Node{node->next}) {
-    if (!visit(SurfacePtr{node->surface})) return;
-  }
+  ForEachNode(kRippleSurfaces, [&](uint32_t node) {
+    const SurfacePtr surface{Node{node}->surface};
+    return !surface || visit(surface);
+  });
 }
 
 // The grid cell under a point of the working rectangle, kept off the last row.

@@ -168,6 +168,11 @@ void Step(SurfacePtr surface, uint32_t matrix) {
   if (surface->vertex_buffer == 0) return;
   const int32_t rows = surface->rows;
   const int32_t columns = surface->columns;
+  // A grid no build makes (its words overwritten) is not walked.
+  if (rows < 1 || columns < 1 || int64_t{rows} * columns > kMostGridPoints) {
+    ReportIndexFault();
+    return;
+  }
   const int32_t vertices = surface->vertex_count;
   // The lock refuses a range past the buffer: then no vertex is written.
   const uint32_t data = vdk::graphics::LockVertexBuffer(

@@ -1,5 +1,6 @@
 // The surface record, its height buffers and the two surface lists: creating, finding, building
 // again and destroying surfaces.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -41,42 +42,80 @@ void DeleteSurface(uint32_t surface) {
 
 // ---- Lists
 
-uint32_t FindSurface(Head head, uint32_t part) {
-  for (Node node{*head}; node; node = Node{node->next}) {
-    const SurfacePtr surface{node->surface};
-    if (surface->part == part) return surface.address();
+uint32_t ListLength(Head head) {
+  const auto next = [](uint32_t node) -> uint32_t { return Node{node}->next; };
+  const uint32_t first = *head;
+  if (first == 0) return 0;
+  // Brent's search for a loop: the hare follows the links, the tortoise waits at the node of the
+  // last power of two. A list of at most kMostListNodes distinct nodes shows its loop within
+  // three times that many links.
+  uint32_t tortoise = first, hare = next(first), power = 1, loop = 1, length = 1;
+  while (hare != tortoise) {
+    if (hare == 0) return std::min(length, kMostListNodes);
+    if (length >= 4 * kMostListNodes) return kMostListNodes;
+    if (power == loop) {
+      tortoise = hare;
+      power *= 2;
+      loop = 0;
+    }
+    hare = next(hare);
+    ++loop;
+    ++length;
   }
-  return 0;
+  // A loop of `loop` nodes, entered after `lead` nodes.
+  uint32_t a = first, b = first;
+  for (uint32_t k = 0; k < loop; ++k) b = next(b);
+  uint32_t lead = 0;
+  while (a != b) {
+    a = next(a);
+    b = next(b);
+    ++lead;
+  }
+  return std::min(lead + loop, kMostListNodes);
+}
+
+uint32_t FindSurface(Head head, uint32_t part) {
+  uint32_t found = 0;
+  ForEachNode(head, [&](uint32_t node) {
+    const SurfacePtr surface{Node{node}->surface};
+    if (surface && surface->part == part) found = surface.address();
+    return found == 0;
+  });
+  return found;
 }
 
 uint32_t FindSurfaceByMesh(Head head, uint32_t mesh) {
-  for (Node node{*head}; node; node = Node{node->next}) {
-    const SurfacePtr surface{node->surface};
-    if (surface->mesh == mesh) return surface.address();
-  }
-  return 0;
+  uint32_t found = 0;
+  ForEachNode(head, [&](uint32_t node) {
+    const SurfacePtr surface{Node{node}->surface};
+    if (surface && surface->mesh == mesh) found = surface.address();
+    return found == 0;
+  });
+  return found;
 }
 
+// The new node goes after the last node a walk visits (a link that closed a loop now ends the
+// list at the new node); a failed allocation appends nothing.
 void AppendSurface(Head head, uint32_t surface) {
+  const uint32_t length = ListLength(head);
   const Node node{engine::memory::kEngineAlloc(sizeof(RippleListNode), 1)};
+  if (!node) return;  // no block: nothing is written, nothing appended
   node->surface = surface;
   node->next = 0;
-  if (*head == 0) {
+  if (length == 0) {
     *head = node.address();
     return;
   }
   Node last{*head};
-  while (last->next != 0) last = Node{last->next};
+  for (uint32_t n = 1; n < length; ++n) last = Node{last->next};
   last->next = node.address();
 }
 
 void ClearSurfaceList(Head head) {
-  uint32_t node = *head;
-  while (node != 0) {
-    const uint32_t next = Node{node}->next;
+  ForEachNode(head, [](uint32_t node) {
     FreeNode(node);
-    node = next;
-  }
+    return true;
+  });
   *head = 0;
 }
 
@@ -107,14 +146,12 @@ VDK_GUEST_FUNCTION(kClearRippleSurfaceList, ClearRippleSurfaceList);
 void DestroyRippleSurfaceList(uint32_t head) {
   vdk::guest::Enter(kDestroyRippleSurfaceList);
   const Head list{head};
-  uint32_t node = *list;
-  while (node != 0) {
+  ForEachNode(list, [](uint32_t node) {
     const uint32_t surface = Node{node}->surface;
-    const uint32_t next = Node{node}->next;
     if (surface != 0) DeleteSurface(surface);
     FreeNode(node);
-    node = next;
-  }
+    return true;
+  });
   *list = 0;
 }
 VDK_GUEST_FUNCTION(kDestroyRippleSurfaceList, DestroyRippleSurfaceList);
