@@ -284,6 +284,108 @@ TEST_F(EffectQuadsTest, BeamQuadsInBothModes) {
   EXPECT_EQ(ReadU32(kCount), kFirst + 12);
 }
 
+// General values, where the order of the steps and a fused multiply-add against a rounded
+// product and a sum change the result: the billboard, the turned billboard, the beam and the
+// strip place every corner by their formulas in order, one rounding a step and one a fused step.
+TEST_F(EffectQuadsTest, GeneralValuesRoundEachStepInTheFormulasOrder) {
+  auto fmadd = [](float a, float b, float c) {
+    return static_cast<float>(std::fma(double{a}, double{b}, double{c}));
+  };
+  auto pos = [](const Vertex& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
+  // Each component's corners show a fused step taken as two roundings (the centre does not
+  // absorb the difference).
+  const float right[3] = {0.55f, 0.66f, 0.81f}, up[3] = {0.35f, 0.28f, 0.61f};
+  for (int i = 0; i < 3; ++i) {
+    PlantFloat(kEffectView + 4 + 4 * i, right[i]);
+    PlantFloat(kEffectView + 0x14 + 4 * i, up[i]);
+  }
+  const float p[3] = {31 / 10.0f - 5.0f, 37 / 10.0f - 5.0f, 40 / 10.0f - 5.0f};
+  const uint32_t centre = Point(0, p[0], p[1], p[2]);
+  const float w = 1.3f, h = 0.7f;
+  float r[3], u[3];
+  for (int i = 0; i < 3; ++i) {
+    r[i] = w * right[i];
+    u[i] = h * up[i];
+  }
+
+  passes::kAddBillboardQuad(centre, w, h);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pos(At(kFirst), i), (p[i] - r[i]) + u[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 1), i), (p[i] + r[i]) + u[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 2), i), (p[i] + r[i]) - u[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 3), i), (p[i] - r[i]) - u[i]) << i;
+  }
+
+  // A = R c - (U s), B = U c + (R s): the parenthesised product rounded, then one fused step.
+  const float angle = 0.3f;
+  const float co = static_cast<float>(vdk::crt::Cos(angle));
+  const float si = static_cast<float>(vdk::crt::Sin(angle));
+  PlantU32(kCount, kFirst);
+  passes::kAddRotatedMaterialBillboard(centre, kMaterial, w, h, 0, 0, 1, 1, angle, 0);
+  int fused_differs = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float a = fmadd(r[i], co, -(u[i] * si)), b = fmadd(u[i], co, r[i] * si);
+    fused_differs += a != r[i] * co - u[i] * si || b != u[i] * co + r[i] * si;
+    EXPECT_EQ(pos(At(kFirst), i), (p[i] - a) + b) << i;
+    EXPECT_EQ(pos(At(kFirst + 1), i), (p[i] + b) + a) << i;
+    EXPECT_EQ(pos(At(kFirst + 2), i), (p[i] + a) - b) << i;
+    EXPECT_EQ(pos(At(kFirst + 3), i), (p[i] - a) - b) << i;
+  }
+  EXPECT_GT(fused_differs, 0);  // the values tell a fused step from two roundings
+
+  // The beam: d = B - A, M = fma(d, KH, A), L2 = fma(dz, dz, fma(dy, dy, dx dx)), h = sqrt(L2) KH.
+  const float kh = 0.45f;
+  PlantFloat(kHalf, kh);
+  const float pa[3] = {0.3f, 1.7f, -2.1f}, pb[3] = {-0.4f, -1.9f, 2.9f};
+  const float x[3] = {0.02f, -0.09f, 0.30f}, y[3] = {0.14f, -0.09f, -0.57f};
+  float along = 0;
+  RegisterDouble<void(uint32_t, uint32_t, float, float)>(
+      kComputeAxes, [&](uint32_t, uint32_t, float, float half_length) {
+        along = half_length;
+        for (uint32_t i = 0; i < 3; ++i) {
+          PlantFloat(kAcrossAxis + 4 * i, x[i]);
+          PlantFloat(kAlongAxis + 4 * i, y[i]);
+        }
+      });
+  PlantU32(kCount, kFirst);
+  passes::kAddMaterialBeam(Point(1, pa[0], pa[1], pa[2]), Point(2, pb[0], pb[1], pb[2]), kMaterial,
+                           1.0f, 0.0f, 1.0f, 0, 1.0f);
+  float d[3], m[3];
+  fused_differs = 0;
+  for (int i = 0; i < 3; ++i) {
+    d[i] = pb[i] - pa[i];
+    m[i] = fmadd(d[i], kh, pa[i]);
+    fused_differs += m[i] != pa[i] + d[i] * kh;
+  }
+  const float l2 = fmadd(d[2], d[2], fmadd(d[1], d[1], d[0] * d[0]));
+  EXPECT_NE(std::sqrt(l2) * kh, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * kh);
+  EXPECT_EQ(along, std::sqrt(l2) * kh);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pos(At(kFirst), i), (m[i] - x[i]) - y[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 1), i), (m[i] + x[i]) - y[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 2), i), m[i] + (x[i] + y[i])) << i;
+    EXPECT_EQ(pos(At(kFirst + 3), i), (m[i] - x[i]) + y[i]) << i;
+  }
+  EXPECT_EQ(fused_differs, 3);
+
+  // The strip's band borders: S1 = P1 + ((P2 - P1) t), S3 = P2 - ((P2 - P1) t), each step
+  // rounded (no fused step).
+  const float q1[3] = {0.3f, 1.1f, 2.7f}, q2[3] = {4.1f, -3.3f, 0.9f}, t = 0.3f;
+  const uint32_t zero = Point(3, 0, 0, 0);
+  PlantU32(kCount, kFirst);
+  passes::kAddFadedMaterialStrip(0, zero, Point(4, q1[0], q1[1], q1[2]),
+                                 Point(5, q2[0], q2[1], q2[2]), zero, 0, 0, 1, 1, kMaterial, 1.0f,
+                                 t);
+  fused_differs = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float s1 = q1[i] + (q2[i] - q1[i]) * t, s3 = q2[i] - (q2[i] - q1[i]) * t;
+    fused_differs += s1 != fmadd(q2[i] - q1[i], t, q1[i]);
+    EXPECT_EQ(pos(At(kFirst + 2), i), s1) << i;
+    EXPECT_EQ(pos(At(kFirst + 6), i), s3) << i;
+  }
+  EXPECT_GT(fused_differs, 0);
+}
+
 // The strip from P0-P1 (y 0) to P3-P2 (y 8) with end bands of a quarter: three quads, P0, P2
 // and P3 transparent, P1 carrying the colour.
 TEST_F(EffectQuadsTest, FadedStripQuadsAndBands) {
