@@ -308,6 +308,17 @@ TEST_F(EffectDrawsTest, PointSpritesTakeTheirPointAsTranslation) {
   passes::kDrawPointSprite(0, kList, kItem, kWorld);
   EXPECT_EQ(Draws().size(), draws);
   EXPECT_EQ(ReadU32(kCount), 28u);
+
+  // The item's index is signed: -1 is the point before the array.
+  PlantU32(kItem, kDescriptor);
+  PlantU16(kFlags, 0);
+  PlantU32(kList, kPoints + 12);
+  PlantFloat(kPoints, 5), PlantFloat(kPoints + 4, 6), PlantFloat(kPoints + 8, 7);
+  PlantU16(kItem + 0x28, 0xFFFF);
+  passes::kDrawPointSprite(0, kList, kItem, kWorld);
+  EXPECT_EQ(ReadFloat(kWorld + 0x30), 15.0f);
+  EXPECT_EQ(ReadFloat(kWorld + 0x34), 26.0f);
+  EXPECT_EQ(ReadFloat(kWorld + 0x38), 37.0f);
 }
 
 // Translucent while effects are not drawn directly: recorded, not drawn; the flat quad as kind 1
@@ -327,6 +338,13 @@ TEST_F(EffectDrawsTest, TranslucentTimedQuadsAreRecordedNotDrawn) {
   EXPECT_EQ(ReadU32(kDeferred + 56), 0x11223344u);
   EXPECT_EQ(ReadU8(kDeferred + 60), 2u);
   EXPECT_EQ(ReadU8(kDeferred + 120), 3u);
+  // The four-corner quad's record: its material, its corners in order and the context's colour.
+  EXPECT_EQ(ReadU32(kDeferred + 124), kMaterial);
+  EXPECT_EQ(ReadFloat(kDeferred + 128), 1.0f);       // corner 0 = c
+  EXPECT_EQ(ReadFloat(kDeferred + 128 + 12), 1.0f);  // corner 1 = a
+  EXPECT_EQ(ReadFloat(kDeferred + 128 + 28), 1.0f);  // corner 2 = b, its y
+  EXPECT_EQ(ReadFloat(kDeferred + 128 + 44), 3.0f);  // corner 3 = c, its z
+  EXPECT_EQ(ReadU32(kDeferred + 176), 0x11223344u);
   EXPECT_EQ(items_.size(), 3u);
   EXPECT_TRUE(Draws().empty());
   EXPECT_EQ(ReadU32(kCount), 40u);
