@@ -29,6 +29,10 @@ inline constexpr uint16_t kNotRegistered = 0xFFFF;
 // Bounds of the walks over a level's scene tree (a sibling or child link may loop).
 inline constexpr uint32_t kMaxWalkDepth = 256;
 inline constexpr uint32_t kMaxWalkVisits = 1u << 18;
+// The key compares of one walk, its nodes' searches and their mesh parts' together: far more
+// than a level's entries times its nodes, so that only forged counts and links reach it, and a
+// walk over them ends in a fraction of a second.
+inline constexpr uint64_t kMaxWalkCompares = uint64_t{1} << 26;
 
 vdk::LogCategoryId PassesLog() {
   static const vdk::LogCategoryId id = vdk::RegisterLogCategory("render");
@@ -38,9 +42,17 @@ vdk::LogCategoryId PassesLog() {
 struct WalkBudget {
   uint32_t depth = 0;
   uint32_t visits = 0;
+  uint64_t compares = 0;
   bool cut = false;
 };
 thread_local WalkBudget budget;
+
+// True (and the walk marked cut) once the walk has visited or compared all it may.
+bool WalkSpent() {
+  if (budget.visits < kMaxWalkVisits && budget.compares < kMaxWalkCompares) return false;
+  budget.cut = true;
+  return true;
+}
 
 // One level of a walk: entered() is false when the walk is too deep or has visited too many.
 class WalkStep {
@@ -48,7 +60,7 @@ class WalkStep {
   WalkStep(const char* walk, uint32_t node) : walk_(walk), node_(node) {
     if (budget.depth == 0) budget = WalkBudget{};
     ++budget.depth;
-    entered_ = budget.depth <= kMaxWalkDepth && budget.visits < kMaxWalkVisits;
+    entered_ = budget.depth <= kMaxWalkDepth && !WalkSpent();
     if (entered_) {
       ++budget.visits;
     } else {
@@ -58,8 +70,9 @@ class WalkStep {
   ~WalkStep() {
     if (--budget.depth == 0 && budget.cut) {
       VDK_LOG_ERROR(PassesLog(),
-                    "{} from node {:08X} cut short: deeper than {} or more than {} nodes", walk_,
-                    node_, kMaxWalkDepth, kMaxWalkVisits);
+                    "{} from node {:08X} cut short: deeper than {}, more than {} nodes or more "
+                    "than {} key compares",
+                    walk_, node_, kMaxWalkDepth, kMaxWalkVisits, kMaxWalkCompares);
     }
   }
   WalkStep(const WalkStep&) = delete;
@@ -75,17 +88,16 @@ class WalkStep {
 template <typename Visit>
 void ForEachChild(NodePtr node, Visit&& visit) {
   for (NodePtr child = node->first_child; child; child = child->next_sibling) {
-    if (budget.visits >= kMaxWalkVisits) {
-      budget.cut = true;
-      return;
-    }
+    if (WalkSpent()) return;
     visit(child.address());
   }
 }
 
 // The key search: the compare comes before the bound test, so key[n] is read once when the value
-// is absent. The index reached is kept in the image's search word; n when absent.
+// is absent. The index reached is kept in the image's search word; n when absent. A walk that has
+// compared all it may finds nothing more.
 bool FindLevelEntry(uint32_t value, uint32_t& index) {
+  if (WalkSpent()) return false;
   const vdk::GuestPtr<vdk::be_u32> keys{kLevelEntryTable->keys};
   uint32_t n = kLevelEntryTable->count;
   if (n > kMaxLevelEntries) n = kMaxLevelEntries;
@@ -95,6 +107,7 @@ bool FindLevelEntry(uint32_t value, uint32_t& index) {
     ++i;
     *kLevelEntrySearchIndex = i;
   }
+  budget.compares += uint64_t{i} + 1;
   index = i;
   return i != n;
 }
@@ -130,7 +143,7 @@ void RecordMeshParts(NodePtr node) {
   const uint32_t parts = vdk::guest::At<vdk::be_u32>(mesh + 4);
   const uint32_t count = vdk::guest::At<vdk::be_u16>(mesh + 0xC);
   const vdk::GuestPtr<vdk::be_u8> bytes{kLevelEntryTable->bytes};
-  for (uint32_t j = 0; j < count; ++j) {
+  for (uint32_t j = 0; j < count && !WalkSpent(); ++j) {
     const uint32_t e = parts + 20 * j;
     const uint32_t m = vdk::guest::At<vdk::be_u32>(e + 4);
     if (m == 0 || vdk::guest::At<vdk::be_u16>(e + 0xC) != 0) continue;
