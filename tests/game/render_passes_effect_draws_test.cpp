@@ -2,6 +2,7 @@
 // stand-in with the batch's real buffers: where each kind's vertices go and in what corner order
 // and texture coordinates, the draw it makes (base vertex, start, count), the buffer switch of
 // the append lock rule, and the deferred path of the translucent timed quads.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -234,6 +235,49 @@ TEST_F(EffectDrawsTest, TheBeamDrawsSixVerticesAndSwitchesAtTwelve) {
   EXPECT_EQ(ReadU32(kContext + 0x0C), 0xFFFFFBF7u);
   EXPECT_EQ(ReadU32(kContext + 8), 0x777u);
   EXPECT_EQ(ReadU32(kContext + 4), 0u);
+}
+
+// General values, where a fused step and two roundings differ in every component: mid =
+// fma(d, KH, A), the half length sqrt(fma(dz, dz, fma(dy, dy, dx dx))) KH, the corners from the
+// midpoint and the two axes in the formulas' order.
+TEST_F(EffectDrawsTest, TheBeamRoundsEachStepInTheFormulasOrder) {
+  auto fmadd = [](float a, float b, float c) {
+    return static_cast<float>(std::fma(double{a}, double{b}, double{c}));
+  };
+  const float kh = 0.45f;
+  PlantFloat(kHalf, kh);
+  PlantU32(kView + 0x68, kCell);
+  PlantU32(kCell, kCamera);
+  RegisterDouble<void(uint32_t, uint32_t)>(kInvert, [](uint32_t, uint32_t) {});
+  const float pa[3] = {0.3f, 1.7f, -2.1f}, pb[3] = {-0.4f, -1.9f, 2.9f};
+  const float across[3] = {0.02f, -0.09f, 0.30f}, along[3] = {0.14f, -0.09f, -0.57f};
+  float half_length = 0;
+  RegisterDouble<void(uint32_t, uint32_t, float, float)>(
+      kAxes, [&](uint32_t, uint32_t, float, float h) {
+        half_length = h;
+        for (uint32_t i = 0; i < 3; ++i) {
+          PlantFloat(kAcrossAxis + 4 * i, across[i]);
+          PlantFloat(kAlongAxis + 4 * i, along[i]);
+        }
+      });
+  StartAt(100);
+  passes::kDrawMaterialBeam(Point(0, pa[0], pa[1], pa[2]), Point(1, pb[0], pb[1], pb[2]), kMaterial,
+                            1.0f, kView, 0, 0, 1, 1);
+  float d[3], m[3];
+  for (int i = 0; i < 3; ++i) {
+    d[i] = pb[i] - pa[i];
+    m[i] = fmadd(d[i], kh, pa[i]);
+    EXPECT_NE(m[i], pa[i] + d[i] * kh) << i;  // the values tell the fused step apart
+  }
+  EXPECT_EQ(half_length, std::sqrt(fmadd(d[2], d[2], fmadd(d[1], d[1], d[0] * d[0]))) * kh);
+  auto pos = [](const Vertex& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
+  for (int i = 0; i < 3; ++i) {
+    const float v = across[i], u = along[i];
+    EXPECT_EQ(pos(At(100), i), (m[i] - v) - u) << i;
+    EXPECT_EQ(pos(At(101), i), (m[i] + v) - u) << i;
+    EXPECT_EQ(pos(At(102), i), m[i] + (u + v)) << i;
+    EXPECT_EQ(pos(At(105), i), (m[i] - v) + u) << i;
+  }
 }
 
 // A triangle at count 7996 (7996 + 4 reaches 8000): vertex 0 of the other buffer, three white

@@ -54,7 +54,8 @@ bool WalkSpent() {
   return true;
 }
 
-// One level of a walk: entered() is false when the walk is too deep or has visited too many.
+// One level of a walk: entered() is false when the walk is too deep or has spent its visits or
+// its key compares.
 class WalkStep {
  public:
   WalkStep(const char* walk, uint32_t node) : walk_(walk), node_(node) {
