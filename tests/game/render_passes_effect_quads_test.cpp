@@ -477,6 +477,85 @@ TEST_F(EffectQuadsTest, TheColouredOrientedQuadDrawsWithTheCallersColour) {
   EXPECT_EQ(ReadFloat(kSequenceTime), 5.0f);
 }
 
+// The many-argument entries called on registers and stack words set by hand, as a guest caller
+// sets them: integer slots in r3..r10, floats in f1.., the later slots at the caller's r1 + 0x54,
+// + 0x5C and + 0x7C; a slot an entry does not read holds a wrong value.
+TEST_F(EffectQuadsTest, ManyArgumentEntriesReadTheirRegistersAndStackWords) {
+  vdk::PPCContext& c = ctx();
+  // The caller's frame: its stack pointer lies below the thread's first frame.
+  const uint32_t first_frame = c.r1.u32;
+  const uint32_t sp = first_frame - 0x400;
+  c.r1.u32 = sp;
+  const uint32_t p0 = Point(1, 1, 2, 3), p1 = Point(2, 4, 5, 6), p2 = Point(3, 7, 8, 9),
+                 p3 = Point(4, -1, -2, -3);
+  const uint32_t other = kMaterial + 0x100;
+  auto corners = [&] {
+    c.r3.u64 = 0xBAD;
+    c.r4.u64 = p0, c.r5.u64 = p1, c.r6.u64 = p2, c.r7.u64 = p3;
+    c.f1.f64 = 0.125, c.f2.f64 = 0.25, c.f3.f64 = 0.375, c.f4.f64 = 0.5;
+    PlantU32(kCount, kFirst);
+  };
+
+  // AddMaterialQuad: the material at + 0x5C.
+  corners();
+  PlantU32(sp + 0x54, 0xBAD);
+  PlantU32(sp + 0x5C, kMaterial);
+  CallRaw(0x821EA0C8);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial);
+  EXPECT_EQ(At(kFirst + 2), (Vertex{7, 8, 9, kHalfAlpha, 0.375f, 0.5f}));
+
+  // AddMaterialQuadCornerAlpha: the corner alphas in f5..f8, the material at + 0x7C.
+  corners();
+  c.f5.f64 = 0.0, c.f6.f64 = 1.0, c.f7.f64 = 0.5, c.f8.f64 = 200.0 / 256.0;
+  PlantU32(sp + 0x5C, 0xBAD);
+  PlantU32(sp + 0x7C, other);
+  CallRaw(0x821EA3F8);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), other);
+  EXPECT_EQ(At(kFirst + 2).colour, 0x80FFFFFFu);
+  EXPECT_EQ(At(kFirst + 3), (Vertex{-1, -2, -3, 0xC8FFFFFF, 0.125f, 0.5f}));
+
+  // AddFadedMaterialStrip: alpha f5, t f6, the material at + 0x5C.
+  corners();
+  c.f5.f64 = 0.5, c.f6.f64 = 0.0;
+  PlantU32(sp + 0x5C, kMaterial);
+  CallRaw(0x821EA740);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial);
+  EXPECT_EQ(At(kFirst + 2), (Vertex{4, 5, 6, 0x80FFFFFF, 0.375f, 0.25f}));  // S1 = P1 at t 0
+  EXPECT_EQ(ReadU32(kCount), kFirst + 12);
+
+  // AddRotatedMaterialBillboard: centre r3, material r4, f1..f7, the time at + 0x5C.
+  c.r3.u64 = Point(0, 10, 20, 30), c.r4.u64 = other;
+  c.f1.f64 = 2, c.f2.f64 = 3, c.f3.f64 = 0.125, c.f4.f64 = 0.25, c.f5.f64 = 0.375,
+  c.f6.f64 = 0.5, c.f7.f64 = 0;
+  PlantU32(sp + 0x54, 0xBAD);
+  PlantU32(sp + 0x5C, 7);
+  PlantU32(kCount, kFirst);
+  CallRaw(0x821EB488);
+  EXPECT_EQ(ReadFloat(kSequenceTime), 7.0f);
+  EXPECT_EQ(c.r3.u32, 0u);
+  EXPECT_EQ(At(kFirst), (Vertex{8, 23, 30, kHalfAlpha, 0.125f, 0.5f}));
+
+  // DrawColoredMaterialOrientedQuad: centre r3, material r4, time r8, axes r9 and r10, half
+  // extents f1 and f2, the colour at + 0x54; DrawOrientedQuad takes centre r3, colour r6, axes
+  // r7 and r8, f1 and f2.
+  std::vector<uint64_t> drawn;
+  RegisterRawDouble(0x821E1CE8, [&](vdk::PPCContext& q, uint8_t*) {
+    drawn = {q.r3.u64, q.r6.u32, q.r7.u64, q.r8.u64};
+    EXPECT_EQ(q.f1.f64, 2.0);
+    EXPECT_EQ(q.f2.f64, 3.0);
+  });
+  RegisterDouble<void()>(0x821D0BF8, [] {});
+  PlantU32(0x82B3CB7C, 1);
+  c.r3.u64 = p0, c.r4.u64 = kMaterial, c.r5.u64 = 0xBAD, c.r6.u64 = 0xBAD, c.r7.u64 = 0xBAD;
+  c.r8.u64 = 5, c.r9.u64 = p1, c.r10.u64 = p2;
+  c.f1.f64 = 2, c.f2.f64 = 3;
+  PlantU32(sp + 0x54, 0x40302010);
+  CallRaw(0x821E9F68);
+  EXPECT_EQ(drawn, (std::vector<uint64_t>{p0, 0x40302010, p1, p2}));
+  EXPECT_EQ(ReadFloat(kSequenceTime), 5.0f);
+  c.r1.u32 = first_frame;
+}
+
 // The sprite sheet, four cells a row of a quarter each: the frame from the time since the start
 // on the material clock, clamped to the last frame; a sheet of no frames shows cell 0.
 class SpriteSheetTest : public EffectQuadsTest {
