@@ -593,6 +593,9 @@ TEST_F(SpriteSheetTest, TheCellFollowsTheFrameOfTheElapsedTime) {
       {"less than a period before: frame 0", 8, 10, -5, {0, 0.75f, 0.25f, 1}},
       {"duration zero takes the image's duration", 8, 0, 250, {0.5f, 0.75f, 0.75f, 1}},
       {"no frames: cell 0, not cell -1", 0, 10, 5, {0, 0.75f, 0.25f, 1}},
+      {"NaN frames convert to no frames", NAN, 10, 5, {0, 0.75f, 0.25f, 1}},
+      {"a NaN period gives frame 0", 8, NAN, 55, {0, 0.75f, 0.25f, 1}},
+      {"a huge frame count: frame 5 stands", 1e30f, 10, 55, {0.25f, 0.5f, 0.5f, 0.75f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
