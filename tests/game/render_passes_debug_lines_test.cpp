@@ -145,6 +145,15 @@ TEST_F(DebugCircleTest, ANearlyFullListCutsTheCircleClosingSegmentIncluded) {
   EXPECT_EQ(Segment(49), Line(0.5, 1.0));
 }
 
+// An angle step of zero never reaches the end angle: the circle stops once the list is full.
+TEST_F(DebugCircleTest, AZeroStepEndsWithAFullList) {
+  PlantFloat(kStep, 0.0f);
+  passes::kAddDebugCircle();
+  EXPECT_EQ(ReadU32(kLineCount), 50u);
+  EXPECT_EQ(Segment(0), Line(1.0, 0.0));
+  EXPECT_EQ(Segment(49), Line(0.0, 0.0));
+}
+
 class DebugLinePassTest : public DebugLinesTest {
  protected:
   void SetUp() override {

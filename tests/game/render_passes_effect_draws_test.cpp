@@ -2,6 +2,7 @@
 // stand-in with the batch's real buffers: where each kind's vertices go and in what corner order
 // and texture coordinates, the draw it makes (base vertex, start, count), the buffer switch of
 // the append lock rule, and the deferred path of the translucent timed quads.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -236,6 +237,49 @@ TEST_F(EffectDrawsTest, TheBeamDrawsSixVerticesAndSwitchesAtTwelve) {
   EXPECT_EQ(ReadU32(kContext + 4), 0u);
 }
 
+// General values, where a fused step and two roundings differ in every component: mid =
+// fma(d, KH, A), the half length sqrt(fma(dz, dz, fma(dy, dy, dx dx))) KH, the corners from the
+// midpoint and the two axes in the formulas' order.
+TEST_F(EffectDrawsTest, TheBeamRoundsEachStepInTheFormulasOrder) {
+  auto fmadd = [](float a, float b, float c) {
+    return static_cast<float>(std::fma(double{a}, double{b}, double{c}));
+  };
+  const float kh = 0.45f;
+  PlantFloat(kHalf, kh);
+  PlantU32(kView + 0x68, kCell);
+  PlantU32(kCell, kCamera);
+  RegisterDouble<void(uint32_t, uint32_t)>(kInvert, [](uint32_t, uint32_t) {});
+  const float pa[3] = {0.3f, 1.7f, -2.1f}, pb[3] = {-0.4f, -1.9f, 2.9f};
+  const float across[3] = {0.02f, -0.09f, 0.30f}, along[3] = {0.14f, -0.09f, -0.57f};
+  float half_length = 0;
+  RegisterDouble<void(uint32_t, uint32_t, float, float)>(
+      kAxes, [&](uint32_t, uint32_t, float, float h) {
+        half_length = h;
+        for (uint32_t i = 0; i < 3; ++i) {
+          PlantFloat(kAcrossAxis + 4 * i, across[i]);
+          PlantFloat(kAlongAxis + 4 * i, along[i]);
+        }
+      });
+  StartAt(100);
+  passes::kDrawMaterialBeam(Point(0, pa[0], pa[1], pa[2]), Point(1, pb[0], pb[1], pb[2]), kMaterial,
+                            1.0f, kView, 0, 0, 1, 1);
+  float d[3], m[3];
+  for (int i = 0; i < 3; ++i) {
+    d[i] = pb[i] - pa[i];
+    m[i] = fmadd(d[i], kh, pa[i]);
+    EXPECT_NE(m[i], pa[i] + d[i] * kh) << i;  // the values tell the fused step apart
+  }
+  EXPECT_EQ(half_length, std::sqrt(fmadd(d[2], d[2], fmadd(d[1], d[1], d[0] * d[0]))) * kh);
+  auto pos = [](const Vertex& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
+  for (int i = 0; i < 3; ++i) {
+    const float v = across[i], u = along[i];
+    EXPECT_EQ(pos(At(100), i), (m[i] - v) - u) << i;
+    EXPECT_EQ(pos(At(101), i), (m[i] + v) - u) << i;
+    EXPECT_EQ(pos(At(102), i), m[i] + (u + v)) << i;
+    EXPECT_EQ(pos(At(105), i), (m[i] - v) + u) << i;
+  }
+}
+
 // A triangle at count 7996 (7996 + 4 reaches 8000): vertex 0 of the other buffer, three white
 // vertices, count and start 3.
 TEST_F(EffectDrawsTest, TheTriangleDrawsThreeVerticesAfterASwitch) {
@@ -308,6 +352,17 @@ TEST_F(EffectDrawsTest, PointSpritesTakeTheirPointAsTranslation) {
   passes::kDrawPointSprite(0, kList, kItem, kWorld);
   EXPECT_EQ(Draws().size(), draws);
   EXPECT_EQ(ReadU32(kCount), 28u);
+
+  // The item's index is signed: -1 is the point before the array.
+  PlantU32(kItem, kDescriptor);
+  PlantU16(kFlags, 0);
+  PlantU32(kList, kPoints + 12);
+  PlantFloat(kPoints, 5), PlantFloat(kPoints + 4, 6), PlantFloat(kPoints + 8, 7);
+  PlantU16(kItem + 0x28, 0xFFFF);
+  passes::kDrawPointSprite(0, kList, kItem, kWorld);
+  EXPECT_EQ(ReadFloat(kWorld + 0x30), 15.0f);
+  EXPECT_EQ(ReadFloat(kWorld + 0x34), 26.0f);
+  EXPECT_EQ(ReadFloat(kWorld + 0x38), 37.0f);
 }
 
 // The timed billboards: the animation follows the caller's time and plays once for the call, the
@@ -372,6 +427,13 @@ TEST_F(EffectDrawsTest, TranslucentTimedQuadsAreRecordedNotDrawn) {
   EXPECT_EQ(ReadU32(kDeferred + 56), 0x11223344u);
   EXPECT_EQ(ReadU8(kDeferred + 60), 2u);
   EXPECT_EQ(ReadU8(kDeferred + 120), 3u);
+  // The four-corner quad's record: its material, its corners in order and the context's colour.
+  EXPECT_EQ(ReadU32(kDeferred + 124), kMaterial);
+  EXPECT_EQ(ReadFloat(kDeferred + 128), 1.0f);       // corner 0 = c
+  EXPECT_EQ(ReadFloat(kDeferred + 128 + 12), 1.0f);  // corner 1 = a
+  EXPECT_EQ(ReadFloat(kDeferred + 128 + 28), 1.0f);  // corner 2 = b, its y
+  EXPECT_EQ(ReadFloat(kDeferred + 128 + 44), 3.0f);  // corner 3 = c, its z
+  EXPECT_EQ(ReadU32(kDeferred + 176), 0x11223344u);
   EXPECT_EQ(items_.size(), 3u);
   EXPECT_TRUE(Draws().empty());
   EXPECT_EQ(ReadU32(kCount), 40u);

@@ -283,6 +283,108 @@ TEST_F(EffectQuadsTest, BeamQuadsInBothModes) {
   EXPECT_EQ(ReadU32(kCount), kFirst + 12);
 }
 
+// General values, where the order of the steps and a fused multiply-add against a rounded
+// product and a sum change the result: the billboard, the turned billboard, the beam and the
+// strip place every corner by their formulas in order, one rounding a step and one a fused step.
+TEST_F(EffectQuadsTest, GeneralValuesRoundEachStepInTheFormulasOrder) {
+  auto fmadd = [](float a, float b, float c) {
+    return static_cast<float>(std::fma(double{a}, double{b}, double{c}));
+  };
+  auto pos = [](const Vertex& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
+  // Each component's corners show a fused step taken as two roundings (the centre does not
+  // absorb the difference).
+  const float right[3] = {0.55f, 0.66f, 0.81f}, up[3] = {0.35f, 0.28f, 0.61f};
+  for (int i = 0; i < 3; ++i) {
+    PlantFloat(kEffectView + 4 + 4 * i, right[i]);
+    PlantFloat(kEffectView + 0x14 + 4 * i, up[i]);
+  }
+  const float p[3] = {31 / 10.0f - 5.0f, 37 / 10.0f - 5.0f, 40 / 10.0f - 5.0f};
+  const uint32_t centre = Point(0, p[0], p[1], p[2]);
+  const float w = 1.3f, h = 0.7f;
+  float r[3], u[3];
+  for (int i = 0; i < 3; ++i) {
+    r[i] = w * right[i];
+    u[i] = h * up[i];
+  }
+
+  passes::kAddBillboardQuad(centre, w, h);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pos(At(kFirst), i), (p[i] - r[i]) + u[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 1), i), (p[i] + r[i]) + u[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 2), i), (p[i] + r[i]) - u[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 3), i), (p[i] - r[i]) - u[i]) << i;
+  }
+
+  // A = R c - (U s), B = U c + (R s): the parenthesised product rounded, then one fused step.
+  const float angle = 0.3f;
+  const float co = static_cast<float>(vdk::crt::Cos(angle));
+  const float si = static_cast<float>(vdk::crt::Sin(angle));
+  PlantU32(kCount, kFirst);
+  passes::kAddRotatedMaterialBillboard(centre, kMaterial, w, h, 0, 0, 1, 1, angle, 0);
+  int fused_differs = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float a = fmadd(r[i], co, -(u[i] * si)), b = fmadd(u[i], co, r[i] * si);
+    fused_differs += a != r[i] * co - u[i] * si || b != u[i] * co + r[i] * si;
+    EXPECT_EQ(pos(At(kFirst), i), (p[i] - a) + b) << i;
+    EXPECT_EQ(pos(At(kFirst + 1), i), (p[i] + b) + a) << i;
+    EXPECT_EQ(pos(At(kFirst + 2), i), (p[i] + a) - b) << i;
+    EXPECT_EQ(pos(At(kFirst + 3), i), (p[i] - a) - b) << i;
+  }
+  EXPECT_GT(fused_differs, 0);  // the values tell a fused step from two roundings
+
+  // The beam: d = B - A, M = fma(d, KH, A), L2 = fma(dz, dz, fma(dy, dy, dx dx)), h = sqrt(L2) KH.
+  const float kh = 0.45f;
+  PlantFloat(kHalf, kh);
+  const float pa[3] = {0.3f, 1.7f, -2.1f}, pb[3] = {-0.4f, -1.9f, 2.9f};
+  const float x[3] = {0.02f, -0.09f, 0.30f}, y[3] = {0.14f, -0.09f, -0.57f};
+  float along = 0;
+  RegisterDouble<void(uint32_t, uint32_t, float, float)>(
+      kComputeAxes, [&](uint32_t, uint32_t, float, float half_length) {
+        along = half_length;
+        for (uint32_t i = 0; i < 3; ++i) {
+          PlantFloat(kAcrossAxis + 4 * i, x[i]);
+          PlantFloat(kAlongAxis + 4 * i, y[i]);
+        }
+      });
+  PlantU32(kCount, kFirst);
+  passes::kAddMaterialBeam(Point(1, pa[0], pa[1], pa[2]), Point(2, pb[0], pb[1], pb[2]), kMaterial,
+                           1.0f, 0.0f, 1.0f, 0, 1.0f);
+  float d[3], m[3];
+  fused_differs = 0;
+  for (int i = 0; i < 3; ++i) {
+    d[i] = pb[i] - pa[i];
+    m[i] = fmadd(d[i], kh, pa[i]);
+    fused_differs += m[i] != pa[i] + d[i] * kh;
+  }
+  const float l2 = fmadd(d[2], d[2], fmadd(d[1], d[1], d[0] * d[0]));
+  EXPECT_NE(std::sqrt(l2) * kh, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * kh);
+  EXPECT_EQ(along, std::sqrt(l2) * kh);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pos(At(kFirst), i), (m[i] - x[i]) - y[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 1), i), (m[i] + x[i]) - y[i]) << i;
+    EXPECT_EQ(pos(At(kFirst + 2), i), m[i] + (x[i] + y[i])) << i;
+    EXPECT_EQ(pos(At(kFirst + 3), i), (m[i] - x[i]) + y[i]) << i;
+  }
+  EXPECT_EQ(fused_differs, 3);
+
+  // The strip's band borders: S1 = P1 + ((P2 - P1) t), S3 = P2 - ((P2 - P1) t), each step
+  // rounded (no fused step).
+  const float q1[3] = {0.3f, 1.1f, 2.7f}, q2[3] = {4.1f, -3.3f, 0.9f}, t = 0.3f;
+  const uint32_t zero = Point(3, 0, 0, 0);
+  PlantU32(kCount, kFirst);
+  passes::kAddFadedMaterialStrip(0, zero, Point(4, q1[0], q1[1], q1[2]),
+                                 Point(5, q2[0], q2[1], q2[2]), zero, 0, 0, 1, 1, kMaterial, 1.0f,
+                                 t);
+  fused_differs = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float s1 = q1[i] + (q2[i] - q1[i]) * t, s3 = q2[i] - (q2[i] - q1[i]) * t;
+    fused_differs += s1 != fmadd(q2[i] - q1[i], t, q1[i]);
+    EXPECT_EQ(pos(At(kFirst + 2), i), s1) << i;
+    EXPECT_EQ(pos(At(kFirst + 6), i), s3) << i;
+  }
+  EXPECT_GT(fused_differs, 0);
+}
+
 // The strip from P0-P1 (y 0) to P3-P2 (y 8) with end bands of a quarter: three quads, P0, P2
 // and P3 transparent, P1 carrying the colour.
 TEST_F(EffectQuadsTest, FadedStripQuadsAndBands) {
@@ -341,6 +443,85 @@ TEST_F(EffectQuadsTest, TheColouredOrientedQuadDrawsWithTheCallersColour) {
   EXPECT_EQ(ReadFloat(kSequenceTime), 5.0f);
 }
 
+// The many-argument entries called on registers and stack words set by hand, as a guest caller
+// sets them: integer slots in r3..r10, floats in f1.., the later slots at the caller's r1 + 0x54,
+// + 0x5C and + 0x7C; a slot an entry does not read holds a wrong value.
+TEST_F(EffectQuadsTest, ManyArgumentEntriesReadTheirRegistersAndStackWords) {
+  vdk::PPCContext& c = ctx();
+  // The caller's frame: its stack pointer lies below the thread's first frame.
+  const uint32_t first_frame = c.r1.u32;
+  const uint32_t sp = first_frame - 0x400;
+  c.r1.u32 = sp;
+  const uint32_t p0 = Point(1, 1, 2, 3), p1 = Point(2, 4, 5, 6), p2 = Point(3, 7, 8, 9),
+                 p3 = Point(4, -1, -2, -3);
+  const uint32_t other = kMaterial + 0x100;
+  auto corners = [&] {
+    c.r3.u64 = 0xBAD;
+    c.r4.u64 = p0, c.r5.u64 = p1, c.r6.u64 = p2, c.r7.u64 = p3;
+    c.f1.f64 = 0.125, c.f2.f64 = 0.25, c.f3.f64 = 0.375, c.f4.f64 = 0.5;
+    PlantU32(kCount, kFirst);
+  };
+
+  // AddMaterialQuad: the material at + 0x5C.
+  corners();
+  PlantU32(sp + 0x54, 0xBAD);
+  PlantU32(sp + 0x5C, kMaterial);
+  CallRaw(0x821EA0C8);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial);
+  EXPECT_EQ(At(kFirst + 2), (Vertex{7, 8, 9, kHalfAlpha, 0.375f, 0.5f}));
+
+  // AddMaterialQuadCornerAlpha: the corner alphas in f5..f8, the material at + 0x7C.
+  corners();
+  c.f5.f64 = 0.0, c.f6.f64 = 1.0, c.f7.f64 = 0.5, c.f8.f64 = 200.0 / 256.0;
+  PlantU32(sp + 0x5C, 0xBAD);
+  PlantU32(sp + 0x7C, other);
+  CallRaw(0x821EA3F8);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), other);
+  EXPECT_EQ(At(kFirst + 2).colour, 0x80FFFFFFu);
+  EXPECT_EQ(At(kFirst + 3), (Vertex{-1, -2, -3, 0xC8FFFFFF, 0.125f, 0.5f}));
+
+  // AddFadedMaterialStrip: alpha f5, t f6, the material at + 0x5C.
+  corners();
+  c.f5.f64 = 0.5, c.f6.f64 = 0.0;
+  PlantU32(sp + 0x5C, kMaterial);
+  CallRaw(0x821EA740);
+  EXPECT_EQ(ReadU32(kContext + 0x5A644), kMaterial);
+  EXPECT_EQ(At(kFirst + 2), (Vertex{4, 5, 6, 0x80FFFFFF, 0.375f, 0.25f}));  // S1 = P1 at t 0
+  EXPECT_EQ(ReadU32(kCount), kFirst + 12);
+
+  // AddRotatedMaterialBillboard: centre r3, material r4, f1..f7, the time at + 0x5C.
+  c.r3.u64 = Point(0, 10, 20, 30), c.r4.u64 = other;
+  c.f1.f64 = 2, c.f2.f64 = 3, c.f3.f64 = 0.125, c.f4.f64 = 0.25, c.f5.f64 = 0.375,
+  c.f6.f64 = 0.5, c.f7.f64 = 0;
+  PlantU32(sp + 0x54, 0xBAD);
+  PlantU32(sp + 0x5C, 7);
+  PlantU32(kCount, kFirst);
+  CallRaw(0x821EB488);
+  EXPECT_EQ(ReadFloat(kSequenceTime), 7.0f);
+  EXPECT_EQ(c.r3.u32, 0u);
+  EXPECT_EQ(At(kFirst), (Vertex{8, 23, 30, kHalfAlpha, 0.125f, 0.5f}));
+
+  // DrawColoredMaterialOrientedQuad: centre r3, material r4, time r8, axes r9 and r10, half
+  // extents f1 and f2, the colour at + 0x54; DrawOrientedQuad takes centre r3, colour r6, axes
+  // r7 and r8, f1 and f2.
+  std::vector<uint64_t> drawn;
+  RegisterRawDouble(0x821E1CE8, [&](vdk::PPCContext& q, uint8_t*) {
+    drawn = {q.r3.u64, q.r6.u32, q.r7.u64, q.r8.u64};
+    EXPECT_EQ(q.f1.f64, 2.0);
+    EXPECT_EQ(q.f2.f64, 3.0);
+  });
+  RegisterDouble<void()>(0x821D0BF8, [] {});
+  PlantU32(0x82B3CB7C, 1);
+  c.r3.u64 = p0, c.r4.u64 = kMaterial, c.r5.u64 = 0xBAD, c.r6.u64 = 0xBAD, c.r7.u64 = 0xBAD;
+  c.r8.u64 = 5, c.r9.u64 = p1, c.r10.u64 = p2;
+  c.f1.f64 = 2, c.f2.f64 = 3;
+  PlantU32(sp + 0x54, 0x40302010);
+  CallRaw(0x821E9F68);
+  EXPECT_EQ(drawn, (std::vector<uint64_t>{p0, 0x40302010, p1, p2}));
+  EXPECT_EQ(ReadFloat(kSequenceTime), 5.0f);
+  c.r1.u32 = first_frame;
+}
+
 // The sprite sheet, four cells a row of a quarter each: the frame from the time since the start
 // on the material clock, clamped to the last frame; a sheet of no frames shows cell 0.
 class SpriteSheetTest : public EffectQuadsTest {
@@ -378,6 +559,9 @@ TEST_F(SpriteSheetTest, TheCellFollowsTheFrameOfTheElapsedTime) {
       {"less than a period before: frame 0", 8, 10, -5, {0, 0.75f, 0.25f, 1}},
       {"duration zero takes the image's duration", 8, 0, 250, {0.5f, 0.75f, 0.75f, 1}},
       {"no frames: cell 0, not cell -1", 0, 10, 5, {0, 0.75f, 0.25f, 1}},
+      {"NaN frames convert to no frames", NAN, 10, 5, {0, 0.75f, 0.25f, 1}},
+      {"a NaN period gives frame 0", 8, NAN, 55, {0, 0.75f, 0.25f, 1}},
+      {"a huge frame count: frame 5 stands", 1e30f, 10, 55, {0.25f, 0.5f, 0.5f, 0.75f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -206,6 +206,44 @@ TEST_F(LevelEntriesTest, ALoopingSiblingLinkEndsTheWalk) {
   EXPECT_EQ(ReadU32(kWords + 4), 0xCAFEu);
 }
 
+// A forged entry count (cut to 65536 entries, all read by a search for an absent value) and a
+// mesh of two thousand parts would make billions of key compares: the walk stops searching once
+// it has made its share, so the last part's entry is not found; a mesh of two parts finds it.
+TEST_F(LevelEntriesTest, ForgedCountsEndTheWalkAfterItsShareOfKeyCompares) {
+  constexpr uint32_t kBig = 0x30200000, kAll = 1u << 16, kParts = 2048;
+  Commit(kBig, 0x60000);
+  for (uint32_t i = 0; i <= kAll; ++i)
+    PlantU32(kBig + 4 * i, 0x1000 + i);
+  PlantU32(kKeysWord, kBig);
+  PlantU32(kCountWord, 0xFFFFFFFF);
+  const uint32_t object = kBig + 0x50000, mesh = object + 0x20, entries = object + 0x40;
+  const uint32_t absent = object + 0xB000, present = object + 0xB100;
+  for (uint32_t m : {absent, present}) {
+    PlantU32(m, m + 8);
+    PlantU16(m + 8 + 6, 0);
+    PlantU32(m + 8 + 0xC, m + 0x18);
+  }
+  PlantU32(absent + 0x18, 0x7);
+  PlantU32(present + 0x18, 0x1005);  // entry 5
+  for (uint32_t j = 0; j < kParts; ++j) {
+    PlantU32(entries + 20 * j + 4, j + 1 < kParts ? absent : present);
+    PlantU16(entries + 20 * j + 0xC, 0);
+  }
+  PlantU32(object + 0x10, mesh);
+  PlantU32(mesh + 4, entries);
+  PlantU16(mesh + 0xC, kParts);
+  PlantU32(Node(0), 2);
+  PlantU32(Node(0) + 4, object);
+  PlantU8(Node(0) + 0x7E, 9);
+  passes::kRecordSceneNodeEntries(Node(0));
+  EXPECT_EQ(ReadU8(kBytes + 5), 0u);
+
+  PlantU32(entries + 20 * 1 + 4, present);
+  PlantU16(mesh + 0xC, 2);
+  passes::kRecordSceneNodeEntries(Node(0));
+  EXPECT_EQ(ReadU8(kBytes + 5), 9u);
+}
+
 TEST_F(LevelEntriesTest, RegisteredObjectsAreFoundAppendedReadAndCounted) {
   const uint32_t objects[] = {0x5000, 0x6000, 0x7000};
   for (uint32_t i = 0; i < 3; ++i)

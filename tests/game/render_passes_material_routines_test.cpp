@@ -53,6 +53,9 @@ TEST_F(MaterialRoutinesTest, SizesAndAccessors) {
   EXPECT_EQ(ReadU32(kHalf), 0xFFFFFFFFu);
   Call<void(uint32_t)>(0x821EC8B8, 9u);
   EXPECT_EQ(ReadU32(kHalf), 3u);
+  Call<void(uint32_t)>(0x821EC8B8, 0x80000001u);  // a logical shift: the top bit does not stay
+  EXPECT_EQ(ReadU32(kSize), 0x80000001u);
+  EXPECT_EQ(ReadU32(kHalf), 0x3FFFFFFFu);
 
   for (uint32_t i = 0; i < 0x100; i += 4)
     PlantU32(kRecord + i, 0xA0000000 + i);

@@ -27,8 +27,10 @@ void LogWalkCut(const char* walk, NodePtr start, WalkCut cut) {
 }
 
 void LogRecursiveWalkCut(const char* walk, uint32_t start) {
-  VDK_LOG_ERROR(SceneLog(), "{} from node {:08X} cut short: deeper than {} or more than {} nodes",
-                walk, start, kMaxRecursiveWalkDepth, kMaxWalkVisits);
+  VDK_LOG_ERROR(SceneLog(),
+                "{} from node {:08X} cut short: deeper than {}, more than {} nodes or more than {} "
+                "units of work",
+                walk, start, kMaxRecursiveWalkDepth, kMaxWalkVisits, kMaxRecursiveWalkWork);
 }
 
 void LogNthChildPastCount(NodePtr node, int32_t n) {

@@ -41,17 +41,23 @@ struct WalkFrame {
 
 // Levels of a walk that recurses on the host stack (the level entry records, the relighting).
 inline constexpr uint32_t kMaxRecursiveWalkDepth = 256;
+// Units of work (key compares, parts looked at) one such walk may spend besides its nodes: far
+// more than a real level's entries times its nodes, so that only forged counts and links reach it
+// and a walk over them ends in a fraction of a second.
+inline constexpr uint64_t kMaxRecursiveWalkWork = uint64_t{1} << 26;
 
 // The line of a recursive walk cut short.
 void LogRecursiveWalkCut(const char* walk, uint32_t start);
 
 // One level of a walk that recurses on the host stack: entered() is false once the walk is
-// kMaxRecursiveWalkDepth levels deep or has entered kMaxWalkVisits nodes. The outermost step
-// starts the count for its thread (a walk begun inside another counts with it) and logs one line
-// when the walk was cut short.
+// kMaxRecursiveWalkDepth levels deep, has entered kMaxWalkVisits nodes or has spent
+// kMaxRecursiveWalkWork units of its other work. The outermost step starts the count for its
+// thread (a walk begun inside another counts with it) and logs one line when the walk was cut
+// short.
 struct RecursiveWalkBudget {
   uint32_t depth = 0;
   uint32_t visits = 0;
+  uint64_t work = 0;
   bool cut = false;
 };
 class RecursiveWalkStep {
@@ -59,7 +65,7 @@ class RecursiveWalkStep {
   RecursiveWalkStep(const char* walk, uint32_t node) : walk_(walk), node_(node) {
     if (budget_.depth == 0) budget_ = RecursiveWalkBudget{};
     ++budget_.depth;
-    entered_ = budget_.depth <= kMaxRecursiveWalkDepth && budget_.visits < kMaxWalkVisits;
+    entered_ = budget_.depth <= kMaxRecursiveWalkDepth && !Spent();
     if (entered_) {
       ++budget_.visits;
     } else {
@@ -73,14 +79,21 @@ class RecursiveWalkStep {
   RecursiveWalkStep& operator=(const RecursiveWalkStep&) = delete;
   bool entered() const { return entered_; }
 
+  // True (and the walk marked cut) once the walk running on this thread has entered or spent all
+  // it may; false outside a walk.
+  static bool Spent() {
+    if (budget_.depth == 0) return false;
+    if (budget_.visits < kMaxWalkVisits && budget_.work < kMaxRecursiveWalkWork) return false;
+    budget_.cut = true;
+    return true;
+  }
+  static void Spend(uint64_t units) { budget_.work += units; }
+
   // node's children in sibling order while the walk has visits left (a sibling list may loop).
   template <typename Visit>
   static void ForEachChild(NodePtr node, Visit&& visit) {
     for (NodePtr child = node->first_child; child; child = child->next_sibling) {
-      if (budget_.visits >= kMaxWalkVisits) {
-        budget_.cut = true;
-        return;
-      }
+      if (Spent()) return;
       visit(child.address());
     }
   }

@@ -29,8 +29,10 @@ inline constexpr uint32_t kMaxRegisteredObjects = 0xFFFF;
 inline constexpr uint16_t kNotRegistered = 0xFFFF;
 
 // The key search: the compare comes before the bound test, so key[n] is read once when the value
-// is absent. The index reached is kept in the image's search word; n when absent.
+// is absent. The index reached is kept in the image's search word; n when absent. A walk that has
+// compared all it may finds nothing more.
 bool FindLevelEntry(uint32_t value, uint32_t& index) {
+  if (WalkStep::Spent()) return false;
   const vdk::GuestPtr<vdk::be_u32> keys{kLevelEntryTable->keys};
   uint32_t n = kLevelEntryTable->count;
   if (n > kMaxLevelEntries) n = kMaxLevelEntries;
@@ -40,6 +42,7 @@ bool FindLevelEntry(uint32_t value, uint32_t& index) {
     ++i;
     *kLevelEntrySearchIndex = i;
   }
+  WalkStep::Spend(uint64_t{i} + 1);
   index = i;
   return i != n;
 }
@@ -75,7 +78,7 @@ void RecordMeshParts(NodePtr node) {
   const uint32_t parts = vdk::guest::At<vdk::be_u32>(mesh + 4);
   const uint32_t count = vdk::guest::At<vdk::be_u16>(mesh + 0xC);
   const vdk::GuestPtr<vdk::be_u8> bytes{kLevelEntryTable->bytes};
-  for (uint32_t j = 0; j < count; ++j) {
+  for (uint32_t j = 0; j < count && !WalkStep::Spent(); ++j) {
     const uint32_t e = parts + 20 * j;
     const uint32_t m = vdk::guest::At<vdk::be_u32>(e + 4);
     if (m == 0 || vdk::guest::At<vdk::be_u16>(e + 0xC) != 0) continue;
