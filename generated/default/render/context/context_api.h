@@ -397,7 +397,15 @@ uint32_t InstanceLightListHas(uint32_t light);
 // The current light list (nullptr without draw list 0 or a current list), and the append of
 // AddInstanceLight on a list found once: the light selection adds its lights with these.
 InstanceLightList* CurrentInstanceLightList();
-void AppendInstanceLight(InstanceLightList& list, uint32_t light);
+inline void AppendInstanceLight(InstanceLightList& list, uint32_t light) {
+  const uint32_t n = list.count;
+  if (n >= kInstanceLightListMax) return;
+  for (uint32_t k = 0; k < n; ++k) {
+    if (list.lights[k] == light) return;
+  }
+  list.lights[n] = light;
+  list.count = static_cast<uint8_t>(n + 1);
+}
 void SetInstanceAmbient(uint32_t ambient);
 void SetInstanceLightListAlpha(float alpha);
 // Marks the current light list as referenced by a queued item, once.

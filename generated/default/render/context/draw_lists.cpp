@@ -373,16 +373,6 @@ uint32_t InstanceLightListHas(uint32_t light) {
   return 0;
 }
 
-void AppendInstanceLight(InstanceLightList& list, uint32_t light) {
-  const uint32_t n = list.count;
-  if (n >= kInstanceLightListMax) return;
-  for (uint32_t k = 0; k < n; ++k) {
-    if (list.lights[k] == light) return;
-  }
-  list.lights[n] = light;
-  list.count = static_cast<uint8_t>(n + 1);
-}
-
 void AddInstanceLight(uint32_t light) {
   vdk::guest::Enter<"AddInstanceLight">();
   if (InstanceLightList* list = CurrentInstanceLightList()) AppendInstanceLight(*list, light);

@@ -29,15 +29,15 @@ vdk::GuestPtr<vdk::be_f32> AmbientAccumulator() {
 struct Point {
   float x, y, z;
 };
-Point PositionOf(const Light& light) {
+[[gnu::always_inline]] inline Point PositionOf(const Light& light) {
   const auto& m = light.transform.matrix.m;
   return {m[12], m[13], m[14]};
 }
-Point Load(const Vector3& v) {
+[[gnu::always_inline]] inline Point Load(const Vector3& v) {
   return {v.x, v.y, v.z};
 }
 
-float SquaredDistance(const Point& a, const Point& b) {
+[[gnu::always_inline]] inline float SquaredDistance(const Point& a, const Point& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return vdk::ppc::Fmadd(dz, dz, vdk::ppc::Fmadd(dy, dy, dx * dx));
 }
@@ -51,18 +51,18 @@ Sphere InstanceSphere() {
   const core::RenderContext& c = Context();
   return {Load(c.instance_centre), c.instance_radius};
 }
-float Distance(const Light& light, const Point& centre) {
+[[gnu::always_inline]] inline float Distance(const Light& light, const Point& centre) {
   return static_cast<float>(vdk::ppc::SquareRootSingle(SquaredDistance(PositionOf(light), centre)));
 }
-bool Reaches(const Light& light, const Sphere& s, float zero) {
+[[gnu::always_inline]] inline bool Reaches(const Light& light, const Sphere& s, float zero) {
   return s.radius == zero || !(Distance(light, s.centre) - s.radius > light.outer_range);
 }
-bool ReachesStrictly(const Light& light, const Sphere& s, float zero) {
+[[gnu::always_inline]] inline bool ReachesStrictly(const Light& light, const Sphere& s, float zero) {
   return s.radius == zero || Distance(light, s.centre) < light.outer_range + s.radius;
 }
 
 // Adds the light's colour to the four components as its channel mode says.
-void Accumulate(const Light& light, float acc[4]) {
+[[gnu::always_inline]] inline void Accumulate(const Light& light, float acc[4]) {
   const uint8_t mode = light.channel_mode;
   if (mode == 0 || mode == 1) acc[3] = acc[3] + light.colour[3];
   if (mode == 0 || mode == 2)
