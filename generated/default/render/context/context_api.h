@@ -390,6 +390,8 @@ inline constexpr auto kResetImmediateBatchCount = passes::kResetDeferredPrimitiv
 // Copies the matrix (the default draw matrix for 0) into the next slot of draw list 0's matrix
 // pool: the matrix of every item queued until the next push. Returns the slot.
 uint32_t PushDrawMatrix(uint32_t matrix);
+// The draw lists' default matrix (the identity, 16 floats), what a missing matrix stands for.
+uint32_t DefaultDrawMatrix();
 // The current light list: a light appended unless it holds 8 or holds it already; a membership
 // test; its ambient word and alpha.
 void AddInstanceLight(uint32_t light);

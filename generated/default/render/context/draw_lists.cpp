@@ -317,15 +317,15 @@ uint32_t PushDrawMatrix(uint32_t matrix) {
   } else {
     *c.cursor = *c.cursor + static_cast<uint32_t>(sizeof(Matrix4));
   }
-  uint32_t source = matrix;
-  if (source == 0) {
-    Matrix4& identity = kDrawListGlobals->default_draw_matrix;
-    for (int k = 0; k < 16; ++k) identity.m[k] = k % 5 == 0 ? kUnitFloat : kZeroFloat;
-    source = FieldAddress(kDrawListGlobals.address(), offsetof(DrawListGlobals, default_draw_matrix));
-  }
-  CopyMatrix(*c.cursor, source);
+  CopyMatrix(*c.cursor, matrix != 0 ? matrix : DefaultDrawMatrix());
   *c.used = *c.used + 1;
   return *c.cursor;
+}
+
+uint32_t DefaultDrawMatrix() {
+  Matrix4& identity = kDrawListGlobals->default_draw_matrix;
+  for (int k = 0; k < 16; ++k) identity.m[k] = k % 5 == 0 ? kUnitFloat : kZeroFloat;
+  return FieldAddress(kDrawListGlobals.address(), offsetof(DrawListGlobals, default_draw_matrix));
 }
 
 void OpenInstanceLightList() {

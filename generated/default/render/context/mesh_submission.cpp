@@ -121,11 +121,9 @@ void DrawFacingPartRecords(uint32_t part_address) {
       const transform::TransformPtr scene = *engine::scene::kCurrentSceneTransform;
       // Without a scene transform the records are placed by the default draw matrix (the
       // identity), not by the last instance's.
-      if (scene.address() != 0) {
-        context.world_matrix = *transform::MatrixOf(scene);
-      } else {
-        for (uint32_t k = 0; k < 16; ++k) context.world_matrix.m[k] = k % 5 == 0 ? 1.0f : 0.0f;
-      }
+      context.world_matrix = scene.address() != 0
+                                 ? *transform::MatrixOf(scene)
+                                 : vdk::guest::At<transform::Matrix4>(DefaultDrawMatrix());
       BuildFacingMatrix(facing.ptr());
       build_first = false;
     }

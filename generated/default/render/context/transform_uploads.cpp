@@ -20,9 +20,6 @@ namespace {
 
 namespace g = vdk::graphics;
 
-// The draw lists' default matrix: the identity.
-constexpr float kDefaultDrawMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // The screen line: coordinates 0..1 to clip space (c x kLineScale - 1), the shader slots, white.
 constexpr float kLineScale = 2.0f;
 constexpr uint32_t kLineVertexShader = 24;  // and its declaration
@@ -63,10 +60,7 @@ VDK_GUEST_FUNCTION(kUploadMatrixTimesView, UploadMatrixTimesView);
 
 uint32_t UploadDefaultMatrixTimesView() {
   vdk::guest::Enter<"UploadDefaultMatrixTimesView">();
-  vdk::guest::StackLocal<g::MatrixRecord> matrix;
-  for (int i = 0; i < 16; ++i)
-    matrix->m[i / 4][i % 4] = kDefaultDrawMatrix[i];
-  return UploadMatrixTimesView(*core::kRenderDevice, 0, matrix.address());
+  return UploadMatrixTimesView(*core::kRenderDevice, 0, DefaultDrawMatrix());
 }
 
 uint32_t UploadCurrentTransformTimesView() {
