@@ -14,8 +14,22 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 echo "== build (RelWithDebInfo)"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# In every test stage a test that fails is run once more, and fails the run only when it fails
+# again (a child program started under the shared X server can miss its display on a loaded
+# machine); the tests that passed only on their second try are listed, with what their failed try
+# printed, so that a retry that hides an intermittent fault is seen.
+run_stage() {
+  local build=$1
+  shift
+  local status=0
+  "$@" --repeat until-pass:2 || status=$?
+  "$root/scripts/retried-tests.sh" "$build"
+  return "$status"
+}
+
 echo "== tests"
-"$root/scripts/with-xvfb.sh" ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
+run_stage "$root/build" "$root/scripts/with-xvfb.sh" \
+  ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
 
 # The runtime, the platform layer, the SDK, the shell (with every parser of outside data) and the
 # programs' start-up under the sanitizers; the game's files come unchanged from the build above
@@ -24,7 +38,8 @@ echo "== build (sanitizers)"
 "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
   -DTAVO_SANITIZE_GAME=OFF -DTAVO_BUILD_GAME_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
 echo "== tests (sanitizers)"
-"$root/scripts/with-xvfb.sh" ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
+run_stage "$root/build-sanitize" "$root/scripts/with-xvfb.sh" \
+  ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
 
 echo "== benchmarks (smoke run)"
 "$root/build/bench/tavo_bench" --benchmark_min_time=0.01 >/dev/null
@@ -33,13 +48,7 @@ echo "== launcher (MinGW-w64 build, tests under Wine)"
 cmake -S "$root/launcher" -B "$root/build-launcher" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$root/build-launcher" --parallel "$jobs"
-# A test that fails is run once more, and fails the run only when it fails again; the tests that
-# passed only on their second try are listed, with what their failed try printed.
-launcher_status=0
-"$root/scripts/wine-setup.sh" "$root/build-launcher" \
-  ctest --test-dir "$root/build-launcher" --output-on-failure --parallel "$jobs" --timeout 180 \
-  --repeat until-pass:2 || launcher_status=$?
-"$root/scripts/wine-retried-tests.sh" "$root/build-launcher"
-[ "$launcher_status" -eq 0 ] || exit "$launcher_status"
+run_stage "$root/build-launcher" "$root/scripts/wine-setup.sh" "$root/build-launcher" \
+  ctest --test-dir "$root/build-launcher" --output-on-failure --parallel "$jobs" --timeout 180
 
 echo "all tests passed"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Lists the tests of the last CTest run in a build folder that passed only when run again (CTest's
 # --repeat until-pass), with the output of the run that failed, so that a retry that hides an
-# intermittent fault is seen:   wine-retried-tests.sh <build dir>
+# intermittent fault is seen:   retried-tests.sh <build dir>
 # Reads <build dir>/Testing/Temporary/LastTest.log, where CTest records every run of every test.
 set -euo pipefail
-log=${1:?usage: wine-retried-tests.sh <build dir>}/Testing/Temporary/LastTest.log
+log=${1:?usage: retried-tests.sh <build dir>}/Testing/Temporary/LastTest.log
 [ -f "$log" ] || exit 0
 awk '
   # A run: "N/M Testing: name", its output between the separator after "Output:" and
