@@ -16,6 +16,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/image.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/graphics/device.h>
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/heap/process_heap.h>
@@ -34,6 +35,16 @@ inline uint32_t Get(uint32_t a) {
 }
 inline float GetF(uint32_t a) {
   return vdk::guest::At<vdk::be_f32>(a);
+}
+
+// The graphics device the benchmarks draw into, recording nothing, made from a zero-filled
+// 124-byte parameter block at params (the device word written at out); 0 when none was made.
+inline uint32_t CreateNullDevice(uint32_t params, uint32_t out) {
+  for (uint32_t offset = 0; offset < 124; offset += 4) Put(params + offset, 0);
+  if (vdk::graphics::CreateDevice(0, 1, 0, 1, params, out) != 0) return 0;
+  const uint32_t device = Get(out);
+  vdk::graphics::SetRecording(device, false);
+  return device;
 }
 
 class GuestBenchEnvironment {

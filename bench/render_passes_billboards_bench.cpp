@@ -125,14 +125,11 @@ void BM_BillboardFrame(benchmark::State& state) {
   Stub<&BenchNothing>(overrides, tavo::render::geometry::kApplyImmediateMaterialStates.kAddress);
   Stub<&BenchNothing>(overrides, tavo::resource::level::kUploadViewProjection.kAddress);
 
-  for (uint32_t offset = 0; offset < 124; offset += 4)
-    Put(kParams + offset, 0);
-  if (g::CreateDevice(0, 1, 0, 1, kParams, kOut) != 0) {
+  const uint32_t device = CreateNullDevice(kParams, kOut);
+  if (device == 0) {
     state.SkipWithError("no device");
     return;
   }
-  const uint32_t device = Get(kOut);
-  g::SetRecording(device, false);
   Put(kDeviceCell, device);
   Put(kContextCell, kContext);
   PutF(0x82005388, 1.0f);

@@ -124,13 +124,11 @@ void BM_RippleStep64(benchmark::State& state) {
   overrides.Install(tavo::engine::memory::kEngineFree.kAddress,
                     vdk::guest::HostFunction<&BenchFree>(),
                     vdk::guest::TypedHostFunction<&BenchFree>());
-  for (uint32_t offset = 0; offset < 124; offset += 4) Put(kParams + offset, 0);
-  if (g::CreateDevice(0, 1, 0, 1, kParams, kOut) != 0) {
+  const uint32_t device = CreateNullDevice(kParams, kOut);
+  if (device == 0) {
     state.SkipWithError("no device");
     return;
   }
-  const uint32_t device = Get(kOut);
-  g::SetRecording(device, false);
   Put(kDeviceCell, device);
   const Weights w;
   const struct {
