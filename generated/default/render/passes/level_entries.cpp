@@ -82,9 +82,10 @@ void RecordMeshParts(NodePtr node) {
     const uint32_t e = parts + 20 * j;
     const uint32_t m = vdk::guest::At<vdk::be_u32>(e + 4);
     if (m == 0 || vdk::guest::At<vdk::be_u16>(e + 0xC) != 0) continue;
-    const uint32_t t = vdk::guest::At<vdk::be_u32>(m);
-    if (vdk::guest::At<vdk::be_u16>(t + 6) != 0) continue;
-    const uint32_t v = vdk::guest::At<vdk::be_u32>(vdk::guest::At<vdk::be_u32>(t + 0xC));
+    const context::KeyedTable& table =
+        vdk::guest::At<context::KeyedTable>(vdk::guest::At<vdk::be_u32>(m));
+    if (table.indirect != 0) continue;
+    const uint32_t v = vdk::guest::At<vdk::be_u32>(table.values);
     uint32_t i = 0;
     if (!FindLevelEntry(v, i)) continue;
     vdk::be_u8& byte = bytes[static_cast<int32_t>(i)];
