@@ -109,4 +109,10 @@ void AdvanceMatrixPaletteStamp();
 inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
 inline constexpr vdk::guest::Entry<0x822079A0, void()> kEnableObjectShaderParams;
 
+// Fills the render context's object shader-parameter block from the five floats a to e and the
+// four colour words at colour (the flicker values replace them while the flicker counter runs).
+// Callers then call kEnableObjectShaderParams.
+void ApplyGlobalShaderParams(vdk::GuestPtr<vdk::be_u32> colour, float a, float b, float c, float d,
+                             float e);
+
 }  // namespace tavo::render::parameters

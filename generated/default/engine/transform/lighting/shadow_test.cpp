@@ -160,9 +160,9 @@ void UpdateLevelLightBounds() {
 uint32_t VolumeListsLight(LightPtr light, NodePtr node) {
   vdk::guest::Enter<"VolumeListsLight">();
   const vdk::GuestPtr<Volume> volume = VolumeOf(node);
-  int32_t n = static_cast<int16_t>(volume->light_count & 0xFFFFu);
+  int32_t n = static_cast<int16_t>(uint32_t{volume->secondary_members.count} & 0xFFFFu);
   // Walked by the count; a list shorter than its count ends at its null link.
-  for (vdk::GuestPtr<render::scene_driver::ListCell> e = volume->light_list.get(); n > 0 && e;
+  for (vdk::GuestPtr<render::scene_driver::ListNode> e = volume->secondary_members.head.get(); n > 0 && e;
        --n, e = e->next.get()) {
     if (e->item == light.address()) return 1;
   }
@@ -191,12 +191,12 @@ uint32_t GetVolumeNodeObject(NodePtr node) {
 
 uint32_t GetVolumeLightListHead(NodePtr node) {
   vdk::guest::Enter<"GetVolumeLightListHead">();
-  return VolumeOf(node)->light_list.get().address();
+  return VolumeOf(node)->secondary_members.head.get().address();
 }
 
 uint32_t GetVolumeLightCountWord(NodePtr node) {
   vdk::guest::Enter<"GetVolumeLightCountWord">();
-  return VolumeOf(node)->light_count;
+  return VolumeOf(node)->secondary_members.count;
 }
 
 void EmptyLightingHookA() {
