@@ -287,6 +287,20 @@ TEST_F(MeshEmittersTest, AStepMovesByTheOldVelocitiesAndPullsOnlyXAndYToTheAncho
   EXPECT_EQ(ReadFloat(p + kVelocity + 8), vz + 1.0f * step);  // no pull on z
 }
 
+TEST_F(MeshEmittersTest, TheFadeIsOneFusedMultiplySubtract) {
+  FindOrCreateMeshEmitter(kPartA);
+  const uint32_t e = Only();
+  Draw();
+  PlantFloat(kFrameStep, 1.0f);  // the step below is within four frame steps
+  const float near_one = 1.0f + 1 / 4096.0f;
+  const uint32_t p = Particle(e, 0);
+  PlantFloat(p + kAlpha, 2.0f);
+  PlantFloat(p + kFade, near_one);
+  UpdateMeshEmitter(e, near_one);
+  // 2 - (1 + 2^-11 + 2^-24) exactly; a rounded product first would give 1 - 2^-11.
+  EXPECT_EQ(ReadFloat(p + kAlpha), 1.0f - 1 / 2048.0f - 1 / 16777216.0f);
+}
+
 TEST_F(MeshEmittersTest, OutOfRangeStepsBecomeTheNominalFrameStep) {
   struct Case {
     const char* name;
