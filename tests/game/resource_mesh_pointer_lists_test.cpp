@@ -38,10 +38,11 @@ class PointerListsTest : public GuestTest {
       PlantU32(ref, 0);
     });
     PlantU32(kTable, kDeleteCode);
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDeleteCode, [this](uint32_t item, uint32_t flags) {
-      deleted.push_back({item, flags});
-      return item;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDeleteCode,
+                                                 [this](uint32_t item, uint32_t flags) {
+                                                   deleted.push_back({item, flags});
+                                                   return item;
+                                                 });
   }
   uint32_t Item(uint32_t n, uint32_t key) {
     const uint32_t item = kItems + 16 * n;

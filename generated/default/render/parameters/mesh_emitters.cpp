@@ -21,7 +21,9 @@ GuestPtr<vdk::be_u32> EmitterList() { return kMeshEmitterGlobals.Field(&MeshEmit
 
 GuestPtr<MeshEmitter> Emitter(uint32_t address) { return GuestPtr<MeshEmitter>(address); }
 
-float ClockAsFloat() { return static_cast<float>(static_cast<uint32_t>(*engine::objects::kEngineClock)); }
+float ClockAsFloat() {
+  return static_cast<float>(static_cast<uint32_t>(*engine::objects::kEngineClock));
+}
 
 inline constexpr vdk::guest::Entry<kMeshEmitterMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kDeleteEmitterBase;
@@ -122,9 +124,9 @@ uint32_t MaterialHasEmitterTexture(uint32_t mesh_part) {
   for (const geometry::MaterialStage& stage : material.stages) {
     const uint32_t texture = stage.texture.get().address();
     if (texture == 0) continue;
-    const std::string name = Text(
-        GuestPtr<resources::TextureRecord>(texture).Field(&resources::TextureRecord::name).address(),
-        resources::kTextureNameBytes);
+    const GuestPtr<resources::TextureRecord> record(texture);
+    const std::string name = Text(record.Field(&resources::TextureRecord::name).address(),
+                                  resources::kTextureNameBytes);
     if (!name.empty() && !marker.empty() && name.find(marker) != std::string::npos) result = 1;
   }
   return result;
