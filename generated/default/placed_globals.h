@@ -188,6 +188,9 @@ inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
+// ---- effects/behaviours: the shader-parameter flicker counter (behaviours_records.h) -------
+inline constexpr Range kShaderParamFlickerCounter{0x82CAA108, 1, "effects/behaviours"};
+
 // ---- render/context: the frame post effect's textures and the flicker sprite groups ---------
 inline constexpr Range kPostEffectTextures{0x82CAC000, 8, "render/context"};
 inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
@@ -238,6 +241,18 @@ inline constexpr Range kDrawParamExtraEnabled{0x82CDE704, 1, "render/core"};
 
 // ---- render/resources: the two level-name texts of the extra-upload test
 inline constexpr Range kExtraUploadLevelTexts{0x82CDE780, 64, "render/resources"};
+
+// ---- render/parameters: the object shader parameters and the mesh emitters ---------------
+// The parameter ring's cursor and end, the five flicker constants of the parameter fill, the
+// emitter list with the two emitter classes' one-slot method tables, the emitters' fifteen
+// constants of their own, their texture marker text, and the parameter ring (96 records of 36
+// bytes).
+inline constexpr Range kShaderParamRingWords{0x82CAA100, 8, "render/parameters"};
+inline constexpr Range kShaderParamConstants{0x82CAA110, 5 * 4, "render/parameters"};
+inline constexpr Range kMeshEmitterGlobals{0x82CAA130, 12, "render/parameters"};
+inline constexpr Range kMeshEmitterConstants{0x82CAA140, 15 * 4, "render/parameters"};
+inline constexpr Range kEmitterTextureMarker{0x82CAA190, 32, "render/parameters"};
+inline constexpr Range kShaderParamRing{0x82CAA200, 96 * 36, "render/parameters"};
 
 // ---- render/parameters: deferred draws, matrix palettes, parameter block words -------------
 inline constexpr Range kDrawRecordGlobals{0x82CDE800, 180, "render/parameters"};
@@ -406,6 +421,13 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kUnlimitedDrawDistance,
                                     kObjectParamsEnableThreshold,
                                     kRenderOptionFlag,
+                                    kShaderParamRingWords,
+                                    kShaderParamFlickerCounter,
+                                    kShaderParamConstants,
+                                    kMeshEmitterGlobals,
+                                    kMeshEmitterConstants,
+                                    kEmitterTextureMarker,
+                                    kShaderParamRing,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
