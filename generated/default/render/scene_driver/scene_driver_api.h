@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "render/scene_driver/node_lists_api.h"
 #include "render/scene_driver/scene_driver_records.h"
 
