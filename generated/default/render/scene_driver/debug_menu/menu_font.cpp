@@ -33,9 +33,8 @@ inline constexpr GlyphRun kGlyphRuns[] = {
 
 void DrawRect(float left, float right, float top, float bottom, float u_left, float u_right,
               float v_top, float v_bottom) {
-  passes::DrawScreenQuad(kDebugMenu->view,
-                         {{left, right}, {top, bottom}, {u_right, u_left}, {v_bottom, v_top}},
-                         kDebugMenu->font_material);
+  passes::kDrawScreenRectQuad(kDebugMenu->view, left, right, top, bottom, u_right, u_left,
+                              v_bottom, v_top, kDebugMenu->font_material);
 }
 
 float TruncatedToFloat(float value) {
