@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
 
 namespace tavo::render::scene_driver {
 

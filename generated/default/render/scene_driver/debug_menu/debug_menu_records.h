@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
