@@ -139,7 +139,7 @@ void RootMenuHandler(int32_t key) {
                   kLevelMenuHandler.kAddress);
       break;
     case kRestartKey:
-      if (*engine::game::kScriptPauseFlag == 0) engine::game::kRestartLevel();
+      if (*engine::game::kScriptPauseFlag == 0) engine::game::kRestartRunningLevel();
       break;
     case kSelectorPageKey:
       OpenSubMenu(PageText(&DebugMenuPageData::selector_title),
