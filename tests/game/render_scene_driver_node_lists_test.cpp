@@ -108,6 +108,7 @@ TEST_F(NodeListTest, UnlinkFixesNeighboursHeadTailAndCount) {
   for (const uint32_t entry : {0x82285408u, 0x822851D0u}) {
     for (const Case& c : std::vector<Case>{{0, {1, 2}}, {1, {0, 2}}, {2, {0, 1}}}) {
       PlantBytes(kVolumeA, std::vector<uint8_t>(12, 0));
+      for (int n = 0; n < 3; ++n) PlantBytes(Node(n), std::vector<uint8_t>(16, 0));
       for (int n = 0; n < 3; ++n) kLinkListNodeAtTail(kVolumeNodeA, Node(n));
       vdk::guest::Call<void(uint32_t)>(entry, Node(c.removed));
       std::vector<uint32_t> want;
@@ -119,6 +120,7 @@ TEST_F(NodeListTest, UnlinkFixesNeighboursHeadTailAndCount) {
     }
   }
   PlantBytes(kVolumeA, std::vector<uint8_t>(12, 0));
+  for (int n = 0; n < 3; ++n) PlantBytes(Node(n), std::vector<uint8_t>(16, 0));
   kLinkListNodeAtTail(kVolumeNodeA, Node(0));
   kUnlinkListNode(Node(0));
   EXPECT_TRUE(Walk(kVolumeA).empty());
