@@ -26,6 +26,7 @@ class DebugMenuDrawingTest : public DebugMenuTest {
     DebugMenuTest::SetUp();
     RecordDrawing();
     BuildDebugFontGlyphTable();
+    WriteDebugMenuPages();  // the value format
     PlantU32(kMenu + 28, kMaterial);
     SetView(640, 480);
     PlantU32(kMenu + 36, kView);
