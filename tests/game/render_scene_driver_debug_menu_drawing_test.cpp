@@ -126,9 +126,7 @@ TEST_F(DebugMenuDrawingTest, ALinesColourFollowsItsKindAndItsValueEndsAtTheColum
   OpenRootMenu(Title("T"), table, 0);
   PlantU8(table + 36, '>');
   PlantU32(kTables + 0x7000, 123);
-  PlantU32(kTables + 0x7010, kTables + 0x7000);
-  PlantU32(kTables + 0x701C, 1000);
-  SetMenuValueItem(2, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
+  SetValueItem(2, kTables + 0x7000, 0, 0, 1000);
   for (int32_t i = 0; i < 3; ++i) DrawDebugMenuEntry(0.0f, 0.0f, i, 10);
   ASSERT_EQ(colours_.size(), 3u);
   EXPECT_EQ(colours_[0], (std::vector<float>{1, 1, 0.5f, 1}));
@@ -143,10 +141,7 @@ TEST_F(DebugMenuDrawingTest, ALinesColourFollowsItsKindAndItsValueEndsAtTheColum
 TEST_F(DebugMenuDrawingTest, AValueWiderThanTheColumnStartsLeftOfIt) {
   OpenRootMenu(Title("T"), Table({{" A ", 5}}), 0);
   PlantU32(kTables + 0x7000, static_cast<uint32_t>(-12345));
-  PlantU32(kTables + 0x7010, kTables + 0x7000);
-  PlantU32(kTables + 0x7018, static_cast<uint32_t>(-100000));
-  PlantU32(kTables + 0x701C, 1000);
-  SetMenuValueItem(0, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
+  SetValueItem(0, kTables + 0x7000, 0, -100000, 1000);
   DrawDebugMenuEntry(100.0f, 0.0f, 0, 3);
   ASSERT_EQ(rects_.size(), 7u);          // A, then "-12345"
   EXPECT_EQ(rects_[1].left, 100.0f - 24.0f);  // three cells left of x

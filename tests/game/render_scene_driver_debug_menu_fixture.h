@@ -105,6 +105,17 @@ class DebugMenuTest : public GuestTest {
     return RunMenuFrame();
   }
 
+  // Value item index of the current level over the s32 at value, through a planted source.
+  void SetValueItem(uint8_t index, uint32_t value, int32_t step, int32_t minimum,
+                    int32_t maximum) {
+    constexpr uint32_t kSource = kTables + 0x7010;
+    PlantU32(kSource, value);
+    PlantU32(kSource + 4, static_cast<uint32_t>(step));
+    PlantU32(kSource + 8, static_cast<uint32_t>(minimum));
+    PlantU32(kSource + 12, static_cast<uint32_t>(maximum));
+    SetMenuValueItem(index, vdk::GuestPtr<DebugMenuValueSource>(kSource));
+  }
+
   int32_t Cursor() const { return static_cast<int32_t>(ReadU32(kMenu + 8)); }
   int32_t Page() const { return static_cast<int32_t>(ReadU32(kMenu + 12)); }
   int32_t Row() const { return static_cast<int32_t>(ReadU32(kMenu + 16)); }

@@ -165,11 +165,7 @@ TEST_F(DebugMenuInputTest, TheValueUnderTheCursorIsSteppedAndClamped) {
   OpenSample();
   const uint32_t value = kTables + 0x7000;
   PlantU32(value, 100);
-  PlantU32(kTables + 0x7010, value);
-  PlantU32(kTables + 0x7014, 5);
-  PlantU32(kTables + 0x7018, 0);
-  PlantU32(kTables + 0x701C, 100);
-  SetMenuValueItem(2, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
+  SetValueItem(2, value, 5, 0, 100);
   Frame();
   Frame({{kIncrease, 1}});
   EXPECT_EQ(ReadU32(value), 100u);
@@ -189,11 +185,7 @@ TEST_F(DebugMenuInputTest, AMinimumAboveTheMaximumGivesTheMaximum) {
   OpenSample();
   const uint32_t value = kTables + 0x7000;
   PlantU32(value, 7);
-  PlantU32(kTables + 0x7010, value);
-  PlantU32(kTables + 0x7014, 1);
-  PlantU32(kTables + 0x7018, 50);
-  PlantU32(kTables + 0x701C, 10);
-  SetMenuValueItem(2, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
+  SetValueItem(2, value, 1, 50, 10);
   Frame();
   EXPECT_EQ(ReadU32(value), 10u);
 }
@@ -203,12 +195,8 @@ TEST_F(DebugMenuInputTest, AMinimumAboveTheMaximumGivesTheMaximum) {
 TEST_F(DebugMenuInputTest, TheSoundLinePassesItsValueToTheSoundEngine) {
   const uint32_t table = Table({{" Other ", 3}, {" Sound ", 17}});
   OpenRootMenu(Title("ROOT"), table, kHandler);
-  PlantU32(kTables + 0x7010, kMenu + 52);
-  PlantU32(kTables + 0x7014, 5);
-  PlantU32(kTables + 0x7018, 0);
-  PlantU32(kTables + 0x701C, 100);
-  SetMenuValueItem(0, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
-  SetMenuValueItem(1, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
+  SetValueItem(0, kMenu + 52, 5, 0, 100);
+  SetValueItem(1, kMenu + 52, 5, 0, 100);
   PlantU32(kMenu + 52, 40);
   Frame();  // the cursor is on key 3: nothing is handed on
   EXPECT_EQ(ReadFloat(kSoundSetting), 0.0f);

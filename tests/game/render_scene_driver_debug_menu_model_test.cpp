@@ -140,11 +140,7 @@ TEST_F(DebugMenuModelTest, SettleOnATableWithoutSelectableEntriesEnds) {
 TEST_F(DebugMenuModelTest, ValueItemsOfTheCurrentLevel) {
   OpenRootMenu(Title("T"), Table(Lines(6)), 0);
   PlantU32(kTables + 0x7000, 42);
-  PlantU32(kTables + 0x7010, kTables + 0x7000);
-  PlantU32(kTables + 0x7014, 5);
-  PlantU32(kTables + 0x7018, 0);
-  PlantU32(kTables + 0x701C, 100);
-  SetMenuValueItem(3, vdk::GuestPtr<DebugMenuValueSource>(kTables + 0x7010));
+  SetValueItem(3, kTables + 0x7000, 5, 0, 100);
   EXPECT_EQ(IsMenuValueItemActive(3), 1);
   EXPECT_EQ(IsMenuValueItemActive(2), 0);
   EXPECT_EQ(GetMenuValueItemValue(3), 42);
