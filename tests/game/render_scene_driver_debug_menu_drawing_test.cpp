@@ -3,12 +3,16 @@
 //   RenderView: height u32 at +8, width u32 at +12.
 //   The font's constants: 8 x 8 texel cells in a 128 x 128 texture, an 8-texel frame border,
 //   full colour 1, centre factor 0.5, span factor 2, texture edge 0, cursor tint 0.25.
+//   The set-up's doubles: CreateMaterial 0x821CBC70, SetMaterialFrameNumber 0x821CA598,
+//   EngineAlloc 0x82189610, GetDataPathBuffer 0x82226B10, GetAltChannelMode 0x82103860.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "render/geometry/geometry_api.h"
+#include "render/resources/texture_lookup_api.h"
 #include "render_scene_driver_debug_menu_fixture.h"
 
 namespace tavo::render::scene_driver::debug_menu::test {
@@ -17,6 +21,7 @@ namespace {
 constexpr uint32_t kView = 0x82A50000;
 constexpr uint32_t kMaterial = 0x82A51000;
 constexpr uint32_t kText = 0x82A52000;
+constexpr uint32_t kDebugFontGlyphTableAddress = 0x82CAE100;
 constexpr float kDu = 8.0f / 128.0f;
 constexpr float kDv = 8.0f / 128.0f;
 
@@ -145,6 +150,38 @@ TEST_F(DebugMenuDrawingTest, AValueWiderThanTheColumnStartsLeftOfIt) {
   DrawDebugMenuEntry(100.0f, 0.0f, 0, 3);
   ASSERT_EQ(rects_.size(), 7u);          // A, then "-12345"
   EXPECT_EQ(rects_[1].left, 100.0f - 24.0f);  // three cells left of x
+}
+
+// The set-up: the font material made and marked, the glyph table, the font texture found or
+// made by name, flagged and set on the material with blend mode 3, the root menu open, hidden.
+TEST_F(DebugMenuDrawingTest, InitDebugMenuMakesTheFontAndOpensTheRootMenuHidden) {
+  constexpr uint32_t kNewMaterial = 0x82A60000;
+  constexpr uint32_t kTextureBlock = 0x82A61000;
+  std::vector<uint32_t> frames;
+  RegisterDouble<void(uint32_t)>(0x821CBC70, [&](uint32_t out) { PlantU32(out, kNewMaterial); });
+  RegisterDouble<void(uint32_t, uint32_t)>(0x821CA598, [&](uint32_t material, uint32_t frame) {
+    EXPECT_EQ(material, kNewMaterial);
+    frames.push_back(frame);
+  });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610,
+                                               [&](uint32_t, uint32_t) { return kTextureBlock; });
+  RegisterDouble<uint32_t()>(0x82226B10, [] { return kText + 0x100; });  // the data path: empty
+  RegisterDouble<uint32_t()>(0x82103860, [] { return 0u; });              // the channel mode
+  PlantU32(kMenu + 28, 0);
+  PlantU8(kMenu + 2, 1);
+  PlantU32(kDebugFontGlyphTableAddress + 4 * 'A', 0x12345678);
+  InitDebugMenu(Text("debugfont"));
+  EXPECT_EQ(ReadU32(kMenu + 28), kNewMaterial);
+  EXPECT_EQ(frames, std::vector<uint32_t>{static_cast<uint32_t>(-9)});
+  EXPECT_EQ(Glyph('A'), 0u);
+  EXPECT_EQ(ReadU32(kMenu + 32), kTextureBlock);
+  EXPECT_NE(resources::GetTextureFlags(resources::TexturePtr(kTextureBlock)) & 8, 0u);
+  EXPECT_EQ(geometry::GetMaterialStageTexture(kNewMaterial, 0), kTextureBlock);
+  EXPECT_EQ(ReadU8(kNewMaterial + 108), 3);  // stage 0's blend mode
+  EXPECT_EQ(ReadString(Level(0)), "DEBUG MENU");
+  EXPECT_EQ(IsDebugMenuVisible(), 0);
+  SetDebugMenuVisible(1);
+  EXPECT_EQ(ReadU8(kMenu + 2), 1);
 }
 
 // The overlay: a 1280 x 720 view gives advances of 16 and 8 pixels.
