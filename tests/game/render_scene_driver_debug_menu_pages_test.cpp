@@ -225,6 +225,11 @@ TEST_F(DebugMenuPagesTest, LongNamesAndTooManyLevelsStayInTheTable) {
 
 TEST_F(DebugMenuPagesTest, RenderFlagMarksReadTheWordPastTheContextState) {
   static_assert(core::kRenderContextBytes >= 0x5A6E4 + 4);
+  RootMenuHandler(16);
+  SetEntryCheckMark(48, 1);
+  RefreshRenderFlagMarks();  // no render context yet
+  for (uint32_t key = 47; key <= 51; ++key) EXPECT_EQ(Mark(key), ' ') << key;
+  CloseSubMenu();
   PlantU32(kContextPointer, kContext);
   PlantU32(kContext + 0x5A6E0, 0x1F);  // the word before is not read
   PlantU32(kContext + 0x5A6E4, 0);     // as the start-up leaves it

@@ -216,9 +216,12 @@ void LevelMenuHandler(int32_t key) {
 }
 VDK_GUEST_FUNCTION(kLevelMenuHandler, LevelMenuHandler);
 
+// The word lies past the context's state, in the word the start-up allocates beyond it and
+// leaves 0; before the renderer has started there is no context and the marks show clear.
 void RefreshRenderFlagMarks() {
   vdk::guest::Enter<"RefreshRenderFlagMarks">();
-  const uint32_t word = (*core::kRenderContextPointer)->flag_marks_end;
+  const vdk::GuestPtr<core::RenderContext> context = *core::kRenderContextPointer;
+  const uint32_t word = context ? uint32_t{context->flag_marks_end} : 0;
   for (int32_t bit = 0; bit < kRenderFlagMarkCount; ++bit) {
     SetEntryCheckMark(kRenderFlagMarkKey + bit, (word >> bit) & 1);
   }
