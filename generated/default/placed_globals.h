@@ -206,6 +206,15 @@ inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
 // ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
 inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
 
+// ---- render/scene_driver: the debug menu's globals, glyph table and page tables -------------
+inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
+// ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
+inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
+inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
+inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
+// ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
+inline constexpr Range kControlPointerTable{0x82CAEE00, 64 * 4, "script/input"};
+
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
 
@@ -431,6 +440,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
+                                    kDebugMenuGlobals,
+                                    kSoundScaleSetting,
+                                    kDebugFontGlyphTable,
+                                    kDebugMenuPageData,
+                                    kControlPointerTable,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,

@@ -60,13 +60,16 @@ inline constexpr Block kRenderThreadEntries{0x82830100, 1};
 // The render mesh classes' methods whose tables the image does not reveal: the group answers of
 // levels 7, 15 and 31, then their deleting destructors (generated/default/render/resources/).
 inline constexpr Block kRenderMeshMethods{0x82830110, 6};
-// Free for the next user: from 0x82830128 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830128;
+// The debug menu's page handlers (root, mode, flags, level list, selector, spare), whose
+// addresses the menu levels hold (generated/default/render/scene_driver/debug_menu/).
+inline constexpr Block kDebugMenuHandlers{0x82830128, 6};
+// Free for the next user: from 0x82830140 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830140;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
     kMaterialRefDefaults, kDrawParamSlotCallbacks, kMeshEmitterMethods,  kOnlineFrameworkMethods,
-    kAudioMethods,        kRenderThreadEntries,    kRenderMeshMethods};
+    kAudioMethods,        kRenderThreadEntries,    kRenderMeshMethods,   kDebugMenuHandlers};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
