@@ -242,6 +242,8 @@ inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
 // ---- render/parameters: the five further vertex-shader slots of the material code ------------
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
+// ---- render/parameters: the shader sources' checksum table -----------------------------------
+inline constexpr Range kCrc32Table{0x82CAB000, 1024, "render/parameters"};
 
 // ---- render/core: the render-parameter instances' shared scalar ----------------------------
 inline constexpr Range kDrawParamScalar{0x82CDE700, 4, "render/core"};
@@ -437,6 +439,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMeshEmitterConstants,
                                     kEmitterTextureMarker,
                                     kShaderParamRing,
+                                    kCrc32Table,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
