@@ -143,9 +143,8 @@ TEST_F(NetXNetTest, ALookupTimesOutOnTheDrivenClockAndItsLateAnswerIsDropped) {
 }
 
 // Ends a held lookup after the process's exit handlers have run, as a lookup still waiting for
-// its resolver does when the program exits. Made after the process heaps and before the network
-// layer's first use, it is destroyed after the layer's static objects and before the heaps. When
-// armed, its destructor lets the resolver answer, waits for the record's status (offset 0) to
+// its resolver does when the program exits. Made before the process heaps and the network layer
+// are first used, it is destroyed after their static objects. When armed, its destructor lets the resolver answer, waits for the record's status (offset 0) to
 // leave "in progress" and ends the process: code 0 when the answer was judged by the options the
 // program set (not found: they reach no loopback), 1 for another status, 2 when no answer came.
 class AnswerAfterExitHandlers {
@@ -172,23 +171,27 @@ class AnswerAfterExitHandlers {
   const uint32_t* status_ = nullptr;
 };
 
-// The network layer is started inside the case, after its AnswerAfterExitHandlers is made.
+// The heaps and the network layer are started after the case's AnswerAfterExitHandlers is made.
 class NetXNetExitTest : public NetXNetTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    StartCheckingHeaps(4);
+    (void)AnswerAfterExit();
+    NetXNetTest::SetUp();
+  }
+
+  static AnswerAfterExitHandlers& AnswerAfterExit() {
+    static AnswerAfterExitHandlers answer;
+    return answer;
   }
 };
 
-// The layer's resolver and time-out threads are never joined: one still waiting when the program
-// exits reads the options and the time source after the exit handlers ran.
-TEST_F(NetXNetExitTest, ALookupAnsweredAfterTheExitHandlersMeetsTheOptionsInForce) {
+// The layer's resolver and time-out threads are never joined: a lookup still waiting when the
+// program exits is answered after the exit handlers ran, into its record in the heap, judged by
+// the options in force, while the time-out thread goes on reading the time source.
+TEST_F(NetXNetExitTest, ALookupAnsweredAfterTheExitHandlersLandsUnderTheOptionsInForce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the layer's statics anew
   EXPECT_EXIT(
       {
-        static AnswerAfterExitHandlers answer_after_exit;
-        StartLoopbackNetwork();
         net::NetworkOptions options;
         options.reach.loopback = false;
         options.dns_timeout_ms = 3000;
@@ -199,7 +202,7 @@ TEST_F(NetXNetExitTest, ALookupAnsweredAfterTheExitHandlersMeetsTheOptionsInForc
         auto resolver = std::make_shared<HeldResolver>(std::vector<uint32_t>{0x7F000002}, true);
         net::SetHostResolver(resolver);
         const uint32_t record = StartLookup("late.example");
-        answer_after_exit.Arm(resolver, base(), record);
+        AnswerAfterExit().Arm(resolver, base(), record);
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
