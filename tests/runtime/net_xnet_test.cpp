@@ -2,13 +2,17 @@
 // timed out on the driven clock with the late answer dropped, released early), dotted text, key
 // pairs, the title address, connection status and the counted start-up.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "net_fixture.h"
@@ -136,6 +140,72 @@ TEST_F(NetXNetTest, ALookupTimesOutOnTheDrivenClockAndItsLateAnswerIsDropped) {
   EXPECT_EQ(ReadU32(record + 4), 0u);
   EXPECT_EQ(ReadU32(record + 8), 0u);
   EXPECT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
+}
+
+// Ends a held lookup after the process's exit handlers have run, as a lookup still waiting for
+// its resolver does when the program exits. Made before the process heaps and the network layer
+// are first used, it is destroyed after their static objects. When armed, its destructor lets the resolver answer, waits for the record's status (offset 0) to
+// leave "in progress" and ends the process: code 0 when the answer was judged by the options the
+// program set (not found: they reach no loopback), 1 for another status, 2 when no answer came.
+class AnswerAfterExitHandlers {
+ public:
+  void Arm(std::shared_ptr<HeldResolver> resolver, uint8_t* base, uint32_t record) {
+    resolver_ = std::move(resolver);
+    status_ = reinterpret_cast<const uint32_t*>(vdk::mem::Host(base, record));
+  }
+
+  ~AnswerAfterExitHandlers() {
+    if (resolver_ == nullptr) return;
+    resolver_->Release();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    uint32_t status = 10036;
+    while (status == 10036 && std::chrono::steady_clock::now() < bound) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      status = vdk::mem::ByteSwap(__atomic_load_n(status_, __ATOMIC_ACQUIRE));
+    }
+    std::_Exit(status == 11001 ? 0 : status == 10036 ? 2 : 1);
+  }
+
+ private:
+  std::shared_ptr<HeldResolver> resolver_;
+  const uint32_t* status_ = nullptr;
+};
+
+// The heaps and the network layer are started after the case's AnswerAfterExitHandlers is made.
+class NetXNetExitTest : public NetXNetTest {
+ protected:
+  void SetUp() override {
+    (void)AnswerAfterExit();
+    NetXNetTest::SetUp();
+  }
+
+  static AnswerAfterExitHandlers& AnswerAfterExit() {
+    static AnswerAfterExitHandlers answer;
+    return answer;
+  }
+};
+
+// The layer's resolver and time-out threads are never joined: a lookup still waiting when the
+// program exits is answered after the exit handlers ran, into its record in the heap, judged by
+// the options in force, while the time-out thread goes on reading the time source.
+TEST_F(NetXNetExitTest, ALookupAnsweredAfterTheExitHandlersLandsUnderTheOptionsInForce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the layer's statics anew
+  EXPECT_EXIT(
+      {
+        net::NetworkOptions options;
+        options.reach.loopback = false;
+        options.dns_timeout_ms = 3000;
+        net::SetNetworkOptions(options);
+        // Held by the layer alone; its clock never reaches the time-out, and its short sleep
+        // slices keep the time-out thread reading the time source until the process ends.
+        net::SetTimeSource(std::make_shared<net::ManualTimeSource>(0));
+        auto resolver = std::make_shared<HeldResolver>(std::vector<uint32_t>{0x7F000002}, true);
+        net::SetHostResolver(resolver);
+        const uint32_t record = StartLookup("late.example");
+        AnswerAfterExit().Arm(resolver, base(), record);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NetXNetTest, ARecordReleasedBeforeItsAnswerIsNeverWritten) {

@@ -18,9 +18,12 @@ struct ProcessHeaps {
   std::atomic<GuestHeap*> physical_view{nullptr};
 };
 
+// Never destroyed: threads that outlive the program's exit handlers (guest threads, the network
+// layer's name lookups and transfers) still read and write the heaps' blocks. ShutdownProcessHeaps
+// gives the arenas back.
 ProcessHeaps& Heaps() {
-  static ProcessHeaps heaps;
-  return heaps;
+  static ProcessHeaps* heaps = new ProcessHeaps;
+  return *heaps;
 }
 
 }  // namespace

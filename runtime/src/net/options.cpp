@@ -27,19 +27,21 @@ bool IsLocalNetwork(uint32_t address) {
          InRange(address, 0xE0000000, 4) || address == 0xFFFFFFFF;
 }
 
-std::mutex& OptionsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// What the program installed: the options, the time source and the resolver. The layer's own
+// threads read it (the name lookups' resolver threads and their time-out thread, the I/O thread)
+// and are never joined: they may still run while the process exits, after its static objects are
+// destroyed. So it is never destroyed.
+struct InstalledState {
+  std::mutex mutex;
+  std::optional<NetworkOptions> options;
+  std::shared_ptr<const TimeSource> time_source;  // null: the guest time base
+  std::shared_ptr<HostResolver> resolver;         // null: by the policy
+  const std::shared_ptr<const TimeSource> guest_time = std::make_shared<const GuestTimeSource>();
+};
 
-std::optional<NetworkOptions>& OptionsOverride() {
-  static std::optional<NetworkOptions> options;
-  return options;
-}
-
-std::shared_ptr<const TimeSource>& InstalledTimeSource() {
-  static std::shared_ptr<const TimeSource> source;
-  return source;
+InstalledState& Installed() {
+  static InstalledState* state = new InstalledState;  // lives as long as the process
+  return *state;
 }
 
 // Names the host knows without asking anyone: "localhost" and dotted addresses.
@@ -82,11 +84,6 @@ class SystemResolver final : public HostResolver {
   }
 };
 
-std::shared_ptr<HostResolver>& InstalledResolver() {
-  static std::shared_ptr<HostResolver> resolver;
-  return resolver;
-}
-
 }  // namespace
 
 bool ReachabilityPolicy::MayReach(uint32_t address) const {
@@ -105,8 +102,9 @@ bool ReachabilityPolicy::ReachesBeyondLoopback() const {
 
 NetworkOptions CurrentNetworkOptions() {
   {
-    std::lock_guard lock(OptionsMutex());
-    if (OptionsOverride()) return *OptionsOverride();
+    InstalledState& installed = Installed();
+    std::lock_guard lock(installed.mutex);
+    if (installed.options) return *installed.options;
   }
   cvar::LibraryFlags& settings = cvar::Library();
   NetworkOptions options;
@@ -119,16 +117,18 @@ NetworkOptions CurrentNetworkOptions() {
 
 bool MayReachNow(uint32_t address) {
   {
-    std::lock_guard lock(OptionsMutex());
-    if (OptionsOverride()) return OptionsOverride()->reach.MayReach(address);
+    InstalledState& installed = Installed();
+    std::lock_guard lock(installed.mutex);
+    if (installed.options) return installed.options->reach.MayReach(address);
   }
   // The settings: no address list to copy.
   return CurrentNetworkOptions().reach.MayReach(address);
 }
 
 void SetNetworkOptions(std::optional<NetworkOptions> options) {
-  std::lock_guard lock(OptionsMutex());
-  OptionsOverride() = std::move(options);
+  InstalledState& installed = Installed();
+  std::lock_guard lock(installed.mutex);
+  installed.options = std::move(options);
 }
 
 uint64_t GuestTimeSource::NowMilliseconds() const {
@@ -144,28 +144,31 @@ std::chrono::milliseconds ManualTimeSource::SleepSlice(uint64_t /*remaining_ms*/
 }
 
 std::shared_ptr<const TimeSource> CurrentTimeSource() {
-  static const auto guest_time = std::make_shared<const GuestTimeSource>();
-  std::lock_guard lock(OptionsMutex());
-  return InstalledTimeSource() ? InstalledTimeSource() : guest_time;
+  InstalledState& installed = Installed();
+  std::lock_guard lock(installed.mutex);
+  return installed.time_source ? installed.time_source : installed.guest_time;
 }
 
 void SetTimeSource(std::shared_ptr<const TimeSource> source) {
-  std::lock_guard lock(OptionsMutex());
-  InstalledTimeSource() = std::move(source);
+  InstalledState& installed = Installed();
+  std::lock_guard lock(installed.mutex);
+  installed.time_source = std::move(source);
 }
 
 std::shared_ptr<HostResolver> CurrentHostResolver() {
   {
-    std::lock_guard lock(OptionsMutex());
-    if (InstalledResolver()) return InstalledResolver();
+    InstalledState& installed = Installed();
+    std::lock_guard lock(installed.mutex);
+    if (installed.resolver) return installed.resolver;
   }
   if (CurrentNetworkOptions().reach.internet) return std::make_shared<SystemResolver>();
   return std::make_shared<LocalResolver>();
 }
 
 void SetHostResolver(std::shared_ptr<HostResolver> resolver) {
-  std::lock_guard lock(OptionsMutex());
-  InstalledResolver() = std::move(resolver);
+  InstalledState& installed = Installed();
+  std::lock_guard lock(installed.mutex);
+  installed.resolver = std::move(resolver);
 }
 
 }  // namespace vdk::net
