@@ -203,6 +203,15 @@ inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
 // ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
 inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
 
+// ---- render/scene_driver: the ground quads' state, the shared material, the quad mode switch and
+// the part without a material the height shader's test reads (ground_quad_records.h) -------
+inline constexpr Range kGroundQuadState{0x82CAF800, 208, "render/scene_driver"};
+inline constexpr Range kSavedGroundQuadMaterial{0x82CAF8D0, 4, "render/scene_driver"};
+inline constexpr Range kQuadModeSwitch{0x82CAF8D4, 1, "render/scene_driver"};
+inline constexpr Range kPartWithoutMaterial{0x82CAF8D8, 4, "render/scene_driver"};
+// ---- render/core: the height value handed to the object drawing (core_records.h) ----------
+inline constexpr Range kHeightAboveGround{0x82CAFF00, 4, "render/core"};
+
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
 
@@ -409,6 +418,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
+                                    kGroundQuadState,
+                                    kSavedGroundQuadMaterial,
+                                    kQuadModeSwitch,
+                                    kPartWithoutMaterial,
+                                    kHeightAboveGround,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,

@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/scene_driver/scene_driver_records.h"
 
 namespace tavo::render::scene_driver {
