@@ -14,12 +14,19 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/scene/scene_queries_api.h"
+#include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/scene_driver/scene_driver_api.h"
+#include "render/spatial/spatial_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
+
+namespace core = render::core;
+namespace geometry = render::geometry;
+namespace resources = render::resources;
+namespace spatial = render::spatial;
 
 class GroundFixture : public GuestTest {
  protected:
@@ -177,6 +184,13 @@ class GroundFixture : public GuestTest {
   }
 
   void SetSurface(uint32_t node, Surface s) { surfaces_[node] = s; }
+
+  // The quad state and the shared material word as the image starts them: zero.
+  void ClearQuadState() {
+    for (uint32_t b = 0; b < 208; b += 4)
+      PlantU32(kQuadState + b, 0);
+    PlantU32(kSavedMaterial, 0);
+  }
 
   std::vector<uint32_t> TracedNodes() const {
     std::vector<uint32_t> nodes;

@@ -39,9 +39,7 @@ class GroundQuadTest : public tavo::test::GroundFixture {
   void SetUp() override {
     GroundFixture::SetUp();
     RegisterSetUpDoubles();
-    for (uint32_t b = 0; b < 208; b += 4)
-      PlantU32(kQuadState + b, 0);
-    PlantU32(kSavedMaterial, 0);
+    ClearQuadState();
     PlantU8(kModeSwitch, 0);
     PlantU8(kSceneFlagB, 0);
     PlantU8(kBuildFlag, 0);

@@ -19,9 +19,7 @@ class GroundStateTest : public tavo::test::GroundFixture {
   void SetUp() override {
     GroundFixture::SetUp();
     RegisterSetUpDoubles();
-    for (uint32_t b = 0; b < 208; b += 4)
-      PlantU32(kQuadState + b, 0);
-    PlantU32(kSavedMaterial, 0);
+    ClearQuadState();
     PlantU32(kQuadTexture, 0);
   }
 

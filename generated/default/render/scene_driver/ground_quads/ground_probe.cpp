@@ -52,14 +52,14 @@ void ForEachItem(uint32_t first, uint32_t limit, Visit visit) {
   for (uint32_t n = 0; cell != 0 && n < limit && n < kProbeListLimit; ++n) {
     const vdk::GuestPtr<ListCell> at(cell);
     visit(static_cast<uint32_t>(at->item));
-    cell = at->next.address();
+    cell = at->next.get().address();
   }
 }
 
 // The ground objects of a volume's members (except the probing node) met by the segment.
 bool TestMembers(vdk::GuestPtr<ProbeSegment> probe, vdk::GuestPtr<Volume> volume, uint32_t skip) {
   bool result = false;
-  ForEachItem(volume->members.head.address(), kProbeListLimit, [&](uint32_t c) {
+  ForEachItem(volume->members.head.get().address(), kProbeListLimit, [&](uint32_t c) {
     if (c != 0 && c != skip && IsGroundCandidate(NodePtr(c))) result |= TestNode(probe, c);
   });
   return result;
@@ -103,10 +103,15 @@ Vector3 NodeTranslation(NodePtr node) {
 }
 
 void StartProbe(vdk::GuestPtr<ProbeSegment> probe, const Vector3& start, float delta_z) {
+  const auto set = [](Vector3& v, float x, float y, float z) {
+    v.x = x;
+    v.y = y;
+    v.z = z;
+  };
   probe->start = start;
-  probe->delta = Vector3{0.0f, 0.0f, delta_z};
-  probe->hit_point = Vector3{0.0f, 0.0f, 0.0f};
-  probe->hit_normal = Vector3{0.0f, 0.0f, 0.0f};
+  set(probe->delta, 0.0f, 0.0f, delta_z);
+  set(probe->hit_point, 0.0f, 0.0f, 0.0f);
+  set(probe->hit_normal, 0.0f, 0.0f, 0.0f);
   probe->hit_surface = 0;
 }
 
@@ -127,7 +132,7 @@ bool ProbeSurfacesBelow(vdk::GuestPtr<ProbeSegment> probe, NodePtr node, uint32_
   result |= TestNode(probe, volume_node);
   if (quad_masks) *SegmentExclusionMask() = 0;
 
-  ForEachItem(volume->group.head.address(), volume->group.count, [&](uint32_t g) {
+  ForEachItem(volume->group.head.get().address(), volume->group.count, [&](uint32_t g) {
     const vdk::GuestPtr<Volume> other = VolumeOf(g);
     if (other.address() == 0) return;
     if (collision::kIntersectSegmentBox(probe.Field(&ProbeSegment::start).address(),
@@ -139,7 +144,7 @@ bool ProbeSurfacesBelow(vdk::GuestPtr<ProbeSegment> probe, NodePtr node, uint32_
 
   // The mask stays set after the neighbours: it holds until the next quad build starts.
   if (quad_masks) *SegmentExclusionMask() = kGroundExclusionMask;
-  ForEachItem(volume->neighbours.head.address(), volume->neighbours.count, [&](uint32_t n) {
+  ForEachItem(volume->neighbours.head.get().address(), volume->neighbours.count, [&](uint32_t n) {
     if (n != 0) result |= TestNode(probe, n);
   });
   return result;

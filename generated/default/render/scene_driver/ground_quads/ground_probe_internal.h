@@ -27,6 +27,9 @@ struct ProbeSegment {
 };
 VDK_RECORD_SIZE(ProbeSegment, 52);
 
+// The slot of the node among the frame's quad objects (the first quad_count), or -1.
+int32_t ListedQuadSlot(uint32_t node);
+
 // The game object of an object node and its class record and draw information (0 when missing).
 vdk::GuestPtr<engine::objects::GameObject> GameObjectOf(NodePtr node);
 vdk::GuestPtr<engine::objects::DescriptorComponent> ClassRecordOf(NodePtr node);

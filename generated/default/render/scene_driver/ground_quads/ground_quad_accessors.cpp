@@ -25,7 +25,7 @@ vdk::GuestPtr<Volume> VolumeOfNode(uint32_t volume_node) {
 
 uint32_t GetNodeParent(uint32_t node) {
   vdk::guest::Enter<"GetNodeParent">();
-  return NodePtr(node)->parent.address();
+  return NodePtr(node)->parent.get().address();
 }
 
 uint32_t GetNodeTypeWord(uint32_t node) {
@@ -70,7 +70,7 @@ uint32_t GetRecordSecondWordC(uint32_t record) {
 
 uint32_t GetNodeGlobalTransform(uint32_t node) {
   vdk::guest::Enter<"GetNodeGlobalTransform">();
-  return NodePtr(node)->global.address();
+  return NodePtr(node)->global.get().address();
 }
 
 uint32_t GetNodeDrawFlags(uint32_t node) {
@@ -95,7 +95,7 @@ uint32_t GetNodeDrawInfo(uint32_t node) {
 
 uint32_t GetVolumeNeighbourHeadB(uint32_t volume_node) {
   vdk::guest::Enter<"GetVolumeNeighbourHeadB">();
-  return VolumeOfNode(volume_node)->neighbours.head.address();
+  return VolumeOfNode(volume_node)->neighbours.head.get().address();
 }
 
 uint32_t GetVolumeNeighbourCountB(uint32_t volume_node) {
@@ -105,7 +105,7 @@ uint32_t GetVolumeNeighbourCountB(uint32_t volume_node) {
 
 uint32_t GetVolumeGroupHead(uint32_t volume_node) {
   vdk::guest::Enter<"GetVolumeGroupHead">();
-  return VolumeOfNode(volume_node)->group.head.address();
+  return VolumeOfNode(volume_node)->group.head.get().address();
 }
 
 uint32_t GetVolumeGroupCount(uint32_t volume_node) {

@@ -24,16 +24,6 @@ constexpr uint8_t kLiftClearSurfaces = 1;
 constexpr uint8_t kLiftSetSurfaces = 2;
 constexpr uint8_t kLiftAllSurfaces = 3;
 
-// The slot whose mesh the quad list holds for node, or -1.
-int32_t ListedSlotOf(uint32_t node) {
-  const vdk::GuestPtr<GroundQuadState> state = kGroundQuadState;
-  const int32_t count = state->quad_count;
-  for (int32_t i = 0; i < count && i < kGroundQuadSlots; ++i) {
-    if (state->quad_objects[i] == node) return i;
-  }
-  return -1;
-}
-
 // The quad's base height: the hit, or the scene's lifted surface level (not above the object).
 float QuadBase(vdk::GuestPtr<ProbeSegment> probe) {
   const float hit_z = probe->hit_point.z;
@@ -44,7 +34,7 @@ float QuadBase(vdk::GuestPtr<ProbeSegment> probe) {
   const bool lifted = (mode == kLiftClearSurfaces && !top_bit) ||
                       (mode == kLiftSetSurfaces && top_bit) || mode == kLiftAllSurfaces;
   if (!lifted) return hit_z;
-  const float base = hit_z + geometry::kWaveAmplitude[1];
+  const float base = hit_z + static_cast<float>(geometry::kWaveAmplitude[1]);
   const float own_height = static_cast<float>(probe->start.z) - kGroundProbeLift;
   return base > own_height ? own_height : base;
 }
@@ -116,7 +106,7 @@ void WriteQuad(spatial::MeshPtr mesh, vdk::GuestPtr<ProbeSegment> probe, NodePtr
   spatial::kSetMeshTriangle(mesh, 0, 1, 1, 3, 2);
   spatial::SetMeshTexIndices(mesh, 0, 1, 1, 3, 2);
   mesh->vertexCount = 4;
-  vdk::GuestPtr<spatial::TriangleListPart>(mesh->parts[0])->triangleCount = 2;
+  vdk::GuestPtr<spatial::TriangleListPart>(mesh->parts.get()[0])->triangleCount = 2;
 }
 
 // Draws the slot's quad again while the build flag is up.
@@ -156,7 +146,7 @@ void BuildGroundQuad(uint32_t view, uint32_t node, uint32_t volume_node, uint32_
   const NodePtr object(node);
   const auto info = DrawInfoOf(object);
   if (info.address() == 0 || info->word_dc == 0) return;
-  const int32_t listed = ListedSlotOf(node);
+  const int32_t listed = ListedQuadSlot(node);
   if (listed >= 0) {
     RedrawQuad(view, node, volume_node, draw_flags, listed);
     return;
@@ -208,9 +198,9 @@ void DrawGroundQuad(uint32_t view, uint32_t node, uint32_t, uint32_t draw_flags,
   const float saved = passes::kGetRenderAlpha();
   uint32_t flags = draw_flags & ~kQuadClearedDrawFlags;
   if ((ObjectFlagsOf(object) & kObjectFades) != 0) {
-    passes::kSetRenderAlpha(spatial::kGetDistanceValue() * object->opacity);
+    passes::kSetRenderAlpha(spatial::kGetDistanceValue() * static_cast<float>(object->opacity));
   } else if ((object->category_mask & kNodeFixedQuadAlpha) == 0) {
-    passes::kSetRenderAlpha(object->opacity);
+    passes::kSetRenderAlpha(static_cast<float>(object->opacity));
   } else {
     passes::kSetRenderAlpha(kFixedQuadAlpha);
     flags = draw_flags | kFixedAlphaDrawFlags;

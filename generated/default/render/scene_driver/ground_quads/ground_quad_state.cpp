@@ -3,6 +3,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/scene_driver/ground_quads/ground_probe_internal.h"
 #include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/spatial/spatial_api.h"
 
@@ -14,9 +15,10 @@ using vdk::guest::StackLocal;
 
 // The slot's mesh, made current with the slot's part and the current material.
 void PrepareQuadMesh(vdk::GuestPtr<GroundQuadState> state, int32_t slot, bool create) {
-  const vdk::GuestPtr<vdk::be_u32> mesh_cell = state.Field(&GroundQuadState::quad_meshes) + slot;
+  const vdk::GuestPtr<vdk::be_u32> mesh_cell =
+      state.Field(&GroundQuadState::quad_meshes).As<vdk::be_u32>() + slot;
   const vdk::GuestPtr<vdk::be_u16> part_cell =
-      state.Field(&GroundQuadState::quad_part_index) + slot;
+      state.Field(&GroundQuadState::quad_part_index).As<vdk::be_u16>() + slot;
   if (create && *mesh_cell == 0) {
     spatial::kCreateDynamicMesh(mesh_cell.address(), kQuadMeshVertices, 1);
     spatial::kAddKeyedListEntry(spatial::MeshPtr(*mesh_cell), part_cell, kQuadPartTriangles,
@@ -82,14 +84,18 @@ void ResetGroundQuadListFrame() {
   kGroundQuadState->quad_count = 0;
 }
 
-uint32_t IsInGroundQuadList(uint32_t node) {
-  vdk::guest::Enter<"IsInGroundQuadList">();
+int32_t ListedQuadSlot(uint32_t node) {
   const vdk::GuestPtr<GroundQuadState> state = kGroundQuadState;
   const int32_t count = state->quad_count;
   for (int32_t i = 0; i < count && i < kGroundQuadSlots; ++i) {
-    if (state->quad_objects[i] == node) return 1;
+    if (state->quad_objects[i] == node) return i;
   }
-  return 0;
+  return -1;
+}
+
+uint32_t IsInGroundQuadList(uint32_t node) {
+  vdk::guest::Enter<"IsInGroundQuadList">();
+  return ListedQuadSlot(node) >= 0 ? 1 : 0;
 }
 
 uint32_t CreateZeroRecord16() {
