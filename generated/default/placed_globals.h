@@ -214,6 +214,14 @@ inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_d
 inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
 // ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
 inline constexpr Range kControlPointerTable{0x82CAEE00, 64 * 4, "script/input"};
+// ---- render/scene_driver: the ground quads' state, the shared material, the quad mode switch and
+// the part without a material the height shader's test reads (ground_quad_records.h) -------
+inline constexpr Range kGroundQuadState{0x82CAF800, 208, "render/scene_driver"};
+inline constexpr Range kSavedGroundQuadMaterial{0x82CAF8D0, 4, "render/scene_driver"};
+inline constexpr Range kQuadModeSwitch{0x82CAF8D4, 1, "render/scene_driver"};
+inline constexpr Range kPartWithoutMaterial{0x82CAF8D8, 4, "render/scene_driver"};
+// ---- render/core: the height value handed to the object drawing (core_records.h) ----------
+inline constexpr Range kHeightAboveGround{0x82CAFF00, 4, "render/core"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -448,6 +456,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDebugFontGlyphTable,
                                     kDebugMenuPageData,
                                     kControlPointerTable,
+                                    kGroundQuadState,
+                                    kSavedGroundQuadMaterial,
+                                    kQuadModeSwitch,
+                                    kPartWithoutMaterial,
+                                    kHeightAboveGround,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,

@@ -868,4 +868,7 @@ void DrawTintedLoadingBar(float x0, float y0, float x1, float y1, float alpha);
 // keeps a copy for the level loads to restore.
 void LoadContextExtraTexture(uint32_t name);
 
+// Stores the height value the renderer hands to its object drawing (kHeightAboveGround).
+void SetHeightAboveGround(float value);
+
 }  // namespace tavo::render::core

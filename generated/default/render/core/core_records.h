@@ -204,4 +204,9 @@ static_assert(sizeof(LevelSettingsTriple) <= placed::kLevelSettingsTriple.size);
 
 namespace tavo::render::core {
 
+// The height of the object being drawn above the ground below it, as the ground probe last
+// handed it over; the renderer keeps it until it is set again.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kHeightAboveGround{placed::kHeightAboveGround.first};
+static_assert(sizeof(vdk::be_f32) <= placed::kHeightAboveGround.size);
+
 }  // namespace tavo::render::core

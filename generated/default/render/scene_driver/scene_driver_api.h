@@ -9,6 +9,7 @@
 #include "engine/transform/transform_records.h"
 #include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "render/scene_driver/node_lists_api.h"
+#include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/scene_driver/scene_driver_records.h"
 
 namespace tavo::render::scene_driver {

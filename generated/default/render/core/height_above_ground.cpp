@@ -1,0 +1,11 @@
+// The height value the ground probe hands to the renderer's object drawing.
+#include "render/core/core_api.h"
+
+namespace tavo::render::core {
+
+void SetHeightAboveGround(float value) {
+  vdk::guest::Enter<"SetHeightAboveGround">();
+  *kHeightAboveGround = value;
+}
+
+}  // namespace tavo::render::core
