@@ -21,6 +21,7 @@ constexpr uint32_t kSet = 0x380A0000;
 constexpr uint32_t kSplitLists = 0x82CAD000;
 constexpr uint32_t kSplitCode = 0x82100110;
 constexpr uint32_t kBoxes = 0x38060200;
+constexpr uint32_t kCopyDataRootPath = 0x82226A20;
 
 struct Box {
   std::array<float, 3> min, max;
@@ -52,6 +53,8 @@ class SplitPassTest : public render::test::DrawRecordTest {
       split_calls.push_back({record, f, ReadU32(kSet + 1236), same});
       return 1u;
     });
+    // The shadow apply after a drawn pass asks for the data root to load its texture: none.
+    RegisterDouble<uint32_t(uint32_t)>(kCopyDataRootPath, [](uint32_t) { return 0u; });
     // The split volumes along x: 0..10, 5..15 (overlapping the first), 20..30 and 40..50; y and
     // z 0..10.
     const float low[4] = {0, 5, 20, 40};
