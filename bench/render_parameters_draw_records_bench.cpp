@@ -141,6 +141,14 @@ void BM_ReplayDrawRecordsGuestVsNative(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
+  // Released when the run ends: the benchmark runs this body several times.
+  struct DeviceRelease {
+    uint32_t device;
+    ~DeviceRelease() {
+      while (g::DeviceLog(device) != nullptr && g::ReleaseDevice(device)) {
+      }
+    }
+  } release{device};
   Put(kDeviceCell, device);
   rp::kDrawRecordGlobals->device = device;
   for (uint32_t k = 0; k < 6; ++k) rp::kDrawRecordStateIds->id[k] = kRecordStates[k];
@@ -150,7 +158,8 @@ void BM_ReplayDrawRecordsGuestVsNative(benchmark::State& state) {
   for (uint32_t i = 0; i < 16; ++i) vdk::guest::At<vdk::be_f32>(kMatrix + 4 * i) = i % 5 == 0 ? 1.0f : 0.0f;
   for (uint32_t i = 0; i < 3; ++i) vdk::guest::At<vdk::be_f32>(kCentre + 4 * i) = 0.0f;
 
-  // One period of 100 records on both sides.
+  // One period of 100 records on both sides, in a pool of this run's heap.
+  rp::kDrawRecordGlobals->pool = 0;
   const uint32_t pool = rp::DrawRecordPool();
   if (pool == 0) {
     state.SkipWithError("no pool");
