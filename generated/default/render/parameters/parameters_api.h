@@ -9,9 +9,11 @@
 
 #include <vdk/guest/entry.h>
 
-#include "render/parameters/parameters_records.h"
 #include "render/parameters/draw_records_api.h"
 #include "render/parameters/matrix_palettes_api.h"
+#include "render/parameters/mesh_emitters_api.h"
+#include "render/parameters/object_shader_params_api.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::parameters {
 
@@ -58,19 +60,5 @@ std::vector<CachedShader> CachedShaders(ShaderStage stage);
 
 // Empties both caches and frees their entries and microcode (at the end of the guest world).
 void ClearShaderCaches();
-
-// ---- Object shader parameters
-
-// Clears the render context's object shader-parameter block, its companion word and its flag, so
-// that the next constant upload uses the defaults (every screen pass calls it before it binds its
-// shaders); and enables them again.
-inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
-inline constexpr vdk::guest::Entry<0x822079A0, void()> kEnableObjectShaderParams;
-
-// Fills the render context's object shader-parameter block from the five floats a to e and the
-// four colour words at colour (the flicker values replace them while the flicker counter runs).
-// Callers then call kEnableObjectShaderParams.
-void ApplyGlobalShaderParams(vdk::GuestPtr<vdk::be_u32> colour, float a, float b, float c, float d,
-                             float e);
 
 }  // namespace tavo::render::parameters
