@@ -279,6 +279,8 @@ inline constexpr Range kDrawRecordStateIds{0x82CDE8C0, 24, "render/parameters"};
 inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"};
 inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
+// The split pass's four lists of draw records.
+inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -451,6 +453,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
+                                    kSplitRecordLists,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,

@@ -58,6 +58,22 @@ TEST_F(DrawRecordsTest, RecordsAreTakenInOrderAndAPeriodFreesThemAll) {
   EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), Record(0));
 }
 
+TEST_F(DrawRecordsTest, EachPeriodsRecordsAreAPrefixOfThePool) {
+  // Ten records in one period, three in the next: the next period's walk ends after its three,
+  // although the older seven still hold drawables that would draw.
+  for (uint32_t i = 0; i < 10; ++i) Add(i, 1, 0);
+  BeginDrawRecordFrame();
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Add(20 + i, 1, 0), Record(i)) << i;
+  for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(IsDrawRecordCurrent(Record(i)), i < 3 ? 1u : 0u) << i;
+  ReplayDrawRecords(pool_, 100, kCallbacks, 0);
+  EXPECT_EQ(callbacks, (std::vector<Call4>{{Record(0), 1, 0, 0}, {Record(1), 1, 0, 0},
+                                           {Record(2), 1, 0, 0}}));
+  // The 101st of a full period is refused and the period stays in use.
+  for (uint32_t i = 3; i < 100; ++i) Add(30 + i, 1, 0);
+  EXPECT_EQ(AllocateDrawRecord(2564, pool_, 100), 0u);
+  EXPECT_EQ(ReadU8(render::test::kInUse), 1u);
+}
+
 TEST_F(DrawRecordsTest, AFullPoolLeavesThePeriodUnusedAndTheStampWraps) {
   // Every record stamped with the current period without an allocation: nothing to take.
   const uint32_t stamp = ReadU32(render::test::kFrameStamp);

@@ -7,11 +7,13 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {
 
-// Parameter vectors (four floats each) of a render-parameter instance.
-inline constexpr uint32_t kDrawParamVectorCount = 151;
+// Parameter vectors (four floats each) of a render-parameter instance: the constants of its
+// deferred draw record.
+inline constexpr uint32_t kDrawParamVectorCount = parameters::kDrawRecordVectorCount;
 
 // The scalar every instance fill reads by address; the per-object render effect sets it.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kDrawParamScalar{placed::kDrawParamScalar.first};

@@ -111,8 +111,10 @@ void RunDrawParamSlotsFrame() {
   vdk::guest::Enter<"RunDrawParamSlotsFrame">();
   vdk::guest::StackLocal<DrawParamSlotCallbackTable> callbacks;
   FillCallbacks(*callbacks);
-  // The split pass over the slot pool (with this table, count 100) runs here once the deferred
-  // draws' split pass exists.
+  const uint32_t pool = parameters::DrawRecordPool();
+  if (pool != 0) {
+    parameters::DrawSplitPass(pool, parameters::kDrawRecordPoolCount, callbacks.address());
+  }
 }
 
 uint32_t DrawParamSlotsPass0() {

@@ -3,7 +3,7 @@
 // callback when its group is the replay's; and the snapshot of the tracked render states.
 #include <vdk/guest/guest.h>
 
-#include "render/parameters/parameters_api.h"
+#include "render/parameters/draw_records_api.h"
 #include "render/parameters/parameters_records.h"
 #include "resource/level/level_api.h"
 

@@ -2,17 +2,19 @@
 // by a new stamp; a record keeps its drawable, world matrix, bounding sphere, shader constants and
 // the render states in force when it was filled.
 #include <vdk/guest/guest.h>
-#include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/helper_math.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "render/parameters/parameters_api.h"
+#include "render/parameters/draw_records_api.h"
 #include "render/parameters/parameters_records.h"
 #include "resource/level/level_api.h"
 
 namespace tavo::render::parameters {
 namespace {
+
+namespace g = vdk::graphics;
 
 inline constexpr vdk::guest::Method<2, uint32_t(uint32_t self)> kDrawableFlags;
 
@@ -24,7 +26,9 @@ uint32_t DrawRecordPool() {
   // The pool's global initialiser: every record constructed in address order.
   const uint32_t pool = vdk::crt::Malloc(kDrawRecordPoolCount * sizeof(DrawRecord));
   if (pool == 0) return 0;
-  for (uint32_t i = 0; i < kDrawRecordPoolCount; ++i) ConstructDrawRecord(pool + i * sizeof(DrawRecord));
+  for (uint32_t i = 0; i < kDrawRecordPoolCount; ++i) {
+    ConstructDrawRecord(pool + i * static_cast<uint32_t>(sizeof(DrawRecord)));
+  }
   globals->pool = pool;
   return pool;
 }
@@ -96,15 +100,13 @@ void FillDrawRecord(uint32_t record, uint32_t drawable, uint32_t source, uint32_
   r->render_flags = render_flags;
   r->replay_group = replay_group;
   vdk::crt::Memcpy(vdk::guest::AddressOf(&r->matrix), matrix, sizeof(r->matrix));
-  // x * row 0 + y * row 1 + z * row 2 + row 3, each step one multiply-add.
-  const float x = vdk::guest::At<vdk::be_f32>(local_centre);
-  const float y = vdk::guest::At<vdk::be_f32>(local_centre + 4);
-  const float z = vdk::guest::At<vdk::be_f32>(local_centre + 8);
-  for (uint32_t c = 0; c < 3; ++c) {
-    float v = static_cast<float>(vdk::ppc::MultiplyAddSingle(z, r->matrix[8 + c], r->matrix[12 + c]));
-    v = static_cast<float>(vdk::ppc::MultiplyAddSingle(y, r->matrix[4 + c], v));
-    r->centre[c] = static_cast<float>(vdk::ppc::MultiplyAddSingle(x, r->matrix[c], v));
-  }
+  // The graphics library's point transform by the record's copy of the matrix.
+  const g::Vec4 centre = g::Vec3Transform(
+      g::LoadVec3(g::Vec3Ptr(local_centre)),
+      g::LoadMatrix(g::MatrixPtr(vdk::guest::AddressOf(&r->matrix[0]))));
+  r->centre[0] = centre.x;
+  r->centre[1] = centre.y;
+  r->centre[2] = centre.z;
   r->radius = radius;
 }
 

@@ -4,7 +4,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "render/parameters/parameters_api.h"
+#include "render/parameters/matrix_palettes_api.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::parameters {

@@ -191,7 +191,8 @@ struct CascadedShadowMap {
   vdk::be_u32 current_width;  // 0 before the first build
   vdk::be_u32 current_height;
   vdk::be_f32 reserved_value;
-  vdk::Pad<76> unused_1044;
+  vdk::Pad<12> unused_1044;
+  vdk::be_f32 split_world_matrix[16];  // a split pass record's matrix times its split's
   vdk::be_f32 blur_kernel_a[3][4];
   vdk::be_f32 blur_kernel_b[3][4];
   vdk::be_u32 full_color_texture;
@@ -203,6 +204,7 @@ struct CascadedShadowMap {
 };
 VDK_RECORD_SIZE(CascadedShadowMap, 1240);
 VDK_RECORD_OFFSET(CascadedShadowMap, requested_width, 1024);
+VDK_RECORD_OFFSET(CascadedShadowMap, split_world_matrix, 1056);
 VDK_RECORD_OFFSET(CascadedShadowMap, blur_kernel_a, 1120);
 VDK_RECORD_OFFSET(CascadedShadowMap, full_color_texture, 1236 - 20);
 

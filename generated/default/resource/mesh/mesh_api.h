@@ -29,6 +29,10 @@ uint32_t GetResourcePhase(uint32_t resource);
 // The shadow depth pass's begin and end on the shadow map the renderer's start-up created.
 void BeginShadowDepthPassOnInstance();
 void EndShadowDepthPassOnInstance();
+// The same two under the names the split pass of the deferred draws gives them: the shadow map
+// is the split render set the records are drawn into.
+inline void BeginSplitRendering() { BeginShadowDepthPassOnInstance(); }
+inline void EndSplitRendering() { EndShadowDepthPassOnInstance(); }
 
 // The draw-context stack (draw_context_records.h): the object drawn pushed around a nested
 // drawing; the value on top, 0 when the stack is empty.
