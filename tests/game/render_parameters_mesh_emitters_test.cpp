@@ -239,6 +239,17 @@ TEST_F(MeshEmittersTest, TheFirstDrawStartsAtItsPositionEmitsAndPrewarms) {
   EXPECT_EQ(ReadFloat(e + kAnchor), 10.0f);
 }
 
+TEST_F(MeshEmittersTest, TheStartingDrawsOwnStepIsZeroHoweverLongAfterTheBuild) {
+  FindOrCreateMeshEmitter(kPartA);  // built at clock 1000
+  const uint32_t e = Only();
+  PlantU32(kEngineClock, 1032);  // first drawn 32 counts later: the pre-warm stores this clock
+  Draw();
+  for (uint32_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(ReadFloat(Particle(e, i) + kAlpha), 1.0f - 100 / 256.0f) << i;  // no 1/32 lost
+  }
+  EXPECT_EQ(ReadFloat(e + kLastUpdate), 1032.0f);
+}
+
 TEST_F(MeshEmittersTest, AnEmissionTakesEightRandomNumbersInOrder) {
   PlantFloat(0x82009F18, 1 / 32768.0f);
   FindOrCreateMeshEmitter(kPartA);
