@@ -194,6 +194,17 @@ TEST_F(MeshEmittersTest, APartQualifiesWhenAnyStageTextureNameHoldsTheMarker) {
   }
 }
 
+TEST_F(MeshEmittersTest, ANameThatFillsItsFieldIsReadNoFurtherThanTheField) {
+  for (uint32_t s = 0; s < 4; ++s) PlantU32(kMaterial + 104 + 72 * s, 0);
+  PlantU32(kMaterial + 104, kTextures);
+  const std::vector<uint8_t> full(262, 'a');  // the whole name field, no terminator
+  PlantBytes(kTextures + 74, full);
+  PlantString(kTextures + 336, "fx_emit");  // the marker just past the field
+  EXPECT_EQ(MaterialHasEmitterTexture(kPartA), 0u);
+  PlantString(kTextures + 74 + 255, "fx_emit");  // the marker in the field's last bytes
+  EXPECT_EQ(MaterialHasEmitterTexture(kPartA), 1u);
+}
+
 TEST_F(MeshEmittersTest, APartWithoutAnEmitterDrawsNothing) {
   Draw();
   EXPECT_TRUE(drawn.empty());
