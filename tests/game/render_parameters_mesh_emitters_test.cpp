@@ -261,6 +261,16 @@ TEST_F(MeshEmittersTest, TheStartingDrawsOwnStepIsZeroHoweverLongAfterTheBuild) 
   EXPECT_EQ(ReadFloat(e + kLastUpdate), 1032.0f);
 }
 
+TEST_F(MeshEmittersTest, TheClockIsReadAsAnUnsignedCount) {
+  PlantU32(kEngineClock, 0x80000100);
+  FindOrCreateMeshEmitter(kPartA);
+  const uint32_t e = Only();
+  EXPECT_EQ(ReadFloat(e + kLastUpdate), 2147483904.0f);
+  PlantU32(kEngineClock, 0xFFFFFF00);
+  UpdateMeshEmitter(e, 1 / 64.0f);
+  EXPECT_EQ(ReadFloat(e + kLastUpdate), 4294967040.0f);
+}
+
 TEST_F(MeshEmittersTest, AnEmissionTakesEightRandomNumbersInOrder) {
   PlantFloat(0x82009F18, 1 / 32768.0f);
   FindOrCreateMeshEmitter(kPartA);
