@@ -194,6 +194,17 @@ TEST_F(MeshEmittersTest, APartQualifiesWhenAnyStageTextureNameHoldsTheMarker) {
   }
 }
 
+TEST_F(MeshEmittersTest, ANameThatFillsItsFieldIsReadNoFurtherThanTheField) {
+  for (uint32_t s = 0; s < 4; ++s) PlantU32(kMaterial + 104 + 72 * s, 0);
+  PlantU32(kMaterial + 104, kTextures);
+  const std::vector<uint8_t> full(262, 'a');  // the whole name field, no terminator
+  PlantBytes(kTextures + 74, full);
+  PlantString(kTextures + 336, "fx_emit");  // the marker just past the field
+  EXPECT_EQ(MaterialHasEmitterTexture(kPartA), 0u);
+  PlantString(kTextures + 74 + 255, "fx_emit");  // the marker in the field's last bytes
+  EXPECT_EQ(MaterialHasEmitterTexture(kPartA), 1u);
+}
+
 TEST_F(MeshEmittersTest, APartWithoutAnEmitterDrawsNothing) {
   Draw();
   EXPECT_TRUE(drawn.empty());
@@ -237,6 +248,27 @@ TEST_F(MeshEmittersTest, TheFirstDrawStartsAtItsPositionEmitsAndPrewarms) {
   PlantFloat(kPosition, -5.0f);
   Draw();
   EXPECT_EQ(ReadFloat(e + kAnchor), 10.0f);
+}
+
+TEST_F(MeshEmittersTest, TheStartingDrawsOwnStepIsZeroHoweverLongAfterTheBuild) {
+  FindOrCreateMeshEmitter(kPartA);  // built at clock 1000
+  const uint32_t e = Only();
+  PlantU32(kEngineClock, 1032);  // first drawn 32 counts later: the pre-warm stores this clock
+  Draw();
+  for (uint32_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(ReadFloat(Particle(e, i) + kAlpha), 1.0f - 100 / 256.0f) << i;  // no 1/32 lost
+  }
+  EXPECT_EQ(ReadFloat(e + kLastUpdate), 1032.0f);
+}
+
+TEST_F(MeshEmittersTest, TheClockIsReadAsAnUnsignedCount) {
+  PlantU32(kEngineClock, 0x80000100);
+  FindOrCreateMeshEmitter(kPartA);
+  const uint32_t e = Only();
+  EXPECT_EQ(ReadFloat(e + kLastUpdate), 2147483904.0f);
+  PlantU32(kEngineClock, 0xFFFFFF00);
+  UpdateMeshEmitter(e, 1 / 64.0f);
+  EXPECT_EQ(ReadFloat(e + kLastUpdate), 4294967040.0f);
 }
 
 TEST_F(MeshEmittersTest, AnEmissionTakesEightRandomNumbersInOrder) {

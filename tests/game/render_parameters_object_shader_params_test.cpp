@@ -191,6 +191,34 @@ TEST_F(ObjectShaderParamsTest, FlickerDrawsTheRangeFromTwoRandomNumbersAndFillsT
   EXPECT_EQ(vdk::crt::RandSeed(), seed);  // two numbers drawn
 }
 
+TEST_F(ObjectShaderParamsTest, FlickerValuesAreEachOneFusedMultiplyAdd) {
+  // Bases that nearly cancel the products, so that a rounded product shows in the sum.
+  PlantU8(kFlickerCounter, 1);
+  PlantFloat(kFlickerDSpan, 0.1f);
+  PlantFloat(kFlickerDBase, -0.05f);
+  PlantFloat(kFlickerCSpan, 0.1f);
+  PlantFloat(kFlickerCBase, 0.05f);
+  vdk::crt::Srand(1);
+  uint32_t seed = 1;
+  const auto rand = [&seed] {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0f;  // exact
+  };
+  uint32_t rounded_apart = 0;  // calls where a rounded product would give another value
+  for (int call = 0; call < 64; ++call) {
+    const float u1 = rand();
+    const float u2 = rand();
+    const float d = std::fmaf(u1, 0.1f, -0.05f);
+    const float c = std::fmaf(u2, 0.1f, 0.05f);  // within the bounds
+    if (d != u1 * 0.1f - 0.05f || c != u2 * 0.1f + 0.05f) ++rounded_apart;
+    Apply({0, 0, 0, 0, 0});
+    EXPECT_EQ(P(0), d < kLower ? d : kLower) << call;  // the range pair of the lower bound and d
+    EXPECT_EQ(P(1), d < kLower ? kLower : d) << call;
+    EXPECT_EQ(P(4), c) << call;
+  }
+  EXPECT_GT(rounded_apart, 0u);
+}
+
 TEST_F(ObjectShaderParamsTest, FlickerValuesAreDrawnAnewOnEveryCall) {
   PlantU8(kFlickerCounter, 1);
   vdk::crt::Srand(7);

@@ -93,6 +93,7 @@ TEST_F(PointerListsTest, DestroyingDeletesEachItemFreesEachNodeAndEmptiesTheList
   Append(a);
   Append(0);  // an empty item is skipped, its node freed
   Append(c);
+  EXPECT_EQ(Find(3), c);  // the empty item is passed over, its word +4 not read
   DestroyPointerList(vdk::GuestPtr<vdk::be_u32>(kList));
   EXPECT_EQ(deleted, (std::vector<Pair>{{a, 1}, {c, 1}}));
   EXPECT_EQ(freed, (std::vector<Pair>{{kNodes, 1}, {kNodes + 8, 1}, {kNodes + 16, 1}}));
