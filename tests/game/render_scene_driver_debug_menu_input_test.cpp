@@ -133,6 +133,35 @@ TEST_F(DebugMenuInputTest, BackWinsOverSelectAndClosesTheSubmenu) {
   EXPECT_EQ(keys_.size(), 2u);
 }
 
+// Select on the first frame after an open leaves the cursor at -1, so a submenu opened then saves
+// 0xFFFF and closing it gives the parent cursor 65535: no mark is written that far past a table.
+TEST_F(DebugMenuInputTest, ACursorSavedBeforeTheFirstStepMarksNothingPastTheTable) {
+  const uint32_t root = Table(Lines(3));
+  const uint32_t middle = Table(Lines(3));
+  const uint32_t far_root = root + 36 * 65535;
+  const uint32_t far_middle = middle + 36 * 65535;
+  for (const uint32_t far : {far_root, far_middle}) {
+    PlantString(far, "X");
+    PlantU32(far + 32, 5);
+  }
+  OpenRootMenu(Title("ROOT"), root, kHandler);
+  EXPECT_EQ(Frame({{kSelect, 1}}), 1);
+  EXPECT_EQ(Cursor(), -1);
+  OpenSubMenu(Title("MIDDLE"), middle, kHandler);
+  OpenSubMenu(Title("LEAF"), Table(Lines(2)), kHandler);
+  EXPECT_EQ(ReadU16(Level(0) + 56), 0xFFFF);
+  EXPECT_EQ(ReadU16(Level(1) + 56), 0xFFFF);
+  CloseSubMenu();
+  EXPECT_EQ(Cursor(), 65535);
+  CloseSubMenu();  // the cursor 65535 names no entry of the middle table
+  EXPECT_EQ(Cursor(), 65535);
+  EXPECT_EQ(Frame(), 0);  // settles on the first line; the old mark is past the table
+  EXPECT_EQ(Cursor(), 0);
+  EXPECT_EQ(Lead(root, 0), '>');
+  EXPECT_EQ(ReadString(far_root), "X");
+  EXPECT_EQ(ReadString(far_middle), "X");
+}
+
 TEST_F(DebugMenuInputTest, ATableWithoutSelectableLinesAnswersOnlyBack) {
   OpenRootMenu(Title("ROOT"), Table(Lines(2)), kHandler);
   OpenSubMenu(Title("EMPTY"), Table({}), kHandler);
