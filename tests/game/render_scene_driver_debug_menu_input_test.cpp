@@ -85,6 +85,29 @@ TEST_F(DebugMenuInputTest, WrapsRecomputePageAndRow) {
   EXPECT_EQ(Row(), 4);
 }
 
+// Single steps move the row by one, also when they skip labels (the row then no longer matches
+// the index): 2, 3, 4, then 6 over the label at 5, and back.
+TEST_F(DebugMenuInputTest, ARowMovesByOneAStepWhateverTheLabelsSkipped) {
+  OpenSample();
+  Frame();
+  ASSERT_EQ(Row(), 3);
+  struct Step {
+    uint32_t slot;
+    int32_t cursor, row;
+  };
+  for (const Step& s : std::vector<Step>{{kNext, 3, 4},
+                                         {kNext, 4, 5},
+                                         {kNext, 6, 6},
+                                         {kNext, 7, 7},
+                                         {kPrevious, 6, 6},
+                                         {kPrevious, 4, 5}}) {
+    Frame({{s.slot, 1}});
+    EXPECT_EQ(Cursor(), s.cursor);
+    EXPECT_EQ(Row(), s.row) << s.cursor;
+    EXPECT_EQ(Page(), 1);
+  }
+}
+
 // One move on the first frame down, none while the state is 2..15, then one a frame.
 TEST_F(DebugMenuInputTest, AHeldControlRepeatsAfterFifteenFrames) {
   OpenSample();
@@ -233,6 +256,20 @@ TEST_F(DebugMenuInputTest, TheSoundLinePassesItsValueToTheSoundEngine) {
   EXPECT_EQ(ReadFloat(kSoundSetting), 40.0f * 0.01f);
   Frame({{kIncrease, 1}});
   EXPECT_EQ(ReadFloat(kSoundSetting), 45.0f * 0.01f);
+}
+
+// With ten levels open the new table is shown in the deepest level, whose own table still names
+// the keys: the value under the cursor is handed on by the key of that level's table.
+TEST_F(DebugMenuInputTest, TheValueKeyComesFromTheLevelsOwnTable) {
+  OpenRootMenu(Title("L0"), Table(Lines(2)), kHandler);
+  for (uint32_t n = 1; n < 9; ++n) OpenSubMenu(Title("L"), Table(Lines(2)), kHandler);
+  OpenSubMenu(Title("L9"), Table({{" Sound ", 17}}), kHandler);
+  OpenSubMenu(Title("L10"), Table({{" Other ", 3}}), kHandler);
+  ASSERT_EQ(Depth(), 9);
+  SetValueItem(0, kMenu + 52, 5, 0, 100);
+  PlantU32(kMenu + 52, 60);
+  Frame();
+  EXPECT_EQ(ReadFloat(kSoundSetting), 60.0f * 0.01f);
 }
 
 TEST_F(DebugMenuInputTest, SoundPercentIsHeldToItsRange) {

@@ -206,6 +206,25 @@ TEST_F(DebugMenuPagesTest, TheLevelListStartsTheCursorsLevel) {
   EXPECT_EQ(ReadU8(kMenu + 62), 0);
 }
 
+// A line of only its two marks names no level.
+TEST_F(DebugMenuPagesTest, AnEmptyLevelNameStartsNothing) {
+  PlantU8(kLevelCount, 2);
+  PlantString(kLevelNames, "");
+  PlantString(kLevelNames + 30, "b");
+  std::vector<std::string> started;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82102CA8, [&](uint32_t name, uint32_t) {
+    started.push_back(ReadString(name));
+  });
+  RootMenuHandler(11);
+  EXPECT_EQ(Text(CurrentTable(), 0), "  ");
+  Frame();
+  EXPECT_EQ(Frame({{kSelect, 1}}), 1);
+  EXPECT_TRUE(started.empty());
+  Frame({{kNext, 1}});
+  EXPECT_EQ(Frame({{kSelect, 1}}), 2);
+  EXPECT_EQ(started, std::vector<std::string>{"b"});
+}
+
 // The cursor is -1 until the first step after the list is opened: no line is named yet.
 TEST_F(DebugMenuPagesTest, ALevelChosenBeforeTheCursorIsPlacedStartsNothing) {
   PlantU8(kLevelCount, 2);
