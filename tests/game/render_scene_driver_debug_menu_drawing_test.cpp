@@ -252,6 +252,28 @@ TEST_F(DebugMenuOverlayTest, TwentyFiveEntriesMakeTwoColumns) {
   EXPECT_EQ(rects_[entry20 + 8].top, y0 + 4 * 8.0f);  // entry 24, the last
 }
 
+// More than 20 entries make columns, count / 20 + 1 of them (40 entries: the last one empty).
+TEST_F(DebugMenuOverlayTest, ColumnsOfTwentyRows) {
+  struct Case {
+    int entries;
+    uint8_t columns;
+    size_t rects;  // the frame, the cursor line's 3 glyphs, 2 for each other line
+  };
+  for (const Case& c : std::vector<Case>{{19, 1, 9 + 3 + 18 * 2},
+                                         {20, 1, 9 + 3 + 19 * 2},
+                                         {21, 2, 9 + 3 + 20 * 2},
+                                         {40, 3, 9 + 3 + 39 * 2},
+                                         {41, 3, 9 + 3 + 40 * 2}}) {
+    OpenRootMenu(Title(""), Table(std::vector<Line>(static_cast<size_t>(c.entries), {" AB", 1})),
+                 0);
+    Run(1280, 720);
+    EXPECT_EQ(ReadU8(kMenu + 1), c.columns) << c.entries;
+    EXPECT_EQ(rects_.size(), c.rects) << c.entries;
+    const float rows = static_cast<float>(c.entries < 20 ? c.entries : 20);
+    EXPECT_EQ(rects_[8].bottom - rects_[8].top, rows * 8.0f) << c.entries;  // the centre piece
+  }
+}
+
 TEST_F(DebugMenuOverlayTest, AMenuTooWideShowsTheWholeColumnsThatFit) {
   std::vector<Line> lines;
   for (int i = 0; i < 45; ++i) lines.push_back({std::string(30, 'A'), 1});

@@ -85,6 +85,29 @@ TEST_F(DebugMenuInputTest, WrapsRecomputePageAndRow) {
   EXPECT_EQ(Row(), 4);
 }
 
+// Single steps move the row by one, also when they skip labels (the row then no longer matches
+// the index): 2, 3, 4, then 6 over the label at 5, and back.
+TEST_F(DebugMenuInputTest, ARowMovesByOneAStepWhateverTheLabelsSkipped) {
+  OpenSample();
+  Frame();
+  ASSERT_EQ(Row(), 3);
+  struct Step {
+    uint32_t slot;
+    int32_t cursor, row;
+  };
+  for (const Step& s : std::vector<Step>{{kNext, 3, 4},
+                                         {kNext, 4, 5},
+                                         {kNext, 6, 6},
+                                         {kNext, 7, 7},
+                                         {kPrevious, 6, 6},
+                                         {kPrevious, 4, 5}}) {
+    Frame({{s.slot, 1}});
+    EXPECT_EQ(Cursor(), s.cursor);
+    EXPECT_EQ(Row(), s.row) << s.cursor;
+    EXPECT_EQ(Page(), 1);
+  }
+}
+
 // One move on the first frame down, none while the state is 2..15, then one a frame.
 TEST_F(DebugMenuInputTest, AHeldControlRepeatsAfterFifteenFrames) {
   OpenSample();
@@ -131,6 +154,35 @@ TEST_F(DebugMenuInputTest, BackWinsOverSelectAndClosesTheSubmenu) {
   EXPECT_EQ(sub_keys, std::vector<int32_t>{0});
   EXPECT_EQ(keys_.back(), 0);  // the root's handler runs on the closing frame
   EXPECT_EQ(keys_.size(), 2u);
+}
+
+// Select on the first frame after an open leaves the cursor at -1, so a submenu opened then saves
+// 0xFFFF and closing it gives the parent cursor 65535: no mark is written that far past a table.
+TEST_F(DebugMenuInputTest, ACursorSavedBeforeTheFirstStepMarksNothingPastTheTable) {
+  const uint32_t root = Table(Lines(3));
+  const uint32_t middle = Table(Lines(3));
+  const uint32_t far_root = root + 36 * 65535;
+  const uint32_t far_middle = middle + 36 * 65535;
+  for (const uint32_t far : {far_root, far_middle}) {
+    PlantString(far, "X");
+    PlantU32(far + 32, 5);
+  }
+  OpenRootMenu(Title("ROOT"), root, kHandler);
+  EXPECT_EQ(Frame({{kSelect, 1}}), 1);
+  EXPECT_EQ(Cursor(), -1);
+  OpenSubMenu(Title("MIDDLE"), middle, kHandler);
+  OpenSubMenu(Title("LEAF"), Table(Lines(2)), kHandler);
+  EXPECT_EQ(ReadU16(Level(0) + 56), 0xFFFF);
+  EXPECT_EQ(ReadU16(Level(1) + 56), 0xFFFF);
+  CloseSubMenu();
+  EXPECT_EQ(Cursor(), 65535);
+  CloseSubMenu();  // the cursor 65535 names no entry of the middle table
+  EXPECT_EQ(Cursor(), 65535);
+  EXPECT_EQ(Frame(), 0);  // settles on the first line; the old mark is past the table
+  EXPECT_EQ(Cursor(), 0);
+  EXPECT_EQ(Lead(root, 0), '>');
+  EXPECT_EQ(ReadString(far_root), "X");
+  EXPECT_EQ(ReadString(far_middle), "X");
 }
 
 TEST_F(DebugMenuInputTest, ATableWithoutSelectableLinesAnswersOnlyBack) {
@@ -204,6 +256,20 @@ TEST_F(DebugMenuInputTest, TheSoundLinePassesItsValueToTheSoundEngine) {
   EXPECT_EQ(ReadFloat(kSoundSetting), 40.0f * 0.01f);
   Frame({{kIncrease, 1}});
   EXPECT_EQ(ReadFloat(kSoundSetting), 45.0f * 0.01f);
+}
+
+// With ten levels open the new table is shown in the deepest level, whose own table still names
+// the keys: the value under the cursor is handed on by the key of that level's table.
+TEST_F(DebugMenuInputTest, TheValueKeyComesFromTheLevelsOwnTable) {
+  OpenRootMenu(Title("L0"), Table(Lines(2)), kHandler);
+  for (uint32_t n = 1; n < 9; ++n) OpenSubMenu(Title("L"), Table(Lines(2)), kHandler);
+  OpenSubMenu(Title("L9"), Table({{" Sound ", 17}}), kHandler);
+  OpenSubMenu(Title("L10"), Table({{" Other ", 3}}), kHandler);
+  ASSERT_EQ(Depth(), 9);
+  SetValueItem(0, kMenu + 52, 5, 0, 100);
+  PlantU32(kMenu + 52, 60);
+  Frame();
+  EXPECT_EQ(ReadFloat(kSoundSetting), 60.0f * 0.01f);
 }
 
 TEST_F(DebugMenuInputTest, SoundPercentIsHeldToItsRange) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/allocation.h>
+
 #include "render_scene_driver_debug_menu_fixture.h"
 
 namespace tavo::render::scene_driver::debug_menu::test {
@@ -116,6 +118,44 @@ TEST_F(DebugMenuModelTest, CheckMarksFollowTheKeyAndSkipEmptyTexts) {
   EXPECT_EQ(Text(table, 0), "^A ");
   EXPECT_EQ(Text(table, 1), "");
   EXPECT_EQ(Text(table, 4), " D ");  // labels keep their lead
+}
+
+// The first entry whose key is not 0 may be the terminator: page and row then name it.
+TEST_F(DebugMenuModelTest, ATableOfLabelsPutsPageAndRowOnItsTerminator) {
+  struct Case {
+    int labels;
+    int32_t page, row;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, 1}, {2, 1, 3}, {25, 2, 6}}) {
+    SetCursorPageRow(57);
+    OpenRootMenu(Title("T"), Table(Lines(c.labels, 0)), 0);
+    EXPECT_EQ(Page(), c.page) << c.labels;
+    EXPECT_EQ(Row(), c.row) << c.labels;
+    SetCursorPageRow(57);
+    OpenSubMenu(Title("S"), Table(Lines(c.labels, 0)), 0);
+    EXPECT_EQ(Page(), c.page) << c.labels;
+    EXPECT_EQ(Row(), c.row) << c.labels;
+  }
+}
+
+// A table without a terminator in a block of exactly 100 entries: the walks end at the block's
+// end (the checking heap reports a mark written past it).
+TEST_F(DebugMenuModelTest, AnUnterminatedTableEndsAfterOneHundredEntries) {
+  const uint32_t table = vdk::crt::Malloc(100 * 36);
+  for (uint32_t i = 0; i < 100; ++i) {
+    PlantString(table + 36 * i, ">Line^");
+    PlantU32(table + 36 * i + 32, 7);
+  }
+  OpenRootMenu(Title("T"), table, 0);
+  EXPECT_EQ(Lead(table, 99), ' ');
+  SetAllLeadMarks(1);
+  SetEntryCheckMark(7, 0);
+  EXPECT_EQ(Text(table, 99), "^Line ");
+  EXPECT_EQ(IsEntryChecked(8), 0u);
+  PlantU32(kMenu + 12, 6);  // page 6, row 1: index 100, taken as the end
+  PlantU32(kMenu + 16, 1);
+  EXPECT_EQ(SettleCursorFromPageRow(3), 3);
+  vdk::crt::Free(table);
 }
 
 TEST_F(DebugMenuModelTest, SettleWrapsFromTheTerminator) {

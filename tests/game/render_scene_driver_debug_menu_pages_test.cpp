@@ -206,6 +206,41 @@ TEST_F(DebugMenuPagesTest, TheLevelListStartsTheCursorsLevel) {
   EXPECT_EQ(ReadU8(kMenu + 62), 0);
 }
 
+// A line of only its two marks names no level.
+TEST_F(DebugMenuPagesTest, AnEmptyLevelNameStartsNothing) {
+  PlantU8(kLevelCount, 2);
+  PlantString(kLevelNames, "");
+  PlantString(kLevelNames + 30, "b");
+  std::vector<std::string> started;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82102CA8, [&](uint32_t name, uint32_t) {
+    started.push_back(ReadString(name));
+  });
+  RootMenuHandler(11);
+  EXPECT_EQ(Text(CurrentTable(), 0), "  ");
+  Frame();
+  EXPECT_EQ(Frame({{kSelect, 1}}), 1);
+  EXPECT_TRUE(started.empty());
+  Frame({{kNext, 1}});
+  EXPECT_EQ(Frame({{kSelect, 1}}), 2);
+  EXPECT_EQ(started, std::vector<std::string>{"b"});
+}
+
+// The cursor is -1 until the first step after the list is opened: no line is named yet.
+TEST_F(DebugMenuPagesTest, ALevelChosenBeforeTheCursorIsPlacedStartsNothing) {
+  PlantU8(kLevelCount, 2);
+  PlantString(kLevelNames, "alpha");
+  PlantString(kLevelNames + 30, "beta");
+  int started = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82102CA8, [&](uint32_t, uint32_t) { ++started; });
+  RootMenuHandler(11);
+  ASSERT_EQ(Cursor(), -1);
+  LevelMenuHandler(1);
+  EXPECT_EQ(started, 0);
+  Frame();
+  LevelMenuHandler(1);
+  EXPECT_EQ(started, 1);
+}
+
 // Level names fill their 30 bytes without a terminator, and the count byte may exceed the
 // table: every line keeps its two marks within 31 characters and the list stops at 99.
 TEST_F(DebugMenuPagesTest, LongNamesAndTooManyLevelsStayInTheTable) {

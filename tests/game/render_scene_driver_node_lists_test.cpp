@@ -99,6 +99,53 @@ TEST_F(NodeListTest, AppendingANodeAlreadyListedMovesItToTheTail) {
   EXPECT_EQ(Walk(kVolumeA), (std::vector<uint32_t>{Node(1), Node(2), Node(0)}));
 }
 
+// Inserting a node into the list that holds it: unlinked first, so the count is unchanged and the
+// node only moves.
+TEST_F(NodeListTest, InsertingIntoTheHoldingListMovesTheNode) {
+  enum Insert { kAtTail, kAtHead, kShared };
+  struct Case {
+    Insert insert;
+    int count;  // nodes 0..count-1 in order before the insertion
+    int moved;
+    std::vector<int> after;
+  };
+  const std::vector<Case> cases = {
+      {kAtTail, 1, 0, {0}},       {kAtTail, 3, 1, {0, 2, 1}}, {kAtTail, 3, 2, {0, 1, 2}},
+      {kAtHead, 1, 0, {0}},       {kAtHead, 3, 2, {2, 0, 1}}, {kAtHead, 3, 1, {1, 0, 2}},
+      {kAtHead, 3, 0, {0, 1, 2}}, {kShared, 3, 0, {1, 2, 0}}, {kShared, 2, 1, {0, 1}}};
+  for (const Case& c : cases) {
+    PlantBytes(kVolumeA, std::vector<uint8_t>(36, 0));
+    for (int n = 0; n < 3; ++n) PlantBytes(Node(n), std::vector<uint8_t>(16, 0));
+    const uint32_t list = kVolumeA + (c.insert == kShared ? kSecondary : kMembers);
+    for (int n = 0; n < c.count; ++n) {
+      if (c.insert == kShared) {
+        kRelinkNodeToSharedList(kVolumeNodeA, Node(n));
+      } else {
+        kLinkListNodeAtTail(kVolumeNodeA, Node(n));
+      }
+    }
+    if (c.insert == kAtTail) kLinkListNodeAtTail(kVolumeNodeA, Node(c.moved));
+    if (c.insert == kAtHead) kLinkListNodeAtHead(kVolumeNodeA, Node(c.moved));
+    if (c.insert == kShared) kRelinkNodeToSharedList(kVolumeNodeA, Node(c.moved));
+    std::vector<uint32_t> want;
+    for (int n : c.after) want.push_back(Node(n));
+    EXPECT_EQ(Walk(list), want) << c.insert << " " << c.moved;
+  }
+}
+
+// From a volume's secondary members list to another volume's members list and back.
+TEST_F(NodeListTest, MovingBetweenTheTwoKindsOfListFixesBoth) {
+  kRelinkNodeToSharedList(kVolumeNodeA, Node(0));
+  kRelinkNodeToSharedList(kVolumeNodeA, Node(1));
+  kLinkListNodeAtHead(kVolumeNodeB, Node(1));
+  EXPECT_EQ(Walk(kVolumeA + kSecondary), std::vector<uint32_t>{Node(0)});
+  EXPECT_EQ(Walk(kVolumeB + kMembers), std::vector<uint32_t>{Node(1)});
+  kRelinkNodeToSharedList(kVolumeNodeA, Node(1));
+  EXPECT_EQ(Walk(kVolumeA + kSecondary), (std::vector<uint32_t>{Node(0), Node(1)}));
+  EXPECT_TRUE(Walk(kVolumeB + kMembers).empty());
+  EXPECT_EQ(ReadU32(kVolumeB), 0u);
+}
+
 // Unlinking the head, a middle node, the tail and the only node, through both entries.
 TEST_F(NodeListTest, UnlinkFixesNeighboursHeadTailAndCount) {
   struct Case {

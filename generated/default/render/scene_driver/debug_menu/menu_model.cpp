@@ -152,16 +152,15 @@ void SetCursorPageRow(uint32_t index) {
   kDebugMenu->cursor_row = static_cast<int32_t>(index % kEntriesPerPage + 1);
 }
 
+// The terminator's key is not 0 either: a table without a selectable entry puts page and row
+// on its terminator.
 void PlaceCursorOnFirstEntry() {
   vdk::guest::Enter<"PlaceCursorOnFirstEntry">();
   const uint32_t table = kDebugMenu->current_table;
   const int32_t count = MenuEntryCount(table);
-  for (int32_t i = 0; i < count; ++i) {
-    if (MenuEntryKey(table, i) != kLabelKey) {
-      SetCursorPageRow(static_cast<uint32_t>(i));
-      return;
-    }
-  }
+  int32_t i = 0;
+  while (i < count && MenuEntryKey(table, i) == kLabelKey) ++i;
+  SetCursorPageRow(static_cast<uint32_t>(i));
 }
 
 // A table without a selectable entry, or a wrap index that leads to none, ends the search after
