@@ -202,6 +202,9 @@ inline constexpr Range kDrawContextStack{0x82CA8100, 44, "resource/mesh"};
 inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
 // ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
 inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
+// ---- render/scene_driver: the frame driver's words and the global shader-parameter block ------
+inline constexpr Range kSceneFrameWords{0x82CA9100, 16, "render/scene_driver"};
+inline constexpr Range kGlobalShaderParamBlock{0x82CA9120, 104, "render/scene_driver"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -405,6 +408,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawContextStack,
                                     kUnlimitedDrawDistance,
                                     kObjectParamsEnableThreshold,
+                                    kSceneFrameWords,
+                                    kGlobalShaderParamBlock,
                                     kRenderOptionFlag,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,

@@ -868,4 +868,10 @@ void DrawTintedLoadingBar(float x0, float y0, float x1, float y1, float alpha);
 // keeps a copy for the level loads to restore.
 void LoadContextExtraTexture(uint32_t name);
 
+// ---- The render mode after a surface view
+
+// The renderer's mode set-up with (1, 0, 0): the render mode word becomes 7 and its colour word
+// the one derived from 0. Not built yet: does nothing (and says so once).
+void ResetRenderMode();
+
 }  // namespace tavo::render::core

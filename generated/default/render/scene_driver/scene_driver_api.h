@@ -8,6 +8,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "render/scene_driver/scene_driver_records.h"
+#include "render/scene_driver/scene_frame_api.h"
 
 namespace tavo::render::scene_driver {
 

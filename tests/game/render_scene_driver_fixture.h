@@ -1,0 +1,211 @@
+// Guest memory for the scene frame driver's tests: records laid out from a work area (volume
+// nodes with their volumes, seam links, list cells, lights, object nodes), the driver's words
+// cleared, and doubles for the services it calls that log each call into one event list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "render/scene_driver/scene_driver_api.h"
+#include "support/guest_test.h"
+
+namespace tavo::render::scene_driver::test {
+
+// Services by address.
+inline constexpr uint32_t kIsLoadingScreenActive = 0x821034C8;
+inline constexpr uint32_t kGetTransitionByte = 0x8210FE98;
+inline constexpr uint32_t kPushActiveLight = 0x821E0118;
+inline constexpr uint32_t kPopActiveLights = 0x821E0148;
+inline constexpr uint32_t kClearActiveLights = 0x821E0168;
+inline constexpr uint32_t kFillLightSlotBytes = 0x821E0000;
+inline constexpr uint32_t kEnableParams = 0x822079A0;
+inline constexpr uint32_t kDisableParams = 0x822079C0;
+inline constexpr uint32_t kClassify = 0x822A0088;
+inline constexpr uint32_t kUpdateCulling = 0x8229FF28;
+inline constexpr uint32_t kSetViewCullFloat = 0x8229FBF8;
+inline constexpr uint32_t kSetDistanceScale = 0x8229FC18;
+inline constexpr uint32_t kDrawSubtreeCulled = 0x822F7B58;
+inline constexpr uint32_t kDrawSubtreeLit = 0x822F7D38;
+inline constexpr uint32_t kDrawObjectNode = 0x822F81E8;
+inline constexpr uint32_t kResetViewStack = 0x822F6930;
+inline constexpr uint32_t kObjectFlagWord = 0x82125120;
+inline constexpr uint32_t kCollectSurfaces = 0x822F8A90;
+inline constexpr uint32_t kSubtreeHasSurface = 0x822F8A10;
+
+// Record offsets the tests lay out (scene node, volume, seam link, list cell, light).
+inline constexpr uint32_t kNodeType = 0, kNodePayload = 4, kNodeFirstChild = 8,
+                          kNodeNextSibling = 20, kNodeParent = 28, kNodeLocal = 32,
+                          kNodeGlobal = 36, kNodeDrawFlags = 44, kNodeFlags = 48, kNodeBox = 52,
+                          kNodeLoadingByte = 126;
+inline constexpr uint32_t kVolumeMembers = 0, kVolumeOwnLights = 12, kVolumeSecondary = 24,
+                          kVolumeSeamLinks = 36, kVolumeSeamCount = 44, kVolumeMin = 96,
+                          kVolumeMax = 108, kVolumeCull = 120, kVolumeCategory = 124;
+inline constexpr uint32_t kLightKind = 8, kLightFlags = 177;
+
+class SceneDriverTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kWork = 0x40000000;
+  static constexpr uint32_t kWorkSize = 0x100000;
+  static constexpr uint32_t kView = 0x400FF000;  // a RenderView (112 bytes)
+
+  void SetUp() override {
+    GuestTest::SetUp();
+    Commit(kWork, kWorkSize);
+    InstallRegisteredFunctions();
+    for (uint32_t i = 0; i < 16; i += 4) PlantU32(0x82CA9100 + i, 0);
+    RegisterDouble<uint8_t()>(kIsLoadingScreenActive, [this] { return loading_; });
+    RegisterDouble<uint8_t()>(kGetTransitionByte, [this] { return transition_; });
+    RegisterDouble<void(uint32_t, uint32_t)>(kPushActiveLight, [this](uint32_t, uint32_t light) {
+      Log("push " + Name(light));
+    });
+    RegisterDouble<void(uint32_t, int32_t)>(kPopActiveLights, [this](uint32_t, int32_t n) {
+      Log("pop " + std::to_string(n));
+    });
+    RegisterDouble<void()>(kClearActiveLights, [this] { Log("clear lights"); });
+    RegisterDouble<void(uint8_t)>(kFillLightSlotBytes, [this](uint8_t v) {
+      Log("fill slots " + std::to_string(v));
+    });
+    RegisterDouble<void()>(kEnableParams, [this] { Log("enable params"); });
+    RegisterDouble<void()>(kDisableParams, [this] { Log("disable params"); });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        kClassify, [this](uint32_t, uint32_t min, uint32_t max, uint32_t flags) {
+          Log("classify " + Name(min) + " " + std::to_string(flags));
+          (void)max;
+          auto it = outcomes_.find(min);
+          return it == outcomes_.end() ? 0u : it->second;
+        });
+    RegisterDouble<void(uint32_t, float)>(kUpdateCulling, [this](uint32_t, float v) {
+      Log("cull " + Float(v));
+    });
+    RegisterDouble<void(float)>(kSetViewCullFloat, [this](float v) { Log("cull float " + Float(v)); });
+    RegisterDouble<void(float)>(kSetDistanceScale, [this](float v) { Log("distance " + Float(v)); });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        kDrawSubtreeCulled, [this](uint32_t, uint32_t node, uint32_t mask, uint32_t cull) {
+          Log("contents " + Name(node) + " " + Hex(mask) + " " + std::to_string(cull));
+        });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kDrawSubtreeLit, [this](uint32_t, uint32_t node, uint32_t mask) {
+          Log("surface " + Name(node) + " " + Hex(mask));
+        });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        kDrawObjectNode, [this](uint32_t, uint32_t node, uint32_t mask, uint32_t cull) {
+          Log("object " + Name(node) + " " + Hex(mask) + " " + std::to_string(cull));
+          PlantU8(0x82CA910C, 0x5A);  // the object drawing changes the scratch byte
+        });
+    RegisterDouble<uint32_t(uint32_t)>(kResetViewStack, [this](uint32_t) {
+      Log("reset view stack");
+      return 1u;
+    });
+    RegisterDouble<uint32_t(uint32_t)>(kObjectFlagWord, [this](uint32_t node) {
+      auto it = object_flags_.find(node);
+      return it == object_flags_.end() ? 0u : it->second;
+    });
+  }
+
+  // ---- Records
+
+  uint32_t Alloc(uint32_t size, std::string name = {}) {
+    const uint32_t at = kWork + next_;
+    next_ += (size + 15) & ~15u;
+    EXPECT_LE(next_, kWorkSize - 0x2000);
+    for (uint32_t i = 0; i < size; i += 4) PlantU32(at + i, 0);
+    if (!name.empty()) names_[at] = name;
+    return at;
+  }
+  // A volume node with its volume; the box from min to max.
+  uint32_t VolumeNode(const std::string& name, float lo = 0, float hi = 10) {
+    const uint32_t node = Alloc(128, name);
+    const uint32_t volume = Alloc(416, name + ".volume");
+    PlantU32(node + kNodePayload, volume);
+    for (int i = 0; i < 3; ++i) {
+      PlantFloat(volume + kVolumeMin + 4 * i, lo);
+      PlantFloat(volume + kVolumeMax + 4 * i, hi);
+    }
+    names_[volume + kVolumeMin] = name + ".min";
+    return node;
+  }
+  uint32_t VolumeOf(uint32_t node) const { return ReadU32(node + kNodePayload); }
+  // Appends a seam link to the node's volume's chain (its count raised by one).
+  uint32_t Link(uint32_t from, uint32_t to, uint8_t kind = 0) {
+    const uint32_t link = Alloc(12);
+    PlantU8(link + 2, kind);
+    PlantU32(link + 4, to);
+    const uint32_t volume = VolumeOf(from);
+    uint32_t at = volume + kVolumeSeamLinks;
+    while (ReadU32(at) != 0) at = ReadU32(at) + 8;
+    PlantU32(at, link);
+    PlantU32(volume + kVolumeSeamCount, ReadU32(volume + kVolumeSeamCount) + 1);
+    return link;
+  }
+  // A list of 8-byte cells holding the items, at the list head word.
+  std::vector<uint32_t> CellList(uint32_t head_word, const std::vector<uint32_t>& items) {
+    std::vector<uint32_t> cells;
+    for (uint32_t item : items) {
+      const uint32_t cell = Alloc(16);
+      PlantU32(cell, item);
+      if (cells.empty())
+        PlantU32(head_word, cell);
+      else
+        PlantU32(cells.back() + 4, cell);
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+  uint32_t Light(const std::string& name, uint16_t kind, uint8_t flags) {
+    const uint32_t light = Alloc(272, name);
+    PlantU16(light + kLightKind, kind);
+    PlantU8(light + kLightFlags, flags);
+    return light;
+  }
+  uint32_t ObjectNode(const std::string& name, uint32_t draw_flags, uint32_t object_flags = 0) {
+    const uint32_t node = Alloc(128, name);
+    PlantU32(node + kNodeType, 2);
+    PlantU32(node + kNodeDrawFlags, draw_flags);
+    object_flags_[node] = object_flags;
+    return node;
+  }
+  void Members(uint32_t volume_node, const std::vector<uint32_t>& objects) {
+    CellList(VolumeOf(volume_node) + kVolumeMembers, objects);
+  }
+
+  // ---- The event log
+
+  void Log(std::string line) { events_.push_back(std::move(line)); }
+  std::string Name(uint32_t address) const {
+    auto it = names_.find(address);
+    return it == names_.end() ? Hex(address) : it->second;
+  }
+  static std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+  }
+  static std::string Float(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+  }
+  // The events that start with the prefix.
+  std::vector<std::string> Events(const std::string& prefix = {}) const {
+    std::vector<std::string> out;
+    for (const std::string& e : events_)
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+
+  uint8_t loading_ = 0;
+  uint8_t transition_ = 0;
+  std::map<uint32_t, uint32_t> outcomes_;  // classification outcome by the box's min corner
+  std::map<uint32_t, uint32_t> object_flags_;
+  std::map<uint32_t, std::string> names_;
+  std::vector<std::string> events_;
+  uint32_t next_ = 0;
+};
+
+}  // namespace tavo::render::scene_driver::test
