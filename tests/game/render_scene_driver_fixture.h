@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,86 @@ class SceneDriverTest : public GuestTest {
   }
   void Members(uint32_t volume_node, const std::vector<uint32_t>& objects) {
     CellList(VolumeOf(volume_node) + kVolumeMembers, objects);
+  }
+
+  // A dynamic mesh of one triangle part (slot 0, kind 1) over the vertices, each triangle with
+  // the normal given; the part record is at the mesh's part word 0.
+  struct Vertex {
+    float x, y, z;
+  };
+  struct Triangle {
+    uint16_t a, b, c;
+  };
+  uint32_t Mesh(const std::vector<Vertex>& vertices, const std::vector<Triangle>& triangles,
+                Vertex normal = {0, 0, 1}, int16_t part_slots = 1) {
+    const uint32_t mesh = Alloc(96);
+    const uint32_t positions = Alloc(12 * static_cast<uint32_t>(vertices.size() + 1));
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      PlantFloat(positions + 12 * i, vertices[i].x);
+      PlantFloat(positions + 12 * i + 4, vertices[i].y);
+      PlantFloat(positions + 12 * i + 8, vertices[i].z);
+    }
+    const uint32_t kinds = Alloc(2 * static_cast<uint32_t>(part_slots));
+    const uint32_t parts = Alloc(4 * static_cast<uint32_t>(part_slots));
+    const uint32_t part = Alloc(80);
+    const uint32_t tris = Alloc(6 * static_cast<uint32_t>(triangles.size() + 1));
+    const uint32_t normals = Alloc(12 * static_cast<uint32_t>(triangles.size() + 1));
+    for (size_t t = 0; t < triangles.size(); ++t) {
+      PlantU16(tris + 6 * t, triangles[t].a);
+      PlantU16(tris + 6 * t + 2, triangles[t].b);
+      PlantU16(tris + 6 * t + 4, triangles[t].c);
+      PlantFloat(normals + 12 * t, normal.x);
+      PlantFloat(normals + 12 * t + 4, normal.y);
+      PlantFloat(normals + 12 * t + 8, normal.z);
+    }
+    PlantU16(kinds, 1);
+    PlantU32(parts, part);
+    PlantU16(part + 4, static_cast<uint16_t>(triangles.size()));
+    PlantU32(part + 12, tris);
+    PlantU32(part + 20, normals);
+    PlantU8(part + 48, 7);
+    PlantU32(mesh + 0, positions);
+    PlantU32(mesh + 16, kinds);
+    PlantU32(mesh + 20, parts);
+    PlantU16(mesh + 36, static_cast<uint16_t>(vertices.size()));
+    PlantU16(mesh + 38, static_cast<uint16_t>(part_slots));
+    return mesh;
+  }
+  static uint32_t PartFlag(const SceneDriverTest& t, uint32_t mesh, uint32_t slot) {
+    return t.ReadU8(t.ReadU32(t.ReadU32(mesh + 20) + 4 * slot) + 48);
+  }
+  // A keyed table whose entry 0 is the value, reached from a new payload record through a model
+  // record (payload word 0 -> model, model word 0 -> table).
+  uint32_t TablePayload(uint32_t value, uint16_t indirect = 0) {
+    const uint32_t table = Alloc(24);
+    const uint32_t keys = Alloc(4);
+    const uint32_t values = Alloc(4);
+    PlantU16(table + 4, 1);
+    PlantU16(table + 6, indirect);
+    PlantU32(table + 8, keys);
+    PlantU32(table + 12, values);
+    PlantU32(values, value);
+    const uint32_t model = Alloc(16);
+    PlantU32(model, table);
+    const uint32_t payload = Alloc(16);
+    PlantU32(payload, model);
+    return payload;
+  }
+  // An object node standing in the volume node (its game object's volume component names it).
+  uint32_t PlacedObjectNode(const std::string& name, uint32_t volume_node) {
+    const uint32_t node = ObjectNode(name, 0);
+    const uint32_t object = Alloc(44);
+    const uint32_t component = Alloc(28);
+    PlantU32(node + kNodePayload, object);
+    PlantU32(object + 32, component);
+    PlantU32(component, volume_node);
+    return node;
+  }
+  void AddChild(uint32_t parent, uint32_t child) {
+    uint32_t at = parent + kNodeFirstChild;
+    while (ReadU32(at) != 0) at = ReadU32(at) + kNodeNextSibling;
+    PlantU32(at, child);
+    PlantU32(child + kNodeParent, parent);
   }
 
   // ---- The event log

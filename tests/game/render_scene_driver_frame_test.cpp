@@ -1,0 +1,226 @@
+// One frame of one view through the scene frame driver: no surface, a surface facing away, a
+// window carrying the viewer to its destination, and the switches that leave parts out.
+#include <gtest/gtest.h>
+
+#include "render_scene_driver_fixture.h"
+
+namespace tavo::render::scene_driver::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class SceneFrameTest : public SceneDriverTest {
+ protected:
+  static constexpr uint32_t kFlags = 0x0F300000;
+
+  void SetUp() override {
+    SceneDriverTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x8200538C, 2.0f);
+    PlantFloat(0x82005390, 0.0f);
+    a_ = VolumeNode("A");
+    d_ = VolumeNode("D");
+    for (uint32_t node : {a_, d_}) outcomes_[VolumeOf(node) + kVolumeMin] = 1;
+    PlantFloat(VolumeOf(a_) + kVolumeCull, 250.0f);
+    for (uint32_t i = 0; i < 112; i += 4) PlantU32(kView + i, 0);
+    for (uint32_t i = 0; i < 4; ++i) PlantU32(kView + 56 + 4 * i, 10 + i);
+
+    root_ = Alloc(128, "root");
+    PlantU32(root_ + kNodeGlobal, Transform(1, 0, 0, 0));
+    viewer_node_ = Alloc(128, "viewer");
+    PlantU32(viewer_node_ + kNodeParent, root_);
+    PlantU32(viewer_node_ + kNodeLocal, Transform(2, 1, 5, 1));
+    PlantU32(viewer_node_ + kNodeGlobal, Transform(2, 1, 5, 1));
+    viewer_ = Alloc(12);
+    PlantFloat(viewer_, 1);
+    PlantFloat(viewer_ + 4, 5);
+    PlantFloat(viewer_ + 8, 1);
+
+    // A panel in the plane y = 0, facing +y, with its four corners at heights 0 and 2.
+    mesh_ = Mesh({{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 0, 2}}, {{0, 1, 2}, {1, 3, 2}}, {0, 1, 0});
+    surface_ = Alloc(128, "S");
+    PlantU32(surface_ + kNodeType, 0x40);
+    PlantU32(surface_ + kNodeGlobal, Transform(1, 0, 0, 0));
+    PlantU32(surface_ + kNodeLocal, Transform(1, 0, 0, 0));
+    payload_ = Alloc(16);
+    PlantU32(surface_ + kNodePayload, payload_);
+
+    RegisterDouble<uint32_t(uint32_t)>(0x8211D7F8, [this](uint32_t slot) {
+      return slot == 0 ? viewer_node_ : 0u;
+    });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int16_t)>(
+        kCollectSurfaces, [this](uint32_t, uint32_t node, uint32_t nodes, uint32_t meshes,
+                                 uint32_t count, int16_t) {
+          Log("collect " + Name(node) + " pass " + std::to_string(ReadU32(0x82CA9100)));
+          if (node != a_ || !with_surface_) return;
+          PlantU32(nodes, surface_);
+          PlantU32(meshes, mesh_);
+          PlantU16(count, 1);
+        });
+    RegisterDouble<uint32_t(int16_t, uint32_t)>(0x821BD688, [this](int16_t, uint32_t) {
+      Log("copy group");
+      return 1u;
+    });
+    RegisterDouble<void(int16_t, int16_t, uint32_t)>(0x821C1790, [](int16_t, int16_t, uint32_t) {});
+    RegisterDouble<void()>(0x821DDCA8, [this] { Log("flush lists"); });
+    RegisterDouble<void()>(0x821DCD38, [this] { Log("reset lists"); });
+    RegisterDouble<void()>(0x821E1988, [] {});
+    RegisterDouble<uint32_t(uint32_t)>(0x822F74B0, [this](uint32_t node) {
+      Log("push node " + Name(node));
+      return 1u;
+    });
+    RegisterDouble<uint32_t(uint32_t)>(0x822F69A0, [this](uint32_t) {
+      Log("push view transform");
+      return 1u;
+    });
+    RegisterDouble<uint32_t()>(0x822F6888, [this] {
+      Log("pop transform");
+      return 1u;
+    });
+    RegisterDouble<uint32_t()>(0x822F6A30, [this] {
+      Log("pop view transform");
+      return 1u;
+    });
+    RegisterDouble<void(uint32_t)>(0x8210EDE0, [](uint32_t) {});
+    RegisterDouble<void(uint32_t)>(0x822F7558, [](uint32_t) {});
+    RegisterDouble<void(uint32_t)>(0x8211DAA8, [this](uint32_t slot) {
+      Log("update slot " + std::to_string(slot));
+    });
+    RegisterDouble<void(uint32_t)>(0x82196290, [this](uint32_t) {
+      Log("effects " + std::to_string(ReadU32(0x82CA9104)));
+    });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kDrawSubtreeLit, [this](uint32_t, uint32_t node, uint32_t mask) {
+          Log("surface " + Name(node) + " " + Hex(mask) + " drawing " +
+              std::to_string(ReadU8(0x82CA9109)));
+        });
+  }
+  uint32_t Transform(uint32_t kind, float x, float y, float z) {
+    const uint32_t t = Alloc(84);
+    PlantU32(t, kind);
+    for (int i = 0; i < 4; ++i) PlantFloat(t + 4 + 20 * i, 1.0f);
+    PlantFloat(t + 52, x);
+    PlantFloat(t + 56, y);
+    PlantFloat(t + 60, z);
+    for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
+    return t;
+  }
+  void Frame() {
+    DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), NodePtr(a_), kFlags);
+  }
+  void ExpectRectKept() {
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(kView + 56 + 4 * i), 10 + i);
+  }
+  void ExpectWordsClear() {
+    EXPECT_EQ(ReadU32(0x82CA9100), 0u) << "surface pass";
+    EXPECT_EQ(ReadU32(0x82CA9104), 0u) << "effects pass";
+    EXPECT_EQ(ReadU8(0x82CA9109), 0u) << "surface drawing";
+  }
+  uint32_t a_ = 0, d_ = 0, root_ = 0, viewer_node_ = 0, viewer_ = 0, mesh_ = 0, surface_ = 0,
+           payload_ = 0;
+  bool with_surface_ = false;
+};
+
+TEST_F(SceneFrameTest, WithoutASurfaceOnlyTheMainPassDraws) {
+  Frame();
+  EXPECT_THAT(Events(), ElementsAre("cull 250", "collect A pass 0", "reset view stack",
+                                    "disable params", "classify A.min 0", "fill slots 1",
+                                    "disable params", "cull float 250", "distance 0",
+                                    "clear lights"));
+  ExpectRectKept();
+  ExpectWordsClear();
+}
+
+TEST_F(SceneFrameTest, ALevelTransitionCollectsNoSurface) {
+  with_surface_ = true;
+  transition_ = 2;
+  Frame();
+  EXPECT_TRUE(Events("collect").empty());
+  EXPECT_TRUE(Events("surface").empty());
+}
+
+TEST_F(SceneFrameTest, ASurfaceFacingAwayIsNotRenderedButDrawnBeforeTheMainPass) {
+  with_surface_ = true;
+  PlantFloat(viewer_ + 4, -5);
+  Frame();
+  EXPECT_THAT(Events(), ElementsAre("cull 250", "collect A pass 0", "copy group",
+                                    "reset view stack", "push node S", "push view transform",
+                                    "disable params", "surface S 7300000 drawing 1",
+                                    "flush lists", "reset lists", "clear lights",
+                                    "pop transform", "pop view transform", "reset view stack",
+                                    "disable params", "classify A.min 0", "fill slots 1",
+                                    "disable params", "cull float 250", "distance 0",
+                                    "clear lights"));
+  ExpectRectKept();
+  ExpectWordsClear();
+}
+
+TEST_F(SceneFrameTest, AViewerInTheSurfacePlaneCountsAsFacingIt) {
+  with_surface_ = true;
+  PlantFloat(viewer_ + 4, 0);
+  const uint32_t dest = PlacedObjectNode("dest", d_);
+  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
+  PlantU32(payload_ + 12, dest);
+  Frame();
+  EXPECT_THAT(Events("classify"), ElementsAre("classify D.min 0", "classify A.min 0"));
+}
+
+TEST_F(SceneFrameTest, AWindowCarriesTheViewerToItsDestinationAndBack) {
+  with_surface_ = true;
+  const uint32_t dest = PlacedObjectNode("dest", d_);
+  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
+  PlantU32(payload_ + 12, dest);
+  Members(d_, {ObjectNode("d1", 0x0FF00000)});
+  Frame();
+  EXPECT_THAT(Events("classify"), ElementsAre("classify D.min 0", "classify A.min 0"));
+  EXPECT_THAT(Events("object"), ElementsAre("object d1 F200000 1"))
+      << "the window view takes 0x100000 off the draw flags";
+  EXPECT_THAT(Events("effects"), ElementsAre("effects 1"));
+  EXPECT_THAT(Events("update slot"), ElementsAre("update slot 0", "update slot 0"));
+  EXPECT_THAT(Events("surface"), ElementsAre("surface S 7300000 drawing 1"));
+  // The viewer is back where it was: translation (1, 5, 1) and the unit axes.
+  const uint32_t global = ReadU32(viewer_node_ + kNodeGlobal);
+  EXPECT_EQ(ReadFloat(global + 52), 1.0f);
+  EXPECT_EQ(ReadFloat(global + 56), 5.0f);
+  EXPECT_EQ(ReadFloat(global + 60), 1.0f);
+  EXPECT_EQ(ReadFloat(global + 4), 1.0f);
+  EXPECT_EQ(ReadFloat(global + 24), 1.0f);
+  ExpectRectKept();
+  ExpectWordsClear();
+}
+
+TEST_F(SceneFrameTest, AWindowWhosePanelNamesVerticesPastTwelveHasThoseCornersLeftOut) {
+  with_surface_ = true;
+  const uint32_t dest = PlacedObjectNode("dest", d_);
+  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
+  PlantU32(payload_ + 12, dest);
+  const uint32_t tris = ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 12);
+  PlantU16(tris + 2, 12);      // a corner past the table
+  PlantU16(tris + 6, 0xFFFF);  // and one far past it
+  Frame();
+  EXPECT_THAT(Events("classify"), ElementsAre("classify D.min 0", "classify A.min 0"));
+}
+
+TEST_F(SceneFrameTest, AWindowPanelWithFewerThanTwoCornersIsNotRenderedButDrawn) {
+  with_surface_ = true;
+  const uint32_t dest = PlacedObjectNode("dest", d_);
+  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
+  PlantU32(payload_ + 12, dest);
+  const uint32_t tris = ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 12);
+  for (uint32_t i = 0; i < 6; ++i) PlantU16(tris + 2 * i, i == 0 ? 0 : 40);
+  Frame();
+  EXPECT_THAT(Events("classify"), ElementsAre("classify A.min 0"));
+  EXPECT_THAT(Events("surface"), ElementsAre("surface S 7300000 drawing 1"));
+}
+
+TEST_F(SceneFrameTest, WithTheMainPassDisabledOnlyTheSurfaceIsDrawn) {
+  with_surface_ = true;
+  PlantFloat(viewer_ + 4, -5);
+  PlantU8(0x82CA9108, 1);
+  Frame();
+  EXPECT_THAT(Events("surface"), ElementsAre("surface S 7300000 drawing 1"));
+  EXPECT_TRUE(Events("classify").empty());
+}
+
+}  // namespace
+}  // namespace tavo::render::scene_driver::test
