@@ -131,6 +131,24 @@ class SceneDriverTest : public GuestTest {
     names_[volume + kVolumeMin] = name + ".min";
     return node;
   }
+  // Volume nodes A, B and C into a_, b_ and c_.
+  void ThreeVolumes() {
+    a_ = VolumeNode("A");
+    b_ = VolumeNode("B");
+    c_ = VolumeNode("C");
+  }
+  // An 84-byte transform of the kind with the unit matrix and trailing floats and the
+  // translation given.
+  uint32_t NewTransform(uint32_t kind, float tx = 0, float ty = 0, float tz = 0) {
+    const uint32_t t = Alloc(84);
+    PlantU32(t, kind);
+    for (int i = 0; i < 4; ++i) PlantFloat(t + 4 + 20 * i, 1.0f);
+    PlantFloat(t + 52, tx);
+    PlantFloat(t + 56, ty);
+    PlantFloat(t + 60, tz);
+    for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
+    return t;
+  }
   uint32_t VolumeOf(uint32_t node) const { return ReadU32(node + kNodePayload); }
   // Appends a seam link to the node's volume's chain (its count raised by one).
   uint32_t Link(uint32_t from, uint32_t to, uint8_t kind = 0) {
@@ -280,6 +298,7 @@ class SceneDriverTest : public GuestTest {
     return out;
   }
 
+  uint32_t a_ = 0, b_ = 0, c_ = 0;
   uint8_t loading_ = 0;
   uint8_t transition_ = 0;
   std::map<uint32_t, uint32_t> outcomes_;  // classification outcome by the box's min corner

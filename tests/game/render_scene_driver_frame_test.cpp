@@ -26,11 +26,11 @@ class SceneFrameTest : public SceneDriverTest {
     for (uint32_t i = 0; i < 4; ++i) PlantU32(kView + 56 + 4 * i, 10 + i);
 
     root_ = Alloc(128, "root");
-    PlantU32(root_ + kNodeGlobal, Transform(1, 0, 0, 0));
+    PlantU32(root_ + kNodeGlobal, NewTransform(1, 0, 0, 0));
     viewer_node_ = Alloc(128, "viewer");
     PlantU32(viewer_node_ + kNodeParent, root_);
-    PlantU32(viewer_node_ + kNodeLocal, Transform(2, 1, 5, 1));
-    PlantU32(viewer_node_ + kNodeGlobal, Transform(2, 1, 5, 1));
+    PlantU32(viewer_node_ + kNodeLocal, NewTransform(2, 1, 5, 1));
+    PlantU32(viewer_node_ + kNodeGlobal, NewTransform(2, 1, 5, 1));
     viewer_ = Alloc(12);
     PlantFloat(viewer_, 1);
     PlantFloat(viewer_ + 4, 5);
@@ -40,8 +40,8 @@ class SceneFrameTest : public SceneDriverTest {
     mesh_ = Mesh({{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 0, 2}}, {{0, 1, 2}, {1, 3, 2}}, {0, 1, 0});
     surface_ = Alloc(128, "S");
     PlantU32(surface_ + kNodeType, 0x40);
-    PlantU32(surface_ + kNodeGlobal, Transform(1, 0, 0, 0));
-    PlantU32(surface_ + kNodeLocal, Transform(1, 0, 0, 0));
+    PlantU32(surface_ + kNodeGlobal, NewTransform(1, 0, 0, 0));
+    PlantU32(surface_ + kNodeLocal, NewTransform(1, 0, 0, 0));
     payload_ = Alloc(16);
     PlantU32(surface_ + kNodePayload, payload_);
 
@@ -95,16 +95,14 @@ class SceneFrameTest : public SceneDriverTest {
               std::to_string(ReadU8(0x82CA9109)));
         });
   }
-  uint32_t Transform(uint32_t kind, float x, float y, float z) {
-    const uint32_t t = Alloc(84);
-    PlantU32(t, kind);
-    for (int i = 0; i < 4; ++i) PlantFloat(t + 4 + 20 * i, 1.0f);
-    PlantFloat(t + 52, x);
-    PlantFloat(t + 56, y);
-    PlantFloat(t + 60, z);
-    for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
-    return t;
+  // A window surface: its destination stands in volume node D at (100, 0, 0).
+  void WindowToD() {
+    with_surface_ = true;
+    const uint32_t dest = PlacedObjectNode("dest", d_);
+    PlantU32(dest + kNodeGlobal, NewTransform(2, 100, 0, 0));
+    PlantU32(payload_ + 12, dest);
   }
+  uint32_t PanelTriangles() const { return ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 12); }
   void Frame() {
     DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), NodePtr(a_), kFlags);
   }
@@ -156,20 +154,14 @@ TEST_F(SceneFrameTest, ASurfaceFacingAwayIsNotRenderedButDrawnBeforeTheMainPass)
 }
 
 TEST_F(SceneFrameTest, AViewerInTheSurfacePlaneCountsAsFacingIt) {
-  with_surface_ = true;
+  WindowToD();
   PlantFloat(viewer_ + 4, 0);
-  const uint32_t dest = PlacedObjectNode("dest", d_);
-  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
-  PlantU32(payload_ + 12, dest);
   Frame();
   EXPECT_THAT(Events("classify"), ElementsAre("classify D.min 0", "classify A.min 0"));
 }
 
 TEST_F(SceneFrameTest, AWindowCarriesTheViewerToItsDestinationAndBack) {
-  with_surface_ = true;
-  const uint32_t dest = PlacedObjectNode("dest", d_);
-  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
-  PlantU32(payload_ + 12, dest);
+  WindowToD();
   Members(d_, {ObjectNode("d1", 0x0FF00000)});
   Frame();
   EXPECT_THAT(Events("classify"), ElementsAre("classify D.min 0", "classify A.min 0"));
@@ -190,11 +182,8 @@ TEST_F(SceneFrameTest, AWindowCarriesTheViewerToItsDestinationAndBack) {
 }
 
 TEST_F(SceneFrameTest, AWindowWhosePanelNamesVerticesPastTwelveHasThoseCornersLeftOut) {
-  with_surface_ = true;
-  const uint32_t dest = PlacedObjectNode("dest", d_);
-  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
-  PlantU32(payload_ + 12, dest);
-  const uint32_t tris = ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 12);
+  WindowToD();
+  const uint32_t tris = PanelTriangles();
   PlantU16(tris + 2, 12);      // a corner past the table
   PlantU16(tris + 6, 0xFFFF);  // and one far past it
   Frame();
@@ -202,11 +191,8 @@ TEST_F(SceneFrameTest, AWindowWhosePanelNamesVerticesPastTwelveHasThoseCornersLe
 }
 
 TEST_F(SceneFrameTest, AWindowPanelWithFewerThanTwoCornersIsNotRenderedButDrawn) {
-  with_surface_ = true;
-  const uint32_t dest = PlacedObjectNode("dest", d_);
-  PlantU32(dest + kNodeGlobal, Transform(2, 100, 0, 0));
-  PlantU32(payload_ + 12, dest);
-  const uint32_t tris = ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 12);
+  WindowToD();
+  const uint32_t tris = PanelTriangles();
   for (uint32_t i = 0; i < 6; ++i) PlantU16(tris + 2 * i, i == 0 ? 0 : 40);
   Frame();
   EXPECT_THAT(Events("classify"), ElementsAre("classify A.min 0"));

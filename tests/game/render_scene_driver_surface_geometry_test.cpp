@@ -19,17 +19,6 @@ class SurfaceGeometryTest : public SceneDriverTest {
     PlantFloat(0x82005390, 0.0f);
     RegisterDouble<void(uint32_t)>(0x8210EDE0, [this](uint32_t node) { Log("attach " + Name(node)); });
   }
-  // An 84-byte transform: kind, 16 matrix floats, four trailing floats.
-  uint32_t NewTransform(uint32_t kind, float tx = 0, float ty = 0, float tz = 0) {
-    const uint32_t t = Alloc(84);
-    PlantU32(t, kind);
-    for (int i = 0; i < 4; ++i) PlantFloat(t + 4 + 20 * i, 1.0f);
-    PlantFloat(t + 52, tx);
-    PlantFloat(t + 56, ty);
-    PlantFloat(t + 60, tz);
-    for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
-    return t;
-  }
   uint32_t Point(float x, float y, float z) {
     const uint32_t p = Alloc(12);
     PlantFloat(p, x);

@@ -14,9 +14,7 @@ class ViewSurfacesTest : public SceneDriverTest {
  protected:
   void SetUp() override {
     SceneDriverTest::SetUp();
-    a_ = VolumeNode("A");
-    b_ = VolumeNode("B");
-    c_ = VolumeNode("C");
+    ThreeVolumes();
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int16_t)>(
         kCollectSurfaces, [this](uint32_t, uint32_t node, uint32_t nodes, uint32_t meshes,
                                  uint32_t count, int16_t capacity) {
@@ -39,7 +37,7 @@ class ViewSurfacesTest : public SceneDriverTest {
     CollectViewSurfaces(ViewPtr(kView), NodePtr(from), vdk::GuestPtr<SurfaceTable>(table_));
   }
   uint16_t Count() const { return ReadU16(table_ + 12); }
-  uint32_t a_ = 0, b_ = 0, c_ = 0, table_ = 0;
+  uint32_t table_ = 0;
   std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> surfaces_;
   std::set<uint32_t> has_surface_;
 };

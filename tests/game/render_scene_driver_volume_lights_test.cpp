@@ -12,11 +12,8 @@ class VolumeLightsTest : public SceneDriverTest {
  protected:
   void SetUp() override {
     SceneDriverTest::SetUp();
-    a_ = VolumeNode("A");
-    b_ = VolumeNode("B");
-    c_ = VolumeNode("C");
+    ThreeVolumes();
   }
-  uint32_t a_ = 0, b_ = 0, c_ = 0;
 };
 
 TEST_F(VolumeLightsTest, OnlyFlaggedLightsOfTheSecondaryListArePushedAndASelfLinkedLastCellIsPushed) {

@@ -13,9 +13,7 @@ class VolumeSceneTest : public SceneDriverTest {
  protected:
   void SetUp() override {
     SceneDriverTest::SetUp();
-    a_ = VolumeNode("A");
-    b_ = VolumeNode("B");
-    c_ = VolumeNode("C");
+    ThreeVolumes();
     for (uint32_t node : {a_, b_, c_}) outcomes_[VolumeOf(node) + kVolumeMin] = 1;
     Members(a_, {ObjectNode("a1", 0x200000 | 0x40)});
     Members(b_, {ObjectNode("b1", 0x200000)});
@@ -24,7 +22,6 @@ class VolumeSceneTest : public SceneDriverTest {
   void Draw(uint32_t flags = 0x200040) {
     DrawVolumeScene(Vec3Ptr(0), ViewPtr(kView), NodePtr(a_), flags);
   }
-  uint32_t a_ = 0, b_ = 0, c_ = 0;
 };
 
 TEST_F(VolumeSceneTest, AVolumeWithoutLinksIsOneContentsDrawAndOneObjectsPass) {
