@@ -199,6 +199,34 @@ TEST_F(SceneFrameTest, AWindowPanelWithFewerThanTwoCornersIsNotRenderedButDrawn)
   EXPECT_THAT(Events("surface"), ElementsAre("surface S 7300000 drawing 1"));
 }
 
+TEST_F(SceneFrameTest, AMirrorWithEmptyScreenBoundsIsNeitherRenderedNorDrawnAndTheCameraReturns) {
+  with_surface_ = true;
+  // A three-corner panel: the near-plane fit finds no quad, so its screen bounds are empty.
+  mesh_ = Mesh({{0, 0, 0}, {2, 0, 0}, {0, 0, 2}}, {{0, 1, 2}}, {0, 1, 0});
+  const uint32_t camera = Alloc(220, "camera");
+  PlantU32(camera + 4, 2);
+  PlantFloat(camera + 4 + 4, 1.0f);
+  PlantFloat(camera + 4 + 56, -5.0f);
+  const std::vector<uint8_t> before = ReadBytes(camera, 220);
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(0x821C1790,
+                                                   [camera, this](int16_t, int16_t, uint32_t out) {
+                                                     PlantU32(out, camera);
+                                                   });
+  std::vector<uint32_t> set;
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(
+      0x821C1A08, [&set](int16_t, int16_t, uint32_t c) { set.push_back(c); });
+  Frame();
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_NE(set[0], camera) << "the working copy, reflected";
+  EXPECT_EQ(set[1], camera) << "then the view's own camera again";
+  EXPECT_EQ(ReadBytes(camera, 220), before);
+  EXPECT_THAT(Events("cull"), ElementsAre("cull 250", "cull 250", "cull 250", "cull float 250"));
+  EXPECT_TRUE(Events("surface").empty());
+  EXPECT_THAT(Events("classify"), ElementsAre("classify A.min 0"));
+  ExpectRectKept();
+  ExpectWordsClear();
+}
+
 TEST_F(SceneFrameTest, WithTheMainPassDisabledOnlyTheSurfaceIsDrawn) {
   with_surface_ = true;
   PlantFloat(viewer_ + 4, -5);
