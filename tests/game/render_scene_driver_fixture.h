@@ -51,9 +51,9 @@ inline constexpr uint32_t kLightKind = 8, kLightFlags = 177;
 
 class SceneDriverTest : public GuestTest {
  protected:
-  static constexpr uint32_t kWork = 0x40000000;
+  static constexpr uint32_t kWork = 0x30000000;
   static constexpr uint32_t kWorkSize = 0x100000;
-  static constexpr uint32_t kView = 0x400FF000;  // a RenderView (112 bytes)
+  static constexpr uint32_t kView = kWork + 0xFF000;  // a RenderView (112 bytes)
 
   void SetUp() override {
     GuestTest::SetUp();
