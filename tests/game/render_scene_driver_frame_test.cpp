@@ -227,6 +227,39 @@ TEST_F(SceneFrameTest, AMirrorWithEmptyScreenBoundsIsNeitherRenderedNorDrawnAndT
   ExpectWordsClear();
 }
 
+TEST_F(SceneFrameTest, AWindowPlacingTheViewerDrawsItsSurfaceWithTheOverrideTextureAndPutsItBack) {
+  with_surface_ = true;
+  const uint32_t dest = PlacedObjectNode("dest", d_);
+  PlantU32(dest + kNodeGlobal, NewTransform(2, 100, 0, 0));
+  object_flags_[dest] = 0x4;
+  // The surface's material: through the payload's table to a mesh whose part 0 names it.
+  const uint32_t material = Alloc(392);
+  const uint32_t texture = Alloc(128);
+  PlantU32(material + 104, texture);
+  PlantU8(material + 108, 1);
+  const uint32_t surface_mesh = Mesh({{0, 0, 0}}, {});
+  PlantU32(ReadU32(ReadU32(surface_mesh + 20)), material);
+  payload_ = TablePayload(surface_mesh);
+  PlantU32(payload_ + 12, dest);
+  PlantU32(surface_ + kNodePayload, payload_);
+  std::vector<float> placed;
+  RegisterDouble<void(uint32_t)>(0x8211DAA8, [&](uint32_t) {
+    const uint32_t global = ReadU32(viewer_node_ + kNodeGlobal);
+    placed.push_back(ReadFloat(global + 52));
+  });
+  uint32_t drawn_texture = 1, drawn_blend = 0;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(kDrawSubtreeLit, [&](uint32_t, uint32_t, uint32_t) {
+    drawn_texture = ReadU32(material + 104);
+    drawn_blend = ReadU8(material + 108);
+  });
+  Frame();
+  EXPECT_EQ(placed, (std::vector<float>{100.0f, 1.0f})) << "at the destination, then back";
+  EXPECT_EQ(drawn_texture, 0u) << "the override texture (none while it is not built)";
+  EXPECT_EQ(drawn_blend, 2u);
+  EXPECT_EQ(ReadU32(material + 104), texture);
+  EXPECT_EQ(ReadU8(material + 108), 1u);
+}
+
 TEST_F(SceneFrameTest, WithTheMainPassDisabledOnlyTheSurfaceIsDrawn) {
   with_surface_ = true;
   PlantFloat(viewer_ + 4, -5);
