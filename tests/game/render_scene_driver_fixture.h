@@ -19,7 +19,7 @@
 namespace tavo::render::scene_driver::test {
 
 // Services by address.
-inline constexpr uint32_t kIsLoadingScreenActive = 0x821034C8;
+inline constexpr uint32_t kIsLoadingScreenActive = 0x82103488;  // the loading-screen byte
 inline constexpr uint32_t kGetTransitionByte = 0x8210FE98;
 inline constexpr uint32_t kPushActiveLight = 0x821E0118;
 inline constexpr uint32_t kPopActiveLights = 0x821E0148;

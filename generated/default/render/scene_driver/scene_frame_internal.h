@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/game/game_api.h"
 #include "render/scene_driver/scene_frame_api.h"
 
 namespace tavo::render::scene_driver::frame {
@@ -60,6 +61,10 @@ inline std::vector<vdk::GuestPtr<SeamLink>> SeamChain(vdk::GuestPtr<Volume> volu
   }
   return links;
 }
+
+// Non-zero while the loading screen runs: the loading-screen byte, which the level-data load sets
+// and the script that ends the loading screen clears (the game layer's IsLevelDataLoading).
+inline uint8_t LoadingScreenActive() { return engine::game::kIsLevelDataLoading(); }
 
 inline vdk::GuestPtr<Volume> VolumeOf(NodePtr node) { return vdk::GuestPtr<Volume>(node->owner); }
 

@@ -74,7 +74,7 @@ void PrepareSubtree(NodePtr node, uint32_t depth);
 void CollectViewSurfaces(ViewPtr view, NodePtr volume_node, vdk::GuestPtr<SurfaceTable> table) {
   vdk::guest::Enter<"CollectViewSurfaces">();
   table->count = 0;
-  if (engine::game::kIsLoadingScreenActive() != 0) return;
+  if (frame::LoadingScreenActive() != 0) return;
   CollectFromVolumeNode(view, volume_node, table);
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   const int16_t n = static_cast<int16_t>(volume->seam_link_count & 0xFFFF);

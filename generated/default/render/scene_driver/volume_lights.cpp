@@ -71,7 +71,7 @@ void PushVisibleVolumeLights(ViewPtr view, NodePtr volume_node) {
   vdk::guest::Enter<"PushVisibleVolumeLights">();
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   PushVolumeLightList(view, volume);
-  if (engine::game::kIsLoadingScreenActive() != 0) return;
+  if (frame::LoadingScreenActive() != 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
        frame::SeamChain(volume, frame::kMaxSeamLinks, SelfLinked::kEndsBefore))
     PushVolumeLightList(view, frame::VolumeOf(NodePtr(link->link_target)));

@@ -38,7 +38,7 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, NodePtr start_node, uint32_t 
   engine::scene::kResetViewTransformStack(view.address());
   const bool objects_only = kSceneFrameWords->objects_only_mode != 0;
   if (!objects_only) outcomes[0] = DrawVolumeContents(viewer, view, start_node, draw_flags);
-  if (!objects_only && engine::game::kIsLoadingScreenActive() == 0) {
+  if (!objects_only && frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
       if (LinkDrawn(links[i]))
         outcomes[i + 1] =
@@ -46,7 +46,7 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, NodePtr start_node, uint32_t 
     }
   }
   DrawVolumeObjects(viewer, view, start_node, draw_flags, outcomes[0]);
-  if (engine::game::kIsLoadingScreenActive() == 0) {
+  if (frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
       if (kSceneFrameWords->objects_only_mode != 0 || LinkDrawn(links[i]))
         DrawVolumeObjects(viewer, view, NodePtr(links[i]->link_target), draw_flags,
@@ -60,7 +60,7 @@ void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node, uint32
                        uint32_t outcome) {
   vdk::guest::Enter<"DrawVolumeObjects">();
   (void)viewer;
-  if (engine::game::kIsLoadingScreenActive() != 0 && volume_node->memory_phase == 0) return;
+  if (frame::LoadingScreenActive() != 0 && volume_node->memory_phase == 0) return;
   if (outcome == 0 && kSceneFrameWords->objects_only_mode == 0) return;
   context::kFillLightSlotBytes(1);
   ApplyVolumeShaderParams(view, volume_node);
