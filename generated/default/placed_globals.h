@@ -188,6 +188,9 @@ inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
+// ---- effects/behaviours: the shader-parameter flicker counter (behaviours_records.h) -------
+inline constexpr Range kShaderParamFlickerCounter{0x82CAA108, 1, "effects/behaviours"};
+
 // ---- render/context: the frame post effect's textures and the flicker sprite groups ---------
 inline constexpr Range kPostEffectTextures{0x82CAC000, 8, "render/context"};
 inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
@@ -205,6 +208,15 @@ inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/conte
 // ---- render/scene_driver: the frame driver's words and the global shader-parameter block ------
 inline constexpr Range kSceneFrameWords{0x82CA9100, 16, "render/scene_driver"};
 inline constexpr Range kGlobalShaderParamBlock{0x82CA9120, 104, "render/scene_driver"};
+
+// ---- render/scene_driver: the debug menu's globals, glyph table and page tables -------------
+inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
+// ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
+inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
+inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
+inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
+// ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
+inline constexpr Range kControlPointerTable{0x82CAEE00, 64 * 4, "script/input"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -241,6 +253,18 @@ inline constexpr Range kDrawParamExtraEnabled{0x82CDE704, 1, "render/core"};
 
 // ---- render/resources: the two level-name texts of the extra-upload test
 inline constexpr Range kExtraUploadLevelTexts{0x82CDE780, 64, "render/resources"};
+
+// ---- render/parameters: the object shader parameters and the mesh emitters ---------------
+// The parameter ring's cursor and end, the five flicker constants of the parameter fill, the
+// emitter list with the two emitter classes' one-slot method tables, the emitters' fifteen
+// constants of their own, their texture marker text, and the parameter ring (96 records of 36
+// bytes).
+inline constexpr Range kShaderParamRingWords{0x82CAA100, 8, "render/parameters"};
+inline constexpr Range kShaderParamConstants{0x82CAA110, 5 * 4, "render/parameters"};
+inline constexpr Range kMeshEmitterGlobals{0x82CAA130, 12, "render/parameters"};
+inline constexpr Range kMeshEmitterConstants{0x82CAA140, 15 * 4, "render/parameters"};
+inline constexpr Range kEmitterTextureMarker{0x82CAA190, 32, "render/parameters"};
+inline constexpr Range kShaderParamRing{0x82CAA200, 96 * 36, "render/parameters"};
 
 // ---- render/parameters: deferred draws, matrix palettes, parameter block words -------------
 inline constexpr Range kDrawRecordGlobals{0x82CDE800, 180, "render/parameters"};
@@ -411,9 +435,21 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSceneFrameWords,
                                     kGlobalShaderParamBlock,
                                     kRenderOptionFlag,
+                                    kShaderParamRingWords,
+                                    kShaderParamFlickerCounter,
+                                    kShaderParamConstants,
+                                    kMeshEmitterGlobals,
+                                    kMeshEmitterConstants,
+                                    kEmitterTextureMarker,
+                                    kShaderParamRing,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
+                                    kDebugMenuGlobals,
+                                    kSoundScaleSetting,
+                                    kDebugFontGlyphTable,
+                                    kDebugMenuPageData,
+                                    kControlPointerTable,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,

@@ -9,6 +9,8 @@
 
 #include <vdk/guest/entry.h>
 
+#include "render/parameters/mesh_emitters_api.h"
+#include "render/parameters/object_shader_params_api.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::parameters {
@@ -100,19 +102,5 @@ uint32_t IsMatrixPaletteCurrent(uint32_t palette);
 uint32_t FindMatrixPalette(uint32_t element_size, uint32_t array, uint32_t count, uint32_t key);
 // The next palette period (once per frame).
 void AdvanceMatrixPaletteStamp();
-
-// ---- Object shader parameters
-
-// Clears the render context's object shader-parameter block, its companion word and its flag, so
-// that the next constant upload uses the defaults (every screen pass calls it before it binds its
-// shaders); and enables them again.
-inline constexpr vdk::guest::Entry<0x822079C0, void()> kDisableObjectShaderParams;
-inline constexpr vdk::guest::Entry<0x822079A0, void()> kEnableObjectShaderParams;
-
-// Fills the render context's object shader-parameter block from the five floats a to e and the
-// four colour words at colour (the flicker values replace them while the flicker counter runs).
-// Callers then call kEnableObjectShaderParams.
-void ApplyGlobalShaderParams(vdk::GuestPtr<vdk::be_u32> colour, float a, float b, float c, float d,
-                             float e);
 
 }  // namespace tavo::render::parameters
