@@ -273,6 +273,16 @@ class SceneDriverTest : public GuestTest {
     PlantU32(child + kNodeParent, parent);
   }
 
+  // A render context (its pointer planted) for the object shader-parameter block; returns the
+  // address of its block word.
+  uint32_t RenderContextBlockWord() {
+    constexpr uint32_t kContext = 0x32000000;
+    Commit(kContext, 0x60000);
+    PlantU32(0x82C42194, kContext);
+    PlantFloat(0x82005388, 1.0f);
+    return kContext + 0x5A6B0;
+  }
+
   // ---- The event log
 
   void Log(std::string line) { events_.push_back(std::move(line)); }

@@ -137,7 +137,7 @@ class SceneFrameDrawLogTest : public SceneDriverTest {
 };
 
 TEST_F(SceneFrameDrawLogTest, TheWindowViewThenTheWindowThenTheMainPass) {
-  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), NodePtr(a_), 0x0F300000);
+  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
   // C's contents and object (drawn with the window view's flags), the window itself, then A and
   // B's contents and their objects with the frame's flags; the mirror in B is not drawn.
   EXPECT_EQ(Tags(), (std::vector<uint32_t>{13, 23, 30, 11, 12, 20, 20}));
@@ -146,7 +146,7 @@ TEST_F(SceneFrameDrawLogTest, TheWindowViewThenTheWindowThenTheMainPass) {
 
 TEST_F(SceneFrameDrawLogTest, AWindowFacingAwayLeavesTheFrameToTheWindowItselfAndTheMainPass) {
   PlantFloat(viewer_ + 4, -5);
-  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), NodePtr(a_), 0x0F300000);
+  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
   EXPECT_EQ(Tags(), (std::vector<uint32_t>{30, 11, 12, 20, 20}));
 }
 

@@ -104,7 +104,7 @@ class SceneFrameTest : public SceneDriverTest {
   }
   uint32_t PanelTriangles() const { return ReadU32(ReadU32(ReadU32(mesh_ + 20)) + 12); }
   void Frame() {
-    DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), NodePtr(a_), kFlags);
+    DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), kFlags);
   }
   void ExpectRectKept() {
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(kView + 56 + 4 * i), 10 + i);
@@ -258,6 +258,26 @@ TEST_F(SceneFrameTest, AWindowPlacingTheViewerDrawsItsSurfaceWithTheOverrideText
   EXPECT_EQ(drawn_blend, 2u);
   EXPECT_EQ(ReadU32(material + 104), texture);
   EXPECT_EQ(ReadU8(material + 108), 1u);
+}
+
+TEST_F(SceneFrameTest, TheOverrideFillsTheParameterBlockFromTheGlobalBlockFirst) {
+  const uint32_t block_word = RenderContextBlockWord();
+  PlantU8(0x82CA910A, 1);
+  const uint32_t global = 0x82CA9120;
+  for (uint32_t i = 0; i < 4; ++i) PlantU32(global + 4 * i, 0xC0 + i);
+  PlantFloat(global + 20, 0.5f);  // a
+  PlantFloat(global + 100, 6);    // b
+  PlantFloat(global + 28, 0.5f);  // c
+  PlantFloat(global + 32, 4);     // d
+  PlantFloat(global + 24, 9);     // e
+  Frame();
+  EXPECT_EQ(Events().at(1), "enable params");
+  const uint32_t block = ReadU32(block_word);
+  ASSERT_NE(block, 0u);
+  EXPECT_EQ(ReadFloat(block), 4.0f);
+  EXPECT_EQ(ReadFloat(block + 4), 6.0f);
+  EXPECT_EQ(ReadFloat(block + 8), 9.0f) << "e, as the larger does not exceed it";
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(block + 20 + 4 * i), 0xC0 + i);
 }
 
 TEST_F(SceneFrameTest, WithTheMainPassDisabledOnlyTheSurfaceIsDrawn) {

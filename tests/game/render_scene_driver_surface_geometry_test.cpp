@@ -63,7 +63,7 @@ TEST_F(SurfaceGeometryTest, SetNodePositionMakesAnIdentityLocalATranslationUnder
   PlantU32(node + kNodeLocal, local);
   const uint32_t global = NewTransform(1);
   PlantU32(node + kNodeGlobal, global);
-  SetNodePosition(NodePtr(node), 4, 5, 6);
+  SetNodePosition(SceneNodePtr(node), 4, 5, 6);
   EXPECT_EQ(events_, std::vector<std::string>{"attach viewer"});
   EXPECT_EQ(ReadU32(local), 2u);
   EXPECT_EQ(M(local, 12), 4.0f);

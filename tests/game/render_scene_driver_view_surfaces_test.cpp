@@ -34,7 +34,7 @@ class ViewSurfacesTest : public SceneDriverTest {
   }
   void Collect(uint32_t from) {
     PlantU16(table_ + 12, 0xBEEF);
-    CollectViewSurfaces(ViewPtr(kView), NodePtr(from), vdk::GuestPtr<SurfaceTable>(table_));
+    CollectViewSurfaces(ViewPtr(kView), SceneNodePtr(from), vdk::GuestPtr<SurfaceTable>(table_));
   }
   uint16_t Count() const { return ReadU16(table_ + 12); }
   uint32_t table_ = 0;
@@ -154,7 +154,7 @@ class WindowPreparationTest : public ViewSurfacesTest {
 };
 
 TEST_F(WindowPreparationTest, VolumeNodesWithASurfaceAreUnmarkedAndTheirWindowsPartsFlagged) {
-  PrepareViewSurfaces(NodePtr(root_));
+  PrepareViewSurfaces(SceneNodePtr(root_));
   EXPECT_EQ(ReadU32(v_ + kNodeDrawFlags), 1u);
   EXPECT_EQ(ReadU32(w_ + kNodeDrawFlags), 0x10000001u);
   EXPECT_EQ(PartFlag(*this, mesh_, 0), 1u) << "first vertex (0, 0, 0) lies below height 5";
@@ -164,20 +164,20 @@ TEST_F(WindowPreparationTest, VolumeNodesWithASurfaceAreUnmarkedAndTheirWindowsP
 
 TEST_F(WindowPreparationTest, AnIndirectTableEndsThePreparationOfThatWindow) {
   PlantU32(geometry_ + kNodePayload, TablePayload(mesh_, 1));
-  PrepareViewSurfaces(NodePtr(root_));
+  PrepareViewSurfaces(SceneNodePtr(root_));
   EXPECT_EQ(PartFlag(*this, mesh_, 0), 7u);
   EXPECT_EQ(PartFlag(*this, mesh_, 1), 7u);
 }
 
 TEST_F(WindowPreparationTest, AMirrorIsNotPreparedAndAVertexPastTheMeshIsNotRead) {
   PlantU32(ReadU32(window_ + kNodePayload) + 12, 0);
-  PrepareViewSurfaces(NodePtr(root_));
+  PrepareViewSurfaces(SceneNodePtr(root_));
   EXPECT_EQ(PartFlag(*this, mesh_, 0), 7u);
 
   PlantU32(ReadU32(window_ + kNodePayload) + 12, dest_);
   const uint32_t part0 = ReadU32(ReadU32(mesh_ + 20));
   PlantU16(ReadU32(part0 + 12), 40000);  // a triangle naming a vertex the mesh does not have
-  PrepareViewSurfaces(NodePtr(root_));
+  PrepareViewSurfaces(SceneNodePtr(root_));
   EXPECT_EQ(PartFlag(*this, mesh_, 0), 0u);
 }
 

@@ -26,7 +26,7 @@ class VolumeDrawingTest : public SceneDriverTest {
     return box;
   }
   uint32_t Draw() {
-    return DrawVolumeContents(Vec3Ptr(0), ViewPtr(kView), NodePtr(node_), 0x8000);
+    return DrawVolumeContents(Vec3Ptr(0), ViewPtr(kView), SceneNodePtr(node_), 0x8000);
   }
   uint32_t VolumeMin() const { return VolumeOf(node_) + kVolumeMin; }
   uint32_t node_ = 0;

@@ -20,7 +20,7 @@ class VolumeSceneTest : public SceneDriverTest {
     Members(c_, {ObjectNode("c1", 0x200000)});
   }
   void Draw(uint32_t flags = 0x200040) {
-    DrawVolumeScene(Vec3Ptr(0), ViewPtr(kView), NodePtr(a_), flags);
+    DrawVolumeScene(Vec3Ptr(0), ViewPtr(kView), SceneNodePtr(a_), flags);
   }
 };
 

@@ -35,7 +35,7 @@ constexpr uint8_t kOverrideBlendMode = 2;
 
 bool TransitionUnderWay() { return engine::game::kGetPlayerViewCount() >= kTransitionUnderWay; }
 
-void UpdateCulling(ViewPtr view, NodePtr volume_node) {
+void UpdateCulling(ViewPtr view, SceneNodePtr volume_node) {
   spatial::kUpdateViewCullingState(view, frame::VolumeOf(volume_node)->view_cull_value);
 }
 
@@ -50,9 +50,9 @@ struct Frame {
   int16_t group;
   int16_t view_id;
   ViewPtr view;
-  NodePtr volume_node;
+  SceneNodePtr volume_node;
   uint32_t draw_flags;
-  NodePtr slot0;
+  SceneNodePtr slot0;
   vdk::GuestPtr<SurfaceTable> table;
   vdk::GuestPtr<core::RenderViewGroupHeader> group_copy;
   vdk::GuestPtr<core::Camera> working;
@@ -70,7 +70,7 @@ void EffectsForSurfaceView(ViewPtr view) {
   kSceneFrameWords->effects_pass_active = 0;
 }
 
-void PlaceViewer(NodePtr node, const Placement& p) {
+void PlaceViewer(SceneNodePtr node, const Placement& p) {
   SetNodePosition(node, p.position.x, p.position.y, p.position.z);
   vdk::guest::StackLocal<Vector3> rows[3];
   for (int r = 0; r < 3; ++r) *rows[r] = p.rows[r];
@@ -110,8 +110,8 @@ void RenderMirrorView(Frame& f, uint32_t i, spatial::MeshPtr mesh, TransformPtr 
   UpdateCulling(f.view, f.volume_node);
   core::ApplyRenderViewAndCamera(f.view);
   if (f.skip) return;
-  const NodePtr found_in(f.table->volume_nodes[i]);
-  const NodePtr start = frame::VolumeOf(found_in)->category != 0 ? f.volume_node : found_in;
+  const SceneNodePtr found_in(f.table->volume_nodes[i]);
+  const SceneNodePtr start = frame::VolumeOf(found_in)->category != 0 ? f.volume_node : found_in;
   DrawVolumeScene(reflected_viewer.ptr(), f.view, start, f.draw_flags - kMirrorViewFlags);
   context::FinishViewDrawing(f.view);
   context::EndViewDrawing(f.view);
@@ -120,7 +120,7 @@ void RenderMirrorView(Frame& f, uint32_t i, spatial::MeshPtr mesh, TransformPtr 
 
 // The window's view: the viewer's node moved to the destination, its volume node drawn. Returns
 // the viewer's placement from before, to be put back.
-std::optional<Placement> RenderWindowView(Frame& f, spatial::MeshPtr mesh, NodePtr dest,
+std::optional<Placement> RenderWindowView(Frame& f, spatial::MeshPtr mesh, SceneNodePtr dest,
                                           vdk::GuestPtr<vdk::be_ptr<core::Camera>> cam) {
   f.window_direct =
       (engine::objects::kGetNodeBehaviourFlags(dest) & kObjectFlagWindowDirect) != 0;
@@ -137,7 +137,7 @@ std::optional<Placement> RenderWindowView(Frame& f, spatial::MeshPtr mesh, NodeP
   if (!placed) return std::nullopt;
   PlaceViewer(f.slot0, *placed);
   core::ApplyRenderViewAndCamera(f.view);
-  const NodePtr target(engine::objects::GetHandleSceneNode(dest.address()));
+  const SceneNodePtr target(engine::objects::GetHandleSceneNode(dest.address()));
   vdk::guest::StackLocal<Vector3> position;
   *position = placed->position;
   DrawVolumeScene(position.ptr(), f.view, target, f.draw_flags - kWindowViewFlags);
@@ -158,7 +158,7 @@ void RestoreRect(Frame& f) {
 // Surface-view step for entry i; returns false when a level transition ends the loop.
 bool RenderSurfaceView(Frame& f, uint32_t i) {
   if (TransitionUnderWay()) return false;
-  const NodePtr surface(f.table->nodes[i]);
+  const SceneNodePtr surface(f.table->nodes[i]);
   const spatial::MeshPtr mesh(f.table->meshes[i]);
   const TransformPtr w = surface->global.get();
   vdk::guest::StackLocal<Vector3> q;
@@ -182,7 +182,7 @@ bool RenderSurfaceView(Frame& f, uint32_t i) {
   if (dest == 0) {
     RenderMirrorView(f, i, mesh, w, n.ptr(), q.ptr(), cam.ptr());
   } else {
-    saved_viewer = RenderWindowView(f, mesh, NodePtr(dest), cam.ptr());
+    saved_viewer = RenderWindowView(f, mesh, SceneNodePtr(dest), cam.ptr());
     if (!saved_viewer) return true;  // the window could not be carried through
   }
   RestoreRect(f);
@@ -210,7 +210,7 @@ bool RenderSurfaceView(Frame& f, uint32_t i) {
 }
 
 // The surface's subtree drawn with the override texture in its material's stage 0.
-void DrawSurfaceWithOverride(Frame& f, NodePtr surface, uint32_t flags) {
+void DrawSurfaceWithOverride(Frame& f, SceneNodePtr surface, uint32_t flags) {
   const uint32_t model = vdk::guest::At<vdk::be_u32>(f.payload);
   const uint32_t table = model != 0 ? vdk::guest::At<vdk::be_u32>(model).get() : 0;
   vdk::guest::StackLocal<vdk::be_f32> key;
@@ -238,8 +238,8 @@ void DrawSurfaceWithOverride(Frame& f, NodePtr surface, uint32_t flags) {
 void DrawSurface(Frame& f, uint32_t i) {
   if (f.camera_saved) resources::PrepareSurfaceTargetDraw();
   if (f.skip) return;
-  const NodePtr surface(f.table->nodes[i]);
-  const NodePtr found_in(f.table->volume_nodes[i]);
+  const SceneNodePtr surface(f.table->nodes[i]);
+  const SceneNodePtr found_in(f.table->volume_nodes[i]);
   kSceneFrameWords->surface_draw_active = 1;
   engine::scene::kResetViewTransformStack(f.view.address());
   engine::scene::kPushNodeTransform(surface);
@@ -262,7 +262,7 @@ void DrawSurface(Frame& f, uint32_t i) {
 }  // namespace
 
 void DrawSceneFrame(Vec3Ptr viewer, uint16_t group, uint16_t view_id, ViewPtr view,
-                    NodePtr volume_node, uint32_t draw_flags) {
+                    SceneNodePtr volume_node, uint32_t draw_flags) {
   vdk::guest::Enter(kDrawSceneFrame);
   vdk::guest::StackLocal<SurfaceTable> table;
   vdk::guest::StackLocal<core::RenderViewGroupHeader> group_copy;
@@ -270,7 +270,7 @@ void DrawSceneFrame(Vec3Ptr viewer, uint16_t group, uint16_t view_id, ViewPtr vi
   vdk::guest::StackLocal<core::Camera> backup;
   Frame f{viewer,       static_cast<int16_t>(group),
           static_cast<int16_t>(view_id), view, volume_node, draw_flags,
-          NodePtr(motion::animation::kGetViewSlotObject(0)), table.ptr(),
+          SceneNodePtr(motion::animation::kGetViewSlotObject(0)), table.ptr(),
           group_copy.ptr(), working.ptr(), backup.ptr()};
 
   if (volume_node->owner != 0) UpdateCulling(view, volume_node);

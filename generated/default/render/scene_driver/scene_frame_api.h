@@ -15,7 +15,7 @@
 
 namespace tavo::render::scene_driver {
 
-using NodePtr = vdk::GuestPtr<engine::scene::SceneNode>;
+using SceneNodePtr = vdk::GuestPtr<engine::scene::SceneNode>;
 using ViewPtr = vdk::GuestPtr<core::RenderView>;
 using Vec3Ptr = vdk::GuestPtr<engine::transform::Vector3>;
 using TransformPtr = vdk::GuestPtr<engine::transform::Transform>;
@@ -26,44 +26,44 @@ using TransformPtr = vdk::GuestPtr<engine::transform::Transform>;
 // volume node (at most one), the surface itself, then the main pass from volumeNode.
 inline constexpr vdk::guest::Entry<0x82286AD0, void(Vec3Ptr viewer, uint16_t group,
                                                     uint16_t view_id, ViewPtr view,
-                                                    NodePtr volume_node, uint32_t draw_flags)>
+                                                    SceneNodePtr volume_node, uint32_t draw_flags)>
     kDrawSceneFrame;
 void DrawSceneFrame(Vec3Ptr viewer, uint16_t group, uint16_t view_id, ViewPtr view,
-                    NodePtr volume_node, uint32_t draw_flags);
+                    SceneNodePtr volume_node, uint32_t draw_flags);
 
 // ---- View surfaces -------------------------------------------------------------------------
 
 // The first surface met from the volume node and then its seam-linked volume nodes (none while
 // the loading screen runs).
-void CollectViewSurfaces(ViewPtr view, NodePtr volume_node, vdk::GuestPtr<SurfaceTable> table);
+void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<SurfaceTable> table);
 // Level load: clears the no-surface draw flag of the root's children that hold a surface and
 // prepares their window surfaces' destination geometry. Also ResetSceneDriverForRoot.
-inline constexpr vdk::guest::Entry<0x822879B8, void(NodePtr root)> kPrepareViewSurfaces;
-void PrepareViewSurfaces(NodePtr root);
-void PrepareWindowSurfacesInSubtree(NodePtr node);
-void PrepareWindowSurface(NodePtr node);
+inline constexpr vdk::guest::Entry<0x822879B8, void(SceneNodePtr root)> kPrepareViewSurfaces;
+void PrepareViewSurfaces(SceneNodePtr root);
+void PrepareWindowSurfacesInSubtree(SceneNodePtr node);
+void PrepareWindowSurface(SceneNodePtr node);
 
 // ---- Volume lights and shader parameters -----------------------------------------------------
 
 // The override block, else the volume's first parameter light, else the defaults.
-void ApplyVolumeShaderParams(ViewPtr view, NodePtr volume_node);
+void ApplyVolumeShaderParams(ViewPtr view, SceneNodePtr volume_node);
 // The flagged lights of the volume's secondary list onto the active lights.
 void PushVolumeLightList(ViewPtr view, vdk::GuestPtr<Volume> volume);
 // The flagged lights of the volume's own list; returns how many were pushed.
-uint16_t PushVolumeOwnLights(ViewPtr view, NodePtr volume_node);
+uint16_t PushVolumeOwnLights(ViewPtr view, SceneNodePtr volume_node);
 // The volume's list, then (unless the loading screen runs) its seam-linked volumes' lists and
 // the global lights.
-void PushVisibleVolumeLights(ViewPtr view, NodePtr volume_node);
+void PushVisibleVolumeLights(ViewPtr view, SceneNodePtr volume_node);
 
 // ---- Volume contents and the volume scene ----------------------------------------------------
 
 // Lights and parameters of the volume made current, its view-test outcome (0: unseen), and its
 // subtree handed to the display walk when seen or forced.
-uint32_t DrawVolumeContents(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node,
+uint32_t DrawVolumeContents(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node,
                             uint32_t draw_flags);
 // The start volume and its seam-linked volumes, then their objects.
-void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, NodePtr start_node, uint32_t draw_flags);
-void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node, uint32_t draw_flags,
+void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint32_t draw_flags);
+void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node, uint32_t draw_flags,
                        uint32_t outcome);
 
 // ---- Surface geometry ------------------------------------------------------------------------
@@ -73,7 +73,7 @@ void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node, uint32
 void ReflectViewTransform(TransformPtr source, TransformPtr result, Vec3Ptr reflected_position,
                           Vec3Ptr normal, Vec3Ptr point);
 // Hangs the node under the global root and places it at the world position.
-void SetNodePosition(NodePtr node, float x, float y, float z);
+void SetNodePosition(SceneNodePtr node, float x, float y, float z);
 // Quicksort comparator over 3-float points: highest z first (differences below 1.0 are ties).
 int32_t CompareVertexHeight(Vec3Ptr a, Vec3Ptr b);
 

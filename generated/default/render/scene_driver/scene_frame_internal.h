@@ -32,8 +32,8 @@ void ForEachCell(uint32_t first, SelfLinked self_linked, Fn&& fn) {
 // Calls fn(child) for each child of node (first child, then next siblings), bounded like the
 // list walks.
 template <typename Fn>
-void ForEachChild(NodePtr node, Fn&& fn) {
-  NodePtr child = node->first_child.get();
+void ForEachChild(SceneNodePtr node, Fn&& fn) {
+  SceneNodePtr child = node->first_child.get();
   for (uint32_t steps = 0; child.address() != 0 && steps < kMaxListWalk; ++steps) {
     fn(child);
     child = child->next_sibling.get();
@@ -66,6 +66,6 @@ inline std::vector<vdk::GuestPtr<SeamLink>> SeamChain(vdk::GuestPtr<Volume> volu
 // and the script that ends the loading screen clears (the game layer's IsLevelDataLoading).
 inline uint8_t LoadingScreenActive() { return engine::game::kIsLevelDataLoading(); }
 
-inline vdk::GuestPtr<Volume> VolumeOf(NodePtr node) { return vdk::GuestPtr<Volume>(node->owner); }
+inline vdk::GuestPtr<Volume> VolumeOf(SceneNodePtr node) { return vdk::GuestPtr<Volume>(node->owner); }
 
 }  // namespace tavo::render::scene_driver::frame

@@ -59,7 +59,7 @@ void SurfaceNormal(spatial::MeshPtr mesh, Vec3Ptr out) {
 }
 
 std::optional<Placement> CarryThroughWindow(spatial::MeshPtr mesh, TransformPtr viewer,
-                                            const Vector3& viewer_position, NodePtr dest) {
+                                            const Vector3& viewer_position, SceneNodePtr dest) {
   // The vertices part 0's triangles use, among the first twelve: a panel that references a
   // vertex past them (or past its own vertices) has those corners left out.
   bool marked[kWindowVertexLimit] = {};

@@ -23,6 +23,6 @@ void SurfaceNormal(spatial::MeshPtr mesh, Vec3Ptr out);
 // vertices.
 std::optional<Placement> CarryThroughWindow(spatial::MeshPtr mesh, TransformPtr viewer,
                                             const engine::transform::Vector3& viewer_position,
-                                            NodePtr dest);
+                                            SceneNodePtr dest);
 
 }  // namespace tavo::render::scene_driver::frame

@@ -75,7 +75,7 @@ void ReflectViewTransform(TransformPtr source, TransformPtr result, Vec3Ptr refl
   transform::kInvertTransform(result, reflected.ptr());
 }
 
-void SetNodePosition(NodePtr node, float x, float y, float z) {
+void SetNodePosition(SceneNodePtr node, float x, float y, float z) {
   vdk::guest::Enter<"SetNodePosition">();
   engine::game::kAttachObjectNodeToRoot(node.address());
   const TransformPtr local = node->local.get();

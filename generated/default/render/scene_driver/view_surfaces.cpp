@@ -16,7 +16,7 @@ using frame::SelfLinked;
 
 // The surface walk of one volume node, unless the node is marked as holding no surface; the
 // entries it adds are marked as found in that node.
-void CollectFromVolumeNode(ViewPtr view, NodePtr node, vdk::GuestPtr<SurfaceTable> table) {
+void CollectFromVolumeNode(ViewPtr view, SceneNodePtr node, vdk::GuestPtr<SurfaceTable> table) {
   const uint16_t first = table->count;
   if ((node->category_mask & kDrawFlagNoSurfaceBelow) == 0) {
     engine::scene::kCollectVisibleModelNodes(
@@ -30,7 +30,7 @@ void CollectFromVolumeNode(ViewPtr view, NodePtr node, vdk::GuestPtr<SurfaceTabl
 }
 
 // The first word of the first word of a geometry node's payload: its level-of-detail table.
-vdk::GuestPtr<context::KeyedTable> GeometryTable(NodePtr node) {
+vdk::GuestPtr<context::KeyedTable> GeometryTable(SceneNodePtr node) {
   const uint32_t record = node->owner;
   if (record == 0) return {};
   const uint32_t model = vdk::guest::At<vdk::be_u32>(record);
@@ -67,11 +67,11 @@ void MarkPartsInFront(spatial::MeshPtr mesh, const engine::transform::Vector3& a
   }
 }
 
-void PrepareSubtree(NodePtr node, uint32_t depth);
+void PrepareSubtree(SceneNodePtr node, uint32_t depth);
 
 }  // namespace
 
-void CollectViewSurfaces(ViewPtr view, NodePtr volume_node, vdk::GuestPtr<SurfaceTable> table) {
+void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<SurfaceTable> table) {
   vdk::guest::Enter<"CollectViewSurfaces">();
   table->count = 0;
   if (frame::LoadingScreenActive() != 0) return;
@@ -81,12 +81,12 @@ void CollectViewSurfaces(ViewPtr view, NodePtr volume_node, vdk::GuestPtr<Surfac
   if (n <= 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
        frame::SeamChain(volume, static_cast<uint32_t>(n), SelfLinked::kHandledLast))
-    CollectFromVolumeNode(view, NodePtr(link->link_target), table);
+    CollectFromVolumeNode(view, SceneNodePtr(link->link_target), table);
 }
 
-void PrepareViewSurfaces(NodePtr root) {
+void PrepareViewSurfaces(SceneNodePtr root) {
   vdk::guest::Enter(kPrepareViewSurfaces);
-  frame::ForEachChild(root, [](NodePtr child) {
+  frame::ForEachChild(root, [](SceneNodePtr child) {
     if (engine::scene::kSubtreeHasModelNode(child) == 0) return;
     child->category_mask = child->category_mask & ~kDrawFlagNoSurfaceBelow;
     PrepareWindowSurfacesInSubtree(child);
@@ -99,9 +99,9 @@ namespace {
 // Scene trees from level data are walked no deeper than this.
 constexpr uint32_t kMaxSubtreeDepth = 64;
 
-void PrepareSubtree(NodePtr node, uint32_t depth) {
+void PrepareSubtree(SceneNodePtr node, uint32_t depth) {
   if (depth >= kMaxSubtreeDepth) return;
-  frame::ForEachChild(node, [&](NodePtr child) {
+  frame::ForEachChild(node, [&](SceneNodePtr child) {
     if ((child->owner_kind & kSurfaceWindowNodeType) != 0)
       PrepareWindowSurface(child);
     else
@@ -111,26 +111,26 @@ void PrepareSubtree(NodePtr node, uint32_t depth) {
 
 }  // namespace
 
-void PrepareWindowSurfacesInSubtree(NodePtr node) {
+void PrepareWindowSurfacesInSubtree(SceneNodePtr node) {
   vdk::guest::Enter<"PrepareWindowSurfacesInSubtree">();
   PrepareSubtree(node, 0);
 }
 
-void PrepareWindowSurface(NodePtr node) {
+void PrepareWindowSurface(SceneNodePtr node) {
   vdk::guest::Enter<"PrepareWindowSurface">();
   const uint32_t payload = node->owner;
   if (payload == 0) return;
   const uint32_t dest = vdk::guest::At<vdk::be_u32>(payload + 12);
   if (dest == 0) return;
-  const engine::transform::Transform placement = *NodePtr(dest)->global.get();
+  const engine::transform::Transform placement = *SceneNodePtr(dest)->global.get();
   const engine::transform::Vector3 facing{placement.matrix.m[4], placement.matrix.m[5],
                                           placement.matrix.m[6]};
   const engine::transform::Vector3 at{placement.matrix.m[12], placement.matrix.m[13],
                                       placement.matrix.m[14]};
-  const NodePtr target(engine::objects::GetHandleSceneNode(dest));
+  const SceneNodePtr target(engine::objects::GetHandleSceneNode(dest));
   if (target.address() == 0) return;
   bool stop = false;
-  frame::ForEachChild(target, [&](NodePtr child) {
+  frame::ForEachChild(target, [&](SceneNodePtr child) {
     if (stop || (child->owner_kind & kDestinationGeometryType) == 0) return;
     const vdk::GuestPtr<context::KeyedTable> table = GeometryTable(child);
     if (table.address() == 0 || table->indirect != 0) {

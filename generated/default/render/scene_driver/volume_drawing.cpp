@@ -24,7 +24,7 @@ float CornerDistance(const engine::transform::Vector3& a, const engine::transfor
 
 }  // namespace
 
-uint32_t DrawVolumeContents(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node,
+uint32_t DrawVolumeContents(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node,
                             uint32_t draw_flags) {
   vdk::guest::Enter<"DrawVolumeContents">();
   (void)viewer;

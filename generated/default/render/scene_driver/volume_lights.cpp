@@ -28,7 +28,7 @@ uint16_t PushFlaggedLights(ViewPtr view, uint32_t first, SelfLinked self_linked)
 
 }  // namespace
 
-void ApplyVolumeShaderParams(ViewPtr view, NodePtr volume_node) {
+void ApplyVolumeShaderParams(ViewPtr view, SceneNodePtr volume_node) {
   vdk::guest::Enter<"ApplyVolumeShaderParams">();
   (void)view;
   if (kSceneFrameWords->shader_param_override != 0) {
@@ -61,20 +61,20 @@ void PushVolumeLightList(ViewPtr view, vdk::GuestPtr<Volume> volume) {
                     SelfLinked::kHandledLast);
 }
 
-uint16_t PushVolumeOwnLights(ViewPtr view, NodePtr volume_node) {
+uint16_t PushVolumeOwnLights(ViewPtr view, SceneNodePtr volume_node) {
   vdk::guest::Enter<"PushVolumeOwnLights">();
   return PushFlaggedLights(view, frame::VolumeOf(volume_node)->own_lights.head.get().address(),
                            SelfLinked::kEndsBefore);
 }
 
-void PushVisibleVolumeLights(ViewPtr view, NodePtr volume_node) {
+void PushVisibleVolumeLights(ViewPtr view, SceneNodePtr volume_node) {
   vdk::guest::Enter<"PushVisibleVolumeLights">();
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   PushVolumeLightList(view, volume);
   if (frame::LoadingScreenActive() != 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
        frame::SeamChain(volume, frame::kMaxSeamLinks, SelfLinked::kEndsBefore))
-    PushVolumeLightList(view, frame::VolumeOf(NodePtr(link->link_target)));
+    PushVolumeLightList(view, frame::VolumeOf(SceneNodePtr(link->link_target)));
   resources::PushEffectLights(view.address());
 }
 

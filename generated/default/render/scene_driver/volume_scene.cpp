@@ -22,7 +22,7 @@ bool LinkDrawn(vdk::GuestPtr<SeamLink> link) {
 
 }  // namespace
 
-void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, NodePtr start_node, uint32_t draw_flags) {
+void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint32_t draw_flags) {
   vdk::guest::Enter<"DrawVolumeScene">();
   if (start_node.address() == 0) return;  // a window whose destination stands in no volume
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(start_node);
@@ -42,21 +42,21 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, NodePtr start_node, uint32_t 
     for (size_t i = 0; i < links.size(); ++i) {
       if (LinkDrawn(links[i]))
         outcomes[i + 1] =
-            DrawVolumeContents(viewer, view, NodePtr(links[i]->link_target), draw_flags);
+            DrawVolumeContents(viewer, view, SceneNodePtr(links[i]->link_target), draw_flags);
     }
   }
   DrawVolumeObjects(viewer, view, start_node, draw_flags, outcomes[0]);
   if (frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
       if (kSceneFrameWords->objects_only_mode != 0 || LinkDrawn(links[i]))
-        DrawVolumeObjects(viewer, view, NodePtr(links[i]->link_target), draw_flags,
+        DrawVolumeObjects(viewer, view, SceneNodePtr(links[i]->link_target), draw_flags,
                           outcomes[i + 1]);
     }
   }
   context::kClearActiveLights();
 }
 
-void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node, uint32_t draw_flags,
+void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node, uint32_t draw_flags,
                        uint32_t outcome) {
   vdk::guest::Enter<"DrawVolumeObjects">();
   (void)viewer;
@@ -73,7 +73,7 @@ void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, NodePtr volume_node, uint32
   frame::ForEachCell(
       frame::VolumeOf(volume_node)->members.head.get().address(), SelfLinked::kHandledLast,
       [&](uint32_t item) {
-        const NodePtr object(item);
+        const SceneNodePtr object(item);
         const uint32_t w = object->category_mask;
         const uint32_t f = engine::objects::kGetNodeBehaviourFlags(object);
         spatial::ResetDistanceValue();
