@@ -123,10 +123,10 @@ class SceneWalkWorld {
     const uint32_t start = node(byte());
     const uint32_t flags = word();
     calls = 0;
-    sd::DrawVolumeScene(sd::Vec3Ptr(0), sd::ViewPtr(kView), sd::NodePtr(start), flags);
-    sd::CollectViewSurfaces(sd::ViewPtr(kView), sd::NodePtr(start),
+    sd::DrawVolumeScene(sd::Vec3Ptr(0), sd::ViewPtr(kView), sd::SceneNodePtr(start), flags);
+    sd::CollectViewSurfaces(sd::ViewPtr(kView), sd::SceneNodePtr(start),
                             vdk::GuestPtr<sd::SurfaceTable>(kTable));
-    sd::PushVisibleVolumeLights(sd::ViewPtr(kView), sd::NodePtr(start));
+    sd::PushVisibleVolumeLights(sd::ViewPtr(kView), sd::SceneNodePtr(start));
     FuzzCheck(calls < 8u * sd::kMaxListWalk * kNodes, "the walks are bounded");
     FuzzCheck(vdk::guest::At<vdk::be_u16>(kTable + 12) <= 1, "the surface table holds one");
   }
