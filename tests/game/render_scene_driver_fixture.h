@@ -149,6 +149,20 @@ class SceneDriverTest : public GuestTest {
     for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
     return t;
   }
+  // The viewer's node at (1, 5, 1) under a root, into viewer_node_, and its position into
+  // viewer_ (three floats).
+  void PlantViewer() {
+    const uint32_t root = Alloc(128, "root");
+    PlantU32(root + kNodeGlobal, NewTransform(1));
+    viewer_node_ = Alloc(128, "viewer");
+    PlantU32(viewer_node_ + kNodeParent, root);
+    PlantU32(viewer_node_ + kNodeLocal, NewTransform(2, 1, 5, 1));
+    PlantU32(viewer_node_ + kNodeGlobal, NewTransform(2, 1, 5, 1));
+    viewer_ = Alloc(12);
+    PlantFloat(viewer_, 1);
+    PlantFloat(viewer_ + 4, 5);
+    PlantFloat(viewer_ + 8, 1);
+  }
   uint32_t VolumeOf(uint32_t node) const { return ReadU32(node + kNodePayload); }
   // Appends a seam link to the node's volume's chain (its count raised by one).
   uint32_t Link(uint32_t from, uint32_t to, uint8_t kind = 0) {
@@ -309,6 +323,7 @@ class SceneDriverTest : public GuestTest {
   }
 
   uint32_t a_ = 0, b_ = 0, c_ = 0;
+  uint32_t viewer_node_ = 0, viewer_ = 0;
   uint8_t loading_ = 0;
   uint8_t transition_ = 0;
   std::map<uint32_t, uint32_t> outcomes_;  // classification outcome by the box's min corner

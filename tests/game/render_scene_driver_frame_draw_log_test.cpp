@@ -47,17 +47,7 @@ class SceneFrameDrawLogTest : public SceneDriverTest {
     PlantU32(kView + 36, 719);
     PlantU32(kView + 44, 1279);
 
-    // The viewer's node at (1, 5, 1) under the root.
-    const uint32_t root = Alloc(128, "root");
-    PlantU32(root + kNodeGlobal, NewTransform(1));
-    viewer_node_ = Alloc(128, "viewer");
-    PlantU32(viewer_node_ + kNodeParent, root);
-    PlantU32(viewer_node_ + kNodeLocal, NewTransform(2, 1, 5, 1));
-    PlantU32(viewer_node_ + kNodeGlobal, NewTransform(2, 1, 5, 1));
-    viewer_ = Alloc(12);
-    PlantFloat(viewer_, 1);
-    PlantFloat(viewer_ + 4, 5);
-    PlantFloat(viewer_ + 8, 1);
+    PlantViewer();
 
     // The window: a panel facing the viewer, its destination an object standing in C.
     window_ = Surface("window", 0x40);
@@ -131,7 +121,7 @@ class SceneFrameDrawLogTest : public SceneDriverTest {
     }
     return tags;
   }
-  uint32_t device_ = 0, viewer_node_ = 0, viewer_ = 0, window_ = 0, window_mesh_ = 0,
+  uint32_t device_ = 0, window_ = 0, window_mesh_ = 0,
            mirror_ = 0, mirror_mesh_ = 0;
   std::map<uint32_t, uint32_t> tags_;
 };

@@ -25,16 +25,7 @@ class SceneFrameTest : public SceneDriverTest {
     for (uint32_t i = 0; i < 112; i += 4) PlantU32(kView + i, 0);
     for (uint32_t i = 0; i < 4; ++i) PlantU32(kView + 56 + 4 * i, 10 + i);
 
-    root_ = Alloc(128, "root");
-    PlantU32(root_ + kNodeGlobal, NewTransform(1, 0, 0, 0));
-    viewer_node_ = Alloc(128, "viewer");
-    PlantU32(viewer_node_ + kNodeParent, root_);
-    PlantU32(viewer_node_ + kNodeLocal, NewTransform(2, 1, 5, 1));
-    PlantU32(viewer_node_ + kNodeGlobal, NewTransform(2, 1, 5, 1));
-    viewer_ = Alloc(12);
-    PlantFloat(viewer_, 1);
-    PlantFloat(viewer_ + 4, 5);
-    PlantFloat(viewer_ + 8, 1);
+    PlantViewer();
 
     // A panel in the plane y = 0, facing +y, with its four corners at heights 0 and 2.
     mesh_ = Mesh({{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 0, 2}}, {{0, 1, 2}, {1, 3, 2}}, {0, 1, 0});
@@ -114,7 +105,7 @@ class SceneFrameTest : public SceneDriverTest {
     EXPECT_EQ(ReadU32(0x82CA9104), 0u) << "effects pass";
     EXPECT_EQ(ReadU8(0x82CA9109), 0u) << "surface drawing";
   }
-  uint32_t a_ = 0, d_ = 0, root_ = 0, viewer_node_ = 0, viewer_ = 0, mesh_ = 0, surface_ = 0,
+  uint32_t d_ = 0, mesh_ = 0, surface_ = 0,
            payload_ = 0;
   bool with_surface_ = false;
 };
