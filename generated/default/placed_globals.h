@@ -205,6 +205,9 @@ inline constexpr Range kDrawContextStack{0x82CA8100, 44, "resource/mesh"};
 inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
 // ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
 inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
+// ---- render/scene_driver: the frame driver's words and the global shader-parameter block ------
+inline constexpr Range kSceneFrameWords{0x82CA9100, 16, "render/scene_driver"};
+inline constexpr Range kGlobalShaderParamBlock{0x82CA9120, 104, "render/scene_driver"};
 
 // ---- render/scene_driver: the debug menu's globals, glyph table and page tables -------------
 inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
@@ -441,6 +444,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawContextStack,
                                     kUnlimitedDrawDistance,
                                     kObjectParamsEnableThreshold,
+                                    kSceneFrameWords,
+                                    kGlobalShaderParamBlock,
                                     kRenderOptionFlag,
                                     kShaderParamRingWords,
                                     kShaderParamFlickerCounter,

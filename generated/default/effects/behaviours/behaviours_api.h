@@ -47,4 +47,9 @@ inline constexpr vdk::guest::Entry<0x821A2D08, uint32_t()> kReadEffectStateWord;
 // while the word is 0), then flushes the immediate batch.
 inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
 
+// ---- The per-frame effect pass
+
+// The effect pass of one view's frame (reads the scene frame driver's surface-pass word).
+inline constexpr vdk::guest::Entry<0x82196290, void(uint32_t view)> kRunEffectsFrame;
+
 }  // namespace tavo::effects::behaviours

@@ -207,6 +207,10 @@ inline constexpr Entry<0x821205E0, uint32_t(NodePtr node)> kGetNodeLight;
 
 // ---- The volume component ----------------------------------------------------------------------
 
+// The volume node the object of a game-object node (type word 2) is in: the first word of its
+// volume component; 0 for another node or an object without the component.
+uint32_t GetHandleSceneNode(uint32_t node);
+
 using VolumePtr = vdk::GuestPtr<VolumeComponent>;
 inline constexpr Entry<0x8211F320, uint32_t()> kGetVolumeComponentSize;
 // A new component with its list node; the other fields 0.

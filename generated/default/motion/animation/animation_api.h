@@ -243,4 +243,15 @@ uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 inline constexpr vdk::guest::Entry<0x82118A10, float(uint32_t a, uint32_t b)> kNodeDistance;
 float NodeDistance(uint32_t a, uint32_t b);
 
+// ---- View slot updates
+
+// The per-view update of the slot (its object's camera transform into its view data).
+inline constexpr vdk::guest::Entry<0x8211DAA8, void(uint32_t slot)> kUpdateViewSlotCamera;
+// The names the scene frame driver calls them by (for the viewer's slot 0).
+inline constexpr auto kUpdateViewObjects = kUpdateViewSlotCamera;
+
+// Makes x, y and z (three floats each) the axis rows of the node's global transform and derives
+// its local transform again from it.
+void SetNodeAxes(uint32_t node, uint32_t x, uint32_t y, uint32_t z);
+
 }  // namespace tavo::motion::animation

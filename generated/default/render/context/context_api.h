@@ -472,4 +472,11 @@ void DrawFacingPart(int16_t index);
 void DrawMeshInstanceWithNodeFlags(uint32_t view, uint32_t mesh, uint32_t draw_flags,
                                    uint32_t node_flags);
 
+// ---- The end of a view's drawing
+
+// Two per-view renderer steps, then the replay of the frame's deferred draws of group 0.
+void FinishViewDrawing(vdk::GuestPtr<RenderView> view);
+// The replay of the deferred draws of the other group, then the device's post-replay step.
+void EndViewDrawing(vdk::GuestPtr<RenderView> view);
+
 }  // namespace tavo::render::context

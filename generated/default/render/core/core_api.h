@@ -871,4 +871,10 @@ void LoadContextExtraTexture(uint32_t name);
 // Stores the height value the renderer hands to its object drawing (kHeightAboveGround).
 void SetHeightAboveGround(float value);
 
+// ---- The render mode after a surface view
+
+// The renderer's mode set-up with (1, 0, 0): the render mode word becomes 7 and its colour word
+// the one derived from 0. Not built yet: does nothing (and says so once).
+void ResetRenderMode();
+
 }  // namespace tavo::render::core

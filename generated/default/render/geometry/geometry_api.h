@@ -652,4 +652,10 @@ void SetUpPartDrawState();
 void SetUpScatterDrawState();
 void SetUpShadedDrawState();
 
+// ---- The stage-override texture
+
+// The texture word of the renderer global that the window surfaces draw with in their stage 0.
+// Not built yet: 0 (and says so once).
+uint32_t GetStageOverrideTexture();
+
 }  // namespace tavo::render::geometry

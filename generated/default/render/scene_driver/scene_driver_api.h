@@ -11,6 +11,7 @@
 #include "render/scene_driver/node_lists_api.h"
 #include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/scene_driver/scene_driver_records.h"
+#include "render/scene_driver/scene_frame_api.h"
 
 namespace tavo::render::scene_driver {
 

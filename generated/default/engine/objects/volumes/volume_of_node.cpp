@@ -1,0 +1,15 @@
+// The volume node a game object stands in, read from its node.
+#include "engine/objects/objects_api.h"
+
+namespace tavo::engine::objects {
+
+uint32_t GetHandleSceneNode(uint32_t node) {
+  vdk::guest::Enter<"GetHandleSceneNode">();
+  const NodePtr at(node);
+  if (at->owner_kind != scene::kOwnerGameObject) return 0;
+  const uint32_t component = ObjectPtr(at->owner)->volume;
+  if (component == 0) return 0;
+  return VolumePtr(component)->volume;
+}
+
+}  // namespace tavo::engine::objects
