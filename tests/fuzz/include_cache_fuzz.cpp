@@ -1,10 +1,11 @@
 // The shader include-file cache on any folder tree and any requests: the input is a list of steps
-// that make files, folders and links back up the tree below the shader folder, and requests of
-// any bytes through the include handler, the look-up, the load and the preload (a step's top bit
-// puts the shader folder's path before its name). Every step ends; every cached name fits the
-// name buffer and is folded; every entry is a live block whose bytes hold its size; the handler
-// hands out a file or nothing and writes only its two out words; every entry and its bytes are
-// freed at the end, with the guest heap in checking mode (fuzz_heap_checks.h).
+// that make files, folders, links back up the tree and links out of it below the shader folder,
+// and requests of any bytes through the include handler, the look-up, the load and the preload (a
+// step's top bit puts the shader folder's path before its name). Every step ends; no file outside
+// the shader folder is read; every cached name fits the name buffer and is folded; every entry is
+// a live block whose bytes hold its size; the handler hands out a file or nothing and writes only
+// its two out words; every entry and its bytes are freed at the end, with the guest heap in
+// checking mode (fuzz_heap_checks.h).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@ constexpr uint32_t kOut = 0x82C01400;  // the data word, then the size word
 constexpr uint32_t kGuardBytes = 0x40;
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr char kFolderPrefix[] = "game:\\shaders\\";
+constexpr char kOutsideContent[] = "outside the shader folder";
 
 constexpr size_t kMaxSteps = 48;
 constexpr size_t kMaxContent = 4096;
@@ -100,6 +102,9 @@ class IncludeCacheWorld {
     vdk::files::DataRoots roots;
     roots.game_data = top_.path() / "game";
     vdk::files::FileSystem::Get().Configure(roots);
+    // A file of the game data outside the shader folder, which links may point at.
+    std::filesystem::create_directories(top_.path() / "game/other");
+    std::ofstream(top_.path() / "game/other/outside.fx", std::ios::binary) << kOutsideContent;
   }
   ~IncludeCacheWorld() { vdk::files::FileSystem::Get().Configure({}); }
   IncludeCacheWorld(const IncludeCacheWorld&) = delete;
@@ -127,10 +132,19 @@ class IncludeCacheWorld {
         case 1:  // a folder
           std::filesystem::create_directories(folder / TreePath(argument), ignored);
           break;
-        case 2: {  // a folder that leads back to itself or to its parent
+        case 2: {  // a folder that leads back to itself or to its parent, or a link out
           const std::filesystem::path path = folder / TreePath(argument);
           std::filesystem::create_directories(path.parent_path(), ignored);
-          std::filesystem::create_directory_symlink((op & 8) != 0 ? ".." : ".", path, ignored);
+          if ((op & 0x10) != 0) {
+            const std::filesystem::path outside = top_.path() / "game/other";
+            if ((op & 8) != 0) {
+              std::filesystem::create_symlink(outside / "outside.fx", path, ignored);
+            } else {
+              std::filesystem::create_directory_symlink(outside, path, ignored);
+            }
+          } else {
+            std::filesystem::create_directory_symlink((op & 8) != 0 ? ".." : ".", path, ignored);
+          }
           break;
         }
         default:
@@ -194,6 +208,9 @@ class IncludeCacheWorld {
       if (bytes != 0) {
         FuzzCheck(heap.IsLive(bytes) && heap.Size(bytes) >= entry->size,
                   "an entry's bytes hold its size");
+        FuzzCheck(entry->size != sizeof(kOutsideContent) - 1 ||
+                      vdk::guest::ReadString(bytes, entry->size) != kOutsideContent,
+                  "no file outside the shader folder is read");
       }
     }
   }

@@ -85,6 +85,12 @@ TEST_F(IncludeCacheTest, NamesDifferingInLetterCaseReachOneEntryReadOnce) {
   EXPECT_EQ(Keys(), (std::vector<std::string>{"game:\\shaders\\common.fx", "game:\\shaders\\\xC4x.fx"}));
 }
 
+TEST_F(IncludeCacheTest, OnlyTheLettersAToZAreFolded) {
+  // The bytes around A to Z (@ [ ` {) and beyond 0x7F stay; A and Z themselves fold.
+  EXPECT_EQ(GetIncludeFile(0, Str("GAME:\\SHADERS\\AZ@[`{az\xC0\xDA.FX")), 0u);
+  EXPECT_EQ(Keys(), std::vector<std::string>{"game:\\shaders\\az@[`{az\xC0\xDA.fx"});
+}
+
 TEST_F(IncludeCacheTest, AMissingFileIsTriedOnceAndCachedAsNull) {
   EXPECT_EQ(GetIncludeFile(0, Str("game:\\shaders\\late.fx")), 0u);
   tree_.Write("game/shaders/late.fx", "too late");
@@ -225,14 +231,48 @@ TEST_F(IncludeCacheTest, NamesOverTheNameBufferAreRefusedUncached) {
   EXPECT_EQ(LoadIncludeFile(0, 0), 0u);
 }
 
-TEST_F(IncludeCacheTest, AFolderThatLeadsBackIntoItselfEnds) {
+TEST_F(IncludeCacheTest, FoldersThatLeadBackIntoThemselvesOrAParentAreNotWalked) {
+  tree_.Write("game/shaders/top.fx", "t");
   tree_.Write("game/shaders/loop/a.fx", "a");
   std::filesystem::create_directory_symlink(".", tree_ / "game/shaders/loop/again");
+  std::filesystem::create_directory_symlink(".", tree_ / "game/shaders/loop/more");
+  std::filesystem::create_directory_symlink("..", tree_ / "game/shaders/loop/up");
   PreloadIncludeDirectory(0, Str("game:\\shaders\\loop"));
-  const std::vector<std::string> keys = Keys();
-  ASSERT_FALSE(keys.empty());
+  // The walk only goes down: links to the folder itself and to its parent are not walked.
+  EXPECT_EQ(Keys(), std::vector<std::string>{"game:\\shaders\\loop\\a.fx"});
   EXPECT_EQ(Bytes(Entry("game:\\shaders\\loop\\a.fx")), "a");
-  for (const std::string& key : keys) EXPECT_LT(key.size(), 260u) << key;
+  ClearIncludeFileCache();
+  PreloadIncludeDirectory(0, Str("game:\\shaders"));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"game:\\shaders\\loop\\a.fx", "game:\\shaders\\top.fx"}));
+}
+
+TEST_F(IncludeCacheTest, LinksLeadingOutOfTheShaderFolderAreNotFollowed) {
+  tree_.Write("game/other/x.fx", "outside");
+  tree_.Write("game/other/deeper/y.fx", "outside too");
+  tree_.Write("game/shaders/inner.fx", "inside");
+  std::filesystem::create_directory_symlink("../other", tree_ / "game/shaders/out");
+  std::filesystem::create_directory_symlink("..", tree_ / "game/shaders/root");
+  std::filesystem::create_symlink("../other/x.fx", tree_ / "game/shaders/file.fx");
+  std::filesystem::create_symlink("inner.fx", tree_ / "game/shaders/alias.fx");
+  for (const char* name : {"game:\\shaders\\out\\x.fx", "game:\\shaders\\root\\other\\x.fx",
+                           "game:\\shaders\\file.fx"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadIncludeFile(0, Str(name)), 0u);
+    EXPECT_EQ(Open(name).result, kIncludeNotOpened);
+  }
+  // A link that stays inside the folder is a file of the folder.
+  EXPECT_EQ(Bytes(LoadIncludeFile(0, Str("game:\\shaders\\alias.fx"))), "inside");
+  ClearIncludeFileCache();
+  PreloadIncludeDirectory(0, Str("game:\\shaders\\out"));
+  EXPECT_TRUE(CachedIncludeFiles().empty());
+  PreloadIncludeDirectory(0, Str("game:\\shaders"));
+  for (const CachedIncludeFile& f : CachedIncludeFiles()) {
+    SCOPED_TRACE(f.name);
+    EXPECT_NE(Bytes(f.entry), "outside");
+    EXPECT_NE(Bytes(f.entry), "outside too");
+  }
+  EXPECT_EQ(Bytes(Entry("game:\\shaders\\inner.fx")), "inside");
+  EXPECT_EQ(Entry("game:\\shaders\\file.fx"), 0u);
 }
 
 TEST_F(IncludeCacheTest, ALoadAgainKeepsTheEarlierBytesValid) {

@@ -158,6 +158,18 @@ TEST_F(ShaderCacheFilesTest, AFileThatCannotBeOpenedIsSkippedAndTheOtherWritten)
   EXPECT_FALSE(tree_.Exists("cache/utility/missing"));
 }
 
+TEST_F(ShaderCacheFilesTest, AFileThatCannotBeReplacedLeavesNothingBeside) {
+  Add(ShaderStage::kVertex, {"v", 1, "vertex"});
+  Add(ShaderStage::kPixel, {"p", 2, "pixel"});
+  // The vertex file's name is taken by a folder that holds a file: the written file cannot take it.
+  tree_.Write("cache/utility/shaders/vertex_shaders.cache/kept", "kept");
+  Save();
+  EXPECT_EQ(tree_.Read("cache/utility/shaders/vertex_shaders.cache/kept"), "kept");
+  EXPECT_FALSE(Exists("vertex_shaders.cache.new"));
+  EXPECT_EQ(Written("pixel_shaders.cache"), kHeader + RecordBytes({"p", 2, "pixel"}));
+  EXPECT_FALSE(Exists("pixel_shaders.cache.new"));
+}
+
 TEST_F(ShaderCacheFilesTest, APathOverTheBufferIsNeitherWrittenNorRead) {
   // 7 + 100 characters: the vertex path (+ 21) takes 128, the pixel path (+ 20) 127.
   const std::string folder(100, 'f');

@@ -89,6 +89,25 @@ TEST_F(ShaderCacheTest, ACutOrUnholdableRecordEndsTheFileAndKeepsTheRecordsBefor
   EXPECT_LT(stats.peak_live_bytes, 1u << 20);
 }
 
+TEST_F(ShaderCacheTest, AnAllocationThatFailsEndsTheFileWithoutLeavingABlock) {
+  const std::vector<Record> records = {{"first", 1, "one"}, {"second", 2, "two"}, {"third", 3, "three"}};
+  WriteVertex(CacheFile(records));
+  // Each failing allocation in turn, from the file's own to the last record's microcode.
+  for (uint32_t n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    ClearShaderCaches();
+    const uint32_t blocks = LiveBlocks();
+    vdk::heap::ProcessHeap()->FailNthAllocation(n);
+    Load();
+    vdk::heap::ProcessHeap()->FailNthAllocation(0);
+    const std::vector<Record> loaded = Cached(ShaderStage::kVertex);
+    ASSERT_LE(loaded.size(), records.size());
+    ExpectRecords(loaded, {records.begin(), records.begin() + static_cast<ptrdiff_t>(loaded.size())});
+    // An entry and its microcode for each record loaded; nothing of the one that failed.
+    EXPECT_EQ(LiveBlocks(), blocks + 2 * loaded.size());
+  }
+}
+
 TEST_F(ShaderCacheTest, ANameRepeatedInAFileKeepsTheLaterRecordAndFreesTheEarlier) {
   WriteVertex(CacheFile({{"same", 1, "old code"}, {"same", 2, "new"}}));
   const uint32_t blocks = LiveBlocks();

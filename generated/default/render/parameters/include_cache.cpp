@@ -2,8 +2,10 @@
 // first request through the include handler or by preloading a folder tree. Include files are
 // outside data: only files of the shader folder are read, and every name and path is bounded by
 // the name buffer.
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/files/exports_files.h>
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/files/path_mapper.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/exports_objects.h>
 
@@ -60,7 +63,24 @@ std::optional<std::string> KeyOf(uint32_t name) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// True when the folded path is the shader folder or lies inside it, without a ".." component.
+// Where a guest path leads on the host, its symbolic links followed; nothing when the path is
+// refused.
+std::optional<std::filesystem::path> HostPathOf(std::string_view path) {
+  const std::shared_ptr<vdk::files::PathMapper> mapper = vdk::files::FileSystem::Get().mapper();
+  if (!mapper) return std::nullopt;
+  const vdk::files::MapResult mapped = mapper->Map(path, vdk::files::Intent::kRead);
+  if (!mapped.ok()) return std::nullopt;
+  return mapped.path.host;
+}
+
+// True when the host path is the folder or lies below it (both with their links followed).
+bool LiesWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const std::filesystem::path relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// True when the folded path is the shader folder or lies inside it, without a ".." component and
+// without a link that leads out of it.
 bool InShaderFolder(std::string_view path) {
   const std::string folder = FoldCase(ShaderFolderPath());
   if (folder.empty() || path.size() < folder.size()) return false;
@@ -75,7 +95,9 @@ bool InShaderFolder(std::string_view path) {
     if (path.substr(start + 1, end - start - 1) == "..") return false;
     start = end;
   }
-  return true;
+  const std::optional<std::filesystem::path> host = HostPathOf(path);
+  const std::optional<std::filesystem::path> host_folder = HostPathOf(folder);
+  return host && host_folder && LiesWithin(*host, *host_folder);
 }
 
 // The whole file into a new entry; 0 when it does not open or is 4 GB or larger. An entry whose
@@ -117,9 +139,21 @@ void LoadFromHostPath(uint32_t owner, const std::string& path) {
   LoadIncludeFile(owner, frame.locals());
 }
 
-// One folder's files, then its subfolders. budget counts the entries the whole preload may still
-// visit, so that folders that lead back into themselves end.
-void PreloadFolder(uint32_t owner, const std::string& folder, uint32_t& budget) {
+// What one preload has seen: the entries it may still visit, and the host folders it walked.
+struct PreloadWalk {
+  uint32_t budget = kPreloadEntryLimit;
+  std::set<std::filesystem::path> walked;
+};
+
+// One folder's files, then its subfolders. The walk only goes down: a subfolder is walked when,
+// its links followed, it lies below the folder it was found in and was not walked before, so a
+// link back to the folder itself or to a parent ends there.
+void PreloadFolder(uint32_t owner, const std::string& folder, const std::filesystem::path* parent,
+                   PreloadWalk& walk) {
+  if (!InShaderFolder(FoldCase(folder))) return;
+  const std::optional<std::filesystem::path> host = HostPathOf(folder);
+  if (!host || (parent != nullptr && (*host == *parent || !LiesWithin(*host, *parent)))) return;
+  if (!walk.walked.insert(*host).second) return;
   std::vector<std::string> subfolders;
   std::vector<std::string> files;
   {
@@ -131,8 +165,8 @@ void PreloadFolder(uint32_t owner, const std::string& folder, uint32_t& budget) 
     const uint32_t search = vdk::files::FindFirstFileA(frame.locals(), found);
     if (search == vdk::kernel::kInvalidHandleValue) return;
     do {
-      if (budget == 0) break;
-      --budget;
+      if (walk.budget == 0) break;
+      --walk.budget;
       const std::string name = vdk::guest::ReadString(
           found.Field(&vdk::files::FindData::file_name).address(), vdk::files::kMaxPath - 1);
       // The walk only goes down.
@@ -145,7 +179,7 @@ void PreloadFolder(uint32_t owner, const std::string& folder, uint32_t& budget) 
     vdk::files::FindClose(search);
   }
   for (const std::string& path : files) LoadFromHostPath(owner, path);
-  for (const std::string& path : subfolders) PreloadFolder(owner, path, budget);
+  for (const std::string& path : subfolders) PreloadFolder(owner, path, &*host, walk);
 }
 
 }  // namespace
@@ -207,8 +241,8 @@ void PreloadIncludeDirectory(uint32_t owner, uint32_t directory) {
   if (directory == 0) return;
   const std::optional<std::string> key = KeyOf(directory);
   if (!key || !InShaderFolder(*key)) return;
-  uint32_t budget = kPreloadEntryLimit;
-  PreloadFolder(owner, vdk::guest::ReadString(directory, kIncludeNameCapacity), budget);
+  PreloadWalk walk;
+  PreloadFolder(owner, vdk::guest::ReadString(directory, kIncludeNameCapacity), nullptr, walk);
 }
 
 std::vector<CachedIncludeFile> CachedIncludeFiles() {

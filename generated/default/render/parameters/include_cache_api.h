@@ -31,14 +31,15 @@ uint32_t CloseIncludeFile(uint32_t handler, uint32_t data);
 uint32_t GetIncludeFile(uint32_t owner, uint32_t name);
 // Reads the named file into a new IncludeFileEntry and caches it under its folded name (an
 // earlier entry of the name stays valid until the cache is cleared); 0, cached as well, for a
-// file that does not open or lies outside the shader folder; 0, not cached, for a null name or one
-// of kIncludeNameCapacity characters or more.
+// file that does not open or lies outside the shader folder (by its path or through a link); 0,
+// not cached, for a null name or one of kIncludeNameCapacity characters or more.
 uint32_t LoadIncludeFile(uint32_t owner, uint32_t name);
 // Loads every file of directory (a folder of the shader folder, or the shader folder itself),
 // then walks its subfolders the same way, depth first in the directory search's order. Paths are
 // the directory, a backslash and the entry's name; an entry whose path does not fit the name
-// buffer, and the entries "." and "..", are passed over, and one preload visits at most
-// kPreloadEntryLimit entries.
+// buffer, and the entries "." and "..", are passed over; a subfolder is walked only when, its
+// links followed, it lies below its folder (not the folder itself nor a parent) and inside the
+// shader folder, and once; and one preload visits at most kPreloadEntryLimit entries.
 inline constexpr uint32_t kPreloadEntryLimit = 0x10000;
 void PreloadIncludeDirectory(uint32_t owner, uint32_t directory);
 

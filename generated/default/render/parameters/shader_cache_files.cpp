@@ -94,7 +94,7 @@ void ReadRecords(uint32_t stream, uint32_t end, ShaderStage stage, const CacheFi
     const int32_t position = vdk::files::Ftell(stream);
     if (position < 0 || static_cast<uint32_t>(position) > end) return;
     uint32_t left = end - static_cast<uint32_t>(position);
-    if (!ReadExactly(f.word(), 4, stream)) return;
+    if (left < 4 || !ReadExactly(f.word(), 4, stream)) return;
     left -= 4;
     const uint32_t name_length = vdk::guest::At<vdk::be_u32>(f.word());
     if (name_length >= kShaderNameCapacity || name_length > left) return;
