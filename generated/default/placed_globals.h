@@ -202,6 +202,13 @@ inline constexpr Range kDrawContextStack{0x82CA8100, 44, "resource/mesh"};
 inline constexpr Range kUnlimitedDrawDistance{0x82CA9000, 4, "render/context"};
 // ---- render/context: the draw items' parameter enabling constant (draw_item_state_api.h) -----
 inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/context"};
+// ---- render/scene_driver: the volumes (volumes/volumes_records.h) ---------------------------
+// The active-volume list's count, the seams' weld distance (squared), the fixed table's count and
+// the fixed table (room for 64 words).
+inline constexpr Range kActiveVolumeCount{0x82CAF000, 2, "render/scene_driver"};
+inline constexpr Range kSeamWeldDistanceSquared{0x82CAF004, 4, "render/scene_driver"};
+inline constexpr Range kFixedTableCount{0x82CAF008, 2, "render/scene_driver"};
+inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -409,6 +416,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
+                                    kActiveVolumeCount,
+                                    kSeamWeldDistanceSquared,
+                                    kFixedTableCount,
+                                    kFixedTable,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,
