@@ -10,7 +10,8 @@ class ActivationTest : public VolumeTest {
   void SetUp() override {
     VolumeTest::SetUp();
     root_ = PlantNode(0, 1, 0);
-    for (auto& node : nodes_) node = PlantVolumeNode(root_, {0, 0, 0}, {1, 1, 1});
+    for (auto& node : nodes_)
+      node = PlantVolumeNode(root_, {0, 0, 0}, {1, 1, 1});
   }
   uint8_t State(uint32_t node) const { return ReadU8(VolumeOf(node) + kState); }
   int8_t Requested(uint32_t node) const {
@@ -61,7 +62,8 @@ struct RequestCase {
   bool listed;
 };
 
-class RequestTableTest : public ActivationTest, public ::testing::WithParamInterface<RequestCase> {};
+class RequestTableTest : public ActivationTest,
+                         public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(RequestTableTest, PendingRequestRules) {
   const RequestCase& c = GetParam();
@@ -74,12 +76,12 @@ TEST_P(RequestTableTest, PendingRequestRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestTableTest,
-    ::testing::Values(RequestCase{1, 0, 1, 1, false},    // a pending activation stays
-                      RequestCase{0, 1, 1, 1, true},     // activation replaces deactivation
-                      RequestCase{1, 1, 0, 1, false},    // the pending value again
-                      RequestCase{-1, -1, 0, -1, false}, // no request
-                      RequestCase{5, 1, 1, 5, true},     // another pending value stays; listed
-                      RequestCase{-1, 7, 1, 7, false})); // stored, never applied
+    ::testing::Values(RequestCase{1, 0, 1, 1, false},     // a pending activation stays
+                      RequestCase{0, 1, 1, 1, true},      // activation replaces deactivation
+                      RequestCase{1, 1, 0, 1, false},     // the pending value again
+                      RequestCase{-1, -1, 0, -1, false},  // no request
+                      RequestCase{5, 1, 1, 5, true},      // another pending value stays; listed
+                      RequestCase{-1, 7, 1, 7, false}));  // stored, never applied
 
 TEST_F(ActivationTest, NullVolumeRefused) {
   const uint32_t bare = PlantNode(root_, 4, 0);
@@ -87,7 +89,8 @@ TEST_F(ActivationTest, NullVolumeRefused) {
 }
 
 TEST_F(ActivationTest, ApplyingDeactivationUnlistsAndReturnsNext) {
-  for (const uint32_t n : nodes_) Request(n, 1);
+  for (const uint32_t n : nodes_)
+    Request(n, 1);
   for (NodePtr n = kGetFirstActiveVolume(); n.address() != 0; n = kApplyVolumeRequest(n)) {
   }
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{nodes_[0], nodes_[1], nodes_[2]}));
@@ -127,7 +130,8 @@ TEST_F(ActivationTest, ListTwiceAndUnlistEdges) {
 }
 
 TEST_F(ActivationTest, ResetClearsChildrenAndList) {
-  for (const uint32_t n : nodes_) Request(n, 1);
+  for (const uint32_t n : nodes_)
+    Request(n, 1);
   kApplyVolumeRequest(NodePtr(nodes_[0]));
   kResetVolumeStates(NodePtr(root_));
   for (const uint32_t n : nodes_) {

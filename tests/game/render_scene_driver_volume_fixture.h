@@ -20,14 +20,14 @@ inline constexpr uint32_t kType = 0, kPayload = 4, kFirstChild = 8, kLastChild =
                           kGlobal = 36, kDrawFlags = 44, kFlags = 48, kBounds = 52, kNodeSize = 128;
 // Volume offsets.
 inline constexpr uint32_t kMembers = 0, kOwnLights = 12, kSecondary = 24, kSeamLinks = 36,
-                          kSeamLinkCount = 44, kNeighbours = 48, kNeighbourCount = 56,
-                          kGroup = 60, kMin = 96, kMax = 108, kViewCull = 120, kCategory = 124,
-                          kUserByte = 125, kByte126 = 126, kPriority = 127, kActivePrev = 388,
-                          kActiveNext = 392, kState = 404, kRequested = 405, kInList = 406,
-                          kWord408 = 408, kVolumeSize = 416;
+                          kSeamLinkCount = 44, kNeighbours = 48, kNeighbourCount = 56, kGroup = 60,
+                          kMin = 96, kMax = 108, kViewCull = 120, kCategory = 124, kUserByte = 125,
+                          kByte126 = 126, kPriority = 127, kActivePrev = 388, kActiveNext = 392,
+                          kState = 404, kRequested = 405, kInList = 406, kWord408 = 408,
+                          kVolumeSize = 416;
 // Dynamic mesh and triangle-part offsets.
-inline constexpr uint32_t kPositions = 0, kNormals = 4, kKinds = 16, kParts = 20,
-                          kVertexCount = 36, kSlotCount = 38, kMeshSize = 92;
+inline constexpr uint32_t kPositions = 0, kNormals = 4, kKinds = 16, kParts = 20, kVertexCount = 36,
+                          kSlotCount = 38, kMeshSize = 92;
 inline constexpr uint32_t kTriangleCount = 4, kTriangles = 12, kPartSize = 80;
 
 // The image's unset-box constants and the values planted there.
@@ -90,7 +90,8 @@ class VolumeTest : public GuestTest {
   uint32_t PlantTransform(uint32_t kind, Vec translation) {
     const uint32_t t = Take(84);
     PlantU32(t, kind);
-    for (int i = 0; i < 4; ++i) PlantFloat(t + 4 + 20 * i, 1.0f);
+    for (int i = 0; i < 4; ++i)
+      PlantFloat(t + 4 + 20 * i, 1.0f);
     PlantVec(t + 52, translation);
     return t;
   }
@@ -170,7 +171,8 @@ class VolumeTest : public GuestTest {
     const uint32_t mesh = Take(kMeshSize);
     const auto n = static_cast<uint32_t>(vertices.size());
     const uint32_t positions = Take(12 * n);
-    for (uint32_t i = 0; i < n; ++i) PlantVec(positions + 12 * i, vertices[i]);
+    for (uint32_t i = 0; i < n; ++i)
+      PlantVec(positions + 12 * i, vertices[i]);
     PlantU32(mesh + kPositions, positions);
     PlantU32(mesh + kNormals, Take(12 * n));
     PlantU16(mesh + kVertexCount, static_cast<uint16_t>(n));
@@ -178,7 +180,8 @@ class VolumeTest : public GuestTest {
       const uint32_t part = Take(kPartSize);
       const uint32_t list = Take(6 * static_cast<uint32_t>(triangles.size()));
       for (size_t t = 0; t < triangles.size(); ++t)
-        for (int c = 0; c < 3; ++c) PlantU16(list + 6 * t + 2 * c, triangles[t][c]);
+        for (int c = 0; c < 3; ++c)
+          PlantU16(list + 6 * t + 2 * c, triangles[t][c]);
       PlantU16(part + kTriangleCount, static_cast<uint16_t>(triangles.size()));
       PlantU32(part + kTriangles, list);
       const uint32_t kinds = Take(2), parts = Take(4);
@@ -190,9 +193,13 @@ class VolumeTest : public GuestTest {
     }
     return mesh;
   }
-  Vec Position(uint32_t mesh, uint32_t i) const { return ReadVec(ReadU32(mesh + kPositions) + 12 * i); }
+  Vec Position(uint32_t mesh, uint32_t i) const {
+    return ReadVec(ReadU32(mesh + kPositions) + 12 * i);
+  }
   Vec Normal(uint32_t mesh, uint32_t i) const { return ReadVec(ReadU32(mesh + kNormals) + 12 * i); }
-  void SetNormal(uint32_t mesh, uint32_t i, Vec n) { PlantVec(ReadU32(mesh + kNormals) + 12 * i, n); }
+  void SetNormal(uint32_t mesh, uint32_t i, Vec n) {
+    PlantVec(ReadU32(mesh + kNormals) + 12 * i, n);
+  }
 
   // A level-of-detail payload whose keyed table's entry 0 is the mesh: for type 8 the payload's
   // first word is the table; for the deep types it points to a record whose first word is.

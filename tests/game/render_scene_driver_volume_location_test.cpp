@@ -24,7 +24,8 @@ TEST_F(VolumeRecordTest, NewVolumeIsUnsetPrimaryAndUndetermined) {
   EXPECT_EQ(ReadU8(v + kInList), 0);
   EXPECT_EQ(ReadU32(v + kWord408), 0xFFFFFFFFu);
   EXPECT_EQ(ReadFloat(v + kViewCull), 0.0f);
-  for (uint32_t offset = 0; offset < 96; offset += 4) EXPECT_EQ(ReadU32(v + offset), 0u) << offset;
+  for (uint32_t offset = 0; offset < 96; offset += 4)
+    EXPECT_EQ(ReadU32(v + offset), 0u) << offset;
 }
 
 TEST_F(VolumeRecordTest, AccessorsReadTheirFieldsUnsigned) {
@@ -72,7 +73,8 @@ TEST_F(VolumeRecordTest, BoundsCopiesAndModuleNumberOnce) {
   EXPECT_EQ(ReadFloat(kScratch + 12), 4.0f);
   EXPECT_EQ(GetVolumeMaxCornerAddress(VolumePtr(v)).address(), v + kMax);
   int calls = 0;
-  RegisterDouble(script::errors::kInitErrorRecords, [&] { return static_cast<uint8_t>(5 + calls++); });
+  RegisterDouble(script::errors::kInitErrorRecords,
+                 [&] { return static_cast<uint8_t>(5 + calls++); });
   PlantU8(kModuleByte, 0xFF);
   kInitVolumeModuleNumber();
   kInitVolumeModuleNumber();
@@ -155,7 +157,9 @@ TEST_F(FindVolumeTest, NoneHoldsOrOnlyNegativePriorityGivesLastChild) {
   EXPECT_EQ(Find({20, 20, 20}), last);
 }
 
-TEST_F(FindVolumeTest, NoChildrenGivesZero) { EXPECT_EQ(Find({1, 1, 1}), 0u); }
+TEST_F(FindVolumeTest, NoChildrenGivesZero) {
+  EXPECT_EQ(Find({1, 1, 1}), 0u);
+}
 
 // Priority 0 is chosen only while the distance is below the unset minimum.
 TEST_F(FindVolumeTest, PriorityZeroChosenByDistance) {
@@ -172,7 +176,8 @@ TEST_F(FindVolumeTest, LoopingChildChainEnds) {
   EXPECT_EQ(Find({1, 1, 1}), a);
 }
 
-// ---- UpdateVolumeOfPoint -------------------------------------------------------------------------
+// ---- UpdateVolumeOfPoint
+// -------------------------------------------------------------------------
 
 class TrackVolumeTest : public FindVolumeTest {
  protected:

@@ -9,7 +9,9 @@ namespace tavo::render::scene_driver {
 
 namespace {
 
-VolumePtr VolumeOf(NodePtr node) { return VolumePtr(node->owner); }
+VolumePtr VolumeOf(NodePtr node) {
+  return VolumePtr(node->owner);
+}
 
 }  // namespace
 

@@ -10,8 +10,12 @@ namespace tavo::render::scene_driver {
 
 namespace {
 
-VolumePtr VolumeOf(NodePtr node) { return VolumePtr(node->owner); }
-VolumePtr VolumeOf(uint32_t node) { return VolumeOf(NodePtr(node)); }
+VolumePtr VolumeOf(NodePtr node) {
+  return VolumePtr(node->owner);
+}
+VolumePtr VolumeOf(uint32_t node) {
+  return VolumeOf(NodePtr(node));
+}
 
 // The node flag bit (+48) that asks for the volume to be handed to the display walk always.
 constexpr uint32_t kForcedDrawFlag = 0x800;

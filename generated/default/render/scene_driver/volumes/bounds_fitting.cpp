@@ -42,7 +42,7 @@ void ExpandBoundsByMesh(spatial::MeshPtr mesh, Vec3Ptr lo, Vec3Ptr hi, uint32_t 
   for (int32_t i = 0; i < count; ++i) {
     spatial::GetMeshVertex(mesh, cell.ptr(), static_cast<int16_t>(i));
     engine::transform::kTransformPoint(cell.ptr(), t, cell.ptr());
-    const detail::Point p = detail::ReadPoint(*cell);
+    const detail::PointValue p = detail::ReadPoint(*cell);
     if (lo->x > p.x) lo->x = p.x;
     if (hi->x < p.x) hi->x = p.x;
     if (lo->y > p.y) lo->y = p.y;

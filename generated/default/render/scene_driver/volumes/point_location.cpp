@@ -13,7 +13,7 @@ namespace tavo::render::scene_driver {
 namespace {
 
 using detail::BoxHolds;
-using detail::Point;
+using detail::PointValue;
 
 struct Candidate {
   uint32_t node = 0;
@@ -22,7 +22,7 @@ struct Candidate {
 };
 
 // The search over the children of parent, with the point in host values.
-uint32_t ChooseVolume(NodePtr parent, const Point& p) {
+uint32_t ChooseVolume(NodePtr parent, const PointValue& p) {
   const float unset = *kUnsetMinimum;
   Candidate primary{0, 0, unset};
   Candidate secondary{0, 0, unset};
@@ -82,7 +82,7 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
   const NodePtr current(*slot);
   if (current.address() == 0 || current->owner == 0) return;
   const Volume& v = *VolumePtr(current->owner);
-  const Point p = detail::ReadPoint(*point);
+  const PointValue p = detail::ReadPoint(*point);
   if (BoxHolds(v, p) && v.category == 0) {
     // Still in a primary volume: only a higher-priority primary neighbour takes the point.
     const int32_t priority = v.priority;

@@ -16,7 +16,7 @@ namespace tavo::render::scene_driver {
 
 namespace {
 
-using detail::Point;
+using detail::PointValue;
 using engine::transform::Vector3;
 using spatial::MeshPtr;
 
@@ -62,13 +62,17 @@ std::vector<MeshPtr> PartnerMeshes(const std::vector<NodePtr>& targets, MeshClas
   return meshes;
 }
 
-Vector3& PositionOf(MeshPtr mesh, int32_t vertex) { return mesh->positions.get()[vertex]; }
-Vector3& NormalOf(MeshPtr mesh, int32_t vertex) { return mesh->normals.get()[vertex]; }
+Vector3& PositionOf(MeshPtr mesh, int32_t vertex) {
+  return mesh->positions.get()[vertex];
+}
+Vector3& NormalOf(MeshPtr mesh, int32_t vertex) {
+  return mesh->normals.get()[vertex];
+}
 
 // The sum of the unnormalised normals of the triangles (triangle-list parts) that use the vertex.
 // A triangle with a corner outside the vertex count is passed over.
-Point VertexNormalSum(MeshPtr mesh, int32_t vertex) {
-  Point sum{0.0f, 0.0f, 0.0f};
+PointValue VertexNormalSum(MeshPtr mesh, int32_t vertex) {
+  PointValue sum{0.0f, 0.0f, 0.0f};
   const spatial::DynamicMesh& m = *mesh;
   const int32_t vertices = detail::VertexCountOf(m);
   const int32_t parts = m.partSlotCount;
@@ -94,10 +98,12 @@ Point VertexNormalSum(MeshPtr mesh, int32_t vertex) {
   return sum;
 }
 
-Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+PointValue Add(const PointValue& a, const PointValue& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 // Scaled to unit length unless every component is zero.
-Point Normalised(const Point& s) {
+PointValue Normalised(const PointValue& s) {
   if (s.x == 0.0f && s.y == 0.0f && s.z == 0.0f) return s;
   float sum = s.x * s.x;
   sum = sum + s.y * s.y;
@@ -106,7 +112,7 @@ Point Normalised(const Point& s) {
   return {s.x * inverse, s.y * inverse, s.z * inverse};
 }
 
-void Store(Vector3& to, const Point& p) {
+void Store(Vector3& to, const PointValue& p) {
   to.x = p.x;
   to.y = p.y;
   to.z = p.z;
@@ -130,7 +136,7 @@ void SmoothCoincident(MeshPtr a, const std::vector<MeshPtr>& partners) {
       for (int32_t w = 0; w < partner_count; ++w) {
         if (!SamePosition(PositionOf(a, v), PositionOf(b, w))) continue;
         if (!DifferentNormal(NormalOf(a, v), NormalOf(b, w))) continue;
-        const Point s = Normalised(Add(VertexNormalSum(a, v), VertexNormalSum(b, w)));
+        const PointValue s = Normalised(Add(VertexNormalSum(a, v), VertexNormalSum(b, w)));
         Store(NormalOf(a, v), s);
         Store(NormalOf(b, w), s);
       }
@@ -172,12 +178,13 @@ void WeldAndSmooth(MeshPtr a, const std::vector<MeshPtr>& partners) {
       }
     }
     if (matched == 0) continue;
-    Point s = VertexNormalSum(a, v);
+    PointValue s = VertexNormalSum(a, v);
     for (int32_t k = 0; k < matched; ++k)
       s = Add(s, VertexNormalSum(matches[k].mesh, matches[k].vertex));
     s = Normalised(s);
     Store(NormalOf(a, v), s);
-    for (int32_t k = 0; k < matched; ++k) Store(NormalOf(matches[k].mesh, matches[k].vertex), s);
+    for (int32_t k = 0; k < matched; ++k)
+      Store(NormalOf(matches[k].mesh, matches[k].vertex), s);
   }
 }
 
@@ -195,7 +202,8 @@ void SmoothVolumeSeams(NodePtr node) {
   std::array<std::vector<MeshPtr>, kClassCount> partners;
   const MeshClass classes[kClassCount] = {MeshClass::kPlain, MeshClass::kLodDeep,
                                           MeshClass::kLodShallow};
-  for (size_t k = 0; k < kClassCount; ++k) partners[k] = PartnerMeshes(targets, classes[k]);
+  for (size_t k = 0; k < kClassCount; ++k)
+    partners[k] = PartnerMeshes(targets, classes[k]);
   detail::ForEachChild(node, [&](NodePtr child) {
     for (size_t k = 0; k < kClassCount; ++k) {
       const MeshPtr mesh = MeshOfClass(child, classes[k]);

@@ -19,7 +19,9 @@ constexpr uint32_t kHandleWithSubrecord = 4;
 constexpr uint32_t kHandleSubrecordOffset = 133;
 constexpr int8_t kInitialPriority = 64;
 
-VolumePtr VolumeOf(NodePtr node) { return VolumePtr(node->owner); }
+VolumePtr VolumeOf(NodePtr node) {
+  return VolumePtr(node->owner);
+}
 
 void CopyCorner(engine::transform::Vector3& to, const engine::transform::Vector3& from) {
   to.x = from.x;
@@ -179,9 +181,13 @@ uint32_t GetFixedTable(vdk::GuestPtr<vdk::be_u32> out) {
   return *kFixedTableCount;
 }
 
-void EmptyVolumeHook() { vdk::guest::Enter<"EmptyVolumeHook">(); }
+void EmptyVolumeHook() {
+  vdk::guest::Enter<"EmptyVolumeHook">();
+}
 
-void VolumeNoOp() { vdk::guest::Enter<"VolumeNoOp">(); }
+void VolumeNoOp() {
+  vdk::guest::Enter<"VolumeNoOp">();
+}
 
 void InitVolumeModuleNumber() {
   vdk::guest::Enter(kInitVolumeModuleNumber);

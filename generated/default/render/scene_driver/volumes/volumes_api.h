@@ -40,7 +40,7 @@ VolumePtr CreateVolume();
 void SetVolumePrimary(VolumePtr volume);
 void SetVolumeSecondary(VolumePtr volume);
 void SetVolumePriority(VolumePtr volume, uint32_t value);  // the low byte
-uint32_t GetVolumePriority(VolumePtr volume);                // zero-extended
+uint32_t GetVolumePriority(VolumePtr volume);              // zero-extended
 void SetVolumeBoundsMin(VolumePtr volume, Vec3Ptr corner);
 void SetVolumeBoundsMax(VolumePtr volume, Vec3Ptr corner);
 Vec3Ptr GetVolumeMinCornerAddress(VolumePtr volume);
@@ -86,8 +86,8 @@ uint32_t FindVolumeForPoint(uint32_t parent, uint32_t point);
 // Moves the volume node in the slot to the one that holds the point: the current volume, a
 // primary neighbour, or the full search under the current node's parent. The first argument is
 // not read. Also RefreshVolumeOfPoint (and TrackVolumeForPoint).
-inline constexpr vdk::guest::Entry<0x82284F90,
-                                   void(Vec3Ptr unused, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot)>
+inline constexpr vdk::guest::Entry<0x82284F90, void(Vec3Ptr unused, Vec3Ptr point,
+                                                    vdk::GuestPtr<vdk::be_u32> slot)>
     kUpdateVolumeOfPoint;
 inline constexpr auto kTrackVolumeForPoint = kUpdateVolumeOfPoint;
 void UpdateVolumeOfPoint(Vec3Ptr unused, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot);

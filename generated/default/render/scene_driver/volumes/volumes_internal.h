@@ -14,15 +14,17 @@ namespace tavo::render::scene_driver::detail {
 inline constexpr int32_t kMaxWalkSteps = 0x10000;
 
 // A point in host values.
-struct Point {
+struct PointValue {
   float x, y, z;
 };
 
-inline Point ReadPoint(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
+inline PointValue ReadPoint(const engine::transform::Vector3& v) {
+  return {v.x, v.y, v.z};
+}
 
 // Outside when below the minimum or above the maximum on an axis (x, then y, then z); a NaN
 // compares false and keeps the point inside.
-inline bool BoxHolds(const Volume& volume, const Point& p) {
+inline bool BoxHolds(const Volume& volume, const PointValue& p) {
   if (p.x < volume.min_corner.x || p.x > volume.max_corner.x) return false;
   if (p.y < volume.min_corner.y || p.y > volume.max_corner.y) return false;
   if (p.z < volume.min_corner.z || p.z > volume.max_corner.z) return false;
