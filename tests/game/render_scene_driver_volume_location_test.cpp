@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render_scene_driver_volume_fixture.h"
+#include "script/errors/errors_api.h"
 
 namespace tavo::render::scene_driver::test {
 namespace {

@@ -68,6 +68,7 @@ VDK_GUEST_FUNCTION(kApplyVolumeRequest, ApplyVolumeRequest);
 void ResetVolumeStates(NodePtr node) {
   vdk::guest::Enter(kResetVolumeStates);
   detail::ForEachChild(node, [](NodePtr child) {
+    if (child->owner == 0) return;
     Volume& v = *VolumeOf(child);
     v.state = kVolumeUndetermined;
     v.in_active_list = 0;

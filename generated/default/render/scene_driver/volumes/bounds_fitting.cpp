@@ -53,10 +53,11 @@ void ExpandBoundsByMesh(spatial::MeshPtr mesh, Vec3Ptr lo, Vec3Ptr hi, uint32_t 
 }
 
 // A corner is stored whole when any of its components was unset before the fit. A child without
-// a global transform contributes nothing.
+// a global transform contributes nothing; a node without a volume is left alone.
 void FitVolumeBounds(NodePtr node) {
   vdk::guest::Enter<"FitVolumeBounds">();
   const VolumePtr v(node->owner);
+  if (v.address() == 0) return;
   const engine::transform::Vector3 kept_min = v->min_corner;
   const engine::transform::Vector3 kept_max = v->max_corner;
   vdk::guest::StackLocal<engine::transform::Vector3> lo;

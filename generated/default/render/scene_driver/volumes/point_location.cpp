@@ -29,6 +29,7 @@ uint32_t ChooseVolume(NodePtr parent, const PointValue& p) {
   uint32_t last = 0;
   detail::ForEachChild(parent, [&](NodePtr child) {
     last = child.address();
+    if (child->owner == 0) return;  // no volume: holds nothing
     const Volume& v = *VolumePtr(child->owner);
     if (!BoxHolds(v, p)) return;
     const float cx = (v.min_corner.x + v.max_corner.x) * 0.5f;
@@ -76,7 +77,8 @@ uint32_t FindVolumeForPoint(uint32_t parent, uint32_t point) {
 }
 VDK_GUEST_FUNCTION(kFindVolumeForPoint, FindVolumeForPoint);
 
-// A slot without a volume node (or a node without a volume) is left as it is.
+// A slot without a volume node (or a node without a volume) is left as it is; neighbour cells
+// without a volume node are passed over.
 void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot) {
   vdk::guest::Enter(kUpdateVolumeOfPoint);
   const NodePtr current(*slot);
@@ -87,6 +89,7 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
     // Still in a primary volume: only a higher-priority primary neighbour takes the point.
     const int32_t priority = v.priority;
     detail::ForEachListItem(v.neighbours, [&](NodePtr neighbour) {
+      if (neighbour.address() == 0 || neighbour->owner == 0) return true;
       const Volume& w = *VolumePtr(neighbour->owner);
       if (w.priority <= priority) return false;
       if (w.category == 0 && BoxHolds(w, p)) {
@@ -99,6 +102,7 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
   }
   bool moved = false;
   detail::ForEachListItem(v.neighbours, [&](NodePtr neighbour) {
+    if (neighbour.address() == 0 || neighbour->owner == 0) return true;
     const Volume& w = *VolumePtr(neighbour->owner);
     if (w.category != 0 || !BoxHolds(w, p)) return true;
     *slot = neighbour.address();

@@ -197,6 +197,7 @@ void ComputeVertexNormal(Vec3Ptr out, int32_t vertex, MeshPtr mesh) {
 
 void SmoothVolumeSeams(NodePtr node) {
   vdk::guest::Enter<"SmoothVolumeSeams">();
+  if (node->owner == 0) return;
   const std::vector<NodePtr> targets = detail::SeamLinkTargets(*VolumePtr(node->owner));
   if (targets.empty()) return;
   std::array<std::vector<MeshPtr>, kClassCount> partners;

@@ -9,8 +9,8 @@
 
 namespace tavo::render::scene_driver::detail {
 
-// The scene tree and the volume lists come from level data, where a chain can loop: every walk
-// stops after this many steps (far more volumes, children or cells than a level holds).
+// The scene tree and the volume lists come from level data, where a chain can loop: no walk takes
+// more than this many steps (far more volumes, children or cells than a level holds).
 inline constexpr int32_t kMaxWalkSteps = 0x10000;
 
 // A point in host values.
@@ -31,13 +31,24 @@ inline bool BoxHolds(const Volume& volume, const PointValue& p) {
   return true;
 }
 
-// Calls visit(child) for each child of node in order (first child, then next siblings).
+// Calls visit(child) for each child of node in order (first child, then next siblings). A chain
+// that comes back on itself ends soon after: the walk keeps the node it passed at each power of
+// two of steps and stops on meeting it again, so it takes at most about three times as many steps
+// as the chain has nodes (and never more than kMaxWalkSteps).
 template <typename Visit>
 void ForEachChild(NodePtr node, Visit&& visit) {
   NodePtr child = node->first_child.get();
+  uint32_t kept = 0;
+  int32_t span = 1, since_kept = 0;
   for (int32_t step = 0; child.address() != 0 && step < kMaxWalkSteps; ++step) {
     visit(child);
+    if (++since_kept == span) {
+      kept = child.address();
+      span *= 2;
+      since_kept = 0;
+    }
     child = child->next_sibling.get();
+    if (child.address() == kept) return;
   }
 }
 
