@@ -1,8 +1,12 @@
 // Locating objects in volumes against a native baseline in the same run:
-// - FindVolume/<objects>/<volumes>: FindVolumeForPoint under a root of overlapping volume nodes
-//   (random boxes, priorities and categories) for every object position, against the same search
-//   (category, then priority, then distance to the centre) over native-endian host volumes.
+// - FindVolume/<objects>/<volumes>/<layout>: FindVolumeForPoint under a root of overlapping volume
+//   nodes (random boxes, priorities and categories) for every object position, against the same
+//   search (category, then priority, then distance to the centre) over native-endian host volumes.
+//   Layout 0: the host nodes and volumes take the records' sizes (128 and 416 bytes), laid out
+//   one after the other as the guest's are, so that both walks touch the same memory; layout 1:
+//   compact host records (the cost of the records' size included in the ratio).
 #if __has_include("render/scene_driver/scene_driver_api.h")
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -36,6 +40,9 @@ struct HostNode {
   const HostVolume* volume;
   const HostNode* next_sibling;
 };
+// The records' sizes, for the layout that matches the guest's.
+constexpr size_t kNodeSize = 128, kVolumeSize = 416;
+static_assert(sizeof(HostNode) <= kNodeSize && sizeof(HostVolume) <= kVolumeSize);
 
 bool HostHolds(const HostVolume& v, const float* p) {
   for (int a = 0; a < 3; ++a)
@@ -78,7 +85,7 @@ const HostNode* HostFind(const HostNode* first, const float* p) {
 
 class VolumeBench {
  public:
-  VolumeBench(int objects, int volumes) {
+  VolumeBench(int objects, int volumes, bool record_sizes) {
     std::mt19937 random(47);
     std::uniform_real_distribution<float> where(0.0f, 1000.0f);
     std::uniform_real_distribution<float> extent(20.0f, 200.0f);
@@ -92,11 +99,22 @@ class VolumeBench {
       return block;
     };
     root_ = take(128);
-    host_volumes_.resize(static_cast<size_t>(volumes));
-    host_nodes_.resize(static_cast<size_t>(volumes));
+    const size_t stride = record_sizes ? kNodeSize + kVolumeSize : 0;
+    host_records_.assign(record_sizes ? stride * static_cast<size_t>(volumes) : 0, 0);
+    compact_volumes_.resize(record_sizes ? 0 : static_cast<size_t>(volumes));
+    compact_nodes_.resize(record_sizes ? 0 : static_cast<size_t>(volumes));
+    auto host_node = [&](int k) -> HostNode& {
+      if (!record_sizes) return compact_nodes_[static_cast<size_t>(k)];
+      return *reinterpret_cast<HostNode*>(&host_records_[stride * static_cast<size_t>(k)]);
+    };
+    auto host_volume = [&](int k) -> HostVolume& {
+      if (!record_sizes) return compact_volumes_[static_cast<size_t>(k)];
+      return *reinterpret_cast<HostVolume*>(
+          &host_records_[stride * static_cast<size_t>(k) + kNodeSize]);
+    };
     uint32_t previous = 0;
     for (int k = 0; k < volumes; ++k) {
-      HostVolume& h = host_volumes_[static_cast<size_t>(k)];
+      HostVolume& h = host_volume(k);
       for (int a = 0; a < 3; ++a) {
         h.lo[a] = where(random);
         h.hi[a] = h.lo[a] + extent(random);
@@ -116,9 +134,9 @@ class VolumeBench {
       Put(node + 28, root_);
       Put(previous == 0 ? root_ + 8 : previous + 20, node);
       previous = node;
-      host_nodes_[static_cast<size_t>(k)] = {&h, nullptr};
-      if (k > 0)
-        host_nodes_[static_cast<size_t>(k - 1)].next_sibling = &host_nodes_[static_cast<size_t>(k)];
+      host_node(k) = {&h, nullptr};
+      if (k > 0) host_node(k - 1).next_sibling = &host_node(k);
+      host_node_list_.push_back(&host_node(k));
     }
     points_ = take(12 * static_cast<uint32_t>(objects));
     host_points_.resize(3 * static_cast<size_t>(objects));
@@ -141,7 +159,7 @@ class VolumeBench {
     uintptr_t sum = 0;
     for (int i = 0; i < objects_; ++i)
       sum += reinterpret_cast<uintptr_t>(
-          HostFind(&host_nodes_[0], &host_points_[3 * static_cast<size_t>(i)]));
+          HostFind(host_node_list_[0], &host_points_[3 * static_cast<size_t>(i)]));
     benchmark::DoNotOptimize(sum);
   }
 
@@ -150,8 +168,11 @@ class VolumeBench {
     for (int i = 0; i < objects_; ++i) {
       const uint32_t guest =
           sd::kFindVolumeForPoint(root_, points_ + 12 * static_cast<uint32_t>(i));
-      const HostNode* host = HostFind(&host_nodes_[0], &host_points_[3 * static_cast<size_t>(i)]);
-      const auto k = static_cast<uint32_t>(host - &host_nodes_[0]);
+      const HostNode* host =
+          HostFind(host_node_list_[0], &host_points_[3 * static_cast<size_t>(i)]);
+      const auto k =
+          static_cast<uint32_t>(std::find(host_node_list_.begin(), host_node_list_.end(), host) -
+                                host_node_list_.begin());
       uint32_t node = vdk::guest::At<vdk::be_u32>(root_ + 8);
       for (uint32_t step = 0; step < k; ++step)
         node = vdk::guest::At<vdk::be_u32>(node + 20);
@@ -164,15 +185,17 @@ class VolumeBench {
   uint32_t root_ = 0;
   uint32_t points_ = 0;
   int objects_ = 0;
-  std::vector<HostVolume> host_volumes_;
-  std::vector<HostNode> host_nodes_;
+  alignas(16) std::vector<uint8_t> host_records_;  // layout 0: node, volume, node ...
+  std::vector<HostVolume> compact_volumes_;        // layout 1
+  std::vector<HostNode> compact_nodes_;
+  std::vector<const HostNode*> host_node_list_;
   std::vector<float> host_points_;
 };
 
 void BM_FindVolume(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment guest;
   const int objects = static_cast<int>(state.range(0));
-  VolumeBench bench(objects, static_cast<int>(state.range(1)));
+  VolumeBench bench(objects, static_cast<int>(state.range(1)), state.range(2) == 0);
   if (!bench.Agree()) {
     state.SkipWithError("the guest and host searches disagree");
     return;
@@ -181,7 +204,10 @@ void BM_FindVolume(benchmark::State& state) {
       state, objects, [&] { bench.Host(); }, [&] { bench.Guest(); }, "host_ns", "guest_ns");
 }
 
-BENCHMARK(BM_FindVolume)->ArgNames({"objects", "volumes"})->Args({1000, 200});
+BENCHMARK(BM_FindVolume)
+    ->ArgNames({"objects", "volumes", "layout"})
+    ->Args({1000, 200, 0})
+    ->Args({1000, 200, 1});
 
 }  // namespace
 #endif

@@ -23,6 +23,7 @@ struct Candidate {
 
 // The search over the children of parent, with the point in host values.
 uint32_t ChooseVolume(NodePtr parent, const PointValue& p) {
+  const __m128 lanes = detail::PointLanes(p);
   const float unset = *kUnsetMinimum;
   Candidate primary{0, 0, unset};
   Candidate secondary{0, 0, unset};
@@ -31,7 +32,7 @@ uint32_t ChooseVolume(NodePtr parent, const PointValue& p) {
     last = child.address();
     if (child->owner == 0) return;  // no volume: holds nothing
     const Volume& v = *VolumePtr(child->owner);
-    if (!BoxHolds(v, p)) return;
+    if (!BoxHolds(v, lanes)) return;
     const float cx = (v.min_corner.x + v.max_corner.x) * 0.5f;
     const float cy = (v.min_corner.y + v.max_corner.y) * 0.5f;
     const float cz = (v.min_corner.z + v.max_corner.z) * 0.5f;
@@ -60,7 +61,8 @@ uint32_t ChooseVolume(NodePtr parent, const PointValue& p) {
 
 uint32_t PointInVolume(uint32_t point, uint32_t volume) {
   vdk::guest::Enter(kPointInVolume);
-  return BoxHolds(*VolumePtr(volume), detail::ReadPoint(*Vec3Ptr(point))) ? 1 : 0;
+  return BoxHolds(*VolumePtr(volume), detail::PointLanes(detail::ReadPoint(*Vec3Ptr(point)))) ? 1
+                                                                                              : 0;
 }
 VDK_GUEST_FUNCTION(kPointInVolume, PointInVolume);
 
@@ -85,14 +87,15 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
   if (current.address() == 0 || current->owner == 0) return;
   const Volume& v = *VolumePtr(current->owner);
   const PointValue p = detail::ReadPoint(*point);
-  if (BoxHolds(v, p) && v.category == 0) {
+  const __m128 lanes = detail::PointLanes(p);
+  if (BoxHolds(v, lanes) && v.category == 0) {
     // Still in a primary volume: only a higher-priority primary neighbour takes the point.
     const int32_t priority = v.priority;
     detail::ForEachListItem(v.neighbours, [&](NodePtr neighbour) {
       if (neighbour.address() == 0 || neighbour->owner == 0) return true;
       const Volume& w = *VolumePtr(neighbour->owner);
       if (w.priority <= priority) return false;
-      if (w.category == 0 && BoxHolds(w, p)) {
+      if (w.category == 0 && BoxHolds(w, lanes)) {
         *slot = neighbour.address();
         return false;
       }
@@ -104,7 +107,7 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
   detail::ForEachListItem(v.neighbours, [&](NodePtr neighbour) {
     if (neighbour.address() == 0 || neighbour->owner == 0) return true;
     const Volume& w = *VolumePtr(neighbour->owner);
-    if (w.category != 0 || !BoxHolds(w, p)) return true;
+    if (w.category != 0 || !BoxHolds(w, lanes)) return true;
     *slot = neighbour.address();
     moved = true;
     return false;

@@ -2,8 +2,13 @@
 // a node, the cells of a volume list, a volume's seam-link chain).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <immintrin.h>
+
+#include <vdk/ppc/word_swap.h>
 
 #include "render/scene_driver/volumes/volumes_api.h"
 
@@ -22,14 +27,22 @@ inline PointValue ReadPoint(const engine::transform::Vector3& v) {
   return {v.x, v.y, v.z};
 }
 
-// Outside when below the minimum or above the maximum on an axis (x, then y, then z); a NaN
-// compares false and keeps the point inside.
-inline bool BoxHolds(const Volume& volume, const PointValue& p) {
-  if (p.x < volume.min_corner.x || p.x > volume.max_corner.x) return false;
-  if (p.y < volume.min_corner.y || p.y > volume.max_corner.y) return false;
-  if (p.z < volume.min_corner.z || p.z > volume.max_corner.z) return false;
-  return true;
+// A point as the lanes x, y, z (and 0) of a vector.
+inline __m128 PointLanes(const PointValue& p) {
+  return _mm_setr_ps(p.x, p.y, p.z, 0.0f);
 }
+
+// Outside when below the minimum or above the maximum on an axis; a NaN compares false and keeps
+// the point inside. The six comparisons have no effects, so they are made at once on the two
+// corners (each loaded with the word after it, which lies inside the record, and its lane left
+// out): the result is that of testing x, then y, then z and stopping at the first failure.
+inline bool BoxHolds(const Volume& volume, __m128 point) {
+  const __m128 lo = vdk::ppc::LoadGuestFloats4(&volume.min_corner);
+  const __m128 hi = vdk::ppc::LoadGuestFloats4(&volume.max_corner);
+  const __m128 outside = _mm_or_ps(_mm_cmplt_ps(point, lo), _mm_cmpgt_ps(point, hi));
+  return (_mm_movemask_ps(outside) & 0x7) == 0;
+}
+static_assert(offsetof(Volume, max_corner) + 16 <= sizeof(Volume));
 
 // Calls visit(child) for each child of node in order (first child, then next siblings). A chain
 // that comes back on itself ends soon after: the walk keeps the node it passed at each power of
@@ -39,16 +52,13 @@ template <typename Visit>
 void ForEachChild(NodePtr node, Visit&& visit) {
   NodePtr child = node->first_child.get();
   uint32_t kept = 0;
-  int32_t span = 1, since_kept = 0;
   for (int32_t step = 0; child.address() != 0 && step < kMaxWalkSteps; ++step) {
+    // The next sibling is read first: no visit changes the sibling links.
+    const NodePtr next = child->next_sibling.get();
     visit(child);
-    if (++since_kept == span) {
-      kept = child.address();
-      span *= 2;
-      since_kept = 0;
-    }
-    child = child->next_sibling.get();
-    if (child.address() == kept) return;
+    if ((step & (step + 1)) == 0) kept = child.address();  // steps 0, 1, 3, 7 ...
+    if (next.address() == kept) return;
+    child = next;
   }
 }
 
