@@ -188,6 +188,9 @@ inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
+// ---- effects/behaviours: the shader-parameter flicker counter (behaviours_records.h) -------
+inline constexpr Range kShaderParamFlickerCounter{0x82CAA108, 1, "effects/behaviours"};
+
 // ---- render/context: the frame post effect's textures and the flicker sprite groups ---------
 inline constexpr Range kPostEffectTextures{0x82CAC000, 8, "render/context"};
 inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
@@ -209,6 +212,15 @@ inline constexpr Range kActiveVolumeCount{0x82CAF000, 2, "render/scene_driver"};
 inline constexpr Range kSeamWeldDistanceSquared{0x82CAF004, 4, "render/scene_driver"};
 inline constexpr Range kFixedTableCount{0x82CAF008, 2, "render/scene_driver"};
 inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
+
+// ---- render/scene_driver: the debug menu's globals, glyph table and page tables -------------
+inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
+// ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
+inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
+inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
+inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
+// ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
+inline constexpr Range kControlPointerTable{0x82CAEE00, 64 * 4, "script/input"};
 
 // ---- script/parser: one range the parser splits by topic (parser_records.h) ----------------
 inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
@@ -237,6 +249,8 @@ inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
 // ---- render/parameters: the five further vertex-shader slots of the material code ------------
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
+// ---- render/parameters: the shader sources' checksum table -----------------------------------
+inline constexpr Range kCrc32Table{0x82CAB000, 1024, "render/parameters"};
 
 // ---- render/core: the render-parameter instances' shared scalar ----------------------------
 inline constexpr Range kDrawParamScalar{0x82CDE700, 4, "render/core"};
@@ -245,6 +259,18 @@ inline constexpr Range kDrawParamExtraEnabled{0x82CDE704, 1, "render/core"};
 
 // ---- render/resources: the two level-name texts of the extra-upload test
 inline constexpr Range kExtraUploadLevelTexts{0x82CDE780, 64, "render/resources"};
+
+// ---- render/parameters: the object shader parameters and the mesh emitters ---------------
+// The parameter ring's cursor and end, the five flicker constants of the parameter fill, the
+// emitter list with the two emitter classes' one-slot method tables, the emitters' fifteen
+// constants of their own, their texture marker text, and the parameter ring (96 records of 36
+// bytes).
+inline constexpr Range kShaderParamRingWords{0x82CAA100, 8, "render/parameters"};
+inline constexpr Range kShaderParamConstants{0x82CAA110, 5 * 4, "render/parameters"};
+inline constexpr Range kMeshEmitterGlobals{0x82CAA130, 12, "render/parameters"};
+inline constexpr Range kMeshEmitterConstants{0x82CAA140, 15 * 4, "render/parameters"};
+inline constexpr Range kEmitterTextureMarker{0x82CAA190, 32, "render/parameters"};
+inline constexpr Range kShaderParamRing{0x82CAA200, 96 * 36, "render/parameters"};
 
 // ---- render/parameters: deferred draws, matrix palettes, parameter block words -------------
 inline constexpr Range kDrawRecordGlobals{0x82CDE800, 180, "render/parameters"};
@@ -413,9 +439,22 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kUnlimitedDrawDistance,
                                     kObjectParamsEnableThreshold,
                                     kRenderOptionFlag,
+                                    kShaderParamRingWords,
+                                    kShaderParamFlickerCounter,
+                                    kShaderParamConstants,
+                                    kMeshEmitterGlobals,
+                                    kMeshEmitterConstants,
+                                    kEmitterTextureMarker,
+                                    kShaderParamRing,
+                                    kCrc32Table,
                                     kPostEffectTextures,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
+                                    kDebugMenuGlobals,
+                                    kSoundScaleSetting,
+                                    kDebugFontGlyphTable,
+                                    kDebugMenuPageData,
+                                    kControlPointerTable,
                                     kActiveVolumeCount,
                                     kSeamWeldDistanceSquared,
                                     kFixedTableCount,

@@ -1,11 +1,13 @@
 // The shader cache file reader on any file, as the vertex cache and, by the first byte, also as
 // the pixel cache: it ends, keeps every name within its bound, holds microcode blocks of the
-// records' sizes, creates the renderer's shaders from what it read, writes nothing next to the
-// shader tables, closes what it opened and frees every entry, with the guest heap in checking
-// mode (fuzz_heap_checks.h).
+// records' sizes, writes caches that read back as they were, creates the renderer's shaders from
+// what it read, writes nothing next to the shader tables, closes what it opened and frees every
+// entry, with the guest heap in checking mode (fuzz_heap_checks.h).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
@@ -35,16 +37,22 @@ constexpr SlotRange kSlotRanges[] = {{0x829A3ED0, 0x829A3ED0 + 3 * 512},
                                      {0x82CDE600, 0x82CDE600 + 20}};
 constexpr uint32_t kGuardBytes = 0x100;
 constexpr uint32_t kDirectory = 0x82C00000;
+constexpr uint32_t kWrittenDirectory = 0x82C00040;
 constexpr uint8_t kGuardByte = 0xA5;
 
 class ShaderCacheWorld {
  public:
   ShaderCacheWorld() {
     vdk::guest::WriteString(kDirectory, "game:\\shaders", 0x40);
+    vdk::guest::WriteString(kWrittenDirectory, "cache:\\shaders", 0x40);
     vdk::files::DataRoots roots;
     roots.game_data = top_.path() / "game";
+    roots.cache = top_.path() / "cache";
     std::filesystem::create_directories(roots.game_data / "shaders");
+    std::filesystem::create_directories(roots.cache / "utility/shaders");
     vdk::files::FileSystem::Get().Configure(roots);
+    FuzzCheck(vdk::files::FileSystem::Get().MountUtilityDrive() == vdk::files::kStatusSuccess,
+              "the utility drive");
   }
   ~ShaderCacheWorld() { vdk::files::FileSystem::Get().Configure({}); }
   ShaderCacheWorld(const ShaderCacheWorld&) = delete;
@@ -66,6 +74,12 @@ class ShaderCacheWorld {
     }
     parameters::LoadShaderCaches(0, kDirectory);
     CheckCaches();
+    // What was read, written and read again is what was read.
+    const std::vector<Shader> read = Snapshot();
+    parameters::SaveShaderCaches(0, kWrittenDirectory);
+    parameters::ClearShaderCaches();
+    parameters::LoadShaderCaches(0, kWrittenDirectory);
+    FuzzCheck(Snapshot() == read, "the written caches read back as they were");
     parameters::CreateRendererShaders(0, 0);
     for (const SlotRange& r : kSlotRanges) {
       for (uint32_t a = r.first - kGuardBytes; a < r.end + kGuardBytes; ++a) {
@@ -91,6 +105,28 @@ class ShaderCacheWorld {
   static void Write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  struct Shader {
+    parameters::ShaderStage stage;
+    std::string name;
+    uint32_t crc;
+    std::string microcode;
+    bool operator==(const Shader&) const = default;
+  };
+  static std::vector<Shader> Snapshot() {
+    std::vector<Shader> shaders;
+    for (const parameters::ShaderStage stage :
+         {parameters::ShaderStage::kVertex, parameters::ShaderStage::kPixel}) {
+      for (const parameters::CachedShader& shader : parameters::CachedShaders(stage)) {
+        const vdk::GuestPtr<parameters::ShaderCacheEntry> entry(shader.entry);
+        const uint32_t size = entry->microcode_size;
+        const auto* bytes = reinterpret_cast<const char*>(vdk::guest::HostOf(entry->microcode));
+        shaders.push_back({stage, shader.name, entry->source_crc,
+                           size != 0 ? std::string(bytes, size) : std::string()});
+      }
+    }
+    return shaders;
   }
 
   // Each name within its bound, each entry with a microcode block of its size.

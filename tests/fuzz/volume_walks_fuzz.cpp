@@ -79,8 +79,8 @@ class VolumeWorld {
       PlantSeams(in, node, nodes);
     }
 
-    volumes::FitChildVolumeBounds(volumes::NodePtr(root));
-    volumes::SmoothChildVolumeSeams(volumes::NodePtr(root));
+    volumes::FitChildVolumeBounds(volumes::SceneNodePtr(root));
+    volumes::SmoothChildVolumeSeams(volumes::SceneNodePtr(root));
     const std::set<uint32_t> children(nodes.begin(), nodes.end());
     for (int k = 0; k < 4; ++k) {
       for (uint32_t a = 0; a < 12; a += 4)
@@ -94,13 +94,14 @@ class VolumeWorld {
     }
     for (int k = 0; k < 8; ++k) {
       const uint32_t node = nodes[in.Byte() % nodes.size()];
-      volumes::kRequestVolumeState(volumes::NodePtr(node), static_cast<int8_t>(in.Byte() % 3 - 1));
+      volumes::kRequestVolumeState(volumes::SceneNodePtr(node),
+                                   static_cast<int8_t>(in.Byte() % 3 - 1));
     }
     size_t steps = 0;
-    for (volumes::NodePtr n = volumes::kGetFirstActiveVolume(); n.address() != 0;
+    for (volumes::SceneNodePtr n = volumes::kGetFirstActiveVolume(); n.address() != 0;
          n = volumes::kApplyVolumeRequest(n))
       FuzzCheck(++steps <= nodes.size(), "the request walk ends");
-    volumes::kResetVolumeStates(volumes::NodePtr(root));
+    volumes::kResetVolumeStates(volumes::SceneNodePtr(root));
 
     for (const uint32_t block : EngineBlocks())
       vdk::heap::ProcessHeap()->Free(block);

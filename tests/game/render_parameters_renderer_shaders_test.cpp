@@ -1,6 +1,6 @@
 // The renderer's shader tables filled at start-up from the caches: every pixel and vertex slot of
 // the creation list, the declarations of the vertex shaders that were created, the slots the list
-// clears and those it never writes, and a missing vertex shader without its declaration.
+// clears and those it never writes, missing names and names the device makes nothing of.
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -182,6 +182,35 @@ TEST_F(RendererShadersTest, AVertexShaderNotCachedLeavesItsSlotAndDeclaration) {
   EXPECT_EQ(ReadU32(Vs(2)), kOldSlot);
   EXPECT_EQ(ReadU32(kDeclarationTable + 4), kOldSlot);
   EXPECT_FALSE(g::DeclarationElements(ReadU32(kDeclarationTable + 4 * 3)).empty());
+}
+
+TEST_F(RendererShadersTest, NamesTheDeviceMakesNothingOfLeaveNullAndNoDeclaration) {
+  // Cached with empty microcode, which the device refuses: vs02 (declaration 7), vs09 (none),
+  // ps58 (an external slot and declaration 10) and ps23 (pixel slot 0); ps01 missing.
+  std::vector<Record> pixel, vertex;
+  for (int n = 2; n <= 69; ++n) pixel.push_back({PixelName(n), 0, n == 23 || n == 58 ? "" : PixelName(n)});
+  for (const VertexRow& row : kVertexRows) {
+    const bool unmade = row.name == "vs02" || row.name == "vs09" || row.name == "ps58";
+    vertex.push_back({row.name, 0, unmade ? "" : row.name});
+  }
+  WriteVertex(CacheFile(vertex));
+  WritePixel(CacheFile(pixel));
+  Load();
+  MarkEverySlot();
+  CreateRendererShaders(0, 0);
+  EXPECT_EQ(ReadU32(kPixelTable + 4 * 4), kOldSlot);  // ps01 not cached: the slot as it was
+  EXPECT_EQ(ReadU32(kPixelTable + 4 * 0), 0u);        // ps23 not made: null
+  EXPECT_EQ(Code(ReadU32(kPixelTable + 4 * 29)), "ps02");
+  EXPECT_EQ(ReadU32(Vs(7)), 0u);
+  EXPECT_EQ(ReadU32(kDeclarationTable + 4 * 7), kOldSlot);
+  EXPECT_EQ(ReadU32(Vs(1)), 0u);
+  EXPECT_EQ(ReadU32(Ext(1)), 0u);
+  EXPECT_EQ(ReadU32(kDeclarationTable + 4 * 10), kOldSlot);
+  // The rows after them are made as usual.
+  EXPECT_EQ(Code(ReadU32(Vs(6))), "vs03");
+  EXPECT_FALSE(g::DeclarationElements(ReadU32(kDeclarationTable + 4 * 6)).empty());
+  EXPECT_EQ(Code(ReadU32(Ext(2))), "vs04");
+  EXPECT_FALSE(g::DeclarationElements(ReadU32(kDeclarationTable + 4 * 11)).empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The shader cache files read into the two caches (order, checksums, sizes and microcode; missing
 // files, cut and hostile records, repeated names, an ignored header), the shaders created by name
-// (case, the device refusing, two objects from one entry) and the renderer's shader tables filled
-// at start-up.
+// (case, the device refusing, two objects from one entry), the source checks and the shaders
+// added at run time (inserted, updated in place, refused names).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -172,6 +172,69 @@ TEST_F(ShaderCacheTest, TheDataRootsShaderFolderIsLoaded) {
   LoadShaderCachesFromDataRoot(0);
   ExpectRecords(Cached(ShaderStage::kVertex), {{"v", 1, "a"}});
   ExpectRecords(Cached(ShaderStage::kPixel), {{"p", 2, "b"}});
+}
+
+// The published check value of the nine digits "123456789" (0xFC891918) planted as checksums.
+TEST_F(ShaderCacheTest, ASourceMatchesOnlyItsNamesChecksum) {
+  WriteVertex(CacheFile({{"digits", 0xFC891918, "v"}, {"empty", 0, "e"}, {"other", 1, "o"}}));
+  WritePixel(CacheFile({{"digits", 0xFC891918, "p"}}));
+  Load();
+  struct Case {
+    const char* name;
+    const char* source;
+    uint32_t vertex;
+    uint32_t pixel;
+  };
+  const Case cases[] = {
+      {"digits", "123456789", 1, 1},
+      {"digits", "12345678", 0, 0},   // another text
+      {"Digits", "123456789", 0, 0},  // another name
+      {"missing", "", 0, 0},          // not cached: 0 whatever the text
+      {"empty", "", 1, 0},            // no bytes check as 0
+      {"other", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.source);
+    EXPECT_EQ(VertexShaderSourceMatches(0, Str(c.name), Str(c.source)), c.vertex);
+    EXPECT_EQ(PixelShaderSourceMatches(0, Str(c.name), Str(c.source)), c.pixel);
+  }
+}
+
+TEST_F(ShaderCacheTest, AddingInsertsACopyOrUpdatesTheEntryInPlace) {
+  const uint32_t code = Str("compiled");
+  AddVertexShaderToCache(0, Str("sky"), 11, 8, code);
+  AddPixelShaderToCache(0, Str("sky"), 12, 3, code);
+  PlantString(code, "CHANGED!");  // the caches hold copies
+  ExpectRecords(Cached(ShaderStage::kVertex), {{"sky", 11, "compiled"}});
+  ExpectRecords(Cached(ShaderStage::kPixel), {{"sky", 12, "com"}});
+
+  const uint32_t entry = CachedShaders(ShaderStage::kVertex).at(0).entry;
+  const uint32_t slot = Str("slot");
+  ASSERT_EQ(CreateVertexShaderByName(0, Str("sky"), 0, slot), 1u);
+  const uint32_t before = ReadU32(slot);
+  const uint32_t blocks = LiveBlocks();
+  AddVertexShaderToCache(0, Str("sky"), 21, 4, Str("next"));
+  // The same entry record, with the new checksum, size and microcode; the old block freed.
+  EXPECT_EQ(CachedShaders(ShaderStage::kVertex).at(0).entry, entry);
+  ExpectRecords(Cached(ShaderStage::kVertex), {{"sky", 21, "next"}});
+  EXPECT_EQ(LiveBlocks(), blocks);
+  // A shader made before the update keeps its own microcode.
+  const vdk::graphics::Microcode kept = vdk::graphics::ShaderMicrocode(before);
+  EXPECT_EQ(ReadString(kept.address, kept.size), "compiled");
+
+  // Another case is another name; size 0 is cached with size 0.
+  AddVertexShaderToCache(0, Str("Sky"), 31, 0, Str(""));
+  ExpectRecords(Cached(ShaderStage::kVertex), {{"Sky", 31, ""}, {"sky", 21, "next"}});
+  ExpectRecords(Cached(ShaderStage::kPixel), {{"sky", 12, "com"}});
+}
+
+TEST_F(ShaderCacheTest, ANameNoCacheFileCanHoldIsNotAdded) {
+  const std::string longest(127, 'n');
+  AddVertexShaderToCache(0, Str(longest), 1, 1, Str("a"));
+  AddVertexShaderToCache(0, Str(longest + "n"), 2, 1, Str("b"));
+  AddPixelShaderToCache(0, Str(std::string(300, 'p')), 3, 1, Str("c"));
+  ExpectRecords(Cached(ShaderStage::kVertex), {{longest, 1, "a"}});
+  EXPECT_TRUE(CachedShaders(ShaderStage::kPixel).empty());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class ActivationTest : public VolumeTest {
       nodes.push_back(n);
     return nodes;
   }
-  uint32_t Request(uint32_t node, int8_t s) { return kRequestVolumeState(NodePtr(node), s); }
+  uint32_t Request(uint32_t node, int8_t s) { return kRequestVolumeState(SceneNodePtr(node), s); }
   uint32_t root_ = 0;
   uint32_t nodes_[3] = {};
 };
@@ -36,8 +36,8 @@ TEST_F(ActivationTest, ActivationRequestListsAndApplyActivates) {
   EXPECT_EQ(Request(n, 1), 1u);
   EXPECT_EQ(Requested(n), 1);
   EXPECT_TRUE(Listed(n));
-  EXPECT_EQ(kIsVolumeActivating(NodePtr(n)), 1u);
-  EXPECT_EQ(kApplyVolumeRequest(NodePtr(n)).address(), 0u);
+  EXPECT_EQ(kIsVolumeActivating(SceneNodePtr(n)), 1u);
+  EXPECT_EQ(kApplyVolumeRequest(SceneNodePtr(n)).address(), 0u);
   EXPECT_EQ(State(n), 1);
   EXPECT_TRUE(Listed(n));
   EXPECT_EQ(Requested(n), -1);
@@ -49,7 +49,7 @@ TEST_F(ActivationTest, DeactivationOfUnlistedVolumeOnlyRecords) {
   EXPECT_EQ(Request(n, 0), 1u);
   EXPECT_EQ(Requested(n), 0);
   EXPECT_FALSE(Listed(n));
-  EXPECT_EQ(kApplyVolumeRequest(NodePtr(n)).address(), 0u);
+  EXPECT_EQ(kApplyVolumeRequest(SceneNodePtr(n)).address(), 0u);
   EXPECT_EQ(Requested(n), 0);
   EXPECT_EQ(State(n), 0xFF);
 }
@@ -91,12 +91,12 @@ TEST_F(ActivationTest, NullVolumeRefused) {
 TEST_F(ActivationTest, ApplyingDeactivationUnlistsAndReturnsNext) {
   for (const uint32_t n : nodes_)
     Request(n, 1);
-  for (NodePtr n = kGetFirstActiveVolume(); n.address() != 0; n = kApplyVolumeRequest(n)) {
+  for (SceneNodePtr n = kGetFirstActiveVolume(); n.address() != 0; n = kApplyVolumeRequest(n)) {
   }
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{nodes_[0], nodes_[1], nodes_[2]}));
   Request(nodes_[1], 0);
-  EXPECT_EQ(kIsVolumeDeactivating(NodePtr(nodes_[1])), 1u);
-  EXPECT_EQ(kApplyVolumeRequest(NodePtr(nodes_[1])).address(), nodes_[2]);
+  EXPECT_EQ(kIsVolumeDeactivating(SceneNodePtr(nodes_[1])), 1u);
+  EXPECT_EQ(kApplyVolumeRequest(SceneNodePtr(nodes_[1])).address(), nodes_[2]);
   EXPECT_EQ(State(nodes_[1]), 0);
   EXPECT_FALSE(Listed(nodes_[1]));
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{nodes_[0], nodes_[2]}));
@@ -107,23 +107,23 @@ TEST_F(ActivationTest, ApplyingDeactivationUnlistsAndReturnsNext) {
 TEST_F(ActivationTest, ApplyWithoutRequestKeepsStateAndReturnsNext) {
   Request(nodes_[0], 1);
   Request(nodes_[1], 1);
-  kApplyVolumeRequest(NodePtr(nodes_[0]));
-  EXPECT_EQ(kApplyVolumeRequest(NodePtr(nodes_[0])).address(), nodes_[1]);
+  kApplyVolumeRequest(SceneNodePtr(nodes_[0]));
+  EXPECT_EQ(kApplyVolumeRequest(SceneNodePtr(nodes_[0])).address(), nodes_[1]);
   EXPECT_EQ(State(nodes_[0]), 1);
 }
 
 TEST_F(ActivationTest, ListTwiceAndUnlistEdges) {
-  ListActiveVolume(NodePtr(nodes_[0]));
-  ListActiveVolume(NodePtr(nodes_[0]));
+  ListActiveVolume(SceneNodePtr(nodes_[0]));
+  ListActiveVolume(SceneNodePtr(nodes_[0]));
   EXPECT_EQ(GetActiveVolumeCount(), 1u);
-  ListActiveVolume(NodePtr(nodes_[1]));
-  EXPECT_EQ(kGetNextActiveVolume(NodePtr(nodes_[1])).address(), 0u);
-  UnlistActiveVolume(NodePtr(nodes_[2]));  // not listed: nothing
+  ListActiveVolume(SceneNodePtr(nodes_[1]));
+  EXPECT_EQ(kGetNextActiveVolume(SceneNodePtr(nodes_[1])).address(), 0u);
+  UnlistActiveVolume(SceneNodePtr(nodes_[2]));  // not listed: nothing
   EXPECT_EQ(GetActiveVolumeCount(), 2u);
-  UnlistActiveVolume(NodePtr(nodes_[0]));  // the head
+  UnlistActiveVolume(SceneNodePtr(nodes_[0]));  // the head
   EXPECT_EQ(ReadU32(kListHead), nodes_[1]);
   EXPECT_EQ(ReadU32(VolumeOf(nodes_[1]) + kActivePrev), 0u);
-  UnlistActiveVolume(NodePtr(nodes_[1]));  // the only one
+  UnlistActiveVolume(SceneNodePtr(nodes_[1]));  // the only one
   EXPECT_EQ(ReadU32(kListHead), 0u);
   EXPECT_EQ(ReadU32(kListTail), 0u);
   EXPECT_EQ(GetActiveVolumeCount(), 0u);
@@ -132,8 +132,8 @@ TEST_F(ActivationTest, ListTwiceAndUnlistEdges) {
 TEST_F(ActivationTest, ResetClearsChildrenAndList) {
   for (const uint32_t n : nodes_)
     Request(n, 1);
-  kApplyVolumeRequest(NodePtr(nodes_[0]));
-  kResetVolumeStates(NodePtr(root_));
+  kApplyVolumeRequest(SceneNodePtr(nodes_[0]));
+  kResetVolumeStates(SceneNodePtr(root_));
   for (const uint32_t n : nodes_) {
     EXPECT_EQ(State(n), 0xFF);
     EXPECT_FALSE(Listed(n));
@@ -148,9 +148,9 @@ TEST_F(ActivationTest, ResetClearsChildrenAndList) {
 TEST_F(ActivationTest, LevelFlagAndStateSetters) {
   kSetSurfaceLevelFlag();
   EXPECT_EQ(ReadU32(kSurfaceFlag), 1u);
-  SetVolumeStateActive(NodePtr(nodes_[0]));
+  SetVolumeStateActive(SceneNodePtr(nodes_[0]));
   EXPECT_EQ(State(nodes_[0]), 1);
-  SetVolumeStateInactive(NodePtr(nodes_[0]));
+  SetVolumeStateInactive(SceneNodePtr(nodes_[0]));
   EXPECT_EQ(State(nodes_[0]), 0);
   kClearActiveVolumeList();
   EXPECT_EQ(kGetFirstActiveVolume().address(), 0u);

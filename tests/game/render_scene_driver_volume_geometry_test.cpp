@@ -33,7 +33,7 @@ class BoundsFitTest : public VolumeTest {
 
 TEST_F(BoundsFitTest, UnsetBoxTakesTheMeshExtent) {
   PlantNode(node_, 1024, PlantMesh({{0, 0, 0}, {2, 4, 6}}));
-  FitChildVolumeBounds(NodePtr(root_));
+  FitChildVolumeBounds(SceneNodePtr(root_));
   ExpectBox({0, 0, 0}, {2, 4, 6});
 }
 
@@ -41,19 +41,19 @@ TEST_F(BoundsFitTest, AuthoredBoxIsKept) {
   PlantVec(VolumeOf(node_) + kMin, {1, 1, 1});
   PlantVec(VolumeOf(node_) + kMax, {2, 2, 2});
   PlantNode(node_, 1024, PlantMesh({{0, 0, 0}, {5, 5, 5}}));
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({1, 1, 1}, {2, 2, 2});
 }
 
 TEST_F(BoundsFitTest, OnlyTheUnsetMaximumIsReplaced) {
   PlantVec(VolumeOf(node_) + kMin, {1, 1, 1});
   PlantNode(node_, 1024, PlantMesh({{0, 0, 0}, {5, 6, 7}}));
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({1, 1, 1}, {5, 6, 7});
 }
 
 TEST_F(BoundsFitTest, NoGeometryKeepsTheUnsetConstants) {
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({kUnsetMin, kUnsetMin, kUnsetMin}, {kUnsetMax, kUnsetMax, kUnsetMax});
 }
 
@@ -62,14 +62,14 @@ TEST_F(BoundsFitTest, MeshKindsByType) {
   PlantNode(node_, 8, PlantLodPayload(PlantMesh({{1, 0, 0}}), false));
   PlantNode(node_, 32, PlantLodPayload(PlantMesh({{0, 2, 0}}), true));
   PlantNode(node_, 64, PlantLodPayload(PlantMesh({{0, 0, 3}}), true));
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({0, 0, 0}, {1, 2, 3});
 }
 
 TEST_F(BoundsFitTest, VerticesInWorldSpace) {
   const uint32_t child = PlantNode(node_, 1024, PlantMesh({{0, 0, 0}, {1, 1, 1}}));
   PlantU32(child + kGlobal, PlantTransform(2, {10, 0, 0}));
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({10, 0, 0}, {11, 1, 1});
 }
 
@@ -80,7 +80,7 @@ TEST_F(BoundsFitTest, MeshOf0x8000VerticesContributesNothing) {
   PlantNode(node_, 1024, big);
   const uint32_t ok = PlantMesh({{3, 3, 3}});
   PlantNode(node_, 1024, ok);
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({3, 3, 3}, {3, 3, 3});
 }
 
@@ -88,7 +88,7 @@ TEST_F(BoundsFitTest, LargestPositiveCountIsWalkedWhole) {
   std::vector<Vec> vertices(0x7FFF, Vec{1, 1, 1});
   vertices[0x7FFE] = {9, 8, 7};
   PlantNode(node_, 1024, PlantMesh(vertices));
-  FitVolumeBounds(NodePtr(node_));
+  FitVolumeBounds(SceneNodePtr(node_));
   ExpectBox({1, 1, 1}, {9, 8, 7});
 }
 
@@ -125,7 +125,7 @@ TEST_F(SeamTest, CoincidentPlainVerticesShareOneUnitNormal) {
   PlantU32(kScratch, 0);
   ComputeVertexNormal(Vec3Ptr(kScratch), 0, spatial::MeshPtr(mb));
   ExpectNear(ReadVec(kScratch), {0, 1, 0});
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   const float h = 1.0f / std::sqrt(2.0f);
   ExpectNear(Normal(ma, 0), {0, h, h});
   ExpectNear(Normal(mb, 0), {0, h, h});
@@ -141,7 +141,7 @@ TEST_F(SeamTest, IdenticalNormalsAreLeftAlone) {
   PlantNode(a_, 1024, ma);
   PlantNode(b_, 1024, mb);
   PlantSeams(a_, {b_});
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   EXPECT_EQ(Normal(ma, 0).x, 0.5f);
 }
 
@@ -153,7 +153,7 @@ TEST_F(SeamTest, ZeroSumIsWrittenAsZero) {
   PlantNode(a_, 1024, ma);
   PlantNode(b_, 1024, mb);
   PlantSeams(a_, {b_});
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   ExpectNear(Normal(ma, 0), {0, 0, 0});
   ExpectNear(Normal(mb, 0), {0, 0, 0});
 }
@@ -169,7 +169,7 @@ TEST_F(SeamTest, ClassesAreNotMixed) {
   PlantNode(b_, 32, PlantLodPayload(deep, true));
   PlantNode(b_, 8, PlantLodPayload(shallow, false));
   PlantSeams(a_, {b_});
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   ExpectNear(Normal(plain, 0), {0, 0, 1});
   ExpectNear(Normal(deep, 0), {0, 1, 0});
   ExpectNear(Normal(shallow, 0), {1, 0, 0});
@@ -192,7 +192,7 @@ TEST_P(WeldDistanceTest, WeldedOnlyStrictlyInside) {
   PlantNode(a_, 64, PlantLodPayload(ma, true));
   PlantNode(b_, 96, PlantLodPayload(mb, true));  // bit 32 and bit 64: deep too
   PlantSeams(a_, {b_});
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   EXPECT_EQ(Position(ma, 0).x, GetParam().welded ? 0.0f : offset);
 }
 
@@ -214,7 +214,7 @@ TEST_F(SeamTest, TwoHundredPartnersMoveButOnly199Count) {
     partners.push_back(m);
   }
   PlantSeams(a_, {b_});
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   EXPECT_EQ(Position(ma, 0).x, Position(partners.back(), 0).x);
   // A's triangle, from its moved corner (0.001,0,0): (0,0,0.999); 199 partner triangles (0,1,0).
   const float az = 1.0f - 0.001f;
@@ -231,11 +231,11 @@ TEST_F(SeamTest, NoLinksChangesNothingAndSelfLinkEndsTheChain) {
   SetNormal(mb, 0, {0, 1, 0});
   PlantNode(a_, 1024, ma);
   PlantNode(b_, 1024, mb);
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   ExpectNear(Normal(ma, 0), {0, 0, 0});
   const std::vector<uint32_t> links = PlantSeams(a_, {b_});
   PlantU32(links[0] + 8, links[0]);  // points to itself: not visited
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   ExpectNear(Normal(ma, 0), {0, 0, 0});
 }
 
@@ -248,7 +248,7 @@ TEST_F(SeamTest, LoopingSeamChainEnds) {
   PlantNode(b_, 1024, mb);
   const std::vector<uint32_t> links = PlantSeams(a_, {b_, root_});
   PlantU32(links[1] + 8, links[0]);
-  SmoothVolumeSeams(NodePtr(a_));
+  SmoothVolumeSeams(SceneNodePtr(a_));
   const float h = 1.0f / std::sqrt(2.0f);
   ExpectNear(Normal(ma, 0), {0, h, h});
 }
@@ -260,7 +260,7 @@ TEST_F(SeamTest, ChildSmoothingVisitsEveryVolume) {
   PlantNode(a_, 1024, ma);
   PlantNode(b_, 1024, mb);
   PlantSeams(b_, {a_});
-  SmoothChildVolumeSeams(NodePtr(root_));
+  SmoothChildVolumeSeams(SceneNodePtr(root_));
   const float h = 1.0f / std::sqrt(2.0f);
   ExpectNear(Normal(ma, 0), {0, h, h});
 }

@@ -35,25 +35,25 @@ TEST_F(VolumeRecordTest, AccessorsReadTheirFieldsUnsigned) {
   const uint32_t last = PlantVolumeNode(root, {0, 0, 0}, {1, 1, 1});
   const uint32_t v = VolumeOf(node);
   PlantU8(v + kCategory, 0x80);
-  EXPECT_EQ(GetVolumeCategory(NodePtr(node)), 128u);
-  EXPECT_EQ(kGetVolumeCategory(NodePtr(node)), 128u);
-  SetVolumeUserByte(NodePtr(node), 0x1FF);
+  EXPECT_EQ(GetVolumeCategory(SceneNodePtr(node)), 128u);
+  EXPECT_EQ(kGetVolumeCategory(SceneNodePtr(node)), 128u);
+  SetVolumeUserByte(SceneNodePtr(node), 0x1FF);
   EXPECT_EQ(ReadU8(v + kUserByte), 0xFF);
-  EXPECT_EQ(GetVolumeUserByte(NodePtr(node)), 0xFFu);
+  EXPECT_EQ(GetVolumeUserByte(SceneNodePtr(node)), 0xFFu);
   PlantU8(v + kPriority, 0xC0);
   EXPECT_EQ(GetVolumePriority(VolumePtr(v)), 0xC0u);
-  SetVolumeViewCullValue(NodePtr(node), 2.5f);
-  EXPECT_EQ(GetVolumeViewCullValue(NodePtr(node)), 2.5f);
-  EXPECT_EQ(IsLastSibling(NodePtr(node)), 0u);
-  EXPECT_EQ(IsLastSibling(NodePtr(last)), 1u);
-  EXPECT_EQ(GetVolumeNodeParent(NodePtr(node)).address(), root);
+  SetVolumeViewCullValue(SceneNodePtr(node), 2.5f);
+  EXPECT_EQ(GetVolumeViewCullValue(SceneNodePtr(node)), 2.5f);
+  EXPECT_EQ(IsLastSibling(SceneNodePtr(node)), 0u);
+  EXPECT_EQ(IsLastSibling(SceneNodePtr(last)), 1u);
+  EXPECT_EQ(GetVolumeNodeParent(SceneNodePtr(node)).address(), root);
   PlantList(v, kNeighbours, {last, root});
-  EXPECT_EQ(GetVolumeNeighbourCount(NodePtr(node)), 2u);
-  EXPECT_EQ(ReadU32(GetVolumeNeighbourHead(NodePtr(node))), last);
+  EXPECT_EQ(GetVolumeNeighbourCount(SceneNodePtr(node)), 2u);
+  EXPECT_EQ(ReadU32(GetVolumeNeighbourHead(SceneNodePtr(node))), last);
   PlantU32(node + kFlags, 0x800);
-  EXPECT_EQ(GetNodeForcedDrawBit(NodePtr(node)), 2u);
+  EXPECT_EQ(GetNodeForcedDrawBit(SceneNodePtr(node)), 2u);
   PlantU32(node + kFlags, 0x7FF);
-  EXPECT_EQ(GetNodeForcedDrawBit(NodePtr(node)), 0u);
+  EXPECT_EQ(GetNodeForcedDrawBit(SceneNodePtr(node)), 0u);
 }
 
 TEST_F(VolumeRecordTest, HandleSubrecordOnlyForTypeFour) {

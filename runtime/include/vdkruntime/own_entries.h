@@ -45,6 +45,9 @@ inline constexpr Block kMaterialRefDefaults{0x82823000, 3};
 // The renderer's render-parameter slot callbacks (apply, extra upload, flagged upload, true),
 // whose addresses each slot pass stores in the callback table it hands on.
 inline constexpr Block kDrawParamSlotCallbacks{0x82823100, 4};
+// The mesh emitter classes' deleting destructors (the emitter base's, the mesh emitter's), whose
+// one-slot method tables the emitters' construction writes (generated/default/render/parameters/).
+inline constexpr Block kMeshEmitterMethods{0x82823200, 2};
 // The online framework's class methods: the framework's functions have no entry in the image, and
 // its objects' method tables (built in guest memory) hold these addresses. Split per framework
 // subsystem in generated/default/online/online_methods.h.
@@ -57,13 +60,16 @@ inline constexpr Block kRenderThreadEntries{0x82830100, 1};
 // The render mesh classes' methods whose tables the image does not reveal: the group answers of
 // levels 7, 15 and 31, then their deleting destructors (generated/default/render/resources/).
 inline constexpr Block kRenderMeshMethods{0x82830110, 6};
-// Free for the next user: from 0x82830128 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830128;
+// The debug menu's page handlers (root, mode, flags, level list, selector, spare), whose
+// addresses the menu levels hold (generated/default/render/scene_driver/debug_menu/).
+inline constexpr Block kDebugMenuHandlers{0x82830128, 6};
+// Free for the next user: from 0x82830140 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830140;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
-    kMaterialRefDefaults, kDrawParamSlotCallbacks, kOnlineFrameworkMethods, kAudioMethods,
-    kRenderThreadEntries, kRenderMeshMethods};
+    kMaterialRefDefaults, kDrawParamSlotCallbacks, kMeshEmitterMethods,  kOnlineFrameworkMethods,
+    kAudioMethods,        kRenderThreadEntries,    kRenderMeshMethods,   kDebugMenuHandlers};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -16,6 +16,7 @@
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache_records.h"
+#include "render/parameters/mesh_emitters_api.h"
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
@@ -79,11 +80,6 @@ uint32_t DrawTransformMatrix() {
 // not known here, so nothing is refreshed.
 void RefreshNodeAfterMaterialChange(uint32_t /*node*/) {}
 
-// The mesh emitter of the part: the emitters are not built, so none is registered and nothing
-// is drawn.
-void UpdateAndDrawMeshEmitter(uint32_t /*word*/, uint32_t /*position*/, uint32_t /*part*/,
-                              uint32_t /*material*/) {}
-
 // The part's registered effects, drawn with the draw transform; nothing without one.
 void DrawPassEffect(uint32_t part) {
   const uint32_t matrix = DrawTransformMatrix();
@@ -94,7 +90,7 @@ void DrawParameterEffect(uint32_t part, uint32_t material) {
   if (matrix != 0) {
     const uint32_t translation =
         matrix + static_cast<uint32_t>(12 * sizeof(vdk::be_f32));
-    UpdateAndDrawMeshEmitter(0, translation, part, material);
+    parameters::UpdateAndDrawMeshEmitter(0, translation, part, material);
   }
 }
 

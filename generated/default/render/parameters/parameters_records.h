@@ -26,6 +26,27 @@ VDK_RECORD_OFFSET(ShaderCacheEntry, microcode, 8);
 inline constexpr uint32_t kShaderNameCapacity = 128;
 inline constexpr uint32_t kCachePathCapacity = 128;
 
+// The checksum table of the shader sources' CRC-32 (polynomial 0x04C11DB7, most significant bit
+// first): entry i is byte i shifted through the polynomial eight times.
+inline constexpr uint32_t kCrc32TableEntries = 256;
+struct Crc32Table {
+  vdk::be_u32 entry[kCrc32TableEntries];
+};
+VDK_RECORD_SIZE(Crc32Table, 1024);
+inline constexpr vdk::GuestPtr<Crc32Table> kCrc32Table{placed::kCrc32Table.first};
+static_assert(sizeof(Crc32Table) <= placed::kCrc32Table.size);
+
+// One file of the shader include-file cache: its raw bytes, not terminated.
+struct IncludeFileEntry {
+  vdk::be_u32 bytes;  // heap block of size bytes, owned by the entry; 0 when none was had
+  vdk::be_u32 size;   // the file's size in bytes
+};
+VDK_RECORD_SIZE(IncludeFileEntry, 8);
+VDK_RECORD_OFFSET(IncludeFileEntry, size, 4);
+// An include file name holds at most this many bytes less one (the name buffer's terminating
+// zero), a path the include cache builds likewise.
+inline constexpr uint32_t kIncludeNameCapacity = 260;
+
 // 128 slots of graphics objects (shader or declaration pointers, 0 for none).
 inline constexpr uint32_t kShaderTableSlots = 128;
 struct ShaderSlotTable {

@@ -1,10 +1,12 @@
-// Inside the render parameters: the cache operations the cache file reader fills the caches with.
+// Inside the render parameters: the cache operations the cache file reader fills the caches with,
+// and the shader folder's paths the cache files and the include files share.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "render/parameters/parameters_api.h"
+#include "render/parameters/shader_cache_api.h"
 
 namespace tavo::render::parameters {
 
@@ -13,5 +15,14 @@ void FreeShaderCacheEntry(uint32_t entry);
 
 // Makes entry the cache's entry for name; an earlier entry of the name is freed.
 void SetCachedShader(ShaderStage stage, const std::string& name, uint32_t entry);
+
+// The shader folder's name below the data root.
+inline constexpr char kShaderFolderSuffix[] = "shaders";
+
+// directory, a backslash and name: the one join of the cache file paths and the include paths.
+std::string JoinShaderPath(std::string_view directory, std::string_view name);
+
+// The data root followed by kShaderFolderSuffix; empty when it is 256 characters or longer.
+std::string ShaderFolderPath();
 
 }  // namespace tavo::render::parameters

@@ -7,6 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::sound::api {
 
 // Applies state code 1 to the voices of the playing sound instance registered under the id (a
@@ -122,6 +124,14 @@ uint32_t GetLastSoundStartResult();
 uint32_t GetSoundEngineStateWord();
 // 1 when a voice plays the target of the sound event record (-1 and 0 are no record), else 0.
 uint8_t IsSoundEventPlaying(uint32_t event);
+
+// ---- The sound scale setting
+
+// The float setting the playback reads: a percentage times kSoundScaleFactor.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kSoundScaleSetting{placed::kSoundScaleSetting.first};
+inline constexpr float kSoundScaleFactor = 0.01f;
+// Stores the percentage, held to 0..100, times kSoundScaleFactor as the setting.
+void SetSoundScalePercent(int32_t percent);
 
 // ---- Sound instances and the game's source callbacks
 

@@ -9,7 +9,7 @@ namespace tavo::render::scene_driver {
 
 namespace {
 
-VolumePtr VolumeOf(NodePtr node) {
+VolumePtr VolumeOf(SceneNodePtr node) {
   return VolumePtr(node->owner);
 }
 
@@ -17,7 +17,7 @@ VolumePtr VolumeOf(NodePtr node) {
 
 // A pending deactivation is only overridden by an activation; a pending activation stays until
 // it is applied. An activation request always lists the node.
-uint32_t RequestVolumeState(NodePtr node, int8_t state) {
+uint32_t RequestVolumeState(SceneNodePtr node, int8_t state) {
   vdk::guest::Enter(kRequestVolumeState);
   const VolumePtr v = VolumeOf(node);
   if (v.address() == 0) return 0;
@@ -34,14 +34,14 @@ uint32_t RequestVolumeState(NodePtr node, int8_t state) {
 }
 VDK_GUEST_FUNCTION(kRequestVolumeState, RequestVolumeState);
 
-uint32_t IsVolumeActivating(NodePtr node) {
+uint32_t IsVolumeActivating(SceneNodePtr node) {
   vdk::guest::Enter(kIsVolumeActivating);
   const Volume& v = *VolumeOf(node);
   return static_cast<uint8_t>(v.requested_state) == kVolumeActive && v.state != kVolumeActive;
 }
 VDK_GUEST_FUNCTION(kIsVolumeActivating, IsVolumeActivating);
 
-uint32_t IsVolumeDeactivating(NodePtr node) {
+uint32_t IsVolumeDeactivating(SceneNodePtr node) {
   vdk::guest::Enter(kIsVolumeDeactivating);
   const Volume& v = *VolumeOf(node);
   return static_cast<uint8_t>(v.requested_state) == kVolumeInactive && v.state != kVolumeInactive;
@@ -49,11 +49,11 @@ uint32_t IsVolumeDeactivating(NodePtr node) {
 VDK_GUEST_FUNCTION(kIsVolumeDeactivating, IsVolumeDeactivating);
 
 // The next node is read before the node may leave the list, so a walk over the list survives it.
-NodePtr ApplyVolumeRequest(NodePtr node) {
+SceneNodePtr ApplyVolumeRequest(SceneNodePtr node) {
   vdk::guest::Enter(kApplyVolumeRequest);
   const VolumePtr v = VolumeOf(node);
-  if (v->in_active_list == 0) return NodePtr(0);
-  const NodePtr next(v->active_next);
+  if (v->in_active_list == 0) return SceneNodePtr(0);
+  const SceneNodePtr next(v->active_next);
   if (IsVolumeActivating(node) != 0) {
     SetVolumeStateActive(node);
   } else if (IsVolumeDeactivating(node) != 0) {
@@ -65,9 +65,9 @@ NodePtr ApplyVolumeRequest(NodePtr node) {
 }
 VDK_GUEST_FUNCTION(kApplyVolumeRequest, ApplyVolumeRequest);
 
-void ResetVolumeStates(NodePtr node) {
+void ResetVolumeStates(SceneNodePtr node) {
   vdk::guest::Enter(kResetVolumeStates);
-  detail::ForEachChild(node, [](NodePtr child) {
+  detail::ForEachChild(node, [](SceneNodePtr child) {
     if (child->owner == 0) return;
     Volume& v = *VolumeOf(child);
     v.state = kVolumeUndetermined;

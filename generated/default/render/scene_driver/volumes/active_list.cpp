@@ -10,11 +10,11 @@ namespace tavo::render::scene_driver {
 
 namespace {
 
-VolumePtr VolumeOf(NodePtr node) {
+VolumePtr VolumeOf(SceneNodePtr node) {
   return VolumePtr(node->owner);
 }
 VolumePtr VolumeOf(uint32_t node) {
-  return VolumeOf(NodePtr(node));
+  return VolumeOf(SceneNodePtr(node));
 }
 
 // The node flag bit (+48) that asks for the volume to be handed to the display walk always.
@@ -22,7 +22,7 @@ constexpr uint32_t kForcedDrawFlag = 0x800;
 
 }  // namespace
 
-void ListActiveVolume(NodePtr node) {
+void ListActiveVolume(SceneNodePtr node) {
   vdk::guest::Enter<"ListActiveVolume">();
   const VolumePtr v = VolumeOf(node);
   if (v->in_active_list != 0) return;
@@ -40,7 +40,7 @@ void ListActiveVolume(NodePtr node) {
   *kActiveVolumeCount = static_cast<uint16_t>(*kActiveVolumeCount + 1);
 }
 
-void UnlistActiveVolume(NodePtr node) {
+void UnlistActiveVolume(SceneNodePtr node) {
   vdk::guest::Enter<"UnlistActiveVolume">();
   const VolumePtr v = VolumeOf(node);
   if (v->in_active_list == 0) return;
@@ -64,27 +64,27 @@ void UnlistActiveVolume(NodePtr node) {
   *kActiveVolumeCount = static_cast<uint16_t>(*kActiveVolumeCount - 1);
 }
 
-void SetVolumeStateActive(NodePtr node) {
+void SetVolumeStateActive(SceneNodePtr node) {
   vdk::guest::Enter<"SetVolumeStateActive">();
   const VolumePtr v = VolumeOf(node);
   if (v->state != kVolumeActive) v->state = kVolumeActive;
 }
 
-void SetVolumeStateInactive(NodePtr node) {
+void SetVolumeStateInactive(SceneNodePtr node) {
   vdk::guest::Enter<"SetVolumeStateInactive">();
   const VolumePtr v = VolumeOf(node);
   if (v->state != kVolumeInactive) v->state = kVolumeInactive;
 }
 
-NodePtr GetFirstActiveVolume() {
+SceneNodePtr GetFirstActiveVolume() {
   vdk::guest::Enter(kGetFirstActiveVolume);
-  return NodePtr(*kActiveVolumeHead);
+  return SceneNodePtr(*kActiveVolumeHead);
 }
 VDK_GUEST_FUNCTION(kGetFirstActiveVolume, GetFirstActiveVolume);
 
-NodePtr GetNextActiveVolume(NodePtr node) {
+SceneNodePtr GetNextActiveVolume(SceneNodePtr node) {
   vdk::guest::Enter(kGetNextActiveVolume);
-  return NodePtr(VolumeOf(node)->active_next);
+  return SceneNodePtr(VolumeOf(node)->active_next);
 }
 VDK_GUEST_FUNCTION(kGetNextActiveVolume, GetNextActiveVolume);
 
@@ -108,47 +108,47 @@ void SetSurfaceLevelFlag() {
 }
 VDK_GUEST_FUNCTION(kSetSurfaceLevelFlag, SetSurfaceLevelFlag);
 
-void SmoothChildVolumeSeams(NodePtr node) {
+void SmoothChildVolumeSeams(SceneNodePtr node) {
   vdk::guest::Enter<"SmoothChildVolumeSeams">();
-  detail::ForEachChild(node, [](NodePtr child) { SmoothVolumeSeams(child); });
+  detail::ForEachChild(node, [](SceneNodePtr child) { SmoothVolumeSeams(child); });
 }
 
-uint32_t GetNodeFirstChild(NodePtr node) {
+uint32_t GetNodeFirstChild(SceneNodePtr node) {
   vdk::guest::Enter<"GetNodeFirstChild">();
   return node->first_child.get().address();
 }
 
-uint32_t GetNodeLocalTransform(NodePtr node) {
+uint32_t GetNodeLocalTransform(SceneNodePtr node) {
   vdk::guest::Enter<"GetNodeLocalTransform">();
   return node->local.get().address();
 }
 
-uint32_t GetNodeDrawFlags(NodePtr node) {
+uint32_t GetNodeDrawFlags(SceneNodePtr node) {
   vdk::guest::Enter<"GetNodeDrawFlags">();
   return node->category_mask;
 }
 
-void SetNodeDrawFlags(NodePtr node, uint32_t flags) {
+void SetNodeDrawFlags(SceneNodePtr node, uint32_t flags) {
   vdk::guest::Enter<"SetNodeDrawFlags">();
   node->category_mask = flags;
 }
 
-uint32_t GetNodeBounds(NodePtr node) {
+uint32_t GetNodeBounds(SceneNodePtr node) {
   vdk::guest::Enter<"GetNodeBounds">();
   return node->visual_volume;
 }
 
-uint32_t GetNodeForcedDrawBit(NodePtr node) {
+uint32_t GetNodeForcedDrawBit(SceneNodePtr node) {
   vdk::guest::Enter<"GetNodeForcedDrawBit">();
   return (node->flags >> 10) & (kForcedDrawFlag >> 10);
 }
 
-uint32_t GetVolumeFirstSeamLink(NodePtr node) {
+uint32_t GetVolumeFirstSeamLink(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeFirstSeamLink">();
   return VolumeOf(node)->seam_links.get().address();
 }
 
-uint32_t GetVolumeSeamLinkWord(NodePtr node) {
+uint32_t GetVolumeSeamLinkWord(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeSeamLinkWord">();
   return VolumeOf(node)->seam_link_count;
 }

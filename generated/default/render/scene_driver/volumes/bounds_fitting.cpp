@@ -12,7 +12,7 @@ namespace tavo::render::scene_driver {
 namespace {
 
 // The mesh of a geometry child by its type word; 0 for any other kind.
-spatial::MeshPtr ChildMesh(NodePtr child) {
+spatial::MeshPtr ChildMesh(SceneNodePtr child) {
   switch (child->owner_kind) {
     case detail::kGeometryPlain:
       return spatial::MeshPtr(child->owner);
@@ -54,7 +54,7 @@ void ExpandBoundsByMesh(spatial::MeshPtr mesh, Vec3Ptr lo, Vec3Ptr hi, uint32_t 
 
 // A corner is stored whole when any of its components was unset before the fit. A child without
 // a global transform contributes nothing; a node without a volume is left alone.
-void FitVolumeBounds(NodePtr node) {
+void FitVolumeBounds(SceneNodePtr node) {
   vdk::guest::Enter<"FitVolumeBounds">();
   const VolumePtr v(node->owner);
   if (v.address() == 0) return;
@@ -64,7 +64,7 @@ void FitVolumeBounds(NodePtr node) {
   vdk::guest::StackLocal<engine::transform::Vector3> hi;
   *lo = kept_min;
   *hi = kept_max;
-  detail::ForEachChild(node, [&](NodePtr child) {
+  detail::ForEachChild(node, [&](SceneNodePtr child) {
     const spatial::MeshPtr mesh = ChildMesh(child);
     const uint32_t transform = child->global.get().address();
     if (mesh.address() == 0 || transform == 0) return;
@@ -74,9 +74,9 @@ void FitVolumeBounds(NodePtr node) {
   if (AnyEquals(kept_min, *kUnsetMinimum)) SetVolumeBoundsMin(v, lo.ptr());
 }
 
-void FitChildVolumeBounds(NodePtr node) {
+void FitChildVolumeBounds(SceneNodePtr node) {
   vdk::guest::Enter<"FitChildVolumeBounds">();
-  detail::ForEachChild(node, [](NodePtr child) { FitVolumeBounds(child); });
+  detail::ForEachChild(node, [](SceneNodePtr child) { FitVolumeBounds(child); });
 }
 
 }  // namespace tavo::render::scene_driver

@@ -22,13 +22,13 @@ struct Candidate {
 };
 
 // The search over the children of parent, with the point in host values.
-uint32_t ChooseVolume(NodePtr parent, const PointValue& p) {
+uint32_t ChooseVolume(SceneNodePtr parent, const PointValue& p) {
   const __m128 lanes = detail::PointLanes(p);
   const float unset = *kUnsetMinimum;
   Candidate primary{0, 0, unset};
   Candidate secondary{0, 0, unset};
   uint32_t last = 0;
-  detail::ForEachChild(parent, [&](NodePtr child) {
+  detail::ForEachChild(parent, [&](SceneNodePtr child) {
     last = child.address();
     if (child->owner == 0) return;  // no volume: holds nothing
     const Volume& v = *VolumePtr(child->owner);
@@ -75,7 +75,7 @@ void GetVolumeCentre(VolumePtr volume, Vec3Ptr out) {
 
 uint32_t FindVolumeForPoint(uint32_t parent, uint32_t point) {
   vdk::guest::Enter(kFindVolumeForPoint);
-  return ChooseVolume(NodePtr(parent), detail::ReadPoint(*Vec3Ptr(point)));
+  return ChooseVolume(SceneNodePtr(parent), detail::ReadPoint(*Vec3Ptr(point)));
 }
 VDK_GUEST_FUNCTION(kFindVolumeForPoint, FindVolumeForPoint);
 
@@ -83,7 +83,7 @@ VDK_GUEST_FUNCTION(kFindVolumeForPoint, FindVolumeForPoint);
 // without a volume node are passed over.
 void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot) {
   vdk::guest::Enter(kUpdateVolumeOfPoint);
-  const NodePtr current(*slot);
+  const SceneNodePtr current(*slot);
   if (current.address() == 0 || current->owner == 0) return;
   const Volume& v = *VolumePtr(current->owner);
   const PointValue p = detail::ReadPoint(*point);
@@ -91,7 +91,7 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
   if (BoxHolds(v, lanes) && v.category == 0) {
     // Still in a primary volume: only a higher-priority primary neighbour takes the point.
     const int32_t priority = v.priority;
-    detail::ForEachListItem(v.neighbours, [&](NodePtr neighbour) {
+    detail::ForEachListItem(v.neighbours, [&](SceneNodePtr neighbour) {
       if (neighbour.address() == 0 || neighbour->owner == 0) return true;
       const Volume& w = *VolumePtr(neighbour->owner);
       if (w.priority <= priority) return false;
@@ -104,7 +104,7 @@ void UpdateVolumeOfPoint(Vec3Ptr, Vec3Ptr point, vdk::GuestPtr<vdk::be_u32> slot
     return;
   }
   bool moved = false;
-  detail::ForEachListItem(v.neighbours, [&](NodePtr neighbour) {
+  detail::ForEachListItem(v.neighbours, [&](SceneNodePtr neighbour) {
     if (neighbour.address() == 0 || neighbour->owner == 0) return true;
     const Volume& w = *VolumePtr(neighbour->owner);
     if (w.category != 0 || !BoxHolds(w, lanes)) return true;

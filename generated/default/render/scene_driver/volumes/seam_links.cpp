@@ -75,14 +75,14 @@ void SetPairLinkSecond(uint32_t record, uint32_t value) {
 
 namespace detail {
 
-std::vector<NodePtr> SeamLinkTargets(const Volume& volume) {
-  std::vector<NodePtr> targets;
+std::vector<SceneNodePtr> SeamLinkTargets(const Volume& volume) {
+  std::vector<SceneNodePtr> targets;
   std::unordered_set<uint32_t> seen;
   vdk::GuestPtr<SeamLink> link = volume.seam_links.get();
   while (link.address() != 0 && targets.size() < static_cast<size_t>(kMaxWalkSteps)) {
     const vdk::GuestPtr<SeamLink> next = link->link_next.get();
     if (next.address() == link.address() || !seen.insert(link.address()).second) break;
-    targets.push_back(NodePtr(link->link_target));
+    targets.push_back(SceneNodePtr(link->link_target));
     link = next;
   }
   return targets;

@@ -37,7 +37,7 @@ bool IsOfClass(uint32_t type, MeshClass c) {
   return false;
 }
 
-MeshPtr MeshOfClass(NodePtr child, MeshClass c) {
+MeshPtr MeshOfClass(SceneNodePtr child, MeshClass c) {
   if (!IsOfClass(child->owner_kind, c)) return MeshPtr(0);
   if (c == MeshClass::kPlain) return MeshPtr(child->owner);
   return detail::LodMesh(child->owner, c == MeshClass::kLodDeep);
@@ -50,11 +50,11 @@ bool Usable(MeshPtr mesh) {
 }
 
 // The usable meshes of one class below the linked volume nodes, in link then child order.
-std::vector<MeshPtr> PartnerMeshes(const std::vector<NodePtr>& targets, MeshClass c) {
+std::vector<MeshPtr> PartnerMeshes(const std::vector<SceneNodePtr>& targets, MeshClass c) {
   std::vector<MeshPtr> meshes;
-  for (const NodePtr target : targets) {
+  for (const SceneNodePtr target : targets) {
     if (target.address() == 0) continue;
-    detail::ForEachChild(target, [&](NodePtr child) {
+    detail::ForEachChild(target, [&](SceneNodePtr child) {
       const MeshPtr mesh = MeshOfClass(child, c);
       if (Usable(mesh)) meshes.push_back(mesh);
     });
@@ -195,17 +195,17 @@ void ComputeVertexNormal(Vec3Ptr out, int32_t vertex, MeshPtr mesh) {
   Store(*out, VertexNormalSum(mesh, vertex));
 }
 
-void SmoothVolumeSeams(NodePtr node) {
+void SmoothVolumeSeams(SceneNodePtr node) {
   vdk::guest::Enter<"SmoothVolumeSeams">();
   if (node->owner == 0) return;
-  const std::vector<NodePtr> targets = detail::SeamLinkTargets(*VolumePtr(node->owner));
+  const std::vector<SceneNodePtr> targets = detail::SeamLinkTargets(*VolumePtr(node->owner));
   if (targets.empty()) return;
   std::array<std::vector<MeshPtr>, kClassCount> partners;
   const MeshClass classes[kClassCount] = {MeshClass::kPlain, MeshClass::kLodDeep,
                                           MeshClass::kLodShallow};
   for (size_t k = 0; k < kClassCount; ++k)
     partners[k] = PartnerMeshes(targets, classes[k]);
-  detail::ForEachChild(node, [&](NodePtr child) {
+  detail::ForEachChild(node, [&](SceneNodePtr child) {
     for (size_t k = 0; k < kClassCount; ++k) {
       const MeshPtr mesh = MeshOfClass(child, classes[k]);
       if (!Usable(mesh)) continue;

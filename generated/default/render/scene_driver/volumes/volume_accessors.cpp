@@ -19,7 +19,7 @@ constexpr uint32_t kHandleWithSubrecord = 4;
 constexpr uint32_t kHandleSubrecordOffset = 133;
 constexpr int8_t kInitialPriority = 64;
 
-VolumePtr VolumeOf(NodePtr node) {
+VolumePtr VolumeOf(SceneNodePtr node) {
   return VolumePtr(node->owner);
 }
 
@@ -106,63 +106,63 @@ Vec3Ptr GetVolumeMaxCornerAddress(VolumePtr volume) {
   return volume.Field(&Volume::max_corner);
 }
 
-uint32_t GetVolumeNodeType(NodePtr node) {
+uint32_t GetVolumeNodeType(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeNodeType">();
   return node->owner_kind;
 }
 
-VolumePtr GetVolumeNodeVolume(NodePtr node) {
+VolumePtr GetVolumeNodeVolume(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeNodeVolume">();
   return VolumeOf(node);
 }
 
-NodePtr GetVolumeNodeParent(NodePtr node) {
+SceneNodePtr GetVolumeNodeParent(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeNodeParent">();
   return node->parent.get();
 }
 
-uint32_t GetVolumeNodeTransform(NodePtr node) {
+uint32_t GetVolumeNodeTransform(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeNodeTransform">();
   return node->global.get().address();
 }
 
-uint32_t IsLastSibling(NodePtr node) {
+uint32_t IsLastSibling(SceneNodePtr node) {
   vdk::guest::Enter<"IsLastSibling">();
   return engine::scene::kGetNextSiblingNode(node).address() == 0 ? 1 : 0;
 }
 
-uint32_t GetVolumeNeighbourHead(NodePtr node) {
+uint32_t GetVolumeNeighbourHead(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeNeighbourHead">();
   return VolumeOf(node)->neighbours.head.get().address();
 }
 
-uint32_t GetVolumeNeighbourCount(NodePtr node) {
+uint32_t GetVolumeNeighbourCount(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeNeighbourCount">();
   return VolumeOf(node)->neighbours.count;
 }
 
-uint32_t GetVolumeCategory(NodePtr node) {
+uint32_t GetVolumeCategory(SceneNodePtr node) {
   vdk::guest::Enter(kGetVolumeCategory);
   return VolumeOf(node)->category;
 }
 VDK_GUEST_FUNCTION(kGetVolumeCategory, GetVolumeCategory);
 
-uint32_t GetVolumeUserByte(NodePtr node) {
+uint32_t GetVolumeUserByte(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeUserByte">();
   return VolumeOf(node)->user_byte;
 }
 
-void SetVolumeUserByte(NodePtr node, uint32_t value) {
+void SetVolumeUserByte(SceneNodePtr node, uint32_t value) {
   vdk::guest::Enter<"SetVolumeUserByte">();
   VolumeOf(node)->user_byte = static_cast<uint8_t>(value & 0xFF);
 }
 
-float GetVolumeViewCullValue(NodePtr node) {
+float GetVolumeViewCullValue(SceneNodePtr node) {
   vdk::guest::Enter<"GetVolumeViewCullValue">();
   return VolumeOf(node)->view_cull_value;
 }
 
-void SetVolumeViewCullValue(NodePtr node, float value) {
+void SetVolumeViewCullValue(SceneNodePtr node, float value) {
   vdk::guest::Enter<"SetVolumeViewCullValue">();
   VolumeOf(node)->view_cull_value = value;
 }
@@ -170,7 +170,7 @@ void SetVolumeViewCullValue(NodePtr node, float value) {
 uint32_t GetHandleSubrecord(uint32_t handle) {
   vdk::guest::Enter<"GetHandleSubrecord">();
   // A handle has the layout of a scene node's first two words: the type word, the pointer.
-  const NodePtr h(handle);
+  const SceneNodePtr h(handle);
   if (h->owner_kind != kHandleWithSubrecord) return 0;
   return h->owner + kHandleSubrecordOffset;
 }

@@ -15,7 +15,7 @@
 
 namespace tavo::render::scene_driver {
 
-using engine::scene::NodePtr;
+using SceneNodePtr = engine::scene::NodePtr;
 using VolumePtr = vdk::GuestPtr<Volume>;
 using Vec3Ptr = vdk::GuestPtr<engine::transform::Vector3>;
 
@@ -27,7 +27,7 @@ inline constexpr vdk::guest::Entry<0x82284C48, void(uint32_t volume, uint32_t ou
 inline constexpr vdk::guest::Entry<0x82284C68, void(uint32_t volume, uint32_t out)>
     kGetVolumeBoundsMax;
 // The category of the volume node's volume, zero-extended (also ReadVolumeDescriptorFlag).
-inline constexpr vdk::guest::Entry<0x82285748, uint32_t(NodePtr node)> kGetVolumeCategory;
+inline constexpr vdk::guest::Entry<0x82285748, uint32_t(SceneNodePtr node)> kGetVolumeCategory;
 // Stores the module number InitErrorRecords gives while the module byte is still 0xFF.
 inline constexpr vdk::guest::Entry<0x82285978, void()> kInitVolumeModuleNumber;
 void GetVolumeBoundsMin(uint32_t volume, uint32_t out);
@@ -48,21 +48,21 @@ Vec3Ptr GetVolumeMaxCornerAddress(VolumePtr volume);
 
 // Words of a volume node (a scene node whose payload is its Volume). Each routine sits in two
 // of the image's handler tables under both names.
-uint32_t GetVolumeNodeType(NodePtr node);
-VolumePtr GetVolumeNodeVolume(NodePtr node);
-NodePtr GetVolumeNodeParent(NodePtr node);
-uint32_t GetVolumeNodeTransform(NodePtr node);
+uint32_t GetVolumeNodeType(SceneNodePtr node);
+VolumePtr GetVolumeNodeVolume(SceneNodePtr node);
+SceneNodePtr GetVolumeNodeParent(SceneNodePtr node);
+uint32_t GetVolumeNodeTransform(SceneNodePtr node);
 inline constexpr auto GetVolumeNodeTypeB = GetVolumeNodeType;
 inline constexpr auto GetVolumeNodeVolumeB = GetVolumeNodeVolume;
 // 1 when the node has no next sibling.
-uint32_t IsLastSibling(NodePtr node);
-uint32_t GetVolumeNeighbourHead(NodePtr node);
-uint32_t GetVolumeNeighbourCount(NodePtr node);
-uint32_t GetVolumeCategory(NodePtr node);
-uint32_t GetVolumeUserByte(NodePtr node);
-void SetVolumeUserByte(NodePtr node, uint32_t value);  // the low byte
-float GetVolumeViewCullValue(NodePtr node);
-void SetVolumeViewCullValue(NodePtr node, float value);
+uint32_t IsLastSibling(SceneNodePtr node);
+uint32_t GetVolumeNeighbourHead(SceneNodePtr node);
+uint32_t GetVolumeNeighbourCount(SceneNodePtr node);
+uint32_t GetVolumeCategory(SceneNodePtr node);
+uint32_t GetVolumeUserByte(SceneNodePtr node);
+void SetVolumeUserByte(SceneNodePtr node, uint32_t value);  // the low byte
+float GetVolumeViewCullValue(SceneNodePtr node);
+void SetVolumeViewCullValue(SceneNodePtr node, float value);
 
 // Further entries of the same tables: the subrecord (+133) of a handle whose type word is 4, else
 // 0; the fixed table's address into out and its count; two routines that do nothing.
@@ -99,51 +99,52 @@ void GetVolumeCentre(VolumePtr volume, Vec3Ptr out);
 
 // Records a request for state (0 or 1; -1 is none) on the node's volume: 1 when taken into
 // account. An activation request lists the node. Also SetSectorVisibility.
-inline constexpr vdk::guest::Entry<0x822857A0, uint32_t(NodePtr node, int8_t state)>
+inline constexpr vdk::guest::Entry<0x822857A0, uint32_t(SceneNodePtr node, int8_t state)>
     kRequestVolumeState;
 // 1 when an activation (deactivation) is pending and the state is not yet active (inactive).
 // Also SectorJustShown, SectorJustHidden.
-inline constexpr vdk::guest::Entry<0x82285830, uint32_t(NodePtr node)> kIsVolumeActivating;
-inline constexpr vdk::guest::Entry<0x82285858, uint32_t(NodePtr node)> kIsVolumeDeactivating;
+inline constexpr vdk::guest::Entry<0x82285830, uint32_t(SceneNodePtr node)> kIsVolumeActivating;
+inline constexpr vdk::guest::Entry<0x82285858, uint32_t(SceneNodePtr node)> kIsVolumeDeactivating;
 // Applies the listed node's request (a deactivation unlists it) and returns its former next
 // node; 0 for a node not listed. Also CommitSectorState.
-inline constexpr vdk::guest::Entry<0x82285880, NodePtr(NodePtr node)> kApplyVolumeRequest;
+inline constexpr vdk::guest::Entry<0x82285880, SceneNodePtr(SceneNodePtr node)> kApplyVolumeRequest;
 // Every child volume of the node undetermined and unlisted, then the list emptied. Also
 // ResetSceneDriver.
-inline constexpr vdk::guest::Entry<0x82285910, void(NodePtr node)> kResetVolumeStates;
+inline constexpr vdk::guest::Entry<0x82285910, void(SceneNodePtr node)> kResetVolumeStates;
 // The list's head; a node's next. Also FirstChangedSector, NextChangedSector.
-inline constexpr vdk::guest::Entry<0x82287B88, NodePtr()> kGetFirstActiveVolume;
-inline constexpr vdk::guest::Entry<0x82287B98, NodePtr(NodePtr node)> kGetNextActiveVolume;
+inline constexpr vdk::guest::Entry<0x82287B88, SceneNodePtr()> kGetFirstActiveVolume;
+inline constexpr vdk::guest::Entry<0x82287B98, SceneNodePtr(SceneNodePtr node)>
+    kGetNextActiveVolume;
 // Head and tail 0 (the volumes' links are left). Also ResetSceneDriverB.
 inline constexpr vdk::guest::Entry<0x82287BA8, void()> kClearActiveVolumeList;
 // The level-load flag = 1. Also ResetSceneDriverA.
 inline constexpr vdk::guest::Entry<0x82287BF0, void()> kSetSurfaceLevelFlag;
 
-uint32_t RequestVolumeState(NodePtr node, int8_t state);
-uint32_t IsVolumeActivating(NodePtr node);
-uint32_t IsVolumeDeactivating(NodePtr node);
-NodePtr ApplyVolumeRequest(NodePtr node);
-void ResetVolumeStates(NodePtr node);
-NodePtr GetFirstActiveVolume();
-NodePtr GetNextActiveVolume(NodePtr node);
+uint32_t RequestVolumeState(SceneNodePtr node, int8_t state);
+uint32_t IsVolumeActivating(SceneNodePtr node);
+uint32_t IsVolumeDeactivating(SceneNodePtr node);
+SceneNodePtr ApplyVolumeRequest(SceneNodePtr node);
+void ResetVolumeStates(SceneNodePtr node);
+SceneNodePtr GetFirstActiveVolume();
+SceneNodePtr GetNextActiveVolume(SceneNodePtr node);
 void ClearActiveVolumeList();
 void SetSurfaceLevelFlag();
 
-void ListActiveVolume(NodePtr node);
-void UnlistActiveVolume(NodePtr node);
-void SetVolumeStateActive(NodePtr node);
-void SetVolumeStateInactive(NodePtr node);
+void ListActiveVolume(SceneNodePtr node);
+void UnlistActiveVolume(SceneNodePtr node);
+void SetVolumeStateActive(SceneNodePtr node);
+void SetVolumeStateInactive(SceneNodePtr node);
 uint32_t GetActiveVolumeCount();
 
 // Plain words of scene nodes and their volumes, reached through the image's tables.
-uint32_t GetNodeFirstChild(NodePtr node);
-uint32_t GetNodeLocalTransform(NodePtr node);
-uint32_t GetNodeDrawFlags(NodePtr node);
-void SetNodeDrawFlags(NodePtr node, uint32_t flags);
-uint32_t GetNodeBounds(NodePtr node);
-uint32_t GetNodeForcedDrawBit(NodePtr node);  // 2 when flag bit 0x800 is set, else 0
-uint32_t GetVolumeFirstSeamLink(NodePtr node);
-uint32_t GetVolumeSeamLinkWord(NodePtr node);
+uint32_t GetNodeFirstChild(SceneNodePtr node);
+uint32_t GetNodeLocalTransform(SceneNodePtr node);
+uint32_t GetNodeDrawFlags(SceneNodePtr node);
+void SetNodeDrawFlags(SceneNodePtr node, uint32_t flags);
+uint32_t GetNodeBounds(SceneNodePtr node);
+uint32_t GetNodeForcedDrawBit(SceneNodePtr node);  // 2 when flag bit 0x800 is set, else 0
+uint32_t GetVolumeFirstSeamLink(SceneNodePtr node);
+uint32_t GetVolumeSeamLinkWord(SceneNodePtr node);
 inline constexpr auto GetNodeType = GetVolumeNodeType;
 inline constexpr auto GetNodePayload = GetVolumeNodeVolume;
 inline constexpr auto GetNodeParent = GetVolumeNodeParent;
@@ -155,16 +156,16 @@ inline constexpr auto GetNodeDrawFlagsB = GetNodeDrawFlags;
 // Grows lo and hi by every vertex of the mesh carried by the transform.
 void ExpandBoundsByMesh(spatial::MeshPtr mesh, Vec3Ptr lo, Vec3Ptr hi, uint32_t transform);
 // Fills the unset corners of the node's volume from its geometry children.
-void FitVolumeBounds(NodePtr node);
-void FitChildVolumeBounds(NodePtr node);
+void FitVolumeBounds(SceneNodePtr node);
+void FitChildVolumeBounds(SceneNodePtr node);
 
 // ---- Seams --------------------------------------------------------------------------------------
 
 // out = the sum of the unnormalised normals of the mesh's triangles that use the vertex.
 void ComputeVertexNormal(Vec3Ptr out, int32_t vertex, spatial::MeshPtr mesh);
 // Welds and smooths the meshes below the node against those of its seam-linked volume nodes.
-void SmoothVolumeSeams(NodePtr node);
-void SmoothChildVolumeSeams(NodePtr node);
+void SmoothVolumeSeams(SceneNodePtr node);
+void SmoothChildVolumeSeams(SceneNodePtr node);
 
 // ---- Seam links and link records ---------------------------------------------------------------
 

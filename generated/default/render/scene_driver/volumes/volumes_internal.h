@@ -49,12 +49,12 @@ static_assert(offsetof(Volume, max_corner) + 16 <= sizeof(Volume));
 // two of steps and stops on meeting it again, so it takes at most about three times as many steps
 // as the chain has nodes (and never more than kMaxWalkSteps).
 template <typename Visit>
-void ForEachChild(NodePtr node, Visit&& visit) {
-  NodePtr child = node->first_child.get();
+void ForEachChild(SceneNodePtr node, Visit&& visit) {
+  SceneNodePtr child = node->first_child.get();
   uint32_t kept = 0;
   for (int32_t step = 0; child.address() != 0 && step < kMaxWalkSteps; ++step) {
     // The next sibling is read first: no visit changes the sibling links.
-    const NodePtr next = child->next_sibling.get();
+    const SceneNodePtr next = child->next_sibling.get();
     visit(child);
     if ((step & (step + 1)) == 0) kept = child.address();  // steps 0, 1, 3, 7 ...
     if (next.address() == kept) return;
@@ -68,7 +68,7 @@ void ForEachListItem(const NodeList& list, Visit&& visit) {
   const uint32_t count = list.count;
   vdk::GuestPtr<ListCell> cell(list.head.get().address());
   for (uint32_t k = 0; k < count && k < kMaxWalkSteps && cell.address() != 0; ++k) {
-    if (!visit(NodePtr(cell->item))) return;
+    if (!visit(SceneNodePtr(cell->item))) return;
     cell = cell->next.get();
   }
 }
@@ -76,7 +76,7 @@ void ForEachListItem(const NodeList& list, Visit&& visit) {
 // The linked volume nodes of a volume's seam chain, in order. The chain ends at a null link or a
 // link that points to itself (not visited); a chain that comes back to an earlier link ends
 // there too, so each link is visited once.
-std::vector<NodePtr> SeamLinkTargets(const Volume& volume);
+std::vector<SceneNodePtr> SeamLinkTargets(const Volume& volume);
 
 // The geometry kinds found below a volume node (a child's type word) and the mesh each yields.
 inline constexpr uint32_t kGeometryLodShallow = 8;  // entry 0 of the table at the payload's word
