@@ -208,6 +208,13 @@ inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/conte
 // ---- render/scene_driver: the frame driver's words and the global shader-parameter block ------
 inline constexpr Range kSceneFrameWords{0x82CA9100, 16, "render/scene_driver"};
 inline constexpr Range kGlobalShaderParamBlock{0x82CA9120, 104, "render/scene_driver"};
+// ---- render/scene_driver: the volumes (volumes/volumes_records.h) ---------------------------
+// The active-volume list's count, the seams' weld distance (squared), the fixed table's count and
+// the fixed table (room for 64 words).
+inline constexpr Range kActiveVolumeCount{0x82CAF000, 2, "render/scene_driver"};
+inline constexpr Range kSeamWeldDistanceSquared{0x82CAF004, 4, "render/scene_driver"};
+inline constexpr Range kFixedTableCount{0x82CAF008, 2, "render/scene_driver"};
+inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 
 // ---- render/scene_driver: the debug menu's globals, glyph table and page tables -------------
 inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
@@ -469,6 +476,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kQuadModeSwitch,
                                     kPartWithoutMaterial,
                                     kHeightAboveGround,
+                                    kActiveVolumeCount,
+                                    kSeamWeldDistanceSquared,
+                                    kFixedTableCount,
+                                    kFixedTable,
                                     kParserGlobals,
                                     kLzWindow,
                                     kMatchTree,
