@@ -1,6 +1,6 @@
 // The volumes' intrusive lists: nodes made and filled, unlinked, appended and prepended to a
 // volume's members list, moved to its secondary members list, and reset.
-//   ListNode (16 bytes): +0 item, +4 next, +8 prev, +12 owner (the holding list header).
+//   VolumeListNode (16 bytes): +0 item, +4 next, +8 prev, +12 owner (the holding list header).
 //   NodeList (12 bytes): +0 head, +4 tail, +8 count. Volume: members at +0, secondary members at
 //   +24. A volume node is a scene node whose word +4 is the Volume.
 //   Double: EngineAlloc 0x82189610.

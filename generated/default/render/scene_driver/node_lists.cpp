@@ -9,7 +9,7 @@
 namespace tavo::render::scene_driver {
 namespace {
 
-using NodePtr = vdk::GuestPtr<ListNode>;
+using NodePtr = vdk::GuestPtr<VolumeListNode>;
 using ListPtr = vdk::GuestPtr<NodeList>;
 
 // Unlinking as every insertion begins.
@@ -63,7 +63,7 @@ vdk::GuestPtr<Volume> VolumeOf(uint32_t volume_node) {
 
 uint32_t CreateMemberNode() {
   vdk::guest::Enter(kNewListNodeEntries);
-  const NodePtr node(engine::memory::kEngineAlloc(sizeof(ListNode), 0));
+  const NodePtr node(engine::memory::kEngineAlloc(sizeof(VolumeListNode), 0));
   node->next = NodePtr();
   node->prev = NodePtr();
   node->owner = 0;

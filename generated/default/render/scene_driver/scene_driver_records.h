@@ -12,18 +12,18 @@ namespace tavo::render::scene_driver {
 
 // A list node (16 bytes): a cell of a volume's object or light list, owned by what it stands for.
 // The list operations never write item; owner is the holding NodeList, set exactly while listed.
-struct ListNode {
+struct VolumeListNode {
   vdk::be_u32 item;
-  vdk::be_ptr<ListNode> next;  // 0 at the tail
-  vdk::be_ptr<ListNode> prev;  // 0 at the head
+  vdk::be_ptr<VolumeListNode> next;  // 0 at the tail
+  vdk::be_ptr<VolumeListNode> prev;  // 0 at the head
   vdk::be_u32 owner;
 };
-VDK_RECORD_SIZE(ListNode, 16);
+VDK_RECORD_SIZE(VolumeListNode, 16);
 
 // A list header (12 bytes), embedded in its owner; zero-filled is a valid empty list.
 struct NodeList {
-  vdk::be_ptr<ListNode> head;
-  vdk::be_ptr<ListNode> tail;
+  vdk::be_ptr<VolumeListNode> head;
+  vdk::be_ptr<VolumeListNode> tail;
   vdk::be_u32 count;
 };
 VDK_RECORD_SIZE(NodeList, 12);

@@ -162,8 +162,8 @@ uint32_t VolumeListsLight(LightPtr light, NodePtr node) {
   const vdk::GuestPtr<Volume> volume = VolumeOf(node);
   int32_t n = static_cast<int16_t>(uint32_t{volume->secondary_members.count} & 0xFFFFu);
   // Walked by the count; a list shorter than its count ends at its null link.
-  for (vdk::GuestPtr<render::scene_driver::ListNode> e = volume->secondary_members.head.get(); n > 0 && e;
-       --n, e = e->next.get()) {
+  for (vdk::GuestPtr<render::scene_driver::VolumeListNode> e = volume->secondary_members.head.get();
+       n > 0 && e; --n, e = e->next.get()) {
     if (e->item == light.address()) return 1;
   }
   return 0;
