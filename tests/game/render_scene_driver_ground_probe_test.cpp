@@ -153,6 +153,21 @@ TEST_F(GroundProbeTest, AListThatLoopsEndsTheWalk) {
   EXPECT_LE(traces_.size(), 2u * 4096u + 1u);
 }
 
+TEST_F(GroundProbeTest, LoopingGroupAndMemberListsTogetherStayWithinOneBound) {
+  // A group list that loops over a crossed volume whose member list loops: each list alone is
+  // bounded, and the walk as a whole must not multiply the two bounds.
+  const uint32_t crossed = PlantVolume(1);
+  const uint32_t member = PlantObject(1, 0, 0, 0);
+  Link(crossed, kMembers, member);
+  PlantU32(crossed + kCells + 4, crossed + kCells);
+  PlantU32(crossed + kVolume + kMembers + 8, 0xFFFFFFFF);
+  Link(volume_, kGroup, crossed);
+  PlantU32(volume_ + kCells + 4, volume_ + kCells);
+  PlantU32(volume_ + kVolume + kGroup + 8, 0xFFFFFFFF);
+  EXPECT_EQ(Probe(), 0u);
+  EXPECT_LE(traces_.size(), 4u * 4096u + 1u);
+}
+
 // ---- The height value
 
 class HeightValueTest : public tavo::test::GroundFixture {
