@@ -127,6 +127,36 @@ TEST_F(GroundProbeTest, ASteepSurfaceMetFirstHidesTheFlatOneBelow) {
   EXPECT_EQ(ReadU32(kHit), kNothing);
 }
 
+TEST_F(GroundProbeTest, ANormalZOfHalfIsTooSteepToStandOn) {
+  const uint32_t carrier = PlantObject(1, 0, 0, 0);
+  struct Case {
+    const char* name;
+    bool carried;
+    float nz;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"the volume at the limit", false, 0.5f, 0},
+      {"the volume just above it", false, 0.5001f, 1},
+      {"a carrier at the limit", true, 0.5f, 0},
+      {"a carrier just above it", true, 0.5001f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(self_ + kNodeParent, c.carried ? carrier : kObjects + 0x3FF00);
+    const float nx = std::sqrt(1.0f - c.nz * c.nz);
+    SetSurface(c.carried ? carrier : volume_, {4.0f, c.nz, nx});
+    for (uint32_t k = 0; k < 3; ++k)
+      PlantU32(kHit + 4 * k, kNothing);
+    EXPECT_EQ(Probe(), c.expected);
+    if (c.expected == 0) {
+      EXPECT_EQ(ReadU32(kHit + 8), kNothing);
+    } else {
+      EXPECT_FLOAT_EQ(ReadFloat(kHit + 8), 4.0f);
+    }
+  }
+}
+
 TEST_F(GroundProbeTest, ACarriedObjectTestsOnlyItsCarrier) {
   const uint32_t carrier = PlantObject(1, 0, 0, 0);
   PlantU32(self_ + kNodeParent, carrier);
