@@ -250,6 +250,30 @@ TEST_F(HeightValueTest, WithoutALayerBelowTheValueAddsTheProbeLength) {
   }
 }
 
+TEST_F(HeightValueTest, TheLayerBelowCountsFromTheMinimumUpToButNotIncludingTheProbeLength) {
+  const float lift = sd::kGroundProbeLift, reach = sd::kHeightProbeDistance;
+  const uint32_t lower = PlantObject(1, 0, 0, 0);
+  Link(volume_, kMembers, lower);
+  SetSurface(volume_, {8.0f});
+  const float dz = (10.0f + lift) - 8.0f;
+  struct Case {
+    const char* name;
+    float layer;
+    float expected;
+  };
+  const Case cases[] = {
+      {"exactly the minimum", sd::kMinLayerThickness, dz + (sd::kMinLayerThickness - 1.0f)},
+      {"just below the probe length", reach - 0.5f, dz + (reach - 0.5f - 1.0f)},
+      {"exactly the probe length", reach, dz + reach},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSurface(lower, {8.0f - c.layer});
+    EXPECT_EQ(sd::PublishHeightAboveGround(object_, volume_), 1u);
+    EXPECT_FLOAT_EQ(ReadFloat(kHeightValue), c.expected);
+  }
+}
+
 TEST_F(HeightValueTest, NothingBelowGivesTheProbeLengthTwice) {
   EXPECT_EQ(sd::PublishHeightAboveGround(object_, volume_), 1u);
   EXPECT_EQ(traces_.size(), 1u) << "no second probe from an unknown surface";
