@@ -150,6 +150,10 @@ inline constexpr auto GetNodePayload = GetVolumeNodeVolume;
 inline constexpr auto GetNodeParent = GetVolumeNodeParent;
 inline constexpr auto GetNodeGlobalTransform = GetVolumeNodeTransform;
 inline constexpr auto GetNodeDrawFlagsB = GetNodeDrawFlags;
+// The same words under the ground quads' table names.
+inline constexpr auto GetNodeTypeWord = GetVolumeNodeType;
+inline constexpr auto GetVolumeNeighbourHeadB = GetVolumeNeighbourHead;
+inline constexpr auto GetVolumeNeighbourCountB = GetVolumeNeighbourCount;
 
 // ---- Bounds fitted to geometry ------------------------------------------------------------------
 
