@@ -269,6 +269,18 @@ TEST_F(SplitPassTest, TheSplitWorldMatrixIsTheMatrixTimesTheCurrentSplits) {
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ReadFloat(kSet + 1056 + 4 * i), expected[i]) << i;
 }
 
+TEST_F(SplitPassTest, ASplitIndexOutsideTheSetIsAddressedInGuestArithmetic) {
+  // Index -1: the matrix 256 bytes before split 0's (the set's +136), the address wrapping at
+  // 32 bits as the console's does.
+  PlantU32(kSet + 1236, 0xFFFFFFFFu);
+  PlantScaledIdentity(kSet + 136 - 256, 4.0f);
+  PlantScaledIdentity(kMatrix, 1.0f);
+  SetSplitWorldMatrix(kSet, kMatrix);
+  for (uint32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(ReadFloat(kSet + 1056 + 4 * i), i % 5 == 0 ? 4.0f : 0.0f) << i;
+  }
+}
+
 TEST_F(SplitPassTest, AListGrowsByHalfAndKeepsItsOrder) {
   const uint32_t list = kSplitLists + 16;
   // Capacities 1, 2, 3, 4, 6, 9, 13: the storage grows by half, at least by one.
