@@ -76,12 +76,15 @@ void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<S
   table->count = 0;
   if (frame::LoadingScreenActive() != 0) return;
   CollectFromVolumeNode(view, volume_node, table);
+  if (!frame::HoldsVolume(volume_node)) return;
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   const int16_t n = static_cast<int16_t>(volume->seam_link_count & 0xFFFF);
   if (n <= 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume, static_cast<uint32_t>(n), SelfLinked::kHandledLast))
-    CollectFromVolumeNode(view, SceneNodePtr(link->link_target), table);
+       frame::SeamChain(volume, static_cast<uint32_t>(n), SelfLinked::kHandledLast)) {
+    const SceneNodePtr linked(link->link_target);
+    if (linked.address() != 0) CollectFromVolumeNode(view, linked, table);
+  }
 }
 
 void PrepareViewSurfaces(SceneNodePtr root) {
