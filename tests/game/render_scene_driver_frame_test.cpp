@@ -287,7 +287,7 @@ TEST_F(SceneFrameTest, TheOverrideFillsTheParameterBlockFromTheGlobalBlockFirst)
   for (uint32_t i = 0; i < 4; ++i) PlantU32(global + 4 * i, 0xC0 + i);
   PlantFloat(global + 20, 0.5f);  // a
   PlantFloat(global + 100, 6);    // b
-  PlantFloat(global + 28, 0.5f);  // c
+  PlantFloat(global + 28, 0.75f);  // c
   PlantFloat(global + 32, 4);     // d
   PlantFloat(global + 24, 9);     // e
   Frame();
@@ -297,6 +297,8 @@ TEST_F(SceneFrameTest, TheOverrideFillsTheParameterBlockFromTheGlobalBlockFirst)
   EXPECT_EQ(ReadFloat(block), 4.0f);
   EXPECT_EQ(ReadFloat(block + 4), 6.0f);
   EXPECT_EQ(ReadFloat(block + 8), 9.0f) << "e, as the larger does not exceed it";
+  EXPECT_EQ(ReadFloat(block + 12), 0.5f) << "a, the block's +20";
+  EXPECT_EQ(ReadFloat(block + 16), 0.75f) << "c, the block's +28";
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(block + 20 + 4 * i), 0xC0 + i);
 }
 
