@@ -67,7 +67,7 @@ void MarkPartsInFront(spatial::MeshPtr mesh, const engine::transform::Vector3& a
   }
 }
 
-void PrepareSubtree(SceneNodePtr node, uint32_t depth);
+void PrepareSubtree(SceneNodePtr node, uint32_t depth, uint32_t& budget);
 
 }  // namespace
 
@@ -99,24 +99,29 @@ VDK_GUEST_FUNCTION(kPrepareViewSurfaces, PrepareViewSurfaces);
 
 namespace {
 
-// Scene trees from level data are walked no deeper than this.
+// Scene trees from level data are walked no deeper than this, and one walk visits no more than
+// kMaxListWalk nodes in all (a child list that leads back to an ancestor would otherwise be
+// walked again at every depth).
 constexpr uint32_t kMaxSubtreeDepth = 64;
 
-void PrepareSubtree(SceneNodePtr node, uint32_t depth) {
+void PrepareSubtree(SceneNodePtr node, uint32_t depth, uint32_t& budget) {
   if (depth >= kMaxSubtreeDepth) return;
-  frame::ForEachChild(node, [&](SceneNodePtr child) {
+  for (SceneNodePtr child = node->first_child.get(); child.address() != 0 && budget != 0;
+       child = child->next_sibling.get()) {
+    --budget;
     if ((child->owner_kind & kSurfaceWindowNodeType) != 0)
       PrepareWindowSurface(child);
     else
-      PrepareSubtree(child, depth + 1);
-  });
+      PrepareSubtree(child, depth + 1, budget);
+  }
 }
 
 }  // namespace
 
 void PrepareWindowSurfacesInSubtree(SceneNodePtr node) {
   vdk::guest::Enter<"PrepareWindowSurfacesInSubtree">();
-  PrepareSubtree(node, 0);
+  uint32_t budget = kMaxListWalk;
+  PrepareSubtree(node, 0, budget);
 }
 
 void PrepareWindowSurface(SceneNodePtr node) {
