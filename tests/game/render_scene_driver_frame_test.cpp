@@ -247,6 +247,35 @@ TEST_F(SceneFrameTest, AMirrorWithEmptyScreenBoundsIsNeitherRenderedNorDrawnAndT
   ExpectWordsClear();
 }
 
+TEST_F(SceneFrameTest, AMirrorSeenOnScreenDrawsTheReflectedSceneThenItselfThenTheMainPass) {
+  with_surface_ = true;
+  Members(a_, {ObjectNode("a1", 0x0FF00000)});
+  // A parallel camera below the panel's plane (y = -5), unit screen scale: the reflected camera
+  // sees the panel at screen y = 5, inside the view's rectangle (0, 100) x (0, 100).
+  const uint32_t camera = Alloc(220, "camera");
+  PlantU32(camera, 100);
+  PlantU32(camera + 4, 2);
+  for (uint32_t diagonal : {8u, 28u, 48u, 68u}) PlantFloat(camera + diagonal, 1.0f);
+  PlantFloat(camera + 4 + 56, 5.0f);
+  PlantFloat(camera + 96, 0.5f);     // near
+  PlantFloat(camera + 100, 1000.0f);  // far
+  PlantFloat(camera + 108, 1.0f);
+  PlantFloat(camera + 112, 1.0f);
+  const std::vector<uint8_t> before = ReadBytes(camera, 220);
+  const uint32_t rect[4] = {0, 100, 0, 100};
+  for (uint32_t i = 0; i < 4; ++i) PlantU32(kView + 56 + 4 * i, rect[i]);
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(
+      0x821C1790, [camera, this](int16_t, int16_t, uint32_t out) { PlantU32(out, camera); });
+  Frame();
+  EXPECT_THAT(Events("object"), ElementsAre("object a1 D200000 1", "object a1 F300000 1"))
+      << "the mirror view from the volume it was found in, 0x2100000 off the draw flags";
+  EXPECT_THAT(Events("effects"), ElementsAre("effects 1"));
+  EXPECT_THAT(Events("surface"), ElementsAre("surface S 7300000 drawing 1"));
+  EXPECT_EQ(ReadBytes(camera, 220), before);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(kView + 56 + 4 * i), rect[i]);
+  ExpectWordsClear();
+}
+
 TEST_F(SceneFrameTest, AWindowPlacingTheViewerDrawsItsSurfaceWithTheOverrideTextureAndPutsItBack) {
   with_surface_ = true;
   const uint32_t dest = PlacedObjectNode("dest", d_);
