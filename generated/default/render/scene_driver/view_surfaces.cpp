@@ -67,7 +67,7 @@ void MarkPartsInFront(spatial::MeshPtr mesh, const engine::transform::Vector3& a
   }
 }
 
-void PrepareSubtree(SceneNodePtr node, uint32_t depth);
+void PrepareSubtree(SceneNodePtr node, uint32_t depth, uint32_t& budget);
 
 }  // namespace
 
@@ -76,12 +76,15 @@ void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<S
   table->count = 0;
   if (frame::LoadingScreenActive() != 0) return;
   CollectFromVolumeNode(view, volume_node, table);
+  if (!frame::HoldsVolume(volume_node)) return;
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   const int16_t n = static_cast<int16_t>(volume->seam_link_count & 0xFFFF);
   if (n <= 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume, static_cast<uint32_t>(n), SelfLinked::kHandledLast))
-    CollectFromVolumeNode(view, SceneNodePtr(link->link_target), table);
+       frame::SeamChain(volume, static_cast<uint32_t>(n), SelfLinked::kHandledLast)) {
+    const SceneNodePtr linked(link->link_target);
+    if (linked.address() != 0) CollectFromVolumeNode(view, linked, table);
+  }
 }
 
 void PrepareViewSurfaces(SceneNodePtr root) {
@@ -96,24 +99,29 @@ VDK_GUEST_FUNCTION(kPrepareViewSurfaces, PrepareViewSurfaces);
 
 namespace {
 
-// Scene trees from level data are walked no deeper than this.
+// Scene trees from level data are walked no deeper than this, and one walk visits no more than
+// kMaxListWalk nodes in all (a child list that leads back to an ancestor would otherwise be
+// walked again at every depth).
 constexpr uint32_t kMaxSubtreeDepth = 64;
 
-void PrepareSubtree(SceneNodePtr node, uint32_t depth) {
+void PrepareSubtree(SceneNodePtr node, uint32_t depth, uint32_t& budget) {
   if (depth >= kMaxSubtreeDepth) return;
-  frame::ForEachChild(node, [&](SceneNodePtr child) {
+  for (SceneNodePtr child = node->first_child.get(); child.address() != 0 && budget != 0;
+       child = child->next_sibling.get()) {
+    --budget;
     if ((child->owner_kind & kSurfaceWindowNodeType) != 0)
       PrepareWindowSurface(child);
     else
-      PrepareSubtree(child, depth + 1);
-  });
+      PrepareSubtree(child, depth + 1, budget);
+  }
 }
 
 }  // namespace
 
 void PrepareWindowSurfacesInSubtree(SceneNodePtr node) {
   vdk::guest::Enter<"PrepareWindowSurfacesInSubtree">();
-  PrepareSubtree(node, 0);
+  uint32_t budget = kMaxListWalk;
+  PrepareSubtree(node, 0, budget);
 }
 
 void PrepareWindowSurface(SceneNodePtr node) {

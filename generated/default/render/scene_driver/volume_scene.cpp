@@ -20,6 +20,11 @@ bool LinkDrawn(vdk::GuestPtr<SeamLink> link) {
   return kLinkOverride->get() == 1 || link->link_kind != kDrawnOnlyOnOverride;
 }
 
+// A link that names no volume node with a Volume keeps its entry but draws nothing.
+bool LeadsToVolume(vdk::GuestPtr<SeamLink> link) {
+  return frame::HoldsVolume(SceneNodePtr(link->link_target));
+}
+
 }  // namespace
 
 void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint32_t draw_flags) {
@@ -40,7 +45,7 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint
   if (!objects_only) outcomes[0] = DrawVolumeContents(viewer, view, start_node, draw_flags);
   if (!objects_only && frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
-      if (LinkDrawn(links[i]))
+      if (LinkDrawn(links[i]) && LeadsToVolume(links[i]))
         outcomes[i + 1] =
             DrawVolumeContents(viewer, view, SceneNodePtr(links[i]->link_target), draw_flags);
     }
@@ -48,7 +53,8 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint
   DrawVolumeObjects(viewer, view, start_node, draw_flags, outcomes[0]);
   if (frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
-      if (kSceneFrameWords->objects_only_mode != 0 || LinkDrawn(links[i]))
+      if ((kSceneFrameWords->objects_only_mode != 0 || LinkDrawn(links[i])) &&
+          LeadsToVolume(links[i]))
         DrawVolumeObjects(viewer, view, SceneNodePtr(links[i]->link_target), draw_flags,
                           outcomes[i + 1]);
     }
