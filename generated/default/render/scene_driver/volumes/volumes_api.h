@@ -9,6 +9,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
+#include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/scene_driver/scene_driver_records.h"
 #include "render/scene_driver/volumes/volumes_records.h"
 #include "render/spatial/spatial_records.h"
@@ -139,16 +140,14 @@ uint32_t GetActiveVolumeCount();
 // Plain words of scene nodes and their volumes, reached through the image's tables.
 uint32_t GetNodeFirstChild(SceneNodePtr node);
 uint32_t GetNodeLocalTransform(SceneNodePtr node);
-uint32_t GetNodeDrawFlags(SceneNodePtr node);
 void SetNodeDrawFlags(SceneNodePtr node, uint32_t flags);
 uint32_t GetNodeBounds(SceneNodePtr node);
 uint32_t GetNodeForcedDrawBit(SceneNodePtr node);  // 2 when flag bit 0x800 is set, else 0
 uint32_t GetVolumeFirstSeamLink(SceneNodePtr node);
 uint32_t GetVolumeSeamLinkWord(SceneNodePtr node);
+// The payload, parent, global transform and draw flag word readers are the ground quads' (the
+// same routines of the same tables).
 inline constexpr auto GetNodeType = GetVolumeNodeType;
-inline constexpr auto GetNodePayload = GetVolumeNodeVolume;
-inline constexpr auto GetNodeParent = GetVolumeNodeParent;
-inline constexpr auto GetNodeGlobalTransform = GetVolumeNodeTransform;
 inline constexpr auto GetNodeDrawFlagsB = GetNodeDrawFlags;
 
 // ---- Bounds fitted to geometry ------------------------------------------------------------------
