@@ -1,7 +1,8 @@
 // Locating objects in volumes against a native baseline in the same run:
 // - FindVolume/<objects>/<volumes>/<layout>: FindVolumeForPoint under a root of overlapping volume
 //   nodes (random boxes, priorities and categories) for every object position, against the same
-//   search (category, then priority, then distance to the centre) over native-endian host volumes.
+//   search (category, then priority, then distance to the centre; the box test comparing both
+//   corners at once in one vector, as the guest's does) over native-endian host volumes.
 //   Layout 0: the host nodes and volumes take the records' sizes (128 and 416 bytes), laid out
 //   one after the other as the guest's are, so that both walks touch the same memory; layout 1:
 //   compact host records (the cost of the records' size included in the ratio).

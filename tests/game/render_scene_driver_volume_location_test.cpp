@@ -244,6 +244,16 @@ TEST_F(TrackVolumeTest, SecondaryVolumeLooksAtNeighboursEvenWhenInside) {
   EXPECT_EQ(Slot(), low);
 }
 
+// Leaving into a secondary neighbour does not move there: the full search picks the primary.
+TEST_F(TrackVolumeTest, LeavingIntoASecondaryNeighbourSearches) {
+  const uint32_t current = PlantVolumeNode(root_, {0, 0, 0}, {4, 4, 4}, 64);
+  const uint32_t secondary = PlantVolumeNode(root_, {4, 0, 0}, {9, 4, 4}, 90, 1);
+  const uint32_t primary = PlantVolumeNode(root_, {4, 0, 0}, {9, 4, 4}, 10);
+  PlantList(VolumeOf(current), kNeighbours, {secondary});
+  Track(current, {6, 1, 1});
+  EXPECT_EQ(Slot(), primary);
+}
+
 // A volume node without a parent that leaves its volume: the search has no children to visit.
 TEST_F(TrackVolumeTest, LeavingAVolumeWithoutParentEmptiesTheSlot) {
   const uint32_t current = PlantVolumeNode(root_, {0, 0, 0}, {4, 4, 4}, 64);
