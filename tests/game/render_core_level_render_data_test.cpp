@@ -323,8 +323,8 @@ TEST_F(LevelRenderDataTest, TearDownDestroysTheMeshEmitters) {
   kTearDownLevelRenderData();
 
   EXPECT_EQ(ReadU32(kEmitterList), 0u);
-  // The marks, then each emitter's particle array (the emitter's +28), second channel.
-  ASSERT_EQ(frees_.size(), 3u);
+  // The marks, then each emitter's particle array and list node, from the second channel.
+  ASSERT_EQ(frees_.size(), 5u);
   for (size_t i = 1; i < frees_.size(); ++i) EXPECT_EQ(frees_[i].second, 1u) << i;
 }
 
