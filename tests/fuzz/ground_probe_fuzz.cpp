@@ -135,7 +135,7 @@ class GroundWorld {
          vdk::guest::HostFunction<&DistanceValue>());
     bind(tavo::motion::camera::kClearRenderContextWord.kAddress,
          vdk::guest::HostFunction<&Nothing>());
-    bind(tavo::engine::game::kIsLevelDataLoading.kAddress, vdk::guest::HostFunction<&NotLoading>());
+    bind(tavo::engine::game::kIsLoadingScreenActive.kAddress, vdk::guest::HostFunction<&NotLoading>());
     bind(tavo::render::geometry::kCreateMaterial.kAddress,
          vdk::guest::HostFunction<&CreateMaterial>());
     bind(tavo::render::geometry::kSetMaterialColor.kAddress,

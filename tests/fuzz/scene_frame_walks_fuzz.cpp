@@ -70,7 +70,7 @@ class SceneWalkWorld {
   SceneWalkWorld() {
     FuzzCheck(guest_.memory().Commit(kRegion, kRegionSize), "the record region");
     namespace ctx = tavo::render::context;
-    Stub<&Loading>(tavo::engine::game::kIsLevelDataLoading.kAddress);
+    Stub<&Loading>(tavo::engine::game::kIsLoadingScreenActive.kAddress);
     Stub<&Kind>(ctx::kGetLightKind.kAddress);
     Stub<&LightFlags>(ctx::kGetLightFlagByte.kAddress);
     Stub<&Push>(ctx::kPushActiveLight.kAddress);

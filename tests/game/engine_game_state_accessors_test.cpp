@@ -1,5 +1,5 @@
 // The game module's one-line accessors, called through their guest entries: the engine state
-// block's level name, entry word, view count and columns, the loading-screen flag, the audio
+// block's level name, entry word, view count and columns, the loading-screen and level-transition flags, the audio
 // settings' word 0, the letterbox floor and the view cycle's object.
 #include <cstdint>
 
@@ -42,6 +42,23 @@ TEST_F(GameStateAccessorsTest, EndLoadingScreenClearsTheFlagOnly) {
   EXPECT_EQ(ReadU8(0x82875E09), 0u);
   EXPECT_EQ(ReadU8(0x82875E08), 0x11u);
   EXPECT_EQ(ReadU8(0x82875E0A), 0x22u);
+}
+
+// The two loading queries read their own flags: the loading screen's at 0x82875E09 (through
+// 0x82103488) and the level transition's at 0x82875E0C (through 0x821034C8).
+TEST_F(GameStateAccessorsTest, TheLoadingScreenAndTheLevelTransitionAreTwoFlags) {
+  const struct {
+    uint8_t screen, transition;
+  } cases[] = {{0, 0}, {1, 0}, {0, 1}, {3, 1}};
+  for (const auto& c : cases) {
+    PlantU8(0x82875E09, c.screen);
+    PlantU8(0x82875E0A, 0x77);  // the loading flag between them
+    PlantU8(0x82875E0C, c.transition);
+    EXPECT_EQ(vdk::guest::Call<uint8_t()>(0x82103488), c.screen);
+    EXPECT_EQ(vdk::guest::Call<uint8_t()>(0x821034C8), c.transition);
+    EXPECT_EQ(game::kIsLoadingScreenActive(), c.screen);
+    EXPECT_EQ(game::kIsLevelTransitionActive(), c.transition);
+  }
 }
 
 TEST_F(GameStateAccessorsTest, SettingsWordZeroIsStoredUnchangedAndReturned) {

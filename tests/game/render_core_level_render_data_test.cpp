@@ -2,7 +2,7 @@
 // flagged and enabled), the cache files written in the build mode and read back giving the same
 // index data pool byte for byte, a cache file of another size than its region counting as absent,
 // the mark table (read with the cache, written once at the tear-down in the build mode), the
-// special texture names, the bindings released by kind, the flagged release of part geometry, and
+// special texture names, the bindings released by kind, the mesh emitters destroyed, the flagged release of part geometry, and
 // the index data pool's fixed place.
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "frontend/movie/movie_api.h"
 #include "platform/files_temp_tree.h"
 #include "render/core/core_api.h"
+#include "render/parameters/parameters_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "resource/level/placement_api.h"
 #include "support/guest_test.h"
@@ -309,6 +310,22 @@ TEST_F(LevelRenderDataTest, TearDownStopsTheScreenDropsAndFreesTheMarksInPhase0)
   ASSERT_EQ(frees_.size(), 1u);
   EXPECT_EQ(frees_[0], std::make_pair(kMarks, 1u));
   EXPECT_EQ(events_, (std::vector<std::string>{"push 0", "pop"}));
+}
+
+TEST_F(LevelRenderDataTest, TearDownDestroysTheMeshEmitters) {
+  constexpr uint32_t kEmitterList = 0x82CAA130;  // the list's head word
+  kSetUpLevelRenderData();
+  parameters::FindOrCreateMeshEmitter(kScratch + 0x2000);
+  parameters::FindOrCreateMeshEmitter(kScratch + 0x2010);
+  ASSERT_NE(ReadU32(kEmitterList), 0u);
+  frees_.clear();
+
+  kTearDownLevelRenderData();
+
+  EXPECT_EQ(ReadU32(kEmitterList), 0u);
+  // The marks, then each emitter's particle array and list node, from the second channel.
+  ASSERT_EQ(frees_.size(), 5u);
+  for (size_t i = 1; i < frees_.size(); ++i) EXPECT_EQ(frees_[i].second, 1u) << i;
 }
 
 TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {

@@ -1,6 +1,6 @@
 // Renderer start-up and shutdown: the render context's allocation and first values, the one-time
 // set-up, the render device started and released, the frame period, the state changes and the
-// context's draw mode.
+// context's draw mode; the render parameters' constants written at the first start.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -222,6 +222,21 @@ TEST_F(RenderCoreStartupTest, TheExtraTextureIsLoadedInPhaseTwoAndKept) {
   EXPECT_EQ(ReadU32(kContext + 0x5A58C), record);
   EXPECT_EQ(ReadU32(kSavedCopy), record);
   EXPECT_EQ(calls, (std::vector<std::string>{"phase 2", "phase 1 with " + std::to_string(record)}));
+}
+
+}  // namespace
+
+namespace {
+
+// The first start writes the render parameters' constants: the emitters' fifteen floats (all
+// positive: spreads, bases, rates and scales) and their marker text, and the five flicker floats.
+TEST_F(RenderCoreStartupTest, TheFirstStartWritesTheRenderParameterConstants) {
+  constexpr uint32_t kFlicker = 0x82CAA110, kEmitter = 0x82CAA140, kMarker = 0x82CAA190;
+  core::kInitRenderer();
+  for (uint32_t i = 0; i < 15; ++i) EXPECT_GT(ReadFloat(kEmitter + 4 * i), 0.0f) << i;
+  EXPECT_FLOAT_EQ(ReadFloat(kEmitter + 56), 0.001f);  // engine milliseconds to seconds
+  EXPECT_FALSE(ReadString(kMarker).empty());
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_GT(ReadFloat(kFlicker + 4 * i), 0.0f) << i;
 }
 
 }  // namespace

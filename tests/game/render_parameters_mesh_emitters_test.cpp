@@ -397,6 +397,48 @@ TEST_F(MeshEmittersTest, FrozenEffectsKeepTheParticlesButDrawThemAndCountTheTime
   EXPECT_EQ(ReadFloat(Particle(e, 0) + kAlpha), (1.0f - 100 / 256.0f) - 1 / 64.0f);
 }
 
+// The values the renderer's start-up writes: a texture named with the marker gets an emitter
+// whose particles, drawn frame by frame at 60 frames a second for ten seconds, stay visible,
+// stay near the anchor, rise, and are emitted again as they fade.
+TEST_F(MeshEmittersTest, TheStartUpValuesMakeAWorkingEmitter) {
+  SetRenderParameterConstants();
+  PlantFloat(0x82009F18, 1 / 32768.0f);  // the random scale: rand() to [0, 1)
+  PlantFloat(kFrameStep, 1 / 60.0f);
+  Texture(2, 0, "lamp_emit_glow");
+  ASSERT_EQ(MaterialHasEmitterTexture(kPartA), 1u);
+  FindOrCreateMeshEmitter(kPartA);
+  const uint32_t e = Only();
+  uint32_t clock = 1000;
+  int rising = 0, emitted = 0;
+  std::vector<float> previous_alpha(kMeshParticleCount, 0.0f);
+  for (int frame = 0; frame < 600; ++frame) {
+    clock += frame % 3 == 0 ? 16 : 17;
+    PlantU32(kEngineClock, clock);
+    drawn.clear();
+    Draw();
+    ASSERT_EQ(drawn.size(), kMeshParticleCount) << frame;
+    for (uint32_t i = 0; i < kMeshParticleCount; ++i) {
+      const uint32_t p = Particle(e, i);
+      const float alpha = ReadFloat(p + kAlpha), size = ReadFloat(p + kSize);
+      ASSERT_GT(alpha, 0.0f) << frame << " " << i;
+      ASSERT_LE(alpha, 1.0f) << frame << " " << i;
+      ASSERT_GT(size, 0.0f) << frame << " " << i;
+      ASSERT_LT(size, 1.0f) << frame << " " << i;
+      EXPECT_EQ(drawn[i].half_height, size * 1.0f);
+      const float dx = ReadFloat(p) - 10.0f, dy = ReadFloat(p + 4) - 20.0f;
+      const float dz = ReadFloat(p + 8) - 30.0f;
+      ASSERT_LT(dx * dx + dy * dy, 25.0f) << frame << " " << i;
+      ASSERT_GE(dz, 0.0f) << frame << " " << i;
+      ASSERT_LT(dz, 10.0f) << frame << " " << i;
+      if (dz > 0.0f) ++rising;
+      if (alpha > previous_alpha[i]) ++emitted;
+      previous_alpha[i] = alpha;
+    }
+  }
+  EXPECT_GT(rising, 0);
+  EXPECT_GT(emitted, 100);  // lifetimes of half a second to two seconds: about 300 emissions
+}
+
 TEST_F(MeshEmittersTest, AFrozenStartLeavesTheParticlesAsEmitted) {
   PlantU8(kEffectsFreeze, 1);
   FindOrCreateMeshEmitter(kPartA);

@@ -1,5 +1,7 @@
 // The object shader-parameter block: its five floats from the inputs, the ring that hands an
-// equal block out again and wraps, the flicker values, and the render context's switches.
+// equal block out again and wraps, the flicker values (also with the start-up's), and the render
+// context's switches.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -226,6 +228,28 @@ TEST_F(ObjectShaderParamsTest, FlickerValuesAreDrawnAnewOnEveryCall) {
   Apply({0, 0, 0, 0, 0});
   EXPECT_EQ(Block(), Slot(1));
   EXPECT_NE(ReadU32(Slot(0) + 4), ReadU32(Slot(1) + 4));
+}
+
+// With the values the renderer's start-up writes the flicker varies the far range and the fifth
+// value inside their bounds, keeps the near range at the lower bound and the first value at half.
+TEST_F(ObjectShaderParamsTest, TheStartUpFlickerValuesVaryInsideTheirBounds) {
+  SetRenderParameterConstants();
+  PlantU8(kFlickerCounter, 1);
+  vdk::crt::Srand(99);
+  float lowest = 1e9f, highest = -1e9f;
+  for (int call = 0; call < 50; ++call) {
+    Apply({0.9f, 7, 0.9f, 9, 1.5f});
+    EXPECT_EQ(P(0), kLower) << call;
+    EXPECT_GE(P(1), 50.0f) << call;
+    EXPECT_LT(P(1), 150.0f) << call;
+    EXPECT_EQ(P(2), P(1)) << call;  // the far range beyond e
+    EXPECT_EQ(P(3), 0.5f) << call;
+    EXPECT_GE(P(4), 0.25f) << call;
+    EXPECT_LT(P(4), 0.75f) << call;
+    lowest = std::min(lowest, P(1));
+    highest = std::max(highest, P(1));
+  }
+  EXPECT_GT(highest - lowest, 10.0f);  // it flickers
 }
 
 TEST_F(ObjectShaderParamsTest, TheSwitchesSetAndClearTheContextWords) {

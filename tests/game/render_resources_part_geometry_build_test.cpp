@@ -2,8 +2,10 @@
 // memory phase 0; parts that need no geometry; a part with fewer stored vertices than corners or
 // with out-of-range corners; failed buffers and records leaving nothing behind; the deferred
 // fill; the lit layer count; and the mesh walk with its default-selector parts and the marks on
-// the part material.
+// the part material, with one mesh emitter for each part whose texture carries the emitter
+// marker.
 #include "game/render_resources_part_geometry_fixture.h"
+#include "render/parameters/parameters_api.h"
 #include "render/resources/part_geometry_api.h"
 
 namespace tavo::render::resources::test {
@@ -284,6 +286,35 @@ TEST_F(PartGeometryBuildTest, TheBlendTestMarksStageZeroWhateverTheBuild) {
     EXPECT_EQ(ReadU32(kMaterial + 112), 0x3 | k.bits) << k.name;
   }
   EXPECT_EQ(vertex_buffers_, 0);
+}
+
+TEST_F(PartGeometryBuildTest, AnEmitterTextureGivesThePartOneEmitterAndTheMark) {
+  // The emitter list's head word; a node holds the emitter and the next node, an emitter its
+  // key (the part) at +4. Stage 1 of the material: texture at +176; the name at texture +74.
+  constexpr uint32_t kEmitterList = 0x82CAA130;
+  constexpr uint32_t kTexture = kBase + 0xA00;
+  parameters::SetRenderParameterConstants();  // the marker, as the renderer's first start sets it
+  const struct {
+    const char* name;
+    uint32_t emitters, bits;
+  } cases[] = {{"torch_emit_a", 1, 0x4000}, {"torch_a", 0, 0}, {"", 0, 0}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(kMaterial + 112, 0x3);
+    PlantU32(kMaterial + 176, kTexture);
+    PlantString(kTexture + 74, k.name);
+    kBuildRenderResourcesFromList(kMesh, 0);
+    kBuildRenderResourcesFromList(kMesh, 0);  // built again: still one emitter
+    EXPECT_EQ(ReadU32(kMaterial + 112) & ~0x8000u, 0x3 | k.bits) << k.name;
+    uint32_t emitters = 0;
+    for (uint32_t node = ReadU32(kEmitterList); node != 0 && emitters < 10; node = ReadU32(node + 4)) {
+      EXPECT_EQ(ReadU32(ReadU32(node) + 4), kPart) << k.name;
+      ++emitters;
+    }
+    EXPECT_EQ(emitters, k.emitters) << k.name;
+    parameters::DestroyAllMeshEmitters();
+    EXPECT_EQ(ReadU32(kEmitterList), 0u) << k.name;
+  }
 }
 
 TEST_F(PartGeometryBuildTest, APartWithoutAMaterialIsBuiltAndMarksNothing) {

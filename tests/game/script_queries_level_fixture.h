@@ -107,7 +107,7 @@ class PlantedLevelTest : public BuiltinCallTest {
                                      point.address(), normal.address(), node_out.address(),
                                      material.address());
                    });
-    RegisterDouble(engine::game::kIsLoadingScreenActive, [this]() -> uint8_t { return loading_; });
+    RegisterDouble(engine::game::kIsLevelTransitionActive, [this]() -> uint8_t { return loading_; });
   }
 
   // ---- Planting --------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // One-line accessors of the engine state block and the game module's small globals: the current
-// level name and entry word, the player view count and columns, the loading-screen flag, the
-// audio settings' word 0 and the letterbox floor; and the view cycle's object.
+// level name and entry word, the player view count and columns, the loading-screen and level-transition flags,
+// the audio settings' word 0 and the letterbox floor; and the view cycle's object.
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
@@ -37,6 +37,18 @@ void EndLoadingScreen() {
   *kLoadingScreenFlag = 0;
 }
 VDK_GUEST_FUNCTION(kEndLoadingScreen, EndLoadingScreen);
+
+uint8_t IsLoadingScreenActive() {
+  vdk::guest::Enter(kIsLoadingScreenActive);
+  return *kLoadingScreenFlag;
+}
+VDK_GUEST_FUNCTION(kIsLoadingScreenActive, IsLoadingScreenActive);
+
+uint8_t IsLevelTransitionActive() {
+  vdk::guest::Enter(kIsLevelTransitionActive);
+  return *kLevelTransitionFlag;
+}
+VDK_GUEST_FUNCTION(kIsLevelTransitionActive, IsLevelTransitionActive);
 
 uint32_t SetAudioSettingsWord0(uint32_t value) {
   vdk::guest::Enter(kSetAudioSettingsWord0);

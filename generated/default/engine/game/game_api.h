@@ -59,11 +59,13 @@ inline constexpr vdk::guest::Entry<0x82103F50, void(uint32_t handle)> kPushPhase
 // The keep-objects byte (0x82875E08): 1 while a level change keeps the persistent objects. Also
 // known as GetCarryOverFlag.
 inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
-// The loading-screen byte: non-zero while the loading-frame thread runs the frames (contact data
-// is not to be used then). Also known as GetContactSuspendByte.
-inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLoadingScreenActive;
+// The level-transition byte (0x82875E0C): non-zero from the start of a level's loading frames
+// until the transition is committed; object scripts and camera callbacks, object placement,
+// segment queries and contact data wait while it is set. Also known as GetContactSuspendByte and
+// IsEngineControlByteSet.
+inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLevelTransitionActive;
 // Also GetSharedStateByte (the rig keeps a pending state while it is set).
-inline constexpr auto kGetSharedStateByte = kIsLoadingScreenActive;
+inline constexpr auto kGetSharedStateByte = kIsLevelTransitionActive;
 
 // Reparents the node under the world root, keeping its world placement (first or last child by
 // the byte +0x28 of its object's descriptor).
@@ -110,8 +112,11 @@ inline constexpr vdk::guest::Entry<0x82100F60, void()> kRestartRunningLevel;
 // Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
 // as ClearLoadingScreenByte.
 inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
-// Non-zero while the level data is being loaded (the byte at 0x82875E09).
-inline constexpr vdk::guest::Entry<0x82103488, uint8_t()> kIsLevelDataLoading;
+// The loading-screen byte (0x82875E09): non-zero from the start of a level's loading frames
+// until a script ends the loading screen, while the level data is loaded.
+inline constexpr vdk::guest::Entry<0x82103488, uint8_t()> kIsLoadingScreenActive;
+// Also IsLevelDataLoading.
+inline constexpr auto kIsLevelDataLoading = kIsLoadingScreenActive;
 // Stores the low byte into the loading-frame control byte.
 inline constexpr vdk::guest::Entry<0x821034F8, void(uint32_t value)> kSetLoadingControlByte;
 // The time in milliseconds the subtitle timers use.

@@ -20,6 +20,7 @@
 #include "render/core/level_cache_internal.h"
 #include "render/core/level_records.h"
 #include "render/core/screen_pass_records.h"
+#include "render/parameters/mesh_emitters_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_release_api.h"
 #include "resource/level/level_api.h"
@@ -52,7 +53,14 @@ void ResetMaterialClock() {}
 void MarkLevelResourcesFromScene(uint32_t /*node*/) {}
 void ResetRenderPoolChannel(uint32_t /*channel*/) {}
 void FreeResourceBlock(uint32_t /*block*/) {}
-void ReleaseLevelObjectLists() {}
+void DestroyScenePassObjects() {}
+
+// The objects the resource build made for marked parts: the scene passes' and the render
+// parameters' mesh emitters, with their list nodes.
+void ReleaseLevelObjectLists() {
+  DestroyScenePassObjects();
+  parameters::DestroyAllMeshEmitters();
+}
 
 // The vertex-data pool's and the render pool's channel.
 void ResetLevelPoolChannels(uint32_t channel) {

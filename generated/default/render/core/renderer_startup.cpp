@@ -10,6 +10,7 @@
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/material_animation_records.h"
+#include "render/parameters/parameters_api.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::core {
@@ -26,8 +27,10 @@ constexpr uint8_t kDefaultMaterialBlendMode = 2;
 // The stopwatch kind of the performance counter.
 constexpr uint32_t kCounterKind = 1;
 
-// The one-time set-up of the first start: the context, the default material, the blend tables.
+// The one-time set-up of the first start: the render parameters' constants, the context, the
+// default material, the blend tables.
 void FirstStart() {
+  parameters::SetRenderParameterConstants();
   const vdk::GuestPtr<RenderContext> context(
       engine::memory::kEngineAlloc(kRenderContextBytes, 1));  // second channel: not cleared
   *kRenderContextPointer = context;

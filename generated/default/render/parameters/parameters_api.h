@@ -12,3 +12,11 @@
 #include "render/parameters/object_shader_params_api.h"
 #include "render/parameters/parameters_records.h"
 #include "render/parameters/shader_cache_api.h"
+
+namespace tavo::render::parameters {
+
+// Writes the values of the mesh emitters' constants and marker text and of the object shader
+// parameters' flicker constants into their globals; the renderer's first start calls it.
+void SetRenderParameterConstants();
+
+}  // namespace tavo::render::parameters

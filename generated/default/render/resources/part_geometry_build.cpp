@@ -14,6 +14,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/parameters/mesh_emitters_api.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_records.h"
@@ -58,10 +59,8 @@ uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<P
   return format.address();
 }
 
-// The pass registrations of the scene passes and the render parameters: until they are joined,
-// no part has either pass texture.
+// The scene passes' registration: until it is joined, no part has its pass texture.
 uint32_t PartHasPassTextureA(uint32_t) { return 0; }
-uint32_t PartHasPassTextureB(uint32_t) { return 0; }
 
 void SetStage0Bit(vdk::GuestPtr<MeshPart> part, uint32_t bit) {
   const vdk::GuestPtr<geometry::Material> material(part->material);
@@ -221,7 +220,10 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
     }
     if (part->material == 0) continue;  // nothing to register a part without a material on
     if (PartHasPassTextureA(part.address()) != 0) SetStage0Bit(part, kStagePassObjectRegistered);
-    if (PartHasPassTextureB(part.address()) != 0) SetStage0Bit(part, kStageParameterObjectRegistered);
+    if (parameters::MaterialHasEmitterTexture(part.address()) != 0) {
+      parameters::FindOrCreateMeshEmitter(part.address());
+      SetStage0Bit(part, kStageParameterObjectRegistered);
+    }
     if (engine::transform::lighting::MaterialFirstStageTest(
             vdk::GuestPtr<geometry::Material>(part->material)) != 0)
       SetStage0Bit(part, kStageBlendFlagged);

@@ -41,7 +41,7 @@ ContactsPtr ContactsOf(uint32_t node) {
   return ContactsPtr(interpreter::kGetMotionWord328(node));
 }
 bool Suspended() {
-  return engine::game::kIsLoadingScreenActive() != 0;
+  return engine::game::kIsLevelTransitionActive() != 0;
 }
 
 // The element's material, 0 when the element is unset or has none.

@@ -108,7 +108,7 @@ uint32_t FnSegmentTraceQuery(uint32_t owner, uint32_t first, uint32_t result) {
 }
 VDK_GUEST_FUNCTION(kFnSegmentTraceQuery, FnSegmentTraceQuery);
 
-// While the loading screen runs no trace is made; the option arguments are then not evaluated
+// While a level transition runs no trace is made; the option arguments are then not evaluated
 // and the script continues after them.
 uint32_t FuncSegmentHitPoint(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter(kFuncSegmentHitPoint);
@@ -117,7 +117,7 @@ uint32_t FuncSegmentHitPoint(uint32_t owner, uint32_t first, uint32_t result) {
   bool changed = ReadCachedPoint(args, state.Field(&TraceState::start));
   changed = ReadCachedPoint(args, state.Field(&TraceState::end)) || changed;
   uint32_t next = 0;
-  if (engine::game::kIsLoadingScreenActive() != 0) {
+  if (engine::game::kIsLevelTransitionActive() != 0) {
     next = args.SkipRest();
   } else {
     const uint32_t option = args.RawWord();

@@ -53,7 +53,7 @@ void PlaceNodeAt(uint32_t node, uint32_t position) {
   SetTranslation(n->global, position);
   SetTranslation(n->local, position);
   if (linked != 0) Clear(vdk::GuestPtr<MotionLinkedVectors>(linked)->placed);
-  if (engine::game::kIsLoadingScreenActive() != 0)
+  if (engine::game::kIsLevelTransitionActive() != 0)
     engine::objects::kPlaceObjectInVolume(n, vdk::GuestPtr<Vector3>(position));
 }
 VDK_GUEST_FUNCTION(kPlaceNodeAt, PlaceNodeAt);

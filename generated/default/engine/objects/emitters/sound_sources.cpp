@@ -351,7 +351,7 @@ VDK_GUEST_FUNCTION(kGetSourceMotionValues, GetSourceMotionValues);
 // record whose current contact names the surface.
 int32_t SoundQueryGroundMaterial(uint32_t source, int32_t kind) {
   vdk::guest::Enter(kSoundQueryGroundMaterial);
-  if (game::kIsLevelDataLoading() != 0 || kind == -1) return 0;
+  if (game::kIsLoadingScreenActive() != 0 || kind == -1) return 0;
   const Owner owner = LiveOwner(source);
   if (!owner) return 0;
   ObjectPtr object = owner.object;

@@ -36,7 +36,7 @@ void RunObjectScripts(NodeRef node) {
   if (animation.address() != 0 && animation->script_counter != 0) return;
   const vdk::GuestPtr<ScriptSlot> slot(object->script_slot);
   if (slot.address() == 0 || slot->model == 0) return;
-  if (slot->run_while_loading == 0 && game::kIsLoadingScreenActive() != 0) return;
+  if (slot->run_while_loading == 0 && game::kIsLevelTransitionActive() != 0) return;
   uint8_t tick = 0;
   if (animation.address() != 0) {
     animation->script_runs = static_cast<uint16_t>(animation->script_runs + 1);
@@ -105,7 +105,7 @@ void UpdateObjectBehaviour(NodeRef node) {
   }
   if ((flags & kBehaviourNoCamera) != 0) return;
   if ((flags & kBehaviourNoCameraOnCondition) != 0 && ConditionSet(descriptor)) return;
-  if (game::kIsLoadingScreenActive() != 0) return;
+  if (game::kIsLevelTransitionActive() != 0) return;
   const uint32_t state = object->object_state;
   if (state != 0 && kGetObjectCameraHold(state) != 0) return;
   RunObjectCameraCallback(node);
