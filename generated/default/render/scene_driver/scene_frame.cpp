@@ -36,7 +36,7 @@ constexpr uint8_t kOverrideBlendMode = 2;
 bool TransitionUnderWay() { return engine::game::kGetPlayerViewCount() >= kTransitionUnderWay; }
 
 void UpdateCulling(ViewPtr view, SceneNodePtr volume_node) {
-  spatial::kUpdateViewCullingState(view, frame::VolumeOf(volume_node)->view_cull_value);
+  spatial::kUpdateViewCullingState(view, GetVolumeViewCullValue(volume_node));
 }
 
 // The view's pixel rectangle that the surface views change.
@@ -111,7 +111,7 @@ void RenderMirrorView(Frame& f, uint32_t i, spatial::MeshPtr mesh, TransformPtr 
   core::ApplyRenderViewAndCamera(f.view);
   if (f.skip) return;
   const SceneNodePtr found_in(f.table->volume_nodes[i]);
-  const SceneNodePtr start = frame::VolumeOf(found_in)->category != 0 ? f.volume_node : found_in;
+  const SceneNodePtr start = kGetVolumeCategory(found_in) != 0 ? f.volume_node : found_in;
   DrawVolumeScene(reflected_viewer.ptr(), f.view, start, f.draw_flags - kMirrorViewFlags);
   context::FinishViewDrawing(f.view);
   context::EndViewDrawing(f.view);

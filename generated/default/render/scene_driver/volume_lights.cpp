@@ -73,7 +73,7 @@ void PushVisibleVolumeLights(ViewPtr view, SceneNodePtr volume_node) {
   PushVolumeLightList(view, volume);
   if (frame::LoadingScreenActive() != 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume, frame::kMaxSeamLinks, SelfLinked::kEndsBefore))
+       frame::SeamChain(volume_node, frame::kMaxSeamLinks, SelfLinked::kEndsBefore))
     PushVolumeLightList(view, frame::VolumeOf(SceneNodePtr(link->link_target)));
   resources::PushEffectLights(view.address());
 }

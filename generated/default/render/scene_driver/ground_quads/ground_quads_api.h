@@ -71,6 +71,7 @@ uint32_t GetRecordSecondWordB(uint32_t record);
 uint32_t GetRecordSecondWordC(uint32_t record);
 uint32_t GetNodeGlobalTransform(uint32_t node);
 uint32_t GetNodeDrawFlags(uint32_t node);
+inline constexpr auto GetNodeDrawFlagsB = GetNodeDrawFlags;
 uint32_t IsNodeMarked(uint32_t node);
 float GetNodeAlpha(uint32_t node);
 uint32_t GetNodeDrawInfo(uint32_t node);
