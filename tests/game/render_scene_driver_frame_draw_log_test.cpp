@@ -16,6 +16,7 @@
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
+#include "render/passes/passes_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render_scene_driver_fixture.h"
 
@@ -186,6 +187,8 @@ class SceneFrameGroundQuadsTest : public SceneFrameDrawLogTest {
     RegisterDouble(engine::scene::kPushTransformStack, [] { return 1u; });
     RegisterDouble(engine::scene::kPopTransformStack, [] { return 1u; });
     RegisterDouble(motion::camera::kClearRenderContextWord, [] {});
+    RegisterDouble(passes::kGetRenderAlpha, [this] { return alpha_; });
+    RegisterDouble(passes::kSetRenderAlpha, [this](double a) { alpha_ = static_cast<float>(a); });
     // Flat ground at z = 0: the geometry of the viewer's volume node.
     RegisterDouble(engine::scene::kTraceSceneSegment,
                    [this](engine::scene::Vec3Ptr start, engine::scene::Vec3Ptr delta,
@@ -246,6 +249,7 @@ class SceneFrameGroundQuadsTest : public SceneFrameDrawLogTest {
     return node;
   }
   std::vector<uint32_t> quads_;
+  float alpha_ = 1.0f;
 };
 
 TEST_F(SceneFrameGroundQuadsTest, TheMainPassDrawsEachObjectsQuadRightAfterIt) {
