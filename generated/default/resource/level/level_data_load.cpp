@@ -13,7 +13,6 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
 #include "render/core/core_api.h"
-#include "render/scene_driver/scene_driver_api.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_api.h"
 #include "resource/level/level_internal.h"
@@ -182,8 +181,6 @@ void LoadLevelDataFile(uint32_t level_name) {
     vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
   }
   sound::api::kLoadGlobalSoundData();
-  // The level data is in: the ground quads' meshes and material for the level's view group.
-  render::scene_driver::SetUpGroundQuads(*engine::game::kGaugeViewGroup, 1);
 }
 VDK_GUEST_FUNCTION(kLoadLevelDataFile, LoadLevelDataFile);
 
