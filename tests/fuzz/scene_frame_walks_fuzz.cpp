@@ -1,6 +1,7 @@
 // The volume scene drawing's walks over level data: volumes whose seam chains, seam counts,
 // light lists and member lists come from the input (chains that end early, loop, point to
-// themselves or run past their count; counts of any size). The drawing, the surface collection
+// themselves or run past their count; counts of any size; links, members and nodes that name
+// nothing). The drawing, the surface collection
 // and the light pushing must end, read only the records the data names and write nothing past
 // them; the services they call are stand-ins that count their calls.
 #include <cstdint>
@@ -101,19 +102,22 @@ class SceneWalkWorld {
     auto cell = [](uint8_t n) { return n == 0 ? 0u : kCells + 8u * ((n - 1u) % kPoolCount); };
     auto link = [](uint8_t n) { return n == 0 ? 0u : kLinks + 12u * ((n - 1u) % kPoolCount); };
     auto node = [](uint32_t i) { return kRegion + 128u * (i % kNodes); };
+    // A node byte with its top bit set names no node.
+    auto node_or_none = [&](uint8_t n) { return (n & 0x80) != 0 ? 0u : node(n); };
     for (uint32_t r = 0; r < kPoolCount; ++r) {
-      vdk::guest::At<vdk::be_u32>(kCells + 8 * r) = node(byte());
+      vdk::guest::At<vdk::be_u32>(kCells + 8 * r) = node_or_none(byte());
       vdk::guest::At<vdk::be_u32>(kCells + 8 * r + 4) = cell(byte());
       vdk::guest::At<vdk::be_u8>(kLinks + 12 * r + 2) = byte() & 3;
-      vdk::guest::At<vdk::be_u32>(kLinks + 12 * r + 4) = node(byte());
+      vdk::guest::At<vdk::be_u32>(kLinks + 12 * r + 4) = node_or_none(byte());
       vdk::guest::At<vdk::be_u32>(kLinks + 12 * r + 8) = link(byte());
     }
     for (uint32_t i = 0; i < kNodes; ++i) {
       const uint32_t n = node(i);
       const uint32_t v = kVolumes + 416 * i;
-      vdk::guest::At<vdk::be_u32>(n + 4) = v;
       vdk::guest::At<vdk::be_u32>(n + 44) = word();
-      vdk::guest::At<vdk::be_u8>(n + 126) = byte();
+      const uint8_t marks = byte();
+      vdk::guest::At<vdk::be_u8>(n + 126) = marks & 0x7F;
+      vdk::guest::At<vdk::be_u32>(n + 4) = (marks & 0x80) != 0 ? 0u : v;  // a node without a volume
       for (uint32_t list : {0u, 12u, 24u}) vdk::guest::At<vdk::be_u32>(v + list) = cell(byte());
       vdk::guest::At<vdk::be_u32>(v + 36) = link(byte());
       vdk::guest::At<vdk::be_u32>(v + 44) = word();

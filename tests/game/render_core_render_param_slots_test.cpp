@@ -9,6 +9,7 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
+#include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/parameters/parameters_api.h"
 #include "render_parameters_draw_fixture.h"
@@ -120,6 +121,20 @@ TEST_F(RenderParamSlotsTest, ThePassesReachTheCallbacksByTheirTableAndClearTheCa
   EXPECT_EQ(ReadU32(kStateCache + 64), 0u);
   // The callbacks answer at their table addresses.
   EXPECT_EQ((vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(kCallbackBlock + 12, first, 1)), 1u);
+}
+
+TEST_F(RenderParamSlotsTest, AViewsDrawingReplaysGroupZeroWhenFinishedAndTheOtherAtItsEnd) {
+  const uint32_t first = Slot(0x10, 0);
+  const uint32_t second = Slot(0x20, 1);
+  PlantU32(kStateCache + 64, 0xAAAA);
+  PlantU32(kStateCache + 68, 0xBBBB);
+  context::FinishViewDrawing(vdk::GuestPtr<RenderView>(0));
+  EXPECT_EQ(uploads, (std::vector<Call4>{{ReadU32(first + 2480), first + 4, 151, 0}}));
+  EXPECT_EQ(ReadU32(kStateCache + 64), 0u);
+  EXPECT_EQ(ReadU32(kStateCache + 68), 0u);
+  uploads.clear();
+  context::EndViewDrawing(vdk::GuestPtr<RenderView>(0));
+  EXPECT_EQ(uploads, (std::vector<Call4>{{ReadU32(second + 2480), second + 4, 151, 0}}));
 }
 
 TEST_F(RenderParamSlotsTest, PreparationBindsTheBlocksStartsAPeriodAndSetsTheExtraSwitch) {

@@ -216,6 +216,19 @@ TEST_F(DrawRecordsTest, TheReplayWalksThePrefixAndDrawsItsGroup) {
   EXPECT_EQ(ReadU32(render::test::kSplitFrameCount), 2u);
 }
 
+TEST_F(DrawRecordsTest, ARecordsStatesAreAppliedFromTheFirstPair) {
+  // Two pairs of one state: the later pair's value is the one left on the device.
+  const uint32_t record = Add(0, 1, 0);
+  const uint32_t pairs[6][2] = {{52, 2}, {0, 9}, {52, 6}, {0, 0}, {0, 0}, {0, 0}};
+  for (uint32_t k = 0; k < 6; ++k) {
+    PlantU32(record + 2420 + 8 * k, pairs[k][0]);
+    PlantU32(record + 2424 + 8 * k, pairs[k][1]);
+  }
+  vdk::graphics::SetRenderState(device_, 52, 1);
+  ApplyDrawRecordStates(record);
+  EXPECT_EQ(vdk::graphics::GetRenderState(device_, 52), 6u);
+}
+
 TEST_F(DrawRecordsTest, TheReplayRestoresEachRecordsStatesAndSnapshotsTheTrackedOnes) {
   PlantU32(render::test::kStateIds, 52);
   vdk::graphics::SetRenderState(device_, 52, 2);

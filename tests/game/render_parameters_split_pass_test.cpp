@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/states.h>
+
 #include "render/parameters/parameters_api.h"
 #include "render_parameters_draw_fixture.h"
 
@@ -54,9 +57,15 @@ class SplitPassTest : public render::test::DrawRecordTest {
       return 1u;
     });
     // The shadow apply after a drawn pass asks for the data root to load its texture: none.
-    RegisterDouble<uint32_t(uint32_t)>(kCopyDataRootPath, [](uint32_t) { return 0u; });
-    // The split volumes along x: 0..10, 5..15 (overlapping the first), 20..30 and 40..50; y and
-    // z 0..10.
+    RegisterDouble<uint32_t(uint32_t)>(kCopyDataRootPath, [this](uint32_t) {
+      ++shadow_applies;
+      return 0u;
+    });
+    PlantVolumes();
+  }
+  // The split volumes along x: 0..10, 5..15 (overlapping the first), 20..30 and 40..50; y and
+  // z 0..10. A pass refits them.
+  void PlantVolumes() {
     const float low[4] = {0, 5, 20, 40};
     for (uint32_t k = 0; k < 4; ++k) PlantVolume(k, {{low[k], 0, 0}, {low[k] + 10, 10, 10}});
   }
@@ -99,6 +108,7 @@ class SplitPassTest : public render::test::DrawRecordTest {
 
   uint32_t pool_ = 0;
   std::vector<SplitCall> split_calls;
+  uint32_t shadow_applies = 0;  // the splits' closing steps ran (their texture load asked)
 };
 
 TEST_F(SplitPassTest, IsOffUnlessTheFirstRecordAsksForIt) {
@@ -163,6 +173,29 @@ TEST_F(SplitPassTest, ASplitWithoutRecordsKeepsTheStartBoundsAndNothingIsDrawn) 
     EXPECT_EQ(CasterBounds(k).max, (std::array<float, 3>{-1.0e30f, -1.0e30f, -1.0e30f})) << k;
     EXPECT_EQ(ReadU8(kSet + 256 * k + 252), 1u) << k;
     EXPECT_EQ(ReadU32(kSplitLists + 16 * k), 0u) << k;  // nothing appended, nothing allocated
+  }
+}
+
+TEST_F(SplitPassTest, TheSplitsCloseWhenSomethingWasDrawnElseTheSceneTargetsReturn) {
+  struct Case {
+    float x;  // the one record's centre: inside split 0, or outside every split
+    uint32_t drawn, closed, restored;
+  };
+  const Case cases[] = {{2.0f, 1, 1, 0}, {60.0f, 0, 0, 1}};
+  for (const Case& c : cases) {
+    BeginDrawRecordFrame();
+    split_calls.clear();
+    shadow_applies = 0;
+    PlantVolumes();
+    Add(0, 5, kSplitFlag, c.x);
+    // The scene restore sets sampler 0 back to point filtering; the split drawing leaves it.
+    vdk::graphics::SetSamplerState(device_, 0, vdk::graphics::ss::kMagFilter, 1);
+    EXPECT_EQ(DrawSplitPass(pool_, 100, kCallbacks), 1u) << c.x;
+    EXPECT_EQ(split_calls.size(), c.drawn) << c.x;
+    EXPECT_EQ(shadow_applies, c.closed) << c.x;
+    EXPECT_EQ(vdk::graphics::GetSamplerState(device_, 0, vdk::graphics::ss::kMagFilter),
+              c.restored != 0 ? 0u : 1u)
+        << c.x;
   }
 }
 
@@ -234,6 +267,18 @@ TEST_F(SplitPassTest, TheSplitWorldMatrixIsTheMatrixTimesTheCurrentSplits) {
   SetSplitWorldMatrix(kSet, kMatrix);
   const float expected[16] = {3, 6, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 300, 3};
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ReadFloat(kSet + 1056 + 4 * i), expected[i]) << i;
+}
+
+TEST_F(SplitPassTest, ASplitIndexOutsideTheSetIsAddressedInGuestArithmetic) {
+  // Index -1: the matrix 256 bytes before split 0's (the set's +136), the address wrapping at
+  // 32 bits as the console's does.
+  PlantU32(kSet + 1236, 0xFFFFFFFFu);
+  PlantScaledIdentity(kSet + 136 - 256, 4.0f);
+  PlantScaledIdentity(kMatrix, 1.0f);
+  SetSplitWorldMatrix(kSet, kMatrix);
+  for (uint32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(ReadFloat(kSet + 1056 + 4 * i), i % 5 == 0 ? 4.0f : 0.0f) << i;
+  }
 }
 
 TEST_F(SplitPassTest, AListGrowsByHalfAndKeepsItsOrder) {

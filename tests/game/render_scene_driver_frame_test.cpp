@@ -172,6 +172,26 @@ TEST_F(SceneFrameTest, AWindowCarriesTheViewerToItsDestinationAndBack) {
   ExpectWordsClear();
 }
 
+TEST_F(SceneFrameTest, AWindowCarriesTheViewerThroughThePanelFrameToTheDestination) {
+  WindowToD();
+  // The panel's top edge runs from (2, 0, 2) to (0, 0, 2), against the viewer's first axis: the
+  // window frame has the axes (-1, 0, 0), (0, 1, 0), (0, 0, -1) at (2, 0, 2). The viewer at
+  // (1, 5, 1) is (1, 5, 1) in that frame, which the destination at (100, 0, 0) carries to
+  // (101, 5, 1); the viewer's axes turn with the frame.
+  std::vector<std::vector<float>> placed;
+  RegisterDouble<void(uint32_t)>(0x8211DAA8, [&](uint32_t) {
+    const uint32_t global = ReadU32(viewer_node_ + kNodeGlobal);
+    std::vector<float> words;
+    for (uint32_t offset : {52u, 56u, 60u, 4u, 8u, 12u, 20u, 24u, 28u, 36u, 40u, 44u})
+      words.push_back(ReadFloat(global + offset));
+    placed.push_back(words);
+  });
+  Frame();
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[0], (std::vector<float>{101, 5, 1, -1, 0, 0, 0, 1, 0, 0, 0, -1}));
+  EXPECT_EQ(placed[1], (std::vector<float>{1, 5, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
 TEST_F(SceneFrameTest, AWindowWhosePanelNamesVerticesPastTwelveHasThoseCornersLeftOut) {
   WindowToD();
   const uint32_t tris = PanelTriangles();
@@ -198,16 +218,25 @@ TEST_F(SceneFrameTest, AMirrorWithEmptyScreenBoundsIsNeitherRenderedNorDrawnAndT
   PlantU32(camera + 4, 2);
   PlantFloat(camera + 4 + 4, 1.0f);
   PlantFloat(camera + 4 + 56, -5.0f);
+  for (uint32_t diagonal : {28u, 48u, 68u}) PlantFloat(camera + diagonal, 1.0f);
   const std::vector<uint8_t> before = ReadBytes(camera, 220);
   RegisterDouble<void(int16_t, int16_t, uint32_t)>(0x821C1790,
                                                    [camera, this](int16_t, int16_t, uint32_t out) {
                                                      PlantU32(out, camera);
                                                    });
   std::vector<uint32_t> set;
+  std::vector<float> reflected;
   RegisterDouble<void(int16_t, int16_t, uint32_t)>(
-      0x821C1A08, [&set](int16_t, int16_t, uint32_t c) { set.push_back(c); });
+      0x821C1A08, [&](int16_t, int16_t, uint32_t c) {
+        set.push_back(c);
+        if (set.size() == 1)
+          for (uint32_t i = 0; i < 16; ++i) reflected.push_back(ReadFloat(c + 8 + 4 * i));
+      });
   Frame();
   ASSERT_EQ(set.size(), 2u);
+  // The camera at (0, 5, 0) mirrored in the panel's plane y = 0: at (0, -5, 0), its y axis
+  // turned over.
+  EXPECT_EQ(reflected, (std::vector<float>{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, -5, 0, 1}));
   EXPECT_NE(set[0], camera) << "the working copy, reflected";
   EXPECT_EQ(set[1], camera) << "then the view's own camera again";
   EXPECT_EQ(ReadBytes(camera, 220), before);
@@ -215,6 +244,35 @@ TEST_F(SceneFrameTest, AMirrorWithEmptyScreenBoundsIsNeitherRenderedNorDrawnAndT
   EXPECT_TRUE(Events("surface").empty());
   EXPECT_THAT(Events("classify"), ElementsAre("classify A.min 0"));
   ExpectRectKept();
+  ExpectWordsClear();
+}
+
+TEST_F(SceneFrameTest, AMirrorSeenOnScreenDrawsTheReflectedSceneThenItselfThenTheMainPass) {
+  with_surface_ = true;
+  Members(a_, {ObjectNode("a1", 0x0FF00000)});
+  // A parallel camera below the panel's plane (y = -5), unit screen scale: the reflected camera
+  // sees the panel at screen y = 5, inside the view's rectangle (0, 100) x (0, 100).
+  const uint32_t camera = Alloc(220, "camera");
+  PlantU32(camera, 100);
+  PlantU32(camera + 4, 2);
+  for (uint32_t diagonal : {8u, 28u, 48u, 68u}) PlantFloat(camera + diagonal, 1.0f);
+  PlantFloat(camera + 4 + 56, 5.0f);
+  PlantFloat(camera + 96, 0.5f);     // near
+  PlantFloat(camera + 100, 1000.0f);  // far
+  PlantFloat(camera + 108, 1.0f);
+  PlantFloat(camera + 112, 1.0f);
+  const std::vector<uint8_t> before = ReadBytes(camera, 220);
+  const uint32_t rect[4] = {0, 100, 0, 100};
+  for (uint32_t i = 0; i < 4; ++i) PlantU32(kView + 56 + 4 * i, rect[i]);
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(
+      0x821C1790, [camera, this](int16_t, int16_t, uint32_t out) { PlantU32(out, camera); });
+  Frame();
+  EXPECT_THAT(Events("object"), ElementsAre("object a1 D200000 1", "object a1 F300000 1"))
+      << "the mirror view from the volume it was found in, 0x2100000 off the draw flags";
+  EXPECT_THAT(Events("effects"), ElementsAre("effects 1"));
+  EXPECT_THAT(Events("surface"), ElementsAre("surface S 7300000 drawing 1"));
+  EXPECT_EQ(ReadBytes(camera, 220), before);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(kView + 56 + 4 * i), rect[i]);
   ExpectWordsClear();
 }
 
@@ -258,7 +316,7 @@ TEST_F(SceneFrameTest, TheOverrideFillsTheParameterBlockFromTheGlobalBlockFirst)
   for (uint32_t i = 0; i < 4; ++i) PlantU32(global + 4 * i, 0xC0 + i);
   PlantFloat(global + 20, 0.5f);  // a
   PlantFloat(global + 100, 6);    // b
-  PlantFloat(global + 28, 0.5f);  // c
+  PlantFloat(global + 28, 0.75f);  // c
   PlantFloat(global + 32, 4);     // d
   PlantFloat(global + 24, 9);     // e
   Frame();
@@ -268,6 +326,8 @@ TEST_F(SceneFrameTest, TheOverrideFillsTheParameterBlockFromTheGlobalBlockFirst)
   EXPECT_EQ(ReadFloat(block), 4.0f);
   EXPECT_EQ(ReadFloat(block + 4), 6.0f);
   EXPECT_EQ(ReadFloat(block + 8), 9.0f) << "e, as the larger does not exceed it";
+  EXPECT_EQ(ReadFloat(block + 12), 0.5f) << "a, the block's +20";
+  EXPECT_EQ(ReadFloat(block + 16), 0.75f) << "c, the block's +28";
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(block + 20 + 4 * i), 0xC0 + i);
 }
 

@@ -127,6 +127,36 @@ TEST_F(GroundProbeTest, ASteepSurfaceMetFirstHidesTheFlatOneBelow) {
   EXPECT_EQ(ReadU32(kHit), kNothing);
 }
 
+TEST_F(GroundProbeTest, ANormalZOfHalfIsTooSteepToStandOn) {
+  const uint32_t carrier = PlantObject(1, 0, 0, 0);
+  struct Case {
+    const char* name;
+    bool carried;
+    float nz;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"the volume at the limit", false, 0.5f, 0},
+      {"the volume just above it", false, 0.5001f, 1},
+      {"a carrier at the limit", true, 0.5f, 0},
+      {"a carrier just above it", true, 0.5001f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(self_ + kNodeParent, c.carried ? carrier : kObjects + 0x3FF00);
+    const float nx = std::sqrt(1.0f - c.nz * c.nz);
+    SetSurface(c.carried ? carrier : volume_, {4.0f, c.nz, nx});
+    for (uint32_t k = 0; k < 3; ++k)
+      PlantU32(kHit + 4 * k, kNothing);
+    EXPECT_EQ(Probe(), c.expected);
+    if (c.expected == 0) {
+      EXPECT_EQ(ReadU32(kHit + 8), kNothing);
+    } else {
+      EXPECT_FLOAT_EQ(ReadFloat(kHit + 8), 4.0f);
+    }
+  }
+}
+
 TEST_F(GroundProbeTest, ACarriedObjectTestsOnlyItsCarrier) {
   const uint32_t carrier = PlantObject(1, 0, 0, 0);
   PlantU32(self_ + kNodeParent, carrier);
@@ -151,6 +181,21 @@ TEST_F(GroundProbeTest, AListThatLoopsEndsTheWalk) {
   PlantU32(volume_ + kCells + 12, volume_ + kCells + 8);
   EXPECT_EQ(Probe(), 0u);
   EXPECT_LE(traces_.size(), 2u * 4096u + 1u);
+}
+
+TEST_F(GroundProbeTest, LoopingGroupAndMemberListsTogetherStayWithinOneBound) {
+  // A group list that loops over a crossed volume whose member list loops: each list alone is
+  // bounded, and the walk as a whole must not multiply the two bounds.
+  const uint32_t crossed = PlantVolume(1);
+  const uint32_t member = PlantObject(1, 0, 0, 0);
+  Link(crossed, kMembers, member);
+  PlantU32(crossed + kCells + 4, crossed + kCells);
+  PlantU32(crossed + kVolume + kMembers + 8, 0xFFFFFFFF);
+  Link(volume_, kGroup, crossed);
+  PlantU32(volume_ + kCells + 4, volume_ + kCells);
+  PlantU32(volume_ + kVolume + kGroup + 8, 0xFFFFFFFF);
+  EXPECT_EQ(Probe(), 0u);
+  EXPECT_LE(traces_.size(), 4u * 4096u + 1u);
 }
 
 // ---- The height value
@@ -202,6 +247,30 @@ TEST_F(HeightValueTest, WithoutALayerBelowTheValueAddsTheProbeLength) {
     SetSurface(thin, {c.lower_z});
     EXPECT_EQ(sd::PublishHeightAboveGround(object_, volume_), 1u);
     EXPECT_FLOAT_EQ(ReadFloat(kHeightValue), (10.0f + lift - 8.0f) + reach);
+  }
+}
+
+TEST_F(HeightValueTest, TheLayerBelowCountsFromTheMinimumUpToButNotIncludingTheProbeLength) {
+  const float lift = sd::kGroundProbeLift, reach = sd::kHeightProbeDistance;
+  const uint32_t lower = PlantObject(1, 0, 0, 0);
+  Link(volume_, kMembers, lower);
+  SetSurface(volume_, {8.0f});
+  const float dz = (10.0f + lift) - 8.0f;
+  struct Case {
+    const char* name;
+    float layer;
+    float expected;
+  };
+  const Case cases[] = {
+      {"exactly the minimum", sd::kMinLayerThickness, dz + (sd::kMinLayerThickness - 1.0f)},
+      {"just below the probe length", reach - 0.5f, dz + (reach - 0.5f - 1.0f)},
+      {"exactly the probe length", reach, dz + reach},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSurface(lower, {8.0f - c.layer});
+    EXPECT_EQ(sd::PublishHeightAboveGround(object_, volume_), 1u);
+    EXPECT_FLOAT_EQ(ReadFloat(kHeightValue), c.expected);
   }
 }
 

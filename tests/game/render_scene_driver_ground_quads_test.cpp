@@ -375,6 +375,30 @@ TEST_F(GroundQuadTest, TheHookLeavesOutObjectsWithoutAGroundEffectAndTheLoadingS
   EXPECT_EQ(draws_.size(), 1u);
 }
 
+TEST_F(GroundQuadTest, ObjectsWithMissingRecordsOrNoVolumeGetNoQuadAndNoFault) {
+  struct Case {
+    const char* name;
+    uint32_t field;  // offset in the object's records, 0 for none
+    bool no_volume;
+  };
+  const Case cases[] = {
+      {"no draw information", kGameObject, false},
+      {"no class record", kGameObject + 4, false},
+      {"no volume node", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sd::ResetGroundQuadList();
+    const uint32_t node = PlantObject(0, 0, 0, 0);
+    if (c.field != 0) PlantU32(node + c.field, 0);
+    drawn_ = node;
+    sd::ObjectGroundQuadHook(kView, node, c.no_volume ? 0 : volume_, kDrawFlags);
+    EXPECT_TRUE(draws_.empty());
+    EXPECT_EQ(ReadU16(kQuadCount), 0u);
+    EXPECT_EQ(ReadU8(kBuildFlag), 0u);
+  }
+}
+
 TEST_F(GroundQuadTest, PlaneHeightAtIsThePlaneThroughTheCentre) {
   const uint32_t centre = kView + 0x100, normal = kView + 0x110;
   PlantFloat(centre, 1.0f);

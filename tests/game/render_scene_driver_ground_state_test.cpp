@@ -125,6 +125,17 @@ TEST_F(GroundStateTest, TheZeroRecordIsFourClearedWordsOfTheFirstChannel) {
   sd::GroundQuadNoOp();
 }
 
+// A node accessor of the volumes called on a node address, its result as a word.
+uint32_t AsWord(uint32_t word) { return word; }
+template <typename T>
+uint32_t AsWord(vdk::GuestPtr<T> pointer) {
+  return pointer.address();
+}
+template <auto Accessor>
+uint32_t ByNode(uint32_t node) {
+  return AsWord(Accessor(tavo::engine::scene::NodePtr(node)));
+}
+
 TEST_F(GroundStateTest, TheTableAccessorsReadTheirFields) {
   const uint32_t node = PlantObject(0, 1, 2, 3);
   PlantU32(node + kNodeDrawFlags, 0x1008);
@@ -141,21 +152,21 @@ TEST_F(GroundStateTest, TheTableAccessorsReadTheirFields) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {"GetNodeParent", sd::GetNodeParent, node, ReadU32(node + kNodeParent)},
-      {"GetNodeTypeWord", sd::GetNodeTypeWord, node, 2},
+      {"GetNodeParent", ByNode<sd::GetNodeParent>, node, ReadU32(node + kNodeParent)},
+      {"GetNodeTypeWord", ByNode<sd::GetNodeTypeWord>, node, 2},
       {"GetFirstWord", sd::GetFirstWord, node, 2},
       {"GetFirstWordB", sd::GetFirstWordB, node, 2},
       {"GetFirstWordC", sd::GetFirstWordC, node, 2},
-      {"GetNodePayload", sd::GetNodePayload, node, node + kGameObject},
+      {"GetNodePayload", ByNode<sd::GetNodePayload>, node, node + kGameObject},
       {"GetRecordSecondWord", sd::GetRecordSecondWord, node, node + kGameObject},
       {"GetRecordSecondWordB", sd::GetRecordSecondWordB, node, node + kGameObject},
       {"GetRecordSecondWordC", sd::GetRecordSecondWordC, node, node + kGameObject},
-      {"GetNodeGlobalTransform", sd::GetNodeGlobalTransform, node, node + kTransform},
-      {"GetNodeDrawFlags", sd::GetNodeDrawFlags, node, 0x1008},
+      {"GetNodeGlobalTransform", ByNode<sd::GetNodeGlobalTransform>, node, node + kTransform},
+      {"GetNodeDrawFlags", ByNode<sd::GetNodeDrawFlags>, node, 0x1008},
       {"IsNodeMarked", sd::IsNodeMarked, node, 0x20},
       {"GetNodeDrawInfo", sd::GetNodeDrawInfo, node, node + kDrawInfo},
-      {"GetVolumeNeighbourHeadB", sd::GetVolumeNeighbourHeadB, volume, volume + kCells},
-      {"GetVolumeNeighbourCountB", sd::GetVolumeNeighbourCountB, volume, 2},
+      {"GetVolumeNeighbourHeadB", ByNode<sd::GetVolumeNeighbourHeadB>, volume, volume + kCells},
+      {"GetVolumeNeighbourCountB", ByNode<sd::GetVolumeNeighbourCountB>, volume, 2},
       {"GetVolumeGroupHead", sd::GetVolumeGroupHead, volume, volume + kCells + 16},
       {"GetVolumeGroupCount", sd::GetVolumeGroupCount, volume, 1},
       {"GetGroundQuadMode", sd::GetGroundQuadMode, node, 0xFFFE},

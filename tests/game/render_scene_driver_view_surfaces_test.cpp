@@ -110,7 +110,8 @@ class WindowPreparationTest : public ViewSurfacesTest {
     PlantU32(v_ + kNodeDrawFlags, 0x10000001);
     PlantU32(w_ + kNodeDrawFlags, 0x10000001);
     has_surface_.insert(v_);
-    const uint32_t group = Alloc(128, "group");
+    group_ = Alloc(128, "group");
+    const uint32_t group = group_;
     PlantU32(group + kNodeType, 1);
     AddChild(v_, group);
     window_ = Alloc(128, "window");
@@ -150,7 +151,8 @@ class WindowPreparationTest : public ViewSurfacesTest {
     PlantU16(ReadU32(mesh + 16) + 2 * slot, 1);
     PlantU32(ReadU32(mesh + 20) + 4 * slot, part);
   }
-  uint32_t root_ = 0, v_ = 0, w_ = 0, window_ = 0, d_ = 0, dest_ = 0, mesh_ = 0, geometry_ = 0;
+  uint32_t root_ = 0, v_ = 0, w_ = 0, group_ = 0, window_ = 0, d_ = 0, dest_ = 0, mesh_ = 0,
+           geometry_ = 0;
 };
 
 TEST_F(WindowPreparationTest, VolumeNodesWithASurfaceAreUnmarkedAndTheirWindowsPartsFlagged) {
@@ -179,6 +181,14 @@ TEST_F(WindowPreparationTest, AMirrorIsNotPreparedAndAVertexPastTheMeshIsNotRead
   PlantU16(ReadU32(part0 + 12), 40000);  // a triangle naming a vertex the mesh does not have
   PrepareViewSurfaces(SceneNodePtr(root_));
   EXPECT_EQ(PartFlag(*this, mesh_, 0), 0u);
+}
+
+TEST_F(WindowPreparationTest, AChildListThatLeadsBackToItsOwnNodeEndsTheWalk) {
+  // The group's children: the window, then the group itself again, at every depth.
+  PlantU32(window_ + kNodeNextSibling, group_);
+  PlantU32(group_ + kNodeNextSibling, group_);
+  PrepareViewSurfaces(SceneNodePtr(root_));
+  EXPECT_EQ(PartFlag(*this, mesh_, 0), 1u) << "the window met first is still prepared";
 }
 
 }  // namespace

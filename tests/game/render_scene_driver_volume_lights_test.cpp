@@ -125,6 +125,8 @@ TEST_F(ParameterLightTest, OnlyTheFirstParameterLightOfTheOwnListFillsTheBlock) 
   EXPECT_EQ(ReadFloat(block), 3.0f) << "the smaller of b and d";
   EXPECT_EQ(ReadFloat(block + 4), 7.0f);
   EXPECT_EQ(ReadFloat(block + 8), 7.0f) << "d, as the larger exceeds e";
+  EXPECT_EQ(ReadFloat(block + 12), 0.25f) << "a, the light's +24";
+  EXPECT_EQ(ReadFloat(block + 16), 0.5f) << "c, the light's +244";
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(block + 20 + 4 * i), 0x11 + i);
 }
 

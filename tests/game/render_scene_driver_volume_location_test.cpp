@@ -162,6 +162,12 @@ TEST_F(FindVolumeTest, NoChildrenGivesZero) {
   EXPECT_EQ(Find({1, 1, 1}), 0u);
 }
 
+// A level without a volume root hands over no parent: nothing holds the point.
+TEST_F(FindVolumeTest, NoParentGivesZero) {
+  PlantVec(kScratch, {1, 1, 1});
+  EXPECT_EQ(kFindVolumeForPoint(0, kScratch), 0u);
+}
+
 // Priority 0 is chosen only while the distance is below the unset minimum.
 TEST_F(FindVolumeTest, PriorityZeroChosenByDistance) {
   const uint32_t zero = PlantVolumeNode(root_, {0, 0, 0}, {2, 2, 2}, 0);

@@ -132,5 +132,24 @@ TEST_F(VolumeSceneTest, AStartNodeWithoutAVolumeDrawsNothing) {
   EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(VolumeSceneTest, LinksToNoNodeOrToANodeWithoutAVolumeAndEmptyMemberCellsDrawNothing) {
+  Link(a_, 0);
+  PlantU32(b_ + kNodePayload, 0);
+  Link(a_, b_);
+  Link(a_, c_);
+  Members(a_, {0, ObjectNode("a2", 0x200000)});
+  Draw();
+  EXPECT_THAT(Events("classify"), ElementsAre("classify A.min 0", "classify C.min 0"));
+  EXPECT_THAT(Events("object"), ElementsAre("object a2 200000 1", "object c1 200000 1"));
+  // The lights and the surfaces of the same volumes are passed over the same way.
+  events_.clear();
+  PushVisibleVolumeLights(ViewPtr(kView), SceneNodePtr(a_));
+  PushVisibleVolumeLights(ViewPtr(kView), SceneNodePtr(b_));
+  CollectViewSurfaces(ViewPtr(kView), SceneNodePtr(b_), vdk::GuestPtr<SurfaceTable>(Alloc(16)));
+  ApplyVolumeShaderParams(ViewPtr(kView), SceneNodePtr(b_));
+  EXPECT_EQ(PushVolumeOwnLights(ViewPtr(kView), SceneNodePtr(b_)), 0u);
+  EXPECT_THAT(Events("disable"), ElementsAre("disable params"));
+}
+
 }  // namespace
 }  // namespace tavo::render::scene_driver::test

@@ -58,11 +58,15 @@ void Merge(PointBounds& box, const PointBounds& other) {
 }
 
 void MultiplyBySplitMatrix(vdk::GuestPtr<CascadedShadowMap> set, uint32_t matrix) {
-  const auto& split = set->cascades[static_cast<uint32_t>(int32_t{set->current_cascade})];
+  // The current split's matrix in guest address arithmetic (wrapping at 32 bits), so that an
+  // index outside 0..3 reads guest memory, never host memory outside it.
+  const uint32_t split_matrix =
+      vdk::guest::AddressOf(&set->cascades[0].light_matrix[0]) +
+      static_cast<uint32_t>(int32_t{set->current_cascade}) *
+          static_cast<uint32_t>(sizeof(resources::ShadowCascade));
   g::StoreMatrix(g::MatrixPtr(vdk::guest::AddressOf(&set->split_world_matrix[0])),
                  g::MatrixMultiply(g::LoadMatrix(g::MatrixPtr(matrix)),
-                                   g::LoadMatrix(g::MatrixPtr(
-                                       vdk::guest::AddressOf(&split.light_matrix[0])))));
+                                   g::LoadMatrix(g::MatrixPtr(split_matrix))));
 }
 
 uint32_t ListAddress(uint32_t k) {

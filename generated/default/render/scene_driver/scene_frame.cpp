@@ -35,7 +35,9 @@ constexpr uint8_t kOverrideBlendMode = 2;
 
 bool TransitionUnderWay() { return engine::game::kGetPlayerViewCount() >= kTransitionUnderWay; }
 
+// A volume node without a Volume (level data) has no cull value to give the view.
 void UpdateCulling(ViewPtr view, SceneNodePtr volume_node) {
+  if (!frame::HoldsVolume(volume_node)) return;
   spatial::kUpdateViewCullingState(view, GetVolumeViewCullValue(volume_node));
 }
 
@@ -111,7 +113,8 @@ void RenderMirrorView(Frame& f, uint32_t i, spatial::MeshPtr mesh, TransformPtr 
   core::ApplyRenderViewAndCamera(f.view);
   if (f.skip) return;
   const SceneNodePtr found_in(f.table->volume_nodes[i]);
-  const SceneNodePtr start = kGetVolumeCategory(found_in) != 0 ? f.volume_node : found_in;
+  const bool from_viewer = frame::HoldsVolume(found_in) && kGetVolumeCategory(found_in) != 0;
+  const SceneNodePtr start = from_viewer ? f.volume_node : found_in;
   DrawVolumeScene(reflected_viewer.ptr(), f.view, start, f.draw_flags - kMirrorViewFlags);
   context::FinishViewDrawing(f.view);
   context::EndViewDrawing(f.view);
@@ -273,7 +276,7 @@ void DrawSceneFrame(Vec3Ptr viewer, uint16_t group, uint16_t view_id, ViewPtr vi
           SceneNodePtr(motion::animation::kGetViewSlotObject(0)), table.ptr(),
           group_copy.ptr(), working.ptr(), backup.ptr()};
 
-  if (volume_node->owner != 0) UpdateCulling(view, volume_node);
+  UpdateCulling(view, volume_node);
   if (kSceneFrameWords->shader_param_override != 0) {
     const vdk::GuestPtr<GlobalShaderParamBlock> block = kGlobalShaderParamBlock;
     parameters::ApplyGlobalShaderParams(block.Field(&GlobalShaderParamBlock::colour).As<vdk::be_u32>(),

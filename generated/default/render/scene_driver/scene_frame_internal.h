@@ -16,7 +16,8 @@ namespace tavo::render::scene_driver::frame {
 enum class SelfLinked : uint8_t { kHandledLast, kEndsBefore };
 
 // Calls fn(item) for each cell from first, following the next words; a null next ends the walk,
-// and so does the walk bound (a list from level data may loop).
+// and so does the walk bound (a list from level data may loop). A cell whose item is null names
+// no light or object and is passed over.
 template <typename Fn>
 void ForEachCell(uint32_t first, SelfLinked self_linked, Fn&& fn) {
   uint32_t cell = first;
@@ -24,7 +25,7 @@ void ForEachCell(uint32_t first, SelfLinked self_linked, Fn&& fn) {
     const vdk::GuestPtr<ListCell> at(cell);
     const uint32_t next = at->next.get().address();
     if (next == cell && self_linked == SelfLinked::kEndsBefore) return;
-    fn(static_cast<uint32_t>(at->item));
+    if (const uint32_t item = at->item; item != 0) fn(item);
     if (next == cell) return;
     cell = next;
   }
@@ -68,5 +69,9 @@ inline std::vector<vdk::GuestPtr<SeamLink>> SeamChain(SceneNodePtr volume_node, 
 inline uint8_t LoadingScreenActive() { return engine::game::kIsLevelDataLoading(); }
 
 inline vdk::GuestPtr<Volume> VolumeOf(SceneNodePtr node) { return vdk::GuestPtr<Volume>(node->owner); }
+
+// True for a volume node that holds a Volume: a seam link from level data may name no node, or a
+// node without one, and such a link leads nowhere.
+inline bool HoldsVolume(SceneNodePtr node) { return node.address() != 0 && node->owner != 0; }
 
 }  // namespace tavo::render::scene_driver::frame

@@ -5,7 +5,6 @@
 #include "engine/objects/objects_api.h"
 #include "engine/scene/scene_drawing_api.h"
 #include "render/context/context_records.h"
-#include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/scene_driver/scene_frame_internal.h"
 #include "render/spatial/spatial_api.h"
 
@@ -19,7 +18,7 @@ using frame::SelfLinked;
 // entries it adds are marked as found in that node.
 void CollectFromVolumeNode(ViewPtr view, SceneNodePtr node, vdk::GuestPtr<SurfaceTable> table) {
   const uint16_t first = table->count;
-  if ((GetNodeDrawFlags(node.address()) & kDrawFlagNoSurfaceBelow) == 0) {
+  if ((GetNodeDrawFlags(node) & kDrawFlagNoSurfaceBelow) == 0) {
     engine::scene::kCollectVisibleModelNodes(
         view.address(), node, table.Field(&SurfaceTable::nodes).As<vdk::be_u32>(),
         table.Field(&SurfaceTable::meshes).As<vdk::be_u32>(), table.Field(&SurfaceTable::count),
@@ -68,7 +67,7 @@ void MarkPartsInFront(spatial::MeshPtr mesh, const engine::transform::Vector3& a
   }
 }
 
-void PrepareSubtree(SceneNodePtr node, uint32_t depth);
+void PrepareSubtree(SceneNodePtr node, uint32_t depth, uint32_t& budget);
 
 }  // namespace
 
@@ -77,18 +76,21 @@ void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<S
   table->count = 0;
   if (frame::LoadingScreenActive() != 0) return;
   CollectFromVolumeNode(view, volume_node, table);
+  if (!frame::HoldsVolume(volume_node)) return;
   const int16_t n = static_cast<int16_t>(GetVolumeSeamLinkWord(volume_node) & 0xFFFF);
   if (n <= 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume_node, static_cast<uint32_t>(n), SelfLinked::kHandledLast))
-    CollectFromVolumeNode(view, SceneNodePtr(link->link_target), table);
+       frame::SeamChain(volume_node, static_cast<uint32_t>(n), SelfLinked::kHandledLast)) {
+    const SceneNodePtr linked(link->link_target);
+    if (linked.address() != 0) CollectFromVolumeNode(view, linked, table);
+  }
 }
 
 void PrepareViewSurfaces(SceneNodePtr root) {
   vdk::guest::Enter(kPrepareViewSurfaces);
   frame::ForEachChild(root, [](SceneNodePtr child) {
     if (engine::scene::kSubtreeHasModelNode(child) == 0) return;
-    SetNodeDrawFlags(child, GetNodeDrawFlags(child.address()) & ~kDrawFlagNoSurfaceBelow);
+    SetNodeDrawFlags(child, GetNodeDrawFlags(child) & ~kDrawFlagNoSurfaceBelow);
     PrepareWindowSurfacesInSubtree(child);
   });
 }
@@ -96,24 +98,29 @@ VDK_GUEST_FUNCTION(kPrepareViewSurfaces, PrepareViewSurfaces);
 
 namespace {
 
-// Scene trees from level data are walked no deeper than this.
+// Scene trees from level data are walked no deeper than this, and one walk visits no more than
+// kMaxListWalk nodes in all (a child list that leads back to an ancestor would otherwise be
+// walked again at every depth).
 constexpr uint32_t kMaxSubtreeDepth = 64;
 
-void PrepareSubtree(SceneNodePtr node, uint32_t depth) {
+void PrepareSubtree(SceneNodePtr node, uint32_t depth, uint32_t& budget) {
   if (depth >= kMaxSubtreeDepth) return;
-  frame::ForEachChild(node, [&](SceneNodePtr child) {
+  for (SceneNodePtr child = node->first_child.get(); child.address() != 0 && budget != 0;
+       child = child->next_sibling.get()) {
+    --budget;
     if ((child->owner_kind & kSurfaceWindowNodeType) != 0)
       PrepareWindowSurface(child);
     else
-      PrepareSubtree(child, depth + 1);
-  });
+      PrepareSubtree(child, depth + 1, budget);
+  }
 }
 
 }  // namespace
 
 void PrepareWindowSurfacesInSubtree(SceneNodePtr node) {
   vdk::guest::Enter<"PrepareWindowSurfacesInSubtree">();
-  PrepareSubtree(node, 0);
+  uint32_t budget = kMaxListWalk;
+  PrepareSubtree(node, 0, budget);
 }
 
 void PrepareWindowSurface(SceneNodePtr node) {

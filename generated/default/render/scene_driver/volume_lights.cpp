@@ -35,6 +35,10 @@ void ApplyVolumeShaderParams(ViewPtr view, SceneNodePtr volume_node) {
     parameters::kEnableObjectShaderParams();
     return;
   }
+  if (!frame::HoldsVolume(volume_node)) {  // no light list: no parameter light
+    parameters::kDisableObjectShaderParams();
+    return;
+  }
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   bool applied = false;
   ForEachCell(volume->own_lights.head.get().address(), SelfLinked::kEndsBefore,
@@ -63,18 +67,22 @@ void PushVolumeLightList(ViewPtr view, vdk::GuestPtr<Volume> volume) {
 
 uint16_t PushVolumeOwnLights(ViewPtr view, SceneNodePtr volume_node) {
   vdk::guest::Enter<"PushVolumeOwnLights">();
+  if (!frame::HoldsVolume(volume_node)) return 0;
   return PushFlaggedLights(view, frame::VolumeOf(volume_node)->own_lights.head.get().address(),
                            SelfLinked::kEndsBefore);
 }
 
 void PushVisibleVolumeLights(ViewPtr view, SceneNodePtr volume_node) {
   vdk::guest::Enter<"PushVisibleVolumeLights">();
+  if (!frame::HoldsVolume(volume_node)) return;
   const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
   PushVolumeLightList(view, volume);
   if (frame::LoadingScreenActive() != 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume_node, frame::kMaxSeamLinks, SelfLinked::kEndsBefore))
-    PushVolumeLightList(view, frame::VolumeOf(SceneNodePtr(link->link_target)));
+       frame::SeamChain(volume_node, frame::kMaxSeamLinks, SelfLinked::kEndsBefore)) {
+    const SceneNodePtr linked(link->link_target);
+    if (frame::HoldsVolume(linked)) PushVolumeLightList(view, frame::VolumeOf(linked));
+  }
   resources::PushEffectLights(view.address());
 }
 

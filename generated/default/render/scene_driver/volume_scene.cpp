@@ -7,7 +7,6 @@
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_drawing_api.h"
 #include "render/context/context_api.h"
-#include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/scene_driver/scene_frame_internal.h"
 #include "render/spatial/spatial_api.h"
 
@@ -19,6 +18,11 @@ using frame::SelfLinked;
 
 bool LinkDrawn(vdk::GuestPtr<SeamLink> link) {
   return kLinkOverride->get() == 1 || link->link_kind != kDrawnOnlyOnOverride;
+}
+
+// A link that names no volume node with a Volume keeps its entry but draws nothing.
+bool LeadsToVolume(vdk::GuestPtr<SeamLink> link) {
+  return frame::HoldsVolume(SceneNodePtr(link->link_target));
 }
 
 }  // namespace
@@ -41,7 +45,7 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint
   if (!objects_only) outcomes[0] = DrawVolumeContents(viewer, view, start_node, draw_flags);
   if (!objects_only && frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
-      if (LinkDrawn(links[i]))
+      if (LinkDrawn(links[i]) && LeadsToVolume(links[i]))
         outcomes[i + 1] =
             DrawVolumeContents(viewer, view, SceneNodePtr(links[i]->link_target), draw_flags);
     }
@@ -49,7 +53,8 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint
   DrawVolumeObjects(viewer, view, start_node, draw_flags, outcomes[0]);
   if (frame::LoadingScreenActive() == 0) {
     for (size_t i = 0; i < links.size(); ++i) {
-      if (kSceneFrameWords->objects_only_mode != 0 || LinkDrawn(links[i]))
+      if ((kSceneFrameWords->objects_only_mode != 0 || LinkDrawn(links[i])) &&
+          LeadsToVolume(links[i]))
         DrawVolumeObjects(viewer, view, SceneNodePtr(links[i]->link_target), draw_flags,
                           outcomes[i + 1]);
     }
@@ -67,7 +72,7 @@ void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node, u
   ApplyVolumeShaderParams(view, volume_node);
   uint16_t pushed = 0;
   if ((draw_flags & kDrawFlagOwnLights) != 0 &&
-      (GetNodeDrawFlags(volume_node.address()) & kDrawFlagOwnLights) != 0)
+      (GetNodeDrawFlags(volume_node) & kDrawFlagOwnLights) != 0)
     pushed = PushVolumeOwnLights(view, volume_node);
   spatial::kSetViewCullFloat(GetVolumeViewCullValue(volume_node));
   spatial::kSetDistanceScale(0.0f);
@@ -75,7 +80,7 @@ void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node, u
       frame::VolumeOf(volume_node)->members.head.get().address(), SelfLinked::kHandledLast,
       [&](uint32_t item) {
         const SceneNodePtr object(item);
-        const uint32_t w = GetNodeDrawFlags(item);
+        const uint32_t w = GetNodeDrawFlags(object);
         const uint32_t f = engine::objects::kGetNodeBehaviourFlags(object);
         spatial::ResetDistanceValue();
         if ((kSceneFrameWords->objects_only_mode == 0 || (f & kObjectFlagObjectsOnly) != 0) &&

@@ -45,11 +45,13 @@ vdk::GuestPtr<Volume> VolumeOf(uint32_t volume_node) {
   return vdk::GuestPtr<Volume>(NodePtr(volume_node)->owner);
 }
 
-// The items of at most limit cells of a list from first, in order (bounded: level data may loop).
+// The items of at most limit cells of a list from first, in order, each cell taken from the
+// probe's budget (bounded: level data may loop).
 template <typename Visit>
-void ForEachItem(uint32_t first, uint32_t limit, Visit visit) {
+void ForEachItem(uint32_t first, uint32_t limit, uint32_t& budget, Visit visit) {
   uint32_t cell = first;
-  for (uint32_t n = 0; cell != 0 && n < limit && n < kProbeListLimit; ++n) {
+  for (uint32_t n = 0; cell != 0 && n < limit && n < kProbeListLimit && budget != 0; ++n) {
+    --budget;
     const vdk::GuestPtr<ListCell> at(cell);
     visit(static_cast<uint32_t>(at->item));
     cell = at->next.get().address();
@@ -57,9 +59,10 @@ void ForEachItem(uint32_t first, uint32_t limit, Visit visit) {
 }
 
 // The ground objects of a volume's members (except the probing node) met by the segment.
-bool TestMembers(vdk::GuestPtr<ProbeSegment> probe, vdk::GuestPtr<Volume> volume, uint32_t skip) {
+bool TestMembers(vdk::GuestPtr<ProbeSegment> probe, vdk::GuestPtr<Volume> volume, uint32_t skip,
+                 uint32_t& budget) {
   bool result = false;
-  ForEachItem(volume->members.head.get().address(), kProbeListLimit, [&](uint32_t c) {
+  ForEachItem(volume->members.head.get().address(), kProbeListLimit, budget, [&](uint32_t c) {
     if (c != 0 && c != skip && IsGroundCandidate(NodePtr(c))) result |= TestNode(probe, c);
   });
   return result;
@@ -126,27 +129,29 @@ bool ProbeSurfacesBelow(vdk::GuestPtr<ProbeSegment> probe, NodePtr node, uint32_
 
   const vdk::GuestPtr<Volume> volume = VolumeOf(volume_node);
   if (volume.address() == 0) return false;
-  bool result = TestMembers(probe, volume, node.address());
+  uint32_t budget = kProbeWalkLimit;
+  bool result = TestMembers(probe, volume, node.address(), budget);
 
   if (quad_masks) *SegmentExclusionMask() = kGroundExclusionMask;
   result |= TestNode(probe, volume_node);
   if (quad_masks) *SegmentExclusionMask() = 0;
 
-  ForEachItem(volume->group.head.get().address(), volume->group.count, [&](uint32_t g) {
+  ForEachItem(volume->group.head.get().address(), volume->group.count, budget, [&](uint32_t g) {
     const vdk::GuestPtr<Volume> other = VolumeOf(g);
     if (other.address() == 0) return;
     if (collision::kIntersectSegmentBox(probe.Field(&ProbeSegment::start).address(),
                                         probe.Field(&ProbeSegment::delta).address(),
                                         GetVolumeMinCornerAddress(other).address(),
                                         GetVolumeMaxCornerAddress(other).address(), 0) != 0)
-      result |= TestMembers(probe, other, 0);
+      result |= TestMembers(probe, other, 0, budget);
   });
 
   // The mask stays set after the neighbours: it holds until the next quad build starts.
   if (quad_masks) *SegmentExclusionMask() = kGroundExclusionMask;
-  ForEachItem(volume->neighbours.head.get().address(), volume->neighbours.count, [&](uint32_t n) {
-    if (n != 0) result |= TestNode(probe, n);
-  });
+  ForEachItem(volume->neighbours.head.get().address(), volume->neighbours.count, budget,
+              [&](uint32_t n) {
+                if (n != 0) result |= TestNode(probe, n);
+              });
   return result;
 }
 

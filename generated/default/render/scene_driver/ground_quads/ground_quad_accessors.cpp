@@ -23,16 +23,6 @@ vdk::GuestPtr<Volume> VolumeOfNode(uint32_t volume_node) {
 
 }  // namespace
 
-uint32_t GetNodeParent(uint32_t node) {
-  vdk::guest::Enter<"GetNodeParent">();
-  return NodePtr(node)->parent.get().address();
-}
-
-uint32_t GetNodeTypeWord(uint32_t node) {
-  vdk::guest::Enter<"GetNodeTypeWord">();
-  return FirstWord(node);
-}
-
 uint32_t GetFirstWord(uint32_t record) {
   vdk::guest::Enter<"GetFirstWord">();
   return FirstWord(record);
@@ -46,11 +36,6 @@ uint32_t GetFirstWordB(uint32_t record) {
 uint32_t GetFirstWordC(uint32_t record) {
   vdk::guest::Enter<"GetFirstWordC">();
   return FirstWord(record);
-}
-
-uint32_t GetNodePayload(uint32_t node) {
-  vdk::guest::Enter<"GetNodePayload">();
-  return SecondWord(node);
 }
 
 uint32_t GetRecordSecondWord(uint32_t record) {
@@ -68,16 +53,6 @@ uint32_t GetRecordSecondWordC(uint32_t record) {
   return SecondWord(record);
 }
 
-uint32_t GetNodeGlobalTransform(uint32_t node) {
-  vdk::guest::Enter<"GetNodeGlobalTransform">();
-  return NodePtr(node)->global.get().address();
-}
-
-uint32_t GetNodeDrawFlags(uint32_t node) {
-  vdk::guest::Enter<"GetNodeDrawFlags">();
-  return NodePtr(node)->category_mask;
-}
-
 uint32_t IsNodeMarked(uint32_t node) {
   vdk::guest::Enter<"IsNodeMarked">();
   return NodePtr(node)->flags & kNodeMarked;
@@ -91,16 +66,6 @@ float GetNodeAlpha(uint32_t node) {
 uint32_t GetNodeDrawInfo(uint32_t node) {
   vdk::guest::Enter<"GetNodeDrawInfo">();
   return FirstWord(SecondWord(node));
-}
-
-uint32_t GetVolumeNeighbourHeadB(uint32_t volume_node) {
-  vdk::guest::Enter<"GetVolumeNeighbourHeadB">();
-  return VolumeOfNode(volume_node)->neighbours.head.get().address();
-}
-
-uint32_t GetVolumeNeighbourCountB(uint32_t volume_node) {
-  vdk::guest::Enter<"GetVolumeNeighbourCountB">();
-  return VolumeOfNode(volume_node)->neighbours.count;
 }
 
 uint32_t GetVolumeGroupHead(uint32_t volume_node) {

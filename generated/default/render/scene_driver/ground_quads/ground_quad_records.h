@@ -106,7 +106,10 @@ inline constexpr float kAxisMinComponent = 0.001f;
 inline constexpr float kAxisFallbackComponent = 1.0f;
 inline constexpr float kFixedQuadAlpha = 0.5f;
 
-// Entries a walk of a volume's lists visits at most (level data may hold a loop or a wild count).
+// Entries a walk of a volume's lists visits at most (level data may hold a loop or a wild count),
+// and the cells one probe visits at most over all its lists: the member lists of the group
+// volumes would otherwise multiply the bound of the group list.
 inline constexpr uint32_t kProbeListLimit = 4096;
+inline constexpr uint32_t kProbeWalkLimit = 4 * kProbeListLimit;
 
 }  // namespace tavo::render::scene_driver

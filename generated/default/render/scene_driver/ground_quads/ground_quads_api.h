@@ -59,24 +59,17 @@ uint32_t PublishHeightAboveGround(uint32_t node, uint32_t volume_node);
 uint32_t CreateZeroRecord16();
 void GroundQuadNoOp();
 
-// Field accessors of a scene node, its object and its volume.
-uint32_t GetNodeParent(uint32_t node);
-uint32_t GetNodeTypeWord(uint32_t node);
+// Field accessors of a scene node, its object and its volume (the node's parent, type, payload,
+// global transform, draw flags and the volume's neighbours are volumes/volumes_api.h's).
 uint32_t GetFirstWord(uint32_t record);
 uint32_t GetFirstWordB(uint32_t record);
 uint32_t GetFirstWordC(uint32_t record);
-uint32_t GetNodePayload(uint32_t node);
 uint32_t GetRecordSecondWord(uint32_t record);
 uint32_t GetRecordSecondWordB(uint32_t record);
 uint32_t GetRecordSecondWordC(uint32_t record);
-uint32_t GetNodeGlobalTransform(uint32_t node);
-uint32_t GetNodeDrawFlags(uint32_t node);
-inline constexpr auto GetNodeDrawFlagsB = GetNodeDrawFlags;
 uint32_t IsNodeMarked(uint32_t node);
 float GetNodeAlpha(uint32_t node);
 uint32_t GetNodeDrawInfo(uint32_t node);
-uint32_t GetVolumeNeighbourHeadB(uint32_t volume_node);
-uint32_t GetVolumeNeighbourCountB(uint32_t volume_node);
 uint32_t GetVolumeGroupHead(uint32_t volume_node);
 uint32_t GetVolumeGroupCount(uint32_t volume_node);
 uint32_t GetGroundQuadMode(uint32_t node);

@@ -123,6 +123,11 @@ uint32_t GetNodeLocalTransform(SceneNodePtr node) {
   return node->local.get().address();
 }
 
+uint32_t GetNodeDrawFlags(SceneNodePtr node) {
+  vdk::guest::Enter<"GetNodeDrawFlags">();
+  return node->category_mask;
+}
+
 void SetNodeDrawFlags(SceneNodePtr node, uint32_t flags) {
   vdk::guest::Enter<"SetNodeDrawFlags">();
   node->category_mask = flags;

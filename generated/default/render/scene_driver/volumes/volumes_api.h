@@ -139,15 +139,21 @@ uint32_t GetActiveVolumeCount();
 // Plain words of scene nodes and their volumes, reached through the image's tables.
 uint32_t GetNodeFirstChild(SceneNodePtr node);
 uint32_t GetNodeLocalTransform(SceneNodePtr node);
+uint32_t GetNodeDrawFlags(SceneNodePtr node);
 void SetNodeDrawFlags(SceneNodePtr node, uint32_t flags);
 uint32_t GetNodeBounds(SceneNodePtr node);
 uint32_t GetNodeForcedDrawBit(SceneNodePtr node);  // 2 when flag bit 0x800 is set, else 0
 uint32_t GetVolumeFirstSeamLink(SceneNodePtr node);
 uint32_t GetVolumeSeamLinkWord(SceneNodePtr node);
 inline constexpr auto GetNodeType = GetVolumeNodeType;
-// The node payload, parent, global transform and draw flag word accessors of these tables are
-// the ground quads' GetNodePayload, GetNodeParent, GetNodeGlobalTransform and GetNodeDrawFlags
-// (ground_quads/ground_quads_api.h).
+inline constexpr auto GetNodePayload = GetVolumeNodeVolume;
+inline constexpr auto GetNodeParent = GetVolumeNodeParent;
+inline constexpr auto GetNodeGlobalTransform = GetVolumeNodeTransform;
+inline constexpr auto GetNodeDrawFlagsB = GetNodeDrawFlags;
+// The same words under the ground quads' table names.
+inline constexpr auto GetNodeTypeWord = GetVolumeNodeType;
+inline constexpr auto GetVolumeNeighbourHeadB = GetVolumeNeighbourHead;
+inline constexpr auto GetVolumeNeighbourCountB = GetVolumeNeighbourCount;
 
 // ---- Bounds fitted to geometry ------------------------------------------------------------------
 

@@ -47,9 +47,10 @@ static_assert(offsetof(Volume, max_corner) + 16 <= sizeof(Volume));
 // Calls visit(child) for each child of node in order (first child, then next siblings). A chain
 // that comes back on itself ends soon after: the walk keeps the node it passed at each power of
 // two of steps and stops on meeting it again, so it takes at most about three times as many steps
-// as the chain has nodes (and never more than kMaxWalkSteps).
+// as the chain has nodes (and never more than kMaxWalkSteps). A null node has no children.
 template <typename Visit>
 void ForEachChild(SceneNodePtr node, Visit&& visit) {
+  if (node.address() == 0) return;  // no parent (a level without a volume root): no children
   SceneNodePtr child = node->first_child.get();
   uint32_t kept = 0;
   for (int32_t step = 0; child.address() != 0 && step < kMaxWalkSteps; ++step) {
