@@ -1,16 +1,20 @@
 // Locating objects in volumes against a native baseline in the same run:
 // - FindVolume/<objects>/<volumes>/<layout>: FindVolumeForPoint under a root of overlapping volume
 //   nodes (random boxes, priorities and categories) for every object position, against the same
-//   search (category, then priority, then distance to the centre) over native-endian host volumes.
+//   search (category, then priority, then distance to the centre; the box test comparing both
+//   corners at once in one vector, as the guest's does) over native-endian host volumes.
 //   Layout 0: the host nodes and volumes take the records' sizes (128 and 416 bytes), laid out
 //   one after the other as the guest's are, so that both walks touch the same memory; layout 1:
 //   compact host records (the cost of the records' size included in the ratio).
 #if __has_include("render/scene_driver/scene_driver_api.h")
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include <immintrin.h>
 
 #include <benchmark/benchmark.h>
 
@@ -44,11 +48,16 @@ struct HostNode {
 constexpr size_t kNodeSize = 128, kVolumeSize = 416;
 static_assert(sizeof(HostNode) <= kNodeSize && sizeof(HostVolume) <= kVolumeSize);
 
+// The guest's box test compares both corners at once in one vector; so does this one (each corner
+// loaded with the four bytes after it, which lie inside the record, and that lane left out).
 bool HostHolds(const HostVolume& v, const float* p) {
-  for (int a = 0; a < 3; ++a)
-    if (p[a] < v.lo[a] || p[a] > v.hi[a]) return false;
-  return true;
+  const __m128 point = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+  const __m128 lo = _mm_loadu_ps(v.lo);
+  const __m128 hi = _mm_loadu_ps(v.hi);
+  const __m128 outside = _mm_or_ps(_mm_cmplt_ps(point, lo), _mm_cmpgt_ps(point, hi));
+  return (_mm_movemask_ps(outside) & 0x7) == 0;
 }
+static_assert(offsetof(HostVolume, hi) + 16 <= sizeof(HostVolume));
 
 const HostNode* HostFind(const HostNode* first, const float* p) {
   struct Candidate {

@@ -209,10 +209,8 @@ inline constexpr Range kObjectParamsEnableThreshold{0x82CA9004, 4, "render/conte
 inline constexpr Range kSceneFrameWords{0x82CA9100, 16, "render/scene_driver"};
 inline constexpr Range kGlobalShaderParamBlock{0x82CA9120, 104, "render/scene_driver"};
 // ---- render/scene_driver: the volumes (volumes/volumes_records.h) ---------------------------
-// The active-volume list's count, the seams' weld distance (squared), the fixed table's count and
-// the fixed table (room for 64 words).
+// The active-volume list's count, the fixed table's count and the fixed table (room for 64 words).
 inline constexpr Range kActiveVolumeCount{0x82CAF000, 2, "render/scene_driver"};
-inline constexpr Range kSeamWeldDistanceSquared{0x82CAF004, 4, "render/scene_driver"};
 inline constexpr Range kFixedTableCount{0x82CAF008, 2, "render/scene_driver"};
 inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 
@@ -472,7 +470,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDebugMenuPageData,
                                     kControlPointerTable,
                                     kActiveVolumeCount,
-                                    kSeamWeldDistanceSquared,
                                     kFixedTableCount,
                                     kFixedTable,
                                     kGroundQuadState,

@@ -65,7 +65,6 @@ class VolumeWorld {
 
   void Run(const uint8_t* data, size_t size) {
     tavo::fuzz::MeshInput in(data, size);
-    *volumes::kSeamWeldDistanceSquared = in.Coordinate(16.0f);
     volumes::ClearActiveVolumeList();
     const uint32_t root = Block(128);
     U32(root)[0] = 1;

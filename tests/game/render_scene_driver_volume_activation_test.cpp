@@ -123,6 +123,10 @@ TEST_F(ActivationTest, ListTwiceAndUnlistEdges) {
   UnlistActiveVolume(SceneNodePtr(nodes_[0]));  // the head
   EXPECT_EQ(ReadU32(kListHead), nodes_[1]);
   EXPECT_EQ(ReadU32(VolumeOf(nodes_[1]) + kActivePrev), 0u);
+  ListActiveVolume(SceneNodePtr(nodes_[2]));
+  UnlistActiveVolume(SceneNodePtr(nodes_[2]));  // the tail of two
+  EXPECT_EQ(ReadU32(kListTail), nodes_[1]);
+  EXPECT_EQ(ReadU32(VolumeOf(nodes_[1]) + kActiveNext), 0u);
   UnlistActiveVolume(SceneNodePtr(nodes_[1]));  // the only one
   EXPECT_EQ(ReadU32(kListHead), 0u);
   EXPECT_EQ(ReadU32(kListTail), 0u);

@@ -9,8 +9,6 @@
 namespace tavo::render::scene_driver::test {
 namespace {
 
-inline constexpr uint32_t kWeldAddress = 0x82CAF004;
-
 class BoundsFitTest : public VolumeTest {
  protected:
   void SetUp() override {
@@ -101,7 +99,6 @@ class SeamTest : public VolumeTest {
     root_ = PlantNode(0, 1, 0);
     a_ = PlantVolumeNode(root_, {0, 0, 0}, {1, 1, 1});
     b_ = PlantVolumeNode(root_, {0, 0, 0}, {1, 1, 1});
-    PlantFloat(kWeldAddress, 0.01f);
   }
   uint32_t root_ = 0, a_ = 0, b_ = 0;
 };
@@ -175,35 +172,39 @@ TEST_F(SeamTest, ClassesAreNotMixed) {
   ExpectNear(Normal(shallow, 0), {1, 0, 0});
 }
 
+// The weld distance is 1/64 (squared 1/4096, exact in single precision).
 struct WeldCase {
-  float offset;  // in x; squared against the weld distance 0.01
+  float x, y, z;  // A's vertex; B's is at the origin
   bool welded;
 };
 
 class WeldDistanceTest : public SeamTest, public ::testing::WithParamInterface<WeldCase> {};
 
 TEST_P(WeldDistanceTest, WeldedOnlyStrictlyInside) {
-  // The squared offset, as the code computes it, against a weld distance set to exactly it.
-  const float offset = GetParam().offset;
-  PlantFloat(kWeldAddress,
-             GetParam().welded ? std::nextafter(offset * offset, 1.0f) : offset * offset);
-  const uint32_t ma = PlantMesh({{offset, 0, 0}});
+  const WeldCase& c = GetParam();
+  const uint32_t ma = PlantMesh({{c.x, c.y, c.z}});
   const uint32_t mb = PlantMesh({{0, 0, 0}});
   PlantNode(a_, 64, PlantLodPayload(ma, true));
   PlantNode(b_, 96, PlantLodPayload(mb, true));  // bit 32 and bit 64: deep too
   PlantSeams(a_, {b_});
   SmoothVolumeSeams(SceneNodePtr(a_));
-  EXPECT_EQ(Position(ma, 0).x, GetParam().welded ? 0.0f : offset);
+  const Vec moved = Position(ma, 0);
+  EXPECT_EQ(moved.x, c.welded ? 0.0f : c.x);
+  EXPECT_EQ(moved.y, c.welded ? 0.0f : c.y);
+  EXPECT_EQ(moved.z, c.welded ? 0.0f : c.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WeldDistanceTest,
-                         ::testing::Values(WeldCase{0.1f, true}, WeldCase{0.1f, false},
-                                           WeldCase{0.25f, true}, WeldCase{0.25f, false}));
+const float kJustBelowWeld = std::nextafter(1.0f / 64.0f, 0.0f);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WeldDistanceTest,
+    ::testing::Values(WeldCase{kJustBelowWeld, 0, 0, true}, WeldCase{1.0f / 64, 0, 0, false},
+                      WeldCase{0, 1.0f / 64, 0, false}, WeldCase{0, 0, kJustBelowWeld, true},
+                      WeldCase{0.01f, 0.01f, 0, true}, WeldCase{0.012f, 0.012f, 0, false},
+                      WeldCase{0, 0, 0.02f, false}));
 
 // 200 partners within the weld distance: the vertex is moved onto each in turn (ending on the
 // last), and only the first 199 share its normal.
 TEST_F(SeamTest, TwoHundredPartnersMoveButOnly199Count) {
-  PlantFloat(kWeldAddress, 0.5f);
   const uint32_t ma = PlantMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}}});
   PlantNode(a_, 32, PlantLodPayload(ma, true));
   std::vector<uint32_t> partners;

@@ -175,6 +175,16 @@ TEST_F(FindVolumeTest, PriorityZeroChosenByDistance) {
   EXPECT_EQ(Find({1, 1, 1}), zero);
 }
 
+// The best distance starts at the unset minimum itself: with it planted at 3, a priority-0 volume
+// whose centre lies sqrt(75) away is not chosen, one sqrt(3) away is.
+TEST_F(FindVolumeTest, PriorityZeroDistanceStartsAtTheUnsetMinimum) {
+  PlantFloat(kUnsetMinAddress, 3.0f);
+  const uint32_t zero = PlantVolumeNode(root_, {0, 0, 0}, {10, 10, 10}, 0);
+  const uint32_t last = PlantVolumeNode(root_, {20, 20, 20}, {30, 30, 30});
+  EXPECT_EQ(Find({0, 0, 0}), last);
+  EXPECT_EQ(Find({4, 4, 4}), zero);
+}
+
 // A sibling chain that comes back on itself ends after a bounded walk.
 TEST_F(FindVolumeTest, LoopingChildChainEnds) {
   const uint32_t a = PlantVolumeNode(root_, {0, 0, 0}, {2, 2, 2});
@@ -238,6 +248,24 @@ TEST_F(TrackVolumeTest, SecondaryVolumeLooksAtNeighboursEvenWhenInside) {
   PlantList(VolumeOf(current), kNeighbours, {low});
   Track(current, {1, 1, 1});
   EXPECT_EQ(Slot(), low);
+}
+
+// Leaving into a secondary neighbour does not move there: the full search picks the primary.
+TEST_F(TrackVolumeTest, LeavingIntoASecondaryNeighbourSearches) {
+  const uint32_t current = PlantVolumeNode(root_, {0, 0, 0}, {4, 4, 4}, 64);
+  const uint32_t secondary = PlantVolumeNode(root_, {4, 0, 0}, {9, 4, 4}, 90, 1);
+  const uint32_t primary = PlantVolumeNode(root_, {4, 0, 0}, {9, 4, 4}, 10);
+  PlantList(VolumeOf(current), kNeighbours, {secondary});
+  Track(current, {6, 1, 1});
+  EXPECT_EQ(Slot(), primary);
+}
+
+// A volume node without a parent that leaves its volume: the search has no children to visit.
+TEST_F(TrackVolumeTest, LeavingAVolumeWithoutParentEmptiesTheSlot) {
+  const uint32_t current = PlantVolumeNode(root_, {0, 0, 0}, {4, 4, 4}, 64);
+  PlantU32(current + kParent, 0);
+  Track(current, {6, 1, 1});
+  EXPECT_EQ(Slot(), 0u);
 }
 
 // A neighbour list whose cells loop is walked at most count cells; one whose count is huge is

@@ -49,12 +49,16 @@ bool Usable(MeshPtr mesh) {
          detail::VertexCountOf(*mesh) > 0;
 }
 
-// The usable meshes of one class below the linked volume nodes, in link then child order.
+// The usable meshes of one class below the linked volume nodes, in link then child order. Forged
+// links can name the same crowded node many times: no more than kMaxWalkSteps meshes are taken
+// (far more than are ever linked to one volume).
 std::vector<MeshPtr> PartnerMeshes(const std::vector<SceneNodePtr>& targets, MeshClass c) {
   std::vector<MeshPtr> meshes;
+  const size_t most = static_cast<size_t>(detail::kMaxWalkSteps);
   for (const SceneNodePtr target : targets) {
-    if (target.address() == 0) continue;
+    if (meshes.size() >= most) break;
     detail::ForEachChild(target, [&](SceneNodePtr child) {
+      if (meshes.size() >= most) return;
       const MeshPtr mesh = MeshOfClass(child, c);
       if (Usable(mesh)) meshes.push_back(mesh);
     });
@@ -155,7 +159,7 @@ struct WeldMatch {
 // Deep level-of-detail class: each vertex moves onto every partner vertex within the weld
 // distance in turn, then it and its first 199 partners get one normal.
 void WeldAndSmooth(MeshPtr a, const std::vector<MeshPtr>& partners) {
-  const float weld = *kSeamWeldDistanceSquared;
+  const float weld = kSeamWeldDistanceSquared;
   const int32_t count = detail::VertexCountOf(*a);
   std::array<WeldMatch, kMaxWeldMatches + 1> matches{};
   for (int32_t v = 0; v < count; ++v) {

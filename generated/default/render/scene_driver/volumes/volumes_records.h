@@ -1,5 +1,5 @@
 // The volumes' globals: the active-volume list, the module number, the level-load flag, the weld
-// distance of the seams, the fixed table and the two constants that mark an unset box.
+// distance of the seams (a constant), the fixed table and the two constants that mark an unset box.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,11 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kVolumeModuleNumber{0x8283D624};
 // Set to 1 by level load; nothing reads it.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSurfaceLevelFlag{0x8283D628};
 
-// Vertices of level-of-detail meshes closer than this (squared) are welded at the seams.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSeamWeldDistanceSquared{
-    placed::kSeamWeldDistanceSquared.first};
-static_assert(sizeof(vdk::be_f32) <= placed::kSeamWeldDistanceSquared.size);
+// Vertices of deep level-of-detail meshes closer than this (squared) are welded at the seams. A
+// distance of 1/64: border vertices that should meet but differ by rounding are far closer (a
+// float's step is below 1/10000 across a level's extent), authored vertices far apart; its square
+// (1/4096) is exact, so a vertex exactly 1/64 away along an axis stays where it is.
+inline constexpr float kSeamWeldDistanceSquared = 1.0f / 4096.0f;
 
 // The table a volume accessor hands out, with its unsigned 16-bit count; nothing here fills them.
 inline constexpr uint32_t kFixedTable = placed::kFixedTable.first;
