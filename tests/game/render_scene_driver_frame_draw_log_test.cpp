@@ -8,6 +8,16 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 
+#include "engine/memory/memory_api.h"
+#include "engine/objects/objects_api.h"
+#include "engine/scene/scene_api.h"
+#include "engine/scene/scene_queries_api.h"
+#include "motion/camera/camera_api.h"
+#include "render/context/context_api.h"
+#include "render/core/core_api.h"
+#include "render/geometry/geometry_api.h"
+#include "render/passes/passes_api.h"
+#include "render/resources/part_geometry_api.h"
 #include "render_scene_driver_fixture.h"
 
 namespace tavo::render::scene_driver::test {
@@ -138,6 +148,143 @@ TEST_F(SceneFrameDrawLogTest, AWindowFacingAwayLeavesTheFrameToTheWindowItselfAn
   PlantFloat(viewer_ + 4, -5);
   DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
   EXPECT_EQ(Tags(), (std::vector<uint32_t>{30, 11, 12, 20, 20}));
+}
+
+// The same level with ten ground-quad objects standing on flat ground in the viewer's volume A.
+// The object drawing stands in as a marked draw followed by its per-object ground hook (for the
+// volume node the object stands in), and each quad drawn is a marked draw of its slot (41..50),
+// so the log shows every quad drawn right after its object.
+class SceneFrameGroundQuadsTest : public SceneFrameDrawLogTest {
+ protected:
+  static constexpr uint32_t kQuadCount = 0x82CAF800 + 108;
+  static constexpr uint32_t kQuadMeshes = 0x82CAF800 + 44;
+  // Game object: draw information at +0, class record at +4, volume component at +32; class
+  // record: object flags +32, probing byte +41; draw information: quad material +220, half
+  // sizes +228 and +232, quad mode +236.
+  static constexpr uint32_t kWantsGroundEffect = 0x100, kTakesPartInProbing = 0x4;
+
+  void SetUp() override {
+    SceneFrameDrawLogTest::SetUp();
+    for (uint32_t b = 0; b < 208; b += 4) PlantU32(0x82CAF800 + b, 0);  // the quad state
+    PlantU32(0x82CAF8D0, 0);
+    PlantU8(0x82CAF8D4, 0);     // the quad mode switch
+    PlantU32(0x82CDF390, 0);    // no height shader
+    PlantU8(0x82C3EE8D, 0);     // the scene flag byte: the quad lies on the hit
+    RegisterDouble(engine::memory::kEngineAlloc,
+                   [this](uint32_t size, uint32_t) { return Alloc(size); });
+    RegisterDouble(geometry::kCreateMaterial, [this](uint32_t out) { PlantU32(out, Alloc(0x400)); });
+    RegisterDouble(geometry::kSetMaterialColor, [](uint32_t, uint32_t) {});
+    RegisterDouble(geometry::kSetMaterialColor2, [](uint32_t, uint32_t) {});
+    RegisterDouble(geometry::kSetMaterialFrameNumber, [](uint32_t, uint32_t) {});
+    RegisterDouble(resources::kBuildRenderResourcesFromList, [](uint32_t, uint32_t) {});
+    RegisterDouble(engine::memory::kGetFirstChannel, [] { return uint8_t{5}; });
+    RegisterDouble(engine::memory::kGetSecondChannel, [] { return uint8_t{6}; });
+    RegisterDouble(engine::memory::kSelectChannelPair0, [] {});
+    RegisterDouble(engine::memory::kSetFirstChannel, [](uint8_t) {});
+    RegisterDouble(engine::memory::kSetSecondChannel, [](uint8_t) {});
+    SetUpGroundQuads(0, 1);  // the level load's set-up: ten meshes and the shared material
+
+    RegisterDouble(engine::scene::kPushTransformStack, [] { return 1u; });
+    RegisterDouble(engine::scene::kPopTransformStack, [] { return 1u; });
+    RegisterDouble(motion::camera::kClearRenderContextWord, [] {});
+    RegisterDouble(passes::kGetRenderAlpha, [this] { return alpha_; });
+    RegisterDouble(passes::kSetRenderAlpha, [this](double a) { alpha_ = static_cast<float>(a); });
+    // Flat ground at z = 0: the geometry of the viewer's volume node.
+    RegisterDouble(engine::scene::kTraceSceneSegment,
+                   [this](engine::scene::Vec3Ptr start, engine::scene::Vec3Ptr delta,
+                          engine::scene::NodePtr node, engine::scene::Vec3Ptr point,
+                          engine::scene::Vec3Ptr normal, vdk::GuestPtr<vdk::be_u32> surface,
+                          vdk::GuestPtr<vdk::be_u32>) -> uint32_t {
+                     if (node.address() != a_ || start->z < 0.0f || start->z + delta->z > 0.0f)
+                       return 0;
+                     point->x = static_cast<float>(start->x);
+                     point->y = static_cast<float>(start->y);
+                     point->z = 0.0f;
+                     normal->x = 0.0f;
+                     normal->y = 0.0f;
+                     normal->z = 1.0f;
+                     *surface = 0;
+                     delta->z = -static_cast<float>(start->z);
+                     return 1;
+                   });
+    RegisterDouble(context::kDrawMeshInstance, [this](uint32_t, uint32_t mesh, uint32_t) {
+      for (uint32_t slot = 0; slot < 10; ++slot)
+        if (ReadU32(kQuadMeshes + 4 * slot) == mesh) Mark(41 + slot);
+    });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        kDrawObjectNode, [this](uint32_t view, uint32_t node, uint32_t mask, uint32_t) {
+          Mark(node == ReadU32(ReadU32(VolumeOf(c_))) ? 23 : 20 + (mask == 0x0F300000 ? 0 : 9));
+          // As the object drawing does for an object it draws (one with a game object).
+          if (ReadU32(node + kNodePayload) != 0)
+            ObjectGroundQuadHook(view, node, engine::objects::GetHandleSceneNode(node), mask);
+        });
+
+    // Volume A's members: a1, then the ten quad objects along x.
+    std::vector<uint32_t> members{ReadU32(ReadU32(VolumeOf(a_)))};
+    for (uint32_t i = 0; i < 10; ++i) members.push_back(QuadObject(i));
+    PlantU32(VolumeOf(a_) + kVolumeMembers, 0);
+    Members(a_, members);
+  }
+
+  // A ground-quad object standing in A at (2i, 3, 0), drawn by the volume object pass.
+  uint32_t QuadObject(uint32_t i) {
+    const uint32_t node = PlacedObjectNode("quad" + std::to_string(i), a_);
+    PlantU32(node + kNodeDrawFlags, 0x0FF00000);
+    PlantU32(node + kNodeParent, ReadU32(viewer_node_ + kNodeParent));  // a plain scene node
+    PlantU32(node + kNodeGlobal, NewTransform(2, 2.0f * static_cast<float>(i), 3, 0));
+    PlantFloat(node + 72, 1.0f);
+    const uint32_t object = ReadU32(node + kNodePayload);
+    const uint32_t info = Alloc(240);
+    const uint32_t class_record = Alloc(48);
+    PlantU32(object, info);
+    PlantU32(object + 4, class_record);
+    PlantU32(class_record + 32, kWantsGroundEffect);
+    PlantU8(class_record + 41, kTakesPartInProbing);
+    object_flags_[node] = kWantsGroundEffect;
+    PlantU32(info + 220, Alloc(0x400));
+    PlantFloat(info + 228, 2.0f);
+    PlantFloat(info + 232, 1.0f);
+    PlantU16(info + 236, 2);
+    quads_.push_back(node);
+    return node;
+  }
+  std::vector<uint32_t> quads_;
+  float alpha_ = 1.0f;
+};
+
+TEST_F(SceneFrameGroundQuadsTest, TheMainPassDrawsEachObjectsQuadRightAfterIt) {
+  ResetGroundQuadList();  // the scene drawing, before the views
+  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
+  // C's contents and object and the window as before; in the main pass A's objects: a1 (no
+  // ground effect), each quad object followed by its quad in slot order, then B's object.
+  std::vector<uint32_t> want{13, 23, 30, 11, 12, 20};
+  for (uint32_t slot = 0; slot < 10; ++slot) {
+    want.push_back(20);
+    want.push_back(41 + slot);
+  }
+  want.push_back(20);
+  EXPECT_EQ(Tags(), want);
+  EXPECT_EQ(ReadU16(kQuadCount), 10u);
+  for (uint32_t slot = 0; slot < 10; ++slot) {
+    EXPECT_EQ(ReadU32(0x82CAF800 + 4 * slot), quads_[slot]) << slot;
+    EXPECT_TRUE(IsInGroundQuadList(quads_[slot])) << slot;
+    EXPECT_EQ(ReadU16(ReadU32(kQuadMeshes + 4 * slot) + 36), 4u) << slot;  // four corners
+  }
+}
+
+TEST_F(SceneFrameGroundQuadsTest, ASecondFrameBuildsTheQuadsAgainAfterTheListIsReset) {
+  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
+  // A second view in the same frame draws the quads built already (no new slots).
+  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
+  EXPECT_EQ(ReadU16(kQuadCount), 10u);
+  ResetGroundQuadListFrame();  // the next frame's step
+  EXPECT_FALSE(IsInGroundQuadList(quads_[0]));
+  DrawSceneFrame(Vec3Ptr(viewer_), 1, 17, ViewPtr(kView), SceneNodePtr(a_), 0x0F300000);
+  EXPECT_EQ(ReadU16(kQuadCount), 10u);
+  std::vector<uint32_t> tags = Tags();
+  uint32_t quads = 0;
+  for (uint32_t tag : tags) quads += tag >= 41 && tag <= 50 ? 1 : 0;
+  EXPECT_EQ(quads, 30u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "render/context/context_api.h"
 #include "render/context/context_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/scene_driver/ground_quads/ground_quads_api.h"
 #include "render/spatial/spatial_api.h"
 
 namespace tavo::engine::scene {
@@ -184,6 +185,7 @@ void RecordObjectDrawn(vdk::GuestPtr<objects::ObjectInfo> info, uint32_t state, 
 // beyond its subtree's transforms.
 void DrawObjectNode(uint32_t view, NodePtr node, uint32_t mask, uint32_t cull) {
   vdk::guest::Enter(kDrawObjectNode);
+  const uint32_t draw_flags = mask;  // as handed in: the ground effect's draw flags
   const bool attached = kHasActiveAttachedRecord(view, node.address(), mask) != 0;
   drawing::kPushDrawContext(node.address());
   kUpdateSubtreeTransforms(node);
@@ -256,6 +258,12 @@ void DrawObjectNode(uint32_t view, NodePtr node, uint32_t mask, uint32_t cull) {
   RestoreLimits(node, limits);
   if (node_placed) drawing::UnplaceNode();
   if (parent_placed) drawing::UnplaceNode();
+  // The drawn object's ground effect (its height value or its ground quad), in world space once
+  // the object's own transforms are off the stacks, for the volume node it stands in.
+  if (drawn)
+    render::scene_driver::ObjectGroundQuadHook(view, node.address(),
+                                               objects::GetHandleSceneNode(node.address()),
+                                               draw_flags);
   if (attached) {
     drawing::kPushDrawContext(node.address());
     kDrawNodeAttachedRecords(view, node.address(), mask);

@@ -38,7 +38,7 @@ bool TransitionUnderWay() { return engine::game::kGetPlayerViewCount() >= kTrans
 // A volume node without a Volume (level data) has no cull value to give the view.
 void UpdateCulling(ViewPtr view, SceneNodePtr volume_node) {
   if (!frame::HoldsVolume(volume_node)) return;
-  spatial::kUpdateViewCullingState(view, frame::VolumeOf(volume_node)->view_cull_value);
+  spatial::kUpdateViewCullingState(view, GetVolumeViewCullValue(volume_node));
 }
 
 // The view's pixel rectangle that the surface views change.
@@ -113,7 +113,7 @@ void RenderMirrorView(Frame& f, uint32_t i, spatial::MeshPtr mesh, TransformPtr 
   core::ApplyRenderViewAndCamera(f.view);
   if (f.skip) return;
   const SceneNodePtr found_in(f.table->volume_nodes[i]);
-  const bool from_viewer = frame::HoldsVolume(found_in) && frame::VolumeOf(found_in)->category != 0;
+  const bool from_viewer = frame::HoldsVolume(found_in) && kGetVolumeCategory(found_in) != 0;
   const SceneNodePtr start = from_viewer ? f.volume_node : found_in;
   DrawVolumeScene(reflected_viewer.ptr(), f.view, start, f.draw_flags - kMirrorViewFlags);
   context::FinishViewDrawing(f.view);

@@ -7,6 +7,7 @@
 
 #include "engine/game/game_api.h"
 #include "render/scene_driver/scene_frame_api.h"
+#include "render/scene_driver/volumes/volumes_api.h"
 
 namespace tavo::render::scene_driver::frame {
 
@@ -44,14 +45,14 @@ void ForEachChild(SceneNodePtr node, Fn&& fn) {
 // At most this many links of one chain are followed.
 inline constexpr uint32_t kMaxSeamLinks = 256;
 
-// The links of a volume's seam chain in order, at most limit of them: a null link ends the
-// chain, and so does a link already listed (a chain that loops), and a link whose next points
-// to itself either ends the chain before it is listed or is listed last.
-inline std::vector<vdk::GuestPtr<SeamLink>> SeamChain(vdk::GuestPtr<Volume> volume, uint32_t limit,
+// The links of the seam chain of a volume node's volume in order, at most limit of them: a null
+// link ends the chain, and so does a link already listed (a chain that loops), and a link whose
+// next points to itself either ends the chain before it is listed or is listed last.
+inline std::vector<vdk::GuestPtr<SeamLink>> SeamChain(SceneNodePtr volume_node, uint32_t limit,
                                                       SelfLinked self_linked) {
   std::vector<vdk::GuestPtr<SeamLink>> links;
   limit = std::min(limit, kMaxSeamLinks);
-  vdk::GuestPtr<SeamLink> link = volume->seam_links.get();
+  vdk::GuestPtr<SeamLink> link(GetVolumeFirstSeamLink(volume_node));
   while (link.address() != 0 && links.size() < limit) {
     if (std::find(links.begin(), links.end(), link) != links.end()) break;
     const vdk::GuestPtr<SeamLink> next = link->link_next.get();

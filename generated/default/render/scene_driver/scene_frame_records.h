@@ -82,8 +82,6 @@ inline constexpr uint32_t kDrawFlagSurfaceSubtree = 0x08000000;  // cleared whil
 // What the mirror and window views take off the caller's draw flags (subtracted, not masked).
 inline constexpr uint32_t kMirrorViewFlags = 0x2100000;
 inline constexpr uint32_t kWindowViewFlags = 0x100000;
-// Scene node flag word (+48): the volume node is handed to the display walk even when unseen.
-inline constexpr uint32_t kNodeFlagForcedDraw = 0x800;
 // Object flag word bits.
 inline constexpr uint32_t kObjectFlagObjectsOnly = 0x100000;  // drawn in objects-only mode
 inline constexpr uint32_t kObjectFlagWindowDirect = 0x4;      // a window placing the viewer

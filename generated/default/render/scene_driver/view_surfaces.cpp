@@ -18,7 +18,7 @@ using frame::SelfLinked;
 // entries it adds are marked as found in that node.
 void CollectFromVolumeNode(ViewPtr view, SceneNodePtr node, vdk::GuestPtr<SurfaceTable> table) {
   const uint16_t first = table->count;
-  if ((node->category_mask & kDrawFlagNoSurfaceBelow) == 0) {
+  if ((GetNodeDrawFlags(node) & kDrawFlagNoSurfaceBelow) == 0) {
     engine::scene::kCollectVisibleModelNodes(
         view.address(), node, table.Field(&SurfaceTable::nodes).As<vdk::be_u32>(),
         table.Field(&SurfaceTable::meshes).As<vdk::be_u32>(), table.Field(&SurfaceTable::count),
@@ -77,11 +77,10 @@ void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<S
   if (frame::LoadingScreenActive() != 0) return;
   CollectFromVolumeNode(view, volume_node, table);
   if (!frame::HoldsVolume(volume_node)) return;
-  const vdk::GuestPtr<Volume> volume = frame::VolumeOf(volume_node);
-  const int16_t n = static_cast<int16_t>(volume->seam_link_count & 0xFFFF);
+  const int16_t n = static_cast<int16_t>(GetVolumeSeamLinkWord(volume_node) & 0xFFFF);
   if (n <= 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume, static_cast<uint32_t>(n), SelfLinked::kHandledLast)) {
+       frame::SeamChain(volume_node, static_cast<uint32_t>(n), SelfLinked::kHandledLast)) {
     const SceneNodePtr linked(link->link_target);
     if (linked.address() != 0) CollectFromVolumeNode(view, linked, table);
   }
@@ -91,7 +90,7 @@ void PrepareViewSurfaces(SceneNodePtr root) {
   vdk::guest::Enter(kPrepareViewSurfaces);
   frame::ForEachChild(root, [](SceneNodePtr child) {
     if (engine::scene::kSubtreeHasModelNode(child) == 0) return;
-    child->category_mask = child->category_mask & ~kDrawFlagNoSurfaceBelow;
+    SetNodeDrawFlags(child, GetNodeDrawFlags(child) & ~kDrawFlagNoSurfaceBelow);
     PrepareWindowSurfacesInSubtree(child);
   });
 }

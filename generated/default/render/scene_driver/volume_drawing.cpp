@@ -57,7 +57,7 @@ uint32_t DrawVolumeContents(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_no
       outcome = classify_volume();  // a second chance for a partial overlap
     }
   }
-  if (outcome != 0 || (volume_node->flags & kNodeFlagForcedDraw) != 0)
+  if (outcome != 0 || GetNodeForcedDrawBit(volume_node) != 0)
     engine::scene::kDrawSubtreeCulled(view.address(), volume_node, draw_flags, outcome);
   return outcome;
 }

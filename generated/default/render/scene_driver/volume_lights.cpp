@@ -79,7 +79,7 @@ void PushVisibleVolumeLights(ViewPtr view, SceneNodePtr volume_node) {
   PushVolumeLightList(view, volume);
   if (frame::LoadingScreenActive() != 0) return;
   for (const vdk::GuestPtr<SeamLink> link :
-       frame::SeamChain(volume, frame::kMaxSeamLinks, SelfLinked::kEndsBefore)) {
+       frame::SeamChain(volume_node, frame::kMaxSeamLinks, SelfLinked::kEndsBefore)) {
     const SceneNodePtr linked(link->link_target);
     if (frame::HoldsVolume(linked)) PushVolumeLightList(view, frame::VolumeOf(linked));
   }

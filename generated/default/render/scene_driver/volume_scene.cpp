@@ -36,7 +36,7 @@ void DrawVolumeScene(Vec3Ptr viewer, ViewPtr view, SceneNodePtr start_node, uint
   // link met again. Entry 0 is the start volume's outcome, entry i + 1 the i-th link's; an entry
   // not written (a skipped link, objects-only mode) counts as wholly inside the view.
   const std::vector<vdk::GuestPtr<SeamLink>> links =
-      frame::SeamChain(volume, volume->seam_link_count, SelfLinked::kEndsBefore);
+      frame::SeamChain(start_node, GetVolumeSeamLinkWord(start_node), SelfLinked::kEndsBefore);
   std::vector<uint32_t> outcomes(links.size() + 1, kOutcomeWhollyInside);
 
   PushVisibleVolumeLights(view, start_node);
@@ -72,15 +72,15 @@ void DrawVolumeObjects(Vec3Ptr viewer, ViewPtr view, SceneNodePtr volume_node, u
   ApplyVolumeShaderParams(view, volume_node);
   uint16_t pushed = 0;
   if ((draw_flags & kDrawFlagOwnLights) != 0 &&
-      (volume_node->category_mask & kDrawFlagOwnLights) != 0)
+      (GetNodeDrawFlags(volume_node) & kDrawFlagOwnLights) != 0)
     pushed = PushVolumeOwnLights(view, volume_node);
-  spatial::kSetViewCullFloat(frame::VolumeOf(volume_node)->view_cull_value);
+  spatial::kSetViewCullFloat(GetVolumeViewCullValue(volume_node));
   spatial::kSetDistanceScale(0.0f);
   frame::ForEachCell(
       frame::VolumeOf(volume_node)->members.head.get().address(), SelfLinked::kHandledLast,
       [&](uint32_t item) {
         const SceneNodePtr object(item);
-        const uint32_t w = object->category_mask;
+        const uint32_t w = GetNodeDrawFlags(object);
         const uint32_t f = engine::objects::kGetNodeBehaviourFlags(object);
         spatial::ResetDistanceValue();
         if ((kSceneFrameWords->objects_only_mode == 0 || (f & kObjectFlagObjectsOnly) != 0) &&

@@ -6,10 +6,12 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
 #include "render/core/core_api.h"
+#include "render/scene_driver/scene_driver_api.h"
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/data_files_records.h"
@@ -49,6 +51,7 @@ void ReleaseLevelData() {
   vdk::guest::At<vdk::be_u8>(name + kBankDigit) = static_cast<uint8_t>('0' + number);
   sound::api::kUnloadSoundBank(name);
   engine::helpers::ReleaseBlockSlot(slot);
+  render::scene_driver::ReleaseGroundQuads(*engine::game::kGaugeViewGroup);
 }
 VDK_GUEST_FUNCTION(kReleaseLevelData, ReleaseLevelData);
 
