@@ -13,6 +13,8 @@
 
 #include "guest_pair_bench.h"
 #include "render/context/context_api.h"
+#include "render/core/core_records.h"
+#include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 
 namespace {
@@ -24,8 +26,8 @@ namespace geo = tavo::render::geometry;
 constexpr uint32_t kRecords = 10000;
 constexpr uint32_t kCapacity = 30000;
 
-constexpr uint32_t kDeviceCell = 0x829A45D0;
-constexpr uint32_t kContextCell = 0x82C42194;
+constexpr uint32_t kDeviceCell = tavo::render::core::kRenderDevice.address();
+constexpr uint32_t kContextCell = tavo::render::core::kRenderContextPointer.address();
 constexpr uint32_t kScratch = 0x38000000;
 constexpr uint32_t kParams = kScratch;
 constexpr uint32_t kOut = kScratch + 0x200;

@@ -15,6 +15,7 @@
 #include "guest_pair_bench.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "resource/level/level_api.h"
@@ -28,8 +29,8 @@ namespace passes = tavo::render::passes;
 constexpr uint32_t kBillboards = 8000;
 constexpr uint32_t kBufferVertices = 8000;
 
-constexpr uint32_t kDeviceCell = 0x829A45D0;
-constexpr uint32_t kContextCell = 0x82C42194;
+constexpr uint32_t kDeviceCell = tavo::render::core::kRenderDevice.address();
+constexpr uint32_t kContextCell = tavo::render::core::kRenderContextPointer.address();
 constexpr uint32_t kEffectView = 0x82B27DF0;
 constexpr uint32_t kCount = 0x82B38308;
 constexpr uint32_t kBuffers = 0x82B3831C, kQuadIndexBuffer = 0x82B13DC0;

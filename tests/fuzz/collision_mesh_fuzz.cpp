@@ -32,7 +32,7 @@ namespace collision = tavo::render::collision;
 
 using tavo::fuzz::EngineAlloc;
 using tavo::fuzz::EngineBlocks;
-using tavo::fuzz::EngineFree;
+using tavo::fuzz::BindEngineAllocator;
 
 // The input read as a mesh's values, coordinates on a grid of eighths.
 class Input : public tavo::fuzz::MeshInput {
@@ -55,10 +55,7 @@ class CollisionWorld {
  public:
   CollisionWorld() {
     uint8_t* const base = guest_.base();
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineAlloc.kAddress,
-                                     vdk::guest::HostFunction<&EngineAlloc>());
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
-                                     vdk::guest::HostFunction<&EngineFree>());
+    BindEngineAllocator(base);
     FuzzCheck(guest_.memory().Commit(kScratch, 0x1000), "the scratch region");
     // The image constants the mesh code reads.
     const struct {

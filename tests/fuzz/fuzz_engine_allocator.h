@@ -7,8 +7,12 @@
 #include <set>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/guest.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
+
+#include "engine/memory/memory_api.h"
 
 #include "fuzz_target.h"
 
@@ -30,6 +34,14 @@ inline void EngineFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_seco
   FuzzCheck(block == 0 || EngineBlocks().erase(block) == 1, "the code frees a block it was given");
   FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
   *block_ref = 0;
+}
+
+// Binds the allocator double at the engine allocator's two addresses.
+inline void BindEngineAllocator(uint8_t* base) {
+  vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineAlloc.kAddress,
+                                   vdk::guest::HostFunction<&EngineAlloc>());
+  vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
+                                   vdk::guest::HostFunction<&EngineFree>());
 }
 
 }  // namespace tavo::fuzz

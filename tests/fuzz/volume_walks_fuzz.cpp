@@ -28,7 +28,7 @@ namespace {
 
 using tavo::fuzz::EngineAlloc;
 using tavo::fuzz::EngineBlocks;
-using tavo::fuzz::EngineFree;
+using tavo::fuzz::BindEngineAllocator;
 using tavo::fuzz::FuzzCheck;
 namespace volumes = tavo::render::scene_driver;
 
@@ -54,10 +54,7 @@ class VolumeWorld {
  public:
   VolumeWorld() {
     uint8_t* const base = guest_.base();
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineAlloc.kAddress,
-                                     vdk::guest::HostFunction<&EngineAlloc>());
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
-                                     vdk::guest::HostFunction<&EngineFree>());
+    BindEngineAllocator(base);
     FuzzCheck(guest_.memory().Commit(kScratch, 0x1000), "the scratch region");
     vdk::mem::Store32(base, 0x820092CC, 0x7F7FFFFF);
     vdk::mem::Store32(base, 0x820093B8, 0xFF7FFFFF);
