@@ -39,12 +39,6 @@ bool TestNode(vdk::GuestPtr<ProbeSegment> probe, uint32_t node) {
   return HitsNode(probe, node) && probe->hit_normal.z > kSlopeLimit;
 }
 
-// The volume payload of a volume node (0 for none).
-vdk::GuestPtr<Volume> VolumeOf(uint32_t volume_node) {
-  if (volume_node == 0) return vdk::GuestPtr<Volume>(0);
-  return vdk::GuestPtr<Volume>(NodePtr(volume_node)->owner);
-}
-
 // The items of at most limit cells of a list from first, in order, each cell taken from the
 // probe's budget (bounded: level data may loop).
 template <typename Visit>
@@ -69,6 +63,11 @@ bool TestMembers(vdk::GuestPtr<ProbeSegment> probe, vdk::GuestPtr<Volume> volume
 }
 
 }  // namespace
+
+vdk::GuestPtr<Volume> VolumeOf(uint32_t volume_node) {
+  if (volume_node == 0) return vdk::GuestPtr<Volume>(0);
+  return vdk::GuestPtr<Volume>(NodePtr(volume_node)->owner);
+}
 
 vdk::GuestPtr<engine::objects::GameObject> GameObjectOf(NodePtr node) {
   if (node.address() == 0) return vdk::GuestPtr<engine::objects::GameObject>(0);

@@ -10,6 +10,7 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
+#include "render/scene_driver/scene_driver_records.h"
 
 namespace tavo::render::scene_driver {
 
@@ -43,6 +44,9 @@ bool IsLeftOutOfProbing(NodePtr node);
 
 // The node's global translation.
 Vector3 NodeTranslation(NodePtr node);
+
+// The volume payload of a volume node (0 for none).
+vdk::GuestPtr<Volume> VolumeOf(uint32_t volume_node);
 
 // Sets up the probe from start down along delta_z with no hit.
 void StartProbe(vdk::GuestPtr<ProbeSegment> probe, const Vector3& start, float delta_z);

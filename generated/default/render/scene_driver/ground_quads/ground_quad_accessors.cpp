@@ -16,11 +16,6 @@ uint32_t SecondWord(uint32_t record) {
   return vdk::GuestPtr<vdk::be_u32>(record)[1];
 }
 
-// The volume of a volume node.
-vdk::GuestPtr<Volume> VolumeOfNode(uint32_t volume_node) {
-  return vdk::GuestPtr<Volume>(NodePtr(volume_node)->owner);
-}
-
 }  // namespace
 
 uint32_t GetFirstWord(uint32_t record) {
@@ -70,12 +65,12 @@ uint32_t GetNodeDrawInfo(uint32_t node) {
 
 uint32_t GetVolumeGroupHead(uint32_t volume_node) {
   vdk::guest::Enter<"GetVolumeGroupHead">();
-  return VolumeOfNode(volume_node)->group.head.get().address();
+  return VolumeOf(volume_node)->group.head.get().address();
 }
 
 uint32_t GetVolumeGroupCount(uint32_t volume_node) {
   vdk::guest::Enter<"GetVolumeGroupCount">();
-  return VolumeOfNode(volume_node)->group.count;
+  return VolumeOf(volume_node)->group.count;
 }
 
 uint32_t GetGroundQuadMode(uint32_t node) {

@@ -130,8 +130,7 @@ void ObjectGroundQuadHook(uint32_t view, uint32_t node, uint32_t volume_node, ui
   vdk::guest::Enter<"ObjectGroundQuadHook">();
   if (PublishHeightAboveGround(node, volume_node) != 0) return;
   if ((ObjectFlagsOf(NodePtr(node)) & kObjectWantsGroundEffect) == 0) return;
-  // The loading screen's flag (the loading-screen byte, set until a script ends the screen).
-  if (engine::game::kIsLevelDataLoading() != 0) return;
+  if (engine::game::kIsLoadingScreenActive() != 0) return;
   const auto info = DrawInfoOf(NodePtr(node));
   if (info.address() == 0) return;
   const int16_t mode = static_cast<int16_t>(static_cast<uint16_t>(info->half_ec));
