@@ -31,11 +31,11 @@ int PlacedIndex(RenderMeshLevel level) {
 uint32_t SizeOf(RenderMeshLevel level) {
   switch (level) {
     case RenderMeshLevel::kBase: return sizeof(mesh::RenderMeshBase);
-    case RenderMeshLevel::k1: return sizeof(mesh::RenderMesh1);
-    case RenderMeshLevel::k3: return sizeof(mesh::RenderMesh3);
-    case RenderMeshLevel::k7: return sizeof(mesh::RenderMesh7);
-    case RenderMeshLevel::k15: return sizeof(mesh::RenderMesh15);
-    case RenderMeshLevel::k31: return sizeof(mesh::RenderMesh31);
+    case RenderMeshLevel::k1: return sizeof(mesh::RenderMesh);
+    case RenderMeshLevel::k3: return sizeof(mesh::VertexDataMesh);
+    case RenderMeshLevel::k7: return sizeof(mesh::SkinnedMesh);
+    case RenderMeshLevel::k15: return sizeof(mesh::DeclaredMesh);
+    case RenderMeshLevel::k31: return sizeof(mesh::MorphMesh);
   }
   return 0;
 }
@@ -46,44 +46,44 @@ void ClearFields(uint32_t object, uint32_t first, uint32_t end) {
 }
 
 void ConstructLevel1(uint32_t object, uint32_t owner_phase) {
-  mesh::RenderMesh1& m = At<mesh::RenderMesh1>(object);
+  mesh::RenderMesh& m = At<mesh::RenderMesh>(object);
   m.table = mesh::kRenderMesh1Table;
-  ClearFields(object, offsetof(mesh::RenderMesh1, textures), offsetof(mesh::RenderMesh1, flags));
+  ClearFields(object, offsetof(mesh::RenderMesh, textures), offsetof(mesh::RenderMesh, flags));
   m.flags = m.flags & static_cast<uint8_t>(~mesh::kFlagByteHigh);
-  ClearFields(object, offsetof(mesh::RenderMesh1, described_flags),
-              offsetof(mesh::RenderMesh1, owner_phase));
+  ClearFields(object, offsetof(mesh::RenderMesh, described_flags),
+              offsetof(mesh::RenderMesh, owner_phase));
   m.owner_phase = owner_phase;
 }
 
 void ConstructLevel3(uint32_t object, uint32_t owner_phase) {
   ConstructLevel1(object, owner_phase);
-  mesh::RenderMesh3& m = At<mesh::RenderMesh3>(object);
+  mesh::VertexDataMesh& m = At<mesh::VertexDataMesh>(object);
   m.level1.table = mesh::kRenderMesh3Table;
-  ClearFields(object, offsetof(mesh::RenderMesh3, vertex_copy), sizeof(mesh::RenderMesh3));
+  ClearFields(object, offsetof(mesh::VertexDataMesh, cpu_vertex_copy), sizeof(mesh::VertexDataMesh));
 }
 
 void ConstructLevel7(uint32_t object, uint32_t owner_phase) {
   ConstructLevel3(object, owner_phase);
-  mesh::RenderMesh7& m = At<mesh::RenderMesh7>(object);
+  mesh::SkinnedMesh& m = At<mesh::SkinnedMesh>(object);
   m.level3.level1.table = RenderMeshTable(RenderMeshLevel::k7);
-  ClearFields(object, offsetof(mesh::RenderMesh7, shadow_vertex_buffer),
-              offsetof(mesh::RenderMesh7, flags));
+  ClearFields(object, offsetof(mesh::SkinnedMesh, shadow_vertex_buffer),
+              offsetof(mesh::SkinnedMesh, flags));
   m.flags = m.flags | mesh::kFlagByteHigh;
-  ClearFields(object, offsetof(mesh::RenderMesh7, word_144), sizeof(mesh::RenderMesh7));
+  ClearFields(object, offsetof(mesh::SkinnedMesh, word_144), sizeof(mesh::SkinnedMesh));
 }
 
 void ConstructLevel15(uint32_t object, uint32_t owner_phase) {
   ConstructLevel7(object, owner_phase);
-  mesh::RenderMesh15& m = At<mesh::RenderMesh15>(object);
+  mesh::DeclaredMesh& m = At<mesh::DeclaredMesh>(object);
   m.level7.level3.level1.table = RenderMeshTable(RenderMeshLevel::k15);
-  ClearFields(object, offsetof(mesh::RenderMesh15, override_words), sizeof(mesh::RenderMesh15));
+  ClearFields(object, offsetof(mesh::DeclaredMesh, override_words), sizeof(mesh::DeclaredMesh));
 }
 
 void ConstructLevel31(uint32_t object, uint32_t owner_phase) {
   ConstructLevel15(object, owner_phase);
-  mesh::RenderMesh31& m = At<mesh::RenderMesh31>(object);
+  mesh::MorphMesh& m = At<mesh::MorphMesh>(object);
   m.level15.level7.level3.level1.table = RenderMeshTable(RenderMeshLevel::k31);
-  ClearFields(object, offsetof(mesh::RenderMesh31, target_buffers), sizeof(mesh::RenderMesh31));
+  ClearFields(object, offsetof(mesh::MorphMesh, target_buffers), sizeof(mesh::MorphMesh));
 }
 
 // ---- The slots

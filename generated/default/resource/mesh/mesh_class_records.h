@@ -28,7 +28,7 @@ struct RenderMeshBase {
 VDK_RECORD_SIZE(RenderMeshBase, 4);
 
 // Level 1, the mesh resource.
-struct RenderMesh1 {
+struct RenderMesh {
   vdk::be_u32 table;
   vdk::be_u32 textures[4];    // samplers 0 to 3
   vdk::be_u32 vertex_buffer;  // buffer slot
@@ -49,62 +49,75 @@ struct RenderMesh1 {
   vdk::be_u32 parameter_6;
   vdk::be_u32 owner_phase;  // memory phase of the drawn mesh; the buffer creation's pool hint
 };
-VDK_RECORD_SIZE(RenderMesh1, 84);
-VDK_RECORD_OFFSET(RenderMesh1, vertex_buffer, 20);
-VDK_RECORD_OFFSET(RenderMesh1, flags, 28);
-VDK_RECORD_OFFSET(RenderMesh1, described_flags, 32);
-VDK_RECORD_OFFSET(RenderMesh1, vertex_stride, 56);
-VDK_RECORD_OFFSET(RenderMesh1, owner_phase, 80);
+VDK_RECORD_SIZE(RenderMesh, 84);
+VDK_RECORD_OFFSET(RenderMesh, vertex_buffer, 20);
+VDK_RECORD_OFFSET(RenderMesh, flags, 28);
+VDK_RECORD_OFFSET(RenderMesh, described_flags, 32);
+VDK_RECORD_OFFSET(RenderMesh, vertex_stride, 56);
+VDK_RECORD_OFFSET(RenderMesh, owner_phase, 80);
 
-// Level 3, the processor-side vertex data (resource blocks owned by the object).
-struct RenderMesh3 {
-  RenderMesh1 level1;
-  vdk::be_u32 vertex_copy;         // the loaded vertices, 0 when none
-  vdk::be_u32 skinned_positions;   // 12 bytes per vertex, 0 when none
+// Level 3, the processor-side vertex data of the skinned mesh (resource blocks owned by the
+// object) and the streams of its processor skinning: address and stride of the source positions,
+// the weights, the bone indices and the skinned output.
+struct VertexDataMesh {
+  RenderMesh level1;
+  vdk::be_u32 cpu_vertex_copy;     // the loaded vertices, 0 when none
+  vdk::be_u32 cpu_positions;       // skinned positions, 12 bytes per vertex, 0 when none
   vdk::be_s32 source_vertex_size;  // bytes per loaded vertex
   vdk::be_u32 word_96;
-  vdk::be_u32 streams[8];  // source positions, weights, bone indices, output: address and stride
+  vdk::be_u32 src_positions;
+  vdk::be_u32 src_stride;
+  vdk::be_u32 weights;
+  vdk::be_u32 weight_stride;
+  vdk::be_u32 bone_indices;
+  vdk::be_u32 bone_index_stride;
+  vdk::be_u32 dst_positions;
+  vdk::be_u32 dst_stride;
 };
-VDK_RECORD_SIZE(RenderMesh3, 132);
-VDK_RECORD_OFFSET(RenderMesh3, vertex_copy, 84);
-VDK_RECORD_OFFSET(RenderMesh3, streams, 100);
+VDK_RECORD_SIZE(VertexDataMesh, 132);
+VDK_RECORD_OFFSET(VertexDataMesh, cpu_vertex_copy, 84);
+VDK_RECORD_OFFSET(VertexDataMesh, src_positions, 100);
+VDK_RECORD_OFFSET(VertexDataMesh, dst_stride, 128);
 
-// Level 7, the topology and skinning level.
-struct RenderMesh7 {
-  RenderMesh3 level3;
+// Level 7, the skinned mesh: the processor-side level, then the shadow buffers and topology and
+// the switches of the GPU skinning pass. Levels 3 and 7 are one class (the skinned mesh's table).
+struct SkinnedMesh {
+  VertexDataMesh level3;
   vdk::be_u32 shadow_vertex_buffer;  // a second reference to the vertex buffer
   vdk::be_u32 shadow_index_buffer;
-  vdk::be_u8 flags;  // bit 7: processor skinning handed to the GPU pass
+  vdk::be_u8 flags;  // bit 7: GPU skinning allowed
   vdk::Pad<3> unused_141;
   vdk::be_u32 word_144;
   vdk::be_u32 shadow_index_bytes;
   vdk::be_u32 topology;  // edge topology block, 0 when none
-  vdk::be_u32 skin_parameters[4];
+  vdk::be_u32 skin_parameters[4];  // group 7 keys 1 to 4
   vdk::be_u32 skin_parameter_6;
   vdk::be_u32 skin_parameter_5;
 };
-VDK_RECORD_SIZE(RenderMesh7, 180);
-VDK_RECORD_OFFSET(RenderMesh7, shadow_vertex_buffer, 132);
-VDK_RECORD_OFFSET(RenderMesh7, flags, 140);
-VDK_RECORD_OFFSET(RenderMesh7, topology, 152);
+VDK_RECORD_SIZE(SkinnedMesh, 180);
+VDK_RECORD_OFFSET(SkinnedMesh, shadow_vertex_buffer, 132);
+VDK_RECORD_OFFSET(SkinnedMesh, flags, 140);
+VDK_RECORD_OFFSET(SkinnedMesh, shadow_index_bytes, 148);
+VDK_RECORD_OFFSET(SkinnedMesh, topology, 152);
+VDK_RECORD_OFFSET(SkinnedMesh, skin_parameter_5, 176);
 
 // Level 15, the mesh with its own vertex declaration and shader pair.
-struct RenderMesh15 {
-  RenderMesh7 level7;
+struct DeclaredMesh {
+  SkinnedMesh level7;
   vdk::be_u32 override_words[2];    // parameters 1 and 2
   vdk::be_u32 override_shaders[2];  // parameters 3 and 4: vertex and pixel shader
   vdk::be_u32 override_parameter_6;
   vdk::be_u32 override_parameter_5;
   vdk::be_u32 declaration;
 };
-VDK_RECORD_SIZE(RenderMesh15, 208);
-VDK_RECORD_OFFSET(RenderMesh15, override_shaders, 188);
-VDK_RECORD_OFFSET(RenderMesh15, declaration, 204);
+VDK_RECORD_SIZE(DeclaredMesh, 208);
+VDK_RECORD_OFFSET(DeclaredMesh, override_shaders, 188);
+VDK_RECORD_OFFSET(DeclaredMesh, declaration, 204);
 
 // Level 31, the morph mesh.
 inline constexpr uint32_t kMorphTargetLimit = 20;
-struct RenderMesh31 {
-  RenderMesh15 level15;
+struct MorphMesh {
+  DeclaredMesh level15;
   vdk::be_u32 target_buffers[kMorphTargetLimit];
   vdk::be_u32 part_length;
   vdk::be_u32 active_mask;
@@ -115,18 +128,23 @@ struct RenderMesh31 {
   vdk::be_u32 morph_parameter_6;
   vdk::be_u32 morph_parameter_5;
 };
-VDK_RECORD_SIZE(RenderMesh31, 324);
-VDK_RECORD_OFFSET(RenderMesh31, target_buffers, 208);
-VDK_RECORD_OFFSET(RenderMesh31, target_count, 296);
-VDK_RECORD_OFFSET(RenderMesh31, morph_parameter_5, 320);
+VDK_RECORD_SIZE(MorphMesh, 324);
+VDK_RECORD_OFFSET(MorphMesh, target_buffers, 208);
+VDK_RECORD_OFFSET(MorphMesh, target_count, 296);
+VDK_RECORD_OFFSET(MorphMesh, morph_parameter_5, 320);
 
-// Bits of RenderMesh1::described_flags and state_flags.
+// The level-data code's names for the same records.
+using MeshResource = RenderMesh;
+using TopologyMesh = SkinnedMesh;
+using BufferSetModel = MorphMesh;
+
+// Bits of RenderMesh::described_flags and state_flags.
 inline constexpr uint32_t kDescribedMesh = 0x1;
 inline constexpr uint32_t kDescribedSkinCpu = 0x2;
 inline constexpr uint32_t kDescribedSkinGpu = 0x4;
 inline constexpr uint32_t kDescribedOwnDeclaration = 0x8;
 inline constexpr uint32_t kDescribedMorph = 0x10;
-// The flag bytes' bit 7 (RenderMesh1::flags, RenderMesh7::flags).
+// The flag bytes' bit 7 (RenderMesh::flags, SkinnedMesh::flags).
 inline constexpr uint8_t kFlagByteHigh = 0x80;
 
 // One keyed parameter: key (group mask << 16) | number (1 to 7), then the value.

@@ -33,7 +33,7 @@ void FreeBlockField(vdk::be_u32& field) {
 
 void DestroyRenderMesh1(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh1">();
-  const GuestPtr<RenderMesh1> mesh(object);
+  const GuestPtr<RenderMesh> mesh(object);
   mesh->table = kRenderMesh1Table;
   ReleaseBufferSlot(mesh->vertex_buffer);
   ReleaseBufferSlot(mesh->index_buffer);
@@ -42,16 +42,16 @@ void DestroyRenderMesh1(uint32_t object) {
 
 void DestroyRenderMesh3(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh3">();
-  const GuestPtr<RenderMesh3> mesh(object);
+  const GuestPtr<VertexDataMesh> mesh(object);
   mesh->level1.table = kRenderMesh3Table;
-  FreeBlockField(mesh->vertex_copy);
-  FreeBlockField(mesh->skinned_positions);
+  FreeBlockField(mesh->cpu_vertex_copy);
+  FreeBlockField(mesh->cpu_positions);
   DestroyRenderMesh1(object);
 }
 
 void DestroyRenderMesh7(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh7">();
-  const GuestPtr<RenderMesh7> mesh(object);
+  const GuestPtr<SkinnedMesh> mesh(object);
   mesh->level3.level1.table = kRenderMeshPlacedTables.address();
   FreeBlockField(mesh->topology);
   ReleaseBufferSlot(mesh->shadow_vertex_buffer);
@@ -67,7 +67,7 @@ void DestroyRenderMesh15(uint32_t object) {
 
 void DestroyRenderMesh31(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh31">();
-  const GuestPtr<RenderMesh31> mesh(object);
+  const GuestPtr<MorphMesh> mesh(object);
   vdk::guest::At<vdk::be_u32>(object) =
       kRenderMeshPlacedTables.address() + 8 * kRenderMeshTableSlots;
   for (vdk::be_u32& slot : mesh->target_buffers) ReleaseBufferSlot(slot);
