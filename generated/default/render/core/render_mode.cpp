@@ -1,7 +1,5 @@
 // The render mode set back after a surface view.
-#include <atomic>
-
-#include <vdkruntime/logging.h>
+#include <vdkruntime/log_once.h>
 
 #include "render/core/core_api.h"
 
@@ -10,9 +8,7 @@ namespace tavo::render::core {
 void ResetRenderMode() {
   vdk::guest::Enter<"ResetRenderMode">();
   // The renderer's mode set-up is not built yet; the mode stays as it is.
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true))
-    VDK_LOG_WARN(vdk::RegisterLogCategory("render"), "ResetRenderMode: not built yet");
+  VDK_LOG_WARN_ONCE(vdk::RegisterLogCategory("render"), "ResetRenderMode: not built yet");
 }
 
 }  // namespace tavo::render::core

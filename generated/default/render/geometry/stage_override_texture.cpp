@@ -1,7 +1,5 @@
 // The texture the window surfaces draw with in their material's stage 0.
-#include <atomic>
-
-#include <vdkruntime/logging.h>
+#include <vdkruntime/log_once.h>
 
 #include "render/geometry/geometry_api.h"
 
@@ -10,9 +8,7 @@ namespace tavo::render::geometry {
 uint32_t GetStageOverrideTexture() {
   vdk::guest::Enter<"GetStageOverrideTexture">();
   // The renderer global that holds the texture is not built yet: no texture.
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true))
-    VDK_LOG_WARN(vdk::RegisterLogCategory("render"), "GetStageOverrideTexture: not built yet");
+  VDK_LOG_WARN_ONCE(vdk::RegisterLogCategory("render"), "GetStageOverrideTexture: not built yet");
   return 0;
 }
 

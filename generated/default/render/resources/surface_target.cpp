@@ -1,38 +1,24 @@
 // The surface render target of the mirror views. The target object and its device steps are not
 // built yet: each step does nothing and says so once.
-#include <atomic>
-
-#include <vdkruntime/logging.h>
+#include <vdkruntime/log_once.h>
 
 #include "render/resources/surface_target_api.h"
 
 namespace tavo::render::resources {
 
-namespace {
-
-void NotBuilt(const char* name, std::atomic<bool>& said) {
-  if (!said.exchange(true))
-    VDK_LOG_WARN(vdk::RegisterLogCategory("render"), "{}: not built yet", name);
-}
-
-}  // namespace
-
 void BeginSurfaceTarget() {
   vdk::guest::Enter<"BeginSurfaceTarget">();
-  static std::atomic<bool> said{false};
-  NotBuilt("BeginSurfaceTarget", said);
+  VDK_LOG_WARN_ONCE(vdk::RegisterLogCategory("render"), "BeginSurfaceTarget: not built yet");
 }
 
 void ResolveSurfaceTarget() {
   vdk::guest::Enter<"ResolveSurfaceTarget">();
-  static std::atomic<bool> said{false};
-  NotBuilt("ResolveSurfaceTarget", said);
+  VDK_LOG_WARN_ONCE(vdk::RegisterLogCategory("render"), "ResolveSurfaceTarget: not built yet");
 }
 
 void PrepareSurfaceTargetDraw() {
   vdk::guest::Enter<"PrepareSurfaceTargetDraw">();
-  static std::atomic<bool> said{false};
-  NotBuilt("PrepareSurfaceTargetDraw", said);
+  VDK_LOG_WARN_ONCE(vdk::RegisterLogCategory("render"), "PrepareSurfaceTargetDraw: not built yet");
 }
 
 }  // namespace tavo::render::resources
