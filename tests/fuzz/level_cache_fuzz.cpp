@@ -71,10 +71,7 @@ class LevelCacheWorld {
     namespace rt = vdk::runtime;
     rt::WriteFunctionTable(base, tavo::frontend::movie::kGetDataPathBuffer.kAddress,
                            vdk::guest::HostFunction<&DataPath>());
-    rt::WriteFunctionTable(base, tavo::engine::memory::kEngineAlloc.kAddress,
-                           vdk::guest::HostFunction<&tavo::fuzz::EngineAlloc>());
-    rt::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
-                           vdk::guest::HostFunction<&tavo::fuzz::EngineFree>());
+    tavo::fuzz::BindEngineAllocator(base);
     rt::WriteFunctionTable(base, tavo::engine::game::kPushPhaseForResource.kAddress,
                            vdk::guest::HostFunction<&PushPhase>());
     rt::WriteFunctionTable(base, tavo::engine::game::kPopMemoryPhase.kAddress,

@@ -45,10 +45,7 @@ class RippleWorld {
  public:
   RippleWorld() : guest_(16, 16) {
     uint8_t* const base = guest_.base();
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineAlloc.kAddress,
-                                     vdk::guest::HostFunction<&tavo::fuzz::EngineAlloc>());
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
-                                     vdk::guest::HostFunction<&tavo::fuzz::EngineFree>());
+    tavo::fuzz::BindEngineAllocator(base);
     FuzzCheck(guest_.memory().Commit(kScratch, 0x1000), "the scratch region");
     FuzzCheck(!guest_.memory().IsCommitted(kNowhere, 0x1000), "memory that holds nothing");
     const struct {

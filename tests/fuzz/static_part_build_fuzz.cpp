@@ -75,10 +75,7 @@ class BuildWorld {
                                      vdk::guest::HostFunction<&NoLock>());
     vdk::runtime::WriteFunctionTable(base, game::kPushPhaseForResource.kAddress,
                                      vdk::guest::HostFunction<&NoPush>());
-    vdk::runtime::WriteFunctionTable(base, memory::kEngineAlloc.kAddress,
-                                     vdk::guest::HostFunction<&tavo::fuzz::EngineAlloc>());
-    vdk::runtime::WriteFunctionTable(base, memory::kEngineFree.kAddress,
-                                     vdk::guest::HostFunction<&tavo::fuzz::EngineFree>());
+    tavo::fuzz::BindEngineAllocator(base);
   }
 
   void Run(const uint8_t* data, size_t size) {

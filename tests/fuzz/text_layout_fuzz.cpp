@@ -57,9 +57,7 @@ uint32_t Load32(uint32_t a) {
   return vdk::mem::Load32(Base(), a);
 }
 
-using tavo::fuzz::EngineAlloc;
 using tavo::fuzz::EngineBlocks;
-using tavo::fuzz::EngineFree;
 
 // The animation layer's pose services, as far as the layout uses them.
 uint16_t PoseChannelCount(uint32_t pose) {
@@ -99,10 +97,7 @@ class TextWorld {
  public:
   TextWorld() {
     uint8_t* const base = guest_.base();
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineAlloc.kAddress,
-                                     vdk::guest::HostFunction<&EngineAlloc>());
-    vdk::runtime::WriteFunctionTable(base, tavo::engine::memory::kEngineFree.kAddress,
-                                     vdk::guest::HostFunction<&EngineFree>());
+    tavo::fuzz::BindEngineAllocator(base);
     vdk::runtime::WriteFunctionTable(base, 0x8213BAB0, vdk::guest::HostFunction<&PoseChannelCount>());
     vdk::runtime::WriteFunctionTable(base, 0x8213BA48, vdk::guest::HostFunction<&CopyPoseChannel>());
     vdk::runtime::WriteFunctionTable(base, 0x82119238, vdk::guest::HostFunction<&CreateGlyphNode>());
