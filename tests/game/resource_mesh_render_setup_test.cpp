@@ -12,31 +12,25 @@
 
 #include "render/core/device_records.h"
 #include "resource/mesh/mesh_api.h"
-#include "runtime/graphics_fixture.h"
+#include "resource_mesh_device_fixture.h"
 
 namespace {
 
 namespace g = vdk::graphics;
 namespace mesh = tavo::resource::mesh;
 
-constexpr uint32_t kDevicePointer = 0x829A45D0;
-constexpr uint32_t kSetup = 0x38002000;  // a 1240-byte render object (the fixture's caller data)
-
-class RenderSetupTest : public GraphicsTest {
+class RenderSetupTest : public MeshDeviceTest {
  protected:
+  static constexpr uint32_t kSetup = kCallerData + 0x1000;  // a 1240-byte render object
+
   void SetUp() override {
-    GraphicsTest::SetUp();
-    InstallRegisteredFunctions();
-    device_ = CreateDevice(64, 32);
-    PlantU32(kDevicePointer, device_);
+    MeshDeviceTest::SetUp();
     cell_ = vdk::guest::AddressOf(&tavo::render::core::kFrameSurfaceGlobals->aux_render_target);
   }
   void TearDown() override {
     PlantU32(cell_, 0);
-    PlantU32(kDevicePointer, 0);
-    GraphicsTest::TearDown();
+    MeshDeviceTest::TearDown();
   }
-  uint32_t device_ = 0;
   uint32_t cell_ = 0;
 };
 

@@ -11,17 +11,15 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "resource/mesh/mesh_api.h"
-#include "runtime/graphics_fixture.h"
+#include "resource_mesh_device_fixture.h"
 
 namespace {
 
 namespace g = vdk::graphics;
 namespace mesh = tavo::resource::mesh;
 
-constexpr uint32_t kDevicePointer = 0x829A45D0;
 constexpr uint32_t kSetters = 468;
 constexpr uint32_t kGetters = 952;
-constexpr uint32_t kEntry = 0x38001000;  // the fixture's caller data
 
 // Every sampler state of samplers 0..3, codes 0..76.
 std::vector<uint32_t> AllSamplerStates(uint32_t device) {
@@ -32,18 +30,10 @@ std::vector<uint32_t> AllSamplerStates(uint32_t device) {
   return values;
 }
 
-class SamplerTableTest : public GraphicsTest {
+class SamplerTableTest : public MeshDeviceTest {
  protected:
-  void SetUp() override {
-    GraphicsTest::SetUp();
-    InstallRegisteredFunctions();
-    device_ = CreateDevice(64, 32);
-    PlantU32(kDevicePointer, device_);
-  }
-  void TearDown() override {
-    PlantU32(kDevicePointer, 0);
-    GraphicsTest::TearDown();
-  }
+  static constexpr uint32_t kEntry = kCallerData;
+
   void PlantEntry(uint32_t state, uint32_t value, uint32_t sampler) {
     PlantU32(kEntry, state);
     PlantU32(kEntry + 4, value);
@@ -52,7 +42,6 @@ class SamplerTableTest : public GraphicsTest {
   vdk::GuestPtr<mesh::SamplerStateEntry> Entry() const {
     return vdk::GuestPtr<mesh::SamplerStateEntry>(kEntry);
   }
-  uint32_t device_ = 0;
 };
 
 TEST_F(SamplerTableTest, AnEntryGoesThroughTheSetterOfItsState) {

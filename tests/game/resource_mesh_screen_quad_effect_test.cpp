@@ -20,7 +20,7 @@
 
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/mesh_api.h"
-#include "runtime/graphics_fixture.h"
+#include "resource_mesh_device_fixture.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ namespace mesh = tavo::resource::mesh;
 namespace resources = tavo::render::resources;
 
 constexpr uint32_t kEffectCell = 0x82B3C20C;
-constexpr uint32_t kDevicePointer = 0x829A45D0;
 constexpr uint32_t kShaderTables = 0x829A3ED0;  // vertex shaders, then pixel shaders (+512)
 constexpr uint32_t kPassTexture = 0x829A46B4;
 constexpr uint32_t kPassDeclaration = 0x829A46A0;
@@ -58,13 +57,10 @@ std::array<uint32_t, 4> Floats(float x, float y, float z, float w) {
   return {Bits(x), Bits(y), Bits(z), Bits(w)};
 }
 
-class ScreenQuadEffectTest : public GraphicsTest {
+class ScreenQuadEffectTest : public MeshDeviceTest {
  protected:
   void SetUp() override {
-    GraphicsTest::SetUp();
-    InstallRegisteredFunctions();
-    device_ = CreateDevice(64, 32);
-    PlantU32(kDevicePointer, device_);
+    MeshDeviceTest::SetUp();
     PlantFloat(kOne, 1.0f);
     PlantFloat(kZero, 0.0f);
     PlantFloat(kMinusOne, -1.0f);
@@ -101,8 +97,7 @@ class ScreenQuadEffectTest : public GraphicsTest {
     mesh::DestroyGlowEffect();
     EXPECT_EQ(ReadU32(kEffectCell), 0u);
     resources::DestroyScratchBuffers();
-    PlantU32(kDevicePointer, 0);
-    GraphicsTest::TearDown();
+    MeshDeviceTest::TearDown();
   }
 
   const g::FrameLog& Log() { return *g::DeviceLog(device_); }
@@ -122,7 +117,6 @@ class ScreenQuadEffectTest : public GraphicsTest {
   // The flicker words: level, ready bit, phase, period, enable byte.
   uint32_t Flicker() const { return mesh::kGlowFlicker.address(); }
 
-  uint32_t device_ = 0;
   uint32_t scratch_ = 0;
   uint32_t effect_ = 0;
   uint32_t back_buffer_ = 0;

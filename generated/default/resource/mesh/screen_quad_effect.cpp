@@ -3,6 +3,7 @@
 // target A, and the resolve-and-quad pass.
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/resource.h>
@@ -138,9 +139,7 @@ void CreateGlowEffect() {
   const vdk::GuestPtr<ScreenQuadEffect> effect(vdk::crt::OperatorNew(sizeof(ScreenQuadEffect)));
   *kScreenQuadEffect = effect.address();
   if (!effect) return;
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(&*effect);
-  for (uint32_t i = 0; i < sizeof(ScreenQuadEffect); ++i)
-    bytes[i] = 0;
+  vdk::crt::Memset(effect.address(), 0, sizeof(ScreenQuadEffect));
   if (kGlowFlicker->period == 0) kGlowFlicker->period = kGlowInitialPeriod;
   CreateScreenQuadBuffers(effect, 1280, 720);
 }

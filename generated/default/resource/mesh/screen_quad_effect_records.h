@@ -85,7 +85,7 @@ inline constexpr uint32_t kGlowInitialPeriod = 4;
 // the eight tap offsets T0..T7 (a texel of the 1280 x 720 target along y, then x).
 inline constexpr float kGlowSmoothing = 0.5f;
 inline constexpr float kGlowRandomScale = 1.0f / 32767.0f;
-inline constexpr float kGlowConstantC4 = 0.0f;
+inline constexpr float kGlowConstantC4 = 2.0f;
 inline constexpr float kGlowTaps[8] = {1.0f / 360.0f,  -1.0f / 360.0f, 1.0f / 640.0f,
                                        -1.0f / 640.0f, 1.0f / 360.0f,  1.0f / 640.0f,
                                        -1.0f / 360.0f, -1.0f / 640.0f};
