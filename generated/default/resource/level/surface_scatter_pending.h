@@ -1,5 +1,5 @@
-// The two comparisons the scattering uses from the geometry resources' small float routines,
-// declared here until their own header joins.
+// The two comparisons the scattering uses from the geometry resources' small float routines, here
+// until their own header joins.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +10,15 @@
 
 namespace tavo::resource::mesh {
 
-// -x when the image's zero constant is greater than x, else x (-0.0 and NaN as they are).
-float AbsoluteValue(float x);
-// Whether x lies between the floats at a and b inclusive; a zero-length interval holding x does
-// not count, and a NaN gives false.
-bool ValueWithinInterval(float x, uint32_t a, uint32_t b);
+// Defined inline here to the routines' own rules, until their header replaces this one.
 
-// Weak definitions to the same rules, which the routines' own definitions replace at link.
-[[gnu::weak]] float AbsoluteValue(float x) {
+// -x when the image's zero constant is greater than x, else x (-0.0 and NaN as they are).
+inline float AbsoluteValue(float x) {
   return *image::kZero > x ? -x : x;
 }
-[[gnu::weak]] bool ValueWithinInterval(float x, uint32_t a, uint32_t b) {
+// Whether x lies between the floats at a and b inclusive; a zero-length interval holding x does
+// not count, and a NaN gives false.
+inline bool ValueWithinInterval(float x, uint32_t a, uint32_t b) {
   const float low = *vdk::GuestPtr<vdk::be_f32>(a);
   const float high = *vdk::GuestPtr<vdk::be_f32>(b);
   if (low == x && high == x) return false;
