@@ -124,9 +124,6 @@ inline constexpr Range kRenderTransformStack{0x82C34500, 100 * 84 + 8, "render/r
 
 // ---- render/context: the full-screen effect's pointer ----------------------------------------
 
-// ---- resource/level: the glow effect's pointer -----------------------------------
-inline constexpr Range kGlowEffectCell{0x82C36710, 4, "resource/level"};
-
 // ---- render/geometry: the names of the textures a channel release keeps --------------------
 inline constexpr Range kKeptTextureNames{0x82C36800, 50 * 255 + 2 + 4, "render/geometry"};
 
@@ -352,6 +349,11 @@ inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 // record, material and word.
 inline constexpr Range kTextDrawingGlobals{0x82CDE940, 8 + 128 * 4 + 4, "render/geometry"};
 inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
+// ---- resource/mesh: the screen quad effect's flicker words and the sampler table's words ----
+// The glow level, its ready bit, the frame phase and period and the enable byte (20 bytes); the
+// default sampler table's guard word and the address of its 288-byte block.
+inline constexpr Range kGlowFlickerWords{0x82CDFA80, 20, "resource/mesh"};
+inline constexpr Range kSamplerTableWords{0x82CDFAA0, 8, "resource/mesh"};
 
 // ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
 inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
@@ -410,7 +412,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRenderObjectWords,
                                     kIndexBufferPoolState,
                                     kRenderTransformStack,
-                                    kGlowEffectCell,
                                     kKeptTextureNames,
                                     kLevelResourceWords,
                                     kThumbnailWords,
@@ -517,6 +518,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFontWords,
                                     kSpriteBatchWords,
                                     kSharedTextureGlobals,
+                                    kGlowFlickerWords,
+                                    kSamplerTableWords,
                                     kTexturePoolWords,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,

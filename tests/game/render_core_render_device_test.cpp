@@ -44,7 +44,7 @@ constexpr uint32_t kObjects = 0x82C34400;  // fill index, current transform, scr
 constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
 constexpr uint32_t kIndexPools = 0x82C34440;
 constexpr uint32_t kScreenEffect = 0x82B27F90;
-constexpr uint32_t kGlowEffect = 0x82C36710;
+constexpr uint32_t kGlowEffect = 0x82B3C20C;  // the screen quad effect
 constexpr uint32_t kDeviceViewport = 11796;
 
 class RenderDeviceTest : public GuestTest {
@@ -160,6 +160,8 @@ TEST_F(RenderDeviceTest, StartUpLeavesTheDeviceInTheRenderersStateWithOneBlackFr
 }
 
 TEST_F(RenderDeviceTest, StartUpMakesTheDeviceBoundObjectsAndPlacesTheSurfacesInTileMemory) {
+  PlantFloat(0x82009990, 0.375f);  // the glow's amount and variation in the image
+  PlantFloat(0x82009AA4, 0.125f);
   Start();
   const uint32_t back_buffer = ReadU32(kDevice + 8);
   EXPECT_NE(back_buffer, 0u);
@@ -198,7 +200,8 @@ TEST_F(RenderDeviceTest, StartUpMakesTheDeviceBoundObjectsAndPlacesTheSurfacesIn
   EXPECT_EQ(ReadU32(ReadU32(kScreenEffect) + 8) >> 24, 0u);  // off
   const uint32_t glow = ReadU32(kGlowEffect);
   ASSERT_NE(glow, 0u);
-  EXPECT_EQ(ReadFloat(glow), 0.0f);  // off
+  EXPECT_EQ(ReadFloat(glow), 0.375f);
+  EXPECT_EQ(ReadFloat(glow + 4), 0.125f);
   for (uint32_t offset = 8; offset < 60; offset += 4)
     EXPECT_EQ(ReadU32(glow + offset), 0u) << offset;
   ASSERT_NE(ReadU32(glow + 60), 0u);

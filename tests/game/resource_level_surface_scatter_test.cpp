@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/random.h>
+
 #include "resource/level/surface_scatter_api.h"
 #include "support/guest_test.h"
 
@@ -262,6 +264,126 @@ TEST_F(SurfaceScatterTest, HostileSpacingsAndCoordinatesStayWithinTheCapacity) {
     EXPECT_LE(n, kCapacity);
     EXPECT_EQ(ReadU8(kPoints + kPointBytes * kCapacity), 0xEE);
   }
+}
+
+// The jitter table: 2052 entries, each the generator's next value r (state x 214013 + 2531011,
+// bits 16 to 30) as r x kJitterScale - kJitterOffset in one fused step.
+TEST_F(SurfaceScatterTest, TheJitterTableTakesTheGeneratorsValuesInOrder) {
+  namespace level = tavo::resource::level;
+  vdk::crt::Srand(11);
+  level::CreateJitterTable();
+  const uint32_t table = level::kSurfaceScatter->jitter_table;
+  ASSERT_NE(table, 0u);
+  uint32_t state = 11;
+  for (uint32_t i = 0; i < 2052; ++i) {
+    state = state * 214013u + 2531011u;
+    const float r = static_cast<float>((state >> 16) & 0x7FFF);
+    const float want = std::fma(r, level::kJitterScale, -level::kJitterOffset);
+    ASSERT_EQ(ReadFloat(table + 4 * i), want) << i;
+  }
+}
+
+// Edge cuts: index 0 cuts edge (0, 1) and 1 edge (1, 2); any other index (5, -1) cuts (0, 1).
+// On the right triangle level 1 lies a quarter along (0, 1) and three quarters along (1, 2);
+// each cut keeps the level and the interpolated v.
+TEST_F(SurfaceScatterTest, AnEdgeIndexPastTwoCutsTheFirstEdge) {
+  namespace level = tavo::resource::level;
+  PlantTriangle(kRightTriangle);
+  constexpr uint32_t kCut = 0x82602000;
+  struct Case {
+    int32_t edge;
+    float level;
+    float x, y, v;
+  };
+  // Corners (u, v): (0, 0), (4, 0), (0, 4); u is x and v is y.
+  const Case cases[] = {{0, 1, 1, 0, 0}, {1, 1, 1, 3, 3}, {5, 1, 1, 0, 0}, {-1, 3, 3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    using tavo::render::geometry::ScatterTriangle;
+    level::InterpolateTriangleEdge(vdk::GuestPtr<ScatterTriangle>(kTriangle),
+                                   vdk::GuestPtr<level::ScatterEdgePoint>(kCut), c.edge, c.level);
+    EXPECT_EQ(ReadFloat(kCut), c.x);
+    EXPECT_EQ(ReadFloat(kCut + 4), c.y);
+    EXPECT_EQ(ReadFloat(kCut + 32), c.level);
+    EXPECT_EQ(ReadFloat(kCut + 36), c.v);
+  }
+}
+
+// Two cuts of the same v: the point takes t = 1, the high cut's position and colour, and the
+// edge flag; the marker byte and the normal are left as they were.
+TEST_F(SurfaceScatterTest, CutsOfOneVGiveTheHighCut) {
+  namespace level = tavo::resource::level;
+  constexpr uint32_t kLow = 0x82602000, kHigh = 0x82602100, kOut = 0x82602200;
+  for (uint32_t i = 0; i < 8; ++i) {
+    PlantFloat(kLow + 4 * i, 1.0f);
+    PlantFloat(kHigh + 4 * i, 2.0f + static_cast<float>(i));
+  }
+  PlantFloat(kLow + 32, 0.0f);
+  PlantFloat(kHigh + 32, 0.0f);
+  PlantFloat(kLow + 36, 3.0f);
+  PlantFloat(kHigh + 36, 3.0f);
+  PlantU8(kOut + 33, 0xAB);
+  PlantFloat(kOut + 36, 9.0f);
+  level::CreateJitterTable();
+  level::kSurfaceScatter->amplitude_a = 0.0f;
+  level::kSurfaceScatter->amplitude_b = 0.0f;
+  level::InterpolateScatterPoint(vdk::GuestPtr<tavo::render::geometry::ScatterPoint>(kOut),
+                                 vdk::GuestPtr<level::ScatterEdgePoint>(kLow),
+                                 vdk::GuestPtr<level::ScatterEdgePoint>(kHigh), 3.0f);
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ReadFloat(kOut + 4 * i), 2.0f + i) << i;
+  EXPECT_EQ(ReadU8(kOut + 32), 1u);
+  EXPECT_EQ(ReadU8(kOut + 33), 0xABu);
+  EXPECT_EQ(ReadFloat(kOut + 36), 9.0f);
+}
+
+// An edge whose two u values both equal the level does not cross it: a triangle with the edge
+// (0, 1) at u = 0 and corner 2 at u = 2 gives no points at level 0 but those of levels 1 and 2.
+TEST_F(SurfaceScatterTest, AnEdgeLyingOnTheLevelDoesNotCrossIt) {
+  constexpr Corner kEdgeOnLevel[3] = {{0, 0, 0, 1, 1, 1, 1, 0, 0},
+                                      {0, 2, 0, 1, 1, 1, 1, 0, 2},
+                                      {2, 0, 0, 1, 1, 1, 1, 2, 0}};
+  PlantTriangle(kEdgeOnLevel);
+  const uint32_t n = ScatterTrianglePoints(kPoints, 100, kTriangle, 1.0f, 1.0f, 0.0f, 0.0f);
+  // Level 0 passes through corners 0 and 1 (edges (1, 2) and (2, 0) cross there, (0, 1) not):
+  // its cuts span v 0..2. Level 1 cuts v 0..1, level 2 the corner alone.
+  ASSERT_EQ(n, 3u + 2u + 1u);
+  EXPECT_EQ(Point(0).x, 0.0f);
+  EXPECT_EQ(Point(3).x, 1.0f);
+  EXPECT_EQ(Point(5).x, 2.0f);
+}
+
+// The odd-numbered records reversed by swaps through a copy (record 1 with count - 1, 3 with
+// count - 3 ...); counts below 4 change nothing.
+TEST_F(SurfaceScatterTest, ReversingTheOddRecords) {
+  namespace level = tavo::resource::level;
+  struct Case {
+    uint32_t count;
+    std::vector<uint32_t> order;
+  };
+  const Case cases[] = {{0, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                        {3, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {4, {0, 3, 2, 1, 4, 5, 6, 7, 8}},
+                        {5, {0, 4, 2, 3, 1, 5, 6, 7, 8}}, {8, {0, 7, 2, 5, 4, 3, 6, 1, 8}},
+                        {9, {0, 8, 2, 6, 4, 5, 3, 7, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    for (uint32_t i = 0; i < 9; ++i)
+      for (uint32_t w = 0; w < 13; ++w) PlantU32(kPoints + kPointBytes * i + 4 * w, 100 * i + w);
+    level::ReverseOddScatterPoints(kPoints, c.count);
+    for (uint32_t i = 0; i < 9; ++i)
+      for (uint32_t w = 0; w < 13; ++w)
+        ASSERT_EQ(ReadU32(kPoints + kPointBytes * i + 4 * w), 100 * c.order[i] + w) << i;
+  }
+}
+
+TEST_F(SurfaceScatterTest, TheThirdAndFourthSettersOfAFourFloatRecord) {
+  namespace level = tavo::resource::level;
+  for (uint32_t i = 0; i < 4; ++i) PlantFloat(kPoints + 4 * i, 1.0f);
+  level::SetVec4Z(kPoints, 3.5f);
+  level::SetVec4W(kPoints, -2.25f);
+  EXPECT_EQ(ReadFloat(kPoints), 1.0f);
+  EXPECT_EQ(ReadFloat(kPoints + 4), 1.0f);
+  EXPECT_EQ(ReadFloat(kPoints + 8), 3.5f);
+  EXPECT_EQ(ReadFloat(kPoints + 12), -2.25f);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "render/parameters/parameters_api.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/device_objects_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace tavo::render::core {
 
@@ -130,7 +130,7 @@ uint32_t CreateRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, 
 
   resources::CreateScratchBuffers();
   resources::CreateScreenFilter();
-  resource::level::CreateGlowEffect();
+  resource::mesh::CreateGlowEffect();
   context::CreateScreenEffect();
   CreateFrameSurfaces();
   return 0;
@@ -170,7 +170,7 @@ void StartRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint3
 uint32_t ShutdownRenderDevice() {
   vdk::guest::Enter<"ShutdownRenderDevice">();
   context::DestroyScreenEffect();
-  resource::level::DestroyGlowEffect();
+  resource::mesh::DestroyGlowEffect();
   resources::DestroyScreenFilter();
   resources::DestroyScratchBuffers();
   const uint32_t device = *kRenderDevice;

@@ -68,6 +68,11 @@ VDK_RECORD_OFFSET(RenderParameterBlocks, vertex_declarations, 1024);
 inline constexpr vdk::GuestPtr<RenderParameterBlocks> kRenderParameterBlocks{0x829A3ED0};
 // The texture the immediate batch's full flush binds to sampler 1.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kImmediateFlushTexture{0x829A46B8};
+// What the screen quad effect's draw pass binds and draws: the texture of sampler 0, the vertex
+// declaration, and the quad of four 24-byte vertices (x, y, z, w, u, v).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenQuadPassTexture{0x829A46B4};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenQuadPassDeclaration{0x829A46A0};
+inline constexpr uint32_t kScreenQuadPassVertices = 0x829A45D8;
 
 // Slots the screen passes bind.
 inline constexpr uint32_t kScreenQuadVertexShader = 23;    // vertex shader and its declaration

@@ -114,14 +114,6 @@ uint32_t ComputeAdditiveChecksum(uint32_t buffer, uint32_t length);
 inline constexpr vdk::guest::Entry<0x822A4D68, uint32_t(uint32_t path)> kDeleteFileOnWritableDrive;
 uint32_t DeleteFileOnWritableDrive(uint32_t path);
 
-// ---- The glow effect object
-
-// Allocates the 64-byte effect zero-filled, keeps it in ActiveGlowEffect (0 when the allocation
-// failed) and sets it up for a 1280 x 720 screen (the effect off, its two screen quads built);
-// the destruction releases the quads, frees the effect and clears the pointer.
-void CreateGlowEffect();
-void DestroyGlowEffect();
-
 // ---- Render-state pairs of the deferred draws ----------------------------------------------
 
 // The device the pairs read and set: the renderer's device.

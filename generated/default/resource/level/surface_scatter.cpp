@@ -10,6 +10,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "resource/level/surface_scatter_api.h"
+#include "resource/level/surface_scatter_pending.h"
 
 namespace tavo::resource::level {
 namespace {
@@ -19,7 +20,7 @@ using render::geometry::ScatterTriangle;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
 
-// A triangle edge cut at one u level.
+// A triangle edge cut at one u level (ScatterEdgePoint in host order, for the walk's two cuts).
 struct EdgePoint {
   float position[4];
   float colour[4];
@@ -27,33 +28,11 @@ struct EdgePoint {
   float v;
 };
 
-float Magnitude(float x) {
-  return x < 0.0f ? -x : x;
-}
-
-// 1 when the level lies between a and b inclusive, unless both equal it.
-bool EdgeCrossesLevel(float a, float b, float level) {
-  if (a == level && b == level) return false;
-  return (a <= level && level <= b) || (b <= level && level <= a);
-}
-
 vdk::GuestPtr<vdk::be_f32> JitterTable() {
   return vdk::GuestPtr<vdk::be_f32>(kSurfaceScatter->jitter_table);
 }
 
-void CreateJitterTable() {
-  const uint32_t table = vdk::crt::Malloc(kJitterTableEntries * 4);
-  kSurfaceScatter->jitter_table = table;
-  if (table == 0) return;
-  const vdk::GuestPtr<vdk::be_f32> entries{table};
-  for (uint32_t i = 0; i < kJitterTableEntries; ++i) {
-    const float r = static_cast<float>(vdk::crt::Rand());
-    entries[i] = Fmsub(r, kJitterScale, kJitterOffset);
-  }
-}
-
-void InterpolateTriangleEdge(const ScatterTriangle& triangle, EdgePoint& out, uint32_t edge,
-                             float level) {
+void CutTriangleEdge(const ScatterTriangle& triangle, EdgePoint& out, int32_t edge, float level) {
   uint32_t a = 0;
   uint32_t b = 1;
   if (edge == 1) {
@@ -75,16 +54,15 @@ void InterpolateTriangleEdge(const ScatterTriangle& triangle, EdgePoint& out, ui
   out.v = Fmadd(triangle.uv[a][1], rest, triangle.uv[b][1] * t);
 }
 
-void InterpolateScatterPoint(ScatterPoint& out, const EdgePoint& low, const EdgePoint& high,
-                             float v) {
+void BlendScatterPoint(ScatterPoint& out, const EdgePoint& low, const EdgePoint& high, float v) {
   const float d = high.v - low.v;
   const float t = d != 0.0f ? (v - low.v) / d : 1.0f;
   const float rest = 1.0f - t;
   const uint32_t index = HashLatticePoint(low.level, v);
   uint8_t edge = 0;
-  if (Magnitude(rest) < kEdgeProximity) {
+  if (mesh::AbsoluteValue(rest) < kEdgeProximity) {
     edge = 1;
-  } else if (Magnitude(t) < kEdgeProximity) {
+  } else if (mesh::AbsoluteValue(t) < kEdgeProximity) {
     edge = 1;
   }
   out.state = edge;
@@ -122,7 +100,78 @@ LatticeRun RunBetween(float low, float high, float step, float inverse, uint32_t
   return {first, Fmadd(step, kLatticeEndFraction, last)};
 }
 
+EdgePoint LoadEdgePoint(vdk::GuestPtr<ScatterEdgePoint> point) {
+  EdgePoint p;
+  for (int i = 0; i < 4; ++i) {
+    p.position[i] = point->position[i];
+    p.colour[i] = point->colour[i];
+  }
+  p.level = point->level;
+  p.v = point->v;
+  return p;
+}
+
 }  // namespace
+
+void CreateJitterTable() {
+  vdk::guest::Enter<"CreateJitterTable">();
+  const uint32_t table = vdk::crt::Malloc(kJitterTableEntries * 4);
+  kSurfaceScatter->jitter_table = table;
+  if (table == 0) return;
+  const vdk::GuestPtr<vdk::be_f32> entries{table};
+  for (uint32_t i = 0; i < kJitterTableEntries; ++i) {
+    const float r = static_cast<float>(vdk::crt::Rand());
+    entries[i] = Fmsub(r, kJitterScale, kJitterOffset);
+  }
+}
+
+void InterpolateTriangleEdge(vdk::GuestPtr<ScatterTriangle> triangle,
+                             vdk::GuestPtr<ScatterEdgePoint> out, int32_t edge, float level) {
+  vdk::guest::Enter<"InterpolateTriangleEdge">();
+  EdgePoint cut;
+  CutTriangleEdge(*triangle, cut, edge, level);
+  for (int i = 0; i < 4; ++i) {
+    out->position[i] = cut.position[i];
+    out->colour[i] = cut.colour[i];
+  }
+  out->level = cut.level;
+  out->v = cut.v;
+}
+
+void InterpolateScatterPoint(vdk::GuestPtr<ScatterPoint> out, vdk::GuestPtr<ScatterEdgePoint> low,
+                             vdk::GuestPtr<ScatterEdgePoint> high, float v) {
+  vdk::guest::Enter<"InterpolateScatterPoint">();
+  BlendScatterPoint(*out, LoadEdgePoint(low), LoadEdgePoint(high), v);
+}
+
+void ReverseOddScatterPoints(uint32_t points, uint32_t count) {
+  vdk::guest::Enter<"ReverseOddScatterPoints">();
+  const uint32_t half = count / 2;
+  if (half == 0 || half == 1) return;
+  const uint32_t swaps = (half - 2) / 2 + 1;
+  const vdk::GuestPtr<ScatterPoint> array{points};
+  uint32_t front = 1;
+  uint32_t back = count - 1;
+  for (uint32_t i = 0; i < swaps; ++i) {
+    const ScatterPoint temporary = array[front];
+    array[front] = array[back];
+    array[back] = temporary;
+    front += 2;
+    back -= 2;
+  }
+}
+
+void SetVec4Z(uint32_t record, float value) {
+  vdk::guest::Enter<"SetVec4Z">();
+  const vdk::GuestPtr<vdk::be_f32> floats{record};
+  floats[2] = value;
+}
+
+void SetVec4W(uint32_t record, float value) {
+  vdk::guest::Enter<"SetVec4W">();
+  const vdk::GuestPtr<vdk::be_f32> floats{record};
+  floats[3] = value;
+}
 
 uint32_t HashLatticePoint(float u, float v) {
   const float s = Fmadd(u, kHashWeightU, v * kHashWeightV);
@@ -159,6 +208,9 @@ uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangl
   kSurfaceScatter->amplitude_b = amplitude_b;
 
   const float u[3] = {triangle.uv[0][0], triangle.uv[1][0], triangle.uv[2][0]};
+  const uint32_t u_address[3] = {vdk::guest::AddressOf(&triangle.uv[0][0]),
+                                 vdk::guest::AddressOf(&triangle.uv[1][0]),
+                                 vdk::guest::AddressOf(&triangle.uv[2][0])};
   float u_min = u[0];
   float u_max = u[0];
   for (int c = 1; c < 3; ++c) {
@@ -172,19 +224,20 @@ uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangl
   float level = levels.first;
   while (!(level > levels.end)) {
     if (n >= capacity) return n;
-    uint32_t crossing[3];
+    int32_t crossing[3];
     uint32_t crossings = 0;
     constexpr uint32_t kEdgeEnds[3][2] = {{0, 1}, {1, 2}, {2, 0}};
-    for (uint32_t edge = 0; edge < 3; ++edge) {
-      if (EdgeCrossesLevel(u[kEdgeEnds[edge][0]], u[kEdgeEnds[edge][1]], level)) {
+    for (int32_t edge = 0; edge < 3; ++edge) {
+      if (mesh::ValueWithinInterval(level, u_address[kEdgeEnds[edge][0]],
+                                    u_address[kEdgeEnds[edge][1]])) {
         crossing[crossings++] = edge;
       }
     }
     if (crossings == 2) {
       EdgePoint first_cut;
       EdgePoint second_cut;
-      InterpolateTriangleEdge(triangle, first_cut, crossing[0], level);
-      InterpolateTriangleEdge(triangle, second_cut, crossing[1], level);
+      CutTriangleEdge(triangle, first_cut, crossing[0], level);
+      CutTriangleEdge(triangle, second_cut, crossing[1], level);
       const bool second_higher = second_cut.v > first_cut.v;
       const EdgePoint& low = second_higher ? first_cut : second_cut;
       const EdgePoint& high = second_higher ? second_cut : first_cut;
@@ -197,7 +250,7 @@ uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangl
           slot.first_of_triangle = first;
           first = 0;
           for (int i = 0; i < 3; ++i) slot.normal[i] = unit[i];
-          InterpolateScatterPoint(slot, low, high, v);
+          BlendScatterPoint(slot, low, high, v);
           ++n;
         }
       }

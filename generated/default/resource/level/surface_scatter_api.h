@@ -42,8 +42,34 @@ inline constexpr float kHashScale = 16.0f;
 inline constexpr float kLatticeEndFraction = 0.001f;
 inline constexpr float kEdgeProximity = 0.001f;
 
+// A triangle edge cut at one u level: the interpolated position and colour, the level and the
+// interpolated v.
+struct ScatterEdgePoint {
+  vdk::be_f32 position[4];
+  vdk::be_f32 colour[4];
+  vdk::be_f32 level;
+  vdk::be_f32 v;
+};
+VDK_RECORD_SIZE(ScatterEdgePoint, 40);
+VDK_RECORD_OFFSET(ScatterEdgePoint, level, 32);
+
+// Takes the jitter table's block from the C runtime's allocator (0 when there is none) and fills
+// it from the C runtime's random sequence: r x kJitterScale - kJitterOffset.
+void CreateJitterTable();
+
 // The jitter table index of the lattice point (u, v), 0..kJitterHashRange - 1.
 uint32_t HashLatticePoint(float u, float v);
+
+// The triangle's edge (0: corners 0 and 1, 1: 1 and 2, 2: 2 and 0, any other: 0 and 1) cut where
+// its u equals level, into out.
+void InterpolateTriangleEdge(vdk::GuestPtr<render::geometry::ScatterTriangle> triangle,
+                             vdk::GuestPtr<ScatterEdgePoint> out, int32_t edge, float level);
+// The point at v between the two cuts of one level (the high cut when both have the same v): its
+// position jittered by the table entries of its lattice point times the last amplitudes, its
+// colour, and its edge flag; the marker byte and the normal are left.
+void InterpolateScatterPoint(vdk::GuestPtr<render::geometry::ScatterPoint> out,
+                             vdk::GuestPtr<ScatterEdgePoint> low,
+                             vdk::GuestPtr<ScatterEdgePoint> high, float v);
 
 // The u levels one triangle's walk steps over at most (a texture repeated over 256 units at the
 // renderer's smallest spacing): forged coordinates spanning more are cut there.
@@ -56,5 +82,13 @@ inline constexpr uint32_t kMaxScatterLevelSteps = 4096;
 // the walk of u levels ends after kMaxScatterLevelSteps steps.
 uint32_t ScatterTrianglePoints(uint32_t out, uint32_t capacity, uint32_t triangle, float du,
                                float dv, float amplitude_a, float amplitude_b);
+
+// Reverses the order of the odd-numbered records of count ScatterPoint records (the even-numbered
+// stay), by swaps of record 1 with count - 1, 3 with count - 3 ...; counts below 4 change nothing.
+void ReverseOddScatterPoints(uint32_t points, uint32_t count);
+
+// Store value at +8 (Z) or +12 (W) of a record of four floats.
+void SetVec4Z(uint32_t record, float value);
+void SetVec4W(uint32_t record, float value);
 
 }  // namespace tavo::resource::level

@@ -9,6 +9,8 @@
 
 #include "resource/mesh/mesh_class_records.h"
 #include "resource/mesh/pointer_list_api.h"
+#include "resource/mesh/render_setup_api.h"
+#include "resource/mesh/screen_quad_effect_api.h"
 
 namespace tavo::resource::mesh {
 
