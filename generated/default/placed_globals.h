@@ -352,6 +352,8 @@ inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 // record, material and word.
 inline constexpr Range kTextDrawingGlobals{0x82CDE940, 8 + 128 * 4 + 4, "render/geometry"};
 inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
+// ---- resource/mesh: the stage combination table's count and entries block ------------------
+inline constexpr Range kStageCombinationTable{0x82CDF940, 8, "resource/mesh"};
 
 // ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
 inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
@@ -517,6 +519,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFontWords,
                                     kSpriteBatchWords,
                                     kSharedTextureGlobals,
+                                    kStageCombinationTable,
                                     kTexturePoolWords,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,

@@ -63,13 +63,18 @@ inline constexpr Block kRenderMeshMethods{0x82830110, 6};
 // The debug menu's page handlers (root, mode, flags, level list, selector, spare), whose
 // addresses the menu levels hold (generated/default/render/scene_driver/debug_menu/).
 inline constexpr Block kDebugMenuHandlers{0x82830128, 6};
-// Free for the next user: from 0x82830140 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830140;
+// The routines a draw technique stores whose entries the image does not name: its constant
+// uploads (none, two stages, lit, mapped, unlit, three and four stages), then the draw through
+// the object's material (generated/default/resource/mesh/draw_techniques_api.h).
+inline constexpr Block kDrawTechniqueRoutines{0x82830140, 8};
+// Free for the next user: from 0x82830160 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830160;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
     kMaterialRefDefaults, kDrawParamSlotCallbacks, kMeshEmitterMethods,  kOnlineFrameworkMethods,
-    kAudioMethods,        kRenderThreadEntries,    kRenderMeshMethods,   kDebugMenuHandlers};
+    kAudioMethods,        kRenderThreadEntries,    kRenderMeshMethods,   kDebugMenuHandlers,
+    kDrawTechniqueRoutines};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
