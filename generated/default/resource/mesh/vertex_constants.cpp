@@ -10,6 +10,7 @@
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
 #include "render/context/context_records.h"
+#include "render/context/draw_list_records.h"
 #include "render/core/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
@@ -279,6 +280,28 @@ uint32_t UploadWorldViewProjectionLit() {
   return 0;
 }
 VDK_GUEST_FUNCTION(kUploadWorldViewProjectionLit, UploadWorldViewProjectionLit);
+
+uint32_t UploadObjectDrawConstants() {
+  vdk::guest::Enter(kUploadObjectDrawConstants);
+  const uint32_t material = CurrentMaterial();
+  UploadWithStages(ObjectMatrix(), 1);
+  // The light constants built into a cleared block of their 35 registers, identity matrices for
+  // the builder's three, the first draw list's current light list.
+  vdk::guest::StackLocal<vdk::be_f32[kObjectConstantRegisterCount * 4]> block;
+  vdk::guest::StackLocal<g::MatrixRecord> identity;
+  g::StoreMatrix(identity.ptr(),
+                 g::Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
+  const uint32_t draw_list = Context().draw_lists[0];
+  const uint32_t light_list =
+      draw_list == 0 ? 0 : vdk::guest::At<render::context::DrawList>(draw_list).light_list;
+  const uint32_t base = block.address() - kObjectLightBaseOffset - kObjectLightConstantsOffset;
+  SetObjectLightConstants(base, identity.address(), identity.address(), identity.address(),
+                          material, light_list);
+  g::SetVertexShaderConstantF(Device(), kObjectConstantRegister, block.address(),
+                              kObjectConstantRegisterCount);
+  return 0;
+}
+VDK_GUEST_FUNCTION(kUploadObjectDrawConstants, UploadObjectDrawConstants);
 
 uint32_t UploadNoConstants() {
   vdk::guest::Enter(kUploadNoConstants);
