@@ -256,6 +256,9 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
+// ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
+inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};
+
 // ---- render/parameters: the five further vertex-shader slots of the material code ------------
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
 // ---- render/parameters: the shader sources' checksum table -----------------------------------
@@ -488,6 +491,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
+                                    kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,
                                     kDrawParamExtraEnabled,
