@@ -9,6 +9,8 @@
 
 #include "resource/mesh/draw_techniques_api.h"
 #include "resource/mesh/mesh_class_records.h"
+#include "resource/mesh/mesh_drawing_api.h"
+#include "resource/mesh/morph_mesh_api.h"
 #include "resource/mesh/pointer_list_api.h"
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/vertex_formats_api.h"
