@@ -2,7 +2,7 @@
 // the resource's stage textures, option byte and normals, the lighting flag and the stage-0 name
 // tests), the attachment overrides, one shared entry per distinct technique in a table of 256
 // (a full table gives 0 and the part tries again; a corrupted count reads as full), the early
-// return for a built part, the stage-combination set and the texture name tests.
+// return for a built part and the stage-combination set.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "resource/mesh/draw_techniques_api.h"
+#include "resource/mesh/mesh_api.h"
 #include "support/guest_test.h"
 
 namespace {
@@ -35,9 +35,13 @@ constexpr uint32_t kAttachmentProgram = 0x82CDF108;
 constexpr uint32_t kStage0Marker = 0x82CDF3A0;
 
 constexpr uint32_t kWvp = 0x8220F850;
-constexpr uint32_t kNone = 0x82830140, kTwo = 0x82830144, kLit = 0x82830148, kMapped = 0x8283014C,
-                   kUnlit = 0x82830150, kThree = 0x82830154, kFour = 0x82830158,
-                   kObjectMaterial = 0x8283015C;
+// The uploads' own entries: world two stages +4, three +8, four +12, environment (mapped) +16,
+// lit +24, none +28; the unlit one is the view-projection upload; then the object's material.
+constexpr uint32_t kUploads = 0x82823400;
+constexpr uint32_t kTwo = kUploads + 4, kThree = kUploads + 8, kFour = kUploads + 12,
+                   kMapped = kUploads + 16, kLit = kUploads + 24, kNone = kUploads + 28;
+constexpr uint32_t kUnlit = 0x8220F5A0;
+constexpr uint32_t kObjectMaterial = 0x82830140;
 
 uint32_t Vp(uint32_t k) { return 0x5A000000 + k; }
 uint32_t Pp(uint32_t k) { return 0x5F000000 + k; }
@@ -288,18 +292,6 @@ TEST_F(DrawTechniquesTest, AFullTableGivesZeroAndThePartTriesAgain) {
   EXPECT_EQ(ReadU32(kCount), 0xFFFFFFF0u);
 }
 
-TEST_F(DrawTechniquesTest, InternComparesAllNineWords) {
-  Words w = kDefault;
-  for (uint32_t word = 0; word < 9; ++word) {
-    Words v = w;
-    v[word] ^= 0x100;
-    for (uint32_t i = 0; i < 9; ++i) PlantU32(kTexts + 4 * i, v[i]);
-    EXPECT_EQ(mesh::InternDrawTechnique(kTexts), kTable + 36 * word) << word;
-  }
-  EXPECT_EQ(mesh::InternDrawTechnique(kTexts), kTable + 36 * 8);
-  EXPECT_EQ(ReadU32(kCount), 9u);
-}
-
 TEST_F(DrawTechniquesTest, AttachmentsTakeTheObjectsProgramOrTheMarkedPair) {
   PlantStages(1, {2, 0, 0, 0});
   PlantTextureSet(true, true);
@@ -362,26 +354,6 @@ TEST_F(DrawTechniquesTest, StageCombinationsAreKeptOncePerKeyUpToFifty) {
   PlantStages(1, {200, 0, 0, 0});
   mesh::RecordStageCombination(kMaterial + 104, 0);
   EXPECT_EQ(ReadU32(kCombinations), 50u);
-}
-
-TEST_F(DrawTechniquesTest, TextureNameTestsSearchTheirMarkers) {
-  struct Case {
-    const char* name;  // nullptr: no texture
-    uint32_t plain, listed;
-  };
-  const Case cases[] = {
-      {nullptr, 1, 0}, {"rock", 1, 0},     {"rock_lm", 0, 0}, {"_sh", 0, 0},
-      {"neon", 1, 1},  {"ice_lm", 0, 1},   {"GLASS", 1, 0},   {"", 1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name == nullptr ? "none" : c.name);
-    PlantU32(kMaterial + 104, 0);
-    if (c.name != nullptr) PlantStage0Texture(c.name);
-    EXPECT_EQ(mesh::IsPlainStageTexture(kMaterial + 104), c.plain);
-    EXPECT_EQ(mesh::HasListedStageTexture(kMaterial + 104), c.listed);
-  }
-  EXPECT_EQ(mesh::TextureNameLacksMarkers(0), 1u);
-  EXPECT_EQ(mesh::TextureNameHasMarker(0), 0u);
 }
 
 }  // namespace

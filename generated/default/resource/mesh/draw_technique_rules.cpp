@@ -181,23 +181,23 @@ bool Matches(const Rule& rule, uint32_t n, const TechniqueInputs& in) {
 
 uint32_t TechniqueUploadAddress(TechniqueUpload upload) {
   switch (upload) {
-    case U::kNone: return kUploadNoConstantsAddress;
+    case U::kNone: return kUploadNoConstants.kAddress;
     case U::kWorldViewProjection: return kUploadWorldViewProjection.kAddress;
-    case U::kTwoStages: return kUploadWorldViewProjectionTwoStagesAddress;
-    case U::kLit: return kUploadWorldViewProjectionLitAddress;
-    case U::kMappedStages: return kUploadMappedStageConstantsAddress;
-    case U::kUnlitStages: return kUploadUnlitStageConstantsAddress;
-    case U::kThreeStages: return kUploadThreeStageConstantsAddress;
-    case U::kFourStages: return kUploadFourStageConstantsAddress;
+    case U::kTwoStages: return kUploadWorldViewProjectionTwoStages.kAddress;
+    case U::kLit: return kUploadWorldViewProjectionLit.kAddress;
+    case U::kMappedStages: return kUploadMappedStageConstants.kAddress;
+    case U::kUnlitStages: return kUploadUnlitStageConstants.kAddress;
+    case U::kThreeStages: return kUploadThreeStageConstants.kAddress;
+    case U::kFourStages: return kUploadFourStageConstants.kAddress;
   }
-  return kUploadNoConstantsAddress;
+  return kUploadNoConstants.kAddress;
 }
 
 PartRenderState DefaultDrawTechnique() {
   PartRenderState t{};
   t.selector_a = VertexProgram(kDefaultVertexProgram);
   t.selector_b = PixelProgram(kDefaultPixelProgram);
-  t.draw_routine = kUploadNoConstantsAddress;
+  t.draw_routine = kUploadNoConstants.kAddress;
   return t;
 }
 

@@ -14,8 +14,9 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
-#include "resource/mesh/draw_techniques_pending.h"
+#include "resource/mesh/mesh_drawing_api.h"
 #include "resource/mesh/render_state_records.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::resource::mesh {
 
@@ -25,43 +26,12 @@ namespace tavo::resource::mesh {
 // in memory), shade_mix_a the stage mask, draw_routine the constant upload's code address.
 using DrawTechnique = PartRenderState;
 
-// ---- The shared table: 256 entries, filled from 0 upward, never emptied --------------------
+// The shared table (kDrawTechniqueTable, kDrawTechniqueCount), InternDrawTechnique and the stage
+// texture name tests are the shared state records' (mesh_drawing_api.h).
 
-inline constexpr uint32_t kDrawTechniqueCapacity = 256;
-struct DrawTechniqueTable {
-  PartRenderState entry[kDrawTechniqueCapacity];
-};
-VDK_RECORD_SIZE(DrawTechniqueTable, 9216);
-inline constexpr vdk::GuestPtr<DrawTechniqueTable> kDrawTechniqueTable{0x82B399E8};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawTechniqueCount{0x82B3C1D0};
-
-// The entry equal in all nine words to the record at record (word 1 compared first), added at
-// the next free entry when absent; 0 when it is absent and the table is full. Also called
-// InternDrawTechnique.
-uint32_t InternStateRecord(uint32_t record);
-inline uint32_t InternDrawTechnique(uint32_t technique) { return InternStateRecord(technique); }
-
-// True when address is the address of an entry of the table (built techniques live only there).
+// True when address is the address of an entry of the shared table (built techniques live only
+// there).
 bool IsDrawTechniqueEntry(uint32_t address);
-
-// ---- Stage texture name tests (the texture slot is a stage record's first word) --------------
-
-// 1 when the slot's texture name contains neither of the two plain-name markers (also when the
-// slot, texture or name is missing). Also called IsPlainStageTexture.
-uint32_t TextureNameLacksMarkers(uint32_t texture_slot);
-inline uint32_t IsPlainStageTexture(uint32_t stage) { return TextureNameLacksMarkers(stage); }
-// 1 when the slot's texture name contains one of the six listed markers, else 0. Also called
-// HasListedStageTexture.
-uint32_t TextureNameHasMarker(uint32_t texture_slot);
-inline uint32_t HasListedStageTexture(uint32_t stage) { return TextureNameHasMarker(stage); }
-
-struct TextureNameMarkers {
-  uint32_t plain[2];
-  uint32_t listed[6];  // in the order they are tested
-};
-inline constexpr TextureNameMarkers kTextureNameMarkers{
-    {0x82010E88, 0x82012778},
-    {0x820127D4, 0x820127C4, 0x820127B0, 0x820127A0, 0x82012794, 0x82012784}};
 
 // ---- Programs and constant uploads -----------------------------------------------------------
 
@@ -84,23 +54,12 @@ enum class TechniqueUpload : uint8_t {
   kFourStages,           // UploadFourStageConstants
 };
 
-// Code addresses of the routines a technique stores: the world upload at its image entry, the
-// others (whose entries the image does not name) in a block of own entries, where their owners
-// register them.
-inline constexpr vdk::own::Block kTechniqueRoutines = vdk::own::kDrawTechniqueRoutines;
-inline constexpr uint32_t kUploadNoConstantsAddress = kTechniqueRoutines.Address(0);
-inline constexpr uint32_t kUploadWorldViewProjectionTwoStagesAddress = kTechniqueRoutines.Address(1);
-inline constexpr uint32_t kUploadWorldViewProjectionLitAddress = kTechniqueRoutines.Address(2);
-inline constexpr uint32_t kUploadMappedStageConstantsAddress = kTechniqueRoutines.Address(3);
-inline constexpr uint32_t kUploadUnlitStageConstantsAddress = kTechniqueRoutines.Address(4);
-inline constexpr uint32_t kUploadThreeStageConstantsAddress = kTechniqueRoutines.Address(5);
-inline constexpr uint32_t kUploadFourStageConstantsAddress = kTechniqueRoutines.Address(6);
-inline constexpr uint32_t kDrawWithObjectMaterialAddress = kTechniqueRoutines.Address(7);
+// Code addresses of the routines a technique stores: the constant uploads are the vertex-constant
+// family's (vertex_constants_api.h; the three- and four-stage ones its world members, the mapped
+// one the environment mapping, the unlit one the view-projection upload); the draw through the
+// drawn object's material takes an own entry.
+inline constexpr uint32_t kDrawWithObjectMaterialAddress = vdk::own::kDrawTechniqueRoutines.Address(0);
 uint32_t TechniqueUploadAddress(TechniqueUpload upload);
-
-// The three- and four-stage uploads are the world members of the vertex-constant family.
-inline uint32_t UploadThreeStageConstants() { return UploadWorldViewProjectionThreeStages(); }
-inline uint32_t UploadFourStageConstants() { return UploadWorldViewProjectionFourStages(); }
 
 // ---- Selection -------------------------------------------------------------------------------
 

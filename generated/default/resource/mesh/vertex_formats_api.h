@@ -8,6 +8,7 @@
 #include <vdkruntime/graphics/declarations.h>
 
 #include "render/resources/resources_records.h"
+#include "resource/mesh/render_state_records.h"
 
 namespace tavo::resource::mesh {
 
@@ -25,14 +26,17 @@ inline constexpr uint8_t kUsageNormal = 3;
 inline constexpr uint8_t kUsageTexCoord = 5;
 inline constexpr uint8_t kUsageColour = 10;
 
-// Bits of a mesh format's vertex-format word (the draw technique's input flags).
+// Bits of a mesh format's vertex-format word (the draw technique's input flags,
+// render_state_records.h): position, normal, a colour (any of three bits), a second colour, and
+// texture-coordinate sets counted from the part's material.
 inline constexpr uint32_t kFormatPosition = 0x01;
-inline constexpr uint32_t kFormatNormal = 0x02;
-inline constexpr uint32_t kFormatColourAny = 0x04 | 0x10 | 0x40;
-inline constexpr uint32_t kFormatSecondColour = 0x08;
-inline constexpr uint32_t kFormatSetsFromMaterial = 0x20;  // set count from the part's material
+inline constexpr uint32_t kFormatNormal = kInputNormal;
+inline constexpr uint32_t kFormatColourAny = kInputVertexColour | kInputShadeAlpha | kInputColourA;
+inline constexpr uint32_t kFormatSecondColour = kInputColourB;
+inline constexpr uint32_t kFormatSetsFromMaterial = kInputStageTexCoords;
+static_assert(kFormatColourAny == 0x54 && kFormatSetsFromMaterial == 0x20);
 // Bit of the resource's flags (+88) that gives every vertex a normal.
-inline constexpr uint32_t kResourceHasNormals = 0x40;
+inline constexpr uint32_t kResourceHasNormals = render::resources::kMeshFlagAllNormals;
 
 // The most texture-coordinate sets a declaration can describe (usage indices 0 to 15). A larger
 // count still gives its stride, but no declaration: the device refuses such a list, and a count
