@@ -57,6 +57,7 @@ class DrawTechniquesTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
+    StartCheckingHeaps(16, 16);
     Commit(kBase, 0x10000);
     InstallRegisteredFunctions();
     for (uint32_t k = 0; k < 128; ++k) {
@@ -71,6 +72,10 @@ class DrawTechniquesTest : public GuestTest {
     PlantU32(kPart, kMaterial);
     PlantU32(kResource + 16, kKinds);
     PlantU32(kResource + 20, kEntries);
+  }
+  void TearDown() override {
+    StopCheckingHeaps();
+    GuestTest::TearDown();
   }
 
   void PlantStages(uint32_t count, std::array<uint8_t, 4> blend, uint8_t mode0 = 0, uint8_t mode1 = 0) {

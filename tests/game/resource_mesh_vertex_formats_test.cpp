@@ -42,6 +42,7 @@ class VertexFormatsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
+    StartCheckingHeaps(16, 16);
     Commit(kBase, 0x10000);
     InstallRegisteredFunctions();
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t channel) {
@@ -52,6 +53,10 @@ class VertexFormatsTest : public GuestTest {
       return block;
     });
     PlantU32(kPart, kMaterial);
+  }
+  void TearDown() override {
+    StopCheckingHeaps();
+    GuestTest::TearDown();
   }
 
   struct Format {
