@@ -297,6 +297,13 @@ TEST_F(DrawTechniquesTest, AFullTableGivesZeroAndThePartTriesAgain) {
   EXPECT_EQ(ReadU32(kCount), 0xFFFFFFF0u);
 }
 
+TEST_F(DrawTechniquesTest, APartWithoutAMaterialGetsTheDefaultAndRecordsNothing) {
+  PlantU32(kPart, 0);
+  PlantTextureSet(true, true);
+  EXPECT_EQ(Built(1), kDefault);
+  EXPECT_EQ(ReadU32(kCombinations), 0u);
+}
+
 TEST_F(DrawTechniquesTest, AttachmentsTakeTheObjectsProgramOrTheMarkedPair) {
   PlantStages(1, {2, 0, 0, 0});
   PlantTextureSet(true, true);

@@ -47,6 +47,7 @@ class VertexFormatsTest : public GuestTest {
     InstallRegisteredFunctions();
     RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t channel) {
       channels_.push_back(channel);
+      if (refuse_) return 0u;
       const uint32_t block = next_;
       for (uint32_t i = 0; i < size; ++i) PlantU8(block + i, 0xEE);  // not cleared
       next_ += (size + 15) & ~15u;
@@ -71,6 +72,7 @@ class VertexFormatsTest : public GuestTest {
 
   std::vector<uint32_t> channels_;
   uint32_t next_ = kBlocks;
+  bool refuse_ = false;
 };
 
 TEST_F(VertexFormatsTest, TypeSizesFollowTheTableAndAnUnknownCodeTraps) {
@@ -135,6 +137,12 @@ TEST_F(VertexFormatsTest, MeshFormatsListTheirElementsAtTheRunningStride) {
     EXPECT_EQ(f.normal, c.normal);
     EXPECT_EQ(f.colour, c.colour);
   }
+}
+
+TEST_F(VertexFormatsTest, ARefusedRecordGivesZero) {
+  refuse_ = true;
+  PlantU32(kTechnique + 20, 0x01);
+  EXPECT_EQ(mesh::BuildMeshVertexFormat(0, 0, kResource, kTechnique, kPart), 0u);
 }
 
 TEST_F(VertexFormatsTest, ColouredFormatsFollowTheColourFlagAndTheGeometrysShadeWord) {
