@@ -18,7 +18,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void BM_BillboardFrame(benchmark::State& state) {
   Stub<&BenchNothing>(overrides, tavo::render::context::kOpenInstanceLightList.kAddress);
   Stub<&BenchNothing>(overrides, 0x821DC158);  // the material draw parameters
   Stub<&BenchNothing>(overrides, tavo::render::geometry::kApplyImmediateMaterialStates.kAddress);
-  Stub<&BenchNothing>(overrides, tavo::resource::level::kUploadViewProjection.kAddress);
+  Stub<&BenchNothing>(overrides, tavo::resource::mesh::kUploadViewProjection.kAddress);
 
   const uint32_t device = CreateNullDevice(kParams, kOut);
   if (device == 0) {

@@ -252,6 +252,11 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
+// ---- resource/mesh: the default morph stream's length in bytes -------------------------------
+inline constexpr Range kDefaultMorphStreamBytes{0x82CDE000, 4, "resource/mesh"};
+
+// ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
+inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};
 
 // ---- render/parameters: the five further vertex-shader slots of the material code ------------
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
@@ -354,6 +359,8 @@ inline constexpr Range kSharedTextureGlobals{0x82CDF920, 12, "render/geometry"};
 // default sampler table's guard word and the address of its 288-byte block.
 inline constexpr Range kGlowFlickerWords{0x82CDFA80, 20, "resource/mesh"};
 inline constexpr Range kSamplerTableWords{0x82CDFAA0, 8, "resource/mesh"};
+// ---- resource/mesh: the stage combination table's count and entries block ------------------
+inline constexpr Range kStageCombinationTable{0x82CDF940, 8, "resource/mesh"};
 
 // ---- render/geometry: the scatter sprites' globals (scatter_records.h) ----------------------
 inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
@@ -487,6 +494,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
+                                    kDefaultMorphStreamBytes,
+                                    kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,
                                     kDrawParamExtraEnabled,
@@ -520,6 +529,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSharedTextureGlobals,
                                     kGlowFlickerWords,
                                     kSamplerTableWords,
+                                    kStageCombinationTable,
                                     kTexturePoolWords,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,

@@ -48,6 +48,9 @@ inline constexpr Block kDrawParamSlotCallbacks{0x82823100, 4};
 // The mesh emitter classes' deleting destructors (the emitter base's, the mesh emitter's), whose
 // one-slot method tables the emitters' construction writes (generated/default/render/parameters/).
 inline constexpr Block kMeshEmitterMethods{0x82823200, 2};
+// The vertex-shader constant uploads whose addresses the draw techniques and the draw entries
+// hold (generated/default/resource/mesh/vertex_constants_api.h).
+inline constexpr Block kVertexConstantUploads{0x82823400, 12};
 // The online framework's class methods: the framework's functions have no entry in the image, and
 // its objects' method tables (built in guest memory) hold these addresses. Split per framework
 // subsystem in generated/default/online/online_methods.h.
@@ -63,13 +66,18 @@ inline constexpr Block kRenderMeshMethods{0x82830110, 6};
 // The debug menu's page handlers (root, mode, flags, level list, selector, spare), whose
 // addresses the menu levels hold (generated/default/render/scene_driver/debug_menu/).
 inline constexpr Block kDebugMenuHandlers{0x82830128, 6};
-// Free for the next user: from 0x82830140 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830140;
+// The routine a draw technique stores for parts drawn as another object's attachment, the draw
+// through that object's material, whose entry the image does not name
+// (generated/default/resource/mesh/draw_techniques_api.h).
+inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
+// Free for the next user: from 0x82830144 to the end of the range.
+inline constexpr uint32_t kNextFree = 0x82830144;
 
 inline constexpr Block kBlocks[] = {
-    kRenderStateSetters,  kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
-    kMaterialRefDefaults, kDrawParamSlotCallbacks, kMeshEmitterMethods,  kOnlineFrameworkMethods,
-    kAudioMethods,        kRenderThreadEntries,    kRenderMeshMethods,   kDebugMenuHandlers};
+    kRenderStateSetters,     kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
+    kMaterialRefDefaults,    kDrawParamSlotCallbacks, kMeshEmitterMethods,  kVertexConstantUploads,
+    kOnlineFrameworkMethods, kAudioMethods,           kRenderThreadEntries, kRenderMeshMethods,
+    kDebugMenuHandlers,      kDrawTechniqueRoutines};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -9,7 +9,7 @@
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprite_batch_internal.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::geometry {
 
@@ -44,7 +44,7 @@ void BeginCameraFacingQuadBatch(uint32_t a, uint32_t b, uint32_t c, uint32_t vie
   context->draw_material = batch_material;
 
   BindSpriteShaders();
-  resource::level::kUploadWorldViewProjection(0);
+  resource::mesh::kUploadWorldViewProjection();
   kApplyImmediateMaterialStates();
 
   vdk::guest::StackLocal<Transform> inverse;

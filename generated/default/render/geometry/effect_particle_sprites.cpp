@@ -10,7 +10,7 @@
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprite_batch_internal.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::geometry {
 
@@ -139,7 +139,7 @@ void DrawAxialParticleSprites(uint32_t view, uint32_t particles, uint32_t count,
   Context()->draw_material = material;
   kSpriteBatchWords->axial_sprite_count = count;
   BindSpriteShaders();
-  resource::level::kUploadViewProjection();
+  resource::mesh::kUploadViewProjection();
   kApplyImmediateMaterialStates();
   EnsureSpriteBuffers(/*renew_material=*/false);
   EnsureSpriteBatchMaterial();

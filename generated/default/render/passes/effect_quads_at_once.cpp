@@ -22,7 +22,7 @@
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 namespace {
@@ -67,7 +67,7 @@ void DrawRotatedOrientedQuad(uint32_t centre, uint32_t material, float size_cos,
   vdk::guest::StackLocal<engine::transform::Matrix4> world;
   BuildQuadWorld(world.ptr(), centre, a, b);
   BindImmediateShaders(kImmediateVertexShader);
-  resource::level::kUploadMatrixViewProjection(world.address());
+  resource::mesh::kUploadGivenWorldViewProjection(world.address());
   geometry::kApplyImmediateMaterialStates();
 
   const float c = static_cast<float>(vdk::crt::Cos(angle) * size_cos);
@@ -134,7 +134,7 @@ void DrawMaterialBeam(uint32_t a, uint32_t b, uint32_t material, float half_widt
     geometry::kApplyContextStateFlag();
     geometry::kApplyMaterialRenderStates();
   }
-  resource::level::kUploadViewProjection();
+  resource::mesh::kUploadViewProjection();
 
   LockImmediateBufferForAppend(kBeamRoom);
   const uint32_t n = kImmediateBatch->count;

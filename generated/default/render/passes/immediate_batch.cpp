@@ -15,7 +15,7 @@
 #include "render/parameters/parameters_records.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 
@@ -132,7 +132,7 @@ void FlushImmediateBatch() {
     geometry::kUpdateMaterialAnimation(material);
     context::kOpenInstanceLightList();
     geometry::kComputeMaterialDrawParams();
-    resource::level::kUploadViewProjection();
+    resource::mesh::kUploadViewProjection();
     geometry::kApplyImmediateMaterialStates();
     const uint32_t device = Device();
     BindImmediateShaders(kImmediateFlushVertexShader);
@@ -160,7 +160,7 @@ void FlushAndSwapImmediateBatch() {
     context.draw_material = material;
     geometry::kUpdateMaterialAnimation(material);
     BindImmediateShaders(kImmediateVertexShader);
-    resource::level::kUploadViewProjection();
+    resource::mesh::kUploadViewProjection();
     // The material's own pixel shader stays.
     geometry::kApplyImmediateMaterialStates();
     context.draw_material = saved;

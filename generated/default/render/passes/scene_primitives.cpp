@@ -10,7 +10,7 @@
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 namespace {
@@ -42,7 +42,7 @@ void DrawMaterialTriangle(uint32_t /*view*/, uint32_t points, uint32_t uvs, uint
   if ((context.draw_flags & kTranslucentBit) != 0) geometry::kApplyMaterialRenderStates();
   const uint32_t saved_scene = context.scene;
   context.scene = 0;
-  resource::level::kUploadViewProjection();
+  resource::mesh::kUploadViewProjection();
   LockImmediateBufferForAppend(4);
   const uint32_t n = kImmediateBatch->count;
   for (uint32_t i = 0; i < kTriangleVertices; ++i) {
@@ -73,7 +73,7 @@ void DrawPointSprite(uint32_t /*unused*/, uint32_t list, uint32_t item, uint32_t
   const vdk::GuestPtr<core::RenderContext> context = *core::kRenderContextPointer;
   const uint32_t matrix = context.Field(&core::RenderContext::world_matrix).address();
   kTransformPointByMatrix(point, matrix, world + 0x30);
-  resource::level::kUploadMatrixViewProjection(world);
+  resource::mesh::kUploadGivenWorldViewProjection(world);
   LockImmediateBufferForAppend(4);
   const uint32_t n = kImmediateBatch->count;
   const uint32_t sizes = WordAt(descriptor + 0xC);

@@ -16,7 +16,7 @@
 #include "render/passes/colour_bytes.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 
@@ -87,7 +87,7 @@ void DrawOrientedQuad(uint32_t centre, uint32_t /*unused_r4*/, uint32_t /*unused
   vdk::guest::StackLocal<Matrix4> world;
   BuildQuadWorld(world.ptr(), centre, axis_a, axis_b);
   BindImmediateShaders(kImmediateVertexShader);
-  resource::level::kUploadMatrixViewProjection(world.address());
+  resource::mesh::kUploadGivenWorldViewProjection(world.address());
   geometry::kApplyImmediateMaterialStates();
   ImmediateBatch& batch = *kImmediateBatch;
   if (batch.count + kQuadVertices > kQuadRoomLimit) {
@@ -149,7 +149,7 @@ void DrawMaterialTrianglePair(uint32_t /*unused_r3*/, uint32_t corner0, uint32_t
   const uint32_t device = *core::kRenderDevice;
   const uint32_t buffer = CurrentImmediateBuffer();
   g::UnlockVertexBuffer(buffer);
-  resource::level::kUploadViewProjection();
+  resource::mesh::kUploadViewProjection();
   g::SetStreamSource(device, 0, buffer, 0, sizeof(ImmediateVertex), kStreamMask);
   BindImmediateShaders(kImmediateVertexShader);
   g::DrawVertices(device, kTriangleList, first, kPairVertices);

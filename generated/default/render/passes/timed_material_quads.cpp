@@ -12,7 +12,7 @@
 #include "render/passes/effect_primitive_records.h"
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/level/level_api.h"
+#include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 namespace {
@@ -147,7 +147,7 @@ uint32_t DrawTimedMaterialFlatQuad(uint32_t centre, uint32_t material, float hal
   } else {
     if (Translucent()) {
       context::kOpenInstanceLightList();
-      resource::level::kUploadWorldViewProjection(0);
+      resource::mesh::kUploadWorldViewProjection();
       geometry::kApplyImmediateMaterialStates();
     }
     AddAxisAlignedQuad(centre, half_x, half_y, context.packed_colour);

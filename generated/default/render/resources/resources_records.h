@@ -39,7 +39,8 @@ struct MeshRecord {
   vdk::be_ptr<engine::transform::Vector3> positions;  // vertexCount packed points
   vdk::be_ptr<engine::transform::Vector3> normals;    // indexed like positions; may be 0
   vdk::be_u32 shade;                                  // ShadeChannels, or 0
-  vdk::Pad<4> unused_12;
+  vdk::be_u8 technique_option;  // non-zero: the draw-technique rules take the blended-stage forms
+  vdk::Pad<3> unused_13;
   vdk::be_u32 entry_kinds;  // entry_count 16-bit kinds (kMeshEntryKind...)
   vdk::be_u32 entries;      // entry_count references, parallel to entry_kinds
   vdk::Pad<12> unused_24;

@@ -123,15 +123,4 @@ inline constexpr auto kRenderStateDevice = render::core::kRenderDevice;
 void CaptureRenderStatePair(uint32_t pair);
 void ApplyRenderStatePair(uint32_t pair);
 
-// ---- Vertex-shader constants of the camera ---------------------------------------------------
-// The view times the projection matrix, transposed, into vertex shader constants c0 to c3.
-inline constexpr vdk::guest::Entry<0x8220F5A0, void()> kUploadViewProjection;
-// The same with the render context's object transform multiplied in first; the argument is not
-// read.
-inline constexpr vdk::guest::Entry<0x8220F850, void(uint32_t unused)> kUploadWorldViewProjection;
-// The world matrix (16 floats, row-major) times the view times the projection, transposed, into
-// vertex shader constants c0 to c3, then the current material's stage-0 texture constants.
-inline constexpr vdk::guest::Entry<0x8220F798, uint32_t(uint32_t world_matrix)>
-    kUploadMatrixViewProjection;
-
 }  // namespace tavo::resource::level

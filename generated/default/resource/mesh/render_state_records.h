@@ -8,7 +8,8 @@
 
 namespace tavo::resource::mesh {
 
-// A part's render state (nine words, interned and shared by the mesh code). The renderer reads the
+// A part's render state (nine words, interned and shared by the mesh code); also called the
+// part's draw technique (draw_techniques_api.h). The renderer reads the
 // two selectors, the input flags and the two colour mixes.
 struct PartRenderState {
   vdk::be_u32 selector_a;  // equal to the first render-mesh switch: a render-mesh part

@@ -1,0 +1,116 @@
+// The records and globals of the vertex-shader constant uploads: the static stage matrix, the
+// per-object constant area and its keyed pool, and the values of the console image's constants
+// whose copies have no known address.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "engine/transform/transform_records.h"
+#include "placed_globals.h"
+
+namespace tavo::resource::mesh {
+
+// ---- Constant registers
+// ---------------------------------------------------------------------------
+
+inline constexpr uint32_t kTransformRegister = 0;    // c0..c3
+inline constexpr uint32_t kEnvironmentRegister = 6;  // c6..c11
+inline constexpr uint32_t kEnvironmentRegisterCount = 6;
+inline constexpr uint32_t kFirstStageRegister = 10;  // c10 + stage
+inline constexpr uint32_t kViewportCentreRegister = 37;
+inline constexpr uint32_t kViewportHalfSizeRegister = 38;
+inline constexpr uint32_t kLightGroupRegisters[2] = {20, 40};  // c20..c28, c40..c48
+inline constexpr uint32_t kLightsPerGroup = 4;
+inline constexpr uint32_t kObjectConstantRegister = 40;  // c40..c74
+inline constexpr uint32_t kObjectConstantRegisterCount = 35;
+
+// The static stage matrix: row 0 the last stage's texture row, rows 1 to 3 the mode-4 mapping's
+// values (initially the console image's).
+inline constexpr vdk::GuestPtr<engine::transform::Matrix4> kStageTexMatrix{0x82838270};
+// Also called StageConstantBlock.
+inline constexpr auto kStageConstantBlock = kStageTexMatrix;
+
+// ---- Values of the console image's constants ----------------------------------------------------
+// Chosen here: the image's copies have no known address. 0.0 and 1.0 are read from the image
+// (image_constants.h).
+inline constexpr float kViewportDepthScale = 1.0f;         // c38.z (K1)
+inline constexpr float kMappedHalf = 0.5f;                 // the mode-4 mapping's K2
+inline constexpr float kMappedMinusHalf = -0.5f;           // the mode-4 mapping's K3
+inline constexpr float kDefaultLightRange = 1.0f;          // an empty lane's range (K4)
+inline constexpr float kLightColourScale = 1.0f;           // the active lights' colour scale (K5)
+inline constexpr float kLightIntensityScale = 1.0f;        // the gathered lights' colour scale
+inline constexpr float kListAmbientScale = 1.0f / 255.0f;  // a light list's ambient bytes to 0..1
+
+// ---- The per-object constant area
+// -----------------------------------------------------------------
+
+// The vertex-shader constants of one drawn object (also the instance constant block): the
+// fillers reach it through a base 1536 bytes in (the light constants' one 544 bytes before it).
+inline constexpr uint32_t kObjectAreaBaseOffset = 1536;
+inline constexpr uint32_t kObjectLightBaseOffset = 544;
+inline constexpr uint32_t kObjectLightsPerBank = 4;
+inline constexpr uint32_t kObjectLightBanks = 2;
+inline constexpr uint32_t kObjectMaterialStages = 4;
+inline constexpr uint32_t kObjectSplatVectors = 5;
+
+struct ObjectLightBank {
+  engine::transform::Vector4 colour_rows[4];  // red, green, blue, alpha; column i = light i
+  engine::transform::Vector4 directions[kObjectLightsPerBank];
+};
+VDK_RECORD_SIZE(ObjectLightBank, 128);
+
+struct InstanceConstantBlock {
+  engine::transform::Vector4 vector_a;             // +0
+  engine::transform::Vector4 vector_b;             // +16
+  engine::transform::Matrix4 transform;            // +32, transposed W x V x P
+  ObjectLightBank light_banks[kObjectLightBanks];  // +96
+  vdk::Pad<256> unused_352;
+  engine::transform::Vector4 ambient;                              // +608
+  engine::transform::Vector4 material_colour_b;                    // +624, the material's +20
+  engine::transform::Vector4 material_colour_a;                    // +640, the material's +4
+  engine::transform::Vector4 stage_motion[kObjectMaterialStages];  // +656, x and y per stage
+  engine::transform::Vector4 object_point;                         // +720
+  engine::transform::Vector4 splats[kObjectSplatVectors];          // +736
+  engine::transform::Matrix4 relative_transform;                   // +816
+  vdk::be_f32 bone_planes[1536 / 4];                               // +880, three planes of 32 bones
+};
+VDK_RECORD_SIZE(InstanceConstantBlock, 2416);
+VDK_RECORD_OFFSET(InstanceConstantBlock, transform, 32);
+VDK_RECORD_OFFSET(InstanceConstantBlock, light_banks, 96);
+VDK_RECORD_OFFSET(InstanceConstantBlock, ambient, 608);
+VDK_RECORD_OFFSET(InstanceConstantBlock, material_colour_b, 624);
+VDK_RECORD_OFFSET(InstanceConstantBlock, material_colour_a, 640);
+VDK_RECORD_OFFSET(InstanceConstantBlock, stage_motion, 656);
+VDK_RECORD_OFFSET(InstanceConstantBlock, object_point, 720);
+VDK_RECORD_OFFSET(InstanceConstantBlock, splats, 736);
+VDK_RECORD_OFFSET(InstanceConstantBlock, relative_transform, 816);
+VDK_RECORD_OFFSET(InstanceConstantBlock, bone_planes, 880);
+// The 35 registers of the light constants: the light banks to the material's first colour.
+inline constexpr uint32_t kObjectLightConstantsOffset = 96;
+static_assert(offsetof(InstanceConstantBlock, stage_motion) - kObjectLightConstantsOffset ==
+              35 * 16);
+
+// One record of the keyed pool: 8 KB of constants for the object of the key.
+inline constexpr uint32_t kObjectConstantRecordSize = 8200;
+struct ObjectConstantRecord {
+  vdk::be_u32 mark;  // the in-use mark while the record belongs to its key
+  vdk::be_u32 key;
+  vdk::Pad<8192> data;
+};
+VDK_RECORD_SIZE(ObjectConstantRecord, kObjectConstantRecordSize);
+
+// The pool's in-use mark and the flag the last lookup left: 1 when it did not find its key.
+struct ObjectConstantPoolWords {
+  vdk::be_u32 in_use_mark;
+  vdk::be_u8 new_record;
+  vdk::Pad<3> unused_5;
+};
+VDK_RECORD_SIZE(ObjectConstantPoolWords, 8);
+inline constexpr vdk::GuestPtr<ObjectConstantPoolWords> kObjectConstantPoolWords{
+    placed::kObjectConstantPoolWords.first};
+static_assert(sizeof(ObjectConstantPoolWords) <= placed::kObjectConstantPoolWords.size);
+
+}  // namespace tavo::resource::mesh
