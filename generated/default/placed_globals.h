@@ -255,8 +255,6 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
-// ---- resource/mesh: the default morph stream's length in bytes -------------------------------
-inline constexpr Range kDefaultMorphStreamBytes{0x82CDE000, 4, "resource/mesh"};
 
 // ---- render/parameters: the five further vertex-shader slots of the material code ------------
 inline constexpr Range kExternalVertexShaderSlots{0x82CDE600, 5 * 4, "render/parameters"};
@@ -488,7 +486,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
-                                    kDefaultMorphStreamBytes,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,
                                     kDrawParamExtraEnabled,
