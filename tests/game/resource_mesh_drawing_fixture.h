@@ -33,6 +33,8 @@ class MeshDrawingTest : public GraphicsTest {
   static constexpr uint32_t kVertexShaderCache = 0x82AABD18;
   static constexpr uint32_t kPixelShaderCache = 0x82AABD1C;
   static constexpr uint32_t kDeclarationCache = 0x82AABD20;
+  // The render context (its object parameter block 0: the scene constants' defaults).
+  static constexpr uint32_t kContextPointer = 0x82C42194, kContext = 0x39000000;
 
   void SetUp() override {
     GraphicsTest::SetUp();
@@ -42,6 +44,8 @@ class MeshDrawingTest : public GraphicsTest {
     PlantU32(kLibraryDeviceCell, device_);
     PlantU32(kSnapshotDeviceCell, device_);
     PlantFloat(kZeroConstant, 0.0f);
+    Commit(kContext, 0x60000);
+    PlantU32(kContextPointer, kContext);
     PlantU32(kDefaultStream, 0);
     RegisterDouble(engine::game::kPushPhaseForResource, [](uint32_t) {});
     RegisterDouble(engine::game::kPopMemoryPhase, [] {});

@@ -5,10 +5,12 @@
 // at +316) and the active-target mask.
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "resource_mesh_drawing_fixture.h"
 
@@ -175,7 +177,8 @@ TEST_P(MorphParameters, BindGroup31) {
   // Destinations: 1..4 at +300..+312, 6 at +316, 5 at +320, 7 at +296.
   const uint32_t offsets[8] = {0, 300, 304, 308, 312, 320, 316, 296};
   for (const uint32_t key : c.keys) {
-    if ((key >> 16) == 31) EXPECT_EQ(ReadU32(mesh + offsets[key & 0xFFFF]), (key & 0xFFFF) + 100);
+    if ((key >> 16) != 31) continue;
+    EXPECT_EQ(ReadU32(mesh + offsets[key & 0xFFFF]), (key & 0xFFFF) + 100) << key;
   }
 }
 
@@ -189,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x1F0005, 0x1F0006, 0x1F0001, 0x1F0007, 0x1F0002, 0x1F0003, 0x1F0004},
                       true, true},
         ParameterCase{"OtherGroups", {0x0F0007, 0x010007}, false, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MorphMeshTest, MaskOfNonZeroWeights) {
   const uint32_t mesh = Mesh(4);

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"LastListed", "chrome", 1, 1},
                       NameCase{"CaseSensitive", "sky_box", 1, 0},
                       NameCase{"Both", "lava_glow", 0, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderStatesTest, NullSlotHasNoMarkers) {
   EXPECT_EQ(TextureNameLacksMarkers(0), 1u);
