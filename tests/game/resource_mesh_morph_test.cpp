@@ -130,13 +130,16 @@ TEST_F(MorphMeshTest, TargetChunkCutShortBuildsNothing) {
   EXPECT_TRUE(blocks_.empty());
 }
 
-TEST_F(MorphMeshTest, StoredCountIsNotAppliedAndUnknownChunksAreSkipped) {
+TEST_F(MorphMeshTest, StoredCountIsNotAppliedAndOtherChunksAreSkipped) {
   const uint32_t out = NewBlock(4096);
   const uint32_t stream = OutputStream(out, 4096);
   WriteClassNameChunk(stream, "AnotherClass");
   WriteWordChunk(stream, kTagTargetCount, 4);
   WriteChunk(stream, 0x12345678, Data(10), 10);
   WriteWordChunk(stream, 0x12345679, 0);
+  // Scalar chunks of 9 and 2 bytes: their extra bytes are skipped, not stored.
+  WriteChunk(stream, kTagTargetParameter, Data(9), 9);
+  WriteChunk(stream, kTagTargetCount, Data(2), 2);
   WriteChunk(stream, kTagTargetData, Data(300), 300);
   const uint32_t mesh = Mesh(2);
   ReadMorphMesh(mesh, InputStream(out, ReadU32(stream + 16)));
