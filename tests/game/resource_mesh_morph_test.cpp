@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,26 @@ TEST_F(MorphMeshTest, ShortStreamsBuildNothingAndLeaveNoBlock) {
     EXPECT_EQ(ReadU32(mesh + kState), 0u);
   }
   EXPECT_TRUE(blocks_.empty());
+}
+
+TEST_F(MorphMeshTest, WithoutTheTargetBitOrACountTheSkinnedLevelBuilds) {
+  // The skinned level's build is not the morph loader's: it makes no target and sets no bit 0x10.
+  for (const auto& [request, count] : {std::pair{1u, 3u}, std::pair{31u, 0u}}) {
+    const uint32_t mesh = Mesh(count);
+    LoadMorphTargets(mesh, request, Data(96), 96, 0, 0, 0, 0);
+    EXPECT_EQ(Target(mesh, 0), 0u) << request;
+    EXPECT_EQ(ReadU32(mesh + kState) & 0x10, 0u) << request;
+  }
+}
+
+TEST_F(MorphMeshTest, ReadyWithTheSkinnedLevelAndTheTargets) {
+  const uint32_t mesh = Mesh(1);
+  const uint32_t cases[][2] = {{0x1 | 0x4 | 0x10, 1}, {0x1 | 0x4, 0}, {0x4 | 0x10, 0}, {0x1 | 0x10, 0}};
+  for (const auto& c : cases) {
+    PlantU32(mesh + kState, c[0]);
+    EXPECT_EQ(IsMorphMeshReady(mesh), c[1]) << c[0];
+    EXPECT_EQ(IsBufferSetReady(mesh), c[1]);
+  }
 }
 
 struct ParameterCase {
