@@ -252,8 +252,6 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // release-pass selectors and the busy word, the snapshot buffer and its size, the save-content
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
-// ---- resource/mesh: the default morph stream's length in bytes -------------------------------
-inline constexpr Range kDefaultMorphStreamBytes{0x82CDE000, 4, "resource/mesh"};
 
 // ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
 inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};

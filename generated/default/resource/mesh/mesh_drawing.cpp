@@ -8,8 +8,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
-#include "resource/mesh/mesh_class_records.h"
-#include "resource/mesh/mesh_drawing_api.h"
+#include "resource/mesh/mesh_api.h"
 #include "resource/mesh/mesh_drawing_pending.h"
 
 namespace tavo::resource::mesh {

@@ -8,8 +8,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "placed_globals.h"
-
 namespace tavo::resource::mesh {
 
 // The device the mesh code sets constants, streams, indices and shaders on and draws with (the
@@ -19,12 +17,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kSnapshotDevice{0x82B399DC};
 
 // The default morph stream: a zero-filled vertex buffer bound to every morph stream no active
 // target uses, grown to the longest target built so far; the number of morph streams (1 to N)
-// the morph draw binds. The buffer's length has no known home: a placed word.
+// the morph draw binds. The buffer's length is the one its header records.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDefaultMorphStream{0x82B398A4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMorphStreamCount{0x82B398AC};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDefaultMorphStreamBytes{
-    placed::kDefaultMorphStreamBytes.first};
-static_assert(placed::kDefaultMorphStreamBytes.size == 4);
 
 // Counts frames of the renderer; starts at the image's value and wraps.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderFrameCounter{0x82838DBC};

@@ -2,6 +2,7 @@
 #include <array>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/graphics/resource.h>
 
 #include "resource/mesh/mesh_drawing_pending.h"
 #include "resource/mesh/mesh_drawing_records.h"
@@ -27,14 +28,10 @@ void ReleaseMorphTargets(uint32_t mesh) {
 bool KeepDefaultMorphStream(uint32_t mesh, uint32_t bytes) {
   vdk::guest::Enter<"KeepDefaultMorphStream">();
   const uint32_t slot = kDefaultMorphStream.address();
-  if (*kDefaultMorphStream != 0 && *kDefaultMorphStreamBytes >= bytes) return true;
-  // A buffer that would not go stays with its own length recorded.
-  if (!ReleaseVertexBuffer(slot)) return false;
-  *kDefaultMorphStreamBytes = 0;
-  if (!EnsureVertexBuffer(mesh, slot, bytes)) return false;
-  ClearGpuBuffer(slot, bytes);
-  *kDefaultMorphStreamBytes = bytes;
-  return true;
+  const uint32_t held = *kDefaultMorphStream;
+  if (held != 0 && At<vdk::graphics::VertexBufferHeader>(held).size >= bytes) return true;
+  if (!ReleaseVertexBuffer(slot) || !EnsureVertexBuffer(mesh, slot, bytes)) return false;
+  return ClearGpuBuffer(slot, bytes);
 }
 
 uint32_t LoadMorphTargets(uint32_t mesh, uint32_t request, uint32_t data, uint32_t length,

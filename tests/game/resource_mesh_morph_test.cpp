@@ -1,0 +1,237 @@
+// The morph mesh: its record written and read back (class name, target count, target stride,
+// the targets' bytes in slot order), the targets split from one block, the default morph stream
+// grown and kept, the refusals of counts past the twenty slots, of targets too short for the
+// mesh's vertices and of a target chunk cut short, the group-31 parameters (key 5 at +320, key 6
+// at +316) and the active-target mask.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resource/mesh/chunk_stream_api.h"
+#include "resource/mesh/mesh_api.h"
+#include "resource_mesh_drawing_fixture.h"
+
+namespace tavo::resource::mesh::test {
+namespace {
+
+using render::resources::RenderMeshLevel;
+
+// MorphMesh offsets.
+constexpr uint32_t kDescribed = 32, kState = 36, kVertexCount = 48;
+constexpr uint32_t kTargets = 208, kPartLength = 288, kMask = 292, kCount = 296, kStride = 300;
+
+class MorphMeshTest : public MeshDrawingTest {
+ protected:
+  uint32_t Mesh(uint32_t count, uint32_t stride = 12) {
+    const uint32_t mesh = NewMesh(RenderMeshLevel::k31);
+    PlantU32(mesh + kCount, count);
+    PlantU32(mesh + kStride, stride);
+    return mesh;
+  }
+  // length bytes counting up from 1.
+  uint32_t Data(uint32_t length) {
+    const uint32_t data = NewBlock(length);
+    for (uint32_t i = 0; i < length; ++i) PlantU8(data + i, static_cast<uint8_t>(i * 7 + 1));
+    return data;
+  }
+  uint32_t Target(uint32_t mesh, uint32_t i) { return ReadU32(mesh + kTargets + 4 * i); }
+  std::vector<uint8_t> Bytes(uint32_t at, uint32_t n) {
+    std::vector<uint8_t> v(n);
+    for (uint32_t i = 0; i < n; ++i) v[i] = ReadU8(at + i);
+    return v;
+  }
+};
+
+TEST_F(MorphMeshTest, ThreeTargetsOf1024BytesRoundTrip) {
+  const uint32_t mesh = Mesh(3);
+  const uint32_t data = Data(3072);
+  EXPECT_EQ(LoadMorphTargets(mesh, 31, data, 3072, 0, 0, 0, 0), 1u);
+  EXPECT_EQ(ReadU32(mesh + kPartLength), 1024u);
+  EXPECT_EQ(ReadU32(mesh + kState) & 0x10, 0x10u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(Target(mesh, i), 0u);
+    EXPECT_EQ(BufferBytes(Target(mesh, i)), Bytes(data + 1024 * i, 1024));
+  }
+  for (uint32_t i = 3; i < 20; ++i) EXPECT_EQ(Target(mesh, i), 0u) << i;
+
+  const uint32_t out = NewBlock(8192);
+  const uint32_t stream = OutputStream(out, 8192);
+  WriteMorphMesh(mesh, stream);
+  // "salc" 15 "MorphMeshLevel", "ombn" 4 = 3, "omis" 4 = 12, "adom" 3072.
+  EXPECT_EQ(ReadU32(out + 0), 0x73616C63u);
+  EXPECT_EQ(ReadU32(out + 4), 15u);
+  EXPECT_EQ(ReadString(out + 8, 15), "MorphMeshLevel");
+  EXPECT_EQ(ReadU32(out + 23), 0x6F6D626Eu);
+  EXPECT_EQ(ReadU32(out + 27), 4u);
+  EXPECT_EQ(ReadU32(out + 31), 3u);
+  EXPECT_EQ(ReadU32(out + 35), 0x6F6D6973u);
+  EXPECT_EQ(ReadU32(out + 43), 12u);
+  EXPECT_EQ(ReadU32(out + 47), 0x61646F6Du);
+  EXPECT_EQ(ReadU32(out + 51), 3072u);
+  EXPECT_EQ(Bytes(out + 55, 3072), Bytes(data, 3072));
+  const uint32_t written = ReadU32(stream + 16);
+  EXPECT_EQ(written, 55u + 3072u);
+
+  const uint32_t copy = Mesh(3);
+  ReadMorphMesh(copy, InputStream(out, written));
+  EXPECT_EQ(ReadU32(copy + kPartLength), 1024u);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(BufferBytes(Target(copy, i)), BufferBytes(Target(mesh, i)));
+  EXPECT_EQ(Target(copy, 3), 0u);
+  EXPECT_TRUE(blocks_.empty()) << "the target block is freed";
+  ReleaseMorphTargets(mesh);
+  ReleaseMorphTargets(copy);
+  for (uint32_t i = 0; i < 20; ++i) EXPECT_EQ(Target(mesh, i), 0u);
+}
+
+TEST_F(MorphMeshTest, RemainderOfTheDataIsNotUsed) {
+  const uint32_t mesh = Mesh(3);
+  EXPECT_EQ(LoadMorphTargets(mesh, 31, Data(1000), 1000, 0, 0, 0, 0), 1u);
+  EXPECT_EQ(ReadU32(mesh + kPartLength), 333u);
+  EXPECT_EQ(ReadU32(Target(mesh, 2) + 20), 333u);
+}
+
+TEST_F(MorphMeshTest, DefaultStreamGrowsToTheLongestTarget) {
+  EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(4096), 4096, 0, 0, 0, 0), 1u);
+  const uint32_t stream = ReadU32(kDefaultStream);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(ReadU32(stream + 20), 4096u);
+  EXPECT_EQ(BufferBytes(stream), std::vector<uint8_t>(4096, 0));
+  EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(2048), 2048, 0, 0, 0, 0), 1u);
+  EXPECT_EQ(ReadU32(kDefaultStream), stream);
+}
+
+TEST_F(MorphMeshTest, RefusesCountsPastTheSlotsAndShortTargets) {
+  const uint32_t many = Mesh(21);
+  EXPECT_EQ(LoadMorphTargets(many, 31, Data(2100), 2100, 0, 0, 0, 0), 0u);
+  EXPECT_EQ(ReadU32(many + kState) & 0x10, 0u);
+  EXPECT_EQ(ReadU32(many + kPartLength), 0u);
+  // 100 vertices of 12 bytes need 1200 bytes a target; 2 x 1000 bytes are too short.
+  const uint32_t short_targets = Mesh(2);
+  PlantU32(short_targets + kVertexCount, 100);
+  EXPECT_EQ(LoadMorphTargets(short_targets, 31, Data(2000), 2000, 0, 0, 0, 0), 0u);
+  EXPECT_EQ(Target(short_targets, 0), 0u);
+  PlantU32(short_targets + kVertexCount, 80);
+  EXPECT_EQ(LoadMorphTargets(short_targets, 31, Data(2000), 2000, 0, 0, 0, 0), 1u);
+}
+
+TEST_F(MorphMeshTest, TargetChunkCutShortBuildsNothing) {
+  const uint32_t mesh = Mesh(2);
+  const uint32_t out = NewBlock(4096);
+  const uint32_t stream = OutputStream(out, 4096);
+  WriteClassNameChunk(stream, kMorphMeshClassName);
+  WriteChunk(stream, kTagTargetData, Data(256), 256);
+  // The last 56 bytes of the payload are missing.
+  ReadMorphMesh(mesh, InputStream(out, ReadU32(stream + 16) - 56));
+  EXPECT_EQ(Target(mesh, 0), 0u);
+  EXPECT_EQ(ReadU32(mesh + kState) & 0x10, 0u);
+  EXPECT_TRUE(blocks_.empty());
+}
+
+TEST_F(MorphMeshTest, StoredCountIsNotAppliedAndOtherChunksAreSkipped) {
+  const uint32_t out = NewBlock(4096);
+  const uint32_t stream = OutputStream(out, 4096);
+  WriteClassNameChunk(stream, "AnotherClass");
+  WriteWordChunk(stream, kTagTargetCount, 4);
+  WriteChunk(stream, 0x12345678, Data(10), 10);
+  WriteWordChunk(stream, 0x12345679, 0);
+  // Scalar chunks of 9 and 2 bytes: their extra bytes are skipped, not stored.
+  WriteChunk(stream, kTagTargetParameter, Data(9), 9);
+  WriteChunk(stream, kTagTargetCount, Data(2), 2);
+  WriteChunk(stream, kTagTargetData, Data(300), 300);
+  const uint32_t mesh = Mesh(2);
+  ReadMorphMesh(mesh, InputStream(out, ReadU32(stream + 16)));
+  EXPECT_EQ(ReadU32(mesh + kPartLength), 150u);
+  EXPECT_NE(Target(mesh, 1), 0u);
+  EXPECT_EQ(Target(mesh, 2), 0u);
+}
+
+TEST_F(MorphMeshTest, ShortStreamsBuildNothingAndLeaveNoBlock) {
+  const uint32_t data = Data(8);
+  for (uint32_t n = 0; n < 8; ++n) {
+    const uint32_t mesh = Mesh(1);
+    ReadMorphMesh(mesh, InputStream(data, n));
+    EXPECT_EQ(ReadU32(mesh + kState), 0u);
+  }
+  EXPECT_TRUE(blocks_.empty());
+}
+
+TEST_F(MorphMeshTest, WithoutTheTargetBitOrACountTheSkinnedLevelBuilds) {
+  // The skinned level's build is not the morph loader's: it makes no target and sets no bit 0x10.
+  for (const auto& [request, count] : {std::pair{1u, 3u}, std::pair{31u, 0u}}) {
+    const uint32_t mesh = Mesh(count);
+    LoadMorphTargets(mesh, request, Data(96), 96, 0, 0, 0, 0);
+    EXPECT_EQ(Target(mesh, 0), 0u) << request;
+    EXPECT_EQ(ReadU32(mesh + kState) & 0x10, 0u) << request;
+  }
+}
+
+TEST_F(MorphMeshTest, ReadyWithTheSkinnedLevelAndTheTargets) {
+  const uint32_t mesh = Mesh(1);
+  const uint32_t cases[][2] = {{0x1 | 0x4 | 0x10, 1}, {0x1 | 0x4, 0}, {0x4 | 0x10, 0}, {0x1 | 0x10, 0}};
+  for (const auto& c : cases) {
+    PlantU32(mesh + kState, c[0]);
+    EXPECT_EQ(IsMorphMeshReady(mesh), c[1]) << c[0];
+    EXPECT_EQ(IsBufferSetReady(mesh), c[1]);
+  }
+}
+
+struct ParameterCase {
+  const char* name;
+  std::vector<uint32_t> keys;  // values: key + 100
+  bool result;
+  bool described;
+};
+
+class MorphParameters : public MorphMeshTest, public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(MorphParameters, BindGroup31) {
+  const ParameterCase& c = GetParam();
+  const uint32_t mesh = Mesh(0, 0);
+  const uint32_t list = NewBlock(8 * 8);
+  for (uint32_t i = 0; i < c.keys.size(); ++i) {
+    PlantU32(list + 8 * i, c.keys[i]);
+    PlantU32(list + 8 * i + 4, (c.keys[i] & 0xFFFF) + 100);
+  }
+  EXPECT_EQ(ReadMorphParameters(mesh, list, static_cast<uint32_t>(c.keys.size())), c.result ? 1u : 0u);
+  EXPECT_EQ((ReadU32(mesh + kDescribed) & 0x10) != 0, c.described);
+  // Destinations: 1..4 at +300..+312, 6 at +316, 5 at +320, 7 at +296.
+  const uint32_t offsets[8] = {0, 300, 304, 308, 312, 320, 316, 296};
+  for (const uint32_t key : c.keys) {
+    if ((key >> 16) != 31) continue;
+    EXPECT_EQ(ReadU32(mesh + offsets[key & 0xFFFF]), (key & 0xFFFF) + 100) << key;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MorphParameters,
+    ::testing::Values(
+        ParameterCase{"OnlyTheCount", {0x1F0007}, true, true},
+        ParameterCase{"AllButTheCount",
+                      {0x1F0001, 0x1F0002, 0x1F0003, 0x1F0004, 0x1F0005, 0x1F0006}, false, false},
+        ParameterCase{"AllSeven",
+                      {0x1F0005, 0x1F0006, 0x1F0001, 0x1F0007, 0x1F0002, 0x1F0003, 0x1F0004},
+                      true, true},
+        ParameterCase{"OtherGroups", {0x0F0007, 0x010007}, false, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MorphMeshTest, MaskOfNonZeroWeights) {
+  const uint32_t mesh = Mesh(4);
+  const uint32_t weights = NewBlock(40 * 4);
+  const float w[] = {0.0f, 0.5f, 0.0f, 1.0f};
+  for (uint32_t i = 0; i < 4; ++i) PlantFloat(weights + 4 * i, w[i]);
+  SetMorphMask(mesh, weights, 4);
+  EXPECT_EQ(ReadU32(mesh + kMask), 0b1010u);
+  SetMorphMask(mesh, weights, 0);
+  EXPECT_EQ(ReadU32(mesh + kMask), 0u);
+  PlantFloat(weights, std::nanf(""));
+  PlantFloat(weights + 4 * 33, 1.0f);  // past bit 31: kept nowhere
+  SetMorphMask(mesh, weights, 40);
+  EXPECT_EQ(ReadU32(mesh + kMask), 0b1011u);
+}
+
+}  // namespace
+}  // namespace tavo::resource::mesh::test
