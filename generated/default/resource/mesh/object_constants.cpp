@@ -44,7 +44,7 @@ struct Float4 {
 };
 
 InstanceConstantBlock& AreaFromBase(uint32_t base) {
-  return vdk::guest::At<InstanceConstantBlock>(base - kObjectAreaBaseOffset);
+  return vdk::guest::At<InstanceConstantBlock>(base - kInstanceConstantBase);
 }
 
 Float4 Load(const Vector4& v) {
@@ -184,7 +184,7 @@ uint32_t GatherObjectLights(uint32_t colours_1, uint32_t directions_1, uint32_t 
   object_position->y = world.m[13];
   object_position->z = world.m[14];
   object_position->w = zero;
-  vdk::guest::StackLocal<Vector4> to_object;
+  vdk::guest::StackLocal<ConstantRegister> to_object;
 
   const uint32_t visited = std::min(count, render::context::kInstanceLightListMax);
   for (uint32_t e = 0; e < visited; ++e) {
@@ -218,8 +218,9 @@ uint32_t GatherObjectLights(uint32_t colours_1, uint32_t directions_1, uint32_t 
         continue;
     }
     // Ranged lights: weighed by their falloff at the object; the ambient ones add to the sums.
-    const float factor = ComputeLightFalloff(address, transform + 48, object_position.address(),
-                                             to_object.address());
+    const float factor = ComputeLightFalloff(
+        vdk::GuestPtr<Light>(address), vdk::GuestPtr<g::Vec3Record>(transform + 48),
+        vdk::GuestPtr<g::Vec3Record>(object_position.address()), to_object.ptr());
     if (!(factor > 0.0f)) continue;
     if (light.ignore_normals == 0) {
       Float4 colour;
@@ -228,7 +229,8 @@ uint32_t GatherObjectLights(uint32_t colours_1, uint32_t directions_1, uint32_t 
       colour.v[3] = light.colour[3] * alpha_factor * factor * kLightIntensityScale;
       bank->PutColumn(colour);
       ++gathered;
-      if (kind == kRangedLight) bank->PutDirection(ObjectDirection(Load(*to_object), inverse));
+      if (kind == kRangedLight)
+        bank->PutDirection(ObjectDirection(LoadAt(to_object.address()), inverse));
     } else {
       for (int k = 0; k < 3; ++k)
         sums[k] = sums[k] + light.colour[k] * factor * kLightIntensityScale;
@@ -254,15 +256,17 @@ uint32_t SetObjectConstants(uint32_t base, uint32_t vector_a, uint32_t vector_b,
                             uint32_t projection, uint32_t view, uint32_t world, uint32_t material,
                             uint32_t light_list) {
   vdk::guest::Enter<"SetObjectConstants">();
-  const uint32_t area = base - kObjectAreaBaseOffset;
-  CopyWords(area + offsetof(InstanceConstantBlock, vector_a), vector_a, 4);
-  CopyWords(area + offsetof(InstanceConstantBlock, vector_b), vector_b, 4);
+  const uint32_t area = base - kInstanceConstantBase;
+  CopyWords(area + offsetof(InstanceConstantBlock, object_vector_a), vector_a, 4);
+  CopyWords(area + offsetof(InstanceConstantBlock, object_vector_b), vector_b, 4);
   const g::MatrixPtr transform(area + offsetof(InstanceConstantBlock, transform));
   g::MatrixMultiply(transform, g::MatrixPtr(view), g::MatrixPtr(projection));
   g::MatrixMultiply(transform, g::MatrixPtr(world), transform);
   g::MatrixTranspose(transform, transform);
   SetObjectLightConstants(area - kObjectLightBaseOffset, 0, 0, world, material, light_list);
-  CopyStageMotion(area + offsetof(InstanceConstantBlock, stage_motion), material);
+  CopyStageMotion(
+      vdk::GuestPtr<ConstantRegister>(area + offsetof(InstanceConstantBlock, stage_motion)),
+      vdk::GuestPtr<render::geometry::Material>(material));
   return 1;
 }
 
@@ -270,20 +274,20 @@ uint32_t SetObjectLightConstants(uint32_t base, uint32_t /*matrix_a*/, uint32_t 
                                  uint32_t world, uint32_t material, uint32_t light_list) {
   vdk::guest::Enter<"SetObjectLightConstants">();
   const uint32_t area = base + kObjectLightBaseOffset;
+  static_assert(offsetof(InstanceConstantBlock, light_banks) == kObjectLightConstantsOffset);
   vdk::guest::StackLocal<g::MatrixRecord> inverse;
   InvertInto(inverse, world);
   const uint32_t banks = area + offsetof(InstanceConstantBlock, light_banks);
   const auto bank_field = [banks](uint32_t bank, size_t field) {
-    return banks + bank * static_cast<uint32_t>(sizeof(ObjectLightBank)) +
-           static_cast<uint32_t>(field);
+    return banks + bank * static_cast<uint32_t>(sizeof(LightBank)) + static_cast<uint32_t>(field);
   };
-  GatherObjectLights(bank_field(0, offsetof(ObjectLightBank, colour_rows)),
-                     bank_field(0, offsetof(ObjectLightBank, directions)),
-                     bank_field(1, offsetof(ObjectLightBank, colour_rows)),
-                     bank_field(1, offsetof(ObjectLightBank, directions)),
-                     area + offsetof(InstanceConstantBlock, ambient), light_list,
-                     inverse.address());
-  CopyMaterialColor2(area + offsetof(InstanceConstantBlock, material_colour_b), material);
+  GatherObjectLights(
+      bank_field(0, offsetof(LightBank, colours)), bank_field(0, offsetof(LightBank, directions)),
+      bank_field(1, offsetof(LightBank, colours)), bank_field(1, offsetof(LightBank, directions)),
+      area + offsetof(InstanceConstantBlock, ambient), light_list, inverse.address());
+  CopyMaterialColor2(
+      vdk::GuestPtr<ConstantRegister>(area + offsetof(InstanceConstantBlock, material_colour_b)),
+      vdk::GuestPtr<render::geometry::Material>(material));
   CopyFloat4At4(area + offsetof(InstanceConstantBlock, material_colour_a), material);
   return 1;
 }
@@ -300,7 +304,7 @@ uint32_t SetObjectSpacePoint(uint32_t base, uint32_t matrix) {
   const g::MatrixRecord& m = *g::MatrixPtr(matrix);
   const g::Vec3 point{m.m[1][0], m.m[1][1], m.m[1][2]};
   const g::Vec3 local = g::Vec3TransformCoord(point, g::LoadMatrix(inverse.ptr()));
-  Vector4& out = AreaFromBase(base).object_point;
+  ConstantRegister& out = AreaFromBase(base).object_point;
   out.x = local.x;
   out.y = local.y;
   out.z = local.z;
@@ -312,12 +316,12 @@ uint32_t SetSplatConstants(uint32_t base, uint32_t scalars) {
   vdk::guest::Enter<"SetSplatConstants">();
   InstanceConstantBlock& area = AreaFromBase(base);
   const float zero = *image::kZero;
-  for (uint32_t k = 0; k < kObjectSplatVectors; ++k) {
+  for (uint32_t k = 0; k < kFurtherVectors; ++k) {
     const float s = vdk::guest::At<vdk::be_f32>(scalars + 4 * k);
-    area.splats[k].x = s;
-    area.splats[k].y = s;
-    area.splats[k].z = s;
-    area.splats[k].w = zero;
+    area.further_vectors[k].x = s;
+    area.further_vectors[k].y = s;
+    area.further_vectors[k].z = s;
+    area.further_vectors[k].w = zero;
   }
   return 1;
 }

@@ -154,8 +154,5 @@ inline uint32_t BuildMaterialConstants(uint32_t base, uint32_t matrix_a, uint32_
 inline uint32_t BuildInstanceObjectVectors(uint32_t base, uint32_t matrix) {
   return SetObjectSpacePoint(base, matrix);
 }
-inline uint32_t BuildInstanceExtraConstants(uint32_t base, uint32_t scalars) {
-  return SetSplatConstants(base, scalars);
-}
 
 }  // namespace tavo::resource::mesh

@@ -47,51 +47,13 @@ inline constexpr float kListAmbientScale = 1.0f / 255.0f;  // a light list's amb
 // ---- The per-object constant area
 // -----------------------------------------------------------------
 
-// The vertex-shader constants of one drawn object (also the instance constant block): the
-// fillers reach it through a base 1536 bytes in (the light constants' one 544 bytes before it).
-inline constexpr uint32_t kObjectAreaBaseOffset = 1536;
+// The fillers of the object constants reach the instance constant block through a base 1536
+// bytes in (kInstanceConstantBase), the light constants' filler through one 544 bytes before the
+// block; the light constants are the 35 registers from +96.
 inline constexpr uint32_t kObjectLightBaseOffset = 544;
+inline constexpr uint32_t kObjectLightConstantsOffset = 96;
 inline constexpr uint32_t kObjectLightsPerBank = 4;
 inline constexpr uint32_t kObjectLightBanks = 2;
-inline constexpr uint32_t kObjectMaterialStages = 4;
-inline constexpr uint32_t kObjectSplatVectors = 5;
-
-struct ObjectLightBank {
-  engine::transform::Vector4 colour_rows[4];  // red, green, blue, alpha; column i = light i
-  engine::transform::Vector4 directions[kObjectLightsPerBank];
-};
-VDK_RECORD_SIZE(ObjectLightBank, 128);
-
-struct InstanceConstantBlock {
-  engine::transform::Vector4 vector_a;             // +0
-  engine::transform::Vector4 vector_b;             // +16
-  engine::transform::Matrix4 transform;            // +32, transposed W x V x P
-  ObjectLightBank light_banks[kObjectLightBanks];  // +96
-  vdk::Pad<256> unused_352;
-  engine::transform::Vector4 ambient;                              // +608
-  engine::transform::Vector4 material_colour_b;                    // +624, the material's +20
-  engine::transform::Vector4 material_colour_a;                    // +640, the material's +4
-  engine::transform::Vector4 stage_motion[kObjectMaterialStages];  // +656, x and y per stage
-  engine::transform::Vector4 object_point;                         // +720
-  engine::transform::Vector4 splats[kObjectSplatVectors];          // +736
-  engine::transform::Matrix4 relative_transform;                   // +816
-  vdk::be_f32 bone_planes[1536 / 4];                               // +880, three planes of 32 bones
-};
-VDK_RECORD_SIZE(InstanceConstantBlock, 2416);
-VDK_RECORD_OFFSET(InstanceConstantBlock, transform, 32);
-VDK_RECORD_OFFSET(InstanceConstantBlock, light_banks, 96);
-VDK_RECORD_OFFSET(InstanceConstantBlock, ambient, 608);
-VDK_RECORD_OFFSET(InstanceConstantBlock, material_colour_b, 624);
-VDK_RECORD_OFFSET(InstanceConstantBlock, material_colour_a, 640);
-VDK_RECORD_OFFSET(InstanceConstantBlock, stage_motion, 656);
-VDK_RECORD_OFFSET(InstanceConstantBlock, object_point, 720);
-VDK_RECORD_OFFSET(InstanceConstantBlock, splats, 736);
-VDK_RECORD_OFFSET(InstanceConstantBlock, relative_transform, 816);
-VDK_RECORD_OFFSET(InstanceConstantBlock, bone_planes, 880);
-// The 35 registers of the light constants: the light banks to the material's first colour.
-inline constexpr uint32_t kObjectLightConstantsOffset = 96;
-static_assert(offsetof(InstanceConstantBlock, stage_motion) - kObjectLightConstantsOffset ==
-              35 * 16);
 
 // One record of the keyed pool: 8 KB of constants for the object of the key.
 inline constexpr uint32_t kObjectConstantRecordSize = 8200;
