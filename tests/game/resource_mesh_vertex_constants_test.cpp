@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "resource/mesh/mesh_api.h"
+#include "resource/mesh/vertex_constants_pending.h"
 #include "resource/mesh/vertex_constants_records.h"
 #include "resource_mesh_vertex_constants_fixture.h"
 
@@ -135,6 +136,18 @@ TEST_F(UploadsTest, TheRegisteredEntriesTakeTheirArgumentsFromTheRegisters) {
   CallRaw(kUploadWorldViewProjection.kAddress);
   ExpectTransform(kWorldViewProjectionRegisters);
   EXPECT_EQ(ctx().r3.u32, 0u);
+}
+
+TEST_F(UploadsTest, TheStoredUploadsAnswerAtTheirOwnEntries) {
+  EXPECT_EQ(kUploadNoConstants(), 1u);
+  EXPECT_EQ(kUploadWorldViewProjectionTwoStages(), 0u);
+  EXPECT_EQ(Register(11), StageRow(1));
+  EXPECT_EQ(kUploadFourStageConstants(), 0u);
+  EXPECT_EQ(ReadU32(kCurrentStage), Stage(3));
+  EXPECT_EQ(kUploadThreeStageConstants.kAddress, kUploadWorldViewProjectionThreeStages.kAddress);
+  EXPECT_EQ(kUploadMappedStageConstants.kAddress, kUploadEnvironmentMapping.kAddress);
+  EXPECT_EQ(kUploadUnlitStageConstants.kAddress, 0x8220F5A0u);
+  EXPECT_EQ(kUploadMatrixViewProjection.kAddress, 0x8220F798u);
 }
 
 TEST_F(UploadsTest, EachMemberPreparesItsStages) {

@@ -1,5 +1,5 @@
 // The records and globals of the vertex-shader constant uploads: the static stage matrix, the
-// per-object constant area and its keyed pool, and the values of the console image's constants
+// keyed pool of per-object constant blocks, and the values of the console image's constants
 // whose copies have no known address.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/graphics/helper_math.h>
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
@@ -33,27 +34,24 @@ inline constexpr vdk::GuestPtr<engine::transform::Matrix4> kStageTexMatrix{0x828
 // Also called StageConstantBlock.
 inline constexpr auto kStageConstantBlock = kStageTexMatrix;
 
+// The identity the uploads fall back to and pass for absent matrices.
+inline constexpr vdk::graphics::Matrix4 kIdentityMatrix{
+    {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 // ---- Values of the console image's constants ----------------------------------------------------
 // Chosen here: the image's copies have no known address. 0.0 and 1.0 are read from the image
 // (image_constants.h).
-inline constexpr float kViewportDepthScale = 1.0f;         // c38.z (K1)
-inline constexpr float kMappedHalf = 0.5f;                 // the mode-4 mapping's K2
-inline constexpr float kMappedMinusHalf = -0.5f;           // the mode-4 mapping's K3
-inline constexpr float kDefaultLightRange = 1.0f;          // an empty lane's range (K4)
-inline constexpr float kLightColourScale = 1.0f;           // the active lights' colour scale (K5)
-inline constexpr float kLightIntensityScale = 1.0f;        // the gathered lights' colour scale
-inline constexpr float kListAmbientScale = 1.0f / 255.0f;  // a light list's ambient bytes to 0..1
+inline constexpr float kViewportDepthScale = 1.0f;  // c38.z (K1)
+inline constexpr float kMappedHalf = 0.5f;          // the mode-4 mapping's K2
+inline constexpr float kMappedMinusHalf = -0.5f;    // the mode-4 mapping's K3
+inline constexpr float kDefaultLightRange = 1.0f;   // an empty lane's range (K4)
+inline constexpr float kLightColourScale = 1.0f;    // the active lights' colour scale (K5)
 
-// ---- The per-object constant area
-// -----------------------------------------------------------------
-
-// The fillers of the object constants reach the instance constant block through a base 1536
-// bytes in (kInstanceConstantBase), the light constants' filler through one 544 bytes before the
-// block; the light constants are the 35 registers from +96.
-inline constexpr uint32_t kObjectLightBaseOffset = 544;
+// The draw entries' object constants: the light constants' 35 registers start 96 bytes into an
+// instance constant block; their builder takes a base 544 bytes before the block.
 inline constexpr uint32_t kObjectLightConstantsOffset = 96;
-inline constexpr uint32_t kObjectLightsPerBank = 4;
-inline constexpr uint32_t kObjectLightBanks = 2;
+
+// ---- The pool of per-object constant blocks -----------------------------------------------------
 
 // One record of the keyed pool: 8 KB of constants for the object of the key.
 inline constexpr uint32_t kObjectConstantRecordSize = 8200;
