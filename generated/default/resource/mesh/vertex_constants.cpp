@@ -18,6 +18,7 @@
 #include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache_records.h"
 #include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants_pending.h"
 #include "resource/mesh/vertex_constants_records.h"
 
 namespace tavo::resource::mesh {
@@ -289,14 +290,15 @@ uint32_t UploadObjectDrawConstants() {
   // the builder's three, the first draw list's current light list.
   vdk::guest::StackLocal<vdk::be_f32[kObjectConstantRegisterCount * 4]> block;
   vdk::guest::StackLocal<g::MatrixRecord> identity;
-  g::StoreMatrix(identity.ptr(),
-                 g::Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
+  g::StoreMatrix(identity.ptr(), kIdentityMatrix);
   const uint32_t draw_list = Context().draw_lists[0];
   const uint32_t light_list =
       draw_list == 0 ? 0 : vdk::guest::At<render::context::DrawList>(draw_list).light_list;
-  const uint32_t base = block.address() - kObjectLightBaseOffset - kObjectLightConstantsOffset;
-  SetObjectLightConstants(base, identity.address(), identity.address(), identity.address(),
-                          material, light_list);
+  const uint32_t record =
+      block.address() - kMaterialConstantsBlockOffset - kObjectLightConstantsOffset;
+  BuildMaterialConstants(record, identity.ptr(), identity.ptr(), identity.ptr(),
+                         vdk::GuestPtr<render::geometry::Material>(material),
+                         vdk::GuestPtr<render::context::InstanceLightList>(light_list));
   g::SetVertexShaderConstantF(Device(), kObjectConstantRegister, block.address(),
                               kObjectConstantRegisterCount);
   return 0;

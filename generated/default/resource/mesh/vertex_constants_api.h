@@ -1,7 +1,6 @@
 // The vertex-shader constant uploads: the viewport and stage constants, the family of transform
-// uploads the draw code and the draw techniques run before a draw, and the per-object constant
-// block (its keyed pool, the object constants and the gathered lights). Records and globals are
-// in vertex_constants_records.h.
+// uploads the draw code and the draw techniques run before a draw, and the keyed pool of
+// per-object constant blocks. Records and globals are in vertex_constants_records.h.
 //
 // Register map: c0..c3 the transposed combined transform, c6..c11 the environment constants,
 // c10 + i the texture row of stage i (with the rest of the stage matrix after it), c20..c28 and
@@ -109,53 +108,14 @@ uint32_t UploadObjectDrawConstants();
 inline constexpr auto kUploadUnlitStageConstants = kUploadViewProjection;
 
 // ---- The per-object constant block ------------------------------------------------------------
-// The constant area of one object (offsets in vertex_constants_records.h). The fillers take a
-// base 1536 bytes into the area (SetObjectLightConstants one 544 bytes before the area) and
-// reach the fields from there.
+// The fillers of a block's constants (also called SetObjectConstants, SetObjectLightConstants,
+// GatherObjectLights, CopyFloat4At4, SetObjectSpacePoint and SetSplatConstants) are the instance
+// constants' steps: BuildInstanceLighting, BuildMaterialConstants, GatherObjectLights,
+// CopyMaterialColor1, BuildInstanceObjectVectors and BuildInstanceExtraConstants.
 
 // The first record of the table (record_count records of 8200 bytes; record_size is not read)
 // whose mark is not the in-use mark, or whose mark is and whose key equals key; 0 when none.
 // The new-record flag is 1 unless the key's own record was found.
 uint32_t FindKeyedBlock(uint32_t record_size, uint32_t table, uint32_t record_count, uint32_t key);
-
-// Vectors a and b at +0 and +16, transpose(world x view x projection) at +32, the lights
-// gathered through the inverse world, the material's colours and stage motion. Returns 1.
-uint32_t SetObjectConstants(uint32_t base, uint32_t vector_a, uint32_t vector_b,
-                            uint32_t projection, uint32_t view, uint32_t world, uint32_t material,
-                            uint32_t light_list);
-// The light part and the two material colours of SetObjectConstants for the area 544 bytes
-// after base; matrix_a and matrix_b are not read. Returns 1.
-uint32_t SetObjectLightConstants(uint32_t base, uint32_t matrix_a, uint32_t matrix_b,
-                                 uint32_t world, uint32_t material, uint32_t light_list);
-// Up to eight lights of the list into two banks of four colour columns and direction slots,
-// and the ambient colour; returns the number of lights gathered.
-uint32_t GatherObjectLights(uint32_t colours_1, uint32_t directions_1, uint32_t colours_2,
-                            uint32_t directions_2, uint32_t ambient, uint32_t light_list,
-                            uint32_t inverse_world);
-// The four floats at record +4 (a material's first colour) to destination.
-void CopyFloat4At4(uint32_t destination, uint32_t record);
-// The matrix's second row as a point, transformed by the matrix's inverse (divided by w), with
-// w = 1 at area +720. Returns 1.
-uint32_t SetObjectSpacePoint(uint32_t base, uint32_t matrix);
-// (s, s, s, 0) at area +736 + 16 k for each of the five floats s at scalars + 4 k. Returns 1.
-uint32_t SetSplatConstants(uint32_t base, uint32_t scalars);
-
-// The same fillers under the names the instance constant block's sequence gives them.
-inline uint32_t BuildInstanceLighting(uint32_t base, uint32_t vector_a, uint32_t vector_b,
-                                      uint32_t projection, uint32_t view, uint32_t world,
-                                      uint32_t material, uint32_t light_list) {
-  return SetObjectConstants(base, vector_a, vector_b, projection, view, world, material,
-                            light_list);
-}
-inline uint32_t BuildMaterialConstants(uint32_t base, uint32_t matrix_a, uint32_t matrix_b,
-                                       uint32_t world, uint32_t material, uint32_t light_list) {
-  return SetObjectLightConstants(base, matrix_a, matrix_b, world, material, light_list);
-}
-inline uint32_t BuildInstanceObjectVectors(uint32_t base, uint32_t matrix) {
-  return SetObjectSpacePoint(base, matrix);
-}
-inline uint32_t BuildInstanceExtraConstants(uint32_t base, uint32_t scalars) {
-  return SetSplatConstants(base, scalars);
-}
 
 }  // namespace tavo::resource::mesh

@@ -1,18 +1,30 @@
-// Routines of the instance constant block that the object constants use and whose owner's header
-// does not declare them yet: the light falloff and the two material copies.
+// What the draw entries' object constants use of the instance constants and whose owner's header
+// does not declare it yet: the light constants' builder, its base offset and the gathering's
+// scales.
 #pragma once
 
 #include <cstdint>
 
+#include <vdk/guest/pointer.h>
+#include <vdkruntime/graphics/helper_math.h>
+
+#include "render/context/draw_list_records.h"
+#include "render/geometry/geometry_records.h"
+
 namespace tavo::resource::mesh {
 
-// out = (to - from, 0); the falloff of the light (outer range +12, inner range +16) at the
-// squared distance: 1 inside the inner range, falling to 0 at the outer one.
-float ComputeLightFalloff(uint32_t light, uint32_t from, uint32_t to, uint32_t out);
-// The material's second colour (+20..+32) to destination.
-void CopyMaterialColor2(uint32_t destination, uint32_t material);
-// For a stage count of 1 to 4: each stage's two motion floats (+44, +48) to x and y of
-// destination register k.
-void CopyStageMotion(uint32_t destination, uint32_t material);
+// The lights and the two material colours only, for registers laid out from record + 640 (the
+// block's lighting registers of a block that starts 544 bytes after record). matrix_a and
+// matrix_b are not read. Also called SetObjectLightConstants.
+void BuildMaterialConstants(uint32_t record, vdk::GuestPtr<vdk::graphics::MatrixRecord> matrix_a,
+                            vdk::GuestPtr<vdk::graphics::MatrixRecord> matrix_b,
+                            vdk::GuestPtr<vdk::graphics::MatrixRecord> world,
+                            vdk::GuestPtr<render::geometry::Material> material,
+                            vdk::GuestPtr<render::context::InstanceLightList> lights);
+inline constexpr uint32_t kMaterialConstantsBlockOffset = 544;
+// The scale of every gathered colour and of the ambient output, and the scale of the list's
+// ambient colour bytes.
+inline constexpr float kLightIntensityScale = 1.0f;
+inline constexpr float kListAmbientScale = 1.0f / 255.0f;
 
 }  // namespace tavo::resource::mesh

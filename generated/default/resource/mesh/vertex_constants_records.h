@@ -1,5 +1,5 @@
 // The records and globals of the vertex-shader constant uploads: the static stage matrix, the
-// per-object constant area and its keyed pool, and the values of the console image's constants
+// keyed pool of per-object constant blocks, and the values of the console image's constants
 // whose copies have no known address.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/graphics/helper_math.h>
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
@@ -33,65 +34,24 @@ inline constexpr vdk::GuestPtr<engine::transform::Matrix4> kStageTexMatrix{0x828
 // Also called StageConstantBlock.
 inline constexpr auto kStageConstantBlock = kStageTexMatrix;
 
+// The identity the uploads fall back to and pass for absent matrices.
+inline constexpr vdk::graphics::Matrix4 kIdentityMatrix{
+    {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 // ---- Values of the console image's constants ----------------------------------------------------
 // Chosen here: the image's copies have no known address. 0.0 and 1.0 are read from the image
 // (image_constants.h).
-inline constexpr float kViewportDepthScale = 1.0f;         // c38.z (K1)
-inline constexpr float kMappedHalf = 0.5f;                 // the mode-4 mapping's K2
-inline constexpr float kMappedMinusHalf = -0.5f;           // the mode-4 mapping's K3
-inline constexpr float kDefaultLightRange = 1.0f;          // an empty lane's range (K4)
-inline constexpr float kLightColourScale = 1.0f;           // the active lights' colour scale (K5)
-inline constexpr float kLightIntensityScale = 1.0f;        // the gathered lights' colour scale
-inline constexpr float kListAmbientScale = 1.0f / 255.0f;  // a light list's ambient bytes to 0..1
+inline constexpr float kViewportDepthScale = 1.0f;  // c38.z (K1)
+inline constexpr float kMappedHalf = 0.5f;          // the mode-4 mapping's K2
+inline constexpr float kMappedMinusHalf = -0.5f;    // the mode-4 mapping's K3
+inline constexpr float kDefaultLightRange = 1.0f;   // an empty lane's range (K4)
+inline constexpr float kLightColourScale = 1.0f;    // the active lights' colour scale (K5)
 
-// ---- The per-object constant area
-// -----------------------------------------------------------------
-
-// The vertex-shader constants of one drawn object (also the instance constant block): the
-// fillers reach it through a base 1536 bytes in (the light constants' one 544 bytes before it).
-inline constexpr uint32_t kObjectAreaBaseOffset = 1536;
-inline constexpr uint32_t kObjectLightBaseOffset = 544;
-inline constexpr uint32_t kObjectLightsPerBank = 4;
-inline constexpr uint32_t kObjectLightBanks = 2;
-inline constexpr uint32_t kObjectMaterialStages = 4;
-inline constexpr uint32_t kObjectSplatVectors = 5;
-
-struct ObjectLightBank {
-  engine::transform::Vector4 colour_rows[4];  // red, green, blue, alpha; column i = light i
-  engine::transform::Vector4 directions[kObjectLightsPerBank];
-};
-VDK_RECORD_SIZE(ObjectLightBank, 128);
-
-struct InstanceConstantBlock {
-  engine::transform::Vector4 vector_a;             // +0
-  engine::transform::Vector4 vector_b;             // +16
-  engine::transform::Matrix4 transform;            // +32, transposed W x V x P
-  ObjectLightBank light_banks[kObjectLightBanks];  // +96
-  vdk::Pad<256> unused_352;
-  engine::transform::Vector4 ambient;                              // +608
-  engine::transform::Vector4 material_colour_b;                    // +624, the material's +20
-  engine::transform::Vector4 material_colour_a;                    // +640, the material's +4
-  engine::transform::Vector4 stage_motion[kObjectMaterialStages];  // +656, x and y per stage
-  engine::transform::Vector4 object_point;                         // +720
-  engine::transform::Vector4 splats[kObjectSplatVectors];          // +736
-  engine::transform::Matrix4 relative_transform;                   // +816
-  vdk::be_f32 bone_planes[1536 / 4];                               // +880, three planes of 32 bones
-};
-VDK_RECORD_SIZE(InstanceConstantBlock, 2416);
-VDK_RECORD_OFFSET(InstanceConstantBlock, transform, 32);
-VDK_RECORD_OFFSET(InstanceConstantBlock, light_banks, 96);
-VDK_RECORD_OFFSET(InstanceConstantBlock, ambient, 608);
-VDK_RECORD_OFFSET(InstanceConstantBlock, material_colour_b, 624);
-VDK_RECORD_OFFSET(InstanceConstantBlock, material_colour_a, 640);
-VDK_RECORD_OFFSET(InstanceConstantBlock, stage_motion, 656);
-VDK_RECORD_OFFSET(InstanceConstantBlock, object_point, 720);
-VDK_RECORD_OFFSET(InstanceConstantBlock, splats, 736);
-VDK_RECORD_OFFSET(InstanceConstantBlock, relative_transform, 816);
-VDK_RECORD_OFFSET(InstanceConstantBlock, bone_planes, 880);
-// The 35 registers of the light constants: the light banks to the material's first colour.
+// The draw entries' object constants: the light constants' 35 registers start 96 bytes into an
+// instance constant block; their builder takes a base 544 bytes before the block.
 inline constexpr uint32_t kObjectLightConstantsOffset = 96;
-static_assert(offsetof(InstanceConstantBlock, stage_motion) - kObjectLightConstantsOffset ==
-              35 * 16);
+
+// ---- The pool of per-object constant blocks -----------------------------------------------------
 
 // One record of the keyed pool: 8 KB of constants for the object of the key.
 inline constexpr uint32_t kObjectConstantRecordSize = 8200;
