@@ -12,7 +12,6 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "../game/resource_mesh_skinned_stand_ins.h"
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "fuzz_engine_allocator.h"

@@ -120,13 +120,12 @@ TEST_F(KeyedValuesTest, OwnDeclarationDrawSwapsTheShaderPairForTheDrawOnly) {
   PlantU32(kStateCache + 72, 0x5D000003);
   // Without bit 3 nothing is drawn and nothing changes.
   DrawMeshWithDeclaration(kMesh, 0x1234, 7);
-  EXPECT_TRUE(StandInDraws().empty());
+  EXPECT_TRUE(draws_.empty());
   EXPECT_EQ(ReadU32(kStateCache + 72), 0x5D000003u);
 
   PlantU32(kMesh + 32, 0x8);
   DrawMeshWithDeclaration(kMesh, 0x1234, 7);
-  EXPECT_EQ(StandInDraws(),
-            (std::vector<StandInDraw>{{kMesh, 0x1234, 0x5A0000BB, 0x5F0000BB, 0x5D00000D}}));
+  EXPECT_EQ(draws_, (std::vector<Draw>{{kMesh, 0x1234, 0x5A0000BB, 0x5F0000BB, 0x5D00000D}}));
   EXPECT_EQ(ReadU32(kMesh + 64), 0x5A000001u);
   EXPECT_EQ(ReadU32(kMesh + 68), 0x5F000001u);
   EXPECT_EQ(ReadU32(kStateCache + 72), 0x5D000003u);

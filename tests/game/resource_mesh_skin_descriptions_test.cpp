@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/buffers.h>
+
 #include "resource_mesh_skinned_fixture.h"
 
 namespace tavo::resource::mesh::test {

@@ -1,7 +1,8 @@
 // A skinned mesh over a graphics device: the resource blocks from the checking heap (each block
 // tracked, so one left over or freed twice is seen), the image's class name, an input and an
 // output byte stream over guest memory, keyed lists planted as the parameters of the mesh's
-// groups, and a chunk stream built by hand byte for byte.
+// groups, a chunk stream built by hand byte for byte, and the draws of the mesh as the drawing
+// code is handed them.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,10 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_api.h"
+#include "render/resources/device_objects_api.h"
 #include "engine/memory/memory_api.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource_mesh_skinned_stand_ins.h"
+#include "resource/mesh/skinned_mesh_pending.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -112,12 +114,17 @@ class SkinnedMeshTest : public GraphicsTest {
     for (size_t i = 0; kOuterText[i] != 0; ++i) name[i] = static_cast<uint8_t>(kOuterText[i]);
     PlantBytes(kOuterName, name);
     PlantU32(kDeclarations + 4 * 13, 0x5D00000D);
-    StandInDraws().clear();
+    draws_.clear();
+    PendingDrawMeshObserver() = [this](uint32_t mesh, uint32_t block) {
+      draws_.push_back({mesh, block, ReadU32(mesh + 64), ReadU32(mesh + 68),
+                        ReadU32(kStateCache + 72)});
+    };
     ConstructMesh(kMesh);
     ConstructMesh(kOtherMesh);
   }
 
   void TearDown() override {
+    PendingDrawMeshObserver() = nullptr;
     EXPECT_EQ(depth_, 0);
     GraphicsTest::TearDown();
   }
@@ -179,6 +186,12 @@ class SkinnedMeshTest : public GraphicsTest {
 
   uint32_t ReferenceCount(uint32_t resource) const { return ReadU32(resource + 4); }
 
+  // What a draw of the mesh saw: the mesh, the block, its shader words, the bound declaration.
+  struct Draw {
+    uint32_t mesh, block, vertex_shader, pixel_shader, declaration;
+    bool operator==(const Draw&) const = default;
+  };
+  std::vector<Draw> draws_;
   int depth_ = 0;
   int allocations_ = 0;
   int refuse_from_ = -1;

@@ -90,11 +90,14 @@ class SkinnedRecordTest : public SkinnedMeshTest {
   }
   // Nothing of the inner level changed: the blocks absent, the streams as described (the four
   // strides from group 3, no addresses), state bit 1 clear.
-  void ExpectInnerUnbuilt(uint32_t mesh) {
+  // A level built and then given up keeps only its blocks absent and the bit clear.
+  void ExpectInnerUnbuilt(uint32_t mesh, bool built_before = false) {
     EXPECT_EQ(ReadU32(mesh + 84), 0u);
     EXPECT_EQ(ReadU32(mesh + 88), 0u);
     const uint32_t streams[8] = {0, 0x104, 0, 0x112, 0, 0x120, 0, 0x128};
-    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ReadU32(mesh + 100 + 4 * i), streams[i]) << i;
+    for (uint32_t i = 0; i < 8 && !built_before; ++i) {
+      EXPECT_EQ(ReadU32(mesh + 100 + 4 * i), streams[i]) << i;
+    }
     EXPECT_EQ(ReadU32(mesh + 36) & 0x2, 0u);
   }
   // Builds kMesh from 3 vertices and one triangle with a topology and a second index size.
@@ -203,6 +206,7 @@ TEST_F(SkinnedRecordTest, HostileRecordsBuildOnlyWholeLevelsAndLeaveNoBlock) {
     Chunks chunks;
     bool inner;   // the inner level is built
     bool shadow;  // the second buffers and state bit 2
+    bool built_before = false;  // an inner level was built, then given up
   };
   auto inner_with = [](auto edit) {
     Chunks c;
@@ -287,6 +291,15 @@ TEST_F(SkinnedRecordTest, HostileRecordsBuildOnlyWholeLevelsAndLeaveNoBlock) {
     cases.push_back({"unknown chunks and a repeated topology", c, true, true});
   }
   {
+    // A second inner level whose mesh record has more vertices than the first level's blocks.
+    Chunks c;
+    c.Name(kOuterText, 16);
+    InnerRecord(c, 3);
+    c.Name(kOuterText, 16).Name(kInnerText, 16);
+    MeshRecord(c, 5);
+    cases.push_back({"a second mesh record without its blocks", c, false, false, true});
+  }
+  {
     Chunks c = WholeRecord(3);
     std::vector<uint8_t> cut = c.bytes();
     cut.resize(cut.size() - 2);
@@ -300,7 +313,7 @@ TEST_F(SkinnedRecordTest, HostileRecordsBuildOnlyWholeLevelsAndLeaveNoBlock) {
     if (c.inner) {
       ExpectInnerLevel(kOtherMesh, 3);
     } else {
-      ExpectInnerUnbuilt(kOtherMesh);
+      ExpectInnerUnbuilt(kOtherMesh, c.built_before);
     }
     EXPECT_EQ((ReadU32(kOtherMesh + 36) & 0x4) != 0, c.shadow);
     EXPECT_EQ(ReadU32(kOtherMesh + 148), c.shadow ? 6u : 0u);

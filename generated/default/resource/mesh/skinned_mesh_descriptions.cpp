@@ -12,6 +12,7 @@
 #include "render/geometry/state_cache_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinned_mesh_internal.h"
 #include "resource/mesh/skinned_mesh_pending.h"
 
 namespace tavo::resource::mesh {
@@ -59,7 +60,6 @@ bool InitSkinCpuDataWithin(uint32_t mesh, uint32_t word, uint32_t vertex_data,
     return false;
   }
   VertexDataMesh& m = At<VertexDataMesh>(mesh);
-  bool ok = false;
   const int32_t vertex_size = m.source_vertex_size;
   // The copy is read as 72-byte vertices whatever the size says; it holds data_bytes at most.
   const uint64_t copy_bytes = static_cast<uint64_t>(vertex_size < 0 ? 0 : vertex_size) * vertex_count;
@@ -74,20 +74,9 @@ bool InitSkinCpuDataWithin(uint32_t mesh, uint32_t word, uint32_t vertex_data,
     if (copy != 0 && positions != 0) {
       vdk::crt::Memcpy(copy, vertex_data, static_cast<uint32_t>(copy_bytes));
       vdk::crt::Memset(positions, 0, static_cast<uint32_t>(position_bytes));
-      m.src_positions = copy;
-      m.weights = copy + kSkinWeightsOffset;
-      m.bone_indices = copy + kSkinBoneIndicesOffset;
-      m.src_stride = kSkinVertexBytes;
-      m.weight_stride = kSkinVertexBytes;
-      m.bone_index_stride = kSkinVertexBytes;
-      m.dst_positions = positions;
-      m.dst_stride = kSkinPositionBytes;
-      ok = true;
+      BindSkinStreams(m, copy, positions);
+      return true;
     }
-  }
-  if (ok) {
-    m.level1.state_flags = m.level1.state_flags | kStateSkinCpuBuffers;
-    return true;
   }
   FreeSkinCpuBuffers(mesh);
   return false;

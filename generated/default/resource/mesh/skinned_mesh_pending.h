@@ -1,9 +1,11 @@
 // Routines of the mesh record, topology and drawing code that the skinned mesh calls, declared
 // here until their own headers carry them (mesh_record_api.h, topology_api.h,
-// mesh_drawing_api.h). Guest addresses are passed as 32-bit words.
+// mesh_drawing_api.h), with weak placeholders in skinned_mesh_pending.cpp. Guest addresses are
+// passed as 32-bit words.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
@@ -43,6 +45,8 @@ void ReleaseTopologyBlock(uint32_t topology);
 // ---- Mesh drawing (mesh_drawing_api.h)
 
 void DrawMesh(uint32_t mesh, uint32_t constant_block);
+// Called by the placeholder DrawMesh of skinned_mesh_pending.cpp, when set.
+std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver();
 
 // ---- Globals
 

@@ -10,6 +10,7 @@
 
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinned_mesh_internal.h"
 #include "resource/mesh/skinned_mesh_pending.h"
 
 namespace tavo::resource::mesh {
@@ -29,26 +30,16 @@ void OuterClassName(char (&stored)[kStoredClassNameBytes]) {
   std::memcpy(stored, vdk::guest::HostOf(kSkinnedMeshClassName), kStoredClassNameBytes);
 }
 
-// The blocks hold the mesh's vertex count of skinning vertices and of positions.
-bool BlocksHoldVertices(const ChunkBlock& vertices, const ChunkBlock& positions, uint32_t count) {
-  return vertices.whole && positions.whole &&
-         uint64_t{kSkinVertexBytes} * count <= vertices.size &&
+// The blocks arrived whole and hold the mesh's vertex count of vertices (72 bytes each, or the
+// source vertex size the writer gives them when larger) and of positions.
+bool BlocksHoldVertices(const VertexDataMesh& m, const ChunkBlock& vertices,
+                        const ChunkBlock& positions) {
+  const uint32_t count = m.level1.vertex_count;
+  const int32_t source_size = m.source_vertex_size;
+  const uint64_t vertex_size =
+      source_size > static_cast<int32_t>(kSkinVertexBytes) ? source_size : kSkinVertexBytes;
+  return vertices.whole && positions.whole && vertex_size * count <= vertices.size &&
          uint64_t{kSkinPositionBytes} * count <= positions.size;
-}
-
-// Stores the two blocks and binds the four streams over them.
-void BindVertexData(VertexDataMesh& m, const ChunkBlock& vertices, const ChunkBlock& positions) {
-  m.cpu_vertex_copy = vertices.address;
-  m.cpu_positions = positions.address;
-  m.src_positions = vertices.address;
-  m.src_stride = kSkinVertexBytes;
-  m.weights = vertices.address + kSkinWeightsOffset;
-  m.weight_stride = kSkinVertexBytes;
-  m.bone_indices = vertices.address + kSkinBoneIndicesOffset;
-  m.bone_index_stride = kSkinVertexBytes;
-  m.dst_positions = positions.address;
-  m.dst_stride = kSkinPositionBytes;
-  m.level1.state_flags = m.level1.state_flags | kStateSkinCpuBuffers;
 }
 
 // The topology chunks after a "desc" header; a topology read before is replaced.
@@ -80,6 +71,20 @@ void TakeShadowBuffers(uint32_t mesh, SkinnedMesh& m, uint32_t bytes) {
 
 }  // namespace
 
+void BindSkinStreams(VertexDataMesh& m, uint32_t vertex_copy, uint32_t positions) {
+  m.cpu_vertex_copy = vertex_copy;
+  m.cpu_positions = positions;
+  m.src_positions = vertex_copy;
+  m.src_stride = kSkinVertexBytes;
+  m.weights = vertex_copy + kSkinWeightsOffset;
+  m.weight_stride = kSkinVertexBytes;
+  m.bone_indices = vertex_copy + kSkinBoneIndicesOffset;
+  m.bone_index_stride = kSkinVertexBytes;
+  m.dst_positions = positions;
+  m.dst_stride = kSkinPositionBytes;
+  m.level1.state_flags = m.level1.state_flags | kStateSkinCpuBuffers;
+}
+
 uint32_t ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
   vdk::guest::Enter<"ReadVertexDataMesh">();
   VertexDataMesh& m = vdk::guest::At<VertexDataMesh>(mesh);
@@ -94,15 +99,17 @@ uint32_t ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
       case kTagVertexCopy: ReadDataChunk(stream, size, vertices); break;
       case kTagClassName:
         if (ReadClassNameChunk(stream, size, name) && ClassNameIs(name, kSkinVertexDataClassName)) {
+          // The mesh record may change the vertex count: buffers of an earlier read go.
+          FreeSkinCpuBuffers(mesh);
           ReadMeshRecord(mesh, stream);
         }
         break;
       default: SkipChunkPayload(stream, size); break;
     }
     if (vertices.address != 0 && positions.address != 0) {
-      if (BlocksHoldVertices(vertices, positions, m.level1.vertex_count)) {
+      if (BlocksHoldVertices(m, vertices, positions)) {
         FreeSkinCpuBuffers(mesh);
-        BindVertexData(m, vertices, positions);
+        BindSkinStreams(m, vertices.address, positions.address);
         return stream;
       }
       break;

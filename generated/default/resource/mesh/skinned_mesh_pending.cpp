@@ -1,13 +1,10 @@
-// Stand-ins for the mesh record, topology and drawing routines the skinned mesh calls, for the
-// programs that test it before those routines are linked with it. Each is a weak definition that
-// does what its routine's contract says in the fewest steps (the mesh record's chunks, the buffer
-// slots through the graphics layer, the topology as its header, faces and edges); the routine's
-// own definition replaces it wherever it is linked. DrawMesh records what it was drawn with.
-#pragma once
-
+// Until the mesh record, topology and drawing code is merged with the skinned mesh, weak
+// definitions of the routines it calls (skinned_mesh_pending.h), each doing what its contract
+// says in the fewest steps: the mesh record's chunks, the buffer slots through the graphics layer,
+// the topology as one block of its header, faces and edges. The routines' own definitions
+// replace them; this file goes when they are merged.
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -16,7 +13,6 @@
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
 
-#include "render/geometry/state_cache_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/mesh_class_records.h"
@@ -24,15 +20,9 @@
 
 namespace tavo::resource::mesh {
 
-// What the stand-in DrawMesh saw: the mesh, the block, its shader words and the bound
-// declaration of the renderer's cache.
-struct StandInDraw {
-  uint32_t mesh, block, vertex_shader, pixel_shader, declaration;
-  bool operator==(const StandInDraw&) const = default;
-};
-inline std::vector<StandInDraw>& StandInDraws() {
-  static std::vector<StandInDraw> draws;
-  return draws;
+std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
+  static std::function<void(uint32_t, uint32_t)> observer;
+  return observer;
 }
 
 [[gnu::weak]] bool BindKeyedValues(uint32_t wanted, uint32_t wanted_count, uint32_t given,
@@ -212,9 +202,6 @@ inline std::vector<StandInDraw>& StandInDraws() {
 }
 
 [[gnu::weak]] void DrawMesh(uint32_t mesh, uint32_t block) {
-  const RenderMesh& m = vdk::guest::At<RenderMesh>(mesh);
-  StandInDraws().push_back({mesh, block, m.vertex_shader, m.pixel_shader,
-                            render::geometry::kRenderStateCache->vertex_declaration});
+  if (PendingDrawMeshObserver()) PendingDrawMeshObserver()(mesh, block);
 }
-
 }  // namespace tavo::resource::mesh
