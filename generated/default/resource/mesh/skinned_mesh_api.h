@@ -38,24 +38,23 @@ inline constexpr char kSkinVertexDataClassName[kStoredClassNameBytes] = "SkinVer
 // The inner level: its class name, the mesh record, the loaded vertices ("adbv") and the skinned
 // positions ("aded"). Stops as soon as both blocks arrived; builds the level (the blocks at +84
 // and +88, the four streams, state bit 1) only when both arrived whole and hold the mesh's vertex
-// count of 72-byte vertices and 12-byte positions. Returns the stream.
-uint32_t ReadVertexDataMesh(uint32_t mesh, uint32_t stream);
+// count of 72-byte vertices and 12-byte positions.
+void ReadVertexDataMesh(uint32_t mesh, uint32_t stream);
 // The whole record: the outer class name (then the inner level), the topology ("desc" and its
 // chunks) and the second index buffer's byte size ("siib"), which completes it: the mesh's vertex
 // buffer taken a second time into +132, the second index buffer created into +136, state bit 2
-// and +148 set when both are there. Returns the stream. Also called ReadTopologyMesh.
-uint32_t ReadSkinnedMesh(uint32_t mesh, uint32_t stream);
-inline uint32_t ReadTopologyMesh(uint32_t mesh, uint32_t stream) {
-  return ReadSkinnedMesh(mesh, stream);
-}
-// The inner level's chunks. Also called WriteVertexDataMesh. Returns the stream.
-uint32_t WriteSkinnedVertexData(uint32_t mesh, uint32_t stream);
-inline uint32_t WriteVertexDataMesh(uint32_t mesh, uint32_t stream) {
-  return WriteSkinnedVertexData(mesh, stream);
+// and +148 set when both are there. Also called ReadTopologyMesh. The class table's slot 1 (its
+// answer the stream).
+void ReadSkinnedMesh(uint32_t mesh, uint32_t stream);
+inline void ReadTopologyMesh(uint32_t mesh, uint32_t stream) { ReadSkinnedMesh(mesh, stream); }
+// The inner level's chunks. Also called WriteVertexDataMesh.
+void WriteSkinnedVertexData(uint32_t mesh, uint32_t stream);
+inline void WriteVertexDataMesh(uint32_t mesh, uint32_t stream) {
+  WriteSkinnedVertexData(mesh, stream);
 }
 // The whole record: the outer class name, the inner level, "desc" and the topology chunks, then
-// "siib". Returns the stream.
-uint32_t WriteSkinnedMesh(uint32_t mesh, uint32_t stream);
+// "siib". The class table's slot 0 (its answer the stream).
+void WriteSkinnedMesh(uint32_t mesh, uint32_t stream);
 
 // ---- Teardown
 

@@ -22,11 +22,11 @@ namespace {
 using vdk::guest::At;
 
 // One wanted key: the key and the guest address of the word that receives its value.
-struct KeyedBinding {
+struct WantedBinding {
   vdk::be_u32 key;
   vdk::be_u32 destination;
 };
-VDK_RECORD_SIZE(KeyedBinding, 8);
+VDK_RECORD_SIZE(WantedBinding, 8);
 
 struct Wanted {
   uint32_t key;
@@ -37,7 +37,7 @@ struct Wanted {
 template <size_t N>
 bool BindGroup(const std::array<Wanted, N>& wanted, uint32_t list, uint32_t count,
                uint32_t group) {
-  const vdk::guest::StackLocal<std::array<KeyedBinding, N>> table;
+  const vdk::guest::StackLocal<std::array<WantedBinding, N>> table;
   for (size_t i = 0; i < N; ++i) {
     (*table)[i].key = wanted[i].key;
     (*table)[i].destination = wanted[i].destination;
@@ -55,8 +55,8 @@ void SetDescribed(RenderMesh& m, uint32_t bit) { m.described_flags = m.described
 bool InitSkinCpuDataWithin(uint32_t mesh, uint32_t word, uint32_t vertex_data,
                            uint32_t vertex_bytes, uint32_t index_data, uint32_t index_bytes,
                            uint32_t vertex_count, uint32_t face_count, uint32_t data_bytes) {
-  if (!BuildMeshGpuBuffers(mesh, word, vertex_data, vertex_bytes, index_data, index_bytes,
-                           vertex_count, face_count)) {
+  if (BuildMeshGpuBuffers(mesh, word, vertex_data, vertex_bytes, index_data, index_bytes,
+                          vertex_count, face_count) == 0) {
     return false;
   }
   VertexDataMesh& m = At<VertexDataMesh>(mesh);
@@ -86,7 +86,7 @@ bool InitSkinCpuDataWithin(uint32_t mesh, uint32_t word, uint32_t vertex_data,
 
 bool ReadSkinCpuDescription(uint32_t mesh, uint32_t list, uint32_t count) {
   vdk::guest::Enter<"ReadSkinCpuDescription">();
-  const bool earlier = ApplyMeshParameters(mesh, list, count);
+  const bool earlier = ApplyMeshParameters(mesh, list, count) != 0;
   const std::array<Wanted, 6> group3{{
       {ParameterKey(3, 1), FieldAddress(mesh, offsetof(VertexDataMesh, source_vertex_size))},
       {ParameterKey(3, 2), FieldAddress(mesh, offsetof(VertexDataMesh, word_96))},
@@ -168,7 +168,7 @@ bool InitSkinnedMesh(uint32_t mesh, uint32_t word, uint32_t vertex_data, uint32_
 
 uint32_t IsGpuSkinningReady(uint32_t mesh) {
   vdk::guest::Enter<"IsGpuSkinningReady">();
-  if (!MeshBuffersBuilt(mesh)) return 0;
+  if (MeshBuffersBuilt(mesh) == 0) return 0;
   return (At<RenderMesh>(mesh).state_flags & kStateGpuSkinReady) != 0 ? 1 : 0;
 }
 

@@ -44,7 +44,7 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   return bits == wanted_count;
 }
 
-[[gnu::weak]] bool ApplyMeshParameters(uint32_t mesh, uint32_t list, uint32_t count) {
+[[gnu::weak]] uint32_t ApplyMeshParameters(uint32_t mesh, uint32_t list, uint32_t count) {
   const vdk::guest::StackLocal<std::array<ParameterPair, 7>> wanted;
   const vdk::guest::StackLocal<vdk::be_u32> flag;
   for (uint32_t i = 0; i < 7; ++i) {
@@ -74,23 +74,23 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   return word != 0;
 }
 
-[[gnu::weak]] bool BuildMeshGpuBuffers(uint32_t mesh, uint32_t, uint32_t vertex_data,
-                                       uint32_t vertex_bytes, uint32_t index_data,
-                                       uint32_t index_bytes, uint32_t vertex_count,
-                                       uint32_t face_count) {
+[[gnu::weak]] uint32_t BuildMeshGpuBuffers(uint32_t mesh, uint32_t, uint32_t vertex_data,
+                                           uint32_t vertex_bytes, uint32_t index_data,
+                                           uint32_t index_bytes, uint32_t vertex_count,
+                                           uint32_t face_count) {
   RenderMesh& m = vdk::guest::At<RenderMesh>(mesh);
-  if ((m.described_flags & kDescribedMesh) == 0) return false;
+  if ((m.described_flags & kDescribedMesh) == 0) return 0;
   ReleaseVertexBuffer(mesh + 20);
   ReleaseIndexBuffer(mesh + 24);
   const uint64_t fill = uint64_t{m.vertex_stride} * vertex_count;
   const uint64_t index_fill = uint64_t{m.index_size} * 3 * face_count;
-  if (fill > vertex_bytes || index_fill > index_bytes) return false;
+  if (fill > vertex_bytes || index_fill > index_bytes) return 0;
   m.vertex_buffer = vdk::graphics::CreateVertexBuffer(vertex_bytes, 8, 0);
   EnsureIndexBuffer(mesh, mesh + 24, index_bytes);
   if (m.vertex_buffer == 0 || m.index_buffer == 0) {
     ReleaseVertexBuffer(mesh + 20);
     ReleaseIndexBuffer(mesh + 24);
-    return false;
+    return 0;
   }
   vdk::crt::Memcpy(vdk::graphics::LockVertexBuffer(m.vertex_buffer, 0, 0, 0), vertex_data,
                    static_cast<uint32_t>(fill));
@@ -101,11 +101,11 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   m.vertex_count = vertex_count;
   m.face_count = face_count;
   m.state_flags = m.state_flags | 1u;
-  return true;
+  return 1;
 }
 
-[[gnu::weak]] bool MeshBuffersBuilt(uint32_t mesh) {
-  return (vdk::guest::At<RenderMesh>(mesh).state_flags & 1u) != 0;
+[[gnu::weak]] uint32_t MeshBuffersBuilt(uint32_t mesh) {
+  return vdk::guest::At<RenderMesh>(mesh).state_flags & 1u;
 }
 
 [[gnu::weak]] uint32_t ReadMeshRecord(uint32_t mesh, uint32_t stream) {
@@ -163,7 +163,8 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   return stream;
 }
 
-[[gnu::weak]] uint32_t ReadTopologyChunks(uint32_t stream, uint32_t topology_cell) {
+[[gnu::weak]] uint32_t ReadTopologyChunks(uint32_t stream, vdk::GuestPtr<vdk::be_u32> topology_cell,
+                                          uint32_t) {
   ChunkBlock edges, faces;
   ChunkHeader header;
   vdk::be_u32 size;
@@ -193,7 +194,7 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   }
   FreeChunkBlock(edges);
   FreeChunkBlock(faces);
-  vdk::guest::At<vdk::be_u32>(topology_cell) = topology;
+  if (topology != 0) *topology_cell = topology;
   return stream;
 }
 

@@ -19,26 +19,28 @@ namespace tavo::resource::mesh {
 bool BindKeyedValues(uint32_t wanted, uint32_t wanted_count, uint32_t given, uint32_t given_count,
                      uint32_t group);
 // Group 1, the mesh parameters; sets the described bit 0 when complete.
-bool ApplyMeshParameters(uint32_t mesh, uint32_t list, uint32_t count);
+uint32_t ApplyMeshParameters(uint32_t mesh, uint32_t list, uint32_t count);
 // Creates and fills the mesh's vertex and index buffers (only with group 1 applied).
-bool BuildMeshGpuBuffers(uint32_t mesh, uint32_t word, uint32_t vertex_data,
-                         uint32_t vertex_bytes, uint32_t index_data, uint32_t index_bytes,
-                         uint32_t vertex_count, uint32_t face_count);
+uint32_t BuildMeshGpuBuffers(uint32_t mesh, uint32_t request, uint32_t vertex_data,
+                             uint32_t vertex_bytes, uint32_t index_data, uint32_t index_bytes,
+                             uint32_t vertex_count, uint32_t face_count);
 // Creates an index buffer of `bytes` into the slot (a guest word) when it is empty.
 bool EnsureIndexBuffer(uint32_t mesh, uint32_t slot, uint32_t bytes);
 // Release the buffer the slot holds; true when the slot is empty afterwards.
 bool ReleaseVertexBuffer(uint32_t slot);
 bool ReleaseIndexBuffer(uint32_t slot);
 // Bit 0 of the state flags: the GPU buffers are built.
-bool MeshBuffersBuilt(uint32_t mesh);
+uint32_t MeshBuffersBuilt(uint32_t mesh);
 // The mesh record's reader and writer (the level below the skinned mesh's inner level).
 uint32_t ReadMeshRecord(uint32_t mesh, uint32_t stream);
 uint32_t WriteMeshRecord(uint32_t mesh, uint32_t stream);
 
 // ---- The edge topology (topology_api.h)
 
-// Reads the four topology chunks; stores the packed block's address (or 0) in the cell.
-uint32_t ReadTopologyChunks(uint32_t stream, uint32_t topology_cell);
+// Reads the four topology chunks; stores the packed block's address in the cell when they are
+// whole and name no vertex at or above vertex_count.
+uint32_t ReadTopologyChunks(uint32_t stream, vdk::GuestPtr<vdk::be_u32> topology,
+                            uint32_t vertex_count);
 uint32_t WriteTopologyChunks(uint32_t stream, uint32_t topology);
 void ReleaseTopologyBlock(uint32_t topology);
 

@@ -45,7 +45,7 @@ bool BlocksHoldVertices(const VertexDataMesh& m, const ChunkBlock& vertices,
 // The topology chunks after a "desc" header; a topology read before is replaced.
 void ReadTopology(SkinnedMesh& m, uint32_t stream) {
   const vdk::guest::StackLocal<vdk::be_u32> cell;
-  ReadTopologyChunks(stream, cell.address());
+  ReadTopologyChunks(stream, cell.ptr(), m.level3.level1.vertex_count);
   const uint32_t topology = *cell;
   if (topology == 0) return;
   if (m.topology != 0) ReleaseTopologyBlock(m.topology);
@@ -85,7 +85,7 @@ void BindSkinStreams(VertexDataMesh& m, uint32_t vertex_copy, uint32_t positions
   m.level1.state_flags = m.level1.state_flags | kStateSkinCpuBuffers;
 }
 
-uint32_t ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
+void ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
   vdk::guest::Enter<"ReadVertexDataMesh">();
   VertexDataMesh& m = vdk::guest::At<VertexDataMesh>(mesh);
   ChunkBlock vertices, positions;
@@ -110,7 +110,7 @@ uint32_t ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
       if (BlocksHoldVertices(m, vertices, positions)) {
         FreeSkinCpuBuffers(mesh);
         BindSkinStreams(m, vertices.address, positions.address);
-        return stream;
+        return;
       }
       break;
     }
@@ -118,10 +118,9 @@ uint32_t ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
   }
   FreeChunkBlock(vertices);
   FreeChunkBlock(positions);
-  return stream;
 }
 
-uint32_t ReadSkinnedMesh(uint32_t mesh, uint32_t stream) {
+void ReadSkinnedMesh(uint32_t mesh, uint32_t stream) {
   vdk::guest::Enter<"ReadSkinnedMesh">();
   SkinnedMesh& m = vdk::guest::At<SkinnedMesh>(mesh);
   char outer[kStoredClassNameBytes];
@@ -152,10 +151,9 @@ uint32_t ReadSkinnedMesh(uint32_t mesh, uint32_t stream) {
     }
     if (crt::StreamEof(stream)) break;
   }
-  return stream;
 }
 
-uint32_t WriteSkinnedVertexData(uint32_t mesh, uint32_t stream) {
+void WriteSkinnedVertexData(uint32_t mesh, uint32_t stream) {
   vdk::guest::Enter<"WriteSkinnedVertexData">();
   const VertexDataMesh& m = vdk::guest::At<VertexDataMesh>(mesh);
   ChunkHeader header;
@@ -171,10 +169,9 @@ uint32_t WriteSkinnedVertexData(uint32_t mesh, uint32_t stream) {
              copy != 0 ? count * static_cast<uint32_t>(m.source_vertex_size) : 0);
   WriteChunk(stream, kTagSkinnedPositions, positions,
              positions != 0 ? kSkinPositionBytes * count : 0);
-  return stream;
 }
 
-uint32_t WriteSkinnedMesh(uint32_t mesh, uint32_t stream) {
+void WriteSkinnedMesh(uint32_t mesh, uint32_t stream) {
   vdk::guest::Enter<"WriteSkinnedMesh">();
   const SkinnedMesh& m = vdk::guest::At<SkinnedMesh>(mesh);
   WriteChunk(stream, kTagClassName, kSkinnedMeshClassName, kStoredClassNameBytes);
@@ -182,7 +179,6 @@ uint32_t WriteSkinnedMesh(uint32_t mesh, uint32_t stream) {
   WriteChunk(stream, kTagTopology, 0, 0);
   WriteTopologyChunks(stream, m.topology);
   WriteWordChunk(stream, kTagShadowIndexBytes, m.shadow_index_bytes);
-  return stream;
 }
 
 void ReleaseShadowExtras(uint32_t mesh) {
@@ -206,8 +202,18 @@ void CopyVec3Strided(uint32_t destination, uint32_t destination_stride, uint32_t
   }
 }
 
-// The skinned mesh's stream operations in its class table.
-VDK_GUEST_SLOT(kRenderMesh3Slots, 0, WriteSkinnedMesh);
-VDK_GUEST_SLOT(kRenderMesh3Slots, 1, ReadSkinnedMesh);
+// The skinned mesh's stream operations in its class table, which answer the stream.
+uint32_t SkinnedMeshWriteStream(uint32_t mesh, uint32_t stream) {
+  vdk::guest::Enter<"SkinnedMeshWriteStream">();
+  WriteSkinnedMesh(mesh, stream);
+  return stream;
+}
+uint32_t SkinnedMeshReadStream(uint32_t mesh, uint32_t stream) {
+  vdk::guest::Enter<"SkinnedMeshReadStream">();
+  ReadSkinnedMesh(mesh, stream);
+  return stream;
+}
+VDK_GUEST_SLOT(kRenderMesh3Slots, 0, SkinnedMeshWriteStream);
+VDK_GUEST_SLOT(kRenderMesh3Slots, 1, SkinnedMeshReadStream);
 
 }  // namespace tavo::resource::mesh
