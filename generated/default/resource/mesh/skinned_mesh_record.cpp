@@ -164,9 +164,10 @@ void WriteSkinnedVertexData(uint32_t mesh, uint32_t stream) {
   WriteMeshRecord(mesh, stream);
   const uint32_t count = m.level1.vertex_count;
   const uint32_t copy = m.cpu_vertex_copy, positions = m.cpu_positions;
-  // A block the mesh does not hold is written empty.
+  // A block the mesh does not hold is written empty, and so is a copy of a negative size.
+  const int32_t vertex_size = m.source_vertex_size;
   WriteChunk(stream, kTagVertexCopy, copy,
-             copy != 0 ? count * static_cast<uint32_t>(m.source_vertex_size) : 0);
+             copy != 0 && vertex_size > 0 ? count * static_cast<uint32_t>(vertex_size) : 0);
   WriteChunk(stream, kTagSkinnedPositions, positions,
              positions != 0 ? kSkinPositionBytes * count : 0);
 }
