@@ -1,8 +1,9 @@
 // Skinned mesh records as a level or a mod may hold them: any chunk stream read by the record's
 // reader or by its inner level's reader into a mesh whose parameters are applied. Whatever the
 // chunks say, the mesh may keep only live blocks that hold its vertex count, and its destructor
-// must give back every block; the input lies in a block of exactly its size. A mesh that read
-// a whole record is written out again. The run checks the heap (fuzz_heap_checks.h).
+// must give back every block; the input lies in a block of exactly its size. Its positions are
+// copied out into a block of exactly its vertex count, and a mesh that read a whole record is
+// written out again. The run checks the heap (fuzz_heap_checks.h).
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -30,6 +31,7 @@ void NoPush(uint32_t) {}
 
 constexpr uint32_t kMeshBytes = 208;
 constexpr uint32_t kOutputBytes = 0x40000;
+constexpr uint32_t kMostCopied = 0x10000;
 
 class SkinnedMeshWorld {
  public:
@@ -64,6 +66,15 @@ class SkinnedMeshWorld {
     }
     tavo::fuzz::HeapChecks::AfterStep(heap);
     CheckMesh(object);
+    // The copy-out asked for every position writes no more than the mesh's vertex count holds.
+    const uint32_t vertices = vdk::guest::At<mesh::RenderMesh>(object).vertex_count;
+    if (vertices <= kMostCopied) {
+      const uint32_t out = heap.Allocate(12 * vertices + 1);
+      FuzzCheck(out != 0, "a block for the positions");
+      mesh::CopySkinnedPositions(object, out, 12, 0xFFFFFFFF);
+      heap.Free(out);
+      tavo::fuzz::HeapChecks::AfterStep(heap);
+    }
     if ((vdk::guest::At<mesh::RenderMesh>(object).state_flags & mesh::kStateGpuSkinReady) != 0) {
       const uint32_t output = heap.Allocate(kOutputBytes);
       FuzzCheck(output != 0, "an output block");
