@@ -20,6 +20,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "resource/mesh/mesh_api.h"
+#include "resource/mesh/skinned_mesh_pending.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class SkinnedMeshWorld {
       heap.Free(out);
       tavo::fuzz::HeapChecks::AfterStep(heap);
     }
-    if ((vdk::guest::At<mesh::RenderMesh>(object).state_flags & mesh::kStateGpuSkinReady) != 0) {
+    if ((vdk::guest::At<mesh::RenderMesh>(object).state_flags & mesh::kStateSkinGpu) != 0) {
       const uint32_t output = heap.Allocate(kOutputBytes);
       FuzzCheck(output != 0, "an output block");
       vdk::crt::OpenMemoryOutputStream(stream, output, kOutputBytes);
@@ -118,14 +119,14 @@ class SkinnedMeshWorld {
     FuzzCheck((copy == 0) == (positions == 0), "both blocks or neither");
     if (copy != 0) {
       FuzzCheck(blocks.count(copy) == 1 && blocks.count(positions) == 1, "live blocks");
-      FuzzCheck((m.level3.level1.state_flags & mesh::kStateSkinCpuBuffers) != 0,
+      FuzzCheck((m.level3.level1.state_flags & mesh::kStateSkinCpu) != 0,
                 "a built level is marked");
       FuzzCheck(m.level3.src_positions == copy && m.level3.dst_positions == positions,
                 "the streams lie over the blocks");
     }
     const uint32_t topology = m.topology;
     FuzzCheck(topology == 0 || blocks.count(topology) == 1, "a live topology");
-    if ((m.level3.level1.state_flags & mesh::kStateGpuSkinReady) != 0) {
+    if ((m.level3.level1.state_flags & mesh::kStateSkinGpu) != 0) {
       FuzzCheck(m.shadow_vertex_buffer == m.level3.level1.vertex_buffer &&
                     m.shadow_index_buffer != 0 && m.shadow_index_bytes != 0,
                 "the second buffers of a complete record");

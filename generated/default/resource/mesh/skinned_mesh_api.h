@@ -11,13 +11,17 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
 #include "resource/mesh/mesh_class_records.h"
 
 namespace tavo::resource::mesh {
 
-// Bits of RenderMesh::state_flags that the skinned mesh sets.
-inline constexpr uint32_t kStateSkinCpuBuffers = 0x2;  // the vertex copy and positions exist
-inline constexpr uint32_t kStateGpuSkinReady = 0x4;    // the second index buffer exists
+// The renderer's vertex declarations registered by name; entry 13 is the one the meshes with
+// their own shader pair are drawn with.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kVertexDeclarationTable{0x829A42D0};
+inline constexpr uint32_t kOwnDeclarationEntry = 13;
 
 // The processor-side layout the skinning reads from every loaded vertex: the position at +0,
 // four float weights at +32, four 16-bit bone indices at +48, 72 bytes a vertex; 12 bytes a

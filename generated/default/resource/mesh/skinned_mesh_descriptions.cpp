@@ -137,7 +137,7 @@ void FreeSkinCpuBuffers(uint32_t mesh) {
   }
   // Without its buffers the mesh is no longer skinned on the processor: its streams would lead
   // into freed blocks.
-  m.level1.state_flags = m.level1.state_flags & ~kStateSkinCpuBuffers;
+  m.level1.state_flags = m.level1.state_flags & ~kStateSkinCpu;
 }
 
 bool InitSkinCpuData(uint32_t mesh, uint32_t word, uint32_t vertex_data, uint32_t vertex_bytes,
@@ -162,14 +162,14 @@ bool InitSkinnedMesh(uint32_t mesh, uint32_t word, uint32_t vertex_data, uint32_
   ReleaseShadowExtras(mesh);
   if ((m.level3.level1.described_flags & kDescribedSkinGpu) == 0) return false;
   m.topology = 0;
-  m.level3.level1.state_flags = m.level3.level1.state_flags | kStateGpuSkinReady;
+  m.level3.level1.state_flags = m.level3.level1.state_flags | kStateSkinGpu;
   return true;
 }
 
 uint32_t IsGpuSkinningReady(uint32_t mesh) {
   vdk::guest::Enter<"IsGpuSkinningReady">();
   if (MeshBuffersBuilt(mesh) == 0) return 0;
-  return (At<RenderMesh>(mesh).state_flags & kStateGpuSkinReady) != 0 ? 1 : 0;
+  return (At<RenderMesh>(mesh).state_flags & kStateSkinGpu) != 0 ? 1 : 0;
 }
 
 void CopySkinnedPositions(uint32_t mesh, uint32_t destination, uint32_t destination_stride,
@@ -177,7 +177,7 @@ void CopySkinnedPositions(uint32_t mesh, uint32_t destination, uint32_t destinat
   vdk::guest::Enter<"CopySkinnedPositions">();
   const VertexDataMesh& m = At<VertexDataMesh>(mesh);
   // The positions block holds the mesh's vertex count of positions.
-  if (m.dst_positions == 0 || (m.level1.state_flags & kStateSkinCpuBuffers) == 0) return;
+  if (m.dst_positions == 0 || (m.level1.state_flags & kStateSkinCpu) == 0) return;
   const uint32_t vertices = m.level1.vertex_count;
   CopyVec3Strided(destination, destination_stride, m.dst_positions, m.dst_stride,
                   count < vertices ? count : vertices);

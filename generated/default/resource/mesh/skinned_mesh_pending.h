@@ -1,5 +1,5 @@
-// Routines of the mesh record, topology and drawing code that the skinned mesh calls, declared
-// here until their own headers carry them (mesh_record_api.h, topology_api.h,
+// Routines and record constants of the mesh record, topology and drawing code the skinned mesh
+// uses, declared here until their own headers carry them (mesh_record_api.h, topology_api.h,
 // mesh_drawing_api.h), with weak placeholders in skinned_mesh_pending.cpp. Guest addresses are
 // passed as 32-bit words.
 #pragma once
@@ -54,9 +54,9 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver();
 
 // The game's device pointer that the mesh code draws with.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMeshDevice{0x82B398B0};
-// The renderer's vertex declarations registered by name; entry 13 is the one the meshes with
-// their own shader pair are drawn with.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kVertexDeclarationTable{0x829A42D0};
-inline constexpr uint32_t kOwnDeclarationEntry = 13;
+// Bits of RenderMesh::state_flags (mesh_class_records.h): the CPU skinning buffers exist, GPU
+// skinning is ready.
+inline constexpr uint32_t kStateSkinCpu = 0x2;
+inline constexpr uint32_t kStateSkinGpu = 0x4;
 
 }  // namespace tavo::resource::mesh

@@ -64,7 +64,7 @@ void TakeShadowBuffers(uint32_t mesh, SkinnedMesh& m, uint32_t bytes) {
   }
   EnsureIndexBuffer(mesh, mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer)), bytes);
   if (m.shadow_vertex_buffer != 0 && m.shadow_index_buffer != 0) {
-    m.level3.level1.state_flags = m.level3.level1.state_flags | kStateGpuSkinReady;
+    m.level3.level1.state_flags = m.level3.level1.state_flags | kStateSkinGpu;
     m.shadow_index_bytes = bytes;
   }
 }
@@ -82,7 +82,7 @@ void BindSkinStreams(VertexDataMesh& m, uint32_t vertex_copy, uint32_t positions
   m.bone_index_stride = kSkinVertexBytes;
   m.dst_positions = positions;
   m.dst_stride = kSkinPositionBytes;
-  m.level1.state_flags = m.level1.state_flags | kStateSkinCpuBuffers;
+  m.level1.state_flags = m.level1.state_flags | kStateSkinCpu;
 }
 
 void ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
