@@ -85,7 +85,8 @@ class SkinnedMeshWorld {
     }
     mesh::DestroyRenderMesh7(object);
     FuzzCheck(tavo::fuzz::EngineBlocks().empty(), "the mesh gives back every block");
-    for (const uint32_t block : tavo::fuzz::EngineBlocks()) heap.Free(block);
+    for (const uint32_t block : tavo::fuzz::EngineBlocks())
+      heap.Free(block);
     tavo::fuzz::EngineBlocks().clear();
     heap.Free(object);
     heap.Free(stream);
@@ -98,10 +99,9 @@ class SkinnedMeshWorld {
   void Describe(uint32_t object) {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
     const uint32_t list = heap.AllocateZeroed(1, 13 * 8);
-    const uint32_t pairs[13][2] = {{0x10001, 72},    {0x10002, 2},     {0x10003, 1},
-                                   {0x10004, 1},     {0x10005, 0},     {0x10006, 0},
-                                   {0x10007, 1},     {0x30001, 72},    {0x30002, 0},
-                                   {0x30003, 72},    {0x30004, 12},    {0x30005, 72},
+    const uint32_t pairs[13][2] = {{0x10001, 72}, {0x10002, 2},  {0x10003, 1},  {0x10004, 1},
+                                   {0x10005, 0},  {0x10006, 0},  {0x10007, 1},  {0x30001, 72},
+                                   {0x30002, 0},  {0x30003, 72}, {0x30004, 12}, {0x30005, 72},
                                    {0x30006, 72}};
     for (uint32_t i = 0; i < 13; ++i) {
       vdk::guest::At<vdk::be_u32>(list + 8 * i) = pairs[i][0];

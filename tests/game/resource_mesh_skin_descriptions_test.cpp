@@ -38,7 +38,8 @@ TEST_F(SkinDescriptionsTest, GroupThreeLandsInItsSixWordsInTableOrder) {
   EXPECT_TRUE(ReadSkinCpuDescription(kMesh, kList, n));
   const uint32_t expected[][2] = {{92, 80},     {96, 0x96},   {104, 0x104},
                                   {128, 0x128}, {112, 0x112}, {120, 0x120}};
-  for (const auto& e : expected) EXPECT_EQ(ReadU32(kMesh + e[0]), e[1]) << e[0];
+  for (const auto& e : expected)
+    EXPECT_EQ(ReadU32(kMesh + e[0]), e[1]) << e[0];
   EXPECT_EQ(ReadU32(kMesh + 32), 0x3u);
 }
 
@@ -78,7 +79,8 @@ TEST_F(SkinDescriptionsTest, ResultsAndFlagsByTheGroupsGiven) {
   ASSERT_TRUE(ReadSkinDescriptions(kMesh, kList, PlantList(Group7())));
   const uint32_t expected[][2] = {{156, 0x156}, {160, 0x160}, {164, 0x164},
                                   {168, 0x168}, {176, 0x176}, {172, 0x172}};
-  for (const auto& e : expected) EXPECT_EQ(ReadU32(kMesh + e[0]), e[1]) << e[0];
+  for (const auto& e : expected)
+    EXPECT_EQ(ReadU32(kMesh + e[0]), e[1]) << e[0];
   // A group whose last key is missing still stores the keys that were there.
   ConstructMesh(kMesh);
   EXPECT_FALSE(ReadSkinDescriptions(kMesh, kList, PlantList({{0x70002, 9}})));
@@ -96,7 +98,8 @@ TEST_F(SkinDescriptionsTest, CpuDataCopiesTheLoadedVerticesAndBindsTheStreams) {
   EXPECT_EQ(ReadBytes(copy, 216), Vertices(3));
   EXPECT_EQ(ReadBytes(positions, 36), std::vector<uint8_t>(36, 0));
   const uint32_t streams[8] = {copy, 72, copy + 32, 72, copy + 48, 72, positions, 12};
-  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ReadU32(kMesh + 100 + 4 * i), streams[i]) << i;
+  for (uint32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(ReadU32(kMesh + 100 + 4 * i), streams[i]) << i;
   EXPECT_EQ(ReadU32(kMesh + 36), 0x3u);
   EXPECT_EQ(live_.size(), 2u);
   FreeSkinCpuBuffers(kMesh);
@@ -122,8 +125,8 @@ TEST_F(SkinDescriptionsTest, CpuDataIsRefusedWhereTheCopyWouldLeaveItsVertices) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConstructMesh(kMesh);
-    const uint32_t n = c.described ? PlantList(Joined({Group1(), Group3(c.vertex_size)}))
-                                   : PlantList(Group1());
+    const uint32_t n =
+        c.described ? PlantList(Joined({Group1(), Group3(c.vertex_size)})) : PlantList(Group1());
     ReadSkinDescriptions(kMesh, kList, n);
     PlantLoadedData(c.n);
     EXPECT_FALSE(Init(c.n, c.bytes));
@@ -191,7 +194,8 @@ TEST_F(SkinDescriptionsTest, PositionsAreCopiedOutUpToTheVertexCount) {
   ASSERT_TRUE(Init(3, 216));
   const uint32_t positions = ReadU32(kMesh + 88);
   PlantBytes(positions, Counting(36, 1));
-  for (uint32_t i = 0; i < 5 * 16; i += 4) PlantU32(kData + 0x1000 + i, 0xEEEEEEEE);
+  for (uint32_t i = 0; i < 5 * 16; i += 4)
+    PlantU32(kData + 0x1000 + i, 0xEEEEEEEE);
   CopySkinnedPositions(kMesh, kData + 0x1000, 16, 5);  // five asked, three held
   const std::vector<uint8_t> all = Counting(36, 1);
   for (uint32_t i = 0; i < 5; ++i) {

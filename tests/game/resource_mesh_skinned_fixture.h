@@ -18,8 +18,8 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_api.h"
-#include "render/resources/device_objects_api.h"
 #include "engine/memory/memory_api.h"
+#include "render/resources/device_objects_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "resource/mesh/skinned_mesh_pending.h"
 #include "runtime/graphics_fixture.h"
@@ -55,7 +55,8 @@ class Chunks {
   // A class-name chunk of `size` bytes: the name, then zeros.
   Chunks& Name(const std::string& name, uint32_t size) {
     std::vector<uint8_t> payload(size, 0);
-    for (size_t i = 0; i < name.size() && i < size; ++i) payload[i] = static_cast<uint8_t>(name[i]);
+    for (size_t i = 0; i < name.size() && i < size; ++i)
+      payload[i] = static_cast<uint8_t>(name[i]);
     return Chunk(kClas, payload);
   }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -68,7 +69,8 @@ class Chunks {
 // Bytes 0, 1, 2, ... of a payload.
 inline std::vector<uint8_t> Counting(size_t n, uint8_t first = 0) {
   std::vector<uint8_t> bytes(n);
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(first + i);
+  for (size_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<uint8_t>(first + i);
   return bytes;
 }
 
@@ -111,13 +113,14 @@ class SkinnedMeshTest : public GraphicsTest {
     PlantU32(kMeshDevicePointer, device_);
     PlantU32(0x829A3E90, 0);  // buffers through the graphics layer
     std::vector<uint8_t> name(16, 0);
-    for (size_t i = 0; kOuterText[i] != 0; ++i) name[i] = static_cast<uint8_t>(kOuterText[i]);
+    for (size_t i = 0; kOuterText[i] != 0; ++i)
+      name[i] = static_cast<uint8_t>(kOuterText[i]);
     PlantBytes(kOuterName, name);
     PlantU32(kDeclarations + 4 * 13, 0x5D00000D);
     draws_.clear();
     PendingDrawMeshObserver() = [this](uint32_t mesh, uint32_t block) {
-      draws_.push_back({mesh, block, ReadU32(mesh + 64), ReadU32(mesh + 68),
-                        ReadU32(kStateCache + 72)});
+      draws_.push_back(
+          {mesh, block, ReadU32(mesh + 64), ReadU32(mesh + 68), ReadU32(kStateCache + 72)});
     };
     ConstructMesh(kMesh);
     ConstructMesh(kOtherMesh);
@@ -131,7 +134,8 @@ class SkinnedMeshTest : public GraphicsTest {
 
   // A skinned mesh as its constructor leaves it: the class table, every field 0.
   void ConstructMesh(uint32_t mesh) {
-    for (uint32_t offset = 0; offset < 208; offset += 4) PlantU32(mesh + offset, 0);
+    for (uint32_t offset = 0; offset < 208; offset += 4)
+      PlantU32(mesh + offset, 0);
     PlantU32(mesh, kSkinnedTable);
   }
 
@@ -146,12 +150,12 @@ class SkinnedMeshTest : public GraphicsTest {
   // Group 1 of a mesh of 72-byte vertices and 16-bit indices.
   static std::vector<std::pair<uint32_t, uint32_t>> Group1() {
     return {{0x10001, 72}, {0x10002, 2}, {0x10003, 0x5A000001}, {0x10004, 0x5F000001},
-            {0x10005, 5}, {0x10006, 6}, {0x10007, 1}};
+            {0x10005, 5},  {0x10006, 6}, {0x10007, 1}};
   }
   // Group 3 with the given source vertex size.
   static std::vector<std::pair<uint32_t, uint32_t>> Group3(uint32_t vertex_size = 72) {
-    return {{0x30001, vertex_size}, {0x30002, 0x96}, {0x30003, 0x104}, {0x30004, 0x128},
-            {0x30005, 0x112}, {0x30006, 0x120}};
+    return {{0x30001, vertex_size}, {0x30002, 0x96},  {0x30003, 0x104},
+            {0x30004, 0x128},       {0x30005, 0x112}, {0x30006, 0x120}};
   }
   static std::vector<std::pair<uint32_t, uint32_t>> Group7(uint32_t allow = 1) {
     return {{0x70001, 0x156}, {0x70002, 0x160}, {0x70003, 0x164}, {0x70004, 0x168},
@@ -160,7 +164,8 @@ class SkinnedMeshTest : public GraphicsTest {
   static std::vector<std::pair<uint32_t, uint32_t>> Joined(
       std::initializer_list<std::vector<std::pair<uint32_t, uint32_t>>> groups) {
     std::vector<std::pair<uint32_t, uint32_t>> all;
-    for (const auto& g : groups) all.insert(all.end(), g.begin(), g.end());
+    for (const auto& g : groups)
+      all.insert(all.end(), g.begin(), g.end());
     return all;
   }
   // The mesh's groups 1, 3 and 7 applied.

@@ -41,7 +41,9 @@ std::vector<Chunk> Walk(const std::vector<uint8_t>& bytes) {
   return chunks;
 }
 
-std::vector<uint8_t> Zeros(size_t n) { return std::vector<uint8_t>(n, 0); }
+std::vector<uint8_t> Zeros(size_t n) {
+  return std::vector<uint8_t>(n, 0);
+}
 
 // The parts of a record, written by hand from the format.
 Chunks& MeshRecord(Chunks& c, uint32_t vertices) {
@@ -85,7 +87,8 @@ class SkinnedRecordTest : public SkinnedMeshTest {
     EXPECT_EQ(ReadBytes(copy, 72 * vertices), Counting(72 * vertices, 7));
     EXPECT_EQ(ReadBytes(positions, 12 * vertices), Counting(12 * vertices, 100));
     const uint32_t streams[8] = {copy, 72, copy + 32, 72, copy + 48, 72, positions, 12};
-    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ReadU32(mesh + 100 + 4 * i), streams[i]) << i;
+    for (uint32_t i = 0; i < 8; ++i)
+      EXPECT_EQ(ReadU32(mesh + 100 + 4 * i), streams[i]) << i;
     EXPECT_NE(ReadU32(mesh + 36) & 0x2, 0u);
   }
   // Nothing of the inner level changed: the blocks absent, the streams as described (the four
@@ -112,7 +115,8 @@ class SkinnedRecordTest : public SkinnedMeshTest {
     PlantU32(topology + 8, 1);
     PlantU32(topology + 12, 3);
     PlantU32(topology + 16, 0);
-    for (uint32_t k = 0; k < 3; ++k) PlantU32(topology + 20 + 4 * k, topology + 32 + 8 * k);
+    for (uint32_t k = 0; k < 3; ++k)
+      PlantU32(topology + 20 + 4 * k, topology + 32 + 8 * k);
     const uint32_t pairs[3] = {0x00000001, 0x00010002, 0x00020000};
     for (uint32_t k = 0; k < 3; ++k) {
       PlantU32(topology + 32 + 8 * k, pairs[k]);
@@ -140,10 +144,12 @@ TEST_F(SkinnedRecordTest, WriterEmitsTheOuterNameTheInnerLevelTheTopologyThenThe
   EXPECT_EQ(chunks[0].payload, ReadBytes(kOuterName, 16));
   EXPECT_EQ(chunks[1].tag, kClas);
   std::vector<uint8_t> inner(16, 0);
-  for (size_t i = 0; kInnerText[i] != 0; ++i) inner[i] = static_cast<uint8_t>(kInnerText[i]);
+  for (size_t i = 0; kInnerText[i] != 0; ++i)
+    inner[i] = static_cast<uint8_t>(kInnerText[i]);
   EXPECT_EQ(chunks[1].payload, inner);
   size_t at = 2;
-  while (at < chunks.size() && chunks[at].tag != kAdbv) ++at;
+  while (at < chunks.size() && chunks[at].tag != kAdbv)
+    ++at;
   ASSERT_LT(at + 3, chunks.size());
   EXPECT_EQ(chunks[at].payload, Counting(216, 7));  // 3 vertices of the 72-byte source size
   EXPECT_EQ(chunks[at + 1].tag, kAded);
@@ -204,8 +210,8 @@ TEST_F(SkinnedRecordTest, HostileRecordsBuildOnlyWholeLevelsAndLeaveNoBlock) {
   struct Case {
     const char* name;
     Chunks chunks;
-    bool inner;   // the inner level is built
-    bool shadow;  // the second buffers and state bit 2
+    bool inner;                 // the inner level is built
+    bool shadow;                // the second buffers and state bit 2
     bool built_before = false;  // an inner level was built, then given up
   };
   auto inner_with = [](auto edit) {
@@ -218,25 +224,21 @@ TEST_F(SkinnedRecordTest, HostileRecordsBuildOnlyWholeLevelsAndLeaveNoBlock) {
   std::vector<Case> cases;
   cases.push_back({"empty", Chunks(), false, false});
   cases.push_back({"seven bytes", Chunks().Raw({0x73, 0x61, 0x6C, 0x63, 0, 0, 0}), false, false});
-  cases.push_back({"positions before vertices",
-                   inner_with([](Chunks& c) {
+  cases.push_back({"positions before vertices", inner_with([](Chunks& c) {
                      c.Chunk(kAded, Counting(36, 100)).Chunk(kAdbv, Counting(216, 7));
                    }),
                    true, false});
   cases.push_back({"vertices without positions",
                    inner_with([](Chunks& c) { c.Chunk(kAdbv, Counting(216, 7)); }), false, false});
-  cases.push_back({"positions cut short",
-                   inner_with([](Chunks& c) {
+  cases.push_back({"positions cut short", inner_with([](Chunks& c) {
                      c.Chunk(kAdbv, Counting(216, 7)).Header(kAded, 36).Raw(Counting(20, 100));
                    }),
                    false, false});
-  cases.push_back({"positions for two vertices of three",
-                   inner_with([](Chunks& c) {
+  cases.push_back({"positions for two vertices of three", inner_with([](Chunks& c) {
                      c.Chunk(kAdbv, Counting(216, 7)).Chunk(kAded, Counting(24, 100));
                    }),
                    false, false});
-  cases.push_back({"vertices of 64 bytes",
-                   inner_with([](Chunks& c) {
+  cases.push_back({"vertices of 64 bytes", inner_with([](Chunks& c) {
                      c.Chunk(kAdbv, Counting(192, 7)).Chunk(kAded, Counting(36, 100));
                    }),
                    false, false});
@@ -368,9 +370,11 @@ TEST_F(SkinnedRecordTest, ReleasingTheShadowExtrasDropsTheTopologyAndTheSecondBu
 TEST_F(SkinnedRecordTest, StridedCopyMovesEachTripleInOrder) {
   for (const uint32_t count : {0u, 1u, 4u, 5u}) {
     SCOPED_TRACE(count);
-    for (uint32_t i = 0; i < 6 * 16; i += 4) PlantU32(kData + 0x800 + i, 0xEEEEEEEE);
+    for (uint32_t i = 0; i < 6 * 16; i += 4)
+      PlantU32(kData + 0x800 + i, 0xEEEEEEEE);
     for (uint32_t i = 0; i < 5; ++i)
-      for (uint32_t k = 0; k < 3; ++k) PlantU32(kData + 20 * i + 4 * k, 0x100 * i + k);
+      for (uint32_t k = 0; k < 3; ++k)
+        PlantU32(kData + 20 * i + 4 * k, 0x100 * i + k);
     CopyFloat3Strided(kData + 0x800, 16, kData, 20, count);
     for (uint32_t i = 0; i < 6; ++i) {
       for (uint32_t k = 0; k < 4; ++k) {

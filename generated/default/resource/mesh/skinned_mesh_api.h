@@ -50,7 +50,9 @@ void ReadVertexDataMesh(uint32_t mesh, uint32_t stream);
 // and +148 set when both are there. Also called ReadTopologyMesh. The class table's slot 1 (its
 // answer the stream).
 void ReadSkinnedMesh(uint32_t mesh, uint32_t stream);
-inline void ReadTopologyMesh(uint32_t mesh, uint32_t stream) { ReadSkinnedMesh(mesh, stream); }
+inline void ReadTopologyMesh(uint32_t mesh, uint32_t stream) {
+  ReadSkinnedMesh(mesh, stream);
+}
 // The inner level's chunks. Also called WriteVertexDataMesh.
 void WriteSkinnedVertexData(uint32_t mesh, uint32_t stream);
 inline void WriteVertexDataMesh(uint32_t mesh, uint32_t stream) {
@@ -65,7 +67,9 @@ void WriteSkinnedMesh(uint32_t mesh, uint32_t stream);
 // The topology block, then the second vertex buffer, then the second index buffer, each released
 // when present and its word cleared. Also called ReleaseTopologyMeshMembers.
 void ReleaseShadowExtras(uint32_t mesh);
-inline void ReleaseTopologyMeshMembers(uint32_t mesh) { ReleaseShadowExtras(mesh); }
+inline void ReleaseTopologyMeshMembers(uint32_t mesh) {
+  ReleaseShadowExtras(mesh);
+}
 // The skinned mesh's destructor is DestroyRenderMesh7 (mesh_api.h; also called DestroySkinnedMesh
 // and DestroyTopologyMesh): the shadow extras, then DestroyRenderMesh3 (also called
 // DestroyVertexDataMesh): the processor-side buffers, then the mesh's own. DestroyRenderMesh15
@@ -91,7 +95,9 @@ bool ReadSkinDescriptions(uint32_t mesh, uint32_t list, uint32_t count);
 // Frees the vertex copy and the positions block, each when present, and clears its word and
 // state bit 1. Also called ReleaseVertexDataMeshMembers.
 void FreeSkinCpuBuffers(uint32_t mesh);
-inline void ReleaseVertexDataMeshMembers(uint32_t mesh) { FreeSkinCpuBuffers(mesh); }
+inline void ReleaseVertexDataMeshMembers(uint32_t mesh) {
+  FreeSkinCpuBuffers(mesh);
+}
 // The mesh's GPU buffers, then (with the CPU description) the vertex copy of sourceVertexSize x
 // vertex_count bytes and the zeroed positions with their streams; state bit 1. A source vertex
 // size below 72, or one whose copy needs more than vertex_bytes, refuses the processor buffers.

@@ -35,8 +35,7 @@ struct Wanted {
 
 // Binds the keys of one group, in table order, from the list; true when complete.
 template <size_t N>
-bool BindGroup(const std::array<Wanted, N>& wanted, uint32_t list, uint32_t count,
-               uint32_t group) {
+bool BindGroup(const std::array<Wanted, N>& wanted, uint32_t list, uint32_t count, uint32_t group) {
   const vdk::guest::StackLocal<std::array<WantedBinding, N>> table;
   for (size_t i = 0; i < N; ++i) {
     (*table)[i].key = wanted[i].key;
@@ -46,9 +45,13 @@ bool BindGroup(const std::array<Wanted, N>& wanted, uint32_t list, uint32_t coun
 }
 
 // The guest address of a field of the mesh.
-uint32_t FieldAddress(uint32_t mesh, size_t offset) { return mesh + static_cast<uint32_t>(offset); }
+uint32_t FieldAddress(uint32_t mesh, size_t offset) {
+  return mesh + static_cast<uint32_t>(offset);
+}
 
-void SetDescribed(RenderMesh& m, uint32_t bit) { m.described_flags = m.described_flags | bit; }
+void SetDescribed(RenderMesh& m, uint32_t bit) {
+  m.described_flags = m.described_flags | bit;
+}
 
 // InitSkinCpuData with the loaded data's own size, which bounds the vertex copy, kept apart from
 // the vertex byte count the GPU buffers are built with.
@@ -62,7 +65,8 @@ bool InitSkinCpuDataWithin(uint32_t mesh, uint32_t word, uint32_t vertex_data,
   VertexDataMesh& m = At<VertexDataMesh>(mesh);
   const int32_t vertex_size = m.source_vertex_size;
   // The copy is read as 72-byte vertices whatever the size says; it holds data_bytes at most.
-  const uint64_t copy_bytes = static_cast<uint64_t>(vertex_size < 0 ? 0 : vertex_size) * vertex_count;
+  const uint64_t copy_bytes =
+      static_cast<uint64_t>(vertex_size < 0 ? 0 : vertex_size) * vertex_count;
   const uint64_t position_bytes = uint64_t{kSkinPositionBytes} * vertex_count;
   if ((m.level1.described_flags & kDescribedSkinCpu) != 0 && vertex_size >= 0 &&
       static_cast<uint32_t>(vertex_size) >= kSkinVertexBytes && copy_bytes <= data_bytes &&

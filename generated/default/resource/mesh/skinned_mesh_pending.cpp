@@ -3,6 +3,8 @@
 // says in the fewest steps: the mesh record's chunks, the buffer slots through the graphics layer,
 // the topology as one block of its header, faces and edges. The routines' own definitions
 // replace them; this file goes when they are merged.
+#include "resource/mesh/skinned_mesh_pending.h"
+
 #include <array>
 #include <cstdint>
 
@@ -16,7 +18,6 @@
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/mesh_class_records.h"
-#include "resource/mesh/skinned_mesh_pending.h"
 
 namespace tavo::resource::mesh {
 
@@ -40,7 +41,8 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
     }
   }
   uint32_t bits = 0;
-  while (bits < 32 && (found >> bits) != 0) ++bits;
+  while (bits < 32 && (found >> bits) != 0)
+    ++bits;
   return bits == wanted_count;
 }
 
@@ -66,7 +68,9 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   word = 0;
   return true;
 }
-[[gnu::weak]] bool ReleaseIndexBuffer(uint32_t slot) { return ReleaseVertexBuffer(slot); }
+[[gnu::weak]] bool ReleaseIndexBuffer(uint32_t slot) {
+  return ReleaseVertexBuffer(slot);
+}
 
 [[gnu::weak]] bool EnsureIndexBuffer(uint32_t, uint32_t slot, uint32_t bytes) {
   vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(slot);
@@ -117,12 +121,24 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   char name[kClassNameBytes];
   while (ReadChunkHeader(stream, header)) {
     switch (static_cast<uint32_t>(header.tag)) {
-      case kTagClassName: ReadClassNameChunk(stream, header.size, name); break;
-      case kTagVertexCount: ReadWordChunk(stream, header.size, vertices); break;
-      case kTagFaceCount: ReadWordChunk(stream, header.size, faces); break;
-      case kTagVertexData: ReadDataChunk(stream, header.size, vertex_data); break;
-      case kTagIndexData: ReadDataChunk(stream, header.size, index_data); break;
-      default: SkipChunkPayload(stream, header.size); break;
+      case kTagClassName:
+        ReadClassNameChunk(stream, header.size, name);
+        break;
+      case kTagVertexCount:
+        ReadWordChunk(stream, header.size, vertices);
+        break;
+      case kTagFaceCount:
+        ReadWordChunk(stream, header.size, faces);
+        break;
+      case kTagVertexData:
+        ReadDataChunk(stream, header.size, vertex_data);
+        break;
+      case kTagIndexData:
+        ReadDataChunk(stream, header.size, index_data);
+        break;
+      default:
+        SkipChunkPayload(stream, header.size);
+        break;
     }
     if (vertex_data.address != 0 && index_data.address != 0) {
       if (vertex_data.whole && index_data.whole) {
@@ -171,10 +187,18 @@ std::function<void(uint32_t mesh, uint32_t block)>& PendingDrawMeshObserver() {
   while (ReadChunkHeader(stream, header)) {
     switch (static_cast<uint32_t>(header.tag)) {
       case kTagFaceRecordSize:
-      case kTagEdgeRecordSize: ReadWordChunk(stream, header.size, size); break;
-      case kTagEdgeRecords: ReadDataChunk(stream, header.size, edges); break;
-      case kTagFaceRecords: ReadDataChunk(stream, header.size, faces); break;
-      default: SkipChunkPayload(stream, header.size); break;
+      case kTagEdgeRecordSize:
+        ReadWordChunk(stream, header.size, size);
+        break;
+      case kTagEdgeRecords:
+        ReadDataChunk(stream, header.size, edges);
+        break;
+      case kTagFaceRecords:
+        ReadDataChunk(stream, header.size, faces);
+        break;
+      default:
+        SkipChunkPayload(stream, header.size);
+        break;
     }
     if (static_cast<uint32_t>(header.tag) == kTagFaceRecords) break;
     if (vdk::crt::StreamEof(stream)) break;

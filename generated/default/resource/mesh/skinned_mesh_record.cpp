@@ -62,7 +62,8 @@ void TakeShadowBuffers(uint32_t mesh, SkinnedMesh& m, uint32_t bytes) {
     m.shadow_vertex_buffer = vertex_buffer;
     vdk::graphics::AddRef(vertex_buffer);
   }
-  EnsureIndexBuffer(mesh, mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer)), bytes);
+  EnsureIndexBuffer(mesh, mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer)),
+                    bytes);
   if (m.shadow_vertex_buffer != 0 && m.shadow_index_buffer != 0) {
     m.level3.level1.state_flags = m.level3.level1.state_flags | kStateSkinGpu;
     m.shadow_index_bytes = bytes;
@@ -95,8 +96,12 @@ void ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
   while (ReadChunkHeader(stream, header)) {
     const uint32_t size = header.size;
     switch (static_cast<uint32_t>(header.tag)) {
-      case kTagSkinnedPositions: ReadDataChunk(stream, size, positions); break;
-      case kTagVertexCopy: ReadDataChunk(stream, size, vertices); break;
+      case kTagSkinnedPositions:
+        ReadDataChunk(stream, size, positions);
+        break;
+      case kTagVertexCopy:
+        ReadDataChunk(stream, size, vertices);
+        break;
       case kTagClassName:
         if (ReadClassNameChunk(stream, size, name) && ClassNameIs(name, kSkinVertexDataClassName)) {
           // The mesh record may change the vertex count: buffers of an earlier read go.
@@ -104,7 +109,9 @@ void ReadVertexDataMesh(uint32_t mesh, uint32_t stream) {
           ReadMeshRecord(mesh, stream);
         }
         break;
-      default: SkipChunkPayload(stream, size); break;
+      default:
+        SkipChunkPayload(stream, size);
+        break;
     }
     if (vertices.address != 0 && positions.address != 0) {
       if (BlocksHoldVertices(m, vertices, positions)) {
@@ -133,7 +140,9 @@ void ReadSkinnedMesh(uint32_t mesh, uint32_t stream) {
     bytes = 0;
     bool complete = false;
     switch (static_cast<uint32_t>(header.tag)) {
-      case kTagShadowIndexBytes: complete = ReadWordChunk(stream, size, bytes) && bytes != 0; break;
+      case kTagShadowIndexBytes:
+        complete = ReadWordChunk(stream, size, bytes) && bytes != 0;
+        break;
       case kTagTopology:
         ReadTopology(m, stream);
         SkipChunkPayload(stream, size);
@@ -143,7 +152,9 @@ void ReadSkinnedMesh(uint32_t mesh, uint32_t stream) {
           ReadVertexDataMesh(mesh, stream);
         }
         break;
-      default: SkipChunkPayload(stream, size); break;
+      default:
+        SkipChunkPayload(stream, size);
+        break;
     }
     if (complete) {
       TakeShadowBuffers(mesh, m, bytes);
@@ -189,8 +200,10 @@ void ReleaseShadowExtras(uint32_t mesh) {
     ReleaseTopologyBlock(m.topology);
     m.topology = 0;
   }
-  if (m.shadow_vertex_buffer != 0) ReleaseVertexBuffer(mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_vertex_buffer)));
-  if (m.shadow_index_buffer != 0) ReleaseIndexBuffer(mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer)));
+  if (m.shadow_vertex_buffer != 0)
+    ReleaseVertexBuffer(mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_vertex_buffer)));
+  if (m.shadow_index_buffer != 0)
+    ReleaseIndexBuffer(mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer)));
 }
 
 void CopyVec3Strided(uint32_t destination, uint32_t destination_stride, uint32_t source,
@@ -199,7 +212,8 @@ void CopyVec3Strided(uint32_t destination, uint32_t destination_stride, uint32_t
   for (uint32_t i = 0; i < count; ++i) {
     const GuestPtr<vdk::be_u32> from(source + i * source_stride);
     const GuestPtr<vdk::be_u32> to(destination + i * destination_stride);
-    for (uint32_t k = 0; k < 3; ++k) to[k] = static_cast<uint32_t>(from[k]);
+    for (uint32_t k = 0; k < 3; ++k)
+      to[k] = static_cast<uint32_t>(from[k]);
   }
 }
 
