@@ -247,27 +247,16 @@ TEST_F(SkinnedRecordTest, HostileRecordsBuildOnlyWholeLevelsAndLeaveNoBlock) {
     c.WordChunk(0x01020304, 1);
     cases.push_back({"second index size 0 reads on to the end", c, true, false});
   }
-  {
+  // The whole inner level, then a second index size of `size` bytes of which `bytes` arrive.
+  auto siib_of = [](uint32_t size, const std::vector<uint8_t>& bytes) {
     Chunks c;
     c.Name(kOuterText, 16);
     InnerRecord(c, 3);
-    c.Header(kSiib, 2).Raw({0, 6});
-    cases.push_back({"second index size of 2 bytes", c, true, false});
-  }
-  {
-    Chunks c;
-    c.Name(kOuterText, 16);
-    InnerRecord(c, 3);
-    c.Header(kSiib, 5).Raw({0, 0, 0, 6, 9});
-    cases.push_back({"second index size of 5 bytes", c, true, false});
-  }
-  {
-    Chunks c;
-    c.Name(kOuterText, 16);
-    InnerRecord(c, 3);
-    c.Header(kSiib, 4).Raw({0, 0});
-    cases.push_back({"second index size cut short", c, true, false});
-  }
+    return c.Header(kSiib, size).Raw(bytes);
+  };
+  cases.push_back({"second index size of 2 bytes", siib_of(2, {0, 6}), true, false});
+  cases.push_back({"second index size of 5 bytes", siib_of(5, {0, 0, 0, 6, 9}), true, false});
+  cases.push_back({"second index size cut short", siib_of(4, {0, 0}), true, false});
   {
     Chunks c;
     c.Name(std::string(299, 'S'), 300);
