@@ -16,6 +16,7 @@
 #include "resource/mesh/screen_quad_effect_api.h"
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/skinned_mesh_api.h"
 
 namespace tavo::resource::mesh {
 
