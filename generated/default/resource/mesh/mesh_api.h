@@ -8,6 +8,8 @@
 #include <vdk/guest/entry.h>
 
 #include "resource/mesh/mesh_class_records.h"
+#include "resource/mesh/mesh_record_api.h"
+#include "resource/mesh/mesh_small_routines_api.h"
 #include "resource/mesh/pointer_list_api.h"
 
 namespace tavo::resource::mesh {
