@@ -308,8 +308,8 @@ inline constexpr Range kPartBuildGlobals{0x82CDF100, 20, "render/resources"};
 // Eight buffer words and the next upload's slot.
 inline constexpr Range kStreamRing{0x82CDF200, 36, "render/resources"};
 // ---- resource/mesh and render/resources: the render mesh classes' tables and switches ------
-// The method tables of render mesh levels 7, 15 and 31 (twelve slots each).
-inline constexpr Range kRenderMeshTables{0x82CDF300, 144, "resource/mesh"};
+// The method tables of render mesh levels 15 and 31 (twelve slots each).
+inline constexpr Range kRenderMeshTables{0x82CDF300, 96, "resource/mesh"};
 // The render-mesh switches of levels 7, 15 and 31 (level 1's is a part build word).
 inline constexpr Range kRenderMeshSwitches{0x82CDF390, 12, "render/resources"};
 // The addresses of the mesh queries' texture name fragments (four words).

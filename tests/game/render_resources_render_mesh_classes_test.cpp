@@ -17,10 +17,11 @@ struct LevelCase {
 };
 constexpr LevelCase kLevels[] = {
     {RenderMeshLevel::k1, 84, kTable1, 1},
-    {RenderMeshLevel::k3, 132, kTable3, 3},
-    {RenderMeshLevel::k7, 180, kPlacedTables, 7},
-    {RenderMeshLevel::k15, 208, kPlacedTables + 48, 15},
-    {RenderMeshLevel::k31, 324, kPlacedTables + 96, 31},
+    // Levels 3 and 7 are one class, the skinned mesh.
+    {RenderMeshLevel::k3, 180, kTable3, 7},
+    {RenderMeshLevel::k7, 180, kTable3, 7},
+    {RenderMeshLevel::k15, 208, kPlacedTables, 15},
+    {RenderMeshLevel::k31, 324, kPlacedTables + 48, 31},
 };
 
 TEST_F(RenderMeshTest, EachLevelHasItsTableSizeAndGroupAnswer) {
@@ -35,9 +36,9 @@ TEST_F(RenderMeshTest, EachLevelHasItsTableSizeAndGroupAnswer) {
     EXPECT_EQ(kGetParameterGroups(object), c.groups);
   }
   // The placed tables' group and destructor slots hold our own addresses, in level order.
-  for (uint32_t i = 0; i < 3; ++i) {
+  for (uint32_t i = 0; i < 2; ++i) {
     EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 8), 0x82830110u + 4 * i);
-    EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 12), 0x8283011Cu + 4 * i);
+    EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 12), 0x82830118u + 4 * i);
   }
 }
 

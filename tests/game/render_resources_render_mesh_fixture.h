@@ -16,8 +16,8 @@
 
 namespace tavo::render::resources::test {
 
-// Tables: base 0x82010E60 (slots 0..3), level 1 0x82010F58 and level 3 0x82010F7C (nine slots);
-// levels 7, 15, 31 in the placed range at 0x82CDF300, twelve slots each.
+// Tables: base 0x82010E60 (slots 0..3), level 1 0x82010F58 and the skinned mesh (levels 3 and 7)
+// 0x82010F7C (nine slots); levels 15 and 31 in the placed range at 0x82CDF300, twelve slots each.
 inline constexpr uint32_t kBaseTable = 0x82010E60, kTable1 = 0x82010F58, kTable3 = 0x82010F7C;
 inline constexpr uint32_t kPlacedTables = 0x82CDF300;
 inline constexpr uint32_t kSwitches = 0x82CDF390;   // switches of levels 7, 15, 31
@@ -69,7 +69,7 @@ class RenderMeshTest : public GuestTest {
       PlantU32(kTable3 + 4 * s, kSlotCode + 0x40 + 4 * s);
     }
     BindRegisteredSlots();
-    for (uint32_t table : {kTable1, kTable3, kPlacedTables, kPlacedTables + 48, kPlacedTables + 96}) {
+    for (uint32_t table : {kTable1, kTable3, kPlacedTables, kPlacedTables + 48}) {
       PlantU32(table + 20, kSetParametersCode);
       PlantU32(table + 28, kSetStreamDataCode);
     }

@@ -78,11 +78,12 @@ TEST_F(RenderMeshLevelsTest, EachBodyReleasesItsLevelThenRunsTheLevelBelow) {
 
 TEST_F(RenderMeshLevelsTest, EachBodyReleasesUnderItsOwnLevelsTable) {
   PlantU32(kPoolFlag, 1);
-  constexpr uint32_t kTable3 = 0x82010F7C, kTable7 = 0x82CDF300;
+  // Levels 3 and 7 are one class, the skinned mesh, with one table.
+  constexpr uint32_t kSkinnedTable = 0x82010F7C;
   const std::pair<void (*)(uint32_t), std::vector<uint32_t>> cases[] = {
-      {DestroyRenderMesh3, {kTable3, kTable3}},
-      {DestroyRenderMesh7, {kTable7, kTable3, kTable3}},
-      {DestroyRenderMesh31, {kTable7, kTable3, kTable3}},
+      {DestroyRenderMesh3, {kSkinnedTable, kSkinnedTable}},
+      {DestroyRenderMesh7, {kSkinnedTable, kSkinnedTable, kSkinnedTable}},
+      {DestroyRenderMesh31, {kSkinnedTable, kSkinnedTable, kSkinnedTable}},
   };
   for (const auto& [destroy, tables] : cases) {
     tables_.clear();

@@ -1,6 +1,7 @@
 // The render mesh classes: construction over storage from the resource blocks, the group
-// answers and the deleting destructors. Levels 1 and 3 use the image's tables; levels 7, 15 and
-// 31 use tables of our own whose group and destructor slots the constructors fill.
+// answers and the deleting destructors. Level 1 and the skinned mesh (levels 3 and 7, one class)
+// use the image's tables; levels 15 and 31 use tables of our own whose group and destructor slots
+// the constructors fill.
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
@@ -18,12 +19,11 @@ namespace mesh = resource::mesh;
 using vdk::GuestPtr;
 using vdk::guest::At;
 
-// Index of a level among the placed tables (7, 15, 31), or -1.
+// Index of a level among the placed tables (15, 31), or -1.
 int PlacedIndex(RenderMeshLevel level) {
   switch (level) {
-    case RenderMeshLevel::k7: return 0;
-    case RenderMeshLevel::k15: return 1;
-    case RenderMeshLevel::k31: return 2;
+    case RenderMeshLevel::k15: return 0;
+    case RenderMeshLevel::k31: return 1;
     default: return -1;
   }
 }
@@ -32,7 +32,7 @@ uint32_t SizeOf(RenderMeshLevel level) {
   switch (level) {
     case RenderMeshLevel::kBase: return sizeof(mesh::RenderMeshBase);
     case RenderMeshLevel::k1: return sizeof(mesh::RenderMesh);
-    case RenderMeshLevel::k3: return sizeof(mesh::VertexDataMesh);
+    case RenderMeshLevel::k3:  // the skinned mesh's class: its table reaches every field
     case RenderMeshLevel::k7: return sizeof(mesh::SkinnedMesh);
     case RenderMeshLevel::k15: return sizeof(mesh::DeclaredMesh);
     case RenderMeshLevel::k31: return sizeof(mesh::MorphMesh);
@@ -65,7 +65,7 @@ void ConstructLevel3(uint32_t object, uint32_t owner_phase) {
 void ConstructLevel7(uint32_t object, uint32_t owner_phase) {
   ConstructLevel3(object, owner_phase);
   mesh::SkinnedMesh& m = At<mesh::SkinnedMesh>(object);
-  m.level3.level1.table = RenderMeshTable(RenderMeshLevel::k7);
+  m.level3.level1.table = mesh::kSkinnedMeshTable;
   ClearFields(object, offsetof(mesh::SkinnedMesh, shadow_vertex_buffer),
               offsetof(mesh::SkinnedMesh, flags));
   m.flags = m.flags | mesh::kFlagByteHigh;
@@ -96,9 +96,9 @@ uint32_t Level1Groups(uint32_t) {
   vdk::guest::Enter<"RenderMesh1Groups">();
   return 1;
 }
-uint32_t Level3Groups(uint32_t) {
-  vdk::guest::Enter<"RenderMesh3Groups">();
-  return 3;
+uint32_t SkinnedMeshGroups(uint32_t) {
+  vdk::guest::Enter<"SkinnedMeshGroups">();
+  return 7;
 }
 uint32_t BaseDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"RenderMeshBaseDelete">();
@@ -108,9 +108,9 @@ uint32_t Level1Delete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"RenderMesh1Delete">();
   return DeleteRenderMesh(object, flags, RenderMeshLevel::k1);
 }
-uint32_t Level3Delete(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter<"RenderMesh3Delete">();
-  return DeleteRenderMesh(object, flags, RenderMeshLevel::k3);
+uint32_t SkinnedMeshDelete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"SkinnedMeshDelete">();
+  return DeleteRenderMesh(object, flags, RenderMeshLevel::k7);
 }
 VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 0, RenderMeshWriteStream);
 VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 1, RenderMeshReadStream);
@@ -118,30 +118,21 @@ VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 2, BaseGroups);
 VDK_GUEST_SLOT(mesh::kRenderMeshBaseSlots, 3, BaseDelete);
 VDK_GUEST_SLOT(mesh::kRenderMesh1Slots, 2, Level1Groups);
 VDK_GUEST_SLOT(mesh::kRenderMesh1Slots, 3, Level1Delete);
-VDK_GUEST_SLOT(mesh::kRenderMesh3Slots, 2, Level3Groups);
-VDK_GUEST_SLOT(mesh::kRenderMesh3Slots, 3, Level3Delete);
+VDK_GUEST_SLOT(mesh::kSkinnedMeshSlots, 2, SkinnedMeshGroups);
+VDK_GUEST_SLOT(mesh::kSkinnedMeshSlots, 3, SkinnedMeshDelete);
 
-// Levels 7, 15 and 31 at our own addresses: group answers 0..2, deleting destructors 3..5.
+// Levels 15 and 31 at our own addresses: group answers 0 and 1, deleting destructors 2 and 3.
 inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(0), uint32_t(uint32_t)>
-    kLevel7Groups;
-inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(1), uint32_t(uint32_t)>
     kLevel15Groups;
-inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(2), uint32_t(uint32_t)>
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(1), uint32_t(uint32_t)>
     kLevel31Groups;
-inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(3),
-                                   uint32_t(uint32_t, uint32_t)>
-    kLevel7Delete;
-inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(4),
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(2),
                                    uint32_t(uint32_t, uint32_t)>
     kLevel15Delete;
-inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(5),
+inline constexpr vdk::guest::Entry<mesh::kRenderMeshMethods.Address(3),
                                    uint32_t(uint32_t, uint32_t)>
     kLevel31Delete;
 
-uint32_t Level7Groups(uint32_t) {
-  vdk::guest::Enter(kLevel7Groups);
-  return 7;
-}
 uint32_t Level15Groups(uint32_t) {
   vdk::guest::Enter(kLevel15Groups);
   return 15;
@@ -149,10 +140,6 @@ uint32_t Level15Groups(uint32_t) {
 uint32_t Level31Groups(uint32_t) {
   vdk::guest::Enter(kLevel31Groups);
   return 31;
-}
-uint32_t Level7Delete(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter(kLevel7Delete);
-  return DeleteRenderMesh(object, flags, RenderMeshLevel::k7);
 }
 uint32_t Level15Delete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kLevel15Delete);
@@ -162,10 +149,8 @@ uint32_t Level31Delete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kLevel31Delete);
   return DeleteRenderMesh(object, flags, RenderMeshLevel::k31);
 }
-VDK_GUEST_FUNCTION(kLevel7Groups, Level7Groups);
 VDK_GUEST_FUNCTION(kLevel15Groups, Level15Groups);
 VDK_GUEST_FUNCTION(kLevel31Groups, Level31Groups);
-VDK_GUEST_FUNCTION(kLevel7Delete, Level7Delete);
 VDK_GUEST_FUNCTION(kLevel15Delete, Level15Delete);
 VDK_GUEST_FUNCTION(kLevel31Delete, Level31Delete);
 
@@ -173,7 +158,8 @@ VDK_GUEST_FUNCTION(kLevel31Delete, Level31Delete);
 void FillPlacedTable(int index) {
   vdk::be_u32* slots = mesh::kRenderMeshPlacedTables->slots[index];
   slots[mesh::kSlotGetParameterGroups] = mesh::kRenderMeshMethods.Address(index);
-  slots[mesh::kSlotDeletingDestructor] = mesh::kRenderMeshMethods.Address(3 + index);
+  slots[mesh::kSlotDeletingDestructor] =
+      mesh::kRenderMeshMethods.Address(mesh::kRenderMeshPlacedLevels + index);
 }
 
 }  // namespace
@@ -182,7 +168,8 @@ uint32_t RenderMeshTable(RenderMeshLevel level) {
   switch (level) {
     case RenderMeshLevel::kBase: return mesh::kRenderMeshBaseTable;
     case RenderMeshLevel::k1: return mesh::kRenderMesh1Table;
-    case RenderMeshLevel::k3: return mesh::kRenderMesh3Table;
+    case RenderMeshLevel::k3:
+    case RenderMeshLevel::k7: return mesh::kSkinnedMeshTable;
     default: break;
   }
   const int index = PlacedIndex(level);
@@ -199,7 +186,7 @@ uint32_t ConstructRenderMesh(uint32_t object, RenderMeshLevel level, uint32_t ow
   switch (level) {
     case RenderMeshLevel::kBase: At<vdk::be_u32>(object) = mesh::kRenderMeshBaseTable; break;
     case RenderMeshLevel::k1: ConstructLevel1(object, owner_phase); break;
-    case RenderMeshLevel::k3: ConstructLevel3(object, owner_phase); break;
+    case RenderMeshLevel::k3:  // one class with level 7: the whole skinned mesh
     case RenderMeshLevel::k7: ConstructLevel7(object, owner_phase); break;
     case RenderMeshLevel::k15: ConstructLevel15(object, owner_phase); break;
     case RenderMeshLevel::k31: ConstructLevel31(object, owner_phase); break;

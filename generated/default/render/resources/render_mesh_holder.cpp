@@ -160,13 +160,13 @@ uint32_t BuildRenderMeshHolder(uint32_t cell, uint32_t object, uint32_t mesh_rec
       (*counts)[0] <= max_vertices ? static_cast<uint32_t>((*counts)[0]) : max_vertices;
   const uint32_t t = (*counts)[1] <= t0 ? static_cast<uint32_t>((*counts)[1]) : t0;
   mesh::kSetStreamData(render_mesh, mesh::kStreamVertices, vertex_area, kVertexBytes * v,
-                       index_area, 6 * t);
+                       index_area, 6 * t, v, t);
   if ((mesh::kGetParameterGroups(render_mesh) & kMorphGroupBit) != 0 && n != 0) {
     vdk::crt::Memset(channel_area, 0, channel_bytes);
     BuildMorphChannelData(channel_area, per_vertex_area, vertex_count_cell, part, mesh_record,
                           list.address(), n);
     mesh::kSetStreamData(render_mesh, mesh::kStreamMorphTargets, channel_area,
-                         kMorphVertexBytes * v * n, 0, 0);
+                         kMorphVertexBytes * v * n, 0, 0, v, t);
   }
 
   const GuestPtr<RenderMeshHolder> holder(AllocResourceBlock(sizeof(RenderMeshHolder)));

@@ -11,6 +11,8 @@
 #include "resource/mesh/mesh_class_records.h"
 #include "resource/mesh/mesh_drawing_api.h"
 #include "resource/mesh/morph_mesh_api.h"
+#include "resource/mesh/mesh_record_api.h"
+#include "resource/mesh/mesh_small_routines_api.h"
 #include "resource/mesh/pointer_list_api.h"
 #include "resource/mesh/render_setup_api.h"
 #include "resource/mesh/screen_quad_effect_api.h"

@@ -5,6 +5,7 @@
 //   level 1  the mesh resource: textures, the vertex and index buffer slots, counts, shaders
 //   level 3  the processor-side vertex data: the vertex copy, the skinned positions, four streams
 //   level 7  the topology and skinning level: a second buffer pair, the topology, skin words
+//            (levels 3 and 7 are one class, the skinned mesh, with one table)
 //   level 15 the mesh with its own vertex declaration and shader pair
 //   level 31 the morph mesh: twenty target buffers, the active mask and the morph parameters
 #pragma once
@@ -144,6 +145,10 @@ inline constexpr uint32_t kDescribedSkinCpu = 0x2;
 inline constexpr uint32_t kDescribedSkinGpu = 0x4;
 inline constexpr uint32_t kDescribedOwnDeclaration = 0x8;
 inline constexpr uint32_t kDescribedMorph = 0x10;
+inline constexpr uint32_t kStateMeshBuffers = 0x1;    // the GPU buffers are built
+inline constexpr uint32_t kStateSkinCpu = 0x2;        // the CPU skinning buffers exist
+inline constexpr uint32_t kStateSkinGpu = 0x4;        // GPU skinning is ready
+inline constexpr uint32_t kStateMorphTargets = 0x10;  // the morph target buffers are loaded
 // The flag bytes' bit 7 (RenderMesh::flags, SkinnedMesh::flags).
 inline constexpr uint8_t kFlagByteHigh = 0x80;
 
@@ -153,6 +158,13 @@ struct ParameterPair {
   vdk::be_u32 value;
 };
 VDK_RECORD_SIZE(ParameterPair, 8);
+using KeyedValue = ParameterPair;
+// One entry of a wanted-key table: the key and the guest address of the word that receives it.
+struct KeyedBinding {
+  vdk::be_u32 key;
+  vdk::be_u32 field;
+};
+VDK_RECORD_SIZE(KeyedBinding, 8);
 constexpr uint32_t ParameterKey(uint32_t group_mask, uint32_t number) {
   return (group_mask << 16) | number;
 }
@@ -169,26 +181,30 @@ enum class RenderMeshLevel : uint32_t {
 
 // ---- Method tables
 
-// The image's tables of the base, level 1 and level 3 (level 1's holds nine slots).
+// The image's tables of the base, the mesh (level 1) and the skinned mesh (levels 3 and 7, one
+// class); the mesh's table holds nine slots, up to the skinned mesh's.
 inline constexpr uint32_t kRenderMeshBaseTable = 0x82010E60;
 inline constexpr uint32_t kRenderMesh1Table = 0x82010F58;
 inline constexpr uint32_t kRenderMesh3Table = 0x82010F7C;
+inline constexpr uint32_t kSkinnedMeshTable = kRenderMesh3Table;
 inline constexpr uint32_t kRenderMeshTableSlots = 12;
 inline constexpr vdk::guest::ImageTable kRenderMeshBaseSlots{kRenderMeshBaseTable, 4, 4};
 inline constexpr vdk::guest::ImageTable kRenderMesh1Slots{kRenderMesh1Table, 4, 9};
 inline constexpr vdk::guest::ImageTable kRenderMesh3Slots{kRenderMesh3Table, 4, 9};
+inline constexpr vdk::guest::ImageTable kSkinnedMeshSlots = kRenderMesh3Slots;
 
-// Levels 7, 15 and 31, whose tables the image does not reveal: three tables of twelve slots in
-// a placed range, in that order. Their constructors write the slots this chain owns (the group
+// Levels 15 and 31, whose tables the image does not reveal: two tables of twelve slots in a
+// placed range, in that order. Their constructors write the slots this chain owns (the group
 // answer and the deleting destructor, at addresses of our own); the level-data code's slots stay
 // as they are.
+inline constexpr uint32_t kRenderMeshPlacedLevels = 2;
 struct RenderMeshPlacedTables {
-  vdk::be_u32 slots[3][kRenderMeshTableSlots];
+  vdk::be_u32 slots[kRenderMeshPlacedLevels][kRenderMeshTableSlots];
 };
 inline constexpr vdk::GuestPtr<RenderMeshPlacedTables> kRenderMeshPlacedTables{
     placed::kRenderMeshTables.first};
 static_assert(sizeof(RenderMeshPlacedTables) <= placed::kRenderMeshTables.size);
-// Our own addresses: the group answers of levels 7, 15, 31, then their deleting destructors.
+// Our own addresses: the group answers of levels 15 and 31, then their deleting destructors.
 inline constexpr vdk::own::Block kRenderMeshMethods = vdk::own::kRenderMeshMethods;
 
 // The slots, in table order (the base table ends after slot 3).
@@ -199,15 +215,25 @@ inline constexpr vdk::guest::Method<3, uint32_t(uint32_t object, uint32_t flags)
     kDeletingDestructor;
 inline constexpr vdk::guest::Method<5, uint32_t(uint32_t object, uint32_t pairs, uint32_t count)>
     kSetParameters;
+// The level's buffer build: kind (the request word; bit 4 asks for the morph targets), the vertex
+// data and its bytes, the index data and its bytes, the vertex and face counts.
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object, uint32_t kind, uint32_t data,
                                                 uint32_t bytes, uint32_t index_data,
-                                                uint32_t index_bytes)>
+                                                uint32_t index_bytes, uint32_t vertex_count,
+                                                uint32_t face_count)>
     kSetStreamData;
+inline constexpr uint32_t kSlotWriteStream = 0;
+inline constexpr uint32_t kSlotReadStream = 1;
 inline constexpr uint32_t kSlotGetParameterGroups = 2;
 inline constexpr uint32_t kSlotDeletingDestructor = 3;
+inline constexpr uint32_t kSlotSetParameters = 5;
+inline constexpr uint32_t kSlotSetStreamData = 7;
 
 // Stream kinds of SetStreamData.
 inline constexpr uint32_t kStreamVertices = 1;       // 72-byte vertices and 16-bit triangles
 inline constexpr uint32_t kStreamMorphTargets = 31;  // 12 bytes per vertex per channel
+
+// The game's device pointer the mesh buffers are created with.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kMeshDevice{0x82B398B0};
 
 }  // namespace tavo::resource::mesh

@@ -1,9 +1,7 @@
 // The render mesh levels' destructor bodies: what each level owns goes back, its slot or block
 // cleared, before the level below runs.
 #include <vdk/guest/guest.h>
-#include <vdkruntime/graphics/resource.h>
 
-#include "render/core/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/mesh_api.h"
 
@@ -13,14 +11,8 @@ namespace {
 
 using vdk::GuestPtr;
 
-// A buffer slot emptied: the buffer's reference released unless buffers come from the
-// renderer's own pools, whose memory goes back with its channel.
-void ReleaseBufferSlot(vdk::be_u32& slot) {
-  const uint32_t buffer = slot;
-  if (buffer == 0) return;
-  if (*render::core::kVertexPoolsEnabled == 0) vdk::graphics::Release(buffer);
-  slot = 0;
-}
+// A buffer slot emptied (mesh_buffers.cpp).
+void ReleaseBufferSlot(vdk::be_u32& slot) { ReleaseVertexBuffer(vdk::guest::AddressOf(&slot)); }
 
 void FreeBlockField(vdk::be_u32& field) {
   const uint32_t block = field;
@@ -35,8 +27,7 @@ void DestroyRenderMesh1(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh1">();
   const GuestPtr<RenderMesh> mesh(object);
   mesh->table = kRenderMesh1Table;
-  ReleaseBufferSlot(mesh->vertex_buffer);
-  ReleaseBufferSlot(mesh->index_buffer);
+  ReleaseMeshBuffers(object);
   mesh->table = kRenderMeshBaseTable;
 }
 
@@ -52,7 +43,7 @@ void DestroyRenderMesh3(uint32_t object) {
 void DestroyRenderMesh7(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh7">();
   const GuestPtr<SkinnedMesh> mesh(object);
-  mesh->level3.level1.table = kRenderMeshPlacedTables.address();
+  mesh->level3.level1.table = kSkinnedMeshTable;
   FreeBlockField(mesh->topology);
   ReleaseBufferSlot(mesh->shadow_vertex_buffer);
   ReleaseBufferSlot(mesh->shadow_index_buffer);
@@ -61,7 +52,7 @@ void DestroyRenderMesh7(uint32_t object) {
 
 void DestroyRenderMesh15(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh15">();
-  vdk::guest::At<vdk::be_u32>(object) = kRenderMeshPlacedTables.address() + 4 * kRenderMeshTableSlots;
+  vdk::guest::At<vdk::be_u32>(object) = kRenderMeshPlacedTables.address();
   DestroyRenderMesh7(object);
 }
 
@@ -69,7 +60,7 @@ void DestroyRenderMesh31(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh31">();
   const GuestPtr<MorphMesh> mesh(object);
   vdk::guest::At<vdk::be_u32>(object) =
-      kRenderMeshPlacedTables.address() + 8 * kRenderMeshTableSlots;
+      kRenderMeshPlacedTables.address() + 4 * kRenderMeshTableSlots;
   for (vdk::be_u32& slot : mesh->target_buffers) ReleaseBufferSlot(slot);
   DestroyRenderMesh15(object);
 }
