@@ -8,7 +8,8 @@
 #include <vdk/guest/entry.h>
 
 #include "resource/mesh/mesh_class_records.h"
-#include "resource/mesh/pointer_list_api.h"
+#include "resource/mesh/item_list_api.h"
+#include "resource/mesh/topology_api.h"
 
 namespace tavo::resource::mesh {
 
