@@ -128,14 +128,17 @@ void BM_BuildTopologyGuestVsNative(benchmark::State& state) {
   tavo::bench::TableOverrides overrides;
   namespace game = tavo::engine::game;
   namespace mem = tavo::engine::memory;
-  overrides.Install(game::kPopMemoryPhase.kAddress, vdk::guest::HostFunction<&NoPop>(),
-                    vdk::guest::TypedHostFunction<&NoPop>());
-  overrides.Install(game::kPushPhaseForResource.kAddress, vdk::guest::HostFunction<&NoPush>(),
-                    vdk::guest::TypedHostFunction<&NoPush>());
-  overrides.Install(mem::kEngineAlloc.kAddress, vdk::guest::HostFunction<&BenchAlloc>(),
-                    vdk::guest::TypedHostFunction<&BenchAlloc>());
-  overrides.Install(mem::kEngineFree.kAddress, vdk::guest::HostFunction<&BenchFree>(),
-                    vdk::guest::TypedHostFunction<&BenchFree>());
+  const struct {
+    uint32_t address;
+    vdk::GuestFunction fn;
+    vdk::runtime::TypedFunction typed;
+  } stand_ins[] = {
+      {game::kPopMemoryPhase.kAddress, vdk::guest::HostFunction<&NoPop>(), vdk::guest::TypedHostFunction<&NoPop>()},
+      {game::kPushPhaseForResource.kAddress, vdk::guest::HostFunction<&NoPush>(), vdk::guest::TypedHostFunction<&NoPush>()},
+      {mem::kEngineAlloc.kAddress, vdk::guest::HostFunction<&BenchAlloc>(), vdk::guest::TypedHostFunction<&BenchAlloc>()},
+      {mem::kEngineFree.kAddress, vdk::guest::HostFunction<&BenchFree>(), vdk::guest::TypedHostFunction<&BenchFree>()},
+  };
+  for (const auto& s : stand_ins) overrides.Install(s.address, s.fn, s.typed);
   const std::vector<uint16_t> indices = GridTriangles();
   for (size_t i = 0; i < indices.size(); ++i)
     vdk::guest::At<vdk::be_u16>(kIndices + 2 * static_cast<uint32_t>(i)) = indices[i];

@@ -69,12 +69,13 @@ class TopologyTest : public GuestTest {
       live.insert(block);
       return block;
     });
-    RegisterDouble(engine::memory::kEngineFree, [this](uint32_t cell, uint32_t second) {
+    RegisterDouble(engine::memory::kEngineFree, [this](vdk::GuestPtr<vdk::be_u32> cell,
+                                                       uint32_t second) {
       EXPECT_EQ(second, 1u);
-      const uint32_t block = ReadU32(cell);
+      const uint32_t block = *cell;
       EXPECT_EQ(live.erase(block), 1u) << "a block freed that was not handed out";
       vdk::crt::Free(block);
-      PlantU32(cell, 0);
+      *cell = 0;
     });
   }
   void TearDown() override {

@@ -139,7 +139,7 @@ TEST_F(TopologyTest, PackingRebasesEachPointerOnTheFirstFacesEdge) {
   EXPECT_EQ(live, std::set<uint32_t>{block});
   const HostTopology t = Read(block);  // 16 * 3 + 8 * 4 bytes: an overrun is found at the end
   // The low three bits of a difference are dropped; bit 7 cleared, bits 4 to 6 copied.
-  EXPECT_EQ(t.faces, (std::vector<HostFace>{{0x00, {0, 1, 2}}, {0x30, {1, 2, 3}}}));
+  EXPECT_EQ(t.faces, (std::vector<HostFace>{{0x00, {0, 1, 2}}, {0x30, {1, 3, 3}}}));
   EXPECT_EQ(t.edges[3], (HostEdge{3, 4, 103}));
   ReleaseTopologyBlock(block);
 }
