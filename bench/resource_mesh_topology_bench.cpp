@@ -62,7 +62,8 @@ class HostTopologyBuilder {
     edges_.resize(3 * size_t{n});
     uint64_t slots = 16;
     while (slots < 6 * uint64_t{n}) slots *= 2;
-    slots_.assign(slots, Slot{0, 0xFFFFFFFF});
+    slots_.resize(slots);
+    std::memset(slots_.data(), 0xFF, slots * sizeof(uint64_t));
     const uint64_t mask = slots - 1;
     uint32_t count = 0;
     for (uint32_t t = 0; t < n; ++t) {
@@ -70,17 +71,19 @@ class HostTopologyBuilder {
       uint8_t flags = face.flags & 0x0F;
       for (int k = 0; k < 3; ++k) {
         const uint16_t x = indices[3 * t + k], y = indices[3 * t + (k + 1) % 3];
-        const uint32_t key = x < y ? (uint32_t{x} << 16 | y) : (uint32_t{y} << 16 | x);
+        const uint16_t low = x < y ? x : y, high = x < y ? y : x;
+        const uint32_t key = uint32_t{low} << 16 | high;
         uint64_t slot = ((uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-        while (slots_[slot].index != 0xFFFFFFFF && slots_[slot].key != key) slot = (slot + 1) & mask;
-        if (slots_[slot].index == 0xFFFFFFFF) {
-          slots_[slot] = {key, count};
+        while (static_cast<uint32_t>(slots_[slot]) != 0xFFFFFFFF && slots_[slot] >> 32 != key)
+          slot = (slot + 1) & mask;
+        if (static_cast<uint32_t>(slots_[slot]) == 0xFFFFFFFF) {
+          slots_[slot] = uint64_t{key} << 32 | (count << 1) | (x == low ? 1u : 0u);
           edges_[count] = {x, y, 0};
           ++count;
         }
-        const uint32_t e = slots_[slot].index;
-        face.edge[k] = 8 * e;
-        if (edges_[e].a == y && edges_[e].b == x) flags |= 0x40 >> k;
+        const auto value = static_cast<uint32_t>(slots_[slot]);
+        face.edge[k] = 8 * (value >> 1);
+        if (((value & 1) != 0 ? low : high) == y) flags |= 0x40 >> k;
       }
       face.flags = flags;
     }
@@ -100,12 +103,9 @@ class HostTopologyBuilder {
   }
 
  private:
-  struct Slot {
-    uint32_t key, index;
-  };
   std::vector<HostFace> faces_;
   std::vector<HostEdge> edges_;
-  std::vector<Slot> slots_;
+  std::vector<uint64_t> slots_;  // as the guest build's pair look-up keeps them
   std::vector<uint8_t> block_;
   uint32_t edge_count_ = 0;
 };

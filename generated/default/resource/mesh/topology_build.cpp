@@ -1,6 +1,7 @@
 // Building a mesh's edge topology: faces and shared edges from an indexed triangle list in the
 // shared scratch, packed into one resource block with the face-to-edge pointers rebased.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -21,41 +22,52 @@ constexpr uint64_t kEdgeBytes = sizeof(TopologyEdge);
 // Scratch bytes per triangle: its face and room for three edges.
 constexpr uint64_t kScratchBytesPerTriangle = kFaceBytes + 3 * kEdgeBytes;
 
-// The distinct undirected pairs met so far, each to its edge's index: the same edge the linear
-// search from the first edge finds, since no pair is ever added twice, found in constant time.
+// The distinct undirected pairs met so far, each to its edge's index and first vertex: the same
+// edge the linear search from the first edge finds, since no pair is ever added twice, found in
+// constant time; the first vertex kept says whether the edge runs against a request. A slot holds
+// the pair (lower << 16 | higher) in its high word, and the index times two, plus 1 when the
+// edge's vertex a is the lower, in its low word (all ones: empty; an index stays below 2^31).
 class EdgeIndex {
  public:
-  explicit EdgeIndex(uint64_t most_edges) {
+  struct Found {
+    uint32_t index;
+    uint16_t first;  // the edge's vertex a
+    bool entered;    // a new edge
+  };
+  // The slots live on between builds, as the build scratch does, so that a build pays no fresh
+  // host pages.
+  explicit EdgeIndex(uint64_t most_edges) : slots_(Slots()) {
     uint64_t slots = 16;
     while (slots < 2 * most_edges) slots *= 2;
-    slots_.assign(slots, kEmpty);
+    slots_.resize(slots);
+    std::memset(slots_.data(), 0xFF, slots * sizeof(uint64_t));
     mask_ = slots - 1;
   }
-  // The index of the pair's edge; when there is none, next_index is entered as its index.
-  uint32_t FindOrEnter(uint16_t a, uint16_t b, uint32_t next_index, bool& entered) {
-    const uint32_t key = a < b ? (uint32_t{a} << 16 | b) : (uint32_t{b} << 16 | a);
+  // The pair's edge; when there is none, next_index is entered as the edge (a, b).
+  Found FindOrEnter(uint16_t a, uint16_t b, uint32_t next_index) {
+    const uint16_t low = a < b ? a : b, high = a < b ? b : a;
+    const uint32_t key = uint32_t{low} << 16 | high;
     for (uint64_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
-      Slot& s = slots_[slot];
-      if (s.index == kEmpty.index) {
-        s = Slot{key, next_index};
-        entered = true;
-        return next_index;
+      const uint64_t s = slots_[slot];
+      if (static_cast<uint32_t>(s) == kEmpty) {
+        slots_[slot] = uint64_t{key} << 32 | (next_index << 1) | (a == low ? 1u : 0u);
+        return {next_index, a, true};
       }
-      if (s.key == key) {
-        entered = false;
-        return s.index;
+      if (s >> 32 == key) {
+        const auto value = static_cast<uint32_t>(s);
+        return {value >> 1, (value & 1) != 0 ? low : high, false};
       }
     }
   }
 
  private:
-  struct Slot {
-    uint32_t key;
-    uint32_t index;
-  };
-  static constexpr Slot kEmpty{0, 0xFFFFFFFF};
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
   static uint64_t Hash(uint32_t key) { return (uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 20; }
-  std::vector<Slot> slots_;
+  static std::vector<uint64_t>& Slots() {
+    thread_local std::vector<uint64_t> slots;
+    return slots;
+  }
+  std::vector<uint64_t>& slots_;
   uint64_t mask_ = 0;
 };
 
@@ -120,22 +132,30 @@ void BuildFacesAndEdges(uint32_t faces, uint32_t edges, GuestPtr<vdk::be_u32> fa
   for (uint32_t t = 0; t < triangle_count; ++t) {
     const GuestPtr<vdk::be_u16> triangle = corners + static_cast<int32_t>(3 * t);
     const uint16_t i[3] = {triangle[0], triangle[1], triangle[2]};
-    uint32_t edge[3];
-    bool reversed[3];
+    const GuestPtr<TopologyFace> face = GuestPtr<TopologyFace>(faces) + static_cast<int32_t>(t);
+    TopologyFace built;
+    uint8_t flags = face->flags & kFaceKeptBits;
+    vdk::be_u32* const edge[3] = {&built.edge_a, &built.edge_b, &built.edge_c};
     for (int k = 0; k < 3; ++k) {
       const uint16_t x = i[k], y = i[(k + 1) % 3];
-      bool entered = false;
-      const GuestPtr<TopologyEdge> e =
-          first_edge + static_cast<int32_t>(index.FindOrEnter(x, y, count, entered));
-      if (entered) {
-        InitTopologyEdge(e, x, y);
+      const EdgeIndex::Found found = index.FindOrEnter(x, y, count);
+      const GuestPtr<TopologyEdge> e = first_edge + static_cast<int32_t>(found.index);
+      if (found.entered) {
+        TopologyEdge added;
+        added.a = x;
+        added.b = y;
+        added.counter = 0;
+        *e = added;
         ++count;
       }
-      edge[k] = e.address();
-      reversed[k] = EdgeIsReverseOf(e, x, y);
+      *edge[k] = e.address();
+      // Against the request when the edge holds (y, x): its vertex a is y (an edge of one vertex
+      // holds its pair both ways).
+      if (found.first == y) flags |= static_cast<uint8_t>(0x40 >> k);
     }
-    InitTopologyFace(GuestPtr<TopologyFace>(faces) + static_cast<int32_t>(t), reversed[0],
-                     reversed[1], reversed[2], edge[0], edge[1], edge[2]);
+    built.flags = flags;
+    built.unused_1 = face->unused_1;
+    *face = built;
   }
   *face_count = triangle_count;
   *edge_count = count;
