@@ -19,6 +19,8 @@
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/vertex_formats_api.h"
 #include "resource/mesh/skinned_mesh_api.h"
+#include "resource/mesh/item_list_api.h"
+#include "resource/mesh/topology_api.h"
 
 namespace tavo::resource::mesh {
 

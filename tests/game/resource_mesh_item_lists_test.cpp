@@ -1,5 +1,6 @@
-// Pointer lists: appended at the tail with nodes of the second channel, searched by the items'
-// word +4, destroyed with their items (slot 0 with the flag 1; empty items skipped).
+// Owned item lists: appended at the tail with nodes of the second channel, searched by the items'
+// word +4, destroyed with their items (slot 0 with the flag 1; empty items skipped) or without
+// them; the names the mesh emitters use reach the same lists.
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,7 @@ constexpr uint32_t kItems = 0x38002000;  // 16 bytes each
 constexpr uint32_t kTable = 0x38003000;
 constexpr uint32_t kDeleteCode = 0x82100200;
 
-class PointerListsTest : public GuestTest {
+class ItemListsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -50,8 +51,9 @@ class PointerListsTest : public GuestTest {
     PlantU32(item + 4, key);
     return item;
   }
-  void Append(uint32_t item) { AppendToPointerList(vdk::GuestPtr<vdk::be_u32>(kList), item); }
-  uint32_t Find(uint32_t key) { return FindInPointerList(vdk::GuestPtr<vdk::be_u32>(kList), key); }
+  void Append(uint32_t item) { AppendItem(List(), item); }
+  static vdk::GuestPtr<vdk::be_u32> List() { return vdk::GuestPtr<vdk::be_u32>(kList); }
+  uint32_t Find(uint32_t key) { return FindItemByKey(List(), key); }
 
   struct Pair {
     uint32_t a, b;
@@ -62,7 +64,7 @@ class PointerListsTest : public GuestTest {
   uint32_t next_ = 0;
 };
 
-TEST_F(PointerListsTest, ItemsAreAppendedInOrderAndFoundByTheirKeyWord) {
+TEST_F(ItemListsTest, ItemsAreAppendedInOrderAndFoundByTheirKeyWord) {
   const uint32_t a = Item(0, 7), b = Item(1, 9), c = Item(2, 7);
   EXPECT_EQ(Find(7), 0u);  // empty list
   Append(a);
@@ -80,7 +82,7 @@ TEST_F(PointerListsTest, ItemsAreAppendedInOrderAndFoundByTheirKeyWord) {
   EXPECT_EQ(Find(8), 0u);
 }
 
-TEST_F(PointerListsTest, AnAppendWithoutANodeLeavesTheListAsItWas) {
+TEST_F(ItemListsTest, AnAppendWithoutANodeLeavesTheListAsItWas) {
   Append(Item(0, 1));
   refuse = true;
   Append(Item(1, 2));
@@ -88,16 +90,62 @@ TEST_F(PointerListsTest, AnAppendWithoutANodeLeavesTheListAsItWas) {
   EXPECT_EQ(Find(2), 0u);
 }
 
-TEST_F(PointerListsTest, DestroyingDeletesEachItemFreesEachNodeAndEmptiesTheList) {
+TEST_F(ItemListsTest, DestroyingDeletesEachItemFreesEachNodeAndEmptiesTheList) {
   const uint32_t a = Item(0, 1), c = Item(2, 3);
   Append(a);
   Append(0);  // an empty item is skipped, its node freed
   Append(c);
   EXPECT_EQ(Find(3), c);  // the empty item is passed over, its word +4 not read
-  DestroyPointerList(vdk::GuestPtr<vdk::be_u32>(kList));
+  DestroyItemList(List());
   EXPECT_EQ(deleted, (std::vector<Pair>{{a, 1}, {c, 1}}));
   EXPECT_EQ(freed, (std::vector<Pair>{{kNodes, 1}, {kNodes + 8, 1}, {kNodes + 16, 1}}));
   EXPECT_EQ(ReadU32(kList), 0u);
+}
+
+TEST_F(ItemListsTest, DestroyingAnEmptyListOnlyEmptiesTheHead) {
+  PlantU32(kList, 0);
+  DestroyItemList(List());
+  EXPECT_EQ(ReadU32(kList), 0u);
+  EXPECT_TRUE(freed.empty());
+  EXPECT_TRUE(deleted.empty());
+}
+
+TEST_F(ItemListsTest, FreeingTheNodesLeavesTheItems) {
+  const uint32_t a = Item(0, 1), b = Item(1, 2);
+  Append(a);
+  Append(b);
+  FreeItemNodes(List());
+  EXPECT_TRUE(deleted.empty());
+  EXPECT_EQ(freed, (std::vector<Pair>{{kNodes, 1}, {kNodes + 8, 1}}));
+  EXPECT_EQ(ReadU32(kList), 0u);
+  EXPECT_EQ(ReadU32(a + 4), 1u);  // the items as they were
+  EXPECT_EQ(ReadU32(b), kTable);
+}
+
+TEST_F(ItemListsTest, InitialisingEmptiesTheHeadAndTheExitEntryDestroys) {
+  PlantU32(kList, 0x12345678);
+  InitItemList(List());
+  EXPECT_EQ(ReadU32(kList), 0u);
+  EXPECT_TRUE(freed.empty());
+  const uint32_t a = Item(0, 5);
+  Append(a);
+  DestroyItemListAtExit(List());
+  EXPECT_EQ(deleted, (std::vector<Pair>{{a, 1}}));
+  EXPECT_EQ(ReadU32(kList), 0u);
+}
+
+TEST_F(ItemListsTest, TheMeshEmittersNamesReachTheSameList) {
+  const uint32_t a = Item(0, 4);
+  AppendToPointerList(List(), a);
+  EXPECT_EQ(FindItemByKey(List(), 4), a);
+  EXPECT_EQ(FindInPointerList(List(), 4), a);
+  DestroyPointerList(List());
+  EXPECT_EQ(deleted, (std::vector<Pair>{{a, 1}}));
+}
+
+TEST_F(ItemListsTest, TheGlobalListsLieAtTheirAddresses) {
+  EXPECT_EQ(kRenderParameterItems.address(), 0x82B3C278u);
+  EXPECT_EQ(kSpareItemList.address(), 0x82B3C27Cu);
 }
 
 }  // namespace
