@@ -20,7 +20,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/skinned_mesh_pending.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace {
 

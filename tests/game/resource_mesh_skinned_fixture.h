@@ -21,7 +21,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/skinned_mesh_pending.h"
+#include "resource/mesh/mesh_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -118,16 +118,11 @@ class SkinnedMeshTest : public GraphicsTest {
     PlantBytes(kOuterName, name);
     PlantU32(kDeclarations + 4 * 13, 0x5D00000D);
     draws_.clear();
-    PendingDrawMeshObserver() = [this](uint32_t mesh, uint32_t block) {
-      draws_.push_back(
-          {mesh, block, ReadU32(mesh + 64), ReadU32(mesh + 68), ReadU32(kStateCache + 72)});
-    };
     ConstructMesh(kMesh);
     ConstructMesh(kOtherMesh);
   }
 
   void TearDown() override {
-    PendingDrawMeshObserver() = nullptr;
     EXPECT_EQ(depth_, 0);
     GraphicsTest::TearDown();
   }

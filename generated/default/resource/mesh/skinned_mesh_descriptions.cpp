@@ -13,7 +13,7 @@
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/skinned_mesh_api.h"
 #include "resource/mesh/skinned_mesh_internal.h"
-#include "resource/mesh/skinned_mesh_pending.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -11,7 +11,7 @@
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/skinned_mesh_api.h"
 #include "resource/mesh/skinned_mesh_internal.h"
-#include "resource/mesh/skinned_mesh_pending.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {
 
