@@ -11,6 +11,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "render/context/context_records.h"
+#include "render/context/draw_list_records.h"
 #include "render/geometry/geometry_records.h"
 #include "resource/mesh/instance_constants_records.h"
 #include "resource/mesh/mesh_class_records.h"
@@ -197,6 +198,13 @@ float ComputeLightFalloff(vdk::GuestPtr<render::context::Light> light,
 // The material's second colour (+20).
 void CopyMaterialColor2(vdk::GuestPtr<ConstantRegister> destination,
                         vdk::GuestPtr<render::geometry::Material> material);
+// The material's first colour (+4); also called CopyFloat4At4.
+void CopyMaterialColor1(vdk::GuestPtr<ConstantRegister> destination,
+                        vdk::GuestPtr<render::geometry::Material> material);
+inline void CopyFloat4At4(vdk::GuestPtr<ConstantRegister> destination,
+                          vdk::GuestPtr<render::geometry::Material> material) {
+  CopyMaterialColor1(destination, material);
+}
 // The texture-coordinate offsets of each stage in use (1 to 4 stages) as x and y of a register.
 void CopyStageMotion(vdk::GuestPtr<ConstantRegister> destination,
                      vdk::GuestPtr<render::geometry::Material> material);
@@ -214,6 +222,43 @@ inline void CopyFloat4At20(vdk::GuestPtr<ConstantRegister> destination,
 inline void CopyMaterialStageValues(vdk::GuestPtr<ConstantRegister> destination,
                                     vdk::GuestPtr<render::geometry::Material> material) {
   CopyStageMotion(destination, material);
+}
+
+// The lighting step: vectors a and b at +0 and +16, the transposed world x view x projection at
+// +32, the lights of the list gathered into the two banks with the ambient colour, the
+// material's two colours and its stages' coordinate motion. Returns 1. Also called
+// SetObjectConstants.
+uint32_t BuildInstanceLighting(uint32_t base, vdk::GuestPtr<ConstantRegister> vector_a,
+                               vdk::GuestPtr<ConstantRegister> vector_b,
+                               vdk::GuestPtr<ConstantMatrix> projection,
+                               vdk::GuestPtr<ConstantMatrix> view,
+                               vdk::GuestPtr<ConstantMatrix> world,
+                               vdk::GuestPtr<render::geometry::Material> material,
+                               vdk::GuestPtr<render::context::InstanceLightList> lights);
+// The lights and the two material colours only, for registers laid out from record + 640 (the
+// block's lighting registers of a block that starts 544 bytes after record). matrix_a and
+// matrix_b are not read. Also called SetObjectLightConstants.
+void BuildMaterialConstants(uint32_t record, vdk::GuestPtr<ConstantMatrix> matrix_a,
+                            vdk::GuestPtr<ConstantMatrix> matrix_b,
+                            vdk::GuestPtr<ConstantMatrix> world,
+                            vdk::GuestPtr<render::geometry::Material> material,
+                            vdk::GuestPtr<render::context::InstanceLightList> lights);
+inline constexpr uint32_t kMaterialConstantsBlockOffset = 544;
+// Gathers at most eight lights of the list into the two banks (four each) and sums the ambient
+// colour; inverse_world turns directions into object space. Returns the lights gathered.
+uint32_t GatherObjectLights(vdk::GuestPtr<LightBank> bank_1, vdk::GuestPtr<LightBank> bank_2,
+                            vdk::GuestPtr<ConstantRegister> ambient,
+                            vdk::GuestPtr<render::context::InstanceLightList> lights,
+                            const vdk::graphics::Matrix4& inverse_world);
+// The scale of every gathered colour and of the ambient output, and the scale of the list's
+// ambient colour bytes: the image's data, addresses not known.
+inline constexpr float kLightIntensityScale = 1.0f;
+inline constexpr float kListAmbientScale = 1.0f / 255.0f;
+// The object-space point: the matrix's second row carried back by its inverse, w = 1. Also
+// called SetObjectSpacePoint. Returns 1.
+uint32_t BuildInstanceObjectVectors(uint32_t base, vdk::GuestPtr<ConstantMatrix> matrix);
+inline uint32_t SetObjectSpacePoint(uint32_t base, vdk::GuestPtr<ConstantMatrix> matrix) {
+  return BuildInstanceObjectVectors(base, matrix);
 }
 
 // The five further vectors (s, s, s, 0) from five floats. Returns 1.
