@@ -71,7 +71,9 @@ struct SkinInfluenceList {
   vdk::be_u32 entries;
   vdk::Pad<2> unused_4;
   vdk::be_u8 count;
+  vdk::Pad<1> unused_7;
 };
+VDK_RECORD_SIZE(SkinInfluenceList, 8);
 VDK_RECORD_OFFSET(SkinInfluenceList, count, 6);
 struct SkinInfluence {
   vdk::be_u16 weight;
@@ -84,6 +86,20 @@ VDK_RECORD_SIZE(SkinInfluence, 4);
 // 16-bit weights: the image's data, addresses not known; a full weight of 65535 gives 1.
 inline constexpr float kNoInfluence = 0.0f;
 inline constexpr float kSkinWeightScale = 1.0f / 65535.0f;
+
+// A geometry's skin (its attachment of kind 13): the influence lists of its positions, one
+// 8-byte list per position, then a second array and the two counts.
+struct SkinAttachment {
+  vdk::be_u32 influences;  // SkinInfluenceList per position
+  vdk::be_u32 second_array;
+  vdk::be_u16 position_count;
+  vdk::be_u8 second_count;
+  vdk::Pad<1> unused_11;
+};
+VDK_RECORD_SIZE(SkinAttachment, 12);
+VDK_RECORD_OFFSET(SkinAttachment, position_count, 8);
+// The influence list of a position of the skin, 0 when the skin has none for it.
+uint32_t GetSkinInfluences(uint32_t position_index, uint32_t skin);
 
 // 1 when pairs[0, count) holds (position_index, tex_index); the first match's index, or count,
 // goes to found_index.
@@ -179,7 +195,8 @@ void DrawSkinPassScreenQuad();
 inline constexpr vdk::GuestPtr<vdk::be_f32> kRelativeTransformW{0x82012620};
 
 // Fills the block's constants in five steps, stopping at the first that fails; arguments 2, 3,
-// 7 and 13 are not used. base everywhere below is the block + kInstanceConstantBase.
+// 7 and 13 are not used. base everywhere below is the block + kInstanceConstantBase. Also called
+// FillObjectConstants (whose callers name the block by its base).
 uint32_t BuildInstanceConstants(vdk::GuestPtr<InstanceConstantBlock> block, uint32_t a2,
                                 uint32_t a3, uint32_t a4, uint32_t a5, uint32_t a6, uint32_t a7,
                                 uint32_t a8, uint32_t a9, uint32_t a10, uint32_t a11, uint32_t a12,
