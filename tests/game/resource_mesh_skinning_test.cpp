@@ -329,7 +329,7 @@ class SkinnedVertexWelding : public SkinningTest {
   }
   void Build() {
     BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex>(kVerts), vdk::GuestPtr<vdk::be_u16>(kRemap),
-                         vdk::GuestPtr<IndexPair>(kPairs), vdk::GuestPtr<vdk::be_u32>(kCount),
+                         vdk::GuestPtr<CornerIndexPair>(kPairs), vdk::GuestPtr<vdk::be_u32>(kCount),
                          vdk::GuestPtr<vdk::be_u32>(kTriangles),
                          vdk::GuestPtr<TriangleIndexRecord>(kIndexRecord), kGeometry);
   }
@@ -358,9 +358,9 @@ TEST_F(SkinnedVertexWelding, OneVertexPerDistinctPair) {
 TEST_F(SkinnedVertexWelding, FindIndexPairReportsTheFirstMatchOrTheCount) {
   Build();
   vdk::guest::StackLocal<vdk::be_u32> found;
-  EXPECT_EQ(FindIndexPair(found.ptr(), 2, 2, 4, vdk::GuestPtr<IndexPair>(kPairs)), 1u);
+  EXPECT_EQ(FindIndexPair(found.ptr(), 2, 2, 4, vdk::GuestPtr<CornerIndexPair>(kPairs)), 1u);
   EXPECT_EQ(*found, 2u);
-  EXPECT_EQ(FindIndexPair(found.ptr(), 2, 3, 4, vdk::GuestPtr<IndexPair>(kPairs)), 0u);
+  EXPECT_EQ(FindIndexPair(found.ptr(), 2, 3, 4, vdk::GuestPtr<CornerIndexPair>(kPairs)), 0u);
   EXPECT_EQ(*found, 4u);
 }
 

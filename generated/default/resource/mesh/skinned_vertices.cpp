@@ -46,10 +46,10 @@ uint32_t GetSkinInfluences(uint32_t position_index, uint32_t skin) {
 }
 
 uint32_t FindIndexPair(vdk::GuestPtr<be_u32> found_index, uint32_t position_index,
-                       uint32_t tex_index, uint32_t count, vdk::GuestPtr<IndexPair> pairs) {
+                       uint32_t tex_index, uint32_t count, vdk::GuestPtr<CornerIndexPair> pairs) {
   vdk::guest::Enter<"FindIndexPair">();
   for (uint32_t k = 0; k < count; ++k) {
-    const IndexPair& pair = pairs.get()[k];
+    const CornerIndexPair& pair = pairs.get()[k];
     if (pair.position_index == position_index && pair.tex_index == tex_index) {
       *found_index = k;
       return 1;
@@ -60,7 +60,7 @@ uint32_t FindIndexPair(vdk::GuestPtr<be_u32> found_index, uint32_t position_inde
 }
 
 void BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex> vertices, vdk::GuestPtr<vdk::be_u16> remap,
-                          vdk::GuestPtr<IndexPair> pairs, vdk::GuestPtr<be_u32> vertex_count,
+                          vdk::GuestPtr<CornerIndexPair> pairs, vdk::GuestPtr<be_u32> vertex_count,
                           vdk::GuestPtr<be_u32> triangle_count,
                           vdk::GuestPtr<TriangleIndexRecord> index_record, uint32_t geometry) {
   vdk::guest::Enter<"BuildSkinnedVertices">();
@@ -99,7 +99,7 @@ void BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex> vertices, vdk::GuestPtr<v
       const uint32_t influences = GetSkinInfluences(p, skin);
       if (influences != 0) StoreInfluences(vertex, influences);
     }
-    IndexPair& pair = pairs.get()[n];
+    CornerIndexPair& pair = pairs.get()[n];
     pair.position_index = p;
     pair.tex_index = t;
     remap[corner] = static_cast<uint16_t>(n);

@@ -26,11 +26,11 @@ inline constexpr uint32_t kStateSkinGpuReady = 0x4;
 // ---- Skinned vertices
 
 // One welded vertex: position index and texture-coordinate index.
-struct IndexPair {
+struct CornerIndexPair {
   vdk::be_u32 position_index;
   vdk::be_u32 tex_index;
 };
-VDK_RECORD_SIZE(IndexPair, 8);
+VDK_RECORD_SIZE(CornerIndexPair, 8);
 
 // The 72-byte vertex of a skinned mesh: the processor skinning reads its position, weights and
 // bone indices (streams at +0, +32, +48).
@@ -104,13 +104,13 @@ uint32_t GetSkinInfluences(uint32_t position_index, uint32_t skin);
 // 1 when pairs[0, count) holds (position_index, tex_index); the first match's index, or count,
 // goes to found_index.
 uint32_t FindIndexPair(vdk::GuestPtr<vdk::be_u32> found_index, uint32_t position_index,
-                       uint32_t tex_index, uint32_t count, vdk::GuestPtr<IndexPair> pairs);
+                       uint32_t tex_index, uint32_t count, vdk::GuestPtr<CornerIndexPair> pairs);
 
 // Welds the corners of triangle_count triangles into vertices (one per distinct pair) with their
 // skin influences; remap receives each corner's vertex, vertex_count the number made. The outputs
 // hold 3 x triangle_count entries. A bone number outside 1..32 gives no influence.
 void BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex> vertices, vdk::GuestPtr<vdk::be_u16> remap,
-                          vdk::GuestPtr<IndexPair> pairs, vdk::GuestPtr<vdk::be_u32> vertex_count,
+                          vdk::GuestPtr<CornerIndexPair> pairs, vdk::GuestPtr<vdk::be_u32> vertex_count,
                           vdk::GuestPtr<vdk::be_u32> triangle_count,
                           vdk::GuestPtr<TriangleIndexRecord> index_record, uint32_t geometry);
 
@@ -175,13 +175,13 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kSkinQuadHeight{0x82009214};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kSkinQuadWidth{0x820091C8};
 inline constexpr uint32_t kSkinQuadColour = 0x64969696;
 
-struct ScreenVertex {
+struct SkinQuadVertex {
   vdk::be_f32 x, y, z, w;
   vdk::be_u32 colour;
 };
-VDK_RECORD_SIZE(ScreenVertex, 20);
+VDK_RECORD_SIZE(SkinQuadVertex, 20);
 
-void SetScreenVertex(vdk::GuestPtr<ScreenVertex> out, float x, float y, float z, float w,
+void SetScreenVertex(vdk::GuestPtr<SkinQuadVertex> out, float x, float y, float z, float w,
                      uint32_t colour);
 // Draws the mesh with the bone palette of the block on the GPU when its description allows it.
 void DrawGpuSkinnedMesh(vdk::GuestPtr<SkinnedMesh> mesh, uint32_t scratch,

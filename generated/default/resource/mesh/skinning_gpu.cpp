@@ -27,7 +27,7 @@ constexpr uint32_t kQuadVertices = 4;
 
 }  // namespace
 
-void SetScreenVertex(vdk::GuestPtr<ScreenVertex> out, float x, float y, float z, float w,
+void SetScreenVertex(vdk::GuestPtr<SkinQuadVertex> out, float x, float y, float z, float w,
                      uint32_t colour) {
   vdk::guest::Enter<"SetScreenVertex">();
   out->x = x;
@@ -73,8 +73,8 @@ void DrawSkinPassScreenQuad() {
   const float one = *image::kOne;
   const float height = *kSkinQuadHeight;
   const float width = *kSkinQuadWidth;
-  vdk::guest::StackLocal<ScreenVertex[kQuadVertices]> quad;
-  const auto vertices = quad.ptr().As<ScreenVertex>();
+  vdk::guest::StackLocal<SkinQuadVertex[kQuadVertices]> quad;
+  const auto vertices = quad.ptr().As<SkinQuadVertex>();
   SetScreenVertex(vertices + 0, zero, height, zero, one, kSkinQuadColour);
   SetScreenVertex(vertices + 1, zero, zero, zero, one, kSkinQuadColour);
   SetScreenVertex(vertices + 2, width, height, zero, one, kSkinQuadColour);
@@ -89,7 +89,7 @@ void DrawSkinPassScreenQuad() {
   g::SetPixelShader(device, 0);
   kRenderStateCache->pixel_shader = 0;
   g::DrawVerticesFromMemory(device, g::primitive::kTriangleStrip, kQuadVertices,
-                            vertices.address(), sizeof(ScreenVertex));
+                            vertices.address(), sizeof(SkinQuadVertex));
   *kSkinPassFlag = 0;
 }
 
