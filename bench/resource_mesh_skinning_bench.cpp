@@ -62,7 +62,8 @@ struct SkinData {
     std::uniform_int_distribution<int> bone(0, 31);
     for (auto& m : palette) {
       for (auto& row : m.m)
-        for (float& f : row) f = value(rng);
+        for (float& f : row)
+          f = value(rng);
       m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
       m.m[3][3] = 1.0f;
     }
@@ -70,19 +71,22 @@ struct SkinData {
     host_out.resize(kVertices);
     for (HostVertex& v : vertices) {
       std::memset(&v, 0, sizeof v);
-      for (float& f : v.position) f = value(rng) * 10.0f;
+      for (float& f : v.position)
+        f = value(rng) * 10.0f;
       const float a = 0.4f + 0.05f * value(rng), b = 0.3f, c = 0.2f;
       v.weights[0] = a;
       v.weights[1] = b;
       v.weights[2] = c;
       v.weights[3] = 1.0f - a - b - c;
-      for (uint16_t& i : v.bones) i = static_cast<uint16_t>(bone(rng));
+      for (uint16_t& i : v.bones)
+        i = static_cast<uint16_t>(bone(rng));
     }
     // The guest side: the same vertices and palette, big-endian, and the mesh's streams.
     for (uint32_t i = 0; i < kVertices; ++i) {
       const uint32_t at = kCopy + 72 * i;
       const HostVertex& v = vertices[i];
-      for (int k = 0; k < 3; ++k) PutF(at + 4 * k, v.position[k]);
+      for (int k = 0; k < 3; ++k)
+        PutF(at + 4 * k, v.position[k]);
       for (int k = 0; k < 4; ++k) {
         PutF(at + 32 + 4 * k, v.weights[k]);
         vdk::guest::At<vdk::be_u16>(at + 48 + 2 * k) = v.bones[k];
@@ -98,7 +102,8 @@ struct SkinData {
     Put(kMesh + 88, kPositions);
     Put(kMesh + 92, 72);
     const uint32_t streams[8] = {kCopy, 72, kCopy + 32, 72, kCopy + 48, 72, kPositions, 12};
-    for (uint32_t k = 0; k < 8; ++k) Put(kMesh + 100 + 4 * k, streams[k]);
+    for (uint32_t k = 0; k < 8; ++k)
+      Put(kMesh + 100 + 4 * k, streams[k]);
   }
 
   // The same blend on host data.

@@ -37,7 +37,8 @@ static_assert(sizeof(InstanceConstantBlock) == 880 + 1536);
 
 HostMatrix Identity() {
   HostMatrix m{};
-  for (int k = 0; k < 4; ++k) m.m[k][k] = 1.0f;
+  for (int k = 0; k < 4; ++k)
+    m.m[k][k] = 1.0f;
   return m;
 }
 
@@ -45,7 +46,8 @@ class InstanceConstants : public SkinningTest {
  protected:
   void SetUp() override {
     SkinningTest::SetUp();
-    for (uint32_t i = 0; i < 2416 / 4; ++i) PlantU32(kBlock + 4 * i, kFill);
+    for (uint32_t i = 0; i < 2416 / 4; ++i)
+      PlantU32(kBlock + 4 * i, kFill);
     PlantFloat(kRelativeW, 0.75f);
     PlantU32(0x82C42194, 0);  // no render context: the object at the origin
   }
@@ -57,8 +59,8 @@ class InstanceConstants : public SkinningTest {
 };
 
 TEST(InstanceConstantRanges, TheDrawsFiveRanges) {
-  const uint32_t want[5][3] = {{6, 880, 96}, {102, 96, 35}, {137, 736, 5}, {142, 816, 4},
-                               {146, 656, 4}};
+  const uint32_t want[5][3] = {
+      {6, 880, 96}, {102, 96, 35}, {137, 736, 5}, {142, 816, 4}, {146, 656, 4}};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(kInstanceConstantRanges[i].first_register, want[i][0]);
     EXPECT_EQ(kInstanceConstantRanges[i].offset, want[i][1]);
@@ -67,7 +69,8 @@ TEST(InstanceConstantRanges, TheDrawsFiveRanges) {
 }
 
 TEST_F(InstanceConstants, BonePaletteStepFillsTheRegistersAt880) {
-  for (int b = 0; b < 32; ++b) PlantMatrix(kPose + 256 * b + 8, TestBone(b));
+  for (int b = 0; b < 32; ++b)
+    PlantMatrix(kPose + 256 * b + 8, TestBone(b));
   EXPECT_EQ(BuildBonePaletteStep(kBase, vdk::GuestPtr<PoseBone>(kPose)), 1u);
   // Bone b, plane r: register 32 r + b, elements [0..3][r].
   for (int b : {0, 13, 31})
@@ -91,7 +94,8 @@ TEST_F(InstanceConstants, RelativeTransformOfEqualMatricesIsTheIdentity) {
             1u);
   const float fourth[4] = {0.75f, 0.75f, 0.0f, 1.0f};
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(ReadFloat(kBlock + 816 + 16 * r + 4 * c), r == c ? 1.0f : 0.0f);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadFloat(kBlock + 816 + 16 * r + 4 * c), r == c ? 1.0f : 0.0f);
     EXPECT_EQ(ReadFloat(kBlock + 816 + 16 * r + 12), fourth[r]);
   }
 }
@@ -165,7 +169,8 @@ TEST_F(InstanceConstants, StageMotionForOneToFourStages) {
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}, {5, 0}, {0xFFFFFFFF, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stages);
-    for (uint32_t i = 0; i < 16; ++i) PlantU32(kBlock + 656 + 4 * i, kFill);
+    for (uint32_t i = 0; i < 16; ++i)
+      PlantU32(kBlock + 656 + 4 * i, kFill);
     PlantU32(kMaterial + 100, c.stages);
     CopyStageMotion(vdk::GuestPtr<ConstantRegister>(kBlock + 656),
                     vdk::GuestPtr<render::geometry::Material>(kMaterial));
@@ -198,10 +203,12 @@ TEST_F(InstanceConstants, MaterialColoursMoveAsWords) {
 }
 
 TEST_F(InstanceConstants, FurtherVectorsRepeatEachScalar) {
-  for (uint32_t k = 0; k < 5; ++k) PlantFloat(kPoints + 4 * k, 1.5f * (k + 1));
+  for (uint32_t k = 0; k < 5; ++k)
+    PlantFloat(kPoints + 4 * k, 1.5f * (k + 1));
   EXPECT_EQ(BuildInstanceExtraConstants(kBase, vdk::GuestPtr<vdk::be_f32>(kPoints)), 1u);
   for (uint32_t k = 0; k < 5; ++k) {
-    for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(ReadFloat(kBlock + 736 + 16 * k + 4 * c), 1.5f * (k + 1));
+    for (uint32_t c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadFloat(kBlock + 736 + 16 * k + 4 * c), 1.5f * (k + 1));
     EXPECT_EQ(ReadFloat(kBlock + 736 + 16 * k + 12), 0.0f);
   }
   EXPECT_TRUE(Untouched(816, 16));
@@ -237,19 +244,21 @@ class GatheredLights : public InstanceConstants {
   }
   void List(std::initializer_list<uint32_t> lights, uint8_t count_override = 0) {
     uint32_t k = 0;
-    for (uint32_t l : lights) PlantU32(kList + 4 + 4 * k++, l);
+    for (uint32_t l : lights)
+      PlantU32(kList + 4 + 4 * k++, l);
     PlantU8(kList, count_override != 0 ? count_override : static_cast<uint8_t>(k));
-    PlantU8(kList + 36, 51);   // ambient bytes 51, 102, 153, 255
+    PlantU8(kList + 36, 51);  // ambient bytes 51, 102, 153, 255
     PlantU8(kList + 37, 102);
     PlantU8(kList + 38, 153);
     PlantU8(kList + 39, 255);
     PlantFloat(kList + 40, 0.5f);
   }
   uint32_t Gather() {
-    return GatherObjectLights(vdk::GuestPtr<LightBank>(kBlock + 96), vdk::GuestPtr<LightBank>(kBlock + 224),
-                              vdk::GuestPtr<ConstantRegister>(kBlock + 608),
-                              vdk::GuestPtr<render::context::InstanceLightList>(kList),
-                              vdk::graphics::Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
+    return GatherObjectLights(
+        vdk::GuestPtr<LightBank>(kBlock + 96), vdk::GuestPtr<LightBank>(kBlock + 224),
+        vdk::GuestPtr<ConstantRegister>(kBlock + 608),
+        vdk::GuestPtr<render::context::InstanceLightList>(kList),
+        vdk::graphics::Matrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
   }
 };
 
@@ -314,21 +323,24 @@ TEST_F(GatheredLights, RangedLightInReachIsScaledByItsFalloff) {
 
 TEST_F(GatheredLights, ACountAboveEightVisitsEightEntries) {
   List({}, 200);
-  for (uint32_t k = 0; k < 8; ++k) PlantU32(kList + 4 + 4 * k, 0);
+  for (uint32_t k = 0; k < 8; ++k)
+    PlantU32(kList + 4 + 4 * k, 0);
   PlantU32(kList + 36, 0);  // the word after the eight entries is the ambient, not a light
   EXPECT_EQ(Gather(), 0u);
 }
 
 TEST_F(InstanceConstants, TheWholeBuildFillsEveryPart) {
-  PlantFloat(kPoints, 1.0f);  // vector a
+  PlantFloat(kPoints, 1.0f);       // vector a
   PlantFloat(kPoints + 16, 2.0f);  // vector b
-  for (uint32_t k = 0; k < 5; ++k) PlantFloat(kPoints + 32 + 4 * k, 3.0f);
+  for (uint32_t k = 0; k < 5; ++k)
+    PlantFloat(kPoints + 32 + 4 * k, 3.0f);
   PlantMatrix(kMatrixA, Identity());
   PlantMatrix(kMatrixB, Identity());
   PlantMatrix(kMatrixC, Identity());
   PlantU32(kMaterial + 100, 1);
   PlantU8(kList, 0);
-  for (int b = 0; b < 32; ++b) PlantMatrix(kPose + 256 * b + 8, TestBone(b));
+  for (int b = 0; b < 32; ++b)
+    PlantMatrix(kPose + 256 * b + 8, TestBone(b));
   // Arguments 5, 6, 8, 9, 10, 11, 12 go to the lighting; 14 the pose; 4 the scalars.
   EXPECT_EQ(BuildInstanceConstants(vdk::GuestPtr<InstanceConstantBlock>(kBlock), 0, 0, kPoints + 32,
                                    kPoints, kPoints + 16, 0, kMatrixA, kMatrixB, kMatrixC, kList,
@@ -347,14 +359,14 @@ TEST_F(GatheredLights, MaterialConstantsWriteFrom640On) {
   List({Light(0, 1, 0.25f, 0.5f, 0.75f, 1.0f)});
   PlantMatrix(kMatrixA, Identity());
   PlantFloat(kMaterial + 4, 9.0f);
-  BuildMaterialConstants(kBlock, vdk::GuestPtr<ConstantMatrix>(kMatrixB),
-                         vdk::GuestPtr<ConstantMatrix>(kMatrixB), vdk::GuestPtr<ConstantMatrix>(kMatrixA),
-                         vdk::GuestPtr<render::geometry::Material>(kMaterial),
-                         vdk::GuestPtr<render::context::InstanceLightList>(kList));
+  BuildMaterialConstants(
+      kBlock, vdk::GuestPtr<ConstantMatrix>(kMatrixB), vdk::GuestPtr<ConstantMatrix>(kMatrixB),
+      vdk::GuestPtr<ConstantMatrix>(kMatrixA), vdk::GuestPtr<render::geometry::Material>(kMaterial),
+      vdk::GuestPtr<render::context::InstanceLightList>(kList));
   EXPECT_TRUE(Untouched(0, 640));
-  EXPECT_EQ(ReadFloat(kBlock + 640), 0.25f);         // bank 1's red row, column 0
-  EXPECT_EQ(ReadFloat(kBlock + 544 + 640), 9.0f);    // the material's first colour
-  EXPECT_EQ(ReadU32(kBlock + 544 + 656), kFill);     // no stage motion
+  EXPECT_EQ(ReadFloat(kBlock + 640), 0.25f);       // bank 1's red row, column 0
+  EXPECT_EQ(ReadFloat(kBlock + 544 + 640), 9.0f);  // the material's first colour
+  EXPECT_EQ(ReadU32(kBlock + 544 + 656), kFill);   // no stage motion
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 namespace tavo::resource::mesh::test {
 
 inline float FusedMultiplyAdd(float a, float b, float c) {
-  return static_cast<float>(std::fma(static_cast<double>(a), static_cast<double>(b),
-                                     static_cast<double>(c)));
+  return static_cast<float>(
+      std::fma(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)));
 }
 
 inline uint32_t Bits(float f) {
@@ -82,12 +82,14 @@ class SkinningTest : public GuestTest {
 
   void PlantMatrix(uint32_t address, const HostMatrix& m) {
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) PlantFloat(address + 16 * r + 4 * c, m.m[r][c]);
+      for (int c = 0; c < 4; ++c)
+        PlantFloat(address + 16 * r + 4 * c, m.m[r][c]);
   }
   HostMatrix ReadMatrix(uint32_t address) const {
     HostMatrix m;
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m.m[r][c] = ReadFloat(address + 16 * r + 4 * c);
+      for (int c = 0; c < 4; ++c)
+        m.m[r][c] = ReadFloat(address + 16 * r + 4 * c);
     return m;
   }
   void PlantPoint(uint32_t address, const HostPoint& p) {

@@ -38,8 +38,10 @@ class SkinningPass : public GraphicsTest {
     device_ = CreateDevice();
     PlantU32(kGameDeviceCell, device_);
     PlantU32(kSharedBlockCell, kSharedBlock);
-    for (uint32_t k = 0; k < 16; ++k) PlantFloat(kSharedBlock + 1056 + 4 * k, 1.0f + k);
-    for (uint32_t k = 0; k < 384; ++k) PlantFloat(kBlock + 880 + 4 * k, 0.5f * k);
+    for (uint32_t k = 0; k < 16; ++k)
+      PlantFloat(kSharedBlock + 1056 + 4 * k, 1.0f + k);
+    for (uint32_t k = 0; k < 384; ++k)
+      PlantFloat(kBlock + 880 + 4 * k, 0.5f * k);
     vertices_ = g::CreateVertexBuffer(72 * 3, 0, 0);
     indices_ = g::CreateIndexBuffer(6 * 2, 0, g::index_format::k16Bit, 0);
     PlantU32(kMesh + 20, vertices_);
@@ -98,13 +100,17 @@ TEST_F(SkinningPass, DrawsNothingWithoutItsDescriptionStateOrFlag) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const uint32_t kept = c.byte ? ReadU8(kMesh + c.offset) : ReadU32(kMesh + c.offset);
-    if (c.byte) PlantU8(kMesh + c.offset, static_cast<uint8_t>(c.value));
-    else PlantU32(kMesh + c.offset, c.value);
+    if (c.byte)
+      PlantU8(kMesh + c.offset, static_cast<uint8_t>(c.value));
+    else
+      PlantU32(kMesh + c.offset, c.value);
     Draw();
     EXPECT_TRUE(Draws().empty());
     EXPECT_EQ(ReadU8(kSkinFlag), 0u);
-    if (c.byte) PlantU8(kMesh + c.offset, static_cast<uint8_t>(kept));
-    else PlantU32(kMesh + c.offset, kept);
+    if (c.byte)
+      PlantU8(kMesh + c.offset, static_cast<uint8_t>(kept));
+    else
+      PlantU32(kMesh + c.offset, kept);
   }
 }
 

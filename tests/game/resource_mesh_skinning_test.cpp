@@ -26,7 +26,8 @@ constexpr uint32_t kPose = 0x38050000;  // 256-byte bone records, the matrix at 
 using SkinningPalette = SkinningTest;
 
 TEST_F(SkinningPalette, ExpandsPlanesIntoRowsWithTheImpliedFourthColumn) {
-  for (uint32_t i = 0; i < 3 * 128; ++i) PlantFloat(kPlanes + 4 * i, 0.5f + static_cast<float>(i));
+  for (uint32_t i = 0; i < 3 * 128; ++i)
+    PlantFloat(kPlanes + 4 * i, 0.5f + static_cast<float>(i));
   ExpandBonePalette(kOut, 128, kPlanes);
   for (uint32_t i = 0; i < 128; ++i) {
     EXPECT_EQ(ReadFloat(kOut + 16 * i), ReadFloat(kPlanes + 4 * i));
@@ -44,15 +45,18 @@ TEST_F(SkinningPalette, ZeroRowsWriteNothing) {
 
 TEST_F(SkinningPalette, PosePaletteReadsTheBlockAt880) {
   constexpr uint32_t kBlock = 0x38010000;
-  for (uint32_t i = 0; i < 384; ++i) PlantFloat(kBlock + 880 + 4 * i, static_cast<float>(i));
-  ExpandPosePalette(vdk::GuestPtr<BoneMatrices>(kPalette), vdk::GuestPtr<InstanceConstantBlock>(kBlock));
+  for (uint32_t i = 0; i < 384; ++i)
+    PlantFloat(kBlock + 880 + 4 * i, static_cast<float>(i));
+  ExpandPosePalette(vdk::GuestPtr<BoneMatrices>(kPalette),
+                    vdk::GuestPtr<InstanceConstantBlock>(kBlock));
   // Bone 5, row 2, column 1: plane 1, float 4 x 5 + 2.
   EXPECT_EQ(ReadFloat(kPalette + 64 * 5 + 16 * 2 + 4), 128.0f + 22.0f);
   EXPECT_EQ(ReadFloat(kPalette + 64 * 31 + 16 * 3 + 12), 1.0f);
 }
 
 TEST_F(SkinningPalette, PackingThenUnpackingGivesTheMatrixWithColumnThreeReplaced) {
-  for (int b = 0; b < 32; ++b) PlantMatrix(kPose + 256 * b + 8, TestBone(b));
+  for (int b = 0; b < 32; ++b)
+    PlantMatrix(kPose + 256 * b + 8, TestBone(b));
   EXPECT_EQ(ConvertBonePalette(vdk::GuestPtr<PoseBone>(kPose), 96,
                                vdk::GuestPtr<ConstantRegister>(kPlanes)),
             1u);
@@ -62,19 +66,23 @@ TEST_F(SkinningPalette, PackingThenUnpackingGivesTheMatrixWithColumnThreeReplace
   const HostMatrix got = ReadMatrix(kOut);
   const HostMatrix want = TestBone(7);
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(got.m[r][c], want.m[r][c]);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(got.m[r][c], want.m[r][c]);
     EXPECT_EQ(got.m[r][3], r == 3 ? 1.0f : 0.0f);
   }
 }
 
 TEST_F(SkinningPalette, RegisterCountIsDividedByThree) {
-  for (int b = 0; b < 32; ++b) PlantMatrix(kPose + 256 * b + 8, TestBone(b));
-  for (uint32_t i = 0; i < 400; ++i) PlantU32(kPlanes + 4 * i, 0xA5A5A5A5);
+  for (int b = 0; b < 32; ++b)
+    PlantMatrix(kPose + 256 * b + 8, TestBone(b));
+  for (uint32_t i = 0; i < 400; ++i)
+    PlantU32(kPlanes + 4 * i, 0xA5A5A5A5);
   PackBoneMatrices(vdk::GuestPtr<PoseBone>(kPose), 95, vdk::GuestPtr<ConstantRegister>(kPlanes));
   // 31 bones, planes 31 registers long: bone 30's column 2 at register 62 + 30, the next word free.
   EXPECT_EQ(ReadFloat(kPlanes + 16 * (62 + 30) + 12), TestBone(30).m[3][2]);
   EXPECT_EQ(ReadU32(kPlanes + 16 * 93), 0xA5A5A5A5u);
-  for (uint32_t i = 0; i < 400; ++i) PlantU32(kPlanes + 4 * i, 0xA5A5A5A5);
+  for (uint32_t i = 0; i < 400; ++i)
+    PlantU32(kPlanes + 4 * i, 0xA5A5A5A5);
   PackBoneMatrices(vdk::GuestPtr<PoseBone>(kPose), 2, vdk::GuestPtr<ConstantRegister>(kPlanes));
   EXPECT_EQ(ReadU32(kPlanes), 0xA5A5A5A5u);
 }
@@ -137,11 +145,13 @@ TEST_F(ProcessorSkinning, CasesMatchTheHostBitForBit) {
       {"index 32", {0.6f, 0.4f, 0.0f, 0.0f}, {32, 1, 0, 0}},
   };
   const HostPoint p{1.25f, -3.5f, 7.0f};
-  for (size_t i = 0; i < std::size(cases); ++i) PlantVertex(static_cast<uint32_t>(i), p, cases[i].w, cases[i].b);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    PlantVertex(static_cast<uint32_t>(i), p, cases[i].w, cases[i].b);
   Skin(static_cast<uint32_t>(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    ExpectPointBits(kPositions + 12 * static_cast<uint32_t>(i), HostSkin(p, cases[i].w, cases[i].b, bones_));
+    ExpectPointBits(kPositions + 12 * static_cast<uint32_t>(i),
+                    HostSkin(p, cases[i].w, cases[i].b, bones_));
   }
 }
 
@@ -151,7 +161,8 @@ TEST_F(ProcessorSkinning, SpecialCasesByHand) {
   PlantVertex(0, {1.0f, 2.0f, 3.0f}, zero_w, b0);
   // A bone that only translates: weights 0.5 / 0.5 with translations (2, 0, 0) and (0, 4, 0).
   HostMatrix t1{}, t2{};
-  for (int k = 0; k < 4; ++k) t1.m[k][k] = t2.m[k][k] = 1.0f;
+  for (int k = 0; k < 4; ++k)
+    t1.m[k][k] = t2.m[k][k] = 1.0f;
   t1.m[3][0] = 2.0f;
   t2.m[3][1] = 4.0f;
   PlantMatrix(kPalette + 64 * 1, t1);
@@ -181,7 +192,8 @@ TEST_F(ProcessorSkinning, ManyVerticesMatchTheHost) {
     points.push_back({next() * 10 - 5, next() * 10 - 5, next() * 10 - 5});
     std::array<float, 4> w{next(), next() * 0.5f, next() * 0.25f, next() * 0.125f};
     std::array<uint16_t, 4> b{};
-    for (auto& x : b) x = static_cast<uint16_t>(next() * 32);
+    for (auto& x : b)
+      x = static_cast<uint16_t>(next() * 32);
     weights.push_back(w);
     indices.push_back(b);
     PlantVertex(i, points[i], w.data(), b.data());
@@ -189,7 +201,8 @@ TEST_F(ProcessorSkinning, ManyVerticesMatchTheHost) {
   Skin(500);
   for (uint32_t i = 0; i < 500; ++i) {
     SCOPED_TRACE(i);
-    ExpectPointBits(kPositions + 12 * i, HostSkin(points[i], weights[i].data(), indices[i].data(), bones_));
+    ExpectPointBits(kPositions + 12 * i,
+                    HostSkin(points[i], weights[i].data(), indices[i].data(), bones_));
   }
 }
 
@@ -216,7 +229,8 @@ class SkinnedMeshGate : public ProcessorSkinning {
     ProcessorSkinning::SetUp();
     const float w[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     const uint16_t b[4] = {1, 0, 0, 0};
-    for (uint32_t i = 0; i < kVertices; ++i) PlantVertex(i, {1.0f * i, 2.0f, 3.0f}, w, b);
+    for (uint32_t i = 0; i < kVertices; ++i)
+      PlantVertex(i, {1.0f * i, 2.0f, 3.0f}, w, b);
     PlantU32(kMesh + 32, 0x3);  // described: mesh, processor skinning
     PlantU32(kMesh + 36, 0x3);  // state: buffers, processor skinning buffers
     PlantU32(kMesh + 48, kVertices);
@@ -224,8 +238,10 @@ class SkinnedMeshGate : public ProcessorSkinning {
     PlantU32(kMesh + 88, kPositions);
     PlantU32(kMesh + 92, 72);
     const uint32_t streams[8] = {kCopy, 72, kCopy + 32, 72, kCopy + 48, 72, kPositions, 12};
-    for (int k = 0; k < 8; ++k) PlantU32(kMesh + 100 + 4 * k, streams[k]);
-    for (uint32_t i = 0; i < 3 * kVertices; ++i) PlantU32(kPositions + 4 * i, 0xDEADBEEF);
+    for (int k = 0; k < 8; ++k)
+      PlantU32(kMesh + 100 + 4 * k, streams[k]);
+    for (uint32_t i = 0; i < 3 * kVertices; ++i)
+      PlantU32(kPositions + 4 * i, 0xDEADBEEF);
   }
   void Apply() {
     ApplyCpuSkinning(vdk::GuestPtr<SkinnedMesh>(kMesh), vdk::GuestPtr<BoneMatrices>(kPalette));
@@ -297,7 +313,8 @@ class SkinnedVertexWelding : public SkinningTest {
       PlantFloat(kPosArr + 4 * i, 100.0f + i);
       PlantFloat(kNormArr + 4 * i, 200.0f + i);
     }
-    for (uint32_t i = 0; i < 8 * 2; ++i) PlantFloat(kTex + 4 * i, 300.0f + i);
+    for (uint32_t i = 0; i < 8 * 2; ++i)
+      PlantFloat(kTex + 4 * i, 300.0f + i);
     // Two triangles: corners (p, t) = (0,0) (1,1) (2,2) and (2,2) (1,3) (0,0).
     const uint16_t p[6] = {0, 1, 2, 2, 1, 0}, t[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i) {
@@ -315,7 +332,8 @@ class SkinnedVertexWelding : public SkinningTest {
     PlantU32(kSkin, kLists);
     PlantU16(kSkin + 8, positions);
   }
-  void PlantList(uint32_t position, uint8_t count, std::initializer_list<std::pair<uint16_t, uint8_t>> entries) {
+  void PlantList(uint32_t position, uint8_t count,
+                 std::initializer_list<std::pair<uint16_t, uint8_t>> entries) {
     const uint32_t list = kLists + 8 * position;
     const uint32_t first = kInfl + 64 * position;
     PlantU32(list, first);
@@ -339,7 +357,8 @@ TEST_F(SkinnedVertexWelding, OneVertexPerDistinctPair) {
   Build();
   EXPECT_EQ(ReadU32(kCount), 4u);
   const uint16_t remap[6] = {0, 1, 2, 2, 3, 0};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadU16(kRemap + 2 * i), remap[i]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadU16(kRemap + 2 * i), remap[i]) << i;
   // Vertex 3 is (position 1, tex 3).
   EXPECT_EQ(ReadU32(kPairs + 24), 1u);
   EXPECT_EQ(ReadU32(kPairs + 28), 3u);
@@ -377,8 +396,10 @@ TEST_F(SkinnedVertexWelding, InfluencesFromTheSkin) {
   EXPECT_EQ(ReadFloat(v0 + 36), 32768.0f * (1.0f / 65535.0f));
   EXPECT_EQ(ReadFloat(v0 + 44), 1.0f * (1.0f / 65535.0f));
   const uint16_t i0[4] = {0, 1, 2, 31};
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(ReadU16(v0 + 48 + 2 * k), i0[k]);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(ReadFloat(v1 + 32 + 4 * k), 0.0f);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(ReadU16(v0 + 48 + 2 * k), i0[k]);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(ReadFloat(v1 + 32 + 4 * k), 0.0f);
   EXPECT_EQ(ReadFloat(v2 + 32), 0.0f);
   EXPECT_EQ(ReadU16(v2 + 48), 0u);
   EXPECT_EQ(ReadU16(v2 + 50), 0u);

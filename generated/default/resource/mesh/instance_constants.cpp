@@ -21,7 +21,8 @@ vdk::GuestPtr<InstanceConstantBlock> BlockOfBase(uint32_t base) {
 g::Matrix4 InverseOrIdentity(const g::Matrix4& m) {
   if (const auto inverse = g::MatrixInverse(m)) return *inverse;
   g::Matrix4 identity{};
-  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+  for (int i = 0; i < 4; ++i)
+    identity.m[i][i] = 1.0f;
   return identity;
 }
 
@@ -52,9 +53,9 @@ uint32_t BuildInstanceConstants(vdk::GuestPtr<InstanceConstantBlock> block, uint
 
 uint32_t BuildBonePaletteStep(uint32_t base, vdk::GuestPtr<PoseBone> pose) {
   vdk::guest::Enter<"BuildBonePaletteStep">();
-  ConvertBonePalette(pose, kPaletteRegisters,
-                     BlockOfBase(base).Field(&InstanceConstantBlock::bone_palette)
-                         .As<ConstantRegister>());
+  ConvertBonePalette(
+      pose, kPaletteRegisters,
+      BlockOfBase(base).Field(&InstanceConstantBlock::bone_palette).As<ConstantRegister>());
   return 1;
 }
 
@@ -62,7 +63,8 @@ uint32_t StoreRelativeTransform(uint32_t base, vdk::GuestPtr<ConstantMatrix> a,
                                 vdk::GuestPtr<ConstantMatrix> b) {
   vdk::guest::Enter<"StoreRelativeTransform">();
   const g::Matrix4 r = g::MatrixMultiply(InverseOrIdentity(g::LoadMatrix(b)), g::LoadMatrix(a));
-  const uint32_t out = BlockOfBase(base).Field(&InstanceConstantBlock::relative_transform).address();
+  const uint32_t out =
+      BlockOfBase(base).Field(&InstanceConstantBlock::relative_transform).address();
   const uint32_t fourth[4] = {vdk::guest::At<be_u32>(kRelativeTransformW.address()),
                               vdk::guest::At<be_u32>(kRelativeTransformW.address()),
                               vdk::guest::At<be_u32>(image::kZero.address()),
@@ -124,7 +126,9 @@ void CopyStageMotion(vdk::GuestPtr<ConstantRegister> destination,
   const uint32_t stages = material->stage_count;
   if (stages < 1 || stages > render::geometry::kMaterialStageCount) return;
   for (uint32_t k = 0; k < stages; ++k) {
-    const auto stage = material.Field(&render::geometry::Material::stages).As<render::geometry::MaterialStage>() + k;
+    const auto stage =
+        material.Field(&render::geometry::Material::stages).As<render::geometry::MaterialStage>() +
+        k;
     const uint32_t reg = (destination + k).address();
     vdk::guest::At<be_u32>(reg) =
         vdk::guest::At<be_u32>(stage.Field(&render::geometry::MaterialStage::u_offset).address());
@@ -149,8 +153,8 @@ uint32_t BuildInstanceObjectVectors(uint32_t base, vdk::GuestPtr<ConstantMatrix>
 
 uint32_t BuildInstanceExtraConstants(uint32_t base, vdk::GuestPtr<vdk::be_f32> scalars) {
   vdk::guest::Enter<"BuildInstanceExtraConstants">();
-  const auto vectors = BlockOfBase(base).Field(&InstanceConstantBlock::further_vectors)
-                           .As<ConstantRegister>();
+  const auto vectors =
+      BlockOfBase(base).Field(&InstanceConstantBlock::further_vectors).As<ConstantRegister>();
   const uint32_t zero = vdk::guest::At<be_u32>(image::kZero.address());
   for (uint32_t k = 0; k < kFurtherVectors; ++k) {
     const uint32_t s = vdk::guest::At<be_u32>((scalars + k).address());

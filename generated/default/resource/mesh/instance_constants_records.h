@@ -21,7 +21,7 @@ using ConstantMatrix = vdk::graphics::MatrixRecord;
 inline constexpr uint32_t kPaletteBones = 32;
 inline constexpr uint32_t kPalettePlanes = 3;
 inline constexpr uint32_t kPaletteRegisters = kPaletteBones * kPalettePlanes;  // 96
-inline constexpr uint32_t kPaletteRows = kPaletteBones * 4;                      // 128 floats a plane
+inline constexpr uint32_t kPaletteRows = kPaletteBones * 4;                    // 128 floats a plane
 
 // The packed palette: plane c holds column c of every bone's row-major 4x4 matrix, one register
 // per bone (register 32 c + b: elements [0][c], [1][c], [2][c], [3][c] of bone b). The fourth
@@ -60,20 +60,20 @@ inline constexpr uint32_t kMotionStages = 4;
 inline constexpr uint32_t kFurtherVectors = 5;
 
 struct InstanceConstantBlock {
-  ConstantRegister object_vector_a;       // +0
-  ConstantRegister object_vector_b;       // +16
-  ConstantMatrix transform;               // +32, registers 0 to 3 (written straight by the draw)
+  ConstantRegister object_vector_a;  // +0
+  ConstantRegister object_vector_b;  // +16
+  ConstantMatrix transform;          // +32, registers 0 to 3 (written straight by the draw)
   // +96 to +655, registers 102 to 136: the lighting and material vectors.
-  LightBank light_banks[2];               // +96, lights 1 to 4; +224, lights 5 to 8
-  vdk::Pad<256> lighting_352;             // further lighting vectors
-  ConstantRegister ambient;               // +608
-  ConstantRegister material_colour_b;     // +624, the material's second colour
-  ConstantRegister material_colour_a;     // +640, the material's first colour
-  ConstantRegister stage_motion[kMotionStages];  // +656, registers 146 to 149 (x, y of each)
-  ConstantRegister object_point;          // +720, object-space point, w = 1
+  LightBank light_banks[2];                           // +96, lights 1 to 4; +224, lights 5 to 8
+  vdk::Pad<256> lighting_352;                         // further lighting vectors
+  ConstantRegister ambient;                           // +608
+  ConstantRegister material_colour_b;                 // +624, the material's second colour
+  ConstantRegister material_colour_a;                 // +640, the material's first colour
+  ConstantRegister stage_motion[kMotionStages];       // +656, registers 146 to 149 (x, y of each)
+  ConstantRegister object_point;                      // +720, object-space point, w = 1
   ConstantRegister further_vectors[kFurtherVectors];  // +736, registers 137 to 141
-  ConstantMatrix relative_transform;      // +816, registers 142 to 145
-  BonePalette bone_palette;               // +880, registers 6 to 101
+  ConstantMatrix relative_transform;                  // +816, registers 142 to 145
+  BonePalette bone_palette;                           // +880, registers 6 to 101
 };
 VDK_RECORD_SIZE(InstanceConstantBlock, 2416);
 VDK_RECORD_OFFSET(InstanceConstantBlock, object_vector_b, 16);

@@ -16,9 +16,9 @@ namespace tavo::resource::mesh {
 namespace {
 
 namespace g = vdk::graphics;
-using vdk::ppc::MultiplyAddSingle;
 using render::context::InstanceLightList;
 using render::context::Light;
+using vdk::ppc::MultiplyAddSingle;
 
 constexpr uint16_t kDirectionalLight = 1;
 constexpr uint16_t kRangedLight = 2;
@@ -101,7 +101,9 @@ struct Banks {
   }
 };
 
-Colour Scaled(const Colour& c, float s) { return {c.r * s, c.g * s, c.b * s, c.a * s}; }
+Colour Scaled(const Colour& c, float s) {
+  return {c.r * s, c.g * s, c.b * s, c.a * s};
+}
 
 }  // namespace
 
@@ -128,7 +130,8 @@ uint32_t GatherObjectLights(vdk::GuestPtr<LightBank> bank_1, vdk::GuestPtr<Light
   }
 
   uint32_t count = lights->count;
-  if (count > render::context::kInstanceLightListMax) count = render::context::kInstanceLightListMax;
+  if (count > render::context::kInstanceLightListMax)
+    count = render::context::kInstanceLightListMax;
   for (uint32_t e = 0; e < count; ++e) {
     const uint32_t address = lights->lights[e];
     if (address == 0) continue;
@@ -139,8 +142,8 @@ uint32_t GatherObjectLights(vdk::GuestPtr<LightBank> bank_1, vdk::GuestPtr<Light
       banks.slot = 0;
     }
     const auto light = vdk::GuestPtr<Light>(address);
-    const uint32_t matrix = light.Field(&Light::transform).address() +
-                            offsetof(engine::transform::Transform, matrix);
+    const uint32_t matrix =
+        light.Field(&Light::transform).address() + offsetof(engine::transform::Transform, matrix);
     const uint16_t kind = light->kind;
     if (kind == kDirectionalLight || kind == kDirectedRangedLight) {
       banks.StoreDirectionSlot(LoadRow(matrix + 32), inverse_world);
@@ -168,8 +171,8 @@ uint32_t GatherObjectLights(vdk::GuestPtr<LightBank> bank_1, vdk::GuestPtr<Light
     position->x = object_position.x;
     position->y = object_position.y;
     position->z = object_position.z;
-    const float factor = ComputeLightFalloff(light, light_position.ptr(), position.ptr(),
-                                             between.ptr());
+    const float factor =
+        ComputeLightFalloff(light, light_position.ptr(), position.ptr(), between.ptr());
     if (!(factor > zero)) continue;
     const Colour c = LightColour(light, alpha_factor);
     const Colour lit{c.r * factor * kLightIntensityScale, c.g * factor * kLightIntensityScale,
@@ -229,7 +232,8 @@ uint32_t BuildInstanceLighting(uint32_t base, vdk::GuestPtr<ConstantRegister> ve
   const auto block = BlockOfBase(base);
   CopyRegisterWords(block.Field(&InstanceConstantBlock::object_vector_a), vector_a.address());
   CopyRegisterWords(block.Field(&InstanceConstantBlock::object_vector_b), vector_b.address());
-  const g::Matrix4 view_projection = g::MatrixMultiply(g::LoadMatrix(view), g::LoadMatrix(projection));
+  const g::Matrix4 view_projection =
+      g::MatrixMultiply(g::LoadMatrix(view), g::LoadMatrix(projection));
   g::StoreMatrix(block.Field(&InstanceConstantBlock::transform).As<g::MatrixRecord>(),
                  g::MatrixTranspose(g::MatrixMultiply(g::LoadMatrix(world), view_projection)));
   FillLightsAndColours(block, world, material, lights);

@@ -110,7 +110,8 @@ uint32_t FindIndexPair(vdk::GuestPtr<vdk::be_u32> found_index, uint32_t position
 // skin influences; remap receives each corner's vertex, vertex_count the number made. The outputs
 // hold 3 x triangle_count entries. A bone number outside 1..32 gives no influence.
 void BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex> vertices, vdk::GuestPtr<vdk::be_u16> remap,
-                          vdk::GuestPtr<CornerIndexPair> pairs, vdk::GuestPtr<vdk::be_u32> vertex_count,
+                          vdk::GuestPtr<CornerIndexPair> pairs,
+                          vdk::GuestPtr<vdk::be_u32> vertex_count,
                           vdk::GuestPtr<vdk::be_u32> triangle_count,
                           vdk::GuestPtr<TriangleIndexRecord> index_record, uint32_t geometry);
 
@@ -146,8 +147,7 @@ void UnpackBoneMatrix(vdk::GuestPtr<ConstantMatrix> out, uint32_t bones, uint32_
 // going to the untransformed position. dst must not overlap src.
 void SkinPositions(uint32_t dst, uint32_t dst_stride, uint32_t src, uint32_t src_stride,
                    uint32_t weights, uint32_t weight_stride, uint32_t bone_indices,
-                   uint32_t bone_index_stride, vdk::GuestPtr<BoneMatrices> palette,
-                   uint32_t count);
+                   uint32_t bone_index_stride, vdk::GuestPtr<BoneMatrices> palette, uint32_t count);
 // One position (also called SkinPosition).
 inline void SkinPosition(uint32_t result, uint32_t position, uint32_t weights,
                          uint32_t bone_indices, vdk::GuestPtr<BoneMatrices> palette) {

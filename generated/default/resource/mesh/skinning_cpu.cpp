@@ -20,8 +20,8 @@ g::Vec3 LoadPosition(uint32_t address) {
 }
 
 // [start, start + (count - 1) stride + element) inside [block, block + block_bytes), in 64 bits.
-bool StreamInside(uint64_t start, uint64_t stride, uint64_t element, uint64_t count,
-                  uint64_t block, uint64_t block_bytes) {
+bool StreamInside(uint64_t start, uint64_t stride, uint64_t element, uint64_t count, uint64_t block,
+                  uint64_t block_bytes) {
   if (count == 0) return true;
   if (block == 0 || start < block) return false;
   const uint64_t end = start + (count - 1) * stride + element;

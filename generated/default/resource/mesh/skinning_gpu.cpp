@@ -88,8 +88,8 @@ void DrawSkinPassScreenQuad() {
   g::SetRenderState(device, g::rs::kCullMode, render::geometry::kCullNone);
   g::SetPixelShader(device, 0);
   kRenderStateCache->pixel_shader = 0;
-  g::DrawVerticesFromMemory(device, g::primitive::kTriangleStrip, kQuadVertices,
-                            vertices.address(), sizeof(SkinQuadVertex));
+  g::DrawVerticesFromMemory(device, g::primitive::kTriangleStrip, kQuadVertices, vertices.address(),
+                            sizeof(SkinQuadVertex));
   *kSkinPassFlag = 0;
 }
 

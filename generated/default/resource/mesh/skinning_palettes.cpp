@@ -36,7 +36,8 @@ void StoreBoneColumns(vdk::GuestPtr<ConstantRegister> destination, uint32_t row_
   for (uint32_t column = 0; column < 3; ++column) {
     const uint32_t reg = (destination + column * row_stride).address();
     for (uint32_t row = 0; row < 4; ++row) {
-      vdk::guest::At<be_u32>(reg + 4 * row) = vdk::guest::At<be_u32>(matrix + 16 * row + 4 * column);
+      vdk::guest::At<be_u32>(reg + 4 * row) =
+          vdk::guest::At<be_u32>(matrix + 16 * row + 4 * column);
     }
   }
 }
@@ -56,7 +57,8 @@ void ExpandBonePalette(uint32_t out, uint32_t rows, uint32_t planes) {
   ExpandRows(out, rows, planes, rows);
 }
 
-void ExpandPosePalette(vdk::GuestPtr<BoneMatrices> out, vdk::GuestPtr<InstanceConstantBlock> block) {
+void ExpandPosePalette(vdk::GuestPtr<BoneMatrices> out,
+                       vdk::GuestPtr<InstanceConstantBlock> block) {
   vdk::guest::Enter<"ExpandPosePalette">();
   ExpandBonePalette(out.address(), kPaletteRows,
                     block.Field(&InstanceConstantBlock::bone_palette).address());
