@@ -49,7 +49,7 @@ uint32_t FindIndexPair(vdk::GuestPtr<be_u32> found_index, uint32_t position_inde
                        uint32_t tex_index, uint32_t count, vdk::GuestPtr<CornerIndexPair> pairs) {
   vdk::guest::Enter<"FindIndexPair">();
   for (uint32_t k = 0; k < count; ++k) {
-    const CornerIndexPair& pair = pairs.get()[k];
+    const CornerIndexPair& pair = pairs[static_cast<int32_t>(k)];
     if (pair.position_index == position_index && pair.tex_index == tex_index) {
       *found_index = k;
       return 1;
@@ -79,7 +79,7 @@ void BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex> vertices, vdk::GuestPtr<v
     const uint32_t p = vdk::guest::At<vdk::be_u16>(position_indices + 2 * corner);
     const uint32_t t = vdk::guest::At<vdk::be_u16>(tex_indices + 2 * corner);
     if (FindIndexPair(found.ptr(), p, t, n, pairs) != 0) {
-      remap[corner] = static_cast<uint16_t>(*found);
+      remap[static_cast<int32_t>(corner)] = static_cast<uint16_t>(*found);
       continue;
     }
     if (n == kMaxWeldedVertices) break;  // a further vertex would not fit a 16-bit index
@@ -99,10 +99,10 @@ void BuildSkinnedVertices(vdk::GuestPtr<SkinnedVertex> vertices, vdk::GuestPtr<v
       const uint32_t influences = GetSkinInfluences(p, skin);
       if (influences != 0) StoreInfluences(vertex, influences);
     }
-    CornerIndexPair& pair = pairs.get()[n];
+    CornerIndexPair& pair = pairs[static_cast<int32_t>(n)];
     pair.position_index = p;
     pair.tex_index = t;
-    remap[corner] = static_cast<uint16_t>(n);
+    remap[static_cast<int32_t>(corner)] = static_cast<uint16_t>(n);
     ++n;
   }
   *vertex_count = n;
