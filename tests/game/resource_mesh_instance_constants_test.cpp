@@ -321,6 +321,12 @@ TEST_F(GatheredLights, RangedLightInReachIsScaledByItsFalloff) {
   EXPECT_EQ(ReadFloat(kBlock + 160), -1.0f);
 }
 
+TEST_F(GatheredLights, AnEmptyListWritesNothing) {
+  List({});
+  EXPECT_EQ(Gather(), 0u);
+  EXPECT_TRUE(Untouched(96, 656 - 96));
+}
+
 TEST_F(GatheredLights, ACountAboveEightVisitsEightEntries) {
   List({}, 200);
   for (uint32_t k = 0; k < 8; ++k)

@@ -130,6 +130,7 @@ uint32_t GatherObjectLights(vdk::GuestPtr<LightBank> bank_1, vdk::GuestPtr<Light
   }
 
   uint32_t count = lights->count;
+  if (count == 0) return 0;  // an empty list leaves the ambient colour as it was
   if (count > render::context::kInstanceLightListMax)
     count = render::context::kInstanceLightListMax;
   for (uint32_t e = 0; e < count; ++e) {
