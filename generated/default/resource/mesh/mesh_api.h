@@ -20,6 +20,7 @@
 #include "resource/mesh/topology_api.h"
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/skinning_api.h"
 
 namespace tavo::resource::mesh {
 
