@@ -96,7 +96,7 @@ struct SkinData {
       g::StoreMatrix(g::MatrixPtr(kPalette + 64 * b), palette[b]);
     std::memset(vdk::guest::Base() + kMesh, 0, 180);
     Put(kMesh + 32, mesh::kDescribedMesh | mesh::kDescribedSkinCpu);
-    Put(kMesh + 36, 0x1 | mesh::kStateSkinCpuBuffers);
+    Put(kMesh + 36, 0x1 | mesh::kStateSkinCpu);
     Put(kMesh + 48, kVertices);
     Put(kMesh + 84, kCopy);
     Put(kMesh + 88, kPositions);

@@ -285,7 +285,6 @@ inline constexpr Range kShaderParamRing{0x82CAA200, 96 * 36, "render/parameters"
 inline constexpr Range kDrawRecordGlobals{0x82CDE800, 180, "render/parameters"};
 inline constexpr Range kDrawRecordStateIds{0x82CDE8C0, 24, "render/parameters"};
 inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"};
-inline constexpr Range kParameterBlockWords{0x82CDE8F0, 16, "render/parameters"};
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // The split pass's four lists of draw records.
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
@@ -492,7 +491,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
-                                    kDefaultMorphStreamBytes,
                                     kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,
@@ -501,7 +499,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kDrawRecordGlobals,
                                     kDrawRecordStateIds,
                                     kMatrixPaletteGlobals,
-                                    kParameterBlockWords,
                                     kDrawParamTables,
                                     kTextDrawingGlobals,
                                     kAmbientOverrideFlag,
@@ -525,9 +522,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFontWords,
                                     kSpriteBatchWords,
                                     kSharedTextureGlobals,
+                                    kStageCombinationTable,
                                     kGlowFlickerWords,
                                     kSamplerTableWords,
-                                    kStageCombinationTable,
                                     kTexturePoolWords,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,

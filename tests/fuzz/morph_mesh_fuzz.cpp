@@ -19,7 +19,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/mesh_drawing_pending.h"
+#include "resource/mesh/mesh_api.h"
 
 namespace {
 

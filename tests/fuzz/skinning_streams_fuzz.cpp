@@ -45,7 +45,7 @@ class SkinningStreamsWorld {
     const vdk::GuestPtr<mesh::SkinnedMesh> m(object);
     mesh::VertexDataMesh& d = m->level3;
     d.level1.described_flags = mesh::kDescribedMesh | mesh::kDescribedSkinCpu;
-    d.level1.state_flags = 0x1 | mesh::kStateSkinCpuBuffers;
+    d.level1.state_flags = 0x1 | mesh::kStateSkinCpu;
     d.level1.vertex_count = count;
     d.cpu_vertex_copy = copy;
     d.cpu_positions = positions;

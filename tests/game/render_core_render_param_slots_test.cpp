@@ -25,7 +25,6 @@ constexpr uint32_t kStateCache = 0x82AABCD8;
 constexpr uint32_t kExtraEnabled = 0x82CDE704;
 constexpr uint32_t kRenderDevice = 0x829A45D0;
 constexpr uint32_t kDeclarationWord = 0x829A3ED0 + 1024 + 40;  // block C +40
-constexpr uint32_t kBlockWords = 0x82CDE8F0;
 constexpr uint32_t kLevelTexts = 0x82CDE780;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kCallbackBlock = 0x82823100;
@@ -152,8 +151,9 @@ TEST_F(RenderParamSlotsTest, PreparationBindsTheBlocksStartsAPeriodAndSetsTheExt
     EXPECT_EQ(ReadU8(kExtraEnabled), c.extra) << c.level;
     EXPECT_EQ(ReadU32(render::test::kFrameStamp), stamp + 1);
   }
-  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadU32(kBlockWords + 4 * k), device_);
-  EXPECT_EQ(ReadU32(kBlockWords + 12), 5u);
+  // The device shared into the renderer's three words, five morph streams.
+  for (uint32_t word : {0x82B399DCu, 0x82B398B0u, 0x82B397B8u}) EXPECT_EQ(ReadU32(word), device_);
+  EXPECT_EQ(ReadU32(0x82B398AC), 5u);
 }
 
 }  // namespace

@@ -432,8 +432,11 @@ void GetDrawParamTables(uint32_t out_a, uint32_t out_b);
 void RunDrawParamSlotsFrame();
 uint32_t DrawParamSlotsPass0();
 uint32_t DrawParamSlotsPass1();
-// The parameter blocks take the render device, mode 5.
+// Also ShareDevicePointer: copies the render device into the renderer's three device words (the
+// mesh drawing's, the render-state snapshots', the draw records') and sets the morph streams'
+// count to 5.
 void BindParameterBlocks();
+inline void ShareDevicePointer() { BindParameterBlocks(); }
 // Before the slots are drawn: the blocks bound, a new slot period, and the extra uploads enabled
 // for the current level when it allows them. Returns 1.
 uint32_t PrepareDrawParamSlots();

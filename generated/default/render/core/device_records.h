@@ -14,8 +14,11 @@ namespace tavo::render::core {
 
 // The device every renderer routine draws with.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderDevice{0x829A45D0};
-// The renderer's copy of the device address that the mesh drawing and skinning passes use.
+// The renderer's copies of the device address (ShareDevicePointer fills them): the one the mesh
+// drawing and skinning passes use, the render-state snapshots' and the deferred draw records'.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDevice{0x82B398B0};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSnapshotDevice{0x82B399DC};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kDrawRecordDevice{0x82B397B8};
 
 // The values of the depth range (the image's depth constants).
 inline constexpr float kDepthMin = 0.0f;

@@ -12,6 +12,7 @@
 #include "render/resources/render_conditions_api.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
+#include "resource/mesh/mesh_drawing_records.h"
 
 namespace tavo::render::core {
 namespace {
@@ -129,10 +130,11 @@ uint32_t DrawParamSlotsPass1() {
 
 void BindParameterBlocks() {
   vdk::guest::Enter<"BindParameterBlocks">();
-  const auto words = parameters::kParameterBlockWords;
   const uint32_t device = *kRenderDevice;
-  for (vdk::be_u32& word : words->device) word = device;
-  words->mode = kDrawParamFillMode;
+  *kSnapshotDevice = device;
+  *kGameDevice = device;
+  *kDrawRecordDevice = device;
+  *resource::mesh::kMorphStreamCount = kDrawParamFillMode;
 }
 
 uint32_t PrepareDrawParamSlots() {

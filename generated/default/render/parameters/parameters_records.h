@@ -216,16 +216,7 @@ inline constexpr vdk::GuestPtr<MatrixPaletteGlobals> kMatrixPaletteGlobals{
     placed::kMatrixPaletteGlobals.first};
 static_assert(sizeof(MatrixPaletteGlobals) <= placed::kMatrixPaletteGlobals.size);
 
-// ---- The parameter blocks' device words and the instance fill's tables ----------------------
-
-struct ParameterBlockWords {
-  vdk::be_u32 device[3];
-  vdk::be_u32 mode;
-};
-VDK_RECORD_SIZE(ParameterBlockWords, 16);
-inline constexpr vdk::GuestPtr<ParameterBlockWords> kParameterBlockWords{
-    placed::kParameterBlockWords.first};
-static_assert(sizeof(ParameterBlockWords) <= placed::kParameterBlockWords.size);
+// ---- The instance fill's tables ------------------------------------------------------------
 
 // The two blocks every instance fill receives (only their addresses are handed on here).
 inline constexpr uint32_t kDrawParamTableA = placed::kDrawParamTables.first;

@@ -67,8 +67,8 @@ uint32_t StoreRelativeTransform(uint32_t base, vdk::GuestPtr<ConstantMatrix> a,
       BlockOfBase(base).Field(&InstanceConstantBlock::relative_transform).address();
   const uint32_t fourth[4] = {vdk::guest::At<be_u32>(kRelativeTransformW.address()),
                               vdk::guest::At<be_u32>(kRelativeTransformW.address()),
-                              vdk::guest::At<be_u32>(image::kZero.address()),
-                              vdk::guest::At<be_u32>(image::kOne.address())};
+                              vdk::guest::At<be_u32>(tavo::image::kZero.address()),
+                              vdk::guest::At<be_u32>(tavo::image::kOne.address())};
   for (uint32_t row = 0; row < 4; ++row) {
     for (uint32_t column = 0; column < 3; ++column) {
       vdk::guest::At<vdk::be_f32>(out + 16 * row + 4 * column) = r.m[row][column];
@@ -83,8 +83,8 @@ float ComputeLightFalloff(vdk::GuestPtr<render::context::Light> light,
                           vdk::GuestPtr<vdk::graphics::Vec3Record> to,
                           vdk::GuestPtr<ConstantRegister> out) {
   vdk::guest::Enter<"ComputeLightFalloff">();
-  const float zero = *image::kZero;
-  const float one = *image::kOne;
+  const float zero = *tavo::image::kZero;
+  const float one = *tavo::image::kOne;
   const float dx = to->x - from->x;
   const float dy = to->y - from->y;
   const float dz = to->z - from->z;
@@ -92,7 +92,7 @@ float ComputeLightFalloff(vdk::GuestPtr<render::context::Light> light,
   out->y = dy;
   out->z = dz;
   vdk::guest::At<be_u32>(out.Field(&ConstantRegister::w).address()) =
-      vdk::guest::At<be_u32>(image::kZero.address());
+      vdk::guest::At<be_u32>(tavo::image::kZero.address());
   const float outer = light->outer_range;
   const float inner = light->inner_range;
   const float o = outer * outer;
@@ -147,7 +147,7 @@ uint32_t BuildInstanceObjectVectors(uint32_t base, vdk::GuestPtr<ConstantMatrix>
   out->y = local.y;
   out->z = local.z;
   vdk::guest::At<be_u32>(out.Field(&ConstantRegister::w).address()) =
-      vdk::guest::At<be_u32>(image::kOne.address());
+      vdk::guest::At<be_u32>(tavo::image::kOne.address());
   return 1;
 }
 
@@ -155,7 +155,7 @@ uint32_t BuildInstanceExtraConstants(uint32_t base, vdk::GuestPtr<vdk::be_f32> s
   vdk::guest::Enter<"BuildInstanceExtraConstants">();
   const auto vectors =
       BlockOfBase(base).Field(&InstanceConstantBlock::further_vectors).As<ConstantRegister>();
-  const uint32_t zero = vdk::guest::At<be_u32>(image::kZero.address());
+  const uint32_t zero = vdk::guest::At<be_u32>(tavo::image::kZero.address());
   for (uint32_t k = 0; k < kFurtherVectors; ++k) {
     const uint32_t s = vdk::guest::At<be_u32>((scalars + k).address());
     const uint32_t reg = (vectors + k).address();

@@ -112,7 +112,7 @@ uint32_t GatherObjectLights(vdk::GuestPtr<LightBank> bank_1, vdk::GuestPtr<Light
                             vdk::GuestPtr<InstanceLightList> lights,
                             const g::Matrix4& inverse_world) {
   vdk::guest::Enter<"GatherObjectLights">();
-  const float zero = *image::kZero;
+  const float zero = *tavo::image::kZero;
   Colour sums{zero, zero, zero, zero};
   uint32_t gathered = 0;
   bool ambient_seen = false;

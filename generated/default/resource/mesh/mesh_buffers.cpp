@@ -5,6 +5,7 @@
 #include <vdkruntime/graphics/resource.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device_records.h"
 #include "render/core/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/mesh_record_api.h"
@@ -99,7 +100,7 @@ bool CreateIndexBufferFor(uint32_t mesh, uint32_t device, uint32_t bytes, uint32
 bool EnsureVertexBuffer(uint32_t mesh, uint32_t slot, uint32_t bytes) {
   vdk::guest::Enter<"EnsureVertexBuffer">();
   if (At<vdk::be_u32>(slot) == 0 && bytes != 0) {
-    CreateVertexBufferFor(mesh, *kMeshDevice, bytes, slot);
+    CreateVertexBufferFor(mesh, *render::core::kGameDevice, bytes, slot);
   }
   return At<vdk::be_u32>(slot) != 0;
 }
@@ -107,7 +108,7 @@ bool EnsureVertexBuffer(uint32_t mesh, uint32_t slot, uint32_t bytes) {
 bool EnsureIndexBuffer(uint32_t mesh, uint32_t slot, uint32_t bytes) {
   vdk::guest::Enter<"EnsureIndexBuffer">();
   if (At<vdk::be_u32>(slot) == 0 && bytes != 0) {
-    CreateIndexBufferFor(mesh, *kMeshDevice, bytes, slot);
+    CreateIndexBufferFor(mesh, *render::core::kGameDevice, bytes, slot);
   }
   return At<vdk::be_u32>(slot) != 0;
 }

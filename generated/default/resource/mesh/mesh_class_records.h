@@ -233,7 +233,4 @@ inline constexpr uint32_t kSlotSetStreamData = 7;
 inline constexpr uint32_t kStreamVertices = 1;       // 72-byte vertices and 16-bit triangles
 inline constexpr uint32_t kStreamMorphTargets = 31;  // 12 bytes per vertex per channel
 
-// The game's device pointer the mesh buffers are created with.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kMeshDevice{0x82B398B0};
-
 }  // namespace tavo::resource::mesh

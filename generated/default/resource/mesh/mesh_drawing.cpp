@@ -1,4 +1,6 @@
 // Drawing a render mesh for one instance, its texture slots, and the render frame counter.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/device_record.h>
@@ -9,7 +11,6 @@
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/mesh_drawing_pending.h"
 
 namespace tavo::resource::mesh {
 
@@ -24,18 +25,6 @@ constexpr uint32_t kStencilKeep = 0;
 constexpr uint32_t kStencilReplace = 2;
 constexpr uint32_t kMeshStencilReference = 2;
 
-// The constant ranges uploaded through the setter: first register, offset in the block, count.
-struct ConstantRange {
-  uint32_t first;
-  uint32_t offset;
-  uint32_t count;
-};
-constexpr ConstantRange kInstanceRanges[] = {
-    {6, kInstancePaletteOffset, 96},  {102, kInstanceLightingOffset, 35},
-    {137, kInstanceExtraOffset, 5},   {142, kInstanceRelativeOffset, 4},
-    {146, kInstanceMotionOffset, 4},
-};
-
 }  // namespace
 
 void DrawMesh(uint32_t mesh, uint32_t block) {
@@ -48,11 +37,12 @@ void DrawMesh(uint32_t mesh, uint32_t block) {
   for (uint32_t r = 0; r < 4; ++r)
     for (uint32_t k = 0; k < 4; ++k)
       record.vertex_constants[r].v[k] =
-          At<vdk::be_f32>(block + kInstanceTransformOffset + 16 * r + 4 * k).get();
+          At<vdk::be_f32>(block + offsetof(InstanceConstantBlock, transform) + 16 * r + 4 * k).get();
   record.vertex_constant_pending = record.vertex_constant_pending | g::PendingBit(0);
   render::geometry::SetSceneShaderConstants();
-  for (const ConstantRange& range : kInstanceRanges)
-    g::SetVertexShaderConstantF(device, range.first, block + range.offset, range.count);
+  for (const ConstantRange& range : kInstanceConstantRanges)
+    g::SetVertexShaderConstantF(device, range.first_register, block + range.offset,
+                                range.registers);
 
   const uint32_t library = *render::core::kRenderDevice;
   for (uint32_t s = 0; s < kMeshSamplers; ++s) {

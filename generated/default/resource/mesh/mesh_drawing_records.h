@@ -8,12 +8,14 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "render/core/device_records.h"
+
 namespace tavo::resource::mesh {
 
 // The device the mesh code sets constants, streams, indices and shaders on and draws with (the
 // renderer copies its device here), and the copy the render-state snapshots use.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kMeshDevice{0x82B398B0};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSnapshotDevice{0x82B399DC};
+inline constexpr auto kMeshDevice = render::core::kGameDevice;
+inline constexpr auto kSnapshotDevice = render::core::kSnapshotDevice;
 
 // The default morph stream: a zero-filled vertex buffer bound to every morph stream no active
 // target uses, grown to the longest target built so far; the number of morph streams (1 to N)

@@ -4,7 +4,7 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 
-#include "resource/mesh/mesh_drawing_pending.h"
+#include "resource/mesh/mesh_api.h"
 #include "resource/mesh/mesh_drawing_records.h"
 #include "resource/mesh/morph_mesh_api.h"
 
@@ -26,7 +26,7 @@ void BindStream(uint32_t stream, uint32_t buffer, uint32_t stride) {
 
 void SetMorphMask(uint32_t mesh, uint32_t weights, uint32_t count) {
   vdk::guest::Enter<"SetMorphMask">();
-  const float zero = *image::kZero;
+  const float zero = *tavo::image::kZero;
   uint32_t mask = 0;
   // Weights from the 32nd on set no bit; they are not read.
   const uint32_t n = count < kMaskBits ? count : kMaskBits;

@@ -20,7 +20,6 @@ inline constexpr uint32_t kMorphParameterCount = 7;
 // The request bit of the morph-target build.
 inline constexpr uint32_t kBuildMorphTargets = 0x10;
 // The state bit: the targets are built.
-inline constexpr uint32_t kStateMorphTargets = 0x10;
 
 // ---- The record
 

@@ -7,7 +7,7 @@
 #include <vdkruntime/graphics/buffers.h>
 
 #include "resource/mesh/chunk_stream_api.h"
-#include "resource/mesh/mesh_drawing_pending.h"
+#include "resource/mesh/mesh_api.h"
 #include "resource/mesh/morph_mesh_api.h"
 
 namespace tavo::resource::mesh {

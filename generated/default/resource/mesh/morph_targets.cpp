@@ -4,7 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/graphics/resource.h>
 
-#include "resource/mesh/mesh_drawing_pending.h"
+#include "resource/mesh/mesh_api.h"
 #include "resource/mesh/mesh_drawing_records.h"
 #include "resource/mesh/morph_mesh_api.h"
 
@@ -74,7 +74,7 @@ uint32_t ReadMorphParameters(uint32_t mesh, uint32_t list, uint32_t count) {
   const vdk::guest::StackLocal<std::array<KeyedBinding, kMorphParameterCount>> table;
   for (uint32_t i = 0; i < kMorphParameterCount; ++i) {
     (*table)[i].key = ParameterKey(kMorphGroup, i + 1);
-    (*table)[i].destination = destinations[i];
+    (*table)[i].field = destinations[i];
   }
   const bool own = BindKeyedValues(table.address(), kMorphParameterCount, list, count, kMorphGroup);
   if (own) Base(m).described_flags = Base(m).described_flags | kDescribedMorph;

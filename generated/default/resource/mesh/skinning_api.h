@@ -18,11 +18,6 @@
 
 namespace tavo::resource::mesh {
 
-// Bits of RenderMesh::state_flags the skinning reads: the processor skinning's buffers exist;
-// the GPU skinning pass is ready.
-inline constexpr uint32_t kStateSkinCpuBuffers = 0x2;
-inline constexpr uint32_t kStateSkinGpuReady = 0x4;
-
 // ---- Skinned vertices
 
 // One welded vertex: position index and texture-coordinate index.

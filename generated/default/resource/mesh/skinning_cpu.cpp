@@ -36,8 +36,8 @@ void SkinPositions(uint32_t dst, uint32_t dst_stride, uint32_t src, uint32_t src
                    uint32_t count) {
   vdk::guest::Enter<"SkinPositions">();
   if (count == 0) return;
-  const float zero = *image::kZero;
-  const float one = *image::kOne;
+  const float zero = *tavo::image::kZero;
+  const float one = *tavo::image::kOne;
   // The palette is read once: the output never lies in it.
   g::Matrix4 bones[kPaletteBones];
   for (uint32_t b = 0; b < kPaletteBones; ++b) {
@@ -96,7 +96,7 @@ void ApplyCpuSkinning(vdk::GuestPtr<SkinnedMesh> mesh, vdk::GuestPtr<BoneMatrice
   vdk::guest::Enter<"ApplyCpuSkinning">();
   const VertexDataMesh& data = mesh->level3;
   if ((data.level1.described_flags & kDescribedSkinCpu) == 0) return;
-  if ((data.level1.state_flags & kStateSkinCpuBuffers) == 0) return;
+  if ((data.level1.state_flags & kStateSkinCpu) == 0) return;
   if (!SkinStreamsFitBlocks(mesh)) return;
   SkinPositions(data.dst_positions, data.dst_stride, data.src_positions, data.src_stride,
                 data.weights, data.weight_stride, data.bone_indices, data.bone_index_stride,

@@ -42,7 +42,7 @@ void DrawGpuSkinnedMesh(vdk::GuestPtr<SkinnedMesh> mesh, uint32_t /*scratch*/,
   vdk::guest::Enter<"DrawGpuSkinnedMesh">();
   const RenderMesh& base = mesh->level3.level1;
   if ((base.described_flags & kDescribedSkinGpu) == 0) return;
-  if ((base.state_flags & kStateSkinGpuReady) == 0) return;
+  if ((base.state_flags & kStateSkinGpu) == 0) return;
   if ((mesh->flags & kFlagByteHigh) == 0) return;
   *kSkinPassFlag = 1;
   const uint32_t device = *render::core::kGameDevice;
@@ -69,8 +69,8 @@ void DrawGpuSkinnedMesh(vdk::GuestPtr<SkinnedMesh> mesh, uint32_t /*scratch*/,
 void DrawSkinPassScreenQuad() {
   vdk::guest::Enter<"DrawSkinPassScreenQuad">();
   if (*kSkinPassFlag == 0) return;
-  const float zero = *image::kZero;
-  const float one = *image::kOne;
+  const float zero = *tavo::image::kZero;
+  const float one = *tavo::image::kOne;
   const float height = *kSkinQuadHeight;
   const float width = *kSkinQuadWidth;
   vdk::guest::StackLocal<SkinQuadVertex[kQuadVertices]> quad;

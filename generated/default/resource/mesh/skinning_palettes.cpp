@@ -14,8 +14,8 @@ using vdk::be_u32;
 // Rows from planes plane_floats floats apart: row i = (X[i], Y[i], Z[i], w). The floats are moved
 // as words.
 void ExpandRows(uint32_t out, uint32_t rows, uint32_t x, uint32_t plane_floats) {
-  const uint32_t zero = vdk::guest::At<be_u32>(image::kZero.address());
-  const uint32_t one = vdk::guest::At<be_u32>(image::kOne.address());
+  const uint32_t zero = vdk::guest::At<be_u32>(tavo::image::kZero.address());
+  const uint32_t one = vdk::guest::At<be_u32>(tavo::image::kOne.address());
   const uint32_t plane_bytes = plane_floats * 4;
   for (uint32_t i = 0; i < rows; ++i) {
     const uint32_t row = out + 16 * i;
