@@ -350,6 +350,11 @@ TEST_F(ScreenQuadEffectTest, ThePassesBlurIntoBAndCompositeOntoTheEntrysTarget) 
     return n - 1;
   };
   const uint32_t target_count = count(back_buffer_);
+  g::GetDepthStencilSurface(device_, kOut);
+  const uint32_t depth = ReadU32(kOut);
+  ASSERT_NE(depth, 0u);
+  g::Release(depth);
+  const uint32_t depth_count = count(depth);
   g::DeviceLog(device_)->Clear();
   mesh::CompositeGlowEntry();
 
@@ -380,6 +385,7 @@ TEST_F(ScreenQuadEffectTest, ThePassesBlurIntoBAndCompositeOntoTheEntrysTarget) 
     EXPECT_EQ(s.streams[0].buffer, ReadU32(effect_ + 60));
     EXPECT_EQ(s.streams[0].stride, 24u);
     EXPECT_EQ(s.render_targets[0], composite ? back_buffer_ : surface_b);
+    EXPECT_EQ(s.depth_stencil, composite ? depth : 0u);
     EXPECT_EQ(s.render_states[g::rs::kDepthEnable / 4], 0u);
     EXPECT_EQ(s.render_states[g::rs::kDepthWriteEnable / 4], 0u);
     EXPECT_EQ(s.render_states[g::rs::kAlphaTestEnable / 4], 0u);
@@ -410,6 +416,8 @@ TEST_F(ScreenQuadEffectTest, ThePassesBlurIntoBAndCompositeOntoTheEntrysTarget) 
   EXPECT_EQ(ReadU32(kStateCache + 60), 1u);
   EXPECT_EQ(g::DeviceBoundState(device_)->viewport, (g::Viewport{0, 0, 64, 32, 0.0f, 1.0f}));
   EXPECT_EQ(g::DeviceBoundState(device_)->render_targets[0], SurfaceA());
+  EXPECT_EQ(g::DeviceBoundState(device_)->depth_stencil, depth);
+  EXPECT_EQ(count(depth), depth_count);
   g::SetRenderTarget(device_, 0, back_buffer_);
   EXPECT_EQ(count(back_buffer_), target_count);
   EXPECT_FALSE(PartAInUse());
