@@ -8,7 +8,7 @@ constexpr uint32_t kWanted = ResourceMeshTest::kObjects + 0x800;  // wanted-key 
 constexpr uint32_t kGiven = ResourceMeshTest::kObjects + 0xA00;   // given keyed values
 constexpr uint32_t kFields = ResourceMeshTest::kObjects + 0xC00;  // destination words
 
-class KeyedValuesTest : public ResourceMeshTest {
+class KeyedBindingTest : public ResourceMeshTest {
  protected:
   // Wanted entry i: key (group << 16) | (i + 1) into field i.
   void PlantWanted(uint32_t count, uint32_t group) {
@@ -35,7 +35,7 @@ struct BindCase {
   std::vector<uint32_t> fields;  // the first wanted fields afterwards
 };
 
-TEST_F(KeyedValuesTest, TheAnswerSaysWhetherTheLastWantedEntryWasBound) {
+TEST_F(KeyedBindingTest, TheAnswerSaysWhetherTheLastWantedEntryWasBound) {
   constexpr uint32_t D = 0xDDDDDDDD;
   const BindCase cases[] = {
       {"nothing given", 3, {}, false, {D, D, D}},
@@ -59,7 +59,7 @@ TEST_F(KeyedValuesTest, TheAnswerSaysWhetherTheLastWantedEntryWasBound) {
   }
 }
 
-TEST_F(KeyedValuesTest, ATableOfMoreThanThirtyTwoEntriesNeverAnswersTrue) {
+TEST_F(KeyedBindingTest, ATableOfMoreThanThirtyTwoEntriesNeverAnswersTrue) {
   PlantWanted(33, 2);
   std::vector<std::pair<uint32_t, uint32_t>> all;
   for (uint32_t i = 1; i <= 33; ++i) all.push_back({0x20000 | i, i});
@@ -70,11 +70,11 @@ TEST_F(KeyedValuesTest, ATableOfMoreThanThirtyTwoEntriesNeverAnswersTrue) {
   EXPECT_TRUE(BindKeyedValues(kWanted, 32, kGiven, 32, 2));
 }
 
-class MeshParametersTest : public KeyedValuesTest {
+class MeshParametersTest : public KeyedBindingTest {
  protected:
   uint32_t mesh_ = 0;
   void SetUp() override {
-    KeyedValuesTest::SetUp();
+    KeyedBindingTest::SetUp();
     mesh_ = kObjects;
     render::resources::ConstructRenderMesh(mesh_, RenderMeshLevel::k1, 0);
     PlantU8(mesh_ + 28, 0x55);

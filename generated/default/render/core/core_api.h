@@ -879,5 +879,11 @@ void SetHeightAboveGround(float value);
 // The renderer's mode set-up with (1, 0, 0): the render mode word becomes 7 and its colour word
 // the one derived from 0. Not built yet: does nothing (and says so once).
 void ResetRenderMode();
+// Submits a material's geometry for drawing: the render context's +8 word, the projection, view
+// and current transform matrices, the material, the draw-list entry, the current material, the
+// draw item and the context word.
+void SubmitDrawItem(uint32_t context_argument, uint32_t projection, uint32_t view,
+                    uint32_t transform, uint32_t material, uint32_t list_entry,
+                    uint32_t current_material, uint32_t draw_item, uint32_t context_word);
 
 }  // namespace tavo::render::core

@@ -33,6 +33,13 @@ inline void RestoreRenderStateEntry(uint32_t entry) { level::ApplyRenderStatePai
 // Adds 1 to the render frame counter and returns the new value.
 uint32_t AdvanceRenderFrameCounter();
 
+// ---- Material draw submission
+
+// Hands the material's geometry to the renderer's draw path with the render context's current
+// draw item (its instance created on its first submission), draw-list entry, object transform
+// and camera matrices; returns 1. Nothing is drawn without a render context or a draw item.
+uint32_t SubmitMaterialDraw(uint32_t material);
+
 // ---- Shared state records and texture-name tests
 
 // The table entry equal to the 36-byte record (words compared from word 1, then 0, 2 to 8), or a
