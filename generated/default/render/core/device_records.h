@@ -14,6 +14,8 @@ namespace tavo::render::core {
 
 // The device every renderer routine draws with.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderDevice{0x829A45D0};
+// The renderer's copy of the device address that the mesh drawing and skinning passes use.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDevice{0x82B398B0};
 
 // The values of the depth range (the image's depth constants).
 inline constexpr float kDepthMin = 0.0f;

@@ -9,6 +9,7 @@
 
 #include "resource/mesh/mesh_class_records.h"
 #include "resource/mesh/pointer_list_api.h"
+#include "resource/mesh/skinning_api.h"
 #include "resource/mesh/vertex_constants_api.h"
 
 namespace tavo::resource::mesh {
