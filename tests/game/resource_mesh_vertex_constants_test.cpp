@@ -6,7 +6,6 @@
 #include <vdk/guest/guest.h>
 
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/vertex_constants_pending.h"
 #include "resource/mesh/vertex_constants_records.h"
 #include "resource_mesh_vertex_constants_fixture.h"
 

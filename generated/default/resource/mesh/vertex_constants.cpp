@@ -17,8 +17,8 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache_records.h"
+#include "resource/mesh/skinning_api.h"
 #include "resource/mesh/vertex_constants_api.h"
-#include "resource/mesh/vertex_constants_pending.h"
 #include "resource/mesh/vertex_constants_records.h"
 
 namespace tavo::resource::mesh {
