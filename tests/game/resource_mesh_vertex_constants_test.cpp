@@ -1,6 +1,7 @@
 // The vertex-shader constant uploads against hand-computed registers: the viewport pair, the stage
 // rows with the mode-4 mapping, the transform family with its stage counts, the default-stage,
 // environment and lit variants, and the pending groups each marks.
+#include <cstdint>
 #include <cstring>
 
 #include <vdk/guest/guest.h>
@@ -301,6 +302,8 @@ TEST_F(LitUploadTest, TheActiveLightsFillTheLanesInStackOrder) {
       // More than eight: the second group takes four; c49 and later stay untouched.
       {"ten", 10, 10, {0, 1, 2, 3}, {4, 5, 6, 7}},
       {"a negative depth", -3, 0, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+      {"the largest depth", INT32_MAX, 10, {0, 1, 2, 3}, {4, 5, 6, 7}},
+      {"the most negative depth", INT32_MIN, 0, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
     FillRegisters(0, 80, kSentinel);
@@ -357,6 +360,9 @@ TEST_F(UploadsTest, TheObjectDrawConstantsFillC40ToC74) {
   EXPECT_EQ(Register(72), (Vec4{full, 0, full, 0}));
   EXPECT_EQ(Register(73), (Vec4{5, 6, 7, 8}));
   EXPECT_EQ(Register(74), (Vec4{1, 2, 3, 4}));
+  // The registers between the second bank and the ambient colour come from the cleared block.
+  for (uint32_t r = 56; r < 72; ++r)
+    EXPECT_EQ(Register(r), (Vec4{0, 0, 0, 0})) << "c" << r;
   EXPECT_EQ(Register(39), kSentinel);
   EXPECT_EQ(Register(75), kSentinel);
   EXPECT_EQ(Pending() & Group(18), Group(18));
