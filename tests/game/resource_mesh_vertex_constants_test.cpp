@@ -369,5 +369,21 @@ TEST_F(UploadsTest, TheObjectDrawConstantsFillC40ToC74) {
   EXPECT_EQ(Pending() & Group(19), 0u);
 }
 
+TEST_F(UploadsTest, WithoutADrawListTheObjectConstantsHoldNoLights) {
+  PlantVec4(kMaterial + 4, {1, 2, 3, 4});
+  PlantVec4(kMaterial + 20, {5, 6, 7, 8});
+  const uint32_t draw_list = 0x38000000 + 0x40000;
+  for (const uint32_t list_owner : {0u, draw_list}) {
+    FillRegisters(0, 80, kSentinel);
+    PlantU32(kContext + 0x5A664, list_owner);
+    PlantU32(draw_list + 0x35838, 0);  // a draw list without a current light list
+    EXPECT_EQ(UploadObjectDrawConstants(), 0u) << list_owner;
+    for (uint32_t r = 40; r < 73; ++r)
+      EXPECT_EQ(Register(r), (Vec4{0, 0, 0, 0})) << "c" << r << " " << list_owner;
+    EXPECT_EQ(Register(73), (Vec4{5, 6, 7, 8})) << list_owner;
+    EXPECT_EQ(Register(74), (Vec4{1, 2, 3, 4})) << list_owner;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::resource::mesh::test
