@@ -1,6 +1,7 @@
 // The vertex-shader constant uploads against hand-computed registers: the viewport pair, the stage
 // rows with the mode-4 mapping, the transform family with its stage counts, the default-stage,
 // environment and lit variants, and the pending groups each marks.
+#include <cstdint>
 #include <cstring>
 
 #include <vdk/guest/guest.h>
@@ -302,6 +303,8 @@ TEST_F(LitUploadTest, TheActiveLightsFillTheLanesInStackOrder) {
       // More than eight: the second group takes four; c49 and later stay untouched.
       {"ten", 10, 10, {0, 1, 2, 3}, {4, 5, 6, 7}},
       {"a negative depth", -3, 0, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+      {"the largest depth", INT32_MAX, 10, {0, 1, 2, 3}, {4, 5, 6, 7}},
+      {"the most negative depth", INT32_MIN, 0, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
     FillRegisters(0, 80, kSentinel);
@@ -358,10 +361,29 @@ TEST_F(UploadsTest, TheObjectDrawConstantsFillC40ToC74) {
   EXPECT_EQ(Register(72), (Vec4{full, 0, full, 0}));
   EXPECT_EQ(Register(73), (Vec4{5, 6, 7, 8}));
   EXPECT_EQ(Register(74), (Vec4{1, 2, 3, 4}));
+  // The registers between the second bank and the ambient colour come from the cleared block.
+  for (uint32_t r = 56; r < 72; ++r)
+    EXPECT_EQ(Register(r), (Vec4{0, 0, 0, 0})) << "c" << r;
   EXPECT_EQ(Register(39), kSentinel);
   EXPECT_EQ(Register(75), kSentinel);
   EXPECT_EQ(Pending() & Group(18), Group(18));
   EXPECT_EQ(Pending() & Group(19), 0u);
+}
+
+TEST_F(UploadsTest, WithoutADrawListTheObjectConstantsHoldNoLights) {
+  PlantVec4(kMaterial + 4, {1, 2, 3, 4});
+  PlantVec4(kMaterial + 20, {5, 6, 7, 8});
+  const uint32_t draw_list = 0x38000000 + 0x40000;
+  for (const uint32_t list_owner : {0u, draw_list}) {
+    FillRegisters(0, 80, kSentinel);
+    PlantU32(kContext + 0x5A664, list_owner);
+    PlantU32(draw_list + 0x35838, 0);  // a draw list without a current light list
+    EXPECT_EQ(UploadObjectDrawConstants(), 0u) << list_owner;
+    for (uint32_t r = 40; r < 73; ++r)
+      EXPECT_EQ(Register(r), (Vec4{0, 0, 0, 0})) << "c" << r << " " << list_owner;
+    EXPECT_EQ(Register(73), (Vec4{5, 6, 7, 8})) << list_owner;
+    EXPECT_EQ(Register(74), (Vec4{1, 2, 3, 4})) << list_owner;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/vertex_formats_api.h"
 #include "resource/mesh/skinning_api.h"
+#include "resource/mesh/pointer_list_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -17,6 +17,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache_records.h"
+#include "resource/mesh/skinning_api.h"
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/skinning_api.h"
 #include "resource/mesh/vertex_constants_records.h"
@@ -292,8 +293,11 @@ uint32_t UploadObjectDrawConstants() {
   vdk::guest::StackLocal<g::MatrixRecord> identity;
   g::StoreMatrix(identity.ptr(), kIdentityMatrix);
   const uint32_t draw_list = Context().draw_lists[0];
-  const uint32_t light_list =
+  uint32_t light_list =
       draw_list == 0 ? 0 : vdk::guest::At<render::context::DrawList>(draw_list).light_list;
+  // Without a draw list or a current light list the block is built from an empty list.
+  vdk::guest::StackLocal<render::context::InstanceLightList> no_lights;
+  if (light_list == 0) light_list = no_lights.address();
   const uint32_t record =
       block.address() - kMaterialConstantsBlockOffset - kObjectLightConstantsOffset;
   BuildMaterialConstants(record, identity.ptr(), identity.ptr(), identity.ptr(),

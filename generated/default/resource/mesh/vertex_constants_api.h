@@ -99,7 +99,7 @@ inline constexpr vdk::guest::Entry<kVertexConstantUploadEntries.Address(7), uint
 uint32_t UploadNoConstants();
 // The draw entries' callback: world x view x projection, stage 0 at c10, then c40..c74 from
 // the object light constants built with identity matrices for the current material and the
-// draw list's current light list.
+// draw list's current light list (an empty one when there is none).
 inline constexpr vdk::guest::Entry<kVertexConstantUploadEntries.Address(8), uint32_t()>
     kUploadObjectDrawConstants;
 uint32_t UploadObjectDrawConstants();
