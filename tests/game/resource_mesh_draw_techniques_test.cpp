@@ -467,6 +467,15 @@ TEST_F(DrawTechniquesTest, StageCombinationsAreKeptOncePerKeyUpToFifty) {
   PlantU32(kSet + 8, 1);
   mesh::RecordStageCombination(kMaterial + 104, kSet);
   EXPECT_EQ(ReadU32(kCombinations), 2u) << "texture word 2 differs";
+  PlantStages(1, {1, 2, 3, 5});
+  mesh::RecordStageCombination(kMaterial + 104, kSet);
+  EXPECT_EQ(ReadU32(kCombinations), 3u) << "stage 3's blend mode differs";
+  PlantU32(kSet + 12, 1);
+  mesh::RecordStageCombination(kMaterial + 104, kSet);
+  EXPECT_EQ(ReadU32(kCombinations), 4u) << "texture word 3 differs";
+  const uint32_t entries = ReadU32(kCombinations + 4);
+  EXPECT_EQ(ReadU32(entries + 3 * 20 + 12), 5u);
+  EXPECT_EQ(ReadU32(entries + 3 * 20 + 16), 0x00000101u) << "presence bytes 0, 0, 1, 1";
   for (uint8_t b = 10; ReadU32(kCombinations) < 50; ++b) {
     PlantStages(1, {b, 0, 0, 0});
     mesh::RecordStageCombination(kMaterial + 104, 0);
