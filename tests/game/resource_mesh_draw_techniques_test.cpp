@@ -53,6 +53,20 @@ Words Technique(uint32_t vp, uint32_t pp, uint32_t w8, uint32_t w12, uint32_t w1
 }
 const Words kDefault = Technique(0, 55, 0, 0, 0, 0, 0, 0, kNone);
 
+// One case of the selection table: the material's stages, the resource's stage textures, option
+// byte and normals, the lighting flag, stage 0's texture name and the technique expected.
+struct RuleCase {
+  const char* name;
+  uint32_t count;
+  std::array<uint8_t, 4> blend;
+  uint8_t mode0, mode1;
+  bool set, t0, t1, t2;
+  uint8_t option;
+  bool normals, lit;
+  const char* stage0_name;  // nullptr: stage 0 has no texture
+  Words expected;
+};
+
 class DrawTechniquesTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -109,6 +123,15 @@ class DrawTechniquesTest : public GuestTest {
     PlantU32(kPart + 72, 0);
     return mesh::BuildDrawTechnique(kResource, kPart, lit);
   }
+  void CheckRule(const RuleCase& c) {
+    SCOPED_TRACE(c.name);
+    PlantStages(c.count, c.blend, c.mode0, c.mode1);
+    if (c.stage0_name != nullptr) PlantStage0Texture(c.stage0_name);
+    PlantTextureSet(c.set, c.t0, c.t1, c.t2);
+    PlantU8(kResource + 12, c.option);
+    PlantU32(kResource + 88, c.normals ? 0x40 : 0);
+    EXPECT_EQ(Built(c.lit ? 1 : 0), c.expected);
+  }
   // The technique the rules choose, as the builder interns it.
   Words Built(uint32_t lit) {
     const uint32_t t = BuildFresh(lit);
@@ -119,18 +142,7 @@ class DrawTechniquesTest : public GuestTest {
 };
 
 TEST_F(DrawTechniquesTest, TheRulesPickTheTechniqueOfTheOneMatchingRow) {
-  struct Case {
-    const char* name;
-    uint32_t count;
-    std::array<uint8_t, 4> blend;
-    uint8_t mode0, mode1;
-    bool set, t0, t1, t2;
-    uint8_t option;
-    bool normals, lit;
-    const char* stage0_name;  // nullptr: stage 0 has no texture
-    Words expected;
-  };
-  const Case cases[] = {
+  const RuleCase cases[] = {
       {"1/0 unlit", 1, {0, 0, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
        Technique(1, 44, 1, 8, 0, 0x41, 0, 0, kWvp)},
       {"count 0 reads as 1", 0, {0, 0, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
@@ -246,15 +258,98 @@ TEST_F(DrawTechniquesTest, TheRulesPickTheTechniqueOfTheOneMatchingRow) {
       {"5 stages: default", 5, {0, 0, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
        kDefault},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlantStages(c.count, c.blend, c.mode0, c.mode1);
-    if (c.stage0_name != nullptr) PlantStage0Texture(c.stage0_name);
-    PlantTextureSet(c.set, c.t0, c.t1, c.t2);
-    PlantU8(kResource + 12, c.option);
-    PlantU32(kResource + 88, c.normals ? 0x40 : 0);
-    EXPECT_EQ(Built(c.lit ? 1 : 0), c.expected);
-  }
+  for (const RuleCase& c : cases) CheckRule(c);
+}
+
+// Further rows of the selection table, each with the inputs that single it out, and inputs close
+// to a row that match none (the default).
+TEST_F(DrawTechniquesTest, MoreRowsOfTheTableAndTheirNearMisses) {
+  const RuleCase cases[] = {
+      {"1/1 T0, unlit", 1, {1, 9, 9, 9}, 0, 0, true, true, false, false, 0, false, false, nullptr,
+       Technique(1, 1, 5, 6, 1, 0x51, 0, 0x03, kWvp)},
+      {"1/3 unlit, no T0", 1, {3, 0, 0, 0}, 0, 0, true, false, true, true, 0, false, false, nullptr,
+       Technique(20, 47, 1, 6, 7, 0x07, 0, 0x00, kUnlit)},
+      {"1/3 lit, T0", 1, {3, 0, 0, 0}, 0, 0, true, true, false, false, 0, false, true, nullptr,
+       Technique(1, 29, 1, 6, 7, 0x15, 0, 0x03, kWvp)},
+      {"1/5 lit", 1, {5, 0, 0, 0}, 0, 0, false, false, false, false, 0, true, true, nullptr,
+       Technique(1, 4, 1, 8, 4, 0x41, 0, 0x00, kWvp)},
+      {"1/5 with T0: default", 1, {5, 0, 0, 0}, 0, 0, true, true, false, false, 0, false, false, nullptr, kDefault},
+      {"1/2 unlit, stage 1 mapped only", 1, {2, 0, 0, 0}, 0, 4, false, false, false, false, 0, false,
+       false, nullptr, Technique(20, 44, 0, 1, 0, 0x07, 0, 0x00, kUnlit)},
+      {"2/1/3 neither", 2, {1, 3, 0, 0}, 0, 0, true, false, false, true, 0, false, false, nullptr,
+       Technique(4, 0, 1, 1, 7, 0x25, 0, 0x00, kTwo)},
+      {"2/1/3 T1: default", 2, {1, 3, 0, 0}, 0, 0, true, false, true, false, 0, false, false, nullptr, kDefault},
+      {"2/2/0 no set", 2, {2, 0, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 13, 1, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/2/1 neither", 2, {2, 1, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 5, 0, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/2/1 stage 1 mapped, neither", 2, {2, 1, 0, 0}, 0, 4, true, false, false, false, 0, false, false, nullptr,
+       Technique(19, 5, 0, 1, 0, 0x07, 0, 0x00, kMapped)},
+      {"2/2/1 T1, not T0", 2, {2, 1, 0, 0}, 4, 0, true, false, true, false, 0, false, false, nullptr,
+       Technique(4, 5, 0, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"2/2/1 stage 1 mapped, T0", 2, {2, 1, 0, 0}, 0, 4, true, true, true, false, 0, false, true, nullptr,
+       Technique(19, 35, 1, 6, 7, 0x07, 0x0C000000, 0x03, kMapped)},
+      {"2/2/2 no set", 2, {2, 2, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 9, 0, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/2/2 set, not T0", 2, {2, 2, 0, 0}, 0, 0, true, false, true, false, 0, false, false, nullptr,
+       Technique(4, 9, 0, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"2/2/3 no set", 2, {2, 3, 0, 0}, 0, 0, false, false, false, false, 1, false, false, nullptr,
+       Technique(4, 16, 0, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/2/3 stage 1 mapped, no set", 2, {2, 3, 0, 0}, 0, 4, false, false, false, false, 0, false, false, nullptr,
+       Technique(19, 16, 0, 1, 0, 0x07, 0, 0x00, kMapped)},
+      {"2/2/3 set, not T0", 2, {2, 3, 0, 0}, 0, 0, true, false, false, false, 0, false, false, nullptr,
+       Technique(4, 16, 0, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"2/2/3 stage 1 mapped, set, not T0", 2, {2, 3, 0, 0}, 0, 4, true, false, true, false, 0, false,
+       false, nullptr, Technique(19, 16, 0, 1, 0, 0x17, 0, 0x0C, kMapped)},
+      {"2/2/3 stage 0 mapped, set, not T0", 2, {2, 3, 0, 0}, 4, 4, true, false, false, false, 0, false,
+       false, nullptr, Technique(18, 16, 0, 1, 0, 0x17, 0, 0x0C, kMapped)},
+      {"2/2/3 stage 0 mapped, option set, T0", 2, {2, 3, 0, 0}, 4, 0, true, true, false, false, 1, false,
+       false, nullptr, Technique(18, 16, 0, 1, 0, 0x17, 0, 0x0C, kMapped)},
+      {"2/2/5 no set", 2, {2, 5, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 15, 1, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/2/5 set with T0", 2, {2, 5, 0, 0}, 0, 0, true, true, true, false, 0, false, false, nullptr,
+       Technique(4, 15, 1, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"2/2/9 set", 2, {2, 9, 0, 0}, 0, 0, true, true, false, false, 0, false, false, nullptr,
+       Technique(4, 8, 0, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"2/3/1 neither", 2, {3, 1, 0, 0}, 0, 0, true, false, false, false, 0, false, false, nullptr,
+       Technique(4, 30, 1, 1, 7, 0x25, 0, 0x00, kTwo)},
+      {"2/3/1 T1, not T0", 2, {3, 1, 0, 0}, 0, 0, true, false, true, false, 0, false, false, nullptr,
+       Technique(4, 31, 1, 1, 7, 0x35, 0, 0x0C, kTwo)},
+      {"2/3/1 T0", 2, {3, 1, 0, 0}, 0, 0, true, true, false, false, 0, false, false, nullptr,
+       Technique(5, 35, 5, 6, 7, 0x3D, 0x03000000, 0x0C, kTwo)},
+      {"2/3/2 T1", 2, {3, 2, 0, 0}, 0, 0, true, true, true, false, 0, false, false, nullptr,
+       Technique(4, 32, 1, 7, 6, 0x35, 0, 0x0C, kTwo)},
+      {"2/3/2 without T1: default", 2, {3, 2, 0, 0}, 0, 0, true, true, false, false, 0, false, false, nullptr,
+       kDefault},
+      {"2/3/5 neither", 2, {3, 5, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 33, 1, 1, 6, 0x25, 0, 0x00, kTwo)},
+      {"2/3/9 no set", 2, {3, 9, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 8, 1, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/3/9 set", 2, {3, 9, 0, 0}, 0, 0, true, false, false, false, 0, false, false, nullptr,
+       Technique(4, 8, 1, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"2/8/1 unlit, T1, not T0", 2, {8, 1, 0, 0}, 0, 0, true, false, true, false, 0, false, false, nullptr,
+       Technique(0, 27, 2, 1, 0, 0x11, 0, 0x0C, kNone)},
+      {"2/8/1 lit, neither", 2, {8, 1, 0, 0}, 0, 0, false, false, false, false, 0, false, true, nullptr,
+       Technique(4, 27, 2, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/8/1 T0: default", 2, {8, 1, 0, 0}, 0, 0, true, true, false, false, 0, false, true, nullptr, kDefault},
+      {"2/8/2 no set", 2, {8, 2, 0, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(4, 28, 2, 1, 0, 0x25, 0, 0x00, kTwo)},
+      {"2/8/2 set, not T0", 2, {8, 2, 0, 0}, 0, 0, true, false, false, false, 0, false, false, nullptr,
+       Technique(4, 28, 2, 1, 0, 0x35, 0, 0x0C, kTwo)},
+      {"3/2/1/1", 3, {2, 1, 1, 0}, 0, 0, true, true, true, true, 0, false, true, nullptr,
+       Technique(5, 2, 0, 1, 0, 0x3D, 0x30000000, 0x0C, kTwo)},
+      {"3/2/2/1 not T0", 3, {2, 2, 1, 0}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       Technique(6, 10, 0, 1, 0, 0x3D, 0x30000000, 0x0C, kThree)},
+      {"3/2/2/2 set, not T0", 3, {2, 2, 2, 0}, 0, 0, true, false, false, false, 0, false, false, nullptr,
+       Technique(6, 11, 0, 1, 0, 0x2D, 0x302C2800, 0x00, kThree)},
+      {"3/1/1/1 without T2: default", 3, {1, 1, 1, 0}, 0, 0, true, true, true, false, 0, false, false, nullptr,
+       kDefault},
+      {"3/2/3/1 without T0: default", 3, {2, 3, 1, 0}, 0, 0, true, false, true, false, 0, false, false, nullptr,
+       kDefault},
+      {"4/2/2/2/2 no set: default", 4, {2, 2, 2, 2}, 0, 0, false, false, false, false, 0, false, false, nullptr,
+       kDefault},
+  };
+  for (const RuleCase& c : cases) CheckRule(c);
 }
 
 TEST_F(DrawTechniquesTest, EachDistinctTechniqueIsKeptOnceAndABuiltPartReturnsItsOwn) {
@@ -359,6 +454,15 @@ TEST_F(DrawTechniquesTest, StageCombinationsAreKeptOncePerKeyUpToFifty) {
   PlantU32(kSet + 8, 1);
   mesh::RecordStageCombination(kMaterial + 104, kSet);
   EXPECT_EQ(ReadU32(kCombinations), 2u) << "texture word 2 differs";
+  PlantStages(1, {1, 2, 3, 5});
+  mesh::RecordStageCombination(kMaterial + 104, kSet);
+  EXPECT_EQ(ReadU32(kCombinations), 3u) << "stage 3's blend mode differs";
+  PlantU32(kSet + 12, 1);
+  mesh::RecordStageCombination(kMaterial + 104, kSet);
+  EXPECT_EQ(ReadU32(kCombinations), 4u) << "texture word 3 differs";
+  const uint32_t entries = ReadU32(kCombinations + 4);
+  EXPECT_EQ(ReadU32(entries + 3 * 20 + 12), 5u);
+  EXPECT_EQ(ReadU32(entries + 3 * 20 + 16), 0x00000101u) << "presence bytes 0, 0, 1, 1";
   for (uint8_t b = 10; ReadU32(kCombinations) < 50; ++b) {
     PlantStages(1, {b, 0, 0, 0});
     mesh::RecordStageCombination(kMaterial + 104, 0);

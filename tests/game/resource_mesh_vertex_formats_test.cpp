@@ -219,4 +219,28 @@ TEST_F(VertexFormatsTest, SetCountsNoDeclarationHoldsGiveTheirStrideAndNoDeclara
   EXPECT_EQ(f.sets, 0x10000000u);
 }
 
+TEST_F(VertexFormatsTest, SetCountsAreUnsignedAndAPartWithoutAMaterialCountsNone) {
+  // The part's count is a u16: 0xFFFF is 65535 sets, more than a declaration holds.
+  PlantU32(kTechnique + 20, 0x01);
+  PlantU16(kPart + 8, 0xFFFF);
+  Format f = Read(mesh::BuildMeshVertexFormat(0, 0, kResource, kTechnique, kPart));
+  EXPECT_EQ(f.declaration, 0u);
+  EXPECT_EQ(f.stride, 12u + 8 * 0xFFFFu);
+  EXPECT_EQ(f.sets, 0xFFFFu);
+  // A material's stage count of 2^31 is that many sets too (the stride wraps), not none.
+  PlantU32(kTechnique + 20, 0x21);
+  PlantU32(kMaterial + 100, 0x80000000);
+  f = Read(mesh::BuildMeshVertexFormat(0, 0, kResource, kTechnique, kPart));
+  EXPECT_EQ(f.declaration, 0u);
+  EXPECT_EQ(f.stride, 12u);
+  EXPECT_EQ(f.sets, 0x80000000u);
+  // Counted from the material, a part without one has no sets.
+  PlantU32(kPart, 0);
+  f = Read(mesh::BuildMeshVertexFormat(0, 0, kResource, kTechnique, kPart));
+  EXPECT_NE(f.declaration, 0u);
+  EXPECT_EQ(f.elements, (std::vector<g::DeclarationElement>{Position()}));
+  EXPECT_EQ(f.stride, 12u);
+  EXPECT_EQ(f.sets, 0u);
+}
+
 }  // namespace

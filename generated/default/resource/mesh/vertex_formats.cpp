@@ -32,14 +32,13 @@ class ElementList {
   }
 
   // Appends count texture-coordinate sets; beyond what a declaration holds only the stride grows.
-  void AppendTexCoordSets(int32_t count) {
-    if (count <= 0) return;
-    if (static_cast<uint32_t>(count) > kMaxDeclaredTexCoordSets) {
+  void AppendTexCoordSets(uint32_t count) {
+    if (count > kMaxDeclaredTexCoordSets) {
       describable_ = false;
-      *offset_ = *offset_ + kTexCoordBytes * static_cast<uint32_t>(count);
+      *offset_ = *offset_ + kTexCoordBytes * count;
       return;
     }
-    for (int32_t i = 0; i < count; ++i) Append(kDeclTwoFloats, kUsageTexCoord, static_cast<uint8_t>(i));
+    for (uint32_t i = 0; i < count; ++i) Append(kDeclTwoFloats, kUsageTexCoord, static_cast<uint8_t>(i));
   }
 
   uint32_t stride() const { return *offset_; }
@@ -76,8 +75,8 @@ void ClearFormat(MeshVertexFormat& format) {
   format.has_colour = 0;
 }
 
-void FinishFormat(MeshVertexFormat& format, ElementList& list, int32_t set_count) {
-  format.layer_count = static_cast<uint32_t>(set_count);
+void FinishFormat(MeshVertexFormat& format, ElementList& list, uint32_t set_count) {
+  format.layer_count = set_count;
   format.declaration = list.CreateDeclaration();
   format.stride = list.stride();
 }
@@ -124,9 +123,13 @@ uint32_t BuildMeshVertexFormat(uint32_t, uint32_t, uint32_t resource, uint32_t t
   }
   if ((flags & kFormatSecondColour) != 0) list.Append(kDeclColour, kUsageColour, 1);
   const MeshPart& geometry = At<MeshPart>(part);
-  int32_t sets = static_cast<uint16_t>(geometry.layer_count);
-  if ((flags & kFormatSetsFromMaterial) != 0)
-    sets = static_cast<int32_t>(static_cast<uint32_t>(At<render::geometry::Material>(geometry.material).stage_count));
+  // Both counts are unsigned: a stage count of 2^31 or more is a count no declaration holds.
+  uint32_t sets = static_cast<uint16_t>(geometry.layer_count);
+  if ((flags & kFormatSetsFromMaterial) != 0) {
+    const uint32_t material = geometry.material;
+    // A part without a material has no stages to count.
+    sets = material != 0 ? uint32_t{At<render::geometry::Material>(material).stage_count} : 0;
+  }
   list.AppendTexCoordSets(sets);
   FinishFormat(*format, list, sets);
   return format.address();
@@ -154,8 +157,9 @@ uint32_t BuildVertexFormat(uint32_t, uint32_t, uint32_t with_colour, uint32_t ex
   }
   int32_t sets = set_count;
   if (extra_set != 0 && (with_colour != 0 || shaded)) ++sets;
-  list.AppendTexCoordSets(sets);
-  FinishFormat(*format, list, sets);
+  // A negative count lists no set and is stored as it is.
+  list.AppendTexCoordSets(sets > 0 ? static_cast<uint32_t>(sets) : 0);
+  FinishFormat(*format, list, static_cast<uint32_t>(sets));
   return format.address();
 }
 

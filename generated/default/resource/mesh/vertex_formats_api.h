@@ -54,8 +54,9 @@ void FillVertexElement(vdk::GuestPtr<VertexElement> element, uint16_t stream,
 
 // The format of a mesh part drawn with a technique: name and device are not read; resource is
 // the render resource (flags at +88), technique the part's draw technique (format word at +20),
-// part the mesh part (its set count at +8, its material's stage count at +100). A new record from
-// the engine allocator's second channel, cleared; 0 when the allocator refuses it.
+// part the mesh part (its u16 set count at +8, or its material's u32 stage count at +100; none
+// without a material). A new record from the engine allocator's second channel, cleared; 0 when
+// the allocator refuses it.
 uint32_t BuildMeshVertexFormat(uint32_t name, uint32_t device, uint32_t resource,
                                uint32_t technique, uint32_t part);
 
