@@ -17,11 +17,10 @@
 #include "resource/mesh/render_setup_api.h"
 #include "resource/mesh/screen_quad_effect_api.h"
 #include "resource/mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinning_api.h"
 #include "resource/mesh/topology_api.h"
 #include "resource/mesh/vertex_constants_api.h"
 #include "resource/mesh/vertex_formats_api.h"
-#include "resource/mesh/skinning_api.h"
-#include "resource/mesh/pointer_list_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -19,7 +19,6 @@
 #include "render/geometry/state_cache_records.h"
 #include "resource/mesh/skinning_api.h"
 #include "resource/mesh/vertex_constants_api.h"
-#include "resource/mesh/skinning_api.h"
 #include "resource/mesh/vertex_constants_records.h"
 
 namespace tavo::resource::mesh {
