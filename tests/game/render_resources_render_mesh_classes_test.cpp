@@ -40,6 +40,36 @@ TEST_F(RenderMeshTest, EachLevelHasItsTableSizeAndGroupAnswer) {
     EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 8), 0x82830110u + 4 * i);
     EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 12), 0x82830118u + 4 * i);
   }
+  // Their write, read, parameter and build slots hold our own methods: level 15's, then 31's.
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint32_t slots[4] = {0, 1, 5, 7};
+    for (uint32_t k = 0; k < 4; ++k)
+      EXPECT_EQ(ReadU32(kPlacedTables + 48 * i + 4 * slots[k]), 0x82823110u + 16 * i + 4 * k)
+          << i << " " << k;
+  }
+}
+
+TEST_F(RenderMeshTest, ThePlacedTablesReachTheirLevelsParameterReaders) {
+  // A group-31 list of all seven morph parameters and a group-15 list of all six: each level's
+  // parameter slot marks its own group applied.
+  const uint32_t pairs = kBase + 0x7000;
+  for (uint32_t i = 0; i < 7; ++i) {
+    PlantU32(pairs + 8 * i, 0x1F0001 + i);
+    PlantU32(pairs + 8 * i + 4, i + 1);
+  }
+  for (uint32_t i = 0; i < 6; ++i) {
+    PlantU32(pairs + 56 + 8 * i, 0xF0001 + i);
+    PlantU32(pairs + 56 + 8 * i + 4, 0x100 + i);
+  }
+  const uint32_t morph = CreateRenderMesh(RenderMeshLevel::k31, 0);
+  ASSERT_NE(morph, 0u);
+  resource::mesh::kSetParameters(morph, pairs, 13);
+  EXPECT_EQ(ReadU32(morph + 32) & 0x18, 0x18u);  // groups 15 and 31 applied
+  EXPECT_EQ(ReadU32(morph + 296), 7u);           // the target count, parameter 7
+  const uint32_t declared = CreateRenderMesh(RenderMeshLevel::k15, 0);
+  ASSERT_NE(declared, 0u);
+  resource::mesh::kSetParameters(declared, pairs + 56, 6);
+  EXPECT_EQ(ReadU32(declared + 32) & 0x18, 0x08u);  // group 15 only
 }
 
 TEST_F(RenderMeshTest, TheBaseAnswersNoGroupsAndItsStreamOperationsReturnTheStream) {

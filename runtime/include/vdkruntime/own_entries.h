@@ -48,6 +48,10 @@ inline constexpr Block kDrawParamSlotCallbacks{0x82823100, 4};
 // The mesh emitter classes' deleting destructors (the emitter base's, the mesh emitter's), whose
 // one-slot method tables the emitters' construction writes (generated/default/render/parameters/).
 inline constexpr Block kMeshEmitterMethods{0x82823200, 2};
+// The stream, parameter and build methods of the render mesh classes whose tables the image does
+// not reveal: write, read, parameters and build of level 15, then of level 31
+// (generated/default/resource/mesh/).
+inline constexpr Block kPlacedMeshClassMethods{0x82823110, 8};
 // The vertex-shader constant uploads whose addresses the draw techniques and the draw entries
 // hold (generated/default/resource/mesh/vertex_constants_api.h).
 inline constexpr Block kVertexConstantUploads{0x82823400, 12};
@@ -74,10 +78,10 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 inline constexpr uint32_t kNextFree = 0x82830144;
 
 inline constexpr Block kBlocks[] = {
-    kRenderStateSetters,     kRenderStateGetters,     kSamplerStateSetters, kSamplerStateGetters,
-    kMaterialRefDefaults,    kDrawParamSlotCallbacks, kMeshEmitterMethods,  kVertexConstantUploads,
-    kOnlineFrameworkMethods, kAudioMethods,           kRenderThreadEntries, kRenderMeshMethods,
-    kDebugMenuHandlers,      kDrawTechniqueRoutines};
+    kRenderStateSetters,    kRenderStateGetters,     kSamplerStateSetters,    kSamplerStateGetters,
+    kMaterialRefDefaults,   kDrawParamSlotCallbacks, kPlacedMeshClassMethods, kMeshEmitterMethods,
+    kVertexConstantUploads, kOnlineFrameworkMethods, kAudioMethods,           kRenderThreadEntries,
+    kRenderMeshMethods,     kDebugMenuHandlers,      kDrawTechniqueRoutines};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -3,6 +3,7 @@
 // use the image's tables; levels 15 and 31 use tables of our own whose group and destructor slots
 // the constructors fill.
 #include <cstddef>
+#include <iterator>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -160,6 +161,10 @@ void FillPlacedTable(int index) {
   slots[mesh::kSlotGetParameterGroups] = mesh::kRenderMeshMethods.Address(index);
   slots[mesh::kSlotDeletingDestructor] =
       mesh::kRenderMeshMethods.Address(mesh::kRenderMeshPlacedLevels + index);
+  // Write, read, parameters and build: the level's four of the placed methods.
+  const uint32_t first = static_cast<uint32_t>(index) * std::size(mesh::kPlacedClassSlots);
+  for (uint32_t k = 0; k < std::size(mesh::kPlacedClassSlots); ++k)
+    slots[mesh::kPlacedClassSlots[k]] = mesh::kPlacedMeshClassMethods.Address(first + k);
 }
 
 }  // namespace

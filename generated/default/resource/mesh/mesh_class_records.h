@@ -206,6 +206,10 @@ inline constexpr vdk::GuestPtr<RenderMeshPlacedTables> kRenderMeshPlacedTables{
 static_assert(sizeof(RenderMeshPlacedTables) <= placed::kRenderMeshTables.size);
 // Our own addresses: the group answers of levels 15 and 31, then their deleting destructors.
 inline constexpr vdk::own::Block kRenderMeshMethods = vdk::own::kRenderMeshMethods;
+// Our own addresses of the placed tables' write, read, parameter and build slots: level 15's four,
+// then level 31's.
+inline constexpr vdk::own::Block kPlacedMeshClassMethods = vdk::own::kPlacedMeshClassMethods;
+inline constexpr uint32_t kPlacedClassSlots[] = {0, 1, 5, 7};
 
 // The slots, in table order (the base table ends after slot 3).
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t stream)> kWriteStream;

@@ -86,6 +86,11 @@ inline void CopyFloat3Strided(uint32_t destination, uint32_t destination_stride,
 
 // ---- Descriptions and the processor-side buffers
 
+// The stream operations of the skinned mesh's class table (and of the mesh with its own
+// declaration, which stores nothing of its own): the record written or read, the stream answered.
+uint32_t SkinnedMeshWriteStream(uint32_t mesh, uint32_t stream);
+uint32_t SkinnedMeshReadStream(uint32_t mesh, uint32_t stream);
+
 // Group 1 (the mesh), then group 3: +92, +96, +104, +128, +112, +120; described bit 1 when
 // complete. True when either group was complete.
 bool ReadSkinCpuDescription(uint32_t mesh, uint32_t list, uint32_t count);
