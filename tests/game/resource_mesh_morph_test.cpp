@@ -172,7 +172,7 @@ TEST_F(MorphMeshTest, DefaultStreamGrowsToTheLongestTarget) {
   PlantU8(memory + 100, 0xAB);
   vdk::graphics::UnlockVertexBuffer(stream);
   EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(4096), 4096, 0, 0, 0, 0), 1u);
-  EXPECT_EQ(ReadU32(kDefaultStream), stream);
+  ASSERT_EQ(ReadU32(kDefaultStream), stream);
   EXPECT_EQ(BufferBytes(stream)[100], 0xAB);
   // A longer target grows it, cleared.
   EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(8192), 8192, 0, 0, 0, 0), 1u);
@@ -224,6 +224,23 @@ TEST_F(MorphMeshTest, StoredCountIsNotAppliedAndOtherChunksAreSkipped) {
   EXPECT_EQ(ReadU32(mesh + kPartLength), 150u);
   EXPECT_NE(Target(mesh, 1), 0u);
   EXPECT_EQ(Target(mesh, 2), 0u);
+}
+
+// A class name past the 256-byte buffer is passed over whole; the chunks after it are read.
+TEST_F(MorphMeshTest, ClassNamePastItsBufferIsPassedOver) {
+  const uint32_t out = NewBlock(4096);
+  const uint32_t stream = OutputStream(out, 4096);
+  const uint32_t name = NewBlock(300);
+  PlantString(name, "MorphMeshLevel");
+  for (uint32_t i = 15; i < 299; ++i) PlantU8(name + i, 'x');
+  WriteChunk(stream, kTagClassName, name, 300);
+  WriteChunk(stream, kTagTargetData, Data(64), 64);
+  const uint32_t mesh = Mesh(2);
+  ReadMorphMesh(mesh, InputStream(out, ReadU32(stream + 16)));
+  EXPECT_EQ(ReadU32(mesh + kPartLength), 32u);
+  EXPECT_NE(Target(mesh, 1), 0u);
+  EXPECT_TRUE(blocks_.empty());
+  ReleaseMorphTargets(mesh);
 }
 
 TEST_F(MorphMeshTest, ShortStreamsBuildNothingAndLeaveNoBlock) {
