@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/buffers.h>
+#include <vdkruntime/graphics/resource.h>
+
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "resource_mesh_drawing_fixture.h"
@@ -87,6 +90,68 @@ TEST_F(MorphMeshTest, ThreeTargetsOf1024BytesRoundTrip) {
   for (uint32_t i = 0; i < 20; ++i) EXPECT_EQ(Target(mesh, i), 0u);
 }
 
+// A record written by hand from the chunk table: "salc" 15 with the class name, "ombn" 4 (a
+// stored count of 5, not applied), "omis" 4, "adom" 300; then a second "adom" of 600 bytes the
+// reader never reaches, since it stops after the first target chunk.
+TEST_F(MorphMeshTest, HandWrittenRecordGivesTheTargetsOfTheFirstTargetChunk) {
+  const uint32_t data = Data(900);
+  const uint32_t record = NewBlock(2048);
+  uint32_t at = record;
+  const auto header = [&](uint32_t tag, uint32_t size) {
+    PlantU32(at, tag);
+    PlantU32(at + 4, size);
+    at += 8;
+  };
+  header(0x73616C63, 15);
+  PlantString(at, "MorphMeshLevel");
+  PlantU8(at + 14, 0);
+  at += 15;
+  header(0x6F6D626E, 4);
+  PlantU32(at, 5);
+  at += 4;
+  header(0x6F6D6973, 4);
+  PlantU32(at, 99);
+  at += 4;
+  header(0x61646F6D, 300);
+  for (uint32_t i = 0; i < 300; ++i) PlantU8(at + i, ReadU8(data + i));
+  at += 300;
+  header(0x61646F6D, 600);
+  for (uint32_t i = 0; i < 600; ++i) PlantU8(at + i, ReadU8(data + 300 + i));
+  at += 600;
+
+  const uint32_t mesh = Mesh(2);
+  ReadMorphMesh(mesh, InputStream(record, at - record));
+  EXPECT_EQ(ReadU32(mesh + kPartLength), 150u);
+  EXPECT_EQ(ReadU32(mesh + kCount), 2u);
+  EXPECT_EQ(ReadU32(mesh + kStride), 12u);
+  EXPECT_EQ(ReadU32(mesh + kState) & 0x10, 0x10u);
+  ASSERT_NE(Target(mesh, 1), 0u);
+  EXPECT_EQ(BufferBytes(Target(mesh, 0)), Bytes(data, 150));
+  EXPECT_EQ(BufferBytes(Target(mesh, 1)), Bytes(data + 150, 150));
+  EXPECT_EQ(Target(mesh, 2), 0u);
+  EXPECT_TRUE(blocks_.empty());
+  ReleaseMorphTargets(mesh);
+}
+
+// A slot without a buffer still stores its part, as zero bytes, so that the target chunk's size
+// matches the bytes that follow and the record reads back whole.
+TEST_F(MorphMeshTest, EmptySlotIsWrittenAsZeros) {
+  const uint32_t mesh = Mesh(3);
+  const uint32_t data = Data(96);
+  ASSERT_EQ(LoadMorphTargets(mesh, 31, data, 96, 0, 0, 0, 0), 1u);
+  vdk::graphics::Release(Target(mesh, 1));
+  PlantU32(mesh + kTargets + 4, 0);
+  const uint32_t out = NewBlock(1024);
+  const uint32_t stream = OutputStream(out, 1024);
+  WriteMorphMesh(mesh, stream);
+  EXPECT_EQ(ReadU32(out + 51), 96u);
+  EXPECT_EQ(ReadU32(stream + 16), 55u + 96u);
+  EXPECT_EQ(Bytes(out + 55, 32), Bytes(data, 32));
+  EXPECT_EQ(Bytes(out + 55 + 32, 32), std::vector<uint8_t>(32, 0));
+  EXPECT_EQ(Bytes(out + 55 + 64, 32), Bytes(data + 64, 32));
+  ReleaseMorphTargets(mesh);
+}
+
 TEST_F(MorphMeshTest, RemainderOfTheDataIsNotUsed) {
   const uint32_t mesh = Mesh(3);
   EXPECT_EQ(LoadMorphTargets(mesh, 31, Data(1000), 1000, 0, 0, 0, 0), 1u);
@@ -102,6 +167,18 @@ TEST_F(MorphMeshTest, DefaultStreamGrowsToTheLongestTarget) {
   EXPECT_EQ(BufferBytes(stream), std::vector<uint8_t>(4096, 0));
   EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(2048), 2048, 0, 0, 0, 0), 1u);
   EXPECT_EQ(ReadU32(kDefaultStream), stream);
+  // A target of the held length keeps the stream as it is: it is neither made again nor cleared.
+  const uint32_t memory = vdk::graphics::LockVertexBuffer(stream, 0, 0, 0);
+  PlantU8(memory + 100, 0xAB);
+  vdk::graphics::UnlockVertexBuffer(stream);
+  EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(4096), 4096, 0, 0, 0, 0), 1u);
+  ASSERT_EQ(ReadU32(kDefaultStream), stream);
+  EXPECT_EQ(BufferBytes(stream)[100], 0xAB);
+  // A longer target grows it, cleared.
+  EXPECT_EQ(LoadMorphTargets(Mesh(1), 31, Data(8192), 8192, 0, 0, 0, 0), 1u);
+  const uint32_t grown = ReadU32(kDefaultStream);
+  EXPECT_EQ(ReadU32(grown + 20), 8192u);
+  EXPECT_EQ(BufferBytes(grown), std::vector<uint8_t>(8192, 0));
 }
 
 TEST_F(MorphMeshTest, RefusesCountsPastTheSlotsAndShortTargets) {
@@ -147,6 +224,23 @@ TEST_F(MorphMeshTest, StoredCountIsNotAppliedAndOtherChunksAreSkipped) {
   EXPECT_EQ(ReadU32(mesh + kPartLength), 150u);
   EXPECT_NE(Target(mesh, 1), 0u);
   EXPECT_EQ(Target(mesh, 2), 0u);
+}
+
+// A class name past the 256-byte buffer is passed over whole; the chunks after it are read.
+TEST_F(MorphMeshTest, ClassNamePastItsBufferIsPassedOver) {
+  const uint32_t out = NewBlock(4096);
+  const uint32_t stream = OutputStream(out, 4096);
+  const uint32_t name = NewBlock(300);
+  PlantString(name, "MorphMeshLevel");
+  for (uint32_t i = 15; i < 299; ++i) PlantU8(name + i, 'x');
+  WriteChunk(stream, kTagClassName, name, 300);
+  WriteChunk(stream, kTagTargetData, Data(64), 64);
+  const uint32_t mesh = Mesh(2);
+  ReadMorphMesh(mesh, InputStream(out, ReadU32(stream + 16)));
+  EXPECT_EQ(ReadU32(mesh + kPartLength), 32u);
+  EXPECT_NE(Target(mesh, 1), 0u);
+  EXPECT_TRUE(blocks_.empty());
+  ReleaseMorphTargets(mesh);
 }
 
 TEST_F(MorphMeshTest, ShortStreamsBuildNothingAndLeaveNoBlock) {

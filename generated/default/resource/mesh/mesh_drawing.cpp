@@ -10,6 +10,7 @@
 #include "render/core/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache_sets.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {
@@ -44,14 +45,7 @@ void DrawMesh(uint32_t mesh, uint32_t block) {
     g::SetVertexShaderConstantF(device, range.first_register, block + range.offset,
                                 range.registers);
 
-  const uint32_t library = *render::core::kRenderDevice;
-  for (uint32_t s = 0; s < kMeshSamplers; ++s) {
-    const uint32_t texture = m.textures[s];
-    render::geometry::TextureStageState& cache = render::geometry::kTextureStageCache[s];
-    if (texture == cache.texture) continue;
-    g::SetTexture(library, s, texture, 0x80000000u >> s);
-    cache.texture = texture;
-  }
+  for (uint32_t s = 0; s < kMeshSamplers; ++s) render::geometry::BindCachedTexture(s, m.textures[s]);
   g::SetStreamSource(device, 0, m.vertex_buffer, 0, m.vertex_stride, 1);
   g::SetIndices(device, m.index_buffer);
   g::SetVertexShader(device, m.vertex_shader);
@@ -59,6 +53,7 @@ void DrawMesh(uint32_t mesh, uint32_t block) {
   g::SetPixelShader(device, m.pixel_shader);
   render::geometry::kRenderStateCache->pixel_shader = m.pixel_shader;
 
+  const uint32_t library = *render::core::kRenderDevice;
   g::SetRenderState(library, g::rs::kStencilEnable, 1);
   g::SetRenderState(library, g::rs::kStencilFunction, g::cmp::kAlways);
   g::SetRenderState(library, g::rs::kStencilDepthFail, kStencilKeep);
