@@ -64,6 +64,7 @@ class TopologyTest : public GuestTest {
     RegisterDouble(engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t second) {
       EXPECT_EQ(second, 1u);
       EXPECT_EQ(phases, std::vector<uint32_t>{0});
+      asked.push_back(size);
       if (refuse_blocks) return 0u;
       const uint32_t block = vdk::crt::Malloc(size);  // exactly the size: overruns are found
       live.insert(block);
@@ -150,6 +151,7 @@ class TopologyTest : public GuestTest {
 
   std::vector<uint32_t> phases;
   std::set<uint32_t> live;
+  std::vector<uint32_t> asked;  // the size of every block asked for
   bool refuse_blocks = false;
 };
 
