@@ -296,6 +296,8 @@ std::vector<StreamCase> StreamCases() {
        Chunks({{kSifa, Word(1)}, {kSied, Word(8)}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 4, false},
       {"an edge record size too small for its block",
        Chunks({{kSifa, Word(16)}, {kSied, Word(2)}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 4, false},
+      {"an edge record size too small, whatever lies past the block inside the mesh",
+       Chunks({{kSifa, Word(16)}, {kSied, Word(2)}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 0x10000, false},
       {"a face pointer past the edges",
        Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kEdda, EdgePayload()}, {kFada, FacePayload(kFileBase + 40)}}), 4, false},
       {"a face pointer before the edges",
@@ -328,6 +330,31 @@ TEST_F(TopologyTest, AReadTopologyIsKeptOnlyWhenWholeAndInsideItsBlocksAndTheMes
     EXPECT_EQ(t.edges[0], (HostEdge{0, 1, 0}));
     EXPECT_EQ(t.edges[3], (HostEdge{1, 3, 0}));
     ReleaseTopologyBlock(read);
+  }
+}
+
+// A cut data chunk is refused even when the rest of its block holds a whole earlier payload.
+TEST_F(TopologyTest, ACutChunkIsRefusedWhateverItsBlockHeldBefore) {
+  struct CutCase {
+    const char* name;
+    uint32_t whole_tag, cut_tag;
+    std::vector<uint8_t> whole, cut;
+  };
+  const CutCase cases[] = {
+      {"the faces cut", kEdda, kFada, EdgePayload(), FacePayload()},
+      {"the edges cut", kFada, kEdda, FacePayload(), EdgePayload()},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {c.whole_tag, c.whole}});
+    AppendWord(bytes, c.cut_tag);
+    AppendWord(bytes, static_cast<uint32_t>(c.cut.size()));
+    bytes.insert(bytes.end(), c.cut.begin(), c.cut.begin() + 20);
+    stale = c.cut;
+    PlantU32(kCell, 0);
+    ReadTopologyChunks(OpenInput(bytes), vdk::GuestPtr<vdk::be_u32>(kCell), 0x10000);
+    EXPECT_EQ(ReadU32(kCell), 0u);
+    EXPECT_TRUE(live.empty());
   }
 }
 
