@@ -306,6 +306,8 @@ std::vector<StreamCase> StreamCases() {
        Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kEdda, EdgePayload(4)}, {kFada, FacePayload()}}), 4, false},
       {"every vertex below the count", Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kEdda, EdgePayload(4)}, {kFada, FacePayload()}}), 5, true},
       {"a skip past the end", huge_skip, 4, false},
+      {"size chunks of 8 and 2 bytes: the first word kept, the rest skipped; a short one writes only its first bytes",
+       Chunks({{kSifa, {0, 0, 0, 16, 0, 0, 0, 99}}, {kSied, Word(8)}, {kSied, {0, 0}}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 4, true},
       {"a repeated face chunk: the later one holds",
        Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kFada, FacePayload(kFileBase + 40)}, {kFada, FacePayload()}, {kEdda, EdgePayload()}}), 4, true},
   };
