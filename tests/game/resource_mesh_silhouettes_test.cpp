@@ -17,7 +17,7 @@ namespace {
 
 using Point = std::array<float, 3>;
 
-// The unit cube, vertex x + 2y + 4z at (x, y, z); each face's normal (b - a) x (c - a) points out.
+// The unit cube, vertex x + 2y + 4z at (x, y, z); each face's normal (b - a) x (c - b) points out.
 const std::vector<Point> kCubePoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
                                         {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
 const std::vector<Triangle> kCube = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
@@ -55,7 +55,7 @@ Silhouette Expected(const std::vector<Point>& p, const std::vector<Triangle>& tr
   for (const Triangle& t : triangles) {
     const Point &a = p[t[0]], &b = p[t[1]], &c = p[t[2]];
     const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const float w[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
     const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
     const float d = n[0] * light[0] + n[1] * light[1] + n[2] * light[2];
     s.lit.push_back(d >= 0.0f);
@@ -172,15 +172,27 @@ TEST_F(SilhouettesTest, ANanLightLightsNothing) {
   ReleaseTopologyBlock(topology);
 }
 
-TEST_F(SilhouettesTest, TheNormalIsTheGeometryHelpersEdgesFromTheFirstCorner) {
+// The normal is the cross product of the edge from corner 0 to 1 and the edge from 1 to 2, each
+// product rounded to single before the subtraction.
+TEST_F(SilhouettesTest, TheNormalCrossesTheEdgesFromCornerZeroAndFromCornerOne) {
   constexpr uint32_t kNormal = kOut, kP = kOut + 0x41;  // three points read unaligned
-  const float p[9] = {1, 2, 3, 4, 6, 3, 1, 5, 7};
-  for (uint32_t k = 0; k < 9; ++k) PlantFloat(kP + 4 * k, p[k]);
-  TriangleNormal(kNormal, kP, kP + 12, kP + 24);
-  // (3, 4, 0) x (0, 3, 4) = (16, -12, 9)
-  EXPECT_EQ(ReadFloat(kNormal), 16.0f);
-  EXPECT_EQ(ReadFloat(kNormal + 4), -12.0f);
-  EXPECT_EQ(ReadFloat(kNormal + 8), 9.0f);
+  struct Case {
+    float p[9];
+    uint32_t normal[3];  // bit patterns
+  };
+  const Case cases[] = {
+      // (3, 4, 0) x (-3, -1, 4) = (16, -12, 9)
+      {{1, 2, 3, 4, 6, 3, 1, 5, 7}, {0x41800000, 0xC1400000, 0x41100000}},
+      // A = (2.7, -2.1, -3.1), B = (-1.3, 1.6, 3.3), products rounded: the edges from corner 0
+      // (fused) would give 0xBFFC28F6, 0xC09C28F6, 0x3FCB851D.
+      {{-2.0f, 1.4f, 1.4f, 0.7f, -0.7f, -1.7f, -0.6f, 0.9f, 1.6f},
+       {0xBFFC28FC, 0xC09C28F8, 0x3FCB851E}},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t k = 0; k < 9; ++k) PlantFloat(kP + 4 * k, c.p[k]);
+    TriangleNormal(kNormal, kP, kP + 12, kP + 24);
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadU32(kNormal + 4 * k), c.normal[k]) << k;
+  }
 }
 
 }  // namespace

@@ -64,8 +64,11 @@ class TopologyTest : public GuestTest {
     RegisterDouble(engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t second) {
       EXPECT_EQ(second, 1u);
       EXPECT_EQ(phases, std::vector<uint32_t>{0});
+      asked.push_back(size);
       if (refuse_blocks) return 0u;
       const uint32_t block = vdk::crt::Malloc(size);  // exactly the size: overruns are found
+      // The second channel does not clear: a block may hold an earlier block's bytes.
+      for (uint32_t i = 0; i < size && i < stale.size(); ++i) PlantU8(block + i, stale[i]);
       live.insert(block);
       return block;
     });
@@ -150,6 +153,8 @@ class TopologyTest : public GuestTest {
 
   std::vector<uint32_t> phases;
   std::set<uint32_t> live;
+  std::vector<uint32_t> asked;  // the size of every block asked for
+  std::vector<uint8_t> stale;   // the bytes every new block starts with
   bool refuse_blocks = false;
 };
 

@@ -51,14 +51,45 @@ TEST_F(TopologyTest, BuildsTheFacesAndEdgesOfEachTriangleList) {
 }
 
 TEST_F(TopologyTest, ALargeListGivesTheEdgesOfTheLinearSearchInTheirOrder) {
+  struct RandomCase {
+    const char* name;
+    size_t triangles;
+    uint32_t vertices;  // drawn below this
+  };
+  const RandomCase cases[] = {
+      {"few vertices: edges shared many times, both ways", 3000, 60},
+      {"three vertices: mostly degenerate and repeated triangles", 2000, 3},
+      {"the whole index range: 0xFFFF pairs included", 3000, 0x10000},
+  };
   std::mt19937 random(48);
-  std::vector<Triangle> triangles(3000);
-  for (Triangle& t : triangles)  // few vertices: edges shared many times, both ways
-    for (uint16_t& v : t) v = static_cast<uint16_t>(random() % 60);
-  const uint32_t block = Build(triangles);
-  ASSERT_NE(block, 0u);
-  EXPECT_EQ(Read(block), BruteForce(triangles));
-  ReleaseTopologyBlock(block);
+  for (const RandomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Triangle> triangles(c.triangles);
+    for (Triangle& t : triangles)
+      for (uint16_t& v : t) v = static_cast<uint16_t>(random() % c.vertices);
+    if (c.vertices == 0x10000) triangles[7] = {0xFFFF, 0xFFFF, 0xFFFE};
+    const uint32_t block = Build(triangles);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(Read(block), BruteForce(triangles));
+    ReleaseTopologyBlock(block);
+  }
+}
+
+// Sizes past 32 bits would wrap to a small block (or scratch) that the copy and the faces overrun.
+TEST_F(TopologyTest, CountsWhoseBlockOrScratchExceeds32BitsBuildNothing) {
+  constexpr uint32_t kFaces = kOut, kEdges = kOut + 0x100;
+  struct Counts {
+    uint32_t faces, edges;
+  };
+  const Counts counts[] = {{0xFFFFFFFF, 2}, {0x0FFFFFFF, 0x10000000}, {0, 0x20000000}};
+  for (const Counts& c : counts) {
+    EXPECT_EQ(PackTopology(kFaces, kEdges, c.faces, c.edges), 0u) << c.faces << " " << c.edges;
+  }
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(BuildTopology(kIndices, 0x06666667), 0u);  // 40 N just past 32 bits
+  EXPECT_EQ(ReadU32(kScratchCell), 0u);
+  EXPECT_EQ(ReadU32(kScratchCell + 4), 0u);
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(TopologyTest, TheScratchGrowsToFortyBytesATriangleAndIsKept) {
@@ -265,6 +296,8 @@ std::vector<StreamCase> StreamCases() {
        Chunks({{kSifa, Word(1)}, {kSied, Word(8)}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 4, false},
       {"an edge record size too small for its block",
        Chunks({{kSifa, Word(16)}, {kSied, Word(2)}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 4, false},
+      {"an edge record size too small, whatever lies past the block inside the mesh",
+       Chunks({{kSifa, Word(16)}, {kSied, Word(2)}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 0x10000, false},
       {"a face pointer past the edges",
        Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kEdda, EdgePayload()}, {kFada, FacePayload(kFileBase + 40)}}), 4, false},
       {"a face pointer before the edges",
@@ -273,6 +306,10 @@ std::vector<StreamCase> StreamCases() {
        Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kEdda, EdgePayload(4)}, {kFada, FacePayload()}}), 4, false},
       {"every vertex below the count", Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kEdda, EdgePayload(4)}, {kFada, FacePayload()}}), 5, true},
       {"a skip past the end", huge_skip, 4, false},
+      {"size chunks of 8 and 2 bytes: the first word kept, the rest skipped; a short one writes only its first bytes",
+       Chunks({{kSifa, {0, 0, 0, 16, 0, 0, 0, 99}}, {kSied, Word(8)}, {kSied, {0, 0}}, {kEdda, EdgePayload()}, {kFada, FacePayload()}}), 4, true},
+      {"a repeated face chunk: the later one holds",
+       Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {kFada, FacePayload(kFileBase + 40)}, {kFada, FacePayload()}, {kEdda, EdgePayload()}}), 4, true},
   };
 }
 
@@ -291,8 +328,35 @@ TEST_F(TopologyTest, AReadTopologyIsKeptOnlyWhenWholeAndInsideItsBlocksAndTheMes
     EXPECT_EQ(live, std::set<uint32_t>{read});
     const HostTopology t = Read(read);
     EXPECT_EQ(t.faces, (std::vector<HostFace>{{0x00, {0, 1, 2}}, {0x40, {1, 3, 4}}}));
-    EXPECT_EQ(t.edges.size(), 5u);
+    ASSERT_EQ(t.edges.size(), 5u);
+    EXPECT_EQ(t.edges[0], (HostEdge{0, 1, 0}));
+    EXPECT_EQ(t.edges[3], (HostEdge{1, 3, 0}));
     ReleaseTopologyBlock(read);
+  }
+}
+
+// A cut data chunk is refused even when the rest of its block holds a whole earlier payload.
+TEST_F(TopologyTest, ACutChunkIsRefusedWhateverItsBlockHeldBefore) {
+  struct CutCase {
+    const char* name;
+    uint32_t whole_tag, cut_tag;
+    std::vector<uint8_t> whole, cut;
+  };
+  const CutCase cases[] = {
+      {"the faces cut", kEdda, kFada, EdgePayload(), FacePayload()},
+      {"the edges cut", kFada, kEdda, FacePayload(), EdgePayload()},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = Chunks({{kSifa, Word(16)}, {kSied, Word(8)}, {c.whole_tag, c.whole}});
+    AppendWord(bytes, c.cut_tag);
+    AppendWord(bytes, static_cast<uint32_t>(c.cut.size()));
+    bytes.insert(bytes.end(), c.cut.begin(), c.cut.begin() + 20);
+    stale = c.cut;
+    PlantU32(kCell, 0);
+    ReadTopologyChunks(OpenInput(bytes), vdk::GuestPtr<vdk::be_u32>(kCell), 0x10000);
+    EXPECT_EQ(ReadU32(kCell), 0u);
+    EXPECT_TRUE(live.empty());
   }
 }
 

@@ -22,8 +22,18 @@ uint16_t Corner(uint32_t edge, bool reversed) {
 }  // namespace
 
 void TriangleNormal(uint32_t out, uint32_t p0, uint32_t p1, uint32_t p2) {
+  vdk::guest::Enter<"TriangleNormal">();
   using render::spatial::Vec3Ptr;
-  render::spatial::kComputeTriangleNormal(Vec3Ptr(out), Vec3Ptr(p0), Vec3Ptr(p1), Vec3Ptr(p2));
+  const Vec3Ptr a(p0), b(p1), c(p2), n(out);
+  // The edge from corner 0 to 1 and the edge from corner 1 to 2, each product rounded on its own.
+  const float ax = b->x - a->x, ay = b->y - a->y, az = b->z - a->z;
+  const float bx = c->x - b->x, by = c->y - b->y, bz = c->z - b->z;
+  const float x = ay * bz - az * by;
+  const float y = az * bx - ax * bz;
+  const float z = ax * by - ay * bx;
+  n->x = x;
+  n->y = y;
+  n->z = z;
 }
 
 void MarkLitFaces(uint32_t topology, uint32_t stride, uint32_t positions, uint32_t light) {

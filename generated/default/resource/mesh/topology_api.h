@@ -100,9 +100,8 @@ bool EdgeJoins(vdk::GuestPtr<TopologyEdge> edge, uint16_t a, uint16_t b);
 // Clears the face's lit mark; the new flags byte.
 uint8_t ClearFaceLitMark(vdk::GuestPtr<TopologyFace> face);
 
-// The unnormalised normal (p1 - p0) x (p2 - p0) of three 3-float positions into out: the
-// geometry helpers' triangle normal, called through the function table. Also called
-// ComputeFaceNormal.
+// The unnormalised normal (p1 - p0) x (p2 - p1) of three 3-float positions (read unaligned) into
+// out, each product rounded before the subtraction. Also called ComputeFaceNormal.
 void TriangleNormal(uint32_t out, uint32_t p0, uint32_t p1, uint32_t p2);
 inline void ComputeFaceNormal(uint32_t out, uint32_t p0, uint32_t p1, uint32_t p2) {
   TriangleNormal(out, p0, p1, p2);
