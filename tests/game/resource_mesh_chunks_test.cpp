@@ -255,6 +255,20 @@ TEST_F(ChunkDisciplineTest, ADataPayloadCutShortLeavesTheLevelUnbuilt) {
   EXPECT_TRUE(live_.empty());
 }
 
+TEST_F(ChunkDisciplineTest, AVertexPayloadCutShortAsTheCompletingChunkLeavesTheLevelUnbuilt) {
+  // The index data is whole and names the two vertices; only the vertex data is cut.
+  ChunkBuilder b;
+  b.Name("Mesh3").WordChunk(kTagVertexCount, 2).WordChunk(kTagFaceCount, 1);
+  b.Chunk(kTagIndexData, Indices16({0, 1, 1})).Header(kTagVertexData, 8).Raw(Pattern(5));
+  InputStream(b.bytes());
+  ReadMeshRecord(mesh_, kStream);
+  EXPECT_FALSE(Built());
+  EXPECT_EQ(ReadU32(mesh_ + 20), 0u);
+  EXPECT_EQ(ReadU32(mesh_ + 24), 0u);
+  EXPECT_EQ(ReadU32(mesh_ + 48), 0u);
+  EXPECT_TRUE(live_.empty());
+}
+
 TEST_F(ChunkDisciplineTest, ASkipPastTheEndFailsTheStreamAndEndsTheReader) {
   ChunkBuilder b;
   b.Name("Mesh3").Header(kTagUnknown, 0x7FFFFFFF);

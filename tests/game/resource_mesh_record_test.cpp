@@ -148,6 +148,12 @@ TEST_F(MeshBuildTest, FillsBeyondTheDataAndIndicesPastTheVerticesAreRefused) {
       {"3 x faces x size wraps in 32 bits", 32, 0x40000000, 768, 72, 24, 0x40000000 / 3 + 1, 0},
       {"an index names no vertex", 32, 2, 768, 72, 24, 12, 24},
       {"an index size the buffer cannot hold", 32, 3, 768, 72, 24, 8, 0},
+      {"vertex data one byte short of stride x count", 32, 2, 767, 72, 24, 12, 0},
+      {"index data one byte short of 3 x faces x size", 32, 2, 768, 71, 24, 12, 0},
+      {"3 x faces wraps in 32 bits", 32, 2, 768, 72, 24, 0x55555556, 0},
+      {"indices of no size", 32, 0, 768, 72, 24, 12, 0},
+      {"indices of one byte", 32, 1, 768, 72, 24, 12, 0},
+      {"indices of eight bytes", 32, 8, 768, 72, 24, 3, 0},
   };
   for (const RefusedBuild& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,6 +289,33 @@ TEST_F(MeshRecordTest, CountsTheDataCannotHoldLeaveTheMeshUnbuilt) {
   EXPECT_EQ(MeshBuffersBuilt(mesh_), 0u);
   EXPECT_EQ(ReadU32(mesh_ + 20), 0u);
   EXPECT_TRUE(live_.empty());
+}
+
+struct ShortRecord {
+  const char* name;
+  uint32_t vertex_bytes, index_bytes;
+};
+
+TEST_F(MeshRecordTest, DataChunksOneByteShortOfTheirCountsLeaveTheMeshUnbuilt) {
+  const ShortRecord cases[] = {
+      {"vertices one byte short", 767, 72},
+      {"indices one byte short", 768, 71},
+  };
+  for (const ShortRecord& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t mesh = MakeMesh(32, 2, 0x400);
+    ChunkBuilder b;
+    b.Name("Mesh3").WordChunk(kTagVertexCount, 24).WordChunk(kTagFaceCount, 12);
+    b.Chunk(kTagVertexData, ReadBytes(kVertexData, c.vertex_bytes));
+    b.Chunk(kTagIndexData, ReadBytes(kIndexData, c.index_bytes));
+    InputStream(b.bytes());
+    ReadMeshRecord(mesh, kStream);
+    EXPECT_EQ(Position(), b.bytes().size());
+    EXPECT_EQ(MeshBuffersBuilt(mesh), 0u);
+    EXPECT_EQ(ReadU32(mesh + 20), 0u);
+    EXPECT_EQ(ReadU32(mesh + 24), 0u);
+    EXPECT_TRUE(live_.empty());
+  }
 }
 
 // ---- Through the mesh's table

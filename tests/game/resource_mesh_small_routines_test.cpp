@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "resource/mesh/mesh_api.h"
+#include "resource_mesh_fixture.h"
 #include "support/guest_test.h"
 
 namespace tavo::resource::mesh::test {
@@ -137,6 +138,45 @@ TEST_F(SmallRoutinesTest, IsNonZeroFloatAndDot3) {
   const float z_product = 3.0f * 1e-7f;
   const float expected = 14.0f + z_product;
   EXPECT_EQ(Dot3(kArea + 1, kArea + 21), expected);
+}
+
+}  // namespace
+}  // namespace tavo::resource::mesh::test
+
+namespace tavo::resource::mesh::test {
+namespace {
+
+class SharedRenderStateTest : public ResourceMeshTest {
+ protected:
+  static constexpr uint32_t kBlockCell = 0x82B39314;
+  static constexpr uint32_t kCullWord = 0x82B39310;
+  static constexpr uint32_t kRenderDeviceWord = 0x829A45D0;
+  static constexpr uint32_t kCullModeState = 72;
+  void SetUp() override {
+    ResourceMeshTest::SetUp();
+    PlantU32(kRenderDeviceWord, device_);
+  }
+};
+
+TEST_F(SharedRenderStateTest, TheResetClearsTheBlocksFloatAt1040AndSetsTheCullMode) {
+  const uint32_t block = kObjects + 0x100;
+  PlantFloat(block + 1036, 7.0f);
+  PlantFloat(block + 1040, 5.0f);
+  PlantFloat(block + 1044, 9.0f);
+  PlantU32(kBlockCell, block);
+  PlantU32(kCullWord, 3);
+  ResetSharedRenderState();
+  EXPECT_EQ(ReadU32(block + 1040), 0u);
+  EXPECT_EQ(ReadFloat(block + 1036), 7.0f);
+  EXPECT_EQ(ReadFloat(block + 1044), 9.0f);
+  EXPECT_EQ(vdk::graphics::GetRenderState(device_, kCullModeState), 3u);
+}
+
+TEST_F(SharedRenderStateTest, WithoutABlockOnlyTheCullModeIsSet) {
+  PlantU32(kBlockCell, 0);
+  PlantU32(kCullWord, 2);
+  ResetSharedRenderState();  // nothing stored at the null block's +1040
+  EXPECT_EQ(vdk::graphics::GetRenderState(device_, kCullModeState), 2u);
 }
 
 }  // namespace

@@ -222,4 +222,10 @@ void EmptyRendererHookC();
 uint32_t AllocResourceBlock(uint32_t size);
 void FreeResourceBlock(uint32_t block);
 
+// ---- The shared render-state block --------------------------------------------------------------
+
+// Clears the block's float +1040 (nothing stored for a block of 0) and sets the render device's
+// cull mode to the word kSharedBlockCullMode.
+void ResetRenderStateBlock(uint32_t block);
+
 }  // namespace tavo::render::resources

@@ -30,6 +30,14 @@ VDK_RECORD_SIZE(RenderAllocationList, 0x2020);
 VDK_RECORD_OFFSET(RenderAllocationList, resources, 0x1020);
 inline constexpr vdk::GuestPtr<RenderAllocationList> kRenderAllocationList{0x82C3C400};
 
+// ---- The shared render-state block --------------------------------------------------------
+
+// The block's address (0 when none) and the cull mode a reset of the block gives the device.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedRenderStateBlock{0x82B39314};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedBlockCullMode{0x82B39310};
+// The block's float that a reset clears.
+inline constexpr uint32_t kSharedBlockResetFloat = 1040;
+
 // ---- Words of the device-bound objects, placed by this port (placed_globals.h) --------------
 
 struct RenderObjectWords {

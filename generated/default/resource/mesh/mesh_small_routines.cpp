@@ -1,6 +1,8 @@
 // Small routines of the mesh classes and the geometry preparation.
 #include <vdk/guest/guest.h>
 
+#include "render/resources/device_objects_api.h"
+#include "render/resources/device_objects_records.h"
 #include "resource/mesh/mesh_small_routines_api.h"
 
 namespace tavo::resource::mesh {
@@ -79,6 +81,11 @@ uint32_t GetBlockMatrix(uint32_t self) {
 }
 
 void DoNothing(uint32_t) { vdk::guest::Enter<"DoNothing">(); }
+
+void ResetSharedRenderState() {
+  vdk::guest::Enter<"ResetSharedRenderState">();
+  render::resources::ResetRenderStateBlock(*render::resources::kSharedRenderStateBlock);
+}
 
 float AbsoluteValue(float x) {
   vdk::guest::Enter<"AbsoluteValue">();

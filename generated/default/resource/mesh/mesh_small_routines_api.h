@@ -37,6 +37,8 @@ uint32_t ReturnOne(uint32_t self);
 uint32_t GetBlockMatrix(uint32_t self);
 // The classes' empty overrides.
 void DoNothing(uint32_t self);
+// Resets the shared render-state block (its address at 0x82B39314): ResetRenderStateBlock.
+void ResetSharedRenderState();
 
 // ---- Float comparisons and small records
 
