@@ -13,6 +13,7 @@
 #include "render/context/context_records.h"
 #include "render/context/draw_list_records.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/device_objects_records.h"
 #include "resource/mesh/instance_constants_records.h"
 #include "resource/mesh/mesh_class_records.h"
 
@@ -159,8 +160,9 @@ bool SkinStreamsFitBlocks(vdk::GuestPtr<SkinnedMesh> mesh);
 
 // Raised by every GPU-skinned draw; the screen quad that follows lowers it.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSkinPassFlag{0x82B399E0};
-// The shared render-state block's address; its matrix at +1056 is the skinning pass's transform.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedRenderStateBlock{0x82B39314};
+// The shared render-state block (render/resources): its matrix at +1056 is the skinning pass's
+// transform.
+using render::resources::kSharedRenderStateBlock;
 inline constexpr uint32_t kSkinPassTransformOffset = 1056;
 // The slots of the skinning shader and its declaration in the renderer's tables.
 inline constexpr uint32_t kSkinPassVertexShader = 11;
