@@ -50,6 +50,8 @@ TEST_F(RenderMeshTest, EachLevelHasItsTableSizeAndGroupAnswer) {
 }
 
 TEST_F(RenderMeshTest, ThePlacedTablesReachTheirLevelsParameterReaders) {
+  InstallRegisteredFunctions();  // the real methods in place of the fixture's doubles
+  // (the objects are constructed over memory of their own: the allocator is the real one now)
   // A group-31 list of all seven morph parameters and a group-15 list of all six: each level's
   // parameter slot marks its own group applied.
   const uint32_t pairs = kBase + 0x7000;
@@ -61,13 +63,11 @@ TEST_F(RenderMeshTest, ThePlacedTablesReachTheirLevelsParameterReaders) {
     PlantU32(pairs + 56 + 8 * i, 0xF0001 + i);
     PlantU32(pairs + 56 + 8 * i + 4, 0x100 + i);
   }
-  const uint32_t morph = CreateRenderMesh(RenderMeshLevel::k31, 0);
-  ASSERT_NE(morph, 0u);
+  const uint32_t morph = ConstructRenderMesh(kBase + 0x8000, RenderMeshLevel::k31, 0);
   resource::mesh::kSetParameters(morph, pairs, 13);
   EXPECT_EQ(ReadU32(morph + 32) & 0x18, 0x18u);  // groups 15 and 31 applied
   EXPECT_EQ(ReadU32(morph + 296), 7u);           // the target count, parameter 7
-  const uint32_t declared = CreateRenderMesh(RenderMeshLevel::k15, 0);
-  ASSERT_NE(declared, 0u);
+  const uint32_t declared = ConstructRenderMesh(kBase + 0x9000, RenderMeshLevel::k15, 0);
   resource::mesh::kSetParameters(declared, pairs + 56, 6);
   EXPECT_EQ(ReadU32(declared + 32) & 0x18, 0x08u);  // group 15 only
 }

@@ -26,6 +26,9 @@ inline constexpr uint32_t kBuildWords = 0x82CDF100;  // +8: the switch of level 
 inline constexpr uint32_t kPoolFlag = 0x829A3E90;
 // Code addresses the tables' slots hold in the tests.
 inline constexpr uint32_t kSlotCode = 0x8281F000;
+// Our own addresses of level 15's parameter and build methods (level 31's follow 16 bytes on).
+inline constexpr uint32_t kPlacedParametersCode = 0x82823118;
+inline constexpr uint32_t kPlacedBuildCode = 0x8282311C;
 inline constexpr uint32_t kSetParametersCode = 0x8281F100;
 inline constexpr uint32_t kSetStreamDataCode = 0x8281F104;
 
@@ -73,21 +76,27 @@ class RenderMeshTest : public GuestTest {
       PlantU32(table + 20, kSetParametersCode);
       PlantU32(table + 28, kSetStreamDataCode);
     }
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
-        kSetParametersCode, [this](uint32_t object, uint32_t pairs, uint32_t count) {
-          ParameterCall call{object, {}};
-          for (uint32_t i = 0; i < count; ++i) {
-            call.pairs.push_back({ReadU32(pairs + 8 * i), ReadU32(pairs + 8 * i + 4)});
-          }
-          parameters_.push_back(call);
-          return 1u;
-        });
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kSetStreamDataCode, [this](uint32_t object, uint32_t kind, uint32_t data, uint32_t bytes,
-                                   uint32_t index_data, uint32_t index_bytes) {
-          streams_.push_back({object, kind, data, bytes, index_data, index_bytes});
-          return 1u;
-        });
+    const auto set_parameters = [this](uint32_t object, uint32_t pairs, uint32_t count) {
+      ParameterCall call{object, {}};
+      for (uint32_t i = 0; i < count; ++i) {
+        call.pairs.push_back({ReadU32(pairs + 8 * i), ReadU32(pairs + 8 * i + 4)});
+      }
+      parameters_.push_back(call);
+      return 1u;
+    };
+    const auto set_stream_data = [this](uint32_t object, uint32_t kind, uint32_t data,
+                                        uint32_t bytes, uint32_t index_data,
+                                        uint32_t index_bytes) {
+      streams_.push_back({object, kind, data, bytes, index_data, index_bytes});
+      return 1u;
+    };
+    // Levels 15 and 31 construct their placed tables with our own methods' addresses: the
+    // doubles take those of their parameter and build slots too.
+    for (uint32_t code : {kSetParametersCode, kPlacedParametersCode, kPlacedParametersCode + 16})
+      RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(code, set_parameters);
+    for (uint32_t code : {kSetStreamDataCode, kPlacedBuildCode, kPlacedBuildCode + 16})
+      RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+          code, set_stream_data);
     RegisterDouble(engine::game::kPushPhaseForResource, [this](uint32_t r) {
       EXPECT_EQ(r, 0u);
       ++depth_;
