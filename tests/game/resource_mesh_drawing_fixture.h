@@ -17,6 +17,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/resources/render_mesh_api.h"
+#include "resource/mesh/skinned_mesh_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -33,6 +34,7 @@ class MeshDrawingTest : public GraphicsTest {
   static constexpr uint32_t kVertexShaderCache = 0x82AABD18;
   static constexpr uint32_t kPixelShaderCache = 0x82AABD1C;
   static constexpr uint32_t kDeclarationCache = 0x82AABD20;
+  static constexpr uint32_t kSkinnedName = 0x82012680;  // 16 bytes of the image
   // The render context (its object parameter block 0: the scene constants' defaults).
   static constexpr uint32_t kContextPointer = 0x82C42194, kContext = 0x39000000;
 
@@ -47,6 +49,7 @@ class MeshDrawingTest : public GraphicsTest {
     Commit(kContext, 0x60000);
     PlantU32(kContextPointer, kContext);
     PlantU32(kDefaultStream, 0);
+    PlantString(kSkinnedName, "SkinnedMeshOut");
     RegisterDouble(engine::game::kPushPhaseForResource, [](uint32_t) {});
     RegisterDouble(engine::game::kPopMemoryPhase, [] {});
     RegisterDouble(engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t) {
@@ -76,6 +79,35 @@ class MeshDrawingTest : public GraphicsTest {
   }
   uint32_t OutputStream(uint32_t buffer, uint32_t capacity) {
     return vdk::crt::OpenMemoryOutputStream(NewBlock(32), buffer, capacity);
+  }
+  // The skinned level's descriptions: a mesh of 72-byte vertices and 16-bit indices (group 1),
+  // its CPU skinning (group 3, source vertices of 72 bytes) and its GPU skinning (group 7).
+  void DescribeSkinned(uint32_t mesh) {
+    static constexpr uint32_t kPairs[][2] = {
+        {0x10001, 72},    {0x10002, 2},     {0x10003, 0x5A000001}, {0x10004, 0x5F000001},
+        {0x10005, 5},     {0x10006, 6},     {0x10007, 1},          {0x30001, 72},
+        {0x30002, 0x96},  {0x30003, 0x104}, {0x30004, 0x128},      {0x30005, 0x112},
+        {0x30006, 0x120}, {0x70001, 0x156}, {0x70002, 0x160},      {0x70003, 0x164},
+        {0x70004, 0x168}, {0x70005, 0x176}, {0x70006, 0x172},      {0x70007, 1}};
+    constexpr uint32_t n = sizeof kPairs / sizeof kPairs[0];
+    const uint32_t list = NewBlock(8 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      PlantU32(list + 8 * i, kPairs[i][0]);
+      PlantU32(list + 8 * i + 4, kPairs[i][1]);
+    }
+    ASSERT_TRUE(resource::mesh::ReadSkinDescriptions(mesh, list, n));
+  }
+  // A whole skinned level: described, 3 vertices of 72 bytes and one triangle in GPU buffers,
+  // the CPU copy and positions, and a second index buffer of 6 bytes, so that the level's record
+  // ends with a non-zero size and its reader stops there.
+  void BuildSkinnedLevel(uint32_t mesh) {
+    DescribeSkinned(mesh);
+    const uint32_t vertices = NewBlock(216), indices = NewBlock(6);
+    for (uint32_t i = 0; i < 216; ++i) PlantU8(vertices + i, static_cast<uint8_t>(i + 7));
+    const uint8_t triangle[6] = {0, 0, 0, 1, 0, 2};
+    for (uint32_t i = 0; i < 6; ++i) PlantU8(indices + i, triangle[i]);
+    ASSERT_TRUE(resource::mesh::InitSkinCpuData(mesh, 1, vertices, 216, indices, 6, 3, 1));
+    PlantU32(mesh + 148, 6);
   }
   // The bytes of a vertex buffer.
   std::vector<uint8_t> BufferBytes(uint32_t buffer) {

@@ -5,6 +5,7 @@
 // at +316) and the active-target mask.
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,10 +48,18 @@ class MorphMeshTest : public MeshDrawingTest {
     for (uint32_t i = 0; i < n; ++i) v[i] = ReadU8(at + i);
     return v;
   }
+  // The skinned level's own record of the mesh, which the morph record holds after its name.
+  std::vector<uint8_t> SkinnedRecord(uint32_t mesh) {
+    const uint32_t out = NewBlock(4096);
+    const uint32_t stream = OutputStream(out, 4096);
+    WriteSkinnedMesh(mesh, stream);
+    return Bytes(out, ReadU32(stream + 16));
+  }
 };
 
 TEST_F(MorphMeshTest, ThreeTargetsOf1024BytesRoundTrip) {
   const uint32_t mesh = Mesh(3);
+  BuildSkinnedLevel(mesh);
   const uint32_t data = Data(3072);
   EXPECT_EQ(LoadMorphTargets(mesh, 31, data, 3072, 0, 0, 0, 0), 1u);
   EXPECT_EQ(ReadU32(mesh + kPartLength), 1024u);
@@ -63,34 +72,60 @@ TEST_F(MorphMeshTest, ThreeTargetsOf1024BytesRoundTrip) {
 
   const uint32_t out = NewBlock(8192);
   const uint32_t stream = OutputStream(out, 8192);
+  const std::vector<uint8_t> skinned = SkinnedRecord(mesh);
+  const uint32_t base = static_cast<uint32_t>(skinned.size());
+  ASSERT_GT(base, 0u);
   WriteMorphMesh(mesh, stream);
-  // "salc" 15 "MorphMeshLevel", "ombn" 4 = 3, "omis" 4 = 12, "adom" 3072.
+  // "salc" 15 "MorphMeshLevel", the skinned level's record, "ombn" 4 = 3, "omis" 4 = 12,
+  // "adom" 3072.
   EXPECT_EQ(ReadU32(out + 0), 0x73616C63u);
   EXPECT_EQ(ReadU32(out + 4), 15u);
   EXPECT_EQ(ReadString(out + 8, 15), "MorphMeshLevel");
-  EXPECT_EQ(ReadU32(out + 23), 0x6F6D626Eu);
-  EXPECT_EQ(ReadU32(out + 27), 4u);
-  EXPECT_EQ(ReadU32(out + 31), 3u);
-  EXPECT_EQ(ReadU32(out + 35), 0x6F6D6973u);
-  EXPECT_EQ(ReadU32(out + 43), 12u);
-  EXPECT_EQ(ReadU32(out + 47), 0x61646F6Du);
-  EXPECT_EQ(ReadU32(out + 51), 3072u);
-  EXPECT_EQ(Bytes(out + 55, 3072), Bytes(data, 3072));
+  EXPECT_EQ(Bytes(out + 23, base), skinned);
+  // The skinned record ends with "siib" 4 = 6.
+  EXPECT_EQ(ReadU32(out + 23 + base - 12), 0x62696973u);
+  EXPECT_EQ(ReadU32(out + 23 + base - 4), 6u);
+  const uint32_t own = out + 23 + base;
+  EXPECT_EQ(ReadU32(own + 0), 0x6F6D626Eu);
+  EXPECT_EQ(ReadU32(own + 4), 4u);
+  EXPECT_EQ(ReadU32(own + 8), 3u);
+  EXPECT_EQ(ReadU32(own + 12), 0x6F6D6973u);
+  EXPECT_EQ(ReadU32(own + 20), 12u);
+  EXPECT_EQ(ReadU32(own + 24), 0x61646F6Du);
+  EXPECT_EQ(ReadU32(own + 28), 3072u);
+  EXPECT_EQ(Bytes(own + 32, 3072), Bytes(data, 3072));
   const uint32_t written = ReadU32(stream + 16);
-  EXPECT_EQ(written, 55u + 3072u);
+  EXPECT_EQ(written, 23u + base + 32u + 3072u);
 
   const uint32_t copy = Mesh(3);
+  DescribeSkinned(copy);
   ReadMorphMesh(copy, InputStream(out, written));
+  // The skinned level is read whole: its 3 vertices, its buffers and the second index buffer.
+  EXPECT_EQ(ReadU32(copy + kVertexCount), 3u);
+  EXPECT_EQ(ReadU32(copy + 148), 6u);
+  EXPECT_EQ(ReadU32(copy + kState), 0x1u | 0x2u | 0x4u | 0x10u);
+  EXPECT_EQ(IsMorphMeshReady(copy), 1u);
   EXPECT_EQ(ReadU32(copy + kPartLength), 1024u);
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(BufferBytes(Target(copy, i)), BufferBytes(Target(mesh, i)));
+  for (uint32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(Target(copy, i), 0u) << i;  // a buffer to read, not address 0
+    EXPECT_EQ(BufferBytes(Target(copy, i)), BufferBytes(Target(mesh, i)));
+  }
   EXPECT_EQ(Target(copy, 3), 0u);
-  EXPECT_TRUE(blocks_.empty()) << "the target block is freed";
+  // The target block is freed: only the two skinned levels' CPU copies and positions are held,
+  // and the copy's topology read from the (empty) topology section.
+  ASSERT_EQ(ReadU32(mesh + 152), 0u);
+  ASSERT_NE(ReadU32(copy + 152), 0u);
+  const std::set<uint32_t> held = {ReadU32(mesh + 84), ReadU32(mesh + 88), ReadU32(copy + 84),
+                                   ReadU32(copy + 88), ReadU32(copy + 152)};
+  EXPECT_EQ(held.count(0u), 0u);
+  EXPECT_EQ(blocks_, held) << "the target block is freed";
   ReleaseMorphTargets(mesh);
   ReleaseMorphTargets(copy);
   for (uint32_t i = 0; i < 20; ++i) EXPECT_EQ(Target(mesh, i), 0u);
 }
 
-// A record written by hand from the chunk table: "salc" 15 with the class name, "ombn" 4 (a
+// A record written by hand from the chunk table: "salc" 15 with the class name, a skinned level
+// of its one closing chunk "siib" 4 = 6 (its reader stops after a non-zero size), "ombn" 4 (a
 // stored count of 5, not applied), "omis" 4, "adom" 300; then a second "adom" of 600 bytes the
 // reader never reaches, since it stops after the first target chunk.
 TEST_F(MorphMeshTest, HandWrittenRecordGivesTheTargetsOfTheFirstTargetChunk) {
@@ -106,6 +141,9 @@ TEST_F(MorphMeshTest, HandWrittenRecordGivesTheTargetsOfTheFirstTargetChunk) {
   PlantString(at, "MorphMeshLevel");
   PlantU8(at + 14, 0);
   at += 15;
+  header(0x62696973, 4);
+  PlantU32(at, 6);
+  at += 4;
   header(0x6F6D626E, 4);
   PlantU32(at, 5);
   at += 4;
@@ -141,14 +179,18 @@ TEST_F(MorphMeshTest, EmptySlotIsWrittenAsZeros) {
   ASSERT_EQ(LoadMorphTargets(mesh, 31, data, 96, 0, 0, 0, 0), 1u);
   vdk::graphics::Release(Target(mesh, 1));
   PlantU32(mesh + kTargets + 4, 0);
-  const uint32_t out = NewBlock(1024);
-  const uint32_t stream = OutputStream(out, 1024);
+  const uint32_t base = static_cast<uint32_t>(SkinnedRecord(mesh).size());
+  const uint32_t out = NewBlock(4096);
+  const uint32_t stream = OutputStream(out, 4096);
   WriteMorphMesh(mesh, stream);
-  EXPECT_EQ(ReadU32(out + 51), 96u);
-  EXPECT_EQ(ReadU32(stream + 16), 55u + 96u);
-  EXPECT_EQ(Bytes(out + 55, 32), Bytes(data, 32));
-  EXPECT_EQ(Bytes(out + 55 + 32, 32), std::vector<uint8_t>(32, 0));
-  EXPECT_EQ(Bytes(out + 55 + 64, 32), Bytes(data + 64, 32));
+  // The "adom" chunk after the name (23 bytes), the skinned record, "ombn" and "omis".
+  const uint32_t targets = out + 23 + base + 24;
+  EXPECT_EQ(ReadU32(targets), 0x61646F6Du);
+  EXPECT_EQ(ReadU32(targets + 4), 96u);
+  EXPECT_EQ(ReadU32(stream + 16), 23u + base + 32u + 96u);
+  EXPECT_EQ(Bytes(targets + 8, 32), Bytes(data, 32));
+  EXPECT_EQ(Bytes(targets + 8 + 32, 32), std::vector<uint8_t>(32, 0));
+  EXPECT_EQ(Bytes(targets + 8 + 64, 32), Bytes(data + 64, 32));
   ReleaseMorphTargets(mesh);
 }
 
@@ -200,6 +242,7 @@ TEST_F(MorphMeshTest, TargetChunkCutShortBuildsNothing) {
   const uint32_t out = NewBlock(4096);
   const uint32_t stream = OutputStream(out, 4096);
   WriteClassNameChunk(stream, kMorphMeshClassName);
+  WriteWordChunk(stream, kTagShadowIndexBytes, 6);  // the skinned level's closing chunk
   WriteChunk(stream, kTagTargetData, Data(256), 256);
   // The last 56 bytes of the payload are missing.
   ReadMorphMesh(mesh, InputStream(out, ReadU32(stream + 16) - 56));
@@ -309,7 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{"AllSeven",
                       {0x1F0005, 0x1F0006, 0x1F0001, 0x1F0007, 0x1F0002, 0x1F0003, 0x1F0004},
                       true, true},
-        ParameterCase{"OtherGroups", {0x0F0007, 0x010007}, false, false}),
+        // 0x010007 is the mesh level's last group-1 key: the level below takes it and the
+        // result says so, while nothing of group 31 is bound.
+        ParameterCase{"OtherGroups", {0x0F0007, 0x010007}, true, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MorphMeshTest, MaskOfNonZeroWeights) {
