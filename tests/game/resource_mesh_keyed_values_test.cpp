@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/graphics/buffers.h>
+#include <vdkruntime/graphics/declarations.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/recording.h>
+
 #include "resource_mesh_skinned_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -116,23 +121,61 @@ TEST_F(KeyedValuesTest, GroupFifteenLandsInItsWordsAndTheDeclarationIsAlwaysSet)
 }
 
 TEST_F(KeyedValuesTest, OwnDeclarationDrawSwapsTheShaderPairForTheDrawOnly) {
+  namespace g = vdk::graphics;
+  // The draw's scene constants read the render context and upload through the library device.
+  constexpr uint32_t kContextPointer = 0x82C42194, kContext = 0x39000000;
+  constexpr uint32_t kLibraryDevice = 0x829A45D0;
+  Commit(kContext, 0x60000);
+  PlantU32(kContextPointer, kContext);
+  PlantU32(kLibraryDevice, device_);
+  // A drawable mesh: two triangles over four 16-byte vertices, parameters and buffers in place.
+  PlantU32(kMesh + 20, g::CreateVertexBuffer(64, 0, 0));
+  PlantU32(kMesh + 24, g::CreateIndexBuffer(12, 0, 1, 0));
+  PlantU32(kMesh + 36, 1);
+  PlantU32(kMesh + 48, 4);
+  PlantU32(kMesh + 52, 2);
+  PlantU32(kMesh + 56, 16);
   PlantU32(kMesh + 64, 0x5A000001);
   PlantU32(kMesh + 68, 0x5F000001);
   PlantU32(kMesh + 188, 0x5A0000BB);
   PlantU32(kMesh + 192, 0x5F0000BB);
-  PlantU32(kMesh + 204, 0x5D00000D);
+  // The mesh's own declaration: one four-float position.
+  constexpr uint32_t kElements = kData + 0x2000;
+  PlantU16(kElements, 0);
+  PlantU16(kElements + 2, 0);
+  PlantU32(kElements + 4, 0x001A23A6);
+  PlantU32(kElements + 8, 0);
+  PlantU16(kElements + 12, 0xFF);
+  PlantU16(kElements + 14, 0);
+  PlantU32(kElements + 16, 0xFFFFFFFF);
+  PlantU32(kElements + 20, 0);
+  const uint32_t own = g::CreateVertexDeclaration(kElements);
+  ASSERT_NE(own, 0u);
+  PlantU32(kMesh + 204, own);
   PlantU32(kStateCache + 72, 0x5D000003);
-  // Without bit 3 nothing is drawn and nothing changes.
-  DrawMeshWithDeclaration(kMesh, 0x1234, 7);
-  EXPECT_TRUE(draws_.empty());
-  EXPECT_EQ(ReadU32(kStateCache + 72), 0x5D000003u);
+  const g::FrameLog& log = *g::DeviceLog(device_);
 
-  PlantU32(kMesh + 32, 0x8);
-  DrawMeshWithDeclaration(kMesh, 0x1234, 7);
-  EXPECT_EQ(draws_, (std::vector<Draw>{{kMesh, 0x1234, 0x5A0000BB, 0x5F0000BB, 0x5D00000D}}));
+  // Without bit 3 nothing is drawn and nothing changes.
+  PlantU32(kMesh + 32, 0x1);
+  DrawMeshWithDeclaration(kMesh, kData, 7);
+  EXPECT_TRUE(log.draws.empty());
+  EXPECT_EQ(ReadU32(kStateCache + 72), 0x5D000003u);
+  EXPECT_EQ(g::DeviceBoundState(device_)->declaration, 0u);
+
+  PlantU32(kMesh + 32, 0x1 | 0x8);
+  DrawMeshWithDeclaration(kMesh, kData, 7);
+  ASSERT_EQ(log.draws.size(), 1u);
+  EXPECT_EQ(log.draws[0].count, 6u);
+  const g::BoundState& drawn = log.base_state;
+  EXPECT_EQ(drawn.vertex_shader, 0x5A0000BBu);
+  EXPECT_EQ(drawn.pixel_shader, 0x5F0000BBu);
+  EXPECT_EQ(drawn.declaration, own);
+  EXPECT_EQ(drawn.streams[0], (g::StreamBinding{ReadU32(kMesh + 20), 0, 16}));
+  // Afterwards the mesh's shader pair and the declaration as before, on the device and cached.
   EXPECT_EQ(ReadU32(kMesh + 64), 0x5A000001u);
   EXPECT_EQ(ReadU32(kMesh + 68), 0x5F000001u);
   EXPECT_EQ(ReadU32(kStateCache + 72), 0x5D000003u);
+  EXPECT_EQ(g::DeviceBoundState(device_)->declaration, 0x5D000003u);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // A skinned mesh over a graphics device: the resource blocks from the checking heap (each block
 // tracked, so one left over or freed twice is seen), the image's class name, an input and an
 // output byte stream over guest memory, keyed lists planted as the parameters of the mesh's
-// groups, a chunk stream built by hand byte for byte, and the draws of the mesh as the drawing
-// code is handed them.
+// groups, and a chunk stream built by hand byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +19,6 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/mesh_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "runtime/graphics_fixture.h"
 
@@ -117,7 +115,6 @@ class SkinnedMeshTest : public GraphicsTest {
       name[i] = static_cast<uint8_t>(kOuterText[i]);
     PlantBytes(kOuterName, name);
     PlantU32(kDeclarations + 4 * 13, 0x5D00000D);
-    draws_.clear();
     ConstructMesh(kMesh);
     ConstructMesh(kOtherMesh);
   }
@@ -186,12 +183,6 @@ class SkinnedMeshTest : public GraphicsTest {
 
   uint32_t ReferenceCount(uint32_t resource) const { return ReadU32(resource + 4); }
 
-  // What a draw of the mesh saw: the mesh, the block, its shader words, the bound declaration.
-  struct Draw {
-    uint32_t mesh, block, vertex_shader, pixel_shader, declaration;
-    bool operator==(const Draw&) const = default;
-  };
-  std::vector<Draw> draws_;
   int depth_ = 0;
   int allocations_ = 0;
   int refuse_from_ = -1;

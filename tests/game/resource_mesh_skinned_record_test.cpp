@@ -174,7 +174,10 @@ TEST_F(SkinnedRecordTest, HandWrittenRecordGivesExactlyTheFieldsAndStopsAfterIts
   ASSERT_NE(vertex_buffer, 0u);
   EXPECT_EQ(ReadU32(kOtherMesh + 132), vertex_buffer);
   EXPECT_EQ(ReferenceCount(vertex_buffer), 2u);
-  EXPECT_NE(ReadU32(kOtherMesh + 136), 0u);
+  const uint32_t shadow_indices = ReadU32(kOtherMesh + 136);
+  ASSERT_NE(shadow_indices, 0u);
+  EXPECT_NE(shadow_indices, ReadU32(kOtherMesh + 24));
+  EXPECT_EQ(ReadU32(shadow_indices + 20), 6u);  // the second index buffer's byte size
   EXPECT_EQ(ReadU32(kOtherMesh + 148), 6u);
   EXPECT_EQ(ReadU32(kOtherMesh + 36), 0x7u);
   const uint32_t topology = ReadU32(kOtherMesh + 152);
@@ -182,6 +185,52 @@ TEST_F(SkinnedRecordTest, HandWrittenRecordGivesExactlyTheFieldsAndStopsAfterIts
   EXPECT_EQ(ReadU32(topology + 8), 1u);
   EXPECT_EQ(ReadU32(topology + 12), 3u);
   DestroyBoth();
+}
+
+// The record read a second time into the same mesh: the second buffer pair of the first read goes,
+// the second index buffer is of the new size and the vertex buffer the present one.
+TEST_F(SkinnedRecordTest, ASecondReadReplacesTheSecondBufferPair) {
+  Describe(kOtherMesh);
+  ReadSkinnedMesh(kOtherMesh, OpenInput(WholeRecord(3, 6)));
+  ReadSkinnedMesh(kOtherMesh, OpenInput(WholeRecord(3, 12)));
+  const uint32_t vertex_buffer = ReadU32(kOtherMesh + 20);
+  ASSERT_NE(vertex_buffer, 0u);
+  EXPECT_EQ(ReadU32(kOtherMesh + 132), vertex_buffer);
+  EXPECT_EQ(ReferenceCount(vertex_buffer), 2u);
+  const uint32_t shadow_indices = ReadU32(kOtherMesh + 136);
+  ASSERT_NE(shadow_indices, 0u);
+  EXPECT_EQ(ReadU32(shadow_indices + 20), 12u);
+  EXPECT_EQ(ReadU32(kOtherMesh + 148), 12u);
+  DestroyRenderMesh7(kOtherMesh);
+  EXPECT_TRUE(live_.empty());
+}
+
+// A topology read against three vertices, then the inner level again with n vertices: fewer
+// vertices than its edges name drop it, more keep it.
+TEST_F(SkinnedRecordTest, ALaterInnerLevelOfFewerVerticesDropsTheTopology) {
+  for (const uint32_t n : {2u, 4u}) {
+    SCOPED_TRACE(n);
+    ConstructMesh(kOtherMesh);
+    Describe(kOtherMesh);
+    Chunks c;
+    c.Name(kOuterText, 16);
+    InnerRecord(c, 3);
+    TopologySection(c);
+    c.Name(kOuterText, 16).Name(kInnerText, 16);
+    c.Name("Mesh_", 6)
+        .WordChunk(kNbvx, n)
+        .WordChunk(kNbfa, 1)
+        .Chunk(kVebf, Counting(72 * n))
+        .Chunk(kNibf, {0, 0, 0, 1, 0, 1});
+    c.Chunk(kAdbv, Counting(72 * n, 7)).Chunk(kAded, Counting(12 * n, 100));
+    c.WordChunk(kSiib, 6);
+    ReadSkinnedMesh(kOtherMesh, OpenInput(c));
+    EXPECT_EQ(ReadU32(kOtherMesh + 48), n);
+    EXPECT_EQ(ReadU32(kOtherMesh + 152) != 0, n > 2);
+    EXPECT_EQ(ReadU32(kOtherMesh + 36), 0x7u);
+    DestroyRenderMesh7(kOtherMesh);
+    EXPECT_TRUE(live_.empty());
+  }
 }
 
 TEST_F(SkinnedRecordTest, WrittenRecordReadsBackIntoTheSameLevels) {

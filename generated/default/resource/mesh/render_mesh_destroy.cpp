@@ -14,13 +14,6 @@ using vdk::GuestPtr;
 // A buffer slot emptied (mesh_buffers.cpp).
 void ReleaseBufferSlot(vdk::be_u32& slot) { ReleaseVertexBuffer(vdk::guest::AddressOf(&slot)); }
 
-void FreeBlockField(vdk::be_u32& field) {
-  const uint32_t block = field;
-  if (block == 0) return;
-  render::resources::FreeResourceBlock(block);
-  field = 0;
-}
-
 }  // namespace
 
 void DestroyRenderMesh1(uint32_t object) {
@@ -35,8 +28,7 @@ void DestroyRenderMesh3(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh3">();
   const GuestPtr<VertexDataMesh> mesh(object);
   mesh->level1.table = kRenderMesh3Table;
-  FreeBlockField(mesh->cpu_vertex_copy);
-  FreeBlockField(mesh->cpu_positions);
+  FreeSkinCpuBuffers(object);
   DestroyRenderMesh1(object);
 }
 
@@ -44,9 +36,7 @@ void DestroyRenderMesh7(uint32_t object) {
   vdk::guest::Enter<"DestroyRenderMesh7">();
   const GuestPtr<SkinnedMesh> mesh(object);
   mesh->level3.level1.table = kSkinnedMeshTable;
-  FreeBlockField(mesh->topology);
-  ReleaseBufferSlot(mesh->shadow_vertex_buffer);
-  ReleaseBufferSlot(mesh->shadow_index_buffer);
+  ReleaseShadowExtras(object);
   DestroyRenderMesh3(object);
 }
 

@@ -42,6 +42,11 @@ bool BlocksHoldVertices(const VertexDataMesh& m, const ChunkBlock& vertices,
          uint64_t{kSkinPositionBytes} * count <= positions.size;
 }
 
+void DropTopology(SkinnedMesh& m) {
+  ReleaseTopologyBlock(m.topology);
+  m.topology = 0;
+}
+
 // The topology chunks after a "desc" header; a topology read before is replaced.
 void ReadTopology(SkinnedMesh& m, uint32_t stream) {
   const vdk::guest::StackLocal<vdk::be_u32> cell;
@@ -54,16 +59,20 @@ void ReadTopology(SkinnedMesh& m, uint32_t stream) {
 
 // The second buffer pair for a second index buffer of `bytes`: the mesh's vertex buffer with one
 // more reference, the index buffer created; state bit 2 and the size when both are there. A mesh
-// without a vertex buffer takes neither.
+// without a vertex buffer takes neither. The pair of an earlier read goes first, so that the
+// second index buffer is of this size and the vertex buffer the mesh's present one.
 void TakeShadowBuffers(uint32_t mesh, SkinnedMesh& m, uint32_t bytes) {
   const uint32_t vertex_buffer = m.level3.level1.vertex_buffer;
   if (vertex_buffer == 0) return;
-  if (m.shadow_vertex_buffer == 0) {
-    m.shadow_vertex_buffer = vertex_buffer;
-    vdk::graphics::AddRef(vertex_buffer);
-  }
-  EnsureIndexBuffer(mesh, mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer)),
-                    bytes);
+  const uint32_t vertex_slot =
+      mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_vertex_buffer));
+  const uint32_t index_slot =
+      mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_index_buffer));
+  if (m.shadow_vertex_buffer != 0) ReleaseVertexBuffer(vertex_slot);
+  if (m.shadow_index_buffer != 0) ReleaseIndexBuffer(index_slot);
+  m.shadow_vertex_buffer = vertex_buffer;
+  vdk::graphics::AddRef(vertex_buffer);
+  EnsureIndexBuffer(mesh, index_slot, bytes);
   if (m.shadow_vertex_buffer != 0 && m.shadow_index_buffer != 0) {
     m.level3.level1.state_flags = m.level3.level1.state_flags | kStateSkinGpu;
     m.shadow_index_bytes = bytes;
@@ -149,7 +158,10 @@ void ReadSkinnedMesh(uint32_t mesh, uint32_t stream) {
         break;
       case kTagClassName:
         if (ReadClassNameChunk(stream, size, name) && ClassNameIs(name, outer)) {
+          const uint32_t vertices = m.level3.level1.vertex_count;
           ReadVertexDataMesh(mesh, stream);
+          // A topology held was checked against the vertex count before: fewer vertices drop it.
+          if (m.level3.level1.vertex_count < vertices) DropTopology(m);
         }
         break;
       default:
@@ -196,10 +208,7 @@ void WriteSkinnedMesh(uint32_t mesh, uint32_t stream) {
 void ReleaseShadowExtras(uint32_t mesh) {
   vdk::guest::Enter<"ReleaseShadowExtras">();
   SkinnedMesh& m = vdk::guest::At<SkinnedMesh>(mesh);
-  if (m.topology != 0) {
-    ReleaseTopologyBlock(m.topology);
-    m.topology = 0;
-  }
+  if (m.topology != 0) DropTopology(m);
   if (m.shadow_vertex_buffer != 0)
     ReleaseVertexBuffer(mesh + static_cast<uint32_t>(offsetof(SkinnedMesh, shadow_vertex_buffer)));
   if (m.shadow_index_buffer != 0)
