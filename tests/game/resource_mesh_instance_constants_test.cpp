@@ -156,6 +156,16 @@ TEST_F(InstanceConstants, LightFalloffBetweenInnerAndOuterRadius) {
                                 vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints + 16),
                                 vdk::GuestPtr<ConstantRegister>(kPoints + 32)),
             1.0f);
+  // On the inner radius itself the falloff formula applies, (o - s) x scale, which with radii
+  // 3.75 and 1 rounds just below 1.
+  PlantFloat(kLight + 12, 3.75f);
+  PlantFloat(kLight + 16, 1.0f);
+  PlantPoint(kPoints + 16, {2.0f, 2.0f, 3.0f});
+  EXPECT_EQ(ComputeLightFalloff(vdk::GuestPtr<render::context::Light>(kLight),
+                                vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints),
+                                vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints + 16),
+                                vdk::GuestPtr<ConstantRegister>(kPoints + 32)),
+            13.0625f * (1.0f / 13.0625f));
 }
 
 TEST_F(InstanceConstants, StageMotionForOneToFourStages) {
