@@ -132,6 +132,12 @@ struct FalloffCase {
 };
 
 TEST_F(InstanceConstants, LightFalloffBetweenInnerAndOuterRadius) {
+  const auto falloff = [] {
+    return ComputeLightFalloff(vdk::GuestPtr<render::context::Light>(kLight),
+                               vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints),
+                               vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints + 16),
+                               vdk::GuestPtr<ConstantRegister>(kPoints + 32));
+  };
   PlantFloat(kLight + 12, 3.0f);
   PlantFloat(kLight + 16, 1.0f);
   const FalloffCase cases[] = {{0.5f, 1.0f}, {2.0f, 0.625f}, {3.0f, 0.0f}, {4.0f, 0.0f}};
@@ -139,10 +145,7 @@ TEST_F(InstanceConstants, LightFalloffBetweenInnerAndOuterRadius) {
     SCOPED_TRACE(c.distance);
     PlantPoint(kPoints, {1.0f, 2.0f, 3.0f});
     PlantPoint(kPoints + 16, {1.0f + c.distance, 2.0f, 3.0f});
-    const float f = ComputeLightFalloff(vdk::GuestPtr<render::context::Light>(kLight),
-                                        vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints),
-                                        vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints + 16),
-                                        vdk::GuestPtr<ConstantRegister>(kPoints + 32));
+    const float f = falloff();
     EXPECT_EQ(f, c.want);
     EXPECT_EQ(ReadFloat(kPoints + 32), c.distance);
     EXPECT_EQ(ReadFloat(kPoints + 36), 0.0f);
@@ -151,11 +154,13 @@ TEST_F(InstanceConstants, LightFalloffBetweenInnerAndOuterRadius) {
   // Equal radii: the scale is 1; a point at distance 0 is inside.
   PlantFloat(kLight + 16, 3.0f);
   PlantPoint(kPoints + 16, {1.0f, 2.0f, 3.0f});
-  EXPECT_EQ(ComputeLightFalloff(vdk::GuestPtr<render::context::Light>(kLight),
-                                vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints),
-                                vdk::GuestPtr<vdk::graphics::Vec3Record>(kPoints + 16),
-                                vdk::GuestPtr<ConstantRegister>(kPoints + 32)),
-            1.0f);
+  EXPECT_EQ(falloff(), 1.0f);
+  // On the inner radius itself the falloff formula applies, (o - s) x scale, which with radii
+  // 3.75 and 1 rounds just below 1.
+  PlantFloat(kLight + 12, 3.75f);
+  PlantFloat(kLight + 16, 1.0f);
+  PlantPoint(kPoints + 16, {2.0f, 2.0f, 3.0f});
+  EXPECT_EQ(falloff(), 13.0625f * (1.0f / 13.0625f));
 }
 
 TEST_F(InstanceConstants, StageMotionForOneToFourStages) {

@@ -8,6 +8,7 @@
 
 #include <vdkruntime/graphics/buffers.h>
 
+#include "resource/mesh/skinning_api.h"
 #include "resource_mesh_skinned_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -106,6 +107,22 @@ TEST_F(SkinDescriptionsTest, CpuDataCopiesTheLoadedVerticesAndBindsTheStreams) {
   ExpectNoCpuBuffers();
   EXPECT_TRUE(live_.empty());
   FreeSkinCpuBuffers(kMesh);  // nothing left: frees nothing
+  DestroyRenderMesh7(kMesh);
+}
+
+// A description read after the processor copy exists cannot widen its vertices: the strides it
+// gives are then checked against the copy as built (3 vertices of 72 bytes).
+TEST_F(SkinDescriptionsTest, LaterDescriptionKeepsTheBuiltVertexSize) {
+  Describe(kMesh);
+  PlantLoadedData(3);
+  ASSERT_TRUE(Init(3, 216));
+  ASSERT_TRUE(SkinStreamsFitBlocks(vdk::GuestPtr<SkinnedMesh>(kMesh)));
+  const uint32_t n = PlantList({{0x30001, 144}, {0x30002, 0}, {0x30003, 144}, {0x30004, 12},
+                                {0x30005, 144}, {0x30006, 144}});
+  EXPECT_TRUE(ReadSkinCpuDescription(kMesh, kList, n));
+  EXPECT_EQ(ReadU32(kMesh + 92), 72u);
+  EXPECT_EQ(ReadU32(kMesh + 104), 144u);
+  EXPECT_FALSE(SkinStreamsFitBlocks(vdk::GuestPtr<SkinnedMesh>(kMesh)));
   DestroyRenderMesh7(kMesh);
 }
 

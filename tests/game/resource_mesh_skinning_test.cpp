@@ -398,6 +398,8 @@ TEST_F(SkinnedVertexWelding, InfluencesFromTheSkin) {
   const uint16_t i0[4] = {0, 1, 2, 31};
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(ReadU16(v0 + 48 + 2 * k), i0[k]);
+  for (int k = 0; k < 4; ++k)  // the fifth and sixth entries reach nothing past the indices
+    EXPECT_EQ(ReadFloat(v0 + 56 + 4 * k), 0.0f) << k;
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(ReadFloat(v1 + 32 + 4 * k), 0.0f);
   EXPECT_EQ(ReadFloat(v2 + 32), 0.0f);

@@ -91,6 +91,11 @@ bool InitSkinCpuDataWithin(uint32_t mesh, uint32_t word, uint32_t vertex_data,
 bool ReadSkinCpuDescription(uint32_t mesh, uint32_t list, uint32_t count) {
   vdk::guest::Enter<"ReadSkinCpuDescription">();
   const bool earlier = ApplyMeshParameters(mesh, list, count) != 0;
+  // Once the processor copy exists the loaded vertex size is its layout, which bounds every
+  // skinning stream and the copy written back: a later description leaves it as built.
+  VertexDataMesh& data = At<VertexDataMesh>(mesh);
+  const bool copy_built = data.cpu_vertex_copy != 0;
+  const int32_t built_vertex_size = data.source_vertex_size;
   const std::array<Wanted, 6> group3{{
       {ParameterKey(3, 1), FieldAddress(mesh, offsetof(VertexDataMesh, source_vertex_size))},
       {ParameterKey(3, 2), FieldAddress(mesh, offsetof(VertexDataMesh, word_96))},
@@ -100,6 +105,7 @@ bool ReadSkinCpuDescription(uint32_t mesh, uint32_t list, uint32_t count) {
       {ParameterKey(3, 6), FieldAddress(mesh, offsetof(VertexDataMesh, bone_index_stride))},
   }};
   const bool bound = BindGroup(group3, list, count, 3);
+  if (copy_built) data.source_vertex_size = built_vertex_size;
   if (bound) SetDescribed(At<RenderMesh>(mesh), kDescribedSkinCpu);
   return earlier || bound;
 }
