@@ -61,8 +61,6 @@ struct PackedScalars {
 VDK_RECORD_SIZE(PackedScalars, 20);
 // The stage textures handed to an instance's effect object.
 inline constexpr uint32_t kDrawParamStageTextures = 4;
-// The mode every instance fill receives.
-inline constexpr uint32_t kDrawParamFillMode = 5;
 // Bit 15 of the context's draw flags: the instance replays in the second group.
 inline constexpr uint32_t kDrawFlagSecondReplay = 0x8000;
 

@@ -134,7 +134,7 @@ void BindParameterBlocks() {
   *kSnapshotDevice = device;
   *kGameDevice = device;
   *kDrawRecordDevice = device;
-  *resource::mesh::kMorphStreamCount = kDrawParamFillMode;
+  *resource::mesh::kMorphStreamCount = resource::mesh::kSharedMorphStreamCount;
 }
 
 uint32_t PrepareDrawParamSlots() {

@@ -3,6 +3,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/scene/scene_records.h"
+#include "render/context/draw_list_records.h"
 #include "render/core/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
@@ -16,9 +17,8 @@ namespace {
 
 using vdk::guest::At;
 
-// The draw item's prepared instance (0 when none) and the draw-list record's current entry.
+// The draw item's prepared instance (0 when none).
 constexpr uint32_t kDrawItemInstance = 44;
-constexpr uint32_t kDrawListCurrentEntry = 0x35838;
 // The list entry's words the submission completes from its own first byte and word +36.
 constexpr uint32_t kEntryFirstByteCopy = 48;
 constexpr uint32_t kEntryWord36 = 36;
@@ -46,7 +46,9 @@ uint32_t SubmitMaterialDraw(uint32_t material) {
   }
 
   const uint32_t lists = c.draw_lists[0];
-  const uint32_t list_entry = lists == 0 ? 0 : At<vdk::be_u32>(lists + kDrawListCurrentEntry).get();
+  // The first draw list's current entry: its current light list.
+  const uint32_t list_entry =
+      lists == 0 ? 0 : At<render::context::DrawList>(lists).light_list.get();
   if (list_entry != 0) {
     const uint8_t first = At<uint8_t>(list_entry);
     if (first != 0) At<vdk::be_u32>(list_entry + kEntryFirstByteCopy) = first;

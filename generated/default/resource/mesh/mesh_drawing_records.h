@@ -13,15 +13,16 @@
 namespace tavo::resource::mesh {
 
 // The device the mesh code sets constants, streams, indices and shaders on and draws with (the
-// renderer copies its device here), and the copy the render-state snapshots use.
+// renderer copies its device here).
 inline constexpr auto kMeshDevice = render::core::kGameDevice;
-inline constexpr auto kSnapshotDevice = render::core::kSnapshotDevice;
 
 // The default morph stream: a zero-filled vertex buffer bound to every morph stream no active
 // target uses, grown to the longest target built so far; the number of morph streams (1 to N)
 // the morph draw binds. The buffer's length is the one its header records.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDefaultMorphStream{0x82B398A4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMorphStreamCount{0x82B398AC};
+// The count the renderer's device sharing sets.
+inline constexpr uint32_t kSharedMorphStreamCount = 5;
 
 // Counts frames of the renderer; starts at the image's value and wraps.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderFrameCounter{0x82838DBC};
