@@ -75,6 +75,16 @@ TEST_F(KeyedValuesTest, GatheringFillsEachElementsBlockBySignExtendedIds) {
   EXPECT_EQ(OutWords(28), expected);
 }
 
+TEST_F(KeyedValuesTest, AValueSetWhoseRecordsLeaveMemoryIsPassedOver) {
+  PlantKeys({5});
+  PlantU32(kElements, PlantElement(0, {{5, 0x10}}));
+  PlantU32(kSets + 4, 0x10000000);  // a forged count: 4 GB of records
+  PlantU32(kElements + 4, PlantElement(1, {{5, 0x20}}));
+  ClearOut();
+  GatherKeyedValues(kOut, kKeys, kKeyCount, 0, 0, kElements, 2);
+  EXPECT_EQ(OutWords(6), (std::vector<uint32_t>{C, C, C, 0x20, 0x21, 0x22}));
+}
+
 TEST_F(KeyedValuesTest, GatheringWithNoKeysWritesNothing) {
   PlantKeys({});
   PlantU32(kElements, PlantElement(0, {{5, 0x10}}));

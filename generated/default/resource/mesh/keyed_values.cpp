@@ -1,6 +1,7 @@
 // The keyed value gathering of the resource builders and the lookup of an entry by its 16-bit id.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "resource/mesh/skinned_mesh_api.h"
 
@@ -53,7 +54,11 @@ void GatherKeyedValues(uint32_t out, uint32_t keys, uint32_t key_count, uint32_t
       const uint32_t link = At<vdk::be_u32>(element + kElementValueSetLink);
       const KeyedValueSet& set = At<KeyedValueSet>(At<vdk::be_u32>(link));
       const uint32_t count = set.count, records = set.records;
-      for (uint32_t r = 0; r < count; ++r) {
+      // A value set from level data whose records do not all lie in guest memory is passed over
+      // (a forged count would otherwise walk the address space).
+      const bool readable = vdk::memory::IsGuestRangeCommitted(
+          vdk::guest::Base(), records, uint64_t{sizeof(KeyedValueRecord)} * count);
+      for (uint32_t r = 0; readable && r < count; ++r) {
         const uint32_t record = records + sizeof(KeyedValueRecord) * r;
         const uint32_t id = static_cast<uint32_t>(int32_t{At<KeyedValueRecord>(record).id});
         for (uint32_t j = 0; j < At<vdk::be_u32>(key_count); ++j) {
