@@ -16,7 +16,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/Warnings.cmake)
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld TAVO_HAVE_LLD)
 if(TAVO_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+  # The links also fold the name tables split DWARF leaves in every object into one debugger index
+  # and compress the debug sections: without both, the name tables alone made each program that
+  # holds the game over 200 MB, and the build trees' dozens of such programs filled the disk.
+  add_link_options(-fuse-ld=lld -Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
 endif()
 
 # Debug information that keeps the links small: the game's files keep full information, in .dwo
