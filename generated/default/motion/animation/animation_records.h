@@ -783,4 +783,13 @@ VDK_RECORD_OFFSET(AnimationHook, routine, 12);
 inline constexpr vdk::GuestPtr<AnimationHook> kAnimationHookA{0x82837210};
 inline constexpr vdk::GuestPtr<AnimationHook> kAnimationHookB{0x82837298};
 
+// ---- Small globals -----------------------------------------------------------------------------
+
+// 1 while a script switch is on (a non-zero argument), else 0.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptSwitch{0x82C060C0};
+// The four override words a record's +56, +64, +60 and +68 are loaded from (in that order).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRecordOverrideWords{0x82885F98};
+// Where the saving half keeps the record's +68, +60, +64 and +56 (in that order).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSavedRecordWords{0x82BD6D7C};
+
 }  // namespace tavo::motion::animation
