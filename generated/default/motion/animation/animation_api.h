@@ -5,11 +5,12 @@
 
 #include <vdk/guest/entry.h>
 
-namespace tavo::motion::animation {
+#include "motion/animation/path_strings_api.h"
+#include "motion/animation/rotation_math_api.h"
+#include "motion/animation/small_routines_api.h"
+#include "motion/animation/sound_block_api.h"
 
-// Stores the four parameters of the marked-node pass (at 0x82885F98 .. 0x82885FA4).
-inline constexpr vdk::guest::Entry<0x8211D700, void(uint32_t a, uint32_t b, uint32_t c, uint32_t d)>
-    kStoreMarkedPassWords;
+namespace tavo::motion::animation {
 
 // ---- The object layer's calls into the animation layer ---------------------------------------
 
@@ -39,12 +40,6 @@ inline constexpr vdk::guest::Entry<0x8213A108, void(uint32_t controller, uint8_t
     kSetControllerByteA;
 inline constexpr vdk::guest::Entry<0x8213A120, void(uint32_t controller, uint8_t value)>
     kSetControllerByteB;
-// The words +0 and +4 of a sound-source record (component kind 10), the object's animation
-// words. Also known as LoadAnimationWord0 (the first) and GetSoundRecordWord0.
-inline constexpr vdk::guest::Entry<0x8211DEC0, uint32_t(uint32_t record)> kLoadAnimationWord0;
-inline constexpr vdk::guest::Entry<0x8211DED0, uint32_t(uint32_t record)> kLoadAnimationWord4;
-// The scene node a sound-source record (component kind 10) names, or 0.
-inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetComponent10Node;
 // An empty routine.
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
 // The byte +0x81 of an animation-state record (read as a signed base rate).
@@ -63,9 +58,6 @@ inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnima
 inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
     kSetAnimationFrame;
 
-// Fills the 8192 16-bit entries of the animation layer's lookup table.
-inline constexpr vdk::guest::Entry<0x8213F860, void()> kFillLookupTable16;
-
 // A pose buffer's u16 channel count (+0x0C); 0 for pose 0.
 inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPoseChannelCount;
 // Creates the scene node of one character channel of a text object (the owner's node) and
@@ -74,15 +66,6 @@ inline constexpr vdk::guest::Entry<0x82119238, uint32_t(uint32_t owner)> kCreate
 
 // Puts the animation layer's view slots back to their start state (level restarts).
 inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;
-
-// Compose a rotation by the angle about one fixed axis (each its own) into the transform, its
-// translation row included.
-inline constexpr vdk::guest::Entry<0x82140468, void(uint32_t transform, float angle)>
-    kApplyAxisRotationA;
-inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float angle)>
-    kApplyAxisRotationB;
-inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
-    kApplyAxisRotationC;
 
 // Starts the animation on the node's object: the restart flag (0: an animation already current
 // is not restarted), two words, a value, a mode (0, 1 or 2) and a float as the caller gives
@@ -118,8 +101,6 @@ inline constexpr vdk::guest::Entry<0x8213A728, void(uint32_t motion, uint32_t no
 // ---- The script interpreter's calls
 // Stores the scene node at +12 of the link record.
 inline constexpr vdk::guest::Entry<0x8211DEE8, void(uint32_t link, uint32_t node)> kSetLinkNode;
-// Applies a pair of integers (the address of two words) to the animation layer's current record.
-inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;
 
 // ---- Entries the script built-ins call
 
@@ -133,8 +114,6 @@ inline constexpr vdk::guest::Entry<0x82114AA8, void(uint32_t name)> kSetEventTra
 inline constexpr vdk::guest::Entry<0x82114B30, void(uint32_t word)> kSetEventTrackSkippable;
 // Also SetTrackLevelName.
 inline constexpr vdk::guest::Entry<0x82114B40, void(uint32_t name)> kSetEventTrackNextLevel;
-// Also SetTextFlag.
-inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSwitch;
 // The animation code's pose services.
 // Also SwapPoseChannels.
 inline constexpr vdk::guest::Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)>
@@ -147,9 +126,6 @@ inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPos
 // Animation work around the drawing of an object's children.
 inline constexpr vdk::guest::Entry<0x8211B1F8, void(uint32_t node)> kBeginObjectPoseDraw;
 inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
-// The view's viewport words replaced by the marked-pass parameters, and put back.
-inline constexpr vdk::guest::Entry<0x8211D728, void(uint32_t view)> kEnterOverlayViewport;
-inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t view)> kLeaveOverlayViewport;
 
 // The object word of view slot index (0 outside 0 .. 4).
 inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;

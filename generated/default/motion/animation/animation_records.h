@@ -739,6 +739,12 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationTransformPool{0x82885770};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodePool{0x8288577C};
 // Cleared when the node pool is allocated.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodePoolMark{0x82BF7248};
+// The node pool's bookkeeping: the use count, the search start and one in-use halfword per node
+// of the 1024 that are handed out (the node after them is the spare one).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodesInUse{0x82885774};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodeSearchStart{0x82885778};
+inline constexpr vdk::GuestPtr<vdk::be_u16> kAnimationNodeInUseMarks{0x82885780};
+inline constexpr uint32_t kAnimationPoolNodesHandedOut = 1024;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameCopyQueueCount{0x82885F90};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameVectorCount{0x82885F94};
 // The per-frame vector scratch (12-byte vectors).
@@ -782,5 +788,14 @@ VDK_RECORD_OFFSET(AnimationHook, done, 4);
 VDK_RECORD_OFFSET(AnimationHook, routine, 12);
 inline constexpr vdk::GuestPtr<AnimationHook> kAnimationHookA{0x82837210};
 inline constexpr vdk::GuestPtr<AnimationHook> kAnimationHookB{0x82837298};
+
+// ---- Small globals -----------------------------------------------------------------------------
+
+// 1 while a script switch is on (a non-zero argument), else 0.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptSwitch{0x82C060C0};
+// The four override words a record's +56, +64, +60 and +68 are loaded from (in that order).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRecordOverrideWords{0x82885F98};
+// Where the saving half keeps the record's +68, +60, +64 and +56 (in that order).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSavedRecordWords{0x82BD6D7C};
 
 }  // namespace tavo::motion::animation
