@@ -5,6 +5,10 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
+
 namespace tavo::motion::animation {
 
 // Stores the four parameters of the marked-node pass (at 0x82885F98 .. 0x82885FA4).
@@ -103,10 +107,6 @@ inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t 
 // has it.
 inline constexpr vdk::guest::Entry<0x821193B0, void(uint32_t node)> kPropagateNodeLevel;
 
-// Prepares the animation state of the level's pool slots (once, before the slots are made).
-inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
-// Initialises the animation state of one pool slot's node.
-inline constexpr vdk::guest::Entry<0x82117A98, void(uint32_t node)> kInitSlotNodeAnimation;
 
 // Unless the motion record ignores outside changes (bit 0x80 of its word +12), stores the three
 // axes into the record's transforms for the node (two more when bit 0x4 is set). Also known as
@@ -123,16 +123,6 @@ inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimat
 
 // ---- Entries the script built-ins call
 
-inline constexpr vdk::guest::Entry<0x82114888, void()> kAllocateWorkBuffer;
-inline constexpr vdk::guest::Entry<0x821149F0, void(uint32_t name)> kComposeTrackPath;
-// Also SetTrackPlayerState.
-inline constexpr vdk::guest::Entry<0x82114918, void(uint16_t state)> kStartEventTrack;
-// Also SetTrackReturnName.
-inline constexpr vdk::guest::Entry<0x82114AA8, void(uint32_t name)> kSetEventTrackName;
-// Also SetTrackWord.
-inline constexpr vdk::guest::Entry<0x82114B30, void(uint32_t word)> kSetEventTrackSkippable;
-// Also SetTrackLevelName.
-inline constexpr vdk::guest::Entry<0x82114B40, void(uint32_t name)> kSetEventTrackNextLevel;
 // Also SetTextFlag.
 inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSwitch;
 // The animation code's pose services.

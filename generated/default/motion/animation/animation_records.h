@@ -55,4 +55,11 @@ VDK_RECORD_OFFSET(NodeGroup, modes, 0x6C);
 inline constexpr vdk::GuestPtr<vdk::be_u32> kNodeGroupCount{0x82C07D64};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kNodeGroupArray{0x82C07D6C};
 
+// TEMPORARY until the shared records land.
+struct HalfTransform {
+  vdk::be_u16 kind;
+  vdk::be_u16 halves[20];
+};
+VDK_RECORD_SIZE(HalfTransform, 42);
+
 }  // namespace tavo::motion::animation
