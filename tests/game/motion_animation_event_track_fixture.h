@@ -12,8 +12,8 @@
 
 class EventTrackTest : public GuestTest {
  protected:
-  static constexpr uint32_t kHeap = 0x82700000;
-  static constexpr uint32_t kHeapSize = 0x40000;
+  static constexpr uint32_t kHeap = 0x82300000;
+  static constexpr uint32_t kHeapSize = 0x300000;
   static constexpr uint32_t kStream = 0x82780000;
   static constexpr uint32_t kText = 0x82790000;
   // The playback state words at their addresses.

@@ -22,6 +22,11 @@ float Bits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 class HalfTransformTest : public EventTrackTest {
  protected:
+  void SetUp() override {
+    EventTrackTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);  // the rotation matrix's constants
+    PlantFloat(0x8200538C, 2.0f);
+  }
   GuestPtr<animation::HalfTransform> Out() const { return GuestPtr<animation::HalfTransform>(kOut); }
   uint16_t HalfAt(int k) const { return ReadU16(kOut + 2 + 2 * k); }
   // Reads one compact transform from the assembled stream; the bytes it consumed.
