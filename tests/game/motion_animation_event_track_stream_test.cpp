@@ -290,4 +290,84 @@ TEST_F(NodeRecordTest, CutNodeRecordsEndTheStream) {
   }
 }
 
+// ---- Tracked node records
+
+class TrackedNodeRecordTest : public NodeRecordTest {
+ protected:
+  static constexpr uint32_t kLocal = 0x82622000;
+  static constexpr uint32_t kGlobal = 0x82622100;
+  static constexpr uint32_t kList = 0x82622200;
+  static constexpr uint32_t kEntry = 0x82622300;
+
+  void SetUp() override {
+    NodeRecordTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantU32(kNode + 32, kLocal);
+    PlantU32(kNode + 36, kGlobal);
+    PlantU32(kNode + 44, 0x8);
+    PlantU32(kList, kEntry);
+    PlantU32(kList + 4, kEntry);
+    PlantU32(kList + 8, 1);
+    PlantU32(kEntry + 4, kNode);
+    PlantU32(kListHead, kList);
+    PlantU32(kPositionCounter, 4);
+    PlantU32(kTrackTime, 100);
+  }
+  float At(uint32_t t, int k) const { return ReadFloat(t + 4 + 4 * k); }
+};
+
+TEST_F(TrackedNodeRecordTest, PlacementOpacityAndFrameEndAreApplied) {
+  // A position and an identity transform, ending a frame of 16 ms.
+  U16(0x0041).U8(0).F32(1.0f).F32(2.0f).F32(3.0f).U16(1).U16(16);
+  // With a wide index: a translation (1, 0, 0) moved by the last position, opacity 254.
+  U16(0x2088).U16(0).U16(2).U16(0x3C00).U16(0).U16(0).U8(254);
+  U16(0x0008).U8(0).U8(255);
+  LoadStream();
+  PlantU16(EventTrackTest::kState, 2);
+  animation::kReadTrackedNodeRecord(kNode);
+  EXPECT_EQ(ReadU32(kCursor), kStream + 19);
+  EXPECT_EQ(ReadU32(kLocal), 2u);
+  EXPECT_EQ(At(kLocal, 0), 1.0f);
+  EXPECT_EQ(At(kLocal, 12), 1.0f);
+  EXPECT_EQ(At(kLocal, 13), 2.0f);
+  EXPECT_EQ(At(kLocal, 14), 3.0f);
+  EXPECT_EQ(At(kLocal, 15), 1.0f);
+  EXPECT_EQ(ReadBytes(kGlobal, 84), ReadBytes(kLocal, 84));
+  EXPECT_EQ(ReadFloat(kEntry + 12), 1.0f);
+  EXPECT_EQ(ReadFloat(kEntry + 20), 3.0f);
+  EXPECT_EQ(ReadU32(kPositionCounter), 5u);
+  EXPECT_EQ(ReadU32(kTrackTime), 116u);
+  animation::kReadTrackedNodeRecord(kNode);
+  EXPECT_EQ(ReadU32(kCursor), kStream + 19 + 13);
+  EXPECT_EQ(At(kLocal, 12), 2.0f);
+  EXPECT_EQ(At(kLocal, 13), 2.0f);
+  EXPECT_EQ(At(kLocal, 14), 3.0f);
+  EXPECT_EQ(ReadFloat(kEntry + 12), 2.0f) << "the moved translation is kept";
+  EXPECT_EQ(ReadFloat(kNode + 72), 254.0f);
+  EXPECT_EQ(ReadU32(kNode + 44), 0u);
+  EXPECT_EQ(ReadU8(kEntry + 70), 254u);
+  EXPECT_EQ(ReadU32(kPositionCounter), 5u);
+  animation::kReadTrackedNodeRecord(kNode);
+  EXPECT_EQ(ReadU32(kNode + 44), 8u);
+}
+
+TEST_F(TrackedNodeRecordTest, CutRecordsAreNotApplied) {
+  const std::vector<std::vector<uint8_t>> cases = {
+      {0x00, 0x11, 0, 0, 0, 0},                 // a position cut short
+      {0x00, 0x80, 0, 0x00, 0x09},              // a bad compact transform
+      {0x00, 0x01, 0},                          // no room for the duration
+      {0x20, 0x00, 0},                          // a cut wide index
+  };
+  for (const auto& bytes : cases) {
+    bytes_ = bytes;
+    LoadStream();
+    PlantU16(EventTrackTest::kState, 2);
+    PlantU32(kLocal, 7);
+    animation::kReadTrackedNodeRecord(kNode);
+    EXPECT_EQ(ReadU32(kCursor), ReadU32(kStreamEnd));
+    EXPECT_EQ(ReadU32(kLocal), 7u);
+    EXPECT_EQ(ReadU32(kPositionCounter), 4u);
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "motion/animation/animation_records.h"
 #include "placed_globals.h"
 
 namespace tavo::motion::animation {
@@ -19,18 +20,26 @@ struct TrackNodeList {
 };
 VDK_RECORD_SIZE(TrackNodeList, 12);
 
-// One listed node (zero-filled at creation; bytes +9 .. +69 belong to the node-record readers).
+// One listed node (zero-filled at creation). The node's tracked record reader keeps there what
+// the node's last records gave, for the records that leave a value out.
 struct TrackNodeEntry {
   vdk::be_u32 next;  // 0: the last entry; an entry linked to itself also ends the list
   vdk::be_u32 node;  // the registered scene node (word +0 its type, 2 = game object)
   vdk::be_u8 active;
-  vdk::Pad<61> reader_state;
-  vdk::be_u8 flag_70;
+  vdk::Pad<3> unused_9;
+  vdk::be_f32 last_position[3];
+  HalfTransform last_transform;
+  vdk::be_u16 last_clip;
+  vdk::be_u16 last_frame;
+  vdk::be_u8 last_opacity;
   vdk::Pad<1> unused_71;
 };
 VDK_RECORD_SIZE(TrackNodeEntry, 72);
 VDK_RECORD_OFFSET(TrackNodeEntry, active, 8);
-VDK_RECORD_OFFSET(TrackNodeEntry, flag_70, 70);
+VDK_RECORD_OFFSET(TrackNodeEntry, last_position, 12);
+VDK_RECORD_OFFSET(TrackNodeEntry, last_transform, 24);
+VDK_RECORD_OFFSET(TrackNodeEntry, last_clip, 66);
+VDK_RECORD_OFFSET(TrackNodeEntry, last_opacity, 70);
 
 // The address just past the last byte of the loaded record stream: a record is read only when it
 // lies wholly between the stream start and this end. The work buffer starts empty (end = start);

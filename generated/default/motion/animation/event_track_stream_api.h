@@ -30,6 +30,16 @@ inline constexpr vdk::guest::Entry<0x82117248, void(uint32_t node)> kReadNodeFla
 // ends the node's object. Also PlayReplaySpawn.
 inline constexpr vdk::guest::Entry<0x82117388, void(uint32_t node)> kReadNodePlacementRecord;
 
+// The node record (handling bits 8 to 11 clear) of the node's object at the cursor: the header,
+// the node index (a u16 with header bit 13, else a byte), then by header bit: 0x10 a position,
+// 0x20 a byte delta from the last position, 0x40 a position and a compact transform, 0x80 a
+// compact transform moved by the last position, 0x02 a clip selector, 0x04 a frame, 0x08 an
+// opacity, and with bit 0 (the last record of a frame) a u16 duration in milliseconds, which
+// advances the position counter by 1 and the track time by the duration. The position and
+// transform become the node's local and global transforms; the values are kept in the node's
+// list entry for the records that leave them out. Also PlayReplayObjectTrack.
+inline constexpr vdk::guest::Entry<0x821175D8, void(uint32_t node)> kReadTrackedNodeRecord;
+
 // The typed record's payload bytes (after the header) for the type, its payload at payload and
 // the stream ending at end; kRecordDoesNotFit when the payload is not wholly below end or the
 // type has none (outside 4 to 47, 37, 42; a bad compact transform in type 26).

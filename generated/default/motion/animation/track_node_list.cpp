@@ -73,7 +73,7 @@ uint32_t AllocTrackNodeEntry() {
   entry->next = 0;
   entry->node = 0;
   entry->active = 1;
-  entry->flag_70 = 0;
+  entry->last_opacity = 0;
   return block;
 }
 VDK_GUEST_FUNCTION(kAllocTrackNodeEntry, AllocTrackNodeEntry);
