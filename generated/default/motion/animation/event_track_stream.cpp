@@ -1,5 +1,8 @@
 // The readers of the event track's record stream: the typed records with their deferred channel
 // records, and the flag and placement records of a listed node.
+#include <optional>
+#include <utility>
+
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_kinds_api.h"
@@ -102,6 +105,31 @@ uint32_t ChannelSceneNode(uint32_t object, uint32_t index) {
   return vdk::guest::At<vdk::be_u32>(array + 140 * index);
 }
 
+// The node record at the cursor, when playing and it lies wholly in the stream (its first fixed
+// bytes, then size_of(flags) bytes): its address and flags, the cursor moved past it. A record
+// that does not fit ends the stream.
+struct NodeRecordAt {
+  uint32_t address;
+  uint16_t flags;
+};
+template <typename SizeOf>
+std::optional<NodeRecordAt> TakeNodeRecord(uint32_t fixed, SizeOf size_of) {
+  if (!IsPlaying()) return std::nullopt;
+  const uint32_t cursor = *kStreamCursor;
+  if (!StreamHolds(cursor, fixed)) {
+    EndStream();
+    return std::nullopt;
+  }
+  const uint16_t flags = vdk::guest::At<vdk::be_u16>(cursor);
+  const uint32_t size = size_of(flags);
+  if (!StreamHolds(cursor, size)) {
+    EndStream();
+    return std::nullopt;
+  }
+  *kStreamCursor = cursor + size;
+  return NodeRecordAt{cursor, flags};
+}
+
 constexpr uint32_t kShownBits = 0x83;
 constexpr uint8_t kDrivenByTrack = 0x04;
 constexpr uint8_t kSpawnedByTrack = 0x02;
@@ -176,20 +204,12 @@ VDK_GUEST_FUNCTION(kReadTypedTrackRecord, ReadTypedTrackRecord);
 
 void ReadNodeFlagRecord(uint32_t node) {
   vdk::guest::Enter(kReadNodeFlagRecord);
-  if (!IsPlaying()) return;
-  const uint32_t cursor = *kStreamCursor;
-  if (!StreamHolds(cursor, 4)) {
-    EndStream();
-    return;
-  }
-  const uint16_t flags = vdk::guest::At<vdk::be_u16>(cursor);
-  const uint32_t size = 4 + ((flags & 0x400) != 0 ? 1 : 0) + ((flags & 0x800) != 0 ? 1 : 0);
-  if (!StreamHolds(cursor, size)) {
-    EndStream();
-    return;
-  }
-  uint32_t at = cursor + 4;
-  *kStreamCursor = cursor + size;
+  const auto record = TakeNodeRecord(4, [](uint16_t flags) {
+    return 4u + ((flags & 0x400) != 0 ? 1u : 0u) + ((flags & 0x800) != 0 ? 1u : 0u);
+  });
+  if (!record) return;
+  const uint16_t flags = record->flags;
+  uint32_t at = record->address + 4;
   const uint32_t object = GameObjectOf(node);
   if ((flags & 0x100) != 0 && object != 0) {
     ChangeStatusBits(object, kDrivenByTrack, true);
@@ -212,21 +232,12 @@ VDK_GUEST_FUNCTION(kReadNodeFlagRecord, ReadNodeFlagRecord);
 
 void ReadNodePlacementRecord(uint32_t node) {
   vdk::guest::Enter(kReadNodePlacementRecord);
-  if (!IsPlaying()) return;
-  const uint32_t cursor = *kStreamCursor;
-  if (!StreamHolds(cursor, 6)) {
-    EndStream();
-    return;
-  }
-  const uint16_t flags = vdk::guest::At<vdk::be_u16>(cursor);
+  const auto record = TakeNodeRecord(6, [](uint16_t flags) { return (flags & 0x100) != 0 ? 22u : 6u; });
+  if (!record) return;
+  const uint16_t flags = record->flags;
+  const uint32_t cursor = record->address;
   const bool spawn = (flags & 0x100) != 0;
-  const uint32_t size = spawn ? 22 : 6;
-  if (!StreamHolds(cursor, size)) {
-    EndStream();
-    return;
-  }
   const uint16_t spawn_value = vdk::guest::At<vdk::be_u16>(cursor + 4);
-  *kStreamCursor = cursor + size;
   vdk::guest::StackLocal<engine::transform::Transform> placement;
   engine::transform::kSetTransformIdentity(placement.ptr());
   const uint32_t object = GameObjectOf(node);
