@@ -30,21 +30,21 @@ class CompactTransformWorld {
     const uint32_t out = heap.Allocate(sizeof(animation::HalfTransform));
     FuzzCheck(stream != 0 && out != 0, "the blocks");
     if (length != 0) std::memcpy(vdk::guest::HostOf(stream), data, length);
-    *animation::kStreamStart = stream;
-    *animation::kStreamCursor = stream;
+    *animation::kEventTrackStreamStart = stream;
+    *animation::kEventTrackCursor = stream;
     *animation::kEventTrackStreamEnd = stream + length;
-    for (uint32_t i = 0; i < kMaxReads && *animation::kStreamCursor < stream + length; ++i) {
-      const uint32_t before = *animation::kStreamCursor;
+    for (uint32_t i = 0; i < kMaxReads && *animation::kEventTrackCursor < stream + length; ++i) {
+      const uint32_t before = *animation::kEventTrackCursor;
       animation::kReadCompactHalfTransform(vdk::GuestPtr<animation::HalfTransform>(out));
-      const uint32_t after = *animation::kStreamCursor;
+      const uint32_t after = *animation::kEventTrackCursor;
       FuzzCheck(after > before && after <= stream + length, "the cursor moves on inside the stream");
       const uint16_t kind = vdk::guest::At<vdk::be_u16>(out);
       FuzzCheck(after == stream + length || (kind >= 1 && kind <= 8) || before + 44 == after,
                 "a transform read in step has a kind of 1 to 8, or is a whole image");
     }
     tavo::fuzz::HeapChecks::AfterStep(heap);
-    *animation::kStreamStart = 0;
-    *animation::kStreamCursor = 0;
+    *animation::kEventTrackStreamStart = 0;
+    *animation::kEventTrackCursor = 0;
     *animation::kEventTrackStreamEnd = 0;
     FuzzCheck(heap.Free(stream), "the stream block is live");
     FuzzCheck(heap.Free(out), "the transform block is live");

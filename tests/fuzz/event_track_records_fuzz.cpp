@@ -101,14 +101,14 @@ class EventTrackRecordsWorld {
     if (length != 0) std::memcpy(vdk::guest::HostOf(g_stream), data + at, length);
     g_end = g_stream + length;
     const uint32_t transform = heap.Allocate(sizeof(animation::HalfTransform));
-    *animation::kStreamStart = g_stream;
+    *animation::kEventTrackStreamStart = g_stream;
     *animation::kEventTrackStreamEnd = g_end;
-    *animation::kStreamCursor = g_stream;
-    *animation::kPlaybackState = animation::kPlaying;
+    *animation::kEventTrackCursor = g_stream;
+    *animation::kEventTrackPlaybackState = animation::kEventTrackPlaying;
     *animation::kDeferredRecordCount = 0;
 
     for (uint32_t i = 0; i < kMaxRecords; ++i) {
-      const uint32_t cursor = *animation::kStreamCursor;
+      const uint32_t cursor = *animation::kEventTrackCursor;
       if (cursor >= g_end) break;
       const uint16_t header = cursor + 2 <= g_end ? static_cast<uint16_t>(vdk::guest::At<vdk::be_u16>(cursor)) : 0x8000;
       if ((header & 0x8000) != 0) {
@@ -124,27 +124,27 @@ class EventTrackRecordsWorld {
           animation::kReadNodeFlagRecord(node);
         }
       }
-      const uint32_t after = *animation::kStreamCursor;
+      const uint32_t after = *animation::kEventTrackCursor;
       FuzzCheck(after > cursor && after <= g_end, "every read moves the cursor on inside the stream");
       FuzzCheck(*animation::kDeferredRecordCount <= 19, "at most 19 deferred records are counted");
     }
     // The deferred transforms, re-read from their records as the frame player reads them.
-    const uint32_t saved = *animation::kStreamCursor;
+    const uint32_t saved = *animation::kEventTrackCursor;
     const uint32_t count = *animation::kDeferredRecordCount;
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t record = animation::kDeferredRecordTable[static_cast<int32_t>(i)];
+      const uint32_t record = animation::kDeferredRecords[static_cast<int32_t>(i)];
       FuzzCheck(record >= g_stream && record + 5 <= g_end, "a deferred record lies in the stream");
       if ((vdk::guest::At<vdk::be_u16>(record) & 0x7FFF) != 26) continue;
-      *animation::kStreamCursor = record + 5;
+      *animation::kEventTrackCursor = record + 5;
       FuzzCheck(animation::ReadCompactHalfTransformAtCursor(vdk::GuestPtr<animation::HalfTransform>(transform)),
                 "a queued transform reads again");
     }
-    *animation::kStreamCursor = saved;
+    *animation::kEventTrackCursor = saved;
     tavo::fuzz::HeapChecks::AfterStep(heap);
 
-    *animation::kPlaybackState = animation::kStopped;
-    *animation::kStreamStart = 0;
-    *animation::kStreamCursor = 0;
+    *animation::kEventTrackPlaybackState = animation::kEventTrackStopped;
+    *animation::kEventTrackStreamStart = 0;
+    *animation::kEventTrackCursor = 0;
     *animation::kEventTrackStreamEnd = 0;
     *animation::kTrackNodeListHead = 0;
     *animation::kDeferredRecordCount = 0;

@@ -8,45 +8,18 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/objects/objects_services_records.h"
+#include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_records.h"
 
 namespace tavo::motion::animation {
 
-// ---- Playback state (zero at load) -------------------------------------------------------------
-// Non-zero: one frame batch per game frame; 0: playback paced by the engine millisecond clock.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFreeRunWord{0x828762FC};
-// The first record, the next record to read, the frame count at which playback ends, the frames
-// played and the milliseconds from the start to the end of the last frame read.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kStreamStart{0x82876300};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kStreamCursor{0x82876304};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEndPosition{0x82876308};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kPositionCounter{0x8287630C};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kTrackTime{0x82876310};
-// The TrackNodeList (0: none) and the node index base MarkTrackNodeBase captured.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kTrackNodeListHead{0x82876314};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kNodeIndexBase{0x82876318};
-// The deferred channel records queued in this frame (addresses at kDeferredRecordTable).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDeferredRecordCount{0x8287631C};
-// 2 while playing, 0 when stopped (the object layer reads it as its game mode word).
-inline constexpr auto kPlaybackState = engine::objects::kGameModeWord;
-inline constexpr uint16_t kPlaying = 2;
-inline constexpr uint16_t kStopped = 0;
-// Frames still to wait before playback begins (0: not counting).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kStartCountdown{0x82876324};
-// 1: the end of the track quits the game (engine mode 2).
-inline constexpr vdk::GuestPtr<vdk::be_u16> kQuitOnEnd{0x82876330};
-// 1 after SetEventTrackName.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kNameSetFlag{0x82876334};
-// Non-zero: playback also ends as soon as the position counter is above 60.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSkippableWord{0x82876338};
-// The engine clock (milliseconds) when playback began.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kStartClock{0x82BF737C};
+// The playback state words are the event track's globals of animation_records.h
+// (kEventTrackStreamStart ... kEventTrackStartClock); the stream's end is kEventTrackStreamEnd.
 
 // True when the bytes from address lie wholly inside the loaded stream (from its start to
 // kEventTrackStreamEnd); every record is checked so before it is read.
 inline bool StreamHolds(uint32_t address, uint32_t bytes) {
-  const uint32_t start = *kStreamStart;
+  const uint32_t start = *kEventTrackStreamStart;
   const uint32_t end = *kEventTrackStreamEnd;
   return start != 0 && address >= start && address <= end && bytes <= end - address;
 }

@@ -11,42 +11,42 @@ namespace tavo::motion::animation {
 
 void BeginEventTrackPlayback() {
   vdk::guest::Enter(kBeginEventTrackPlayback);
-  const uint32_t start = *kStreamStart;
+  const uint32_t start = *kEventTrackStreamStart;
   if (start == 0 || *kEventTrackStreamEnd <= start) {
     // No stream was loaded (the work buffer is not cleared): nothing may be read from it.
-    *kPlaybackState = kStopped;
-    *kStartCountdown = 0;
+    *kEventTrackPlaybackState = kEventTrackStopped;
+    *kEventTrackStartCountdown = 0;
     return;
   }
-  *kStreamCursor = start;
-  *kPositionCounter = 0;
-  *kTrackTime = 0;
-  *kStartClock = *engine::objects::kEngineClock;
+  *kEventTrackCursor = start;
+  *kEventTrackPosition = 0;
+  *kEventTrackTime = 0;
+  *kEventTrackStartClock = *engine::objects::kEngineClock;
 }
 VDK_GUEST_FUNCTION(kBeginEventTrackPlayback, BeginEventTrackPlayback);
 
 void StartEventTrack(uint32_t delay) {
   vdk::guest::Enter(kStartEventTrack);
-  *kPlaybackState = kPlaying;
+  *kEventTrackPlaybackState = kEventTrackPlaying;
   if (delay == 0) {
     BeginEventTrackPlayback();
   } else {
-    *kStartCountdown = delay;
+    *kEventTrackStartCountdown = delay;
   }
 }
 VDK_GUEST_FUNCTION(kStartEventTrack, StartEventTrack);
 
 void QuitFromEventTrack() {
   vdk::guest::Enter(kQuitFromEventTrack);
-  *kQuitOnEnd = 0;
+  *kEventTrackQuitOnEnd = 0;
   engine::game::kSetEngineMode(2);
 }
 VDK_GUEST_FUNCTION(kQuitFromEventTrack, QuitFromEventTrack);
 
 void StopEventTrack() {
   vdk::guest::Enter(kStopEventTrack);
-  const uint16_t quit = *kQuitOnEnd;
-  *kPlaybackState = kStopped;
+  const uint16_t quit = *kEventTrackQuitOnEnd;
+  *kEventTrackPlaybackState = kEventTrackStopped;
   if (quit == 1) QuitFromEventTrack();
   engine::game::kRestartRunningLevel();
 }
@@ -57,7 +57,7 @@ void SetEventTrackName(uint32_t name) {
   // Bounded to the 32-byte field: a longer name would run over the pending level name behind it.
   const std::string text = vdk::guest::ReadString(name, kEventTrackNameSize - 1);
   vdk::guest::WriteString(kEventTrackName, text, kEventTrackNameSize);
-  *kNameSetFlag = 1;
+  *kEventTrackNameSet = 1;
 }
 VDK_GUEST_FUNCTION(kSetEventTrackName, SetEventTrackName);
 
@@ -67,7 +67,7 @@ void SetEventTrackSlot(uint32_t value, uint32_t slot) {
     vdk::guest::Trap(vdk::trap::kDebugBreak);  // the table has no such slot: nothing is written
     return;
   }
-  vdk::guest::At<vdk::be_u32>(kEventTrackSlotTable + 4 * slot) = value;
+  kEventTrackSlots[static_cast<int32_t>(slot)] = value;
 }
 VDK_GUEST_FUNCTION(kSetEventTrackSlot, SetEventTrackSlot);
 
@@ -76,7 +76,7 @@ uint32_t EventTrackSlot(uint32_t slot) {
     vdk::guest::Trap(vdk::trap::kDebugBreak);
     return 0;
   }
-  return vdk::guest::At<vdk::be_u32>(kEventTrackSlotTable + 4 * slot);
+  return kEventTrackSlots[static_cast<int32_t>(slot)];
 }
 
 void EventTrackNoOp() { vdk::guest::Enter(kEventTrackNoOp); }
@@ -88,7 +88,7 @@ void AllocateWorkBuffer() {
   // track-start built-in call it; no memory channel shows that an earlier block is still held.
   const uint32_t buffer = engine::memory::kEngineAlloc(kWorkBufferSize, 1);
   if (buffer == 0) vdk::guest::Trap(vdk::trap::kDebugBreak);
-  *kStreamStart = buffer;
+  *kEventTrackStreamStart = buffer;
   *kEventTrackStreamEnd = buffer;  // empty until a stream is loaded into it
   vdk::guest::At<vdk::be_u8>(kPendingLevelName) = 0;
 }
@@ -103,9 +103,9 @@ void ComposeTrackPath(uint32_t name) {
 VDK_GUEST_FUNCTION(kComposeTrackPath, ComposeTrackPath);
 
 void ApplyPendingReplayName() {
-  if (*kNameSetFlag == 0) return;
+  if (*kEventTrackNameSet == 0) return;
   ComposeTrackPath(kEventTrackName);
-  *kNameSetFlag = 0;
+  *kEventTrackNameSet = 0;
 }
 
 }  // namespace tavo::motion::animation

@@ -5,6 +5,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "motion/animation/animation_api.h"
+#include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
 namespace {
@@ -18,7 +19,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kOverrideWords{0x82885F98};
 
 void SetEventTrackSkippable(uint32_t word) {
   vdk::guest::Enter(kSetEventTrackSkippable);
-  *kSkippableWord = word;
+  *kEventTrackSkippable = word;
 }
 VDK_GUEST_FUNCTION(kSetEventTrackSkippable, SetEventTrackSkippable);
 

@@ -21,20 +21,15 @@ namespace tavo::motion::animation {
 namespace {
 
 constexpr uint32_t kHeaderBytes = 2;
-constexpr uint16_t kTypedRecordBit = 0x8000;
-constexpr uint16_t kTypeMask = 0x7FFF;
 constexpr uint32_t kFirstType = 4;
 constexpr uint32_t kLastType = 47;
-constexpr uint32_t kTranslationRecord = 8;
-constexpr uint32_t kUnsupportedRecord = 9;
-constexpr uint32_t kTransformRecord = 26;
 constexpr uint32_t kRejectedA = 37;
 constexpr uint32_t kRejectedB = 42;
 constexpr uint32_t kSceneSettingsRecord = 12;
 constexpr uint32_t kInlineTextRecord = 27;
 constexpr uint32_t kReplacedTextRecord = 28;
 // The prefix of a deferred record after its header: node index (u16) and channel byte.
-constexpr uint32_t kDeferredPrefix = 3;
+constexpr uint32_t kDeferredPrefix = sizeof(DeferredChannelRecord) - 2;
 
 // Fixed payload sizes of types 4 to 47 (0 for the types whose size depends on the payload and
 // for the rejected ones).
@@ -49,10 +44,10 @@ static_assert(kPayloadSizes[10 - kFirstType] == 18 && kPayloadSizes[46 - kFirstT
 
 TrackEventAction g_event_action = nullptr;
 
-bool IsPlaying() { return *kPlaybackState == kPlaying; }
+bool IsPlaying() { return *kEventTrackPlaybackState == kEventTrackPlaying; }
 
 // Ends the stream: a record that cannot be read in step leaves nothing after it readable.
-void EndStream() { *kStreamCursor = *kEventTrackStreamEnd; }
+void EndStream() { *kEventTrackCursor = *kEventTrackStreamEnd; }
 
 // The record's payload bytes when they fit below end, given that the fixed part fits.
 uint32_t Fits(uint32_t payload, uint32_t end, uint64_t size) {
@@ -115,7 +110,7 @@ struct NodeRecordAt {
 template <typename SizeOf>
 std::optional<NodeRecordAt> TakeNodeRecord(uint32_t fixed, SizeOf size_of) {
   if (!IsPlaying()) return std::nullopt;
-  const uint32_t cursor = *kStreamCursor;
+  const uint32_t cursor = *kEventTrackCursor;
   if (!StreamHolds(cursor, fixed)) {
     EndStream();
     return std::nullopt;
@@ -126,7 +121,7 @@ std::optional<NodeRecordAt> TakeNodeRecord(uint32_t fixed, SizeOf size_of) {
     EndStream();
     return std::nullopt;
   }
-  *kStreamCursor = cursor + size;
+  *kEventTrackCursor = cursor + size;
   return NodeRecordAt{cursor, flags};
 }
 
@@ -146,7 +141,7 @@ uint32_t TypedRecordPayloadSize(uint32_t type, uint32_t payload, uint32_t end) {
       if (Fits(payload, end, 1) == kRecordDoesNotFit) return kRecordDoesNotFit;
       return Fits(payload, end, 1 + SceneSettingsSize(vdk::guest::At<vdk::be_u8>(payload)));
     }
-    case kTransformRecord: {
+    case kDeferredCompactTransform: {
       if (Fits(payload, end, kDeferredPrefix) == kRecordDoesNotFit) return kRecordDoesNotFit;
       const uint32_t transform = CompactHalfTransformSize(payload + kDeferredPrefix, end);
       return transform == 0 ? kRecordDoesNotFit : kDeferredPrefix + transform;
@@ -166,7 +161,7 @@ uint32_t TypedRecordPayloadSize(uint32_t type, uint32_t payload, uint32_t end) {
 void QueueDeferredRecord(uint32_t address) {
   uint32_t count = *kDeferredRecordCount;
   if (count > kMaxDeferredRecords) count = kMaxDeferredRecords;
-  kDeferredRecordTable[static_cast<int32_t>(count)] = address;
+  kDeferredRecords[static_cast<int32_t>(count)] = address;
   if (count + 1 <= kMaxDeferredRecords) count += 1;
   *kDeferredRecordCount = count;
 }
@@ -174,28 +169,28 @@ void QueueDeferredRecord(uint32_t address) {
 void ReadTypedTrackRecord() {
   vdk::guest::Enter(kReadTypedTrackRecord);
   if (!IsPlaying()) return;
-  const uint32_t cursor = *kStreamCursor;
+  const uint32_t cursor = *kEventTrackCursor;
   if (!StreamHolds(cursor, kHeaderBytes)) {
     EndStream();
     return;
   }
-  const uint32_t type = vdk::guest::At<vdk::be_u16>(cursor) & kTypeMask;
+  const uint32_t type = vdk::guest::At<vdk::be_u16>(cursor) & kTypedRecordTypeMask;
   const uint32_t payload = cursor + kHeaderBytes;
   if (type < kFirstType || type > kLastType || type == kRejectedA || type == kRejectedB) {
     vdk::guest::Trap(vdk::trap::kDebugBreak);
-    *kStreamCursor = payload;
+    *kEventTrackCursor = payload;
     return;
   }
   const uint32_t size = TypedRecordPayloadSize(type, payload, *kEventTrackStreamEnd);
   if (size == kRecordDoesNotFit) {
-    if (type == kTransformRecord) vdk::guest::Trap(vdk::trap::kDebugBreak);
+    if (type == kDeferredCompactTransform) vdk::guest::Trap(vdk::trap::kDebugBreak);
     EndStream();
     return;
   }
-  *kStreamCursor = payload + size;
-  if (type == kTranslationRecord || type == kUnsupportedRecord || type == kTransformRecord) {
+  *kEventTrackCursor = payload + size;
+  if (type == kDeferredTranslation || type == kDeferredUnsupported || type == kDeferredCompactTransform) {
     QueueDeferredRecord(cursor);
-    if (type == kUnsupportedRecord) vdk::guest::Trap(vdk::trap::kDebugBreak);
+    if (type == kDeferredUnsupported) vdk::guest::Trap(vdk::trap::kDebugBreak);
     return;
   }
   if (g_event_action != nullptr) g_event_action(type, payload);

@@ -186,7 +186,7 @@ uint32_t CompactHalfTransformSize(uint32_t address, uint32_t end) {
 }
 
 bool ReadCompactHalfTransformAtCursor(vdk::GuestPtr<HalfTransform> out) {
-  const uint32_t cursor = *kStreamCursor;
+  const uint32_t cursor = *kEventTrackCursor;
   const uint32_t end = *kEventTrackStreamEnd;
   const uint32_t size = StreamHolds(cursor, kKindBytes) ? CompactHalfTransformSize(cursor, end) : 0;
   if (size == 0) {
@@ -194,11 +194,11 @@ bool ReadCompactHalfTransformAtCursor(vdk::GuestPtr<HalfTransform> out) {
     // stream cannot be read in step.
     if (StreamHolds(cursor, kKindBytes)) vdk::guest::Trap(vdk::trap::kDebugBreak);
     Identity(out);
-    *kStreamCursor = end;
+    *kEventTrackCursor = end;
     return false;
   }
   DecodeCompact(out, cursor);
-  *kStreamCursor = cursor + size;
+  *kEventTrackCursor = cursor + size;
   return true;
 }
 

@@ -72,8 +72,8 @@ uint32_t AllocTrackNodeEntry() {
   const vdk::GuestPtr<TrackNodeEntry> entry(block);
   entry->next = 0;
   entry->node = 0;
-  entry->active = 1;
-  entry->last_opacity = 0;
+  entry->created = 1;
+  entry->byte_70 = 0;
   return block;
 }
 VDK_GUEST_FUNCTION(kAllocTrackNodeEntry, AllocTrackNodeEntry);
@@ -113,7 +113,7 @@ VDK_GUEST_FUNCTION(kRegisterTrackNode, RegisterTrackNode);
 void MarkTrackNodeBase() {
   vdk::guest::Enter(kMarkTrackNodeBase);
   const vdk::GuestPtr<TrackNodeList> head = ListHead();
-  *kNodeIndexBase = head.address() == 0 ? 0u : static_cast<uint32_t>(head->count);
+  *kTrackNodeIndexBase = head.address() == 0 ? 0u : static_cast<uint32_t>(head->count);
 }
 VDK_GUEST_FUNCTION(kMarkTrackNodeBase, MarkTrackNodeBase);
 

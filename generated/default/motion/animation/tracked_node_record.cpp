@@ -17,7 +17,6 @@ using engine::scene::SceneNode;
 using engine::transform::Transform;
 
 enum TrackedFields : uint16_t {
-  kEndOfFrame = 0x0001,
   kClipSelector = 0x0002,
   kFrame = 0x0004,
   kOpacity = 0x0008,
@@ -25,7 +24,6 @@ enum TrackedFields : uint16_t {
   kPositionDelta = 0x0020,
   kPositionAndTransform = 0x0040,
   kMovedTransform = 0x0080,
-  kWideIndex = 0x2000,
 };
 constexpr uint32_t kPositionBytes = 12;
 constexpr uint8_t kFullyOpaque = 255;
@@ -34,7 +32,7 @@ constexpr uint32_t kFullOpacityBit = 0x08;  // of the node's display flags (+44)
 // The record's bytes when it lies wholly in the stream, else 0.
 uint32_t MeasureRecord(uint32_t cursor, uint16_t fields) {
   const uint32_t end = *kEventTrackStreamEnd;
-  uint64_t at = cursor + 2 + ((fields & kWideIndex) != 0 ? 2 : 1);
+  uint64_t at = cursor + 2 + ((fields & kNodeRecordWideIndex) != 0 ? 2 : 1);
   auto take = [&](uint64_t bytes) { at += bytes; };
   auto transform = [&]() {
     if (at > end) return false;
@@ -52,7 +50,7 @@ uint32_t MeasureRecord(uint32_t cursor, uint16_t fields) {
   if ((fields & kClipSelector) != 0) take(2);
   if ((fields & kFrame) != 0) take(2);
   if ((fields & kOpacity) != 0) take(1);
-  if ((fields & kEndOfFrame) != 0) take(2);
+  if ((fields & kNodeRecordEndsFrame) != 0) take(2);
   if (at > end) return 0;
   return static_cast<uint32_t>(at - cursor);
 }
@@ -72,35 +70,36 @@ void CopyPosition(vdk::GuestPtr<vdk::be_f32> to, uint32_t from) {
 
 void ReadTrackedNodeRecord(uint32_t node) {
   vdk::guest::Enter(kReadTrackedNodeRecord);
-  if (*kPlaybackState != kPlaying) return;
-  const uint32_t cursor = *kStreamCursor;
+  if (*kEventTrackPlaybackState != kEventTrackPlaying) return;
+  const uint32_t cursor = *kEventTrackCursor;
   if (!StreamHolds(cursor, 3)) {
-    *kStreamCursor = *kEventTrackStreamEnd;
+    *kEventTrackCursor = *kEventTrackStreamEnd;
     return;
   }
   const uint16_t fields = vdk::guest::At<vdk::be_u16>(cursor);
   const uint32_t size = MeasureRecord(cursor, fields);
   if (size == 0) {
-    *kStreamCursor = *kEventTrackStreamEnd;
+    *kEventTrackCursor = *kEventTrackStreamEnd;
     return;
   }
   // The node's last values: its list entry, or a scratch entry for a node not listed.
   vdk::guest::StackLocal<TrackNodeEntry> scratch;
   const uint32_t listed = node == 0 ? 0 : kFindTrackNodeEntry(node);
-  const vdk::GuestPtr<TrackNodeEntry> last(listed != 0 ? listed : scratch.address());
-  const vdk::GuestPtr<vdk::be_f32> last_position(last.address() + offsetof(TrackNodeEntry, last_position));
+  const vdk::GuestPtr<TrackNodeEntry> entry(listed != 0 ? listed : scratch.address());
+  const vdk::GuestPtr<TrackedNodeValues> last(entry.address() + kTrackedNodeValuesOffset);
+  const vdk::GuestPtr<vdk::be_f32> last_position(last.address() + offsetof(TrackedNodeValues, position));
   const vdk::GuestPtr<SceneNode> scene(node);
   const vdk::GuestPtr<Transform> local = node == 0 ? vdk::GuestPtr<Transform>(0) : static_cast<vdk::GuestPtr<Transform>>(scene->local);
   vdk::guest::StackLocal<HalfTransform> decoded;
   vdk::guest::StackLocal<Transform> discarded;
   const vdk::GuestPtr<Transform> target = local.address() != 0 ? local : discarded.ptr();
 
-  uint32_t at = cursor + 2 + ((fields & kWideIndex) != 0 ? 2 : 1);
+  uint32_t at = cursor + 2 + ((fields & kNodeRecordWideIndex) != 0 ? 2 : 1);
   auto read_transform = [&]() {
-    *kStreamCursor = at;
+    *kEventTrackCursor = at;
     ReadCompactHalfTransformAtCursor(decoded.ptr());
-    at = *kStreamCursor;
-    last->last_transform = *decoded;
+    at = *kEventTrackCursor;
+    last->transform = *decoded;
     kExpandHalfTransform(target, decoded.ptr());
   };
   if ((fields & kPosition) != 0) {
@@ -128,11 +127,11 @@ void ReadTrackedNodeRecord(uint32_t node) {
     CopyPosition(last_position, target.address() + offsetof(Transform, matrix) + 48);
   }
   if ((fields & kClipSelector) != 0) {
-    last->last_clip = vdk::guest::At<vdk::be_u16>(at);
+    last->clip = vdk::guest::At<vdk::be_u16>(at);
     at += 2;
   }
   if ((fields & kFrame) != 0) {
-    last->last_frame = vdk::guest::At<vdk::be_u16>(at);
+    last->frame = vdk::guest::At<vdk::be_u16>(at);
     at += 2;
   }
   if (local.address() != 0) {
@@ -142,20 +141,20 @@ void ReadTrackedNodeRecord(uint32_t node) {
   if ((fields & kOpacity) != 0) {
     const uint8_t opacity = vdk::guest::At<vdk::be_u8>(at);
     at += 1;
-    last->last_opacity = opacity;
+    entry->byte_70 = opacity;
     if (node != 0) {
       scene->opacity = static_cast<float>(opacity);
       const uint32_t flags = scene->category_mask;
       scene->category_mask = opacity == kFullyOpaque ? (flags | kFullOpacityBit) : (flags & ~kFullOpacityBit);
     }
   }
-  if ((fields & kEndOfFrame) != 0) {
+  if ((fields & kNodeRecordEndsFrame) != 0) {
     const uint16_t duration = vdk::guest::At<vdk::be_u16>(at);
     at += 2;
-    *kPositionCounter = *kPositionCounter + 1;
-    *kTrackTime = *kTrackTime + duration;
+    *kEventTrackPosition = *kEventTrackPosition + 1;
+    *kEventTrackTime = *kEventTrackTime + duration;
   }
-  *kStreamCursor = cursor + size;
+  *kEventTrackCursor = cursor + size;
 }
 VDK_GUEST_FUNCTION(kReadTrackedNodeRecord, ReadTrackedNodeRecord);
 
