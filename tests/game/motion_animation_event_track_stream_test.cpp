@@ -156,6 +156,24 @@ TEST_F(EventTrackStreamTest, RecordsThatDoNotFitEndTheStream) {
   }
 }
 
+// Each reader reached by its address and by the other name its callers use gives one answer.
+TEST_F(EventTrackStreamTest, AliasesReadTheSameRecords) {
+  EXPECT_EQ(&animation::kPlayReplayEventRecord, &animation::kReadTypedTrackRecord);
+  EXPECT_EQ(&animation::kPlayReplayAnimationState, &animation::kReadNodeFlagRecord);
+  EXPECT_EQ(&animation::kPlayReplaySpawn, &animation::kReadNodePlacementRecord);
+  EXPECT_EQ(&animation::kPlayReplayObjectTrack, &animation::kReadTrackedNodeRecord);
+  EXPECT_EQ(&animation::kResetReplayCursor, &animation::kBeginEventTrackPlayback);
+  EXPECT_EQ(&animation::kStartReplay, &animation::kStartEventTrack);
+  EXPECT_EQ(&animation::kBuildReplayFileName, &animation::kComposeTrackPath);
+  EXPECT_EQ(&animation::kFindReplayTrack, &animation::kFindTrackNodeEntry);
+  U16(0x800A).Fill(18).U16(0x800A).Fill(18);
+  LoadStream();
+  animation::kReadTypedTrackRecord();
+  animation::kPlayReplayEventRecord();
+  EXPECT_EQ(ReadU32(kCursor), kStream + 40);
+  EXPECT_EQ(events_, (std::vector<std::pair<uint32_t, uint32_t>>{{10, kStream + 2}, {10, kStream + 22}}));
+}
+
 TEST_F(EventTrackStreamTest, NothingIsReadWhileNotPlaying) {
   U16(0x800A).Fill(18);
   LoadStream();

@@ -28,9 +28,11 @@ inline bool StreamHolds(uint32_t address, uint32_t bytes) {
 // Playing after the delay in frames (0: at once). Also SetTrackPlayerState.
 inline constexpr vdk::guest::Entry<0x82114918, void(uint32_t delay)> kStartEventTrack;
 inline constexpr auto& kSetTrackPlayerState = kStartEventTrack;
+inline constexpr auto& kStartReplay = kStartEventTrack;
 // Cursor at the stream start, counters 0, start clock now; a track without a stream (no work
 // buffer, or nothing loaded into it) is refused and playback stops. Also ResetReplayCursor.
 inline constexpr vdk::guest::Entry<0x821148D8, void()> kBeginEventTrackPlayback;
+inline constexpr auto& kResetReplayCursor = kBeginEventTrackPlayback;
 // Stopped; quits the game when the quit-on-end flag is 1; then the level teardown step.
 inline constexpr vdk::guest::Entry<0x82114DE8, void()> kStopEventTrack;
 // Quit-on-end flag 0, engine mode 2.
@@ -60,6 +62,7 @@ inline constexpr vdk::guest::Entry<0x82114888, void()> kAllocateWorkBuffer;
 // Builds the track's file path from the level's name and the given name and keeps nothing.
 // Also BuildReplayFileName.
 inline constexpr vdk::guest::Entry<0x821149F0, void(uint32_t name)> kComposeTrackPath;
+inline constexpr auto& kBuildReplayFileName = kComposeTrackPath;
 // When a track name is set (the name-set flag), builds its path and clears the flag; the
 // level-load step calls it for each level.
 void ApplyPendingReplayName();
@@ -78,8 +81,10 @@ inline constexpr vdk::guest::Entry<0x82117A98, void(uint32_t node)> kRegisterTra
 inline constexpr auto& kInitSlotNodeAnimation = kRegisterTrackNode;
 // The node's 0-based index in the list, 0xFFFFFFFF when absent.
 inline constexpr vdk::guest::Entry<0x82114CB0, uint32_t(uint32_t node)> kFindTrackNodeIndex;
-// The node's entry, 0 when absent.
+// The node's entry, 0 when absent; the entry keeps the node's tracked values. Also
+// FindReplayTrack.
 inline constexpr vdk::guest::Entry<0x82114D08, uint32_t(uint32_t node)> kFindTrackNodeEntry;
+inline constexpr auto& kFindReplayTrack = kFindTrackNodeEntry;
 // Node index base = the list's count. Also PrepareLevelAnimation.
 inline constexpr vdk::guest::Entry<0x82114C98, void()> kMarkTrackNodeBase;
 inline constexpr auto& kPrepareLevelAnimation = kMarkTrackNodeBase;

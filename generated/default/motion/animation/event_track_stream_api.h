@@ -18,17 +18,20 @@ namespace tavo::motion::animation {
 // their header is consumed. Every other type is handed, after the cursor has moved past it, to
 // the installed TrackEventAction. Also PlayReplayEventRecord.
 inline constexpr vdk::guest::Entry<0x82115DC8, void()> kReadTypedTrackRecord;
+inline constexpr auto& kPlayReplayEventRecord = kReadTypedTrackRecord;
 // The node record (4 bytes, then a byte per flag 0x400 and 0x800) at the cursor for the node:
 // 0x100 the object is driven by the track (bit 2 of its second record's byte +41) and its
 // animation evaluated; 0x200 that bit cleared and its animation channels released; 0x400 and
 // 0x800 hide and show (bits 0x83 of the flag word) the scene node of the given channel node.
 // Also PlayReplayAnimationState.
 inline constexpr vdk::guest::Entry<0x82117248, void(uint32_t node)> kReadNodeFlagRecord;
+inline constexpr auto& kPlayReplayAnimationState = kReadNodeFlagRecord;
 // The node record with flag bit 0x1000 (6 bytes, then with flag 0x100 a template word and a
 // position) at the cursor for the node: 0x100 spawns the template's object at the position under
 // the world root and marks the node's object (bit 1 of its second record's byte +41); 0x200
 // ends the node's object. Also PlayReplaySpawn.
 inline constexpr vdk::guest::Entry<0x82117388, void(uint32_t node)> kReadNodePlacementRecord;
+inline constexpr auto& kPlayReplaySpawn = kReadNodePlacementRecord;
 
 // The node record (handling bits 8 to 11 clear) of the node's object at the cursor: the header,
 // the node index (a u16 with header bit 13, else a byte), then by header bit: 0x10 a position,
@@ -39,6 +42,7 @@ inline constexpr vdk::guest::Entry<0x82117388, void(uint32_t node)> kReadNodePla
 // transform become the node's local and global transforms; the values are kept in the node's
 // list entry for the records that leave them out. Also PlayReplayObjectTrack.
 inline constexpr vdk::guest::Entry<0x821175D8, void(uint32_t node)> kReadTrackedNodeRecord;
+inline constexpr auto& kPlayReplayObjectTrack = kReadTrackedNodeRecord;
 
 // The typed record's payload bytes (after the header) for the type, its payload at payload and
 // the stream ending at end; kRecordDoesNotFit when the payload is not wholly below end or the
