@@ -253,6 +253,10 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
+// ---- motion/animation: the event track ------------------------------------------------------
+// The end of the loaded record stream (the address after its last byte).
+inline constexpr Range kEventTrackStreamEnd{0x82CDDA00, 4, "motion/animation"};
+
 // ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
 inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};
 
@@ -491,6 +495,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
+                                    kEventTrackStreamEnd,
                                     kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,

@@ -87,6 +87,11 @@ inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kGetLoadingFrameByte;
 // loop's running phase so that the level's objects are set up again.
 inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMode;
 
+// The current memory phase (the low 16 bits of the phase word), 1 while it is phase 1, and the
+// switch to phase 0, 1 or 2 when it differs from the current one (other values: no change).
+inline constexpr vdk::guest::Entry<0x821020B8, uint32_t()> kGetMemoryPhase;
+inline constexpr vdk::guest::Entry<0x821020E0, uint32_t()> kIsMemoryPhase1;
+inline constexpr vdk::guest::Entry<0x821033D8, void(uint32_t phase)> kSetMemoryPhase;
 // Switch the engine to memory phase 0 (persistent data) or 1.
 inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
 inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;

@@ -9,6 +9,11 @@
 #include "motion/animation/rotation_math_api.h"
 #include "motion/animation/small_routines_api.h"
 #include "motion/animation/sound_block_api.h"
+#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
+
+namespace tavo::motion::animation {
 
 namespace tavo::motion::animation {
 
@@ -86,10 +91,6 @@ inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t 
 // has it.
 inline constexpr vdk::guest::Entry<0x821193B0, void(uint32_t node)> kPropagateNodeLevel;
 
-// Prepares the animation state of the level's pool slots (once, before the slots are made).
-inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
-// Initialises the animation state of one pool slot's node.
-inline constexpr vdk::guest::Entry<0x82117A98, void(uint32_t node)> kInitSlotNodeAnimation;
 
 // Unless the motion record ignores outside changes (bit 0x80 of its word +12), stores the three
 // axes into the record's transforms for the node (two more when bit 0x4 is set). Also known as
@@ -114,6 +115,8 @@ inline constexpr vdk::guest::Entry<0x82114AA8, void(uint32_t name)> kSetEventTra
 inline constexpr vdk::guest::Entry<0x82114B30, void(uint32_t word)> kSetEventTrackSkippable;
 // Also SetTrackLevelName.
 inline constexpr vdk::guest::Entry<0x82114B40, void(uint32_t name)> kSetEventTrackNextLevel;
+// Also SetTextFlag.
+inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSwitch;
 // The animation code's pose services.
 // Also SwapPoseChannels.
 inline constexpr vdk::guest::Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)>
