@@ -157,7 +157,7 @@ uint16_t HostU16(const uint8_t* p) {
   std::memcpy(&v, p, 2);
   return v;
 }
-void HostConsumeNodeRecord(HostTrack& t, HostNode*) {
+[[gnu::noinline]] void HostConsumeNodeRecord(HostTrack& t, HostNode*) {
   const uint16_t header = HostU16(t.cursor);
   const uint8_t* next = t.cursor + 3;
   if ((header & 1) != 0) {
@@ -167,12 +167,12 @@ void HostConsumeNodeRecord(HostTrack& t, HostNode*) {
   }
   t.cursor = next;
 }
-void HostReadTyped(HostTrack& t) {
+[[gnu::noinline]] void HostReadTyped(HostTrack& t) {
   t.deferred[t.count] = t.cursor;
   if (t.count <= 18) t.count += 1;
   t.cursor += 17;
 }
-void HostNodeStep(HostNode*) {}
+[[gnu::noinline]] void HostNodeStep(HostNode* node) { benchmark::DoNotOptimize(node); }
 
 struct HostServices {
   void (*read_typed)(HostTrack&) = HostReadTyped;
@@ -267,7 +267,9 @@ class EventTrackBench {
     track_.position = 0;
     track_.track_time = 0;
     uint32_t frames = 0;
-    while (frames < kFrames && HostFrame(track_, services_, 1.0f) != 0) ++frames;
+    const HostServices* services = &services_;
+    benchmark::DoNotOptimize(services);  // called through its pointers, as the guest calls
+    while (frames < kFrames && HostFrame(track_, *services, 1.0f) != 0) ++frames;
     benchmark::DoNotOptimize(frames);
   }
 

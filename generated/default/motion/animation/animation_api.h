@@ -5,6 +5,8 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/animation/event_track_player_api.h"
+
 namespace tavo::motion::animation {
 
 // Stores the four parameters of the marked-node pass (at 0x82885F98 .. 0x82885FA4).

@@ -95,9 +95,10 @@ scene::NodePtr TrackNodeAt(uint32_t index) {
   uint32_t entry = At<TrackNodeList>(head).first;
   for (uint32_t i = 0; entry != 0; ++i) {
     const TrackNodeEntry& e = At<TrackNodeEntry>(entry);
-    if (e.next == entry) return {};
+    const uint32_t next = e.next;
+    if (next == entry) return {};
     if (i == index) return scene::NodePtr(e.node);
-    entry = e.next;
+    entry = next;
   }
   return {};
 }
@@ -163,8 +164,9 @@ enum class Batch { kPlayed, kMalformed };
 // position). A frame played while behind runs the effects and sound steps and drops its deferred
 // records.
 Batch PlayFrameBatch(uint32_t elapsed, const StreamBounds& stream) {
+  EventTrackState& track = *Track();
   for (;;) {
-    const uint32_t at = Track()->cursor;
+    const uint32_t at = track.cursor;
     if (!stream.Holds(at, 2)) return Batch::kMalformed;
     const uint16_t header = At<vdk::be_u16>(at);
     const bool node_record = !kTypedRecord.Get(header);
@@ -173,14 +175,14 @@ Batch PlayFrameBatch(uint32_t elapsed, const StreamBounds& stream) {
     } else if (!PlayNodeRecord(at, header, stream)) {
       return Batch::kMalformed;
     }
-    if (Track()->cursor <= at) return Batch::kMalformed;
-    if (Track()->position >= Track()->end_position) return Batch::kPlayed;
+    if (track.cursor <= at) return Batch::kMalformed;
+    if (track.position >= track.end_position) return Batch::kPlayed;
     if (!node_record || !kLastOfFrame.Get(header)) continue;
-    const bool behind = Track()->free_run == 0 && Track()->track_time < elapsed;
+    const bool behind = track.free_run == 0 && track.track_time < elapsed;
     if (!behind) return Batch::kPlayed;
     effects::particles::kAdvanceEffectsFrame();
     sound::api::kUpdateSoundEngine();
-    Track()->deferred_count = 0;
+    track.deferred_count = 0;
   }
 }
 
