@@ -17,7 +17,6 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/event_track_draft_records.h"
 #include "motion/animation/event_track_player_api.h"
 #include "motion/animation/event_track_player_pending.h"
 #include "sound/api/sound_api.h"
@@ -31,30 +30,11 @@ namespace scene = engine::scene;
 namespace objects = engine::objects;
 namespace transform = engine::transform;
 
-// The record header: bit 15 set for a typed record; of a node record, bit 13 a 16-bit node index
-// (else a byte), bits 8 to 11 the reader's flags with bit 12 choosing the placement reader, bit 0
-// the last record of a frame.
-inline constexpr vdk::Lsb0Bit<uint16_t, 15> kTypedRecord;
-inline constexpr vdk::Lsb0Bit<uint16_t, 13> kWideNodeIndex;
-inline constexpr vdk::Lsb0Bits<uint16_t, 8, 11> kReaderFlags;
-inline constexpr vdk::Lsb0Bit<uint16_t, 12> kPlacementRecord;
-inline constexpr vdk::Lsb0Bit<uint16_t, 0> kLastOfFrame;
-inline constexpr vdk::Lsb0Bits<uint16_t, 0, 14> kRecordType;
-static_assert(kReaderFlags.kMask == 0x0F00);
-// A node index of this or more: the node is marked first, its index is the value minus this.
-inline constexpr uint32_t kMarkedNodeIndex = 0x4000;
-
-// Deferred channel records: +0 type, +2 node index, +4 channel index, +5 the payload.
-enum DeferredType : uint16_t {
-  kDeferredTranslation = 8,     // three f32
-  kDeferredUnsupported = 9,     // the guest trap
-  kDeferredHalfTransform = 26,  // a compact half transform
-};
-inline constexpr uint32_t kDeferredNodeOffset = 2;
-inline constexpr uint32_t kDeferredChannelOffset = 4;
-inline constexpr uint32_t kDeferredPayloadOffset = 5;
-inline constexpr uint32_t kTranslationBytes = 12;
-inline constexpr uint32_t kDeferredSlots = 20;
+// Of a node record with handling bits, bit 12 chooses the placement reader (else the flag
+// reader).
+inline constexpr uint16_t kPlacementReader = kNodeRecordMarkBit;
+inline constexpr uint32_t kDeferredPayloadOffset = sizeof(DeferredChannelRecord);
+inline constexpr uint32_t kTranslationBytes = sizeof(transform::Vector3);
 
 // A skippable track ends once its position counter is above this.
 inline constexpr uint32_t kSkippableFrames = 60;
@@ -64,16 +44,12 @@ inline constexpr auto& kDrivenByTrack = objects::kStatePlaced;
 // own; the bound only keeps a damaged sibling chain from looping).
 inline constexpr uint32_t kMaxChildren = 0x10000;
 
-GuestPtr<EventTrackState> Track() {
-  return kEventTrackState;
-}
-
 // The block the stream lies in: from the stream start, the work buffer's size (0 when no stream
 // was set: nothing is read).
 class StreamBounds {
  public:
   StreamBounds() {
-    start_ = Track()->stream_start;
+    start_ = *kEventTrackStreamStart;
     const uint64_t end = uint64_t{start_} + kEventTrackStreamSize;
     end_ = start_ == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(end, 0xFFFFFFFFu));
   }
@@ -90,7 +66,7 @@ class StreamBounds {
 // The scene node of entry index of the track node list, 0 when the list has no such entry (a
 // self-linked entry ends the list, as for the list's searches).
 scene::NodePtr TrackNodeAt(uint32_t index) {
-  const uint32_t head = Track()->node_list;
+  const uint32_t head = *kTrackNodeListHead;
   if (head == 0) return {};
   uint32_t entry = At<TrackNodeList>(head).first;
   for (uint32_t i = 0; entry != 0; ++i) {
@@ -109,18 +85,18 @@ uint32_t GameObjectOf(scene::NodePtr node) {
 }
 
 bool TrackEnded() {
-  const EventTrackState& t = *Track();
-  return t.position >= t.end_position ||
-         (t.skippable != 0 && t.position > kSkippableFrames);
+  const uint32_t position = *kEventTrackPosition;
+  return position >= *kEventTrackEndPosition ||
+         (*kEventTrackSkippable != 0 && position > kSkippableFrames);
 }
 
 // Stops the track and goes to the pending level, when one is named. 0, the frame's result.
 uint32_t EndTrack() {
-  Track()->deferred_count = 0;
+  *kDeferredRecordCount = 0;
   kStopEventTrack();
-  vdk::be_u8& pending = At<vdk::be_u8>(kPendingLevelNameAddress);
+  vdk::be_u8& pending = At<vdk::be_u8>(kPendingLevelName);
   if (pending != 0) {
-    engine::game::kGoToNextLevel(kPendingLevelNameAddress, 0);
+    engine::game::kGoToNextLevel(kPendingLevelName, 0);
     pending = 0;
   }
   return 0;
@@ -130,16 +106,16 @@ uint32_t EndTrack() {
 // object's update (which consumes it) or to the flag or placement reader. False when the record
 // names no listed node: its length is known only to its reader, so it cannot be stepped over.
 bool PlayNodeRecord(uint32_t at, uint16_t header, const StreamBounds& stream) {
-  const bool wide = kWideNodeIndex.Get(header);
+  const bool wide = (header & kNodeRecordWideIndex) != 0;
   if (!stream.Holds(at, wide ? 4 : 3)) return false;
   uint32_t index = wide ? uint32_t{At<vdk::be_u16>(at + 2)} : uint32_t{At<vdk::be_u8>(at + 2)};
-  const bool marked = index >= kMarkedNodeIndex;
-  if (marked) index -= kMarkedNodeIndex;
+  const bool marked = index >= kNodeIndexMarked;
+  if (marked) index -= kNodeIndexMarked;
   const scene::NodePtr node = TrackNodeAt(index);
   if (!node) return false;
   if (marked) scene::kMarkNodeForList(node);
-  if (kReaderFlags.Get(header) != 0) {
-    if (kPlacementRecord.Get(header)) {
+  if ((header & kNodeRecordHandlingMask) != 0) {
+    if ((header & kPlacementReader) != 0) {
       kReadNodePlacementRecord(node.address());
     } else {
       kReadNodeFlagRecord(node.address());
@@ -164,25 +140,25 @@ enum class Batch { kPlayed, kMalformed };
 // position). A frame played while behind runs the effects and sound steps and drops its deferred
 // records.
 Batch PlayFrameBatch(uint32_t elapsed, const StreamBounds& stream) {
-  EventTrackState& track = *Track();
+  vdk::be_u32& cursor = *kEventTrackCursor;
   for (;;) {
-    const uint32_t at = track.cursor;
+    const uint32_t at = cursor;
     if (!stream.Holds(at, 2)) return Batch::kMalformed;
     const uint16_t header = At<vdk::be_u16>(at);
-    const bool node_record = !kTypedRecord.Get(header);
+    const bool node_record = (header & kTypedRecordFlag) == 0;
     if (!node_record) {
       kReadTypedTrackRecord();
     } else if (!PlayNodeRecord(at, header, stream)) {
       return Batch::kMalformed;
     }
-    if (track.cursor <= at) return Batch::kMalformed;
-    if (track.position >= track.end_position) return Batch::kPlayed;
-    if (!node_record || !kLastOfFrame.Get(header)) continue;
-    const bool behind = track.free_run == 0 && track.track_time < elapsed;
+    if (cursor <= at) return Batch::kMalformed;
+    if (*kEventTrackPosition >= *kEventTrackEndPosition) return Batch::kPlayed;
+    if (!node_record || (header & kNodeRecordEndsFrame) == 0) continue;
+    const bool behind = *kEventTrackFreeRun == 0 && *kEventTrackTime < elapsed;
     if (!behind) return Batch::kPlayed;
     effects::particles::kAdvanceEffectsFrame();
     sound::api::kUpdateSoundEngine();
-    track.deferred_count = 0;
+    *kDeferredRecordCount = 0;
   }
 }
 
@@ -192,7 +168,7 @@ scene::NodePtr ChannelSceneNode(scene::NodePtr node, uint32_t channel) {
   const uint32_t state = At<objects::GameObject>(node->owner).animation;
   if (state == 0) return {};
   const AnimationState& s = At<AnimationState>(state);
-  if (s.channel_nodes == 0 || channel >= s.channel_count) return {};
+  if (s.channel_nodes == 0 || channel >= s.channel_node_count) return {};
   return scene::NodePtr(GuestPtr<ChannelNode>(s.channel_nodes)[static_cast<int32_t>(channel)].node);
 }
 
@@ -210,24 +186,25 @@ void RefreshObjectNode(scene::NodePtr node, scene::NodePtr channel_node) {
 // Applies the frame's deferred channel records to the channel nodes they address; the cursor is
 // kept and the queue emptied.
 void ApplyDeferredRecords(const StreamBounds& stream) {
-  EventTrackState& track = *Track();
-  const uint32_t saved_cursor = track.cursor;
+  vdk::be_u32& cursor = *kEventTrackCursor;
+  const uint32_t saved_cursor = cursor;
   vdk::guest::StackLocal<HalfTransform> half;
   uint32_t translation[3] = {0, 0, 0};
-  const uint32_t count = std::min<uint32_t>(track.deferred_count, kDeferredSlots);
+  const uint32_t count = std::min<uint32_t>(*kDeferredRecordCount, kDeferredRecordSlots);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t record = kDeferredRecords[static_cast<int32_t>(i)];
     if (!stream.Holds(record, kDeferredPayloadOffset)) continue;
-    const uint16_t type = kRecordType.Get(uint16_t{At<vdk::be_u16>(record)});
-    const scene::NodePtr node = TrackNodeAt(At<vdk::be_u16>(record + kDeferredNodeOffset));
-    const uint32_t channel = At<vdk::be_u8>(record + kDeferredChannelOffset);
+    const DeferredChannelRecord& head = At<DeferredChannelRecord>(record);
+    const uint16_t type = head.type & kTypedRecordTypeMask;
+    const scene::NodePtr node = TrackNodeAt(head.node_index);
+    const uint32_t channel = head.channel;
     const uint32_t payload = record + kDeferredPayloadOffset;
-    track.cursor = payload;
+    cursor = payload;
     if (type == kDeferredTranslation) {
       if (!stream.Holds(payload, kTranslationBytes)) continue;
       for (uint32_t k = 0; k < 3; ++k) translation[k] = At<vdk::be_u32>(payload + 4 * k);
-      track.cursor = payload + kTranslationBytes;
-    } else if (type == kDeferredHalfTransform) {
+      cursor = payload + kTranslationBytes;
+    } else if (type == kDeferredCompactTransform) {
       kReadCompactHalfTransform(half.address());
     } else {
       vdk::guest::Trap(vdk::trap::kDebugBreak);
@@ -235,7 +212,7 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
     const scene::NodePtr channel_node = ChannelSceneNode(node, channel);
     if (!channel_node) continue;
     const uint32_t local = channel_node->local.get().address();
-    if (type == kDeferredHalfTransform) {
+    if (type == kDeferredCompactTransform) {
       if (local != 0) kExpandHalfTransform(local, half.address());
     } else if (type == kDeferredTranslation) {
       if (local != 0) {
@@ -251,24 +228,25 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
     }
     RefreshObjectNode(node, channel_node);
   }
-  track.cursor = saved_cursor;
-  track.deferred_count = 0;
+  cursor = saved_cursor;
+  *kDeferredRecordCount = 0;
 }
 
 }  // namespace
 
 uint32_t RunEventTrackFrame() {
   vdk::guest::Enter(kRunEventTrackFrame);
-  EventTrackState& track = *Track();
-  if (track.countdown != 0) {
-    track.countdown = track.countdown - 1;
-    if (track.countdown == 0) kBeginEventTrackPlayback();
+  vdk::be_u32& countdown = *kEventTrackStartCountdown;
+  if (countdown != 0) {
+    countdown -= 1;
+    if (countdown == 0) kBeginEventTrackPlayback();
     return 1;
   }
   if (TrackEnded()) return EndTrack();
   const uint32_t elapsed = *objects::kEngineClock - *kEventTrackStartClock;
-  if (track.free_run == 0 && track.track_time > elapsed) {
-    engine::game::kWaitMilliseconds(track.track_time - elapsed);
+  const uint32_t track_time = *kEventTrackTime;
+  if (*kEventTrackFreeRun == 0 && track_time > elapsed) {
+    engine::game::kWaitMilliseconds(track_time - elapsed);
   }
   const StreamBounds stream;
   if (PlayFrameBatch(elapsed, stream) == Batch::kMalformed) return EndTrack();
