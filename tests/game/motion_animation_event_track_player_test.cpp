@@ -145,6 +145,18 @@ TEST_F(EventTrackPlayerTest, BehindTheClockFramesArePlayedThroughWithOnlyTheLast
   EXPECT_TRUE(waits_.empty());
 }
 
+TEST_F(EventTrackPlayerTest, AFrameEndingExactlyOnTheClockIsNotBehind) {
+  // Elapsed 48 ms with 16 ms frames: the frames ending at 16 and 32 are behind, the one ending
+  // at 48 is in step.
+  AddObjects(1);
+  for (int frame = 0; frame < 5; ++frame) EndOfFrame(0, 16);
+  Begin(1000);
+  PlantU32(kEngineClockWord, 1048);
+  EXPECT_EQ(Frame(), 1u);
+  EXPECT_EQ(ReadU32(kPosition), 3u);
+  EXPECT_EQ(Count("effects"), 2);
+}
+
 // ---- Node records ------------------------------------------------------------------------------
 
 TEST_F(EventTrackPlayerTest, AnUpdatedObjectIsMarkedDrivenAndStampedWithThePreviousFrame) {
@@ -334,6 +346,11 @@ TEST_F(EventTrackPlayerTest, TheRecordLoopStopsAtTheStreamsEnd) {
 
 TEST_F(EventTrackPlayerTest, DeferredRecordsBeyondTheObjectsChannelsOrTheListChangeNothing) {
   AddObjects(2);
+  // Past object 0's two channel nodes lies what would pass for a third, with a transform.
+  constexpr uint32_t kDecoy = kChannelArea + 0x300000;
+  PlantU32(ObjectNode(0) + 0x200 + 140 * 2, kDecoy);
+  PlantU32(kDecoy + 32, kDecoy + 0x80);
+  PlantU32(kDecoy + 0x80, 1);
   Translation(0, 2, 1, 2, 3);     // channel 2 of an object with two
   Translation(0, 200, 1, 2, 3);
   Translation(5, 0, 1, 2, 3);     // node 5 of a list of two
@@ -345,20 +362,47 @@ TEST_F(EventTrackPlayerTest, DeferredRecordsBeyondTheObjectsChannelsOrTheListCha
   for (uint32_t i = 0; i < 2; ++i) {
     for (uint32_t c = 0; c < kChannels; ++c) EXPECT_EQ(ReadU32(ChannelTransform(i, c)), 1u);
   }
+  EXPECT_EQ(ReadU32(kDecoy + 0x80), 1u);
   EXPECT_EQ(Count("refresh " + Hex(ObjectNode(0))), 0);
   EXPECT_EQ(Count("refresh " + Hex(ObjectNode(1))), 0);
 }
 
 TEST_F(EventTrackPlayerTest, AForgedDeferredTableIsReadOnlyWithinItsSlotsAndTheStream) {
   AddObjects(1);
+  const uint32_t frame_end = StreamOffset();
+  EndOfFrame(0, 16);
+  const uint32_t translation = StreamOffset();
+  Translation(0, 0, 7, 7, 7);
+  Translation(0, 1, 7, 7, 7);
+  for (const uint32_t count : {21u, 0xFFFFFFFFu}) {
+    Begin();
+    PlantU32(kCursor, kStream + frame_end);
+    PlantU32(kDeferredCount, count);
+    for (uint32_t i = 0; i < 20; ++i) PlantU32(kDeferredTable + 4 * i, 0x10 + i);  // outside
+    PlantU32(kDeferredTable + 4 * 19, kStream + 2048000 - 4);  // its payload past the end
+    PlantU32(kDeferredTable + 4 * 20, kStream + translation);  // a 21st slot is never read
+    PlantU32(kDeferredTable + 4 * 21, kStream + translation + 17);
+    EXPECT_EQ(Frame(), 1u) << count;
+    EXPECT_EQ(Count("refresh " + Hex(ObjectNode(0))), 0) << count;
+    EXPECT_EQ(ReadU32(ChannelTransform(0, 0)), 1u) << count;
+    EXPECT_EQ(ReadU32(ChannelTransform(0, 1)), 1u) << count;
+    EXPECT_EQ(ReadU32(kDeferredCount), 0u) << count;
+  }
+}
+
+TEST_F(EventTrackPlayerTest, ATranslationWhosePayloadRunsPastTheStreamIsNotApplied) {
+  AddObjects(1);
   EndOfFrame(0, 16);
   Begin();
-  PlantU32(kDeferredCount, 0xFFFFFFFF);
-  for (uint32_t i = 0; i < 20; ++i) PlantU32(kDeferredTable + 4 * i, 0x10 + i);  // outside
-  PlantU32(kDeferredTable + 4 * 20, kStream);  // a 21st slot is never read
+  const uint32_t record = kStream + 2048000 - 10;  // header, node 0, channel 0, 5 payload bytes
+  PlantU16(record, 0x8008);
+  PlantU16(record + 2, 0);
+  PlantU8(record + 4, 0);
+  PlantU32(kDeferredTable, record);
+  PlantU32(kDeferredCount, 1);
   EXPECT_EQ(Frame(), 1u);
+  EXPECT_EQ(ReadU32(ChannelTransform(0, 0)), 1u);
   EXPECT_EQ(Count("refresh " + Hex(ObjectNode(0))), 0);
-  EXPECT_EQ(ReadU32(kDeferredCount), 0u);
 }
 
 // ---- The names ---------------------------------------------------------------------------------
