@@ -17,6 +17,7 @@
 #include "engine/game/game_api.h"
 #include "engine/scene/scene_api.h"
 #include "guest_pair_bench.h"
+#include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
 #include "motion/animation/event_track_player_pending.h"
 
@@ -31,17 +32,6 @@ constexpr uint32_t kFrames = 10000;
 constexpr uint32_t kObjects = 4;
 constexpr uint32_t kChannels = 2;
 
-// The track state's words.
-constexpr uint32_t kFreeRun = 0x828762FC;
-constexpr uint32_t kStreamStart = 0x82876300;
-constexpr uint32_t kCursor = 0x82876304;
-constexpr uint32_t kEndPosition = 0x82876308;
-constexpr uint32_t kPosition = 0x8287630C;
-constexpr uint32_t kTrackTime = 0x82876310;
-constexpr uint32_t kNodeList = 0x82876314;
-constexpr uint32_t kDeferredCount = 0x8287631C;
-constexpr uint32_t kPlaybackState = 0x82876320;
-constexpr uint32_t kDeferredTable = 0x82BF7320;
 constexpr uint32_t kOne = 0x82005388;
 // The bench's records.
 constexpr uint32_t kStream = 0x82200000;
@@ -87,22 +77,22 @@ std::vector<uint8_t> BuildStream(bool big_endian) {
 // ---- The guest side's stand-ins -------------------------------------------------------------
 
 void GuestConsumeNodeRecord(uint32_t) {
-  const uint32_t at = Get(kCursor);
+  const uint32_t at = *anim::kEventTrackCursor;
   const uint16_t header = vdk::guest::At<vdk::be_u16>(at);
   uint32_t next = at + 3;
   if ((header & 1) != 0) {
-    Put(kPosition, Get(kPosition) + 1);
-    Put(kTrackTime, Get(kTrackTime) + vdk::guest::At<vdk::be_u16>(next));
+    *anim::kEventTrackPosition = *anim::kEventTrackPosition + 1;
+    *anim::kEventTrackTime = *anim::kEventTrackTime + vdk::guest::At<vdk::be_u16>(next);
     next += 2;
   }
-  Put(kCursor, next);
+  *anim::kEventTrackCursor = next;
 }
 void GuestReadTyped() {
-  const uint32_t at = Get(kCursor);
-  const uint32_t count = Get(kDeferredCount);
-  Put(kDeferredTable + 4 * count, at);
-  if (count <= 18) Put(kDeferredCount, count + 1);
-  Put(kCursor, at + 17);
+  const uint32_t at = *anim::kEventTrackCursor;
+  const uint32_t count = *anim::kDeferredRecordCount;
+  anim::kDeferredRecords[static_cast<int32_t>(count)] = at;
+  if (count <= 18) *anim::kDeferredRecordCount = count + 1;
+  *anim::kEventTrackCursor = at + 17;
 }
 void NodeStep(sc::NodePtr) {}
 void Nothing() {}
@@ -255,9 +245,9 @@ class EventTrackBench {
   }
 
   void GuestRun() {
-    Put(kCursor, kStream);
-    Put(kPosition, 0);
-    Put(kTrackTime, 0);
+    *anim::kEventTrackCursor = kStream;
+    *anim::kEventTrackPosition = 0;
+    *anim::kEventTrackTime = 0;
     uint32_t frames = 0;
     while (frames < kFrames && anim::kRunEventTrackFrame() != 0) ++frames;
     benchmark::DoNotOptimize(frames);
@@ -278,11 +268,11 @@ class EventTrackBench {
     const std::vector<uint8_t> stream = BuildStream(true);
     std::memcpy(vdk::guest::HostOf(kStream), stream.data(), stream.size());
     tavo::bench::PutF(kOne, 1.0f);
-    Put(kFreeRun, 1);
-    Put(kStreamStart, kStream);
-    Put(kEndPosition, kFrames);
-    Put(kNodeList, kList);
-    vdk::guest::At<vdk::be_u16>(kPlaybackState) = 2;
+    *anim::kEventTrackFreeRun = 1;
+    *anim::kEventTrackStreamStart = kStream;
+    *anim::kEventTrackEndPosition = kFrames;
+    *anim::kTrackNodeListHead = kList;
+    *anim::kEventTrackPlaybackState = 2;
     const uint32_t entries = kList + 16;
     Put(kList, entries);
     Put(kList + 8, kObjects);

@@ -22,6 +22,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
+#include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
 #include "motion/animation/event_track_player_pending.h"
 #include "sound/api/sound_api.h"
@@ -33,21 +34,6 @@ namespace anim = tavo::motion::animation;
 
 constexpr uint32_t kFrames = 6;
 constexpr uint32_t kStreamSize = anim::kEventTrackStreamSize;
-// The track state's words.
-constexpr uint32_t kFreeRun = 0x828762FC;
-constexpr uint32_t kStreamStart = 0x82876300;
-constexpr uint32_t kCursor = 0x82876304;
-constexpr uint32_t kEndPosition = 0x82876308;
-constexpr uint32_t kPosition = 0x8287630C;
-constexpr uint32_t kTrackTime = 0x82876310;
-constexpr uint32_t kNodeList = 0x82876314;
-constexpr uint32_t kDeferredCount = 0x8287631C;
-constexpr uint32_t kPlaybackState = 0x82876320;
-constexpr uint32_t kCountdown = 0x82876324;
-constexpr uint32_t kSkippable = 0x82876338;
-constexpr uint32_t kPendingLevel = 0x82BF7300;
-constexpr uint32_t kDeferredTable = 0x82BF7320;
-constexpr uint32_t kStartClock = 0x82BF737C;
 constexpr uint32_t kEngineClock = 0x82C0628C;
 
 uint32_t Word(uint32_t a) { return vdk::guest::At<vdk::be_u32>(a); }
@@ -65,41 +51,41 @@ uint32_t ConsumedBy(uint32_t at) {
   return b == 0xEE ? 0 : 3 + (b & 0x0F);
 }
 void ConsumeNodeRecord() {
-  const uint32_t at = Word(kCursor);
+  const uint32_t at = *anim::kEventTrackCursor;
   const uint16_t header = static_cast<uint16_t>(Peek(at) << 8 | Peek(at + 1));
   if ((header & 1) != 0) {
-    SetWord(kPosition, Word(kPosition) + 1);
-    SetWord(kTrackTime, Word(kTrackTime) + (Peek(at + 3) << 8 | Peek(at + 4)));
+    *anim::kEventTrackPosition = *anim::kEventTrackPosition + 1;
+    *anim::kEventTrackTime = *anim::kEventTrackTime + (Peek(at + 3) << 8 | Peek(at + 4));
   }
-  SetWord(kCursor, at + ConsumedBy(at));
+  *anim::kEventTrackCursor = at + ConsumedBy(at);
 }
 void NodeReader(uint32_t) { ConsumeNodeRecord(); }
 void ReadTyped() {
-  if (Half(kPlaybackState) != 2) return;
-  const uint32_t at = Word(kCursor);
+  if (*anim::kEventTrackPlaybackState != 2) return;
+  const uint32_t at = *anim::kEventTrackCursor;
   const uint32_t type = (Peek(at) << 8 | Peek(at + 1)) & 0x7FFF;
   if (type == 8 || type == 9 || type == 26) {
-    const uint32_t count = std::min<uint32_t>(Word(kDeferredCount), 19);
-    SetWord(kDeferredTable + 4 * count, at);
-    if (count <= 18) SetWord(kDeferredCount, count + 1);
+    const uint32_t count = std::min<uint32_t>(*anim::kDeferredRecordCount, 19);
+    anim::kDeferredRecords[static_cast<int32_t>(count)] = at;
+    if (count <= 18) *anim::kDeferredRecordCount = count + 1;
   }
-  SetWord(kCursor, at + ConsumedBy(at));
+  *anim::kEventTrackCursor = at + ConsumedBy(at);
 }
 void ReadHalf(uint32_t half) {
-  const uint32_t at = Word(kCursor);
+  const uint32_t at = *anim::kEventTrackCursor;
   for (uint32_t k = 0; k < 42; ++k) vdk::guest::At<vdk::be_u8>(half + k) = Peek(at + k);
-  SetWord(kCursor, at + ConsumedBy(at));
+  *anim::kEventTrackCursor = at + ConsumedBy(at);
 }
 void Expand(uint32_t transform, uint32_t half) {
   SetWord(transform, Half(half));
   for (uint32_t k = 0; k < 20; ++k) SetWord(transform + 4 + 4 * k, Half(half + 2 + 2 * k));
 }
-void Stop() { vdk::guest::At<vdk::be_u16>(kPlaybackState) = 0; }
+void Stop() { *anim::kEventTrackPlaybackState = 0; }
 void Begin() {
-  SetWord(kCursor, Word(kStreamStart));
-  SetWord(kPosition, 0);
-  SetWord(kTrackTime, 0);
-  SetWord(kStartClock, Word(kEngineClock));
+  *anim::kEventTrackCursor = *anim::kEventTrackStreamStart;
+  *anim::kEventTrackPosition = 0;
+  *anim::kEventTrackTime = 0;
+  *anim::kEventTrackStartClock = Word(kEngineClock);
 }
 uint32_t Wait(uint32_t) { return 0; }
 void Nothing() {}
@@ -158,38 +144,38 @@ class EventTrackWorld {
       SetWord(head + 8, i + 1);
     }
     SetWord(head + 4, previous);
-    SetWord(kNodeList, head);
+    *anim::kTrackNodeListHead = head;
     // The track state.
     const uint8_t mode = byte();
-    SetWord(kFreeRun, mode & 1);
-    SetWord(kSkippable, (mode & 2) != 0 ? 1 : 0);
-    SetWord(kCountdown, (mode >> 2) & 3);
-    SetWord(kEndPosition, half());
-    SetWord(kPosition, 0);
-    SetWord(kTrackTime, half());
+    *anim::kEventTrackFreeRun = mode & 1;
+    *anim::kEventTrackSkippable = (mode & 2) != 0 ? 1 : 0;
+    *anim::kEventTrackStartCountdown = (mode >> 2) & 3;
+    *anim::kEventTrackEndPosition = half();
+    *anim::kEventTrackPosition = 0;
+    *anim::kEventTrackTime = half();
     SetWord(kEngineClock, 5000);
-    SetWord(kStartClock, 5000 - half());
-    vdk::guest::At<vdk::be_u16>(kPlaybackState) = 2;
-    vdk::guest::At<vdk::be_u8>(kPendingLevel) = (mode & 0x10) != 0 ? 'L' : 0;
-    SetWord(kDeferredCount, (mode & 0x20) != 0 ? half() << 16 | half() : byte() % 21);
+    *anim::kEventTrackStartClock = 5000 - half();
+    *anim::kEventTrackPlaybackState = 2;
+    vdk::guest::At<vdk::be_u8>(anim::kPendingLevelName) = (mode & 0x10) != 0 ? 'L' : 0;
+    *anim::kDeferredRecordCount = (mode & 0x20) != 0 ? half() << 16 | half() : byte() % 21;
     // The stream block: the input, then end-of-frame records of node 0 (16 ms frames).
     const bool no_stream = (mode & 0x40) != 0;
     const uint32_t offset = half() % 64;
-    for (uint32_t k = 0; k < 20; ++k) SetWord(kDeferredTable + 4 * k, stream_ + half() % 256);
+    for (uint32_t k = 0; k < 20; ++k) anim::kDeferredRecords[static_cast<int32_t>(k)] = stream_ + half() % 256;
     const size_t length = std::min<size_t>(size - std::min(size, at), kStreamSize);
     FillStream(data + std::min(size, at), length);
-    SetWord(kStreamStart, no_stream ? 0 : stream_);
-    SetWord(kCursor, (no_stream ? 0 : stream_) + offset);
+    *anim::kEventTrackStreamStart = no_stream ? 0 : stream_;
+    *anim::kEventTrackCursor = (no_stream ? 0 : stream_) + offset;
     for (uint32_t frame = 0; frame < kFrames; ++frame) {
-      const bool counting = Word(kCountdown) != 0;
+      const bool counting = *anim::kEventTrackStartCountdown != 0;
       const uint32_t result = anim::kRunEventTrackFrame();
-      FuzzCheck(counting || Word(kDeferredCount) == 0, "each frame empties the deferred table");
+      FuzzCheck(counting || *anim::kDeferredRecordCount == 0, "each frame empties the deferred table");
       tavo::fuzz::HeapChecks::AfterStep(heap);
       if (result == 0) break;
       SetWord(kEngineClock, Word(kEngineClock) + 16 + (frame * 977) % 200);
     }
-    SetWord(kNodeList, 0);
-    SetWord(kStreamStart, 0);
+    *anim::kTrackNodeListHead = 0;
+    *anim::kEventTrackStreamStart = 0;
     for (const uint32_t block : blocks_) FuzzCheck(heap.Free(block), "a block is live");
     checks_.AfterRun(heap);
   }
