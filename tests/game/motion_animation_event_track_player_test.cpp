@@ -60,6 +60,27 @@ TEST_F(EventTrackPlayerTest, TheEndGoesToThePendingLevelAfterStoppingAndClearsTh
   EXPECT_EQ(ReadU8(kPendingLevel), 0u);
 }
 
+TEST_F(EventTrackPlayerTest, QuitOnEndRequestsTheQuitBeforeTheTeardownAndThenThePendingLevel) {
+  // The track's own stop: quit-on-end cleared and engine mode 2 asked for, then the teardown.
+  constexpr uint32_t kStop = 0x82114DE8;
+  const vdk::GuestFunction stop = vdk::guest::Registry::Global().Find(kStop);
+  if (stop == nullptr) GTEST_SKIP() << "the track's stop is not registered in this build";
+  RegisterRaw(kStop, stop);
+  RegisterDouble(engine::game::kSetEngineMode,
+                 [this](uint8_t mode) { calls_.push_back("mode " + std::to_string(mode)); });
+  RegisterDouble(engine::game::kRestartRunningLevel, [this] { calls_.push_back("teardown"); });
+  AddObjects(1);
+  Begin();
+  PlantU16(0x82876330, 1);
+  PlantString(kPendingLevel, "HUB");
+  PlantU32(kEndPosition, 2);
+  PlantU32(kPosition, 2);
+  EXPECT_EQ(Frame(), 0u);
+  EXPECT_EQ(calls_, (Calls{"mode 2", "teardown", "level HUB 0"}));
+  EXPECT_EQ(ReadU16(0x82876330), 0u);
+  EXPECT_EQ(ReadU16(kPlaybackState), 0u);
+}
+
 TEST_F(EventTrackPlayerTest, ASkippableTrackEndsInTheFirstFrameAboveSixty) {
   struct Case {
     uint32_t skippable;
