@@ -9,6 +9,9 @@
 
 namespace tavo::effects::particles {
 
+// Marks the running effect entries of kind 17 and runs the effects' per-frame update.
+inline constexpr vdk::guest::Entry<0x8218B0B8, void()> kAdvanceEffectsFrame;
+
 // ---- Entries the script built-ins call
 
 inline constexpr vdk::guest::Entry<0x821949C0, void(int32_t id, uint32_t position,

@@ -70,6 +70,11 @@ inline constexpr auto kGetSharedStateByte = kIsLevelTransitionActive;
 // Reparents the node under the world root, keeping its world placement (first or last child by
 // the byte +0x28 of its object's descriptor).
 inline constexpr vdk::guest::Entry<0x8210EDE0, void(uint32_t node)> kAttachObjectNodeToRoot;
+// The frame step of one game object (animation, behaviour, the object layer's step); while an
+// event track plays, the object's animation consumes its node record through it. Also
+// UpdateGameObjectNode.
+inline constexpr vdk::guest::Entry<0x8210E500, void(uint32_t node)> kUpdateObject;
+inline constexpr auto kUpdateGameObjectNode = kUpdateObject;
 
 // Writes the value of the key in the section of the text settings file at path into out (at most
 // size bytes with the terminator): the value, the default text, or an empty string. Also known as
@@ -126,6 +131,9 @@ inline constexpr auto kIsLevelDataLoading = kIsLoadingScreenActive;
 inline constexpr vdk::guest::Entry<0x821034F8, void(uint32_t value)> kSetLoadingControlByte;
 // The time in milliseconds the subtitle timers use.
 inline constexpr vdk::guest::Entry<0x82289A70, uint32_t()> kGetTimeMilliseconds;
+// Busy-waits the milliseconds on the console tick count; 0 after the wait (0x7FFF at once when
+// the stopwatch service is not ready).
+inline constexpr vdk::guest::Entry<0x822893E8, uint32_t(uint32_t milliseconds)> kWaitMilliseconds;
 // The game language byte (0x82C07D58).
 inline constexpr vdk::guest::Entry<0x820FF330, uint8_t()> kGetGameLanguage;
 // Sets the mode word 0x82875DF4 to 0, then to the value of the code's entry when the code (or 0)

@@ -12,6 +12,7 @@
 #include "motion/animation/event_track_api.h"
 #include "motion/animation/event_track_stream_api.h"
 #include "motion/animation/half_transform_api.h"
+#include "motion/animation/event_track_player_api.h"
 
 namespace tavo::motion::animation {
 

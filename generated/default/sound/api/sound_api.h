@@ -40,6 +40,8 @@ inline constexpr vdk::guest::Entry<0x82143720, void(uint32_t flag)> kSetSoundBat
 
 // Stops every sound and releases the banks and streams.
 inline constexpr vdk::guest::Entry<0x82144AE0, void()> kStopAllSoundsAndFlush;
+// The sound engine's per-frame update (listeners, voices, streams, timers).
+inline constexpr vdk::guest::Entry<0x82144800, void()> kUpdateSoundEngine;
 // Stops the sound instance (-2: every instance).
 inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSoundInstance;
 
