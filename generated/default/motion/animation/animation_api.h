@@ -5,6 +5,9 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/animation/action_control_api.h"
+#include "motion/animation/animation_state_api.h"
+
 namespace tavo::motion::animation {
 
 // Stores the four parameters of the marked-node pass (at 0x82885F98 .. 0x82885FA4).
@@ -17,28 +20,12 @@ inline constexpr vdk::guest::Entry<0x8211D700, void(uint32_t a, uint32_t b, uint
 // node's pose for each when a node (non-zero) is given.
 inline constexpr vdk::guest::Entry<0x821198B0, void(uint32_t node, uint32_t object)>
     kReleaseAnimationChannels;
-// Re-binds the node to the animation layer after a reset (word: the component's first word).
-inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word)>
-    kApplyAnimationToNode;
 // The animation layer's handling of an event-bit entry being removed.
 inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
     kNotifyAnimationEventRemoved;
 // The animation layer's handling of a started or restarted event-bit (track) entry.
 inline constexpr vdk::guest::Entry<0x8213ECB8, void(uint32_t node, uint32_t entry)>
     kNotifyAnimationEventStarted;
-// The current track data of an animation controller (its word +84; the data begins with the
-// track's name).
-inline constexpr vdk::guest::Entry<0x8213A0E8, uint32_t(uint32_t controller)> kGetControllerTrack;
-// The controller setters a sequence start calls: the track data (+84), the follow-up value
-// (+112), and the bytes A (+128) and B (+129).
-inline constexpr vdk::guest::Entry<0x8213A0F0, void(uint32_t controller, uint32_t track)>
-    kSetControllerTrack;
-inline constexpr vdk::guest::Entry<0x8213A100, void(uint32_t controller, uint32_t value)>
-    kSetControllerFollowUp;
-inline constexpr vdk::guest::Entry<0x8213A108, void(uint32_t controller, uint8_t value)>
-    kSetControllerByteA;
-inline constexpr vdk::guest::Entry<0x8213A120, void(uint32_t controller, uint8_t value)>
-    kSetControllerByteB;
 // The words +0 and +4 of a sound-source record (component kind 10), the object's animation
 // words. Also known as LoadAnimationWord0 (the first) and GetSoundRecordWord0.
 inline constexpr vdk::guest::Entry<0x8211DEC0, uint32_t(uint32_t record)> kLoadAnimationWord0;
@@ -47,21 +34,9 @@ inline constexpr vdk::guest::Entry<0x8211DED0, uint32_t(uint32_t record)> kLoadA
 inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetComponent10Node;
 // An empty routine.
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
-// The byte +0x81 of an animation-state record (read as a signed base rate).
-inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
-// The animation action's word +0x74, its motion descriptor (also GetAnimationMotion,
-// GetActionMotionDescriptor).
-inline constexpr vdk::guest::Entry<0x8213A128, uint32_t(uint32_t state)> kGetControllerWord116;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
 inline constexpr vdk::guest::Entry<0x8213BB48, void(uint32_t pose)> kResetPoseToRest;
-// 1 when the node's object's animation is active and its current animation is its end one.
-inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnimationAtEnd;
-
-// Moves the node's animation to the frame (clamped to the state's frames; -32768 picks a random
-// one) and evaluates the object's animation.
-inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
-    kSetAnimationFrame;
 
 // Fills the 8192 16-bit entries of the animation layer's lookup table.
 inline constexpr vdk::guest::Entry<0x8213F860, void()> kFillLookupTable16;
@@ -84,19 +59,6 @@ inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float an
 inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
     kApplyAxisRotationC;
 
-// Starts the animation on the node's object: the restart flag (0: an animation already current
-// is not restarted), two words, a value, a mode (0, 1 or 2) and a float as the caller gives
-// them. The low byte of the result is 0 when the animation was refused. Also
-// StartObjectAnimation.
-inline constexpr vdk::guest::Entry<0x8211CDD0,
-                                   uint32_t(uint32_t node, uint32_t animation, uint32_t flag,
-                                            uint32_t a, uint32_t b, uint32_t c, uint32_t mode,
-                                            float f)>
-    kStartAnimation;
-// 1 when the animation is, or has now become, the object's current one; else 0. Also
-// PlayAnimationAction.
-inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t animation)>
-    kSwitchObjectAnimation;
 
 // Gives each node of the object's part list (the model record's +0x9C list) the node's level
 // (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
@@ -136,9 +98,6 @@ inline constexpr vdk::guest::Entry<0x82114B40, void(uint32_t name)> kSetEventTra
 // Also SetTextFlag.
 inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSwitch;
 // The animation code's pose services.
-// Also SwapPoseChannels.
-inline constexpr vdk::guest::Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)>
-    kSwapPoseElements;
 inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32_t source,
                                                     uint32_t channel, uint32_t from)>
     kCopyPoseChannel;
@@ -157,8 +116,6 @@ inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetView
 inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t object)>
     kSetViewSlotObject;
 
-// Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
-inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
 
 // The animation's motion vector (three f32) and rotation record at the time, or 0.
 inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
