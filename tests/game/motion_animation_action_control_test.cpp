@@ -541,6 +541,46 @@ TEST_F(StartAnimationTest, AFarObjectOrATransitionClipIsNotBlended) {
   EXPECT_TRUE(transitions_.empty());
 }
 
+// ---- The action list routines and the handle test --------------------------------------------
+
+TEST_F(RequestTest, TransitionEntryWhoseFirstPointsToItselfFindsNothing) {
+  PlantU32(kScratch, kScratch);
+  EXPECT_EQ(animation::FindClipTransition(kActionA, kActionB), 0u) << "even with a matching key";
+  PlantU32(kScratch, 0);
+  PlantU32(kScratch + 8, kActionA);
+  EXPECT_EQ(animation::FindClipTransition(kActionA, kActionB), kScratch);
+  EXPECT_EQ(animation::GetTransitionReplacement(kScratch), kActionA);
+}
+
+TEST_F(RequestTest, CountedListAppendAndIndex) {
+  constexpr uint32_t kOwner = 0x82650000;
+  PlantU32(kOwner, 0);
+  PlantU32(kOwner + 8, 0);
+  const uint32_t nodes[3] = {0x82650100, 0x82650200, 0x82650300};
+  for (uint32_t n : nodes) {
+    PlantU32(n, 0xDEAD);
+    animation::AppendListNode(kOwner, n);
+  }
+  EXPECT_EQ(ReadU32(kOwner), nodes[0]);
+  EXPECT_EQ(ReadU32(kOwner + 4), nodes[2]);
+  EXPECT_EQ(ReadU32(kOwner + 8), 3u);
+  EXPECT_EQ(ReadU32(nodes[0]), nodes[1]);
+  EXPECT_EQ(ReadU32(nodes[2]), 0u);
+  EXPECT_EQ(animation::GetListNodeIndex(kOwner, nodes[0]), 0u);
+  EXPECT_EQ(animation::GetListNodeIndex(kOwner, nodes[2]), 2u);
+  EXPECT_EQ(animation::GetListNodeIndex(kOwner, 0x82650400), 3u) << "not in the list";
+}
+
+TEST_F(RequestTest, CameraSetNeedsAGameObjectWithAnObjectState) {
+  PlantU32(kObject + 16, 0x1234);
+  EXPECT_EQ(animation::kObjectHasCameraSet(kNode), 1u);
+  PlantU32(kObject + 16, 0);
+  EXPECT_EQ(animation::kObjectHasCameraSet(kNode), 0u);
+  PlantU32(kNode, 1);
+  PlantU32(kNode + 4, 0x00000010);  // not read for a node of type 1
+  EXPECT_EQ(animation::kObjectHasCameraSet(kNode), 0u);
+}
+
 // ---- The names other pieces give these routines -------------------------------------------
 
 TEST(ActionControlAliases, EachNameReachesThePieceAddress) {

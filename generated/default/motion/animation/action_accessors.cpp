@@ -5,21 +5,12 @@
 #include <vdk/guest/guest.h>
 
 #include "motion/animation/action_control_api.h"
+#include "motion/animation/action_control_records.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/field_accessors.h"
 
 namespace tavo::motion::animation {
 namespace {
-
-// A list node of an action's admit and refuse lists.
-struct ActionListNodeFields {
-  vdk::be_u32 next;
-  vdk::be_u32 value;
-  vdk::Pad<4> unused_08;
-  vdk::be_u8 byte_12;
-};
-VDK_RECORD_OFFSET(ActionListNodeFields, value, 4);
-VDK_RECORD_OFFSET(ActionListNodeFields, byte_12, 12);
 
 // The pose buffer's flags half, beside the fields the buffer record names.
 struct PoseFlagsField {
@@ -92,12 +83,12 @@ uint32_t GetActionMotionDescriptor(uint32_t action) {
 VDK_GUEST_FUNCTION(kGetActionMotionDescriptor, GetActionMotionDescriptor);
 
 uint32_t GetListNodeValue(uint32_t node) {
-  return GetField(kGetListNodeValue, &ActionListNodeFields::value, node);
+  return GetField(kGetListNodeValue, &ActionListNode::value, node);
 }
 VDK_GUEST_FUNCTION(kGetListNodeValue, GetListNodeValue);
 
 uint8_t GetRecordByte12(uint32_t record) {
-  return GetField(kGetRecordByte12, &ActionListNodeFields::byte_12, record);
+  return GetField(kGetRecordByte12, &ActionRedirect::keep_position, record);
 }
 VDK_GUEST_FUNCTION(kGetRecordByte12, GetRecordByte12);
 

@@ -28,8 +28,6 @@ inline constexpr auto& kInitialPreviousPosition = image::kMinusOne;
 inline constexpr uint16_t kActionStarted = 0xFFFF;
 inline constexpr int16_t kRandomFrame = -32768;
 inline constexpr int32_t kMillisecondsPerSecond = 1000;
-// Walk bound of an admit list (lists from level data can loop).
-inline constexpr uint32_t kMaxAdmitListWalk = 0x10000;
 
 AnimationRef ComponentOf(const StatePtr& a) { return AnimationRef(a.address()); }
 
@@ -44,20 +42,6 @@ int32_t RandomFrame(const ClipPtr& clip) {
 bool TargetRefuses(uint32_t target, uint32_t action) {
   if (target == 0) return false;
   return IsInActionRefuseList(target, action) != 0 || ActionPtr(target)->refuses_replacement == 1;
-}
-
-// The target action's admit list holds the action: walked from its head, a node that points to
-// itself ends the walk before it is compared.
-bool TargetAdmits(uint32_t target, uint32_t action) {
-  if (target == 0) return false;
-  uint32_t node = ActionPtr(target)->admit_list;
-  for (uint32_t n = 0; node != 0 && n < kMaxAdmitListWalk; ++n) {
-    const auto& entry = vdk::guest::At<ActionListNode>(node);
-    if (uint32_t{entry.next} == node) return false;
-    if (uint32_t{entry.value} == action) return true;
-    node = entry.next;
-  }
-  return false;
 }
 
 }  // namespace
@@ -123,7 +107,7 @@ uint32_t CanPlayAnimationAction(uint32_t node, uint32_t action) {
   const StatePtr a = StateOfNode(node);
   if (uint32_t{a->requested_action} == action) return 1;
   const uint32_t target = a->target_action;
-  if (TargetAdmits(target, action)) return 1;
+  if (FindClipTransition(target, action) != 0) return 1;
   return TargetRefuses(target, action) ? 0 : 1;
 }
 VDK_GUEST_FUNCTION(kCanPlayAnimationAction, CanPlayAnimationAction);

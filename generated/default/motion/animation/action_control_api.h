@@ -103,6 +103,23 @@ inline constexpr vdk::guest::Entry<0x8211A438, uint32_t(uint32_t node)> kIsCurre
 // For a game object's node: 1 when the decoded frame has extra entries; 0 for other nodes.
 inline constexpr vdk::guest::Entry<0x8211A460, uint32_t(uint32_t node)> kFrameHasExtraEntries;
 
+// ---- Routines of the action lists and the object handle --------------------------------------
+// The admit list entry of the action (+88) for the requested action (entry +4), or 0; an entry
+// whose next link (+0) points to itself ends the walk before it is compared.
+uint32_t FindClipTransition(uint32_t action, uint32_t requested);
+// The action played instead (entry +8); the entry's byte +12 is 1 when it keeps the position.
+uint32_t GetTransitionReplacement(uint32_t entry);
+// 1 when the handle is a game object's node (type 2) whose object has an object state (its
+// fifth word).
+inline constexpr vdk::guest::Entry<0x8211DA18, uint32_t(uint32_t handle)> kObjectHasCameraSet;
+// A counted list (owner words: head, tail, count; a node's first word is its next link): the
+// node appended at the tail, and a node's 0-based position (the nodes walked when absent).
+void AppendListNode(uint32_t owner, uint32_t node);
+uint32_t GetListNodeIndex(uint32_t owner, uint32_t node);
+// The fourth word of a record and its setter.
+uint32_t GetRecordWord3(uint32_t record);
+void SetRecordWord3(uint32_t record, uint32_t value);
+
 // ---- The names other callers give these entries ----------------------------------------------
 inline constexpr auto& kGetControllerTrack = kGetActionClip;
 inline constexpr auto& kSetControllerTrack = kSetActionClip;
@@ -119,6 +136,7 @@ inline constexpr auto& kSwitchObjectAnimation = kPlayAnimationAction;
 inline constexpr auto& kStartObjectAnimation = kStartAnimation;
 inline constexpr auto& kEvaluateObjectController = kStartAnimation;
 inline constexpr auto& kPlayAnimation = kStartAnimation;
+inline constexpr auto& kRefTargetFlagSet = kObjectHasCameraSet;
 inline constexpr auto& kSelectAnimationEntry = kSetAnimationFrame;
 inline constexpr auto& kDetachAnimation = kSetInitialAnimationAction;
 inline constexpr auto& kGetAnimationSetWord54 = kGetActionClip;

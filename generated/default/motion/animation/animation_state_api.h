@@ -93,5 +93,17 @@ inline constexpr vdk::guest::Entry<0x82118DF0, void(uint32_t node)> kAdvanceAnim
 // ---- The names other callers give these entries ----------------------------------------------
 // The object layer's per-object update: its time step of the current animation.
 inline constexpr auto& kAnimationTimeStep = kAdvanceAnimationFrame;
+// The record getters of the clip code's names: the second-last and last of a node's transform
+// words (+32, +36), the latter with its second copy.
+inline constexpr auto& kGetWord8 = kGetNodeLocalTransform;
+inline constexpr auto& kGetWord9 = kGetNodeGlobalTransform;
+
+// The player queries of the clip code's names over the state queries of animation_api.h.
+uint32_t IsAnimationFlagSet(uint32_t owner);
+uint16_t GetObjectAnimationWord(uint32_t object);
+// 1 when the last advance reached or passed the clip's end (+145).
+inline uint32_t HasAnimationPassedEnd(uint32_t node) { return IsAnimationFlagSet(node); }
+// The frame count of the current action's clip.
+inline uint16_t GetAnimationFrameCount(uint32_t node) { return GetObjectAnimationWord(node); }
 
 }  // namespace tavo::motion::animation

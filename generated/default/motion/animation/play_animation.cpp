@@ -19,33 +19,6 @@ using engine::objects::kEngineClock;
 inline constexpr auto& kSecondsToMilliseconds = image::kImageFloat5DA8;
 inline constexpr uint16_t kActionStarted = 0xFFFF;
 inline constexpr uint8_t kKeepPosition = 1;
-// Walk bound of an admit list (lists from level data can loop).
-inline constexpr uint32_t kMaxAdmitListWalk = 0x10000;
-
-// An admit list entry of a redirecting action: the requested action, the one played instead
-// and whether the new one continues at the proportional position.
-struct RedirectEntry {
-  vdk::be_u32 next;
-  vdk::be_u32 requested;
-  vdk::be_u32 replacement;
-  vdk::be_u8 keep_position;
-};
-VDK_RECORD_OFFSET(RedirectEntry, replacement, 8);
-VDK_RECORD_OFFSET(RedirectEntry, keep_position, 12);
-
-// The entry of the action's admit list for the requested action, or 0; an entry whose next link
-// points to itself ends the walk before it is compared.
-uint32_t FindRedirect(uint32_t action, uint32_t requested) {
-  if (action == 0) return 0;
-  uint32_t entry = ActionPtr(action)->admit_list;
-  for (uint32_t n = 0; entry != 0 && n < kMaxAdmitListWalk; ++n) {
-    const auto& e = vdk::guest::At<RedirectEntry>(entry);
-    if (uint32_t{e.next} == entry) return 0;
-    if (uint32_t{e.requested} == requested) return entry;
-    entry = e.next;
-  }
-  return 0;
-}
 
 uint16_t FrameCountOf(uint32_t action) {
   const ClipPtr clip(action == 0 ? 0u : uint32_t{ActionPtr(action)->clip});
@@ -103,10 +76,11 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
   bool continue_proportionally = false;
   if (direct == 0) {
     const uint32_t target = a->target_action;
-    redirect = FindRedirect(target, action);
+    redirect = FindClipTransition(target, action);
     if (redirect != 0) {
-      play = vdk::guest::At<RedirectEntry>(redirect).replacement;
-      continue_proportionally = vdk::guest::At<RedirectEntry>(redirect).keep_position == kKeepPosition;
+      const auto& entry = vdk::guest::At<ActionRedirect>(redirect);
+      play = entry.replacement;
+      continue_proportionally = entry.keep_position == kKeepPosition;
     } else {
       if (target != 0 && (IsInActionRefuseList(target, action) != 0 ||
                           ActionPtr(target)->refuses_replacement == 1))
