@@ -103,8 +103,12 @@ class ClipPairTest : public ActionRecordsTest {
     PlantBankExtents();
   }
 
-  // The bank holds three animations.
-  void PlantBankExtents() {}
+  // The bank holds three animations: the current element table (word 0x82885FBC) is table 2,
+  // whose descriptor pool record (0x82BD0680 + 260 x 2) has taken elements 0 .. 2 (+4).
+  void PlantBankExtents() {
+    PlantU32(0x82885FBC, 2);
+    PlantU32(0x82BD0680 + 260 * 2 + 4, 3);
+  }
 };
 
 TEST_F(ClipPairTest, PlainClipFindsItsRecordByBinarySearch) {
@@ -123,7 +127,11 @@ TEST_F(ClipPairTest, TransitionClipScansItsSlotsCount) {
 }
 
 TEST_F(ClipPairTest, IdsAndSlotsOutsideTheBankFindNothing) {
+  PlantU16(kDescriptors + 60 * 3 + 40, 4);
   PlantU16(kClipA + 92, 3);  // the bank holds ids 0 .. 2
+  EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
+  PlantU16(kClipA + 92, 2);
+  PlantU32(0x82885FBC, 100);  // no such element table
   EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
   PlantU8(kClipA + 95, 1);
   PlantU16(kClipA + 92, 32);  // 32 transition slots

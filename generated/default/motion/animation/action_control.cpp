@@ -41,7 +41,7 @@ int32_t RandomFrame(const ClipPtr& clip) {
 // replacement. An object without a target action refuses nothing.
 bool TargetRefuses(uint32_t target, uint32_t action) {
   if (target == 0) return false;
-  return IsInActionRefuseList(target, action) != 0 || ActionPtr(target)->refuses_replacement == 1;
+  return IsInActionRefuseList(target, action) != 0 || ActionPtr(target)->refuses_replace == 1;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ bool TargetRefuses(uint32_t target, uint32_t action) {
 uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   vdk::guest::Enter(kSetInitialAnimationAction);
   const StatePtr a = StateOfNode(node);
-  if (uint32_t{vdk::guest::At<AnimationDescription>(a->description).word_16} == 0) return 0;
+  if (uint32_t{vdk::guest::At<engine::objects::AnimationSet>(a->description).word_10} == 0) return 0;
   const ActionPtr n(action);
   a->target_action = action;
   a->finished = 0;
@@ -63,7 +63,7 @@ uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
                         engine::objects::kIsPersistentObject(engine::objects::ObjectPtr(object)) != 0 &&
                         engine::game::kIsMemoryPhase0() == 0;
     if (phase0) engine::game::kEnterMemoryPhase0();
-    engine::objects::kReserveAnimationChannels(ComponentOf(a), clip->channel_entry_count);
+    engine::objects::kReserveAnimationChannels(ComponentOf(a), clip->channel_count);
     if (phase0) engine::game::kEnterMemoryPhase1();
   } else {
     engine::objects::kReleaseAnimationChannelBuffer(ComponentOf(a));
@@ -139,7 +139,7 @@ void SetAnimationFrame(uint32_t node, int16_t frame) {
   } else if (static_cast<uint16_t>(f) >= count) {
     f = static_cast<int16_t>(count - 1);
   }
-  a->end_flag = 0;
+  a->at_end = 0;
   a->finished = 0;
   a->restart_mark = 1;
   a->target_action = current;
@@ -172,7 +172,7 @@ VDK_GUEST_FUNCTION(kIsCurrentClipTransition, IsCurrentClipTransition);
 uint32_t FrameHasExtraEntries(uint32_t node) {
   vdk::guest::Enter(kFrameHasExtraEntries);
   if (vdk::guest::At<engine::scene::SceneNode>(node).owner_kind != 2) return 0;
-  return StateOfNode(node)->frame.extra_count != 0 ? 1 : 0;
+  return StateOfNode(node)->frame.frame_extra_count != 0 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kFrameHasExtraEntries, FrameHasExtraEntries);
 

@@ -9,6 +9,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_pool_records.h"
 #include "motion/animation/action_control_api.h"
 #include "motion/animation/animation_state_access.h"
 #include "render/spatial/spatial_records.h"
@@ -29,6 +30,16 @@ inline constexpr uint16_t kMeshKeyedKind = 13;
 // Walk bound of a refuse list whose node count (from level data) is larger than any real list.
 inline constexpr int32_t kMaxRefuseListWalk = 0x10000;
 
+// The animations of the current bank: the elements taken of the current element table's
+// descriptor pool (a table index beyond the tables holds none).
+bool IsAnimationInBank(uint16_t id) {
+  const uint32_t table = *engine::objects::kCurrentElementTable;
+  if (table >= engine::objects::kElementTables) return false;
+  const auto& pool =
+      engine::objects::kElementPoolTable[table * engine::objects::kElementKinds + kBankDescs];
+  return id < uint32_t{pool.next};
+}
+
 }  // namespace
 
 uint32_t AllocAnimationAction() {
@@ -38,7 +49,7 @@ uint32_t AllocAnimationAction() {
   if (action.address() == 0) return 0;
   // Zero-filled, so the list heads and counts (+88 to +108) start empty.
   vdk::crt::Memset(action.address(), 0, size);
-  action->refuses_replacement = 0;
+  action->refuses_replace = 0;
   action->frame_rate = 1;
   return action.address();
 }
@@ -60,7 +71,7 @@ VDK_GUEST_FUNCTION(kIsInActionRefuseList, IsInActionRefuseList);
 
 uint32_t GetAnimationDesc(uint32_t id) {
   vdk::guest::Enter(kGetAnimationDesc);
-  return uint32_t{*kBankDescriptors} + sizeof(AnimationDesc) * (id & 0xFFFF);
+  return uint32_t{*BankArrayWord(kBankDescs)} + sizeof(AnimationDesc) * (id & 0xFFFF);
 }
 VDK_GUEST_FUNCTION(kGetAnimationDesc, GetAnimationDesc);
 
@@ -79,12 +90,12 @@ VDK_GUEST_FUNCTION(kComparePairKeys, ComparePairKeys);
 uint32_t FindClipPairRecord(uint32_t clip, uint16_t first, uint16_t second) {
   vdk::guest::Enter(kFindClipPairRecord);
   const ClipPtr c(clip);
-  const uint32_t run = c->clip_pairs;
+  const uint32_t run = c->first_clip_pair;
   if (c->kind != 0) {
     const uint16_t slot = c->id;
     if (slot >= kTransitionSlotCount) return 0;
     const uint16_t count =
-        vdk::guest::At<TransitionSlot>(engine::objects::kGetPoolRecord16(slot)).pair_count;
+        vdk::guest::At<TransitionSlot>(engine::objects::kGetPoolRecord16(slot)).clip_pair_count;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t record = run + sizeof(ClipPairRecord) * i;
       const auto& key = vdk::guest::At<PairKey>(record);

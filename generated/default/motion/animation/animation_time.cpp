@@ -4,7 +4,6 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/objects/objects_kinds_records.h"
-#include "engine/objects/objects_services_records.h"
 #include "motion/animation/action_control_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_state_access.h"
@@ -15,7 +14,7 @@ namespace {
 using engine::objects::kEngineClock;
 
 // Non-zero: positions grow by the fixed step per advance instead of following the clock.
-inline constexpr auto& kFixedSteppingWord = engine::objects::kFramePositionMode;
+inline constexpr auto& kFixedSteppingWord = kFixedStepMode;
 inline constexpr auto& kMillisecondsToSeconds = image::kImageFloat5DA0;
 inline constexpr auto& kSecondsToMilliseconds = image::kImageFloat5DA8;
 inline constexpr auto& kFixedStep = image::kOne;
@@ -54,7 +53,7 @@ void AdvanceAnimationTime(uint32_t node) {
   const float cf = static_cast<float>(count);
   if (p < cf) {
     a->overshoot = 0;
-  } else if (a->end_flag != 0) {
+  } else if (a->at_end != 0) {
     a->overshoot = 0;
     p = *kRestartPosition;
     a->start_time = now;
@@ -64,11 +63,11 @@ void AdvanceAnimationTime(uint32_t node) {
   }
   if (count == 1 && a->single_frame_guard == 0 && GetFollowUpAction(current) == current) {
     MoveFloat(a.Field(&AnimationState::position), kRestartPosition);
-    a->single_frame_loop_mark = 1;
+    a->single_frame_loop = 1;
   } else {
     a->position = p;
   }
-  a->end_flag = cf > p ? 0 : 1;
+  a->at_end = cf > p ? 0 : 1;
   if (a->hold == 0) {
     const int32_t q = vdk::ppc::ConvertToInt32TowardZero(a->position);
     if (static_cast<uint16_t>(q) == count && uint32_t{ActionPtr(current)->follow_up} == 0)
@@ -104,13 +103,13 @@ void AdvanceAnimationFrame(uint32_t node) {
     p = static_cast<float>(static_cast<uint32_t>(count) - 1);
   }
   if (count == 1 && a->single_frame_guard == 0 && GetFollowUpAction(current) == current) {
-    a->single_frame_loop_mark = 1;
+    a->single_frame_loop = 1;
     MoveFloat(a.Field(&AnimationState::position), kRestartPosition);
   } else {
     a->position = p;
   }
   const uint16_t frame = static_cast<uint16_t>(vdk::ppc::ConvertToInt32TowardZero(a->position));
-  if (frame == count) a->end_flag = 1;
+  if (frame == count) a->at_end = 1;
   if (a->hold == 0 && frame == count && uint32_t{ActionPtr(current)->follow_up} == 0)
     a->finished = 1;
 }

@@ -83,7 +83,7 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
       continue_proportionally = entry.keep_position == kKeepPosition;
     } else {
       if (target != 0 && (IsInActionRefuseList(target, action) != 0 ||
-                          ActionPtr(target)->refuses_replacement == 1))
+                          ActionPtr(target)->refuses_replace == 1))
         return 0;
       const uint32_t current = a->current_action;
       const ClipPtr current_clip(current == 0 ? 0u : uint32_t{ActionPtr(current)->clip});
@@ -110,13 +110,13 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
   }
   a->target_action = play;
   a->action_start_word = kActionStarted;
-  a->single_frame_loop_mark = 0;
+  a->single_frame_loop = 0;
   a->requested_action = action;
   a->previous_action = uint32_t{a->current_action};
   a->restart_mark = 1;
   if (play != 0 && uint32_t{ActionPtr(play)->clip} != 0) {
     const int32_t start = vdk::ppc::ConvertToInt32TowardZero(a->start_frame);
-    a->end_flag = FrameCountOf(play) == static_cast<uint16_t>(start) ? 1 : 0;
+    a->at_end = FrameCountOf(play) == static_cast<uint16_t>(start) ? 1 : 0;
   }
   kEvaluateObjectAnimation(node, 0, skip);
   return 1;

@@ -89,7 +89,7 @@ void SetRestartMark(uint32_t state, uint8_t value) {
 VDK_GUEST_FUNCTION(kSetRestartMark, SetRestartMark);
 
 void SetAnimationEndFlag(uint32_t state, uint8_t value) {
-  SetField(kSetAnimationEndFlag, &AnimationState::end_flag, state, value);
+  SetField(kSetAnimationEndFlag, &AnimationState::at_end, state, value);
 }
 VDK_GUEST_FUNCTION(kSetAnimationEndFlag, SetAnimationEndFlag);
 
@@ -114,12 +114,12 @@ void SetAnimationStartTime(uint32_t state, uint32_t value) {
 VDK_GUEST_FUNCTION(kSetAnimationStartTime, SetAnimationStartTime);
 
 uint8_t GetSingleFrameLoopMark(uint32_t state) {
-  return GetField(kGetSingleFrameLoopMark, &AnimationState::single_frame_loop_mark, state);
+  return GetField(kGetSingleFrameLoopMark, &AnimationState::single_frame_loop, state);
 }
 VDK_GUEST_FUNCTION(kGetSingleFrameLoopMark, GetSingleFrameLoopMark);
 
 void SetSingleFrameLoopMark(uint32_t state, uint8_t value) {
-  SetField(kSetSingleFrameLoopMark, &AnimationState::single_frame_loop_mark, state, value);
+  SetField(kSetSingleFrameLoopMark, &AnimationState::single_frame_loop, state, value);
 }
 VDK_GUEST_FUNCTION(kSetSingleFrameLoopMark, SetSingleFrameLoopMark);
 
@@ -171,7 +171,7 @@ VDK_GUEST_FUNCTION(kGetDeformDistance, GetDeformDistance);
 // Element index of the clip event byte array the state's word +120 points to.
 void SetClipEventByte(uint32_t state, uint32_t index, uint8_t value) {
   vdk::guest::Enter(kSetClipEventByte);
-  const uint32_t bytes = vdk::guest::At<AnimationState>(state).clip_event_bytes;
+  const uint32_t bytes = vdk::guest::At<AnimationState>(state).event_skips;
   vdk::guest::At<vdk::be_u8>(bytes + index) = value;
 }
 VDK_GUEST_FUNCTION(kSetClipEventByte, SetClipEventByte);
