@@ -93,8 +93,8 @@ inline constexpr vdk::guest::Entry<0x82118DF0, void(uint32_t node)> kAdvanceAnim
 // ---- The names other callers give these entries ----------------------------------------------
 // The object layer's per-object update: its time step of the current animation.
 inline constexpr auto& kAnimationTimeStep = kAdvanceAnimationFrame;
-// The record getters of the clip code's names: the second-last and last of a node's transform
-// words (+32, +36), the latter with its second copy.
+// The clip code's names of the record getters of words +32 and +36 (a node's local and global
+// transforms; the latter has a second copy).
 inline constexpr auto& kGetWord8 = kGetNodeLocalTransform;
 inline constexpr auto& kGetWord9 = kGetNodeGlobalTransform;
 
