@@ -103,11 +103,14 @@ class ClipPairTest : public ActionRecordsTest {
     PlantBankExtents();
   }
 
-  // The bank holds three animations: the current element table (word 0x82885FBC) is table 2,
-  // whose descriptor pool record (0x82BD0680 + 260 x 2) has taken elements 0 .. 2 (+4).
+  // The bank holds three animations and the four pair records: the current element table
+  // (word 0x82885FBC) is table 2, whose pool records (0x82BD0680 + 260 x 2 + 20 x kind) have
+  // taken 3 descriptors (kind 0) and 4 pair records (kind 11, array word 0x82BCF128) (+4).
   void PlantBankExtents() {
     PlantU32(0x82885FBC, 2);
     PlantU32(0x82BD0680 + 260 * 2 + 4, 3);
+    PlantU32(0x82BD0680 + 260 * 2 + 20 * 11 + 4, 4);
+    PlantU32(0x82BCF128, kRun);
   }
 };
 
@@ -131,6 +134,13 @@ TEST_F(ClipPairTest, IdsAndSlotsOutsideTheBankFindNothing) {
   PlantU16(kClipA + 92, 3);  // the bank holds ids 0 .. 2
   EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
   PlantU16(kClipA + 92, 2);
+  PlantU16(kDescriptors + 60 * 2 + 40, 5);  // a run longer than the bank's records
+  EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
+  PlantU16(kDescriptors + 60 * 2 + 40, 4);
+  PlantU32(kClipA + 88, kRun + 1);  // not on a record
+  EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
+  PlantU32(kClipA + 88, kRun);
+  EXPECT_NE(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
   PlantU32(0x82885FBC, 100);  // no such element table
   EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
   PlantU8(kClipA + 95, 1);

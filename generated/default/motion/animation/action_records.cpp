@@ -30,14 +30,21 @@ inline constexpr uint16_t kMeshKeyedKind = 13;
 // Walk bound of a refuse list whose node count (from level data) is larger than any real list.
 inline constexpr int32_t kMaxRefuseListWalk = 0x10000;
 
-// The animations of the current bank: the elements taken of the current element table's
-// descriptor pool (a table index beyond the tables holds none).
-bool IsAnimationInBank(uint16_t id) {
+// The elements the current bank holds in one of its arrays: those taken of the current element
+// table's pool of that kind (a table index beyond the tables holds none).
+uint32_t BankElements(BankArray array) {
   const uint32_t table = *engine::objects::kCurrentElementTable;
-  if (table >= engine::objects::kElementTables) return false;
-  const auto& pool =
-      engine::objects::kElementPoolTable[table * engine::objects::kElementKinds + kBankDescs];
-  return id < uint32_t{pool.next};
+  if (table >= engine::objects::kElementTables) return 0;
+  return engine::objects::kElementPoolTable[table * engine::objects::kElementKinds + array].next;
+}
+
+// True when count pair records from the address lie inside the bank's pair record array.
+bool IsPairRunInBank(uint32_t run, uint32_t count) {
+  const uint32_t offset = run - uint32_t{*BankArrayWord(kBankClipPairs)};
+  if (offset % sizeof(ClipPairRecord) != 0) return false;
+  const uint32_t first = offset / sizeof(ClipPairRecord);
+  const uint32_t held = BankElements(kBankClipPairs);
+  return first <= held && count <= held - first;
 }
 
 }  // namespace
@@ -86,7 +93,8 @@ int32_t ComparePairKeys(uint32_t p, uint32_t q) {
 VDK_GUEST_FUNCTION(kComparePairKeys, ComparePairKeys);
 
 // A transition clip's run is scanned over its slot's count; a plain clip's sorted run is searched
-// over its descriptor's count. A slot or animation id outside the bank finds nothing.
+// over its descriptor's count. A slot or animation id outside the bank, or a plain clip's run
+// that does not lie in the bank's pair records, finds nothing.
 uint32_t FindClipPairRecord(uint32_t clip, uint16_t first, uint16_t second) {
   vdk::guest::Enter(kFindClipPairRecord);
   const ClipPtr c(clip);
@@ -103,8 +111,9 @@ uint32_t FindClipPairRecord(uint32_t clip, uint16_t first, uint16_t second) {
     }
     return 0;
   }
-  if (!IsAnimationInBank(c->id)) return 0;
+  if (c->id >= BankElements(kBankDescs)) return 0;
   const uint16_t count = vdk::guest::At<AnimationDesc>(GetAnimationDesc(c->id)).clip_pair_count;
+  if (!IsPairRunInBank(run, count)) return 0;
   vdk::guest::StackLocal<PairKey> key;
   key->first = first;
   key->second = second;
