@@ -13,6 +13,8 @@
 #include "motion/animation/event_track_stream_api.h"
 #include "motion/animation/half_transform_api.h"
 #include "motion/animation/event_track_player_api.h"
+#include "motion/animation/action_control_api.h"
+#include "motion/animation/animation_state_api.h"
 
 namespace tavo::motion::animation {
 
@@ -24,9 +26,6 @@ namespace tavo::motion::animation {
 // node's pose for each when a node (non-zero) is given.
 inline constexpr vdk::guest::Entry<0x821198B0, void(uint32_t node, uint32_t object)>
     kReleaseAnimationChannels;
-// Re-binds the node to the animation layer after a reset (word: the component's first word).
-inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word)>
-    kApplyAnimationToNode;
 // The animation layer's handling of an event-bit entry being removed.
 inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
     kNotifyAnimationEventRemoved;
@@ -46,23 +45,17 @@ inline constexpr vdk::guest::Entry<0x8213A108, void(uint32_t controller, uint8_t
     kSetControllerByteA;
 inline constexpr vdk::guest::Entry<0x8213A120, void(uint32_t controller, uint8_t value)>
     kSetControllerByteB;
+// The words +0 and +4 of a sound-source record (component kind 10), the object's animation
+// words. Also known as LoadAnimationWord0 (the first) and GetSoundRecordWord0.
+inline constexpr vdk::guest::Entry<0x8211DEC0, uint32_t(uint32_t record)> kLoadAnimationWord0;
+inline constexpr vdk::guest::Entry<0x8211DED0, uint32_t(uint32_t record)> kLoadAnimationWord4;
+// The scene node a sound-source record (component kind 10) names, or 0.
+inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetComponent10Node;
 // An empty routine.
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
-// The byte +0x81 of an animation-state record (read as a signed base rate).
-inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
-// The animation action's word +0x74, its motion descriptor (also GetAnimationMotion,
-// GetActionMotionDescriptor).
-inline constexpr vdk::guest::Entry<0x8213A128, uint32_t(uint32_t state)> kGetControllerWord116;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
 inline constexpr vdk::guest::Entry<0x8213BB48, void(uint32_t pose)> kResetPoseToRest;
-// 1 when the node's object's animation is active and its current animation is its end one.
-inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnimationAtEnd;
-
-// Moves the node's animation to the frame (clamped to the state's frames; -32768 picks a random
-// one) and evaluates the object's animation.
-inline constexpr vdk::guest::Entry<0x8211D408, void(uint32_t node, int16_t frame)>
-    kSetAnimationFrame;
 
 // A pose buffer's u16 channel count (+0x0C); 0 for pose 0.
 inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPoseChannelCount;
@@ -86,6 +79,15 @@ inline constexpr vdk::guest::Entry<0x8211CDD0,
 // PlayAnimationAction.
 inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t animation)>
     kSwitchObjectAnimation;
+// Compose a rotation by the angle about one fixed axis (each its own) into the transform, its
+// translation row included.
+inline constexpr vdk::guest::Entry<0x82140468, void(uint32_t transform, float angle)>
+    kApplyAxisRotationA;
+inline constexpr vdk::guest::Entry<0x82140688, void(uint32_t transform, float angle)>
+    kApplyAxisRotationB;
+inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float angle)>
+    kApplyAxisRotationC;
+
 
 // Gives each node of the object's part list (the model record's +0x9C list) the node's level
 // (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
@@ -119,9 +121,6 @@ inline constexpr vdk::guest::Entry<0x82114B40, void(uint32_t name)> kSetEventTra
 // Also SetTextFlag.
 inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSwitch;
 // The animation code's pose services.
-// Also SwapPoseChannels.
-inline constexpr vdk::guest::Entry<0x8213BB88, void(uint32_t owner, uint32_t a, uint32_t b)>
-    kSwapPoseElements;
 inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32_t source,
                                                     uint32_t channel, uint32_t from)>
     kCopyPoseChannel;
@@ -137,8 +136,6 @@ inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetView
 inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t object)>
     kSetViewSlotObject;
 
-// Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
-inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
 
 // The animation's motion vector (three f32) and rotation record at the time, or 0.
 inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>

@@ -19,8 +19,10 @@ struct PoseBuffer {
   vdk::be_u32 current_elements;
   vdk::be_u32 rest_elements;
   vdk::be_u16 channel_count;
+  vdk::be_u16 flags;  // bit 1: the buffer's channel nodes carry collision zones
 };
 VDK_RECORD_OFFSET(PoseBuffer, current_elements, 4);
+VDK_RECORD_OFFSET(PoseBuffer, flags, 14);
 VDK_RECORD_OFFSET(PoseBuffer, rest_elements, 8);
 VDK_RECORD_OFFSET(PoseBuffer, channel_count, 12);
 
@@ -405,7 +407,8 @@ struct AnimationAction {
   vdk::be_u32 refuse_count;
   vdk::be_u32 follow_up;  // 0 = none; the action itself: it repeats
   vdk::be_u32 motion_descriptor;  // its MotionDescriptor
-  vdk::Pad<9> unused_120;
+  vdk::Pad<8> unused_120;
+  vdk::be_u8 repeat_count;  // the hold count an object starts the action with
   vdk::be_s8 frame_rate;  // default frame rate; its sign gives the direction (above 0 forwards)
   vdk::be_u8 refuses_replace;  // 1 = refuses to be replaced
   vdk::Pad<1> unused_131;
@@ -417,6 +420,7 @@ VDK_RECORD_OFFSET(AnimationAction, refuse_list, 100);
 VDK_RECORD_OFFSET(AnimationAction, refuse_count, 108);
 VDK_RECORD_OFFSET(AnimationAction, follow_up, 112);
 VDK_RECORD_OFFSET(AnimationAction, motion_descriptor, 116);
+VDK_RECORD_OFFSET(AnimationAction, repeat_count, 128);
 VDK_RECORD_OFFSET(AnimationAction, frame_rate, 129);
 VDK_RECORD_OFFSET(AnimationAction, refuses_replace, 130);
 
