@@ -2,7 +2,7 @@
 // evaluation and the pose application of every channel node) against the same algorithm on
 // native-endian host records: the channel entries from the state keys, the key pair of each
 // channel with its fraction (the last key looping to the first), the slerp of the rotations
-// (arc cosine and sines) and the linear steps of scale and translation, then each node's local
+// (arc cosine and sines) of the rotations decoded from their packed form, and the linear steps of scale and translation, then each node's local
 // transform from the normalised rotation with the translation less the turned rest offset.
 // The two are checked to place every node within 1e-3 of each other before timing.
 // Counters: ns per channel of each side and their ratio (guest / native).
@@ -68,11 +68,19 @@ struct Quat {
 struct Vec {
   float x, y, z;
 };
+struct PackedQ {
+  int16_t c[4];
+};
+// A packed rotation decoded, each component times the scale.
+Quat Decode(const PackedQ& p) {
+  constexpr float kScale = 1.0f / 16384.0f;
+  return {p.c[0] * kScale, p.c[1] * kScale, p.c[2] * kScale, p.c[3] * kScale};
+}
 struct HostKey {
   uint16_t frame, flags, rotation, translation;
 };
 struct HostNode {
-  Quat rotation;
+  Quat rotation, second_rotation;
   Vec translation, scale;
   float matrix[9];
   Vec position;
@@ -108,7 +116,7 @@ float Lerp(float a, float b, float t) {
 
 struct PoseData {
   // Host copies of the bank.
-  std::vector<Quat> quats;
+  std::vector<PackedQ> quats;
   std::vector<Vec> vectors;
   std::vector<HostKey> keys;
   std::vector<uint32_t> frame_keys;
@@ -139,7 +147,7 @@ struct PoseData {
     Half(desc + 30, kFrames);
     // Q0 the identity, V0 the unit scale; state key 0 of value 3.
     Half(arrays[2] + 6, 16384);
-    quats.push_back({0, 0, 0, 1});
+    quats.push_back({{0, 0, 0, 16384}});
     PutF(arrays[1], 1.0f), PutF(arrays[1] + 4, 1.0f), PutF(arrays[1] + 8, 1.0f);
     vectors.push_back({1, 1, 1});
     Half(arrays[4] + 2, 3);
@@ -169,8 +177,7 @@ struct PoseData {
         const uint16_t qi = static_cast<uint16_t>(quats.size());
         for (int j = 0; j < 4; ++j)
           Half(arrays[2] + 8 * qi + 2 * j, static_cast<uint16_t>(packed[j]));
-        quats.push_back({packed[0] / 16384.0f, packed[1] / 16384.0f, packed[2] / 16384.0f,
-                         packed[3] / 16384.0f});
+        quats.push_back({{packed[0], packed[1], packed[2], packed[3]}});
         const uint16_t vi = static_cast<uint16_t>(vectors.size());
         const Vec v{10 * unit(rng), 10 * unit(rng), 10 * unit(rng)};
         vectors.push_back(v);
@@ -253,8 +260,8 @@ struct PoseData {
           next = &keys[frame_keys[c * kFrames]];
           t = (p - key.frame) / static_cast<float>(next->frame + (kFrames - key.frame));
         }
-        n.rotation = Slerp(quats[key.rotation], quats[next->rotation], t);
-        Slerp(quats[0], quats[0], t);
+        n.rotation = Slerp(Decode(quats[key.rotation]), Decode(quats[next->rotation]), t);
+        n.second_rotation = Slerp(Decode(quats[0]), Decode(quats[0]), t);
         const Vec& a = vectors[key.translation];
         const Vec& b = vectors[next->translation];
         const Vec& rest = vectors[1 + c * (kKeysPerChannel + 1)];

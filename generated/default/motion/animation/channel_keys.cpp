@@ -99,10 +99,9 @@ void MarkEvaluated(vdk::GuestPtr<ChannelNode> node) {
 
 }  // namespace
 
-void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelKey> next,
-                           vdk::GuestPtr<ChannelRecord> channel, uint32_t pose, float factor) {
-  vdk::guest::Enter(kInterpolateChannelKey);
-  const BankView bank = BankView::Current();
+void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey> key,
+                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<ChannelRecord> channel,
+                           uint32_t pose, float factor) {
   if (!IsKeySound(bank, key) || !IsKeySound(bank, next) ||
       !bank.Holds(BankArray::kVectors, channel->rest_offset))
     return;
@@ -131,6 +130,12 @@ void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelK
   else
     out->translation = vector(key->translation);
   AddRest(out->translation, vector(channel->rest_offset));
+}
+
+void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelKey> next,
+                           vdk::GuestPtr<ChannelRecord> channel, uint32_t pose, float factor) {
+  vdk::guest::Enter(kInterpolateChannelKey);
+  InterpolateChannelKeyInBank(BankView::Current(), key, next, channel, pose, factor);
 }
 VDK_GUEST_FUNCTION(kInterpolateChannelKey, InterpolateChannelKey);
 
@@ -195,7 +200,7 @@ void EvaluateClipChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sampl
     }
     if (key->easing != 0 && t != zero)
       t = Ease(t, static_cast<float>(int16_t{next->easing}) * *kEasingUnit);
-    InterpolateChannelKey(key, next, c, node.Field(&ChannelNode::pose).address(), t * w);
+    InterpolateChannelKeyInBank(bank, key, next, c, node.Field(&ChannelNode::pose).address(), t * w);
     MarkEvaluated(node);
   }
 }
@@ -239,7 +244,7 @@ void EvaluateTransitionChannels(uint32_t object_node, vdk::GuestPtr<FrameSample>
     copy_a.flags = kTransitionKeyFlags;
     copy_b.flags = kTransitionKeyFlags;
     const uint32_t first = copies.address();
-    InterpolateChannelKey(vdk::GuestPtr<ChannelKey>(first),
+    InterpolateChannelKeyInBank(bank, vdk::GuestPtr<ChannelKey>(first),
                           vdk::GuestPtr<ChannelKey>(first + sizeof(ChannelKey)), ca,
                           node.Field(&ChannelNode::pose).address(), t);
     MarkEvaluated(node);

@@ -68,6 +68,13 @@ void EvaluateTransitionChannels(uint32_t object_node, vdk::GuestPtr<FrameSample>
 void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
                           uint32_t no_pivot);
 void ApplyTransitionChannelNodes(uint32_t object_node, vdk::GuestPtr<AnimationClip> clip);
+// The same two on a bank view the caller already holds.
+class BankView;
+void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey> key,
+                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<ChannelRecord> channel,
+                           uint32_t pose, float factor);
+void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecord> channel,
+                          vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot);
 
 // The object's ChannelNode array and its count (from its AnimationState: node +4, its +0); both
 // 0 for an object without a state.

@@ -52,7 +52,7 @@ void ApplyBoundNodes(uint32_t object_node, const BankView& bank,
     if (c.address() == 0) return;
     if (c->node == kNoIndex) continue;
     const auto node = array.At(c->node);
-    if (node.address() != 0 && IsClipDriven(node)) ApplyChannelNodePose(c, node, 0);
+    if (node.address() != 0 && IsClipDriven(node)) ApplyChannelNodePoseInBank(bank, c, node, 0);
   }
 }
 
@@ -60,12 +60,10 @@ void ApplyBoundNodes(uint32_t object_node, const BankView& bank,
 
 // Nothing is written for a node without a scene node or local transform, or a channel whose rest
 // offset lies outside the bank.
-void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
-                          uint32_t no_pivot) {
-  vdk::guest::Enter(kApplyChannelNodePose);
+void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecord> channel,
+                          vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot) {
   const vdk::GuestPtr<Transform> local(LocalTransformOf(node->scene_node));
   if (local.address() == 0) return;
-  const BankView bank = BankView::Current();
   if ((no_pivot & 0xFF) == 0 && !bank.Holds(BankArray::kVectors, channel->rest_offset)) return;
   const float zero = *image::kZero;
   const float one = *image::kOne;
@@ -152,6 +150,12 @@ void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<Ch
   row[1] = t[1];
   row[2] = t[2];
   row[3] = one;
+}
+
+void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
+                          uint32_t no_pivot) {
+  vdk::guest::Enter(kApplyChannelNodePose);
+  ApplyChannelNodePoseInBank(BankView::Current(), channel, node, no_pivot);
 }
 VDK_GUEST_FUNCTION(kApplyChannelNodePose, ApplyChannelNodePose);
 
