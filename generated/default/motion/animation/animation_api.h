@@ -5,6 +5,10 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/animation/animation_bank_api.h"
+#include "motion/animation/channel_keys_api.h"
+#include "motion/animation/transition_clips_api.h"
+
 namespace tavo::motion::animation {
 
 // Stores the four parameters of the marked-node pass (at 0x82885F98 .. 0x82885FA4).

@@ -44,7 +44,7 @@ bool IsFrameSound(const BankView& bank, vdk::GuestPtr<FrameRecord> r) {
 namespace {
 
 bool IsChannelSound(const BankView& bank, vdk::GuestPtr<AnimationDesc> desc,
-                    vdk::GuestPtr<ChannelRecord> c, uint32_t frames) {
+                    vdk::GuestPtr<BankChannelRecord> c, uint32_t frames) {
   if (!bank.Holds(BankArray::kVectors, c->rest_offset)) return false;
   if (!bank.Holds(BankArray::kFrameKeys, c->first_frame_key, frames)) return false;
   if (!bank.Holds(BankArray::kKeys, c->first_key, c->key_count)) return false;
@@ -104,13 +104,13 @@ vdk::GuestPtr<FrameRecord> BankView::Frame(vdk::GuestPtr<AnimationDesc> desc, ui
   return Checked<FrameRecord>(BankArray::kFrameRecords, desc->first_frame_record + n);
 }
 
-vdk::GuestPtr<ChannelRecord> BankView::Channel(vdk::GuestPtr<AnimationDesc> desc,
+vdk::GuestPtr<BankChannelRecord> BankView::Channel(vdk::GuestPtr<AnimationDesc> desc,
                                                uint32_t i) const {
-  if (i >= desc->channel_count) return vdk::GuestPtr<ChannelRecord>(0);
-  return Checked<ChannelRecord>(BankArray::kChannels, desc->first_channel + i);
+  if (i >= desc->channel_count) return vdk::GuestPtr<BankChannelRecord>(0);
+  return Checked<BankChannelRecord>(BankArray::kChannels, desc->first_channel + i);
 }
 
-vdk::GuestPtr<ChannelKey> BankView::KeyAt(vdk::GuestPtr<ChannelRecord> channel,
+vdk::GuestPtr<ChannelKey> BankView::KeyAt(vdk::GuestPtr<BankChannelRecord> channel,
                                           uint32_t n) const {
   const uint32_t entry = channel->first_frame_key + n;
   if (entry < n || !Holds(BankArray::kFrameKeys, entry)) return vdk::GuestPtr<ChannelKey>(0);
@@ -122,7 +122,7 @@ vdk::GuestPtr<ChannelKey> BankView::NextKey(vdk::GuestPtr<ChannelKey> key) const
   return Checked<ChannelKey>(BankArray::kKeys, next);
 }
 
-vdk::GuestPtr<ChannelStateKey> BankView::StateKey(vdk::GuestPtr<ChannelRecord> channel,
+vdk::GuestPtr<ChannelStateKey> BankView::StateKey(vdk::GuestPtr<BankChannelRecord> channel,
                                                   vdk::GuestPtr<FrameRecord> frame) const {
   const uint32_t entry = uint32_t{channel->first_state_index} + frame->state_offset;
   if (!Holds(BankArray::kStateIndices, entry)) return vdk::GuestPtr<ChannelStateKey>(0);

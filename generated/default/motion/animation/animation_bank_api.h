@@ -27,7 +27,7 @@ enum class BankArray : uint32_t {
   kParentPairs = 3,    // ParentPair
   kStateKeys = 4,      // ChannelStateKey
   kFrameRecords = 5,   // FrameRecord
-  kChannels = 6,       // ChannelRecord
+  kChannels = 6,       // BankChannelRecord
   kStateIndices = 7,   // u16 index into kStateKeys
   kFrameKeys = 8,      // u32 index into kKeys
   kKeys = 9,           // ChannelKey
@@ -66,15 +66,15 @@ class BankView {
   // or null outside the run or the array.
   vdk::GuestPtr<FrameRecord> Frame(vdk::GuestPtr<AnimationDesc> desc, uint32_t n) const;
   // Channel i of the descriptor's run, or null.
-  vdk::GuestPtr<ChannelRecord> Channel(vdk::GuestPtr<AnimationDesc> desc, uint32_t i) const;
+  vdk::GuestPtr<BankChannelRecord> Channel(vdk::GuestPtr<AnimationDesc> desc, uint32_t i) const;
   // The key in force for the channel at frame n of its frame key run (no frame base), or null
   // when the run entry or the key lies outside the arrays.
-  vdk::GuestPtr<ChannelKey> KeyAt(vdk::GuestPtr<ChannelRecord> channel, uint32_t n) const;
+  vdk::GuestPtr<ChannelKey> KeyAt(vdk::GuestPtr<BankChannelRecord> channel, uint32_t n) const;
   // The key that follows the key (the next A9 element), or null past the array.
   vdk::GuestPtr<ChannelKey> NextKey(vdk::GuestPtr<ChannelKey> key) const;
   // The channel state key of the channel at the frame, or null for none (index 0xFFFF) and for
   // an index entry or key outside the arrays.
-  vdk::GuestPtr<ChannelStateKey> StateKey(vdk::GuestPtr<ChannelRecord> channel,
+  vdk::GuestPtr<ChannelStateKey> StateKey(vdk::GuestPtr<BankChannelRecord> channel,
                                           vdk::GuestPtr<FrameRecord> frame) const;
 
  private:
@@ -170,7 +170,7 @@ void ApplyTrackFrameAttributes(vdk::GuestPtr<FrameSample> sample,
                                uint32_t source);
 
 // Writes a channel entry from a channel state key (null: none).
-void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<ChannelRecord> channel,
+void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<BankChannelRecord> channel,
                        vdk::GuestPtr<ChannelStateKey> key, uint8_t source);
 
 }  // namespace tavo::motion::animation

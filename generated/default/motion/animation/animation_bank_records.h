@@ -30,7 +30,7 @@ VDK_RECORD_OFFSET(FrameRecord, extra_count, 8);
 VDK_RECORD_OFFSET(FrameRecord, state_offset, 12);
 
 // One channel of an animation (A6), in channel order.
-struct ChannelRecord {
+struct BankChannelRecord {
   vdk::be_u16 key_count;
   vdk::be_u16 node;         // ChannelNode index, kNoIndex = not bound
   vdk::be_u16 rest_offset;  // AnimVector index added to the translation
@@ -38,11 +38,11 @@ struct ChannelRecord {
   vdk::be_u32 first_frame_key;  // A8 index of the key in force at the range's first frame
   vdk::be_u32 first_key;        // A9 index
 };
-VDK_RECORD_SIZE(ChannelRecord, 16);
-VDK_RECORD_OFFSET(ChannelRecord, node, 2);
-VDK_RECORD_OFFSET(ChannelRecord, first_state_index, 6);
-VDK_RECORD_OFFSET(ChannelRecord, first_frame_key, 8);
-VDK_RECORD_OFFSET(ChannelRecord, first_key, 12);
+VDK_RECORD_SIZE(BankChannelRecord, 16);
+VDK_RECORD_OFFSET(BankChannelRecord, node, 2);
+VDK_RECORD_OFFSET(BankChannelRecord, first_state_index, 6);
+VDK_RECORD_OFFSET(BankChannelRecord, first_frame_key, 8);
+VDK_RECORD_OFFSET(BankChannelRecord, first_key, 12);
 
 // Key flags.
 inline constexpr uint16_t kKeyHoldsSecondRotation = 0x0002;

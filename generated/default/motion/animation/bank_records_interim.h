@@ -93,12 +93,12 @@ VDK_RECORD_SIZE(ChannelNode, 140);
 VDK_RECORD_OFFSET(ChannelNode, evaluated, 136);
 }  // namespace tavo::motion::animation
 namespace tavo::motion::animation {
-struct AnimationState {
+struct InterimAnimationState {
   vdk::Pad<148> unused_0;
   vdk::be_u32 channel_nodes;
   vdk::be_u32 channel_node_count;
   vdk::Pad<4> unused_156;
   FrameSample frame_sample;
 };
-VDK_RECORD_OFFSET(AnimationState, frame_sample, 160);
+VDK_RECORD_OFFSET(InterimAnimationState, frame_sample, 160);
 }  // namespace tavo::motion::animation

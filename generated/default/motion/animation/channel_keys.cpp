@@ -84,7 +84,7 @@ float Ease(float t, float e) {
 }
 
 // The key in force for the channel at frame n; the channel's first key when it loops there.
-vdk::GuestPtr<ChannelKey> TransitionKey(const BankView& bank, vdk::GuestPtr<ChannelRecord> c,
+vdk::GuestPtr<ChannelKey> TransitionKey(const BankView& bank, vdk::GuestPtr<BankChannelRecord> c,
                                         uint16_t n) {
   const auto key = bank.KeyAt(c, n);
   if (key.address() != 0 && (key->flags & kKeyHolds) != 0 && (key->flags & kKeyLoops) != 0)
@@ -100,7 +100,7 @@ void MarkEvaluated(vdk::GuestPtr<ChannelNode> node) {
 }  // namespace
 
 void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey> key,
-                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<ChannelRecord> channel,
+                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<BankChannelRecord> channel,
                            uint32_t pose, float factor) {
   if (!IsKeySound(bank, key) || !IsKeySound(bank, next) ||
       !bank.Holds(BankArray::kVectors, channel->rest_offset))
@@ -133,7 +133,7 @@ void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey>
 }
 
 void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelKey> next,
-                           vdk::GuestPtr<ChannelRecord> channel, uint32_t pose, float factor) {
+                           vdk::GuestPtr<BankChannelRecord> channel, uint32_t pose, float factor) {
   vdk::guest::Enter(kInterpolateChannelKey);
   InterpolateChannelKeyInBank(BankView::Current(), key, next, channel, pose, factor);
 }
@@ -145,7 +145,7 @@ ChannelNodeArray ObjectChannelNodes(uint32_t object_node) {
   if (object == 0) return {};
   const uint32_t state = vdk::guest::At<vdk::be_u32>(object);
   if (state == 0) return {};
-  const auto s = vdk::GuestPtr<AnimationState>(state);
+  const auto s = vdk::GuestPtr<InterimAnimationState>(state);
   return {s->channel_nodes, s->channel_node_count};
 }
 

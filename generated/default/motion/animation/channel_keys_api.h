@@ -20,7 +20,7 @@ namespace tavo::motion::animation {
 inline constexpr vdk::guest::Entry<0x8213BC68,
                                    void(vdk::GuestPtr<ChannelKey> key,
                                         vdk::GuestPtr<ChannelKey> next,
-                                        vdk::GuestPtr<ChannelRecord> channel, uint32_t pose,
+                                        vdk::GuestPtr<BankChannelRecord> channel, uint32_t pose,
                                         float factor)>
     kInterpolateChannelKey;
 inline constexpr auto& kSampleKeyPair = kInterpolateChannelKey;
@@ -45,7 +45,7 @@ inline constexpr auto& kSampleTransitionChannels = kEvaluateTransitionChannels;
 // Writes the channel node's pose (its one or two weighted samples) into its scene node's local
 // transform, the rotation and scale acting about the channel's rest offset unless no_pivot.
 inline constexpr vdk::guest::Entry<0x8213DEE0,
-                                   void(vdk::GuestPtr<ChannelRecord> channel,
+                                   void(vdk::GuestPtr<BankChannelRecord> channel,
                                         vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot)>
     kApplyChannelNodePose;
 inline constexpr auto& kApplyPoseBlendToNode = kApplyChannelNodePose;
@@ -61,19 +61,19 @@ inline constexpr vdk::guest::Entry<0x8213E5E8,
     kApplyTransitionChannelNodes;
 
 void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelKey> next,
-                           vdk::GuestPtr<ChannelRecord> channel, uint32_t pose, float factor);
+                           vdk::GuestPtr<BankChannelRecord> channel, uint32_t pose, float factor);
 void EvaluateTransitionChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sample,
                                 vdk::GuestPtr<AnimationClip> clip, uint32_t r6, uint32_t force,
                                 uint32_t nodes, float position);
-void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
+void ApplyChannelNodePose(vdk::GuestPtr<BankChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
                           uint32_t no_pivot);
 void ApplyTransitionChannelNodes(uint32_t object_node, vdk::GuestPtr<AnimationClip> clip);
 // The same two on a bank view the caller already holds.
 class BankView;
 void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey> key,
-                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<ChannelRecord> channel,
+                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<BankChannelRecord> channel,
                            uint32_t pose, float factor);
-void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecord> channel,
+void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelRecord> channel,
                           vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot);
 
 // The object's ChannelNode array and its count (from its AnimationState: node +4, its +0); both

@@ -36,7 +36,7 @@ void WriteRootRotation(const BankView& bank, vdk::GuestPtr<FrameRecord> r, uint3
 
 // The key of the channel a pose comparison takes at frame n: the one in force, or the channel's
 // first key when that one loops. Null outside the bank.
-vdk::GuestPtr<ChannelKey> ComparedKey(const BankView& bank, vdk::GuestPtr<ChannelRecord> c,
+vdk::GuestPtr<ChannelKey> ComparedKey(const BankView& bank, vdk::GuestPtr<BankChannelRecord> c,
                                       uint32_t n) {
   const auto key = bank.KeyAt(c, n);
   if (key.address() != 0 && (key->flags & kKeyHolds) != 0 && (key->flags & kKeyLoops) != 0)
@@ -78,7 +78,7 @@ bool SameKeyValues(const BankView& bank, vdk::GuestPtr<ChannelKey> a, vdk::Guest
 
 }  // namespace
 
-void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<ChannelRecord> channel,
+void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<BankChannelRecord> channel,
                        vdk::GuestPtr<ChannelStateKey> key, uint8_t source) {
   entry->node = static_cast<uint8_t>(channel->node);
   if (key.address() == 0) {

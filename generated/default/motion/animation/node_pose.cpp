@@ -60,7 +60,7 @@ void ApplyBoundNodes(uint32_t object_node, const BankView& bank,
 
 // Nothing is written for a node without a scene node or local transform, or a channel whose rest
 // offset lies outside the bank.
-void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecord> channel,
+void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelRecord> channel,
                           vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot) {
   const vdk::GuestPtr<Transform> local(LocalTransformOf(node->scene_node));
   if (local.address() == 0) return;
@@ -152,7 +152,7 @@ void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecor
   row[3] = one;
 }
 
-void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
+void ApplyChannelNodePose(vdk::GuestPtr<BankChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
                           uint32_t no_pivot) {
   vdk::guest::Enter(kApplyChannelNodePose);
   ApplyChannelNodePoseInBank(BankView::Current(), channel, node, no_pivot);
