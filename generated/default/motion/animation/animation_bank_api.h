@@ -169,6 +169,15 @@ void ApplyTrackFrameAttributes(vdk::GuestPtr<FrameSample> sample,
                                vdk::GuestPtr<AnimationClip> clip, uint16_t frame,
                                uint32_t source);
 
+// The decoding of a frame record into the sample that both clip kinds share: refused (the sample
+// untouched) when the descriptor, the frame record, a run it names or the channel run lies
+// outside the bank, or the descriptor has more channels than the clip's channel byte (the size
+// of the entry array). no_root_motion drops the root rotation and translation; the matrix is
+// allocated in the memory phase of phase_owner's object when one is given.
+void WriteFrameSample(const BankView& bank, vdk::GuestPtr<FrameSample> sample,
+                      vdk::GuestPtr<AnimationClip> clip, uint16_t frame,
+                      vdk::GuestPtr<AnimationDesc> desc, vdk::GuestPtr<FrameRecord> frame_record,
+                      bool no_root_motion, const uint32_t* phase_owner);
 // Writes a channel entry from a channel state key (null: none).
 void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<BankChannelRecord> channel,
                        vdk::GuestPtr<ChannelStateKey> key, uint8_t source);

@@ -129,40 +129,29 @@ uint32_t GetFrameParentPairs(vdk::GuestPtr<AnimationClip> clip, uint32_t frame,
 }
 VDK_GUEST_FUNCTION(kGetFrameParentPairs, GetFrameParentPairs);
 
-// Refused, the sample untouched, when the descriptor, the frame record, a run it names or a
-// channel record lies outside the bank, or when the descriptor has more channels than the clip's
-// channel byte (the size the entry array was made for).
-void DecodeFrameSample(uint32_t object_node, vdk::GuestPtr<FrameSample> sample,
-                       vdk::GuestPtr<AnimationClip> clip, uint32_t frame) {
-  vdk::guest::Enter(kDecodeFrameSample);
-  if (clip->kind != 0) {
-    DecodeTransitionFrameSample(object_node, sample, clip, frame);
-    return;
-  }
-  const uint16_t f = static_cast<uint16_t>(frame);
-  if (f >= clip->frame_count) return;
-  if (sample->clip == clip.address() && sample->frame == f) return;
-  const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+void WriteFrameSample(const BankView& bank, vdk::GuestPtr<FrameSample> sample,
+                      vdk::GuestPtr<AnimationClip> clip, uint16_t frame,
+                      vdk::GuestPtr<AnimationDesc> desc, vdk::GuestPtr<FrameRecord> r,
+                      bool no_root_motion, const uint32_t* phase_owner) {
   if (desc.address() == 0 || desc->channel_count > clip->channel_count) return;
-  const auto r = BasedFrame(bank, desc, f);
   if (r.address() == 0 || !IsFrameSound(bank, r)) return;
   if (!bank.Holds(BankArray::kChannels, desc->first_channel, desc->channel_count)) return;
 
   sample->clip = clip.address();
-  sample->frame = f;
+  sample->frame = frame;
   sample->evaluated = 0;
-  engine::game::kPushPhaseForHandle(object_node);
-  const auto matrix_cell = sample.Field(&FrameSample::root_rotation);
-  if (r->root_rotation == kNoIndex) {
-    if (sample->root_rotation != 0) engine::memory::kEngineFree(matrix_cell, kSecondChannel);
+  if (phase_owner != nullptr) engine::game::kPushPhaseForHandle(*phase_owner);
+  if (r->root_rotation == kNoIndex || no_root_motion) {
+    if (sample->root_rotation != 0)
+      engine::memory::kEngineFree(sample.Field(&FrameSample::root_rotation), kSecondChannel);
+    sample->root_rotation = 0;
   } else {
     if (sample->root_rotation == 0)
       sample->root_rotation = engine::memory::kEngineAlloc(sizeof(Matrix3), kSecondChannel);
     if (sample->root_rotation != 0) WriteRootRotation(bank, r, sample->root_rotation);
   }
-  engine::game::kPopMemoryPhase();
-  sample->root_translation = r->root_translation == kNoIndex
+  if (phase_owner != nullptr) engine::game::kPopMemoryPhase();
+  sample->root_translation = r->root_translation == kNoIndex || no_root_motion
                                  ? 0
                                  : bank.Address(BankArray::kVectors, r->root_translation);
   sample->parent_pair_count = r->parent_pair_count;
@@ -177,6 +166,24 @@ void DecodeFrameSample(uint32_t object_node, vdk::GuestPtr<FrameSample> sample,
     const auto c = bank.Channel(desc, i);
     WriteChannelEntry(entries + static_cast<int32_t>(i), c, bank.StateKey(c, r), 0);
   }
+}
+
+// The frame record is that of the frame less the frame base; the matrix is allocated in the
+// memory phase that owns the object.
+void DecodeFrameSample(uint32_t object_node, vdk::GuestPtr<FrameSample> sample,
+                       vdk::GuestPtr<AnimationClip> clip, uint32_t frame) {
+  vdk::guest::Enter(kDecodeFrameSample);
+  if (clip->kind != 0) {
+    DecodeTransitionFrameSample(object_node, sample, clip, frame);
+    return;
+  }
+  const uint16_t f = static_cast<uint16_t>(frame);
+  if (f >= clip->frame_count) return;
+  if (sample->clip == clip.address() && sample->frame == f) return;
+  const BankView bank = BankView::Current();
+  const auto desc = bank.Desc(clip->animation);
+  if (desc.address() == 0) return;
+  WriteFrameSample(bank, sample, clip, f, desc, BasedFrame(bank, desc, f), false, &object_node);
 }
 VDK_GUEST_FUNCTION(kDecodeFrameSample, DecodeFrameSample);
 

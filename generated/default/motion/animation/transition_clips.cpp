@@ -14,8 +14,6 @@
 
 namespace tavo::motion::animation {
 
-using engine::transform::Matrix3;
-using engine::transform::Quaternion;
 using engine::transform::Vector3;
 
 namespace {
@@ -104,8 +102,7 @@ uint32_t GetTransitionRootTranslation(vdk::GuestPtr<AnimationClip> clip, uint32_
 }
 VDK_GUEST_FUNCTION(kGetTransitionRootTranslation, GetTransitionRootTranslation);
 
-// Refused, the sample untouched, for a slot, descriptor, start frame or channel run outside the
-// bank, or a descriptor with more channels than the clip's channel byte.
+// Animation A's start frame for every frame of the transition; refused for a slot outside the 32.
 void DecodeTransitionFrameSample(uint32_t /*unused*/, vdk::GuestPtr<FrameSample> sample,
                                  vdk::GuestPtr<AnimationClip> clip, uint32_t frame) {
   vdk::guest::Enter(kDecodeTransitionFrameSample);
@@ -116,43 +113,9 @@ void DecodeTransitionFrameSample(uint32_t /*unused*/, vdk::GuestPtr<FrameSample>
   if (slot.address() == 0) return;
   const BankView bank = BankView::Current();
   const auto desc = bank.Desc(slot->from_animation);
-  if (desc.address() == 0 || desc->channel_count > clip->channel_count) return;
-  const auto r = bank.Frame(desc, slot->from_frame);
-  if (r.address() == 0 || !IsFrameSound(bank, r)) return;
-  if (!bank.Holds(BankArray::kChannels, desc->first_channel, desc->channel_count)) return;
-
-  sample->clip = clip.address();
-  sample->frame = f;
-  sample->evaluated = 0;
-  const bool no_root = slot->no_root_motion != 0;
-  if (r->root_rotation == kNoIndex || no_root) {
-    if (sample->root_rotation != 0)
-      engine::memory::kEngineFree(sample.Field(&FrameSample::root_rotation), kSecondChannel);
-    sample->root_rotation = 0;
-  } else {
-    if (sample->root_rotation == 0)
-      sample->root_rotation = engine::memory::kEngineAlloc(sizeof(Matrix3), kSecondChannel);
-    if (sample->root_rotation != 0) {
-      vdk::guest::StackLocal<Quaternion> q;
-      DecodePackedQuat(q.ptr(), bank.Element<PackedQuat>(BankArray::kQuats, r->root_rotation));
-      QuatToMatrix3(vdk::GuestPtr<Matrix3>(sample->root_rotation), q.ptr());
-    }
-  }
-  sample->root_translation = r->root_translation == kNoIndex || no_root
-                                 ? 0
-                                 : bank.Address(BankArray::kVectors, r->root_translation);
-  sample->parent_pair_count = r->parent_pair_count;
-  sample->parent_pairs = r->parent_pair_count == 0
-                             ? 0
-                             : bank.Address(BankArray::kParentPairs, r->first_parent_pair);
-  sample->extra_count = r->extra_count;
-  sample->extras = r->extra_count == 0 ? 0 : bank.Address(BankArray::kExtras, r->first_extra);
-  if (sample->channel_entries == 0) return;
-  const vdk::GuestPtr<ChannelEntry> entries(sample->channel_entries);
-  for (uint32_t i = 0; i < desc->channel_count; ++i) {
-    const auto c = bank.Channel(desc, i);
-    WriteChannelEntry(entries + static_cast<int32_t>(i), c, bank.StateKey(c, r), 0);
-  }
+  if (desc.address() == 0) return;
+  WriteFrameSample(bank, sample, clip, f, desc, bank.Frame(desc, slot->from_frame),
+                   slot->no_root_motion != 0, nullptr);
 }
 VDK_GUEST_FUNCTION(kDecodeTransitionFrameSample, DecodeTransitionFrameSample);
 
