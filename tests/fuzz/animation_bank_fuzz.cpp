@@ -111,7 +111,7 @@ class AnimationBankWorld {
     const auto a = GuestPtr<animation::AnimationClip>(clip_a);
     const auto b = GuestPtr<animation::AnimationClip>(clip_b);
     const auto fs = GuestPtr<animation::FrameSample>(sample);
-    animation::IsAnimationSound(a->animation);
+    animation::IsAnimationSound(a->id);
     if ((Byte() & 1) != 0) animation::BindClipData(a);
     animation::kDecodeFrameSample(node, fs, a, Word() & 0xFFFF);
     animation::kEvaluateClipChannels(node, fs, a, 0, 0, nodes, position);

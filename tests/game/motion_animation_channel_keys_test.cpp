@@ -186,7 +186,7 @@ TEST_F(ChannelKeysTest, PoseApplicationBlendsOneOrTwoWeightedSamples) {
     PlantFloat(node + 72, c.weight_a);
     PlantFloat(node + 132, c.weight_b);
     PlantU8(node + 136, c.count);
-    animation::kApplyChannelNodePose(GuestPtr<animation::BankChannelRecord>(kChannels + 16),
+    animation::kApplyChannelNodePose(GuestPtr<animation::ChannelRecord>(kChannels + 16),
                                      GuestPtr<animation::ChannelNode>(node), 0);
     for (uint32_t k = 0; k < 3; ++k)
       EXPECT_FLOAT_EQ(ReadFloat(Local(1) + 52 + 4 * k), c.translation[k]) << c.what;

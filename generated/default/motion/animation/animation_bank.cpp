@@ -26,43 +26,43 @@ uint32_t ElementSize(uint32_t k) {
 }  // namespace
 
 bool IsKeySound(const BankView& bank, vdk::GuestPtr<ChannelKey> key) {
-  return bank.Holds(BankArray::kQuats, key->rotation) &&
-         bank.Holds(BankArray::kQuats, key->second_rotation) &&
-         bank.Holds(BankArray::kVectors, key->scale) &&
-         bank.Holds(BankArray::kVectors, key->translation);
+  return bank.Holds(kBankPackedQuats, key->rotation) &&
+         bank.Holds(kBankPackedQuats, key->scale_orientation) &&
+         bank.Holds(kBankVectors, key->scale) &&
+         bank.Holds(kBankVectors, key->translation);
 }
 
 bool IsFrameSound(const BankView& bank, vdk::GuestPtr<FrameRecord> r) {
-  if (r->root_rotation != kNoIndex && !bank.Holds(BankArray::kQuats, r->root_rotation))
+  if (r->root_rotation != kNoBankIndex && !bank.Holds(kBankPackedQuats, r->root_rotation))
     return false;
-  if (r->root_translation != kNoIndex && !bank.Holds(BankArray::kVectors, r->root_translation))
+  if (r->root_translation != kNoBankIndex && !bank.Holds(kBankVectors, r->root_translation))
     return false;
-  return bank.Holds(BankArray::kParentPairs, r->first_parent_pair, r->parent_pair_count) &&
-         bank.Holds(BankArray::kExtras, r->first_extra, r->extra_count);
+  return bank.Holds(kBankParentPairs, r->first_parent_pair, r->parent_pair_count) &&
+         bank.Holds(kBankFrameExtras, r->first_frame_extra, r->frame_extra_count);
 }
 
 namespace {
 
 bool IsChannelSound(const BankView& bank, vdk::GuestPtr<AnimationDesc> desc,
-                    vdk::GuestPtr<BankChannelRecord> c, uint32_t frames) {
-  if (!bank.Holds(BankArray::kVectors, c->rest_offset)) return false;
-  if (!bank.Holds(BankArray::kFrameKeys, c->first_frame_key, frames)) return false;
-  if (!bank.Holds(BankArray::kKeys, c->first_key, c->key_count)) return false;
+                    vdk::GuestPtr<ChannelRecord> c, uint32_t frames) {
+  if (!bank.Holds(kBankVectors, c->rest_offset)) return false;
+  if (!bank.Holds(kBankFrameKeyIndices, c->first_frame_key_index, frames)) return false;
+  if (!bank.Holds(kBankChannelKeys, c->first_key, c->key_count)) return false;
   for (uint32_t k = 0; k < c->key_count; ++k)
-    if (!IsKeySound(bank, bank.Element<ChannelKey>(BankArray::kKeys, c->first_key + k)))
+    if (!IsKeySound(bank, bank.Element<ChannelKey>(kBankChannelKeys, c->first_key + k)))
       return false;
   for (uint32_t n = 0; n < frames; ++n) {
-    const uint32_t key_index = *bank.Element<vdk::be_u32>(BankArray::kFrameKeys,
-                                                          c->first_frame_key + n);
+    const uint32_t key_index = *bank.Element<vdk::be_u32>(kBankFrameKeyIndices,
+                                                          c->first_frame_key_index + n);
     if (key_index - c->first_key >= c->key_count) return false;
-    const auto key = bank.Element<ChannelKey>(BankArray::kKeys, key_index);
-    if ((key->flags & kKeyHolds) == 0 && !bank.Holds(BankArray::kKeys, key_index + 1))
+    const auto key = bank.Element<ChannelKey>(kBankChannelKeys, key_index);
+    if ((key->flags & kKeyHolds) == 0 && !bank.Holds(kBankChannelKeys, key_index + 1))
       return false;
     const auto r = bank.Frame(desc, n);
-    const uint32_t state = uint32_t{c->first_state_index} + r->state_offset;
-    if (!bank.Holds(BankArray::kStateIndices, state)) return false;
-    const uint16_t v = *bank.Element<vdk::be_u16>(BankArray::kStateIndices, state);
-    if (v != kNoIndex && !bank.Holds(BankArray::kStateKeys, v)) return false;
+    const uint32_t state = uint32_t{c->first_channel_state_index} + r->channel_state_offset;
+    if (!bank.Holds(kBankChannelStateIndices, state)) return false;
+    const uint16_t v = *bank.Element<vdk::be_u16>(kBankChannelStateIndices, state);
+    if (v != kNoBankIndex && !bank.Holds(kBankChannelStateKeys, v)) return false;
   }
   return true;
 }
@@ -73,7 +73,7 @@ BankView BankView::Current() {
   BankView view;
   const uint32_t table = *objects::kCurrentElementTable;
   if (table >= objects::kElementTables) return view;
-  for (uint32_t k = 0; k < kBankArrays; ++k) {
+  for (uint32_t k = 0; k < kBankArrayCount; ++k) {
     const uint32_t base = vdk::guest::At<vdk::be_u32>(objects::kElementArrayBases + 4 * (12 - k));
     const uint32_t capacity =
         objects::kElementPoolTable[static_cast<int32_t>(table * objects::kElementKinds + k)]
@@ -92,61 +92,61 @@ uint32_t BankView::Address(BankArray array, uint32_t index) const {
 }
 
 vdk::GuestPtr<AnimationDesc> BankView::Desc(uint16_t animation) const {
-  if (!Holds(BankArray::kDescs, animation)) return vdk::GuestPtr<AnimationDesc>(0);
+  if (!Holds(kBankDescs, animation)) return vdk::GuestPtr<AnimationDesc>(0);
   const uint32_t desc = kGetAnimationDesc(animation);
-  if (desc != Address(BankArray::kDescs, animation)) return vdk::GuestPtr<AnimationDesc>(0);
+  if (desc != Address(kBankDescs, animation)) return vdk::GuestPtr<AnimationDesc>(0);
   return vdk::GuestPtr<AnimationDesc>(desc);
 }
 
 vdk::GuestPtr<FrameRecord> BankView::Frame(vdk::GuestPtr<AnimationDesc> desc, uint32_t n) const {
-  const uint32_t frames = desc->end_frame - desc->first_frame;
-  if (desc->end_frame < desc->first_frame || n >= frames) return vdk::GuestPtr<FrameRecord>(0);
-  return Checked<FrameRecord>(BankArray::kFrameRecords, desc->first_frame_record + n);
+  const uint32_t frames = desc->frame_end - desc->frame_base;
+  if (desc->frame_end < desc->frame_base || n >= frames) return vdk::GuestPtr<FrameRecord>(0);
+  return Checked<FrameRecord>(kBankFrameRecords, desc->first_frame_record + n);
 }
 
-vdk::GuestPtr<BankChannelRecord> BankView::Channel(vdk::GuestPtr<AnimationDesc> desc,
+vdk::GuestPtr<ChannelRecord> BankView::Channel(vdk::GuestPtr<AnimationDesc> desc,
                                                uint32_t i) const {
-  if (i >= desc->channel_count) return vdk::GuestPtr<BankChannelRecord>(0);
-  return Checked<BankChannelRecord>(BankArray::kChannels, desc->first_channel + i);
+  if (i >= desc->channel_count) return vdk::GuestPtr<ChannelRecord>(0);
+  return Checked<ChannelRecord>(kBankChannelRecords, desc->first_channel_record + i);
 }
 
-vdk::GuestPtr<ChannelKey> BankView::KeyAt(vdk::GuestPtr<BankChannelRecord> channel,
+vdk::GuestPtr<ChannelKey> BankView::KeyAt(vdk::GuestPtr<ChannelRecord> channel,
                                           uint32_t n) const {
-  const uint32_t entry = channel->first_frame_key + n;
-  if (entry < n || !Holds(BankArray::kFrameKeys, entry)) return vdk::GuestPtr<ChannelKey>(0);
-  return Checked<ChannelKey>(BankArray::kKeys, *Element<vdk::be_u32>(BankArray::kFrameKeys, entry));
+  const uint32_t entry = channel->first_frame_key_index + n;
+  if (entry < n || !Holds(kBankFrameKeyIndices, entry)) return vdk::GuestPtr<ChannelKey>(0);
+  return Checked<ChannelKey>(kBankChannelKeys, *Element<vdk::be_u32>(kBankFrameKeyIndices, entry));
 }
 
 vdk::GuestPtr<ChannelKey> BankView::NextKey(vdk::GuestPtr<ChannelKey> key) const {
-  const uint32_t next = (key.address() - base_[Index(BankArray::kKeys)]) / sizeof(ChannelKey) + 1;
-  return Checked<ChannelKey>(BankArray::kKeys, next);
+  const uint32_t next = (key.address() - base_[Index(kBankChannelKeys)]) / sizeof(ChannelKey) + 1;
+  return Checked<ChannelKey>(kBankChannelKeys, next);
 }
 
-vdk::GuestPtr<ChannelStateKey> BankView::StateKey(vdk::GuestPtr<BankChannelRecord> channel,
+vdk::GuestPtr<ChannelStateKey> BankView::StateKey(vdk::GuestPtr<ChannelRecord> channel,
                                                   vdk::GuestPtr<FrameRecord> frame) const {
-  const uint32_t entry = uint32_t{channel->first_state_index} + frame->state_offset;
-  if (!Holds(BankArray::kStateIndices, entry)) return vdk::GuestPtr<ChannelStateKey>(0);
-  const uint16_t v = *Element<vdk::be_u16>(BankArray::kStateIndices, entry);
-  if (v == kNoIndex) return vdk::GuestPtr<ChannelStateKey>(0);
-  return Checked<ChannelStateKey>(BankArray::kStateKeys, v);
+  const uint32_t entry = uint32_t{channel->first_channel_state_index} + frame->channel_state_offset;
+  if (!Holds(kBankChannelStateIndices, entry)) return vdk::GuestPtr<ChannelStateKey>(0);
+  const uint16_t v = *Element<vdk::be_u16>(kBankChannelStateIndices, entry);
+  if (v == kNoBankIndex) return vdk::GuestPtr<ChannelStateKey>(0);
+  return Checked<ChannelStateKey>(kBankChannelStateKeys, v);
 }
 
 bool IsAnimationSound(const BankView& bank, uint16_t animation) {
   const auto desc = bank.Desc(animation);
   if (desc.address() == 0) return false;
-  if (desc->channel_count > 0xFF || desc->end_frame < desc->first_frame) return false;
-  const uint32_t frames = desc->end_frame - desc->first_frame;
-  const bool runs = bank.Holds(BankArray::kFrameRecords, desc->first_frame_record, frames) &&
-                    bank.Holds(BankArray::kChannels, desc->first_channel, desc->channel_count) &&
-                    bank.Holds(BankArray::kVectors, desc->first_vector, desc->vector_count) &&
-                    bank.Holds(BankArray::kQuats, desc->first_quat, desc->quat_count) &&
-                    bank.Holds(BankArray::kParentPairs, desc->first_parent_pair,
+  if (desc->channel_count > 0xFF || desc->frame_end < desc->frame_base) return false;
+  const uint32_t frames = desc->frame_end - desc->frame_base;
+  const bool runs = bank.Holds(kBankFrameRecords, desc->first_frame_record, frames) &&
+                    bank.Holds(kBankChannelRecords, desc->first_channel_record, desc->channel_count) &&
+                    bank.Holds(kBankVectors, desc->first_vector, desc->vector_count) &&
+                    bank.Holds(kBankPackedQuats, desc->first_packed_quat, desc->packed_quat_count) &&
+                    bank.Holds(kBankParentPairs, desc->first_parent_pair,
                                desc->parent_pair_count) &&
-                    bank.Holds(BankArray::kStateKeys, desc->first_state_key,
-                               desc->state_key_count) &&
-                    bank.Holds(BankArray::kExtras, desc->first_extra, desc->extra_count) &&
-                    bank.Holds(BankArray::kEvents, desc->first_event, desc->event_count) &&
-                    bank.Holds(BankArray::kClipPairs, desc->first_clip_pair,
+                    bank.Holds(kBankChannelStateKeys, desc->first_channel_state_key,
+                               desc->channel_state_key_count) &&
+                    bank.Holds(kBankFrameExtras, desc->first_frame_extra, desc->frame_extra_count) &&
+                    bank.Holds(kBankClipEvents, desc->first_clip_event, desc->clip_event_count) &&
+                    bank.Holds(kBankClipPairs, desc->first_clip_pair,
                                desc->clip_pair_count);
   if (!runs) return false;
   for (uint32_t n = 0; n < frames; ++n)

@@ -13,29 +13,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_bank_records.h"
-#include "motion/animation/bank_records_interim.h"
+#include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
 
 // ---- The bank's arrays -----------------------------------------------------------------------
-
-enum class BankArray : uint32_t {
-  kDescs = 0,          // AnimationDesc
-  kVectors = 1,        // AnimVector (three f32)
-  kQuats = 2,          // PackedQuat
-  kParentPairs = 3,    // ParentPair
-  kStateKeys = 4,      // ChannelStateKey
-  kFrameRecords = 5,   // FrameRecord
-  kChannels = 6,       // BankChannelRecord
-  kStateIndices = 7,   // u16 index into kStateKeys
-  kFrameKeys = 8,      // u32 index into kKeys
-  kKeys = 9,           // ChannelKey
-  kEvents = 10,        // ClipEvent
-  kClipPairs = 11,     // ClipPairRecord
-  kExtras = 12,        // FrameExtraEntry
-};
-inline constexpr uint32_t kBankArrays = 13;
 
 // The current bank as one view: each array's element 0 and its element count.
 class BankView {
@@ -66,21 +48,21 @@ class BankView {
   // or null outside the run or the array.
   vdk::GuestPtr<FrameRecord> Frame(vdk::GuestPtr<AnimationDesc> desc, uint32_t n) const;
   // Channel i of the descriptor's run, or null.
-  vdk::GuestPtr<BankChannelRecord> Channel(vdk::GuestPtr<AnimationDesc> desc, uint32_t i) const;
+  vdk::GuestPtr<ChannelRecord> Channel(vdk::GuestPtr<AnimationDesc> desc, uint32_t i) const;
   // The key in force for the channel at frame n of its frame key run (no frame base), or null
   // when the run entry or the key lies outside the arrays.
-  vdk::GuestPtr<ChannelKey> KeyAt(vdk::GuestPtr<BankChannelRecord> channel, uint32_t n) const;
+  vdk::GuestPtr<ChannelKey> KeyAt(vdk::GuestPtr<ChannelRecord> channel, uint32_t n) const;
   // The key that follows the key (the next A9 element), or null past the array.
   vdk::GuestPtr<ChannelKey> NextKey(vdk::GuestPtr<ChannelKey> key) const;
   // The channel state key of the channel at the frame, or null for none (index 0xFFFF) and for
   // an index entry or key outside the arrays.
-  vdk::GuestPtr<ChannelStateKey> StateKey(vdk::GuestPtr<BankChannelRecord> channel,
+  vdk::GuestPtr<ChannelStateKey> StateKey(vdk::GuestPtr<ChannelRecord> channel,
                                           vdk::GuestPtr<FrameRecord> frame) const;
 
  private:
   static constexpr uint32_t Index(BankArray array) { return static_cast<uint32_t>(array); }
-  uint32_t base_[kBankArrays] = {};
-  uint32_t count_[kBankArrays] = {};
+  uint32_t base_[kBankArrayCount] = {};
+  uint32_t count_[kBankArrayCount] = {};
 };
 
 // The check of one animation: its descriptor, every run the descriptor names, and every index
@@ -179,7 +161,7 @@ void WriteFrameSample(const BankView& bank, vdk::GuestPtr<FrameSample> sample,
                       vdk::GuestPtr<AnimationDesc> desc, vdk::GuestPtr<FrameRecord> frame_record,
                       bool no_root_motion, const uint32_t* phase_owner);
 // Writes a channel entry from a channel state key (null: none).
-void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<BankChannelRecord> channel,
+void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<ChannelRecord> channel,
                        vdk::GuestPtr<ChannelStateKey> key, uint8_t source);
 
 }  // namespace tavo::motion::animation

@@ -20,14 +20,8 @@ namespace {
 // The unit of a key's easing coefficient.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kEasingUnit{0x82009F08};
 
-// The pose layout InterpolateChannelKey writes.
-struct KeyPose {
-  Quaternion rotation;
-  Quaternion second_rotation;
-  Vector3 translation;
-  Vector3 scale;
-};
-VDK_RECORD_SIZE(KeyPose, 56);
+// The flags a transition gives its key copies: every part interpolated.
+inline constexpr uint16_t kTransitionKeyFlags = 0x0380;
 
 struct KeyPairLocals {
   Quaternion a;
@@ -45,7 +39,7 @@ void WriteRestQuaternion(Quaternion& q) {
 
 void Decode(const BankView& bank, uint32_t destination, uint16_t index) {
   DecodePackedQuat(vdk::GuestPtr<Quaternion>(destination),
-                   bank.Element<PackedQuat>(BankArray::kQuats, index));
+                   bank.Element<PackedQuat>(kBankPackedQuats, index));
 }
 
 // One rotation of the pose: the slerp of the two keys' rotations, or the first key's (the rest
@@ -84,46 +78,46 @@ float Ease(float t, float e) {
 }
 
 // The key in force for the channel at frame n; the channel's first key when it loops there.
-vdk::GuestPtr<ChannelKey> TransitionKey(const BankView& bank, vdk::GuestPtr<BankChannelRecord> c,
+vdk::GuestPtr<ChannelKey> TransitionKey(const BankView& bank, vdk::GuestPtr<ChannelRecord> c,
                                         uint16_t n) {
   const auto key = bank.KeyAt(c, n);
-  if (key.address() != 0 && (key->flags & kKeyHolds) != 0 && (key->flags & kKeyLoops) != 0)
+  if (key.address() != 0 && (key->flags & kKeyHolds) != 0 && (key->flags & kKeyLoopsToFirst) != 0)
     return bank.KeyAt(c, 0);
   return key;
 }
 
 void MarkEvaluated(vdk::GuestPtr<ChannelNode> node) {
-  node->pose.weight = *image::kOne;
+  node->sample.weight = *image::kOne;
   node->evaluated = 1;
 }
 
 }  // namespace
 
 void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey> key,
-                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<BankChannelRecord> channel,
+                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<ChannelRecord> channel,
                            uint32_t pose, float factor) {
   if (!IsKeySound(bank, key) || !IsKeySound(bank, next) ||
-      !bank.Holds(BankArray::kVectors, channel->rest_offset))
+      !bank.Holds(kBankVectors, channel->rest_offset))
     return;
-  const auto out = vdk::GuestPtr<KeyPose>(pose);
+  const auto out = vdk::GuestPtr<ChannelPose>(pose);
   const uint16_t flags = key->flags;
   const bool moving = factor != *image::kZero;
   const auto vector = [&](uint16_t index) -> const Vector3& {
-    return *bank.Element<Vector3>(BankArray::kVectors, index);
+    return *bank.Element<Vector3>(kBankVectors, index);
   };
   vdk::guest::StackLocal<KeyPairLocals> locals;
 
-  PoseRotation(bank, out.Field(&KeyPose::rotation), locals,
+  PoseRotation(bank, out.Field(&ChannelPose::rotation), locals,
                moving && key->rotation != next->rotation && (flags & kKeyStep) == 0,
                key->rotation, next->rotation, (flags & kKeyRestRotation) != 0, factor);
-  if (!moving && (flags & kKeyRestSecondRotationAtStep) != 0 && (flags & kKeyStep) != 0) {
-    WriteRestQuaternion(out->second_rotation);
+  if (!moving && (flags & kKeyRestScaleOrientationAtZero) != 0 && (flags & kKeyStep) != 0) {
+    WriteRestQuaternion(out->scale_orientation);
     out->scale = vector(key->scale);
   } else {
     Lerp(out->scale, vector(key->scale), vector(next->scale), factor);
-    PoseRotation(bank, out.Field(&KeyPose::second_rotation), locals,
-                 moving && (flags & kKeyHoldsSecondRotation) == 0, key->second_rotation,
-                 next->second_rotation, (flags & kKeyRestSecondRotation) != 0, factor);
+    PoseRotation(bank, out.Field(&ChannelPose::scale_orientation), locals,
+                 moving && (flags & kKeyHoldsScaleOrientation) == 0, key->scale_orientation,
+                 next->scale_orientation, (flags & kKeyRestScaleOrientation) != 0, factor);
   }
   if (moving && key->translation != next->translation && (flags & kKeyStep) == 0)
     Lerp(out->translation, vector(key->translation), vector(next->translation), factor);
@@ -133,7 +127,7 @@ void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey>
 }
 
 void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelKey> next,
-                           vdk::GuestPtr<BankChannelRecord> channel, uint32_t pose, float factor) {
+                           vdk::GuestPtr<ChannelRecord> channel, uint32_t pose, float factor) {
   vdk::guest::Enter(kInterpolateChannelKey);
   InterpolateChannelKeyInBank(BankView::Current(), key, next, channel, pose, factor);
 }
@@ -145,7 +139,7 @@ ChannelNodeArray ObjectChannelNodes(uint32_t object_node) {
   if (object == 0) return {};
   const uint32_t state = vdk::guest::At<vdk::be_u32>(object);
   if (state == 0) return {};
-  const auto s = vdk::GuestPtr<InterimAnimationState>(state);
+  const auto s = vdk::GuestPtr<AnimationState>(state);
   return {s->channel_nodes, s->channel_node_count};
 }
 
@@ -167,9 +161,9 @@ void EvaluateClipChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sampl
   const int32_t frame = vdk::ppc::ConvertToInt32TowardZero(position);
   sample->evaluated = 1;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return;
-  const uint16_t k = static_cast<uint16_t>(frame - desc->first_frame);
+  const uint16_t k = static_cast<uint16_t>(frame - desc->frame_base);
   if (k >= clip->frame_count) return;
   const float zero = *image::kZero;
   const float w = kIsObjectAnimationNear(object_node) != 0 ? float{*image::kOne} : zero;
@@ -177,8 +171,8 @@ void EvaluateClipChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sampl
   for (uint32_t i = 0; i < desc->channel_count; ++i) {
     const auto c = bank.Channel(desc, i);
     if (c.address() == 0) return;
-    if (c->node == kNoIndex) continue;
-    const auto node = array.At(c->node);
+    if (c->channel_node == kNoBankIndex) continue;
+    const auto node = array.At(c->channel_node);
     if (node.address() == 0 || !IsClipDriven(node)) continue;
     const auto key = bank.KeyAt(c, k);
     if (key.address() == 0) continue;
@@ -191,16 +185,16 @@ void EvaluateClipChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sampl
       if (next->frame != key->frame)
         t = (position - static_cast<float>(uint16_t{key->frame})) /
             static_cast<float>(int32_t{next->frame} - int32_t{key->frame});
-    } else if ((flags & kKeyLoops) != 0) {
+    } else if ((flags & kKeyLoopsToFirst) != 0) {
       next = bank.KeyAt(c, 0);
       if (next.address() == 0) continue;
       const int32_t span =
           int32_t{next->frame} + (int32_t{desc->frame_count} - int32_t{key->frame});
       t = (position - static_cast<float>(uint16_t{key->frame})) / static_cast<float>(span);
     }
-    if (key->easing != 0 && t != zero)
-      t = Ease(t, static_cast<float>(int16_t{next->easing}) * *kEasingUnit);
-    InterpolateChannelKeyInBank(bank, key, next, c, node.Field(&ChannelNode::pose).address(), t * w);
+    if (key->ease != 0 && t != zero)
+      t = Ease(t, static_cast<float>(int16_t{next->ease}) * *kEasingUnit);
+    InterpolateChannelKeyInBank(bank, key, next, c, node.Field(&ChannelNode::sample).address(), t * w);
     MarkEvaluated(node);
   }
 }
@@ -220,22 +214,22 @@ void EvaluateTransitionChannels(uint32_t object_node, vdk::GuestPtr<FrameSample>
   const auto slot = TransitionSlotOf(clip);
   if (slot.address() == 0) return;
   const BankView bank = BankView::Current();
-  const auto desc_a = bank.Desc(slot->from_animation);
-  const auto desc_b = bank.Desc(slot->to_animation);
+  const auto desc_a = bank.Desc(slot->animation_a);
+  const auto desc_b = bank.Desc(slot->animation_b);
   if (desc_a.address() == 0 || desc_b.address() == 0) return;
   float t = position / static_cast<float>(uint16_t{clip->frame_count});
-  if (t != *image::kZero) t = Ease(t, slot->easing);
+  if (t != *image::kZero) t = Ease(t, slot->ease);
   const ChannelNodeArray array = BoundChannelNodes(object_node, nodes);
   vdk::guest::StackLocal<ChannelKey[2]> copies;
   for (uint32_t i = 0; i < desc_a->channel_count; ++i) {
     const auto ca = bank.Channel(desc_a, i);
     const auto cb = bank.Channel(desc_b, i);
     if (ca.address() == 0 || cb.address() == 0) return;
-    if (ca->node == kNoIndex) continue;
-    const auto node = array.At(ca->node);
+    if (ca->channel_node == kNoBankIndex) continue;
+    const auto node = array.At(ca->channel_node);
     if (node.address() == 0 || !IsClipDriven(node)) continue;
-    const auto ka = TransitionKey(bank, ca, slot->from_frame);
-    const auto kb = TransitionKey(bank, cb, slot->to_frame);
+    const auto ka = TransitionKey(bank, ca, slot->frame_a);
+    const auto kb = TransitionKey(bank, cb, slot->frame_b);
     if (ka.address() == 0 || kb.address() == 0) continue;
     ChannelKey& copy_a = (*copies)[0];
     ChannelKey& copy_b = (*copies)[1];
@@ -246,7 +240,7 @@ void EvaluateTransitionChannels(uint32_t object_node, vdk::GuestPtr<FrameSample>
     const uint32_t first = copies.address();
     InterpolateChannelKeyInBank(bank, vdk::GuestPtr<ChannelKey>(first),
                           vdk::GuestPtr<ChannelKey>(first + sizeof(ChannelKey)), ca,
-                          node.Field(&ChannelNode::pose).address(), t);
+                          node.Field(&ChannelNode::sample).address(), t);
     MarkEvaluated(node);
   }
 }

@@ -9,8 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_bank_records.h"
-#include "motion/animation/bank_records_interim.h"
+#include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
 
@@ -20,7 +19,7 @@ namespace tavo::motion::animation {
 inline constexpr vdk::guest::Entry<0x8213BC68,
                                    void(vdk::GuestPtr<ChannelKey> key,
                                         vdk::GuestPtr<ChannelKey> next,
-                                        vdk::GuestPtr<BankChannelRecord> channel, uint32_t pose,
+                                        vdk::GuestPtr<ChannelRecord> channel, uint32_t pose,
                                         float factor)>
     kInterpolateChannelKey;
 inline constexpr auto& kSampleKeyPair = kInterpolateChannelKey;
@@ -45,7 +44,7 @@ inline constexpr auto& kSampleTransitionChannels = kEvaluateTransitionChannels;
 // Writes the channel node's pose (its one or two weighted samples) into its scene node's local
 // transform, the rotation and scale acting about the channel's rest offset unless no_pivot.
 inline constexpr vdk::guest::Entry<0x8213DEE0,
-                                   void(vdk::GuestPtr<BankChannelRecord> channel,
+                                   void(vdk::GuestPtr<ChannelRecord> channel,
                                         vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot)>
     kApplyChannelNodePose;
 inline constexpr auto& kApplyPoseBlendToNode = kApplyChannelNodePose;
@@ -61,19 +60,19 @@ inline constexpr vdk::guest::Entry<0x8213E5E8,
     kApplyTransitionChannelNodes;
 
 void InterpolateChannelKey(vdk::GuestPtr<ChannelKey> key, vdk::GuestPtr<ChannelKey> next,
-                           vdk::GuestPtr<BankChannelRecord> channel, uint32_t pose, float factor);
+                           vdk::GuestPtr<ChannelRecord> channel, uint32_t pose, float factor);
 void EvaluateTransitionChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sample,
                                 vdk::GuestPtr<AnimationClip> clip, uint32_t r6, uint32_t force,
                                 uint32_t nodes, float position);
-void ApplyChannelNodePose(vdk::GuestPtr<BankChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
+void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
                           uint32_t no_pivot);
 void ApplyTransitionChannelNodes(uint32_t object_node, vdk::GuestPtr<AnimationClip> clip);
 // The same two on a bank view the caller already holds.
 class BankView;
 void InterpolateChannelKeyInBank(const BankView& bank, vdk::GuestPtr<ChannelKey> key,
-                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<BankChannelRecord> channel,
+                           vdk::GuestPtr<ChannelKey> next, vdk::GuestPtr<ChannelRecord> channel,
                            uint32_t pose, float factor);
-void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelRecord> channel,
+void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecord> channel,
                           vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot);
 
 // The object's ChannelNode array and its count (from its AnimationState: node +4, its +0); both
@@ -92,7 +91,7 @@ ChannelNodeArray ObjectChannelNodes(uint32_t object_node);
 ChannelNodeArray BoundChannelNodes(uint32_t object_node, uint32_t nodes);
 // A channel node the clip drives: neither of its two hold bytes set.
 inline bool IsClipDriven(vdk::GuestPtr<ChannelNode> node) {
-  return node->held_a == 0 && node->held_b == 0;
+  return node->undriven == 0 && node->sound_mark == 0;
 }
 
 }  // namespace tavo::motion::animation

@@ -24,22 +24,22 @@ inline constexpr uint32_t kMaxComparedChannels = 256;
 // Frame f of the clip's descriptor with the frame base taken off (modulo 65536), or null.
 vdk::GuestPtr<FrameRecord> BasedFrame(const BankView& bank, vdk::GuestPtr<AnimationDesc> desc,
                                       uint32_t frame) {
-  return bank.Frame(desc, static_cast<uint16_t>(frame - desc->first_frame));
+  return bank.Frame(desc, static_cast<uint16_t>(frame - desc->frame_base));
 }
 
 // The root rotation of the frame record decoded and written as a matrix.
 void WriteRootRotation(const BankView& bank, vdk::GuestPtr<FrameRecord> r, uint32_t destination) {
   vdk::guest::StackLocal<Quaternion> q;
-  DecodePackedQuat(q.ptr(), bank.Element<PackedQuat>(BankArray::kQuats, r->root_rotation));
+  DecodePackedQuat(q.ptr(), bank.Element<PackedQuat>(kBankPackedQuats, r->root_rotation));
   QuatToMatrix3(vdk::GuestPtr<Matrix3>(destination), q.ptr());
 }
 
 // The key of the channel a pose comparison takes at frame n: the one in force, or the channel's
 // first key when that one loops. Null outside the bank.
-vdk::GuestPtr<ChannelKey> ComparedKey(const BankView& bank, vdk::GuestPtr<BankChannelRecord> c,
+vdk::GuestPtr<ChannelKey> ComparedKey(const BankView& bank, vdk::GuestPtr<ChannelRecord> c,
                                       uint32_t n) {
   const auto key = bank.KeyAt(c, n);
-  if (key.address() != 0 && (key->flags & kKeyHolds) != 0 && (key->flags & kKeyLoops) != 0)
+  if (key.address() != 0 && (key->flags & kKeyHolds) != 0 && (key->flags & kKeyLoopsToFirst) != 0)
     return bank.KeyAt(c, 0);
   return key;
 }
@@ -48,14 +48,14 @@ vdk::GuestPtr<ChannelKey> ComparedKey(const BankView& bank, vdk::GuestPtr<BankCh
 // data outside the bank.
 bool CollectPoseKeys(const BankView& bank, vdk::GuestPtr<AnimationClip> clip, uint32_t frame,
                      uint32_t (&keys)[kMaxComparedChannels], uint32_t& count) {
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0 || desc->channel_count > kMaxComparedChannels) return false;
   count = desc->channel_count;
   for (uint32_t i = 0; i < count; ++i) {
     const auto c = bank.Channel(desc, i);
     if (c.address() == 0) return false;
     keys[i] = 0;
-    if (c->node == kNoIndex) continue;
+    if (c->channel_node == kNoBankIndex) continue;
     const auto key = ComparedKey(bank, c, frame);
     if (key.address() == 0) return false;
     keys[i] = key.address();
@@ -70,28 +70,28 @@ bool SameElements(const BankView& bank, BankArray array, uint32_t a, uint32_t b,
 }
 
 bool SameKeyValues(const BankView& bank, vdk::GuestPtr<ChannelKey> a, vdk::GuestPtr<ChannelKey> b) {
-  return SameElements(bank, BankArray::kVectors, a->translation, b->translation, 12) &&
-         SameElements(bank, BankArray::kQuats, a->rotation, b->rotation, 8) &&
-         SameElements(bank, BankArray::kVectors, a->scale, b->scale, 12) &&
-         SameElements(bank, BankArray::kQuats, a->second_rotation, b->second_rotation, 8);
+  return SameElements(bank, kBankVectors, a->translation, b->translation, 12) &&
+         SameElements(bank, kBankPackedQuats, a->rotation, b->rotation, 8) &&
+         SameElements(bank, kBankVectors, a->scale, b->scale, 12) &&
+         SameElements(bank, kBankPackedQuats, a->scale_orientation, b->scale_orientation, 8);
 }
 
 }  // namespace
 
-void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<BankChannelRecord> channel,
+void WriteChannelEntry(vdk::GuestPtr<ChannelEntry> entry, vdk::GuestPtr<ChannelRecord> channel,
                        vdk::GuestPtr<ChannelStateKey> key, uint8_t source) {
-  entry->node = static_cast<uint8_t>(channel->node);
+  entry->channel = static_cast<uint8_t>(channel->channel_node);
   if (key.address() == 0) {
-    entry->state = kNoIndex;
+    entry->word_0 = kNoBankIndex;
     entry->mode = 2;
-    entry->parameter = 0;
-    entry->source = 0xFF;
+    entry->state_byte = 0;
+    entry->updated = 0xFF;
     return;
   }
-  entry->state = static_cast<uint16_t>(key->value << 1 | 1);
+  entry->word_0 = static_cast<uint16_t>(key->state_value << 1 | 1);
   entry->mode = key->mode;
-  entry->parameter = key->parameter;
-  entry->source = source;
+  entry->state_byte = key->entry_byte;
+  entry->updated = source;
 }
 
 uint32_t GetFrameRootRotation(vdk::GuestPtr<AnimationClip> clip, uint32_t frame,
@@ -100,11 +100,11 @@ uint32_t GetFrameRootRotation(vdk::GuestPtr<AnimationClip> clip, uint32_t frame,
   const uint16_t f = static_cast<uint16_t>(frame);
   if (f >= clip->frame_count) return 0;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return 0;
   const auto r = BasedFrame(bank, desc, f);
-  if (r.address() == 0 || r->root_rotation == kNoIndex) return 0;
-  if (!bank.Holds(BankArray::kQuats, r->root_rotation)) return 0;
+  if (r.address() == 0 || r->root_rotation == kNoBankIndex) return 0;
+  if (!bank.Holds(kBankPackedQuats, r->root_rotation)) return 0;
   WriteRootRotation(bank, r, destination);
   return destination;
 }
@@ -118,14 +118,14 @@ uint32_t GetFrameParentPairs(vdk::GuestPtr<AnimationClip> clip, uint32_t frame,
   if (f >= clip->frame_count) f = static_cast<uint16_t>(clip->frame_count - 1);
   *count = 0;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return 0;
   const auto r = bank.Frame(desc, f);
   if (r.address() == 0) return 0;
-  if (!bank.Holds(BankArray::kParentPairs, r->first_parent_pair, r->parent_pair_count)) return 0;
+  if (!bank.Holds(kBankParentPairs, r->first_parent_pair, r->parent_pair_count)) return 0;
   *count = r->parent_pair_count;
   if (r->parent_pair_count == 0) return 0;
-  return bank.Address(BankArray::kParentPairs, r->first_parent_pair);
+  return bank.Address(kBankParentPairs, r->first_parent_pair);
 }
 VDK_GUEST_FUNCTION(kGetFrameParentPairs, GetFrameParentPairs);
 
@@ -135,13 +135,13 @@ void WriteFrameSample(const BankView& bank, vdk::GuestPtr<FrameSample> sample,
                       bool no_root_motion, const uint32_t* phase_owner) {
   if (desc.address() == 0 || desc->channel_count > clip->channel_count) return;
   if (r.address() == 0 || !IsFrameSound(bank, r)) return;
-  if (!bank.Holds(BankArray::kChannels, desc->first_channel, desc->channel_count)) return;
+  if (!bank.Holds(kBankChannelRecords, desc->first_channel_record, desc->channel_count)) return;
 
   sample->clip = clip.address();
   sample->frame = frame;
   sample->evaluated = 0;
   if (phase_owner != nullptr) engine::game::kPushPhaseForHandle(*phase_owner);
-  if (r->root_rotation == kNoIndex || no_root_motion) {
+  if (r->root_rotation == kNoBankIndex || no_root_motion) {
     if (sample->root_rotation != 0)
       engine::memory::kEngineFree(sample.Field(&FrameSample::root_rotation), kSecondChannel);
     sample->root_rotation = 0;
@@ -151,15 +151,15 @@ void WriteFrameSample(const BankView& bank, vdk::GuestPtr<FrameSample> sample,
     if (sample->root_rotation != 0) WriteRootRotation(bank, r, sample->root_rotation);
   }
   if (phase_owner != nullptr) engine::game::kPopMemoryPhase();
-  sample->root_translation = r->root_translation == kNoIndex || no_root_motion
+  sample->root_translation = r->root_translation == kNoBankIndex || no_root_motion
                                  ? 0
-                                 : bank.Address(BankArray::kVectors, r->root_translation);
+                                 : bank.Address(kBankVectors, r->root_translation);
   sample->parent_pair_count = r->parent_pair_count;
   sample->parent_pairs = r->parent_pair_count == 0
                              ? 0
-                             : bank.Address(BankArray::kParentPairs, r->first_parent_pair);
-  sample->extra_count = r->extra_count;
-  sample->extras = r->extra_count == 0 ? 0 : bank.Address(BankArray::kExtras, r->first_extra);
+                             : bank.Address(kBankParentPairs, r->first_parent_pair);
+  sample->frame_extra_count = r->frame_extra_count;
+  sample->frame_extras = r->frame_extra_count == 0 ? 0 : bank.Address(kBankFrameExtras, r->first_frame_extra);
   if (sample->channel_entries == 0) return;
   const vdk::GuestPtr<ChannelEntry> entries(sample->channel_entries);
   for (uint32_t i = 0; i < desc->channel_count; ++i) {
@@ -181,7 +181,7 @@ void DecodeFrameSample(uint32_t object_node, vdk::GuestPtr<FrameSample> sample,
   if (f >= clip->frame_count) return;
   if (sample->clip == clip.address() && sample->frame == f) return;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return;
   WriteFrameSample(bank, sample, clip, f, desc, BasedFrame(bank, desc, f), false, &object_node);
 }
@@ -193,7 +193,7 @@ void ApplyTrackFrameAttributes(vdk::GuestPtr<FrameSample> sample,
   vdk::guest::Enter<"ApplyTrackFrameAttributes">();
   if (sample->clip == 0 || sample->channel_entries == 0) return;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return;
   const auto r = bank.Frame(desc, frame);
   if (r.address() == 0) return;
@@ -202,10 +202,10 @@ void ApplyTrackFrameAttributes(vdk::GuestPtr<FrameSample> sample,
   for (uint32_t i = 0; i < desc->channel_count; ++i) {
     const auto c = bank.Channel(desc, i);
     if (c.address() == 0) return;
-    if (c->node > 0xFF) continue;
+    if (c->channel_node > 0xFF) continue;
     for (uint32_t e = 0; e < n; ++e) {
       const auto entry = entries + static_cast<int32_t>(e);
-      if (entry->node != c->node) continue;
+      if (entry->channel != c->channel_node) continue;
       WriteChannelEntry(entry, c, bank.StateKey(c, r), static_cast<uint8_t>(source));
       break;
     }
@@ -238,16 +238,16 @@ VDK_GUEST_FUNCTION(kArePosesEqual, ArePosesEqual);
 bool BindClipData(vdk::GuestPtr<AnimationClip> clip) {
   vdk::guest::Enter<"BindClipData">();
   const BankView bank = BankView::Current();
-  if (!IsAnimationSound(bank, clip->animation)) return false;
-  const auto desc = bank.Desc(clip->animation);
+  if (!IsAnimationSound(bank, clip->id)) return false;
+  const auto desc = bank.Desc(clip->id);
   clip->frame_count = desc->frame_count;
   clip->frame_rate = static_cast<uint8_t>(desc->frame_rate);
   clip->channel_count = static_cast<uint8_t>(desc->channel_count);
-  clip->event_count = static_cast<uint8_t>(desc->event_count);
-  clip->events = desc->event_count == 0 ? 0 : bank.Address(BankArray::kEvents, desc->first_event);
-  clip->clip_pairs = desc->clip_pair_count == 0
+  clip->event_count = static_cast<uint8_t>(desc->clip_event_count);
+  clip->first_event = desc->clip_event_count == 0 ? 0 : bank.Address(kBankClipEvents, desc->first_clip_event);
+  clip->first_clip_pair = desc->clip_pair_count == 0
                          ? 0
-                         : bank.Address(BankArray::kClipPairs, desc->first_clip_pair);
+                         : bank.Address(kBankClipPairs, desc->first_clip_pair);
   return true;
 }
 
@@ -256,12 +256,12 @@ uint32_t GetFrameRootMotion(vdk::GuestPtr<AnimationClip> clip, uint16_t frame) {
   if (clip->kind != 0) return GetTransitionRootTranslation(clip, frame);
   if (frame >= clip->frame_count) return 0;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return 0;
   const auto r = BasedFrame(bank, desc, frame);
-  if (r.address() == 0 || r->root_translation == kNoIndex) return 0;
-  return bank.Holds(BankArray::kVectors, r->root_translation)
-             ? bank.Address(BankArray::kVectors, r->root_translation)
+  if (r.address() == 0 || r->root_translation == kNoBankIndex) return 0;
+  return bank.Holds(kBankVectors, r->root_translation)
+             ? bank.Address(kBankVectors, r->root_translation)
              : 0;
 }
 

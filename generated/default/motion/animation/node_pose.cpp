@@ -40,6 +40,13 @@ struct PoseLocals {
   Transform oriented;
 };
 
+vdk::GuestPtr<ChannelPose> First(vdk::GuestPtr<ChannelNode> node) {
+  return node.Field(&ChannelNode::sample).Field(&PoseSample::pose);
+}
+vdk::GuestPtr<ChannelPose> Second(vdk::GuestPtr<ChannelNode> node) {
+  return node.Field(&ChannelNode::second_sample).Field(&PoseSample::pose);
+}
+
 uint32_t LocalTransformOf(uint32_t scene_node) {
   return scene_node == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(scene_node + 32)};
 }
@@ -50,8 +57,8 @@ void ApplyBoundNodes(uint32_t object_node, const BankView& bank,
   for (uint32_t i = 0; i < desc->channel_count; ++i) {
     const auto c = bank.Channel(desc, i);
     if (c.address() == 0) return;
-    if (c->node == kNoIndex) continue;
-    const auto node = array.At(c->node);
+    if (c->channel_node == kNoBankIndex) continue;
+    const auto node = array.At(c->channel_node);
     if (node.address() != 0 && IsClipDriven(node)) ApplyChannelNodePoseInBank(bank, c, node, 0);
   }
 }
@@ -60,15 +67,15 @@ void ApplyBoundNodes(uint32_t object_node, const BankView& bank,
 
 // Nothing is written for a node without a scene node or local transform, or a channel whose rest
 // offset lies outside the bank.
-void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelRecord> channel,
+void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecord> channel,
                           vdk::GuestPtr<ChannelNode> node, uint32_t no_pivot) {
-  const vdk::GuestPtr<Transform> local(LocalTransformOf(node->scene_node));
+  const vdk::GuestPtr<Transform> local(LocalTransformOf(node->node));
   if (local.address() == 0) return;
-  if ((no_pivot & 0xFF) == 0 && !bank.Holds(BankArray::kVectors, channel->rest_offset)) return;
+  if ((no_pivot & 0xFF) == 0 && !bank.Holds(kBankVectors, channel->rest_offset)) return;
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const ChannelPose& a = node->pose;
-  const ChannelPose& b = node->second_pose;
+  const PoseSample& a = node->sample;
+  const PoseSample& b = node->second_sample;
   const float wa = a.weight;
   const float wb = b.weight;
   const uint8_t count = node->evaluated;
@@ -77,39 +84,39 @@ void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelR
   const auto temp = locals.ptr();
 
   // Rotation: A's alone, the slerp of both by B's weight, or B's.
-  vdk::GuestPtr<Quaternion> q = node.Field(&ChannelNode::pose).Field(&ChannelPose::rotation);
+  vdk::GuestPtr<Quaternion> q = First(node).Field(&ChannelPose::rotation);
   if (count != 1) {
     if (blend) {
       q = temp.Field(&PoseLocals::rotation);
-      SlerpQuaternion(q, node.Field(&ChannelNode::pose).Field(&ChannelPose::rotation),
-                      node.Field(&ChannelNode::second_pose).Field(&ChannelPose::rotation), wb);
+      SlerpQuaternion(q, First(node).Field(&ChannelPose::rotation),
+                      Second(node).Field(&ChannelPose::rotation), wb);
     } else {
-      q = node.Field(&ChannelNode::second_pose).Field(&ChannelPose::rotation);
+      q = Second(node).Field(&ChannelPose::rotation);
     }
   }
   transform::SetTransformFromQuaternion(local, q);
 
   // Scale and its orientation.
-  vdk::GuestPtr<Vector3> s = node.Field(&ChannelNode::pose).Field(&ChannelPose::scale);
+  vdk::GuestPtr<Vector3> s = First(node).Field(&ChannelPose::scale);
   vdk::GuestPtr<Quaternion> o =
-      node.Field(&ChannelNode::pose).Field(&ChannelPose::second_rotation);
-  bool axis_aligned = IsIdentity(a.second_rotation);
+      First(node).Field(&ChannelPose::scale_orientation);
+  bool axis_aligned = IsIdentity(a.pose.scale_orientation);
   if (blend) {
     s = temp.Field(&PoseLocals::scale);
-    s->x = vdk::ppc::Fmadd(wa, a.scale.x, wb * float{b.scale.x});
-    s->y = vdk::ppc::Fmadd(wa, a.scale.y, wb * float{b.scale.y});
-    s->z = vdk::ppc::Fmadd(wa, a.scale.z, wb * float{b.scale.z});
-    axis_aligned = IsIdentity(b.second_rotation) && IsIdentity(a.second_rotation);
+    s->x = vdk::ppc::Fmadd(wa, a.pose.scale.x, wb * float{b.pose.scale.x});
+    s->y = vdk::ppc::Fmadd(wa, a.pose.scale.y, wb * float{b.pose.scale.y});
+    s->z = vdk::ppc::Fmadd(wa, a.pose.scale.z, wb * float{b.pose.scale.z});
+    axis_aligned = IsIdentity(b.pose.scale_orientation) && IsIdentity(a.pose.scale_orientation);
     if (!axis_aligned) {
       o = temp.Field(&PoseLocals::orientation);
-      SlerpQuaternion(o, node.Field(&ChannelNode::pose).Field(&ChannelPose::second_rotation),
-                      node.Field(&ChannelNode::second_pose).Field(&ChannelPose::second_rotation),
+      SlerpQuaternion(o, First(node).Field(&ChannelPose::scale_orientation),
+                      Second(node).Field(&ChannelPose::scale_orientation),
                       wb);
     }
   } else if (count != 1) {
-    s = node.Field(&ChannelNode::second_pose).Field(&ChannelPose::scale);
-    o = node.Field(&ChannelNode::second_pose).Field(&ChannelPose::second_rotation);
-    axis_aligned = IsIdentity(b.second_rotation);
+    s = Second(node).Field(&ChannelPose::scale);
+    o = Second(node).Field(&ChannelPose::scale_orientation);
+    axis_aligned = IsIdentity(b.pose.scale_orientation);
   }
   const float sx = s->x, sy = s->y, sz = s->z;
   if (Close(sx - one) && Close(sy - one) && Close(sz - one)) {
@@ -127,20 +134,20 @@ void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelR
   // Translation: the positively weighted samples' translations, less the rest offset carried
   // through the rotation and scale.
   float t[3] = {zero, zero, zero};
-  const ChannelPose* samples[2] = {&a, &b};
+  const PoseSample* samples[2] = {&a, &b};
   const uint32_t used = count < 2 ? count : 2;
   for (uint32_t k = 0; k < used; ++k) {
-    const ChannelPose& p = *samples[k];
+    const PoseSample& p = *samples[k];
     const float w = p.weight;
     if (!(w > zero)) continue;
-    t[0] = vdk::ppc::Fmadd(w, p.translation.x, t[0]);
-    t[1] = vdk::ppc::Fmadd(w, p.translation.y, t[1]);
-    t[2] = vdk::ppc::Fmadd(w, p.translation.z, t[2]);
+    t[0] = vdk::ppc::Fmadd(w, p.pose.translation.x, t[0]);
+    t[1] = vdk::ppc::Fmadd(w, p.pose.translation.y, t[1]);
+    t[2] = vdk::ppc::Fmadd(w, p.pose.translation.z, t[2]);
   }
   if ((no_pivot & 0xFF) == 0) {
     const auto offset = temp.Field(&PoseLocals::offset);
     transform::kTransformDirection(offset, local,
-                                   bank.Element<Vector3>(BankArray::kVectors, channel->rest_offset));
+                                   bank.Element<Vector3>(kBankVectors, channel->rest_offset));
     t[0] = t[0] - float{offset->x};
     t[1] = t[1] - float{offset->y};
     t[2] = t[2] - float{offset->z};
@@ -152,7 +159,7 @@ void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<BankChannelR
   row[3] = one;
 }
 
-void ApplyChannelNodePose(vdk::GuestPtr<BankChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
+void ApplyChannelNodePose(vdk::GuestPtr<ChannelRecord> channel, vdk::GuestPtr<ChannelNode> node,
                           uint32_t no_pivot) {
   vdk::guest::Enter(kApplyChannelNodePose);
   ApplyChannelNodePoseInBank(BankView::Current(), channel, node, no_pivot);
@@ -169,7 +176,7 @@ void ApplyClipChannelNodes(uint32_t object_node, vdk::GuestPtr<AnimationClip> cl
     return;
   }
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(clip->animation);
+  const auto desc = bank.Desc(clip->id);
   if (desc.address() != 0) ApplyBoundNodes(object_node, bank, desc);
 }
 VDK_GUEST_FUNCTION(kApplyClipChannelNodes, ApplyClipChannelNodes);
@@ -179,7 +186,7 @@ void ApplyTransitionChannelNodes(uint32_t object_node, vdk::GuestPtr<AnimationCl
   const auto slot = TransitionSlotOf(clip);
   if (slot.address() == 0) return;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(slot->from_animation);
+  const auto desc = bank.Desc(slot->animation_a);
   if (desc.address() != 0) ApplyBoundNodes(object_node, bank, desc);
 }
 VDK_GUEST_FUNCTION(kApplyTransitionChannelNodes, ApplyTransitionChannelNodes);

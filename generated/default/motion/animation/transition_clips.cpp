@@ -19,7 +19,6 @@ using engine::transform::Vector3;
 namespace {
 
 inline constexpr uint32_t kSecondChannel = 1;
-inline constexpr uint32_t kTransitionSlots = 32;
 // Non-zero while a transition must carry no root rotation or translation.
 inline constexpr auto& kTransitionWithoutRootMotion =
     script::typed_values::kAnimationStart870;
@@ -34,9 +33,9 @@ void FreeBlock(uint32_t block) {
 // motion or the index lies outside the vectors).
 vdk::GuestPtr<Vector3> RootTranslation(const BankView& bank, vdk::GuestPtr<FrameRecord> r,
                                        vdk::GuestPtr<TransitionSlot> slot) {
-  if (r->root_translation == kNoIndex || slot->no_root_motion != 0)
+  if (r->root_translation == kNoBankIndex || slot->no_root_motion != 0)
     return vdk::GuestPtr<Vector3>(0);
-  return bank.Checked<Vector3>(BankArray::kVectors, r->root_translation);
+  return bank.Checked<Vector3>(kBankVectors, r->root_translation);
 }
 
 // The schedule of one channel: a record per transition frame while there is room.
@@ -47,23 +46,23 @@ void ScheduleChannel(ClipPairRecord (&pairs)[kMaxTransitionPairs], uint32_t& n, 
     p = ClipPairRecord{};
     p.channel = channel;
     p.frame = static_cast<uint16_t>(f);
-    p.scheduled = 1;
-    p.target_value = value;
-    p.progress = static_cast<uint8_t>(f * 100 / length);
+    p.made_by_transition = 1;
+    p.target_state_value = value;
+    p.progress_percent = static_cast<uint8_t>(f * 100 / length);
   }
 }
 
 }  // namespace
 
 vdk::GuestPtr<TransitionSlot> TransitionSlotOf(vdk::GuestPtr<AnimationClip> clip) {
-  const uint16_t index = clip->animation;
-  if (index >= kTransitionSlots) return vdk::GuestPtr<TransitionSlot>(0);
+  const uint16_t index = clip->id;
+  if (index >= kTransitionSlotCount) return vdk::GuestPtr<TransitionSlot>(0);
   return vdk::GuestPtr<TransitionSlot>(engine::objects::kGetTransitionSlot(index));
 }
 
 uint16_t GetTransitionTargetFrame(vdk::GuestPtr<AnimationClip> clip) {
   const auto slot = TransitionSlotOf(clip);
-  return slot.address() == 0 ? 0 : uint16_t{slot->to_frame};
+  return slot.address() == 0 ? 0 : uint16_t{slot->frame_b};
 }
 
 uint32_t GetTransitionRootTranslation(vdk::GuestPtr<AnimationClip> clip, uint32_t frame) {
@@ -73,17 +72,17 @@ uint32_t GetTransitionRootTranslation(vdk::GuestPtr<AnimationClip> clip, uint32_
   const auto slot = TransitionSlotOf(clip);
   if (slot.address() == 0) return 0;
   const BankView bank = BankView::Current();
-  const auto desc_a = bank.Desc(slot->from_animation);
-  const auto desc_b = bank.Desc(slot->to_animation);
+  const auto desc_a = bank.Desc(slot->animation_a);
+  const auto desc_b = bank.Desc(slot->animation_b);
   if (desc_a.address() == 0 || desc_b.address() == 0) return 0;
-  const auto r_a = bank.Frame(desc_a, slot->from_frame);
+  const auto r_a = bank.Frame(desc_a, slot->frame_a);
   const auto r_b = bank.Frame(desc_b, 0);
   if (r_a.address() == 0 || r_b.address() == 0) return 0;
 
   const float zero = *image::kZero;
   float t = static_cast<float>(f) / static_cast<float>(uint16_t{clip->frame_count});
   if (t != zero) {
-    const float k = slot->easing;
+    const float k = slot->ease;
     t = t * (vdk::ppc::Fmadd(k, t, *image::kOne) - k);
   }
   const auto to = RootTranslation(bank, r_b, slot);
@@ -112,9 +111,9 @@ void DecodeTransitionFrameSample(uint32_t /*unused*/, vdk::GuestPtr<FrameSample>
   const auto slot = TransitionSlotOf(clip);
   if (slot.address() == 0) return;
   const BankView bank = BankView::Current();
-  const auto desc = bank.Desc(slot->from_animation);
+  const auto desc = bank.Desc(slot->animation_a);
   if (desc.address() == 0) return;
-  WriteFrameSample(bank, sample, clip, f, desc, bank.Frame(desc, slot->from_frame),
+  WriteFrameSample(bank, sample, clip, f, desc, bank.Frame(desc, slot->frame_a),
                    slot->no_root_motion != 0, nullptr);
 }
 VDK_GUEST_FUNCTION(kDecodeTransitionFrameSample, DecodeTransitionFrameSample);
@@ -127,9 +126,9 @@ uint32_t CreateTransitionClip(vdk::GuestPtr<AnimationClip> a, vdk::GuestPtr<Anim
   vdk::guest::Enter(kCreateTransitionClip);
   if (a->kind == 1) return 0;
   const BankView bank = BankView::Current();
-  if (!IsAnimationSound(bank, a->animation) || !IsAnimationSound(bank, b->animation)) return 0;
-  const auto desc_a = bank.Desc(a->animation);
-  const auto desc_b = bank.Desc(b->animation);
+  if (!IsAnimationSound(bank, a->id) || !IsAnimationSound(bank, b->id)) return 0;
+  const auto desc_a = bank.Desc(a->id);
+  const auto desc_b = bank.Desc(b->id);
   const auto r_a = bank.Frame(desc_a, static_cast<uint16_t>(from_frame));
   const auto r_b = bank.Frame(desc_b, static_cast<uint16_t>(to_frame));
   if (r_a.address() == 0 || r_b.address() == 0) return 0;
@@ -141,7 +140,7 @@ uint32_t CreateTransitionClip(vdk::GuestPtr<AnimationClip> a, vdk::GuestPtr<Anim
   c->frame_count = frames;
   c->frame_rate = a->frame_rate;
   c->channel_count = a->channel_count;
-  c->events = 0;
+  c->first_event = 0;
   c->event_count = 0;
 
   ClipPairRecord pairs[kMaxTransitionPairs];
@@ -153,13 +152,13 @@ uint32_t CreateTransitionClip(vdk::GuestPtr<AnimationClip> a, vdk::GuestPtr<Anim
     const auto ka = bank.StateKey(channel_a, r_a);
     const auto kb = bank.StateKey(channel_b, r_b);
     if (ka.address() == 0 || kb.address() == 0) continue;
-    if (ka->mode != 0 || kb->mode != 0 || kb->value == ka->value || frames == 0) continue;
-    ScheduleChannel(pairs, n, static_cast<uint16_t>(i), kb->value, frames);
+    if (ka->mode != 0 || kb->mode != 0 || kb->state_value == ka->state_value || frames == 0) continue;
+    ScheduleChannel(pairs, n, static_cast<uint16_t>(i), kb->state_value, frames);
   }
-  c->clip_pairs = 0;
+  c->first_clip_pair = 0;
   if (n != 0) {
     const uint32_t block = engine::memory::kEngineAlloc(n * sizeof(ClipPairRecord), kSecondChannel);
-    c->clip_pairs = block;
+    c->first_clip_pair = block;
     if (block != 0)
       std::memcpy(vdk::guest::HostOf(block), pairs, n * sizeof(ClipPairRecord));
   }
@@ -167,19 +166,19 @@ uint32_t CreateTransitionClip(vdk::GuestPtr<AnimationClip> a, vdk::GuestPtr<Anim
   vdk::crt::Memcpy(c.address(), kTransitionClipHeader, kTransitionClipHeaderSize);
 
   const vdk::GuestPtr<TransitionSlot> slot(
-      engine::objects::kAllocateSharedSlot(c.Field(&AnimationClip::animation)));
+      engine::objects::kAllocateSharedSlot(c.Field(&AnimationClip::id)));
   if (slot.address() == 0) {
-    if (c->clip_pairs != 0)
-      engine::memory::kEngineFree(c.Field(&AnimationClip::clip_pairs), kSecondChannel);
+    if (c->first_clip_pair != 0)
+      engine::memory::kEngineFree(c.Field(&AnimationClip::first_clip_pair), kSecondChannel);
     FreeBlock(c.address());
     return 0;
   }
-  slot->from_animation = a->animation;
-  slot->to_animation = b->animation;
-  slot->from_frame = static_cast<uint16_t>(from_frame);
-  slot->to_frame = static_cast<uint16_t>(to_frame);
-  slot->pair_count = static_cast<uint16_t>(n);
-  slot->easing = easing;
+  slot->animation_a = a->id;
+  slot->animation_b = b->id;
+  slot->frame_a = static_cast<uint16_t>(from_frame);
+  slot->frame_b = static_cast<uint16_t>(to_frame);
+  slot->clip_pair_count = static_cast<uint16_t>(n);
+  slot->ease = easing;
   slot->no_root_motion = *kTransitionWithoutRootMotion;
   return c.address();
 }
@@ -187,9 +186,9 @@ VDK_GUEST_FUNCTION(kCreateTransitionClip, CreateTransitionClip);
 
 void FreeTransitionClip(vdk::GuestPtr<AnimationClip> clip) {
   vdk::guest::Enter(kFreeTransitionClip);
-  engine::objects::kFreeSharedSlot(clip->animation);
-  if (clip->clip_pairs != 0)
-    engine::memory::kEngineFree(clip.Field(&AnimationClip::clip_pairs), kSecondChannel);
+  engine::objects::kFreeSharedSlot(clip->id);
+  if (clip->first_clip_pair != 0)
+    engine::memory::kEngineFree(clip.Field(&AnimationClip::first_clip_pair), kSecondChannel);
   FreeBlock(clip.address());
 }
 VDK_GUEST_FUNCTION(kFreeTransitionClip, FreeTransitionClip);

@@ -9,16 +9,12 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_bank_records.h"
-#include "motion/animation/bank_records_interim.h"
+#include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
 
 // The one result cell of GetTransitionRootTranslation, overwritten by every call.
 inline constexpr vdk::GuestPtr<engine::transform::Vector3> kTransitionRootTranslation{0x82BCD6B0};
-// The 20-byte header every transition clip starts with (console-image data).
-inline constexpr uint32_t kTransitionClipHeader = 0x82009EF4;
-inline constexpr uint32_t kTransitionClipHeaderSize = 20;
 // A transition schedules at most this many ClipPairRecords.
 inline constexpr uint32_t kMaxTransitionPairs = 64;
 
