@@ -238,6 +238,17 @@ TEST_F(AnimationBankTest, RootMotionOfAPlainClipTakesTheFrameBaseOff) {
   EXPECT_EQ(animation::GetFrameRootMotion(Clip(kClip0), 30), 0u) << "at the frame count";
 }
 
+TEST_F(AnimationBankTest, AnEventsReloadCountIsByteSevenOfItsDescription) {
+  constexpr uint32_t kDesc = 0x82640200;
+  PlantU32(kEvents, kDesc);
+  PlantU8(kDesc + 6, 3);
+  PlantU8(kDesc + 7, 9);
+  EXPECT_EQ(animation::kGetEventReloadCount(GuestPtr<animation::ClipEvent>(kEvents)), 9);
+  PlantU32(kEvents, 0);
+  EXPECT_EQ(animation::kGetEventReloadCount(GuestPtr<animation::ClipEvent>(kEvents)), 0)
+      << "an event not bound to a description";
+}
+
 // Each routine reached by its own name and by the second name it is called by.
 TEST_F(AnimationBankTest, TheSecondNamesAreTheSameEntries) {
   static_assert(animation::kDecodePackedQuaternion.kAddress == 0x8213F958);
