@@ -164,8 +164,9 @@ void DecodePackedQuat(vdk::GuestPtr<Quaternion> destination, vdk::GuestPtr<Packe
   vdk::guest::Enter(kDecodePackedQuat);
   const vdk::GuestPtr<vdk::be_s16> from(source.address());
   const vdk::GuestPtr<vdk::be_f32> to(destination.address());
+  const float scale = *kPackedQuatScale;
   for (int32_t k = 0; k < 4; ++k)
-    to[k] = static_cast<float>(from[k]) * *kPackedQuatScale;
+    to[k] = static_cast<float>(from[k]) * scale;
 }
 VDK_GUEST_FUNCTION(kDecodePackedQuat, DecodePackedQuat);
 
