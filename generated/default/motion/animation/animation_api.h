@@ -15,6 +15,9 @@
 #include "motion/animation/event_track_player_api.h"
 #include "motion/animation/action_control_api.h"
 #include "motion/animation/animation_state_api.h"
+#include "motion/animation/animation_bank_api.h"
+#include "motion/animation/channel_keys_api.h"
+#include "motion/animation/transition_clips_api.h"
 
 namespace tavo::motion::animation {
 
