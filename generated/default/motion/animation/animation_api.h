@@ -13,10 +13,6 @@ inline constexpr vdk::guest::Entry<0x8211D700, void(uint32_t a, uint32_t b, uint
 
 // ---- The object layer's calls into the animation layer ---------------------------------------
 
-// Takes every active channel entry out of the object's animation component, notifying the
-// node's pose for each when a node (non-zero) is given.
-inline constexpr vdk::guest::Entry<0x821198B0, void(uint32_t node, uint32_t object)>
-    kReleaseAnimationChannels;
 // Re-binds the node to the animation layer after a reset (word: the component's first word).
 inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word)>
     kApplyAnimationToNode;
@@ -98,10 +94,6 @@ inline constexpr vdk::guest::Entry<0x8211CDD0,
 inline constexpr vdk::guest::Entry<0x8211D2F0, uint32_t(uint32_t node, uint32_t animation)>
     kSwitchObjectAnimation;
 
-// Gives each node of the object's part list (the model record's +0x9C list) the node's level
-// (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
-// has it.
-inline constexpr vdk::guest::Entry<0x821193B0, void(uint32_t node)> kPropagateNodeLevel;
 
 // Prepares the animation state of the level's pool slots (once, before the slots are made).
 inline constexpr vdk::guest::Entry<0x82114C98, void()> kPrepareLevelAnimation;
@@ -145,7 +137,6 @@ inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32
 inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
 
 // Animation work around the drawing of an object's children.
-inline constexpr vdk::guest::Entry<0x8211B1F8, void(uint32_t node)> kBeginObjectPoseDraw;
 inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
 // The view's viewport words replaced by the marked-pass parameters, and put back.
 inline constexpr vdk::guest::Entry<0x8211D728, void(uint32_t view)> kEnterOverlayViewport;
@@ -160,11 +151,9 @@ inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t obje
 // Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
 inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
 
-// The animation's motion vector (three f32) and rotation record at the time, or 0.
+// The animation's motion vector (three f32) at the time, or 0.
 inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
     kEvaluateMotionVector;
-inline constexpr vdk::guest::Entry<0x8211A1F8, uint32_t(uint32_t node, float time)>
-    kEvaluateMotionRotation;
 
 // ---- Movers of scene nodes, object nodes and position records
 
@@ -255,3 +244,8 @@ inline constexpr auto kUpdateViewObjects = kUpdateViewSlotCamera;
 void SetNodeAxes(uint32_t node, uint32_t x, uint32_t y, uint32_t z);
 
 }  // namespace tavo::motion::animation
+
+// The topic headers of the animation layer.
+#include "motion/animation/channel_nodes_api.h"
+#include "motion/animation/deformation_api.h"
+#include "motion/animation/skinning_api.h"
