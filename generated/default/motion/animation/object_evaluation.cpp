@@ -31,10 +31,9 @@ constexpr uint8_t kTransitionClip = 1;
 // The landing frame of a transition (its slot's u16 +6).
 constexpr uint32_t kSlotLandingFrame = 6;
 
-// Milliseconds to seconds and back; the engine clock (milliseconds).
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMillisecondsToSeconds{0x82005DA0};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSecondsToMilliseconds{0x82005DA8};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
+// Milliseconds to seconds and back.
+inline constexpr auto& kMillisecondsToSeconds = image::kImageFloat5DA0;
+inline constexpr auto& kSecondsToMilliseconds = image::kImageFloat5DA8;
 
 uint32_t FrameOf(float position) {
   return static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(position)) & 0xFFFF;
