@@ -242,6 +242,17 @@ TEST_F(ChannelReleaseTest, AListThatRunsBackOnItselfEnds) {
   EXPECT_EQ(stopped_.size(), 3u);
 }
 
+TEST_F(ChannelReleaseTest, TheClipsAttachmentsAreReleasedWithinTheEntryArray) {
+  PlantU8(kOwnClip + 83, 5);  // five channel entries, but room for three
+  PlantU16(kState + 130, 3);
+  anim::ReleaseClipNodeAttachments(kObjectNode);
+  EXPECT_EQ(stopped_, (std::vector<uint16_t>{1, 2, 4}));
+  PlantU32(kOwnClip + 88, 0);  // a clip that binds no nodes
+  stopped_.clear();
+  anim::ReleaseClipNodeAttachments(kObjectNode);
+  EXPECT_TRUE(stopped_.empty());
+}
+
 TEST_F(ChannelReleaseTest, TheOpacityGoesToEveryChannelThatDoesNotKeepItsOwn) {
   PlantFloat(kObjectNode + 72, 0.25f);
   PlantU32(kObjectNode + 44, 8);

@@ -56,6 +56,10 @@ inline constexpr auto& kParkObjectAnimation = kReleaseAnimationChannels;
 inline constexpr auto& kReleaseObjectAnimation = kReleaseAnimationChannels;
 inline constexpr auto& kStopObjectAnimation = kReleaseAnimationChannels;
 
+// Releases the scene layer's attachments of the current clip's channels (one per channel entry of
+// the decoded frame) when the clip binds nodes.
+void ReleaseClipNodeAttachments(uint32_t node);
+
 // Gives each active channel's scene node the node's opacity (+72) unless the channel node keeps
 // its own (bit 0x10000 of its flags), and the full-opacity bit 8 of +44 when the node has it.
 // Also PropagateOpacityToNodes.

@@ -78,6 +78,23 @@ void ReleaseAnimationChannels(uint32_t node, uint32_t object) {
 }
 VDK_GUEST_FUNCTION(kReleaseAnimationChannels, ReleaseAnimationChannels);
 
+void ReleaseClipNodeAttachments(uint32_t node) {
+  vdk::guest::Enter<"ReleaseClipNodeAttachments">();
+  const StatePtr state = StateOf(node);
+  if (state.address() == 0) return;
+  const vdk::GuestPtr<AnimationAction> action(uint32_t{state->current_action});
+  if (action.address() == 0 || action->clip == 0u) return;
+  const vdk::GuestPtr<AnimationClip> clip(uint32_t{action->clip});
+  const vdk::GuestPtr<ChannelEntry> entries(uint32_t{state->frame.entries});
+  if (clip->pairs == 0u || entries.address() == 0) return;
+  // The entry array holds the capacity the object layer gave it: no more entries are read.
+  const uint32_t count = clip->channel_count < state->entry_capacity
+                             ? uint32_t{clip->channel_count}
+                             : uint32_t{state->entry_capacity};
+  for (uint32_t i = 0; i < count; ++i)
+    engine::scene::kStopModelBlend(NodePtr(node), entries[i].channel);
+}
+
 void PropagateNodeLevel(uint32_t node) {
   vdk::guest::Enter(kPropagateNodeLevel);
   const NodePtr object_node(node);
