@@ -36,7 +36,7 @@ void UpdateChannelDeformations(uint32_t node) {
   *kDeformState = state.address();
   *kDeformChannelCount = uint32_t{state->channel_node_count};
   uint32_t near = 0;
-  if (state->frame.extra_count != 0u) near = pending::kIsWithinDeformDistance(node);
+  if (state->frame.frame_extra_count != 0u) near = pending::kIsWithinDeformDistance(node);
   if (engine::scene::kOwnerHasBlendSlot(NodePtr(node)) == 0 && near == 0) return;
 
   for (uint32_t i = 0; i < *kDeformChannelCount; ++i) {

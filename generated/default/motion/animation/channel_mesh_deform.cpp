@@ -21,6 +21,12 @@ using engine::transform::Transform;
 using TransformPtr = vdk::GuestPtr<Transform>;
 using ExtraPtr = vdk::GuestPtr<FrameExtraEntry>;
 
+// The words of a deformation entry: the channel it belongs to (its key), the bone of the skeleton
+// and the channel node that moves the bone.
+constexpr int kEntryChannel = 0;
+constexpr int kEntryBone = 1;
+constexpr int kEntryNode = 2;
+
 // The transform kind of a general matrix.
 constexpr uint32_t kGeneralMatrix = 5;
 
@@ -31,8 +37,8 @@ uint32_t PoseNodeOf(ChannelNodePtr channel) {
 
 // True when the run lies inside the current frame's deformation entries.
 bool RunInFrame(StatePtr state, const DeformEntries& run) {
-  const uint32_t base = state->frame.extra_entries;
-  const uint32_t count = state->frame.extra_count;
+  const uint32_t base = state->frame.frame_extras;
+  const uint32_t count = state->frame.frame_extra_count;
   const uint32_t first = run.first;
   if (first < base || (first - base) % sizeof(FrameExtraEntry) != 0) return false;
   const uint32_t start = (first - base) / sizeof(FrameExtraEntry);
@@ -61,15 +67,15 @@ void GetChannelDeformEntries(uint32_t channel, uint32_t out) {
   result->count = 0u;
   result->first = 0u;
   const StatePtr state(uint32_t{*kDeformState});
-  const uint32_t count = state->frame.extra_count;
-  const ExtraPtr entries(uint32_t{state->frame.extra_entries});
+  const uint32_t count = state->frame.frame_extra_count;
+  const ExtraPtr entries(uint32_t{state->frame.frame_extras});
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t key = entries[i].channel;
+    const uint32_t key = entries[i].words[kEntryChannel];
     if (key > channel) return;
     if (key != channel) continue;
     result->first = (entries + i).address();
     uint32_t run = 0;
-    while (i + run < count && uint32_t{entries[i + run].channel} == channel) ++run;
+    while (i + run < count && uint32_t{entries[i + run].words[kEntryChannel]} == channel) ++run;
     result->count = run;
     return;
   }
@@ -109,11 +115,11 @@ void DeformChannelMesh(uint32_t mesh, int32_t /*vertex_count*/, uint32_t channel
     const vdk::GuestPtr<SkinSlot> slot = vdk::GuestPtr<SkinSlot>(buffer) + i;
     const TransformPtr final_transform = slot.Field(&SkinSlot::final_transform);
     engine::transform::kSetTransformIdentity(final_transform);
-    const bool mapped = map_count != 0 && uint32_t{map[map_count - 1].bone} >= i &&
-                        cursor < map_count && uint32_t{map[cursor].bone} == i;
+    const bool mapped = map_count != 0 && uint32_t{map[map_count - 1].words[kEntryBone]} >= i &&
+                        cursor < map_count && uint32_t{map[cursor].words[kEntryBone]} == i;
     // A mapped bone whose channel node is not the object's, or has no scene node, stays unused.
     const uint32_t node_global =
-        mapped ? ChannelGlobalOf(state, channel_count, map[cursor++].node) : 0;
+        mapped ? ChannelGlobalOf(state, channel_count, map[cursor++].words[kEntryNode]) : 0;
     if (node_global == 0) {
       slot->used = 0;
       continue;

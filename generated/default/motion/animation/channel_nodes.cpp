@@ -39,8 +39,6 @@ namespace {
 
 using namespace channels;
 
-// A channel entry's index that names no channel.
-constexpr uint8_t kNoChannel = 255;
 // Channel entries name channels by a byte: at most this many can be active.
 constexpr uint32_t kMaxActiveChannels = 256;
 
@@ -110,7 +108,7 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
     engine::objects::kAllocateChannelTable(cell.ptr(),
                                            static_cast<int32_t>(uint32_t{state->channel_node_count}));
     if (persistent) engine::game::kEnterMemoryPhase1();
-    state->first_active = 0u;
+    state->first_active_channel = 0u;
     state->channel_nodes = *cell;
   }
   if (state->channel_nodes == 0u) return;  // the allocation failed: nothing to hang
@@ -130,15 +128,15 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
   // closes a loop.
   const uint32_t channel_count = state->channel_node_count;
   const uint32_t entry_count = clip->channel_count;
-  const vdk::GuestPtr<ChannelEntry> entries(uint32_t{state->frame.entries});
+  const vdk::GuestPtr<ChannelEntry> entries(uint32_t{state->frame.channel_entries});
   std::array<uint8_t, kMaxActiveChannels> ahead{};
   std::array<uint8_t, kMaxActiveChannels> placed{};
   uint32_t listed = 0;
-  for (uint32_t n = state->first_active; n != 0 && listed < kMaxActiveChannels; ++listed) {
+  for (uint32_t n = state->first_active_channel; n != 0 && listed < kMaxActiveChannels; ++listed) {
     const uint32_t i = IndexOf(state, n);
     if (i == kMaxActiveChannels || ahead[i]) break;
     ahead[i] = 1;
-    n = ChannelNodePtr(n)->next;
+    n = ChannelNodePtr(n)->next_active;
   }
 
   auto entry_node = [&](uint32_t e) -> uint32_t {
@@ -148,7 +146,7 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
     return index < channel_count ? ChannelNodeAt(state, index).address() : ~0u;
   };
 
-  vdk::be_u32* link = &state->first_active;
+  vdk::be_u32* link = &state->first_active_channel;
   uint32_t n = *link;
   // Every step removes a listed node, keeps one or consumes an entry.
   const uint32_t max_steps = listed + entry_count + 1;
@@ -170,7 +168,7 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
       ReleaseChannelSceneNode(gone->second_node);
       ReleaseChannelSceneNode(gone->node);
       ahead[index_n] = 0;
-      n = gone->next;
+      n = gone->next_active;
       *link = n;
       continue;
     }
@@ -179,7 +177,7 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
       if (changed) HangChannel(channel, node);
       ahead[index_n] = 0;
       placed[index_n] = 1;
-      link = &channel->next;
+      link = &channel->next_active;
       n = *link;
       ++e;
       continue;
@@ -191,14 +189,14 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
     }
     if (channel->node == 0u) channel->node = pending::kAllocAnimationSceneNode();
     HangChannel(channel, node);
-    channel->next = n;
+    channel->next_active = n;
     *link = c;
-    link = &channel->next;
+    link = &channel->next_active;
     placed[index_c] = 1;
     ++e;
   }
 
-  for (uint32_t i = 0; i < entry_count; ++i) entries[i].flag = 0;
+  for (uint32_t i = 0; i < entry_count; ++i) entries[i].updated = 0;
 }
 VDK_GUEST_FUNCTION(kUpdateChannelNodes, UpdateChannelNodes);
 

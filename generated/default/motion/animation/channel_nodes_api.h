@@ -35,6 +35,7 @@ inline constexpr vdk::guest::Entry<0x8211B368,
     kCreateTransitionAction;
 // The default action header a transition action starts with (16 bytes of the console image).
 inline constexpr uint32_t kDefaultActionHeader = 0x820092D8;
+inline constexpr uint32_t kDefaultActionHeaderSize = 16;
 
 // Evaluates the object's animation at the current time: follow-up actions at the end, the channel
 // nodes, the channel keys and their poses, the root rotation, then the time advance. Result 1.

@@ -29,7 +29,7 @@ void ForEachActiveChannel(StatePtr state, Visit visit) {
   const uint32_t base = state->channel_nodes;
   const uint32_t count = state->channel_node_count;
   std::array<uint8_t, kMaxActiveChannels> seen{};
-  for (uint32_t n = state->first_active; n != 0;) {
+  for (uint32_t n = state->first_active_channel; n != 0;) {
     const uint32_t offset = n - base;
     const uint32_t index = offset / sizeof(ChannelNode);
     if (n < base || offset % sizeof(ChannelNode) != 0 || index >= count ||
@@ -37,7 +37,7 @@ void ForEachActiveChannel(StatePtr state, Visit visit) {
       return;
     seen[index] = 1;
     const ChannelNodePtr channel(n);
-    n = channel->next;  // read before the visit changes the node
+    n = channel->next_active;  // read before the visit changes the node
     visit(channel, index);
   }
 }
@@ -51,9 +51,9 @@ void ReleaseAnimationChannels(uint32_t node, uint32_t object) {
   if (state.address() == 0) return;
   const vdk::GuestPtr<AnimationAction> action(uint32_t{state->current_action});
   const uint32_t clip = action.address() == 0 ? 0 : uint32_t{action->clip};
-  const bool binds_nodes = clip != 0 && vdk::GuestPtr<AnimationClip>(clip)->pairs != 0u;
+  const bool binds_nodes = clip != 0 && vdk::GuestPtr<AnimationClip>(clip)->first_clip_pair != 0u;
 
-  if (state->channel_nodes != 0u && state->first_active != 0u) {
+  if (state->channel_nodes != 0u && state->first_active_channel != 0u) {
     ForEachActiveChannel(state, [&](ChannelNodePtr channel, uint32_t index) {
       if (node != 0 && binds_nodes)
         engine::scene::kStopModelBlend(NodePtr(node), static_cast<uint16_t>(index));
@@ -65,7 +65,7 @@ void ReleaseAnimationChannels(uint32_t node, uint32_t object) {
   if (state->channel_nodes != 0u)
     engine::memory::kEngineFree(state.Field(&AnimationState::channel_nodes), 1);
   state->channel_nodes = 0u;
-  state->first_active = 0u;
+  state->first_active_channel = 0u;
   engine::objects::kReleaseAnimationChannelBuffer(
       engine::objects::kinds::AnimationRef(state.address()));
   // The decoded frame is forgotten, so the next evaluation decodes again.
@@ -74,7 +74,7 @@ void ReleaseAnimationChannels(uint32_t node, uint32_t object) {
     engine::memory::kEngineFree(state.Field(&AnimationState::frame).Field(&FrameSample::root_rotation), 1);
   state->parent_pairs = 0u;
   state->parent_pair_count = 0;
-  state->restart = 1;
+  state->restart_mark = 1;
 }
 VDK_GUEST_FUNCTION(kReleaseAnimationChannels, ReleaseAnimationChannels);
 
@@ -85,12 +85,12 @@ void ReleaseClipNodeAttachments(uint32_t node) {
   const vdk::GuestPtr<AnimationAction> action(uint32_t{state->current_action});
   if (action.address() == 0 || action->clip == 0u) return;
   const vdk::GuestPtr<AnimationClip> clip(uint32_t{action->clip});
-  const vdk::GuestPtr<ChannelEntry> entries(uint32_t{state->frame.entries});
-  if (clip->pairs == 0u || entries.address() == 0) return;
+  const vdk::GuestPtr<ChannelEntry> entries(uint32_t{state->frame.channel_entries});
+  if (clip->first_clip_pair == 0u || entries.address() == 0) return;
   // The entry array holds the capacity the object layer gave it: no more entries are read.
-  const uint32_t count = clip->channel_count < state->entry_capacity
+  const uint32_t count = clip->channel_count < state->channel_entry_capacity
                              ? uint32_t{clip->channel_count}
-                             : uint32_t{state->entry_capacity};
+                             : uint32_t{state->channel_entry_capacity};
   for (uint32_t i = 0; i < count; ++i)
     engine::scene::kStopModelBlend(NodePtr(node), entries[i].channel);
 }

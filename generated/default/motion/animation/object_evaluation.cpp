@@ -10,7 +10,6 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
-#include "engine/objects/objects_services_records.h"
 #include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/channel_nodes_api.h"
@@ -27,9 +26,6 @@ using namespace channels;
 using ClipPtr = vdk::GuestPtr<AnimationClip>;
 using ActionPtr = vdk::GuestPtr<AnimationAction>;
 
-constexpr uint8_t kTransitionClip = 1;
-// The landing frame of a transition (its slot's u16 +6).
-constexpr uint32_t kSlotLandingFrame = 6;
 
 // Milliseconds to seconds and back.
 inline constexpr auto& kMillisecondsToSeconds = image::kImageFloat5DA0;
@@ -74,7 +70,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
   }
 
   ClipPtr clip(uint32_t{current->clip});
-  const bool restart_requested = state->restart == 1u;
+  const bool restart_requested = state->restart_mark == 1u;
   const uint32_t frame = FrameOf(state->position);
   const uint32_t follow_up = current->follow_up;
   // An action without a follow-up rests on its end until something else starts.
@@ -87,7 +83,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     const ActionPtr next(uint32_t{state->target_action});
     const bool restart = next != current || restart_requested;
     float start_offset = *image::kZero;
-    uint32_t speed = state->rate;
+    uint32_t speed = state->frame_rate;
     if (restart && next.address() != 0 && next->clip != 0u) {
       const ClipPtr next_clip(uint32_t{next->clip});
       InPersistentPhase(node, [&] {
@@ -95,11 +91,10 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
             engine::objects::kinds::AnimationRef(state.address()), next_clip->channel_count);
       });
       state->frame.clip = 0u;
-      if (clip->kind == kTransitionClip && next != current) {
+      if (clip->kind == kClipTransition && next != current) {
         InPersistentPhase(node, [&] {
           const uint32_t slot = engine::objects::kGetPoolRecord16(clip->id);
-          start_offset = static_cast<float>(
-              uint32_t{vdk::guest::At<vdk::be_u16>(slot + kSlotLandingFrame)});
+          start_offset = static_cast<float>(uint32_t{vdk::GuestPtr<TransitionSlot>(slot)->frame_b});
           pending::kFreeTransitionClip(clip.address());
           vdk::guest::StackLocal<vdk::be_u32> cell;
           *cell = current.address();
@@ -112,13 +107,13 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
       clip = next_clip;
       const uint32_t start = skip_events == 0 ? FrameOf(state->start_frame) : 0;
       pending::kStartClipEvents(node, start);
-      speed = next->default_rate;
+      speed = next->frame_rate;
       engine::objects::kSetAnimationRate(engine::objects::kinds::AnimationRef(state.address()),
                                          speed);
     }
     const uint32_t count = clip->frame_count;
     float t;
-    if (*engine::objects::kFramePositionMode == 0u) {
+    if (*kFixedStepMode == 0u) {
       const uint32_t ticks = static_cast<uint32_t>(int32_t{state->overshoot}) * speed;
       t = vdk::ppc::Fmadd(static_cast<float>(ticks), *kMillisecondsToSeconds, start_offset);
     } else {
@@ -133,12 +128,12 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     } else {
       state->position = t;
       state->previous_position = -1.0f;
-      const uint32_t rate = state->rate;
+      const uint32_t rate = state->frame_rate;
       // A stopped object keeps its start time (the division has no rate to divide by).
       if (rate != 0) {
         const float s = static_cast<float>(start_offset * *kSecondsToMilliseconds) /
                         static_cast<float>(rate);
-        const int64_t start = static_cast<int64_t>(uint32_t{state->last_advance}) -
+        const int64_t start = static_cast<int64_t>(uint32_t{state->last_advance_time}) -
                               static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(s)) -
                               static_cast<uint32_t>(int32_t{state->overshoot});
         state->start_time = start < 0 ? 0u : static_cast<uint32_t>(start);
@@ -146,7 +141,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     }
     state->target_action = current.address();
     state->finished = 0;
-    state->restart = 0;
+    state->restart_mark = 0;
   }
 
   if (skip_pose == 0) {
@@ -169,7 +164,7 @@ void RefreshObjectAttachments(uint32_t node) {
   constexpr uint32_t kMaxChildren = 4096;
   const NodePtr parent(node);
   if ((engine::objects::kGetNodeBehaviourFlags(parent) & kChildrenFollow) == 0) {
-    if (parent->owner_kind != kGameObjectNode || StateOf(node)->frame.extra_count == 0u) return;
+    if (parent->owner_kind != kGameObjectNode || StateOf(node)->frame.frame_extra_count == 0u) return;
   }
   NodePtr child = parent->first_child;
   for (uint32_t visited = 0; child && visited < kMaxChildren; ++visited) {

@@ -15,8 +15,6 @@ namespace {
 using namespace channels;
 using ClipPtr = vdk::GuestPtr<AnimationClip>;
 
-// The clip kind of a transition between two animations.
-constexpr uint8_t kTransitionClip = 1;
 
 // True when the target clip's first frame has the hierarchy in force on the object.
 bool HierarchiesMatch(StatePtr state, uint32_t to) {
@@ -75,13 +73,12 @@ uint32_t CreateTransitionAction(uint32_t from_clip, uint32_t from_frame, uint32_
 
   const vdk::GuestPtr<AnimationAction> action(action_address);
   const vdk::GuestPtr<AnimationAction> current(uint32_t{state->current_action});
-  for (int i = 0; i < 4; ++i)
-    action->header[i] = uint32_t{vdk::guest::At<vdk::be_u32>(kDefaultActionHeader + 4 * i)};
+  vdk::crt::Memcpy(action_address, kDefaultActionHeader, kDefaultActionHeaderSize);
   action->clip = clip;
   action->follow_up = target;
-  action->default_rate = ClipPtr(clip)->frame_rate;
-  action->word_116 = current.address() == 0 ? 0u : uint32_t{current->word_116};
-  ClipPtr(clip)->kind = kTransitionClip;
+  action->frame_rate = ClipPtr(clip)->frame_rate;
+  action->motion_descriptor = current.address() == 0 ? 0u : uint32_t{current->motion_descriptor};
+  ClipPtr(clip)->kind = kClipTransition;
   return action_address;
 }
 VDK_GUEST_FUNCTION(kCreateTransitionAction, CreateTransitionAction);
