@@ -114,16 +114,18 @@ void DeformChannelMesh(uint32_t mesh, int32_t /*vertex_count*/, uint32_t channel
   for (uint32_t i = 0; i < bone_count; ++i) {
     const vdk::GuestPtr<SkinSlot> slot = vdk::GuestPtr<SkinSlot>(buffer) + i;
     const TransformPtr final_transform = slot.Field(&SkinSlot::final_transform);
-    engine::transform::kSetTransformIdentity(final_transform);
     const bool mapped = map_count != 0 && uint32_t{map[map_count - 1].words[kEntryBone]} >= i &&
                         cursor < map_count && uint32_t{map[cursor].words[kEntryBone]} == i;
     // A mapped bone whose channel node is not the object's, or has no scene node, stays unused.
     const uint32_t node_global =
         mapped ? ChannelGlobalOf(state, channel_count, map[cursor++].words[kEntryNode]) : 0;
     if (node_global == 0) {
+      engine::transform::kSetTransformIdentity(final_transform);
       slot->used = 0;
       continue;
     }
+    // A used bone's final transform is written whole by the composition below, so its identity
+    // is not written first.
     const TransformPtr relative = slot.Field(&SkinSlot::node_relative);
     engine::transform::kMultiplyTransforms(relative, root_inverse.ptr(), TransformPtr(node_global));
     const vdk::GuestPtr<BoneRecord> bone = bones + i;
