@@ -100,6 +100,8 @@ inline constexpr vdk::guest::Entry<0x821033D8, void(uint32_t phase)> kSetMemoryP
 // Switch the engine to memory phase 0 (persistent data) or 1.
 inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
 inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
+// 1 while memory phase 0 is current (the phase word at 0x82875DF8 is 0), else 0.
+inline constexpr vdk::guest::Entry<0x821020C8, uint32_t()> kIsMemoryPhase0;
 // Memory phase 2 (the script heap), selected only when the phase-2 enable byte is set; and the
 // test for it (1 while phase 2 is current).
 inline constexpr vdk::guest::Entry<0x82102180, void()> kEnterMemoryPhase2;

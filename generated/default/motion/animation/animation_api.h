@@ -29,6 +29,9 @@ namespace tavo::motion::animation {
 // node's pose for each when a node (non-zero) is given.
 inline constexpr vdk::guest::Entry<0x821198B0, void(uint32_t node, uint32_t object)>
     kReleaseAnimationChannels;
+// Re-binds the node to the animation layer after a reset (word: the component's first word).
+inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word)>
+    kApplyAnimationToNode;
 // The animation layer's handling of an event-bit entry being removed.
 inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
     kNotifyAnimationEventRemoved;
@@ -92,10 +95,6 @@ inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float an
     kApplyAxisRotationC;
 
 
-// Gives each node of the object's part list (the model record's +0x9C list) the node's level
-// (+72) unless the part keeps its own (bit 0x10000 of its +48), and bit 8 of +44 when the node
-// has it.
-inline constexpr vdk::guest::Entry<0x821193B0, void(uint32_t node)> kPropagateNodeLevel;
 
 
 // Unless the motion record ignores outside changes (bit 0x80 of its word +12), stores the three
@@ -130,7 +129,6 @@ inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32
 inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
 
 // Animation work around the drawing of an object's children.
-inline constexpr vdk::guest::Entry<0x8211B1F8, void(uint32_t node)> kBeginObjectPoseDraw;
 inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
 
 // The object word of view slot index (0 outside 0 .. 4).
@@ -140,11 +138,9 @@ inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t obje
     kSetViewSlotObject;
 
 
-// The animation's motion vector (three f32) and rotation record at the time, or 0.
+// The animation's motion vector (three f32) at the time, or 0.
 inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
     kEvaluateMotionVector;
-inline constexpr vdk::guest::Entry<0x8211A1F8, uint32_t(uint32_t node, float time)>
-    kEvaluateMotionRotation;
 
 // ---- Movers of scene nodes, object nodes and position records
 
@@ -235,3 +231,8 @@ inline constexpr auto kUpdateViewObjects = kUpdateViewSlotCamera;
 void SetNodeAxes(uint32_t node, uint32_t x, uint32_t y, uint32_t z);
 
 }  // namespace tavo::motion::animation
+
+// The topic headers of the animation layer.
+#include "motion/animation/channel_nodes_api.h"
+#include "motion/animation/deformation_api.h"
+#include "motion/animation/skinning_api.h"
