@@ -253,6 +253,9 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
+// ---- motion/animation: the animation node pool's peak use count ------------------------------
+inline constexpr Range kAnimationNodePeak{0x82CDDF00, 4, "motion/animation"};
+
 // ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
 inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};
 
@@ -491,6 +494,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
+                                    kAnimationNodePeak,
                                     kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,
