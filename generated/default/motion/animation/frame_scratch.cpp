@@ -30,8 +30,8 @@ uint32_t ReferencedRecord(uint32_t reference) {
 
 // True when count vectors from address lie inside the scratch.
 bool InScratch(uint32_t address, uint32_t count) {
-  const uint32_t offset = address - kFrameVectorBase;
-  return address >= kFrameVectorBase && count <= kFrameVectorCapacity &&
+  const uint32_t offset = address - kFrameVectorScratch.address();
+  return address >= kFrameVectorScratch.address() && count <= kFrameVectorCapacity &&
          offset % kFrameVectorSize == 0 &&
          offset / kFrameVectorSize <= kFrameVectorCapacity - count;
 }
@@ -46,17 +46,17 @@ void ApplyQueue(bool with_word_80) {
   const uint32_t count = queued < kFrameCopyQueueCapacity ? queued : kFrameCopyQueueCapacity;
   for (uint32_t i = 0; i < count; ++i) {
     const FrameCopyEntry& entry = kFrameCopyQueue[i];
-    const uint32_t target = ReferencedRecord(entry.target_reference);
-    const uint32_t source = WordAt(entry.source_reference);
+    const uint32_t target = ReferencedRecord(entry.target_ref);
+    const uint32_t source = WordAt(entry.source_ref);
     if (target != 0 && source != 0) {
-      FrameCopyFields& d = At<FrameCopyFields>(target);
-      const FrameCopyFields& s = At<FrameCopyFields>(source);
+      FrameCopyRecord& d = At<FrameCopyRecord>(target);
+      const FrameCopyRecord& s = At<FrameCopyRecord>(source);
       d.word_60 = s.word_60;
       d.half_64 = s.half_64;
       if (with_word_80) d.word_80 = s.word_80;
     }
-    const uint32_t cell = entry.target_cell;
-    if (cell != 0) At<be_u32>(cell) = uint32_t{entry.target_reference};
+    const uint32_t cell = entry.result_cell;
+    if (cell != 0) At<be_u32>(cell) = uint32_t{entry.target_ref};
   }
 }
 
@@ -79,17 +79,17 @@ void ReserveFrameVectors(uint32_t count, uint32_t out1, uint32_t out2, uint32_t 
     return;
   }
   *kFrameVectorCount = old + static_cast<uint32_t>(wanted);
-  At<be_u32>(out1) = kFrameVectorBase + kFrameVectorSize * old;
-  if (second != 0) At<be_u32>(out2) = kFrameVectorBase + kFrameVectorSize * (old + count);
+  At<be_u32>(out1) = kFrameVectorScratch.address() + kFrameVectorSize * old;
+  if (second != 0) At<be_u32>(out2) = kFrameVectorScratch.address() + kFrameVectorSize * (old + count);
 }
 VDK_GUEST_FUNCTION(kReserveFrameVectors, ReserveFrameVectors);
 
 void CopyFrameVectors(uint32_t record, uint32_t count, uint32_t second) {
   vdk::guest::Enter(kCopyFrameVectors);
   const FrameCopyEntry& r = At<FrameCopyEntry>(record);
-  const uint32_t source = ReferencedRecord(r.target_reference);
+  const uint32_t source = ReferencedRecord(r.target_ref);
   if (source == 0) return;
-  const FrameCopyFields& z = At<FrameCopyFields>(source);
+  const FrameCopyRecord& z = At<FrameCopyRecord>(source);
   CopyVectors(r.vectors, z.vector_source, count);
   if (second != 0) CopyVectors(r.second_vectors, z.second_vector_source, count);
 }

@@ -49,8 +49,8 @@ VDK_GUEST_FUNCTION(kAllocAnimationTransformPool, AllocAnimationTransformPool);
 
 void AllocAnimationNodePool() {
   vdk::guest::Enter(kAllocAnimationNodePool);
-  *kAnimationNodePool = engine::scene::kCreateSceneNodes(kPoolEntries).address();
-  *kAnimationPoolStatistics = 0;
+  *kAnimationNodePool = engine::scene::kCreateSceneNodes(kAnimationPoolSize).address();
+  *kAnimationNodePoolMark = 0;
 }
 VDK_GUEST_FUNCTION(kAllocAnimationNodePool, AllocAnimationNodePool);
 
@@ -69,7 +69,7 @@ void LinkAnimationNodePool() {
   const uint32_t nodes = *kAnimationNodePool;
   const uint32_t transforms = *kAnimationTransformPool;
   if (nodes != 0) {
-    for (uint32_t i = 0; i < kPoolEntries; ++i) {
+    for (uint32_t i = 0; i < kAnimationPoolSize; ++i) {
       SceneNode& node = vdk::guest::At<SceneNode>(nodes + kNodeSize * i);
       node.local = TransformPtr(transforms + kTransformSize * i);
       node.parent = NodePtr(0);
@@ -94,8 +94,8 @@ void StartAnimationModule() {
   ResetAnimationTransformPool();
   LinkAnimationNodePool();
   *kAnimationNodePeakCount = 0;
-  *kAnimationPoolStatistics = 0;
-  RunHookIfPending(*kAnimationStartHook);
+  *kAnimationNodePoolMark = 0;
+  RunHookIfPending(*kAnimationHookA);
 }
 
 void ClearNodeInUseTable() {
@@ -171,8 +171,8 @@ VDK_GUEST_FUNCTION(kAppendChildSceneNode, AppendChildSceneNode);
 
 void RunAnimationHooks() {
   vdk::guest::Enter(kRunAnimationHooks);
-  RunHookIfPending(*kAnimationStartHook);
-  RunHookIfPending(*kAnimationLevelHook);
+  RunHookIfPending(*kAnimationHookA);
+  RunHookIfPending(*kAnimationHookB);
 }
 VDK_GUEST_FUNCTION(kRunAnimationHooks, RunAnimationHooks);
 
