@@ -167,7 +167,15 @@ constexpr uint32_t kScratch = 0x82BD6DA0;
 constexpr uint32_t kQueue = 0x82876340;
 constexpr uint32_t kCells = 0x82480000;
 
-using FrameScratchTest = NodePoolTest;
+class FrameScratchTest : public NodePoolTest {
+ protected:
+  // A reference leads to its record in three loads: word(word(word(reference) + 12)).
+  void PlantReference(uint32_t reference, uint32_t record) {
+    PlantU32(reference, 0x824C0000);
+    PlantU32(0x824C0000 + 12, 0x824C0100);
+    PlantU32(0x824C0100, record);
+  }
+};
 
 TEST_F(FrameScratchTest, ReservationsFollowEachOtherFromTheScratchStart) {
   PlantU32(kVectorCount, 99);
@@ -198,21 +206,16 @@ TEST_F(FrameScratchTest, AReservationPastTheScratchIsDropped) {
   EXPECT_EQ(ReadU32(kVectorCount), 8192u);
 }
 
-// Record R: +0 and +4 its reserved vectors, +196 P; Z = word(word(word(P) + 12)); Z +0 and +4
-// the sources.
-void PlantReference(GuestTest& t, uint32_t reference, uint32_t record) {
-  t.PlantU32(reference, 0x824C0000);
-  t.PlantU32(0x824C0000 + 12, 0x824C0100);
-  t.PlantU32(0x824C0100, record);
-}
 
+// Record R: +0 and +4 its reserved vectors, +196 the reference of Z, whose +0 and +4 are the
+// sources.
 TEST_F(FrameScratchTest, VectorsAreCopiedIntoTheReservedScratchOnly) {
   const uint32_t r = 0x824B0000;
   const uint32_t z = 0x824B1000;
   PlantU32(r + 0, kScratch + 24);
   PlantU32(r + 4, kScratch + 96);
   PlantU32(r + 196, 0x824B2000);
-  PlantReference(*this, 0x824B2000, z);
+  PlantReference(0x824B2000, z);
   PlantU32(z + 0, 0x824B3000);
   PlantU32(z + 4, 0x824B4000);
   for (uint32_t k = 0; k < 6; ++k) {
@@ -241,7 +244,7 @@ TEST_F(FrameScratchTest, TheQueueCopiesItsFieldsAndStoresEachValue) {
   PlantU32(source + 80, 0xCCCC0003);
   PlantU32(kQueue + 192, cell);
   PlantU32(kQueue + 196, 0x824D3000);  // A
-  PlantReference(*this, 0x824D3000, target);
+  PlantReference(0x824D3000, target);
   PlantU32(kQueue + 228, 0x824D4000);  // B
   PlantU32(0x824D4000, source);
   PlantU32(kQueueCount, 1);
