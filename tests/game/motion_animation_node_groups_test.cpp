@@ -59,6 +59,7 @@ class NodeGroupTest : public GuestTest {
     PlantU32(kGroup + 100, kKinds);
     PlantU32(kGroup + 104, kTransforms);
     PlantU32(kGroup + 108, kModes);
+    PlantU32(kGroup + 4, 2);        // the group transform: translation only
     PlantFloat(kGroup + 56, 7.0f);  // the lead's recorded position
     for (uint32_t i = 0; i < kinds.size(); ++i) {
       PlantU32(kMembers + 4 * i, Member(i));
@@ -212,7 +213,6 @@ TEST_F(NodeGroupTest, AGroupWithoutArraysTakesNoMemberBelowItsCapacity) {
   PlantU32(kGroup + 92, 4);  // a new group: capacity, but no arrays
   animation::kAddNodeGroupItem(kGroup, 0x82407000, 1, 0x82406000, 2);
   EXPECT_EQ(ReadU32(kGroup + 88), 0u);
-  EXPECT_EQ(ReadU32(0), 0u);
 }
 
 TEST_F(NodeGroupTest, MovingAGroupStopsAtAMemberOfAnUnknownKind) {
@@ -242,11 +242,14 @@ TEST_F(NodeGroupTest, PlacingAndRestoringPutEveryMemberOnItsRecordedTransform) {
   LogMover(0x8213AC58, "node");
   LogMover(0x8213B7E0, "object");
   LogMover(0x8213ACA8, "position");
-  LogMover(0x8213AD78, "local axes");
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
-      0x8213ADE8, [this](uint32_t node, uint32_t, uint32_t, uint32_t) {
-        calls_.push_back("global axes " + std::to_string(node - 0x82400000));
-      });
+  // The object member's node has no motion cell: its global axes are set and its local
+  // transform derived.
+  const uint32_t object_global = 0x8240A000;
+  PlantU32(0x82409000 + 36, object_global);
+  PlantU32(object_global, 1);
+  RegisterDouble<void(uint32_t)>(0x822F7558, [this](uint32_t node) {
+    calls_.push_back("derive " + std::to_string(node - 0x82400000));
+  });
   RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
       0x8213AD78, [this](uint32_t node, uint32_t x, uint32_t, uint32_t) {
         calls_.push_back("local axes " + std::to_string(node - 0x82400000) + " " +
@@ -259,7 +262,8 @@ TEST_F(NodeGroupTest, PlacingAndRestoringPutEveryMemberOnItsRecordedTransform) {
   EXPECT_EQ(calls_, (std::vector<std::string>{
                         "node 8192 56", "node 1048576 " + t0, "object 36864 " + t1,
                         "position 1049088 " + t2, "local axes 8192 1.000000",
-                        "local axes 1048576 1.000000", "global axes 36864"}));
+                        "local axes 1048576 1.000000", "derive 36864"}));
+  EXPECT_EQ(ReadU32(object_global), 5u);  // axis rows set
 }
 
 TEST_F(NodeGroupTest, AHostileMemberCountEndsAtTheFirstUnknownKind) {

@@ -261,12 +261,12 @@ TEST_F(FrameScratchTest, AQueueCountPastTheAreaIsReadAsItsCapacity) {
   const uint32_t last = kQueue + 244 * 255;
   const uint32_t past = kQueue + 244 * 256;  // the pool words begin here
   PlantU32(last + 192, 0x824D2000);
-  PlantU32(last + 196, 0x11);
+  PlantU32(last + 196, 0x824E0000);  // a reference leading nowhere (its word is 0)
   PlantU32(past + 192, 0x824D2004);
-  PlantU32(past + 196, 0x22);
+  PlantU32(past + 196, 0x824E0004);
   PlantU32(kQueueCount, 0xFFFFFFFF);
   animation::kApplyFrameCopyQueue();
-  EXPECT_EQ(ReadU32(0x824D2000), 0x11u);
+  EXPECT_EQ(ReadU32(0x824D2000), 0x824E0000u);
   EXPECT_EQ(ReadU32(0x824D2004), 0u);
 }
 
