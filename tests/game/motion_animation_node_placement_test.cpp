@@ -295,10 +295,32 @@ TEST_F(NodePlacementTest, OtherNamesReachTheSameEntries) {
   static_assert(animation::kTranslateSceneNode.kAddress == 0x8213AE38);
   static_assert(animation::kTranslateObjectNode.kAddress == 0x8213B500);
   static_assert(animation::kTranslatePositionRecord.kAddress == 0x8213AF10);
+  static_assert(animation::kStoreRelativePosition.kAddress == 0x8213ACA8);
+  static_assert(animation::kPlaceNodeTransform.kAddress == 0x8213B518);
+  static_assert(animation::kApplyNodeVectorEvent.kAddress == 0x8213B500);
+  static_assert(animation::kPlaceNodeAtPosition.kAddress == 0x8213B7E0);
+  static_assert(animation::kPlaceFreeNodeTransform.kAddress == 0x8213B4A0);
+  static_assert(animation::kPlaceLinkedNodeVector.kAddress == 0x8213B2A8);
+  static_assert(animation::kPlaceFreeNodeVector.kAddress == 0x8213B3E8);
+  static_assert(animation::kPlaceLinkedNodeAtPosition.kAddress == 0x8213B760);
+  static_assert(animation::kPlaceLinkedNodeByPose.kAddress == 0x8213AD80);
+  static_assert(animation::kPlaceFreeNodeByPose.kAddress == 0x8213ADE8);
+  static_assert(animation::kApplyTransformToHolder.kAddress == 0x8213A7C0);
+  static_assert(animation::kMotionOrientTransforms.kAddress == 0x8213A728);
+  static_assert(animation::kRefreshNodePlacement.kAddress == 0x8213B938);
+  static_assert(animation::kRefreshHolderPlacement.kAddress == 0x8213B7F8);
+  static_assert(animation::kRegisterFramePosition.kAddress == 0x8213A2D8);
+  static_assert(animation::kFindRegisteredRecord.kAddress == 0x8213A698);
   PlantVector(kVector, 1.0f, 0.0f, 0.0f);
   animation::kTranslateSceneNode(kNode, kVector);
   vdk::guest::Call<void(uint32_t, uint32_t)>(0x8213AE38, kNode, kVector);
   EXPECT_EQ(Translation(kGlobal)[0], 2.0f);
+  // The free node placement by its address and through the dispatcher.
+  animation::kPlaceFreeNodeAt(kNode, kVector);
+  const std::vector<float> by_address = Translation(kGlobal);
+  PlantIdentity(kGlobal);
+  animation::kPlaceNodeAtPosition(kNode, kVector);
+  EXPECT_EQ(Translation(kGlobal), by_address);
   // The axes routine by the scene driver's plain name and by its entry.
   const uint32_t axes = 0x82409000;
   PlantVector(axes, 0.0f, 1.0f, 0.0f);

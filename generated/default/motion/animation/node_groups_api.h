@@ -59,6 +59,7 @@ inline constexpr auto& kTranslateNodeGroup = kMoveNodeGroupBy;
 // Puts the lead and every member on the translation of its recorded transform. Also
 // RefreshHolderPlacement.
 inline constexpr vdk::guest::Entry<0x8213B7F8, void(uint32_t group)> kPlaceNodeGroup;
+inline constexpr auto& kRefreshHolderPlacement = kPlaceNodeGroup;
 // PlaceNodeGroup, then the axes of the recorded transforms (AlignNodeGroupAxes). Also
 // RefreshNodePlacement.
 inline constexpr vdk::guest::Entry<0x8213B938, void(uint32_t group)> kRestoreNodeGroup;

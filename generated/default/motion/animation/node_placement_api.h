@@ -57,6 +57,7 @@ inline constexpr vdk::guest::Entry<0x8213AD78, void(uint32_t node, uint32_t x, u
 inline constexpr vdk::guest::Entry<0x8213ADE8, void(uint32_t node, uint32_t x, uint32_t y,
                                                     uint32_t z)>
     kSetNodeGlobalAxes;
+inline constexpr auto& kPlaceFreeNodeByPose = kSetNodeGlobalAxes;
 void SetNodeGlobalAxes(uint32_t node, uint32_t x, uint32_t y, uint32_t z);
 inline void SetNodeAxes(uint32_t node, uint32_t x, uint32_t y, uint32_t z) {
   SetNodeGlobalAxes(node, x, y, z);
@@ -68,6 +69,7 @@ inline constexpr vdk::guest::Entry<0x8213AEB0, void(uint32_t node, uint32_t tran
     kTransformNodeGlobal;
 inline constexpr vdk::guest::Entry<0x8213B4A0, void(uint32_t node, uint32_t transform)>
     kTransformNodeGlobalB;
+inline constexpr auto& kPlaceFreeNodeTransform = kTransformNodeGlobalB;
 void TransformNodeGlobal(uint32_t node, uint32_t transform);
 inline void TransformSceneNode(uint32_t node, uint32_t transform) {
   TransformNodeGlobal(node, transform);
@@ -76,6 +78,7 @@ inline void TransformSceneNode(uint32_t node, uint32_t transform) {
 // PlaceFreeNodeVector.
 inline constexpr vdk::guest::Entry<0x8213B3E8, void(uint32_t node, uint32_t delta)>
     kMoveNodeGlobalBy;
+inline constexpr auto& kPlaceFreeNodeVector = kMoveNodeGlobalBy;
 // SetNodeWorldPosition at the global translation plus the vector (no stamp). Also
 // TranslateSceneNode.
 inline constexpr vdk::guest::Entry<0x8213AE38, void(uint32_t node, uint32_t delta)> kMoveNodeBy;
@@ -87,6 +90,7 @@ inline constexpr auto& kTranslateSceneNode = kMoveNodeBy;
 // node's global transform). Also StoreRelativePosition.
 inline constexpr vdk::guest::Entry<0x8213ACA8, void(uint32_t record, uint32_t world)>
     kSetPositionRecordWorld;
+inline constexpr auto& kStoreRelativePosition = kSetPositionRecordWorld;
 // The record's world position moved by the vector. Also TranslatePositionRecord.
 inline constexpr vdk::guest::Entry<0x8213AF10, void(uint32_t record, uint32_t delta)>
     kMovePositionRecordBy;
@@ -105,12 +109,15 @@ void StampRecordFrame(uint32_t record);
 inline constexpr vdk::guest::Entry<0x8213AD80, void(uint32_t node, uint32_t x, uint32_t y,
                                                     uint32_t z)>
     kSetObjectNodeAxes;
+inline constexpr auto& kPlaceLinkedNodeByPose = kSetObjectNodeAxes;
 // Also PlaceLinkedNodeVector.
 inline constexpr vdk::guest::Entry<0x8213B2A8, void(uint32_t node, uint32_t delta)>
     kMoveObjectNodeBy;
+inline constexpr auto& kPlaceLinkedNodeVector = kMoveObjectNodeBy;
 // Also PlaceLinkedNodeAtPosition.
 inline constexpr vdk::guest::Entry<0x8213B760, void(uint32_t node, uint32_t position)>
     kMoveObjectNodeTo;
+inline constexpr auto& kPlaceLinkedNodeAtPosition = kMoveObjectNodeTo;
 // TransformNodeGlobal and then the record's transforms. Also the linked half of
 // TransformObjectNode.
 void TransformLinkedNode(uint32_t node, uint32_t transform);
@@ -122,10 +129,12 @@ void TransformLinkedNode(uint32_t node, uint32_t transform);
 inline constexpr vdk::guest::Entry<0x8213A728, void(uint32_t motion, uint32_t node, uint32_t x,
                                                     uint32_t y, uint32_t z)>
     kSetMotionRecordAxes;
+inline constexpr auto& kMotionOrientTransforms = kSetMotionRecordAxes;
 // Each stored transform = the transform applied after it, re-normalised. Also
 // ApplyTransformToHolder.
 inline constexpr vdk::guest::Entry<0x8213A7C0, void(uint32_t motion, uint32_t transform)>
     kTransformMotionRecord;
+inline constexpr auto& kApplyTransformToHolder = kTransformMotionRecord;
 // Each stored transform's translation moved by the vector.
 inline constexpr vdk::guest::Entry<0x8213B080, void(uint32_t motion, uint32_t delta)>
     kTranslateMotionRecord;
@@ -141,12 +150,15 @@ inline constexpr vdk::guest::Entry<0x8213B6F0, void(uint32_t motion, uint32_t no
 inline constexpr vdk::guest::Entry<0x8213B500, void(uint32_t node, uint32_t delta)>
     kMoveNodeOrObjectBy;
 inline constexpr auto& kTranslateObjectNode = kMoveNodeOrObjectBy;
+inline constexpr auto& kApplyNodeVectorEvent = kMoveNodeOrObjectBy;
 // TransformLinkedNode or TransformNodeGlobalB. Also PlaceNodeTransform.
 inline constexpr vdk::guest::Entry<0x8213B518, void(uint32_t node, uint32_t transform)>
     kTransformObjectNode;
+inline constexpr auto& kPlaceNodeTransform = kTransformObjectNode;
 // MoveObjectNodeTo or PlaceFreeNodeAt. Also PlaceNodeAtPosition.
 inline constexpr vdk::guest::Entry<0x8213B7E0, void(uint32_t node, uint32_t position)>
     kPlaceNodeOrObjectAt;
+inline constexpr auto& kPlaceNodeAtPosition = kPlaceNodeOrObjectAt;
 // SetObjectNodeAxes or SetNodeGlobalAxes.
 void PlaceNodeByPose(uint32_t node, uint32_t x, uint32_t y, uint32_t z);
 
