@@ -17,8 +17,13 @@ namespace tavo::motion::animation {
 
 namespace {
 
+bool HasGlobal(uint32_t node) {
+  return vdk::guest::At<engine::scene::SceneNode>(node).global.get().address() != 0;
+}
+
 // The nearest view slot object's distance against the limit: 1 when the limit is greater (0 for
-// a NaN). An empty slot (object 0) is passed over; the view count is re-read each pass.
+// a NaN). An empty slot (object 0) and nodes without a global transform are passed over; the view
+// count is re-read each pass.
 uint32_t IsWithinDistance(uint32_t node, vdk::be_f32 AnimationState::*limit_field) {
   const uint32_t object = vdk::guest::At<engine::scene::SceneNode>(node).owner;
   if (object == 0) return 0;
@@ -26,9 +31,10 @@ uint32_t IsWithinDistance(uint32_t node, vdk::be_f32 AnimationState::*limit_fiel
   if (state == 0) return 0;
   const float limit = vdk::guest::At<AnimationState>(state).*limit_field;
   float best = *image::kFarDistance;
-  for (uint8_t i = 0; i < *engine::game::kPlayerViewCount; ++i) {
+  const bool placed = HasGlobal(node);
+  for (uint8_t i = 0; placed && i < *engine::game::kPlayerViewCount; ++i) {
     const uint32_t viewer = kGetViewSlotObject(i);
-    if (viewer == 0) continue;
+    if (viewer == 0 || !HasGlobal(viewer)) continue;
     const float d = NodeDistance(node, viewer);
     if (d < best) best = d;
   }
