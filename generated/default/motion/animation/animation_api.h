@@ -18,6 +18,9 @@
 #include "motion/animation/animation_bank_api.h"
 #include "motion/animation/channel_keys_api.h"
 #include "motion/animation/transition_clips_api.h"
+#include "motion/animation/node_groups_api.h"
+#include "motion/animation/node_placement_api.h"
+#include "motion/animation/node_pools_api.h"
 
 namespace tavo::motion::animation {
 
@@ -59,15 +62,17 @@ inline constexpr vdk::guest::Entry<0x8211DED0, uint32_t(uint32_t record)> kLoadA
 inline constexpr vdk::guest::Entry<0x8211DEE0, uint32_t(uint32_t record)> kGetComponent10Node;
 // An empty routine.
 inline constexpr vdk::guest::Entry<0x82118490, void(uint32_t object)> kNotifyAnimationLayerObject;
+// The byte +0x81 of an animation-state record (read as a signed base rate).
+inline constexpr vdk::guest::Entry<0x8213A118, uint8_t(uint32_t state)> kGetStateRate;
+// The animation action's word +0x74, its motion descriptor (also GetAnimationMotion,
+// GetActionMotionDescriptor).
+inline constexpr vdk::guest::Entry<0x8213A128, uint32_t(uint32_t state)> kGetControllerWord116;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
 inline constexpr vdk::guest::Entry<0x8213BB48, void(uint32_t pose)> kResetPoseToRest;
 
 // A pose buffer's u16 channel count (+0x0C); 0 for pose 0.
 inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPoseChannelCount;
-// Creates the scene node of one character channel of a text object (the owner's node) and
-// returns it.
-inline constexpr vdk::guest::Entry<0x82119238, uint32_t(uint32_t owner)> kCreateGlyphNode;
 
 // Puts the animation layer's view slots back to their start state (level restarts).
 inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;
@@ -97,13 +102,6 @@ inline constexpr vdk::guest::Entry<0x82140578, void(uint32_t transform, float an
 
 
 
-// Unless the motion record ignores outside changes (bit 0x80 of its word +12), stores the three
-// axes into the record's transforms for the node (two more when bit 0x4 is set). Also known as
-// MotionOrientTransforms.
-inline constexpr vdk::guest::Entry<0x8213A728, void(uint32_t motion, uint32_t node, uint32_t x,
-                                                    uint32_t y, uint32_t z)>
-    kSetMotionRecordAxes;
-
 // ---- The script interpreter's calls
 // Stores the scene node at +12 of the link record.
 inline constexpr vdk::guest::Entry<0x8211DEE8, void(uint32_t link, uint32_t node)> kSetLinkNode;
@@ -126,10 +124,13 @@ inline constexpr vdk::guest::Entry<0x8211D6E8, void(uint32_t text)> kSetScriptSw
 inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32_t source,
                                                     uint32_t channel, uint32_t from)>
     kCopyPoseChannel;
-inline constexpr vdk::guest::Entry<0x82118C48, void(uint32_t owner)> kRefreshPoseDependentsA;
 
 // Animation work around the drawing of an object's children.
 inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
+inline constexpr vdk::guest::Entry<0x8211B1F8, void(uint32_t node)> kBeginObjectPoseDraw;
+// The view's viewport words replaced by the marked-pass parameters, and put back.
+inline constexpr vdk::guest::Entry<0x8211D728, void(uint32_t view)> kEnterOverlayViewport;
+inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t view)> kLeaveOverlayViewport;
 
 // The object word of view slot index (0 outside 0 .. 4).
 inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;
@@ -142,60 +143,6 @@ inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t obje
 inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
     kEvaluateMotionVector;
 
-// ---- Movers of scene nodes, object nodes and position records
-
-// A game object's node moved by the delta (three floats): through its motion when the object has
-// a motion cell, else the node's global translation. Also TranslateObjectNode.
-inline constexpr vdk::guest::Entry<0x8213B500, void(uint32_t node, uint32_t delta)>
-    kMoveNodeOrObjectBy;
-inline constexpr auto kTranslateObjectNode = kMoveNodeOrObjectBy;
-// The same choice with a transform applied.
-inline constexpr vdk::guest::Entry<0x8213B518, void(uint32_t node, uint32_t transform)>
-    kTransformObjectNode;
-// The record's world position moved by the delta. Also TranslatePositionRecord.
-inline constexpr vdk::guest::Entry<0x8213AF10, void(uint32_t record, uint32_t delta)>
-    kMovePositionRecordBy;
-inline constexpr auto kTranslatePositionRecord = kMovePositionRecordBy;
-// The node's global translation moved by the delta, its local transform re-derived. Also
-// TranslateSceneNode.
-inline constexpr vdk::guest::Entry<0x8213AE38, void(uint32_t node, uint32_t delta)> kMoveNodeBy;
-inline constexpr auto kTranslateSceneNode = kMoveNodeBy;
-// The record's world position transformed, stored back in its reference node's frame.
-void TransformPositionRecord(uint32_t record, uint32_t transform);
-// The node's global transform = transform applied after it, orthonormalised and stamped, its
-// local transform re-derived.
-void TransformSceneNode(uint32_t node, uint32_t transform);
-// ---- Node groups: an object node and the items (scene nodes, object nodes, position records)
-// that move with it, with a saved transform for each.
-// The first registered group whose node is the object node, or 0.
-inline constexpr vdk::guest::Entry<0x8213A698, uint32_t(uint32_t node)> kFindNodeGroup;
-// The 1-based position of the item among the group's items, 0 when absent.
-inline constexpr vdk::guest::Entry<0x8213A4D8, uint32_t(uint32_t group, uint32_t item)>
-    kFindNodeGroupItem;
-// Adds the item (kind 1 scene node, 2 object, 3 position record) with a copy of the 84-byte
-// transform and the mode word, unless present; mode 2 only below the group's capacity.
-inline constexpr vdk::guest::Entry<0x8213AAE8, void(uint32_t group, uint32_t item, uint32_t kind,
-                                                    uint32_t transform, uint32_t mode)>
-    kAddNodeGroupItem;
-// Removes the item at the 1-based position (0: nothing). Also RemoveNodeGroupItem.
-inline constexpr vdk::guest::Entry<0x8213ABB8, void(uint32_t group, uint32_t position)>
-    kRemoveNodeGroupMember;
-inline constexpr auto kRemoveNodeGroupItem = kRemoveNodeGroupMember;
-// Moves the group's node and its items by the 3-float delta. Also TranslateNodeGroup.
-inline constexpr vdk::guest::Entry<0x8213B530, void(uint32_t group, uint32_t delta)>
-    kMoveNodeGroupBy;
-inline constexpr auto kTranslateNodeGroup = kMoveNodeGroupBy;
-// Puts the node and every item back to their saved transforms.
-inline constexpr vdk::guest::Entry<0x8213B938, void(uint32_t group)> kRestoreNodeGroup;
-// True when the address is one of the registered groups (a group a script names is used only
-// then). The walk reads at most kMaxNodeGroupWalk entries of the registry.
-bool IsRegisteredNodeGroup(uint32_t group);
-inline constexpr uint32_t kMaxNodeGroupWalk = 0x10000;
-// Logs a node's move: while fewer than 150 moves are logged, the node and its 3-float delta
-// (address) are appended to the move log.
-inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delta)>
-    kLogNodeTranslation;
-
 // The 16-bit word at +80 of the record reached through object +4, its word +0, that record's +4
 // and then +84; 0 when a link on the way is 0 or leads out of guest memory.
 uint16_t GetObjectAnimationWord(uint32_t object);
@@ -207,17 +154,9 @@ uint16_t GetObjectAnimationWord(uint32_t object);
 uint32_t IsCurrentAnimation(uint32_t owner, uint32_t animation);
 // 1 when the owner's animation record's flag byte (+145) is non-zero.
 uint32_t IsAnimationFlagSet(uint32_t owner);
-// 1 when the owner's range (the float +384 of its animation record) exceeds its distance to the
-// nearest object of the active views' slots (starting from the image's far distance).
-uint32_t IsInViewRange(uint32_t owner);
 // The flag byte +95 of the record at +84 of the animation record's +4 record; 0 when a link on
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
-
-// The distance between the global translations of two scene nodes (single precision: the x
-// difference squared, then fused multiply-adds of the y and z differences, then the root).
-inline constexpr vdk::guest::Entry<0x82118A10, float(uint32_t a, uint32_t b)> kNodeDistance;
-float NodeDistance(uint32_t a, uint32_t b);
 
 // ---- View slot updates
 
@@ -225,10 +164,6 @@ float NodeDistance(uint32_t a, uint32_t b);
 inline constexpr vdk::guest::Entry<0x8211DAA8, void(uint32_t slot)> kUpdateViewSlotCamera;
 // The names the scene frame driver calls them by (for the viewer's slot 0).
 inline constexpr auto kUpdateViewObjects = kUpdateViewSlotCamera;
-
-// Makes x, y and z (three floats each) the axis rows of the node's global transform and derives
-// its local transform again from it.
-void SetNodeAxes(uint32_t node, uint32_t x, uint32_t y, uint32_t z);
 
 }  // namespace tavo::motion::animation
 

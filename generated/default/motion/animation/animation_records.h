@@ -516,7 +516,8 @@ struct AnimationState {
   engine::transform::Transform mark_transform;  // stored with an action mark
   vdk::be_u8 byte_340;
   vdk::be_u8 action_marks;  // eight action bits
-  vdk::Pad<42> unused_342;
+  vdk::Pad<38> unused_342;
+  vdk::be_f32 near_distance;
   vdk::be_f32 animate_distance;
   vdk::be_f32 deform_distance;
   vdk::Pad<12> unused_392;
@@ -557,6 +558,7 @@ VDK_RECORD_OFFSET(AnimationState, word_252, 252);
 VDK_RECORD_OFFSET(AnimationState, mark_transform, 256);
 VDK_RECORD_OFFSET(AnimationState, byte_340, 340);
 VDK_RECORD_OFFSET(AnimationState, action_marks, 341);
+VDK_RECORD_OFFSET(AnimationState, near_distance, 380);
 VDK_RECORD_OFFSET(AnimationState, animate_distance, 384);
 VDK_RECORD_OFFSET(AnimationState, deform_distance, 388);
 VDK_RECORD_OFFSET(AnimationState, store_target, 404);
@@ -756,7 +758,9 @@ inline constexpr vdk::GuestPtr<engine::transform::Vector3> kFrameVectorScratch{0
 
 // An entry of the per-frame copy queue (244 bytes).
 struct FrameCopyEntry {
-  vdk::Pad<192> unused_0;
+  vdk::be_u32 vectors;         // the reserved vectors CopyFrameVectors fills
+  vdk::be_u32 second_vectors;  // and the second ones
+  vdk::Pad<184> unused_8;
   vdk::be_u32 result_cell;  // receives target_ref when the entry is applied
   vdk::be_u32 target_ref;
   vdk::Pad<28> unused_200;
@@ -764,6 +768,7 @@ struct FrameCopyEntry {
   vdk::Pad<12> unused_232;
 };
 VDK_RECORD_SIZE(FrameCopyEntry, 244);
+VDK_RECORD_OFFSET(FrameCopyEntry, second_vectors, 4);
 VDK_RECORD_OFFSET(FrameCopyEntry, result_cell, 192);
 VDK_RECORD_OFFSET(FrameCopyEntry, target_ref, 196);
 VDK_RECORD_OFFSET(FrameCopyEntry, source_ref, 228);
@@ -771,12 +776,15 @@ inline constexpr vdk::GuestPtr<FrameCopyEntry> kFrameCopyQueue{0x82876340};
 
 // The fields the copy queue moves between its records.
 struct FrameCopyRecord {
-  vdk::Pad<60> unused_0;
+  vdk::be_u32 vector_source;         // the vectors CopyFrameVectors copies
+  vdk::be_u32 second_vector_source;  // and the second ones
+  vdk::Pad<52> unused_8;
   vdk::be_u32 word_60;
   vdk::be_u16 half_64;
   vdk::Pad<14> unused_66;
   vdk::be_u32 word_80;
 };
+VDK_RECORD_OFFSET(FrameCopyRecord, second_vector_source, 4);
 VDK_RECORD_OFFSET(FrameCopyRecord, word_60, 60);
 VDK_RECORD_OFFSET(FrameCopyRecord, half_64, 64);
 VDK_RECORD_OFFSET(FrameCopyRecord, word_80, 80);
