@@ -106,8 +106,6 @@ inline constexpr vdk::guest::Entry<0x821020C8, uint32_t()> kIsMemoryPhase0;
 // test for it (1 while phase 2 is current).
 inline constexpr vdk::guest::Entry<0x82102180, void()> kEnterMemoryPhase2;
 inline constexpr vdk::guest::Entry<0x821020F8, uint32_t()> kIsMemoryPhase2;
-// 1 while memory phase 0 is current.
-inline constexpr vdk::guest::Entry<0x821020C8, uint32_t()> kIsMemoryPhase0;
 
 // Volume settings: the value clamped to 0..127, stored in the audio settings and applied to its
 // sound category (the first also to the movie player).
