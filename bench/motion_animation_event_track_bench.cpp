@@ -19,7 +19,7 @@
 #include "guest_pair_bench.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_player_pending.h"
+#include "motion/animation/animation_api.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "fuzz_target.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_player_pending.h"
+#include "motion/animation/animation_api.h"
 #include "sound/api/sound_api.h"
 
 namespace {

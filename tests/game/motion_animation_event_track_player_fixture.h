@@ -22,7 +22,7 @@
 #include "engine/game/game_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_player_pending.h"
+#include "motion/animation/animation_api.h"
 #include "sound/api/sound_api.h"
 #include "support/guest_test.h"
 

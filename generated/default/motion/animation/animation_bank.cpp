@@ -6,7 +6,7 @@
 
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/animation_bank_api.h"
-#include "motion/animation/channel_keys_pending.h"
+#include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {
 

@@ -7,7 +7,7 @@
 
 #include "motion/animation/animation_bank_api.h"
 #include "motion/animation/channel_keys_api.h"
-#include "motion/animation/channel_keys_pending.h"
+#include "motion/animation/animation_api.h"
 #include "motion/animation/transition_clips_api.h"
 
 namespace tavo::motion::animation {
@@ -52,7 +52,7 @@ void PoseRotation(const BankView& bank, vdk::GuestPtr<Quaternion> out,
     const auto qb = locals.ptr().Field(&KeyPairLocals::b);
     Decode(bank, qa.address(), a);
     Decode(bank, qb.address(), b);
-    SlerpQuaternion(out, qa, qb, t);
+    SlerpQuaternion(out.address(), qa.address(), qb.address(), t);
   } else if (rest) {
     WriteRestQuaternion(*out);
   } else {

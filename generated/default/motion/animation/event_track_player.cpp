@@ -18,7 +18,7 @@
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_player_pending.h"
+#include "motion/animation/animation_api.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::motion::animation {
@@ -44,23 +44,11 @@ inline constexpr auto& kDrivenByTrack = objects::kStatePlaced;
 // own; the bound only keeps a damaged sibling chain from looping).
 inline constexpr uint32_t kMaxChildren = 0x10000;
 
-// The block the stream lies in: from the stream start, the work buffer's size (0 when no stream
-// was set: nothing is read).
+// The loaded stream: every record is checked against it (StreamHolds) before it is read.
 class StreamBounds {
  public:
-  StreamBounds() {
-    start_ = *kEventTrackStreamStart;
-    const uint64_t end = uint64_t{start_} + kEventTrackStreamSize;
-    end_ = start_ == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(end, 0xFFFFFFFFu));
-  }
   // True when size bytes from the address lie in the stream.
-  bool Holds(uint32_t address, uint32_t size) const {
-    return address >= start_ && address < end_ && size <= end_ - address;
-  }
-
- private:
-  uint32_t start_ = 0;
-  uint32_t end_ = 0;
+  bool Holds(uint32_t address, uint32_t size) const { return StreamHolds(address, size); }
 };
 
 // The scene node of entry index of the track node list, 0 when the list has no such entry (a
@@ -205,7 +193,7 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
       for (uint32_t k = 0; k < 3; ++k) translation[k] = At<vdk::be_u32>(payload + 4 * k);
       cursor = payload + kTranslationBytes;
     } else if (type == kDeferredCompactTransform) {
-      kReadCompactHalfTransform(half.address());
+      kReadCompactHalfTransform(half.ptr());
     } else {
       vdk::guest::Trap(vdk::trap::kDebugBreak);
     }
@@ -213,7 +201,7 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
     if (!channel_node) continue;
     const uint32_t local = channel_node->local.get().address();
     if (type == kDeferredCompactTransform) {
-      if (local != 0) kExpandHalfTransform(local, half.address());
+      if (local != 0) kExpandHalfTransform(vdk::GuestPtr<transform::Transform>{local}, half.ptr());
     } else if (type == kDeferredTranslation) {
       if (local != 0) {
         transform::Transform& t = At<transform::Transform>(local);

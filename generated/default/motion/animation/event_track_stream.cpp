@@ -14,7 +14,6 @@
 #include "motion/animation/animation_api.h"
 #include "motion/animation/event_track_api.h"
 #include "motion/animation/event_track_stream_api.h"
-#include "motion/animation/event_track_stream_pending.h"
 #include "motion/animation/half_transform_api.h"
 
 namespace tavo::motion::animation {

@@ -23,10 +23,9 @@ inline constexpr uint32_t kSpareNodeOffset = kPoolNodes * sizeof(engine::scene::
 static_assert(kSpareNodeOffset == 0x20000);
 
 // Nodes handed out and not freed (spare hand-outs included), and where the next search starts.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodeUseCount{0x82885774};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodeSearchStart{0x82885778};
+inline constexpr auto& kAnimationNodeUseCount = kAnimationNodesInUse;
 // One mark per ordinary node: 0 free, 1 in use.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kAnimationNodeInUse{0x82885780};
+inline constexpr auto& kAnimationNodeInUse = kAnimationNodeInUseMarks;
 // The highest use count seen (statistics only).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodePeakCount{
     placed::kAnimationNodePeak.first};

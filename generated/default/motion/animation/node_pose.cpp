@@ -11,7 +11,7 @@
 #include "engine/transform/transform_ops_api.h"
 #include "motion/animation/animation_bank_api.h"
 #include "motion/animation/channel_keys_api.h"
-#include "motion/animation/channel_keys_pending.h"
+#include "motion/animation/animation_api.h"
 #include "motion/animation/transition_clips_api.h"
 
 namespace tavo::motion::animation {
@@ -88,8 +88,8 @@ void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecor
   if (count != 1) {
     if (blend) {
       q = temp.Field(&PoseLocals::rotation);
-      SlerpQuaternion(q, First(node).Field(&ChannelPose::rotation),
-                      Second(node).Field(&ChannelPose::rotation), wb);
+      SlerpQuaternion(q.address(), First(node).Field(&ChannelPose::rotation).address(),
+                      Second(node).Field(&ChannelPose::rotation).address(), wb);
     } else {
       q = Second(node).Field(&ChannelPose::rotation);
     }
@@ -109,9 +109,9 @@ void ApplyChannelNodePoseInBank(const BankView& bank, vdk::GuestPtr<ChannelRecor
     axis_aligned = IsIdentity(b.pose.scale_orientation) && IsIdentity(a.pose.scale_orientation);
     if (!axis_aligned) {
       o = temp.Field(&PoseLocals::orientation);
-      SlerpQuaternion(o, First(node).Field(&ChannelPose::scale_orientation),
-                      Second(node).Field(&ChannelPose::scale_orientation),
-                      wb);
+      SlerpQuaternion(o.address(),
+                      First(node).Field(&ChannelPose::scale_orientation).address(),
+                      Second(node).Field(&ChannelPose::scale_orientation).address(), wb);
     }
   } else if (count != 1) {
     s = Second(node).Field(&ChannelPose::scale);

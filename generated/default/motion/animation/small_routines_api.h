@@ -27,11 +27,11 @@ inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t record)> kRestoreRe
 inline constexpr auto& kLeaveOverlayViewport = kRestoreRecordWords;
 // The value in single precision with its sign bit flipped.
 inline constexpr vdk::guest::Entry<0x8211D858, float(float value)> kNegateFloat;
-// The record's word +0 and word +4. Also known as GetRecordWord0 and GetRecordWord1.
+// The record's word +0 and word +4 (the first also known as GetRecordWord0; the list node value
+// getter kGetListNodeValue, also known as GetRecordWord1, reads the same word +4).
 inline constexpr vdk::guest::Entry<0x8211D878, uint32_t(uint32_t record)> kGetWord0;
 inline constexpr vdk::guest::Entry<0x8211D880, uint32_t(uint32_t record)> kGetWord4;
 inline constexpr auto& kGetRecordWord0 = kGetWord0;
-inline constexpr auto& kGetRecordWord1 = kGetWord4;
 
 // Applies a pair of integers (the address of two words) to the animation layer's current record.
 inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;
