@@ -94,6 +94,8 @@ inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
 // test for it (1 while phase 2 is current).
 inline constexpr vdk::guest::Entry<0x82102180, void()> kEnterMemoryPhase2;
 inline constexpr vdk::guest::Entry<0x821020F8, uint32_t()> kIsMemoryPhase2;
+// 1 when the memory phase word is 0, else 0.
+inline constexpr vdk::guest::Entry<0x821020C8, uint32_t()> kIsMemoryPhase0;
 
 // Volume settings: the value clamped to 0..127, stored in the audio settings and applied to its
 // sound category (the first also to the movie player).

@@ -18,6 +18,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "motion/animation/view_slots_api.h"
 #include "render/collision/collision_api.h"
 
 namespace tavo::engine::helpers::mesh_pair {
@@ -36,8 +37,6 @@ inline constexpr vdk::guest::Entry<0x8212E0F0, uint32_t(uint32_t kind, uint32_t 
     kBuildMovingCollisionMesh;
 inline constexpr vdk::guest::Entry<0x8212E100, uint32_t(uint32_t kind, uint32_t node)>
     kBuildOtherCollisionMesh;
-// The animation layer's test: a game-object node whose object has a state record (kind 4).
-inline constexpr vdk::guest::Entry<0x8211DA18, uint32_t(uint32_t node)> kRefTargetFlagSet;
 
 // The most cells a volume or attachment list is followed for, and the deepest node tree.
 constexpr int32_t kMostListCells = 4096;
@@ -291,7 +290,7 @@ VDK_GUEST_FUNCTION(kCollideObjectWithVolumes, CollideObjectWithVolumes);
 int32_t CollectObjectContacts(uint32_t contacts, uint32_t node_at, uint32_t start, uint32_t end) {
   vdk::guest::Enter(kCollectObjectContacts);
   const NodePtr node(node_at);
-  if (*objects::kCollisionHoldByte != 0 && kRefTargetFlagSet(node_at) == 1) {
+  if (*objects::kCollisionHoldByte != 0 && motion::animation::kRefTargetFlagSet(node_at) == 1) {
     vdk::guest::At<vdk::be_u32>(contacts + 40) = 0u;
     return 0;
   }

@@ -5,6 +5,9 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/animation/clip_events_api.h"
+#include "motion/animation/view_slots_api.h"
+
 namespace tavo::motion::animation {
 
 // Stores the four parameters of the marked-node pass (at 0x82885F98 .. 0x82885FA4).
@@ -20,12 +23,6 @@ inline constexpr vdk::guest::Entry<0x821198B0, void(uint32_t node, uint32_t obje
 // Re-binds the node to the animation layer after a reset (word: the component's first word).
 inline constexpr vdk::guest::Entry<0x82119BD8, void(uint32_t node, uint32_t word)>
     kApplyAnimationToNode;
-// The animation layer's handling of an event-bit entry being removed.
-inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
-    kNotifyAnimationEventRemoved;
-// The animation layer's handling of a started or restarted event-bit (track) entry.
-inline constexpr vdk::guest::Entry<0x8213ECB8, void(uint32_t node, uint32_t entry)>
-    kNotifyAnimationEventStarted;
 // The current track data of an animation controller (its word +84; the data begins with the
 // track's name).
 inline constexpr vdk::guest::Entry<0x8213A0E8, uint32_t(uint32_t controller)> kGetControllerTrack;
@@ -71,9 +68,6 @@ inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPose
 // Creates the scene node of one character channel of a text object (the owner's node) and
 // returns it.
 inline constexpr vdk::guest::Entry<0x82119238, uint32_t(uint32_t owner)> kCreateGlyphNode;
-
-// Puts the animation layer's view slots back to their start state (level restarts).
-inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;
 
 // Compose a rotation by the angle about one fixed axis (each its own) into the transform, its
 // translation row included.
@@ -150,12 +144,6 @@ inline constexpr vdk::guest::Entry<0x82118668, void()> kEndObjectPoseDraw;
 // The view's viewport words replaced by the marked-pass parameters, and put back.
 inline constexpr vdk::guest::Entry<0x8211D728, void(uint32_t view)> kEnterOverlayViewport;
 inline constexpr vdk::guest::Entry<0x8211D790, void(uint32_t view)> kLeaveOverlayViewport;
-
-// The object word of view slot index (0 outside 0 .. 4).
-inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;
-// Stores the object word into view slot index and marks the slot changed.
-inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t object)>
-    kSetViewSlotObject;
 
 // Bit 1 of the pose set's u16 at +0x0E: the set's channel nodes carry collision zones.
 inline constexpr vdk::guest::Entry<0x8213BB70, uint32_t(uint32_t pose_set)> kPoseSetHasCollision;
@@ -242,13 +230,6 @@ uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 // difference squared, then fused multiply-adds of the y and z differences, then the root).
 inline constexpr vdk::guest::Entry<0x82118A10, float(uint32_t a, uint32_t b)> kNodeDistance;
 float NodeDistance(uint32_t a, uint32_t b);
-
-// ---- View slot updates
-
-// The per-view update of the slot (its object's camera transform into its view data).
-inline constexpr vdk::guest::Entry<0x8211DAA8, void(uint32_t slot)> kUpdateViewSlotCamera;
-// The names the scene frame driver calls them by (for the viewer's slot 0).
-inline constexpr auto kUpdateViewObjects = kUpdateViewSlotCamera;
 
 // Makes x, y and z (three floats each) the axis rows of the node's global transform and derives
 // its local transform again from it.
