@@ -11,6 +11,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "motion/animation/animation_records.h"
 
 namespace tavo::engine::objects {
 
@@ -178,11 +179,7 @@ VDK_RECORD_OFFSET(AnimationComponent, material_frames, 0x1AC);
 using ObjectCore = AnimationComponent;
 
 // The current animation-state record: the word the small handlers read.
-struct AnimationState {
-  vdk::Pad<0x54> unused_00;
-  vdk::be_u32 word_54;
-};
-VDK_RECORD_OFFSET(AnimationState, word_54, 0x54);
+using AnimationState = motion::animation::AnimationState;
 
 // ---- Kind 1: the descriptor component (100 bytes) -------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
+#include "motion/animation/animation_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::engine::objects {
@@ -115,20 +116,7 @@ using KeyValueList = LinkedListHeader;
 
 // One channel of an animation component's table (140 bytes): the scene node it drives and the
 // node that replaces it.
-struct ChannelRecord {
-  vdk::be_u32 node;
-  vdk::be_u32 second_node;
-  vdk::be_u32 word_08;
-  vdk::be_u32 word_0c;
-  vdk::Pad<0x79> unused_10;
-  vdk::be_u8 part_byte_a;  // 0 when created
-  vdk::be_u8 sound_mark;   // 1 on the channel that carries the sound mark (part byte B)
-  vdk::be_u8 shown;        // 1 when created; the part switches' shown byte
-};
-VDK_RECORD_SIZE(ChannelRecord, 140);
-VDK_RECORD_OFFSET(ChannelRecord, part_byte_a, 0x89);
-VDK_RECORD_OFFSET(ChannelRecord, sound_mark, 0x8A);
-VDK_RECORD_OFFSET(ChannelRecord, shown, 0x8B);
+using ChannelRecord = motion::animation::ChannelNode;
 using PartEntry = ChannelRecord;
 
 // A text object's glyph set: the array of its 20-byte glyph entries.
@@ -153,7 +141,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kMarkedChannel{0x828865EC};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kGlyphBase{0x82885FC4};
 // The sequence state word (written by the event-track player: 2 while a sequence plays); while a
 // sequence plays, nodes keep their shown state.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kGameModeWord{0x82876320};
+inline constexpr auto kGameModeWord = motion::animation::kEventTrackPlaybackState;
 inline constexpr uint16_t kModeKeepsShownState = 2;
 
 // ---- The motion record's second buffer ------------------------------------------------------
@@ -255,7 +243,7 @@ VDK_RECORD_OFFSET(AttachmentRecord, sub_entries, 0x178);
 VDK_RECORD_OFFSET(AttachmentRecord, links, 0x184);
 
 // Non-zero: an object's playback position is its animation component's frame value plus one.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFramePositionMode{0x82885F80};
+inline constexpr auto kFramePositionMode = motion::animation::kFixedStepMode;
 
 // The sound category words the attachment sounds play under (category 1, 2, then 3 and 5 at the
 // fourth and fifth words).

@@ -5,15 +5,11 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "motion/animation/animation_api.h"
+#include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
 namespace {
 
-// Non-zero: event-track playback also ends as soon as the position counter is above 60.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSkippableWord{0x82876338};
-// The pending level name: at most 19 characters and a zero (a first byte of 0: none).
-inline constexpr uint32_t kPendingLevelName = 0x82BF7300;
-inline constexpr uint32_t kPendingLevelNameSize = 20;
 // 1 while a script switch is on (a non-zero argument), else 0.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptSwitch{0x82C060C0};
 // The four override words of the marked-node pass.
@@ -23,7 +19,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kOverrideWords{0x82885F98};
 
 void SetEventTrackSkippable(uint32_t word) {
   vdk::guest::Enter(kSetEventTrackSkippable);
-  *kSkippableWord = word;
+  *kEventTrackSkippable = word;
 }
 VDK_GUEST_FUNCTION(kSetEventTrackSkippable, SetEventTrackSkippable);
 

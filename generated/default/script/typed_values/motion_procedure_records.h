@@ -21,7 +21,8 @@ struct MotionWords3 {
 
 // An object's motion record as the script built-ins read and write it, up to the largest size
 // class (808 bytes); a smaller record holds only the fields of its class (MotionHolds).
-struct MotionRecord {
+// A view of the camera and motion layer's motion record under the names these built-ins use.
+struct MotionRecordView {
   vdk::Pad<4> unused_00;
   vdk::be_u32 mode_cell;  // address of the mode word (1: placed through the attach service)
   vdk::be_u32 flags;      // the bit groups below
@@ -80,37 +81,38 @@ struct MotionRecord {
   engine::transform::Vector3 second_position;  // +776
   vdk::Pad<20> unused_314;
 };
-VDK_RECORD_OFFSET(MotionRecord, flags, 8);
-VDK_RECORD_OFFSET(MotionRecord, param_16, 16);
-VDK_RECORD_OFFSET(MotionRecord, slot_a, 36);
-VDK_RECORD_OFFSET(MotionRecord, slot_b, 48);
-VDK_RECORD_OFFSET(MotionRecord, vector_72, 72);
-VDK_RECORD_OFFSET(MotionRecord, vector_84, 84);
-VDK_RECORD_OFFSET(MotionRecord, first_position, 172);
-VDK_RECORD_OFFSET(MotionRecord, source_256, 256);
-VDK_RECORD_OFFSET(MotionRecord, linked_record, 328);
-VDK_RECORD_OFFSET(MotionRecord, triple_332, 332);
-VDK_RECORD_OFFSET(MotionRecord, param_344, 344);
-VDK_RECORD_OFFSET(MotionRecord, vector_352, 352);
-VDK_RECORD_OFFSET(MotionRecord, raised_368, 368);
-VDK_RECORD_OFFSET(MotionRecord, added_380, 380);
-VDK_RECORD_OFFSET(MotionRecord, slot_c, 392);
-VDK_RECORD_OFFSET(MotionRecord, slot_d, 404);
-VDK_RECORD_OFFSET(MotionRecord, copy_416, 416);
-VDK_RECORD_OFFSET(MotionRecord, params_468, 468);
-VDK_RECORD_OFFSET(MotionRecord, height, 484);
-VDK_RECORD_OFFSET(MotionRecord, state_word, 0x200);
-VDK_RECORD_OFFSET(MotionRecord, value_cc, 0x21C);
-VDK_RECORD_OFFSET(MotionRecord, value_c4, 0x238);
-VDK_RECORD_OFFSET(MotionRecord, value_c8, 0x248);
-VDK_RECORD_OFFSET(MotionRecord, motion_flags, 0x256);
-VDK_RECORD_OFFSET(MotionRecord, reference, 0x258);
-VDK_RECORD_OFFSET(MotionRecord, weight_264, 0x264);
-VDK_RECORD_OFFSET(MotionRecord, context_b8, 0x268);
-VDK_RECORD_OFFSET(MotionRecord, weight_274, 0x274);
-VDK_RECORD_OFFSET(MotionRecord, followed_node, 636);
-VDK_RECORD_OFFSET(MotionRecord, second_position, 776);
-VDK_RECORD_SIZE(MotionRecord, 808);
+VDK_RECORD_OFFSET(MotionRecordView, flags, 8);
+VDK_RECORD_OFFSET(MotionRecordView, param_16, 16);
+VDK_RECORD_OFFSET(MotionRecordView, slot_a, 36);
+VDK_RECORD_OFFSET(MotionRecordView, slot_b, 48);
+VDK_RECORD_OFFSET(MotionRecordView, vector_72, 72);
+VDK_RECORD_OFFSET(MotionRecordView, vector_84, 84);
+VDK_RECORD_OFFSET(MotionRecordView, first_position, 172);
+VDK_RECORD_OFFSET(MotionRecordView, source_256, 256);
+VDK_RECORD_OFFSET(MotionRecordView, linked_record, 328);
+VDK_RECORD_OFFSET(MotionRecordView, triple_332, 332);
+VDK_RECORD_OFFSET(MotionRecordView, param_344, 344);
+VDK_RECORD_OFFSET(MotionRecordView, vector_352, 352);
+VDK_RECORD_OFFSET(MotionRecordView, raised_368, 368);
+VDK_RECORD_OFFSET(MotionRecordView, added_380, 380);
+VDK_RECORD_OFFSET(MotionRecordView, slot_c, 392);
+VDK_RECORD_OFFSET(MotionRecordView, slot_d, 404);
+VDK_RECORD_OFFSET(MotionRecordView, copy_416, 416);
+VDK_RECORD_OFFSET(MotionRecordView, params_468, 468);
+VDK_RECORD_OFFSET(MotionRecordView, height, 484);
+VDK_RECORD_OFFSET(MotionRecordView, state_word, 0x200);
+VDK_RECORD_OFFSET(MotionRecordView, value_cc, 0x21C);
+VDK_RECORD_OFFSET(MotionRecordView, value_c4, 0x238);
+VDK_RECORD_OFFSET(MotionRecordView, value_c8, 0x248);
+VDK_RECORD_OFFSET(MotionRecordView, motion_flags, 0x256);
+VDK_RECORD_OFFSET(MotionRecordView, reference, 0x258);
+VDK_RECORD_OFFSET(MotionRecordView, weight_264, 0x264);
+VDK_RECORD_OFFSET(MotionRecordView, context_b8, 0x268);
+VDK_RECORD_OFFSET(MotionRecordView, weight_274, 0x274);
+VDK_RECORD_OFFSET(MotionRecordView, followed_node, 636);
+VDK_RECORD_OFFSET(MotionRecordView, second_position, 776);
+VDK_RECORD_SIZE(MotionRecordView, 808);
+using MotionRecord = MotionRecordView;
 
 inline constexpr uint32_t kMotionHasLinkedNode = 0x4;  // flags2
 

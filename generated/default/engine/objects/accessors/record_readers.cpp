@@ -85,7 +85,7 @@ VDK_GUEST_FUNCTION(kWriteFloat48Set, WriteFloat48);
 
 uint32_t GetAnimationStateWord54(vdk::GuestPtr<AnimationComponent> animation) {
   vdk::guest::Enter(kGetAnimationStateWord54);
-  return vdk::GuestPtr<AnimationState>(animation->state)->word_54;
+  return vdk::GuestPtr<AnimationState>(animation->state)->word_84;
 }
 VDK_GUEST_FUNCTION(kGetAnimationStateWord54, GetAnimationStateWord54);
 

@@ -28,7 +28,7 @@ float PlaybackPosition(vdk::GuestPtr<AnimationComponent> core) {
 // The length of the track the object's current animation state plays, 0 without state or track.
 float TrackLength(vdk::GuestPtr<AnimationComponent> core) {
   if (core->state == 0) return 0.0f;
-  const uint32_t data = vdk::GuestPtr<AnimationState>(core->state)->word_54;
+  const uint32_t data = vdk::GuestPtr<AnimationState>(core->state)->word_84;
   if (data == 0) return 0.0f;
   return static_cast<float>(uint16_t{vdk::GuestPtr<TrackData>(data)->length});
 }

@@ -60,9 +60,9 @@ void AllocateChannelTable(vdk::GuestPtr<vdk::be_u32> cell, int32_t count) {
     const ChannelPtr channel = ChannelAt(table, static_cast<uint32_t>(k));
     channel->node = 0;
     channel->second_node = 0;
-    channel->word_08 = 0;
-    channel->word_0c = 0;
-    channel->part_byte_a = 0;
+    channel->next_active = 0;
+    channel->parent = 0;
+    channel->undriven = 0;
     channel->sound_mark = 0;
     channel->shown = 1;
   }
@@ -141,12 +141,12 @@ void SetPartByteA(vdk::GuestPtr<GameObject> object, uint16_t part, uint8_t value
   const uint32_t table = animation->channels;
   if (table == 0) return;
   if (part != kEveryPart) {
-    ChannelAt(table, part)->part_byte_a = value;
+    ChannelAt(table, part)->undriven = value;
     return;
   }
   const uint32_t count = animation->channel_count;
   for (uint32_t k = 0; k < count; ++k)
-    ChannelAt(table, k)->part_byte_a = value;
+    ChannelAt(table, k)->undriven = value;
 }
 VDK_GUEST_FUNCTION(kSetPartByteA, SetPartByteA);
 

@@ -203,7 +203,7 @@ void PlaceGlyphChannel(scene::NodePtr owner, uint32_t channel, uint32_t glyph, f
   const scene::NodePtr node(motion::animation::kCreateGlyphNode(owner.address()));
   if (!node) return;
   kLinkNodeLastChild(owner, node);
-  entry->part_byte_a = 1;
+  entry->undriven = 1;
   entry->node = node.address();
   const uint32_t pose = animation->word_10;
   uint32_t shown = 0;
