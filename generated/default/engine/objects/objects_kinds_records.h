@@ -48,7 +48,7 @@ struct EventBitEntry {
   vdk::be_u32 previous;
   vdk::be_u32 list;   // the owning list header (the component's events_first)
   vdk::be_u32 event;  // the animation set's event entry it belongs to
-  vdk::be_u32 event_counters;  // the animation layer's skip counters of its clip's events
+  vdk::be_u32 event_skips;  // the animation layer's skip counters of its clip's events
   vdk::be_u32 start_frame;  // the engine clock at the (re)start
   vdk::be_u32 mask;
   vdk::be_u32 start_word;
@@ -65,7 +65,7 @@ VDK_RECORD_OFFSET(EventBitEntry, start_byte_a, 0x25);
 using TrackEntry = EventBitEntry;
 VDK_RECORD_OFFSET(EventBitEntry, event, 0x0C);
 VDK_RECORD_OFFSET(EventBitEntry, mask, 0x18);
-VDK_RECORD_OFFSET(EventBitEntry, event_counters, 0x10);
+VDK_RECORD_OFFSET(EventBitEntry, event_skips, 0x10);
 VDK_RECORD_OFFSET(EventBitEntry, event_cursor, 0x24);
 
 // The header of the event-bit list, inside the animation component.

@@ -18,7 +18,6 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/tmp_share_records.h"
 #include "motion/animation/clip_events_api.h"
 #include "motion/animation/clip_events_pending.h"
 #include "motion/animation/clip_events_records.h"
@@ -41,9 +40,9 @@ using EntryPtr = vdk::GuestPtr<TrackEntry>;
 
 inline constexpr uint32_t kGameObjectNode = 2;
 // The initial skip count of a stop event, and the counter value that never fires in passing.
-inline constexpr uint8_t kStopEvent = 255;
+inline constexpr uint8_t kStopEvent = kEventFiresAtStop;
 inline constexpr uint8_t kCursorConsumed = 255;
-inline constexpr int32_t kSelectByParameter = -3;
+inline constexpr int32_t kSelectByParameter = kEventKeyBySelector;
 inline constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 inline constexpr uint32_t kAttachmentsFlag = 0x2;
 inline constexpr uint8_t kFirstMarkAction = 6;
@@ -87,7 +86,7 @@ struct EventRun {
 };
 EventRun RunOf(ClipPtr clip) {
   if (clip.address() == 0) return {};
-  const uint32_t first = clip->events;
+  const uint32_t first = clip->first_event;
   const uint32_t count = clip->event_count;
   if (first == 0 || !Holds<ClipEvent>(first, count == 0 ? 1 : count)) return {};
   return {EventPtr(first), count};
@@ -101,7 +100,7 @@ DescPtr DescOf(EventPtr event) {
 // The initial skip count of an event; an event without a description never fires.
 uint8_t InitialCount(EventPtr event) {
   const DescPtr desc = DescOf(event);
-  return desc.address() == 0 ? kStopEvent : uint8_t{desc->repeat};
+  return desc.address() == 0 ? kStopEvent : uint8_t{desc->initial_skips};
 }
 
 // The scene node of channel node index of the state, 0 when the state has no channel nodes, the
@@ -110,7 +109,7 @@ uint32_t ChannelSceneNode(StatePtr state, uint32_t index) {
   const uint32_t nodes = state->channel_nodes;
   if (nodes == 0 || index >= uint32_t{state->channel_node_count}) return 0;
   const uint32_t at = nodes + index * sizeof(ChannelNode);
-  return Holds<ChannelNode>(at) ? uint32_t{vdk::guest::At<ChannelNode>(at).scene_node} : 0;
+  return Holds<ChannelNode>(at) ? uint32_t{vdk::guest::At<ChannelNode>(at).node} : 0;
 }
 
 // The persistent-object allocation bracket: an object in the persistent-object table allocates
@@ -163,7 +162,7 @@ void PassEvent(uint32_t counters, uint32_t i, EventPtr event, uint32_t direction
   if (c == 0) {
     FireClipEvent(event.address(), direction, node);
     const DescPtr desc = DescOf(event);
-    counter = desc.address() == 0 ? kStopEvent : uint8_t{desc->reload};
+    counter = desc.address() == 0 ? kStopEvent : uint8_t{desc->reload_skips};
   } else if (c != kStopEvent) {
     counter = static_cast<uint8_t>(c - 1);
   }
@@ -185,16 +184,16 @@ void FireSoundEvent(EventPtr event, DescPtr desc, StatePtr state, uint32_t node)
     const uint32_t scene_node = ChannelSceneNode(state, event->channel_node);
     if (scene_node != 0) position = scene_node;
   }
-  const int32_t key = desc->key;
+  const int32_t key = desc->registration_key;
   const uint32_t parameter = key != kSelectByParameter ? uint32_t{sound::api::kSoundCategoryWords[1]}
-                                                       : uint32_t{*SoundParameterWord(desc->selector)};
+                                                       : uint32_t{*SoundParameterWord(desc->parameter_selector)};
   if (*kEventTrackQuitOnEnd == 0u)
     sound::api::kPlayRegisteredSoundEvent(static_cast<uint32_t>(key), node, position, parameter,
                                           desc->value, 0, 0);
 }
 
 void FireStoreEvent(DescPtr desc, StatePtr state) {
-  const uint32_t holder = state->store_holder;
+  const uint32_t holder = state->store_target;
   if (holder == 0 || !Holds<EventStoreHolder>(holder)) return;
   const uint32_t target = vdk::guest::At<EventStoreHolder>(holder).target;
   if (target == 0 || !Holds<EventStoreTarget>(target)) return;
@@ -236,7 +235,7 @@ void StartClipEvents(uint32_t node, uint32_t start_frame) {
   const EventRun run = RunOf(ClipOfAction(action));
   if (run.empty()) return;
   const uint32_t n = run.count;
-  if (n != 0) state->event_counters = engine::memory::kEngineAlloc(n, 1);
+  if (n != 0) state->event_skips = engine::memory::kEngineAlloc(n, 1);
   uint8_t cursor = 0;
   if (start_frame != 0) {
     uint32_t i = 0;
@@ -248,7 +247,7 @@ void StartClipEvents(uint32_t node, uint32_t start_frame) {
     cursor = static_cast<uint8_t>(n - 1);
   }
   state->event_cursor = cursor;
-  const uint32_t counters = state->event_counters;
+  const uint32_t counters = state->event_skips;
   if (n != 0 && counters != 0) {
     for (uint32_t j = 0; j < n; ++j)
       vdk::guest::At<vdk::be_u8>(counters + j) = InitialCount(run[j]);
@@ -284,7 +283,7 @@ void FlushClipEvents(uint32_t node) {
   const EventRun run = RunOf(ClipOfAction(action));
   if (run.empty()) return;
   const uint32_t n = run.count;
-  const uint32_t counters = state->event_counters;
+  const uint32_t counters = state->event_skips;
   const uint8_t cursor = state->event_cursor;
   if (vdk::guest::At<AnimationAction>(action).frame_rate > 0) {
     for (uint32_t i = cursor; CounterInRange(counters, i, n); ++i)
@@ -307,18 +306,18 @@ void StopClipEvents(uint32_t node, uint32_t entry_address) {
   vdk::guest::Enter(kStopClipEvents);
   if (!Holds<TrackEntry>(entry_address)) return;
   const EntryPtr entry(entry_address);
-  if (entry->event_counters == 0u) return;
+  if (entry->event_skips == 0u) return;
   const uint32_t item = entry->event;
   if (Holds<TrackItem>(item)) {
     const EventRun run = RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}));
     for (uint32_t j = 0; j < run.count && !run.empty(); ++j) {
       const DescPtr desc = DescOf(run[j]);
-      if (desc.address() != 0 && desc->repeat == kStopEvent)
+      if (desc.address() != 0 && desc->initial_skips == kStopEvent)
         FireClipEvent(run[j].address(), kPassStop, node);
     }
   }
-  engine::memory::kEngineFree(entry.Field(&TrackEntry::event_counters), 1);
-  entry->event_counters = 0;
+  engine::memory::kEngineFree(entry.Field(&TrackEntry::event_skips), 1);
+  entry->event_skips = 0;
   entry->event_cursor = 0;
 }
 VDK_GUEST_FUNCTION(kStopClipEvents, StopClipEvents);
@@ -335,7 +334,7 @@ void TrackEntryStarted(uint32_t node, uint32_t entry_address) {
   const EventRun run = Holds<TrackItem>(item)
                            ? RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}))
                            : EventRun{};
-  entry->event_counters = run.empty() ? 0u : MakeCounters(run);
+  entry->event_skips = run.empty() ? 0u : MakeCounters(run);
   entry->event_cursor = 0;
 }
 VDK_GUEST_FUNCTION(kTrackEntryStarted, TrackEntryStarted);
@@ -368,7 +367,7 @@ VDK_GUEST_FUNCTION(kFindKeyedVector, FindKeyedVector);
 
 uint32_t GetClipEventRun(uint32_t clip) {
   vdk::guest::Enter(kGetClipEventRun);
-  return vdk::guest::At<AnimationClip>(clip).events;
+  return vdk::guest::At<AnimationClip>(clip).first_event;
 }
 VDK_GUEST_FUNCTION(kGetClipEventRun, GetClipEventRun);
 
@@ -386,13 +385,13 @@ VDK_GUEST_FUNCTION(kGetEventValue, GetEventValue);
 
 uint8_t GetEventSkipCount(uint32_t event) {
   vdk::guest::Enter(kGetEventSkipCount);
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).repeat;
+  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).initial_skips;
 }
 VDK_GUEST_FUNCTION(kGetEventSkipCount, GetEventSkipCount);
 
 uint8_t GetEventReloadCount(uint32_t event) {
   vdk::guest::Enter(kGetEventReloadCount);
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).reload;
+  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).reload_skips;
 }
 VDK_GUEST_FUNCTION(kGetEventReloadCount, GetEventReloadCount);
 
@@ -410,14 +409,14 @@ VDK_GUEST_FUNCTION(kSetEventCursor, SetEventCursor);
 
 void AddToEventCounter(uint32_t state, uint32_t index, uint32_t delta) {
   vdk::guest::Enter(kAddToEventCounter);
-  auto& counter = vdk::guest::At<vdk::be_u8>(vdk::guest::At<AnimationState>(state).event_counters + index);
+  auto& counter = vdk::guest::At<vdk::be_u8>(vdk::guest::At<AnimationState>(state).event_skips + index);
   counter = static_cast<uint8_t>(uint8_t{counter} + static_cast<uint8_t>(delta));
 }
 VDK_GUEST_FUNCTION(kAddToEventCounter, AddToEventCounter);
 
 uint16_t GetAnimationStateTag(uint32_t node) {
   vdk::guest::Enter(kGetAnimationStateTag);
-  return StateOf(node)->tag;
+  return StateOf(node)->action_start_word;
 }
 VDK_GUEST_FUNCTION(kGetAnimationStateTag, GetAnimationStateTag);
 
@@ -442,7 +441,7 @@ void UpdateTrackEvents(uint32_t node, uint32_t entry_address) {
   const uint32_t item = entry->event;
   if (!Holds<TrackItem>(item)) return;
   const EventRun run = RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}));
-  const uint32_t counters = entry->event_counters;
+  const uint32_t counters = entry->event_skips;
   if (run.empty() || counters == 0) return;
   const float position = entry->start_position;
   for (uint32_t cursor = entry->event_cursor; cursor < run.count; ++cursor) {
@@ -460,7 +459,7 @@ void FlushTrackEvents(uint32_t node, uint32_t entry_address) {
   if (!Holds<TrackItem>(item)) return;
   const EventRun run = RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}));
   if (run.empty()) return;
-  const uint32_t counters = entry->event_counters;
+  const uint32_t counters = entry->event_skips;
   for (uint32_t i = entry->event_cursor; CounterInRange(counters, i, run.count); ++i)
     PassEvent(counters, i, run[i], kPassForward, node);
   entry->event_cursor = 0;
@@ -475,7 +474,7 @@ void UpdatePlayerEvents(uint32_t node) {
   const uint32_t action = state->current_action;
   if (action == 0) return;
   const EventRun run = RunOf(ClipOfAction(action));
-  const uint32_t counters = state->event_counters;
+  const uint32_t counters = state->event_skips;
   if (run.empty() || counters == 0) return;
   const uint16_t frame = static_cast<uint16_t>(
       vdk::ppc::ConvertToInt32TowardZero(static_cast<double>(float{state->position})));
@@ -503,7 +502,7 @@ namespace {
 bool NextClipHasExitEvent(const EventRun& next, uint32_t identity) {
   for (uint32_t j = 0; j < next.count; ++j) {
     const DescPtr desc = DescOf(next[j]);
-    if (desc.address() == 0 || desc->repeat != kStopEvent) return false;
+    if (desc.address() == 0 || desc->initial_skips != kStopEvent) return false;
     if (uint32_t{desc->value} == identity) return true;
   }
   return false;
@@ -524,20 +523,20 @@ void FireClipExitEvents(uint32_t node, uint32_t next_clip, uint32_t check_next) 
     if (!next.empty() && next.count != 0) {
       for (uint32_t j = 0; j < run.count; ++j) {
         const DescPtr desc = DescOf(run[j]);
-        if (desc.address() == 0 || desc->repeat != kStopEvent) break;
+        if (desc.address() == 0 || desc->initial_skips != kStopEvent) break;
         if (!NextClipHasExitEvent(next, desc->value)) FireClipEvent(run[j].address(), kPassStop, node);
       }
     } else {
       for (uint32_t j = 0; j < run.count; ++j) {
         const DescPtr desc = DescOf(run[j]);
-        if (desc.address() != 0 && desc->repeat == kStopEvent)
+        if (desc.address() != 0 && desc->initial_skips == kStopEvent)
           FireClipEvent(run[j].address(), kPassStop, node);
       }
     }
   }
   state->event_cursor = 0;
-  if (state->event_counters != 0u)
-    engine::memory::kEngineFree(state.Field(&AnimationState::event_counters), 1);
+  if (state->event_skips != 0u)
+    engine::memory::kEngineFree(state.Field(&AnimationState::event_skips), 1);
 }
 
 void AdvancePlayerEventCursor(uint32_t state, uint32_t n) {
@@ -547,23 +546,23 @@ void AdvancePlayerEventCursor(uint32_t state, uint32_t n) {
 
 uint32_t AllocPlayerEventCountdowns(uint32_t state, uint32_t n) {
   const uint32_t counters = engine::memory::kEngineAlloc(n, 1);
-  vdk::guest::At<AnimationState>(state).event_counters = counters;
+  vdk::guest::At<AnimationState>(state).event_skips = counters;
   return counters;
 }
 
 uint8_t GetPlayerEventCountdown(uint32_t state, uint32_t i) {
-  return vdk::guest::At<vdk::be_u8>(vdk::guest::At<AnimationState>(state).event_counters + i);
+  return vdk::guest::At<vdk::be_u8>(vdk::guest::At<AnimationState>(state).event_skips + i);
 }
 
 uint32_t GetEventDescriptor(uint32_t event) { return vdk::guest::At<ClipEvent>(event).desc; }
 
 uint8_t GetEventCategory(uint32_t event) {
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).selector;
+  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).parameter_selector;
 }
 
 uint32_t GetEventParameter(uint32_t event) {
   return static_cast<uint32_t>(
-      int32_t{vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).key});
+      int32_t{vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).registration_key});
 }
 
 }  // namespace tavo::motion::animation

@@ -1,5 +1,5 @@
-// Records only the clip events read: the kinds of an event, the record a store-word event writes
-// through, and the keyed vector list.
+// Records only the clip events read: the record a store-word event writes through and the keyed
+// vector list.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,6 @@
 #include "engine/transform/transform_records.h"
 
 namespace tavo::motion::animation {
-
-// The kinds of an event's description.
-enum ClipEventKind : uint8_t {
-  kEventSound = 0,
-  kEventStoreWord = 2,
-  kEventActionMark = 3,
-};
 
 // The record the animation state's store holder names (its +372 word names the target), and the
 // target whose +28 word a store-word event writes.

@@ -15,7 +15,6 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_axes_api.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/tmp_share_records.h"
 #include "motion/animation/view_slots_api.h"
 #include "motion/animation/view_slots_records.h"
 #include "render/core/core_api.h"
@@ -94,7 +93,7 @@ VDK_GUEST_FUNCTION(kGetViewSlot, GetViewSlot);
 // outside 0 to 4 there is no slot, and nothing is read or written.
 uint32_t GetViewSlotObject(uint32_t index) {
   vdk::guest::Enter(kGetViewSlotObject);
-  return IsSlotIndex(index) ? uint32_t{SlotAt(index)->object} : 0;
+  return IsSlotIndex(index) ? uint32_t{SlotAt(index)->object_node} : 0;
 }
 VDK_GUEST_FUNCTION(kGetViewSlotObject, GetViewSlotObject);
 
@@ -102,7 +101,7 @@ void SetViewSlotObject(uint32_t index, uint32_t object) {
   vdk::guest::Enter(kSetViewSlotObject);
   if (!IsSlotIndex(index)) return;
   const SlotPtr slot = SlotAt(index);
-  slot->object = object;
+  slot->object_node = object;
   slot->active = 1;
 }
 VDK_GUEST_FUNCTION(kSetViewSlotObject, SetViewSlotObject);
@@ -112,7 +111,7 @@ void ResetViewSlots() {
   if (*kViewSlotTable == 0u) return;
   for (uint32_t i = 0; i < kViewSlotCount; ++i) {
     const SlotPtr slot = SlotAt(i);
-    slot->reset_word = 0;
+    slot->word_4 = 0;
     slot->active = 0;
   }
   ForEachListedObject([](uint32_t node) {
@@ -164,7 +163,7 @@ void ReleaseLevelViewSlots() {
   if (*kViewSlotTable == 0u) return;
   for (int32_t i = 3; i >= 0; --i) {
     const SlotPtr slot = SlotAt(static_cast<uint32_t>(i));
-    const uint32_t node = slot->object;
+    const uint32_t node = slot->object_node;
     if (node == 0) continue;
     if (engine::objects::kIsPersistentObject(engine::objects::ObjectPtr(GameObjectOf(node))) == 0)
       slot->active = 0;
@@ -181,7 +180,7 @@ void ApplyViewSlotCamera(uint32_t index) {
   const uint32_t slot_address = GetViewSlot(static_cast<int32_t>(index));
   if (slot_address == 0) return;
   const SlotPtr slot(slot_address);
-  const uint32_t node = slot->object;
+  const uint32_t node = slot->object_node;
   const render::core::CameraPtr camera(uint32_t{slot->camera});
   if (node == 0 || camera.address() == 0) return;
   const vdk::GuestPtr<Transform> global(

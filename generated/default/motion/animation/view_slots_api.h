@@ -45,8 +45,7 @@ inline constexpr vdk::guest::Entry<0x8211DC48, uint32_t(int32_t n)> kFindMarkedO
 // for it is activated; then slots 3 to 0 that are active have their camera applied.
 inline constexpr vdk::guest::Entry<0x8211DCC0, void()> kUpdateViewSlots;
 
-// The number of view slots, and the most nodes a walk of the object list visits.
-inline constexpr uint32_t kViewSlotCount = 5;
+// The most nodes a walk of the object list visits (a list from level data may loop).
 inline constexpr uint32_t kMaxObjectListWalk = 0x10000;
 
 }  // namespace tavo::motion::animation
