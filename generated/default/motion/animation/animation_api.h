@@ -6,6 +6,7 @@
 #include <vdk/guest/entry.h>
 
 #include "motion/animation/clip_events_api.h"
+#include "motion/animation/sound_glue_api.h"
 #include "motion/animation/view_slots_api.h"
 
 namespace tavo::motion::animation {

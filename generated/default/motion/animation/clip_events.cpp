@@ -365,6 +365,15 @@ VDK_GUEST_FUNCTION(kFindKeyedVector, FindKeyedVector);
 
 // ---- Accessors
 
+namespace {
+
+// The description of an event, as the accessors read it (unchecked, as their callers bind it).
+const EventDesc& DescriptionOf(uint32_t event) {
+  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc);
+}
+
+}  // namespace
+
 uint32_t GetClipEventRun(uint32_t clip) {
   vdk::guest::Enter(kGetClipEventRun);
   return vdk::guest::At<AnimationClip>(clip).first_event;
@@ -373,25 +382,25 @@ VDK_GUEST_FUNCTION(kGetClipEventRun, GetClipEventRun);
 
 uint8_t GetEventKind(uint32_t event) {
   vdk::guest::Enter(kGetEventKind);
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).kind;
+  return DescriptionOf(event).kind;
 }
 VDK_GUEST_FUNCTION(kGetEventKind, GetEventKind);
 
 uint32_t GetEventValue(uint32_t event) {
   vdk::guest::Enter(kGetEventValue);
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).value;
+  return DescriptionOf(event).value;
 }
 VDK_GUEST_FUNCTION(kGetEventValue, GetEventValue);
 
 uint8_t GetEventSkipCount(uint32_t event) {
   vdk::guest::Enter(kGetEventSkipCount);
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).initial_skips;
+  return DescriptionOf(event).initial_skips;
 }
 VDK_GUEST_FUNCTION(kGetEventSkipCount, GetEventSkipCount);
 
 uint8_t GetEventReloadCount(uint32_t event) {
   vdk::guest::Enter(kGetEventReloadCount);
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).reload_skips;
+  return DescriptionOf(event).reload_skips;
 }
 VDK_GUEST_FUNCTION(kGetEventReloadCount, GetEventReloadCount);
 
@@ -416,7 +425,8 @@ VDK_GUEST_FUNCTION(kAddToEventCounter, AddToEventCounter);
 
 uint16_t GetAnimationStateTag(uint32_t node) {
   vdk::guest::Enter(kGetAnimationStateTag);
-  return StateOf(node)->action_start_word;
+  const StatePtr state = StateOf(node);
+  return state.address() == 0 ? 0 : uint16_t{state->action_start_word};
 }
 VDK_GUEST_FUNCTION(kGetAnimationStateTag, GetAnimationStateTag);
 
@@ -557,12 +567,12 @@ uint8_t GetPlayerEventCountdown(uint32_t state, uint32_t i) {
 uint32_t GetEventDescriptor(uint32_t event) { return vdk::guest::At<ClipEvent>(event).desc; }
 
 uint8_t GetEventCategory(uint32_t event) {
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).parameter_selector;
+  return DescriptionOf(event).parameter_selector;
 }
 
 uint32_t GetEventParameter(uint32_t event) {
   return static_cast<uint32_t>(
-      int32_t{vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc).registration_key});
+      int32_t{DescriptionOf(event).registration_key});
 }
 
 }  // namespace tavo::motion::animation
