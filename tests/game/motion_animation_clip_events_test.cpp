@@ -301,6 +301,17 @@ TEST_F(ClipEventsTest, ASoundAtAChannelNodeAndTheQuitOnEndFlag) {
   EXPECT_TRUE(sounds_.empty());
 }
 
+TEST_F(ClipEventsTest, OtherKindsDoNothing) {
+  constexpr uint32_t kHolder = 0x82952000;
+  constexpr uint32_t kTarget = 0x82952400;
+  PlantU32(kState + 404, kHolder);
+  PlantU32(kHolder + 372, kTarget);
+  PlantEvents({{0, 1, 0, 0, 0x12345678}, {0, 4, 0, 0, 0x12345678}, {0, 255, 0, 0, 7}});
+  for (uint32_t i = 0; i < 3; ++i) anim::kFireClipEvent(kEvents + 12 * i, 0, kNode);
+  EXPECT_TRUE(sounds_.empty());
+  EXPECT_EQ(ReadU32(kTarget + 28), 0u);
+}
+
 TEST_F(ClipEventsTest, AStoreWordEventWritesThroughTheStoreHolder) {
   constexpr uint32_t kHolder = 0x82952000;
   constexpr uint32_t kTarget = 0x82952400;
