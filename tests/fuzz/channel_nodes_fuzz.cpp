@@ -19,7 +19,6 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/channel_nodes_pending.h"
 
 namespace {
 
@@ -85,13 +84,13 @@ class ChannelNodesWorld {
   ChannelNodesWorld() {
     uint8_t* const base = guest_.base();
     namespace pending = anim::pending;
-    vdk::runtime::WriteFunctionTable(base, pending::kAllocAnimationSceneNode.kAddress,
+    vdk::runtime::WriteFunctionTable(base, kAllocAnimationSceneNode.kAddress,
                                      vdk::guest::HostFunction<&AllocNode>());
-    vdk::runtime::WriteFunctionTable(base, pending::kFreeAnimationSceneNode.kAddress,
+    vdk::runtime::WriteFunctionTable(base, kFreeAnimationSceneNode.kAddress,
                                      vdk::guest::HostFunction<&FreeNode>());
-    vdk::runtime::WriteFunctionTable(base, pending::kAppendChildSceneNode.kAddress,
+    vdk::runtime::WriteFunctionTable(base, kAppendChildSceneNode.kAddress,
                                      vdk::guest::HostFunction<&Append>());
-    vdk::runtime::WriteFunctionTable(base, pending::kDecodeFrameSample.kAddress,
+    vdk::runtime::WriteFunctionTable(base, kDecodeFrameSample.kAddress,
                                      vdk::guest::HostFunction<&Decode>());
     vdk::runtime::WriteFunctionTable(base, tavo::engine::objects::kIsPersistentObject.kAddress,
                                      vdk::guest::HostFunction<&NotPersistent>());

@@ -1,12 +1,19 @@
 // One-line accessors of the engine state block and the game module's small globals: the current
 // level name and entry word, the player view count and columns, the loading-screen and level-transition flags,
-// the audio settings' word 0 and the letterbox floor; and the view cycle's object.
+// the audio settings' word 0 and the letterbox floor; the view cycle's object; whether the memory
+// phase is 0.
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 
 namespace tavo::engine::game {
+
+uint32_t IsMemoryPhase0() {
+  vdk::guest::Enter(kIsMemoryPhase0);
+  return *kCurrentMemoryPhase == 0u ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kIsMemoryPhase0, IsMemoryPhase0);
 
 uint32_t GetCurrentLevelName() {
   vdk::guest::Enter(kGetCurrentLevelName);

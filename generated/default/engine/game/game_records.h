@@ -74,6 +74,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingScreenFlag{0x82875E09};
 // The level-transition flag: set when a level's loading frames begin, cleared when the
 // transition is committed.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLevelTransitionFlag{0x82875E0C};
+// The current memory phase (0, 1 or 2).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentMemoryPhase{0x82875DF8};
 // The level variant mask: the mask bit of the variant the main loop selected (16 bits).
 inline constexpr vdk::GuestPtr<vdk::be_u16> kVariantMask{0x82875DF4};
 // Word 0 of the audio settings block (0x82BF73E0), stored unchanged.

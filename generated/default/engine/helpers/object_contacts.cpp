@@ -18,7 +18,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
-#include "motion/animation/action_control_api.h"
+#include "motion/animation/view_slots_api.h"
 #include "render/collision/collision_api.h"
 
 namespace tavo::engine::helpers::mesh_pair {
@@ -291,7 +291,7 @@ VDK_GUEST_FUNCTION(kCollideObjectWithVolumes, CollideObjectWithVolumes);
 int32_t CollectObjectContacts(uint32_t contacts, uint32_t node_at, uint32_t start, uint32_t end) {
   vdk::guest::Enter(kCollectObjectContacts);
   const NodePtr node(node_at);
-  if (*objects::kCollisionHoldByte != 0 && kRefTargetFlagSet(node_at) == 1) {
+  if (*objects::kCollisionHoldByte != 0 && motion::animation::kRefTargetFlagSet(node_at) == 1) {
     vdk::guest::At<vdk::be_u32>(contacts + 40) = 0u;
     return 0;
   }

@@ -48,12 +48,12 @@ struct EventBitEntry {
   vdk::be_u32 previous;
   vdk::be_u32 list;   // the owning list header (the component's events_first)
   vdk::be_u32 event;  // the animation set's event entry it belongs to
-  vdk::Pad<4> unused_10;
+  vdk::be_u32 event_skips;  // the animation layer's skip counters of its clip's events
   vdk::be_u32 start_frame;  // the engine clock at the (re)start
   vdk::be_u32 mask;
   vdk::be_u32 start_word;
   vdk::be_f32 start_position;  // clamped to the track's length
-  vdk::Pad<1> unused_24;
+  vdk::be_u8 event_cursor;  // the animation layer's next event of its clip
   vdk::be_u8 start_byte_a;
   vdk::be_u8 start_byte_b;  // written at creation only
   vdk::Pad<1> unused_27;
@@ -65,6 +65,8 @@ VDK_RECORD_OFFSET(EventBitEntry, start_byte_a, 0x25);
 using TrackEntry = EventBitEntry;
 VDK_RECORD_OFFSET(EventBitEntry, event, 0x0C);
 VDK_RECORD_OFFSET(EventBitEntry, mask, 0x18);
+VDK_RECORD_OFFSET(EventBitEntry, event_skips, 0x10);
+VDK_RECORD_OFFSET(EventBitEntry, event_cursor, 0x24);
 
 // The header of the event-bit list, inside the animation component.
 struct EventBitList {

@@ -12,7 +12,7 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_zones_api.h"
 #include "motion/animation/action_control_api.h"
-#include "motion/animation/action_control_pending.h"
+#include "motion/animation/animation_api.h"
 #include "motion/animation/animation_state_access.h"
 #include "resource/shared/shared_api.h"
 

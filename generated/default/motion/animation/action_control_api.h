@@ -7,6 +7,8 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/animation/view_slots_api.h"
+
 namespace tavo::motion::animation {
 
 // ---- Accessors of an action (r3 = the action) ------------------------------------------------
@@ -136,7 +138,6 @@ inline constexpr auto& kSwitchObjectAnimation = kPlayAnimationAction;
 inline constexpr auto& kStartObjectAnimation = kStartAnimation;
 inline constexpr auto& kEvaluateObjectController = kStartAnimation;
 inline constexpr auto& kPlayAnimation = kStartAnimation;
-inline constexpr auto& kRefTargetFlagSet = kObjectHasCameraSet;
 inline constexpr auto& kSelectAnimationEntry = kSetAnimationFrame;
 inline constexpr auto& kDetachAnimation = kSetInitialAnimationAction;
 inline constexpr auto& kGetAnimationSetWord54 = kGetActionClip;

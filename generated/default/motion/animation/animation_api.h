@@ -22,6 +22,10 @@
 #include "motion/animation/node_placement_api.h"
 #include "motion/animation/node_pools_api.h"
 
+#include "motion/animation/clip_events_api.h"
+#include "motion/animation/sound_glue_api.h"
+#include "motion/animation/view_slots_api.h"
+
 #include "motion/animation/path_strings_api.h"
 #include "motion/animation/rotation_math_api.h"
 #include "motion/animation/small_routines_api.h"
@@ -31,21 +35,12 @@ namespace tavo::motion::animation {
 
 // ---- The object layer's calls into the animation layer ---------------------------------------
 
-// The animation layer's handling of an event-bit entry being removed.
-inline constexpr vdk::guest::Entry<0x8213EDF0, void(uint32_t node, uint32_t entry)>
-    kNotifyAnimationEventRemoved;
-// The animation layer's handling of a started or restarted event-bit (track) entry.
-inline constexpr vdk::guest::Entry<0x8213ECB8, void(uint32_t node, uint32_t entry)>
-    kNotifyAnimationEventStarted;
 // A pose buffer's rest elements (+0x08); ResetPoseToRest copies them over the current ones.
 inline constexpr vdk::guest::Entry<0x8213BB68, uint32_t(uint32_t pose)> kGetPoseRestElements;
 inline constexpr vdk::guest::Entry<0x8213BB48, void(uint32_t pose)> kResetPoseToRest;
 
 // A pose buffer's u16 channel count (+0x0C); 0 for pose 0.
 inline constexpr vdk::guest::Entry<0x8213BAB0, uint16_t(uint32_t pose)> kGetPoseChannelCount;
-
-// Puts the animation layer's view slots back to their start state (level restarts).
-inline constexpr vdk::guest::Entry<0x8211D890, void()> kResetAnimationLayer;
 
 
 
@@ -62,12 +57,6 @@ inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32
     kCopyPoseChannel;
 
 // Animation work around the drawing of an object's children.
-
-// The object word of view slot index (0 outside 0 .. 4).
-inline constexpr vdk::guest::Entry<0x8211D7F8, uint32_t(uint32_t slot)> kGetViewSlotObject;
-// Stores the object word into view slot index and marks the slot changed.
-inline constexpr vdk::guest::Entry<0x8211D820, void(uint32_t slot, uint32_t object)>
-    kSetViewSlotObject;
 
 
 // The animation's motion vector (three f32) at the time, or 0.
@@ -88,13 +77,6 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 // The flag byte +95 of the record at +84 of the animation record's +4 record; 0 when a link on
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
-
-// ---- View slot updates
-
-// The per-view update of the slot (its object's camera transform into its view data).
-inline constexpr vdk::guest::Entry<0x8211DAA8, void(uint32_t slot)> kUpdateViewSlotCamera;
-// The names the scene frame driver calls them by (for the viewer's slot 0).
-inline constexpr auto kUpdateViewObjects = kUpdateViewSlotCamera;
 
 }  // namespace tavo::motion::animation
 

@@ -201,11 +201,4 @@ void CopyQuat(vdk::GuestPtr<Quaternion> destination, vdk::GuestPtr<Quaternion> s
 }
 VDK_GUEST_FUNCTION(kCopyQuat, CopyQuat);
 
-uint8_t GetEventReloadCount(vdk::GuestPtr<ClipEvent> event) {
-  vdk::guest::Enter(kGetEventReloadCount);
-  if (event->desc == 0) return 0;
-  return vdk::GuestPtr<EventDesc>(event->desc)->reload_skips;
-}
-VDK_GUEST_FUNCTION(kGetEventReloadCount, GetEventReloadCount);
-
 }  // namespace tavo::motion::animation

@@ -102,9 +102,6 @@ void DecodePackedQuat(vdk::GuestPtr<engine::transform::Quaternion> destination,
 void QuatToMatrix3(vdk::GuestPtr<engine::transform::Matrix3> destination,
                    vdk::GuestPtr<engine::transform::Quaternion> quaternion);
 
-// The reload count (byte +7) of the clip event's EventDesc; 0 for an event not bound to one.
-inline constexpr vdk::guest::Entry<0x8213E8A8, uint8_t(vdk::GuestPtr<ClipEvent> event)>
-    kGetEventReloadCount;
 
 // ---- Frame data queries ----------------------------------------------------------------------
 

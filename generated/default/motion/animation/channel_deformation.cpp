@@ -4,7 +4,7 @@
 
 #include "engine/scene/scene_blend_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/channel_nodes_pending.h"
+#include "motion/animation/animation_api.h"
 #include "motion/animation/deformation_api.h"
 #include "render/spatial/spatial_records.h"
 
@@ -36,7 +36,7 @@ void UpdateChannelDeformations(uint32_t node) {
   *kDeformState = state.address();
   *kDeformChannelCount = uint32_t{state->channel_node_count};
   uint32_t near = 0;
-  if (state->frame.frame_extra_count != 0u) near = pending::kIsWithinDeformDistance(node);
+  if (state->frame.frame_extra_count != 0u) near = kIsWithinDeformDistance(node);
   if (engine::scene::kOwnerHasBlendSlot(NodePtr(node)) == 0 && near == 0) return;
 
   for (uint32_t i = 0; i < *kDeformChannelCount; ++i) {
@@ -51,7 +51,7 @@ void UpdateChannelDeformations(uint32_t node) {
     if (NodePtr(scene)->owner_kind != kMeshNode) continue;
     const uint32_t mesh = MeshOf(NodePtr(scene));
     if (mesh == 0) continue;
-    const uint32_t skeleton = pending::kGetMeshEntryOfKind13(mesh);
+    const uint32_t skeleton = kGetMeshEntryOfKind13(mesh);
     if (skeleton == 0) continue;
     vdk::guest::StackLocal<DeformEntries> entries;
     GetChannelDeformEntries(i, entries.address());

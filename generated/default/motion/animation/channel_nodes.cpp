@@ -10,7 +10,7 @@
 #include "engine/scene/scene_api.h"
 #include "motion/animation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/channel_nodes_pending.h"
+#include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {
 namespace channels {
@@ -19,7 +19,7 @@ void ReleaseChannelSceneNode(vdk::be_u32& cell) {
   const uint32_t node = cell;
   if (node == 0) return;
   engine::scene::kUnlinkNode(NodePtr(node));
-  pending::kFreeAnimationSceneNode(node);
+  kFreeAnimationSceneNode(node);
   cell = 0;
 }
 
@@ -49,7 +49,7 @@ uint32_t ParentSceneNodeOf(ChannelNodePtr channel, uint32_t object_node) {
   const ChannelNodePtr parent(uint32_t{channel->parent});
   uint32_t parent_node = object_node;
   if (parent.address() != 0) {
-    if (parent->node == 0u) parent->node = pending::kAllocAnimationSceneNode();
+    if (parent->node == 0u) parent->node = kAllocAnimationSceneNode();
     parent_node = parent->node;
   }
   if (parent_node != object_node && WouldCloseLoop(NodePtr(parent_node), NodePtr(channel->node)))
@@ -58,7 +58,7 @@ uint32_t ParentSceneNodeOf(ChannelNodePtr channel, uint32_t object_node) {
 }
 
 void HangChannel(ChannelNodePtr channel, uint32_t object_node) {
-  pending::kAppendChildSceneNode(ParentSceneNodeOf(channel, object_node), channel->node);
+  kAppendChildSceneNode(ParentSceneNodeOf(channel, object_node), channel->node);
 }
 
 // Sets each pair's child link to its parent channel node; pairs naming a channel beyond the
@@ -97,8 +97,8 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
   if (clip->frame_count == 0u) return;
   const StatePtr state = StateOf(node);
   const uint32_t old_pairs = state->parent_pairs;
-  pending::kDecodeFrameSample(node, state.Field(&AnimationState::frame).address(), clip_address,
-                              frame);
+  kDecodeFrameSample(node, state.Field(&AnimationState::frame), vdk::GuestPtr<AnimationClip>{clip_address},
+                     frame);
 
   if (state->channel_nodes == 0u) {
     const bool persistent =
@@ -187,7 +187,7 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
       ++e;
       continue;
     }
-    if (channel->node == 0u) channel->node = pending::kAllocAnimationSceneNode();
+    if (channel->node == 0u) channel->node = kAllocAnimationSceneNode();
     HangChannel(channel, node);
     channel->next_active = n;
     *link = c;

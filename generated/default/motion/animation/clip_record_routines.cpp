@@ -49,14 +49,6 @@ uint32_t GetTransitionReplacement(uint32_t entry) {
   return vdk::guest::At<ActionRedirect>(entry).replacement;
 }
 
-uint32_t ObjectHasCameraSet(uint32_t handle) {
-  vdk::guest::Enter(kObjectHasCameraSet);
-  const auto& node = vdk::guest::At<engine::scene::SceneNode>(handle);
-  if (node.owner_kind != 2) return 0;
-  return vdk::guest::At<engine::objects::GameObject>(node.owner).object_state != 0 ? 1 : 0;
-}
-VDK_GUEST_FUNCTION(kObjectHasCameraSet, ObjectHasCameraSet);
-
 void AppendListNode(uint32_t owner, uint32_t node) {
   vdk::guest::Enter<"AppendListNode">();
   auto& list = vdk::guest::At<CountedList>(owner);

@@ -14,7 +14,7 @@
 #include "engine/scene/scene_api.h"
 #include "motion/animation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/channel_nodes_pending.h"
+#include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {
 
@@ -61,7 +61,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
   ActionPtr current(uint32_t{state->current_action});
   if (current.address() == 0) return 0;
   if (current->clip == 0u) {
-    pending::kAdvanceAnimationTime(node);
+    kAdvanceAnimationTime(node);
     if (current.address() != state->target_action) {
       state->current_action = uint32_t{state->target_action};
       engine::objects::kSyncChannelsToAnimation(node);
@@ -77,7 +77,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
   const bool at_end = frame == clip->frame_count && follow_up != 0;
   if (at_end || restart_requested) {
     if (!restart_requested) {
-      pending::kFlushClipEvents(node);
+      kFlushClipEvents(node);
       state->target_action = follow_up;
     }
     const ActionPtr next(uint32_t{state->target_action});
@@ -95,7 +95,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
         InPersistentPhase(node, [&] {
           const uint32_t slot = engine::objects::kGetPoolRecord16(clip->id);
           start_offset = static_cast<float>(uint32_t{vdk::GuestPtr<TransitionSlot>(slot)->frame_b});
-          pending::kFreeTransitionClip(clip.address());
+          kFreeTransitionClip(clip);
           vdk::guest::StackLocal<vdk::be_u32> cell;
           *cell = current.address();
           engine::memory::kEngineFree(cell.ptr(), 1);
@@ -106,7 +106,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
       current = next;
       clip = next_clip;
       const uint32_t start = skip_events == 0 ? FrameOf(state->start_frame) : 0;
-      pending::kStartClipEvents(node, start);
+      kStartClipEvents(node, start);
       speed = next->frame_rate;
       engine::objects::kSetAnimationRate(engine::objects::kinds::AnimationRef(state.address()),
                                          speed);
@@ -147,11 +147,11 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
   if (skip_pose == 0) {
     const float position = state->position;
     UpdateChannelNodes(node, clip.address(), FrameOf(position));
-    pending::kEvaluateClipChannels(node, state.Field(&AnimationState::frame).address(),
-                                   clip.address(), 0, 0, state->channel_nodes, position);
-    pending::kApplyClipChannelNodes(node, clip.address(), position);
+    kEvaluateClipChannels(node, state.Field(&AnimationState::frame), clip, 0, 0,
+                          state->channel_nodes, position);
+    kApplyClipChannelNodes(node, clip, position);
   }
-  pending::kAdvanceAnimationTime(node);
+  kAdvanceAnimationTime(node);
   return 1;
 }
 VDK_GUEST_FUNCTION(kEvaluateObjectAnimation, EvaluateObjectAnimation);

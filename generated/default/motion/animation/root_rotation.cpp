@@ -5,7 +5,7 @@
 
 #include "motion/animation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/channel_nodes_pending.h"
+#include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {
 namespace {
@@ -59,7 +59,7 @@ uint32_t AccumulateRootRotation(uint32_t node, float previous) {
   // The frame is passed in 16 bits: a clip has no frame past 65535.
   const int32_t end = last - start >= kMaxFramesCrossed ? start + kMaxFramesCrossed - 1 : last;
   for (int32_t k = start; k <= end; ++k) {
-    if (pending::kGetFrameRootRotation(clip, static_cast<uint32_t>(k), r.address()) == 0) continue;
+    if (kGetFrameRootRotation(vdk::GuestPtr<AnimationClip>{clip}, static_cast<uint32_t>(k), r.address()) == 0) continue;
     ComposeInto(m, *r);
     applied = 1;
   }

@@ -7,7 +7,7 @@
 #include "engine/objects/objects_api.h"
 #include "motion/animation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/channel_nodes_pending.h"
+#include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {
 namespace {
@@ -20,7 +20,7 @@ using ClipPtr = vdk::GuestPtr<AnimationClip>;
 bool HierarchiesMatch(StatePtr state, uint32_t to) {
   vdk::guest::StackLocal<vdk::be_u32> count;
   const uint32_t current = state->parent_pairs;
-  const uint32_t pairs = pending::kGetFrameParentPairs(to, 0, count.address());
+  const uint32_t pairs = kGetFrameParentPairs(ClipPtr{to}, 0, count.ptr());
   if ((current == 0) != (pairs == 0)) return false;
   if (*count != uint32_t{state->parent_pair_count}) return false;
   if (current == 0) return true;
@@ -54,18 +54,18 @@ uint32_t CreateTransitionAction(uint32_t from_clip, uint32_t from_frame, uint32_
 
   uint32_t frame = from_frame;
   if (frame >= from->frame_count) frame = static_cast<uint16_t>(uint32_t{from->frame_count} - 1);
-  if (pending::kArePosesEqual(from_clip, to.address(), frame, target_frame) != 0) return 0;
+  if (kArePosesEqual(ClipPtr{from_clip}, to, frame, target_frame) != 0) return 0;
 
   bool phase0 = EnterPersistentPhase(node);
   const uint32_t clip =
-      pending::kCreateTransitionClip(from_clip, to.address(), frame, target_frame, length, ease);
+      kCreateTransitionClip(ClipPtr{from_clip}, to, frame, target_frame, length, ease);
   LeavePersistentPhase(phase0);
   if (clip == 0) return 0;
 
   phase0 = EnterPersistentPhase(node);
-  const uint32_t action_address = pending::kAllocAnimationAction();
+  const uint32_t action_address = kAllocAnimationAction();
   if (action_address == 0) {
-    pending::kFreeTransitionClip(clip);
+    kFreeTransitionClip(ClipPtr{clip});
     LeavePersistentPhase(phase0);
     return 0;
   }

@@ -1,0 +1,14 @@
+// Small routines between the animation code and the sound engine.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::motion::animation {
+
+// The C runtime's random number r (0 to 32767) times n, modulo 2^32, divided by 32767: 0 to n
+// (n itself only for r = 32767) while n is at most 131076.
+uint32_t RandomUpTo(uint32_t n);
+// 0: a method that answers nothing.
+uint32_t ReturnZero();
+
+}  // namespace tavo::motion::animation
