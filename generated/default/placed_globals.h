@@ -253,6 +253,14 @@ inline constexpr Range kFollowMotionFallback{0x82CDD854, 12, "script/vectors"};
 // texture.
 inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 
+// ---- motion/animation: the event track ------------------------------------------------------
+// The end of the loaded record stream (the address after its last byte).
+inline constexpr Range kEventTrackStreamEnd{0x82CDDA00, 4, "motion/animation"};
+// ---- motion/animation: the skinning buffer's address (skinning_api.h) ------------------------
+inline constexpr Range kSkinBufferWord{0x82CDDE00, 4, "motion/animation"};
+// ---- motion/animation: the animation node pool's peak use count ------------------------------
+inline constexpr Range kAnimationNodePeak{0x82CDDF00, 4, "motion/animation"};
+
 // ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
 inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};
 
@@ -491,6 +499,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSavedCopyCount,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
+                                    kEventTrackStreamEnd,
+                                    kSkinBufferWord,
+                                    kAnimationNodePeak,
                                     kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,

@@ -72,7 +72,7 @@ void CopyPoseChannel(uint32_t destination, uint32_t source, uint32_t channel, ui
   for (uint32_t k = 0; k < 5; ++k)
     Store32(elements + 20 * channel + 4 * k, 0x01010101u * (from & 0x3F));
 }
-uint32_t CreateGlyphNode(uint32_t /*owner*/) {
+uint32_t CreateGlyphNode() {
   if (g_created >= kMostCreated) return 0;
   const uint32_t node = kCreatedNodes + 256 * g_created++;
   for (uint32_t k = 0; k < 256; k += 4) Store32(node + k, 0);

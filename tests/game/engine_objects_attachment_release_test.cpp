@@ -44,9 +44,9 @@ class AttachmentRelease : public ObjectServicesTest {
     // The start takes the restart flag, then four words (two, the value and the mode) that are
     // all 0 here, and the image's float at 0x82005390; any other words are logged.
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                            float)>(
+                            uint32_t, float)>(
         0x8211CDD0, [this](uint32_t node, uint32_t animation, uint32_t flag, uint32_t a,
-                           uint32_t b, uint32_t value, uint32_t mode, float f) {
+                           uint32_t b, uint32_t value, uint32_t /*length*/, uint32_t mode, float f) {
           std::string entry = "start " + Hex(node) + " " + Hex(animation) + " " + Hex(flag);
           if ((a | b | value | mode) != 0 || std::bit_cast<uint32_t>(f) != ReadU32(0x82005390)) {
             entry += " " + Hex(a) + " " + Hex(b) + " " + Hex(value) + " " + Hex(mode) + " " +

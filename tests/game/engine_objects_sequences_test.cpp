@@ -88,9 +88,9 @@ class Sequences : public GuestTest {
     // The evaluation takes the flag, four words (two, the value and the mode) and the position
     // A, the image's float at 0x82005390; the words must be 0 and the float A's word.
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                            float)>(
+                            uint32_t, float)>(
         0x8211CDD0, [this](uint32_t node, uint32_t c, uint32_t flag, uint32_t a, uint32_t b,
-                           uint32_t value, uint32_t mode, float f) {
+                           uint32_t value, uint32_t /*length*/, uint32_t mode, float f) {
           evaluated_.push_back({node, c, flag});
           EXPECT_EQ((std::vector<uint32_t>{a, b, value, mode, std::bit_cast<uint32_t>(f)}),
                     (std::vector<uint32_t>{0, 0, 0, 0, ReadU32(0x82005390)}));

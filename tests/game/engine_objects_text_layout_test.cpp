@@ -199,8 +199,7 @@ TEST_F(TextLayoutTest, PlaceGlyphChannelCreatesLinksAndPlacesTheNode) {
   PlantU32(element_words + 20 * 3 + 4, 0x82700000);  // glyph 3 shows something, glyph 4 blank
   std::vector<uint32_t> created;
   std::vector<std::pair<uint32_t, uint32_t>> links;
-  RegisterDouble<uint32_t(uint32_t)>(0x82119238, [&](uint32_t owner) {
-    EXPECT_EQ(owner, node_);
+  RegisterDouble<uint32_t()>(0x82119238, [&]() {
     const uint32_t node = Allocate(128, 0xEE);
     const uint32_t local = Allocate(84);
     PlantU32(node + 0x20, local);

@@ -63,7 +63,7 @@ class HostileProceduresTest : public BuiltinCallTest {
     RegisterDouble<void(uint32_t)>(0x821193B0, [](uint32_t) {});
     RegisterDouble<void(uint32_t, uint32_t)>(0x821ADBC0, [](uint32_t, uint32_t) {});
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                            float)>(0x8211CDD0, [](auto...) { return 1u; });
+                            uint32_t, float)>(0x8211CDD0, [](auto...) { return 1u; });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x8211D2F0, [](uint32_t, uint32_t) { return 1u; });
     RegisterDouble<void(uint32_t, uint32_t)>(0x821AE3D0, [](uint32_t, uint32_t) {});
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(

@@ -71,9 +71,9 @@ class MotionFacingTest : public BuiltinCallTest {
           F(ReadFloat(v + 8)));
     });
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                            float)>(
+                            uint32_t, float)>(
         0x8211CDD0, [this](uint32_t node, uint32_t a, uint32_t restart, uint32_t z1, uint32_t z2,
-                           uint32_t p, uint32_t mode, float s) {
+                           uint32_t p, uint32_t /*length*/, uint32_t mode, float s) {
           Add("start " + N(node) + " " + N(a) + " " + N(restart) + " " + N(z1) + " " + N(z2) + " " +
               N(p) + " " + N(mode) + " " + N(std::bit_cast<uint32_t>(s)) + " byte " +
               N(ReadU8(kIndex870Byte)));

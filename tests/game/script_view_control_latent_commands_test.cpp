@@ -543,9 +543,9 @@ class AnimationCommandTest : public LatentCommandTest {
   void SetUp() override {
     LatentCommandTest::SetUp();
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                            float)>(
+                            uint32_t, float)>(
         kStartAnimation, [this](uint32_t node, uint32_t animation, uint32_t flag, uint32_t a,
-                                uint32_t b, uint32_t c, uint32_t mode, float f) {
+                                uint32_t b, uint32_t c, uint32_t /*length*/, uint32_t mode, float f) {
           Add("start " + std::to_string(node == kOwner) + " " + std::to_string(animation) + " " +
               std::to_string(flag) + std::to_string(a) + std::to_string(b) + " " +
               std::to_string(c) + " " + std::to_string(mode) + " " + std::to_string(f) +

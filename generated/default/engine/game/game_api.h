@@ -92,9 +92,16 @@ inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kGetLoadingFrameByte;
 // loop's running phase so that the level's objects are set up again.
 inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMode;
 
+// The current memory phase (the low 16 bits of the phase word), 1 while it is phase 1, and the
+// switch to phase 0, 1 or 2 when it differs from the current one (other values: no change).
+inline constexpr vdk::guest::Entry<0x821020B8, uint32_t()> kGetMemoryPhase;
+inline constexpr vdk::guest::Entry<0x821020E0, uint32_t()> kIsMemoryPhase1;
+inline constexpr vdk::guest::Entry<0x821033D8, void(uint32_t phase)> kSetMemoryPhase;
 // Switch the engine to memory phase 0 (persistent data) or 1.
 inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
 inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
+// 1 while memory phase 0 is current (the phase word at 0x82875DF8 is 0), else 0.
+inline constexpr vdk::guest::Entry<0x821020C8, uint32_t()> kIsMemoryPhase0;
 // Memory phase 2 (the script heap), selected only when the phase-2 enable byte is set; and the
 // test for it (1 while phase 2 is current).
 inline constexpr vdk::guest::Entry<0x82102180, void()> kEnterMemoryPhase2;

@@ -18,6 +18,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "motion/animation/action_control_api.h"
 #include "render/collision/collision_api.h"
 
 namespace tavo::engine::helpers::mesh_pair {
@@ -36,8 +37,7 @@ inline constexpr vdk::guest::Entry<0x8212E0F0, uint32_t(uint32_t kind, uint32_t 
     kBuildMovingCollisionMesh;
 inline constexpr vdk::guest::Entry<0x8212E100, uint32_t(uint32_t kind, uint32_t node)>
     kBuildOtherCollisionMesh;
-// The animation layer's test: a game-object node whose object has a state record (kind 4).
-inline constexpr vdk::guest::Entry<0x8211DA18, uint32_t(uint32_t node)> kRefTargetFlagSet;
+using motion::animation::kRefTargetFlagSet;
 
 // The most cells a volume or attachment list is followed for, and the deepest node tree.
 constexpr int32_t kMostListCells = 4096;

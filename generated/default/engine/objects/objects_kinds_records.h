@@ -76,7 +76,9 @@ VDK_RECORD_SIZE(EventBitList, 12);
 
 // The animation set record, as far as the object layer reads it.
 struct AnimationSet {
-  vdk::Pad<0x18> unused_00;
+  vdk::Pad<0x10> unused_00;
+  vdk::be_u32 word_10;  // 0: the object is not animated (its first action is refused)
+  vdk::Pad<0x04> unused_14;
   vdk::be_u32 channel_reference;  // the word the channel lists are tested against
   vdk::be_u32 first_event;        // event entries linked by their first word
   vdk::Pad<4> unused_20;
@@ -87,6 +89,7 @@ struct AnimationSet {
   vdk::be_s32 default_channel;  // the channel the sound procedures play on; -1 for none
   vdk::be_u32 word_48;
 };
+VDK_RECORD_OFFSET(AnimationSet, word_10, 0x10);
 VDK_RECORD_OFFSET(AnimationSet, channel_reference, 0x18);
 VDK_RECORD_OFFSET(AnimationSet, first_event, 0x1C);
 VDK_RECORD_OFFSET(AnimationSet, event_count, 0x24);

@@ -197,6 +197,7 @@ inline constexpr pool::Entry<0x82129560, void(uint8_t clear)> kResetPoolPosition
 inline constexpr pool::Entry<0x821294F0, void()> kClearPoolSets;
 // The shared 16-byte record of the index. Also GetTransitionSlot.
 inline constexpr pool::Entry<0x82129CF8, uint32_t(uint16_t index)> kGetPoolRecord16;
+inline constexpr auto& kGetTransitionSlot = kGetPoolRecord16;
 // Fills the animation layer's 16-bit lookup table. Also BuildObjectNumericTables.
 inline constexpr pool::Entry<0x82129870, void()> kForwardToAnimationStep;
 // Makes the level's element table current, giving it the level capacities and its pools first

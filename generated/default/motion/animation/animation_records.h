@@ -19,8 +19,10 @@ struct PoseBuffer {
   vdk::be_u32 current_elements;
   vdk::be_u32 rest_elements;
   vdk::be_u16 channel_count;
+  vdk::be_u16 flags;  // bit 1: the buffer's channel nodes carry collision zones
 };
 VDK_RECORD_OFFSET(PoseBuffer, current_elements, 4);
+VDK_RECORD_OFFSET(PoseBuffer, flags, 14);
 VDK_RECORD_OFFSET(PoseBuffer, rest_elements, 8);
 VDK_RECORD_OFFSET(PoseBuffer, channel_count, 12);
 
@@ -405,7 +407,8 @@ struct AnimationAction {
   vdk::be_u32 refuse_count;
   vdk::be_u32 follow_up;  // 0 = none; the action itself: it repeats
   vdk::be_u32 motion_descriptor;  // its MotionDescriptor
-  vdk::Pad<9> unused_120;
+  vdk::Pad<8> unused_120;
+  vdk::be_u8 repeat_count;  // the hold count an object starts the action with
   vdk::be_s8 frame_rate;  // default frame rate; its sign gives the direction (above 0 forwards)
   vdk::be_u8 refuses_replace;  // 1 = refuses to be replaced
   vdk::Pad<1> unused_131;
@@ -417,6 +420,7 @@ VDK_RECORD_OFFSET(AnimationAction, refuse_list, 100);
 VDK_RECORD_OFFSET(AnimationAction, refuse_count, 108);
 VDK_RECORD_OFFSET(AnimationAction, follow_up, 112);
 VDK_RECORD_OFFSET(AnimationAction, motion_descriptor, 116);
+VDK_RECORD_OFFSET(AnimationAction, repeat_count, 128);
 VDK_RECORD_OFFSET(AnimationAction, frame_rate, 129);
 VDK_RECORD_OFFSET(AnimationAction, refuses_replace, 130);
 
@@ -512,7 +516,8 @@ struct AnimationState {
   engine::transform::Transform mark_transform;  // stored with an action mark
   vdk::be_u8 byte_340;
   vdk::be_u8 action_marks;  // eight action bits
-  vdk::Pad<42> unused_342;
+  vdk::Pad<38> unused_342;
+  vdk::be_f32 near_distance;
   vdk::be_f32 animate_distance;
   vdk::be_f32 deform_distance;
   vdk::Pad<12> unused_392;
@@ -553,6 +558,7 @@ VDK_RECORD_OFFSET(AnimationState, word_252, 252);
 VDK_RECORD_OFFSET(AnimationState, mark_transform, 256);
 VDK_RECORD_OFFSET(AnimationState, byte_340, 340);
 VDK_RECORD_OFFSET(AnimationState, action_marks, 341);
+VDK_RECORD_OFFSET(AnimationState, near_distance, 380);
 VDK_RECORD_OFFSET(AnimationState, animate_distance, 384);
 VDK_RECORD_OFFSET(AnimationState, deform_distance, 388);
 VDK_RECORD_OFFSET(AnimationState, store_target, 404);
@@ -739,6 +745,12 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationTransformPool{0x82885770};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodePool{0x8288577C};
 // Cleared when the node pool is allocated.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodePoolMark{0x82BF7248};
+// The node pool's bookkeeping: the use count, the search start and one in-use halfword per node
+// of the 1024 that are handed out (the node after them is the spare one).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodesInUse{0x82885774};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAnimationNodeSearchStart{0x82885778};
+inline constexpr vdk::GuestPtr<vdk::be_u16> kAnimationNodeInUseMarks{0x82885780};
+inline constexpr uint32_t kAnimationPoolNodesHandedOut = 1024;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameCopyQueueCount{0x82885F90};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameVectorCount{0x82885F94};
 // The per-frame vector scratch (12-byte vectors).
@@ -746,7 +758,9 @@ inline constexpr vdk::GuestPtr<engine::transform::Vector3> kFrameVectorScratch{0
 
 // An entry of the per-frame copy queue (244 bytes).
 struct FrameCopyEntry {
-  vdk::Pad<192> unused_0;
+  vdk::be_u32 vectors;         // the reserved vectors CopyFrameVectors fills
+  vdk::be_u32 second_vectors;  // and the second ones
+  vdk::Pad<184> unused_8;
   vdk::be_u32 result_cell;  // receives target_ref when the entry is applied
   vdk::be_u32 target_ref;
   vdk::Pad<28> unused_200;
@@ -754,6 +768,7 @@ struct FrameCopyEntry {
   vdk::Pad<12> unused_232;
 };
 VDK_RECORD_SIZE(FrameCopyEntry, 244);
+VDK_RECORD_OFFSET(FrameCopyEntry, second_vectors, 4);
 VDK_RECORD_OFFSET(FrameCopyEntry, result_cell, 192);
 VDK_RECORD_OFFSET(FrameCopyEntry, target_ref, 196);
 VDK_RECORD_OFFSET(FrameCopyEntry, source_ref, 228);
@@ -761,12 +776,15 @@ inline constexpr vdk::GuestPtr<FrameCopyEntry> kFrameCopyQueue{0x82876340};
 
 // The fields the copy queue moves between its records.
 struct FrameCopyRecord {
-  vdk::Pad<60> unused_0;
+  vdk::be_u32 vector_source;         // the vectors CopyFrameVectors copies
+  vdk::be_u32 second_vector_source;  // and the second ones
+  vdk::Pad<52> unused_8;
   vdk::be_u32 word_60;
   vdk::be_u16 half_64;
   vdk::Pad<14> unused_66;
   vdk::be_u32 word_80;
 };
+VDK_RECORD_OFFSET(FrameCopyRecord, second_vector_source, 4);
 VDK_RECORD_OFFSET(FrameCopyRecord, word_60, 60);
 VDK_RECORD_OFFSET(FrameCopyRecord, half_64, 64);
 VDK_RECORD_OFFSET(FrameCopyRecord, word_80, 80);
@@ -782,5 +800,14 @@ VDK_RECORD_OFFSET(AnimationHook, done, 4);
 VDK_RECORD_OFFSET(AnimationHook, routine, 12);
 inline constexpr vdk::GuestPtr<AnimationHook> kAnimationHookA{0x82837210};
 inline constexpr vdk::GuestPtr<AnimationHook> kAnimationHookB{0x82837298};
+
+// ---- Small globals -----------------------------------------------------------------------------
+
+// 1 while a script switch is on (a non-zero argument), else 0.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptSwitch{0x82C060C0};
+// The four override words a record's +56, +64, +60 and +68 are loaded from (in that order).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRecordOverrideWords{0x82885F98};
+// Where the saving half keeps the record's +68, +60, +64 and +56 (in that order).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSavedRecordWords{0x82BD6D7C};
 
 }  // namespace tavo::motion::animation

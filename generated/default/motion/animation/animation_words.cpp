@@ -29,10 +29,10 @@ uint16_t GetObjectAnimationWord(uint32_t object) {
 }
 
 uint32_t LoadAnimationWord0(uint32_t record) {
-  vdk::guest::Enter(kLoadAnimationWord0);
+  vdk::guest::Enter(kGetSoundRecordWord0);
   return vdk::guest::At<vdk::be_u32>(record);
 }
-VDK_GUEST_FUNCTION(kLoadAnimationWord0, LoadAnimationWord0);
+VDK_GUEST_FUNCTION(kGetSoundRecordWord0, LoadAnimationWord0);
 
 uint32_t LoadAnimationWord4(uint32_t record) {
   vdk::guest::Enter(kLoadAnimationWord4);

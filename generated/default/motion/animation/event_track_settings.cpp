@@ -8,14 +8,6 @@
 #include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
-namespace {
-
-// 1 while a script switch is on (a non-zero argument), else 0.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptSwitch{0x82C060C0};
-// The four override words of the marked-node pass.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kOverrideWords{0x82885F98};
-
-}  // namespace
 
 void SetEventTrackSkippable(uint32_t word) {
   vdk::guest::Enter(kSetEventTrackSkippable);
@@ -38,10 +30,10 @@ VDK_GUEST_FUNCTION(kSetScriptSwitch, SetScriptSwitch);
 
 void StoreMarkedPassWords(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   vdk::guest::Enter(kStoreMarkedPassWords);
-  kOverrideWords[0] = a;
-  kOverrideWords[1] = b;
-  kOverrideWords[2] = c;
-  kOverrideWords[3] = d;
+  kRecordOverrideWords[0] = a;
+  kRecordOverrideWords[1] = b;
+  kRecordOverrideWords[2] = c;
+  kRecordOverrideWords[3] = d;
 }
 VDK_GUEST_FUNCTION(kStoreMarkedPassWords, StoreMarkedPassWords);
 

@@ -332,6 +332,8 @@ void NoOperationA();
 void NoOperationB();
 void NoOperationC();
 uint32_t ReturnZero();
+// An empty routine the animation layer calls with a record after putting its saved words back.
+inline constexpr vdk::guest::Entry<0x821DC4F0, void(uint32_t record)> kRecordWordsRestored;
 
 // ---- Vertex colours ---------------------------------------------------------------------------
 

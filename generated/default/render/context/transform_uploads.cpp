@@ -128,5 +128,9 @@ uint32_t ReturnZero() {
   vdk::guest::Enter<"ReturnZero">();
   return 0;
 }
+void RecordWordsRestored(uint32_t /*record*/) {
+  vdk::guest::Enter(kRecordWordsRestored);
+}
+VDK_GUEST_FUNCTION(kRecordWordsRestored, RecordWordsRestored);
 
 }  // namespace tavo::render::context

@@ -28,6 +28,7 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "image_constants.h"
+#include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
 #include "render/core/core_api.h"
 #include "script/builtins/arguments/reader.h"
@@ -51,8 +52,6 @@ using vdk::guest::StackLocal;
 
 inline constexpr Entry<0x82259E68, uint32_t(uint32_t owner, uint32_t first, uint32_t result)>
     kFuncShowTextObject;
-// The per-object refresh after the node has been placed (object layer).
-inline constexpr Entry<0x8211B5E8, void(uint32_t node)> kRefreshObject;
 
 inline constexpr uint32_t kStyledIndex = 232;
 inline constexpr uint32_t kIntegerValue = 6;
@@ -334,7 +333,7 @@ uint32_t FuncShowTextObject(uint32_t owner, uint32_t first, uint32_t result) {
                                          engine::objects::TextCursorPtr(state.record.address()));
       Place(node, where, state);
       engine::scene::kDeriveLocalTransform(n);
-      kRefreshObject(node);
+      motion::animation::kRefreshObject(node);
       StoreVariable(owner, duration_variable, static_cast<uint32_t>(duration), kIntegerValue);
     } else {
       StoreVariable(owner, duration_variable, static_cast<uint32_t>(duration), kIntegerValue);

@@ -84,7 +84,7 @@ uint32_t ProcStartTargetAnimation(uint32_t owner, uint32_t first) {
   }
   const uint32_t restart = index == 78 ? 1 : 0;
   const uint8_t ok = static_cast<uint8_t>(
-      motion::animation::kStartAnimation(target, animation, restart, 0, 0, p, mode, s));
+      motion::animation::kStartAnimation(target, animation, restart, 0, 0, p, 0, mode, s));
   if (ok == 0) {
     interpreter::kSetProcedureStatus(kRefusedStatus);
   } else {

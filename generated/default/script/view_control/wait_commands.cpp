@@ -46,7 +46,7 @@ uint32_t StartAnimationCommand(uint32_t owner, uint32_t first, uint32_t, uint32_
   if (n == 1 || n == 2) {
     const uint32_t value = n == 2 ? GetLatentSlotLong(1, owner) : 0;
     const uint32_t started =
-        motion::animation::kStartAnimation(owner, animation, 0, 0, 0, value, 0, *image::kZero);
+        motion::animation::kStartAnimation(owner, animation, 0, 0, 0, value, 0, 0, *image::kZero);
     kSetLatentSlotLong(0, owner, started & 0xFF);
   }
   kSetLatentSlotObject(1, owner, animation);

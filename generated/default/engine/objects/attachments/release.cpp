@@ -79,7 +79,7 @@ void SwitchScriptsBack(RecordPtr record, const Bound& bound) {
 }
 
 void StartReleaseAnimation(RecordPtr record, const Bound& bound) {
-  motion::animation::kStartAnimation(bound.node.address(), record->release_animation, 1, 0, 0, 0, 0,
+  motion::animation::kStartAnimation(bound.node.address(), record->release_animation, 1, 0, 0, 0, 0, 0,
                                      *image::kZero);
 }
 

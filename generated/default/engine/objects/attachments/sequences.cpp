@@ -126,7 +126,7 @@ void DriveController(ActorPtr actor, const Bound& bound) {
   motion::animation::kSetControllerFollowUp(controller, follow_up == controller ? 0 : follow_up);
   motion::animation::kSetControllerByteA(controller, actor->bytes_120[0]);
   motion::animation::kSetControllerByteB(controller, actor->bytes_120[1]);
-  motion::animation::kStartAnimation(bound.node.address(), controller, 1, 0, 0, 0, 0,
+  motion::animation::kStartAnimation(bound.node.address(), controller, 1, 0, 0, 0, 0, 0,
                                      *image::kZero);
   const uint32_t slot = bound.object->script_slot;
   const uint32_t store = slot != 0 ? uint32_t{GuestPtr<ScriptSlot>(slot)->model} : 0u;

@@ -200,7 +200,7 @@ void PlaceGlyphChannel(scene::NodePtr owner, uint32_t channel, uint32_t glyph, f
   if (!animation) return;
   const vdk::GuestPtr<ChannelRecord> entry = ChannelEntry(animation, channel);
   if (!entry) return;  // a channel the object does not have
-  const scene::NodePtr node(motion::animation::kCreateGlyphNode(owner.address()));
+  const scene::NodePtr node(motion::animation::kCreateGlyphNode());
   if (!node) return;
   kLinkNodeLastChild(owner, node);
   entry->undriven = 1;

@@ -1,0 +1,163 @@
+// The per-object evaluator: the follow-up action at the end of an action, the channel update,
+// key evaluation and pose application in order, and the time advance at its end.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "motion/animation/animation_api.h"
+#include "motion_animation_channel_nodes_fixture.h"
+
+namespace tavo::test {
+namespace {
+
+namespace anim = motion::animation;
+
+constexpr uint32_t kAction = 0x82A03000;  // +84 clip, +112 follow-up, +129 default rate
+constexpr uint32_t kNext = 0x82A03100;
+constexpr uint32_t kNextClip = 0x82A03200;
+
+std::string Str(uint32_t v) { return std::to_string(v); }
+
+class ObjectEvaluationTest : public AnimatedObjectTest {
+ protected:
+  void SetUp() override {
+    AnimatedObjectTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x82005390, 0.0f);
+    PlantFloat(0x82005DA0, 0.001f);
+    PlantFloat(0x82005DA8, 1000.0f);
+    PlantU32(kState + 148, kChannels);
+    PlantU32(kState + 4, kAction);
+    PlantU32(kState + 136, kAction);
+    PlantU32(kAction + 84, kClip);
+    PlantU16(kNextClip + 80, 50);
+    PlantU8(kNextClip + 83, 2);
+    PlantU32(kNext + 84, kNextClip);
+    PlantU8(kNext + 129, 25);
+    PlantEntries({});
+    auto log = [this](std::string s) { log_.push_back(std::move(s)); };
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        0x8213D858, [log](uint32_t, uint32_t, uint32_t clip, uint32_t frame) {
+          log("decode " + Str(clip == kNextClip) + " " + Str(frame));
+        });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, float)>(
+        0x8213DB40, [log](uint32_t node, uint32_t sample, uint32_t, uint32_t, uint8_t,
+                          uint32_t nodes, float p) {
+          EXPECT_EQ(node, kObjectNode);
+          EXPECT_EQ(sample, kState + 160);
+          EXPECT_EQ(nodes, kChannels);
+          log("evaluate " + std::to_string(p));
+        });
+    RegisterDouble<void(uint32_t, uint32_t, float)>(
+        0x8213E6E0, [log](uint32_t, uint32_t, float p) { log("apply " + std::to_string(p)); });
+    RegisterDouble<void(uint32_t)>(0x82118FF8, [log](uint32_t) { log("advance"); });
+    RegisterDouble<void(uint32_t)>(0x8213F4C0, [log](uint32_t) { log("flush"); });
+    RegisterDouble<void(uint32_t)>(0x8212C750, [log](uint32_t) { log("variants"); });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        0x8213E8F0, [log](uint32_t, uint32_t frame) { log("events " + Str(frame)); });
+    RegisterDouble<void(uint32_t, uint16_t)>(
+        0x821257F0, [log](uint32_t, uint16_t count) { log("entries " + Str(count)); });
+    RegisterDouble<void(uint32_t, uint32_t)>(0x821255C0, [this, log](uint32_t state, uint32_t rate) {
+      PlantU8(state + 240, static_cast<uint8_t>(rate));
+      log("rate " + Str(rate));
+    });
+    RegisterDouble<uint8_t(uint32_t)>(0x8211F378, [](uint32_t) { return uint8_t{0}; });
+  }
+  uint32_t Evaluate(uint32_t skip_pose = 0) {
+    return anim::kEvaluateObjectAnimation(kObjectNode, skip_pose, 0);
+  }
+  std::vector<std::string> log_;
+};
+
+TEST_F(ObjectEvaluationTest, AnObjectWithoutAnActionIsNotEvaluated) {
+  PlantU32(kState + 4, 0);
+  EXPECT_EQ(Evaluate(), 0u);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ObjectEvaluationTest, AnActionWithoutAClipAdvancesAndTakesTheTarget) {
+  PlantU32(kAction + 84, 0);
+  PlantU32(kState + 136, kNext);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"advance", "variants"}));
+  EXPECT_EQ(ReadU32(kState + 4), kNext);
+}
+
+TEST_F(ObjectEvaluationTest, InsideTheClipTheChannelsAreUpdatedEvaluatedAppliedThenAdvanced) {
+  PlantFloat(kState + 112, 12.5f);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"decode 0 12", "evaluate 12.500000", "apply 12.500000",
+                                            "advance"}));
+  log_.clear();
+  EXPECT_EQ(Evaluate(1), 1u);  // no pose
+  EXPECT_EQ(log_, (std::vector<std::string>{"advance"}));
+}
+
+TEST_F(ObjectEvaluationTest, AtTheEndTheFollowUpStartsAtItsOvershoot) {
+  PlantU32(kAction + 112, kNext);
+  PlantFloat(kState + 112, 30.0f);  // the frame count of the clip
+  PlantU8(kState + 240, 30);
+  PlantU32(kState + 204, 200);      // ms past the end
+  PlantU32(kState + 208, 5000);     // the clock of the last advance
+  PlantU32(kState + 188, kClip);    // the decoded clip: forgotten
+  EXPECT_EQ(Evaluate(), 1u);
+  const float t = static_cast<float>(5000.0 * static_cast<double>(0.001f));
+  EXPECT_EQ(log_, (std::vector<std::string>{"flush", "entries 2", "variants", "events 0", "rate 25",
+                                            "decode 1 " + Str(static_cast<uint32_t>(t)),
+                                            "evaluate " + std::to_string(t),
+                                            "apply " + std::to_string(t), "advance"}));
+  EXPECT_EQ(ReadU32(kState + 4), kNext);
+  EXPECT_EQ(ReadU32(kState + 136), kNext);
+  EXPECT_EQ(ReadFloat(kState + 112), t);
+  EXPECT_EQ(ReadFloat(kState + 212), -1.0f);
+  EXPECT_EQ(ReadU32(kState + 200), 4800u);  // 5000 - 0 - 200
+  EXPECT_EQ(ReadU32(kState + 188), 0u);
+}
+
+TEST_F(ObjectEvaluationTest, AnActionWithoutAFollowUpRestsOnItsEnd) {
+  PlantFloat(kState + 112, 30.0f);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(log_.front(), "decode 0 30");
+  EXPECT_EQ(ReadU32(kState + 4), kAction);
+}
+
+TEST_F(ObjectEvaluationTest, AStartFrameAskedForWinsOverTheOvershoot) {
+  PlantU32(kAction + 112, kNext);
+  PlantFloat(kState + 112, 30.0f);
+  PlantFloat(kState + 140, 7.0f);
+  PlantU8(kState + 240, 30);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kState + 112), 7.0f);
+  EXPECT_EQ(ReadFloat(kState + 140), 0.0f);
+  EXPECT_EQ(log_[3], "events 7");
+}
+
+// ---- The refresh of the object's children after it was placed
+
+TEST_F(ObjectEvaluationTest, ChildrenAreRefreshedWhenTheyFollowOrTheFrameHasExtraEntries) {
+  const uint32_t a = kPool, b = kPool + 128;
+  PlantU32(kObjectNode + 8, a);
+  PlantU32(a + 20, b);
+  uint32_t flags = 0;
+  RegisterDouble<uint32_t(uint32_t)>(0x82125120, [&](uint32_t) { return flags; });
+  std::vector<uint32_t> updated;
+  RegisterDouble<void(uint32_t)>(0x822F7668, [&](uint32_t n) { updated.push_back(n); });
+  anim::kRefreshObject(kObjectNode);
+  EXPECT_TRUE(updated.empty());
+  PlantU32(kState + 180, 2);  // the frame has extra entries
+  anim::kRefreshObjectAttachments(kObjectNode);
+  EXPECT_EQ(updated, (std::vector<uint32_t>{a, b}));
+  EXPECT_EQ(ReadU32(a + 28), kObjectNode);
+  EXPECT_EQ(ReadU32(b + 28), kObjectNode);
+  PlantU32(kState + 180, 0);
+  flags = 2;
+  PlantU32(b + 20, a);  // a sibling loop ends the walk at its bound
+  updated.clear();
+  anim::kRefreshObjectAttachments(kObjectNode);
+  EXPECT_EQ(updated.size(), 4096u);
+}
+
+}  // namespace
+}  // namespace tavo::test
