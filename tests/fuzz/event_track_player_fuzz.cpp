@@ -24,7 +24,10 @@
 #include "fuzz_target.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_player_pending.h"
+#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track_records.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
 #include "sound/api/sound_api.h"
 
 namespace {
@@ -33,7 +36,7 @@ using tavo::fuzz::FuzzCheck;
 namespace anim = tavo::motion::animation;
 
 constexpr uint32_t kFrames = 6;
-constexpr uint32_t kStreamSize = anim::kEventTrackStreamSize;
+constexpr uint32_t kStreamSize = anim::kWorkBufferSize;
 constexpr uint32_t kEngineClock = 0x82C0628C;
 
 uint32_t Word(uint32_t a) { return vdk::guest::At<vdk::be_u32>(a); }
@@ -165,6 +168,8 @@ class EventTrackWorld {
     const size_t length = std::min<size_t>(size - std::min(size, at), kStreamSize);
     FillStream(data + std::min(size, at), length);
     *anim::kEventTrackStreamStart = no_stream ? 0 : stream_;
+    // The loaded stream: the whole block, or only the input's bytes.
+    *anim::kEventTrackStreamEnd = stream_ + ((mode & 0x80) != 0 ? static_cast<uint32_t>(length) : kStreamSize);
     *anim::kEventTrackCursor = (no_stream ? 0 : stream_) + offset;
     for (uint32_t frame = 0; frame < kFrames; ++frame) {
       const bool counting = *anim::kEventTrackStartCountdown != 0;
