@@ -19,7 +19,10 @@
 #include "guest_pair_bench.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/animation_api.h"
+#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track_records.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
 
 namespace {
 
@@ -270,6 +273,7 @@ class EventTrackBench {
     tavo::bench::PutF(kOne, 1.0f);
     *anim::kEventTrackFreeRun = 1;
     *anim::kEventTrackStreamStart = kStream;
+    *anim::kEventTrackStreamEnd = kStream + static_cast<uint32_t>(stream.size());
     *anim::kEventTrackEndPosition = kFrames;
     *anim::kTrackNodeListHead = kList;
     *anim::kEventTrackPlaybackState = 2;
@@ -308,9 +312,8 @@ class EventTrackBench {
   }
   void PlantHost() {
     host_stream_ = BuildStream(false);
-    host_stream_.resize(anim::kEventTrackStreamSize);
     track_.start = host_stream_.data();
-    track_.end = host_stream_.data() + anim::kEventTrackStreamSize;  // the same bound
+    track_.end = host_stream_.data() + host_stream_.size();  // the same bound
     track_.end_position = kFrames;
     transforms_.resize(kObjects * kChannels);
     channel_nodes_.resize(kObjects * kChannels);

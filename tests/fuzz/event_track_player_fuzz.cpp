@@ -1,7 +1,7 @@
 // The event track's frame player over hostile streams, for at most kFrames frames: the track
 // state (free-run or paced, end position, skippable word, countdown, clocks, a forged deferred
 // table and count) and the first bytes of the stream come from the input; the rest of the
-// 2,048,000-byte stream block is a run of end-of-frame records. The objects of the node list are
+// 2,048,000-byte stream block is a run of end-of-frame records however it is entered. The objects of the node list are
 // checking-heap blocks of exactly their sizes (some without a game object's update, without
 // channel nodes, with fewer channels than the records name). The readers are stand-ins that
 // consume what the input says, now and then nothing or more than the record holds, and queue
@@ -24,7 +24,10 @@
 #include "fuzz_target.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/animation_api.h"
+#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track_records.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
 #include "sound/api/sound_api.h"
 
 namespace {
@@ -33,7 +36,7 @@ using tavo::fuzz::FuzzCheck;
 namespace anim = tavo::motion::animation;
 
 constexpr uint32_t kFrames = 6;
-constexpr uint32_t kStreamSize = anim::kEventTrackStreamSize;
+constexpr uint32_t kStreamSize = anim::kWorkBufferSize;
 constexpr uint32_t kEngineClock = 0x82C0628C;
 
 uint32_t Word(uint32_t a) { return vdk::guest::At<vdk::be_u32>(a); }
@@ -154,17 +157,19 @@ class EventTrackWorld {
     *anim::kEventTrackPosition = 0;
     *anim::kEventTrackTime = half();
     SetWord(kEngineClock, 5000);
-    *anim::kEventTrackStartClock = 5000 - half();
+    *anim::kEventTrackStartClock = 5000 - 4 * uint32_t{byte()};  // up to about 1 s behind
     *anim::kEventTrackPlaybackState = 2;
     vdk::guest::At<vdk::be_u8>(anim::kPendingLevelName) = (mode & 0x10) != 0 ? 'L' : 0;
     *anim::kDeferredRecordCount = (mode & 0x20) != 0 ? half() << 16 | half() : byte() % 21;
-    // The stream block: the input, then end-of-frame records of node 0 (16 ms frames).
+    // The stream block: the input, then end-of-frame records.
     const bool no_stream = (mode & 0x40) != 0;
     const uint32_t offset = half() % 64;
     for (uint32_t k = 0; k < 20; ++k) anim::kDeferredRecords[static_cast<int32_t>(k)] = stream_ + half() % 256;
     const size_t length = std::min<size_t>(size - std::min(size, at), kStreamSize);
     FillStream(data + std::min(size, at), length);
     *anim::kEventTrackStreamStart = no_stream ? 0 : stream_;
+    // The loaded stream: the whole block, or only the input's bytes.
+    *anim::kEventTrackStreamEnd = stream_ + ((mode & 0x80) != 0 ? static_cast<uint32_t>(length) : kStreamSize);
     *anim::kEventTrackCursor = (no_stream ? 0 : stream_) + offset;
     for (uint32_t frame = 0; frame < kFrames; ++frame) {
       const bool counting = *anim::kEventTrackStartCountdown != 0;
@@ -181,11 +186,11 @@ class EventTrackWorld {
   }
 
  private:
-  // The input over the stream block's first bytes, the rest end-of-frame records.
+  // The input over the stream block's first bytes, the rest bytes 0x01: read from any byte, an
+  // end-of-frame record of node 1 (flag reader) of 257 ms.
   void FillStream(const uint8_t* input, size_t length) {
-    static constexpr uint8_t kFrame[5] = {0x00, 0x01, 0x00, 0x00, 0x10};
     uint8_t* host = vdk::guest::HostOf(stream_);
-    for (size_t k = length; k < filled_; ++k) host[k] = kFrame[k % 5];
+    if (filled_ > length) std::memset(host + length, 0x01, filled_ - length);
     std::memcpy(host, input, length);
     filled_ = length;
   }

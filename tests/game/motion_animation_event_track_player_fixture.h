@@ -22,7 +22,10 @@
 #include "engine/game/game_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/animation_api.h"
+#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track_records.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
 #include "sound/api/sound_api.h"
 #include "support/guest_test.h"
 
@@ -49,6 +52,7 @@ inline constexpr uint32_t kOneConstant = 0x82005388;
 
 // The test's records.
 inline constexpr uint32_t kStream = 0x82200000;
+inline constexpr uint32_t kStreamBytes = 2048000;  // the loaded stream (a whole work buffer)
 inline constexpr uint32_t kList = 0x82980000;        // the 12-byte list head
 inline constexpr uint32_t kEntries = 0x82980100;     // 72-byte entries
 inline constexpr uint32_t kObjectNodes = 0x82A00000;  // 128-byte scene nodes, 0x400 apart
@@ -70,6 +74,7 @@ class EventTrackFixture : public GuestTest {
     InstallRegisteredFunctions();
     PlantFloat(kOneConstant, 1.0f);
     PlantU32(kStreamStart, kStream);
+    PlantU32(motion::animation::kEventTrackStreamEnd.address(), kStream + kStreamBytes);
     PlantU32(kEndPosition, 1000);
     PlantU16(kPlaybackState, 2);
     PlantU32(kNodeListHead, kList);
@@ -242,7 +247,8 @@ class EventTrackFixture : public GuestTest {
       calls_.push_back("update " + Hex(node));
       ConsumeNodeRecord();
     });
-    RegisterDouble(a::kReadCompactHalfTransform, [this](uint32_t half) {
+    RegisterDouble(a::kReadCompactHalfTransform, [this](vdk::GuestPtr<motion::animation::HalfTransform> out) {
+      const uint32_t half = out.address();
       // Kind 2 only: the kind and three halves into the translation row (halves 12, 13, 14).
       const uint32_t at = Cursor();
       for (uint32_t k = 0; k < 42; k += 2) PlantU16(half + k, 0);
@@ -250,7 +256,10 @@ class EventTrackFixture : public GuestTest {
       for (uint32_t k = 0; k < 3; ++k) PlantU16(half + 2 + 2 * (12 + k), ReadU16(at + 2 + 2 * k));
       PlantU32(kCursor, at + 8);
     });
-    RegisterDouble(a::kExpandHalfTransform, [this](uint32_t transform, uint32_t half) {
+    RegisterDouble(a::kExpandHalfTransform, [this](vdk::GuestPtr<engine::transform::Transform> out,
+                                                   vdk::GuestPtr<motion::animation::HalfTransform> in) {
+      const uint32_t transform = out.address();
+      const uint32_t half = in.address();
       calls_.push_back("expand " + Hex(transform));
       PlantU32(transform, ReadU16(half));
       for (uint32_t k = 0; k < 3; ++k) expanded_.push_back(ReadU16(half + 2 + 2 * (12 + k)));

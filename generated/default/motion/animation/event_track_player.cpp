@@ -2,7 +2,7 @@
 // the track, or one frame batch of records read in step with the engine clock (waiting when
 // ahead, playing through frames when behind), followed by the batch's deferred channel records.
 //
-// The stream is game data: every read of the player lies inside the stream's block, a node index
+// The stream is game data: every read of the player lies inside the loaded stream, a node index
 // names a listed node or the record is not played, and a record that no reader consumes (the
 // cursor does not move on) ends the track instead of being read again for ever.
 #include <algorithm>
@@ -17,8 +17,11 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_records.h"
+#include "motion/animation/event_track_api.h"
 #include "motion/animation/event_track_player_api.h"
-#include "motion/animation/animation_api.h"
+#include "motion/animation/event_track_records.h"
+#include "motion/animation/event_track_stream_api.h"
+#include "motion/animation/half_transform_api.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::motion::animation {
@@ -43,13 +46,6 @@ inline constexpr auto& kDrivenByTrack = objects::kStatePlaced;
 // The children of one object node the deferred pass walks at most (the scene tree is the game's
 // own; the bound only keeps a damaged sibling chain from looping).
 inline constexpr uint32_t kMaxChildren = 0x10000;
-
-// The loaded stream: every record is checked against it (StreamHolds) before it is read.
-class StreamBounds {
- public:
-  // True when size bytes from the address lie in the stream.
-  bool Holds(uint32_t address, uint32_t size) const { return StreamHolds(address, size); }
-};
 
 // The scene node of entry index of the track node list, 0 when the list has no such entry (a
 // self-linked entry ends the list, as for the list's searches).
@@ -93,9 +89,9 @@ uint32_t EndTrack() {
 // Plays the node record at the cursor: marks the node when asked, then hands the record to the
 // object's update (which consumes it) or to the flag or placement reader. False when the record
 // names no listed node: its length is known only to its reader, so it cannot be stepped over.
-bool PlayNodeRecord(uint32_t at, uint16_t header, const StreamBounds& stream) {
+bool PlayNodeRecord(uint32_t at, uint16_t header) {
   const bool wide = (header & kNodeRecordWideIndex) != 0;
-  if (!stream.Holds(at, wide ? 4 : 3)) return false;
+  if (!StreamHolds(at, wide ? 4 : 3)) return false;
   uint32_t index = wide ? uint32_t{At<vdk::be_u16>(at + 2)} : uint32_t{At<vdk::be_u8>(at + 2)};
   const bool marked = index >= kNodeIndexMarked;
   if (marked) index -= kNodeIndexMarked;
@@ -127,16 +123,16 @@ enum class Batch { kPlayed, kMalformed };
 // Reads records until the end of a frame batch that is not behind the clock (or the track's end
 // position). A frame played while behind runs the effects and sound steps and drops its deferred
 // records.
-Batch PlayFrameBatch(uint32_t elapsed, const StreamBounds& stream) {
+Batch PlayFrameBatch(uint32_t elapsed) {
   vdk::be_u32& cursor = *kEventTrackCursor;
   for (;;) {
     const uint32_t at = cursor;
-    if (!stream.Holds(at, 2)) return Batch::kMalformed;
+    if (!StreamHolds(at, 2)) return Batch::kMalformed;
     const uint16_t header = At<vdk::be_u16>(at);
     const bool node_record = (header & kTypedRecordFlag) == 0;
     if (!node_record) {
       kReadTypedTrackRecord();
-    } else if (!PlayNodeRecord(at, header, stream)) {
+    } else if (!PlayNodeRecord(at, header)) {
       return Batch::kMalformed;
     }
     if (cursor <= at) return Batch::kMalformed;
@@ -173,7 +169,7 @@ void RefreshObjectNode(scene::NodePtr node, scene::NodePtr channel_node) {
 
 // Applies the frame's deferred channel records to the channel nodes they address; the cursor is
 // kept and the queue emptied.
-void ApplyDeferredRecords(const StreamBounds& stream) {
+void ApplyDeferredRecords() {
   vdk::be_u32& cursor = *kEventTrackCursor;
   const uint32_t saved_cursor = cursor;
   vdk::guest::StackLocal<HalfTransform> half;
@@ -181,7 +177,7 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
   const uint32_t count = std::min<uint32_t>(*kDeferredRecordCount, kDeferredRecordSlots);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t record = kDeferredRecords[static_cast<int32_t>(i)];
-    if (!stream.Holds(record, kDeferredPayloadOffset)) continue;
+    if (!StreamHolds(record, kDeferredPayloadOffset)) continue;
     const DeferredChannelRecord& head = At<DeferredChannelRecord>(record);
     const uint16_t type = head.type & kTypedRecordTypeMask;
     const scene::NodePtr node = TrackNodeAt(head.node_index);
@@ -189,7 +185,7 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
     const uint32_t payload = record + kDeferredPayloadOffset;
     cursor = payload;
     if (type == kDeferredTranslation) {
-      if (!stream.Holds(payload, kTranslationBytes)) continue;
+      if (!StreamHolds(payload, kTranslationBytes)) continue;
       for (uint32_t k = 0; k < 3; ++k) translation[k] = At<vdk::be_u32>(payload + 4 * k);
       cursor = payload + kTranslationBytes;
     } else if (type == kDeferredCompactTransform) {
@@ -201,7 +197,7 @@ void ApplyDeferredRecords(const StreamBounds& stream) {
     if (!channel_node) continue;
     const uint32_t local = channel_node->local.get().address();
     if (type == kDeferredCompactTransform) {
-      if (local != 0) kExpandHalfTransform(vdk::GuestPtr<transform::Transform>{local}, half.ptr());
+      if (local != 0) kExpandHalfTransform(GuestPtr<transform::Transform>(local), half.ptr());
     } else if (type == kDeferredTranslation) {
       if (local != 0) {
         transform::Transform& t = At<transform::Transform>(local);
@@ -236,9 +232,8 @@ uint32_t RunEventTrackFrame() {
   if (*kEventTrackFreeRun == 0 && track_time > elapsed) {
     engine::game::kWaitMilliseconds(track_time - elapsed);
   }
-  const StreamBounds stream;
-  if (PlayFrameBatch(elapsed, stream) == Batch::kMalformed) return EndTrack();
-  ApplyDeferredRecords(stream);
+  if (PlayFrameBatch(elapsed) == Batch::kMalformed) return EndTrack();
+  ApplyDeferredRecords();
   return 1;
 }
 VDK_GUEST_FUNCTION(kRunEventTrackFrame, RunEventTrackFrame);
