@@ -48,9 +48,13 @@ class PathStringsWorld {
     if (routine == 0) {
       animation::kNormalizePathSeparators(a);
       const std::string result = Read(a, first.size() + 1);
-      FuzzCheck(result.size() <= first.size(), "normalising never lengthens a path");
-      FuzzCheck(result.find('/') == std::string::npos, "no '/' is left");
-      FuzzCheck(result.find("\\\\") == std::string::npos, "no run of separators is left");
+      if (first.size() >= animation::kMaxPathLength) {
+        FuzzCheck(result == first, "a path longer than the routines read is left alone");
+      } else {
+        FuzzCheck(result.size() <= first.size(), "normalising never lengthens a path");
+        FuzzCheck(result.find('/') == std::string::npos, "no '/' is left");
+        FuzzCheck(result.find("\\\\") == std::string::npos, "no run of separators is left");
+      }
     } else {
       const int32_t result = routine == 1 ? animation::kResolveRelativePath(a, b, out, out_size)
                                           : animation::kMakeRelativePath(a, b, out, out_size);
