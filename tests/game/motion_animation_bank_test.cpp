@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/animation/animation_bank_api.h"
+#include "motion/animation/clip_events_api.h"
 #include "motion_animation_bank_fixture.h"
 
 namespace {
@@ -243,9 +244,9 @@ TEST_F(AnimationBankTest, AnEventsReloadCountIsByteSevenOfItsDescription) {
   PlantU32(kEvents, kDesc);
   PlantU8(kDesc + 6, 3);
   PlantU8(kDesc + 7, 9);
-  EXPECT_EQ(animation::kGetEventReloadCount(GuestPtr<animation::ClipEvent>(kEvents)), 9);
+  EXPECT_EQ(animation::kGetEventReloadCount(kEvents), 9);
   PlantU32(kEvents, 0);
-  EXPECT_EQ(animation::kGetEventReloadCount(GuestPtr<animation::ClipEvent>(kEvents)), 0)
+  EXPECT_EQ(animation::kGetEventReloadCount(kEvents), 0)
       << "an event not bound to a description";
 }
 
