@@ -83,7 +83,7 @@ class ChannelNodesWorld {
  public:
   ChannelNodesWorld() {
     uint8_t* const base = guest_.base();
-    namespace pending = anim::pending;
+    using namespace anim;
     vdk::runtime::WriteFunctionTable(base, kAllocAnimationSceneNode.kAddress,
                                      vdk::guest::HostFunction<&AllocNode>());
     vdk::runtime::WriteFunctionTable(base, kFreeAnimationSceneNode.kAddress,
