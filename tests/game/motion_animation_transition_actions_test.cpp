@@ -70,7 +70,7 @@ class TransitionActionTest : public AnimatedObjectTest {
     RegisterDouble<void()>(0x82102148, [this] { log_.push_back("phase1"); });
   }
   uint32_t Create(uint32_t from_frame = 12) {
-    return anim::kCreateTransitionAction(kFrom, from_frame, kTarget, 0.5f, 7, kObjectNode, 10);
+    return anim::kCreateTransitionAction(kFrom, from_frame, kTarget, 7, kObjectNode, 10, 0.5f);
   }
 
   uint32_t target_pairs_ = 0;

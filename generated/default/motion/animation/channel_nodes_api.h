@@ -30,8 +30,8 @@ inline constexpr vdk::GuestPtr<engine::transform::Matrix3> kRootRotationAccumula
 // 0 when the clips do not fit together, the poses already agree or an allocation fails.
 inline constexpr vdk::guest::Entry<0x8211B368,
                                    uint32_t(uint32_t from_clip, uint32_t from_frame,
-                                            uint32_t target, float ease, uint32_t target_frame,
-                                            uint32_t node, uint32_t length)>
+                                            uint32_t target, uint32_t target_frame,
+                                            uint32_t node, uint32_t length, float ease)>
     kCreateTransitionAction;
 // The default action header a transition action starts with (16 bytes of the console image).
 inline constexpr uint32_t kDefaultActionHeader = 0x820092D8;

@@ -368,8 +368,11 @@ VDK_GUEST_FUNCTION(kFindKeyedVector, FindKeyedVector);
 namespace {
 
 // The description of an event, as the accessors read it (unchecked, as their callers bind it).
+// The event's description; an event not bound to one reads as all zero.
 const EventDesc& DescriptionOf(uint32_t event) {
-  return vdk::guest::At<EventDesc>(vdk::guest::At<ClipEvent>(event).desc);
+  static const EventDesc kUnbound{};
+  const uint32_t desc = vdk::guest::At<ClipEvent>(event).desc;
+  return desc == 0 ? kUnbound : vdk::guest::At<EventDesc>(desc);
 }
 
 }  // namespace

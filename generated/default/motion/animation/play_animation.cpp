@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/objects_kinds_records.h"
 #include "motion/animation/action_control_api.h"
@@ -63,6 +64,13 @@ uint32_t LandingFrame(const StatePtr& a, uint32_t action, int32_t offset, uint8_
   return static_cast<uint32_t>(f < 0 ? f + count : f);
 }
 
+// True for 0 (no record) or a whole record of type T in committed guest memory.
+template <typename T>
+bool InGuestMemory(uint32_t address) {
+  return address == 0 ||
+         vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, sizeof(T));
+}
+
 }  // namespace
 
 uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t skip,
@@ -70,6 +78,13 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
                         float blend) {
   vdk::guest::Enter(kStartAnimation);
   const StatePtr a = StateOfNode(node);
+  // An object without an animation state in guest memory, or a request for an action that does
+  // not lie there, plays nothing (script data names both).
+  if (!InGuestMemory<AnimationState>(a.address()) || !InGuestMemory<AnimationAction>(action))
+    return 0;
+  if (!InGuestMemory<AnimationAction>(a->target_action) ||
+      !InGuestMemory<AnimationAction>(a->current_action))
+    return 0;
   if (uint32_t{a->requested_action} == action && force == 0) return 1;
   uint32_t play = action;
   uint32_t redirect = 0;
@@ -101,6 +116,7 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
       }
     }
   }
+  if (!InGuestMemory<AnimationAction>(play)) return 0;
   if (continue_proportionally) {
     ContinueAt(a, play, ProportionalPosition(a, play));
   } else {

@@ -43,7 +43,7 @@ void LeavePersistentPhase(bool entered) {
 }  // namespace
 
 uint32_t CreateTransitionAction(uint32_t from_clip, uint32_t from_frame, uint32_t target,
-                                float ease, uint32_t target_frame, uint32_t node, uint32_t length) {
+                                uint32_t target_frame, uint32_t node, uint32_t length, float ease) {
   vdk::guest::Enter(kCreateTransitionAction);
   const StatePtr state = StateOf(node);
   const ClipPtr from(from_clip);
