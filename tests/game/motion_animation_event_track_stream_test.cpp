@@ -369,6 +369,18 @@ TEST_F(TrackedNodeRecordTest, PlacementOpacityAndFrameEndAreApplied) {
   EXPECT_EQ(ReadU32(kNode + 44), 8u);
 }
 
+TEST_F(TrackedNodeRecordTest, NothingIsReadBeforePlaybackBegins) {
+  U16(0x0011).U8(0).F32(1.0f).F32(2.0f).F32(3.0f).U16(16);
+  LoadStream();
+  PlantU32(kCountdown, 2);
+  animation::kReadTrackedNodeRecord(kNode);
+  PlantU32(kCountdown, 0);
+  PlantU16(EventTrackTest::kState, 0);
+  animation::kReadTrackedNodeRecord(kNode);
+  EXPECT_EQ(ReadU32(kCursor), kStream);
+  EXPECT_EQ(ReadU32(kPositionCounter), 4u);
+}
+
 TEST_F(TrackedNodeRecordTest, CutRecordsAreNotApplied) {
   const std::vector<std::vector<uint8_t>> cases = {
       {0x00, 0x11, 0, 0, 0, 0},                 // a position cut short
