@@ -2,9 +2,10 @@
 // node indices, lengths and compact transforms, cut anywhere. The stream is a checking-heap block
 // of exactly its bytes; the track's nodes, their objects, animation states, channel arrays and
 // channel nodes are blocks of exactly their sizes. The records are read as the frame player
-// reads them (typed records, node flag and placement records for the node the index names,
+// reads them (typed records, tracked, flag and placement records for the node the index names,
 // deferred transforms re-read from their records), with the object layer's and the animation
-// update's calls answered by doubles. The cursor never leaves the stream, no read stands still,
+// update's calls answered by doubles; the node list may end, link its last entry to itself or
+// loop back to its first. The cursor never leaves the stream, no read stands still,
 // at most 19 deferred records are counted, and nothing is written outside a block. The run frees
 // every block and checks the heap (fuzz_heap_checks.h).
 #include <cstdint>
@@ -68,12 +69,17 @@ class EventTrackRecordsWorld {
     uint32_t previous = 0;
     for (uint32_t i = 0; i < kNodes; ++i) {
       const uint32_t node = block(128);
+      const uint32_t local = block(sizeof(tavo::engine::transform::Transform));
+      const uint32_t global = block(sizeof(tavo::engine::transform::Transform));
       const uint32_t object = block(8);
       const uint32_t layer = block(44);
       const uint32_t state = block(156);
       const uint32_t channels = byte() % 5;
       vdk::guest::At<vdk::be_u32>(node) = i == 1 ? 1 : 2;
       vdk::guest::At<vdk::be_u32>(node + 4) = object;
+      vdk::guest::At<vdk::be_u32>(node + 32) = local;
+      vdk::guest::At<vdk::be_u32>(node + 36) = global;
+      vdk::guest::At<vdk::be_u32>(local) = 1;
       vdk::guest::At<vdk::be_u32>(object) = state;
       vdk::guest::At<vdk::be_u32>(object + 4) = layer;
       if (i != 2 && channels != 0) {
@@ -92,6 +98,14 @@ class EventTrackRecordsWorld {
       }
       previous = entry;
     }
+    // The last entry ends the list, links to itself or loops back to the first.
+    const uint32_t first = vdk::guest::At<vdk::be_u32>(list);
+    switch (byte() % 3) {
+      case 1: vdk::guest::At<vdk::be_u32>(previous) = previous; break;
+      case 2: vdk::guest::At<vdk::be_u32>(previous) = first; break;
+      default: break;
+    }
+    vdk::guest::At<vdk::be_u32>(list + 4) = previous;
     vdk::guest::At<vdk::be_u32>(list + 8) = kNodes;
     *animation::kTrackNodeListHead = list;
 
@@ -118,7 +132,9 @@ class EventTrackRecordsWorld {
                                    ? static_cast<uint32_t>(vdk::guest::At<vdk::be_u16>(cursor + 2))
                                    : (cursor + 3 <= g_end ? static_cast<uint32_t>(vdk::guest::At<vdk::be_u8>(cursor + 2)) : 0);
         const uint32_t node = animation::TrackNodeAt(index >= 0x4000 ? index - 0x4000 : index);
-        if ((header & 0x1000) != 0) {
+        if ((header & 0x0F00) == 0 && (node == 0 || vdk::guest::At<vdk::be_u32>(node) == 2)) {
+          animation::kReadTrackedNodeRecord(node);
+        } else if ((header & 0x1000) != 0) {
           animation::kReadNodePlacementRecord(node);
         } else {
           animation::kReadNodeFlagRecord(node);

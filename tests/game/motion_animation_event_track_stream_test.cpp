@@ -234,6 +234,10 @@ TEST_F(NodeRecordTest, FlagRecordDrivesShowsAndHidesTheObject) {
 }
 
 TEST_F(NodeRecordTest, ChannelIndicesBeyondTheObjectsChannelNodesAreSkipped) {
+  // What lies just past the two channel nodes looks like a third one; it is not the object's.
+  constexpr uint32_t kBeyond = 0x82621100;
+  PlantU32(kChannels + 280, kBeyond);
+  PlantU32(kBeyond + 48, 0x100);
   U16(0x0C00).U16(0).U8(2).U8(0xFF);
   LoadStream();
   PlantU16(EventTrackTest::kState, 2);
@@ -241,7 +245,14 @@ TEST_F(NodeRecordTest, ChannelIndicesBeyondTheObjectsChannelNodesAreSkipped) {
   EXPECT_EQ(ReadU32(kCursor), kStream + 6);
   EXPECT_EQ(ReadU32(kChannelNode0 + 48), 0xFFFFu);
   EXPECT_EQ(ReadU32(kChannelNode1 + 48), 0x100u);
-  EXPECT_EQ(ReadU32(kChannels + 280), 0u) << "nothing past the array";
+  EXPECT_EQ(ReadU32(kBeyond + 48), 0x100u) << "nothing past the array";
+  bytes_.clear();
+  U16(0x0800).U16(0).U8(2);
+  LoadStream();
+  PlantU16(EventTrackTest::kState, 2);
+  animation::kReadNodeFlagRecord(kNode);
+  EXPECT_EQ(ReadU32(kCursor), kStream + 5);
+  EXPECT_EQ(ReadU32(kBeyond + 48), 0x100u) << "index 2 of two channel nodes";
 }
 
 TEST_F(NodeRecordTest, FlagRecordWithoutAGameObjectOnlyConsumes) {
@@ -367,6 +378,18 @@ TEST_F(TrackedNodeRecordTest, PlacementOpacityAndFrameEndAreApplied) {
   EXPECT_EQ(ReadU32(kPositionCounter), 5u);
   animation::kReadTrackedNodeRecord(kNode);
   EXPECT_EQ(ReadU32(kNode + 44), 8u);
+}
+
+TEST_F(TrackedNodeRecordTest, NothingIsReadBeforePlaybackBegins) {
+  U16(0x0011).U8(0).F32(1.0f).F32(2.0f).F32(3.0f).U16(16);
+  LoadStream();
+  PlantU32(kCountdown, 2);
+  animation::kReadTrackedNodeRecord(kNode);
+  PlantU32(kCountdown, 0);
+  PlantU16(EventTrackTest::kState, 0);
+  animation::kReadTrackedNodeRecord(kNode);
+  EXPECT_EQ(ReadU32(kCursor), kStream);
+  EXPECT_EQ(ReadU32(kPositionCounter), 4u);
 }
 
 TEST_F(TrackedNodeRecordTest, CutRecordsAreNotApplied) {

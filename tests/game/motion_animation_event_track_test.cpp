@@ -216,6 +216,22 @@ TEST_F(TrackNodeListTest, SearchesEndAtAMissingListAnEmptyListAndASelfLink) {
   EXPECT_EQ(animation::TrackNodeAt(1), 0u);
 }
 
+TEST_F(TrackNodeListTest, SearchesOfALoopingListEnd) {
+  animation::kCreateTrackNodeList();
+  animation::kRegisterTrackNode(kNodeA);
+  animation::kRegisterTrackNode(kNodeB);
+  const uint32_t entry_a = animation::kFindTrackNodeEntry(kNodeA);
+  const uint32_t entry_b = animation::kFindTrackNodeEntry(kNodeB);
+  PlantU32(entry_b, entry_a);  // B links back to A
+  EXPECT_EQ(animation::kFindTrackNodeIndex(kNodeB), 1u);
+  EXPECT_EQ(animation::kFindTrackNodeIndex(kNodeC), 0xFFFFFFFFu);
+  EXPECT_EQ(animation::kFindTrackNodeEntry(kNodeC), 0u);
+  animation::kRegisterTrackNode(kNodeC);  // appended after the last entry, B
+  EXPECT_EQ(ReadU32(entry_b), animation::kFindTrackNodeEntry(kNodeC));
+  EXPECT_EQ(animation::TrackNodeAt(0xFFFF), 0u);
+  EXPECT_EQ(animation::TrackNodeAt(0xFFFFFFFF), 0u);
+}
+
 TEST_F(TrackNodeListTest, ForgettingTheListKeepsItsEntries) {
   animation::kCreateTrackNodeList();
   animation::kRegisterTrackNode(kNodeA);

@@ -162,6 +162,21 @@ TEST_F(ByteDeltaTest, DecodeAddsTheStepsToTheBaseAndRoundTrips) {
     EXPECT_NEAR(ReadFloat(kDecoded + 4 * k), ReadFloat(kA + 4 * k), 1.0 / 64) << k;
 }
 
+TEST_F(ByteDeltaTest, DecodeFusesInDoubleAndRoundsToSingle) {
+  // 65 steps of 16519105 * 2^-54 on a base of 1 are 1 + 2^-24 + 2^-54 exactly: rounded to double
+  // that is the midpoint 1 + 2^-24, which rounds to even (1); one rounding to single would give
+  // the next float up.
+  PlantFloat(0x82009280, std::ldexp(16519105.0f, -54));
+  PlantU8(kBytes, 65);
+  PlantU8(kBytes + 1, 0xBF);  // -65 on -1: the same tie, negated
+  PlantU8(kBytes + 2, 0);
+  Vector(kB, 1.0f, -1.0f, 0.5f);
+  animation::kDecodeByteDelta(kDecoded, kBytes, kB);
+  EXPECT_EQ(ReadU32(kDecoded), 0x3F800000u);
+  EXPECT_EQ(ReadU32(kDecoded + 4), 0xBF800000u);
+  EXPECT_EQ(ReadFloat(kDecoded + 8), 0.5f);
+}
+
 // ---- Compact transforms
 
 constexpr uint16_t kOne = 0x3C00;

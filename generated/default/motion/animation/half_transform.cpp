@@ -1,7 +1,5 @@
 // Half-precision transforms (the game's own rebiasing conversion), byte deltas, and the compact
 // transforms of the event track's stream.
-#include <cmath>
-
 #include <vdk/guest/guest.h>
 #include <vdk/guest/half.h>
 #include <vdk/ppc/fpu.h>
@@ -173,7 +171,7 @@ void DecodeByteDelta(uint32_t out, uint32_t bytes, uint32_t base) {
   for (uint32_t k = 0; k < 3; ++k) {
     const auto delta = static_cast<int8_t>(static_cast<uint8_t>(vdk::guest::At<vdk::be_u8>(bytes + k)));
     vdk::guest::At<vdk::be_f32>(out + 4 * k) =
-        std::fma(static_cast<float>(delta), step, static_cast<float>(vdk::guest::At<vdk::be_f32>(base + 4 * k)));
+        vdk::ppc::Fmadd(static_cast<float>(delta), step, vdk::guest::At<vdk::be_f32>(base + 4 * k));
   }
 }
 VDK_GUEST_FUNCTION(kDecodeByteDelta, DecodeByteDelta);

@@ -70,7 +70,8 @@ void CopyPosition(vdk::GuestPtr<vdk::be_f32> to, uint32_t from) {
 
 void ReadTrackedNodeRecord(uint32_t node) {
   vdk::guest::Enter(kReadTrackedNodeRecord);
-  if (*kEventTrackPlaybackState != kEventTrackPlaying) return;
+  // Nothing is read before playback begins (while the start countdown runs).
+  if (*kEventTrackPlaybackState != kEventTrackPlaying || *kEventTrackStartCountdown != 0) return;
   const uint32_t cursor = *kEventTrackCursor;
   if (!StreamHolds(cursor, 3)) {
     *kEventTrackCursor = *kEventTrackStreamEnd;
