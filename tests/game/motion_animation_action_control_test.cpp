@@ -283,6 +283,15 @@ TEST_F(ActionControlTest, InitialActionWithoutClipReleasesTheEntryArray) {
   EXPECT_EQ(log_, (std::vector<std::string>{"release", "variants current=1"}));
 }
 
+TEST_F(ActionControlTest, InitialActionZeroLeavesTheObjectWithoutAnAction) {
+  PlantU32(kState + 4, kActionB);
+  EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, 0), 1u);
+  EXPECT_EQ(ReadU32(kState + 4), 0u);
+  EXPECT_EQ(ReadU32(kState + 8), 0u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"release", "variants current=0"}));
+  EXPECT_TRUE(rates_set_.empty());
+}
+
 class RequestTest : public ActionControlTest {
  protected:
   void SetUp() override {
