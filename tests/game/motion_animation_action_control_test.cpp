@@ -145,7 +145,20 @@ TEST_F(ClipPairTest, IdsAndSlotsOutsideTheBankFindNothing) {
   EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
   PlantU8(kClipA + 95, 1);
   PlantU16(kClipA + 92, 32);  // 32 transition slots
+  PlantU16(0x82BCEF20 + 16 * 32 + 8, 3);  // what lies past the last slot
   EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 3, 7), 0u);
+}
+
+TEST_F(ClipPairTest, TransitionClipWithoutItsRecordBlockFindsNothing) {
+  // The block's allocation failed: the clip's run is 0 while its slot keeps the count.
+  PlantU8(kClipA + 95, 1);
+  PlantU16(kClipA + 92, 5);
+  PlantU16(0x82BCEF20 + 16 * 5 + 8, 3);
+  PlantU32(kClipA + 88, 0);
+  Commit(0, 0x1000);  // a record (5, 6) where the second would lie from address 0
+  PlantU16(38, 5);
+  PlantU16(40, 6);
+  EXPECT_EQ(animation::kFindClipPairRecord(kClipA, 5, 6), 0u);
 }
 
 class PoseTest : public ActionRecordsTest {
@@ -283,6 +296,15 @@ TEST_F(ActionControlTest, InitialActionWithoutClipReleasesTheEntryArray) {
   EXPECT_EQ(log_, (std::vector<std::string>{"release", "variants current=1"}));
 }
 
+TEST_F(ActionControlTest, InitialActionZeroLeavesTheObjectWithoutAnAction) {
+  PlantU32(kState + 4, kActionB);
+  EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, 0), 1u);
+  EXPECT_EQ(ReadU32(kState + 4), 0u);
+  EXPECT_EQ(ReadU32(kState + 8), 0u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"release", "variants current=0"}));
+  EXPECT_TRUE(rates_set_.empty());
+}
+
 class RequestTest : public ActionControlTest {
  protected:
   void SetUp() override {
@@ -351,6 +373,16 @@ TEST_F(RequestTest, RefuseListAndSelfEndedAdmitList) {
   EXPECT_EQ(animation::kCanPlayAnimationAction(kNode, kActionB), 1u);
   PlantU32(kScratch, kScratch);  // the admit node points to itself: the walk ends before it
   EXPECT_EQ(animation::kCanPlayAnimationAction(kNode, kActionB), 0u);
+}
+
+TEST_F(RequestTest, LoopingAdmitListEnds) {
+  // Two admit nodes naming each other, neither holding the action asked for.
+  PlantU32(kScratch, kScratch + 16);
+  PlantU32(kScratch + 4, 0x82600900);
+  PlantU32(kScratch + 16, kScratch);
+  PlantU32(kScratch + 20, 0x82600901);
+  EXPECT_EQ(animation::kCanPlayAnimationAction(kNode, kActionB), 1u) << "not refused either";
+  EXPECT_EQ(animation::FindClipTransition(kActionA, kActionB), 0u);
 }
 
 class FrameTest : public RequestTest {};
@@ -533,6 +565,17 @@ TEST_F(StartAnimationTest, ARedirectWithKeepPositionContinuesProportionally) {
   EXPECT_EQ(ReadFloat(kState + 140), 20.0f) << "frame 50 of 100 into 40 frames";
   EXPECT_EQ(ReadFloat(kState + 212), 20.0f);
   EXPECT_EQ(ReadU32(kState + 200), 9000u - 1000u) << "20 frames at 20 per second";
+}
+
+TEST_F(StartAnimationTest, AProportionalPositionIsClampedToTheLastFrame) {
+  PlantU32(kActionA + 88, kScratch);
+  PlantU32(kScratch, 0);
+  PlantU32(kScratch + 4, kActionB);
+  PlantU32(kScratch + 8, kActionC);
+  PlantU8(kScratch + 12, 1);
+  PlantFloat(kState + 112, 99.0f);
+  EXPECT_EQ(Start(kActionB, 0, 0, 0), 1u);
+  EXPECT_EQ(ReadFloat(kState + 140), 39.0f) << "99 of 100 frames is 39.6 of 40: the last, 39";
 }
 
 TEST_F(StartAnimationTest, AnInterruptionOfANearObjectBlendsThroughATransition) {

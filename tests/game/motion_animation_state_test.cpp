@@ -341,6 +341,25 @@ TEST_F(AdvanceTimeTest, CheapStepParksOnTheLastFrame) {
   EXPECT_EQ(Position(), 5.0f) << "rate 0 freezes the clip";
 }
 
+TEST_F(AdvanceTimeTest, CheapStepMultipliesTheElapsedTimeAndRateAsFloats) {
+  // 0x80002710 ms at rate 2: as floats far past the end of the clip (parked on frame 99);
+  // multiplied in 32 bits the product would wrap to 20000 ms, frame 20.
+  Play(kActionA, 2, 0);
+  PlantU32(kEngineClock, 0x80002710);
+  animation::kAdvanceAnimationFrame(kNode);
+  EXPECT_EQ(Position(), 99.0f);
+}
+
+TEST_F(AdvanceTimeTest, CheapStepOnAClipOfNoFramesParksBeforeItsFirst) {
+  Play(kActionA, 30, 1000);
+  PlantU16(kClipA + 80, 0);
+  PlantU32(kEngineClock, 1000);
+  animation::kAdvanceAnimationFrame(kNode);
+  EXPECT_EQ(Position(), -1.0f) << "frame count - 1";
+  EXPECT_EQ(ReadU8(kState + 145), 0);
+  EXPECT_EQ(ReadU8(kState + 144), 0);
+}
+
 TEST_F(AdvanceTimeTest, AtEndNeedsFinishedAndTheTargetAction) {
   PlantU32(kState + 4, kActionA);
   PlantU32(kState + 136, kActionB);

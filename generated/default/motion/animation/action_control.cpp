@@ -46,6 +46,7 @@ bool TargetRefuses(uint32_t target, uint32_t action) {
 
 }  // namespace
 
+// An action of 0 leaves the object without one: its entry array released, its rate as it was.
 uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   vdk::guest::Enter(kSetInitialAnimationAction);
   const StatePtr a = StateOfNode(node);
@@ -56,7 +57,8 @@ uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   a->restart_mark = 1;
   MoveFloat(a.Field(&AnimationState::position), kRestartPosition);
   MoveFloat(a.Field(&AnimationState::previous_position), kInitialPreviousPosition);
-  const ClipPtr clip(uint32_t{n->clip});
+  // No action at all (an object whose reset hands over an empty word): no clip and no rate.
+  const ClipPtr clip(action == 0 ? 0u : uint32_t{n->clip});
   if (clip.address() != 0) {
     const uint32_t object = ObjectOfNode(node);
     const bool phase0 = vdk::guest::At<engine::scene::SceneNode>(node).owner_kind == 2 &&
@@ -71,7 +73,8 @@ uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   a->current_action = action;
   engine::objects::kSyncChannelsToAnimation(node);
   a->requested_action = action;
-  engine::objects::kSetAnimationRate(ComponentOf(a), n->frame_rate);
+  if (action != 0)
+    engine::objects::kSetAnimationRate(ComponentOf(a), static_cast<uint8_t>(int8_t{n->frame_rate}));
   if (clip.address() != 0) kStartClipEvents(node, 0);
   return 1;
 }
@@ -84,7 +87,7 @@ uint32_t PlayAnimationAction(uint32_t node, uint32_t action) {
   const StatePtr a = StateOfNode(node);
   if (uint32_t{a->requested_action} == action) return 1;
   if (TargetRefuses(a->target_action, action)) return 0;
-  const ClipPtr clip(uint32_t{ActionPtr(action)->clip});
+  const ClipPtr clip(action == 0 ? 0u : uint32_t{ActionPtr(action)->clip});
   a->start_time = 0;
   a->action_start_word = kActionStarted;
   a->previous_action = uint32_t{a->current_action};

@@ -93,15 +93,16 @@ int32_t ComparePairKeys(uint32_t p, uint32_t q) {
 VDK_GUEST_FUNCTION(kComparePairKeys, ComparePairKeys);
 
 // A transition clip's run is scanned over its slot's count; a plain clip's sorted run is searched
-// over its descriptor's count. A slot or animation id outside the bank, or a plain clip's run
-// that does not lie in the bank's pair records, finds nothing.
+// over its descriptor's count. A slot or animation id outside the bank, a transition clip whose
+// record block was never had (its run 0, its slot's count kept), or a plain clip's run that does
+// not lie in the bank's pair records, finds nothing.
 uint32_t FindClipPairRecord(uint32_t clip, uint16_t first, uint16_t second) {
   vdk::guest::Enter(kFindClipPairRecord);
   const ClipPtr c(clip);
   const uint32_t run = c->first_clip_pair;
   if (c->kind != 0) {
     const uint16_t slot = c->id;
-    if (slot >= kTransitionSlotCount) return 0;
+    if (slot >= kTransitionSlotCount || run == 0) return 0;
     const uint16_t count =
         vdk::guest::At<TransitionSlot>(engine::objects::kGetPoolRecord16(slot)).clip_pair_count;
     for (uint32_t i = 0; i < count; ++i) {

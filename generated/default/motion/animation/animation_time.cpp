@@ -36,6 +36,15 @@ int32_t EndOvershoot(const StatePtr& a, uint32_t now, float cf) {
   return vdk::ppc::ConvertToInt32TowardZero(elapsed - length);
 }
 
+// The cheap step's position: the milliseconds since the start and the rate multiplied as
+// single floats (so a long run does not wrap in 32 bits), times the seconds factor; or the
+// fixed step.
+float StepPosition(const StatePtr& a, uint32_t now) {
+  if (*kFixedSteppingWord != 0) return *kFixedStep + a->position;
+  const float elapsed = static_cast<float>(now - uint32_t{a->start_time});
+  return (elapsed * static_cast<float>(uint32_t{a->frame_rate})) * *kMillisecondsToSeconds;
+}
+
 }  // namespace
 
 void AdvanceAnimationTime(uint32_t node) {
@@ -88,7 +97,7 @@ void AdvanceAnimationFrame(uint32_t node) {
   const ClipPtr clip(uint32_t{ActionPtr(current)->clip});
   if (clip.address() == 0 || a->frame_rate == 0) return;
   const uint32_t now = *kEngineClock;
-  float p = ClockPosition(a, now, a->position);
+  float p = StepPosition(a, now);
   const uint16_t count = clip->frame_count;
   if (p < static_cast<float>(count)) {
     a->overshoot = 0;
@@ -100,7 +109,7 @@ void AdvanceAnimationFrame(uint32_t node) {
                                                      static_cast<float>(now));
     a->overshoot = vdk::ppc::ConvertToInt32TowardZero(
         -b - static_cast<float>(uint32_t{a->start_time}));
-    p = static_cast<float>(static_cast<uint32_t>(count) - 1);
+    p = static_cast<float>(static_cast<int32_t>(count) - 1);  // -1 for a clip of no frames
   }
   if (count == 1 && a->single_frame_guard == 0 && GetFollowUpAction(current) == current) {
     a->single_frame_loop = 1;
