@@ -115,6 +115,17 @@ TEST_F(TransitionClipsTest, FreeingReleasesTheSlotThePairsAndTheClip) {
   EXPECT_EQ(animation::kFreeClip.kAddress, animation::kFreeTransitionClip.kAddress);
 }
 
+TEST_F(TransitionClipsTest, FreeingAClipWhoseSlotIndexIsNoSlotLeavesTheOtherSlotsTaken) {
+  const uint32_t live = Create(0, 0, 2, 0.0f);
+  ASSERT_EQ(ReadU16(live + 92), 0);
+  const uint32_t forged = Create(0, 0, 2, 0.0f);
+  PlantU16(forged + 92, 64);  // 64 modulo 32 is the live transition's slot 0
+  frees_.clear();
+  animation::kFreeTransitionClip(Clip(forged));
+  EXPECT_EQ(ReadU32(kSlotMask), 3u) << "slots 0 and 1 still taken";
+  EXPECT_EQ(frees_.size(), 2u) << "the pairs and the clip are still freed";
+}
+
 TEST_F(TransitionClipsTest, RootTranslationBlendsFromAsStartFrameToBsFirstFrame) {
   const uint32_t clip = Create(0, 5, 10, 0.0f);  // B's landing frame plays no part
   struct Case {
