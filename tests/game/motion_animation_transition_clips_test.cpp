@@ -82,6 +82,14 @@ TEST_F(TransitionClipsTest, UnchangedModalAndKeylessChannelsScheduleNothing) {
   EXPECT_EQ(ReadU32(empty + 88), 0u) << "length 0";
 }
 
+TEST_F(TransitionClipsTest, ALandingKeyWithAModeSchedulesNothing) {
+  PlantStateKey(1, 1, 9, 4);  // S1, every landing key of animation 1, now of mode 1
+  const uint32_t clip = Create(0, 0, 30, 0.0f);
+  ASSERT_NE(clip, 0u);
+  EXPECT_EQ(ReadU32(clip + 88), 0u);
+  EXPECT_EQ(ReadU16(kSlots + 8), 0);
+}
+
 TEST_F(TransitionClipsTest, ThirtyTwoTransitionsTakeEverySlotAndTheThirtyThirdIsRefused) {
   for (uint32_t i = 0; i < 32; ++i) {
     const uint32_t clip = Create(0, 0, 1, 0.0f);
@@ -113,6 +121,17 @@ TEST_F(TransitionClipsTest, FreeingReleasesTheSlotThePairsAndTheClip) {
   EXPECT_EQ(ReadU32(kSlotMask), 0u);
   EXPECT_EQ(frees_, (std::vector<uint32_t>{pairs, clip}));
   EXPECT_EQ(animation::kFreeClip.kAddress, animation::kFreeTransitionClip.kAddress);
+}
+
+TEST_F(TransitionClipsTest, FreeingAClipWhoseSlotIndexIsNoSlotLeavesTheOtherSlotsTaken) {
+  const uint32_t live = Create(0, 0, 2, 0.0f);
+  ASSERT_EQ(ReadU16(live + 92), 0);
+  const uint32_t forged = Create(0, 0, 2, 0.0f);
+  PlantU16(forged + 92, 64);  // 64 modulo 32 is the live transition's slot 0
+  frees_.clear();
+  animation::kFreeTransitionClip(Clip(forged));
+  EXPECT_EQ(ReadU32(kSlotMask), 3u) << "slots 0 and 1 still taken";
+  EXPECT_EQ(frees_.size(), 2u) << "the pairs and the clip are still freed";
 }
 
 TEST_F(TransitionClipsTest, RootTranslationBlendsFromAsStartFrameToBsFirstFrame) {
@@ -158,6 +177,26 @@ TEST_F(TransitionClipsTest, TheSampleIsAsStartFrameForEveryFrameOfTheTransition)
   EXPECT_EQ(ReadU32(kSample + 4), 0u) << "no root motion: the matrix is released";
   EXPECT_EQ(frees_, std::vector<uint32_t>{matrix});
   EXPECT_EQ(ReadU32(kSample + 8), 0u);
+}
+
+TEST_F(TransitionClipsTest, TheSampleComesFromAsStartFrameNotBsLandingFrame) {
+  const uint32_t clip = Create(0, 3, 10, 0.0f);
+  animation::kDecodeTransitionFrameSample(0, GuestPtr<animation::FrameSample>(kSample), Clip(clip),
+                                          0);
+  EXPECT_NE(ReadU32(kSample + 4), 0u) << "A's record 0 has a root rotation";
+  EXPECT_EQ(ReadU32(kSample + 8), Vector(6));
+}
+
+TEST_F(TransitionClipsTest, EvaluationTakesAsKeyAtTheStartFrameAndBsAtTheLandingFrame) {
+  const uint32_t clip = Create(12, 0, 10, 0.0f);
+  animation::kEvaluateClipChannels(kObjectNode, GuestPtr<animation::FrameSample>(kSample),
+                                   Clip(clip), 0, 0, kNodes, 5.0f);
+  // Channel 0: K1 (translation (12, 8, 10), scale 2) to K7 ((0, 0, 8), scale 1), t = 0.5, plus
+  // the rest offset (1, 0, 0).
+  EXPECT_FLOAT_EQ(Pose(0, 32), 7.0f);
+  EXPECT_FLOAT_EQ(Pose(0, 36), 4.0f);
+  EXPECT_FLOAT_EQ(Pose(0, 40), 9.0f);
+  EXPECT_FLOAT_EQ(Pose(0, 44), 1.5f);
 }
 
 TEST_F(TransitionClipsTest, EvaluationBlendsBothAnimationsKeysWithEveryPartInterpolated) {

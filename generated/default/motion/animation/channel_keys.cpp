@@ -163,7 +163,7 @@ void EvaluateClipChannels(uint32_t object_node, vdk::GuestPtr<FrameSample> sampl
   const BankView bank = BankView::Current();
   const auto desc = bank.Desc(clip->id);
   if (desc.address() == 0) return;
-  const uint16_t k = static_cast<uint16_t>(frame - desc->frame_base);
+  const uint16_t k = static_cast<uint16_t>(static_cast<uint32_t>(frame) - desc->frame_base);
   if (k >= clip->frame_count) return;
   const float zero = *image::kZero;
   const float w = kIsObjectAnimationNear(object_node) != 0 ? float{*image::kOne} : zero;

@@ -184,9 +184,11 @@ uint32_t CreateTransitionClip(vdk::GuestPtr<AnimationClip> a, vdk::GuestPtr<Anim
 }
 VDK_GUEST_FUNCTION(kCreateTransitionClip, CreateTransitionClip);
 
+// A slot index outside the 32 names no slot: the shared-slot release would take it modulo 32
+// and free another transition's slot.
 void FreeTransitionClip(vdk::GuestPtr<AnimationClip> clip) {
   vdk::guest::Enter(kFreeTransitionClip);
-  engine::objects::kFreeSharedSlot(clip->id);
+  if (clip->id < kTransitionSlotCount) engine::objects::kFreeSharedSlot(clip->id);
   if (clip->first_clip_pair != 0)
     engine::memory::kEngineFree(clip.Field(&AnimationClip::first_clip_pair), kSecondChannel);
   FreeBlock(clip.address());
