@@ -143,6 +143,19 @@ TEST_F(ChannelNodesTest, EntriesBeyondTheObjectsChannelNodesAreSkipped) {
   EXPECT_EQ(handed_.size(), 2u);
 }
 
+TEST_F(ChannelNodesTest, AClipWithMoreEntriesThanTheArrayHoldsReadsAndClearsOnlyTheArray) {
+  PlantEntries({1, 2, 3, 4});
+  PlantU16(kState + 130, 2);  // the array holds two entries
+  Update();
+  EXPECT_EQ(ActiveList(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(ReadU8(kEntries + 6 * 1 + 5), 0);
+  EXPECT_EQ(ReadU8(kEntries + 6 * 2 + 5), 0xFF);  // past the array: untouched
+  // Without an entry array no entry is read or cleared: the active channels are dropped.
+  PlantU32(kState + 160, 0);
+  Update();
+  EXPECT_TRUE(ActiveList().empty());
+}
+
 TEST_F(ChannelNodesTest, RepeatedOrUnorderedEntriesNeverCloseTheActiveList) {
   PlantEntries({3, 3, 1});
   Update();
