@@ -140,6 +140,20 @@ TEST_F(ObjectEvaluationTest, AStartFrameAskedForWinsOverTheOvershoot) {
   EXPECT_EQ(log_[3], "events 7");
 }
 
+TEST_F(ObjectEvaluationTest, AStartAtOrPastTheNewClipsEndIsItsLastFrame) {
+  PlantU32(kAction + 112, kNext);
+  PlantFloat(kState + 112, 30.0f);
+  PlantU32(kState + 204, 2000);  // 2000 ms at 25 frames a second: frame 50 of a 50-frame clip
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kState + 112), 49.0f);
+  PlantU32(kState + 4, kAction);
+  PlantU32(kState + 136, kAction);
+  PlantFloat(kState + 112, 30.0f);
+  PlantU32(kState + 204, 3000);  // frame 75
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kState + 112), 49.0f);
+}
+
 TEST_F(ObjectEvaluationTest, AnOvershootBelowZeroMovesTheStartTimeOn) {
   // The fixed step reached the end before the clock did: the overshoot is negative.
   PlantU32(0x82885F80, 1);
