@@ -193,6 +193,22 @@ TEST_F(ChannelNodesTest, PairsNamingChannelsBeyondTheArrayOrALoopAreRefused) {
   }
 }
 
+TEST_F(ChannelNodesTest, AnExhaustedPoolsOneSpareNodeNeverHangsUnderItself) {
+  // Every channel gets the same spare node; 2 under 1 and 3 under 2 would hang it below itself.
+  RegisterDouble<uint32_t()>(0x82119238, [] { return kPool; });
+  PlantU16(kPairs + 0, 2);
+  PlantU16(kPairs + 2, 1);
+  PlantU16(kPairs + 4, 3);
+  PlantU16(kPairs + 6, 2);
+  pairs_ = kPairs;
+  pair_count_ = 2;
+  PlantEntries({1, 2, 3});
+  Update();
+  EXPECT_EQ(ActiveList(), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(ReadU32(kPool + 28), kObjectNode);  // the spare hangs under the object node
+  for (const auto& [parent, child] : appended_) EXPECT_NE(parent, child);
+}
+
 // ---- Releasing an object's channels, and its opacity on them
 
 class ChannelReleaseTest : public ChannelNodesTest {
