@@ -98,13 +98,13 @@ TEST_F(CollisionSetTest, AnimatedMotionWritesTheVectorOnlyWhenThereIsOneAndAppli
   for (const bool with_vector : {false, true}) {
     RegisterDouble(motion::animation::kEvaluateMotionVector,
                    [&](uint32_t, float) { return with_vector ? vector : 0u; });
-    RegisterDouble(motion::animation::kEvaluateMotionRotation, [](uint32_t, float) { return 0x1234u; });
+    RegisterDouble(motion::animation::kEvaluateMotionRotation, [](uint32_t, float) { return 1u; });
     RegisterDouble(motion::camera::kApplyMotionRotation, [&](uint32_t m, uint32_t w) {
       EXPECT_EQ(m, motion);
       rotated = w;
     });
     kApplyAnimatedMotion(node, 0.5f);
-    EXPECT_EQ(rotated, 0x1234u);
+    EXPECT_EQ(rotated, 0x82885740u);  // the root-rotation accumulator
     EXPECT_EQ(ReadU32(motion + 84), with_vector ? 0x3F800000u : 0xAAAAu);
   }
   EXPECT_EQ(ReadU32(motion + 88), 0x7FA00001u);

@@ -23,6 +23,7 @@ class AnimatedObjectTest : public GuestTest {
   static constexpr uint32_t kClip = 0x82A02800;        // an AnimationClip
   static constexpr uint32_t kPool = 0x82A10000;        // scene nodes, 128 bytes each
   static constexpr uint32_t kChannelCount = 8;
+  static constexpr uint16_t kEntryCapacity = 64;
 
   void SetUp() override {
     GuestTest::SetUp();
@@ -32,6 +33,7 @@ class AnimatedObjectTest : public GuestTest {
     PlantU32(kObject + 0, kState);
     PlantU32(kState + 152, kChannelCount);
     PlantU32(kState + 160, kEntries);
+    PlantU16(kState + 130, kEntryCapacity);  // the entry array's capacity
     PlantU16(kClip + 80, 30);  // frame count
     RegisterDouble<uint32_t()>(0x82119238, [this] {
       const uint32_t node = kPool + 128 * static_cast<uint32_t>(handed_.size());

@@ -143,6 +143,19 @@ TEST_F(ChannelNodesTest, EntriesBeyondTheObjectsChannelNodesAreSkipped) {
   EXPECT_EQ(handed_.size(), 2u);
 }
 
+TEST_F(ChannelNodesTest, AClipWithMoreEntriesThanTheArrayHoldsReadsAndClearsOnlyTheArray) {
+  PlantEntries({1, 2, 3, 4});
+  PlantU16(kState + 130, 2);  // the array holds two entries
+  Update();
+  EXPECT_EQ(ActiveList(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(ReadU8(kEntries + 6 * 1 + 5), 0);
+  EXPECT_EQ(ReadU8(kEntries + 6 * 2 + 5), 0xFF);  // past the array: untouched
+  // Without an entry array no entry is read or cleared: the active channels are dropped.
+  PlantU32(kState + 160, 0);
+  Update();
+  EXPECT_TRUE(ActiveList().empty());
+}
+
 TEST_F(ChannelNodesTest, RepeatedOrUnorderedEntriesNeverCloseTheActiveList) {
   PlantEntries({3, 3, 1});
   Update();
@@ -178,6 +191,22 @@ TEST_F(ChannelNodesTest, PairsNamingChannelsBeyondTheArrayOrALoopAreRefused) {
     }
     EXPECT_EQ(above, 0u);
   }
+}
+
+TEST_F(ChannelNodesTest, AnExhaustedPoolsOneSpareNodeNeverHangsUnderItself) {
+  // Every channel gets the same spare node; 2 under 1 and 3 under 2 would hang it below itself.
+  RegisterDouble<uint32_t()>(0x82119238, [] { return kPool; });
+  PlantU16(kPairs + 0, 2);
+  PlantU16(kPairs + 2, 1);
+  PlantU16(kPairs + 4, 3);
+  PlantU16(kPairs + 6, 2);
+  pairs_ = kPairs;
+  pair_count_ = 2;
+  PlantEntries({1, 2, 3});
+  Update();
+  EXPECT_EQ(ActiveList(), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(ReadU32(kPool + 28), kObjectNode);  // the spare hangs under the object node
+  for (const auto& [parent, child] : appended_) EXPECT_NE(parent, child);
 }
 
 // ---- Releasing an object's channels, and its opacity on them

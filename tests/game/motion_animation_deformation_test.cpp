@@ -131,6 +131,12 @@ TEST_F(DeformationPassTest, TheEntriesOfAChannelAreItsConsecutiveRun) {
     EXPECT_EQ(ReadU32(kOut), c.count) << c.channel;
     EXPECT_EQ(ReadU32(kOut + 4), c.first) << c.channel;
   }
+  // The table is sorted by channel: a greater key ends the scan, so a smaller one after it is
+  // never found.
+  PlantExtra({1, 4, 2});
+  anim::kFindKeyedEntries(2, kOut);
+  EXPECT_EQ(ReadU32(kOut), 0u);
+  EXPECT_EQ(ReadU32(kOut + 4), 0u);
 }
 
 // ---- Normals of a deformed mesh
@@ -231,6 +237,13 @@ TEST_F(DeformedNormalsTest, EmptyOrOversizedMeshesAndOutsideIndicesAreLeftAlone)
   anim::kRecomputeDeformedNormals(kMesh, kMoved);
   EXPECT_EQ(Normal(0), (std::vector<float>{0, 0, 1}));
   EXPECT_EQ(Normal(3), (std::vector<float>{9, 9, 9}));
+  // A triangle whose last vertex alone lies outside is skipped as well: (0, 1, 5).
+  PlantU16(kTriangles + 6 * 2 + 0, 0);
+  PlantU16(kTriangles + 6 * 2 + 2, 1);
+  PlantU16(kTriangles + 6 * 2 + 4, 5);
+  anim::kRecomputeDeformedNormals(kMesh, kMoved);
+  EXPECT_EQ(Normal(5), (std::vector<float>{9, 9, 9}));
+  EXPECT_EQ(Normal(1), (std::vector<float>{0, 0, 1}));
 }
 
 }  // namespace

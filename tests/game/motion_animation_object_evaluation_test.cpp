@@ -53,6 +53,10 @@ class ObjectEvaluationTest : public AnimatedObjectTest {
     RegisterDouble<void(uint32_t, uint32_t, float)>(
         0x8213E6E0, [log](uint32_t, uint32_t, float p) { log("apply " + std::to_string(p)); });
     RegisterDouble<void(uint32_t)>(0x82118FF8, [log](uint32_t) { log("advance"); });
+    RegisterDouble<void(uint32_t, float)>(0x82132EF0, [log](uint32_t node, float previous) {
+      EXPECT_EQ(node, kObjectNode);
+      log("motion " + std::to_string(previous));
+    });
     RegisterDouble<void(uint32_t)>(0x8213F4C0, [log](uint32_t) { log("flush"); });
     RegisterDouble<void(uint32_t)>(0x8212C750, [log](uint32_t) { log("variants"); });
     RegisterDouble<void(uint32_t, uint32_t)>(
@@ -87,12 +91,13 @@ TEST_F(ObjectEvaluationTest, AnActionWithoutAClipAdvancesAndTakesTheTarget) {
 
 TEST_F(ObjectEvaluationTest, InsideTheClipTheChannelsAreUpdatedEvaluatedAppliedThenAdvanced) {
   PlantFloat(kState + 112, 12.5f);
+  PlantFloat(kState + 212, 11.25f);  // the position before the last advance
   EXPECT_EQ(Evaluate(), 1u);
   EXPECT_EQ(log_, (std::vector<std::string>{"decode 0 12", "evaluate 12.500000", "apply 12.500000",
-                                            "advance"}));
+                                            "motion 11.250000", "advance"}));
   log_.clear();
-  EXPECT_EQ(Evaluate(1), 1u);  // no pose
-  EXPECT_EQ(log_, (std::vector<std::string>{"advance"}));
+  EXPECT_EQ(Evaluate(1), 1u);  // no pose: the root motion still follows the clip
+  EXPECT_EQ(log_, (std::vector<std::string>{"motion 11.250000", "advance"}));
 }
 
 TEST_F(ObjectEvaluationTest, AtTheEndTheFollowUpStartsAtItsOvershoot) {
@@ -107,7 +112,8 @@ TEST_F(ObjectEvaluationTest, AtTheEndTheFollowUpStartsAtItsOvershoot) {
   EXPECT_EQ(log_, (std::vector<std::string>{"flush", "entries 2", "variants", "events 0", "rate 25",
                                             "decode 1 " + Str(static_cast<uint32_t>(t)),
                                             "evaluate " + std::to_string(t),
-                                            "apply " + std::to_string(t), "advance"}));
+                                            "apply " + std::to_string(t), "motion -1.000000",
+                                            "advance"}));
   EXPECT_EQ(ReadU32(kState + 4), kNext);
   EXPECT_EQ(ReadU32(kState + 136), kNext);
   EXPECT_EQ(ReadFloat(kState + 112), t);
@@ -132,6 +138,39 @@ TEST_F(ObjectEvaluationTest, AStartFrameAskedForWinsOverTheOvershoot) {
   EXPECT_EQ(ReadFloat(kState + 112), 7.0f);
   EXPECT_EQ(ReadFloat(kState + 140), 0.0f);
   EXPECT_EQ(log_[3], "events 7");
+}
+
+TEST_F(ObjectEvaluationTest, AStartAtOrPastTheNewClipsEndIsItsLastFrame) {
+  PlantU32(kAction + 112, kNext);
+  PlantFloat(kState + 112, 30.0f);
+  PlantU32(kState + 204, 2000);  // 2000 ms at 25 frames a second: frame 50 of a 50-frame clip
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kState + 112), 49.0f);
+  PlantU32(kState + 4, kAction);
+  PlantU32(kState + 136, kAction);
+  PlantFloat(kState + 112, 30.0f);
+  PlantU32(kState + 204, 3000);  // frame 75
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kState + 112), 49.0f);
+}
+
+TEST_F(ObjectEvaluationTest, AnOvershootBelowZeroMovesTheStartTimeOn) {
+  // The fixed step reached the end before the clock did: the overshoot is negative.
+  PlantU32(0x82885F80, 1);
+  PlantU32(kAction + 112, kNext);
+  PlantFloat(kState + 112, 30.0f);
+  PlantU32(kState + 204, static_cast<uint32_t>(-900));
+  PlantU32(kState + 208, 5000);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kState + 112), 31.0f);  // the position plus the fixed step
+  EXPECT_EQ(ReadU32(kState + 200), 5900u);    // 5000 - 0 - (-900), in 32 bits
+  PlantU32(kState + 4, kAction);
+  PlantU32(kState + 136, kAction);
+  PlantFloat(kState + 112, 30.0f);
+  PlantU32(kState + 204, 200);
+  PlantU32(kState + 208, 100);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadU32(kState + 200), 0u);  // 100 - 0 - 200 is negative: 0
 }
 
 // ---- The refresh of the object's children after it was placed

@@ -1,6 +1,7 @@
 // The root rotation of the frames an object's position crossed, composed in frame order.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -110,6 +111,16 @@ TEST_F(RootRotationTest, AnObjectWithoutAClipIsLeftAlone) {
 TEST_F(RootRotationTest, AHugePositionVisitsAtMostOneClipOfFrames) {
   EXPECT_EQ(Accumulate(0.0f, 3.0e9f), 0u);
   EXPECT_EQ(visited_.size(), 0x10000u);
+}
+
+TEST_F(RootRotationTest, APositionThatIsNotANumberOrFarBelowZeroCrossesNoFrame) {
+  rotations_ = {{5, Odd(1.1f)}};
+  // Both truncate to the lowest 32-bit value: no frame k > prev lies at or below it.
+  for (const float position : {std::numeric_limits<float>::quiet_NaN(), -3.0e9f}) {
+    EXPECT_EQ(Accumulate(4.0f, position), 0u) << position;
+    EXPECT_EQ(Accumulator(), kIdentity) << position;
+  }
+  EXPECT_TRUE(visited_.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The skinning matrices of a channel's mesh (each bone's node relative to the channel's root node,
 // times its bind transform), under both names of the routine, and its hostile inputs.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -188,18 +189,20 @@ TEST_F(SkinningTest, ARootChannelWithoutASceneNodeOrBeyondTheArrayBuildsNothing)
   EXPECT_EQ(ReadU32(Slot(0)), 0xEEEEEEEEu);
 }
 
-TEST_F(SkinningTest, TheBufferIsAllocatedOnceOnFirstUse) {
+TEST_F(SkinningTest, TheBufferIsAllocatedOnceOnFirstUseFromThePersistentMemory) {
   PlantU32(0x82CDDE00, 0);
-  int allocations = 0;
+  std::vector<std::string> log;
+  RegisterDouble<void(uint32_t)>(0x82103410, [&](uint32_t phase) {
+    log.push_back("push " + std::to_string(phase));
+  });
+  RegisterDouble<void()>(0x82103440, [&] { log.push_back("pop"); });
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [&](uint32_t size, uint32_t second) {
-    ++allocations;
-    EXPECT_EQ(size, 256u * 256u);
-    EXPECT_EQ(second, 0u);
+    log.push_back("alloc " + std::to_string(size) + " " + std::to_string(second));
     return kBuffer;
   });
   Build();
   Build();
-  EXPECT_EQ(allocations, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"push 0", "alloc 65536 0", "pop"}));
   EXPECT_EQ(ReadU8(Slot(0)), 1);
 }
 

@@ -105,6 +105,14 @@ TEST_F(TransitionActionTest, ClipsThatDoNotFitAreRefused) {
   EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(TransitionActionTest, ATargetWithoutAClipOrNoActionAtAllIsRefused) {
+  EXPECT_EQ(anim::kCreateTransitionAction(kFrom, 12, 0, 0.5f, 7, kObjectNode, 10), 0u);
+  EXPECT_EQ(anim::kCreateTransitionAction(0, 12, kTarget, 0.5f, 7, kObjectNode, 10), 0u);
+  PlantU32(kTarget + 84, 0);
+  EXPECT_EQ(Create(), 0u);
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(TransitionActionTest, HierarchiesThatDifferAreRefused) {
   constexpr uint32_t kCurrentPairs = 0x82A03600, kTargetPairs = 0x82A03700;
   PlantU32(kCurrentPairs, 0x00020001);

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
@@ -57,7 +58,13 @@ uint32_t ChannelGlobalOf(StatePtr state, uint32_t channel_count, uint32_t index)
 
 uint32_t AcquireSkinBuffer() {
   vdk::guest::Enter<"AcquireSkinBuffer">();
-  if (*kSkinBuffer == 0u) *kSkinBuffer = engine::memory::kEngineAlloc(kSkinSlots * sizeof(SkinSlot), 0);
+  if (*kSkinBuffer == 0u) {
+    // Kept for the whole run: from the persistent memory, never from a level's channels, which
+    // the next level reuses under the kept address.
+    engine::game::kPushMemoryPhase(0);
+    *kSkinBuffer = engine::memory::kEngineAlloc(kSkinSlots * sizeof(SkinSlot), 0);
+    engine::game::kPopMemoryPhase();
+  }
   return *kSkinBuffer;
 }
 

@@ -127,8 +127,12 @@ void UpdateChannelNodes(uint32_t node, uint32_t clip_address, uint32_t frame) {
   // placed in this merge, or still ahead in the list, is not activated again, so the list never
   // closes a loop.
   const uint32_t channel_count = state->channel_node_count;
-  const uint32_t entry_count = clip->channel_count;
+  // The entry array holds the capacity the object layer gave it: a clip naming more entries (or
+  // an object without the array) reads and clears no more than that.
   const vdk::GuestPtr<ChannelEntry> entries(uint32_t{state->frame.channel_entries});
+  const uint32_t capacity = entries.address() == 0 ? 0 : uint32_t{state->channel_entry_capacity};
+  const uint32_t entry_count =
+      clip->channel_count < capacity ? uint32_t{clip->channel_count} : capacity;
   std::array<uint8_t, kMaxActiveChannels> ahead{};
   std::array<uint8_t, kMaxActiveChannels> placed{};
   uint32_t listed = 0;

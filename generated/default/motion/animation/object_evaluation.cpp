@@ -10,6 +10,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/channel_nodes_api.h"
@@ -133,9 +134,12 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
       if (rate != 0) {
         const float s = static_cast<float>(start_offset * *kSecondsToMilliseconds) /
                         static_cast<float>(rate);
-        const int64_t start = static_cast<int64_t>(uint32_t{state->last_advance_time}) -
-                              static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(s)) -
-                              static_cast<uint32_t>(int32_t{state->overshoot});
+        // In 32 bits, a negative result (as a signed word) taken as 0: an overshoot below zero
+        // (the fixed step passes the end before the clock does) moves the start time on.
+        const int32_t start = static_cast<int32_t>(
+            uint32_t{state->last_advance_time} -
+            static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(s)) -
+            static_cast<uint32_t>(int32_t{state->overshoot}));
         state->start_time = start < 0 ? 0u : static_cast<uint32_t>(start);
       }
     }
@@ -151,6 +155,9 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
                           state->channel_nodes, position);
     kApplyClipChannelNodes(node, clip, position);
   }
+  // The root motion of the frames crossed since the position before the last advance (the object
+  // layer's step, which accumulates the root rotation), then the time advance.
+  engine::objects::kApplyAnimatedMotion(node, state->previous_position);
   kAdvanceAnimationTime(node);
   return 1;
 }

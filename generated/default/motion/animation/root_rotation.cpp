@@ -57,7 +57,11 @@ uint32_t AccumulateRootRotation(uint32_t node, float previous) {
   uint32_t applied = 0;
   const int32_t start = static_cast<int32_t>(first) + 1;
   // The frame is passed in 16 bits: a clip has no frame past 65535.
-  const int32_t end = last - start >= kMaxFramesCrossed ? start + kMaxFramesCrossed - 1 : last;
+  // The difference in 64 bits: a position that is not a number or far below zero truncates to the
+  // lowest 32-bit value, from which no frame is crossed.
+  const int32_t end = static_cast<int64_t>(last) - start >= kMaxFramesCrossed
+                          ? start + kMaxFramesCrossed - 1
+                          : last;
   for (int32_t k = start; k <= end; ++k) {
     if (kGetFrameRootRotation(vdk::GuestPtr<AnimationClip>{clip}, static_cast<uint32_t>(k), r.address()) == 0) continue;
     ComposeInto(m, *r);

@@ -19,8 +19,8 @@ inline constexpr auto& kCurrentSkinPlayer = kDeformState;
 inline constexpr auto& kBuildSkinMatrices = kDeformChannelMesh;
 inline constexpr auto& kFindKeyedEntries = kGetChannelDeformEntries;
 
-// The skinning buffer: kSkinSlots slots of 256 bytes, allocated on first use and kept; 0 when
-// the allocation failed.
+// The skinning buffer: kSkinSlots slots of 256 bytes, allocated on first use from the persistent
+// memory (phase 0) and kept; 0 when the allocation failed.
 uint32_t AcquireSkinBuffer();
 // The word that holds the skinning buffer's address.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSkinBuffer{0x82CDDE00};

@@ -48,6 +48,8 @@ uint32_t CreateTransitionAction(uint32_t from_clip, uint32_t from_frame, uint32_
   const StatePtr state = StateOf(node);
   const ClipPtr from(from_clip);
   const vdk::GuestPtr<AnimationAction> target_action(target);
+  // A target that is no action, or an action without a clip, has nothing to blend to.
+  if (from_clip == 0 || target == 0 || target_action->clip == 0u) return 0;
   const ClipPtr to(uint32_t{target_action->clip});
   if (from->channel_count != to->channel_count || to->channel_count < 2u) return 0;
   if (!HierarchiesMatch(state, to.address())) return 0;

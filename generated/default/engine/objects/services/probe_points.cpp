@@ -106,7 +106,10 @@ void ApplyAnimatedMotion(uint32_t node, float time) {
       vdk::guest::At<vdk::be_u32>(motion + kMotionVector + 4 * k) =
           static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(v + 4 * k));
   }
-  if (w != 0) motion::camera::kApplyMotionRotation(motion, w);
+  // The rotation step reports whether it composed a rotation; the rotation is its accumulator.
+  if (w != 0)
+    motion::camera::kApplyMotionRotation(motion,
+                                         motion::animation::kRootRotationAccumulator.address());
 }
 VDK_GUEST_FUNCTION(kApplyAnimatedMotion, ApplyAnimatedMotion);
 
