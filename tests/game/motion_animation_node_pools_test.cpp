@@ -184,6 +184,29 @@ TEST_F(NodePoolTest, AppendingAChildMakesItTheLastAndReturnsTheCount) {
   EXPECT_EQ(ReadU32(first + 20), 0u);
 }
 
+// The spare node shared by a channel and its parent channel, or a bank naming a channel its own
+// ancestor, would hang a node under itself or its descendant: it stays where it is.
+TEST_F(NodePoolTest, ANodeIsNeverHungUnderItselfOrItsDescendant) {
+  const uint32_t root = 0x82480000;
+  const uint32_t a = Node(1);
+  const uint32_t b = Node(2);
+  EXPECT_EQ(animation::kAppendChildSceneNode(root, a), 1);
+  EXPECT_EQ(animation::kAppendChildSceneNode(a, b), 1);
+  EXPECT_EQ(animation::kAppendChildSceneNode(kSpare, kSpare), 0);
+  EXPECT_EQ(ReadU32(kSpare + 28), 0u);
+  EXPECT_EQ(ReadU32(kSpare + 8), 0u);
+  EXPECT_EQ(animation::kAppendChildSceneNode(b, a), 0);  // a is b's parent
+  EXPECT_EQ(animation::kAppendChildSceneNode(b, root), 0);  // and root its grandparent
+  EXPECT_EQ(ReadU32(a + 28), root);
+  EXPECT_EQ(ReadU32(root + 16), 1u);
+  EXPECT_EQ(ReadU32(b + 8), 0u);
+  // A parent chain that loops already takes no child.
+  PlantU32(Node(5) + 28, Node(6));
+  PlantU32(Node(6) + 28, Node(5));
+  EXPECT_EQ(animation::kAppendChildSceneNode(Node(5), Node(7)), 0);
+  EXPECT_EQ(ReadU32(Node(7) + 28), 0u);
+}
+
 // ---- Per-frame scratch
 
 constexpr uint32_t kVectorCount = 0x82885F94;
