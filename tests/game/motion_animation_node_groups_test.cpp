@@ -1,6 +1,6 @@
 // Node groups: creation, the registry that grows by one slot, members added, found and removed
-// (past the count: the last one; never below zero), groups moved, placed and restored member by
-// member, bounded walks over hostile counts; and the per-frame node move log.
+// (none past the count or past the capacity; never below zero), groups moved, placed and restored
+// member by member, bounded walks over hostile counts; and the per-frame node move log.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,7 +155,8 @@ TEST_F(NodeGroupTest, RemovingAMemberMovesTheLaterOnesDown) {
   const RemoveCase cases[] = {
       {"the first", 1, 2, {1, 2}},
       {"none for 0", 0, 3, {0, 1, 2}},
-      {"past the count takes the last", 5, 2, {0, 1}},
+      {"none past the count", 4, 3, {0, 1, 2}},
+      {"none far past the count", 0xFFFFFFFF, 3, {0, 1, 2}},
       {"the last", 3, 2, {0, 1}},
   };
   for (const RemoveCase& c : cases) {
@@ -175,6 +176,27 @@ TEST_F(NodeGroupTest, RemovingFromAnEmptyGroupKeepsTheCountAtZero) {
   PlantGroup({});
   animation::kRemoveNodeGroupItem(kGroup, 1);
   EXPECT_EQ(ReadU32(kGroup + 88), 0u);
+}
+
+TEST_F(NodeGroupTest, AGroupCountingMoreMembersThanItsArraysHoldIsNotShifted) {
+  PlantGroup({1, 2, 3});
+  PlantU32(kGroup + 92, 2);           // the arrays hold two members
+  PlantU32(kKinds + 4 * 3, 0x5EED);  // the word after the third kind
+  PlantU32(kGroup + 88, 0x40000000);
+  animation::kRemoveNodeGroupMember(kGroup, 1);
+  EXPECT_EQ(ReadU32(kGroup + 88), 0x40000000u);
+  EXPECT_EQ(ReadU32(kMembers), Member(0));
+  EXPECT_EQ(ReadU32(kKinds + 4 * 2), 3u);
+  EXPECT_EQ(ReadU32(kKinds + 4 * 3), 0x5EEDu);
+}
+
+TEST_F(NodeGroupTest, MovingAGroupVisitsNoMoreMembersThanItsCapacity) {
+  PlantGroup({1, 1, 1, 1});
+  PlantU32(kGroup + 92, 2);
+  PlantU32(kGroup + 88, 0xFFFFFFFF);
+  LogMover(0x8213AE38, "node");
+  animation::kMoveNodeGroupBy(kGroup, kVector);
+  EXPECT_EQ(calls_.size(), 3u);  // the lead and members 0 and 1
 }
 
 TEST_F(NodeGroupTest, MembersAreAddedOnceBelowTheCapacityOrByGrowing) {

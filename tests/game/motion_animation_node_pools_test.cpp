@@ -87,11 +87,27 @@ TEST_F(NodePoolTest, The1024thRequestAndEveryLaterOneGetTheSpareNode) {
   EXPECT_EQ(animation::kAllocAnimationSceneNode(), kSpare);
   EXPECT_EQ(animation::kAllocAnimationSceneNode(), kSpare);
   EXPECT_EQ(ReadU32(kUseCount), 1025u);
-  // Freeing the spare lowers the count and changes no mark.
-  const std::vector<uint8_t> marks = ReadBytes(kInUse, 2048);
+  // Freeing the spare lowers the count and changes no mark, nor the halfword after the table
+  // (where a spare's mark would lie).
+  PlantU16(kInUse + 2048, 0x7777);
+  const std::vector<uint8_t> marks = ReadBytes(kInUse, 2050);
   animation::kFreeAnimationSceneNode(kSpare);
   EXPECT_EQ(ReadU32(kUseCount), 1024u);
-  EXPECT_EQ(ReadBytes(kInUse, 2048), marks);
+  EXPECT_EQ(ReadBytes(kInUse, 2050), marks);
+}
+
+TEST_F(NodePoolTest, FreeingAnAddressThatIsNoPoolNodeChangesNoMark) {
+  for (uint32_t i = 0; i < 1024; ++i) PlantU16(kInUse + 2 * i, 1);
+  PlantU16(kInUse + 2048, 0x7777);
+  PlantU32(kUseCount, 20);
+  const std::vector<uint8_t> marks = ReadBytes(kInUse, 2050);
+  for (const uint32_t address : {kNodes - 128, Node(3) + 4, kSpare + 128, 0u}) {
+    animation::kFreeAnimationSceneNode(address);
+  }
+  EXPECT_EQ(ReadBytes(kInUse, 2050), marks);
+  EXPECT_EQ(ReadU32(kUseCount), 16u);
+  animation::kFreeAnimationSceneNode(Node(1023));
+  EXPECT_EQ(ReadU16(kInUse + 2 * 1023), 0u);
 }
 
 TEST_F(NodePoolTest, TheSearchGoesForwardFromItsStartAndWraps) {
@@ -157,6 +173,38 @@ TEST_F(NodePoolTest, AppendingAChildMakesItTheLastAndReturnsTheCount) {
   EXPECT_EQ(ReadU32(child + 24), first);
   EXPECT_EQ(ReadU32(child + 28), parent);
   EXPECT_EQ(ReadU32(child + 20), 0u);
+  // Appending the first child again moves it behind the other: it is unlinked first, so the
+  // count stays.
+  EXPECT_EQ(animation::kAppendChildSceneNode(parent, first), 2);
+  EXPECT_EQ(ReadU32(parent + 8), child);
+  EXPECT_EQ(ReadU32(parent + 12), first);
+  EXPECT_EQ(ReadU32(child + 24), 0u);
+  EXPECT_EQ(ReadU32(child + 20), first);
+  EXPECT_EQ(ReadU32(first + 24), child);
+  EXPECT_EQ(ReadU32(first + 20), 0u);
+}
+
+// The spare node shared by a channel and its parent channel, or a bank naming a channel its own
+// ancestor, would hang a node under itself or its descendant: it stays where it is.
+TEST_F(NodePoolTest, ANodeIsNeverHungUnderItselfOrItsDescendant) {
+  const uint32_t root = 0x82480000;
+  const uint32_t a = Node(1);
+  const uint32_t b = Node(2);
+  EXPECT_EQ(animation::kAppendChildSceneNode(root, a), 1);
+  EXPECT_EQ(animation::kAppendChildSceneNode(a, b), 1);
+  EXPECT_EQ(animation::kAppendChildSceneNode(kSpare, kSpare), 0);
+  EXPECT_EQ(ReadU32(kSpare + 28), 0u);
+  EXPECT_EQ(ReadU32(kSpare + 8), 0u);
+  EXPECT_EQ(animation::kAppendChildSceneNode(b, a), 0);  // a is b's parent
+  EXPECT_EQ(animation::kAppendChildSceneNode(b, root), 0);  // and root its grandparent
+  EXPECT_EQ(ReadU32(a + 28), root);
+  EXPECT_EQ(ReadU32(root + 16), 1u);
+  EXPECT_EQ(ReadU32(b + 8), 0u);
+  // A parent chain that loops already takes no child.
+  PlantU32(Node(5) + 28, Node(6));
+  PlantU32(Node(6) + 28, Node(5));
+  EXPECT_EQ(animation::kAppendChildSceneNode(Node(5), Node(7)), 0);
+  EXPECT_EQ(ReadU32(Node(7) + 28), 0u);
 }
 
 // ---- Per-frame scratch

@@ -41,15 +41,17 @@ struct Member {
 
 // Calls visit(member) for each member in order while its kind is known (a member of another kind
 // ends the walk, as do missing arrays); the count is read again after each member, and at most
-// kMaxNodeGroupWalk members are visited.
+// kMaxNodeGroupWalk members, and never more than the capacity the arrays hold, are visited.
 template <typename Visit>
 void ForEachMember(uint32_t group, Visit visit) {
   const NodeGroup& g = At<NodeGroup>(group);
   const uint32_t items = g.items;
   const uint32_t kinds = g.kinds;
   const uint32_t transforms = g.saved_transforms;
+  const uint32_t capacity = g.capacity;
   if (items == 0 || kinds == 0) return;
-  for (uint32_t i = 0; i < At<NodeGroup>(group).count && i < kMaxNodeGroupWalk; ++i) {
+  for (uint32_t i = 0;
+       i < At<NodeGroup>(group).count && i < capacity && i < kMaxNodeGroupWalk; ++i) {
     const Member member{At<be_u32>(items + kWord * i), At<be_u32>(kinds + kWord * i),
                         transforms == 0 ? 0 : transforms + uint32_t{sizeof(Transform)} * i};
     if (member.kind != kGroupSceneNode && member.kind != kGroupObject &&

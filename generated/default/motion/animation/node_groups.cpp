@@ -181,14 +181,15 @@ void AddNodeGroupItem(uint32_t group, uint32_t item, uint32_t kind, uint32_t tra
 }
 VDK_GUEST_FUNCTION(kAddNodeGroupItem, AddNodeGroupItem);
 
-// Member k (from 1) goes: the later members move down one place. Past the count the last member
-// goes (no element moves); an empty group stays empty.
+// Member k (from 1) goes: the later members move down one place. A position past the count names
+// no member and removes nothing (it would otherwise take the last member); a group whose count
+// exceeds its capacity (its arrays hold capacity members) is left alone.
 void RemoveNodeGroupMember(uint32_t group, uint32_t position) {
   vdk::guest::Enter(kRemoveNodeGroupMember);
   if (position == 0) return;
   NodeGroup& g = At<NodeGroup>(group);
   const uint32_t count = g.count;
-  if (count == 0) return;
+  if (position > count || count > g.capacity) return;
   for (uint32_t i = position; i < count; ++i) {
     for (be_u32 NodeGroup::*array : {&NodeGroup::items, &NodeGroup::kinds, &NodeGroup::modes}) {
       const uint32_t base = g.*array;

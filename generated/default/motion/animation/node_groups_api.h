@@ -43,8 +43,8 @@ inline constexpr vdk::guest::Entry<0x8213A4D8, uint32_t(uint32_t group, uint32_t
 inline constexpr vdk::guest::Entry<0x8213AAE8, void(uint32_t group, uint32_t item, uint32_t kind,
                                                     uint32_t transform, uint32_t mode)>
     kAddNodeGroupItem;
-// Removes the member at the 1-based position k (0: nothing; past the count: the last one; none
-// from an empty group). Also RemoveNodeGroupItem.
+// Removes the member at the 1-based position k (0 or past the count: nothing; nothing either from
+// a group whose count exceeds its capacity). Also RemoveNodeGroupItem.
 inline constexpr vdk::guest::Entry<0x8213ABB8, void(uint32_t group, uint32_t position)>
     kRemoveNodeGroupMember;
 inline constexpr auto& kRemoveNodeGroupItem = kRemoveNodeGroupMember;

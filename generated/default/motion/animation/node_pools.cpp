@@ -39,6 +39,22 @@ void RunHookIfPending(const AnimationHook& hook) {
   vdk::guest::Call<void()>(routine);
 }
 
+// Parent chains are this deep at most; a longer one is taken for a loop.
+inline constexpr uint32_t kMaxNodeDepth = 4096;
+
+// True when the child is the node or one of its ancestors (or the node's parent chain loops):
+// hanging the child under the node would then close a loop. A channel's parent comes from bank
+// data, which may name the channel itself or one of its descendants.
+bool WouldCloseLoop(uint32_t node, uint32_t child) {
+  uint32_t n = node;
+  for (uint32_t depth = 0; depth < kMaxNodeDepth; ++depth) {
+    if (n == 0) return false;
+    if (n == child) return true;
+    n = vdk::guest::At<SceneNode>(n).parent.get().address();
+  }
+  return true;
+}
+
 }  // namespace
 
 void AllocAnimationTransformPool() {
@@ -149,10 +165,13 @@ void FreeAnimationSceneNode(uint32_t node) {
 }
 VDK_GUEST_FUNCTION(kFreeAnimationSceneNode, FreeAnimationSceneNode);
 
+// A child that is the parent or one of its ancestors stays where it is (the count is returned
+// unchanged).
 int32_t AppendChildSceneNode(uint32_t parent, uint32_t child) {
   vdk::guest::Enter(kAppendChildSceneNode);
-  engine::scene::kUnlinkNode(NodePtr(child));
   SceneNode& p = vdk::guest::At<SceneNode>(parent);
+  if (WouldCloseLoop(parent, child)) return p.child_count;
+  engine::scene::kUnlinkNode(NodePtr(child));
   SceneNode& c = vdk::guest::At<SceneNode>(child);
   c.next_sibling = NodePtr(0);
   const NodePtr last = p.last_child.get();

@@ -44,7 +44,8 @@ inline constexpr auto& kCreateGlyphNode = kAllocAnimationSceneNode;
 inline constexpr vdk::guest::Entry<0x82119370, void(uint32_t node)> kFreeAnimationSceneNode;
 inline constexpr auto& kFreeAnimationNode = kFreeAnimationSceneNode;
 // Detaches the child and appends it as the parent's last child; the parent's new child count.
-// Also AppendChildNode.
+// A child that is the parent or one of its ancestors is left in place (no loop is made). Also
+// AppendChildNode.
 inline constexpr vdk::guest::Entry<0x821188D0, int32_t(uint32_t parent, uint32_t child)>
     kAppendChildSceneNode;
 inline constexpr auto& kAppendChildNode = kAppendChildSceneNode;
