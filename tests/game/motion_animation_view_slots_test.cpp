@@ -236,6 +236,31 @@ TEST_F(ViewSlotsTest, LevelLoadCreatesOneCameraPerSlot) {
   EXPECT_EQ(ReadU8(Slot(4) + 12), 1u);
 }
 
+// A camera the allocator could not make (0) gets no lens; the slot and the views are set up as
+// the others.
+TEST_F(ViewSlotsTest, LevelLoadWithoutACameraSetsNoLens) {
+  uint32_t made = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x821C0BE0, [&](uint32_t out, uint32_t) {
+    PlantU32(out, made++ == 2 ? 0u : 0x82956000u + 0x100 * made);
+  });
+  std::vector<uint32_t> lenses;
+  RegisterDouble<void(uint32_t, float, float)>(0x821C1748, [&](uint32_t camera, float, float) {
+    lenses.push_back(camera);
+  });
+  uint32_t bound = 0;
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(kSetRenderViewCamera,
+                                                   [&](int16_t, int16_t, uint32_t) { ++bound; });
+  RegisterDouble<uint8_t()>(0x821034E8, [] { return uint8_t{0}; });
+  RegisterDouble<void()>(0x82188F28, [] {});
+  RegisterDouble<void()>(0x821226E8, [] {});
+  anim::kCreateViewSlotCameras();
+  EXPECT_EQ(lenses.size(), 4u);
+  for (uint32_t camera : lenses) EXPECT_NE(camera, 0u);
+  EXPECT_EQ(bound, 5u);
+  EXPECT_EQ(ReadU32(Slot(2) + 8), 0u);
+  EXPECT_EQ(ReadU32(kSlotCameras + 8), 0u);
+}
+
 // The second reset after the game parameter block is filled reassigns the slots from the blocks
 // as they stand then.
 TEST_F(ViewSlotsTest, LevelLoadResetsTheSlotsAgainAfterTheParameterBlock) {

@@ -139,7 +139,9 @@ void CreateViewSlotCameras() {
     render::core::kCreateCamera(slot.Field(&ViewSlot::camera).As<vdk::be_ptr<render::core::Camera>>(),
                                 kViewSlotCameraKind);
     const render::core::CameraPtr camera(uint32_t{slot->camera});
-    render::core::kSetCameraLens(camera, *image::kImageFloat539C, *image::kImageFloat5DD0);
+    // An exhausted channel leaves no camera (0): there is no lens to set.
+    if (camera.address() != 0)
+      render::core::kSetCameraLens(camera, *image::kImageFloat539C, *image::kImageFloat5DD0);
     kSlotCameras[i] = camera.address();
     render::core::kSetRenderViewCamera(static_cast<int16_t>(*kSlotViewGroup),
                                        static_cast<int16_t>(kSlotViewIds[i]), camera);
