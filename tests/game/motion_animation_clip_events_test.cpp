@@ -531,6 +531,21 @@ TEST_F(ClipEventsTest, HostileBanksAreTreatedAsHavingNoEvents) {
   EXPECT_EQ(Cursor(), 200u);
 }
 
+// A reverse clip's cursor beyond its run (from a clip of more events, or forged) passes nothing
+// and is left as it is.
+TEST_F(ClipEventsTest, AReverseCursorBeyondTheRunPassesNothing) {
+  PlantSoundsAt({1, 2});
+  PlantU8(kAction + 129, static_cast<uint8_t>(-30));
+  anim::kStartClipEvents(kNode, 0);
+  for (uint8_t cursor : {2, 9, 200, 254}) {
+    PlantU8(kState + 117, cursor);
+    SetPosition(0.0f);
+    anim::UpdatePlayerEvents(kNode);
+    EXPECT_TRUE(sounds_.empty()) << int{cursor};
+    EXPECT_EQ(Cursor(), cursor);
+  }
+}
+
 TEST_F(ClipEventsTest, FindKeyedVectorTable) {
   constexpr uint32_t kList = 0x82953000;
   constexpr uint32_t kEntries = 0x82953100;

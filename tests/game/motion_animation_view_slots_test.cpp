@@ -53,6 +53,7 @@ class ViewSlotsTest : public GuestTest {
     PlantU32(kSlotTableWord, kSlotTable);
     PlantU32(kObjectListWord, 0);
     PlantU32(kAfterTable, 0xA5A5A5A5);
+    PlantFloat(0x82005388, 1.0f);  // the image's 1.0 the transform routines read
     RegisterDouble<uint32_t(uint32_t)>(kGetStateMark, [this](uint32_t block) {
       return static_cast<uint32_t>(ReadU8(block + 122));
     });
@@ -235,9 +236,78 @@ TEST_F(ViewSlotsTest, LevelLoadCreatesOneCameraPerSlot) {
   EXPECT_EQ(ReadU8(Slot(4) + 12), 1u);
 }
 
+// A camera the allocator could not make (0) gets no lens; the slot and the views are set up as
+// the others.
+TEST_F(ViewSlotsTest, LevelLoadWithoutACameraSetsNoLens) {
+  uint32_t made = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x821C0BE0, [&](uint32_t out, uint32_t) {
+    PlantU32(out, made++ == 2 ? 0u : 0x82956000u + 0x100 * made);
+  });
+  std::vector<uint32_t> lenses;
+  RegisterDouble<void(uint32_t, float, float)>(0x821C1748, [&](uint32_t camera, float, float) {
+    lenses.push_back(camera);
+  });
+  uint32_t bound = 0;
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(kSetRenderViewCamera,
+                                                   [&](int16_t, int16_t, uint32_t) { ++bound; });
+  RegisterDouble<uint8_t()>(0x821034E8, [] { return uint8_t{0}; });
+  RegisterDouble<void()>(0x82188F28, [] {});
+  RegisterDouble<void()>(0x821226E8, [] {});
+  anim::kCreateViewSlotCameras();
+  EXPECT_EQ(lenses.size(), 4u);
+  for (uint32_t camera : lenses) EXPECT_NE(camera, 0u);
+  EXPECT_EQ(bound, 5u);
+  EXPECT_EQ(ReadU32(Slot(2) + 8), 0u);
+  EXPECT_EQ(ReadU32(kSlotCameras + 8), 0u);
+}
+
+// The second reset after the game parameter block is filled reassigns the slots from the blocks
+// as they stand then.
+TEST_F(ViewSlotsTest, LevelLoadResetsTheSlotsAgainAfterTheParameterBlock) {
+  RegisterDouble<void(uint32_t, uint32_t)>(0x821C0BE0, [this](uint32_t out, uint32_t) {
+    PlantU32(out, 0x82956000);
+  });
+  RegisterDouble<void(uint32_t, float, float)>(0x821C1748, [](uint32_t, float, float) {});
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(kSetRenderViewCamera,
+                                                   [](int16_t, int16_t, uint32_t) {});
+  RegisterDouble<uint8_t()>(0x821034E8, [] { return uint8_t{0}; });
+  RegisterDouble<void()>(0x82188F28, [] {});
+  AddObject(0, 4, true);
+  RegisterDouble<void()>(0x821226E8, [this] { PlantU32(Block(0) + 116, 1); });
+  anim::kCreateViewSlotCameras();
+  EXPECT_EQ(ReadU8(Slot(4) + 12), 0u);
+  EXPECT_EQ(ReadU32(Slot(1)), Node(0));
+  EXPECT_EQ(ReadU8(Slot(1) + 12), 1u);
+}
+
+// The per-frame update applies the active slots 3, 2, 1 and 0, in that order; slot 4 is not
+// updated there.
+TEST_F(ViewSlotsTest, TheFrameUpdateAppliesSlotsThreeToZero) {
+  for (uint32_t i = 0; i < 5; ++i) {
+    PlantU32(kNodes + 128 * i + 36, kGlobal);
+    PlantU32(Slot(i) + 0, Node(i));
+    PlantU32(Slot(i) + 8, kCamera + 0x100 * i);
+    PlantU8(Slot(i) + 12, 1);
+  }
+  PlantU32(kGlobal, 5);  // a rotation: the identity rows
+  for (int r = 0; r < 4; ++r) PlantFloat(kGlobal + 4 + 20 * r, 1.0f);
+  std::vector<uint32_t> cameras;
+  RegisterDouble<void(uint32_t, uint32_t)>(kSetCameraTransform, [&](uint32_t camera, uint32_t) {
+    cameras.push_back(camera);
+  });
+  RegisterDouble<void(int16_t, int16_t, uint32_t)>(kSetRenderViewCamera,
+                                                   [](int16_t, int16_t, uint32_t) {});
+  RegisterDouble<void(uint32_t, float)>(kUpdateViewCullingState, [](uint32_t, float) {});
+  PlantU8(Slot(1) + 12, 0);
+  anim::kUpdateViewSlots();
+  EXPECT_EQ(cameras, (std::vector<uint32_t>{kCamera + 0x300, kCamera + 0x200, kCamera}));
+}
+
 // The followed node turned a quarter turn about Z: rows X = (0, 1, 0), Y = (-1, 0, 0),
-// Z = (0, 0, 1), at (10, 20, 30). The camera's rows are X, Z and -Y: (0, 1, 0), (0, 0, 1),
-// (1, 0, 0), the translation kept, so the camera looks along the node's -Y axis, (1, 0, 0).
+// Z = (0, 0, 1), at (10, 20, 30). The camera is placed with the rows X, Z and -Y: (0, 1, 0),
+// (0, 0, 1), (1, 0, 0) at the node's position, so it looks along the node's -Y axis, (1, 0, 0).
+// Its transform maps the world into camera space: the inverse of that placement, rows
+// (0, 0, 1), (1, 0, 0), (0, 1, 0) and translation -(10, 20, 30) turned, (-20, -30, -10).
 TEST_F(ViewSlotsTest, TheSlotCameraLooksAlongTheNodesMinusY) {
   const float node_rows[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}};
   PlantU32(kGlobal, 5);  // rotation and translation
@@ -269,7 +339,7 @@ TEST_F(ViewSlotsTest, TheSlotCameraLooksAlongTheNodesMinusY) {
     culled_far = far;
   });
   anim::kApplyViewSlotCamera(2);
-  const std::vector<float> expected = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 10, 20, 30, 1};
+  const std::vector<float> expected = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, -20, -30, -10, 1};
   EXPECT_EQ(placed, expected);
   EXPECT_EQ(placed_kind, 5u);
   ASSERT_EQ(bound.size(), 1u);

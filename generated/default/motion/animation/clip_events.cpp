@@ -25,8 +25,6 @@
 
 namespace tavo::motion::animation {
 
-void FireClipEvent(uint32_t event_address, uint32_t direction, uint32_t node);
-
 namespace {
 
 using engine::objects::TrackEntry;
@@ -154,15 +152,24 @@ uint32_t MakeCounters(const EventRun& run) {
   return counters;
 }
 
-// Passing an event: counter 0 fires it and reloads the counter, 255 never fires, any other value
-// counts one pass down.
+void FireDescribedEvent(EventPtr event, DescPtr desc, uint32_t node);
+
+// Passing an event of a checked run: counter 0 fires it and reloads the counter, 255 never fires,
+// any other value counts one pass down. The description is checked once for the firing and the
+// reload.
 void PassEvent(uint32_t counters, uint32_t i, EventPtr event, uint32_t direction, uint32_t node) {
   auto& counter = vdk::guest::At<vdk::be_u8>(counters + i);
   const uint8_t c = counter;
   if (c == 0) {
-    FireClipEvent(event.address(), direction, node);
     const DescPtr desc = DescOf(event);
-    counter = desc.address() == 0 ? kStopEvent : uint8_t{desc->reload_skips};
+    if (desc.address() == 0) {
+      counter = kStopEvent;
+      return;
+    }
+    vdk::guest::Enter(kFireClipEvent);
+    (void)direction;  // the callers' pass direction; no kind reads it
+    FireDescribedEvent(event, desc, node);
+    counter = desc->reload_skips;
   } else if (c != kStopEvent) {
     counter = static_cast<uint8_t>(c - 1);
   }
@@ -217,6 +224,18 @@ void FireMarkEvent(EventPtr event, DescPtr desc, StatePtr state, uint32_t node) 
       engine::objects::kinds::TransformRef(uint32_t{vdk::guest::At<SceneNode>(scene_node).global.get().address()}));
 }
 
+// One event whose record and description lie in guest memory, by its kind.
+void FireDescribedEvent(EventPtr event, DescPtr desc, uint32_t node) {
+  const StatePtr state = StateOf(node);
+  if (state.address() == 0) return;
+  switch (uint8_t{desc->kind}) {
+    case kEventSound: FireSoundEvent(event, desc, state, node); break;
+    case kEventStoreWord: FireStoreEvent(desc, state); break;
+    case kEventActionMark: FireMarkEvent(event, desc, state, node); break;
+    default: break;
+  }
+}
+
 // The counters array of the state and whether index i lies in it (the clip it was made for may
 // hold fewer events than the current one).
 bool CounterInRange(uint32_t counters, uint32_t i, uint32_t count) {
@@ -261,14 +280,7 @@ void FireClipEvent(uint32_t event_address, uint32_t direction, uint32_t node) {
   if (!Holds<ClipEvent>(event_address)) return;
   const EventPtr event(event_address);
   const DescPtr desc = DescOf(event);
-  const StatePtr state = StateOf(node);
-  if (desc.address() == 0 || state.address() == 0) return;
-  switch (uint8_t{desc->kind}) {
-    case kEventSound: FireSoundEvent(event, desc, state, node); break;
-    case kEventStoreWord: FireStoreEvent(desc, state); break;
-    case kEventActionMark: FireMarkEvent(event, desc, state, node); break;
-    default: break;
-  }
+  if (desc.address() != 0) FireDescribedEvent(event, desc, node);
 }
 VDK_GUEST_FUNCTION(kFireClipEvent, FireClipEvent);
 

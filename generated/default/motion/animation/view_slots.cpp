@@ -13,6 +13,7 @@
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/view_slots_api.h"
@@ -138,7 +139,9 @@ void CreateViewSlotCameras() {
     render::core::kCreateCamera(slot.Field(&ViewSlot::camera).As<vdk::be_ptr<render::core::Camera>>(),
                                 kViewSlotCameraKind);
     const render::core::CameraPtr camera(uint32_t{slot->camera});
-    render::core::kSetCameraLens(camera, *image::kImageFloat539C, *image::kImageFloat5DD0);
+    // An exhausted channel leaves no camera (0): there is no lens to set.
+    if (camera.address() != 0)
+      render::core::kSetCameraLens(camera, *image::kImageFloat539C, *image::kImageFloat5DD0);
     kSlotCameras[i] = camera.address();
     render::core::kSetRenderViewCamera(static_cast<int16_t>(*kSlotViewGroup),
                                        static_cast<int16_t>(kSlotViewIds[i]), camera);
@@ -171,10 +174,11 @@ void ReleaseLevelViewSlots() {
 }
 VDK_GUEST_FUNCTION(kReleaseLevelViewSlots, ReleaseLevelViewSlots);
 
-// The camera looks along the node's -Y axis: its transform (camera to world) is the node's global
-// transform with the axis rows X, Z and -Y (sign bits flipped); the slot's view takes the camera
-// and the view's culling state is rebuilt out to the camera's far distance. A slot without an
-// object or a camera (before the level's cameras are made) is left alone.
+// The camera looks along the node's -Y axis: the node's global transform with the axis rows X, Z
+// and -Y (sign bits flipped) places the camera in the world, and the camera's transform is its
+// inverse (a camera's transform maps the world into camera space); the slot's view takes the
+// camera and the view's culling state is rebuilt out to the camera's far distance. A slot without
+// an object or a camera (before the level's cameras are made) is left alone.
 void ApplyViewSlotCamera(uint32_t index) {
   vdk::guest::Enter(kApplyViewSlotCamera);
   const uint32_t slot_address = GetViewSlot(static_cast<int32_t>(index));
@@ -197,6 +201,7 @@ void ApplyViewSlotCamera(uint32_t index) {
     word = uint32_t{word} ^ 0x80000000u;
   }
   engine::transform::kSetTransformAxes(camera_transform.ptr(), x.ptr(), z.ptr(), y.ptr());
+  engine::transform::kInvertRigidTransform(camera_transform.ptr(), camera_transform.ptr());
   render::core::kSetCameraTransform(camera, camera_transform.ptr());
   render::core::kSetRenderViewCamera(static_cast<int16_t>(*kSlotViewGroup),
                                      static_cast<int16_t>(kSlotViewIds[index]), camera);
