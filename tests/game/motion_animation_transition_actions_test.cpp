@@ -106,8 +106,8 @@ TEST_F(TransitionActionTest, ClipsThatDoNotFitAreRefused) {
 }
 
 TEST_F(TransitionActionTest, ATargetWithoutAClipOrNoActionAtAllIsRefused) {
-  EXPECT_EQ(anim::kCreateTransitionAction(kFrom, 12, 0, 0.5f, 7, kObjectNode, 10), 0u);
-  EXPECT_EQ(anim::kCreateTransitionAction(0, 12, kTarget, 0.5f, 7, kObjectNode, 10), 0u);
+  EXPECT_EQ(anim::kCreateTransitionAction(kFrom, 12, 0, 7, kObjectNode, 10, 0.5f), 0u);
+  EXPECT_EQ(anim::kCreateTransitionAction(0, 12, kTarget, 7, kObjectNode, 10, 0.5f), 0u);
   PlantU32(kTarget + 84, 0);
   EXPECT_EQ(Create(), 0u);
   EXPECT_TRUE(log_.empty());

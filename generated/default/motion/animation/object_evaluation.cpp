@@ -80,8 +80,13 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     if (!restart_requested) {
       kFlushClipEvents(node);
       state->target_action = follow_up;
+    } else {
+      const uint32_t requested = state->target_action;
+      FireClipExitEvents(node, requested == 0 ? 0u : uint32_t{ActionPtr(requested)->clip}, 1);
     }
     const ActionPtr next(uint32_t{state->target_action});
+    // Leaving the clip at its end for another one fires its exit events.
+    if (next != current && !restart_requested) FireClipExitEvents(node, 0, 0);
     const bool restart = next != current || restart_requested;
     float start_offset = *image::kZero;
     uint32_t speed = state->frame_rate;
@@ -155,6 +160,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
                           state->channel_nodes, position);
     kApplyClipChannelNodes(node, clip, position);
   }
+  if (skip_events == 0) UpdatePlayerEvents(node);
   // The root motion of the frames crossed since the position before the last advance (the object
   // layer's step, which accumulates the root rotation), then the time advance.
   engine::objects::kApplyAnimatedMotion(node, state->previous_position);

@@ -117,6 +117,7 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
     }
   }
   if (!InGuestMemory<AnimationAction>(play)) return 0;
+  ReleaseClipNodeAttachments(node);
   if (continue_proportionally) {
     ContinueAt(a, play, ProportionalPosition(a, play));
   } else {
