@@ -256,6 +256,8 @@ inline constexpr Range kTextureCacheWords{0x82CDD910, 32, "render/core"};
 // ---- motion/animation: the event track ------------------------------------------------------
 // The end of the loaded record stream (the address after its last byte).
 inline constexpr Range kEventTrackStreamEnd{0x82CDDA00, 4, "motion/animation"};
+// ---- motion/animation: the root motion vector each evaluation returns (channel_nodes_api.h) ----
+inline constexpr Range kRootMotionVector{0x82CDDC00, 12, "motion/animation"};
 // ---- motion/animation: the skinning buffer's address (skinning_api.h) ------------------------
 inline constexpr Range kSkinBufferWord{0x82CDDE00, 4, "motion/animation"};
 // ---- motion/animation: the animation node pool's peak use count ------------------------------
@@ -500,6 +502,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFollowMotionFallback,
                                     kTextureCacheWords,
                                     kEventTrackStreamEnd,
+                                    kRootMotionVector,
                                     kSkinBufferWord,
                                     kAnimationNodePeak,
                                     kObjectConstantPoolWords,

@@ -322,11 +322,12 @@ TEST_F(BlendSlots, AFailedPartCopyFreesThePartialMesh) {
   EXPECT_TRUE(live_.empty());
 }
 
-// Two small routines of the console image's routine tables.
-TEST_F(BlendSlots, RecordWordFourAndAlwaysOne) {
+// The small routines of the console image's routine tables.
+TEST_F(BlendSlots, RecordWordsAndAlwaysOne) {
   const uint32_t record = Allocate(8);
   PlantU32(record, 0x11223344);
   PlantU32(record + 4, 0x55667788);
+  EXPECT_EQ(kGetRecordWord0(record), 0x11223344u);
   EXPECT_EQ(kGetRecordWord4(record), 0x55667788u);
   EXPECT_EQ(kAlwaysOne(), 1u);
 }

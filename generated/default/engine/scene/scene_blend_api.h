@@ -35,6 +35,8 @@ inline constexpr Entry<0x82239078,
 inline constexpr Entry<0x82238A90, void()> kClearAllBlendSlots;
 // Zeroes a used slot; an unused one keeps its cached working model.
 inline constexpr Entry<0x82238808, void(BlendSlotPtr slot)> kClearBlendSlot;
+// The word at +0 and at +4 of the record (reached through the image's routine tables).
+inline constexpr Entry<0x82237490, uint32_t(uint32_t record)> kGetRecordWord0;
 inline constexpr Entry<0x82237498, uint32_t(uint32_t record)> kGetRecordWord4;
 inline constexpr Entry<0x822374A0, uint32_t()> kAlwaysOne;
 

@@ -163,6 +163,12 @@ void ClearBlendSlot(BlendSlotPtr slot) {
 }
 VDK_GUEST_FUNCTION(kClearBlendSlot, ClearBlendSlot);
 
+uint32_t GetRecordWord0(uint32_t record) {
+  vdk::guest::Enter(kGetRecordWord0);
+  return vdk::guest::At<vdk::be_u32>(record);
+}
+VDK_GUEST_FUNCTION(kGetRecordWord0, GetRecordWord0);
+
 uint32_t GetRecordWord4(uint32_t record) {
   vdk::guest::Enter(kGetRecordWord4);
   return vdk::guest::At<vdk::be_u32>(record + 4);

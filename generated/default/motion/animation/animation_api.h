@@ -59,9 +59,6 @@ inline constexpr vdk::guest::Entry<0x8213BA48, void(uint32_t destination, uint32
 // Animation work around the drawing of an object's children.
 
 
-// The animation's motion vector (three f32) at the time, or 0.
-inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float time)>
-    kEvaluateMotionVector;
 
 // The 16-bit word at +80 of the record reached through object +4, its word +0, that record's +4
 // and then +84; 0 when a link on the way is 0 or leads out of guest memory.

@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 
 namespace tavo::motion::animation {
 
@@ -27,6 +28,16 @@ inline constexpr auto& kEvaluateMotionRotation = kAccumulateRootRotation;
 inline constexpr vdk::GuestPtr<engine::transform::Matrix3> kRootRotationAccumulator{0x82885740};
 
 // A transition action from the clip at the frame to the target action's clip at target_frame, or
+// The root motion of the frames the position crossed since previous (its integer frame): the
+// current frame's root translation plus those of the frames between, their mean times the state's
+// frame rate, in one vector every call overwrites (kRootMotionVector); 0 without a clip. Also
+// SampleRootMotion.
+inline constexpr vdk::guest::Entry<0x82119D90, uint32_t(uint32_t node, float previous)>
+    kEvaluateMotionVector;
+inline constexpr auto& kSampleRootMotion = kEvaluateMotionVector;
+inline constexpr vdk::GuestPtr<engine::transform::Vector3> kRootMotionVector{
+    placed::kRootMotionVector.first};
+
 // 0 when the clips do not fit together, the poses already agree or an allocation fails.
 inline constexpr vdk::guest::Entry<0x8211B368,
                                    uint32_t(uint32_t from_clip, uint32_t from_frame,
