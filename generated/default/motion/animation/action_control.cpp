@@ -74,7 +74,8 @@ uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   engine::objects::kSyncChannelsToAnimation(node);
   a->requested_action = action;
   if (action != 0)
-    engine::objects::kSetAnimationRate(ComponentOf(a), static_cast<uint8_t>(int8_t{n->frame_rate}));
+    engine::objects::kSetAnimationRate(ComponentOf(a),
+                                       static_cast<uint8_t>(static_cast<int8_t>(n->frame_rate)));
   if (clip.address() != 0) kStartClipEvents(node, 0);
   return 1;
 }

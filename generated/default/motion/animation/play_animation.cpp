@@ -44,7 +44,7 @@ void ContinueAt(const StatePtr& a, uint32_t action, float p) {
   const uint32_t now = *kEngineClock;
   a->start_frame = p;
   a->previous_position = p;
-  const int8_t rate = action == 0 ? 0 : int8_t{ActionPtr(action)->frame_rate};
+  const int8_t rate = action == 0 ? 0 : static_cast<int8_t>(ActionPtr(action)->frame_rate);
   const int32_t back =
       rate == 0 ? 0
                 : vdk::ppc::ConvertToInt32TowardZero(p * *kSecondsToMilliseconds /
