@@ -17,6 +17,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/crt/math.h>
 #include <vdkruntime/function_table.h>
 
 #include "engine/objects/objects_pool_records.h"
@@ -98,13 +99,13 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
   }
   float wa = 1.0f - t, wb = t * sign;
   if (0.9999f > d) {
-    const float theta = std::acos(d);
-    const float sigma = std::sin(theta);
+    const float theta = vdk::crt::Acosf(d);
+    const float sigma = vdk::crt::Sinf(theta);
     if (sigma != 0.0f) {
       const float k = 1.0f / sigma;
       const float tt = t * theta;
-      wa = std::sin(theta - tt) * k;
-      wb = std::sin(tt) * k * sign;
+      wa = vdk::crt::Sinf(theta - tt) * k;
+      wb = vdk::crt::Sinf(tt) * k * sign;
     }
   }
   return {vdk::ppc::Fmadd(wa, a.x, wb * b.x), vdk::ppc::Fmadd(wa, a.y, wb * b.y),
@@ -315,6 +316,7 @@ void BM_AnimationPoseFrameGuestVsNative(benchmark::State& state) {
   g_next = kArena;
   PutF(0x82005390, 0.0f);
   PutF(0x82005388, 1.0f);
+  PutF(0x82005DBC, -1.0f);
   PutF(0x8200538C, 2.0f);
   PutF(0x82009F18, 1.0f / 16384.0f);
   PutF(0x82009F08, 0.25f);
