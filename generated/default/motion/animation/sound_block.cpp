@@ -77,9 +77,11 @@ VDK_GUEST_FUNCTION(kAllocSoundSourceBlock, AllocSoundSourceBlock);
 
 void RegisterSoundSourceValues(uint32_t block) {
   vdk::guest::Enter(kRegisterSoundSourceValues);
-  engine::transform::kSaveWordValue(block + offsetof(SoundSourceBlock, word_0), kSoundBlockValueTag);
-  engine::transform::kSaveWordValue(block + offsetof(SoundSourceBlock, word_4), kSoundBlockValueTag);
-  engine::transform::kSaveByteValue(block + offsetof(SoundSourceBlock, flag), kSoundBlockValueTag);
+  for (const uint32_t word :
+       {offsetof(SoundSourceBlock, word_0), offsetof(SoundSourceBlock, word_4)})
+    engine::transform::kSaveWordValue(block + word, kSoundBlockValueTag);
+  const uint32_t flag = offsetof(SoundSourceBlock, flag);
+  engine::transform::kSaveByteValue(block + flag, kSoundBlockValueTag);
 }
 VDK_GUEST_FUNCTION(kRegisterSoundSourceValues, RegisterSoundSourceValues);
 
