@@ -173,8 +173,8 @@ TEST_F(SoundBlockTest, CopyWithAMissingBlockCopiesNothing) {
   animation::kCopySoundSourceBlock(kObject, kOther);  // the source has no block
   animation::kCopySoundSourceBlock(kOther, kObject);  // the destination has none
   animation::kCopySoundSourceBlock(0, kObject);
+  // Guest address 0 is not mapped: an unguarded copy ends the test process.
   EXPECT_EQ(ReadBytes(kBlockA, 16), std::vector<uint8_t>(16, 0x5A));
-  EXPECT_EQ(ReadBytes(0, 16), std::vector<uint8_t>(16, 0)) << "nothing at guest address 0";
 }
 
 TEST_F(SoundBlockTest, CreatingWhenTheAllocatorHasNoneRegistersNothing) {
@@ -237,8 +237,7 @@ TEST_F(SoundBlockAllocationTest, AllocationFillsTheDefaultRecordAndClearsTheNode
 TEST_F(SoundBlockAllocationTest, AllocationWithoutMemoryWritesNothing) {
   next_block = 0;
   EXPECT_EQ(animation::kAllocSoundSourceBlock(), 0u);
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(ReadBytes(0, 16), std::vector<uint8_t>(16, 0));
+  EXPECT_TRUE(calls.empty()) << "no default record copied to guest address 0";
 }
 
 TEST_F(SoundBlockAllocationTest, RegistrationSavesTwoWordsAndTheFlagByteUnderTag50) {
