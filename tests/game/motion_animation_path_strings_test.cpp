@@ -118,6 +118,9 @@ TEST_F(PathStringsTest, RelativePathBetweenTwoPaths) {
   EXPECT_EQ(ReadString(kOut), "..\\..\\d.txt");
   EXPECT_EQ(MakeRelative("a\\b\\f.txt", "a\\b\\g.txt", 64), 0);
   EXPECT_EQ(ReadString(kOut), "g.txt");
+  // The shared directory is the leading '\': the walk back reaches index 0.
+  EXPECT_EQ(MakeRelative("\\ab\\f.txt", "\\ac\\g.txt", 64), 0);
+  EXPECT_EQ(ReadString(kOut), "..\\ac\\g.txt");
 }
 
 TEST_F(PathStringsTest, RelativePathsThatDoNotFitAreRefused) {
