@@ -93,6 +93,10 @@ TEST_F(PathStringsTest, ClimbingAboveTheBaseIsRefusedWithAnEmptyBuffer) {
     EXPECT_EQ(ReadBytes(kOut, 64), std::vector<uint8_t>(64, 0));
   }
   EXPECT_EQ(Resolve("bank.lst", "..\\x", 64), -1);
+  // One level more than the base's directories: no separator is left before the last level.
+  EXPECT_EQ(Resolve("data\\snd\\bank.lst", "..\\..\\x", 64), -1);
+  EXPECT_EQ(Resolve("snd\\bank.lst", "..\\x", 64), -1);
+  EXPECT_EQ(ReadBytes(kOut, 64), std::vector<uint8_t>(64, 0));
 }
 
 TEST_F(PathStringsTest, ResultsThatDoNotFitAreRefused) {
@@ -114,6 +118,9 @@ TEST_F(PathStringsTest, RelativePathBetweenTwoPaths) {
   EXPECT_EQ(ReadString(kOut), "..\\..\\d.txt");
   EXPECT_EQ(MakeRelative("a\\b\\f.txt", "a\\b\\g.txt", 64), 0);
   EXPECT_EQ(ReadString(kOut), "g.txt");
+  // The shared directory is the leading '\': the walk back reaches index 0.
+  EXPECT_EQ(MakeRelative("\\ab\\f.txt", "\\ac\\g.txt", 64), 0);
+  EXPECT_EQ(ReadString(kOut), "..\\ac\\g.txt");
 }
 
 TEST_F(PathStringsTest, RelativePathsThatDoNotFitAreRefused) {

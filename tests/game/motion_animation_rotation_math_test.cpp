@@ -165,6 +165,19 @@ TEST_F(RotationMathTest, TableSlerpWithANegativeCosineNegatesTheSecond) {
   EXPECT_EQ(ReadFloats(kOut, 4), (Floats{0, 0, -wb, wa}));
 }
 
+// The cut-off lies between the table's cosines of 83 units (32701, linear) and 84 units (32699,
+// spherical: at t = 0.25 the weights are S(63) / S(84) and S(21) / S(84), 1583 and 528 over 2110).
+TEST_F(RotationMathTest, TableSlerpCutOffLiesBetween83And84Units) {
+  animation::kBuildSineTable();
+  PlantFloats(kA, {0, 0, 0, 1});
+  PlantFloats(kB, {1, 0, 0, 0});
+  animation::kSlerpQuatTable(kOut, kA, kB, 0, 83, 0.25f);
+  EXPECT_EQ(ReadFloats(kOut, 4), (Floats{0.25f, 0, 0, 0.75f}));
+  animation::kSlerpQuatTable(kOut, kA, kB, 0, 84, 0.25f);
+  const float inverse = 1.0f / 2110.0f;
+  EXPECT_EQ(ReadFloats(kOut, 4), (Floats{inverse * 528.0f, 0, 0, 1583.0f * inverse}));
+}
+
 TEST_F(RotationMathTest, ArcCosineSlerp) {
   PlantFloats(kA, {0, 0, 0, 1});
   PlantFloats(kB, {0, 0, 1, 0});

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/memory/memory_api.h"
 #include "engine/transform/saved_values_api.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/sound_block_pending.h"
+#include "motion/animation/sound_block_api.h"
 #include "script/errors/errors_api.h"
+#include "sound/api/sound_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -163,6 +165,92 @@ TEST_F(SoundBlockTest, CallersNamesReachTheSameRoutines) {
   EXPECT_EQ(animation::kGetComponent10Node(kBlockA), 0xC0C0C0C0u);
   static_assert(animation::kLoadAnimationWord0.kAddress == 0x8211DEC0);
   static_assert(animation::kGetComponent10Node.kAddress == 0x8211DEE0);
+}
+
+TEST_F(SoundBlockTest, CopyWithAMissingBlockCopiesNothing) {
+  PlantU32(kObject + 40, kBlockA);
+  PlantBytes(kBlockA, std::vector<uint8_t>(16, 0x5A));
+  animation::kCopySoundSourceBlock(kObject, kOther);  // the source has no block
+  animation::kCopySoundSourceBlock(kOther, kObject);  // the destination has none
+  animation::kCopySoundSourceBlock(0, kObject);
+  // Guest address 0 is not mapped: an unguarded copy ends the test process.
+  EXPECT_EQ(ReadBytes(kBlockA, 16), std::vector<uint8_t>(16, 0x5A));
+}
+
+TEST_F(SoundBlockTest, CreatingWhenTheAllocatorHasNoneRegistersNothing) {
+  allocations = {0};
+  animation::kCreateSoundSourceBlock(kObject);
+  EXPECT_EQ(ReadU32(kObject + 40), 0u);
+  EXPECT_TRUE(registered.empty());
+}
+
+// The allocation and the registration themselves, with the engine allocator, the sound engine's
+// default record and the saved-value registry as doubles.
+class SoundBlockAllocationTest : public GuestTest {
+ protected:
+  struct Call {
+    uint32_t what, address, tag;  // what: 'W' a word saved, 'B' a byte saved, 'D' a default copy
+    bool operator==(const Call&) const = default;
+  };
+
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+    RegisterDouble(engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t use_second) {
+      sizes.push_back(size);
+      EXPECT_EQ(use_second & 0xFF, 0u) << "the first channel";
+      return next_block;
+    });
+    RegisterDouble(sound::api::kCopyDefaultSoundRecord, [this](uint32_t record) {
+      calls.push_back({'D', record, 0});
+      PlantU32(record, 0x01020304);
+      PlantU32(record + 4, 0x05060708);
+      PlantU8(record + 8, 0x09);
+    });
+    RegisterDouble(engine::transform::kSaveWordValue, [this](uint32_t owner, uint32_t tag) {
+      calls.push_back({'W', owner, tag});
+      return 1u;
+    });
+    RegisterDouble(engine::transform::kSaveByteValue, [this](uint32_t owner, uint32_t tag) {
+      calls.push_back({'B', owner, tag});
+      return 1u;
+    });
+  }
+
+  uint32_t next_block = kBlockA;
+  std::vector<uint32_t> sizes;
+  std::vector<Call> calls;
+};
+
+TEST_F(SoundBlockAllocationTest, AllocationFillsTheDefaultRecordAndClearsTheNode) {
+  PlantBytes(kBlockA, std::vector<uint8_t>(20, 0xEE));
+  EXPECT_EQ(animation::kAllocSoundSourceBlock(), kBlockA);
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{16}));
+  EXPECT_EQ(calls, (std::vector<Call>{{'D', kBlockA, 0}}));
+  EXPECT_EQ(ReadU32(kBlockA), 0x01020304u);
+  EXPECT_EQ(ReadU32(kBlockA + 4), 0x05060708u);
+  EXPECT_EQ(ReadU8(kBlockA + 8), 0x09u);
+  EXPECT_EQ(ReadU32(kBlockA + 12), 0u);
+  EXPECT_EQ(ReadU32(kBlockA + 16), 0xEEEEEEEEu) << "nothing past the block";
+}
+
+TEST_F(SoundBlockAllocationTest, AllocationWithoutMemoryWritesNothing) {
+  next_block = 0;
+  EXPECT_EQ(animation::kAllocSoundSourceBlock(), 0u);
+  EXPECT_TRUE(calls.empty()) << "no default record copied to guest address 0";
+}
+
+TEST_F(SoundBlockAllocationTest, RegistrationSavesTwoWordsAndTheFlagByteUnderTag50) {
+  animation::kRegisterSoundSourceValues(kBlockB);
+  EXPECT_EQ(calls, (std::vector<Call>{{'W', kBlockB, 50}, {'W', kBlockB + 4, 50},
+                                      {'B', kBlockB + 8, 50}}));
+}
+
+TEST_F(SoundBlockAllocationTest, CreationAllocatesThenRegistersTheNewBlock) {
+  animation::kCreateSoundSourceBlock(kObject);
+  EXPECT_EQ(ReadU32(kObject + 40), kBlockA);
+  EXPECT_EQ(calls, (std::vector<Call>{{'D', kBlockA, 0}, {'W', kBlockA, 50},
+                                      {'W', kBlockA + 4, 50}, {'B', kBlockA + 8, 50}}));
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/transform/saved_values_api.h"
 #include "motion/animation/sound_block_api.h"
-#include "motion/animation/sound_block_pending.h"
 #include "motion/animation/sound_block_records.h"
 #include "script/errors/errors_api.h"
+#include "sound/api/sound_api.h"
 
 namespace tavo::motion::animation {
 namespace {
@@ -55,9 +56,34 @@ VDK_GUEST_FUNCTION(kCheckSoundSourceBlock, CheckSoundSourceBlock);
 
 void CopySoundSourceBlock(uint32_t destination, uint32_t source) {
   vdk::guest::Enter(kCopySoundSourceBlock);
-  *BlockPtr(BlockWord(destination)) = *BlockPtr(BlockWord(source));
+  // Both objects must have a block: a missing one would make the copy read or write the 16 bytes
+  // at guest address 0, so nothing is copied then.
+  if (destination == 0 || source == 0) return;
+  const uint32_t to = BlockWord(destination), from = BlockWord(source);
+  if (to == 0 || from == 0) return;
+  *BlockPtr(to) = *BlockPtr(from);
 }
 VDK_GUEST_FUNCTION(kCopySoundSourceBlock, CopySoundSourceBlock);
+
+uint32_t AllocSoundSourceBlock() {
+  vdk::guest::Enter(kAllocSoundSourceBlock);
+  const uint32_t block = engine::memory::kEngineAlloc(sizeof(SoundSourceBlock), 0);
+  if (block == 0) return 0;  // the allocator has reported it
+  sound::api::kCopyDefaultSoundRecord(block);
+  BlockPtr(block)->node = 0;
+  return block;
+}
+VDK_GUEST_FUNCTION(kAllocSoundSourceBlock, AllocSoundSourceBlock);
+
+void RegisterSoundSourceValues(uint32_t block) {
+  vdk::guest::Enter(kRegisterSoundSourceValues);
+  for (const uint32_t word :
+       {offsetof(SoundSourceBlock, word_0), offsetof(SoundSourceBlock, word_4)})
+    engine::transform::kSaveWordValue(block + word, kSoundBlockValueTag);
+  const uint32_t flag = offsetof(SoundSourceBlock, flag);
+  engine::transform::kSaveByteValue(block + flag, kSoundBlockValueTag);
+}
+VDK_GUEST_FUNCTION(kRegisterSoundSourceValues, RegisterSoundSourceValues);
 
 void CreateSoundSourceBlock(uint32_t object) {
   vdk::guest::Enter(kCreateSoundSourceBlock);
@@ -69,7 +95,8 @@ void CreateSoundSourceBlock(uint32_t object) {
   if (BlockWord(object) != 0) ReportBlockError(engine::objects::kErrorSlotFilled);
   const uint32_t block = kAllocSoundSourceBlock();
   BlockWord(object) = block;
-  kRegisterSoundSourceValues(block);
+  // No block, no fields to save (the registry would otherwise name guest address 0).
+  if (block != 0) kRegisterSoundSourceValues(block);
 }
 VDK_GUEST_FUNCTION(kCreateSoundSourceBlock, CreateSoundSourceBlock);
 

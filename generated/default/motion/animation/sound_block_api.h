@@ -22,6 +22,11 @@ inline constexpr vdk::guest::Entry<0x8211DF88, void(uint32_t object)> kCreateSou
 inline constexpr vdk::guest::Entry<0x8211E030, void(uint32_t object)> kReleaseSoundSourceBlock;
 // Drops the saved values of the block's +0, +4 and +8 (tag 50).
 inline constexpr vdk::guest::Entry<0x8211DF40, void(uint32_t block)> kDropSoundSourceValues;
+// 16 bytes from the engine allocator (first channel), filled with the sound engine's default
+// record, +12 = 0; returns the block (0, nothing written, when the allocator has none).
+inline constexpr vdk::guest::Entry<0x8211DDA0, uint32_t()> kAllocSoundSourceBlock;
+// Saves the block's +0 and +4 as words and +8 as a byte, tag 50, in the saved-value registry.
+inline constexpr vdk::guest::Entry<0x8211DEF0, void(uint32_t block)> kRegisterSoundSourceValues;
 
 // The block's fields. GetSoundRecordWord0 is also known as LoadAnimationWord0; the second getter
 // of word +4 (0x8211DED0) is LoadAnimationWord4 (both in animation_words.cpp).
