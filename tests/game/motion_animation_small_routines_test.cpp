@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/small_routines_pending.h"
 #include "render/context/context_api.h"
 #include "support/guest_test.h"
 

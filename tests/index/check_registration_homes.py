@@ -38,6 +38,10 @@ KNOWN_EXCEPTIONS = {
     # component: the entry map gives its address to the geometry code, whose point transform of
     # the same name (out, matrix, point) has no entry of its own.
     (0x821E1700, 'render/passes/small_routines.cpp'),
+    # The blend group's record-word routine: the entry map gives its address to the animation
+    # layer's word getter of the same name, which has no address of its own; the address lies in
+    # the blend slots' code beside its twin at 0x82237498.
+    (0x82237490, 'engine/scene/scene_blend_slots.cpp'),
 }
 # One body registered at the identical routines of several subsystems (an EntrySet of one
 # file): each address is excepted with its set until every owner registers its own.

@@ -8,7 +8,6 @@
 
 #include "motion/animation/animation_records.h"
 #include "motion/animation/small_routines_api.h"
-#include "motion/animation/small_routines_pending.h"
 #include "render/context/context_api.h"
 
 namespace tavo::motion::animation {

@@ -33,6 +33,12 @@ inline constexpr vdk::guest::Entry<0x8211D878, uint32_t(uint32_t record)> kGetWo
 inline constexpr vdk::guest::Entry<0x8211D880, uint32_t(uint32_t record)> kGetWord4;
 inline constexpr auto& kGetRecordWord0 = kGetWord0;
 
+// The two routines the integer-pair entry calls, past this layer's code: the current record the
+// pair applies to and the application. No Part names their owner; they are declared here, where
+// their one caller is, and fail loudly until that owner registers them.
+inline constexpr vdk::guest::Entry<0x821481C0, uint32_t()> kGetCurrentAnimationRecord;
+inline constexpr vdk::guest::Entry<0x82146E00, void(uint32_t record, uint32_t pair)>
+    kApplyPairToRecord;
 // Applies a pair of integers (the address of two words) to the animation layer's current record.
 inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;
 
