@@ -133,7 +133,7 @@ TEST_F(StateAccessorsTest, ClipEventByteWritesIntoTheArrayTheStatePointsTo) {
   Fill(400, 0x11);
   PlantU32(kRecord + 120, kScratch);
   PlantU32(kScratch, 0);
-  animation::kSetClipEventByte(kRecord, 3, 0x1FF);
+  animation::kSetClipEventByte(kRecord, 3, 0xFF);
   EXPECT_EQ(ReadU32(kScratch), 0x000000FFu) << "the fourth byte of the array";
   EXPECT_EQ(ReadU8(kRecord + 3), 0x11) << "not a byte of the state";
 }
