@@ -642,9 +642,9 @@ TEST_F(RequestTest, CameraSetNeedsAGameObjectWithAnObjectState) {
   EXPECT_EQ(animation::kObjectHasCameraSet(kNode), 0u);
 }
 
-// ---- The names other pieces give these routines -------------------------------------------
+// ---- The other names of these routines ----------------------------------------------------
 
-TEST(ActionControlAliases, EachNameReachesThePieceAddress) {
+TEST(ActionControlAliases, EachNameReachesItsAddress) {
   struct Alias {
     const char* name;
     uint32_t address;
@@ -675,7 +675,7 @@ TEST(ActionControlAliases, EachNameReachesThePieceAddress) {
   for (const Alias& a : aliases) EXPECT_EQ(a.address, a.expected) << a.name;
 }
 
-TEST_F(FrameTest, PieceNamesGiveTheSameAnswers) {
+TEST_F(FrameTest, OtherNamesGiveTheSameAnswers) {
   PlantU32(kActionA + 116, 0x5151);
   EXPECT_EQ(animation::kGetClipWord(kActionA), animation::kGetActionMotionDescriptor(kActionA));
   EXPECT_EQ(animation::kGetClipData(kActionA), kClipA);

@@ -379,7 +379,7 @@ TEST_F(ClipEventsTest, AWrapPassesWhatThePassLeftAndCountsPassesDown) {
   const std::vector<std::vector<uint32_t>> expected = {{1}, {1}, {1}, {1, 2}, {1}};
   EXPECT_EQ(fired, expected);
   EXPECT_EQ(ReadU8(Counters() + 1), 2u);  // reloaded to 3 after the fourth pass, one pass since
-  // The piece-18 name for the same routine.
+  // The routine's other name.
   sounds_.clear();
   anim::kPassClipEndEvents(kNode);
   EXPECT_EQ(SoundValues(), (std::vector<uint32_t>{1}));
@@ -586,7 +586,7 @@ TEST_F(ClipEventsTest, FindKeyedVectorTable) {
   EXPECT_EQ(ReadFloat(kOut), 1.0f);
 }
 
-// Each accessor by its address and, where piece 18 names it too, by that name: one answer.
+// Each accessor by its address and, where it has another name, by that name: one answer.
 TEST_F(ClipEventsTest, AccessorsByBothNames) {
   PlantEvents({{6, 3, 17, 9, 0xCAFE0001, -3, 4}});
   PlantU32(kEvents + 4, 0x00AB0006);

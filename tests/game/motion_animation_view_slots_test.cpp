@@ -349,7 +349,7 @@ TEST_F(ViewSlotsTest, TheSlotCameraLooksAlongTheNodesMinusY) {
   // The node's own transform is left as it was.
   EXPECT_EQ(ReadFloat(kGlobal + 4 + 16), -1.0f);
 
-  // The piece of the frame step that names it by its caller's name reaches the same routine, and
+  // The frame step's name for it (its caller's) reaches the same routine, and
   // the per-frame update applies the active slots 3 to 0.
   placed.clear();
   anim::kUpdateViewSlotCamera(2);

@@ -50,8 +50,8 @@ inline constexpr uint32_t kDefaultActionHeaderSize = 16;
 
 // Evaluates the object's animation at the current time: follow-up actions at the end, the channel
 // nodes, the channel keys and their poses, the root rotation, then the time advance. Result 1.
-// The object layer calls it as AnimateObject (forced flag, 0); piece of the object update also
-// called UpdateObjectAnimation.
+// The object layer calls it as AnimateObject (forced flag, 0); also called
+// UpdateObjectAnimation.
 inline constexpr vdk::guest::Entry<0x8211C1A0,
                                    uint32_t(uint32_t node, uint32_t skip_pose, uint32_t skip_events)>
     kEvaluateObjectAnimation;

@@ -51,7 +51,7 @@ void DecodeTransitionFrameSample(uint32_t unused, vdk::GuestPtr<FrameSample> sam
 vdk::GuestPtr<TransitionSlot> TransitionSlotOf(vdk::GuestPtr<AnimationClip> clip);
 // The frame of animation B at which the transition lands (0 for a clip without a valid slot).
 uint16_t GetTransitionTargetFrame(vdk::GuestPtr<AnimationClip> clip);
-// The piece of code that frees a transition's clip data under its other name.
+// FreeTransitionClip under the name the clip data's release goes by.
 inline void ReleaseTransitionClipData(vdk::GuestPtr<AnimationClip> clip) {
   kFreeTransitionClip(clip);
 }
