@@ -19,6 +19,7 @@
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/clip_events_api.h"
+#include "motion/animation/held_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/clip_events_records.h"
 #include "sound/api/sound_api.h"
@@ -50,12 +51,6 @@ inline constexpr int8_t kSoundWildcardKey = 50;
 inline constexpr uint32_t kPassForward = 0;
 inline constexpr uint32_t kPassBackward = 1;
 inline constexpr uint32_t kPassStop = 2;
-
-template <class T>
-bool Holds(uint32_t address, uint64_t count = 1) {
-  return address != 0 &&
-         vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, sizeof(T) * count);
-}
 
 uint32_t GameObjectOf(uint32_t node) {
   if (node == 0) return 0;
@@ -379,8 +374,7 @@ VDK_GUEST_FUNCTION(kFindKeyedVector, FindKeyedVector);
 
 namespace {
 
-// The description of an event, as the accessors read it (unchecked, as their callers bind it).
-// The event's description; an event not bound to one reads as all zero.
+// The event's description, as the accessors read it; an event not bound to one reads as all zero.
 const EventDesc& DescriptionOf(uint32_t event) {
   static const EventDesc kUnbound{};
   const uint32_t desc = vdk::guest::At<ClipEvent>(event).desc;
