@@ -1,4 +1,4 @@
-// The contact list: order by key with the key tolerance deciding by positionA.x, duplicate
+// The contact list: order by fraction with the key tolerance deciding by normal.x, duplicate
 // merging for kinds 7 and 8, the material filter, the full list, the segments and their indices,
 // and counts from outside the list's room.
 #include <cstdint>
@@ -15,8 +15,8 @@ namespace tavo::render::collision {
 namespace {
 
 // Literal layout: list base 0x8283D630, count 0x8283D634, capacity 0x828748B4, storage
-// 0x82C8A860 (104-byte records: +0 key, +4 positionA, +16 positionB, +28 surfaceA, +32 surfaceB,
-// +36 owner, +40 flags, +44 code, +46 kind, +48 vectorC, +60 vectorD, +72 vectorE, +84 value),
+// 0x82C8A860 (104-byte records: +0 fraction, +4 normal, +16 point, +28 element_a, +32 element_b,
+// +36 owner, +40 flags, +44 code, +46 kind, +48 push_out, +60 edge_vector, +72 second_point, +84 value),
 // current query 0x82B3CC18, segments 0x82C89B80 (28 bytes), their count 0x82B3CC14.
 constexpr uint32_t kBase = 0x8283D630, kCount = 0x8283D634, kCapacity = 0x828748B4;
 constexpr uint32_t kStorage = 0x82C8A860, kQueryWord = 0x82B3CC18;
@@ -65,7 +65,7 @@ class ContactListTest : public GuestTest {
     PlantFloat(at + 4, y);
     PlantFloat(at + 8, z);
   }
-  // Files a hit whose positionA is (ax, 0, 0) and positionB (0, by, 0).
+  // Files a hit whose normal is (ax, 0, 0) and point (0, by, 0).
   void Add(float key, float ax, uint16_t kind, uint32_t owner = kOwner, float by = 0,
            uint32_t surface_a = kPlainSurface, uint32_t surface_b = kPlainSurface) {
     PlantVector(kVectors, ax, 0, 0);
@@ -140,7 +140,7 @@ TEST_F(ContactListTest, SphereAndBoxDuplicatesMergeOtherKindsDoNot) {
       {8, kOwner, 1.005f, 0.005f, 1, 0x8003, 1},  // within both tolerances
       {7, kOwner + 4, 1.0f, 0.0f, 2, 0x8001, 2},  // another owner
       {7, kOwner, 1.02f, 0.0f, 2, 0x8001, 2},     // key beyond the plane tolerance
-      {8, kOwner, 1.0f, 0.02f, 2, 0x8001, 2},     // positionB beyond the position tolerance
+      {8, kOwner, 1.0f, 0.02f, 2, 0x8001, 2},     // point beyond the position tolerance
       {1, kOwner, 1.0f, 0.0f, 2, 0x8001, 0},      // kind 1 never merges
   };
   for (const Case& c : cases) {

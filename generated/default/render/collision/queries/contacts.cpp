@@ -85,9 +85,9 @@ void AddContact(float key, uint32_t vector_c, uint32_t position_b, uint32_t posi
     for (int32_t i = 0; i < n; ++i) {
       ContactRecord& record = list[i];
       if (record.kind != kind16 || record.owner != owner) continue;
-      if (!(std::fabs(record.key - key) < key_tolerance)) continue;
-      if (!Within(record.positionB, b, position_tolerance)) continue;
-      if (!Within(record.positionA, a, position_tolerance)) continue;
+      if (!(std::fabs(record.fraction - key) < key_tolerance)) continue;
+      if (!Within(record.point, b, position_tolerance)) continue;
+      if (!Within(record.normal, a, position_tolerance)) continue;
       record.flags = record.flags | kContactMergedBit;
       return;
     }
@@ -98,7 +98,7 @@ void AddContact(float key, uint32_t vector_c, uint32_t position_b, uint32_t posi
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& record = list[i];
     const bool after =
-        std::fabs(key - record.key) < order_tolerance ? record.positionA.x > a.x : record.key > key;
+        std::fabs(key - record.fraction) < order_tolerance ? record.normal.x > a.x : record.fraction > key;
     if (after) {
       at = i;
       break;
@@ -120,18 +120,18 @@ void AddContact(float key, uint32_t vector_c, uint32_t position_b, uint32_t posi
   if (at >= room) return;
 
   ContactRecord& record = list[at];
-  record.key = key;
-  CopyVector(record.positionA, position_a);
-  CopyVector(record.positionB, position_b);
-  record.surfaceA = surface_a;
-  record.surfaceB = surface_b;
+  record.fraction = key;
+  CopyVector(record.normal, position_a);
+  CopyVector(record.point, position_b);
+  record.element_a = surface_a;
+  record.element_b = surface_b;
   record.owner = owner;
   record.flags = static_cast<int16_t>(flags);
   record.code = static_cast<uint16_t>(code);
   record.kind = kind16;
-  CopyVector(record.vectorC, vector_c);
-  CopyVector(record.vectorD, vector_d);
-  CopyVector(record.vectorE, vector_e);
+  CopyVector(record.push_out, vector_c);
+  CopyVector(record.edge_vector, vector_d);
+  CopyVector(record.second_point, vector_e);
   record.value = value;
 
   if (n < room) {

@@ -11,34 +11,44 @@
 
 namespace tavo::render::collision {
 
-// One filed hit. The 16 bytes at +88 are never written by the filing.
+// One contact of a swept volume with the level or an object: filed by the helper routines' hit
+// reports (sorted by fraction), read by the motion code's contact pipeline. The 16 bytes at +88
+// are never written by the filing.
 struct ContactRecord {
-  vdk::be_f32 key;  // the list is sorted by it, ascending
-  engine::transform::Vector3 positionA;
-  engine::transform::Vector3 positionB;
-  vdk::be_u32 surfaceA;  // surface elements: the word at +4 is the material
-  vdk::be_u32 surfaceB;
-  vdk::be_u32 owner;
+  vdk::be_f32 fraction;               // of the move at which the contact is met; the sort key
+  engine::transform::Vector3 normal;  // unit surface normal, z its vertical component
+  engine::transform::Vector3 point;   // contact point
+  vdk::be_u32 element_a;  // geometry elements: the word at +4 is the material (-1: none)
+  vdk::be_u32 element_b;
+  vdk::be_u32 owner;  // scene node of the touched object, 0 for static geometry
   vdk::be_s32 flags;  // bit 1: a later duplicate merged into this record
   vdk::be_u16 code;
-  vdk::be_u16 kind;  // kinds 7 and 8 merge duplicates and get a segment
-  engine::transform::Vector3 vectorC;
-  engine::transform::Vector3 vectorD;
-  engine::transform::Vector3 vectorE;
+  vdk::be_u16 kind;  // kinds 7 and 8 (the edge kinds) merge duplicates and get a segment;
+                     // kContactDiscarded marks a contact every later stage skips
+  engine::transform::Vector3 push_out;
+  engine::transform::Vector3 edge_vector;   // may be zero
+  engine::transform::Vector3 second_point;
   vdk::be_f32 value;
   vdk::Pad<16> unused_88;
 };
 VDK_RECORD_SIZE(ContactRecord, 104);
-VDK_RECORD_OFFSET(ContactRecord, positionB, 16);
+VDK_RECORD_OFFSET(ContactRecord, normal, 4);
+VDK_RECORD_OFFSET(ContactRecord, point, 16);
+VDK_RECORD_OFFSET(ContactRecord, element_a, 28);
+VDK_RECORD_OFFSET(ContactRecord, element_b, 32);
 VDK_RECORD_OFFSET(ContactRecord, owner, 36);
+VDK_RECORD_OFFSET(ContactRecord, flags, 40);
 VDK_RECORD_OFFSET(ContactRecord, code, 44);
-VDK_RECORD_OFFSET(ContactRecord, vectorC, 48);
-VDK_RECORD_OFFSET(ContactRecord, vectorE, 72);
+VDK_RECORD_OFFSET(ContactRecord, kind, 46);
+VDK_RECORD_OFFSET(ContactRecord, push_out, 48);
+VDK_RECORD_OFFSET(ContactRecord, edge_vector, 60);
+VDK_RECORD_OFFSET(ContactRecord, second_point, 72);
 VDK_RECORD_OFFSET(ContactRecord, value, 84);
 
 inline constexpr int32_t kContactMergedBit = 2;
 inline constexpr uint16_t kContactKindSphere = 7;
 inline constexpr uint16_t kContactKindBox = 8;
+inline constexpr uint16_t kContactDiscarded = 99;
 
 // The query segment that was running when a contact was filed, and that contact's index.
 struct ContactSegment {
