@@ -168,8 +168,6 @@ class ContactResolutionWorld {
     PutF(0x82005388, 1.0f);
     PutF(0x82005390, 0.0f);
     PutF(0x82005DA0, 1e-4f);
-    const float tuning[] = {0.05f, 0.5f, -2.0f, -0.5f, 0.25f, -0.5f};
-    for (uint32_t k = 0; k < 6; ++k) PutF(0x82CDFFC0 + 4 * k, tuning[k]);
     Put32(kElements + 4, 0xFFFFFFFF);
     Put32(kElements + 20, kMaterials);
     Put32(kElements + 36, kMaterials + 16);

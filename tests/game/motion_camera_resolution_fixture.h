@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "motion/camera/resolution/resolution_records.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -26,7 +27,6 @@ constexpr uint32_t kPushOut = 0x82A03700;    // what the push-out double writes
 constexpr uint32_t kOne = 0x82005388;
 constexpr uint32_t kZero = 0x82005390;
 constexpr uint32_t kNearZero = 0x82005DA0;
-constexpr uint32_t kTuning = 0x82CDFFC0;
 constexpr uint32_t kContactBufferWord = 0x82837EF8;
 constexpr uint32_t kRedirectGuard = 0x82837EFC;
 constexpr uint32_t kContactCountWord = 0x8283D634;
@@ -37,12 +37,9 @@ constexpr uint32_t kWarmup = 0x829A3E3C;
 
 constexpr float kFloorLimit = 0.7f;
 constexpr float kEps = 1e-4f;
-constexpr float kStepTolerance = 0.05f;
-constexpr float kPreferredFraction = 0.5f;
-constexpr float kAlignmentStart = -2.0f;
-constexpr float kEdgeApproachLimit = -0.5f;
-constexpr float kCeilingMargin = 0.25f;
-constexpr float kStopLimit = -0.5f;
+// The tuning values are this port's own (not data of the image).
+constexpr float kStepTolerance = motion::camera::kStepTolerance;
+constexpr float kCeilingMargin = motion::camera::kCeilingMargin;
 
 constexpr uint32_t kPlainElement = kElements + 16;
 constexpr uint32_t kTransparentElement = kElements + 32;
@@ -84,9 +81,6 @@ class ResolutionTest : public GuestTest {
     PlantFloat(kOne, 1.0f);
     PlantFloat(kZero, 0.0f);
     PlantFloat(kNearZero, kEps);
-    const float tuning[] = {kStepTolerance, kPreferredFraction, kAlignmentStart,
-                            kEdgeApproachLimit, kCeilingMargin, kStopLimit};
-    for (int k = 0; k < 6; ++k) PlantFloat(kTuning + 4 * k, tuning[k]);
     PlantU32(kContactBufferWord, kContacts);
     PlantU32(kElements + 4, 0xFFFFFFFF);
     PlantU32(kElements + 16 + 4, kMaterials + 16);

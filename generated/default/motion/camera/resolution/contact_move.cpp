@@ -64,7 +64,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   }
   vdk::guest::StackLocal<vdk::be_s32> count_word;
   const uint32_t below = (m->state_flags & kOptionNoVerticalPush) != 0 ? 1 : 0;
-  const float ceiling = CeilingHeight() - kResolutionConstants->ceiling_margin;
+  const float ceiling = CeilingHeight() - kCeilingMargin;
   if (kCollideMovingObject(count_word.address(), contacts, record, node, start,
                            CurrentTransform(m), below) == 0) {
     m->state_flags &= ~kOptionSupported;
@@ -112,7 +112,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   const Vec u = UnitOrZero(d);
 
   // Edges only, met against their normal: the object stays where the move started.
-  if (choice.all_edges && Dot(normal, u) < kResolutionConstants->stop_limit) {
+  if (choice.all_edges && Dot(normal, u) < kStopLimit) {
     PlaceTranslation(m->current, s_t);
     m->velocity.x = *image::kZero;
     m->velocity.y = *image::kZero;

@@ -81,7 +81,7 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
 // edges only.
 Vec AlignWithEdges(const Vec& n, uint32_t contacts, int32_t count) {
   Vec chosen = n;
-  float best = kResolutionConstants->alignment_start;
+  float best = kAlignmentStart;
   const int32_t total = BoundedCount(count);
   for (int32_t i = 0; i < total; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
@@ -100,7 +100,7 @@ Vec AlignWithEdges(const Vec& n, uint32_t contacts, int32_t count) {
 // Along a wall, the response is redirected so that it carries the attempted vertical motion.
 Vec RedirectAlongWall(const Vec& r, const Vec& n, const Vec& d) {
   const float ratio = d.z / r.z;
-  if (*kRedirectGuardWord == 0 && !(ratio > kResolutionConstants->alignment_start)) return r;
+  if (*kRedirectGuardWord == 0 && !(ratio > kAlignmentStart)) return r;
   if (!(ratio > One())) return r * ratio;
   const float z = Zero();
   const Vec v{z * n.z - n.y, n.x - z * n.z, z * n.y - z * n.x};
@@ -195,11 +195,11 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   const bool contact_move = (options & kOptionContactMove) != 0;
   Vec p = c_t + k;
   if (contact_move && IsEdgeKind(first) && first->fraction < Zero() &&
-      Dot(normal, u) < kResolutionConstants->edge_approach_limit) {
+      Dot(normal, u) < kEdgeApproachLimit) {
     p = s_t;
   }
   bool clamped = false;
-  if (contact_move && p.z > CeilingHeight() - kResolutionConstants->ceiling_margin) {
+  if (contact_move && p.z > CeilingHeight() - kCeilingMargin) {
     p.z = s_t.z;
     clamped = true;
   }

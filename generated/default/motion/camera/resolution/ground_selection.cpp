@@ -16,8 +16,8 @@ uint32_t PickGroundContact(uint32_t record, int32_t count, uint32_t first, uint3
   vdk::guest::At<vdk::be_u8>(first_kept) = 1;
   const RecordPtr m(record);
   const Vec d = LoadAt(direction);
-  const float preferred = kResolutionConstants->preferred_fraction;
-  const float step = kResolutionConstants->step_tolerance;
+  const float preferred = kPreferredFraction;
+  const float step = kStepTolerance;
   ContactPtr best;
   float score = Zero();
   const int32_t n = BoundedCount(count);
@@ -61,7 +61,7 @@ uint32_t IsGroundEdgeContact(uint32_t record, int32_t count, uint32_t first, uin
   if (count < 1) return 0;
   const Vec v = LoadAt(vector);
   const Vec gp = Load(g->point);
-  const float step = kResolutionConstants->step_tolerance;
+  const float step = kStepTolerance;
   bool seen = false;
   bool facing = false;
   uint32_t result = 0;

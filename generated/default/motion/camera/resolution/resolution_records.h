@@ -12,21 +12,21 @@
 
 namespace tavo::motion::camera {
 
-// Floats of the game data, known by role only.
-struct ResolutionConstants {
-  vdk::be_f32 step_tolerance;      // least height step between two floor contacts
-  vdk::be_f32 preferred_fraction;  // the fraction the ground choice prefers; the slide-off reference
-  vdk::be_f32 alignment_start;     // first best value of the edge alignment search
-  vdk::be_f32 edge_approach_limit;  // contact-move mode: an edge met head-on keeps the start
-  vdk::be_f32 ceiling_margin;       // kept below the ceiling height
-  vdk::be_f32 stop_limit;           // contact-move mode: an edge-only move against them stops
-};
-VDK_RECORD_SIZE(ResolutionConstants, 24);
+// Tuning floats of the game data, known by role only; these are the values this port uses.
+// Least height step between two floor contacts for the lower to count as another level.
+inline constexpr float kStepTolerance = 0.05f;
+// The contact fraction the ground choice prefers; also the reference the edge slide-off compares
+// the support factor with.
+inline constexpr float kPreferredFraction = 0.5f;
+// Below every dot product of unit vectors: the first best value of the edge alignment search.
+inline constexpr float kAlignmentStart = -2.0f;
+// Contact-move mode: an edge met at the start more head-on than this keeps the start position.
+inline constexpr float kEdgeApproachLimit = -0.7f;
+// Contact-move mode: how far below the ceiling height the object is kept.
+inline constexpr float kCeilingMargin = 0.25f;
+// Contact-move mode: a move against edges only, more head-on than this, stops.
+inline constexpr float kStopLimit = -0.7f;
 
-// Stand-in place until the table of chosen places holds a row for them (a run at the image's end).
-inline constexpr uint32_t kResolutionConstantsAddress = 0x82CDFFC0;
-inline constexpr vdk::GuestPtr<ResolutionConstants> kResolutionConstants{
-    kResolutionConstantsAddress};
 // The wanted displacement of the running floor-plane clip, read by its sort comparator.
 inline constexpr vdk::GuestPtr<engine::transform::Vector3> kContactSortReference{
     placed::kContactSortReference.first};
