@@ -59,15 +59,15 @@ inline std::ostream& operator<<(std::ostream& out, const V3& v) {
 struct Contact {
   float fraction = 0.5f;
   V3 normal{0.0f, 0.0f, 1.0f};
-  V3 point;
+  V3 point{};
   uint16_t kind = 0;
   uint32_t flags = 0;
   uint32_t owner = 0;
   uint32_t element_a = kPlainElement;
   uint32_t element_b = kPlainElement;
-  V3 push;
-  V3 edge;
-  V3 second;
+  V3 push{};
+  V3 edge{};
+  V3 second{};
   float slide_limit = 100.0f;
 };
 

@@ -88,7 +88,7 @@ TEST_F(GroundTest, TheGroundProbeTakesTheFirstFloorThatDoesNotStartInside) {
 }
 
 TEST_F(GroundTest, DiscardedContactsAreNeverChosenAndCountsPastTheArrayStopAtIt) {
-  PlantContacts({{.kind = 99}, {.kind = 99, .point = {0, 0, -5.0f}}});
+  PlantContacts({{.kind = 99}, {.point = {0, 0, -5.0f}, .kind = 99}});
   EXPECT_EQ(Select(2), 0u);
   // Only a floor past the 75 records: a count of 1000 still finds nothing.
   for (int i = 0; i < 75; ++i) PlantContact(i, {.normal = kWallX});
