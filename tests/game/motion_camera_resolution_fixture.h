@@ -44,6 +44,7 @@ constexpr float kCeilingMargin = motion::camera::kCeilingMargin;
 constexpr uint32_t kPlainElement = kElements + 16;
 constexpr uint32_t kTransparentElement = kElements + 32;
 constexpr uint32_t kBareElement = kElements;
+constexpr uint32_t kZeroMaterialElement = kElements + 48;  // its material word is 0
 
 struct V3 {
   float x = 0.0f;
@@ -85,6 +86,7 @@ class ResolutionTest : public GuestTest {
     PlantU32(kElements + 4, 0xFFFFFFFF);
     PlantU32(kElements + 16 + 4, kMaterials + 16);
     PlantU32(kElements + 32 + 4, kMaterials + 32);
+    PlantU32(kZeroMaterialElement + 4, 0);
     PlantU16(kMaterials + 16 + 2, 0);
     PlantU16(kMaterials + 32 + 2, 0x4000);
     PlantU32(kRecord + 12, 0x4);

@@ -36,6 +36,15 @@ TEST_F(GroundTest, TheFirstFloorContactIsTheGroundAndKeptMarkIsOne) {
   EXPECT_EQ(ReadU8(kByte), 1);
 }
 
+TEST_F(GroundTest, TheOtherNameIsTheSameEntry) {
+  static_assert(camera::kSelectGroundContact.kAddress == 0x821B4230);
+  PlantContacts({{.fraction = 0.9f, .point = {0, 0, 1.0f}},
+                 {.fraction = 0.45f, .point = {0, 0, 0.5f}}});
+  PlantVector(kVector, {1, 0, 0});
+  EXPECT_EQ(camera::kSelectGroundContact(kRecord, 2, kContacts, kVector, kByte), Select(2));
+  EXPECT_EQ(ReadU8(kByte), 0);
+}
+
 TEST_F(GroundTest, NoFloorContactGivesZeroAndACountBelowOneLooksAtNothing) {
   PlantContacts({{.normal = kWallX}, {.normal = {0.0f, 0.0f, -1.0f}}, {.kind = 99}});
   EXPECT_EQ(Select(3), 0u);

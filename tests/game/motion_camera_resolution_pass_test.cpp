@@ -127,6 +127,17 @@ TEST_F(PassTest, TheEventStartIsTheLargestOfFirstFloorAndEdgeIndex) {
   EXPECT_EQ(trace_.front(), "events 1");
 }
 
+TEST_F(PassTest, ElementsWithoutAMaterialAreNeverEdgeTransparent) {
+  // Element words of 0 and material words of 0 or -1 carry no flags: the edge index stays 0.
+  PlantContacts({{.normal = kWallX},
+                 {.normal = kWallX, .element_a = kZeroMaterialElement,
+                  .element_b = kZeroMaterialElement},
+                 {.normal = kWallX, .element_a = 0, .element_b = 0},
+                 {.normal = kWallX, .element_a = kBareElement, .element_b = kTransparentElement}});
+  Resolve(4);
+  EXPECT_EQ(trace_.front(), "events 0");
+}
+
 TEST_F(PassTest, AFloorHandsTheContactMoveToTheRecursiveMoveWhileTheGuardIsClear) {
   PlantU32(kRecord + 12, 0x4 | 0x100000);
   SetStart({0, 0, 0});
