@@ -7,6 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "motion/camera/camera_records.h"
+
 namespace tavo::motion::camera {
 
 // Makes the camera-mode record (not null) the camera's current mode (+0x04), first initialising
@@ -52,12 +54,6 @@ inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t no
 
 // ---- Entries the script built-ins call
 
-// An angle and the axis to turn about (16 bytes).
-struct AngleAxis {
-  vdk::be_f32 angle;
-  vdk::be_f32 axis[3];
-};
-VDK_RECORD_SIZE(AngleAxis, 16);
 // out = v turned by the record's angle about its axis (out may be v). Also RotateByAngleAxis.
 inline constexpr vdk::guest::Entry<0x821BC668, void(uint32_t angle_axis, uint32_t v, uint32_t out)>
     kRotateVectorAboutAxis;
@@ -81,10 +77,6 @@ inline constexpr vdk::guest::Entry<0x821BA8C8,
 // follows a node (+636).
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
     kSetMotionHeight;
-// Floats the camera and motion layer reads; the script built-ins write them.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatC{0x82837EF0};
 // The two angles of the directions p - c and q - c (the heading and the elevation difference).
 // Also HeadingDifference and ElevationDifference.
 inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
