@@ -69,11 +69,11 @@ float GetSlideFactor(MotionRef motion, uint32_t contact) {
 }
 
 uint32_t HasOwnerClassBit31(uint32_t object) {
-  vdk::guest::Enter(kHasOwnerClassBit31);
+  vdk::guest::Enter(kOwnerClassBit31Readers);
   if (object == 0) return 0;  // no object: no class flags to read
   return ClassFlags(object) >> 31;
 }
-VDK_GUEST_FUNCTION(kHasOwnerClassBit31, HasOwnerClassBit31);
+VDK_GUEST_FUNCTION(kOwnerClassBit31Readers, HasOwnerClassBit31);
 
 uint32_t FindOwnerNode(uint32_t node) {
   vdk::guest::Enter(kFindOwnerNode);

@@ -29,8 +29,12 @@ inline constexpr vdk::guest::Entry<0x821B1E78, uint32_t(MotionRef motion, Contac
     kIsCeilingContact;
 // Bit 31 of the owner's class flags (the object's type flag word), as 0 or 1. Also
 // HasObjectTypeTopFlag.
+// The same body serves TestObjectTypeTopFlag at its second entry.
 inline constexpr vdk::guest::Entry<0x821B1C88, uint32_t(uint32_t object)> kHasOwnerClassBit31;
 inline constexpr auto kHasObjectTypeTopFlag = kHasOwnerClassBit31;
+inline constexpr vdk::guest::Entry<0x821B1C60, uint32_t(uint32_t node)> kTestObjectTypeTopFlag;
+inline constexpr vdk::guest::EntrySet<kHasOwnerClassBit31, kTestObjectTypeTopFlag>
+    kOwnerClassBit31Readers;
 // The first node of the chain node, parent (+28), ... whose type word is 2 (a game object's
 // node); 0 when the chain ends first or runs past kOwnerChainLimit links. Also
 // FindGameObjectAncestor.
