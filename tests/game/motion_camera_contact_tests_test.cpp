@@ -107,8 +107,10 @@ TEST_F(ContactTestsTest, OwnerClassBit31) {
   GiveClassFlags(Node(0), 0x80000000);
   EXPECT_EQ(camera::kHasOwnerClassBit31(Node(0)), 1u);
   EXPECT_EQ(camera::kHasObjectTypeTopFlag(Node(0)), 1u);
+  EXPECT_EQ(camera::kTestObjectTypeTopFlag(Node(0)), 1u);
   GiveClassFlags(Node(0), 0x7FFFFFFF);
   EXPECT_EQ(camera::kHasOwnerClassBit31(Node(0)), 0u);
+  EXPECT_EQ(camera::kTestObjectTypeTopFlag(Node(0)), 0u);
   EXPECT_EQ(camera::kHasOwnerClassBit31(0), 0u);
 }
 
