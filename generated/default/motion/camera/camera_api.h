@@ -111,7 +111,7 @@ inline constexpr vdk::guest::Entry<0x821B0028,
                                         uint32_t scratch_vector, uint32_t second)>
     kMovePlacedObject;
 
-// 1 while the renderer runs (its state word is 1), else 0.
+// 1 while the renderer runs (its state word is 1), else 0. Also IsDisplayStateReady.
 uint32_t IsRendererReady();
 
 }  // namespace tavo::motion::camera

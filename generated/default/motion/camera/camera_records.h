@@ -332,7 +332,7 @@ struct ContactSummary {
   ContactRecord floor_contact;
   ContactRecord wall_contact;
   ContactRecord object_contact;
-  ContactRecord special_contact;
+  ContactRecord surface_contact;  // the contact of the summary flag 0x40
   ContactRecord ceiling_contact;
 };
 VDK_RECORD_SIZE(ContactSummary, 628);
@@ -340,7 +340,7 @@ VDK_RECORD_OFFSET(ContactSummary, first_contact, 4);
 VDK_RECORD_OFFSET(ContactSummary, floor_contact, 108);
 VDK_RECORD_OFFSET(ContactSummary, wall_contact, 212);
 VDK_RECORD_OFFSET(ContactSummary, object_contact, 316);
-VDK_RECORD_OFFSET(ContactSummary, special_contact, 420);
+VDK_RECORD_OFFSET(ContactSummary, surface_contact, 420);
 VDK_RECORD_OFFSET(ContactSummary, ceiling_contact, 524);
 inline constexpr vdk::GuestPtr<ContactSummary> kContactSummary{0x82C3BB60};
 inline constexpr uint32_t kContactSummaryHandOver = 0x40;
